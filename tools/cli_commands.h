@@ -1,0 +1,41 @@
+#pragma once
+// The sub-command table of tarnwick-cli. A sub-command file registers itself with a static
+// TCommandRegistration; main() looks the name up here.
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick::cli {
+
+// Exit codes shared by every sub-command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;     // the job ran and failed (bad file, wrong answer, ...)
+inline constexpr int kExitUsage = 2;      // unknown sub-command or argument
+
+// Thrown by argument parsing; main() prints it with the usage and exits with kExitUsage.
+struct TUsageError {
+    std::string m_sText;
+};
+
+struct TCommand {
+    std::string_view m_sName;
+    std::string_view m_sUsage;     // one or more lines, shown by --help
+    std::string_view m_sSummary;   // one line
+    std::function<int(std::span<const std::string_view>)> m_fnRun;  // arguments after the name
+};
+
+std::vector<TCommand>& Commands();
+
+struct TCommandRegistration {
+    explicit TCommandRegistration(TCommand command) { Commands().push_back(std::move(command)); }
+};
+
+// Small helpers for sub-command argument parsing.
+// Takes the value after a flag; throws TUsageError when it is missing.
+std::string_view TakeValue(std::span<const std::string_view> aArgs, std::size_t& i);
+// Parses a non-negative integer; throws TUsageError naming the flag when it is not one.
+long long ParseCount(std::string_view sValue, std::string_view sFlag);
+
+}  // namespace tarnwick::cli

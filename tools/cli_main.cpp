@@ -1,0 +1,62 @@
+// tarnwick-cli: command-line driver of the solver, used by users' scripts, tests and benchmarks.
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/cli_commands.h"
+
+namespace {
+
+using namespace tarnwick::cli;
+
+void PrintHelp(std::ostream& os) {
+    os << "tarnwick-cli - solver of orthodox chess problems (White mates in n)\n\n"
+          "usage: tarnwick-cli <command> [arguments]\n"
+          "       tarnwick-cli --help | <command> --help\n\ncommands:\n";
+    auto aCommands = Commands();
+    std::sort(aCommands.begin(), aCommands.end(),
+              [](const TCommand& a, const TCommand& b) { return a.m_sName < b.m_sName; });
+    for (const TCommand& c : aCommands)
+        os << "  " << c.m_sName << std::string(c.m_sName.size() < 10 ? 10 - c.m_sName.size() : 1, ' ')
+           << c.m_sSummary << '\n';
+    os << "\nexit codes: 0 success, 1 the job failed, 2 bad command line\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> aArgs(argv + 1, argv + argc);
+    if (aArgs.empty() || aArgs[0] == "--help" || aArgs[0] == "-h" || aArgs[0] == "help") {
+        PrintHelp(std::cout);
+        return aArgs.empty() ? kExitUsage : kExitOk;
+    }
+    const auto& aCommands = Commands();
+    const auto it = std::find_if(aCommands.begin(), aCommands.end(),
+                                 [&](const TCommand& c) { return c.m_sName == aArgs[0]; });
+    if (it == aCommands.end()) {
+        std::cerr << "tarnwick-cli: unknown command '" << aArgs[0] << "'\n"
+                  << "Run 'tarnwick-cli --help' for the list of commands.\n";
+        return kExitUsage;
+    }
+    const std::span<const std::string_view> aRest(aArgs.data() + 1, aArgs.size() - 1);
+    if (!aRest.empty() && (aRest[0] == "--help" || aRest[0] == "-h")) {
+        std::cout << "usage: " << it->m_sUsage << '\n';
+        return kExitOk;
+    }
+    try {
+        return it->m_fnRun(aRest);
+    } catch (const TUsageError& e) {
+        std::cerr << "tarnwick-cli " << it->m_sName << ": " << e.m_sText << "\nusage: " << it->m_sUsage
+                  << '\n';
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        std::cerr << "tarnwick-cli " << it->m_sName << ": error: " << e.what() << '\n';
+        return kExitFailed;
+    } catch (...) {
+        std::cerr << "tarnwick-cli " << it->m_sName << ": error: unknown failure\n";
+        return kExitFailed;
+    }
+}
