@@ -1,0 +1,110 @@
+#include "engine/threads/locks.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tarnwick {
+
+namespace {
+
+std::atomic<std::uint32_t> g_nNextThreadId{1};
+std::atomic<std::uint64_t> g_nReaderSleep1Count{0};
+
+std::uint64_t NowMs() noexcept {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// Readers wait by yielding for the first 256 ms of one waiting loop, then by 1 ms sleeps.
+void ReaderPause(std::uint64_t& nStartMs, bool& bClockStarted) noexcept {
+    if (!bClockStarted) {
+        nStartMs = NowMs();
+        bClockStarted = true;
+    }
+    if (NowMs() - nStartMs < CSpinRWLock::kReaderYieldMs) {
+        SpinYield();
+    } else {
+        g_nReaderSleep1Count.fetch_add(1, std::memory_order_relaxed);
+        SpinSleep1();
+    }
+}
+
+}  // namespace
+
+std::uint32_t CurrentThreadId() noexcept {
+    thread_local const std::uint32_t s_nId = [] {
+        std::uint32_t n = g_nNextThreadId.fetch_add(1);
+        if (n == 0) n = g_nNextThreadId.fetch_add(1);  // after wrap-around: 0 means "no owner"
+        return n;
+    }();
+    return s_nId;
+}
+
+void SpinYield() noexcept { std::this_thread::yield(); }
+void SpinSleep1() noexcept { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+std::uint64_t CSpinRWLock::ReaderSleep1Count() noexcept { return g_nReaderSleep1Count.load(); }
+
+void CSpinRWLock::LockExclusive() noexcept {
+    const std::uint32_t nMe = CurrentThreadId();
+    // Take held, or re-enter as its owner: spin first, then yield before every further try.
+    for (int nTry = 0;; ++nTry) {
+        if (m_nHeld.load() == 0 && m_nHeld.exchange(1) == 0) {
+            m_nOwner.store(nMe, std::memory_order_relaxed);
+            break;
+        }
+        if (m_nOwner.load(std::memory_order_relaxed) == nMe) {
+            ++m_nRecursion;
+            break;
+        }
+        if (nTry >= 2 * kSpinTries) SpinYield();
+    }
+    // Wait for the readers already inside; new readers back out because held is set.
+    // The owner's own shared holds are not waited for: it passes them through at once,
+    // and it must not ask for the lock exclusively while holding it only shared.
+    m_nWritersWaiting.fetch_add(1);
+    for (int nRead = 0; m_nReaders.load() > 0; ++nRead) {
+        if (m_nRecursion > 0) break;  // a re-entry: the first entry already waited
+        if (nRead >= kSpinTries) SpinYield();
+    }
+    m_nWritersWaiting.fetch_sub(1);
+}
+
+void CSpinRWLock::UnlockExclusive() noexcept {
+    if (m_nRecursion > 0) {
+        --m_nRecursion;
+        return;
+    }
+    m_nOwner.store(0, std::memory_order_relaxed);
+    m_nHeld.exchange(0);
+}
+
+void CSpinRWLock::WaitWhileHeld(std::uint64_t& nStartMs, bool& bClockStarted) noexcept {
+    for (int nRead = 0; nRead < kSpinTries && m_nHeld.load() > 0; ++nRead) {}
+    while (m_nHeld.load() > 0) ReaderPause(nStartMs, bClockStarted);
+}
+
+void CSpinRWLock::LockShared() noexcept {
+    const std::uint32_t nMe = CurrentThreadId();
+    bool bPass = m_nWritersWaiting.load() + m_nHeld.load() == 0 ||
+                 (m_nHeld.load() != 0 && m_nOwner.load(std::memory_order_relaxed) == nMe);
+    if (!bPass) {
+        std::uint64_t nStartMs = 0;
+        bool bClockStarted = false;
+        for (int nRead = 0; nRead < kSpinTries && m_nWritersWaiting.load() > 0; ++nRead) {}
+        while (m_nWritersWaiting.load() > 0) ReaderPause(nStartMs, bClockStarted);
+        bClockStarted = false;
+        WaitWhileHeld(nStartMs, bClockStarted);
+    }
+    for (;;) {
+        m_nReaders.fetch_add(1);
+        if (m_nHeld.load() == 0 || m_nOwner.load(std::memory_order_relaxed) == nMe) return;
+        m_nReaders.fetch_sub(1);
+        std::uint64_t nStartMs = 0;
+        bool bClockStarted = false;
+        WaitWhileHeld(nStartMs, bClockStarted);
+    }
+}
+
+}  // namespace tarnwick
