@@ -1,0 +1,181 @@
+// Square-attack tests: whether White or Black attacks a square, which men do, and whether a
+// checking or standing man can be taken. They are the hottest code of the engine: straight-line
+// tests with early exits, gated by the man counters, no allocation. A few lift men off the board
+// for the length of a test; they take the node by non-const reference and always put them back.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+namespace detail {
+
+// Number of squares from a square to the board edge in each of the eight directions.
+enum TDirection : int { DIR_UP_RIGHT, DIR_UP_LEFT, DIR_DOWN_RIGHT, DIR_DOWN_LEFT, DIR_DOWN, DIR_UP, DIR_LEFT, DIR_RIGHT };
+inline constexpr int kDirectionStep[8] = {9, 7, -7, -9, -8, 8, -1, 1};
+inline constexpr auto kRayLength = [] {
+    std::array<std::array<std::uint8_t, 8>, 64> a{};
+    for (int sq = 0; sq < 64; ++sq) {
+        const int f = sq & 7, r = sq >> 3;
+        const int nUp = 7 - r, nDown = r, nLeft = f, nRight = 7 - f;
+        auto m = [](int x, int y) { return std::uint8_t(x < y ? x : y); };
+        a[std::size_t(sq)] = {m(nUp, nRight), m(nUp, nLeft), m(nDown, nRight), m(nDown, nLeft),
+                              std::uint8_t(nDown), std::uint8_t(nUp), std::uint8_t(nLeft), std::uint8_t(nRight)};
+    }
+    return a;
+}();
+
+// First occupied square along a direction from sq (exclusive), or -1 at the edge.
+[[nodiscard]] inline int FirstOccupied(const std::uint8_t* pBoard, int nSq, int nDir) noexcept {
+    const int nStep = kDirectionStep[nDir];
+    for (int n = kRayLength[std::size_t(nSq)][std::size_t(nDir)]; n > 0; --n) {
+        nSq += nStep;
+        if (pBoard[nSq]) return nSq;
+    }
+    return -1;
+}
+
+// True when every square strictly between two aligned squares is empty.
+[[nodiscard]] inline bool IsBetweenEmpty(const std::uint8_t* pBoard, int nFrom, int nTo) noexcept {
+    const int nDf = FileOf(nTo) - FileOf(nFrom), nDr = RankOf(nTo) - RankOf(nFrom);
+    const int nStep = ((nDr > 0) - (nDr < 0)) * 8 + ((nDf > 0) - (nDf < 0));
+    for (int s = nFrom + nStep; s != nTo; s += nStep)
+        if (pBoard[s]) return false;
+    return true;
+}
+
+// A cached White slider on nFrom attacks nTo along a shared file/rank (bRook) or diagonal (bBishop).
+[[nodiscard]] inline bool CachedSliderHits(const std::uint8_t* pBoard, int nFrom, int nTo, bool bRook,
+                                           bool bBishop) noexcept {
+    if (nFrom == nTo) return false;
+    const int nDf = FileOf(nFrom) - FileOf(nTo), nDr = RankOf(nFrom) - RankOf(nTo);
+    if (bRook && (nDf == 0 || nDr == 0)) return IsBetweenEmpty(pBoard, nTo, nFrom);
+    if (bBishop && (nDf == nDr || nDf == -nDr)) return IsBetweenEmpty(pBoard, nTo, nFrom);
+    return false;
+}
+
+[[nodiscard]] inline bool WhiteSliderScan(const TChessboard& b, int nSq) noexcept {
+    if (b.m_nWhiteQueens | b.m_nWhiteBishops) {
+        for (int d = DIR_UP_RIGHT; d <= DIR_DOWN_LEFT; ++d) {
+            const int s = FirstOccupied(b.m_board, nSq, d);
+            if (s >= 0 && IsWhiteDiagonalSlider(b.m_board[s])) return true;
+        }
+    }
+    if (b.m_nWhiteQueens | b.m_nWhiteRooks) {
+        for (int d = DIR_DOWN; d <= DIR_RIGHT; ++d) {
+            const int s = FirstOccupied(b.m_board, nSq, d);
+            if (s >= 0 && IsWhiteLineSlider(b.m_board[s])) return true;
+        }
+    }
+    return false;
+}
+
+[[nodiscard]] inline bool WhiteNonSliderAttacks(const TChessboard& b, int f, int r) noexcept {
+    const int s = f + 8 * r;
+    const int nKf = b.m_cWhiteKingFile - f, nKr = b.m_cWhiteKingRank - r;
+    if (nKf >= -1 && nKf <= 1 && nKr >= -1 && nKr <= 1) return true;
+    if (r >= 2) {
+        if (f > 0 && b.m_board[s - 9] == WHITE_PAWN) return true;
+        if (f < 7 && b.m_board[s - 7] == WHITE_PAWN) return true;
+    }
+    if (b.m_nWhiteKnights) {
+        for (int nOff : KnightJumpTable(s))
+            if (b.m_board[s + nOff] == WHITE_KNIGHT) return true;
+    }
+    return false;
+}
+
+[[nodiscard]] inline bool BlackAttacksExceptKing(const TChessboard& b, int f, int r) noexcept {
+    const int s = f + 8 * r;
+    if (r <= 5) {
+        if (f > 0 && IsBlackPawn(b.m_board[s + 7])) return true;
+        if (f < 7 && IsBlackPawn(b.m_board[s + 9])) return true;
+    }
+    if (b.m_nBlackKnights) {
+        for (int nOff : KnightJumpTable(s))
+            if (b.m_board[s + nOff] == BLACK_KNIGHT) return true;
+    }
+    if (b.m_nBlackQueens | b.m_nBlackBishops) {
+        for (int d = DIR_UP_RIGHT; d <= DIR_DOWN_LEFT; ++d) {
+            const int t = FirstOccupied(b.m_board, s, d);
+            if (t >= 0 && IsBlackDiagonalSlider(b.m_board[t])) return true;
+        }
+    }
+    if (b.m_nBlackQueens | b.m_nBlackRooks) {
+        for (int d = DIR_DOWN; d <= DIR_RIGHT; ++d) {
+            const int t = FirstOccupied(b.m_board, s, d);
+            if (t >= 0 && IsBlackLineSlider(b.m_board[t])) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace detail
+
+// The square (f, r) is attacked by a White man, the king included (its own square counts).
+// Uses White's cached slider squares while they are valid; IsAttackedByWhiteScan always scans.
+// Both give the same answer on every position.
+[[nodiscard]] inline bool IsAttackedByWhite(const TChessboard& b, int f, int r) noexcept {
+    if (detail::WhiteNonSliderAttacks(b, f, r)) return true;
+    const int s = f + 8 * r;
+    if (!b.m_bWhitePieceSquaresValid) return detail::WhiteSliderScan(b, s);
+    if (b.m_nWhiteQueens && detail::CachedSliderHits(b.m_board, b.m_whiteQueenSquare, s, true, true)) return true;
+    if (b.m_nWhiteRooks) {
+        if (detail::CachedSliderHits(b.m_board, b.m_whiteRookSquares[0], s, true, false)) return true;
+        if (b.m_nWhiteRooks == 2 && detail::CachedSliderHits(b.m_board, b.m_whiteRookSquares[1], s, true, false))
+            return true;
+    }
+    if (b.m_nWhiteBishops) {
+        if (detail::CachedSliderHits(b.m_board, b.m_whiteBishopSquares[0], s, false, true)) return true;
+        if (b.m_nWhiteBishops == 2 && detail::CachedSliderHits(b.m_board, b.m_whiteBishopSquares[1], s, false, true))
+            return true;
+    }
+    return false;
+}
+
+[[nodiscard]] inline bool IsAttackedByWhiteScan(const TChessboard& b, int f, int r) noexcept {
+    return detail::WhiteNonSliderAttacks(b, f, r) || detail::WhiteSliderScan(b, f + 8 * r);
+}
+
+// The square is attacked by a Black man, the king included (marked pawns capture too).
+[[nodiscard]] inline bool IsAttackedByBlack(const TChessboard& b, int f, int r) noexcept {
+    const int nKf = b.m_cBlackKingFile - f, nKr = b.m_cBlackKingRank - r;
+    if (nKf >= -1 && nKf <= 1 && nKr >= -1 && nKr <= 1) return true;
+    return detail::BlackAttacksExceptKing(b, f, r);
+}
+
+[[nodiscard]] inline bool IsAttackedByBlackExceptKing(const TChessboard& b, int f, int r) noexcept {
+    return detail::BlackAttacksExceptKing(b, f, r);
+}
+
+// IsAttackedByWhiteScan with the man on nSq lifted for the test.
+[[nodiscard]] bool IsAttackedByWhiteWithSquareEmptied(TChessboard& b, int f, int r, int nSq) noexcept;
+
+// Attacked by White when lines blocked only by White men other than pawns count as open: White
+// covers the square now or once its own pieces step aside. A line passes through any number of
+// such men, on the cached path as on the scanning path.
+[[nodiscard]] bool IsAttackedByWhiteThroughOwnPieces(const TChessboard& b, int f, int r) noexcept;
+
+// Attack summary byte of (f, r): 255 nothing attacks it, the attacker's square when exactly one
+// man does (the king included), 64 when two or more do. Every attacker but the king is appended
+// to pList as a (file, rank) pair and counts one in *pCount; a null pList writes nothing and
+// leaves *pCount alone. Pinned men count: this is an attack test, not a legality test.
+std::uint8_t FindWhiteAttackersOfSquare(const TChessboard& b, int f, int r, std::uint8_t* pList,
+                                        std::uint64_t* pCount) noexcept;
+std::uint8_t FindBlackAttackersOfSquare(const TChessboard& b, int f, int r, std::uint8_t* pList,
+                                        std::uint64_t* pCount) noexcept;
+
+// White, in single check by the man that made the last move, can take it.
+[[nodiscard]] bool CanWhiteCaptureChecker(TChessboard& b) noexcept;
+// Black can take the White man giving check from (f, r).
+[[nodiscard]] bool CanBlackTakeChecker(TChessboard& b, int f, int r) noexcept;
+// White can take on (f, r) (or move there when empty) with a man Black cannot take back at once.
+[[nodiscard]] bool CanWhiteCaptureOn(TChessboard& b, int f, int r) noexcept;
+// The same question with the rules of the candidate builders; on true pBuffer[0] is the square
+// of the capturing man. pBuffer is also the working list: room for 35 + 3 entries.
+[[nodiscard]] bool FindWhiteCaptureOn(TChessboard& b, int f, int r, std::uint8_t* pBuffer) noexcept;
+
+}  // namespace tarnwick
