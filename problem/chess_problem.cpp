@@ -1,0 +1,398 @@
+#include "problem/chess_problem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/system_info.h"
+#include "platform/threads.h"
+#include "problem/options.h"
+
+namespace tarnwick {
+
+namespace {
+
+TProblemEngineHooks& Hooks() noexcept {
+    static TProblemEngineHooks s_hooks;
+    return s_hooks;
+}
+
+// AddSolutionMove is serialised for all problems by one lock: first-move threads and
+// level threads of any problem may report at once.
+std::mutex& SolutionsLock() noexcept {
+    static std::mutex s_cs;
+    return s_cs;
+}
+
+std::atomic<std::uint64_t> g_nAnalysedPositionsAllocFailures{0};
+
+std::uint8_t PhysicalCoresCapped() {
+    return std::uint8_t(std::min<std::uint32_t>(platform::GetPhysicalCoreCount(), 255));
+}
+
+}  // namespace
+
+void SetProblemEngineHooks(const TProblemEngineHooks& hooks) noexcept { Hooks() = hooks; }
+const TProblemEngineHooks& GetProblemEngineHooks() noexcept { return Hooks(); }
+
+void TTempRegisterDeleter::operator()(TAggregatedTemporaryChessboardRegister* p) const noexcept {
+    if (p && Hooks().fnDestroyTempRegister) Hooks().fnDestroyTempRegister(p);
+}
+
+void TRootNodeDeleter::operator()(TChessboard* p) const noexcept {
+    if (!p) return;
+    if (p->m_pSearchData && Hooks().fnReleaseRootData) Hooks().fnReleaseRootData(*p);
+    delete p;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TChessProblem::TChessProblem() {
+    const TOptions& opts = Options();
+    const std::uint8_t nCores = PhysicalCoresCapped();
+    m_nThreads = m_nLevelThreads = nCores > 1 ? nCores : 1;
+    m_nEngineMode = nCores > 1 ? ENGINE_ONE_SOLUTION | ENGINE_MULTITHREADED : ENGINE_ONE_SOLUTION;
+    BuildRoot(m_nLevelThreads);
+    // The node keeps 5 plies until a parser or ChangeStipulation writes the stipulation.
+    m_pPosition->m_nMoves = m_pPosition->m_nRootMoves = 5;
+    m_nMultithreadingLevels = opts.m_nMultithreadingLevels;
+    m_bSafeMode = opts.m_bQuickMode ? 0 : 1;
+    m_nSchedulerLevels = std::uint8_t(opts.m_nSchedulerLevels);
+    m_bCustomScheduler = opts.m_bCustomScheduler ? 1 : 0;
+    m_nUseMainVariantAsSortIndications = opts.m_nUseMainVariantAsSortIndications;
+    m_pFirstMoveIndications = std::make_unique<TFirstMoveIndications>();
+    m_pTempRegister.reset(Hooks().fnCreateTempRegister ? Hooks().fnCreateTempRegister(*this, 0) : nullptr);
+    m_nCreatedTick = platform::GetTickCount();
+}
+
+TChessProblem::TChessProblem(const TChessProblem& other) {
+    m_pFirstMoveIndications = std::make_unique<TFirstMoveIndications>();
+    CopyFrom(other);
+}
+
+TChessProblem::~TChessProblem() {
+    if (m_pLogFile) std::fclose(m_pLogFile);
+    m_pShownNode = nullptr;
+    m_pShownNodes.reset();
+    m_pTempRegister.reset();
+    m_pPosition.reset();
+}
+
+void TChessProblem::BuildRoot(std::uint16_t nThreads) {
+    std::unique_ptr<TChessboard, TRootNodeDeleter> pNode(new TChessboard());
+    pNode->m_pProblem = this;
+    if (Hooks().fnAttachRootData) Hooks().fnAttachRootData(*this, *pNode, nThreads);
+    m_pPosition = std::move(pNode);
+    m_pShownNode = m_pPosition.get();
+}
+
+void TChessProblem::CopyFrom(const TChessProblem& s) {
+    m_nKind = s.m_nKind;
+    m_nId = s.m_nId;
+    m_nPlies = s.m_nPlies;
+    m_nSearchPlies = s.m_nSearchPlies;
+    m_bSolving.store(s.m_bSolving.load());
+    m_nThreads = s.m_nThreads;
+    m_bMirrored = s.m_bMirrored;
+    m_bMirroredLists = s.m_bMirroredLists;
+    m_nOptions = s.m_nOptions;
+    m_nMultithreadingLevels = s.m_nMultithreadingLevels;
+    m_nThreadsPreset = s.m_nThreadsPreset;
+    m_nFinishedThreads.store(s.m_nFinishedThreads.load());
+    m_nThreadsOption = s.m_nThreadsOption;
+    m_nLevelsOption = s.m_nLevelsOption;
+    m_nLichessLevelsOption = s.m_nLichessLevelsOption;
+    m_nGlobalRegisterMB = s.m_nGlobalRegisterMB;
+    m_nUseMainVariantAsSortIndications = s.m_nUseMainVariantAsSortIndications;
+    m_bStopRelaxOnFirstSolution = s.m_bStopRelaxOnFirstSolution;
+    m_nSchedulerLevelsOption = s.m_nSchedulerLevels;
+    m_bGuiCheckAux = s.m_bGuiCheckAux;
+    if (&s == this) return;  // from itself: the scalars only
+
+    m_vExpectedSortWhiteMoves = s.m_vExpectedSortWhiteMoves;
+    m_vAnswer = s.m_vAnswer;
+
+    // A copy always gets a plain node (single-threaded), never the multithreaded root.
+    m_pShownNodes.reset();
+    m_vShownLine.clear();
+    BuildRoot(1);
+    {
+        TSearchThreadData* pData = m_pPosition->m_pSearchData;
+        std::memcpy(static_cast<void*>(m_pPosition.get()), s.m_pPosition.get(), sizeof(TChessboard));
+        m_pPosition->m_pSearchData = pData;
+        m_pPosition->m_pProblem = this;
+        m_pPosition->m_pParent = nullptr;
+    }
+    m_pShownNode = m_pPosition.get();
+    m_nLevelThreads = 1;
+
+    m_vSolutions = s.m_vSolutions;
+    m_nKeyLineFile = s.m_nKeyLineFile;
+    m_nKeyDiagonal = s.m_nKeyDiagonal;
+    m_nEngineMode = s.m_nEngineMode;
+    m_bUseLFQMDepth = s.m_bUseLFQMDepth;
+    m_nNodeCounter = 0;
+    m_nAnalysisCounter = 0;
+    m_pLogFile = nullptr;
+    if (Hooks().fnCreateTempRegister) {
+        m_pTempRegister.reset(Hooks().fnCreateTempRegister(
+            *this, BucketsForPlies(m_pPosition->m_nRootMoves, Options().m_nTempRegMemoryLimitMB)));
+    }
+
+    m_fnSolutions = s.m_fnSolutions;
+    m_fnHeuristicsDialog = s.m_fnHeuristicsDialog;
+    m_fnRunEvent = s.m_fnRunEvent;
+    m_nPriority = s.m_nPriority;
+    m_setTags = s.m_setTags;
+    m_FileSortIndications = s.m_FileSortIndications;
+    m_SortIndications = s.m_SortIndications;
+    m_aMaterial = s.m_aMaterial;
+    m_bSafeMode = s.m_bSafeMode;
+    m_nSchedulerLevels = s.m_nSchedulerLevels;
+    m_bCustomScheduler = s.m_bCustomScheduler;
+    m_bDefenceRun = s.m_bDefenceRun;
+    m_bLaterPositionRun = s.m_bLaterPositionRun;
+    m_Snapshot = s.m_Snapshot;
+    m_nStartTick = s.m_nStartTick;
+    m_nClockTick = s.m_nClockTick;
+    m_nCreatedTick = s.m_nCreatedTick;
+    m_pElapsed = s.m_pElapsed;
+    m_nScopedValue = s.m_nScopedValue;
+    m_bMateFound.store(s.m_bMateFound.load());
+
+    m_RunControl.CopyValueFrom(s.m_RunControl);
+    m_bStopped.store(s.m_bStopped.load());
+    m_bDone.store(1);
+    m_bThreadProposalMade.store(s.m_bThreadProposalMade.load());
+
+    m_bMoveAnalysisFlag = s.m_bMoveAnalysisFlag;
+    m_bNoSnapshot = s.m_bNoSnapshot;
+    m_nDefencePlies = s.m_nDefencePlies;
+    m_pFirstMoveIndications = s.m_pFirstMoveIndications
+                                  ? std::make_unique<TFirstMoveIndications>(*s.m_pFirstMoveIndications)
+                                  : nullptr;
+    m_pSolutionSlot = s.m_pSolutionSlot;
+    m_mapFirstMoveStats = s.m_mapFirstMoveStats;
+    m_nGuiCheckCount = s.m_nGuiCheckCount;
+    m_setRememberedMates = s.m_setRememberedMates;
+    m_mapHeuristicOptions = s.m_mapHeuristicOptions;
+    m_setRequires = s.m_setRequires;
+    m_setOnlyIfAvail = s.m_setOnlyIfAvail;
+    m_setAllSolutionsRequires = s.m_setAllSolutionsRequires;
+    m_nProgressCount.store(s.m_nProgressCount.load());
+    m_nProgressTotal = s.m_nProgressTotal;
+    m_nProgressFactor = s.m_nProgressFactor;
+    m_fProgressPercent.store(s.m_fProgressPercent.load());
+    m_setRelaxationStates = s.m_setRelaxationStates;
+    m_nRequiredHeuristics = s.m_nRequiredHeuristics;
+    m_nLFQMDepth = s.m_nLFQMDepth;
+    m_nKind = s.m_nKind;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TChessProblem::SetPlies(std::uint16_t nPlies) noexcept {
+    m_nPlies = nPlies;
+    m_nSearchPlies = std::int16_t(nPlies);
+    if (m_pPosition) m_pPosition->m_nMoves = m_pPosition->m_nRootMoves = nPlies;
+}
+
+void TChessProblem::ChangeStipulation(int nMoves) noexcept {
+    int p = int(m_nPlies) + 2 * nMoves;
+    if (p > kMaxStipulationPlies) p = kMaxStipulationPlies;
+    if (p <= 0) p = 1;
+    SetPlies(std::uint16_t(p));
+}
+
+std::uint32_t TChessProblem::BucketsForPlies(int nRootPlies, std::uint32_t nTempRegLimitMB) noexcept {
+    if (nRootPlies < 15) return 0x4000;
+    if (nRootPlies < 23 || nTempRegLimitMB < 8193) return 0x80000;
+    return 0x400000;
+}
+
+TAggregatedTemporaryChessboardRegister* TChessProblem::EnsureTempRegister(std::uint32_t nBuckets) {
+    if (!m_pTempRegister && Hooks().fnCreateTempRegister)
+        m_pTempRegister.reset(Hooks().fnCreateTempRegister(*this, nBuckets));
+    return m_pTempRegister.get();
+}
+
+void TChessProblem::SetThreadCount(std::uint8_t nThreadsArg) {
+    int n = m_nThreadsOption >= 0 ? std::min<std::int32_t>(m_nThreadsOption, 255) : nThreadsArg;
+    if (n == 0) n = PhysicalCoresCapped();
+    if (n == 0) n = 1;
+    if (m_pPosition && n == m_nThreads && n == m_nLevelThreads) return;
+
+    m_nThreads = std::uint8_t(n);
+    std::uint8_t aBoard[64];
+    std::memcpy(aBoard, m_pPosition->m_board, 64);
+    const std::uint8_t nMode = m_nEngineMode;
+    m_pShownNode = nullptr;
+    m_pPosition.reset();
+    m_nLevelThreads = std::uint8_t(n);
+    BuildRoot(std::uint16_t(n));
+    m_pPosition->m_nMoves = m_pPosition->m_nRootMoves = m_nPlies;
+    std::memcpy(m_pPosition->m_board, aBoard, 64);
+    (void)m_pPosition->UpdateFromBoard(false);
+    m_nEngineMode = nMode;
+    if (m_nLevelThreads > 1) m_nEngineMode |= ENGINE_MULTITHREADED;
+    RelinkShownLine();
+}
+
+TChessboard* TChessProblem::PrepareForSolving(std::uint8_t nForced) {
+    const TOptions& opts = Options();
+    if (m_pFirstMoveIndications) m_pFirstMoveIndications->clear();
+
+    if (m_pRunOverride && m_pRunOverride->m_nSchedulerLevels >= 0) {
+        m_nSchedulerLevels = std::uint8_t(m_pRunOverride->m_nSchedulerLevels);
+        m_bCustomScheduler = m_pRunOverride->m_nSchedulerLevels != 0;
+    } else {
+        m_nSchedulerLevels = std::uint8_t(opts.m_nSchedulerLevels);
+        if (m_nSchedulerLevelsOption >= 0) m_nSchedulerLevels = std::uint8_t(m_nSchedulerLevelsOption);
+        if (m_nSchedulerLevels == 0) m_bCustomScheduler = 0;
+    }
+
+    if (m_nEngineMode & ENGINE_KEEP_MODE) {
+        m_nEngineMode &= std::uint8_t(~ENGINE_KEEP_MODE);
+    } else if (m_nModePreset) {
+        m_nEngineMode = m_nModePreset;
+    } else {
+        m_nEngineMode = (m_nThreadsPreset > 1 || PhysicalCoresCapped() > 1) ? 5 : 1;
+    }
+    if (m_nOptions & OPT_ALLSOLUTIONS) {
+        if (m_nEngineMode == 5) m_nEngineMode = 6;
+        else if (m_nEngineMode == 1) m_nEngineMode = 2;
+    }
+
+    std::uint8_t nCount = 0;
+    if (m_pRunOverride && m_pRunOverride->m_nThreads > 0) {
+        std::int64_t c = m_pRunOverride->m_nThreads;
+        if (c == std::numeric_limits<std::int64_t>::max()) c = platform::GetLogicalProcessorCount();
+        nCount = std::uint8_t(std::min<std::int64_t>(c / 2, 255));
+    } else if (nForced) {
+        nCount = nForced;
+        m_nEngineMode |= ENGINE_MULTITHREADED;
+    } else {
+        nCount = m_nThreadsPreset;
+    }
+    SetThreadCount(nCount);
+
+    if (m_nEngineMode & ENGINE_MULTITHREADED) {
+        if (m_pRunOverride && m_pRunOverride->m_nLevels >= 0) m_nMultithreadingLevels = std::uint8_t(m_pRunOverride->m_nLevels);
+        else if (m_nLevelsOption >= 0) m_nMultithreadingLevels = std::uint8_t(std::min(m_nLevelsOption, 255));
+        else m_nMultithreadingLevels = opts.m_nMultithreadingLevels;
+    }
+    m_eCompletion.store(TRunCompletion::NotRun);
+    m_sCompletionError.clear();
+    return m_pPosition.get();
+}
+
+void TChessProblem::SetCompletion(TRunCompletion e, std::string sError) {
+    m_sCompletionError = std::move(sError);
+    m_bStopped.store(e == TRunCompletion::Stopped ? 1 : 0);
+    m_eCompletion.store(e, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TChessProblem::AddSolutionMove(const TMove& move) {
+    std::lock_guard lock(SolutionsLock());
+    for (const TMove& m : m_vSolutions)
+        if (IsSameMove(m, move)) return;
+    if (m_pSolutionSlot) {
+        const std::uint32_t i = m_pSolutionSlot->m_nReserved.fetch_add(1);
+        if (i < TSolutionSlot::kCapacity) {
+            m_pSolutionSlot->m_aMoves[i] = move;
+            m_pSolutionSlot->m_nWritten.fetch_add(1, std::memory_order_release);
+        }
+    }
+    m_vSolutions.push_back(move);
+    const std::size_t k = m_vSolutions.size();
+    if ((m_nOptions & OPT_STOPONDUAL) && k >= 2) RequestStop();
+    if ((m_nOptions & OPT_STOPON3SOL) && k >= 3) RequestStop();
+    if ((m_nOptions & OPT_STOPON4SOL) && k >= 4) RequestStop();
+}
+
+bool TChessProblem::WaitPending(std::uint32_t nTimeoutMs, std::uint64_t nThreshold) {
+    std::uint32_t nElapsed = 0;
+    while (std::uint64_t(std::int64_t(m_nPending.load())) > nThreshold && nElapsed < nTimeoutMs) {
+        platform::SleepMs(100);
+        nElapsed += 100;
+    }
+    return m_nPending.load() == 0;
+}
+
+bool TChessProblem::AreAllFirstMovesSelected() const noexcept {
+    if (!m_pFirstMoveIndications) return false;
+    for (const auto& [move, value] : *m_pFirstMoveIndications)
+        if (move.m_from == move.m_to) return true;
+    return false;
+}
+
+bool TChessProblem::IsFirstMoveSelected(const TMove& move) const noexcept {
+    return m_pFirstMoveIndications && m_pFirstMoveIndications->count(move) != 0;
+}
+
+void TChessProblem::StoreAnalysedPosition(const std::uint8_t* pBoard, std::uint32_t nHeur,
+                                          std::uint32_t nHeurParams, std::uint64_t nMark) noexcept {
+    const std::uint64_t g = m_nAnalysisCounter.load(std::memory_order_relaxed) - nMark;
+    if (g == 0) return;
+    try {
+        std::array<std::uint8_t, 64> aBoard;
+        std::memcpy(aBoard.data(), pBoard, 64);
+        m_mapAnalysedPositions[(std::uint64_t(nHeurParams) << 32) | nHeur][aBoard] = g;
+    } catch (const std::bad_alloc&) {
+        g_nAnalysedPositionsAllocFailures.fetch_add(1);
+    } catch (...) {
+    }
+}
+
+void TChessProblem::ClearAnalysedPositions() noexcept { m_mapAnalysedPositions.clear(); }
+
+void TChessProblem::RememberMate(const std::uint8_t* pBoard, std::uint16_t nMoves) {
+    TRememberedMate mate;
+    std::memcpy(mate.m_aBoard.data(), pBoard, 64);
+    mate.m_nMoves = nMoves;
+    std::lock_guard lock(m_csProblem);
+    m_setRememberedMates.insert(mate);
+}
+
+std::uint32_t TChessProblem::StampTickCount() noexcept {
+    m_nCreatedTick = platform::GetTickCount();
+    return m_nCreatedTick;
+}
+
+TVariant* TChessProblem::FindMainVariant(int nLanguage) noexcept {
+    auto it = m_mapVariants.find(MainVariantName(nLanguage));
+    return it == m_mapVariants.end() ? nullptr : &it->second;
+}
+const TVariant* TChessProblem::FindMainVariant(int nLanguage) const noexcept {
+    auto it = m_mapVariants.find(MainVariantName(nLanguage));
+    return it == m_mapVariants.end() ? nullptr : &it->second;
+}
+
+void TChessProblem::SetShownLine(std::vector<TMove> vLine, std::unique_ptr<TChessboard[]> pNodes) {
+    m_vShownLine = std::move(vLine);
+    m_pShownNodes = m_vShownLine.empty() ? nullptr : std::move(pNodes);
+    RelinkShownLine();
+}
+
+void TChessProblem::ClearShownLine() noexcept {
+    m_vShownLine.clear();
+    m_pShownNodes.reset();
+    m_pShownNode = m_pPosition.get();
+}
+
+void TChessProblem::RelinkShownLine() noexcept {
+    TChessboard* pParent = m_pPosition.get();
+    for (std::size_t i = 0; m_pShownNodes && i < m_vShownLine.size(); ++i) {
+        TChessboard& node = m_pShownNodes[i];
+        node.m_pParent = pParent;
+        node.m_pProblem = this;
+        node.m_pSearchData = nullptr;
+        pParent = &node;
+    }
+    m_pShownNode = pParent;
+}
+
+}  // namespace tarnwick

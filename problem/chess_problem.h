@@ -1,0 +1,397 @@
+#pragma once
+// TChessProblem: the record of one problem. Its kind and stipulation, its position, the
+// options read from the problem file, the texts that travel with it (description, tags,
+// variants, sort indications), the settings of the current run, the run-control word
+// through which every search thread learns that it must pause, switch or stop, the
+// counters and callbacks through which the engine reports, and the temporary register
+// that holds the solved sub-positions of the run.
+//
+// Every position node carries a pointer to its problem, so the engine reaches this
+// record from any node. The problem collection owns the problems of the open file; a
+// problem owns its position node, its containers and its register.
+//
+// Ownership across libraries: this library sits below the register and the engine, so it
+// neither builds nor destroys their objects itself. The temporary register and the search
+// data of the root node are made and released through TProblemEngineHooks, which the
+// engine installs at start-up; without hooks a problem has no register and a plain root.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+#include "problem/run_control_word.h"
+#include "problem/sort_indications.h"
+#include "problem/variant.h"
+
+namespace tarnwick {
+
+class TAggregatedTemporaryChessboardRegister;
+
+// ---------------------------------------------------------------------------------------------
+// Kinds, option bits, engine mode bits.
+
+enum class ProblemKind : std::uint8_t { Mate = 1, Selfmate = 2, NoStipulation = 4 };
+
+// Stipulation limits: the node stack has 600 slots, so a search can use at most 599 plies.
+inline constexpr int kNodeStackSize = 600;
+inline constexpr int kMaxStipulationPlies = 599;
+inline constexpr std::uint16_t kNoStipulationPlies = 255;
+
+[[nodiscard]] constexpr int PliesForMoves(ProblemKind eKind, int nMoves) noexcept {
+    return eKind == ProblemKind::Selfmate ? 2 * nMoves + 1 : 2 * nMoves - 1;
+}
+[[nodiscard]] constexpr int MovesForPlies(ProblemKind eKind, int nPlies) noexcept {
+    return eKind == ProblemKind::Selfmate ? nPlies / 2 : (nPlies + 1) / 2;
+}
+
+// m_nOptions bits; the words are those of the problem-file grammar.
+enum OptionFlag : std::uint32_t {
+    OPT_NOMIRROR = 0x1,
+    OPT_ALLSOLUTIONS = 0x2,
+    OPT_ANSWER = 0x4,                        // m_vAnswer holds the expected key moves
+    OPT_STOPONDUAL = 0x8,
+    OPT_STOPON3SOL = 0x10,
+    OPT_USEMAINVARIANTASSORTINDICATIONS = 0x20,
+    OPT_NOGLOBREG = 0x40,
+    OPT_SAFEMODE = 0x80,
+    OPT_MIRRORONLY = 0x100,
+    OPT_EXPECTEDSORTWHITEMOVES = 0x200,
+    OPT_EXPECTEDSORTWHITEMOVESONLY = 0x400,
+    OPT_GUICHECKBESTDEFENCE = 0x800,
+    OPT_GUICHECK = 0x1000,
+    OPT_REQUIRESSYZYGY = 0x2000,
+    OPT_ALLSOLUTIONSREQUIRESSYZYGY = 0x4000,
+    OPT_STOPON4SOL = 0x8000,                 // one bit, two effects: also UsePredefinedSettings
+    OPT_USEPREDEFINEDSETTINGS = 0x8000,
+    OPT_HYBRIDBRUTEFORCE = 0x10000,
+    OPT_BRUTEFORCE = 0x20000,
+};
+
+// m_nEngineMode bits. Usual values: 1 (one thread), 5 (threads), 2 and 6 (all solutions).
+enum EngineMode : std::uint8_t {
+    ENGINE_ONE_SOLUTION = 0x1,
+    ENGINE_ALL_SOLUTIONS = 0x2,
+    ENGINE_MULTITHREADED = 0x4,
+    ENGINE_KEEP_MODE = 0x8,
+};
+
+// How the last run ended. "No solution" may be reported only for Complete.
+enum class TRunCompletion : std::uint8_t { NotRun = 0, Complete = 1, Stopped = 2, Failed = 3 };
+
+// ---------------------------------------------------------------------------------------------
+// Companion records.
+
+// Lent by a driver through m_pRunOverride for one run.
+struct TRunSettingsOverride {
+    std::int8_t m_nClearRegister = 1;    // read by the solve entry
+    std::int8_t m_nForcedSafeMode = 0;   // > 0 forces m_bSafeMode
+    std::int8_t m_nLevels = -1;          // multithreading levels, -1 none
+    std::int8_t m_nSchedulerLevels = -1; // -1 none
+    std::int64_t m_nThreads = 0;         // <= 0 none; INT64_MAX: the logical processor count
+    std::int16_t m_nLFQMDepthMoves = -1; // quicker-mate depth in moves, -1 automatic
+};
+
+// Solving control's slot of a problem being solved: found keys, readable without a lock.
+struct TSolutionSlot {
+    static constexpr std::size_t kCapacity = 256;
+    std::atomic<std::uint32_t> m_nReserved{0};
+    std::atomic<std::uint32_t> m_nWritten{0};
+    std::array<TMove, kCapacity> m_aMoves{};
+};
+
+// The heuristic state of one node, kept for the heuristics dialog. The engine fills the
+// search-data part (m_aSearchState) in its own layout; this record keeps it opaque.
+struct THeuristicsSnapshot {
+    std::array<std::uint8_t, 64> m_aBoard{};
+    std::int8_t m_nLevel = 0;  // 0 none, 1 start-position run, -1 later-position run
+    std::uint32_t m_nHeur = 0;
+    std::uint32_t m_nHeurParams = 0;
+    std::array<std::uint8_t, 96> m_aSearchState{};
+    std::uint8_t m_nKeyLineFile = 255;
+    std::int16_t m_nKeyDiagonal = -1;
+    std::uint8_t m_bSafeMode = 0;
+    std::int16_t m_nLFQMDepth = -1;
+    friend bool operator==(const THeuristicsSnapshot&, const THeuristicsSnapshot&) = default;
+};
+
+// A first move the root preparation singled out, with the position it reaches and its
+// square list (ordered by from, to, promotion kind).
+struct TMoveKeyLess {
+    bool operator()(const TMove& a, const TMove& b) const noexcept {
+        if (a.m_from != b.m_from) return a.m_from < b.m_from;
+        if (a.m_to != b.m_to) return a.m_to < b.m_to;
+        return a.PromotionKind() < b.PromotionKind();
+    }
+};
+struct TFirstMoveIndication {
+    std::array<std::uint8_t, 144> m_aNode{};  // byte image of the node reached by the move
+    TSquareList m_Squares{};
+};
+using TFirstMoveIndications = std::map<TMove, TFirstMoveIndication, TMoveKeyLess>;
+
+// A remembered mate: board and n (mate in n), ordered by board bytes then n.
+struct TRememberedMate {
+    std::array<std::uint8_t, 64> m_aBoard{};
+    std::uint16_t m_nMoves = 0;
+    friend auto operator<=>(const TRememberedMate&, const TRememberedMate&) = default;
+};
+
+// Engine services the record uses without linking against the engine (see top of file).
+struct TProblemEngineHooks {
+    // Makes the temporary register of a problem (nBuckets 0: the register's default size).
+    TAggregatedTemporaryChessboardRegister* (*fnCreateTempRegister)(TChessProblem& owner,
+                                                                    std::uint32_t nBuckets) = nullptr;
+    void (*fnDestroyTempRegister)(TAggregatedTemporaryChessboardRegister*) noexcept = nullptr;
+    // Gives a freshly built root node its search data (nThreads > 1: the multithreaded root);
+    // fnReleaseRootData releases it before the node is freed.
+    void (*fnAttachRootData)(TChessProblem& owner, TChessboard& root, std::uint16_t nThreads) = nullptr;
+    void (*fnReleaseRootData)(TChessboard& root) noexcept = nullptr;
+};
+void SetProblemEngineHooks(const TProblemEngineHooks& hooks) noexcept;
+[[nodiscard]] const TProblemEngineHooks& GetProblemEngineHooks() noexcept;
+
+struct TTempRegisterDeleter {
+    void operator()(TAggregatedTemporaryChessboardRegister* p) const noexcept;
+};
+struct TRootNodeDeleter {
+    void operator()(TChessboard* p) const noexcept;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class TChessProblem {
+public:
+    using TSolutionsCallback = std::function<void(std::uint32_t nMove, const char* szMoveText,
+                                                  std::uint32_t nProblemId, const wchar_t* szDescription)>;
+    using TRunEventCallback = std::function<void(TChessProblem& problem, std::uint64_t nValue)>;
+    using THeuristicsDialogCallback = std::function<bool(TChessProblem& problem, TChessboard& node)>;
+    using TReplyOrderCallback = std::function<void(TChessboard& node)>;
+
+    TChessProblem();
+    // Constructs empty containers and a fresh register, then CopyFrom(other).
+    TChessProblem(const TChessProblem& other);
+    TChessProblem& operator=(const TChessProblem&) = delete;
+    ~TChessProblem();
+
+    // Copies the engine-relevant state (not the description, variants, first-move list,
+    // register contents); the copy gets a plain root node. From itself: scalars only.
+    void CopyFrom(const TChessProblem& other);
+
+    // ---- stipulation ------------------------------------------------------------------------
+    [[nodiscard]] ProblemKind GetKind() const noexcept { return ProblemKind(m_nKind); }
+    // Writes m_nPlies, m_nSearchPlies and the root node's remaining and root plies.
+    void SetPlies(std::uint16_t nPlies) noexcept;
+    // Adds 2k plies, clamped to 1 ... 599.
+    void ChangeStipulation(int nMoves) noexcept;
+    [[nodiscard]] int GetMoveCount() const noexcept { return MovesForPlies(GetKind(), m_nPlies); }
+
+    // ---- threads ----------------------------------------------------------------------------
+    // Rebuilds the root for the thread count (0 = automatic), keeping the board.
+    void SetThreadCount(std::uint8_t nThreads);
+    // Resets the per-run state, decides engine mode, threads, scheduler and levels.
+    TChessboard* PrepareForSolving(std::uint8_t nForcedThreads);
+
+    // ---- run control (see run_control_word.h) -------------------------------------------------
+    bool TrySetRunState(RunState eState, std::int32_t nSelector) noexcept {
+        return m_RunControl.TrySetRunState(eState, nSelector);
+    }
+    bool TryRaiseRunState(RunState eState, std::int32_t nSelector) noexcept {
+        return m_RunControl.TryRaiseRunState(eState, nSelector);
+    }
+    void RequestStop() noexcept { m_RunControl.RequestStop(); }
+    bool RequestPause(std::int32_t nSelector = kAllThreads) noexcept { return m_RunControl.RequestPause(nSelector); }
+    bool Resume() noexcept { return m_RunControl.Resume(); }
+    bool RequestSwitch(const TSwitchRequest& req) noexcept { return m_RunControl.RequestSwitch(req); }
+    void ClearSwitchRequest() noexcept { m_RunControl.ClearSwitchRequest(); }
+    [[nodiscard]] RunState GetRunStateFor(std::int32_t nThread) const noexcept {
+        return m_RunControl.StateFor(nThread);
+    }
+    [[nodiscard]] TRunStateValue GetRunState() const noexcept { return m_RunControl.Load(); }
+    // The switch ply as the searches use it: 599 stands for the problem's move count.
+    [[nodiscard]] int GetEffectiveSwitchPly() const noexcept {
+        const int n = m_RunControl.GetSwitchRequest().m_nPly;
+        return n == 599 ? (m_nPlies + 1) / 2 : n;
+    }
+
+    // Marks the end of a run with its completion (and error text when failed).
+    void SetCompletion(TRunCompletion e, std::string sError = {});
+
+    // ---- solutions and run services -----------------------------------------------------------
+    // Records a found key move (once) and applies StopOnDual / StopOn3Sol / StopOn4Sol.
+    void AddSolutionMove(const TMove& move);
+    // Waits in 100 ms steps while more than nThreshold look-ups are pending.
+    bool WaitPending(std::uint32_t nTimeoutMs, std::uint64_t nThreshold);
+    [[nodiscard]] bool AreAllFirstMovesSelected() const noexcept;
+    [[nodiscard]] bool IsFirstMoveSelected(const TMove& move) const noexcept;
+    // Records the growth of m_nAnalysisCounter since nMark for the board under the key.
+    void StoreAnalysedPosition(const std::uint8_t* pBoard, std::uint32_t nHeur, std::uint32_t nHeurParams,
+                               std::uint64_t nMark) noexcept;
+    void ClearAnalysedPositions() noexcept;
+    void RememberMate(const std::uint8_t* pBoard, std::uint16_t nMoves);
+    [[nodiscard]] std::uint32_t StampTickCount() noexcept;
+    // The main variant in the current UI language, null when absent.
+    [[nodiscard]] TVariant* FindMainVariant(int nLanguage) noexcept;
+    [[nodiscard]] const TVariant* FindMainVariant(int nLanguage) const noexcept;
+
+    // ---- accessors the engine uses ------------------------------------------------------------
+    [[nodiscard]] std::uint32_t GetFlags() const noexcept { return m_nOptions; }
+    [[nodiscard]] std::int32_t GetProblemId() const noexcept { return m_nId; }
+    [[nodiscard]] const std::wstring& GetDescription() const noexcept { return m_sDescription; }
+    [[nodiscard]] TChessboard* GetPosition() const noexcept { return m_pPosition.get(); }
+    [[nodiscard]] TAggregatedTemporaryChessboardRegister* GetTempRegister() const noexcept {
+        return m_pTempRegister.get();
+    }
+    // Makes the temporary register through the hooks when there is none yet.
+    TAggregatedTemporaryChessboardRegister* EnsureTempRegister(std::uint32_t nBuckets = 0);
+    // The register's bucket count chosen by the stipulation (0x4000, 0x80000, 0x400000).
+    [[nodiscard]] static std::uint32_t BucketsForPlies(int nRootPlies, std::uint32_t nTempRegLimitMB) noexcept;
+
+    // The line of moves played from the root (the MOVES section of a file) and the nodes
+    // they reach: pNodes[i] is the position after vLine[i]. The caller made and checked the
+    // moves; the record links the parents and shows the last node.
+    [[nodiscard]] const std::vector<TMove>& GetShownLine() const noexcept { return m_vShownLine; }
+    [[nodiscard]] const TChessboard* GetShownLineNode(std::size_t i) const noexcept { return &m_pShownNodes[i]; }
+    void SetShownLine(std::vector<TMove> vLine, std::unique_ptr<TChessboard[]> pNodes);
+    void ClearShownLine() noexcept;
+
+    // ================================ fields ==================================================
+    // File-facing part.
+    std::uint8_t m_nKind = 1;                 // ProblemKind
+    std::int32_t m_nId = 0;                   // problem number
+    std::uint16_t m_nPlies = 3;               // stipulation in plies
+    std::unique_ptr<TChessboard, TRootNodeDeleter> m_pPosition;  // the start position
+    TChessboard* m_pShownNode = nullptr;      // shown position (end of the MOVES line)
+    std::uint8_t m_nThreads = 1;
+    std::uint8_t m_nMultithreadingLevels = 1;
+    std::uint8_t m_nLevelThreads = 1;
+    std::atomic<std::uint8_t> m_nFinishedThreads{0};
+    TMoveList m_vAnswer;                      // expected key moves ("Answer")
+    TMoveList m_vExpectedSortWhiteMoves;      // expected order of White's first moves
+    std::uint8_t m_bMirrored = 0;
+    std::uint8_t m_bMirroredLists = 0;
+    std::uint32_t m_nOptions = 0;             // OptionFlag bits
+    // File option values; -1 when absent. THREADS is kept in full width (values above 127
+    // stay positive and are written back as read).
+    std::int32_t m_nThreadsOption = -1;
+    std::int32_t m_nLevelsOption = -1;        // the number after "^" in THREADS
+    std::int16_t m_nSchedulerLevelsOption = -1;
+    std::int16_t m_nLichessLevelsOption = -1;
+    std::int32_t m_nGlobalRegisterMB = -1;
+    std::uint8_t m_bStopRelaxOnFirstSolution = 0;
+    std::wstring m_sDescription;
+    std::uint8_t m_nModePreset = 0;
+    std::uint8_t m_nThreadsPreset = 0;
+    std::atomic<std::uint8_t> m_bMateFound{0};
+    std::uint16_t m_nGuiCheckCount = 1;
+    // "GUICHECKBESTDEFENCEANDAUX" sets the GUICHECK bit; remembered so it is written back.
+    std::uint8_t m_bGuiCheckAux = 0;
+    std::set<std::string> m_setRequires;               // REQUIRES / ONLYIFAVAIL names
+    std::set<std::string> m_setOnlyIfAvail;            // the subset read as ONLYIFAVAIL
+    std::set<std::string> m_setAllSolutionsRequires;   // ALLSOLUTIONSREQUIRES names
+    std::map<std::uint32_t, std::string> m_mapHeuristicOptions;  // heuristic bit -> "(text)" or "OFF"
+    std::set<std::wstring> m_setTags;
+    TVariantMap m_mapVariants;
+    TSortIndications m_FileSortIndications;   // the "//@SortIndications: " line
+    TSortIndications m_SortIndications;       // working list of the current run
+
+    // Scheduled first moves (the scheduler's order) with one mark bit each, and statistics.
+    std::vector<TMove> m_vFirstMoves;
+    std::vector<bool> m_vFirstMoveMarks;
+    std::map<std::uint32_t, std::uint64_t> m_mapFirstMoveStats;
+
+    std::uint32_t m_nCreatedTick = 0;
+    TRunSettingsOverride* m_pRunOverride = nullptr;   // not owned; lent for one run
+    std::vector<TMove> m_vSolutions;                  // key moves found in this run
+    std::FILE* m_pLogFile = nullptr;                  // owned, closed by the destructor
+    THeuristicsSnapshot m_Snapshot;
+    std::set<TRememberedMate> m_setRememberedMates;
+    std::uint8_t m_bMoveAnalysisFlag = 0;
+    TSolutionSlot* m_pSolutionSlot = nullptr;         // not owned
+    std::atomic<std::int16_t> m_nPending{0};          // online look-ups under way
+    std::int16_t m_nLFQMDepth = -1;                   // quicker-mate ply limit, -1 automatic
+
+    // Progress: each counted unit adds 1 and stores count x 100 / (factor x total).
+    std::atomic<std::uint64_t> m_nProgressCount{0};   // done count
+    std::uint64_t m_nProgressTotal = 0;               // relaxation pass total
+    std::uint8_t m_nProgressFactor = 0;               // first-move count
+    std::atomic<float> m_fProgressPercent{0.0f};
+    // Heuristic states reported by relaxation steps (heuristic set, parameters).
+    std::set<std::pair<std::uint32_t, std::uint32_t>> m_setRelaxationStates;
+
+    std::mutex m_csProblem;                           // the record's own lock
+    std::string m_sInitialHeuristics;
+    std::uint8_t m_nBruteForceState = 0;
+    std::uint8_t m_bBruteForcePass = 0;
+    std::uint8_t m_bAllSolutionsPass = 0;
+    std::uint8_t m_bExtraLevel = 0;                   // cleared at the start of each solve
+
+    // Run state of the record (outside the run-control word).
+    std::atomic<std::uint8_t> m_bStopped{0};          // last run ended by a stop
+    std::atomic<std::uint8_t> m_bSolving{0};          // 1 for the duration of a run
+    std::atomic<std::uint8_t> m_bDone{1};
+    std::atomic<std::uint8_t> m_bTimedOut{0};         // a time limit stopped the run
+    std::atomic<std::uint8_t> m_bThreadProposalMade{0};
+    std::atomic<TRunCompletion> m_eCompletion{TRunCompletion::NotRun};
+    std::string m_sCompletionError;                   // set before m_eCompletion = Failed
+    TRunControlWord m_RunControl;
+
+    // Work counters of the searches; probes save and restore them.
+    std::atomic<std::uint64_t> m_nNodeCounter{0};
+    std::atomic<std::uint64_t> m_nAnalysisCounter{0};
+    std::array<std::uint64_t, kNodeStackSize> m_aPlyCounterMarks{};
+
+    std::uint8_t m_nEngineMode = ENGINE_ONE_SOLUTION; // EngineMode bits
+    std::uint8_t m_nKeyLineFile = 255;                // SH_KEYLINE file, 255 none
+    std::int16_t m_nKeyDiagonal = -1;                 // SH_KEYDIAGONAL squares (low, high byte)
+    std::int32_t m_nPriority = -1;                    // thread priority, -1 default
+    std::uint32_t m_nScopedValue = 0;
+    // Start material: pieces other than pawns (kings included), pawns, White pieces, White
+    // pawns, Black pieces, Black pawns, all men, White men, Black men, Black queens.
+    std::array<std::uint8_t, 10> m_aMaterial{};
+    std::uint8_t m_bSafeMode = 0;
+    std::uint8_t m_nSchedulerLevels = 6;
+    std::uint8_t m_bCustomScheduler = 1;
+    std::uint8_t m_bDefenceRun = 0;
+    std::int16_t m_nDefencePlies = 0;
+    std::uint8_t m_bLaterPositionRun = 0;
+    std::uint8_t m_bSnapshotApplied = 0;
+    std::int16_t m_bNoSnapshot = 0;
+    std::uint8_t m_bUseLFQMDepth = 1;
+    std::int16_t m_nSearchPlies = 3;                  // the stipulation the searches read
+    std::uint8_t m_nUseMainVariantAsSortIndications = 0;  // 0..2
+    std::uint32_t m_nRequiredHeuristics = 0;          // required-heuristics mask, 0 none
+
+    std::unique_ptr<TFirstMoveIndications> m_pFirstMoveIndications;
+    std::uint64_t m_nStartTick = 0;
+    std::uint64_t m_nClockTick = 0;
+    std::uint64_t* m_pElapsed = nullptr;
+
+    TSolutionsCallback m_fnSolutions;
+    TReplyOrderCallback m_fnReplyOrder;
+    THeuristicsDialogCallback m_fnHeuristicsDialog;
+    TRunEventCallback m_fnRunEvent;
+
+    // Heuristic key (HeurParams << 32 | Heur) -> board -> counter growth.
+    std::map<std::uint64_t, std::map<std::array<std::uint8_t, 64>, std::uint64_t>> m_mapAnalysedPositions;
+
+private:
+    void BuildRoot(std::uint16_t nThreads);
+    void RelinkShownLine() noexcept;
+
+    std::unique_ptr<TAggregatedTemporaryChessboardRegister, TTempRegisterDeleter> m_pTempRegister;
+    std::vector<TMove> m_vShownLine;
+    std::unique_ptr<TChessboard[]> m_pShownNodes;     // the nodes of m_vShownLine
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,83 @@
+#pragma once
+// The program's settings: "options.ini" in the working directory, section "chess".
+// ReadOptions fills the process-wide values once at start; WriteOptions writes back the
+// keys the options dialog edits. The values change only on the window thread while no
+// search runs, so the searches read them without locks.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace tarnwick {
+
+struct TOptions {
+    std::int32_t m_nLanguageId = 1;                    // 0 Polish, 1 English, 2 Ukrainian
+    bool m_bQuickMode = true;
+    bool m_bWarningOnLichessDataRepetition = false;
+    std::uint16_t m_nSchedulerLevels = 6;              // held as the key's value + 1
+    bool m_bCheckTempRegCoherency = true;
+    bool m_bCustomScheduler = true;
+    std::int16_t m_nObserverLevels = 0;
+    std::int16_t m_nLichessLevels = 1;
+    std::uint8_t m_nWarnAboutSecondInstanceOfProgram = 2;
+    bool m_bPromptHeuristics = false;
+    std::uint8_t m_nMaxMemRatioForTempReg = 20;        // percent, 1..100
+    bool m_bClearRegisterOnStartSolving = false;
+    std::uint8_t m_nMaxMemRatioForPrecalculatedData = 20;  // percent, 1..100
+    bool m_bLetAnalyzeTheSameMoveInTwoThreads = true;
+    bool m_bCommentCompatibilityMode = false;
+    bool m_bShowMainVariant = true;
+    std::uint8_t m_nUseMainVariantAsSortIndications = 0;  // 0, 1, 2
+    bool m_bLogMoves = false;
+    bool m_bRegisterInfoLog = false;
+    bool m_bTryRelaxSpecialHeuristicsLog = false;
+    std::uint8_t m_nMinimizeToTray = 2;
+    std::uint8_t m_nAskForGlobalRegisterRecompression = 0;
+    std::uint8_t m_nUseDataPackedForRandomAccess = 2;
+    bool m_bGlobalRegisterForceDiskAccess = true;
+    std::wstring m_sPrecalcPath;                       // at most 255 characters
+    bool m_bAskIfSaveAfterDecompressAllToMem = false;
+    std::uint8_t m_nMultithreadingLevels = 1;
+    bool m_bLogToFileTmpRegLoad = false;
+    bool m_bCustomizedVersion = false;
+    bool m_bEnableManualEngineControl = false;
+    bool m_bScalingWarningDismissed = false;
+    std::uint8_t m_nUsePredefinedIndications = 0;
+    std::int32_t m_nAutoSaveMinutes = 240;
+    std::int32_t m_nAutoSaveMB = 256;
+
+    // Derived by ReadOptions from the physical memory T (bytes).
+    std::uint32_t m_nTempRegMemoryLimitMB = 0;         // (T >> 20) x ratio / 100
+    std::uint32_t m_nFifthOfMemoryMB = 0;              // (T >> 20) x 20 / 100
+    std::uint64_t m_nPrecalculatedDataBudget = 0;      // ratio x T / 100
+    std::uint64_t m_nMaxLevelJobs = 0;                 // (T >> 20) x 20 / 100
+
+    friend bool operator==(const TOptions&, const TOptions&) = default;
+};
+
+// The process-wide values.
+[[nodiscard]] TOptions& Options() noexcept;
+
+// The options file: "options.ini" in the working directory captured at first use.
+[[nodiscard]] std::filesystem::path OptionsFilePath();
+// Points the options file elsewhere (tests; an empty path restores the default).
+void SetOptionsFilePath(const std::filesystem::path& path);
+
+// Reads every key into opts (missing file or key: the default) and computes the derived
+// values from nPhysicalBytes. The two start warnings go through the platform prompt.
+void ReadOptions(TOptions& opts, const std::filesystem::path& path, std::uint64_t nPhysicalBytes);
+// Reads the process-wide values from OptionsFilePath() with the machine's memory.
+void ReadOptions();
+// Writes the 24 keys the options dialog edits; every other key and line stays.
+void WriteOptions(const TOptions& opts, const std::filesystem::path& path);
+void WriteOptions();
+
+// Clamps a memory ratio read from the file to 1..100 percent.
+[[nodiscard]] constexpr std::uint8_t ClampMemRatio(long long n) noexcept {
+    return std::uint8_t(n < 1 ? 1 : n > 100 ? 100 : n);
+}
+[[nodiscard]] constexpr std::uint32_t TempRegLimitMB(std::uint64_t nPhysicalBytes, std::uint8_t nRatio) noexcept {
+    return std::uint32_t((nPhysicalBytes >> 20) * nRatio / 100);
+}
+
+}  // namespace tarnwick
