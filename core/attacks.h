@@ -28,6 +28,27 @@ inline constexpr auto kRayLength = [] {
     return a;
 }();
 
+// Direction index of a unit step (file step sx, rank step sy, not both 0).
+[[nodiscard]] constexpr int DirectionIndex(int nSx, int nSy) noexcept {
+    if (nSy > 0) return nSx > 0 ? DIR_UP_RIGHT : nSx < 0 ? DIR_UP_LEFT : DIR_UP;
+    if (nSy < 0) return nSx > 0 ? DIR_DOWN_RIGHT : nSx < 0 ? DIR_DOWN_LEFT : DIR_DOWN;
+    return nSx > 0 ? DIR_RIGHT : DIR_LEFT;
+}
+
+// Direction from square a towards square b when they share a rank, file or diagonal, else -1.
+[[nodiscard]] constexpr int DirectionBetween(int a, int b) noexcept {
+    const int nDf = FileOf(b) - FileOf(a), nDr = RankOf(b) - RankOf(a);
+    if (a == b || !(nDf == 0 || nDr == 0 || nDf == nDr || nDf == -nDr)) return -1;
+    return DirectionIndex((nDf > 0) - (nDf < 0), (nDr > 0) - (nDr < 0));
+}
+
+[[nodiscard]] constexpr int OppositeDirection(int nDir) noexcept {
+    constexpr int aOpposite[8] = {DIR_DOWN_LEFT, DIR_DOWN_RIGHT, DIR_UP_LEFT, DIR_UP_RIGHT, DIR_UP, DIR_DOWN, DIR_RIGHT, DIR_LEFT};
+    return aOpposite[nDir];
+}
+
+[[nodiscard]] constexpr bool IsDiagonalDirection(int nDir) noexcept { return nDir <= DIR_DOWN_LEFT; }
+
 // First occupied square along a direction from sq (exclusive), or -1 at the edge.
 [[nodiscard]] inline int FirstOccupied(const std::uint8_t* pBoard, int nSq, int nDir) noexcept {
     const int nStep = kDirectionStep[nDir];
