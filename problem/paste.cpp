@@ -1,0 +1,451 @@
+#include "problem/paste.h"
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <set>
+#include <climits>
+#include <cwchar>
+#include <cwctype>
+#include <optional>
+#include <regex>
+#include <vector>
+
+#include "core/chessboard.h"
+#include "core/fen.h"
+#include "core/types.h"
+#include "problem/lexer.h"
+#include "problem/sort_indications.h"
+#include "problem/theme_tags.h"
+#include "problem/variant.h"
+#include "platform/text.h"
+#include "problem/chess_problem.h"
+#include "problem/text_utils.h"
+
+namespace tarnwick {
+
+// ------------------------------------------------------------------------------------------------
+// Award descriptions.
+
+namespace {
+
+struct TPrizeTexts {
+    std::array<const wchar_t*, 6> m_aStartsWith;
+    std::array<const wchar_t*, 2> m_aContains;
+};
+
+// English and German prize texts; groups are tried 1, 2, 3 and the first match decides.
+constexpr std::array<TPrizeTexts, 3> kPrizeTexts = {{
+    {{L"1st Prize", L"1st Place", L"1st-2nd Place", L"1st-2nd Prize", L"1st-3rd Prize", L"1.-2. Preis"},
+     {L"1. Preis", L"1. Platz"}},
+    {{L"2nd Prize", L"2nd Place", L"2nd-3rd Place", L"2nd-3rd Prize", L"2nd-4th Prize", L"2.-3. Preis"},
+     {L"2. Preis", L"2. Platz"}},
+    {{L"3rd Prize", L"3rd Place", L"3rd-4th Place", L"3rd-4th Prize", L"3rd-5th Prize", L"3.-4. Preis"},
+     {L"3. Preis", L"3. Platz"}},
+}};
+
+// The decimal number at nPos as the C library reads it (leading blanks and a sign allowed, 0 when
+// there is no number); clamped to the int range.
+int NumberAt(std::wstring_view sLine, std::size_t nPos) {
+    if (nPos >= sLine.size()) return 0;
+    const std::wstring sRest(sLine.substr(nPos));
+    const long n = std::wcstol(sRest.c_str(), nullptr, 10);
+    if (n > INT_MAX) return INT_MAX;
+    if (n < INT_MIN) return INT_MIN;
+    return static_cast<int>(n);
+}
+
+bool IsYear(int n) { return n >= 1000 && n <= 2999; }
+
+// The year pattern, kept as it is printed in award texts: one separator out of the blanks, the
+// bar, "(" and "/", then "1", "2" or the bar, then three digits.
+const std::wregex& YearPattern() {
+    static const std::wregex s_re(LR"([\s|\t|\(\/][1|2][0-9][0-9][0-9])", std::regex::ECMAScript);
+    return s_re;
+}
+
+void AppendWithComma(std::wstring& s, std::wstring_view sAdd) {
+    if (!s.empty()) s += L", ";
+    s += sAdd;
+}
+
+bool HasDigit(std::wstring_view s) {
+    for (wchar_t c : s)
+        if (c >= L'0' && c <= L'9') return true;
+    return false;
+}
+
+// Step 7 of the award reading: true when the line gave the year.
+bool ReadYear(std::wstring_view sLine, TAwardInfo& info) {
+    std::optional<std::size_t> c;
+    std::optional<std::size_t> s;
+    auto nextPair = [&](std::size_t nFrom) {
+        const std::size_t m = FindYearCandidate(sLine, nFrom);
+        if (m == kNoYearCandidate) {
+            c.reset();
+            s.reset();
+            return;
+        }
+        c = m + 1;
+        const std::size_t m2 = FindYearCandidate(sLine, *c);
+        if (m2 == kNoYearCandidate)
+            s.reset();
+        else
+            s = m2 + 1;
+    };
+    if (sLine.size() == 4 && (sLine[0] == L'1' || sLine[0] == L'2'))
+        c = 0;
+    else
+        nextPair(0);
+    while (c) {
+        const int y = NumberAt(sLine, *c);
+        if (info.m_nYear == 0 && IsYear(y)) {
+            int nYear = y;
+            if (s) {
+                const int y2 = NumberAt(sLine, *s);
+                // "Magazine 5. 1998 (2001)": a number right after "." or "-" is an issue or a
+                // range, the later year is the one of the award.
+                wchar_t cBefore = 0;
+                for (std::size_t i = *c; i-- > 0;)
+                    if (sLine[i] != L' ' && sLine[i] != L'\t') {
+                        cBefore = sLine[i];
+                        break;
+                    }
+                if (IsYear(y2) && (cBefore == L'.' || cBefore == L'-')) nYear = y2;
+            }
+            info.m_nYear = nYear;
+            info.m_bRecognized = true;
+            return true;
+        }
+        nextPair(*c + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+int PrizeOfLine(std::wstring_view sLine) {
+    for (std::size_t i = 0; i < kPrizeTexts.size(); ++i) {
+        for (const wchar_t* s : kPrizeTexts[i].m_aStartsWith)
+            if (sLine.starts_with(s)) return static_cast<int>(i) + 1;
+        for (const wchar_t* s : kPrizeTexts[i].m_aContains)
+            if (sLine.find(s) != std::wstring_view::npos) return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+bool ConvertSourceLabel(std::wstring_view sLine, std::wstring& sOut) {
+    sOut.clear();
+    if (sLine.starts_with(L"Albrecht: "))
+        sOut = L"A" + std::wstring(sLine.substr(10));
+    else if (sLine.starts_with(L"PDB: "))
+        sOut = std::wstring(sLine.substr(5));
+    else if (sLine.starts_with(L"Meson: "))
+        sOut = L"M" + std::wstring(sLine.substr(7));
+    return !sOut.empty();
+}
+
+bool IsFENPlacementText(std::wstring_view sLine) {
+    if (sLine.empty()) return false;
+    int nSlashes = 0, nLetters = 0, nWhiteKings = 0, nBlackKings = 0, nDigitSum = 0;
+    for (wchar_t c : sLine) {
+        if (c == L'/')
+            ++nSlashes;
+        else if ((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z')) {
+            ++nLetters;
+            if (c == L'K') ++nWhiteKings;
+            if (c == L'k') ++nBlackKings;
+        } else if (c >= L'1' && c <= L'9')
+            nDigitSum += c - L'0';
+        else
+            break;  // the placement ends here; what follows is not looked at
+    }
+    return nSlashes == 7 && nWhiteKings == 1 && nBlackKings == 1 && nLetters + nDigitSum == 64;
+}
+
+std::size_t FindYearCandidate(std::wstring_view sLine, std::size_t nStart) {
+    if (nStart >= sLine.size()) return kNoYearCandidate;
+    std::match_results<std::wstring_view::const_iterator> m;
+    if (!std::regex_search(sLine.begin() + static_cast<std::ptrdiff_t>(nStart), sLine.end(), m,
+                           YearPattern()))
+        return kNoYearCandidate;
+    return nStart + static_cast<std::size_t>(m.position(0));
+}
+
+TAwardInfo ParseAwardText(std::wstring_view sText) {
+    TAwardInfo info;
+    std::vector<std::wstring> vLines;
+    SplitStringW(sText, vLines, L"\n");
+    bool bPFirst = false;
+    for (std::size_t i = 0; i < vLines.size(); ++i) {
+        std::wstring sLine = TrimW(TrimW(TrimW(TrimW(vLines[i], L'\r'), L' '), L'\t'), L'>');
+
+        if (const int nPrize = PrizeOfLine(sLine); nPrize != 0) {
+            info.m_nPrize = static_cast<std::int16_t>(nPrize);
+            info.m_bRecognized = true;
+        }
+        if (i == 0) {
+            const std::wstring sRef = ExtractProblemReference(sLine);
+            if (!sRef.empty()) {
+                info.m_sReferences = sRef;
+                info.m_bRecognized = true;
+                bPFirst = sRef.starts_with(L'P');
+                continue;
+            }
+        }
+        if (sLine.starts_with(L'#')) {
+            const int n = NumberAt(sLine, 1);
+            if (n != 0) {
+                info.m_nStipulationMoves = n;
+                info.m_bRecognized = true;
+                continue;
+            }
+        }
+        if (std::wstring sLabel; !info.m_sReferences.empty() && ConvertSourceLabel(sLine, sLabel))
+            AppendWithComma(info.m_sReferences, sLabel);
+        if (IsFENPlacementText(sLine)) {
+            info.m_sFEN = platform::WideToAnsi(sLine);
+            info.m_bRecognized = true;
+            continue;
+        }
+        if (ReadYear(sLine, info)) continue;
+
+        if (bPFirst) {
+            if (sLine.find(L' ') != std::wstring::npos && !HasDigit(sLine)) {
+                AppendWithComma(info.m_sAuthors, sLine);
+                info.m_bRecognized = true;
+            }
+        } else if (sLine.find(L", ") != std::wstring::npos) {
+            std::vector<std::wstring> vParts;
+            SplitStringW(sLine, vParts, L",");
+            for (std::wstring& s : vParts) s = TrimW(s, L' ');
+            auto startsWithDigit = [](const std::wstring& s) {
+                return !s.empty() && s[0] >= L'0' && s[0] <= L'9';
+            };
+            if (vParts.size() == 2 && !startsWithDigit(vParts[0]) && !startsWithDigit(vParts[1]) &&
+                vParts[0].find(L": ") == std::wstring::npos) {
+                // "Smith, John" is John Smith.
+                AppendWithComma(info.m_sAuthors, vParts[1] + L" " + vParts[0]);
+                info.m_bRecognized = true;
+            }
+        }
+    }
+    return info;
+}
+
+
+// ------------------------------------------------------------------------------------------------
+// Pasted problem text.
+
+namespace {
+std::atomic<TKeyProblemRegisterFn> g_fnKeyRegister{nullptr};
+}
+
+void SetKeyProblemRegisterHook(TKeyProblemRegisterFn fn) noexcept { g_fnKeyRegister.store(fn); }
+
+void KeyProblemRegister(TChessProblem& problem) {
+    if (TKeyProblemRegisterFn fn = g_fnKeyRegister.load()) fn(problem);
+}
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string CutAtCarriageReturn(std::string s) {
+    const std::size_t n = s.find('\r');
+    if (n != std::string::npos) s.resize(n);
+    return s;
+}
+
+std::wstring DecodeUtf8(std::string_view s) {
+    std::optional<std::wstring> w = platform::TryUtf8ToWide(s);
+    if (!w) throw std::string("Invalid UTF-8 text.");
+    return std::move(*w);
+}
+
+// A stipulation the node stack can hold: 1 to 300 moves (1 to 599 plies).
+std::uint16_t PliesOfMateIn(long nMoves) {
+    if (nMoves < 1 || 2 * nMoves - 1 > kMaxStipulationPlies)
+        throw std::string("Invalid stipulation: #") + std::to_string(nMoves);
+    return static_cast<std::uint16_t>(2 * nMoves - 1);
+}
+
+// Reads one side's piece list into the board; returns the separator that ended it.
+std::string ReadPieceList(const char*& pCursor, std::uint8_t (&aBoard)[64], bool bWhite) {
+    const char* sColour = bWhite ? "White" : "Black";
+    const std::uint8_t nColour = bWhite ? 0x40 : 0x80;
+    for (;;) {
+        const std::string sPiece = Upper(ReadIdentifier(pCursor));
+        std::uint8_t nKind = 0;
+        std::size_t nSquareAt = 0;
+        if (sPiece.size() == 3) {
+            nKind = FigureLetterToKind(sPiece[0]);
+            nSquareAt = 1;
+        } else if (sPiece.size() == 2) {
+            nKind = 2;  // pawn
+        } else {
+            throw std::string(sColour) + " figure specification is invalid: " + sPiece;
+        }
+        const char cFile = sPiece[nSquareAt];
+        const char cRank = sPiece[nSquareAt + 1];
+        if (cFile < 'A' || cFile > 'H' || cRank < '1' || cRank > '8')
+            throw std::string(sColour) + " figure position is invalid: " + sPiece;
+        const int nSquare = (cFile - 'A') + 8 * (cRank - '1');
+        if (aBoard[nSquare] != 0)
+            throw "Square " + std::string(1, static_cast<char>(cFile - 'A' + 'a')) +
+                Int2String(cRank - '0') + " already occupied.";
+        aBoard[nSquare] = static_cast<std::uint8_t>(nKind | nColour);
+        std::string sSeparator = CutAtCarriageReturn(NextToken(pCursor, true, false));
+        if (sSeparator != ",") return sSeparator;
+    }
+}
+
+}  // namespace
+
+std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn) {
+    const std::string sText(sTextIn);  // private, zero-terminated
+    TChessProblem* const pProblem = node.m_pProblem;
+    const bool bProblem = pProblem != nullptr;
+
+    // The text is read into these first; the problem is changed only after the whole text and
+    // the position were accepted, and the node is put back whole on any failure.
+    std::set<std::wstring> setTags;
+    TVariantMap mapVariants;
+    TSortIndications sortIndications;
+    std::wstring sDescription;
+
+    const TChessboard savedNode = node;
+    try {
+        std::memset(node.m_board, 0, sizeof node.m_board);
+        const char* pCursor = sText.c_str();
+
+        if (ReadToken(pCursor, true, false) != "#")
+            throw SelectLangText(L"Niepoprawny opis szachownicy", L"Invalid chessboard definition",
+                                 L"Недійсне визначення шахової дошки");
+        const std::uint16_t nPlies = PliesOfMateIn(std::atol(ReadIdentifier(pCursor).c_str()));
+        node.m_nMoves = node.m_nRootMoves = nPlies;
+
+        std::string t = ReadToken(pCursor, true, bProblem);
+        auto nextSpecial = [&] { return CutAtCarriageReturn(NextToken(pCursor, true, true)); };
+        if (bProblem && t == "//#TAGS") {
+            for (t = nextSpecial(); t.starts_with("//#"); t = nextSpecial())
+                setTags.insert(DecodeUtf8(std::string_view(t).substr(3)));
+        }
+        if (bProblem && t == "//!VARIANTS") {
+            for (t = nextSpecial(); t.starts_with("//!") && t != "//!ENDVARIANTS"; t = nextSpecial()) {
+                TVariant variant;
+                ParseVariantLine(variant, DecodeUtf8(std::string_view(t).substr(3)), true,
+                                 GetLanguageIndex());
+                const std::wstring sName = variant.GetName();
+                mapVariants[sName] = std::move(variant);
+            }
+            if (t == "//!ENDVARIANTS") t = nextSpecial();
+        }
+        if (bProblem && t.starts_with("//@SortIndications: ")) {
+            ParseSortIndications(sortIndications, std::string_view(t).substr(20), GetLanguageIndex());
+            t = nextSpecial();
+        }
+        if (t != "{") throw std::string("Opening bracket expected.");
+
+        std::string w = Upper(ReadIdentifier(pCursor));
+        if (w == "D" || w == "DESC" || w == "DESCRIPTION") {
+            if (CutAtCarriageReturn(NextToken(pCursor, true, false)) != ":")
+                throw std::string("Colon ':' expected after description identifier.");
+            const char* pLineFeed = std::strchr(pCursor, '\n');
+            if (!pLineFeed) throw std::string("Invalid data");
+            const std::string_view sRest(pCursor);
+            const std::size_t nEnd = sRest.find_first_of("\r\n");
+            sDescription = TrimW(DecodeUtf8(sRest.substr(0, nEnd)), L' ');
+            pCursor = pLineFeed + 1;
+            w = Upper(ReadIdentifier(pCursor));
+        }
+
+        if (w == "FEN") {
+            if (ReadToken(pCursor, true, false) != ":")
+                throw std::string("Colon ':' expected after FEN identifier.");
+            const std::string sPlacement = ReadWord(pCursor);
+            bool bCastlingMismatch = false, bEnPassantGiven = false;
+            // A malformed placement leaves the board empty, which the validation below refuses.
+            (void)ParseFEN(node, sPlacement, bCastlingMismatch, bEnPassantGiven);
+            t = CutAtCarriageReturn(NextToken(pCursor, true, false));
+        } else if (w == "W" || w == "WH" || w == "WHITE") {
+            if (ReadToken(pCursor, true, false) != ":")
+                throw std::string("Colon ':' expected after white figures identifier.");
+            std::uint8_t aBoard[64] = {};
+            const std::string sBlack = Upper(ReadPieceList(pCursor, aBoard, true));
+            if (sBlack != "B" && sBlack != "BL" && sBlack != "BLACK")
+                throw std::string("Black figures identifier expected (B, BL or BLACK).");
+            if (ReadToken(pCursor, true, false) != ":")
+                throw std::string("Colon expected after black figures identifier.");
+            t = ReadPieceList(pCursor, aBoard, false);
+            std::memcpy(node.m_board, aBoard, sizeof aBoard);
+        } else {
+            throw std::string("White figures identifier expected (W, WH or WHITE).");
+        }
+        if (t != "}") throw std::string("Closing bracket expected.");
+
+        node.m_nMoves = node.m_nRootMoves = nPlies;
+        node.InitFromBoard(true);  // validates: kings, pawns, both kings attacked
+
+        if (bProblem) {
+            pProblem->m_nPlies = nPlies;
+            pProblem->m_nSearchPlies = static_cast<std::int16_t>(nPlies);
+            pProblem->m_setTags.swap(setTags);
+            pProblem->m_mapVariants.swap(mapVariants);
+            pProblem->m_FileSortIndications = sortIndications;
+            for (const std::wstring& sTag : pProblem->m_setTags) TagIndex().insert(sTag);
+            KeyProblemRegister(*pProblem);
+        }
+    } catch (...) {
+        node = savedNode;
+        throw;
+    }
+    return sDescription;
+}
+
+void ApplyAwardInfo(TChessboard& node, const TAwardInfo& info) {
+    TChessProblem* const pProblem = node.m_pProblem;
+    if (!pProblem) throw std::string("Invalid data");
+
+    // Check everything first: a failure leaves node and problem untouched.
+    std::optional<std::uint16_t> nPlies;
+    if (info.m_nStipulationMoves != 0) nPlies = PliesOfMateIn(info.m_nStipulationMoves);
+    // A malformed placement is ignored (the board stays); an illegal position is an error.
+    const bool bFEN = !info.m_sFEN.empty() && IsValidFEN(info.m_sFEN);
+
+    const TChessboard savedNode = node;
+    try {
+        if (bFEN) {
+            bool bCastlingMismatch = false, bEnPassantGiven = false;
+            (void)ParseFEN(node, info.m_sFEN, bCastlingMismatch, bEnPassantGiven);
+        }
+        if (nPlies) node.m_nMoves = node.m_nRootMoves = *nPlies;
+    } catch (...) {
+        node = savedNode;
+        throw;
+    }
+
+    if (nPlies) {
+        pProblem->m_nPlies = *nPlies;
+        pProblem->m_nSearchPlies = static_cast<std::int16_t>(*nPlies);
+    }
+    if (!info.m_sAuthors.empty() || !info.m_sReferences.empty() || info.m_nYear != 0) {
+        std::wstring d = info.m_sAuthors;
+        if (info.m_nYear != 0) AppendWithComma(d, std::to_wstring(info.m_nYear));
+        if (!info.m_sReferences.empty()) AppendWithComma(d, info.m_sReferences);
+        pProblem->m_sDescription = std::move(d);
+    }
+    switch (info.m_nPrize) {
+    case 1: pProblem->m_setTags.insert(L"1st prize"); break;
+    case 2: pProblem->m_setTags.insert(L"2nd prize"); break;
+    case 3: pProblem->m_setTags.insert(L"3rd prize"); break;
+    default: break;
+    }
+    if (bFEN) KeyProblemRegister(*pProblem);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,57 @@
+#pragma once
+// Pasted problem text and award descriptions: the last two attempts of the window's paste
+// command. A pasted problem is one problem in the problem-file syntax (restricted); an award
+// description is the heading of a problem as databases, magazines and award lists print it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+struct TChessboard;
+class TChessProblem;
+
+// What ParseAwardText recognised in an award description.
+struct TAwardInfo {
+    bool m_bRecognized = false;         // some line was recognised
+    std::string m_sFEN;                 // a line that is a FEN placement, whole, ANSI code page
+    std::wstring m_sAuthors;            // names from author lines, joined by ", "
+    std::int32_t m_nYear = 0;           // 0 none
+    std::int16_t m_nPrize = 0;          // 1, 2 or 3; 0 none
+    std::wstring m_sReferences;         // database references joined by ", "
+    std::int32_t m_nStipulationMoves = 0;  // n of a "#n" line; 0 none
+};
+
+// Reads one pasted problem (UTF-8 text) into the node and, when the node belongs to a problem,
+// into the problem (tags, variants, file sort indications, stipulation). Returns the description
+// (empty when the text has none). Throws on failure (a wide string, a narrow string or a
+// ChessException) and then leaves node and problem exactly as they were.
+std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sText);
+
+[[nodiscard]] TAwardInfo ParseAwardText(std::wstring_view sText);
+
+// Applies a recognised award description to a node that belongs to a problem: stipulation,
+// description, prize tag and the position. Everything is checked before anything is changed, so a
+// failure (thrown as by ParsePastedProblemText) leaves node and problem as they were.
+void ApplyAwardInfo(TChessboard& node, const TAwardInfo& info);
+
+// The line starts with "Albrecht: ", "PDB: " or "Meson: "; sOut is the reference it names.
+bool ConvertSourceLabel(std::wstring_view sLine, std::wstring& sOut);
+// The line starts with a FEN placement (8 ranks, one king of each colour, 64 squares).
+[[nodiscard]] bool IsFENPlacementText(std::wstring_view sLine);
+inline constexpr std::size_t kNoYearCandidate = static_cast<std::size_t>(-1);
+// Index of the first match of the year pattern at or after nStart, or kNoYearCandidate.
+[[nodiscard]] std::size_t FindYearCandidate(std::wstring_view sLine, std::size_t nStart);
+
+// The solved-problems register of a problem follows its start position. It lives above this
+// library, so the register layer installs the function that keys it to a new board; without one
+// nothing is keyed.
+using TKeyProblemRegisterFn = void (*)(TChessProblem& problem);
+void SetKeyProblemRegisterHook(TKeyProblemRegisterFn fn) noexcept;
+void KeyProblemRegister(TChessProblem& problem);
+
+// The prize a line names (1, 2, 3), 0 for none.
+[[nodiscard]] int PrizeOfLine(std::wstring_view sLine);
+
+}  // namespace tarnwick

@@ -1,0 +1,258 @@
+#include "problem/paste.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <variant>
+
+#include "core/chessboard.h"
+#include "core/fen.h"
+#include "core/types.h"
+#include "problem/chess_problem.h"
+#include "problem/text_utils.h"
+#include "problem/theme_tags.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr const char* kPlacement = "4k3/8/8/8/8/8/8/R3K3";  // White Ke1 Ra1, Black Ke8
+
+std::string BoardPlacement(const TChessboard& node) { return GetFENString(node, true); }
+
+// The message of whatever ParsePastedProblemText threw, or "" when it did not throw.
+std::string PasteError(TChessboard& node, const std::string& sText) {
+    try {
+        ParsePastedProblemText(node, sText);
+    } catch (const std::string& s) {
+        return s;
+    } catch (const std::wstring& s) {
+        return "wide:" + std::string(s.begin(), s.end());
+    } catch (const ChessException& e) {
+        return std::string("chess:") + e.GetText();
+    }
+    return "";
+}
+
+class PasteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLanguageIndex(kLanguageEnglish);
+        TagIndex().clear();
+        m_problem.m_nId = 7;
+        TChessboard& node = *m_problem.m_pPosition;
+        bool b1 = false, b2 = false;
+        ASSERT_TRUE(ParseFEN(node, "7k/8/8/8/8/8/8/K7", b1, b2));
+        m_problem.SetPlies(3);
+        m_problem.m_setTags = {L"old tag"};
+        m_problem.m_sDescription = L"kept";
+    }
+    TChessboard& Node() { return *m_problem.m_pPosition; }
+    TChessProblem m_problem;
+};
+
+TEST_F(PasteTest, FenProblemSetsPliesOfNodeAndProblem) {
+    const std::wstring sDescription =
+        ParsePastedProblemText(Node(), std::string("#3\n{\nFEN: ") + kPlacement + "\n}\ntrailing text");
+    EXPECT_EQ(sDescription, L"");
+    EXPECT_EQ(BoardPlacement(Node()), kPlacement);
+    EXPECT_EQ(Node().m_nMoves, 5);
+    EXPECT_EQ(Node().m_nRootMoves, 5);
+    EXPECT_EQ(m_problem.m_nPlies, 5);
+    EXPECT_EQ(m_problem.m_nSearchPlies, 5);
+    EXPECT_TRUE(m_problem.m_setTags.empty()) << "a text without tags leaves none";
+    EXPECT_EQ(m_problem.m_sDescription, L"kept") << "the caller writes the description";
+}
+
+TEST_F(PasteTest, PieceListsDescriptionTagsVariantsAndSortIndications) {
+    const std::string sText =
+        "#2\n"
+        "//#TAGS\n"
+        "//#d\xc5\x82uga roszada\r\n"
+        "//#mine\n"
+        "//!VARIANTS\n"
+        "//!{Main variant} Ra1-a8\n"
+        "//!ENDVARIANTS\n"
+        "//@SortIndications: 1.Ra8\n"
+        "{ Description:  Smith, \xc5\x81\xc3\xb3" "d\xc5\xba 1999 \r\n"
+        "  W: Ke1, ra1  B: ke8 }";
+    const std::wstring sDescription = ParsePastedProblemText(Node(), sText);
+    EXPECT_EQ(sDescription, L"Smith, \u0141\u00f3d\u017a 1999");
+    EXPECT_EQ(BoardPlacement(Node()), kPlacement);
+    EXPECT_EQ(m_problem.m_nPlies, 3);
+    const std::set<std::wstring> tags{L"d\u0142uga roszada", L"mine"};
+    EXPECT_EQ(m_problem.m_setTags, tags);
+    EXPECT_TRUE(TagIndex().contains(L"d\u0142uga roszada"));
+    ASSERT_EQ(m_problem.m_mapVariants.size(), 1u);
+    EXPECT_EQ(m_problem.m_mapVariants.begin()->first, L"Main variant");
+    EXPECT_FALSE(m_problem.m_FileSortIndications.IsEmpty());
+}
+
+TEST_F(PasteTest, FailuresGiveTheirMessagesAndChangeNothing) {
+    const struct {
+        const char* sName;
+        std::string sText;
+        std::string sError;
+    } aCases[] = {
+        {"selfmate", "s#2 { FEN: 8/8/8/8/8/8/8/8 }", "wide:Invalid chessboard definition"},
+        {"no bracket", "#2 FEN: x", "Opening bracket expected."},
+        {"full FEN line", std::string("#2 { FEN: ") + kPlacement + " w - - 0 1 }",
+         "Closing bracket expected."},
+        {"malformed placement", "#2 { FEN: 8/8/8 }", "chess:Illegal number of kings."},
+        {"white list closed at once", "#2 { W: Ke1 }",
+         "Black figures identifier expected (B, BL or BLACK)."},
+        {"white list starts with bracket", "#2 { W: }", "Alphanumeric identifier expected. Found: }"},
+        {"description on the last line", "#2 { D: no line feed", "Invalid data"},
+        {"description without colon", "#2 { D x\n", "Colon ':' expected after description identifier."},
+        {"bad piece", "#2 { W: Kee1 B: ke8 }", "White figure specification is invalid: KEE1"},
+        {"bad square", "#2 { W: Ki1 B: ke8 }", "White figure position is invalid: KI1"},
+        {"occupied", "#2 { W: Ke1 B: ke1 }", "Square e1 already occupied."},
+        {"black colon", "#2 { W: Ke1 B ke8 }", "Colon expected after black figures identifier."},
+        {"no position", "#2 { X: Ke1 }", "White figures identifier expected (W, WH or WHITE)."},
+        {"zero moves", "#0 { W: Ke1 B: ke8 }", "Invalid stipulation: #0"},
+        {"too many moves", "#301 { W: Ke1 B: ke8 }", "Invalid stipulation: #301"},
+        {"bad UTF-8 tag", "#2\n//#TAGS\n//#\xff\xfe\n{ W: Ke1 B: ke8 }", "Invalid UTF-8 text."},
+        {"bad variant", "#2\n//!VARIANTS\n//!{v} Zz9-z9\n{ W: Ke1 B: ke8 }", "*"},
+    };
+    const std::string sBefore = BoardPlacement(Node());
+    for (const auto& c : aCases) {
+        m_problem.m_FileSortIndications = TSortIndications{};
+        ParseSortIndications(m_problem.m_FileSortIndications, "1.Ra8");
+        m_problem.m_mapVariants.clear();
+        m_problem.m_mapVariants[L"v"] = TVariant(L"v");
+        const std::string sError = PasteError(Node(), c.sText);
+        if (std::string(c.sError) == "*")
+            EXPECT_FALSE(sError.empty()) << c.sName;
+        else
+            EXPECT_EQ(sError, c.sError) << c.sName;
+        EXPECT_EQ(BoardPlacement(Node()), sBefore) << c.sName;
+        EXPECT_EQ(Node().m_nMoves, 3) << c.sName;
+        EXPECT_EQ(Node().m_nRootMoves, 3) << c.sName;
+        EXPECT_EQ(m_problem.m_nPlies, 3) << c.sName;
+        EXPECT_EQ(m_problem.m_setTags, (std::set<std::wstring>{L"old tag"})) << c.sName;
+        EXPECT_EQ(m_problem.m_mapVariants.size(), 1u) << c.sName;
+        EXPECT_FALSE(m_problem.m_FileSortIndications.IsEmpty()) << c.sName;
+    }
+}
+
+TEST_F(PasteTest, InvalidChessboardTextFollowsTheLanguage) {
+    SetLanguageIndex(kLanguagePolish);
+    try {
+        ParsePastedProblemText(Node(), "s#2");
+        FAIL();
+    } catch (const std::wstring& s) {
+        EXPECT_EQ(s, L"Niepoprawny opis szachownicy");
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+TEST(PasteWithoutProblem, SpecialLinesAreOrdinaryComments) {
+    TChessboard node;
+    const std::wstring s = ParsePastedProblemText(
+        node, "#2\n//#TAGS\n//#tag\n{ FEN: 4k3/8/8/8/8/8/8/R3K3 }");
+    EXPECT_EQ(s, L"");
+    EXPECT_EQ(GetFENString(node, true), "4k3/8/8/8/8/8/8/R3K3");
+    EXPECT_EQ(node.m_nMoves, 3);
+}
+
+// ------------------------------------------------------------------------------------------------
+
+TEST(AwardText, LinesAreRecognisedByTheirKind) {
+    const struct {
+        const char* sName;
+        std::wstring sText;
+        TAwardInfo expected;
+    } aCases[] = {
+        {"prize contained", L"Die Schwalbe 1. Preis", {true, "", L"", 0, 1, L"", 0}},
+        {"range names the first", L"2.-3. Preis", {true, "", L"", 0, 2, L"", 0}},
+        {"stipulation", L"something\n#3", {true, "", L"", 0, 0, L"", 3}},
+        {"#0 is none", L"something\n#0", {false, "", L"", 0, 0, L"", 0}},
+        {"plain year", L"x\nMagazine 1999", {true, "", L"", 1999, 0, L"", 0}},
+        {"issue then year", L"x\nMagazine 5. 1998 (2001)", {true, "", L"", 2001, 0, L"", 0}},
+        {"second year line goes on to names", L"x\nMagazine 1999\nSmith, John 2004",
+         {true, "", L"John 2004 Smith", 1999, 0, L"", 0}},
+        {"year line of four", L"x\n1987", {true, "", L"", 1987, 0, L"", 0}},
+        {"database id first", L"12345\nAlbrecht: 77\nMeson: P0001", {true, "", L"", 0, 0, L"Y12345, A77, MP0001", 0}},
+        {"labels without a first reference", L"x\nAlbrecht: 77", {false, "", L"", 0, 0, L"", 0}},
+        {"author reversed", L"x\nSmith, John", {true, "", L"John Smith", 0, 0, L"", 0}},
+        {"four names are not one author", L"x\nSmith, John, Jones, Ann", {false, "", L"", 0, 0, L"", 0}},
+        {"after P reference lines are names", L"P1000123\nJohn Smith\nMagazine 12",
+         {true, "", L"John Smith", 0, 0, L"P1000123", 0}},
+        {"two white kings is no FEN", L"x\n4k3/8/8/8/8/8/8/K3K3", {false, "", L"", 0, 0, L"", 0}},
+        {"full FEN line taken whole", L"x\n4k3/8/8/8/8/8/8/R3K3 w - - 0 1",
+         {true, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", L"", 0, 0, L"", 0}},
+        {"trimmed quote marks", L"x\n>>#2\r", {true, "", L"", 0, 0, L"", 2}},
+    };
+    for (const auto& c : aCases) {
+        const TAwardInfo info = ParseAwardText(c.sText);
+        EXPECT_EQ(info.m_bRecognized, c.expected.m_bRecognized) << c.sName;
+        EXPECT_EQ(info.m_sFEN, c.expected.m_sFEN) << c.sName;
+        EXPECT_EQ(info.m_sAuthors, c.expected.m_sAuthors) << c.sName;
+        EXPECT_EQ(info.m_nYear, c.expected.m_nYear) << c.sName;
+        EXPECT_EQ(info.m_nPrize, c.expected.m_nPrize) << c.sName;
+        EXPECT_EQ(info.m_sReferences, c.expected.m_sReferences) << c.sName;
+        EXPECT_EQ(info.m_nStipulationMoves, c.expected.m_nStipulationMoves) << c.sName;
+    }
+}
+
+TEST(AwardText, HelpersFollowTheirRules) {
+    EXPECT_EQ(FindYearCandidate(L"Magazine 5. 1998 (2001)", 0), 11u);
+    EXPECT_EQ(FindYearCandidate(L"Magazine 5. 1998 (2001)", 12), 17u);
+    EXPECT_EQ(FindYearCandidate(L"no year", 0), kNoYearCandidate);
+    EXPECT_TRUE(IsFENPlacementText(L"8/8/8/8/8/8/8/K6k"));
+    EXPECT_FALSE(IsFENPlacementText(L""));
+    EXPECT_FALSE(IsFENPlacementText(L"8/8/8/8/8/8/8/K7"));
+    std::wstring s;
+    EXPECT_TRUE(ConvertSourceLabel(L"PDB: P1234", s));
+    EXPECT_EQ(s, L"P1234");
+    EXPECT_FALSE(ConvertSourceLabel(L"Meson:x", s));
+    EXPECT_EQ(s, L"");
+}
+
+class AwardApplyTest : public PasteTest {};
+
+TEST_F(AwardApplyTest, AppliesDescriptionPrizeStipulationAndPosition) {
+    TAwardInfo info;
+    info.m_bRecognized = true;
+    info.m_sAuthors = L"John Smith";
+    info.m_nYear = 1999;
+    info.m_sReferences = L"P1000123";
+    info.m_nPrize = 2;
+    info.m_nStipulationMoves = 4;
+    info.m_sFEN = kPlacement;
+    ApplyAwardInfo(Node(), info);
+    EXPECT_EQ(m_problem.m_sDescription, L"John Smith, 1999, P1000123");
+    EXPECT_TRUE(m_problem.m_setTags.contains(L"2nd prize"));
+    EXPECT_FALSE(TagIndex().contains(L"2nd prize"));
+    EXPECT_EQ(m_problem.m_nPlies, 7);
+    EXPECT_EQ(Node().m_nMoves, 7);
+    EXPECT_EQ(BoardPlacement(Node()), kPlacement);
+}
+
+TEST_F(AwardApplyTest, AFailureChangesNothing) {
+    const std::string sBefore = BoardPlacement(Node());
+    TAwardInfo info;
+    info.m_bRecognized = true;
+    info.m_sAuthors = L"John Smith";
+    info.m_nPrize = 1;
+    info.m_nStipulationMoves = 2;
+    info.m_sFEN = "4k3/8/8/8/8/8/8/P3K3";  // a pawn on the first rank
+    EXPECT_THROW(ApplyAwardInfo(Node(), info), ChessException);
+    info.m_sFEN.clear();
+    info.m_nStipulationMoves = -3;
+    EXPECT_THROW(ApplyAwardInfo(Node(), info), std::string);
+    EXPECT_EQ(BoardPlacement(Node()), sBefore);
+    EXPECT_EQ(m_problem.m_nPlies, 3);
+    EXPECT_EQ(m_problem.m_sDescription, L"kept");
+    EXPECT_EQ(m_problem.m_setTags, (std::set<std::wstring>{L"old tag"}));
+
+    // A malformed placement is ignored; the rest applies.
+    info.m_nStipulationMoves = 2;
+    info.m_sFEN = "not a placement";
+    ApplyAwardInfo(Node(), info);
+    EXPECT_EQ(BoardPlacement(Node()), sBefore);
+    EXPECT_EQ(m_problem.m_sDescription, L"John Smith");
+}
+
+}  // namespace
+}  // namespace tarnwick
