@@ -77,36 +77,32 @@ bool HasDigit(std::wstring_view s) {
 
 // Step 7 of the award reading: true when the line gave the year.
 bool ReadYear(std::wstring_view sLine, TAwardInfo& info) {
-    std::optional<std::size_t> c;
-    std::optional<std::size_t> s;
+    // c: the year candidate, s: the second candidate after it (kNoYearCandidate: none).
+    std::size_t c = kNoYearCandidate;
+    std::size_t s = kNoYearCandidate;
     auto nextPair = [&](std::size_t nFrom) {
         const std::size_t m = FindYearCandidate(sLine, nFrom);
-        if (m == kNoYearCandidate) {
-            c.reset();
-            s.reset();
-            return;
+        c = m == kNoYearCandidate ? kNoYearCandidate : m + 1;
+        s = kNoYearCandidate;
+        if (c != kNoYearCandidate) {
+            const std::size_t m2 = FindYearCandidate(sLine, c);
+            if (m2 != kNoYearCandidate) s = m2 + 1;
         }
-        c = m + 1;
-        const std::size_t m2 = FindYearCandidate(sLine, *c);
-        if (m2 == kNoYearCandidate)
-            s.reset();
-        else
-            s = m2 + 1;
     };
     if (sLine.size() == 4 && (sLine[0] == L'1' || sLine[0] == L'2'))
         c = 0;
     else
         nextPair(0);
-    while (c) {
-        const int y = NumberAt(sLine, *c);
+    while (c != kNoYearCandidate) {
+        const int y = NumberAt(sLine, c);
         if (info.m_nYear == 0 && IsYear(y)) {
             int nYear = y;
-            if (s) {
-                const int y2 = NumberAt(sLine, *s);
+            if (s != kNoYearCandidate) {
+                const int y2 = NumberAt(sLine, s);
                 // "Magazine 5. 1998 (2001)": a number right after "." or "-" is an issue or a
                 // range, the later year is the one of the award.
                 wchar_t cBefore = 0;
-                for (std::size_t i = *c; i-- > 0;)
+                for (std::size_t i = c; i-- > 0;)
                     if (sLine[i] != L' ' && sLine[i] != L'\t') {
                         cBefore = sLine[i];
                         break;
@@ -117,7 +113,7 @@ bool ReadYear(std::wstring_view sLine, TAwardInfo& info) {
             info.m_bRecognized = true;
             return true;
         }
-        nextPair(*c + 1);
+        nextPair(c + 1);
     }
     return false;
 }
