@@ -1,0 +1,408 @@
+#include "registers/temporary/chessboard_register.h"
+
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+#include "registers/temporary/temporary_register.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::size_t kCspdbRecordBytes = 76;
+std::atomic<TUiLanguage> g_eLanguage{TUiLanguage::English};
+std::mutex g_folderMutex;
+std::filesystem::path g_databaseFolder = "SolvedProblemsDB";
+
+template <typename T>
+void PutLe(std::uint8_t* p, T n) noexcept {
+    for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(n) >> (8 * i));
+}
+
+template <typename T>
+[[nodiscard]] T GetLe(const std::uint8_t* p) noexcept {
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) n |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    return static_cast<T>(n);
+}
+
+// Local date as yyyymmdd and time as hhmmss.
+void LocalDateTime(std::uint32_t& nDate, std::uint32_t& nTime) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tmLocal{};
+    localtime_r(&now, &tmLocal);
+    nDate = static_cast<std::uint32_t>((tmLocal.tm_year + 1900) * 10000 + (tmLocal.tm_mon + 1) * 100 + tmLocal.tm_mday);
+    nTime = static_cast<std::uint32_t>(tmLocal.tm_hour * 10000 + tmLocal.tm_min * 100 + tmLocal.tm_sec);
+}
+
+[[nodiscard]] std::string IncoherenceText(bool bDefence) {
+    if (TChessboardRegister<bool>::Language() == TUiLanguage::Polish)
+        return bDefence ? "Sprzeczna informacja w TChessboardRegister::InsertDefence()"
+                        : "Sprzeczna informacja w TChessboardRegister::Insert()";
+    return "Incoherent information in TChessboardRegister::Insert()";
+}
+
+// Writes the bytes to a temporary file beside the target, then renames it over the target; the
+// previous file is kept as "<name>.BAK". False (and the target untouched) on any failure.
+bool ReplaceFileContents(const std::filesystem::path& target, const std::vector<std::uint8_t>& aBytes) {
+    std::filesystem::path temp = target;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(reinterpret_cast<const char*>(aBytes.data()), static_cast<std::streamsize>(aBytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(target, ec)) {
+        std::filesystem::path backup = target;
+        backup += ".BAK";
+        std::filesystem::copy_file(target, backup, std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> aBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return aBytes;
+}
+
+}  // namespace
+
+TChessboardRegister<bool>::TChessboardRegister() {
+    PutLe<std::uint32_t>(m_foundSolution.data() + 16, kRegisterMarker991);
+    PutLe<std::uint32_t>(m_foundSolution.data() + 40, kRegisterMarker991);
+    SetRegisterSizeLimit();
+}
+
+void TChessboardRegister<bool>::SetLanguage(TUiLanguage eLanguage) noexcept { g_eLanguage.store(eLanguage); }
+TUiLanguage TChessboardRegister<bool>::Language() noexcept { return g_eLanguage.load(); }
+
+void TChessboardRegister<bool>::SetRegisterSizeLimit() {
+    SetRegisterSizeLimit(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load());
+}
+
+void TChessboardRegister<bool>::SetRegisterSizeLimit(std::uint64_t nPhysicalBytes, std::uint32_t nLimitMB) {
+    const TRegisterBudget budget = ComputeRegisterBudget(nPhysicalBytes, nLimitMB);
+    m_nMemoryBudget.store(budget.m_nMemoryBudget);
+    m_nUsableMemory.store(budget.m_nUsableMemory);
+    m_nMaxElements.store(budget.m_nMaxElements);
+}
+
+void TChessboardRegister<bool>::SetDatabaseFolder(std::filesystem::path folder) {
+    std::lock_guard guard(g_folderMutex);
+    g_databaseFolder = std::move(folder);
+}
+
+std::filesystem::path TChessboardRegister<bool>::DatabaseFolder() {
+    std::lock_guard guard(g_folderMutex);
+    return g_databaseFolder;
+}
+
+void TChessboardRegister<bool>::SetFileNames(std::filesystem::path solvedFile, std::filesystem::path foundSolutionFile) {
+    m_strSolvedFile = std::move(solvedFile);
+    m_strFoundSolutionFile = std::move(foundSolutionFile);
+}
+
+std::uint32_t TChessboardRegister<bool>::Clear() {
+    CExclusiveLockGuard guard(m_lock);
+    m_entries.clear();
+    m_foundSolution[2] = 0;
+    m_foundSolution[3] = 0;
+    m_foundSolutionMoves.clear();
+    m_nDoubtfulElements.store(0);
+    m_bStoreShortResults.store(true);
+    return m_nElements.exchange(0);
+}
+
+void TChessboardRegister<bool>::ClearBaseForTemporary() noexcept {
+    CExclusiveLockGuard guard(m_lock);
+    m_entries.clear();
+    m_foundSolution[2] = 0;
+    m_foundSolution[3] = 0;
+    m_foundSolutionMoves.clear();
+    m_nElements.store(0);
+    m_nDoubtfulElements.store(0);
+    m_bStoreShortResults.store(true);
+}
+
+void TChessboardRegister<bool>::SwapBase(TChessboardRegister& other) noexcept {
+    std::swap(m_entries, other.m_entries);
+    std::swap(m_board, other.m_board);
+    std::swap(m_bRemoveSuperseded, other.m_bRemoveSuperseded);
+    std::swap(m_bTemporary, other.m_bTemporary);
+    m_bStoreShortResults.store(other.m_bStoreShortResults.exchange(m_bStoreShortResults.load()));
+    std::swap(m_id, other.m_id);
+    std::swap(m_foundSolution, other.m_foundSolution);
+    std::swap(m_foundSolutionMoves, other.m_foundSolutionMoves);
+    std::swap(m_bHasSolutionMoves, other.m_bHasSolutionMoves);
+    std::swap(m_strSolvedFile, other.m_strSolvedFile);
+    std::swap(m_strFoundSolutionFile, other.m_strFoundSolutionFile);
+    m_nElements.store(other.m_nElements.exchange(m_nElements.load()));
+    m_nDoubtfulElements.store(other.m_nDoubtfulElements.exchange(m_nDoubtfulElements.load()));
+    m_nMemoryBudget.store(other.m_nMemoryBudget.exchange(m_nMemoryBudget.load()));
+    m_nUsableMemory.store(other.m_nUsableMemory.exchange(m_nUsableMemory.load()));
+    m_nMaxElements.store(other.m_nMaxElements.exchange(m_nMaxElements.load()));
+    std::swap(m_pOwner, other.m_pOwner);
+}
+
+void TChessboardRegister<bool>::SetPosition(TBoardBytes board, bool bDeferLoad) {
+    if (std::memcmp(board.data(), m_board.data(), 64) == 0) return;
+    std::memcpy(m_board.data(), board.data(), 64);
+    m_id = BoardIdText(m_board.data());
+    Clear();
+    if (m_bTemporary || bDeferLoad || m_id.empty()) return;
+    const std::string sStem = DatabaseFileStem(m_id);
+    const std::filesystem::path folder = DatabaseFolder();
+    SetFileNames(folder / (sStem + ".cspdb"), folder / (sStem + ".cpdb"));
+    LoadSolvedProblemsDB();
+    LoadFoundSolution();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookups and inserts
+
+template <bool bDefence>
+std::uint8_t TChessboardRegister<bool>::FindImpl(std::uint16_t n, TBoardBytes board, std::uint32_t* pParam) const {
+    CSharedLockGuard guard(m_lock);
+    TChessboardRegisterItem key;
+    std::memcpy(key.m_board.data(), board.data(), 64);
+    for (const auto& [nKeyMoves, inner] : m_entries) {
+        if (((nKeyMoves & 1) == 0) != bDefence) continue;
+        const auto it = inner.find(key);
+        if (it == inner.end()) continue;
+        const bool bResult = it->second.m_bResult;
+        // White: a mate within n' answers every n >= n', a no-mate every n <= n'.
+        // Black: holding out n' answers every n <= n', being mated every n >= n'.
+        const bool bAnswers = bDefence ? (bResult ? n <= nKeyMoves : n >= nKeyMoves)
+                                       : (bResult ? n >= nKeyMoves : n <= nKeyMoves);
+        if (!bAnswers) continue;
+        if (pParam != nullptr) *pParam = it->second.m_nParam;
+        return bResult ? 1 : 0;
+    }
+    return 254;
+}
+
+std::uint8_t TChessboardRegister<bool>::Find(std::uint16_t n, TBoardBytes board) const {
+    return FindImpl<false>(n, board, nullptr);
+}
+
+std::uint8_t TChessboardRegister<bool>::FindDefence(std::uint16_t n, TBoardBytes board, std::uint32_t* pParam) const {
+    return FindImpl<true>(n, board, pParam);
+}
+
+template <bool bDefence>
+void TChessboardRegister<bool>::InsertImpl(std::uint16_t n, TBoardBytes board, bool bResult,
+                                           const std::uint32_t* pParam, bool bSave) {
+    if (!StoresShortResults() && n <= 3) return;
+    const std::uint32_t nMax = MaxElements();
+    const TChessboardRegister<bool>& budgetHolder = m_pOwner != nullptr ? *m_pOwner : *this;
+    if (nMax != 0 && budgetHolder.ElementsIn() >= nMax) {
+        const bool bCleaned = m_pOwner != nullptr && m_pOwner->EmptySomeDataWhenRegisterFull(false);
+        if (bDefence ? (bCleaned && budgetHolder.ElementsIn() >= nMax) : budgetHolder.ElementsIn() >= nMax) return;
+    }
+    bool bSaveNow = false;
+    {
+        CExclusiveLockGuard guard(m_lock);
+        const std::uint8_t r = FindImpl<bDefence>(n, board, nullptr);
+        if (r == (bResult ? 1 : 0)) return;  // already known
+        if (r != 254) throw std::runtime_error(IncoherenceText(bDefence));
+        TChessboardRegisterItem key;
+        std::memcpy(key.m_board.data(), board.data(), 64);
+        try {
+            TSubproblemRegisterInfo<bool> info;
+            info.m_nMoves = n;
+            info.m_nParam = pParam != nullptr ? *pParam : 0;
+            info.m_bResult = bResult;
+            m_entries[n][key] = info;
+        } catch (const std::bad_alloc&) {
+            guard.Release();
+            if (m_pOwner != nullptr) {
+                m_pOwner->LogRegisterInfo("Exception caught in method TChessboardRegister::Insert", 0, 0);
+                m_pOwner->EmptySomeDataWhenRegisterFull(false);
+            }
+            return;
+        }
+        if (!bDefence) m_nElements.fetch_add(1);
+        if (m_bRemoveSuperseded) {
+            // Entries the new one makes redundant: the same verdict over a weaker count.
+            for (auto itOuter = m_entries.begin(); itOuter != m_entries.end();) {
+                const std::uint16_t nOther = itOuter->first;
+                const bool bSameParity = ((nOther & 1) == 0) == bDefence;
+                const bool bWeaker = bDefence ? (bResult ? nOther < n : nOther > n) : (bResult ? nOther > n : nOther < n);
+                if (bSameParity && bWeaker) {
+                    const auto it = itOuter->second.find(key);
+                    if (it != itOuter->second.end() && it->second.m_bResult == bResult) {
+                        itOuter->second.erase(it);
+                        if (!bDefence) m_nElements.fetch_sub(1);
+                    }
+                }
+                if (itOuter->second.empty()) itOuter = m_entries.erase(itOuter);
+                else ++itOuter;
+            }
+        }
+        bSaveNow = bSave;
+    }
+    if (bSaveNow) SaveSolvedProblemsDB();
+}
+
+void TChessboardRegister<bool>::Insert(std::uint16_t n, TBoardBytes board, bool bResult, const std::uint32_t* pParam,
+                                       bool bSave) {
+    InsertImpl<false>(n, board, bResult, pParam, bSave);
+}
+
+void TChessboardRegister<bool>::InsertDefence(std::uint16_t n, TBoardBytes board, bool bResult,
+                                              const std::uint32_t* pParam, bool bSave) {
+    InsertImpl<true>(n, board, bResult, pParam, bSave);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+bool TChessboardRegister<bool>::LoadSolvedProblemsDB() {
+    Clear();
+    if (m_bTemporary || m_strSolvedFile.empty()) return false;
+    const auto oBytes = ReadWholeFile(m_strSolvedFile);
+    if (!oBytes) return false;
+    const std::vector<std::uint8_t>& aBytes = *oBytes;
+    // A file cut inside a record, or holding a record no search could have written, is refused
+    // as a whole: nothing of it is taken.
+    if (aBytes.size() % kCspdbRecordBytes != 0) return false;
+    for (std::size_t nOffset = 0; nOffset < aBytes.size(); nOffset += kCspdbRecordBytes) {
+        const std::uint8_t* p = aBytes.data() + nOffset;
+        if (!IsStorableBoard(p, true) || GetLe<std::uint16_t>(p + 64) == 0 || p[72] > 1) return false;
+    }
+    m_bRemoveSuperseded = false;
+    try {
+        for (std::size_t nOffset = 0; nOffset < aBytes.size(); nOffset += kCspdbRecordBytes) {
+            const std::uint8_t* p = aBytes.data() + nOffset;
+            const auto n = GetLe<std::uint16_t>(p + 64);
+            const auto nParam = GetLe<std::uint32_t>(p + 68);
+            const TBoardBytes board(p, 64);
+            if ((n & 1) != 0) Insert(n, board, p[72] != 0, &nParam, false);
+            else InsertDefence(n, board, p[72] != 0, &nParam, false);
+        }
+    } catch (...) {
+        m_bRemoveSuperseded = true;
+        Clear();
+        throw;
+    }
+    m_bRemoveSuperseded = true;
+    return true;
+}
+
+bool TChessboardRegister<bool>::SaveSolvedProblemsDB() {
+    if (m_bTemporary || m_strSolvedFile.empty()) return false;
+    std::vector<std::uint8_t> aBytes;
+    {
+        CSharedLockGuard guard(m_lock);
+        for (const auto& [n, inner] : m_entries) {
+            for (const auto& [key, info] : inner) {
+                std::uint8_t aRecord[kCspdbRecordBytes] = {};
+                std::memcpy(aRecord, key.m_board.data(), 64);
+                PutLe<std::uint16_t>(aRecord + 64, n);
+                PutLe<std::uint16_t>(aRecord + 66, kRegisterMarker991);
+                PutLe<std::uint32_t>(aRecord + 68, info.m_nParam);
+                aRecord[72] = info.m_bResult ? 1 : 0;
+                aBytes.insert(aBytes.end(), aRecord, aRecord + kCspdbRecordBytes);
+            }
+        }
+    }
+    return ReplaceFileContents(m_strSolvedFile, aBytes);
+}
+
+bool TChessboardRegister<bool>::LoadFoundSolution() {
+    if (m_bTemporary || m_strFoundSolutionFile.empty()) return false;
+    const auto oBytes = ReadWholeFile(m_strFoundSolutionFile);
+    if (!oBytes || oBytes->size() < 48) return false;
+    const std::vector<std::uint8_t>& aBytes = *oBytes;
+    TFoundSolutionHeader header;
+    std::memcpy(header.data(), aBytes.data(), 48);
+    header[26] &= 0x3F;
+    const auto nCount = GetLe<std::int32_t>(header.data() + 44);
+    std::vector<std::uint32_t> aMoves;
+    if (nCount >= 1) {
+        // The count must fit what the file holds: a foreign or damaged file never sizes memory.
+        if (static_cast<std::uint64_t>(nCount) > (aBytes.size() - 48) / 4) {
+            m_foundSolutionMoves.clear();
+            m_bHasSolutionMoves = false;
+            return false;
+        }
+        aMoves.resize(static_cast<std::size_t>(nCount));
+        for (std::size_t i = 0; i < aMoves.size(); ++i) aMoves[i] = GetLe<std::uint32_t>(aBytes.data() + 48 + 4 * i);
+    }
+    m_foundSolution = header;
+    m_foundSolutionMoves = std::move(aMoves);
+    m_bHasSolutionMoves = !m_foundSolutionMoves.empty();
+    return true;
+}
+
+bool TChessboardRegister<bool>::SaveFoundSolution() {
+    if (m_bTemporary || m_strFoundSolutionFile.empty()) return false;
+    std::vector<std::uint8_t> aBytes(m_foundSolution.begin(), m_foundSolution.end());
+    if (m_bHasSolutionMoves && !m_foundSolutionMoves.empty()) {
+        for (const std::uint32_t nMove : m_foundSolutionMoves) {
+            std::uint8_t a[4];
+            PutLe<std::uint32_t>(a, nMove);
+            aBytes.insert(aBytes.end(), a, a + 4);
+        }
+    }
+    return ReplaceFileContents(m_strFoundSolutionFile, aBytes);
+}
+
+void TChessboardRegister<bool>::RecordKeyMove(const std::uint8_t* pKeyMove, std::uint16_t nPlies, std::uint32_t nMs) {
+    if (pKeyMove != nullptr && m_foundSolution[24] == pKeyMove[0] && m_foundSolution[25] == pKeyMove[1] &&
+        (m_foundSolution[26] & 0x1F) == (pKeyMove[2] & 0x1F))
+        return;
+    std::uint32_t nDate = 0, nTime = 0;
+    LocalDateTime(nDate, nTime);
+    PutLe<std::uint16_t>(m_foundSolution.data(), nPlies);
+    m_foundSolution[2] = 1;
+    m_foundSolution[3] = 0;
+    PutLe<std::uint32_t>(m_foundSolution.data() + 4, nDate);
+    PutLe<std::uint32_t>(m_foundSolution.data() + 8, nTime);
+    PutLe<std::uint32_t>(m_foundSolution.data() + 12, nMs);
+    PutLe<std::uint32_t>(m_foundSolution.data() + 16, kRegisterMarker991);
+    PutLe<std::uint32_t>(m_foundSolution.data() + 20, pKeyMove != nullptr ? 1 : 0);
+    m_foundSolution[24] = pKeyMove != nullptr ? pKeyMove[0] : 0;
+    m_foundSolution[25] = pKeyMove != nullptr ? pKeyMove[1] : 0;
+    m_foundSolution[26] = pKeyMove != nullptr ? static_cast<std::uint8_t>(pKeyMove[2] & 0x1F) : 0;
+    m_foundSolution[27] = 0;
+    SaveFoundSolution();
+}
+
+void TChessboardRegister<bool>::RecordSolutionMoves(const std::vector<std::uint32_t>& aMoves, std::uint16_t nPlies,
+                                                    std::uint32_t nMs) {
+    std::uint32_t nDate = 0, nTime = 0;
+    LocalDateTime(nDate, nTime);
+    PutLe<std::uint16_t>(m_foundSolution.data(), nPlies);
+    PutLe<std::uint32_t>(m_foundSolution.data() + 28, nDate);
+    PutLe<std::uint32_t>(m_foundSolution.data() + 32, nTime);
+    PutLe<std::uint32_t>(m_foundSolution.data() + 36, nMs);
+    PutLe<std::uint32_t>(m_foundSolution.data() + 40, kRegisterMarker991);
+    PutLe<std::int32_t>(m_foundSolution.data() + 44, static_cast<std::int32_t>(aMoves.size()));
+    m_foundSolutionMoves = aMoves;
+    m_bHasSolutionMoves = true;
+    SaveFoundSolution();
+}
+
+}  // namespace tarnwick

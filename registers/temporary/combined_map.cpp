@@ -1,0 +1,364 @@
+#include "registers/temporary/combined_map.h"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace tarnwick {
+
+namespace {
+
+std::atomic<TRegisterProgressFn> g_fnProgress{nullptr};
+
+[[nodiscard]] std::uint64_t TickMs() noexcept {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+template <typename T>
+[[nodiscard]] T* StorageOf(std::uint64_t nWord) noexcept {
+    const auto nSigned = static_cast<std::int64_t>(nWord << 16) >> 16;
+    return reinterpret_cast<T*>(static_cast<std::uintptr_t>(nSigned));
+}
+
+[[nodiscard]] std::uint64_t PointerBits(const void* p) noexcept {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) & TRegisterCombinedMap::kPointerMask;
+}
+
+[[nodiscard]] bool IsVector(std::uint64_t nWord) noexcept { return (nWord & TRegisterCombinedMap::kVectorBit) != 0; }
+
+// Lower bound of the board in a sorted vector.
+[[nodiscard]] std::uint64_t LowerBound(const TRegisterItemVector& vec, const std::uint8_t* pBoard) noexcept {
+    std::uint64_t nLow = 0, nHigh = vec.m_nCount;
+    while (nLow < nHigh) {
+        const std::uint64_t nMid = nLow + (nHigh - nLow) / 2;
+        if (IsChessboardLess(vec.m_pItems[nMid].m_board, pBoard)) nLow = nMid + 1;
+        else nHigh = nMid;
+    }
+    return nLow;
+}
+
+// Inserts into a sorted vector, growing it when full; the item's count word, new ones 0.
+std::uint32_t* VectorFindOrInsert(TRegisterItemVector& vec, const std::uint8_t* pBoard, bool& bInserted) {
+    const std::uint64_t nPos = LowerBound(vec, pBoard);
+    if (nPos < vec.m_nCount && IsSameBoard(vec.m_pItems[nPos].m_board, pBoard)) return &vec.m_pItems[nPos].m_nCounts;
+    if (vec.m_nCount == vec.m_nCapacity) {
+        const std::uint64_t nGrown = std::max<std::uint64_t>({2 * vec.m_nCapacity, vec.m_nCount + 1, kItemUnitItems});
+        TRegisterItemPools::Instance().ReserveItems(vec, nGrown);
+    }
+    std::memmove(vec.m_pItems + nPos + 1, vec.m_pItems + nPos, (vec.m_nCount - nPos) * sizeof(TRegisterCombinedMapItem));
+    std::memcpy(vec.m_pItems[nPos].m_board, pBoard, 64);
+    vec.m_pItems[nPos].m_nCounts = 0;
+    ++vec.m_nCount;
+    bInserted = true;
+    return &vec.m_pItems[nPos].m_nCounts;
+}
+
+// The ninth distinct board of a block: a sorted vector with all nine takes its place.
+TRegisterItemVector* ConvertBlockToVector(const TRegisterItemBlock& block) {
+    auto& pools = TRegisterItemPools::Instance();
+    for (int nTry = 0;; ++nTry) {
+        TRegisterItemVector* pVec = nullptr;
+        try {
+            pVec = pools.TakeItemVector();
+            if (pVec->m_nCapacity < kItemUnitItems) pools.ReserveItems(*pVec, kItemUnitItems);
+            for (std::uint64_t i = 0; i < block.m_nCount; ++i) {
+                bool bInserted = false;
+                *VectorFindOrInsert(*pVec, block.m_aItems[i].m_board, bInserted) = block.m_aItems[i].m_nCounts;
+            }
+            return pVec;
+        } catch (const std::bad_alloc&) {
+            pools.ReturnItemVector(pVec);
+            if (nTry > 0) throw;
+        }
+    }
+}
+
+}  // namespace
+
+void SetRegisterProgressCallback(TRegisterProgressFn fn) noexcept { g_fnProgress.store(fn); }
+
+// ---------------------------------------------------------------------------------------------
+// Bucket lock and bucket operations
+
+TRegisterCombinedMap::TBucketLock::TBucketLock(TRegisterCombinedMap& map, std::uint32_t nHash) noexcept
+    : m_pWord(&map.m_pBuckets[nHash & (map.m_nBuckets - 1)]) {
+    std::uint64_t n = m_pWord->load(std::memory_order_relaxed);
+    for (;;) {
+        if ((n & kSpinBit) == 0 &&
+            m_pWord->compare_exchange_weak(n, n | kSpinBit, std::memory_order_acquire, std::memory_order_relaxed))
+            break;
+        if ((n & kSpinBit) != 0) n = m_pWord->load(std::memory_order_relaxed);
+    }
+    m_nValue = n | kSpinBit;
+}
+
+TRegisterCombinedMap::TBucketLock::~TBucketLock() { m_pWord->store(m_nValue & ~kSpinBit, std::memory_order_release); }
+
+std::uint32_t* TRegisterCombinedMap::TBucketLock::Find(const std::uint8_t* pBoard) const noexcept {
+    if ((m_nValue & kPointerMask) == 0) return nullptr;
+    if (IsVector(m_nValue)) {
+        auto* pVec = StorageOf<TRegisterItemVector>(m_nValue);
+        const std::uint64_t nPos = LowerBound(*pVec, pBoard);
+        if (nPos < pVec->m_nCount && IsSameBoard(pVec->m_pItems[nPos].m_board, pBoard))
+            return &pVec->m_pItems[nPos].m_nCounts;
+        return nullptr;
+    }
+    auto* pBlock = StorageOf<TRegisterItemBlock>(m_nValue);
+    for (std::uint64_t i = 0; i < pBlock->m_nCount; ++i)
+        if (IsSameBoard(pBlock->m_aItems[i].m_board, pBoard)) return &pBlock->m_aItems[i].m_nCounts;
+    return nullptr;
+}
+
+std::uint32_t* TRegisterCombinedMap::TBucketLock::FindOrInsert(const std::uint8_t* pBoard, bool& bInserted) {
+    bInserted = false;
+    auto& pools = TRegisterItemPools::Instance();
+    if ((m_nValue & kPointerMask) == 0) {
+        TRegisterItemBlock* pBlock = pools.TakeItemBlock();
+        std::memcpy(pBlock->m_aItems[0].m_board, pBoard, 64);
+        pBlock->m_aItems[0].m_nCounts = 0;
+        pBlock->m_nCount = 1;
+        m_nValue = PointerBits(pBlock) | kSpinBit;
+        m_pWord->store(m_nValue, std::memory_order_relaxed);
+        bInserted = true;
+        return &pBlock->m_aItems[0].m_nCounts;
+    }
+    if (!IsVector(m_nValue)) {
+        auto* pBlock = StorageOf<TRegisterItemBlock>(m_nValue);
+        for (std::uint64_t i = 0; i < pBlock->m_nCount; ++i)
+            if (IsSameBoard(pBlock->m_aItems[i].m_board, pBoard)) return &pBlock->m_aItems[i].m_nCounts;
+        if (pBlock->m_nCount < 8) {
+            TRegisterCombinedMapItem& item = pBlock->m_aItems[pBlock->m_nCount++];
+            std::memcpy(item.m_board, pBoard, 64);
+            item.m_nCounts = 0;
+            bInserted = true;
+            return &item.m_nCounts;
+        }
+        TRegisterItemVector* pVec = ConvertBlockToVector(*pBlock);
+        m_nValue = PointerBits(pVec) | kVectorBit | kSpinBit;
+        m_pWord->store(m_nValue, std::memory_order_relaxed);
+        pools.ReturnItemBlock(pBlock);
+    }
+    return VectorFindOrInsert(*StorageOf<TRegisterItemVector>(m_nValue), pBoard, bInserted);
+}
+
+void TRegisterCombinedMap::EmptyBucketStorage(std::uint64_t nWord, std::uint64_t nCutOff) noexcept {
+    if ((nWord & kPointerMask) == 0) return;
+    auto& pools = TRegisterItemPools::Instance();
+    if (IsVector(nWord)) {
+        auto* pVec = StorageOf<TRegisterItemVector>(nWord);
+        pVec->m_nCount = 0;
+        if (pVec->m_nCapacity >= nCutOff && pVec->m_nCapacity > 0) {
+            pools.ReleaseItemArray(pVec->m_pItems, pVec->m_nCapacity);
+            pVec->m_pItems = nullptr;
+            pVec->m_nCapacity = 0;
+        }
+        pools.ReturnItemVector(pVec);
+    } else {
+        pools.ReturnItemBlock(StorageOf<TRegisterItemBlock>(nWord));
+    }
+}
+
+std::uint32_t TRegisterCombinedMap::RemoveBucketItems(std::uint64_t nWord, std::uint16_t nMateLimit,
+                                                      std::uint16_t nNoMateLimit) noexcept {
+    if ((nWord & kPointerMask) == 0) return 0;
+    auto matches = [&](const TRegisterCombinedMapItem& item) {
+        return MateCount(item.m_nCounts) <= nMateLimit && NoMateCount(item.m_nCounts) <= nNoMateLimit;
+    };
+    TRegisterCombinedMapItem* pItems;
+    std::uint64_t* pCount;
+    if (IsVector(nWord)) {
+        auto* pVec = StorageOf<TRegisterItemVector>(nWord);
+        pItems = pVec->m_pItems;
+        pCount = &pVec->m_nCount;
+        const auto nMatching = static_cast<std::uint64_t>(std::count_if(pItems, pItems + pVec->m_nCount, matches));
+        if (nMatching == 0) return 0;
+        if (nMatching == pVec->m_nCount) {
+            pVec->m_nCount = 0;
+            if (pVec->m_nCapacity > 32) {
+                TRegisterItemPools::Instance().ReleaseItemArray(pVec->m_pItems, pVec->m_nCapacity);
+                pVec->m_pItems = nullptr;
+                pVec->m_nCapacity = 0;
+            }
+            return static_cast<std::uint32_t>(nMatching);
+        }
+    } else {
+        auto* pBlock = StorageOf<TRegisterItemBlock>(nWord);
+        pItems = pBlock->m_aItems;
+        pCount = &pBlock->m_nCount;
+    }
+    // Stable compaction in place: survivors keep their order (vectors stay sorted).
+    std::uint64_t nKept = 0;
+    for (std::uint64_t i = 0; i < *pCount; ++i) {
+        if (matches(pItems[i])) continue;
+        if (nKept != i) pItems[nKept] = pItems[i];
+        ++nKept;
+    }
+    const auto nRemoved = static_cast<std::uint32_t>(*pCount - nKept);
+    *pCount = nKept;
+    return nRemoved;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+std::atomic<std::uint64_t>* TRegisterCombinedMap::NewTable(std::uint32_t nCount) {
+    auto* p = new std::atomic<std::uint64_t>[nCount];
+    for (std::uint32_t i = 0; i < nCount; ++i) p[i].store(0, std::memory_order_relaxed);
+    return p;
+}
+
+void TRegisterCombinedMap::FreeTable(std::atomic<std::uint64_t>* p) noexcept { delete[] p; }
+
+TRegisterCombinedMap::~TRegisterCombinedMap() { EmptyAll(false, nullptr, nullptr, true, kNoStorageCutOff); }
+
+bool TRegisterCombinedMap::Resize(std::uint32_t nCount, bool bKeep) {
+    if (nCount == 0 || (nCount & (nCount - 1)) != 0) nCount = std::bit_ceil(std::max<std::uint32_t>(nCount, 1));
+    if (m_pBuckets == nullptr || nCount != m_nBuckets) {
+        if (m_pBuckets != nullptr && bKeep && Rehash(nCount)) return true;
+        const bool bHadItems = EmptyAll(false, nullptr, nullptr, false, kNoStorageCutOff) != 0;
+        m_pBuckets = NewTable(nCount);
+        m_nBuckets = nCount;
+        m_nCursor = 0;
+        return !bHadItems;
+    }
+    if (!bKeep) return EmptyAll(true, nullptr, nullptr, false, kNoStorageCutOff) == 0;
+    return true;
+}
+
+bool TRegisterCombinedMap::Rehash(std::uint32_t nCount) noexcept {
+    // Copy first and commit after: a failure leaves the old table exactly as it was and the
+    // new one is emptied by its destructor.
+    TRegisterCombinedMap fresh;
+    try {
+        fresh.m_pBuckets = NewTable(nCount);
+        fresh.m_nBuckets = nCount;
+        for (std::uint32_t b = 0; b < m_nBuckets; ++b) {
+            const std::uint64_t nWord = m_pBuckets[b].load(std::memory_order_acquire);
+            if ((nWord & kPointerMask) == 0) continue;
+            const TRegisterCombinedMapItem* pItems;
+            std::uint64_t nItems;
+            if (IsVector(nWord)) {
+                auto* pVec = StorageOf<TRegisterItemVector>(nWord);
+                pItems = pVec->m_pItems;
+                nItems = pVec->m_nCount;
+            } else {
+                auto* pBlock = StorageOf<TRegisterItemBlock>(nWord);
+                pItems = pBlock->m_aItems;
+                nItems = pBlock->m_nCount;
+            }
+            for (std::uint64_t i = 0; i < nItems; ++i) {
+                TBucketLock bucket(fresh, ComputeChessboardHash(pItems[i].m_board));
+                bool bInserted = false;
+                *bucket.FindOrInsert(pItems[i].m_board, bInserted) = pItems[i].m_nCounts;
+            }
+        }
+    } catch (...) {
+        return false;
+    }
+    for (std::uint32_t b = 0; b < m_nBuckets; ++b) EmptyBucketStorage(m_pBuckets[b].load(std::memory_order_acquire), 64);
+    FreeTable(m_pBuckets);
+    m_pBuckets = std::exchange(fresh.m_pBuckets, nullptr);
+    m_nBuckets = std::exchange(fresh.m_nBuckets, 0);
+    m_nCursor = 0;
+    return true;
+}
+
+std::uint32_t TRegisterCombinedMap::RemoveItems(std::uint16_t nMateLimit, std::uint16_t nNoMateLimit) noexcept {
+    if (m_pBuckets == nullptr) return 0;
+    std::uint32_t nRemoved = 0;
+    for (std::uint32_t i = 0; i < m_nBuckets; ++i) {
+        TBucketLock bucket(*this, m_nCursor + i);
+        nRemoved += RemoveBucketItems(bucket.m_nValue, nMateLimit, nNoMateLimit);
+    }
+    return nRemoved;
+}
+
+std::uint64_t TRegisterCombinedMap::EmptyAll(bool bKeepTable, std::atomic<std::uint32_t>* pCounter,
+                                             std::atomic<std::uint32_t>* pCounter2, bool bQuiet,
+                                             std::uint64_t nCutOff) noexcept {
+    std::uint64_t nEmptied = 0, nPending = 0;
+    std::uint64_t nLastUpdate = TickMs();
+    auto settle = [&] {
+        if (pCounter != nullptr) pCounter->fetch_sub(static_cast<std::uint32_t>(nPending));
+        if (pCounter2 != nullptr) pCounter2->fetch_sub(static_cast<std::uint32_t>(nPending));
+        nPending = 0;
+    };
+    if (m_pBuckets != nullptr) {
+        for (std::uint32_t b = 0; b < m_nBuckets; ++b) {
+            const std::uint64_t nWord = m_pBuckets[b].load(std::memory_order_acquire);
+            if ((nWord & kPointerMask) != 0) {
+                const std::uint64_t nItems = IsVector(nWord) ? StorageOf<TRegisterItemVector>(nWord)->m_nCount
+                                                             : StorageOf<TRegisterItemBlock>(nWord)->m_nCount;
+                nEmptied += nItems;
+                nPending += nItems;
+                // The cut-off frees only the largest vectors, and is dropped once emptying
+                // falls behind the repaint rhythm.
+                EmptyBucketStorage(nWord, TickMs() - nLastUpdate < 750 ? nCutOff : kNoStorageCutOff);
+                m_pBuckets[b].store(nWord & kSpinBit, std::memory_order_release);
+            }
+            if ((b & 0x3FF) == 0x3FF) {
+                const std::uint64_t nNow = TickMs();
+                if (nNow - nLastUpdate >= 600) {
+                    settle();
+                    if (TRegisterProgressFn fn = g_fnProgress.load(); fn != nullptr && !bQuiet) fn();
+                    nLastUpdate = nNow;
+                }
+            }
+        }
+        if (!bKeepTable) {
+            FreeTable(m_pBuckets);
+            m_pBuckets = nullptr;
+            m_nBuckets = 0;
+        }
+    }
+    settle();
+    return nEmptied;
+}
+
+bool TRegisterCombinedMap::ForEachItem(const std::function<bool(const TRegisterCombinedMapItem&)>& fn) const {
+    auto& self = const_cast<TRegisterCombinedMap&>(*this);
+    for (std::uint32_t b = 0; b < m_nBuckets; ++b) {
+        TBucketLock bucket(self, b);
+        const std::uint64_t nWord = bucket.m_nValue;
+        if ((nWord & kPointerMask) == 0) continue;
+        const TRegisterCombinedMapItem* pItems;
+        std::uint64_t nItems;
+        if (IsVector(nWord)) {
+            pItems = StorageOf<TRegisterItemVector>(nWord)->m_pItems;
+            nItems = StorageOf<TRegisterItemVector>(nWord)->m_nCount;
+        } else {
+            pItems = StorageOf<TRegisterItemBlock>(nWord)->m_aItems;
+            nItems = StorageOf<TRegisterItemBlock>(nWord)->m_nCount;
+        }
+        for (std::uint64_t i = 0; i < nItems; ++i)
+            if (!fn(pItems[i])) return false;
+    }
+    return true;
+}
+
+void TRegisterCombinedMap::ForEachVectorCapacity(const std::function<void(std::uint64_t)>& fn) const {
+    auto& self = const_cast<TRegisterCombinedMap&>(*this);
+    for (std::uint32_t b = 0; b < m_nBuckets; ++b) {
+        TBucketLock bucket(self, b);
+        if ((bucket.m_nValue & kPointerMask) != 0 && IsVector(bucket.m_nValue))
+            fn(StorageOf<TRegisterItemVector>(bucket.m_nValue)->m_nCapacity);
+    }
+}
+
+void TRegisterCombinedMap::SwapTables(TRegisterCombinedMap& other) noexcept {
+    std::swap(m_pBuckets, other.m_pBuckets);
+    std::swap(m_nBuckets, other.m_nBuckets);
+    std::swap(m_nCursor, other.m_nCursor);
+}
+
+bool TRegisterCombinedMap::IsVectorBucket(std::uint32_t nHash) const noexcept {
+    if (m_pBuckets == nullptr) return false;
+    return IsVector(m_pBuckets[nHash & (m_nBuckets - 1)].load(std::memory_order_acquire));
+}
+
+}  // namespace tarnwick

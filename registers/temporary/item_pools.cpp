@@ -1,0 +1,364 @@
+#include "registers/temporary/item_pools.h"
+
+#include <bit>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::uint64_t kFifteenGiB = 0x3C0000000ull;
+
+[[nodiscard]] std::uint64_t RunMask(std::size_t nUnits, std::size_t nStart) noexcept {
+    const std::uint64_t nLow = nUnits >= 64 ? ~0ull : ((1ull << nUnits) - 1);
+    return nLow << nStart;
+}
+
+// Units of an array of nBytes when the pool serves it: a power of two of 1..128 units.
+[[nodiscard]] std::size_t PoolUnits(std::size_t nBytes) noexcept {
+    if (nBytes == 0 || nBytes % kItemUnitBytes != 0) return 0;
+    const std::size_t nUnits = nBytes / kItemUnitBytes;
+    return nUnits <= kUnitsPerChunk ? nUnits : 0;
+}
+
+}  // namespace
+
+std::size_t PreallocatorFillTarget(std::uint64_t nPhysicalBytes, bool bSecondInstance) noexcept {
+    std::size_t nEffective = kFreeListCapacity;
+    if (nEffective >= 0x400000 && (bSecondInstance || nPhysicalBytes < kFifteenGiB)) nEffective = 0x80000;
+    return nEffective / 2;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBlockPool
+
+TBlockPool::~TBlockPool() {
+    for (auto& [nAddress, pChunk] : m_chunksByAddress) delete pChunk;
+}
+
+void TBlockPool::Link(TChunk* pChunk, int nSet) noexcept {
+    pChunk->m_nSet = static_cast<std::uint8_t>(nSet);
+    pChunk->m_pPrev = nullptr;
+    pChunk->m_pNext = nullptr;
+    if (nSet == 0) return;
+    pChunk->m_pNext = m_apSets[nSet];
+    if (m_apSets[nSet] != nullptr) m_apSets[nSet]->m_pPrev = pChunk;
+    m_apSets[nSet] = pChunk;
+}
+
+void TBlockPool::Unlink(TChunk* pChunk) noexcept {
+    if (pChunk->m_nSet == 0) return;
+    if (pChunk->m_pPrev != nullptr) pChunk->m_pPrev->m_pNext = pChunk->m_pNext;
+    else m_apSets[pChunk->m_nSet] = pChunk->m_pNext;
+    if (pChunk->m_pNext != nullptr) pChunk->m_pNext->m_pPrev = pChunk->m_pPrev;
+    pChunk->m_nSet = 0;
+    pChunk->m_pPrev = pChunk->m_pNext = nullptr;
+}
+
+void* TBlockPool::TryTakeRun(std::size_t b) noexcept {
+    for (std::size_t nSet = b; nSet <= kUnitsPerChunk; ++nSet) {
+        TChunk* pChunk = m_apSets[nSet];
+        while (pChunk != nullptr) {
+            TChunk* pNext = pChunk->m_pNext;
+            int nWord = -1;
+            std::size_t nFirst = 0;
+            if (b <= 64) {
+                for (int w = 0; w < 2 && nWord < 0; ++w)
+                    for (std::size_t s = 0; s + b <= 64; ++s)
+                        if ((pChunk->m_anOccupied[w] & RunMask(b, s)) == 0) {
+                            nWord = w;
+                            nFirst = 64 * static_cast<std::size_t>(w) + s;
+                            break;
+                        }
+            }
+            bool bSplit = false;
+            std::size_t k = 0;
+            if (nWord < 0) {
+                // A run across the two words: the clear top of word 0 and the clear bottom of word 1.
+                k = static_cast<std::size_t>(std::countl_zero(pChunk->m_anOccupied[0]));
+                const auto j = static_cast<std::size_t>(std::countr_zero(pChunk->m_anOccupied[1]));
+                if (k + j >= b && k < b) {
+                    bSplit = true;
+                    nFirst = 64 - k;
+                }
+            }
+            if (nWord >= 0 || bSplit) {
+                if (bSplit) {
+                    if (k > 0) pChunk->m_anOccupied[0] |= RunMask(k, 64 - k);
+                    pChunk->m_anOccupied[1] |= RunMask(b - k, 0);
+                } else {
+                    pChunk->m_anOccupied[nWord] |= RunMask(b, nFirst - 64 * static_cast<std::size_t>(nWord));
+                }
+                pChunk->m_nFree = static_cast<std::uint8_t>(pChunk->m_nFree - b);
+                Unlink(pChunk);
+                Link(pChunk, pChunk->m_nFree);
+                m_nFreeUnits -= b;
+                return pChunk->m_aUnits + nFirst * kItemUnitBytes;
+            }
+            // Enough free units but no run of b: the chunk moves one set down.
+            if (nSet > 1) {
+                Unlink(pChunk);
+                Link(pChunk, static_cast<int>(nSet - 1));
+            }
+            pChunk = pNext;
+        }
+    }
+    return nullptr;
+}
+
+void* TBlockPool::Allocate(std::size_t nBytes) noexcept {
+    const std::size_t b = PoolUnits(nBytes);
+    if (b != 0) {
+        CSpinFlagGuard guard(m_flag);
+        if (m_nFreeUnits >= b)
+            if (void* p = TryTakeRun(b)) return p;
+        TChunk* pChunk = nullptr;
+        {
+            CSpinFlagGuard create(m_createFlag);
+            pChunk = new (std::nothrow) TChunk{};
+        }
+        if (pChunk != nullptr) {
+            pChunk->m_nFree = static_cast<std::uint8_t>(kUnitsPerChunk);
+            try {
+                m_chunksByAddress.emplace(reinterpret_cast<std::uintptr_t>(pChunk), pChunk);
+            } catch (...) {
+                delete pChunk;
+                pChunk = nullptr;
+            }
+        }
+        if (pChunk != nullptr) {
+            Link(pChunk, static_cast<int>(kUnitsPerChunk));
+            m_nFreeUnits += kUnitsPerChunk;
+            if (void* p = TryTakeRun(b)) return p;
+        }
+    }
+    return std::malloc(nBytes);
+}
+
+TBlockPool::TChunk* TBlockPool::ChunkOf(const void* p) const noexcept {
+    const auto nAddress = reinterpret_cast<std::uintptr_t>(p);
+    auto it = m_chunksByAddress.upper_bound(nAddress);
+    if (it == m_chunksByAddress.begin()) return nullptr;
+    --it;
+    if (nAddress >= it->first + sizeof(TChunk::m_aUnits)) return nullptr;
+    return it->second;
+}
+
+void TBlockPool::Release(void* p, std::size_t nBytes) noexcept {
+    if (p == nullptr) return;
+    {
+        CSpinFlagGuard guard(m_flag);
+        if (TChunk* pChunk = ChunkOf(p)) {
+            const std::size_t b = nBytes / kItemUnitBytes;
+            const auto nFirst = static_cast<std::size_t>(static_cast<std::byte*>(p) - pChunk->m_aUnits) / kItemUnitBytes;
+            for (std::size_t u = nFirst; u < nFirst + b; ++u) pChunk->m_anOccupied[u / 64] &= ~(1ull << (u % 64));
+            pChunk->m_nFree = static_cast<std::uint8_t>(pChunk->m_nFree + b);
+            Unlink(pChunk);
+            Link(pChunk, pChunk->m_nFree);
+            m_nFreeUnits += b;
+            return;
+        }
+    }
+    std::free(p);
+}
+
+std::size_t TBlockPool::ChunkCount() const noexcept {
+    CSpinFlagGuard guard(m_flag);
+    return m_chunksByAddress.size();
+}
+
+std::uint64_t TBlockPool::FreeUnits() const noexcept {
+    CSpinFlagGuard guard(m_flag);
+    return m_nFreeUnits;
+}
+
+bool TBlockPool::IsPoolAddress(const void* p) const noexcept {
+    CSpinFlagGuard guard(m_flag);
+    return ChunkOf(p) != nullptr;
+}
+
+int TBlockPool::SetOfChunkAt(const void* p) const noexcept {
+    CSpinFlagGuard guard(m_flag);
+    const TChunk* pChunk = ChunkOf(p);
+    return pChunk != nullptr ? pChunk->m_nSet : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TRegisterItemPools
+
+struct TRegisterItemPools::TFillers {
+    std::thread m_blocks;
+    std::thread m_vectors;
+};
+
+TRegisterItemPools& TRegisterItemPools::Instance() {
+    // Never destroyed: registers with static lifetime may return storage at any point of the
+    // process end.
+    static TRegisterItemPools* s_pPools = new TRegisterItemPools;
+    return *s_pPools;
+}
+
+bool TRegisterItemPools::InjectedFailure() noexcept {
+    int n = m_nFailCountdown.load(std::memory_order_relaxed);
+    while (n > 0) {
+        if (m_nFailCountdown.compare_exchange_weak(n, n - 1)) return n == 1;
+    }
+    return false;
+}
+
+TRegisterItemBlock* TRegisterItemPools::TakeItemBlock() {
+    {
+        CSpinFlagGuard guard(m_blockFlag);
+        if (!m_freeBlocks.empty()) {
+            TRegisterItemBlock* p = m_freeBlocks.back();
+            m_freeBlocks.pop_back();
+            return p;
+        }
+    }
+    if (InjectedFailure()) throw std::bad_alloc();
+    auto* p = new TRegisterItemBlock;
+    p->m_nCount = 0;
+    for (auto& item : p->m_aItems) item.m_nCounts = 0;
+    return p;
+}
+
+void TRegisterItemPools::ReturnItemBlock(TRegisterItemBlock* pBlock) noexcept {
+    if (pBlock == nullptr) return;
+    {
+        CSpinFlagGuard guard(m_blockFlag);
+        if (m_freeBlocks.size() < kFreeListCapacity) {
+            pBlock->m_nCount = 0;
+            try {
+                m_freeBlocks.push_back(pBlock);
+                return;
+            } catch (...) {
+            }
+        }
+    }
+    delete pBlock;
+}
+
+TRegisterItemVector* TRegisterItemPools::TakeItemVector() {
+    {
+        CSpinFlagGuard guard(m_vectorFlag);
+        if (!m_freeVectors.empty()) {
+            TRegisterItemVector* p = m_freeVectors.back();
+            m_freeVectors.pop_back();
+            return p;
+        }
+    }
+    if (InjectedFailure()) throw std::bad_alloc();
+    return new TRegisterItemVector{nullptr, 0, 0};
+}
+
+void TRegisterItemPools::ReturnItemVector(TRegisterItemVector* pVector) noexcept {
+    if (pVector == nullptr) return;
+    pVector->m_nCount = 0;
+    {
+        CSpinFlagGuard guard(m_vectorFlag);
+        if (m_freeVectors.size() < kFreeListCapacity) {
+            try {
+                m_freeVectors.push_back(pVector);
+                return;
+            } catch (...) {
+            }
+        }
+    }
+    ReleaseItemArray(pVector->m_pItems, pVector->m_nCapacity);
+    delete pVector;
+}
+
+TRegisterCombinedMapItem* TRegisterItemPools::AllocateItemArray(std::uint64_t nItems) {
+    if (nItems == 0) return nullptr;
+    if (nItems > SIZE_MAX / sizeof(TRegisterCombinedMapItem)) throw std::bad_alloc();
+    if (InjectedFailure()) throw std::bad_alloc();
+    const std::size_t nBytes = nItems * sizeof(TRegisterCombinedMapItem);
+    void* p = nullptr;
+    const std::size_t nUnits = PoolUnits(nBytes);
+    if (nUnits != 0 && std::has_single_bit(nUnits)) p = m_blockPool.Allocate(nBytes);
+    else p = std::malloc(nBytes);
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<TRegisterCombinedMapItem*>(p);
+}
+
+void TRegisterItemPools::ReleaseItemArray(TRegisterCombinedMapItem* p, std::uint64_t nItems) noexcept {
+    if (p == nullptr) return;
+    const std::size_t nBytes = nItems * sizeof(TRegisterCombinedMapItem);
+    const std::size_t nUnits = PoolUnits(nBytes);
+    if (nUnits != 0 && std::has_single_bit(nUnits)) m_blockPool.Release(p, nBytes);
+    else std::free(p);
+}
+
+void TRegisterItemPools::ReserveItems(TRegisterItemVector& vec, std::uint64_t nItems) {
+    if (nItems > UINT64_MAX / sizeof(TRegisterCombinedMapItem)) throw std::length_error("ReserveItems");
+    TRegisterCombinedMapItem* pNew = AllocateItemArray(nItems);
+    if (vec.m_nCount != 0) std::memcpy(pNew, vec.m_pItems, vec.m_nCount * sizeof(TRegisterCombinedMapItem));
+    ReleaseItemArray(vec.m_pItems, vec.m_nCapacity);
+    vec.m_pItems = pNew;
+    vec.m_nCapacity = nItems;
+}
+
+std::size_t TRegisterItemPools::FreeBlockCount() const noexcept {
+    CSpinFlagGuard guard(m_blockFlag);
+    return m_freeBlocks.size();
+}
+
+std::size_t TRegisterItemPools::FreeVectorCount() const noexcept {
+    CSpinFlagGuard guard(m_vectorFlag);
+    return m_freeVectors.size();
+}
+
+void TRegisterItemPools::StartPreallocators(std::uint64_t nPhysicalBytes, bool bSecondInstance) {
+    if (m_pFillers != nullptr) return;
+    const std::size_t nTarget = PreallocatorFillTarget(nPhysicalBytes, bSecondInstance);
+    {
+        CSpinFlagGuard guard(m_blockFlag);
+        m_freeBlocks.reserve(2 * nTarget);
+    }
+    {
+        CSpinFlagGuard guard(m_vectorFlag);
+        m_freeVectors.reserve(2 * nTarget);
+    }
+    m_bStopFillers = false;
+    m_pFillers = new TFillers;
+    // Each filler keeps adding while its list holds i or fewer entries, i = 0 .. target - 1,
+    // and gives up quietly when an allocation fails.
+    m_pFillers->m_blocks = std::thread([this, nTarget] {
+        try {
+            for (std::size_t i = 0; i < nTarget && !m_bStopFillers.load(std::memory_order_relaxed); ++i) {
+                while (FreeBlockCount() <= i && !m_bStopFillers.load(std::memory_order_relaxed)) {
+                    auto* p = new TRegisterItemBlock;
+                    p->m_nCount = 0;
+                    for (auto& item : p->m_aItems) item.m_nCounts = 0;
+                    ReturnItemBlock(p);
+                }
+            }
+        } catch (...) {
+        }
+    });
+    m_pFillers->m_vectors = std::thread([this, nTarget] {
+        try {
+            for (std::size_t i = 0; i < nTarget && !m_bStopFillers.load(std::memory_order_relaxed); ++i) {
+                while (FreeVectorCount() <= i && !m_bStopFillers.load(std::memory_order_relaxed)) {
+                    auto* p = new TRegisterItemVector{nullptr, 0, 0};
+                    ReserveItems(*p, kItemUnitItems);
+                    ReturnItemVector(p);
+                }
+            }
+        } catch (...) {
+        }
+    });
+}
+
+void TRegisterItemPools::StopPreallocators() noexcept {
+    if (m_pFillers == nullptr) return;
+    m_bStopFillers = true;
+    if (m_pFillers->m_blocks.joinable()) m_pFillers->m_blocks.join();
+    if (m_pFillers->m_vectors.joinable()) m_pFillers->m_vectors.join();
+    delete m_pFillers;
+    m_pFillers = nullptr;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,131 @@
+// Process-wide pools of register bucket storage: a free list of inline item blocks, a free
+// list of item vectors that keep their storage, and BlockPool, the allocator of item arrays
+// whose size is a power-of-two multiple of 16 items. A busy search thus rarely calls the
+// system allocator; nothing here is ever given back to the system before the process ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/threads/locks.h"
+#include "registers/temporary/register_item.h"
+
+namespace tarnwick {
+
+// TRegisterItemBlock, 552 bytes: eight items in arrival order, then the item count (0..8).
+struct TRegisterItemBlock {
+    TRegisterCombinedMapItem m_aItems[8];
+    std::uint64_t m_nCount;
+};
+static_assert(sizeof(TRegisterItemBlock) == 552);
+
+// TRegisterItemVector, 24 bytes: items sorted by IsChessboardLess, without duplicates.
+struct TRegisterItemVector {
+    TRegisterCombinedMapItem* m_pItems;
+    std::uint64_t m_nCount;
+    std::uint64_t m_nCapacity;
+};
+static_assert(sizeof(TRegisterItemVector) == 24);
+
+inline constexpr std::size_t kItemUnitItems = 16;
+inline constexpr std::size_t kItemUnitBytes = kItemUnitItems * sizeof(TRegisterCombinedMapItem);  // 1,088
+inline constexpr std::size_t kUnitsPerChunk = 128;
+inline constexpr std::size_t kFreeListCapacity = 0x400000;
+static_assert(kItemUnitBytes == 1088);
+
+// Fill target of a preallocator: half the effective capacity, which drops from 0x400000 to
+// 0x80000 on a second instance of the program or below 15 GiB of physical memory.
+[[nodiscard]] std::size_t PreallocatorFillTarget(std::uint64_t nPhysicalBytes, bool bSecondInstance) noexcept;
+
+// BlockPool: chunks of 128 units of 1,088 bytes with two occupancy words and a free-unit count;
+// chunks sit in one set per free-unit count 1..128; an address table finds the chunk of an
+// address. Requests that are not 1..128 whole units, or that no chunk can serve, go to the heap.
+class TBlockPool {
+public:
+    struct TChunk {
+        std::byte m_aUnits[kUnitsPerChunk * kItemUnitBytes];
+        std::uint64_t m_anOccupied[2];  // bit i of word w: unit 64 w + i in use
+        std::uint8_t m_nFree;
+        std::uint8_t m_nSet;  // the set the chunk is listed in (0: none)
+        TChunk* m_pPrev;
+        TChunk* m_pNext;
+    };
+
+    TBlockPool() = default;
+    TBlockPool(const TBlockPool&) = delete;
+    TBlockPool& operator=(const TBlockPool&) = delete;
+    ~TBlockPool();
+
+    // nullptr only when the heap itself fails.
+    [[nodiscard]] void* Allocate(std::size_t nBytes) noexcept;
+    void Release(void* p, std::size_t nBytes) noexcept;
+
+    // Observers for tests and statistics.
+    [[nodiscard]] std::size_t ChunkCount() const noexcept;
+    [[nodiscard]] std::uint64_t FreeUnits() const noexcept;
+    [[nodiscard]] bool IsPoolAddress(const void* p) const noexcept;
+    // The set a chunk of the pool is listed in, 0 when full (or when p lies in no chunk).
+    [[nodiscard]] int SetOfChunkAt(const void* p) const noexcept;
+
+private:
+    [[nodiscard]] void* TryTakeRun(std::size_t nUnits) noexcept;
+    [[nodiscard]] TChunk* ChunkOf(const void* p) const noexcept;
+    void Link(TChunk* pChunk, int nSet) noexcept;
+    void Unlink(TChunk* pChunk) noexcept;
+
+    mutable TSpinFlag m_flag{0};
+    TSpinFlag m_createFlag{0};
+    TChunk* m_apSets[kUnitsPerChunk + 1] = {};
+    std::map<std::uintptr_t, TChunk*> m_chunksByAddress;
+    std::uint64_t m_nFreeUnits = 0;
+};
+
+// The two free lists and the array allocator, one object for the process.
+class TRegisterItemPools {
+public:
+    [[nodiscard]] static TRegisterItemPools& Instance();
+
+    // An empty block (count 0); a new one when the list is empty. Throws std::bad_alloc.
+    [[nodiscard]] TRegisterItemBlock* TakeItemBlock();
+    void ReturnItemBlock(TRegisterItemBlock* pBlock) noexcept;
+    // An empty vector (count 0), possibly with storage kept from earlier use.
+    [[nodiscard]] TRegisterItemVector* TakeItemVector();
+    void ReturnItemVector(TRegisterItemVector* pVector) noexcept;
+
+    // Arrays of n items: from BlockPool when 68 n bytes are a power-of-two number of units,
+    // otherwise from the heap. Throws std::bad_alloc.
+    [[nodiscard]] TRegisterCombinedMapItem* AllocateItemArray(std::uint64_t nItems);
+    void ReleaseItemArray(TRegisterCombinedMapItem* p, std::uint64_t nItems) noexcept;
+    // Gives the vector storage for exactly n items, keeping its items (n >= count).
+    void ReserveItems(TRegisterItemVector& vec, std::uint64_t nItems);
+
+    // Starts the two background fillers (blocks first, then vectors); idempotent.
+    void StartPreallocators(std::uint64_t nPhysicalBytes, bool bSecondInstance);
+    // Stops the fillers and waits for them (the process end and tests call it).
+    void StopPreallocators() noexcept;
+
+    [[nodiscard]] std::size_t FreeBlockCount() const noexcept;
+    [[nodiscard]] std::size_t FreeVectorCount() const noexcept;
+    [[nodiscard]] TBlockPool& BlockPool() noexcept { return m_blockPool; }
+
+    // Test hook: the n-th following array or block allocation fails (0: never).
+    void FailAllocationAfter(int n) noexcept { m_nFailCountdown.store(n); }
+
+private:
+    TRegisterItemPools() = default;
+    [[nodiscard]] bool InjectedFailure() noexcept;
+
+    mutable TSpinFlag m_blockFlag{0};
+    mutable TSpinFlag m_vectorFlag{0};
+    std::vector<TRegisterItemBlock*> m_freeBlocks;
+    std::vector<TRegisterItemVector*> m_freeVectors;
+    TBlockPool m_blockPool;
+    std::atomic<int> m_nFailCountdown{0};
+    struct TFillers;
+    TFillers* m_pFillers = nullptr;
+    std::atomic<bool> m_bStopFillers{false};
+};
+
+}  // namespace tarnwick

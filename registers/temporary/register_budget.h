@@ -1,0 +1,54 @@
+// The memory budget of the temporary registers and the process-wide settings they read.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+
+namespace tarnwick {
+
+// 96 bytes are reckoned per result, and 73 % of the budget is used.
+inline constexpr std::uint64_t kBytesPerRegisterResult = 96;
+inline constexpr double kUsableMemoryShare = 0.73;
+inline constexpr std::uint32_t kDefaultTempRegMemoryLimitMB = 384;  // until the options are read
+
+struct TRegisterBudget {
+    std::uint64_t m_nMemoryBudget = 0;  // bytes
+    std::uint64_t m_nUsableMemory = 0;  // bytes
+    std::uint32_t m_nMaxElements = 0;   // results
+};
+
+// (physical memory in MiB) x ratio / 100, the ratio being the option MaxMemRatioForTempReg
+// in percent. Integer arithmetic throughout.
+[[nodiscard]] std::uint32_t ComputeTempRegMemoryLimitMB(std::uint64_t nPhysicalBytes, std::uint32_t nRatioPercent) noexcept;
+// The budget of one register: min(physical memory, limit MiB), 73 % of it, 96 bytes a result.
+// 16 GiB with ratio 20: limit 3,276 MiB, budget 3,435,134,976, usable 2,507,648,532,
+// 26,121,338 results.
+[[nodiscard]] TRegisterBudget ComputeRegisterBudget(std::uint64_t nPhysicalBytes, std::uint32_t nLimitMB) noexcept;
+
+// Process-wide settings, written when the options are read (or by tests) and read by every
+// register. All are plain atomics.
+struct TRegisterSettings {
+    std::atomic<std::uint32_t> m_nTempRegMemoryLimitMB{kDefaultTempRegMemoryLimitMB};
+    std::atomic<bool> m_bCheckTempRegCoherency{true};
+    std::atomic<std::uint32_t> m_nAutoSaveMinutes{240};
+    std::atomic<std::uint32_t> m_nAutoSaveMB{256};
+    std::atomic<bool> m_bRegisterInfoLog{false};
+    // Overrides the physical memory the budgets are computed from (0: ask the system).
+    std::atomic<std::uint64_t> m_nPhysicalMemoryOverride{0};
+};
+[[nodiscard]] TRegisterSettings& RegisterSettings() noexcept;
+
+// Where "registerInfo.log" is written ("registerInfo.log" in the working directory unless set).
+void SetRegisterInfoLogPath(std::filesystem::path path);
+[[nodiscard]] std::filesystem::path GetRegisterInfoLogPath();
+
+// Physical memory as the budgets see it: the platform figure (capped by the control group),
+// or the override.
+[[nodiscard]] std::uint64_t RegisterPhysicalMemory();
+
+// Recomputes TempRegMemoryLimitMB from the ratio; true when it changed (the caller then
+// recomputes the limits of the registers of every open problem with SetRegisterSizeLimit).
+bool ApplyMaxMemRatioForTempReg(std::uint32_t nRatioPercent);
+
+}  // namespace tarnwick

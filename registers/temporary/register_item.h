@@ -1,0 +1,73 @@
+// The record of one solved board in a temporary register, its hash and its order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+namespace tarnwick {
+
+// A board as the registers see it: the first 64 bytes of a node, one piece code per square
+// (a1 = 0 ... h8 = 63).
+using TBoardBytes = std::span<const std::uint8_t, 64>;
+using TBoard64 = std::array<std::uint8_t, 64>;
+
+// TRegisterCombinedMapItem, 68 bytes:
+// offset  size  field
+//      0    64  m_board    the board
+//     64     4  m_nCounts  low 16 bits: mate count M (White mates within M plies; 0 none known)
+//                          high 16 bits: no-mate count N (no mate within N plies; 0 none known)
+struct TRegisterCombinedMapItem {
+    std::uint8_t m_board[64];
+    std::uint32_t m_nCounts;
+};
+static_assert(sizeof(TRegisterCombinedMapItem) == 68);
+static_assert(offsetof(TRegisterCombinedMapItem, m_nCounts) == 64);
+
+[[nodiscard]] constexpr std::uint16_t MateCount(std::uint32_t nCounts) noexcept {
+    return static_cast<std::uint16_t>(nCounts & 0xFFFF);
+}
+[[nodiscard]] constexpr std::uint16_t NoMateCount(std::uint32_t nCounts) noexcept {
+    return static_cast<std::uint16_t>(nCounts >> 16);
+}
+[[nodiscard]] constexpr std::uint32_t PackCounts(std::uint16_t nMate, std::uint16_t nNoMate) noexcept {
+    return static_cast<std::uint32_t>(nMate) | (static_cast<std::uint32_t>(nNoMate) << 16);
+}
+
+// Sum over the squares of code x (square + 1)^2, in 32-bit arithmetic. The bucket of a board
+// is this hash masked by the bucket count - 1.
+[[nodiscard]] inline std::uint32_t ComputeChessboardHash(const std::uint8_t* pBoard) noexcept {
+    std::uint32_t n = 0;
+    for (std::uint32_t i = 0; i < 64; ++i) n += static_cast<std::uint32_t>(pBoard[i]) * (i + 1) * (i + 1);
+    return n;
+}
+
+[[nodiscard]] inline std::uint64_t BoardWord(const std::uint8_t* pBoard, int nWord) noexcept {
+    std::uint64_t n;
+    std::memcpy(&n, pBoard + 8 * nWord, 8);
+    return n;
+}
+
+[[nodiscard]] inline bool IsSameBoard(const std::uint8_t* pA, const std::uint8_t* pB) noexcept {
+    return std::memcmp(pA, pB, 64) == 0;
+}
+
+// The order of sorted buckets and of the database maps: the eight little-endian 64-bit words
+// (squares a1-h1 first) compared as signed integers, so a word whose top byte holds a Black
+// code (top bit set) sorts before one with a White code.
+[[nodiscard]] inline bool IsChessboardLess(const std::uint8_t* pA, const std::uint8_t* pB) noexcept {
+    for (int w = 0; w < 8; ++w) {
+        const auto a = static_cast<std::int64_t>(BoardWord(pA, w));
+        const auto b = static_cast<std::int64_t>(BoardWord(pB, w));
+        if (a != b) return a < b;
+    }
+    return false;
+}
+
+// Board validity of stored results: only empty squares and the twelve man codes (the marked
+// Black pawn 0xA2 too when bAllowMarkedPawn), exactly one king of each colour, and no pawn on
+// the first or the last rank. Results read from outside must pass it before they are stored.
+[[nodiscard]] bool IsStorableBoard(const std::uint8_t* pBoard, bool bAllowMarkedPawn) noexcept;
+
+}  // namespace tarnwick

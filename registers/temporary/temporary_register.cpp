@@ -1,0 +1,568 @@
+#include "registers/temporary/temporary_register.h"
+
+#include <algorithm>
+#include <boost/container/flat_map.hpp>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "core/types.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "platform/threads.h"
+#include "registers/temporary/tmpreg_file.h"
+
+namespace tarnwick {
+
+namespace {
+
+// The one clean-up of the process: its busy flag (read before the section, so a second caller
+// returns at once), its section and the progress it carries from one clean-up to the next.
+std::atomic<std::uint8_t> g_nCleanupBusy{0};
+CCriticalSection g_cleanupSection{4000};
+std::atomic<std::uint16_t> g_nLastRemovedMoveCount{0};
+
+// The placement part of a board as FEN text, for reports.
+std::string PlacementText(const std::uint8_t* pBoard) {
+    std::string s;
+    for (int nRank = 7; nRank >= 0; --nRank) {
+        int nEmpty = 0;
+        for (int nFile = 0; nFile < 8; ++nFile) {
+            const std::uint8_t c = pBoard[8 * nRank + nFile];
+            if (c == 0) {
+                ++nEmpty;
+                continue;
+            }
+            if (nEmpty != 0) s += static_cast<char>('0' + nEmpty);
+            nEmpty = 0;
+            s += static_cast<char>(LetterOfPieceCode[c]);
+        }
+        if (nEmpty != 0) s += static_cast<char>('0' + nEmpty);
+        if (nRank != 0) s += '/';
+    }
+    return s;
+}
+
+}  // namespace
+
+std::uint16_t LastRemovedMoveCount() noexcept { return g_nLastRemovedMoveCount.load(); }
+void ResetLastRemovedMoveCount() noexcept { g_nLastRemovedMoveCount.store(0); }
+bool IsRegisterCleanupBusy() noexcept { return g_nCleanupBusy.load() != 0; }
+
+// ---------------------------------------------------------------------------------------------
+// TTemporaryChessboardRegister<k>
+
+template <int k>
+TTemporaryChessboardRegister<k>::TTemporaryChessboardRegister() {
+    m_bTemporary = true;
+}
+
+template <int k>
+void TTemporaryChessboardRegister<k>::ResizeMap(std::uint32_t nCount, bool bKeep) {
+    CExclusiveLockGuard guard(m_mapLock);
+    if (!m_map.Resize(nCount, bKeep)) {
+        const std::uint32_t nOld = m_nMapElements.exchange(0);
+        if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.fetch_sub(nOld);
+    }
+}
+
+template <int k>
+bool TTemporaryChessboardRegister<k>::ReadCounts(const std::uint8_t* pBoard, std::uint32_t& nCounts) const noexcept {
+    CSharedLockGuard guard(m_mapLock);
+    if (!m_map.HasTable()) return false;
+    TRegisterCombinedMap::TBucketLock bucket(m_map, ComputeChessboardHash(pBoard));
+    const std::uint32_t* pCounts = bucket.Find(pBoard);
+    if (pCounts == nullptr) return false;
+    nCounts = *pCounts;
+    return true;
+}
+
+template <int k>
+bool TTemporaryChessboardRegister<k>::StoreItemKeepLarger(std::uint16_t n, const std::uint8_t* pBoard, bool bMate) {
+    if (!StoresShortResults() && n <= 3) return false;
+    CSharedLockGuard guard(m_mapLock);
+    if (!m_map.HasTable()) return false;
+    TRegisterCombinedMap::TBucketLock bucket(m_map, ComputeChessboardHash(pBoard));
+    bool bInserted = false;
+    std::uint32_t* pCounts = bucket.FindOrInsert(pBoard, bInserted);
+    std::uint16_t nMate = MateCount(*pCounts), nNoMate = NoMateCount(*pCounts);
+    if (bMate) nMate = std::max(nMate, n);
+    else nNoMate = std::max(nNoMate, n);
+    *pCounts = PackCounts(nMate, nNoMate);
+    if (bInserted) m_nMapElements.fetch_add(1);
+    return bInserted;
+}
+
+template <int k>
+std::uint32_t TTemporaryChessboardRegister<k>::RemoveNMovers(std::uint16_t n) {
+    TAggregatedTemporaryChessboardRegister* pLog =
+        m_pOwner != nullptr ? m_pOwner : dynamic_cast<TAggregatedTemporaryChessboardRegister*>(this);
+    if (pLog != nullptr) pLog->LogRegisterInfo("TTemporaryChessboardRegister::RemoveNMovers start.", n, 0);
+    std::uint32_t nRemoved = 0;
+    {
+        CSharedLockGuard guard(m_mapLock);
+        const std::uint16_t nNoMateLimit = k == 0 ? n : static_cast<std::uint16_t>(n >= 2 ? n - 2 : 0);
+        nRemoved = m_map.RemoveItems(n, nNoMateLimit);
+        m_nMapElements.fetch_sub(nRemoved);
+        if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.fetch_sub(nRemoved);
+    }
+    if (pLog != nullptr) pLog->LogRegisterInfo("TTemporaryChessboardRegister::RemoveNMovers complete.", n, 0);
+    return nRemoved;
+}
+
+template <int k>
+void TTemporaryChessboardRegister<k>::EmptyContents(bool bKeepTable, std::atomic<std::uint32_t>* pOwnerCounter,
+                                                    bool bQuiet, std::uint64_t nCutOff) {
+    {
+        CExclusiveLockGuard guard(m_mapLock);
+        m_map.EmptyAll(bKeepTable, &m_nMapElements, pOwnerCounter, bQuiet, nCutOff);
+        m_nMapElements.store(0);
+    }
+    ClearBaseForTemporary();
+}
+
+template class TTemporaryChessboardRegister<0>;
+template class TTemporaryChessboardRegister<1>;
+
+// ---------------------------------------------------------------------------------------------
+// TAggregatedTemporaryChessboardRegister: probes
+
+TAggregatedTemporaryChessboardRegister::TAggregatedTemporaryChessboardRegister(IRegisterOwner* pProblem)
+    : m_pProblem(pProblem) {
+    m_lastCleanupTick.store(platform::GetTickCount64() - 100);
+}
+
+TAggregatedTemporaryChessboardRegister::~TAggregatedTemporaryChessboardRegister() { Clear(0, true); }
+
+std::uint8_t TAggregatedTemporaryChessboardRegister::MainAnswer(std::uint16_t n, std::uint16_t nBound, bool bRange,
+                                                                const std::uint8_t* pBoard) const noexcept {
+    std::uint32_t nCounts = 0;
+    if (!ReadCounts(pBoard, nCounts)) return kRegisterUnknown;
+    const std::uint16_t nMate = MateCount(nCounts), nNoMate = NoMateCount(nCounts);
+    if (nNoMate != 0 && nNoMate >= n) return kRegisterNoMate;  // the no-mate test comes first
+    if (nMate == 0) return kRegisterUnknown;
+    if (nMate <= n) return kRegisterMate;
+    if (bRange && nMate <= nBound) return kRegisterLongerMate;
+    return kRegisterUnknown;
+}
+
+std::uint8_t TAggregatedTemporaryChessboardRegister::SubAnswer(std::uint16_t n, const std::uint8_t* pBoard,
+                                                               std::uint32_t nHeur,
+                                                               std::uint32_t nParams) const noexcept {
+    const auto it = m_subRegisters.find(SubRegisterKey(nHeur, nParams));
+    if (it == m_subRegisters.end()) return kRegisterUnknown;
+    std::uint32_t nCounts = 0;
+    if (!it->second->ReadCounts(pBoard, nCounts)) return kRegisterUnknown;
+    const std::uint16_t nNoMate = NoMateCount(nCounts);
+    return nNoMate != 0 && nNoMate >= n ? kRegisterDoubtful : kRegisterUnknown;
+}
+
+std::uint8_t TAggregatedTemporaryChessboardRegister::FindResult(std::uint16_t n, TBoardBytes board, std::uint32_t nHeur,
+                                                                std::uint32_t nParams) const noexcept {
+    CSharedLockGuard guard(m_lock);
+    const std::uint8_t r = MainAnswer(n, 0, false, board.data());
+    return r != kRegisterUnknown ? r : SubAnswer(n, board.data(), nHeur, nParams);
+}
+
+std::uint8_t TAggregatedTemporaryChessboardRegister::FindResultInRange(std::uint16_t n, std::uint16_t nBound,
+                                                                       TBoardBytes board, std::uint32_t nHeur,
+                                                                       std::uint32_t nParams) const noexcept {
+    CSharedLockGuard guard(m_lock);
+    const std::uint8_t r = MainAnswer(n, nBound, true, board.data());
+    return r != kRegisterUnknown ? r : SubAnswer(n, board.data(), nHeur, nParams);
+}
+
+std::int16_t TAggregatedTemporaryChessboardRegister::FindShortestMate(std::uint16_t n, TBoardBytes board,
+                                                                      std::uint32_t nHeur,
+                                                                      std::uint32_t nParams) const noexcept {
+    const auto r = static_cast<std::int8_t>(FindResult(n, board, nHeur, nParams));
+    if (r <= 0 || n == 1) return r;
+    if (n < 2) return static_cast<std::int16_t>(n);
+    const std::int16_t s = FindShortestMate(static_cast<std::uint16_t>(n - 2), board, nHeur, nParams);
+    return s > 0 ? s : static_cast<std::int16_t>(n);
+}
+
+std::uint8_t TAggregatedTemporaryChessboardRegister::FindForReply(std::uint16_t n, std::uint16_t nMateFloor,
+                                                                  TBoardBytes board, std::uint32_t nHeur,
+                                                                  std::uint32_t nParams) const noexcept {
+    CSharedLockGuard guard(m_lock);
+    const auto it = m_subRegisters.find(SubRegisterKey(nHeur, nParams));
+    if (it == m_subRegisters.end()) return 255;
+    std::uint32_t nCounts = 0;
+    if (!it->second->ReadCounts(board.data(), nCounts)) return 255;
+    const std::uint16_t nMate = MateCount(nCounts), nNoMate = NoMateCount(nCounts);
+    if (nNoMate != 0 && nNoMate >= n) return 0;
+    if (nMate != 0 && nMate >= nMateFloor) return 1;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stores
+
+bool TAggregatedTemporaryChessboardRegister::StopOfAllThreadsRequested() const noexcept {
+    return m_pProblem != nullptr && m_pProblem->IsStopOfAllThreadsRequested();
+}
+
+void TAggregatedTemporaryChessboardRegister::StoreResult(std::uint16_t n, TBoardBytes board, bool bThereIsMate,
+                                                         std::uint32_t nHeur, std::uint32_t nParams,
+                                                         std::uint8_t nPassCounter, const TChessboard* pNodeForReport) {
+    if (nHeur != 0) {
+        StoreSubRegisterResult(n, board, nHeur, nParams, !bThereIsMate);
+        return;
+    }
+    StoreMain(n, board.data(), bThereIsMate, false, nPassCounter, pNodeForReport);
+}
+
+bool TAggregatedTemporaryChessboardRegister::PassesStoreGuard() {
+    const std::uint32_t nMax = MaxElements();
+    if (nMax == 0 || ElementsIn() < nMax) return true;
+    TAggregatedTemporaryChessboardRegister* pBudget = m_pOwner != nullptr ? m_pOwner : this;
+    return !(pBudget->EmptySomeDataWhenRegisterFull(false) && ElementsIn() >= nMax);
+}
+
+bool TAggregatedTemporaryChessboardRegister::StoreResultBudgeted(std::uint16_t n, TBoardBytes board,
+                                                                 bool bThereIsMate, std::uint32_t nHeur,
+                                                                 std::uint32_t nParams, std::uint8_t nPassCounter,
+                                                                 const TChessboard* pNodeForReport) {
+    if (nHeur != 0) {
+        StoreSubRegisterResult(n, board, nHeur, nParams, !bThereIsMate);
+        return true;
+    }
+    if (!PassesStoreGuard()) return false;
+    StoreMain(n, board.data(), bThereIsMate, false, nPassCounter, pNodeForReport);
+    return true;
+}
+
+void TAggregatedTemporaryChessboardRegister::StoreLoadedResult(std::uint16_t n, TBoardBytes board, bool bMate) {
+    StoreMain(n, board.data(), bMate, true, 0, nullptr);
+}
+
+void TAggregatedTemporaryChessboardRegister::StoreMain(std::uint16_t n, const std::uint8_t* pBoard, bool bMate,
+                                                       bool bAlwaysRepair, std::uint8_t nPassCounter,
+                                                       const TChessboard* pNode) {
+    if (!StoresShortResults() && n <= 3) return;
+    bool bReport = false;
+    std::uint32_t nReportCounts = 0;
+    try {
+        CSharedLockGuard guard(m_mapLock);
+        if (!m_map.HasTable()) return;  // not sized yet: nothing can be kept
+        TRegisterCombinedMap::TBucketLock bucket(m_map, ComputeChessboardHash(pBoard));
+        bool bInserted = false;
+        std::uint32_t* pCounts = bucket.FindOrInsert(pBoard, bInserted);
+        if (bInserted) {
+            *pCounts = bMate ? PackCounts(n, 0) : PackCounts(0, n);
+            m_nMapElements.fetch_add(1);
+            return;
+        }
+        std::uint16_t nMate = MateCount(*pCounts), nNoMate = NoMateCount(*pCounts);
+        if (bMate) {
+            if (nMate == 0 || n < nMate) nMate = n;
+        } else if (n > nNoMate) {
+            nNoMate = n;
+        }
+        if (nMate != 0 && nNoMate >= nMate) {
+            const bool bRepair =
+                bAlwaysRepair || (nPassCounter < 2 && !(m_pProblem != nullptr && m_pProblem->IsSafeMode()));
+            if (bRepair) {
+                nNoMate = static_cast<std::uint16_t>(nMate == 1 ? 0 : nMate - 2);
+            } else {
+                // Kept as stored, contradiction included; the report waits until the locks are
+                // released, so no other thread waits on this bucket while the user reads it.
+                bReport = RegisterSettings().m_bCheckTempRegCoherency.load();
+                nReportCounts = PackCounts(nMate, nNoMate);
+            }
+        }
+        *pCounts = PackCounts(nMate, nNoMate);
+    } catch (const std::bad_alloc&) {
+        LogRegisterInfo("Exception caught in method TChessboardRegister::Insert", 0, 0);
+        EmptySomeDataWhenRegisterFull(false);
+        return;
+    }
+    if (bReport) ReportIncoherence(pBoard, pNode, n, bMate, nReportCounts);
+}
+
+void TAggregatedTemporaryChessboardRegister::ReportIncoherence(const std::uint8_t* pBoard, const TChessboard* pNode,
+                                                               std::uint16_t n, bool bMate, std::uint32_t nCounts) {
+    (void)pNode;  // the board carries everything the report shows
+    std::string sText = PlacementText(pBoard);
+    sText += "\n\nnMoves=" + std::to_string(n) + ", bThereIsMate=" + (bMate ? "1" : "0");
+    sText += "\nMovesMate=" + std::to_string(MateCount(nCounts)) +
+             ", MovesNoMate=" + std::to_string(NoMateCount(nCounts));
+    platform::AskUser(platform::Utf8ToWide(sText), L"Error", platform::TPromptButtons::Ok,
+                      platform::TPromptIcon::Error);
+}
+
+void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_t n, TBoardBytes board,
+                                                                    std::uint32_t nHeur, std::uint32_t nParams,
+                                                                    bool bNoMate) {
+    // A limit of 0 means "no limit" here as everywhere: the result is stored.
+    const std::uint32_t nMax = MaxElements();
+    if (nMax != 0 && ElementsIn() >= nMax) EmptySomeDataWhenRegisterFull(false);
+    if (!StoresShortResults() && n == 3 && bNoMate) return;
+    const std::int64_t nKey = SubRegisterKey(nHeur, nParams);
+    try {
+        {
+            CSharedLockGuard guard(m_lock);
+            const auto it = m_subRegisters.find(nKey);
+            if (it != m_subRegisters.end()) {
+                // Counted by the item actually inserted, so concurrent stores never count twice.
+                if (it->second->StoreItemKeepLarger(n, board.data(), !bNoMate)) m_nDoubtful.fetch_add(1);
+                return;
+            }
+        }
+        CCriticalSectionLock section(m_subRegistersSection, true);
+        CExclusiveLockGuard guard(m_lock);
+        auto it = m_subRegisters.find(nKey);
+        if (it == m_subRegisters.end()) {
+            auto pSub = std::make_unique<TSubRegister>();
+            const std::uint32_t nHash = m_nHashSize.load();
+            pSub->m_map.Resize(nHash != 0 ? nHash : 0x4000, false);
+            pSub->m_pOwner = this;
+            it = m_subRegisters.emplace(nKey, std::move(pSub)).first;
+        }
+        if (it->second->StoreItemKeepLarger(n, board.data(), !bNoMate)) m_nDoubtful.fetch_add(1);
+    } catch (const std::bad_alloc&) {
+        if (nMax != 0) EmptySomeDataWhenRegisterFull(false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Doubtful results, clearing, sizing
+
+void TAggregatedTemporaryChessboardRegister::KeepSubRegister(std::uint32_t nHeur, std::uint32_t nParams) {
+    CExclusiveLockGuard guard(m_lock);
+    ++m_keepCounts[SubRegisterKey(nHeur, nParams)];
+}
+
+std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveDoubtful(std::uint32_t nHeur, std::uint32_t nParams) {
+    LogRegisterInfo("RemoveDoubtful start.", nHeur, nParams);
+    std::uint32_t nRemoved = 0;
+    {
+        CExclusiveLockGuard guard(m_lock);
+        const std::int64_t nKey = SubRegisterKey(nHeur, nParams);
+        std::int32_t& nKeep = m_keepCounts[nKey];
+        if (nKeep != 0) {
+            --nKeep;
+        } else if (const auto it = m_subRegisters.find(nKey); it != m_subRegisters.end()) {
+            nRemoved = it->second->ElementsIn();
+            it->second->EmptyContents(true, &m_nDoubtful, false, kNoStorageCutOff);
+        }
+    }
+    LogRegisterInfo("RemoveDoubtful complete.", nHeur, nParams);
+    return nRemoved;
+}
+
+std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveDoubtful() {
+    // Every sub-register that nobody keeps: a key without a keep count is kept by nobody.
+    CExclusiveLockGuard guard(m_lock);
+    std::uint32_t nRemoved = 0;
+    for (auto& [nKey, pSub] : m_subRegisters) {
+        const auto itKeep = m_keepCounts.find(nKey);
+        if (itKeep != m_keepCounts.end() && itKeep->second != 0) continue;
+        nRemoved += RemoveDoubtful(static_cast<std::uint32_t>(static_cast<std::uint64_t>(nKey)),
+                                   static_cast<std::uint32_t>(static_cast<std::uint64_t>(nKey) >> 32));
+    }
+    return nRemoved;
+}
+
+std::uint64_t TAggregatedTemporaryChessboardRegister::ComputeStorageCutOff(bool bMain, bool bSubRegisters) const {
+    boost::container::flat_map<std::uint64_t, std::uint64_t> histogram;
+    std::uint64_t nVectors = 0, nTotal = 0;
+    auto add = [&](std::uint64_t nCapacity) {
+        ++nVectors;
+        nTotal += nCapacity;
+        ++histogram[nCapacity];
+    };
+    CSharedLockGuard guard(m_lock);
+    if (bMain) {
+        CSharedLockGuard mapGuard(m_mapLock);
+        m_map.ForEachVectorCapacity(add);
+    }
+    if (bSubRegisters)
+        for (const auto& [nKey, pSub] : m_subRegisters) {
+            CSharedLockGuard mapGuard(pSub->m_mapLock);
+            pSub->m_map.ForEachVectorCapacity(add);
+        }
+    if (nVectors <= 1024) return kNoStorageCutOff;
+    // About the largest tenth of all vector storage is freed, the rest stays in the pools.
+    const auto nLimit = static_cast<std::uint64_t>(static_cast<double>(nTotal / 100) * 10);
+    std::uint64_t nSum = 0;
+    for (auto it = histogram.rbegin(); it != histogram.rend(); ++it) {
+        nSum += it->first * it->second;
+        if (nSum >= nLimit) return it->first;
+    }
+    return histogram.begin()->first;
+}
+
+void TAggregatedTemporaryChessboardRegister::Clear(std::int8_t nMode, bool bQuiet) {
+    CExclusiveLockGuard guard(m_lock);
+    const std::uint64_t nCutOff = ComputeStorageCutOff(nMode >= 0, nMode <= 0);
+    if (nMode >= 0) {
+        {
+            CExclusiveLockGuard mapGuard(m_mapLock);
+            m_map.EmptyAll(nMode != 0, &m_nMapElements, nullptr, bQuiet, nCutOff);
+            m_nMapElements.store(0);
+        }
+        TChessboardRegister<bool>::Clear();
+    }
+    if (nMode <= 0) {
+        for (auto& [nKey, pSub] : m_subRegisters) pSub->EmptyContents(false, &m_nDoubtful, bQuiet, nCutOff);
+        m_subRegisters.clear();
+        m_nDoubtful.store(0);
+    }
+}
+
+void TAggregatedTemporaryChessboardRegister::SetHashSize(std::uint32_t nCount, bool bKeep) {
+    m_nHashSize.store(nCount);
+    CExclusiveLockGuard guard(m_lock);
+    ResizeMap(nCount, bKeep);
+    for (auto& [nKey, pSub] : m_subRegisters) pSub->ResizeMap(nCount, bKeep);
+}
+
+std::size_t TAggregatedTemporaryChessboardRegister::SubRegisterCount() const {
+    CSharedLockGuard guard(m_lock);
+    return m_subRegisters.size();
+}
+
+std::int32_t TAggregatedTemporaryChessboardRegister::KeepCount(std::int64_t nKey) const {
+    CSharedLockGuard guard(m_lock);
+    const auto it = m_keepCounts.find(nKey);
+    return it == m_keepCounts.end() ? 0 : it->second;
+}
+
+const TAggregatedTemporaryChessboardRegister::TSubRegister* TAggregatedTemporaryChessboardRegister::SubRegister(
+    std::int64_t nKey) const {
+    CSharedLockGuard guard(m_lock);
+    const auto it = m_subRegisters.find(nKey);
+    return it == m_subRegisters.end() ? nullptr : it->second.get();
+}
+
+void TAggregatedTemporaryChessboardRegister::SwapResults(TAggregatedTemporaryChessboardRegister& other) {
+    if (&other == this) return;
+    // Both idle by contract; the locks are still taken, in address order.
+    auto* pFirst = this < &other ? this : &other;
+    auto* pSecond = this < &other ? &other : this;
+    CExclusiveLockGuard g1(pFirst->m_lock), g2(pSecond->m_lock);
+    CExclusiveLockGuard m1(pFirst->m_mapLock), m2(pSecond->m_mapLock);
+    std::swap(m_keepCounts, other.m_keepCounts);
+    std::swap(m_subRegisters, other.m_subRegisters);
+    m_map.SwapTables(other.m_map);
+    m_nDoubtful.store(other.m_nDoubtful.exchange(m_nDoubtful.load()));
+    m_nMapElements.store(other.m_nMapElements.exchange(m_nMapElements.load()));
+}
+
+void TAggregatedTemporaryChessboardRegister::Swap(TAggregatedTemporaryChessboardRegister& other) {
+    if (&other == this) return;
+    SwapResults(other);
+    auto* pFirst = this < &other ? this : &other;
+    auto* pSecond = this < &other ? &other : this;
+    CExclusiveLockGuard g1(pFirst->m_lock), g2(pSecond->m_lock);
+    SwapBase(other);
+    m_lastCleanupTick.store(other.m_lastCleanupTick.exchange(m_lastCleanupTick.load()));
+    std::swap(m_pProblem, other.m_pProblem);
+    m_nHashSize.store(other.m_nHashSize.exchange(m_nHashSize.load()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memory budget and clean-up
+
+std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMovers(std::uint16_t n) {
+    LogRegisterInfo("TAggregatedTemporaryChessboardRegister::RemoveNMovers start.", n, 0);
+    std::uint32_t nRemoved = TTemporaryChessboardRegister<0>::RemoveNMovers(n);
+    {
+        CSharedLockGuard guard(m_lock);
+        for (auto& [nKey, pSub] : m_subRegisters) {
+            if (StopOfAllThreadsRequested()) break;
+            nRemoved += pSub->RemoveNMovers(n);
+        }
+    }
+    LogRegisterInfo("TAggregatedTemporaryChessboardRegister::RemoveNMovers complete.", n, 0);
+    return nRemoved;
+}
+
+void TAggregatedTemporaryChessboardRegister::AutoSaveIfDue() {
+    if (m_pProblem == nullptr) return;
+    const std::uint32_t nMinutes = RegisterSettings().m_nAutoSaveMinutes.load();
+    const std::uint32_t nMB = RegisterSettings().m_nAutoSaveMB.load();
+    if (nMinutes == 0 || nMB == 0 || !m_pProblem->IsSolving()) return;
+    if (platform::GetTickCount64() - m_pProblem->StampTick() <= static_cast<std::uint64_t>(nMinutes) * 60'000) return;
+    bool bWritten = false;
+    try {
+        bWritten = SaveTempRegisterToFile(*this, m_pProblem->ProblemPlies(), m_pProblem->AutoSavePendingPath(), true,
+                                          true, nMB) != 0;
+    } catch (...) {
+        bWritten = false;  // autosave failures are silent
+    }
+    m_pProblem->CompleteAutoSave(bWritten);
+}
+
+bool TAggregatedTemporaryChessboardRegister::EmptySomeDataWhenRegisterFull(bool bForced) {
+    LogRegisterInfo("EmptySomeDataWhenRegisterFull started", bForced ? 1 : 0, 0);
+    if (g_nCleanupBusy.load() != 0) return false;
+    CCriticalSectionLock section(g_cleanupSection, true);
+    const std::uint8_t nWasBusy = g_nCleanupBusy.exchange(1);
+    const std::uint32_t nMax = MaxElements();
+    auto freeRoom = [&]() -> std::uint32_t {
+        const std::uint32_t nIn = ElementsIn();
+        return nIn > nMax ? 0 : nMax - nIn;
+    };
+    const std::uint64_t nNow = platform::GetTickCount64();
+    if (nNow > m_lastCleanupTick.load() + 64) {
+        if (bForced && freeRoom() >= nMax / 4) {
+            g_nCleanupBusy.store(nWasBusy);
+            return true;
+        }
+        AutoSaveIfDue();
+        const std::uint32_t nBefore = ElementsIn();
+        std::uint64_t nRemoved = RemoveDoubtful();
+        bool bEnough = bForced ? nRemoved > 0x40000 : nRemoved > 0x1000;
+        if (!bEnough && StoresShortResults()) {
+            nRemoved += RemoveNMovers(3);
+            bEnough = nRemoved > 0x1000;
+            if (nRemoved < nMax / 3) {
+                SetStoreShortResults(false);
+                CSharedLockGuard guard(m_lock);
+                for (auto& [nKey, pSub] : m_subRegisters) pSub->SetStoreShortResults(false);
+            }
+        }
+        const std::uint16_t nLast = g_nLastRemovedMoveCount.load();
+        std::uint16_t n = nLast >= 7 ? static_cast<std::uint16_t>(nLast - 2) : 5;
+        for (;;) {
+            if (bEnough && ElementsIn() < nBefore) {
+                if (void* p = ::operator new(1024, std::nothrow)) {
+                    ::operator delete(p);
+                    break;
+                }
+            }
+            if (StopOfAllThreadsRequested()) break;
+            nRemoved += RemoveNMovers(n);
+            nRemoved += RemoveNMovers(static_cast<std::uint16_t>(n - 1));
+            g_nLastRemovedMoveCount.exchange(n);
+            bEnough = bForced ? nRemoved > std::max<std::uint64_t>(nMax / 12, 0x80000)
+                              : nRemoved > std::max<std::uint64_t>(nMax / 25, 0x1000);
+            if (freeRoom() >= nMax / 5) bEnough = true;
+            if (n >= 255) {
+                if (!StopOfAllThreadsRequested()) LogRegisterInfo("!!!! EmptySomeDataWhenRegisterFull failed.", 0, 0);
+                break;
+            }
+            n = static_cast<std::uint16_t>(n + 2);
+        }
+        LogRegisterInfo("EmptySomeDataWhenRegisterFull complete", bForced ? 1 : 0, 0);
+    }
+    m_lastCleanupTick.store(platform::GetTickCount64());
+    g_nCleanupBusy.store(nWasBusy);
+    return true;
+}
+
+void TAggregatedTemporaryChessboardRegister::LogRegisterInfo(const char* pMessage, std::int64_t nP1, std::int64_t nP2) {
+    if (!RegisterSettings().m_bRegisterInfoLog.load()) return;
+    CCriticalSectionLock section(m_logSection, true);
+    std::FILE* pFile = std::fopen(GetRegisterInfoLogPath().c_str(), "a");
+    if (pFile == nullptr) return;
+    std::fprintf(pFile, "%s, msg params: %lld, %lld\n", pMessage, static_cast<long long>(nP1),
+                 static_cast<long long>(nP2));
+    std::fprintf(pFile, "\t\t\tElementsIn= %u, DoubtfulElementsIn=%u\n", ElementsIn(), m_nDoubtful.load());
+    std::fclose(pFile);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,258 @@
+// The temporary register: the transposition store of the mate search, shared by every search
+// thread of one problem.
+//
+// CONTRACT (the searches rely on it):
+//  - The main store holds only results that are valid without special heuristics: results
+//    stored with Heur == 0. A result computed while special heuristics were active (Heur != 0),
+//    mate or no mate, is only true under those heuristics and goes only to the sub-register of
+//    its key, SubRegisterKey(Heur, HeurParams), whatever the pass or safe mode. Probes answer
+//    from a sub-register only as "doubtful" (255), and only for the same key.
+//  - Answers: 1 mate within n, 0 no mate within n, 255 no mate within n under the same
+//    heuristics (doubtful), 254 unknown, 2 (FindResultInRange only) a known mate longer than n
+//    but within the bound.
+//  - Any number of threads may probe and store at once; no result is lost or torn. Clear,
+//    SetHashSize, Swap and SwapResults are for times when no search of the problem runs.
+//  - No probe or store before SetHashSize has given the main store a table.
+//
+// Locks, always taken in this order: the register's m_lock, a map's m_mapLock, a bucket's
+// spin byte. Probes take m_lock shared; the map lock is shared for every probe and store and
+// exclusive only where a table is emptied or replaced.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/chessboard.h"
+#include "registers/temporary/chessboard_register.h"
+#include "registers/temporary/combined_map.h"
+
+namespace tarnwick {
+
+// Register answers.
+inline constexpr std::uint8_t kRegisterNoMate = 0;
+inline constexpr std::uint8_t kRegisterMate = 1;
+inline constexpr std::uint8_t kRegisterLongerMate = 2;
+inline constexpr std::uint8_t kRegisterUnknown = 254;
+inline constexpr std::uint8_t kRegisterDoubtful = 255;
+
+// The key of results found under special heuristics: (HeurParams << 32) | Heur, ordered as a
+// signed integer. Key 0 stands for the main store in register files.
+[[nodiscard]] constexpr std::int64_t SubRegisterKey(std::uint32_t nHeur, std::uint32_t nParams) noexcept {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(nParams) << 32) | nHeur);
+}
+
+// What a register asks of the problem that owns it. The register never depends on the
+// problem record itself.
+class IRegisterOwner {
+public:
+    virtual ~IRegisterOwner() = default;
+    // The problem's safe mode: contradictory results are then reported, never repaired.
+    [[nodiscard]] virtual bool IsSafeMode() const noexcept = 0;
+    // A stop of all threads is requested (read and confirmed under the run-control flag).
+    [[nodiscard]] virtual bool IsStopOfAllThreadsRequested() const noexcept = 0;
+    // The periodic autosave of the clean-up: whether the problem is being solved, its tick
+    // stamp, its plies, where the pending file goes, and the steps after a save (backup,
+    // rename, companion files, new stamp), which belong to the shell.
+    [[nodiscard]] virtual bool IsSolving() const noexcept { return false; }
+    [[nodiscard]] virtual std::uint64_t StampTick() const noexcept { return 0; }
+    [[nodiscard]] virtual std::uint16_t ProblemPlies() const noexcept { return 0; }
+    [[nodiscard]] virtual std::filesystem::path AutoSavePendingPath() const { return {}; }
+    virtual void CompleteAutoSave(bool /*bWritten*/) {}
+};
+
+template <int k>
+class TTemporaryChessboardRegister : public TChessboardRegister<bool> {
+public:
+    TTemporaryChessboardRegister();
+
+    [[nodiscard]] std::uint32_t ElementsIn() const noexcept override { return m_nMapElements.load(); }
+    [[nodiscard]] std::uint32_t DoubtfulElementsIn() const noexcept override { return m_nDoubtfulElements.load(); }
+    std::uint32_t RemoveDoubtful() override { return 0; }
+
+    // Removes the results of up to n plies: <0> every item with M <= n and N <= n; <1> every
+    // item with M <= n and N <= n - 2 (N <= 0 when n < 2).
+    virtual std::uint32_t RemoveNMovers(std::uint16_t n);
+
+    // Empties the map under its lock held exclusive, counting down m_nMapElements and
+    // *pOwnerCounter, clears the base part (short results stored again).
+    void EmptyContents(bool bKeepTable, std::atomic<std::uint32_t>* pOwnerCounter, bool bQuiet, std::uint64_t nCutOff);
+
+    // The stored counts of a board, false when absent (one bucket under the map lock).
+    [[nodiscard]] bool ReadCounts(const std::uint8_t* pBoard, std::uint32_t& nCounts) const noexcept;
+    // The item store of a sub-register: both counts keep the larger value; true when a new
+    // item was inserted. Throws bad_alloc.
+    bool StoreItemKeepLarger(std::uint16_t n, const std::uint8_t* pBoard, bool bMate);
+
+    [[nodiscard]] const TRegisterCombinedMap& Map() const noexcept { return m_map; }
+    [[nodiscard]] std::uint32_t BucketCount() const noexcept { return m_map.BucketCount(); }
+    void ResizeMap(std::uint32_t nCount, bool bKeep);
+
+protected:
+    friend class TAggregatedTemporaryChessboardRegister;
+    mutable TRegisterCombinedMap m_map;
+    std::atomic<std::uint32_t> m_nMapElements{0};
+    mutable CSpinRWLock m_mapLock;
+};
+
+extern template class TTemporaryChessboardRegister<0>;
+extern template class TTemporaryChessboardRegister<1>;
+
+// Statistics of a register file load.
+struct TTmpRegLoadStats {
+    std::uint64_t m_nItems = 0;
+    std::uint64_t m_nSubNoMate = 0;
+    std::uint64_t m_nSubMate = 0;
+    std::uint64_t m_nMainMate = 0;
+    std::uint64_t m_nMainNoMate = 0;
+    std::uint16_t m_nSmallest = 0xFFFF;  // smallest non-zero larger count
+    std::uint16_t m_nLargest = 0;
+};
+
+// One item as the file loader hands it to its logging caller.
+struct TTmpRegLoadItem {
+    std::uint16_t m_nMate;
+    std::uint16_t m_nNoMate;
+    std::int64_t m_nKey;
+    const std::uint8_t* m_pBoard;
+};
+
+class TAggregatedTemporaryChessboardRegister : public TTemporaryChessboardRegister<0> {
+public:
+    using TSubRegister = TTemporaryChessboardRegister<1>;
+
+    explicit TAggregatedTemporaryChessboardRegister(IRegisterOwner* pProblem = nullptr);
+    ~TAggregatedTemporaryChessboardRegister() override;
+
+    void SetOwnerProblem(IRegisterOwner* pProblem) noexcept { m_pProblem = pProblem; }
+    [[nodiscard]] IRegisterOwner* OwnerProblem() const noexcept { return m_pProblem; }
+
+    // ---- Probes ------------------------------------------------------------------------------
+    // Main store first (no mate when N != 0 and N >= n, else mate when M != 0 and M <= n);
+    // unknown there: the sub-register of exactly this key answers 255 for a no-mate within n.
+    [[nodiscard]] std::uint8_t FindResult(std::uint16_t n, TBoardBytes board, std::uint32_t nHeur,
+                                          std::uint32_t nParams) const noexcept;
+    // As FindResult, but a main-store mate M with n < M <= nBound answers 2, M > nBound 254.
+    [[nodiscard]] std::uint8_t FindResultInRange(std::uint16_t n, std::uint16_t nBound, TBoardBytes board,
+                                                 std::uint32_t nHeur, std::uint32_t nParams) const noexcept;
+    // The smallest of n, n - 2, ... at which the register still answers mate; 0 no mate, -2
+    // unknown, -1 doubtful.
+    [[nodiscard]] std::int16_t FindShortestMate(std::uint16_t n, TBoardBytes board, std::uint32_t nHeur,
+                                                std::uint32_t nParams) const noexcept;
+    // Sub-register only: 255 no sub-register or board; 0 a no-mate within n; 1 a mate of at
+    // least nMateFloor plies; else 0.
+    [[nodiscard]] std::uint8_t FindForReply(std::uint16_t n, std::uint16_t nMateFloor, TBoardBytes board,
+                                            std::uint32_t nHeur, std::uint32_t nParams) const noexcept;
+
+    // ---- Stores --------------------------------------------------------------------------------
+    // The store of a proved result. With nHeur != 0 it goes to the sub-register of the key (see
+    // the contract above). Main store: a mate keeps the smaller M, a no-mate the larger N; a
+    // contradiction (M != 0, N >= M) is repaired in favour of the mate when the pass counter is
+    // below 2 and the owner is not in safe mode, otherwise reported (CheckTempRegCoherency)
+    // and left. Does not check the budget: see StoreResultBudgeted.
+    void StoreResult(std::uint16_t n, TBoardBytes board, bool bThereIsMate, std::uint32_t nHeur,
+                     std::uint32_t nParams, std::uint8_t nPassCounter, const TChessboard* pNodeForReport = nullptr);
+    // The store guard of the searches, then StoreResult; false when the result was dropped
+    // because the register stays full.
+    bool StoreResultBudgeted(std::uint16_t n, TBoardBytes board, bool bThereIsMate, std::uint32_t nHeur,
+                             std::uint32_t nParams, std::uint8_t nPassCounter, const TChessboard* pNodeForReport = nullptr);
+    // A doubtful result under the key: no mate within n (bNoMate), or a mate of n plies.
+    void StoreSubRegisterResult(std::uint16_t n, TBoardBytes board, std::uint32_t nHeur, std::uint32_t nParams,
+                                bool bNoMate = true);
+    // The main-store store of loaded results: as StoreResult, but contradictions are always
+    // repaired and never reported.
+    void StoreLoadedResult(std::uint16_t n, TBoardBytes board, bool bMate);
+
+    // The forms the searches call with a node: its board, Heur, HeurParams and pass counter.
+    [[nodiscard]] std::uint8_t FindResult(std::uint16_t n, const TChessboard& node) const noexcept {
+        return FindResult(n, node.m_board, node.Heur, node.HeurParams);
+    }
+    void StoreResult(std::uint16_t n, const TChessboard& node, bool bThereIsMate) {
+        StoreResult(n, node.m_board, bThereIsMate, node.Heur, node.HeurParams, node.m_ucSearchType, &node);
+    }
+    bool StoreResultBudgeted(std::uint16_t n, const TChessboard& node, bool bThereIsMate) {
+        return StoreResultBudgeted(n, node.m_board, bThereIsMate, node.Heur, node.HeurParams, node.m_ucSearchType, &node);
+    }
+    void StoreSubRegisterResult(std::uint16_t n, const TChessboard& node, bool bNoMate = true) {
+        StoreSubRegisterResult(n, node.m_board, node.Heur, node.HeurParams, bNoMate);
+    }
+
+    // ---- Doubtful results, clearing, sizing ----------------------------------------------------
+    void KeepSubRegister(std::uint32_t nHeur, std::uint32_t nParams);
+    // A kept key loses one keep; otherwise its sub-register is emptied (it stays listed).
+    std::uint32_t RemoveDoubtful(std::uint32_t nHeur, std::uint32_t nParams);
+    std::uint32_t RemoveDoubtful() override;
+    // mode >= 0 empties the main store (mode 0 also frees its table), mode <= 0 empties and
+    // deletes every sub-register. Keep counts stay.
+    void Clear(std::int8_t nMode, bool bQuiet);
+    void SetHashSize(std::uint32_t nCount, bool bKeep);
+    [[nodiscard]] std::uint32_t HashSize() const noexcept { return m_nHashSize.load(); }
+    void Swap(TAggregatedTemporaryChessboardRegister& other);
+    void SwapResults(TAggregatedTemporaryChessboardRegister& other);
+
+    [[nodiscard]] std::uint32_t ElementsIn() const noexcept override {
+        return m_nDoubtful.load() + m_nMapElements.load() + m_nElements.load();
+    }
+    [[nodiscard]] std::uint32_t DoubtfulElementsIn() const noexcept override { return m_nDoubtful.load(); }
+    [[nodiscard]] std::uint32_t MainElementsIn() const noexcept { return m_nMapElements.load(); }
+    [[nodiscard]] std::size_t SubRegisterCount() const;
+    [[nodiscard]] std::int32_t KeepCount(std::int64_t nKey) const;
+    [[nodiscard]] const TSubRegister* SubRegister(std::int64_t nKey) const;
+
+    // ---- Memory budget and clean-up ------------------------------------------------------------
+    std::uint32_t RemoveNMovers(std::uint16_t n) override;
+    // The one clean-up of the process: false when another one runs (nothing done), else true.
+    bool EmptySomeDataWhenRegisterFull(bool bForced);
+    // The vector-capacity cut-off used when whole stores are emptied.
+    [[nodiscard]] std::uint64_t ComputeStorageCutOff(bool bMain, bool bSubRegisters) const;
+    // "registerInfo.log", when the option RegisterInfoLog is on.
+    void LogRegisterInfo(const char* pMessage, std::int64_t nP1, std::int64_t nP2);
+
+    // ---- Files -----------------------------------------------------------------------------------
+    // Writes the groups of one odd n (main store, then each sub-register); false when the
+    // limit stopped it. Throws std::runtime_error on a write failure.
+    bool SaveExact(std::ostream& out, std::uint64_t nLimit, std::uint64_t& nWritten, std::uint16_t n) const;
+    // Reads a plain register file. Every record is checked before anything is stored: a file
+    // that is not wholly valid throws (with the reason as text) and changes nothing. Returns true.
+    bool Load(std::istream& in, std::uint32_t nHashSize, std::uint64_t nFileLength, TTmpRegLoadStats* pStats,
+              const std::function<void(const TTmpRegLoadItem&)>& fnLogItem = {});
+
+private:
+    template <int>
+    friend class TTemporaryChessboardRegister;
+
+    [[nodiscard]] std::uint8_t MainAnswer(std::uint16_t n, std::uint16_t nBound, bool bRange,
+                                          const std::uint8_t* pBoard) const noexcept;
+    [[nodiscard]] std::uint8_t SubAnswer(std::uint16_t n, const std::uint8_t* pBoard, std::uint32_t nHeur,
+                                         std::uint32_t nParams) const noexcept;
+    void StoreMain(std::uint16_t n, const std::uint8_t* pBoard, bool bMate, bool bAlwaysRepair,
+                   std::uint8_t nPassCounter, const TChessboard* pNode);
+    bool PassesStoreGuard();
+    void ReportIncoherence(const std::uint8_t* pBoard, const TChessboard* pNode, std::uint16_t n, bool bMate,
+                           std::uint32_t nCounts);
+    [[nodiscard]] bool StopOfAllThreadsRequested() const noexcept;
+    void AutoSaveIfDue();
+
+    std::map<std::int64_t, std::unique_ptr<TSubRegister>> m_subRegisters;
+    std::atomic<std::uint32_t> m_nDoubtful{0};
+    std::map<std::int64_t, std::int32_t> m_keepCounts;
+    CCriticalSection m_logSection{1000};
+    CCriticalSection m_subRegistersSection{4000};
+    std::atomic<std::uint64_t> m_lastCleanupTick{0};
+    IRegisterOwner* m_pProblem = nullptr;
+    std::atomic<std::uint32_t> m_nHashSize{0};
+};
+
+// The last odd move count removed by any clean-up (0 at start; the solve driver and the
+// options dialog reset it).
+[[nodiscard]] std::uint16_t LastRemovedMoveCount() noexcept;
+void ResetLastRemovedMoveCount() noexcept;
+// Whether a clean-up runs now (the progress panel shows it).
+[[nodiscard]] bool IsRegisterCleanupBusy() noexcept;
+
+}  // namespace tarnwick

@@ -1,0 +1,258 @@
+#include "registers/temporary/tmpreg_file.h"
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <vector>
+
+#include "platform/prompt.h"
+#include "platform/text.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const char* kErrorEmpty = "Error - data file is empty.";
+constexpr const char* kErrorReadingFile = "Error reading file";
+constexpr const char* kErrorReadingLoad = "Error reading file in TAggregatedTemporaryChessboardRegister::Load";
+constexpr const char* kErrorPacked =
+    "Packed register files cannot be read yet: unpacking them needs the storage subsystem, which is not built.";
+
+struct TTexts {
+    const char* m_pCreated;
+    const char* m_pFitted;
+    const char* m_pTo;
+    const char* m_pOpenError;
+    const char* m_pWriteError;
+    const char* m_pInformation;
+};
+
+constexpr std::array<TTexts, 3> kTexts{{
+    {"Plik utworzony: ", "\n\nW zadanym rozmiarze pliku zmieściły się pozycje od #", " do #", "Błąd otwarcia pliku ",
+     "Błąd zapisu do pliku ", "Informacja"},
+    {"File created: ", "\n\nPositions that fitted in the required size start from #", " to #", "Error opening file ",
+     "Error writing to file ", "Information"},
+    {"Створений файл: ", "\n\nЗазначений розмір файлу відповідає шаховим позиціям від #", " до #",
+     "Помилка відкриття файлу ", "Помилка запису файлу ", "Інформація"},
+}};
+
+const TTexts& Texts() {
+    const auto n = static_cast<std::size_t>(TChessboardRegister<bool>::Language());
+    return kTexts[n < kTexts.size() ? n : 1];
+}
+
+void Inform(const std::string& sText) {
+    platform::AskUser(platform::Utf8ToWide(sText), platform::Utf8ToWide(Texts().m_pInformation),
+                      platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+}
+
+void WriteHeader(std::ostream& out, std::int64_t nKey) {
+    std::uint8_t a[kTmpRegHeaderBytes];
+    std::memset(a, 0xFF, 4);
+    for (int i = 0; i < 8; ++i) a[4 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(nKey) >> (8 * i));
+    out.write(reinterpret_cast<const char*>(a), sizeof a);
+    if (!out) throw std::runtime_error("Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact");
+}
+
+// The items of one store whose larger count is n; false when the limit stopped the writing.
+bool SaveStoreItems(std::ostream& out, const TRegisterCombinedMap& map, std::uint64_t nLimit, std::uint64_t& nWritten,
+                    std::uint16_t n) {
+    return map.ForEachItem([&](const TRegisterCombinedMapItem& item) {
+        const std::uint16_t nMate = MateCount(item.m_nCounts), nNoMate = NoMateCount(item.m_nCounts);
+        if (std::max(nMate, nNoMate) != n) return true;
+        std::uint8_t a[kTmpRegItemBytes];
+        a[0] = static_cast<std::uint8_t>(nMate);
+        a[1] = static_cast<std::uint8_t>(nMate >> 8);
+        a[2] = static_cast<std::uint8_t>(nNoMate);
+        a[3] = static_cast<std::uint8_t>(nNoMate >> 8);
+        std::memcpy(a + 4, item.m_board, 64);
+        out.write(reinterpret_cast<const char*>(a), sizeof a);
+        if (!out) throw std::runtime_error("Cannot write to file in TRegisterCombinedMap::SaveExact");
+        nWritten += kTmpRegItemBytes;
+        return nWritten + (kTmpRegItemBytes - 1) < nLimit;
+    });
+}
+
+[[nodiscard]] std::uint16_t Get16(const std::uint8_t* p) noexcept {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+[[nodiscard]] std::int64_t Get64(const std::uint8_t* p) noexcept {
+    std::uint64_t n = 0;
+    for (int i = 0; i < 8; ++i) n |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    return static_cast<std::int64_t>(n);
+}
+
+struct TParsedItem {
+    std::int64_t m_nKey;
+    std::uint16_t m_nMate;
+    std::uint16_t m_nNoMate;
+    std::size_t m_nBoardOffset;
+};
+
+}  // namespace
+
+bool IsPackedRegisterTag(const std::uint8_t* p) noexcept {
+    return std::memcmp(p, "LZ4 ", 4) == 0 || std::memcmp(p, "lz4 ", 4) == 0 || std::memcmp(p, "LZ4e", 4) == 0 ||
+           std::memcmp(p, "lz4e", 4) == 0;
+}
+
+bool TAggregatedTemporaryChessboardRegister::SaveExact(std::ostream& out, std::uint64_t nLimit, std::uint64_t& nWritten,
+                                                       std::uint16_t n) const {
+    WriteHeader(out, 0);
+    {
+        CSharedLockGuard mapGuard(m_mapLock);
+        if (!SaveStoreItems(out, m_map, nLimit, nWritten, n)) return false;
+    }
+    CSharedLockGuard guard(m_lock);
+    for (const auto& [nKey, pSub] : m_subRegisters) {
+        // Key 0 names the main store in files: doubtful results stored without heuristics
+        // cannot be told apart from proven ones there, so they stay out of the file.
+        if (nKey == 0) continue;
+        WriteHeader(out, nKey);
+        CSharedLockGuard mapGuard(pSub->m_mapLock);
+        if (!SaveStoreItems(out, pSub->m_map, nLimit, nWritten, n)) return false;
+    }
+    return true;
+}
+
+std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
+                                    const std::filesystem::path& path, bool bCompress, bool bAutoSave,
+                                    std::uint32_t nSizeLimitMB) {
+    const TTexts& texts = Texts();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        if (!bAutoSave) Inform(texts.m_pOpenError + path.string());
+        return 0;
+    }
+    // The packed container is not available yet: the file is written plain, as when the memory
+    // for packing is missing.
+    std::uint8_t nResult = 1;
+    if (bCompress) {
+        nResult = 255;
+        if (!bAutoSave)
+            platform::AskUser(L"Compression will be skipped - packed register files are not available yet.", L"Warning",
+                              platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+    }
+    bool bStopped = false;
+    std::uint16_t nLast = 0;
+    try {
+        std::uint64_t nWritten = 0;
+        const std::uint64_t nLimit = static_cast<std::uint64_t>(nSizeLimitMB) << 20;
+        const int nLargest = (nProblemPlies & 1) != 0 ? nProblemPlies : nProblemPlies - 1;
+        for (int n = nLargest; n >= 1; n -= 2) {
+            nLast = static_cast<std::uint16_t>(n);
+            if (!reg.SaveExact(out, nLimit, nWritten, static_cast<std::uint16_t>(n))) {
+                bStopped = true;
+                break;
+            }
+        }
+        out.flush();
+        if (!out) throw std::runtime_error("Cannot write to file in TRegisterCombinedMap::SaveExact");
+    } catch (const std::exception&) {
+        out.close();
+        if (!bAutoSave) Inform(texts.m_pWriteError + path.string());
+        return 0;
+    }
+    out.close();
+    if (out.fail()) return 0;
+    if (!bAutoSave) {
+        std::string sText = texts.m_pCreated + path.string();
+        if (bStopped)
+            sText += texts.m_pFitted + std::to_string((nProblemPlies + 1) / 2) + texts.m_pTo + std::to_string(nLast / 2 + 1) + ".";
+        Inform(sText);
+    }
+    return nResult;
+}
+
+bool TAggregatedTemporaryChessboardRegister::Load(std::istream& in, std::uint32_t nHashSize, std::uint64_t nFileLength,
+                                                  TTmpRegLoadStats* pStats,
+                                                  const std::function<void(const TTmpRegLoadItem&)>& fnLogItem) {
+    // Everything is read and checked before the register is touched: a refused file changes
+    // nothing.
+    std::vector<std::uint8_t> aData;
+    try {
+        aData.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(nFileLength, std::uint64_t{1} << 32)));
+        aData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::bad_alloc&) {
+        throw TRegisterFileError("Error allocating memory", "the file does not fit in memory");
+    }
+    if (in.bad()) throw TRegisterFileError(kErrorReadingFile, "the file could not be read");
+    if (aData.size() < 4) throw TRegisterFileError(kErrorEmpty, "fewer than four bytes");
+    if (IsPackedRegisterTag(aData.data())) throw TRegisterFileError(kErrorPacked, "packed container");
+
+    std::vector<TParsedItem> aItems;
+    std::int64_t nKey = 0;
+    std::size_t nPos = 0;
+    // An old leading record of zeros is skipped.
+    if (aData.size() >= kTmpRegItemBytes &&
+        std::all_of(aData.begin(), aData.begin() + 66, [](std::uint8_t c) { return c == 0; }))
+        nPos = kTmpRegItemBytes;
+    while (nPos < aData.size()) {
+        const std::size_t nLeft = aData.size() - nPos;
+        const std::uint8_t* p = aData.data() + nPos;
+        if (nLeft >= 4 && std::memcmp(p, "\xFF\xFF\xFF\xFF", 4) == 0) {
+            if (nLeft < kTmpRegHeaderBytes) throw TRegisterFileError(kErrorReadingLoad, "file cut inside a header");
+            nKey = Get64(p + 4);
+            nPos += kTmpRegHeaderBytes;
+            continue;
+        }
+        if (nLeft < kTmpRegItemBytes)
+            throw TRegisterFileError(kErrorReadingLoad, "file cut inside an item at byte " + std::to_string(nPos));
+        const std::uint16_t nMate = Get16(p), nNoMate = Get16(p + 2);
+        if (nMate == 0 && nNoMate == 0)
+            throw TRegisterFileError(kErrorReadingLoad, "item without a result at byte " + std::to_string(nPos));
+        // Marked pawns exist only under special heuristics: never in the main store.
+        if (!IsStorableBoard(p + 4, nKey != 0))
+            throw TRegisterFileError(kErrorReadingLoad, "invalid board at byte " + std::to_string(nPos));
+        aItems.push_back({nKey, nMate, nNoMate, nPos + 4});
+        nPos += kTmpRegItemBytes;
+    }
+
+    SetHashSize(nHashSize, true);
+    TTmpRegLoadStats stats;
+    if (pStats != nullptr) stats = *pStats;
+    for (const TParsedItem& item : aItems) {
+        const std::uint8_t* pBoard = aData.data() + item.m_nBoardOffset;
+        const TBoardBytes board(pBoard, 64);
+        const auto nHeur = static_cast<std::uint32_t>(static_cast<std::uint64_t>(item.m_nKey));
+        const auto nParams = static_cast<std::uint32_t>(static_cast<std::uint64_t>(item.m_nKey) >> 32);
+        ++stats.m_nItems;
+        const std::uint16_t v = item.m_nMate < item.m_nNoMate ? item.m_nNoMate : item.m_nMate;
+        if (v != 0 && v < stats.m_nSmallest) stats.m_nSmallest = v;
+        else if (stats.m_nLargest < v) stats.m_nLargest = v;
+        if (item.m_nMate != 0) {
+            if (item.m_nKey != 0) {
+                StoreSubRegisterResult(item.m_nMate, board, nHeur, nParams, false);
+                ++stats.m_nSubMate;
+            } else {
+                if (PassesStoreGuard()) StoreLoadedResult(item.m_nMate, board, true);
+                ++stats.m_nMainMate;
+            }
+        }
+        if (item.m_nNoMate != 0) {
+            if (item.m_nKey != 0) {
+                StoreSubRegisterResult(item.m_nNoMate, board, nHeur, nParams, true);
+                ++stats.m_nSubNoMate;
+            } else {
+                if (PassesStoreGuard()) StoreLoadedResult(item.m_nNoMate, board, false);
+                ++stats.m_nMainNoMate;
+            }
+        }
+        if (fnLogItem) fnLogItem({item.m_nMate, item.m_nNoMate, item.m_nKey, pBoard});
+    }
+    if (pStats != nullptr) *pStats = stats;
+    return true;
+}
+
+bool LoadTempRegisterFromFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
+                              std::uint32_t nHashSize, TTmpRegLoadStats* pStats) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw TRegisterFileError(kErrorReadingFile, "the file cannot be opened");
+    std::error_code ec;
+    const std::uint64_t nLength = std::filesystem::file_size(path, ec);
+    return reg.Load(in, nHashSize, ec ? 0 : nLength, pStats);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,57 @@
+// Register files (.tmpReg): the results of a temporary register written as a plain record
+// stream, longest searches first, and read back.
+//
+// Record stream, little-endian, no alignment between records:
+//   SubRegisterHeader  offset 0 size 4  0xFFFFFFFF
+//                      offset 4 size 8  SubRegisterKey (0 = main store)
+//   TmpRegFileItem     offset 0 size 2  M, mate count (0 none)
+//                      offset 2 size 2  N, no-mate count (0 none)
+//                      offset 4 size 64 board
+// A header makes its key the target of the items that follow. Only White-to-move results are
+// written: for n = the largest odd count not above the problem's plies down to 1, the main
+// store's items whose larger count is n, then each sub-register's, each group behind a header.
+//
+// A file may also be a packed container (tags "LZ4 ", "lz4 ", "LZ4e", "lz4e" in its first
+// bytes); such files are recognised and refused until the packed storage is built.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "registers/temporary/temporary_register.h"
+
+namespace tarnwick {
+
+// A refused register file. what() is the user-facing text; Detail() says what was wrong.
+class TRegisterFileError : public std::runtime_error {
+public:
+    TRegisterFileError(const std::string& sText, std::string sDetail)
+        : std::runtime_error(sText), m_sDetail(std::move(sDetail)) {}
+    [[nodiscard]] const std::string& Detail() const noexcept { return m_sDetail; }
+
+private:
+    std::string m_sDetail;
+};
+
+inline constexpr std::size_t kTmpRegHeaderBytes = 12;
+inline constexpr std::size_t kTmpRegItemBytes = 68;
+
+// Whether the first four bytes name a packed container.
+[[nodiscard]] bool IsPackedRegisterTag(const std::uint8_t* p) noexcept;
+
+// Writes the register to the file: 1 written, 255 written without compression (compression
+// asked for but not available), 0 failed. The size limit is nSizeLimitMB MiB. In autosave mode
+// no message is shown; otherwise the outcome is reported through the platform prompt.
+std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
+                                    const std::filesystem::path& path, bool bCompress, bool bAutoSave,
+                                    std::uint32_t nSizeLimitMB);
+
+// Opens the file and loads it into the register (TAggregatedTemporaryChessboardRegister::Load).
+// Throws TRegisterFileError when the file cannot be read or is refused; the register is then
+// unchanged.
+bool LoadTempRegisterFromFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
+                              std::uint32_t nHashSize, TTmpRegLoadStats* pStats);
+
+}  // namespace tarnwick
