@@ -1,0 +1,143 @@
+#include "core/checking_moves.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "core/make_move.h"
+#include "core/movegen.h"
+#include "tests/core/mate_test_oracle.h"
+
+namespace tarnwick {
+namespace {
+
+using namespace testing_oracle;
+
+std::string CheckingMovesText(TChessboard& b) {
+    TMove a[kCheckingMovesCapacity];
+    const TChessboard before = b;
+    const int n = GenerateWhiteCheckingMoves(b, a);
+    EXPECT_TRUE(SameBytes(before, b)) << "the generator changed the node";
+    return MovesText(a, n);
+}
+
+struct TOrderCase {
+    const char* m_szName;
+    const char* m_szFen;
+    const char* m_szExpected;
+};
+
+// The list order is part of the contract: men in square order, each man's direct checks, then its
+// discovered checks without the repeats.
+TEST(CheckingMoves, OrderTable) {
+    const TOrderCase aCases[] = {
+        {"rook: corner on the king's file first, then on its rank", "4k3/8/8/8/8/8/8/K2R4 w - -", "d1d8 d1e1"},
+        {"knight (1,3) displacement", "8/4k3/8/8/3N4/8/8/K7 w - -", "d4f5 d4c6"},
+        {"knight with an odd displacement gives nothing", "8/8/6k1/8/3N4/8/8/K7 w - -", ""},
+        {"knight masking a bishop: direct first, then the rest without repeats", "8/8/5k2/8/8/2N5/8/B6K w - -",
+         "c3d5 c3e4 c3b1 c3b5 c3a2 c3a4 c3d1 c3e2"},
+        {"rook masking a bishop: corners first, then its other moves", "8/8/5k2/8/8/2R5/8/B6K w - -",
+         "c3c6 c3f3 c3c4 c3c5 c3c7 c3c8 c3c2 c3c1 c3d3 c3e3 c3g3 c3h3 c3b3 c3a3"},
+        {"castling checking along the f-file before the rook's checks", "5k2/8/8/8/8/8/8/4K2R w K -",
+         "e1g1 h1h8 h1f1"},
+        {"castling with g1 attacked is not listed", "5k2/b7/8/8/8/8/8/4K2R w K -", "h1h8 h1f1"},
+        {"king masking a rook on the first rank, castling last", "8/8/8/8/8/8/8/1k2K2R w K -",
+         "e1e2 e1d2 e1f2 e1g1"},
+        {"king masking a bishop: steps off the diagonal, attacked or not", "8/6k1/8/8/3K4/8/1B6/8 w - -",
+         "d4d3 d4e3 d4d5 d4c5 d4c4 d4e4"},
+        {"pawn masking a rook on the seventh rank: promotions by push and capture",
+         "1n6/R1P4k/8/8/8/8/8/K7 w - -", "c7c8q c7c8r c7c8b c7c8n c7b8q c7b8r c7b8b c7b8n"},
+        {"promotion checks: queen and rook on the rank, knight by a jump", "4k3/1P6/8/8/8/8/8/K7 w - -",
+         "b7b8q b7b8r"},
+        {"promotion to a knight that jumps to the king", "8/1P1k4/8/8/8/8/8/K7 w - -", "b7b8n"},
+        {"promotion on a diagonal line: queen and bishop", "8/1P6/3k4/8/8/8/8/K7 w - -", "b7b8q b7b8b"},
+        {"pawn push and double step checks", "8/8/8/3k4/8/8/4P3/K7 w - -", "e2e4"},
+        {"queen: every ray square that sees the king, rays in their order", "8/7k/8/8/8/8/8/Q6K w - -",
+         "a1a7 a1b1 a1g7 a1h8"},
+    };
+    for (const auto& c : aCases) {
+        TChessboard b = FromFen(c.m_szFen, 5);
+        EXPECT_EQ(CheckingMovesText(b), c.m_szExpected) << c.m_szName;
+    }
+}
+
+// En passant: the capture that uncovers two rooks on the fifth rank is listed once.
+TEST(CheckingMoves, EnPassantThroughBothPawnsListedOnce) {
+    TChessboard root = FromFen("8/3p4/8/RR2P2k/8/8/8/K7 b - -", 6);
+    TChessboard child = root;
+    child.m_pParent = &root;
+    TMove m = MakeMove(SquareOf(3, 6), SquareOf(3, 4));
+    ASSERT_EQ(MakeBlackMove(child, m, 0), MAKE_DONE);
+    EXPECT_EQ(CheckingMovesText(child), "e5d6");
+}
+
+TEST(CheckingMoves, CastlingNeedsAnUntouchedRookAndNoCheck) {
+    // The rook went h1-h2-h1 in the line: no castling.
+    TChessboard root = FromFen("5k2/8/8/8/8/8/8/4K2R w K -", 9);
+    TChessboard n[4];
+    const TMove line[4] = {MakeMove(7, 15), MakeMove(61, 62), MakeMove(15, 7), MakeMove(62, 61)};
+    TChessboard* pPrev = &root;
+    for (int i = 0; i < 4; ++i) {
+        n[i] = *pPrev;
+        n[i].m_pParent = pPrev;
+        TMove m = line[i];
+        ASSERT_TRUE(i % 2 == 0 ? MakeWhiteMove(n[i], m) != 0 : MakeBlackMove(n[i], m, 0) == MAKE_DONE);
+        pPrev = &n[i];
+    }
+    EXPECT_EQ(CheckingMovesText(n[3]), "h1h8 h1f1");
+    // White in check from a rook on e8 (the Black king on f8 sees the f-file).
+    TChessboard inCheck = FromFen("4rk2/8/8/8/8/8/8/4K2R w K -", 5);
+    EXPECT_EQ(CheckingMovesText(inCheck).find("e1g1"), std::string::npos);
+}
+
+// A pawn that masks a line while White is in check contributes only its check evasions.
+TEST(CheckingMoves, PawnOffLineInCheckGivesEvasionsOnly) {
+    // The White king f2 is in check from the knight d3; the pawn e2 masks the rook e1's file to
+    // the Black king e8 and can take the knight.
+    TChessboard b = FromFen("4k3/8/8/8/8/3n4/4PK2/4R3 w - -", 5);
+    ASSERT_TRUE(b.IsWhiteInCheck());
+    TMove a[kCheckingMovesCapacity];
+    const int n = GenerateWhitePawnMovesOffLine(b, 4, 1, a);
+    EXPECT_EQ(MovesText(a, n), "e2d3");
+}
+
+// Over perft trees and the peer problems: the made moves of the list are exactly the legal moves
+// that give check, and the list holds no move twice.
+TEST(CheckingMoves, EqualsChecksAmongAllLegalMoves) {
+    std::vector<std::pair<std::string, int>> roots = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 3},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 2},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 4},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 2},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", 2},
+    };
+    for (const auto& sFen : PeerFens()) roots.emplace_back(sFen, 2);
+    int nNodes = 0;
+    for (const auto& [sFen, nDepth] : roots) {
+        TChessboard root = FromFen(sFen, 11);
+        WalkTree(root, nDepth, [&](TChessboard& b) {
+            if (!b.WhiteToMove()) return;
+            ++nNodes;
+            TMove a[kCheckingMovesCapacity];
+            const int n = GenerateWhiteCheckingMoves(b, a);
+            std::set<std::string> listed, checks;
+            for (int i = 0; i < n; ++i) {
+                ASSERT_TRUE(listed.insert(MoveText(a[i])).second) << "twice: " << MoveText(a[i]) << " in " << sFen;
+                TChessboard c = b;
+                c.m_pParent = &b;
+                TMove m = a[i];
+                if (!MakeWhiteMove(c, m)) continue;
+                ASSERT_TRUE(c.IsBlackInCheck()) << MoveText(a[i]) << " gives no check, " << GetFENString(b, false);
+            }
+            for (auto& l : LegalMoves(b))
+                if (l.m_child.IsBlackInCheck()) checks.insert(MoveText(l.m_move));
+            for (const auto& s : checks)
+                ASSERT_TRUE(listed.count(s)) << "missing check " << s << " in " << GetFENString(b, false);
+        });
+    }
+    EXPECT_GT(nNodes, 2000);
+}
+
+}  // namespace
+}  // namespace tarnwick
