@@ -78,12 +78,19 @@ void TChessboardId::GetBoard(std::uint8_t* pBoard) const {
 
 bool TChessboardId::FromAlphanum6(std::string_view sText) noexcept {
     Clear();
-    if (sText.size() * 6 > std::size_t(kMaxBits)) return false;
+    // A full 320-bit id is written as 54 characters whose last four bits are filler; those may be
+    // read back as long as they are zero, so every text ToAlphanum6 writes can be read.
+    if (sText.size() * 6 > std::size_t(kMaxBits) + 5) return false;
     for (const char c : sText) {
         const int v = Alphanum6Value(c);
         if (v < 0) return false;
         for (int b = 0; b < 6; ++b) {
-            if ((v >> b) & 1) m_aBits[m_nBits >> 3] = std::uint8_t(m_aBits[m_nBits >> 3] | (1u << (m_nBits & 7)));
+            const bool bBit = (v >> b) & 1;
+            if (m_nBits >= kMaxBits) {
+                if (bBit) return false;
+                continue;
+            }
+            if (bBit) m_aBits[m_nBits >> 3] = std::uint8_t(m_aBits[m_nBits >> 3] | (1u << (m_nBits & 7)));
             ++m_nBits;
         }
     }

@@ -130,7 +130,10 @@ void ParseMoveDescription(TMove& move, std::string_view sText, bool bWhite) {
         return;
     }
     std::size_t nLength = sText.size();
+    // A trailing letter is a promotion only where a promotion can stand (after a full move text);
+    // anything else of the wrong length is refused as such, e.g. "e2-e".
     if (IsAsciiLetter(sText.back())) {
+        if (nLength != 6 && nLength != 7) throw ChessException("Improper string length");
         move.m_promotion = FigureLetterToKind(sText.back());
         --nLength;
     } else {
