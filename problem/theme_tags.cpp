@@ -1,9 +1,12 @@
 #include "problem/theme_tags.h"
 
+#include <algorithm>
+#include <fstream>
 #include <sstream>
 
 #include "platform/text.h"
 #include "problem/chess_problem.h"
+#include "problem/collection.h"
 #include "problem/text_utils.h"
 
 namespace tarnwick {
@@ -168,6 +171,234 @@ std::vector<std::wstring> ReadTagBlocks(const std::string& sFileText) {
         if (sLine == "//#TAGS") bInBlock = true;
     }
     return vTags;
+}
+
+void RebuildTagIndex() {
+    std::set<std::wstring>& index = TagIndex();
+    index.clear();
+    for (const auto& [nId, pProblem] : OpenCollection().Problems())
+        if (pProblem) index.insert(pProblem->m_setTags.begin(), pProblem->m_setTags.end());
+}
+
+bool LoadTagsFromFile() {
+    const std::wstring sPath = AskOpenFileName(L"cp");
+    if (sPath.empty()) return false;
+    std::ifstream file(platform::WideToUtf8(sPath), std::ios::binary);
+    std::ostringstream text;
+    if (file) text << file.rdbuf();
+    if (!file || file.bad()) {
+        ShowMessage(SelectLangText(L"Błąd odczytu pliku.", L"Error reading file.",
+                                   L"Помилка читання файлу."),
+                    SelectLangText(L"Informacja", L"Information", L"Інформація"),
+                    platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+        return false;
+    }
+    for (std::wstring& sTag : ReadTagBlocks(text.str())) TagIndex().insert(std::move(sTag));
+    return true;
+}
+
+
+// ------------------------------------------------------------------------------------------------
+// The side panel's boxes.
+
+namespace {
+
+std::wstring CaptionInformation() {
+    return SelectLangText(L"Informacja", L"Information", L"Інформація");
+}
+std::wstring CaptionQuestion() { return SelectLangText(L"Pytanie", L"Question", L"Питання"); }
+
+// A drop-down box 20 pixels high, 5 pixels below the anchor, from x = 430 to x = 622.
+std::unique_ptr<platform::IInlineControl> CreateSidePanelBox(int nId, const platform::TRect& anchor) {
+    const int nTop = anchor.m_nBottom + 5;
+    return platform::GetInlineControlFactory().Create(nId, platform::TInlineControlKind::ComboBox,
+                                                      {430, nTop, 622, nTop + 20});
+}
+
+bool AnyProblemHasTag(const std::wstring& sTag) {
+    for (const auto& [nId, p] : OpenCollection().Problems())
+        if (p && p->m_setTags.contains(sTag)) return true;
+    return false;
+}
+
+void CloseTagBoxAndRefresh() {
+    WindowState().m_pTagBox.reset();
+    GetProblemWindow().Repaint();
+    GetProblemWindow().UpdateMenuState();
+}
+
+}  // namespace
+
+void ShowTagBox(TTagBoxMode eMode) {
+    MainWindowState& state = WindowState();
+    if (state.m_pTagBox) return;
+    state.m_pTagBox = CreateSidePanelBox(kTagBoxId, GetProblemWindow().TagButtonRect());
+    if (!state.m_pTagBox) return;
+    if (!FillTagBox(eMode))
+        state.m_pTagBox.reset();
+    else
+        state.m_pTagBox->Show();
+}
+
+bool FillTagBox(TTagBoxMode eMode) {
+    MainWindowState& state = WindowState();
+    state.m_eTagBoxMode = eMode;
+    platform::IInlineControl* pBox = state.m_pTagBox.get();
+    const TChessProblem* pProblem = CurrentProblem();
+    std::size_t nItems = 0;
+    for (const std::wstring& sTag : TagIndex()) {
+        const bool bHas = pProblem && pProblem->m_setTags.contains(sTag);
+        if (bHas != (eMode == TTagBoxMode::Remove)) continue;
+        if (pBox) pBox->AddItem(sTag);
+        ++nItems;
+    }
+    if (eMode == TTagBoxMode::Remove && nItems == 0) {
+        ShowMessage(SelectLangText(L"Brak tagów przypisanych do tego problemu",
+                                   L"No tags are assigned to this problem",
+                                   L"Для цієї проблеми не призначено тегів"),
+                    CaptionInformation(), platform::TPromptButtons::Ok,
+                    platform::TPromptIcon::Information);
+        return false;
+    }
+    if (pBox) {
+        pBox->SetText(eMode == TTagBoxMode::Remove
+                          ? SelectLangText(L"Wybierz tag do usunięcia", L"Select tag/label to remove",
+                                           L"Виберіть тег/мітку для видалення ")
+                          : SelectLangText(L"Wybierz lub wpisz tag", L"Select or enter tag/label",
+                                           L"Виберіть або введіть тег/мітку "));
+        pBox->SelectAllText();
+        pBox->SetFocus();
+    }
+    return true;
+}
+
+bool ApplyTagCommand() {
+    MainWindowState& state = WindowState();
+    if (!state.m_pTagBox) return false;
+    const std::wstring sTag = state.m_pTagBox->GetText(512);
+    const bool bKnown = TagIndex().contains(sTag);
+    TChessProblem* pProblem = CurrentProblem();
+    const bool bRemove = state.m_eTagBoxMode == TTagBoxMode::Remove;
+    if (bRemove && !bKnown) {
+        ShowMessage(SelectLangText(L"Wybierz z listy tag do usunięcia",
+                                   L"Select the tag to delete from the list",
+                                   L"Виберіть зі списку тег, який потрібно видалити "),
+                    CaptionInformation(), platform::TPromptButtons::Ok,
+                    platform::TPromptIcon::Information);
+        return false;
+    }
+    if (!bRemove && bKnown) {
+        GetProblemWindow().PushUndoSnapshot();
+        if (pProblem) pProblem->m_setTags.insert(sTag);
+        CloseTagBoxAndRefresh();
+        return true;
+    }
+    const std::wstring sQuestion =
+        bRemove ? SelectLangText(L"Czy na pewno chcesz usunąć poniższy tag z tego problemu?\n",
+                                 L"Are you sure you want to delete the following tag from this "
+                                 L"problem?\n",
+                                 L"Ви впевнені, що хочете видалити наступний тег із цієї проблеми?\n")
+                : SelectLangText(L"Czy na pewno chcesz utworzyć nowy, poniższy tag?\n",
+                                 L"Are you sure you want to create a new tag:\n",
+                                 L"Ви впевнені, що хочете створити новий тег:\n");
+    if (ShowMessage(sQuestion + sTag, CaptionQuestion(), platform::TPromptButtons::OkCancel,
+                    platform::TPromptIcon::Question) != platform::TPromptAnswer::Ok)
+        return false;
+    GetProblemWindow().PushUndoSnapshot();
+    if (bRemove) {
+        if (pProblem) pProblem->m_setTags.erase(sTag);
+        if (!AnyProblemHasTag(sTag)) TagIndex().erase(sTag);
+    } else {
+        if (pProblem) pProblem->m_setTags.insert(sTag);
+        TagIndex().insert(sTag);
+    }
+    CloseTagBoxAndRefresh();
+    return true;
+}
+
+void ShowVariantNameBox() {
+    MainWindowState& state = WindowState();
+    if (state.m_pVariantNameBox) return;
+    state.m_pVariantNameBox =
+        CreateSidePanelBox(kVariantNameBoxId, GetProblemWindow().VariantIndicatorRect());
+    if (!state.m_pVariantNameBox) return;
+    if (state.m_nPendingVariantCommand == 4 && state.m_sVariantChosenForRename)
+        state.m_pVariantNameBox->SetText(*state.m_sVariantChosenForRename);
+    FillVariantNameBox();
+    state.m_pVariantNameBox->Show();
+}
+
+bool FillVariantNameBox() {
+    MainWindowState& state = WindowState();
+    platform::IInlineControl* pBox = state.m_pVariantNameBox.get();
+    if (!pBox) return true;
+    const std::wstring& sMain = MainVariantName(GetLanguageIndex());
+    const bool bSaveAsVariant = state.m_nPendingVariantCommand == 0;
+    if (bSaveAsVariant) pBox->AddItem(sMain);
+    if (const TChessProblem* pProblem = CurrentProblem())
+        for (const auto& [sName, variant] : pProblem->m_mapVariants)
+            if (!bSaveAsVariant || sName != sMain) pBox->AddItem(sName);
+    if (state.m_nPendingVariantCommand == 4 && state.m_sVariantChosenForRename)
+        pBox->SetText(*state.m_sVariantChosenForRename);
+    else
+        pBox->SetText(SelectLangText(L"Wybierz/wpisz nazwę", L"Select/enter name",
+                                     L"Виберіть/введіть назву"));
+    pBox->SelectAllText();
+    pBox->SetFocus();
+    return true;
+}
+
+void ShowProblemComboBox(bool bWithDescriptions) {
+    MainWindowState& state = WindowState();
+    if (AskToSaveChanges(false) != kGoOn || state.m_pProblemBox) return;
+    const std::int32_t nLargest = std::max(OpenCollection().GetLargestProblemId(), 0);
+    const int nDigits = static_cast<int>(std::to_string(nLargest).size());
+    const int w = 10 * (5 * nDigits + 10);
+    const platform::TRect field = GetProblemWindow().ProblemNumberFieldRect();
+    const int nFieldHeight = field.m_nBottom - field.m_nTop;
+    platform::TRect rect;
+    if (!bWithDescriptions) {
+        rect.m_nLeft = field.m_nLeft;
+        rect.m_nTop = field.m_nTop + 2;
+        rect.m_nRight = std::max(field.m_nRight, field.m_nLeft + w);
+        rect.m_nBottom = rect.m_nTop + 150 + nFieldHeight - 2;
+    } else {
+        rect.m_nLeft = 400;
+        rect.m_nTop = field.m_nTop + 27;
+        rect.m_nRight = 634;
+        rect.m_nBottom = rect.m_nTop + 300 + nFieldHeight - 27;
+    }
+    state.m_pProblemBox = platform::GetInlineControlFactory().Create(
+        kProblemComboBoxId, platform::TInlineControlKind::ComboBox, rect);
+    if (!state.m_pProblemBox) return;
+    FillProblemComboBox(bWithDescriptions);
+    state.m_pProblemBox->Show();
+    state.m_bProblemBoxOpen = true;
+}
+
+void FillProblemComboBox(bool bWithDescriptions) {
+    MainWindowState& state = WindowState();
+    platform::IInlineControl* pBox = state.m_pProblemBox.get();
+    if (!pBox) return;
+    std::size_t nIndex = 0;
+    for (const auto& [nId, p] : OpenCollection().Problems()) {
+        std::wstring sItem = std::to_wstring(nId);
+        if (bWithDescriptions && p)
+            sItem += L". #" + std::to_wstring((p->m_nPlies + 1) / 2) + L" " +
+                     p->m_sDescription.substr(0, 1000);
+        pBox->AddItem(sItem);
+        if (state.m_nCurrentProblem && *state.m_nCurrentProblem == nId) pBox->SelectItem(nIndex);
+        ++nIndex;
+    }
+    pBox->SetFocus();
+}
+
+void CloseSidePanelBoxes() {
+    MainWindowState& state = WindowState();
+    state.m_pTagBox.reset();
+    state.m_pVariantNameBox.reset();
+    state.m_pProblemBox.reset();
+    state.m_bProblemBoxOpen = false;
 }
 
 }  // namespace tarnwick

@@ -1,0 +1,945 @@
+#include "problem/collection.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <cwctype>
+#include <thread>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+#include "platform/file_dialog.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "problem/problem_file.h"
+#include "problem/text_utils.h"
+#include "problem/theme_tags.h"
+
+namespace tarnwick {
+
+using platform::TPromptAnswer;
+using platform::TPromptButtons;
+using platform::TPromptIcon;
+
+// ------------------------------------------------------------------------------------------------
+// ProblemCollection
+
+ProblemCollection::~ProblemCollection() {
+    StopWatching();
+    Clear();
+}
+
+ProblemCollection::ProblemCollection(ProblemCollection&& other) noexcept
+    : m_mapProblems(std::move(other.m_mapProblems)),
+      m_sPath(std::move(other.m_sPath)),
+      m_nFileTime(std::exchange(other.m_nFileTime, 0)),
+      m_sFolder(std::move(other.m_sFolder)),
+      m_sFileName(std::move(other.m_sFileName)),
+      m_watch(std::move(other.m_watch)) {
+    other.m_mapProblems.clear();
+    other.m_sPath.clear();
+    other.m_sFolder.clear();
+    other.m_sFileName.clear();
+}
+
+ProblemCollection& ProblemCollection::operator=(ProblemCollection&& other) noexcept {
+    if (this == &other) return *this;
+    StopWatching();
+    Clear();
+    m_mapProblems = std::move(other.m_mapProblems);
+    m_sPath = std::move(other.m_sPath);
+    m_nFileTime = std::exchange(other.m_nFileTime, 0);
+    m_sFolder = std::move(other.m_sFolder);
+    m_sFileName = std::move(other.m_sFileName);
+    m_watch = std::move(other.m_watch);
+    other.m_mapProblems.clear();
+    other.m_sPath.clear();
+    other.m_sFolder.clear();
+    other.m_sFileName.clear();
+    return *this;
+}
+
+TChessProblem* ProblemCollection::Find(std::int32_t nId) const noexcept {
+    const auto it = m_mapProblems.find(nId);
+    return it == m_mapProblems.end() ? nullptr : it->second.get();
+}
+
+std::int32_t ProblemCollection::GetLargestProblemId() const noexcept {
+    return m_mapProblems.empty() ? -1 : m_mapProblems.rbegin()->first;
+}
+
+void ProblemCollection::Clear() noexcept {
+    std::lock_guard lock(*m_pMutex);
+    m_mapProblems.clear();
+}
+
+void ProblemCollection::SetFileName(const std::wstring& sPath) {
+    StopWatching();
+    m_sPath = sPath;
+    StartWatching();
+}
+
+void ProblemCollection::StartWatching() {
+    m_nFileTime = tarnwick::GetFileWriteTime(m_sPath);
+    const std::size_t nSep = m_sPath.find_last_of(L"/\\");
+    if (nSep == std::wstring::npos) {
+        m_sFolder = L".";
+        m_sFileName = m_sPath;
+    } else {
+        m_sFolder = m_sPath.substr(0, nSep);
+        if (m_sFolder.empty()) m_sFolder = L"/";  // a file in the root folder
+        m_sFileName = m_sPath.substr(nSep + 1);
+    }
+    // A collection not tied to a file has nothing to watch.
+    if (m_sPath.empty()) {
+        m_watch.Stop();
+        return;
+    }
+    m_watch.Start(platform::WideToUtf8(m_sFolder));
+}
+
+void ProblemCollection::StopWatching() noexcept { m_watch.Stop(); }
+
+bool ProblemCollection::PollOutsideChange() {
+    if (!m_watch.IsActive() || !m_watch.HasFired()) return false;
+    const std::uint64_t nTime = tarnwick::GetFileWriteTime(m_sPath);
+    const bool bChanged = nTime != m_nFileTime;
+    m_nFileTime = nTime;
+    m_watch.Rearm();
+    return bChanged;
+}
+
+ProblemCollection& OpenCollection() {
+    static ProblemCollection s_collection;
+    return s_collection;
+}
+
+void MoveIntoOpenCollection(ProblemCollection&& collection) {
+    OpenCollection() = std::move(collection);
+}
+
+std::uint64_t GetFileWriteTime(const std::wstring& sPath) {
+    if (sPath.empty()) return 0;
+    return platform::GetFileWriteTime(platform::WideToUtf8(sPath));
+}
+
+// ------------------------------------------------------------------------------------------------
+// The window.
+
+namespace {
+std::atomic<IProblemWindow*> g_pWindow{nullptr};
+
+IProblemWindow& HeadlessWindow() {
+    static IProblemWindow s_window;
+    return s_window;
+}
+}  // namespace
+
+void SetProblemWindow(IProblemWindow* pWindow) { g_pWindow.store(pWindow, std::memory_order_release); }
+
+IProblemWindow& GetProblemWindow() {
+    IProblemWindow* p = g_pWindow.load(std::memory_order_acquire);
+    return p ? *p : HeadlessWindow();
+}
+
+void MainWindowState::PushHistory(std::int32_t nId) {
+    const std::size_t nKeep = static_cast<std::size_t>(m_nViewingHistoryIndex + 1);
+    if (m_vViewingHistory.size() > nKeep) m_vViewingHistory.resize(nKeep);
+    m_vViewingHistory.push_back(nId);
+    m_nViewingHistoryIndex = static_cast<int>(m_vViewingHistory.size()) - 1;
+}
+
+void MainWindowState::ClearHistory() noexcept {
+    m_vViewingHistory.clear();
+    m_nViewingHistoryIndex = -1;
+}
+
+MainWindowState& WindowState() {
+    static MainWindowState s_state;
+    return s_state;
+}
+
+TChessProblem* CurrentProblem() {
+    const MainWindowState& state = WindowState();
+    if (!state.m_nCurrentProblem) return nullptr;
+    return OpenCollection().Find(*state.m_nCurrentProblem);
+}
+
+platform::TPromptAnswer ShowMessage(const std::wstring& sText, const std::wstring& sCaption,
+                                    platform::TPromptButtons eButtons, platform::TPromptIcon eIcon) {
+    return platform::AskUser(sText, sCaption, eButtons, eIcon);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Texts.
+
+namespace {
+
+std::wstring CaptionQuestion() { return SelectLangText(L"Pytanie", L"Question", L"Питання"); }
+std::wstring CaptionInformation() {
+    return SelectLangText(L"Informacja", L"Information", L"Інформація");
+}
+std::wstring CaptionError() { return SelectLangText(L"Błąd", L"Error", L"Помилка"); }
+std::wstring CaptionErrorOccurred() {
+    return SelectLangText(L"Wystąpił błąd", L"An error occurred", L"Сталася помилка");
+}
+
+std::wstring TextOpeningFile() {
+    return SelectLangText(L"Otwieranie pliku...", L"Opening file...", L"Відкриття файлу...");
+}
+
+std::wstring TextStopSearches() {
+    return SelectLangText(
+        L"Wszystkie trwające wątki poszukiwania mata zostaną zatrzymane.\nCzy chcesz kontynuować?",
+        L"All pending threads of mate search will be stopped.\nDo you want to continue?",
+        L"Усі запущені потоки пошуку мату буде зупинено.\nБажаєте продовжити?");
+}
+
+std::wstring TextSearchesDidNotStop() {
+    return SelectLangText(
+        L"Wątki poszukiwania mata nie zakończyły się. Polecenie zostało przerwane.",
+        L"The threads of mate search did not finish. The command was cancelled.",
+        L"Потоки пошуку мату не завершилися. Команду скасовано.");
+}
+
+std::wstring W(const std::string& s) { return platform::Utf8ToWide(s); }
+
+// The message of a reading error, whatever its type.
+template <class F>
+bool CatchReadError(F&& fn, std::wstring& sError) {
+    try {
+        fn();
+        return true;
+    } catch (const std::wstring& s) {
+        sError = s;
+    } catch (const std::string& s) {
+        sError = W(s);
+    } catch (const char* s) {
+        sError = W(s);
+    } catch (const ChessException& e) {
+        sError = W(e.GetText());
+    } catch (const std::exception& e) {
+        sError = W(e.what());
+    }
+    return false;
+}
+
+std::array<std::uint8_t, 64> StartBoard(const TChessProblem& p) {
+    std::array<std::uint8_t, 64> a{};
+    if (const TChessboard* pNode = p.m_pPosition.get()) std::memcpy(a.data(), pNode->m_board, 64);
+    return a;
+}
+
+bool SamePosition(const TChessProblem& a, const TChessProblem& b) {
+    return a.m_pPosition && b.m_pPosition &&
+           std::memcmp(a.m_pPosition->m_board, b.m_pPosition->m_board, 64) == 0;
+}
+
+int StipulationNumber(const TChessProblem& p) { return (p.m_nPlies + 1) / 2; }
+
+void ClearPerFileState(bool bTagIndexToo) {
+    MainWindowState& state = WindowState();
+    GetProblemWindow().ClearForwardLists();
+    state.ClearHistory();
+    state.m_vLastFindResults.clear();
+    if (bTagIndexToo) TagIndex().clear();
+}
+
+// Shows the problem's shown position (its start position when it has none) and derives it again.
+void ShowProblem(TChessProblem& p) {
+    TChessboard* pNode = p.m_pShownNode ? p.m_pShownNode : p.m_pPosition.get();
+    if (!pNode) return;
+    GetProblemWindow().ShowPosition(*pNode);
+    try {
+        pNode->InitFromBoard(true);
+    } catch (...) {
+        // An invalid position is still shown; solving control refuses it later.
+    }
+}
+
+// The summary, title and the first problem after a successful read.
+void ShowFirstProblem(bool bPushHistory) {
+    MainWindowState& state = WindowState();
+    state.m_bCurrentIsNew = false;
+    ProblemCollection& coll = OpenCollection();
+    if (coll.Problems().empty()) {
+        state.m_nCurrentProblem.reset();
+        return;
+    }
+    TChessProblem& first = *coll.Problems().begin()->second;
+    state.m_nCurrentProblem = first.m_nId;
+    if (bPushHistory) state.PushHistory(first.m_nId);
+    CopyProblemToEditor();
+    ShowProblem(first);
+}
+
+bool WaitUntil(const std::function<bool()>& fnDone, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds step) {
+    const auto tEnd = std::chrono::steady_clock::now() + timeout;
+    while (!fnDone()) {
+        if (std::chrono::steady_clock::now() >= tEnd) return false;
+        GetProblemWindow().DispatchPendingMessages();
+        std::this_thread::sleep_for(step);
+    }
+    return true;
+}
+
+// Asks before stopping running searches and stops them. False when the command must end.
+bool SettleRunningSearches(bool bRegressionToo) {
+    MainWindowState& state = WindowState();
+    IProblemWindow& window = GetProblemWindow();
+    const bool bRegression =
+        bRegressionToo && (state.m_bRegressionRunActive || state.m_bRegressionCheckActive);
+    if (window.GetRunningSearchCount() == 0 && !bRegression) return true;
+    if (ShowMessage(TextStopSearches(), CaptionQuestion(), TPromptButtons::YesNo,
+                    TPromptIcon::Question) != TPromptAnswer::Yes)
+        return false;
+    if (bRegressionToo) state.m_bRegressionRunActive = false;
+    bool bStopped = StopAllSearches();
+    if (bStopped && bRegressionToo)
+        bStopped = WaitUntil(
+            [&] {
+                return window.GetRunningSearchCount() == 0 && !state.m_bRegressionRunActive &&
+                       !state.m_bRegressionCheckActive;
+            },
+            std::chrono::seconds(60), std::chrono::milliseconds(100));
+    if (!bStopped)
+        ShowMessage(TextSearchesDidNotStop(), CaptionError(), TPromptButtons::Ok, TPromptIcon::Warning);
+    return bStopped;
+}
+
+void ReadInto(const std::wstring& sPath, ProblemCollection& coll, bool bCreate) {
+    std::lock_guard lock(coll.Mutex());
+    ReadProblemFile(sPath, coll.Problems(), bCreate);
+}
+
+// Writes the open collection to its path; the folder watch is paused so that the program's own
+// write is not taken for an outside change.
+void WriteOpenCollection() {
+    ProblemCollection& coll = OpenCollection();
+    coll.StopWatching();
+    struct TRewatch {
+        ProblemCollection& c;
+        ~TRewatch() { c.StartWatching(); }
+    } rewatch{coll};
+    WriteProblemFile(coll.Path(), coll.Problems());
+}
+
+void CloseInlineEdits() {
+    MainWindowState& state = WindowState();
+    state.m_pDescriptionEdit.reset();
+    state.m_pMoveCommentEdit.reset();
+}
+
+TSaveResult SaveAsImpl();
+
+// Step 2 onwards of saving: the duplicate question has been settled.
+TSaveResult WriteAndSnapshot() {
+    if (OpenCollection().Path().empty()) return SaveAsImpl();
+    try {
+        WriteOpenCollection();
+    } catch (...) {
+        ShowMessage(SelectLangText(L"Błąd zapisu do pliku", L"Error writing to file",
+                                   L"Помилка запису у файл"),
+                    CaptionError(), TPromptButtons::Ok, TPromptIcon::Warning);
+        return TSaveResult::Failed;
+    }
+    WindowState().m_bCurrentIsNew = false;
+    CopyProblemToEditor();
+    GetProblemWindow().RepaintSaveButton();
+    CloseInlineEdits();
+    return TSaveResult::Saved;
+}
+
+TSaveResult SaveAsImpl() {
+    const std::wstring sPath = AskSaveFileName(L"cp");
+    if (sPath.empty()) return TSaveResult::Cancelled;
+    ProblemCollection& coll = OpenCollection();
+    // Keep the old name unless the save under the new one succeeds, so that a later plain save
+    // does not go to a file the user never got.
+    const std::wstring sOldPath = coll.Path();
+    coll.SetFileName(sPath);
+    const TSaveResult eResult = WriteAndSnapshot();
+    if (eResult != TSaveResult::Saved) {
+        coll.SetFileName(sOldPath);
+        return eResult;
+    }
+    GetProblemWindow().SetWindowTitle(GetProblemWindow().ProgramTitle() + L" - " + sPath);
+    GetProblemWindow().RepaintSaveButton();
+    return TSaveResult::Saved;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Snapshot and unsaved changes.
+
+void CopyProblemToEditor() {
+    MainWindowState& state = WindowState();
+    const TChessProblem* p = CurrentProblem();
+    if (!p) return;
+    TProblemSnapshot snap;
+    snap.m_nPlies = p->m_nPlies;
+    snap.m_nKind = p->m_nKind;
+    snap.m_sDescription = p->m_sDescription;
+    snap.m_aStartBoard = StartBoard(*p);
+    if (p->m_pShownNode) {
+        std::array<std::uint8_t, 64> a{};
+        std::memcpy(a.data(), p->m_pShownNode->m_board, 64);
+        snap.m_aShownBoard = a;
+    }
+    snap.m_mapVariants = p->m_mapVariants;
+    snap.m_SortIndications = p->m_FileSortIndications;
+    snap.m_setTags = p->m_setTags;
+    state.m_Snapshot = std::move(snap);
+    state.m_setEditingTags = p->m_setTags;
+}
+
+bool SortIndicationsDiffer(const TSortIndications& a, const TSortIndications& b) {
+    const auto& ma = a.GetElements();
+    const auto& mb = b.GetElements();
+    if (ma.size() != mb.size()) return true;
+    for (auto ia = ma.begin(), ib = mb.begin(); ia != ma.end(); ++ia, ++ib) {
+        if (ia->first != ib->first || ia->second.size() != ib->second.size()) return true;
+        for (std::size_t i = 0; i < ia->second.size(); ++i) {
+            const SortIndication& x = ia->second[i];
+            const SortIndication& y = ib->second[i];
+            if (x.m_nPiece != y.m_nPiece || x.m_nFrom != y.m_nFrom || x.m_nTo != y.m_nTo ||
+                x.m_nCapture != y.m_nCapture || x.m_nCheck != y.m_nCheck ||
+                x.m_nPromotion != y.m_nPromotion || x.m_nMoveNumber != y.m_nMoveNumber ||
+                x.m_bStrong != y.m_bStrong || x.m_bSafe != y.m_bSafe ||
+                x.m_bRequiresEarlier != y.m_bRequiresEarlier || x.m_sFenPattern != y.m_sFenPattern)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool IsCurrentProblemModified() {
+    const TChessProblem* p = CurrentProblem();
+    if (!p) return false;
+    const TProblemSnapshot& s = WindowState().m_Snapshot;
+    // The stipulation in plies: also tells a selfmate from a mate of the same move count.
+    if (p->m_nPlies != s.m_nPlies) return true;
+    if (p->m_nKind != s.m_nKind) return true;
+    if (p->m_sDescription != s.m_sDescription) return true;
+    if (StartBoard(*p) != s.m_aStartBoard) return true;
+    if (p->m_nKind == static_cast<std::uint8_t>(ProblemKind::NoStipulation) && p->m_pShownNode) {
+        if (!s.m_aShownBoard ||
+            std::memcmp(p->m_pShownNode->m_board, s.m_aShownBoard->data(), 64) != 0)
+            return true;
+    }
+    if (p->m_mapVariants.size() != s.m_mapVariants.size()) return true;
+    if (SortIndicationsDiffer(p->m_FileSortIndications, s.m_SortIndications)) return true;
+    for (auto ia = p->m_mapVariants.begin(), ib = s.m_mapVariants.begin();
+         ia != p->m_mapVariants.end(); ++ia, ++ib)
+        if (ia->first != ib->first || !ia->second.IsSameContent(ib->second, true)) return true;
+    return p->m_setTags != s.m_setTags;
+}
+
+bool RevertCurrentProblem() {
+    MainWindowState& state = WindowState();
+    TChessProblem* p = CurrentProblem();
+    if (!p) return false;
+    ProblemCollection& coll = OpenCollection();
+    if (state.m_bCurrentIsNew) {
+        const std::int32_t nId = p->m_nId;
+        auto& h = state.m_vViewingHistory;
+        for (std::size_t i = h.size(); i-- > 0;)
+            if (h[i] == nId) {
+                h.erase(h.begin() + static_cast<std::ptrdiff_t>(i));
+                if (state.m_nViewingHistoryIndex >= static_cast<int>(i)) --state.m_nViewingHistoryIndex;
+            }
+        {
+            std::lock_guard lock(coll.Mutex());
+            coll.Problems().erase(nId);
+        }
+        state.m_bCurrentIsNew = false;
+        state.m_nCurrentProblem.reset();
+        if (!coll.Problems().empty()) {
+            TChessProblem& last = *coll.Problems().rbegin()->second;
+            state.m_nCurrentProblem = last.m_nId;
+            CopyProblemToEditor();
+            ShowProblem(last);
+        }
+        return true;
+    }
+    const TProblemSnapshot& s = state.m_Snapshot;
+    p->m_nKind = s.m_nKind;
+    p->SetPlies(s.m_nPlies);
+    p->m_sDescription = s.m_sDescription;
+    p->m_setTags = s.m_setTags;
+    state.m_setEditingTags = s.m_setTags;
+    p->m_mapVariants = s.m_mapVariants;
+    p->m_FileSortIndications = s.m_SortIndications;
+    if (TChessboard* pNode = p->m_pPosition.get()) std::memcpy(pNode->m_board, s.m_aStartBoard.data(), 64);
+    ShowProblem(*p);
+    return false;
+}
+
+std::uint8_t AskToSaveChanges(bool bOkCancel) {
+    MainWindowState& state = WindowState();
+    if (!IsCurrentProblemModified()) return kGoOn;
+    TPromptAnswer eAnswer;
+    if (state.m_bProblemBoxOpen)
+        eAnswer = TPromptAnswer::Yes;
+    else if (state.m_bRegressionRunActive)
+        eAnswer = TPromptAnswer::No;
+    else
+        eAnswer = ShowMessage(
+            SelectLangText(L"W bieżącym problemie są zmiany.\nCzy chcesz je zapisać?",
+                           L"There are changes in the current problem.\nDo you want to save them?",
+                           L"У поточній задачі є зміни.\nБажаєте їх зберегти?"),
+            CaptionQuestion(), bOkCancel ? TPromptButtons::OkCancel : TPromptButtons::YesNoCancel,
+            TPromptIcon::Question);
+    switch (eAnswer) {
+    case TPromptAnswer::Yes:
+    case TPromptAnswer::Ok: {
+        const TSaveResult eSaved = SaveCurrentProblem();
+        if (eSaved == TSaveResult::Saved) return kGoOn;
+        if (eSaved == TSaveResult::Failed)
+            ShowMessage(SelectLangText(L"Błąd zapisu pliku", L"Error saving to file",
+                                       L"Помилка збереження у файл"),
+                        CaptionError(), TPromptButtons::Ok, TPromptIcon::Warning);
+        return kCancelled;
+    }
+    case TPromptAnswer::No: {
+        if (TChessProblem* p = CurrentProblem()) GetProblemWindow().ClearForwardList(p->m_nId);
+        const bool bDropped = RevertCurrentProblem();
+        GetProblemWindow().Repaint();
+        return bDropped ? kNewProblemDropped : kGoOn;
+    }
+    default:
+        return kCancelled;
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Stopping searches.
+
+bool StopAllSearches(std::chrono::milliseconds timeout) {
+    IProblemWindow& window = GetProblemWindow();
+    ProblemCollection& coll = OpenCollection();
+    // The stop goes through the run-control word's own operation: it cannot be lost or torn.
+    for (auto& [nId, p] : coll.Problems())
+        if (p) p->RequestStop();
+    // Problems may be deleted only once no search runs on them any more.
+    const bool bFinished = WaitUntil(
+        [&] {
+            if (window.GetRunningSearchCount() != 0) return false;
+            for (const auto& [nId, p] : coll.Problems())
+                if (p && (p->m_bSolving.load() != 0 || p->m_bDone.load() == 0)) return false;
+            return true;
+        },
+        timeout, std::chrono::milliseconds(10));
+    if (bFinished) window.ClearRunningSearches();
+    return bFinished;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Opening, reloading.
+
+void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
+    MainWindowState& state = WindowState();
+    IProblemWindow& window = GetProblemWindow();
+    ProblemCollection& coll = OpenCollection();
+
+    if (!SettleRunningSearches(true)) return;
+    if (AskToSaveChanges(false) != kGoOn) return;
+
+    std::wstring sPath;
+    if (pPath)
+        sPath = *pPath;
+    else
+        sPath = bNewFile ? AskSaveFileName(L"cp") : AskOpenFileName(L"cp");
+    if (sPath.empty()) return;
+
+    ClearPerFileState(false);
+    if (bNewFile) CreateNewProblemFile(sPath, 2);
+
+    window.SetWindowTitle(window.ProgramTitle());
+    window.SetStatusText(TextOpeningFile());
+    window.Repaint();
+    window.DispatchPendingMessages();
+
+    coll.Clear();
+    state.m_nCurrentProblem.reset();
+    state.m_bCurrentIsNew = false;
+    state.m_vLastFindResults.clear();
+    TagIndex().clear();
+
+    std::wstring sError;
+    const bool bRead = CatchReadError(
+        [&] {
+            ReadInto(sPath, coll, sPath == GetDefaultProblemFilePath());
+            coll.SetFileName(sPath);
+        },
+        sError);
+    if (bRead) {
+        ShowFirstProblem(false);
+        if (state.m_nCurrentProblem && state.m_bShowMainVariant) {
+            try {
+                window.PresentMainVariant();
+            } catch (...) {
+            }
+        }
+        window.SetWindowTitle(window.ProgramTitle() + L" - " + sPath);
+        window.SetStatusText(OpenedFileSummaryText());
+        window.Repaint();
+    } else {
+        coll.Clear();
+        ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
+        window.SetStatusText(SelectLangText(L"Błąd otwarcia pliku", L"Error opening file",
+                                            L"Помилка відкриття файлу"));
+    }
+
+    if (coll.Problems().empty()) {
+        // An empty or unreadable file leaves one problem: the two kings on their home squares.
+        auto p = std::make_unique<TChessProblem>();
+        p->m_nId = 1;
+        if (TChessboard* pNode = p->m_pPosition.get()) {
+            std::memset(pNode->m_board, 0, 64);
+            pNode->m_board[4] = 0x41;   // White king e1
+            pNode->m_board[60] = 0x81;  // Black king e8
+            p->SetPlies(p->m_nPlies);
+            try {
+                pNode->InitFromBoard(true);
+            } catch (...) {
+            }
+        }
+        {
+            std::lock_guard lock(coll.Mutex());
+            coll.Problems()[1] = std::move(p);
+        }
+        coll.SetFileName(L"");
+        state.m_nCurrentProblem = 1;
+        ShowProblem(*coll.Find(1));
+        CopyProblemToEditor();
+    }
+    RebuildTagIndex();
+}
+
+void NewProblemFile() { OpenProblemFile(nullptr, true); }
+
+bool ReloadProblemFile() {
+    MainWindowState& state = WindowState();
+    IProblemWindow& window = GetProblemWindow();
+    window.SetStatusText(TextOpeningFile());
+    window.Repaint();
+    // The old problems are deleted on success: no search may still run on them.
+    if (window.GetRunningSearchCount() != 0 && !StopAllSearches()) {
+        ShowMessage(TextSearchesDidNotStop(), CaptionError(), TPromptButtons::Ok, TPromptIcon::Warning);
+        window.SetStatusText(L"");
+        return false;
+    }
+
+    ProblemCollection& coll = OpenCollection();
+    const std::wstring sPath = coll.Path();
+    ProblemCollection backup = std::move(coll);
+    const std::optional<std::int32_t> nOldCurrent = state.m_nCurrentProblem;
+    const bool bOldCurrentIsNew = state.m_bCurrentIsNew;
+    auto history = state.m_vViewingHistory;
+    const int nHistoryIndex = state.m_nViewingHistoryIndex;
+    ClearPerFileState(false);
+
+    std::wstring sError;
+    const bool bRead = CatchReadError(
+        [&] {
+            ReadInto(sPath, coll, false);
+            if (coll.Problems().empty()) throw std::string("File cannot be empty.");
+        },
+        sError);
+    if (bRead) {
+        coll.SetFileName(sPath);
+        ShowFirstProblem(true);
+        window.SetStatusText(OpenedFileSummaryText());
+        return true;  // the backup and its problems go with this scope
+    }
+    coll = std::move(backup);  // the previous problems, their watch and the current problem
+    state.m_nCurrentProblem = nOldCurrent;
+    state.m_bCurrentIsNew = bOldCurrentIsNew;
+    state.m_vViewingHistory = std::move(history);
+    state.m_nViewingHistoryIndex = nHistoryIndex;
+    ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
+    window.SetStatusText(L"");
+    return false;
+}
+
+bool CheckOpenFileForOutsideChange() {
+    if (!OpenCollection().PollOutsideChange()) return false;
+    const std::wstring sHead = SelectLangText(
+        L"Otwarty plik został zmieniony przez inny program.\n\nZdecydowanie zalecane jest ponowne "
+        L"otwarcie go (zamknięcie i otwarcie ponownie)\n\n",
+        L"The opened file has been changed by an external application.\n\nIt is strongly "
+        L"recommended to reopen it (close and open it again)\n\n",
+        L"Відкритий файл змінено зовнішньою програмою.\n\nНаполегливо рекомендується відкрити "
+        L"його повторно (закрити й відкрити знову)\n\n");
+    if (IsCurrentProblemModified()) {
+        ShowMessage(sHead + SelectLangText(
+                                L"Wszystkie niezapisane zmiany zostaną utracone.\nJeśli chcesz je "
+                                L"zachować, zapisz je do innego pliku (Plik... Zapisz jako).",
+                                L"Any unsaved changes will be lost.\nIf you want to save them, it "
+                                L"is recommended to save to another file (File... Save As).",
+                                L"Усі незбережені зміни буде втрачено.\nЯкщо бажаєте їх зберегти, "
+                                L"збережіть їх в інший файл (Файл... Зберегти як)."),
+                    CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Warning);
+        return false;
+    }
+    if (ShowMessage(sHead + SelectLangText(L"Czy chcesz ponownie wczytać plik?",
+                                           L"Do you want to reload the file?",
+                                           L"Бажаєте перезавантажити файл?"),
+                    CaptionQuestion(), TPromptButtons::YesNo,
+                    TPromptIcon::Question) != TPromptAnswer::Yes)
+        return false;
+    return ReloadProblemFile();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Saving.
+
+std::wstring FindSamePositionProblem(std::int32_t nId) {
+    const ProblemCollection& coll = OpenCollection();
+    const TChessProblem* pGiven = coll.Find(nId);
+    if (!pGiven) return {};
+    for (const auto& [nOther, p] : coll.Problems()) {
+        if (nOther == nId || !p || !SamePosition(*p, *pGiven)) continue;
+        return std::to_wstring(nOther) + L". #" + std::to_wstring(StipulationNumber(*p)) + L" " +
+               p->m_sDescription;
+    }
+    return {};
+}
+
+TSaveResult SaveCurrentProblem() {
+    if (const TChessProblem* p = CurrentProblem()) {
+        const std::wstring sSame = FindSamePositionProblem(p->m_nId);
+        if (!sSame.empty() &&
+            ShowMessage(SelectLangText(L"Ta sama pozycja istnieje już w tym pliku jako problem:\n",
+                                       L"The same position already exists in this file as the "
+                                       L"following problem:\n",
+                                       L"Така сама позиція вже є в цьому файлі як задача:\n") +
+                            sSame +
+                            SelectLangText(L"\n\nCzy mimo to chcesz zapisać zmiany?",
+                                           L"\n\nDo you want to save changes anyway?",
+                                           L"\n\nВсе одно зберегти зміни?"),
+                        CaptionQuestion(), TPromptButtons::YesNo,
+                        TPromptIcon::Question) != TPromptAnswer::Yes)
+            return TSaveResult::Cancelled;  // nothing written; the edits stay
+    }
+    return WriteAndSnapshot();
+}
+
+TSaveResult SaveProblemFileAs() { return SaveAsImpl(); }
+
+// ------------------------------------------------------------------------------------------------
+// Appending and removing.
+
+namespace {
+
+// Steps 1 to 4 shared by appending and removing: the other file read into a collection of its
+// own, or nothing when the command ends.
+std::optional<ProblemCollection> ReadOtherFile() {
+    if (!SettleRunningSearches(false)) return std::nullopt;
+    if (AskToSaveChanges(false) != kGoOn) return std::nullopt;
+    const std::wstring sPath = AskOpenFileName(L"cp");
+    if (sPath.empty()) return std::nullopt;
+    ClearPerFileState(false);
+    ProblemCollection other;
+    std::wstring sError;
+    if (!CatchReadError([&] { ReadInto(sPath, other, false); }, sError)) {
+        ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
+        return std::nullopt;
+    }
+    return other;
+}
+
+TChessProblem* FindSamePositionIn(const ProblemCollection& coll, const TChessProblem& p) {
+    for (const auto& [nId, q] : coll.Problems())
+        if (q && SamePosition(*q, p)) return q.get();
+    return nullptr;
+}
+
+std::wstring SaveQuestionSuffix() {
+    return SelectLangText(L"\n\nCzy chcesz zapisać zmiany? (wybierz 'Nie', aby je odrzucić)",
+                          L"\n\nDo you want to save changes? (select 'No' to reject them)",
+                          L"\n\nБажаєте зберегти зміни? (виберіть 'Ні', щоб їх відхилити)");
+}
+
+void RestoreCurrent(std::optional<std::int32_t> nRemembered) {
+    MainWindowState& state = WindowState();
+    if (nRemembered && OpenCollection().Find(*nRemembered))
+        state.m_nCurrentProblem = nRemembered;
+    else
+        state.m_nCurrentProblem.reset();
+}
+
+}  // namespace
+
+void AppendProblemsFromFile() {
+    const std::optional<std::int32_t> nCurrent = WindowState().m_nCurrentProblem;
+    std::optional<ProblemCollection> other = ReadOtherFile();
+    if (!other) return;
+    ProblemCollection& coll = OpenCollection();
+
+    std::vector<std::int32_t> vAppended;
+    std::map<std::int32_t, int> mapStipulationDiffers;  // Q's id -> P's move number
+    for (auto& [nId, p] : other->Problems()) {
+        if (!p) continue;
+        if (const TChessProblem* q = FindSamePositionIn(coll, *p)) {
+            if (StipulationNumber(*q) != StipulationNumber(*p))
+                mapStipulationDiffers[q->m_nId] = StipulationNumber(*p);
+            continue;
+        }
+        const std::int32_t nNewId = coll.GetLargestProblemId() + 1;
+        p->m_nId = nNewId;
+        std::lock_guard lock(coll.Mutex());
+        coll.Problems()[nNewId] = std::move(p);
+        vAppended.push_back(nNewId);
+    }
+
+    std::wstring sText = SelectLangText(L"Dołączone problemy: ", L"Appended problems: ",
+                                        L"Додані задачі: ") +
+                         std::to_wstring(vAppended.size());
+    if (!mapStipulationDiffers.empty()) {
+        sText += SelectLangText(
+            L"\nPonadto niektóre problemy różnią się tylko warunkiem (#n): \n",
+            L"\nMoreover some problems differ only by stipulation (#n): \n",
+            L"\nКрім того, деякі задачі відрізняються лише умовою (#n): \n");
+        bool bFirst = true;
+        for (const auto& [nQ, nPMoves] : mapStipulationDiffers) {
+            if (!bFirst) sText += L", ";
+            bFirst = false;
+            sText += std::to_wstring(nQ) + L" #" + std::to_wstring(StipulationNumber(*coll.Find(nQ))) +
+                     L" vs. #" + std::to_wstring(nPMoves);
+        }
+    }
+    if (vAppended.empty()) {
+        ShowMessage(sText, CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Information);
+    } else if (ShowMessage(sText + SaveQuestionSuffix(), CaptionQuestion(), TPromptButtons::YesNo,
+                           TPromptIcon::Question) == TPromptAnswer::Yes) {
+        SaveCurrentProblem();
+    } else {
+        std::lock_guard lock(coll.Mutex());
+        for (std::int32_t n : vAppended) coll.Problems().erase(n);
+    }
+    RestoreCurrent(nCurrent);
+}
+
+void RemoveProblemsFoundInOtherFile() {
+    const std::optional<std::int32_t> nCurrent = WindowState().m_nCurrentProblem;
+    std::optional<ProblemCollection> other = ReadOtherFile();
+    if (!other) return;
+    ProblemCollection& coll = OpenCollection();
+
+    TProblemMap mapTakenOut;
+    bool bCurrentFound = false;
+    for (const auto& [nId, p] : other->Problems()) {
+        if (!p) continue;
+        TChessProblem* q = FindSamePositionIn(coll, *p);
+        if (!q) continue;
+        if (nCurrent && q->m_nId == *nCurrent) {
+            bCurrentFound = true;
+            continue;
+        }
+        std::lock_guard lock(coll.Mutex());
+        auto node = coll.Problems().extract(q->m_nId);
+        mapTakenOut.insert(std::move(node));
+    }
+
+    std::wstring sText = SelectLangText(L"Usunięte problemy: ", L"Removed problems: ",
+                                        L"Видалені задачі: ") +
+                         std::to_wstring(mapTakenOut.size());
+    if (bCurrentFound)
+        sText += SelectLangText(L"\nUwaga: bieżącego problemu nie można usunąć.",
+                                L"\nWarning: the current problem cannot be removed.",
+                                L"\nУвага: поточну задачу не можна видалити.");
+    bool bPutBack = false;
+    if (mapTakenOut.empty()) {
+        ShowMessage(sText, CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Information);
+    } else if (ShowMessage(sText + SaveQuestionSuffix(), CaptionQuestion(), TPromptButtons::YesNo,
+                           TPromptIcon::Question) == TPromptAnswer::Yes) {
+        // A save that did not happen keeps them: memory and file stay alike.
+        bPutBack = SaveCurrentProblem() != TSaveResult::Saved;
+    } else {
+        bPutBack = true;
+    }
+    if (bPutBack) {
+        std::lock_guard lock(coll.Mutex());
+        coll.Problems().merge(mapTakenOut);
+    }
+    mapTakenOut.clear();
+    RestoreCurrent(nCurrent);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Dialogs, summary and default paths.
+
+namespace {
+
+std::wstring NormalizeExtension(const std::wstring& sExtension) {
+    return sExtension.starts_with(L'.') ? sExtension.substr(1) : sExtension;
+}
+
+platform::TFileDialogRequest DialogRequest(const std::wstring& sExtension, bool bSave) {
+    const std::wstring sExt = NormalizeExtension(sExtension);
+    std::wstring sUpper = sExt;
+    for (wchar_t& c : sUpper) c = static_cast<wchar_t>(std::towupper(c));
+    platform::TFileDialogRequest request;
+    request.m_eKind = bSave ? platform::TFileDialogKind::Save : platform::TFileDialogKind::Open;
+    request.m_vFilters.emplace_back(sUpper + L" Files (*." + sExt + L")", L"*." + sExt);
+    request.m_bFileMustExist = !bSave;
+    request.m_bPromptOverwrite = false;
+    if (bSave) request.m_sDefaultExtension = sExt;
+    return request;
+}
+
+}  // namespace
+
+std::wstring AskOpenFileName(const std::wstring& sExtension) {
+    return platform::GetFileDialog().Ask(DialogRequest(sExtension, false));
+}
+
+std::wstring AskSaveFileName(const std::wstring& sExtension) {
+    return platform::GetFileDialog().Ask(DialogRequest(sExtension, true));
+}
+
+std::wstring OpenedFileSummaryText() {
+    const std::size_t n = OpenCollection().Problems().size();
+    std::wstring s = SelectLangText(L"Otwarty plik zawiera ", L"The opened file contains ",
+                                    L"Відкритий файл містить ") +
+                     std::to_wstring(n) +
+                     SelectLangText(L" problem(ów) szachowy(ch)", L" chess problem(s)",
+                                    L" шахових задач(і)");
+    if (n < 10)
+        s += SelectLangText(
+            L"\nPrzykładowe kompozycje znajdziesz w pliku sample_problems.cp (Ctrl+O lub z menu: "
+            L"Plik->Otwórz plik...)",
+            L"\nYou can find sample compositions in file sample_problems.cp (Ctrl+O or from menu: "
+            L"File->Open file...)",
+            L"\nПриклади композицій є у файлі sample_problems.cp (Ctrl+O або з меню: "
+            L"Файл->Відкрити файл...)");
+    else
+        s += SelectLangText(
+            L"\nZawartość pliku możesz przeszukać za pomocą Ctrl+F lub z menu: Problem -> Znajdź "
+            L"problem",
+            L"\nYou can search the contents of the file using Ctrl+F or from menu: Problem -> Find "
+            L"problem",
+            L"\nШукати у файлі можна за допомогою Ctrl+F або з меню: Задача -> Знайти задачу");
+    return s;
+}
+
+namespace {
+std::wstring WorkingDirectory() {
+    MainWindowState& state = WindowState();
+    if (state.m_sWorkingDirectory.empty()) {
+        std::error_code ec;
+        state.m_sWorkingDirectory = std::filesystem::current_path(ec).wstring();
+        if (ec) state.m_sWorkingDirectory = L".";
+    }
+    return state.m_sWorkingDirectory;
+}
+}  // namespace
+
+std::wstring GetDefaultProblemFilePath() { return WorkingDirectory() + L"/myChessProblems.cp"; }
+std::wstring GetSampleProblemFilePath() { return WorkingDirectory() + L"/sample_problems.cp"; }
+
+}  // namespace tarnwick

@@ -1,0 +1,235 @@
+#pragma once
+// The open problem file: the collection of its problems, keyed by problem number, with the
+// file's path, last-write time and a watch on its folder; and the commands of the "File" menu
+// that act on it (new, open, reload after an outside change, save, save as, append the problems
+// of another file, remove the problems another file also holds).
+//
+// Everything here runs on the window thread. What the commands need of the main window (title,
+// status line, painting, message pumping, the running searches of solving control) goes through
+// IProblemWindow; the headless window does nothing, so the commands run in tests and tools.
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_watch.h"
+#include "platform/inline_edit.h"
+#include "platform/prompt.h"
+#include "problem/chess_problem.h"
+#include "problem/problem_file.h"
+#include "problem/sort_indications.h"
+#include "problem/theme_tags.h"
+#include "problem/variant.h"
+
+namespace tarnwick {
+
+class ProblemCollection {
+public:
+    ProblemCollection() = default;
+    ~ProblemCollection();
+    ProblemCollection(ProblemCollection&& other) noexcept;
+    ProblemCollection& operator=(ProblemCollection&& other) noexcept;
+    ProblemCollection(const ProblemCollection&) = delete;
+    ProblemCollection& operator=(const ProblemCollection&) = delete;
+
+    [[nodiscard]] TProblemMap& Problems() noexcept { return m_mapProblems; }
+    [[nodiscard]] const TProblemMap& Problems() const noexcept { return m_mapProblems; }
+    [[nodiscard]] TChessProblem* Find(std::int32_t nId) const noexcept;
+    // The largest problem number, -1 for an empty collection.
+    [[nodiscard]] std::int32_t GetLargestProblemId() const noexcept;
+
+    // Deletes every problem.
+    void Clear() noexcept;
+    // Stops the watch, stores the path and starts watching it again.
+    void SetFileName(const std::wstring& sPath);
+    // Reads the file time, splits the path into folder and name, starts the folder watch.
+    void StartWatching();
+    void StopWatching() noexcept;
+
+    // The main loop's test: true when the folder watch fired and the file's write time differs
+    // from the stored one. The new time is stored and the watch re-armed either way.
+    bool PollOutsideChange();
+
+    [[nodiscard]] const std::wstring& Path() const noexcept { return m_sPath; }
+    [[nodiscard]] std::uint64_t FileTime() const noexcept { return m_nFileTime; }
+    [[nodiscard]] const std::wstring& Folder() const noexcept { return m_sFolder; }
+    [[nodiscard]] const std::wstring& FileName() const noexcept { return m_sFileName; }
+    [[nodiscard]] bool IsWatching() const noexcept { return m_watch.IsActive(); }
+
+    // Guards the map while a reader thread fills it.
+    [[nodiscard]] std::recursive_mutex& Mutex() noexcept { return *m_pMutex; }
+
+private:
+    TProblemMap m_mapProblems;
+    std::wstring m_sPath;
+    std::uint64_t m_nFileTime = 0;
+    std::wstring m_sFolder;
+    std::wstring m_sFileName;
+    platform::TFolderWatch m_watch;
+    std::unique_ptr<std::recursive_mutex> m_pMutex = std::make_unique<std::recursive_mutex>();
+};
+
+// The collection of the open file; lives for the whole run.
+[[nodiscard]] ProblemCollection& OpenCollection();
+void MoveIntoOpenCollection(ProblemCollection&& collection);
+
+// ------------------------------------------------------------------------------------------------
+// The main window as the file commands see it.
+
+class IProblemWindow {
+public:
+    virtual ~IProblemWindow() = default;
+    virtual void SetWindowTitle(const std::wstring& /*sTitle*/) {}
+    virtual void SetStatusText(const std::wstring& /*sText*/) {}
+    virtual void Repaint() {}
+    virtual void RepaintSaveButton() {}
+    virtual void UpdateMenuState() {}
+    // Handles the messages waiting for the window (keeps it alive during long commands).
+    virtual void DispatchPendingMessages() {}
+    // Makes the node the shown position of the current problem.
+    virtual void ShowPosition(TChessboard& /*node*/) {}
+    // Records an undo step of the shown position.
+    virtual void PushUndoSnapshot() {}
+    // Solving control: searches running now, and the emptying of its map of running searches.
+    [[nodiscard]] virtual std::size_t GetRunningSearchCount() { return 0; }
+    virtual void ClearRunningSearches() {}
+    // Replays the main variant after a file is opened (option "ShowMainVariant").
+    virtual void PresentMainVariant() {}
+    // The forward lists (moves taken back that can be played again): all of them, or one
+    // problem's.
+    virtual void ClearForwardLists() {}
+    virtual void ClearForwardList(std::int32_t /*nProblemId*/) {}
+    // Geometry of the side panel that the boxes are placed against.
+    [[nodiscard]] virtual platform::TRect TagButtonRect() { return {430, 300, 622, 320}; }
+    [[nodiscard]] virtual platform::TRect VariantIndicatorRect() { return {430, 330, 622, 350}; }
+    [[nodiscard]] virtual platform::TRect ProblemNumberFieldRect() { return {430, 5, 500, 25}; }
+    [[nodiscard]] virtual platform::TRect DescriptionStripRect() { return {10, 440, 630, 460}; }
+    // The program's title (the file path follows it after " - ").
+    [[nodiscard]] virtual std::wstring ProgramTitle() { return L"Tarnwick"; }
+};
+
+// The installed window (not owned; null restores the headless one).
+void SetProblemWindow(IProblemWindow* pWindow);
+[[nodiscard]] IProblemWindow& GetProblemWindow();
+
+// The shown problem as it was when it was shown, saved or reverted last.
+struct TProblemSnapshot {
+    std::uint16_t m_nPlies = 0;            // the stipulation in plies
+    std::uint8_t m_nKind = 1;
+    std::wstring m_sDescription;
+    std::array<std::uint8_t, 64> m_aStartBoard{};
+    std::optional<std::array<std::uint8_t, 64>> m_aShownBoard;
+    TVariantMap m_mapVariants;
+    TSortIndications m_SortIndications;
+    std::set<std::wstring> m_setTags;
+};
+
+// The state of the main window that the file commands, the tag boxes and the inline edits read
+// and write. Window thread only, except the flags that solving control raises.
+struct MainWindowState {
+    std::optional<std::int32_t> m_nCurrentProblem;   // number of the shown problem
+    bool m_bCurrentIsNew = false;                    // a new problem never saved
+    TProblemSnapshot m_Snapshot;
+    std::vector<std::int32_t> m_vViewingHistory;
+    int m_nViewingHistoryIndex = -1;
+    std::vector<std::int32_t> m_vLastFindResults;
+    std::set<std::wstring> m_setEditingTags;         // editing copy of the shown problem's tags
+    std::atomic<bool> m_bRegressionRunActive{false};
+    std::atomic<bool> m_bRegressionCheckActive{false};
+    bool m_bShowMainVariant = false;                 // option "ShowMainVariant"
+
+    // Side-panel boxes.
+    std::unique_ptr<platform::IInlineControl> m_pTagBox;
+    TTagBoxMode m_eTagBoxMode = TTagBoxMode::Add;
+    std::unique_ptr<platform::IInlineControl> m_pVariantNameBox;
+    int m_nPendingVariantCommand = -1;               // 0 save as variant ... 4 rename
+    std::optional<std::wstring> m_sVariantChosenForRename;
+    std::unique_ptr<platform::IInlineControl> m_pProblemBox;
+    bool m_bProblemBoxOpen = false;
+
+    // Inline edits and the move-list check box.
+    std::unique_ptr<platform::IInlineControl> m_pDescriptionEdit;
+    std::wstring m_sDescriptionBeforeEdit;
+    std::unique_ptr<platform::IInlineControl> m_pMoveCommentEdit;
+    std::wstring m_sCommentVariant;                  // the variant whose move is commented
+    std::size_t m_nCommentMoveIndex = 0;
+    std::wstring m_sCommentBeforeEdit;
+    TVariantMap m_mapVariantsBeforeComment;
+    std::unique_ptr<platform::IInlineControl> m_pRemainingMovesCheckBox;
+
+    // The working folder, read once at start.
+    std::wstring m_sWorkingDirectory;
+
+    // Pushes an id after the current index, dropping later entries.
+    void PushHistory(std::int32_t nId);
+    void ClearHistory() noexcept;
+};
+
+[[nodiscard]] MainWindowState& WindowState();
+// The shown problem, null when none.
+[[nodiscard]] TChessProblem* CurrentProblem();
+
+// ------------------------------------------------------------------------------------------------
+// File commands.
+
+// How a save ended. Cancelled: the user declined and nothing was written (the edits are kept).
+enum class TSaveResult : std::uint8_t { Saved, Cancelled, Failed };
+
+// Results of AskToSaveChanges.
+inline constexpr std::uint8_t kGoOn = 0;
+inline constexpr std::uint8_t kCancelled = 1;
+inline constexpr std::uint8_t kNewProblemDropped = 255;
+
+[[nodiscard]] std::uint64_t GetFileWriteTime(const std::wstring& sPath);
+
+// Takes the snapshot of the shown problem that IsCurrentProblemModified compares with.
+void CopyProblemToEditor();
+// Discards unsaved changes: restores the shown problem from its snapshot, or drops it when it is
+// a new one never saved (then true).
+bool RevertCurrentProblem();
+[[nodiscard]] bool IsCurrentProblemModified();
+[[nodiscard]] bool SortIndicationsDiffer(const TSortIndications& a, const TSortIndications& b);
+// 0 go on, 1 the user cancelled or saving failed, 255 the shown new problem was dropped.
+std::uint8_t AskToSaveChanges(bool bOkCancel);
+
+// Asks every search of the open collection to stop and waits until all have finished (the
+// problems' done bytes and solving control's count), pumping messages meanwhile. False when they
+// did not finish within the time-out: then nothing may be deleted.
+bool StopAllSearches(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+void OpenProblemFile(const std::wstring* pPath, bool bNewFile);
+void NewProblemFile();
+// Reads the open file again; a failure keeps the previous problems. True on success.
+bool ReloadProblemFile();
+TSaveResult SaveCurrentProblem();
+TSaveResult SaveProblemFileAs();
+void AppendProblemsFromFile();
+void RemoveProblemsFoundInOtherFile();
+// The main loop's test of the open file: on an outside change, warns (unsaved changes) or offers
+// the reload. True when the file was reloaded.
+bool CheckOpenFileForOutsideChange();
+
+[[nodiscard]] std::wstring FindSamePositionProblem(std::int32_t nId);
+
+// Open and save dialogs for one extension ("cp", ".cp", "*"); empty when cancelled.
+[[nodiscard]] std::wstring AskOpenFileName(const std::wstring& sExtension);
+[[nodiscard]] std::wstring AskSaveFileName(const std::wstring& sExtension);
+
+[[nodiscard]] std::wstring OpenedFileSummaryText();
+[[nodiscard]] std::wstring GetDefaultProblemFilePath();
+[[nodiscard]] std::wstring GetSampleProblemFilePath();
+
+// Message box through the platform prompt, owned by the main window.
+platform::TPromptAnswer ShowMessage(const std::wstring& sText, const std::wstring& sCaption,
+                                    platform::TPromptButtons eButtons, platform::TPromptIcon eIcon);
+
+}  // namespace tarnwick

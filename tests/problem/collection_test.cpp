@@ -1,0 +1,428 @@
+#include "problem/collection.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "core/chessboard.h"
+#include "core/fen.h"
+#include "platform/file_dialog.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "problem/text_utils.h"
+#include "problem/theme_tags.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::TPromptAnswer;
+using platform::TPromptButtons;
+
+// Records what the file commands ask of the window.
+class TRecordingWindow : public IProblemWindow {
+public:
+    void SetWindowTitle(const std::wstring& s) override { m_sTitle = s; }
+    void SetStatusText(const std::wstring& s) override { m_sStatus = s; }
+    std::size_t GetRunningSearchCount() override { return m_nRunning; }
+    void ClearRunningSearches() override { ++m_nClears; }
+    std::wstring m_sTitle;
+    std::wstring m_sStatus;
+    std::atomic<std::size_t> m_nRunning{0};
+    int m_nClears = 0;
+};
+
+std::string Placement(const TChessProblem& p) { return GetFENString(*p.m_pPosition, true); }
+
+// A problem block of a .cp file.
+std::string ProblemText(int nId, int nMoves, const std::string& sPlacement, const std::string& sDesc = "") {
+    std::ostringstream s;
+    s << "\n" << nId << " #" << nMoves << "\n{\n";
+    if (!sDesc.empty()) s << "\tDescription: " << sDesc << "\n";
+    s << "\tFEN: " << sPlacement << "\n}\n";
+    return s.str();
+}
+
+// Distinct legal placements: the White king walks along the first ranks.
+std::string KingsAt(int nWhiteKingSquare) {
+    std::uint8_t aBoard[64] = {};
+    aBoard[nWhiteKingSquare] = 0x41;
+    aBoard[63] = 0x81;  // Black king h8
+    std::string s;
+    for (int r = 7; r >= 0; --r) {
+        int nEmpty = 0;
+        for (int f = 0; f < 8; ++f) {
+            const std::uint8_t c = aBoard[8 * r + f];
+            if (!c) {
+                ++nEmpty;
+                continue;
+            }
+            if (nEmpty) s += char('0' + nEmpty);
+            nEmpty = 0;
+            s += c == 0x41 ? 'K' : 'k';
+        }
+        if (nEmpty) s += char('0' + nEmpty);
+        if (r) s += '/';
+    }
+    return s;
+}
+
+class CollectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLanguageIndex(kLanguageEnglish);
+        m_dir = fs::temp_directory_path() /
+                ("tarnwick_collection_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+        m_pPrompt->SetSink(nullptr);
+        platform::SetPrompt(m_pPrompt);
+        platform::HeadlessFileDialog().Reset();
+        SetProblemWindow(&m_window);
+        ResetState();
+    }
+    void TearDown() override {
+        ResetState();
+        SetProblemWindow(nullptr);
+        platform::SetPrompt(nullptr);
+        fs::remove_all(m_dir);
+    }
+    static void ResetState() {
+        OpenCollection() = ProblemCollection();
+        MainWindowState& s = WindowState();
+        s.m_nCurrentProblem.reset();
+        s.m_bCurrentIsNew = false;
+        s.m_Snapshot = {};
+        s.ClearHistory();
+        s.m_bRegressionRunActive = false;
+        s.m_bRegressionCheckActive = false;
+        CloseSidePanelBoxes();
+        TagIndex().clear();
+    }
+
+    std::wstring Write(const std::string& sName, const std::string& sText) {
+        const fs::path p = m_dir / sName;
+        std::ofstream(p, std::ios::binary) << sText;
+        return p.wstring();
+    }
+    static std::string Read(const std::wstring& sPath) {
+        std::ifstream in(fs::path(sPath), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void Open(const std::wstring& sPath) { OpenProblemFile(&sPath, false); }
+    std::vector<platform::THeadlessPrompt::TRecord> Questions() { return m_pPrompt->History(); }
+    std::wstring LastText() {
+        const auto h = m_pPrompt->History();
+        return h.empty() ? L"" : h.back().m_sText;
+    }
+
+    fs::path m_dir;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+    TRecordingWindow m_window;
+};
+
+TEST_F(CollectionTest, OpenEmptyFileGivesTheTwoKingsProblemAndSaveAsksForAName) {
+    Open(Write("empty.cp", "UTF-8\n\n"));
+    ProblemCollection& coll = OpenCollection();
+    ASSERT_EQ(coll.Problems().size(), 1u);
+    const TChessProblem* p = coll.Find(1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Placement(*p), "4k3/8/8/8/8/8/8/4K3");
+    EXPECT_EQ(coll.Path(), L"");
+    EXPECT_FALSE(coll.IsWatching());
+    EXPECT_EQ(WindowState().m_nCurrentProblem, 1);
+    EXPECT_FALSE(IsCurrentProblemModified());
+
+    // No path: saving asks for one; cancelling the dialog is a cancel, not a success.
+    EXPECT_EQ(SaveCurrentProblem(), TSaveResult::Cancelled);
+    const auto requests = platform::HeadlessFileDialog().Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].m_eKind, platform::TFileDialogKind::Save);
+    EXPECT_EQ(requests[0].m_vFilters[0].first, L"CP Files (*.cp)");
+    EXPECT_EQ(requests[0].m_vFilters[0].second, L"*.cp");
+    EXPECT_EQ(requests[0].m_sDefaultExtension, L"cp");
+
+    // Saving under a name writes the file and ties the collection to it.
+    const std::wstring sTarget = (m_dir / "saved.cp").wstring();
+    platform::HeadlessFileDialog().PushAnswer(sTarget);
+    EXPECT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_EQ(coll.Path(), sTarget);
+    EXPECT_NE(Read(sTarget).find("4k3/8/8/8/8/8/8/4K3"), std::string::npos);
+    EXPECT_EQ(m_window.m_sTitle, L"Tarnwick - " + sTarget);
+}
+
+TEST_F(CollectionTest, UnreadableFileShowsTheErrorAndLeavesTheDefaultProblem) {
+    Open(Write("bad.cp", "UTF-8\n1 #2 { FEN: 4k3/8/8/8/8/8/8/4K3 }\n2 #2 {"));
+    EXPECT_EQ(OpenCollection().Problems().size(), 1u);
+    ASSERT_FALSE(Questions().empty());
+    EXPECT_EQ(Questions().front().m_sCaption, L"An error occurred");
+    EXPECT_NE(Questions().front().m_sText.find(L"when loading file"), std::wstring::npos);
+    EXPECT_EQ(m_window.m_sStatus, L"Error opening file");
+    EXPECT_EQ(OpenCollection().Path(), L"");
+}
+
+TEST_F(CollectionTest, SummaryHintDependsOnTheProblemCount) {
+    for (int nCount : {9, 10}) {
+        std::string s = "UTF-8\n";
+        for (int i = 1; i <= nCount; ++i) s += ProblemText(i, 2, KingsAt(i));
+        Open(Write("n" + std::to_string(nCount) + ".cp", s));
+        EXPECT_EQ(OpenCollection().Problems().size(), static_cast<std::size_t>(nCount));
+        const std::wstring sStatus = m_window.m_sStatus;
+        EXPECT_TRUE(sStatus.starts_with(L"The opened file contains " + std::to_wstring(nCount) +
+                                        L" chess problem(s)\n"));
+        EXPECT_EQ(sStatus.find(L"sample_problems.cp") != std::wstring::npos, nCount == 9);
+        EXPECT_EQ(sStatus.find(L"Ctrl+F") != std::wstring::npos, nCount == 10);
+    }
+}
+
+TEST_F(CollectionTest, FailedReloadKeepsTheOldProblemsAndTheCurrentOne) {
+    const std::wstring sPath =
+        Write("a.cp", "UTF-8\n" + ProblemText(3, 2, KingsAt(1)) + ProblemText(5, 3, KingsAt(2)));
+    Open(sPath);
+    WindowState().m_nCurrentProblem = 5;
+    Write("a.cp", "");  // emptied by another program
+    EXPECT_FALSE(ReloadProblemFile());
+    EXPECT_EQ(LastText(), L"File cannot be empty.");
+    EXPECT_EQ(Questions().back().m_sCaption, L"An error occurred");
+    EXPECT_EQ(OpenCollection().Problems().size(), 2u);
+    EXPECT_EQ(WindowState().m_nCurrentProblem, 5);
+    EXPECT_EQ(OpenCollection().Path(), sPath);
+    EXPECT_TRUE(OpenCollection().IsWatching());
+
+    Write("a.cp", "UTF-8\n{");  // a syntax error keeps them as well
+    EXPECT_FALSE(ReloadProblemFile());
+    EXPECT_EQ(OpenCollection().Problems().size(), 2u);
+
+    Write("a.cp", "UTF-8\n" + ProblemText(8, 4, KingsAt(3)));
+    EXPECT_TRUE(ReloadProblemFile());
+    ASSERT_EQ(OpenCollection().Problems().size(), 1u);
+    EXPECT_EQ(WindowState().m_nCurrentProblem, 8);
+    EXPECT_EQ(WindowState().m_vViewingHistory, std::vector<std::int32_t>{8});
+}
+
+TEST_F(CollectionTest, OutsideChangeIsNoticedAndOfferedForReload) {
+    const std::wstring sPath = Write("w.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(1)));
+    Open(sPath);
+    EXPECT_FALSE(CheckOpenFileForOutsideChange());
+
+    // The program's own save is not an outside change.
+    TChessProblem* p = CurrentProblem();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_FALSE(CheckOpenFileForOutsideChange());
+
+    // Another program rewrites the file: the user is asked, and "Yes" reloads it.
+    Write("w.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(1)) + ProblemText(2, 2, KingsAt(2)));
+    fs::last_write_time(fs::path(sPath), fs::last_write_time(fs::path(sPath)) + std::chrono::seconds(5));
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    EXPECT_TRUE(CheckOpenFileForOutsideChange());
+    EXPECT_TRUE(LastText().starts_with(L"The opened file has been changed by an external application."));
+    EXPECT_EQ(Questions().back().m_eButtons, TPromptButtons::YesNo);
+    EXPECT_EQ(OpenCollection().Problems().size(), 2u);
+
+    // With unsaved changes only a warning is shown and nothing is reloaded.
+    CurrentProblem()->m_sDescription = L"edited";
+    Write("w.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(1)));
+    fs::last_write_time(fs::path(sPath), fs::last_write_time(fs::path(sPath)) + std::chrono::seconds(10));
+    EXPECT_FALSE(CheckOpenFileForOutsideChange());
+    EXPECT_NE(LastText().find(L"Any unsaved changes will be lost."), std::wstring::npos);
+    EXPECT_EQ(OpenCollection().Problems().size(), 2u);
+    EXPECT_EQ(CurrentProblem()->m_sDescription, L"edited");
+}
+
+TEST_F(CollectionTest, DeclinedDuplicateSaveIsCancelledAndKeepsTheEdits) {
+    const std::wstring sPath = Write(
+        "d.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(1)) + ProblemText(7, 3, KingsAt(2), "seven"));
+    Open(sPath);
+    TChessProblem* p = CurrentProblem();
+    ASSERT_NE(p, nullptr);
+    std::memcpy(p->m_pPosition->m_board, OpenCollection().Find(7)->m_pPosition->m_board, 64);
+    p->m_sDescription = L"my edit";
+    ASSERT_TRUE(IsCurrentProblemModified());
+    const std::string sBefore = Read(sPath);
+
+    m_pPrompt->Script({TPromptAnswer::No});
+    EXPECT_EQ(SaveCurrentProblem(), TSaveResult::Cancelled);
+    EXPECT_EQ(LastText(),
+              L"The same position already exists in this file as the following problem:\n7. #3 seven"
+              L"\n\nDo you want to save changes anyway?");
+    EXPECT_EQ(Read(sPath), sBefore) << "nothing written";
+    EXPECT_TRUE(IsCurrentProblemModified()) << "the edits are kept";
+    EXPECT_EQ(p->m_sDescription, L"my edit");
+
+    // Inside the save-changes question the declined duplicate also cancels the command.
+    m_pPrompt->Script({TPromptAnswer::Yes, TPromptAnswer::No});
+    EXPECT_EQ(AskToSaveChanges(false), kCancelled);
+    EXPECT_EQ(p->m_sDescription, L"my edit");
+
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    EXPECT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_NE(Read(sPath).find("my edit"), std::string::npos);
+    EXPECT_FALSE(IsCurrentProblemModified());
+}
+
+TEST_F(CollectionTest, AskToSaveChangesAnswers) {
+    Open(Write("s.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(1))));
+    CurrentProblem()->m_sDescription = L"x";
+
+    m_pPrompt->Script({TPromptAnswer::Cancel});
+    EXPECT_EQ(AskToSaveChanges(true), kCancelled);
+    EXPECT_EQ(Questions().back().m_eButtons, TPromptButtons::OkCancel);
+
+    m_pPrompt->Script({TPromptAnswer::No});
+    EXPECT_EQ(AskToSaveChanges(false), kGoOn);
+    EXPECT_EQ(Questions().back().m_eButtons, TPromptButtons::YesNoCancel);
+    EXPECT_EQ(CurrentProblem()->m_sDescription, L"") << "reverted from the snapshot";
+
+    // During a regression run changes are dropped without a question.
+    CurrentProblem()->m_sDescription = L"y";
+    WindowState().m_bRegressionRunActive = true;
+    const std::size_t nAsked = Questions().size();
+    EXPECT_EQ(AskToSaveChanges(false), kGoOn);
+    EXPECT_EQ(Questions().size(), nAsked);
+    EXPECT_EQ(CurrentProblem()->m_sDescription, L"");
+    WindowState().m_bRegressionRunActive = false;
+
+    CurrentProblem()->m_sDescription = L"z";
+    m_pPrompt->Script({TPromptAnswer::Ok});
+    EXPECT_EQ(AskToSaveChanges(true), kGoOn);
+    EXPECT_NE(Read(OpenCollection().Path()).find("z"), std::string::npos);
+}
+
+TEST_F(CollectionTest, AppendNumbersNewProblemsAfterTheLargestAndReportsStipulationDifferences) {
+    Open(Write("main.cp", "UTF-8\n" + ProblemText(4, 2, KingsAt(1)) + ProblemText(9, 2, KingsAt(2))));
+    const std::wstring sOther =
+        Write("other.cp", "UTF-8\n" + ProblemText(1, 3, KingsAt(2)) + ProblemText(2, 2, KingsAt(3)) +
+                              ProblemText(3, 2, KingsAt(4)));
+    platform::HeadlessFileDialog().PushAnswer(sOther);
+    m_pPrompt->Script({TPromptAnswer::No});
+    AppendProblemsFromFile();
+    EXPECT_EQ(LastText(),
+              L"Appended problems: 2\nMoreover some problems differ only by stipulation (#n): \n"
+              L"9 #2 vs. #3\n\nDo you want to save changes? (select 'No' to reject them)");
+    EXPECT_EQ(OpenCollection().Problems().size(), 2u) << "'No' takes the appended problems out";
+
+    platform::HeadlessFileDialog().PushAnswer(sOther);
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    AppendProblemsFromFile();
+    ASSERT_EQ(OpenCollection().Problems().size(), 4u);
+    EXPECT_EQ(Placement(*OpenCollection().Find(10)), KingsAt(3));
+    EXPECT_EQ(Placement(*OpenCollection().Find(11)), KingsAt(4));
+    EXPECT_EQ(OpenCollection().Find(11)->m_nId, 11);
+    EXPECT_EQ(WindowState().m_nCurrentProblem, 4);
+    EXPECT_NE(Read(OpenCollection().Path()).find(KingsAt(4)), std::string::npos) << "saved";
+
+    // Nothing new: information only.
+    platform::HeadlessFileDialog().PushAnswer(sOther);
+    AppendProblemsFromFile();
+    EXPECT_TRUE(LastText().starts_with(L"Appended problems: 0"));
+    EXPECT_EQ(Questions().back().m_sCaption, L"Information");
+}
+
+TEST_F(CollectionTest, AppendIntoAnEmptyCollectionStartsAtZero) {
+    const std::wstring sOther = Write("other.cp", "UTF-8\n" + ProblemText(5, 2, KingsAt(1)));
+    platform::HeadlessFileDialog().PushAnswer(sOther);
+    m_pPrompt->Script({TPromptAnswer::No});
+    AppendProblemsFromFile();
+    EXPECT_TRUE(LastText().starts_with(L"Appended problems: 1"));
+}
+
+TEST_F(CollectionTest, RemoveKeepsTheShownProblemAndPutsBackOnNo) {
+    Open(Write("main.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(1)) + ProblemText(2, 2, KingsAt(2)) +
+                              ProblemText(3, 2, KingsAt(3))));
+    const std::wstring sOther =
+        Write("other.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(1)) + ProblemText(2, 5, KingsAt(3)));
+    platform::HeadlessFileDialog().PushAnswer(sOther);
+    m_pPrompt->Script({TPromptAnswer::No});
+    RemoveProblemsFoundInOtherFile();
+    EXPECT_EQ(LastText(),
+              L"Removed problems: 1\nWarning: the current problem cannot be removed."
+              L"\n\nDo you want to save changes? (select 'No' to reject them)");
+    EXPECT_EQ(OpenCollection().Problems().size(), 3u) << "'No' puts them back";
+    EXPECT_NE(OpenCollection().Find(3), nullptr);
+
+    platform::HeadlessFileDialog().PushAnswer(sOther);
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    RemoveProblemsFoundInOtherFile();
+    EXPECT_EQ(OpenCollection().Problems().size(), 2u);
+    EXPECT_EQ(OpenCollection().Find(3), nullptr);
+    EXPECT_EQ(Read(OpenCollection().Path()).find(KingsAt(3)), std::string::npos) << "saved";
+    EXPECT_EQ(WindowState().m_nCurrentProblem, 1);
+}
+
+TEST_F(CollectionTest, StopAllSearchesWaitsForTheSearchesToFinish) {
+    Open(Write("a.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(1)) + ProblemText(2, 2, KingsAt(2))));
+    TChessProblem* p = OpenCollection().Find(2);
+    p->m_bSolving = 1;
+    p->m_bDone = 0;
+    m_window.m_nRunning = 1;
+    // A search that needs a while to notice the stop and wind down.
+    std::thread search([&] {
+        while (p->GetRunState().m_eState != RunState::Stop) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        p->m_bSolving = 0;
+        p->m_bDone = 1;
+        m_window.m_nRunning = 0;
+    });
+    EXPECT_TRUE(StopAllSearches(std::chrono::seconds(20)));
+    EXPECT_EQ(p->m_bSolving.load(), 0) << "returned only after the search finished";
+    EXPECT_EQ(m_window.m_nClears, 1);
+    search.join();
+
+    // A search that does not finish: the command gives up and deletes nothing.
+    p->m_bSolving = 1;
+    EXPECT_FALSE(StopAllSearches(std::chrono::milliseconds(50)));
+    m_window.m_nRunning = 1;
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    const std::wstring sOther = Write("b.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(5)));
+    // OpenProblemFile uses the default time-out; make the search end on its own after the stop.
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        p->m_bSolving = 0;
+        m_window.m_nRunning = 0;
+    });
+    Open(sOther);
+    late.join();
+    EXPECT_EQ(Questions().front().m_sText,
+              L"All pending threads of mate search will be stopped.\nDo you want to continue?");
+    EXPECT_EQ(OpenCollection().Path(), sOther);
+}
+
+TEST_F(CollectionTest, MovedCollectionTakesTheWatchAndLeavesTheSourceEmpty) {
+    Open(Write("m.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(1))));
+    ProblemCollection moved = std::move(OpenCollection());
+    EXPECT_TRUE(OpenCollection().Problems().empty());
+    EXPECT_EQ(OpenCollection().Path(), L"");
+    EXPECT_FALSE(OpenCollection().IsWatching());
+    EXPECT_TRUE(moved.IsWatching());
+    EXPECT_EQ(moved.Problems().size(), 1u);
+    EXPECT_EQ(moved.GetLargestProblemId(), 1);
+    EXPECT_EQ(ProblemCollection().GetLargestProblemId(), -1);
+    MoveIntoOpenCollection(std::move(moved));
+    EXPECT_EQ(OpenCollection().Problems().size(), 1u);
+}
+
+TEST_F(CollectionTest, DialogFilterDropsALeadingDot) {
+    (void)AskOpenFileName(L".cp");
+    (void)AskOpenFileName(L"*");
+    const auto r = platform::HeadlessFileDialog().Requests();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].m_vFilters[0].first, L"CP Files (*.cp)");
+    EXPECT_TRUE(r[0].m_bFileMustExist);
+    EXPECT_TRUE(r[0].m_sDefaultExtension.empty());
+    EXPECT_EQ(r[1].m_vFilters[0].second, L"*.*");
+}
+
+}  // namespace
+}  // namespace tarnwick
