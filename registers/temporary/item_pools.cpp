@@ -1,5 +1,6 @@
 #include "registers/temporary/item_pools.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <new>
@@ -129,9 +130,14 @@ void* TBlockPool::Allocate(std::size_t nBytes) noexcept {
             }
         }
         if (pChunk != nullptr) {
-            Link(pChunk, static_cast<int>(kUnitsPerChunk));
-            m_nFreeUnits += kUnitsPerChunk;
-            if (void* p = TryTakeRun(b)) return p;
+            // A new chunk serves the request from its first unit; the chunks that could not
+            // were already moved down once.
+            pChunk->m_anOccupied[0] = RunMask(std::min<std::size_t>(b, 64), 0);
+            pChunk->m_anOccupied[1] = b > 64 ? RunMask(b - 64, 0) : 0;
+            pChunk->m_nFree = static_cast<std::uint8_t>(kUnitsPerChunk - b);
+            Link(pChunk, pChunk->m_nFree);
+            m_nFreeUnits += kUnitsPerChunk - b;
+            return pChunk->m_aUnits;
         }
     }
     return std::malloc(nBytes);
@@ -209,6 +215,7 @@ bool TRegisterItemPools::InjectedFailure() noexcept {
 }
 
 TRegisterItemBlock* TRegisterItemPools::TakeItemBlock() {
+    if (InjectedFailure()) throw std::bad_alloc();
     {
         CSpinFlagGuard guard(m_blockFlag);
         if (!m_freeBlocks.empty()) {
@@ -217,7 +224,6 @@ TRegisterItemBlock* TRegisterItemPools::TakeItemBlock() {
             return p;
         }
     }
-    if (InjectedFailure()) throw std::bad_alloc();
     auto* p = new TRegisterItemBlock;
     p->m_nCount = 0;
     for (auto& item : p->m_aItems) item.m_nCounts = 0;
@@ -241,6 +247,7 @@ void TRegisterItemPools::ReturnItemBlock(TRegisterItemBlock* pBlock) noexcept {
 }
 
 TRegisterItemVector* TRegisterItemPools::TakeItemVector() {
+    if (InjectedFailure()) throw std::bad_alloc();
     {
         CSpinFlagGuard guard(m_vectorFlag);
         if (!m_freeVectors.empty()) {
@@ -249,7 +256,6 @@ TRegisterItemVector* TRegisterItemPools::TakeItemVector() {
             return p;
         }
     }
-    if (InjectedFailure()) throw std::bad_alloc();
     return new TRegisterItemVector{nullptr, 0, 0};
 }
 

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "registers/temporary/temporary_register.h"
+#include "register_test_support.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr std::uint64_t kSixteenGiB = 16ull << 30;
+
+struct TFakeOwner : IRegisterOwner {
+    bool m_bStop = false;
+    [[nodiscard]] bool IsSafeMode() const noexcept override { return false; }
+    [[nodiscard]] bool IsStopOfAllThreadsRequested() const noexcept override { return m_bStop; }
+};
+
+// Turns "registerInfo.log" on for the test and reads it back.
+class TRegisterLog {
+public:
+    TRegisterLog() : m_dir("reglog") {
+        SetRegisterInfoLogPath(m_dir.Path() / "registerInfo.log");
+        RegisterSettings().m_bRegisterInfoLog = true;
+    }
+    ~TRegisterLog() {
+        RegisterSettings().m_bRegisterInfoLog = false;
+        SetRegisterInfoLogPath("registerInfo.log");
+    }
+    [[nodiscard]] std::string Text() const {
+        std::ifstream in(m_dir.Path() / "registerInfo.log");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void Reset() const { std::filesystem::remove(m_dir.Path() / "registerInfo.log"); }
+
+private:
+    test::TTempDir m_dir;
+};
+
+TEST(RegisterBudget, SixteenGiBMachine) {
+    EXPECT_EQ(ComputeTempRegMemoryLimitMB(kSixteenGiB, 20), 3276u);
+    const TRegisterBudget budget = ComputeRegisterBudget(kSixteenGiB, 3276);
+    EXPECT_EQ(budget.m_nMemoryBudget, 3'435'134'976ull);
+    EXPECT_EQ(budget.m_nUsableMemory, 2'507'648'532ull);
+    EXPECT_EQ(budget.m_nMaxElements, 26'121'338u);
+    // The limit never exceeds the machine.
+    EXPECT_EQ(ComputeRegisterBudget(1ull << 30, 4096).m_nMemoryBudget, 1ull << 30);
+
+    // A register built on such a machine takes the same figures.
+    auto& settings = RegisterSettings();
+    const std::uint32_t nOldLimit = settings.m_nTempRegMemoryLimitMB;
+    settings.m_nPhysicalMemoryOverride = kSixteenGiB;
+    EXPECT_TRUE(ApplyMaxMemRatioForTempReg(20) || settings.m_nTempRegMemoryLimitMB == 3276u);
+    EXPECT_FALSE(ApplyMaxMemRatioForTempReg(20));
+    TAggregatedTemporaryChessboardRegister reg;
+    EXPECT_EQ(reg.MaxElements(), 26'121'338u);
+    EXPECT_EQ(reg.MemoryBudget(), 3'435'134'976ull);
+    settings.m_nPhysicalMemoryOverride = 0;
+    settings.m_nTempRegMemoryLimitMB = nOldLimit;
+}
+
+TEST(RegisterCleanup, TinyBudgetStaysWithinItsLimitAndLogs) {
+    TRegisterLog log;
+    ResetLastRemovedMoveCount();
+    TAggregatedTemporaryChessboardRegister reg;
+    reg.SetHashSize(0x4000, true);
+    reg.SetRegisterSizeLimit(kSixteenGiB, 1);  // 1 MiB: 7,973 results
+    const std::uint32_t nMax = reg.MaxElements();
+    ASSERT_EQ(nMax, 7973u);
+    const auto aBoards = test::DistinctBoards(30'000, 21);
+    std::size_t nDropped = 0;
+    for (std::size_t i = 0; i < aBoards.size(); ++i) {
+        const auto n = static_cast<std::uint16_t>(5 + 2 * (i % 6));  // 5 .. 15 plies
+        if (!reg.StoreResultBudgeted(n, aBoards[i], (i % 3) == 0, 0, 0, 1)) ++nDropped;
+        ASSERT_LE(reg.ElementsIn(), nMax) << "after store " << i;
+        if (i % 4000 == 3999) std::this_thread::sleep_for(std::chrono::milliseconds(70));
+    }
+    EXPECT_GT(nDropped, 0u);
+    EXPECT_GT(reg.ElementsIn(), 0u);
+    EXPECT_GE(LastRemovedMoveCount(), 5);
+    const std::string sLog = log.Text();
+    EXPECT_NE(sLog.find("EmptySomeDataWhenRegisterFull started, msg params: 0, 0\n"), std::string::npos);
+    EXPECT_NE(sLog.find("EmptySomeDataWhenRegisterFull complete, msg params: 0, 0\n"), std::string::npos);
+    EXPECT_NE(sLog.find("TAggregatedTemporaryChessboardRegister::RemoveNMovers start., msg params: 5, 0\n"),
+              std::string::npos);
+    EXPECT_NE(sLog.find("TTemporaryChessboardRegister::RemoveNMovers complete., msg params: 4, 0\n"),
+              std::string::npos);
+    EXPECT_NE(sLog.find("\t\t\tElementsIn= "), std::string::npos);
+}
+
+TEST(RegisterCleanup, NextCleanupResumesTwoBelowTheLastCount) {
+    TRegisterLog log;
+    ResetLastRemovedMoveCount();
+    TAggregatedTemporaryChessboardRegister reg;
+    reg.SetHashSize(0x4000, true);
+    reg.SetRegisterSizeLimit(kSixteenGiB, 1);
+    // Only long results: the first clean-up must walk up to them.
+    const auto aBoards = test::DistinctBoards(reg.MaxElements(), 33);
+    for (const auto& board : aBoards) reg.StoreResult(13, board, false, 0, 0, 1);
+    ASSERT_TRUE(reg.EmptySomeDataWhenRegisterFull(false));
+    const std::uint16_t nLast = LastRemovedMoveCount();
+    ASSERT_EQ(nLast, 13);
+    EXPECT_EQ(reg.ElementsIn(), 0u);
+    EXPECT_FALSE(reg.StoresShortResults());  // the 3-ply pass freed less than a third
+    log.Reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(70));
+    for (std::size_t i = 0; i < 10; ++i) reg.StoreResult(21, aBoards[i], false, 0, 0, 1);
+    ASSERT_TRUE(reg.EmptySomeDataWhenRegisterFull(false));
+    const std::string sLog = log.Text();
+    const auto nFirst = sLog.find("TAggregatedTemporaryChessboardRegister::RemoveNMovers start., msg params: ");
+    ASSERT_NE(nFirst, std::string::npos);
+    const std::string sExpected = "TAggregatedTemporaryChessboardRegister::RemoveNMovers start., msg params: 11, 0\n";
+    EXPECT_EQ(sLog.substr(nFirst, sExpected.size()), sExpected);
+    // A call within 64 ms only renews the stamp.
+    log.Reset();
+    EXPECT_TRUE(reg.EmptySomeDataWhenRegisterFull(false));
+    EXPECT_EQ(log.Text().find("complete"), std::string::npos);
+    ResetLastRemovedMoveCount();
+}
+
+TEST(RegisterCleanup, ForcedCleanupWithRoomLeftDoesNothing) {
+    TRegisterLog log;
+    TAggregatedTemporaryChessboardRegister reg;
+    reg.SetHashSize(0x400, true);
+    reg.SetRegisterSizeLimit(kSixteenGiB, 1);
+    reg.StoreResult(5, test::MakeBoard(0, 63), true, 0, 0, 1);
+    EXPECT_TRUE(reg.EmptySomeDataWhenRegisterFull(true));
+    EXPECT_EQ(reg.ElementsIn(), 1u);
+    EXPECT_EQ(log.Text().find("complete"), std::string::npos);
+}
+
+TEST(RegisterCleanup, StopOfAllThreadsEndsTheLoopWithoutFailureLine) {
+    TRegisterLog log;
+    TFakeOwner owner;
+    owner.m_bStop = true;
+    TAggregatedTemporaryChessboardRegister reg(&owner);
+    reg.SetHashSize(0x400, true);
+    reg.SetRegisterSizeLimit(kSixteenGiB, 1);
+    for (const auto& board : test::DistinctBoards(100, 3)) reg.StoreResult(301, board, false, 0, 0, 1);
+    EXPECT_TRUE(reg.EmptySomeDataWhenRegisterFull(false));
+    const std::string sLog = log.Text();
+    EXPECT_EQ(sLog.find("failed"), std::string::npos);
+    EXPECT_NE(sLog.find("EmptySomeDataWhenRegisterFull complete"), std::string::npos);
+    // Without the stop, results longer than 255 plies cannot be removed: the failure is logged.
+    owner.m_bStop = false;
+    log.Reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(70));
+    EXPECT_TRUE(reg.EmptySomeDataWhenRegisterFull(false));
+    EXPECT_NE(log.Text().find("!!!! EmptySomeDataWhenRegisterFull failed."), std::string::npos);
+    ResetLastRemovedMoveCount();
+}
+
+TEST(RegisterCleanup, RemoveNMoversOnASubRegisterSparesLongerNoMates) {
+    TAggregatedTemporaryChessboardRegister reg;
+    reg.SetHashSize(0x400, true);
+    const auto a = test::MakeBoard(0, 63), b = test::MakeBoard(1, 62), c = test::MakeBoard(2, 61);
+    reg.StoreSubRegisterResult(5, a, 1, 0, false);
+    reg.StoreSubRegisterResult(3, a, 1, 0, true);
+    reg.StoreSubRegisterResult(5, b, 1, 0, false);
+    reg.StoreSubRegisterResult(4, b, 1, 0, true);
+    reg.StoreSubRegisterResult(3, c, 1, 0, false);
+    reg.StoreSubRegisterResult(4, c, 1, 0, true);
+    ASSERT_EQ(reg.DoubtfulElementsIn(), 3u);
+    EXPECT_EQ(reg.RemoveNMovers(5), 1u);
+    EXPECT_EQ(reg.DoubtfulElementsIn(), 2u);
+    EXPECT_EQ(reg.FindResult(3, a, 1, 0), 254);
+    EXPECT_EQ(reg.FindResult(4, b, 1, 0), 255);
+    EXPECT_EQ(reg.FindResult(4, c, 1, 0), 255);
+}
+
+TEST(RegisterCleanup, UnkeptDoubtfulResultsGoFirst) {
+    TAggregatedTemporaryChessboardRegister reg;
+    reg.SetHashSize(0x400, true);
+    const auto aBoards = test::DistinctBoards(50, 8);
+    for (const auto& board : aBoards) {
+        reg.StoreSubRegisterResult(9, board, 1, 0);
+        reg.StoreSubRegisterResult(9, board, 2, 0);
+    }
+    reg.KeepSubRegister(2, 0);
+    EXPECT_EQ(reg.RemoveDoubtful(), 50u);  // key 1 is kept by nobody, key 2 is kept
+    EXPECT_EQ(reg.DoubtfulElementsIn(), 50u);
+    EXPECT_EQ(reg.FindResult(9, aBoards[0], 2, 0), 255);
+    EXPECT_EQ(reg.FindResult(9, aBoards[0], 1, 0), 254);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "registers/temporary/combined_map.h"
+#include "registers/temporary/item_pools.h"
+#include "register_test_support.h"
+
+namespace tarnwick {
+namespace {
+
+// A one-bucket table puts every board in the same bucket.
+void Put(TRegisterCombinedMap& map, const TBoard64& board, std::uint32_t nCounts) {
+    TRegisterCombinedMap::TBucketLock bucket(map, ComputeChessboardHash(board.data()));
+    bool bInserted = false;
+    *bucket.FindOrInsert(board.data(), bInserted) = nCounts;
+}
+
+std::vector<std::uint32_t> CountsInOrder(const TRegisterCombinedMap& map) {
+    std::vector<std::uint32_t> a;
+    map.ForEachItem([&](const TRegisterCombinedMapItem& item) {
+        a.push_back(item.m_nCounts);
+        return true;
+    });
+    return a;
+}
+
+std::size_t ItemCount(const TRegisterCombinedMap& map) { return CountsInOrder(map).size(); }
+
+TEST(CombinedMap, HashIsTheWeightedSquareSum) {
+    TBoard64 board{};
+    board[0] = 0x41;
+    board[63] = 0x81;
+    EXPECT_EQ(ComputeChessboardHash(board.data()), 0x41u * 1 + 0x81u * 64 * 64);
+}
+
+TEST(CombinedMap, NinthBoardTurnsTheBucketIntoASortedVector) {
+    auto& pools = TRegisterItemPools::Instance();
+    TRegisterCombinedMap map;
+    map.Resize(1, false);
+    const auto aBoards = test::DistinctBoards(9, 11);
+    for (int i = 0; i < 8; ++i) Put(map, aBoards[static_cast<std::size_t>(i)], static_cast<std::uint32_t>(i + 1));
+    EXPECT_FALSE(map.IsVectorBucket(0));
+    const std::size_t nFreeBlocks = pools.FreeBlockCount();
+    Put(map, aBoards[8], 9);
+    EXPECT_TRUE(map.IsVectorBucket(0));
+    EXPECT_EQ(pools.FreeBlockCount(), nFreeBlocks + 1);  // the block went back to the pool
+    std::vector<TBoard64> aSeen;
+    map.ForEachItem([&](const TRegisterCombinedMapItem& item) {
+        TBoard64 board;
+        std::memcpy(board.data(), item.m_board, 64);
+        aSeen.push_back(board);
+        return true;
+    });
+    ASSERT_EQ(aSeen.size(), 9u);
+    for (std::size_t i = 1; i < aSeen.size(); ++i) EXPECT_TRUE(IsChessboardLess(aSeen[i - 1].data(), aSeen[i].data()));
+    // Every board is still found with its own counts.
+    for (std::size_t i = 0; i < 9; ++i) {
+        TRegisterCombinedMap::TBucketLock bucket(map, 0);
+        const std::uint32_t* p = bucket.Find(aBoards[i].data());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(*p, i + 1);
+    }
+}
+
+TEST(CombinedMap, StoringAPresentBoardNeverAddsASecondItem) {
+    for (const std::size_t nBoards : {3u, 20u}) {  // block bucket, vector bucket
+        TRegisterCombinedMap map;
+        map.Resize(1, false);
+        const auto aBoards = test::DistinctBoards(nBoards, 5);
+        for (const auto& board : aBoards) Put(map, board, 1);
+        for (const auto& board : aBoards) {
+            TRegisterCombinedMap::TBucketLock bucket(map, 0);
+            bool bInserted = true;
+            EXPECT_NE(bucket.FindOrInsert(board.data(), bInserted), nullptr);
+            EXPECT_FALSE(bInserted);
+        }
+        EXPECT_EQ(ItemCount(map), nBoards);
+    }
+}
+
+TEST(CombinedMap, BlackTopByteSortsBeforeWhite) {
+    TBoard64 black{}, white{};
+    black[7] = 0x81;  // top byte of word 0
+    white[7] = 0x41;
+    EXPECT_TRUE(IsChessboardLess(black.data(), white.data()));
+    EXPECT_FALSE(IsChessboardLess(white.data(), black.data()));
+    EXPECT_FALSE(IsChessboardLess(white.data(), white.data()));
+}
+
+TEST(CombinedMap, RemoveItemsFromABlockAndFromAVector) {
+    TRegisterCombinedMap map;
+    map.Resize(1, false);
+    const auto aBoards = test::DistinctBoards(3, 3);
+    Put(map, aBoards[0], PackCounts(5, 0));
+    Put(map, aBoards[1], PackCounts(3, 5));
+    Put(map, aBoards[2], PackCounts(7, 0));
+    EXPECT_EQ(map.RemoveItems(5, 5), 2u);
+    EXPECT_EQ(CountsInOrder(map), (std::vector<std::uint32_t>{PackCounts(7, 0)}));
+
+    TRegisterCombinedMap vec;
+    vec.Resize(1, false);
+    const auto aMany = test::DistinctBoards(40, 4);
+    for (std::size_t i = 0; i < aMany.size(); ++i) Put(vec, aMany[i], PackCounts(i % 2 ? 3 : 0, i % 2 ? 0 : 5));
+    ASSERT_TRUE(vec.IsVectorBucket(0));
+    EXPECT_EQ(vec.RemoveItems(3, 3), 20u);  // the mates of 3 go, the no-mates of 5 stay, still sorted
+    EXPECT_EQ(ItemCount(vec), 20u);
+    for (std::size_t i = 0; i < aMany.size(); i += 2) {
+        TRegisterCombinedMap::TBucketLock bucket(vec, 0);
+        EXPECT_NE(bucket.Find(aMany[i].data()), nullptr);
+    }
+    EXPECT_EQ(vec.RemoveItems(5, 5), 20u);
+    EXPECT_EQ(ItemCount(vec), 0u);
+    EXPECT_TRUE(vec.IsVectorBucket(0));  // an empty vector stays a vector
+}
+
+TEST(CombinedMap, ResizeToTheSameCount) {
+    TRegisterCombinedMap map;
+    map.Resize(16, false);
+    const auto aBoards = test::DistinctBoards(30, 9);
+    for (const auto& board : aBoards) Put(map, board, 1);
+    EXPECT_TRUE(map.Resize(16, true));
+    EXPECT_EQ(ItemCount(map), 30u);
+    EXPECT_FALSE(map.Resize(16, false));
+    EXPECT_EQ(ItemCount(map), 0u);
+    EXPECT_TRUE(map.HasTable());
+    EXPECT_EQ(map.BucketCount(), 16u);
+}
+
+TEST(CombinedMap, FailedRehashLeavesAnEmptyTableOfTheRequestedSize) {
+    TRegisterCombinedMap map;
+    map.Resize(4, false);
+    const auto aBoards = test::DistinctBoards(200, 13);
+    for (const auto& board : aBoards) Put(map, board, 1);
+    TRegisterItemPools::Instance().FailAllocationAfter(5);
+    const bool bKept = map.Resize(64, true);
+    TRegisterItemPools::Instance().FailAllocationAfter(0);
+    EXPECT_FALSE(bKept);
+    EXPECT_EQ(map.BucketCount(), 64u);
+    EXPECT_EQ(ItemCount(map), 0u);
+    // A successful rehash keeps everything.
+    for (const auto& board : aBoards) Put(map, board, 2);
+    EXPECT_TRUE(map.Resize(256, true));
+    EXPECT_EQ(ItemCount(map), 200u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pools
+
+TEST(ItemPools, FillTargetFollowsMemoryAndInstance) {
+    constexpr std::uint64_t kGiB = 1ull << 30;
+    EXPECT_EQ(PreallocatorFillTarget(16 * kGiB, false), 2'097'152u);
+    EXPECT_EQ(PreallocatorFillTarget(16 * kGiB, true), 262'144u);
+    EXPECT_EQ(PreallocatorFillTarget(14 * kGiB, false), 262'144u);
+}
+
+TEST(ItemPools, BlockPoolServesPowerOfTwoUnitsFromChunks) {
+    TBlockPool pool;
+    void* p16 = pool.Allocate(16 * 68);
+    void* p32 = pool.Allocate(32 * 68);
+    ASSERT_TRUE(pool.IsPoolAddress(p16));
+    ASSERT_TRUE(pool.IsPoolAddress(p32));
+    EXPECT_EQ(pool.ChunkCount(), 1u);
+    EXPECT_EQ(pool.FreeUnits(), 125u);
+    EXPECT_EQ(static_cast<std::byte*>(p32) - static_cast<std::byte*>(p16), 1088);  // adjacent units
+    pool.Release(p16, 16 * 68);
+    pool.Release(p32, 32 * 68);
+    EXPECT_EQ(pool.FreeUnits(), 128u);
+
+    // Item arrays: 48 items (3 units, not a power of two) come from the heap, 16 from the pool.
+    auto& pools = TRegisterItemPools::Instance();
+    TRegisterCombinedMapItem* pHeap = pools.AllocateItemArray(48);
+    TRegisterCombinedMapItem* pUnit = pools.AllocateItemArray(16);
+    EXPECT_FALSE(pools.BlockPool().IsPoolAddress(pHeap));
+    EXPECT_TRUE(pools.BlockPool().IsPoolAddress(pUnit));
+    pools.ReleaseItemArray(pHeap, 48);
+    pools.ReleaseItemArray(pUnit, 16);
+}
+
+TEST(ItemPools, ChunkWithoutALongEnoughRunMovesDownOneSet) {
+    TBlockPool pool;
+    // Fill the chunk, then free 40 units in word 0 and 30 in word 1 with a used unit between.
+    std::vector<void*> aUnits;
+    for (int i = 0; i < 128; ++i) aUnits.push_back(pool.Allocate(1088));
+    ASSERT_EQ(pool.ChunkCount(), 1u);
+    for (int i = 0; i < 40; ++i) pool.Release(aUnits[static_cast<std::size_t>(i)], 1088);
+    for (int i = 80; i < 110; ++i) pool.Release(aUnits[static_cast<std::size_t>(i)], 1088);
+    EXPECT_EQ(pool.SetOfChunkAt(aUnits[50]), 70);
+    void* p64 = pool.Allocate(64 * 1088);  // no run of 64: a new chunk serves it
+    EXPECT_EQ(pool.ChunkCount(), 2u);
+    EXPECT_EQ(pool.SetOfChunkAt(aUnits[50]), 69);
+    pool.Release(p64, 64 * 1088);
+}
+
+TEST(ItemPools, ReleasedFullChunkServesTheNextRequest) {
+    TBlockPool pool;
+    void* pWhole = pool.Allocate(2048 * 68);  // 128 units: a whole chunk
+    ASSERT_EQ(pool.ChunkCount(), 1u);
+    EXPECT_EQ(pool.FreeUnits(), 0u);
+    pool.Release(pWhole, 2048 * 68);
+    EXPECT_EQ(pool.FreeUnits(), 128u);
+    void* pAgain = pool.Allocate(1024 * 68);
+    EXPECT_EQ(pool.ChunkCount(), 1u);
+    EXPECT_EQ(pAgain, pWhole);
+    pool.Release(pAgain, 1024 * 68);
+}
+
+TEST(ItemPools, PreallocatorsFillAndStop) {
+    auto& pools = TRegisterItemPools::Instance();
+    pools.StartPreallocators(8ull << 30, true);  // small target: 262,144 each
+    pools.StopPreallocators();
+    pools.StopPreallocators();  // idempotent
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace tarnwick
