@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <set>
 
+#include "platform/file_dialog.h"
+#include "platform/inline_edit.h"
+#include "platform/prompt.h"
 #include "problem/chess_problem.h"
+#include "problem/collection.h"
 #include "problem/text_utils.h"
 
 namespace tarnwick {
@@ -106,6 +114,165 @@ TEST(ReadTagBlocks, DecodesByTheFirstLineAndReadsEveryBlock) {
     // Without the mark the tags are in the ANSI code page (Windows-1250: 0xB3 is "ł").
     const std::string sAnsi = "1 #2\n//#TAGS\n//#d\xb3uga roszada\n";
     EXPECT_EQ(ReadTagBlocks(sAnsi), (std::vector<std::wstring>{L"d\u0142uga roszada"}));
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+// ------------------------------------------------------------------------------------------------
+// The side panel's boxes.
+
+namespace tarnwick {
+namespace {
+
+using platform::TPromptAnswer;
+
+class TagBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLanguageIndex(kLanguageEnglish);
+        m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+        m_pPrompt->SetSink(nullptr);
+        platform::SetPrompt(m_pPrompt);
+        platform::HeadlessFileDialog().Reset();
+        OpenCollection() = ProblemCollection();
+        for (int nId : {1, 2}) {
+            auto p = std::make_unique<TChessProblem>();
+            p->m_nId = nId;
+            OpenCollection().Problems()[nId] = std::move(p);
+        }
+        OpenCollection().Find(1)->m_setTags = {L"shared", L"only one"};
+        OpenCollection().Find(2)->m_setTags = {L"shared", L"castling"};
+        RebuildTagIndex();
+        WindowState().m_nCurrentProblem = 1;
+        CopyProblemToEditor();
+    }
+    void TearDown() override {
+        CloseSidePanelBoxes();
+        WindowState().m_nCurrentProblem.reset();
+        OpenCollection() = ProblemCollection();
+        TagIndex().clear();
+        platform::SetPrompt(nullptr);
+    }
+    static platform::THeadlessInlineControl* Box(int nId) {
+        return platform::HeadlessInlineControls().Find(nId);
+    }
+    std::size_t Asked() const { return m_pPrompt->History().size(); }
+
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+};
+
+TEST_F(TagBoxTest, RemoveBoxWithoutTagsTellsTheUserAndCloses) {
+    OpenCollection().Find(1)->m_setTags.clear();
+    ShowTagBox(TTagBoxMode::Remove);
+    EXPECT_EQ(Box(kTagBoxId), nullptr);
+    EXPECT_EQ(m_pPrompt->History().back().m_sText, L"No tags are assigned to this problem");
+}
+
+TEST_F(TagBoxTest, BoxesListWhatTheModeOffers) {
+    ShowTagBox(TTagBoxMode::Add);
+    ASSERT_NE(Box(kTagBoxId), nullptr);
+    EXPECT_EQ(Box(kTagBoxId)->Items(), std::vector<std::wstring>{L"castling"});
+    EXPECT_EQ(Box(kTagBoxId)->GetText(512), L"Select or enter tag/label");
+    EXPECT_TRUE(Box(kTagBoxId)->IsAllTextSelected());
+    EXPECT_TRUE(Box(kTagBoxId)->IsVisible());
+    ShowTagBox(TTagBoxMode::Remove);  // already open: nothing
+    EXPECT_EQ(Box(kTagBoxId)->Items(), std::vector<std::wstring>{L"castling"});
+    CloseSidePanelBoxes();
+
+    ShowTagBox(TTagBoxMode::Remove);
+    EXPECT_EQ(Box(kTagBoxId)->Items(), (std::vector<std::wstring>{L"only one", L"shared"}));
+    EXPECT_EQ(Box(kTagBoxId)->GetText(512), L"Select tag/label to remove");
+}
+
+TEST_F(TagBoxTest, AddingAKnownTagAsksNothingAndANewOneAsks) {
+    ShowTagBox(TTagBoxMode::Add);
+    Box(kTagBoxId)->SetText(L"castling");
+    EXPECT_TRUE(ApplyTagCommand());
+    EXPECT_EQ(Asked(), 0u);
+    EXPECT_TRUE(CurrentProblem()->m_setTags.contains(L"castling"));
+    EXPECT_EQ(Box(kTagBoxId), nullptr);
+
+    ShowTagBox(TTagBoxMode::Add);
+    Box(kTagBoxId)->SetText(L"brand new");
+    m_pPrompt->Script({TPromptAnswer::Cancel});
+    EXPECT_FALSE(ApplyTagCommand());
+    EXPECT_EQ(m_pPrompt->History().back().m_sText, L"Are you sure you want to create a new tag:\nbrand new");
+    EXPECT_NE(Box(kTagBoxId), nullptr) << "cancel keeps the box open";
+    EXPECT_FALSE(TagIndex().contains(L"brand new"));
+    m_pPrompt->Script({TPromptAnswer::Ok});
+    EXPECT_TRUE(ApplyTagCommand());
+    EXPECT_TRUE(TagIndex().contains(L"brand new"));
+    EXPECT_TRUE(CurrentProblem()->m_setTags.contains(L"brand new"));
+    EXPECT_TRUE(IsCurrentProblemModified());
+}
+
+TEST_F(TagBoxTest, RemovingTheLastUseDropsTheTagFromTheIndex) {
+    ShowTagBox(TTagBoxMode::Remove);
+    Box(kTagBoxId)->SetText(L"not a tag");
+    EXPECT_FALSE(ApplyTagCommand());
+    EXPECT_EQ(m_pPrompt->History().back().m_sText, L"Select the tag to delete from the list");
+    ASSERT_NE(Box(kTagBoxId), nullptr);
+
+    Box(kTagBoxId)->SetText(L"shared");
+    EXPECT_TRUE(ApplyTagCommand());  // the headless prompt answers OK
+    EXPECT_FALSE(CurrentProblem()->m_setTags.contains(L"shared"));
+    EXPECT_TRUE(TagIndex().contains(L"shared")) << "problem 2 still has it";
+
+    ShowTagBox(TTagBoxMode::Remove);
+    Box(kTagBoxId)->SetText(L"only one");
+    EXPECT_TRUE(ApplyTagCommand());
+    EXPECT_FALSE(TagIndex().contains(L"only one"));
+}
+
+TEST_F(TagBoxTest, ProblemBoxWithDescriptionsCutsThemAt1000) {
+    OpenCollection().Find(2)->m_sDescription = std::wstring(1500, L'd');
+    OpenCollection().Find(2)->m_nPlies = 5;
+    ShowProblemComboBox(true);
+    platform::THeadlessInlineControl* pBox = Box(kProblemComboBoxId);
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_TRUE(WindowState().m_bProblemBoxOpen);
+    ASSERT_EQ(pBox->Items().size(), 2u);
+    EXPECT_EQ(pBox->Items()[1], L"2. #3 " + std::wstring(1000, L'd'));
+    EXPECT_EQ(pBox->SelectedItem(), 0u);
+    CloseSidePanelBoxes();
+
+    ShowProblemComboBox(false);
+    EXPECT_EQ(Box(kProblemComboBoxId)->Items(), (std::vector<std::wstring>{L"1", L"2"}));
+}
+
+TEST_F(TagBoxTest, VariantNameBoxOffersTheMainVariantFirstWhenSaving) {
+    CurrentProblem()->m_mapVariants[L"Main variant"] = TVariant(L"Main variant");
+    CurrentProblem()->m_mapVariants[L"try"] = TVariant(L"try");
+    WindowState().m_nPendingVariantCommand = 0;
+    ShowVariantNameBox();
+    ASSERT_NE(Box(kVariantNameBoxId), nullptr);
+    EXPECT_EQ(Box(kVariantNameBoxId)->Items(), (std::vector<std::wstring>{L"Main variant", L"try"}));
+    EXPECT_EQ(Box(kVariantNameBoxId)->GetText(512), L"Select/enter name");
+    CloseSidePanelBoxes();
+
+    WindowState().m_nPendingVariantCommand = 4;
+    WindowState().m_sVariantChosenForRename = L"try";
+    ShowVariantNameBox();
+    EXPECT_EQ(Box(kVariantNameBoxId)->GetText(512), L"try");
+    WindowState().m_nPendingVariantCommand = -1;
+    WindowState().m_sVariantChosenForRename.reset();
+}
+
+TEST_F(TagBoxTest, LoadTagsFromFileJoinsTheTagsOfAnotherFile) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tarnwick_tags_" + std::to_string(::getpid()) + ".cp");
+    std::ofstream(path) << "UTF-8\n1 #2\n//#TAGS\n//#wie\xc5\xbc" "a\n{ FEN: 8/8/8/8/8/8/8/K6k }\n";
+    platform::HeadlessFileDialog().PushAnswer(path.wstring());
+    EXPECT_TRUE(LoadTagsFromFile());
+    EXPECT_TRUE(TagIndex().contains(L"wie\u017ca"));
+    EXPECT_EQ(OpenCollection().Problems().size(), 2u) << "the collection is not changed";
+    std::filesystem::remove(path);
+
+    platform::HeadlessFileDialog().PushAnswer(path.wstring());  // gone now
+    EXPECT_FALSE(LoadTagsFromFile());
+    EXPECT_EQ(m_pPrompt->History().back().m_sText, L"Error reading file.");
+    EXPECT_FALSE(LoadTagsFromFile()) << "cancelled dialog";
 }
 
 }  // namespace
