@@ -1,0 +1,324 @@
+#include "core/mate_tests.h"
+
+#include "core/attacks.h"
+#include "core/checking_moves.h"
+#include "core/evasions.h"
+#include "core/heuristic_hooks.h"
+#include "core/make_move.h"
+#include "core/movegen.h"
+#include "core/pins.h"
+#include "core/safe_moves.h"
+
+namespace tarnwick {
+
+using geom::SharesDiagonal;
+using geom::SharesFileOrRank;
+using geom::SharesLine;
+
+namespace {
+
+constexpr int Sign(int x) noexcept { return (x > 0) - (x < 0); }
+
+inline void InitChild(TChessboard& b, TChessboard& child) noexcept {
+    child = b;
+    child.m_pParent = &b;
+}
+
+// Makes the move on a fresh child of b; false when MakeWhiteMove refuses it.
+inline bool MakeWhiteChild(TChessboard& b, TChessboard& child, const TMove& move) noexcept {
+    InitChild(b, child);
+    TMove m = move;
+    m.m_score = 0;
+    return MakeWhiteMove(child, m) != 0;
+}
+
+bool CopyTestMates(TChessboard& b, const TMove& move) noexcept {
+    TChessboard child;
+    if (!MakeWhiteChild(b, child, move)) return false;
+    return child.IsBlackInCheck() && !CanBlackDefendCheck(child);
+}
+
+// The square the emptied square nFrom uncovers: walking from the Black king through nFrom, the
+// first man, when it is a White slider of that line and the line kind is one bLine / bDiagonal
+// allows. Otherwise -1.
+bool UncoversSlider(const TChessboard& b, int nFrom, bool bLine, bool bDiagonal) noexcept {
+    const int K = b.BlackKingSquare();
+    if (!SharesLine(K, nFrom)) return false;
+    const bool bIsDiagonal = SharesDiagonal(K, nFrom);
+    if (bIsDiagonal ? !bDiagonal : !bLine) return false;
+    const int q = geom::FirstManOnRay(b.m_board, K, Sign(FileOf(nFrom) - FileOf(K)), Sign(RankOf(nFrom) - RankOf(K)));
+    if (q < 0) return false;
+    return bIsDiagonal ? IsWhiteDiagonalSlider(b.m_board[q]) : IsWhiteLineSlider(b.m_board[q]);
+}
+
+// The in-place test of a quiet checking move of a rook, bishop or knight (see the header).
+bool InPlaceMates(TChessboard& b, int nFrom, int nTo, std::uint8_t* pSlots, int nSlots, bool bLine,
+                  bool bDiagonal) noexcept {
+    if (b.m_board[nTo]) return CopyTestMates(b, MakeMove(nFrom, nTo));
+    const int W = b.WhiteKingSquare();
+    if (SharesLine(W, nFrom)) {
+        const bool bStays = SharesLine(W, nTo) && geom::StepTowards(W, nFrom) == geom::StepTowards(W, nTo);
+        if (!bStays && IsPinnedToWhiteKing(b, FileOf(nFrom), RankOf(nFrom))) return false;
+    }
+    const std::uint8_t ucCode = b.m_board[nFrom];
+    const std::uint8_t ucCheck = b.m_cBlackKingCheck;
+    int nSlot = -1;
+    if (b.m_bWhitePieceSquaresValid)
+        for (int i = 0; i < nSlots; ++i)
+            if (pSlots[i] == nFrom) nSlot = i;
+    b.m_board[nFrom] = EMPTY;
+    b.m_board[nTo] = ucCode;
+    if (nSlot >= 0) pSlots[nSlot] = std::uint8_t(nTo);
+    b.m_cBlackKingCheck = UncoversSlider(b, nFrom, bLine, bDiagonal) ? CHECK_DOUBLE : std::uint8_t(nTo);
+    const bool bMates = !CanBlackDefendCheck(b);
+    b.m_cBlackKingCheck = ucCheck;
+    if (nSlot >= 0) pSlots[nSlot] = std::uint8_t(nFrom);
+    b.m_board[nTo] = EMPTY;
+    b.m_board[nFrom] = ucCode;
+    return bMates;
+}
+
+// The pre-tests of the mate-in-one test. Returns false when no mate in one is possible; otherwise
+// *pAllMen tells whether every man must be examined (false: pawns only).
+bool PassesMateInOnePreTests(const TChessboard& b, bool* pAllMen) noexcept {
+    *pAllMen = true;
+    if (b.m_nWhiteQueens || (b.m_shPositionTraits & 0x20) || !b.m_bWhitePieceSquaresValid) return true;
+    const int nPieces = b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
+    if (nPieces > 1) return true;
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    if (kf == 0 || kf == 7 || kr == 0 || kr == 7) return true;
+    for (int s = 48; s < 56; ++s)
+        if (b.m_board[s] == WHITE_PAWN) return true;
+    std::uint8_t ucPair = 0, ucRow = 0;
+    const int S = ComputeBlackKingFlightMap(b, &ucPair, &ucRow);
+    if (nPieces == 0) return S == 0;
+    if (b.m_nWhiteRooks) return S <= 2;
+    if (b.m_nWhiteKnights) {
+        if (S > 3) return false;
+        if (S == 3) {
+            if (!ucRow) return false;
+            *pAllMen = false;
+        }
+        return true;
+    }
+    if (S > 2) return false;
+    if (S == 2) *pAllMen = ucPair != 0;
+    return true;
+}
+
+// Runs fnTry on the candidate checks of the mate tests, man by man in square order, until it
+// answers true. fnTry(move, bDirect) gets each checking move and whether it is a direct check.
+template <class F>
+bool WalkCandidateChecks(TChessboard& b, bool bAllMen, F&& fnTry) noexcept {
+    TMove aMoves[kCheckingMovesCapacity];
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = b.m_board[s];
+        if (!IsWhiteMan(c) || (!bAllMen && c != WHITE_PAWN)) continue;
+        std::uint8_t nDirect = 0;
+        const std::uint8_t n = GenerateWhiteCheckingMovesOfMan(b, s, aMoves, &nDirect);
+        for (std::uint8_t i = 0; i < n; ++i)
+            if (fnTry(aMoves[i], i < nDirect)) return true;
+    }
+    return false;
+}
+
+// Black's replies in the order the tests use: every Black man's moves in square order and the
+// one-colour pass, or the check evasions.
+std::uint8_t GenerateBlackReplies(TChessboard& b, TMove* pOut) noexcept {
+    if (b.IsBlackInCheck()) return GenerateBlackCheckEvasions(b, pOut);
+    std::uint8_t n = 0;
+    for (int s = 0; s < 64; ++s) {
+        if (!IsBlackMan(b.m_board[s])) continue;
+        if (n + 32 > int(kMaxMovesPerNode)) break;  // unreachable: a side has far fewer moves
+        n = std::uint8_t(n + GenerateBlackManMoves(b, s, pOut + n));
+    }
+    if (b.OneColorPlayState() != 0) pOut[n++] = MakeMove(b.BlackKingSquare(), b.BlackKingSquare());
+    return n;
+}
+
+template <bool bRecord>
+bool MateInTwoByCheck(TChessboard& b, TMove* pMateMove) noexcept {
+    auto fnTry = [&](const TMove& m) {
+        if (!IsMateInTwoAfterPromotion(b, m.m_from, m.m_to, m.PromotionKind())) return false;
+        if constexpr (bRecord) *pMateMove = MakeMove(m.m_from, m.m_to, m.PromotionKind());
+        return true;
+    };
+    if (b.IsWhiteInCheck()) {
+        TMove aMoves[kMaxMovesPerNode];
+        const std::uint8_t n = GenerateWhiteCheckEvasions(b, aMoves);
+        for (std::uint8_t i = 0; i < n; ++i)
+            if (fnTry(aMoves[i])) return true;
+        return false;
+    }
+    bool bAllMen = true;
+    if (!PassesMateInOnePreTests(b, &bAllMen)) return false;
+    return WalkCandidateChecks(b, bAllMen, [&](const TMove& m, bool) { return fnTry(m); });
+}
+
+}  // namespace
+
+bool WhitePromotionMates(TChessboard& b, int nFrom, int nTo, int nPromotionKind) noexcept {
+    return CopyTestMates(b, MakeMove(nFrom, nTo, nPromotionKind));
+}
+
+bool WhiteMoveMatesAt(TChessboard& b, int nFromFile, int nFromRank, int nToFile, int nToRank) noexcept {
+    return InPlaceMates(b, SquareOf(nFromFile, nFromRank), SquareOf(nToFile, nToRank), b.m_whiteRookSquares,
+                        b.m_nWhiteRooks < 2 ? b.m_nWhiteRooks : 2, false, true);
+}
+bool WhiteBishopMoveMatesAt(TChessboard& b, int nFromFile, int nFromRank, int nToFile, int nToRank) noexcept {
+    return InPlaceMates(b, SquareOf(nFromFile, nFromRank), SquareOf(nToFile, nToRank), b.m_whiteBishopSquares,
+                        b.m_nWhiteBishops < 2 ? b.m_nWhiteBishops : 2, true, false);
+}
+bool WhiteKnightMoveMatesAt(TChessboard& b, int nFromFile, int nFromRank, int nToFile, int nToRank) noexcept {
+    return InPlaceMates(b, SquareOf(nFromFile, nFromRank), SquareOf(nToFile, nToRank), b.m_whiteKnightSquares,
+                        b.m_nWhiteKnights < 2 ? b.m_nWhiteKnights : 2, true, true);
+}
+
+int ComputeBlackKingFlightMap(const TChessboard& b, std::uint8_t* pPair, std::uint8_t* pRow) noexcept {
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    const int wf = b.m_cWhiteKingFile, wr = b.m_cWhiteKingRank;
+    int aFree[8][2];
+    int S = 0;
+    for (int df = -1; df <= 1; ++df) {
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (!df && !dr) continue;
+            const int f = kf + df, r = kr + dr;
+            if (!IsFileRankOnBoard(f, r)) continue;
+            const int q = SquareOf(f, r);
+            if (IsBlackMan(b.m_board[q])) continue;
+            if (f - wf >= -1 && f - wf <= 1 && r - wr >= -1 && r - wr <= 1) continue;
+            if (r >= 1 && ((f > 0 && b.m_board[q - 9] == WHITE_PAWN) || (f < 7 && b.m_board[q - 7] == WHITE_PAWN)))
+                continue;
+            bool bControlled = false;
+            for (int i = 0; i < b.m_nWhiteKnights && i < 2 && !bControlled; ++i) {
+                const int n = b.m_whiteKnightSquares[i];
+                const int ax = FileOf(n) - f, ay = RankOf(n) - r;
+                bControlled = ax * ax + ay * ay == 5;
+            }
+            for (int i = 0; i < b.m_nWhiteRooks && i < 2 && !bControlled; ++i)
+                bControlled = detail::CachedSliderHits(b.m_board, b.m_whiteRookSquares[i], q, true, false);
+            for (int i = 0; i < b.m_nWhiteBishops && i < 2 && !bControlled; ++i)
+                bControlled = detail::CachedSliderHits(b.m_board, b.m_whiteBishopSquares[i], q, false, true);
+            if (bControlled) continue;
+            aFree[S][0] = df;
+            aFree[S][1] = dr;
+            ++S;
+        }
+    }
+    if (S == 2) {
+        const int ddf = aFree[0][0] - aFree[1][0], ddr = aFree[0][1] - aFree[1][1];
+        const bool bCorners = aFree[0][0] && aFree[0][1] && aFree[1][0] && aFree[1][1] && ddf && ddr;
+        const bool bMiddles = (!aFree[0][0] != !aFree[0][1]) && (!aFree[1][0] != !aFree[1][1]) &&
+                              (ddf == 1 || ddf == -1) && (ddr == 1 || ddr == -1);
+        *pPair = (bCorners || bMiddles) ? 1 : 0;
+    } else if (S == 3) {
+        *pRow = (aFree[0][1] == aFree[1][1] && aFree[1][1] == aFree[2][1]) ? 1 : 0;
+    }
+    return S;
+}
+
+bool IsWhiteMateInOne(TChessboard& b) noexcept {
+    if (b.IsWhiteInCheck()) {
+        TMove aMoves[kMaxMovesPerNode];
+        const std::uint8_t n = GenerateWhiteCheckEvasions(b, aMoves);
+        for (std::uint8_t i = 0; i < n; ++i)
+            if (CopyTestMates(b, aMoves[i])) return true;
+        return false;
+    }
+    bool bAllMen = true;
+    if (!PassesMateInOnePreTests(b, &bAllMen)) return false;
+    return WalkCandidateChecks(b, bAllMen, [&](const TMove& m, bool bDirect) {
+        if (bDirect && !m.PromotionKind()) {
+            const int ff = FileOf(m.m_from), fr = RankOf(m.m_from), tf = FileOf(m.m_to), tr = RankOf(m.m_to);
+            switch (b.m_board[m.m_from]) {
+            case WHITE_ROOK: return WhiteMoveMatesAt(b, ff, fr, tf, tr);
+            case WHITE_BISHOP: return WhiteBishopMoveMatesAt(b, ff, fr, tf, tr);
+            case WHITE_KNIGHT: return WhiteKnightMoveMatesAt(b, ff, fr, tf, tr);
+            default: break;
+            }
+        }
+        return CopyTestMates(b, m);
+    });
+}
+
+void MakeBlackPassChild(TChessboard& b, TChessboard& child) noexcept {
+    InitChild(b, child);
+    const std::uint8_t K = std::uint8_t(b.BlackKingSquare());
+    child.m_lastMove.m_from = K;
+    child.m_lastMove.m_to = K;
+    child.m_lastMove.m_promotion = 0;
+    child.m_nMoves = std::uint16_t(b.m_nMoves - 1);
+    if (child.m_pSearchData && g_heuristicHooks.fnClearPlyWord) g_heuristicHooks.fnClearPlyWord(child);
+}
+
+bool PassAndTestMateInOne(TChessboard& b) noexcept {
+    TChessboard child;
+    if (b.IsBlackInCheck()) {
+        InitChild(b, child);
+    } else {
+        MakeBlackPassChild(b, child);
+    }
+    return IsWhiteMateInOne(child);
+}
+
+bool AllBlackRepliesAllowMateInOne(TChessboard& b) noexcept {
+    TMove aReplies[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateBlackReplies(b, aReplies);
+    if (n == 0) return b.IsBlackInCheck();
+    bool bLegalSeen = false;
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        InitChild(b, child);
+        TMove m = aReplies[i];
+        m.m_score = 0;
+        const std::int8_t v = MakeBlackMove(child, m, 0);
+        if (v == MAKE_REFUSED) continue;
+        if (v == MAKE_HOPELESS) return false;
+        if (!IsWhiteMateInOne(child)) return false;
+        bLegalSeen = true;
+    }
+    return bLegalSeen || b.IsBlackInCheck();
+}
+
+bool IsMateInTwoAfterPromotion(TChessboard& b, int nFrom, int nTo, int nPromotionKind) noexcept {
+    TChessboard child;
+    if (!MakeWhiteChild(b, child, MakeMove(nFrom, nTo, nPromotionKind))) return false;
+    if (!child.IsBlackInCheck()) return false;
+    if (!CanBlackDefendCheck(child)) return true;
+    if (b.m_nMoves <= 1) return false;
+    const std::uint8_t c = child.m_cBlackKingCheck;
+    if (c != CHECK_DOUBLE && CanBlackTakeChecker(child, FileOf(c), RankOf(c))) return false;
+    return AllBlackRepliesAllowMateInOne(child);
+}
+
+bool FindMateInTwoAfterCheck(TChessboard& b, int nFromFile, int nFromRank, int nToFile, int nToRank,
+                             TMove& mateMove) noexcept {
+    const int nFrom = SquareOf(nFromFile, nFromRank), nTo = SquareOf(nToFile, nToRank);
+    if (!IsMateInTwoAfterPromotion(b, nFrom, nTo, 0)) return false;
+    mateMove = MakeMove(nFrom, nTo);
+    return true;
+}
+
+bool IsMateInTwoByCheck(TChessboard& b) noexcept { return MateInTwoByCheck<false>(b, nullptr); }
+
+bool FindMateInTwoByCheck(TChessboard& b, TMove& mateMove) noexcept { return MateInTwoByCheck<true>(b, &mateMove); }
+
+std::uint8_t ListSafeChecks(TChessboard& b, TMove* pOut) noexcept {
+    if (!b.WhiteToMove()) {
+        if (b.IsBlackInCheck()) return 0;
+        TChessboard child;
+        MakeBlackPassChild(b, child);
+        return ListSafeChecks(child, pOut);
+    }
+    TMove aMoves[kCheckingMovesCapacity];
+    const std::uint8_t n = GenerateWhiteCheckingMoves(b, aMoves);
+    std::uint8_t nOut = 0;
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        if (!MakeWhiteChild(b, child, aMoves[i])) continue;
+        if (IsSafeCheck(child, aMoves[i].m_to)) pOut[nOut++] = aMoves[i];
+    }
+    return nOut;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,206 @@
+#include "core/mate_tests.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "core/make_move.h"
+#include "tests/core/mate_test_oracle.h"
+#include "tests/support/reference_solver.h"
+
+namespace tarnwick {
+namespace {
+
+using namespace testing_oracle;
+
+struct TMateCase {
+    const char* m_szName;
+    const char* m_szFen;
+    int m_nMate;
+};
+
+TEST(MateInOne, EdgeCaseTable) {
+    // Expected -1: whatever the reference solver says (rows that exercise one path of the test).
+    const TMateCase aCases[] = {
+        {"rook mate on the back rank", "k7/8/1K6/8/8/8/8/7R w - -", 1},
+        {"the king on c8 keeps d7: no mate", "2k5/8/1K6/8/8/8/8/7R w - -", 0},
+        {"queen mates far from her king", "6K1/7Q/8/8/8/8/5R2/2k5 w - -", 1},
+        {"two queens: cached squares invalid, both examined", "8/6Q1/4k3/8/8/QK6/8/8 w - -", 0},
+        {"in check: only evasions, the queen takes the checker with mate", "4q2k/6pp/8/8/Q7/8/8/4K3 w - -", 1},
+        {"knight and pawns, king in the middle with free squares", "8/8/8/3k4/8/2P5/3N4/K7 w - -", 0},
+        {"knight, king with three free squares on one rank", "8/8/4p3/3kp3/8/1P6/3NK3/8 w - -", -1},
+        {"bishop with two free squares", "8/8/2p1p3/3k4/1P3P2/8/8/B3K3 w - -", -1},
+        {"promotion to a knight mates", "5r2/4P1pk/7p/8/8/5N2/8/K7 w - -", -1},
+        {"castling mates along the f-file", "4rkr1/4p1p1/8/8/8/8/8/4K2R w K -", 1},
+        {"castling with the king in a corner", "5bk1/6p1/8/8/8/8/8/4K2R w K -", -1},
+        {"smothered mate by a knight", "6rk/6pp/8/6N1/8/8/8/K7 w - -", 1},
+        {"discovered mate: the bishop uncovers the rook", "k7/1p6/1K6/8/8/8/B7/R7 w - -", -1},
+        {"double check mate", "3k4/3p4/8/8/8/8/3R4/K2B4 w - -", -1},
+        {"quiet rook check with its king on the line", "6k1/5ppp/8/8/8/8/8/K2R4 w - -", 1},
+        {"pinned rook cannot mate", "6k1/5ppp/8/8/8/8/8/K2R3r w - -", 0},
+        {"pinned knight cannot mate", "4r1rk/6pp/8/4N3/8/8/8/4K3 w - -", 0},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.m_szName);
+        TChessboard b = FromFen(c.m_szFen, 5);
+        const TChessboard before = b;
+        const bool bRef = test::ReferenceWhiteMates(b, 1);
+        if (c.m_nMate >= 0) {
+            ASSERT_EQ(bRef, c.m_nMate == 1) << "case table is wrong: " << c.m_szName;
+        }
+        EXPECT_EQ(IsWhiteMateInOne(b), bRef) << c.m_szName;
+        EXPECT_TRUE(SameBytes(before, b)) << c.m_szName;
+        TChessboard one = b;
+        one.m_nMoves = 1;
+        EXPECT_EQ(IsMateInTwoByCheck(one), bRef) << "one ply left: " << c.m_szName;
+    }
+}
+
+TEST(MateInOne, EnPassantUncoveringARookOnTheFifthRank) {
+    // Black plays d7-d5; e5xd6 e.p. opens the fifth rank from the rook a5 to the king h5, whose
+    // other squares are covered.
+    TChessboard root = FromFen("8/3p2p1/6RP/R3P2k/7p/6P1/8/K7 b - -", 6);
+    TChessboard child = root;
+    child.m_pParent = &root;
+    TMove m = MakeMove(SquareOf(3, 6), SquareOf(3, 4));
+    ASSERT_EQ(MakeBlackMove(child, m, 0), MAKE_DONE);
+    ASSERT_EQ(test::ReferenceWhiteMates(child, 1), IsWhiteMateInOne(child));
+}
+
+TEST(MateInOne, BlackSideWrappers) {
+    // Black stalemated: no reply allows a mate, the answer is false; mated: true.
+    TChessboard stalemate = FromFen("k7/2Q5/1K6/8/8/8/8/8 b - -", 4);
+    EXPECT_FALSE(AllBlackRepliesAllowMateInOne(stalemate));
+    TChessboard mated = FromFen("k7/1Q6/1K6/8/8/8/8/8 b - -", 4);
+    EXPECT_TRUE(AllBlackRepliesAllowMateInOne(mated));
+    // A pass in front of a mate threat: the node is unchanged.
+    TChessboard threat = FromFen("k7/8/1K6/8/8/8/8/7R b - -", 4);
+    const TChessboard before = threat;
+    EXPECT_TRUE(PassAndTestMateInOne(threat));
+    EXPECT_TRUE(SameBytes(before, threat));
+}
+
+TEST(MateInTwoByCheck, RecordsTheFirstMove) {
+    // A mate in one is also found (and recorded) by the two-move probe.
+    TChessboard b = FromFen("k7/8/1K6/8/8/8/8/7R w - -", 5);
+    TMove mate{};
+    ASSERT_TRUE(FindMateInTwoByCheck(b, mate));
+    EXPECT_EQ(MoveText(mate), "h1h8");
+}
+
+// ListSafeChecks with Black to move lists the safe checks after a Black pass.
+TEST(MateInTwoByCheck, ListSafeChecksAfterAPass) {
+    TChessboard black = FromFen("4k3/8/8/8/8/8/8/R3K3 b - -", 4);
+    TMove aBlack[248], aWhite[248];
+    const int nBlack = ListSafeChecks(black, aBlack);
+    TChessboard white = FromFen("4k3/8/8/8/8/8/8/R3K3 w - -", 3);
+    const int nWhite = ListSafeChecks(white, aWhite);
+    EXPECT_EQ(MovesText(aBlack, nBlack), MovesText(aWhite, nWhite));
+    EXPECT_EQ(MovesText(aWhite, nWhite), "a1a8");
+}
+
+// The differential contract over perft trees and the peer problems: IsWhiteMateInOne equals the
+// reference solver's mate in 1; a true mate-in-two-by-check is a mate in 2; the Black-side
+// wrappers equal the brute-force answers; no test changes the node.
+TEST(MateTestsDifferential, PerftTreesAndPeerProblems) {
+    std::vector<std::pair<std::string, int>> roots = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 3},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 2},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 4},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", 2},
+    };
+    for (const auto& sFen : PeerFens()) roots.emplace_back(sFen, 2);
+    int nWhite = 0, nMates = 0, nTwo = 0, nBlack = 0;
+    for (const auto& [sFen, nDepth] : roots) {
+        TChessboard root = FromFen(sFen, 11);
+        WalkTree(root, nDepth, [&](TChessboard& b) {
+            const TChessboard before = b;
+            if (b.WhiteToMove()) {
+                ++nWhite;
+                const bool bMate = IsWhiteMateInOne(b);
+                ASSERT_EQ(bMate, test::ReferenceWhiteMates(b, 1)) << GetFENString(b, false);
+                nMates += bMate;
+                TMove m{};
+                if (FindMateInTwoByCheck(b, m)) {
+                    ++nTwo;
+                    TChessboard c = b;
+                    c.m_pParent = &b;
+                    TMove mm = m;
+                    ASSERT_TRUE(MakeWhiteMove(c, mm)) << GetFENString(b, false);
+                    ASSERT_TRUE(c.IsBlackInCheck());
+                    ASSERT_TRUE(BruteAllRepliesAllowMateInOne(c)) << MoveText(m) << " " << GetFENString(b, false);
+                }
+            } else {
+                ++nBlack;
+                ASSERT_EQ(AllBlackRepliesAllowMateInOne(b), BruteAllRepliesAllowMateInOne(b)) << GetFENString(b, false);
+                if (!b.IsBlackInCheck()) {
+                    TChessboard pass;
+                    MakeBlackPassChild(b, pass);
+                    ASSERT_EQ(PassAndTestMateInOne(b), BruteMateInOne(pass)) << GetFENString(b, false);
+                }
+            }
+            ASSERT_TRUE(SameBytes(before, b));
+        });
+    }
+    EXPECT_GT(nWhite, 3000);
+    EXPECT_GT(nMates, 100);
+    EXPECT_GT(nTwo, 100);
+    EXPECT_GT(nBlack, 1000);
+}
+
+// Random endings of the materials the pre-tests judge (no queen, at most one rook, bishop or
+// knight, pawns), and some with more: IsWhiteMateInOne must equal the brute-force answer.
+TEST(MateTestsDifferential, RandomEndingsAgainstBruteForce) {
+    std::mt19937 rng(12345);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    int nTried = 0, nMates = 0;
+    for (int nIter = 0; nIter < 200000; ++nIter) {
+        TChessboard b;
+        auto place = [&](std::uint8_t c, int nMinRank, int nMaxRank) {
+            for (int k = 0; k < 20; ++k) {
+                const int s = SquareOf(pick(8), nMinRank + pick(nMaxRank - nMinRank + 1));
+                if (!b.m_board[s]) {
+                    b.m_board[s] = c;
+                    return;
+                }
+            }
+        };
+        // The Black king mostly off the edge, the White king near it so that mates happen.
+        const int bk = SquareOf(1 + pick(6), 1 + pick(6));
+        b.m_board[bk] = BLACK_KING;
+        for (int k = 0; k < 20; ++k) {
+            const int wk = SquareOf(std::clamp(FileOf(bk) + pick(5) - 2, 0, 7), std::clamp(RankOf(bk) + pick(5) - 2, 0, 7));
+            if (KingDistance(wk, bk) >= 2 && !b.m_board[wk]) {
+                b.m_board[wk] = WHITE_KING;
+                break;
+            }
+        }
+        const std::uint8_t aPieces[] = {WHITE_ROOK, WHITE_BISHOP, WHITE_KNIGHT, WHITE_QUEEN};
+        const int nPieces = pick(10) < 7 ? pick(2) : 2 + pick(2);
+        for (int i = 0; i < nPieces; ++i) place(aPieces[pick(i == 0 && pick(3) ? 3 : 4)], 0, 7);
+        for (int i = pick(4); i > 0; --i) place(WHITE_PAWN, 1, 6);
+        const std::uint8_t aBlack[] = {BLACK_PAWN, BLACK_PAWN, BLACK_KNIGHT, BLACK_BISHOP, BLACK_ROOK, BLACK_QUEEN};
+        for (int i = pick(5); i > 0; --i) {
+            const std::uint8_t c = aBlack[pick(6)];
+            place(c, c == BLACK_PAWN ? 1 : 0, c == BLACK_PAWN ? 6 : 7);
+        }
+        b.m_nMoves = b.m_nRootMoves = 3;
+        if (!b.UpdateFromBoard(true) || b.IsBlackInCheck()) continue;
+        ++nTried;
+        const TChessboard before = b;
+        const bool bMate = IsWhiteMateInOne(b);
+        ASSERT_EQ(bMate, BruteMateInOne(b)) << GetFENString(b, false);
+        ASSERT_TRUE(SameBytes(before, b));
+        nMates += bMate;
+        if (IsMateInTwoByCheck(b)) {
+            ASSERT_TRUE(BruteMateInTwo(b)) << GetFENString(b, false);
+        }
+    }
+    EXPECT_GT(nTried, 100000);
+    EXPECT_GT(nMates, 800);
+}
+
+}  // namespace
+}  // namespace tarnwick
