@@ -217,8 +217,8 @@ void TChessboardRegister<bool>::InsertImpl(std::uint16_t n, TBoardBytes board, b
     const std::uint32_t nMax = MaxElements();
     const TChessboardRegister<bool>& budgetHolder = m_pOwner != nullptr ? *m_pOwner : *this;
     if (nMax != 0 && budgetHolder.ElementsIn() >= nMax) {
-        const bool bCleaned = m_pOwner != nullptr && m_pOwner->EmptySomeDataWhenRegisterFull(false);
-        if (bDefence ? (bCleaned && budgetHolder.ElementsIn() >= nMax) : budgetHolder.ElementsIn() >= nMax) return;
+        if (m_pOwner != nullptr) m_pOwner->EmptySomeDataWhenRegisterFull(false);
+        if (budgetHolder.ElementsIn() >= nMax) return;
     }
     bool bSaveNow = false;
     {

@@ -213,11 +213,15 @@ void TAggregatedTemporaryChessboardRegister::StoreResult(std::uint16_t n, TBoard
     StoreMain(n, board.data(), bThereIsMate, false, nPassCounter, pNodeForReport);
 }
 
+// A full register first runs the clean-up; a result that still finds it full is dropped, also
+// while another thread's clean-up is under way, so the register never grows past its budget
+// by more than the stores that are in flight.
 bool TAggregatedTemporaryChessboardRegister::PassesStoreGuard() {
     const std::uint32_t nMax = MaxElements();
     if (nMax == 0 || ElementsIn() < nMax) return true;
     TAggregatedTemporaryChessboardRegister* pBudget = m_pOwner != nullptr ? m_pOwner : this;
-    return !(pBudget->EmptySomeDataWhenRegisterFull(false) && ElementsIn() >= nMax);
+    pBudget->EmptySomeDataWhenRegisterFull(false);
+    return ElementsIn() < nMax;
 }
 
 bool TAggregatedTemporaryChessboardRegister::StoreResultBudgeted(std::uint16_t n, TBoardBytes board,
@@ -295,9 +299,13 @@ void TAggregatedTemporaryChessboardRegister::ReportIncoherence(const std::uint8_
 void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_t n, TBoardBytes board,
                                                                     std::uint32_t nHeur, std::uint32_t nParams,
                                                                     bool bNoMate) {
-    // A limit of 0 means "no limit" here as everywhere: the result is stored.
+    // The same guard as every other store: a limit of 0 means "no limit" (the result is
+    // stored), and a register that is still full after the clean-up drops the result.
     const std::uint32_t nMax = MaxElements();
-    if (nMax != 0 && ElementsIn() >= nMax) EmptySomeDataWhenRegisterFull(false);
+    if (nMax != 0 && ElementsIn() >= nMax) {
+        EmptySomeDataWhenRegisterFull(false);
+        if (ElementsIn() >= nMax) return;
+    }
     if (!StoresShortResults() && n == 3 && bNoMate) return;
     const std::int64_t nKey = SubRegisterKey(nHeur, nParams);
     try {

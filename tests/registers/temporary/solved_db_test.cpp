@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "registers/temporary/chessboard_register.h"
+#include "register_test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using test::MakeBoard;
+
+std::size_t EntryCount(const TChessboardRegister<bool>& reg) {
+    std::size_t n = 0;
+    for (const auto& [nMoves, inner] : reg.Entries()) n += inner.size();
+    return n;
+}
+
+class SolvedDb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reg.SetFileNames(dir.Path() / "a.cspdb", dir.Path() / "a.cpdb");
+    }
+    test::TTempDir dir{"solveddb"};
+    TChessboardRegister<bool> reg;
+    TBoard64 b = MakeBoard(4, 60, {{27, 0x4C}});
+    TBoard64 c = MakeBoard(0, 63, {{9, 0x88}});
+};
+
+TEST_F(SolvedDb, WhiteResultsAnswerForLongerMatesAndShorterNoMates) {
+    reg.Insert(5, b, true, nullptr, false);
+    EXPECT_EQ(reg.Find(7, b), 1);
+    EXPECT_EQ(reg.Find(5, b), 1);
+    EXPECT_EQ(reg.Find(3, b), 254);
+    reg.Insert(9, b, true, nullptr, false);  // already known
+    EXPECT_EQ(EntryCount(reg), 1u);
+    EXPECT_EQ(reg.ElementsIn(), 1u);
+
+    reg.Insert(5, c, false, nullptr, false);
+    reg.Insert(7, c, false, nullptr, false);  // supersedes the no-mate of 5
+    EXPECT_EQ(EntryCount(reg), 2u);
+    EXPECT_EQ(reg.Entries().count(5), 1u);
+    EXPECT_EQ(reg.Entries().at(5).size(), 1u);  // only b remains under 5
+    EXPECT_EQ(reg.Find(3, c), 0);
+    EXPECT_EQ(reg.Find(9, c), 254);
+}
+
+TEST_F(SolvedDb, ContradictionThrowsTheIncoherenceText) {
+    reg.Insert(3, b, true, nullptr, false);
+    try {
+        reg.Insert(5, b, false, nullptr, false);
+        FAIL() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Incoherent information in TChessboardRegister::Insert()");
+    }
+    TChessboardRegister<bool>::SetLanguage(TUiLanguage::Polish);
+    reg.InsertDefence(4, c, true, nullptr, false);
+    EXPECT_THROW(
+        {
+            try {
+                reg.InsertDefence(2, c, false, nullptr, false);
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "Sprzeczna informacja w TChessboardRegister::InsertDefence()");
+                throw;
+            }
+        },
+        std::runtime_error);
+    TChessboardRegister<bool>::SetLanguage(TUiLanguage::English);
+}
+
+TEST_F(SolvedDb, DefenceResults) {
+    std::uint32_t nParam = 77;
+    reg.InsertDefence(6, b, true, &nParam, false);
+    for (std::uint16_t n : {2, 4, 6}) EXPECT_EQ(reg.FindDefence(n, b), 1) << n;
+    EXPECT_EQ(reg.FindDefence(8, b), 254);
+    std::uint32_t nRead = 0;
+    EXPECT_EQ(reg.FindDefence(4, b, &nRead), 1);
+    EXPECT_EQ(nRead, 77u);
+    reg.InsertDefence(4, c, false, nullptr, false);
+    for (std::uint16_t n : {4, 6, 8}) EXPECT_EQ(reg.FindDefence(n, c), 0) << n;
+    EXPECT_EQ(reg.FindDefence(2, c), 254);
+    EXPECT_EQ(reg.ElementsIn(), 0u);  // defence entries are not counted
+    EXPECT_EQ(reg.Find(5, b), 254);  // White and Black results stay apart
+}
+
+TEST_F(SolvedDb, RoundTripKeepsEveryRecordBeyondTheOldCap) {
+    const auto aBoards = test::DistinctBoards(14'000, 41);
+    for (std::size_t i = 0; i < aBoards.size(); ++i) {
+        const std::uint32_t nParam = static_cast<std::uint32_t>(i);
+        if (i % 5 == 0) reg.InsertDefence(static_cast<std::uint16_t>(2 + 2 * (i % 3)), aBoards[i], i % 2 == 0, &nParam, false);
+        else reg.Insert(static_cast<std::uint16_t>(5 + 2 * (i % 3)), aBoards[i], i % 2 == 0, &nParam, false);
+    }
+    ASSERT_EQ(EntryCount(reg), 14'000u);
+    ASSERT_TRUE(reg.SaveSolvedProblemsDB());
+    EXPECT_EQ(std::filesystem::file_size(reg.SolvedFile()), 14'000u * 76);
+    ASSERT_TRUE(reg.SaveSolvedProblemsDB());  // a second save keeps the first as backup
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "a.cspdb.BAK"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "a.cspdb.tmp"));
+
+    TChessboardRegister<bool> loaded;
+    loaded.SetFileNames(reg.SolvedFile(), reg.FoundSolutionFile());
+    ASSERT_TRUE(loaded.LoadSolvedProblemsDB());
+    EXPECT_EQ(EntryCount(loaded), 14'000u);
+    for (const auto& [n, inner] : reg.Entries()) {
+        for (const auto& [key, info] : inner) {
+            const auto& other = loaded.Entries().at(n).at(key);
+            EXPECT_EQ(other.m_bResult, info.m_bResult);
+            EXPECT_EQ(other.m_nParam, info.m_nParam);
+        }
+    }
+}
+
+TEST_F(SolvedDb, RecordLayoutAndRefusedFiles) {
+    const std::uint32_t nParam = 0x01020304;
+    reg.Insert(7, b, true, &nParam, true);  // bSave: on disk at once
+    std::ifstream in(reg.SolvedFile(), std::ios::binary);
+    std::vector<std::uint8_t> a((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_EQ(a.size(), 76u);
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), a.begin()));
+    EXPECT_EQ((std::vector<std::uint8_t>(a.begin() + 64, a.end())),
+              (std::vector<std::uint8_t>{7, 0, 0xDF, 0x03, 0x04, 0x03, 0x02, 0x01, 1, 0, 0, 0}));
+
+    struct TRow {
+        const char* m_pName;
+        std::vector<std::uint8_t> m_aBytes;
+    };
+    std::vector<std::uint8_t> aTwoRecords = a;
+    aTwoRecords.insert(aTwoRecords.end(), a.begin(), a.end());
+    std::copy(c.begin(), c.end(), aTwoRecords.begin() + 76);
+    std::vector<std::uint8_t> aTruncated = aTwoRecords;
+    aTruncated.resize(aTruncated.size() - 5);
+    std::vector<std::uint8_t> aBadBoard = aTwoRecords;
+    aBadBoard[76 + 20] = 0x41;  // a second White king
+    const TRow aRows[] = {{"cut inside the second record", aTruncated}, {"invalid board", aBadBoard}};
+    for (const TRow& row : aRows) {
+        std::ofstream out(reg.SolvedFile(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(row.m_aBytes.data()), static_cast<std::streamsize>(row.m_aBytes.size()));
+        out.close();
+        TChessboardRegister<bool> loaded;
+        loaded.SetFileNames(reg.SolvedFile(), reg.FoundSolutionFile());
+        EXPECT_FALSE(loaded.LoadSolvedProblemsDB()) << row.m_pName;
+        EXPECT_EQ(EntryCount(loaded), 0u) << row.m_pName;
+    }
+    TChessboardRegister<bool> missing;
+    missing.SetFileNames(dir.Path() / "none.cspdb", dir.Path() / "none.cpdb");
+    EXPECT_FALSE(missing.LoadSolvedProblemsDB());
+    EXPECT_FALSE(missing.LoadFoundSolution());
+}
+
+TEST_F(SolvedDb, FoundSolutionRoundTripAndUncheckedCounts) {
+    const std::uint8_t aKey[3] = {12, 28, 0};
+    reg.RecordKeyMove(aKey, 5, 1234);
+    reg.RecordSolutionMoves({0x00001C0C, 0x00003424, 0x0000150D}, 5, 99);
+    TChessboardRegister<bool> loaded;
+    loaded.SetFileNames(reg.SolvedFile(), reg.FoundSolutionFile());
+    ASSERT_TRUE(loaded.LoadFoundSolution());
+    EXPECT_EQ(loaded.FoundSolution(), reg.FoundSolution());
+    EXPECT_EQ(loaded.FoundSolutionMoves(), reg.FoundSolutionMoves());
+    EXPECT_EQ(loaded.FoundSolution()[20], 1);
+    EXPECT_EQ(loaded.FoundSolution()[24], 12);
+
+    auto writeHeaderWithCount = [&](std::int32_t nCount, std::size_t nMovesPresent) {
+        std::vector<std::uint8_t> a(reg.FoundSolution().begin(), reg.FoundSolution().end());
+        for (int i = 0; i < 4; ++i) a[static_cast<std::size_t>(44 + i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(nCount) >> (8 * i));
+        a.resize(48 + 4 * nMovesPresent, 0x11);
+        std::ofstream out(reg.FoundSolutionFile(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(a.data()), static_cast<std::streamsize>(a.size()));
+    };
+    writeHeaderWithCount(0, 0);
+    ASSERT_TRUE(loaded.LoadFoundSolution());
+    EXPECT_TRUE(loaded.FoundSolutionMoves().empty());
+    writeHeaderWithCount(0x40000000, 2);  // a count the file cannot hold
+    EXPECT_FALSE(loaded.LoadFoundSolution());
+    EXPECT_TRUE(loaded.FoundSolutionMoves().empty());
+    writeHeaderWithCount(3, 2);
+    EXPECT_FALSE(loaded.LoadFoundSolution());
+    writeHeaderWithCount(2, 2);
+    EXPECT_TRUE(loaded.LoadFoundSolution());
+    EXPECT_EQ(loaded.FoundSolutionMoves().size(), 2u);
+}
+
+TEST_F(SolvedDb, SetPositionNamesAndLoadsTheFilesOfTheBoard) {
+    TChessboardRegister<bool>::SetDatabaseFolder(dir.Path());
+    TChessboardRegister<bool> first;
+    first.SetPosition(b, false);
+    const std::string sName = first.SolvedFile().filename().string();
+    EXPECT_EQ(sName.substr(sName.size() - 6), ".cspdb");
+    first.Insert(5, c, true, nullptr, true);
+    TChessboardRegister<bool> second;
+    second.SetPosition(b, false);
+    EXPECT_EQ(second.SolvedFile(), first.SolvedFile());
+    EXPECT_EQ(second.Find(5, c), 1);
+    second.SetPosition(c, false);  // another board: emptied, other files
+    EXPECT_EQ(second.Find(5, c), 254);
+    EXPECT_NE(second.SolvedFile(), first.SolvedFile());
+    TChessboardRegister<bool>::SetDatabaseFolder("SolvedProblemsDB");
+}
+
+}  // namespace
+}  // namespace tarnwick

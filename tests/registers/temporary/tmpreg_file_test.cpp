@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <tuple>
+
+#include "platform/prompt.h"
+#include "registers/temporary/tmpreg_file.h"
+#include "register_test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using test::MakeBoard;
+using TBytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kHeur = 0x10;
+constexpr std::uint32_t kParams = 0x3;
+
+TBytes Header(std::int64_t nKey) {
+    TBytes a{0xFF, 0xFF, 0xFF, 0xFF};
+    for (int i = 0; i < 8; ++i) a.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(nKey) >> (8 * i)));
+    return a;
+}
+
+TBytes Item(std::uint16_t nMate, std::uint16_t nNoMate, const TBoard64& board) {
+    TBytes a(kTmpRegItemBytes);
+    a[0] = static_cast<std::uint8_t>(nMate);
+    a[1] = static_cast<std::uint8_t>(nMate >> 8);
+    a[2] = static_cast<std::uint8_t>(nNoMate);
+    a[3] = static_cast<std::uint8_t>(nNoMate >> 8);
+    std::copy(board.begin(), board.end(), a.begin() + 4);
+    return a;
+}
+
+TBytes Concat(std::initializer_list<TBytes> aParts) {
+    TBytes a;
+    for (const auto& part : aParts) a.insert(a.end(), part.begin(), part.end());
+    return a;
+}
+
+TBytes SaveToBytes(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nPlies, std::uint64_t nLimit = ~0ull) {
+    std::ostringstream out(std::ios::binary);
+    std::uint64_t nWritten = 0;
+    const int nLargest = (nPlies & 1) != 0 ? nPlies : nPlies - 1;
+    for (int n = nLargest; n >= 1; n -= 2)
+        if (!reg.SaveExact(out, nLimit, nWritten, static_cast<std::uint16_t>(n))) break;
+    const std::string s = out.str();
+    return TBytes(s.begin(), s.end());
+}
+
+void LoadBytes(TAggregatedTemporaryChessboardRegister& reg, const TBytes& aBytes, TTmpRegLoadStats* pStats = nullptr) {
+    std::istringstream in(std::string(aBytes.begin(), aBytes.end()), std::ios::binary);
+    reg.Load(in, 0x400, aBytes.size(), pStats);
+}
+
+// Everything a register holds: (key, board) -> counts, for the keys given.
+using TContents = std::map<std::pair<std::int64_t, TBoard64>, std::uint32_t>;
+TContents ContentsOf(const TAggregatedTemporaryChessboardRegister& reg, std::initializer_list<std::int64_t> aKeys) {
+    TContents contents;
+    auto collect = [&](std::int64_t nKey, const TRegisterCombinedMap& map) {
+        map.ForEachItem([&](const TRegisterCombinedMapItem& item) {
+            TBoard64 board;
+            std::copy(item.m_board, item.m_board + 64, board.begin());
+            contents[{nKey, board}] = item.m_nCounts;
+            return true;
+        });
+    };
+    collect(0, reg.Map());
+    for (const std::int64_t nKey : aKeys)
+        if (const auto* pSub = reg.SubRegister(nKey)) collect(nKey, pSub->Map());
+    return contents;
+}
+
+class TmpRegFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reg.SetHashSize(0x400, true);
+        auto pPrompt = std::make_shared<platform::THeadlessPrompt>();
+        pPrompt->SetSink(nullptr);
+        m_pPrompt = pPrompt;
+        platform::SetPrompt(pPrompt);
+    }
+    void TearDown() override { platform::SetPrompt(nullptr); }
+
+    TAggregatedTemporaryChessboardRegister reg;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+    TBoard64 b = MakeBoard(4, 60, {{27, 0x4C}, {12, 0x42}});
+};
+
+TEST_F(TmpRegFile, GoldenImageOfASmallRegister) {
+    const TBoard64 c = MakeBoard(0, 63, {{9, 0x88}});
+    reg.StoreResult(3, b, true, 0, 0, 1);                 // a mate in two of a 5-ply problem
+    reg.StoreSubRegisterResult(5, c, kHeur, kParams);     // a doubtful no-mate of 5 plies
+    reg.StoreResult(4, MakeBoard(1, 62), false, 0, 0, 1); // even larger count: never written
+    const TBytes aExpected = Concat({Header(0), Header(SubRegisterKey(kHeur, kParams)), Item(0, 5, c),  // n = 5
+                                     Header(0), Item(3, 0, b), Header(SubRegisterKey(kHeur, kParams)),  // n = 3
+                                     Header(0), Header(SubRegisterKey(kHeur, kParams))});              // n = 1
+    EXPECT_EQ(SaveToBytes(reg, 5), aExpected);
+    EXPECT_EQ(Header(SubRegisterKey(kHeur, kParams)),
+              (TBytes{0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0, 0, 0, 0x03, 0, 0, 0}));
+
+    // The same through the file writer, in autosave mode (no message) and with compression
+    // asked for: written plain, result 255.
+    test::TTempDir dir("golden");
+    const auto path = dir.Path() / "small.tmpReg";
+    EXPECT_EQ(SaveTempRegisterToFile(reg, 5, path, true, true, 10), 255);
+    std::ifstream in(path, std::ios::binary);
+    const TBytes aFile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(aFile, aExpected);
+    EXPECT_TRUE(m_pPrompt->History().empty());
+}
+
+TEST_F(TmpRegFile, SaveThenLoadGivesTheSameRegister) {
+    const auto aBoards = test::DistinctBoards(600, 17);
+    std::mt19937 rng(5);
+    for (std::size_t i = 0; i < aBoards.size(); ++i) {
+        const auto n = static_cast<std::uint16_t>(1 + 2 * (rng() % 8));
+        switch (i % 4) {
+        case 0: reg.StoreResult(n, aBoards[i], true, 0, 0, 1); break;
+        case 1: reg.StoreResult(n, aBoards[i], false, 0, 0, 1); break;
+        case 2: reg.StoreSubRegisterResult(n, aBoards[i], kHeur, kParams, true); break;
+        default:
+            reg.StoreResult(static_cast<std::uint16_t>(n + 4), aBoards[i], true, 0, 0, 1);
+            reg.StoreResult(n, aBoards[i], false, 0, 0, 1);  // N < M: coherent
+            break;
+        }
+    }
+    test::TTempDir dir("roundtrip");
+    const auto path = dir.Path() / "round.tmpReg";
+    EXPECT_EQ(SaveTempRegisterToFile(reg, 21, path, false, false, 10), 1);
+    ASSERT_EQ(m_pPrompt->History().size(), 1u);
+    EXPECT_EQ(m_pPrompt->History()[0].m_sText, L"File created: " + path.wstring());
+    TAggregatedTemporaryChessboardRegister loaded;
+    TTmpRegLoadStats stats;
+    EXPECT_TRUE(LoadTempRegisterFromFile(loaded, path, 0x1000, &stats));
+    EXPECT_EQ(ContentsOf(loaded, {SubRegisterKey(kHeur, kParams)}), ContentsOf(reg, {SubRegisterKey(kHeur, kParams)}));
+    EXPECT_EQ(stats.m_nItems, 600u);
+    EXPECT_EQ(stats.m_nSubNoMate, 150u);
+    EXPECT_EQ(stats.m_nMainMate, 300u);
+    EXPECT_EQ(stats.m_nMainNoMate, 300u);
+    EXPECT_EQ(loaded.Map().BucketCount(), 0x1000u);
+}
+
+TEST_F(TmpRegFile, SizeLimitStopsTheWritingAndSaysWhatFitted) {
+    const auto aBoards = test::DistinctBoards(40'000, 2);
+    for (std::size_t i = 0; i < aBoards.size(); ++i)
+        reg.StoreResult(static_cast<std::uint16_t>(i < 20'000 ? 9 : 7), aBoards[i], false, 0, 0, 1);
+    test::TTempDir dir("limit");
+    EXPECT_EQ(SaveTempRegisterToFile(reg, 9, dir.Path() / "cut.tmpReg", false, false, 2), 1);
+    const auto aHistory = m_pPrompt->History();
+    ASSERT_EQ(aHistory.size(), 1u);
+    EXPECT_NE(aHistory[0].m_sText.find(L"\n\nPositions that fitted in the required size start from #5 to #4."),
+              std::wstring::npos);
+    // The limit counts the items; the group headers come on top.
+    EXPECT_LE(std::filesystem::file_size(dir.Path() / "cut.tmpReg"), (2u << 20) + 3 * kTmpRegHeaderBytes);
+}
+
+TEST_F(TmpRegFile, LoaderEdgeCases) {
+    const TBoard64 c = MakeBoard(0, 63);
+    struct TRow {
+        const char* m_pName;
+        TBytes m_aBytes;
+        std::uint8_t m_nExpectedB;  // FindResult(5, b) after loading
+        std::uint8_t m_nExpectedC;  // FindResult(5, c)
+    };
+    const TRow aRows[] = {
+        {"leading zero record skipped", Concat({TBytes(68, 0), Item(5, 0, b)}), 1, 254},
+        {"ends right after a header", Concat({Header(0), Item(5, 0, b), Header(0)}), 1, 254},
+        {"last group: header and one item", Concat({Header(0), Item(5, 0, b), Header(0), Item(0, 5, c)}), 1, 0},
+        {"items before any header go to the main store", Item(3, 0, b), 1, 254},
+    };
+    for (const TRow& row : aRows) {
+        TAggregatedTemporaryChessboardRegister r;
+        LoadBytes(r, row.m_aBytes);
+        EXPECT_EQ(r.FindResult(5, b, 0, 0), row.m_nExpectedB) << row.m_pName;
+        EXPECT_EQ(r.FindResult(5, c, 0, 0), row.m_nExpectedC) << row.m_pName;
+    }
+}
+
+TEST_F(TmpRegFile, CorruptTruncatedAndPackedFilesAreRefusedAndChangeNothing) {
+    const TBoard64 c = MakeBoard(0, 63);
+    TBoard64 twoWhiteKings = c;
+    twoWhiteKings[5] = 0x41;
+    TBoard64 pawnOnFirstRank = c;
+    pawnOnFirstRank[3] = 0x42;
+    TBoard64 unknownCode = c;
+    unknownCode[20] = 0x43;
+    TBoard64 markedPawn = c;
+    markedPawn[20] = 0xA2;
+    const TBytes aValid = Concat({Header(0), Item(7, 0, c), Header(SubRegisterKey(kHeur, kParams)), Item(0, 7, c)});
+    TBytes aTruncated = aValid;
+    aTruncated.pop_back();
+    TBytes aCutHeader = Concat({Item(7, 0, c), TBytes{0xFF, 0xFF, 0xFF, 0xFF, 1}});
+    TBytes aPacked = aValid;
+    std::copy_n("LZ4 ", 4, aPacked.begin());
+    const std::string sReadError = "Error reading file in TAggregatedTemporaryChessboardRegister::Load";
+    struct TRow {
+        const char* m_pName;
+        TBytes m_aBytes;
+        std::string m_sError;
+    };
+    const TRow aRows[] = {
+        {"two white kings", Concat({Header(0), Item(7, 0, twoWhiteKings)}), sReadError},
+        {"pawn on the first rank", Concat({Item(7, 0, c), Item(5, 0, pawnOnFirstRank)}), sReadError},
+        {"unknown piece code", Item(7, 0, unknownCode), sReadError},
+        {"marked pawn in the main store", Item(7, 0, markedPawn), sReadError},
+        {"item without a result", Concat({Item(7, 0, c), Item(0, 0, b)}), sReadError},
+        {"truncated item", aTruncated, sReadError},
+        {"truncated header", aCutHeader, sReadError},
+        {"empty", TBytes{1, 2}, "Error - data file is empty."},
+        {"packed container", aPacked,
+         "Packed register files cannot be read yet: unpacking them needs the storage subsystem, which is not built."},
+    };
+    reg.StoreResult(9, b, true, 0, 0, 1);
+    const TContents before = ContentsOf(reg, {SubRegisterKey(kHeur, kParams)});
+    for (const TRow& row : aRows) {
+        try {
+            LoadBytes(reg, row.m_aBytes);
+            ADD_FAILURE() << row.m_pName << ": accepted";
+        } catch (const TRegisterFileError& e) {
+            EXPECT_EQ(std::string(e.what()), row.m_sError) << row.m_pName;
+        }
+        EXPECT_EQ(ContentsOf(reg, {SubRegisterKey(kHeur, kParams)}), before) << row.m_pName;
+        EXPECT_EQ(reg.Map().BucketCount(), 0x400u) << row.m_pName;
+    }
+    // A marked pawn is fine in a sub-register group: such results exist only under heuristics.
+    LoadBytes(reg, Concat({Header(SubRegisterKey(kHeur, kParams)), Item(0, 7, markedPawn)}));
+    EXPECT_EQ(reg.FindResult(7, markedPawn, kHeur, kParams), 255);
+}
+
+// Random damage to a valid file: the loader accepts or refuses, never crashes, never stores an
+// invalid board, and a refusal leaves the register as it was.
+TEST_F(TmpRegFile, FuzzedFilesAreAcceptedOrRefusedCleanly) {
+    const auto aBoards = test::DistinctBoards(30, 99);
+    TAggregatedTemporaryChessboardRegister source;
+    source.SetHashSize(0x400, true);
+    for (std::size_t i = 0; i < aBoards.size(); ++i) {
+        if (i % 3 == 0) source.StoreSubRegisterResult(7, aBoards[i], kHeur, kParams);
+        else source.StoreResult(static_cast<std::uint16_t>(3 + 2 * (i % 3)), aBoards[i], i % 2 == 0, 0, 0, 1);
+    }
+    const TBytes aValid = SaveToBytes(source, 9);
+    std::mt19937 rng(2024);
+    std::size_t nAccepted = 0;
+    for (int nRound = 0; nRound < 3000; ++nRound) {
+        TBytes a = aValid;
+        switch (rng() % 4) {
+        case 0:  // flip a few bytes
+            for (int k = 0, nFlips = 1 + static_cast<int>(rng() % 4); k < nFlips; ++k) a[rng() % a.size()] ^= static_cast<std::uint8_t>(1 + rng() % 255);
+            break;
+        case 1: a.resize(rng() % a.size()); break;
+        case 2: a.insert(a.begin() + static_cast<std::ptrdiff_t>(rng() % a.size()), static_cast<std::uint8_t>(rng())); break;
+        default:
+            for (auto& c : a) c = static_cast<std::uint8_t>(rng());
+            a.resize(rng() % 300);
+            break;
+        }
+        TAggregatedTemporaryChessboardRegister target;
+        target.SetHashSize(0x100, true);
+        target.StoreResult(9, b, true, 0, 0, 1);
+        try {
+            LoadBytes(target, a);
+            ++nAccepted;
+            bool bAllValid = true;
+            target.Map().ForEachItem([&](const TRegisterCombinedMapItem& item) {
+                bAllValid = bAllValid && IsStorableBoard(item.m_board, false);
+                return true;
+            });
+            EXPECT_TRUE(bAllValid) << "round " << nRound;
+        } catch (const TRegisterFileError&) {
+            EXPECT_EQ(target.ElementsIn(), 1u) << "round " << nRound;
+            EXPECT_EQ(target.Map().BucketCount(), 0x100u);
+        }
+        EXPECT_EQ(target.FindResult(9, b, 0, 0), 1) << "round " << nRound;
+    }
+    EXPECT_GT(nAccepted, 0u);
+}
+
+}  // namespace
+}  // namespace tarnwick
