@@ -6,49 +6,12 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "tests/core/naive_reference.h"
+#include "tests/core/reference_checks.h"
 
 namespace tarnwick {
 namespace {
 
 using namespace tarnwick::testing;
-
-using TListFn = std::uint8_t (*)(const TChessboard&, int, int, std::uint8_t*) noexcept;
-using TFindFn = bool (*)(const TChessboard&, int, int, std::uint8_t*) noexcept;
-
-struct TListMember {
-    const char* name;
-    TListFn fn;
-    bool white, king, markPins, xray;
-};
-
-const TListMember kListMembers[] = {
-    {"ListWhiteAttackersXray", ListWhiteAttackersXray, true, true, true, true},
-    {"ListBlackAttackersXray", ListBlackAttackersXray, false, true, true, true},
-    {"ListWhiteAttackersNoKingXray", ListWhiteAttackersNoKingXray, true, false, true, true},
-    {"ListBlackAttackersNoKingXray", ListBlackAttackersNoKingXray, false, false, true, true},
-    {"ListWhiteAttackersPinMarked", ListWhiteAttackersPinMarked, true, true, true, false},
-    {"ListBlackAttackersXrayUnpinned", ListBlackAttackersXrayUnpinned, false, true, false, true},
-    {"ListWhiteAttackers", ListWhiteAttackers, true, true, false, false},
-    {"ListBlackAttackers", ListBlackAttackers, false, true, false, false},
-    {"ListWhiteAttackersNoKing", ListWhiteAttackersNoKing, true, false, false, false},
-    {"ListBlackAttackersNoKing", ListBlackAttackersNoKing, false, false, false, false},
-};
-
-struct TFindMember {
-    const char* name;
-    TFindFn fn;
-    bool white, king, markPins;
-};
-
-const TFindMember kFindMembers[] = {
-    {"FindWhiteAttackerNoKing", FindWhiteAttackerNoKing, true, false, false},
-    {"FindBlackAttackerNoKing", FindBlackAttackerNoKing, false, false, false},
-    {"FindWhiteAttacker", FindWhiteAttacker, true, true, false},
-    {"FindBlackAttacker", FindBlackAttacker, false, true, false},
-    {"FindWhiteAttackerPinMarked", FindWhiteAttackerPinMarked, true, true, true},
-    {"FindBlackAttackerNoKingPinMarked", FindBlackAttackerNoKingPinMarked, false, false, true},
-};
 
 std::vector<TChessboard> TestPositions() {
     std::vector<TChessboard> aNodes = RandomPositions(1500, 21);
@@ -61,79 +24,7 @@ std::vector<TChessboard> TestPositions() {
 }
 
 TEST(Attackers, ListsAgreeWithTheNaiveScan) {
-    for (TChessboard& b : TestPositions()) {
-        const TChessboard before = b;
-        const std::string fen = GetFENString(b, false);
-        for (int t = 0; t < 64; ++t) {
-            const int f = FileOf(t), r = RankOf(t);
-            const TNaiveAttackers naive[2] = {NaiveAttackers(b.m_board, t, false), NaiveAttackers(b.m_board, t, true)};
-            for (const TListMember& m : kListMembers) {
-                const TNaiveAttackers& a = naive[m.white];
-                std::uint8_t list[kAttackerListCapacity];
-                const int n = m.fn(b, f, r, list);
-                const std::string where = fen + " " + SquareName(t) + " " + m.name;
-                int i = 0;
-                if (m.king && a.nKing >= 0) {
-                    ASSERT_GT(n, 0) << where;
-                    ASSERT_EQ(list[0], a.nKing) << where;
-                    i = 1;
-                }
-                std::set<int> direct, xray, pinned;
-                for (; i < n; ++i) {
-                    const int s = list[i] & ATTACKER_SQUARE_MASK;
-                    ASSERT_FALSE(direct.count(s) || xray.count(s)) << where << ": listed twice";
-                    (list[i] & ATTACKER_XRAY ? xray : direct).insert(s);
-                    if (list[i] & ATTACKER_PINNED) pinned.insert(s);
-                }
-                std::set<int> wantDirect, wantXray, wantPinned;
-                for (int s : a.direct)
-                    if (m.markPins || !a.pinned.count(s)) wantDirect.insert(s);
-                if (m.xray)
-                    for (int s : a.xray)
-                        if (m.markPins || !a.pinned.count(s)) wantXray.insert(s);
-                if (m.markPins)
-                    for (int s : a.pinned)
-                        if (wantDirect.count(s) || wantXray.count(s)) wantPinned.insert(s);
-                ASSERT_EQ(direct, wantDirect) << where;
-                ASSERT_EQ(xray, wantXray) << where;
-                ASSERT_EQ(pinned, wantPinned) << where;
-            }
-            for (const TFindMember& m : kFindMembers) {
-                const TNaiveAttackers& a = naive[m.white];
-                const std::string where = fen + " " + SquareName(t) + " " + m.name;
-                std::set<int> candidates;
-                for (int s : a.direct)
-                    if (m.markPins || !a.pinned.count(s)) candidates.insert(s);
-                std::uint8_t entry = 0xEE;
-                const bool bFound = m.fn(b, f, r, &entry);
-                if (m.king && a.nKing >= 0) {
-                    ASSERT_TRUE(bFound) << where;
-                    ASSERT_EQ(entry, a.nKing) << where;
-                    continue;
-                }
-                ASSERT_EQ(bFound, !candidates.empty()) << where;
-                if (!bFound) {
-                    ASSERT_EQ(entry, 0xEE) << where;
-                    continue;
-                }
-                const int s = entry & ATTACKER_SQUARE_MASK;
-                ASSERT_TRUE(candidates.count(s)) << where;
-                ASSERT_EQ((entry & ATTACKER_PINNED) != 0, a.pinned.count(s) == 1) << where;
-                ASSERT_FALSE(entry & ATTACKER_XRAY) << where;
-            }
-            // The first-found tests return the first entry of the matching list.
-            std::uint8_t list[kAttackerListCapacity], entry;
-            if (ListBlackAttackersNoKing(b, f, r, list)) {
-                ASSERT_TRUE(FindBlackAttackerNoKing(b, f, r, &entry));
-                ASSERT_EQ(entry, list[0]) << fen << " " << SquareName(t);
-            }
-            if (ListWhiteAttackersPinMarked(b, f, r, list)) {
-                ASSERT_TRUE(FindWhiteAttackerPinMarked(b, f, r, &entry));
-                ASSERT_EQ(entry, list[0]);
-            }
-        }
-        ASSERT_EQ(std::memcmp(&b, &before, sizeof(b)), 0);
-    }
+    for (TChessboard& b : TestPositions()) ASSERT_EQ(CheckAttackers(b), "");
 }
 
 std::vector<int> Entries(const std::uint8_t* list, int n) { return std::vector<int>(list, list + n); }

@@ -6,47 +6,12 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "tests/core/naive_reference.h"
+#include "tests/core/reference_checks.h"
 
 namespace tarnwick {
 namespace {
 
 using namespace tarnwick::testing;
-
-// Attacked by White when lines blocked only by White men other than pawns count as open.
-bool NaiveThroughOwnPieces(const std::uint8_t* pBoard, int t) {
-    for (int m = 0; m < 64; ++m) {
-        const std::uint8_t c = pBoard[m];
-        if (!IsColor(c, true)) continue;
-        const int kind = c & 0x1F;
-        if (kind == FIG_KING || kind == FIG_PAWN || kind == FIG_KNIGHT) {
-            if (NaiveAttacks(pBoard, m, t)) return true;
-            continue;
-        }
-        if (!Aligned(m, t)) continue;
-        if (Diagonal(m, t) ? !(c & FIG_BISHOP) : !(c & FIG_ROOK)) continue;
-        bool bOpen = true;
-        for (int s = m + Step(m, t); s != t; s += Step(m, t))
-            if (pBoard[s] && (!IsColor(pBoard[s], true) || pBoard[s] == WHITE_PAWN)) bOpen = false;
-        if (bOpen) return true;
-    }
-    return false;
-}
-
-// White (or Black) can take on t legally with some man, en passant aside.
-bool NaiveCanTake(const std::uint8_t* pBoard, int t, bool bWhite) {
-    for (int m = 0; m < 64; ++m) {
-        const std::uint8_t c = pBoard[m];
-        if (!IsColor(c, bWhite) || !NaiveAttacks(pBoard, m, t) || m == t) continue;
-        std::uint8_t aAfter[64];
-        std::memcpy(aAfter, pBoard, 64);
-        aAfter[t] = c;
-        aAfter[m] = 0;
-        const int k = KingOf(aAfter, bWhite);
-        if (!NaiveAttackedBy(aAfter, k, !bWhite)) return true;
-    }
-    return false;
-}
 
 std::vector<TChessboard> TestPositions() {
     std::vector<TChessboard> aNodes = RandomPositions(1500, 7);
@@ -62,60 +27,8 @@ std::vector<TChessboard> TestPositions() {
 
 TEST(Attacks, AgreeWithTheNaiveScanOnEveryPositionAndSquare) {
     for (TChessboard& b : TestPositions()) {
-        const TChessboard before = b;
-        const std::string fen = GetFENString(b, false);
-        EXPECT_EQ(b.m_cWhiteKingCheck, NaiveSummary(b.m_board, b.WhiteKingSquare(), false)) << fen;
-        EXPECT_EQ(b.m_cBlackKingCheck, NaiveSummary(b.m_board, b.BlackKingSquare(), true)) << fen;
-        for (int t = 0; t < 64; ++t) {
-            const int f = FileOf(t), r = RankOf(t);
-            const bool bWhite = NaiveAttackedBy(b.m_board, t, true);
-            ASSERT_EQ(IsAttackedByWhite(b, f, r), bWhite) << fen << " " << SquareName(t);
-            ASSERT_EQ(IsAttackedByWhiteScan(b, f, r), bWhite) << fen << " " << SquareName(t);
-            ASSERT_EQ(IsAttackedByBlack(b, f, r), NaiveAttackedBy(b.m_board, t, false)) << fen << " " << SquareName(t);
-            ASSERT_EQ(IsAttackedByBlackExceptKing(b, f, r), NaiveAttackedBy(b.m_board, t, false, false)) << fen;
-            ASSERT_EQ(IsAttackedByWhiteThroughOwnPieces(b, f, r), NaiveThroughOwnPieces(b.m_board, t))
-                << fen << " " << SquareName(t);
-            for (bool bSide : {true, false}) {
-                std::uint8_t aPairs[128];
-                std::uint64_t nPairs = 0;
-                const std::uint8_t ucSummary = bSide ? FindWhiteAttackersOfSquare(b, f, r, aPairs, &nPairs)
-                                                     : FindBlackAttackersOfSquare(b, f, r, aPairs, &nPairs);
-                ASSERT_EQ(ucSummary, NaiveSummary(b.m_board, t, bSide)) << fen << " " << SquareName(t);
-                std::set<int> listed, expected;
-                for (std::uint64_t i = 0; i < nPairs; ++i) listed.insert(aPairs[2 * i] + 8 * aPairs[2 * i + 1]);
-                for (int m = 0; m < 64; ++m)
-                    if (IsColor(b.m_board[m], bSide) && !(b.m_board[m] & FIG_KING) && NaiveAttacks(b.m_board, m, t))
-                        expected.insert(m);
-                ASSERT_EQ(listed, expected) << fen << " " << SquareName(t);
-                ASSERT_EQ(nPairs, expected.size());
-                std::uint64_t nUntouched = 77;
-                (void)(bSide ? FindWhiteAttackersOfSquare(b, f, r, nullptr, &nUntouched)
-                             : FindBlackAttackersOfSquare(b, f, r, nullptr, &nUntouched));
-                ASSERT_EQ(nUntouched, 77u);
-            }
-            // The man on a random square lifted for the test (the king is found by its square
-            // bytes, not the board, so lifting it is not what this test is for).
-            int nEmptied = (t * 37 + 11) % 64;
-            if (b.m_board[nEmptied] == WHITE_KING) nEmptied = (nEmptied + 1) % 64;
-            std::uint8_t aLifted[64];
-            std::memcpy(aLifted, b.m_board, 64);
-            aLifted[nEmptied] = 0;
-            ASSERT_EQ(IsAttackedByWhiteWithSquareEmptied(b, f, r, nEmptied), NaiveAttackedBy(aLifted, t, true)) << fen;
-        }
-        // Taking a checker: the side in check, with its king excluded when it would stay attacked.
-        if (b.IsBlackInCheck() && b.m_cBlackKingCheck != CHECK_DOUBLE) {
-            const int c = b.m_cBlackKingCheck;
-            EXPECT_EQ(CanBlackTakeChecker(b, FileOf(c), RankOf(c)), NaiveCanTake(b.m_board, c, false)) << fen;
-        }
-        if (b.IsWhiteInCheck() && b.m_cWhiteKingCheck != CHECK_DOUBLE) {
-            const int c = b.m_cWhiteKingCheck;
-            b.m_lastMove = MakeMove(c ^ 2, c ^ 1);  // a discovered check: the last mover is not the checker
-            EXPECT_FALSE(CanWhiteCaptureChecker(b));
-            b.m_lastMove = MakeMove(c ^ 2, c);
-            EXPECT_EQ(CanWhiteCaptureChecker(b), NaiveCanTake(b.m_board, c, true)) << fen;
-            b.m_lastMove = before.m_lastMove;
-        }
-        ASSERT_EQ(std::memcmp(&b, &before, sizeof(b)), 0) << "a test left the node changed: " << fen;
+        ASSERT_EQ(CheckDerivedFields(b), "");
+        ASSERT_EQ(CheckAttacks(b), "");
     }
 }
 
