@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/chessboard.h"
 #include "tests/core/naive_reference.h"
@@ -225,6 +227,47 @@ TEST(Chessboard, LineWalks) {
     EXPECT_TRUE(n2.CameFromBlackPawn(35));
     EXPECT_FALSE(n3.CameFromBlackPawn(35));
     EXPECT_FALSE(root.CameFromBlackPawn(51));
+}
+
+// A line of moves played into a chain of nodes (each a copy of its parent with the move made and
+// the fields derived again).
+struct TLine {
+    std::vector<std::unique_ptr<TChessboard>> nodes;
+    explicit TLine(const char* fen, int nPlies) {
+        nodes.push_back(std::make_unique<TChessboard>(NodeFromFen(fen)));
+        nodes.back()->m_nMoves = nodes.back()->m_nRootMoves = std::uint16_t(nPlies);
+    }
+    TChessboard& Play(int nFrom, int nTo) {
+        TChessboard& parent = *nodes.back();
+        auto child = std::make_unique<TChessboard>(parent);
+        child->m_pParent = &parent;
+        child->m_board[nTo] = child->m_board[nFrom];
+        child->m_board[nFrom] = 0;
+        child->m_lastMove = MakeMove(nFrom, nTo);
+        child->m_nMoves = std::uint16_t(parent.m_nMoves - 1);
+        EXPECT_TRUE(child->InitFromBoard(false));
+        nodes.push_back(std::move(child));
+        return *nodes.back();
+    }
+};
+
+TEST(Chessboard, KnightCheckingCycle) {
+    // Ne7:g6+ Kg8, Ng6-e7+ Kh8: the board of the root again, less the captured pawn.
+    TLine line("7k/4N3/6p1/8/8/8/8/K7 w - - 0 1", 9);
+    line.Play(52, 46);
+    line.Play(63, 62);
+    line.Play(46, 52);
+    TChessboard& node = line.Play(62, 63);
+    EXPECT_TRUE(node.IsKnightCheckingCycle(2));
+    EXPECT_FALSE(node.IsKnightCheckingCycle(3));  // only four plies were played
+    EXPECT_FALSE(line.nodes[2]->IsKnightCheckingCycle(1));
+
+    // Without the capture the same dance is no cycle of this kind.
+    TLine quiet("7k/4N3/8/8/8/8/8/K7 w - - 0 1", 9);
+    quiet.Play(52, 46);
+    quiet.Play(63, 62);
+    quiet.Play(46, 52);
+    EXPECT_FALSE(quiet.Play(62, 63).IsKnightCheckingCycle(2));
 }
 
 }  // namespace
