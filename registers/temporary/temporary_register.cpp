@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "core/fen.h"
 #include "core/types.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -22,7 +23,7 @@ std::atomic<std::uint8_t> g_nCleanupBusy{0};
 CCriticalSection g_cleanupSection{4000};
 std::atomic<std::uint16_t> g_nLastRemovedMoveCount{0};
 
-// The placement part of a board as FEN text, for reports.
+// The placement part of a board as FEN text, for reports on a bare board (no node given).
 std::string PlacementText(const std::uint8_t* pBoard) {
     std::string s;
     for (int nRank = 7; nRank >= 0; --nRank) {
@@ -287,8 +288,7 @@ void TAggregatedTemporaryChessboardRegister::StoreMain(std::uint16_t n, const st
 
 void TAggregatedTemporaryChessboardRegister::ReportIncoherence(const std::uint8_t* pBoard, const TChessboard* pNode,
                                                                std::uint16_t n, bool bMate, std::uint32_t nCounts) {
-    (void)pNode;  // the board carries everything the report shows
-    std::string sText = PlacementText(pBoard);
+    std::string sText = pNode != nullptr ? GetFENString(*pNode, false) : PlacementText(pBoard);
     sText += "\n\nnMoves=" + std::to_string(n) + ", bThereIsMate=" + (bMate ? "1" : "0");
     sText += "\nMovesMate=" + std::to_string(MateCount(nCounts)) +
              ", MovesNoMate=" + std::to_string(NoMateCount(nCounts));

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "core/fen.h"
 #include "platform/prompt.h"
+#include "platform/text.h"
 #include "registers/temporary/temporary_register.h"
 #include "register_test_support.h"
 
@@ -179,6 +181,17 @@ TEST_F(RegisterResults, ContradictionIsRepairedOrReported) {
         }
         nReportsBefore = aHistory.size();
     }
+    // The node form reports the node's FEN.
+    TAggregatedTemporaryChessboardRegister r(&owner);
+    r.SetHashSize(0x400, true);
+    TChessboard node;
+    std::copy(b.begin(), b.end(), node.m_board);
+    node.m_nMoves = 7;
+    node.m_ucSearchType = 2;
+    r.StoreResult(5, node, true);
+    r.StoreResult(7, node, false);
+    const std::wstring sText = pPrompt->History().back().m_sText;
+    EXPECT_EQ(sText.substr(0, sText.find(L'\n')), platform::Utf8ToWide(GetFENString(node, false)));
     platform::SetPrompt(nullptr);
 }
 
