@@ -454,6 +454,10 @@ void TAggregatedTemporaryChessboardRegister::SwapResults(TAggregatedTemporaryChe
     CExclusiveLockGuard m1(pFirst->m_mapLock), m2(pSecond->m_mapLock);
     std::swap(m_keepCounts, other.m_keepCounts);
     std::swap(m_subRegisters, other.m_subRegisters);
+    // The sub-registers follow their counts: removals from one of them are counted against the
+    // register that now holds it.
+    for (auto& [nKey, pSub] : m_subRegisters) pSub->m_pOwner = this;
+    for (auto& [nKey, pSub] : other.m_subRegisters) pSub->m_pOwner = &other;
     m_map.SwapTables(other.m_map);
     m_nDoubtful.store(other.m_nDoubtful.exchange(m_nDoubtful.load()));
     m_nMapElements.store(other.m_nMapElements.exchange(m_nMapElements.load()));

@@ -285,9 +285,15 @@ TEST_F(RegisterResults, SwapResultsExchangesStoresOnly) {
     EXPECT_EQ(other.FindResult(7, c, kHeur, kParams), 255);
     EXPECT_EQ(other.KeepCount(SubRegisterKey(kHeur, kParams)), 1);
     EXPECT_EQ(other.DoubtfulElementsIn(), 1u);
+    EXPECT_EQ(other.SubRegister(SubRegisterKey(kHeur, kParams))->Owner(), &other);
     EXPECT_EQ(reg.OwnerProblem(), &owner);
     reg.Swap(other);
     EXPECT_EQ(reg.FindResult(5, b, 0, 0), 1);
+    EXPECT_EQ(reg.DoubtfulElementsIn(), 1u);
+    // Removals from a moved sub-register count against the register that holds it now.
+    EXPECT_EQ(reg.RemoveNMovers(9), 2u);
+    EXPECT_EQ(reg.DoubtfulElementsIn(), 0u);
+    EXPECT_EQ(other.DoubtfulElementsIn(), 0u);
     EXPECT_EQ(reg.OwnerProblem(), nullptr);
     EXPECT_EQ(other.OwnerProblem(), &owner);
 }
