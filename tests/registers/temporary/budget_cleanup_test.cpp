@@ -5,7 +5,9 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/threads.h"
 #include "registers/temporary/temporary_register.h"
+#include "registers/temporary/tmpreg_file.h"
 #include "register_test_support.h"
 
 namespace tarnwick {
@@ -186,6 +188,53 @@ TEST(RegisterCleanup, UnkeptDoubtfulResultsGoFirst) {
     EXPECT_EQ(reg.DoubtfulElementsIn(), 50u);
     EXPECT_EQ(reg.FindResult(9, aBoards[0], 2, 0), 255);
     EXPECT_EQ(reg.FindResult(9, aBoards[0], 1, 0), 254);
+}
+
+// The clean-up writes the periodic autosave when the problem is being solved and its stamp is
+// older than AutoSaveMinutes; the shell's steps follow through the owner.
+TEST(RegisterCleanup, AutoSaveWhenDue) {
+    struct TSolvingOwner : IRegisterOwner {
+        std::filesystem::path m_pending;
+        std::uint64_t m_nStamp = 0;
+        int m_nCompleted = 0;
+        bool m_bWritten = false;
+        [[nodiscard]] bool IsSafeMode() const noexcept override { return false; }
+        [[nodiscard]] bool IsStopOfAllThreadsRequested() const noexcept override { return false; }
+        [[nodiscard]] bool IsSolving() const noexcept override { return true; }
+        [[nodiscard]] std::uint64_t StampTick() const noexcept override { return m_nStamp; }
+        [[nodiscard]] std::uint16_t ProblemPlies() const noexcept override { return 9; }
+        [[nodiscard]] std::filesystem::path AutoSavePendingPath() const override { return m_pending; }
+        void CompleteAutoSave(bool bWritten) override {
+            ++m_nCompleted;
+            m_bWritten = bWritten;
+            m_nStamp = platform::GetTickCount64();
+        }
+    };
+    test::TTempDir dir("autosave");
+    TSolvingOwner owner;
+    owner.m_pending = dir.Path() / "AutoSavePending.tmp";
+    const std::uint64_t nNow = platform::GetTickCount64();
+    owner.m_nStamp = nNow > 61'000 ? nNow - 61'000 : 0;
+    RegisterSettings().m_nAutoSaveMinutes = 1;
+    TAggregatedTemporaryChessboardRegister reg(&owner);
+    reg.SetHashSize(0x400, true);
+    reg.SetRegisterSizeLimit(kSixteenGiB, 1);
+    const auto aBoards = test::DistinctBoards(20, 4);
+    for (const auto& board : aBoards) reg.StoreResult(9, board, true, 0, 0, 1);
+    if (nNow > 61'000) {
+        EXPECT_TRUE(reg.EmptySomeDataWhenRegisterFull(false));
+        EXPECT_EQ(owner.m_nCompleted, 1);
+        EXPECT_TRUE(owner.m_bWritten);
+        TAggregatedTemporaryChessboardRegister loaded;
+        EXPECT_TRUE(LoadTempRegisterFromFile(loaded, owner.m_pending, 0x400, nullptr));
+        EXPECT_EQ(loaded.ElementsIn(), 20u);
+        // The stamp is new now: the next clean-up does not save again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(70));
+        EXPECT_TRUE(reg.EmptySomeDataWhenRegisterFull(false));
+        EXPECT_EQ(owner.m_nCompleted, 1);
+    }
+    RegisterSettings().m_nAutoSaveMinutes = 240;
+    ResetLastRemovedMoveCount();
 }
 
 }  // namespace
