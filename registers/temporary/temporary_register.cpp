@@ -178,9 +178,10 @@ std::int16_t TAggregatedTemporaryChessboardRegister::FindShortestMate(std::uint1
                                                                       std::uint32_t nParams) const noexcept {
     const auto r = static_cast<std::int8_t>(FindResult(n, board, nHeur, nParams));
     if (r <= 0 || n == 1) return r;
-    if (n < 2) return static_cast<std::int16_t>(n);
-    const std::int16_t s = FindShortestMate(static_cast<std::uint16_t>(n - 2), board, nHeur, nParams);
-    return s > 0 ? s : static_cast<std::int16_t>(n);
+    // Two plies shorter as long as the register still answers mate.
+    std::uint16_t m = n;
+    while (m >= 3 && FindResult(static_cast<std::uint16_t>(m - 2), board, nHeur, nParams) == kRegisterMate) m -= 2;
+    return static_cast<std::int16_t>(m);
 }
 
 std::uint8_t TAggregatedTemporaryChessboardRegister::FindForReply(std::uint16_t n, std::uint16_t nMateFloor,
