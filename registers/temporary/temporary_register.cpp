@@ -90,7 +90,11 @@ bool TTemporaryChessboardRegister<k>::StoreItemKeepLarger(std::uint16_t n, const
     if (bMate) nMate = std::max(nMate, n);
     else nNoMate = std::max(nNoMate, n);
     *pCounts = PackCounts(nMate, nNoMate);
-    if (bInserted) m_nMapElements.fetch_add(1);
+    if (bInserted) {
+        // Counted while the bucket is held, so a removal of this item always comes after.
+        m_nMapElements.fetch_add(1);
+        if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.fetch_add(1);
+    }
     return bInserted;
 }
 
@@ -314,8 +318,9 @@ void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_
             CSharedLockGuard guard(m_lock);
             const auto it = m_subRegisters.find(nKey);
             if (it != m_subRegisters.end()) {
-                // Counted by the item actually inserted, so concurrent stores never count twice.
-                if (it->second->StoreItemKeepLarger(n, board.data(), !bNoMate)) m_nDoubtful.fetch_add(1);
+                // The item store counts a new item in m_nDoubtful itself, so concurrent stores
+                // never count twice.
+                it->second->StoreItemKeepLarger(n, board.data(), !bNoMate);
                 return;
             }
         }
@@ -329,7 +334,7 @@ void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_
             pSub->m_pOwner = this;
             it = m_subRegisters.emplace(nKey, std::move(pSub)).first;
         }
-        if (it->second->StoreItemKeepLarger(n, board.data(), !bNoMate)) m_nDoubtful.fetch_add(1);
+        it->second->StoreItemKeepLarger(n, board.data(), !bNoMate);
     } catch (const std::bad_alloc&) {
         if (nMax != 0) EmptySomeDataWhenRegisterFull(false);
     }

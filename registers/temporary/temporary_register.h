@@ -85,8 +85,9 @@ public:
 
     // The stored counts of a board, false when absent (one bucket under the map lock).
     [[nodiscard]] bool ReadCounts(const std::uint8_t* pBoard, std::uint32_t& nCounts) const noexcept;
-    // The item store of a sub-register: both counts keep the larger value; true when a new
-    // item was inserted. Throws bad_alloc.
+    // The item store of a sub-register: both counts keep the larger value; a new item is counted
+    // here and in the owner's doubtful count; true when one was inserted.
+    // Throws bad_alloc.
     bool StoreItemKeepLarger(std::uint16_t n, const std::uint8_t* pBoard, bool bMate);
 
     [[nodiscard]] const TRegisterCombinedMap& Map() const noexcept { return m_map; }
