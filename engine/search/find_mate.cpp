@@ -1,0 +1,550 @@
+#include "engine/search/find_mate.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "core/evasions.h"
+#include "core/heuristic_hooks.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/movegen.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/progress.h"
+#include "engine/search/register_access.h"
+#include "engine/search/run_poll.h"
+#include "engine/search/search_thread_data.h"
+#include "platform/threads.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kWhiteListSize = 256;  // 255 moves plus the header slot before them
+constexpr int kBlackListSize = 248;
+
+[[nodiscard]] inline bool IsPawnCode(std::uint8_t c) noexcept { return (c & FIG_KIND_MASK) == FIG_PAWN; }
+
+// The move that made node from its parent was a pawn move or a capture (en passant included).
+[[nodiscard]] bool IsIrreversible(const TChessboard& node) noexcept {
+    const TChessboard* pParent = node.m_pParent;
+    if (!pParent) return true;
+    const TMove& m = node.m_lastMove;
+    if (m.IsPass()) return false;
+    return IsPawnCode(pParent->m_board[m.m_from]) || pParent->m_board[m.m_to] != EMPTY;
+}
+
+[[nodiscard]] bool IsRepetitionCandidate(const TChessboard& a, const TChessboard& c) noexcept {
+    if (std::memcmp(a.m_board, c.m_board, 64) != 0) return false;
+    // Boards alone decide unless Black could still castle on one of them.
+    return RemainingCastlingRights(a, false) == RemainingCastlingRights(c, false);
+}
+
+// Walks up from c in steps of two plies while the moves between stay reversible and returns the
+// first earlier node with the same board (same side to move), plies non-zero and at most the
+// bound; null when there is none. The first comparison is four plies up.
+[[nodiscard]] const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexcept {
+    const TChessboard* p = &c;
+    // The four moves leading from four plies up to c must all be reversible.
+    for (int i = 0; i < 4; ++i) {
+        if (!p->m_pParent || IsIrreversible(*p)) return nullptr;
+        p = p->m_pParent;
+    }
+    for (;;) {
+        if (p->m_nMoves != 0 && p->m_nMoves <= nBound && IsRepetitionCandidate(*p, c)) return p;
+        for (int i = 0; i < 2; ++i) {
+            if (!p->m_pParent || IsIrreversible(*p)) return nullptr;
+            p = p->m_pParent;
+        }
+    }
+}
+
+// The placeholder of the one-colour mode: while a Black bishop is kept off the board, register
+// probes and stores see one on the first empty square of its colour, so that keys agree.
+class TOneColorPlaceholder {
+public:
+    explicit TOneColorPlaceholder(TChessboard& node) noexcept : m_node(node) {
+        const std::uint8_t ucState = node.OneColorPlayState();
+        if (ucState != 1 && ucState != 2) return;
+        for (int sq = ucState & 1; sq < 64; sq += 2)
+            if (node.m_board[sq] == EMPTY) {
+                node.m_board[sq] = BLACK_BISHOP;
+                m_nSquare = sq;
+                return;
+            }
+    }
+    ~TOneColorPlaceholder() {
+        if (m_nSquare >= 0) m_node.m_board[m_nSquare] = EMPTY;
+    }
+    TOneColorPlaceholder(const TOneColorPlaceholder&) = delete;
+    TOneColorPlaceholder& operator=(const TOneColorPlaceholder&) = delete;
+
+private:
+    TChessboard& m_node;
+    int m_nSquare = -1;
+};
+
+[[nodiscard]] bool StoresAllowed(const TChessboard& node) noexcept {
+    const TSearchStatePlain& td = ThreadState(node);
+    return node.m_nRootMoves >= 10 && node.m_nMoves >= 3 && !td.m_bNoRegisterStore &&
+           !IsStoreBlockedByRunControl(node) && BoardIdentifiesPosition(node);
+}
+
+void StoreMate(TChessboard& node) {
+    if (!StoresAllowed(node)) return;
+    const TSearchStatePlain& td = ThreadState(node);
+    const int nPlies = node.m_nMoves + (td.m_bQuickerMateLonger ? 2 * td.m_nQuickerMateExtraMoves : 0);
+    TOneColorPlaceholder placeholder(node);
+    RegisterStoreResult(node, std::uint16_t(nPlies), true);
+}
+
+void StoreNoMate(TChessboard& node, bool bDoubtful) {
+    if (!StoresAllowed(node)) return;
+    TOneColorPlaceholder placeholder(node);
+    if (bDoubtful)
+        RegisterStoreDoubtful(node, node.m_nMoves);
+    else
+        RegisterStoreResult(node, node.m_nMoves, false);
+}
+
+// The other three kinds a promoted Black man could have become (bishop, rook, queen, knight).
+[[nodiscard]] int OtherPromotionKinds(std::uint8_t ucKind, std::uint8_t (&aOut)[3]) noexcept {
+    constexpr std::uint8_t aKinds[4] = {FIG_BISHOP, FIG_ROOK, FIG_QUEEN, FIG_KNIGHT};
+    int n = 0;
+    for (std::uint8_t k : aKinds)
+        if (k != ucKind && n < 3) aOut[n++] = k;
+    return ucKind == FIG_BISHOP || ucKind == FIG_ROOK || ucKind == FIG_QUEEN || ucKind == FIG_KNIGHT ? n : 0;
+}
+
+// White's mate took the man Black had just promoted: the same mate holds for the other kinds of
+// that promotion, so they are stored as mates as well.
+void StoreMatesForOtherPromotions(TChessboard& node) {
+    const TMove& last = node.m_lastMove;
+    const std::uint8_t ucKind = last.PromotionKind();
+    std::uint8_t aKinds[3];
+    const int nKinds = OtherPromotionKinds(ucKind, aKinds);
+    const std::uint8_t ucPromoted = node.m_board[last.m_to];
+    for (int i = 0; i < nKinds; ++i) {
+        node.m_board[last.m_to] = std::uint8_t(FIG_BLACK | aKinds[i]);
+        StoreMate(node);
+    }
+    node.m_board[last.m_to] = ucPromoted;
+}
+
+// Orders White's candidates without changing what they prove: the moves that give check first
+// (a mate is most often found among them), the others after them in generation order. Refused
+// moves are dropped. Each move is made once into the child slot to learn whether it checks.
+int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
+    TMove aQuiet[kWhiteListSize];
+    int nChecks = 0, nQuiet = 0;
+    for (int i = 0; i < nCount; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove move = pMoves[i];
+        if (!MakeWhiteMove(child, move)) continue;
+        if (child.IsBlackInCheck())
+            pMoves[nChecks++] = pMoves[i];
+        else
+            aQuiet[nQuiet++] = pMoves[i];
+    }
+    std::copy(aQuiet, aQuiet + nQuiet, pMoves + nChecks);
+    return nChecks + nQuiet;
+}
+
+[[nodiscard]] int GenerateAllWhiteMoves(TChessboard& node, TMove* pMoves) {
+    if (node.IsWhiteInCheck()) return GenerateWhiteCheckEvasions(node, pMoves);
+    int n = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (IsWhiteMan(node.m_board[sq]) && n < kWhiteListSize - 40) n += GenerateWhiteManMoves(node, sq, pMoves + n);
+    return n;
+}
+
+[[nodiscard]] int GenerateAllBlackReplies(TChessboard& node, TMove* pMoves) {
+    if (node.IsBlackInCheck()) return GenerateBlackCheckEvasions(node, pMoves);
+    int n = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (IsBlackMan(node.m_board[sq]) && n < kBlackListSize - 28) n += GenerateBlackManMoves(node, sq, pMoves + n);
+    return n;
+}
+
+}  // namespace
+
+unsigned RemainingCastlingRights(const TChessboard& node, bool bWhite) noexcept {
+    const int nKingSq = bWhite ? 4 : 60;
+    const std::uint8_t ucKing = bWhite ? WHITE_KING : BLACK_KING;
+    const std::uint8_t ucRook = bWhite ? WHITE_ROOK : BLACK_ROOK;
+    if (node.m_board[nKingSq] != ucKing) return 0;
+    const TChessboard* pRoot = node.RootNode();
+    if (pRoot->m_board[nKingSq] != ucKing) return 0;
+    unsigned nRights = 0;
+    const int aRookSq[2] = {nKingSq - 4, nKingSq + 3};  // queen side (bit 1), king side (bit 0)
+    for (int side = 0; side < 2; ++side) {
+        const int nRookSq = aRookSq[side];
+        if (node.m_board[nRookSq] != ucRook || pRoot->m_board[nRookSq] != ucRook) continue;
+        bool bTouched = false;
+        for (const TChessboard* p = &node; p->m_pParent; p = p->m_pParent)
+            if (p->m_lastMove.m_to == nKingSq || p->m_lastMove.m_to == nRookSq) {
+                bTouched = true;
+                break;
+            }
+        if (!bTouched) nRights |= side == 0 ? 2u : 1u;
+    }
+    return nRights;
+}
+
+bool BoardIdentifiesPosition(const TChessboard& node) noexcept {
+    // An open en-passant capture: Black's last move was a two-square pawn step to the fifth rank
+    // with a White pawn beside it (and White not in check by another man).
+    if (node.m_pParent && node.WhiteToMove()) {
+        const TMove& m = node.m_lastMove;
+        if (!m.IsPass() && node.m_board[m.m_to] == BLACK_PAWN && int(m.m_from) - int(m.m_to) == 16 &&
+            RankOf(m.m_to) == 4 && (!node.IsWhiteInCheck() || node.m_cWhiteKingCheck == m.m_to)) {
+            const int f = FileOf(m.m_to);
+            if ((f > 0 && node.m_board[m.m_to - 1] == WHITE_PAWN) || (f < 7 && node.m_board[m.m_to + 1] == WHITE_PAWN))
+                return false;
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        const bool bWhite = side == 0;
+        const int nKingSq = bWhite ? 4 : 60;
+        if (node.m_board[nKingSq] != (bWhite ? WHITE_KING : BLACK_KING)) continue;
+        const std::uint8_t ucRook = bWhite ? WHITE_ROOK : BLACK_ROOK;
+        const unsigned nShown = (node.m_board[nKingSq - 4] == ucRook ? 2u : 0u) + (node.m_board[nKingSq + 3] == ucRook ? 1u : 0u);
+        if (RemainingCastlingRights(node, bWhite) != nShown) return false;
+    }
+    return true;
+}
+
+bool LookForQuickerMate1(TChessboard& node) { return IsWhiteMateInOne(node); }
+
+// ---------------------------------------------------------------------------------------------
+// FindMate: White to move.
+
+template <bool bLogMoves, int nReplyOrdering, bool bRecordMatingMove>
+TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
+    static_assert(!bLogMoves && nReplyOrdering == 0 && !bRecordMatingMove,
+                  "only the model instance of FindMate is built");
+    TSearchThreadData& data = *node.m_pSearchData;
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    TChessProblem* const pProblem = node.m_pProblem;
+    const int nPlies = node.m_nMoves;
+    td.m_ashRepetitionPly[std::size_t(nPlies)] = 0;
+
+    // 1. The hand-over mode is read once: it decides where the candidates come from.
+    const std::uint8_t ucHandOverMode = td.m_ucMoveHandOverMode;
+
+    // 3. Temporary register.
+    if (bUseTempRegister && node.m_nRootMoves > 9 &&
+        (nPlies >= 3 || (td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves)) && BoardIdentifiesPosition(node)) {
+        std::uint8_t r;
+        {
+            TOneColorPlaceholder placeholder(node);
+            if (td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves)
+                r = RegisterFindResultInRange(node, std::uint16_t(nPlies),
+                                              std::uint16_t(nPlies + 2 * td.m_nQuickerMateExtraMoves));
+            else
+                r = RegisterFindResult(node, std::uint16_t(nPlies));
+        }
+        const std::int8_t sr = std::int8_t(r);
+        if (sr <= -2) {
+            // unknown: search
+        } else if (sr == -1 && node.m_ucSearchType >= 2) {
+            // a doubtful answer is no verdict in the pass without heuristics
+        } else if (r == 2) {
+            td.m_bQuickerMateLonger = 1;
+            return RESULT_MATE;
+        } else {
+            return r;
+        }
+    }
+
+    // 4. Small depths.
+    if (nPlies <= 3 && pProblem) pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
+    if (nPlies == 1) return IsWhiteMateInOne(node) ? RESULT_MATE : RESULT_NO_MATE;
+
+    // 6. Progress.
+    if (nPlies % 16 == 9 && (nPlies == 9 || node.m_nRootMoves - nPlies >= 9)) {
+        if (ProgressLineCallback) ProgressLineCallback(&node, nullptr);
+        td.m_nLastProgressTick = platform::GetTickCount64();
+    }
+
+    // 8. Candidate list. The slot before the list exists so that index -1 may be read.
+    TMove aList[kWhiteListSize + 1];
+    TMove* const pMoves = aList + 1;
+    aList[0] = TMove{};
+    int nCount = 0;
+    int nFirst = 0;
+    int nDoubtful = 0;
+    int nRepetitions = 0;
+    if (ucHandOverMode >= 1 && ucHandOverMode <= 2 && td.m_pHandOverMoves) {
+        nCount = std::min<int>(td.m_ucHandOverMoveCount, kWhiteListSize);
+        std::copy(td.m_pHandOverMoves, td.m_pHandOverMoves + nCount, pMoves);
+        td.m_ucMoveHandOverMode = 0;
+    } else if (ucHandOverMode >= 3 && td.m_pSharedMoveList) {
+        TSharedMoveList& shared = *td.m_pSharedMoveList;
+        nCount = shared.m_nCount;
+        std::copy(shared.m_aMoves.begin(), shared.m_aMoves.begin() + nCount, pMoves);
+        nFirst = shared.TakeNext();
+        td.m_ucMoveHandOverMode = 0;
+    } else {
+        // The ordinary list: every legal move, those that give check first. (The heuristic lists
+        // and the scorer of White's moves join with their subsystems; while Heur is 0 they are
+        // not asked for.)
+        nCount = GenerateAllWhiteMoves(node, pMoves);
+        nCount = OrderChecksFirst(node, pMoves, nCount);
+    }
+
+    // 12. Publish the list.
+    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(nCount);
+    td.m_apPlyMoveList[std::size_t(nPlies)] = pMoves;
+
+    const bool bPlainPass = node.m_ucSearchType >= 2 || (pProblem && pProblem->m_bSafeMode);
+    const int nRepetitionBound = node.m_nRootMoves;
+
+    for (int i = nFirst; i < nCount; ++i) {
+        // 13. Run control.
+        if (PollRunStop(node)) return RESULT_NO_MATE;
+
+        // 14. Make the move.
+        TChessboard& child = PrepareChild(node);
+        TMove move = pMoves[i];
+        if (!MakeWhiteMove(child, move)) continue;
+        td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(i);
+        td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(i);
+
+        // 15. Repetition of an earlier position of the line.
+        if (const TChessboard* pA = FindRepeatedAncestor(child, nRepetitionBound)) {
+            bool bBook = false;
+            if (!bPlainPass) {
+                bBook = true;
+            } else if (nPlies > 15) {
+                bBook = true;
+            } else if (nPlies == 15 && !td.m_nQuickerMateNesting &&
+                       pA == child.m_pParent->m_pParent->m_pParent->m_pParent) {
+                bBook = true;
+            } else if (nPlies >= 15) {
+                bBook = FindRepeatedAncestor(*pA, nRepetitionBound) != nullptr;
+            }
+            if (bBook) {
+                std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+                rep = std::max<std::uint16_t>(rep, pA->m_nMoves);
+                ++nRepetitions;
+                continue;
+            }
+        }
+
+        // 17. Black node.
+        const TSearchResult r = FindMateBlackReplies(child);
+        const std::int8_t sr = std::int8_t(r);
+        if (sr == 0 || sr == -2) continue;
+        if (sr == -1) {
+            ++nDoubtful;
+            continue;
+        }
+        if (sr < 0) {
+            std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+            if (sr == -3 && pProblem && pProblem->m_RunControl.IsStopRequestedFor(td.m_nThreadNumber)) {
+                rep = node.m_nRootMoves;
+                return RESULT_REPETITION;
+            }
+            rep = std::max(rep, td.m_ashRepetitionPly[std::size_t(nPlies - 1)]);
+            ++nRepetitions;
+            continue;
+        }
+
+        // 18. Mate found.
+        if (node.m_pParent && node.m_lastMove.PromotionKind() != 0 && !node.m_lastMove.IsPass()) {
+            td.m_bMateTookPromotedMan = move.m_to == node.m_lastMove.m_to ? 1 : 0;
+            if (td.m_bMateTookPromotedMan) StoreMatesForOtherPromotions(node);
+        }
+        StoreMate(node);
+        return RESULT_MATE;
+    }
+
+    // 9. End of the list without a mate.
+    if (IsStoreBlockedByRunControl(node)) return RESULT_NO_MATE;
+    if (!bPlainPass) {
+        TSearchResult result = RESULT_NO_MATE;
+        if (nRepetitions > 0) {
+            ++nDoubtful;
+            std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+            rep = std::max(rep, td.m_ashRepetitionPly[std::size_t(nPlies - 1)]);
+            result = RESULT_REPETITION;
+        } else if (nDoubtful > 0) {
+            result = RESULT_DOUBTFUL;
+        }
+        if (ucHandOverMode <= 1) StoreNoMate(node, nDoubtful > 0 || node.Heur != 0);
+        return result;
+    }
+
+    // 19. Final result in the pass without heuristics (or in safe mode).
+    std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+    if (rep > nPlies) {
+        rep = std::max(rep, td.m_ashRepetitionPly[std::size_t(nPlies - 1)]);
+        return RESULT_REPETITION;
+    }
+    if (rep == 0 && nDoubtful == 0 && node.Heur == 0) {
+        if (ucHandOverMode <= 1) StoreNoMate(node, false);
+        return RESULT_NO_MATE;
+    }
+    if (ucHandOverMode <= 1) {
+        if (node.Heur != 0)
+            StoreNoMate(node, true);
+        else if (nDoubtful == 0)
+            StoreNoMate(node, false);
+    }
+    return nDoubtful > 0 || node.Heur != 0 ? RESULT_DOUBTFUL : RESULT_NO_MATE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// FindMateBlackReplies: Black to move.
+
+template <bool bLogMoves, int nReplyOrdering>
+TSearchResult FindMateBlackReplies(TChessboard& node) {
+    static_assert(!bLogMoves && nReplyOrdering == 0, "only the model instance of FindMateBlackReplies is built");
+    TSearchThreadData& data = *node.m_pSearchData;
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    TChessProblem* const pProblem = node.m_pProblem;
+    const int nPlies = node.m_nMoves;
+    td.m_ashRepetitionPly[std::size_t(nPlies)] = 0;
+
+    // 1. Hold at entry.
+    while (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) {
+        if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2 ||
+            (pProblem && pProblem->m_RunControl.IsStopRequestedFor(td.m_nThreadNumber))) {
+            td.m_bSearchInterrupted = 1;
+            return RESULT_NO_MATE;
+        }
+        platform::SleepMs(10);
+    }
+
+    // 2. No plies left: mate exactly when Black is checkmated.
+    if (nPlies == 0) return node.IsBlackInCheck() && !CanBlackDefendCheck(node) ? RESULT_MATE : RESULT_NO_MATE;
+
+    // 3. Replies. Without the reply scorer (it joins with its subsystem) every reply is kept;
+    // the reply that last refuted at this ply goes first, which changes no answer.
+    TMove aList[kBlackListSize + 8];
+    int nCount = GenerateAllBlackReplies(node, aList);
+    const TMove killer = td.m_aKillerReplies[std::size_t(nPlies)];
+    if (!(killer.m_from == 0 && killer.m_to == 0)) {
+        for (int k = 1; k < nCount; ++k)
+            if (IsSameMove(aList[k], killer)) {
+                std::rotate(aList, aList + k, aList + k + 1);
+                break;
+            }
+    }
+    // 5. A Black pass while a bishop is kept off the board in one-colour mode.
+    if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize) {
+        const int nK = node.BlackKingSquare();
+        aList[nCount++] = MakeMove(nK, nK);
+    }
+    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
+    td.m_apPlyMoveList[std::size_t(nPlies)] = aList;
+
+    bool bMadeAny = false;
+    for (int k = 0; k < nCount; ++k) {
+        // 6.1 Run control.
+        if (PollRunStop(node)) return RESULT_NO_MATE;
+
+        // 6.2 Make the reply.
+        TChessboard& child = PrepareChild(node);
+        TMove reply = aList[k];
+        const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
+        if (ucMade == 0) continue;
+        bMadeAny = true;
+        td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(k);
+        td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(k);
+        if (ucMade == 255) return RESULT_NO_MATE;
+
+        // Only this reply's own search may report that its mate took the promoted man.
+        td.m_bMateTookPromotedMan = 0;
+        bool bMated = false;
+        if (nPlies > 2) {
+            // 7. Temporary register.
+            if (child.m_nRootMoves > 9 && BoardIdentifiesPosition(child)) {
+                std::uint8_t a;
+                {
+                    TOneColorPlaceholder placeholder(child);
+                    a = RegisterFindResult(child, child.m_nMoves);
+                }
+                const std::int8_t sa = std::int8_t(a);
+                if (sa <= -2 || (sa == -1 && node.m_ucSearchType >= 2)) {
+                    // no verdict: go on
+                } else if (a == 1) {
+                    bMated = true;
+                } else {
+                    return a;
+                }
+            }
+            // 8. Quicker mates: the mate-in-one probe (the deeper probes join with their
+            // subsystem).
+            if (!bMated && LookForQuickerMate1(child)) bMated = true;
+        }
+
+        if (!bMated) {
+            // 9. White's answer.
+            const TSearchResult r = FindMate(child, true);
+            // 10. Reading r.
+            if (r == 0) {
+                td.m_aKillerReplies[std::size_t(nPlies)] = aList[k];
+                return RESULT_NO_MATE;
+            }
+            if (r >= 0xFE) return r;
+            if (r >= 0x80) {
+                const std::uint16_t R = td.m_ashRepetitionPly[std::size_t(nPlies - 1)];
+                if (R > nPlies) {
+                    td.m_ashRepetitionPly[std::size_t(nPlies)] = R;
+                    return r;
+                }
+                return node.m_ucSearchType == 1 ? RESULT_DOUBTFUL : RESULT_NO_MATE;
+            }
+        }
+
+        // 11. The reply is mated. When the mate took the man just promoted, the other promotion
+        // kinds of the same pawn move were stored as mated: skip them.
+        if (reply.PromotionKind() != 0 && td.m_bMateTookPromotedMan) {
+            td.m_bMateTookPromotedMan = 0;
+            int j = k + 1;
+            while (j < nCount && aList[j].m_from == aList[k].m_from && aList[j].m_to == aList[k].m_to) ++j;
+            if (j < nCount) {
+                int nOut = j;
+                for (int s = j; s < nCount; ++s)
+                    if (!(aList[s].m_from == aList[k].m_from && aList[s].m_to == aList[k].m_to)) aList[nOut++] = aList[s];
+                nCount = nOut;
+                k = j - 1;
+                td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
+            }
+        }
+    }
+
+    // 12. End of the replies.
+    if (bMadeAny) return RESULT_MATE;
+    return node.IsBlackInCheck() ? RESULT_MATE : RESULT_NO_MATE;
+}
+
+template <bool bLogMoves, int nReplyOrdering>
+TSearchResult FindMateBlackRepliesWithRetry(TChessboard& node) {
+    TSearchStatePlain& td = ThreadState(node);
+    const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+    const std::uint8_t bStrict = td.m_bStrictKingOnEdge;
+    node.Heur |= SH_KEEPKINGONTHEEDGE;
+    td.m_bStrictKingOnEdge = 1;
+    node.HeurParams = ComputeHeurParams(node);
+    TSearchResult r = FindMateBlackReplies<bLogMoves, nReplyOrdering>(node);
+    if (!(r >= 1 && r <= 0x7F)) {
+        node.Heur = uHeur;
+        node.HeurParams = uParams;
+        td.m_bStrictKingOnEdge = bStrict;
+        r = FindMateBlackReplies<bLogMoves, nReplyOrdering>(node);
+    }
+    node.Heur = uHeur;
+    node.HeurParams = uParams;
+    td.m_bStrictKingOnEdge = bStrict;
+    return r;
+}
+
+template TSearchResult FindMate<false, 0, false>(TChessboard&, bool);
+template TSearchResult FindMateBlackReplies<false, 0>(TChessboard&);
+template TSearchResult FindMateBlackRepliesWithRetry<false, 0>(TChessboard&);
+
+}  // namespace tarnwick

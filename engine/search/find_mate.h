@@ -1,0 +1,46 @@
+// The recursive mate search: FindMate decides whether White, to move in a node, mates within
+// the node's remaining plies; FindMateBlackReplies decides whether every Black reply still
+// loses. Each makes its moves into the thread's node stack (the child of a node with p plies
+// lives in element p) and asks the other about the child.
+//
+// Result bytes (TSearchResult, read as signed by the callers):
+//   1     mate within the remaining plies (proved, or taken from the register)
+//   0     no mate within the remaining plies; also the answer of a stopped node, which marks
+//         its thread data as interrupted (m_bSearchInterrupted) so that nobody trusts it
+//   0xFF  doubtful: no mate found while a heuristic narrowed the search
+//   0xFD  repetition: the outcome depends on a position above this node
+// A node answers exactly what plain chess says (no heuristic is active while Heur is 0); only
+// answers that do not depend on the line above are stored in the temporary register.
+#pragma once
+
+#include "core/chessboard.h"
+
+namespace tarnwick {
+
+// White to move, odd plies >= 1; the node lives in the thread's node stack (or is the root) and
+// has search data. bUseTempRegister 0 skips the register probe of this node (stores still run).
+template <bool bLogMoves = false, int nReplyOrdering = 0, bool bRecordMatingMove = false>
+[[nodiscard]] TSearchResult FindMate(TChessboard& node, bool bUseTempRegister);
+
+// Black to move, even plies >= 0.
+template <bool bLogMoves = false, int nReplyOrdering = 0>
+[[nodiscard]] TSearchResult FindMateBlackReplies(TChessboard& node);
+
+// The same question, first under the strict king-on-the-edge heuristic, then without it; Heur,
+// HeurParams and the strict flag are as they were on return.
+template <bool bLogMoves = false, int nReplyOrdering = 0>
+[[nodiscard]] TSearchResult FindMateBlackRepliesWithRetry(TChessboard& node);
+
+// The board alone identifies the position: no en-passant capture is open and the castling
+// rights still held are exactly what the kings and rooks on their squares suggest. Only such
+// nodes are looked up in or stored into the temporary register.
+[[nodiscard]] bool BoardIdentifiesPosition(const TChessboard& node) noexcept;
+
+// The castling rights that remain at a node, judged against the thread's root position and the
+// moves of the parent chain: bit 1 the queen-side right, bit 0 the king-side right of the side.
+[[nodiscard]] unsigned RemainingCastlingRights(const TChessboard& node, bool bWhite) noexcept;
+
+// Mate-in-one probe of a White-to-move node (the quicker-mate probe of one ply).
+[[nodiscard]] bool LookForQuickerMate1(TChessboard& node);
+
+}  // namespace tarnwick

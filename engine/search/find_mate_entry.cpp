@@ -1,0 +1,412 @@
+#include "engine/search/find_mate_entry.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "core/checking_moves.h"
+#include "core/evasions.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/movegen.h"
+#include "engine/search/find_mate.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/progress.h"
+#include "engine/search/register_access.h"
+#include "engine/search/run_poll.h"
+#include "engine/search/search_thread_data.h"
+#include "platform/threads.h"
+#include "problem/chess_problem.h"
+#include "problem/options.h"
+#include "registers/temporary/register_budget.h"
+#include "registers/temporary/temporary_register.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kMaxFirstMoves = 255;
+constexpr std::uint8_t kUndecided = 0xFF;
+constexpr std::uint8_t kRefused = 0xFE;
+
+struct TRootCounters {
+    TRootCounters() {
+        ActiveRootSearches.fetch_add(1);
+        RunningSearchThreads.fetch_add(1);
+    }
+    ~TRootCounters() {
+        ActiveRootSearches.fetch_sub(1);
+        RunningSearchThreads.fetch_sub(1);
+    }
+    TRootCounters(const TRootCounters&) = delete;
+    TRootCounters& operator=(const TRootCounters&) = delete;
+};
+
+[[nodiscard]] bool IsAllSolutionsMode(const TChessProblem& problem) noexcept {
+    return (problem.m_nEngineMode & ENGINE_ALL_SOLUTIONS) != 0;
+}
+[[nodiscard]] bool IsSingleSolutionMode(const TChessProblem& problem) noexcept {
+    return (problem.m_nEngineMode & ENGINE_ONE_SOLUTION) != 0;
+}
+[[nodiscard]] bool SolutionLimitReached(const TChessProblem& problem, const TMoveList& solutions) noexcept {
+    const std::size_t n = solutions.m_moves.size();
+    const std::uint32_t uFlags = problem.m_nOptions;
+    return ((uFlags & OPT_STOPONDUAL) && n >= 2) || ((uFlags & OPT_STOPON3SOL) && n >= 3) ||
+           ((uFlags & OPT_STOPON4SOL) && n >= 4);
+}
+
+[[nodiscard]] std::uint32_t PackMove(const TMove& m) noexcept {
+    return std::bit_cast<std::uint32_t>(m);
+}
+
+void ReportSolution(TChessProblem& problem, const TChessboard& node, const TMove& move, bool bWithDescription) {
+    problem.AddSolutionMove(move);
+    if (!problem.m_fnSolutions) return;
+    const std::uint8_t ucMover = node.m_board[move.m_from & 63];
+    const bool bCapture = node.m_board[move.m_to & 63] != EMPTY;
+    const std::string sText = MoveToText(move, ucMover, bCapture);
+    problem.m_fnSolutions(PackMove(move), sText.c_str(), std::uint32_t(problem.m_nId),
+                          bWithDescription ? problem.m_sDescription.c_str() : nullptr);
+}
+
+[[nodiscard]] std::uint32_t BucketCount(const TChessProblem& problem) {
+    const TChessboard* pRootPosition = problem.GetPosition();
+    const int nRootPlies = pRootPosition ? pRootPosition->m_nRootMoves : problem.m_nPlies;
+    return TChessProblem::BucketsForPlies(nRootPlies, RegisterSettings().m_nTempRegMemoryLimitMB.load());
+}
+
+[[nodiscard]] bool KeepRegisterAllowsClear(const TChessProblem& problem) noexcept {
+    return problem.m_pRunOverride == nullptr || problem.m_pRunOverride->m_nClearRegister != 0;
+}
+
+[[nodiscard]] int GenerateFirstMoves(TChessboard& node, int nPlies, TMove* pMoves) {
+    if (nPlies == 1) return GenerateWhiteCheckingMoves(node, pMoves);
+    if (node.IsWhiteInCheck()) return GenerateWhiteCheckEvasions(node, pMoves);
+    int n = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (IsWhiteMan(node.m_board[sq]) && n <= kMaxFirstMoves - 28) n += GenerateWhiteManMoves(node, sq, pMoves + n);
+    return n;
+}
+
+// The order in which the first moves are searched: those that give check first, the others in
+// generation order. Refused moves stay in the list (each pass marks them).
+void OrderFirstMovesChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
+    std::array<TMove, kMaxFirstMoves + 1> aQuiet;
+    int nChecks = 0, nQuiet = 0;
+    for (int i = 0; i < nCount; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove move = pMoves[i];
+        if (MakeWhiteMove(child, move) && child.IsBlackInCheck())
+            pMoves[nChecks++] = pMoves[i];
+        else
+            aQuiet[std::size_t(nQuiet++)] = pMoves[i];
+    }
+    std::copy(aQuiet.begin(), aQuiet.begin() + nQuiet, pMoves + nChecks);
+}
+
+// The quick pass of one first move (the register was not freshly cleared): mate is recorded only
+// when every Black reply is shown mated cheaply, by the register or the short mate tests.
+[[nodiscard]] bool QuickPassProvesMate(TChessboard& child) {
+    TMove aReplies[256];
+    int nReplies = 0;
+    if (child.IsBlackInCheck()) {
+        nReplies = GenerateBlackCheckEvasions(child, aReplies);
+    } else {
+        for (int sq = 0; sq < 64; ++sq)
+            if (IsBlackMan(child.m_board[sq]) && nReplies <= 248 - 28) nReplies += GenerateBlackManMoves(child, sq, aReplies + nReplies);
+        if (child.OneColorPlayState() != 0) aReplies[nReplies++] = MakeMove(child.BlackKingSquare(), child.BlackKingSquare());
+    }
+    bool bAnyReply = false;
+    for (int k = 0; k < nReplies; ++k) {
+        TChessboard& reply = PrepareChild(child);
+        TMove m = aReplies[k];
+        const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(reply, m, 0));
+        if (ucMade == 0) continue;
+        if (ucMade == 255) return false;
+        bAnyReply = true;
+        const TSearchStatePlain& td = ThreadState(reply);
+        const bool bRegister = (reply.m_nMoves >= 3 || (td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves)) &&
+                               ((reply.m_pProblem && reply.m_pProblem->m_bLaterPositionRun) || reply.m_nRootMoves >= 10) &&
+                               BoardIdentifiesPosition(reply);
+        if (bRegister) {
+            if (RegisterFindResult(reply, reply.m_nMoves) == kRegisterMate) continue;
+            return false;  // the second register probe joins with the root shortcuts
+        }
+        if (!IsWhiteMateInOne(reply)) return false;  // the deeper short tests join with their subsystem
+    }
+    return bAnyReply || child.IsBlackInCheck();
+}
+
+// The heuristic state under which a key was found, kept for the heuristics dialog.
+void StoreHeuristicsSnapshot(TChessProblem& problem, const TChessboard& node) {
+    THeuristicsSnapshot& snap = problem.m_Snapshot;
+    std::memcpy(snap.m_aBoard.data(), node.m_board, 64);
+    snap.m_nLevel = problem.m_bLaterPositionRun ? -1 : 1;
+    snap.m_nHeur = node.Heur;
+    snap.m_nHeurParams = node.HeurParams;
+    snap.m_nKeyLineFile = problem.m_nKeyLineFile;
+    snap.m_nKeyDiagonal = problem.m_nKeyDiagonal;
+    snap.m_bSafeMode = problem.m_bSafeMode;
+    snap.m_nLFQMDepth = problem.m_nLFQMDepth;
+}
+
+}  // namespace
+
+int RemoveSolutionMoves(const TChessboard&, int nCount, TMove* pMoves, const TMoveList& solutions) {
+    if (solutions.m_moves.empty()) return nCount;
+    int nOut = 0;
+    for (int i = 0; i < nCount; ++i) {
+        const bool bSolution = std::any_of(solutions.m_moves.begin(), solutions.m_moves.end(),
+                                           [&](const TMove& s) { return IsSameMove(s, pMoves[i]); });
+        if (!bSolution) pMoves[nOut++] = pMoves[i];
+    }
+    return nOut;
+}
+
+std::uint8_t CountFewAnswerMoves(const TChessboard&, int nCount, const TMove* pMoves) {
+    int n = 0;
+    for (int i = 0; i < nCount; ++i)
+        if ((pMoves[i].m_promotion & MOVE_MARK_WHITE) && pMoves[i].m_score != 0) ++n;
+    return std::uint8_t(std::min(n, 255));
+}
+
+TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMoveList* pSolutions, bool,
+                                   bool bMayHandOver, bool bFreshRegister, bool bPrepareOnly, bool bReportEnd,
+                                   std::uint8_t ucFirstPass) {
+    TChessboard& node = *pNode;
+    TChessProblem& problem = *node.m_pProblem;
+    TSearchThreadData& data = *node.m_pSearchData;
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    TRootCounters counters;
+    TFindMateEntryResult result;
+
+    // 1. The thread's state starts afresh at the root of a search.
+    const bool bLater = problem.m_bLaterPositionRun != 0;
+    if (node.m_nMoves == node.m_nRootMoves && !bLater) data.m_State.Reset(true);
+    td.m_pInitialNode = &node;
+    td.m_bSearchInterrupted = 0;
+
+    // 2, 3. The register: cleared when asked, sized by the depth of the problem.
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
+    const bool bClearOption = Options().m_bClearRegisterOnStartSolving;
+    if (pRegister) {
+        if (bClearOption && bFreshRegister && KeepRegisterAllowsClear(problem)) pRegister->Clear(0, false);
+        pRegister->SetHashSize(BucketCount(problem), true);
+    }
+    problem.m_vFirstMoves.clear();
+    problem.m_vFirstMoveMarks.clear();
+
+    // 4.
+    td.m_ucFirstRelaxationByte = 0;
+    node.m_nMoves = std::uint16_t(nPlies);
+    node.m_ucSearchType = ucFirstPass;
+    problem.m_RunControl.Reset();
+    problem.m_nFinishedThreads.store(0);
+    td.m_nThreadNumber = 0;
+    td.m_ucThreadBudget = 1;
+
+    // 5. Precalculated coverage: no precalculated data is available yet.
+    node.m_shPositionTraits &= std::uint16_t(~0x800u);
+
+    // 6. Hand-over of a known deep problem.
+    if (bMayHandOver && nPlies > 12 && (node.m_shPositionTraits & 0x20) && pSolutions &&
+        pSolutions->m_moves.size() >= 4 && !(pSolutions->m_moves[0].m_promotion & 0x40)) {
+        result.m_ucResult = kEntryHandOverDeep;
+        return result;
+    }
+
+    // 7. First moves.
+    std::array<TMove, kMaxFirstMoves + 1> aMoves{};
+    TMove* const pMoves = aMoves.data();
+    int nCount = GenerateFirstMoves(node, nPlies, pMoves);
+
+    const bool bRoot = node.m_nMoves == node.m_nRootMoves;
+    if (nPlies > 3) {
+        if (bRoot) {
+            // 8. The preparation orders the first moves; the scorers and the relaxation plan
+            // join with their subsystems (no relaxation step is planned while none exists).
+            OrderFirstMovesChecksFirst(node, pMoves, nCount);
+            problem.m_nProgressTotal = (td.m_bSecondPass ? 1u : 0u) + (node.Heur != 0 ? 1u : 0u);
+            if (node.Heur == 0 && !bMayHandOver) node.m_ucSearchType = 2;
+            if ((node.Heur & problem.m_nRequiredHeuristics) != problem.m_nRequiredHeuristics) {
+                result.m_ucResult = kEntryMissingHeuristics;
+                return result;
+            }
+            if (bPrepareOnly) {
+                result.m_ucResult = kEntryPrepared;
+                return result;
+            }
+            // The forcing-move hand-over needs the few-answers marks of the preparation; without
+            // them no move is marked and the search stays in this thread.
+            const std::uint8_t nFew = CountFewAnswerMoves(node, nCount, pMoves);
+            if (nPlies > 13 && nFew > 1 && bMayHandOver && !td.m_bNoForcingMoveSplit && !problem.m_bExtraLevel) {
+                problem.m_bExtraLevel = 1;
+                result.m_ucResult = std::uint8_t(-std::min<int>(nFew, 127));
+                return result;
+            }
+            problem.m_nStartTick = platform::GetTickCount64();
+            td.m_uRootHeur = node.Heur;
+            td.m_MatingMove.m_from = 0;
+            td.m_MatingMove.m_to = 0;
+        } else {
+            node.HeurParams = ComputeHeurParams(node);
+        }
+    }
+
+    // 9. Pass set-up.
+    std::array<std::uint8_t, kMaxFirstMoves + 1> aResults;
+    aResults.fill(kUndecided);
+    int nUndecided = nCount;
+    std::uint8_t ucPass = (bClearOption && bFreshRegister) ? ucFirstPass : 0;
+
+    // 11. A fresh register for this search.
+    if (bFreshRegister && pRegister) {
+        pRegister->Clear(0, false);
+        pRegister->SetHashSize(BucketCount(problem), true);
+    }
+
+    // 12. The root ply's list.
+    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(nCount);
+    td.m_apPlyMoveList[std::size_t(nPlies)] = pMoves;
+    if (!bLater) problem.m_nProgressFactor = std::uint8_t(nCount);
+
+    // 13. The pass counter.
+    if (!(ucPass == 1 && node.Heur == 0 && node.m_ucSearchType == 2)) node.m_ucSearchType = ucPass;
+
+    bool bStopped = false;
+    auto RecordMate = [&](int i) -> bool {  // true: the call returns now
+        result.m_ucResult = kEntryKeyFound;
+        if (!pSolutions) return false;
+        const bool bKnown = std::any_of(pSolutions->m_moves.begin(), pSolutions->m_moves.end(),
+                                        [&](const TMove& s) { return IsSameMove(s, pMoves[i]); });
+        if (bKnown) return false;
+        AddMoveIfAbsent(*pSolutions, pMoves[i]);
+        if (IsSingleSolutionMode(problem) && !IsAllSolutionsMode(problem)) return true;
+        if (problem.m_bStopRelaxOnFirstSolution) problem.m_bMateFound.store(1);
+        ReportSolution(problem, node, pMoves[i], true);
+        return SolutionLimitReached(problem, *pSolutions);
+    };
+
+    // 14. The passes.
+    while (node.m_ucSearchType <= 2) {
+        // 14.1
+        if (ucFirstPass == 2 && node.m_ucSearchType == 1) node.m_ucSearchType = 2;
+        // 14.2 The pass without heuristics: the doubtful results of the heuristic pass go.
+        if (node.m_ucSearchType == 2 && node.Heur != 0) {
+            if (pRegister) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
+            // No relaxation step exists while the heuristics subsystem is not built.
+            node.Heur = 0;
+            node.HeurParams = 0;
+            if (!td.m_bSecondPass) break;
+        }
+        // 14.3
+        if (node.Heur != 0 && pRegister) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
+        // 14.4
+        if (nUndecided == 0) break;
+        // 14.5
+        if (node.m_ucSearchType != 0) nUndecided = 0;
+
+        // 14.6 The move loop.
+        for (int i = 0; i < nCount; ++i) {
+            // Run control between first moves.
+            bool bEndPass = false;
+            for (;;) {
+                const TRunStateValue v = problem.m_RunControl.Load();
+                if (!v.Concerns(td.m_nThreadNumber) || v.m_eState == RunState::Run) break;
+                if (v.m_eState == RunState::Stop) {
+                    bEndPass = true;
+                    bStopped = true;
+                    break;
+                }
+                if (v.m_eState == RunState::Switch) {
+                    const TSwitchRequest req = problem.m_RunControl.GetSwitchRequest();
+                    if (req.m_nMode != 0 && i > 0) {
+                        if (req.m_nMode == 1) {
+                            std::swap(pMoves[i - 1], pMoves[i]);
+                            std::swap(aResults[std::size_t(i - 1)], aResults[std::size_t(i)]);
+                        } else {
+                            std::rotate(pMoves + i - 1, pMoves + i, pMoves + nCount);
+                            std::rotate(aResults.begin() + i - 1, aResults.begin() + i, aResults.begin() + nCount);
+                        }
+                        --i;
+                    }
+                    problem.m_RunControl.FinishSwitch(td.m_nThreadNumber);
+                    if (req.m_nArgument == 0) {
+                        const TMove want = std::bit_cast<TMove>(req.m_nMove);
+                        for (int j = i + 1; j < nCount; ++j)
+                            if (IsSameMove(pMoves[j], want)) {
+                                i = j;
+                                break;
+                            }
+                    } else if (req.m_nArgument >= 2) {
+                        i = std::min(i + req.m_nArgument - 1, nCount - 1);
+                    }
+                    continue;
+                }
+                platform::SleepMs(100);  // pause
+            }
+            if (bEndPass) break;
+
+            if (std::int8_t(aResults[std::size_t(i)]) >= 0) continue;
+
+            TChessboard& child = PrepareChild(node);
+            TMove move = pMoves[i];
+            if (!MakeWhiteMove(child, move)) {
+                aResults[std::size_t(i)] = kRefused;
+                ++nUndecided;
+                continue;
+            }
+            td.m_FirstMove = pMoves[i];
+            td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(i);
+            td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(i);
+
+            if (node.m_ucSearchType != 0 || nPlies <= 1) {
+                aResults[std::size_t(i)] = FindMateBlackReplies(child);
+            } else {
+                aResults[std::size_t(i)] = QuickPassProvesMate(child) ? RESULT_MATE : kUndecided;
+            }
+            if (td.m_bSearchInterrupted) {
+                // The answer of an interrupted search is no verdict.
+                aResults[std::size_t(i)] = kUndecided;
+                bStopped = true;
+            }
+            if (aResults[std::size_t(i)] == RESULT_MATE) {
+                if (node.m_ucSearchType != 0 && bRoot) StoreHeuristicsSnapshot(problem, node);
+                if (RecordMate(i)) {
+                    result.m_eCompletion = bStopped ? TSearchCompletion::Stopped : TSearchCompletion::Complete;
+                    return result;
+                }
+            }
+            if (node.m_ucSearchType != 0) {
+                problem.m_nProgressCount.fetch_add(1);
+                const double fTotal = double(problem.m_nProgressFactor) * double(problem.m_nProgressTotal);
+                problem.m_fProgressPercent.store(float(double(problem.m_nProgressCount.load()) * 100.0 / fTotal));
+            }
+            if (std::int8_t(aResults[std::size_t(i)]) < 0) ++nUndecided;
+            if (pSolutions) {
+                if (ProgressLineCallback) ProgressLineCallback(&child, nullptr);
+                td.m_nLastProgressTick = platform::GetTickCount64();
+            }
+            if (bStopped) break;
+        }
+        // 14.7
+        if (problem.m_RunControl.Load().m_eState == RunState::Switch) problem.m_RunControl.ClearSwitchRequest();
+        if (bStopped) break;
+        // 14.8
+        ++node.m_ucSearchType;
+    }
+
+    // 17. End.
+    if (node.m_ucSearchType > 2) node.m_ucSearchType = 2;
+    if (bReportEnd && problem.m_fnSolutions) {
+        const TMove first = pSolutions && !pSolutions->m_moves.empty() ? pSolutions->m_moves.front() : TMove{};
+        problem.m_fnSolutions(PackMove(first), nullptr, std::uint32_t(problem.m_nId), nullptr);
+    }
+    // A stop that ended the passes, or an undecided first move left by the last pass, means
+    // that not every first move was refuted: the search is incomplete.
+    if (bStopped || IsStoreBlockedByRunControl(node)) result.m_eCompletion = TSearchCompletion::Stopped;
+    return result;
+}
+
+}  // namespace tarnwick

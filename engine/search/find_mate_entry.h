@@ -1,0 +1,50 @@
+// FindMateEntry: the top of the main mate search for one position with White to move. It finds
+// the key moves (White's first moves that force mate within the given plies) in passes over the
+// first moves and reports each one when it is found.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// How a search ended. The result byte alone cannot say it: a stopped search has searched only
+// part of the first moves, so its "no key" is no verdict. "No solution" may be reported only
+// for Complete.
+enum class TSearchCompletion : std::uint8_t { Complete, Stopped, Failed };
+
+// Result bytes of FindMateEntry (read as signed by the callers).
+inline constexpr std::uint8_t kEntryKeyFound = 1;          // a key was found (or enough of them)
+inline constexpr std::uint8_t kEntryNoKey = 0;             // no key recorded in any pass
+inline constexpr std::uint8_t kEntryPrepared = 0xFF;       // bPrepareOnly: prepared, nothing searched
+inline constexpr std::uint8_t kEntryMissingHeuristics = 0x7F;  // the problem demands heuristics not detected
+inline constexpr std::uint8_t kEntryHandOverDeep = 0xFC;   // hand over to the first-move threads
+// Values -2 ... -127: hand-over with that many marked first moves.
+
+struct TFindMateEntryResult {
+    std::uint8_t m_ucResult = kEntryNoKey;
+    TSearchCompletion m_eCompletion = TSearchCompletion::Complete;
+};
+
+// Raised at entry and lowered at every exit of a root search.
+inline std::atomic<std::int64_t> RunningSearchThreads{0};
+inline std::atomic<std::int64_t> ActiveRootSearches{0};
+
+// pNode: the root (White to move) with its search data and problem; nPlies: 2n - 1 for a mate in
+// n (written into the node's remaining plies); pSolutions receives every key found, in order.
+// The reserved flag is false at every call. ucFirstPass: 1 with special heuristics, 2 without.
+// Exceptions of the callees pass through (the counters are lowered on the way out).
+[[nodiscard]] TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMoveList* pSolutions,
+                                                 bool bReserved, bool bMayHandOver, bool bFreshRegister,
+                                                 bool bPrepareOnly, bool bReportEnd, std::uint8_t ucFirstPass);
+
+// Removes from the moves every move equal to one of the solution list (same from, to and
+// promotion kind), keeping the order; returns the new count.
+int RemoveSolutionMoves(const TChessboard& node, int nCount, TMove* pMoves, const TMoveList& solutions);
+// The number of moves with the few-answers mark (bit 7 of the promotion byte) and a non-zero score.
+[[nodiscard]] std::uint8_t CountFewAnswerMoves(const TChessboard& node, int nCount, const TMove* pMoves);
+
+}  // namespace tarnwick

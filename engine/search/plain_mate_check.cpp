@@ -1,0 +1,157 @@
+#include "engine/search/plain_mate_check.h"
+
+#include "core/evasions.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/movegen.h"
+#include "core/scoring_helpers.h"
+#include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Room for every move list of one side (a position has fewer than 220 pseudo-legal moves).
+constexpr int kListSize = 248;
+
+std::uint8_t GenerateWhiteMoveList(TChessboard& b, TMove* pOut) noexcept {
+    if (b.IsWhiteInCheck()) return GenerateWhiteCheckEvasions(b, pOut);
+    int n = 0;
+    for (int s = 0; s < 64 && n + 28 <= kListSize; ++s)
+        if (IsWhiteMan(b.m_board[s])) n += GenerateWhiteManMoves(b, s, pOut + n);
+    return std::uint8_t(n);
+}
+
+std::uint8_t GenerateBlackReplyList(TChessboard& b, TMove* pOut) noexcept {
+    if (b.IsBlackInCheck()) return GenerateBlackCheckEvasions(b, pOut);
+    int n = 0;
+    for (int s = 0; s < 64 && n + 28 <= kListSize; ++s)
+        if (IsBlackMan(b.m_board[s])) n += GenerateBlackManMoves(b, s, pOut + n);
+    if (b.OneColorPlayState() != 0 && n < kListSize) pOut[n++] = MakeMove(b.BlackKingSquare(), b.BlackKingSquare());
+    return std::uint8_t(n);
+}
+
+TAggregatedTemporaryChessboardRegister* UsableRegister(const TChessboard& node) noexcept {
+    if (!node.m_pProblem) return nullptr;
+    TAggregatedTemporaryChessboardRegister* pReg = node.m_pProblem->GetTempRegister();
+    return pReg && pReg->HashSize() != 0 ? pReg : nullptr;
+}
+
+// Register answer for the node within nPlies from the main store: 1 mate, 0 no mate, else unknown.
+int LookUp(TChessboard& node, std::uint16_t nPlies) {
+    if (node.m_nRootMoves < 10 || !BoardIdentifiesPosition(node)) return -1;
+    TAggregatedTemporaryChessboardRegister* pReg = UsableRegister(node);
+    if (!pReg) return -1;
+    TOneColorBishopPlacement placement(node);
+    // The main store only: its answers hold in plain chess; doubtful answers are not used here.
+    const std::uint8_t r = pReg->FindResult(nPlies, node.m_board, 0, 0);
+    if (r == kRegisterMate) return 1;
+    if (r == kRegisterNoMate) return 0;
+    return -1;
+}
+
+void Store(TChessboard& node, std::uint16_t nPlies, bool bMate) {
+    if (node.m_nRootMoves <= 9) return;
+    TAggregatedTemporaryChessboardRegister* pReg = UsableRegister(node);
+    if (!pReg) return;
+    if (node.m_pSearchData) {
+        const TSearchState& state = node.m_pSearchData->m_State;
+        const TRunStateValue run = node.m_pProblem->GetRunState();
+        if (std::uint8_t(run.m_eState) >= std::uint8_t(RunState::Switch) && run.Concerns(state.m_Plain.m_nThreadNumber))
+            return;
+        if (state.m_ucStopFlag.load(std::memory_order_relaxed) >= 2) return;
+        if (state.m_Plain.m_bNoRegisterStore) return;
+    }
+    if (!BoardIdentifiesPosition(node)) return;
+    TOneColorBishopPlacement placement(node);
+    // With Heur != 0 the register routes the result to the sub-register of the node's key.
+    pReg->StoreResultBudgeted(nPlies, node, bMate);
+}
+
+// A copy of b that takes b's place in the line with three plies left.
+bool MateInTwoOnCopy(TChessboard& b) {
+    if (b.m_nMoves == 3) return IsMateInTwoPlain(b);
+    TChessboard c = b;
+    c.m_nMoves = 3;
+    return IsMateInTwoPlain(c);
+}
+
+// The search below the register: every White move, every Black reply, then fnAnswer on the
+// grandchild. Returns 1 mate, 0 no mate.
+template <class F>
+int SearchPlies(TChessboard& node, F&& fnAnswer) {
+    TMove aWhite[kListSize];
+    TMove aBlack[kListSize];
+    const std::uint8_t nWhite = GenerateWhiteMoveList(node, aWhite);
+    TChessboard child;
+    TChessboard grandchild;
+    for (std::uint8_t i = 0; i < nWhite; ++i) {
+        child = node;
+        child.m_pParent = &node;
+        if (!MakeWhiteMove(child, aWhite[i])) continue;
+        const std::uint8_t nBlack = GenerateBlackReplyList(child, aBlack);
+        if (nBlack == 0) {
+            if (child.IsBlackInCheck()) return 1;
+            continue;
+        }
+        bool bMade = false, bFails = false;
+        for (std::uint8_t j = 0; j < nBlack && !bFails; ++j) {
+            grandchild = child;
+            grandchild.m_pParent = &child;
+            const std::int8_t v = MakeBlackMove(grandchild, aBlack[j], 0);
+            if (v == MAKE_REFUSED) continue;
+            if (v == MAKE_HOPELESS) {
+                bFails = true;
+                break;
+            }
+            bMade = true;
+            if (!fnAnswer(grandchild)) bFails = true;
+        }
+        if (bFails) continue;
+        if (bMade || child.IsBlackInCheck()) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool IsMateInTwoPlain(TChessboard& node) noexcept {
+    TMove aWhite[kListSize];
+    const std::uint8_t n = GenerateWhiteMoveList(node, aWhite);
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        child = node;
+        child.m_pParent = &node;
+        if (!MakeWhiteMove(child, aWhite[i])) continue;
+        if (AllBlackRepliesAllowMateInOne(child)) return true;
+    }
+    return false;
+}
+
+bool PlainMateCheck(TChessboard& node) {
+    const int a = node.m_nMoves;
+    if (a <= 1) return IsWhiteMateInOne(node);
+    if (a < 5) return MateInTwoOnCopy(node);
+    const int nKnown = LookUp(node, 5);
+    if (nKnown >= 0) return nKnown == 1;
+    const bool bMate = SearchPlies(node, [](TChessboard& g) {
+        const int p = g.m_nMoves;
+        if (p <= 1) return IsWhiteMateInOne(g);
+        return MateInTwoOnCopy(g);
+    }) == 1;
+    Store(node, 5, bMate);
+    return bMate;
+}
+
+bool PlainMateCheckDeep(TChessboard& node) {
+    if (node.m_nMoves < 7) return PlainMateCheck(node);
+    const int nKnown = LookUp(node, 7);
+    if (nKnown >= 0) return nKnown == 1;
+    const bool bMate = SearchPlies(node, [](TChessboard& g) { return PlainMateCheck(g); }) == 1;
+    Store(node, 7, bMate);
+    return bMate;
+}
+
+}  // namespace tarnwick

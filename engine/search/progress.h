@@ -1,0 +1,53 @@
+// Progress of a running search: the line of moves that leads to the node being searched, the
+// pass, the register size, the progress percentage and the node count.
+//
+// The searches call ProgressLineCallback (when set) with a node; the console driver sets it to
+// PrintProgressLine, the window to its own painter, which rebuilds CurrentLineEntries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// Called by the searches with a node and a second pointer they pass as null; null: no output.
+using TProgressLineCallback = void (*)(TChessboard* pNode, void* pExtra);
+extern TProgressLineCallback ProgressLineCallback;
+
+// One entry of the current line shown by the window's progress panel.
+struct TCurrentLineEntry {
+    TMove m_move{};
+    std::string m_sText;
+    std::uint16_t m_nPliesBefore = 0;   // remaining plies of the node before the move
+    std::uint16_t m_nDistance = 0;      // plies from the reference ply
+    std::int16_t m_nThread = 0;         // thread number of the node after the move
+    std::uint8_t m_aBoard[64]{};        // board of the node after the move
+    std::uint64_t m_aReserved[2]{};
+};
+extern std::vector<TCurrentLineEntry> CurrentLineEntries;
+
+// Longest line the builders write, by the plies at the root: 24, 48, 144 or 288 moves.
+[[nodiscard]] int LineLengthCap(int nRootPlies) noexcept;
+
+// The node's last move as text, with the mover taken from the parent and the capture mark.
+void LastMoveToText(const TChessboard& node, char* szBuffer);  // szBuffer: at least 8 bytes
+[[nodiscard]] std::pair<TMove, std::string> LastMoveToString(const TChessboard& node);
+
+// Writes the progress line of a node: "Pass %d%s, <line>%0.1f%% <nodes>" padded and ended by '\r'.
+void BuildProgressLine(const TChessboard& node, char* szOut, std::size_t nSize);
+// The console callback: the progress line on the standard output.
+void PrintProgressLine(TChessboard* pNode, void* pExtra);
+// Rebuilds CurrentLineEntries for the window; returns the node's Heur for a root without parent.
+std::uint32_t BuildCurrentLineText(const TChessboard& node);
+
+// The status tag of a run's thread settings: "SnglSolution," / "AllSolutions," by the mode, then
+// "%2zd^%zdthrd(s)" with two levels or more, else "%2zdthrd(s)".
+[[nodiscard]] std::string FormatThreadsStatus(std::uint8_t ucMode, std::size_t nThreads, std::size_t nLevels);
+
+}  // namespace tarnwick

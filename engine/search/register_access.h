@@ -1,0 +1,33 @@
+// The searches' side of the temporary register: probes and stores of one node, with the
+// board-identity rule and the store guard applied in one place.
+//
+// The register keeps two kinds of result apart: the main store holds only what is true in plain
+// chess (mates, and no-mates proved without any special heuristic); a no-mate proved while
+// special heuristics narrowed White's moves goes to the sub-register of its key (HeurParams << 32
+// | Heur) and reads back as doubtful (0xFF) only under that same key.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+
+namespace tarnwick {
+
+class TAggregatedTemporaryChessboardRegister;
+
+// The node's problem register (null without a problem or register).
+[[nodiscard]] TAggregatedTemporaryChessboardRegister* NodeRegister(const TChessboard& node) noexcept;
+
+// FindResult of the register for the node's board and plies (with the one-colour placeholder):
+// 1 mate within n, 0 no mate within n, 255 doubtful (same heuristics), 254 unknown.
+[[nodiscard]] std::uint8_t RegisterFindResult(TChessboard& node, std::uint16_t nPlies);
+// FindResultInRange: also 2 for a known mate longer than n but within nBound.
+[[nodiscard]] std::uint8_t RegisterFindResultInRange(TChessboard& node, std::uint16_t nPlies, std::uint16_t nBound);
+
+// Stores a verdict for the node after the store guard (the register's budget). bMate false with
+// Heur non-zero would be a heuristic result: callers use RegisterStoreDoubtful for those.
+void RegisterStoreResult(TChessboard& node, std::uint16_t nPlies, bool bMate);
+// Stores "no mate under these heuristics" into the sub-register of the node's key.
+void RegisterStoreDoubtful(TChessboard& node, std::uint16_t nPlies);
+
+}  // namespace tarnwick

@@ -1,0 +1,234 @@
+// TSearchThreadData: everything one search thread owns besides the position itself. The node
+// stack of 600 nodes (the child of a node with p plies left is written into element p), the
+// per-ply tables that the move loops publish, and the state the searches keep between nodes.
+//
+// Every node of a thread points to its thread's record (m_pSearchData), so any routine that holds
+// a node reaches the record in one step. A record belongs to one thread; other threads read only
+// m_ucStopFlag and, under m_csLevelNodes, the level-node map.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <vector>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+class TLevelNode;  // level nodes of the thread split (engine/threads); only pointed to here
+
+// The design relies on 600 stack nodes and 600 entries per per-ply table, indexed by remaining
+// plies; a search therefore stays below 600 plies.
+inline constexpr int kSearchStackSize = 600;
+
+// The first moves of one multithreading level, claimed one by one by its threads.
+struct TSharedMoveList {
+    std::array<TMove, 248> m_aMoves{};
+    std::uint8_t m_nCount = 0;
+    std::uint8_t m_nNext = 0;
+    std::mutex m_mutex;
+
+    // The index of the next unclaimed move (and claims it), or the count when none is left.
+    [[nodiscard]] std::uint8_t TakeNext();
+};
+
+// The per-thread state that is copied byte for byte with the record (pointers as they are).
+// Fields whose meaning belongs to a subsystem not built yet are left out; they join this block
+// with that subsystem.
+struct TSearchStatePlain {
+    TChessboard* m_pRootNode = nullptr;      // root node of this thread's search
+    TChessboard* m_pInitialNode = nullptr;   // node of the initial position (castling, repetitions)
+    std::int32_t m_nThreadNumber = 0;        // unique id: run-control selector, progress key
+    std::uint8_t m_ucThreadBudget = 1;       // threads a split of this thread may start
+    TMove m_FirstMove{};                     // the first White move being searched
+
+    std::array<std::uint8_t, 72> m_ZugzwangPattern{};
+    std::uint8_t m_bInPatternShortcut = 0;
+    std::uint8_t m_bZugzwangPattern = 0;
+    TMove m_MatingMove{};
+    std::uint8_t m_bMateTookPromotedMan = 0; // the mate just found took the man Black had promoted
+    std::int16_t m_nKeyWhiteFigurePending = -1;
+
+    // Guard list of SH_DONTLETFIGUREUNBLOCK (the node keeps its own copy in DLFUSquares).
+    std::uint8_t m_bDLFUEff = 1;
+    std::uint8_t m_ucDLFUCount = 0;
+    std::uint8_t m_ucDLFUAux = 0;
+    std::array<std::uint8_t, 8> m_aucDLFUSquares{255, 255, 255, 255, 255, 255, 255, 255};
+    std::array<std::uint8_t, 8> m_aucDLFUOrigins{255, 255, 255, 255, 255, 255, 255, 255};
+    std::uint8_t m_bDLFUPawns = 0;           // Black pawns count among the guarded men
+    std::uint8_t m_bDLFURoot = 0;            // the list was set while the plies equalled the root plies
+    std::uint8_t m_bDLFUSecond = 0;          // second flag of the list
+    std::uint16_t m_nDLFUActivationPly = 0;  // plies at which the heuristic was switched on
+    std::uint8_t m_bDLFUDynamic = 1;         // the list may be applied dynamically
+    std::uint8_t m_bDLFURelaxed = 0;         // the relaxation switched SH_DONTLETFIGUREUNBLOCK off
+    std::uint8_t m_bDLFUFlag = 0;            // DLFU squares are compared in the child filters
+
+    // Options of the edge, surround, corner, save, capture and key-figure heuristics, read by the
+    // parameter word (ComputeHeurParams) and by the heuristics that own them.
+    std::uint8_t m_bStrictKingOnEdge = 1;    // "STRICT" form of SH_KEEPKINGONTHEEDGE
+    std::uint8_t m_bAlmostStrictKingOnEdge = 0;
+    std::uint8_t m_bEdgeCorner = 0;          // "incl.corner"
+    std::uint8_t m_ucExtEdgeC = 0;           // C value of SH_KEEPKINGWITHINEXTEDGE
+    std::uint8_t m_bExtEdgeStrict = 0;
+    std::uint8_t m_bStrictAssertBKS = 0;     // "AssertBKS(strict)"
+    std::int8_t m_cNearCornerLimit = 0;      // limit of SH_KEEPKINGNEARCORNER
+    std::uint8_t m_bSaveQueenRookOption = 0; // the guard of SH_SAVEQUEEN/ROOK has a ply limit
+    std::uint8_t m_ucDontLosePawnMode = 0;   // SH_DONTLOSEANYFIGURES: 0 pieces, 1 pawns, 2 before promotion
+    std::uint8_t m_bCaptureKnightOption = 0;
+    std::uint8_t m_cKeyFigureSquare = 255;   // SH_KEYWHITEFIGURE square (255: none)
+    std::array<std::uint8_t, 5> m_aucZugzwangTriangle{255, 255, 255, 255, 255};
+
+    std::uint16_t m_nQuickerMateCap = 1;
+    std::uint8_t m_nSpecialHeuristicsCheckNesting = 0;
+    std::uint8_t m_nQuickerMateNesting = 0;  // depth of nested quicker-mate probes
+    TChessboard* m_pQuickerMateStartNode = nullptr;
+    std::int16_t m_nQuickerMateShortening = 0;
+    std::int16_t m_nQuickerMateExtraMoves = 0;  // additional moves granted by the outermost probe
+    std::uint8_t m_bQuickerMateLonger = 0;   // a register mate was longer than the plies, within the allowance
+    std::uint8_t m_bNoQuickerMateExtraMoves = 0;
+    std::uint16_t m_nQuickerMateStartPly = 0;
+    std::uint8_t m_bProbeFirstNode = 0;
+    TChessboard* m_pReplyProbeRoot = nullptr;
+
+    // Per ply (indexed by remaining plies): the move list being worked and the move in hand.
+    std::array<std::uint8_t, kSearchStackSize> m_aucPlyMoveSlot{};
+    std::array<std::uint8_t, kSearchStackSize> m_aucPlyMoveIndex{};
+    std::array<std::uint8_t, kSearchStackSize> m_aucPlyMoveCount{};
+    std::array<TMove*, kSearchStackSize> m_apPlyMoveList{};
+    std::array<void*, 3> m_pDriverMoves{};   // move vectors of the root drivers; not owned
+
+    std::uint8_t m_bNoRegisterStore = 0;     // blocks the register stores of FindMate
+    std::int8_t m_cKeySquare = -1;
+
+    // Largest ply count of an earlier node repeated below each ply (0 none). Make-move clears
+    // the entry of every new node, so an entry describes the subtree of the node at that ply.
+    std::array<std::uint16_t, kSearchStackSize> m_ashRepetitionPly{};
+
+    std::uint8_t m_bKingOnEdgeRetry = 1;
+    std::uint8_t m_nKingOnEdgeRetryNesting = 0;
+    std::uint8_t m_bSecondPass = 1;          // a pass without special heuristics follows a failed pass
+    TMove m_RecordedMatingMove{};            // first White move of the last mate a recording search proved
+    std::uint16_t m_nLevelWorker = 0;
+    void* m_pParentState = nullptr;
+    void* m_pParentLink = nullptr;
+    std::uint8_t m_bAnalysisLock = 0;
+    std::uint8_t m_ucRelaxStep = 0;
+
+    std::array<std::uint8_t, 4> m_aucQueenMateSquares{255, 0, 0, 0};
+    std::uint8_t m_ucQueenMateIndex = 0;
+    std::uint8_t m_ucQueenMateVariant = 255;
+    TSquareList64 m_aucFrozenMen1{};
+    TSquareList64 m_aucFrozenMen2{};
+    std::uint8_t m_ucMainDiagonalSquare = 255;
+
+    std::uint8_t FFMPassLevel = 2;
+    std::uint8_t m_ucFFMStartPassLevel = 2;
+    std::uint8_t m_ucFFMDepth = 0;
+    TMove m_FFMFirstMove{};
+    std::uint8_t m_bFFMFlag = 1;
+    std::int8_t VerifyHeuristics = -1;
+    std::uint8_t m_bFFMCustom = 0;
+    std::uint8_t m_ucFFMCustomDepth = 0;
+    std::uint8_t m_bFFMPreliminary = 0;
+    std::uint32_t m_uFFMSavedHeur = 0;
+    std::uint8_t m_bNoForcingMoveSplit = 0;  // blocks the forcing-move hand-over of the entry
+    std::uint32_t m_uRootHeur = 0;           // Heur of the root as FindMateEntry last set it
+    std::uint8_t m_ucFirstRelaxationByte = 0;
+
+    std::uint8_t m_bScorerBusy = 0;
+    std::uint8_t m_bScorerRootBusy = 0;
+    std::uint8_t m_ucHandOverMoveCount = 0;
+    TMove* m_pHandOverMoves = nullptr;       // plain hand-over list; not owned
+    TSharedMoveList* m_pSharedMoveList = nullptr;  // not owned
+    std::uint8_t m_ucMoveHandOverMode = 0;   // 0 none, 1-2 plain list, 3+ shared list
+
+    std::int32_t m_nDoubtfulReason = 0;
+    std::uint8_t m_bMovesLogOn = 1;
+    std::int32_t m_nMovesLogThread = 0;
+    std::uint64_t m_nLastProgressTick = 0;   // tick of the last progress callback
+    std::uint8_t m_bStopListHit = 0;
+    std::uint16_t m_nBestDefencePly = 0;
+    std::uint32_t m_uResetTick = 0;
+
+    // Set by a search node that returned because of a stop (or an unwinding switch): its answer
+    // and every answer above it in this run are no verdicts. The entry reports the run as stopped.
+    std::uint8_t m_bSearchInterrupted = 0;
+
+    // Move ordering that never changes an answer: the Black reply that last refuted a White
+    // move at each ply is tried first at the next Black node of that ply.
+    std::array<TMove, kSearchStackSize> m_aKillerReplies{};
+};
+static_assert(std::is_trivially_copyable_v<TSearchStatePlain>);
+
+// The search state: owned containers with their own copy rules, then the plain block.
+struct TSearchState {
+    TMoveList m_RootMates;                               // mating first moves found at the root
+    std::map<std::uint16_t, TLevelNode*> m_mapLevelNodes;  // level nodes by ply; not owned
+    std::mutex m_csLevelNodes;                           // guards m_mapLevelNodes
+    std::vector<std::array<std::uint8_t, 25>> m_vecAuxRecords;
+    TSearchStatePlain m_Plain;
+    // 0 run, 1 hold, 2 and above: this thread is being stopped. Read by other threads.
+    std::atomic<std::uint8_t> m_ucStopFlag{0};
+
+    TSearchState() { Reset(false); }
+    // A fresh mutex and empty containers, then the assignment; the per-ply list addresses of
+    // the copy are cleared (they point into the source thread's move lists).
+    TSearchState(const TSearchState& other);
+    // Copies the root-mates list, the map, the aux records and the plain block as it is.
+    TSearchState& operator=(const TSearchState& other);
+    ~TSearchState();
+
+    // Writes every reset value and stamps the reset tick; with bKeepRoot false it also clears
+    // the root and initial node pointers. Nothing is closed or freed.
+    void Reset(bool bKeepRoot);
+    // Slots and indices 255, counts 0, list addresses and driver vectors null.
+    void ResetPlyTables() noexcept;
+};
+
+struct TSearchThreadData {
+    // Constructs the state for the root node and takes the zero-filled stack from the heap.
+    // Throws std::bad_alloc("Cannot allocate memory" in its what()) when the heap refuses.
+    explicit TSearchThreadData(TChessboard* pRoot);
+    TSearchThreadData(const TSearchThreadData&) = delete;
+    TSearchThreadData& operator=(const TSearchThreadData&) = delete;
+    ~TSearchThreadData();
+
+    // A new record for pNode: the stack copied as it is (each node's thread data redirected to
+    // the new record), the state assigned, root and initial node set to pNode. The caller owns it.
+    [[nodiscard]] std::unique_ptr<TSearchThreadData> Clone(TChessboard* pNode) const;
+
+    [[nodiscard]] TChessboard& StackNode(int nPlies) noexcept { return m_pNodeStack[std::size_t(nPlies)]; }
+
+    std::unique_ptr<TChessboard[]> m_pNodeStack;
+    TSearchState m_State;
+};
+
+// The state of a node's thread (the node must have search data).
+[[nodiscard]] inline TSearchStatePlain& ThreadState(const TChessboard& node) noexcept {
+    return node.m_pSearchData->m_State.m_Plain;
+}
+
+// Creates search data for a root node (its root and initial node are that node).
+void AttachSearchData(TChessboard& root);
+// The node copy that also gives the copy its own search data (a clone of the source's); the
+// plain node copy never allocates, this one does. The caller frees it with FreeSearchData.
+void CopyNodeWithSearchData(TChessboard& dst, const TChessboard& src);
+// Frees the node's search data, when it has any, and clears the pointer.
+void FreeSearchData(TChessboard& node) noexcept;
+
+// Copies pParent into the stack slot of its remaining plies and links it: the first step of
+// every move made by the searches. Returns the child.
+[[nodiscard]] inline TChessboard& PrepareChild(TChessboard& parent) noexcept {
+    TChessboard& child = parent.m_pSearchData->StackNode(parent.m_nMoves);
+    child = parent;
+    child.m_pParent = &parent;
+    return child;
+}
+
+}  // namespace tarnwick

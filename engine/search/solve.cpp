@@ -1,0 +1,214 @@
+#include "engine/search/solve.h"
+
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "core/fen.h"
+#include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
+#include "problem/options.h"
+
+namespace tarnwick {
+
+namespace {
+
+// A square for the neutral last move of a history: not one whose arrival would cancel a castling.
+[[nodiscard]] int NeutralSquare(const TChessboard& root) noexcept {
+    const int nBlack = root.BlackKingSquare(), nWhite = root.WhiteKingSquare();
+    auto bNeutral = [](int sq) { return sq != 0 && sq != 4 && sq != 7 && sq != 56 && sq != 60 && sq != 63; };
+    if (bNeutral(nBlack)) return nBlack;
+    if (bNeutral(nWhite)) return nWhite;
+    return 27;
+}
+
+}  // namespace
+
+bool TRootHistory::Apply(TChessboard& root, std::string_view sCastling, std::string_view sEnPassant) {
+    const bool bEnPassant = !sEnPassant.empty() && sEnPassant != "-";
+    int nFrom = -1, nTo = -1;
+    if (bEnPassant) {
+        if (sEnPassant.size() != 2 || sEnPassant[0] < 'a' || sEnPassant[0] > 'h' || sEnPassant[1] != '6') return false;
+        const int nFile = sEnPassant[0] - 'a';
+        nTo = SquareOf(nFile, 4);
+        nFrom = SquareOf(nFile, 6);
+        if (root.m_board[nTo] != BLACK_PAWN || root.m_board[nFrom] != EMPTY || root.m_board[SquareOf(nFile, 5)] != EMPTY)
+            return false;
+    }
+    struct TRight {
+        char m_cLetter;
+        bool m_bWhite;
+        bool m_bKingSide;
+        int m_nRookSquare;
+    };
+    constexpr TRight aRights[4] = {{'K', true, true, 7}, {'Q', true, false, 0}, {'k', false, true, 63}, {'q', false, false, 56}};
+    m_node = root;
+    m_node.m_pParent = nullptr;
+    m_node.m_nMoves = 0;  // never taken for a repeated position
+    bool bNeeded = bEnPassant;
+    for (const TRight& r : aRights) {
+        const bool bDeclared = sCastling.find(r.m_cLetter) != std::string_view::npos;
+        const std::uint8_t ucKing = r.m_bWhite ? WHITE_KING : BLACK_KING;
+        const std::uint8_t ucRook = r.m_bWhite ? WHITE_ROOK : BLACK_ROOK;
+        const bool bBoardAllows = root.m_board[r.m_bWhite ? 4 : 60] == ucKing && root.m_board[r.m_nRookSquare] == ucRook;
+        if (bBoardAllows && !bDeclared) {
+            // The position the line starts from lacks that rook: the right is gone.
+            m_node.m_board[r.m_nRookSquare] = EMPTY;
+            bNeeded = true;
+        }
+    }
+    if (!bNeeded) return true;
+    if (bEnPassant) {
+        m_node.m_board[nTo] = EMPTY;
+        m_node.m_board[nFrom] = BLACK_PAWN;
+        root.m_lastMove = MakeMove(nFrom, nTo);
+    } else {
+        const int sq = NeutralSquare(root);
+        root.m_lastMove = MakeMove(sq, sq);
+    }
+    root.m_pParent = &m_node;
+    return true;
+}
+
+bool SetUpProblemFromFen(TChessProblem& problem, TRootHistory& history, std::string_view sFen, int nMoves,
+                         std::string& sError) {
+    TChessboard* pRoot = problem.GetPosition();
+    if (!pRoot) {
+        sError = "the problem has no position node";
+        return false;
+    }
+    if (nMoves < 1 || 2 * nMoves - 1 > 599) {
+        sError = "the number of moves must be 1 to 300";
+        return false;
+    }
+    // The fields after the placement: side to move, castling, en passant.
+    std::vector<std::string_view> aFields;
+    for (std::size_t i = 0; i < sFen.size();) {
+        while (i < sFen.size() && sFen[i] == ' ') ++i;
+        const std::size_t j = sFen.find(' ', i);
+        const std::size_t nEnd = j == std::string_view::npos ? sFen.size() : j;
+        if (nEnd > i) aFields.push_back(sFen.substr(i, nEnd - i));
+        i = nEnd;
+    }
+    if (aFields.size() >= 2 && aFields[1] != "w") {
+        sError = "only positions with White to move can be solved as mate in n";
+        return false;
+    }
+    bool bMismatch = false, bEnPassant = false;
+    try {
+        if (!ParseFEN(*pRoot, sFen, bMismatch, bEnPassant)) {
+            sError = "malformed FEN placement";
+            return false;
+        }
+    } catch (const ChessException& e) {
+        sError = e.GetText();
+        return false;
+    } catch (const std::string& s) {
+        sError = s;
+        return false;
+    }
+    pRoot->m_pParent = nullptr;
+    pRoot->m_pProblem = &problem;
+    pRoot->m_lastMove = TMove{};
+    problem.m_nKind = std::uint8_t(ProblemKind::Mate);
+    problem.SetPlies(std::uint16_t(2 * nMoves - 1));
+    pRoot->m_nMoves = std::uint16_t(2 * nMoves - 1);
+    pRoot->m_nRootMoves = std::uint16_t(2 * nMoves - 1);
+    if (pRoot->IsBlackInCheck()) {
+        sError = "Black is in check with White to move";
+        return false;
+    }
+    const std::string_view sCastling = aFields.size() >= 3 ? aFields[2] : std::string_view("KQkq");
+    const std::string_view sEnPassant = aFields.size() >= 4 ? aFields[3] : std::string_view("-");
+    if (!history.Apply(*pRoot, sCastling, sEnPassant)) {
+        sError = "the en-passant square does not fit the position";
+        return false;
+    }
+    return true;
+}
+
+TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request) {
+    TSolveOutcome outcome;
+    TChessboard* pRoot = problem.GetPosition();
+    if (!pRoot || !pRoot->m_pSearchData) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = "the problem's position has no search data";
+        return outcome;
+    }
+    problem.m_nEngineMode = request.m_bAllSolutions ? ENGINE_ALL_SOLUTIONS : ENGINE_ONE_SOLUTION;
+    problem.m_vSolutions.clear();
+    problem.m_nNodeCounter.store(0);
+    problem.m_nProgressCount.store(0);
+    problem.m_fProgressPercent.store(0.0f);
+    problem.m_bSolving.store(1);
+    problem.m_RunControl.Reset();
+
+    const int nPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
+    if (nPlies < 1 || nPlies >= kSearchStackSize || nPlies % 2 == 0) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = "the stipulation is no mate in 1 to 300 moves";
+        return outcome;
+    }
+    pRoot->m_nMoves = std::uint16_t(nPlies);
+    pRoot->m_nRootMoves = std::uint16_t(nPlies);
+    pRoot->m_pProblem = &problem;
+    TMoveList solutions;
+    solutions.m_bUnique = 1;
+    const auto tStart = std::chrono::steady_clock::now();
+    try {
+        // The search runs on the calling thread for now: the platform thread with a chosen stack
+        // size cannot be started from here yet (see the closing note); callers run this on a
+        // thread with a large stack (the command line's main thread has 8 MiB, enough for
+        // lines of a few hundred plies).
+        const bool bFresh = Options().m_bClearRegisterOnStartSolving;
+        const std::uint8_t ucFirstPass = pRoot->Heur == 0 ? 2 : 1;
+        const TFindMateEntryResult entry =
+            FindMateEntry(pRoot, nPlies, &solutions, false, false, bFresh, false, false, ucFirstPass);
+        outcome.m_eCompletion = entry.m_eCompletion;
+    } catch (const ChessException& e) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = e.GetText();
+    } catch (const std::exception& e) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = e.what();
+    } catch (const std::string& s) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = s;
+    } catch (...) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = "unknown failure";
+    }
+    outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+    outcome.m_vKeys = solutions.m_moves;
+    outcome.m_nNodes = problem.m_nNodeCounter.load();
+    problem.m_bSolving.store(0);
+    switch (outcome.m_eCompletion) {
+    case TSearchCompletion::Complete: problem.SetCompletion(TRunCompletion::Complete); break;
+    case TSearchCompletion::Stopped: problem.SetCompletion(TRunCompletion::Stopped); break;
+    case TSearchCompletion::Failed: problem.SetCompletion(TRunCompletion::Failed, outcome.m_sError); break;
+    }
+    return outcome;
+}
+
+std::string MoveToLongAlgebraic(const TMove& move) {
+    std::string s = SquareName(move.m_from) + SquareName(move.m_to);
+    switch (move.PromotionKind()) {
+    case FIG_QUEEN: s += 'q'; break;
+    case FIG_ROOK: s += 'r'; break;
+    case FIG_BISHOP: s += 'b'; break;
+    case FIG_KNIGHT: s += 'n'; break;
+    default: break;
+    }
+    return s;
+}
+
+const char* CompletionName(TSearchCompletion e) noexcept {
+    switch (e) {
+    case TSearchCompletion::Complete: return "complete";
+    case TSearchCompletion::Stopped: return "stopped";
+    case TSearchCompletion::Failed: return "failed";
+    }
+    return "failed";
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,60 @@
+// Solving one problem from start to end: the driver that the command line, the tests and the
+// benchmarks share. It sets the problem up for a run, runs FindMateEntry on a search thread with a
+// stack deep enough for the longest line, and reports the keys, how the run ended and its time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+#include "engine/search/find_mate_entry.h"
+
+namespace tarnwick {
+
+class TChessProblem;
+
+struct TSolveRequest {
+    bool m_bAllSolutions = true;  // every key; otherwise the search may stop at the first
+    int m_nThreads = 1;           // accepted; the search runs in one thread until the threads land
+};
+
+struct TSolveOutcome {
+    std::vector<TMove> m_vKeys;   // in the order found
+    TSearchCompletion m_eCompletion = TSearchCompletion::Complete;
+    std::string m_sError;         // why the run failed
+    double m_fSeconds = 0.0;
+    std::uint64_t m_nNodes = 0;
+};
+
+// The history a root position needs so that the line rules see what its FEN declared: an open
+// en-passant capture (the root becomes the position after Black's double step) and castling
+// rights the board would allow but the FEN withholds. Lives as long as the root it is applied to.
+class TRootHistory {
+public:
+    // sCastling: the FEN's castling field ("KQkq", "-", ...); sEnPassant: its en-passant field.
+    // Returns false (and changes nothing) when the en-passant square does not fit the board.
+    bool Apply(TChessboard& root, std::string_view sCastling, std::string_view sEnPassant);
+
+private:
+    TChessboard m_node{};
+};
+
+// Sets a problem up as "White mates in nMoves" from a FEN: position, plies, history. The
+// problem's root node must have search data (InstallSearchEngine before building problems).
+// Returns false with the reason in sError when the FEN cannot be read.
+bool SetUpProblemFromFen(TChessProblem& problem, TRootHistory& history, std::string_view sFen, int nMoves,
+                         std::string& sError);
+
+// Solves the problem's position for its stipulation. Never throws: a failure is reported in the
+// outcome (m_eCompletion Failed with the reason).
+[[nodiscard]] TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request);
+
+// Long algebraic notation: e2e4, e7e8q, e1g1 (castling as the king's move).
+[[nodiscard]] std::string MoveToLongAlgebraic(const TMove& move);
+[[nodiscard]] const char* CompletionName(TSearchCompletion e) noexcept;
+
+}  // namespace tarnwick
