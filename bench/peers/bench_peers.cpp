@@ -1,0 +1,113 @@
+// bench_peers [--max-moves N] [--only ID] [TSV]: solves the peer directmates (all keys, one
+// thread) and prints per problem the time, whether the key set matches keys_uci exactly and the
+// reference time; then the totals and the ratio of our total to the popeye_seconds total.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/search/search_engine.h"
+#include "engine/search/solve.h"
+#include "problem/chess_problem.h"
+
+namespace {
+
+struct TRow {
+    std::string m_sId, m_sFen, m_sKeys, m_sFlags;
+    int m_nMoves = 0;
+    double m_fReference = 0.0;
+};
+
+std::vector<TRow> ReadRows(const std::string& sPath) {
+    std::vector<TRow> aRows;
+    std::ifstream in(sPath);
+    std::string sLine;
+    std::getline(in, sLine);  // header
+    while (std::getline(in, sLine)) {
+        std::vector<std::string> aCols;
+        std::stringstream ss(sLine);
+        std::string sCol;
+        while (std::getline(ss, sCol, '\t')) aCols.push_back(sCol);
+        if (aCols.size() < 9) continue;
+        TRow r;
+        r.m_sId = aCols[0];
+        r.m_sFen = aCols[2];
+        r.m_nMoves = std::atoi(aCols[3].c_str());
+        r.m_sKeys = aCols[5];
+        r.m_fReference = std::atof(aCols[6].c_str());
+        r.m_sFlags = aCols[8];
+        aRows.push_back(r);
+    }
+    return aRows;
+}
+
+std::string SortedKeys(const std::string& sKeys) {
+    std::vector<std::string> a;
+    std::stringstream ss(sKeys);
+    std::string s;
+    while (ss >> s)
+        if (s != "-") a.push_back(s);
+    std::sort(a.begin(), a.end());
+    std::string sOut;
+    for (const std::string& k : a) sOut += (sOut.empty() ? "" : " ") + k;
+    return sOut.empty() ? "-" : sOut;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string sPath = std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv";
+    int nMaxMoves = 99;
+    std::string sOnly;
+    for (int i = 1; i < argc; ++i) {
+        const std::string s = argv[i];
+        if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
+        else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
+        else sPath = s;
+    }
+    tarnwick::InstallSearchEngine();
+    const std::vector<TRow> aRows = ReadRows(sPath);
+    if (aRows.empty()) {
+        std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());
+        return 1;
+    }
+    double fOurs = 0.0, fReference = 0.0;
+    int nMatched = 0, nRun = 0;
+    std::printf("%-8s %2s %10s %10s %8s  %s\n", "id", "n", "seconds", "reference", "ratio", "keys");
+    for (const TRow& r : aRows) {
+        if (r.m_nMoves > nMaxMoves || (!sOnly.empty() && r.m_sId != sOnly)) continue;
+        tarnwick::TChessProblem problem;
+        tarnwick::TRootHistory history;
+        std::string sError;
+        tarnwick::TSolveOutcome outcome;
+        if (!tarnwick::SetUpProblemFromFen(problem, history, r.m_sFen, r.m_nMoves, sError)) {
+            outcome.m_eCompletion = tarnwick::TSearchCompletion::Failed;
+            outcome.m_sError = sError;
+        } else {
+            outcome = tarnwick::SolveProblem(problem, tarnwick::TSolveRequest{});
+        }
+        std::string sFound;
+        for (const tarnwick::TMove& m : outcome.m_vKeys) sFound += " " + tarnwick::MoveToLongAlgebraic(m);
+        sFound = SortedKeys(sFound);
+        const std::string sExpected = SortedKeys(r.m_sKeys);
+        const bool bMatch = outcome.m_eCompletion == tarnwick::TSearchCompletion::Complete && sFound == sExpected;
+        ++nRun;
+        nMatched += bMatch ? 1 : 0;
+        fOurs += outcome.m_fSeconds;
+        fReference += r.m_fReference;
+        std::printf("%-8s %2d %10.3f %10.3f %8.2f  %s", r.m_sId.c_str(), r.m_nMoves, outcome.m_fSeconds, r.m_fReference,
+                    r.m_fReference > 0 ? outcome.m_fSeconds / r.m_fReference : 0.0, bMatch ? "match" : "MISMATCH");
+        if (!bMatch)
+            std::printf(" (found %s, expected %s, %s%s%s)", sFound.c_str(), sExpected.c_str(),
+                        tarnwick::CompletionName(outcome.m_eCompletion), outcome.m_sError.empty() ? "" : ": ",
+                        outcome.m_sError.c_str());
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    std::printf("total: %d problems, %d match, %d mismatch; %.3f s ours, %.3f s reference, ratio %.3f\n", nRun, nMatched,
+                nRun - nMatched, fOurs, fReference, fReference > 0 ? fOurs / fReference : 0.0);
+    return nMatched == nRun ? 0 : 1;
+}
