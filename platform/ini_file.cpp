@@ -1,0 +1,304 @@
+#include "platform/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cwctype>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace tarnwick::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) noexcept {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+wchar_t Fold(wchar_t c) noexcept {
+    if (c < 0x80) return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+}
+
+bool EqualNoCase(std::wstring_view a, std::wstring_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Fold(a[i]) != Fold(b[i])) return false;
+    return true;
+}
+
+// One line of the file, by byte offsets into the file's text.
+struct TLine {
+    enum class TKind : std::uint8_t { Other, Section, Key };
+    std::size_t m_nBegin = 0;  // first byte
+    std::size_t m_nEnd = 0;    // end of the content, before the line break
+    std::size_t m_nNext = 0;   // start of the next line
+    TKind m_eKind = TKind::Other;
+    std::string_view m_sName;   // section or key name, trimmed
+    std::size_t m_nValueBegin = 0;  // key lines: the value's bytes, trimmed
+    std::size_t m_nValueEnd = 0;
+};
+
+// The file split into lines. The delimiters ('[', ']', '=', ';', blanks, line breaks)
+// are single bytes in UTF-8 and in the ANSI code page alike, so lines are cut as bytes and
+// only names and values are decoded.
+class TIniText {
+public:
+    explicit TIniText(std::string sBytes) : m_sBytes(std::move(sBytes)) {
+        const std::string_view sAll(m_sBytes);
+        const std::size_t nStart = sAll.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+        m_bAnsi = !IsValidUtf8(sAll.substr(nStart));
+        for (std::size_t nPos = nStart; nPos < m_sBytes.size();) {
+            TLine line;
+            line.m_nBegin = nPos;
+            const std::size_t nLf = m_sBytes.find('\n', nPos);
+            line.m_nNext = nLf == std::string::npos ? m_sBytes.size() : nLf + 1;
+            line.m_nEnd = nLf == std::string::npos ? m_sBytes.size() : nLf;
+            if (line.m_nEnd > line.m_nBegin && m_sBytes[line.m_nEnd - 1] == '\r') --line.m_nEnd;
+            Classify(line);
+            m_aLines.push_back(line);
+            nPos = line.m_nNext;
+        }
+    }
+
+    [[nodiscard]] const std::string& Bytes() const noexcept { return m_sBytes; }
+    [[nodiscard]] bool IsBlankLine(const TLine& line) const noexcept {
+        return Trim(std::string_view(m_sBytes).substr(line.m_nBegin, line.m_nEnd - line.m_nBegin)).empty();
+    }
+    [[nodiscard]] const std::vector<TLine>& Lines() const noexcept { return m_aLines; }
+    [[nodiscard]] bool IsAnsi() const noexcept { return m_bAnsi; }
+
+    [[nodiscard]] std::wstring Decode(std::string_view s) const { return m_bAnsi ? AnsiToWide(s) : Utf8ToWide(s); }
+    // nullopt when an ANSI file's code page lacks a character of the text.
+    [[nodiscard]] std::optional<std::string> Encode(std::wstring_view s) const {
+        return m_bAnsi ? TryWideToAnsi(s) : TryWideToUtf8(s);
+    }
+
+    // The line break the file uses ("\n" for a file without one).
+    [[nodiscard]] std::string_view LineBreak() const noexcept {
+        const std::size_t nLf = m_sBytes.find('\n');
+        return (nLf != std::string::npos && nLf > 0 && m_sBytes[nLf - 1] == '\r') ? "\r\n" : "\n";
+    }
+
+    // Index of the first line of the first section named so, or -1.
+    [[nodiscard]] std::ptrdiff_t FindSection(std::wstring_view sSection) const {
+        for (std::size_t i = 0; i < m_aLines.size(); ++i)
+            if (m_aLines[i].m_eKind == TLine::TKind::Section && EqualNoCase(Decode(m_aLines[i].m_sName), sSection))
+                return static_cast<std::ptrdiff_t>(i);
+        return -1;
+    }
+    // Index one past the last line of the section that starts at nSection.
+    [[nodiscard]] std::size_t SectionEnd(std::size_t nSection) const {
+        std::size_t i = nSection + 1;
+        while (i < m_aLines.size() && m_aLines[i].m_eKind != TLine::TKind::Section) ++i;
+        return i;
+    }
+    [[nodiscard]] std::ptrdiff_t FindKey(std::size_t nSection, std::wstring_view sKey) const {
+        for (std::size_t i = nSection + 1; i < SectionEnd(nSection); ++i)
+            if (m_aLines[i].m_eKind == TLine::TKind::Key && EqualNoCase(Decode(m_aLines[i].m_sName), sKey))
+                return static_cast<std::ptrdiff_t>(i);
+        return -1;
+    }
+
+private:
+    void Classify(TLine& line) const {
+        const std::string_view sContent = Trim(std::string_view(m_sBytes).substr(line.m_nBegin, line.m_nEnd - line.m_nBegin));
+        if (sContent.empty() || sContent.front() == ';') return;
+        if (sContent.front() == '[') {
+            const std::size_t nClose = sContent.rfind(']');
+            if (nClose == std::string_view::npos) return;  // a broken header is no section
+            line.m_eKind = TLine::TKind::Section;
+            line.m_sName = Trim(sContent.substr(1, nClose - 1));
+            return;
+        }
+        line.m_eKind = TLine::TKind::Key;
+        const std::size_t nEq = sContent.find('=');
+        line.m_sName = Trim(sContent.substr(0, nEq));
+        const std::size_t nContentBegin = static_cast<std::size_t>(sContent.data() - m_sBytes.data());
+        if (nEq == std::string_view::npos) {
+            line.m_nValueBegin = line.m_nValueEnd = nContentBegin + sContent.size();
+            return;
+        }
+        const std::string_view sValue = Trim(sContent.substr(nEq + 1));
+        line.m_nValueBegin = sValue.empty() ? nContentBegin + sContent.size()
+                                            : static_cast<std::size_t>(sValue.data() - m_sBytes.data());
+        line.m_nValueEnd = line.m_nValueBegin + sValue.size();
+    }
+
+    std::string m_sBytes;
+    std::vector<TLine> m_aLines;
+    bool m_bAnsi = false;
+};
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string sBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return sBytes;
+}
+
+std::mutex& WriteMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Writes the bytes to a new file beside path and renames it over path. The old file's
+// permission bits are kept.
+bool ReplaceFile(const fs::path& path, const std::string& sBytes) {
+    std::string sTemplate = path.string() + ".XXXXXX";
+    const int fd = ::mkstemp(sTemplate.data());
+    if (fd < 0) return false;
+    bool bOk = true;
+    for (std::size_t nDone = 0; bOk && nDone < sBytes.size();) {
+        const ssize_t n = ::write(fd, sBytes.data() + nDone, sBytes.size() - nDone);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) bOk = false;
+        else nDone += static_cast<std::size_t>(n);
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    else
+        ::fchmod(fd, 0644);  // mkstemp's 0600 would hide a new options file from other users
+    if (bOk && ::fsync(fd) != 0) bOk = false;
+    if (::close(fd) != 0) bOk = false;
+    if (bOk && ::rename(sTemplate.c_str(), path.c_str()) != 0) bOk = false;
+    if (!bOk) ::unlink(sTemplate.c_str());
+    return bOk;
+}
+
+bool HasLineBreak(std::wstring_view s) noexcept { return s.find_first_of(L"\r\n") != std::wstring_view::npos; }
+
+}  // namespace
+
+int ParseIniInt(std::wstring_view sValue, int nDefault) noexcept {
+    std::size_t i = 0;
+    while (i < sValue.size() && (sValue[i] == L' ' || sValue[i] == L'\t')) ++i;
+    bool bNegative = false;
+    if (i < sValue.size() && (sValue[i] == L'+' || sValue[i] == L'-')) bNegative = sValue[i++] == L'-';
+    const std::size_t nFirstDigit = i;
+    long long nValue = 0;
+    for (; i < sValue.size() && sValue[i] >= L'0' && sValue[i] <= L'9'; ++i)
+        if (nValue <= static_cast<long long>(INT_MAX) + 1) nValue = nValue * 10 + (sValue[i] - L'0');
+    if (i == nFirstDigit) return nDefault;
+    if (bNegative) nValue = -nValue;
+    if (nValue > INT_MAX) return INT_MAX;
+    if (nValue < INT_MIN) return INT_MIN;
+    return static_cast<int>(nValue);
+}
+
+std::optional<std::wstring> FindIniValue(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey) {
+    auto osBytes = ReadWholeFile(path);
+    if (!osBytes) return std::nullopt;
+    const TIniText text(std::move(*osBytes));
+    const std::ptrdiff_t nSection = text.FindSection(sSection);
+    if (nSection < 0) return std::nullopt;
+    const std::ptrdiff_t nKey = text.FindKey(static_cast<std::size_t>(nSection), sKey);
+    if (nKey < 0) return std::nullopt;
+    const TLine& line = text.Lines()[static_cast<std::size_t>(nKey)];
+    std::string_view sValue = std::string_view(text.Bytes()).substr(line.m_nValueBegin, line.m_nValueEnd - line.m_nValueBegin);
+    if (sValue.size() >= 2 && (sValue.front() == '"' || sValue.front() == '\'') && sValue.back() == sValue.front())
+        sValue = sValue.substr(1, sValue.size() - 2);
+    return text.Decode(sValue);
+}
+
+std::wstring ReadIniString(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey,
+                           std::wstring_view sDefault, std::size_t nMaxChars) {
+    std::wstring sValue = FindIniValue(path, sSection, sKey).value_or(std::wstring(sDefault));
+    if (sValue.size() > nMaxChars) sValue.resize(nMaxChars);
+    return sValue;
+}
+
+int ReadIniInt(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey, int nDefault) {
+    const auto osValue = FindIniValue(path, sSection, sKey);
+    return osValue ? ParseIniInt(*osValue, nDefault) : nDefault;
+}
+
+bool WriteIniString(const fs::path& pathIn, std::wstring_view sSection, std::wstring_view sKey,
+                    std::wstring_view sValue) {
+    if (sSection.empty() || sKey.empty() || HasLineBreak(sSection) || HasLineBreak(sKey) || HasLineBreak(sValue) ||
+        sSection.find(L']') != std::wstring_view::npos || sKey.find(L'=') != std::wstring_view::npos ||
+        sKey.front() == L';' || sKey.front() == L'[')
+        return false;
+
+    std::lock_guard lock(WriteMutex());
+    // Write through a link to its target, so the link stays a link.
+    std::error_code ec;
+    fs::path path = pathIn;
+    if (fs::is_symlink(path, ec)) {
+        path = fs::canonical(path, ec);
+        if (ec) return false;
+    }
+    std::string sOld;
+    if (fs::exists(path, ec)) {
+        auto osBytes = ReadWholeFile(path);
+        if (!osBytes) return false;
+        sOld = std::move(*osBytes);
+    }
+    const TIniText text(std::move(sOld));
+    const std::string& sBytes = text.Bytes();
+    const std::string_view sBreak = text.LineBreak();
+    const auto osSection = text.Encode(sSection), osKey = text.Encode(sKey), osValue = text.Encode(sValue);
+    if (!osSection || !osKey || !osValue) return false;
+    const std::string sKeyLine = *osKey + "=" + *osValue;
+
+    std::string sNew;
+    const std::ptrdiff_t nSection = text.FindSection(sSection);
+    if (nSection < 0) {
+        // A new section at the end, after a blank line when the file has text.
+        sNew = sBytes;
+        if (!text.Lines().empty()) {
+            if (sNew.back() != '\n') sNew += sBreak;
+            if (!text.IsBlankLine(text.Lines().back())) sNew += sBreak;
+        }
+        sNew += "[" + *osSection + "]";
+        sNew += sBreak;
+        sNew += sKeyLine;
+        sNew += sBreak;
+    } else if (const std::ptrdiff_t nKey = text.FindKey(static_cast<std::size_t>(nSection), sKey); nKey >= 0) {
+        // Only the value's bytes change; the name, blanks and line break stay.
+        const TLine& line = text.Lines()[static_cast<std::size_t>(nKey)];
+        const bool bHasEq = std::string_view(sBytes).substr(line.m_nBegin, line.m_nEnd - line.m_nBegin).find('=') !=
+                            std::string_view::npos;
+        sNew = sBytes.substr(0, line.m_nValueBegin);
+        if (!bHasEq) sNew += "=";
+        sNew += *osValue;
+        sNew += sBytes.substr(line.m_nValueEnd);
+    } else {
+        // A new key after the section's last non-blank line.
+        std::size_t nAfter = static_cast<std::size_t>(nSection);
+        for (std::size_t i = nAfter + 1; i < text.SectionEnd(nAfter); ++i)
+            if (!text.IsBlankLine(text.Lines()[i])) nAfter = i;
+        const TLine& line = text.Lines()[nAfter];
+        sNew = sBytes.substr(0, line.m_nNext);
+        if (line.m_nNext == line.m_nEnd) sNew += sBreak;  // the last line had no break
+        sNew += sKeyLine;
+        sNew += sBreak;
+        sNew += sBytes.substr(line.m_nNext);
+    }
+    if (sNew == sBytes && fs::exists(path, ec)) return true;
+    return ReplaceFile(path, sNew);
+}
+
+bool WriteIniInt(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey, int nValue) {
+    return WriteIniString(path, sSection, sKey, std::to_wstring(nValue));
+}
+
+}  // namespace tarnwick::platform

@@ -1,0 +1,52 @@
+#pragma once
+// Private-profile ini files ("options.ini", the autosave companion).
+//
+// The file is lines of "[section]" and "key=value"; names match without regard to case,
+// blanks around names and values do not count, and a value in matching quotes ("..." or
+// '...') reads without them. Lines starting with ';' are comments. When a section or a
+// key appears twice, the first one counts. The file is read as UTF-8 (a byte-order mark
+// is allowed); a file that is not valid UTF-8 is read in the ANSI code page
+// (Windows-1250), the form older Windows copies of it were written in.
+//
+// A write changes one line (or adds one key line, or a section at the end) and keeps
+// every other byte of the file as it was, comments and line ends included. It writes a
+// temporary file beside the old one and renames it over, so a crash leaves either the old
+// file or the new one. Writes of one process are serialised.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnwick::platform {
+
+// The key's integer: after leading blanks, an optional sign and the decimal digits up to
+// the first non-digit (" 12abc" gives 12, "-3" gives -3). A missing file, section or key,
+// or a value without digits, gives nDefault. Values beyond the int range saturate.
+[[nodiscard]] int ReadIniInt(const std::filesystem::path& path, std::wstring_view sSection,
+                             std::wstring_view sKey, int nDefault);
+
+// The key's value, at most nMaxChars characters of it; sDefault when the file, section
+// or key is missing. A key present with an empty value gives the empty text.
+[[nodiscard]] std::wstring ReadIniString(const std::filesystem::path& path, std::wstring_view sSection,
+                                         std::wstring_view sKey, std::wstring_view sDefault = {},
+                                         std::size_t nMaxChars = SIZE_MAX);
+// The key's value, or nullopt when the file, section or key is missing.
+[[nodiscard]] std::optional<std::wstring> FindIniValue(const std::filesystem::path& path,
+                                                       std::wstring_view sSection, std::wstring_view sKey);
+
+// Sets the key to the value, creating the file, section or key as needed. False, with the
+// file unchanged, when it cannot be read or written, or when a name is empty or holds a
+// line break, a name holds ']' (section) or '=' (key), or the value holds a line break;
+// also when the file is in the ANSI code page and that lacks a character of the text.
+bool WriteIniString(const std::filesystem::path& path, std::wstring_view sSection, std::wstring_view sKey,
+                    std::wstring_view sValue);
+// The same with the value written as decimal text ("%d").
+bool WriteIniInt(const std::filesystem::path& path, std::wstring_view sSection, std::wstring_view sKey, int nValue);
+
+// The integer rule of ReadIniInt applied to a value text.
+[[nodiscard]] int ParseIniInt(std::wstring_view sValue, int nDefault) noexcept;
+
+}  // namespace tarnwick::platform

@@ -1,0 +1,47 @@
+#pragma once
+// Physical memory and processor counts, as the program sizes its stores and thread
+// counts from them.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "platform/threads.h"
+
+namespace tarnwick::platform {
+
+struct TMemoryStatus {
+    std::uint64_t m_nTotalPhys = 0;  // bytes of physical memory the process may use
+    std::uint64_t m_nAvailPhys = 0;  // bytes of it available now (never above the total)
+    std::uint32_t m_nMemoryLoad = 0;  // percent in use, 0..100
+};
+
+// The machine's physical memory, capped by the memory limit of the process's control
+// group when one is set (cgroup v2 "memory.max" of its group and every parent; v1
+// "memory.limit_in_bytes"). Available memory is the system's estimate ("MemAvailable")
+// capped by what the group limit leaves. Never fails: values the system does not give
+// fall back to the plain sysinfo figures.
+[[nodiscard]] TMemoryStatus GetMemoryStatus();
+
+// Logical processors the process may run on (its affinity set), at least 1.
+[[nodiscard]] std::uint32_t GetLogicalProcessorCount();
+// Physical cores among those processors (distinct package and core ids of the
+// topology); the logical count when the topology cannot be read. At least 1 and never
+// above the logical count.
+[[nodiscard]] std::uint32_t GetPhysicalCoreCount();
+
+namespace detail {
+// The pieces of the above with their roots exposed, so tests can run them on a fixture tree.
+struct TCgroupMemory {
+    std::uint64_t m_nLimit = UINT64_MAX;  // the smallest limit on the way to the root; max: none
+    std::optional<std::uint64_t> m_onUsage;  // what the process's own group uses now
+};
+// procSelfCgroup stands for "/proc/self/cgroup", cgroupRoot for "/sys/fs/cgroup".
+[[nodiscard]] TCgroupMemory ReadCgroupMemory(const std::filesystem::path& procSelfCgroup,
+                                             const std::filesystem::path& cgroupRoot);
+// cpuRoot stands for "/sys/devices/system/cpu". 0 when the topology of some processor of
+// the set cannot be read.
+[[nodiscard]] std::uint32_t CountPhysicalCores(const TCpuSet& cpus, const std::filesystem::path& cpuRoot);
+}  // namespace detail
+
+}  // namespace tarnwick::platform

@@ -1,0 +1,46 @@
+#pragma once
+// Conversions between narrow and wide text.
+//
+// Wide text is std::wstring holding one Unicode code point per wchar_t (UTF-32 on this
+// platform); a surrogate pair that arrives from UTF-16 data is joined into one code point.
+// Narrow program text is UTF-8. "ANSI" text is the single-byte code page of older problem
+// files, Windows-1250 unless the caller names another iconv code page.
+//
+// Invalid input is never undefined: the plain forms replace each bad sequence (U+FFFD in
+// wide and UTF-8 output, '?' in ANSI output, as the Windows conversions do) and always
+// return text; the Try forms return nullopt instead, so a caller can report the input.
+// A code page that iconv does not know makes the ANSI forms throw std::invalid_argument.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnwick::platform {
+
+inline constexpr std::string_view kDefaultAnsiCodePage = "WINDOWS-1250";
+
+[[nodiscard]] std::wstring Utf8ToWide(std::string_view sUtf8);
+[[nodiscard]] std::optional<std::wstring> TryUtf8ToWide(std::string_view sUtf8);
+[[nodiscard]] std::string WideToUtf8(std::wstring_view sWide);
+[[nodiscard]] std::optional<std::string> TryWideToUtf8(std::wstring_view sWide);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values
+// above U+10FFFF).
+[[nodiscard]] bool IsValidUtf8(std::string_view s) noexcept;
+
+[[nodiscard]] std::string AnsiToUtf8(std::string_view sAnsi, std::string_view sCodePage = kDefaultAnsiCodePage);
+[[nodiscard]] std::optional<std::string> TryAnsiToUtf8(std::string_view sAnsi,
+                                                       std::string_view sCodePage = kDefaultAnsiCodePage);
+// Characters the code page lacks become '?' (Try form: nullopt).
+[[nodiscard]] std::string Utf8ToAnsi(std::string_view sUtf8, std::string_view sCodePage = kDefaultAnsiCodePage);
+[[nodiscard]] std::optional<std::string> TryUtf8ToAnsi(std::string_view sUtf8,
+                                                       std::string_view sCodePage = kDefaultAnsiCodePage);
+
+[[nodiscard]] std::wstring AnsiToWide(std::string_view sAnsi, std::string_view sCodePage = kDefaultAnsiCodePage);
+[[nodiscard]] std::optional<std::wstring> TryAnsiToWide(std::string_view sAnsi,
+                                                        std::string_view sCodePage = kDefaultAnsiCodePage);
+[[nodiscard]] std::string WideToAnsi(std::wstring_view sWide, std::string_view sCodePage = kDefaultAnsiCodePage);
+[[nodiscard]] std::optional<std::string> TryWideToAnsi(std::wstring_view sWide,
+                                                       std::string_view sCodePage = kDefaultAnsiCodePage);
+
+}  // namespace tarnwick::platform

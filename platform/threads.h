@@ -1,0 +1,154 @@
+#pragma once
+// Threads, sleeps and tick counts.
+//
+// TThread starts a callable on its own thread with a chosen stack size, a lowered
+// priority and an optional processor set. Nothing here needs privileges: the priority
+// is the thread's own nice value raised by the increment, and a processor set that the
+// process may not use is narrowed to the processors it may use (or dropped when none
+// remain), so a start never fails for want of rights.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace tarnwick::platform {
+
+// A set of processors by index (0-based, as the system numbers them); grows as needed.
+class TCpuSet {
+public:
+    TCpuSet() = default;
+    // Bit i of the mask selects processor i (the form of an affinity-menu mask).
+    [[nodiscard]] static TCpuSet FromMask(std::uint64_t nMask);
+
+    void Set(std::size_t nCpu);
+    void Reset(std::size_t nCpu);
+    [[nodiscard]] bool Test(std::size_t nCpu) const noexcept;
+    [[nodiscard]] std::size_t Count() const noexcept;
+    [[nodiscard]] bool Empty() const noexcept { return Count() == 0; }
+    // One past the highest processor that may be set (a multiple of 64).
+    [[nodiscard]] std::size_t Capacity() const noexcept { return m_anWords.size() * 64; }
+    // The low 64 processors as a mask.
+    [[nodiscard]] std::uint64_t LowMask() const noexcept { return m_anWords.empty() ? 0 : m_anWords[0]; }
+    [[nodiscard]] TCpuSet Intersect(const TCpuSet& other) const;
+
+    friend bool operator==(const TCpuSet& a, const TCpuSet& b) noexcept;
+
+private:
+    std::vector<std::uint64_t> m_anWords;
+};
+
+// The processors the calling process may run on (its affinity); all online processors
+// when the system does not say.
+[[nodiscard]] TCpuSet GetProcessAffinity();
+// Restricts every thread of the process to the set (threads started later inherit it).
+// The set is first narrowed to the processors the process may use. False when nothing
+// remains or the system refuses.
+bool SetProcessAffinity(const TCpuSet& cpus);
+// Raises the nice value of every thread of the process by nIncrement (lowers its
+// priority; threads started later inherit it). Negative increments need privileges and
+// are applied only as far as the system allows. False when some thread was not changed.
+bool LowerProcessPriority(int nIncrement);
+
+struct TThreadOptions {
+    // 0: the system's default. Otherwise rounded up to whole pages and to the system's
+    // minimum; 64 KiB is plenty for a thread that only waits.
+    std::size_t m_nStackBytes = 0;
+    // Added to the starting thread's nice value (clamped to 19). 0 keeps the starter's
+    // priority; positive values lower it. Negative values raise it only where the
+    // process is allowed to; otherwise the thread runs at the starter's priority.
+    int m_nNiceIncrement = 0;
+    // Processors the thread may run on; narrowed to the process's own set, ignored when
+    // that leaves none.
+    std::optional<TCpuSet> m_oAffinity;
+};
+
+// Time-outs in milliseconds; kInfinite waits without limit.
+inline constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
+
+namespace detail {
+struct TThreadState;
+struct TThreadBody {
+    virtual ~TThreadBody() = default;
+    virtual void Run() = 0;
+};
+template <class F>
+struct TThreadBodyOf final : TThreadBody {
+    explicit TThreadBodyOf(F&& fn) : m_fn(std::forward<F>(fn)) {}
+    void Run() override { m_fn(); }
+    std::decay_t<F> m_fn;
+};
+}  // namespace detail
+
+// One thread of the program. Movable, not copyable. The destructor, and a move
+// assignment onto a thread still running, wait for it to finish (as std::jthread does);
+// call Detach to let a thread run on unobserved.
+//
+// An exception that escapes the callable does not end the process: it is kept, and the
+// joiner reads it with Exception() once Join has returned true.
+class TThread {
+public:
+    TThread() noexcept;
+    // Starts fn on a new thread. Throws std::system_error when the system cannot create
+    // it (no memory, thread limit reached).
+    template <class F>
+    explicit TThread(F&& fn, const TThreadOptions& options = {})
+        : TThread(std::make_unique<detail::TThreadBodyOf<F>>(std::forward<F>(fn)), options) {}
+
+    TThread(TThread&& other) noexcept;
+    TThread& operator=(TThread&& other) noexcept;
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+    ~TThread();
+
+    // True while the object owns a thread that has not been joined or detached.
+    [[nodiscard]] bool Joinable() const noexcept;
+    // True once the callable has returned or thrown (also after Join).
+    [[nodiscard]] bool IsFinished() const noexcept;
+    // Waits up to nTimeoutMs for the thread to finish. True when it finished; the thread
+    // is then reaped and Joinable() is false. False on time-out (the thread runs on).
+    // A thread that was never started, or was already joined, counts as finished.
+    bool Join(std::uint32_t nTimeoutMs = kInfinite);
+    // Lets the thread run on by itself; its end is no longer observed. The callable must
+    // own everything it touches.
+    void Detach() noexcept;
+    // The exception that escaped the callable, or null. Valid after Join returned true.
+    [[nodiscard]] std::exception_ptr Exception() const noexcept;
+    // The system thread id (as GetCurrentThreadId returns it inside the thread); 0
+    // before the thread has begun running or when there is no thread.
+    [[nodiscard]] std::uint32_t Id() const noexcept;
+
+private:
+    TThread(std::unique_ptr<detail::TThreadBody> pBody, const TThreadOptions& options);
+    friend int WaitForAny(std::span<TThread* const> spThreads, std::uint32_t nTimeoutMs);
+    friend bool WaitForAll(std::span<TThread* const> spThreads, std::uint32_t nTimeoutMs);
+
+    std::shared_ptr<detail::TThreadState> m_pState;
+};
+
+// Waits until one of the threads has finished, up to nTimeoutMs. Returns the index of a
+// finished thread (the lowest one), or -1 on time-out. Null entries, threads never started
+// and threads already joined count as finished. Does not join; use Join(0) afterwards.
+// An empty list returns -1 at once.
+int WaitForAny(std::span<TThread* const> spThreads, std::uint32_t nTimeoutMs = kInfinite);
+// Waits until all the threads have finished, up to nTimeoutMs in total. True when all
+// finished. Does not join.
+bool WaitForAll(std::span<TThread* const> spThreads, std::uint32_t nTimeoutMs = kInfinite);
+
+// Sleeps nMs milliseconds; 0 yields the processor to another ready thread.
+void SleepMs(std::uint32_t nMs);
+// Milliseconds of a steady clock (never goes back; counts from an arbitrary start).
+[[nodiscard]] std::uint64_t GetTickCount64() noexcept;
+// The same, truncated to 32 bits (wraps after about 49.7 days): compare by unsigned difference.
+[[nodiscard]] inline std::uint32_t GetTickCount() noexcept { return static_cast<std::uint32_t>(GetTickCount64()); }
+// The calling thread's system id: unique among running threads of the system, never 0.
+[[nodiscard]] std::uint32_t GetCurrentThreadId() noexcept;
+[[nodiscard]] std::uint32_t GetCurrentProcessId() noexcept;
+
+}  // namespace tarnwick::platform
