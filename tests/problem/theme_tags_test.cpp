@@ -13,6 +13,7 @@
 #include "platform/prompt.h"
 #include "problem/chess_problem.h"
 #include "problem/collection.h"
+#include "problem/problem_file.h"
 #include "problem/text_utils.h"
 
 namespace tarnwick {
@@ -273,6 +274,47 @@ TEST_F(TagBoxTest, LoadTagsFromFileJoinsTheTagsOfAnotherFile) {
     EXPECT_FALSE(LoadTagsFromFile());
     EXPECT_EQ(m_pPrompt->History().back().m_sText, L"Error reading file.");
     EXPECT_FALSE(LoadTagsFromFile()) << "cancelled dialog";
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(ThemeTagsInFiles, AFileWrittenInOneLanguageReadsBackInAnother) {
+    const std::string sPolishFile =
+        "UTF-8\n"
+        "1 #2\n"
+        "//#TAGS\n"
+        "//#roszada\n"
+        "//#wielokrotna promocja na skoczka w obronie\n"
+        "//#zagro\xc5\xbc" "enie patem\n"
+        "//#moja etykieta\n"
+        "{\n"
+        "\tFEN: 4k3/8/8/8/8/8/8/R3K3\n"
+        "}\n";
+    TagIndex().clear();
+    SetLanguageIndex(kLanguageEnglish);
+    TProblemMap english;
+    ReadProblemText(sPolishFile, english);
+    ASSERT_EQ(english.size(), 1u);
+    const std::set<std::wstring> englishTags{L"castling", L"underpromotion to Black Knight (multiple)",
+                                             L"stalemate avoidance", L"moja etykieta"};
+    EXPECT_EQ(english.at(1)->m_setTags, englishTags);
+    EXPECT_EQ(TagIndex(), englishTags);
+
+    // Written by the English interface, read by the Polish one: the Polish names come back
+    // (row 8's name goes to row 7's, as both share their English name).
+    const std::string sEnglishFile = ProblemFileText(english);
+    SetLanguageIndex(kLanguagePolish);
+    TProblemMap polish;
+    ReadProblemText(sEnglishFile, polish);
+    EXPECT_EQ(polish.at(1)->m_setTags,
+              (std::set<std::wstring>{L"roszada", L"wielokrotna promocja na skoczka w obronie",
+                                      L"unikanie pata", L"moja etykieta"}));
+    SetLanguageIndex(kLanguageEnglish);
+    TagIndex().clear();
 }
 
 }  // namespace
