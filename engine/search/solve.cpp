@@ -70,13 +70,7 @@ bool TRootHistory::Apply(TChessboard& root, std::string_view sCastling, std::str
     return true;
 }
 
-bool SetUpProblemFromFen(TChessProblem& problem, TRootHistory& history, std::string_view sFen, int nMoves,
-                         std::string& sError) {
-    TChessboard* pRoot = problem.GetPosition();
-    if (!pRoot) {
-        sError = "the problem has no position node";
-        return false;
-    }
+bool SetUpRootFromFen(TChessboard& root, TRootHistory& history, std::string_view sFen, int nMoves, std::string& sError) {
     if (nMoves < 1 || 2 * nMoves - 1 > 599) {
         sError = "the number of moves must be 1 to 300";
         return false;
@@ -96,7 +90,7 @@ bool SetUpProblemFromFen(TChessProblem& problem, TRootHistory& history, std::str
     }
     bool bMismatch = false, bEnPassant = false;
     try {
-        if (!ParseFEN(*pRoot, sFen, bMismatch, bEnPassant)) {
+        if (!ParseFEN(root, sFen, bMismatch, bEnPassant)) {
             sError = "malformed FEN placement";
             return false;
         }
@@ -107,23 +101,34 @@ bool SetUpProblemFromFen(TChessProblem& problem, TRootHistory& history, std::str
         sError = s;
         return false;
     }
-    pRoot->m_pParent = nullptr;
-    pRoot->m_pProblem = &problem;
-    pRoot->m_lastMove = TMove{};
-    problem.m_nKind = std::uint8_t(ProblemKind::Mate);
-    problem.SetPlies(std::uint16_t(2 * nMoves - 1));
-    pRoot->m_nMoves = std::uint16_t(2 * nMoves - 1);
-    pRoot->m_nRootMoves = std::uint16_t(2 * nMoves - 1);
-    if (pRoot->IsBlackInCheck()) {
+    root.m_pParent = nullptr;
+    root.m_lastMove = TMove{};
+    root.m_nMoves = std::uint16_t(2 * nMoves - 1);
+    root.m_nRootMoves = std::uint16_t(2 * nMoves - 1);
+    if (root.IsBlackInCheck()) {
         sError = "Black is in check with White to move";
         return false;
     }
     const std::string_view sCastling = aFields.size() >= 3 ? aFields[2] : std::string_view("KQkq");
     const std::string_view sEnPassant = aFields.size() >= 4 ? aFields[3] : std::string_view("-");
-    if (!history.Apply(*pRoot, sCastling, sEnPassant)) {
+    if (!history.Apply(root, sCastling, sEnPassant)) {
         sError = "the en-passant square does not fit the position";
         return false;
     }
+    return true;
+}
+
+bool SetUpProblemFromFen(TChessProblem& problem, TRootHistory& history, std::string_view sFen, int nMoves,
+                         std::string& sError) {
+    TChessboard* pRoot = problem.GetPosition();
+    if (!pRoot) {
+        sError = "the problem has no position node";
+        return false;
+    }
+    if (!SetUpRootFromFen(*pRoot, history, sFen, nMoves, sError)) return false;
+    pRoot->m_pProblem = &problem;
+    problem.m_nKind = std::uint8_t(ProblemKind::Mate);
+    problem.SetPlies(std::uint16_t(2 * nMoves - 1));
     return true;
 }
 

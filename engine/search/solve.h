@@ -43,6 +43,10 @@ private:
     TChessboard m_node{};
 };
 
+// Reads a FEN into a root node (White to move, 2 x nMoves - 1 plies) with the history its castling
+// and en-passant fields ask for. Returns false with the reason in sError when it cannot.
+bool SetUpRootFromFen(TChessboard& root, TRootHistory& history, std::string_view sFen, int nMoves, std::string& sError);
+
 // Sets a problem up as "White mates in nMoves" from a FEN: position, plies, history. The
 // problem's root node must have search data (InstallSearchEngine before building problems).
 // Returns false with the reason in sError when the FEN cannot be read.

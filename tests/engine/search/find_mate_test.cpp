@@ -1,0 +1,266 @@
+// The mate search against the reference solver (an exhaustive plain search that shares no code
+// with it), and the contract around it: a stopped search is reported as stopped, deep lines do
+// not overflow, results found under heuristics never reach the main store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/heuristic_hooks.h"
+#include "engine/search/find_mate.h"
+#include "engine/search/find_mate_entry.h"
+#include "engine/search/progress.h"
+#include "engine/search/register_access.h"
+#include "engine/search/search_engine.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/search/solve.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
+#include "tests/support/reference_solver.h"
+
+namespace tarnwick {
+namespace {
+
+std::string SortedKeys(const std::vector<TMove>& aMoves) {
+    std::vector<std::string> a;
+    for (const TMove& m : aMoves) a.push_back(MoveToLongAlgebraic(m));
+    std::sort(a.begin(), a.end());
+    std::string s;
+    for (const std::string& k : a) s += (s.empty() ? "" : " ") + k;
+    return s.empty() ? "-" : s;
+}
+
+struct TCase {
+    const char* m_szName;
+    const char* m_szFen;
+    int m_nMoves;
+    const char* m_szExpected;  // sorted long algebraic, "-" for none
+};
+
+// Small directmates: mates in one of every kind (castling, en passant, promotions), several keys,
+// castling and en passant as keys and as Black's defence, promotion keys, positions without a
+// solution (stalemate traps, the en-passant right withheld), short solutions.
+const TCase kCases[] = {
+    {"rook_mate_in_one", "k7/8/1K6/8/8/8/8/7R w - - 0 1", 1, "h1h8"},
+    {"promotion_mate_in_one_two_kinds", "k7/2P5/1K6/8/8/8/8/8 w - - 0 1", 1, "c7c8q c7c8r"},
+    {"king_and_pawns", "8/8/8/2k5/1pP5/1K6/8/8 w - - 0 1", 1, ""},
+    {"en_passant_opens_line", "7R/7p/5P1k/4PKpP/8/8/8/8 w - g6 0 1", 1, ""},
+    {"no_mate_in_one_stalemate", "k7/8/1K6/8/8/8/8/8 w - - 0 1", 1, "-"},
+    {"pr01_castling_in_tree", "8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2, "a7f2"},
+    {"pr01_castling_withheld", "8/Q7/8/8/8/8/8/2k1K2R w - - 0 1", 2, ""},
+    {"pr15_en_passant_key", "7R/7p/5P1k/4PKpP/8/8/8/8 w - g6 0 1", 2, "h5g6"},
+    {"cp43_no_solution_without_right", "7R/7p/5P1k/4PKpP/8/8/8/8 w - - 0 1", 2, "-"},
+    {"pr19_knight_promotion_key", "7n/2p1Pp2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8 w - - 0 1", 2, "e7e8n"},
+    {"pr26_two_keys_one_mates_at_once", "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, "a6b6 e8c7"},
+    {"pr27", "k7/P1p5/1K6/8/N7/8/8/8 w - - 0 1", 2, "b6a6"},
+    {"cp01_no_solution", "8/8/8/8/8/8/8/k1K5 w - - 0 1", 2, "-"},
+    {"cp03_two_keys", "8/3Q4/5k2/8/8/3PB1P1/8/K2B4 w - - 0 1", 2, "d1b3 d1h5"},
+    {"cp46_bishop_promotion", "8/2P4R/1P1k4/8/2K2P2/8/8/8 w - - 0 1", 2, "c7c8b"},
+    {"cp47_rook_promotion", "8/2P4R/3k4/8/2K2PP1/8/8/8 w - - 0 1", 2, "c7c8r"},
+    {"cp48_knight_promotion", "8/2P4R/k7/8/2K2PP1/8/8/8 w - - 0 1", 2, "c7c8n"},
+    {"cp49_queen_promotion", "8/2P4R/5k2/8/2K2PP1/8/8/8 w - - 0 1", 2, "c7c8q"},
+    {"pr03_rook_key", "8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, "h1h3"},
+    {"pr08_long_castling_key", "8/2Pp4/8/N1P5/4p3/P1k5/8/R3K3 w Q - 0 1", 3, "e1c1"},
+    {"pr08_castling_withheld", "8/2Pp4/8/N1P5/4p3/P1k5/8/R3K3 w - - 0 1", 3, ""},
+    {"pr18_promotion_in_tree", "k7/2K5/4P3/8/2B5/8/8/8 w - - 0 1", 3, "c7b6"},
+    {"pr31_no_solution", "k7/P7/K7/5p2/8/7B/4p1P1/8 w - - 0 1", 3, "-"},
+    {"cp02_promotion_keys", "8/2P5/8/8/8/8/N7/k1K5 w - - 0 1", 3, "c7c8q c7c8r"},
+    {"pr12_castling_key_four", "5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1", 4, "e1c1"},
+    {"pr07_black_castling_right", "2n1k2r/R2R2p1/2P1K2p/8/8/8/8/8 w k - 0 1", 4, "d7d8"},
+    {"pr07_black_castling_withheld", "2n1k2r/R2R2p1/2P1K2p/8/8/8/8/8 w - - 0 1", 4, ""},
+    {"pr09_black_castles_against_a_try", "r3k3/2Qp3R/1p6/1b2K3/4p3/8/5p2/8 w q - 0 1", 4, "e5d4"},
+    {"five_rook_and_king_too_short", "8/8/8/3k4/8/8/8/R3K3 w - - 0 1", 5, "-"},
+    {"mt0269_five_mover", "k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", 5, "c6c7"},
+};
+
+class MateSearchTable : public testing::TestWithParam<TCase> {};
+
+TEST_P(MateSearchTable, AgreesWithTheReferenceSolver) {
+    InstallSearchEngine();
+    const TCase& c = GetParam();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, c.m_szFen, c.m_nMoves, sError)) << sError;
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+    ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << outcome.m_sError;
+    const std::string sOurs = SortedKeys(outcome.m_vKeys);
+
+    TChessboard plain;
+    TRootHistory plainHistory;
+    ASSERT_TRUE(SetUpRootFromFen(plain, plainHistory, c.m_szFen, c.m_nMoves, sError)) << sError;
+    const std::string sReference = SortedKeys(test::ReferenceMatingKeys(plain, c.m_nMoves));
+    EXPECT_EQ(sOurs, sReference);
+    if (*c.m_szExpected) {
+        EXPECT_EQ(sOurs, c.m_szExpected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallDirectmates, MateSearchTable, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<TCase>& param) { return std::string(param.param.m_szName); });
+
+// Without --all the search may stop at the first key; what it reports is still a key.
+TEST(MateSearch, SingleSolutionModeStopsAtARealKey) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/3Q4/5k2/8/8/3PB1P1/8/K2B4 w - - 0 1", 2, sError));
+    TSolveRequest request;
+    request.m_bAllSolutions = false;
+    const TSolveOutcome outcome = SolveProblem(problem, request);
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+    ASSERT_EQ(outcome.m_vKeys.size(), 1u);
+    const std::string sKey = MoveToLongAlgebraic(outcome.m_vKeys[0]);
+    EXPECT_TRUE(sKey == "d1b3" || sKey == "d1h5") << sKey;
+}
+
+// A stop that arrives while the first moves are searched ends the search; it is reported as
+// stopped, never as "no solution", and it reports no key that was not proved.
+TChessProblem* g_pStopTarget = nullptr;
+int g_nCallbacks = 0;
+void StopAfterFirstMove(TChessboard*, void*) {
+    ++g_nCallbacks;
+    if (g_pStopTarget) g_pStopTarget->RequestStop();
+}
+
+TEST(MateSearch, StopIsReportedAsStopped) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    // cp01: no solution, so a complete search would say "none".
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/8/8/8/8/8/8/k1K5 w - - 0 1", 3, sError));
+    g_pStopTarget = &problem;
+    g_nCallbacks = 0;
+    ProgressLineCallback = &StopAfterFirstMove;
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+    ProgressLineCallback = nullptr;
+    g_pStopTarget = nullptr;
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Stopped);
+    EXPECT_TRUE(outcome.m_vKeys.empty());
+    EXPECT_GE(g_nCallbacks, 1);
+}
+
+// A stop for another thread's number does not stop this one.
+TChessProblem* g_pOtherStopTarget = nullptr;
+void StopAnotherThread(TChessboard*, void*) {
+    if (g_pOtherStopTarget) g_pOtherStopTarget->TryRaiseRunState(RunState::Stop, 7);
+}
+
+TEST(MateSearch, StopForAnotherThreadIsIgnored) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/3Q4/5k2/8/8/3PB1P1/8/K2B4 w - - 0 1", 2, sError));
+    g_pOtherStopTarget = &problem;
+    ProgressLineCallback = &StopAnotherThread;
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+    ProgressLineCallback = nullptr;
+    g_pOtherStopTarget = nullptr;
+    EXPECT_TRUE(problem.GetRunState().m_eState == RunState::Stop && problem.GetRunState().m_nSelector == 7);
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(SortedKeys(outcome.m_vKeys), "d1b3 d1h5");
+}
+
+// A line of 599 plies: the search walks to the bottom of its first line (two kings alone never
+// mate) without overflowing the node stack or the thread's stack; a stop deep down unwinds it.
+int g_nDeepest = 0;
+void StopWhenDeep(TChessboard* pNode, void*) {
+    g_nDeepest = std::max(g_nDeepest, int(pNode->m_nRootMoves) - int(pNode->m_nMoves));
+    if (g_nDeepest >= 580 && pNode->m_pProblem) pNode->m_pProblem->RequestStop();
+}
+
+TEST(MateSearch, DeepestLineFitsTheStacks) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/8/3k4/8/8/4K3/8/8 w - - 0 1", 300, sError));
+    g_nDeepest = 0;
+    ProgressLineCallback = &StopWhenDeep;
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+    ProgressLineCallback = nullptr;
+    EXPECT_GE(g_nDeepest, 580);
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Stopped);
+    EXPECT_TRUE(outcome.m_vKeys.empty());
+}
+
+// Results proved while special heuristics narrowed the search go to the sub-register of their
+// key: the plain search never reads them as "no mate".
+TEST(MateSearch, HeuristicNoMateStaysInItsSubRegister) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/8/8/8/8/8/8/k1K5 w - - 0 1", 6, sError));
+    TChessboard& node = *problem.GetPosition();
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
+    ASSERT_NE(pRegister, nullptr);
+    pRegister->SetHashSize(0x4000, false);
+    node.Heur = SH_KEEPKINGONTHEEDGE;
+    node.HeurParams = 5;
+    RegisterStoreResult(node, 11, false);
+    EXPECT_EQ(RegisterFindResult(node, 11), kRegisterDoubtful);
+    node.Heur = 0;
+    node.HeurParams = 0;
+    EXPECT_EQ(RegisterFindResult(node, 11), kRegisterUnknown);
+    RegisterStoreResult(node, 11, false);
+    EXPECT_EQ(RegisterFindResult(node, 11), kRegisterNoMate);
+}
+
+// The board-identity rule: an open en-passant capture or a castling right that the board alone
+// does not show keeps a position out of the register.
+TEST(MateSearch, BoardIdentityTest) {
+    InstallSearchEngine();
+    std::string sError;
+    {
+        TChessboard root;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpRootFromFen(root, history, "7R/7p/5P1k/4PKpP/8/8/8/8 w - g6 0 1", 2, sError));
+        EXPECT_FALSE(BoardIdentifiesPosition(root));
+    }
+    {
+        TChessboard root;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpRootFromFen(root, history, "7R/7p/5P1k/4PKpP/8/8/8/8 w - - 0 1", 2, sError));
+        EXPECT_TRUE(BoardIdentifiesPosition(root));
+    }
+    {
+        TChessboard root;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpRootFromFen(root, history, "8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2, sError));
+        EXPECT_TRUE(BoardIdentifiesPosition(root));
+        EXPECT_EQ(RemainingCastlingRights(root, true), 1u);
+    }
+    {
+        TChessboard root;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpRootFromFen(root, history, "8/Q7/8/8/8/8/8/2k1K2R w - - 0 1", 2, sError));
+        EXPECT_FALSE(BoardIdentifiesPosition(root));
+        EXPECT_EQ(RemainingCastlingRights(root, true), 0u);
+    }
+}
+
+TEST(MateSearchEntry, RemoveSolutionMovesKeepsTheOrder) {
+    TChessboard node;
+    TMove aMoves[4] = {MakeMove(1, 2), MakeMove(3, 4, 12), MakeMove(3, 4, 8), MakeMove(5, 6)};
+    TMoveList solutions;
+    EXPECT_EQ(RemoveSolutionMoves(node, 4, aMoves, solutions), 4);
+    solutions.m_moves = {MakeMove(3, 4, 12 | MOVE_MARK_WHITE), MakeMove(5, 6)};
+    ASSERT_EQ(RemoveSolutionMoves(node, 4, aMoves, solutions), 2);
+    EXPECT_TRUE(IsSameMove(aMoves[0], MakeMove(1, 2)));
+    EXPECT_TRUE(IsSameMove(aMoves[1], MakeMove(3, 4, 8)));
+}
+
+TEST(MateSearchEntry, CountFewAnswerMoves) {
+    TChessboard node;
+    const TMove aMoves[4] = {MakeMove(1, 2, MOVE_MARK_WHITE, 3), MakeMove(1, 3, MOVE_MARK_WHITE, 0), MakeMove(1, 4, 0, 5),
+                             MakeMove(1, 5, 12 | MOVE_MARK_WHITE, -1)};
+    EXPECT_EQ(CountFewAnswerMoves(node, 4, aMoves), 2);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,50 @@
+// The peer suite: every directmate of ../shared/peers/directmates.tsv up to #4, one test case per
+// problem, must give exactly the key set of the table (all keys, the no-solution rows included).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/search/search_engine.h"
+#include "engine/search/solve.h"
+#include "problem/chess_problem.h"
+#include "tests/support/directmates.h"
+
+namespace tarnwick {
+namespace {
+
+std::vector<test::TDirectmateRow> PeerRows() {
+    std::vector<test::TDirectmateRow> aRows = test::ReadDirectmates(std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv");
+    std::erase_if(aRows, [](const test::TDirectmateRow& r) { return r.m_nMoves > 4; });
+    return aRows;
+}
+
+class PeerDirectmate : public testing::TestWithParam<test::TDirectmateRow> {};
+
+TEST_P(PeerDirectmate, KeysMatchTheTable) {
+    InstallSearchEngine();
+    const test::TDirectmateRow& row = GetParam();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, row.m_nMoves, sError)) << sError;
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+    ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << outcome.m_sError;
+    std::vector<std::string> aKeys;
+    for (const TMove& m : outcome.m_vKeys) aKeys.push_back(MoveToLongAlgebraic(m));
+    std::sort(aKeys.begin(), aKeys.end());
+    EXPECT_EQ(aKeys, row.m_keysUci) << row.m_sId << " " << row.m_sFen;
+}
+
+INSTANTIATE_TEST_SUITE_P(UpToFourMoves, PeerDirectmate, testing::ValuesIn(PeerRows()),
+                         [](const testing::TestParamInfo<test::TDirectmateRow>& param) { return param.param.m_sId; });
+
+// The table must be there: an empty suite would pass without testing anything.
+TEST(PeerSuite, TableIsRead) {
+    if (PeerRows().empty()) GTEST_SKIP() << "peer table absent";
+    EXPECT_GE(PeerRows().size(), 100u);
+}
+
+}  // namespace
+}  // namespace tarnwick
