@@ -186,6 +186,8 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     if (node.m_nMoves == node.m_nRootMoves && !bLater) data.m_State.Reset(true);
     td.m_pInitialNode = &node;
     td.m_bSearchInterrupted = 0;
+    // Only a mating move that a recording search of this call writes may be reported from here.
+    td.m_RecordedMatingMove = TMove{};
 
     // 2, 3. The register: cleared when asked, sized by the depth of the problem.
     TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
