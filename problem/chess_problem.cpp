@@ -178,7 +178,6 @@ void TChessProblem::CopyFrom(const TChessProblem& s) {
     m_setRememberedMates = s.m_setRememberedMates;
     m_mapHeuristicOptions = s.m_mapHeuristicOptions;
     m_setRequires = s.m_setRequires;
-    m_setOnlyIfAvail = s.m_setOnlyIfAvail;
     m_setAllSolutionsRequires = s.m_setAllSolutionsRequires;
     m_nProgressCount.store(s.m_nProgressCount.load());
     m_nProgressTotal = s.m_nProgressTotal;

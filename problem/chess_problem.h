@@ -192,6 +192,8 @@ public:
     [[nodiscard]] ProblemKind GetKind() const noexcept { return ProblemKind(m_nKind); }
     // Writes m_nPlies, m_nSearchPlies and the root node's remaining and root plies.
     void SetPlies(std::uint16_t nPlies) noexcept;
+    // Stores 2 x moves - 1 as the stipulation (a mate in n).
+    void SetMaxPlies(int nMoves) noexcept { SetPlies(std::uint16_t(2 * nMoves - 1)); }
     // Adds 2k plies, clamped to 1 ... 599.
     void ChangeStipulation(int nMoves) noexcept;
     [[nodiscard]] int GetMoveCount() const noexcept { return MovesForPlies(GetKind(), m_nPlies); }
@@ -297,7 +299,6 @@ public:
     // "GUICHECKBESTDEFENCEANDAUX" sets the GUICHECK bit; remembered so it is written back.
     std::uint8_t m_bGuiCheckAux = 0;
     std::set<std::string> m_setRequires;               // REQUIRES / ONLYIFAVAIL names
-    std::set<std::string> m_setOnlyIfAvail;            // the subset read as ONLYIFAVAIL
     std::set<std::string> m_setAllSolutionsRequires;   // ALLSOLUTIONSREQUIRES names
     std::map<std::uint32_t, std::string> m_mapHeuristicOptions;  // heuristic bit -> "(text)" or "OFF"
     std::set<std::wstring> m_setTags;

@@ -1,10 +1,19 @@
 #include "problem/options.h"
 
 #include <mutex>
+#include <string_view>
+
+#include "platform/ini_file.h"
+#include "platform/prompt.h"
+#include "platform/system_info.h"
+#include "problem/text_utils.h"
 
 namespace tarnwick {
 
 namespace {
+
+constexpr std::wstring_view kSection = L"chess";
+
 std::mutex g_csOptionsPath;
 std::filesystem::path& OptionsPathOverride() {
     static std::filesystem::path s_path;
@@ -19,6 +28,19 @@ const std::filesystem::path& StartDirectory() {
     }();
     return s_dir;
 }
+
+std::wstring LangText(int nLanguage, std::wstring_view sPolish, std::wstring_view sEnglish,
+                      std::wstring_view sUkrainian) {
+    return std::wstring(nLanguage == 0 ? sPolish : nLanguage == 2 ? sUkrainian : sEnglish);
+}
+
+void WarnAtStart(int nLanguage, std::wstring_view sPolish, std::wstring_view sEnglish) {
+    // The Ukrainian user gets the English text of these two warnings.
+    platform::AskUser(nLanguage == 0 ? sPolish : sEnglish,
+                      LangText(nLanguage, L"Ostrze\u017cenie", L"Warning", L"\u0423\u0432\u0430\u0433\u0430"),
+                      platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+}
+
 }  // namespace
 
 TOptions& Options() noexcept {
@@ -36,5 +58,116 @@ void SetOptionsFilePath(const std::filesystem::path& path) {
     std::lock_guard lock(g_csOptionsPath);
     OptionsPathOverride() = path;
 }
+
+void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t nPhysicalBytes) {
+    const TOptions d;  // the defaults
+    auto Int = [&](std::wstring_view sKey, int nDefault) { return platform::ReadIniInt(path, kSection, sKey, nDefault); };
+    auto Bool = [&](std::wstring_view sKey, bool bDefault) { return Int(sKey, bDefault ? 1 : 0) != 0; };
+    auto Byte012 = [](int n) { return std::uint8_t(n == 0 ? 0 : n == 1 ? 1 : 2); };
+
+    o.m_nLanguageId = Int(L"LanguageId", d.m_nLanguageId);
+    o.m_bQuickMode = Bool(L"QuickMode", d.m_bQuickMode);
+    o.m_bWarningOnLichessDataRepetition = Bool(L"WarningOnLichessDataRepetition", d.m_bWarningOnLichessDataRepetition);
+    o.m_nSchedulerLevels = std::uint16_t(Int(L"SchedulerLevels", d.m_nSchedulerLevels - 1) + 1);
+    o.m_bCheckTempRegCoherency = Bool(L"CheckTempRegCoherency", d.m_bCheckTempRegCoherency);
+    o.m_bCustomScheduler = Bool(L"CustomScheduler", d.m_bCustomScheduler);
+    o.m_nObserverLevels = std::int16_t(Int(L"ObserverLevels", d.m_nObserverLevels));
+    o.m_nLichessLevels = std::int16_t(Int(L"LichessLevels", d.m_nLichessLevels));
+    o.m_nWarnAboutSecondInstanceOfProgram =
+        std::uint8_t(Int(L"WarnAboutSecondInstanceOfProgram", d.m_nWarnAboutSecondInstanceOfProgram));
+    o.m_bPromptHeuristics = Bool(L"PromptHeuristics", d.m_bPromptHeuristics);
+    // A percentage: values outside 1..100 would wrap in the byte or ask for no memory at all.
+    o.m_nMaxMemRatioForTempReg = ClampMemRatio(Int(L"MaxMemRatioForTempReg", d.m_nMaxMemRatioForTempReg));
+    o.m_bClearRegisterOnStartSolving = Bool(L"ClearRegisterOnStartSolving", d.m_bClearRegisterOnStartSolving);
+    o.m_nMaxMemRatioForPrecalculatedData =
+        ClampMemRatio(Int(L"MaxMemRatioForPrecalculatedData", d.m_nMaxMemRatioForPrecalculatedData));
+    o.m_bLetAnalyzeTheSameMoveInTwoThreads =
+        Bool(L"LetAnalyzeTheSameMoveInTwoThreads", d.m_bLetAnalyzeTheSameMoveInTwoThreads);
+    o.m_bCommentCompatibilityMode = Bool(L"CommentCompatibilityMode", d.m_bCommentCompatibilityMode);
+    o.m_bShowMainVariant = Bool(L"ShowMainVariant", d.m_bShowMainVariant);
+    o.m_nUseMainVariantAsSortIndications =
+        Byte012(Int(L"UseMainVariantAsSortIndications", d.m_nUseMainVariantAsSortIndications));
+    o.m_bLogMoves = Bool(L"LogMoves", d.m_bLogMoves);
+    o.m_bRegisterInfoLog = Bool(L"RegisterInfoLog", d.m_bRegisterInfoLog);
+    o.m_bTryRelaxSpecialHeuristicsLog = Bool(L"TryRelaxSpecialHeuristicsLog", d.m_bTryRelaxSpecialHeuristicsLog);
+    o.m_nMinimizeToTray = std::uint8_t(Int(L"MinimizeToTray", d.m_nMinimizeToTray));
+    o.m_nAskForGlobalRegisterRecompression =
+        std::uint8_t(Int(L"AskForGlobalRegisterRecompression", d.m_nAskForGlobalRegisterRecompression));
+    o.m_nUseDataPackedForRandomAccess =
+        std::uint8_t(Int(L"UseDataPackedForRandomAccess", d.m_nUseDataPackedForRandomAccess));
+    o.m_bGlobalRegisterForceDiskAccess = Bool(L"GlobalRegisterForceDiskAccess", d.m_bGlobalRegisterForceDiskAccess);
+    o.m_sPrecalcPath = d.m_sPrecalcPath;
+    if (std::wstring s = platform::ReadIniString(path, kSection, L"PrecalcPath", L"", 255); !s.empty())
+        o.m_sPrecalcPath = std::move(s);
+    if (o.m_nAskForGlobalRegisterRecompression > o.m_nUseDataPackedForRandomAccess) {
+        WarnAtStart(o.m_nLanguageId,
+                    L"Warto\u015b\u0107 parametru AskForGlobalRegisterRecompression nie powinna by\u0107 wi\u0119ksza "
+                    L"ni\u017c UseDataPackedForRandomAccess.",
+                    L"Value of parameter AskForGlobalRegisterRecompression should not be greater than "
+                    L"UseDataPackedForRandomAccess.");
+        o.m_nAskForGlobalRegisterRecompression = o.m_nUseDataPackedForRandomAccess;
+    }
+    o.m_bAskIfSaveAfterDecompressAllToMem =
+        Bool(L"AskIfSaveAfterDecompressAllToMem", d.m_bAskIfSaveAfterDecompressAllToMem);
+    if (o.m_bLogMoves) {
+        WarnAtStart(o.m_nLanguageId,
+                    L"Program zosta\u0142 otwarty z opcj\u0105 zapisu pe\u0142nego loga analizy - opcja jest "
+                    L"niezalecana (wyd\u0142u\u017ca czas analizy i produkowane s\u0105 b.du\u017ce pliki)",
+                    L"Program has been opened with the option to write log of full analysis - this option is not "
+                    L"recommended (it makes solving last much longer and produces large log files)");
+    }
+    o.m_nMultithreadingLevels = std::uint8_t(Int(L"MultithreadingLevels", d.m_nMultithreadingLevels));
+    o.m_bLogToFileTmpRegLoad = Bool(L"LogToFileTmpRegLoad", d.m_bLogToFileTmpRegLoad);
+    o.m_bCustomizedVersion = Bool(L"CustomizedVersion", d.m_bCustomizedVersion);
+    o.m_bEnableManualEngineControl = Bool(L"EnableManualEngineControl", d.m_bEnableManualEngineControl);
+    o.m_bScalingWarningDismissed = Bool(L"ScalingWarningDismissed", d.m_bScalingWarningDismissed);
+    o.m_nUsePredefinedIndications = std::uint8_t(Int(L"UsePredefinedIndications", d.m_nUsePredefinedIndications));
+    o.m_nAutoSaveMinutes = Int(L"AutoSaveMinutes", d.m_nAutoSaveMinutes);
+    o.m_nAutoSaveMB = Int(L"AutoSaveMB", d.m_nAutoSaveMB);
+
+    const std::uint64_t nMB = nPhysicalBytes >> 20;
+    o.m_nTempRegMemoryLimitMB = TempRegLimitMB(nPhysicalBytes, o.m_nMaxMemRatioForTempReg);
+    o.m_nFifthOfMemoryMB = std::uint32_t(nMB * 20 / 100);
+    o.m_nMaxLevelJobs = nMB * 20 / 100;
+    o.m_nPrecalculatedDataBudget = std::uint64_t(o.m_nMaxMemRatioForPrecalculatedData) * nPhysicalBytes / 100;
+}
+
+void ReadOptions() {
+    TOptions& o = Options();
+    ReadOptions(o, OptionsFilePath(), platform::GetMemoryStatus().m_nTotalPhys);
+    SetLanguageIndex(o.m_nLanguageId);
+}
+
+void WriteOptions(const TOptions& o, const std::filesystem::path& path) {
+    auto Int = [&](std::wstring_view sKey, int n) { platform::WriteIniInt(path, kSection, sKey, n); };
+    auto Bool = [&](std::wstring_view sKey, bool b) { Int(sKey, b ? 1 : 0); };
+    auto Byte012 = [](int n) { return n > 1 ? 2 : n; };
+    Bool(L"QuickMode", o.m_bQuickMode);
+    Int(L"SchedulerLevels", int(o.m_nSchedulerLevels) - 1);
+    Bool(L"CustomScheduler", o.m_bCustomScheduler);
+    Int(L"ObserverLevels", o.m_nObserverLevels);
+    Int(L"LichessLevels", o.m_nLichessLevels);
+    Int(L"WarnAboutSecondInstanceOfProgram", Byte012(o.m_nWarnAboutSecondInstanceOfProgram));
+    Bool(L"PromptHeuristics", o.m_bPromptHeuristics);
+    Int(L"MaxMemRatioForTempReg", o.m_nMaxMemRatioForTempReg);
+    Bool(L"ClearRegisterOnStartSolving", o.m_bClearRegisterOnStartSolving);
+    Bool(L"GlobalRegisterForceDiskAccess", o.m_bGlobalRegisterForceDiskAccess);
+    Int(L"MaxMemRatioForPrecalculatedData", o.m_nMaxMemRatioForPrecalculatedData);
+    Bool(L"CommentCompatibilityMode", o.m_bCommentCompatibilityMode);
+    Bool(L"ShowMainVariant", o.m_bShowMainVariant);
+    Int(L"UseMainVariantAsSortIndications", Byte012(o.m_nUseMainVariantAsSortIndications));
+    Bool(L"LogMoves", o.m_bLogMoves);
+    Bool(L"LetAnalyzeTheSameMoveInTwoThreads", o.m_bLetAnalyzeTheSameMoveInTwoThreads);
+    Bool(L"RegisterInfoLog", o.m_bRegisterInfoLog);
+    Bool(L"TryRelaxSpecialHeuristicsLog", o.m_bTryRelaxSpecialHeuristicsLog);
+    Int(L"MinimizeToTray", o.m_nMinimizeToTray);
+    Int(L"MultithreadingLevels", o.m_nMultithreadingLevels);
+    Bool(L"EnableManualEngineControl", o.m_bEnableManualEngineControl);
+    Int(L"UsePredefinedIndications", Byte012(o.m_nUsePredefinedIndications));
+    Int(L"AutoSaveMinutes", o.m_nAutoSaveMinutes);
+    Int(L"AutoSaveMB", o.m_nAutoSaveMB);
+}
+
+void WriteOptions() { WriteOptions(Options(), OptionsFilePath()); }
 
 }  // namespace tarnwick

@@ -1,0 +1,217 @@
+#include "problem/lexer.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::string_view kSortIndicationsLine = "//@SortIndications";
+
+bool StartsWithNoCase(std::string_view s, std::string_view sPrefix) noexcept {
+    if (s.size() < sPrefix.size()) return false;
+    for (std::size_t i = 0; i < sPrefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(sPrefix[i])))
+            return false;
+    return true;
+}
+
+std::string ToUpper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A square of two characters, upper-cased: file A-H and rank 1-8.
+bool ReadUpperSquare(std::string_view s, std::uint8_t& sq) noexcept {
+    if (s.size() < 2 || s[0] < 'A' || s[0] > 'H' || s[1] < '1' || s[1] > '8') return false;
+    sq = std::uint8_t(SquareOf(s[0] - 'A', s[1] - '1'));
+    return true;
+}
+
+}  // namespace
+
+bool IsLexerBlank(char c) noexcept {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ' || static_cast<unsigned char>(c) == 0xA0;
+}
+
+bool IsLexerAlnum(char c) noexcept {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string NextToken(const char*& p, bool bRequired, bool bKeepSpecial) {
+    for (;;) {
+        while (*p && IsLexerBlank(*p)) ++p;
+        if (!*p) {
+            if (bRequired) throw std::string("Unexpected end of file.");
+            return {};
+        }
+        if (IsLexerAlnum(*p)) {
+            const char* pStart = p;
+            while (IsLexerAlnum(*p) || *p == '^' || *p == '_') ++p;
+            return std::string(pStart, p);
+        }
+        if (*p != '/') return std::string(1, *p++);
+
+        if (p[1] == '*') {
+            const char* pEnd = std::strstr(p + 2, "*/");
+            if (!pEnd) {
+                if (bRequired) throw std::string("Unexpected end of file before comment closed.");
+                p += std::strlen(p);
+                return {};
+            }
+            p = pEnd + 2;
+            continue;
+        }
+        if (p[1] == '/') {
+            if (bKeepSpecial && (p[2] == '!' || p[2] == '#' || p[2] == '@')) {
+                const char* pStart = p;
+                const char* pLf = std::strchr(p, '\n');
+                std::string sLine = pLf ? std::string(pStart, pLf) : std::string(pStart);
+                p = pLf ? pLf + 1 : p + std::strlen(p);
+                if (sLine[2] == '@' && !StartsWithNoCase(sLine, kSortIndicationsLine)) continue;
+                return sLine;
+            }
+            const char* pLf = std::strchr(p, '\n');
+            if (!pLf) {
+                if (bRequired) throw std::string("Unexpected end of file before comment closed.");
+                p += std::strlen(p);
+                return {};
+            }
+            p = pLf + 1;
+            continue;
+        }
+        throw std::string("Unexpected lexem (slash).");
+    }
+}
+
+std::string ReadToken(const char*& p, bool bRequired, bool bKeepSpecial) {
+    std::string s = NextToken(p, bRequired, bKeepSpecial);
+    if (const std::size_t n = s.find('\r'); n != std::string::npos) s.resize(n);
+    return s;
+}
+
+std::string ReadIdentifier(const char*& p) {
+    std::string s = ReadToken(p, true, false);
+    if (s.empty() || !IsLexerAlnum(s[0])) throw "Alphanumeric identifier expected. Found: " + s;
+    return s;
+}
+
+std::string ReadWord(const char*& p) {
+    while (*p && IsLexerBlank(*p)) ++p;
+    if (!*p) throw std::string("Unexpected end of file.");
+    const char* pStart = p;
+    while (IsLexerAlnum(*p) || *p == '/') ++p;
+    std::string s(pStart, p);
+    while (*p && IsLexerBlank(*p)) ++p;
+    if (!*p) throw std::string("Unexpected end of file.");
+    return s;
+}
+
+bool IsListClosed(const char* p) noexcept {
+    while (*p == '\t' || *p == '\n' || *p == ' ') ++p;
+    return *p == '}';
+}
+
+std::string ReadFenText(const char*& p) {
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* pStart = p;
+    while (*p && *p != '\t' && *p != '\n' && *p != ' ') ++p;
+    std::string s(pStart, p);
+    // A carriage return of a "\r\n" line end is not part of the word.
+    while (!s.empty() && s.back() == '\r') s.pop_back();
+    return s;
+}
+
+bool ParseGameMove(const char*& p, TMove& move, bool bWhite) {
+    const char* pSaved = p;
+    const std::string t = ReadToken(p, true);
+    if (t != "0" && t.size() != 2 && t.size() != 3) {
+        p = pSaved;
+        return false;
+    }
+    move = TMove{};
+    if (t != "0") {
+        const std::string u = ToUpper(t);
+        if (!ReadUpperSquare(std::string_view(u).substr(u.size() - 2), move.m_from))
+            throw "Invalid 'from' position: " + u;
+        const std::string sSep = ReadToken(p, true);
+        if (sSep != "-" && sSep != ":") throw "Invalid lexem encountered: " + sSep;
+        const std::string sTo = ReadToken(p, true);
+        if (sTo.size() != 2 && sTo.size() != 3) throw "Invalid 'to' position: " + sTo;
+        const std::string v = ToUpper(sTo);
+        if (!ReadUpperSquare(v, move.m_to)) throw "Invalid 'to' position: " + v;
+        if (v.size() == 3) move.m_promotion = FigureLetterToKind(v[2]);
+        return true;
+    }
+    if (const std::string s = ReadToken(p, true); s != "-") throw std::string("Hyphen expected.");
+    if (const std::string s = ReadToken(p, true); s != "0") throw "Incorrect castling symbol: " + s;
+    const int nBase = bWhite ? 0 : 56;
+    const char* pBeforeLong = p;
+    if (ReadToken(p, false) == "-") {
+        if (const std::string s = ReadToken(p, true); s != "0") throw "Incorrect castling symbol: " + s;
+        move.m_from = std::uint8_t(nBase + 4);
+        move.m_to = std::uint8_t(nBase + 2);
+    } else {
+        p = pBeforeLong;
+        move.m_from = std::uint8_t(nBase + 4);
+        move.m_to = std::uint8_t(nBase + 6);
+    }
+    return true;
+}
+
+bool ParseDefaultClause(const char*& p, TDefaultOptionsMap& mapDefaults) {
+    const char* pSaved = p;
+    const std::string t = ReadToken(p, false, true);
+    if (t.size() < 10 || t.compare(0, 10, "//!default") != 0) {
+        p = pSaved;
+        return false;
+    }
+    std::vector<std::string> vParts;
+    SplitAtSpaces(t, vParts);
+    if (vParts.size() != 3) throw std::string("Incorrect 'default' clause.");
+    const long n = vParts[1].size() > 1 && vParts[1][0] == '#' ? std::atol(vParts[1].c_str() + 1) : 0;
+    if (vParts[1].empty() || vParts[1][0] != '#' || n == 0 || n != std::int32_t(n))
+        throw std::string("Error in 'default' clause.");
+    mapDefaults[std::int32_t(n)].insert(vParts[2]);
+    return true;
+}
+
+void SplitAtSpaces(std::string_view s, std::vector<std::string>& vParts) {
+    vParts.clear();
+    std::size_t nStart = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == ' ') {
+            vParts.emplace_back(s.substr(nStart, i - nStart));
+            nStart = i + 1;
+        }
+    if (nStart < s.size()) vParts.emplace_back(s.substr(nStart));
+}
+
+void ParseSetOfSquares(TSquareList& list, std::string_view sText) {
+    list.Clear();
+    auto fail = [&] { throw "Error in ParseSetOfSquares: " + std::string(sText); };
+    auto isSeparator = [](char c) { return IsLexerBlank(c) || c == ','; };
+    std::size_t p = 0;
+    while (p < sText.size()) {
+        while (p < sText.size() && isSeparator(sText[p])) ++p;
+        if (p >= sText.size()) fail();
+        if (!std::isalpha(static_cast<unsigned char>(sText[p])) || p + 1 >= sText.size() ||
+            !std::isdigit(static_cast<unsigned char>(sText[p + 1])))
+            fail();
+        const char aSquare[3] = {sText[p], sText[p + 1], 0};
+        std::uint8_t sq = 0;
+        try {
+            sq = String2Square(aSquare);
+        } catch (...) {
+            fail();
+        }
+        // A full list refuses a new square: more squares than it holds is an error, not
+        // a write past its end.
+        if (!list.Add(sq)) fail();
+        p += 2;
+    }
+}
+
+}  // namespace tarnwick

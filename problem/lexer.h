@@ -1,0 +1,55 @@
+#pragma once
+// The lexer shared by the problem-file parser and the pasted-text reader. It works on a
+// narrow, zero-terminated text through a cursor that each call advances; it never copies
+// the text. Every failure throws a narrow std::string holding the message; the file
+// reader appends "\nwhen loading file " and the file name.
+//
+// Tokens: an identifier (an ASCII letter or digit, then letters, digits, "^" and "_"),
+// a special comment line ("//!", "//#" or "//@SortIndications..." up to the line feed,
+// when the caller keeps them), any other single character, or the empty token at the
+// end of the text (when the caller allows it). Blanks are tab, line feed, carriage
+// return, space and 0xA0; "/* */" and "//" comments are skipped.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/types.h"
+
+namespace tarnwick {
+
+// Number of moves -> option words of the "//!default" clauses at the head of a file.
+using TDefaultOptionsMap = std::map<std::int32_t, std::set<std::string>>;
+
+[[nodiscard]] bool IsLexerBlank(char c) noexcept;
+[[nodiscard]] bool IsLexerAlnum(char c) noexcept;  // ASCII letters and digits only
+
+std::string NextToken(const char*& pCursor, bool bRequired, bool bKeepSpecial = false);
+// NextToken, cut at its first carriage return.
+std::string ReadToken(const char*& pCursor, bool bRequired, bool bKeepSpecial = false);
+// A required token starting with a letter or digit, else
+// "Alphanumeric identifier expected. Found: " + token.
+std::string ReadIdentifier(const char*& pCursor);
+// A word of letters, digits and slashes, which more text must follow (pasted text).
+std::string ReadWord(const char*& pCursor);
+// After tabs, line feeds and spaces the next character is "}" (the cursor is not moved).
+[[nodiscard]] bool IsListClosed(const char* pText) noexcept;
+// The FEN word: skips spaces and tabs, then takes characters up to a tab, line feed,
+// space or the end.
+std::string ReadFenText(const char*& pCursor);
+// Reads a move of a MOVES section ("e2-e4", "Ng1-f3", "e7:d8Q", "0-0", "0-0-0"); false with
+// the cursor unchanged when the next token is not a move.
+bool ParseGameMove(const char*& pCursor, TMove& move, bool bWhite);
+// Reads a "//!default #n Word" clause into the map; false with the cursor unchanged when
+// the next token is no default clause.
+bool ParseDefaultClause(const char*& pCursor, TDefaultOptionsMap& mapDefaults);
+// The parts between single spaces (consecutive spaces give empty parts).
+void SplitAtSpaces(std::string_view s, std::vector<std::string>& vParts);
+// The distinct squares named in the text, in order; "Error in ParseSetOfSquares: " + text
+// on anything else, and also when the text names more squares than the list holds.
+void ParseSetOfSquares(TSquareList& list, std::string_view sText);
+
+}  // namespace tarnwick

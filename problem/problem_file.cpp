@@ -1,0 +1,767 @@
+#include "problem/problem_file.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <sstream>
+
+#include "core/fen.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "problem/heuristic_options.h"
+#include "problem/moves_line.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "problem/theme_tags.h"
+
+namespace tarnwick {
+
+namespace {
+
+std::string ToUpper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool StartsWith(std::string_view s, std::string_view sPrefix) noexcept {
+    return s.size() >= sPrefix.size() && s.compare(0, sPrefix.size(), sPrefix) == 0;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::wstring Decode(std::string_view s, bool bUtf8) {
+    return bUtf8 ? platform::Utf8ToWide(s) : platform::AnsiToWide(s);
+}
+
+// atoi without undefined behaviour: leading blanks, sign and digits; saturates.
+long long ToNumber(std::string_view s) noexcept {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool bNegative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) bNegative = s[i++] == '-';
+    long long n = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        n = n * 10 + (s[i] - '0');
+        if (n > 0x7FFFFFFFLL) n = 0x80000000LL;
+    }
+    return bNegative ? -n : n;
+}
+
+std::int32_t ToInt32(std::string_view s) noexcept {
+    const long long n = ToNumber(s);
+    return std::int32_t(n > 0x7FFFFFFFLL ? 0x7FFFFFFFLL : n < -0x7FFFFFFFLL ? -0x7FFFFFFFLL : n);
+}
+
+std::int16_t ToInt16(std::string_view s) noexcept {
+    const long long n = ToNumber(s);
+    return std::int16_t(n > 32767 ? 32767 : n < -32767 ? -32767 : n);
+}
+
+// The description runs to the line end; spaces at both ends are not part of it.
+std::wstring TrimSpaces(std::wstring s) {
+    const std::size_t b = s.find_first_not_of(L' ');
+    if (b == std::wstring::npos) return {};
+    const std::size_t e = s.find_last_not_of(L' ');
+    return s.substr(b, e - b + 1);
+}
+
+// A square of an answer list, upper-cased: file A-H, rank 1-8.
+bool ReadAnswerSquare(std::string_view s, std::uint8_t& sq) noexcept {
+    if (s.size() < 2 || s[0] < 'A' || s[0] > 'H' || s[1] < '1' || s[1] > '8') return false;
+    sq = std::uint8_t(SquareOf(s[0] - 'A', s[1] - '1'));
+    return true;
+}
+
+// A piece list of the block ("W: Ke1, Qd1, e2" / "B: ..."). Returns the token after it.
+std::string ReadPieceList(TChessboard& node, const char*& p, bool bWhite) {
+    const char* szColor = bWhite ? "White" : "Black";
+    for (;;) {
+        const std::string sToken = ToUpper(ReadIdentifier(p));
+        std::uint8_t nKind = FIG_PAWN;
+        std::string_view sSquare = sToken;
+        if (sToken.size() == 3) {
+            nKind = FigureLetterToKind(sToken[0]);
+            sSquare.remove_prefix(1);
+        } else if (sToken.size() != 2) {
+            throw std::string(szColor) + " figure specification is invalid: " + sToken;
+        }
+        std::uint8_t sq = 0;
+        if (!ReadAnswerSquare(sSquare, sq)) throw std::string(szColor) + " figure position is invalid: " + sToken;
+        if (node.m_board[sq] != EMPTY) throw "Square " + SquareName(sq) + " already occupied.";
+        node.m_board[sq] = std::uint8_t(nKind | (bWhite ? FIG_WHITE : FIG_BLACK));
+        std::string sNext = ReadToken(p, true);
+        if (sNext != ",") return sNext;
+    }
+}
+
+// One list of moves up to the "}" that ends the block (answer or expected order).
+void ReadMoveList(TMoveList& list, const char*& p) {
+    if (ReadToken(p, true) != ":") throw std::string("Colon expected after correct answer identifier.");
+    std::string h = ReadToken(p, true);
+    for (;;) {
+        if (h == "}") return;
+        if (h == ",") h = ReadToken(p, true);
+        TMove move{};
+        const std::string u = ToUpper(h);
+        if (u == "0") {
+            if (ReadToken(p, true) != "-") throw std::string("Hyphen expected to separate correct answer elements");
+            if (const std::string t = ReadToken(p, true); t != "0") throw "Invalid correct answer: " + t;
+            move.m_from = 4;
+            h = ReadToken(p, true);
+            if (h == "-") {
+                if (const std::string t = ReadIdentifier(p); t != "0") throw "Invalid correct answer: " + t;
+                move.m_to = 2;
+                h = ReadToken(p, true);
+            } else {
+                move.m_to = 6;
+            }
+            AddMoveIfAbsent(list, move);
+            if (h == "}") return;
+            if (h != ",") throw "Comma should separate various solutions of the problem, but encountered: " + h;
+            h = ReadToken(p, true);
+            continue;
+        }
+        if (u.size() < 2) throw "Invalid correct answer ('from' element): " + h;
+        const std::string_view sFrom = u.size() > 2 ? std::string_view(u).substr(1) : std::string_view(u);
+        if (sFrom.size() != 2 || !ReadAnswerSquare(sFrom, move.m_from))
+            throw "Invalid correct answer ('from' element): " + h;
+        if (const std::string t = ReadToken(p, true); t != "-" && t != ":")
+            throw std::string("Hyphen expected to separate correct answer elements");
+        const std::string sTo = ToUpper(ReadIdentifier(p));
+        if ((sTo.size() != 2 && sTo.size() != 3) || !ReadAnswerSquare(sTo, move.m_to))
+            throw "Invalid correct answer ('to' element): " + sTo;
+        if (sTo.size() == 3) move.m_promotion = FigureLetterToKind(sTo[2]);
+        AddMoveIfAbsent(list, move);
+        h = ReadToken(p, true);
+    }
+}
+
+// The option words of the header, one step of the option loop. t is upper case.
+void ReadOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) {
+    const std::string t = ToUpper(sWord);
+    auto readValue = [&] { return ReadToken(p, true); };
+    auto readGuiCount = [&] {
+        const char* pSaved = p;
+        const std::string s = ReadToken(p, false);
+        const long long n = ToNumber(s);
+        if (n >= 1) {
+            P.m_nGuiCheckCount = std::uint16_t(n > 65535 ? 65535 : n);
+        } else {
+            P.m_nGuiCheckCount = 1;
+            p = pSaved;
+        }
+    };
+    if (t == "NOMIRROR") P.m_nOptions |= OPT_NOMIRROR;
+    else if (t == "ALLSOLUTIONS") P.m_nOptions |= OPT_ALLSOLUTIONS;
+    else if (t == "THREADS") {
+        const std::string v = readValue();
+        P.m_nThreadsOption = ToInt32(v);
+        if (const std::size_t n = v.find('^'); n != std::string::npos) P.m_nLevelsOption = ToInt32(v.substr(n + 1));
+    } else if (t == "STOPONDUAL") P.m_nOptions |= OPT_STOPONDUAL;
+    else if (t == "STOPON3SOL") P.m_nOptions |= OPT_STOPON3SOL;
+    else if (t == "STOPON4SOL") P.m_nOptions |= OPT_STOPON4SOL;
+    else if (t == "MIRRORONLY") P.m_nOptions |= OPT_MIRRORONLY;
+    else if (t == "USEMAINVARIANTASSORTINDICATIONS") {
+        P.m_nOptions |= OPT_USEMAINVARIANTASSORTINDICATIONS;
+        P.m_nUseMainVariantAsSortIndications = 1;
+    } else if (t == "SCHEDULERLEVELS") P.m_nSchedulerLevelsOption = ToInt16(readValue());
+    else if (t == "NOGLOBREG") P.m_nOptions |= OPT_NOGLOBREG;
+    else if (t == "GLOBREGMB") P.m_nGlobalRegisterMB = ToInt32(readValue());
+    else if (t == "GUICHECKBESTDEFENCEANDAUX") {
+        P.m_nOptions |= OPT_GUICHECK;
+        P.m_bGuiCheckAux = 1;
+        readGuiCount();
+    } else if (t == "GUICHECKBESTDEFENCE") {
+        P.m_nOptions |= OPT_GUICHECKBESTDEFENCE;
+        readGuiCount();
+    } else if (t == "GUICHECK") {
+        P.m_nOptions |= OPT_GUICHECK;
+        readGuiCount();
+    } else if (t == "SAFEMODE") P.m_nOptions |= OPT_SAFEMODE;
+    else if (t == "ONLYIFAVAIL" || t == "REQUIRES") P.m_setRequires.insert(readValue());
+    else if (t == "ALLSOLUTIONSREQUIRES") P.m_setAllSolutionsRequires.insert(readValue());
+    else if (t == "REQUIRESSYZYGY") P.m_nOptions |= OPT_REQUIRESSYZYGY;
+    else if (t == "ALLSOLUTIONSREQUIRESSYZYGY") P.m_nOptions |= OPT_ALLSOLUTIONSREQUIRESSYZYGY;
+    else if (t == "USEPREDEFINEDSETTINGS") P.m_nOptions |= OPT_USEPREDEFINEDSETTINGS;
+    else if (t == "HYBRIDBRUTEFORCE") P.m_nOptions |= OPT_HYBRIDBRUTEFORCE;
+    else if (t == "BRUTEFORCE") P.m_nOptions |= OPT_BRUTEFORCE;
+    else if (t == "STOPRELAXHEURISTICSONFIRSTSOLUTION") P.m_bStopRelaxOnFirstSolution = 1;
+    else if (t == "LICHESSLEVELS") P.m_nLichessLevelsOption = ToInt16(readValue());
+    else {
+        const std::optional<std::uint32_t> onBit = FindSpecialHeuristicBit(t);
+        if (!onBit) throw "Opening bracket expected { or unrecognized option encountered: " + t;
+        const std::string sNext = ReadToken(p, true);
+        std::string sText;
+        if (sNext == "(") {
+            for (std::string s = ReadToken(p, true); s != ")"; s = ReadToken(p, true)) sText += s;
+        } else if (EqualsNoCase(sNext, "OFF")) {
+            sText = "OFF";
+        } else {
+            throw "Unexpected lexem after " + t + ": " + sNext + " (expected opening bracket or OFF)";
+        }
+        ValidateHeuristicOption(*onBit, sText);
+        P.m_mapHeuristicOptions[*onBit] = sText;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Parser
+
+const char* ParseProblemText(TChessProblem& P, const char* p, bool bUtf8, TDefaultOptionsMap& mapDefaults) {
+    {
+        const std::string sId = ReadIdentifier(p);
+        const long long n = ToNumber(sId);
+        if (n > 0x7FFFFFFFLL || n < -0x7FFFFFFFLL) throw "Problem number out of range: " + sId;
+        P.m_nId = std::int32_t(n);
+    }
+    // Special lines are kept from here on: a problem without stipulation may go straight on
+    // with its tags or variants.
+    std::string t = ReadToken(p, true, true);
+    ProblemKind eKind = ProblemKind::Mate;
+    if (t == "s") {
+        t = ReadToken(p, true, true);
+        eKind = ProblemKind::Selfmate;
+    }
+    if (t != "#") {
+        P.m_nKind = std::uint8_t(ProblemKind::NoStipulation);
+        P.SetPlies(kNoStipulationPlies);
+    } else {
+        const std::string sMoves = ReadIdentifier(p);
+        const long long n = ToNumber(sMoves);
+        for (const std::string& sWord : mapDefaults[std::int32_t(n > 0x7FFFFFFF ? 0 : n)]) {
+            if (!EqualsNoCase(sWord, "AllSolutions")) throw "Unrecognizable option: " + sWord;
+            P.m_nOptions |= OPT_ALLSOLUTIONS;
+        }
+        // The search keeps one node per ply in a stack of 600: stipulations beyond 599 plies,
+        // and #0, cannot be solved.
+        const long long nPlies = eKind == ProblemKind::Selfmate ? 2 * n + 1 : 2 * n - 1;
+        if (n < 1 || nPlies > kMaxStipulationPlies)
+            throw std::string("Stipulation out of range: ") + (eKind == ProblemKind::Selfmate ? "s#" : "#") + sMoves +
+                " (at most " + std::to_string(kMaxStipulationPlies) + " plies)";
+        P.m_nKind = std::uint8_t(eKind);
+        P.SetPlies(std::uint16_t(nPlies));
+        t = ReadToken(p, true, true);
+    }
+
+    while (t != "{" && t != "//#TAGS" && t != "//!VARIANTS" && !StartsWith(t, "//@")) {
+        ReadOptionWord(P, t, p);
+        t = ReadToken(p, true, true);
+    }
+    if (t == "//#TAGS") {
+        for (t = ReadToken(p, true, true); StartsWith(t, "//#"); t = ReadToken(p, true, true)) {
+            std::wstring sTag = Decode(std::string_view(t).substr(3), bUtf8);
+            TagIndex().insert(sTag);
+            P.m_setTags.insert(std::move(sTag));
+        }
+    }
+    if (t == "//!VARIANTS") {
+        for (t = ReadToken(p, true, true); StartsWith(t, "//!") && t != "//!ENDVARIANTS";
+             t = ReadToken(p, true, true)) {
+            TVariant variant;
+            ParseVariantLine(variant, Decode(std::string_view(t).substr(3), bUtf8), false);
+            std::wstring sName = variant.GetName();
+            P.m_mapVariants.insert_or_assign(std::move(sName), std::move(variant));
+        }
+        if (t == "//!ENDVARIANTS") t = ReadToken(p, true, true);
+    }
+    if (StartsWith(t, "//@SortIndications: ")) {
+        ParseSortIndications(P.m_FileSortIndications, std::string_view(t).substr(20));
+        t = ReadToken(p, true, true);
+    }
+    if (t != "{") throw std::string("Opening bracket expected.");
+
+    std::string w = ToUpper(ReadIdentifier(p));
+    if (w == "D" || w == "DESC" || w == "DESCRIPTION") {
+        if (ReadToken(p, true) != ":") throw std::string("Colon ':' expected after description identifier.");
+        const char* pLf = std::strchr(p, '\n');
+        std::string sLine = pLf ? std::string(p, pLf) : std::string(p);
+        if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+        P.m_sDescription = TrimSpaces(Decode(sLine, bUtf8));
+        p = pLf ? pLf + 1 : p + std::strlen(p);
+        w = ToUpper(ReadIdentifier(p));
+    }
+
+    TChessboard& root = *P.GetPosition();
+    std::string sCurrent;
+    bool bPositionGiven = true;
+    if (w == "FEN") {
+        if (ReadToken(p, true) != ":") throw std::string("Colon ':' expected after FEN identifier.");
+        const std::string f = ReadFenText(p);
+        bool bCastlingMismatch = false, bEnPassant = false;
+        if (f.empty() || !ParseFEN(root, f, bCastlingMismatch, bEnPassant)) throw std::string("Improper FEN code");
+        sCurrent = ReadToken(p, true);
+    } else if (w == "W" || w == "WH" || w == "WHITE") {
+        if (ReadToken(p, true) != ":") throw std::string("Colon ':' expected after white figures identifier.");
+        std::string sNext = IsListClosed(p) ? ReadToken(p, true) : ReadPieceList(root, p, true);
+        const std::string b = ToUpper(sNext);
+        if (b != "B" && b != "BL" && b != "BLACK")
+            throw std::string("Black figures identifier expected (B, BL or BLACK).");
+        if (ReadToken(p, true) != ":") throw std::string("Colon expected after black figures identifier.");
+        sCurrent = IsListClosed(p) ? ReadToken(p, true) : ReadPieceList(root, p, false);
+        // The writer writes every position as a FEN placement, which is validated when read:
+        // a piece list is held to the same rules so that what is read can be read back.
+        root.InitFromBoard(true);
+    } else if (w == "MOVES") {
+        bPositionGiven = false;  // a game from the initial position
+        sCurrent = w;
+    } else {
+        throw std::string("White figures identifier expected (W, WH or WHITE).");
+    }
+
+    if (ToUpper(sCurrent) == "MOVES") {
+        if (ReadToken(p, true) != ":") throw std::string("Colon expected after Moves section start.");
+        P.SetPlies(kNoStipulationPlies);
+        if (!bPositionGiven) {
+            bool bCastlingMismatch = false, bEnPassant = false;
+            ParseFEN(root, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", bCastlingMismatch, bEnPassant);
+            root.m_nMoves = root.m_nRootMoves = kNoStipulationPlies;
+        }
+        // The moves are played from the position given before them (the reader of old files
+        // played them from the initial position, so a written game position came back as
+        // another one).
+        std::vector<TMove> vMoves;
+        TMove move{};
+        while (ParseGameMove(p, move, vMoves.size() % 2 == 0)) {
+            vMoves.push_back(move);
+            if (vMoves.size() > std::size_t(kNodeStackSize)) break;  // PlayMovesLine reports it
+        }
+        PlayMovesLine(P, vMoves);
+        sCurrent = ReadToken(p, true);
+    } else if (!bPositionGiven) {
+        throw std::string("White figures identifier expected (W, WH or WHITE).");
+    }
+
+    P.m_nOptions &= ~std::uint32_t(OPT_ANSWER);
+    P.m_vAnswer.m_moves.clear();
+    const std::string sList = ToUpper(sCurrent);
+    if (sList == "ANSWER" || sList == "SOLUTION" || sList == "A") {
+        P.m_nOptions |= OPT_ANSWER;
+        ReadMoveList(P.m_vAnswer, p);
+        sCurrent = "}";
+    } else if (sList == "EXPECTEDSORTWHITEMOVES" || sList == "SWM" || sList == "EXPECTEDSORTWHITEMOVESONLY") {
+        P.m_nOptions |= OPT_EXPECTEDSORTWHITEMOVES;
+        if (sList == "EXPECTEDSORTWHITEMOVESONLY") P.m_nOptions |= OPT_EXPECTEDSORTWHITEMOVESONLY;
+        ReadMoveList(P.m_vExpectedSortWhiteMoves, p);
+        sCurrent = "}";
+    }
+    if (sCurrent != "}") throw std::string("Closing bracket expected.");
+    (void)root.UpdateFromBoard(true);
+    return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reader
+
+void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole) {
+    // Text mode: "\r\n" line ends read as "\n".
+    std::string sNormal;
+    sNormal.reserve(sText.size());
+    for (std::size_t i = 0; i < sText.size(); ++i)
+        if (!(sText[i] == '\r' && i + 1 < sText.size() && sText[i + 1] == '\n')) sNormal += sText[i];
+    // A zero byte would end the text early for the lexer: it is no part of a problem file.
+    if (sNormal.find('\0') != std::string::npos) throw std::string("Unexpected zero byte in the file.");
+
+    const char* p = sNormal.c_str();
+    if (StartsWith(p, "\xEF\xBB\xBF")) p += 3;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool bUtf8 = false;
+    if (std::strncmp(p, "UTF-8", 5) == 0) {
+        bUtf8 = true;
+        p += 5;
+    } else {
+        p = sNormal.c_str();
+    }
+    TDefaultOptionsMap mapDefaults;
+    while (ParseDefaultClause(p, mapDefaults)) {
+    }
+    for (;;) {
+        {
+            const char* pLook = p;
+            if (ReadToken(pLook, false).empty()) break;
+        }
+        auto pProblem = std::make_unique<TChessProblem>();
+        p = ParseProblemText(*pProblem, p, bUtf8, mapDefaults);
+        const std::int32_t nId = pProblem->m_nId;
+        if (bConsole && map.count(nId)) std::printf("WARINING: Problem id=%d redefinition - overwriting.\n", nId);
+        RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
+        TranslateProblemTags(*pProblem, GetLanguageIndex());
+        map[nId] = std::move(pProblem);
+        if (bConsole) std::printf("Problem %d read from file.\n", nId);
+    }
+}
+
+void ReadProblemFile(const std::wstring& sNameIn, TProblemMap& map, bool bCreate, bool bConsole) {
+    std::wstring sName = sNameIn;
+    if (Options().m_bCommentCompatibilityMode) SetCommentFormatSuffix(sName, true);
+    const std::filesystem::path path(platform::WideToUtf8(sName));
+    const std::string sNarrowName = platform::WideToUtf8(sName);
+    const std::string sSuffix = "\nwhen loading file " + sNarrowName;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in && bCreate) {
+            std::error_code ec;
+            if (!std::filesystem::exists(path, ec)) {
+                CreateNewProblemFile(sNameIn, 0);
+                in.open(path, std::ios::binary);
+            }
+        }
+        if (!in) throw L"Error opening file: " + sName;
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        if (in.bad()) throw L"Error opening file: " + sName;
+        ReadProblemText(ss.str(), map, bConsole);
+    } catch (const std::wstring& s) {
+        throw s + L"\nwhen loading file " + sName;
+    } catch (const std::string& s) {
+        throw s + sSuffix;
+    } catch (const std::bad_alloc&) {
+        throw "Cannot allocate memory" + sSuffix;
+    } catch (const std::exception& e) {
+        throw std::string(e.what()) + sSuffix;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writer
+
+namespace {
+
+// A move of an answer or order list as the reader reads it back.
+std::string ListMoveText(const TChessboard& board, const TMove& move) {
+    if (move.m_from == 4 && (move.m_to == 6 || move.m_to == 2) && move.PromotionKind() == 0 &&
+        board.m_board[4] == WHITE_KING)
+        return move.m_to == 6 ? "0-0" : "0-0-0";
+    std::string s;
+    const std::uint8_t ucMover = board.m_board[move.m_from & 63];
+    const std::uint8_t nKind = PieceKind(ucMover);
+    if (ucMover != EMPTY && nKind != FIG_PAWN) s += LetterOfPieceCode[nKind | FIG_WHITE];
+    s += SquareName(move.m_from);
+    s += board.m_board[move.m_to & 63] != EMPTY ? ':' : '-';
+    s += SquareName(move.m_to);
+    if (move.PromotionKind()) s += LetterOfPieceCode[move.PromotionKind() | FIG_WHITE];
+    return s;
+}
+
+}  // namespace
+
+std::string ProblemToFileText(const TChessProblem& P, bool bComments) {
+    std::string s = "\n";
+    const std::uint32_t o = P.m_nOptions;
+    switch (P.GetKind()) {
+    case ProblemKind::Mate: s += std::to_string(P.m_nId) + " #" + std::to_string((P.m_nPlies + 1) / 2); break;
+    case ProblemKind::Selfmate: s += std::to_string(P.m_nId) + " s#" + std::to_string(P.m_nPlies / 2); break;
+    default: s += std::to_string(P.m_nId) + " "; break;
+    }
+    // The option words in the reader's table order; every one the reader accepts.
+    auto word = [&](bool b, const char* sz) {
+        if (b) s += sz;
+    };
+    auto guiCount = [&] {
+        if (P.m_nGuiCheckCount > 1) s += " " + std::to_string(P.m_nGuiCheckCount);
+    };
+    word(o & OPT_NOMIRROR, " NoMirror");
+    word(o & OPT_ALLSOLUTIONS, " AllSolutions");
+    if (P.m_nThreadsOption != -1 || P.m_nLevelsOption != -1) {
+        s += " THREADS " + std::to_string(P.m_nThreadsOption == -1 ? 0 : P.m_nThreadsOption);
+        if (P.m_nLevelsOption != -1) s += "^" + std::to_string(P.m_nLevelsOption);
+    }
+    word(o & OPT_STOPONDUAL, " StopOnDual");
+    word(o & OPT_STOPON3SOL, " StopOn3Sol");
+    word(o & OPT_STOPON4SOL, " StopOn4Sol");
+    word(o & OPT_MIRRORONLY, " MirrorOnly");
+    word(o & OPT_USEMAINVARIANTASSORTINDICATIONS, " UseMainVariantAsSortIndications");
+    if (P.m_nSchedulerLevelsOption != -1) s += " SchedulerLevels " + std::to_string(P.m_nSchedulerLevelsOption);
+    word(o & OPT_NOGLOBREG, " NoGlobReg");
+    if (P.m_nGlobalRegisterMB != -1) s += " GlobRegMB " + std::to_string(P.m_nGlobalRegisterMB);
+    if (o & OPT_GUICHECK) {
+        s += P.m_bGuiCheckAux ? " GUICHECKBESTDEFENCEANDAUX" : " GUICHECK";
+        guiCount();
+    }
+    if (o & OPT_GUICHECKBESTDEFENCE) {
+        s += " GUICHECKBESTDEFENCE";
+        guiCount();
+    }
+    word(o & OPT_SAFEMODE, " SAFEMODE");
+    for (const std::string& sName : P.m_setRequires) s += " Requires " + sName;
+    for (const std::string& sName : P.m_setAllSolutionsRequires) s += " AllSolutionsRequires " + sName;
+    word(o & OPT_REQUIRESSYZYGY, " RequiresSyzygy");
+    word(o & OPT_ALLSOLUTIONSREQUIRESSYZYGY, " AllSolutionsRequiresSyzygy");
+    word(o & OPT_USEPREDEFINEDSETTINGS, " UsePredefinedSettings");
+    word(o & OPT_HYBRIDBRUTEFORCE, " HybridBruteForce");
+    word(o & OPT_BRUTEFORCE, " BruteForce");
+    word(P.m_bStopRelaxOnFirstSolution, " StopRelaxHeuristicsOnFirstSolution");
+    if (P.m_nLichessLevelsOption != -1) s += " LichessLevels " + std::to_string(P.m_nLichessLevelsOption);
+    for (const auto& [nBit, sText] : P.m_mapHeuristicOptions) {
+        s += " ";
+        s += GetSpecialHeuristicName(nBit);
+        s += sText == "OFF" ? " OFF" : " (" + sText + ")";
+    }
+    s += "\n";
+    s += platform::WideToUtf8(TagsToText(P));
+    s += platform::WideToUtf8(VariantsToText(P.m_mapVariants, 1, bComments));
+    if (!P.m_FileSortIndications.IsEmpty())
+        s += "//@SortIndications: " + SortIndicationsToText(P.m_FileSortIndications) + "\n";
+    s += "{\n";
+    if (!P.m_sDescription.empty()) s += "\tDescription: " + platform::WideToUtf8(P.m_sDescription) + "\n";
+    const TChessboard& root = *P.GetPosition();
+    s += "\tFEN: " + GetFENString(root, true) + "\n";
+    // The moves come before the answer list: the list's "}" ends the block.
+    if (!P.GetShownLine().empty()) {
+        s += "   Moves:    ";
+        const TChessboard* pBefore = &root;
+        for (std::size_t i = 0; i < P.GetShownLine().size(); ++i) {
+            s += " " + MoveTextOnBoard(*pBefore, P.GetShownLine()[i]);
+            pBefore = P.GetShownLineNode(i);
+        }
+        s += "\n";
+    }
+    auto writeList = [&](const char* szWord, const TMoveList& list) {
+        s += szWord;
+        for (std::size_t i = 0; i < list.m_moves.size(); ++i) {
+            if (i) s += ", ";
+            s += " " + ListMoveText(root, list.m_moves[i]);
+        }
+        s += "\n";
+    };
+    if (o & OPT_ANSWER) writeList("\tAnswer: ", P.m_vAnswer);
+    else if (o & OPT_EXPECTEDSORTWHITEMOVESONLY) writeList("\tExpectedSortWhiteMovesOnly: ", P.m_vExpectedSortWhiteMoves);
+    else if (o & OPT_EXPECTEDSORTWHITEMOVES) writeList("\tExpectedSortWhiteMoves: ", P.m_vExpectedSortWhiteMoves);
+    s += "}\n";
+    return s;
+}
+
+std::string ProblemFileText(const TProblemMap& map, bool bComments) {
+    std::string s = "UTF-8\n\n";
+    for (const auto& [nId, pProblem] : map)
+        if (pProblem) s += ProblemToFileText(*pProblem, bComments);
+    return s;
+}
+
+void SetCommentFormatSuffix(std::wstring& sName, bool bAppend) {
+    const bool bEndsWithX = !sName.empty() && sName.back() == L'x';
+    if (bAppend && !bEndsWithX) sName += L'x';
+    if (!bAppend && bEndsWithX) sName.pop_back();
+}
+
+namespace {
+
+// Keeps an existing file as name + ".BAK" (an older backup is replaced) and writes the
+// text beside it, renamed over the name once it is complete.
+bool WriteFileKeepingBackup(const std::wstring& sName, const std::string& sText) {
+    const std::filesystem::path path(platform::WideToUtf8(sName));
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << sText;
+        out.flush();
+        if (!out) {
+            out.close();
+            std::error_code ec;
+            std::filesystem::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        std::filesystem::path bak = path;
+        bak += ".BAK";
+        std::filesystem::remove(bak, ec);
+        std::filesystem::copy_file(path, bak, std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void WriteProblemFile(const std::wstring& sName, const TProblemMap& map) {
+    const bool bTwo = Options().m_bCommentCompatibilityMode;
+    for (int i = 0; i < (bTwo ? 2 : 1); ++i) {
+        std::wstring sFile = sName;
+        if (bTwo) SetCommentFormatSuffix(sFile, i == 0);
+        if (!WriteFileKeepingBackup(sFile, ProblemFileText(map, i == 0))) throw L"Error opening file: " + sFile;
+    }
+}
+
+bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(platform::WideToUtf8(sName)), ec)) {
+        if (nMode == 0) return false;
+        if (nMode == 1) {
+            const std::wstring sText =
+                SelectLangText(L"Plik " + sName + L" ju\u017c istnieje.\nCzy chcesz go zast\u0105pi\u0107 nowym plikiem?",
+                               L"File " + sName + L" already exists.\nDo you want to replace it with a new file?",
+                               L"\u0424\u0430\u0439\u043b " + sName +
+                                   L" \u0432\u0436\u0435 \u0456\u0441\u043d\u0443\u0454.\n\u0417\u0430\u043c\u0456"
+                                   L"\u043d\u0438\u0442\u0438 \u0439\u043e\u0433\u043e \u043d\u0430 \u043d\u043e\u0432"
+                                   L"\u0438\u0439 \u0444\u0430\u0439\u043b?");
+            const std::wstring sCaption =
+                SelectLangText(L"Pytanie", L"Question", L"\u041f\u0438\u0442\u0430\u043d\u043d\u044f");
+            if (platform::AskUser(sText, sCaption, platform::TPromptButtons::YesNo, platform::TPromptIcon::Question) !=
+                platform::TPromptAnswer::Yes)
+                return false;
+        }
+    }
+    const std::wstring sDesc = SelectLangText(
+        L"\tDesc: Kliknij, aby zmieni\u0107 opis problemu\n", L"\tDesc: Click here to change problem description\n",
+        L"\tDesc: \u041d\u0430\u0442\u0438\u0441\u043d\u0456\u0442\u044c \u0442\u0443\u0442, \u0449\u043e\u0431 "
+        L"\u0437\u043c\u0456\u043d\u0438\u0442\u0438 \u043e\u043f\u0438\u0441 \u043f\u0440\u043e\u0431\u043b\u0435"
+        L"\u043c\u0438 \n");
+    const std::string sText = "UTF-8\n1 #2\n{\n" + platform::WideToUtf8(sDesc) + "\tWhite: Ke1\n\tBlack: Ke8\n}\n";
+    const bool bTwo = Options().m_bCommentCompatibilityMode;
+    bool bOk = true;
+    for (int i = 0; i < (bTwo ? 2 : 1); ++i) {
+        std::wstring sFile = sName;
+        if (bTwo) SetCommentFormatSuffix(sFile, i == 0);
+        std::ofstream out(std::filesystem::path(platform::WideToUtf8(sFile)), std::ios::binary | std::ios::trunc);
+        out << sText;
+        if (!out) bOk = false;
+    }
+    return bOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Problem text
+
+std::wstring TagsToText(const TChessProblem& P) {
+    if (P.m_setTags.empty()) return {};
+    std::wstring s = L"//#TAGS\n";
+    for (const std::wstring& sTag : P.m_setTags) s += L"//#" + sTag + L"\n";
+    return s;
+}
+
+std::wstring VariantsToText(const TVariantMap& mapVariants, std::uint8_t nNameFlags, bool bComments) {
+    if (mapVariants.empty()) return {};
+    std::wstring s = L"//!VARIANTS\n";
+    for (const auto& [sName, variant] : mapVariants)
+        s += L"//!" + VariantToText(variant, bComments, nNameFlags, false) + L"\n";
+    s += L"//!ENDVARIANTS\n";
+    return s;
+}
+
+namespace {
+
+// "After k move(s): " prefix of a description for a position k plies after the problem's.
+std::wstring DescriptionForLaterNode(const std::wstring& sDescription, int nPlies) {
+    std::wstring sBase = sDescription;
+    int k = nPlies;
+    const std::size_t nAfter = sDescription.find(L"After ");
+    if (nAfter != std::wstring::npos) {
+        const std::size_t n1 = sDescription.find(L" move(s): ");
+        const std::size_t n2 = sDescription.find(L" moves: ");
+        std::size_t nMarker = std::wstring::npos, nLen = 0;
+        const bool b1 = n1 != std::wstring::npos && n1 > nAfter;
+        const bool b2 = n2 != std::wstring::npos && n2 > nAfter;
+        if (b2 && (!b1 || n2 < n1)) {
+            nMarker = n2;
+            nLen = 8;
+        } else if (b1) {
+            nMarker = n1;
+            nLen = 10;
+        }
+        if (nMarker != std::wstring::npos) {
+            const std::wstring sNumber = sDescription.substr(nAfter + 6, nMarker - nAfter - 6);
+            bool bOk = !sNumber.empty();
+            bool bStar = false;
+            for (std::size_t i = 0; i < sNumber.size() && bOk; ++i) {
+                if (sNumber[i] == L'*' && i + 1 == sNumber.size() && i > 0) bStar = true;
+                else if (sNumber[i] < L'0' || sNumber[i] > L'9') bOk = false;
+            }
+            if (bOk) {
+                const int u = std::stoi(sNumber.substr(0, sNumber.size() - (bStar ? 1 : 0)));
+                k += bStar ? 2 * u - 1 : 2 * u;
+                sBase = sDescription.substr(nMarker + nLen);
+            }
+        }
+    }
+    std::wstring s = L"After " + std::to_wstring((k + 1) / 2) + (k % 2 ? L"*" : L"") + L" move(s): " + sBase;
+    return s;
+}
+
+}  // namespace
+
+std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool bVariants, std::uint8_t nNameFlags,
+                           bool bTags) {
+    std::wstring s = L"#" + std::to_wstring(node.m_nMoves / 2 + 1) + L"\n";
+    if (bTags) s += TagsToText(P);
+    const bool bRoot = node.m_nMoves == node.m_nRootMoves;
+    if (bVariants && bRoot) {
+        s += VariantsToText(P.m_mapVariants, nNameFlags);
+        if (!P.m_FileSortIndications.IsEmpty())
+            s += L"//@SortIndications: " + platform::Utf8ToWide(SortIndicationsToText(P.m_FileSortIndications)) + L"\n";
+    }
+    std::wstring sDescription =
+        bRoot ? P.m_sDescription : DescriptionForLaterNode(P.m_sDescription, int(node.m_nRootMoves) - int(node.m_nMoves));
+    if (sDescription.size() > 512) sDescription.resize(512);
+    s += L"{  Description: " + sDescription + L"\n  FEN: " + platform::Utf8ToWide(GetFENString(node, true)) + L"\n}";
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool IsSameProblemRecord(const TChessProblem& a, const TChessProblem& b, std::string* pDiff) {
+    auto differ = [&](const char* szField) {
+        if (pDiff) *pDiff = szField;
+        return false;
+    };
+    auto sameMoves = [](const TMoveList& x, const TMoveList& y) {
+        if (x.m_moves.size() != y.m_moves.size()) return false;
+        for (std::size_t i = 0; i < x.m_moves.size(); ++i)
+            if (!IsSameMove(x.m_moves[i], y.m_moves[i])) return false;
+        return true;
+    };
+    if (a.m_nId != b.m_nId) return differ("m_nId");
+    if (a.m_nKind != b.m_nKind) return differ("m_nKind");
+    if (a.m_nPlies != b.m_nPlies || a.m_nSearchPlies != b.m_nSearchPlies) return differ("m_nPlies");
+    if (a.m_nOptions != b.m_nOptions) return differ("m_nOptions");
+    if (a.m_nThreadsOption != b.m_nThreadsOption) return differ("m_nThreadsOption");
+    if (a.m_nLevelsOption != b.m_nLevelsOption) return differ("m_nLevelsOption");
+    if (a.m_nSchedulerLevelsOption != b.m_nSchedulerLevelsOption) return differ("m_nSchedulerLevelsOption");
+    if (a.m_nLichessLevelsOption != b.m_nLichessLevelsOption) return differ("m_nLichessLevelsOption");
+    if (a.m_nGlobalRegisterMB != b.m_nGlobalRegisterMB) return differ("m_nGlobalRegisterMB");
+    if (a.m_bStopRelaxOnFirstSolution != b.m_bStopRelaxOnFirstSolution) return differ("m_bStopRelaxOnFirstSolution");
+    if (a.m_nGuiCheckCount != b.m_nGuiCheckCount || a.m_bGuiCheckAux != b.m_bGuiCheckAux) return differ("m_nGuiCheckCount");
+    if (a.m_nUseMainVariantAsSortIndications != b.m_nUseMainVariantAsSortIndications)
+        return differ("m_nUseMainVariantAsSortIndications");
+    if (a.m_setRequires != b.m_setRequires) return differ("m_setRequires");
+    if (a.m_setAllSolutionsRequires != b.m_setAllSolutionsRequires) return differ("m_setAllSolutionsRequires");
+    if (a.m_mapHeuristicOptions != b.m_mapHeuristicOptions) return differ("m_mapHeuristicOptions");
+    if (a.m_sDescription != b.m_sDescription) return differ("m_sDescription");
+    if (a.m_setTags != b.m_setTags) return differ("m_setTags");
+    if (a.m_mapVariants.size() != b.m_mapVariants.size()) return differ("m_mapVariants");
+    for (auto it = a.m_mapVariants.begin(), jt = b.m_mapVariants.begin(); it != a.m_mapVariants.end(); ++it, ++jt)
+        if (it->first != jt->first || !(it->second == jt->second)) return differ("m_mapVariants");
+    if (!a.m_FileSortIndications.IsSameContent(b.m_FileSortIndications)) return differ("m_FileSortIndications");
+    if (std::memcmp(a.GetPosition()->m_board, b.GetPosition()->m_board, 64) != 0) return differ("board");
+    if (a.GetPosition()->m_nMoves != b.GetPosition()->m_nMoves ||
+        a.GetPosition()->m_nRootMoves != b.GetPosition()->m_nRootMoves)
+        return differ("root plies");
+    if (a.GetShownLine().size() != b.GetShownLine().size()) return differ("moves line");
+    for (std::size_t i = 0; i < a.GetShownLine().size(); ++i)
+        if (!IsSameMove(a.GetShownLine()[i], b.GetShownLine()[i])) return differ("moves line");
+    if (std::memcmp(a.m_pShownNode->m_board, b.m_pShownNode->m_board, 64) != 0) return differ("shown board");
+    if (!sameMoves(a.m_vAnswer, b.m_vAnswer)) return differ("m_vAnswer");
+    if (!sameMoves(a.m_vExpectedSortWhiteMoves, b.m_vExpectedSortWhiteMoves)) return differ("m_vExpectedSortWhiteMoves");
+    return true;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,64 @@
+#pragma once
+// Problem files (.cp): the parser of one problem, the reader of a whole file into a map of
+// problems, the writer, the new-file template and the problem text of the clipboard.
+//
+// The reader loses nothing the writer can write, and the writer writes everything the
+// reader accepts, in the reader's order: reading a written file gives an equal record.
+//
+// Failures: ParseProblemText throws a narrow std::string with the message. ReadProblemFile
+// re-throws every failure with "\nwhen loading file " and the name added: as a narrow
+// std::string (UTF-8), or as a std::wstring for "Error opening file: " + name.
+// WriteProblemFile throws the std::wstring "Error opening file: " + name.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "problem/chess_problem.h"
+#include "problem/lexer.h"
+
+namespace tarnwick {
+
+using TProblemMap = std::map<std::int32_t, std::unique_ptr<TChessProblem>>;
+
+// Parses one problem at pCursor into P (freshly constructed); returns the cursor after it.
+const char* ParseProblemText(TChessProblem& P, const char* pCursor, bool bUtf8, TDefaultOptionsMap& mapDefaults);
+
+// Reads every problem of the file into the map (a number read twice replaces the earlier
+// problem). With bCreate a missing file is first created from the new-file template.
+// With bConsole the reader prints "Problem %d read from file." lines on the standard output.
+void ReadProblemFile(const std::wstring& sName, TProblemMap& map, bool bCreate, bool bConsole = true);
+// Reads a whole text (the contents of a file) into the map; failures as ParseProblemText.
+void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole = false);
+
+// The whole file text the writer produces for the map (bComments: variant comments).
+[[nodiscard]] std::string ProblemFileText(const TProblemMap& map, bool bComments = true);
+// The text of one problem as the writer lays it out (starting with its empty line).
+[[nodiscard]] std::string ProblemToFileText(const TChessProblem& P, bool bComments = true);
+// Writes the map as a .cp file (two files, "x" with comments and plain without, while
+// CommentCompatibilityMode is on). An existing file is kept as name + ".BAK"; each file is
+// written beside the old one and renamed over it, so a failed write leaves the old file.
+void WriteProblemFile(const std::wstring& sName, const TProblemMap& map);
+
+// Appends "x" to the name unless it ends with one (bAppend), or removes one trailing "x".
+void SetCommentFormatSuffix(std::wstring& sName, bool bAppend);
+
+// The template of a new file: mode 0 only when the file does not exist, 1 asks before
+// replacing an existing one, other modes always write. True when every file was written.
+bool CreateNewProblemFile(const std::wstring& sName, int nMode);
+
+// "//#TAGS\n" and "//#" + tag + "\n" per tag; empty without tags.
+[[nodiscard]] std::wstring TagsToText(const TChessProblem& P);
+// "//!VARIANTS\n", "//!" + variant + "\n" per variant, "//!ENDVARIANTS\n"; empty without.
+[[nodiscard]] std::wstring VariantsToText(const TVariantMap& mapVariants, std::uint8_t nNameFlags, bool bComments = true);
+// The problem text of a node of P (clipboard): "#n", tags, variants, block with description
+// (prefixed "After k move(s): " for a later node) and FEN.
+[[nodiscard]] std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool bVariants,
+                                         std::uint8_t nNameFlags, bool bTags);
+
+// Field-by-field equality of what a problem file carries (the round-trip contract).
+[[nodiscard]] bool IsSameProblemRecord(const TChessProblem& a, const TChessProblem& b, std::string* pDifference = nullptr);
+
+}  // namespace tarnwick

@@ -1,0 +1,369 @@
+#include "problem/problem_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/fen.h"
+#include "platform/text.h"
+#include "problem/options.h"
+
+namespace tarnwick {
+namespace {
+
+// Reads a text; the error message (narrow) is returned in sError when it fails.
+bool ReadText(const std::string& sText, TProblemMap& map, std::string* pError = nullptr) {
+    try {
+        ReadProblemText(sText, map, false);
+        return true;
+    } catch (const std::string& s) {
+        if (pError) *pError = s;
+    } catch (const std::exception& e) {
+        if (pError) *pError = e.what();
+    }
+    return false;
+}
+
+std::string ErrorOf(const std::string& sText) {
+    TProblemMap map;
+    std::string sError;
+    if (ReadText(sText, map, &sError)) return "(read without error)";
+    return sError;
+}
+
+void ExpectRoundTrip(const std::string& sText) {
+    TProblemMap first;
+    std::string sError;
+    ASSERT_TRUE(ReadText(sText, first, &sError)) << sError;
+    const std::string sWritten = ProblemFileText(first);
+    TProblemMap second;
+    ASSERT_TRUE(ReadText(sWritten, second, &sError)) << sError << "\n--- written:\n" << sWritten;
+    ASSERT_EQ(first.size(), second.size());
+    for (const auto& [nId, pProblem] : first) {
+        ASSERT_TRUE(second.count(nId)) << nId;
+        std::string sDiff;
+        EXPECT_TRUE(IsSameProblemRecord(*pProblem, *second.at(nId), &sDiff))
+            << "problem " << nId << " differs in " << sDiff << "\n--- written:\n" << sWritten;
+    }
+    // Writing again gives the same text.
+    EXPECT_EQ(ProblemFileText(second), sWritten);
+}
+
+// Every header word, both position forms, tags, variants, sort indications, lists, MOVES.
+const char* const kEveryWord = R"(UTF-8
+//!default #3 AllSolutions
+
+1 #3 nomirror StopOnDual STOPON3SOL StopOn4Sol MirrorOnly UseMainVariantAsSortIndications
+  THREADS 200^3 SchedulerLevels 4 NoGlobReg GlobRegMB 512 GUICHECKBESTDEFENCE GUICHECK 3
+  SAFEMODE Requires syzygy ONLYIFAVAIL precalc AllSolutionsRequires tb7 RequiresSyzygy
+  AllSolutionsRequiresSyzygy UsePredefinedSettings HybridBruteForce BruteForce
+  StopRelaxHeuristicsOnFirstSolution LichessLevels 2 SH_KEYSQUARE (e4) sh_findforcedmate OFF
+  SH_DONTLETFIGUREUNBLOCK (c3 f6)
+//#TAGS
+//#Zugzwang
+//#Ideal mate
+//!VARIANTS
+//!{Main variant} Qa7-f2 Kc1-b1[forced] Qf2-b2
+//!{Try} Qa7-a1+ Kc1-c2
+//!ENDVARIANTS
+//@SortIndications: 1.Qa7-f2; 2.Qf2:b2*+; ~Qh8; 1.0-0
+{
+	Description:   Two spaces before, a Polish word: żółw  
+	W: Ke1, Rh1, Qa7
+	B: Kc1
+	ExpectedSortWhiteMovesOnly: Qa7-f2, Rh1-h2
+}
+
+2 s#2 GUICHECKBESTDEFENCEANDAUX 2
+{
+	D: selfmate with an empty answer list
+	FEN: 8/8/8/8/8/8/8/k1K5
+	Answer: }
+
+3 {
+	Desc: game position after moves from a FEN
+	FEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR
+	MOVES: e2-e4 e7-e5 Ng1-f3 Nb8-c6 Bf1-c4 Ng8-f6 0-0 Bf8-c5
+	Answer: Nf3:e5, d2-d4
+}
+
+4 {
+	FEN: 4k3/3p4/8/4P3/8/8/8/4K3
+	MOVES: e1-e2 d7-d5 e5:d6
+}
+
+5 #2
+{
+	W: Kc6, Qh5
+	B: Ka8
+	SWM: Qh5-e8, Qh5-d5
+}
+)";
+
+TEST(ProblemFile, RoundTripOfEveryWordAndForm) {
+    ExpectRoundTrip(kEveryWord);
+    TProblemMap map;
+    ASSERT_TRUE(ReadText(kEveryWord, map));
+    const TChessProblem& p = *map.at(1);
+    EXPECT_EQ(p.m_nThreadsOption, 200);  // above 127: kept, not wrapped to a negative byte
+    EXPECT_EQ(p.m_nLevelsOption, 3);
+    EXPECT_EQ(p.m_nOptions & OPT_ALLSOLUTIONS, OPT_ALLSOLUTIONS);  // from the default clause
+    EXPECT_EQ(p.m_nGuiCheckCount, 3);
+    EXPECT_EQ(p.m_setRequires.size(), 2u);
+    EXPECT_EQ(p.m_mapHeuristicOptions.at(0x40000), "e4");
+    EXPECT_EQ(p.m_mapHeuristicOptions.at(0x200), "OFF");
+    EXPECT_EQ(p.m_mapHeuristicOptions.at(0x80), "c3f6");
+    EXPECT_EQ(p.m_sDescription, L"Two spaces before, a Polish word: \u017c\u00f3\u0142w");
+    EXPECT_EQ(p.m_mapVariants.size(), 2u);
+    EXPECT_EQ(p.m_vExpectedSortWhiteMoves.m_moves.size(), 2u);
+    EXPECT_EQ(p.m_nOptions & (OPT_EXPECTEDSORTWHITEMOVES | OPT_EXPECTEDSORTWHITEMOVESONLY), 0x600u);
+    EXPECT_EQ(map.at(2)->GetKind(), ProblemKind::Selfmate);
+    EXPECT_EQ(map.at(2)->m_nPlies, 5);
+    EXPECT_EQ(map.at(2)->m_bGuiCheckAux, 1);
+}
+
+TEST(ProblemFile, RoundTripOfTheSampleFile) {
+    std::ifstream in(std::filesystem::path(TARNWICK_SOURCE_DIR) / "data" / "sample_problems.cp", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    ExpectRoundTrip(ss.str());
+    TProblemMap map;
+    ASSERT_TRUE(ReadText(ss.str(), map));
+    EXPECT_GE(map.size(), 12u);
+    for (const auto& [nId, p] : map) {
+        EXPECT_EQ(p->GetKind(), ProblemKind::Mate) << nId;
+        EXPECT_TRUE(p->m_nOptions & OPT_ANSWER) << nId;
+        EXPECT_GE(p->GetMoveCount(), 2);
+        EXPECT_LE(p->GetMoveCount(), 5);
+    }
+}
+
+// MOVES are played from the position given before them and every move is checked.
+TEST(ProblemFile, MovesStartFromTheGivenPosition) {
+    TProblemMap map;
+    std::string sError;
+    ASSERT_TRUE(ReadText("7 {\n FEN: 4k3/8/8/8/8/8/4P3/4K3\n MOVES: e2-e4 e8-d7\n}\n", map, &sError)) << sError;
+    const TChessProblem& p = *map.at(7);
+    EXPECT_EQ(GetFENString(*p.GetPosition(), true), "4k3/8/8/8/8/8/4P3/4K3");
+    EXPECT_EQ(GetFENString(*p.m_pShownNode, true), "8/3k4/8/8/4P3/8/8/4K3");
+    EXPECT_EQ(p.m_pShownNode->m_nMoves, 253);
+
+    // Without a position the game starts from the initial one.
+    map.clear();
+    ASSERT_TRUE(ReadText("8 {\n MOVES: e2-e4 e7-e5\n}\n", map, &sError)) << sError;
+    EXPECT_EQ(GetFENString(*map.at(8)->GetPosition(), true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+    EXPECT_EQ(GetFENString(*map.at(8)->m_pShownNode, true), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR");
+}
+
+TEST(ProblemFile, MovesAreCheckedAndBounded) {
+    struct TRow {
+        const char* m_szName;
+        std::string m_sText;
+        std::string m_sError;
+    };
+    std::string sLong = "9 {\n FEN: 4k3/8/8/8/8/8/8/R3K3\n MOVES:";
+    for (int i = 0; i < 128; ++i) sLong += " a1-a2 e8-d8 a2-a1 d8-e8";
+    sLong += "\n}\n";
+    const TRow aRows[] = {
+        {"illegal for the piece", "9 {\n FEN: 4k3/8/8/8/8/8/8/R3K3\n MOVES: a1-b2\n}\n",
+         "Illegal move in Moves section: Ra1-b2"},
+        {"leaves the king in check", "9 {\n FEN: 4k3/8/8/8/8/8/3r4/R3K3\n MOVES: e1-d1\n}\n",
+         "Illegal move in Moves section: Ke1-d1"},
+        {"wrong side", "9 {\n FEN: 4k3/8/8/8/8/8/8/R3K3\n MOVES: e8-d8\n}\n", "Illegal move in Moves section: "},
+        {"promotion without its piece", "9 {\n FEN: 4k3/1P6/8/8/8/8/8/4K3\n MOVES: b7-b8\n}\n",
+         "Illegal move in Moves section: b7-b8"},
+        {"longer than the stack", sLong, "Moves section too long: "},
+    };
+    for (const TRow& row : aRows) {
+        const std::string sError = ErrorOf(row.m_sText);
+        EXPECT_EQ(sError.substr(0, row.m_sError.size()), row.m_sError) << row.m_szName << ": " << sError;
+    }
+}
+
+// The messages of the lexer and the parser, exactly.
+TEST(ProblemFile, MalformedInputsGiveTheirMessages) {
+    struct TRow {
+        const char* m_szText;
+        const char* m_szError;
+    };
+    const TRow aRows[] = {
+        {"1 #2 {", "Unexpected end of file."},
+        {"1 #2 /* open", "Unexpected end of file before comment closed."},
+        {"1 #2 /x {", "Unexpected lexem (slash)."},
+        {"- #2 {", "Alphanumeric identifier expected. Found: -"},
+        {"//!default #3\n1 #3 {", "Incorrect 'default' clause."},
+        {"//!default 3 AllSolutions\n1 #3 {", "Error in 'default' clause."},
+        {"//!default #3 StopOnDual\n1 #3 {", "Unrecognizable option: StopOnDual"},
+        {"1 #2 Bogus {", "Opening bracket expected { or unrecognized option encountered: BOGUS"},
+        {"1 #2 SH_KEYSQUARE e4 {", "Unexpected lexem after SH_KEYSQUARE: e4 (expected opening bracket or OFF)"},
+        {"1 #2 SH_DONTLETFIGUREUNBLOCK (a1b2c3d4e5f6g7h8a2) {", "Error in ParseSetOfSquares: a1b2c3d4e5f6g7h8a2"},
+        {"1 #2 SH_DONTLETFIGUREUNBLOCK (a1,) {", "Error in ParseSetOfSquares: a1,"},
+        {"1 #2 //!VARIANTS\n//!ENDVARIANTS\n}", "Opening bracket expected."},
+        {"1 #2 { D x }", "Colon ':' expected after description identifier."},
+        {"1 #2 { FEN x }", "Colon ':' expected after FEN identifier."},
+        {"1 #2 { FEN: }", "Improper FEN code"},
+        {"1 #2 { FEN: 8/8/8 }", "Improper FEN code"},
+        {"1 #2 { X: }", "White figures identifier expected (W, WH or WHITE)."},
+        {"1 #2 { W Ke1 }", "Colon ':' expected after white figures identifier."},
+        {"1 #2 { W: Kee1 }", "White figure specification is invalid: KEE1"},
+        {"1 #2 { W: Ki1 }", "White figure position is invalid: KI1"},
+        {"1 #2 { W: Ke1, Qe1 }", "Square e1 already occupied."},
+        {"1 #2 { W: Ke1 }", "Black figures identifier expected (B, BL or BLACK)."},
+        {"1 #2 { W: Ke1 Qd1 }", "Black figures identifier expected (B, BL or BLACK)."},
+        {"1 #2 { W: Ke1 B Ke8 }", "Colon expected after black figures identifier."},
+        {"1 #2 { W: Ke1 B: Keee8 }", "Black figure specification is invalid: KEEE8"},
+        {"1 #2 { W: Ke1 B: Kj8 }", "Black figure position is invalid: KJ8"},
+        {"1 #2 { W: Ke1 B: Ke8, e1 }", "Square e1 already occupied."},
+        {"1 #2 { W: Ke1 B: Ke8 MOVES e2 }", "Colon expected after Moves section start."},
+        {"1 #2 { W: Ke1 B: Ke8 MOVES: 0 0 }", "Hyphen expected."},
+        {"1 #2 { W: Ke1 B: Ke8 MOVES: 0-x }", "Incorrect castling symbol: x"},
+        {"1 #2 { W: Ke1 B: Ke8 MOVES: e9-e2 }", "Invalid 'from' position: E9"},
+        {"1 #2 { W: Ke1 B: Ke8 MOVES: e1 e2 }", "Invalid lexem encountered: e2"},
+        {"1 #2 { W: Ke1 B: Ke8 MOVES: e1-e }", "Invalid 'to' position: e"},
+        {"1 #2 { W: Ke1 B: Ke8 Answer e1-e2 }", "Colon expected after correct answer identifier."},
+        {"1 #2 { W: Ke1 B: Ke8 Answer: e1e2 }", "Invalid correct answer ('from' element): e1e2"},
+        {"1 #2 { W: Ke1 B: Ke8 Answer: i1-e2 }", "Invalid correct answer ('from' element): i1"},
+        {"1 #2 { W: Ke1 B: Ke8 Answer: e1 e2 }", "Hyphen expected to separate correct answer elements"},
+        {"1 #2 { W: Ke1 B: Ke8 Answer: e1-e }", "Invalid correct answer ('to' element): E"},
+        {"1 #2 { W: Ke1 B: Ke8 Answer: 0-x }", "Invalid correct answer: x"},
+        {"1 #2 { W: Ke1 B: Ke8 Answer: 0-0 e1-e2 }",
+         "Comma should separate various solutions of the problem, but encountered: e1"},
+        {"1 #2 { W: Ke1 B: Ke8 e1-e2 }", "Closing bracket expected."},
+        {"1 #0 { W: Ke1 B: Ke8 }", "Stipulation out of range: #0"},
+        {"1 #301 { W: Ke1 B: Ke8 }", "Stipulation out of range: #301"},
+        {"1 s#300 { W: Ke1 B: Ke8 }", "Stipulation out of range: s#300"},
+        {"1 #2 { FEN: 8/8/8/8/8/8/8/8 }", "Illegal number of kings."},
+        {"1 #2 { W: Ke1, Ke2 B: Ke8 }", "Illegal number of kings."},
+    };
+    for (const TRow& row : aRows) {
+        const std::string sError = ErrorOf(row.m_szText);
+        EXPECT_EQ(sError.substr(0, std::string(row.m_szError).size()), row.m_szError) << row.m_szText;
+    }
+}
+
+TEST(ProblemFile, AcceptedEdgeCases) {
+    TProblemMap map;
+    std::string sError;
+    // Only the mark, blanks and comments: no problem, no failure.
+    ASSERT_TRUE(ReadText("UTF-8 \n/* nothing */ // here\n", map, &sError)) << sError;
+    EXPECT_TRUE(map.empty());
+    // A number followed directly by "{": kind 4 with 255 plies. Keywords in any case.
+    ASSERT_TRUE(ReadText("5 threads 4^2 guicheck { wh: Ke1 bl: ke8 }", map, &sError)) << sError;
+    EXPECT_EQ(map.at(5)->GetKind(), ProblemKind::NoStipulation);
+    EXPECT_EQ(map.at(5)->m_nPlies, 255);
+    EXPECT_EQ(map.at(5)->m_nThreadsOption, 4);
+    EXPECT_EQ(map.at(5)->m_nLevelsOption, 2);
+    EXPECT_EQ(map.at(5)->m_nGuiCheckCount, 1);
+    // A second problem of the same number replaces the first.
+    ASSERT_TRUE(ReadText("5 #2 { W: Ke1 B: Ke8 } 5 #3 { W: Ke1 B: Ke8 }", map, &sError)) << sError;
+    EXPECT_EQ(map.at(5)->m_nPlies, 5);
+    // A default clause gives AllSolutions to #3 and s#3, to no other.
+    map.clear();
+    ASSERT_TRUE(ReadText("//!default #3 AllSolutions\n1 #3 {W: Ke1 B: Ke8} 2 s#3 {W: Ke1 B: Ke8} "
+                         "3 #2 {W: Ke1 B: Ke8}",
+                         map, &sError))
+        << sError;
+    EXPECT_TRUE(map.at(1)->m_nOptions & OPT_ALLSOLUTIONS);
+    EXPECT_TRUE(map.at(2)->m_nOptions & OPT_ALLSOLUTIONS);
+    EXPECT_FALSE(map.at(3)->m_nOptions & OPT_ALLSOLUTIONS);
+    // An answer list with a piece letter and castling; the "}" of the list ends the block.
+    ASSERT_TRUE(ReadText("4 #2 { W: Ke1, Rh1, Ng1, e2 B: Ke8 A: e2-e4, Ng1-f3, 0-0 }", map, &sError)) << sError;
+    ASSERT_EQ(map.at(4)->m_vAnswer.m_moves.size(), 3u);
+    EXPECT_EQ(map.at(4)->m_vAnswer.m_moves[2].m_to, 6);
+    // Windows line ends.
+    ASSERT_TRUE(ReadText("6 #2\r\n{\r\n\tDescription: crlf \r\n\tFEN: 4k3/8/8/8/8/8/8/4K3\r\n}\r\n", map, &sError))
+        << sError;
+    EXPECT_EQ(map.at(6)->m_sDescription, L"crlf");
+}
+
+TEST(ProblemFile, AnsiFileIsDecodedWithTheCodePage) {
+    TProblemMap map;
+    std::string sError;
+    // "Zażółć" in Windows-1250, no UTF-8 mark.
+    ASSERT_TRUE(ReadText("1 #2 { D: Za\xbf\xf3\xb3\xe6\n FEN: 4k3/8/8/8/8/8/8/4K3 }", map, &sError)) << sError;
+    EXPECT_EQ(map.at(1)->m_sDescription, L"Za\u017c\u00f3\u0142\u0107");
+    // The writer always writes UTF-8 with the mark.
+    EXPECT_EQ(ProblemFileText(map).substr(0, 6), "UTF-8\n");
+    EXPECT_NE(ProblemFileText(map).find("Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87"), std::string::npos);
+}
+
+class ProblemFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("tarnwick_problem_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override {
+        Options().m_bCommentCompatibilityMode = false;
+        std::filesystem::remove_all(m_dir);
+    }
+    std::wstring Name(const char* sz) const { return platform::Utf8ToWide((m_dir / sz).string()); }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(ProblemFileOnDisk, ReadErrorsNameTheFile) {
+    TProblemMap map;
+    try {
+        ReadProblemFile(Name("missing.cp"), map, false, false);
+        FAIL() << "no error";
+    } catch (const std::wstring& s) {
+        EXPECT_EQ(s.substr(0, 20), L"Error opening file: ");
+        EXPECT_NE(s.find(L"\nwhen loading file "), std::wstring::npos);
+    }
+    std::ofstream(m_dir / "bad.cp") << "1 #2 { W: Kz1 }";
+    try {
+        ReadProblemFile(Name("bad.cp"), map, false, false);
+        FAIL() << "no error";
+    } catch (const std::string& s) {
+        EXPECT_EQ(s, "White figure position is invalid: KZ1\nwhen loading file " + (m_dir / "bad.cp").string());
+    }
+}
+
+TEST_F(ProblemFileOnDisk, CreateWriteReadAndBackup) {
+    TProblemMap map;
+    ReadProblemFile(Name("new.cp"), map, true, false);  // created from the template
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.at(1)->m_nPlies, 3);
+    map.at(1)->m_sDescription = L"changed";
+    WriteProblemFile(Name("new.cp"), map);
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "new.cp.BAK"));
+    TProblemMap again;
+    ReadProblemFile(Name("new.cp"), again, false, false);
+    EXPECT_TRUE(IsSameProblemRecord(*map.at(1), *again.at(1)));
+
+    // Comment format: "x" file with variant comments, plain file without; the reader takes "x".
+    Options().m_bCommentCompatibilityMode = true;
+    TVariant v;
+    ParseVariantLine(v, L"{Main variant} Ke1-d1[note]", false);
+    map.at(1)->m_mapVariants[v.GetName()] = v;
+    WriteProblemFile(Name("c.cp"), map);
+    std::stringstream x, plain;
+    x << std::ifstream(m_dir / "c.cpx").rdbuf();
+    plain << std::ifstream(m_dir / "c.cp").rdbuf();
+    EXPECT_NE(x.str().find("Ke1-d1[note]"), std::string::npos);
+    EXPECT_EQ(plain.str().find("[note]"), std::string::npos);
+    TProblemMap fromX;
+    ReadProblemFile(Name("c.cp"), fromX, false, false);
+    EXPECT_EQ(fromX.at(1)->m_mapVariants.begin()->second.GetMoves()[0].m_sComment, L"note");
+}
+
+TEST(ProblemText, LaterNodeDescriptionPrefix) {
+    TProblemMap map;
+    ASSERT_TRUE(ReadText("1 {\n D: After 1 move(s): base\n FEN: 4k3/8/8/8/8/8/4P3/4K3\n MOVES: e2-e4 e8-d7\n}\n", map));
+    const TChessProblem& p = *map.at(1);
+    const std::wstring s = ProblemToText(p, *p.m_pShownNode, false, 0, false);
+    // The old prefix counts 2 plies; the shown node lies 2 plies further.
+    EXPECT_NE(s.find(L"Description: After 2 move(s): base"), std::wstring::npos) << platform::WideToUtf8(s);
+    const std::wstring s1 = ProblemToText(p, *p.GetShownLineNode(0), false, 0, false);
+    EXPECT_NE(s1.find(L"After 2* move(s): base"), std::wstring::npos) << platform::WideToUtf8(s1);
+    const std::wstring s0 = ProblemToText(p, *p.GetPosition(), false, 0, false);
+    EXPECT_NE(s0.find(L"Description: After 1 move(s): base"), std::wstring::npos) << platform::WideToUtf8(s0);
+}
+
+}  // namespace
+}  // namespace tarnwick

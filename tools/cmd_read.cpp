@@ -1,0 +1,64 @@
+// tarnwick-cli read FILE: reads a problem file and lists its problems, or the reader's error.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "core/fen.h"
+#include "platform/text.h"
+#include "problem/problem_file.h"
+#include "tools/cli_commands.h"
+
+namespace tarnwick::cli {
+namespace {
+
+std::string LongAlgebraic(const TMove& move) {
+    std::string s = SquareName(move.m_from) + SquareName(move.m_to);
+    if (move.PromotionKind()) s += char(LetterOfPieceCode[move.PromotionKind() | FIG_BLACK]);
+    return s;
+}
+
+std::string Stipulation(const TChessProblem& p) {
+    switch (p.GetKind()) {
+    case ProblemKind::Mate: return "#" + std::to_string(p.GetMoveCount());
+    case ProblemKind::Selfmate: return "s#" + std::to_string(p.GetMoveCount());
+    default: return "-";
+    }
+}
+
+int RunRead(std::span<const std::string_view> aArgs) {
+    if (aArgs.size() != 1) throw TUsageError{"read takes one file name"};
+    TProblemMap map;
+    try {
+        ReadProblemFile(platform::Utf8ToWide(aArgs[0]), map, false, false);
+    } catch (const std::string& s) {
+        std::cerr << "error: " << s << '\n';
+        return kExitFailed;
+    } catch (const std::wstring& s) {
+        std::cerr << "error: " << platform::WideToUtf8(s) << '\n';
+        return kExitFailed;
+    }
+    for (const auto& [nId, pProblem] : map) {
+        const TChessProblem& p = *pProblem;
+        std::cout << "problem " << nId << ": " << Stipulation(p) << "  FEN " << GetFENString(*p.GetPosition(), true);
+        if (!p.GetShownLine().empty()) {
+            std::cout << "  moves:";
+            for (const TMove& m : p.GetShownLine()) std::cout << ' ' << LongAlgebraic(m);
+        }
+        if (p.m_nOptions & OPT_ANSWER) {
+            std::cout << "  keys:";
+            if (p.m_vAnswer.m_moves.empty()) std::cout << " none";
+            for (const TMove& m : p.m_vAnswer.m_moves) std::cout << ' ' << LongAlgebraic(m);
+        }
+        if (!p.m_sDescription.empty()) std::cout << "  \"" << platform::WideToUtf8(p.m_sDescription) << '"';
+        std::cout << '\n';
+    }
+    std::cout << map.size() << (map.size() == 1 ? " problem read\n" : " problems read\n");
+    return kExitOk;
+}
+
+const TCommandRegistration s_registration{TCommand{
+    "read", "tarnwick-cli read FILE.cp", "read a problem file and list its problems (number, stipulation, FEN, keys)",
+    RunRead}};
+
+}  // namespace
+}  // namespace tarnwick::cli
