@@ -157,6 +157,9 @@ struct TProblemEngineHooks {
     // fnReleaseRootData releases it before the node is freed.
     void (*fnAttachRootData)(TChessProblem& owner, TChessboard& root, std::uint16_t nThreads) = nullptr;
     void (*fnReleaseRootData)(TChessboard& root) noexcept = nullptr;
+    // Keys the problem's solved-problems register to its start board after the board was
+    // set (file reader, paste).
+    void (*fnKeyPositionRegister)(TChessProblem& problem) = nullptr;
 };
 void SetProblemEngineHooks(const TProblemEngineHooks& hooks) noexcept;
 [[nodiscard]] const TProblemEngineHooks& GetProblemEngineHooks() noexcept;

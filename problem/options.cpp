@@ -79,8 +79,11 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
     // A percentage: values outside 1..100 would wrap in the byte or ask for no memory at all.
     o.m_nMaxMemRatioForTempReg = ClampMemRatio(Int(L"MaxMemRatioForTempReg", d.m_nMaxMemRatioForTempReg));
     o.m_bClearRegisterOnStartSolving = Bool(L"ClearRegisterOnStartSolving", d.m_bClearRegisterOnStartSolving);
-    o.m_nMaxMemRatioForPrecalculatedData =
-        ClampMemRatio(Int(L"MaxMemRatioForPrecalculatedData", d.m_nMaxMemRatioForPrecalculatedData));
+    {
+        // 0 gives the precalculated data no memory; more than 100 percent is not there.
+        const int n = Int(L"MaxMemRatioForPrecalculatedData", d.m_nMaxMemRatioForPrecalculatedData);
+        o.m_nMaxMemRatioForPrecalculatedData = std::uint8_t(n < 0 ? 0 : n > 100 ? 100 : n);
+    }
     o.m_bLetAnalyzeTheSameMoveInTwoThreads =
         Bool(L"LetAnalyzeTheSameMoveInTwoThreads", d.m_bLetAnalyzeTheSameMoveInTwoThreads);
     o.m_bCommentCompatibilityMode = Bool(L"CommentCompatibilityMode", d.m_bCommentCompatibilityMode);

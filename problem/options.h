@@ -23,7 +23,7 @@ struct TOptions {
     bool m_bPromptHeuristics = false;
     std::uint8_t m_nMaxMemRatioForTempReg = 20;        // percent, 1..100
     bool m_bClearRegisterOnStartSolving = false;
-    std::uint8_t m_nMaxMemRatioForPrecalculatedData = 20;  // percent, 1..100
+    std::uint8_t m_nMaxMemRatioForPrecalculatedData = 20;  // percent, 0..100
     bool m_bLetAnalyzeTheSameMoveInTwoThreads = true;
     bool m_bCommentCompatibilityMode = false;
     bool m_bShowMainVariant = true;

@@ -359,6 +359,7 @@ const char* ParseProblemText(TChessProblem& P, const char* p, bool bUtf8, TDefau
     }
     if (sCurrent != "}") throw std::string("Closing bracket expected.");
     (void)root.UpdateFromBoard(true);
+    if (GetProblemEngineHooks().fnKeyPositionRegister) GetProblemEngineHooks().fnKeyPositionRegister(P);
     return p;
 }
 

@@ -40,6 +40,11 @@ bool TVariant::MirrorFiles() {
     return true;
 }
 
+std::map<std::int32_t, TForwardList>& ForwardMoveLists() {
+    static std::map<std::int32_t, TForwardList> s_map;
+    return s_map;
+}
+
 const std::wstring& MainVariantName(int nLanguage) noexcept {
     return MainVariantNames[nLanguage == 0 ? 0 : nLanguage == 2 ? 2 : 1];
 }

@@ -83,6 +83,15 @@ bool MirrorAllVariants(TVariantMap& mapVariants);
 // Gives the main variant the name of nLanguage (see the file reader).
 void RenameMainVariantForLanguage(TVariantMap& mapVariants, int nLanguage);
 
+// Per problem id, the moves taken back that can be played forward again; the last entry
+// is the next move forward. Opening a file empties the whole map.
+struct TForwardMove {
+    TMove m_Move{};
+    std::string m_sText;
+};
+using TForwardList = std::vector<TForwardMove>;
+[[nodiscard]] std::map<std::int32_t, TForwardList>& ForwardMoveLists();
+
 // Flags of VariantToText.
 inline constexpr std::uint8_t VARIANT_NAME_OMIT = 0x80;  // write no "{name}"
 // Text of one variant: "{name}" (the main variant in English when nNameFlags is non-zero),

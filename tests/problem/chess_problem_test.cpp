@@ -1,0 +1,211 @@
+#include "problem/chess_problem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "core/fen.h"
+#include "platform/system_info.h"
+
+namespace tarnwick {
+namespace {
+
+TEST(ChessProblem, NewRecord) {
+    TChessProblem p;
+    EXPECT_EQ(p.GetKind(), ProblemKind::Mate);
+    EXPECT_EQ(p.m_nPlies, 3);
+    EXPECT_EQ(p.m_nSearchPlies, 3);
+    EXPECT_TRUE(p.m_sDescription.empty());
+    ASSERT_NE(p.GetPosition(), nullptr);
+    EXPECT_EQ(p.GetPosition()->m_nMoves, 5);  // until a stipulation is written
+    EXPECT_EQ(p.GetPosition()->m_pProblem, &p);
+    EXPECT_EQ(p.m_pShownNode, p.GetPosition());
+    EXPECT_EQ(p.GetRunState(), (TRunStateValue{RunState::Run, kAllThreads}));
+    EXPECT_EQ(p.m_bDone.load(), 1);
+    EXPECT_EQ(p.m_nLFQMDepth, -1);
+    EXPECT_EQ(p.m_nKeyLineFile, 255);
+    EXPECT_EQ(p.m_nKeyDiagonal, -1);
+    EXPECT_EQ(p.m_eCompletion.load(), TRunCompletion::NotRun);
+    p.SetPlies(7);
+    EXPECT_EQ(p.GetPosition()->m_nMoves, 7);
+    EXPECT_EQ(p.GetPosition()->m_nRootMoves, 7);
+    EXPECT_EQ(p.GetMoveCount(), 4);
+    p.SetMaxPlies(3);
+    EXPECT_EQ(p.m_nPlies, 5);
+}
+
+TEST(ChessProblem, ChangeStipulationClamps) {
+    TChessProblem p;
+    p.ChangeStipulation(-10);
+    EXPECT_EQ(p.m_nPlies, 1);
+    p.SetPlies(590);
+    p.ChangeStipulation(10);
+    EXPECT_EQ(p.m_nPlies, 599);
+    EXPECT_EQ(p.GetPosition()->m_nMoves, 599);
+}
+
+TEST(ChessProblem, CopyLeavesTextsOutAndGivesAPlainNode) {
+    TChessProblem src;
+    bool b1 = false, b2 = false;
+    ASSERT_TRUE(ParseFEN(*src.GetPosition(), "4k3/8/8/8/8/8/8/R3K3", b1, b2));
+    src.SetPlies(3);
+    src.m_nId = 12;
+    src.m_sDescription = L"text";
+    src.m_mapVariants[L"v"] = TVariant(L"v");
+    src.m_vFirstMoves.push_back(MakeMove(0, 8));
+    src.m_nOptions = OPT_STOPONDUAL | OPT_ANSWER;
+    src.m_vAnswer.m_moves.push_back(MakeMove(0, 56));
+    src.m_setTags.insert(L"tag");
+    src.m_nSchedulerLevels = 3;
+    src.m_nThreads = src.m_nLevelThreads = 8;
+    src.RequestStop();
+    TChessProblem copy(src);
+    EXPECT_EQ(copy.m_nId, 12);
+    EXPECT_TRUE(copy.m_sDescription.empty());
+    EXPECT_TRUE(copy.m_mapVariants.empty());
+    EXPECT_TRUE(copy.m_vFirstMoves.empty());
+    EXPECT_EQ(copy.m_nLevelThreads, 1);
+    EXPECT_EQ(copy.m_nOptions, src.m_nOptions);
+    EXPECT_EQ(copy.m_vAnswer.m_moves.size(), 1u);
+    EXPECT_EQ(copy.m_setTags, src.m_setTags);
+    EXPECT_EQ(copy.m_nSchedulerLevelsOption, 3);  // the source's effective scheduler levels
+    EXPECT_NE(copy.GetPosition(), src.GetPosition());
+    EXPECT_EQ(copy.GetPosition()->m_pProblem, &copy);
+    EXPECT_EQ(copy.GetPosition()->m_pParent, nullptr);
+    EXPECT_EQ(std::memcmp(copy.GetPosition()->m_board, src.GetPosition()->m_board, 64), 0);
+    EXPECT_EQ(copy.GetPosition()->m_nMoves, 3);
+    EXPECT_EQ(copy.GetRunState().m_eState, RunState::Stop);
+    EXPECT_EQ(copy.m_bDone.load(), 1);
+}
+
+TEST(ChessProblem, SolutionsStopRules) {
+    TChessProblem p;
+    TSolutionSlot slot;
+    p.m_pSolutionSlot = &slot;
+    p.m_nOptions = OPT_STOPONDUAL | OPT_STOPON3SOL;
+    p.AddSolutionMove(MakeMove(1, 2));
+    p.AddSolutionMove(MakeMove(1, 2, 0, 5));  // the same key again (score differs): counted once
+    EXPECT_EQ(p.m_vSolutions.size(), 1u);
+    EXPECT_EQ(slot.m_nWritten.load(), 1u);
+    EXPECT_EQ(p.GetRunState().m_eState, RunState::Run);
+    p.AddSolutionMove(MakeMove(1, 3));
+    EXPECT_EQ(p.GetRunState(), (TRunStateValue{RunState::Stop, kAllThreads}));
+
+    TChessProblem q;
+    q.m_nOptions = OPT_STOPON4SOL;
+    for (int i = 0; i < 3; ++i) q.AddSolutionMove(MakeMove(8, 16 + i));
+    EXPECT_EQ(q.GetRunState().m_eState, RunState::Run);
+    q.AddSolutionMove(MakeMove(8, 30));
+    EXPECT_EQ(q.GetRunState().m_eState, RunState::Stop);
+    // Promotion kinds tell keys apart.
+    TChessProblem r;
+    r.AddSolutionMove(MakeMove(52, 60, FIG_QUEEN));
+    r.AddSolutionMove(MakeMove(52, 60, FIG_ROOK));
+    EXPECT_EQ(r.m_vSolutions.size(), 2u);
+}
+
+TEST(ChessProblem, PrepareForSolvingThreadCounts) {
+    TChessProblem p;
+    TRunSettingsOverride ov;
+    ov.m_nThreads = 8;
+    p.m_pRunOverride = &ov;
+    p.PrepareForSolving(0);
+    EXPECT_EQ(p.m_nThreads, 4);
+    EXPECT_EQ(p.m_nLevelThreads, 4);
+    ov.m_nThreads = std::numeric_limits<std::int64_t>::max();
+    p.PrepareForSolving(0);
+    EXPECT_EQ(p.m_nThreads, std::max<std::uint32_t>(1, std::min<std::uint32_t>(platform::GetLogicalProcessorCount() / 2, 255)));
+    // AllSolutions turns mode 1 into 2 and 5 into 6.
+    p.m_pRunOverride = nullptr;
+    p.m_nOptions = OPT_ALLSOLUTIONS;
+    p.m_nModePreset = 5;
+    p.PrepareForSolving(2);
+    EXPECT_EQ(p.m_nEngineMode, 6);
+    EXPECT_EQ(p.m_nThreads, 2);
+    p.m_nModePreset = 1;
+    p.PrepareForSolving(1);
+    EXPECT_EQ(p.m_nEngineMode, 2 | ENGINE_MULTITHREADED);  // a forced count sets the threads bit
+    // THREADS of the file wins over the argument.
+    p.m_nThreadsOption = 3;
+    p.SetThreadCount(7);
+    EXPECT_EQ(p.m_nThreads, 3);
+}
+
+// The engine's services through the hooks: register and root data are made and released.
+struct THookCounts {
+    int m_nRegisters = 0;
+    int m_nAttached = 0;
+    int m_nReleased = 0;
+    std::uint32_t m_nLastBuckets = 0;
+};
+THookCounts g_counts;
+struct TFakeSearchData {
+    int m_n = 0;
+};
+
+TEST(ChessProblem, EngineHooksOwnRegisterAndRootData) {
+    TProblemEngineHooks hooks;
+    hooks.fnCreateTempRegister = [](TChessProblem&, std::uint32_t nBuckets) {
+        ++g_counts.m_nRegisters;
+        g_counts.m_nLastBuckets = nBuckets;
+        return reinterpret_cast<TAggregatedTemporaryChessboardRegister*>(new int(0));
+    };
+    hooks.fnDestroyTempRegister = [](TAggregatedTemporaryChessboardRegister* p) noexcept {
+        --g_counts.m_nRegisters;
+        delete reinterpret_cast<int*>(p);
+    };
+    hooks.fnAttachRootData = [](TChessProblem&, TChessboard& root, std::uint16_t) {
+        ++g_counts.m_nAttached;
+        root.m_pSearchData = reinterpret_cast<TSearchThreadData*>(new TFakeSearchData);
+    };
+    hooks.fnReleaseRootData = [](TChessboard& root) noexcept {
+        ++g_counts.m_nReleased;
+        delete reinterpret_cast<TFakeSearchData*>(root.m_pSearchData);
+    };
+    SetProblemEngineHooks(hooks);
+    {
+        TChessProblem p;
+        EXPECT_EQ(g_counts.m_nRegisters, 1);
+        EXPECT_NE(p.GetTempRegister(), nullptr);
+        bool b1 = false, b2 = false;
+        ASSERT_TRUE(ParseFEN(*p.GetPosition(), "4k3/8/8/8/8/8/8/R3K3", b1, b2));
+        p.SetPlies(25);
+        p.SetThreadCount(p.m_nThreads == 3 ? 2 : 3);  // a change rebuilds the root, keeping the board
+        EXPECT_EQ(g_counts.m_nAttached - g_counts.m_nReleased, 1);
+        EXPECT_EQ(GetFENString(*p.GetPosition(), true), "4k3/8/8/8/8/8/8/R3K3");
+        EXPECT_EQ(p.GetPosition()->m_nMoves, 25);
+        TChessProblem copy(p);
+        EXPECT_EQ(g_counts.m_nRegisters, 2);
+        EXPECT_EQ(g_counts.m_nLastBuckets, 0x80000u);  // 25 plies, limit below 8193 MB
+        EXPECT_NE(copy.GetPosition()->m_pSearchData, p.GetPosition()->m_pSearchData);
+    }
+    EXPECT_EQ(g_counts.m_nRegisters, 0);
+    EXPECT_EQ(g_counts.m_nAttached, g_counts.m_nReleased);
+    SetProblemEngineHooks({});
+    EXPECT_EQ(TChessProblem::BucketsForPlies(14, 100000), 0x4000u);
+    EXPECT_EQ(TChessProblem::BucketsForPlies(23, 9000), 0x400000u);
+}
+
+TEST(ChessProblem, AnalysedPositionsAndFirstMoveSelection) {
+    TChessProblem p;
+    std::uint8_t aBoard[64] = {};
+    p.m_nAnalysisCounter = 10;
+    p.StoreAnalysedPosition(aBoard, 1, 2, 10);  // no growth: nothing
+    EXPECT_TRUE(p.m_mapAnalysedPositions.empty());
+    p.StoreAnalysedPosition(aBoard, 1, 2, 4);
+    p.StoreAnalysedPosition(aBoard, 1, 2, 7);  // the last call wins
+    EXPECT_EQ(p.m_mapAnalysedPositions.at((2ull << 32) | 1).begin()->second, 3u);
+    p.ClearAnalysedPositions();
+    EXPECT_TRUE(p.m_mapAnalysedPositions.empty());
+
+    EXPECT_FALSE(p.AreAllFirstMovesSelected());
+    (*p.m_pFirstMoveIndications)[MakeMove(12, 28)] = {};
+    EXPECT_TRUE(p.IsFirstMoveSelected(MakeMove(12, 28, 0x80)));  // marker bits are no part of the key
+    EXPECT_FALSE(p.IsFirstMoveSelected(MakeMove(12, 20)));
+    (*p.m_pFirstMoveIndications)[MakeMove(4, 4)] = {};
+    EXPECT_TRUE(p.AreAllFirstMovesSelected());
+}
+
+}  // namespace
+}  // namespace tarnwick

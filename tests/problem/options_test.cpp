@@ -1,0 +1,114 @@
+#include "problem/options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/ini_file.h"
+#include "platform/prompt.h"
+
+namespace tarnwick {
+namespace {
+
+class OptionsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_path = std::filesystem::temp_directory_path() /
+                 ("tarnwick_options_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  ".ini");
+        std::filesystem::remove(m_path);
+        m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+        m_pPrompt->SetSink(nullptr);
+        platform::SetPrompt(m_pPrompt);
+    }
+    void TearDown() override {
+        std::filesystem::remove(m_path);
+        platform::SetPrompt(nullptr);
+    }
+    void Write(const std::string& sText) { std::ofstream(m_path) << sText; }
+    std::filesystem::path m_path;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+    static constexpr std::uint64_t k16GiB = 16ull << 30;
+};
+
+TEST_F(OptionsFile, MissingFileGivesEveryDefault) {
+    TOptions o;
+    o.m_bQuickMode = false;  // something other than the default, to see it replaced
+    ReadOptions(o, m_path, k16GiB);
+    TOptions d;
+    d.m_nTempRegMemoryLimitMB = 16384 * 20 / 100;
+    d.m_nFifthOfMemoryMB = 16384 * 20 / 100;
+    d.m_nMaxLevelJobs = 16384 * 20 / 100;
+    d.m_nPrecalculatedDataBudget = 20 * k16GiB / 100;
+    EXPECT_EQ(o, d);
+    EXPECT_TRUE(m_pPrompt->History().empty());
+}
+
+TEST_F(OptionsFile, ValuesAreConvertedAsTheirRowsSay) {
+    Write("[chess]\nSchedulerLevels=0\nUseMainVariantAsSortIndications=7\nMultithreadingLevels=3\n"
+          "MaxMemRatioForTempReg=300\nMaxMemRatioForPrecalculatedData=0\nQuickMode=5\nPrecalcPath=\n"
+          "AskForGlobalRegisterRecompression=2\nUseDataPackedForRandomAccess=1\n");
+    TOptions o;
+    ReadOptions(o, m_path, k16GiB);
+    EXPECT_EQ(o.m_nSchedulerLevels, 1);             // held as value + 1
+    EXPECT_EQ(o.m_nUseMainVariantAsSortIndications, 2);
+    EXPECT_EQ(o.m_nMultithreadingLevels, 3);
+    EXPECT_EQ(o.m_nMaxMemRatioForTempReg, 100);     // clamped, not wrapped to 44
+    EXPECT_EQ(o.m_nMaxMemRatioForPrecalculatedData, 0);
+    EXPECT_EQ(o.m_nTempRegMemoryLimitMB, 16384u);
+    EXPECT_TRUE(o.m_bQuickMode);
+    EXPECT_TRUE(o.m_sPrecalcPath.empty());
+    EXPECT_EQ(o.m_nAskForGlobalRegisterRecompression, 1);  // lowered, with the warning
+    ASSERT_EQ(m_pPrompt->History().size(), 1u);
+    EXPECT_NE(m_pPrompt->History()[0].m_sText.find(L"AskForGlobalRegisterRecompression"), std::wstring::npos);
+
+    Write("[chess]\nUseMainVariantAsSortIndications=-1\nLogMoves=1\n");
+    ReadOptions(o, m_path, k16GiB);
+    EXPECT_EQ(o.m_nUseMainVariantAsSortIndications, 2);
+    EXPECT_EQ(m_pPrompt->History().size(), 2u);  // the moves-log warning
+}
+
+TEST_F(OptionsFile, WriteThenReadGivesTheSameValuesAndKeepsOtherKeys) {
+    Write("; my comment\n[other]\nx=1\n[chess]\nLastProcessedMsgId=17\nLanguageId=2\nScalingWarningDismissed=1\n");
+    TOptions o;
+    ReadOptions(o, m_path, k16GiB);
+    o.m_bQuickMode = false;
+    o.m_nSchedulerLevels = 1;  // key value 0
+    o.m_bCustomScheduler = false;
+    o.m_nObserverLevels = 3;
+    o.m_nLichessLevels = -1;
+    o.m_nWarnAboutSecondInstanceOfProgram = 9;  // written as 2
+    o.m_nMaxMemRatioForTempReg = 35;
+    o.m_nMultithreadingLevels = 3;
+    o.m_nUseMainVariantAsSortIndications = 1;
+    o.m_nUsePredefinedIndications = 2;
+    o.m_nAutoSaveMinutes = 15;
+    o.m_nAutoSaveMB = 1024;
+    o.m_bLogMoves = false;
+    WriteOptions(o, m_path);
+    TOptions back;
+    ReadOptions(back, m_path, k16GiB);
+    o.m_nWarnAboutSecondInstanceOfProgram = 2;
+    o.m_nTempRegMemoryLimitMB = 16384 * 35 / 100;
+    EXPECT_EQ(back, o);
+    EXPECT_EQ(platform::ReadIniInt(m_path, L"chess", L"SchedulerLevels", -5), 0);
+    EXPECT_EQ(platform::ReadIniInt(m_path, L"chess", L"LastProcessedMsgId", -5), 17);
+    EXPECT_EQ(platform::ReadIniInt(m_path, L"other", L"x", -5), 1);
+    std::stringstream ss;
+    ss << std::ifstream(m_path).rdbuf();
+    EXPECT_EQ(ss.str().rfind("; my comment\n", 0), 0u);
+}
+
+TEST_F(OptionsFile, WriteCreatesTheFileWithTheDialogKeys) {
+    WriteOptions(TOptions{}, m_path);
+    std::ifstream in(m_path);
+    int nKeys = 0;
+    for (std::string s; std::getline(in, s);)
+        if (s.find('=') != std::string::npos) ++nKeys;
+    EXPECT_EQ(nKeys, 24);
+}
+
+}  // namespace
+}  // namespace tarnwick
