@@ -1,0 +1,109 @@
+// Calls from the make-moves into subsystems above the core: the special-heuristic rules woven
+// into MakeWhiteMove / MakeBlackMove, the precalculated-data flag, and the thread's search data.
+//
+// The core may not link against the engine, so these go through one table of function pointers.
+// Every entry is null until its owner installs it at start-up (before any search thread runs; the
+// table is read-only afterwards). The make-moves call an entry only on the path that needs it:
+//   - heuristic refusals, verdicts and heuristic-state upkeep only while the node's Heur (or the
+//     one-colour state) says that heuristic is active, so a plain search (Heur == 0) is exact
+//     chess: no material rule ever refuses a move or decides a node on its own;
+//   - thread-data upkeep (per-ply words, capture log, probe bookkeeping) only when the node has
+//     search data (m_pSearchData != nullptr);
+//   - the precalculated-data flag only after captures and promotions.
+// A null entry is inert: the move is made as plain chess.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// Special-heuristic bits of TChessboard::Heur that the core itself tests.
+inline constexpr std::uint32_t SH_KEEPKINGONTHEEDGE = 0x4;
+inline constexpr std::uint32_t SH_ONECOLORPLAYPOSSIBLE = 0x8;
+inline constexpr std::uint32_t SH_KEEPKINGWITHINEXTEDGE = 0x40;
+inline constexpr std::uint32_t SH_DONTLETFIGUREUNBLOCK = SH_DONTLETFIGUREUNBLOCK_BIT;
+inline constexpr std::uint32_t SH_FINDFORCEDMATE = 0x200;
+inline constexpr std::uint32_t SH_SAVEQUEENROOK = 0x4000;
+inline constexpr std::uint32_t SH_USEBLOCKBLACKPAWNSLEVEL = 0x20000;
+inline constexpr std::uint32_t SH_KEYSQUARE = 0x40000;
+inline constexpr std::uint32_t SH_ASSERTBLACKKINGSURROUNDED = 0x80000;
+inline constexpr std::uint32_t SH_SINGLEQUEENMATE = 0x100000;
+inline constexpr std::uint32_t SH_KEYWHITEFIGURE = 0x400000;
+inline constexpr std::uint32_t SH_CAPTUREKNIGHT = 0x800000;
+
+// Bits of TChessboard::m_usNodeFlags written by the make-moves besides the NODE_FLAG_* bits of
+// core/chessboard.h.
+inline constexpr std::uint16_t NODE_FLAG_PROMOTED_BLACK_MASK = 0x0003;  // promoted Black men 0-3 (3: no longer counted)
+inline constexpr std::uint16_t NODE_FLAG_WRONG_BISHOP = 0x0800;         // White's bishop misses the promotion square
+
+// Capture counters in TChessboard::m_ucLineState.
+inline constexpr std::uint8_t LINE_STATE_BLACK_CAPTURES_MASK = 0x0C;  // Black's capture counter << 2
+inline constexpr std::uint8_t LINE_STATE_WHITE_CAPTURES_MASK = 0x30;  // White's capture counter << 4
+
+// Bits of TChessboard::m_shPositionTraits the make-moves keep.
+inline constexpr std::uint16_t TRAIT_BLACK_KING_UNHEMMED = 0x0008;
+
+// Results of the hooks that may decide a move.
+enum class THookVerdict : std::uint8_t { Go, Refuse, Hopeless };
+
+struct THeuristicHooks {
+    // --- thread search data (called only when the node has search data) ---
+    // Writes 0 into the thread's per-ply word at node.m_nMoves.
+    void (*fnClearPlyWord)(TChessboard& node) = nullptr;
+    // Logs a capture of the line at nIndex (0-2) of the side's capture log.
+    void (*fnLogCapture)(TChessboard& node, bool bByWhite, unsigned nIndex, TPieceCode ucCaptured,
+                         TSquare ucSquare) = nullptr;
+
+    // The square is among the men the single-queen-mate mode keeps in place (thread data; asked
+    // only while SH_SINGLEQUEENMATE is active): White's king may not step from it.
+    bool (*fnIsFrozenMan)(const TChessboard& node, TSquare ucSquare) = nullptr;
+
+    // --- MakeWhiteMove ---
+    // One-colour modes (first step; called while OneColorPlayState != 0). Refuse or Go.
+    THookVerdict (*fnWhiteOneColorStep)(TChessboard& child, const TMove& move) = nullptr;
+    // Promotion upkeep of the position traits, right after the promoted man is placed.
+    void (*fnWhitePromotionTraitsStep)(TChessboard& child, const TMove& move) = nullptr;
+    // After a capture (counter lowered, capture logged; while Heur != 0): promoted-men count,
+    // bare Black king material rule, wrong-coloured bishop flag. Refuse or Go.
+    THookVerdict (*fnWhiteCaptureStep)(TChessboard& child, const TMove& move, TPieceCode ucCaptured) = nullptr;
+    // A captured man's guard slot was freed (SH_DONTLETFIGUREUNBLOCK) while SH_KEYSQUARE is
+    // active: the key-square rule for a taken Black rook or queen next to the key square.
+    void (*fnWhiteKeySquareStep)(TChessboard& child, const TMove& move, TPieceCode ucCaptured) = nullptr;
+    // After a capture once the move is stored, m_nMoves lowered and the precalculated-data flag
+    // updated (while Heur != 0): knights-only material rule, automatic relaxation. Refuse or Go.
+    THookVerdict (*fnWhiteAfterCaptureStep)(TChessboard& child, const TMove& move, TPieceCode ucCaptured) = nullptr;
+    // After a promotion once the move is stored (while Heur != 0): the checking-queen relaxation.
+    void (*fnWhitePromotionStoredStep)(TChessboard& child, const TMove& move) = nullptr;
+
+    // --- MakeBlackMove ---
+    // A Black pawn move while SH_USEBLOCKBLACKPAWNSLEVEL is active: Refuse at the blocked ply.
+    THookVerdict (*fnBlackPawnBlockStep)(TChessboard& child) = nullptr;
+    // A Black promotion (thread data: the reply-takes-promoted-piece flag).
+    void (*fnBlackPromotionStep)(TChessboard& child) = nullptr;
+    // Capture of a White piece (bishop, rook, queen, knight): "SH_SAVEQUEEN/ROOK" marker and the
+    // unhemmed-king trait.
+    void (*fnBlackPieceCaptureStep)(TChessboard& child, const TMove& move, TPieceCode ucCaptured) = nullptr;
+    // A Black king move, after the safety test (while Heur != 0): key-figure test, deferred
+    // confinement check, king-and-pawn verdict. Go or Hopeless.
+    THookVerdict (*fnBlackKingMoveStep)(TChessboard& child, const TMove& move) = nullptr;
+    // After the move is stored and m_nMoves lowered, while SH_KEYSQUARE is active.
+    void (*fnBlackKeySquareStep)(TChessboard& child, const TMove& move) = nullptr;
+    // Material verdicts after captures, promotions and watched material (while Heur != 0). Go or
+    // Hopeless.
+    THookVerdict (*fnBlackMaterialStep)(TChessboard& child, const TMove& move, TPieceCode ucCaptured) = nullptr;
+    // Single-queen-mate activation (node has search data, more than 9 plies, search type 1, White
+    // has no pawn and no rook and one queen, and a capture or promotion just happened).
+    void (*fnBlackSingleQueenMateStep)(TChessboard& child) = nullptr;
+
+    // --- both sides ---
+    // Recomputes bit 11 of m_shPositionTraits after a capture or a promotion.
+    void (*fnUpdatePrecalculatedDataFlag)(TChessboard& child) = nullptr;
+};
+
+// The table the make-moves read. Written only at start-up by the subsystems that own the rules.
+inline THeuristicHooks g_heuristicHooks{};
+
+}  // namespace tarnwick

@@ -1,0 +1,467 @@
+#include "core/make_move.h"
+
+#include "core/attacks.h"
+#include "core/heuristic_hooks.h"
+#include "core/legal_filters.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Unit step from nFrom towards nTo when both share a file, rank or diagonal; 0 otherwise.
+inline int LineStep(int nFrom, int nTo) noexcept {
+    const int nDf = FileOf(nTo) - FileOf(nFrom), nDr = RankOf(nTo) - RankOf(nFrom);
+    if (nDf == 0 && nDr == 0) return 0;
+    if (nDf != 0 && nDr != 0 && nDf != nDr && nDf != -nDr) return 0;
+    return ((nDr > 0) - (nDr < 0)) * 8 + ((nDf > 0) - (nDf < 0));
+}
+
+// First occupied square from nFrom (exclusive) stepping nStep towards and beyond nVia, or -1 at
+// the edge. nVia is aligned with nFrom, so the walk never wraps before the edge test.
+inline int FirstManBeyond(const std::uint8_t* pB, int nFrom, int nStep) noexcept {
+    int f = FileOf(nFrom), r = RankOf(nFrom);
+    const int nDf = ((nStep + 9) % 8) - 1;  // -1, 0 or +1 for steps -9..9
+    const int nDr = (nStep - nDf) / 8;
+    for (;;) {
+        f += nDf;
+        r += nDr;
+        if (!IsFileRankOnBoard(f, r)) return -1;
+        const int s = f + 8 * r;
+        if (pB[s]) return s;
+    }
+}
+
+// The man on nSq attacks nTarget on this board (pawns by their capture direction).
+inline bool ManAttacks(const std::uint8_t* pB, int nSq, int nTarget) noexcept {
+    const std::uint8_t c = pB[nSq];
+    const int nDf = FileOf(nTarget) - FileOf(nSq), nDr = RankOf(nTarget) - RankOf(nSq);
+    switch (PieceKind(c)) {
+    case FIG_PAWN: return (nDf == 1 || nDf == -1) && nDr == (IsWhiteMan(c) ? 1 : -1);
+    case FIG_KNIGHT: return nDf * nDr == 2 || nDf * nDr == -2;
+    case FIG_KING: return nDf >= -1 && nDf <= 1 && nDr >= -1 && nDr <= 1 && (nDf | nDr) != 0;
+    case FIG_BISHOP:
+    case FIG_ROOK:
+    case FIG_QUEEN: {
+        const bool bStraight = (nDf == 0) != (nDr == 0), bDiagonal = nDf != 0 && (nDf == nDr || nDf == -nDr);
+        const std::uint8_t k = PieceKind(c);
+        if (!((bStraight && (k & FIG_ROOK)) || (bDiagonal && (k & FIG_BISHOP)))) return false;
+        const int nStep = LineStep(nSq, nTarget);
+        for (int s = nSq + nStep; s != nTarget; s += nStep)
+            if (pB[s]) return false;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Collects distinct checking squares into an attack summary byte (255, the square, or 64).
+struct TCheckSummary {
+    int m_nFirst = -1;
+    bool m_bSeveral = false;
+    void Add(int nSq) noexcept {
+        if (m_nFirst < 0)
+            m_nFirst = nSq;
+        else if (nSq != m_nFirst)
+            m_bSeveral = true;
+    }
+    [[nodiscard]] std::uint8_t Byte() const noexcept {
+        return m_bSeveral ? CHECK_DOUBLE : m_nFirst < 0 ? CHECK_NONE : std::uint8_t(m_nFirst);
+    }
+};
+
+// A slider of the attacking side (bWhiteAttacks) now sees nKing along the line through the
+// vacated square nVia: the first man beyond nVia, seen from the king.
+template <bool bWhiteAttacks>
+inline int SliderThrough(const TChessboard& b, int nKing, int nVia) noexcept {
+    const int nStep = LineStep(nKing, nVia);
+    if (nStep == 0) return -1;
+    const bool bStraight = nStep == 1 || nStep == -1 || nStep == 8 || nStep == -8;
+    if constexpr (bWhiteAttacks) {
+        if (bStraight ? !(b.m_nWhiteRooks | b.m_nWhiteQueens) : !(b.m_nWhiteBishops | b.m_nWhiteQueens)) return -1;
+    } else {
+        if (bStraight ? !(b.m_nBlackRooks | b.m_nBlackQueens) : !(b.m_nBlackBishops | b.m_nBlackQueens)) return -1;
+    }
+    const int s = FirstManBeyond(b.m_board, nKing, nStep);
+    if (s < 0) return -1;
+    const std::uint8_t c = b.m_board[s];
+    if constexpr (bWhiteAttacks)
+        return (bStraight ? IsWhiteLineSlider(c) : IsWhiteDiagonalSlider(c)) ? s : -1;
+    else
+        return (bStraight ? IsBlackLineSlider(c) : IsBlackDiagonalSlider(c)) ? s : -1;
+}
+
+// Attack summary on nKing after a move of the attacking side: only the moved man (on nTo), a
+// castled rook, and sliders uncovered through the vacated squares can give check.
+template <bool bWhiteAttacks>
+std::uint8_t CheckAfterMove(const TChessboard& b, int nKing, int nTo, int nRookTo, int nFrom, int nCaptured) noexcept {
+    TCheckSummary sum;
+    if (ManAttacks(b.m_board, nTo, nKing)) sum.Add(nTo);
+    if (nRookTo >= 0 && ManAttacks(b.m_board, nRookTo, nKing)) sum.Add(nRookTo);
+    if (const int s = SliderThrough<bWhiteAttacks>(b, nKing, nFrom); s >= 0) sum.Add(s);
+    if (nCaptured >= 0)
+        if (const int s = SliderThrough<bWhiteAttacks>(b, nKing, nCaptured); s >= 0) sum.Add(s);
+    return sum.Byte();
+}
+
+// Castling rook: its square holds the root's code and no move of the line (from the parent
+// upwards) arrived on it.
+inline bool IsRookUntouchedOnLine(const TChessboard& child, int nRookSq) noexcept {
+    const TChessboard* p = child.m_pParent ? child.m_pParent : &child;
+    for (; p->m_pParent; p = p->m_pParent)
+        if (p->m_lastMove.m_to == nRookSq) return false;
+    return p->m_board[nRookSq] == child.m_board[nRookSq];
+}
+
+inline bool IsValidPromotionKind(std::uint8_t k) noexcept {
+    return k == FIG_QUEEN || k == FIG_ROOK || k == FIG_BISHOP || k == FIG_KNIGHT;
+}
+
+inline bool HasSameColouredWhiteBishops(const TChessboard& b) noexcept {
+    if (b.m_nWhiteBishops < 2) return false;
+    int aColour[2] = {0, 0};
+    for (int s = 0; s < 64; ++s)
+        if (b.m_board[s] == WHITE_BISHOP && ++aColour[SquareColor(s)] > 1) return true;
+    return false;
+}
+
+inline void ClearPlyWord(TChessboard& b) noexcept {
+    if (b.m_pSearchData && g_heuristicHooks.fnClearPlyWord) g_heuristicHooks.fnClearPlyWord(b);
+}
+
+inline void ReplaceGuardSquare(TChessboard& b, int nOld, int nNew) noexcept {
+    for (std::uint8_t& s : b.DLFUSquares)
+        if (s == nOld) {
+            s = std::uint8_t(nNew);
+            return;
+        }
+}
+
+inline bool FreeGuardSquare(TChessboard& b, int nSq) noexcept {
+    for (std::uint8_t& s : b.DLFUSquares)
+        if (s == nSq) {
+            s = SQ_NONE;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+std::uint8_t MakeWhiteMove(TChessboard& b, TMove& move) noexcept {
+    const THeuristicHooks& hooks = g_heuristicHooks;
+
+    // 1. One-colour modes.
+    if (b.OneColorPlayState() != 0 && hooks.fnWhiteOneColorStep &&
+        hooks.fnWhiteOneColorStep(b, move) == THookVerdict::Refuse)
+        return 0;
+
+    // 2-5. The mover lands (promoted when the move says so), the from-square empties.
+    const int f = move.m_from, t = move.m_to;
+    const std::uint8_t ucMover = b.m_board[f];
+    if (!IsWhiteMan(ucMover)) return 0;
+    const std::uint8_t k = PieceKind(ucMover);
+    std::uint8_t c = b.m_board[t];
+    const bool bEnPassant = k == FIG_PAWN && c == EMPTY && FileOf(t) != FileOf(f);
+    move.m_score = bEnPassant ? 1 : 0;
+    const std::uint8_t ucPromotion = move.PromotionKind();
+    if (k == FIG_PAWN && (ucPromotion != 0 || RankOf(t) == 7)) {
+        // A move text may carry any kind: only a pawn reaching the last rank as one of the four
+        // pieces keeps the node sound.
+        if (RankOf(t) != 7 || !IsValidPromotionKind(ucPromotion)) return 0;
+        b.m_board[t] = std::uint8_t(FIG_WHITE | ucPromotion);
+        b.CountWhitePromotion(&move);
+        if (ucPromotion == FIG_QUEEN) b.m_usNodeFlags |= NODE_FLAG_QUEEN_PROMOTION;
+        if (ucPromotion & FIG_ROOK)
+            b.m_shPositionTraits &= std::uint16_t(~TRAIT_BLACK_KING_UNHEMMED);
+        else if ((b.m_shPositionTraits & TRAIT_BLACK_KING_UNHEMMED) && hooks.fnWhitePromotionTraitsStep)
+            hooks.fnWhitePromotionTraitsStep(b, move);
+    } else if (ucPromotion != 0) {
+        return 0;
+    } else {
+        b.m_board[t] = ucMover;
+    }
+    b.m_board[f] = EMPTY;
+
+    // 6. By kind; the legality tests.
+    const int nKing = b.WhiteKingSquare();
+    int nRookTo = -1, nCapturedSq = t;
+    auto exposesKing = [&b, nKing](int nVia) { return SliderThrough<false>(b, nKing, nVia) >= 0; };
+    auto kingSafety = [&]() {
+        if (b.IsWhiteInCheck()) return !IsAttackedByBlack(b, b.m_cWhiteKingFile, b.m_cWhiteKingRank);
+        return !exposesKing(f);
+    };
+    switch (k) {
+    case FIG_KING: {
+        const int nDf = FileOf(t) - FileOf(f);
+        if (f == 4 && (nDf == 2 || nDf == -2)) {
+            const int nRookFrom = nDf > 0 ? f + 3 : f - 4;
+            nRookTo = nDf > 0 ? f + 1 : f - 1;
+            if (!IsRookUntouchedOnLine(b, nRookFrom)) return 0;
+            b.m_board[nRookTo] = b.m_board[nRookFrom];
+            b.m_board[nRookFrom] = EMPTY;
+            if (b.m_whiteRookSquares[0] == nRookFrom)
+                b.m_whiteRookSquares[0] = std::uint8_t(nRookTo);
+            else
+                b.m_whiteRookSquares[1] = std::uint8_t(nRookTo);
+        }
+        if ((b.Heur & SH_SINGLEQUEENMATE) && hooks.fnIsFrozenMan && hooks.fnIsFrozenMan(b, std::uint8_t(f))) return 0;
+        if (IsAttackedByBlack(b, FileOf(t), RankOf(t))) return 0;
+        b.m_cWhiteKingFile = std::int8_t(FileOf(t));
+        b.m_cWhiteKingRank = std::int8_t(RankOf(t));
+        break;
+    }
+    case FIG_QUEEN:
+        b.m_whiteQueenSquare = std::uint8_t(t);
+        if (!kingSafety()) return 0;
+        break;
+    case FIG_ROOK:
+    case FIG_BISHOP:
+    case FIG_KNIGHT: {
+        std::uint8_t* pSlots = k == FIG_ROOK     ? b.m_whiteRookSquares
+                               : k == FIG_BISHOP ? b.m_whiteBishopSquares
+                                                 : b.m_whiteKnightSquares;
+        if (pSlots[0] == f)
+            pSlots[0] = std::uint8_t(t);
+        else
+            pSlots[1] = std::uint8_t(t);
+        if (!kingSafety()) return 0;
+        break;
+    }
+    case FIG_PAWN:
+        if (bEnPassant) {
+            nCapturedSq = t - 8;
+            b.m_board[nCapturedSq] = EMPTY;
+            c = BLACK_PAWN;
+            if (b.IsWhiteInCheck()) {
+                if (IsAttackedByBlack(b, b.m_cWhiteKingFile, b.m_cWhiteKingRank)) return 0;
+            } else if (exposesKing(nCapturedSq) || exposesKing(f)) {
+                return 0;
+            }
+        } else if (!kingSafety()) {
+            return 0;
+        }
+        break;
+    default: return 0;  // no White man on the from-square
+    }
+
+    // 7. Captured-man bookkeeping.
+    if (c != EMPTY) {
+        switch (c) {
+        case BLACK_PAWN: --b.m_nBlackPawns; break;
+        case BLACK_BISHOP: --b.m_nBlackBishops; break;
+        case BLACK_ROOK: --b.m_nBlackRooks; break;
+        case BLACK_QUEEN: --b.m_nBlackQueens; break;
+        case BLACK_KNIGHT: --b.m_nBlackKnights; break;
+        default: break;  // the marked pawn is not counted
+        }
+        const unsigned nLogged = (b.m_ucLineState & LINE_STATE_WHITE_CAPTURES_MASK) >> 4;
+        if (nLogged < 3) {
+            if (b.m_pSearchData && hooks.fnLogCapture)
+                hooks.fnLogCapture(b, true, nLogged, c, std::uint8_t(nCapturedSq));
+            b.m_ucLineState = std::uint8_t(b.m_ucLineState + 0x10);
+        }
+        if (b.Heur && hooks.fnWhiteCaptureStep && hooks.fnWhiteCaptureStep(b, move, c) == THookVerdict::Refuse)
+            return 0;
+    }
+
+    // 8-10. The move is stored, the Black king's check state recomputed, one ply less.
+    b.m_lastMove = move;
+    b.m_cBlackKingCheck = CheckAfterMove<true>(b, b.BlackKingSquare(), t, nRookTo, f, bEnPassant ? nCapturedSq : -1);
+    --b.m_nMoves;
+
+    // 11. After a capture: guard squares, precalculated data, material and relaxation rules.
+    if (c != EMPTY) {
+        if ((b.Heur & SH_DONTLETFIGUREUNBLOCK) && FreeGuardSquare(b, nCapturedSq) && (b.Heur & SH_KEYSQUARE) &&
+            hooks.fnWhiteKeySquareStep)
+            hooks.fnWhiteKeySquareStep(b, move, c);
+        if (hooks.fnUpdatePrecalculatedDataFlag) hooks.fnUpdatePrecalculatedDataFlag(b);
+        if (b.Heur && hooks.fnWhiteAfterCaptureStep &&
+            hooks.fnWhiteAfterCaptureStep(b, move, c) == THookVerdict::Refuse)
+            return 0;
+    }
+
+    // 12. First-move marker.
+    if ((b.m_usNodeFlags & NODE_FLAG_CONSTRUCTED) && !(move.m_promotion & MOVE_MARK_WHITE))
+        b.m_usNodeFlags &= std::uint16_t(~NODE_FLAG_CONSTRUCTED);
+
+    // 13. After a promotion.
+    if (ucPromotion != 0) {
+        if (hooks.fnUpdatePrecalculatedDataFlag) hooks.fnUpdatePrecalculatedDataFlag(b);
+        if (b.Heur && hooks.fnWhitePromotionStoredStep) hooks.fnWhitePromotionStoredStep(b, move);
+        if ((b.m_usNodeFlags & NODE_FLAG_WRONG_BISHOP) && !(b.m_nWhiteBishops == 1 && b.m_nWhitePawns > 0))
+            b.m_usNodeFlags &= std::uint16_t(~NODE_FLAG_WRONG_BISHOP);
+    }
+
+    // 14-16.
+    ClearPlyWord(b);
+    b.m_cWhiteKingCheck = CHECK_NONE;
+    return 1;
+}
+
+bool MakeWhitePass(TChessboard& b) noexcept {
+    const std::uint8_t ucKing = std::uint8_t(b.WhiteKingSquare());
+    b.m_lastMove.m_from = ucKing;
+    b.m_lastMove.m_to = ucKing;
+    b.m_lastMove.m_promotion = 0;
+    --b.m_nMoves;
+    ClearPlyWord(b);
+    return true;
+}
+
+std::int8_t MakeBlackMove(TChessboard& b, TMove& move, std::uint8_t ucLegal) noexcept {
+    const THeuristicHooks& hooks = g_heuristicHooks;
+    const int f = move.m_from, t = move.m_to;
+
+    // 1. Pass.
+    if (f == t) {
+        --b.m_nMoves;
+        ClearPlyWord(b);
+        b.m_lastMove = move;
+        b.m_cWhiteKingCheck = CHECK_NONE;
+        return MAKE_DONE;
+    }
+
+    // 2. The mover, the captured man, pawn rules and en passant.
+    const TMove prevMove = b.m_lastMove;  // White's move into the parent
+    const std::uint8_t ucMover = b.m_board[f];
+    const std::uint8_t k = PieceKind(ucMover);
+    std::uint8_t c = b.m_board[t];
+    int nCapturedSq = t;
+    bool bEnPassant = false;
+    move.m_score = 0;
+    if (k == FIG_PAWN) {
+        if ((ucMover & FIG_MARKED) && FileOf(f) == FileOf(t)) return MAKE_REFUSED;
+        if ((b.Heur & SH_USEBLOCKBLACKPAWNSLEVEL) && hooks.fnBlackPawnBlockStep &&
+            hooks.fnBlackPawnBlockStep(b) == THookVerdict::Refuse)
+            return MAKE_REFUSED;
+        if (c == EMPTY && FileOf(t) != FileOf(f)) {
+            bEnPassant = true;
+            move.m_score = 1;
+            c = WHITE_PAWN;
+            nCapturedSq = t + 8;
+            b.m_board[nCapturedSq] = EMPTY;
+            if (b.Heur & SH_DONTLETFIGUREUNBLOCK) FreeGuardSquare(b, nCapturedSq);
+        }
+    }
+
+    // 3. The mover lands (promoted when the move says so), the from-square empties.
+    const std::uint8_t ucPromotion = move.PromotionKind();
+    if (k == FIG_PAWN && (ucPromotion != 0 || RankOf(t) == 0)) {
+        if (RankOf(t) != 0 || !IsValidPromotionKind(ucPromotion)) return MAKE_REFUSED;
+        b.m_board[t] = std::uint8_t(FIG_BLACK | ucPromotion);
+        b.CountBlackPromotion(&move);
+        if (b.m_pSearchData && hooks.fnBlackPromotionStep) hooks.fnBlackPromotionStep(b);
+        if ((b.m_usNodeFlags & NODE_FLAG_PROMOTED_BLACK_MASK) != NODE_FLAG_PROMOTED_BLACK_MASK) ++b.m_usNodeFlags;
+    } else if (ucPromotion != 0) {
+        return MAKE_REFUSED;
+    } else {
+        b.m_board[t] = ucMover;
+    }
+    b.m_board[f] = EMPTY;
+
+    // 4. Castling: the rook goes along when it is its root self, untouched by the line.
+    int nRookTo = -1;
+    if (k == FIG_KING && f == 60 && (t == 62 || t == 58)) {
+        const int nRookFrom = t > f ? f + 3 : f - 4;
+        nRookTo = t > f ? f + 1 : f - 1;
+        if (!IsRookUntouchedOnLine(b, nRookFrom)) return MAKE_REFUSED;
+        b.m_board[nRookTo] = BLACK_ROOK;
+        b.m_board[nRookFrom] = EMPTY;
+        if (b.Heur & SH_DONTLETFIGUREUNBLOCK) ReplaceGuardSquare(b, nRookFrom, nRookTo);
+    }
+
+    // 5. Captured-man bookkeeping.
+    if (c != EMPTY) {
+        bool bPiece = true;
+        switch (c) {
+        case WHITE_PAWN: --b.m_nWhitePawns; bPiece = false; break;
+        case WHITE_BISHOP: --b.m_nWhiteBishops; break;
+        case WHITE_ROOK: --b.m_nWhiteRooks; break;
+        case WHITE_QUEEN: --b.m_nWhiteQueens; break;
+        case WHITE_KNIGHT: --b.m_nWhiteKnights; break;
+        default: bPiece = false; break;
+        }
+        const unsigned nLogged = (b.m_ucLineState & LINE_STATE_BLACK_CAPTURES_MASK) >> 2;
+        if (nLogged < 3) {
+            if (b.m_pSearchData && hooks.fnLogCapture)
+                hooks.fnLogCapture(b, false, nLogged, c, std::uint8_t(nCapturedSq));
+            b.m_ucLineState = std::uint8_t(b.m_ucLineState + 0x04);
+        }
+        if (bPiece) {
+            if (b.m_bWhitePieceSquaresValid) {
+                std::uint8_t* pSlots = c == WHITE_ROOK     ? b.m_whiteRookSquares
+                                       : c == WHITE_BISHOP ? b.m_whiteBishopSquares
+                                       : c == WHITE_KNIGHT ? b.m_whiteKnightSquares
+                                                           : nullptr;
+                const std::uint8_t nLeft = c == WHITE_ROOK     ? b.m_nWhiteRooks
+                                           : c == WHITE_BISHOP ? b.m_nWhiteBishops
+                                                               : b.m_nWhiteKnights;
+                if (pSlots && nLeft > 0 && pSlots[0] == t) pSlots[0] = pSlots[1];
+            } else if (b.m_nWhiteQueens <= 1 && b.m_nWhiteRooks <= 2 && b.m_nWhiteBishops <= 2 &&
+                       b.m_nWhiteKnights <= 2 && !HasSameColouredWhiteBishops(b)) {
+                b.RefreshWhitePieceSquares();
+            }
+            if (hooks.fnBlackPieceCaptureStep) hooks.fnBlackPieceCaptureStep(b, move, c);
+        }
+    }
+
+    // 6-7. King moves and the legality tests.
+    bool bHopeless = false;
+    if (k == FIG_KING) {
+        b.m_cBlackKingFile = std::int8_t(FileOf(t));
+        b.m_cBlackKingRank = std::int8_t(RankOf(t));
+        b.UpdateBlackKingEdgeDistance();
+        if (!ucLegal && IsAttackedByWhite(b, FileOf(t), RankOf(t))) return MAKE_REFUSED;
+        if (b.Heur && hooks.fnBlackKingMoveStep && hooks.fnBlackKingMoveStep(b, move) == THookVerdict::Hopeless)
+            bHopeless = true;
+    } else if (!ucLegal) {
+        const int nKing = b.BlackKingSquare();
+        if (b.IsBlackInCheck()) {
+            if (IsAttackedByWhite(b, b.m_cBlackKingFile, b.m_cBlackKingRank)) return MAKE_REFUSED;
+        } else {
+            if (bEnPassant && SliderThrough<true>(b, nKing, nCapturedSq) >= 0) return MAKE_REFUSED;
+            if (SliderThrough<true>(b, nKing, f) >= 0) return MAKE_REFUSED;
+        }
+    }
+
+    // 8-9. The move is stored, the White king's check state recomputed, one ply less.
+    b.m_lastMove = move;
+    b.m_cWhiteKingCheck =
+        CheckAfterMove<false>(b, b.WhiteKingSquare(), t, nRookTo, f, bEnPassant ? nCapturedSq : -1);
+    --b.m_nMoves;
+
+    // 10. Guard squares and the key square.
+    if (b.Heur & SH_DONTLETFIGUREUNBLOCK) ReplaceGuardSquare(b, f, t);
+    if ((b.Heur & SH_KEYSQUARE) && hooks.fnBlackKeySquareStep) hooks.fnBlackKeySquareStep(b, move);
+
+    // 11.
+    b.m_cBlackKingCheck = CHECK_NONE;
+
+    // 12-14. Material verdicts, precalculated data, single-queen-mate activation.
+    if (!bHopeless) {
+        const std::uint8_t ucPrevPromotion = prevMove.PromotionKind();
+        const bool bWatched = (b.m_usNodeFlags & 0x0C00) != 0;
+        if (bWatched || c != EMPTY || ucPrevPromotion == FIG_BISHOP || ucPrevPromotion == FIG_KNIGHT) {
+            if (b.Heur && hooks.fnBlackMaterialStep &&
+                hooks.fnBlackMaterialStep(b, move, c) == THookVerdict::Hopeless)
+                bHopeless = true;
+            else if (hooks.fnUpdatePrecalculatedDataFlag)
+                hooks.fnUpdatePrecalculatedDataFlag(b);
+        } else if (ucPromotion != 0 && hooks.fnUpdatePrecalculatedDataFlag) {
+            hooks.fnUpdatePrecalculatedDataFlag(b);
+        }
+        if (!bHopeless && hooks.fnBlackSingleQueenMateStep && b.m_pSearchData && b.m_nMoves > 9 &&
+            b.m_ucSearchType == 1 && b.m_nWhitePawns == 0 && b.m_nWhiteRooks == 0 && b.m_nWhiteQueens == 1) {
+            bool bMaterialChanged = c != EMPTY || ucPrevPromotion != 0;
+            if (!bMaterialChanged && b.m_pParent && b.m_pParent->m_pParent && !prevMove.IsPass())
+                bMaterialChanged = b.m_pParent->m_pParent->m_board[prevMove.m_to] != EMPTY;
+            if (bMaterialChanged) hooks.fnBlackSingleQueenMateStep(b);
+        }
+    }
+
+    // 15-16.
+    ClearPlyWord(b);
+    return bHopeless ? MAKE_HOPELESS : MAKE_DONE;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,45 @@
+// Make-move into a copied node: the only way a search advances a position. There is no unmake.
+//
+// Contract: the caller writes a byte copy of the parent into the child's slot (the parent's
+// thread node stack at the parent's m_nMoves, or any other storage that outlives the child's
+// use), sets the child's m_pParent to the parent, and calls the make-move on the child with a
+// move that is pseudo-legal in the parent (as the generators produce it; castling as the king's
+// move two files sideways from e1 / e8). Every other field is still the parent's.
+//
+// On success the child is the complete position after the move, every derived field updated,
+// m_nMoves one lower, the side that moved not in check. On refusal (0) the child is half-made and
+// must be discarded; the caller's move may already have its fourth byte overwritten (1 after an
+// en-passant capture, else 0).
+//
+// The special-heuristic rules woven into both make-moves are called through g_heuristicHooks
+// (core/heuristic_hooks.h) and only while the node's heuristics are active: with Heur == 0 a
+// make-move is plain chess.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// Results of MakeBlackMove.
+inline constexpr std::int8_t MAKE_REFUSED = 0;
+inline constexpr std::int8_t MAKE_DONE = 1;
+inline constexpr std::int8_t MAKE_HOPELESS = -1;  // 255: made, but no mate can be proved below it
+
+// White's move. 0 refused (illegal: the White king left in check, a castling rook that is not its
+// root self or that a move of the line reached; or forbidden by an active heuristic), 1 made.
+std::uint8_t MakeWhiteMove(TChessboard& child, TMove& move) noexcept;
+
+// A White pass: written as the White king's square twice, m_nMoves one lower, the Black king's
+// check byte as in the parent. Always made; the caller decides whether White may pass.
+bool MakeWhitePass(TChessboard& child) noexcept;
+
+// Black's move (from == to: a pass). 0 refused, 1 made, -1 (255) made but hopeless for White
+// under the active heuristics (the child is then complete and valid, as on 1). With
+// ucLegal != 0 the caller vouches that the move does not leave the Black king in check and the
+// king-safety tests are skipped.
+std::int8_t MakeBlackMove(TChessboard& child, TMove& move, std::uint8_t ucLegal) noexcept;
+
+}  // namespace tarnwick

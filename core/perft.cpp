@@ -1,0 +1,158 @@
+#include "core/perft.h"
+
+#include <sstream>
+
+#include "core/fen.h"
+#include "core/make_move.h"
+#include "core/movegen.h"
+
+namespace tarnwick {
+
+TFenPosition::TFenPosition(std::string_view sFen, int nMoves) : m_pLine(std::make_unique<std::array<TChessboard, 6>>()) {
+    std::istringstream in{std::string(sFen)};
+    std::string sPlacement, sSide = "w", sCastling = "-", sEnPassant = "-";
+    in >> sPlacement >> sSide >> sCastling >> sEnPassant;
+    m_bWhiteToMove = sSide != "b";
+
+    auto& line = *m_pLine;
+    bool bMismatch = false, bEnPassantGiven = false;
+    if (!ParseFEN(line[0], sFen, bMismatch, bEnPassantGiven)) throw ChessException("FEN does not read: " + std::string(sFen));
+    const std::uint16_t nPlies = std::uint16_t(m_bWhiteToMove ? 2 * nMoves - 1 : 2 * nMoves);
+
+    auto append = [&](const TMove& move) {
+        TChessboard& prev = line[std::size_t(m_nLast)];
+        TChessboard& next = line[std::size_t(++m_nLast)];
+        next = prev;
+        next.m_pParent = &prev;
+        next.m_lastMove = move;
+    };
+
+    // Castlings the board allows but the FEN does not declare: a line entry on the rook's square.
+    struct TRight { char cLetter; int nKing, nRook; std::uint8_t ucKing, ucRook; };
+    static constexpr TRight aRights[4] = {{'K', 4, 7, WHITE_KING, WHITE_ROOK}, {'Q', 4, 0, WHITE_KING, WHITE_ROOK},
+                                          {'k', 60, 63, BLACK_KING, BLACK_ROOK}, {'q', 60, 56, BLACK_KING, BLACK_ROOK}};
+    for (const TRight& r : aRights) {
+        const TChessboard& b = line[0];
+        if (b.m_board[r.nKing] == r.ucKing && b.m_board[r.nRook] == r.ucRook && sCastling.find(r.cLetter) == std::string::npos)
+            append(MakeMove(r.nRook, r.nRook));
+    }
+
+    // En passant: the double step that passed over the given square.
+    if (sEnPassant.size() >= 2 && sEnPassant[0] >= 'a' && sEnPassant[0] <= 'h' && (sEnPassant[1] == '3' || sEnPassant[1] == '6')) {
+        const int nSq = (sEnPassant[0] - 'a') + 8 * (sEnPassant[1] - '1');
+        if (sEnPassant[1] == '6')
+            append(MakeMove(nSq + 8, nSq - 8));  // Black pawn from rank 7 to rank 5
+        else
+            append(MakeMove(nSq - 8, nSq + 8));  // White pawn from rank 2 to rank 4
+    }
+
+    for (int i = 0; i <= m_nLast; ++i) {
+        line[std::size_t(i)].m_nMoves = nPlies;
+        line[std::size_t(i)].m_nRootMoves = nPlies;
+    }
+}
+
+std::string MoveToUci(const TMove& move) {
+    if (move.IsPass()) return "0000";
+    std::string s;
+    s += char('a' + FileOf(move.m_from));
+    s += char('1' + RankOf(move.m_from));
+    s += char('a' + FileOf(move.m_to));
+    s += char('1' + RankOf(move.m_to));
+    switch (move.PromotionKind()) {
+    case FIG_QUEEN: s += 'q'; break;
+    case FIG_ROOK: s += 'r'; break;
+    case FIG_BISHOP: s += 'b'; break;
+    case FIG_KNIGHT: s += 'n'; break;
+    default: break;
+    }
+    return s;
+}
+
+namespace {
+
+// White's pseudo-legal moves, all batches.
+std::uint8_t GenerateAllWhiteMoves(TChessboard& node, TMove* pMoves) {
+    std::uint8_t nAll = 0, nCount = 0, nCursor = 0;
+    if (node.IsWhiteInCheck()) {
+        GenerateNextWhiteManMoves(node, pMoves, &nCount, &nCursor);
+        return nCount;
+    }
+    while (GenerateNextWhiteManMoves(node, pMoves + nAll, &nCount, &nCursor)) nAll = std::uint8_t(nAll + nCount);
+    return nAll;
+}
+
+// Makes move on slot as a child of node; false when the make-move refuses it.
+bool MakeChild(TChessboard& node, TMove move, TChessboard& slot) {
+    slot = node;
+    slot.m_pParent = &node;
+    return node.WhiteToMove() ? MakeWhiteMove(slot, move) != 0 : MakeBlackMove(slot, move, 1) != 0;
+}
+
+std::uint64_t PerftRec(TChessboard& node, int nDepth, TChessboard* pSlots) {
+    TMove aMoves[kMaxMovesPerNode];
+    if (!node.WhiteToMove()) {
+        const std::uint8_t n = GenerateLegalBlackMoves(node, aMoves);
+        if (nDepth == 1) return n;
+        std::uint64_t nTotal = 0;
+        for (std::uint8_t i = 0; i < n; ++i)
+            if (MakeChild(node, aMoves[i], pSlots[0])) nTotal += PerftRec(pSlots[0], nDepth - 1, pSlots + 1);
+        return nTotal;
+    }
+    const std::uint8_t n = GenerateAllWhiteMoves(node, aMoves);
+    std::uint64_t nTotal = 0;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        if (!MakeChild(node, aMoves[i], pSlots[0])) continue;
+        nTotal += nDepth == 1 ? 1 : PerftRec(pSlots[0], nDepth - 1, pSlots + 1);
+    }
+    return nTotal;
+}
+
+void WalkRec(TChessboard& node, int nDepth, TChessboard* pSlots, const std::function<void(TChessboard&)>& fn) {
+    fn(node);
+    if (nDepth == 0) return;
+    TMove aMoves[kMaxMovesPerNode];
+    const std::uint8_t n = node.WhiteToMove() ? GenerateAllWhiteMoves(node, aMoves) : GenerateLegalBlackMoves(node, aMoves);
+    for (std::uint8_t i = 0; i < n; ++i)
+        if (MakeChild(node, aMoves[i], pSlots[0])) WalkRec(pSlots[0], nDepth - 1, pSlots + 1, fn);
+}
+
+}  // namespace
+
+std::vector<TMove> LegalMoves(TChessboard& node) {
+    TMove aMoves[kMaxMovesPerNode];
+    std::vector<TMove> moves;
+    if (!node.WhiteToMove()) {
+        const std::uint8_t n = GenerateLegalBlackMoves(node, aMoves);
+        moves.assign(aMoves, aMoves + n);
+        return moves;
+    }
+    const std::uint8_t n = GenerateAllWhiteMoves(node, aMoves);
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i)
+        if (MakeChild(node, aMoves[i], child)) moves.push_back(aMoves[i]);
+    return moves;
+}
+
+std::uint64_t Perft(TChessboard& node, int nDepth) {
+    if (nDepth <= 0) return 1;
+    auto pSlots = std::make_unique<TChessboard[]>(std::size_t(nDepth));
+    return PerftRec(node, nDepth, pSlots.get());
+}
+
+std::vector<std::pair<TMove, std::uint64_t>> PerftDivide(TChessboard& node, int nDepth) {
+    std::vector<std::pair<TMove, std::uint64_t>> result;
+    auto pSlots = std::make_unique<TChessboard[]>(std::size_t(nDepth) + 1);
+    for (const TMove& move : LegalMoves(node)) {
+        MakeChild(node, move, pSlots[0]);
+        result.emplace_back(move, nDepth <= 1 ? 1 : PerftRec(pSlots[0], nDepth - 1, pSlots.get() + 1));
+    }
+    return result;
+}
+
+void ForEachTreeNode(TChessboard& node, int nDepth, const std::function<void(TChessboard&)>& fn) {
+    auto pSlots = std::make_unique<TChessboard[]>(std::size_t(nDepth) + 1);
+    WalkRec(node, nDepth, pSlots.get(), fn);
+}
+
+}  // namespace tarnwick

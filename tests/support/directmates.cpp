@@ -1,0 +1,39 @@
+#include "tests/support/directmates.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace tarnwick::test {
+
+std::vector<TDirectmateRow> ReadDirectmates(const std::string& sPath) {
+    std::vector<TDirectmateRow> rows;
+    std::ifstream in(sPath);
+    std::string sLine;
+    bool bHeader = true;
+    while (std::getline(in, sLine)) {
+        if (bHeader) {
+            bHeader = false;
+            continue;
+        }
+        if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+        std::vector<std::string> fields;
+        std::string sField;
+        std::istringstream ls(sLine);
+        while (std::getline(ls, sField, '\t')) fields.push_back(sField);
+        if (fields.size() < 9) continue;
+        TDirectmateRow row;
+        row.m_sId = fields[0];
+        row.m_sFen = fields[2];
+        row.m_nMoves = std::stoi(fields[3]);
+        std::istringstream ks(fields[5]);
+        for (std::string sKey; ks >> sKey;)
+            if (sKey != "-") row.m_keysUci.push_back(sKey);
+        std::sort(row.m_keysUci.begin(), row.m_keysUci.end());
+        row.m_sFlags = fields[8];
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace tarnwick::test

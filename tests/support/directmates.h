@@ -1,0 +1,21 @@
+// Reader of the peer problem table ../shared/peers/directmates.tsv: orthodox directmates with
+// every key as an established solver proves it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarnwick::test {
+
+struct TDirectmateRow {
+    std::string m_sId;
+    std::string m_sFen;
+    int m_nMoves = 0;
+    std::vector<std::string> m_keysUci;  // sorted; empty: no solution
+    std::string m_sFlags;
+};
+
+// The rows of the table (header skipped); empty when the file cannot be read.
+[[nodiscard]] std::vector<TDirectmateRow> ReadDirectmates(const std::string& sPath);
+
+}  // namespace tarnwick::test

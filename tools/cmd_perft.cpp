@@ -1,0 +1,62 @@
+// tarnwick-cli perft "FEN" DEPTH [--divide]: the leaf count of the legal move tree, made with the
+// engine's generators and make-moves; --divide also lists the count under each first move.
+#include <chrono>
+#include <iostream>
+#include <string>
+
+#include "core/perft.h"
+#include "core/types.h"
+#include "tools/cli_commands.h"
+
+namespace tarnwick::cli {
+namespace {
+
+int RunPerft(std::span<const std::string_view> aArgs) {
+    std::string sFen;
+    long long nDepth = -1;
+    bool bDivide = false;
+    for (std::size_t i = 0; i < aArgs.size(); ++i) {
+        if (aArgs[i] == "--divide")
+            bDivide = true;
+        else if (sFen.empty())
+            sFen = std::string(aArgs[i]);
+        else if (nDepth < 0)
+            nDepth = ParseCount(aArgs[i], "DEPTH");
+        else
+            throw TUsageError{"perft takes a FEN and a depth"};
+    }
+    if (sFen.empty() || nDepth < 0) throw TUsageError{"perft takes a FEN and a depth"};
+    if (nDepth > 20) throw TUsageError{"perft depth must be 20 or less"};
+
+    try {
+        TFenPosition position(sFen, int(nDepth) + 1);
+        const auto tStart = std::chrono::steady_clock::now();
+        std::uint64_t nNodes = 0;
+        if (bDivide && nDepth > 0) {
+            for (const auto& [move, nCount] : PerftDivide(position.Node(), int(nDepth))) {
+                std::cout << MoveToUci(move) << ": " << nCount << '\n';
+                nNodes += nCount;
+            }
+        } else {
+            nNodes = Perft(position.Node(), int(nDepth));
+        }
+        const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+        std::cout << nNodes << '\n';
+        std::cerr << "perft " << nDepth << ": " << nNodes << " nodes in " << dSeconds << " s\n";
+    } catch (const ChessException& e) {
+        std::cerr << "error: " << e.GetText() << '\n';
+        return kExitFailed;
+    } catch (const std::string& s) {
+        std::cerr << "error: " << s << '\n';
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+const TCommandRegistration s_registration{TCommand{
+    "perft", "tarnwick-cli perft \"FEN\" DEPTH [--divide]",
+    "count the leaves of the legal move tree of a position (castling and en passant as the FEN declares)",
+    RunPerft}};
+
+}  // namespace
+}  // namespace tarnwick::cli
