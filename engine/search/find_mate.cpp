@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kWhiteListSize = 256;  // 255 moves plus the header slot before them
 constexpr int kBlackListSize = 248;
+// The register is used in searches of at least this many plies at the root.
+constexpr int kRegisterRootPlies = 9;
 
 [[nodiscard]] inline bool IsPawnCode(std::uint8_t c) noexcept { return (c & FIG_KIND_MASK) == FIG_PAWN; }
 
@@ -87,7 +89,7 @@ private:
 
 [[nodiscard]] bool StoresAllowed(const TChessboard& node) noexcept {
     const TSearchStatePlain& td = ThreadState(node);
-    return node.m_nRootMoves >= 10 && node.m_nMoves >= 3 && !td.m_bNoRegisterStore &&
+    return node.m_nRootMoves >= kRegisterRootPlies && node.m_nMoves >= 3 && !td.m_bNoRegisterStore &&
            !IsStoreBlockedByRunControl(node) && BoardIdentifiesPosition(node);
 }
 
@@ -149,6 +151,17 @@ int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
     }
     std::copy(aQuiet, aQuiet + nQuiet, pMoves + nChecks);
     return nChecks + nQuiet;
+}
+
+// Moves the killer (the move that last decided a node at the same ply) to the front of the list
+// when the list holds it; the order of the others is kept.
+void MoveKillerToFront(TMove* pMoves, int nCount, const TMove& killer) noexcept {
+    if (killer.m_from == 0 && killer.m_to == 0) return;
+    for (int k = 1; k < nCount; ++k)
+        if (IsSameMove(pMoves[k], killer)) {
+            std::rotate(pMoves, pMoves + k, pMoves + k + 1);
+            return;
+        }
 }
 
 [[nodiscard]] int GenerateAllWhiteMoves(TChessboard& node, TMove* pMoves) {
@@ -234,7 +247,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     const std::uint8_t ucHandOverMode = td.m_ucMoveHandOverMode;
 
     // 3. Temporary register.
-    if (bUseTempRegister && node.m_nRootMoves > 9 &&
+    if (bUseTempRegister && node.m_nRootMoves >= kRegisterRootPlies &&
         (nPlies >= 3 || (td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves)) && BoardIdentifiesPosition(node)) {
         std::uint8_t r;
         {
@@ -292,6 +305,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         // not asked for.)
         nCount = GenerateAllWhiteMoves(node, pMoves);
         nCount = OrderChecksFirst(node, pMoves, nCount);
+        MoveKillerToFront(pMoves, nCount, td.m_aMateKillers[std::size_t(nPlies)]);
     }
 
     // 12. Publish the list.
@@ -357,6 +371,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
             td.m_bMateTookPromotedMan = move.m_to == node.m_lastMove.m_to ? 1 : 0;
             if (td.m_bMateTookPromotedMan) StoreMatesForOtherPromotions(node);
         }
+        td.m_aMateKillers[std::size_t(nPlies)] = pMoves[i];
         StoreMate(node);
         return RESULT_MATE;
     }
@@ -425,14 +440,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     // the reply that last refuted at this ply goes first, which changes no answer.
     TMove aList[kBlackListSize + 8];
     int nCount = GenerateAllBlackReplies(node, aList);
-    const TMove killer = td.m_aKillerReplies[std::size_t(nPlies)];
-    if (!(killer.m_from == 0 && killer.m_to == 0)) {
-        for (int k = 1; k < nCount; ++k)
-            if (IsSameMove(aList[k], killer)) {
-                std::rotate(aList, aList + k, aList + k + 1);
-                break;
-            }
-    }
+    MoveKillerToFront(aList, nCount, td.m_aKillerReplies[std::size_t(nPlies)]);
     // 5. A Black pass while a bishop is kept off the board in one-colour mode.
     if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize) {
         const int nK = node.BlackKingSquare();
@@ -461,7 +469,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         bool bMated = false;
         if (nPlies > 2) {
             // 7. Temporary register.
-            if (child.m_nRootMoves > 9 && BoardIdentifiesPosition(child)) {
+            if (child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child)) {
                 std::uint8_t a;
                 {
                     TOneColorPlaceholder placeholder(child);

@@ -163,6 +163,8 @@ struct TSearchStatePlain {
     // Move ordering that never changes an answer: the Black reply that last refuted a White
     // move at each ply is tried first at the next Black node of that ply.
     std::array<TMove, kSearchStackSize> m_aKillerReplies{};
+    // Likewise the White move that last proved a mate at each ply is tried first.
+    std::array<TMove, kSearchStackSize> m_aMateKillers{};
 };
 static_assert(std::is_trivially_copyable_v<TSearchStatePlain>);
 
