@@ -240,7 +240,7 @@ bool WaitDone(std::uint32_t nTimeoutMs, P&& pred) {
 
 TThread::TThread() noexcept = default;
 
-TThread::TThread(std::unique_ptr<detail::TThreadBody> pBody, const TThreadOptions& options)
+TThread::TThread(TStartTag, std::unique_ptr<detail::TThreadBody> pBody, const TThreadOptions& options)
     : m_pState(std::make_shared<detail::TThreadState>()) {
     m_pState->m_pBody = std::move(pBody);
     m_pState->m_nNiceIncrement = options.m_nNiceIncrement;

@@ -8,6 +8,7 @@
 // remain), so a start never fails for want of rights.
 
 #include <chrono>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -98,8 +99,9 @@ public:
     // Starts fn on a new thread. Throws std::system_error when the system cannot create
     // it (no memory, thread limit reached).
     template <class F>
+        requires std::invocable<std::decay_t<F>&> && (!std::same_as<std::decay_t<F>, TThread>)
     explicit TThread(F&& fn, const TThreadOptions& options = {})
-        : TThread(std::make_unique<detail::TThreadBodyOf<F>>(std::forward<F>(fn)), options) {}
+        : TThread(TStartTag{}, std::make_unique<detail::TThreadBodyOf<F>>(std::forward<F>(fn)), options) {}
 
     TThread(TThread&& other) noexcept;
     TThread& operator=(TThread&& other) noexcept;
@@ -125,7 +127,8 @@ public:
     [[nodiscard]] std::uint32_t Id() const noexcept;
 
 private:
-    TThread(std::unique_ptr<detail::TThreadBody> pBody, const TThreadOptions& options);
+    struct TStartTag {};
+    TThread(TStartTag, std::unique_ptr<detail::TThreadBody> pBody, const TThreadOptions& options);
     friend int WaitForAny(std::span<TThread* const> spThreads, std::uint32_t nTimeoutMs);
     friend bool WaitForAll(std::span<TThread* const> spThreads, std::uint32_t nTimeoutMs);
 
