@@ -7,11 +7,17 @@
 #include "core/fen.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
+#include "platform/threads.h"
 #include "problem/options.h"
 
 namespace tarnwick {
 
 namespace {
+
+// Every ply of a line of up to 600 plies holds a White and a Black move list and a few nodes'
+// worth of locals; virtual memory is cheap, so the search thread gets far more than that needs
+// (sanitizer builds enlarge every frame several times).
+constexpr std::size_t kSearchThreadStackBytes = std::size_t(256) << 20;
 
 // A square for the neutral last move of a history: not one whose arrival would cancel a castling.
 [[nodiscard]] int NeutralSquare(const TChessboard& root) noexcept {
@@ -161,14 +167,19 @@ TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request)
     solutions.m_bUnique = 1;
     const auto tStart = std::chrono::steady_clock::now();
     try {
-        // The search runs on the calling thread for now: the platform thread with a chosen stack
-        // size cannot be started from here yet (see the closing note); callers run this on a
-        // thread with a large stack (the command line's main thread has 8 MiB, enough for
-        // lines of a few hundred plies).
-        const bool bFresh = Options().m_bClearRegisterOnStartSolving;
-        const std::uint8_t ucFirstPass = pRoot->Heur == 0 ? 2 : 1;
-        const TFindMateEntryResult entry =
-            FindMateEntry(pRoot, nPlies, &solutions, false, false, bFresh, false, false, ucFirstPass);
+        // The search runs on its own thread, whose stack holds the deepest line with room to spare.
+        platform::TThreadOptions options;
+        options.m_nStackBytes = kSearchThreadStackBytes;
+        TFindMateEntryResult entry;
+        platform::TThread thread(
+            [&] {
+                const bool bFresh = Options().m_bClearRegisterOnStartSolving;
+                const std::uint8_t ucFirstPass = pRoot->Heur == 0 ? 2 : 1;
+                entry = FindMateEntry(pRoot, nPlies, &solutions, false, false, bFresh, false, false, ucFirstPass);
+            },
+            options);
+        thread.Join();
+        if (std::exception_ptr p = thread.Exception()) std::rethrow_exception(p);
         outcome.m_eCompletion = entry.m_eCompletion;
     } catch (const ChessException& e) {
         outcome.m_eCompletion = TSearchCompletion::Failed;
