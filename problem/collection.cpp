@@ -554,8 +554,20 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
         sPath = bNewFile ? AskSaveFileName(L"cp") : AskOpenFileName(L"cp");
     if (sPath.empty()) return;
 
+    // The save dialog does not ask before overwriting: a new file never silently replaces an
+    // existing one (the user is asked, and "No" ends the command).
+    if (bNewFile) {
+        std::error_code ec;
+        const bool bExisted = std::filesystem::exists(platform::WideToUtf8(sPath), ec);
+        if (!CreateNewProblemFile(sPath, 1)) {
+            if (!bExisted)
+                ShowMessage(SelectLangText(L"Błąd zapisu do pliku", L"Error writing to file",
+                                           L"Помилка запису у файл"),
+                            CaptionError(), TPromptButtons::Ok, TPromptIcon::Warning);
+            return;
+        }
+    }
     ClearPerFileState(false);
-    if (bNewFile) CreateNewProblemFile(sPath, 2);
 
     window.SetWindowTitle(window.ProgramTitle());
     window.SetStatusText(TextOpeningFile());

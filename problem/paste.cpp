@@ -234,14 +234,13 @@ TAwardInfo ParseAwardText(std::wstring_view sText) {
 // Pasted problem text.
 
 namespace {
-std::atomic<TKeyProblemRegisterFn> g_fnKeyRegister{nullptr};
-}
 
-void SetKeyProblemRegisterHook(TKeyProblemRegisterFn fn) noexcept { g_fnKeyRegister.store(fn); }
-
+// The solved-problems register follows the start position; the register layer keys it.
 void KeyProblemRegister(TChessProblem& problem) {
-    if (TKeyProblemRegisterFn fn = g_fnKeyRegister.load()) fn(problem);
+    if (const auto fn = GetProblemEngineHooks().fnKeyPositionRegister) fn(problem);
 }
+
+}  // namespace
 
 namespace {
 

@@ -44,13 +44,6 @@ inline constexpr std::size_t kNoYearCandidate = static_cast<std::size_t>(-1);
 // Index of the first match of the year pattern at or after nStart, or kNoYearCandidate.
 [[nodiscard]] std::size_t FindYearCandidate(std::wstring_view sLine, std::size_t nStart);
 
-// The solved-problems register of a problem follows its start position. It lives above this
-// library, so the register layer installs the function that keys it to a new board; without one
-// nothing is keyed.
-using TKeyProblemRegisterFn = void (*)(TChessProblem& problem);
-void SetKeyProblemRegisterHook(TKeyProblemRegisterFn fn) noexcept;
-void KeyProblemRegister(TChessProblem& problem);
-
 // The prize a line names (1, 2, 3), 0 for none.
 [[nodiscard]] int PrizeOfLine(std::wstring_view sLine);
 

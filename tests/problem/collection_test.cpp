@@ -162,6 +162,30 @@ TEST_F(CollectionTest, OpenEmptyFileGivesTheTwoKingsProblemAndSaveAsksForAName) 
     EXPECT_EQ(m_window.m_sTitle, L"Tarnwick - " + sTarget);
 }
 
+TEST_F(CollectionTest, NewFileWritesTheTemplateButNeverReplacesAFileUnasked) {
+    const std::wstring sNew = (m_dir / "new.cp").wstring();
+    platform::HeadlessFileDialog().PushAnswer(sNew);
+    NewProblemFile();
+    ASSERT_EQ(OpenCollection().Problems().size(), 1u);
+    const TChessProblem* p = OpenCollection().Find(1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Placement(*p), "4k3/8/8/8/8/8/8/4K3");
+    EXPECT_EQ(p->m_nPlies, 3);
+    EXPECT_EQ(p->m_sDescription, L"Click here to change problem description");
+    EXPECT_EQ(OpenCollection().Path(), sNew);
+    EXPECT_EQ(platform::HeadlessFileDialog().Requests().back().m_eKind, platform::TFileDialogKind::Save);
+
+    // Choosing an existing file: the user is asked, "No" leaves file and collection alone.
+    const std::wstring sOld = Write("old.cp", "UTF-8\n" + ProblemText(4, 2, KingsAt(1)) + ProblemText(5, 2, KingsAt(2)));
+    const std::string sOldText = Read(sOld);
+    platform::HeadlessFileDialog().PushAnswer(sOld);
+    m_pPrompt->Script({TPromptAnswer::No});
+    NewProblemFile();
+    EXPECT_TRUE(LastText().ends_with(L"already exists.\nDo you want to replace it with a new file?"));
+    EXPECT_EQ(Read(sOld), sOldText);
+    EXPECT_EQ(OpenCollection().Path(), sNew);
+}
+
 TEST_F(CollectionTest, UnreadableFileShowsTheErrorAndLeavesTheDefaultProblem) {
     Open(Write("bad.cp", "UTF-8\n1 #2 { FEN: 4k3/8/8/8/8/8/8/4K3 }\n2 #2 {"));
     EXPECT_EQ(OpenCollection().Problems().size(), 1u);

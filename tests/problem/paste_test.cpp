@@ -135,6 +135,25 @@ TEST_F(PasteTest, FailuresGiveTheirMessagesAndChangeNothing) {
     }
 }
 
+int g_nKeyed = 0;
+
+TEST_F(PasteTest, TheRegisterIsKeyedToTheNewBoardOnlyOnSuccess) {
+    const TProblemEngineHooks saved = GetProblemEngineHooks();
+    TProblemEngineHooks hooks = saved;
+    hooks.fnKeyPositionRegister = [](TChessProblem&) { ++g_nKeyed; };
+    SetProblemEngineHooks(hooks);
+    g_nKeyed = 0;
+    EXPECT_FALSE(PasteError(Node(), "#2 { W: Ke1 }").empty());
+    EXPECT_EQ(g_nKeyed, 0);
+    ParsePastedProblemText(Node(), std::string("#2 { FEN: ") + kPlacement + " }");
+    EXPECT_EQ(g_nKeyed, 1);
+    TAwardInfo info;
+    info.m_sFEN = "4k3/8/8/8/8/8/8/4K2R";
+    ApplyAwardInfo(Node(), info);
+    EXPECT_EQ(g_nKeyed, 2);
+    SetProblemEngineHooks(saved);
+}
+
 TEST_F(PasteTest, InvalidChessboardTextFollowsTheLanguage) {
     SetLanguageIndex(kLanguagePolish);
     try {
