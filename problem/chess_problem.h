@@ -160,6 +160,9 @@ struct TProblemEngineHooks {
     // Keys the problem's solved-problems register to its start board after the board was
     // set (file reader, paste).
     void (*fnKeyPositionRegister)(TChessProblem& problem) = nullptr;
+    // White's move scoring: scores, sorts and prunes the list in place, returns the count kept
+    // (the check of the expected first-move order runs on the scored copy).
+    std::uint8_t (*fnScoreWhiteMoves)(TChessboard& node, std::uint8_t nCount, TMove* pMoves) = nullptr;
 };
 void SetProblemEngineHooks(const TProblemEngineHooks& hooks) noexcept;
 [[nodiscard]] const TProblemEngineHooks& GetProblemEngineHooks() noexcept;
