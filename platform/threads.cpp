@@ -343,8 +343,23 @@ std::uint64_t GetTickCount64() noexcept {
             .count());
 }
 
+namespace {
+// The id is cached per thread; a fork gives the forking thread a new id in the child, so
+// the child's handler makes every cache stale.
+std::atomic<std::uint32_t> g_nForkGeneration{1};
+[[maybe_unused]] const int g_nAtFork = ::pthread_atfork(nullptr, nullptr, [] {
+    g_nForkGeneration.fetch_add(1, std::memory_order_relaxed);
+});
+}  // namespace
+
 std::uint32_t GetCurrentThreadId() noexcept {
-    thread_local const std::uint32_t nTid = static_cast<std::uint32_t>(::gettid());
+    thread_local std::uint32_t nTid = 0;
+    thread_local std::uint32_t nGeneration = 0;
+    const std::uint32_t nNow = g_nForkGeneration.load(std::memory_order_relaxed);
+    if (nGeneration != nNow) {
+        nTid = static_cast<std::uint32_t>(::gettid());
+        nGeneration = nNow;
+    }
     return nTid;
 }
 
