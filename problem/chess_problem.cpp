@@ -356,6 +356,62 @@ void TChessProblem::RememberMate(const std::uint8_t* pBoard, std::uint16_t nMove
     m_setRememberedMates.insert(mate);
 }
 
+std::size_t TChessProblem::RegisterRememberedMates(const TChessboard& nodeTemplate) {
+    if (!Hooks().fnStoreRememberedMate) return 0;
+    TChessboard work;
+    std::memcpy(static_cast<void*>(&work), &nodeTemplate, sizeof(TChessboard));
+    std::size_t nStored = 0;
+    for (const TRememberedMate& mate : m_setRememberedMates) {
+        std::memcpy(work.m_board, mate.m_aBoard.data(), 64);
+        if (Hooks().fnStoreRememberedMate(*this, work, mate.m_nMoves)) ++nStored;
+    }
+    return nStored;
+}
+
+namespace {
+// The heuristics dialog and every search thread share the snapshots of all problems.
+std::mutex& SnapshotLock() noexcept {
+    static std::mutex s_cs;
+    return s_cs;
+}
+}  // namespace
+
+void TChessProblem::StoreHeuristicsSnapshot(const TChessboard& node) {
+    std::lock_guard lock(SnapshotLock());
+    const std::int8_t nLevel = m_bLaterPositionRun ? -1 : 1;
+    if (m_Snapshot.m_nLevel != 0) {
+        if (nLevel < m_Snapshot.m_nLevel) return;
+        if (nLevel == m_Snapshot.m_nLevel && std::memcmp(node.m_board, m_Snapshot.m_aBoard.data(), 64) == 0) return;
+    }
+    THeuristicsSnapshot& s = m_Snapshot;
+    std::memcpy(s.m_aBoard.data(), node.m_board, 64);
+    s.m_nLevel = nLevel;
+    s.m_nHeur = node.Heur;
+    s.m_nHeurParams = node.HeurParams;
+    s.m_aSearchState.fill(0);
+    if (Hooks().fnSaveSearchState && node.m_pSearchData) Hooks().fnSaveSearchState(node, s.m_aSearchState);
+    s.m_nKeyLineFile = m_nKeyLineFile;
+    s.m_nKeyDiagonal = m_nKeyDiagonal;
+    s.m_bSafeMode = m_bSafeMode;
+    s.m_nLFQMDepth = m_nLFQMDepth;
+}
+
+bool TChessProblem::ApplyHeuristicsSnapshot(TChessboard& node) {
+    std::lock_guard lock(SnapshotLock());
+    const THeuristicsSnapshot& s = m_Snapshot;
+    if (s.m_nLevel == 0) return false;
+    m_bSafeMode = s.m_bSafeMode;
+    m_nLFQMDepth = s.m_nLFQMDepth;
+    if (!m_pPosition || std::memcmp(m_pPosition->m_board, s.m_aBoard.data(), 64) != 0) return false;
+    node.Heur = s.m_nHeur;
+    if (Hooks().fnComputeHeurParams) node.HeurParams = Hooks().fnComputeHeurParams(node);
+    node.HeurParams = s.m_nHeurParams;
+    if (Hooks().fnRestoreSearchState && node.m_pSearchData) Hooks().fnRestoreSearchState(node, s.m_aSearchState);
+    m_nKeyLineFile = s.m_nKeyLineFile;
+    m_nKeyDiagonal = s.m_nKeyDiagonal;
+    return true;
+}
+
 std::uint32_t TChessProblem::StampTickCount() noexcept {
     m_nCreatedTick = platform::GetTickCount();
     return m_nCreatedTick;

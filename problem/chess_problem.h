@@ -163,6 +163,16 @@ struct TProblemEngineHooks {
     // White's move scoring: scores, sorts and prunes the list in place, returns the count kept
     // (the check of the expected first-move order runs on the scored copy).
     std::uint8_t (*fnScoreWhiteMoves)(TChessboard& node, std::uint8_t nCount, TMove* pMoves) = nullptr;
+    // The heuristic state of a node's search data, saved into and restored from a snapshot
+    // (the restore also follows the guarded squares from the root into the node).
+    void (*fnSaveSearchState)(const TChessboard& node, std::array<std::uint8_t, 96>& aState) = nullptr;
+    void (*fnRestoreSearchState)(TChessboard& node, const std::array<std::uint8_t, 96>& aState) = nullptr;
+    std::uint32_t (*fnComputeHeurParams)(TChessboard& node) = nullptr;
+    // Stores a remembered mate (the working node's board, mate in n) into the problem's
+    // temporary register, making room when it is full; false when it did not fit.
+    bool (*fnStoreRememberedMate)(TChessProblem& problem, TChessboard& work, std::uint16_t nMoves) = nullptr;
+    // Applies a new memory limit to the problem's temporary register.
+    void (*fnSetRegisterSizeLimit)(TChessProblem& problem, std::uint32_t nLimitMB) = nullptr;
 };
 void SetProblemEngineHooks(const TProblemEngineHooks& hooks) noexcept;
 [[nodiscard]] const TProblemEngineHooks& GetProblemEngineHooks() noexcept;
@@ -247,6 +257,15 @@ public:
                                std::uint64_t nMark) noexcept;
     void ClearAnalysedPositions() noexcept;
     void RememberMate(const std::uint8_t* pBoard, std::uint16_t nMoves);
+    // Copies every remembered mate into the temporary register (template: a node of the
+    // run); mates that do not fit are dropped. Returns the number stored.
+    std::size_t RegisterRememberedMates(const TChessboard& nodeTemplate);
+    // Keeps a snapshot of the node's heuristic state unless an equal or stronger one is held
+    // (a start-position snapshot outranks one of a later position).
+    void StoreHeuristicsSnapshot(const TChessboard& node);
+    // Restores the snapshot into the node: false without a snapshot, or (after restoring
+    // safe mode and the quicker-mate depth) when the problem's start board is another one.
+    bool ApplyHeuristicsSnapshot(TChessboard& node);
     [[nodiscard]] std::uint32_t StampTickCount() noexcept;
     // The main variant in the current UI language, null when absent.
     [[nodiscard]] TVariant* FindMainVariant(int nLanguage) noexcept;

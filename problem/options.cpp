@@ -6,6 +6,7 @@
 #include "platform/ini_file.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
+#include "problem/chess_problem.h"
 #include "problem/text_utils.h"
 
 namespace tarnwick {
@@ -172,5 +173,16 @@ void WriteOptions(const TOptions& o, const std::filesystem::path& path) {
 }
 
 void WriteOptions() { WriteOptions(Options(), OptionsFilePath()); }
+
+bool ApplyMaxMemRatioForTempReg(std::uint64_t nPhysicalBytes, TChessProblem* const* ppProblems, std::size_t nCount) {
+    TOptions& o = Options();
+    const std::uint32_t nLimit = TempRegLimitMB(nPhysicalBytes, o.m_nMaxMemRatioForTempReg);
+    if (nLimit == o.m_nTempRegMemoryLimitMB) return false;
+    o.m_nTempRegMemoryLimitMB = nLimit;
+    if (const auto fn = GetProblemEngineHooks().fnSetRegisterSizeLimit)
+        for (std::size_t i = 0; i < nCount; ++i)
+            if (ppProblems[i]) fn(*ppProblems[i], nLimit);
+    return true;
+}
 
 }  // namespace tarnwick

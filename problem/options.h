@@ -72,6 +72,11 @@ void ReadOptions();
 void WriteOptions(const TOptions& opts, const std::filesystem::path& path);
 void WriteOptions();
 
+// Recomputes the temporary-register limit from the ratio and the physical memory; when it
+// changed, stores it and gives each problem's register the new limit. True when changed.
+class TChessProblem;
+bool ApplyMaxMemRatioForTempReg(std::uint64_t nPhysicalBytes, TChessProblem* const* ppProblems, std::size_t nCount);
+
 // Clamps a memory ratio read from the file to 1..100 percent.
 [[nodiscard]] constexpr std::uint8_t ClampMemRatio(long long n) noexcept {
     return std::uint8_t(n < 1 ? 1 : n > 100 ? 100 : n);

@@ -209,3 +209,70 @@ TEST(ChessProblem, AnalysedPositionsAndFirstMoveSelection) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(ChessProblem, SnapshotsKeepTheStrongerOne) {
+    TChessProblem p;
+    bool b1 = false, b2 = false;
+    ASSERT_TRUE(ParseFEN(*p.GetPosition(), "4k3/8/8/8/8/8/8/R3K3", b1, b2));
+    TChessboard node;
+    std::memcpy(static_cast<void*>(&node), p.GetPosition(), sizeof(TChessboard));
+    node.Heur = 0x40;
+    node.HeurParams = 7;
+    EXPECT_FALSE(p.ApplyHeuristicsSnapshot(node));  // none held
+
+    p.m_bLaterPositionRun = 1;
+    p.StoreHeuristicsSnapshot(node);
+    EXPECT_EQ(p.m_Snapshot.m_nLevel, -1);
+    p.m_bLaterPositionRun = 0;
+    node.Heur = 0x4;
+    p.StoreHeuristicsSnapshot(node);  // a start-position snapshot replaces a later one
+    EXPECT_EQ(p.m_Snapshot.m_nLevel, 1);
+    EXPECT_EQ(p.m_Snapshot.m_nHeur, 0x4u);
+    p.m_bLaterPositionRun = 1;
+    node.Heur = 0x8;
+    p.StoreHeuristicsSnapshot(node);  // ... and is not replaced by a later one
+    EXPECT_EQ(p.m_Snapshot.m_nHeur, 0x4u);
+
+    p.m_bSafeMode = 0;
+    p.m_Snapshot.m_bSafeMode = 1;
+    node.Heur = 0;
+    EXPECT_TRUE(p.ApplyHeuristicsSnapshot(node));
+    EXPECT_EQ(node.Heur, 0x4u);
+    EXPECT_EQ(node.HeurParams, 7u);
+    EXPECT_EQ(p.m_bSafeMode, 1);
+    // Another start board: only safe mode and the quicker-mate depth come back.
+    p.m_Snapshot.m_aBoard[0] = WHITE_QUEEN;
+    p.m_Snapshot.m_nLFQMDepth = 9;
+    node.Heur = 0;
+    EXPECT_FALSE(p.ApplyHeuristicsSnapshot(node));
+    EXPECT_EQ(node.Heur, 0u);
+    EXPECT_EQ(p.m_nLFQMDepth, 9);
+}
+
+std::vector<std::uint16_t> g_vStored;
+
+TEST(ChessProblem, RememberedMatesGoToTheRegister) {
+    TChessProblem p;
+    std::uint8_t aBoard[64] = {};
+    aBoard[3] = 0x41;
+    p.RememberMate(aBoard, 2);
+    p.RememberMate(aBoard, 2);  // a set: once
+    aBoard[3] = 0;
+    p.RememberMate(aBoard, 3);
+    EXPECT_EQ(p.RegisterRememberedMates(*p.GetPosition()), 0u);  // no register: nothing stored
+    TProblemEngineHooks hooks;
+    hooks.fnStoreRememberedMate = [](TChessProblem&, TChessboard& work, std::uint16_t n) {
+        g_vStored.push_back(std::uint16_t(n * 100 + work.m_board[3]));
+        return n != 3;  // the second does not fit
+    };
+    SetProblemEngineHooks(hooks);
+    EXPECT_EQ(p.RegisterRememberedMates(*p.GetPosition()), 1u);
+    SetProblemEngineHooks({});
+    EXPECT_EQ(g_vStored, (std::vector<std::uint16_t>{300, 200 + 0x41}));  // boards in byte order
+}
+
+}  // namespace
+}  // namespace tarnwick
