@@ -11,6 +11,7 @@
 #include "platform/file_dialog.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "problem/options.h"
 #include "problem/problem_file.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
@@ -589,7 +590,7 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
         sError);
     if (bRead) {
         ShowFirstProblem(false);
-        if (state.m_nCurrentProblem && state.m_bShowMainVariant) {
+        if (state.m_nCurrentProblem && Options().m_bShowMainVariant) {
             try {
                 window.PresentMainVariant();
             } catch (...) {

@@ -145,7 +145,6 @@ struct MainWindowState {
     std::set<std::wstring> m_setEditingTags;         // editing copy of the shown problem's tags
     std::atomic<bool> m_bRegressionRunActive{false};
     std::atomic<bool> m_bRegressionCheckActive{false};
-    bool m_bShowMainVariant = false;                 // option "ShowMainVariant"
 
     // Side-panel boxes.
     std::unique_ptr<platform::IInlineControl> m_pTagBox;
