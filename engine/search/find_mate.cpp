@@ -327,7 +327,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(i);
 
         // 15. Repetition of an earlier position of the line.
-        if (const TChessboard* pA = FindRepeatedAncestor(child, nRepetitionBound)) {
+        if (const TChessboard* pA = td.m_bNoRepetitionBooking ? nullptr : FindRepeatedAncestor(child, nRepetitionBound)) {
             bool bBook = false;
             if (!bPlainPass) {
                 bBook = true;

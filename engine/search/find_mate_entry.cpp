@@ -186,6 +186,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     if (node.m_nMoves == node.m_nRootMoves && !bLater) data.m_State.Reset(true);
     td.m_pInitialNode = &node;
     td.m_bSearchInterrupted = 0;
+    td.m_bNoRepetitionBooking = 0;
     // Only a mating move that a recording search of this call writes may be reported from here.
     td.m_RecordedMatingMove = TMove{};
 
@@ -397,6 +398,38 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
         if (bStopped) break;
         // 14.8
         ++node.m_ucSearchType;
+    }
+
+    // A first move left doubtful or repetition-bound by the last pass is neither a key nor
+    // refuted. Such answers come from lines that repeat a position of the line above (or from
+    // heuristics): search those moves once more as plain chess, without booking repetitions, so
+    // that "no key" and "all keys" rest on exhaustive answers.
+    if (!bStopped && node.m_ucSearchType >= 2 && node.Heur == 0) {
+        td.m_bNoRepetitionBooking = 1;
+        for (int i = 0; i < nCount; ++i) {
+            const std::int8_t r = std::int8_t(aResults[std::size_t(i)]);
+            if (r >= 0 || aResults[std::size_t(i)] == kRefused) continue;
+            if (PollRunStop(node)) {
+                bStopped = true;
+                break;
+            }
+            TChessboard& child = PrepareChild(node);
+            TMove move = pMoves[i];
+            if (!MakeWhiteMove(child, move)) continue;
+            td.m_FirstMove = pMoves[i];
+            td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(i);
+            td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(i);
+            aResults[std::size_t(i)] = FindMateBlackReplies(child);
+            if (td.m_bSearchInterrupted) {
+                bStopped = true;
+                break;
+            }
+            if (aResults[std::size_t(i)] == RESULT_MATE && RecordMate(i)) {
+                td.m_bNoRepetitionBooking = 0;
+                return result;
+            }
+        }
+        td.m_bNoRepetitionBooking = 0;
     }
 
     // 17. End.

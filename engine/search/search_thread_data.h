@@ -159,6 +159,8 @@ struct TSearchStatePlain {
     // Set by a search node that returned because of a stop (or an unwinding switch): its answer
     // and every answer above it in this run are no verdicts. The entry reports the run as stopped.
     std::uint8_t m_bSearchInterrupted = 0;
+    // Set by the entry's last exact pass: repetitions of the line are searched like any position.
+    std::uint8_t m_bNoRepetitionBooking = 0;
 
     // Move ordering that never changes an answer: the Black reply that last refuted a White
     // move at each ply is tried first at the next Black node of that ply.

@@ -97,6 +97,28 @@ TEST_P(MateSearchTable, AgreesWithTheReferenceSolver) {
     }
 }
 
+// The passes the window's solve takes (a quick pass over the register, a pass counted as the
+// heuristic one, then the plain pass) find the same keys.
+TEST_P(MateSearchTable, AllPassesFindTheSameKeys) {
+    InstallSearchEngine();
+    const TCase& c = GetParam();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, c.m_szFen, c.m_nMoves, sError)) << sError;
+    problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS;
+    TChessboard& root = *problem.GetPosition();
+    TMoveList solutions;
+    const TFindMateEntryResult r = FindMateEntry(&root, 2 * c.m_nMoves - 1, &solutions, false, false, false, false, false, 1);
+    EXPECT_EQ(r.m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(r.m_ucResult, solutions.m_moves.empty() ? kEntryNoKey : kEntryKeyFound);
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});  // a second run on the filled register
+    EXPECT_EQ(SortedKeys(solutions.m_moves), SortedKeys(outcome.m_vKeys));
+    if (*c.m_szExpected) {
+        EXPECT_EQ(SortedKeys(solutions.m_moves), c.m_szExpected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(SmallDirectmates, MateSearchTable, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<TCase>& param) { return std::string(param.param.m_szName); });
 
