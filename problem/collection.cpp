@@ -11,6 +11,7 @@
 #include "platform/file_dialog.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "problem/fen_check.h"
 #include "problem/options.h"
 #include "problem/problem_file.h"
 #include "problem/text_utils.h"
@@ -326,10 +327,10 @@ void WriteOpenCollection() {
     WriteProblemFile(coll.Path(), coll.Problems());
 }
 
+// Closes open inline edits the way Enter does: what was typed is kept.
 void CloseInlineEdits() {
-    MainWindowState& state = WindowState();
-    state.m_pDescriptionEdit.reset();
-    state.m_pMoveCommentEdit.reset();
+    EndDescriptionEdit(false);
+    EndMoveCommentEdit(false);
 }
 
 TSaveResult SaveAsImpl();
