@@ -13,6 +13,7 @@
 #include "platform/prompt.h"
 #include "problem/collection.h"
 #include "problem/text_utils.h"
+#include "problem/variant.h"
 
 namespace tarnwick {
 namespace {
@@ -164,6 +165,51 @@ TEST_F(FenCheckFileTest, DescriptionEditRestoresOnEscape) {
     platform::HeadlessInlineControls().Find(500)->SetText(L"typed");
     EndDescriptionEdit(false);
     EXPECT_EQ(p.m_sDescription, L"typed");
+    WindowState().m_nCurrentProblem.reset();
+}
+
+TEST_F(FenCheckFileTest, MoveCommentEditOnlyForMovesOfAVariant) {
+    WindowState().m_nCurrentProblem = 1;
+    TChessProblem& p = *OpenCollection().Find(1);
+    TChessboard& root = *p.m_pPosition;
+    bool b1 = false, b2 = false;
+    ASSERT_TRUE(ParseFEN(root, "4k3/8/8/8/8/8/8/4K3", b1, b2));
+    root.m_nMoves = root.m_nRootMoves = 3;
+    TVariant main(L"Main variant");
+    main.GetMoves().push_back({MakeMove(4, 12), "Ke1-e2", L"first"});
+    p.m_mapVariants[main.GetName()] = main;
+
+    // The shown position one move below the start: Ke1-e2.
+    TChessboard child = root;
+    child.m_board[4] = 0;
+    child.m_board[12] = 0x41;
+    child.m_pParent = &root;
+    child.m_lastMove = MakeMove(4, 12);
+    child.m_nMoves = 2;
+    p.m_pShownNode = &child;
+    BeginMoveCommentEdit();
+    platform::THeadlessInlineControl* pEdit = platform::HeadlessInlineControls().Find(505);
+    ASSERT_NE(pEdit, nullptr);
+    EXPECT_EQ(pEdit->GetText(100), L"first");
+    EXPECT_EQ(pEdit->Rect(), (platform::TRect{50, 470, 620, 493}));
+    pEdit->SetText(L"changed");
+    EndMoveCommentEdit(false);
+    EXPECT_EQ(p.m_mapVariants.at(L"Main variant").GetMoves()[0].m_sComment, L"changed");
+
+    BeginMoveCommentEdit();
+    platform::HeadlessInlineControls().Find(505)->SetText(L"dropped");
+    EndMoveCommentEdit(true);
+    EXPECT_EQ(p.m_mapVariants.at(L"Main variant").GetMoves()[0].m_sComment, L"changed");
+
+    // Another move belongs to no variant.
+    child.m_board[12] = 0;
+    child.m_board[5] = 0x41;
+    child.m_lastMove = MakeMove(4, 5);
+    BeginMoveCommentEdit();
+    EXPECT_EQ(platform::HeadlessInlineControls().Find(505), nullptr);
+    EXPECT_EQ(LastText(), L"You can add comments only to moves that belong to a variant");
+
+    p.m_pShownNode = &root;
     WindowState().m_nCurrentProblem.reset();
 }
 
