@@ -14,14 +14,15 @@ namespace tarnwick::platform {
 
 namespace {
 
-// Function-local, so that logging from other static initialisers finds it constructed.
+// Built on first use and never destroyed: static initialisers and threads still running
+// at exit may log.
 struct TLogTarget {
     std::mutex m_mutex;
     std::filesystem::path m_path{std::string(kProgramLogName)};
 };
 TLogTarget& LogTarget() {
-    static TLogTarget target;
-    return target;
+    static TLogTarget* const s_pTarget = new TLogTarget;
+    return *s_pTarget;
 }
 
 void AppendLine(std::string_view sText) {

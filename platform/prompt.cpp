@@ -28,9 +28,10 @@ struct TGlobalPrompt {
     std::mutex m_mutex;
     std::shared_ptr<IPrompt> m_pPrompt = std::make_shared<THeadlessPrompt>();
 };
+// Never destroyed: threads still running at exit may ask.
 TGlobalPrompt& GlobalPrompt() {
-    static TGlobalPrompt global;
-    return global;
+    static TGlobalPrompt* const s_pGlobal = new TGlobalPrompt;
+    return *s_pGlobal;
 }
 
 }  // namespace

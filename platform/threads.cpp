@@ -175,14 +175,15 @@ namespace {
 
 // One signal for every thread end: WaitForAny must wake on any of several threads, and
 // thread ends are rare enough that a shared mutex costs nothing.
-// Function-local, so threads started by static initialisers find it constructed.
+// Built on first use, so threads started by static initialisers find it, and never
+// destroyed, so detached threads that end during the program's exit still find it.
 struct TDoneSignal {
     std::mutex m_mutex;
     std::condition_variable m_cv;
 };
 TDoneSignal& DoneSignal() {
-    static TDoneSignal signal;
-    return signal;
+    static TDoneSignal* const s_pSignal = new TDoneSignal;
+    return *s_pSignal;
 }
 
 void* ThreadMain(void* pArg) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -177,6 +178,11 @@ TEST(Threads, OwnershipMovesAndTheDestructorWaits) {
 
 TEST(Threads, ProcessPriorityAndAffinityReachEveryThread) {
     // In a child process: a lowered priority cannot be raised again without privileges.
+    // The child starts a thread, which a fork from a multi-threaded parent does not allow
+    // under the thread sanitizer; ctest runs each test alone, so this skips only in
+    // whole-binary runs that left a detached thread ending.
+    if (std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}) != 1)
+        GTEST_SKIP() << "other threads still running";
     const pid_t nChild = ::fork();
     ASSERT_GE(nChild, 0);
     if (nChild == 0) {
