@@ -36,8 +36,10 @@ std::atomic<IInlineControlFactory*> g_pFactory{nullptr};
 }
 
 THeadlessInlineControlFactory& HeadlessInlineControls() {
-    static THeadlessInlineControlFactory s_factory;
-    return s_factory;
+    // Never destroyed: controls held by other statics unregister themselves at exit, after
+    // function-local statics created later than them are gone.
+    static THeadlessInlineControlFactory* const s_pFactory = new THeadlessInlineControlFactory;
+    return *s_pFactory;
 }
 
 IInlineControlFactory& GetInlineControlFactory() {
