@@ -16,6 +16,7 @@
 #include "engine/search/register_access.h"
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/threads/run_control.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
@@ -381,11 +382,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                     return result;
                 }
             }
-            if (node.m_ucSearchType != 0) {
-                problem.m_nProgressCount.fetch_add(1);
-                const double fTotal = double(problem.m_nProgressFactor) * double(problem.m_nProgressTotal);
-                problem.m_fProgressPercent.store(float(double(problem.m_nProgressCount.load()) * 100.0 / fTotal));
-            }
+            if (node.m_ucSearchType != 0) CountProgress(problem);
             if (std::int8_t(aResults[std::size_t(i)]) < 0) ++nUndecided;
             if (pSolutions) {
                 if (ProgressLineCallback) ProgressLineCallback(&child, nullptr);
