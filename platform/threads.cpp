@@ -272,14 +272,24 @@ TThread::TThread(TThread&& other) noexcept : m_pState(std::move(other.m_pState))
 
 TThread& TThread::operator=(TThread&& other) noexcept {
     if (this != &other) {
-        if (Joinable()) Join();
+        if (Joinable()) {
+            if (Id() == GetCurrentThreadId())
+                Detach();
+            else
+                Join();
+        }
         m_pState = std::move(other.m_pState);
     }
     return *this;
 }
 
 TThread::~TThread() {
-    if (Joinable()) Join();
+    if (!Joinable()) return;
+    // A thread that drops its own handle cannot wait for itself: it runs on detached.
+    if (Id() == GetCurrentThreadId())
+        Detach();
+    else
+        Join();
 }
 
 bool TThread::Joinable() const noexcept { return m_pState != nullptr && m_pState->m_bJoinable; }
@@ -290,6 +300,7 @@ bool TThread::IsFinished() const noexcept {
 
 bool TThread::Join(std::uint32_t nTimeoutMs) {
     if (!Joinable()) return true;
+    if (Id() == GetCurrentThreadId()) return false;  // waiting for oneself never ends
     if (!WaitDone(nTimeoutMs, [this] { return m_pState->m_bFinished.load(std::memory_order_acquire); })) return false;
     // The callable has ended; only the last instructions of the thread remain.
     ::pthread_join(m_pState->m_hThread, nullptr);

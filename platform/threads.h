@@ -88,8 +88,9 @@ struct TThreadBodyOf final : TThreadBody {
 }  // namespace detail
 
 // One thread of the program. Movable, not copyable. The destructor, and a move
-// assignment onto a thread still running, wait for it to finish (as std::jthread does);
-// call Detach to let a thread run on unobserved.
+// assignment onto a thread still running, wait for it to finish (as std::jthread does),
+// except on that thread itself, where they detach it; call Detach to let a thread run on
+// unobserved.
 //
 // An exception that escapes the callable does not end the process: it is kept, and the
 // joiner reads it with Exception() once Join has returned true.
@@ -116,6 +117,7 @@ public:
     // Waits up to nTimeoutMs for the thread to finish. True when it finished; the thread
     // is then reaped and Joinable() is false. False on time-out (the thread runs on).
     // A thread that was never started, or was already joined, counts as finished.
+    // Called on the thread itself it returns false at once instead of waiting forever.
     bool Join(std::uint32_t nTimeoutMs = kInfinite);
     // Lets the thread run on by itself; its end is no longer observed. The callable must
     // own everything it touches.

@@ -108,6 +108,22 @@ TEST(Threads, JoinTimesOutThenSucceeds) {
     EXPECT_TRUE(TThread().Join(0)) << "an empty thread counts as finished";
 }
 
+TEST(Threads, AThreadNeverWaitsForItself) {
+    auto pSelf = std::make_shared<TThread>();
+    auto pJoined = std::make_shared<std::promise<bool>>();
+    std::future<bool> joined = pJoined->get_future();
+    auto pGate = std::make_shared<TGate>();
+    *pSelf = TThread([pSelf, pJoined, pGate]() mutable {
+        pGate->Wait();
+        pJoined->set_value(pSelf->Join(kInfinite));
+        pSelf.reset();  // the last owner: the handle is dropped on its own thread
+    });
+    pSelf.reset();
+    pGate->Open();
+    ASSERT_EQ(joined.wait_for(std::chrono::milliseconds(kGenerousMs)), std::future_status::ready);
+    EXPECT_FALSE(joined.get());
+}
+
 TEST(Threads, EscapingExceptionIsKeptForTheJoiner) {
     TThread thread([] { throw std::runtime_error("boom"); });
     ASSERT_TRUE(thread.Join(kGenerousMs));
