@@ -5,6 +5,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/scoring_helpers.h"
+#include "engine/search/find_mate.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"

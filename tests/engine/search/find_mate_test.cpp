@@ -187,6 +187,37 @@ TEST(MateSearch, StopForAnotherThreadIsIgnored) {
     EXPECT_EQ(SortedKeys(outcome.m_vKeys), "d1b3 d1h5");
 }
 
+// A switch request between first moves reorders them; every key is still found.
+TChessProblem* g_pSwitchTarget = nullptr;
+int g_nSwitches = 0;
+void SwitchOnce(TChessboard*, void*) {
+    if (!g_pSwitchTarget || g_nSwitches++ != 1) return;
+    TSwitchRequest req;
+    req.m_nThread = 0;
+    req.m_nPly = 599;
+    req.m_nMode = 2;       // the move searched last goes to the end
+    req.m_nArgument = 1;   // then search on at the same index
+    EXPECT_TRUE(g_pSwitchTarget->RequestSwitch(req));
+}
+
+TEST(MateSearch, SwitchBetweenFirstMovesKeepsEveryKey) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/3Q4/5k2/8/8/3PB1P1/8/K2B4 w - - 0 1", 2, sError));
+    g_pSwitchTarget = &problem;
+    g_nSwitches = 0;
+    ProgressLineCallback = &SwitchOnce;
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+    ProgressLineCallback = nullptr;
+    g_pSwitchTarget = nullptr;
+    EXPECT_GE(g_nSwitches, 2);
+    EXPECT_EQ(problem.GetRunState().m_eState, RunState::Run);  // the switch was consumed
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(SortedKeys(outcome.m_vKeys), "d1b3 d1h5");
+}
+
 // A line of 599 plies: the search walks to the bottom of its first line (two kings alone never
 // mate) without overflowing the node stack or the thread's stack; a stop deep down unwinds it.
 int g_nDeepest = 0;
