@@ -717,6 +717,23 @@ std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool
     return s;
 }
 
+std::wstring CurrentPositionToProblemText(const std::uint8_t* pBoard, std::uint16_t nPlayed, std::uint16_t nPlies,
+                                         const std::wstring& sDescription) {
+    try {
+        TChessProblem P;
+        P.m_sDescription = L"After " + std::to_wstring((nPlayed + 1) / 2) + (nPlies % 2 == 0 ? L"*" : L"") +
+                           L" move(s): " + sDescription;
+        P.SetPlies(std::uint16_t(nPlies | 1));
+        TChessboard& node = *P.GetPosition();
+        node.m_nMoves = node.m_nRootMoves = nPlies;
+        std::memcpy(node.m_board, pBoard, 64);
+        (void)node.UpdateFromBoard(true);
+        return ProblemToText(P, node, true, 0, true);
+    } catch (...) {
+        return {};
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 bool IsSameProblemRecord(const TChessProblem& a, const TChessProblem& b, std::string* pDiff) {

@@ -58,6 +58,11 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode);
 [[nodiscard]] std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool bVariants,
                                          std::uint8_t nNameFlags, bool bTags);
 
+// The problem text of a shown board (played plies after a problem of nPlies): a fresh problem
+// with the description "After k move(s): " + sDescription. Any failure gives the empty text.
+[[nodiscard]] std::wstring CurrentPositionToProblemText(const std::uint8_t* pBoard, std::uint16_t nPlayed,
+                                                        std::uint16_t nPlies, const std::wstring& sDescription);
+
 // Field-by-field equality of what a problem file carries (the round-trip contract).
 [[nodiscard]] bool IsSameProblemRecord(const TChessProblem& a, const TChessProblem& b, std::string* pDifference = nullptr);
 

@@ -367,3 +367,16 @@ TEST(ProblemText, LaterNodeDescriptionPrefix) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(ProblemText, CurrentPosition) {
+    TProblemMap map;
+    ReadProblemText("1 #3 { FEN: 4k3/8/8/8/8/8/4P3/4K3 }", map, false);
+    const std::wstring s = CurrentPositionToProblemText(map.at(1)->GetPosition()->m_board, 3, 4, L"desc");
+    EXPECT_EQ(s, L"#3\n{  Description: After 2* move(s): desc\n  FEN: 4k3/8/8/8/8/8/4P3/4K3\n}");
+}
+
+}  // namespace
+}  // namespace tarnwick
