@@ -10,6 +10,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "engine/search/heur_params.h"
+#include "engine/search/move_lists.h"
 #include "engine/search/progress.h"
 #include "engine/search/register_access.h"
 #include "engine/search/run_poll.h"
@@ -21,8 +22,8 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int kWhiteListSize = 256;  // 255 moves plus the header slot before them
-constexpr int kBlackListSize = 248;
+constexpr int kWhiteListSize = kMoveListCapacity;
+constexpr int kBlackListSize = kMoveListCapacity;
 // The register is used in searches of at least this many plies at the root.
 constexpr int kRegisterRootPlies = 9;
 
@@ -164,22 +165,6 @@ void MoveKillerToFront(TMove* pMoves, int nCount, const TMove& killer) noexcept 
         }
 }
 
-[[nodiscard]] int GenerateAllWhiteMoves(TChessboard& node, TMove* pMoves) {
-    if (node.IsWhiteInCheck()) return GenerateWhiteCheckEvasions(node, pMoves);
-    int n = 0;
-    for (int sq = 0; sq < 64; ++sq)
-        if (IsWhiteMan(node.m_board[sq]) && n < kWhiteListSize - 40) n += GenerateWhiteManMoves(node, sq, pMoves + n);
-    return n;
-}
-
-[[nodiscard]] int GenerateAllBlackReplies(TChessboard& node, TMove* pMoves) {
-    if (node.IsBlackInCheck()) return GenerateBlackCheckEvasions(node, pMoves);
-    int n = 0;
-    for (int sq = 0; sq < 64; ++sq)
-        if (IsBlackMan(node.m_board[sq]) && n < kBlackListSize - 28) n += GenerateBlackManMoves(node, sq, pMoves + n);
-    return n;
-}
-
 }  // namespace
 
 unsigned RemainingCastlingRights(const TChessboard& node, bool bWhite) noexcept {
@@ -309,7 +294,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     }
 
     // 12. Publish the list.
-    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(nCount);
+    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
     td.m_apPlyMoveList[std::size_t(nPlies)] = pMoves;
 
     const bool bPlainPass = node.m_ucSearchType >= 2 || (pProblem && pProblem->m_bSafeMode);
@@ -442,7 +427,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     int nCount = GenerateAllBlackReplies(node, aList);
     MoveKillerToFront(aList, nCount, td.m_aKillerReplies[std::size_t(nPlies)]);
     // 5. A Black pass while a bishop is kept off the board in one-colour mode.
-    if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize) {
+    if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
         const int nK = node.BlackKingSquare();
         aList[nCount++] = MakeMove(nK, nK);
     }

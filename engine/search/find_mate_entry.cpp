@@ -12,6 +12,7 @@
 #include "core/movegen.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
+#include "engine/search/move_lists.h"
 #include "engine/search/progress.h"
 #include "engine/search/register_access.h"
 #include "engine/search/run_poll.h"
@@ -27,7 +28,7 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int kMaxFirstMoves = 255;
+constexpr int kMaxFirstMoves = kMoveListCapacity;
 constexpr std::uint8_t kUndecided = 0xFF;
 constexpr std::uint8_t kRefused = 0xFE;
 
@@ -83,11 +84,7 @@ void ReportSolution(TChessProblem& problem, const TChessboard& node, const TMove
 
 [[nodiscard]] int GenerateFirstMoves(TChessboard& node, int nPlies, TMove* pMoves) {
     if (nPlies == 1) return GenerateWhiteCheckingMoves(node, pMoves);
-    if (node.IsWhiteInCheck()) return GenerateWhiteCheckEvasions(node, pMoves);
-    int n = 0;
-    for (int sq = 0; sq < 64; ++sq)
-        if (IsWhiteMan(node.m_board[sq]) && n <= kMaxFirstMoves - 28) n += GenerateWhiteManMoves(node, sq, pMoves + n);
-    return n;
+    return GenerateAllWhiteMoves(node, pMoves);
 }
 
 // The order in which the first moves are searched: those that give check first, the others in
@@ -109,15 +106,10 @@ void OrderFirstMovesChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
 // The quick pass of one first move (the register was not freshly cleared): mate is recorded only
 // when every Black reply is shown mated cheaply, by the register or the short mate tests.
 [[nodiscard]] bool QuickPassProvesMate(TChessboard& child) {
-    TMove aReplies[256];
-    int nReplies = 0;
-    if (child.IsBlackInCheck()) {
-        nReplies = GenerateBlackCheckEvasions(child, aReplies);
-    } else {
-        for (int sq = 0; sq < 64; ++sq)
-            if (IsBlackMan(child.m_board[sq]) && nReplies <= 248 - 28) nReplies += GenerateBlackManMoves(child, sq, aReplies + nReplies);
-        if (child.OneColorPlayState() != 0) aReplies[nReplies++] = MakeMove(child.BlackKingSquare(), child.BlackKingSquare());
-    }
+    TMove aReplies[kMoveListCapacity + 1];
+    int nReplies = GenerateAllBlackReplies(child, aReplies);
+    if (!child.IsBlackInCheck() && child.OneColorPlayState() != 0)
+        aReplies[nReplies++] = MakeMove(child.BlackKingSquare(), child.BlackKingSquare());
     bool bAnyReply = false;
     for (int k = 0; k < nReplies; ++k) {
         TChessboard& reply = PrepareChild(child);
@@ -271,9 +263,9 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     }
 
     // 12. The root ply's list.
-    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(nCount);
+    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
     td.m_apPlyMoveList[std::size_t(nPlies)] = pMoves;
-    if (!bLater) problem.m_nProgressFactor = std::uint8_t(nCount);
+    if (!bLater) problem.m_nProgressFactor = std::uint8_t(std::min(nCount, 255));
 
     // 13. The pass counter.
     if (!(ucPass == 1 && node.Heur == 0 && node.m_ucSearchType == 2)) node.m_ucSearchType = ucPass;
