@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "core/fen.h"
+#include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/threads.h"
 #include "problem/options.h"
@@ -410,6 +412,48 @@ bool TChessProblem::ApplyHeuristicsSnapshot(TChessboard& node) {
     m_nKeyLineFile = s.m_nKeyLineFile;
     m_nKeyDiagonal = s.m_nKeyDiagonal;
     return true;
+}
+
+int TChessProblem::ApplyPredefinedSortIndications(int nLanguage) {
+    int nVariants = 0;
+    try {
+        const std::string sPlacement = GetFENString(*m_pPosition, true);
+        if (Hooks().fnKnownSolutions) {
+            const std::vector<std::string> vLines = Hooks().fnKnownSolutions(sPlacement);
+            for (std::size_t i = 0; i < vLines.size(); ++i) {
+                if (vLines[i].find(',') != std::string::npos) {
+                    // Added to the working list: parsing into it directly would drop what
+                    // the earlier lines and the solve driver put there.
+                    TSortIndications list;
+                    ParseSortIndications(list, vLines[i]);
+                    for (const auto& [n, vElements] : list.GetElements())
+                        for (const SortIndication& e : vElements) AddSortIndication(m_SortIndications, e);
+                    continue;
+                }
+                TVariant v;
+                const std::string sLine = "{Variant" + std::to_string(i) + "}" + vLines[i];
+                ParseVariantLine(v, std::wstring(sLine.begin(), sLine.end()), false);
+                m_SortIndications.AddVariant(v);
+                ++nVariants;
+            }
+        }
+        if (Hooks().fnSortHints) {
+            for (const auto& [sPattern, sElement] : Hooks().fnSortHints(sPlacement)) {
+                SortIndication e;
+                e.Parse(sElement);
+                e.m_sFenPattern = sPattern;
+                e.m_bRequiresEarlier = true;
+                AddSortIndication(m_SortIndications, e);
+            }
+        }
+    } catch (...) {
+        platform::AskUser(L"Error in predefined sort indications.",
+                          nLanguage == 0   ? L"B\u0142\u0105d"
+                          : nLanguage == 2 ? L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430"
+                                           : L"Error",
+                          platform::TPromptButtons::Ok, platform::TPromptIcon::Error);
+    }
+    return nVariants;
 }
 
 std::uint32_t TChessProblem::StampTickCount() noexcept {

@@ -171,6 +171,10 @@ struct TProblemEngineHooks {
     // Stores a remembered mate (the working node's board, mate in n) into the problem's
     // temporary register, making room when it is full; false when it did not fit.
     bool (*fnStoreRememberedMate)(TChessProblem& problem, TChessboard& work, std::uint16_t nMoves) = nullptr;
+    // The built-in tables of known problems, by FEN placement: solution lines (a line with a
+    // comma is a sort-indication list, any other a variant) and pairs {FEN pattern, element}.
+    std::vector<std::string> (*fnKnownSolutions)(const std::string& sPlacement) = nullptr;
+    std::vector<std::pair<std::string, std::string>> (*fnSortHints)(const std::string& sPlacement) = nullptr;
     // Applies a new memory limit to the problem's temporary register.
     void (*fnSetRegisterSizeLimit)(TChessProblem& problem, std::uint32_t nLimitMB) = nullptr;
 };
@@ -267,6 +271,10 @@ public:
     // safe mode and the quicker-mate depth) when the problem's start board is another one.
     bool ApplyHeuristicsSnapshot(TChessboard& node);
     [[nodiscard]] std::uint32_t StampTickCount() noexcept;
+    // Turns the built-in solutions and hints of the start position into sort indications of
+    // the run; returns the number of variants built. A refused text shows "Error in
+    // predefined sort indications." and stops adding.
+    int ApplyPredefinedSortIndications(int nLanguage = 1);
     // The main variant in the current UI language, null when absent.
     [[nodiscard]] TVariant* FindMainVariant(int nLanguage) noexcept;
     [[nodiscard]] const TVariant* FindMainVariant(int nLanguage) const noexcept;

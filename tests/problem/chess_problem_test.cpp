@@ -276,3 +276,31 @@ TEST(ChessProblem, RememberedMatesGoToTheRegister) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(ChessProblem, PredefinedSortIndications) {
+    TChessProblem p;
+    bool b1 = false, b2 = false;
+    ASSERT_TRUE(ParseFEN(*p.GetPosition(), "k7/8/8/8/8/8/8/K5Q1", b1, b2));
+    EXPECT_EQ(p.ApplyPredefinedSortIndications(), 0);  // no tables
+    TProblemEngineHooks hooks;
+    hooks.fnKnownSolutions = [](const std::string& s) {
+        return s == "k7/8/8/8/8/8/8/K5Q1" ? std::vector<std::string>{"Qg1-g7 Ka8-b8 Qg7-b7", "1.Qg1-a7, 3.Qb8"}
+                                          : std::vector<std::string>{};
+    };
+    hooks.fnSortHints = [](const std::string&) {
+        return std::vector<std::pair<std::string, std::string>>{{"k7/8/8/8/8/8/8/K7", "1.Qg1-g2"}};
+    };
+    SetProblemEngineHooks(hooks);
+    EXPECT_EQ(p.ApplyPredefinedSortIndications(), 1);
+    SetProblemEngineHooks({});
+    // Variant elements (numbers 1 and 2), the list (1 and 3) and the hint (1, with its pattern).
+    EXPECT_EQ(SortIndicationsToText(p.m_SortIndications), "1.Qg1-g7; 1.Qg1-a7; 1.Qg1-g2; 2.Qg7-b7; 3.Qb8");
+    EXPECT_EQ(p.m_SortIndications.GetMaxLetterCount(), 2);
+    EXPECT_EQ(p.m_SortIndications.GetVariants().begin()->GetName(), L"Variant0");
+}
+
+}  // namespace
+}  // namespace tarnwick
