@@ -202,6 +202,16 @@ bool BoardIdentifiesPosition(const TChessboard& node) noexcept {
                 return false;
         }
     }
+    // The same for Black to move after White's two-square step to the fourth rank.
+    if (node.m_pParent && !node.WhiteToMove()) {
+        const TMove& m = node.m_lastMove;
+        if (!m.IsPass() && node.m_board[m.m_to] == WHITE_PAWN && int(m.m_to) - int(m.m_from) == 16 &&
+            RankOf(m.m_to) == 3 && (!node.IsBlackInCheck() || node.m_cBlackKingCheck == m.m_to)) {
+            const int f = FileOf(m.m_to);
+            if ((f > 0 && node.m_board[m.m_to - 1] == BLACK_PAWN) || (f < 7 && node.m_board[m.m_to + 1] == BLACK_PAWN))
+                return false;
+        }
+    }
     for (int side = 0; side < 2; ++side) {
         const bool bWhite = side == 0;
         const int nKingSq = bWhite ? 4 : 60;
