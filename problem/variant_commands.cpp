@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "core/make_move.h"
+#include "core/movegen.h"
+#include "platform/text.h"
 #include "platform/prompt.h"
 #include "problem/chess_problem.h"
 #include "problem/moves_line.h"
@@ -307,6 +309,78 @@ void CollectVariantBranches(const TChessProblem& problem, const TChessboard& sho
     for (const TVariant* v : vLeft)
         if (v->GetMoves().size() > vPath.size()) mapNextMoves[v->GetMoves()[vPath.size()].m_sText].insert(v);
     if (mapNextMoves.size() < 2) mapNextMoves.clear();
+}
+
+bool HasLegalMove(TChessboard& node) {
+    TMove aMoves[kMaxMovesPerNode];
+    if (!node.WhiteToMove()) return GenerateLegalBlackMoves(node, aMoves) != 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        if (!IsWhiteMan(node.m_board[sq])) continue;
+        const std::uint8_t n = GenerateWhiteManMoves(node, sq, aMoves);
+        for (std::uint8_t i = 0; i < n; ++i) {
+            TChessboard child;
+            std::memcpy(static_cast<void*>(&child), &node, sizeof(TChessboard));
+            child.m_pParent = &node;
+            TMove m = aMoves[i];
+            if (MakeWhiteMove(child, m)) return true;
+        }
+    }
+    return false;
+}
+
+std::wstring VariantToTextOnBoard(const TVariant& variant, bool bComments, std::uint8_t nNameFlags, bool bNumbers,
+                                  const TVariant* pA, const TVariant* pB, const TChessboard& start) {
+    std::wstring s;
+    if (!(nNameFlags & VARIANT_NAME_OMIT)) {
+        const std::wstring& sName = variant.GetName();
+        const bool bMain = sName == MainVariantNames[0] || sName == MainVariantNames[2];
+        s += L"{" + ((nNameFlags && bMain) ? MainVariantNames[1] : sName) + L"}";
+    }
+    const auto& vMoves = variant.GetMoves();
+    std::size_t nFirst = 0;
+    if (pA || pB) {
+        auto equalAt = [&](const TVariant* p, std::size_t i) {
+            return p && i < p->GetMoves().size() && SameKey(p->GetMoves()[i].m_Move, vMoves[i].m_Move);
+        };
+        while (nFirst < vMoves.size() && (equalAt(pA, nFirst) || equalAt(pB, nFirst))) ++nFirst;
+    }
+    std::vector<TChessboard> vNodes(vMoves.size() + 1);
+    std::memcpy(static_cast<void*>(&vNodes[0]), &start, sizeof(TChessboard));
+    bool bOnBoard = true;
+    for (std::size_t i = 0; i < vMoves.size(); ++i) {
+        std::wstring sMark;
+        if (bOnBoard) {
+            TChessboard& before = vNodes[i];
+            TMove move = vMoves[i].m_Move;
+            move.m_promotion = move.PromotionKind();
+            bOnBoard = FindLegalMove(before, move);
+            if (bOnBoard) {
+                TChessboard& after = vNodes[i + 1];
+                std::memcpy(static_cast<void*>(&after), &before, sizeof(TChessboard));
+                after.m_pParent = &before;
+                bOnBoard = before.WhiteToMove() ? MakeWhiteMove(after, move) != 0 : MakeBlackMove(after, move, 1) != 0;
+                if (bOnBoard && i >= nFirst) {
+                    const bool bWhiteMoved = before.WhiteToMove();
+                    const std::uint8_t c = bWhiteMoved ? after.m_cBlackKingCheck : after.m_cWhiteKingCheck;
+                    const bool bCheck = !(c & 0x80);
+                    const bool bMoves = HasLegalMove(after);
+                    if (bCheck && !bMoves) sMark = L"x";
+                    else if (bCheck) sMark = c == CHECK_DOUBLE ? L"++" : L"+";
+                    else if (bWhiteMoved && !bMoves) sMark = L"=";
+                }
+            }
+        }
+        if (i < nFirst) continue;
+        if (!s.empty()) s += L' ';
+        if (bNumbers) {
+            if (i % 2 == 0) s += std::to_wstring(i / 2 + 1) + L".";
+            else if (i == nFirst || !vMoves[i - 1].m_sComment.empty()) s += std::to_wstring(i / 2 + 1) + L". ...";
+        }
+        s += platform::AnsiToWide(vMoves[i].m_sText) + sMark;
+        if (bComments && !vMoves[i].m_sComment.empty())
+            s += bNumbers ? L"(" + vMoves[i].m_sComment + L")" : L"[" + vMoves[i].m_sComment + L"]";
+    }
+    return s;
 }
 
 void DropLastShownMove(const TMove& move, std::int32_t nProblemId) {

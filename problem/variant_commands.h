@@ -76,6 +76,17 @@ void CollectVariantBranches(const TChessProblem& problem, const TChessboard& sho
                             std::map<const TChessboard*, TVariantSet>& mapReaching,
                             std::map<std::string, TVariantSet>& mapNextMoves);
 
+// The text of a variant with its moves played from start (the variant's start position):
+// "x" after a mating move, "+" / "++" after a check, "=" after a White move that stalemates.
+// With A or B, the moves equal to theirs at the same index are left out (the node still
+// follows them). A move that cannot be played ends the marks; the texts go on.
+[[nodiscard]] std::wstring VariantToTextOnBoard(const TVariant& variant, bool bComments, std::uint8_t nNameFlags,
+                                                bool bNumbers, const TVariant* pA, const TVariant* pB,
+                                                const TChessboard& start);
+
+// True when the side to move has a legal move.
+[[nodiscard]] bool HasLegalMove(TChessboard& node);
+
 // A move was played on the shown position: the forward list's last entry goes when it is that
 // move, otherwise the whole list is emptied.
 void DropLastShownMove(const TMove& move, std::int32_t nProblemId);

@@ -143,3 +143,33 @@ TEST_F(VariantCommands, BranchesLeavingThePath) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(VariantText, MarksFromTheBoard) {
+    TProblemMap map;
+    ReadProblemText("1 #2 { FEN: k7/8/1K6/8/8/8/8/7R }\n2 #1 { FEN: 7k/8/5K2/8/8/8/8/6Q1 }", map, false);
+    TVariant v;
+    ParseVariantLine(v, L"{v} Rh1-h7 Ka8-b8 Rh7-h8", false);
+    EXPECT_EQ(VariantToTextOnBoard(v, true, 0, false, nullptr, nullptr, *map.at(1)->GetPosition()),
+              L"{v} Rh1-h7 Ka8-b8 Rh7-h8x");
+    ParseVariantLine(v, L"{v} Rh1-a1+ Ka8-b8", false);
+    EXPECT_EQ(VariantToTextOnBoard(v, false, VARIANT_NAME_OMIT, true, nullptr, nullptr, *map.at(1)->GetPosition()),
+              L"1.Rh1-a1+ Ka8-b8");
+    ParseVariantLine(v, L"{v} Rh1-h8 Ka8-a7", false);
+    EXPECT_EQ(VariantToTextOnBoard(v, false, VARIANT_NAME_OMIT, true, nullptr, nullptr, *map.at(1)->GetPosition()),
+              L"1.Rh1-h8x Ka8-a7");  // mate; the next move cannot be played and gets no mark
+    ParseVariantLine(v, L"{v} Qg1-g6", false);
+    EXPECT_EQ(VariantToTextOnBoard(v, false, VARIANT_NAME_OMIT, false, nullptr, nullptr, *map.at(2)->GetPosition()),
+              L"Qg1-g6=");
+    // Moves shared with a comparison variant are left out.
+    TVariant a, w;
+    ParseVariantLine(a, L"{a} Rh1-h7 Ka8-b8 Rh7-g7", false);
+    ParseVariantLine(w, L"{w} Rh1-h7 Ka8-b8 Rh7-h8", false);
+    EXPECT_EQ(VariantToTextOnBoard(w, false, VARIANT_NAME_OMIT, true, &a, nullptr, *map.at(1)->GetPosition()),
+              L"2.Rh7-h8x");
+}
+
+}  // namespace
+}  // namespace tarnwick
