@@ -380,3 +380,34 @@ TEST(ProblemText, CurrentPosition) {
 
 }  // namespace
 }  // namespace tarnwick
+
+#include "platform/prompt.h"
+#include "problem/text_utils.h"
+
+namespace tarnwick {
+namespace {
+
+TEST_F(ProblemFileOnDisk, NewFileTemplate) {
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>();
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    const int nLanguage = GetLanguageIndex();
+    SetLanguageIndex(2);
+    EXPECT_TRUE(CreateNewProblemFile(Name("t.cp"), 0));
+    EXPECT_FALSE(CreateNewProblemFile(Name("t.cp"), 0));  // exists: mode 0 never overwrites
+    pPrompt->Script({platform::TPromptAnswer::No});
+    EXPECT_FALSE(CreateNewProblemFile(Name("t.cp"), 1));
+    EXPECT_EQ(pPrompt->History().size(), 1u);
+    EXPECT_TRUE(CreateNewProblemFile(Name("t.cp"), 1));  // default answer: Yes
+    SetLanguageIndex(nLanguage);
+    platform::SetPrompt(nullptr);
+    TProblemMap map;
+    ReadProblemFile(Name("t.cp"), map, false, false);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.at(1)->m_nPlies, 3);
+    EXPECT_EQ(GetFENString(*map.at(1)->GetPosition(), true), "4k3/8/8/8/8/8/8/4K3");
+    EXPECT_EQ(map.at(1)->m_sDescription.substr(0, 3), L"\u041d\u0430\u0442");
+}
+
+}  // namespace
+}  // namespace tarnwick
