@@ -417,6 +417,10 @@ bool TChessProblem::ApplyHeuristicsSnapshot(TChessboard& node) {
     return true;
 }
 
+bool TChessProblem::IsBuiltInTestPosition() const {
+    return m_pPosition && Hooks().fnIsBuiltInPosition && Hooks().fnIsBuiltInPosition(GetFENString(*m_pPosition, true));
+}
+
 int TChessProblem::ApplyPredefinedSortIndications(int nLanguage) {
     int nVariants = 0;
     try {

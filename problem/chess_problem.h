@@ -175,6 +175,8 @@ struct TProblemEngineHooks {
     // comma is a sort-indication list, any other a variant) and pairs {FEN pattern, element}.
     std::vector<std::string> (*fnKnownSolutions)(const std::string& sPlacement) = nullptr;
     std::vector<std::pair<std::string, std::string>> (*fnSortHints)(const std::string& sPlacement) = nullptr;
+    // The placement is one of the built-in test positions.
+    bool (*fnIsBuiltInPosition)(const std::string& sPlacement) = nullptr;
     // Applies a new memory limit to the problem's temporary register.
     void (*fnSetRegisterSizeLimit)(TChessProblem& problem, std::uint32_t nLimitMB) = nullptr;
 };
@@ -275,6 +277,8 @@ public:
     // the run; returns the number of variants built. A refused text shows "Error in
     // predefined sort indications." and stops adding.
     int ApplyPredefinedSortIndications(int nLanguage = 1);
+    // The start position is one of the built-in test positions (false without the tables).
+    [[nodiscard]] bool IsBuiltInTestPosition() const;
     // The main variant in the current UI language, null when absent.
     [[nodiscard]] TVariant* FindMainVariant(int nLanguage) noexcept;
     [[nodiscard]] const TVariant* FindMainVariant(int nLanguage) const noexcept;
