@@ -435,6 +435,9 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     // the reply that last refuted at this ply goes first, which changes no answer.
     TMove aList[kBlackListSize + 8];
     int nCount = GenerateAllBlackReplies(node, aList);
+    // Captures first from four plies on: a reply that takes a White man refutes most often.
+    if (nPlies >= 4)
+        std::stable_partition(aList, aList + nCount, [&](const TMove& m) { return node.m_board[m.m_to] != EMPTY; });
     MoveKillerToFront(aList, nCount, td.m_aKillerReplies[std::size_t(nPlies)]);
     // 5. A Black pass while a bishop is kept off the board in one-colour mode.
     if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
