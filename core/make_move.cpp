@@ -230,6 +230,7 @@ std::uint8_t MakeWhiteMove(TChessboard& b, TMove& move) noexcept {
     case FIG_PAWN:
         if (bEnPassant) {
             nCapturedSq = t - 8;
+            if (RankOf(f) != 4 || b.m_board[nCapturedSq] != BLACK_PAWN) return 0;
             b.m_board[nCapturedSq] = EMPTY;
             c = BLACK_PAWN;
             if (b.IsWhiteInCheck()) {
@@ -324,6 +325,7 @@ std::int8_t MakeBlackMove(TChessboard& b, TMove& move, std::uint8_t ucLegal) noe
     // 2. The mover, the captured man, pawn rules and en passant.
     const TMove prevMove = b.m_lastMove;  // White's move into the parent
     const std::uint8_t ucMover = b.m_board[f];
+    if (!IsBlackMan(ucMover)) return MAKE_REFUSED;
     const std::uint8_t k = PieceKind(ucMover);
     std::uint8_t c = b.m_board[t];
     int nCapturedSq = t;
@@ -335,6 +337,8 @@ std::int8_t MakeBlackMove(TChessboard& b, TMove& move, std::uint8_t ucLegal) noe
             hooks.fnBlackPawnBlockStep(b) == THookVerdict::Refuse)
             return MAKE_REFUSED;
         if (c == EMPTY && FileOf(t) != FileOf(f)) {
+            // Only a capture of the White pawn beside: anything else would corrupt the counters.
+            if (RankOf(f) != 3 || b.m_board[t + 8] != WHITE_PAWN) return MAKE_REFUSED;
             bEnPassant = true;
             move.m_score = 1;
             c = WHITE_PAWN;

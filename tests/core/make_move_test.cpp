@@ -119,6 +119,15 @@ TEST(MakeWhiteMove, RefusesMovesThatWouldCorruptTheNode) {
     EXPECT_EQ(White(position.Node(), "e7e8", FIG_PAWN), 0);
     EXPECT_EQ(White(position.Node(), "a1a5", FIG_QUEEN), 0);    // a promotion kind on a rook move
     EXPECT_EQ(White(position.Node(), "e8e7"), 0);               // no White man on the from-square
+
+    TFenPosition diagonal("4k3/8/8/4P3/8/8/2p5/4K3 w - - 0 1", 2);
+    EXPECT_EQ(White(diagonal.Node(), "e5d6"), 0);  // a diagonal step onto an empty square is no en passant
+    TChessboard blackChild = ChildOf(diagonal.Node());
+    TMove whiteMan = Mv("e5e6");
+    EXPECT_EQ(MakeBlackMove(blackChild, whiteMan, 0), MAKE_REFUSED);
+    TChessboard diagonalBlack = ChildOf(diagonal.Node());
+    TMove c2b1 = Mv("c2d1", FIG_QUEEN);
+    EXPECT_EQ(MakeBlackMove(diagonalBlack, c2b1, 0), MAKE_REFUSED);
 }
 
 TEST(MakeWhitePass, KeepsTheBlackCheckByte) {
