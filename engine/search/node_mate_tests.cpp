@@ -1,0 +1,622 @@
+#include "engine/search/node_mate_tests.h"
+
+#include <algorithm>
+
+#include "core/attackers.h"
+#include "core/attacks.h"
+#include "core/checking_moves.h"
+#include "core/evasions.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/movegen.h"
+#include "core/scoring_helpers.h"
+#include "engine/search/find_mate.h"
+#include "engine/search/node_captures.h"
+#include "engine/search/node_mobility.h"
+#include "engine/search/register_access.h"
+#include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kListSize = int(kMaxMovesPerNode);
+// Checking moves followed by the captures of every White man (at most 16 men x 8 captures).
+constexpr int kSecondMoveListSize = int(kCheckingMovesCapacity) + 16 * kMaxCapturesPerMan;
+// The register is used only below roots of more plies than this.
+constexpr int kRegisterMinRootPlies = 9;
+
+constexpr std::uint16_t kTraitsNoFlightPruning = 0x20;
+
+void CopyChild(TChessboard& child, TChessboard& parent) noexcept {
+    child = parent;
+    child.m_pParent = &parent;
+}
+
+// White's moves: every man's in square order, or the check evasions.
+std::uint8_t GenerateWhiteMoveList(TChessboard& b, TMove* pOut) noexcept {
+    if (b.IsWhiteInCheck()) return GenerateWhiteCheckEvasions(b, pOut);
+    int n = 0;
+    for (int s = 0; s < 64 && n + 28 <= kListSize; ++s)
+        if (IsWhiteMan(b.m_board[s])) n += GenerateWhiteManMoves(b, s, pOut + n);
+    return std::uint8_t(n);
+}
+
+// Black's replies: every man's in square order plus the pass of the one-colour mode, or the check
+// evasions. Not filtered: MakeBlackMove refuses the illegal ones.
+std::uint8_t GenerateBlackReplyList(TChessboard& b, TMove* pOut) noexcept {
+    if (b.IsBlackInCheck()) return GenerateBlackCheckEvasions(b, pOut);
+    int n = 0;
+    for (int s = 0; s < 64 && n + 28 <= kListSize; ++s)
+        if (IsBlackMan(b.m_board[s])) n += GenerateBlackManMoves(b, s, pOut + n);
+    if (b.OneColorPlayState() != 0 && n < kListSize) pOut[n++] = MakeMove(b.BlackKingSquare(), b.BlackKingSquare());
+    return std::uint8_t(n);
+}
+
+[[nodiscard]] bool IsSliderCode(std::uint8_t c) noexcept {
+    return IsWhiteMan(c) && (PieceKind(c) & (FIG_BISHOP | FIG_ROOK)) != 0 && PieceKind(c) != FIG_KNIGHT;
+}
+
+// A capture made to nTo stands where it hits the Black king's lines: on an open line to it, or as
+// a slider with a single man between itself and the king.
+[[nodiscard]] bool IsCaptureOnKingLine(const TChessboard& child, int nTo) noexcept {
+    return IsSquareOnOpenLineToBlackKing(child, nTo) ||
+           (IsSliderCode(child.m_board[nTo]) && HasSingleBlockerToBlackKing(child, nTo));
+}
+
+void RecordMatingMove(TChessboard& node, const TMove& move, TMove* pOut) noexcept {
+    if (node.m_pSearchData) ThreadState(node).m_MatingMove = move;
+    if (pOut) *pOut = move;
+}
+
+// ---- mate in two ----------------------------------------------------------------------------------
+
+// White to move, at least three plies: the first White move (in list order) after which every
+// Black reply allows mate in one.
+bool MateInTwoSearch(TChessboard& node, bool bChecksOnly, TMove* pMating) {
+    TMove aWhite[kListSize];
+    const std::uint8_t n = bChecksOnly ? GenerateWhiteCheckingMoves(node, aWhite) : GenerateWhiteMoveList(node, aWhite);
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        CopyChild(child, node);
+        TMove m = aWhite[i];
+        if (!MakeWhiteMove(child, m)) continue;
+        // Mated at once counts; stalemate and a hopeless (255) reply do not.
+        if (AllBlackRepliesAllowMateInOne(child)) {
+            if (pMating) *pMating = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A node that looks less than three plies ahead is searched as a copy that does: the searches
+// below always go two White moves deep, and the thread's per-ply tables are indexed by plies.
+template <class F>
+bool OnThreePlyCopy(TChessboard& node, F&& fn) {
+    TChessboard copy = node;
+    copy.m_nMoves = 3;
+    return fn(copy);
+}
+
+// ---- mate in three ------------------------------------------------------------------------------
+
+// Black to move after White's checking second move: every legal reply is mated at once (at most
+// two of them), or Black is checkmated.
+bool FewRepliesAllMated(TChessboard& node, int nMaxReplies) {
+    TMove aLegal[kListSize];
+    const std::uint8_t nLegal = GenerateLegalBlackMoves(node, aLegal);
+    if (nLegal > nMaxReplies) return false;
+    if (nLegal == 0) return node.IsBlackInCheck();
+    TChessboard reply;
+    for (std::uint8_t j = 0; j < nLegal; ++j) {
+        CopyChild(reply, node);
+        TMove r = aLegal[j];
+        const std::int8_t v = MakeBlackMove(reply, r, 0);
+        if (v == MAKE_HOPELESS) return false;
+        if (v == MAKE_DONE && !IsWhiteMateInOne(reply)) return false;
+    }
+    return true;
+}
+
+// White to move (at least three plies): a checking move that leaves Black at most two legal
+// replies, each mated at once.
+bool SecondMoveByCheck(TChessboard& g) {
+    TMove aChecks[kCheckingMovesCapacity];
+    const std::uint8_t n = GenerateWhiteCheckingMoves(g, aChecks);
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        CopyChild(child, g);
+        TMove m = aChecks[i];
+        if (!MakeWhiteMove(child, m) || !child.IsBlackInCheck()) continue;
+        if (FewRepliesAllMated(child, 2)) return true;
+    }
+    return false;
+}
+
+// The frame of the restricted three-move searches: every White first move, every Black reply
+// either mated at once or refuted by fnSecond (asked only with three or more plies left at the
+// reply). fnPostponed, when given, may take a reply that fnSecond did not refute and decide at the
+// end. Returns true with the mating move; *pLonger tells whether a second move was needed.
+template <class FSecond, class FFinish>
+bool ThreeMoveFrame(TChessboard& node, TMove* pMating, bool* pLonger, FSecond&& fnSecond, FFinish&& fnFinish) {
+    TMove aWhite[kListSize];
+    TMove aBlack[kListSize];
+    const std::uint8_t nWhite = GenerateWhiteMoveList(node, aWhite);
+    TChessboard child;
+    TChessboard grandchild;
+    for (std::uint8_t i = 0; i < nWhite; ++i) {
+        CopyChild(child, node);
+        TMove m = aWhite[i];
+        if (!MakeWhiteMove(child, m)) continue;
+        const std::uint8_t nBlack = GenerateBlackReplyList(child, aBlack);
+        bool bMade = false, bFails = false, bLonger = false;
+        int nPostponed = 0;
+        TMove postponed{};
+        for (std::uint8_t j = 0; j < nBlack && !bFails; ++j) {
+            CopyChild(grandchild, child);
+            TMove r = aBlack[j];
+            const std::int8_t v = MakeBlackMove(grandchild, r, 0);
+            if (v == MAKE_REFUSED) continue;
+            if (v == MAKE_HOPELESS) {
+                bFails = true;
+                break;
+            }
+            bMade = true;
+            if (IsWhiteMateInOne(grandchild)) continue;
+            if (grandchild.m_nMoves < 3) {
+                bFails = true;
+                break;
+            }
+            const int nSecond = fnSecond(grandchild);
+            if (nSecond > 0) {
+                bLonger = true;
+            } else if (nSecond < 0) {
+                // Held back for the finishing test (one such reply at most).
+                if (++nPostponed == 1) postponed = r;
+            } else {
+                bFails = true;
+            }
+        }
+        if (bFails) continue;
+        if (nPostponed > 0) {
+            if (nPostponed > 1 || !fnFinish(child, postponed)) continue;
+            bLonger = true;
+        }
+        if (bMade || child.IsBlackInCheck()) {
+            if (pMating) *pMating = m;
+            if (pLonger) *pLonger = bLonger;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NoFinish(TChessboard&, const TMove&) { return false; }
+
+// ---- the short forced-mate searches ---------------------------------------------------------------
+
+// A queen just promoted on nTo stays: next to the Black king White still covers the square with
+// the king lifted, and no other Black man can take her.
+bool IsPromotedQueenSafe(TChessboard& b, int nTo) {
+    const int f = FileOf(nTo), r = RankOf(nTo);
+    const int nKing = b.BlackKingSquare();
+    if (KingDistance(nTo, nKing) == 1) {
+        b.m_board[nKing] = EMPTY;
+        const bool bCovered = IsAttackedByWhiteScan(b, f, r);
+        b.m_board[nKing] = BLACK_KING;
+        if (!bCovered) return false;
+    }
+    std::uint8_t ucEntry = 0;
+    return !FindBlackAttackerNoKing(b, f, r, &ucEntry);
+}
+
+// A mate in two on the reply node R (White to move), never looking past R's plies remaining.
+bool MateInTwoWithinPlies(TChessboard& r) {
+    if (r.m_nMoves < 3) return false;
+    if (r.m_nMoves == 3) return IsMateInTwo(r);
+    TChessboard copy = r;
+    copy.m_nMoves = 3;
+    return IsMateInTwo(copy);
+}
+
+// Second-move search at G (White to move): 1 a second move refutes the reply, 0 none does.
+template <bool bDeep>
+bool ShortSecondMove(TChessboard& g, bool bCapturableCheck) {
+    TMove aCand[kSecondMoveListSize];
+    int n = 0;
+    const bool bAllMoves = bDeep && bCapturableCheck;
+    if (bAllMoves) {
+        n = GenerateWhiteMoveList(g, aCand);
+    } else {
+        n = GenerateWhiteCheckingMoves(g, aCand);
+        for (int s = 0; s < 64; ++s)
+            if (IsWhiteMan(g.m_board[s])) n += GenerateWhitePieceCaptures(g, s, aCand + n);
+    }
+    TMove aLegal[kListSize];
+    TChessboard child;
+    TChessboard reply;
+    for (int i = 0; i < n; ++i) {
+        const TMove& cand = aCand[i];
+        const bool bCapture = g.m_board[cand.m_to] != EMPTY && !cand.IsPass();
+        CopyChild(child, g);
+        TMove m = cand;
+        if (!MakeWhiteMove(child, m)) continue;
+        if (!bAllMoves && !child.IsBlackInCheck()) {
+            const bool bAccepted = (bCapture && IsCaptureOnKingLine(child, m.m_to)) ||
+                                   (m.PromotionKind() == FIG_QUEEN && IsPromotedQueenSafe(child, m.m_to));
+            if (!bAccepted) continue;
+        }
+        const std::uint8_t nLegal = GenerateLegalBlackMoves(child, aLegal);
+        if (nLegal == 0) {
+            if (child.IsBlackInCheck()) return true;
+            continue;  // stalemate
+        }
+        if (nLegal > 2 && child.IsBlackInCheck()) continue;
+        bool bAll = true;
+        for (std::uint8_t j = 0; j < nLegal && bAll; ++j) {
+            CopyChild(reply, child);
+            TMove r = aLegal[j];
+            const std::int8_t v = MakeBlackMove(reply, r, 0);
+            if (v == MAKE_REFUSED) continue;
+            if (v == MAKE_HOPELESS) {
+                bAll = false;
+                break;
+            }
+            if (IsWhiteMateInOne(reply)) continue;
+            if constexpr (bDeep) {
+                if (nLegal > 2) {
+                    if (reply.m_nMoves > 1 && IsWhiteMateInOneForShortSearch(reply)) continue;
+                    if ((bCapturableCheck || CanWhiteCaptureChecker(reply)) && MateInTwoWithinPlies(reply)) continue;
+                }
+            }
+            bAll = false;
+        }
+        if (bAll) return true;
+    }
+    return false;
+}
+
+// The one postponed reply (a capturable check the second level did not answer): a White pawn
+// move onto its square after which every Black move allows mate in two.
+bool PostponedReplyAnswered(TChessboard& child, const TMove& replyMove) {
+    TChessboard reply;
+    CopyChild(reply, child);
+    TMove r = replyMove;
+    if (MakeBlackMove(reply, r, 0) != MAKE_DONE) return false;
+    // The pawn move and the two White moves after it must fit into the plies remaining.
+    if (reply.m_nMoves < 5) return false;
+    TMove aPawn[16];
+    const std::uint8_t n = GenerateWhitePawnMovesOntoSquare(reply, r.m_to, aPawn);
+    TChessboard after;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        CopyChild(after, reply);
+        TMove m = aPawn[i];
+        if (MakeWhiteMove(after, m) && AllBlackRepliesAllowMateInTwo(after)) return true;
+    }
+    return false;
+}
+
+template <bool bDeep>
+bool ShortForcedMate(TChessboard& node, TMove* pMatingMove) {
+    if (!node.WhiteToMove()) return false;
+    TMove mating{};
+    bool bLonger = false;
+    auto fnSecond = [](TChessboard& g) -> int {
+        const bool bCapturableCheck = bDeep && CanWhiteCaptureChecker(g);
+        if (ShortSecondMove<bDeep>(g, bCapturableCheck)) return 1;
+        return bCapturableCheck ? -1 : 0;
+    };
+    auto fnFinish = [](TChessboard& child, const TMove& r) {
+        if constexpr (bDeep) return PostponedReplyAnswered(child, r);
+        return NoFinish(child, r);
+    };
+    if (node.m_nMoves < 3) {
+        const bool b = OnThreePlyCopy(node, [&](TChessboard& c) { return ThreeMoveFrame(c, &mating, &bLonger, fnSecond, fnFinish); });
+        if (b) RecordMatingMove(node, mating, pMatingMove);
+        return b;
+    }
+    const bool bMate = ThreeMoveFrame(node, &mating, &bLonger, fnSecond, fnFinish);
+    if (bMate) {
+        RecordMatingMove(node, mating, pMatingMove);
+        StoreShortSearchResult(node, bLonger ? (bDeep ? 9 : 5) : 3, true);
+    } else {
+        // Every first move left a reply that is not mated at once: no mate in two.
+        StoreShortSearchResult(node, 3, false);
+    }
+    return bMate;
+}
+
+// ---- IsWhiteMateInOneForShortSearch -------------------------------------------------------------
+
+// The flight pruning of the mate-in-one scan: 1 no White move can mate (and no extension is
+// tried), 0 go on; *pPawnsOnly: only pawns may give a direct check.
+int PruneByBlackKingFlights(const TChessboard& b, bool* pPawnsOnly) noexcept {
+    *pPawnsOnly = false;
+    if (b.m_nWhiteQueens || (b.m_shPositionTraits & kTraitsNoFlightPruning) || !b.m_bWhitePieceSquaresValid) return 0;
+    const int nPieces = b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
+    if (nPieces > 1) return 0;
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    if (kf == 0 || kf == 7 || kr == 0 || kr == 7) return 0;
+    for (int f = 0; f < 8; ++f)
+        if (b.m_board[SquareOf(f, 6)] == WHITE_PAWN) return 0;
+    std::uint8_t ucPair = 0, ucRow = 0;
+    const int n = ComputeBlackKingFlightMap(b, &ucPair, &ucRow);
+    if (nPieces == 0) return n != 0;
+    if (b.m_nWhiteBishops) {
+        if (n > 2) return 1;
+        if (n == 2 && !ucPair) *pPawnsOnly = true;
+    } else if (b.m_nWhiteRooks) {
+        if (n > 2) return 1;
+    } else {
+        if (n > 3) return 1;
+        if (n == 3) {
+            if (!ucRow) return 1;
+            *pPawnsOnly = true;
+        }
+    }
+    return 0;
+}
+
+// The checking move m of the man ucMover (made: child) is one the scan tries with the extended
+// test: a promotion, castling, an en passant that checks by itself, or a discovered check by a
+// man whose scan looks for discoveries on that line.
+bool IsExtendedCandidate(const TChessboard& node, const TChessboard& child, const TMove& m, bool bPawnsOnly) noexcept {
+    const std::uint8_t ucMover = node.m_board[m.m_from];
+    const std::uint8_t ucKind = PieceKind(ucMover);
+    const int nKing = node.BlackKingSquare();
+    const std::uint8_t ucCheck = child.m_cBlackKingCheck;
+    const bool bDirect = ucCheck == m.m_to || (ucCheck == CHECK_DOUBLE && [&] {
+        // The man on the destination checks by itself as well.
+        const std::uint8_t c = child.m_board[m.m_to];
+        if (PieceKind(c) == FIG_PAWN) return RankOf(nKing) == RankOf(m.m_to) + 1 && (FileOf(nKing) - FileOf(m.m_to) == 1 || FileOf(m.m_to) - FileOf(nKing) == 1);
+        if (PieceKind(c) == FIG_KNIGHT) {
+            const int df = FileOf(nKing) - FileOf(m.m_to), dr = RankOf(nKing) - RankOf(m.m_to);
+            return df * df + dr * dr == 5;
+        }
+        if (PieceKind(c) == FIG_KING) return false;
+        const bool bDiag = geom::SharesDiagonal(m.m_to, nKing);
+        if (!geom::SharesLine(m.m_to, nKing)) return false;
+        if (bDiag ? !IsWhiteDiagonalSlider(c) : !IsWhiteLineSlider(c)) return false;
+        return geom::IsClear(child.m_board, m.m_to, nKing);
+    }());
+    if (ucKind == FIG_KING && KingDistance(m.m_from, m.m_to) == 2) return !bPawnsOnly;  // castling
+    if (m.PromotionKind() != 0) return true;
+    const bool bEnPassant = ucKind == FIG_PAWN && FileOf(m.m_from) != FileOf(m.m_to) && node.m_board[m.m_to] == EMPTY;
+    if (bEnPassant && bDirect) return true;
+    const bool bDiscovered = ucCheck != m.m_to && (ucCheck == CHECK_DOUBLE || ucCheck < 64);
+    if (!bDiscovered || bEnPassant) return false;
+    const bool bDiagonalLine = geom::SharesDiagonal(m.m_from, nKing);
+    switch (ucKind) {
+    case FIG_QUEEN: return false;
+    case FIG_ROOK: return bDiagonalLine;
+    case FIG_BISHOP: return !bDiagonalLine;
+    default: return true;
+    }
+}
+
+}  // namespace
+
+// ---- register rules -------------------------------------------------------------------------------
+
+int LookUpShortSearchResult(TChessboard& node, int nBound) {
+    if (node.m_nRootMoves <= kRegisterMinRootPlies) return -1;
+    bool bProbe = node.m_nMoves >= 3;
+    if (!bProbe && node.m_pSearchData) {
+        const TSearchStatePlain& td = ThreadState(node);
+        bProbe = td.m_nQuickerMateNesting != 0 && td.m_nQuickerMateExtraMoves != 0;
+    }
+    if (!bProbe || !BoardIdentifiesPosition(node)) return -1;
+    TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node);
+    if (!pReg || pReg->HashSize() == 0) return -1;
+    std::uint8_t r;
+    {
+        TOneColorBishopPlacement placement(node);
+        // The main store only: its answers hold in plain chess, and so under any heuristics.
+        r = pReg->FindResult(std::uint16_t(nBound), node.m_board, 0, 0);
+    }
+    if (r == kRegisterMate) return 1;
+    if (r == kRegisterNoMate) return 0;
+    return -1;
+}
+
+void StoreShortSearchResult(TChessboard& node, std::uint16_t nPlies, bool bMate) {
+    if (node.m_nRootMoves <= kRegisterMinRootPlies || node.m_nMoves < 3) return;
+    TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node);
+    if (!pReg || pReg->HashSize() == 0) return;
+    std::int32_t nThread = 0;
+    if (node.m_pSearchData) {
+        const TSearchState& state = node.m_pSearchData->m_State;
+        if (state.m_ucStopFlag.load(std::memory_order_relaxed) >= 2) return;
+        if (state.m_Plain.m_bNoRegisterStore || state.m_Plain.m_bSearchInterrupted) return;
+        nThread = state.m_Plain.m_nThreadNumber;
+    }
+    if (node.m_pProblem) {
+        const TRunStateValue run = node.m_pProblem->GetRunState();
+        if (std::uint8_t(run.m_eState) >= std::uint8_t(RunState::Switch) && run.Concerns(nThread)) return;
+    }
+    if (!BoardIdentifiesPosition(node)) return;
+    if (node.Heur == 0 && node.OneColorPlayState() != 0) return;
+    TOneColorBishopPlacement placement(node);
+    if (node.Heur != 0) {
+        // White moves refused and Black replies judged hopeless under the heuristics: the verdict
+        // holds only under them, so it is filed under their key and never in the main store.
+        pReg->StoreSubRegisterResult(nPlies, node, !bMate);
+        return;
+    }
+    pReg->StoreResultBudgeted(nPlies, node, bMate);
+}
+
+// ---- mate in two ----------------------------------------------------------------------------------
+
+bool IsMateInTwo(TChessboard& node) {
+    if (!node.WhiteToMove()) return false;
+    if (node.m_nMoves < 3) return OnThreePlyCopy(node, [](TChessboard& c) { return MateInTwoSearch(c, false, nullptr); });
+    const int nKnown = LookUpShortSearchResult(node, 3);
+    if (nKnown >= 0) return nKnown == 1;
+    const bool bMate = MateInTwoSearch(node, false, nullptr);
+    StoreShortSearchResult(node, 3, bMate);
+    return bMate;
+}
+
+bool IsMateInTwoWithCastling(TChessboard& node) {
+    if (!node.WhiteToMove()) return false;
+    if (node.m_nMoves < 3) return OnThreePlyCopy(node, [](TChessboard& c) { return MateInTwoSearch(c, true, nullptr); });
+    const int nKnown = LookUpShortSearchResult(node, 3);
+    if (nKnown >= 0) return nKnown == 1;
+    // Only checks are tried, so a failure proves nothing and is not stored.
+    const bool bMate = MateInTwoSearch(node, true, nullptr);
+    if (bMate) StoreShortSearchResult(node, 3, true);
+    return bMate;
+}
+
+bool IsMateInTwoNoLookup(TChessboard& node, TMove* pMatingMove) {
+    if (!node.WhiteToMove()) return false;
+    TMove mating{};
+    bool bMate;
+    if (node.m_nMoves < 3) {
+        bMate = OnThreePlyCopy(node, [&](TChessboard& c) { return MateInTwoSearch(c, false, &mating); });
+    } else {
+        bMate = MateInTwoSearch(node, false, &mating);
+        StoreShortSearchResult(node, 3, bMate);
+    }
+    if (bMate) RecordMatingMove(node, mating, pMatingMove);
+    return bMate;
+}
+
+bool IsMateInTwoForEvaluation(TChessboard& node) {
+    if (!node.WhiteToMove()) return false;
+    if (node.m_nMoves < 3) return OnThreePlyCopy(node, [](TChessboard& c) { return MateInTwoSearch(c, false, nullptr); });
+    return MateInTwoSearch(node, false, nullptr);
+}
+
+// ---- mate in three --------------------------------------------------------------------------------
+
+bool IsMateInThree(TChessboard& node) {
+    if (!node.WhiteToMove()) return false;
+    auto fnSecond = [](TChessboard& g) -> int { return SecondMoveByCheck(g) ? 1 : 0; };
+    if (node.m_nMoves < 3)
+        return OnThreePlyCopy(node, [&](TChessboard& c) { return ThreeMoveFrame(c, nullptr, nullptr, fnSecond, NoFinish); });
+    const int nKnown = LookUpShortSearchResult(node, std::min<int>(node.m_nMoves, 5));
+    if (nKnown >= 0) return nKnown == 1;
+    bool bLonger = false;
+    const bool bMate = ThreeMoveFrame(node, nullptr, &bLonger, fnSecond, NoFinish);
+    StoreShortSearchResult(node, bMate && bLonger ? 5 : 3, bMate);
+    return bMate;
+}
+
+// ---- short forced mates ---------------------------------------------------------------------------
+
+bool IsWhiteMateInOneForShortSearch(TChessboard& node) {
+    if (!node.WhiteToMove()) return false;
+    // The mate-in-two extensions need a second White move within the plies remaining.
+    const bool bExtend = node.m_nMoves > 1;
+    const int nKing = node.BlackKingSquare();
+    TChessboard child;
+    if (node.IsWhiteInCheck()) {
+        TMove aEvasions[kListSize];
+        const std::uint8_t n = GenerateWhiteCheckEvasions(node, aEvasions);
+        for (std::uint8_t i = 0; i < n; ++i) {
+            const TMove& e = aEvasions[i];
+            const bool bCapture = node.m_board[e.m_to] != EMPTY && !e.IsPass();
+            CopyChild(child, node);
+            TMove m = e;
+            if (!MakeWhiteMove(child, m)) continue;
+            if (child.IsBlackInCheck()) {
+                if (!CanBlackDefendCheck(child)) return true;
+                continue;
+            }
+            if (!bExtend || !bCapture) continue;
+            if ((KingDistance(m.m_to, nKing) <= 1 || IsCaptureOnKingLine(child, m.m_to)) && AllBlackRepliesAllowMateInOne(child))
+                return true;
+        }
+        return false;
+    }
+
+    bool bPawnsOnly = false;
+    if (PruneByBlackKingFlights(node, &bPawnsOnly)) return false;
+
+    // Every mate is a check: the checking moves hold every mating move.
+    TMove aChecks[kCheckingMovesCapacity];
+    const std::uint8_t nChecks = GenerateWhiteCheckingMoves(node, aChecks);
+    for (std::uint8_t i = 0; i < nChecks; ++i) {
+        CopyChild(child, node);
+        TMove m = aChecks[i];
+        if (!MakeWhiteMove(child, m) || !child.IsBlackInCheck()) continue;
+        if (!CanBlackDefendCheck(child)) return true;
+        if (bExtend && IsExtendedCandidate(node, child, aChecks[i], bPawnsOnly) && AllBlackRepliesAllowMateInOne(child))
+            return true;
+    }
+    if (!bExtend) return false;
+
+    // The capture pass: captures on a line to the Black king after which every reply is mated.
+    TMove aCaptures[16 * kMaxCapturesPerMan];
+    int nCaptures = 0;
+    for (int s = 0; s < 64; ++s)
+        if (IsWhiteMan(node.m_board[s])) nCaptures += GenerateWhitePieceCaptures(node, s, aCaptures + nCaptures);
+    for (int i = 0; i < nCaptures; ++i) {
+        CopyChild(child, node);
+        TMove m = aCaptures[i];
+        if (!MakeWhiteMove(child, m)) continue;
+        if (IsCaptureOnKingLine(child, m.m_to) && AllBlackRepliesAllowMateInOne(child)) return true;
+    }
+    return false;
+}
+
+bool FindShortForcedMateNoLookup(TChessboard& node, TMove* pMatingMove) {
+    return ShortForcedMate<false>(node, pMatingMove);
+}
+
+bool FindShortForcedMateDeepNoLookup(TChessboard& node, TMove* pMatingMove) {
+    return ShortForcedMate<true>(node, pMatingMove);
+}
+
+// ---- helpers ----------------------------------------------------------------------------------
+
+bool IsSquareOnOpenLineToBlackKing(const TChessboard& b, int nSq) noexcept {
+    const int nKing = b.BlackKingSquare();
+    return geom::SharesLine(nSq, nKing) && geom::IsClear(b.m_board, nSq, nKing);
+}
+
+bool AllBlackRepliesAllowMateInTwo(TChessboard& node) {
+    TMove aLegal[kListSize];
+    const std::uint8_t n = GenerateLegalBlackMoves(node, aLegal);
+    if (n == 0) return node.IsBlackInCheck();
+    TChessboard reply;
+    bool bMade = false;
+    for (std::uint8_t j = 0; j < n; ++j) {
+        CopyChild(reply, node);
+        TMove r = aLegal[j];
+        const std::int8_t v = MakeBlackMove(reply, r, 0);
+        if (v == MAKE_REFUSED) continue;
+        if (v == MAKE_HOPELESS) return false;
+        bMade = true;
+        if (!IsWhiteMateInOne(reply) && !MateInTwoWithinPlies(reply)) return false;
+    }
+    return bMade || node.IsBlackInCheck();
+}
+
+std::uint8_t GenerateWhitePawnMovesOntoSquare(const TChessboard& b, int nSq, TMove* pOut) noexcept {
+    TMove* p = pOut;
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    if (r < 2) return 0;
+    auto write = [&](int nFrom) {
+        if (r == 7) {
+            for (int k : {FIG_QUEEN, FIG_ROOK, FIG_BISHOP, FIG_KNIGHT}) *p++ = MakeMove(nFrom, nSq, k);
+        } else {
+            *p++ = MakeMove(nFrom, nSq);
+        }
+    };
+    if (IsBlackMan(b.m_board[nSq])) {
+        if (f > 0 && b.m_board[nSq - 9] == WHITE_PAWN) write(nSq - 9);
+        if (f < 7 && b.m_board[nSq - 7] == WHITE_PAWN) write(nSq - 7);
+    } else if (b.m_board[nSq] == EMPTY) {
+        if (b.m_board[nSq - 8] == WHITE_PAWN) write(nSq - 8);
+        else if (r == 3 && b.m_board[nSq - 8] == EMPTY && b.m_board[nSq - 16] == WHITE_PAWN) write(nSq - 16);
+    }
+    return std::uint8_t(p - pOut);
+}
+
+}  // namespace tarnwick

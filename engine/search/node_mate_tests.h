@@ -1,0 +1,87 @@
+// Short mate searches on a node with White to move: mate in two (with and without the temporary
+// register), a restricted mate in three, the mate-in-one test of the short forced-mate searches
+// and the short forced mates themselves.
+//
+// What an answer means (plain chess, Heur == 0):
+//   - IsMateInTwo and its twins are exact: true exactly when White mates in at most two moves
+//     (IsMateInTwoWithCastling: starting with a check).
+//   - IsMateInThree, IsWhiteMateInOneForShortSearch and the FindShortForcedMate searches prove,
+//     they do not refute: true is a forced mate (within 5, 3 and 5 / 7 plies); false says only
+//     that the restricted search found none, except that false always means "no mate in two".
+//   - Under special heuristics White moves that MakeWhiteMove refuses are not tried and a Black
+//     reply it marks hopeless (255) fails the White move, so answers are the heuristics' own.
+//
+// Every search looks at least three plies deep (two White moves), whatever the node's plies
+// remaining: a node with fewer is searched as a copy with three plies and never looked up or
+// stored. Children are byte copies on this thread's C++ stack whose m_pParent points to their
+// parent, so the line (castling, en passant) reads as in the node stack; the node is the same on
+// return as on entry. The node stack is not written.
+//
+// The temporary register (root plies above 9, board identifying the position, see
+// BoardIdentifiesPosition): look-ups read the main store only; stores follow StoreShortSearchResult.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// ---- register rules shared by the short searches ----------------------------------------------
+// Main-store answer for the node within nBound plies: 1 mate, 0 no mate, -1 not looked up or not
+// known. Looked up only when root plies > 9 and either plies remaining >= 3 or a quicker-mate probe
+// with extra moves is running, and the board alone identifies the position.
+[[nodiscard]] int LookUpShortSearchResult(TChessboard& node, int nBound);
+// Stores a short search's verdict for nPlies. Nothing is stored at root plies up to 9, below 3
+// plies remaining, after a stop or switch request concerning the thread, while the thread is being
+// stopped or its no-store flag is set, or when the board does not identify the position. A result
+// found while special heuristics were active (Heur != 0) goes only to the sub-register of the
+// node's key; with Heur == 0 but the one-colour mode on, nothing is stored.
+void StoreShortSearchResult(TChessboard& node, std::uint16_t nPlies, bool bMate);
+
+// ---- mate in two --------------------------------------------------------------------------------
+// White mates in at most two moves. Looked up and stored (3 plies, mate and no mate).
+[[nodiscard]] bool IsMateInTwo(TChessboard& node);
+// The same, trying only White's checking first moves; false at once without a check; stores
+// mates only.
+[[nodiscard]] bool IsMateInTwoWithCastling(TChessboard& node);
+// IsMateInTwo without the look-up. On true the mating first move goes into the thread's
+// mating-move slot (when the node has search data) and into *pMatingMove (when given).
+[[nodiscard]] bool IsMateInTwoNoLookup(TChessboard& node, TMove* pMatingMove = nullptr);
+// The bare search: no register at all.
+[[nodiscard]] bool IsMateInTwoForEvaluation(TChessboard& node);
+
+// ---- mate in three --------------------------------------------------------------------------------
+// Mate in at most three moves where White's second move checks and leaves Black at most two legal
+// replies. Looked up (bound min(plies, 5)) and stored: a mate as 5 plies when a second move was
+// needed, else 3; a failure as no mate within 3 plies.
+[[nodiscard]] bool IsMateInThree(TChessboard& node);
+
+// ---- the short forced-mate searches -------------------------------------------------------------
+// Mate in one, or (with more than one ply remaining) a forcing mate in two: a promotion, castling,
+// discovered check or directly checking en passant, or a capture on a line to the Black king
+// (White in check: a capturing evasion next to or on a line to the king), after which every Black
+// reply allows mate in one. Moves are made with MakeWhiteMove. Records nothing.
+[[nodiscard]] bool IsWhiteMateInOneForShortSearch(TChessboard& node);
+
+// IsMateInThree without the look-up, with checks and line captures (and safe queen promotions) as
+// second moves and any number of Black replies after a quiet one. On true the first move is in
+// the thread's mating-move slot and in *pMatingMove. Stored as IsMateInThree does.
+[[nodiscard]] bool FindShortForcedMateNoLookup(TChessboard& node, TMove* pMatingMove = nullptr);
+// The same with a third level: after a Black check that White can capture every White move is a
+// candidate second move, replies may be answered by the short search above or a mate in two, and
+// one such check left unanswered may be met by a pawn move onto its square. Only mates within the
+// node's plies remaining are claimed. A mate that needed the second level is stored as 9 plies.
+[[nodiscard]] bool FindShortForcedMateDeepNoLookup(TChessboard& node, TMove* pMatingMove = nullptr);
+
+// ---- helpers ----------------------------------------------------------------------------------
+// The square shares a rank, file or diagonal with the Black king with every square between empty.
+[[nodiscard]] bool IsSquareOnOpenLineToBlackKing(const TChessboard& b, int nSq) noexcept;
+// Black to move: every legal Black move (the pass of the one-colour mode included) is answered by
+// mate in one or IsMateInTwo; false when Black has no move and is not in check.
+[[nodiscard]] bool AllBlackRepliesAllowMateInTwo(TChessboard& node);
+// The White pawn moves (captures and pushes, promotions Q R B N) that land on nSq.
+std::uint8_t GenerateWhitePawnMovesOntoSquare(const TChessboard& b, int nSq, TMove* pOut) noexcept;
+
+}  // namespace tarnwick
