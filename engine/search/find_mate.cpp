@@ -151,6 +151,8 @@ int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
             aQuiet[nQuiet++] = pMoves[i];
     }
     std::copy(aQuiet, aQuiet + nQuiet, pMoves + nChecks);
+    std::stable_partition(pMoves + nChecks, pMoves + nChecks + nQuiet,
+                          [&](const TMove& m) { return node.m_board[m.m_to] != EMPTY; });
     return nChecks + nQuiet;
 }
 
