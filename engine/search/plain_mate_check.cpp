@@ -118,18 +118,7 @@ int SearchPlies(TChessboard& node, F&& fnAnswer) {
 
 }  // namespace
 
-bool IsMateInTwoPlain(TChessboard& node) noexcept {
-    TMove aWhite[kListSize];
-    const std::uint8_t n = GenerateWhiteMoveList(node, aWhite);
-    TChessboard child;
-    for (std::uint8_t i = 0; i < n; ++i) {
-        child = node;
-        child.m_pParent = &node;
-        if (!MakeWhiteMove(child, aWhite[i])) continue;
-        if (AllBlackRepliesAllowMateInOne(child)) return true;
-    }
-    return false;
-}
+bool IsMateInTwoPlain(TChessboard& node) noexcept { return IsWhiteMateInTwoPlain(node); }
 
 bool PlainMateCheck(TChessboard& node) {
     const int a = node.m_nMoves;
