@@ -280,6 +280,21 @@ bool AllBlackRepliesAllowMateInOne(TChessboard& b) noexcept {
     return bLegalSeen || b.IsBlackInCheck();
 }
 
+bool IsWhiteMateInTwoPlain(TChessboard& b) noexcept {
+    TMove aMoves[kMaxMovesPerNode];
+    std::uint8_t n = 0;
+    if (b.IsWhiteInCheck()) {
+        n = GenerateWhiteCheckEvasions(b, aMoves);
+    } else {
+        for (int s = 0; s < 64 && n + 28 <= int(kMaxMovesPerNode); ++s)
+            if (IsWhiteMan(b.m_board[s])) n = std::uint8_t(n + GenerateWhiteManMoves(b, s, aMoves + n));
+    }
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i)
+        if (MakeWhiteChild(b, child, aMoves[i]) && AllBlackRepliesAllowMateInOne(child)) return true;
+    return false;
+}
+
 bool IsMateInTwoAfterPromotion(TChessboard& b, int nFrom, int nTo, int nPromotionKind) noexcept {
     TChessboard child;
     if (!MakeWhiteChild(b, child, MakeMove(nFrom, nTo, nPromotionKind))) return false;

@@ -56,6 +56,10 @@ namespace tarnwick {
 // Black to move: every legal reply allows a mate in one (Black mated: true; stalemated: false).
 [[nodiscard]] bool AllBlackRepliesAllowMateInOne(TChessboard& b) noexcept;
 
+// White to move: White mates within at most three plies (every White move, every Black reply,
+// then a mate in one). Exact (no register, no shortcuts besides those of IsWhiteMateInOne).
+[[nodiscard]] bool IsWhiteMateInTwoPlain(TChessboard& b) noexcept;
+
 // ---- mate in two by check ---------------------------------------------------------------------
 // The per-move test: the White move checks, and either mates or (with more than one ply left, a
 // checking man that Black cannot take) leaves only replies that allow mate in one.

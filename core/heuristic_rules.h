@@ -1,0 +1,59 @@
+// The special-heuristic rules woven into the make-moves, as far as they read only the node: the
+// one-colour modes and the material rules of White's make-move, the hopeless-material verdicts of
+// Black's make-move, and the upkeep of the precalculated-data flag.
+//
+// These rules are heuristics: a refusal or a "hopeless" verdict may lose a real mate (K+N against
+// K+B: White Kf8, Ng5, Black Kh8, Bh7 is mate by Nf7). They therefore decide nothing while no
+// special heuristic is active: the make-moves call them only when Heur != 0, and every rule here
+// answers Go on a node whose Heur is 0 as well. Results found under them are stored only under
+// the heuristics' key of the register.
+//
+// InstallCoreHeuristicRules puts them into g_heuristicHooks (once, before searches start). The
+// rule steps that read the thread's search data (mode 3 of the one-colour play, the single-queen
+// freeze, key squares, automatic relaxation, the checking-queen relaxation) belong to the search
+// and are not installed from here.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/heuristic_hooks.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// Bits used here.
+inline constexpr std::uint16_t TRAIT_BLACK_ONLY_KING = 0x0400;       // m_shPositionTraits bit 10
+inline constexpr std::uint16_t TRAIT_PRECALCULATED_DATA = 0x0800;    // m_shPositionTraits bit 11
+inline constexpr std::uint16_t NODE_MATERIAL_WATCHED = 0x0400;       // m_usNodeFlags bit 10
+
+// ---- White's make-move ------------------------------------------------------------------------------
+// One-colour modes 1 and 2: moves onto the other square colour and pawn double steps are refused.
+THookVerdict WhiteOneColorStep(TChessboard& child, const TMove& move) noexcept;
+// A bishop or knight promotion clears the unhemmed-king trait once the king is no longer unhemmed.
+void WhitePromotionTraitsStep(TChessboard& child, const TMove& move) noexcept;
+// After a capture: promoted-men count, bare Black king (king and same-coloured bishops cannot
+// mate: refused), wrong-coloured bishop flag.
+THookVerdict WhiteCaptureStep(TChessboard& child, const TMove& move, TPieceCode ucCaptured) noexcept;
+// After a capture, move stored: knights only against pieces (refused unless it mates or nearly).
+THookVerdict WhiteAfterCaptureStep(TChessboard& child, const TMove& move, TPieceCode ucCaptured) noexcept;
+
+// ---- Black's make-move ------------------------------------------------------------------------------
+// Verdict A after a Black king move: king and pawn (and wrong bishop) draws.
+THookVerdict BlackKingMoveStep(TChessboard& child, const TMove& move) noexcept;
+// Verdicts B and C after captures, promotions and while the material is watched.
+THookVerdict BlackMaterialStep(TChessboard& child, const TMove& move, TPieceCode ucCaptured) noexcept;
+
+[[nodiscard]] bool KingPawnDrawTest(const TChessboard& b) noexcept;
+[[nodiscard]] bool WrongBishopDrawTest(const TChessboard& b) noexcept;
+[[nodiscard]] bool BlackPawnRaceTest(const TChessboard& b, int nWhitePawn) noexcept;
+
+// ---- both ---------------------------------------------------------------------------------------------
+// Bit 11 of m_shPositionTraits after a capture or promotion. No precalculated endgame table can
+// be loaded in this build, so the rule's answer is always "no data": the bit is cleared.
+void UpdatePrecalculatedDataFlag(TChessboard& child) noexcept;
+
+// Installs the rules above into g_heuristicHooks (idempotent). Entries already set are kept.
+void InstallCoreHeuristicRules() noexcept;
+
+}  // namespace tarnwick

@@ -1,0 +1,263 @@
+#include "core/predicates.h"
+
+#include "core/attacks.h"
+#include "core/checking_moves.h"
+#include "core/evasions.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/movegen.h"
+#include "core/pins.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int Abs(int x) noexcept { return x < 0 ? -x : x; }
+constexpr int Sign(int x) noexcept { return (x > 0) - (x < 0); }
+
+// Walking from s away from the Black king along their common line, the first man.
+int FirstManBeyond(const TChessboard& b, int s) noexcept {
+    const int K = b.BlackKingSquare();
+    return geom::FirstManOnRay(b.m_board, s, Sign(FileOf(s) - FileOf(K)), Sign(RankOf(s) - RankOf(K)));
+}
+
+}  // namespace
+
+bool AreWhitePawnsTooSlow(const TChessboard& b) noexcept {
+    if (!b.m_nWhitePawns) return true;
+    const int m = (b.m_nMoves + 1) / 2;
+    const int bkf = b.m_cBlackKingFile, bkr = b.m_cBlackKingRank;
+    for (int s = 8; s < 56; ++s) {
+        if (b.m_board[s] != WHITE_PAWN) continue;
+        const int f = FileOf(s), r = RankOf(s);
+        if ((r == 1 && m >= 5) || (r >= 2 && m >= 7 - r)) return false;
+        if (Abs(f - bkf) > m + 1) continue;
+        if (bkr > r) {
+            int d = bkr - r - 1;
+            if (r == 1 && d != 0) --d;
+            if (m >= d) return false;
+        } else if (b.m_nMoves == 1 || r - bkr + 3 <= m) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HasWhiteBishopsOfBothColours(const TChessboard& b) noexcept {
+    if (b.m_nWhiteBishops < 2) return false;
+    if (b.m_bWhitePieceSquaresValid)
+        return SquareColor(b.m_whiteBishopSquares[0]) != SquareColor(b.m_whiteBishopSquares[1]);
+    int nFirstColor = -1;
+    for (int s = 0; s < 64; ++s) {
+        if (b.m_board[s] != WHITE_BISHOP) continue;
+        if (nFirstColor < 0)
+            nFirstColor = SquareColor(s);
+        else if (SquareColor(s) != nFirstColor)
+            return true;
+    }
+    return false;
+}
+
+bool HasSameColouredWhiteBishopsPair(const TChessboard& b) noexcept {
+    if (b.m_nWhiteBishops < 2) return false;
+    int nFirst = -1;
+    for (int s = 0; s < 64; ++s) {
+        if (b.m_board[s] != WHITE_BISHOP) continue;
+        if (nFirst < 0)
+            nFirst = s;
+        else
+            return SquareColor(s) == SquareColor(nFirst);
+    }
+    return false;
+}
+
+std::uint8_t LiftLoneWhiteMinorPiece(TChessboard& b, std::uint8_t* pSquare) noexcept {
+    if (b.m_nWhiteKnights + b.m_nWhiteBishops != 1) return 0;
+    int s = 0;
+    while (s < 64 && b.m_board[s] != WHITE_BISHOP && b.m_board[s] != WHITE_KNIGHT) ++s;
+    if (s == 64) return 0;
+    const std::uint8_t ucCode = b.m_board[s];
+    const int K = b.BlackKingSquare();
+    const bool bFileRank = geom::SharesFileOrRank(s, K), bDiagonal = geom::SharesDiagonal(s, K);
+    if ((bFileRank || (bDiagonal && ucCode == WHITE_KNIGHT)) && geom::IsClear(b.m_board, s, K)) {
+        const int q = FirstManBeyond(b, s);
+        if (q >= 0 && (bFileRank ? IsWhiteLineSlider(b.m_board[q]) : IsWhiteDiagonalSlider(b.m_board[q]))) return 0;
+    }
+    b.m_board[s] = EMPTY;
+    if (ucCode == WHITE_BISHOP)
+        --b.m_nWhiteBishops;
+    else
+        --b.m_nWhiteKnights;
+    *pSquare = std::uint8_t(s);
+    return ucCode;
+}
+
+void CollectPinnedWhitePieces(const TChessboard& b, TSquareList& list) noexcept {
+    auto consider = [&](int s) {
+        if (s >= 0 && s < 64 && IsWhiteManPinned(b, FileOf(s), RankOf(s))) list.Add(std::uint8_t(s));
+    };
+    if (b.m_bWhitePieceSquaresValid) {
+        for (int i = 0; i < b.m_nWhiteRooks && i < 2; ++i) consider(b.m_whiteRookSquares[i]);
+        for (int i = 0; i < b.m_nWhiteBishops && i < 2; ++i) consider(b.m_whiteBishopSquares[i]);
+        for (int i = 0; i < b.m_nWhiteKnights && i < 2; ++i) consider(b.m_whiteKnightSquares[i]);
+        return;
+    }
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = b.m_board[s];
+        if (c == WHITE_ROOK || c == WHITE_BISHOP || c == WHITE_KNIGHT) consider(s);
+    }
+}
+
+bool IsWhitePawnNextToBlackKing(const TChessboard& b) noexcept {
+    const int K = b.BlackKingSquare();
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = FileOf(K) + df, r = RankOf(K) + dr;
+            if ((df || dr) && IsFileRankOnBoard(f, r) && b.m_board[SquareOf(f, r)] == WHITE_PAWN) return true;
+        }
+    return false;
+}
+
+bool IsProtectedWhitePawnNextToBlackKing(const TChessboard& b) noexcept {
+    const int K = b.BlackKingSquare();
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = FileOf(K) + df, r = RankOf(K) + dr;
+            if (!(df || dr) || !IsFileRankOnBoard(f, r) || r < 2 || b.m_board[SquareOf(f, r)] != WHITE_PAWN) continue;
+            if ((f > 0 && b.m_board[SquareOf(f - 1, r - 1)] == WHITE_PAWN) ||
+                (f < 7 && b.m_board[SquareOf(f + 1, r - 1)] == WHITE_PAWN))
+                return true;
+        }
+    return false;
+}
+
+bool HasBlackManNearBlackKing(const TChessboard& b, int nRadius) noexcept {
+    const int bkf = b.m_cBlackKingFile, bkr = b.m_cBlackKingRank;
+    for (int f = bkf - nRadius - 1; f <= bkf + nRadius + 1; ++f)
+        for (int r = bkr - nRadius - 1; r <= bkr + nRadius + 1; ++r) {
+            if (!IsFileRankOnBoard(f, r)) continue;
+            const std::uint8_t c = b.m_board[SquareOf(f, r)];
+            if (IsBlackMan(c) && c != BLACK_KING) return true;
+        }
+    return false;
+}
+
+std::uint8_t CountBlackKingRing2Flights(TChessboard& b) noexcept {
+    const int K = b.BlackKingSquare();
+    b.m_board[K] = EMPTY;
+    std::uint8_t n = 0;
+    for (int df = -2; df <= 2; ++df)
+        for (int dr = -2; dr <= 2; ++dr) {
+            if (Abs(df) != 2 && Abs(dr) != 2) continue;
+            const int f = FileOf(K) + df, r = RankOf(K) + dr;
+            if (!IsFileRankOnBoard(f, r) || IsBlackMan(b.m_board[SquareOf(f, r)])) continue;
+            if (!IsAttackedByWhite(b, f, r)) ++n;
+        }
+    b.m_board[K] = BLACK_KING;
+    return n;
+}
+
+std::uint8_t CountBlackKingFlightSquares(const TChessboard& b) noexcept {
+    const int K = b.BlackKingSquare();
+    std::uint8_t n = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = FileOf(K) + df, r = RankOf(K) + dr;
+            if (!(df || dr) || !IsFileRankOnBoard(f, r) || IsBlackMan(b.m_board[SquareOf(f, r)])) continue;
+            if (!IsAttackedByWhite(b, f, r)) ++n;
+        }
+    return n;
+}
+
+std::uint8_t CountBlackMenNearBlackKing(const TChessboard& b) noexcept {
+    const int K = b.BlackKingSquare();
+    std::uint8_t n = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = FileOf(K) + df, r = RankOf(K) + dr;
+            if ((df || dr) && IsFileRankOnBoard(f, r) && IsBlackMan(b.m_board[SquareOf(f, r)])) ++n;
+        }
+    return n;
+}
+
+std::uint8_t FindSingleBlackDefence(TChessboard& b, TMove& out, std::uint8_t nExcluded) noexcept {
+    const int K = b.BlackKingSquare();
+    b.m_board[K] = EMPTY;
+    const int nFlights = CountBlackKingFlightSquares(b);
+    b.m_board[K] = BLACK_KING;
+    if (nFlights > (nExcluded != SQ_NONE ? 2 : 1)) return 0;
+    TMove aReplies[kMaxMovesPerNode];
+    std::uint8_t n = 0;
+    const bool bInCheck = b.IsBlackInCheck();
+    if (bInCheck) {
+        n = GenerateBlackCheckEvasions(b, aReplies);
+    } else {
+        for (int s = 0; s < 64 && n + 28 <= int(kMaxMovesPerNode); ++s)
+            if (IsBlackMan(b.m_board[s])) n = std::uint8_t(n + GenerateBlackManMoves(b, s, aReplies + n));
+        if (b.OneColorPlayState() != 0) aReplies[n++] = MakeMove(K, K);
+    }
+    int nDefences = 0;
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        if (aReplies[i].m_to == nExcluded) continue;
+        child = b;
+        child.m_pParent = &b;
+        TMove m = aReplies[i];
+        const std::int8_t v = MakeBlackMove(child, m, 0);
+        if (v == MAKE_REFUSED) continue;
+        if (v == MAKE_HOPELESS) return 0;
+        const bool bDefence = !bInCheck || aReplies[i].m_to == b.m_cBlackKingCheck || aReplies[i].m_from == K ||
+                              !IsWhiteMateInOne(child);
+        if (!bDefence) continue;
+        if (++nDefences > 1) return 0;
+        out = aReplies[i];
+    }
+    if (nDefences == 1) return 1;
+    return bInCheck ? 2 : 0;
+}
+
+bool AllWhitePawnsOnOneRookFile(const TChessboard& b) noexcept {
+    int nFile = -1;
+    for (int s = 8; s < 56; ++s) {
+        if (b.m_board[s] != WHITE_PAWN) continue;
+        const int f = FileOf(s);
+        if (f != 0 && f != 7) return false;
+        if (nFile >= 0 && nFile != f) return false;
+        nFile = f;
+    }
+    return true;
+}
+
+bool CanWhitePawnCapture(const TChessboard& b) noexcept {
+    for (int s = 8; s < 56; ++s) {
+        if (b.m_board[s] != WHITE_PAWN) continue;
+        const int f = FileOf(s);
+        if (f > 0 && IsBlackMan(b.m_board[s + 7]) && b.m_board[s + 7] != BLACK_KING) return true;
+        if (f < 7 && IsBlackMan(b.m_board[s + 9]) && b.m_board[s + 9] != BLACK_KING) return true;
+        if (RankOf(s) == 4 && b.m_pParent) {
+            const TMove& last = b.m_lastMove;
+            if ((last.m_to == s - 1 && f > 0) || (last.m_to == s + 1 && f < 7))
+                if (b.m_board[last.m_to] == BLACK_PAWN && last.m_from == last.m_to + 16) return true;
+        }
+    }
+    return false;
+}
+
+bool HasBlackPawnOnFile(const TChessboard& b, int nFile) noexcept {
+    if (!b.m_nBlackPawns) return false;
+    for (int r = 1; r <= 6; ++r)
+        if (b.m_board[SquareOf(nFile, r)] == BLACK_PAWN) return true;
+    return false;
+}
+
+bool IsBlackKingUnhemmed(const TChessboard& b) noexcept {
+    if (b.m_nWhiteQueens || b.m_nWhiteRooks || b.m_nWhiteBishops + b.m_nWhiteKnights > 1 || !b.m_nWhitePawns)
+        return false;
+    const int nNear = CountBlackMenNearBlackKing(b);
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    const bool bCorner = (kf == 0 || kf == 7) && (kr == 0 || kr == 7);
+    if (bCorner) return nNear == 0;
+    return nNear <= 1;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,62 @@
+// Position predicates that the searches, scorers, the heuristics detection and the node check ask
+// about one node. The ones here read only the node (and its parent chain); predicates that need
+// the thread's search data or the problem record live with the search.
+//
+// Tests that lift a man off the board put it back before returning; the node is byte-identical
+// on return (LiftLoneWhiteMinorPiece alone hands its man to the caller).
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// ---- White pawns and material -----------------------------------------------------------------
+// No White pawn can play a part within the moves left ((m_nMoves + 1) / 2); true without pawns.
+[[nodiscard]] bool AreWhitePawnsTooSlow(const TChessboard& b) noexcept;
+// Two or more White bishops, not all on one square colour.
+[[nodiscard]] bool HasWhiteBishopsOfBothColours(const TChessboard& b) noexcept;
+// Two or more White bishops, the first two (board order) on one square colour.
+[[nodiscard]] bool HasSameColouredWhiteBishopsPair(const TChessboard& b) noexcept;
+// White has exactly one bishop or knight (together) that does not shield the Black king from a
+// White slider: it is taken off the board and out of its counter, *pSquare gets its square and
+// its code is returned (0x44 or 0x50); the caller puts it back with PlacePiece. Else 0, node unchanged.
+[[nodiscard]] std::uint8_t LiftLoneWhiteMinorPiece(TChessboard& b, std::uint8_t* pSquare) noexcept;
+// Adds (no duplicates, no clearing) the squares of White rooks, bishops and knights that are
+// pinned (IsWhiteManPinned); the list never grows past its capacity.
+void CollectPinnedWhitePieces(const TChessboard& b, TSquareList& list) noexcept;
+
+// ---- the Black king's surroundings ----------------------------------------------------------------
+[[nodiscard]] bool IsWhitePawnNextToBlackKing(const TChessboard& b) noexcept;
+// A White pawn next to the Black king (rank index 2 or higher) protected by another White pawn.
+[[nodiscard]] bool IsProtectedWhitePawnNextToBlackKing(const TChessboard& b) noexcept;
+// A Black man other than the king within files and ranks bk +- (R + 1).
+[[nodiscard]] bool HasBlackManNearBlackKing(const TChessboard& b, int nRadius) noexcept;
+// With the Black king lifted: the squares at king distance 2 that hold no Black man and that White
+// does not attack.
+[[nodiscard]] std::uint8_t CountBlackKingRing2Flights(TChessboard& b) noexcept;
+// Squares next to the Black king on the board, without a Black man, not attacked by White (the
+// caller lifts the king when lines through its square should count).
+[[nodiscard]] std::uint8_t CountBlackKingFlightSquares(const TChessboard& b) noexcept;
+// Black men other than the king on the squares next to the Black king.
+[[nodiscard]] std::uint8_t CountBlackMenNearBlackKing(const TChessboard& b) noexcept;
+// Black to move: Black's only defence, if there is exactly one. 1: one defence (in out); 2: none
+// while in check (every reply allows mate in one, or there is none); 0 otherwise (two or more,
+// too many flights, or a reply judged hopeless under the heuristics). nExcluded: a to-square
+// whose replies are not looked at (255: none).
+[[nodiscard]] std::uint8_t FindSingleBlackDefence(TChessboard& b, TMove& out, std::uint8_t nExcluded) noexcept;
+
+// ---- small material tests shared with the make-move rules -------------------------------------------
+// Every White pawn stands on one and the same rook file (true without pawns).
+[[nodiscard]] bool AllWhitePawnsOnOneRookFile(const TChessboard& b) noexcept;
+// Some White pawn can capture now (en passant included).
+[[nodiscard]] bool CanWhitePawnCapture(const TChessboard& b) noexcept;
+// Black has a pawn (0x82) on the file, ranks 2 to 7.
+[[nodiscard]] bool HasBlackPawnOnFile(const TChessboard& b, int nFile) noexcept;
+// White has no queen or rook, at most one bishop and knight together, and a pawn; at most one
+// Black man next to the Black king (none when the king is in a corner).
+[[nodiscard]] bool IsBlackKingUnhemmed(const TChessboard& b) noexcept;
+
+}  // namespace tarnwick
