@@ -1,5 +1,7 @@
 #include "core/make_move.h"
 
+#include <array>
+
 #include "core/attacks.h"
 #include "core/heuristic_hooks.h"
 #include "core/legal_filters.h"
@@ -8,27 +10,41 @@ namespace tarnwick {
 
 namespace {
 
-// Unit step from nFrom towards nTo when both share a file, rank or diagonal; 0 otherwise.
-inline int LineStep(int nFrom, int nTo) noexcept {
-    const int nDf = FileOf(nTo) - FileOf(nFrom), nDr = RankOf(nTo) - RankOf(nFrom);
-    if (nDf == 0 && nDr == 0) return 0;
-    if (nDf != 0 && nDr != 0 && nDf != nDr && nDf != -nDr) return 0;
-    return ((nDr > 0) - (nDr < 0)) * 8 + ((nDf > 0) - (nDf < 0));
-}
+// Unit step from a square towards another when both share a file, rank or diagonal; 0 otherwise.
+inline constexpr auto kLineStep = [] {
+    std::array<std::array<std::int8_t, 64>, 64> a{};
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 64; ++y) {
+            const int nDf = FileOf(y) - FileOf(x), nDr = RankOf(y) - RankOf(x);
+            if ((nDf == 0 && nDr == 0) || (nDf != 0 && nDr != 0 && nDf != nDr && nDf != -nDr)) continue;
+            a[std::size_t(x)][std::size_t(y)] = std::int8_t(((nDr > 0) - (nDr < 0)) * 8 + ((nDf > 0) - (nDf < 0)));
+        }
+    return a;
+}();
+inline int LineStep(int nFrom, int nTo) noexcept { return kLineStep[std::size_t(nFrom)][std::size_t(nTo)]; }
 
-// First occupied square from nFrom (exclusive) stepping nStep towards and beyond nVia, or -1 at
-// the edge. nVia is aligned with nFrom, so the walk never wraps before the edge test.
+// Squares from each square to the edge along each unit step (indexed by step + 9).
+inline constexpr auto kStepsToEdge = [] {
+    std::array<std::array<std::uint8_t, 19>, 64> a{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int nDf = -1; nDf <= 1; ++nDf)
+            for (int nDr = -1; nDr <= 1; ++nDr) {
+                if (nDf == 0 && nDr == 0) continue;
+                int n = 0;
+                for (int f = FileOf(sq) + nDf, r = RankOf(sq) + nDr; IsFileRankOnBoard(f, r); f += nDf, r += nDr) ++n;
+                a[std::size_t(sq)][std::size_t(nDr * 8 + nDf + 9)] = std::uint8_t(n);
+            }
+    return a;
+}();
+
+// First occupied square from nFrom (exclusive) along the unit step nStep, or -1 at the edge.
 inline int FirstManBeyond(const std::uint8_t* pB, int nFrom, int nStep) noexcept {
-    int f = FileOf(nFrom), r = RankOf(nFrom);
-    const int nDf = ((nStep + 9) % 8) - 1;  // -1, 0 or +1 for steps -9..9
-    const int nDr = (nStep - nDf) / 8;
-    for (;;) {
-        f += nDf;
-        r += nDr;
-        if (!IsFileRankOnBoard(f, r)) return -1;
-        const int s = f + 8 * r;
+    int s = nFrom;
+    for (int n = kStepsToEdge[std::size_t(nFrom)][std::size_t(nStep + 9)]; n > 0; --n) {
+        s += nStep;
         if (pB[s]) return s;
     }
+    return -1;
 }
 
 // The man on nSq attacks nTarget on this board (pawns by their capture direction).
