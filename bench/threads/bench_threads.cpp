@@ -1,0 +1,144 @@
+// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [TSV]:
+// solves the peer directmates (all keys) with each thread count in one run and prints per problem
+// the time of each count, its ratio to one thread, and whether every count found exactly the
+// keys of one thread and of keys_uci; then the totals and the ratios of the total times.
+// Rows flagged "hard" are left out unless --hard is given. Default: the #5 and #6 problems.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/search/search_engine.h"
+#include "engine/search/solve.h"
+#include "engine/threads/first_move_threads.h"
+#include "problem/chess_problem.h"
+
+namespace {
+
+struct TRow {
+    std::string m_sId, m_sFen, m_sKeys, m_sFlags;
+    int m_nMoves = 0;
+};
+
+std::vector<TRow> ReadRows(const std::string& sPath) {
+    std::vector<TRow> aRows;
+    std::ifstream in(sPath);
+    std::string sLine;
+    std::getline(in, sLine);  // header
+    while (std::getline(in, sLine)) {
+        std::vector<std::string> aCols;
+        std::stringstream ss(sLine);
+        std::string sCol;
+        while (std::getline(ss, sCol, '\t')) aCols.push_back(sCol);
+        if (aCols.size() < 9) continue;
+        aRows.push_back({aCols[0], aCols[2], aCols[5], aCols[8], std::atoi(aCols[3].c_str())});
+    }
+    return aRows;
+}
+
+std::string SortedKeys(const std::string& sKeys) {
+    std::vector<std::string> a;
+    std::stringstream ss(sKeys);
+    std::string s;
+    while (ss >> s)
+        if (s != "-") a.push_back(s);
+    std::sort(a.begin(), a.end());
+    std::string sOut;
+    for (const std::string& k : a) sOut += (sOut.empty() ? "" : " ") + k;
+    return sOut.empty() ? "-" : sOut;
+}
+
+struct TRun {
+    double m_fSeconds = 0.0;
+    std::string m_sKeys;
+    bool m_bComplete = false;
+};
+
+TRun Solve(const TRow& r, int nThreads) {
+    tarnwick::TChessProblem problem;
+    tarnwick::TRootHistory history;
+    std::string sError;
+    TRun run;
+    if (!tarnwick::SetUpProblemFromFen(problem, history, r.m_sFen, r.m_nMoves, sError)) {
+        run.m_sKeys = "setup failed: " + sError;
+        return run;
+    }
+    tarnwick::TSolveRequest request;
+    request.m_bAllSolutions = true;
+    request.m_nThreads = nThreads;
+    const tarnwick::TSolveOutcome outcome = tarnwick::SolveProblemWithThreads(problem, request);
+    std::string sFound;
+    for (const tarnwick::TMove& m : outcome.m_vKeys) sFound += " " + tarnwick::MoveToLongAlgebraic(m);
+    run.m_sKeys = SortedKeys(sFound);
+    run.m_fSeconds = outcome.m_fSeconds;
+    run.m_bComplete = outcome.m_eCompletion == tarnwick::TSearchCompletion::Complete;
+    if (!run.m_bComplete) run.m_sKeys += std::string(" (") + tarnwick::CompletionName(outcome.m_eCompletion) + ")";
+    return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string sPath = std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv";
+    int nMinMoves = 5, nMaxMoves = 6;
+    bool bHard = false;
+    std::string sOnly;
+    std::vector<int> aCounts{1, 8, 16, 32};
+    for (int i = 1; i < argc; ++i) {
+        const std::string s = argv[i];
+        if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
+        else if (s == "--min-moves" && i + 1 < argc) nMinMoves = std::atoi(argv[++i]);
+        else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
+        else if (s == "--hard") bHard = true;
+        else if (s == "--threads" && i + 1 < argc) {
+            aCounts.clear();
+            std::stringstream ss(argv[++i]);
+            std::string sN;
+            while (std::getline(ss, sN, ',')) aCounts.push_back(std::max(1, std::atoi(sN.c_str())));
+            if (std::find(aCounts.begin(), aCounts.end(), 1) == aCounts.end()) aCounts.insert(aCounts.begin(), 1);
+        } else sPath = s;
+    }
+    tarnwick::InstallSearchEngine();
+    const std::vector<TRow> aRows = ReadRows(sPath);
+    std::vector<double> aTotals(aCounts.size(), 0.0);
+    int nRun = 0, nAgree = 0;
+    std::printf("%-8s %2s", "id", "n");
+    for (int n : aCounts) std::printf(" %9s%-3d", "t", n);
+    for (std::size_t i = 1; i < aCounts.size(); ++i) std::printf(" %6s%-3d", "x", aCounts[i]);
+    std::printf("  keys\n");
+    for (const TRow& r : aRows) {
+        if (r.m_nMoves < nMinMoves || r.m_nMoves > nMaxMoves) continue;
+        if (!sOnly.empty() && r.m_sId != sOnly) continue;
+        if (sOnly.empty() && !bHard && r.m_sFlags.find("hard") != std::string::npos) continue;
+        std::vector<TRun> aRuns;
+        for (int n : aCounts) aRuns.push_back(Solve(r, n));
+        const std::string sExpected = SortedKeys(r.m_sKeys);
+        bool bAgree = true;
+        for (const TRun& run : aRuns) bAgree = bAgree && run.m_bComplete && run.m_sKeys == aRuns[0].m_sKeys;
+        const bool bReference = aRuns[0].m_sKeys == sExpected;
+        ++nRun;
+        nAgree += bAgree ? 1 : 0;
+        std::printf("%-8s %2d", r.m_sId.c_str(), r.m_nMoves);
+        for (std::size_t i = 0; i < aRuns.size(); ++i) {
+            std::printf(" %12.3f", aRuns[i].m_fSeconds);
+            aTotals[i] += aRuns[i].m_fSeconds;
+        }
+        for (std::size_t i = 1; i < aRuns.size(); ++i)
+            std::printf(" %9.2f", aRuns[i].m_fSeconds > 0 ? aRuns[0].m_fSeconds / aRuns[i].m_fSeconds : 0.0);
+        std::printf("  %s%s", bAgree ? "same" : "DIFFER", bReference ? "" : " (one thread differs from keys_uci)");
+        if (!bAgree)
+            for (std::size_t i = 0; i < aRuns.size(); ++i) std::printf(" [%d: %s]", aCounts[i], aRuns[i].m_sKeys.c_str());
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    std::printf("total: %d problems, %d with the same keys for every count; seconds", nRun, nAgree);
+    for (std::size_t i = 0; i < aCounts.size(); ++i) std::printf(" %d:%.3f", aCounts[i], aTotals[i]);
+    std::printf("; speed-up");
+    for (std::size_t i = 1; i < aCounts.size(); ++i)
+        std::printf(" %d:%.2fx", aCounts[i], aTotals[i] > 0 ? aTotals[0] / aTotals[i] : 0.0);
+    std::printf("\n");
+    return nAgree == nRun ? 0 : 1;
+}

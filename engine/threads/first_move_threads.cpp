@@ -1,0 +1,668 @@
+#include "engine/threads/first_move_threads.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <optional>
+
+#include "core/evasions.h"
+#include "core/make_move.h"
+#include "core/movegen.h"
+#include "engine/search/find_mate.h"
+#include "engine/search/progress.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/threads/processor_counts.h"
+#include "engine/threads/thread_setup.h"
+#include "platform/threads.h"
+#include "problem/chess_problem.h"
+#include "problem/options.h"
+#include "registers/temporary/register_budget.h"
+#include "registers/temporary/temporary_register.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kMaxFirstMoves = 280;
+
+// Counts the worker among the running root searches and searching threads for its lifetime.
+struct TWorkerCounters {
+    TWorkerCounters() noexcept {
+        ActiveRootSearches.fetch_add(1);
+        RunningSearchThreads.fetch_add(1);
+    }
+    ~TWorkerCounters() {
+        ActiveRootSearches.fetch_sub(1);
+        RunningSearchThreads.fetch_sub(1);
+    }
+    TWorkerCounters(const TWorkerCounters&) = delete;
+    TWorkerCounters& operator=(const TWorkerCounters&) = delete;
+};
+
+[[nodiscard]] bool StopsAtFirstSolution(const TChessProblem& problem) noexcept {
+    return (problem.m_nEngineMode & ENGINE_ONE_SOLUTION) != 0 && (problem.m_nEngineMode & ENGINE_ALL_SOLUTIONS) == 0;
+}
+
+[[nodiscard]] bool SolutionLimitReached(const TChessProblem& problem, std::size_t n) noexcept {
+    const std::uint32_t uFlags = problem.m_nOptions;
+    return ((uFlags & OPT_STOPONDUAL) && n >= 2) || ((uFlags & OPT_STOPON3SOL) && n >= 3) ||
+           ((uFlags & OPT_STOPON4SOL) && n >= 4);
+}
+
+[[nodiscard]] std::string ExceptionText(const std::exception_ptr& p) {
+    try {
+        std::rethrow_exception(p);
+    } catch (const ChessException& e) {
+        return e.GetText();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (const std::string& s) {
+        return s;
+    } catch (...) {
+        return "unknown exception in a search thread";
+    }
+}
+
+void CallSolutionsCallback(TChessProblem& problem, const TChessboard& node, const TMove& move) {
+    if (!problem.m_fnSolutions) return;
+    const bool bCapture = node.m_board[move.m_to & 63] != EMPTY;
+    const std::string sText = MoveToText(move, node.m_board[move.m_from & 63], bCapture);
+    problem.m_fnSolutions(std::bit_cast<std::uint32_t>(move), sText.c_str(), std::uint32_t(problem.m_nId),
+                          problem.m_sDescription.c_str());
+}
+
+// White's first moves: every man's moves in square order, or the check evasions.
+[[nodiscard]] int GenerateRootMoves(TChessboard& node, TMove* pMoves) {
+    if (node.IsWhiteInCheck()) return GenerateWhiteCheckEvasions(node, pMoves);
+    int n = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (IsWhiteMan(node.m_board[sq]) && n <= kMaxFirstMoves - 28) n += GenerateWhiteManMoves(node, sq, pMoves + n);
+    return n;
+}
+
+// The first moves that give check go first (a key is most often among them); the order
+// changes no answer. Moves the make-move refuses stay in the list; the workers record them.
+void OrderRootMovesChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
+    std::array<TMove, kMaxFirstMoves> aQuiet;
+    int nChecks = 0, nQuiet = 0;
+    for (int i = 0; i < nCount; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove move = pMoves[i];
+        if (MakeWhiteMove(child, move) && child.IsBlackInCheck())
+            pMoves[nChecks++] = pMoves[i];
+        else
+            aQuiet[std::size_t(nQuiet++)] = pMoves[i];
+    }
+    std::copy(aQuiet.begin(), aQuiet.begin() + nQuiet, pMoves + nChecks);
+}
+
+void CountProgress(TChessProblem& problem) noexcept {
+    if (problem.m_bDefenceRun) return;
+    const std::uint64_t n = problem.m_nProgressCount.fetch_add(1) + 1;
+    const double fTotal = double(problem.m_nProgressFactor) * double(problem.m_nProgressTotal);
+    problem.m_fProgressPercent.store(float(double(n) * 100.0 / fTotal));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The job.
+
+TFirstMoveJob::TFirstMoveJob(TSearchRoot& root, std::int32_t nThreadNumber, int nThreadBudget)
+    : m_pRoot(&root), m_nThreadNumber(nThreadNumber) {
+    CopyNodeWithSearchData(m_node, root.m_root);
+    m_FoundMoves.m_bUnique = true;
+    TSearchState& state = m_node.m_pSearchData->m_State;
+    TSearchStatePlain& td = state.m_Plain;
+    td.m_nThreadNumber = nThreadNumber;
+    td.m_ucThreadBudget = std::uint8_t(std::clamp(nThreadBudget, 1, 255));
+    td.m_bSearchInterrupted = 0;
+    state.m_ucStopFlag.store(0);
+    m_node.m_pProblem = root.m_root.m_pProblem;
+    const std::size_t nPly = root.m_root.m_nMoves;
+    td.m_aucPlyMoveCount[nPly] = std::uint8_t(std::min<std::size_t>(root.m_FirstMoves.m_moves.size(), 255));
+    td.m_apPlyMoveList[nPly] = root.m_FirstMoves.m_moves.data();
+    td.m_pDriverMoves = {root.m_vStates.data(), root.m_vThreadCounts.data(), root.m_vPassCounts.data()};
+}
+
+TFirstMoveJob::~TFirstMoveJob() { FreeSearchData(m_node); }
+
+void TFirstMoveJob::Cancel() noexcept {
+    if (m_node.m_pSearchData) m_node.m_pSearchData->m_State.m_ucStopFlag.store(2);
+}
+
+void TFirstMoveJob::ThreadProc() noexcept {
+    try {
+        Run();
+    } catch (...) {
+        m_sError = ExceptionText(std::current_exception());
+        m_eResult.store(TFirstMoveJobResult::Failed, std::memory_order_release);
+    }
+    TSearchThreadData& data = *m_node.m_pSearchData;
+    data.m_State.ResetPlyTables();
+    if (TChessProblem* pProblem = m_node.m_pProblem) pProblem->m_nFinishedThreads.fetch_add(1);
+    platform::SleepMs(0);
+}
+
+bool TFirstMoveJob::Run() {
+    TWorkerCounters counters;
+    TChessboard& node = m_node;
+    TSearchThreadData& data = *node.m_pSearchData;
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    TChessProblem& problem = *node.m_pProblem;
+    TSearchRoot& root = *m_pRoot;
+    TAggregatedTemporaryChessboardRegister* const pRegister = problem.GetTempRegister();
+    const std::int32_t nMe = m_nThreadNumber;
+    const std::size_t nRootPly = node.m_nMoves;
+    const TMove* const pMoves = root.m_FirstMoves.m_moves.data();
+    const int nMoves = int(root.m_FirstMoves.m_moves.size());
+
+    if (node.m_nMoves == node.m_nRootMoves) td.m_pRootNode = &node;
+    td.m_bSearchInterrupted = 0;
+    m_eResult.store(TFirstMoveJobResult::Running);
+    // No precalculated endgame data is available to this engine yet: nothing is covered.
+    node.m_shPositionTraits &= std::uint16_t(~0x800u);
+    const std::uint32_t uStartHeur = node.Heur;
+    if (pRegister && node.Heur != 0) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
+
+    std::unique_lock lock(root.m_lock);
+    problem.m_nProgressFactor = std::uint8_t(std::min(nMoves, 255));
+    if (node.m_ucSearchType == 2) root.m_bFinalPass = true;
+
+    int j = 0;                 // relaxation steps applied to this worker's node
+    bool bKeyRecorded = false;
+    bool bOnlyFreeMoves = false;  // one pick with the setting taken as off
+    const bool bSameMoveTwice = Options().m_bLetAnalyzeTheSameMoveInTwoThreads;
+
+    // Gives the move back to the table (another worker or a later pass may take it).
+    auto Release = [&](int k) {
+        --root.m_vThreadCounts[std::size_t(k)];
+    };
+    // Records a verdict (0 or 1) unless a verdict stands already.
+    auto Decide = [&](int k, std::int8_t cState) {
+        std::int8_t& c = root.m_vStates[std::size_t(k)];
+        if (c < 0) c = cState;
+        Release(k);
+    };
+
+    for (;;) {
+        // 7.1 Pick the open move with the fewest passes.
+        const bool bFreeOnly = bOnlyFreeMoves || !bSameMoveTwice;
+        bOnlyFreeMoves = false;
+        int k = -1;
+        for (int i = 0; i < nMoves; ++i) {
+            const std::size_t u = std::size_t(i);
+            if (root.m_vStates[u] >= 0 || root.m_vPassCounts[u] < j) continue;
+            if (bFreeOnly && root.m_vThreadCounts[u] != 0) continue;
+            if (k < 0 || root.m_vPassCounts[u] < root.m_vPassCounts[std::size_t(k)]) k = i;
+            if (root.m_vPassCounts[u] == 0) break;
+        }
+        if (k < 0) break;
+        if (k == nMoves - 1 && root.m_bFinalPass) root.m_bLastMoveReached = true;
+        const std::uint8_t ucPreviousPasses = root.m_vPassCounts[std::size_t(k)]++;
+        const std::uint8_t t = ++root.m_vThreadCounts[std::size_t(k)];
+        const TMove move = pMoves[k];
+        lock.unlock();
+
+        // 7.3 Catch up with the move's pass. The relaxation of the special heuristics is not
+        // built: nothing is left to relax, so the next pass is the one without heuristics.
+        bool bStepBack = false;
+        while (ucPreviousPasses > j) {
+            if (pRegister && node.Heur != 0) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
+            ++j;
+            if (problem.m_bMateFound.load() && problem.m_bStopRelaxOnFirstSolution) continue;
+            if (node.m_ucSearchType != 2) {
+                node.Heur = 0;
+                node.HeurParams = 0;
+                node.m_ucSearchType = 2;
+                lock.lock();
+                root.m_bFinalPass = true;
+                lock.unlock();
+            }
+            if (t > 1) {
+                bStepBack = true;
+                break;
+            }
+        }
+        if (bStepBack) {
+            lock.lock();
+            --root.m_vPassCounts[std::size_t(k)];
+            Release(k);
+            bOnlyFreeMoves = true;
+            continue;
+        }
+
+        // 7.4 Run control between moves.
+        bool bEnd = false;
+        if (node.m_ucSearchType == 2 && uStartHeur != 0 && !td.m_bSecondPass) bEnd = true;
+        while (!bEnd) {
+            if (data.m_State.m_ucStopFlag.load() >= 2) {
+                bEnd = true;
+                m_bInterrupted.store(true);
+                break;
+            }
+            const TRunStateValue v = problem.m_RunControl.Load();
+            if (v.m_eState == RunState::Run || !v.Concerns(nMe)) break;
+            if (v.m_eState == RunState::Stop) {
+                bEnd = true;
+                m_bInterrupted.store(true);
+                break;
+            }
+            if (v.m_eState == RunState::Switch) {
+                // A switch for all threads gives the others half a second to see it.
+                if (v.m_nSelector == kAllThreads) platform::SleepMs(500);
+                problem.m_RunControl.FinishSwitch(v.m_nSelector);
+                continue;
+            }
+            platform::SleepMs(100);  // paused
+        }
+        if (bEnd) {
+            lock.lock();
+            Release(k);
+            break;
+        }
+
+        // 7.5 Analyse the move.
+        TChessboard& child = PrepareChild(node);
+        TMove made = move;
+        if (!MakeWhiteMove(child, made)) {
+            lock.lock();
+            Decide(k, kFirstMoveNoMate);
+            lock.unlock();
+        } else {
+            td.m_FirstMove = move;
+            td.m_aucPlyMoveIndex[nRootPly] = std::uint8_t(k);
+            td.m_aucPlyMoveSlot[nRootPly] = std::uint8_t(k);
+            const TSearchResult r = FindMateBlackReplies(child);
+            if (td.m_bSearchInterrupted || data.m_State.m_ucStopFlag.load() >= 2) {
+                // A stopped search proves nothing: the move stays open and this worker ends.
+                m_bInterrupted.store(true);
+                lock.lock();
+                Release(k);
+                break;
+            }
+            if (r == RESULT_MATE) {
+                // 7.6 A key.
+                AddMoveIfAbsent(m_FoundMoves, move);
+                lock.lock();
+                Decide(k, kFirstMoveMate);
+                lock.unlock();
+                if (StopsAtFirstSolution(problem)) {
+                    m_eResult.store(TFirstMoveJobResult::Mate, std::memory_order_release);
+                    return true;
+                }
+                if (problem.m_bStopRelaxOnFirstSolution) problem.m_bMateFound.store(1);
+                CallSolutionsCallback(problem, node, move);
+                problem.AddSolutionMove(move);
+                bKeyRecorded = true;
+            } else {
+                if (r != RESULT_NO_MATE && std::int8_t(r) >= 0)
+                    throw ChessException("result error " + std::to_string(int(r)) + " of a first-move search");
+                std::int8_t c = std::int8_t(r);
+                // In the pass without heuristics an undecided answer (repetition, doubtful) is
+                // final: that move has no mate that does not go through the line above.
+                if (c < 0 && node.m_ucSearchType == 2) c = kFirstMoveNoMate;
+                lock.lock();
+                if (c >= 0)
+                    Decide(k, c);
+                else {
+                    std::int8_t& cState = root.m_vStates[std::size_t(k)];
+                    if (cState < 0) cState = kFirstMoveOpen;
+                    Release(k);
+                }
+                lock.unlock();
+            }
+            if (ProgressLineCallback) {
+                ProgressLineCallback(&child, nullptr);
+                td.m_nLastProgressTick = platform::GetTickCount64();
+            }
+        }
+        CountProgress(problem);
+        lock.lock();
+    }
+    if (lock.owns_lock()) lock.unlock();
+    if (m_eResult.load() != TFirstMoveJobResult::Mate)
+        m_eResult.store(bKeyRecorded ? TFirstMoveJobResult::Mate : TFirstMoveJobResult::NoMate, std::memory_order_release);
+    return bKeyRecorded;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The driver.
+
+TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies, TMoveList& solutions,
+                                                   bool bAllowThreadProposal, bool* pTimedOut) {
+    TFirstMoveThreadsOutcome outcome;
+    TChessboard& node = root.m_root;
+    TChessProblem& problem = *node.m_pProblem;
+    TSearchThreadData& data = *node.m_pSearchData;
+    TSearchStatePlain& td = data.m_State.m_Plain;
+
+    // 1. Run (a stop that is already in force stays: the run then starts no thread).
+    problem.m_RunControl.TrySetRunState(RunState::Run, kAllThreads);
+    const bool bStart = node.m_nMoves == node.m_nRootMoves;
+    if (bStart && !problem.m_bLaterPositionRun) data.m_State.Reset(true);
+    if (bStart) td.m_pRootNode = &node;
+    td.m_pInitialNode = &node;
+    td.m_bSearchInterrupted = 0;
+    node.m_nMoves = std::uint16_t(nPlies);
+
+    // 2, 3. The register, sized by the depth.
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
+    if (pRegister) {
+        if (Options().m_bClearRegisterOnStartSolving &&
+            (problem.m_pRunOverride == nullptr || problem.m_pRunOverride->m_nClearRegister != 0))
+            pRegister->Clear(0, false);
+        pRegister->SetHashSize(
+            TChessProblem::BucketsForPlies(node.m_nRootMoves, RegisterSettings().m_nTempRegMemoryLimitMB.load()), true);
+    }
+    // 4.
+    problem.m_vSolutions.clear();
+    problem.RegisterRememberedMates(node);
+
+    // 5.
+    const std::uint64_t nStartTick = platform::GetTickCount64();
+    const std::int32_t nTimeLimit = SolveTimeLimitSeconds.load();
+
+    // 6. First moves.
+    std::array<TMove, kMaxFirstMoves + 28> aMoves{};
+    int nCount = GenerateRootMoves(node, aMoves.data());
+    node.m_ucSearchType = 1;
+
+    if (nPlies > 3) {
+        // 7. Order (the scorers of the root join with their subsystems: checks first until then).
+        OrderRootMovesChecksFirst(node, aMoves.data(), nCount);
+        if (problem.m_pRunOverride && problem.m_pRunOverride->m_nLFQMDepthMoves != 0 &&
+            problem.m_pRunOverride->m_nLFQMDepthMoves != -1) {
+            const int d = problem.m_pRunOverride->m_nLFQMDepthMoves;
+            problem.m_nLFQMDepth = std::int16_t(d < 0 ? -1 : 2 * d - 1);
+        }
+        problem.m_nProgressTotal = (td.m_bSecondPass ? 1u : 0u) + (node.Heur != 0 ? 1u : 0u);
+        // 8.
+        if ((node.Heur & problem.m_nRequiredHeuristics) != problem.m_nRequiredHeuristics) {
+            outcome.m_cResult = kThreadsMissingHeuristics;
+            return outcome;
+        }
+        // Thread-count proposal (9-11): M first moves, T threads, C cores, H heavy moves.
+        if (nPlies > 13 && bAllowThreadProposal && !problem.m_bThreadProposalMade.load()) {
+            const int T = std::max<int>(1, root.m_nThreadCount);
+            const int M = nCount;
+            const int C = int(GetProcessorCount(false, true));
+            int H = 0;
+            for (int i = 0; i < nCount; ++i)
+                if ((aMoves[std::size_t(i)].m_promotion & 0x80) && aMoves[std::size_t(i)].m_score != 0) ++H;
+            std::optional<int> onProposal;
+            if (M > T && M <= 2 * T && 2 * C > T) onProposal = std::min({2 * T, M, 2 * C, 127});
+            else if (H > T) onProposal = std::min({H, std::min(2 * T, 255), 127});
+            else if (H == 0 && M > 8 * T) onProposal = T + T / 2;
+            if (onProposal) {
+                problem.m_bThreadProposalMade.store(1);
+                outcome.m_cResult = std::int8_t(-std::clamp(*onProposal, 1, 127));
+                return outcome;
+            }
+        }
+    }
+    // Without special heuristics the first pass is already the pass without them.
+    if (node.Heur == 0) node.m_ucSearchType = 2;
+    problem.m_nStartTick = nStartTick;
+    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
+    td.m_apPlyMoveList[std::size_t(nPlies)] = aMoves.data();
+
+    // 17, 18.
+    problem.m_fProgressPercent.store(0.0f);
+    node.m_usNodeFlags |= 0x4;
+    if (nCount == 0 || problem.m_RunControl.IsStopRequestedForAll()) {
+        outcome.m_eCompletion = nCount == 0 ? TSearchCompletion::Complete : TSearchCompletion::Stopped;
+        return outcome;
+    }
+    // 19.
+    const int nThreads = std::clamp<int>(root.m_nThreadCount, 1, kMaxFirstMoveThreads);
+    if (root.m_nThreadCount <= 1) problem.m_nMultithreadingLevels = 1;
+
+    // 20. The shared table.
+    root.m_FirstMoves.m_moves.clear();
+    root.m_FirstMoves.m_bUnique = true;
+    root.m_vStates.clear();
+    root.m_vThreadCounts.clear();
+    root.m_vPassCounts.clear();
+    root.m_bFinalPass = false;
+    root.m_bLastMoveReached = false;
+    for (int i = 0; i < nCount; ++i) {
+        const std::size_t nBefore = root.m_FirstMoves.m_moves.size();
+        AddMoveIfAbsent(root.m_FirstMoves, aMoves[std::size_t(i)]);
+        if (root.m_FirstMoves.m_moves.size() == nBefore) continue;
+        root.m_vStates.push_back(kFirstMoveNotAnalysed);
+        root.m_vThreadCounts.push_back(0);
+        root.m_vPassCounts.push_back(0);
+    }
+    td.m_pDriverMoves = {root.m_vStates.data(), root.m_vThreadCounts.data(), root.m_vPassCounts.data()};
+    root.m_nFirstMoveTotal = root.m_FirstMoves.m_moves.size();
+    root.m_nSecondCounter = 0;
+    problem.m_nFinishedThreads.store(0);
+
+    // 21, 22. Jobs and threads. A thread that cannot be started after a few tries is left
+    // out; the run goes on with the workers that did start.
+    std::vector<std::unique_ptr<TFirstMoveJob>> aJobs;
+    std::vector<platform::TThread> aThreads;
+    std::string sSetupError;
+    try {
+        aJobs.reserve(std::size_t(nThreads));
+        aThreads.reserve(std::size_t(nThreads));
+        platform::TThreadOptions options;
+        options.m_nStackBytes = SearchThreadStackBytes(node.m_nRootMoves);
+        for (int j = 0; j < nThreads; ++j) {
+            aJobs.push_back(std::make_unique<TFirstMoveJob>(root, j, nThreads));
+            TFirstMoveJob* pJob = aJobs.back().get();
+            bool bStarted = false;
+            for (int nTry = 0; nTry < 3 && !bStarted; ++nTry) {
+                try {
+                    aThreads.emplace_back([pJob] { pJob->ThreadProc(); }, options);
+                    bStarted = true;
+                } catch (const std::system_error&) {
+                    platform::SleepMs(1);
+                }
+            }
+            if (!bStarted) {
+                aJobs.pop_back();
+                break;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        sSetupError = "Out of memory.";
+    }
+    if (aThreads.empty()) {
+        for (auto& pJob : aJobs) pJob->Cancel();
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = sSetupError.empty() ? "no search thread could be started" : sSetupError;
+        return outcome;
+    }
+    if (!sSetupError.empty()) {
+        // Jobs beyond the started threads were never made; the run goes on with the rest.
+        aJobs.resize(aThreads.size());
+    }
+
+    std::vector<platform::TThread*> apThreads;
+    for (platform::TThread& t : aThreads) apThreads.push_back(&t);
+    auto CancelAll = [&] {
+        for (auto& pJob : aJobs) pJob->Cancel();
+    };
+    bool bTimedOut = false;
+    auto TimeIsUp = [&]() -> bool {
+        if (nTimeLimit < 0) return false;
+        if (platform::GetTickCount64() - nStartTick <= std::uint64_t(nTimeLimit) * 1000u) return false;
+        const TRunStateValue v = problem.m_RunControl.Load();
+        return !(v.m_eState == RunState::Pause && v.m_nSelector == kAllThreads);
+    };
+    std::uint64_t nLastSecond = platform::GetTickCount64();
+    std::uint64_t nSeconds = 0;
+    auto Tick = [&] {
+        if (platform::GetTickCount64() - nLastSecond < 1000) return;
+        nLastSecond += 1000;
+        ++nSeconds;
+        ++root.m_nSecondCounter;
+        if (PrintDriverProgress.load())
+            std::fprintf(stderr, "%d%s... %llu sec(s)...     \r", problem.m_nId, problem.m_bMirrored ? "(m)" : "",
+                         static_cast<unsigned long long>(nSeconds));
+    };
+    auto FailedJob = [&]() -> const TFirstMoveJob* {
+        for (auto& pJob : aJobs)
+            if (pJob->Result() == TFirstMoveJobResult::Failed) return pJob.get();
+        return nullptr;
+    };
+
+    const bool bFirstOnly = StopsAtFirstSolution(problem);
+    // Waiting: short slices, so that the time limit and failures are seen at once.
+    for (;;) {
+        if (platform::WaitForAll(apThreads, 50)) break;
+        Tick();
+        if (TimeIsUp()) {
+            bTimedOut = true;
+            CancelAll();
+            break;
+        }
+        if (FailedJob()) {
+            CancelAll();
+            break;
+        }
+        if (bFirstOnly) {
+            bool bKey = false;
+            for (auto& pJob : aJobs) bKey = bKey || pJob->Result() == TFirstMoveJobResult::Mate;
+            if (bKey) {
+                CancelAll();
+                break;
+            }
+        }
+    }
+    platform::WaitForAll(apThreads);
+    for (platform::TThread& t : aThreads) t.Join();
+
+    // 24, 25. Collect the keys.
+    std::size_t nKeys = 0;
+    for (auto& pJob : aJobs) {
+        if (pJob->FoundMoves().m_moves.empty()) continue;
+        for (const TMove& m : pJob->FoundMoves().m_moves) {
+            AddMoveIfAbsent(solutions, m);
+            if (bFirstOnly) break;
+        }
+        ++nKeys;
+        if (bFirstOnly) break;
+    }
+    if (!solutions.m_moves.empty() && nKeys > 0) outcome.m_cResult = kThreadsKeyFound;
+
+    // How the run ended.
+    bool bAllDecided = true;
+    for (std::int8_t c : root.m_vStates) bAllDecided = bAllDecided && c >= 0;
+    if (const TFirstMoveJob* pFailed = FailedJob()) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = pFailed->Error();
+    } else if (bFirstOnly && outcome.m_cResult == kThreadsKeyFound) {
+        outcome.m_eCompletion = TSearchCompletion::Complete;
+    } else if (SolutionLimitReached(problem, solutions.m_moves.size())) {
+        outcome.m_eCompletion = TSearchCompletion::Complete;
+    } else if (bAllDecided && !bTimedOut) {
+        outcome.m_eCompletion = TSearchCompletion::Complete;
+    } else {
+        outcome.m_eCompletion = TSearchCompletion::Stopped;
+    }
+    if (bTimedOut) {
+        problem.m_bTimedOut.store(1);
+        if (pTimedOut) *pTimedOut = true;
+    }
+
+    // 27. Clean-up.
+    td.m_pDriverMoves = {};
+    td.m_apPlyMoveList[std::size_t(nPlies)] = nullptr;
+    aThreads.clear();
+    aJobs.clear();
+    if (problem.m_fnSolutions)
+        problem.m_fnSolutions(std::bit_cast<std::uint32_t>(aMoves[0]), nullptr, std::uint32_t(problem.m_nId), nullptr);
+    return outcome;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The entry of the command line, the tests and the benchmarks.
+
+TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveRequest& request) {
+    if (request.m_nThreads <= 1) return SolveProblem(problem, request);
+    TSolveOutcome outcome;
+    TChessboard* pRoot = problem.GetPosition();
+    if (!pRoot || !pRoot->m_pSearchData) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = "the problem's position has no search data";
+        return outcome;
+    }
+    const int nPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
+    if (nPlies < 1 || nPlies >= kSearchStackSize || nPlies % 2 == 0) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = "the stipulation is no mate in 1 to 300 moves";
+        return outcome;
+    }
+    problem.m_nEngineMode = std::uint8_t((request.m_bAllSolutions ? ENGINE_ALL_SOLUTIONS : ENGINE_ONE_SOLUTION) |
+                                         ENGINE_MULTITHREADED);
+    problem.m_vSolutions.clear();
+    problem.m_nNodeCounter.store(0);
+    problem.m_nProgressCount.store(0);
+    problem.m_bTimedOut.store(0);
+    problem.m_bThreadProposalMade.store(0);
+    problem.m_bMateFound.store(0);
+    problem.m_bSolving.store(1);
+    problem.m_RunControl.Reset();
+    pRoot->m_nMoves = std::uint16_t(nPlies);
+    pRoot->m_nRootMoves = std::uint16_t(nPlies);
+    pRoot->m_pProblem = &problem;
+
+    TSearchRoot root(*pRoot);
+    root.m_nCoreCount = std::int16_t(std::min<std::uint64_t>(GetProcessorCount(false, true), 32767));
+    root.m_nThreadCount = std::int16_t(std::clamp(request.m_nThreads, 1, 32767));
+    TMoveList solutions;
+    solutions.m_bUnique = true;
+    const auto tStart = std::chrono::steady_clock::now();
+    TFirstMoveThreadsOutcome run;
+    try {
+        run = SolveWithFirstMoveThreads(root, nPlies, solutions, false, nullptr);
+    } catch (...) {
+        run.m_eCompletion = TSearchCompletion::Failed;
+        run.m_sError = ExceptionText(std::current_exception());
+    }
+    outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+    outcome.m_vKeys = solutions.m_moves;
+    outcome.m_eCompletion = run.m_eCompletion;
+    outcome.m_sError = run.m_sError;
+    outcome.m_nNodes = problem.m_nNodeCounter.load();
+    problem.m_bSolving.store(0);
+    switch (outcome.m_eCompletion) {
+    case TSearchCompletion::Complete: problem.SetCompletion(TRunCompletion::Complete); break;
+    case TSearchCompletion::Stopped: problem.SetCompletion(TRunCompletion::Stopped); break;
+    case TSearchCompletion::Failed: problem.SetCompletion(TRunCompletion::Failed, outcome.m_sError); break;
+    }
+    return outcome;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SIGINT.
+
+namespace {
+std::atomic<TChessProblem*> g_pInterruptProblem{nullptr};
+
+extern "C" void OnInterrupt(int) {
+    // Only a lock-free atomic store happens here: safe in a signal handler.
+    if (TChessProblem* p = g_pInterruptProblem.load()) p->m_RunControl.RequestStop();
+}
+}  // namespace
+
+TStopOnInterrupt::TStopOnInterrupt(TChessProblem& problem) noexcept {
+    g_pInterruptProblem.store(&problem);
+    m_fnPrevious = std::signal(SIGINT, &OnInterrupt);
+    if (m_fnPrevious == SIG_ERR) m_fnPrevious = SIG_DFL;
+}
+
+TStopOnInterrupt::~TStopOnInterrupt() {
+    std::signal(SIGINT, m_fnPrevious);
+    g_pInterruptProblem.store(nullptr);
+}
+
+}  // namespace tarnwick

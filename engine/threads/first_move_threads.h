@@ -1,0 +1,141 @@
+// The root solve driver of a multithreaded run: SolveWithFirstMoveThreads publishes White's
+// first moves in the table of a TSearchRoot and starts one worker thread per thread slot (at
+// most 64). Each worker (TFirstMoveJob) takes the next undecided first move, proves or refutes
+// mate after it on its own copy of the root and its own search data, and writes the outcome
+// back; the driver waits under the time limit and collects the keys.
+//
+// Correctness contract of a run:
+//   - a key is reported only when a worker proved the mate after it;
+//   - "no solution" only when every first move was decided "no mate" (an interrupted search
+//     decides nothing: its move stays open and the run ends Stopped);
+//   - an exception in a worker never becomes "no mate": the worker ends Failed with the
+//     error, the others are cancelled, and the run reports Failed with that error.
+//
+// The driver never writes the problem's run-control word to end its own workers: it cancels
+// them through the stop flag of their search data, so a stop or pause that the user requested
+// meanwhile is never overwritten and still reads as the user's.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+#include "engine/search/find_mate_entry.h"
+#include "engine/search/solve.h"
+
+namespace tarnwick {
+
+class TChessProblem;
+
+// States of a first move in the table.
+inline constexpr std::int8_t kFirstMoveNotAnalysed = -2;  // 254: no worker took it yet
+inline constexpr std::int8_t kFirstMoveOpen = -1;         // 255: analysed at some pass, undecided
+inline constexpr std::int8_t kFirstMoveNoMate = 0;
+inline constexpr std::int8_t kFirstMoveMate = 1;
+
+// The root search record of one multithreaded run: the shared first-move table.
+struct TSearchRoot {
+    explicit TSearchRoot(TChessboard& root) noexcept : m_root(root) {}
+    TSearchRoot(const TSearchRoot&) = delete;
+    TSearchRoot& operator=(const TSearchRoot&) = delete;
+
+    TChessboard& m_root;                  // the start position, with its search data and problem
+    std::int16_t m_nCoreCount = 0;        // physical cores when the record was built
+    std::int16_t m_nThreadCount = 1;      // workers to start (the driver clamps it to 64)
+    // Guarded by m_lock while the workers run:
+    TMoveList m_FirstMoves;               // unique: an equal move is appended once
+    std::vector<std::int8_t> m_vStates;
+    std::vector<std::uint8_t> m_vThreadCounts;  // workers analysing the move now
+    std::vector<std::uint8_t> m_vPassCounts;    // passes started on the move
+    bool m_bFinalPass = false;            // some worker reached the pass without heuristics
+    bool m_bLastMoveReached = false;      // the last move was taken in the final pass
+    std::mutex m_lock;
+    std::uint64_t m_nSecondCounter = 0;
+    std::uint64_t m_nFirstMoveTotal = 0;
+    std::uint32_t m_nPreviousThreadCount = 0;
+};
+
+// Result of a job (the worker's end state).
+enum class TFirstMoveJobResult : std::uint8_t { Running = 0, Mate = 1, NoMate = 2, Failed = 3 };
+
+// One worker: its own copy of the root node with a cloned TSearchThreadData.
+class TFirstMoveJob {
+public:
+    TFirstMoveJob(TSearchRoot& root, std::int32_t nThreadNumber, int nThreadBudget);
+    TFirstMoveJob(const TFirstMoveJob&) = delete;
+    TFirstMoveJob& operator=(const TFirstMoveJob&) = delete;
+    ~TFirstMoveJob();
+
+    // The worker's loop over the shared first moves; true when this worker recorded a key.
+    bool Run();
+    // The thread body: Run, then the per-ply tables reset and the finished count raised. An
+    // exception of the searches ends the job Failed with its text (never "no mate").
+    void ThreadProc() noexcept;
+    // Asks the worker and everything below it to return (its search data's stop flag).
+    void Cancel() noexcept;
+
+    [[nodiscard]] TFirstMoveJobResult Result() const noexcept { return m_eResult.load(std::memory_order_acquire); }
+    [[nodiscard]] bool WasInterrupted() const noexcept { return m_bInterrupted.load(std::memory_order_acquire); }
+    [[nodiscard]] const TMoveList& FoundMoves() const noexcept { return m_FoundMoves; }  // after the end
+    [[nodiscard]] const std::string& Error() const noexcept { return m_sError; }         // after the end
+    [[nodiscard]] TChessboard& Node() noexcept { return m_node; }
+    [[nodiscard]] std::int32_t ThreadNumber() const noexcept { return m_nThreadNumber; }
+
+private:
+    TChessboard m_node{};
+    TSearchRoot* m_pRoot;
+    std::int32_t m_nThreadNumber;
+    std::atomic<TFirstMoveJobResult> m_eResult{TFirstMoveJobResult::Running};
+    std::atomic<bool> m_bInterrupted{false};
+    TMoveList m_FoundMoves;
+    std::string m_sError;
+};
+
+// Result byte of SolveWithFirstMoveThreads.
+inline constexpr std::int8_t kThreadsKeyFound = 1;
+inline constexpr std::int8_t kThreadsNoKey = 0;
+inline constexpr std::int8_t kThreadsMissingHeuristics = 127;
+// -N (1..127): the engine proposes N threads; nothing was searched.
+
+struct TFirstMoveThreadsOutcome {
+    std::int8_t m_cResult = kThreadsNoKey;
+    TSearchCompletion m_eCompletion = TSearchCompletion::Complete;
+    std::string m_sError;
+};
+
+// The time limit of a run in seconds, -1 none (the value of interactive solving).
+inline std::atomic<std::int32_t> SolveTimeLimitSeconds{-1};
+// Printing of the console progress line ("<id>... <n> sec(s)...") while the driver waits.
+inline std::atomic<bool> PrintDriverProgress{false};
+
+// Solves the problem of root.m_root for nPlies (odd) with root.m_nThreadCount workers and
+// appends the keys to solutions (never removes any). bAllowThreadProposal: the first call of
+// a run may answer with a thread-count proposal instead (plies > 13 only). pTimedOut (may be
+// null) is set when the time limit ended the run. Returns when every worker has ended.
+// Failures of the set-up (no memory) come back as Failed; nothing is thrown.
+[[nodiscard]] TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies, TMoveList& solutions,
+                                                                 bool bAllowThreadProposal, bool* pTimedOut);
+
+// The whole run for the command line, the tests and the benchmarks: like SolveProblem, with
+// request.m_nThreads workers (one thread: SolveProblem itself). Never throws.
+[[nodiscard]] TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveRequest& request);
+
+// While alive, SIGINT asks the problem's run to stop (all threads) instead of ending the
+// process; the previous handler comes back at the end of the scope. One at a time.
+class TStopOnInterrupt {
+public:
+    explicit TStopOnInterrupt(TChessProblem& problem) noexcept;
+    TStopOnInterrupt(const TStopOnInterrupt&) = delete;
+    TStopOnInterrupt& operator=(const TStopOnInterrupt&) = delete;
+    ~TStopOnInterrupt();
+
+private:
+    void (*m_fnPrevious)(int) = nullptr;
+};
+
+}  // namespace tarnwick

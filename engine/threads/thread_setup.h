@@ -1,0 +1,36 @@
+// What every engine thread shares at its start: its number, its stack and the counters of
+// running searches.
+//
+// Thread numbers. The run-control word addresses one thread by its number, and the progress
+// rows of the window are keyed by it, so two live threads must never share one. Numbers are
+// 32-bit and handed out from disjoint ranges:
+//   0 .. 63                 first-move workers (slot j of the root driver is thread j)
+//   64 .. kLevelIdBase - 1  free slot ids of the extra-level splits (AcquireFreeSlotId)
+//   kLevelIdBase ..         level threads and level jobs, from one process-wide counter
+// The counter never hands out -1 (the "all threads" selector) and starts again at its base
+// long before the 32-bit range ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tarnwick {
+
+inline constexpr int kMaxFirstMoveThreads = 64;
+inline constexpr std::int32_t kFreeSlotIdBase = kMaxFirstMoveThreads;
+inline constexpr std::int32_t kLevelIdBase = 1 << 20;
+
+// Reserves nCount consecutive numbers for the threads of one split and returns the first.
+[[nodiscard]] std::int32_t AcquireLevelThreadNumbers(int nCount) noexcept;
+
+// Stack of a search thread. Each ply of the recursion holds move arrays of up to 255 moves
+// (about 2.5 KiB per ply in an optimised build, several times that with sanitizers), and a
+// search may go 599 plies deep; 48 KiB per ply of the root depth plus a fixed reserve covers
+// the deepest line with room to spare. Only touched pages are ever committed.
+[[nodiscard]] constexpr std::size_t SearchThreadStackBytes(int nRootPlies) noexcept {
+    const std::size_t nPlies = nRootPlies < 1 ? 1 : std::size_t(nRootPlies);
+    return (std::size_t(4) << 20) + nPlies * (std::size_t(48) << 10);
+}
+static_assert(SearchThreadStackBytes(599) >= std::size_t(599) * 48 * 1024);
+
+}  // namespace tarnwick

@@ -1,0 +1,283 @@
+#include "engine/threads/first_move_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/search/progress.h"
+#include "engine/search/search_engine.h"
+#include "engine/search/solve.h"
+#include "engine/threads/thread_setup.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A problem set up from a FEN, with the history its FEN declares.
+struct TFixture {
+    TFixture(const std::string& sFen, int nMoves) {
+        InstallSearchEngine();
+        pProblem = std::make_unique<TChessProblem>();
+        std::string sError;
+        bOk = SetUpProblemFromFen(*pProblem, history, sFen, nMoves, sError);
+        EXPECT_TRUE(bOk) << sError;
+    }
+    TSolveOutcome Solve(int nThreads, bool bAll = true) {
+        TSolveRequest request;
+        request.m_bAllSolutions = bAll;
+        request.m_nThreads = nThreads;
+        return SolveProblemWithThreads(*pProblem, request);
+    }
+    TRootHistory history;
+    std::unique_ptr<TChessProblem> pProblem;
+    bool bOk = false;
+};
+
+std::string SortedKeys(const std::vector<TMove>& aKeys) {
+    std::vector<std::string> a;
+    for (const TMove& m : aKeys) a.push_back(MoveToLongAlgebraic(m));
+    std::sort(a.begin(), a.end());
+    std::string s;
+    for (const std::string& k : a) s += (s.empty() ? "" : " ") + k;
+    return s.empty() ? "-" : s;
+}
+
+std::string SortedKeys(const std::string& sKeys) {
+    std::vector<std::string> a;
+    std::stringstream ss(sKeys);
+    std::string s;
+    while (ss >> s)
+        if (s != "-") a.push_back(s);
+    std::sort(a.begin(), a.end());
+    std::string sOut;
+    for (const std::string& k : a) sOut += (sOut.empty() ? "" : " ") + k;
+    return sOut.empty() ? "-" : sOut;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every thread count gives the keys of one thread (and of the reference solver) on the peer
+// problems up to mate in 4; one CTest case per problem.
+
+struct TPeerRow {
+    std::string m_sId, m_sFen, m_sKeys;
+    int m_nMoves = 0;
+};
+
+std::vector<TPeerRow> LoadPeerRows() {
+    std::vector<TPeerRow> aRows;
+    std::ifstream in(std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv");
+    std::string sLine;
+    std::getline(in, sLine);
+    while (std::getline(in, sLine)) {
+        std::vector<std::string> aCols;
+        std::stringstream ss(sLine);
+        std::string sCol;
+        while (std::getline(ss, sCol, '\t')) aCols.push_back(sCol);
+        if (aCols.size() < 9) continue;
+        const int nMoves = std::atoi(aCols[3].c_str());
+        if (nMoves <= 4) aRows.push_back({aCols[0], aCols[2], aCols[5], nMoves});
+    }
+    if (aRows.empty()) aRows.push_back({"missing", "", "", 0});
+    return aRows;
+}
+
+class PeerKeysEveryThreadCount : public ::testing::TestWithParam<TPeerRow> {};
+
+TEST_P(PeerKeysEveryThreadCount, SameKeysAsOneThread) {
+    const TPeerRow& r = GetParam();
+    if (r.m_nMoves == 0) GTEST_SKIP() << "peer suite absent";
+    TFixture one(r.m_sFen, r.m_nMoves);
+    ASSERT_TRUE(one.bOk);
+    const TSolveOutcome base = one.Solve(1);
+    ASSERT_EQ(base.m_eCompletion, TSearchCompletion::Complete);
+    const std::string sBase = SortedKeys(base.m_vKeys);
+    EXPECT_EQ(sBase, SortedKeys(r.m_sKeys));
+    for (int nThreads = 2; nThreads <= 32; ++nThreads) {
+        TFixture f(r.m_sFen, r.m_nMoves);
+        const TSolveOutcome o = f.Solve(nThreads);
+        EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << nThreads << " threads: " << o.m_sError;
+        EXPECT_EQ(SortedKeys(o.m_vKeys), sBase) << nThreads << " threads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, PeerKeysEveryThreadCount, ::testing::ValuesIn(LoadPeerRows()),
+                         [](const ::testing::TestParamInfo<TPeerRow>& row) { return row.param.m_sId; });
+
+// ---------------------------------------------------------------------------------------------
+// Modes and edges of the driver.
+
+TEST(FirstMoveThreads, FirstSolutionModeReportsOneRealKey) {
+    // cp03: two keys, d1h5 and d1b3.
+    const std::vector<TPeerRow> aRows = LoadPeerRows();
+    const auto it = std::find_if(aRows.begin(), aRows.end(), [](const TPeerRow& r) { return r.m_sId == "cp03"; });
+    if (it == aRows.end()) GTEST_SKIP() << "peer suite absent";
+    TFixture f(it->m_sFen, it->m_nMoves);
+    const TSolveOutcome o = f.Solve(8, false);
+    EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
+    ASSERT_EQ(o.m_vKeys.size(), 1u);
+    const std::string sKey = MoveToLongAlgebraic(o.m_vKeys[0]);
+    EXPECT_TRUE(sKey == "d1h5" || sKey == "d1b3") << sKey;
+}
+
+TEST(FirstMoveThreads, HundredThreadsStartSixtyFourWorkers) {
+    TFixture f("8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2);
+    const TSolveOutcome o = f.Solve(100);
+    EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(SortedKeys(o.m_vKeys), "a7f2");
+    EXPECT_EQ(f.pProblem->m_nFinishedThreads.load(), kMaxFirstMoveThreads);
+}
+
+TEST(FirstMoveThreads, StopBeforeTheStartSearchesNothing) {
+    TFixture f("8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2);
+    TChessProblem& problem = *f.pProblem;
+    TSearchRoot root(*problem.GetPosition());
+    root.m_nThreadCount = 4;
+    problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS;
+    problem.m_RunControl.RequestStop();
+    TMoveList solutions;
+    solutions.m_bUnique = true;
+    const TFirstMoveThreadsOutcome o = SolveWithFirstMoveThreads(root, 3, solutions, false, nullptr);
+    EXPECT_EQ(o.m_cResult, kThreadsNoKey);
+    EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Stopped);
+    EXPECT_EQ(problem.m_nFinishedThreads.load(), 0);
+}
+
+// The start position has no mate in 12: a search far longer than any test, which only a stop ends.
+constexpr const char* kNoMateLongSearch = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+TEST(FirstMoveThreads, StopEndsTheRunWithinHalfASecond) {
+    TFixture f(kNoMateLongSearch, 12);
+    TSolveOutcome o;
+    std::atomic<bool> bDone{false};
+    std::thread solver([&] {
+        o = f.Solve(8);
+        bDone.store(true);
+    });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(bDone.load()) << "the search ended before the stop";
+    const auto t0 = std::chrono::steady_clock::now();
+    f.pProblem->RequestStop();
+    while (!bDone.load() && std::chrono::steady_clock::now() - t0 < 5s) std::this_thread::sleep_for(1ms);
+    const auto dt = std::chrono::steady_clock::now() - t0;
+    solver.join();
+    EXPECT_LT(dt, 500ms);
+    EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Stopped);
+    EXPECT_TRUE(o.m_vKeys.empty());
+}
+
+TEST(FirstMoveThreads, PauseHoldsEveryThreadAndResumeGivesTheSameKeys) {
+    // mt0154, a mate in 5 of a few seconds in one thread.
+    std::ifstream in(std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv");
+    std::string sLine, sFen, sKeys;
+    while (std::getline(in, sLine))
+        if (sLine.rfind("mt0154\t", 0) == 0) {
+            std::vector<std::string> a;
+            std::stringstream ss(sLine);
+            std::string s;
+            while (std::getline(ss, s, '\t')) a.push_back(s);
+            sFen = a[2];
+            sKeys = a[5];
+        }
+    if (sFen.empty()) GTEST_SKIP() << "peer suite absent";
+    TFixture f(sFen, 5);
+    TChessProblem& problem = *f.pProblem;
+    TSolveOutcome o;
+    std::atomic<bool> bDone{false};
+    std::thread solver([&] {
+        o = f.Solve(8);
+        bDone.store(true);
+    });
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(problem.RequestPause());
+    std::this_thread::sleep_for(300ms);  // every poll sees the pause within 100 ms
+    const std::uint64_t nBefore = problem.m_nNodeCounter.load();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(problem.m_nNodeCounter.load(), nBefore) << "a thread searched on during the pause";
+    EXPECT_FALSE(bDone.load());
+    ASSERT_TRUE(problem.Resume());
+    solver.join();
+    EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(SortedKeys(o.m_vKeys), SortedKeys(sKeys));
+}
+
+// A failure inside a worker's search: the run fails with the error and never says "no mate".
+std::atomic<int> g_nCallbackCalls{0};
+void ThrowingProgressCallback(TChessboard*, void*) {
+    if (g_nCallbackCalls.fetch_add(1) == 3) throw ChessException("injected search failure");
+}
+
+TEST(FirstMoveThreads, ExceptionInAWorkerFailsTheRun) {
+    TFixture f(kNoMateLongSearch, 3);
+    g_nCallbackCalls.store(0);
+    ProgressLineCallback = &ThrowingProgressCallback;
+    const TSolveOutcome o = f.Solve(4);
+    ProgressLineCallback = nullptr;
+    EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Failed);
+    EXPECT_EQ(o.m_sError, "injected search failure");
+    EXPECT_EQ(f.pProblem->m_eCompletion.load(), TRunCompletion::Failed);
+}
+
+// The deepest line fits the workers' stacks: a mate in 300 with a lone rook sends the search
+// straight down to the last plies. Run under ASan to see an overflow.
+std::atomic<int> g_nLowestPlies{1000};
+void RecordDepthCallback(TChessboard* pNode, void*) {
+    if (!pNode) return;
+    int n = g_nLowestPlies.load();
+    while (pNode->m_nMoves < n && !g_nLowestPlies.compare_exchange_weak(n, pNode->m_nMoves)) {
+    }
+}
+
+TEST(FirstMoveThreads, SixHundredPlyLineFitsTheStack) {
+    TFixture f("8/8/8/3k4/8/8/8/R3K3 w - - 0 1", 300);
+    TChessProblem& problem = *f.pProblem;
+    g_nLowestPlies.store(1000);
+    ProgressLineCallback = &RecordDepthCallback;
+    TSolveOutcome o;
+    std::thread solver([&] { o = f.Solve(2); });
+    const auto t0 = std::chrono::steady_clock::now();
+    while (g_nLowestPlies.load() > 9 && std::chrono::steady_clock::now() - t0 < 20s) std::this_thread::sleep_for(5ms);
+    problem.RequestStop();
+    solver.join();
+    ProgressLineCallback = nullptr;
+    EXPECT_LE(g_nLowestPlies.load(), 9) << "the search did not reach the bottom of a 599-ply line";
+    EXPECT_NE(o.m_eCompletion, TSearchCompletion::Failed) << o.m_sError;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(ThreadSetup, LevelThreadNumbersAreUniqueAcrossThreads) {
+    std::vector<std::vector<std::int32_t>> aFirsts(8);
+    std::vector<std::thread> aThreads;
+    for (int t = 0; t < 8; ++t)
+        aThreads.emplace_back([&, t] {
+            for (int i = 0; i < 1000; ++i) aFirsts[std::size_t(t)].push_back(AcquireLevelThreadNumbers(64));
+        });
+    for (std::thread& t : aThreads) t.join();
+    std::vector<std::int32_t> aAll;
+    for (const auto& v : aFirsts) aAll.insert(aAll.end(), v.begin(), v.end());
+    std::sort(aAll.begin(), aAll.end());
+    for (std::size_t i = 0; i < aAll.size(); ++i) {
+        EXPECT_GE(aAll[i], kLevelIdBase);
+        if (i > 0) {
+            EXPECT_GE(aAll[i] - aAll[i - 1], 64) << "two splits share thread numbers";
+        }
+    }
+}
+
+TEST(ThreadSetup, StackCoversTheDeepestLine) {
+    EXPECT_GE(SearchThreadStackBytes(599), std::size_t(599) * 48 * 1024);
+    EXPECT_GE(SearchThreadStackBytes(1), std::size_t(4) << 20);
+}
+
+}  // namespace
+}  // namespace tarnwick
