@@ -1,0 +1,422 @@
+#include "engine/threads/level_threads.h"
+
+#include <algorithm>
+#include <deque>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/search/find_mate.h"
+#include "engine/search/find_mate_entry.h"
+#include "engine/search/progress.h"
+#include "engine/threads/processor_counts.h"
+#include "engine/threads/thread_setup.h"
+#include "platform/threads.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const char* kNoImplementation = "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for ";
+
+// ---------------------------------------------------------------------------------------------
+// The dispatch table: 10 pass levels x 3 verifications x 2 logs x 2 registers x 2 depth caps
+// x 3 quicker-mate depths = 720 rows, each an instance or empty.
+
+constexpr int kQuickerMateDepths[3] = {9, 11, 32767};
+std::array<std::atomic<TFindMateLevelFn>, 720> g_aInstances{};
+
+[[nodiscard]] int VerifyColumn(std::int8_t v) noexcept { return v == -1 ? 0 : v == 0 ? 1 : v == 1 ? 2 : -1; }
+[[nodiscard]] int QuickerMateColumn(std::int16_t q) noexcept {
+    for (int i = 0; i < 3; ++i)
+        if (q == kQuickerMateDepths[i]) return i;
+    return -1;
+}
+
+// The row of a tuple, or the name of the first parameter outside its set.
+[[nodiscard]] int RowOf(const TLevelTuple& t, const char** pszBadParameter) noexcept {
+    if (t.FFMPassLevel > 9) {
+        *pszBadParameter = "bAllowExceptions";
+        return -1;
+    }
+    const int v = VerifyColumn(t.VerifyHeuristics);
+    if (v < 0) {
+        *pszBadParameter = "VerifyHeuristics";
+        return -1;
+    }
+    const int q = QuickerMateColumn(t.m_shLookForQuickerMateDepth);
+    if (q < 0) {
+        *pszBadParameter = "m_shLookForQuickerMateDepth";
+        return -1;
+    }
+    const int l = t.bLogMoves ? 1 : 0, r = t.bUseTempRegister ? 1 : 0, d = t.bDepthCapTest ? 1 : 0;
+    return ((((t.FFMPassLevel * 3 + v) * 2 + l) * 2 + r) * 2 + d) * 3 + q;
+}
+
+[[nodiscard]] std::string TupleText(const TLevelTuple& t) {
+    return "FindMateLevel<" + std::to_string(t.FFMPassLevel) + "," + std::to_string(t.VerifyHeuristics) + "," +
+           std::to_string(t.bLogMoves ? 1 : 0) + "," + std::to_string(t.bUseTempRegister ? 1 : 0) + "," +
+           std::to_string(t.bDepthCapTest ? 1 : 0) + "," + std::to_string(t.m_shLookForQuickerMateDepth) + ">";
+}
+
+// ---------------------------------------------------------------------------------------------
+
+[[nodiscard]] std::string CurrentExceptionText() {
+    try {
+        throw;
+    } catch (const ChessException& e) {
+        return e.GetText();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (const std::string& s) {
+        return s;
+    } catch (...) {
+        return "unknown exception in a level thread";
+    }
+}
+
+// Counts a level thread among the searching threads for its whole life.
+struct TSearchThreadCount {
+    TSearchThreadCount() noexcept { RunningSearchThreads.fetch_add(1); }
+    ~TSearchThreadCount() { RunningSearchThreads.fetch_sub(1); }
+    TSearchThreadCount(const TSearchThreadCount&) = delete;
+    TSearchThreadCount& operator=(const TSearchThreadCount&) = delete;
+};
+
+// The common life of a level thread around its search (fnSearch), for both families.
+template <class TSearch>
+int LevelThreadLife(TLevelThreadParams& record, std::int8_t cRunningState, TSearch fnSearch) noexcept {
+    TSearchThreadCount count;
+    while (record.m_cState.load(std::memory_order_acquire) == -1) platform::SleepMs(0);
+    if (record.m_cState.load(std::memory_order_acquire) == -2) return 1;
+    record.m_cState.exchange(cRunningState);
+
+    TChessboard& node = *record.m_pSearchNode;
+    TSearchThreadData& data = *node.m_pSearchData;
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    td.m_ucMoveHandOverMode = 3;
+    td.m_pSharedMoveList = record.m_pSharedList;
+    const TChessboard* pTop = &node;
+    while (pTop->m_pParent) pTop = pTop->m_pParent;
+    td.m_pRootNode = const_cast<TChessboard*>(pTop);
+
+    std::int8_t r = 0;
+    try {
+        r = std::int8_t(fnSearch(record, node));
+    } catch (...) {
+        record.m_sError = CurrentExceptionText();
+        record.m_bFailed.store(true, std::memory_order_release);
+        r = 0;
+    }
+    if (td.m_bSearchInterrupted || data.m_State.m_ucStopFlag.load() >= 2) record.m_bInterrupted.store(true);
+    record.m_nDepthWord.exchange(td.m_ashRepetitionPly[std::size_t(node.m_nMoves)]);
+    record.m_cResult.exchange(r);
+    record.m_cState.exchange(0);
+    return 1;
+}
+
+// Frees a thread's node copy with its search data.
+void FreeRootCopy(TChessboard*& pNode) noexcept {
+    if (!pNode) return;
+    FreeSearchData(*pNode);
+    delete pNode;
+    pNode = nullptr;
+}
+
+// The stop flag a child must carry: a stop (2) or hold (1) of the spawning thread passes down,
+// and a pause of the run that concerns the spawning thread alone holds the children too.
+[[nodiscard]] std::uint8_t DesiredChildFlag(const TSearchThreadData& data, const TChessProblem* pProblem,
+                                            std::int32_t nMe) noexcept {
+    std::uint8_t uc = data.m_State.m_ucStopFlag.load();
+    if (uc >= 2) return 2;
+    if (pProblem) {
+        const TRunStateValue v = pProblem->m_RunControl.Load();
+        if (v.m_nSelector == nMe && v.m_eState == RunState::Pause) uc = std::max<std::uint8_t>(uc, 1);
+    }
+    return uc;
+}
+
+// Sets a child's flag to the desired value, never lowering a stop.
+void PassFlagDown(TSearchThreadData& child, std::uint8_t ucWant) noexcept {
+    std::uint8_t uc = child.m_State.m_ucStopFlag.load();
+    while (uc < 2 && uc != ucWant && !child.m_State.m_ucStopFlag.compare_exchange_weak(uc, ucWant)) {
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The table.
+
+void RegisterFindMateLevelInstance(const TFindMateLevelRow& row) noexcept {
+    const char* szBad = nullptr;
+    const int n = RowOf(row.m_tuple, &szBad);
+    if (n >= 0) g_aInstances[std::size_t(n)].store(row.m_fn, std::memory_order_release);
+}
+
+void RegisterFindMateLevelInstances(std::span<const TFindMateLevelRow> rows) noexcept {
+    for (const TFindMateLevelRow& row : rows) RegisterFindMateLevelInstance(row);
+}
+
+void ClearFindMateLevelInstances() noexcept {
+    for (auto& fn : g_aInstances) fn.store(nullptr);
+}
+
+TFindMateLevelFn FindFindMateLevelInstance(const TLevelTuple& tuple) noexcept {
+    const char* szBad = nullptr;
+    const int n = RowOf(tuple, &szBad);
+    return n < 0 ? nullptr : g_aInstances[std::size_t(n)].load(std::memory_order_acquire);
+}
+
+TFindMateLevelFn SelectFindMateLevelInstance(const TLevelTuple& tuple) {
+    const char* szBad = nullptr;
+    const int n = RowOf(tuple, &szBad);
+    if (n < 0) throw std::runtime_error(std::string(kNoImplementation) + szBad);
+    const TFindMateLevelFn fn = g_aInstances[std::size_t(n)].load(std::memory_order_acquire);
+    if (!fn) throw std::runtime_error(std::string(kNoImplementation) + TupleText(tuple));
+    return fn;
+}
+
+TSearchResult DispatchFindMateLevel(TLevelThreadParams& record) {
+    const TFindMateLevelFn fn = SelectFindMateLevelInstance(record.m_tuple);
+    return fn(*record.m_pSearchNode, 32767);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Thread procedures.
+
+int FindMateMultithreadingLevelThreadProcFFM(TLevelThreadParams& record) noexcept {
+    return LevelThreadLife(record, 1, [](TLevelThreadParams& rec, TChessboard&) { return DispatchFindMateLevel(rec); });
+}
+
+int FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& record) noexcept {
+    const int n = LevelThreadLife(record, 2, [](TFindMateThreadParams& rec, TChessboard& node) -> TSearchResult {
+        // Only the model instance of FindMate is built; the spawner refuses the other variants.
+        if (rec.m_bLogMoves || rec.m_nFindMateVariant != 0)
+            throw std::runtime_error("no FindMate instance for variant " + std::to_string(rec.m_nFindMateVariant) +
+                                     (rec.m_bLogMoves ? " with moves log" : ""));
+        return FindMate(node, false);
+    });
+    if (record.m_bFreeSlotId) UsedSlotIds().Release(record.m_nThreadNumber);
+    return n;
+}
+
+TLevelThreadParams::~TLevelThreadParams() { FreeRootCopy(m_pRootCopy); }
+
+// ---------------------------------------------------------------------------------------------
+// Free slot ids.
+
+std::int32_t TUsedSlotIds::Acquire(std::uint64_t nLogical) noexcept {
+    while (m_ucSpin.exchange(1) != 0) {
+    }
+    std::int32_t i = kFreeSlotIdBase + std::int32_t(std::min<std::uint64_t>(nLogical + nLogical / 2, 1u << 16));
+    for (std::int32_t n : m_setIds) {
+        if (n > i) break;
+        if (n == i) ++i;
+    }
+    try {
+        m_setIds.insert(i);
+    } catch (...) {
+        // Without room in the set the id stays unrecorded; a later id may repeat it.
+    }
+    m_ucSpin.exchange(0);
+    return i;
+}
+
+void TUsedSlotIds::Release(std::int32_t nId) noexcept {
+    while (m_ucSpin.exchange(1) != 0) {
+    }
+    m_setIds.erase(nId);
+    m_ucSpin.exchange(0);
+}
+
+std::size_t TUsedSlotIds::Size() const noexcept {
+    while (m_ucSpin.exchange(1) != 0) {
+    }
+    const std::size_t n = m_setIds.size();
+    m_ucSpin.exchange(0);
+    return n;
+}
+
+TUsedSlotIds& UsedSlotIds() noexcept {
+    static TUsedSlotIds s_ids;
+    return s_ids;
+}
+
+std::int32_t AcquireFreeSlotId(TUsedSlotIds& ids) noexcept { return ids.Acquire(LogicalProcessorCount); }
+
+// ---------------------------------------------------------------------------------------------
+// The spawner.
+
+TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node, std::uint8_t nMoveCount,
+                                 const TMove* pMoves) {
+    // 1.
+    if (nMoveCount == 0) return RESULT_NO_MATE;
+    TSearchThreadData& data = *node.m_pSearchData;
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    TChessProblem* const pProblem = node.m_pProblem;
+    const std::int32_t nMe = td.m_nThreadNumber;
+    const int r = node.m_nMoves;
+
+    // 2. A stop for this thread: no split, no answer.
+    if (data.m_State.m_ucStopFlag.load() >= 2 || (pProblem && pProblem->m_RunControl.IsStopRequestedFor(nMe))) {
+        td.m_bSearchInterrupted = 1;
+        return RESULT_NO_MATE;
+    }
+    // A tuple without an instance is searched by the caller: nothing may stay unsearched.
+    if (request.m_eKind == TSplitKind::FindMateLevel && !FindFindMateLevelInstance(request.m_tuple)) return kSplitNotMade;
+    if (request.m_eKind == TSplitKind::FindMate && (request.m_bLogMoves || request.m_nFindMateVariant != 0))
+        return kSplitNotMade;
+    // The threads copy the spawning node from its place in the node stack.
+    if (r + 1 >= kSearchStackSize || &data.StackNode(r + 1) != &node || td.m_pRootNode == nullptr) return kSplitNotMade;
+
+    // 3. Thread count.
+    int n = 0;
+    if (pProblem && pProblem->m_bLaterPositionRun) {
+        n = int(std::min<std::uint64_t>(PhysicalCoreCount.load(), 255));
+    } else {
+        n = std::min<int>(nMoveCount, std::max<int>(1, td.m_ucThreadBudget));
+        if (pProblem && pProblem->m_nLevelThreads > 1) n = std::min<int>(n, pProblem->m_nLevelThreads);
+        if (request.m_eKind == TSplitKind::FindMate && pProblem && pProblem->m_bBruteForcePass) n = 2;
+    }
+    n = std::clamp(n, 1, kMaxLevelThreads);
+
+    // 4, 5.
+    const std::int32_t nBase = request.m_bUseFreeSlotIds ? 0 : AcquireLevelThreadNumbers(n);
+    TSharedMoveList shared;
+    const int nMoves = std::min<int>(nMoveCount, int(shared.m_aMoves.size()));
+    std::copy(pMoves, pMoves + nMoves, shared.m_aMoves.begin());
+    shared.m_nCount = std::uint8_t(nMoves);
+    shared.m_nNext = 0;
+
+    // 6, 7. Records, clones and threads.
+    std::deque<TLevelThreadParams> aRecords;  // elements never move: the threads hold them
+    std::vector<platform::TThread> aThreads;
+    std::vector<platform::TThread*> apThreads;
+    std::vector<void*> aKeys;
+    bool bSetUpFailed = false;
+    try {
+        aThreads.reserve(std::size_t(n));
+        apThreads.reserve(std::size_t(n));
+        aKeys.reserve(std::size_t(n));
+        platform::TThreadOptions options;
+        options.m_nStackBytes = SearchThreadStackBytes(node.m_nRootMoves);
+        for (int i = 0; i < n; ++i) {
+            TLevelThreadParams& rec = aRecords.emplace_back();
+            rec.m_pRootCopy = new TChessboard(*td.m_pRootNode);
+            rec.m_pRootCopy->m_pSearchData = nullptr;
+            rec.m_pRootCopy->m_pSearchData = data.Clone(rec.m_pRootCopy).release();
+            TSearchThreadData& clone = *rec.m_pRootCopy->m_pSearchData;
+            clone.m_State.m_mapLevelNodes.clear();  // the level nodes belong to the spawning thread
+            clone.m_State.m_ucStopFlag.store(0);
+            TSearchStatePlain& ctd = clone.m_State.m_Plain;
+            ctd.m_bSearchInterrupted = 0;
+            ctd.m_pParentState = &data.m_State;
+            ctd.m_pParentLink = data.m_pNodeStack.get();
+            ctd.m_ucThreadBudget = 1;
+            if (request.m_bUseFreeSlotIds) {
+                rec.m_nThreadNumber = AcquireFreeSlotId(UsedSlotIds());
+                rec.m_bFreeSlotId = true;
+            } else {
+                rec.m_nThreadNumber = nBase + i;
+            }
+            ctd.m_nThreadNumber = rec.m_nThreadNumber;
+            rec.m_pSearchNode = &clone.StackNode(r + 1);
+            rec.m_tuple = request.m_tuple;
+            rec.m_bLogMoves = request.m_bLogMoves;
+            rec.m_nFindMateVariant = request.m_nFindMateVariant;
+            rec.m_pSharedList = &shared;
+            aKeys.push_back(clone.m_pNodeStack.get());
+            TLevelThreadParams* pRec = &rec;
+            if (request.m_eKind == TSplitKind::FindMateLevel)
+                aThreads.emplace_back([pRec] { FindMateMultithreadingLevelThreadProcFFM(*pRec); }, options);
+            else
+                aThreads.emplace_back([pRec] { FindMateMultithreadingLevelThreadProc(*pRec); }, options);
+            apThreads.push_back(&aThreads.back());
+            rec.m_nThreadId = aThreads.back().Id();
+        }
+    } catch (...) {
+        // No memory or no thread: the threads made so far leave without searching.
+        bSetUpFailed = true;
+    }
+    if (bSetUpFailed) {
+        for (std::size_t i = 0; i < aThreads.size(); ++i) aRecords[i].m_cState.exchange(-2);
+        platform::WaitForAll(apThreads);
+        for (platform::TThread& t : aThreads) t.Join();
+        for (std::size_t i = aThreads.size(); i < aRecords.size(); ++i)
+            if (aRecords[i].m_bFreeSlotId) UsedSlotIds().Release(aRecords[i].m_nThreadNumber);
+        return kSplitNotMade;
+    }
+
+    // 8. Go.
+    for (TLevelThreadParams& rec : aRecords) rec.m_cState.exchange(1);
+
+    // 9-12. Wait, watching the stop and hold of this thread, and fold the results.
+    enum class TEnd { AllDone, Mate, Stop, Failure } eEnd = TEnd::AllDone;
+    for (;;) {
+        const bool bAll = platform::WaitForAll(apThreads, 1);
+        const std::uint8_t ucFlag = DesiredChildFlag(data, pProblem, nMe);
+        const bool bStop = ucFlag >= 2 || (pProblem && pProblem->m_RunControl.IsStopRequestedFor(nMe));
+        bool bMate = false, bFailed = false, bInterrupted = false;
+        for (TLevelThreadParams& rec : aRecords) {
+            if (rec.m_cState.load(std::memory_order_acquire) != 0) continue;
+            bMate = bMate || rec.m_cResult.load() == RESULT_MATE;
+            bFailed = bFailed || rec.m_bFailed.load();
+            bInterrupted = bInterrupted || rec.m_bInterrupted.load();
+        }
+        if (bFailed) eEnd = TEnd::Failure;
+        else if (bMate) eEnd = TEnd::Mate;
+        else if (bStop || bInterrupted) eEnd = TEnd::Stop;
+        if (eEnd != TEnd::AllDone) break;
+        if (bAll) break;
+        for (TLevelThreadParams& rec : aRecords)
+            if (rec.m_cState.load() > 0) PassFlagDown(*rec.m_pRootCopy->m_pSearchData, ucFlag);
+    }
+    if (eEnd != TEnd::AllDone)
+        for (TLevelThreadParams& rec : aRecords) PassFlagDown(*rec.m_pRootCopy->m_pSearchData, 2);
+    platform::WaitForAll(apThreads);
+    for (platform::TThread& t : aThreads) t.Join();
+
+    // 13. The threads' progress lines go.
+    for (void* pKey : aKeys)
+        if (TProgressLineCallback fn = ProgressLineCallback) fn(nullptr, pKey);
+
+    TSearchResult result = RESULT_NO_MATE;
+    if (eEnd == TEnd::AllDone) {
+        // Final collection: every thread finished its part of the list.
+        std::int8_t cMin = 0;
+        std::uint16_t nWord = 0;
+        bool bMate = false, bFailed = false, bInterrupted = false;
+        for (TLevelThreadParams& rec : aRecords) {
+            const std::int8_t c = rec.m_cResult.load();
+            bFailed = bFailed || rec.m_bFailed.load();
+            bInterrupted = bInterrupted || rec.m_bInterrupted.load();
+            if (c == std::int8_t(RESULT_MATE)) bMate = true;
+            cMin = std::min(cMin, c);
+            if (c == -3) nWord = std::max(nWord, rec.m_nDepthWord.load());
+        }
+        if (bFailed) eEnd = TEnd::Failure;
+        else if (bMate) return RESULT_MATE;
+        else if (bInterrupted) eEnd = TEnd::Stop;
+        else {
+            if (cMin == -3) td.m_ashRepetitionPly[std::size_t(r)] = nWord;
+            result = TSearchResult(cMin);
+        }
+    }
+    if (eEnd == TEnd::Mate) return RESULT_MATE;
+    if (eEnd == TEnd::Stop) {
+        td.m_bSearchInterrupted = 1;
+        return RESULT_NO_MATE;
+    }
+    if (eEnd == TEnd::Failure) {
+        for (TLevelThreadParams& rec : aRecords)
+            if (rec.m_bFailed.load()) throw ChessException(rec.m_sError);
+    }
+    return result;
+}
+
+}  // namespace tarnwick

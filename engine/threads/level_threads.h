@@ -1,0 +1,162 @@
+// Level threads: a search splits the White-move loop of one node over up to 64 threads. The
+// spawner gives each thread its own copy of the node and of the search data, hands the node's
+// moves out through one TSharedMoveList (every thread takes the next untried move), waits, and
+// folds the results into one result for the node.
+//
+// Two families share the machinery:
+//   - SpawnLevelThreads<P,V,L,T,D,Q>: the threads run the FindMateLevel instance of the
+//     spawner's tuple (FindMateMultithreadingLevelThreadProcFFM and the dispatch table);
+//   - SpawnFindMateThreads<bLogMoves, nVariant>: the threads run FindMate
+//     (FindMateMultithreadingLevelThreadProc).
+//
+// Results of a split (8-bit, read as signed):
+//   1     a thread proved a mate
+//   0     no thread found a mate, every move was searched
+//   -3    some thread met a repetition; the folded per-ply word is stored at the node's plies
+//   0x80  the node was not split (nothing started, or nothing that could be searched): the
+//         caller searches the node itself
+// A stopped split returns 0 with the spawning thread's data marked interrupted (its answer is
+// no verdict). A split whose thread failed (an exception, a tuple without an instance) never
+// answers: the spawner rethrows the failure as ChessException after every thread has ended.
+//
+// Stops travel down the thread tree, never through the shared run-control word: the spawner
+// sets the stop flag of each child's search data (2 stop, 1 hold), and a child that is a
+// spawner itself passes it on. So no stop, pause or switch of the user is overwritten.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+
+#include "core/chessboard.h"
+#include "engine/search/search_thread_data.h"
+
+namespace tarnwick {
+
+inline constexpr std::uint8_t kSplitNotMade = 0x80;
+inline constexpr int kMaxLevelThreads = 64;
+
+// The template tuple of a FindMateLevel instance.
+struct TLevelTuple {
+    std::uint8_t FFMPassLevel = 0;
+    std::int8_t VerifyHeuristics = -1;
+    std::uint8_t bLogMoves = 0;
+    std::uint8_t bUseTempRegister = 1;
+    std::uint8_t bDepthCapTest = 0;
+    std::int16_t m_shLookForQuickerMateDepth = -9;
+};
+
+// One FindMateLevel instance: (node, move budget) -> 1 mate proven, 0 not proven.
+using TFindMateLevelFn = TSearchResult (*)(TChessboard& node, std::uint16_t nDepth);
+
+// The dispatch table of the level threads: one row per implemented tuple. Instances are
+// added as rows by the issues that build them (RegisterFindMateLevelInstance). The selection
+// checks the tuple's values in the order pass level, verification, quicker-mate depth, and a
+// value outside its set, or a tuple without a row, is an error with the text
+// "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for <parameter>".
+struct TFindMateLevelRow {
+    TLevelTuple m_tuple;
+    TFindMateLevelFn m_fn = nullptr;
+};
+void RegisterFindMateLevelInstance(const TFindMateLevelRow& row) noexcept;
+void RegisterFindMateLevelInstances(std::span<const TFindMateLevelRow> rows) noexcept;
+// The instance of a tuple; throws std::runtime_error with the error text when there is none.
+[[nodiscard]] TFindMateLevelFn SelectFindMateLevelInstance(const TLevelTuple& tuple);
+// The same without the error: null when the tuple has no instance.
+[[nodiscard]] TFindMateLevelFn FindFindMateLevelInstance(const TLevelTuple& tuple) noexcept;
+// Removes every row (tests).
+void ClearFindMateLevelInstances() noexcept;
+
+// The record of one level thread. The spawner owns it; the thread writes only its result,
+// depth word, state and failure, and the spawner reads them after the state turned 0.
+struct TLevelThreadParams {
+    TChessboard* m_pRootCopy = nullptr;     // owned node carrying the thread's cloned search data
+    TChessboard* m_pSearchNode = nullptr;   // the clone's copy of the spawning node
+    std::atomic<std::int8_t> m_cResult{-2};
+    std::atomic<std::uint16_t> m_nDepthWord{0};
+    // -1 created and waiting, -2 leave without searching, 1 go, 2 running (FindMate threads), 0 finished.
+    std::atomic<std::int8_t> m_cState{-1};
+    std::uint32_t m_nThreadId = 0;
+    std::int32_t m_nThreadNumber = -1;
+    TSharedMoveList* m_pSharedList = nullptr;
+    TLevelTuple m_tuple;                    // FindMateLevel threads
+    std::uint8_t m_bLogMoves = 0;           // FindMate threads
+    std::uint32_t m_nFindMateVariant = 0;   // FindMate threads: 0 plain, 1 sort indications, 2 light
+    std::int16_t m_nUnwindPly = 0;          // an unwind request that reached the thread's top
+    std::int8_t m_cUnwindValue = -2;
+    std::atomic<bool> m_bFailed{false};     // the search threw: m_sError says why
+    std::atomic<bool> m_bInterrupted{false};  // the search returned because of a stop
+    std::string m_sError;
+    bool m_bFreeSlotId = false;             // m_nThreadNumber came from UsedSlotIds()
+
+    TLevelThreadParams() = default;
+    TLevelThreadParams(const TLevelThreadParams&) = delete;
+    TLevelThreadParams& operator=(const TLevelThreadParams&) = delete;
+    ~TLevelThreadParams();
+};
+using TFindMateThreadParams = TLevelThreadParams;
+
+// Thread procedures (the body of each level thread); return 1.
+int FindMateMultithreadingLevelThreadProcFFM(TLevelThreadParams& record) noexcept;
+int FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& record) noexcept;
+// Runs the record's tuple on its search node with the move budget 32767 (the thread's search
+// may split again). Throws the dispatch table's error for a tuple without an instance.
+[[nodiscard]] TSearchResult DispatchFindMateLevel(TLevelThreadParams& record);
+
+// The free thread numbers of the extra-level splits: the smallest number from
+// kFreeSlotIdBase + N + N/2 (N logical processors) up that no live thread holds.
+class TUsedSlotIds {
+public:
+    [[nodiscard]] std::int32_t Acquire(std::uint64_t nLogical) noexcept;
+    void Release(std::int32_t nId) noexcept;
+    [[nodiscard]] std::size_t Size() const noexcept;
+
+private:
+    mutable std::atomic<std::uint8_t> m_ucSpin{0};
+    std::set<std::int32_t> m_setIds;
+};
+[[nodiscard]] TUsedSlotIds& UsedSlotIds() noexcept;
+[[nodiscard]] std::int32_t AcquireFreeSlotId(TUsedSlotIds& ids) noexcept;
+
+namespace detail {
+enum class TSplitKind : std::uint8_t { FindMateLevel, FindMate };
+struct TSplitRequest {
+    TSplitKind m_eKind = TSplitKind::FindMateLevel;
+    TLevelTuple m_tuple;
+    std::uint8_t m_bLogMoves = 0;
+    std::uint32_t m_nFindMateVariant = 0;
+    bool m_bUseFreeSlotIds = false;
+};
+// The one body of every spawner instance.
+[[nodiscard]] TSearchResult SpawnSplit(const TSplitRequest& request, TChessboard& node, std::uint8_t nMoveCount,
+                                       const TMove* pMoves);
+}  // namespace detail
+
+// The spawner of one FindMateLevel tuple (node: White to move, inside the calling thread's
+// node stack; pMoves: its nMoveCount moves). See the result table above.
+template <std::uint8_t P, std::int8_t V, std::uint8_t L, std::uint8_t T, std::uint8_t D, std::int16_t Q>
+[[nodiscard]] TSearchResult SpawnLevelThreads(TChessboard& node, std::uint8_t nMoveCount, const TMove* pMoves) {
+    detail::TSplitRequest request;
+    request.m_eKind = detail::TSplitKind::FindMateLevel;
+    request.m_tuple = {P, V, L, T, D, Q};
+    return detail::SpawnSplit(request, node, nMoveCount, pMoves);
+}
+
+// The spawner of FindMate's own splits; bUseFreeSlotIds numbers the threads from UsedSlotIds()
+// (the extra-level route of the brute-force passes).
+template <bool bLogMoves, int nVariant>
+[[nodiscard]] TSearchResult SpawnFindMateThreads(TChessboard& node, std::uint8_t nMoveCount, const TMove* pMoves,
+                                                 bool bUseFreeSlotIds) {
+    detail::TSplitRequest request;
+    request.m_eKind = detail::TSplitKind::FindMate;
+    request.m_bLogMoves = bLogMoves ? 1 : 0;
+    request.m_nFindMateVariant = std::uint32_t(nVariant);
+    request.m_bUseFreeSlotIds = bUseFreeSlotIds;
+    return detail::SpawnSplit(request, node, nMoveCount, pMoves);
+}
+
+}  // namespace tarnwick
