@@ -46,7 +46,12 @@ std::vector<TPeer> PeerRows(int nMaxMoves) {
 }
 
 // A problem set up from a FEN with search data and a sized register; the root has nPlies plies.
-struct TProblemFixture {
+// Installs the engine before the problem is built, so that its root node gets search data.
+struct TEngineInstalled {
+    TEngineInstalled() { InstallSearchEngine(); }
+};
+
+struct TProblemFixture : TEngineInstalled {
     TChessProblem m_problem;
     TRootHistory m_history;
     TChessboard* m_pNode = nullptr;
