@@ -1,6 +1,8 @@
 #include "core/predicates.h"
 
+#include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/heuristic_hooks.h"
 #include "core/checking_moves.h"
 #include "core/evasions.h"
 #include "core/make_move.h"
@@ -214,6 +216,84 @@ std::uint8_t FindSingleBlackDefence(TChessboard& b, TMove& out, std::uint8_t nEx
     }
     if (nDefences == 1) return 1;
     return bInCheck ? 2 : 0;
+}
+
+namespace {
+
+unsigned ValueOf(std::uint8_t ucCode) noexcept { return PieceValueTable[PieceKind(ucCode)]; }
+
+}  // namespace
+
+bool IsLastMovedManEnPrise(const TChessboard& b) noexcept {
+    const int t = b.m_lastMove.m_to;
+    if (t >= 64) return false;
+    const std::uint8_t ucMan = b.m_board[t];
+    if (!IsWhiteMan(ucMan) || ucMan == WHITE_KING) return false;
+    const unsigned v = ValueOf(ucMan);
+    if (b.m_pParent && b.m_pParent->m_board[t] && ValueOf(b.m_pParent->m_board[t]) > v) return false;
+    std::uint8_t aBlack[kAttackerListCapacity];
+    const int nBlack = ListBlackAttackers(b, FileOf(t), RankOf(t), aBlack);
+    if (nBlack == 0) return false;
+    for (int i = 0; i < nBlack; ++i)
+        if (ValueOf(b.m_board[aBlack[i] & ATTACKER_SQUARE_MASK]) < v) return true;
+    // White's defenders: x-ray entries count, men pinned for the recapture do not.
+    std::uint8_t aWhite[kAttackerListCapacity];
+    const int nWhiteListed = ListWhiteAttackersNoKingXray(b, FileOf(t), RankOf(t), aWhite);
+    int nUnpinned = 0;
+    for (int i = 0; i < nWhiteListed; ++i) nUnpinned += (aWhite[i] & ATTACKER_PINNED) ? 0 : 1;
+    int nDefenders = nUnpinned;
+    if (nBlack == 1) {
+        if (KingDistance(b.WhiteKingSquare(), t) == 1) return false;
+        if (b.m_board[aBlack[0] & ATTACKER_SQUARE_MASK] == BLACK_KING) nDefenders = nWhiteListed;
+    }
+    if (nDefenders == 0) return true;
+    if (nDefenders >= nBlack) return false;
+    unsigned nMostValuableAttacker = 0;
+    for (int i = 0; i < nBlack; ++i) {
+        const unsigned nValue = ValueOf(b.m_board[aBlack[i] & ATTACKER_SQUARE_MASK]);
+        if (nValue > nMostValuableAttacker) nMostValuableAttacker = nValue;
+    }
+    unsigned nCheapestDefender = ~0u;
+    for (int i = 0; i < nWhiteListed; ++i) {
+        if (aWhite[i] & ATTACKER_PINNED) continue;
+        const unsigned nValue = ValueOf(b.m_board[aWhite[i] & ATTACKER_SQUARE_MASK]);
+        if (nValue < nCheapestDefender) nCheapestDefender = nValue;
+    }
+    return nMostValuableAttacker <= nCheapestDefender;
+}
+
+std::uint8_t FindThreatenedWhiteHeavyPiece(const TChessboard& b) noexcept {
+    for (std::uint8_t ucKind : {WHITE_QUEEN, WHITE_ROOK, WHITE_BISHOP, WHITE_KNIGHT}) {
+        for (int s = 0; s < 64; ++s) {
+            if (b.m_board[s] != ucKind) continue;
+            std::uint8_t aBlack[kAttackerListCapacity];
+            const int nBlack = ListBlackAttackers(b, FileOf(s), RankOf(s), aBlack);
+            for (int i = 0; i < nBlack; ++i) {
+                const std::uint8_t ucAttacker = b.m_board[aBlack[i] & ATTACKER_SQUARE_MASK];
+                if (ucAttacker == BLACK_KING) {
+                    if (!IsAttackedByWhite(b, FileOf(s), RankOf(s))) return std::uint8_t(s);
+                    continue;
+                }
+                bool bLowerClass = false;
+                switch (ucKind) {
+                case WHITE_QUEEN: bLowerClass = ucAttacker != BLACK_QUEEN; break;
+                case WHITE_ROOK: bLowerClass = ucAttacker != BLACK_ROOK && ucAttacker != BLACK_QUEEN; break;
+                default: bLowerClass = IsBlackPawn(ucAttacker); break;
+                }
+                if (bLowerClass) return std::uint8_t(s);
+                std::uint8_t aWhite[kAttackerListCapacity];
+                const int nWhite = ListWhiteAttackers(b, FileOf(s), RankOf(s), aWhite);
+                const bool bOnlyKing = nWhite == 1 && (aWhite[0] & ATTACKER_SQUARE_MASK) == b.WhiteKingSquare();
+                if (nWhite == 0 || (bOnlyKing && nBlack >= 2)) return std::uint8_t(s);
+            }
+        }
+    }
+    return SQ_NONE;
+}
+
+bool HasKingEdgeHeuristic(const TChessboard& b, bool bWithSurround) noexcept {
+    return (b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) != 0 ||
+           (bWithSurround && (b.Heur & SH_ASSERTBLACKKINGSURROUNDED) != 0);
 }
 
 bool AllWhitePawnsOnOneRookFile(const TChessboard& b) noexcept {

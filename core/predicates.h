@@ -48,6 +48,17 @@ void CollectPinnedWhitePieces(const TChessboard& b, TSquareList& list) noexcept;
 // whose replies are not looked at (255: none).
 [[nodiscard]] std::uint8_t FindSingleBlackDefence(TChessboard& b, TMove& out, std::uint8_t nExcluded) noexcept;
 
+// ---- threats ----------------------------------------------------------------------------------------
+// The White man that has just moved (node reached by a White move) can be taken by Black with profit.
+[[nodiscard]] bool IsLastMovedManEnPrise(const TChessboard& b) noexcept;
+// The first White queen, rook, bishop or knight (kinds in that order, squares ascending) that
+// Black can win; 255 when none.
+[[nodiscard]] std::uint8_t FindThreatenedWhiteHeavyPiece(const TChessboard& b) noexcept;
+
+// ---- special-heuristic switches -------------------------------------------------------------------
+// Heur holds SH_KEEPKINGONTHEEDGE or SH_KEEPKINGWITHINEXTEDGE, or (bWithSurround) SH_ASSERTBLACKKINGSURROUNDED.
+[[nodiscard]] bool HasKingEdgeHeuristic(const TChessboard& b, bool bWithSurround) noexcept;
+
 // ---- small material tests shared with the make-move rules -------------------------------------------
 // Every White pawn stands on one and the same rook file (true without pawns).
 [[nodiscard]] bool AllWhitePawnsOnOneRookFile(const TChessboard& b) noexcept;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/make_move.h"
 #include "core/scoring_helpers.h"
 #include "tests/core/mate_test_oracle.h"
 
@@ -99,6 +100,33 @@ TEST(Predicates, FindSingleBlackDefence) {
     // Two flights: no single defence unless a square is excluded.
     TChessboard free = FromFen("8/8/8/3k4/8/8/8/K7 b - -", 4);
     EXPECT_EQ(FindSingleBlackDefence(free, m, SQ_NONE), 0);
+}
+
+TEST(Predicates, ThreatsToWhiteMen) {
+    struct TCase {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szFrom;
+        const char* m_szTo;
+        bool m_bEnPrise;
+    };
+    const TCase aCases[] = {
+        {"a knight that took a defended rook", "7k/8/4p3/3r4/8/2N5/8/K7 w - -", "c3", "d5", false},
+        {"a rook attacked only by the king, the White king beside it", "8/8/3k4/8/5K2/8/8/4R3 w - -", "e1", "e5", false},
+        {"a knight going where a pawn takes it", "7k/8/4p3/8/8/2N5/8/K7 w - -", "c3", "d5", true},
+        {"a rook attacked by the king alone, undefended", "8/8/3k4/8/8/8/8/K3R3 w - -", "e1", "e5", true},
+    };
+    for (const auto& c : aCases) {
+        TChessboard b = FromFen(c.m_szFen, 5);
+        TChessboard child = b;
+        child.m_pParent = &b;
+        TMove m = MakeMove(Sq(c.m_szFrom), Sq(c.m_szTo));
+        ASSERT_EQ(MakeWhiteMove(child, m), 1) << c.m_szName;
+        EXPECT_EQ(IsLastMovedManEnPrise(child), c.m_bEnPrise) << c.m_szName;
+    }
+    EXPECT_EQ(FindThreatenedWhiteHeavyPiece(FromFen("7k/8/8/2n5/8/3Q4/2P5/K7 w - -", 5)), Sq("d3"));
+    EXPECT_EQ(FindThreatenedWhiteHeavyPiece(FromFen("7k/3r4/8/8/8/3R4/2P5/K7 w - -", 5)), SQ_NONE);
+    EXPECT_EQ(FindThreatenedWhiteHeavyPiece(FromFen("7k/3r4/8/8/8/3R4/8/K7 w - -", 5)), Sq("d3"));
 }
 
 TEST(ScoringHelpers, TableLookUps) {
