@@ -80,11 +80,20 @@ bool InPlaceMates(TChessboard& b, int nFrom, int nTo, std::uint8_t* pSlots, int 
 
 // The pre-tests of the mate-in-one test. Returns false when no mate in one is possible; otherwise
 // *pAllMen tells whether every man must be examined (false: pawns only).
+//
+// Only the forms that are sound are kept. With king and pawns alone, or with one knight, White has
+// no slider, so no move discovers check; a pawn's check covers no square next to the Black king
+// and a knight's check one, so a mate needs S = 0 (pawns) or S <= 1 (knight). The rules for one
+// rook (false when S > 2) and one bishop (false when S > 2, pawns only when S = 2 and the squares
+// are no pair) lose real mates: a rook taking a man next to the king covers two squares along its
+// new file and one behind the king (Kd6, Ra4, Pa3 b2 d2 g2 g3 h4 / Kc4, Pb4 d3: Rxb4 mate with
+// S = 3), and a king step can uncover the bishop (Kc6, Bb7 / Ke4 ...: Kd6 mate with S = 2). With a
+// rook or a bishop every man is examined.
 bool PassesMateInOnePreTests(const TChessboard& b, bool* pAllMen) noexcept {
     *pAllMen = true;
     if (b.m_nWhiteQueens || (b.m_shPositionTraits & 0x20) || !b.m_bWhitePieceSquaresValid) return true;
     const int nPieces = b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-    if (nPieces > 1) return true;
+    if (nPieces > 1 || b.m_nWhiteRooks || b.m_nWhiteBishops) return true;
     const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
     if (kf == 0 || kf == 7 || kr == 0 || kr == 7) return true;
     for (int s = 48; s < 56; ++s)
@@ -92,17 +101,12 @@ bool PassesMateInOnePreTests(const TChessboard& b, bool* pAllMen) noexcept {
     std::uint8_t ucPair = 0, ucRow = 0;
     const int S = ComputeBlackKingFlightMap(b, &ucPair, &ucRow);
     if (nPieces == 0) return S == 0;
-    if (b.m_nWhiteRooks) return S <= 2;
-    if (b.m_nWhiteKnights) {
-        if (S > 3) return false;
-        if (S == 3) {
-            if (!ucRow) return false;
-            *pAllMen = false;
-        }
-        return true;
+    // One knight.
+    if (S > 3) return false;
+    if (S == 3) {
+        if (!ucRow) return false;
+        *pAllMen = false;
     }
-    if (S > 2) return false;
-    if (S == 2) *pAllMen = ucPair != 0;
     return true;
 }
 

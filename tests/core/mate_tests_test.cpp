@@ -41,6 +41,9 @@ TEST(MateInOne, EdgeCaseTable) {
         {"quiet rook check with its king on the line", "6k1/5ppp/8/8/8/8/8/K2R4 w - -", 1},
         {"pinned rook cannot mate", "6k1/5ppp/8/8/8/8/8/K2R3r w - -", 0},
         {"pinned knight cannot mate", "4r1rk/6pp/8/4N3/8/8/8/4K3 w - -", 0},
+        // Material pre-tests that would lose these mates are not used.
+        {"rook takes next to the king: three flights covered at once", "8/8/3K4/8/Rpk4P/P2p2P1/1P1P2P1/8 w - -", 1},
+        {"king step uncovers the lone bishop", "8/1B6/2K5/5b2/3bk3/3np1P1/5P2/8 w - -", 1},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.m_szName);
@@ -151,41 +154,42 @@ TEST(MateTestsDifferential, PerftTreesAndPeerProblems) {
 }
 
 // Random endings of the materials the pre-tests judge (no queen, at most one rook, bishop or
-// knight, pawns), and some with more: IsWhiteMateInOne must equal the brute-force answer.
+// knight, pawns) and of richer ones, with Black's men and White's pieces crowded round the Black
+// king so that mates are common: IsWhiteMateInOne must equal the brute-force answer, and a true
+// mate-in-two-by-check must be a mate in two.
 TEST(MateTestsDifferential, RandomEndingsAgainstBruteForce) {
     std::mt19937 rng(12345);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    auto near = [&](int nSq, int nSpread) {
+        return SquareOf(std::clamp(FileOf(nSq) + pick(2 * nSpread + 1) - nSpread, 0, 7),
+                        std::clamp(RankOf(nSq) + pick(2 * nSpread + 1) - nSpread, 0, 7));
+    };
     int nTried = 0, nMates = 0;
-    for (int nIter = 0; nIter < 200000; ++nIter) {
+    for (int nIter = 0; nIter < 150000; ++nIter) {
         TChessboard b;
-        auto place = [&](std::uint8_t c, int nMinRank, int nMaxRank) {
+        auto place = [&](std::uint8_t c, int nCentre, int nSpread) {
             for (int k = 0; k < 20; ++k) {
-                const int s = SquareOf(pick(8), nMinRank + pick(nMaxRank - nMinRank + 1));
-                if (!b.m_board[s]) {
-                    b.m_board[s] = c;
-                    return;
-                }
+                const int s = near(nCentre, nSpread);
+                if (b.m_board[s] || ((c & 0x3F) == FIG_PAWN && (RankOf(s) == 0 || RankOf(s) == 7))) continue;
+                b.m_board[s] = c;
+                return;
             }
         };
-        // The Black king mostly off the edge, the White king near it so that mates happen.
-        const int bk = SquareOf(1 + pick(6), 1 + pick(6));
+        const bool bRich = pick(3) == 0;
+        const int bk = bRich ? SquareOf(pick(8), pick(8)) : SquareOf(1 + pick(6), 1 + pick(6));
         b.m_board[bk] = BLACK_KING;
         for (int k = 0; k < 20; ++k) {
-            const int wk = SquareOf(std::clamp(FileOf(bk) + pick(5) - 2, 0, 7), std::clamp(RankOf(bk) + pick(5) - 2, 0, 7));
+            const int wk = near(bk, 2);
             if (KingDistance(wk, bk) >= 2 && !b.m_board[wk]) {
                 b.m_board[wk] = WHITE_KING;
                 break;
             }
         }
         const std::uint8_t aPieces[] = {WHITE_ROOK, WHITE_BISHOP, WHITE_KNIGHT, WHITE_QUEEN};
-        const int nPieces = pick(10) < 7 ? pick(2) : 2 + pick(2);
-        for (int i = 0; i < nPieces; ++i) place(aPieces[pick(i == 0 && pick(3) ? 3 : 4)], 0, 7);
-        for (int i = pick(4); i > 0; --i) place(WHITE_PAWN, 1, 6);
+        for (int i = bRich ? pick(3) : (pick(4) ? 1 : 0); i > 0; --i) place(aPieces[pick(bRich ? 4 : 3)], bk, 3);
+        for (int i = pick(4); i > 0; --i) place(WHITE_PAWN, bk, 2);
         const std::uint8_t aBlack[] = {BLACK_PAWN, BLACK_PAWN, BLACK_KNIGHT, BLACK_BISHOP, BLACK_ROOK, BLACK_QUEEN};
-        for (int i = pick(5); i > 0; --i) {
-            const std::uint8_t c = aBlack[pick(6)];
-            place(c, c == BLACK_PAWN ? 1 : 0, c == BLACK_PAWN ? 6 : 7);
-        }
+        for (int i = pick(7); i > 0; --i) place(aBlack[pick(6)], bk, 1);
         b.m_nMoves = b.m_nRootMoves = 3;
         if (!b.UpdateFromBoard(true) || b.IsBlackInCheck()) continue;
         ++nTried;
@@ -199,7 +203,7 @@ TEST(MateTestsDifferential, RandomEndingsAgainstBruteForce) {
         }
     }
     EXPECT_GT(nTried, 100000);
-    EXPECT_GT(nMates, 800);
+    EXPECT_GT(nMates, 2000);
 }
 
 }  // namespace
