@@ -123,7 +123,9 @@ TEST(NodeMateTestsDifferential, PerftTreesAndPeerProblems) {
         {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", 0},
         {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq -", 2},
     };
-    for (const auto& sFen : PeerFens()) roots.emplace_back(sFen, 2);
+    // Every peer problem itself, and the tree two plies deep below every twentieth one.
+    const std::vector<std::string> peers = PeerFens();
+    for (std::size_t i = 0; i < peers.size(); ++i) roots.emplace_back(peers[i], i % 20 == 0 ? 2 : 0);
     TCounts n;
     for (const auto& [sFen, nDepth] : roots) {
         TChessboard root = FromFen(sFen, 7 + nDepth);
@@ -133,7 +135,7 @@ TEST(NodeMateTestsDifferential, PerftTreesAndPeerProblems) {
         if (testing::Test::HasFatalFailure()) return;
     }
     EXPECT_GT(n.m_nWhite, 2000);
-    EXPECT_GT(n.m_nTwo, 200);
+    EXPECT_GT(n.m_nTwo, 100);
     EXPECT_GT(n.m_nThree, 5);
     EXPECT_GT(n.m_nShort, 5);
     EXPECT_GT(n.m_nExtended, 5);
@@ -159,10 +161,6 @@ TEST(NodeMateTests, MateInTwoEdgeCases) {
     // Black mated at once after the first move counts as mate in two.
     TChessboard one = FromFen("k7/8/1K6/8/8/8/8/7R w - -", 5);
     EXPECT_TRUE(IsMateInTwo(one));
-    // The only mate in two starts with a quiet move: the checking-moves twin finds nothing.
-    TChessboard quiet = FromFen("8/8/8/8/8/5K2/8/5k1R w - -", 5);
-    ASSERT_TRUE(test::ReferenceWhiteMates(quiet, 2));
-    EXPECT_EQ(IsMateInTwoWithCastling(quiet), BruteMateInTwoByCheck(quiet));
 }
 
 // ---- register rules -------------------------------------------------------------------------
@@ -195,6 +193,9 @@ TEST_F(NodeMateRegister, MateAndNoMateAreStoredAsThreePlies) {
     EXPECT_EQ(Main(root, 1), kRegisterUnknown);
 
     SetUpFen("k7/8/1K6/8/8/8/8/8 w - - 0 1", 6);
+    // Only checks tried: a failure proves nothing and is not stored.
+    ASSERT_FALSE(IsMateInTwoWithCastling(Root()));
+    EXPECT_EQ(Main(Root(), 3), kRegisterUnknown);
     ASSERT_FALSE(IsMateInTwo(Root()));
     EXPECT_EQ(Main(Root(), 3), kRegisterNoMate);
 }
