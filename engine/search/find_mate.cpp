@@ -1,9 +1,11 @@
 #include "engine/search/find_mate.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cstring>
 
+#include "core/attacks.h"
 #include "core/evasions.h"
 #include "core/heuristic_hooks.h"
 #include "core/make_move.h"
@@ -87,6 +89,37 @@ private:
     TChessboard& m_node;
     int m_nSquare = -1;
 };
+
+// The killer reply of a ply is a move of this position: a Black man of a generated kind stands on
+// its from-square, the target holds no Black man, the geometry and the promotion fit. Castling is
+// left to the list (its passage squares are not tested here).
+[[nodiscard]] bool IsKillerReplyPlayable(const TChessboard& node, const TMove& killer) noexcept {
+    if (killer.m_from == killer.m_to || killer.m_from >= 64 || killer.m_to >= 64) return false;
+    const std::uint8_t c = node.m_board[killer.m_from];
+    switch (c) {
+    case BLACK_KING:
+        if (std::abs(FileOf(killer.m_from) - FileOf(killer.m_to)) > 1) return false;
+        break;
+    case BLACK_PAWN:
+        if ((RankOf(killer.m_to) == 0) != (killer.PromotionKind() != 0)) return false;
+        break;
+    case BLACK_BISHOP:
+    case BLACK_ROOK:
+    case BLACK_QUEEN:
+    case BLACK_KNIGHT:
+        if (killer.PromotionKind() != 0) return false;
+        break;
+    default:
+        return false;
+    }
+    if (c != BLACK_PAWN && killer.PromotionKind() != 0) return false;
+    if (c == BLACK_PAWN && killer.PromotionKind() != 0 && killer.PromotionKind() != FIG_QUEEN &&
+        killer.PromotionKind() != FIG_ROOK && killer.PromotionKind() != FIG_BISHOP && killer.PromotionKind() != FIG_KNIGHT)
+        return false;
+    const std::uint8_t t = node.m_board[killer.m_to];
+    if (IsBlackMan(t) || t == WHITE_KING) return false;
+    return IsMovePseudoLegal(node, &killer);
+}
 
 [[nodiscard]] bool StoresAllowed(const TChessboard& node) noexcept {
     const TSearchStatePlain& td = ThreadState(node);
@@ -433,14 +466,88 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     // 2. No plies left: mate exactly when Black is checkmated.
     if (nPlies == 0) return node.IsBlackInCheck() && !CanBlackDefendCheck(node) ? RESULT_MATE : RESULT_NO_MATE;
 
-    // 3. Replies. Without the reply scorer (it joins with its subsystem) every reply is kept;
-    // the reply that last refuted at this ply goes first, which changes no answer.
+    // What one made reply proves: kReplyMated, or the byte the node returns at once.
+    constexpr int kReplyMated = -1;
+    auto EvaluateReply = [&](TChessboard& child, const TMove& listed) -> int {
+        // Only this reply's own search may report that its mate took the promoted man.
+        td.m_bMateTookPromotedMan = 0;
+        if (nPlies > 2) {
+            // 7. Temporary register.
+            if (child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child)) {
+                std::uint8_t a;
+                {
+                    TOneColorPlaceholder placeholder(child);
+                    a = RegisterFindResult(child, child.m_nMoves);
+                }
+                const std::int8_t sa = std::int8_t(a);
+                if (sa <= -2 || (sa == -1 && node.m_ucSearchType >= 2)) {
+                    // no verdict: go on
+                } else if (a == 1) {
+                    return kReplyMated;
+                } else {
+                    return a;
+                }
+            }
+            // 8. Quicker mates: the mate-in-one probe (the deeper probes join with their
+            // subsystem).
+            if (LookForQuickerMate1(child)) return kReplyMated;
+        }
+        // 9. White's answer.
+        const TSearchResult r = FindMate(child, true);
+        // 10. Reading r.
+        if (r == 0) {
+            td.m_aKillerReplies[std::size_t(nPlies)] = listed;
+            return RESULT_NO_MATE;
+        }
+        if (r >= 0xFE) return r;
+        if (r >= 0x80) {
+            const std::uint16_t R = td.m_ashRepetitionPly[std::size_t(nPlies - 1)];
+            if (R > nPlies) {
+                td.m_ashRepetitionPly[std::size_t(nPlies)] = R;
+                return r;
+            }
+            return node.m_ucSearchType == 1 ? RESULT_DOUBTFUL : RESULT_NO_MATE;
+        }
+        return kReplyMated;
+    };
+
+    bool bMadeAny = false;
+
+    // The reply that last refuted at this ply is tried before any list is generated: most
+    // nodes are refuted by it. It is made only when it is a move of this position, and it
+    // counts only when it leaves the Black king out of check.
+    const TMove killer = td.m_aKillerReplies[std::size_t(nPlies)];
+    bool bKillerDone = false;
+    if (IsKillerReplyPlayable(node, killer)) {
+        if (PollRunStop(node)) return RESULT_NO_MATE;
+        TChessboard& child = PrepareChild(node);
+        TMove reply = killer;
+        const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
+        if (ucMade != 0 && !IsAttackedByWhite(child, child.m_cBlackKingFile, child.m_cBlackKingRank)) {
+            bKillerDone = true;
+            bMadeAny = true;
+            if (ucMade == 255) return RESULT_NO_MATE;
+            const int r = EvaluateReply(child, killer);
+            if (r != kReplyMated) return std::uint8_t(r);
+            td.m_bMateTookPromotedMan = 0;
+        }
+    }
+
+    // 3. Replies. Without the reply scorer (it joins with its subsystem) every reply is kept.
     TMove aList[kBlackListSize + 8];
     int nCount = GenerateAllBlackReplies(node, aList);
+    if (bKillerDone) {
+        // Searched already: leave it out.
+        for (int k = 0; k < nCount; ++k)
+            if (IsSameMove(aList[k], killer)) {
+                std::copy(aList + k + 1, aList + nCount, aList + k);
+                --nCount;
+                break;
+            }
+    }
     // Captures first from four plies on: a reply that takes a White man refutes most often.
     if (nPlies >= 4)
         std::stable_partition(aList, aList + nCount, [&](const TMove& m) { return node.m_board[m.m_to] != EMPTY; });
-    MoveKillerToFront(aList, nCount, td.m_aKillerReplies[std::size_t(nPlies)]);
     // 5. A Black pass while a bishop is kept off the board in one-colour mode.
     if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
         const int nK = node.BlackKingSquare();
@@ -449,7 +556,6 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
     td.m_apPlyMoveList[std::size_t(nPlies)] = aList;
 
-    bool bMadeAny = false;
     for (int k = 0; k < nCount; ++k) {
         // 6.1 Run control.
         if (PollRunStop(node)) return RESULT_NO_MATE;
@@ -464,49 +570,8 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(k);
         if (ucMade == 255) return RESULT_NO_MATE;
 
-        // Only this reply's own search may report that its mate took the promoted man.
-        td.m_bMateTookPromotedMan = 0;
-        bool bMated = false;
-        if (nPlies > 2) {
-            // 7. Temporary register.
-            if (child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child)) {
-                std::uint8_t a;
-                {
-                    TOneColorPlaceholder placeholder(child);
-                    a = RegisterFindResult(child, child.m_nMoves);
-                }
-                const std::int8_t sa = std::int8_t(a);
-                if (sa <= -2 || (sa == -1 && node.m_ucSearchType >= 2)) {
-                    // no verdict: go on
-                } else if (a == 1) {
-                    bMated = true;
-                } else {
-                    return a;
-                }
-            }
-            // 8. Quicker mates: the mate-in-one probe (the deeper probes join with their
-            // subsystem).
-            if (!bMated && LookForQuickerMate1(child)) bMated = true;
-        }
-
-        if (!bMated) {
-            // 9. White's answer.
-            const TSearchResult r = FindMate(child, true);
-            // 10. Reading r.
-            if (r == 0) {
-                td.m_aKillerReplies[std::size_t(nPlies)] = aList[k];
-                return RESULT_NO_MATE;
-            }
-            if (r >= 0xFE) return r;
-            if (r >= 0x80) {
-                const std::uint16_t R = td.m_ashRepetitionPly[std::size_t(nPlies - 1)];
-                if (R > nPlies) {
-                    td.m_ashRepetitionPly[std::size_t(nPlies)] = R;
-                    return r;
-                }
-                return node.m_ucSearchType == 1 ? RESULT_DOUBTFUL : RESULT_NO_MATE;
-            }
-        }
+        const int r = EvaluateReply(child, aList[k]);
+        if (r != kReplyMated) return std::uint8_t(r);
 
         // 11. The reply is mated. When the mate took the man just promoted, the other promotion
         // kinds of the same pawn move were stored as mated: skip them.
