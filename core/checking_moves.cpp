@@ -293,7 +293,19 @@ bool IsWhiteCastlingAllowed(const TChessboard& b, bool bKingSide) noexcept {
 }
 
 std::uint8_t GenerateWhitePawnMovesOffLine(TChessboard& b, int f, int r, TMove* pOut) noexcept {
-    if (b.IsWhiteInCheck()) return GenerateWhitePawnEvasions(b, f, r, pOut);
+    if (b.IsWhiteInCheck()) {
+        // Only the evasions that leave the line: one that blocks the check on the line itself
+        // (a push along the Black king's file, say) uncovers nothing and is no checking move.
+        const int K = b.BlackKingSquare(), nStep = geom::StepTowards(K, SquareOf(f, r));
+        const std::uint8_t nEvasions = GenerateWhitePawnEvasions(b, f, r, pOut);
+        std::uint8_t n = 0;
+        for (std::uint8_t i = 0; i < nEvasions; ++i) {
+            const int t = pOut[i].m_to;
+            if (SharesLine(K, t) && geom::StepTowards(K, t) == nStep) continue;
+            pOut[n++] = pOut[i];
+        }
+        return n;
+    }
     const std::uint8_t* pBoard = b.m_board;
     const int s = SquareOf(f, r);
     const int K = b.BlackKingSquare(), kf = FileOf(K), kr = RankOf(K);

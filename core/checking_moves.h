@@ -33,7 +33,7 @@ std::uint8_t GenerateWhiteCheckingMovesOfMan(TChessboard& b, int nSq, TMove* pOu
                                              std::uint8_t* pDirectCount = nullptr) noexcept;
 
 // The moves of the White pawn on (f, r) that leave its line to the Black king. With White in check
-// only the pawn's check evasions.
+// only those of the pawn's check evasions that leave the line.
 std::uint8_t GenerateWhitePawnMovesOffLine(TChessboard& b, int f, int r, TMove* pOut) noexcept;
 // The moves of the White king on (f, r) that leave its line to the Black king (target safety not
 // tested), then castling along the first rank when the Black king stands there.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <string>
 
@@ -100,6 +102,64 @@ TEST(CheckingMoves, PawnOffLineInCheckGivesEvasionsOnly) {
     TMove a[kCheckingMovesCapacity];
     const int n = GenerateWhitePawnMovesOffLine(b, 4, 1, a);
     EXPECT_EQ(MovesText(a, n), "e2d3");
+}
+
+// A pawn blocking a check along its own line to the Black king uncovers nothing: with White in
+// check, only the evasions that leave the line are listed (here f3-f4 blocks the bishop h2).
+TEST(CheckingMoves, BlockingPawnPushIsNoCheck) {
+    TChessboard b = FromFen("N4R2/n3N3/8/4K3/8/1q1qpP2/4Pk1b/3QR3 w - -", 5);
+    ASSERT_TRUE(b.IsWhiteInCheck());
+    EXPECT_EQ(CheckingMovesText(b).find("f3f4"), std::string::npos);
+}
+
+// Random positions crowded round the Black king: the list holds every legal checking move, no
+// move twice, and every listed move that can be made gives check.
+TEST(CheckingMoves, RandomCrowdedPositions) {
+    std::mt19937 rng(777);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    int nTried = 0;
+    for (int nIter = 0; nIter < 60000; ++nIter) {
+        TChessboard b;
+        const int bk = pick(64);
+        auto place = [&](std::uint8_t c, bool bNear, int nSpread) {
+            for (int k = 0; k < 20; ++k) {
+                const int s = bNear ? SquareOf(std::clamp(FileOf(bk) + pick(2 * nSpread + 1) - nSpread, 0, 7),
+                                               std::clamp(RankOf(bk) + pick(2 * nSpread + 1) - nSpread, 0, 7))
+                                    : pick(64);
+                if (b.m_board[s] || ((c & 0x3F) == FIG_PAWN && (RankOf(s) == 0 || RankOf(s) == 7))) continue;
+                b.m_board[s] = c;
+                return;
+            }
+        };
+        b.m_board[bk] = BLACK_KING;
+        for (int k = 0; k < 40; ++k) {
+            const int wk = pick(64);
+            if (KingDistance(wk, bk) >= 2 && !b.m_board[wk]) {
+                b.m_board[wk] = WHITE_KING;
+                break;
+            }
+        }
+        const std::uint8_t aWhite[] = {WHITE_ROOK, WHITE_BISHOP, WHITE_KNIGHT, WHITE_QUEEN, WHITE_PAWN, WHITE_PAWN};
+        for (int i = 1 + pick(7); i > 0; --i) place(aWhite[pick(6)], pick(2) != 0, 3);
+        const std::uint8_t aBlack[] = {BLACK_PAWN, BLACK_PAWN, BLACK_KNIGHT, BLACK_BISHOP, BLACK_ROOK, BLACK_QUEEN};
+        for (int i = pick(7); i > 0; --i) place(aBlack[pick(6)], pick(2) != 0, 2);
+        b.m_nMoves = b.m_nRootMoves = 5;
+        if (!b.UpdateFromBoard(true) || b.IsBlackInCheck()) continue;
+        ++nTried;
+        TMove a[kCheckingMovesCapacity];
+        const int n = GenerateWhiteCheckingMoves(b, a);
+        std::set<std::string> listed;
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(listed.insert(MoveText(a[i])).second) << GetFENString(b, false);
+            TChessboard c = b;
+            c.m_pParent = &b;
+            TMove m = a[i];
+            ASSERT_TRUE(!MakeWhiteMove(c, m) || c.IsBlackInCheck()) << MoveText(a[i]) << " " << GetFENString(b, false);
+        }
+        for (auto& l : LegalMoves(b))
+            ASSERT_TRUE(!l.m_child.IsBlackInCheck() || listed.count(MoveText(l.m_move))) << GetFENString(b, false);
+    }
+    EXPECT_GT(nTried, 25000);
 }
 
 // Over perft trees and the peer problems: the made moves of the list are exactly the legal moves
