@@ -291,6 +291,18 @@ std::uint8_t FindThreatenedWhiteHeavyPiece(const TChessboard& b) noexcept {
     return SQ_NONE;
 }
 
+bool NoRecaptureOfPinnedMan(const TChessboard& b, bool bStrict) noexcept {
+    if (bStrict || !b.m_pParent) return true;
+    const int t = b.m_lastMove.m_to;
+    if (t >= 64 || !IsWhiteManPinned(*b.m_pParent, FileOf(t), RankOf(t))) return true;
+    std::uint8_t aList[kAttackerListCapacity];
+    const int n = ListWhiteAttackersXray(b, FileOf(t), RankOf(t), aList);
+    if (n == 0) return true;
+    if (n == 1 && (aList[0] & ATTACKER_SQUARE_MASK) == b.WhiteKingSquare() && IsAttackedByBlack(b, FileOf(t), RankOf(t)))
+        return true;
+    return false;
+}
+
 bool HasKingEdgeHeuristic(const TChessboard& b, bool bWithSurround) noexcept {
     return (b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) != 0 ||
            (bWithSurround && (b.Heur & SH_ASSERTBLACKKINGSURROUNDED) != 0);

@@ -55,6 +55,11 @@ void CollectPinnedWhitePieces(const TChessboard& b, TSquareList& list) noexcept;
 // Black can win; 255 when none.
 [[nodiscard]] std::uint8_t FindThreatenedWhiteHeavyPiece(const TChessboard& b) noexcept;
 
+// After Black took a White rook or queen on the last move's to-square while not in check: true
+// unless the man taken was pinned and White can take back (the White king only where Black does
+// not guard the square). bStrict (the strict form of the promoted-man heuristics): always true.
+[[nodiscard]] bool NoRecaptureOfPinnedMan(const TChessboard& b, bool bStrict) noexcept;
+
 // ---- special-heuristic switches -------------------------------------------------------------------
 // Heur holds SH_KEEPKINGONTHEEDGE or SH_KEEPKINGWITHINEXTEDGE, or (bWithSurround) SH_ASSERTBLACKKINGSURROUNDED.
 [[nodiscard]] bool HasKingEdgeHeuristic(const TChessboard& b, bool bWithSurround) noexcept;

@@ -129,6 +129,29 @@ TEST(Predicates, ThreatsToWhiteMen) {
     EXPECT_EQ(FindThreatenedWhiteHeavyPiece(FromFen("7k/3r4/8/8/8/3R4/8/K7 w - -", 5)), Sq("d3"));
 }
 
+TEST(Predicates, NoRecaptureOfPinnedMan) {
+    struct TCase {
+        const char* m_szName;
+        const char* m_szFen;
+        bool m_bStrict;
+        bool m_bExpected;
+    };
+    const TCase aCases[] = {
+        {"pinned rook taken, only the king can take back on a guarded square", "7k/8/8/8/1p1b4/2R5/1K6/8 b - -",
+         false, true},
+        {"pinned rook taken, a knight takes back", "7k/8/8/8/1p1b4/2R5/1K6/3N4 b - -", false, false},
+        {"the strict option", "7k/8/8/8/1p1b4/2R5/1K6/3N4 b - -", true, true},
+    };
+    for (const auto& c : aCases) {
+        TChessboard b = FromFen(c.m_szFen, 6);
+        TChessboard child = b;
+        child.m_pParent = &b;
+        TMove m = MakeMove(Sq("d4"), Sq("c3"));
+        ASSERT_EQ(MakeBlackMove(child, m, 0), MAKE_DONE) << c.m_szName;
+        EXPECT_EQ(NoRecaptureOfPinnedMan(child, c.m_bStrict), c.m_bExpected) << c.m_szName;
+    }
+}
+
 TEST(ScoringHelpers, TableLookUps) {
     EXPECT_EQ(NearestInnerCoordinate(0), 1);
     EXPECT_EQ(NearestInnerCoordinate(7), 6);
