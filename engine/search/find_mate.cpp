@@ -121,6 +121,36 @@ private:
     return IsMovePseudoLegal(node, &killer);
 }
 
+// The White move that last mated at a ply is a move of this position: a White man stands on its
+// from-square, the target holds no White man and not the Black king, the geometry and the
+// promotion fit (castling is left to the list). White's make-move refuses it when it is illegal.
+[[nodiscard]] bool IsMateKillerPlayable(const TChessboard& node, const TMove& killer) noexcept {
+    if (killer.m_from == killer.m_to || killer.m_from >= 64 || killer.m_to >= 64) return false;
+    const std::uint8_t c = node.m_board[killer.m_from];
+    const std::uint8_t ucKind = killer.PromotionKind();
+    switch (c) {
+    case WHITE_KING:
+        if (std::abs(FileOf(killer.m_from) - FileOf(killer.m_to)) > 1 || ucKind != 0) return false;
+        break;
+    case WHITE_PAWN:
+        if ((RankOf(killer.m_to) == 7) != (ucKind != 0)) return false;
+        if (ucKind != 0 && ucKind != FIG_QUEEN && ucKind != FIG_ROOK && ucKind != FIG_BISHOP && ucKind != FIG_KNIGHT)
+            return false;
+        break;
+    case WHITE_BISHOP:
+    case WHITE_ROOK:
+    case WHITE_QUEEN:
+    case WHITE_KNIGHT:
+        if (ucKind != 0) return false;
+        break;
+    default:
+        return false;
+    }
+    const std::uint8_t t = node.m_board[killer.m_to];
+    if (IsWhiteMan(t) || t == BLACK_KING) return false;
+    return IsMovePseudoLegal(node, &killer);
+}
+
 [[nodiscard]] bool StoresAllowed(const TChessboard& node) noexcept {
     const TSearchStatePlain& td = ThreadState(node);
     return node.m_nRootMoves >= kRegisterRootPlies && node.m_nMoves >= 3 && !td.m_bNoRegisterStore &&
@@ -189,16 +219,6 @@ int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
     return nChecks + nQuiet;
 }
 
-// Moves the killer (the move that last decided a node at the same ply) to the front of the list
-// when the list holds it; the order of the others is kept.
-void MoveKillerToFront(TMove* pMoves, int nCount, const TMove& killer) noexcept {
-    if (killer.m_from == 0 && killer.m_to == 0) return;
-    for (int k = 1; k < nCount; ++k)
-        if (IsSameMove(pMoves[k], killer)) {
-            std::rotate(pMoves, pMoves + k, pMoves + k + 1);
-            return;
-        }
-}
 
 }  // namespace
 
@@ -311,50 +331,22 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         td.m_nLastProgressTick = platform::GetTickCount64();
     }
 
-    // 8. Candidate list. The slot before the list exists so that index -1 may be read.
-    TMove aList[kWhiteListSize + 1];
-    TMove* const pMoves = aList + 1;
-    aList[0] = TMove{};
-    int nCount = 0;
-    int nFirst = 0;
     int nDoubtful = 0;
     int nRepetitions = 0;
-    if (ucHandOverMode >= 1 && ucHandOverMode <= 2 && td.m_pHandOverMoves) {
-        nCount = std::min<int>(td.m_ucHandOverMoveCount, kWhiteListSize);
-        std::copy(td.m_pHandOverMoves, td.m_pHandOverMoves + nCount, pMoves);
-        td.m_ucMoveHandOverMode = 0;
-    } else if (ucHandOverMode >= 3 && td.m_pSharedMoveList) {
-        TSharedMoveList& shared = *td.m_pSharedMoveList;
-        nCount = shared.m_nCount;
-        std::copy(shared.m_aMoves.begin(), shared.m_aMoves.begin() + nCount, pMoves);
-        nFirst = shared.TakeNext();
-        td.m_ucMoveHandOverMode = 0;
-    } else {
-        // The ordinary list: every legal move, those that give check first. (The heuristic lists
-        // and the scorer of White's moves join with their subsystems; while Heur is 0 they are
-        // not asked for.)
-        nCount = GenerateAllWhiteMoves(node, pMoves);
-        nCount = OrderChecksFirst(node, pMoves, nCount);
-        MoveKillerToFront(pMoves, nCount, td.m_aMateKillers[std::size_t(nPlies)]);
-    }
-
-    // 12. Publish the list.
-    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
-    td.m_apPlyMoveList[std::size_t(nPlies)] = pMoves;
-
     const bool bPlainPass = node.m_ucSearchType >= 2 || (pProblem && pProblem->m_bSafeMode);
     const int nRepetitionBound = node.m_nRootMoves;
 
-    for (int i = nFirst; i < nCount; ++i) {
-        // 13. Run control.
-        if (PollRunStop(node)) return RESULT_NO_MATE;
-
+    // Steps 14 to 18 for one candidate: kMoveNext goes on with the next candidate, kMoveMate
+    // proved mate (stored), kMoveReturn ends the node with rReturn.
+    enum { kMoveNext, kMoveMate, kMoveReturn };
+    TSearchResult rReturn = RESULT_NO_MATE;
+    auto SearchMove = [&](const TMove& listed, int nIndex) -> int {
         // 14. Make the move.
         TChessboard& child = PrepareChild(node);
-        TMove move = pMoves[i];
-        if (!MakeWhiteMove(child, move)) continue;
-        td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(i);
-        td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(i);
+        TMove move = listed;
+        if (!MakeWhiteMove(child, move)) return kMoveNext;
+        td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(nIndex);
+        td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(nIndex);
 
         // 15. Repetition of an earlier position of the line.
         if (const TChessboard* pA = td.m_bNoRepetitionBooking ? nullptr : FindRepeatedAncestor(child, nRepetitionBound)) {
@@ -373,27 +365,28 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
                 std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
                 rep = std::max<std::uint16_t>(rep, pA->m_nMoves);
                 ++nRepetitions;
-                continue;
+                return kMoveNext;
             }
         }
 
         // 17. Black node.
         const TSearchResult r = FindMateBlackReplies(child);
         const std::int8_t sr = std::int8_t(r);
-        if (sr == 0 || sr == -2) continue;
+        if (sr == 0 || sr == -2) return kMoveNext;
         if (sr == -1) {
             ++nDoubtful;
-            continue;
+            return kMoveNext;
         }
         if (sr < 0) {
             std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
             if (sr == -3 && pProblem && pProblem->m_RunControl.IsStopRequestedFor(td.m_nThreadNumber)) {
                 rep = node.m_nRootMoves;
-                return RESULT_REPETITION;
+                rReturn = RESULT_REPETITION;
+                return kMoveReturn;
             }
             rep = std::max(rep, td.m_ashRepetitionPly[std::size_t(nPlies - 1)]);
             ++nRepetitions;
-            continue;
+            return kMoveNext;
         }
 
         // 18. Mate found.
@@ -401,9 +394,61 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
             td.m_bMateTookPromotedMan = move.m_to == node.m_lastMove.m_to ? 1 : 0;
             if (td.m_bMateTookPromotedMan) StoreMatesForOtherPromotions(node);
         }
-        td.m_aMateKillers[std::size_t(nPlies)] = pMoves[i];
+        td.m_aMateKillers[std::size_t(nPlies)] = listed;
         StoreMate(node);
-        return RESULT_MATE;
+        return kMoveMate;
+    };
+
+    // 8. Candidate list. The slot before the list exists so that index -1 may be read.
+    TMove aList[kWhiteListSize + 1];
+    TMove* const pMoves = aList + 1;
+    aList[0] = TMove{};
+    int nCount = 0;
+    int nFirst = 0;
+    if (ucHandOverMode >= 1 && ucHandOverMode <= 2 && td.m_pHandOverMoves) {
+        nCount = std::min<int>(td.m_ucHandOverMoveCount, kWhiteListSize);
+        std::copy(td.m_pHandOverMoves, td.m_pHandOverMoves + nCount, pMoves);
+        td.m_ucMoveHandOverMode = 0;
+    } else if (ucHandOverMode >= 3 && td.m_pSharedMoveList) {
+        TSharedMoveList& shared = *td.m_pSharedMoveList;
+        nCount = shared.m_nCount;
+        std::copy(shared.m_aMoves.begin(), shared.m_aMoves.begin() + nCount, pMoves);
+        nFirst = shared.TakeNext();
+        td.m_ucMoveHandOverMode = 0;
+    } else {
+        // The ordinary list: every legal move, those that give check first. (The heuristic lists
+        // and the scorer of White's moves join with their subsystems; while Heur is 0 they are
+        // not asked for.) The move that last mated at this ply is tried before the list is made.
+        const TMove killer = td.m_aMateKillers[std::size_t(nPlies)];
+        bool bKillerDone = false;
+        if (IsMateKillerPlayable(node, killer)) {
+            if (PollRunStop(node)) return RESULT_NO_MATE;
+            const int nStep = SearchMove(killer, 0);
+            if (nStep == kMoveMate) return RESULT_MATE;
+            if (nStep == kMoveReturn) return rReturn;
+            bKillerDone = true;
+        }
+        nCount = GenerateAllWhiteMoves(node, pMoves);
+        if (bKillerDone)
+            for (int k = 0; k < nCount; ++k)
+                if (IsSameMove(pMoves[k], killer)) {
+                    std::copy(pMoves + k + 1, pMoves + nCount, pMoves + k);
+                    --nCount;
+                    break;
+                }
+        nCount = OrderChecksFirst(node, pMoves, nCount);
+    }
+
+    // 12. Publish the list.
+    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
+    td.m_apPlyMoveList[std::size_t(nPlies)] = pMoves;
+
+    for (int i = nFirst; i < nCount; ++i) {
+        // 13. Run control.
+        if (PollRunStop(node)) return RESULT_NO_MATE;
+        const int nStep = SearchMove(pMoves[i], i);
+        if (nStep == kMoveMate) return RESULT_MATE;
+        if (nStep == kMoveReturn) return rReturn;
     }
 
     // 9. End of the list without a mate.
