@@ -291,6 +291,77 @@ std::uint8_t FindThreatenedWhiteHeavyPiece(const TChessboard& b) noexcept {
     return SQ_NONE;
 }
 
+namespace {
+
+// Squares next to (f, r), on the board, that White attacks.
+int CountWhiteCoveredNeighbours(const TChessboard& b, int f, int r) noexcept {
+    int n = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr)
+            if ((df || dr) && IsFileRankOnBoard(f + df, r + dr) && IsAttackedByWhite(b, f + df, r + dr)) ++n;
+    return n;
+}
+
+// Distinct White men other than pawns (and the king) that can capture next to the Black king.
+int CountWhiteControllersOfBlackKingZone(const TChessboard& b) noexcept {
+    TSquareList64 men;
+    const int K = b.BlackKingSquare();
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = FileOf(K) + df, r = RankOf(K) + dr;
+            if (!(df || dr) || !IsFileRankOnBoard(f, r)) continue;
+            std::uint8_t aList[kAttackerListCapacity];
+            const int n = ListWhiteAttackersNoKing(b, f, r, aList);
+            for (int i = 0; i < n; ++i) {
+                const int s = aList[i] & ATTACKER_SQUARE_MASK;
+                if (b.m_board[s] != WHITE_PAWN) men.Add(std::uint8_t(s));
+            }
+        }
+    return men.m_count;
+}
+
+// The Black king's flights after White's move (king lifted for the count).
+int CountBlackKingFlightsAfterMove(TChessboard& b, const TMove& move) noexcept {
+    TChessboard child = b;
+    child.m_pParent = &b;
+    TMove m = move;
+    if (!MakeWhiteMove(child, m)) child = b;
+    const int K = child.BlackKingSquare();
+    child.m_board[K] = EMPTY;
+    return CountBlackKingFlightSquares(child);
+}
+
+}  // namespace
+
+bool IsStrictBlackKingSurround(TChessboard& b) noexcept {
+    const int K = b.BlackKingSquare();
+    b.m_board[K] = EMPTY;
+    const int nFlights = CountBlackKingFlightSquares(b);
+    b.m_board[K] = BLACK_KING;
+    if (nFlights == 0) {
+        const int a = CountBlackMenNearBlackKing(b);
+        const int w = CountWhiteCoveredNeighbours(b, FileOf(K), RankOf(K));
+        const int o = b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
+        if (b.BlackKingEdgeDistance() != 0) return a >= 4 && w >= 5 && (o > 2 || CountBlackKingRing2Flights(b) < 7);
+        return a >= 3 && o > 2 && CountWhiteControllersOfBlackKingZone(b) >= 3 && CountBlackKingRing2Flights(b) < 3;
+    }
+    if (nFlights != 1) return false;
+    TMove aChecks[kCheckingMovesCapacity];
+    const std::uint8_t n = ListSafeChecks(b, aChecks);
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        if (CountBlackKingFlightsAfterMove(b, aChecks[i]) != 0) continue;
+        child = b;
+        child.m_pParent = &b;
+        TMove m = aChecks[i];
+        if (!MakeWhiteMove(child, m)) continue;
+        TMove defence{};
+        // A check without any defence (mate) sets nothing: there is no defence square to measure.
+        if (FindSingleBlackDefence(child, defence, SQ_NONE) == 1 && KingDistance(defence.m_to, K) == 1) return true;
+    }
+    return false;
+}
+
 bool NoRecaptureOfPinnedMan(const TChessboard& b, bool bStrict) noexcept {
     if (bStrict || !b.m_pParent) return true;
     const int t = b.m_lastMove.m_to;

@@ -48,6 +48,11 @@ void CollectPinnedWhitePieces(const TChessboard& b, TSquareList& list) noexcept;
 // whose replies are not looked at (255: none).
 [[nodiscard]] std::uint8_t FindSingleBlackDefence(TChessboard& b, TMove& out, std::uint8_t nExcluded) noexcept;
 
+// The strict form of SH_ASSERTBLACKKINGSURROUNDED fits the node: the Black king has no flight and
+// is crowded by its own men and White's cover, or it has one flight and a safe check leaves Black
+// a single defence that moves next to the king. (The search sets its strict flag from this.)
+[[nodiscard]] bool IsStrictBlackKingSurround(TChessboard& b) noexcept;
+
 // ---- threats ----------------------------------------------------------------------------------------
 // The White man that has just moved (node reached by a White move) can be taken by Black with profit.
 [[nodiscard]] bool IsLastMovedManEnPrise(const TChessboard& b) noexcept;

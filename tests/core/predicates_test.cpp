@@ -152,6 +152,17 @@ TEST(Predicates, NoRecaptureOfPinnedMan) {
     }
 }
 
+TEST(Predicates, StrictBlackKingSurround) {
+    // A cornered king walled in by its own men, three White pieces on its zone, one free square
+    // at distance two.
+    TChessboard walled = FromFen("Q5rk/6pp/8/6K1/8/3B4/8/7R w - -", 9);
+    const TChessboard before = walled;
+    EXPECT_TRUE(IsStrictBlackKingSurround(walled));
+    EXPECT_TRUE(SameBytes(before, walled));
+    TChessboard open = FromFen("8/8/8/3k4/8/8/8/K6Q w - -", 9);
+    EXPECT_FALSE(IsStrictBlackKingSurround(open));
+}
+
 TEST(ScoringHelpers, TableLookUps) {
     EXPECT_EQ(NearestInnerCoordinate(0), 1);
     EXPECT_EQ(NearestInnerCoordinate(7), 6);
