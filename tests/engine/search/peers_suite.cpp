@@ -1,5 +1,6 @@
-// The peer suite: every directmate of ../shared/peers/directmates.tsv up to #4, one test case per
-// problem, must give exactly the key set of the table (all keys, the no-solution rows included).
+// The peer suite: every directmate of ../shared/peers/directmates.tsv within a range of move
+// counts (up to #4 in the default run, #5 and #6 in the slow run), one test case per problem,
+// must give exactly the key set of the table (all keys, the no-solution rows included).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,12 +12,21 @@
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
 
+#ifndef TARNWICK_PEERS_MIN_MOVES
+#define TARNWICK_PEERS_MIN_MOVES 1
+#endif
+#ifndef TARNWICK_PEERS_MAX_MOVES
+#define TARNWICK_PEERS_MAX_MOVES 4
+#endif
+
 namespace tarnwick {
 namespace {
 
 std::vector<test::TDirectmateRow> PeerRows() {
     std::vector<test::TDirectmateRow> aRows = test::ReadDirectmates(std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv");
-    std::erase_if(aRows, [](const test::TDirectmateRow& r) { return r.m_nMoves > 4; });
+    std::erase_if(aRows, [](const test::TDirectmateRow& r) {
+        return r.m_nMoves < TARNWICK_PEERS_MIN_MOVES || r.m_nMoves > TARNWICK_PEERS_MAX_MOVES;
+    });
     return aRows;
 }
 
@@ -37,13 +47,13 @@ TEST_P(PeerDirectmate, KeysMatchTheTable) {
     EXPECT_EQ(aKeys, row.m_keysUci) << row.m_sId << " " << row.m_sFen;
 }
 
-INSTANTIATE_TEST_SUITE_P(UpToFourMoves, PeerDirectmate, testing::ValuesIn(PeerRows()),
+INSTANTIATE_TEST_SUITE_P(PeerTable, PeerDirectmate, testing::ValuesIn(PeerRows()),
                          [](const testing::TestParamInfo<test::TDirectmateRow>& param) { return param.param.m_sId; });
 
 // The table must be there: an empty suite would pass without testing anything.
 TEST(PeerSuite, TableIsRead) {
     if (PeerRows().empty()) GTEST_SKIP() << "peer table absent";
-    EXPECT_GE(PeerRows().size(), 100u);
+    EXPECT_GE(PeerRows().size(), TARNWICK_PEERS_MAX_MOVES <= 4 ? 100u : 40u);
 }
 
 }  // namespace
