@@ -6,6 +6,7 @@
 #include "core/movegen.h"
 #include "core/scoring_helpers.h"
 #include "engine/search/find_mate.h"
+#include "engine/search/node_mate_tests.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
@@ -71,12 +72,13 @@ void Store(TChessboard& node, std::uint16_t nPlies, bool bMate) {
     pReg->StoreResultBudgeted(nPlies, node, bMate);
 }
 
-// A copy of b that takes b's place in the line with three plies left.
+// Mate in two (the node tests' register-backed form) on b, or with more plies left on a copy of
+// b that takes its place in the line with three plies.
 bool MateInTwoOnCopy(TChessboard& b) {
-    if (b.m_nMoves == 3) return IsMateInTwoPlain(b);
+    if (b.m_nMoves <= 3) return IsMateInTwo(b);
     TChessboard c = b;
     c.m_nMoves = 3;
-    return IsMateInTwoPlain(c);
+    return IsMateInTwo(c);
 }
 
 // The search below the register: every White move, every Black reply, then fnAnswer on the

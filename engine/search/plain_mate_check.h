@@ -22,8 +22,7 @@ namespace tarnwick {
 [[nodiscard]] bool PlainMateCheckDeep(TChessboard& node);
 
 // White to move: White mates within at most three plies (every White move, every Black reply,
-// then a mate in one). The form used until the register-backed mate-in-two test of the node
-// tests exists; it gives the same answers.
+// then a mate in one), without the register.
 [[nodiscard]] bool IsMateInTwoPlain(TChessboard& node) noexcept;
 
 }  // namespace tarnwick
