@@ -573,6 +573,83 @@ bool FindShortForcedMateDeepNoLookup(TChessboard& node, TMove* pMatingMove) {
     return ShortForcedMate<true>(node, pMatingMove);
 }
 
+// ---- verdicts from the registers ----------------------------------------------------------------
+
+namespace {
+
+// Every Black reply of the node mated within its plies by the precalculated endgame data: 1 yes,
+// 255 some reply not covered, 0 no. No precalculated data is loaded in this build: 255.
+std::uint8_t AreAllBlackRepliesMatedByGlobalRegister(const TChessboard& /*node*/) noexcept { return 255; }
+
+// Men on the board, both kings included.
+int CountMen(const TChessboard& b) noexcept {
+    return 2 + b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights + b.m_nWhitePawns +
+           b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights + b.m_nBlackPawns;
+}
+
+}  // namespace
+
+std::uint8_t AreAllBlackRepliesMatedByRegisters(TChessboard& node, std::uint16_t nPlies) {
+    if (node.WhiteToMove() || node.m_nMoves == 0) return 0;
+    const std::uint16_t nBound = nPlies == 0 ? std::uint16_t(node.m_nMoves - 1) : nPlies;
+    TMove aReplies[kListSize];
+    const std::uint8_t n = GenerateBlackReplyList(node, aReplies);
+    bool bProven = true, bMade = false;
+    TChessboard reply;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        CopyChild(reply, node);
+        TMove r = aReplies[i];
+        const std::int8_t v = MakeBlackMove(reply, r, 0);
+        if (v == MAKE_REFUSED) continue;
+        if (v == MAKE_HOPELESS) return 0;
+        bMade = true;
+        const std::uint16_t nReplyBound = nBound == 65535 ? reply.m_nMoves : nBound;
+        // The temporary register: a main-store mate proves the reply, a known "no mate" (or a
+        // doubtful one under the same heuristics) refutes the claim.
+        if (reply.m_nRootMoves > kRegisterMinRootPlies && BoardIdentifiesPosition(reply)) {
+            bool bProbe = reply.m_nMoves >= 3;
+            if (!bProbe && reply.m_pSearchData) {
+                const TSearchStatePlain& td = ThreadState(reply);
+                bProbe = td.m_nQuickerMateNesting != 0 && td.m_nQuickerMateExtraMoves != 0;
+            }
+            TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(reply);
+            if (bProbe && pReg && pReg->HashSize() != 0) {
+                std::uint8_t a;
+                {
+                    TOneColorBishopPlacement placement(reply);
+                    a = pReg->FindResult(nReplyBound, reply.m_board, reply.Heur, reply.HeurParams);
+                }
+                if (a == kRegisterMate) continue;
+                if (a == kRegisterNoMate || a == kRegisterDoubtful) return 0;
+            }
+        }
+        if (IsWhiteMateInOne(reply)) continue;
+        // The precalculated data would be asked here; without it the reply stays unproven.
+        bProven = false;
+    }
+    if (!bMade && !node.IsBlackInCheck()) return 0;
+    return bProven ? 1 : 255;
+}
+
+bool IsSmallMaterialNodeWithMateReply(TChessboard& node) {
+    if (!node.WhiteToMove() || node.m_nMoves <= 1 || CountMen(node) > 7 || !node.m_pParent) return false;
+    const int nTarget = node.m_lastMove.m_to;
+    if (nTarget >= 64 || !IsBlackMan(node.m_board[nTarget])) return false;
+    TMove aCaptures[kMaxCapturesPerMan];
+    TChessboard child;
+    for (int s = 0; s < 64; ++s) {
+        if (!IsWhiteMan(node.m_board[s])) continue;
+        const std::uint8_t n = GenerateWhitePieceCaptures(node, s, aCaptures);
+        for (std::uint8_t i = 0; i < n; ++i) {
+            if (aCaptures[i].m_to != nTarget) continue;
+            CopyChild(child, node);
+            TMove m = aCaptures[i];
+            if (MakeWhiteMove(child, m) && AreAllBlackRepliesMatedByGlobalRegister(child) == 1) return true;
+        }
+    }
+    return false;
+}
+
 // ---- helpers ----------------------------------------------------------------------------------
 
 bool IsSquareOnOpenLineToBlackKing(const TChessboard& b, int nSq) noexcept {

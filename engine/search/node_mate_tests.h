@@ -75,6 +75,19 @@ void StoreShortSearchResult(TChessboard& node, std::uint16_t nPlies, bool bMate)
 // node's plies remaining are claimed. A mate that needed the second level is stored as 9 plies.
 [[nodiscard]] bool FindShortForcedMateDeepNoLookup(TChessboard& node, TMove* pMatingMove = nullptr);
 
+// ---- verdicts from the registers ----------------------------------------------------------------
+// Black to move: 1 every Black reply is proven mated within nPlies (0: the node's plies remaining
+// - 1; 65535: each reply's own plies), or Black is checkmated; 255 no reply refutes it but some
+// could not be proven; 0 a reply refutes it (the register knows it as not mated, or the
+// make-move marks it hopeless), or Black is stalemated. Proofs come from the temporary register's
+// main store and the mate-in-one test. The precalculated endgame data is not consulted yet: a
+// reply it would have to prove leaves the answer at 255.
+[[nodiscard]] std::uint8_t AreAllBlackRepliesMatedByRegisters(TChessboard& node, std::uint16_t nPlies);
+// White to move, at most seven men: White takes the man Black just moved and reaches a position
+// whose every reply the precalculated data knows as mated. False at one ply remaining and above
+// seven men; without precalculated data (not loaded into this build) always false.
+[[nodiscard]] bool IsSmallMaterialNodeWithMateReply(TChessboard& node);
+
 // ---- helpers ----------------------------------------------------------------------------------
 // The square shares a rank, file or diagonal with the Black king with every square between empty.
 [[nodiscard]] bool IsSquareOnOpenLineToBlackKing(const TChessboard& b, int nSq) noexcept;

@@ -10,6 +10,8 @@
 
 #include "core/heuristic_hooks.h"
 #include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/movegen.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
@@ -252,6 +254,59 @@ TEST_F(NodeMateRegister, MateInThreeIsStoredWithItsLength) {
         EXPECT_TRUE(IsSameMove(ThreadState(root).m_MatingMove, m));
     }
     EXPECT_GT(nSeen, 0);
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+using namespace testing_oracle;
+
+TEST(RegisterVerdicts, MateInOneAndEndings) {
+    struct TCase {
+        const char* m_szName;
+        const char* m_szFen;
+        std::uint8_t m_nExpected;
+    };
+    const TCase aCases[] = {
+        {"the only reply walks into a mate in one", "k7/8/1K6/8/8/8/8/7R b - -", 1},
+        {"checkmated", "k6R/8/1K6/8/8/8/8/8 b - -", 1},
+        {"stalemated", "k7/2Q5/1K6/8/8/8/8/8 b - -", 0},
+        {"a reply that is not mated at once stays unproven", "k7/8/2K5/8/8/8/8/7R b - -", 255},
+    };
+    for (const auto& c : aCases) {
+        TChessboard b = FromFen(c.m_szFen, 6);
+        const TChessboard before = b;
+        EXPECT_EQ(AreAllBlackRepliesMatedByRegisters(b, 0), c.m_nExpected) << c.m_szName;
+        EXPECT_TRUE(SameBytes(before, b)) << c.m_szName;
+    }
+    // No precalculated data in this build: never a capture into a known mate; false at one ply.
+    TChessboard small = FromFen("k7/8/1K6/8/8/8/8/7R w - -", 1);
+    EXPECT_FALSE(IsSmallMaterialNodeWithMateReply(small));
+}
+
+TEST_F(NodeMateRegister, RegisterKnowsAReplyAsNotMated) {
+    SetUpFen("k7/8/2K5/8/8/8/8/6R1 w - - 0 1", 6);
+    TChessboard& root = Root();
+    TChessboard child = root;
+    child.m_pParent = &root;
+    TMove m = MakeMove(String2Square("g1"), String2Square("h1"));
+    ASSERT_TRUE(MakeWhiteMove(child, m));
+    EXPECT_EQ(AreAllBlackRepliesMatedByRegisters(child, 0), 255);
+    // The replies that are not mated at once become known to the register as not mated.
+    TMove aReplies[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateLegalBlackMoves(child, aReplies);
+    ASSERT_GT(n, 0);
+    for (std::uint8_t i = 0; i < n; ++i) {
+        TChessboard reply = child;
+        reply.m_pParent = &child;
+        TMove r = aReplies[i];
+        ASSERT_EQ(MakeBlackMove(reply, r, 0), MAKE_DONE);
+        if (!IsWhiteMateInOne(reply)) m_pRegister->StoreResult(reply.m_nMoves, reply, false);
+    }
+    EXPECT_EQ(AreAllBlackRepliesMatedByRegisters(child, 0), 0);
 }
 
 }  // namespace
