@@ -156,6 +156,23 @@ TEST(SafeMoves, RepeatsEarlierPositionAfterFourReversibleMoves) {
     EXPECT_FALSE(RepeatsEarlierPosition(n[3], 9));  // no position four plies up
 }
 
+// The rook's only safe check Ra1-a2+ recreates the position of four plies before after four
+// reversible moves: HasSafeMove2 rejects it (within the stipulation), HasSafeMove accepts it.
+TEST(SafeMoves, HasSafeMove2SkipsRepetitions) {
+    TChessboard n[5];
+    n[0] = FromFen("8/8/8/4K3/8/8/7k/R7 w - -", 9);
+    const char* aLine[4][2] = {{"a1", "a2"}, {"h2", "h3"}, {"a2", "a1"}, {"h3", "h2"}};
+    for (int i = 0; i < 4; ++i) {
+        n[i + 1] = n[i];
+        n[i + 1].m_pParent = &n[i];
+        TMove m = MakeMove(Sq(aLine[i][0]), Sq(aLine[i][1]));
+        ASSERT_TRUE(i % 2 == 0 ? MakeWhiteMove(n[i + 1], m) != 0 : MakeBlackMove(n[i + 1], m, 0) == MAKE_DONE);
+    }
+    EXPECT_TRUE(HasSafeMove(n[4], Sq("a1")));
+    EXPECT_FALSE(HasSafeMove2(n[4], Sq("a1"), 9));
+    EXPECT_TRUE(HasSafeMove2(n[4], Sq("a1"), 7));  // the earlier position lies beyond the stipulation
+}
+
 TEST(SafeMoves, IsMovedManCapturable) {
     struct TCase {
         const char* m_szName;
