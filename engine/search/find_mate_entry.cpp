@@ -377,7 +377,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             if (node.m_ucSearchType != 0) CountProgress(problem);
             if (std::int8_t(aResults[std::size_t(i)]) < 0) ++nUndecided;
             if (pSolutions) {
-                if (ProgressLineCallback) ProgressLineCallback(&child, nullptr);
+                if (ProgressLineCallback) ProgressLineCallback(&node, nullptr);
                 td.m_nLastProgressTick = platform::GetTickCount64();
             }
             if (bStopped) break;
