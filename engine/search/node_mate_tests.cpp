@@ -196,6 +196,138 @@ bool ThreeMoveFrame(TChessboard& node, TMove* pMating, bool* pLonger, FSecond&& 
 
 bool NoFinish(TChessboard&, const TMove&) { return false; }
 
+// ---- forcing mate lines ---------------------------------------------------------------------------
+
+// Squares next to the Black king, off its own men, that White does not cover with the king lifted.
+int CountBlackKingFlights(TChessboard& b) noexcept {
+    const int nKing = b.BlackKingSquare();
+    const int kf = FileOf(nKing), kr = RankOf(nKing);
+    b.m_board[nKing] = EMPTY;
+    int n = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if ((!df && !dr) || !IsFileRankOnBoard(kf + df, kr + dr)) continue;
+            if (IsBlackMan(b.m_board[SquareOf(kf + df, kr + dr)])) continue;
+            if (!IsAttackedByWhiteScan(b, kf + df, kr + dr)) ++n;
+        }
+    b.m_board[nKing] = BLACK_KING;
+    return n;
+}
+
+// Black to move after a White check: 0 Black has more than one flight (two with an excluded
+// square), two or more defences, a hopeless reply (255), or is stalemated; 1 exactly one defence
+// (in *pDefence); 2 no defence at all. A defence is a made reply that takes the checking man,
+// moves the king, or is not answered by mate in one. Replies onto nExcluded are passed over.
+int FindSingleBlackDefence(TChessboard& node, TMove* pDefence, int nExcluded) {
+    if (CountBlackKingFlights(node) > (nExcluded != 255 ? 2 : 1)) return 0;
+    TMove aReplies[kListSize];
+    const std::uint8_t n = GenerateBlackReplyList(node, aReplies);
+    const int nChecker = node.m_cBlackKingCheck < 64 ? node.m_cBlackKingCheck : -1;
+    const int nKing = node.BlackKingSquare();
+    bool bMade = false;
+    int nDefences = 0;
+    TChessboard reply;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        if (aReplies[i].m_to == nExcluded) continue;
+        CopyChild(reply, node);
+        TMove r = aReplies[i];
+        const std::int8_t v = MakeBlackMove(reply, r, 0);
+        if (v == MAKE_REFUSED) continue;
+        if (v == MAKE_HOPELESS) return 0;
+        bMade = true;
+        const bool bDefence = r.m_to == nChecker || r.m_from == nKing || !IsWhiteMateInOne(reply);
+        if (!bDefence) continue;
+        if (++nDefences > 1) return 0;
+        *pDefence = aReplies[i];
+    }
+    if (!bMade && !node.IsBlackInCheck()) return 0;
+    return nDefences == 1 ? 1 : 2;
+}
+
+// White to move: mate in one, or within min(plies remaining, nLimit) plies a check after which
+// every Black reply is met the same way.
+bool FindMateByChecksWithinLimit(TChessboard& node, int nLimit) {
+    const int d = std::min<int>(node.m_nMoves, nLimit);
+    if (d < 1) return false;
+    if (IsWhiteMateInOne(node)) return true;
+    if (d < 3) return false;
+    TMove aChecks[kCheckingMovesCapacity];
+    TMove aReplies[kListSize];
+    const std::uint8_t n = GenerateWhiteCheckingMoves(node, aChecks);
+    TChessboard child;
+    TChessboard reply;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        CopyChild(child, node);
+        TMove m = aChecks[i];
+        if (!MakeWhiteMove(child, m) || !child.IsBlackInCheck()) continue;
+        const std::uint8_t nReplies = GenerateBlackReplyList(child, aReplies);
+        bool bAll = true;
+        for (std::uint8_t j = 0; j < nReplies && bAll; ++j) {
+            CopyChild(reply, child);
+            TMove r = aReplies[j];
+            const std::int8_t v = MakeBlackMove(reply, r, 0);
+            if (v == MAKE_REFUSED) continue;
+            if (v == MAKE_HOPELESS || !FindMateByChecksWithinLimit(reply, d - 2)) bAll = false;
+        }
+        if (bAll) return true;  // every reply mated in time (Black in check without a reply: mate)
+    }
+    return false;
+}
+
+// The White slider whose line to the Black king the move opens, or -1.
+int DiscoveringSlider(const TChessboard& b, const TMove& m) noexcept {
+    const int nKing = b.BlackKingSquare();
+    const std::uint8_t ucMover = b.m_board[m.m_from];
+    const bool bEnPassant = PieceKind(ucMover) == FIG_PAWN && FileOf(m.m_from) != FileOf(m.m_to) && b.m_board[m.m_to] == EMPTY;
+    std::uint8_t aBoard[64];
+    std::copy(b.m_board, b.m_board + 64, aBoard);
+    aBoard[m.m_from] = EMPTY;
+    aBoard[m.m_to] = ucMover;
+    auto through = [&](int nSq) -> int {
+        if (!geom::SharesLine(nKing, nSq) || !geom::IsClear(aBoard, nKing, nSq)) return -1;
+        if (nSq != m.m_to && geom::SharesLine(nKing, m.m_to) &&
+            geom::StepTowards(nKing, m.m_to) == geom::StepTowards(nKing, nSq) && !bEnPassant)
+            return -1;  // the mover stays on the line
+        const int nDf = (FileOf(nSq) > FileOf(nKing)) - (FileOf(nSq) < FileOf(nKing));
+        const int nDr = (RankOf(nSq) > RankOf(nKing)) - (RankOf(nSq) < RankOf(nKing));
+        const int t = geom::FirstManOnRay(aBoard, nSq, nDf, nDr);
+        if (t < 0 || t == m.m_to) return -1;
+        const bool bDiagonal = nDf != 0 && nDr != 0;
+        return (bDiagonal ? IsWhiteDiagonalSlider(aBoard[t]) : IsWhiteLineSlider(aBoard[t])) ? t : -1;
+    };
+    if (bEnPassant) {
+        const int nTaken = SquareOf(FileOf(m.m_to), RankOf(m.m_from));
+        aBoard[nTaken] = EMPTY;
+        const int t = through(nTaken);
+        return t >= 0 ? t : through(m.m_from);
+    }
+    return through(m.m_from);
+}
+
+// The checking move m passes the pre-tests of the forcing line (see FindForcingMateLine).
+bool IsForcingCheckWorthTrying(const TChessboard& node, const TMove& m) noexcept {
+    TChessboard scratch = node;
+    const int nSlider = DiscoveringSlider(node, m);
+    if (nSlider >= 0) {
+        // Black must not attack the discovering slider once the move is made.
+        TTemporaryPieceMove played(scratch, m.m_from, m.m_to, m.PromotionKind());
+        if (PieceKind(node.m_board[m.m_from]) == FIG_PAWN && FileOf(m.m_from) != FileOf(m.m_to) && node.m_board[m.m_to] == EMPTY)
+            scratch.m_board[SquareOf(FileOf(m.m_to), RankOf(m.m_from))] = EMPTY;
+        return !IsAttackedByBlack(scratch, FileOf(nSlider), RankOf(nSlider));
+    }
+    const int tf = FileOf(m.m_to), tr = RankOf(m.m_to);
+    std::uint8_t ucEntry = 0;
+    {
+        TTemporaryPieceRemoval lifted(scratch, m.m_from);
+        if (FindBlackAttackerNoKing(scratch, tf, tr, &ucEntry)) return false;
+        if (KingDistance(m.m_to, node.BlackKingSquare()) == 1) {
+            TTemporaryPieceRemoval king(scratch, node.BlackKingSquare());
+            if (!FindWhiteAttackerPinMarked(scratch, tf, tr, &ucEntry)) return false;
+        }
+    }
+    return true;
+}
+
 // ---- the short forced-mate searches ---------------------------------------------------------------
 
 // A queen just promoted on nTo stays: next to the Black king White still covers the square with
@@ -505,6 +637,30 @@ bool IsMateInThree(TChessboard& node) {
     const bool bMate = ThreeMoveFrame(node, nullptr, &bLonger, fnSecond, NoFinish);
     StoreShortSearchResult(node, bMate && bLonger ? 5 : 3, bMate);
     return bMate;
+}
+
+// ---- forcing mate lines ---------------------------------------------------------------------------
+
+bool FindForcingMateLine(TChessboard& node) {
+    if (!node.WhiteToMove() || node.m_nMoves <= 1) return false;
+    const int nLimit = std::min<int>(7, node.m_nMoves);
+    TMove aChecks[kCheckingMovesCapacity];
+    const std::uint8_t n = GenerateWhiteCheckingMoves(node, aChecks);
+    TChessboard child;
+    TChessboard reply;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        if (!IsForcingCheckWorthTrying(node, aChecks[i])) continue;
+        CopyChild(child, node);
+        TMove m = aChecks[i];
+        if (!MakeWhiteMove(child, m)) continue;
+        TMove defence{};
+        const int nAnswer = FindSingleBlackDefence(child, &defence, 255);
+        if (nAnswer == 2) return true;
+        if (nAnswer != 1 || defence.m_to == m.m_to) continue;
+        CopyChild(reply, child);
+        if (MakeBlackMove(reply, defence, 0) == MAKE_DONE && FindMateByChecksWithinLimit(reply, nLimit - 2)) return true;
+    }
+    return false;
 }
 
 // ---- short forced mates ---------------------------------------------------------------------------

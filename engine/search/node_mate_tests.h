@@ -58,6 +58,12 @@ void StoreShortSearchResult(TChessboard& node, std::uint16_t nPlies, bool bMate)
 // needed, else 3; a failure as no mate within 3 plies.
 [[nodiscard]] bool IsMateInThree(TChessboard& node);
 
+// A forcing line of White checks, each leaving Black at most one defence, mates within
+// min(7, plies remaining) plies. No register use. Checks whose checking man Black can take (other
+// than with the king), contact checks the king may take, and discovered checks whose slider Black
+// attacks after the move are not tried. False at one ply remaining.
+[[nodiscard]] bool FindForcingMateLine(TChessboard& node);
+
 // ---- the short forced-mate searches -------------------------------------------------------------
 // Mate in one, or (with more than one ply remaining) a forcing mate in two: a promotion, castling,
 // discovered check or directly checking en passant, or a capture on a line to the Black king

@@ -311,3 +311,43 @@ TEST_F(NodeMateRegister, RegisterKnowsAReplyAsNotMated) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+using namespace testing_oracle;
+
+// A forcing line is a real mate within min(7, plies) plies.
+TEST(ForcingMateLine, ProvesRealMates) {
+    std::vector<std::pair<std::string, int>> roots = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 2},
+        {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq -", 2},
+    };
+    const std::vector<std::string> peers = PeerFens();
+    for (std::size_t i = 0; i < peers.size(); ++i) roots.emplace_back(peers[i], i % 16 == 0 ? 2 : 0);
+    int nWhite = 0, nTrue = 0, nLonger = 0;
+    for (const auto& [sFen, nDepth] : roots) {
+        TChessboard root = FromFen(sFen, 5 + nDepth);
+        WalkTree(root, nDepth, [&](TChessboard& b) {
+            if (!b.WhiteToMove()) return;
+            ++nWhite;
+            const TChessboard before = b;
+            const bool bLine = FindForcingMateLine(b);
+            ASSERT_TRUE(SameBytes(before, b));
+            if (!bLine) return;
+            ++nTrue;
+            if (test::ReferenceWhiteMates(b, 2)) return;
+            ++nLonger;
+            ASSERT_TRUE(test::ReferenceWhiteMates(b, 3)) << GetFENString(b, false);
+        });
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_GT(nWhite, 500);
+    EXPECT_GT(nLonger, 3);
+    std::printf("white nodes %d, forcing lines %d, of them longer than two moves %d\n", nWhite, nTrue, nLonger);
+    TChessboard one = FromFen("k7/8/1K6/8/8/8/8/7R w - -", 1);
+    EXPECT_FALSE(FindForcingMateLine(one)) << "one ply left";
+}
+
+}  // namespace
+}  // namespace tarnwick
