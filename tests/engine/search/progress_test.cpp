@@ -36,5 +36,40 @@ TEST(Progress, NodeBelowTheRootHasAnEmptyLine) {
     EXPECT_EQ(std::strncmp(sz, "Pass 2, 0.0% 0", 14), 0) << sz;
 }
 
+// The line above a node counts down in plies: "5. " before White's move, Black's follows it.
+TEST(Progress, LineOfMovesAboveTheNode) {
+    TChessboard root;
+    root.m_board[0] = WHITE_ROOK;
+    root.m_board[4] = WHITE_KING;
+    root.m_board[63] = BLACK_KING;
+    root.m_nMoves = root.m_nRootMoves = 5;
+    TChessboard n1 = root;
+    n1.m_pParent = &root;
+    n1.m_board[0] = EMPTY;
+    n1.m_board[8] = WHITE_ROOK;
+    n1.m_lastMove = MakeMove(0, 8);
+    n1.m_nMoves = 4;
+    TChessboard n2 = n1;
+    n2.m_pParent = &n1;
+    n2.m_board[63] = EMPTY;
+    n2.m_board[62] = BLACK_KING;
+    n2.m_lastMove = MakeMove(63, 62);
+    n2.m_nMoves = 3;
+    TChessboard n3 = n2;
+    n3.m_pParent = &n2;
+    n3.m_lastMove = MakeMove(8, 16);
+    n3.m_nMoves = 2;
+    n3.m_ucSearchType = 2;
+    char sz[256];
+    BuildProgressLine(n3, sz, sizeof sz);
+    EXPECT_EQ(std::string(sz).substr(0, 34), "Pass 2, 5. Ra1-a2, Kh8-g8, 0.0% 0 ") << sz;
+    EXPECT_EQ(LastMoveToString(n2).second, "Kh8-g8");
+    EXPECT_EQ(BuildCurrentLineText(n3), 0u);
+    ASSERT_EQ(CurrentLineEntries.size(), 3u);
+    EXPECT_EQ(CurrentLineEntries[0].m_sText, "Ra1-a2");
+    EXPECT_EQ(CurrentLineEntries[0].m_nPliesBefore, 5);
+    EXPECT_EQ(CurrentLineEntries[2].m_nDistance, 3);
+}
+
 }  // namespace
 }  // namespace tarnwick
