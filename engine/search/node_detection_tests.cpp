@@ -1,0 +1,142 @@
+#include "engine/search/node_detection_tests.h"
+
+#include "core/checking_moves.h"
+#include "core/heuristic_hooks.h"
+#include "core/pins.h"
+#include "engine/search/node_scoring.h"
+#include "engine/search/search_thread_data.h"
+
+namespace tarnwick {
+
+namespace {
+
+// The first man beyond nSq walking away from nKing, or -1 at the edge.
+int FirstManBeyond(const std::uint8_t* pBoard, int nKing, int nSq) noexcept {
+    const int nDf = (FileOf(nSq) > FileOf(nKing)) - (FileOf(nSq) < FileOf(nKing));
+    const int nDr = (RankOf(nSq) > RankOf(nKing)) - (RankOf(nSq) < RankOf(nKing));
+    return geom::FirstManOnRay(pBoard, nSq, nDf, nDr);
+}
+
+bool IsWhiteSliderBeyond(const std::uint8_t* pBoard, int nKing, int nSq, bool bDiagonal) noexcept {
+    const int t = FirstManBeyond(pBoard, nKing, nSq);
+    return t >= 0 && (bDiagonal ? IsWhiteDiagonalSlider(pBoard[t]) : IsWhiteLineSlider(pBoard[t]));
+}
+
+}  // namespace
+
+bool EnPassantGivesDiscoveredCheck(TChessboard& node, const TMove& move) noexcept {
+    const int nFrom = move.m_from, nTo = move.m_to;
+    const int nTaken = SquareOf(FileOf(nTo), RankOf(nFrom));
+    const int nKing = node.BlackKingSquare();
+    std::uint8_t* pBoard = node.m_board;
+    if (geom::SharesDiagonal(nTaken, nKing) && geom::IsClear(pBoard, nTaken, nKing) &&
+        IsWhiteSliderBeyond(pBoard, nKing, nTaken, true))
+        return true;
+    if (RankOf(nKing) == 4 && nTaken != nKing) {
+        const std::uint8_t ucPawn = pBoard[nFrom];
+        pBoard[nFrom] = EMPTY;
+        const bool bHit = geom::IsClear(pBoard, nTaken, nKing) && IsWhiteSliderBeyond(pBoard, nKing, nTaken, false);
+        pBoard[nFrom] = ucPawn;
+        if (bHit) return true;
+    }
+    if (geom::SharesFileOrRank(nFrom, nKing)) {
+        const std::uint8_t ucPawn = pBoard[nTaken];
+        pBoard[nTaken] = EMPTY;
+        const bool bHit = geom::IsClear(pBoard, nFrom, nKing) && IsWhiteSliderBeyond(pBoard, nKing, nFrom, false);
+        pBoard[nTaken] = ucPawn;
+        if (bHit) return true;
+    }
+    if (geom::SharesDiagonal(nFrom, nKing) && !geom::SharesDiagonal(nTo, nKing) && geom::IsClear(pBoard, nFrom, nKing) &&
+        IsWhiteSliderBeyond(pBoard, nKing, nFrom, true))
+        return true;
+    return false;
+}
+
+int FindPinnedBlackPieceOnRank(const TChessboard& node, int nSq) noexcept {
+    const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
+    const int f0 = FileOf(nSq), r = RankOf(nSq);
+    if (f0 == kf) return 0;
+    const int nStep = kf > f0 ? 1 : -1;
+    for (int f = f0 + nStep; f >= 0 && f < 8; f += nStep) {
+        const int s = SquareOf(f, r);
+        const std::uint8_t c = node.m_board[s];
+        if (c == EMPTY) continue;
+        if (!IsBlackMan(c) || PieceKind(c) == FIG_KING || r == kr) return 0;
+        const int df = f - kf, dr = r - kr;
+        if (f != kf && df != dr && df != -dr) return 0;
+        return IsPinnedToBlackKing(node, f, r) ? s : 0;
+    }
+    return 0;
+}
+
+bool IsSquareOnWhiteRookLine(const TChessboard& node, int nFile, int nRank) noexcept {
+    int aSliders[20];
+    int n = 0;
+    if (node.m_bWhitePieceSquaresValid) {
+        for (int i = 0; i < node.m_nWhiteRooks && i < 2; ++i) aSliders[n++] = node.m_whiteRookSquares[i];
+        if (node.m_nWhiteQueens) aSliders[n++] = node.m_whiteQueenSquare;
+    } else {
+        for (int s = 0; s < 64 && n < 20; ++s)
+            if (node.m_board[s] == WHITE_ROOK || node.m_board[s] == WHITE_QUEEN) aSliders[n++] = s;
+    }
+    const int nSq = SquareOf(nFile, nRank);
+    for (int i = 0; i < n; ++i) {
+        const int s = aSliders[i];
+        if (!geom::SharesFileOrRank(s, nSq)) continue;
+        int nBetween = 0;
+        const int nStep = geom::StepTowards(s, nSq);
+        for (int t = s + nStep; t != nSq; t += nStep) nBetween += node.m_board[t] != EMPTY;
+        if (nBetween <= 1) return true;
+    }
+    return false;
+}
+
+int FindDiagonalNeighbourNextToBlackKing(const TChessboard& node, int nSq) noexcept {
+    constexpr int aSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    const int nKing = node.BlackKingSquare();
+    for (const auto& d : aSteps) {
+        const int f = FileOf(nSq) + d[0], r = RankOf(nSq) + d[1];
+        if (IsFileRankOnBoard(f, r) && KingDistance(SquareOf(f, r), nKing) == 1) return SquareOf(f, r);
+    }
+    return 255;
+}
+
+bool HasBlackPieceNotJustPromoted(const TChessboard& node) noexcept {
+    const int n = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
+    if (n == 0) return false;
+    if (n > 1 || node.IsSearchRoot()) return true;
+    // Black's last move: the node's own with White to move, the parent's with Black to move.
+    const TChessboard* pAfterBlack = node.WhiteToMove() ? &node : node.m_pParent;
+    if (!pAfterBlack || !pAfterBlack->m_pParent) return true;
+    return pAfterBlack->m_lastMove.PromotionKind() == 0;
+}
+
+bool IsDeepFFMPass(const TChessboard& node) noexcept {
+    return (node.Heur & SH_FINDFORCEDMATE) != 0 && node.m_pSearchData && ThreadState(node).FFMPassLevel >= 4;
+}
+
+bool IsFreeBlackOfficerRookByKing(const TChessboard& node) noexcept {
+    const int nOfficers = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
+    const int nGuarded = node.m_pSearchData ? ThreadState(node).m_ucDLFUCount : 0;
+    if (nOfficers != nGuarded + 1) return false;
+    const int nKing = node.BlackKingSquare();
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = node.m_board[s];
+        if (c < BLACK_BISHOP || c == BLACK_PAWN_MARKED) continue;  // Black officers are 0x84 and above
+        bool bGuarded = false;
+        for (std::uint8_t g : node.DLFUSquares) bGuarded |= g == s;
+        if (bGuarded) continue;
+        if (c != BLACK_ROOK || KingDistance(s, nKing) > 1) return false;
+    }
+    return true;
+}
+
+bool IsSafeCaptureNearBlackKing(TChessboard& node) noexcept {
+    const TChessboard* pParent = node.m_pParent;
+    const TMove& last = node.m_lastMove;
+    if (!pParent || last.IsPass() || pParent->m_board[last.m_to] == EMPTY) return false;
+    if (KingDistance(last.m_to, node.BlackKingSquare()) > 3) return false;
+    return !CanBlackTakeOnSquare(node, last.m_to);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,88 @@
+// Small node predicates and the Black capture question of the move scoring.
+#include "engine/search/node_detection_tests.h"
+
+#include <gtest/gtest.h>
+
+#include "core/heuristic_hooks.h"
+#include "engine/search/node_scoring.h"
+#include "engine/search/search_thread_data.h"
+#include "tests/core/mate_test_oracle.h"
+#include "tests/support/played_line.h"
+
+namespace tarnwick {
+namespace {
+
+using namespace testing_oracle;
+
+TEST(NodePredicates, EnPassantDiscoveredCheck) {
+    // d7-d5 beside the pawn e5; e5xd6 clears the fifth rank between the rook a5 and the king h5.
+    test::TPlayedLine line("8/3p4/8/R3P2k/8/8/8/4K3 b - - 0 1", 3);
+    TChessboard& b = line.Play("d7d5");
+    const TChessboard before = b;
+    EXPECT_TRUE(EnPassantGivesDiscoveredCheck(b, MakeMove(String2Square("e5"), String2Square("d6"))));
+    EXPECT_TRUE(SameBytes(before, b));
+    // With a second man on the rank nothing is uncovered.
+    test::TPlayedLine blocked("8/3p4/8/RN2P2k/8/8/8/4K3 b - - 0 1", 3);
+    TChessboard& c = blocked.Play("d7d5");
+    EXPECT_FALSE(EnPassantGivesDiscoveredCheck(c, MakeMove(String2Square("e5"), String2Square("d6"))));
+}
+
+TEST(NodePredicates, PinnedBlackPieceOnRank) {
+    // The knight d4 stands on the king's file d8, pinned by the rook d1; walking from a4 to the right.
+    const TChessboard pinned = FromFen("3k4/8/8/8/3n4/8/8/K2R4 w - -", 5);
+    EXPECT_EQ(FindPinnedBlackPieceOnRank(pinned, String2Square("a4")), String2Square("d4"));
+    // A White man first: 0.
+    const TChessboard white = FromFen("3k4/8/8/8/1N1n4/8/8/K2R4 w - -", 5);
+    EXPECT_EQ(FindPinnedBlackPieceOnRank(white, String2Square("a4")), 0);
+    // A pinned man on the king's own rank: 0.
+    const TChessboard own = FromFen("R2n1k2/8/8/8/8/8/8/K7 w - -", 5);
+    EXPECT_EQ(FindPinnedBlackPieceOnRank(own, String2Square("a8")), 0);
+}
+
+TEST(NodePredicates, RookLineThroughOneMan) {
+    const TChessboard one = FromFen("k7/8/8/8/R2p4/8/8/K7 w - -", 5);
+    EXPECT_TRUE(IsSquareOnWhiteRookLine(one, 5, 3));   // f4 behind one pawn
+    const TChessboard two = FromFen("k7/8/8/8/R2pp3/8/8/K7 w - -", 5);
+    EXPECT_FALSE(IsSquareOnWhiteRookLine(two, 5, 3));  // two men between
+    EXPECT_FALSE(IsSquareOnWhiteRookLine(one, 5, 4));  // neither rank nor file
+}
+
+TEST(NodePredicates, SmallOnes) {
+    const TChessboard b = FromFen("8/8/8/3k4/8/8/8/K7 w - -", 5);
+    EXPECT_EQ(FindDiagonalNeighbourNextToBlackKing(b, String2Square("c3")), String2Square("d4"));
+    EXPECT_EQ(FindDiagonalNeighbourNextToBlackKing(b, String2Square("h1")), 255);
+
+    // A knight that has just arisen by underpromotion: false below the root, true at the root.
+    test::TPlayedLine line("8/8/8/8/8/8/p7/2k2K2 b - - 0 1", 4);
+    TChessboard& after = line.Play("a2a1n");
+    EXPECT_TRUE(after.m_nBlackKnights == 1);
+    EXPECT_FALSE(HasBlackPieceNotJustPromoted(after));
+    TChessboard root = after;
+    root.m_nRootMoves = root.m_nMoves;
+    EXPECT_TRUE(HasBlackPieceNotJustPromoted(root));
+
+    TChessboard ffm = FromFen("k7/8/8/8/8/8/8/K7 w - -", 5);
+    AttachSearchData(ffm);
+    ffm.Heur = SH_FINDFORCEDMATE;
+    ThreadState(ffm).FFMPassLevel = 3;
+    EXPECT_FALSE(IsDeepFFMPass(ffm));
+    ThreadState(ffm).FFMPassLevel = 4;
+    EXPECT_TRUE(IsDeepFFMPass(ffm));
+    FreeSearchData(ffm);
+}
+
+TEST(NodePredicates, BlackTakesOnSquare) {
+    // Black to move; the White knight c7 next to the king b8 is unprotected: the king takes.
+    TChessboard b = FromFen("1k6/2N5/8/8/8/8/8/K7 b - -", 4);
+    EXPECT_TRUE(CanBlackTakeOnSquare(b, String2Square("c7")));
+    // Protected by the pawn b6: the king cannot, nothing else can.
+    TChessboard p = FromFen("1k6/2N5/1P6/8/8/8/8/K7 b - -", 4);
+    EXPECT_FALSE(CanBlackTakeOnSquare(p, String2Square("c7")));
+    // The White pawn has just double-stepped beside a Black pawn: en passant takes it.
+    test::TPlayedLine line("k7/8/8/8/3p4/8/4P3/K7 w - - 0 1", 3);
+    TChessboard& ep = line.Play("e2e4");
+    EXPECT_TRUE(CanBlackTakeOnSquare(ep, String2Square("e4")));
+}
+
+}  // namespace
+}  // namespace tarnwick
