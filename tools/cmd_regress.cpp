@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/problem_file.h"
+#include "registers/temporary/temporary_register.h"
 #include "tools/cli_commands.h"
 
 namespace tarnwick::cli {
@@ -56,6 +57,8 @@ int RunRegress(std::span<const std::string_view> aArgs) {
         TSolveRequest request;
         request.m_bAllSolutions = true;
         const TSolveOutcome outcome = SolveProblem(problem, request);
+        // The problem stays in the map: give its register's memory back now.
+        if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister()) pRegister->Clear(0, true);
         const std::string sExpected = KeyList(problem.m_vAnswer.m_moves);
         const std::string sFound = KeyList(outcome.m_vKeys);
         char szTime[32];

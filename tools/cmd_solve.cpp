@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/problem_file.h"
+#include "registers/temporary/temporary_register.h"
 #include "tools/cli_commands.h"
 
 namespace tarnwick::cli {
@@ -122,6 +123,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true) << '\n';
         request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
         bAllComplete = PrintOutcome(problem, SolveProblem(problem, request)) && bAllComplete;
+        // The problem stays in the map: give its register's memory back now.
+        if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister()) pRegister->Clear(0, true);
     }
     return bAllComplete ? kExitOk : kExitFailed;
 }

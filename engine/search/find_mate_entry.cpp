@@ -72,10 +72,13 @@ void ReportSolution(TChessProblem& problem, const TChessboard& node, const TMove
                           bWithDescription ? problem.m_sDescription.c_str() : nullptr);
 }
 
+// The bucket count by the depth of the problem, but never below 0x80000: a run of a five- or
+// six-mover stores millions of results, and a table of 0x4000 buckets makes every probe walk long
+// sorted buckets (the count changes no answer, only the speed).
 [[nodiscard]] std::uint32_t BucketCount(const TChessProblem& problem) {
     const TChessboard* pRootPosition = problem.GetPosition();
     const int nRootPlies = pRootPosition ? pRootPosition->m_nRootMoves : problem.m_nPlies;
-    return TChessProblem::BucketsForPlies(nRootPlies, RegisterSettings().m_nTempRegMemoryLimitMB.load());
+    return std::max<std::uint32_t>(0x80000, TChessProblem::BucketsForPlies(nRootPlies, RegisterSettings().m_nTempRegMemoryLimitMB.load()));
 }
 
 [[nodiscard]] bool KeepRegisterAllowsClear(const TChessProblem& problem) noexcept {
