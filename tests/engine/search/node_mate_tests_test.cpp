@@ -167,7 +167,12 @@ TEST(NodeMateTests, MateInTwoEdgeCases) {
 
 // ---- register rules -------------------------------------------------------------------------
 
-class NodeMateRegister : public testing::Test {
+// The engine is installed before the problem member is built: the problem's root gets search data.
+struct TNodeTestsEngineInstalled {
+    TNodeTestsEngineInstalled() { InstallSearchEngine(); }
+};
+
+class NodeMateRegister : public testing::Test, protected TNodeTestsEngineInstalled {
 protected:
     void SetUpFen(const char* szFen, int nMoves) {
         InstallSearchEngine();
