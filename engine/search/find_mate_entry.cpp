@@ -236,11 +236,11 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 result.m_ucResult = kEntryPrepared;
                 return result;
             }
-            // The forcing-move hand-over needs the few-answers marks of the preparation; without
-            // them no move is marked and the search stays in this thread.
+            // The forcing-move hand-over to the first-move threads needs the few-answers marks of
+            // the preparation and the problem's hand-over byte; without the preparation no move is
+            // marked (the count is 0) and the search stays in this thread.
             const std::uint8_t nFew = CountFewAnswerMoves(node, nCount, pMoves);
-            if (nPlies > 13 && nFew > 1 && bMayHandOver && !td.m_bNoForcingMoveSplit && !problem.m_bExtraLevel) {
-                problem.m_bExtraLevel = 1;
+            if (nPlies > 13 && nFew > 1 && bMayHandOver && !td.m_bNoForcingMoveSplit) {
                 result.m_ucResult = std::uint8_t(-std::min<int>(nFew, 127));
                 return result;
             }
