@@ -1,9 +1,40 @@
-// Line and mobility tests of single men at a node, shared by the short mate searches.
+// Static mobility tests on one node: squares Black's pawns deny to White pieces, trapped White
+// knights, Black men that can move or are blocked, the White king's flights, and the single-
+// blocker line test of the short mate searches. Nothing is changed for good: a man lifted for a
+// test is back before the function returns.
+//
+// Black's pin rule here: a Black man may leave its square in a direction when it shares no line
+// with its king; or it stands on the board's edge and the king is off the edge or on another
+// edge line (the line leaves the board at the man); or the step runs along the line; or it is not
+// pinned.
 #pragma once
 
 #include "core/chessboard.h"
+#include "core/types.h"
 
 namespace tarnwick {
+
+// A White piece cannot use the square: a White pawn there is blocked by a Black man in front with
+// nothing to take, or the square (not holding a Black piece) is guarded by a Black pawn.
+[[nodiscard]] bool IsSquareDeniedByBlackPawns(const TChessboard& b, int f, int r) noexcept;
+// Every knight jump from nSq on the board lands on a denied square.
+[[nodiscard]] bool IsWhiteKnightTrapped(const TChessboard& b, int nSq) noexcept;
+// The Black rook on (f, r) can step to a neighbour on its rank or file (empty or White) under the
+// pin rule.
+[[nodiscard]] bool CanBlackRookMove(const TChessboard& b, int f, int r) noexcept;
+// The Black knight on (f, r) has a jump onto a square without a Black man, and is not pinned.
+[[nodiscard]] bool CanBlackKnightMove(const TChessboard& b, int f, int r) noexcept;
+// Squares next to the White king without a White man that Black does not attack, the king lifted.
+[[nodiscard]] int CountWhiteKingFlightSquares(TChessboard& b) noexcept;
+// Every Black man but the king is blocked now: a pawn by a man in front (not the Black king) with
+// nothing to take, a piece by Black men (not the king) on every square it could step to.
+[[nodiscard]] bool AreBlackPiecesBlocked(const TChessboard& b) noexcept;
+// As AreBlackPiecesBlocked, but a pawn is followed down its file: a Black man (not the king) or
+// the White king further down stops it for good; a White man beside its path that it could take
+// on a run that is not stopped frees it.
+[[nodiscard]] bool AreBlackPiecesBlockedLongTerm(const TChessboard& b) noexcept;
+// The walk of a Black pawn that has just captured onto (f, r): true when it is stopped for good.
+[[nodiscard]] bool IsBlackPawnRunStopped(const TChessboard& b, int f, int r) noexcept;
 
 // The White slider on nSq has exactly one man between itself and the Black king: nSq shares a
 // rank or file (the man a White rook or queen) or a diagonal (a White bishop or queen) with the
