@@ -170,8 +170,8 @@ bool TFirstMoveJob::Run() {
     const std::uint32_t uStartHeur = node.Heur;
     if (pRegister && node.Heur != 0) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
 
+    // (The first-move count of the progress ratio was set by the driver before the start.)
     std::unique_lock lock(root.m_lock);
-    problem.m_nProgressFactor = std::uint8_t(std::min(nMoves, 255));
     if (node.m_ucSearchType == 2) root.m_bFinalPass = true;
 
     int j = 0;                 // relaxation steps applied to this worker's node
@@ -441,6 +441,8 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     }
     td.m_pDriverMoves = {root.m_vStates.data(), root.m_vThreadCounts.data(), root.m_vPassCounts.data()};
     root.m_nFirstMoveTotal = root.m_FirstMoves.m_moves.size();
+    if (!problem.m_bLaterPositionRun)
+        problem.m_nProgressFactor = std::uint8_t(std::min<std::size_t>(root.m_FirstMoves.m_moves.size(), 255));
     root.m_nSecondCounter = 0;
     problem.m_nFinishedThreads.store(0);
 
