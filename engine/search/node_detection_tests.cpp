@@ -139,4 +139,45 @@ bool IsSafeCaptureNearBlackKing(TChessboard& node) noexcept {
     return !CanBlackTakeOnSquare(node, last.m_to);
 }
 
+int CountBlackPawnsOnLowRanks(const TChessboard& node, int k) noexcept {
+    int n = 0;
+    for (int r = 1; r <= k && r < 8; ++r)
+        for (int f = 0; f < 8; ++f) n += node.m_board[SquareOf(f, r)] == BLACK_PAWN;
+    return n;
+}
+
+bool FindSeparatedBishopRegion(const std::uint8_t* pBoard, int f, int r, std::uint8_t* aPath, int nDepth,
+                               TSquareList& border, TSquareList64& region) noexcept {
+    const int s = SquareOf(f, r);
+    if (nDepth >= 64) return false;
+    aPath[nDepth] = std::uint8_t(s);
+    region.Add(std::uint8_t(s));
+    for (int df : {-1, 1})
+        for (int dr : {-1, 1}) {
+            const int nf = f + df, nr = r + dr;
+            if (!IsFileRankOnBoard(nf, nr)) continue;
+            const int n = SquareOf(nf, nr);
+            bool bOnPath = false;
+            for (int i = 0; i <= nDepth; ++i) bOnPath |= aPath[i] == n;
+            if (bOnPath) continue;
+            const std::uint8_t c = pBoard[n];
+            if (c == EMPTY) {
+                constexpr int aOrth[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+                for (const auto& o : aOrth)
+                    if (IsFileRankOnBoard(nf + o[0], nr + o[1]) && pBoard[SquareOf(nf + o[0], nr + o[1])] != EMPTY) return false;
+                if (!FindSeparatedBishopRegion(pBoard, nf, nr, aPath, nDepth + 1, border, region)) return false;
+            } else if (c == BLACK_PAWN && nr > 0 && pBoard[n - 8] == WHITE_PAWN) {
+                for (int side : {-1, 1}) {
+                    if (!IsFileRankOnBoard(nf + side, nr)) continue;
+                    if (IsWhiteMan(pBoard[SquareOf(nf + side, nr - 1)])) return false;
+                    if (IsBlackMan(pBoard[SquareOf(nf + side, nr)])) return false;
+                }
+                border.Add(std::uint8_t(n));
+            } else {
+                return false;
+            }
+        }
+    return true;
+}
+
 }  // namespace tarnwick

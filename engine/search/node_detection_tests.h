@@ -35,4 +35,14 @@ namespace tarnwick {
 // take the capturing man at once.
 [[nodiscard]] bool IsSafeCaptureNearBlackKing(TChessboard& node) noexcept;
 
+// ---- detection tests of the special heuristics (run once on the root) -------------------------
+// Black pawns on the rank indices 1 to k (the 2nd to the (k + 1)th rank), all files.
+[[nodiscard]] int CountBlackPawnsOnLowRanks(const TChessboard& node, int k) noexcept;
+// The region of the Black bishop on (f, r): grown over its diagonal neighbours that are empty
+// with all four orthogonal neighbours empty, closed only by Black pawns that stand on a White pawn
+// and can neither take nor be supported sideways. True when the region is closed; pBorder gets
+// the closing pawns, pRegion the region's squares, aPath the current chain (depth nDepth).
+[[nodiscard]] bool FindSeparatedBishopRegion(const std::uint8_t* pBoard, int f, int r, std::uint8_t* aPath, int nDepth,
+                                             TSquareList& border, TSquareList64& region) noexcept;
+
 }  // namespace tarnwick

@@ -86,3 +86,35 @@ TEST(NodePredicates, BlackTakesOnSquare) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+using namespace testing_oracle;
+
+TEST(DetectionTests, SeparatedBishopAndLowPawns) {
+    struct TCase {
+        const char* m_szName;
+        const char* m_szFen;
+        bool m_bSeparated;
+    };
+    const TCase aCases[] = {
+        {"bishop h8 behind the pawn g7 blocked by g6", "7b/6p1/6P1/8/8/8/8/K6k w - -", true},
+        {"the pawn g7 can still advance", "7b/6p1/8/8/8/8/8/K6k w - -", false},
+        {"a White man next to the bishop", "7b/6N1/8/8/8/8/8/K6k w - -", false},
+        {"the blocked pawn could take on f6", "7b/6p1/5NP1/8/8/8/8/K6k w - -", false},
+    };
+    for (const auto& c : aCases) {
+        const TChessboard b = FromFen(c.m_szFen, 5);
+        std::uint8_t aPath[64] = {};
+        TSquareList border;
+        TSquareList64 region;
+        EXPECT_EQ(FindSeparatedBishopRegion(b.m_board, 7, 7, aPath, 0, border, region), c.m_bSeparated) << c.m_szName;
+    }
+    const TChessboard pawns = FromFen("k7/8/8/8/8/p7/1p1p4/K7 w - -", 5);
+    EXPECT_EQ(CountBlackPawnsOnLowRanks(pawns, 1), 2);
+    EXPECT_EQ(CountBlackPawnsOnLowRanks(pawns, 2), 3);
+}
+
+}  // namespace
+}  // namespace tarnwick
