@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -208,6 +209,56 @@ TEST(FirstMoveThreads, PauseHoldsEveryThreadAndResumeGivesTheSameKeys) {
     solver.join();
     EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
     EXPECT_EQ(SortedKeys(o.m_vKeys), SortedKeys(sKeys));
+}
+
+TEST(FirstMoveThreads, TimeLimitStopsTheRun) {
+    TFixture f(kNoMateLongSearch, 12);
+    SolveTimeLimitSeconds.store(1);
+    const auto t0 = std::chrono::steady_clock::now();
+    const TSolveOutcome o = f.Solve(4);
+    SolveTimeLimitSeconds.store(-1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1600ms);
+    EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Stopped);
+    EXPECT_EQ(f.pProblem->m_bTimedOut.load(), 1);
+}
+
+TEST(FirstMoveThreads, InterruptSignalStopsTheRun) {
+    TFixture f(kNoMateLongSearch, 12);
+    TSolveOutcome o;
+    {
+        TStopOnInterrupt guard(*f.pProblem);
+        std::thread solver([&] { o = f.Solve(4); });
+        std::this_thread::sleep_for(200ms);
+        std::raise(SIGINT);
+        solver.join();
+    }
+    EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Stopped);
+    EXPECT_TRUE(f.pProblem->m_RunControl.IsStopRequestedForAll());
+}
+
+TEST(FirstMoveThreads, SwitchForAllThreadsIsHandedBackAndTheAnswerStays) {
+    const std::vector<TPeerRow> aRows = LoadPeerRows();
+    // mt0062, a mate in 4 of a tenth of a second in two threads: the switch lands mid-run.
+    const auto it = std::find_if(aRows.begin(), aRows.end(), [](const TPeerRow& r) { return r.m_sId == "mt0062"; });
+    if (it == aRows.end()) GTEST_SKIP() << "peer suite absent";
+    TFixture f(it->m_sFen, it->m_nMoves);
+    TSolveOutcome o;
+    std::atomic<bool> bDone{false};
+    std::thread solver([&] {
+        o = f.Solve(2);
+        bDone.store(true);
+    });
+    std::this_thread::sleep_for(20ms);
+    TSwitchRequest req;
+    req.m_nThread = kAllThreads;
+    req.m_nPly = 599;
+    req.m_nMode = 1;
+    const bool bSwitched = !bDone.load() && f.pProblem->RequestSwitch(req);
+    solver.join();
+    EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(SortedKeys(o.m_vKeys), SortedKeys(it->m_sKeys));
+    EXPECT_TRUE(bSwitched) << "the run ended before the switch";
+    EXPECT_NE(f.pProblem->m_RunControl.Load().m_eState, RunState::Switch) << "nobody handed the switch back";
 }
 
 // A failure inside a worker's search: the run fails with the error and never says "no mate".
