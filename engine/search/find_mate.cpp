@@ -590,9 +590,25 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
                 break;
             }
     }
-    // Captures first from four plies on: a reply that takes a White man refutes most often.
-    if (nPlies >= 4)
+    // From four plies on: the replies that check the White king first, then those that take a
+    // White man (they refute most often), then the others in generation order.
+    if (nPlies >= 4) {
         std::stable_partition(aList, aList + nCount, [&](const TMove& m) { return node.m_board[m.m_to] != EMPTY; });
+        std::uint8_t aChecks[kBlackListSize + 8];
+        for (int k = 0; k < nCount; ++k) {
+            TChessboard& probe = PrepareChild(node);
+            TMove m = aList[k];
+            aChecks[k] = MakeBlackMove(probe, m, 0) != 0 && probe.IsWhiteInCheck() ? 1 : 0;
+        }
+        int nOut = 0;
+        TMove aRest[kBlackListSize + 8];
+        int nRest = 0;
+        for (int k = 0; k < nCount; ++k) {
+            if (aChecks[k]) aList[nOut++] = aList[k];
+            else aRest[nRest++] = aList[k];
+        }
+        std::copy(aRest, aRest + nRest, aList + nOut);
+    }
     // 5. A Black pass while a bishop is kept off the board in one-colour mode.
     if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
         const int nK = node.BlackKingSquare();
