@@ -456,6 +456,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         aThreads.reserve(std::size_t(nThreads));
         platform::TThreadOptions options;
         options.m_nStackBytes = SearchThreadStackBytes(node.m_nRootMoves);
+        options.m_nNiceIncrement = NiceIncrementForPriority(problem.m_nPriority);
         for (int j = 0; j < nThreads; ++j) {
             aJobs.push_back(std::make_unique<TFirstMoveJob>(root, j, nThreads));
             TFirstMoveJob* pJob = aJobs.back().get();

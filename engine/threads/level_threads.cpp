@@ -305,6 +305,7 @@ TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node
         aKeys.reserve(std::size_t(n));
         platform::TThreadOptions options;
         options.m_nStackBytes = SearchThreadStackBytes(node.m_nRootMoves);
+        if (pProblem) options.m_nNiceIncrement = NiceIncrementForPriority(pProblem->m_nPriority);
         for (int i = 0; i < n; ++i) {
             TLevelThreadParams& rec = aRecords.emplace_back();
             rec.m_pRootCopy = new TChessboard(*td.m_pRootNode);

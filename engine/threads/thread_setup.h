@@ -33,4 +33,18 @@ inline constexpr std::int32_t kLevelIdBase = 1 << 20;
 }
 static_assert(SearchThreadStackBytes(599) >= std::size_t(599) * 48 * 1024);
 
+// The nice increment of a search thread for the problem's thread priority (the program's
+// values: 15 time critical, 2 highest, 1 above normal, 0 normal, -1 the default, -2 lowest,
+// -15 idle). Raising needs privileges; the platform applies it only as far as allowed.
+[[nodiscard]] constexpr int NiceIncrementForPriority(int nPriority) noexcept {
+    switch (nPriority) {
+    case 15: return -15;
+    case 2: return -10;
+    case 1: return -5;
+    case -2: return 10;
+    case -15: return 19;
+    default: return 0;
+    }
+}
+
 }  // namespace tarnwick
