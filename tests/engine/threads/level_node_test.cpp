@@ -102,6 +102,8 @@ TEST(LevelNode, WorkersAreReusedAfterTheirJob) {
         ASSERT_NE(level.RunChildJobs(child, 0, 1), 0u);
         (void)level.WaitChild(0);
     }
+    // The worker signals the end of its job before it goes back to the pool.
+    for (int i = 0; i < 1000 && LevelWorkerPool().IdleCount() == 0; ++i) std::this_thread::sleep_for(1ms);
     const std::size_t nIdle = LevelWorkerPool().IdleCount();
     const std::size_t nLive = LevelWorkerPool().LiveCount();
     EXPECT_GE(nIdle, 1u);
@@ -111,6 +113,7 @@ TEST(LevelNode, WorkersAreReusedAfterTheirJob) {
         (void)level.WaitChild(0);
     }
     EXPECT_EQ(LevelWorkerPool().LiveCount(), nLive) << "the second job took the idle worker";
+    for (int i = 0; i < 1000 && LevelWorkerPool().IdleCount() < nIdle; ++i) std::this_thread::sleep_for(1ms);
     EXPECT_EQ(LevelWorkerPool().IdleCount(), nIdle);
 }
 
