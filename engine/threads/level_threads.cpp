@@ -252,6 +252,12 @@ std::int32_t AcquireFreeSlotId(TUsedSlotIds& ids) noexcept { return ids.Acquire(
 // ---------------------------------------------------------------------------------------------
 // The spawner.
 
+namespace {
+std::atomic<int> g_nFailCreationAt{-1};
+}  // namespace
+
+void detail::FailLevelThreadCreationAt(int n) noexcept { g_nFailCreationAt.store(n); }
+
 TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node, std::uint8_t nMoveCount,
                                  const TMove* pMoves) {
     // 1.
@@ -333,6 +339,10 @@ TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node
             rec.m_pSharedList = &shared;
             aKeys.push_back(clone.m_pNodeStack.get());
             TLevelThreadParams* pRec = &rec;
+            if (g_nFailCreationAt.load() == i) {
+                g_nFailCreationAt.store(-1);
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            }
             if (request.m_eKind == TSplitKind::FindMateLevel)
                 aThreads.emplace_back([pRec] { FindMateMultithreadingLevelThreadProcFFM(*pRec); }, options);
             else

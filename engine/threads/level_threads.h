@@ -131,6 +131,8 @@ struct TSplitRequest {
     std::uint32_t m_nFindMateVariant = 0;
     bool m_bUseFreeSlotIds = false;
 };
+// Test seam: the thread creation of the split fails for thread index n (once); -1 never.
+void FailLevelThreadCreationAt(int n) noexcept;
 // The one body of every spawner instance.
 [[nodiscard]] TSearchResult SpawnSplit(const TSplitRequest& request, TChessboard& node, std::uint8_t nMoveCount,
                                        const TMove* pMoves);

@@ -182,6 +182,21 @@ TEST(SpawnLevelThreads, TupleWithoutInstanceIsSearchedByTheCaller) {
     EXPECT_EQ((SpawnLevelThreads<0, 0, 0, 1, 0, 9>(*f.pNode, 0, f.aNodeMoves.data())), RESULT_NO_MATE);
 }
 
+TEST(SpawnLevelThreads, ThreadCreationFailingForTheThirdThread) {
+    TSplitFixture f("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1", 8);
+    ClearFindMateLevelInstances();
+    RegisterFindMateLevelInstance({kTuple, &FakeTakeMoves});
+    for (auto& n : g_aTaken) n.store(0);
+    g_nMateIndex.store(-1);
+    const std::int64_t nBefore = RunningSearchThreads.load();
+    detail::FailLevelThreadCreationAt(2);
+    EXPECT_EQ((SpawnLevelThreads<0, 0, 0, 1, 0, 9>(*f.pNode, std::uint8_t(f.nCount), f.aNodeMoves.data())), kSplitNotMade);
+    detail::FailLevelThreadCreationAt(-1);
+    for (int i = 0; i < f.nCount; ++i) EXPECT_EQ(g_aTaken[std::size_t(i)].load(), 0) << "the threads made left without searching";
+    EXPECT_EQ(RunningSearchThreads.load(), nBefore);
+    ClearFindMateLevelInstances();
+}
+
 TEST(SpawnLevelThreads, AFailingThreadNeverAnswersNoMate) {
     TSplitFixture f("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1", 8);
     ClearFindMateLevelInstances();
