@@ -1,0 +1,40 @@
+// The preparation of White's first moves at the root of a mate search: each first move is tried
+// once to count Black's answers, and the moves are ordered so that those after which Black has
+// few answers come first (the answer-count order). The order never changes an answer: every move
+// that can be a key stays in the list; only moves that cannot mate (illegal ones, and moves that
+// stalemate Black) leave it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+#include "engine/search/move_list_utils.h"
+
+namespace tarnwick {
+
+// White to move at the root. Rewrites the list in place (filtered, ordered, score byte = ordering
+// key, bit 0x80 of the promotion byte on moves whose key is below 2) and returns the new count.
+// *pProvenKeys is the number of leading moves already proved to mate (always 0 until a scorer of
+// White's moves proves any). A lone Black king against king and bishops of one square colour
+// returns 0: White cannot mate.
+[[nodiscard]] int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProvenKeys);
+
+// Over the 24 squares within two files and two ranks of the Black king (its own square left out,
+// squares off the board skipped): the sum of the Black (White) men other than the king that
+// attack each square, in 8-bit arithmetic.
+[[nodiscard]] std::uint8_t CountBlackGuardsNearBlackKing(const TChessboard& node) noexcept;
+[[nodiscard]] std::uint8_t CountWhitePressureNearBlackKing(const TChessboard& node) noexcept;
+
+// For a White rook or queen moving by the move and a count of at least 2: the count falls by a
+// third of the reach the man gains (rises by a third of what it loses), never below 2.
+void AdjustAnswerCountForMobility(TChessboard& node, const TMove& move, int& nCount);
+
+// Keeps only the moves of the winning distance classes (-32768, 32767, and mates within the
+// node's plies) when there are any; otherwise the list stays as it is. Order kept.
+[[nodiscard]] int KeepTablebaseWinningMoves(const TChessboard& node, TMove* pMoves, int nCount, const TTablebaseMoves& tb);
+
+// King and bishops of one square colour against a lone king: no mate is possible.
+[[nodiscard]] bool IsHopelessBishopEnding(const TChessboard& node) noexcept;
+
+}  // namespace tarnwick
