@@ -1,5 +1,7 @@
 #include "engine/search/node_make_moves.h"
 
+#include <cstring>
+
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/checking_moves.h"
@@ -7,8 +9,11 @@
 #include "core/heuristic_hooks.h"
 #include "core/mate_tests.h"
 #include "core/predicates.h"
+#include "core/make_move.h"
+#include "core/movegen.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
 
 namespace tarnwick {
 
@@ -375,6 +380,123 @@ std::uint8_t MakeBlackMoveBasic(TChessboard& b, TMove& move, std::uint8_t /*ucFl
     --b.m_nMoves;
     b.m_cBlackKingCheck = CHECK_NONE;
     return BlackMaterialVerdict(b, ucCaptured != EMPTY);
+}
+
+namespace {
+
+constexpr std::uint32_t kHeurAvoidMateInTwo = 0x8000000;
+
+// Black's castling rights counted 2 for the a8 rook and 1 for the h8 rook, as the register guard
+// counts them (king and rook on their squares here and at the root, no move of the line on them).
+unsigned BlackCastlingRights(const TChessboard& b) noexcept {
+    if (b.m_board[60] != BLACK_KING) return 0;
+    const TChessboard* pRoot = b.RootNode();
+    if (pRoot->m_board[60] != BLACK_KING) return 0;
+    for (const TChessboard* p = &b; p->m_pParent; p = p->m_pParent)
+        if (p->m_lastMove.m_to == 60) return 0;
+    unsigned n = 0;
+    for (const auto& [nRook, nValue] : {std::pair{56, 2u}, std::pair{63, 1u}}) {
+        if (b.m_board[nRook] != BLACK_ROOK || pRoot->m_board[nRook] != BLACK_ROOK) continue;
+        bool bTouched = false;
+        for (const TChessboard* p = &b; p->m_pParent; p = p->m_pParent) bTouched |= p->m_lastMove.m_to == nRook;
+        if (!bTouched) n += nValue;
+    }
+    return n;
+}
+
+// The move that made b from its parent was a pawn move or took a man.
+bool IsIrreversible(const TChessboard& b) noexcept {
+    const TMove& m = b.m_lastMove;
+    if (m.IsPass()) return false;
+    return (b.m_pParent->m_board[m.m_from] & 0x3F) == FIG_PAWN || b.m_pParent->m_board[m.m_to] != EMPTY;
+}
+
+// The position after R repeats one 4, 6 ... plies earlier that lies within the stipulation.
+bool IsRepetitionWithinStipulation(const TChessboard& r) noexcept {
+    const int nMax = r.m_pProblem ? r.m_pProblem->m_nPlies : 599;
+    const unsigned nRights = BlackCastlingRights(r);
+    const TChessboard* p = &r;
+    for (int i = 0; i < 2; ++i) {
+        if (!p->m_pParent || IsIrreversible(*p)) return false;
+        p = p->m_pParent;
+    }
+    for (;;) {
+        for (int i = 0; i < 2; ++i) {
+            if (!p->m_pParent || IsIrreversible(*p)) return false;
+            p = p->m_pParent;
+        }
+        if (std::memcmp(p->m_board, r.m_board, 64) == 0 && BlackCastlingRights(*p) == nRights)
+            return p->m_nMoves != 0 && p->m_nMoves <= nMax;
+    }
+}
+
+// Black to move: a Black piece other than a pawn has a legal move after which White has no mate in
+// one (bTwo: no mate in two, mate in one at one ply left).
+bool HasBlackPieceMoveAvoidingMate(TChessboard& b, bool bTwo) noexcept {
+    TMove a[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateLegalBlackMoves(b, a);
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        const std::uint8_t c = b.m_board[a[i].m_from];
+        if (a[i].IsPass() || IsBlackPawn(c) || c == BLACK_KING) continue;
+        child = b;
+        child.m_pParent = &b;
+        TMove m = a[i];
+        if (MakeBlackMove(child, m, 0) != MAKE_DONE) continue;
+        const bool bMate = bTwo && child.m_nMoves > 1 ? IsMateInTwo(child) : IsWhiteMateInOne(child);
+        if (!bMate) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::uint8_t CollectRepetitionMoves(TChessboard& node, TMove* pOut) noexcept {
+    if (!node.WhiteToMove() || !node.m_pParent) return 0;
+    const TMove last = node.m_lastMove;
+    TMove aChecks[kCheckingMovesCapacity];
+    TMove aReplies[kMaxMovesPerNode];
+    const std::uint8_t nChecks = GenerateWhiteCheckingMoves(node, aChecks);
+    TChessboard child, reply;
+    for (std::uint8_t i = 0; i < nChecks; ++i) {
+        child = node;
+        child.m_pParent = &node;
+        TMove m = aChecks[i];
+        if (!MakeWhiteMove(child, m)) continue;
+        std::uint8_t nReplies;
+        if (child.IsBlackInCheck()) {
+            nReplies = GenerateBlackCheckEvasions(child, aReplies);
+        } else {
+            nReplies = 0;
+            for (int s = 0; s < 64; ++s)
+                if (IsBlackMan(child.m_board[s])) nReplies = std::uint8_t(nReplies + GenerateBlackManMoves(child, s, aReplies + nReplies));
+            if (child.OneColorPlayState() != 0) aReplies[nReplies++] = MakeMove(child.BlackKingSquare(), child.BlackKingSquare());
+        }
+        bool bFails = false;
+        for (std::uint8_t j = 0; j < nReplies && !bFails; ++j) {
+            reply = child;
+            reply.m_pParent = &child;
+            TMove r = aReplies[j];
+            const std::int8_t v = MakeBlackMove(reply, r, 0);
+            if (v == MAKE_REFUSED) continue;
+            if (v == MAKE_HOPELESS) {
+                bFails = true;
+                break;
+            }
+            if (r.m_from == last.m_to && r.m_to == last.m_from) {
+                if (IsRepetitionWithinStipulation(reply)) bFails = true;
+            } else if (r.m_to == last.m_from && !r.IsPass()) {
+                if (reply.m_nMoves <= 1) bFails = true;
+                // The piece-move test is Black's question, asked at the node where Black chose R.
+                else if (HasBlackPieceMoveAvoidingMate(child, (child.Heur & kHeurAvoidMateInTwo) != 0)) bFails = true;
+            }
+        }
+        if (!bFails) {
+            if (pOut) pOut[0] = aChecks[i];
+            return 1;
+        }
+    }
+    return 0;
 }
 
 }  // namespace tarnwick

@@ -32,4 +32,10 @@ inline constexpr std::uint16_t NODE_FLAG_REDUCED_MATERIAL = 0x0400;  // set by B
 // move before it does not mate). ucFlag is not used; callers pass 0.
 [[nodiscard]] std::uint8_t MakeBlackMoveBasic(TChessboard& child, TMove& move, std::uint8_t ucFlag) noexcept;
 
+// White to move, its last move Black's: a White checking move after which Black escapes neither by
+// moving the man of its last move back into a repetition (within the stipulation) nor, by a reply
+// onto the square that man came from, into a safe piece move. On 1 *pOut holds that move.
+// Children are copies on this thread's C++ stack; the node and the node stack are not changed.
+std::uint8_t CollectRepetitionMoves(TChessboard& node, TMove* pOut) noexcept;
+
 }  // namespace tarnwick

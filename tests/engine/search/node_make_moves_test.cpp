@@ -233,3 +233,30 @@ TEST(BasicMakeMoves, FourthCaptureLeavesTheCountAtThree) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+using namespace testing_oracle;
+
+TEST(RepetitionMoves, ChecksThatLeaveNoEscape) {
+    // No checking move at all: 0, the node unchanged.
+    test::TPlayedLine quiet("k7/8/8/8/8/8/8/K7 b - - 0 1", 4);
+    TChessboard& a = quiet.Play("a8b8");
+    const TChessboard before = a;
+    TMove out[1] = {};
+    EXPECT_EQ(CollectRepetitionMoves(a, out), 0);
+    EXPECT_TRUE(SameBytes(before, a));
+    // The king has just come to a8: Ra1+ leaves only the way back, which repeats nothing yet.
+    test::TPlayedLine line("1k6/8/1K6/8/8/8/8/7R b - - 0 1", 4);
+    TChessboard& b = line.Play("b8a8");
+    ASSERT_EQ(CollectRepetitionMoves(b, out), 1);
+    TChessboard c = b;
+    c.m_pParent = &b;
+    TMove m = out[0];
+    ASSERT_TRUE(MakeWhiteMove(c, m));
+    EXPECT_TRUE(c.IsBlackInCheck());
+}
+
+}  // namespace
+}  // namespace tarnwick
