@@ -55,8 +55,10 @@ std::uint8_t GenerateBlackReplyList(TChessboard& b, TMove* pOut) noexcept {
     return std::uint8_t(n);
 }
 
+// A White bishop, rook or queen.
 [[nodiscard]] bool IsSliderCode(std::uint8_t c) noexcept {
-    return IsWhiteMan(c) && (PieceKind(c) & (FIG_BISHOP | FIG_ROOK)) != 0 && PieceKind(c) != FIG_KNIGHT;
+    const std::uint8_t k = PieceKind(c);
+    return IsWhiteMan(c) && (k == FIG_BISHOP || k == FIG_ROOK || k == FIG_QUEEN);
 }
 
 // A capture made to nTo stands where it hits the Black king's lines: on an open line to it, or as
