@@ -13,6 +13,7 @@
 #include "core/movegen.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/moves_logger.h"
 #include "engine/search/progress.h"
 #include "engine/search/register_access.h"
 #include "engine/search/run_poll.h"
@@ -280,13 +281,24 @@ bool BoardIdentifiesPosition(const TChessboard& node) noexcept {
 
 bool LookForQuickerMate1(TChessboard& node) { return IsWhiteMateInOne(node); }
 
+namespace {
+
+// The node's own result line in the moves log (log instances only); returns the result.
+template <bool bLogMoves>
+TSearchResult LoggedResult(const TChessboard& node, TSearchResult r) {
+    if constexpr (bLogMoves) LogResult(node, r);
+    return r;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // FindMate: White to move.
 
 template <bool bLogMoves, int nReplyOrdering, bool bRecordMatingMove>
 TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
-    static_assert(!bLogMoves && nReplyOrdering == 0 && !bRecordMatingMove,
-                  "only the model instance of FindMate is built");
+    static_assert(nReplyOrdering == 0 && !bRecordMatingMove,
+                  "only the model instance of FindMate and its moves-log twin are built");
     TSearchThreadData& data = *node.m_pSearchData;
     TSearchStatePlain& td = data.m_State.m_Plain;
     TChessProblem* const pProblem = node.m_pProblem;
@@ -315,9 +327,11 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
             // a doubtful answer is no verdict in the pass without heuristics
         } else if (r == 2) {
             td.m_bQuickerMateLonger = 1;
-            return RESULT_MATE;
+            if constexpr (bLogMoves) td.m_nDoubtfulReason = -1;
+            return LoggedResult<bLogMoves>(node, RESULT_MATE);
         } else {
-            return r;
+            if constexpr (bLogMoves) td.m_nDoubtfulReason = r != 0 ? -1 : 0;
+            return LoggedResult<bLogMoves>(node, r);
         }
     }
 
@@ -345,6 +359,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         TChessboard& child = PrepareChild(node);
         TMove move = listed;
         if (!MakeWhiteMove(child, move)) return kMoveNext;
+        if constexpr (bLogMoves) LogMove(child);
         td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(nIndex);
         td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(nIndex);
 
@@ -365,12 +380,13 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
                 std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
                 rep = std::max<std::uint16_t>(rep, pA->m_nMoves);
                 ++nRepetitions;
+                if constexpr (bLogMoves) LogResult(child, RESULT_REPETITION);
                 return kMoveNext;
             }
         }
 
         // 17. Black node.
-        const TSearchResult r = FindMateBlackReplies(child);
+        const TSearchResult r = FindMateBlackReplies<bLogMoves, nReplyOrdering>(child);
         const std::int8_t sr = std::int8_t(r);
         if (sr == 0 || sr == -2) return kMoveNext;
         if (sr == -1) {
@@ -390,6 +406,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         }
 
         // 18. Mate found.
+        if constexpr (bLogMoves) LogResult(child, RESULT_MATE);
         if (node.m_pParent && node.m_lastMove.PromotionKind() != 0 && !node.m_lastMove.IsPass()) {
             td.m_bMateTookPromotedMan = move.m_to == node.m_lastMove.m_to ? 1 : 0;
             if (td.m_bMateTookPromotedMan) StoreMatesForOtherPromotions(node);
@@ -464,18 +481,18 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
             result = RESULT_DOUBTFUL;
         }
         if (ucHandOverMode <= 1) StoreNoMate(node, nDoubtful > 0 || node.Heur != 0);
-        return result;
+        return LoggedResult<bLogMoves>(node, result);
     }
 
     // 19. Final result in the pass without heuristics (or in safe mode).
     std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
     if (rep > nPlies) {
         rep = std::max(rep, td.m_ashRepetitionPly[std::size_t(nPlies - 1)]);
-        return RESULT_REPETITION;
+        return LoggedResult<bLogMoves>(node, RESULT_REPETITION);
     }
     if (rep == 0 && nDoubtful == 0 && node.Heur == 0) {
         if (ucHandOverMode <= 1) StoreNoMate(node, false);
-        return RESULT_NO_MATE;
+        return LoggedResult<bLogMoves>(node, RESULT_NO_MATE);
     }
     if (ucHandOverMode <= 1) {
         if (node.Heur != 0)
@@ -483,7 +500,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         else if (nDoubtful == 0)
             StoreNoMate(node, false);
     }
-    return nDoubtful > 0 || node.Heur != 0 ? RESULT_DOUBTFUL : RESULT_NO_MATE;
+    return LoggedResult<bLogMoves>(node, nDoubtful > 0 || node.Heur != 0 ? RESULT_DOUBTFUL : RESULT_NO_MATE);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -491,7 +508,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
 
 template <bool bLogMoves, int nReplyOrdering>
 TSearchResult FindMateBlackReplies(TChessboard& node) {
-    static_assert(!bLogMoves && nReplyOrdering == 0, "only the model instance of FindMateBlackReplies is built");
+    static_assert(nReplyOrdering == 0, "only the model instance of FindMateBlackReplies and its moves-log twin are built");
     TSearchThreadData& data = *node.m_pSearchData;
     TSearchStatePlain& td = data.m_State.m_Plain;
     TChessProblem* const pProblem = node.m_pProblem;
@@ -528,8 +545,13 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
                 if (sa <= -2 || (sa == -1 && node.m_ucSearchType >= 2)) {
                     // no verdict: go on
                 } else if (a == 1) {
+                    if constexpr (bLogMoves) LogText(child, "Mate found (pos.in temp.reg.)");
                     return kReplyMated;
                 } else {
+                    if constexpr (bLogMoves) {
+                        td.m_nDoubtfulReason = a == 0 ? 0 : -1;
+                        LogResult(child, a);
+                    }
                     return a;
                 }
             }
@@ -538,7 +560,10 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             if (LookForQuickerMate1(child)) return kReplyMated;
         }
         // 9. White's answer.
-        const TSearchResult r = FindMate(child, true);
+        const TSearchResult r = FindMate<bLogMoves, 0, false>(child, true);
+        if constexpr (bLogMoves) {
+            if (r == 0 || r >= 0xFE) LogResult(child, r);
+        }
         // 10. Reading r.
         if (r == 0) {
             td.m_aKillerReplies[std::size_t(nPlies)] = listed;
@@ -571,6 +596,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         if (ucMade != 0 && !IsAttackedByWhite(child, child.m_cBlackKingFile, child.m_cBlackKingRank)) {
             bKillerDone = true;
             bMadeAny = true;
+            if constexpr (bLogMoves) LogMove(child);
             if (ucMade == 255) return RESULT_NO_MATE;
             const int r = EvaluateReply(child, killer);
             if (r != kReplyMated) return std::uint8_t(r);
@@ -627,6 +653,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
         if (ucMade == 0) continue;
         bMadeAny = true;
+        if constexpr (bLogMoves) LogMove(child);
         td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(k);
         td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(k);
         if (ucMade == 255) return RESULT_NO_MATE;
@@ -680,5 +707,8 @@ TSearchResult FindMateBlackRepliesWithRetry(TChessboard& node) {
 template TSearchResult FindMate<false, 0, false>(TChessboard&, bool);
 template TSearchResult FindMateBlackReplies<false, 0>(TChessboard&);
 template TSearchResult FindMateBlackRepliesWithRetry<false, 0>(TChessboard&);
+template TSearchResult FindMate<true, 0, false>(TChessboard&, bool);
+template TSearchResult FindMateBlackReplies<true, 0>(TChessboard&);
+template TSearchResult FindMateBlackRepliesWithRetry<true, 0>(TChessboard&);
 
 }  // namespace tarnwick

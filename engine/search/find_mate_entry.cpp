@@ -13,6 +13,8 @@
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/moves_logger.h"
+#include "engine/search/prepare_first_moves.h"
 #include "engine/search/progress.h"
 #include "engine/search/register_access.h"
 #include "engine/search/run_poll.h"
@@ -134,6 +136,23 @@ void OrderFirstMovesChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
     return bAnyReply || child.IsBlackInCheck();
 }
 
+// With the option LogMoves on, the search of this entry runs the moves-log instances; the entry
+// closes the thread's log file on every way out.
+class TMovesLogCharge {
+public:
+    TMovesLogCharge(TSearchThreadData& data, bool bLog) noexcept : m_data(data), m_bLog(bLog) {}
+    ~TMovesLogCharge() {
+        if (m_bLog) CloseMovesLogger(m_data);
+    }
+    TMovesLogCharge(const TMovesLogCharge&) = delete;
+    TMovesLogCharge& operator=(const TMovesLogCharge&) = delete;
+    [[nodiscard]] bool On() const noexcept { return m_bLog; }
+
+private:
+    TSearchThreadData& m_data;
+    bool m_bLog;
+};
+
 // The heuristic state under which a key was found, kept for the heuristics dialog.
 void StoreHeuristicsSnapshot(TChessProblem& problem, const TChessboard& node) {
     THeuristicsSnapshot& snap = problem.m_Snapshot;
@@ -176,6 +195,10 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     TSearchStatePlain& td = data.m_State.m_Plain;
     TRootCounters counters;
     TFindMateEntryResult result;
+    const TMovesLogCharge movesLog(data, Options().m_bLogMoves);
+    auto SearchBlackNode = [&](TChessboard& child) -> TSearchResult {
+        return movesLog.On() ? FindMateBlackReplies<true, 0>(child) : FindMateBlackReplies<false, 0>(child);
+    };
 
     // 1. The thread's state starts afresh at the root of a search.
     const bool bLater = problem.m_bLaterPositionRun != 0;
@@ -223,9 +246,17 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     const bool bRoot = node.m_nMoves == node.m_nRootMoves;
     if (nPlies > 3) {
         if (bRoot) {
-            // 8. The preparation orders the first moves; the scorers and the relaxation plan
-            // join with their subsystems (no relaxation step is planned while none exists).
-            OrderFirstMovesChecksFirst(node, pMoves, nCount);
+            // 8. The preparation orders the first moves (from six plies on; shorter searches
+            // take the plain order). The relaxation plan joins with its subsystem (no relaxation
+            // step is planned while none exists).
+            if (nPlies >= 6 && !bLater) {
+                // Moves the preparation proved to mate stay at the front of the list: the passes
+                // search them first and report them like any key.
+                int nProvenKeys = 0;
+                nCount = PrepareFirstMoves(node, nCount, pMoves, &nProvenKeys);
+            } else {
+                OrderFirstMovesChecksFirst(node, pMoves, nCount);
+            }
             problem.m_nProgressTotal = (td.m_bSecondPass ? 1u : 0u) + (node.Heur != 0 ? 1u : 0u);
             if (node.Heur == 0 && !bMayHandOver) node.m_ucSearchType = 2;
             if ((node.Heur & problem.m_nRequiredHeuristics) != problem.m_nRequiredHeuristics) {
@@ -359,9 +390,10 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             td.m_FirstMove = pMoves[i];
             td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(i);
             td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(i);
+            if (movesLog.On()) LogMove(child);
 
             if (node.m_ucSearchType != 0 || nPlies <= 1) {
-                aResults[std::size_t(i)] = FindMateBlackReplies(child);
+                aResults[std::size_t(i)] = SearchBlackNode(child);
             } else {
                 aResults[std::size_t(i)] = QuickPassProvesMate(child) ? RESULT_MATE : kUndecided;
             }
@@ -411,7 +443,8 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             td.m_FirstMove = pMoves[i];
             td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(i);
             td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(i);
-            aResults[std::size_t(i)] = FindMateBlackReplies(child);
+            if (movesLog.On()) LogMove(child);
+            aResults[std::size_t(i)] = SearchBlackNode(child);
             if (td.m_bSearchInterrupted) {
                 bStopped = true;
                 break;

@@ -218,8 +218,8 @@ TEST(MateSearch, SwitchBetweenFirstMovesKeepsEveryKey) {
     EXPECT_EQ(SortedKeys(outcome.m_vKeys), "d1b3 d1h5");
 }
 
-// A line of 599 plies: the search walks to the bottom of its first line (two kings alone never
-// mate) without overflowing the node stack or the thread's stack; a stop deep down unwinds it.
+// A line of 599 plies: the search walks to the bottom of its first line (king and knight never
+// mate a lone king; two bare kings are cut off before any search) without overflowing the node stack or the thread's stack; a stop deep down unwinds it.
 int g_nDeepest = 0;
 void StopWhenDeep(TChessboard* pNode, void*) {
     g_nDeepest = std::max(g_nDeepest, int(pNode->m_nRootMoves) - int(pNode->m_nMoves));
@@ -231,7 +231,7 @@ TEST(MateSearch, DeepestLineFitsTheStacks) {
     TChessProblem problem;
     TRootHistory history;
     std::string sError;
-    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/8/3k4/8/8/4K3/8/8 w - - 0 1", 300, sError));
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/8/3k4/8/8/4K3/8/6N1 w - - 0 1", 300, sError));
     g_nDeepest = 0;
     ProgressLineCallback = &StopWhenDeep;
     const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
