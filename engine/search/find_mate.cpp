@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/attacks.h"
+#include "core/checking_moves.h"
 #include "core/evasions.h"
 #include "core/heuristic_hooks.h"
 #include "core/make_move.h"
@@ -281,6 +282,19 @@ bool BoardIdentifiesPosition(const TChessboard& node) noexcept {
 
 bool LookForQuickerMate1(TChessboard& node) { return IsWhiteMateInOne(node); }
 
+bool FindMateInOneMove(TChessboard& node) {
+    TMove aChecks[kMoveListCapacity + 8];
+    const int nCount = GenerateWhiteCheckingMoves(node, aChecks);
+    for (int i = 0; i < nCount; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove move = aChecks[i];
+        if (!MakeWhiteMove(child, move) || !child.IsBlackInCheck() || CanBlackDefendCheck(child)) continue;
+        ThreadState(node).m_RecordedMatingMove = move;
+        return true;
+    }
+    return false;
+}
+
 namespace {
 
 // The node's own result line in the moves log (log instances only); returns the result.
@@ -297,19 +311,25 @@ TSearchResult LoggedResult(const TChessboard& node, TSearchResult r) {
 
 template <bool bLogMoves, int nReplyOrdering, bool bRecordMatingMove>
 TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
-    static_assert(nReplyOrdering == 0 && !bRecordMatingMove,
-                  "only the model instance of FindMate and its moves-log twin are built");
+    static_assert(nReplyOrdering == 0 && !(bLogMoves && bRecordMatingMove),
+                  "built: the model instance of FindMate, its moves-log twin and its recording twin");
     TSearchThreadData& data = *node.m_pSearchData;
     TSearchStatePlain& td = data.m_State.m_Plain;
     TChessProblem* const pProblem = node.m_pProblem;
     const int nPlies = node.m_nMoves;
     td.m_ashRepetitionPly[std::size_t(nPlies)] = 0;
 
-    // 1. The hand-over mode is read once: it decides where the candidates come from.
-    const std::uint8_t ucHandOverMode = td.m_ucMoveHandOverMode;
+    // The recording search reports only a move it wrote itself: whatever an earlier search left
+    // in the channel is gone before any path can return a mate.
+    if constexpr (bRecordMatingMove) td.m_RecordedMatingMove = TMove{};
 
-    // 3. Temporary register.
-    if (bUseTempRegister && node.m_nRootMoves >= kRegisterRootPlies &&
+    // 1. The hand-over mode is read once: it decides where the candidates come from. A recording
+    // search makes its own list (a handed-over list belongs to a level node).
+    const std::uint8_t ucHandOverMode = bRecordMatingMove ? 0 : td.m_ucMoveHandOverMode;
+
+    // 3. Temporary register. The recording search does not take a mate from it: it must learn the
+    // mating move.
+    if (!bRecordMatingMove && bUseTempRegister && node.m_nRootMoves >= kRegisterRootPlies &&
         (nPlies >= 3 || (td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves)) && BoardIdentifiesPosition(node)) {
         std::uint8_t r;
         {
@@ -337,6 +357,9 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
 
     // 4. Small depths.
     if (nPlies <= 3 && pProblem) pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
+    if constexpr (bRecordMatingMove) {
+        if (nPlies == 1) return FindMateInOneMove(node) ? RESULT_MATE : RESULT_NO_MATE;
+    }
     if (nPlies == 1) return IsWhiteMateInOne(node) ? RESULT_MATE : RESULT_NO_MATE;
 
     // 6. Progress.
@@ -413,6 +436,8 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         }
         td.m_aMateKillers[std::size_t(nPlies)] = listed;
         StoreMate(node);
+        // The move as make-move left it: its fourth byte is 1 after an en-passant capture.
+        if constexpr (bRecordMatingMove) td.m_RecordedMatingMove = move;
         return kMoveMate;
     };
 
@@ -708,6 +733,7 @@ template TSearchResult FindMate<false, 0, false>(TChessboard&, bool);
 template TSearchResult FindMateBlackReplies<false, 0>(TChessboard&);
 template TSearchResult FindMateBlackRepliesWithRetry<false, 0>(TChessboard&);
 template TSearchResult FindMate<true, 0, false>(TChessboard&, bool);
+template TSearchResult FindMate<false, 0, true>(TChessboard&, bool);
 template TSearchResult FindMateBlackReplies<true, 0>(TChessboard&);
 template TSearchResult FindMateBlackRepliesWithRetry<true, 0>(TChessboard&);
 

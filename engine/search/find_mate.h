@@ -19,6 +19,10 @@ namespace tarnwick {
 
 // White to move, odd plies >= 1; the node lives in the thread's node stack (or is the root) and
 // has search data. bUseTempRegister 0 skips the register probe of this node (stores still run).
+// bLogMoves writes the moves log. bRecordMatingMove: the mating-move recording search, which
+// clears the thread's m_RecordedMatingMove on entry, never takes a mate from the register, and on
+// a result of 1 leaves there the first White move of the mate it proved (the key move); every
+// node below it is an ordinary one.
 template <bool bLogMoves = false, int nReplyOrdering = 0, bool bRecordMatingMove = false>
 [[nodiscard]] TSearchResult FindMate(TChessboard& node, bool bUseTempRegister);
 
@@ -42,5 +46,10 @@ template <bool bLogMoves = false, int nReplyOrdering = 0>
 
 // Mate-in-one probe of a White-to-move node (the quicker-mate probe of one ply).
 [[nodiscard]] bool LookForQuickerMate1(TChessboard& node);
+
+// White to move with search data: true when a move mates at once; that move (castling as the
+// king's move, fourth byte as make-move left it) is written to the thread's m_RecordedMatingMove.
+// Nothing is written on false.
+[[nodiscard]] bool FindMateInOneMove(TChessboard& node);
 
 }  // namespace tarnwick
