@@ -48,25 +48,6 @@ constexpr int kRegisterRootPlies = 9;
     return RemainingCastlingRights(a, false) == RemainingCastlingRights(c, false);
 }
 
-// Walks up from c in steps of two plies while the moves between stay reversible and returns the
-// first earlier node with the same board (same side to move), plies non-zero and at most the
-// bound; null when there is none. The first comparison is four plies up.
-[[nodiscard]] const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexcept {
-    const TChessboard* p = &c;
-    // The four moves leading from four plies up to c must all be reversible.
-    for (int i = 0; i < 4; ++i) {
-        if (!p->m_pParent || IsIrreversible(*p)) return nullptr;
-        p = p->m_pParent;
-    }
-    for (;;) {
-        if (p->m_nMoves != 0 && p->m_nMoves <= nBound && IsRepetitionCandidate(*p, c)) return p;
-        for (int i = 0; i < 2; ++i) {
-            if (!p->m_pParent || IsIrreversible(*p)) return nullptr;
-            p = p->m_pParent;
-        }
-    }
-}
-
 // The placeholder of the one-colour mode: while a Black bishop is kept off the board, register
 // probes and stores see one on the first empty square of its colour, so that keys agree.
 class TOneColorPlaceholder {
@@ -223,6 +204,25 @@ int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
 
 
 }  // namespace
+
+// Walks up from c in steps of two plies while the moves between stay reversible and returns the
+// first earlier node with the same board (same side to move), plies non-zero and at most the
+// bound; null when there is none. The first comparison is four plies up.
+const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexcept {
+    const TChessboard* p = &c;
+    // The four moves leading from four plies up to c must all be reversible.
+    for (int i = 0; i < 4; ++i) {
+        if (!p->m_pParent || IsIrreversible(*p)) return nullptr;
+        p = p->m_pParent;
+    }
+    for (;;) {
+        if (p->m_nMoves != 0 && p->m_nMoves <= nBound && IsRepetitionCandidate(*p, c)) return p;
+        for (int i = 0; i < 2; ++i) {
+            if (!p->m_pParent || IsIrreversible(*p)) return nullptr;
+            p = p->m_pParent;
+        }
+    }
+}
 
 unsigned RemainingCastlingRights(const TChessboard& node, bool bWhite) noexcept {
     const int nKingSq = bWhite ? 4 : 60;

@@ -44,6 +44,12 @@ template <bool bLogMoves = false, int nReplyOrdering = 0>
 // moves of the parent chain: bit 1 the queen-side right, bit 0 the king-side right of the side.
 [[nodiscard]] unsigned RemainingCastlingRights(const TChessboard& node, bool bWhite) noexcept;
 
+// The earlier position of the line that c repeats: walking up in steps of two plies while the
+// moves between stay reversible (the first comparison four plies up), the first node with the
+// same board and the same castling rights of Black, with non-zero plies at most nBound; null when
+// there is none.
+[[nodiscard]] const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexcept;
+
 // Mate-in-one probe of a White-to-move node (the quicker-mate probe of one ply).
 [[nodiscard]] bool LookForQuickerMate1(TChessboard& node);
 
