@@ -8,6 +8,7 @@
 
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
+#include "engine/threads/first_move_threads.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/problem_file.h"
@@ -56,7 +57,12 @@ int RunRegress(std::span<const std::string_view> aArgs) {
         }
         TSolveRequest request;
         request.m_bAllSolutions = true;
-        const TSolveOutcome outcome = SolveProblem(problem, request);
+        TSolveOutcome outcome;
+        {
+            // Ctrl-C stops the run of this problem, which is then reported as stopped.
+            TStopOnInterrupt guard(problem);
+            outcome = SolveProblem(problem, request);
+        }
         // The problem stays in the map: give its register's memory back now.
         if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister()) pRegister->Clear(0, true);
         const std::string sExpected = KeyList(problem.m_vAnswer.m_moves);

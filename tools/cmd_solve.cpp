@@ -2,15 +2,20 @@
 // keys in the program's notation and the two lines that scripts read:
 //   keys: <long algebraic, space-separated, or none>
 //   status: complete|stopped|failed <seconds>
+// With --defence the FEN has Black to move: the best defence is analysed (White mates in N after
+// Black's reply) and "refutations: ..." takes the place of "keys: ...". Ctrl-C stops a run, which
+// then reports "status: stopped".
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "core/fen.h"
+#include "engine/search/best_defence.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
+#include "engine/threads/first_move_threads.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/problem_file.h"
@@ -26,6 +31,7 @@ struct TSolveArgs {
     std::optional<long long> m_onProblem;
     std::optional<long long> m_onMate;
     bool m_bAll = false;
+    bool m_bDefence = false;
     long long m_nThreads = 1;
 };
 
@@ -35,6 +41,8 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
         const std::string_view s = aArgs[i];
         if (s == "--all") {
             a.m_bAll = true;
+        } else if (s == "--defence") {
+            a.m_bDefence = true;
         } else if (s == "--problem") {
             a.m_onProblem = ParseCount(TakeValue(aArgs, i), s);
         } else if (s == "--fen") {
@@ -56,6 +64,7 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
     if (!a.m_sFen.empty() && !a.m_onMate) throw TUsageError{"--fen needs --mate N"};
     if (!a.m_sFen.empty() && (*a.m_onMate < 1 || *a.m_onMate > 300)) throw TUsageError{"--mate must be 1 to 300"};
     if (!a.m_sFile.empty() && a.m_onMate) throw TUsageError{"--mate goes with --fen"};
+    if (a.m_bDefence && a.m_sFen.empty()) throw TUsageError{"--defence goes with --fen (Black to move)"};
     if (!a.m_sFen.empty() && a.m_onProblem) throw TUsageError{"--problem goes with FILE.cp"};
     return a;
 }
@@ -82,7 +91,33 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     InstallSearchEngine();
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
-    if (a.m_nThreads > 1) std::cerr << "note: the search runs in one thread (multithreading is not built yet)\n";
+
+    if (a.m_bDefence) {
+        // The best-defence analysis runs in one thread.
+        TChessProblem problem;
+        std::string sError;
+        if (!SetUpDefenceFromFen(problem, a.m_sFen, int(*a.m_onMate), sError)) {
+            std::cerr << "error: " << sError << '\n';
+            return kExitFailed;
+        }
+        std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n';
+        problem.m_fnSolutions = [](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
+            if (szText) std::cout << "  refutation: " << szText << '\n' << std::flush;
+        };
+        TBestDefenceOutcome outcome;
+        {
+            TStopOnInterrupt guard(problem);
+            outcome = SolveBestDefence(problem);
+        }
+        if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
+        std::cout << "refutations:";
+        if (outcome.m_vRefutations.empty()) std::cout << " none";
+        for (const TMove& m : outcome.m_vRefutations) std::cout << ' ' << MoveToLongAlgebraic(m);
+        char sz[64];
+        std::snprintf(sz, sizeof sz, "%.3f", outcome.m_fSeconds);
+        std::cout << "\nstatus: " << CompletionName(outcome.m_eCompletion) << ' ' << sz << '\n' << std::flush;
+        return outcome.m_eCompletion == TSearchCompletion::Complete ? kExitOk : kExitFailed;
+    }
 
     if (!a.m_sFen.empty()) {
         TChessProblem problem;
@@ -94,7 +129,12 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         }
         request.m_bAllSolutions = a.m_bAll;
         std::cout << "problem: #" << *a.m_onMate << "  FEN " << GetFENString(*problem.GetPosition(), false) << '\n';
-        return PrintOutcome(problem, SolveProblem(problem, request)) ? kExitOk : kExitFailed;
+        TSolveOutcome outcome;
+        {
+            TStopOnInterrupt guard(problem);
+            outcome = SolveProblemWithThreads(problem, request);
+        }
+        return PrintOutcome(problem, outcome) ? kExitOk : kExitFailed;
     }
 
     TProblemMap map;
@@ -122,7 +162,12 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         }
         std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true) << '\n';
         request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
-        bAllComplete = PrintOutcome(problem, SolveProblem(problem, request)) && bAllComplete;
+        TSolveOutcome outcome;
+        {
+            TStopOnInterrupt guard(problem);
+            outcome = SolveProblemWithThreads(problem, request);
+        }
+        bAllComplete = PrintOutcome(problem, outcome) && bAllComplete;
         // The problem stays in the map: give its register's memory back now.
         if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister()) pRegister->Clear(0, true);
     }
@@ -132,7 +177,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 const TCommandRegistration s_registration{TCommand{
     "solve",
     "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T]",
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T]\n"
+    "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",
     RunSolve}};
 
