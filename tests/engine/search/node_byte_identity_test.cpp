@@ -1,0 +1,95 @@
+// Every node test that lifts men, kings or check bytes for a moment leaves the node byte-identical:
+// each public test of the node-test files is called on every node of some perft trees (and on
+// every square where it takes one) and the node compared byte for byte afterwards.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/search/node_black_men.h"
+#include "engine/search/node_captures.h"
+#include "engine/search/node_checks.h"
+#include "engine/search/node_detection_tests.h"
+#include "engine/search/node_flights.h"
+#include "engine/search/node_make_moves.h"
+#include "engine/search/node_mobility.h"
+#include "engine/search/node_rook_win.h"
+#include "engine/search/node_safe_moves.h"
+#include "engine/search/node_scoring.h"
+#include "engine/search/node_threat.h"
+#include "engine/search/node_white_men.h"
+#include "tests/core/mate_test_oracle.h"
+
+namespace tarnwick {
+namespace {
+
+using namespace testing_oracle;
+
+TEST(NodeByteIdentity, EveryTestLeavesTheNodeAsItWas) {
+    std::vector<std::pair<std::string, int>> roots = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 2},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 3},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", 2},
+        {"k7/7r/8/8/8/1q6/5p2/KQ5R w - -", 2},
+    };
+    const std::vector<std::string> peers = PeerFens();
+    for (std::size_t i = 0; i < peers.size(); i += 10) roots.emplace_back(peers[i], 1);
+    int nNodes = 0;
+    for (const auto& [sFen, nDepth] : roots) {
+        TChessboard root = FromFen(sFen, 7);
+        WalkTree(root, nDepth, [&](TChessboard& b) {
+            ++nNodes;
+            const TChessboard before = b;
+            auto check = [&](const char* szWhat) {
+                ASSERT_TRUE(SameBytes(before, b)) << szWhat << " " << GetFENString(b, false);
+            };
+            if (b.WhiteToMove()) {
+                (void)CanWhiteMeetCheck(b);
+                check("CanWhiteMeetCheck");
+                (void)CountWhiteKingFlightSquares(b);
+                check("CountWhiteKingFlightSquares");
+                (void)MinMovesToCoverBlackKingFlights(b, 1, 254);
+                (void)MinMovesToCoverBlackKingFlightsEdgeWeighted(b, 1, 1);
+                (void)BlackKingHasMoreFlightsEdgeOnce(b, 2);
+                (void)HasBlackKingCentralFlight(b);
+                (void)WhiteMajorFencesBlackKing(b);
+                check("flights");
+                (void)CanWhiteWinRookInMoves(b, 2);
+                check("CanWhiteWinRookInMoves");
+                (void)CollectRepetitionMoves(b, nullptr);
+                check("CollectRepetitionMoves");
+                for (int s = 0; s < 64; ++s) {
+                    if (!IsWhiteMan(b.m_board[s])) continue;
+                    (void)WhitePieceHasSafeMove(b, s);
+                    check("WhitePieceHasSafeMove");
+                    (void)CanWhiteManMove(b, s);
+                    check("CanWhiteManMove");
+                    (void)GenerateWhiteCheckingMovesOfPiece(b, s);
+                    check("GenerateWhiteCheckingMovesOfPiece");
+                }
+            } else {
+                (void)BestBlackCaptureValue(b);
+                check("BestBlackCaptureValue");
+                (void)BestBlackPromotionCaptureValue(b);
+                (void)GetBlackPromotionThreat(b);
+                check("promotion values");
+                (void)BlackHasLegalMove(b);
+                check("BlackHasLegalMove");
+                (void)IsWinningQueenPosition(b);
+                (void)IsKeySquareMoveDecisive(b);
+                check("queen positions");
+                for (int s = 0; s < 64; ++s) {
+                    if (!IsWhiteMan(b.m_board[s])) continue;
+                    (void)CanBlackTakeOnSquare(b, s);
+                    check("CanBlackTakeOnSquare");
+                }
+            }
+        });
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_GT(nNodes, 1000);
+}
+
+}  // namespace
+}  // namespace tarnwick
