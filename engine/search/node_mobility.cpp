@@ -3,6 +3,7 @@
 #include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/pins.h"
+#include "engine/search/node_safe_moves.h"
 
 namespace tarnwick {
 
@@ -93,6 +94,44 @@ bool IsWhiteKnightTrapped(const TChessboard& b, int nSq) noexcept {
     const int f = FileOf(nSq), r = RankOf(nSq);
     for (const auto& j : kJumps)
         if (IsFileRankOnBoard(f + j[0], r + j[1]) && !IsSquareDeniedByBlackPawns(b, f + j[0], r + j[1])) return false;
+    return true;
+}
+
+bool IsWhiteQueenTrapped(TChessboard& b, int nSq) noexcept {
+    const int qf = FileOf(nSq), qr = RankOf(nSq);
+    auto inner = [](int x) { return x >= 1 && x <= 6; };
+    for (const auto& d : kAround) {
+        const int df = d[0], dr = d[1];
+        const int yf = qf + df, yr = qr + dr;
+        if (!IsFileRankOnBoard(yf, yr)) continue;
+        const int y = SquareOf(yf, yr);
+        bool bOpen = false;
+        if (IsSquareDeniedByBlackPawns(b, yf, yr)) {
+            if (b.m_board[y] != EMPTY) continue;
+            for (int sf = yf + df, sr = yr + dr; IsFileRankOnBoard(sf, sr); sf += df, sr += dr) {
+                const int s = SquareOf(sf, sr);
+                const std::uint8_t c = b.m_board[s];
+                if (!IsSquareDeniedByBlackPawns(b, sf, sr)) {
+                    if (!IsWhiteMan(c)) {
+                        bOpen = true;
+                        break;
+                    }
+                    const bool bMobile = c == WHITE_KING ? CountWhiteKingFlightSquares(b) > 0 : WhitePieceHasSafeMove(b, s);
+                    if (bMobile) {
+                        bOpen = true;
+                        break;
+                    }
+                }
+                if (c != EMPTY) break;
+            }
+        } else if (inner(yf) && inner(yr)) {
+            bOpen = true;
+        } else if (!(yf == 0 || yf == 7) || !(yr == 0 || yr == 7)) {
+            const int zf = yf + (inner(yf) ? df : -df), zr = yr + (inner(yr) ? dr : -dr);
+            bOpen = IsFileRankOnBoard(zf, zr) && !IsSquareDeniedByBlackPawns(b, zf, zr);
+        }
+        if (bOpen) return false;
+    }
     return true;
 }
 

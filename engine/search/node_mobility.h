@@ -19,6 +19,12 @@ namespace tarnwick {
 [[nodiscard]] bool IsSquareDeniedByBlackPawns(const TChessboard& b, int f, int r) noexcept;
 // Every knight jump from nSq on the board lands on a denied square.
 [[nodiscard]] bool IsWhiteKnightTrapped(const TChessboard& b, int nSq) noexcept;
+// The White queen on nSq cannot get out: in every direction the neighbour is off the board, a
+// denied square (an empty one starts a slide that finds no usable square), a corner, or an edge
+// square from which the next square inwards is denied. A square in a slide is usable when it is not
+// denied and holds no White man or a White man with a safe move (WhitePieceHasSafeMove; the king:
+// a free square).
+[[nodiscard]] bool IsWhiteQueenTrapped(TChessboard& b, int nSq) noexcept;
 // The Black rook on (f, r) can step to a neighbour on its rank or file (empty or White) under the
 // pin rule.
 [[nodiscard]] bool CanBlackRookMove(const TChessboard& b, int f, int r) noexcept;

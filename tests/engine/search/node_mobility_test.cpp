@@ -72,3 +72,26 @@ TEST(Mobility, DeniedSquaresAndTrappedKnight) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+using namespace testing_oracle;
+
+TEST(Mobility, TrappedQueen) {
+    // Qa1 behind the blocked pawn a2, the knight b1 on a square the pawn c2 guards, and b2 guarded
+    // by the pawn c3, which the pawn d4 guards in turn.
+    TChessboard trapped = FromFen("7k/8/8/8/3p4/p1p5/P1p5/QN5K w - -", 5);
+    const TChessboard before = trapped;
+    EXPECT_TRUE(IsWhiteQueenTrapped(trapped, 0));
+    EXPECT_TRUE(SameBytes(before, trapped));
+    // Without the pawn d4 the slide over b2 reaches c3 and gets out.
+    TChessboard free = FromFen("7k/8/8/8/8/p1p5/P1p5/QN5K w - -", 5);
+    EXPECT_FALSE(IsWhiteQueenTrapped(free, 0));
+    // A free inner neighbour: not trapped.
+    TChessboard open = FromFen("7k/8/8/8/8/8/8/Q6K w - -", 5);
+    EXPECT_FALSE(IsWhiteQueenTrapped(open, 0));
+}
+
+}  // namespace
+}  // namespace tarnwick
