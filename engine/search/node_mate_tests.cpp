@@ -75,6 +75,25 @@ void RecordMatingMove(TChessboard& node, const TMove& move, TMove* pOut) noexcep
 
 // ---- mate in two ----------------------------------------------------------------------------------
 
+// Black to move after White's first move: every made reply is mated at once (and one was made),
+// or Black is checkmated. A hopeless reply (255) fails; stalemate fails.
+bool EveryReplyMatedAtOnce(TChessboard& child) {
+    TMove aBlack[kListSize];
+    const std::uint8_t nBlack = GenerateBlackReplyList(child, aBlack);
+    bool bMade = false;
+    TChessboard grandchild;
+    for (std::uint8_t j = 0; j < nBlack; ++j) {
+        CopyChild(grandchild, child);
+        TMove r = aBlack[j];
+        const std::int8_t v = MakeBlackMove(grandchild, r, 0);
+        if (v == MAKE_REFUSED) continue;
+        if (v == MAKE_HOPELESS) return false;
+        bMade = true;
+        if (!IsWhiteMateInOne(grandchild)) return false;
+    }
+    return bMade || child.IsBlackInCheck();
+}
+
 // White to move, at least three plies: the first White move (in list order) after which every
 // Black reply allows mate in one.
 bool MateInTwoSearch(TChessboard& node, bool bChecksOnly, TMove* pMating) {
@@ -85,8 +104,7 @@ bool MateInTwoSearch(TChessboard& node, bool bChecksOnly, TMove* pMating) {
         CopyChild(child, node);
         TMove m = aWhite[i];
         if (!MakeWhiteMove(child, m)) continue;
-        // Mated at once counts; stalemate and a hopeless (255) reply do not.
-        if (AllBlackRepliesAllowMateInOne(child)) {
+        if (EveryReplyMatedAtOnce(child)) {
             if (pMating) *pMating = m;
             return true;
         }
