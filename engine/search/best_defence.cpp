@@ -115,12 +115,12 @@ TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
         bMadeAny = true;
         td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(k);
         td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(k);
-        const std::uint64_t nCounterStart = pProblem ? pProblem->m_nNodeCounter.load() : 0;
+        const std::uint64_t nCounterStart = pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
         const std::uint64_t nTickStart = platform::GetTickCount64();
         auto Record = [&](std::uint8_t ucFlags) {
             TMoveStat stat;
             stat.m_move = aList[k];
-            stat.m_nCounterGrowth = (pProblem ? pProblem->m_nNodeCounter.load() : 0) - nCounterStart;
+            stat.m_nCounterGrowth = (pProblem ? pProblem->m_nAnalysisCounter.load() : 0) - nCounterStart;
             stat.m_nMilliseconds = std::uint32_t(platform::GetTickCount64() - nTickStart);
             stat.m_ucFlags = ucFlags;
             vStats.push_back(stat);
@@ -132,8 +132,10 @@ TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
         }
 
         // The register, then the mate-in-one probe, answer for the child when they can.
+        // A register mate counts only with its analysed-position record (best-defence mode).
         if (nPlies > 2 && child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child) &&
-            RegisterFindResult(child, child.m_nMoves) == RESULT_MATE) {
+            RegisterFindResult(child, child.m_nMoves) == RESULT_MATE &&
+            (!pProblem || !pProblem->m_bDefenceRun || LookUpAnalysedPositionAndCount(*pProblem, child))) {
             Record(1);
             continue;
         }
@@ -142,14 +144,15 @@ TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
             continue;
         }
 
-        TSearchResult r = FindMate(child, false);
+        // Every White node below the root searches in the light ordering.
+        TSearchResult r = FindMate<false, 2, false>(child, false);
         if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
         if (r >= 0x80) {
             // Doubtful or bound to a repetition of the line above: no verdict yet. Search the
             // reply again as plain chess, where a repeated position is searched like any other.
             const std::uint8_t bBooking = td.m_bNoRepetitionBooking;
             td.m_bNoRepetitionBooking = 1;
-            const TSearchResult rExact = node.Heur == 0 ? FindMate(child, false) : r;
+            const TSearchResult rExact = node.Heur == 0 ? FindMate<false, 2, false>(child, false) : r;
             td.m_bNoRepetitionBooking = bBooking;
             if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
             if (rExact < 0x80) {
@@ -247,6 +250,7 @@ TBestDefenceOutcome SolveBestDefence(TChessProblem& problem) {
     }
     problem.m_nNodeCounter.store(0);
     problem.m_nAnalysisCounter.store(0);
+    problem.ClearAnalysedPositions();
     problem.m_bSolving.store(1);
     problem.m_RunControl.Reset();
     problem.m_vFirstMoves.clear();

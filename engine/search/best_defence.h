@@ -21,7 +21,7 @@ class TChessProblem;
 // The work one searched reply of the root cost.
 struct TMoveStat {
     TMove m_move{};
-    std::uint64_t m_nCounterGrowth = 0;  // growth of the problem's node counter
+    std::uint64_t m_nCounterGrowth = 0;  // growth of the problem's analysis counter
     std::uint32_t m_nMilliseconds = 0;
     std::uint8_t m_ucFlags = 0;          // 1: proved mated by the register or a quicker-mate probe
 };
@@ -31,9 +31,10 @@ static_assert(sizeof(TMoveStat) == 24);
 // a refuted reply is marked in the problem's first-move list and reported through its solutions
 // callback (move, text, problem id, description). Returns 1 when every reply is mated (1 also
 // when Black is checkmated), 0 when some reply refutes (or Black is stalemated), 0xFF or 0xFD
-// only when an answer stays doubtful or bound to a repetition. The White nodes below the root are
-// the ordinary ones; an answer that a repetition of the line above bound is searched again
-// without repetition booking, so that a reported refutation is exact.
+// only when an answer stays doubtful or bound to a repetition. The White nodes below the root
+// search in the light ordering (they count the analysis work and record it per board); an answer
+// that a repetition of the line above bound is searched again without repetition booking, so
+// that a reported refutation is exact.
 template <>
 [[nodiscard]] TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node);
 

@@ -140,21 +140,24 @@ private:
            !IsStoreBlockedByRunControl(node) && BoardIdentifiesPosition(node);
 }
 
-void StoreMate(TChessboard& node) {
-    if (!StoresAllowed(node)) return;
+// Both return whether the store was attempted (the register may still decline it for room).
+bool StoreMate(TChessboard& node) {
+    if (!StoresAllowed(node)) return false;
     const TSearchStatePlain& td = ThreadState(node);
     const int nPlies = node.m_nMoves + (td.m_bQuickerMateLonger ? 2 * td.m_nQuickerMateExtraMoves : 0);
     TOneColorPlaceholder placeholder(node);
     RegisterStoreResult(node, std::uint16_t(nPlies), true);
+    return true;
 }
 
-void StoreNoMate(TChessboard& node, bool bDoubtful) {
-    if (!StoresAllowed(node)) return;
+bool StoreNoMate(TChessboard& node, bool bDoubtful) {
+    if (!StoresAllowed(node)) return false;
     TOneColorPlaceholder placeholder(node);
     if (bDoubtful)
         RegisterStoreDoubtful(node, node.m_nMoves);
     else
         RegisterStoreResult(node, node.m_nMoves, false);
+    return true;
 }
 
 // The other three kinds a promoted Black man could have become (bishop, rook, queen, knight).
@@ -176,7 +179,7 @@ void StoreMatesForOtherPromotions(TChessboard& node) {
     const std::uint8_t ucPromoted = node.m_board[last.m_to];
     for (int i = 0; i < nKinds; ++i) {
         node.m_board[last.m_to] = std::uint8_t(FIG_BLACK | aKinds[i]);
-        StoreMate(node);
+        (void)StoreMate(node);
     }
     node.m_board[last.m_to] = ucPromoted;
 }
@@ -222,6 +225,20 @@ const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexce
             p = p->m_pParent;
         }
     }
+}
+
+// Best-defence mode: a register answer for a White node counts only when the analysis recorded
+// the board under the node's heuristic key; its recorded work is added to both counters.
+bool LookUpAnalysedPositionAndCount(TChessProblem& problem, const TChessboard& node) {
+    const auto itKey = problem.m_mapAnalysedPositions.find((std::uint64_t(node.HeurParams) << 32) | node.Heur);
+    if (itKey == problem.m_mapAnalysedPositions.end()) return false;
+    std::array<std::uint8_t, 64> aBoard;
+    std::memcpy(aBoard.data(), node.m_board, 64);
+    const auto it = itKey->second.find(aBoard);
+    if (it == itKey->second.end()) return false;
+    problem.m_nNodeCounter.fetch_add(it->second, std::memory_order_relaxed);
+    problem.m_nAnalysisCounter.fetch_add(it->second, std::memory_order_relaxed);
+    return true;
 }
 
 unsigned RemainingCastlingRights(const TChessboard& node, bool bWhite) noexcept {
@@ -297,6 +314,10 @@ bool FindMateInOneMove(TChessboard& node) {
 
 namespace {
 
+[[nodiscard]] bool IsBestDefenceMode(const TChessProblem* pProblem) noexcept {
+    return pProblem && pProblem->m_bDefenceRun != 0;
+}
+
 // The node's own result line in the moves log (log instances only); returns the result.
 template <bool bLogMoves>
 TSearchResult LoggedResult(const TChessboard& node, TSearchResult r) {
@@ -311,13 +332,23 @@ TSearchResult LoggedResult(const TChessboard& node, TSearchResult r) {
 
 template <bool bLogMoves, int nReplyOrdering, bool bRecordMatingMove>
 TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
-    static_assert(nReplyOrdering == 0 && !(bLogMoves && bRecordMatingMove),
-                  "built: the model instance of FindMate, its moves-log twin and its recording twin");
+    static_assert((nReplyOrdering == 0 || nReplyOrdering == 2) && !(bLogMoves && bRecordMatingMove),
+                  "built: the model instance of FindMate, its moves-log and recording twins, the light ordering");
+    // The light ordering (below the best-defence root) counts the work of the analysis: the
+    // counter's growth is recorded for each stored board, and the work spent on the candidates
+    // before a mating one is taken off again.
+    constexpr bool bLight = nReplyOrdering == 2;
     TSearchThreadData& data = *node.m_pSearchData;
     TSearchStatePlain& td = data.m_State.m_Plain;
     TChessProblem* const pProblem = node.m_pProblem;
     const int nPlies = node.m_nMoves;
     td.m_ashRepetitionPly[std::size_t(nPlies)] = 0;
+    [[maybe_unused]] const std::uint64_t nCounterAtEntry = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
+    auto RecordAnalysed = [&](bool bAttempted, std::uint32_t uHeur, std::uint32_t uParams) {
+        if constexpr (bLight) {
+            if (bAttempted && pProblem) pProblem->StoreAnalysedPosition(node.m_board, uHeur, uParams, nCounterAtEntry);
+        }
+    };
 
     // The recording search reports only a move it wrote itself: whatever an earlier search left
     // in the channel is gone before any path can return a mate.
@@ -345,6 +376,9 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
             // unknown: search
         } else if (sr == -1 && node.m_ucSearchType >= 2) {
             // a doubtful answer is no verdict in the pass without heuristics
+        } else if (bLight && IsBestDefenceMode(pProblem) && !td.m_nQuickerMateNesting &&
+                   !LookUpAnalysedPositionAndCount(*pProblem, node)) {
+            // best-defence mode: an answer without its analysed-position record is searched again
         } else if (r == 2) {
             td.m_bQuickerMateLonger = 1;
             if constexpr (bLogMoves) td.m_nDoubtfulReason = -1;
@@ -354,9 +388,13 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
             return LoggedResult<bLogMoves>(node, r);
         }
     }
+    [[maybe_unused]] const std::uint64_t nCounterAtNodeEntry = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
 
     // 4. Small depths.
-    if (nPlies <= 3 && pProblem) pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
+    if (nPlies <= 3 && pProblem) {
+        pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
+        if constexpr (bLight) pProblem->m_nAnalysisCounter.fetch_add(1, std::memory_order_relaxed);
+    }
     if constexpr (bRecordMatingMove) {
         if (nPlies == 1) return FindMateInOneMove(node) ? RESULT_MATE : RESULT_NO_MATE;
     }
@@ -378,6 +416,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     enum { kMoveNext, kMoveMate, kMoveReturn };
     TSearchResult rReturn = RESULT_NO_MATE;
     auto SearchMove = [&](const TMove& listed, int nIndex) -> int {
+        [[maybe_unused]] const std::uint64_t nCounterAtMoveStart = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
         // 14. Make the move.
         TChessboard& child = PrepareChild(node);
         TMove move = listed;
@@ -428,14 +467,17 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
             return kMoveNext;
         }
 
-        // 18. Mate found.
+        // 18. Mate found. The work of the candidates tried before this one is not part of the proof.
+        if constexpr (bLight) {
+            if (pProblem) pProblem->m_nAnalysisCounter.fetch_sub(nCounterAtMoveStart - nCounterAtNodeEntry);
+        }
         if constexpr (bLogMoves) LogResult(child, RESULT_MATE);
         if (node.m_pParent && node.m_lastMove.PromotionKind() != 0 && !node.m_lastMove.IsPass()) {
             td.m_bMateTookPromotedMan = move.m_to == node.m_lastMove.m_to ? 1 : 0;
             if (td.m_bMateTookPromotedMan) StoreMatesForOtherPromotions(node);
         }
         td.m_aMateKillers[std::size_t(nPlies)] = listed;
-        StoreMate(node);
+        RecordAnalysed(StoreMate(node), 0, 0);
         // The move as make-move left it: its fourth byte is 1 after an en-passant capture.
         if constexpr (bRecordMatingMove) td.m_RecordedMatingMove = move;
         return kMoveMate;
@@ -505,7 +547,14 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         } else if (nDoubtful > 0) {
             result = RESULT_DOUBTFUL;
         }
-        if (ucHandOverMode <= 1) StoreNoMate(node, nDoubtful > 0 || node.Heur != 0);
+        if (ucHandOverMode <= 1) {
+            const bool bDoubtfulStore = nDoubtful > 0 || node.Heur != 0;
+            const bool bAttempted = StoreNoMate(node, bDoubtfulStore);
+            if (bDoubtfulStore)
+                RecordAnalysed(bAttempted, node.Heur, node.HeurParams);
+            else
+                RecordAnalysed(bAttempted, 0, 0);
+        }
         return LoggedResult<bLogMoves>(node, result);
     }
 
@@ -516,14 +565,14 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         return LoggedResult<bLogMoves>(node, RESULT_REPETITION);
     }
     if (rep == 0 && nDoubtful == 0 && node.Heur == 0) {
-        if (ucHandOverMode <= 1) StoreNoMate(node, false);
+        if (ucHandOverMode <= 1) RecordAnalysed(StoreNoMate(node, false), 0, 0);
         return LoggedResult<bLogMoves>(node, RESULT_NO_MATE);
     }
     if (ucHandOverMode <= 1) {
         if (node.Heur != 0)
-            StoreNoMate(node, true);
+            RecordAnalysed(StoreNoMate(node, true), node.Heur, node.HeurParams);
         else if (nDoubtful == 0)
-            StoreNoMate(node, false);
+            RecordAnalysed(StoreNoMate(node, false), 0, 0);
     }
     return LoggedResult<bLogMoves>(node, nDoubtful > 0 || node.Heur != 0 ? RESULT_DOUBTFUL : RESULT_NO_MATE);
 }
@@ -533,7 +582,9 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
 
 template <bool bLogMoves, int nReplyOrdering>
 TSearchResult FindMateBlackReplies(TChessboard& node) {
-    static_assert(nReplyOrdering == 0, "only the model instance of FindMateBlackReplies and its moves-log twin are built");
+    static_assert(nReplyOrdering == 0 || nReplyOrdering == 2,
+                  "built: the model instance of FindMateBlackReplies, its moves-log twin and the light ordering");
+    constexpr bool bLight = nReplyOrdering == 2;
     TSearchThreadData& data = *node.m_pSearchData;
     TSearchStatePlain& td = data.m_State.m_Plain;
     TChessProblem* const pProblem = node.m_pProblem;
@@ -569,6 +620,9 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
                 const std::int8_t sa = std::int8_t(a);
                 if (sa <= -2 || (sa == -1 && node.m_ucSearchType >= 2)) {
                     // no verdict: go on
+                } else if (a == 1 && bLight && IsBestDefenceMode(pProblem) && !td.m_nQuickerMateNesting &&
+                           !LookUpAnalysedPositionAndCount(*pProblem, child)) {
+                    // best-defence mode: a mate without its analysed-position record is searched
                 } else if (a == 1) {
                     if constexpr (bLogMoves) LogText(child, "Mate found (pos.in temp.reg.)");
                     return kReplyMated;
@@ -585,7 +639,8 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             if (LookForQuickerMate1(child)) return kReplyMated;
         }
         // 9. White's answer.
-        const TSearchResult r = FindMate<bLogMoves, 0, false>(child, true);
+        // The light ordering has probed the register for the child itself.
+        const TSearchResult r = FindMate<bLogMoves, nReplyOrdering, false>(child, !bLight);
         if constexpr (bLogMoves) {
             if (r == 0 || r >= 0xFE) LogResult(child, r);
         }
@@ -734,6 +789,8 @@ template TSearchResult FindMateBlackReplies<false, 0>(TChessboard&);
 template TSearchResult FindMateBlackRepliesWithRetry<false, 0>(TChessboard&);
 template TSearchResult FindMate<true, 0, false>(TChessboard&, bool);
 template TSearchResult FindMate<false, 0, true>(TChessboard&, bool);
+template TSearchResult FindMate<false, 2, false>(TChessboard&, bool);
+template TSearchResult FindMateBlackReplies<false, 2>(TChessboard&);
 template TSearchResult FindMateBlackReplies<true, 0>(TChessboard&);
 template TSearchResult FindMateBlackRepliesWithRetry<true, 0>(TChessboard&);
 

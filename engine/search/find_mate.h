@@ -16,6 +16,10 @@
 #include "core/chessboard.h"
 
 namespace tarnwick {
+class TChessProblem;
+}
+
+namespace tarnwick {
 
 // White to move, odd plies >= 1; the node lives in the thread's node stack (or is the root) and
 // has search data. bUseTempRegister 0 skips the register probe of this node (stores still run).
@@ -49,6 +53,10 @@ template <bool bLogMoves = false, int nReplyOrdering = 0>
 // same board and the same castling rights of Black, with non-zero plies at most nBound; null when
 // there is none.
 [[nodiscard]] const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexcept;
+
+// Best-defence mode: true when the analysis recorded the node's board under its heuristic key;
+// the recorded work is then added to the problem's node and analysis counters.
+[[nodiscard]] bool LookUpAnalysedPositionAndCount(TChessProblem& problem, const TChessboard& node);
 
 // Mate-in-one probe of a White-to-move node (the quicker-mate probe of one ply).
 [[nodiscard]] bool LookForQuickerMate1(TChessboard& node);

@@ -1,0 +1,87 @@
+// The light ordering below the best-defence root: the analysis counter keeps only the work of the
+// proof (the candidates before a mating one are taken off), and a register answer counts in
+// best-defence mode only with its analysed-position record.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/make_move.h"
+#include "engine/search/find_mate.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/register_access.h"
+#include "engine/search/search_engine.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/search/solve.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
+
+namespace tarnwick {
+namespace {
+
+struct TEngineInstalled {
+    TEngineInstalled() { InstallSearchEngine(); }
+};
+
+struct TLightRoot : TEngineInstalled {
+    TChessProblem m_problem;
+    TRootHistory m_history;
+    TChessboard* m_pNode = nullptr;
+    TLightRoot(const std::string& sFen, int nMoves) {
+        std::string sError;
+        EXPECT_TRUE(SetUpProblemFromFen(m_problem, m_history, sFen, nMoves, sError)) << sError;
+        m_pNode = m_problem.GetPosition();
+        m_pNode->m_pSearchData->m_State.Reset(true);
+        m_pNode->m_ucSearchType = 2;
+        if (TAggregatedTemporaryChessboardRegister* pRegister = m_problem.EnsureTempRegister())
+            pRegister->SetHashSize(0x4000, false);
+        m_problem.m_nAnalysisCounter.store(0);
+        m_problem.m_nNodeCounter.store(0);
+    }
+};
+
+TEST(LightOrdering, MatingCandidateKeepsOnlyItsOwnWork) {
+    // 1.Qf2! is the only key; after it Black has one reply (Kb1), answered by one White node of
+    // one ply. Everything counted for the tries before it, and the node's own count, is taken off.
+    TLightRoot root("8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2);
+    ASSERT_EQ((FindMate<false, 2, false>(*root.m_pNode, true)), RESULT_MATE);
+    EXPECT_EQ(root.m_problem.m_nAnalysisCounter.load(), 1u);
+    EXPECT_GT(root.m_problem.m_nNodeCounter.load(), 1u);  // the plain counter keeps all the work
+
+    // No mate: everything stays counted, and the two counters agree.
+    TLightRoot none("8/8/8/8/8/8/8/k1K5 w - - 0 1", 2);
+    ASSERT_EQ((FindMate<false, 2, false>(*none.m_pNode, true)), RESULT_NO_MATE);
+    EXPECT_EQ(none.m_problem.m_nAnalysisCounter.load(), none.m_problem.m_nNodeCounter.load());
+    EXPECT_GT(none.m_problem.m_nAnalysisCounter.load(), 0u);
+}
+
+TEST(LightOrdering, RegisterAnswersNeedTheirRecordInBestDefenceMode) {
+    // A search of 9 plies at the root stores; the node below has 3.
+    TLightRoot root("8/8/8/8/8/8/8/k1K5 w - - 0 1", 5);
+    TChessboard& node = *root.m_pNode;
+    node.m_nMoves = 3;
+    root.m_problem.m_bDefenceRun = 1;
+    RegisterStoreResult(node, 3, false);
+    ASSERT_EQ(RegisterFindResult(node, 3), RESULT_NO_MATE);
+
+    // Without a record the node is searched (work is counted) and its result recorded.
+    ASSERT_EQ((FindMate<false, 2, false>(node, true)), RESULT_NO_MATE);
+    const std::uint64_t nWork = root.m_problem.m_nAnalysisCounter.load();
+    EXPECT_GT(nWork, 0u);
+    ASSERT_EQ(root.m_problem.m_mapAnalysedPositions.count(0), 1u);
+    EXPECT_EQ(root.m_problem.m_mapAnalysedPositions[0].size(), 1u);
+
+    // With the record the register answer is taken and the recorded work added to both counters.
+    root.m_problem.m_nAnalysisCounter.store(0);
+    root.m_problem.m_nNodeCounter.store(0);
+    ASSERT_EQ((FindMate<false, 2, false>(node, true)), RESULT_NO_MATE);
+    EXPECT_EQ(root.m_problem.m_nAnalysisCounter.load(), nWork);
+    EXPECT_EQ(root.m_problem.m_nNodeCounter.load(), nWork);
+
+    // Without the register probe the node searches, stores and records again.
+    root.m_problem.m_nAnalysisCounter.store(0);
+    ASSERT_EQ((FindMate<false, 2, false>(node, false)), RESULT_NO_MATE);
+    EXPECT_EQ(root.m_problem.m_nAnalysisCounter.load(), nWork);
+}
+
+}  // namespace
+}  // namespace tarnwick
