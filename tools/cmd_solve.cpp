@@ -3,7 +3,8 @@
 //   keys: <long algebraic, space-separated, or none>
 //   status: complete|stopped|failed <seconds>
 // With --defence the FEN has Black to move: the best defence is analysed (White mates in N after
-// Black's reply) and "refutations: ..." takes the place of "keys: ...". Ctrl-C stops a run, which
+// Black's reply); "refutations: ..." takes the place of "keys: ..." and "result: mate|no mate"
+// says whether White mates after every reply (a stalemated Black has no refutation and no mate). Ctrl-C stops a run, which
 // then reports "status: stopped".
 #include <cstdio>
 #include <iostream>
@@ -113,6 +114,13 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         std::cout << "refutations:";
         if (outcome.m_vRefutations.empty()) std::cout << " none";
         for (const TMove& m : outcome.m_vRefutations) std::cout << ' ' << MoveToLongAlgebraic(m);
+        // Without refutations White may still not mate (stalemate): the verdict is printed apart.
+        if (outcome.m_eCompletion == TSearchCompletion::Complete) {
+            const char* szVerdict = outcome.m_ucResult == RESULT_MATE      ? "mate"
+                                    : outcome.m_ucResult == RESULT_NO_MATE ? "no mate"
+                                                                           : "undecided";
+            std::cout << "\nresult: " << szVerdict;
+        }
         char sz[64];
         std::snprintf(sz, sizeof sz, "%.3f", outcome.m_fSeconds);
         std::cout << "\nstatus: " << CompletionName(outcome.m_eCompletion) << ' ' << sz << '\n' << std::flush;
