@@ -286,13 +286,7 @@ bool AllBlackRepliesAllowMateInOne(TChessboard& b) noexcept {
 
 bool IsWhiteMateInTwoPlain(TChessboard& b) noexcept {
     TMove aMoves[kMaxMovesPerNode];
-    std::uint8_t n = 0;
-    if (b.IsWhiteInCheck()) {
-        n = GenerateWhiteCheckEvasions(b, aMoves);
-    } else {
-        for (int s = 0; s < 64 && n + 28 <= int(kMaxMovesPerNode); ++s)
-            if (IsWhiteMan(b.m_board[s])) n = std::uint8_t(n + GenerateWhiteManMoves(b, s, aMoves + n));
-    }
+    const std::uint8_t n = GenerateWhiteMoveList(b, aMoves);
     TChessboard child;
     for (std::uint8_t i = 0; i < n; ++i)
         if (MakeWhiteChild(b, child, aMoves[i]) && AllBlackRepliesAllowMateInOne(child)) return true;

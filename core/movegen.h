@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/evasions.h"
 #include "core/types.h"
 
 namespace tarnwick {
@@ -62,6 +63,35 @@ std::uint8_t GenerateLegalBlackMoves(TChessboard& b, TMove* pOut) noexcept;
 // Geometry and path of a stored move on this board (the colour of a man on the to-square is not
 // examined); a pass only while OneColorPlayState is not 0.
 [[nodiscard]] bool IsMovePseudoLegal(const TChessboard& b, const TMove* pMove) noexcept;
+
+// All White moves, unfiltered: the check evasions, or every White man's moves in square order.
+// A man starts only while nListSize leaves room for the most moves one man has (27 + 1).
+[[nodiscard]] inline std::uint8_t GenerateWhiteMoveList(TChessboard& b, TMove* pOut,
+                                                        int nListSize = int(kMaxMovesPerNode)) noexcept {
+    if (b.IsWhiteInCheck()) return GenerateWhiteCheckEvasions(b, pOut);
+    int n = 0;
+    for (int s = 0; s < 64 && n + 28 <= nListSize; ++s)
+        if (IsWhiteMan(b.m_board[s])) n += GenerateWhiteManMoves(b, s, pOut + n);
+    return std::uint8_t(n);
+}
+
+// All Black replies, unfiltered: the check evasions, or every Black man's moves in square order
+// plus the pass of the one-colour mode. MakeBlackMove refuses the illegal ones.
+[[nodiscard]] inline std::uint8_t GenerateBlackReplyList(TChessboard& b, TMove* pOut,
+                                                         int nListSize = int(kMaxMovesPerNode)) noexcept {
+    if (b.IsBlackInCheck()) return GenerateBlackCheckEvasions(b, pOut);
+    int n = 0;
+    for (int s = 0; s < 64 && n + 28 <= nListSize; ++s)
+        if (IsBlackMan(b.m_board[s])) n += GenerateBlackManMoves(b, s, pOut + n);
+    if (b.OneColorPlayState() != 0 && n < nListSize) pOut[n++] = MakeMove(b.BlackKingSquare(), b.BlackKingSquare());
+    return std::uint8_t(n);
+}
+
+// A copy of parent linked to it: the first step of a move made on a local board.
+inline void CopyChild(TChessboard& child, TChessboard& parent) noexcept {
+    child = parent;
+    child.m_pParent = &parent;
+}
 
 // The last move of the node was the double step of the pawn now on nSq (a White pawn from rank 2
 // to 4, or a Black pawn from rank 7 to 5): en passant against it is open.

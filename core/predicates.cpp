@@ -189,15 +189,8 @@ std::uint8_t FindSingleBlackDefence(TChessboard& b, TMove& out, std::uint8_t nEx
     b.m_board[K] = BLACK_KING;
     if (nFlights > (nExcluded != SQ_NONE ? 2 : 1)) return 0;
     TMove aReplies[kMaxMovesPerNode];
-    std::uint8_t n = 0;
     const bool bInCheck = b.IsBlackInCheck();
-    if (bInCheck) {
-        n = GenerateBlackCheckEvasions(b, aReplies);
-    } else {
-        for (int s = 0; s < 64 && n + 28 <= int(kMaxMovesPerNode); ++s)
-            if (IsBlackMan(b.m_board[s])) n = std::uint8_t(n + GenerateBlackManMoves(b, s, aReplies + n));
-        if (b.OneColorPlayState() != 0) aReplies[n++] = MakeMove(K, K);
-    }
+    const std::uint8_t n = GenerateBlackReplyList(b, aReplies);
     int nDefences = 0;
     TChessboard child;
     for (std::uint8_t i = 0; i < n; ++i) {

@@ -30,31 +30,6 @@ constexpr int kRegisterMinRootPlies = 9;
 
 constexpr std::uint16_t kTraitsNoFlightPruning = 0x20;
 
-void CopyChild(TChessboard& child, TChessboard& parent) noexcept {
-    child = parent;
-    child.m_pParent = &parent;
-}
-
-// White's moves: every man's in square order, or the check evasions.
-std::uint8_t GenerateWhiteMoveList(TChessboard& b, TMove* pOut) noexcept {
-    if (b.IsWhiteInCheck()) return GenerateWhiteCheckEvasions(b, pOut);
-    int n = 0;
-    for (int s = 0; s < 64 && n + 28 <= kListSize; ++s)
-        if (IsWhiteMan(b.m_board[s])) n += GenerateWhiteManMoves(b, s, pOut + n);
-    return std::uint8_t(n);
-}
-
-// Black's replies: every man's in square order plus the pass of the one-colour mode, or the check
-// evasions. Not filtered: MakeBlackMove refuses the illegal ones.
-std::uint8_t GenerateBlackReplyList(TChessboard& b, TMove* pOut) noexcept {
-    if (b.IsBlackInCheck()) return GenerateBlackCheckEvasions(b, pOut);
-    int n = 0;
-    for (int s = 0; s < 64 && n + 28 <= kListSize; ++s)
-        if (IsBlackMan(b.m_board[s])) n += GenerateBlackManMoves(b, s, pOut + n);
-    if (b.OneColorPlayState() != 0 && n < kListSize) pOut[n++] = MakeMove(b.BlackKingSquare(), b.BlackKingSquare());
-    return std::uint8_t(n);
-}
-
 // A White bishop, rook or queen.
 [[nodiscard]] bool IsSliderCode(std::uint8_t c) noexcept {
     const std::uint8_t k = PieceKind(c);

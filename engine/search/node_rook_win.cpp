@@ -25,28 +25,6 @@ namespace {
 
 constexpr int kListSize = int(kMaxMovesPerNode);
 
-void CopyChild(TChessboard& child, TChessboard& parent) noexcept {
-    child = parent;
-    child.m_pParent = &parent;
-}
-
-std::uint8_t WhiteMoves(TChessboard& b, TMove* p) noexcept {
-    if (b.IsWhiteInCheck()) return GenerateWhiteCheckEvasions(b, p);
-    int n = 0;
-    for (int s = 0; s < 64 && n + 28 <= kListSize; ++s)
-        if (IsWhiteMan(b.m_board[s])) n += GenerateWhiteManMoves(b, s, p + n);
-    return std::uint8_t(n);
-}
-
-std::uint8_t BlackMoves(TChessboard& b, TMove* p) noexcept {
-    if (b.IsBlackInCheck()) return GenerateBlackCheckEvasions(b, p);
-    int n = 0;
-    for (int s = 0; s < 64 && n + 28 <= kListSize; ++s)
-        if (IsBlackMan(b.m_board[s])) n += GenerateBlackManMoves(b, s, p + n);
-    if (b.OneColorPlayState() != 0 && n < kListSize) p[n++] = MakeMove(b.BlackKingSquare(), b.BlackKingSquare());
-    return std::uint8_t(n);
-}
-
 [[nodiscard]] int FirstOnBoard(const TChessboard& b, std::uint8_t ucCode) noexcept {
     for (int s = 0; s < 64; ++s)
         if (b.m_board[s] == ucCode) return s;
@@ -140,7 +118,7 @@ std::uint8_t BlackMoves(TChessboard& b, TMove* p) noexcept {
 // Black has a checking move after which White can no longer mate, or cannot take the checker.
 [[nodiscard]] bool HasBlackEscapeByCheck(TChessboard& b) noexcept {
     TMove a[kListSize];
-    const std::uint8_t n = BlackMoves(b, a);
+    const std::uint8_t n = GenerateBlackReplyList(b, a);
     TChessboard child;
     for (std::uint8_t i = 0; i < n; ++i) {
         CopyChild(child, b);
@@ -186,7 +164,7 @@ bool SearchRookWin(TChessboard& node, int n, TMove* pMove) noexcept {
         return CanWhiteCaptureOn(node, FileOf(nRook), RankOf(nRook)) || IsWhiteMateInOne(node);
     }
     TMove a[kListSize];
-    std::uint8_t nMoves = WhiteMoves(node, a);
+    std::uint8_t nMoves = GenerateWhiteMoveList(node, a);
     if (n >= 4) nMoves = ScoreWhiteMovesByThreat(node, a, nMoves);
     TChessboard child;
     for (std::uint8_t i = 0; i < nMoves; ++i) {
@@ -215,7 +193,7 @@ bool FindMoveWinningRook(TChessboard& node, int n, TMove* pMove) noexcept { retu
 
 bool DoAllRepliesLoseRook(TChessboard& node, int n) noexcept {
     TMove a[kListSize];
-    std::uint8_t nReplies = BlackMoves(node, a);
+    std::uint8_t nReplies = GenerateBlackReplyList(node, a);
     if (n > 2) {
         const std::uint8_t r = SortBlackRepliesByThreat(node, nReplies, a);
         if (r == 255) return false;
@@ -288,7 +266,7 @@ namespace {
 
 bool IsBlackManLostAfterAnyReply(TChessboard& b, int nSq) noexcept {
     TMove a[kListSize];
-    const std::uint8_t n = BlackMoves(b, a);
+    const std::uint8_t n = GenerateBlackReplyList(b, a);
     if (n == 0) return b.IsBlackInCheck();
     bool bMade = false;
     TChessboard child;
@@ -390,7 +368,7 @@ bool IsKeySquareMoveDecisive(TChessboard& b) noexcept {
     const int nKey = b.m_pSearchData ? ThreadState(b).m_cKeySquare : -1;
     if (nKey < 0 || b.m_lastMove.m_to != nKey || b.IsBlackInCheck()) return false;
     TMove a[kListSize];
-    const std::uint8_t n = BlackMoves(b, a);
+    const std::uint8_t n = GenerateBlackReplyList(b, a);
     TChessboard child;
     for (std::uint8_t i = 0; i < n; ++i) {
         const std::uint8_t c = b.m_board[a[i].m_from];

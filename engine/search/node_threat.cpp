@@ -12,11 +12,6 @@ namespace tarnwick {
 
 namespace {
 
-void CopyChild(TChessboard& child, TChessboard& parent) noexcept {
-    child = parent;
-    child.m_pParent = &parent;
-}
-
 // The question needs nPlies plies at the node: a node with fewer is asked as a copy that has them
 // (the thread's per-ply tables are indexed by plies remaining, which must not run below zero).
 template <class F>

@@ -18,23 +18,6 @@ namespace {
 // Room for every move list of one side (a position has fewer than 220 pseudo-legal moves).
 constexpr int kListSize = 248;
 
-std::uint8_t GenerateWhiteMoveList(TChessboard& b, TMove* pOut) noexcept {
-    if (b.IsWhiteInCheck()) return GenerateWhiteCheckEvasions(b, pOut);
-    int n = 0;
-    for (int s = 0; s < 64 && n + 28 <= kListSize; ++s)
-        if (IsWhiteMan(b.m_board[s])) n += GenerateWhiteManMoves(b, s, pOut + n);
-    return std::uint8_t(n);
-}
-
-std::uint8_t GenerateBlackReplyList(TChessboard& b, TMove* pOut) noexcept {
-    if (b.IsBlackInCheck()) return GenerateBlackCheckEvasions(b, pOut);
-    int n = 0;
-    for (int s = 0; s < 64 && n + 28 <= kListSize; ++s)
-        if (IsBlackMan(b.m_board[s])) n += GenerateBlackManMoves(b, s, pOut + n);
-    if (b.OneColorPlayState() != 0 && n < kListSize) pOut[n++] = MakeMove(b.BlackKingSquare(), b.BlackKingSquare());
-    return std::uint8_t(n);
-}
-
 TAggregatedTemporaryChessboardRegister* UsableRegister(const TChessboard& node) noexcept {
     if (!node.m_pProblem) return nullptr;
     TAggregatedTemporaryChessboardRegister* pReg = node.m_pProblem->GetTempRegister();
@@ -87,14 +70,14 @@ template <class F>
 int SearchPlies(TChessboard& node, F&& fnAnswer) {
     TMove aWhite[kListSize];
     TMove aBlack[kListSize];
-    const std::uint8_t nWhite = GenerateWhiteMoveList(node, aWhite);
+    const std::uint8_t nWhite = GenerateWhiteMoveList(node, aWhite, kListSize);
     TChessboard child;
     TChessboard grandchild;
     for (std::uint8_t i = 0; i < nWhite; ++i) {
         child = node;
         child.m_pParent = &node;
         if (!MakeWhiteMove(child, aWhite[i])) continue;
-        const std::uint8_t nBlack = GenerateBlackReplyList(child, aBlack);
+        const std::uint8_t nBlack = GenerateBlackReplyList(child, aBlack, kListSize);
         if (nBlack == 0) {
             if (child.IsBlackInCheck()) return 1;
             continue;
