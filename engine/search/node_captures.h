@@ -17,6 +17,8 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/make_move.h"
+#include "core/movegen.h"
 #include "core/types.h"
 
 namespace tarnwick {
@@ -36,5 +38,24 @@ std::uint8_t GenerateWhiteBishopCaptures(const TChessboard& b, int nSq, TMove* p
 std::uint8_t GenerateWhiteKnightCaptures(const TChessboard& b, int f, int r, TMove* pOut) noexcept;
 // The White king's steps onto Black men (target safety not tested).
 std::uint8_t GenerateWhiteKingCaptures(const TChessboard& b, int f, int r, TMove* pOut) noexcept;
+
+// Some White man captures on nTarget legally and fnAccept(child) holds for the position after it.
+// Men in square order, each man's captures in list order; the first accepted capture ends the search.
+template <class F>
+bool AnyWhiteCaptureOnto(TChessboard& node, int nTarget, F&& fnAccept) {
+    TMove aCaptures[kMaxCapturesPerMan];
+    TChessboard child;
+    for (int s = 0; s < 64; ++s) {
+        if (!IsWhiteMan(node.m_board[s])) continue;
+        const std::uint8_t n = GenerateWhitePieceCaptures(node, s, aCaptures);
+        for (std::uint8_t i = 0; i < n; ++i) {
+            if (aCaptures[i].m_to != nTarget) continue;
+            CopyChild(child, node);
+            TMove m = aCaptures[i];
+            if (MakeWhiteMove(child, m) && fnAccept(child)) return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace tarnwick

@@ -786,19 +786,8 @@ bool IsSmallMaterialNodeWithMateReply(TChessboard& node) {
     if (!node.WhiteToMove() || node.m_nMoves <= 1 || CountMen(node) > 7 || !node.m_pParent) return false;
     const int nTarget = node.m_lastMove.m_to;
     if (nTarget >= 64 || !IsBlackMan(node.m_board[nTarget])) return false;
-    TMove aCaptures[kMaxCapturesPerMan];
-    TChessboard child;
-    for (int s = 0; s < 64; ++s) {
-        if (!IsWhiteMan(node.m_board[s])) continue;
-        const std::uint8_t n = GenerateWhitePieceCaptures(node, s, aCaptures);
-        for (std::uint8_t i = 0; i < n; ++i) {
-            if (aCaptures[i].m_to != nTarget) continue;
-            CopyChild(child, node);
-            TMove m = aCaptures[i];
-            if (MakeWhiteMove(child, m) && AreAllBlackRepliesMatedByGlobalRegister(child) == 1) return true;
-        }
-    }
-    return false;
+    return AnyWhiteCaptureOnto(node, nTarget,
+                               [](TChessboard& child) { return AreAllBlackRepliesMatedByGlobalRegister(child) == 1; });
 }
 
 // ---- helpers ----------------------------------------------------------------------------------

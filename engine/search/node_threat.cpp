@@ -95,19 +95,7 @@ bool CanWhiteTakeUncoveredBlackQueen(TChessboard& node) noexcept {
     for (int s = 0; s < 64; ++s)
         if (node.m_board[s] == BLACK_QUEEN) nQueen = s;
     if (nQueen < 0 || !geom::SharesDiagonal(nQueen, nLeft)) return false;
-    TMove aCaptures[kMaxCapturesPerMan];
-    TChessboard child;
-    for (int s = 0; s < 64; ++s) {
-        if (!IsWhiteMan(node.m_board[s])) continue;
-        const std::uint8_t n = GenerateWhitePieceCaptures(node, s, aCaptures);
-        for (std::uint8_t i = 0; i < n; ++i) {
-            if (aCaptures[i].m_to != nQueen) continue;
-            CopyChild(child, node);
-            TMove m = aCaptures[i];
-            if (MakeWhiteMove(child, m)) return true;
-        }
-    }
-    return false;
+    return AnyWhiteCaptureOnto(node, nQueen, [](TChessboard&) { return true; });
 }
 
 }  // namespace tarnwick
