@@ -5,6 +5,7 @@
 #include "core/evasions.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
+#include "core/movegen.h"
 #include "core/pins.h"
 #include "engine/search/node_black_men.h"
 
@@ -27,6 +28,16 @@ void SortByScore(TMove* pMoves, std::uint8_t nCount) noexcept {
     for (int s = 0; s < 64; ++s)
         if (b.m_board[s] == WHITE_QUEEN) return s;
     return -1;
+}
+
+// Makes listed on child, a linked copy of node, as made (the make-move may complete the move);
+// a move White's make-move refuses is scored as excluded in the list.
+[[nodiscard]] bool MakeWhiteChildOrExclude(TChessboard& node, TChessboard& child, TMove& listed, TMove& made) noexcept {
+    CopyChild(child, node);
+    made = listed;
+    if (MakeWhiteMove(child, made)) return true;
+    listed.m_score = SCORE_EXCLUDED;
+    return false;
 }
 
 }  // namespace
@@ -53,13 +64,8 @@ std::uint8_t ScoreAndSortWhiteMoves(TChessboard& node, std::uint8_t nCount, TMov
     std::uint8_t nLegal = 0;
     TChessboard child;
     for (std::uint8_t i = 0; i < nCount; ++i) {
-        child = node;
-        child.m_pParent = &node;
-        TMove m = pMoves[i];
-        if (!MakeWhiteMove(child, m)) {
-            pMoves[i].m_score = SCORE_EXCLUDED;
-            continue;
-        }
+        TMove m;
+        if (!MakeWhiteChildOrExclude(node, child, pMoves[i], m)) continue;
         ++nLegal;
         int nScore = 0;
         if (child.IsBlackInCheck()) nScore = -8;
@@ -82,13 +88,8 @@ std::uint8_t ScoreWhiteMovesByThreat(TChessboard& node, TMove* pMoves, std::uint
     std::uint8_t nLegal = 0;
     TChessboard child;
     for (std::uint8_t i = 0; i < nCount; ++i) {
-        child = node;
-        child.m_pParent = &node;
-        TMove m = pMoves[i];
-        if (!MakeWhiteMove(child, m)) {
-            pMoves[i].m_score = SCORE_EXCLUDED;
-            continue;
-        }
+        TMove m;
+        if (!MakeWhiteChildOrExclude(node, child, pMoves[i], m)) continue;
         ++nLegal;
         std::int8_t nScore = 0;
         if (child.IsBlackInCheck() && !CanBlackDefendCheck(child)) {
