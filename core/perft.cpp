@@ -54,19 +54,7 @@ TFenPosition::TFenPosition(std::string_view sFen, int nMoves) : m_pLine(std::mak
 
 std::string MoveToUci(const TMove& move) {
     if (move.IsPass()) return "0000";
-    std::string s;
-    s += char('a' + FileOf(move.m_from));
-    s += char('1' + RankOf(move.m_from));
-    s += char('a' + FileOf(move.m_to));
-    s += char('1' + RankOf(move.m_to));
-    switch (move.PromotionKind()) {
-    case FIG_QUEEN: s += 'q'; break;
-    case FIG_ROOK: s += 'r'; break;
-    case FIG_BISHOP: s += 'b'; break;
-    case FIG_KNIGHT: s += 'n'; break;
-    default: break;
-    }
-    return s;
+    return MoveCoordinates(move);
 }
 
 namespace {
@@ -84,8 +72,7 @@ std::uint8_t GenerateAllWhiteMoves(TChessboard& node, TMove* pMoves) {
 
 // Makes move on slot as a child of node; false when the make-move refuses it.
 bool MakeChild(TChessboard& node, TMove move, TChessboard& slot) {
-    slot = node;
-    slot.m_pParent = &node;
+    CopyChild(slot, node);
     return node.WhiteToMove() ? MakeWhiteMove(slot, move) != 0 : MakeBlackMove(slot, move, 1) != 0;
 }
 

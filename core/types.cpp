@@ -174,6 +174,18 @@ std::string SquareName(int nSq) {
     return {char('a' + FileOf(nSq)), char('1' + RankOf(nSq))};
 }
 
+std::string MoveCoordinates(const TMove& move) {
+    std::string s = SquareName(move.m_from) + SquareName(move.m_to);
+    switch (move.PromotionKind()) {
+    case FIG_QUEEN: s += 'q'; break;
+    case FIG_ROOK: s += 'r'; break;
+    case FIG_BISHOP: s += 'b'; break;
+    case FIG_KNIGHT: s += 'n'; break;
+    default: break;
+    }
+    return s;
+}
+
 std::uint8_t FigureLetterToKind(char c) {
     switch (c) {
     case 'K': case 'k': return FIG_KING;

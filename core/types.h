@@ -155,6 +155,9 @@ void ParseMoveDescription(TMove& move, std::string_view sText, bool bWhite);
 [[nodiscard]] std::string SquareToString(int nSq, const char* szDefault = nullptr);
 // Lower-case move-text form of a square ("e4"); "" when off the board.
 [[nodiscard]] std::string SquareName(int nSq);
+// Long algebraic form of a move: from, to and the promotion letter in lower case ("e7e8q"); an
+// off-board square reads "". A pass reads as its two (equal) squares.
+[[nodiscard]] std::string MoveCoordinates(const TMove& move);
 
 // Kind of an English or Polish piece letter in either case (K, P, B/G, R/W, Q/H, N/S); throws
 // the narrow string "Unknown figure letter: " + character otherwise.

@@ -32,17 +32,7 @@ inline TChessboard FromFen(const std::string& sFen, int nPlies) {
     return b;
 }
 
-inline std::string MoveText(const TMove& m) {
-    std::string s = SquareName(m.m_from) + SquareName(m.m_to);
-    switch (m.PromotionKind()) {
-    case FIG_QUEEN: s += 'q'; break;
-    case FIG_ROOK: s += 'r'; break;
-    case FIG_BISHOP: s += 'b'; break;
-    case FIG_KNIGHT: s += 'n'; break;
-    default: break;
-    }
-    return s;
-}
+inline std::string MoveText(const TMove& m) { return MoveCoordinates(m); }
 
 inline std::string MovesText(const TMove* p, int n) {
     std::string s;
@@ -60,13 +50,7 @@ inline std::vector<TLegal> LegalMoves(TChessboard& b) {
     std::vector<TLegal> v;
     TMove a[kMaxMovesPerNode];
     if (b.WhiteToMove()) {
-        int n = 0;
-        if (b.IsWhiteInCheck()) {
-            n = GenerateWhiteCheckEvasions(b, a);
-        } else {
-            for (int s = 0; s < 64; ++s)
-                if (IsWhiteMan(b.m_board[s])) n += GenerateWhiteManMoves(b, s, a + n);
-        }
+        const int n = GenerateWhiteMoveList(b, a);
         for (int i = 0; i < n; ++i) {
             TLegal l{a[i], b};
             l.m_child.m_pParent = &b;
