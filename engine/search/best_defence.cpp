@@ -10,6 +10,7 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/quicker_mate_probes.h"
 #include "engine/search/register_access.h"
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"
@@ -139,7 +140,7 @@ TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
             Record(1);
             continue;
         }
-        if (nPlies > 2 && LookForQuickerMate1(child)) {
+        if (nPlies > 2 && ProbeQuickerMateLight(child)) {
             Record(1);
             continue;
         }

@@ -16,6 +16,7 @@
 #include "engine/search/move_lists.h"
 #include "engine/search/moves_logger.h"
 #include "engine/search/progress.h"
+#include "engine/search/quicker_mate_probes.h"
 #include "engine/search/register_access.h"
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"
@@ -636,7 +637,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             }
             // 8. Quicker mates: the mate-in-one probe (the deeper probes join with their
             // subsystem).
-            if (LookForQuickerMate1(child)) return kReplyMated;
+            if (bLight ? ProbeQuickerMateLight(child) : LookForQuickerMate1(child)) return kReplyMated;
         }
         // 9. White's answer.
         // The light ordering has probed the register for the child itself.
