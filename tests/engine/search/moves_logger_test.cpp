@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/make_move.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
