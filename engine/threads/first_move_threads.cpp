@@ -414,7 +414,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
 
     // 17, 18.
     problem.m_fProgressPercent.store(0.0f);
-    node.m_usNodeFlags |= 0x4;
+    node.m_usNodeFlags |= NODE_FLAG_CONSTRUCTED;
     if (nCount == 0 || problem.m_RunControl.IsStopRequestedForAll()) {
         outcome.m_eCompletion = nCount == 0 ? TSearchCompletion::Complete : TSearchCompletion::Stopped;
         return outcome;
