@@ -18,6 +18,7 @@
 
 #include "core/chessboard.h"
 #include "core/evasions.h"
+#include "core/make_move.h"
 #include "core/types.h"
 
 namespace tarnwick {
@@ -91,6 +92,25 @@ std::uint8_t GenerateLegalBlackMoves(TChessboard& b, TMove* pOut) noexcept;
 inline void CopyChild(TChessboard& child, TChessboard& parent) noexcept {
     child = parent;
     child.m_pParent = &parent;
+}
+
+// Black to move at node: every reply of the list that Black's make-move accepts passes
+// fnHolds(child, made move), the child a linked copy of node. A hopeless reply fails at once; with
+// no reply made it holds only when Black is in check (checkmate, not stalemate).
+template <class F>
+bool EveryMadeBlackReply(TChessboard& node, const TMove* pReplies, std::uint8_t nReplies, F&& fnHolds) {
+    bool bMade = false;
+    TChessboard child;
+    for (std::uint8_t i = 0; i < nReplies; ++i) {
+        CopyChild(child, node);
+        TMove m = pReplies[i];
+        const std::int8_t v = MakeBlackMove(child, m, 0);
+        if (v == MAKE_REFUSED) continue;
+        if (v == MAKE_HOPELESS) return false;
+        bMade = true;
+        if (!fnHolds(child, m)) return false;
+    }
+    return bMade || node.IsBlackInCheck();
 }
 
 // The last move of the node was the double step of the pawn now on nSq (a White pawn from rank 2

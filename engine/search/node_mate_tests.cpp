@@ -55,18 +55,7 @@ void RecordMatingMove(TChessboard& node, const TMove& move, TMove* pOut) noexcep
 bool EveryReplyMatedAtOnce(TChessboard& child) {
     TMove aBlack[kListSize];
     const std::uint8_t nBlack = GenerateBlackReplyList(child, aBlack);
-    bool bMade = false;
-    TChessboard grandchild;
-    for (std::uint8_t j = 0; j < nBlack; ++j) {
-        CopyChild(grandchild, child);
-        TMove r = aBlack[j];
-        const std::int8_t v = MakeBlackMove(grandchild, r, 0);
-        if (v == MAKE_REFUSED) continue;
-        if (v == MAKE_HOPELESS) return false;
-        bMade = true;
-        if (!IsWhiteMateInOne(grandchild)) return false;
-    }
-    return bMade || child.IsBlackInCheck();
+    return EveryMadeBlackReply(child, aBlack, nBlack, [](TChessboard& grandchild, const TMove&) { return IsWhiteMateInOne(grandchild); });
 }
 
 // White to move, at least three plies: the first White move (in list order) after which every
@@ -801,18 +790,9 @@ bool AllBlackRepliesAllowMateInTwo(TChessboard& node) {
     TMove aLegal[kListSize];
     const std::uint8_t n = GenerateLegalBlackMoves(node, aLegal);
     if (n == 0) return node.IsBlackInCheck();
-    TChessboard reply;
-    bool bMade = false;
-    for (std::uint8_t j = 0; j < n; ++j) {
-        CopyChild(reply, node);
-        TMove r = aLegal[j];
-        const std::int8_t v = MakeBlackMove(reply, r, 0);
-        if (v == MAKE_REFUSED) continue;
-        if (v == MAKE_HOPELESS) return false;
-        bMade = true;
-        if (!IsWhiteMateInOne(reply) && !MateInTwoWithinPlies(reply)) return false;
-    }
-    return bMade || node.IsBlackInCheck();
+    return EveryMadeBlackReply(node, aLegal, n, [](TChessboard& reply, const TMove&) {
+        return IsWhiteMateInOne(reply) || MateInTwoWithinPlies(reply);
+    });
 }
 
 std::uint8_t GenerateWhitePawnMovesOntoSquare(const TChessboard& b, int nSq, TMove* pOut) noexcept {

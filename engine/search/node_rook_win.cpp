@@ -200,19 +200,10 @@ bool DoAllRepliesLoseRook(TChessboard& node, int n) noexcept {
         nReplies = r;  // the made replies come first
     }
     if (nReplies == 0) return node.IsBlackInCheck();
-    bool bMade = false;
-    TChessboard child;
-    for (std::uint8_t i = 0; i < nReplies; ++i) {
-        CopyChild(child, node);
-        TMove m = a[i];
-        const std::int8_t v = MakeBlackMove(child, m, 0);
-        if (v == MAKE_REFUSED) continue;
-        if (v == MAKE_HOPELESS) return false;
-        bMade = true;
+    return EveryMadeBlackReply(node, a, nReplies, [n](TChessboard& child, const TMove&) {
         if (n <= 2 && EvaluateBlackReply(child)) return false;
-        if (!CanWhiteWinRookInMoves(child, n - 1)) return false;
-    }
-    return bMade || node.IsBlackInCheck();
+        return CanWhiteWinRookInMoves(child, n - 1);
+    });
 }
 
 int FindQuickestRookWin(TChessboard& node, TMove* pMove, int nMax) noexcept {
@@ -268,19 +259,10 @@ bool IsBlackManLostAfterAnyReply(TChessboard& b, int nSq) noexcept {
     TMove a[kListSize];
     const std::uint8_t n = GenerateBlackReplyList(b, a);
     if (n == 0) return b.IsBlackInCheck();
-    bool bMade = false;
-    TChessboard child;
-    for (std::uint8_t i = 0; i < n; ++i) {
-        CopyChild(child, b);
-        TMove m = a[i];
-        const std::int8_t v = MakeBlackMove(child, m, 0);
-        if (v == MAKE_REFUSED) continue;
-        if (v == MAKE_HOPELESS) return false;
-        bMade = true;
+    return EveryMadeBlackReply(b, a, n, [nSq](TChessboard& child, const TMove& m) {
         const int s = m.m_from == nSq ? m.m_to : nSq;
-        if (!CanWhiteCaptureOn(child, FileOf(s), RankOf(s))) return false;
-    }
-    return bMade || b.IsBlackInCheck();
+        return CanWhiteCaptureOn(child, FileOf(s), RankOf(s));
+    });
 }
 
 bool DoAllBlackMovesHangHeavyPiece(TChessboard& b) noexcept {
