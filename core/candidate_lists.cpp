@@ -18,8 +18,6 @@ using geom::SharesLine;
 
 namespace {
 
-constexpr int Sign(int x) noexcept { return (x > 0) - (x < 0); }
-
 // A pinned White pawn may only move along its pin line.
 bool PawnMoveKeepsPin(const TChessboard& b, int s, int t) noexcept {
     const int W = b.WhiteKingSquare();

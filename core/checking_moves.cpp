@@ -14,9 +14,6 @@ using geom::SharesLine;
 
 namespace {
 
-constexpr int Sign(int x) noexcept { return (x > 0) - (x < 0); }
-constexpr int Abs(int x) noexcept { return x < 0 ? -x : x; }
-
 inline void Append(TMove* pOut, std::uint8_t& n, int nFrom, int nTo, int nPromotion = 0) noexcept {
     TMove& m = pOut[n++];
     m.m_from = std::uint8_t(nFrom);

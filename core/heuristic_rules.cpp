@@ -9,7 +9,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int Abs(int x) noexcept { return x < 0 ? -x : x; }
 constexpr int Max(int a, int c) noexcept { return a > c ? a : c; }
 
 int FirstSquareOf(const TChessboard& b, std::uint8_t ucCode) noexcept {

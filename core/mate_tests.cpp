@@ -17,16 +17,9 @@ using geom::SharesLine;
 
 namespace {
 
-constexpr int Sign(int x) noexcept { return (x > 0) - (x < 0); }
-
-inline void InitChild(TChessboard& b, TChessboard& child) noexcept {
-    child = b;
-    child.m_pParent = &b;
-}
-
 // Makes the move on a fresh child of b; false when MakeWhiteMove refuses it.
 inline bool MakeWhiteChild(TChessboard& b, TChessboard& child, const TMove& move) noexcept {
-    InitChild(b, child);
+    CopyChild(child, b);
     TMove m = move;
     m.m_score = 0;
     return MakeWhiteMove(child, m) != 0;
@@ -246,7 +239,7 @@ bool IsWhiteMateInOne(TChessboard& b) noexcept {
 }
 
 void MakeBlackPassChild(TChessboard& b, TChessboard& child) noexcept {
-    InitChild(b, child);
+    CopyChild(child, b);
     const std::uint8_t K = std::uint8_t(b.BlackKingSquare());
     child.m_lastMove.m_from = K;
     child.m_lastMove.m_to = K;
@@ -258,7 +251,7 @@ void MakeBlackPassChild(TChessboard& b, TChessboard& child) noexcept {
 bool PassAndTestMateInOne(TChessboard& b) noexcept {
     TChessboard child;
     if (b.IsBlackInCheck()) {
-        InitChild(b, child);
+        CopyChild(child, b);
     } else {
         MakeBlackPassChild(b, child);
     }
@@ -272,7 +265,7 @@ bool AllBlackRepliesAllowMateInOne(TChessboard& b) noexcept {
     bool bLegalSeen = false;
     TChessboard child;
     for (std::uint8_t i = 0; i < n; ++i) {
-        InitChild(b, child);
+        CopyChild(child, b);
         TMove m = aReplies[i];
         m.m_score = 0;
         const std::int8_t v = MakeBlackMove(child, m, 0);

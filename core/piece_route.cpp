@@ -6,8 +6,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int Sign(int x) noexcept { return (x > 0) - (x < 0); }
-
 bool InPath(const std::uint8_t* pPath, int nLen, int q) noexcept {
     for (int i = 0; i < nLen; ++i)
         if (pPath[i] == q) return true;

@@ -14,9 +14,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int Abs(int x) noexcept { return x < 0 ? -x : x; }
-constexpr int Sign(int x) noexcept { return (x > 0) - (x < 0); }
-
 // Walking from s away from the Black king along their common line, the first man.
 int FirstManBeyond(const TChessboard& b, int s) noexcept {
     const int K = b.BlackKingSquare();

@@ -31,6 +31,9 @@ inline constexpr std::uint8_t CHECK_DOUBLE = 64;  // also "several attackers" in
 }
 [[nodiscard]] constexpr int FileOf(int nSq) noexcept { return nSq & 7; }
 [[nodiscard]] constexpr int RankOf(int nSq) noexcept { return nSq >> 3; }
+// -1, 0 or +1: the step along a file, rank or diagonal towards a square.
+[[nodiscard]] constexpr int Sign(int x) noexcept { return (x > 0) - (x < 0); }
+[[nodiscard]] constexpr int Abs(int x) noexcept { return x < 0 ? -x : x; }
 [[nodiscard]] constexpr int SquareOf(int nFile, int nRank) noexcept { return nFile + 8 * nRank; }
 // Square colour as the engine computes it: the low bit of file + rank (0 for a1's colour).
 [[nodiscard]] constexpr int SquareColor(int nSq) noexcept { return (nSq + (nSq >> 3)) & 1; }

@@ -21,8 +21,6 @@ namespace {
 
 constexpr std::uint8_t kBlackResultHopeless = 255;
 
-[[nodiscard]] int Abs(int n) noexcept { return n < 0 ? -n : n; }
-
 // The node of the initial position: the thread's, else the top of the parent chain.
 [[nodiscard]] const TChessboard* InitialNode(const TChessboard& b) noexcept {
     if (b.m_pSearchData) {
