@@ -170,9 +170,10 @@ TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
         Record(0);
     }
     if (pProblem) {
-        // The statistics of a pass that ended without a refutation choose the next pass's order.
+        // Only the statistics of a pass that refuted nothing and left nothing doubtful choose the
+        // next pass's order.
         pProblem->m_mapFirstMoveStats.clear();
-        if (!bRefuted)
+        if (!bRefuted && !bDoubtfulSeen && !bRepetitionSeen)
             for (const TMoveStat& s : vStats)
                 pProblem->m_mapFirstMoveStats[std::bit_cast<std::uint32_t>(s.m_move)] = s.m_nCounterGrowth;
     }
