@@ -382,12 +382,14 @@ public:
     std::atomic<std::uint8_t> m_bThreadProposalMade{0};
     std::atomic<TRunCompletion> m_eCompletion{TRunCompletion::NotRun};
     std::string m_sCompletionError;                   // set before m_eCompletion = Failed
-    TRunControlWord m_RunControl;
+    // Every search thread reads the run-control word at every node and writes the work counters
+    // at shallow nodes: each gets a cache line of its own so the reads are not slowed by the writes.
+    alignas(64) TRunControlWord m_RunControl;
 
     // Work counters of the searches; probes save and restore them.
-    std::atomic<std::uint64_t> m_nNodeCounter{0};
-    std::atomic<std::uint64_t> m_nAnalysisCounter{0};
-    std::array<std::uint64_t, kNodeStackSize> m_aPlyCounterMarks{};
+    alignas(64) std::atomic<std::uint64_t> m_nNodeCounter{0};
+    alignas(64) std::atomic<std::uint64_t> m_nAnalysisCounter{0};
+    alignas(64) std::array<std::uint64_t, kNodeStackSize> m_aPlyCounterMarks{};
 
     std::uint8_t m_nEngineMode = ENGINE_ONE_SOLUTION; // EngineMode bits
     std::uint8_t m_nKeyLineFile = 255;                // SH_KEYLINE file, 255 none
