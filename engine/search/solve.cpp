@@ -206,17 +206,7 @@ TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request)
     return outcome;
 }
 
-std::string MoveToLongAlgebraic(const TMove& move) {
-    std::string s = SquareName(move.m_from) + SquareName(move.m_to);
-    switch (move.PromotionKind()) {
-    case FIG_QUEEN: s += 'q'; break;
-    case FIG_ROOK: s += 'r'; break;
-    case FIG_BISHOP: s += 'b'; break;
-    case FIG_KNIGHT: s += 'n'; break;
-    default: break;
-    }
-    return s;
-}
+std::string MoveToLongAlgebraic(const TMove& move) { return MoveCoordinates(move); }
 
 const char* CompletionName(TSearchCompletion e) noexcept {
     switch (e) {
