@@ -1,6 +1,6 @@
 // The route search as search threads run it: stop requests, the quicker-mate allowance and the
 // shared step cache.
-#include "engine/search/piece_route_search.h"
+#include "engine/search/man_route_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/piece_route.h"
+#include "core/man_route.h"
 
 #include <cstring>
 

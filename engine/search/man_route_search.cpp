@@ -1,4 +1,4 @@
-#include "engine/search/piece_route_search.h"
+#include "engine/search/man_route_search.h"
 
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"

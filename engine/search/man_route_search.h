@@ -1,4 +1,4 @@
-// The piece route search (core/piece_route.h) as the search threads run it: the move limit is
+// The piece route search (core/man_route.h) as the search threads run it: the move limit is
 // lifted inside quicker-mate probes, the problem's run-control word is obeyed (a stop for this
 // thread, or a switch for a ply above the node's, gives up; a pause waits), and an optional step
 // cache shared between threads is read under its reader-writer lock.
@@ -8,7 +8,7 @@
 #include <map>
 
 #include "core/chessboard.h"
-#include "core/piece_route.h"
+#include "core/man_route.h"
 #include "engine/threads/locks.h"
 
 namespace tarnwick {
