@@ -358,4 +358,16 @@ std::wstring ExtractProblemReference(std::wstring_view sText) {
     return {};
 }
 
+std::vector<std::string_view> SplitFENFields(std::string_view sText) {
+    std::vector<std::string_view> aFields;
+    for (std::size_t i = 0; i < sText.size();) {
+        while (i < sText.size() && sText[i] == ' ') ++i;
+        const std::size_t j = sText.find(' ', i);
+        const std::size_t nEnd = j == std::string_view::npos ? sText.size() : j;
+        if (nEnd > i) aFields.push_back(sText.substr(i, nEnd - i));
+        i = nEnd;
+    }
+    return aFields;
+}
+
 }  // namespace tarnwick

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/chessboard.h"
 
@@ -29,6 +30,10 @@ bool ParseFEN(TChessboard& node, std::string_view sText, bool& bCastlingMismatch
 
 // ParseFEN into a scratch node; its exceptions pass through.
 [[nodiscard]] bool IsValidFEN(std::string_view sText);
+
+// The blank-separated fields of a full FEN text: placement, side to move, castling, en passant, ...
+// The views point into sText.
+[[nodiscard]] std::vector<std::string_view> SplitFENFields(std::string_view sText);
 
 // Writes the node's FEN into spBuffer (terminated, truncated to its size). nMoveNumber 0 takes
 // the full-move number from the plies: (m_nRootMoves - m_nMoves) / 2 + 1.

@@ -189,14 +189,7 @@ bool SetUpDefenceFromFen(TChessProblem& problem, std::string_view sFen, int nMov
         sError = "the number of moves must be 1 to 299";
         return false;
     }
-    std::vector<std::string_view> aFields;
-    for (std::size_t i = 0; i < sFen.size();) {
-        while (i < sFen.size() && sFen[i] == ' ') ++i;
-        const std::size_t j = sFen.find(' ', i);
-        const std::size_t nEnd = j == std::string_view::npos ? sFen.size() : j;
-        if (nEnd > i) aFields.push_back(sFen.substr(i, nEnd - i));
-        i = nEnd;
-    }
+    const std::vector<std::string_view> aFields = SplitFENFields(sFen);
     if (aFields.size() < 2 || aFields[1] != "b") {
         sError = "a best-defence position has Black to move";
         return false;

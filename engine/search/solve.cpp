@@ -82,14 +82,7 @@ bool SetUpRootFromFen(TChessboard& root, TRootHistory& history, std::string_view
         return false;
     }
     // The fields after the placement: side to move, castling, en passant.
-    std::vector<std::string_view> aFields;
-    for (std::size_t i = 0; i < sFen.size();) {
-        while (i < sFen.size() && sFen[i] == ' ') ++i;
-        const std::size_t j = sFen.find(' ', i);
-        const std::size_t nEnd = j == std::string_view::npos ? sFen.size() : j;
-        if (nEnd > i) aFields.push_back(sFen.substr(i, nEnd - i));
-        i = nEnd;
-    }
+    const std::vector<std::string_view> aFields = SplitFENFields(sFen);
     if (aFields.size() >= 2 && aFields[1] != "w") {
         sError = "only positions with White to move can be solved as mate in n";
         return false;
