@@ -9,52 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/directmates.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
 
 namespace {
 
-struct TRow {
-    std::string m_sId, m_sFen, m_sKeys, m_sFlags;
-    int m_nMoves = 0;
-    double m_fReference = 0.0;
-};
-
-std::vector<TRow> ReadRows(const std::string& sPath) {
-    std::vector<TRow> aRows;
-    std::ifstream in(sPath);
-    std::string sLine;
-    std::getline(in, sLine);  // header
-    while (std::getline(in, sLine)) {
-        std::vector<std::string> aCols;
-        std::stringstream ss(sLine);
-        std::string sCol;
-        while (std::getline(ss, sCol, '\t')) aCols.push_back(sCol);
-        if (aCols.size() < 9) continue;
-        TRow r;
-        r.m_sId = aCols[0];
-        r.m_sFen = aCols[2];
-        r.m_nMoves = std::atoi(aCols[3].c_str());
-        r.m_sKeys = aCols[5];
-        r.m_fReference = std::atof(aCols[6].c_str());
-        r.m_sFlags = aCols[8];
-        aRows.push_back(r);
-    }
-    return aRows;
-}
-
-std::string SortedKeys(const std::string& sKeys) {
-    std::vector<std::string> a;
-    std::stringstream ss(sKeys);
-    std::string s;
-    while (ss >> s)
-        if (s != "-") a.push_back(s);
-    std::sort(a.begin(), a.end());
-    std::string sOut;
-    for (const std::string& k : a) sOut += (sOut.empty() ? "" : " ") + k;
-    return sOut.empty() ? "-" : sOut;
-}
+using TRow = tarnwick::test::TDirectmateRow;
 
 }  // namespace
 
@@ -69,7 +31,7 @@ int main(int argc, char** argv) {
         else sPath = s;
     }
     tarnwick::InstallSearchEngine();
-    const std::vector<TRow> aRows = ReadRows(sPath);
+    const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());
         return 1;
@@ -91,15 +53,15 @@ int main(int argc, char** argv) {
         }
         std::string sFound;
         for (const tarnwick::TMove& m : outcome.m_vKeys) sFound += " " + tarnwick::MoveToLongAlgebraic(m);
-        sFound = SortedKeys(sFound);
-        const std::string sExpected = SortedKeys(r.m_sKeys);
+        sFound = tarnwick::test::SortedKeyText(sFound);
+        const std::string sExpected = tarnwick::test::SortedKeyText(r.m_sKeysUci);
         const bool bMatch = outcome.m_eCompletion == tarnwick::TSearchCompletion::Complete && sFound == sExpected;
         ++nRun;
         nMatched += bMatch ? 1 : 0;
         fOurs += outcome.m_fSeconds;
-        fReference += r.m_fReference;
-        std::printf("%-8s %2d %10.3f %10.3f %8.2f  %s", r.m_sId.c_str(), r.m_nMoves, outcome.m_fSeconds, r.m_fReference,
-                    r.m_fReference > 0 ? outcome.m_fSeconds / r.m_fReference : 0.0, bMatch ? "match" : "MISMATCH");
+        fReference += r.m_fReferenceSeconds;
+        std::printf("%-8s %2d %10.3f %10.3f %8.2f  %s", r.m_sId.c_str(), r.m_nMoves, outcome.m_fSeconds, r.m_fReferenceSeconds,
+                    r.m_fReferenceSeconds > 0 ? outcome.m_fSeconds / r.m_fReferenceSeconds : 0.0, bMatch ? "match" : "MISMATCH");
         if (!bMatch)
             std::printf(" (found %s, expected %s, %s%s%s)", sFound.c_str(), sExpected.c_str(),
                         tarnwick::CompletionName(outcome.m_eCompletion), outcome.m_sError.empty() ? "" : ": ",

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/directmates.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
@@ -18,38 +19,7 @@
 
 namespace {
 
-struct TRow {
-    std::string m_sId, m_sFen, m_sKeys, m_sFlags;
-    int m_nMoves = 0;
-};
-
-std::vector<TRow> ReadRows(const std::string& sPath) {
-    std::vector<TRow> aRows;
-    std::ifstream in(sPath);
-    std::string sLine;
-    std::getline(in, sLine);  // header
-    while (std::getline(in, sLine)) {
-        std::vector<std::string> aCols;
-        std::stringstream ss(sLine);
-        std::string sCol;
-        while (std::getline(ss, sCol, '\t')) aCols.push_back(sCol);
-        if (aCols.size() < 9) continue;
-        aRows.push_back({aCols[0], aCols[2], aCols[5], aCols[8], std::atoi(aCols[3].c_str())});
-    }
-    return aRows;
-}
-
-std::string SortedKeys(const std::string& sKeys) {
-    std::vector<std::string> a;
-    std::stringstream ss(sKeys);
-    std::string s;
-    while (ss >> s)
-        if (s != "-") a.push_back(s);
-    std::sort(a.begin(), a.end());
-    std::string sOut;
-    for (const std::string& k : a) sOut += (sOut.empty() ? "" : " ") + k;
-    return sOut.empty() ? "-" : sOut;
-}
+using TRow = tarnwick::test::TDirectmateRow;
 
 struct TRun {
     double m_fSeconds = 0.0;
@@ -72,7 +42,7 @@ TRun Solve(const TRow& r, int nThreads) {
     const tarnwick::TSolveOutcome outcome = tarnwick::SolveProblemWithThreads(problem, request);
     std::string sFound;
     for (const tarnwick::TMove& m : outcome.m_vKeys) sFound += " " + tarnwick::MoveToLongAlgebraic(m);
-    run.m_sKeys = SortedKeys(sFound);
+    run.m_sKeys = tarnwick::test::SortedKeyText(sFound);
     run.m_fSeconds = outcome.m_fSeconds;
     run.m_bComplete = outcome.m_eCompletion == tarnwick::TSearchCompletion::Complete;
     if (!run.m_bComplete) run.m_sKeys += std::string(" (") + tarnwick::CompletionName(outcome.m_eCompletion) + ")";
@@ -102,7 +72,7 @@ int main(int argc, char** argv) {
         } else sPath = s;
     }
     tarnwick::InstallSearchEngine();
-    const std::vector<TRow> aRows = ReadRows(sPath);
+    const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     std::vector<double> aTotals(aCounts.size(), 0.0);
     int nRun = 0, nAgree = 0;
     std::printf("%-8s %2s", "id", "n");
@@ -115,7 +85,7 @@ int main(int argc, char** argv) {
         if (sOnly.empty() && !bHard && r.m_sFlags.find("hard") != std::string::npos) continue;
         std::vector<TRun> aRuns;
         for (int n : aCounts) aRuns.push_back(Solve(r, n));
-        const std::string sExpected = SortedKeys(r.m_sKeys);
+        const std::string sExpected = tarnwick::test::SortedKeyText(r.m_sKeysUci);
         bool bAgree = true;
         for (const TRun& run : aRuns) bAgree = bAgree && run.m_bComplete && run.m_sKeys == aRuns[0].m_sKeys;
         const bool bReference = aRuns[0].m_sKeys == sExpected;

@@ -1,6 +1,7 @@
 #include "tests/support/directmates.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -30,10 +31,23 @@ std::vector<TDirectmateRow> ReadDirectmates(const std::string& sPath) {
         for (std::string sKey; ks >> sKey;)
             if (sKey != "-") row.m_keysUci.push_back(sKey);
         std::sort(row.m_keysUci.begin(), row.m_keysUci.end());
+        row.m_sKeysUci = fields[5];
+        row.m_fReferenceSeconds = std::atof(fields[6].c_str());
         row.m_sFlags = fields[8];
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::string SortedKeyText(const std::string& sKeys) {
+    std::vector<std::string> keys;
+    std::istringstream ks(sKeys);
+    for (std::string sKey; ks >> sKey;)
+        if (sKey != "-") keys.push_back(sKey);
+    std::sort(keys.begin(), keys.end());
+    std::string sOut;
+    for (const std::string& k : keys) sOut += (sOut.empty() ? "" : " ") + k;
+    return sOut.empty() ? "-" : sOut;
 }
 
 }  // namespace tarnwick::test
