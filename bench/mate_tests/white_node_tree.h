@@ -58,7 +58,7 @@ private:
 // The FENs of the peer problem set in file order (empty when the file is absent).
 inline std::vector<std::string> PeerFens() {
     std::vector<std::string> v;
-    std::ifstream in(std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv");
+    std::ifstream in(std::string(TARNWICK_PEER_TABLE));
     std::string sLine;
     std::getline(in, sLine);  // header
     while (std::getline(in, sLine)) {

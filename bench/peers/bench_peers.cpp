@@ -21,7 +21,7 @@ using TRow = tarnwick::test::TDirectmateRow;
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string sPath = std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv";
+    std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMaxMoves = 99;
     std::string sOnly;
     for (int i = 1; i < argc; ++i) {

@@ -52,7 +52,7 @@ TRun Solve(const TRow& r, int nThreads) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string sPath = std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv";
+    std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMinMoves = 5, nMaxMoves = 6;
     bool bHard = false;
     std::string sOnly;

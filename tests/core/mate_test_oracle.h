@@ -118,7 +118,7 @@ inline void WalkTree(TChessboard& b, int nDepth, const std::function<void(TChess
 // FENs of the peer problem set (White to move), empty when the file is absent.
 inline std::vector<std::string> PeerFens() {
     std::vector<std::string> v;
-    std::ifstream in(std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv");
+    std::ifstream in(std::string(TARNWICK_PEER_TABLE));
     std::string sLine;
     bool bHeader = true;
     while (std::getline(in, sLine)) {

@@ -17,7 +17,7 @@ namespace tarnwick::testing {
 
 // The number of rows checked, or -1 when the table is absent. Failures are reported per row.
 inline int CheckPeerRows(int nMoves) {
-    const std::string sPath = std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv";
+    const std::string sPath = std::string(TARNWICK_PEER_TABLE);
     if (!std::filesystem::exists(sPath)) return -1;
     int nRows = 0;
     for (const test::TDirectmateRow& row : test::ReadDirectmates(sPath)) {

@@ -1,4 +1,4 @@
-// Reader of the peer problem table ../shared/peers/directmates.tsv: orthodox directmates with
+// Reader of the peer problem table tests/data/directmates.tsv: orthodox directmates with
 // every key as an established solver proves it.
 #pragma once
 

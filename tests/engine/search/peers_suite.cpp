@@ -1,4 +1,4 @@
-// The peer suite: every directmate of ../shared/peers/directmates.tsv within a range of move
+// The peer suite: every directmate of tests/data/directmates.tsv within a range of move
 // counts (up to #4 in the default run, #5 and #6 in the slow run), one test case per problem,
 // must give exactly the key set of the table (all keys, the no-solution rows included).
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ namespace tarnwick {
 namespace {
 
 std::vector<test::TDirectmateRow> PeerRows() {
-    std::vector<test::TDirectmateRow> aRows = test::ReadDirectmates(std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv");
+    std::vector<test::TDirectmateRow> aRows = test::ReadDirectmates(std::string(TARNWICK_PEER_TABLE));
     std::erase_if(aRows, [](const test::TDirectmateRow& r) {
         return r.m_nMoves < TARNWICK_PEERS_MIN_MOVES || r.m_nMoves > TARNWICK_PEERS_MAX_MOVES;
     });

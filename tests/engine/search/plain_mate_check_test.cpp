@@ -30,7 +30,7 @@ struct TPeer {
 
 std::vector<TPeer> PeerRows(int nMaxMoves) {
     std::vector<TPeer> v;
-    std::ifstream in(std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv");
+    std::ifstream in(std::string(TARNWICK_PEER_TABLE));
     std::string sLine;
     std::getline(in, sLine);
     while (std::getline(in, sLine)) {

@@ -43,7 +43,7 @@ struct TRecordingRoot : TEngineInstalled {
 };
 
 TEST(RecordingSearch, RecordsAKeyOfEveryPeerProblem) {
-    const auto rows = test::ReadDirectmates(std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv");
+    const auto rows = test::ReadDirectmates(std::string(TARNWICK_PEER_TABLE));
     int nChecked = 0;
     for (const auto& row : rows) {
         if (row.m_nMoves > 3) continue;

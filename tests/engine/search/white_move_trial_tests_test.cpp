@@ -34,7 +34,7 @@ struct TTrialRoot : TEngineInstalled {
 };
 
 TEST(ForcedCheckingMate, NeverClaimsAMateTheReferenceDoesNotFind) {
-    const auto rows = test::ReadDirectmates(std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv");
+    const auto rows = test::ReadDirectmates(std::string(TARNWICK_PEER_TABLE));
     int nTrue = 0, nChecked = 0;
     for (const auto& row : rows) {
         if (row.m_nMoves > 3) continue;

@@ -76,7 +76,7 @@ struct TPeerRow {
 
 std::vector<TPeerRow> LoadPeerRows() {
     std::vector<TPeerRow> aRows;
-    std::ifstream in(std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv");
+    std::ifstream in(std::string(TARNWICK_PEER_TABLE));
     std::string sLine;
     std::getline(in, sLine);
     while (std::getline(in, sLine)) {
@@ -178,7 +178,7 @@ TEST(FirstMoveThreads, StopEndsTheRunWithinHalfASecond) {
 
 TEST(FirstMoveThreads, PauseHoldsEveryThreadAndResumeGivesTheSameKeys) {
     // mt0154, a mate in 5 of a few seconds in one thread.
-    std::ifstream in(std::string(TARNWICK_SHARED_DIR) + "/peers/directmates.tsv");
+    std::ifstream in(std::string(TARNWICK_PEER_TABLE));
     std::string sLine, sFen, sKeys;
     while (std::getline(in, sLine))
         if (sLine.rfind("mt0154\t", 0) == 0) {
