@@ -292,9 +292,7 @@ TRunPlan PrepareProblemForRun(TChessProblem& problem, std::optional<long long> o
     // Safe mode as solving control sets it: off in quick mode unless the problem asks for it.
     problem.m_bSafeMode = (!Options().m_bQuickMode || (problem.m_nOptions & OPT_SAFEMODE)) ? 1 : 0;
     BuildRunSortIndications(problem, plan);
-    // The root preparation sets the first-move count once it has ordered (and order-checked) the
-    // first moves: a count still 0 after the run tells that the check never ran.
-    problem.m_nProgressFactor = 0;
+    problem.m_bExpectedOrderChecked = 0;
 
     // No special heuristic is built yet, and no move scorer reads sort indications.
     std::string sHeuristics;
@@ -312,7 +310,7 @@ std::optional<std::string> OrderCheckText(TChessProblem& problem, TSearchComplet
     if (!(problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) || problem.m_vExpectedSortWhiteMoves.m_moves.empty())
         return std::nullopt;
     if (std::string s = CheckExpectedSortWhiteMoves(problem); !s.empty()) return s;
-    if (problem.m_nProgressFactor == 0 || eCompletion == TSearchCompletion::Failed)
+    if (!problem.m_bExpectedOrderChecked || eCompletion == TSearchCompletion::Failed)
         return std::string("expected order of White's first moves: not checked (the run ended before)");
     return std::string("expected order of White's first moves: as expected");
 }
