@@ -9,6 +9,7 @@
 
 #include "core/types.h"
 #include "engine/search/search_engine.h"
+#include "engine/threads/thread_setup.h"
 #include "platform/ini_file.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -142,6 +143,9 @@ void BuildRunSortIndications(TChessProblem& problem, TRunPlan& plan) {
         }
         for (const auto& [nNumber, vElements] : problem.m_FileSortIndications.GetElements())
             for (const SortIndication& e : vElements) AddSortIndication(problem.m_SortIndications, e);
+        // The built-in indications of known problems (none until their tables are installed).
+        if (Options().m_nUsePredefinedIndications != 0 || (problem.m_nOptions & OPT_USEPREDEFINEDSETTINGS))
+            (void)problem.ApplyPredefinedSortIndications(nLanguage);
     } catch (const std::string& s) {
         plan.m_vNotes.push_back("sort indications not used: " + s);
         problem.m_SortIndications.Clear();
@@ -288,7 +292,8 @@ TRunPlan PrepareProblemForRun(TChessProblem& problem, std::optional<long long> o
     const long long nForced = onCommandLineThreads ? *onCommandLineThreads : s.m_onThreads ? *s.m_onThreads : 1;
     problem.PrepareForSolving(std::uint8_t(std::clamp<long long>(nForced, 0, kMaxThreads)));
     problem.m_nThreadsOption = nOwnThreads;
-    plan.m_nThreads = std::max<int>(1, problem.m_nThreads);
+    // The run starts at most as many workers as the threads driver has slots.
+    plan.m_nThreads = std::clamp<int>(problem.m_nThreads, 1, kMaxFirstMoveThreads);
     // Safe mode as solving control sets it: off in quick mode unless the problem asks for it.
     problem.m_bSafeMode = (!Options().m_bQuickMode || (problem.m_nOptions & OPT_SAFEMODE)) ? 1 : 0;
     BuildRunSortIndications(problem, plan);
