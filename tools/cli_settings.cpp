@@ -299,15 +299,23 @@ TRunPlan PrepareProblemForRun(TChessProblem& problem, std::optional<long long> o
     BuildRunSortIndications(problem, plan);
     problem.m_bExpectedOrderChecked = 0;
 
-    // No special heuristic is built yet, and no move scorer reads sort indications.
+    // No special heuristic is built yet, no move scorer reads sort indications, and no search
+    // splits a level below the first moves over threads. Each is named with what will read it.
+    auto NotInEffect = [&](const std::string& sWhat) {
+        plan.m_sNotInEffect += (plan.m_sNotInEffect.empty() ? "" : "; ") + sWhat;
+    };
     std::string sHeuristics;
     for (const auto& [nBit, sText] : problem.m_mapHeuristicOptions)
         sHeuristics += (sHeuristics.empty() ? "" : ", ") + HeuristicOptionText(nBit, sText);
-    if (!sHeuristics.empty()) plan.m_sNotInEffect = "heuristic options " + sHeuristics + " (special heuristics)";
-    if (!problem.m_SortIndications.IsEmpty()) {
-        if (!plan.m_sNotInEffect.empty()) plan.m_sNotInEffect += "; ";
-        plan.m_sNotInEffect += "sort indications " + SortIndicationsToText(problem.m_SortIndications) + " (move scorers)";
-    }
+    if (!sHeuristics.empty()) NotInEffect("heuristic options " + sHeuristics + " (special heuristics)");
+    if (!problem.m_SortIndications.IsEmpty())
+        NotInEffect("sort indications " + SortIndicationsToText(problem.m_SortIndications) + " (move scorers)");
+    std::string sLevels;
+    if (problem.m_nLevelsOption >= 0) sLevels = "THREADS levels ^" + std::to_string(problem.m_nLevelsOption);
+    if (problem.m_nSchedulerLevelsOption >= 0)
+        sLevels += (sLevels.empty() ? "" : ", ") + std::string("SCHEDULERLEVELS ") +
+                   std::to_string(problem.m_nSchedulerLevelsOption);
+    if (!sLevels.empty()) NotInEffect(sLevels + " (level threads)");
     return plan;
 }
 

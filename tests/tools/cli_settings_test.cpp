@@ -99,7 +99,8 @@ const std::vector<TDriverCase>& DriverCases() {
         {"SolveNamesSettingsNotInEffect", {{"p.cp", kOwnSettings}}, "solve p.cp --all", 0,
          {"\n  threads: 3\n",
           "\n  not in effect yet: heuristic options SH_KEEPKINGONTHEEDGE OFF, SH_DONTLETFIGUREUNBLOCK(c3f6) (special "
-          "heuristics); sort indications 1.Bd1-h5; 2.Qd7-d8 (move scorers)\n",
+          "heuristics); sort indications 1.Bd1-h5; 2.Qd7-d8 (move scorers); THREADS levels ^2, SCHEDULERLEVELS 2 "
+          "(level threads)\n",
           "\nstatus: complete "},
          {}, {}, {}},
         {"RegressOrderKept", {{"p.cp", kOrderKept}}, "regress p.cp", 0,
