@@ -254,14 +254,11 @@ const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNa
         osText.reset();
     }
 
-    std::vector<int> aBadLines;
     if (osText) {
         for (const TOptionsFileFinding& f : CheckOptionsText(*osText)) {
             const std::string sWhere = "options file " + Quoted(sName) + " line " + std::to_string(f.m_nLine) + ": ";
             if (f.m_bError && osNamed) throw TSettingsError{sWhere + f.m_sText};
-            std::cerr << "tarnwick-cli: " << (f.m_bError ? "warning: " : "note: ") << sWhere << f.m_sText
-                      << (f.m_bError ? " (line ignored)" : "") << '\n';
-            if (f.m_bError) aBadLines.push_back(f.m_nLine);
+            std::cerr << "tarnwick-cli: " << (f.m_bError ? "warning: " : "note: ") << sWhere << f.m_sText << '\n';
         }
     }
     s.m_bFileRead = osText.has_value();

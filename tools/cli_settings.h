@@ -4,8 +4,10 @@
 // Program settings: "options.ini" in the working folder (section "chess"), read once at start
 // before any problem is built; `--options FILE` names another file. A named file that is missing
 // or malformed ends the run with a message naming the file and the line; a malformed line of the
-// working folder's file is reported and the rest of the file is used. Beside the program's keys
-// the driver reads "THREADS": its default thread count (0 = one per physical core).
+// working folder's file is reported, and that file is read as the program always reads it (a
+// value's leading digits count, a line without a key counts for nothing; a THREADS that is no
+// count of 0 to 255 is left out). Beside the program's keys the driver reads "THREADS": its
+// default thread count (0 = one per physical core).
 //
 // Problem settings: a problem's own THREADS (with its levels after "^"), SCHEDULERLEVELS and
 // SAFEMODE reach the search through TChessProblem::PrepareForSolving before each run; the
