@@ -230,6 +230,10 @@ void TChessProblem::SetThreadCount(std::uint8_t nThreadsArg) {
     m_nThreads = std::uint8_t(n);
     std::uint8_t aBoard[64];
     std::memcpy(aBoard, m_pPosition->m_board, 64);
+    // The line the start position came from (a FEN's castling rights and en-passant square are
+    // kept as such a line) belongs to the position as much as the board does.
+    TChessboard* const pParent = m_pPosition->m_pParent;
+    const TMove lastMove = m_pPosition->m_lastMove;
     const std::uint8_t nMode = m_nEngineMode;
     m_pShownNode = nullptr;
     m_pPosition.reset();
@@ -237,6 +241,8 @@ void TChessProblem::SetThreadCount(std::uint8_t nThreadsArg) {
     BuildRoot(std::uint16_t(n));
     m_pPosition->m_nMoves = m_pPosition->m_nRootMoves = m_nPlies;
     std::memcpy(m_pPosition->m_board, aBoard, 64);
+    m_pPosition->m_pParent = pParent;
+    m_pPosition->m_lastMove = lastMove;
     (void)m_pPosition->UpdateFromBoard(false);
     m_nEngineMode = nMode;
     if (m_nLevelThreads > 1) m_nEngineMode |= ENGINE_MULTITHREADED;

@@ -317,6 +317,7 @@ public:
     std::atomic<std::uint8_t> m_nFinishedThreads{0};
     TMoveList m_vAnswer;                      // expected key moves ("Answer")
     TMoveList m_vExpectedSortWhiteMoves;      // expected order of White's first moves
+    std::uint8_t m_bExpectedOrderChecked = 0; // set by the check of that order; a driver clears it
     std::uint8_t m_bMirrored = 0;
     std::uint8_t m_bMirroredLists = 0;
     std::uint32_t m_nOptions = 0;             // OptionFlag bits

@@ -159,6 +159,7 @@ bool AreEarlierSortIndicationsMet(const TSortIndications& ind, std::int16_t nNum
 void MatchExpectedSortWhiteMoves(TChessProblem& problem, const TMove* pMoves, std::uint8_t nCount, TChessboard* pNode) {
     auto& vExpected = problem.m_vExpectedSortWhiteMoves.m_moves;
     if (vExpected.empty()) return;
+    problem.m_bExpectedOrderChecked = 1;
     if (pNode && GetProblemEngineHooks().fnScoreWhiteMoves) {
         TMove aCopy[252];
         const std::uint8_t n = nCount > 252 ? 252 : nCount;

@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tools/cli_commands.h"
+#include "tools/cli_settings.h"
 
 namespace {
 
@@ -15,7 +17,9 @@ using namespace tarnwick::cli;
 void PrintHelp(std::ostream& os) {
     os << "tarnwick-cli - solver of orthodox chess problems (White mates in n)\n\n"
           "usage: tarnwick-cli <command> [arguments]\n"
-          "       tarnwick-cli --help | <command> --help\n\ncommands:\n";
+          "       tarnwick-cli --help | <command> --help\n\n"
+          "settings: \"options.ini\" in the working folder, section [chess] (--options FILE names another;\n"
+          "THREADS=N sets the default thread count)\n\ncommands:\n";
     auto aCommands = Commands();
     std::sort(aCommands.begin(), aCommands.end(),
               [](const TCommand& a, const TCommand& b) { return a.m_sName < b.m_sName; });
@@ -29,6 +33,14 @@ void PrintHelp(std::ostream& os) {
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> aArgs(argv + 1, argv + argc);
+    // "--options FILE" may stand anywhere: it names the settings file of the whole run.
+    std::optional<std::string> osOptionsFile;
+    try {
+        osOptionsFile = TakeOptionsArgument(aArgs);
+    } catch (const TUsageError& e) {
+        std::cerr << "tarnwick-cli: " << e.m_sText << "\nRun 'tarnwick-cli --help' for the list of commands.\n";
+        return kExitUsage;
+    }
     if (aArgs.empty() || aArgs[0] == "--help" || aArgs[0] == "-h" || aArgs[0] == "help") {
         PrintHelp(std::cout);
         return aArgs.empty() ? kExitUsage : kExitOk;
@@ -47,7 +59,11 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     try {
+        LoadDriverSettings(osOptionsFile);
         return it->m_fnRun(aRest);
+    } catch (const TSettingsError& e) {
+        std::cerr << "tarnwick-cli " << it->m_sName << ": error: " << e.m_sText << '\n';
+        return kExitFailed;
     } catch (const TUsageError& e) {
         std::cerr << "tarnwick-cli " << it->m_sName << ": " << e.m_sText << "\nusage: " << it->m_sUsage
                   << '\n';

@@ -5,8 +5,10 @@
 
 #include "core/fen.h"
 #include "platform/text.h"
+#include "problem/fen_check.h"
 #include "problem/problem_file.h"
 #include "tools/cli_commands.h"
+#include "tools/cli_settings.h"
 
 namespace tarnwick::cli {
 namespace {
@@ -51,6 +53,9 @@ int RunRead(std::span<const std::string_view> aArgs) {
         }
         if (!p.m_sDescription.empty()) std::cout << "  \"" << platform::WideToUtf8(p.m_sDescription) << '"';
         std::cout << '\n';
+        if (const std::string sSettings = ProblemSettingsText(p); !sSettings.empty())
+            std::cout << "  settings: " << sSettings << '\n';
+        (void)WarnTooManyQueensAndPawns(p, false);
     }
     std::cout << map.size() << (map.size() == 1 ? " problem read\n" : " problems read\n");
     return kExitOk;

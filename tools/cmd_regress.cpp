@@ -14,6 +14,7 @@
 #include "problem/problem_file.h"
 #include "registers/temporary/temporary_register.h"
 #include "tools/cli_commands.h"
+#include "tools/cli_settings.h"
 
 namespace tarnwick::cli {
 namespace {
@@ -50,18 +51,21 @@ int RunRegress(std::span<const std::string_view> aArgs) {
             ++nFailed;
             continue;
         }
-        if (!(problem.m_nOptions & OPT_ANSWER)) {
+        // A problem checks its keys (Answer), the order of White's first moves, or both.
+        const bool bOrderCheck = (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) != 0;
+        if (!(problem.m_nOptions & OPT_ANSWER) && !bOrderCheck) {
             std::cout << "failed (no Answer field)\n";
             ++nFailed;
             continue;
         }
         TSolveRequest request;
         request.m_bAllSolutions = true;
+        request.m_nThreads = PrepareProblemForRun(problem, std::nullopt).m_nThreads;
         TSolveOutcome outcome;
         {
             // Ctrl-C stops the run of this problem, which is then reported as stopped.
             TStopOnInterrupt guard(problem);
-            outcome = SolveProblem(problem, request);
+            outcome = SolveProblemWithThreads(problem, request);
         }
         // The problem stays in the map: give its register's memory back now.
         if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister()) pRegister->Clear(0, true);
@@ -69,11 +73,23 @@ int RunRegress(std::span<const std::string_view> aArgs) {
         const std::string sFound = KeyList(outcome.m_vKeys);
         char szTime[32];
         std::snprintf(szTime, sizeof szTime, "%.3f s", outcome.m_fSeconds);
-        if (outcome.m_eCompletion != TSearchCompletion::Complete) {
+        const std::string sOrder = bOrderCheck ? OrderCheckText(problem, outcome.m_eCompletion).value_or("") : "";
+        const bool bOrderOnly = (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY) || !(problem.m_nOptions & OPT_ANSWER);
+        if (bOrderCheck && !sOrder.ends_with("as expected")) {
+            std::cout << "failed (" << sOrder << ", " << szTime << ")\n";
+            ++nFailed;
+        } else if (bOrderCheck && (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY)) {
+            // The run stops once the order is checked: there are no keys to compare.
+            std::cout << "passed (" << sOrder << ", " << szTime << ")\n";
+            ++nPassed;
+        } else if (outcome.m_eCompletion != TSearchCompletion::Complete) {
             std::cout << "failed (search " << CompletionName(outcome.m_eCompletion);
             if (!outcome.m_sError.empty()) std::cout << ": " << outcome.m_sError;
             std::cout << "; keys " << sFound << ", expected " << sExpected << ", " << szTime << ")\n";
             ++nFailed;
+        } else if (bOrderOnly) {
+            std::cout << "passed (" << sOrder << "; keys " << sFound << ", " << szTime << ")\n";
+            ++nPassed;
         } else if (sExpected != sFound) {
             std::cout << "failed (keys " << sFound << ", expected " << sExpected << ", " << szTime << ")\n";
             ++nFailed;

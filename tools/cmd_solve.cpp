@@ -19,9 +19,11 @@
 #include "engine/threads/first_move_threads.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
+#include "problem/fen_check.h"
 #include "problem/problem_file.h"
 #include "registers/temporary/temporary_register.h"
 #include "tools/cli_commands.h"
+#include "tools/cli_settings.h"
 
 namespace tarnwick::cli {
 namespace {
@@ -34,6 +36,7 @@ struct TSolveArgs {
     bool m_bAll = false;
     bool m_bDefence = false;
     long long m_nThreads = 1;
+    bool m_bThreadsGiven = false;  // the command line's count wins over the problem's and the options file's
 };
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
@@ -52,6 +55,7 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_onMate = ParseCount(TakeValue(aArgs, i), s);
         } else if (s == "--threads") {
             a.m_nThreads = ParseCount(TakeValue(aArgs, i), s);
+            a.m_bThreadsGiven = true;
             if (a.m_nThreads < 1) throw TUsageError{"--threads must be at least 1"};
         } else if (!s.empty() && s[0] == '-') {
             throw TUsageError{"unknown argument " + std::string(s)};
@@ -68,6 +72,17 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
     if (a.m_bDefence && a.m_sFen.empty()) throw TUsageError{"--defence goes with --fen (Black to move)"};
     if (!a.m_sFen.empty() && a.m_onProblem) throw TUsageError{"--problem goes with FILE.cp"};
     return a;
+}
+
+// Prepares the problem's run with its settings and prints them: the FEN check's note, the
+// thread count, and the settings that take no effect yet. Returns the thread count.
+int AnnounceRun(TChessProblem& problem, std::optional<long long> onThreads) {
+    (void)WarnTooManyQueensAndPawns(problem, false);
+    const TRunPlan plan = PrepareProblemForRun(problem, onThreads);
+    std::cout << "  threads: " << plan.m_nThreads << '\n';
+    if (!plan.m_sNotInEffect.empty()) std::cout << "  not in effect yet: " << plan.m_sNotInEffect << '\n';
+    for (const std::string& s : plan.m_vNotes) std::cout << "  note: " << s << '\n';
+    return plan.m_nThreads;
 }
 
 // Prints the outcome; true when the run was complete.
@@ -137,6 +152,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         }
         request.m_bAllSolutions = a.m_bAll;
         std::cout << "problem: #" << *a.m_onMate << "  FEN " << GetFENString(*problem.GetPosition(), false) << '\n';
+        request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
         TSolveOutcome outcome;
         {
             TStopOnInterrupt guard(problem);
@@ -169,12 +185,15 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             continue;
         }
         std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true) << '\n';
+        request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
         request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
         TSolveOutcome outcome;
         {
             TStopOnInterrupt guard(problem);
             outcome = SolveProblemWithThreads(problem, request);
         }
+        if (const std::optional<std::string> os = OrderCheckText(problem, outcome.m_eCompletion))
+            std::cout << "  " << *os << '\n';
         bAllComplete = PrintOutcome(problem, outcome) && bAllComplete;
         // The problem stays in the map: give its register's memory back now.
         if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister()) pRegister->Clear(0, true);

@@ -23,6 +23,7 @@
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
+#include "problem/sort_matching.h"
 #include "registers/temporary/register_budget.h"
 #include "registers/temporary/temporary_register.h"
 
@@ -283,6 +284,11 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             node.HeurParams = ComputeHeurParams(node);
         }
     }
+
+    // The order check of a regression run: White's first moves of the start position, in the
+    // order they are searched, against the order the problem expects (a mismatch stops the run).
+    if (pNode == problem.GetPosition() && !bLater)
+        MatchExpectedSortWhiteMoves(problem, pMoves, std::uint8_t(std::min(nCount, 255)), &node);
 
     // 9. Pass set-up.
     std::array<std::uint8_t, kMaxFirstMoves + 1> aResults;

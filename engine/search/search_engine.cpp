@@ -1,10 +1,15 @@
 #include "engine/search/search_engine.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "core/heuristic_hooks.h"
+#include "engine/search/heur_params.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
+#include "problem/options.h"
+#include "registers/temporary/chessboard_register.h"
+#include "registers/temporary/register_budget.h"
 #include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {
@@ -27,9 +32,13 @@ private:
 };
 
 // A problem's register together with the adapter it points to, so both live and die together.
+// Beside it lives the solved-problems register of the problem's start position: the problem
+// record cannot own register objects itself, and the two share the problem's lifetime.
 class TProblemTemporaryRegister final : public TAggregatedTemporaryChessboardRegister {
 public:
     explicit TProblemTemporaryRegister(TChessProblem& problem) : m_owner(problem) { SetOwnerProblem(&m_owner); }
+
+    TChessboardRegister<bool> m_positionRegister;
 
 private:
     TProblemRegisterOwner m_owner;
@@ -47,6 +56,28 @@ void AttachRootData(TChessProblem&, TChessboard& root, std::uint16_t) { AttachSe
 
 void ReleaseRootData(TChessboard& root) noexcept { FreeSearchData(root); }
 
+// The reader keys the solved-problems register to the start board it has just read. The files
+// are only named and loaded when the register is first consulted, so reading a problem file
+// touches no database file.
+void KeyPositionRegister(TChessProblem& problem) {
+    if (TChessboardRegister<bool>* pRegister = PositionRegister(problem); pRegister && problem.GetPosition())
+        pRegister->SetPosition(problem.GetPosition()->m_board, true);
+}
+
+std::uint32_t ComputeHeurParamsHook(TChessboard& node) { return ComputeHeurParams(node); }
+
+// A remembered mate goes in like any proved mate: through the store guard, which makes room
+// when the register is full and drops the result when it stays full.
+bool StoreRememberedMate(TChessProblem& problem, TChessboard& work, std::uint16_t nMoves) {
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister();
+    return pRegister && pRegister->StoreResultBudgeted(nMoves, work, true);
+}
+
+void SetRegisterSizeLimit(TChessProblem& problem, std::uint32_t nLimitMB) {
+    if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister())
+        pRegister->SetRegisterSizeLimit(RegisterPhysicalMemory(), nLimitMB);
+}
+
 // Every node made by a make-move starts with no repetition booked below it.
 void ClearPlyWord(TChessboard& node) {
     if (node.m_pSearchData) ThreadState(node).m_ashRepetitionPly[node.m_nMoves % kSearchStackSize] = 0;
@@ -62,9 +93,28 @@ void InstallSearchEngine() {
         hooks.fnDestroyTempRegister = &DestroyTempRegister;
         hooks.fnAttachRootData = &AttachRootData;
         hooks.fnReleaseRootData = &ReleaseRootData;
+        hooks.fnKeyPositionRegister = &KeyPositionRegister;
+        hooks.fnComputeHeurParams = &ComputeHeurParamsHook;
+        hooks.fnStoreRememberedMate = &StoreRememberedMate;
+        hooks.fnSetRegisterSizeLimit = &SetRegisterSizeLimit;
         SetProblemEngineHooks(hooks);
         g_heuristicHooks.fnClearPlyWord = &ClearPlyWord;
     });
+}
+
+TChessboardRegister<bool>* PositionRegister(const TChessProblem& problem) noexcept {
+    auto* pRegister = dynamic_cast<TProblemTemporaryRegister*>(problem.GetTempRegister());
+    return pRegister ? &pRegister->m_positionRegister : nullptr;
+}
+
+void PublishOptionsToRegisters() noexcept {
+    const TOptions& o = Options();
+    TRegisterSettings& r = RegisterSettings();
+    r.m_nTempRegMemoryLimitMB.store(ComputeTempRegMemoryLimitMB(RegisterPhysicalMemory(), o.m_nMaxMemRatioForTempReg));
+    r.m_bCheckTempRegCoherency.store(o.m_bCheckTempRegCoherency);
+    r.m_nAutoSaveMinutes.store(std::uint32_t(std::max(o.m_nAutoSaveMinutes, 0)));
+    r.m_nAutoSaveMB.store(std::uint32_t(std::max(o.m_nAutoSaveMB, 0)));
+    r.m_bRegisterInfoLog.store(o.m_bRegisterInfoLog);
 }
 
 }  // namespace tarnwick

@@ -6,6 +6,19 @@
 
 namespace tarnwick {
 
+class TChessProblem;
+template <typename TResult>
+class TChessboardRegister;
+
 void InstallSearchEngine();
+
+// The solved-problems register of the problem's start position (keyed by the file reader);
+// null for a problem built before InstallSearchEngine.
+[[nodiscard]] TChessboardRegister<bool>* PositionRegister(const TChessProblem& problem) noexcept;
+
+// Hands the options that the registers read (memory ratio of the temporary register, coherency
+// check, autosave, register log) to the registers. Call after ReadOptions, before the first
+// problem is built: a register takes its memory budget when it is made.
+void PublishOptionsToRegisters() noexcept;
 
 }  // namespace tarnwick

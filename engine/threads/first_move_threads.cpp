@@ -21,6 +21,7 @@
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
+#include "problem/sort_matching.h"
 #include "registers/temporary/register_budget.h"
 #include "registers/temporary/temporary_register.h"
 
@@ -408,6 +409,9 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     }
     // Without special heuristics the first pass is already the pass without them.
     if (node.Heur == 0) node.m_ucSearchType = 2;
+    // The order check of a regression run (a mismatch stops the run).
+    if (&node == problem.GetPosition() && !problem.m_bLaterPositionRun)
+        MatchExpectedSortWhiteMoves(problem, aMoves.data(), std::uint8_t(std::min(nCount, 255)), &node);
     problem.m_nStartTick = nStartTick;
     td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
     td.m_apPlyMoveList[std::size_t(nPlies)] = aMoves.data();

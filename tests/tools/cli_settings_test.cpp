@@ -1,0 +1,219 @@
+// The settings a user writes, seen from outside: each case runs tarnwick-cli in a folder of its
+// own with the files it needs (options.ini, problem files) and checks the exit code, what the
+// driver printed and the files it left.
+//
+// Also the check of options-file texts on its own, line by line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/cli_commands.h"
+#include "tools/cli_settings.h"
+
+namespace tarnwick::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// #2 with two keys (d1h5, d1b3); Black's king is not in check.
+constexpr const char* kTwoMover =
+    "UTF-8\n\n2 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n\tAnswer:  Bd1-h5,  Bd1-b3\n}\n";
+// The same position with settings of its own.
+constexpr const char* kOwnThreads =
+    "UTF-8\n\n1 #2 THREADS 3\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n\tAnswer:  Bd1-h5,  Bd1-b3\n}\n";
+constexpr const char* kOwnSettings =
+    "UTF-8\n\n1 #2 THREADS 3^2 SCHEDULERLEVELS 2 SH_KEEPKINGONTHEEDGE OFF SH_DONTLETFIGUREUNBLOCK ( c3 f6 )\n"
+    "//@SortIndications: 1.Bd1-h5; 2.Qd7-d8\n"
+    "{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n\tAnswer:  Bd1-h5,  Bd1-b3\n}\n";
+// Expected orders of White's first moves. A #2 searches its first moves in the order they are
+// generated (the king's first); from #3 on the checks come first (Bg5+ here).
+constexpr const char* kOrderKept =
+    "UTF-8\n\n1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n\tSWM: Ka1-a2, Ka1-b2\n}\n\n"
+    "2 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n\tEXPECTEDSORTWHITEMOVESONLY: Ka1-a2, Ka1-b2, Ka1-b1\n}\n\n"
+    "3 #3 THREADS 4\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n\tEXPECTEDSORTWHITEMOVESONLY: Be3-g5\n}\n";
+constexpr const char* kOrderBroken =
+    "UTF-8\n\n1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n\tEXPECTEDSORTWHITEMOVESONLY: Ka1-a2, Ka1-b1\n}\n\n"
+    "2 #3 THREADS 4\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n\tEXPECTEDSORTWHITEMOVESONLY: Qd7-d8\n}\n";
+// Ten White queens and pawns (the FEN check's note), and nine (no note).
+constexpr const char* kManyQueens = "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/8/8/8/8/PPPPPPPP/QQK5\n}\n";
+constexpr const char* kNineQueensAndPawns = "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/8/8/8/8/PPPPPPPP/Q1K5\n}\n";
+
+constexpr const char* kNotePart = "more than 9 queens and pawns of the same color";
+
+struct TDriverCase {
+    const char* m_szName;
+    std::vector<std::pair<std::string, std::string>> m_aFiles;  // name, content
+    std::string m_sArgs;                                          // after the program's name
+    int m_nExit;
+    std::vector<std::string> m_aOut;      // each must occur in standard output
+    std::vector<std::string> m_aErr;      // each must occur in standard error
+    std::vector<std::string> m_aAbsent;   // none may occur in standard output
+    std::vector<std::string> m_aLeft;     // files that must be there, not empty, afterwards
+};
+
+void PrintTo(const TDriverCase& c, std::ostream* os) { *os << c.m_szName; }
+
+const std::vector<TDriverCase>& DriverCases() {
+    static const std::vector<TDriverCase> s_aCases = {
+        {"NoOptionsFileOneThread", {{"p.cp", kTwoMover}}, "solve p.cp", 0,
+         {"\n  threads: 1\n", "\nstatus: complete "}, {}, {"not in effect"}, {}},
+        {"OptionsFileThreads", {{"options.ini", "[chess]\nTHREADS=8\n"}, {"p.cp", kTwoMover}}, "solve p.cp --all", 0,
+         {"\n  threads: 8\n", "\nstatus: complete "}, {}, {}, {}},
+        {"OptionsFileLogMoves", {{"options.ini", "[chess]\nLogMoves=1\n"}, {"p.cp", kTwoMover}}, "solve p.cp", 0,
+         {"\nkeys: d1h5\n"}, {"log of full analysis"}, {}, {"MovesLogger_problem2_thread0.log"}},
+        {"LogMovesOffWritesNoLog", {{"options.ini", "[chess]\nLogMoves=0\n"}, {"p.cp", kTwoMover}}, "solve p.cp", 0,
+         {"\nkeys: d1h5\n"}, {}, {}, {}},
+        {"ProblemThreadsOverOptionsFile", {{"options.ini", "[chess]\nTHREADS=8\n"}, {"p.cp", kOwnThreads}},
+         "solve p.cp", 0, {"\n  threads: 3\n"}, {}, {}, {}},
+        {"CommandLineOverProblemThreads", {{"options.ini", "[chess]\nTHREADS=8\n"}, {"p.cp", kOwnThreads}},
+         "solve p.cp --threads 2", 0, {"\n  threads: 2\n"}, {}, {}, {}},
+        {"NamedFileReplacesWorkingFolderFile",
+         {{"options.ini", "[chess]\nTHREADS=8\n"}, {"other.ini", "[chess]\nTHREADS=4\n"}, {"p.cp", kTwoMover}},
+         "--options other.ini solve p.cp", 0, {"\n  threads: 4\n"}, {}, {}, {}},
+        {"NamedFileMissing", {{"p.cp", kTwoMover}}, "solve p.cp --options nothere.ini", 1, {},
+         {"options file 'nothere.ini' cannot be read: no such file"}, {"problem"}, {}},
+        {"NamedFileIsAFolder", {{"p.cp", kTwoMover}, {"dir/x", ""}}, "solve p.cp --options dir", 1, {},
+         {"options file 'dir' cannot be read: it is a folder"}, {"problem"}, {}},
+        {"NamedFileWithoutEquals", {{"bad.ini", "; mine\n[chess]\nThreads 4\n"}, {"p.cp", kTwoMover}},
+         "solve p.cp --options bad.ini", 1, {}, {"options file 'bad.ini' line 3: expected key=value"}, {"problem"}, {}},
+        {"NamedFileThreadsOutOfRange", {{"bad.ini", "[chess]\nTHREADS=300\n"}, {"p.cp", kTwoMover}},
+         "solve p.cp --options bad.ini", 1, {}, {"options file 'bad.ini' line 2: THREADS must be 0"}, {"problem"}, {}},
+        {"NamedFileWordForNumber", {{"bad.ini", "[chess]\nQuickMode=1\nLogMoves=yes\n"}, {"p.cp", kTwoMover}},
+         "read p.cp --options bad.ini", 1, {}, {"line 3: the value of LogMoves is not a whole number: 'yes'"},
+         {"problem"}, {}},
+        {"OptionsWithoutFileName", {{"p.cp", kTwoMover}}, "solve p.cp --options", 2, {}, {"missing value after --options"},
+         {}, {}},
+        {"WorkingFolderFileBadLineIsSkipped", {{"options.ini", "[chess]\nthreads four\nTHREADS=8\n"}, {"p.cp", kTwoMover}},
+         "solve p.cp", 0, {"\n  threads: 8\n"}, {"warning: options file", "line 2: expected key=value"}, {}, {}},
+        {"ReadListsProblemSettings", {{"p.cp", kOwnSettings}}, "read p.cp", 0,
+         {"\n  settings: THREADS 3^2; SCHEDULERLEVELS 2; SH_KEEPKINGONTHEEDGE OFF; SH_DONTLETFIGUREUNBLOCK(c3f6); "
+          "SortIndications 1.Bd1-h5; 2.Qd7-d8\n"},
+         {}, {}, {}},
+        {"SolveNamesSettingsNotInEffect", {{"p.cp", kOwnSettings}}, "solve p.cp --all", 0,
+         {"\n  threads: 3\n",
+          "\n  not in effect yet: heuristic options SH_KEEPKINGONTHEEDGE OFF, SH_DONTLETFIGUREUNBLOCK(c3f6) (special "
+          "heuristics); sort indications 1.Bd1-h5; 2.Qd7-d8 (move scorers); THREADS levels ^2, SCHEDULERLEVELS 2 "
+          "(level threads)\n",
+          "\nstatus: complete "},
+         {}, {}, {}},
+        {"RegressOrderKept", {{"p.cp", kOrderKept}}, "regress p.cp", 0,
+         {"problem 1: passed (expected order of White's first moves: as expected; keys d1b3 d1h5, ",
+          "problem 2: passed (expected order of White's first moves: as expected, ",
+          "problem 3: passed (expected order of White's first moves: as expected, ", "\n3 passed, 0 failed\n"},
+         {}, {}, {}},
+        {"RegressOrderBroken", {{"p.cp", kOrderBroken}}, "regress p.cp", 1,
+         {"problem 1: failed (ExpectedSortWhiteMoves failed: move 2, ",
+          "problem 2: failed (ExpectedSortWhiteMoves failed: move 1, ", "\n0 passed, 2 failed\n"},
+         {}, {}, {}},
+        {"SolveReportsOrderCheck", {{"p.cp", kOrderBroken}}, "solve p.cp --problem 1", 1,
+         {"\n  ExpectedSortWhiteMoves failed: move 2\n", "\nstatus: stopped "}, {}, {}, {}},
+        {"ReadShowsQueensNote", {{"p.cp", kManyQueens}}, "read p.cp", 0, {kNotePart}, {}, {}, {}},
+        {"SolveShowsQueensNote", {{"p.cp", kManyQueens}}, "solve p.cp", 0, {kNotePart, "\nstatus: "}, {}, {}, {}},
+        {"NineQueensAndPawnsNoNote", {{"p.cp", kNineQueensAndPawns}}, "read p.cp", 0, {"1 problem read"}, {},
+         {kNotePart}, {}},
+        // The en-passant capture is the only mate: the thread count's rebuild of the root keeps
+        // the line the FEN's en-passant square stands for.
+        {"EnPassantKeptAcrossThreadChange", {}, "solve --fen '8/8/5Q2/R2pP2k/8/6K1/8/8 w - d6 0 1' --mate 1 --all --threads 2",
+         0, {"\nkeys: e5d6\n"}, {}, {}, {}},
+        {"EnPassantKeptOneThread", {{"options.ini", "[chess]\nTHREADS=1\n"}},
+         "solve --fen '8/8/5Q2/R2pP2k/8/6K1/8/8 w - d6 0 1' --mate 1 --all", 0, {"\nkeys: e5d6\n"}, {}, {}, {}},
+    };
+    return s_aCases;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class DriverCase : public ::testing::TestWithParam<TDriverCase> {};
+
+TEST_P(DriverCase, Runs) {
+    const TDriverCase& c = GetParam();
+    const fs::path dir = fs::temp_directory_path() /
+                         ("tarnwick_cli_settings_" + std::to_string(::getpid()) + "_" + c.m_szName);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& [sName, sText] : c.m_aFiles) {
+        fs::create_directories((dir / sName).parent_path());
+        std::ofstream(dir / sName, std::ios::binary) << sText;
+    }
+    const std::string sCommand = "cd '" + dir.string() + "' && '" TARNWICK_CLI "' " + c.m_sArgs + " >out.txt 2>err.txt";
+    const int nStatus = std::system(sCommand.c_str());
+    ASSERT_TRUE(WIFEXITED(nStatus)) << sCommand;
+    const std::string sOut = ReadAll(dir / "out.txt"), sErr = ReadAll(dir / "err.txt");
+    EXPECT_EQ(WEXITSTATUS(nStatus), c.m_nExit) << sOut << sErr;
+    for (const std::string& s : c.m_aOut) EXPECT_NE(sOut.find(s), std::string::npos) << "missing: " << s << "\n" << sOut;
+    for (const std::string& s : c.m_aErr) EXPECT_NE(sErr.find(s), std::string::npos) << "missing: " << s << "\n" << sErr;
+    for (const std::string& s : c.m_aAbsent) EXPECT_EQ(sOut.find(s), std::string::npos) << "present: " << s << "\n" << sOut;
+    for (const std::string& s : c.m_aLeft) {
+        std::error_code ec;
+        EXPECT_GT(fs::file_size(dir / s, ec), 0u) << s << " missing or empty";
+    }
+    // Without LogMoves no moves log is written.
+    if (c.m_aLeft.empty()) {
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("MovesLogger")) << entry.path();
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, DriverCase, ::testing::ValuesIn(DriverCases()),
+                         [](const ::testing::TestParamInfo<TDriverCase>& param) { return param.param.m_szName; });
+
+// ---------------------------------------------------------------------------------------------
+// The options-file check: each text with the lines found wrong (an error) or worth a note.
+
+struct TTextCase {
+    std::string_view m_sText;
+    std::vector<int> m_aErrors;  // lines
+    std::vector<int> m_aNotes;   // lines
+};
+
+TEST(OptionsText, LinesFoundWrongOrNoted) {
+    using namespace std::string_view_literals;
+    const TTextCase aCases[] = {
+        {""sv, {}, {}},
+        {"; a comment\n\n[chess]\nLogMoves=1\n  QuickMode = 0  \n"sv, {}, {}},
+        {"\xEF\xBB\xBF[chess]\r\nLogMoves=\"1\"\r\nPrecalcPath=C:\\data\r\n"sv, {}, {}},
+        {"[chess\nLogMoves=1\n"sv, {1}, {}},
+        {"[chess]\nLogMoves\n=1\n"sv, {2, 3}, {}},
+        {"[chess]\nLogMoves=1x\nSchedulerLevels=\nAutoSaveMB=-5\n"sv, {2, 3}, {}},
+        {"[window]\nLogMoves=yes\n[chess]\nlogmoves=1\n"sv, {}, {}},
+        {"[chess]\nTHREADS=0\nthreads=255\n"sv, {}, {3}},
+        {"[chess]\nTHREADS=256\n"sv, {2}, {}},
+        {"[Chess]\nThreads=-1\n"sv, {2}, {}},
+        {"[chess]\nLogMove=1\nLogMoves=1\nLOGMOVES=0\n"sv, {}, {2, 4}},
+        {"[chess]\nLogMoves=1\n\0\n"sv, {3}, {}},
+    };
+    for (const TTextCase& c : aCases) {
+        std::vector<int> aErrors, aNotes;
+        for (const TOptionsFileFinding& f : CheckOptionsText(c.m_sText)) (f.m_bError ? aErrors : aNotes).push_back(f.m_nLine);
+        EXPECT_EQ(aErrors, c.m_aErrors) << c.m_sText;
+        EXPECT_EQ(aNotes, c.m_aNotes) << c.m_sText;
+    }
+}
+
+TEST(OptionsArgument, TakenWhereverItStands) {
+    std::vector<std::string_view> aArgs = {"solve", "p.cp", "--options", "my.ini", "--all"};
+    EXPECT_EQ(TakeOptionsArgument(aArgs), "my.ini");
+    EXPECT_EQ(aArgs, (std::vector<std::string_view>{"solve", "p.cp", "--all"}));
+    std::vector<std::string_view> aNone = {"read", "p.cp"};
+    EXPECT_EQ(TakeOptionsArgument(aNone), std::nullopt);
+    std::vector<std::string_view> aTwice = {"--options", "a.ini", "read", "--options", "b.ini"};
+    EXPECT_THROW((void)TakeOptionsArgument(aTwice), TUsageError);
+    std::vector<std::string_view> aMissing = {"read", "p.cp", "--options"};
+    EXPECT_THROW((void)TakeOptionsArgument(aMissing), TUsageError);
+}
+
+}  // namespace
+}  // namespace tarnwick::cli

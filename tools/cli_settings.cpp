@@ -1,0 +1,348 @@
+#include "tools/cli_settings.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+#include "core/types.h"
+#include "engine/search/search_engine.h"
+#include "engine/threads/thread_setup.h"
+#include "platform/ini_file.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "problem/chess_problem.h"
+#include "problem/heuristic_options.h"
+#include "problem/options.h"
+#include "problem/sort_indications.h"
+#include "problem/sort_matching.h"
+#include "problem/text_utils.h"
+#include "registers/temporary/register_budget.h"
+#include "tools/cli_commands.h"
+
+namespace tarnwick::cli {
+
+namespace {
+
+// The numeric keys of section "chess": the program's own, the window's message mark, and the
+// driver's default thread count. "PrecalcPath" is the one text key.
+constexpr std::string_view kNumericKeys[] = {
+    "LanguageId", "QuickMode", "WarningOnLichessDataRepetition", "SchedulerLevels", "CheckTempRegCoherency",
+    "CustomScheduler", "ObserverLevels", "LichessLevels", "WarnAboutSecondInstanceOfProgram", "PromptHeuristics",
+    "MaxMemRatioForTempReg", "ClearRegisterOnStartSolving", "MaxMemRatioForPrecalculatedData",
+    "LetAnalyzeTheSameMoveInTwoThreads", "CommentCompatibilityMode", "ShowMainVariant",
+    "UseMainVariantAsSortIndications", "LogMoves", "RegisterInfoLog", "TryRelaxSpecialHeuristicsLog",
+    "MinimizeToTray", "AskForGlobalRegisterRecompression", "UseDataPackedForRandomAccess",
+    "GlobalRegisterForceDiskAccess", "AskIfSaveAfterDecompressAllToMem", "MultithreadingLevels",
+    "LogToFileTmpRegLoad", "CustomizedVersion", "EnableManualEngineControl", "ScalingWarningDismissed",
+    "UsePredefinedIndications", "AutoSaveMinutes", "AutoSaveMB", "LastProcessedMsgId", "THREADS"};
+constexpr std::string_view kTextKey = "PrecalcPath";
+constexpr std::string_view kThreadsKey = "THREADS";
+constexpr int kMaxThreads = 255;
+// An options file is a few dozen short lines; anything this large is not one.
+constexpr std::size_t kMaxOptionsFileBytes = std::size_t(1) << 20;
+
+bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) noexcept {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) noexcept {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+std::string_view Unquoted(std::string_view s) noexcept {
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) return s.substr(1, s.size() - 2);
+    return s;
+}
+
+// A whole number: optional sign, then digits only.
+std::optional<long long> WholeNumber(std::string_view s) noexcept {
+    s = Trim(Unquoted(Trim(s)));
+    std::size_t i = 0;
+    bool bNegative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) bNegative = s[i++] == '-';
+    if (i == s.size()) return std::nullopt;
+    long long n = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') return std::nullopt;
+        if (n < (1LL << 40)) n = n * 10 + (s[i] - '0');
+    }
+    return bNegative ? -n : n;
+}
+
+std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+// Notices of the options reader (the start warnings) go to standard error.
+class TConsolePrompt final : public platform::IPrompt {
+public:
+    platform::TPromptAnswer Ask(std::wstring_view sText, std::wstring_view, platform::TPromptButtons eButtons,
+                                platform::TPromptIcon) override {
+        std::cerr << "tarnwick-cli: note: " << platform::WideToUtf8(sText) << '\n';
+        return platform::FitAnswer(platform::TPromptAnswer::Ok, eButtons);
+    }
+};
+
+TDriverSettings& Settings() noexcept {
+    static TDriverSettings s_settings;
+    return s_settings;
+}
+
+// The file's bytes; nullopt when it cannot be read as a file. A file above the size cap reads as
+// the cap and one byte more, which the caller refuses.
+std::optional<std::string> ReadSettingsFile(const std::filesystem::path& path, std::string& sWhy) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        sWhy = "no such file";
+        return std::nullopt;
+    }
+    if (std::filesystem::is_directory(path, ec)) {
+        sWhy = "it is a folder";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        sWhy = "it cannot be opened";
+        return std::nullopt;
+    }
+    std::string s(kMaxOptionsFileBytes + 1, '\0');
+    in.read(s.data(), std::streamsize(s.size()));
+    if (in.bad()) {
+        sWhy = "it cannot be read";
+        return std::nullopt;
+    }
+    s.resize(std::size_t(in.gcount()));
+    return s;
+}
+
+std::string HeuristicOptionText(std::uint32_t nBit, const std::string& sText) {
+    std::string s(GetSpecialHeuristicName(nBit));
+    if (SameName(sText, "OFF")) return s + " OFF";
+    if (!sText.empty()) s += "(" + sText + ")";
+    return s;
+}
+
+// The run's sort indications: the variants the option asks for, then the problem's own list.
+// Built as solving control builds them, so that the search finds them when a scorer reads them.
+void BuildRunSortIndications(TChessProblem& problem, TRunPlan& plan) {
+    problem.m_SortIndications.Clear();
+    try {
+        const int nLanguage = GetLanguageIndex();
+        if (problem.m_nUseMainVariantAsSortIndications == 1 || (problem.m_nOptions & OPT_USEMAINVARIANTASSORTINDICATIONS)) {
+            if (const TVariant* pMain = problem.FindMainVariant(nLanguage)) problem.m_SortIndications.AddVariant(*pMain);
+        } else if (problem.m_nUseMainVariantAsSortIndications >= 2) {
+            for (const auto& [sName, variant] : problem.m_mapVariants) problem.m_SortIndications.AddVariant(variant);
+        }
+        for (const auto& [nNumber, vElements] : problem.m_FileSortIndications.GetElements())
+            for (const SortIndication& e : vElements) AddSortIndication(problem.m_SortIndications, e);
+        // The built-in indications of known problems (none until their tables are installed).
+        if (Options().m_nUsePredefinedIndications != 0 || (problem.m_nOptions & OPT_USEPREDEFINEDSETTINGS))
+            (void)problem.ApplyPredefinedSortIndications(nLanguage);
+    } catch (const std::string& s) {
+        plan.m_vNotes.push_back("sort indications not used: " + s);
+        problem.m_SortIndications.Clear();
+    }
+}
+
+}  // namespace
+
+std::vector<TOptionsFileFinding> CheckOptionsText(std::string_view sText) {
+    std::vector<TOptionsFileFinding> aFindings;
+    if (sText.starts_with("\xEF\xBB\xBF")) sText.remove_prefix(3);
+    bool bChess = false;
+    std::vector<std::string> aSeen;
+    int nLine = 0;
+    for (std::size_t nPos = 0; nPos <= sText.size();) {
+        const std::size_t nLf = sText.find('\n', nPos);
+        const std::string_view sRaw = sText.substr(nPos, nLf == std::string_view::npos ? std::string_view::npos : nLf - nPos);
+        nPos = nLf == std::string_view::npos ? sText.size() + 1 : nLf + 1;
+        ++nLine;
+        const std::string_view sLine = Trim(sRaw);
+        if (sLine.empty() || sLine.front() == ';') continue;
+        if (sLine.find('\0') != std::string_view::npos) {
+            aFindings.push_back({nLine, "a zero byte: this is no options file"});
+            break;
+        }
+        if (sLine.front() == '[') {
+            const std::size_t nClose = sLine.rfind(']');
+            if (nClose == std::string_view::npos) {
+                aFindings.push_back({nLine, "section header without ']': " + Quoted(sLine)});
+                continue;
+            }
+            bChess = SameName(Trim(sLine.substr(1, nClose - 1)), "chess");
+            continue;
+        }
+        const std::size_t nEq = sLine.find('=');
+        if (nEq == std::string_view::npos) {
+            aFindings.push_back({nLine, "expected key=value, [section] or a ';' comment: " + Quoted(sLine)});
+            continue;
+        }
+        const std::string_view sKey = Trim(sLine.substr(0, nEq));
+        const std::string_view sValue = Trim(sLine.substr(nEq + 1));
+        if (sKey.empty()) {
+            aFindings.push_back({nLine, "no key before '=': " + Quoted(sLine)});
+            continue;
+        }
+        if (!bChess) continue;
+        const auto it = std::find_if(std::begin(kNumericKeys), std::end(kNumericKeys),
+                                     [&](std::string_view k) { return SameName(k, sKey); });
+        const bool bNumeric = it != std::end(kNumericKeys);
+        const bool bKnown = bNumeric || SameName(sKey, kTextKey);
+        if (!bKnown) {
+            aFindings.push_back({nLine, "unknown key " + Quoted(sKey) + " (ignored)", false});
+            continue;
+        }
+        std::string sFolded(sKey);
+        for (char& c : sFolded) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        if (std::find(aSeen.begin(), aSeen.end(), sFolded) != aSeen.end()) {
+            aFindings.push_back({nLine, "key " + Quoted(sKey) + " given again: the first one counts", false});
+            continue;
+        }
+        aSeen.push_back(sFolded);
+        if (!bNumeric) continue;
+        const std::optional<long long> on = WholeNumber(sValue);
+        if (!on) {
+            aFindings.push_back({nLine, "the value of " + std::string(sKey) + " is not a whole number: " + Quoted(sValue)});
+            continue;
+        }
+        if (SameName(sKey, kThreadsKey) && (*on < 0 || *on > kMaxThreads))
+            aFindings.push_back({nLine, "THREADS must be 0 (one per physical core) to 255: " + Quoted(sValue)});
+    }
+    return aFindings;
+}
+
+std::optional<std::string> TakeOptionsArgument(std::vector<std::string_view>& aArgs) {
+    std::optional<std::string> os;
+    for (std::size_t i = 0; i < aArgs.size();) {
+        if (aArgs[i] != "--options") {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= aArgs.size()) throw TUsageError{"missing value after --options"};
+        if (os) throw TUsageError{"--options given twice"};
+        os = std::string(aArgs[i + 1]);
+        aArgs.erase(aArgs.begin() + std::ptrdiff_t(i), aArgs.begin() + std::ptrdiff_t(i) + 2);
+    }
+    return os;
+}
+
+const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNamed) {
+    platform::SetPrompt(std::make_shared<TConsolePrompt>());
+    TDriverSettings& s = Settings();
+    s = TDriverSettings{};
+    s.m_path = osNamed ? std::filesystem::path(*osNamed) : OptionsFilePath();
+    const std::string sName = osNamed ? *osNamed : s.m_path.string();
+
+    std::string sWhy;
+    std::optional<std::string> osText = ReadSettingsFile(s.m_path, sWhy);
+    if (!osText && osNamed) throw TSettingsError{"options file " + Quoted(sName) + " cannot be read: " + sWhy};
+    if (!osText && sWhy != "no such file")
+        std::cerr << "tarnwick-cli: warning: options file " << Quoted(sName) << " cannot be read (" << sWhy
+                  << "): the defaults are used\n";
+    if (osText && osText->size() > kMaxOptionsFileBytes) {
+        if (osNamed) throw TSettingsError{"options file " + Quoted(sName) + " is larger than 1 MiB: no options file"};
+        std::cerr << "tarnwick-cli: warning: options file " << Quoted(sName)
+                  << " is larger than 1 MiB: the defaults are used\n";
+        osText.reset();
+    }
+
+    if (osText) {
+        for (const TOptionsFileFinding& f : CheckOptionsText(*osText)) {
+            const std::string sWhere = "options file " + Quoted(sName) + " line " + std::to_string(f.m_nLine) + ": ";
+            if (f.m_bError && osNamed) throw TSettingsError{sWhere + f.m_sText};
+            std::cerr << "tarnwick-cli: " << (f.m_bError ? "warning: " : "note: ") << sWhere << f.m_sText << '\n';
+        }
+    }
+    s.m_bFileRead = osText.has_value();
+
+    // A file that could not be read is not read at all: the defaults hold.
+    if (osNamed) SetOptionsFilePath(s.m_path);
+    ReadOptions(Options(), s.m_bFileRead ? s.m_path : std::filesystem::path(), RegisterPhysicalMemory());
+    SetLanguageIndex(Options().m_nLanguageId);
+    PublishOptionsToRegisters();
+
+    if (s.m_bFileRead) {
+        if (const auto osValue = platform::FindIniValue(s.m_path, L"chess", L"THREADS")) {
+            const std::optional<long long> on = WholeNumber(platform::WideToUtf8(*osValue));
+            if (on && *on >= 0 && *on <= kMaxThreads) s.m_onThreads = int(*on);
+        }
+    }
+    return s;
+}
+
+const TDriverSettings& DriverSettings() noexcept { return Settings(); }
+
+TRunPlan PrepareProblemForRun(TChessProblem& problem, std::optional<long long> onCommandLineThreads) {
+    TRunPlan plan;
+    const TDriverSettings& s = Settings();
+    // The command line wins over the problem's own THREADS, which wins over the options file.
+    const std::int32_t nOwnThreads = problem.m_nThreadsOption;
+    if (onCommandLineThreads) problem.m_nThreadsOption = -1;
+    const long long nForced = onCommandLineThreads ? *onCommandLineThreads : s.m_onThreads ? *s.m_onThreads : 1;
+    problem.PrepareForSolving(std::uint8_t(std::clamp<long long>(nForced, 0, kMaxThreads)));
+    problem.m_nThreadsOption = nOwnThreads;
+    // The run starts at most as many workers as the threads driver has slots.
+    plan.m_nThreads = std::clamp<int>(problem.m_nThreads, 1, kMaxFirstMoveThreads);
+    // Safe mode as solving control sets it: off in quick mode unless the problem asks for it.
+    problem.m_bSafeMode = (!Options().m_bQuickMode || (problem.m_nOptions & OPT_SAFEMODE)) ? 1 : 0;
+    BuildRunSortIndications(problem, plan);
+    problem.m_bExpectedOrderChecked = 0;
+
+    // No special heuristic is built yet, no move scorer reads sort indications, and no search
+    // splits a level below the first moves over threads. Each is named with what will read it.
+    auto NotInEffect = [&](const std::string& sWhat) {
+        plan.m_sNotInEffect += (plan.m_sNotInEffect.empty() ? "" : "; ") + sWhat;
+    };
+    std::string sHeuristics;
+    for (const auto& [nBit, sText] : problem.m_mapHeuristicOptions)
+        sHeuristics += (sHeuristics.empty() ? "" : ", ") + HeuristicOptionText(nBit, sText);
+    if (!sHeuristics.empty()) NotInEffect("heuristic options " + sHeuristics + " (special heuristics)");
+    if (!problem.m_SortIndications.IsEmpty())
+        NotInEffect("sort indications " + SortIndicationsToText(problem.m_SortIndications) + " (move scorers)");
+    std::string sLevels;
+    if (problem.m_nLevelsOption >= 0) sLevels = "THREADS levels ^" + std::to_string(problem.m_nLevelsOption);
+    if (problem.m_nSchedulerLevelsOption >= 0)
+        sLevels += (sLevels.empty() ? "" : ", ") + std::string("SCHEDULERLEVELS ") +
+                   std::to_string(problem.m_nSchedulerLevelsOption);
+    if (!sLevels.empty()) NotInEffect(sLevels + " (level threads)");
+    return plan;
+}
+
+std::optional<std::string> OrderCheckText(TChessProblem& problem, TSearchCompletion eCompletion) {
+    if (!(problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) || problem.m_vExpectedSortWhiteMoves.m_moves.empty())
+        return std::nullopt;
+    if (std::string s = CheckExpectedSortWhiteMoves(problem); !s.empty()) return s;
+    if (!problem.m_bExpectedOrderChecked || eCompletion == TSearchCompletion::Failed)
+        return std::string("expected order of White's first moves: not checked (the run ended before)");
+    return std::string("expected order of White's first moves: as expected");
+}
+
+std::string ProblemSettingsText(const TChessProblem& p) {
+    std::vector<std::string> aParts;
+    if (p.m_nThreadsOption >= 0)
+        aParts.push_back("THREADS " + std::to_string(p.m_nThreadsOption) +
+                         (p.m_nLevelsOption >= 0 ? "^" + std::to_string(p.m_nLevelsOption) : ""));
+    if (p.m_nSchedulerLevelsOption >= 0) aParts.push_back("SCHEDULERLEVELS " + std::to_string(p.m_nSchedulerLevelsOption));
+    if (p.m_nOptions & OPT_SAFEMODE) aParts.push_back("SAFEMODE");
+    for (const auto& [nBit, sText] : p.m_mapHeuristicOptions) aParts.push_back(HeuristicOptionText(nBit, sText));
+    if (!p.m_FileSortIndications.IsEmpty())
+        aParts.push_back("SortIndications " + SortIndicationsToText(p.m_FileSortIndications));
+    if (p.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) {
+        std::string s = (p.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY) ? "expected order (only)" : "expected order";
+        for (const TMove& m : p.m_vExpectedSortWhiteMoves.m_moves) s += ' ' + MoveCoordinates(m);
+        aParts.push_back(s);
+    }
+    std::string sText;
+    for (const std::string& s : aParts) sText += (sText.empty() ? "" : "; ") + s;
+    return sText;
+}
+
+}  // namespace tarnwick::cli
