@@ -52,6 +52,8 @@ void ClearPlyWord(TChessboard& node) {
     if (node.m_pSearchData) ThreadState(node).m_ashRepetitionPly[node.m_nMoves % kSearchStackSize] = 0;
 }
 
+bool IsLaterPositionRun(const TChessProblem& problem) { return problem.m_bLaterPositionRun != 0; }
+
 }  // namespace
 
 void InstallSearchEngine() {
@@ -64,6 +66,7 @@ void InstallSearchEngine() {
         hooks.fnReleaseRootData = &ReleaseRootData;
         SetProblemEngineHooks(hooks);
         g_heuristicHooks.fnClearPlyWord = &ClearPlyWord;
+        g_heuristicHooks.fnIsLaterPositionRun = &IsLaterPositionRun;
     });
 }
 

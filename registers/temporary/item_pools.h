@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/threads/locks.h"
+#include "platform/locks.h"
 #include "registers/temporary/register_item.h"
 
 namespace tarnwick {
