@@ -22,8 +22,8 @@ std::filesystem::path SingleInstanceFolder() {
 }
 
 bool TakeSingleInstanceLock(const std::filesystem::path& folder, std::string_view sName) {
-    const std::filesystem::path file = folder / (std::string(sName) + ".lock");
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const std::filesystem::path file = folder / (std::string(sName) + "-" + std::to_string(::getuid()) + ".lock");
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return true;
     int nResult = 0;
     do {

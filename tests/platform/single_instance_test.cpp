@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <string>
+
 #include "tests/platform/temp_dir.h"
 
 namespace tarnwick::platform {
@@ -28,9 +31,15 @@ TEST(SingleInstance, FirstTakerHoldsTheLockAndLaterOnesAreSecond) {
     EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "the child took a lock the parent holds";
 }
 
-TEST(SingleInstance, UnusableFolderCountsAsFirstInstance) {
+TEST(SingleInstance, UnusableLockFileCountsAsFirstInstance) {
     test::TTempDir dir;
     EXPECT_TRUE(TakeSingleInstanceLock(dir.Path() / "no such folder", "TarnwickSingleInstance"));
+    // A symbolic link in the lock file's place is not followed.
+    const std::string sFile = "Linked-" + std::to_string(::getuid()) + ".lock";
+    std::filesystem::create_symlink(dir.Path() / "target", dir.Path() / sFile);
+    EXPECT_TRUE(TakeSingleInstanceLock(dir.Path(), "Linked"));
+    EXPECT_TRUE(TakeSingleInstanceLock(dir.Path(), "Linked"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "target"));
     EXPECT_FALSE(SingleInstanceFolder().empty());
 }
 
