@@ -3,25 +3,17 @@
 #include <cstring>
 
 #include "core/attacks.h"
-
-#if __has_include("problem/chess_problem.h")
-#include "problem/chess_problem.h"
-#define TARNWICK_HAVE_PROBLEM_RECORD 1
-#endif
+#include "core/heuristic_hooks.h"
 
 namespace tarnwick {
 
 namespace {
 
 // A root with a parent is a later position of the problem (moves were played on the board before
-// the search started); the move-origin walk only looks past the root in that case.
+// the search started); the move-origin walk only looks past the root in that case. The problem
+// record lives above the core, so its flag is read through the hook the search installs.
 bool IsLaterPositionRun(const TChessProblem* pProblem) noexcept {
-#ifdef TARNWICK_HAVE_PROBLEM_RECORD
-    return pProblem && pProblem->m_bLaterPositionRun != 0;
-#else
-    (void)pProblem;
-    return false;
-#endif
+    return pProblem && g_heuristicHooks.fnIsLaterPositionRun && g_heuristicHooks.fnIsLaterPositionRun(*pProblem);
 }
 
 // Counter of a man code, or null for codes that are not counted (kings, marked pawn, junk).

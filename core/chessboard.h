@@ -12,7 +12,7 @@
 
 namespace tarnwick {
 
-class TChessProblem;       // problem/chess_problem.h; core reads it only where it is built
+class TChessProblem;       // problem/chess_problem.h, above the core: only pointed to here
 struct TSearchThreadData;  // engine/search; core never reads its layout
 
 // Search result byte, produced by the searches and kept in nodes and registers.

@@ -101,6 +101,12 @@ struct THeuristicHooks {
     // --- both sides ---
     // Recomputes bit 11 of m_shPositionTraits after a capture or a promotion.
     void (*fnUpdatePrecalculatedDataFlag)(TChessboard& child) = nullptr;
+
+    // --- the problem record ---
+    // The problem's run searches a later position of the game: its root has real moves behind
+    // it, which the move-origin walk (TChessboard::CameFromBlackPawn) may look through. Null: no
+    // run is a later-position run.
+    bool (*fnIsLaterPositionRun)(const TChessProblem& problem) = nullptr;
 };
 
 // The table the make-moves read. Written only at start-up by the subsystems that own the rules.

@@ -7,12 +7,44 @@
 #include <string_view>
 #include <vector>
 
+#include "core/heuristic_rules.h"
+#include "platform/single_instance.h"
+#include "registers/temporary/item_pools.h"
+#include "registers/temporary/register_budget.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_settings.h"
 
 namespace {
 
 using namespace tarnwick::cli;
+
+// The program's start-up and end around one command. The core's heuristic rules go into the
+// make-move hooks (inert while no special heuristic is on). A command that searches also starts
+// the two threads that fill the register item pools in the background: the full fill on the
+// first instance with 15 GiB or more, a smaller one otherwise. They are stopped and joined when
+// the command ends, so no thread outlives main.
+class TProgramRun {
+public:
+    explicit TProgramRun(std::string_view sCommand) {
+        tarnwick::InstallCoreHeuristicRules();
+        if (sCommand == "solve" || sCommand == "regress") {
+            const bool bSecondInstance =
+                !tarnwick::platform::TakeSingleInstanceLock(tarnwick::platform::SingleInstanceFolder(),
+                                                            "TarnwickSingleInstance");
+            tarnwick::TRegisterItemPools::Instance().StartPreallocators(tarnwick::RegisterPhysicalMemory(),
+                                                                        bSecondInstance);
+            m_bFillers = true;
+        }
+    }
+    ~TProgramRun() {
+        if (m_bFillers) tarnwick::TRegisterItemPools::Instance().StopPreallocators();
+    }
+    TProgramRun(const TProgramRun&) = delete;
+    TProgramRun& operator=(const TProgramRun&) = delete;
+
+private:
+    bool m_bFillers = false;
+};
 
 void PrintHelp(std::ostream& os) {
     os << "tarnwick-cli - solver of orthodox chess problems (White mates in n)\n\n"
@@ -60,6 +92,7 @@ int main(int argc, char** argv) {
     }
     try {
         LoadDriverSettings(osOptionsFile);
+        const TProgramRun run(it->m_sName);
         return it->m_fnRun(aRest);
     } catch (const TSettingsError& e) {
         std::cerr << "tarnwick-cli " << it->m_sName << ": error: " << e.m_sText << '\n';

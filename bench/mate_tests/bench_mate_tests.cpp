@@ -7,6 +7,7 @@
 #include "bench/mate_tests/white_node_tree.h"
 #include "core/checking_moves.h"
 #include "core/evasions.h"
+#include "core/heuristic_rules.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
@@ -42,6 +43,7 @@ double NsPerNode(F&& fn, int nReps, long& nHits) {
 }  // namespace
 
 int main() {
+    tarnwick::InstallCoreHeuristicRules();  // as the programs start: inert while no heuristic is on
     g_tree.AddRoot("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 3, 11);
     g_tree.AddRoot("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 2, 11);
     g_tree.AddRoot("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 4, 11);

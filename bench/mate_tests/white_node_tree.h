@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -55,7 +57,7 @@ private:
     std::vector<TChessboard*> m_white;
 };
 
-// The FENs of the peer problem set in file order (empty when the file is absent).
+// The FENs of the peer problem set in file order; a missing table ends the benchmark.
 inline std::vector<std::string> PeerFens() {
     std::vector<std::string> v;
     std::ifstream in(std::string(TARNWICK_PEER_TABLE));
@@ -68,6 +70,10 @@ inline std::vector<std::string> PeerFens() {
         std::getline(ss, sSource, '\t');
         std::getline(ss, sFen, '\t');
         if (!sFen.empty()) v.push_back(sFen);
+    }
+    if (v.empty()) {
+        std::fprintf(stderr, "no positions read from the peer table %s\n", TARNWICK_PEER_TABLE);
+        std::exit(1);
     }
     return v;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/mate_tests/white_node_tree.h"
+#include "core/heuristic_rules.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/plain_mate_check.h"
 
@@ -28,6 +29,7 @@ void Measure(const char* szName, F&& fn) {
 }  // namespace
 
 int main() {
+    tarnwick::InstallCoreHeuristicRules();  // as the programs start: inert while no heuristic is on
     int nRow = 0;
     for (const std::string& sFen : bench::PeerFens()) {
         const int nDepth = nRow++ % 8 == 0 ? 2 : 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/heuristic_rules.h"
 #include "tests/support/directmates.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
@@ -21,6 +22,7 @@ using TRow = tarnwick::test::TDirectmateRow;
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::InstallCoreHeuristicRules();  // as the programs start: inert while no heuristic is on
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMaxMoves = 99;
     std::string sOnly;

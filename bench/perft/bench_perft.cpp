@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/heuristic_rules.h"
 #include "core/perft.h"
 
 namespace {
@@ -73,6 +74,7 @@ double StockfishSeconds(const std::string& sExe, const TRow& row) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::InstallCoreHeuristicRules();  // as the programs start: inert while no heuristic is on
     const bool bQuick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const std::string sStockfish = FindStockfish();
     std::uint64_t nTotalNodes = 0;

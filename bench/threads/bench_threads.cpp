@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/heuristic_rules.h"
 #include "tests/support/directmates.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
@@ -52,6 +53,7 @@ TRun Solve(const TRow& r, int nThreads) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::InstallCoreHeuristicRules();  // as the programs start: inert while no heuristic is on
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMinMoves = 5, nMaxMoves = 6;
     bool bHard = false;
@@ -73,6 +75,10 @@ int main(int argc, char** argv) {
     }
     tarnwick::InstallSearchEngine();
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
+    if (aRows.empty()) {
+        std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());
+        return 1;
+    }
     std::vector<double> aTotals(aCounts.size(), 0.0);
     int nRun = 0, nAgree = 0;
     std::printf("%-8s %2s", "id", "n");

@@ -19,7 +19,7 @@
 #include "engine/search/register_access.h"
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"
-#include "engine/threads/run_control.h"
+#include "engine/search/run_control.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"

@@ -9,7 +9,7 @@
 
 #include "core/chessboard.h"
 #include "core/man_route.h"
-#include "engine/threads/locks.h"
+#include "platform/locks.h"
 
 namespace tarnwick {
 

@@ -83,6 +83,8 @@ void ClearPlyWord(TChessboard& node) {
     if (node.m_pSearchData) ThreadState(node).m_ashRepetitionPly[node.m_nMoves % kSearchStackSize] = 0;
 }
 
+bool IsLaterPositionRun(const TChessProblem& problem) { return problem.m_bLaterPositionRun != 0; }
+
 }  // namespace
 
 void InstallSearchEngine() {
@@ -99,6 +101,7 @@ void InstallSearchEngine() {
         hooks.fnSetRegisterSizeLimit = &SetRegisterSizeLimit;
         SetProblemEngineHooks(hooks);
         g_heuristicHooks.fnClearPlyWord = &ClearPlyWord;
+        g_heuristicHooks.fnIsLaterPositionRun = &IsLaterPositionRun;
     });
 }
 

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "core/chessboard.h"
-#include "engine/threads/locks.h"
+#include "platform/locks.h"
 #include "registers/temporary/chessboard_register.h"
 
 namespace tarnwick {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/threads/locks.h"
+#include "platform/locks.h"
 #include "registers/temporary/register_budget.h"
 #include "registers/temporary/register_item.h"
 

@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstdlib>
 #include <new>
-#include <thread>
+#include <system_error>
+
+#include "platform/threads.h"
 
 namespace tarnwick {
 
@@ -195,8 +197,8 @@ int TBlockPool::SetOfChunkAt(const void* p) const noexcept {
 // TRegisterItemPools
 
 struct TRegisterItemPools::TFillers {
-    std::thread m_blocks;
-    std::thread m_vectors;
+    platform::TThread m_blocks;
+    platform::TThread m_vectors;
 };
 
 TRegisterItemPools& TRegisterItemPools::Instance() {
@@ -317,21 +319,27 @@ std::size_t TRegisterItemPools::FreeVectorCount() const noexcept {
 }
 
 void TRegisterItemPools::StartPreallocators(std::uint64_t nPhysicalBytes, bool bSecondInstance) {
+    StartPreallocatorsFilling(PreallocatorFillTarget(nPhysicalBytes, bSecondInstance));
+}
+
+void TRegisterItemPools::StartPreallocatorsFilling(std::size_t nTarget) {
     if (m_pFillers != nullptr) return;
-    const std::size_t nTarget = PreallocatorFillTarget(nPhysicalBytes, bSecondInstance);
-    {
+    // Room for the effective capacity; without it the lists grow as they are filled.
+    try {
         CSpinFlagGuard guard(m_blockFlag);
         m_freeBlocks.reserve(2 * nTarget);
+    } catch (const std::bad_alloc&) {
     }
-    {
+    try {
         CSpinFlagGuard guard(m_vectorFlag);
         m_freeVectors.reserve(2 * nTarget);
+    } catch (const std::bad_alloc&) {
     }
     m_bStopFillers = false;
     m_pFillers = new TFillers;
     // Each filler keeps adding while its list holds i or fewer entries, i = 0 .. target - 1,
     // and gives up quietly when an allocation fails.
-    m_pFillers->m_blocks = std::thread([this, nTarget] {
+    auto fnFillBlocks = [this, nTarget] {
         try {
             for (std::size_t i = 0; i < nTarget && !m_bStopFillers.load(std::memory_order_relaxed); ++i) {
                 while (FreeBlockCount() <= i && !m_bStopFillers.load(std::memory_order_relaxed)) {
@@ -343,8 +351,8 @@ void TRegisterItemPools::StartPreallocators(std::uint64_t nPhysicalBytes, bool b
             }
         } catch (...) {
         }
-    });
-    m_pFillers->m_vectors = std::thread([this, nTarget] {
+    };
+    auto fnFillVectors = [this, nTarget] {
         try {
             for (std::size_t i = 0; i < nTarget && !m_bStopFillers.load(std::memory_order_relaxed); ++i) {
                 while (FreeVectorCount() <= i && !m_bStopFillers.load(std::memory_order_relaxed)) {
@@ -355,14 +363,27 @@ void TRegisterItemPools::StartPreallocators(std::uint64_t nPhysicalBytes, bool b
             }
         } catch (...) {
         }
-    });
+    };
+    // The fillers run below the priority of the search, so a search that keeps every processor
+    // busy loses little to them. A filler that cannot be started is left out: its list then grows
+    // on demand.
+    platform::TThreadOptions options;
+    options.m_nNiceIncrement = 10;
+    try {
+        m_pFillers->m_blocks = platform::TThread(fnFillBlocks, options);
+    } catch (const std::system_error&) {
+    }
+    try {
+        m_pFillers->m_vectors = platform::TThread(fnFillVectors, options);
+    } catch (const std::system_error&) {
+    }
 }
 
 void TRegisterItemPools::StopPreallocators() noexcept {
     if (m_pFillers == nullptr) return;
     m_bStopFillers = true;
-    if (m_pFillers->m_blocks.joinable()) m_pFillers->m_blocks.join();
-    if (m_pFillers->m_vectors.joinable()) m_pFillers->m_vectors.join();
+    m_pFillers->m_blocks.Join();
+    m_pFillers->m_vectors.Join();
     delete m_pFillers;
     m_pFillers = nullptr;
 }

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/threads/locks.h"
+#include "platform/locks.h"
 #include "registers/temporary/register_item.h"
 
 namespace tarnwick {
@@ -101,9 +101,14 @@ public:
     // Gives the vector storage for exactly n items, keeping its items (n >= count).
     void ReserveItems(TRegisterItemVector& vec, std::uint64_t nItems);
 
-    // Starts the two background fillers (blocks first, then vectors); idempotent.
+    // Starts the two background fillers (blocks first, then vectors), each filling its list to
+    // PreallocatorFillTarget. Does nothing while fillers run; a thread that cannot be started
+    // is left out (the lists then grow on demand).
     void StartPreallocators(std::uint64_t nPhysicalBytes, bool bSecondInstance);
-    // Stops the fillers and waits for them (the process end and tests call it).
+    // The same with the number of elements each filler brings its list to.
+    void StartPreallocatorsFilling(std::size_t nPerList);
+    // Stops the fillers and waits for them (the program's end and tests call it); a filler
+    // that has reached its target has ended already. Idempotent.
     void StopPreallocators() noexcept;
 
     [[nodiscard]] std::size_t FreeBlockCount() const noexcept;

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/types.h"
+#include "tests/support/directmates.h"
 
 namespace tarnwick::testing_oracle {
 
@@ -115,24 +114,10 @@ inline void WalkTree(TChessboard& b, int nDepth, const std::function<void(TChess
     }
 }
 
-// FENs of the peer problem set (White to move), empty when the file is absent.
+// FENs of the peer problem set (White to move); throws when the table cannot be read.
 inline std::vector<std::string> PeerFens() {
     std::vector<std::string> v;
-    std::ifstream in(std::string(TARNWICK_PEER_TABLE));
-    std::string sLine;
-    bool bHeader = true;
-    while (std::getline(in, sLine)) {
-        if (bHeader) {
-            bHeader = false;
-            continue;
-        }
-        std::istringstream ss(sLine);
-        std::string sId, sSource, sFen;
-        std::getline(ss, sId, '\t');
-        std::getline(ss, sSource, '\t');
-        std::getline(ss, sFen, '\t');
-        if (!sFen.empty()) v.push_back(sFen);
-    }
+    for (const test::TDirectmateRow& row : test::PeerTable()) v.push_back(row.m_sFen);
     return v;
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,12 +14,10 @@
 
 namespace tarnwick::testing {
 
-// The number of rows checked, or -1 when the table is absent. Failures are reported per row.
+// The number of rows checked; throws when the table cannot be read. Failures are reported per row.
 inline int CheckPeerRows(int nMoves) {
-    const std::string sPath = std::string(TARNWICK_PEER_TABLE);
-    if (!std::filesystem::exists(sPath)) return -1;
     int nRows = 0;
-    for (const test::TDirectmateRow& row : test::ReadDirectmates(sPath)) {
+    for (const test::TDirectmateRow& row : test::PeerTable()) {
         if (row.m_nMoves != nMoves) continue;
         ++nRows;
         TFenPosition position(row.m_sFen, row.m_nMoves);

@@ -8,13 +8,11 @@ namespace {
 
 TEST(ReferenceSolverSlow, AgreesWithThePeerKeysOfTheThreeMovers) {
     const int nRows = testing::CheckPeerRows(3);
-    if (nRows < 0) GTEST_SKIP() << "peer problem table absent";
     EXPECT_GE(nRows, 40);
 }
 
 TEST(ReferenceSolverSlow, AgreesWithThePeerKeysOfTheFourMovers) {
     const int nRows = testing::CheckPeerRows(4);
-    if (nRows < 0) GTEST_SKIP() << "peer problem table absent";
     EXPECT_GE(nRows, 20);
 }
 

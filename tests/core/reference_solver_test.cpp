@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,6 @@ TEST(ReferenceSolver, MateIsCheckWithoutReplyAndStalemateIsNot) {
 
 TEST(ReferenceSolver, AgreesWithThePeerKeysOfTheTwoMovers) {
     const int nRows = testing::CheckPeerRows(2);
-    if (nRows < 0) GTEST_SKIP() << "peer problem table absent";
     EXPECT_GE(nRows, 50);
 }
 

@@ -44,6 +44,7 @@ TEST(ProblemFileFuzz, MutatedInputsAreReadOrRefused) {
         ss << in.rdbuf();
         sSample = ss.str();
     }
+    ASSERT_FALSE(sSample.empty()) << "data/sample_problems.cp is missing or empty";
     int nRead = 0, nRefused = 0;
     for (int nCase = 0; nCase < 3000; ++nCase) {
         std::string s = (nCase % 3 == 0 && !sSample.empty()) ? sSample : std::string(kSeed);

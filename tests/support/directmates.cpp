@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace tarnwick::test {
 
@@ -37,6 +39,25 @@ std::vector<TDirectmateRow> ReadDirectmates(const std::string& sPath) {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::vector<TDirectmateRow> RequireDirectmates(const std::string& sPath) {
+    if (!std::filesystem::is_regular_file(sPath))
+        throw std::runtime_error("peer table " + sPath + " is missing: the tests cannot run without it");
+    std::vector<TDirectmateRow> rows = ReadDirectmates(sPath);
+    if (rows.empty()) throw std::runtime_error("peer table " + sPath + " holds no rows");
+    return rows;
+}
+
+std::vector<TDirectmateRow> DirectmatesForSuite(const std::string& sPath) {
+    try {
+        return RequireDirectmates(sPath);
+    } catch (const std::exception& e) {
+        TDirectmateRow row;
+        row.m_sId = "PeerTableUnreadable";
+        row.m_sFlags = e.what();
+        return {row};
+    }
 }
 
 std::string SortedKeyText(const std::string& sKeys) {

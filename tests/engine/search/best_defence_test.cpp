@@ -61,7 +61,7 @@ std::set<std::string> AsText(const std::vector<TMove>& v) {
 // White moves and after every key, as a FEN with Black to move.
 TEST(BestDefence, RefutationsAgreeWithTheReferenceSolver) {
     InstallSearchEngine();
-    const auto rows = test::ReadDirectmates(std::string(TARNWICK_PEER_TABLE));
+    const auto rows = test::PeerTable();
     ASSERT_FALSE(rows.empty());
     int nCompared = 0, nRefuted = 0;
     for (const auto& row : rows) {

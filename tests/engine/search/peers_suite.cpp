@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/heuristic_rules.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
@@ -19,13 +20,26 @@
 #define TARNWICK_PEERS_MAX_MOVES 4
 #endif
 
+// The default and the slow executable build this file with different ranges; their test names
+// differ too, since CTest keeps only one of two tests with the same name.
+#if TARNWICK_PEERS_MAX_MOVES <= 4
+#define TARNWICK_PEER_SUITE PeerSuite
+#define TARNWICK_PEER_TABLE_PREFIX PeerTable
+#else
+#define TARNWICK_PEER_SUITE PeerSuiteSlow
+#define TARNWICK_PEER_TABLE_PREFIX PeerTableSlow
+#endif
+#define TARNWICK_INSTANTIATE(prefix, ...) INSTANTIATE_TEST_SUITE_P(prefix, __VA_ARGS__)
+
 namespace tarnwick {
 namespace {
 
+// The rows in range; one unreadable-table row when the table cannot be read, which fails.
 std::vector<test::TDirectmateRow> PeerRows() {
-    std::vector<test::TDirectmateRow> aRows = test::ReadDirectmates(std::string(TARNWICK_PEER_TABLE));
+    std::vector<test::TDirectmateRow> aRows = test::PeerTableForSuite();
     std::erase_if(aRows, [](const test::TDirectmateRow& r) {
-        return r.m_nMoves < TARNWICK_PEERS_MIN_MOVES || r.m_nMoves > TARNWICK_PEERS_MAX_MOVES;
+        return !test::IsUnreadableTableRow(r) &&
+               (r.m_nMoves < TARNWICK_PEERS_MIN_MOVES || r.m_nMoves > TARNWICK_PEERS_MAX_MOVES);
     });
     return aRows;
 }
@@ -33,8 +47,10 @@ std::vector<test::TDirectmateRow> PeerRows() {
 class PeerDirectmate : public testing::TestWithParam<test::TDirectmateRow> {};
 
 TEST_P(PeerDirectmate, KeysMatchTheTable) {
+    InstallCoreHeuristicRules();  // as the programs run: the rules stay inert while Heur is 0
     InstallSearchEngine();
     const test::TDirectmateRow& row = GetParam();
+    ASSERT_FALSE(test::IsUnreadableTableRow(row)) << row.m_sFlags;
     TChessProblem problem;
     TRootHistory history;
     std::string sError;
@@ -47,13 +63,14 @@ TEST_P(PeerDirectmate, KeysMatchTheTable) {
     EXPECT_EQ(aKeys, row.m_keysUci) << row.m_sId << " " << row.m_sFen;
 }
 
-INSTANTIATE_TEST_SUITE_P(PeerTable, PeerDirectmate, testing::ValuesIn(PeerRows()),
+TARNWICK_INSTANTIATE(TARNWICK_PEER_TABLE_PREFIX, PeerDirectmate, testing::ValuesIn(PeerRows()),
                          [](const testing::TestParamInfo<test::TDirectmateRow>& param) { return param.param.m_sId; });
 
 // The table must be there: an empty suite would pass without testing anything.
-TEST(PeerSuite, TableIsRead) {
-    if (PeerRows().empty()) GTEST_SKIP() << "peer table absent";
-    EXPECT_GE(PeerRows().size(), TARNWICK_PEERS_MAX_MOVES <= 4 ? 100u : 40u);
+TEST(TARNWICK_PEER_SUITE, TableIsRead) {
+    EXPECT_GE(test::PeerTable().size(), 150u);
+    const std::vector<test::TDirectmateRow> aRows = PeerRows();
+    EXPECT_GE(aRows.size(), TARNWICK_PEERS_MAX_MOVES <= 4 ? 100u : 40u);
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
+#include "tests/support/directmates.h"
 #include "tests/support/reference_solver.h"
 
 namespace tarnwick {
@@ -28,20 +27,11 @@ struct TPeer {
     int m_nMoves;
 };
 
+// The peer problems of up to nMaxMoves; throws when the table cannot be read.
 std::vector<TPeer> PeerRows(int nMaxMoves) {
     std::vector<TPeer> v;
-    std::ifstream in(std::string(TARNWICK_PEER_TABLE));
-    std::string sLine;
-    std::getline(in, sLine);
-    while (std::getline(in, sLine)) {
-        std::istringstream ss(sLine);
-        std::string sId, sSource, sFen, sN;
-        std::getline(ss, sId, '\t');
-        std::getline(ss, sSource, '\t');
-        std::getline(ss, sFen, '\t');
-        std::getline(ss, sN, '\t');
-        if (!sN.empty() && std::stoi(sN) <= nMaxMoves) v.push_back({sFen, std::stoi(sN)});
-    }
+    for (const test::TDirectmateRow& row : test::PeerTable())
+        if (row.m_nMoves <= nMaxMoves) v.push_back({row.m_sFen, row.m_nMoves});
     return v;
 }
 

@@ -50,7 +50,7 @@ bool Contains(const std::vector<TMove>& v, const std::string& sMove) {
 // Every peer problem up to four moves: each key stays in the list, no move appears twice, each
 // move is legal, scores ascend, and a key below 2 carries the mark (low five bits untouched).
 TEST(PrepareFirstMoves, KeepsEveryKeyOfThePeerProblems) {
-    const auto rows = test::ReadDirectmates(std::string(TARNWICK_PEER_TABLE));
+    const auto rows = test::PeerTable();
     ASSERT_FALSE(rows.empty());
     int nChecked = 0;
     for (const auto& row : rows) {

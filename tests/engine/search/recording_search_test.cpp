@@ -43,7 +43,7 @@ struct TRecordingRoot : TEngineInstalled {
 };
 
 TEST(RecordingSearch, RecordsAKeyOfEveryPeerProblem) {
-    const auto rows = test::ReadDirectmates(std::string(TARNWICK_PEER_TABLE));
+    const auto rows = test::PeerTable();
     int nChecked = 0;
     for (const auto& row : rows) {
         if (row.m_nMoves > 3) continue;

@@ -43,7 +43,7 @@ struct TShortcutRoot : TEngineInstalled {
 // After each first move of the three-movers: 1 exactly for the keys (every reply is mated in two,
 // which the exact mate-in-two test proves); never 1 for a move the reference refutes.
 TEST(RootShortcuts, AllRepliesProvenMatedAgreesWithTheReference) {
-    const auto rows = test::ReadDirectmates(std::string(TARNWICK_PEER_TABLE));
+    const auto rows = test::PeerTable();
     int nKeys = 0, nChecked = 0;
     for (const auto& row : rows) {
         if (row.m_nMoves != 3) continue;
@@ -89,7 +89,7 @@ TEST(RootShortcuts, AllRepliesProvenMatedEdgeCases) {
 
 TEST(RootShortcuts, MoveProvenByRegisters) {
     // A three-mover searched inside a six-mover's tree (10 or more plies at the root).
-    const auto rows = test::ReadDirectmates(std::string(TARNWICK_PEER_TABLE));
+    const auto rows = test::PeerTable();
     int nFound = 0;
     for (const auto& row : rows) {
         if (row.m_nMoves != 3) continue;

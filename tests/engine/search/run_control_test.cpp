@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/search/search_engine.h"
-#include "engine/threads/run_control.h"
+#include "engine/search/run_control.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

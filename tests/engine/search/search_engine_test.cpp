@@ -1,7 +1,7 @@
 // What the engine's start-up installs into the problem record, seen through the record: the
 // reader keys the start position's solved-problems register, the memory ratio of the options
 // sizes each problem's temporary register (when it is made and when the ratio changes), and the
-// remembered mates of a run go into the register.
+// remembered mates of a run go into the register; the move-origin walk sees the later-position flag.
 #include "engine/search/search_engine.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +97,31 @@ TEST_F(SearchEngineHooks, RememberedMatesGoIntoTheTemporaryRegister) {
     problem.RememberMate(root.m_board, 3);
     EXPECT_EQ(problem.RegisterRememberedMates(root), 1u);
     EXPECT_EQ(pRegister->FindResult(3, root), 1);  // a mate within 3 plies
+}
+
+// The root of a later-position run has real moves behind it: the move-origin walk looks through
+// them only then. History: d7-d5 was played; the root's d5 pawn came from a Black pawn on d7.
+TEST(SearchEngine, MoveOriginWalkSeesTheProblemsLaterPositionFlag) {
+    InstallSearchEngine();
+    TChessboard history;
+    bool bMismatch = false, bEp = false;
+    ASSERT_TRUE(ParseFEN(history, "4k3/3p4/8/8/8/8/8/R3K3 b - - 0 1", bMismatch, bEp));
+    TChessboard root = history;
+    root.m_pParent = &history;
+    root.m_lastMove = MakeMove(SquareOf(3, 6), SquareOf(3, 4));
+    root.m_board[SquareOf(3, 6)] = EMPTY;
+    root.m_board[SquareOf(3, 4)] = BLACK_PAWN;
+    root.m_nMoves = root.m_nRootMoves = 5;
+    ASSERT_TRUE(root.IsSearchRoot());
+
+    TChessProblem problem;
+    root.m_pProblem = &problem;
+    problem.m_bLaterPositionRun = 1;
+    EXPECT_TRUE(root.CameFromBlackPawn(SquareOf(3, 4)));
+    problem.m_bLaterPositionRun = 0;
+    EXPECT_FALSE(root.CameFromBlackPawn(SquareOf(3, 4)));
+    root.m_pProblem = nullptr;  // no problem: no later-position run
+    EXPECT_FALSE(root.CameFromBlackPawn(SquareOf(3, 4)));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ struct TTrialRoot : TEngineInstalled {
 };
 
 TEST(ForcedCheckingMate, NeverClaimsAMateTheReferenceDoesNotFind) {
-    const auto rows = test::ReadDirectmates(std::string(TARNWICK_PEER_TABLE));
+    const auto rows = test::PeerTable();
     int nTrue = 0, nChecked = 0;
     for (const auto& row : rows) {
         if (row.m_nMoves > 3) continue;

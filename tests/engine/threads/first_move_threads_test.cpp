@@ -6,18 +6,20 @@
 #include <csignal>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/heuristic_rules.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "engine/threads/thread_setup.h"
 #include "problem/chess_problem.h"
+#include "tests/support/directmates.h"
 
 namespace tarnwick {
 namespace {
@@ -27,6 +29,7 @@ using namespace std::chrono_literals;
 // A problem set up from a FEN, with the history its FEN declares.
 struct TFixture {
     TFixture(const std::string& sFen, int nMoves) {
+        InstallCoreHeuristicRules();  // as the programs run: the rules stay inert while Heur is 0
         InstallSearchEngine();
         pProblem = std::make_unique<TChessProblem>();
         std::string sError;
@@ -69,40 +72,33 @@ std::string SortedKeys(const std::string& sKeys) {
 // Every thread count gives the keys of one thread (and of the reference solver) on the peer
 // problems up to mate in 4; one CTest case per problem.
 
-struct TPeerRow {
-    std::string m_sId, m_sFen, m_sKeys;
-    int m_nMoves = 0;
-};
+using TPeerRow = test::TDirectmateRow;
 
+// The rows up to mate in 4; one unreadable-table row when the table cannot be read, which fails.
 std::vector<TPeerRow> LoadPeerRows() {
-    std::vector<TPeerRow> aRows;
-    std::ifstream in(std::string(TARNWICK_PEER_TABLE));
-    std::string sLine;
-    std::getline(in, sLine);
-    while (std::getline(in, sLine)) {
-        std::vector<std::string> aCols;
-        std::stringstream ss(sLine);
-        std::string sCol;
-        while (std::getline(ss, sCol, '\t')) aCols.push_back(sCol);
-        if (aCols.size() < 9) continue;
-        const int nMoves = std::atoi(aCols[3].c_str());
-        if (nMoves <= 4) aRows.push_back({aCols[0], aCols[2], aCols[5], nMoves});
-    }
-    if (aRows.empty()) aRows.push_back({"missing", "", "", 0});
+    std::vector<TPeerRow> aRows = test::PeerTableForSuite();
+    std::erase_if(aRows, [](const TPeerRow& r) { return !test::IsUnreadableTableRow(r) && r.m_nMoves > 4; });
     return aRows;
+}
+
+// One row of the table by its id; throws when the table cannot be read.
+TPeerRow PeerRow(const std::string& sId) {
+    for (const TPeerRow& r : test::PeerTable())
+        if (r.m_sId == sId) return r;
+    throw std::runtime_error(sId + " is not in the peer table");
 }
 
 class PeerKeysEveryThreadCount : public ::testing::TestWithParam<TPeerRow> {};
 
 TEST_P(PeerKeysEveryThreadCount, SameKeysAsOneThread) {
     const TPeerRow& r = GetParam();
-    if (r.m_nMoves == 0) GTEST_SKIP() << "peer suite absent";
+    ASSERT_FALSE(test::IsUnreadableTableRow(r)) << r.m_sFlags;
     TFixture one(r.m_sFen, r.m_nMoves);
     ASSERT_TRUE(one.bOk);
     const TSolveOutcome base = one.Solve(1);
     ASSERT_EQ(base.m_eCompletion, TSearchCompletion::Complete);
     const std::string sBase = SortedKeys(base.m_vKeys);
-    EXPECT_EQ(sBase, SortedKeys(r.m_sKeys));
+    EXPECT_EQ(sBase, SortedKeys(r.m_sKeysUci));
     for (int nThreads = 2; nThreads <= 32; ++nThreads) {
         TFixture f(r.m_sFen, r.m_nMoves);
         const TSolveOutcome o = f.Solve(nThreads);
@@ -119,10 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Peers, PeerKeysEveryThreadCount, ::testing::ValuesIn(Lo
 
 TEST(FirstMoveThreads, FirstSolutionModeReportsOneRealKey) {
     // cp03: two keys, d1h5 and d1b3.
-    const std::vector<TPeerRow> aRows = LoadPeerRows();
-    const auto it = std::find_if(aRows.begin(), aRows.end(), [](const TPeerRow& r) { return r.m_sId == "cp03"; });
-    if (it == aRows.end()) GTEST_SKIP() << "peer suite absent";
-    TFixture f(it->m_sFen, it->m_nMoves);
+    const TPeerRow row = PeerRow("cp03");
+    TFixture f(row.m_sFen, row.m_nMoves);
     const TSolveOutcome o = f.Solve(8, false);
     EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
     ASSERT_EQ(o.m_vKeys.size(), 1u);
@@ -178,19 +172,9 @@ TEST(FirstMoveThreads, StopEndsTheRunWithinHalfASecond) {
 
 TEST(FirstMoveThreads, PauseHoldsEveryThreadAndResumeGivesTheSameKeys) {
     // mt0154, a mate in 5 of a few seconds in one thread.
-    std::ifstream in(std::string(TARNWICK_PEER_TABLE));
-    std::string sLine, sFen, sKeys;
-    while (std::getline(in, sLine))
-        if (sLine.rfind("mt0154\t", 0) == 0) {
-            std::vector<std::string> a;
-            std::stringstream ss(sLine);
-            std::string s;
-            while (std::getline(ss, s, '\t')) a.push_back(s);
-            sFen = a[2];
-            sKeys = a[5];
-        }
-    if (sFen.empty()) GTEST_SKIP() << "peer suite absent";
-    TFixture f(sFen, 5);
+    const TPeerRow row = PeerRow("mt0154");
+    const std::string& sKeys = row.m_sKeysUci;
+    TFixture f(row.m_sFen, 5);
     TChessProblem& problem = *f.pProblem;
     TSolveOutcome o;
     std::atomic<bool> bDone{false};
@@ -237,11 +221,9 @@ TEST(FirstMoveThreads, InterruptSignalStopsTheRun) {
 }
 
 TEST(FirstMoveThreads, SwitchForAllThreadsIsHandedBackAndTheAnswerStays) {
-    const std::vector<TPeerRow> aRows = LoadPeerRows();
     // mt0062, a mate in 4 of a tenth of a second in two threads: the switch lands mid-run.
-    const auto it = std::find_if(aRows.begin(), aRows.end(), [](const TPeerRow& r) { return r.m_sId == "mt0062"; });
-    if (it == aRows.end()) GTEST_SKIP() << "peer suite absent";
-    TFixture f(it->m_sFen, it->m_nMoves);
+    const TPeerRow row = PeerRow("mt0062");
+    TFixture f(row.m_sFen, row.m_nMoves);
     TSolveOutcome o;
     std::atomic<bool> bDone{false};
     std::thread solver([&] {
@@ -256,7 +238,7 @@ TEST(FirstMoveThreads, SwitchForAllThreadsIsHandedBackAndTheAnswerStays) {
     const bool bSwitched = !bDone.load() && f.pProblem->RequestSwitch(req);
     solver.join();
     EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
-    EXPECT_EQ(SortedKeys(o.m_vKeys), SortedKeys(it->m_sKeys));
+    EXPECT_EQ(SortedKeys(o.m_vKeys), SortedKeys(row.m_sKeysUci));
     EXPECT_TRUE(bSwitched) << "the run ended before the switch";
     EXPECT_NE(f.pProblem->m_RunControl.Load().m_eState, RunState::Switch) << "nobody handed the switch back";
 }

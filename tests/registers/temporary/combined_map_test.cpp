@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "registers/temporary/combined_map.h"
@@ -206,12 +209,62 @@ TEST(ItemPools, ReleasedFullChunkServesTheNextRequest) {
     pool.Release(pAgain, 1024 * 68);
 }
 
-TEST(ItemPools, PreallocatorsFillAndStop) {
+// Waits (up to a generous limit) until the condition holds; false when it never did.
+template <class F>
+bool WaitFor(F fnDone) {
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fnDone()) {
+        if (std::chrono::steady_clock::now() > tEnd) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The fillers bring each list to its target and end there; what they leave is ready for use:
+// empty blocks, and empty vectors with room for 16 items from the block pool.
+TEST(ItemPools, PreallocatorsFillEachListToItsTargetAndEnd) {
     auto& pools = TRegisterItemPools::Instance();
-    pools.StartPreallocators(8ull << 30, true);  // small target: 262,144 each
+    const std::size_t nBlocksBefore = pools.FreeBlockCount();
+    const std::size_t nVectorsBefore = pools.FreeVectorCount();
+    constexpr std::size_t kTarget = 3000;
+    pools.StartPreallocatorsFilling(kTarget);
+    pools.StartPreallocatorsFilling(10);  // running already: ignored
+    ASSERT_TRUE(WaitFor([&] { return pools.FreeBlockCount() >= kTarget && pools.FreeVectorCount() >= kTarget; }));
     pools.StopPreallocators();
-    pools.StopPreallocators();  // idempotent
-    SUCCEED();
+    EXPECT_EQ(pools.FreeBlockCount(), std::max(kTarget, nBlocksBefore));
+    EXPECT_EQ(pools.FreeVectorCount(), std::max(kTarget, nVectorsBefore));
+
+    TRegisterItemBlock* pBlock = pools.TakeItemBlock();
+    EXPECT_EQ(pBlock->m_nCount, 0u);
+    for (const auto& item : pBlock->m_aItems) EXPECT_EQ(item.m_nCounts, 0u);
+    TRegisterItemVector* pVector = pools.TakeItemVector();
+    EXPECT_EQ(pVector->m_nCount, 0u);
+    EXPECT_EQ(pVector->m_nCapacity, kItemUnitItems);
+    EXPECT_TRUE(pools.BlockPool().IsPoolAddress(pVector->m_pItems));
+    pools.ReturnItemBlock(pBlock);
+    pools.ReturnItemVector(pVector);
+    pools.StopPreallocators();  // nothing left to stop
+}
+
+// A stop ends the fillers long before a large target and waits for them: nothing is added
+// afterwards. They can be started again.
+TEST(ItemPools, StopEndsTheFillersMidwayAndTheyCanStartAgain) {
+    auto& pools = TRegisterItemPools::Instance();
+    constexpr std::size_t kLarge = 2'000'000;
+    pools.StartPreallocatorsFilling(kLarge);
+    ASSERT_TRUE(WaitFor([&] { return pools.FreeBlockCount() > 1000 && pools.FreeVectorCount() > 1000; }));
+    pools.StopPreallocators();
+    const std::size_t nBlocks = pools.FreeBlockCount();
+    const std::size_t nVectors = pools.FreeVectorCount();
+    EXPECT_LT(nBlocks, kLarge);
+    EXPECT_LT(nVectors, kLarge);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(pools.FreeBlockCount(), nBlocks);
+    EXPECT_EQ(pools.FreeVectorCount(), nVectors);
+
+    pools.StartPreallocatorsFilling(nBlocks + 100);
+    ASSERT_TRUE(WaitFor([&] { return pools.FreeBlockCount() >= nBlocks + 100; }));
+    pools.StopPreallocators();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/threads/locks.h"
+#include "platform/locks.h"
 
 #include <gtest/gtest.h>
 

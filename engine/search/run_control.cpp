@@ -1,4 +1,4 @@
-#include "engine/threads/run_control.h"
+#include "engine/search/run_control.h"
 
 #include <algorithm>
 #include <limits>

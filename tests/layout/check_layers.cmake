@@ -1,0 +1,74 @@
+# Checks the folder layering of the product: a folder includes headers only from its own folder
+# and from the folders below it, never from tests/ or bench/, and no file of the project names a
+# path outside it (a user's clone has nothing beside it).
+#   cmake -DROOT=<source dir> -P check_layers.cmake
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<source dir> -P check_layers.cmake")
+endif()
+
+# Bottom to top. The family folders above the thread drivers share one rank; so do the programs.
+set(_folders platform core problem registers/temporary engine/search engine/threads
+             engine/heuristics engine/nodecheck engine/ordering engine/forcedmate engine/levelmate
+             engine/workers engine/spawn tables online solving ui tools)
+set(_ranks   0 1 2 3 4 5 6 6 6 6 6 6 6 7 7 8 9 9)
+
+function(_rank_of path out)
+  set(_best -1)
+  set(_bestlen 0)
+  list(LENGTH _folders _n)
+  math(EXPR _last "${_n} - 1")
+  foreach(i RANGE ${_last})
+    list(GET _folders ${i} _f)
+    string(LENGTH "${_f}/" _len)
+    string(SUBSTRING "${path}" 0 ${_len} _head)
+    if(_head STREQUAL "${_f}/" AND _len GREATER _bestlen)
+      list(GET _ranks ${i} _best)
+      set(_bestlen ${_len})
+    endif()
+  endforeach()
+  set(${out} ${_best} PARENT_SCOPE)
+endfunction()
+
+set(_faults "")
+foreach(folder IN LISTS _folders)
+  if(NOT IS_DIRECTORY "${ROOT}/${folder}")
+    continue()
+  endif()
+  _rank_of("${folder}/x" _own)
+  file(GLOB _files RELATIVE "${ROOT}" "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+  foreach(file IN LISTS _files)
+    file(STRINGS "${ROOT}/${file}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS _includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" _target "${line}")
+      if(_target MATCHES "^(tests|bench)/")
+        list(APPEND _faults "${file} includes ${_target} (test or benchmark code)")
+        continue()
+      endif()
+      _rank_of("${_target}" _rank)
+      if(_rank GREATER _own)
+        list(APPEND _faults "${file} includes ${_target} from a folder above its own")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# Paths that lead out of the project.
+file(GLOB_RECURSE _all RELATIVE "${ROOT}" "${ROOT}/*.h" "${ROOT}/*.cpp" "${ROOT}/*.cmake"
+     "${ROOT}/*CMakeLists.txt" "${ROOT}/*.sh" "${ROOT}/*.json")
+list(FILTER _all EXCLUDE REGEX "^(build|\\.git)/")
+foreach(file IN LISTS _all)
+  if(file STREQUAL "tests/layout/check_layers.cmake")
+    continue()
+  endif()
+  file(STRINGS "${ROOT}/${file}" _hits REGEX "\\.\\./shared|/work/shared|SHARED_DIR")
+  foreach(hit IN LISTS _hits)
+    string(STRIP "${hit}" hit)
+    list(APPEND _faults "${file} names a path outside the project: ${hit}")
+  endforeach()
+endforeach()
+
+if(_faults)
+  list(JOIN _faults "\n  " _text)
+  message(FATAL_ERROR "layout faults:\n  ${_text}")
+endif()
+message(STATUS "layout: every include runs downward; nothing outside the project is named")
