@@ -47,7 +47,14 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     try {
-        return it->m_fnRun(aRest);
+        const int nExit = it->m_fnRun(aRest);
+        // Output that never arrived (a full disk, a closed pipe) is a failed job, not a success.
+        std::cout.flush();
+        if (!std::cout) {
+            std::cerr << "tarnwick-cli " << it->m_sName << ": error: cannot write to the standard output\n";
+            return kExitFailed;
+        }
+        return nExit;
     } catch (const TUsageError& e) {
         std::cerr << "tarnwick-cli " << it->m_sName << ": " << e.m_sText << "\nusage: " << it->m_sUsage
                   << '\n';
