@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <set>
 #include <sstream>
 
 #include "core/fen.h"
@@ -505,6 +506,7 @@ void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProble
     }
     // Problems whose number an earlier one holds, numbered once the whole file is read.
     std::vector<std::pair<std::unique_ptr<TChessProblem>, std::size_t>> vRepeated;
+    std::set<std::int32_t> setRead;
     for (;;) {
         {
             const char* pLook = p;
@@ -528,7 +530,8 @@ void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProble
         const std::int32_t nId = pProblem->m_nId;
         RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
         TranslateProblemTags(*pProblem, GetLanguageIndex());
-        if (map.count(nId)) {
+        // A number already in the map from before this text is replaced (a file read again).
+        if (!setRead.insert(nId).second) {
             vRepeated.emplace_back(std::move(pProblem), LineAt(pText, pStart));
             continue;
         }

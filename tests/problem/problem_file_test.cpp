@@ -257,9 +257,13 @@ TEST(ProblemFile, AcceptedEdgeCases) {
     EXPECT_EQ(map.at(5)->m_nThreadsOption, 4);
     EXPECT_EQ(map.at(5)->m_nLevelsOption, 2);
     EXPECT_EQ(map.at(5)->m_nGuiCheckCount, 1);
-    // A second problem of the same number replaces the first.
+    // Reading again replaces a problem of the map; a number repeated within the text loses
+    // neither problem: the later one is numbered above the highest.
     ASSERT_TRUE(ReadText("5 #2 { W: Ke1 B: Ke8 } 5 #3 { W: Ke1 B: Ke8 }", map, &sError)) << sError;
-    EXPECT_EQ(map.at(5)->m_nPlies, 5);
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.at(5)->m_nPlies, 3);
+    EXPECT_EQ(map.at(6)->m_nPlies, 5);
+    EXPECT_EQ(map.at(6)->m_nId, 6);
     // A default clause gives AllSolutions to #3 and s#3, to no other.
     map.clear();
     ASSERT_TRUE(ReadText("//!default #3 AllSolutions\n1 #3 {W: Ke1 B: Ke8} 2 s#3 {W: Ke1 B: Ke8} "
@@ -320,7 +324,8 @@ TEST_F(ProblemFileOnDisk, ReadErrorsNameTheFile) {
         ReadProblemFile(Name("bad.cp"), map, false, false);
         FAIL() << "no error";
     } catch (const std::string& s) {
-        EXPECT_EQ(s, "White figure position is invalid: KZ1\nwhen loading file " + (m_dir / "bad.cp").string());
+        EXPECT_EQ(s, "White figure position is invalid: KZ1 (problem 1, line 1)\nwhen loading file " +
+                         (m_dir / "bad.cp").string());
     }
 }
 
