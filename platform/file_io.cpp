@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "platform/text.h"
@@ -131,45 +132,57 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& sText, std::s
     return true;
 }
 
-bool WriteFileReplacing(const std::filesystem::path& path, std::string_view sText, std::string& sError) {
+bool WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::ostream&)>& fnWrite,
+                        std::string& sError) {
     std::filesystem::path tmp = path;
     tmp += ".tmp";
-    {
-        TFileDescriptor fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-        if (fd.Get() < 0) {
-            sError = ErrnoText(errno);
-            return false;
-        }
-        const char* p = sText.data();
-        std::size_t nLeft = sText.size();
-        while (nLeft > 0) {
-            const ssize_t n = ::write(fd.Get(), p, nLeft);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                sError = ErrnoText(n < 0 ? errno : EIO);
-                ::unlink(tmp.c_str());
-                return false;
-            }
-            p += n;
-            nLeft -= std::size_t(n);
-        }
-        if (::fsync(fd.Get()) != 0 && errno != EINVAL && errno != EROFS) {
-            sError = ErrnoText(errno);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        if (::close(fd.Release()) != 0) {
-            sError = ErrnoText(errno);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        sError = ErrnoText(errno);
+    auto fail = [&](std::string sWhy) {
+        sError = std::move(sWhy);
         ::unlink(tmp.c_str());
         return false;
+    };
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            sError = ErrnoText(errno);
+            return false;
+        }
+        bool bWritten = false;
+        try {
+            bWritten = fnWrite(out);
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+        if (!bWritten) return fail("the text was not complete");
+        out.flush();
+        if (!out) return fail("cannot write (" + ErrnoText(errno) + ")");
+        out.close();
+        if (!out) return fail("cannot write (" + ErrnoText(errno) + ")");
     }
+    // On the disk before it takes the name, so that a crash leaves the old file or the new one.
+    {
+        TFileDescriptor fd(::open(tmp.c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.Get() < 0 || (::fsync(fd.Get()) != 0 && errno != EINVAL && errno != EROFS))
+            return fail(ErrnoText(errno));
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(ErrnoText(errno));
     return true;
+}
+
+bool WriteFileReplacing(const std::filesystem::path& path, std::string_view sText, std::string& sError) {
+    return WriteFileReplacing(
+        path, [&](std::ostream& out) { return static_cast<bool>(out.write(sText.data(), std::streamsize(sText.size()))); },
+        sError);
+}
+
+bool WriteFileReplacingWithBackup(const std::filesystem::path& path, std::string_view sText, std::string& sError) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        std::filesystem::path bak = path;
+        bak += ".BAK";
+        std::filesystem::copy_file(path, bak, std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    return WriteFileReplacing(path, sText, sError);
 }
 
 }  // namespace tarnwick::platform

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -32,5 +34,11 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& sText, std::s
 // path, so that the file is either the old one or the whole new one. False with a message in
 // sError when any step fails (the temporary file is then removed).
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view sText, std::string& sError);
+// The same for a text written piece by piece: fnWrite writes it into the stream; the file is
+// replaced only when fnWrite returns true and every write succeeded.
+bool WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::ostream&)>& fnWrite,
+                        std::string& sError);
+// The same, keeping the file it replaces as name + ".BAK" (an older backup is replaced).
+bool WriteFileReplacingWithBackup(const std::filesystem::path& path, std::string_view sText, std::string& sError);
 
 }  // namespace tarnwick::platform

@@ -708,34 +708,8 @@ namespace {
 // Keeps an existing file as name + ".BAK" (an older backup is replaced) and writes the
 // text beside it, renamed over the name once it is complete.
 bool WriteFileKeepingBackup(const std::wstring& sName, const std::string& sText) {
-    const std::filesystem::path path(platform::WideToUtf8(sName));
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << sText;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        std::filesystem::path bak = path;
-        bak += ".BAK";
-        std::filesystem::remove(bak, ec);
-        std::filesystem::copy_file(path, bak, std::filesystem::copy_options::overwrite_existing, ec);
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    std::string sError;
+    return platform::WriteFileReplacingWithBackup(platform::PathOf(sName), sText, sError);
 }
 
 }  // namespace
@@ -751,7 +725,7 @@ void WriteProblemFile(const std::wstring& sName, const TProblemMap& map) {
 
 bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::path(platform::WideToUtf8(sName)), ec)) {
+    if (std::filesystem::exists(platform::PathOf(sName), ec)) {
         if (nMode == 0) return false;
         if (nMode == 1) {
             const std::wstring sText =
@@ -779,9 +753,8 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
     for (int i = 0; i < (bTwo ? 2 : 1); ++i) {
         std::wstring sFile = sName;
         if (bTwo) SetCommentFormatSuffix(sFile, i == 0);
-        std::ofstream out(std::filesystem::path(platform::WideToUtf8(sFile)), std::ios::binary | std::ios::trunc);
-        out << sText;
-        if (!out) bOk = false;
+        std::string sError;
+        if (!platform::WriteFileReplacing(platform::PathOf(sFile), sText, sError)) bOk = false;
     }
     return bOk;
 }
