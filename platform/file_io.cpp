@@ -112,10 +112,6 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& sText, std::s
             return false;
         }
         if (n == 0) break;
-        if (sText.size() + std::size_t(n) > limits.m_nMaxBytes) {
-            sError = "the file is larger than " + std::to_string(limits.m_nMaxBytes) + " bytes";
-            return false;
-        }
         const std::size_t nOld = sText.size();
         sText.append(aBuffer, std::size_t(n));
         for (std::size_t i = nOld; i < sText.size(); ++i) {
@@ -127,6 +123,10 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& sText, std::s
                          std::to_string(limits.m_nMaxLineBytes) + " bytes";
                 return false;
             }
+        }
+        if (sText.size() > limits.m_nMaxBytes) {
+            sError = "the file is larger than " + std::to_string(limits.m_nMaxBytes) + " bytes";
+            return false;
         }
     }
     return true;

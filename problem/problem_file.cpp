@@ -498,11 +498,13 @@ void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProble
         p = pAfterMark;
     }
     TDefaultOptionsMap mapDefaults;
-    try {
-        while (ParseDefaultClause(p, mapDefaults)) {
+    for (const char* pClause = p;; pClause = p) {
+        try {
+            if (!ParseDefaultClause(p, mapDefaults)) break;
+        } catch (const std::string& s) {
+            while (IsLexerBlank(*pClause)) ++pClause;
+            throw s + " (line " + std::to_string(LineAt(pText, pClause)) + ")";
         }
-    } catch (const std::string& s) {
-        throw s + " (line " + std::to_string(LineAt(pText, p)) + ")";
     }
     // Problems whose number an earlier one holds, numbered once the whole file is read.
     std::vector<std::pair<std::unique_ptr<TChessProblem>, std::size_t>> vRepeated;

@@ -95,6 +95,15 @@ std::vector<TMove> InRootOrder(const TChessboard& root, std::vector<TMove> vKeys
     return vKeys;
 }
 
+const char* StopSignalName(int nSignal) noexcept {
+    switch (nSignal) {
+    case SIGINT: return "interrupted";
+    case SIGTERM: return "terminated";
+    case SIGHUP: return "hangup";
+    default: return "signal";
+    }
+}
+
 // Why a run asked for every key ended early: the smallest limit of StopOnDual, StopOn3Sol and
 // StopOn4Sol that the keys reached; empty when none did.
 std::string KeyLimitReached(std::uint32_t uOptions, std::size_t nKeys) {
@@ -125,7 +134,7 @@ bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std
     if (!sCutShort.empty() && outcome.m_eCompletion == TSearchCompletion::Stopped)
         std::cout << " (" << sCutShort << ": " << outcome.m_vKeys.size() << " keys found)";
     else if (outcome.m_eCompletion == TSearchCompletion::Stopped && StopSignalCaught() != 0)
-        std::cout << " (" << (StopSignalCaught() == SIGINT ? "interrupted" : "signal " + std::to_string(StopSignalCaught())) << ")";
+        std::cout << " (" << StopSignalName(StopSignalCaught()) << ")";
     std::cout << '\n' << std::flush;
     return outcome.m_eCompletion == TSearchCompletion::Complete;
 }
@@ -184,7 +193,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
     const bool bStopped = StopSignalCaught() != 0;
     std::cout << "summary: " << nComplete << " complete, " << nIncomplete << " not complete, " << nNotSolved
               << " not solved, " << nNotRun << " not run, " << nSkipped << " skipped for errors; run "
-              << (bStopped ? "stopped" : "complete") << '\n';
+              << (bStopped ? "stopped" : "finished") << '\n';
     return nIncomplete == 0 && nNotRun == 0 && nSkipped == 0 && !bStopped ? kExitOk : kExitFailed;
 }
 
