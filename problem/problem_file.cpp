@@ -438,7 +438,7 @@ std::string WhereInFile(const TChessProblem& P, bool bNumberRead, std::size_t nL
 // The next problem of a tolerant read, or the failure thrown: the message keeps its text first
 // (callers match on it) and says where after it.
 const char* AfterBadProblem(const char* pText, const char* p, const std::string& sMessage, const std::string& sWhere,
-                            TProblemReadReport* pReport);
+                            TProblemReadReport* pReport, const char* pProblemStart);
 
 // After a failure inside a problem: the cursor after the "}" that closes its block, or null
 // when no block closes (the structure of the file is broken). A "}" the parser already took
@@ -457,9 +457,10 @@ const char* SkipBadProblem(const char* pText, const char* pFailure) {
 }
 
 const char* AfterBadProblem(const char* pText, const char* p, const std::string& sMessage, const std::string& sWhere,
-                            TProblemReadReport* pReport) {
+                            TProblemReadReport* pReport, const char* pProblemStart) {
     const char* pNext = pReport ? SkipBadProblem(pText, p) : nullptr;
-    if (!pNext) throw sMessage + " (" + sWhere + ")";
+    // A skip must move on, or the read would never end.
+    if (!pNext || pNext <= pProblemStart) throw sMessage + " (" + sWhere + ")";
     pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + " (skipped)");
     return pNext;
 }
@@ -522,10 +523,11 @@ void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProble
             ParseProblemAt(*pProblem, p, bUtf8, mapDefaults);
         } catch (const std::string& sMessage) {
             const bool bNumberRead = pProblem->m_nId != kNumberNotRead;
-            p = AfterBadProblem(pText, p, sMessage, WhereInFile(*pProblem, bNumberRead, LineAt(pText, p)), pReport);
+            p = AfterBadProblem(pText, p, sMessage, WhereInFile(*pProblem, bNumberRead, LineAt(pText, p)), pReport,
+                                pStart);
             continue;
         } catch (const ChessException& e) {
-            p = AfterBadProblem(pText, p, e.GetText(), WhereInFile(*pProblem, true, LineAt(pText, p)), pReport);
+            p = AfterBadProblem(pText, p, e.GetText(), WhereInFile(*pProblem, true, LineAt(pText, p)), pReport, pStart);
             continue;
         }
         if (pReport && pReport->m_bLean) pProblem->ReleaseEngineData();
