@@ -5,9 +5,11 @@
 // The reader loses nothing the writer can write, and the writer writes everything the
 // reader accepts, in the reader's order: reading a written file gives an equal record.
 //
-// Failures: ParseProblemText throws a narrow std::string with the message. ReadProblemFile
-// re-throws every failure with "\nwhen loading file " and the name added: as a narrow
-// std::string (UTF-8), or as a std::wstring for "Error opening file: " + name.
+// Failures: ParseProblemText throws a narrow std::string with the message. ReadProblemText
+// throws it with " (problem N, line L)" added (the position faults of the core as well).
+// ReadProblemFile re-throws every failure with "\nwhen loading file " and the name added: as a
+// narrow std::string (UTF-8), or as a std::wstring for "Error opening file: " + name + " (why)"
+// (missing, a folder, beyond the size limits of a file or a line).
 // WriteProblemFile throws the std::wstring "Error opening file: " + name.
 
 #include <cstdint>
