@@ -175,15 +175,15 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
             continue;
         }
         problem.AttachEngineData();
-        // Shown as it starts, so that whoever watches the output knows what is being solved.
-        std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true) << '\n'
-                  << std::flush;
         request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
         // Every key asked for on the command line: the file's key limits do not cut it short.
         if (a.m_bAll) problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL | OPT_STOPON3SOL | OPT_STOPON4SOL);
         TSolveOutcome outcome;
         {
             TStopOnInterrupt guard(problem);
+            // Shown as it starts, so that whoever watches the output knows what is being solved.
+            std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true)
+                      << '\n' << std::flush;
             outcome = SolveProblemWithThreads(problem, request);
         }
         const std::string sCutShort =
