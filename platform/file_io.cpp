@@ -134,8 +134,20 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& sText, std::s
 
 bool WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::ostream&)>& fnWrite,
                         std::string& sError) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
+    // A name of its own beside the target: two writers of one file never share a temporary one.
+    std::string sTemp = path.string() + ".XXXXXX";
+    {
+        TFileDescriptor fd(::mkstemp(sTemp.data()));
+        if (fd.Get() < 0) {
+            sError = ErrnoText(errno);
+            return false;
+        }
+        // The file keeps the permission bits of the one it replaces; mkstemp's 0600 would hide a
+        // new file from other users.
+        struct stat st {};
+        ::fchmod(fd.Get(), ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    }
+    const std::filesystem::path tmp(sTemp);
     auto fail = [&](std::string sWhy) {
         sError = std::move(sWhy);
         ::unlink(tmp.c_str());
@@ -143,10 +155,7 @@ bool WriteFileReplacing(const std::filesystem::path& path, const std::function<b
     };
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            sError = ErrnoText(errno);
-            return false;
-        }
+        if (!out) return fail(ErrnoText(errno));
         bool bWritten = false;
         try {
             bWritten = fnWrite(out);

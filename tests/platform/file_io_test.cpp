@@ -83,9 +83,15 @@ TEST(FileIo, ReplacingKeepsTheOldFileOnFailure) {
         path, [](std::ostream&) -> bool { throw std::runtime_error("disk gone"); }, sError));
     EXPECT_EQ(sError, "disk gone");
     EXPECT_EQ(Contents(path), "old");
-    EXPECT_FALSE(std::filesystem::exists(dir / "target.tmp"));
+    // No temporary file is left beside the target.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
 
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
     EXPECT_TRUE(WriteFileReplacingWithBackup(path, "new", sError)) << sError;
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
     EXPECT_EQ(Contents(path), "new");
     EXPECT_EQ(Contents(dir / "target.BAK"), "old");
     EXPECT_FALSE(WriteFileReplacing(dir / "no-such-folder" / "x", "text", sError));
