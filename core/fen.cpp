@@ -370,4 +370,34 @@ std::vector<std::string_view> SplitFENFields(std::string_view sText) {
     return aFields;
 }
 
+std::vector<int> WithheldCastlingRookSquares(const TChessboard& board, std::string_view sCastling, bool bFieldGiven) {
+    struct TRight {
+        char m_cLetter;
+        int m_nKingSquare, m_nRookSquare;
+        std::uint8_t m_ucKing, m_ucRook;
+    };
+    static constexpr TRight aRights[4] = {{'K', 4, 7, WHITE_KING, WHITE_ROOK},
+                                          {'Q', 4, 0, WHITE_KING, WHITE_ROOK},
+                                          {'k', 60, 63, BLACK_KING, BLACK_ROOK},
+                                          {'q', 60, 56, BLACK_KING, BLACK_ROOK}};
+    std::vector<int> vSquares;
+    if (!bFieldGiven) return vSquares;
+    for (const TRight& r : aRights)
+        if (board.m_board[r.m_nKingSquare] == r.m_ucKing && board.m_board[r.m_nRookSquare] == r.m_ucRook &&
+            sCastling.find(r.m_cLetter) == std::string_view::npos)
+            vSquares.push_back(r.m_nRookSquare);
+    return vSquares;
+}
+
+bool IsEnPassantFieldValid(const TChessboard& board, std::string_view sEnPassant, bool bWhiteToMove) {
+    if (sEnPassant.empty() || sEnPassant == "-") return true;
+    const char cRank = bWhiteToMove ? '6' : '3';
+    if (sEnPassant.size() != 2 || sEnPassant[0] < 'a' || sEnPassant[0] > 'h' || sEnPassant[1] != cRank) return false;
+    const int nFile = sEnPassant[0] - 'a';
+    const int nStep = bWhiteToMove ? -8 : 8;  // from the square passed towards the pawn
+    const int nPassed = SquareOf(nFile, cRank - '1');
+    return board.m_board[nPassed + nStep] == (bWhiteToMove ? BLACK_PAWN : WHITE_PAWN) &&
+           board.m_board[nPassed] == EMPTY && board.m_board[nPassed - nStep] == EMPTY;
+}
+
 }  // namespace tarnwick

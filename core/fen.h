@@ -35,6 +35,17 @@ bool ParseFEN(TChessboard& node, std::string_view sText, bool& bCastlingMismatch
 // The views point into sText.
 [[nodiscard]] std::vector<std::string_view> SplitFENFields(std::string_view sText);
 
+// One reading of a FEN's fields after the placement for every set-up (solving, perft).
+// The castling rights the FEN withholds: the squares of the rooks whose king and rook stand on
+// their home squares while the castling field lacks their letter (K, Q, k, q). Without a
+// castling field nothing is withheld: the board decides, as for a problem file's placement.
+[[nodiscard]] std::vector<int> WithheldCastlingRookSquares(const TChessboard& board, std::string_view sCastling,
+                                                           bool bFieldGiven);
+// The en-passant field fits the board: "-", or the square a pawn of the side not to move has
+// just passed on its double step (that pawn on its fourth rank, the square passed and the one
+// it came from empty).
+[[nodiscard]] bool IsEnPassantFieldValid(const TChessboard& board, std::string_view sEnPassant, bool bWhiteToMove);
+
 // Writes the node's FEN into spBuffer (terminated, truncated to its size). nMoveNumber 0 takes
 // the full-move number from the plies: (m_nRootMoves - m_nMoves) / 2 + 1.
 char* GetFEN(const TChessboard& node, std::span<char> spBuffer, bool bPlacementOnly, std::uint16_t nMoveNumber = 0);

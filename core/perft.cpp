@@ -9,14 +9,22 @@
 namespace tarnwick {
 
 TFenPosition::TFenPosition(std::string_view sFen, int nMoves) : m_pLine(std::make_unique<std::array<TChessboard, 6>>()) {
-    std::istringstream in{std::string(sFen)};
-    std::string sPlacement, sSide = "w", sCastling = "-", sEnPassant = "-";
-    in >> sPlacement >> sSide >> sCastling >> sEnPassant;
-    m_bWhiteToMove = sSide != "b";
+    const std::vector<std::string_view> aFields = SplitFENFields(sFen);
+    const std::string_view sSide = aFields.size() >= 2 ? aFields[1] : std::string_view("w");
+    const std::string_view sCastling = aFields.size() >= 3 ? aFields[2] : std::string_view();
+    const std::string_view sEnPassant = aFields.size() >= 4 ? aFields[3] : std::string_view("-");
+    if (sSide != "w" && sSide != "b") throw ChessException("FEN side to move is neither w nor b: " + std::string(sSide));
+    m_bWhiteToMove = sSide == "w";
 
     auto& line = *m_pLine;
     bool bMismatch = false, bEnPassantGiven = false;
     if (!ParseFEN(line[0], sFen, bMismatch, bEnPassantGiven)) throw ChessException("FEN does not read: " + std::string(sFen));
+    // The rules of the solver's set-up: the side not to move is not in check, and an
+    // en-passant square needs the pawn that has just passed it.
+    if (m_bWhiteToMove ? line[0].IsBlackInCheck() : line[0].IsWhiteInCheck())
+        throw ChessException(m_bWhiteToMove ? "Black is in check with White to move" : "White is in check with Black to move");
+    if (!IsEnPassantFieldValid(line[0], sEnPassant, m_bWhiteToMove))
+        throw ChessException("the en-passant square does not fit the position: " + std::string(sEnPassant));
     const std::uint16_t nPlies = std::uint16_t(m_bWhiteToMove ? 2 * nMoves - 1 : 2 * nMoves);
 
     auto append = [&](const TMove& move) {
@@ -28,17 +36,11 @@ TFenPosition::TFenPosition(std::string_view sFen, int nMoves) : m_pLine(std::mak
     };
 
     // Castlings the board allows but the FEN does not declare: a line entry on the rook's square.
-    struct TRight { char cLetter; int nKing, nRook; std::uint8_t ucKing, ucRook; };
-    static constexpr TRight aRights[4] = {{'K', 4, 7, WHITE_KING, WHITE_ROOK}, {'Q', 4, 0, WHITE_KING, WHITE_ROOK},
-                                          {'k', 60, 63, BLACK_KING, BLACK_ROOK}, {'q', 60, 56, BLACK_KING, BLACK_ROOK}};
-    for (const TRight& r : aRights) {
-        const TChessboard& b = line[0];
-        if (b.m_board[r.nKing] == r.ucKing && b.m_board[r.nRook] == r.ucRook && sCastling.find(r.cLetter) == std::string::npos)
-            append(MakeMove(r.nRook, r.nRook));
-    }
+    for (const int nRook : WithheldCastlingRookSquares(line[0], sCastling, aFields.size() >= 3))
+        append(MakeMove(nRook, nRook));
 
     // En passant: the double step that passed over the given square.
-    if (sEnPassant.size() >= 2 && sEnPassant[0] >= 'a' && sEnPassant[0] <= 'h' && (sEnPassant[1] == '3' || sEnPassant[1] == '6')) {
+    if (sEnPassant != "-") {
         const int nSq = (sEnPassant[0] - 'a') + 8 * (sEnPassant[1] - '1');
         if (sEnPassant[1] == '6')
             append(MakeMove(nSq + 8, nSq - 8));  // Black pawn from rank 7 to rank 5

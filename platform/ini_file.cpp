@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/text.h"
 
 namespace tarnwick::platform {
@@ -162,26 +163,8 @@ std::mutex& WriteMutex() {
 // Writes the bytes to a new file beside path and renames it over path. The old file's
 // permission bits are kept.
 bool ReplaceFile(const fs::path& path, const std::string& sBytes) {
-    std::string sTemplate = path.string() + ".XXXXXX";
-    const int fd = ::mkstemp(sTemplate.data());
-    if (fd < 0) return false;
-    bool bOk = true;
-    for (std::size_t nDone = 0; bOk && nDone < sBytes.size();) {
-        const ssize_t n = ::write(fd, sBytes.data() + nDone, sBytes.size() - nDone);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) bOk = false;
-        else nDone += static_cast<std::size_t>(n);
-    }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    else
-        ::fchmod(fd, 0644);  // mkstemp's 0600 would hide a new options file from other users
-    if (bOk && ::fsync(fd) != 0) bOk = false;
-    if (::close(fd) != 0) bOk = false;
-    if (bOk && ::rename(sTemplate.c_str(), path.c_str()) != 0) bOk = false;
-    if (!bOk) ::unlink(sTemplate.c_str());
-    return bOk;
+    std::string sError;
+    return WriteFileReplacing(path, sBytes, sError);
 }
 
 bool HasLineBreak(std::wstring_view s) noexcept { return s.find_first_of(L"\r\n") != std::wstring_view::npos; }

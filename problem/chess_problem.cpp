@@ -221,6 +221,17 @@ TAggregatedTemporaryChessboardRegister* TChessProblem::EnsureTempRegister(std::u
     return m_pTempRegister.get();
 }
 
+void TChessProblem::ReleaseEngineData() noexcept {
+    m_pTempRegister.reset();
+    if (m_pPosition && m_pPosition->m_pSearchData && Hooks().fnReleaseRootData) Hooks().fnReleaseRootData(*m_pPosition);
+}
+
+void TChessProblem::AttachEngineData() {
+    if (m_pPosition && !m_pPosition->m_pSearchData && Hooks().fnAttachRootData)
+        Hooks().fnAttachRootData(*this, *m_pPosition, m_nLevelThreads);
+    (void)EnsureTempRegister(0);
+}
+
 void TChessProblem::SetThreadCount(std::uint8_t nThreadsArg) {
     int n = m_nThreadsOption >= 0 ? std::min<std::int32_t>(m_nThreadsOption, 255) : nThreadsArg;
     if (n == 0) n = PhysicalCoresCapped();

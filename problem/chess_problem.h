@@ -220,6 +220,13 @@ public:
     void ChangeStipulation(int nMoves) noexcept;
     [[nodiscard]] int GetMoveCount() const noexcept { return MovesForPlies(GetKind(), m_nPlies); }
 
+    // ---- engine data -------------------------------------------------------------------------
+    // Gives back the memory the engine keeps for a problem between runs (the root's search
+    // data and the temporary register), and makes it again before a run. A driver that holds
+    // many problems keeps only the one it solves so equipped.
+    void ReleaseEngineData() noexcept;
+    void AttachEngineData();
+
     // ---- threads ----------------------------------------------------------------------------
     // Rebuilds the root for the thread count (0 = automatic), keeping the board.
     void SetThreadCount(std::uint8_t nThreads);

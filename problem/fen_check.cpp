@@ -6,6 +6,7 @@
 
 #include "core/chessboard.h"
 #include "core/fen.h"
+#include "platform/file_io.h"
 #include "platform/inline_edit.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -160,15 +161,9 @@ void CheckFENsOfTextFile(const std::wstring& sPath) {
                         sCaption, TPromptButtons::Ok, TPromptIcon::Information);
             return;
         }
-        std::ofstream out(platform::WideToUtf8(sReport), std::ios::binary | std::ios::trunc);
-        if (!out) {
-            ShowMessage(TextErrorOpening(sReport), sCaption, TPromptButtons::Ok,
-                        TPromptIcon::Information);
-            return;
-        }
-        for (const std::string& sLine : result.m_vLinesToReport) out << sLine;
-        out.close();
-        if (!out) {
+        std::string sText, sError;
+        for (const std::string& sLine : result.m_vLinesToReport) sText += sLine;
+        if (!platform::WriteFileReplacing(platform::PathOf(sReport), sText, sError)) {
             ShowMessage(TextErrorOpening(sReport), sCaption, TPromptButtons::Ok,
                         TPromptIcon::Information);
             return;

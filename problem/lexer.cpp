@@ -1,5 +1,6 @@
 #include "problem/lexer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -134,8 +135,16 @@ bool ParseGameMove(const char*& p, TMove& move, bool bWhite) {
     move = TMove{};
     if (t != "0") {
         const std::string u = ToUpper(t);
-        if (!ReadUpperSquare(std::string_view(u).substr(u.size() - 2), move.m_from))
+        if (!ReadUpperSquare(std::string_view(u).substr(u.size() - 2), move.m_from)) {
+            // A short section word ("SWM:") ends the moves; a bad square before "-" is an error.
+            const char* pAfter = p;
+            const bool bWord = std::all_of(u.begin(), u.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+            if (bWord && ReadToken(pAfter, false) == ":") {
+                p = pSaved;
+                return false;
+            }
             throw "Invalid 'from' position: " + u;
+        }
         const std::string sSep = ReadToken(p, true);
         if (sSep != "-" && sSep != ":") throw "Invalid lexem encountered: " + sSep;
         const std::string sTo = ReadToken(p, true);

@@ -1,6 +1,8 @@
 #include "problem/problem_file.h"
 
+#include <algorithm>
 #include <cctype>
+#include <limits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <set>
 #include <sstream>
 
 #include "core/fen.h"
+#include "platform/file_io.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "problem/heuristic_options.h"
@@ -220,7 +224,50 @@ void ReadOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) 
 // ---------------------------------------------------------------------------------------------
 // Parser
 
+namespace {
+
+// The parser proper; the cursor is passed by reference so that after a failure the reader
+// knows the line it stopped at.
+void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults);
+
+}  // namespace
+
 const char* ParseProblemText(TChessProblem& P, const char* p, bool bUtf8, TDefaultOptionsMap& mapDefaults) {
+    ParseProblemAt(P, p, bUtf8, mapDefaults);
+    return p;
+}
+
+namespace {
+
+// Another program may write the whole FEN, with the fields after the placement on the same
+// line. They are read while they have the form of the next field; the file keeps only the
+// placement (castling follows from the board), so a field that says something the placement
+// cannot is refused rather than dropped.
+std::string ReadFenFieldsOnLine(const char*& p) {
+    std::string sFields;
+    for (int nField = 1; nField <= 5; ++nField) {
+        const char* q = p;
+        while (*q == ' ' || *q == '\t') ++q;
+        const char* pStart = q;
+        while (*q && *q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') ++q;
+        const std::string_view w(pStart, std::size_t(q - pStart));
+        auto all = [&](std::string_view sChars) { return !w.empty() && w.find_first_not_of(sChars) == w.npos; };
+        bool bFits = false;
+        switch (nField) {
+        case 1: bFits = w == "w" || w == "b"; break;
+        case 2: bFits = w == "-" || all("KQkq"); break;
+        case 3: bFits = w == "-" || (w.size() == 2 && w[0] >= 'a' && w[0] <= 'h' && (w[1] == '3' || w[1] == '6')); break;
+        default: bFits = all("0123456789"); break;
+        }
+        if (!bFits) break;
+        sFields += ' ';
+        sFields += w;
+        p = q;
+    }
+    return sFields;
+}
+
+void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults) {
     {
         const std::string sId = ReadIdentifier(p);
         const long long n = ToNumber(sId);
@@ -300,8 +347,13 @@ const char* ParseProblemText(TChessProblem& P, const char* p, bool bUtf8, TDefau
     if (w == "FEN") {
         if (ReadToken(p, true) != ":") throw std::string("Colon ':' expected after FEN identifier.");
         const std::string f = ReadFenText(p);
+        const std::string sFields = f.empty() ? std::string() : ReadFenFieldsOnLine(p);
         bool bCastlingMismatch = false, bEnPassant = false;
-        if (f.empty() || !ParseFEN(root, f, bCastlingMismatch, bEnPassant)) throw std::string("Improper FEN code");
+        if (f.empty() || !ParseFEN(root, f + sFields, bCastlingMismatch, bEnPassant)) throw std::string("Improper FEN code");
+        if (sFields.starts_with(" b")) throw std::string("FEN with Black to move: a problem starts with White to move.");
+        if (!sFields.empty() && bCastlingMismatch)
+            throw std::string("FEN castling field withholds a castling the position allows: the file cannot keep that.");
+        if (bEnPassant) throw std::string("FEN en-passant square: the file cannot keep an open en-passant capture.");
         sCurrent = ReadToken(p, true);
     } else if (w == "W" || w == "WH" || w == "WHITE") {
         if (ReadToken(p, true) != ":") throw std::string("Colon ':' expected after white figures identifier.");
@@ -323,6 +375,9 @@ const char* ParseProblemText(TChessProblem& P, const char* p, bool bUtf8, TDefau
 
     if (ToUpper(sCurrent) == "MOVES") {
         if (ReadToken(p, true) != ":") throw std::string("Colon expected after Moves section start.");
+        // A game has no stipulation: the kind says so too, so that nothing solves it as the
+        // mate in 128 its plies would read as.
+        P.m_nKind = std::uint8_t(ProblemKind::NoStipulation);
         P.SetPlies(kNoStipulationPlies);
         if (!bPositionGiven) {
             bool bCastlingMismatch = false, bEnPassant = false;
@@ -360,70 +415,165 @@ const char* ParseProblemText(TChessProblem& P, const char* p, bool bUtf8, TDefau
     if (sCurrent != "}") throw std::string("Closing bracket expected.");
     (void)root.UpdateFromBoard(true);
     if (GetProblemEngineHooks().fnKeyPositionRegister) GetProblemEngineHooks().fnKeyPositionRegister(P);
-    return p;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Reader
 
-void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole) {
+namespace {
+
+[[nodiscard]] std::size_t LineAt(const char* pText, const char* p) noexcept {
+    return 1 + std::size_t(std::count(pText, p, '\n'));
+}
+
+// "problem 5, line 23" (the number once it was read).
+std::string WhereInFile(const TChessProblem& P, bool bNumberRead, std::size_t nLine) {
+    std::string s;
+    if (bNumberRead) s = "problem " + std::to_string(P.m_nId) + ", ";
+    return s + "line " + std::to_string(nLine);
+}
+
+// The next problem of a tolerant read, or the failure thrown: the message keeps its text first
+// (callers match on it) and says where after it.
+const char* AfterBadProblem(const char* pText, const char* p, const std::string& sMessage, const std::string& sWhere,
+                            TProblemReadReport* pReport, const char* pProblemStart);
+
+// After a failure inside a problem: the cursor after the "}" that closes its block, or null
+// when no block closes (the structure of the file is broken). A "}" the parser already took
+// as its failing token closes the block itself.
+const char* SkipBadProblem(const char* pText, const char* pFailure) {
+    const char* q = pFailure;
+    while (q > pText && IsLexerBlank(q[-1])) --q;
+    if (q > pText && q[-1] == '}') return pFailure;
+    try {
+        const char* p = pFailure;
+        for (std::string t = ReadToken(p, false); !t.empty(); t = ReadToken(p, false))
+            if (t == "}") return p;
+    } catch (const std::string&) {
+    }
+    return nullptr;
+}
+
+const char* AfterBadProblem(const char* pText, const char* p, const std::string& sMessage, const std::string& sWhere,
+                            TProblemReadReport* pReport, const char* pProblemStart) {
+    const char* pNext = pReport ? SkipBadProblem(pText, p) : nullptr;
+    // A skip must move on, or the read would never end.
+    if (!pNext || pNext <= pProblemStart) throw sMessage + " (" + sWhere + ")";
+    pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + " (skipped)");
+    return pNext;
+}
+
+constexpr std::int32_t kNumberNotRead = std::numeric_limits<std::int32_t>::min();
+
+}  // namespace
+
+void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProblemReadReport* pReport) {
     // Text mode: "\r\n" line ends read as "\n".
     std::string sNormal;
     sNormal.reserve(sText.size());
     for (std::size_t i = 0; i < sText.size(); ++i)
         if (!(sText[i] == '\r' && i + 1 < sText.size() && sText[i + 1] == '\n')) sNormal += sText[i];
+    sText.clear();
+    sText.shrink_to_fit();
     // A zero byte would end the text early for the lexer: it is no part of a problem file.
-    if (sNormal.find('\0') != std::string::npos) throw std::string("Unexpected zero byte in the file.");
+    if (const std::size_t nZero = sNormal.find('\0'); nZero != std::string::npos)
+        throw "Unexpected zero byte in the file. (line " +
+            std::to_string(LineAt(sNormal.c_str(), sNormal.c_str() + nZero)) + ")";
 
-    const char* p = sNormal.c_str();
-    if (StartsWith(p, "\xEF\xBB\xBF")) p += 3;
-    while (*p == ' ' || *p == '\t') ++p;
+    const char* const pText = sNormal.c_str();
+    const char* p = pText;
+    // A byte-order mark says UTF-8 as well as the "UTF-8" line does.
     bool bUtf8 = false;
+    if (StartsWith(p, "\xEF\xBB\xBF")) {
+        p += 3;
+        bUtf8 = true;
+    }
+    const char* pAfterMark = p;
+    while (*p == ' ' || *p == '\t') ++p;
     if (std::strncmp(p, "UTF-8", 5) == 0) {
         bUtf8 = true;
         p += 5;
     } else {
-        p = sNormal.c_str();
+        p = pAfterMark;
     }
     TDefaultOptionsMap mapDefaults;
-    while (ParseDefaultClause(p, mapDefaults)) {
+    for (const char* pClause = p;; pClause = p) {
+        try {
+            if (!ParseDefaultClause(p, mapDefaults)) break;
+        } catch (const std::string& s) {
+            while (IsLexerBlank(*pClause)) ++pClause;
+            throw s + " (line " + std::to_string(LineAt(pText, pClause)) + ")";
+        }
     }
+    // Problems whose number an earlier one holds, numbered once the whole file is read.
+    std::vector<std::pair<std::unique_ptr<TChessProblem>, std::size_t>> vRepeated;
+    std::set<std::int32_t> setRead;
     for (;;) {
         {
             const char* pLook = p;
             if (ReadToken(pLook, false).empty()) break;
         }
         auto pProblem = std::make_unique<TChessProblem>();
-        p = ParseProblemText(*pProblem, p, bUtf8, mapDefaults);
+        const char* pStart = p;
+        while (IsLexerBlank(*pStart)) ++pStart;
+        pProblem->m_nId = kNumberNotRead;
+        try {
+            ParseProblemAt(*pProblem, p, bUtf8, mapDefaults);
+        } catch (const std::string& sMessage) {
+            const bool bNumberRead = pProblem->m_nId != kNumberNotRead;
+            p = AfterBadProblem(pText, p, sMessage, WhereInFile(*pProblem, bNumberRead, LineAt(pText, p)), pReport,
+                                pStart);
+            continue;
+        } catch (const ChessException& e) {
+            p = AfterBadProblem(pText, p, e.GetText(), WhereInFile(*pProblem, true, LineAt(pText, p)), pReport, pStart);
+            continue;
+        }
+        if (pReport && pReport->m_bLean) pProblem->ReleaseEngineData();
         const std::int32_t nId = pProblem->m_nId;
-        if (bConsole && map.count(nId)) std::printf("WARINING: Problem id=%d redefinition - overwriting.\n", nId);
         RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
         TranslateProblemTags(*pProblem, GetLanguageIndex());
+        // A number already in the map from before this text is replaced (a file read again).
+        if (!setRead.insert(nId).second) {
+            vRepeated.emplace_back(std::move(pProblem), LineAt(pText, pStart));
+            continue;
+        }
         map[nId] = std::move(pProblem);
         if (bConsole) std::printf("Problem %d read from file.\n", nId);
     }
+    // A repeated number loses no problem: the later one is kept under a new number.
+    for (auto& [pProblem, nLine] : vRepeated) {
+        const std::int32_t nOld = pProblem->m_nId;
+        const std::int32_t nHighest = map.empty() ? 0 : map.rbegin()->first;
+        if (nHighest == std::numeric_limits<std::int32_t>::max())
+            throw "Problem " + std::to_string(nOld) + " repeats a number and no higher number is free. (line " +
+                std::to_string(nLine) + ")";
+        const std::int32_t nNew = std::max(nHighest + 1, 1);
+        pProblem->m_nId = nNew;
+        const std::string sWarning = "problem " + std::to_string(nOld) + " at line " + std::to_string(nLine) +
+                                     " repeats the number of an earlier problem: kept as problem " +
+                                     std::to_string(nNew);
+        if (pReport) pReport->m_vWarnings.push_back(sWarning);
+        if (bConsole) std::printf("WARNING: %s.\n", sWarning.c_str());
+        map[nNew] = std::move(pProblem);
+    }
 }
 
-void ReadProblemFile(const std::wstring& sNameIn, TProblemMap& map, bool bCreate, bool bConsole) {
+void ReadProblemFile(const std::wstring& sNameIn, TProblemMap& map, bool bCreate, bool bConsole,
+                     TProblemReadReport* pReport) {
     std::wstring sName = sNameIn;
     if (Options().m_bCommentCompatibilityMode) SetCommentFormatSuffix(sName, true);
-    const std::filesystem::path path(platform::WideToUtf8(sName));
+    const std::filesystem::path path = platform::PathOf(sName);
     const std::string sNarrowName = platform::WideToUtf8(sName);
     const std::string sSuffix = "\nwhen loading file " + sNarrowName;
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in && bCreate) {
-            std::error_code ec;
-            if (!std::filesystem::exists(path, ec)) {
-                CreateNewProblemFile(sNameIn, 0);
-                in.open(path, std::ios::binary);
-            }
-        }
-        if (!in) throw L"Error opening file: " + sName;
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        if (in.bad()) throw L"Error opening file: " + sName;
-        ReadProblemText(ss.str(), map, bConsole);
+        std::error_code ec;
+        if (bCreate && !std::filesystem::exists(path, ec)) CreateNewProblemFile(sNameIn, 0);
+        std::string sText, sError;
+        if (!platform::ReadWholeFile(path, sText, sError)) throw L"Error opening file: " + sName + L" (" +
+                                                                  platform::Utf8ToWide(sError) + L")";
+        ReadProblemText(std::move(sText), map, bConsole, pReport);
     } catch (const std::wstring& s) {
         throw s + L"\nwhen loading file " + sName;
     } catch (const std::string& s) {
@@ -562,34 +712,8 @@ namespace {
 // Keeps an existing file as name + ".BAK" (an older backup is replaced) and writes the
 // text beside it, renamed over the name once it is complete.
 bool WriteFileKeepingBackup(const std::wstring& sName, const std::string& sText) {
-    const std::filesystem::path path(platform::WideToUtf8(sName));
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << sText;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        std::filesystem::path bak = path;
-        bak += ".BAK";
-        std::filesystem::remove(bak, ec);
-        std::filesystem::copy_file(path, bak, std::filesystem::copy_options::overwrite_existing, ec);
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    std::string sError;
+    return platform::WriteFileReplacingWithBackup(platform::PathOf(sName), sText, sError);
 }
 
 }  // namespace
@@ -605,7 +729,7 @@ void WriteProblemFile(const std::wstring& sName, const TProblemMap& map) {
 
 bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::path(platform::WideToUtf8(sName)), ec)) {
+    if (std::filesystem::exists(platform::PathOf(sName), ec)) {
         if (nMode == 0) return false;
         if (nMode == 1) {
             const std::wstring sText =
@@ -633,9 +757,8 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
     for (int i = 0; i < (bTwo ? 2 : 1); ++i) {
         std::wstring sFile = sName;
         if (bTwo) SetCommentFormatSuffix(sFile, i == 0);
-        std::ofstream out(std::filesystem::path(platform::WideToUtf8(sFile)), std::ios::binary | std::ios::trunc);
-        out << sText;
-        if (!out) bOk = false;
+        std::string sError;
+        if (!platform::WriteFileReplacing(platform::PathOf(sFile), sText, sError)) bOk = false;
     }
     return bOk;
 }

@@ -5,9 +5,11 @@
 // The reader loses nothing the writer can write, and the writer writes everything the
 // reader accepts, in the reader's order: reading a written file gives an equal record.
 //
-// Failures: ParseProblemText throws a narrow std::string with the message. ReadProblemFile
-// re-throws every failure with "\nwhen loading file " and the name added: as a narrow
-// std::string (UTF-8), or as a std::wstring for "Error opening file: " + name.
+// Failures: ParseProblemText throws a narrow std::string with the message. ReadProblemText
+// throws it with " (problem N, line L)" added (the position faults of the core as well).
+// ReadProblemFile re-throws every failure with "\nwhen loading file " and the name added: as a
+// narrow std::string (UTF-8), or as a std::wstring for "Error opening file: " + name + " (why)"
+// (missing, a folder, beyond the size limits of a file or a line).
 // WriteProblemFile throws the std::wstring "Error opening file: " + name.
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "problem/chess_problem.h"
 #include "problem/lexer.h"
@@ -26,12 +29,29 @@ using TProblemMap = std::map<std::int32_t, std::unique_ptr<TChessProblem>>;
 // Parses one problem at pCursor into P (freshly constructed); returns the cursor after it.
 const char* ParseProblemText(TChessProblem& P, const char* pCursor, bool bUtf8, TDefaultOptionsMap& mapDefaults);
 
-// Reads every problem of the file into the map (a number read twice replaces the earlier
-// problem). With bCreate a missing file is first created from the new-file template.
-// With bConsole the reader prints "Problem %d read from file." lines on the standard output.
-void ReadProblemFile(const std::wstring& sName, TProblemMap& map, bool bCreate, bool bConsole = true);
-// Reads a whole text (the contents of a file) into the map; failures as ParseProblemText.
-void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole = false);
+// How a read goes on after a bad problem, and what it tells about it.
+struct TProblemReadReport {
+    // In: the problems come without the engine's per-problem data (a root without search data,
+    // no register): TChessProblem::AttachEngineData gives it back to the one being solved, so
+    // that a file of many problems does not hold that memory for each of them.
+    bool m_bLean = false;
+    // Out: one line per problem skipped for an error ("problem 5, line 23: ...: skipped").
+    std::vector<std::string> m_vSkipped;
+    // Out: warnings, e.g. a problem number used twice.
+    std::vector<std::string> m_vWarnings;
+};
+
+// Reads every problem of the file into the map. A number read twice keeps both problems: the
+// later one gets the next number above the highest of the file, with a warning. Failures name
+// the problem number and the line. Without a report the first failure ends the read; with one,
+// a bad problem is skipped and noted, and only a broken structure (a block that never closes,
+// an unreadable or oversized file) ends it. With bCreate a missing file is first created from
+// the new-file template. With bConsole the reader prints "Problem %d read from file." lines on
+// the standard output.
+void ReadProblemFile(const std::wstring& sName, TProblemMap& map, bool bCreate, bool bConsole = true,
+                     TProblemReadReport* pReport = nullptr);
+// Reads a whole text (the contents of a file) into the map; failures and report as above.
+void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole = false, TProblemReadReport* pReport = nullptr);
 
 // The whole file text the writer produces for the map (bComments: variant comments).
 [[nodiscard]] std::string ProblemFileText(const TProblemMap& map, bool bComments = true);

@@ -1,6 +1,10 @@
 #include "tools/cli_commands.h"
 
 #include <charconv>
+#include <iostream>
+
+#include "platform/file_io.h"
+#include "platform/text.h"
 
 namespace tarnwick::cli {
 
@@ -14,12 +18,36 @@ std::string_view TakeValue(std::span<const std::string_view> aArgs, std::size_t&
     return aArgs[++i];
 }
 
-long long ParseCount(std::string_view sValue, std::string_view sFlag) {
+long long ParseCount(std::string_view sValue, std::string_view sFlag, long long nMin, long long nMax) {
     long long n = 0;
     const auto [p, ec] = std::from_chars(sValue.data(), sValue.data() + sValue.size(), n);
-    if (ec != std::errc{} || p != sValue.data() + sValue.size() || n < 0)
+    if (ec == std::errc::result_out_of_range || (ec == std::errc{} && p == sValue.data() + sValue.size() &&
+                                                 (n < nMin || n > nMax)))
+        throw TUsageError{"number '" + std::string(sValue) + "' for " + std::string(sFlag) + " is out of range (" +
+                          std::to_string(nMin) + " to " + std::to_string(nMax) + ")"};
+    if (ec != std::errc{} || p != sValue.data() + sValue.size())
         throw TUsageError{"invalid number '" + std::string(sValue) + "' for " + std::string(sFlag)};
     return n;
+}
+
+std::wstring FileNameArgument(std::string_view sArg) { return platform::PathFromBytes(sArg); }
+
+bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::size_t& nSkipped) {
+    TProblemReadReport report;
+    report.m_bLean = bLean;
+    try {
+        ReadProblemFile(FileNameArgument(sFile), map, false, false, &report);
+    } catch (const std::string& s) {
+        std::cerr << "error: " << s << '\n';
+        return false;
+    } catch (const std::wstring& s) {
+        std::cerr << "error: " << platform::WideToUtf8(s) << '\n';
+        return false;
+    }
+    for (const std::string& s : report.m_vSkipped) std::cerr << "error: " << s << '\n';
+    for (const std::string& s : report.m_vWarnings) std::cerr << "warning: " << s << '\n';
+    nSkipped = report.m_vSkipped.size();
+    return true;
 }
 
 }  // namespace tarnwick::cli

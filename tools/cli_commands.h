@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "problem/problem_file.h"
+
 namespace tarnwick::cli {
 
 // Exit codes shared by every sub-command.
@@ -35,7 +37,17 @@ struct TCommandRegistration {
 // Small helpers for sub-command argument parsing.
 // Takes the value after a flag; throws TUsageError when it is missing.
 std::string_view TakeValue(std::span<const std::string_view> aArgs, std::size_t& i);
-// Parses a non-negative integer; throws TUsageError naming the flag when it is not one.
-long long ParseCount(std::string_view sValue, std::string_view sFlag);
+// Parses an integer from nMin to nMax; throws TUsageError naming the flag when it is not one
+// (a number that does not fit is refused, never wrapped).
+long long ParseCount(std::string_view sValue, std::string_view sFlag, long long nMin = 0,
+                     long long nMax = 2147483647);
+
+// A command-line file name as the program's wide name, every byte kept (names need not be UTF-8).
+[[nodiscard]] std::wstring FileNameArgument(std::string_view sArg);
+
+// Reads a problem file for a sub-command. Problems skipped for an error and the reader's
+// warnings are printed on standard error; nSkipped counts the skipped ones. False (the
+// message printed) when the file cannot be read at all. bLean: see TProblemReadReport.
+bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::size_t& nSkipped);
 
 }  // namespace tarnwick::cli

@@ -93,7 +93,14 @@ int main(int argc, char** argv) {
     try {
         LoadDriverSettings(osOptionsFile);
         const TProgramRun run(it->m_sName);
-        return it->m_fnRun(aRest);
+        const int nExit = it->m_fnRun(aRest);
+        // Output that never arrived (a full disk, a closed pipe) is a failed job, not a success.
+        std::cout.flush();
+        if (!std::cout) {
+            std::cerr << "tarnwick-cli " << it->m_sName << ": error: cannot write to the standard output\n";
+            return kExitFailed;
+        }
+        return nExit;
     } catch (const TSettingsError& e) {
         std::cerr << "tarnwick-cli " << it->m_sName << ": error: " << e.m_sText << '\n';
         return kExitFailed;

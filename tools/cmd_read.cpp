@@ -30,15 +30,8 @@ std::string Stipulation(const TChessProblem& p) {
 int RunRead(std::span<const std::string_view> aArgs) {
     if (aArgs.size() != 1) throw TUsageError{"read takes one file name"};
     TProblemMap map;
-    try {
-        ReadProblemFile(platform::Utf8ToWide(aArgs[0]), map, false, false);
-    } catch (const std::string& s) {
-        std::cerr << "error: " << s << '\n';
-        return kExitFailed;
-    } catch (const std::wstring& s) {
-        std::cerr << "error: " << platform::WideToUtf8(s) << '\n';
-        return kExitFailed;
-    }
+    std::size_t nSkipped = 0;
+    if (!LoadProblemFile(aArgs[0], map, false, nSkipped)) return kExitFailed;
     for (const auto& [nId, pProblem] : map) {
         const TChessProblem& p = *pProblem;
         std::cout << "problem " << nId << ": " << Stipulation(p) << "  FEN " << GetFENString(*p.GetPosition(), true);
@@ -57,8 +50,10 @@ int RunRead(std::span<const std::string_view> aArgs) {
             std::cout << "  settings: " << sSettings << '\n';
         (void)WarnTooManyQueensAndPawns(p, false);
     }
-    std::cout << map.size() << (map.size() == 1 ? " problem read\n" : " problems read\n");
-    return kExitOk;
+    std::cout << map.size() << (map.size() == 1 ? " problem read" : " problems read");
+    if (nSkipped > 0) std::cout << ", " << nSkipped << " skipped for errors";
+    std::cout << '\n';
+    return nSkipped == 0 ? kExitOk : kExitFailed;
 }
 
 const TCommandRegistration s_registration{TCommand{

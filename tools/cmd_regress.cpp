@@ -12,7 +12,6 @@
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/problem_file.h"
-#include "registers/temporary/temporary_register.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_settings.h"
 
@@ -30,22 +29,31 @@ std::string KeyList(std::vector<TMove> aMoves) {
 }
 
 int RunRegress(std::span<const std::string_view> aArgs) {
-    if (aArgs.size() != 1) throw TUsageError{"regress takes one file name"};
+    if (aArgs.size() != 1 || (!aArgs[0].empty() && aArgs[0][0] == '-')) throw TUsageError{"regress takes one file name"};
     InstallSearchEngine();
+    CatchStopSignals();
     TProblemMap map;
-    try {
-        ReadProblemFile(platform::Utf8ToWide(aArgs[0]), map, false, false);
-    } catch (const std::string& s) {
-        std::cerr << "error: " << s << '\n';
-        return kExitFailed;
-    } catch (const std::wstring& s) {
-        std::cerr << "error: " << platform::WideToUtf8(s) << '\n';
+    std::size_t nSkipped = 0;
+    if (!LoadProblemFile(aArgs[0], map, true, nSkipped)) return kExitFailed;
+    if (map.empty() && nSkipped == 0) {
+        std::cerr << "error: no problem in " << aArgs[0] << '\n';
         return kExitFailed;
     }
-    int nPassed = 0, nFailed = 0;
+    int nPassed = 0, nFailed = 0, nNotSolved = 0, nNotRun = 0;
     for (auto& [nId, pProblem] : map) {
         TChessProblem& problem = *pProblem;
         std::cout << "problem " << nId << ": ";
+        if (StopSignalCaught() != 0 || !std::cout) {
+            // A stop ends the whole run.
+            std::cout << "not run (the run was stopped)\n";
+            ++nNotRun;
+            continue;
+        }
+        if (problem.GetKind() == ProblemKind::NoStipulation) {
+            std::cout << "not solved (no stipulation)\n";
+            ++nNotSolved;
+            continue;
+        }
         if (problem.GetKind() != ProblemKind::Mate) {
             std::cout << "failed (not a directmate)\n";
             ++nFailed;
@@ -58,17 +66,19 @@ int RunRegress(std::span<const std::string_view> aArgs) {
             ++nFailed;
             continue;
         }
+        problem.AttachEngineData();
         TSolveRequest request;
         request.m_bAllSolutions = true;
         request.m_nThreads = PrepareProblemForRun(problem, std::nullopt).m_nThreads;
+        // Every key is compared: the file's key limits do not cut the run short.
+        problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL | OPT_STOPON3SOL | OPT_STOPON4SOL);
         TSolveOutcome outcome;
         {
-            // Ctrl-C stops the run of this problem, which is then reported as stopped.
+            // A stop signal stops the run of this problem, which is then reported as stopped.
             TStopOnInterrupt guard(problem);
             outcome = SolveProblemWithThreads(problem, request);
         }
-        // The problem stays in the map: give its register's memory back now.
-        if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister()) pRegister->Clear(0, true);
+        problem.ReleaseEngineData();
         const std::string sExpected = KeyList(problem.m_vAnswer.m_moves);
         const std::string sFound = KeyList(outcome.m_vKeys);
         char szTime[32];
@@ -99,8 +109,14 @@ int RunRegress(std::span<const std::string_view> aArgs) {
         }
         std::cout << std::flush;
     }
-    std::cout << nPassed << " passed, " << nFailed << " failed\n";
-    return nFailed == 0 ? kExitOk : kExitFailed;
+    std::cout << nPassed << " passed, " << nFailed << " failed";
+    if (nNotSolved > 0) std::cout << ", " << nNotSolved << " not solved";
+    if (nNotRun > 0) std::cout << ", " << nNotRun << " not run";
+    if (nSkipped > 0) std::cout << ", " << nSkipped << " skipped for errors";
+    const bool bStopped = StopSignalCaught() != 0;
+    if (bStopped) std::cout << " (stopped)";
+    std::cout << '\n';
+    return nFailed == 0 && nNotRun == 0 && nSkipped == 0 && !bStopped ? kExitOk : kExitFailed;
 }
 
 const TCommandRegistration s_registration{TCommand{

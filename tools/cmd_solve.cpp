@@ -6,17 +6,23 @@
 // Black's reply); "refutations: ..." takes the place of "keys: ..." and "result: mate|no mate"
 // says whether White mates after every reply (a stalemated Black has no refutation and no mate). Ctrl-C stops a run, which
 // then reports "status: stopped".
+#include <algorithm>
+#include <array>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include "core/evasions.h"
 #include "core/fen.h"
+#include "core/movegen.h"
 #include "engine/search/best_defence.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
+#include "engine/threads/thread_setup.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/fen_check.h"
@@ -48,15 +54,14 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
         } else if (s == "--defence") {
             a.m_bDefence = true;
         } else if (s == "--problem") {
-            a.m_onProblem = ParseCount(TakeValue(aArgs, i), s);
+            a.m_onProblem = ParseCount(TakeValue(aArgs, i), s, -2147483647, 2147483647);
         } else if (s == "--fen") {
             a.m_sFen = std::string(TakeValue(aArgs, i));
         } else if (s == "--mate") {
-            a.m_onMate = ParseCount(TakeValue(aArgs, i), s);
+            a.m_onMate = ParseCount(TakeValue(aArgs, i), s, 1, 300);
         } else if (s == "--threads") {
-            a.m_nThreads = ParseCount(TakeValue(aArgs, i), s);
+            a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 1, kMaxFirstMoveThreads);
             a.m_bThreadsGiven = true;
-            if (a.m_nThreads < 1) throw TUsageError{"--threads must be at least 1"};
         } else if (!s.empty() && s[0] == '-') {
             throw TUsageError{"unknown argument " + std::string(s)};
         } else if (a.m_sFile.empty()) {
@@ -85,26 +90,137 @@ int AnnounceRun(TChessProblem& problem, std::optional<long long> onThreads) {
     return plan.m_nThreads;
 }
 
-// Prints the outcome; true when the run was complete.
-bool PrintOutcome(const TChessProblem& problem, const TSolveOutcome& outcome) {
+// The keys in the order of the root's move list, whatever order the threads found them in.
+std::vector<TMove> InRootOrder(const TChessboard& root, std::vector<TMove> vKeys) {
+    TChessboard node = root;
+    std::array<TMove, 512> aMoves{};
+    std::size_t n = 0;
+    if (node.IsWhiteInCheck()) {
+        n = GenerateWhiteCheckEvasions(node, aMoves.data());
+    } else {
+        for (int sq = 0; sq < 64 && n + 64 <= aMoves.size(); ++sq)
+            if (node.m_board[sq] & FIG_WHITE) n += GenerateWhiteManMoves(node, sq, aMoves.data() + n);
+    }
+    auto rank = [&](const TMove& m) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (IsSameMove(aMoves[i], m)) return i;
+        return n;
+    };
+    std::stable_sort(vKeys.begin(), vKeys.end(), [&](const TMove& a, const TMove& b) { return rank(a) < rank(b); });
+    return vKeys;
+}
+
+const char* StopSignalName(int nSignal) noexcept {
+    switch (nSignal) {
+    case SIGINT: return "interrupted";
+    case SIGTERM: return "terminated";
+    case SIGHUP: return "hangup";
+    default: return "signal";
+    }
+}
+
+// Why a run asked for every key ended early: the smallest limit of StopOnDual, StopOn3Sol and
+// StopOn4Sol that the keys reached; empty when none did.
+std::string KeyLimitReached(std::uint32_t uOptions, std::size_t nKeys) {
+    if ((uOptions & OPT_STOPONDUAL) && nKeys >= 2) return "StopOnDual";
+    if ((uOptions & OPT_STOPON3SOL) && nKeys >= 3) return "StopOn3Sol";
+    if ((uOptions & OPT_STOPON4SOL) && nKeys >= 4) return "StopOn4Sol";
+    return {};
+}
+
+// Prints the outcome; true when the run was complete. sCutShort: the option that ended a run
+// for every key early (the run is then reported as stopped, with the reason).
+bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std::string& sCutShort = {}) {
     const TChessboard& root = *problem.GetPosition();
+    outcome.m_vKeys = InRootOrder(root, std::move(outcome.m_vKeys));
     for (const TMove& m : outcome.m_vKeys) {
         const bool bCapture = root.m_board[m.m_to & 63] != EMPTY;
         std::cout << "  key: " << MoveToText(m, root.m_board[m.m_from & 63], bCapture) << '\n';
     }
     if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
+    if (!sCutShort.empty() && outcome.m_eCompletion != TSearchCompletion::Failed)
+        outcome.m_eCompletion = TSearchCompletion::Stopped;
     std::cout << "keys:";
     if (outcome.m_vKeys.empty()) std::cout << " none";
     for (const TMove& m : outcome.m_vKeys) std::cout << ' ' << MoveToLongAlgebraic(m);
     char sz[64];
     std::snprintf(sz, sizeof sz, "%.3f", outcome.m_fSeconds);
-    std::cout << "\nstatus: " << CompletionName(outcome.m_eCompletion) << ' ' << sz << '\n' << std::flush;
+    std::cout << "\nstatus: " << CompletionName(outcome.m_eCompletion) << ' ' << sz;
+    if (!sCutShort.empty() && outcome.m_eCompletion == TSearchCompletion::Stopped)
+        std::cout << " (" << sCutShort << ": " << outcome.m_vKeys.size() << " keys found)";
+    else if (outcome.m_eCompletion == TSearchCompletion::Stopped && StopSignalCaught() != 0)
+        std::cout << " (" << StopSignalName(StopSignalCaught()) << ")";
+    std::cout << '\n' << std::flush;
     return outcome.m_eCompletion == TSearchCompletion::Complete;
+}
+
+// Solves the problems of a file one after another. Each problem gets the engine's memory only
+// while it is solved. A stop signal ends the whole run: the problems not reached are listed as
+// not run and the summary says the run stopped.
+int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
+    TProblemMap map;
+    std::size_t nSkipped = 0;
+    if (!LoadProblemFile(a.m_sFile, map, true, nSkipped)) return kExitFailed;
+    if (a.m_onProblem && map.find(std::int32_t(*a.m_onProblem)) == map.end()) {
+        std::cerr << "error: no problem " << *a.m_onProblem << " in " << a.m_sFile << '\n';
+        return kExitFailed;
+    }
+    if (map.empty()) {
+        std::cerr << "error: no problem in " << a.m_sFile << '\n';
+        return kExitFailed;
+    }
+    std::size_t nComplete = 0, nIncomplete = 0, nNotSolved = 0, nNotRun = 0;
+    for (auto& [nId, pProblem] : map) {
+        if (a.m_onProblem && nId != *a.m_onProblem) continue;
+        TChessProblem& problem = *pProblem;
+        std::cout << "problem " << nId << ": ";
+        if (StopSignalCaught() != 0 || !std::cout) {
+            std::cout << "not run (the run was stopped)\n";
+            ++nNotRun;
+            continue;
+        }
+        if (problem.GetKind() == ProblemKind::NoStipulation) {
+            std::cout << "no stipulation: not solved\n";
+            ++nNotSolved;
+            continue;
+        }
+        if (problem.GetKind() != ProblemKind::Mate) {
+            std::cout << "not a directmate: skipped\n";
+            ++nNotSolved;
+            continue;
+        }
+        problem.AttachEngineData();
+        request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+        // Every key asked for on the command line: the file's key limits do not cut it short.
+        if (a.m_bAll) problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL | OPT_STOPON3SOL | OPT_STOPON4SOL);
+        TSolveOutcome outcome;
+        {
+            TStopOnInterrupt guard(problem);
+            // Shown as it starts, so that whoever watches the output knows what is being solved.
+            std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true)
+                      << '\n' << std::flush;
+            request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
+            outcome = SolveProblemWithThreads(problem, request);
+        }
+        if (const std::optional<std::string> os = OrderCheckText(problem, outcome.m_eCompletion))
+            std::cout << "  " << *os << '\n';
+        const std::string sCutShort =
+            request.m_bAllSolutions ? KeyLimitReached(problem.m_nOptions, outcome.m_vKeys.size()) : std::string();
+        ++(PrintOutcome(problem, outcome, sCutShort) ? nComplete : nIncomplete);
+        // Nothing of a finished problem is needed again.
+        pProblem.reset();
+    }
+    const bool bStopped = StopSignalCaught() != 0;
+    std::cout << "summary: " << nComplete << " complete, " << nIncomplete << " not complete, " << nNotSolved
+              << " not solved, " << nNotRun << " not run, " << nSkipped << " skipped for errors; run "
+              << (bStopped ? "stopped" : "finished") << '\n';
+    return nIncomplete == 0 && nNotRun == 0 && nSkipped == 0 && !bStopped ? kExitOk : kExitFailed;
 }
 
 int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
+    CatchStopSignals();
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
 
@@ -161,44 +277,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         return PrintOutcome(problem, outcome) ? kExitOk : kExitFailed;
     }
 
-    TProblemMap map;
-    try {
-        ReadProblemFile(platform::Utf8ToWide(a.m_sFile), map, false, false);
-    } catch (const std::string& s) {
-        std::cerr << "error: " << s << '\n';
-        return kExitFailed;
-    } catch (const std::wstring& s) {
-        std::cerr << "error: " << platform::WideToUtf8(s) << '\n';
-        return kExitFailed;
-    }
-    if (a.m_onProblem && map.find(std::int32_t(*a.m_onProblem)) == map.end()) {
-        std::cerr << "error: no problem " << *a.m_onProblem << " in " << a.m_sFile << '\n';
-        return kExitFailed;
-    }
-    bool bAllComplete = true;
-    for (auto& [nId, pProblem] : map) {
-        if (a.m_onProblem && nId != *a.m_onProblem) continue;
-        TChessProblem& problem = *pProblem;
-        std::cout << "problem " << nId << ": ";
-        if (problem.GetKind() != ProblemKind::Mate) {
-            std::cout << "not a directmate: skipped\n";
-            continue;
-        }
-        std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true) << '\n';
-        request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
-        request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
-        TSolveOutcome outcome;
-        {
-            TStopOnInterrupt guard(problem);
-            outcome = SolveProblemWithThreads(problem, request);
-        }
-        if (const std::optional<std::string> os = OrderCheckText(problem, outcome.m_eCompletion))
-            std::cout << "  " << *os << '\n';
-        bAllComplete = PrintOutcome(problem, outcome) && bAllComplete;
-        // The problem stays in the map: give its register's memory back now.
-        if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister()) pRegister->Clear(0, true);
-    }
-    return bAllComplete ? kExitOk : kExitFailed;
+    return RunSolveFile(a, request);
 }
 
 const TCommandRegistration s_registration{TCommand{

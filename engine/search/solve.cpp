@@ -32,36 +32,17 @@ constexpr std::size_t kSearchThreadStackBytes = std::size_t(256) << 20;
 
 bool TRootHistory::Apply(TChessboard& root, std::string_view sCastling, std::string_view sEnPassant) {
     const bool bEnPassant = !sEnPassant.empty() && sEnPassant != "-";
-    int nFrom = -1, nTo = -1;
-    if (bEnPassant) {
-        if (sEnPassant.size() != 2 || sEnPassant[0] < 'a' || sEnPassant[0] > 'h' || sEnPassant[1] != '6') return false;
-        const int nFile = sEnPassant[0] - 'a';
-        nTo = SquareOf(nFile, 4);
-        nFrom = SquareOf(nFile, 6);
-        if (root.m_board[nTo] != BLACK_PAWN || root.m_board[nFrom] != EMPTY || root.m_board[SquareOf(nFile, 5)] != EMPTY)
-            return false;
-    }
-    struct TRight {
-        char m_cLetter;
-        bool m_bWhite;
-        bool m_bKingSide;
-        int m_nRookSquare;
-    };
-    constexpr TRight aRights[4] = {{'K', true, true, 7}, {'Q', true, false, 0}, {'k', false, true, 63}, {'q', false, false, 56}};
+    if (!IsEnPassantFieldValid(root, sEnPassant, true)) return false;
+    const int nFrom = bEnPassant ? SquareOf(sEnPassant[0] - 'a', 6) : -1;
+    const int nTo = bEnPassant ? SquareOf(sEnPassant[0] - 'a', 4) : -1;
     m_node = root;
     m_node.m_pParent = nullptr;
     m_node.m_nMoves = 0;  // never taken for a repeated position
     bool bNeeded = bEnPassant;
-    for (const TRight& r : aRights) {
-        const bool bDeclared = sCastling.find(r.m_cLetter) != std::string_view::npos;
-        const std::uint8_t ucKing = r.m_bWhite ? WHITE_KING : BLACK_KING;
-        const std::uint8_t ucRook = r.m_bWhite ? WHITE_ROOK : BLACK_ROOK;
-        const bool bBoardAllows = root.m_board[r.m_bWhite ? 4 : 60] == ucKing && root.m_board[r.m_nRookSquare] == ucRook;
-        if (bBoardAllows && !bDeclared) {
-            // The position the line starts from lacks that rook: the right is gone.
-            m_node.m_board[r.m_nRookSquare] = EMPTY;
-            bNeeded = true;
-        }
+    for (const int nRook : WithheldCastlingRookSquares(root, sCastling, true)) {
+        // The position the line starts from lacks that rook: the right is gone.
+        m_node.m_board[nRook] = EMPTY;
+        bNeeded = true;
     }
     if (!bNeeded) return true;
     if (bEnPassant) {

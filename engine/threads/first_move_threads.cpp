@@ -654,22 +654,37 @@ TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveReques
 
 namespace {
 std::atomic<TChessProblem*> g_pInterruptProblem{nullptr};
+std::atomic<int> g_nStopSignal{0};
+std::atomic<bool> g_bCatchingStopSignals{false};
+constexpr int kStopSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void OnInterrupt(int) {
-    // Only a lock-free atomic store happens here: safe in a signal handler.
+extern "C" void OnInterrupt(int nSignal) {
+    // Only lock-free atomic stores happen here: safe in a signal handler.
+    g_nStopSignal.store(nSignal);
     if (TChessProblem* p = g_pInterruptProblem.load()) p->m_RunControl.RequestStop();
 }
 }  // namespace
 
 TStopOnInterrupt::TStopOnInterrupt(TChessProblem& problem) noexcept {
     g_pInterruptProblem.store(&problem);
-    m_fnPrevious = std::signal(SIGINT, &OnInterrupt);
-    if (m_fnPrevious == SIG_ERR) m_fnPrevious = SIG_DFL;
+    for (int i = 0; i < 3; ++i) {
+        m_aPrevious[i] = std::signal(kStopSignals[i], &OnInterrupt);
+        if (m_aPrevious[i] == SIG_ERR) m_aPrevious[i] = SIG_DFL;
+    }
+    if (g_bCatchingStopSignals.load() && g_nStopSignal.load() != 0) problem.m_RunControl.RequestStop();
 }
 
 TStopOnInterrupt::~TStopOnInterrupt() {
-    std::signal(SIGINT, m_fnPrevious);
+    for (int i = 0; i < 3; ++i) std::signal(kStopSignals[i], m_aPrevious[i]);
     g_pInterruptProblem.store(nullptr);
 }
+
+void CatchStopSignals() {
+    g_nStopSignal.store(0);
+    g_bCatchingStopSignals.store(true);
+    for (const int nSignal : kStopSignals) std::signal(nSignal, &OnInterrupt);
+}
+
+int StopSignalCaught() noexcept { return g_bCatchingStopSignals.load() ? g_nStopSignal.load() : 0; }
 
 }  // namespace tarnwick

@@ -125,8 +125,9 @@ inline std::atomic<bool> PrintDriverProgress{false};
 // request.m_nThreads workers (one thread: SolveProblem itself). Never throws.
 [[nodiscard]] TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveRequest& request);
 
-// While alive, SIGINT asks the problem's run to stop (all threads) instead of ending the
-// process; the previous handler comes back at the end of the scope. One at a time.
+// While alive, SIGINT, SIGTERM and SIGHUP ask the problem's run to stop (all threads) instead
+// of ending the process; the previous handlers come back at the end of the scope. One at a
+// time. A stop signal caught before the scope began (CatchStopSignals) stops the run at once.
 class TStopOnInterrupt {
 public:
     explicit TStopOnInterrupt(TChessProblem& problem) noexcept;
@@ -135,7 +136,14 @@ public:
     ~TStopOnInterrupt();
 
 private:
-    void (*m_fnPrevious)(int) = nullptr;
+    void (*m_aPrevious[3])(int) = {};
 };
+
+// For a driver that runs several problems: from now on, for the rest of the process, SIGINT,
+// SIGTERM and SIGHUP never end the process; they stop the problem of a live TStopOnInterrupt
+// and are remembered, so that the driver ends the whole run and reports it as stopped.
+void CatchStopSignals();
+// The last stop signal caught since CatchStopSignals, 0 when none.
+[[nodiscard]] int StopSignalCaught() noexcept;
 
 }  // namespace tarnwick

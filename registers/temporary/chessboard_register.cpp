@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/file_io.h"
 #include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {
@@ -50,32 +51,9 @@ void LocalDateTime(std::uint32_t& nDate, std::uint32_t& nTime) {
 // Writes the bytes to a temporary file beside the target, then renames it over the target; the
 // previous file is kept as "<name>.BAK". False (and the target untouched) on any failure.
 bool ReplaceFileContents(const std::filesystem::path& target, const std::vector<std::uint8_t>& aBytes) {
-    std::filesystem::path temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(aBytes.data()), static_cast<std::streamsize>(aBytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(target, ec)) {
-        std::filesystem::path backup = target;
-        backup += ".BAK";
-        std::filesystem::copy_file(target, backup, std::filesystem::copy_options::overwrite_existing, ec);
-    }
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    std::string sError;
+    return platform::WriteFileReplacingWithBackup(
+        target, std::string_view(reinterpret_cast<const char*>(aBytes.data()), aBytes.size()), sError);
 }
 
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 
@@ -121,11 +122,6 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
                                     std::uint32_t nSizeLimitMB) {
     const TTexts& texts = Texts();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        if (!bAutoSave) Inform(texts.m_pOpenError + path.string());
-        return 0;
-    }
     // The packed container is not available yet: the file is written plain, as when the memory
     // for packing is missing.
     std::uint8_t nResult = 1;
@@ -137,26 +133,28 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     }
     bool bStopped = false;
     std::uint16_t nLast = 0;
-    try {
-        std::uint64_t nWritten = 0;
-        const std::uint64_t nLimit = static_cast<std::uint64_t>(nSizeLimitMB) << 20;
-        const int nLargest = (nProblemPlies & 1) != 0 ? nProblemPlies : nProblemPlies - 1;
-        for (int n = nLargest; n >= 1; n -= 2) {
-            nLast = static_cast<std::uint16_t>(n);
-            if (!reg.SaveExact(out, nLimit, nWritten, static_cast<std::uint16_t>(n))) {
-                bStopped = true;
-                break;
+    // Written beside the target and renamed over it: a failed save leaves the previous file.
+    std::string sError;
+    const bool bSaved = platform::WriteFileReplacing(
+        path,
+        [&](std::ostream& out) {
+            std::uint64_t nWritten = 0;
+            const std::uint64_t nLimit = static_cast<std::uint64_t>(nSizeLimitMB) << 20;
+            const int nLargest = (nProblemPlies & 1) != 0 ? nProblemPlies : nProblemPlies - 1;
+            for (int n = nLargest; n >= 1; n -= 2) {
+                nLast = static_cast<std::uint16_t>(n);
+                if (!reg.SaveExact(out, nLimit, nWritten, static_cast<std::uint16_t>(n))) {
+                    bStopped = true;
+                    break;
+                }
             }
-        }
-        out.flush();
-        if (!out) throw std::runtime_error("Cannot write to file in TRegisterCombinedMap::SaveExact");
-    } catch (const std::exception&) {
-        out.close();
+            return static_cast<bool>(out);
+        },
+        sError);
+    if (!bSaved) {
         if (!bAutoSave) Inform(texts.m_pWriteError + path.string());
         return 0;
     }
-    out.close();
-    if (out.fail()) return 0;
     if (!bAutoSave) {
         std::string sText = texts.m_pCreated + path.string();
         if (bStopped)

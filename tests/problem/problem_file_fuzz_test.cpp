@@ -68,6 +68,18 @@ TEST(ProblemFileFuzz, MutatedInputsAreReadOrRefused) {
         }
         if (!bOk) {
             ++nRefused;
+            // A tolerant read of the same text ends too, keeps or skips something, and every
+            // skip says where.
+            TProblemMap tolerant;
+            TProblemReadReport report;
+            try {
+                ReadProblemText(s, tolerant, false, &report);
+                if (tolerant.empty() && report.m_vSkipped.empty()) ADD_FAILURE() << "nothing read, nothing skipped:\n" << s;
+                for (const std::string& sSkipped : report.m_vSkipped)
+                    EXPECT_NE(sSkipped.find("line "), std::string::npos) << sSkipped;
+            } catch (const std::string&) {
+            } catch (const std::exception&) {
+            }
             continue;
         }
         ++nRead;

@@ -257,9 +257,13 @@ TEST(ProblemFile, AcceptedEdgeCases) {
     EXPECT_EQ(map.at(5)->m_nThreadsOption, 4);
     EXPECT_EQ(map.at(5)->m_nLevelsOption, 2);
     EXPECT_EQ(map.at(5)->m_nGuiCheckCount, 1);
-    // A second problem of the same number replaces the first.
+    // Reading again replaces a problem of the map; a number repeated within the text loses
+    // neither problem: the later one is numbered above the highest.
     ASSERT_TRUE(ReadText("5 #2 { W: Ke1 B: Ke8 } 5 #3 { W: Ke1 B: Ke8 }", map, &sError)) << sError;
-    EXPECT_EQ(map.at(5)->m_nPlies, 5);
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.at(5)->m_nPlies, 3);
+    EXPECT_EQ(map.at(6)->m_nPlies, 5);
+    EXPECT_EQ(map.at(6)->m_nId, 6);
     // A default clause gives AllSolutions to #3 and s#3, to no other.
     map.clear();
     ASSERT_TRUE(ReadText("//!default #3 AllSolutions\n1 #3 {W: Ke1 B: Ke8} 2 s#3 {W: Ke1 B: Ke8} "
@@ -288,6 +292,109 @@ TEST(ProblemFile, AnsiFileIsDecodedWithTheCodePage) {
     // The writer always writes UTF-8 with the mark.
     EXPECT_EQ(ProblemFileText(map).substr(0, 6), "UTF-8\n");
     EXPECT_NE(ProblemFileText(map).find("Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87"), std::string::npos);
+}
+
+// What other writers produce, or the file's own writer kept, is read.
+TEST(ProblemFile, ForeignButValidFormsAreRead) {
+    struct TRow {
+        const char* m_szName;
+        std::string m_sText;
+        std::string m_sPlacement;
+        std::wstring m_sDescription;
+    };
+    const TRow aRows[] = {
+        {"byte-order mark without the UTF-8 line", "\xEF\xBB\xBF" "1 #2 { D: \xC5\xBC\n FEN: 8/Q7/8/8/8/8/8/2k1K2R }",
+         "8/Q7/8/8/8/8/8/2k1K2R", L"\u017c"},
+        {"mark and the UTF-8 line", "\xEF\xBB\xBFUTF-8\n1 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2R }", "8/Q7/8/8/8/8/8/2k1K2R", L""},
+        {"full FEN", "1 #2 {\n FEN: 8/Q7/8/8/8/8/8/2k1K2R w K - 0 1\n}", "8/Q7/8/8/8/8/8/2k1K2R", L""},
+        {"full FEN, no castling possible", "1 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K3 w - - 12 40 }", "8/Q7/8/8/8/8/8/2k1K3", L""},
+        {"FEN with side to move only", "1 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K3 w\n}", "8/Q7/8/8/8/8/8/2k1K3", L""},
+        {"SWM after MOVES", "1 { FEN: 4k3/8/8/8/8/8/4P3/4K3\n MOVES: e2-e4 e8-d7\n SWM: e1-e2 }",
+         "4k3/8/8/8/8/8/4P3/4K3", L""},
+    };
+    for (const TRow& row : aRows) {
+        TProblemMap map;
+        std::string sError;
+        ASSERT_TRUE(ReadText(row.m_sText, map, &sError)) << row.m_szName << ": " << sError;
+        ASSERT_EQ(map.size(), 1u) << row.m_szName;
+        EXPECT_EQ(GetFENString(*map.at(1)->GetPosition(), true), row.m_sPlacement) << row.m_szName;
+        EXPECT_EQ(map.at(1)->m_sDescription, row.m_sDescription) << row.m_szName;
+    }
+    TProblemMap map;
+    ASSERT_TRUE(ReadText(aRows[5].m_sText, map));
+    EXPECT_EQ(map.at(1)->m_vExpectedSortWhiteMoves.m_moves.size(), 1u);
+    EXPECT_EQ(map.at(1)->GetShownLine().size(), 2u);
+}
+
+// FEN fields that say what a problem file cannot keep are refused, not dropped.
+TEST(ProblemFile, FenFieldsTheFileCannotKeepAreRefused) {
+    const std::pair<std::string, std::string> aRows[] = {
+        {"1 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2R b K - 0 1 }", "FEN with Black to move"},
+        {"1 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2R w - - 0 1 }", "FEN castling field withholds"},
+        {"1 #2 { FEN: 4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1 }", "FEN en-passant square"},
+    };
+    for (const auto& [sText, sError] : aRows) EXPECT_EQ(ErrorOf(sText).substr(0, sError.size()), sError) << sText;
+}
+
+// A game has no stipulation, whatever its header said: nothing may solve it as a mate in 128.
+TEST(ProblemFile, AGameHasNoStipulation) {
+    TProblemMap map;
+    ASSERT_TRUE(ReadText("1 #2 { FEN: 4k3/8/8/8/8/8/4P3/4K3\n MOVES: e2-e4 }\n2 #128 { FEN: 4k3/8/8/8/8/8/4P3/4K3 }", map));
+    EXPECT_EQ(map.at(1)->GetKind(), ProblemKind::NoStipulation);
+    EXPECT_EQ(map.at(2)->GetKind(), ProblemKind::Mate);  // the same plies, a real stipulation
+    EXPECT_EQ(map.at(2)->m_nPlies, map.at(1)->m_nPlies);
+    ExpectRoundTrip("1 #2 { FEN: 4k3/8/8/8/8/8/4P3/4K3\n MOVES: e2-e4 }\n");
+}
+
+// Failures say where: the problem's number and the line, after the message.
+TEST(ProblemFile, FailuresNameTheProblemAndLine) {
+    const std::pair<std::string, std::string> aRows[] = {
+        {"UTF-8\n1 #2 { FEN: 8/8/8/8/8/8/8/k1K5 }\n\n7 #2\n{\n W: Kz1 B: Ka8 }", "(problem 7, line 6)"},
+        {"1 #2\n{ FEN: 8/8/8/8/8/8/8/k1K5\n Answer: Kc1-d1, Kc1-x9 }", "(problem 1, line 3)"},
+        {"//!default #0 AllSolutions\n", "(line 1)"},
+        {"1 #2 { FEN: 8/8/8/8/8/8/8/k1K5 }\n\n#2 { FEN: 8/8/8/8/8/8/8/k1K5 }", "(line 3)"},
+        {"1 #2 { FEN: 8/8/8/8/8/8/8/k1K5 }\n2 #2 { FEN: 8/8/8/8/8/8/8/k1K5 \n", "(problem 2, line 3)"},
+    };
+    for (const auto& [sText, sWhere] : aRows) {
+        const std::string sError = ErrorOf(sText);
+        EXPECT_NE(sError.find(sWhere), std::string::npos) << sText << " -> " << sError;
+    }
+}
+
+// With a report a bad problem is skipped and the read goes on; a block that never closes still
+// ends it. A repeated number keeps both problems.
+TEST(ProblemFile, ToleratedReadSkipsBadProblems) {
+    const std::string sText =
+        "UTF-8\n"
+        "1 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2R }\n"
+        "2 #2 { W: Kz1 B: Ka8 }\n"           // bad square
+        "3 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2X }\n"  // bad piece letter
+        "4 #2 { W: Ke1 B: Ke8 Answer: x }\n"     // bad answer, the "}" taken as its token
+        "1 #3 { FEN: 8/Q7/8/8/8/8/8/2k1K2R }\n"  // repeated number
+        "5 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2R }\n";
+    TProblemMap map;
+    TProblemReadReport report;
+    ASSERT_NO_THROW(ReadProblemText(sText, map, false, &report));
+    std::vector<std::int32_t> vIds;
+    for (const auto& [nId, p] : map) vIds.push_back(nId);
+    EXPECT_EQ(vIds, (std::vector<std::int32_t>{1, 5, 6}));
+    EXPECT_EQ(map.at(6)->m_nPlies, 5);  // the #3 of the repeated number
+    ASSERT_EQ(report.m_vSkipped.size(), 3u);
+    EXPECT_EQ(report.m_vSkipped[0].substr(0, 19), "problem 2, line 3: ");
+    EXPECT_EQ(report.m_vSkipped[1].substr(0, 19), "problem 3, line 4: ");
+    EXPECT_EQ(report.m_vSkipped[2].substr(0, 19), "problem 4, line 5: ");
+    ASSERT_EQ(report.m_vWarnings.size(), 1u);
+    EXPECT_NE(report.m_vWarnings[0].find("kept as problem 6"), std::string::npos) << report.m_vWarnings[0];
+
+    // Without a report the first bad problem ends the read.
+    TProblemMap strict;
+    EXPECT_THROW(ReadProblemText(sText, strict, false), std::string);
+    // A block that never closes is a broken file, report or not.
+    TProblemMap broken;
+    TProblemReadReport brokenReport;
+    EXPECT_THROW(ReadProblemText("1 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2R }\n2 #2 { W: Kz1 B: Ka8\n", broken, false,
+                                 &brokenReport),
+                 std::string);
 }
 
 class ProblemFileOnDisk : public ::testing::Test {
@@ -320,7 +427,8 @@ TEST_F(ProblemFileOnDisk, ReadErrorsNameTheFile) {
         ReadProblemFile(Name("bad.cp"), map, false, false);
         FAIL() << "no error";
     } catch (const std::string& s) {
-        EXPECT_EQ(s, "White figure position is invalid: KZ1\nwhen loading file " + (m_dir / "bad.cp").string());
+        EXPECT_EQ(s, "White figure position is invalid: KZ1 (problem 1, line 1)\nwhen loading file " +
+                         (m_dir / "bad.cp").string());
     }
 }
 

@@ -1,0 +1,323 @@
+// tarnwick-cli run as a separate process: what it prints and how it exits for input that is bad,
+// odd or endless, for numbers that do not fit, and for stop signals at every moment of a run.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/search/search_engine.h"
+#include "engine/search/solve.h"
+#include "problem/problem_file.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+    int m_nExit = -1;    // -1 when a signal ended the process
+    int m_nSignal = 0;   // the signal that ended it
+    std::string m_sOut;
+    std::string m_sErr;
+};
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int s_nCounter = 0;
+        m_dir = fs::temp_directory_path() / ("tarnwick_cli_" + std::to_string(::getpid()) + "_" +
+                                             std::to_string(s_nCounter++));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    fs::path Write(const std::string& sName, const std::string& sText) const {
+        const fs::path path = m_dir / sName;
+        std::ofstream(path, std::ios::binary) << sText;
+        return path;
+    }
+
+    // Runs the driver; standard output goes to sStdout when given (e.g. /dev/full), else it is
+    // captured. fnWhile runs while the process lives, with its id and its output file.
+    TRun Run(const std::vector<std::string>& vArgs, const std::string& sStdout = {},
+             const std::function<void(pid_t, const fs::path&)>& fnWhile = {}) const {
+        // Fresh files per run: a waiting test must never read the output of the run before.
+        const std::string sRun = std::to_string(++m_nRuns);
+        const fs::path out = sStdout.empty() ? m_dir / ("stdout" + sRun + ".txt") : fs::path(sStdout);
+        const fs::path err = m_dir / ("stderr" + sRun + ".txt");
+        std::vector<std::string> vAll{TARNWICK_CLI};
+        vAll.insert(vAll.end(), vArgs.begin(), vArgs.end());
+        std::vector<char*> vArgv;
+        for (std::string& s : vAll) vArgv.push_back(s.data());
+        vArgv.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fdOut < 0 || fdErr < 0) ::_exit(126);
+            ::dup2(fdOut, 1);
+            ::dup2(fdErr, 2);
+            ::execv(vArgv[0], vArgv.data());
+            ::_exit(127);
+        }
+        if (fnWhile) fnWhile(pid, out);
+        int nStatus = 0;
+        ::waitpid(pid, &nStatus, 0);
+        TRun run;
+        if (WIFEXITED(nStatus)) run.m_nExit = WEXITSTATUS(nStatus);
+        if (WIFSIGNALED(nStatus)) run.m_nSignal = WTERMSIG(nStatus);
+        if (sStdout.empty()) run.m_sOut = Contents(out);
+        run.m_sErr = Contents(err);
+        return run;
+    }
+
+    fs::path m_dir;
+    mutable int m_nRuns = 0;
+};
+
+// Waits until the output holds the text (false after the time given).
+bool WaitForOutput(const fs::path& out, const std::string& sText, std::chrono::seconds tLimit = std::chrono::seconds(60)) {
+    const auto tEnd = std::chrono::steady_clock::now() + tLimit;
+    while (std::chrono::steady_clock::now() < tEnd) {
+        if (Contents(out).find(sText) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+bool HasLine(const std::string& sText, const std::string& sLine) {
+    std::istringstream in(sText);
+    for (std::string s; std::getline(in, s);)
+        if (s == sLine) return true;
+    return false;
+}
+
+const std::string kQuick = "8/Q7/8/8/8/8/8/2k1K2R";  // #2, the key Qa7-f2
+// A #6 that takes about a minute: long enough for a signal to arrive while it is searched.
+const std::string kLong = "1nbrq1n1/NR2p3/5p1N/8/1PPk1Bp1/1p1Bp3/1p2K2p/4Q1b1";
+const std::string kTwoKeys = "8/3Q4/5k2/8/8/3PB1P1/8/K2B4";  // #2, the keys Bd1-h5 and Bd1-b3
+
+// Each run: the files it reads, its arguments ({dir} is the test folder), its exit code, lines
+// its standard output must hold and texts its error output must hold.
+struct TCase {
+    const char* m_szName;
+    std::vector<std::pair<std::string, std::string>> m_vFiles;
+    std::vector<std::string> m_vArgs;
+    int m_nExit;
+    std::vector<std::string> m_vOutLines;
+    std::vector<std::string> m_vErrTexts;
+};
+
+TEST_F(CliTest, RunsOfTheDriver) {
+    const std::string sGames = "UTF-8\n1 #2 { FEN: " + kQuick + "\n MOVES: a7-a8 }\n2 { FEN: " + kQuick + " }\n3 #2 { FEN: " +
+                               kQuick + " Answer: Qa7-f2 }\n";
+    const std::string sOne = "UTF-8\n1 #2 { FEN: " + kQuick + " }\n";
+    const std::string sBad = "UTF-8\n1 #2 { FEN: " + kQuick + " }\n\n4 #2 {\n FEN: " + kQuick +
+                             "X\n}\n5 #2 { FEN: " + kQuick + " }\n5 #2 { FEN: " + kQuick + " }\n";
+    const std::string sDual = "UTF-8\n1 #2 AllSolutions StopOnDual { FEN: " + kTwoKeys + " }\n";
+    const std::vector<TCase> aCases = {
+        // A game (MOVES) and a problem without stipulation are not solved; the run goes on.
+        {"games are not solved", {{"g.cp", sGames}}, {"solve", "{dir}/g.cp"}, 0,
+         {"problem 1: no stipulation: not solved", "problem 2: no stipulation: not solved", "keys: a7f2",
+          "summary: 1 complete, 0 not complete, 2 not solved, 0 not run, 0 skipped for errors; run finished"},
+         {}},
+        {"games in a regression run", {{"g.cp", sGames}}, {"regress", "{dir}/g.cp"}, 0,
+         {"problem 1: not solved (no stipulation)", "problem 3: passed (keys a7f2, ", "1 passed, 0 failed, 2 not solved"},
+         {}},
+        // Endless, missing and folder input: an error naming the file, exit 1.
+        {"endless input", {}, {"read", "/dev/zero"}, 1, {}, {"/dev/zero", "line 1 is longer than 1048576 bytes"}},
+        {"folder as the file", {}, {"solve", "{dir}"}, 1, {}, {"it is a folder"}},
+        {"missing file", {}, {"regress", "{dir}/none.cp"}, 1, {}, {"none.cp"}},
+        {"empty file", {{"e.cp", "UTF-8\n"}}, {"solve", "{dir}/e.cp"}, 1, {}, {"no problem in"}},
+        // Numbers that do not fit are refused, never wrapped.
+        {"problem number that wraps", {{"1.cp", sOne}}, {"solve", "{dir}/1.cp", "--problem", "4294967297"}, 2, {},
+         {"out of range"}},
+        {"problem not in the file", {{"1.cp", sOne}}, {"solve", "{dir}/1.cp", "--problem", "2"}, 1, {},
+         {"no problem 2 in"}},
+        {"threads that wrap", {}, {"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--threads", "4294967298"}, 2,
+         {}, {"out of range"}},
+        {"mate that wraps", {}, {"solve", "--fen", kQuick + " w K - 0 1", "--mate", "4294967298"}, 2, {},
+         {"out of range"}},
+        {"threads beyond a long long", {}, {"solve", "--fen", kQuick, "--mate", "2", "--threads", "99999999999999999999"},
+         2, {}, {"out of range"}},
+        // Valid input from other writers.
+        {"mark without the UTF-8 line", {{"bom.cp", "\xEF\xBB\xBF" "1 #2 { FEN: " + kQuick + " }\n"}},
+         {"read", "{dir}/bom.cp"}, 0, {"1 problem read"}, {}},
+        {"name that is not UTF-8", {{"p\xE9.cp", sOne}}, {"solve", "{dir}/p\xE9.cp"}, 0, {"keys: a7f2"}, {}},
+        {"full FEN in the file", {{"f.cp", "1 #2 { FEN: " + kQuick + " w K - 0 1 }"}}, {"solve", "{dir}/f.cp"}, 0,
+         {"keys: a7f2"}, {}},
+        {"SWM after MOVES", {{"s.cp", "1 { FEN: " + kQuick + "\n MOVES: a7-a8\n SWM: a8-a1 }"}},
+         {"read", "{dir}/s.cp"}, 0, {"1 problem read"}, {}},
+        // A bad problem is reported with its number and line, and the others go on.
+        {"bad problem in reading", {{"b.cp", sBad}}, {"read", "{dir}/b.cp"}, 1,
+         {"3 problems read, 1 skipped for errors"},
+         {"problem 4, line 5: Unknown figure letter: X (skipped)", "kept as problem 6"}},
+        {"bad problem in solving", {{"b.cp", sBad}}, {"solve", "{dir}/b.cp"}, 1,
+         {"problem 6: #2  FEN " + kQuick, "summary: 3 complete, 0 not complete, 0 not solved, 0 not run, 1 skipped "
+                                          "for errors; run finished"},
+         {"problem 4, line 5"}},
+        {"broken structure", {{"x.cp", "1 #2 { FEN: " + kQuick + " }\n2 #2 { FEN: " + kQuick + "\n"}},
+         {"read", "{dir}/x.cp"}, 1, {}, {"(problem 2, line 3)", "x.cp"}},
+        // Key limits of the file: a cut-short run says so; --all wins over them.
+        {"StopOnDual cuts the run short", {{"d.cp", sDual}}, {"solve", "{dir}/d.cp"}, 1,
+         {"status: stopped", "keys: d1h5 d1b3"}, {}},
+        {"--all wins over StopOnDual", {{"d.cp", sDual}}, {"solve", "{dir}/d.cp", "--all", "--threads", "3"}, 0,
+         {"keys: d1h5 d1b3"}, {}},
+        // perft holds positions to the rules of solving.
+        {"perft, side not to move in check", {}, {"perft", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "1"}, 1, {},
+         {"Black is in check with White to move"}},
+        {"perft, en passant without the pawn", {}, {"perft", "4k3/8/8/8/8/8/8/4K3 w - e6 0 1", "1"}, 1, {},
+         {"en-passant square does not fit"}},
+        {"perft, en passant with Black to move", {}, {"perft", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "1"}, 0, {"7"}, {}},
+    };
+    for (const TCase& c : aCases) {
+        for (const auto& [sName, sText] : c.m_vFiles) Write(sName, sText);
+        std::vector<std::string> vArgs;
+        for (std::string s : c.m_vArgs) {
+            if (const auto n = s.find("{dir}"); n != std::string::npos) s.replace(n, 5, m_dir.string());
+            vArgs.push_back(s);
+        }
+        const TRun run = Run(vArgs);
+        EXPECT_EQ(run.m_nExit, c.m_nExit) << c.m_szName << "\n" << run.m_sOut << run.m_sErr;
+        for (const std::string& sLine : c.m_vOutLines) {
+            const bool bPrefix = sLine.ends_with(", ") || sLine == "status: stopped";
+            const bool bFound = bPrefix ? run.m_sOut.find(sLine) != std::string::npos : HasLine(run.m_sOut, sLine);
+            EXPECT_TRUE(bFound) << c.m_szName << ": no line \"" << sLine << "\" in\n" << run.m_sOut;
+        }
+        for (const std::string& sText : c.m_vErrTexts)
+            EXPECT_NE(run.m_sErr.find(sText), std::string::npos) << c.m_szName << ": no \"" << sText << "\" in\n"
+                                                                 << run.m_sErr;
+    }
+}
+
+// Output that cannot be written is a failure, not a quiet success.
+TEST_F(CliTest, WriteErrorOnTheStandardOutput) {
+    const fs::path file = Write("1.cp", "1 #2 { FEN: " + kQuick + " }");
+    for (const std::vector<std::string>& vArgs :
+         {std::vector<std::string>{"solve", file.string()}, {"read", file.string()}, {"perft", kQuick + " w - - 0 1", "2"}}) {
+        const TRun run = Run(vArgs, "/dev/full");
+        EXPECT_EQ(run.m_nExit, 1) << vArgs[0];
+        EXPECT_NE(run.m_sErr.find("cannot write to the standard output"), std::string::npos) << run.m_sErr;
+    }
+}
+
+// The keys line is the same at every thread count and in every run: the root's move order.
+TEST_F(CliTest, KeysComeInOneOrder) {
+    for (const char* szThreads : {"1", "2", "4", "8", "4", "2"}) {
+        const TRun run = Run({"solve", "--fen", kTwoKeys + " w - - 0 1", "--mate", "2", "--all", "--threads", szThreads});
+        EXPECT_TRUE(HasLine(run.m_sOut, "keys: d1h5 d1b3")) << szThreads << " threads:\n" << run.m_sOut;
+    }
+}
+
+// A stop signal during a problem of a file ends the whole run: the problem reports stopped, the
+// rest are not run, the summary says stopped, and the process ends normally with exit 1.
+TEST_F(CliTest, AStopSignalEndsTheWholeRun) {
+    const fs::path file =
+        Write("l.cp", "1 #2 { FEN: " + kQuick + " Answer: Qa7-f2 }\n2 #6 { FEN: " + kLong + " Answer: Qe1-b1 }\n3 #2 { FEN: " +
+                          kQuick + " Answer: Qa7-f2 }\n");
+    struct TRow {
+        const char* m_szCommand;
+        int m_nSignal;
+        const char* m_szStopped;  // the line of the stopped problem
+        const char* m_szNotRun;
+        const char* m_szSummary;
+    };
+    const TRow aRows[] = {
+        {"solve", SIGINT, "status: stopped", "problem 3: not run (the run was stopped)", "; run stopped"},
+        {"solve", SIGTERM, "status: stopped", "problem 3: not run (the run was stopped)", "; run stopped"},
+        {"solve", SIGHUP, "status: stopped", "problem 3: not run (the run was stopped)", "; run stopped"},
+        {"regress", SIGINT, "problem 2: failed (search stopped", "problem 3: not run (the run was stopped)",
+         " (stopped)"},
+        {"regress", SIGTERM, "problem 2: failed (search stopped", "problem 3: not run (the run was stopped)",
+         " (stopped)"},
+    };
+    for (const TRow& row : aRows) {
+        const TRun run = Run({row.m_szCommand, file.string()}, {}, [&](pid_t pid, const fs::path& out) {
+            // Problem 2 is under way once problem 1 is reported.
+            ASSERT_TRUE(WaitForOutput(out, row.m_szCommand == std::string("solve") ? "#6  FEN" : "problem 1: passed"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::kill(pid, row.m_nSignal);
+        });
+        const std::string sName = std::string(row.m_szCommand) + " signal " + std::to_string(row.m_nSignal);
+        EXPECT_EQ(run.m_nSignal, 0) << sName;
+        EXPECT_EQ(run.m_nExit, 1) << sName << "\n" << run.m_sOut << run.m_sErr;
+        EXPECT_NE(run.m_sOut.find(row.m_szStopped), std::string::npos) << sName << "\n" << run.m_sOut;
+        EXPECT_TRUE(HasLine(run.m_sOut, row.m_szNotRun)) << sName << "\n" << run.m_sOut;
+        EXPECT_NE(run.m_sOut.find(row.m_szSummary), std::string::npos) << sName << "\n" << run.m_sOut;
+    }
+}
+
+// A signal that arrives between problems, or after the last status line, is no death by signal:
+// between problems it still ends the run; after the end the exit code stays that of the run.
+TEST_F(CliTest, SignalsBetweenProblemsAndAfterTheEnd) {
+    const fs::path file = Write("l.cp", "1 #2 { FEN: " + kQuick + " }\n2 #6 { FEN: " + kLong + " }\n");
+    for (int i = 0; i < 5; ++i) {
+        const TRun run = Run({"solve", file.string()}, {}, [&](pid_t pid, const fs::path& out) {
+            ASSERT_TRUE(WaitForOutput(out, "status: complete"));
+            ::kill(pid, SIGINT);
+        });
+        EXPECT_EQ(run.m_nSignal, 0);
+        EXPECT_EQ(run.m_nExit, 1) << run.m_sOut;
+        EXPECT_NE(run.m_sOut.find("; run stopped"), std::string::npos) << run.m_sOut;
+    }
+    for (int i = 0; i < 20; ++i) {
+        const TRun run = Run({"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2"}, {}, [&](pid_t pid, const fs::path& out) {
+            ASSERT_TRUE(WaitForOutput(out, "status: complete"));
+            ::kill(pid, SIGINT);
+        });
+        EXPECT_EQ(run.m_nSignal, 0);
+        EXPECT_EQ(run.m_nExit, 0) << run.m_sOut;
+    }
+}
+
+// Problems read for a long run hold no engine memory until they are solved.
+TEST(CliLeanRead, ProblemsHoldEngineMemoryOnlyWhileSolved) {
+    InstallSearchEngine();
+    TProblemMap map;
+    TProblemReadReport report;
+    report.m_bLean = true;
+    ReadProblemText("1 #2 { FEN: " + kQuick + " }\n2 #2 { FEN: " + kTwoKeys + " }\n", map, false, &report);
+    ASSERT_EQ(map.size(), 2u);
+    for (const auto& [nId, p] : map) {
+        EXPECT_EQ(p->GetPosition()->m_pSearchData, nullptr) << nId;
+        EXPECT_EQ(p->GetTempRegister(), nullptr) << nId;
+    }
+    TChessProblem& problem = *map.at(2);
+    problem.AttachEngineData();
+    ASSERT_NE(problem.GetPosition()->m_pSearchData, nullptr);
+    ASSERT_NE(problem.GetTempRegister(), nullptr);
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(outcome.m_vKeys.size(), 2u);
+    problem.ReleaseEngineData();
+    EXPECT_EQ(problem.GetPosition()->m_pSearchData, nullptr);
+    EXPECT_EQ(problem.GetTempRegister(), nullptr);
+    // Given back, the data serves another run as well as the first.
+    problem.AttachEngineData();
+    EXPECT_EQ(SolveProblem(problem, TSolveRequest{}).m_vKeys.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tarnwick
