@@ -17,6 +17,7 @@
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
+#include "online/online_solve.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/problem_file.h"
@@ -33,6 +34,7 @@ struct TSolveArgs {
     std::optional<long long> m_onMate;
     bool m_bAll = false;
     bool m_bDefence = false;
+    bool m_bOnline = false;   // the online tablebase orders moves (never proves a mate alone)
     long long m_nThreads = 1;
 };
 
@@ -44,6 +46,8 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_bAll = true;
         } else if (s == "--defence") {
             a.m_bDefence = true;
+        } else if (s == "--online") {
+            a.m_bOnline = true;
         } else if (s == "--problem") {
             a.m_onProblem = ParseCount(TakeValue(aArgs, i), s);
         } else if (s == "--fen") {
@@ -87,9 +91,18 @@ bool PrintOutcome(const TChessProblem& problem, const TSolveOutcome& outcome) {
     return outcome.m_eCompletion == TSearchCompletion::Complete;
 }
 
+// The solve, with the online answer of the root asked for first when the switch is on (a no-op
+// otherwise). Messages about cache files go to stderr.
+void SolveWithOnlineAnswers(TChessProblem& problem, const TSolveRequest& request, TSolveOutcome& outcome) {
+    for (const std::string& s : PrefetchOnlineAnswer(*problem.GetPosition())) std::cerr << "online: " << s << '\n';
+    outcome = SolveProblemWithThreads(problem, request);
+    for (const std::string& s : FinishOnlineSolve()) std::cerr << "online: " << s << '\n';
+}
+
 int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
+    if (a.m_bOnline) EnableOnlineTablebase();
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
 
@@ -140,7 +153,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         TSolveOutcome outcome;
         {
             TStopOnInterrupt guard(problem);
-            outcome = SolveProblemWithThreads(problem, request);
+            SolveWithOnlineAnswers(problem, request, outcome);
         }
         return PrintOutcome(problem, outcome) ? kExitOk : kExitFailed;
     }
@@ -173,7 +186,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         TSolveOutcome outcome;
         {
             TStopOnInterrupt guard(problem);
-            outcome = SolveProblemWithThreads(problem, request);
+            SolveWithOnlineAnswers(problem, request, outcome);
         }
         bAllComplete = PrintOutcome(problem, outcome) && bAllComplete;
         // The problem stays in the map: give its register's memory back now.
@@ -184,8 +197,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T]\n"
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",
     RunSolve}};
