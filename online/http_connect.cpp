@@ -9,11 +9,6 @@ namespace tarnwick {
 
 namespace {
 
-void GlobalInitOnce() {
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct TBodySink {
     std::string* m_pBody;
     std::size_t m_nCap;
@@ -39,29 +34,35 @@ std::string Lower(std::string_view s) {
 
 }  // namespace
 
+void InitHttpLibrary() {
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 bool IsAcceptableServiceAddress(std::string_view sUrl) {
+    if (!IsPlainServiceAddress(sUrl)) return false;
+    return Lower(sUrl).starts_with("https://") || IsLoopbackAddress(sUrl);
+}
+
+namespace {
+
+// The host of an http or https address in lower case; empty for anything else.
+std::string HostOf(std::string_view sUrl) {
     const std::string s = Lower(sUrl);
-    bool bHttps = false;
-    std::size_t nHost = 0;
-    if (s.starts_with("https://")) {
-        bHttps = true;
-        nHost = 8;
-    } else if (s.starts_with("http://")) {
-        nHost = 7;
-    } else {
-        return false;
-    }
+    std::size_t nHost = s.starts_with("https://") ? 8 : s.starts_with("http://") ? 7 : 0;
+    if (nHost == 0) return {};
     std::size_t nEnd = s.find_first_of(":/?#", nHost);
-    if (s.compare(nHost, 1, "[") == 0) nEnd = s.find(']', nHost) == std::string::npos ? nEnd : s.find(']', nHost) + 1;
-    const std::string sHost = s.substr(nHost, nEnd == std::string::npos ? std::string::npos : nEnd - nHost);
-    if (sHost.empty()) return false;
-    // A plain host name or address: no credentials, blanks or control characters.
-    for (const char c : sHost)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '[' || c == ']' || c == ':'))
-            return false;
-    for (const char c : s)
-        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '@' || c == '\\') return false;
-    if (bHttps) return true;
+    if (s.compare(nHost, 1, "[") == 0) {
+        const std::size_t nClose = s.find(']', nHost);
+        nEnd = nClose == std::string::npos ? nEnd : nClose + 1;
+    }
+    return s.substr(nHost, nEnd == std::string::npos ? std::string::npos : nEnd - nHost);
+}
+
+}  // namespace
+
+bool IsLoopbackAddress(std::string_view sUrl) {
+    const std::string sHost = HostOf(sUrl);
     if (sHost == "localhost" || sHost == "[::1]") return true;
     if (!sHost.starts_with("127.")) return false;
     int nDots = 0;
@@ -70,6 +71,17 @@ bool IsAcceptableServiceAddress(std::string_view sUrl) {
         else if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     }
     return nDots == 3;
+}
+
+bool IsPlainServiceAddress(std::string_view sUrl) {
+    const std::string sHost = HostOf(sUrl);
+    if (sHost.empty()) return false;
+    for (const char c : sHost)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '[' || c == ']' || c == ':'))
+            return false;
+    for (const char c : sUrl)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '@' || c == '\\') return false;
+    return true;
 }
 
 std::string PercentEncodeQuery(std::string_view sText) {
@@ -89,7 +101,7 @@ std::string PercentEncodeQuery(std::string_view sText) {
 }
 
 HTTPConnect::HTTPConnect(std::string sBaseUrl, THttpLimits limits) : m_sBaseUrl(std::move(sBaseUrl)), m_limits(limits) {
-    GlobalInitOnce();
+    InitHttpLibrary();
 }
 
 HTTPConnect::~HTTPConnect() {
@@ -128,6 +140,8 @@ THttpResult HTTPConnect::GetHTMLPage(std::string_view sObject) {
     curl_easy_setopt(h, CURLOPT_USERAGENT, "tarnwick/0.1");
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    // A loopback service is never reached through a proxy; other hosts use the environment's.
+    if (IsLoopbackAddress(sUrl)) curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
     const CURLcode rc = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.m_nHttpCode);
     if (sink.m_bTooLarge || rc == CURLE_FILESIZE_EXCEEDED) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -30,8 +31,17 @@ struct THttpResult {
     std::string m_sError;     // why it failed
 };
 
+// Sets the HTTP library up once per process (also done by the first HTTPConnect). The thread
+// that calls it first keeps the library's per-thread set-up state, so a long-lived thread, not a
+// worker, should call it.
+void InitHttpLibrary();
+
 // True for an https address with a plain host, or an http address whose host is a loopback one.
 [[nodiscard]] bool IsAcceptableServiceAddress(std::string_view sUrl);
+// An http or https address whose host is 127.x.x.x, localhost or [::1].
+[[nodiscard]] bool IsLoopbackAddress(std::string_view sUrl);
+// An http or https address with a plain host: no credentials, blanks or control characters.
+[[nodiscard]] bool IsPlainServiceAddress(std::string_view sUrl);
 // Percent-encodes every byte but letters, digits and - . _ ~ /.
 [[nodiscard]] std::string PercentEncodeQuery(std::string_view sText);
 

@@ -85,7 +85,10 @@ public:
         m_nPending = 1;
         request.m_pTicket = std::move(pTicket);
         m_queue.push_back(std::move(request));
-        if (!m_worker.joinable()) m_worker = std::thread([this] { WorkerLoop(); });
+        if (!m_worker.joinable()) {
+            InitHttpLibrary();
+            m_worker = std::thread([this] { WorkerLoop(); });
+        }
         lock.unlock();
         m_cvQueue.notify_one();
         return kLookupStarted;
@@ -198,8 +201,9 @@ private:
         THttpResult page;
         {
             std::lock_guard lock(m_csClient);
-            const std::string sBase = o.m_sOnlineTablebaseURL.empty() ? std::string(kDefaultOnlineTablebaseURL)
-                                                                      : o.m_sOnlineTablebaseURL;
+            std::string sBase = o.m_sOnlineTablebaseURL.empty() ? std::string(kDefaultOnlineTablebaseURL)
+                                                                : o.m_sOnlineTablebaseURL;
+            if (!sBase.ends_with('/')) sBase += '/';
             if (!m_pClient || m_pClient->BaseUrl() != sBase) m_pClient = std::make_unique<HTTPConnect>(sBase, m_limits);
             {
                 std::lock_guard qlock(m_csQueue);

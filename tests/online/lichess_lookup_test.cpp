@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/online/online_fixture.h"
 
@@ -213,6 +214,26 @@ TEST_F(TLookupTest, RefusedAddressSendsNothing) {
     EXPECT_EQ(RunLiChessLookup(node), kLookupNotAdmitted);
     EXPECT_EQ(GetLiChessStats().m_nRejected, nRejected + 1);
     EXPECT_FALSE(FindCachedLiChessAnswer(node));
+}
+
+}  // namespace
+}  // namespace tarnwick::test
+
+namespace tarnwick::test {
+namespace {
+
+TEST_F(TLookupTest, OptionsFileKeys) {
+    std::ofstream("opts.ini") << "[chess]\nOnlineTablebase=1\nOnlineTablebaseURL=http://127.0.0.1:9/\nLichessLevels=-1\n";
+    std::ofstream("empty.ini") << "[chess]\n";
+    TOptions o;
+    ReadOnlineOptions(o, "empty.ini");
+    EXPECT_FALSE(o.m_bOnlineTablebase);  // off unless asked for
+    EXPECT_TRUE(o.m_sOnlineTablebaseURL.empty());
+    EXPECT_EQ(o.m_nLichessLevels, 1);
+    ReadOnlineOptions(o, "opts.ini");
+    EXPECT_TRUE(o.m_bOnlineTablebase);
+    EXPECT_EQ(o.m_sOnlineTablebaseURL, "http://127.0.0.1:9/");
+    EXPECT_EQ(o.m_nLichessLevels, -1);
 }
 
 }  // namespace
