@@ -136,7 +136,7 @@ public:
 
     TLiChessStats Stats() {
         std::lock_guard lock(m_csQueue);
-        return TLiChessStats{m_nRequests, m_nMisses, m_nRejected};
+        return TLiChessStats{m_nRequests, m_nMisses, m_nRejected, m_sLastError};
     }
 
     void Notice(std::string s) {
@@ -216,6 +216,9 @@ private:
         if (!answer || !IsPlausibleTablebaseAnswer(*answer, true) || !AreAnswerMovesLegal(*answer, request.m_vLegal)) {
             std::lock_guard lock(m_csQueue);
             ++m_nRejected;
+            m_sLastError = page.m_eStatus != THttpStatus::Ok
+                               ? page.m_sError
+                               : std::string("the answer was not usable (malformed, implausible or naming an illegal move)");
             return kLookupNotAdmitted;
         }
         Store(request.m_sQuery, std::make_shared<const TablebaseAnswer>(*answer));
@@ -232,6 +235,7 @@ private:
     int m_nPending = 0;
     bool m_bQuit = false;
     std::uint64_t m_nRequests = 0, m_nMisses = 0, m_nRejected = 0;
+    std::string m_sLastError;
     std::thread m_worker;
 
     std::mutex m_csClient;

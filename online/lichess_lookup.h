@@ -84,6 +84,7 @@ struct TLiChessStats {
     std::uint64_t m_nRequests = 0;   // pages asked for
     std::uint64_t m_nMisses = 0;     // lookups given up
     std::uint64_t m_nRejected = 0;   // answers refused (failed, implausible, illegal move)
+    std::string m_sLastError;        // why the last refused answer was refused
 };
 [[nodiscard]] TLiChessStats GetLiChessStats();
 // Blocks until no lookup is pending or the time has passed; true when none is pending.

@@ -53,6 +53,7 @@ int RunTablebase(std::span<const std::string_view> aArgs) {
     for (const std::string& s : TakeLiChessNotices()) std::cerr << "online: " << s << '\n';
     const auto pAnswer = FindCachedLiChessAnswer(node);
     if (!pAnswer) {
+        if (const std::string s = GetLiChessStats().m_sLastError; !s.empty()) std::cerr << "error: " << s << '\n';
         std::cout << "answer: none\n";
         return kExitFailed;
     }
