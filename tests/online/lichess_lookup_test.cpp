@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "tests/online/online_fixture.h"
+#include "tests/online/reading_cases.h"
 
 namespace tarnwick::test {
 namespace {
@@ -163,6 +164,31 @@ TEST_F(TLookupTest, AnswersThatAreNotKept) {
     server.SetCanned(sFen, TCannedPage{200, sLegal, 0});
     EXPECT_EQ(RunLiChessLookup(node), kLookupStarted);
     EXPECT_TRUE(FindCachedLiChessAnswer(node));
+}
+
+// The reading table as pages of the service: each reading survives the way through HTTP, the
+// checks and the cache; a page that says nothing at all (unknown result, no dtm) is not kept.
+TEST_F(TLookupTest, ServedReadingsReachTheCache) {
+    TLoopbackTablebaseServer server;
+    Use(server);
+    const TChessboard node = Position(kKqk);
+    for (const TReadingCase& c : kReadings) {
+        ClearLiChessCache();
+        const std::string sMove = std::string(R"({"uci":"c1c4",)") + c.m_szTop + "}";
+        server.SetCanned(kKqk, TCannedPage{200, std::string("{") + c.m_szTop + R"(,"moves":[)" + sMove + "]}", 0});
+        const bool bSaysNothing = c.m_nResult == -2 && c.m_nDtm == kTablebaseDtmUnknown;
+        EXPECT_EQ(RunLiChessLookup(node), bSaysNothing ? kLookupNotAdmitted : kLookupStarted) << c.m_szName;
+        const auto p = FindCachedLiChessAnswer(node);
+        ASSERT_EQ(bool(p), !bSaysNothing) << c.m_szName;
+        if (!p) continue;
+        EXPECT_EQ(p->m_result, c.m_nResult) << c.m_szName;
+        EXPECT_EQ(p->m_dtm, c.m_nDtm) << c.m_szName;
+        EXPECT_EQ(p->m_dtz, c.m_nDtz) << c.m_szName;
+        ASSERT_EQ(p->m_vMoves.size(), 1u) << c.m_szName;
+        EXPECT_EQ(p->m_vMoves[0], (TablebaseMove{2, 26, 0, std::int8_t(c.m_nResult), std::int16_t(c.m_nDtm),
+                                                 std::uint8_t(c.m_nDtz)}))
+            << c.m_szName;
+    }
 }
 
 TEST_F(TLookupTest, ReadersKeepTheirCopyWhenTheEntryIsReplaced) {
