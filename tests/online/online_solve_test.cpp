@@ -104,6 +104,46 @@ std::set<std::string> KeySet(const std::string& sKeys) {
     return s;
 }
 
+// The first position (White king e1, the queen and the Black king in square order) whose Gaviota
+// value is a White mate in exactly nPlies plies, with its answer.
+std::optional<std::pair<std::string, TablebaseAnswer>> FindKqkPosition(int nPlies) {
+    for (int q = 0; q < 64; ++q)
+        for (int k = 0; k < 64; ++k) {
+            if (q == 4 || k == 4 || q == k) continue;
+            std::string sFen;
+            for (int r = 7; r >= 0; --r) {
+                int nEmpty = 0;
+                for (int f = 0; f < 8; ++f) {
+                    const int sq = 8 * r + f;
+                    const char c = sq == 4 ? 'K' : sq == q ? 'Q' : sq == k ? 'k' : 0;
+                    if (!c) {
+                        ++nEmpty;
+                        continue;
+                    }
+                    if (nEmpty) sFen += char('0' + nEmpty);
+                    nEmpty = 0;
+                    sFen += c;
+                }
+                if (nEmpty) sFen += char('0' + nEmpty);
+                if (r) sFen += '/';
+            }
+            sFen += " w - - 0 1";
+            const auto json = GaviotaAnswerJson(sFen);
+            if (!json) continue;
+            const auto answer = ParseTablebaseAnswer(*json);
+            if (answer && answer->m_result == 1 && answer->m_dtm == nPlies) return std::make_pair(sFen, *answer);
+        }
+    return std::nullopt;
+}
+
+// The moves the answer names as mating in its shortest distance.
+std::set<std::string> ShortestClaims(const TablebaseAnswer& answer) {
+    std::set<std::string> claimed;
+    for (const TablebaseMove& m : answer.m_vMoves)
+        if (m.m_result == -1 && m.m_dtm == -(answer.m_dtm - 1)) claimed.insert(MoveToUci(MakeMove(m.m_from, m.m_to, m.m_promotion)));
+    return claimed;
+}
+
 using TOnlineSolveTest = TOnlineTest;
 
 TEST_F(TOnlineSolveTest, LyingServiceChangesNoKeySet) {
@@ -189,51 +229,15 @@ TEST_F(TOnlineSolveTest, TrueClaimIsConfirmedByTheSearch) {
     if (!HaveGaviotaTables()) GTEST_SKIP() << "Gaviota tables missing: run tools/setup.sh";
     TLoopbackTablebaseServer server;
     Use(server);
-    // The first positions (White king e1, the queen and the Black king in square order) whose
-    // value is a mate in four, and in five.
     std::vector<std::pair<std::string, TablebaseAnswer>> vFound;
-    for (int nWanted : {7, 9}) {
-        bool bDone = false;
-        for (int q = 0; q < 64 && !bDone; ++q)
-            for (int k = 0; k < 64 && !bDone; ++k) {
-                if (q == 4 || k == 4 || q == k) continue;
-                std::string aRanks[8];
-                for (int r = 7; r >= 0; --r) {
-                    int nEmpty = 0;
-                    for (int f = 0; f < 8; ++f) {
-                        const int sq = 8 * r + f;
-                        const char c = sq == 4 ? 'K' : sq == q ? 'Q' : sq == k ? 'k' : 0;
-                        if (!c) {
-                            ++nEmpty;
-                            continue;
-                        }
-                        if (nEmpty) aRanks[r] += char('0' + nEmpty);
-                        nEmpty = 0;
-                        aRanks[r] += c;
-                    }
-                    if (nEmpty) aRanks[r] += char('0' + nEmpty);
-                }
-                std::string sFen;
-                for (int r = 7; r >= 0; --r) sFen += aRanks[r] + (r ? "/" : "");
-                sFen += " w - - 0 1";
-                const auto json = GaviotaAnswerJson(sFen);
-                if (!json) continue;
-                const auto answer = ParseTablebaseAnswer(*json);
-                if (answer && answer->m_result == 1 && answer->m_dtm == nWanted) {
-                    vFound.emplace_back(sFen, *answer);
-                    bDone = true;
-                }
-            }
-    }
+    for (int nWanted : {7, 9})
+        if (auto found = FindKqkPosition(nWanted)) vFound.push_back(*found);
     int nChecked = 0;
     for (const auto& [sFen, found] : vFound) {
         const char* szFen = sFen.c_str();
         const std::optional<TablebaseAnswer> answer = found;
         const int nMoves = (answer->m_dtm + 1) / 2;
-        std::set<std::string> claimed;
-        for (const TablebaseMove& m : answer->m_vMoves)
-            if (m.m_result == -1 && m.m_dtm == -(answer->m_dtm - 1))
-                claimed.insert(MoveToUci(MakeMove(m.m_from, m.m_to, m.m_promotion)));
+        const std::set<std::string> claimed = ShortestClaims(*answer);
         std::string sClaimed;
         for (const std::string& k : claimed) sClaimed += (sClaimed.empty() ? "" : " ") + k;
 
@@ -251,6 +255,49 @@ TEST_F(TOnlineSolveTest, TrueClaimIsConfirmedByTheSearch) {
     }
     EXPECT_EQ(nChecked, 2) << "no position with a mate in four or five";
     EXPECT_GT(server.RequestCount(), 0);
+}
+
+}  // namespace
+}  // namespace tarnwick::test
+
+namespace tarnwick::test {
+namespace {
+
+// A long search of few men that the answer-count order does not suit: the preparation asks the
+// service itself (waiting at most 1.5 s) and puts the claimed shortest mates first, keeping every
+// move.
+TEST_F(TOnlineSolveTest, LongSearchAsksAndOrdersClaimedMatesFirst) {
+    if (!HaveGaviotaTables()) GTEST_SKIP() << "Gaviota tables missing: run tools/setup.sh";
+    const auto found = FindKqkPosition(13);
+    ASSERT_TRUE(found) << "no position with a mate in seven";
+    const std::set<std::string> claimed = ShortestClaims(found->second);
+    ASSERT_FALSE(claimed.empty());
+    TLoopbackTablebaseServer server;
+    Use(server);
+    auto Prepared = [&](bool bOnline) {
+        Options().m_bOnlineTablebase = bOnline;
+        ClearLiChessCache();
+        TSolveRoot root(found->first, 7);
+        std::vector<TMove> v = CollectLegalMoves(root.Node());
+        const std::size_t n = v.size();
+        v.resize(n + 8);
+        int nProven = -1;
+        v.resize(std::size_t(PrepareFirstMoves(root.Node(), int(n), v.data(), &nProven)));
+        EXPECT_EQ(nProven, 0);
+        return v;
+    };
+    const std::vector<TMove> vOff = Prepared(false);
+    EXPECT_EQ(server.RequestCount(), 0);
+    const std::vector<TMove> vOn = Prepared(true);
+    EXPECT_EQ(server.RequestCount(), 1);
+    ASSERT_EQ(vOn.size(), vOff.size());
+    std::set<std::string> sOn, sOff;
+    for (std::size_t i = 0; i < vOn.size(); ++i) {
+        sOn.insert(MoveToUci(vOn[i]));
+        sOff.insert(MoveToUci(vOff[i]));
+    }
+    EXPECT_EQ(sOn, sOff);
+    for (std::size_t i = 0; i < claimed.size(); ++i) EXPECT_TRUE(claimed.count(MoveToUci(vOn[i]))) << i;
 }
 
 }  // namespace
