@@ -70,10 +70,10 @@ std::string Solve(const TRow& row, std::string* pError = nullptr) {
 // other move claimed as a quick mate (Black mated two plies later).
 // The root as the solve sets it up (castling and en passant as the FEN declares them).
 struct TSolveRoot {
+    bool m_bEngine = (InstallSearchEngine(), true);  // before the problem: its root needs search data
     TChessProblem m_problem;
     TRootHistory m_history;
     TSolveRoot(const std::string& sFen, int nMoves) {
-        InstallSearchEngine();
         std::string sError;
         EXPECT_TRUE(SetUpProblemFromFen(m_problem, m_history, sFen, nMoves, sError)) << sError;
     }
