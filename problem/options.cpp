@@ -6,6 +6,7 @@
 #include "platform/ini_file.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
+#include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/text_utils.h"
 
@@ -129,11 +130,22 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
     o.m_nAutoSaveMinutes = Int(L"AutoSaveMinutes", d.m_nAutoSaveMinutes);
     o.m_nAutoSaveMB = Int(L"AutoSaveMB", d.m_nAutoSaveMB);
 
+    ReadOnlineOptions(o, path);
+
     const std::uint64_t nMB = nPhysicalBytes >> 20;
     o.m_nTempRegMemoryLimitMB = TempRegLimitMB(nPhysicalBytes, o.m_nMaxMemRatioForTempReg);
     o.m_nFifthOfMemoryMB = std::uint32_t(nMB * 20 / 100);
     o.m_nMaxLevelJobs = nMB * 20 / 100;
     o.m_nPrecalculatedDataBudget = std::uint64_t(o.m_nMaxMemRatioForPrecalculatedData) * nPhysicalBytes / 100;
+}
+
+void ReadOnlineOptions(TOptions& o, const std::filesystem::path& path) {
+    const TOptions d;
+    o.m_bOnlineTablebase = platform::ReadIniInt(path, kSection, L"OnlineTablebase", d.m_bOnlineTablebase ? 1 : 0) != 0;
+    o.m_sOnlineTablebaseURL = platform::WideToUtf8(platform::ReadIniString(path, kSection, L"OnlineTablebaseURL", L"", 1000));
+    o.m_nLichessLevels = std::int16_t(platform::ReadIniInt(path, kSection, L"LichessLevels", d.m_nLichessLevels));
+    o.m_bWarningOnLichessDataRepetition =
+        platform::ReadIniInt(path, kSection, L"WarningOnLichessDataRepetition", d.m_bWarningOnLichessDataRepetition) != 0;
 }
 
 void ReadOptions() {

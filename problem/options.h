@@ -45,6 +45,10 @@ struct TOptions {
     std::uint8_t m_nUsePredefinedIndications = 0;
     std::int32_t m_nAutoSaveMinutes = 240;
     std::int32_t m_nAutoSaveMB = 256;
+    // Online tablebase: off unless asked for ("OnlineTablebase" 1 or `solve --online`); the
+    // service's address (https; plain http only for a loopback host). Empty: the default service.
+    bool m_bOnlineTablebase = false;
+    std::string m_sOnlineTablebaseURL;
 
     // Derived by ReadOptions from the physical memory T (bytes).
     std::uint32_t m_nTempRegMemoryLimitMB = 0;         // (T >> 20) x ratio / 100
@@ -68,6 +72,9 @@ void SetOptionsFilePath(const std::filesystem::path& path);
 void ReadOptions(TOptions& opts, const std::filesystem::path& path, std::uint64_t nPhysicalBytes);
 // Reads the process-wide values from OptionsFilePath() with the machine's memory.
 void ReadOptions();
+// Reads only the online tablebase keys ("OnlineTablebase", "OnlineTablebaseURL", "LichessLevels",
+// "WarningOnLichessDataRepetition") into opts; ReadOptions reads them too.
+void ReadOnlineOptions(TOptions& opts, const std::filesystem::path& path);
 // Writes the 24 keys the options dialog edits; every other key and line stays.
 void WriteOptions(const TOptions& opts, const std::filesystem::path& path);
 void WriteOptions();

@@ -23,6 +23,7 @@
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
 #include "engine/threads/thread_setup.h"
+#include "online/online_solve.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/fen_check.h"
@@ -41,6 +42,7 @@ struct TSolveArgs {
     std::optional<long long> m_onMate;
     bool m_bAll = false;
     bool m_bDefence = false;
+    bool m_bOnline = false;   // the online tablebase orders moves (never proves a mate alone)
     long long m_nThreads = 1;
     bool m_bThreadsGiven = false;  // the command line's count wins over the problem's and the options file's
 };
@@ -53,6 +55,8 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_bAll = true;
         } else if (s == "--defence") {
             a.m_bDefence = true;
+        } else if (s == "--online") {
+            a.m_bOnline = true;
         } else if (s == "--problem") {
             a.m_onProblem = ParseCount(TakeValue(aArgs, i), s, -2147483647, 2147483647);
         } else if (s == "--fen") {
@@ -154,6 +158,14 @@ bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std
     return outcome.m_eCompletion == TSearchCompletion::Complete;
 }
 
+// The solve, with the online answer of the root asked for first when the switch is on (a no-op
+// otherwise). Messages about cache files go to stderr.
+void SolveWithOnlineAnswers(TChessProblem& problem, const TSolveRequest& request, TSolveOutcome& outcome) {
+    for (const std::string& s : PrefetchOnlineAnswer(*problem.GetPosition())) std::cerr << "online: " << s << '\n';
+    outcome = SolveProblemWithThreads(problem, request);
+    for (const std::string& s : FinishOnlineSolve()) std::cerr << "online: " << s << '\n';
+}
+
 // Solves the problems of a file one after another. Each problem gets the engine's memory only
 // while it is solved. A stop signal ends the whole run: the problems not reached are listed as
 // not run and the summary says the run stopped.
@@ -200,7 +212,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
             std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true)
                       << '\n' << std::flush;
             request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
-            outcome = SolveProblemWithThreads(problem, request);
+            SolveWithOnlineAnswers(problem, request, outcome);
         }
         if (const std::optional<std::string> os = OrderCheckText(problem, outcome.m_eCompletion))
             std::cout << "  " << *os << '\n';
@@ -221,6 +233,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
     CatchStopSignals();
+    if (a.m_bOnline) EnableOnlineTablebase();
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
 
@@ -272,7 +285,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         TSolveOutcome outcome;
         {
             TStopOnInterrupt guard(problem);
-            outcome = SolveProblemWithThreads(problem, request);
+            SolveWithOnlineAnswers(problem, request, outcome);
         }
         return PrintOutcome(problem, outcome) ? kExitOk : kExitFailed;
     }
@@ -282,8 +295,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T]\n"
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",
     RunSolve}};

@@ -1,10 +1,13 @@
 // bench_peers [--max-moves N] [--only ID] [TSV]: solves the peer directmates (all keys, one
 // thread) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals and the ratio of our total to the popeye_seconds total.
+// With --online the online tablebase is on against the tests' loopback service (Gaviota answers up
+// to three men): the root of each problem is asked about before its solve, as `solve --online` does.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,7 +16,10 @@
 #include "tests/support/directmates.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
+#include "online/online_solve.h"
 #include "problem/chess_problem.h"
+#include "problem/options.h"
+#include "tests/support/online/loopback_server.h"
 
 namespace {
 
@@ -26,13 +32,24 @@ int main(int argc, char** argv) {
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMaxMoves = 99;
     std::string sOnly;
+    bool bOnline = false;
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
+        else if (s == "--online") bOnline = true;
         else sPath = s;
     }
     tarnwick::InstallSearchEngine();
+    std::unique_ptr<tarnwick::test::TLoopbackTablebaseServer> pServer;
+    if (bOnline) {
+        tarnwick::test::TLoopbackTablebaseServer::TLimits limits;
+        limits.m_nMaxRequests = 100000;
+        limits.m_nLifetimeMs = 24 * 3600 * 1000;
+        pServer = std::make_unique<tarnwick::test::TLoopbackTablebaseServer>(limits);
+        tarnwick::Options().m_bOnlineTablebase = true;
+        tarnwick::Options().m_sOnlineTablebaseURL = pServer->BaseUrl();
+    }
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());
@@ -51,7 +68,9 @@ int main(int argc, char** argv) {
             outcome.m_eCompletion = tarnwick::TSearchCompletion::Failed;
             outcome.m_sError = sError;
         } else {
+            (void)tarnwick::PrefetchOnlineAnswer(*problem.GetPosition());
             outcome = tarnwick::SolveProblem(problem, tarnwick::TSolveRequest{});
+            (void)tarnwick::FinishOnlineSolve();
         }
         std::string sFound;
         for (const tarnwick::TMove& m : outcome.m_vKeys) sFound += " " + tarnwick::MoveToLongAlgebraic(m);

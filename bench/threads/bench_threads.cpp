@@ -3,10 +3,13 @@
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
 // Rows flagged "hard" are left out unless --hard is given. Default: the #5 and #6 problems.
+// With --online the online tablebase is on against the tests' loopback service, the root of each
+// problem asked about before its solve, as `solve --online` does.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +19,10 @@
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
+#include "online/online_solve.h"
 #include "problem/chess_problem.h"
+#include "problem/options.h"
+#include "tests/support/online/loopback_server.h"
 
 namespace {
 
@@ -40,7 +46,9 @@ TRun Solve(const TRow& r, int nThreads) {
     tarnwick::TSolveRequest request;
     request.m_bAllSolutions = true;
     request.m_nThreads = nThreads;
+    (void)tarnwick::PrefetchOnlineAnswer(*problem.GetPosition());
     const tarnwick::TSolveOutcome outcome = tarnwick::SolveProblemWithThreads(problem, request);
+    (void)tarnwick::FinishOnlineSolve();
     std::string sFound;
     for (const tarnwick::TMove& m : outcome.m_vKeys) sFound += " " + tarnwick::MoveToLongAlgebraic(m);
     run.m_sKeys = tarnwick::test::SortedKeyText(sFound);
@@ -57,6 +65,7 @@ int main(int argc, char** argv) {
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMinMoves = 5, nMaxMoves = 6;
     bool bHard = false;
+    bool bOnline = false;
     std::string sOnly;
     std::vector<int> aCounts{1, 8, 16, 32};
     for (int i = 1; i < argc; ++i) {
@@ -65,6 +74,7 @@ int main(int argc, char** argv) {
         else if (s == "--min-moves" && i + 1 < argc) nMinMoves = std::atoi(argv[++i]);
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
         else if (s == "--hard") bHard = true;
+        else if (s == "--online") bOnline = true;
         else if (s == "--threads" && i + 1 < argc) {
             aCounts.clear();
             std::stringstream ss(argv[++i]);
@@ -74,6 +84,15 @@ int main(int argc, char** argv) {
         } else sPath = s;
     }
     tarnwick::InstallSearchEngine();
+    std::unique_ptr<tarnwick::test::TLoopbackTablebaseServer> pServer;
+    if (bOnline) {
+        tarnwick::test::TLoopbackTablebaseServer::TLimits limits;
+        limits.m_nMaxRequests = 100000;
+        limits.m_nLifetimeMs = 24 * 3600 * 1000;
+        pServer = std::make_unique<tarnwick::test::TLoopbackTablebaseServer>(limits);
+        tarnwick::Options().m_bOnlineTablebase = true;
+        tarnwick::Options().m_sOnlineTablebaseURL = pServer->BaseUrl();
+    }
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());

@@ -46,7 +46,8 @@ struct TAnswerCountResult {
 [[nodiscard]] std::uint32_t GetAnswerCountFromMap(const TChessboard& node, const TMove& move, const TOrderBuckets& buckets);
 // Keeps the moves that mate within the remaining plies or win (mates first when both exist); or,
 // when there are none, removes the moves known not to win in time. Returns the new count and the
-// number of mating moves.
+// number of mating moves. Not for online answers: those are outside input and may only order
+// moves (KeepTablebaseWinningMoves); neither their removals nor their mating count is a proof.
 TAnswerCountResult BuildAnswerCountMaps(const TChessboard& node, TMove* pMoves, int nCount, const TTablebaseMoves& tb);
 // Race test of the first Black pawn in square order against the moves left.
 [[nodiscard]] bool IsFirstBlackPawnWithinReach(const TChessboard& node);

@@ -9,8 +9,11 @@
 #include "core/attackers.h"
 #include "core/make_move.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/online_answer.h"
 #include "engine/search/search_thread_data.h"
+#include "online/lichess_lookup.h"
 #include "problem/chess_problem.h"
+#include "problem/options.h"
 
 namespace tarnwick {
 
@@ -149,14 +152,37 @@ void AdjustAnswerCountForMobility(TChessboard& node, const TMove& move, int& nCo
 }
 
 int KeepTablebaseWinningMoves(const TChessboard& node, TMove* pMoves, int nCount, const TTablebaseMoves& tb) {
-    std::set<TMove, TMoveOrder> keep;
-    for (const auto& [k, moves] : tb)
-        if (k == -32768 || (k > 0 && (k == 32767 || k <= node.m_nMoves))) keep.insert(moves.begin(), moves.end());
-    if (keep.empty()) return nCount;
-    int nOut = 0;
-    for (int i = 0; i < nCount; ++i)
-        if (keep.count(pMoves[i])) pMoves[nOut++] = pMoves[i];
-    return nOut;
+    // Rank of a move: 0..plies a claimed mate of that length, then wins of unstated length, then
+    // unknown values and moves the answer does not name, then the rest.
+    const int nPlies = node.m_nMoves;
+    const int nUnstated = nPlies + 1, nUnknown = nPlies + 2, nRest = nPlies + 3;
+    std::map<TMove, int, TMoveOrder> rank;
+    for (const auto& [k, moves] : tb) {
+        const int r = k == 32767 ? nUnstated : k == -32768 ? nUnknown : (k > 0 && k <= nPlies) ? int(k) : nRest;
+        for (const TMove& m : moves) rank.emplace(m, r);
+    }
+    if (rank.empty()) return nCount;
+    auto RankOf = [&](const TMove& m) {
+        const auto it = rank.find(m);
+        return it == rank.end() ? nUnknown : it->second;
+    };
+    std::stable_sort(pMoves, pMoves + nCount, [&](const TMove& a, const TMove& b) { return RankOf(a) < RankOf(b); });
+    return nCount;
+}
+
+// The cached online answer of the node as distance classes; empty while the switch is off, the
+// levels forbid it or the position has more than seven men. bAsk: look the position up first
+// (waiting at most 1,500 ms).
+static TTablebaseMoves OnlineDistanceClasses(TChessboard& node, bool bAsk) {
+    const TOptions& o = Options();
+    if (!o.m_bOnlineTablebase) return {};
+    const std::int16_t nProblemLevel = node.m_pProblem ? node.m_pProblem->m_nLichessLevelsOption : std::int16_t(-1);
+    if (o.m_nLichessLevels <= 0 && nProblemLevel <= 0) return {};
+    if (CountMenOnBoard(node) > kOnlineMaxMen) return {};
+    if (bAsk) (void)RunLiChessLookup(node);
+    const auto pAnswer = FindCachedLiChessAnswer(node);
+    if (!pAnswer) return {};
+    return BuildAnswerDistanceMap(node, *pAnswer);
 }
 
 bool IsHopelessBishopEnding(const TChessboard& node) noexcept {
@@ -184,6 +210,10 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         td.m_ucDLFUCount = 0;
     }
     if (IsHopelessBishopEnding(node)) return 0;
+
+    // Cached online answer (off by default): claimed winners go first; nothing is removed.
+    if (const TTablebaseMoves tb = OnlineDistanceClasses(node, false); !tb.empty())
+        nCount = KeepTablebaseWinningMoves(node, pMoves, nCount, tb);
 
     const std::uint8_t ucGuards = CountBlackGuardsNearBlackKing(node);
     const std::uint8_t ucPressure = CountWhitePressureNearBlackKing(node);
@@ -242,10 +272,15 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         LongestEqualScoreRun(node, pMoves, nOut) > 7 * nOut / 10 && !MoveGivesCheck(node, pMoves[0]))
         bFallback = true;
     if (bFallback) {
+        // An online lookup for small positions of long searches (off by default); a decisive
+        // answer takes the place of the few-answers moves in front.
+        const TTablebaseMoves tb = nPlies >= 13 ? OnlineDistanceClasses(node, true) : TTablebaseMoves{};
         int k = 0;
-        for (int i = 0; i < nOut; ++i)
-            if ((pMoves[i].m_promotion & MOVE_MARK_WHITE) && pMoves[i].m_score == 0) std::swap(pMoves[k++], pMoves[i]);
+        if (!IsDecisiveAnswer(tb))
+            for (int i = 0; i < nOut; ++i)
+                if ((pMoves[i].m_promotion & MOVE_MARK_WHITE) && pMoves[i].m_score == 0) std::swap(pMoves[k++], pMoves[i]);
         OrderChecksFirst(node, pMoves + k, nOut - k);
+        if (!tb.empty()) (void)KeepTablebaseWinningMoves(node, pMoves + k, nOut - k, tb);
     }
     return nOut;
 }

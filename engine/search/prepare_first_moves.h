@@ -30,8 +30,10 @@ namespace tarnwick {
 // third of the reach the man gains (rises by a third of what it loses), never below 2.
 void AdjustAnswerCountForMobility(TChessboard& node, const TMove& move, int& nCount);
 
-// Keeps only the moves of the winning distance classes (-32768, 32767, and mates within the
-// node's plies) when there are any; otherwise the list stays as it is. Order kept.
+// Puts the moves an online answer claims to win first: claimed mates within the node's plies by
+// ascending length, then wins of unstated length, then moves of unknown value, then the rest;
+// each group keeps its list order. Nothing is removed: the claim is outside input, and a claimed
+// mate is a key only when the search proves it. Returns the count (unchanged).
 [[nodiscard]] int KeepTablebaseWinningMoves(const TChessboard& node, TMove* pMoves, int nCount, const TTablebaseMoves& tb);
 
 // King and bishops of one square colour against a lone king: no mate is possible.

@@ -156,9 +156,12 @@ TEST(PrepareFirstMoves, MobilityAdjustmentAndTablebaseFilter) {
     EXPECT_EQ(KeepTablebaseWinningMoves(node, aMoves, 3, tb), 3);
     tb[5].insert(MakeMove(0, 3));
     tb[-32768].insert(MakeMove(0, 1));
-    ASSERT_EQ(KeepTablebaseWinningMoves(node, aMoves, 3, tb), 2);
-    EXPECT_TRUE(IsSameMove(aMoves[0], MakeMove(0, 1)));
-    EXPECT_TRUE(IsSameMove(aMoves[1], MakeMove(0, 3)));
+    // An answer only reorders: the claimed mate in 5 first, the unknown value next, the long
+    // mate last; no move leaves the list.
+    ASSERT_EQ(KeepTablebaseWinningMoves(node, aMoves, 3, tb), 3);
+    EXPECT_TRUE(IsSameMove(aMoves[0], MakeMove(0, 3)));
+    EXPECT_TRUE(IsSameMove(aMoves[1], MakeMove(0, 1)));
+    EXPECT_TRUE(IsSameMove(aMoves[2], MakeMove(0, 2)));
 }
 
 TEST(PrepareFirstMoves, GuardsAndPressureNearTheBlackKing) {

@@ -1,0 +1,172 @@
+#include "online/http_connect.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace tarnwick {
+
+namespace {
+
+struct TBodySink {
+    std::string* m_pBody;
+    std::size_t m_nCap;
+    bool m_bTooLarge = false;
+};
+
+std::size_t WriteBody(char* pData, std::size_t nSize, std::size_t nCount, void* pUser) {
+    auto& sink = *static_cast<TBodySink*>(pUser);
+    const std::size_t n = nSize * nCount;
+    if (sink.m_pBody->size() + n > sink.m_nCap) {
+        sink.m_bTooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    sink.m_pBody->append(pData, n);
+    return n;
+}
+
+std::string Lower(std::string_view s) {
+    std::string r(s);
+    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return r;
+}
+
+}  // namespace
+
+void InitHttpLibrary() {
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsAcceptableServiceAddress(std::string_view sUrl) {
+    if (!IsPlainServiceAddress(sUrl)) return false;
+    return Lower(sUrl).starts_with("https://") || IsLoopbackAddress(sUrl);
+}
+
+namespace {
+
+// The host of an http or https address in lower case; empty for anything else.
+std::string HostOf(std::string_view sUrl) {
+    const std::string s = Lower(sUrl);
+    std::size_t nHost = s.starts_with("https://") ? 8 : s.starts_with("http://") ? 7 : 0;
+    if (nHost == 0) return {};
+    std::size_t nEnd = s.find_first_of(":/?#", nHost);
+    if (s.compare(nHost, 1, "[") == 0) {
+        const std::size_t nClose = s.find(']', nHost);
+        nEnd = nClose == std::string::npos ? nEnd : nClose + 1;
+    }
+    return s.substr(nHost, nEnd == std::string::npos ? std::string::npos : nEnd - nHost);
+}
+
+}  // namespace
+
+bool IsLoopbackAddress(std::string_view sUrl) {
+    const std::string sHost = HostOf(sUrl);
+    if (sHost == "localhost" || sHost == "[::1]") return true;
+    if (!sHost.starts_with("127.")) return false;
+    int nDots = 0;
+    for (const char c : sHost) {
+        if (c == '.') ++nDots;
+        else if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return nDots == 3;
+}
+
+bool IsPlainServiceAddress(std::string_view sUrl) {
+    const std::string sHost = HostOf(sUrl);
+    if (sHost.empty()) return false;
+    for (const char c : sHost)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '[' || c == ']' || c == ':'))
+            return false;
+    for (const char c : sUrl)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '@' || c == '\\') return false;
+    return true;
+}
+
+std::string PercentEncodeQuery(std::string_view sText) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string r;
+    for (const char c : sText) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            r += c;
+        } else {
+            r += '%';
+            r += kHex[u >> 4];
+            r += kHex[u & 15];
+        }
+    }
+    return r;
+}
+
+HTTPConnect::HTTPConnect(std::string sBaseUrl, THttpLimits limits) : m_sBaseUrl(std::move(sBaseUrl)), m_limits(limits) {
+    InitHttpLibrary();
+}
+
+HTTPConnect::~HTTPConnect() {
+    if (m_pHandle) curl_easy_cleanup(static_cast<CURL*>(m_pHandle));
+}
+
+THttpResult HTTPConnect::GetHTMLPage(std::string_view sObject) {
+    THttpResult r;
+    const std::string sUrl = m_sBaseUrl + std::string(sObject);
+    if (!IsAcceptableServiceAddress(sUrl)) {
+        r.m_eStatus = THttpStatus::RefusedAddress;
+        r.m_sError = "refused address (https only; plain http for a loopback host)";
+        return r;
+    }
+    std::lock_guard lock(m_csRequest);
+    if (!m_pHandle) m_pHandle = curl_easy_init();
+    CURL* const h = static_cast<CURL*>(m_pHandle);
+    if (!h) {
+        r.m_sError = "no HTTP handle";
+        return r;
+    }
+    curl_easy_reset(h);
+    std::string sBody;
+    TBodySink sink{&sBody, m_limits.m_nMaxBodyBytes};
+    char szError[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(h, CURLOPT_URL, sUrl.c_str());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, szError);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, m_limits.m_nConnectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, m_limits.m_nTotalTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.m_nMaxBodyBytes));
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "tarnwick/0.1");
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    // A loopback service is never reached through a proxy; other hosts use the environment's.
+    if (IsLoopbackAddress(sUrl)) curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    const CURLcode rc = curl_easy_perform(h);
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.m_nHttpCode);
+    if (sink.m_bTooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+        r.m_eStatus = THttpStatus::TooLarge;
+        r.m_sError = "answer larger than " + std::to_string(m_limits.m_nMaxBodyBytes) + " bytes";
+        return r;
+    }
+    if (rc == CURLE_OPERATION_TIMEDOUT) {
+        r.m_eStatus = THttpStatus::TimedOut;
+        r.m_sError = szError[0] ? szError : curl_easy_strerror(rc);
+        return r;
+    }
+    if (rc != CURLE_OK) {
+        r.m_eStatus = THttpStatus::Failed;
+        r.m_sError = szError[0] ? szError : curl_easy_strerror(rc);
+        return r;
+    }
+    if (r.m_nHttpCode != 200) {
+        r.m_eStatus = THttpStatus::HttpError;
+        r.m_sError = "HTTP status " + std::to_string(r.m_nHttpCode);
+        return r;
+    }
+    r.m_eStatus = THttpStatus::Ok;
+    r.m_sBody = std::move(sBody);
+    return r;
+}
+
+}  // namespace tarnwick

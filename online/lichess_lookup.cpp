@@ -1,0 +1,425 @@
+#include "online/lichess_lookup.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "core/chessboard_id.h"
+#include "core/fen.h"
+#include "online/lichess_file.h"
+#include "problem/chess_problem.h"
+#include "problem/options.h"
+
+namespace tarnwick {
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// The entry of a cache key: null is the placeholder of a lookup started or failed.
+using TCacheMap = std::map<std::string, std::shared_ptr<const TablebaseAnswer>>;
+
+// Completion of one request, for a caller that waits for its own answer.
+struct TTicket {
+    std::mutex m_cs;
+    std::condition_variable m_cv;
+    bool m_bDone = false;
+    std::uint8_t m_ucResult = kLookupNotAdmitted;
+};
+
+struct TRequest {
+    std::string m_sQuery;            // '_' for blanks, move number 64
+    std::vector<TMove> m_vLegal;     // the legal moves of the queried position
+    std::string m_sCacheFile;        // the problem's cache file
+    TLiChessCallback m_fnDone;
+    std::shared_ptr<TTicket> m_pTicket;
+};
+
+// A file descriptor closed on every way out.
+struct TFd {
+    int m_fd = -1;
+    explicit TFd(int fd) noexcept : m_fd(fd) {}
+    ~TFd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+};
+
+// Prefix of a query text without its move number, the last '_' kept.
+std::string CacheKeyPrefix(const std::string& sQuery) {
+    const std::size_t n = sQuery.rfind('_');
+    return n == std::string::npos ? std::string() : sQuery.substr(0, n + 1);
+}
+
+class TLiChessService {
+public:
+    ~TLiChessService() {
+        {
+            std::lock_guard lock(m_csQueue);
+            m_bQuit = true;
+        }
+        m_cvQueue.notify_all();
+        if (m_worker.joinable()) m_worker.join();
+    }
+
+    std::uint8_t Admit(TRequest request, std::shared_ptr<TTicket> pTicket) {
+        std::unique_lock lock(m_csQueue);
+        // Exact test-and-set of the pending state, under the queue's lock.
+        if (!m_cvIdle.wait_for(lock, std::chrono::milliseconds(kOnlineWaitMs), [&] { return m_nPending == 0; })) {
+            ++m_nMisses;
+            return kLookupGaveUp;
+        }
+        m_nPending = 1;
+        request.m_pTicket = std::move(pTicket);
+        m_queue.push_back(std::move(request));
+        if (!m_worker.joinable()) {
+            InitHttpLibrary();
+            m_worker = std::thread([this] { WorkerLoop(); });
+        }
+        lock.unlock();
+        m_cvQueue.notify_one();
+        return kLookupStarted;
+    }
+
+    std::shared_ptr<const TablebaseAnswer> Find(const std::string& sQuery) {
+        const std::string sPrefix = CacheKeyPrefix(sQuery);
+        if (sPrefix.empty()) return nullptr;
+        std::lock_guard lock(m_csCache);
+        const auto it = m_cache.lower_bound(sPrefix);
+        if (it == m_cache.end() || !it->first.starts_with(sPrefix)) return nullptr;
+        return it->second;
+    }
+
+    void Clear() {
+        std::lock_guard lock(m_csCache);
+        m_cache.clear();
+    }
+
+    void Store(const std::string& sQuery, std::shared_ptr<const TablebaseAnswer> p) {
+        std::lock_guard lock(m_csCache);
+        m_cache[sQuery] = std::move(p);
+    }
+
+    // The exact key's entry: 0 absent, 1 placeholder, 2 answer (copied out).
+    int Peek(const std::string& sQuery, TablebaseAnswer& out) {
+        std::lock_guard lock(m_csCache);
+        const auto it = m_cache.find(sQuery);
+        if (it == m_cache.end()) return 0;
+        if (!it->second) return 1;
+        out = *it->second;
+        return 2;
+    }
+
+    bool WaitIdle(int nMs) {
+        std::unique_lock lock(m_csQueue);
+        return m_cvIdle.wait_for(lock, std::chrono::milliseconds(nMs), [&] { return m_nPending == 0; });
+    }
+
+    void SetLimits(const THttpLimits& limits) {
+        std::lock_guard lock(m_csClient);
+        m_limits = limits;
+        m_pClient.reset();
+    }
+
+    TLiChessStats Stats() {
+        std::lock_guard lock(m_csQueue);
+        return TLiChessStats{m_nRequests, m_nMisses, m_nRejected, m_sLastError};
+    }
+
+    void Notice(std::string s) {
+        std::lock_guard lock(m_csNotices);
+        m_vNotices.push_back(std::move(s));
+    }
+    std::vector<std::string> TakeNotices() {
+        std::lock_guard lock(m_csNotices);
+        return std::exchange(m_vNotices, {});
+    }
+
+    std::mutex m_csFile;                  // in-process part of the cache-file lock
+    std::string m_sLastFailedPath;        // under m_csFile
+
+private:
+    void WorkerLoop() {
+        for (;;) {
+            TRequest request;
+            {
+                std::unique_lock lock(m_csQueue);
+                m_cvQueue.wait(lock, [&] { return m_bQuit || !m_queue.empty(); });
+                if (m_queue.empty()) return;
+                request = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            std::uint8_t ucResult = kLookupNotAdmitted;
+            try {
+                ucResult = Work(request);
+            } catch (...) {
+                ucResult = kLookupNotAdmitted;  // the placeholder stays
+            }
+            if (request.m_fnDone) {
+                try {
+                    request.m_fnDone(request.m_sQuery, ucResult);
+                } catch (...) {
+                }
+            }
+            if (request.m_pTicket) {
+                std::lock_guard lock(request.m_pTicket->m_cs);
+                request.m_pTicket->m_bDone = true;
+                request.m_pTicket->m_ucResult = ucResult;
+                request.m_pTicket->m_cv.notify_all();
+            }
+            {
+                std::lock_guard lock(m_csQueue);
+                m_nPending = 0;
+            }
+            m_cvIdle.notify_all();
+        }
+    }
+
+    std::uint8_t Work(const TRequest& request) {
+        const TOptions& o = Options();
+        if (!o.m_bOnlineTablebase) return kLookupNotAdmitted;
+        {
+            std::lock_guard lock(m_csCache);
+            const std::string sPrefix = CacheKeyPrefix(request.m_sQuery);
+            const auto it = m_cache.lower_bound(sPrefix);
+            if (!sPrefix.empty() && it != m_cache.end() && it->first.starts_with(sPrefix)) return kLookupCached;
+            m_cache[request.m_sQuery] = nullptr;
+        }
+        THttpResult page;
+        {
+            std::lock_guard lock(m_csClient);
+            std::string sBase = o.m_sOnlineTablebaseURL.empty() ? std::string(kDefaultOnlineTablebaseURL)
+                                                                : o.m_sOnlineTablebaseURL;
+            if (!sBase.ends_with('/')) sBase += '/';
+            if (!m_pClient || m_pClient->BaseUrl() != sBase) m_pClient = std::make_unique<HTTPConnect>(sBase, m_limits);
+            {
+                std::lock_guard qlock(m_csQueue);
+                ++m_nRequests;
+            }
+            page = m_pClient->GetHTMLPage("standard?fen=" + PercentEncodeQuery(request.m_sQuery));
+        }
+        std::optional<TablebaseAnswer> answer;
+        if (page.m_eStatus == THttpStatus::Ok) answer = ParseTablebaseAnswer(page.m_sBody);
+        if (!answer || !IsPlausibleTablebaseAnswer(*answer, true) || !AreAnswerMovesLegal(*answer, request.m_vLegal)) {
+            std::lock_guard lock(m_csQueue);
+            ++m_nRejected;
+            m_sLastError = page.m_eStatus != THttpStatus::Ok
+                               ? page.m_sError
+                               : std::string("the answer was not usable (malformed, implausible or naming an illegal move)");
+            return kLookupNotAdmitted;
+        }
+        Store(request.m_sQuery, std::make_shared<const TablebaseAnswer>(*answer));
+        if (!request.m_sCacheFile.empty()) AppendLiChessCache(request.m_sQuery, *answer, request.m_sCacheFile);
+        return kLookupStarted;
+    }
+
+    std::mutex m_csCache;
+    TCacheMap m_cache;
+
+    std::mutex m_csQueue;
+    std::condition_variable m_cvQueue, m_cvIdle;
+    std::deque<TRequest> m_queue;
+    int m_nPending = 0;
+    bool m_bQuit = false;
+    std::uint64_t m_nRequests = 0, m_nMisses = 0, m_nRejected = 0;
+    std::string m_sLastError;
+    std::thread m_worker;
+
+    std::mutex m_csClient;
+    THttpLimits m_limits;
+    std::unique_ptr<HTTPConnect> m_pClient;
+
+    std::mutex m_csNotices;
+    std::vector<std::string> m_vNotices;
+};
+
+TLiChessService& Service() {
+    static TLiChessService s_service;
+    return s_service;
+}
+
+const TChessboard& ProblemPosition(const TChessboard& node) {
+    if (node.m_pProblem)
+        if (const TChessboard* p = node.m_pProblem->GetPosition()) return *p;
+    return *node.RootNode();
+}
+
+std::uint8_t Enqueue(const TChessboard& node, TLiChessCallback fnDone, std::shared_ptr<TTicket> pTicket) {
+    if (!IsOnlineLookupAllowed(node)) return kLookupNotAdmitted;
+    TRequest request;
+    request.m_sQuery = GetLiChessQuery(node, 64);
+    request.m_vLegal = CollectLegalMoves(node);
+    request.m_sCacheFile = LiChessCacheFileOf(ProblemPosition(node));
+    request.m_fnDone = std::move(fnDone);
+    return Service().Admit(std::move(request), std::move(pTicket));
+}
+
+bool SameAnswer(const TablebaseAnswer& a, const TablebaseAnswer& b) {
+    if (a.m_result != b.m_result || a.m_dtm != b.m_dtm || a.m_dtz != b.m_dtz || a.m_vMoves.size() != b.m_vMoves.size())
+        return false;
+    for (std::size_t i = 0; i < a.m_vMoves.size(); ++i) {
+        const TablebaseMove &x = a.m_vMoves[i], &y = b.m_vMoves[i];
+        if (x.m_from != y.m_from || x.m_to != y.m_to || (x.m_promotion & 0x1F) != (y.m_promotion & 0x1F) ||
+            x.m_result != y.m_result || x.m_dtm != y.m_dtm || x.m_dtz != y.m_dtz)
+            return false;
+    }
+    return true;
+}
+
+// Files larger than this are no cache file of ours (a record is at most 2,303 bytes).
+constexpr std::size_t kMaxCacheFileBytes = 64u << 20;
+
+}  // namespace
+
+int CountMenOnBoard(const TChessboard& node) noexcept {
+    int n = 0;
+    for (const std::uint8_t c : node.m_board)
+        if (c != EMPTY) ++n;
+    return n;
+}
+
+bool IsOnlineLookupAllowed(const TChessboard& node) {
+    const TOptions& o = Options();
+    if (!o.m_bOnlineTablebase) return false;
+    const std::int16_t nProblemLevel = node.m_pProblem ? node.m_pProblem->m_nLichessLevelsOption : std::int16_t(-1);
+    if (o.m_nLichessLevels < 0 && nProblemLevel < 1) return false;
+    return CountMenOnBoard(node) <= kOnlineMaxMen;
+}
+
+std::string GetLiChessQuery(const TChessboard& node, std::uint16_t nMoveNumber) {
+    std::array<char, kFenBufferSize> aBuffer{};
+    std::string s = GetFEN(node, aBuffer, false, nMoveNumber);
+    std::replace(s.begin(), s.end(), ' ', '_');
+    return s;
+}
+
+std::uint8_t StartLiChessLookup(const TChessboard& node, TLiChessCallback fnDone) {
+    return Enqueue(node, std::move(fnDone), nullptr);
+}
+
+std::uint8_t RunLiChessLookup(const TChessboard& node) {
+    const auto tDeadline = TClock::now() + std::chrono::milliseconds(kOnlineWaitMs);
+    auto pTicket = std::make_shared<TTicket>();
+    const std::uint8_t uc = Enqueue(node, {}, pTicket);
+    if (uc != kLookupStarted) return uc;
+    std::unique_lock lock(pTicket->m_cs);
+    if (!pTicket->m_cv.wait_until(lock, tDeadline, [&] { return pTicket->m_bDone; })) return kLookupStarted;
+    return pTicket->m_ucResult;
+}
+
+std::shared_ptr<const TablebaseAnswer> FindCachedLiChessAnswer(const TChessboard& node) {
+    if (!Options().m_bOnlineTablebase) return nullptr;
+    return Service().Find(GetLiChessQuery(node, 0));
+}
+
+void ClearLiChessCache() { Service().Clear(); }
+
+std::string LiChessCacheFileOf(const TChessboard& position) {
+    TChessboardId id;
+    id.SetBoard(position.m_board);
+    std::string s;
+    GetLiChessCacheFileName(id, s);
+    return s;
+}
+
+bool AppendLiChessCache(const std::string& sQuery, const TablebaseAnswer& answer, const std::string& sPath) {
+    const std::vector<std::uint8_t> vRecord = EncodeLiChessRecord(sQuery, answer);
+    if (vRecord.empty()) return false;
+    TLiChessService& s = Service();
+    std::lock_guard lock(s.m_csFile);
+    TFd fd(::open(sPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (fd.m_fd < 0) {
+        if (s.m_sLastFailedPath != sPath) {
+            std::error_code ec;
+            s.Notice("Error writing do file " + sPath + "\n\nCurrent directory = " +
+                     std::filesystem::current_path(ec).string());
+            s.m_sLastFailedPath = sPath;
+        }
+        return false;
+    }
+    // The whole record under an exclusive lock: appends of other processes never interleave.
+    while (::flock(fd.m_fd, LOCK_EX) != 0)
+        if (errno != EINTR) return false;
+    std::size_t nDone = 0;
+    while (nDone < vRecord.size()) {
+        const ssize_t n = ::write(fd.m_fd, vRecord.data() + nDone, vRecord.size() - nDone);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        nDone += std::size_t(n);
+    }
+    ::flock(fd.m_fd, LOCK_UN);
+    return nDone == vRecord.size();
+}
+
+TLiChessLoadResult LoadLiChessCache(const TChessboard& position, bool bCheck) {
+    if (!Options().m_bOnlineTablebase) return {};
+    return LoadLiChessCacheFile(LiChessCacheFileOf(position), bCheck);
+}
+
+TLiChessLoadResult LoadLiChessCacheFile(const std::string& sPath, bool bCheck) {
+    TLiChessLoadResult r;
+    TLiChessService& s = Service();
+    std::lock_guard lock(s.m_csFile);
+    TFd fd(::open(sPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.m_fd < 0) return r;
+    while (::flock(fd.m_fd, LOCK_SH) != 0)
+        if (errno != EINTR) return r;
+    struct stat st {};
+    if (::fstat(fd.m_fd, &st) != 0 || !S_ISREG(st.st_mode) || std::size_t(st.st_size) > kMaxCacheFileBytes) {
+        r.m_vMessages.push_back("Error reading file " + sPath);
+        return r;
+    }
+    std::vector<std::uint8_t> vData(std::size_t(st.st_size));
+    std::size_t nRead = 0;
+    while (nRead < vData.size()) {
+        const ssize_t n = ::read(fd.m_fd, vData.data() + nRead, vData.size() - nRead);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        nRead += std::size_t(n);
+    }
+    ::flock(fd.m_fd, LOCK_UN);
+    vData.resize(nRead);
+    const bool bWarnRepeats = Options().m_bWarningOnLichessDataRepetition;
+    const TLiChessDecodeResult d = DecodeLiChessRecords(vData, [&](const std::string& sQuery, const TablebaseAnswer& a) {
+        if (bCheck) {
+            TChessboard scratch{};
+            if (!ReadQueryPosition(sQuery, scratch)) return false;
+            if (!IsPlausibleTablebaseAnswer(a, false) || !AreAnswerMovesLegal(a, CollectLegalMoves(scratch))) return false;
+        }
+        if (bWarnRepeats) {
+            TablebaseAnswer old;
+            if (s.Peek(sQuery, old) == 2)
+                r.m_vMessages.push_back("Duplicate entry " + sQuery + "\nwhile reading file " + sPath +
+                                        (SameAnswer(old, a) ? "\n\nBoth entries are the same" : "\n\nEntries differ"));
+        }
+        s.Store(sQuery, std::make_shared<const TablebaseAnswer>(a));
+        ++r.m_nRecords;
+        return true;
+    });
+    if (d.m_bDamaged) {
+        r.m_vMessages.push_back("Error reading file " + sPath);
+        return r;
+    }
+    r.m_bLoaded = true;
+    return r;
+}
+
+std::vector<std::string> TakeLiChessNotices() { return Service().TakeNotices(); }
+TLiChessStats GetLiChessStats() { return Service().Stats(); }
+bool WaitForLiChessIdle(int nMs) { return Service().WaitIdle(nMs); }
+void SetLiChessHttpLimits(const THttpLimits& limits) { Service().SetLimits(limits); }
+
+}  // namespace tarnwick

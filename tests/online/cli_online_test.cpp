@@ -1,0 +1,107 @@
+// The driver's online paths, run as a user runs them: `solve --online` against the loopback
+// service (and without the switch: nothing sent, no file), `tablebase`, and `links` opening an
+// address through a recording `xdg-open` placed first on PATH.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/online/online_fixture.h"
+
+namespace tarnwick::test {
+namespace {
+
+using TCliOnlineTest = TOnlineTest;
+
+// Runs the driver in the test's working folder; returns its standard output.
+std::string RunCli(const std::string& sArgs, const std::string& sEnv = "") {
+    const std::string sCommand = sEnv + " \"" + std::string(TARNWICK_CLI) + "\" " + sArgs + " 2>&1";
+    std::string sOut;
+    if (FILE* f = ::popen(sCommand.c_str(), "r")) {
+        char aBuf[4096];
+        for (std::size_t n; (n = std::fread(aBuf, 1, sizeof aBuf, f)) > 0;) sOut.append(aBuf, n);
+        ::pclose(f);
+    }
+    return sOut;
+}
+
+std::size_t CacheFiles() {
+    std::size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("SavedTmpSyzygyData")) n += e.path().extension() == ".lichess";
+    return n;
+}
+
+TEST_F(TCliOnlineTest, SolveOnlineAsksTheRootAndKeepsTheKeys) {
+    TLoopbackTablebaseServer server;
+    std::ofstream("options.ini") << "[chess]\nOnlineTablebaseURL=" << server.BaseUrl() << "\n";
+    // A lie about pr12 (#4): every move but the key claimed as a quick mate.
+    const std::string sFen = "5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1";
+    server.SetCanned(sFen, TCannedPage{200,
+                                       R"({"category":"win","dtm":3,"moves":[{"uci":"e1c1","category":"win","dtm":5},)"
+                                       R"({"uci":"a1a4","category":"loss","dtm":-2},{"uci":"h7h8","category":"loss","dtm":-2}]})",
+                                       0});
+    const std::string sOff = RunCli("solve --fen '" + sFen + "' --mate 4 --all");
+    EXPECT_NE(sOff.find("keys: e1c1\n"), std::string::npos) << sOff;
+    EXPECT_EQ(server.RequestCount(), 0);
+    EXPECT_EQ(CacheFiles(), 0u);
+
+    const std::string sOn = RunCli("solve --fen '" + sFen + "' --mate 4 --all --online");
+    EXPECT_NE(sOn.find("keys: e1c1\n"), std::string::npos) << sOn;
+    EXPECT_NE(sOn.find("status: complete"), std::string::npos) << sOn;
+    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_EQ(CacheFiles(), 1u);  // the answer was kept and filed
+
+    // The next run reads the file and asks nobody.
+    const std::string sAgain = RunCli("solve --fen '" + sFen + "' --mate 4 --all --online");
+    EXPECT_NE(sAgain.find("keys: e1c1\n"), std::string::npos) << sAgain;
+    EXPECT_EQ(server.RequestCount(), 1);
+}
+
+TEST_F(TCliOnlineTest, TablebaseCommandPrintsTheAnswer) {
+    if (!HaveGaviotaTables()) GTEST_SKIP() << "Gaviota tables missing: run tools/setup.sh";
+    TLoopbackTablebaseServer server;
+    std::ofstream("options.ini") << "[chess]\nOnlineTablebaseURL=" << server.BaseUrl() << "\n";
+    const std::string sOut = RunCli("tablebase 'k7/8/1K6/8/8/8/8/7R w - - 0 1'");
+    EXPECT_NE(sOut.find("result: win  dtm: 1  dtz: -\n"), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("move: h1h8  result: loss  dtm: 0  dtz: -\n"), std::string::npos) << sOut;
+    EXPECT_EQ(server.RequestCount(), 1);
+    // Eight men: refused before anything is sent.
+    EXPECT_NE(RunCli("tablebase 'k7/ppp5/8/8/8/8/PPP5/K7 w - - 0 1'").find("up to 7 men"), std::string::npos);
+    EXPECT_EQ(server.RequestCount(), 1);
+}
+
+TEST_F(TCliOnlineTest, LinksAreListedAndOpenedWithoutAShell) {
+    std::filesystem::create_directories("bin");
+    std::ofstream("bin/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" > args.tmp\n"
+                                     "for a in \"$@\"; do printf '%s\\n' \"$a\" >> args.tmp; done\nmv args.tmp args.txt\n";
+    std::filesystem::permissions("bin/xdg-open", std::filesystem::perms::owner_all);
+    std::ofstream("links.cp") << "UTF-8\n\n\n1 #2\n{\n\tDescription: See P1234 and Y99\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n\n"
+                                 "2 #2\n{\n\tDescription: seehttps://example.org/a;touch${IFS}pwned1$(touch${IFS}pwned2)`touch${IFS}pwned3`'\" x\n"
+                                 "\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n";
+    const std::string sList = RunCli("links links.cp");
+    EXPECT_NE(sList.find("problem 1:\n  link 1: P1234 -> "), std::string::npos) << sList;
+    EXPECT_NE(sList.find("  link 2: Y99 -> "), std::string::npos) << sList;
+
+    const std::string sEnv = "PATH=\"" + (std::filesystem::current_path() / "bin").string() + ":$PATH\"";
+    const std::string sOpen = RunCli("links links.cp --problem 2 --open 1", sEnv);
+    EXPECT_NE(sOpen.find("opened: https://example.org/"), std::string::npos) << sOpen;
+    for (int i = 0; i < 200 && !std::filesystem::exists("args.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream f("args.txt");
+    std::string sCount, sArg, sRest;
+    std::getline(f, sCount);
+    std::getline(f, sArg);
+    EXPECT_EQ(sCount, "1");
+    EXPECT_EQ(sArg, "https://example.org/a%3Btouch%24%7BIFS%7Dpwned1%24(touch%24%7BIFS%7Dpwned2)%60touch%24%7BIFS%7Dpwned3%60%27%22");
+    EXPECT_FALSE(std::getline(f, sRest));
+    for (const char* sz : {"pwned", "pwned1", "pwned2", "pwned3"}) EXPECT_FALSE(std::filesystem::exists(sz)) << sz;
+
+    // A link number that does not exist opens nothing.
+    EXPECT_NE(RunCli("links links.cp --problem 1 --open 3", sEnv).find("error"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnwick::test

@@ -1,0 +1,75 @@
+// tarnwick-cli tablebase "FEN": asks the online tablebase about one position (up to seven men)
+// and prints its answer:
+//   result: win|draw|loss|unknown  dtm: N|-  dtz: N|-
+//   move: <uci> result: ... dtm: ... dtz: ...      (one line per move)
+// The command is itself the request to go online, so it turns the switch on for its run; the
+// service's address comes from options.ini ("OnlineTablebaseURL"). The answer is checked like any
+// other (plausible, every move legal) and appended to the position's cache file.
+#include <iostream>
+#include <string>
+
+#include "online/lichess_file.h"
+#include "online/lichess_lookup.h"
+#include "online/online_solve.h"
+#include "tools/cli_commands.h"
+
+namespace tarnwick::cli {
+namespace {
+
+const char* ResultName(int n) { return n > 0 ? "win" : n == 0 ? "draw" : n == -1 ? "loss" : "unknown"; }
+
+std::string Value(int n, int nUnknown) { return n == nUnknown ? std::string("-") : std::to_string(n); }
+
+std::string Uci(const TablebaseMove& m) {
+    std::string s{char('a' + (m.m_from & 7)), char('1' + (m.m_from >> 3)), char('a' + (m.m_to & 7)),
+                  char('1' + (m.m_to >> 3))};
+    switch (m.m_promotion) {
+    case kPromotionQueen: s += 'q'; break;
+    case kPromotionRook: s += 'r'; break;
+    case kPromotionBishop: s += 'b'; break;
+    case kPromotionKnight: s += 'n'; break;
+    default: break;
+    }
+    return s;
+}
+
+int RunTablebase(std::span<const std::string_view> aArgs) {
+    if (aArgs.size() != 1) throw TUsageError{"give one FEN"};
+    std::string sQuery(aArgs[0]);
+    for (char& c : sQuery)
+        if (c == ' ') c = '_';
+    TChessboard node{};
+    if (!ReadQueryPosition(sQuery, node)) {
+        std::cerr << "error: not a valid position: " << aArgs[0] << '\n';
+        return kExitFailed;
+    }
+    if (CountMenOnBoard(node) > kOnlineMaxMen) {
+        std::cerr << "error: the online tablebase knows positions of up to " << kOnlineMaxMen << " men\n";
+        return kExitFailed;
+    }
+    EnableOnlineTablebase();
+    const std::uint8_t uc = StartLiChessLookup(node);
+    if (uc == kLookupStarted) (void)WaitForLiChessIdle(30000);
+    for (const std::string& s : TakeLiChessNotices()) std::cerr << "online: " << s << '\n';
+    const auto pAnswer = FindCachedLiChessAnswer(node);
+    if (!pAnswer) {
+        if (const std::string s = GetLiChessStats().m_sLastError; !s.empty()) std::cerr << "error: " << s << '\n';
+        std::cout << "answer: none\n";
+        return kExitFailed;
+    }
+    const TablebaseAnswer& a = *pAnswer;
+    std::cout << "result: " << ResultName(a.m_result) << "  dtm: " << Value(a.m_dtm, kTablebaseDtmUnknown)
+              << "  dtz: " << Value(a.m_dtz, kTablebaseDtzUnknown) << '\n';
+    for (const TablebaseMove& m : a.m_vMoves)
+        std::cout << "move: " << Uci(m) << "  result: " << ResultName(m.m_result)
+                  << "  dtm: " << Value(m.m_dtm, kTablebaseDtmUnknown) << "  dtz: " << Value(m.m_dtz, kTablebaseDtzUnknown)
+                  << '\n';
+    return kExitOk;
+}
+
+const TCommandRegistration s_registration{TCommand{
+    "tablebase", "tarnwick-cli tablebase \"FEN\"",
+    "ask the online tablebase (address in options.ini) about a position of up to seven men", RunTablebase}};
+
+}  // namespace
+}  // namespace tarnwick::cli
