@@ -6,11 +6,13 @@ if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<source dir> -P check_layers.cmake")
 endif()
 
-# Bottom to top. The family folders above the thread drivers share one rank; so do the programs.
-set(_folders platform core problem registers/temporary engine/search engine/threads
+# Bottom to top. The endgame tables sit on the core alone and the online client on the problem
+# record, so the registers and the search may call them. The family folders above the thread
+# drivers share one rank; so do the programs.
+set(_folders platform core tables problem online registers/temporary engine/search engine/threads
              engine/heuristics engine/nodecheck engine/ordering engine/forcedmate engine/levelmate
-             engine/workers engine/spawn tables online solving ui tools)
-set(_ranks   0 1 2 3 4 5 6 6 6 6 6 6 6 7 7 8 9 9)
+             engine/workers engine/spawn solving ui tools)
+set(_ranks   0 1 2 3 4 5 6 7 8 8 8 8 8 8 8 9 10 10)
 
 function(_rank_of path out)
   set(_best -1)
