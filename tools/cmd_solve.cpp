@@ -136,10 +136,11 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             return kExitFailed;
         }
         request.m_bAllSolutions = a.m_bAll;
-        std::cout << "problem: #" << *a.m_onMate << "  FEN " << GetFENString(*problem.GetPosition(), false) << '\n';
         TSolveOutcome outcome;
         {
+            // Ctrl-C stops the run from the moment the problem is announced.
             TStopOnInterrupt guard(problem);
+            std::cout << "problem: #" << *a.m_onMate << "  FEN " << GetFENString(*problem.GetPosition(), false) << '\n';
             outcome = SolveProblemWithThreads(problem, request);
         }
         return PrintOutcome(problem, outcome) ? kExitOk : kExitFailed;
@@ -168,11 +169,11 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             std::cout << "not a directmate: skipped\n";
             continue;
         }
-        std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true) << '\n';
         request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
         TSolveOutcome outcome;
         {
             TStopOnInterrupt guard(problem);
+            std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true) << '\n';
             outcome = SolveProblemWithThreads(problem, request);
         }
         bAllComplete = PrintOutcome(problem, outcome) && bAllComplete;

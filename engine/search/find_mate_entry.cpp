@@ -223,7 +223,8 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     td.m_ucFirstRelaxationByte = 0;
     node.m_nMoves = std::uint16_t(nPlies);
     node.m_ucSearchType = ucFirstPass;
-    problem.m_RunControl.Reset();
+    // The run-control word is not reset here: the run's owner resets it between runs, before a
+    // stop can be asked for, so a stop asked for while this thread starts is never lost.
     problem.m_nFinishedThreads.store(0);
     td.m_nThreadNumber = 0;
     td.m_ucThreadBudget = 1;
