@@ -23,7 +23,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,6 +263,10 @@ public:
     // Records the growth of m_nAnalysisCounter since nMark for the board under the key.
     void StoreAnalysedPosition(const std::uint8_t* pBoard, std::uint32_t nHeur, std::uint32_t nHeurParams,
                                std::uint64_t nMark) noexcept;
+    // The counter growth recorded for the board under the key, if any. Safe beside the writers:
+    // the searches of several threads record and look up positions of one problem at once.
+    [[nodiscard]] std::optional<std::uint64_t> FindAnalysedPosition(const std::uint8_t* pBoard, std::uint32_t nHeur,
+                                                                    std::uint32_t nHeurParams) const;
     void ClearAnalysedPositions() noexcept;
     void RememberMate(const std::uint8_t* pBoard, std::uint16_t nMoves);
     // Copies every remembered mate into the temporary register (template: a node of the
@@ -422,8 +428,10 @@ public:
     THeuristicsDialogCallback m_fnHeuristicsDialog;
     TRunEventCallback m_fnRunEvent;
 
-    // Heuristic key (HeurParams << 32 | Heur) -> board -> counter growth.
+    // Heuristic key (HeurParams << 32 | Heur) -> board -> counter growth. The searches reach it
+    // only through StoreAnalysedPosition / FindAnalysedPosition, under m_mxAnalysedPositions.
     std::map<std::uint64_t, std::map<std::array<std::uint8_t, 64>, std::uint64_t>> m_mapAnalysedPositions;
+    mutable std::shared_mutex m_mxAnalysedPositions;
 
 private:
     void BuildRoot(std::uint16_t nThreads);
