@@ -168,6 +168,33 @@ void StoreHeuristicsSnapshot(TChessProblem& problem, const TChessboard& node) {
 
 }  // namespace
 
+TSearchResult SearchFirstMoveReplies(TChessboard& child, bool bLogMoves) {
+    if (const TFirstMoveReplySearch fnStandIn = FirstMoveReplySearchStandIn.load(std::memory_order_acquire))
+        return fnStandIn(child);
+    return bLogMoves ? FindMateBlackReplies<true, 0>(child) : FindMateBlackReplies<false, 0>(child);
+}
+
+TSearchResult SearchUndecidedFirstMoveAgain(TChessboard& node, const TMove& move, int nIndex, bool bLogMoves) {
+    TSearchStatePlain& td = ThreadState(node);
+    TChessboard& child = PrepareChild(node);
+    TMove made = move;
+    if (!MakeWhiteMove(child, made)) return RESULT_NO_MATE;
+    const std::size_t nPly = node.m_nMoves;
+    td.m_FirstMove = move;
+    td.m_aucPlyMoveSlot[nPly] = std::uint8_t(nIndex);
+    td.m_aucPlyMoveIndex[nPly] = std::uint8_t(nIndex);
+    if (bLogMoves) LogMove(child);
+    // Restored on every way out: an exception of the search must not leave the thread unbooked.
+    struct TBookingOff {
+        std::uint8_t& m_b;
+        explicit TBookingOff(std::uint8_t& b) noexcept : m_b(b) { m_b = 1; }
+        ~TBookingOff() { m_b = 0; }
+        TBookingOff(const TBookingOff&) = delete;
+        TBookingOff& operator=(const TBookingOff&) = delete;
+    } bookingOff(td.m_bNoRepetitionBooking);
+    return SearchFirstMoveReplies(child, bLogMoves);
+}
+
 int RemoveSolutionMoves(const TChessboard&, int nCount, TMove* pMoves, const TMoveList& solutions) {
     if (solutions.m_moves.empty()) return nCount;
     int nOut = 0;
@@ -196,9 +223,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     TRootCounters counters;
     TFindMateEntryResult result;
     const TMovesLogCharge movesLog(data, Options().m_bLogMoves);
-    auto SearchBlackNode = [&](TChessboard& child) -> TSearchResult {
-        return movesLog.On() ? FindMateBlackReplies<true, 0>(child) : FindMateBlackReplies<false, 0>(child);
-    };
+    auto SearchBlackNode = [&](TChessboard& child) -> TSearchResult { return SearchFirstMoveReplies(child, movesLog.On()); };
 
     // 1. The thread's state starts afresh at the root of a search.
     const bool bLater = problem.m_bLaterPositionRun != 0;
@@ -430,7 +455,6 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     // heuristics): search those moves once more as plain chess, without booking repetitions, so
     // that "no key" and "all keys" rest on exhaustive answers.
     if (!bStopped && node.m_ucSearchType >= 2 && node.Heur == 0) {
-        td.m_bNoRepetitionBooking = 1;
         for (int i = 0; i < nCount; ++i) {
             const std::int8_t r = std::int8_t(aResults[std::size_t(i)]);
             if (r >= 0 || aResults[std::size_t(i)] == kRefused) continue;
@@ -438,24 +462,13 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 bStopped = true;
                 break;
             }
-            TChessboard& child = PrepareChild(node);
-            TMove move = pMoves[i];
-            if (!MakeWhiteMove(child, move)) continue;
-            td.m_FirstMove = pMoves[i];
-            td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(i);
-            td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(i);
-            if (movesLog.On()) LogMove(child);
-            aResults[std::size_t(i)] = SearchBlackNode(child);
+            aResults[std::size_t(i)] = SearchUndecidedFirstMoveAgain(node, pMoves[i], i, movesLog.On());
             if (td.m_bSearchInterrupted) {
                 bStopped = true;
                 break;
             }
-            if (aResults[std::size_t(i)] == RESULT_MATE && RecordMate(i)) {
-                td.m_bNoRepetitionBooking = 0;
-                return result;
-            }
+            if (aResults[std::size_t(i)] == RESULT_MATE && RecordMate(i)) return result;
         }
-        td.m_bNoRepetitionBooking = 0;
     }
 
     // 17. End.

@@ -14,6 +14,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/search/find_mate.h"
+#include "engine/search/moves_logger.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/threads/processor_counts.h"
@@ -144,6 +145,7 @@ void TFirstMoveJob::ThreadProc() noexcept {
         m_eResult.store(TFirstMoveJobResult::Failed, std::memory_order_release);
     }
     TSearchThreadData& data = *m_node.m_pSearchData;
+    CloseMovesLogger(data);  // this worker's own file, if the moves log opened one
     data.m_State.ResetPlyTables();
     if (TChessProblem* pProblem = m_node.m_pProblem) pProblem->m_nFinishedThreads.fetch_add(1);
     platform::SleepMs(0);
@@ -178,6 +180,8 @@ bool TFirstMoveJob::Run() {
     bool bKeyRecorded = false;
     bool bOnlyFreeMoves = false;  // one pick with the setting taken as off
     const bool bSameMoveTwice = Options().m_bLetAnalyzeTheSameMoveInTwoThreads;
+    // With the moves log on, each worker writes its own file (named by its thread number).
+    const bool bLogMoves = Options().m_bLogMoves;
 
     // Gives the move back to the table (another worker or a later pass may take it).
     auto Release = [&](int k) {
@@ -278,7 +282,13 @@ bool TFirstMoveJob::Run() {
             td.m_FirstMove = move;
             td.m_aucPlyMoveIndex[nRootPly] = std::uint8_t(k);
             td.m_aucPlyMoveSlot[nRootPly] = std::uint8_t(k);
-            const TSearchResult r = FindMateBlackReplies(child);
+            if (bLogMoves) LogMove(child);
+            TSearchResult r = SearchFirstMoveReplies(child, bLogMoves);
+            // The entry's rule: an undecided answer of the pass without heuristics is searched
+            // once more as plain chess, and that answer stands.
+            if (std::int8_t(r) < 0 && node.m_ucSearchType == 2 && node.Heur == 0 && !td.m_bSearchInterrupted &&
+                data.m_State.m_ucStopFlag.load() < 2)
+                r = SearchUndecidedFirstMoveAgain(node, move, k, bLogMoves);
             if (td.m_bSearchInterrupted || data.m_State.m_ucStopFlag.load() >= 2) {
                 // A stopped search proves nothing: the move stays open and this worker ends.
                 m_bInterrupted.store(true);
@@ -304,8 +314,7 @@ bool TFirstMoveJob::Run() {
                 if (r != RESULT_NO_MATE && std::int8_t(r) >= 0)
                     throw ChessException("result error " + std::to_string(int(r)) + " of a first-move search");
                 std::int8_t c = std::int8_t(r);
-                // In the pass without heuristics an undecided answer (repetition, doubtful) is
-                // final: that move has no mate that does not go through the line above.
+                // Undecided even when searched once more: no key, as in the entry.
                 if (c < 0 && node.m_ucSearchType == 2) c = kFirstMoveNoMate;
                 lock.lock();
                 if (c >= 0)
