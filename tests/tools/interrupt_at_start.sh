@@ -11,11 +11,14 @@ fen="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 i=0
 while [ "$i" -lt "$runs" ]; do
     i=$((i + 1))
+    # The output of the run before must be gone before this one starts: its announcement would
+    # send the signal before the new process has its handler.
+    rm -f "$tmp/out" "$tmp/err"
     # Line-buffered, so that the announcement is seen as soon as it is printed.
     stdbuf -oL "$cli" solve --fen "$fen" --mate 12 --threads "$threads" >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     waited=0
-    until grep -q '^problem:' "$tmp/out"; do
+    until grep -q '^problem:' "$tmp/out" 2>/dev/null; do
         waited=$((waited + 1))
         if [ "$waited" -gt 20000 ]; then
             echo "run $i: no announcement"; kill -KILL "$pid"; exit 1
