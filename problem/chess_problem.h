@@ -370,6 +370,12 @@ public:
     std::uint64_t m_nProgressTotal = 0;               // relaxation pass total
     std::uint8_t m_nProgressFactor = 0;               // first-move count
     std::atomic<float> m_fProgressPercent{0.0f};
+    // What a display outside the search threads reads while a root search runs (each run sets
+    // them to 0 at its start): the root's first moves, how many of them have their verdict, and
+    // the one a root search took last (a TMove's four bytes; 0 none yet).
+    std::atomic<std::uint32_t> m_nRootFirstMoves{0};
+    std::atomic<std::uint32_t> m_nDecidedFirstMoves{0};
+    std::atomic<std::uint32_t> m_nSearchedFirstMove{0};
     // Heuristic states reported by relaxation steps (heuristic set, parameters).
     std::set<std::pair<std::uint32_t, std::uint32_t>> m_setRelaxationStates;
 

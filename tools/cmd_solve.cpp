@@ -22,6 +22,7 @@
 #include "problem/problem_file.h"
 #include "registers/temporary/temporary_register.h"
 #include "tools/cli_commands.h"
+#include "tools/solve_progress.h"
 
 namespace tarnwick::cli {
 namespace {
@@ -34,6 +35,7 @@ struct TSolveArgs {
     bool m_bAll = false;
     bool m_bDefence = false;
     long long m_nThreads = 1;
+    TProgressMode m_eProgress = TProgressMode::Auto;
 };
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
@@ -44,6 +46,10 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_bAll = true;
         } else if (s == "--defence") {
             a.m_bDefence = true;
+        } else if (s == "--progress") {
+            a.m_eProgress = TProgressMode::Forced;
+        } else if (s == "--quiet") {
+            a.m_eProgress = TProgressMode::Off;
         } else if (s == "--problem") {
             a.m_onProblem = ParseCount(TakeValue(aArgs, i), s);
         } else if (s == "--fen") {
@@ -141,6 +147,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             // Ctrl-C stops the run from the moment the problem is announced.
             TStopOnInterrupt guard(problem);
             std::cout << "problem: #" << *a.m_onMate << "  FEN " << GetFENString(*problem.GetPosition(), false) << '\n';
+            const TSolveProgress progress(problem, a.m_eProgress);
             outcome = SolveProblemWithThreads(problem, request);
         }
         return PrintOutcome(problem, outcome) ? kExitOk : kExitFailed;
@@ -174,6 +181,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         {
             TStopOnInterrupt guard(problem);
             std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true) << '\n';
+            const TSolveProgress progress(problem, a.m_eProgress);
             outcome = SolveProblemWithThreads(problem, request);
         }
         bAllComplete = PrintOutcome(problem, outcome) && bAllComplete;
@@ -185,8 +193,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T]\n"
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--progress|--quiet]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",
     RunSolve}};

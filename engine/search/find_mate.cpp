@@ -399,7 +399,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
 
     // 6. Progress.
     if (nPlies % 16 == 9 && (nPlies == 9 || node.m_nRootMoves - nPlies >= 9)) {
-        if (ProgressLineCallback) ProgressLineCallback(&node, nullptr);
+        if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(&node, nullptr);
         td.m_nLastProgressTick = platform::GetTickCount64();
     }
 

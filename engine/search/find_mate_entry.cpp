@@ -326,6 +326,12 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
     td.m_apPlyMoveList[std::size_t(nPlies)] = pMoves;
     if (!bLater) problem.m_nProgressFactor = std::uint8_t(std::min(nCount, 255));
+    // The display of a run follows the root search only.
+    const bool bShowProgress = bRoot && !bLater;
+    if (bShowProgress) problem.m_nRootFirstMoves.store(std::uint32_t(nCount), std::memory_order_relaxed);
+    auto CountDecided = [&] {
+        if (bShowProgress) problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
+    };
 
     // 13. The pass counter.
     if (!(ucPass == 1 && node.Heur == 0 && node.m_ucSearchType == 2)) node.m_ucSearchType = ucPass;
@@ -409,10 +415,12 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             TChessboard& child = PrepareChild(node);
             TMove move = pMoves[i];
             if (!MakeWhiteMove(child, move)) {
+                if (aResults[std::size_t(i)] != kRefused) CountDecided();
                 aResults[std::size_t(i)] = kRefused;
                 ++nUndecided;
                 continue;
             }
+            if (bShowProgress) problem.m_nSearchedFirstMove.store(PackMove(pMoves[i]), std::memory_order_relaxed);
             td.m_FirstMove = pMoves[i];
             td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(i);
             td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(i);
@@ -428,6 +436,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 aResults[std::size_t(i)] = kUndecided;
                 bStopped = true;
             }
+            if (std::int8_t(aResults[std::size_t(i)]) >= 0) CountDecided();
             if (aResults[std::size_t(i)] == RESULT_MATE) {
                 if (node.m_ucSearchType != 0 && bRoot) StoreHeuristicsSnapshot(problem, node);
                 if (RecordMate(i)) {
@@ -438,7 +447,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             if (node.m_ucSearchType != 0) CountProgress(problem);
             if (std::int8_t(aResults[std::size_t(i)]) < 0) ++nUndecided;
             if (pSolutions) {
-                if (ProgressLineCallback) ProgressLineCallback(&node, nullptr);
+                if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(&node, nullptr);
                 td.m_nLastProgressTick = platform::GetTickCount64();
             }
             if (bStopped) break;
@@ -462,11 +471,13 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 bStopped = true;
                 break;
             }
+            if (bShowProgress) problem.m_nSearchedFirstMove.store(PackMove(pMoves[i]), std::memory_order_relaxed);
             aResults[std::size_t(i)] = SearchUndecidedFirstMoveAgain(node, pMoves[i], i, movesLog.On());
             if (td.m_bSearchInterrupted) {
                 bStopped = true;
                 break;
             }
+            CountDecided();
             if (aResults[std::size_t(i)] == RESULT_MATE && RecordMate(i)) return result;
         }
     }

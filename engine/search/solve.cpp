@@ -144,6 +144,9 @@ TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request)
     problem.m_nNodeCounter.store(0);
     problem.m_nProgressCount.store(0);
     problem.m_fProgressPercent.store(0.0f);
+    problem.m_nRootFirstMoves.store(0);
+    problem.m_nDecidedFirstMoves.store(0);
+    problem.m_nSearchedFirstMove.store(0);
     problem.m_bSolving.store(1);
     // A stop for all threads asked for while the run was set up (Ctrl-C at once) stays in force.
     problem.m_RunControl.ResetUnlessStoppedForAll();

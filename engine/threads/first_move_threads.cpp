@@ -190,7 +190,10 @@ bool TFirstMoveJob::Run() {
     // Records a verdict (0 or 1) unless a verdict stands already.
     auto Decide = [&](int k, std::int8_t cState) {
         std::int8_t& c = root.m_vStates[std::size_t(k)];
-        if (c < 0) c = cState;
+        if (c < 0) {
+            c = cState;
+            problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
+        }
         Release(k);
     };
 
@@ -282,6 +285,7 @@ bool TFirstMoveJob::Run() {
             td.m_FirstMove = move;
             td.m_aucPlyMoveIndex[nRootPly] = std::uint8_t(k);
             td.m_aucPlyMoveSlot[nRootPly] = std::uint8_t(k);
+            problem.m_nSearchedFirstMove.store(std::bit_cast<std::uint32_t>(move), std::memory_order_relaxed);
             if (bLogMoves) LogMove(child);
             TSearchResult r = SearchFirstMoveReplies(child, bLogMoves);
             // The entry's rule: an undecided answer of the pass without heuristics is searched
@@ -326,8 +330,8 @@ bool TFirstMoveJob::Run() {
                 }
                 lock.unlock();
             }
-            if (ProgressLineCallback) {
-                ProgressLineCallback(&child, nullptr);
+            if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) {
+                fn(&child, nullptr);
                 td.m_nLastProgressTick = platform::GetTickCount64();
             }
         }
@@ -450,6 +454,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     }
     td.m_pDriverMoves = {root.m_vStates.data(), root.m_vThreadCounts.data(), root.m_vPassCounts.data()};
     root.m_nFirstMoveTotal = root.m_FirstMoves.m_moves.size();
+    problem.m_nRootFirstMoves.store(std::uint32_t(root.m_nFirstMoveTotal), std::memory_order_relaxed);
     if (!problem.m_bLaterPositionRun)
         problem.m_nProgressFactor = std::uint8_t(std::min<std::size_t>(root.m_FirstMoves.m_moves.size(), 255));
     root.m_nSecondCounter = 0;
@@ -618,6 +623,9 @@ TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveReques
     problem.m_vSolutions.clear();
     problem.m_nNodeCounter.store(0);
     problem.m_nProgressCount.store(0);
+    problem.m_nRootFirstMoves.store(0);
+    problem.m_nDecidedFirstMoves.store(0);
+    problem.m_nSearchedFirstMove.store(0);
     problem.m_bTimedOut.store(0);
     problem.m_bThreadProposalMade.store(0);
     problem.m_bMateFound.store(0);
