@@ -4,8 +4,17 @@
 // thread runs; further calls do nothing.
 #pragma once
 
+#include <filesystem>
+
 namespace tarnwick {
 
 void InstallSearchEngine();
+
+// The folder of the periodic autosave of a solving problem's temporary register (after
+// `AutoSaveMinutes` of solving): the register goes to "AutoSavePending.tmp" there and, once
+// written, replaces "AutoSave.tmpReg" (the one before kept as "AutoSave.tmpReg.BAK"). Empty, as
+// at start-up, turns the autosave off. A save that fails is written to the program log.
+void SetRegisterAutoSaveFolder(std::filesystem::path folder);
+[[nodiscard]] std::filesystem::path RegisterAutoSaveFolder();
 
 }  // namespace tarnwick
