@@ -22,6 +22,7 @@
 #include "problem/problem_file.h"
 #include "registers/temporary/temporary_register.h"
 #include "tools/cli_commands.h"
+#include "tools/register_options.h"
 #include "tools/solve_progress.h"
 
 namespace tarnwick::cli {
@@ -36,6 +37,7 @@ struct TSolveArgs {
     bool m_bDefence = false;
     long long m_nThreads = 1;
     TProgressMode m_eProgress = TProgressMode::Auto;
+    TRegisterOptions m_Register;
 };
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
@@ -50,6 +52,8 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_eProgress = TProgressMode::Forced;
         } else if (s == "--quiet") {
             a.m_eProgress = TProgressMode::Off;
+        } else if (ParseRegisterFlag(aArgs, i, a.m_Register)) {
+            // taken
         } else if (s == "--problem") {
             a.m_onProblem = ParseCount(TakeValue(aArgs, i), s);
         } else if (s == "--fen") {
@@ -73,6 +77,8 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
     if (!a.m_sFile.empty() && a.m_onMate) throw TUsageError{"--mate goes with --fen"};
     if (a.m_bDefence && a.m_sFen.empty()) throw TUsageError{"--defence goes with --fen (Black to move)"};
     if (!a.m_sFen.empty() && a.m_onProblem) throw TUsageError{"--problem goes with FILE.cp"};
+    if (!a.m_Register.m_sSave.empty() && !a.m_sFile.empty() && !a.m_onProblem)
+        throw TUsageError{"--register-save with FILE.cp needs --problem N (one register, one file)"};
     return a;
 }
 
@@ -96,6 +102,7 @@ bool PrintOutcome(const TChessProblem& problem, const TSolveOutcome& outcome) {
 int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
+    SetAutoSaveFolderBesideProgram();
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
 
@@ -142,6 +149,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             return kExitFailed;
         }
         request.m_bAllSolutions = a.m_bAll;
+        if (!PrepareRegister(problem, a.m_Register)) return kExitFailed;
         TSolveOutcome outcome;
         {
             // Ctrl-C stops the run from the moment the problem is announced.
@@ -150,7 +158,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             const TSolveProgress progress(problem, a.m_eProgress);
             outcome = SolveProblemWithThreads(problem, request);
         }
-        return PrintOutcome(problem, outcome) ? kExitOk : kExitFailed;
+        const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register);
+        return PrintOutcome(problem, outcome) && bRegisterOk ? kExitOk : kExitFailed;
     }
 
     TProblemMap map;
@@ -177,6 +186,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             continue;
         }
         request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+        if (!PrepareRegister(problem, a.m_Register)) return kExitFailed;
         TSolveOutcome outcome;
         {
             TStopOnInterrupt guard(problem);
@@ -184,7 +194,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             const TSolveProgress progress(problem, a.m_eProgress);
             outcome = SolveProblemWithThreads(problem, request);
         }
-        bAllComplete = PrintOutcome(problem, outcome) && bAllComplete;
+        const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register);
+        bAllComplete = PrintOutcome(problem, outcome) && bRegisterOk && bAllComplete;
         // The problem stays in the map: give its register's memory back now.
         if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister()) pRegister->Clear(0, true);
     }
@@ -195,7 +206,8 @@ const TCommandRegistration s_registration{TCommand{
     "solve",
     "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--progress|--quiet]\n"
-    "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence",
+    "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
+    "  register files and database: [--register-load F] [--register-save F] [--solved-db FOLDER]",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",
     RunSolve}};
 
