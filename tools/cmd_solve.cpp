@@ -114,13 +114,13 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             std::cerr << "error: " << sError << '\n';
             return kExitFailed;
         }
-        std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n';
         problem.m_fnSolutions = [](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
             if (szText) std::cout << "  refutation: " << szText << '\n' << std::flush;
         };
         TBestDefenceOutcome outcome;
         {
             TStopOnInterrupt guard(problem);
+            std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n';
             outcome = SolveBestDefence(problem);
         }
         if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
