@@ -148,6 +148,7 @@ TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request)
     problem.m_nDecidedFirstMoves.store(0);
     problem.m_nSearchedFirstMove.store(0);
     problem.m_bSolving.store(1);
+    problem.m_nStartTick = platform::GetTickCount64();  // the register's autosave interval starts now
     // A stop for all threads asked for while the run was set up (Ctrl-C at once) stays in force.
     problem.m_RunControl.ResetUnlessStoppedForAll();
 

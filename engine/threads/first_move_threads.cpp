@@ -630,6 +630,7 @@ TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveReques
     problem.m_bThreadProposalMade.store(0);
     problem.m_bMateFound.store(0);
     problem.m_bSolving.store(1);
+    problem.m_nStartTick = platform::GetTickCount64();  // the register's autosave interval starts now
     // A stop for all threads asked for while the run was set up (Ctrl-C at once) stays in force.
     problem.m_RunControl.ResetUnlessStoppedForAll();
     pRoot->m_nMoves = std::uint16_t(nPlies);
