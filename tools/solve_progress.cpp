@@ -1,6 +1,7 @@
 #include "tools/solve_progress.h"
 
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -3,7 +3,6 @@
 // once a second, the elapsed time, the first moves decided of all, the node rate and the first
 // move being searched. On a terminal the line is rewritten in place and wiped at the end; where
 // it is forced onto a file or pipe, each line ends with a newline. Standard output is untouched.
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
