@@ -361,6 +361,7 @@ void TChessProblem::StoreAnalysedPosition(const std::uint8_t* pBoard, std::uint3
     try {
         std::array<std::uint8_t, 64> aBoard;
         std::memcpy(aBoard.data(), pBoard, 64);
+        std::unique_lock lock(m_mxAnalysedPositions);
         m_mapAnalysedPositions[(std::uint64_t(nHeurParams) << 32) | nHeur][aBoard] = g;
     } catch (const std::bad_alloc&) {
         g_nAnalysedPositionsAllocFailures.fetch_add(1);
@@ -368,7 +369,22 @@ void TChessProblem::StoreAnalysedPosition(const std::uint8_t* pBoard, std::uint3
     }
 }
 
-void TChessProblem::ClearAnalysedPositions() noexcept { m_mapAnalysedPositions.clear(); }
+std::optional<std::uint64_t> TChessProblem::FindAnalysedPosition(const std::uint8_t* pBoard, std::uint32_t nHeur,
+                                                                  std::uint32_t nHeurParams) const {
+    std::array<std::uint8_t, 64> aBoard;
+    std::memcpy(aBoard.data(), pBoard, 64);
+    std::shared_lock lock(m_mxAnalysedPositions);
+    const auto itKey = m_mapAnalysedPositions.find((std::uint64_t(nHeurParams) << 32) | nHeur);
+    if (itKey == m_mapAnalysedPositions.end()) return std::nullopt;
+    const auto it = itKey->second.find(aBoard);
+    if (it == itKey->second.end()) return std::nullopt;
+    return it->second;
+}
+
+void TChessProblem::ClearAnalysedPositions() noexcept {
+    std::unique_lock lock(m_mxAnalysedPositions);
+    m_mapAnalysedPositions.clear();
+}
 
 void TChessProblem::RememberMate(const std::uint8_t* pBoard, std::uint16_t nMoves) {
     TRememberedMate mate;

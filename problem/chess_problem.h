@@ -23,7 +23,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -268,6 +270,10 @@ public:
     // Records the growth of m_nAnalysisCounter since nMark for the board under the key.
     void StoreAnalysedPosition(const std::uint8_t* pBoard, std::uint32_t nHeur, std::uint32_t nHeurParams,
                                std::uint64_t nMark) noexcept;
+    // The counter growth recorded for the board under the key, if any. Safe beside the writers:
+    // the searches of several threads record and look up positions of one problem at once.
+    [[nodiscard]] std::optional<std::uint64_t> FindAnalysedPosition(const std::uint8_t* pBoard, std::uint32_t nHeur,
+                                                                    std::uint32_t nHeurParams) const;
     void ClearAnalysedPositions() noexcept;
     void RememberMate(const std::uint8_t* pBoard, std::uint16_t nMoves);
     // Copies every remembered mate into the temporary register (template: a node of the
@@ -372,6 +378,12 @@ public:
     std::uint64_t m_nProgressTotal = 0;               // relaxation pass total
     std::uint8_t m_nProgressFactor = 0;               // first-move count
     std::atomic<float> m_fProgressPercent{0.0f};
+    // What a display outside the search threads reads while a root search runs (each run sets
+    // them to 0 at its start): the root's first moves, how many of them have their verdict, and
+    // the one a root search took last (a TMove's four bytes; 0 none yet).
+    std::atomic<std::uint32_t> m_nRootFirstMoves{0};
+    std::atomic<std::uint32_t> m_nDecidedFirstMoves{0};
+    std::atomic<std::uint32_t> m_nSearchedFirstMove{0};
     // Heuristic states reported by relaxation steps (heuristic set, parameters).
     std::set<std::pair<std::uint32_t, std::uint32_t>> m_setRelaxationStates;
 
@@ -430,8 +442,10 @@ public:
     THeuristicsDialogCallback m_fnHeuristicsDialog;
     TRunEventCallback m_fnRunEvent;
 
-    // Heuristic key (HeurParams << 32 | Heur) -> board -> counter growth.
+    // Heuristic key (HeurParams << 32 | Heur) -> board -> counter growth. The searches reach it
+    // only through StoreAnalysedPosition / FindAnalysedPosition, under m_mxAnalysedPositions.
     std::map<std::uint64_t, std::map<std::array<std::uint8_t, 64>, std::uint64_t>> m_mapAnalysedPositions;
+    mutable std::shared_mutex m_mxAnalysedPositions;
 
 private:
     void BuildRoot(std::uint16_t nThreads);

@@ -170,6 +170,16 @@ public:
     }
     // Back to "run" for all threads: only between runs, when no search thread is active.
     void Reset() noexcept { m_nWord.store(Pack({}), std::memory_order_release); }
+    // The start of a run: back to "run" like Reset, except that a stop for all threads already
+    // in force stays (a Ctrl-C that came as the run was being set up); the run then ends at once
+    // as stopped. True when the word is now "run".
+    bool ResetUnlessStoppedForAll() noexcept {
+        return Update([](TRunStateValue cur, TRunStateValue& next) {
+            if (cur.m_eState == RunState::Stop && cur.m_nSelector == kAllThreads) return false;
+            next = {};
+            return true;
+        });
+    }
 
     // Copies the value of another word (record copy; no thread may use either meanwhile).
     void CopyValueFrom(const TRunControlWord& other) noexcept {

@@ -31,6 +31,8 @@
 #include "registers/temporary/temporary_register.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_settings.h"
+#include "tools/register_options.h"
+#include "tools/solve_progress.h"
 
 namespace tarnwick::cli {
 namespace {
@@ -45,6 +47,8 @@ struct TSolveArgs {
     bool m_bOnline = false;   // the online tablebase orders moves (never proves a mate alone)
     long long m_nThreads = 1;
     bool m_bThreadsGiven = false;  // the command line's count wins over the problem's and the options file's
+    TProgressMode m_eProgress = TProgressMode::Auto;
+    TRegisterOptions m_Register;
 };
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
@@ -57,6 +61,12 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_bDefence = true;
         } else if (s == "--online") {
             a.m_bOnline = true;
+        } else if (s == "--progress") {
+            a.m_eProgress = TProgressMode::Forced;
+        } else if (s == "--quiet") {
+            a.m_eProgress = TProgressMode::Off;
+        } else if (ParseRegisterFlag(aArgs, i, a.m_Register)) {
+            // taken
         } else if (s == "--problem") {
             a.m_onProblem = ParseCount(TakeValue(aArgs, i), s, -2147483647, 2147483647);
         } else if (s == "--fen") {
@@ -80,6 +90,8 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
     if (!a.m_sFile.empty() && a.m_onMate) throw TUsageError{"--mate goes with --fen"};
     if (a.m_bDefence && a.m_sFen.empty()) throw TUsageError{"--defence goes with --fen (Black to move)"};
     if (!a.m_sFen.empty() && a.m_onProblem) throw TUsageError{"--problem goes with FILE.cp"};
+    if (!a.m_Register.m_sSave.empty() && !a.m_sFile.empty() && !a.m_onProblem)
+        throw TUsageError{"--register-save with FILE.cp needs --problem N (one register, one file)"};
     return a;
 }
 
@@ -203,6 +215,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         }
         problem.AttachEngineData();
         request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+        if (!PrepareRegister(problem, a.m_Register)) return kExitFailed;
         // Every key asked for on the command line: the file's key limits do not cut it short.
         if (a.m_bAll) problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL | OPT_STOPON3SOL | OPT_STOPON4SOL);
         TSolveOutcome outcome;
@@ -212,13 +225,15 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
             std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true)
                       << '\n' << std::flush;
             request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
+            const TSolveProgress progress(problem, a.m_eProgress);
             SolveWithOnlineAnswers(problem, request, outcome);
         }
+        const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register);
         if (const std::optional<std::string> os = OrderCheckText(problem, outcome.m_eCompletion))
             std::cout << "  " << *os << '\n';
         const std::string sCutShort =
             request.m_bAllSolutions ? KeyLimitReached(problem.m_nOptions, outcome.m_vKeys.size()) : std::string();
-        ++(PrintOutcome(problem, outcome, sCutShort) ? nComplete : nIncomplete);
+        ++(PrintOutcome(problem, outcome, sCutShort) && bRegisterOk ? nComplete : nIncomplete);
         // Nothing of a finished problem is needed again.
         pProblem.reset();
     }
@@ -234,6 +249,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     InstallSearchEngine();
     CatchStopSignals();
     if (a.m_bOnline) EnableOnlineTablebase();
+    SetAutoSaveFolderBesideProgram();
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
 
@@ -245,13 +261,13 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             std::cerr << "error: " << sError << '\n';
             return kExitFailed;
         }
-        std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n';
         problem.m_fnSolutions = [](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
             if (szText) std::cout << "  refutation: " << szText << '\n' << std::flush;
         };
         TBestDefenceOutcome outcome;
         {
             TStopOnInterrupt guard(problem);
+            std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n';
             outcome = SolveBestDefence(problem);
         }
         if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
@@ -280,14 +296,18 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             return kExitFailed;
         }
         request.m_bAllSolutions = a.m_bAll;
-        std::cout << "problem: #" << *a.m_onMate << "  FEN " << GetFENString(*problem.GetPosition(), false) << '\n';
-        request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
+        if (!PrepareRegister(problem, a.m_Register)) return kExitFailed;
         TSolveOutcome outcome;
         {
+            // Ctrl-C stops the run from the moment the problem is announced.
             TStopOnInterrupt guard(problem);
+            std::cout << "problem: #" << *a.m_onMate << "  FEN " << GetFENString(*problem.GetPosition(), false) << '\n';
+            request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
+            const TSolveProgress progress(problem, a.m_eProgress);
             SolveWithOnlineAnswers(problem, request, outcome);
         }
-        return PrintOutcome(problem, outcome) ? kExitOk : kExitFailed;
+        const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register);
+        return PrintOutcome(problem, outcome) && bRegisterOk ? kExitOk : kExitFailed;
     }
 
     return RunSolveFile(a, request);
@@ -295,9 +315,10 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online]\n"
-    "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence",
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--progress|--quiet]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--progress|--quiet]\n"
+    "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
+    "  register files and database: [--register-load F] [--register-save F] [--solved-db FOLDER]",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",
     RunSolve}};
 

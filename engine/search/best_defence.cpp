@@ -247,7 +247,9 @@ TBestDefenceOutcome SolveBestDefence(TChessProblem& problem) {
     problem.m_nAnalysisCounter.store(0);
     problem.ClearAnalysedPositions();
     problem.m_bSolving.store(1);
-    problem.m_RunControl.Reset();
+    problem.m_nStartTick = platform::GetTickCount64();  // the register's autosave interval starts now
+    // A stop for all threads asked for while the run was set up (Ctrl-C at once) stays in force.
+    problem.m_RunControl.ResetUnlessStoppedForAll();
     problem.m_vFirstMoves.clear();
     problem.m_vFirstMoveMarks.clear();
     auto fnUserReport = problem.m_fnSolutions;

@@ -231,14 +231,10 @@ const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexce
 // Best-defence mode: a register answer for a White node counts only when the analysis recorded
 // the board under the node's heuristic key; its recorded work is added to both counters.
 bool LookUpAnalysedPositionAndCount(TChessProblem& problem, const TChessboard& node) {
-    const auto itKey = problem.m_mapAnalysedPositions.find((std::uint64_t(node.HeurParams) << 32) | node.Heur);
-    if (itKey == problem.m_mapAnalysedPositions.end()) return false;
-    std::array<std::uint8_t, 64> aBoard;
-    std::memcpy(aBoard.data(), node.m_board, 64);
-    const auto it = itKey->second.find(aBoard);
-    if (it == itKey->second.end()) return false;
-    problem.m_nNodeCounter.fetch_add(it->second, std::memory_order_relaxed);
-    problem.m_nAnalysisCounter.fetch_add(it->second, std::memory_order_relaxed);
+    const std::optional<std::uint64_t> onWork = problem.FindAnalysedPosition(node.m_board, node.Heur, node.HeurParams);
+    if (!onWork) return false;
+    problem.m_nNodeCounter.fetch_add(*onWork, std::memory_order_relaxed);
+    problem.m_nAnalysisCounter.fetch_add(*onWork, std::memory_order_relaxed);
     return true;
 }
 
@@ -403,7 +399,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
 
     // 6. Progress.
     if (nPlies % 16 == 9 && (nPlies == 9 || node.m_nRootMoves - nPlies >= 9)) {
-        if (ProgressLineCallback) ProgressLineCallback(&node, nullptr);
+        if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(&node, nullptr);
         td.m_nLastProgressTick = platform::GetTickCount64();
     }
 

@@ -169,6 +169,33 @@ void StoreHeuristicsSnapshot(TChessProblem& problem, const TChessboard& node) {
 
 }  // namespace
 
+TSearchResult SearchFirstMoveReplies(TChessboard& child, bool bLogMoves) {
+    if (const TFirstMoveReplySearch fnStandIn = FirstMoveReplySearchStandIn.load(std::memory_order_acquire))
+        return fnStandIn(child);
+    return bLogMoves ? FindMateBlackReplies<true, 0>(child) : FindMateBlackReplies<false, 0>(child);
+}
+
+TSearchResult SearchUndecidedFirstMoveAgain(TChessboard& node, const TMove& move, int nIndex, bool bLogMoves) {
+    TSearchStatePlain& td = ThreadState(node);
+    TChessboard& child = PrepareChild(node);
+    TMove made = move;
+    if (!MakeWhiteMove(child, made)) return RESULT_NO_MATE;
+    const std::size_t nPly = node.m_nMoves;
+    td.m_FirstMove = move;
+    td.m_aucPlyMoveSlot[nPly] = std::uint8_t(nIndex);
+    td.m_aucPlyMoveIndex[nPly] = std::uint8_t(nIndex);
+    if (bLogMoves) LogMove(child);
+    // Restored on every way out: an exception of the search must not leave the thread unbooked.
+    struct TBookingOff {
+        std::uint8_t& m_b;
+        explicit TBookingOff(std::uint8_t& b) noexcept : m_b(b) { m_b = 1; }
+        ~TBookingOff() { m_b = 0; }
+        TBookingOff(const TBookingOff&) = delete;
+        TBookingOff& operator=(const TBookingOff&) = delete;
+    } bookingOff(td.m_bNoRepetitionBooking);
+    return SearchFirstMoveReplies(child, bLogMoves);
+}
+
 int RemoveSolutionMoves(const TChessboard&, int nCount, TMove* pMoves, const TMoveList& solutions) {
     if (solutions.m_moves.empty()) return nCount;
     int nOut = 0;
@@ -197,9 +224,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     TRootCounters counters;
     TFindMateEntryResult result;
     const TMovesLogCharge movesLog(data, Options().m_bLogMoves);
-    auto SearchBlackNode = [&](TChessboard& child) -> TSearchResult {
-        return movesLog.On() ? FindMateBlackReplies<true, 0>(child) : FindMateBlackReplies<false, 0>(child);
-    };
+    auto SearchBlackNode = [&](TChessboard& child) -> TSearchResult { return SearchFirstMoveReplies(child, movesLog.On()); };
 
     // 1. The thread's state starts afresh at the root of a search.
     const bool bLater = problem.m_bLaterPositionRun != 0;
@@ -224,7 +249,8 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     td.m_ucFirstRelaxationByte = 0;
     node.m_nMoves = std::uint16_t(nPlies);
     node.m_ucSearchType = ucFirstPass;
-    problem.m_RunControl.Reset();
+    // The run-control word is not reset here: the run's owner resets it between runs, before a
+    // stop can be asked for, so a stop asked for while this thread starts is never lost.
     problem.m_nFinishedThreads.store(0);
     td.m_nThreadNumber = 0;
     td.m_ucThreadBudget = 1;
@@ -306,6 +332,12 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
     td.m_apPlyMoveList[std::size_t(nPlies)] = pMoves;
     if (!bLater) problem.m_nProgressFactor = std::uint8_t(std::min(nCount, 255));
+    // The display of a run follows the root search only.
+    const bool bShowProgress = bRoot && !bLater;
+    if (bShowProgress) problem.m_nRootFirstMoves.store(std::uint32_t(nCount), std::memory_order_relaxed);
+    auto CountDecided = [&] {
+        if (bShowProgress) problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
+    };
 
     // 13. The pass counter.
     if (!(ucPass == 1 && node.Heur == 0 && node.m_ucSearchType == 2)) node.m_ucSearchType = ucPass;
@@ -389,10 +421,12 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             TChessboard& child = PrepareChild(node);
             TMove move = pMoves[i];
             if (!MakeWhiteMove(child, move)) {
+                if (aResults[std::size_t(i)] != kRefused) CountDecided();
                 aResults[std::size_t(i)] = kRefused;
                 ++nUndecided;
                 continue;
             }
+            if (bShowProgress) problem.m_nSearchedFirstMove.store(PackMove(pMoves[i]), std::memory_order_relaxed);
             td.m_FirstMove = pMoves[i];
             td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(i);
             td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(i);
@@ -408,6 +442,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 aResults[std::size_t(i)] = kUndecided;
                 bStopped = true;
             }
+            if (std::int8_t(aResults[std::size_t(i)]) >= 0) CountDecided();
             if (aResults[std::size_t(i)] == RESULT_MATE) {
                 if (node.m_ucSearchType != 0 && bRoot) StoreHeuristicsSnapshot(problem, node);
                 if (RecordMate(i)) {
@@ -418,7 +453,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             if (node.m_ucSearchType != 0) CountProgress(problem);
             if (std::int8_t(aResults[std::size_t(i)]) < 0) ++nUndecided;
             if (pSolutions) {
-                if (ProgressLineCallback) ProgressLineCallback(&node, nullptr);
+                if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(&node, nullptr);
                 td.m_nLastProgressTick = platform::GetTickCount64();
             }
             if (bStopped) break;
@@ -435,7 +470,6 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     // heuristics): search those moves once more as plain chess, without booking repetitions, so
     // that "no key" and "all keys" rest on exhaustive answers.
     if (!bStopped && node.m_ucSearchType >= 2 && node.Heur == 0) {
-        td.m_bNoRepetitionBooking = 1;
         for (int i = 0; i < nCount; ++i) {
             const std::int8_t r = std::int8_t(aResults[std::size_t(i)]);
             if (r >= 0 || aResults[std::size_t(i)] == kRefused) continue;
@@ -443,24 +477,15 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 bStopped = true;
                 break;
             }
-            TChessboard& child = PrepareChild(node);
-            TMove move = pMoves[i];
-            if (!MakeWhiteMove(child, move)) continue;
-            td.m_FirstMove = pMoves[i];
-            td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(i);
-            td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(i);
-            if (movesLog.On()) LogMove(child);
-            aResults[std::size_t(i)] = SearchBlackNode(child);
+            if (bShowProgress) problem.m_nSearchedFirstMove.store(PackMove(pMoves[i]), std::memory_order_relaxed);
+            aResults[std::size_t(i)] = SearchUndecidedFirstMoveAgain(node, pMoves[i], i, movesLog.On());
             if (td.m_bSearchInterrupted) {
                 bStopped = true;
                 break;
             }
-            if (aResults[std::size_t(i)] == RESULT_MATE && RecordMate(i)) {
-                td.m_bNoRepetitionBooking = 0;
-                return result;
-            }
+            CountDecided();
+            if (aResults[std::size_t(i)] == RESULT_MATE && RecordMate(i)) return result;
         }
-        td.m_bNoRepetitionBooking = 0;
     }
 
     // 17. End.

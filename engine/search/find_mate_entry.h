@@ -41,6 +41,22 @@ inline std::atomic<std::int64_t> ActiveRootSearches{0};
                                                  bool bReserved, bool bMayHandOver, bool bFreshRegister,
                                                  bool bPrepareOnly, bool bReportEnd, std::uint8_t ucFirstPass);
 
+// The search of the Black node after a first move, as both root drivers (this entry and the
+// first-move threads) run it: the moves-log instance when bLogMoves is set. Tests put a stand-in
+// in FirstMoveReplySearchStandIn to give answers the plain search cannot give yet (undecided
+// ones); null, as in every run of the product, means the search itself.
+using TFirstMoveReplySearch = TSearchResult (*)(TChessboard& child);
+inline std::atomic<TFirstMoveReplySearch> FirstMoveReplySearchStandIn{nullptr};
+[[nodiscard]] TSearchResult SearchFirstMoveReplies(TChessboard& child, bool bLogMoves);
+
+// The one rule for a first move whose answer in the pass without heuristics is undecided
+// (doubtful, or bound to a repetition of the line above): it is searched once more as plain
+// chess, without booking repetitions, and that answer stands (anything but mate: not a key).
+// node: the root; nIndex: the move's place in the root list. A move the make-move refuses is no
+// key (RESULT_NO_MATE).
+[[nodiscard]] TSearchResult SearchUndecidedFirstMoveAgain(TChessboard& node, const TMove& move, int nIndex,
+                                                          bool bLogMoves);
+
 // Removes from the moves every move equal to one of the solution list (same from, to and
 // promotion kind), keeping the order; returns the new count.
 int RemoveSolutionMoves(const TChessboard& node, int nCount, TMove* pMoves, const TMoveList& solutions);

@@ -1,5 +1,6 @@
 #include "engine/search/progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -11,7 +12,7 @@
 
 namespace tarnwick {
 
-TProgressLineCallback ProgressLineCallback = nullptr;
+std::atomic<TProgressLineCallback> ProgressLineCallback{nullptr};
 std::vector<TCurrentLineEntry> CurrentLineEntries;
 
 namespace {
@@ -149,6 +150,30 @@ std::uint32_t BuildCurrentLineText(const TChessboard& node) {
         // Out of memory or any other failure ends the line where it is.
     }
     return 0;
+}
+
+std::string FormatConsoleProgress(double fSeconds, std::uint32_t nDecided, std::uint32_t nTotal,
+                                  double fNodesPerSecond, std::string_view sSearching) {
+    char szRate[32];
+    if (!(fNodesPerSecond >= 0.0)) fNodesPerSecond = 0.0;  // also NaN
+    if (fNodesPerSecond >= 1e9)
+        std::snprintf(szRate, sizeof szRate, "%.2fG", fNodesPerSecond / 1e9);
+    else if (fNodesPerSecond >= 1e6)
+        std::snprintf(szRate, sizeof szRate, "%.2fM", fNodesPerSecond / 1e6);
+    else if (fNodesPerSecond >= 1e3)
+        std::snprintf(szRate, sizeof szRate, "%.1fk", fNodesPerSecond / 1e3);
+    else
+        std::snprintf(szRate, sizeof szRate, "%.0f", fNodesPerSecond);
+    char sz[160];
+    std::snprintf(sz, sizeof sz, "progress: %llu s, first moves %u/%u, %s nodes/s",
+                  static_cast<unsigned long long>(fSeconds > 0.0 ? fSeconds : 0.0), unsigned(std::min(nDecided, nTotal)),
+                  unsigned(nTotal), szRate);
+    std::string s = sz;
+    if (!sSearching.empty()) {
+        s += ", searching ";
+        s += sSearching;
+    }
+    return s;
 }
 
 std::string FormatThreadsStatus(std::uint8_t ucMode, std::size_t nThreads, std::size_t nLevels) {

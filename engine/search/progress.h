@@ -5,9 +5,11 @@
 // PrintProgressLine, the window to its own painter, which rebuilds CurrentLineEntries.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,8 +19,9 @@
 namespace tarnwick {
 
 // Called by the searches with a node and a second pointer they pass as null; null: no output.
+// Atomic: a caller may set or clear it while search threads read it.
 using TProgressLineCallback = void (*)(TChessboard* pNode, void* pExtra);
-extern TProgressLineCallback ProgressLineCallback;
+extern std::atomic<TProgressLineCallback> ProgressLineCallback;
 
 // One entry of the current line shown by the window's progress panel.
 struct TCurrentLineEntry {
@@ -45,6 +48,13 @@ void BuildProgressLine(const TChessboard& node, char* szOut, std::size_t nSize);
 void PrintProgressLine(TChessboard* pNode, void* pExtra);
 // Rebuilds CurrentLineEntries for the window; returns the node's Heur for a root without parent.
 std::uint32_t BuildCurrentLineText(const TChessboard& node);
+
+// The console's progress line of a running solve (no line end): elapsed whole seconds, the first
+// moves with a verdict of all first moves, the node rate and the first move being searched, e.g.
+// "progress: 12 s, first moves 17/43, 1.25M nodes/s, searching Qf8-e7". An empty move text
+// leaves the last part out (no first move taken yet).
+[[nodiscard]] std::string FormatConsoleProgress(double fSeconds, std::uint32_t nDecided, std::uint32_t nTotal,
+                                                double fNodesPerSecond, std::string_view sSearching);
 
 // The status tag of a run's thread settings: "SnglSolution," / "AllSolutions," by the mode, then
 // "%2zd^%zdthrd(s)" with two levels or more, else "%2zdthrd(s)".

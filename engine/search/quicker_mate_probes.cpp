@@ -7,7 +7,6 @@
 #include "core/predicates.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
-#include "engine/search/root_shortcuts.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 
@@ -34,14 +33,11 @@ constexpr std::uint32_t kEdgeAndSurround =
 bool Deepen(TChessboard& node, int nLimit, TSearchStatePlain& td) {
     TChessProblem* const pProblem = node.m_pProblem;
     const int P = node.m_nMoves;
-    const std::uint32_t H = node.Heur;
     const bool bOutermost = td.m_nQuickerMateNesting == 1;
     const std::uint64_t nSavedAnalysis = pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
     const std::uint64_t nSavedNodes = pProblem ? pProblem->m_nNodeCounter.load() : 0;
     const std::int16_t nSavedExtra = td.m_nQuickerMateExtraMoves, nSavedShortening = td.m_nQuickerMateShortening;
 
-    bool bShortcutDone = node.m_ucSearchType > 1 || node.IsWhiteInCheck() || td.m_bInPatternShortcut ||
-                         P < ((node.m_shPositionTraits & 2) ? 14 : 12) || (H & kSweepingWhiteRook);
     if (bOutermost) {
         td.m_nQuickerMateShortening = 0;
         td.m_nQuickerMateExtraMoves = 0;
@@ -50,22 +46,6 @@ bool Deepen(TChessboard& node, int nLimit, TSearchStatePlain& td) {
     }
     bool bMate = false;
     for (int i = 1; std::uint16_t(i) <= std::uint16_t(nLimit) && i <= P; i += 2) {
-        if (!bShortcutDone && node.m_bWhitePieceSquaresValid && (i >= P / 3 || i >= nLimit - 1) &&
-            td.m_nSpecialHeuristicsCheckNesting == 0) {
-            --td.m_nQuickerMateNesting;
-            const std::int16_t nE = td.m_nQuickerMateExtraMoves, nS = td.m_nQuickerMateShortening;
-            td.m_nQuickerMateExtraMoves = 0;
-            td.m_nQuickerMateShortening = 0;
-            const bool bShortcut = TryDiagonalRookShortcut(node, nullptr);
-            td.m_nQuickerMateExtraMoves = nE;
-            td.m_nQuickerMateShortening = nS;
-            ++td.m_nQuickerMateNesting;
-            if (bShortcut) {
-                bMate = true;
-                break;
-            }
-            bShortcutDone = true;
-        }
         const TChessboard saved = node;
         const std::int16_t d = std::int16_t((P - i) / 2);
         if (bOutermost) {

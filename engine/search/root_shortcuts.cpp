@@ -107,23 +107,4 @@ bool MatchesDiagonalRookPattern(const TChessboard& node) noexcept {
     return std::max(std::abs((nNearestRook & 7) - (k & 7)), std::abs((nNearestRook >> 3) - (k >> 3))) == 1;
 }
 
-bool TryDiagonalRookShortcut(TChessboard& node, TMove* pOut) {
-    (void)pOut;
-    if (!node.m_bWhitePieceSquaresValid || node.m_nWhiteQueens == 0 || node.m_ucSearchType == 2 ||
-        node.IsWhiteInCheck() || node.m_nMoves <= 20)
-        return false;
-    // A man Black has just promoted must be one White can take.
-    const TMove& last = node.m_lastMove;
-    if (node.m_pParent && !last.IsPass() && last.PromotionKind() != 0 &&
-        !CanWhiteCaptureOn(node, last.m_to & 7, last.m_to >> 3))
-        return false;
-    if (!MatchesDiagonalRookPattern(node)) return false;
-    const TSearchStatePlain& td = ThreadState(node);
-    if (td.m_bInPatternShortcut || td.m_nKeyWhiteFigurePending != -1) return false;
-    // The threat probe, the direct check and the pattern search follow here once the node
-    // check's pattern record and the triangle heuristic exist; without them no key can be proved
-    // by the shortcut.
-    return false;
-}
-
 }  // namespace tarnwick

@@ -1,7 +1,8 @@
 // Searches that try to settle a position before, or instead of, the main search: the register-
-// proven White move (a move after which every Black reply is already known to be mated) and the
-// diagonal-rook shortcut of long problems (the White queen pinning a Black rook beside the Black
-// king on one diagonal).
+// proven White move (a move after which every Black reply is already known to be mated), and the
+// recognisers of the diagonal-rook shortcut of long problems (the White queen pinning a Black rook
+// beside the Black king on one diagonal). The shortcut's own search needs the node check's pattern
+// record and the triangle heuristic; until they exist the quicker-mate probes do not try it.
 #pragma once
 
 #include <cstdint>
@@ -23,18 +24,12 @@ namespace tarnwick {
 // 10 plies at the root, and when the board alone does not identify the position).
 [[nodiscard]] TMove FindMoveProvenByRegisters(TChessboard& node);
 
-// The depth limit of the shortcut's threat probe: ((plies / 3) | 1) + 1, at most 14 (at most 4
+// The depth limit of the diagonal-rook shortcut's threat probe: ((plies / 3) | 1) + 1, at most 14 (at most 4
 // while (plies / 3) | 1 is below 3).
 [[nodiscard]] int DiagonalRookDepthLimit(int nPlies) noexcept;
 // The White queen (cached square) and the Black king share a diagonal, every square between
 // holds nothing or a Black rook, at least one rook stands there and the one nearest the king
 // stands next to it.
 [[nodiscard]] bool MatchesDiagonalRookPattern(const TChessboard& node) noexcept;
-
-// The diagonal-rook shortcut. Its preconditions are checked here (more than 20 plies, a White
-// queen, no check, the pattern, no pattern shortcut running); the search that proves the key
-// needs the pattern record of the node check and the triangle heuristic, so it answers false
-// (the main search then searches the position as usual). On true the key goes to *pOut.
-[[nodiscard]] bool TryDiagonalRookShortcut(TChessboard& node, TMove* pOut);
 
 }  // namespace tarnwick

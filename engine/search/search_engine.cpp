@@ -1,10 +1,14 @@
 #include "engine/search/search_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <system_error>
 
 #include "core/heuristic_hooks.h"
 #include "engine/search/heur_params.h"
+#include "platform/log.h"
+#include "platform/threads.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
@@ -16,6 +20,9 @@ namespace tarnwick {
 
 namespace {
 
+std::mutex g_autoSaveMutex;
+std::filesystem::path g_autoSaveFolder;  // under g_autoSaveMutex; empty: no autosave
+
 // What the register asks of its problem.
 class TProblemRegisterOwner final : public IRegisterOwner {
 public:
@@ -26,9 +33,38 @@ public:
     }
     [[nodiscard]] bool IsSolving() const noexcept override { return m_problem.m_bSolving.load() != 0; }
     [[nodiscard]] std::uint16_t ProblemPlies() const noexcept override { return m_problem.m_nPlies; }
+    // The autosave interval runs from the start of the root search, or from the last attempt.
+    [[nodiscard]] std::uint64_t StampTick() const noexcept override {
+        return std::max(m_problem.m_nStartTick, m_nLastAutoSaveTick.load(std::memory_order_relaxed));
+    }
+    [[nodiscard]] std::filesystem::path AutoSavePendingPath() const override {
+        const std::filesystem::path folder = RegisterAutoSaveFolder();
+        if (folder.empty()) return {};
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);  // a failure shows as a failed save
+        return folder / "AutoSavePending.tmp";
+    }
+    void CompleteAutoSave(bool bWritten) override {
+        m_nLastAutoSaveTick.store(platform::GetTickCount64(), std::memory_order_relaxed);
+        const std::filesystem::path pending = AutoSavePendingPath();
+        if (pending.empty()) return;
+        if (!bWritten) {
+            platform::WriteLog("Autosave of the temporary register to %s failed", pending.string());
+            return;
+        }
+        const std::filesystem::path target = pending.parent_path() / "AutoSave.tmpReg";
+        std::filesystem::path backup = target;
+        backup += ".BAK";
+        std::error_code ec;
+        if (std::filesystem::exists(target, ec)) std::filesystem::rename(target, backup, ec);
+        ec.clear();
+        std::filesystem::rename(pending, target, ec);
+        if (ec) platform::WriteLog("Autosave of the temporary register: renaming to %s failed", target.string());
+    }
 
 private:
     TChessProblem& m_problem;
+    std::atomic<std::uint64_t> m_nLastAutoSaveTick{0};
 };
 
 // A problem's register together with the adapter it points to, so both live and die together.
@@ -86,6 +122,16 @@ void ClearPlyWord(TChessboard& node) {
 bool IsLaterPositionRun(const TChessProblem& problem) { return problem.m_bLaterPositionRun != 0; }
 
 }  // namespace
+
+void SetRegisterAutoSaveFolder(std::filesystem::path folder) {
+    std::lock_guard lock(g_autoSaveMutex);
+    g_autoSaveFolder = std::move(folder);
+}
+
+std::filesystem::path RegisterAutoSaveFolder() {
+    std::lock_guard lock(g_autoSaveMutex);
+    return g_autoSaveFolder;
+}
 
 void InstallSearchEngine() {
     static std::once_flag s_once;

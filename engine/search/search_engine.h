@@ -4,6 +4,8 @@
 // thread runs; further calls do nothing.
 #pragma once
 
+#include <filesystem>
+
 namespace tarnwick {
 
 class TChessProblem;
@@ -20,5 +22,12 @@ void InstallSearchEngine();
 // check, autosave, register log) to the registers. Call after ReadOptions, before the first
 // problem is built: a register takes its memory budget when it is made.
 void PublishOptionsToRegisters() noexcept;
+
+// The folder of the periodic autosave of a solving problem's temporary register (after
+// `AutoSaveMinutes` of solving): the register goes to "AutoSavePending.tmp" there and, once
+// written, replaces "AutoSave.tmpReg" (the one before kept as "AutoSave.tmpReg.BAK"). Empty, as
+// at start-up, turns the autosave off. A save that fails is written to the program log.
+void SetRegisterAutoSaveFolder(std::filesystem::path folder);
+[[nodiscard]] std::filesystem::path RegisterAutoSaveFolder();
 
 }  // namespace tarnwick

@@ -125,8 +125,13 @@ TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request)
     problem.m_nNodeCounter.store(0);
     problem.m_nProgressCount.store(0);
     problem.m_fProgressPercent.store(0.0f);
+    problem.m_nRootFirstMoves.store(0);
+    problem.m_nDecidedFirstMoves.store(0);
+    problem.m_nSearchedFirstMove.store(0);
     problem.m_bSolving.store(1);
-    problem.m_RunControl.Reset();
+    problem.m_nStartTick = platform::GetTickCount64();  // the register's autosave interval starts now
+    // A stop for all threads asked for while the run was set up (Ctrl-C at once) stays in force.
+    problem.m_RunControl.ResetUnlessStoppedForAll();
 
     const int nPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
     if (nPlies < 1 || nPlies >= kSearchStackSize || nPlies % 2 == 0) {

@@ -14,6 +14,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/search/find_mate.h"
+#include "engine/search/moves_logger.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/threads/processor_counts.h"
@@ -145,6 +146,7 @@ void TFirstMoveJob::ThreadProc() noexcept {
         m_eResult.store(TFirstMoveJobResult::Failed, std::memory_order_release);
     }
     TSearchThreadData& data = *m_node.m_pSearchData;
+    CloseMovesLogger(data);  // this worker's own file, if the moves log opened one
     data.m_State.ResetPlyTables();
     if (TChessProblem* pProblem = m_node.m_pProblem) pProblem->m_nFinishedThreads.fetch_add(1);
     platform::SleepMs(0);
@@ -179,6 +181,8 @@ bool TFirstMoveJob::Run() {
     bool bKeyRecorded = false;
     bool bOnlyFreeMoves = false;  // one pick with the setting taken as off
     const bool bSameMoveTwice = Options().m_bLetAnalyzeTheSameMoveInTwoThreads;
+    // With the moves log on, each worker writes its own file (named by its thread number).
+    const bool bLogMoves = Options().m_bLogMoves;
 
     // Gives the move back to the table (another worker or a later pass may take it).
     auto Release = [&](int k) {
@@ -187,7 +191,10 @@ bool TFirstMoveJob::Run() {
     // Records a verdict (0 or 1) unless a verdict stands already.
     auto Decide = [&](int k, std::int8_t cState) {
         std::int8_t& c = root.m_vStates[std::size_t(k)];
-        if (c < 0) c = cState;
+        if (c < 0) {
+            c = cState;
+            problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
+        }
         Release(k);
     };
 
@@ -279,7 +286,14 @@ bool TFirstMoveJob::Run() {
             td.m_FirstMove = move;
             td.m_aucPlyMoveIndex[nRootPly] = std::uint8_t(k);
             td.m_aucPlyMoveSlot[nRootPly] = std::uint8_t(k);
-            const TSearchResult r = FindMateBlackReplies(child);
+            problem.m_nSearchedFirstMove.store(std::bit_cast<std::uint32_t>(move), std::memory_order_relaxed);
+            if (bLogMoves) LogMove(child);
+            TSearchResult r = SearchFirstMoveReplies(child, bLogMoves);
+            // The entry's rule: an undecided answer of the pass without heuristics is searched
+            // once more as plain chess, and that answer stands.
+            if (std::int8_t(r) < 0 && node.m_ucSearchType == 2 && node.Heur == 0 && !td.m_bSearchInterrupted &&
+                data.m_State.m_ucStopFlag.load() < 2)
+                r = SearchUndecidedFirstMoveAgain(node, move, k, bLogMoves);
             if (td.m_bSearchInterrupted || data.m_State.m_ucStopFlag.load() >= 2) {
                 // A stopped search proves nothing: the move stays open and this worker ends.
                 m_bInterrupted.store(true);
@@ -305,8 +319,7 @@ bool TFirstMoveJob::Run() {
                 if (r != RESULT_NO_MATE && std::int8_t(r) >= 0)
                     throw ChessException("result error " + std::to_string(int(r)) + " of a first-move search");
                 std::int8_t c = std::int8_t(r);
-                // In the pass without heuristics an undecided answer (repetition, doubtful) is
-                // final: that move has no mate that does not go through the line above.
+                // Undecided even when searched once more: no key, as in the entry.
                 if (c < 0 && node.m_ucSearchType == 2) c = kFirstMoveNoMate;
                 lock.lock();
                 if (c >= 0)
@@ -318,8 +331,8 @@ bool TFirstMoveJob::Run() {
                 }
                 lock.unlock();
             }
-            if (ProgressLineCallback) {
-                ProgressLineCallback(&child, nullptr);
+            if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) {
+                fn(&child, nullptr);
                 td.m_nLastProgressTick = platform::GetTickCount64();
             }
         }
@@ -445,6 +458,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     }
     td.m_pDriverMoves = {root.m_vStates.data(), root.m_vThreadCounts.data(), root.m_vPassCounts.data()};
     root.m_nFirstMoveTotal = root.m_FirstMoves.m_moves.size();
+    problem.m_nRootFirstMoves.store(std::uint32_t(root.m_nFirstMoveTotal), std::memory_order_relaxed);
     if (!problem.m_bLaterPositionRun)
         problem.m_nProgressFactor = std::uint8_t(std::min<std::size_t>(root.m_FirstMoves.m_moves.size(), 255));
     root.m_nSecondCounter = 0;
@@ -613,11 +627,16 @@ TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveReques
     problem.m_vSolutions.clear();
     problem.m_nNodeCounter.store(0);
     problem.m_nProgressCount.store(0);
+    problem.m_nRootFirstMoves.store(0);
+    problem.m_nDecidedFirstMoves.store(0);
+    problem.m_nSearchedFirstMove.store(0);
     problem.m_bTimedOut.store(0);
     problem.m_bThreadProposalMade.store(0);
     problem.m_bMateFound.store(0);
     problem.m_bSolving.store(1);
-    problem.m_RunControl.Reset();
+    problem.m_nStartTick = platform::GetTickCount64();  // the register's autosave interval starts now
+    // A stop for all threads asked for while the run was set up (Ctrl-C at once) stays in force.
+    problem.m_RunControl.ResetUnlessStoppedForAll();
     pRoot->m_nMoves = std::uint16_t(nPlies);
     pRoot->m_nRootMoves = std::uint16_t(nPlies);
     pRoot->m_pProblem = &problem;

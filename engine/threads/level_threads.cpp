@@ -394,7 +394,7 @@ TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node
 
     // 13. The threads' progress lines go.
     for (void* pKey : aKeys)
-        if (TProgressLineCallback fn = ProgressLineCallback) fn(nullptr, pKey);
+        if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(nullptr, pKey);
 
     TSearchResult result = RESULT_NO_MATE;
     if (eEnd == TEnd::AllDone) {

@@ -504,12 +504,14 @@ void TAggregatedTemporaryChessboardRegister::AutoSaveIfDue() {
     const std::uint32_t nMB = RegisterSettings().m_nAutoSaveMB.load();
     if (nMinutes == 0 || nMB == 0 || !m_pProblem->IsSolving()) return;
     if (platform::GetTickCount64() - m_pProblem->StampTick() <= static_cast<std::uint64_t>(nMinutes) * 60'000) return;
+    // No place for the file: the autosave is off (it never writes to a path nobody chose).
+    const std::filesystem::path path = m_pProblem->AutoSavePendingPath();
+    if (path.empty()) return;
     bool bWritten = false;
     try {
-        bWritten = SaveTempRegisterToFile(*this, m_pProblem->ProblemPlies(), m_pProblem->AutoSavePendingPath(), true,
-                                          true, nMB) != 0;
+        bWritten = SaveTempRegisterToFile(*this, m_pProblem->ProblemPlies(), path, true, true, nMB) != 0;
     } catch (...) {
-        bWritten = false;  // autosave failures are silent
+        bWritten = false;  // shows no message; the owner logs the failure
     }
     m_pProblem->CompleteAutoSave(bWritten);
 }

@@ -57,8 +57,9 @@ public:
     // A stop of all threads is requested (read and confirmed under the run-control flag).
     [[nodiscard]] virtual bool IsStopOfAllThreadsRequested() const noexcept = 0;
     // The periodic autosave of the clean-up: whether the problem is being solved, its tick
-    // stamp, its plies, where the pending file goes, and the steps after a save (backup,
-    // rename, companion files, new stamp), which belong to the shell.
+    // stamp, its plies, where the pending file goes (empty: no autosave), and the steps after
+    // a save (backup, rename, companion files, new stamp, a logged failure), which belong to
+    // the shell.
     [[nodiscard]] virtual bool IsSolving() const noexcept { return false; }
     [[nodiscard]] virtual std::uint64_t StampTick() const noexcept { return 0; }
     [[nodiscard]] virtual std::uint16_t ProblemPlies() const noexcept { return 0; }

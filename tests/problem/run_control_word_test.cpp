@@ -23,6 +23,26 @@ TEST(RunControlWord, StopIsNeverUndoneBySetOrNarrowed) {
     EXPECT_EQ(w.Load(), V(RunState::Stop, kAllThreads));
 }
 
+// The start of a run clears what an earlier run left, but never a stop for all threads that
+// came while the run was being set up.
+TEST(RunControlWord, StartOfARunKeepsOnlyAStopForAll) {
+    struct TRow {
+        TRunStateValue m_Before;
+        bool m_bRun;
+    };
+    const TRow aRows[] = {
+        {V(RunState::Run, kAllThreads), true},   {V(RunState::Pause, kAllThreads), true},
+        {V(RunState::Pause, 3), true},           {V(RunState::Switch, 2), true},
+        {V(RunState::Stop, 7), true},            {V(RunState::Stop, kAllThreads), false},
+    };
+    for (const TRow& r : aRows) {
+        TRunControlWord w;
+        ASSERT_TRUE(w.TryRaiseRunState(r.m_Before.m_eState, r.m_Before.m_nSelector));
+        EXPECT_EQ(w.ResetUnlessStoppedForAll(), r.m_bRun) << int(r.m_Before.m_eState) << ' ' << r.m_Before.m_nSelector;
+        EXPECT_EQ(w.Load(), r.m_bRun ? V(RunState::Run, kAllThreads) : r.m_Before);
+    }
+}
+
 TEST(RunControlWord, RaiseRulesBySelector) {
     struct TRow {
         const char* m_szName;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/make_move.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/register_access.h"
+#include "engine/search/best_defence.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
@@ -81,6 +84,66 @@ TEST(LightOrdering, RegisterAnswersNeedTheirRecordInBestDefenceMode) {
     root.m_problem.m_nAnalysisCounter.store(0);
     ASSERT_EQ((FindMate<false, 2, false>(node, false)), RESULT_NO_MATE);
     EXPECT_EQ(root.m_problem.m_nAnalysisCounter.load(), nWork);
+}
+
+// Black to move in a best-defence analysis: the White node after each reply searched in the light
+// ordering, by nThreads threads at once (reply k by thread k mod nThreads), each on its own copy
+// of the root with its own search data, all on the one problem. Returns the answers by reply.
+std::vector<TSearchResult> SearchRepliesInThreads(TChessProblem& problem, int nThreads) {
+    TChessboard& root = *problem.GetPosition();
+    TMove aReplies[kMoveListCapacity + 8];
+    const int nReplies = GenerateAllBlackReplies(root, aReplies);
+    std::vector<TSearchResult> aResults(std::size_t(nReplies), RESULT_NO_MATE);
+    if (TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister())
+        pRegister->SetHashSize(0x80000, true);
+    std::vector<std::thread> aThreads;
+    for (int t = 0; t < nThreads; ++t) {
+        aThreads.emplace_back([&, t] {
+            TChessboard copy;
+            CopyNodeWithSearchData(copy, root);
+            copy.m_pSearchData->m_State.Reset(true);
+            TSearchStatePlain& td = copy.m_pSearchData->m_State.m_Plain;
+            td.m_pInitialNode = &copy;
+            td.m_nThreadNumber = t;
+            td.m_nBestDefencePly = copy.m_nMoves;
+            copy.m_ucSearchType = 2;
+            for (int k = t; k < nReplies; k += nThreads) {
+                TChessboard& child = PrepareChild(copy);
+                TMove m = aReplies[k];
+                if (MakeBlackMove(child, m, 0) != 1) continue;
+                aResults[std::size_t(k)] = FindMate<false, 2, false>(child, true);
+            }
+            FreeSearchData(copy);
+        });
+    }
+    for (std::thread& th : aThreads) th.join();
+    return aResults;
+}
+
+// The analysed-position records are written and read by every thread that searches in the light
+// ordering (the thread sanitizer build reports any unguarded access); the answers are those of
+// one thread.
+TEST(LightOrdering, ThreadsShareTheAnalysedPositionsOfOneProblem) {
+    InstallSearchEngine();
+    // Five moves after Black's reply: ten plies at the root, so the register and the records work.
+    const char* const aFens[] = {
+        "1R4Nk/7p/4pbpP/n1p4n/2p1b3/K1p3pq/8/8 b - - 0 1",  // after the key of a six-mover
+        "R5Nk/7p/4pbpP/n1p4n/2p1b3/K1p3pq/8/8 b - - 0 1",   // the same position with Black to move: most replies hold
+    };
+    for (const char* szFen : aFens) {
+        TChessProblem single;
+        std::string sError;
+        ASSERT_TRUE(SetUpDefenceFromFen(single, szFen, 5, sError)) << sError;
+        const std::vector<TSearchResult> aExpected = SearchRepliesInThreads(single, 1);
+        for (int nRound = 0; nRound < 2; ++nRound) {
+            TChessProblem problem;
+            ASSERT_TRUE(SetUpDefenceFromFen(problem, szFen, 5, sError)) << sError;
+            EXPECT_EQ(SearchRepliesInThreads(problem, 4), aExpected) << szFen;
+            std::size_t nRecords = 0;
+            for (const auto& [nKey, boards] : problem.m_mapAnalysedPositions) nRecords += boards.size();
+            EXPECT_GT(nRecords, 0u) << szFen;
+        }
+    }
 }
 
 }  // namespace

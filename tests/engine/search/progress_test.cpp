@@ -16,6 +16,27 @@ TEST(Progress, ThreadsStatusTag) {
     EXPECT_EQ(FormatThreadsStatus(6, 1, 0), "AllSolutions, 1thrd(s)");
 }
 
+TEST(Progress, ConsoleLine) {
+    struct TRow {
+        double m_fSeconds;
+        std::uint32_t m_nDecided, m_nTotal;
+        double m_fRate;
+        const char* m_szMove;
+        const char* m_szLine;
+    };
+    const TRow aRows[] = {
+        {1.9, 0, 20, 0.0, "", "progress: 1 s, first moves 0/20, 0 nodes/s"},
+        {12.0, 17, 43, 1.25e6, "Qf8-e7", "progress: 12 s, first moves 17/43, 1.25M nodes/s, searching Qf8-e7"},
+        {3600.5, 5, 5, 999.4, "e7-e8=Q", "progress: 3600 s, first moves 5/5, 999 nodes/s, searching e7-e8=Q"},
+        {2.0, 3, 40, 15300.0, "0-0", "progress: 2 s, first moves 3/40, 15.3k nodes/s, searching 0-0"},
+        {2.0, 1, 1, 3.2e9, "Kd1", "progress: 2 s, first moves 1/1, 3.20G nodes/s, searching Kd1"},
+        // A count past the total (a verdict counted twice by passes) never shows more than all.
+        {5.0, 9, 7, -1.0, "", "progress: 5 s, first moves 7/7, 0 nodes/s"},
+    };
+    for (const TRow& r : aRows)
+        EXPECT_EQ(FormatConsoleProgress(r.m_fSeconds, r.m_nDecided, r.m_nTotal, r.m_fRate, r.m_szMove), r.m_szLine);
+}
+
 TEST(Progress, LineLengthCap) {
     EXPECT_EQ(LineLengthCap(40), 24);
     EXPECT_EQ(LineLengthCap(41), 48);

@@ -135,12 +135,6 @@ TEST(RootShortcuts, DiagonalRookDepthLimitAndPattern) {
         ASSERT_TRUE(ParseFEN(node, c.szFen, bMismatch, bEp)) << c.szFen;
         EXPECT_EQ(MatchesDiagonalRookPattern(node), c.bPattern) << c.szFen;
     }
-    // Exactly 20 plies: false at once.
-    TShortcutRoot root("8/8/8/8/4k3/3r4/8/1Q4K1 w - - 0 1", 11);
-    root.m_pNode->m_ucSearchType = 1;
-    root.m_pNode->m_nMoves = 20;
-    TMove out{};
-    EXPECT_FALSE(TryDiagonalRookShortcut(*root.m_pNode, &out));
 }
 
 }  // namespace

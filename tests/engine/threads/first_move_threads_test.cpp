@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "core/heuristic_rules.h"
+#include "engine/search/find_mate.h"
+#include "engine/search/find_mate_entry.h"
 #include "engine/search/progress.h"
+#include "engine/search/search_thread_data.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "engine/threads/thread_setup.h"
@@ -130,6 +133,51 @@ TEST(FirstMoveThreads, HundredThreadsStartSixtyFourWorkers) {
     EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
     EXPECT_EQ(SortedKeys(o.m_vKeys), "a7f2");
     EXPECT_EQ(f.pProblem->m_nFinishedThreads.load(), kMaxFirstMoveThreads);
+}
+
+// A first move whose answer is undecided in the pass without heuristics: one thread and the
+// first-move threads follow one rule (search it once more as plain chess; that answer stands).
+// The plain search never answers undecided at the root, so stand-ins give such answers.
+std::atomic<int> g_nSearchedAgain{0};
+TSearchResult UndecidedUntilSearchedAgain(TChessboard& child) {
+    if (!ThreadState(child).m_bNoRepetitionBooking) return RESULT_REPETITION;
+    g_nSearchedAgain.fetch_add(1);
+    return FindMateBlackReplies(child);
+}
+TSearchResult AlwaysDoubtful(TChessboard& child) {
+    if (ThreadState(child).m_bNoRepetitionBooking) g_nSearchedAgain.fetch_add(1);
+    return RESULT_DOUBTFUL;
+}
+
+TEST(FirstMoveThreads, UndecidedFirstMovesFollowTheRuleOfOneThread) {
+    struct TRow {
+        const char* m_szName;
+        TFirstMoveReplySearch m_fnStandIn;
+        const char* m_szKeys;
+    };
+    const TRow aRows[] = {
+        {"undecided, then mate or no mate", &UndecidedUntilSearchedAgain, "f8e7"},
+        {"undecided every time", &AlwaysDoubtful, "-"},
+    };
+    // A mate in 3 with castling in the tree: 1.Qe7! is its one key (too deep for the entry's
+    // quick pass, which proves keys without the reply search).
+    const char* const szFen = "5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1";
+    for (const TRow& r : aRows) {
+        int nSearchedAgainInOne = -1;
+        for (int nThreads : {1, 4}) {
+            TFixture f(szFen, 3);
+            g_nSearchedAgain.store(0);
+            FirstMoveReplySearchStandIn.store(r.m_fnStandIn);
+            const TSolveOutcome o = f.Solve(nThreads);
+            FirstMoveReplySearchStandIn.store(nullptr);
+            EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << r.m_szName << ", " << nThreads << " threads";
+            EXPECT_EQ(SortedKeys(o.m_vKeys), r.m_szKeys) << r.m_szName << ", " << nThreads << " threads";
+            // Every legal first move is searched once more, once.
+            EXPECT_GT(g_nSearchedAgain.load(), 10) << r.m_szName;
+            if (nThreads == 1) nSearchedAgainInOne = g_nSearchedAgain.load();
+            else EXPECT_EQ(g_nSearchedAgain.load(), nSearchedAgainInOne) << r.m_szName;
+        }
+    }
 }
 
 TEST(FirstMoveThreads, StopBeforeTheStartSearchesNothing) {

@@ -1,0 +1,56 @@
+#!/bin/sh
+# Register files and the solved-problems database through the driver: a solve writes its
+# register and records itself, `register load` reads the file back, `register save` writes it
+# again within a size, a later solve loads it and finds the same key, and a damaged or missing
+# file is refused with its name (exit 1) before anything is solved.
+# usage: register_files.sh CLI
+cli="$1"
+tmp=$(mktemp -d) || exit 1
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp" || exit 1
+fen="k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1"  # a mate in 5 (1.Kc7), deep enough to fill the register
+fail() { echo "$1"; echo "--- stdout"; cat out 2>/dev/null; echo "--- stderr"; cat err 2>/dev/null; exit 1; }
+expect() {  # expect EXIT-CODE ARGS...: runs the driver with the arguments
+    code="$1"; shift
+    "$cli" "$@" >out 2>err
+    rc=$?
+    [ "$rc" -eq "$code" ] || fail "exit $rc, not $code: $*"
+}
+
+expect 0 solve --fen "$fen" --mate 5 --register-save first.tmpReg --solved-db db
+grep -q '^keys: c6c7$' out || fail "first solve: wrong keys"
+[ -s first.tmpReg ] || fail "no register file"
+ls db/*.cspdb db/*.cpdb >/dev/null 2>&1 || fail "no database files"
+
+expect 0 register load first.tmpReg
+results=$(sed -n 's/^  results: \([0-9]*\) .*/\1/p' out)
+[ -n "$results" ] && [ "$results" -gt 0 ] || fail "register load: no results"
+
+expect 0 register save second.tmpReg --from first.tmpReg --mb 1
+grep -q "^  results: $results " out || fail "register save: not the same results"
+
+expect 0 solve --fen "$fen" --mate 5 --register-load second.tmpReg --solved-db db
+grep -q '^keys: c6c7$' out || fail "solve with a loaded register: wrong keys"
+grep -q "$results results loaded from second.tmpReg" err || fail "solve did not say what it loaded"
+
+# Damaged and missing files: refused, named, nothing solved.
+head -c 100 first.tmpReg >cut.tmpReg
+for args in "register load cut.tmpReg" "register load missing.tmpReg" \
+            "solve --fen $fen --mate 5 --register-load cut.tmpReg"; do
+    # shellcheck disable=SC2086
+    set -- $args
+    if [ "$1" = solve ]; then
+        "$cli" solve --fen "$fen" --mate 5 --register-load cut.tmpReg >out 2>err
+    else
+        "$cli" "$@" >out 2>err
+    fi
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "exit $rc, not 1: $args"
+    grep -q 'tmpReg' err || fail "the message does not name the file: $args"
+    grep -q '^status:' out && fail "solved despite the refused file: $args"
+done
+
+# One register, one file: with a problem file the problem is named.
+printf 'x\n' >p.cp
+expect 2 solve p.cp --register-save x.tmpReg
+echo "register files and database as expected"

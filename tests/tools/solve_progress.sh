@@ -1,0 +1,53 @@
+#!/bin/sh
+# The progress line of solve: on standard error about once a second while a solve runs longer
+# than a second (forced here, as standard error is no terminal), never on standard output,
+# nothing with --quiet, nothing by default off a terminal, nothing for a solve under a second.
+# usage: solve_progress.sh CLI
+cli="$1"
+tmp=$(mktemp -d) || exit 1
+trap 'rm -rf "$tmp"' EXIT
+long="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"  # no mate in 12: only a stop ends it
+fail() { echo "$1"; echo "--- stdout"; cat "$tmp/out"; echo "--- stderr"; cat "$tmp/err"; exit 1; }
+
+# Starts a long solve with the extra arguments, waits until standard error has $1 progress lines
+# (or for $2 tenths of a second when $1 is 0), then stops it with Ctrl-C.
+run_long() {
+    want="$1" tenths="$2"; shift 2
+    rm -f "$tmp/out" "$tmp/err"
+    "$cli" solve --fen "$long" --mate 12 "$@" >"$tmp/out" 2>"$tmp/err" &
+    pid=$!
+    waited=0
+    while :; do
+        if [ "$want" -gt 0 ]; then
+            [ "$(grep -c '^progress:' "$tmp/err" 2>/dev/null)" -ge "$want" ] && break
+            [ "$waited" -gt 300 ] && { kill -KILL "$pid"; fail "no $want progress lines in 30 s ($*)"; }
+        else
+            [ "$waited" -ge "$tenths" ] && break
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    kill -INT "$pid"
+    wait "$pid"
+    [ $? -eq 1 ] || fail "a stopped solve must exit 1 ($*)"
+    # Standard output is what scripts read: the announcement, the keys and the status, no more.
+    [ "$(wc -l <"$tmp/out")" -eq 3 ] && grep -q '^keys: none$' "$tmp/out" && grep -q '^status: stopped ' "$tmp/out" ||
+        fail "standard output changed ($*)"
+}
+
+for threads in 1 4; do
+    run_long 2 0 --progress --threads "$threads"
+    grep -v '^progress:' "$tmp/err" | grep -q . && fail "other text on standard error"
+    grep -Eq '^progress: [0-9]+ s, first moves [0-9]+/20, [0-9.]+[kMG]? nodes/s, searching [A-Za-z0-9=:-]+$' "$tmp/err" ||
+        fail "malformed progress line ($threads threads)"
+done
+
+run_long 0 15 --progress --quiet
+grep -q . "$tmp/err" && fail "--quiet printed progress"
+run_long 0 15
+grep -q . "$tmp/err" && fail "progress off a terminal without --progress"
+
+# A solve of well under a second prints no progress line.
+"$cli" solve --fen "8/Q7/8/8/8/8/8/2k1K2R w K - 0 1" --mate 2 --progress >"$tmp/out" 2>"$tmp/err" || fail "short solve failed"
+grep -q . "$tmp/err" && fail "progress for a short solve"
+echo "progress lines as expected"

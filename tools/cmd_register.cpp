@@ -1,0 +1,99 @@
+// tarnwick-cli register: the temporary-register files a solve loads and writes
+// (solve --register-load / --register-save).
+//   register load FILE                 reads the file as a solve would and says what it holds
+//   register save OUT --from IN [--mb N]
+//                                      writes the results of IN to OUT, the longest searches
+//                                      first, within N MiB when given
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "engine/search/search_engine.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
+#include "registers/temporary/tmpreg_file.h"
+#include "tools/cli_commands.h"
+
+namespace tarnwick::cli {
+namespace {
+
+constexpr std::uint32_t kBuckets = 0x80000;
+
+// Loads the file into the register of an empty problem; prints the reason and returns false
+// when the file is refused.
+bool LoadInto(TChessProblem& problem, const std::string& sFile, TTmpRegLoadStats& stats) {
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
+    try {
+        if (pRegister && LoadTempRegisterFromFile(*pRegister, sFile, kBuckets, &stats)) return true;
+        std::cerr << "error: the register file " << sFile << " was not loaded\n";
+    } catch (const TRegisterFileError& e) {
+        std::cerr << "error: " << sFile << ": " << e.what() << " (" << e.Detail() << ")\n";
+    } catch (const std::exception& e) {
+        std::cerr << "error: cannot load the register file " << sFile << ": " << e.what() << '\n';
+    }
+    return false;
+}
+
+void PrintStats(const std::string& sFile, const TTmpRegLoadStats& s) {
+    std::cout << "register: " << sFile << '\n'
+              << "  results: " << s.m_nItems << " (" << s.m_nMainMate << " mate, " << s.m_nMainNoMate
+              << " no mate; under heuristics " << s.m_nSubMate << " mate, " << s.m_nSubNoMate << " no mate)\n";
+    if (s.m_nItems != 0) std::cout << "  plies: " << s.m_nSmallest << " to " << s.m_nLargest << '\n';
+}
+
+int RunRegister(std::span<const std::string_view> aArgs) {
+    if (aArgs.empty()) throw TUsageError{"give load or save"};
+    const std::string_view sAction = aArgs[0];
+    std::string sFile, sFrom;
+    std::optional<long long> onMB;
+    for (std::size_t i = 1; i < aArgs.size(); ++i) {
+        const std::string_view s = aArgs[i];
+        if (s == "--from" && sAction == "save") {
+            sFrom = std::string(TakeValue(aArgs, i));
+        } else if (s == "--mb" && sAction == "save") {
+            onMB = ParseCount(TakeValue(aArgs, i), s);
+            if (*onMB < 1 || *onMB > std::numeric_limits<std::uint32_t>::max())
+                throw TUsageError{"--mb must be 1 to 4294967295"};
+        } else if (!s.empty() && s[0] == '-') {
+            throw TUsageError{"unknown argument " + std::string(s)};
+        } else if (sFile.empty()) {
+            sFile = std::string(s);
+        } else {
+            throw TUsageError{"more than one file given"};
+        }
+    }
+    if (sFile.empty()) throw TUsageError{"give the register file"};
+    InstallSearchEngine();
+    TChessProblem problem;
+    TTmpRegLoadStats stats;
+    if (sAction == "load") {
+        if (!LoadInto(problem, sFile, stats)) return kExitFailed;
+        PrintStats(sFile, stats);
+        return kExitOk;
+    }
+    if (sAction != "save") throw TUsageError{"unknown action " + std::string(sAction) + " (load or save)"};
+    if (sFrom.empty()) throw TUsageError{"save needs --from FILE"};
+    if (!LoadInto(problem, sFrom, stats)) return kExitFailed;
+    const std::uint16_t nPlies = stats.m_nItems != 0 ? stats.m_nLargest : 1;
+    const std::uint32_t nMB = onMB ? std::uint32_t(*onMB) : std::numeric_limits<std::uint32_t>::max();
+    if (SaveTempRegisterToFile(*problem.GetTempRegister(), nPlies, sFile, false, true, nMB) == 0) {
+        std::cerr << "error: cannot write the register file " << sFile << '\n';
+        return kExitFailed;
+    }
+    TChessProblem written;
+    TTmpRegLoadStats check;
+    if (!LoadInto(written, sFile, check)) return kExitFailed;
+    PrintStats(sFile, check);
+    return kExitOk;
+}
+
+const TCommandRegistration s_registration{TCommand{
+    "register",
+    "tarnwick-cli register load FILE\n"
+    "       tarnwick-cli register save OUT --from IN [--mb N]",
+    "temporary-register files: what one holds, or one written again within a size",
+    RunRegister}};
+
+}  // namespace
+}  // namespace tarnwick::cli

@@ -1,0 +1,97 @@
+#include "tools/register_options.h"
+
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <system_error>
+
+#include "engine/search/search_engine.h"
+#include "engine/search/solved_database.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
+#include "registers/temporary/tmpreg_file.h"
+#include "tools/cli_commands.h"
+
+namespace tarnwick::cli {
+
+namespace {
+// The table size a loaded register starts with; the search resizes it for the problem's depth.
+constexpr std::uint32_t kLoadBuckets = 0x80000;
+}  // namespace
+
+bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, TRegisterOptions& options) {
+    const std::string_view s = aArgs[i];
+    std::string* pTarget = s == "--register-load" ? &options.m_sLoad
+                           : s == "--register-save" ? &options.m_sSave
+                           : s == "--solved-db"     ? &options.m_sSolvedDb
+                                                    : nullptr;
+    if (!pTarget) return false;
+    *pTarget = std::string(TakeValue(aArgs, i));
+    if (pTarget->empty()) throw TUsageError{std::string(s) + " needs a file name"};
+    return true;
+}
+
+bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
+    if (options.m_sLoad.empty()) return true;
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
+    if (!pRegister) {
+        std::cerr << "error: no register to load " << options.m_sLoad << " into\n";
+        return false;
+    }
+    TTmpRegLoadStats stats;
+    try {
+        if (!LoadTempRegisterFromFile(*pRegister, options.m_sLoad, kLoadBuckets, &stats)) {
+            std::cerr << "error: the register file " << options.m_sLoad << " was not loaded\n";
+            return false;
+        }
+    } catch (const TRegisterFileError& e) {
+        std::cerr << "error: " << options.m_sLoad << ": " << e.what() << " (" << e.Detail() << ")\n";
+        return false;
+    } catch (const std::exception& e) {
+        std::cerr << "error: cannot load the register file " << options.m_sLoad << ": " << e.what() << '\n';
+        return false;
+    }
+    std::cerr << "register: " << stats.m_nItems << " results loaded from " << options.m_sLoad << '\n';
+    return true;
+}
+
+bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const TRegisterOptions& options) {
+    bool bOk = true;
+    if (!options.m_sSave.empty()) {
+        const TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister();
+        // Written silently (the autosave form): the driver reports the outcome itself.
+        const bool bWritten = pRegister && SaveTempRegisterToFile(*pRegister, problem.GetPosition()->m_nRootMoves,
+                                                                 options.m_sSave, false, true,
+                                                                 std::numeric_limits<std::uint32_t>::max()) != 0;
+        if (bWritten) {
+            std::cerr << "register: written to " << options.m_sSave << '\n';
+        } else {
+            std::cerr << "error: cannot write the register file " << options.m_sSave << '\n';
+            bOk = false;
+        }
+    }
+    if (!options.m_sSolvedDb.empty()) {
+        std::string sError;
+        switch (RecordSolvedProblem(problem, outcome, options.m_sSolvedDb, sError)) {
+        case TDatabaseRecord::Recorded: std::cerr << "database: recorded in " << options.m_sSolvedDb << '\n'; break;
+        case TDatabaseRecord::NotComplete: std::cerr << "database: an unfinished run is not recorded\n"; break;
+        case TDatabaseRecord::NotIdentified:
+            std::cerr << "database: not recorded (castling or en-passant rights the board does not show)\n";
+            break;
+        case TDatabaseRecord::Failed:
+            std::cerr << "error: database " << options.m_sSolvedDb << ": " << sError << '\n';
+            bOk = false;
+            break;
+        }
+    }
+    return bOk;
+}
+
+void SetAutoSaveFolderBesideProgram() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return;  // no autosave without a known place
+    SetRegisterAutoSaveFolder(exe.parent_path() / "SavedTmpRegisterData");
+}
+
+}  // namespace tarnwick::cli

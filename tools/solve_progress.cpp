@@ -1,0 +1,75 @@
+#include "tools/solve_progress.h"
+
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/search/progress.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick::cli {
+
+TSolveProgress::TSolveProgress(const TChessProblem& problem, TProgressMode eMode) : m_problem(problem) {
+    m_bTerminal = ::isatty(STDERR_FILENO) == 1;
+    m_bOn = eMode == TProgressMode::Forced || (eMode == TProgressMode::Auto && m_bTerminal);
+    if (!m_bOn) return;
+    if (const TChessboard* pRoot = problem.GetPosition()) std::memcpy(m_aBoard, pRoot->m_board, sizeof m_aBoard);
+    m_thread = std::thread([this] { Run(); });
+}
+
+TSolveProgress::~TSolveProgress() {
+    if (!m_thread.joinable()) return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_bDone = true;
+    }
+    m_cv.notify_all();
+    m_thread.join();
+}
+
+void TSolveProgress::Run() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point tStart = Clock::now();
+    Clock::time_point tLast = tStart;
+    std::uint64_t nLastNodes = m_problem.m_nNodeCounter.load(std::memory_order_relaxed);
+    std::size_t nLastLength = 0;
+    std::unique_lock lock(m_mutex);
+    for (Clock::time_point tNext = tStart + std::chrono::seconds(1);; tNext += std::chrono::seconds(1)) {
+        if (m_cv.wait_until(lock, tNext, [this] { return m_bDone; })) break;
+        const Clock::time_point tNow = Clock::now();
+        const std::uint64_t nNodes = m_problem.m_nNodeCounter.load(std::memory_order_relaxed);
+        const double fInterval = std::chrono::duration<double>(tNow - tLast).count();
+        const double fRate = fInterval > 0.0 ? double(nNodes - nLastNodes) / fInterval : 0.0;
+        tLast = tNow;
+        nLastNodes = nNodes;
+        std::string sMove;
+        if (const std::uint32_t nMove = m_problem.m_nSearchedFirstMove.load(std::memory_order_relaxed)) {
+            const TMove move = std::bit_cast<TMove>(nMove);
+            sMove = MoveToText(move, m_aBoard[move.m_from & 63], m_aBoard[move.m_to & 63] != EMPTY);
+        }
+        const std::string sLine =
+            FormatConsoleProgress(std::chrono::duration<double>(tNow - tStart).count(),
+                                  m_problem.m_nDecidedFirstMoves.load(std::memory_order_relaxed),
+                                  m_problem.m_nRootFirstMoves.load(std::memory_order_relaxed), fRate, sMove);
+        if (m_bTerminal) {
+            // Rewritten in place; a shorter line blanks what the longer one left.
+            const std::size_t nPad = nLastLength > sLine.size() ? nLastLength - sLine.size() : 0;
+            std::fprintf(stderr, "\r%s%*s", sLine.c_str(), int(nPad), "");
+            nLastLength = sLine.size();
+        } else {
+            std::fprintf(stderr, "%s\n", sLine.c_str());
+        }
+        std::fflush(stderr);
+        m_bPrinted = true;
+    }
+    if (m_bTerminal && m_bPrinted) {
+        std::fprintf(stderr, "\r%*s\r", int(nLastLength), "");
+        std::fflush(stderr);
+    }
+}
+
+}  // namespace tarnwick::cli
