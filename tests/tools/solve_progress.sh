@@ -30,8 +30,9 @@ run_long() {
     kill -INT "$pid"
     wait "$pid"
     [ $? -eq 1 ] || fail "a stopped solve must exit 1 ($*)"
-    # Standard output is what scripts read: the announcement, the keys and the status, no more.
-    [ "$(wc -l <"$tmp/out")" -eq 3 ] && grep -q '^keys: none$' "$tmp/out" && grep -q '^status: stopped ' "$tmp/out" ||
+    # Standard output is what scripts read: the announcement, its indented details (threads), the
+    # keys and the status, no more.
+    [ "$(grep -vc '^  ' "$tmp/out")" -eq 3 ] && grep -q '^keys: none$' "$tmp/out" && grep -q '^status: stopped ' "$tmp/out" ||
         fail "standard output changed ($*)"
 }
 
