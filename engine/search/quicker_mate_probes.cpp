@@ -15,8 +15,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr std::uint32_t kSweepingWhiteRook = 0x2;
-constexpr std::uint32_t kSeaSnake = 0x8000000;
 constexpr std::uint32_t kEdgeAndSurround =
     SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETFIGUREUNBLOCK | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE;
 
@@ -41,7 +39,7 @@ bool Deepen(TChessboard& node, int nLimit, TSearchStatePlain& td) {
     const std::int16_t nSavedExtra = td.m_nQuickerMateExtraMoves, nSavedShortening = td.m_nQuickerMateShortening;
 
     bool bShortcutDone = node.m_ucSearchType > 1 || node.IsWhiteInCheck() || td.m_bInPatternShortcut ||
-                         P < ((node.m_shPositionTraits & 2) ? 14 : 12) || (H & kSweepingWhiteRook);
+                         P < ((node.m_shPositionTraits & 2) ? 14 : 12) || (H & SH_SWEEPINGWHITEROOK);
     if (bOutermost) {
         td.m_nQuickerMateShortening = 0;
         td.m_nQuickerMateExtraMoves = 0;
@@ -119,7 +117,7 @@ int AutomaticQuickerMateLimit(const TChessboard& node, bool bOutermost) {
     const std::uint32_t H = node.Heur;
     const std::uint16_t T = node.m_shPositionTraits, F = node.m_usNodeFlags;
     const TSearchStatePlain& td = ThreadState(node);
-    int L = ((H & kSweepingWhiteRook) && node.m_cBlackKingRank != 0 && bOutermost) ? std::min(P, 13) : std::min(P - 1, 13);
+    int L = ((H & SH_SWEEPINGWHITEROOK) && node.m_cBlackKingRank != 0 && bOutermost) ? std::min(P, 13) : std::min(P - 1, 13);
     // 2. The cap at 11.
     bool bCap = false;
     if ((T & 0x20) || H == 0 || (node.m_nWhiteQueens >= 2 && WhiteOfficers(node) >= 3)) {
@@ -137,7 +135,7 @@ int AutomaticQuickerMateLimit(const TChessboard& node, bool bOutermost) {
     }
     if (bCap) L = std::min(L, 11);
     // 3. Zugzwang, one-colour and sweeping-rook heuristics.
-    if (H & (SH_ZUGZWANG | SH_ONECOLORPLAYPOSSIBLE | kSweepingWhiteRook)) {
+    if (H & (SH_ZUGZWANG | SH_ONECOLORPLAYPOSSIBLE | SH_SWEEPINGWHITEROOK)) {
         if ((H & SH_ONECOLORPLAYPOSSIBLE) || (T & 0x80)) {
             const int m = L / 2 + 3;
             L = (m < P && L <= 9) ? m : L / 2 + 1;
@@ -150,7 +148,7 @@ int AutomaticQuickerMateLimit(const TChessboard& node, bool bOutermost) {
     if (node.m_nWhiteQueens >= 3 && AllMen(node) < 16) L = std::min(L, 9);
     // 7 and 8, the extensions after a captured queen and a promotion, need the trapped-piece
     // tests; without them the limit is not raised (a lower limit only probes less).
-    if (!(H & (kSeaSnake | SH_ASSERTBLACKKINGSURROUNDED | SH_FINDFORCEDMATE | SH_DONTLETFIGUREUNBLOCK |
+    if (!(H & (SH_SEASNAKE | SH_ASSERTBLACKKINGSURROUNDED | SH_FINDFORCEDMATE | SH_DONTLETFIGUREUNBLOCK |
                SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE)) &&
         L >= 13 && P - L <= 4 && node.m_nWhiteQueens > 0)
         L -= 2;

@@ -25,8 +25,8 @@ TEST(DLFUSquares, AddsTracesAndRefuses) {
     EXPECT_EQ(AddDLFUSquare(child, SquareOf(3, 3)), 0);
     EXPECT_TRUE(child.Heur & SH_DONTLETFIGUREUNBLOCK);
     const TSearchStatePlain& td = ThreadState(child);
-    EXPECT_EQ(td.m_aucDLFUOrigins[0], SquareOf(3, 4));
-    EXPECT_EQ(td.m_nDLFUActivationPly, 4);
+    EXPECT_EQ(td.m_DLFU.m_aucOrigins[0], SquareOf(3, 4));
+    EXPECT_EQ(td.m_DLFU.m_nSetAtPlies, 4);
     EXPECT_EQ(child.DLFUSquares[0], SquareOf(3, 3));
     // Listed already.
     EXPECT_EQ(AddDLFUSquare(child, SquareOf(3, 3)), 255);
