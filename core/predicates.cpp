@@ -403,6 +403,17 @@ bool HasBlackPawnOnFile(const TChessboard& b, int nFile) noexcept {
     return false;
 }
 
+TUnitCounts CountUnits(const TChessboard& b) noexcept {
+    TUnitCounts n;
+    for (const std::uint8_t c : b.m_board) {
+        if (c == EMPTY) continue;
+        const bool bPawn = (c & FIG_PAWN) != 0, bWhite = (c & FIG_WHITE) != 0;
+        ++(bPawn ? n.m_nPawns : n.m_nPieces);
+        if (bWhite) ++(bPawn ? n.m_nWhitePawns : n.m_nWhitePieces);
+    }
+    return n;
+}
+
 bool IsBlackKingUnhemmed(const TChessboard& b) noexcept {
     if (b.m_nWhiteQueens || b.m_nWhiteRooks || b.m_nWhiteBishops + b.m_nWhiteKnights > 1 || !b.m_nWhitePawns)
         return false;

@@ -13,6 +13,17 @@
 
 namespace tarnwick {
 
+// ---- material -----------------------------------------------------------------------------------
+// Men of a board by kind and side: every man is a pawn or else a piece (kings included).
+struct TUnitCounts {
+    std::uint8_t m_nPieces = 0;
+    std::uint8_t m_nPawns = 0;
+    std::uint8_t m_nWhitePieces = 0;
+    std::uint8_t m_nWhitePawns = 0;
+};
+// Walks the 64 squares of the board (counters and caches are not read).
+[[nodiscard]] TUnitCounts CountUnits(const TChessboard& b) noexcept;
+
 // ---- White pawns and material -----------------------------------------------------------------
 // No White pawn can play a part within the moves left ((m_nMoves + 1) / 2); true without pawns.
 [[nodiscard]] bool AreWhitePawnsTooSlow(const TChessboard& b) noexcept;

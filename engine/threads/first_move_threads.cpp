@@ -16,6 +16,7 @@
 #include "engine/search/find_mate.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/start_position.h"
 #include "engine/threads/processor_counts.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/threads.h"
@@ -614,9 +615,16 @@ TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveReques
     problem.m_bMateFound.store(0);
     problem.m_bSolving.store(1);
     problem.m_RunControl.Reset();
-    pRoot->m_nMoves = std::uint16_t(nPlies);
-    pRoot->m_nRootMoves = std::uint16_t(nPlies);
     pRoot->m_pProblem = &problem;
+    try {
+        InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), false);
+    } catch (const ChessException& e) {
+        problem.m_bSolving.store(0);
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = e.GetText();
+        problem.SetCompletion(TRunCompletion::Failed, outcome.m_sError);
+        return outcome;
+    }
 
     TSearchRoot root(*pRoot);
     root.m_nCoreCount = std::int16_t(std::min<std::uint64_t>(GetProcessorCount(false, true), 32767));
