@@ -1,0 +1,218 @@
+#include "core/board_queries.h"
+
+#include <algorithm>
+
+#include "core/attackers.h"
+#include "core/attacks.h"
+#include "core/evasions.h"
+#include "core/legal_filters.h"
+#include "core/movegen.h"
+#include "core/pins.h"
+
+namespace tarnwick {
+
+namespace {
+
+[[nodiscard]] bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
+
+// The man on m may capture on t without uncovering its own king (pin line kept).
+[[nodiscard]] bool PinnedForCapture(const TChessboard& b, int m, int t, bool bWhite) noexcept {
+    const int f = FileOf(m), r = RankOf(m);
+    const bool bPinned = bWhite ? IsPinnedToWhiteKing(b, f, r) : IsPinnedToBlackKing(b, f, r);
+    if (!bPinned) return false;
+    const int k = bWhite ? SquareOf(b.m_cWhiteKingFile, b.m_cWhiteKingRank) : SquareOf(b.m_cBlackKingFile, b.m_cBlackKingRank);
+    return (FileOf(m) - FileOf(k)) * (RankOf(t) - RankOf(k)) != (RankOf(m) - RankOf(k)) * (FileOf(t) - FileOf(k));
+}
+
+// First man from (f, r) along (df, dr); 255 when the ray leaves the board empty.
+[[nodiscard]] int FirstManOnRay(const TChessboard& b, int f, int r, int df, int dr) noexcept {
+    for (f += df, r += dr; OnBoard(f, r); f += df, r += dr)
+        if (b.m_board[SquareOf(f, r)] != EMPTY) return SquareOf(f, r);
+    return 255;
+}
+
+[[nodiscard]] bool IsSquareAttackedByUnpinnedWhitePawn(const TChessboard& b, int f, int r) noexcept {
+    for (const int df : {-1, 1}) {
+        const int pf = f + df, pr = r - 1;
+        if (OnBoard(pf, pr) && b.m_board[SquareOf(pf, pr)] == WHITE_PAWN &&
+            !PinnedForCapture(b, SquareOf(pf, pr), SquareOf(f, r), true))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::uint8_t FindFirstWhitePiece(const TChessboard& b) noexcept {
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = b.m_board[s];
+        if (IsWhiteMan(c) && PieceKind(c) != FIG_KING && PieceKind(c) != FIG_PAWN) return std::uint8_t(s);
+    }
+    return 255;
+}
+
+std::uint8_t FindMostAdvancedWhitePawn(const TChessboard& b) noexcept {
+    for (int s = 63; s >= 0; --s)
+        if (b.m_board[s] == WHITE_PAWN) return std::uint8_t(s);
+    return 255;
+}
+
+std::uint8_t CountWhitePawnsInWideBlackKingBox(const TChessboard& b) noexcept {
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    std::uint8_t n = 0;
+    for (int r = std::max(1, kr - 3); r <= std::min(6, kr + 1); ++r)
+        for (int f = std::max(0, kf - 3); f <= std::min(7, kf + 3); ++f) n += b.m_board[SquareOf(f, r)] == WHITE_PAWN;
+    return n;
+}
+
+std::uint8_t CollectBlackKingNeighbourInfo(const TChessboard& b, TSquareList& list) noexcept {
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = b.m_cBlackKingFile + df, r = b.m_cBlackKingRank + dr;
+            if ((df == 0 && dr == 0) || !OnBoard(f, r)) continue;
+            std::uint8_t aList[kAttackerListCapacity];
+            const std::uint8_t n = ListWhiteAttackersNoKing(b, f, r, aList);
+            for (std::uint8_t i = 0; i < n; ++i) {
+                const int s = aList[i] & 63;
+                if (b.m_board[s] != WHITE_PAWN) list.Add(std::uint8_t(s));
+            }
+        }
+    return std::uint8_t(list.Size());
+}
+
+bool WhiteKingHasFlightSquare(const TChessboard& b) noexcept {
+    static constexpr int kSteps[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
+    for (const auto& st : kSteps) {
+        const int f = b.m_cWhiteKingFile + st[0], r = b.m_cWhiteKingRank + st[1];
+        if (OnBoard(f, r) && !IsWhiteMan(b.m_board[SquareOf(f, r)]) && !IsAttackedByBlack(b, f, r)) return true;
+    }
+    return false;
+}
+
+bool HasFreeSeventhRankPawnNearBlackKingFile(const TChessboard& b) noexcept {
+    for (int f = std::max(0, b.m_cBlackKingFile - 1); f <= std::min(7, b.m_cBlackKingFile + 1); ++f)
+        if (b.m_board[SquareOf(f, 6)] == WHITE_PAWN && b.m_board[SquareOf(f, 7)] == EMPTY) return true;
+    return false;
+}
+
+std::uint8_t FindBlackAttackersMarkPinned(const TChessboard& b, int f, int r, std::uint8_t* pList) noexcept {
+    const int t = SquareOf(f, r);
+    std::uint8_t n = 0;
+    auto add = [&](int m) { pList[n++] = std::uint8_t(m + (PinnedForCapture(b, m, t, false) ? 64 : 0)); };
+    if (b.m_nBlackPawns && r < 6)
+        for (const int df : {-1, 1})
+            if (OnBoard(f + df, r + 1) && b.m_board[SquareOf(f + df, r + 1)] == BLACK_PAWN) add(SquareOf(f + df, r + 1));
+    if (b.m_nBlackKnights) {
+        static constexpr int kJumps[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
+        for (const auto& j : kJumps)
+            if (OnBoard(f + j[1], r + j[0]) && b.m_board[SquareOf(f + j[1], r + j[0])] == BLACK_KNIGHT)
+                add(SquareOf(f + j[1], r + j[0]));
+    }
+    if (b.m_nBlackBishops || b.m_nBlackQueens) {
+        static constexpr int kDiagonals[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+        for (const auto& d : kDiagonals) {
+            const int m = FirstManOnRay(b, f, r, d[0], d[1]);
+            if (m != 255 && (b.m_board[m] == BLACK_BISHOP || b.m_board[m] == BLACK_QUEEN)) add(m);
+        }
+    }
+    if (b.m_nBlackRooks || b.m_nBlackQueens) {
+        static constexpr int kLines[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+        for (const auto& d : kLines) {
+            const int m = FirstManOnRay(b, f, r, d[0], d[1]);
+            if (m != 255 && (b.m_board[m] == BLACK_ROOK || b.m_board[m] == BLACK_QUEEN)) add(m);
+        }
+    }
+    return n;
+}
+
+std::uint8_t FindHangingBlackPieces(const TChessboard& b, std::uint8_t* pSquares, std::uint8_t* pFlags) noexcept {
+    std::uint8_t n = 0;
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = b.m_board[s];
+        if (!IsBlackMan(c) || PieceKind(c) == FIG_KING || PieceKind(c) == FIG_PAWN || c == 0xA2) continue;
+        const int f = FileOf(s), r = RankOf(s);
+        std::uint8_t aList[kAttackerListCapacity];
+        if (IsAttackedByBlack(b, f, r)) {
+            bool bListed = IsSquareAttackedByUnpinnedWhitePawn(b, f, r);
+            if (!bListed && c == BLACK_QUEEN) {
+                const std::uint8_t k = ListWhiteAttackersXray(b, f, r, aList);
+                for (std::uint8_t i = 0; i < k && !bListed; ++i)
+                    bListed = aList[i] < 64 && PieceValueTable[PieceKind(b.m_board[aList[i]])] < 6;
+            }
+            if (bListed) {
+                pSquares[n] = std::uint8_t(s);
+                pFlags[n++] = 1;
+            }
+        } else {
+            const std::uint8_t k = ListWhiteAttackers(b, f, r, aList);
+            if (k == 0) continue;
+            unsigned nCheapest = 255;
+            for (std::uint8_t i = 0; i < k; ++i)
+                nCheapest = std::min<unsigned>(nCheapest, PieceValueTable[PieceKind(b.m_board[aList[i] & 63])]);
+            pSquares[n] = std::uint8_t(s);
+            pFlags[n++] = nCheapest < PieceValueTable[PieceKind(c)] ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+bool FindWhiteOfficerReaching(const TChessboard& b, int f, int r, std::uint8_t* pFrom) noexcept {
+    const int t = SquareOf(f, r);
+    auto reaches = [&](int m, bool bDiagonal) {
+        const int df = FileOf(t) - FileOf(m), dr = RankOf(t) - RankOf(m);
+        if (m == t || (bDiagonal ? std::abs(df) != std::abs(dr) : (df != 0 && dr != 0))) return false;
+        const int nStep = Sign(dr) * 8 + Sign(df);
+        for (int s = m + nStep; s != t; s += nStep)
+            if (b.m_board[s] != EMPTY) return false;
+        return true;
+    };
+    // The kinds in their order: knights, the queen, rooks, bishops.
+    for (int s = 0; s < 64; ++s)
+        if (b.m_board[s] == WHITE_KNIGHT && std::abs((FileOf(t) - FileOf(s)) * (RankOf(t) - RankOf(s))) == 2) {
+            *pFrom = std::uint8_t(s);
+            return true;
+        }
+    for (const std::uint8_t c : {WHITE_QUEEN, WHITE_ROOK, WHITE_BISHOP})
+        for (int s = 0; s < 64; ++s) {
+            if (b.m_board[s] != c) continue;
+            const bool bHit = (c & FIG_ROOK && reaches(s, false)) || (c & FIG_BISHOP && reaches(s, true));
+            if (bHit) {
+                *pFrom = std::uint8_t(s);
+                return true;
+            }
+        }
+    return false;
+}
+
+bool CanWhiteOfficerTakeOn(const TChessboard& b, int f, int r) noexcept {
+    const int t = SquareOf(f, r);
+    const std::uint8_t c = b.m_board[t];
+    if (c == EMPTY) {
+        std::uint8_t ucFrom = 0;
+        return FindWhiteOfficerReaching(b, f, r, &ucFrom);
+    }
+    if (IsWhiteMan(c)) return false;
+    if (b.IsWhiteInCheck() && b.m_cWhiteKingCheck != t) return false;
+    std::uint8_t aList[kAttackerListCapacity];
+    const std::uint8_t n = ListWhiteAttackersNoKing(b, f, r, aList);
+    for (std::uint8_t i = 0; i < n; ++i) {
+        const std::uint8_t k = PieceKind(b.m_board[aList[i] & 63]);
+        if (k == FIG_BISHOP || k == FIG_ROOK || k == FIG_QUEEN || k == FIG_KNIGHT) return true;
+    }
+    return false;  // the king and en-passant pawns are no officers
+}
+
+bool IsBlackStalemated(TChessboard& b) noexcept {
+    if (b.IsBlackInCheck()) return false;
+    if (BlackKingHasFlightSquare(b, b.m_cBlackKingFile, b.m_cBlackKingRank)) return false;
+    TMove aMoves[kMaxMovesPerNode];
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = b.m_board[s];
+        if (!IsBlackMan(c) || c == BLACK_KING) continue;
+        const std::uint8_t n = GenerateBlackManMoves(b, s, aMoves);
+        if (n && FilterLegalBlackMoves(b, aMoves, n)) return false;
+    }
+    return true;
+}
+
+}  // namespace tarnwick

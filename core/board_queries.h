@@ -1,0 +1,55 @@
+// One-line position queries and attacker lists shared by the move scorers, the special-heuristics
+// detection and node check and the level searches. They read the board, the counters and the king
+// squares of a node; those that lift a man put it back, so the node is byte-identical on return.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// ---- small queries ----------------------------------------------------------------------------
+// Square of the first White bishop, rook, queen or knight from a1 on; 255 when none.
+[[nodiscard]] std::uint8_t FindFirstWhitePiece(const TChessboard& b) noexcept;
+// The White pawn on the highest square; 255 when White has none.
+[[nodiscard]] std::uint8_t FindMostAdvancedWhitePawn(const TChessboard& b) noexcept;
+// White pawns on the files Black king -3 to +3 and the rank indices max(1, king - 3) to
+// min(6, king + 1).
+[[nodiscard]] std::uint8_t CountWhitePawnsInWideBlackKingBox(const TChessboard& b) noexcept;
+// Adds (each once) the squares of the White men other than the king and the pawns that can capture
+// on a square next to the Black king; returns the list's count.
+std::uint8_t CollectBlackKingNeighbourInfo(const TChessboard& b, TSquareList& list) noexcept;
+// A square next to the White king holds no White man and Black does not attack it (the king stays
+// in place for the test).
+[[nodiscard]] bool WhiteKingHasFlightSquare(const TChessboard& b) noexcept;
+// A White pawn on the 7th rank, on the Black king's file or next to it, with the square in front empty.
+[[nodiscard]] bool HasFreeSeventhRankPawnNearBlackKingFile(const TChessboard& b) noexcept;
+
+// ---- attacker lists ---------------------------------------------------------------------------
+// The Black men other than the king that can capture on (f, r): pawns, knights, bishops and
+// queens on the diagonals (up-right, up-left, down-right, down-left), rooks and queens on the
+// lines (down, up, left, right). A man pinned against its king for that capture is written as
+// its square + 64. Returns the count (the list holds up to kAttackerListCapacity).
+std::uint8_t FindBlackAttackersMarkPinned(const TChessboard& b, int f, int r, std::uint8_t* pList) noexcept;
+
+// The Black officers White can win, in square order, each with a flag: a defended piece when an
+// unpinned White pawn attacks it (flag 1) or, for the queen, a White attacker worth less than 6
+// (flag 1); an undefended attacked piece with flag 1 when its cheapest attacker is worth less,
+// else 0. Returns the count (at most 16 per array).
+std::uint8_t FindHangingBlackPieces(const TChessboard& b, std::uint8_t* pSquares, std::uint8_t* pFlags) noexcept;
+
+// The first White officer (knights, the queen, rooks, bishops) whose move onto the empty square
+// (f, r) is geometrically possible over a free path (pins not tested); its square in *pFrom.
+[[nodiscard]] bool FindWhiteOfficerReaching(const TChessboard& b, int f, int r, std::uint8_t* pFrom) noexcept;
+
+// A White bishop, rook, queen or knight can take on (f, r) (or reach it when it is empty); with
+// White in check by a man elsewhere only the king could, which is no officer.
+[[nodiscard]] bool CanWhiteOfficerTakeOn(const TChessboard& b, int f, int r) noexcept;
+
+// ---- stalemate ---------------------------------------------------------------------------------
+// Black, to move, is not in check and has no legal move.
+[[nodiscard]] bool IsBlackStalemated(TChessboard& b) noexcept;
+
+}  // namespace tarnwick
