@@ -52,6 +52,11 @@ void ClearPlyWord(TChessboard& node) {
     if (node.m_pSearchData) ThreadState(node).m_ashRepetitionPly[node.m_nMoves % kSearchStackSize] = 0;
 }
 
+// The single-queen-mate mode keeps the men of the thread's frozen list where they stand.
+bool IsFrozenMan(const TChessboard& node, TSquare ucSquare) {
+    return node.m_pSearchData && ThreadState(node).m_aucFrozenMen1.Contains(ucSquare);
+}
+
 }  // namespace
 
 void InstallSearchEngine() {
@@ -64,6 +69,7 @@ void InstallSearchEngine() {
         hooks.fnReleaseRootData = &ReleaseRootData;
         SetProblemEngineHooks(hooks);
         g_heuristicHooks.fnClearPlyWord = &ClearPlyWord;
+        g_heuristicHooks.fnIsFrozenMan = &IsFrozenMan;
     });
 }
 
