@@ -22,6 +22,14 @@ void CheckStartPositionSides(const TChessboard& node, std::uint16_t nPlies);
 void InitProblemStartPosition(TChessboard& node, std::uint16_t nPlies, bool bClearHeuristics,
                               const TChessboard* pUnits = nullptr);
 
+// The White queen moves SH_ZUGZWANGTRIANGLES allows, from the thread's triangle squares T1 to T4
+// (m_aucZugzwangTriangle[1..4], 255 none): away from T4 one move, to T4 (from T1) or to T1; on T4
+// the moves to T3 and T2, swapped when fnIsForcing (the node check's forcing test, may be null)
+// rejects the first. Unless White has exactly one queen and Black a rook, the heuristic is
+// switched off (HeurParams recomputed) and 0 is returned. Writes at most two moves.
+int GetZugzwangTriangleQueenMoves(TChessboard& node, TMove* pMoves,
+                                  bool (*fnIsForcing)(TChessboard& node, const TMove& move) = nullptr);
+
 // The node reached by following the parent links to a node without parent.
 [[nodiscard]] const TChessboard& GetRootNode(const TChessboard& node) noexcept;
 

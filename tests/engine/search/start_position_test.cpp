@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/fen.h"
 #include "core/predicates.h"
+#include "engine/search/search_thread_data.h"
 #include "engine/search/start_position.h"
 #include "problem/chess_problem.h"
 
@@ -98,6 +101,49 @@ TEST(StartPosition, CountUnitsWalksTheBoard) {
     EXPECT_EQ(n.m_nPawns, 3);
     EXPECT_EQ(n.m_nWhitePieces, 2);
     EXPECT_EQ(n.m_nWhitePawns, 1);
+}
+
+TEST(StartPosition, ZugzwangTriangleQueenMoves) {
+    // T1 = c3, T2 = b4, T3 = d2, T4 = c2 (squares of the thread data's triangle).
+    const int c3 = 18, b4 = 25, d2 = 11, c2 = 10;
+    struct TCase {
+        const char* m_szWhat;
+        const char* m_szFen;
+        bool m_bStaleCache;
+        bool (*m_fnForcing)(TChessboard&, const TMove&);
+        std::vector<std::pair<int, int>> m_expected;
+    };
+    const TCase aCases[] = {
+        {"queen on T1 goes to T4", "k6r/8/8/8/8/2Q5/8/K7 w - -", false, nullptr, {{c3, c2}}},
+        {"queen elsewhere goes to T1", "k6r/8/8/8/8/8/8/K3Q3 w - -", false, nullptr, {{4, c3}}},
+        {"queen on T4: T3 then T2", "k6r/8/8/8/8/8/2Q5/K7 w - -", false, nullptr, {{c2, d2}, {c2, b4}}},
+        {"the first not forcing: swapped", "k6r/8/8/8/8/8/2Q5/K7 w - -", false,
+         [](TChessboard&, const TMove& m) { return m.m_to != 11; }, {{c2, b4}, {c2, d2}}},
+        {"a stale cached square is not read", "k6r/8/8/8/8/2Q5/8/K6R w - -", true, nullptr, {{c3, c2}}},
+        {"two queens: no moves", "k6r/8/8/8/8/2Q5/8/K3Q3 w - -", false, nullptr, {}},
+        {"no Black rook: no moves", "k7/8/8/8/8/2Q5/8/K7 w - -", false, nullptr, {}},
+    };
+    for (const TCase& c : aCases) {
+        TChessboard b = FromFen(c.m_szFen);
+        b.m_nMoves = b.m_nRootMoves = 7;
+        AttachSearchData(b);
+        ThreadState(b).m_aucZugzwangTriangle = {255, std::uint8_t(c3), std::uint8_t(b4), std::uint8_t(d2), std::uint8_t(c2)};
+        b.Heur = SH_ZUGZWANGTRIANGLES;
+        if (c.m_bStaleCache) {
+            b.m_bWhitePieceSquaresValid = 0;
+            b.m_whiteQueenSquare = 7;  // the rook's square
+        }
+        TMove aMoves[2] = {MakeMove(0, 0, 0, 5), MakeMove(0, 0, 0, 6)};
+        const int n = GetZugzwangTriangleQueenMoves(b, aMoves, c.m_fnForcing);
+        std::vector<std::pair<int, int>> got;
+        for (int i = 0; i < n; ++i) got.emplace_back(aMoves[i].m_from, aMoves[i].m_to);
+        EXPECT_EQ(got, c.m_expected) << c.m_szWhat;
+        EXPECT_EQ((b.Heur & SH_ZUGZWANGTRIANGLES) != 0, n > 0) << c.m_szWhat << ": switched off without moves";
+        if (n == 1) {
+            EXPECT_EQ(aMoves[0].m_score, 5) << "the score byte is left alone";
+        }
+        FreeSearchData(b);
+    }
 }
 
 TEST(StartPosition, RootNodeFollowsTheParents) {
