@@ -45,9 +45,10 @@ void CollectPinnedWhitePieces(const TChessboard& b, TSquareList& list) noexcept;
 [[nodiscard]] bool IsProtectedWhitePawnNextToBlackKing(const TChessboard& b) noexcept;
 // A Black man other than the king within files and ranks bk +- (R + 1).
 [[nodiscard]] bool HasBlackManNearBlackKing(const TChessboard& b, int nRadius) noexcept;
-// With the Black king lifted: the squares at king distance 2 that hold no Black man and that White
-// does not attack.
-[[nodiscard]] std::uint8_t CountBlackKingRing2Flights(TChessboard& b) noexcept;
+// The squares at king distance exactly 2 from the Black king that hold no Black man and that White
+// does not attack; with bKingLifted the king is lifted for the test (lines through its square
+// count), else it stays in place.
+[[nodiscard]] std::uint8_t CountBlackKingRing2FreeSquares(TChessboard& b, bool bKingLifted) noexcept;
 // Squares next to the Black king on the board, without a Black man, not attacked by White (the
 // caller lifts the king when lines through its square should count).
 [[nodiscard]] std::uint8_t CountBlackKingFlightSquares(const TChessboard& b) noexcept;
