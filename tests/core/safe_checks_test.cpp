@@ -26,15 +26,11 @@ TEST(SafeWhiteChecks, DecidingCases) {
         {"a double step that a Black pawn takes en passant", "8/8/8/4k3/4p3/8/3P4/K2R4 w - -", false},
         {"the en-passant capture would expose the Black king", "8/8/8/4k3/4p3/8/3P4/K2RR3 w - -", true},
         {"Black to move: the answer after a pass", "k7/8/8/8/8/8/8/K6R b - -", true},
-        {"Black in check: no pass, no safe check claimed", "k7/8/8/8/8/8/8/K5R1 b - -", false},
+        {"Black in check: no pass, no safe check claimed", "k6R/8/8/8/8/8/8/K7 b - -", false},
     };
     for (const auto& c : aCases) {
         const bool bWhite = std::string(c.m_szFen).find(" w ") != std::string::npos;
         TChessboard b = FromFen(c.m_szFen, bWhite ? 9 : 8);
-        if (!bWhite && b.IsBlackInCheck()) {
-            EXPECT_EQ(HasSafeWhiteCheck(b), c.m_bSafe) << c.m_szWhat;
-            continue;
-        }
         const TChessboard before = b;
         EXPECT_EQ(HasSafeWhiteCheck(b), c.m_bSafe) << c.m_szWhat;
         EXPECT_EQ(HasSafeWhiteCheckNoRepetition(b, 99), c.m_bSafe) << c.m_szWhat << " (no repetition possible)";
