@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/board_queries.h"
+#include "core/predicates.h"
+#include "core/safe_moves.h"
 #include "engine/search/node_black_men.h"
+#include "engine/search/node_mate_tests.h"
 #include "engine/search/node_captures.h"
 #include "engine/search/node_checks.h"
 #include "engine/search/node_detection_tests.h"
@@ -44,7 +48,18 @@ TEST(NodeByteIdentity, EveryTestLeavesTheNodeAsItWas) {
             auto check = [&](const char* szWhat) {
                 ASSERT_TRUE(SameBytes(before, b)) << szWhat << " " << GetFENString(b, false);
             };
+            // Tests that lift a king or a queen, or make moves on copies.
+            (void)CountBlackKingRing2FreeSquares(b, true);
+            check("CountBlackKingRing2FreeSquares");
+            (void)IsNoMovePosition(b, 0);
+            (void)IsNoMovePosition(b, 1);
+            check("IsNoMovePosition");
+            (void)HasSafeWhiteCheck(b);
+            (void)HasSafeWhiteCheckNoRepetition(b, 7);
+            check("HasSafeWhiteCheck");
             if (b.WhiteToMove()) {
+                (void)IsMateInThreeNoLookup(b);
+                check("IsMateInThreeNoLookup");
                 (void)CanWhiteMeetCheck(b);
                 check("CanWhiteMeetCheck");
                 (void)CountWhiteKingFlightSquares(b);
@@ -69,6 +84,8 @@ TEST(NodeByteIdentity, EveryTestLeavesTheNodeAsItWas) {
                     check("GenerateWhiteCheckingMovesOfPiece");
                 }
             } else {
+                (void)IsBlackStalemated(b);
+                check("IsBlackStalemated");
                 (void)BestBlackCaptureValue(b);
                 check("BestBlackCaptureValue");
                 (void)BestBlackPromotionCaptureValue(b);
