@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/board_queries.h"
+#include "core/detection_patterns.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
 #include "engine/search/node_black_men.h"
@@ -54,6 +55,11 @@ TEST(NodeByteIdentity, EveryTestLeavesTheNodeAsItWas) {
             (void)IsNoMovePosition(b, 0);
             (void)IsNoMovePosition(b, 1);
             check("IsNoMovePosition");
+            (void)MatchesKingPawnWedgePattern(b);
+            (void)IsBlackKingBoxedOnSecondRing(b);
+            (void)IsWhiteActivityDominant(b);
+            (void)ScoreBlackActivity(b);
+            check("detection patterns");
             (void)HasSafeWhiteCheck(b);
             (void)HasSafeWhiteCheckNoRepetition(b, 7);
             check("HasSafeWhiteCheck");
