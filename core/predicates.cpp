@@ -282,16 +282,15 @@ std::uint8_t FindThreatenedWhiteHeavyPiece(const TChessboard& b) noexcept {
     return SQ_NONE;
 }
 
-namespace {
-
-// Squares next to (f, r), on the board, that White attacks.
-int CountWhiteCoveredNeighbours(const TChessboard& b, int f, int r) noexcept {
-    int n = 0;
+std::uint8_t CountWhiteCoveredNeighbours(const TChessboard& b, int f, int r) noexcept {
+    std::uint8_t n = 0;
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr)
             if ((df || dr) && IsFileRankOnBoard(f + df, r + dr) && IsAttackedByWhite(b, f + df, r + dr)) ++n;
     return n;
 }
+
+namespace {
 
 // Distinct White men other than pawns (and the king) that can capture next to the Black king.
 int CountWhiteControllersOfBlackKingZone(const TChessboard& b) noexcept {
