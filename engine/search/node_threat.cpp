@@ -1,5 +1,7 @@
 #include "engine/search/node_threat.h"
 
+#include "core/attacks.h"
+
 #include "core/attackers.h"
 #include "core/checking_moves.h"
 #include "core/legal_filters.h"
@@ -95,7 +97,7 @@ bool CanWhiteTakeUncoveredBlackQueen(TChessboard& node) noexcept {
     for (int s = 0; s < 64; ++s)
         if (node.m_board[s] == BLACK_QUEEN) nQueen = s;
     if (nQueen < 0 || !geom::SharesDiagonal(nQueen, nLeft)) return false;
-    return AnyWhiteCaptureOnto(node, nQueen, [](TChessboard&) { return true; });
+    return CanWhiteCaptureOn(node, FileOf(nQueen), RankOf(nQueen));
 }
 
 }  // namespace tarnwick

@@ -21,7 +21,7 @@ namespace tarnwick {
 // After a Black move to an empty square: White wins material by taking the man that moved.
 [[nodiscard]] bool IsQuietMoveEnPrise(TChessboard& node) noexcept;
 // Black has exactly one queen, on a diagonal through the square its last move left, and White can
-// legally take her.
+// take her without losing the taker at once (CanWhiteCaptureOn).
 [[nodiscard]] bool CanWhiteTakeUncoveredBlackQueen(TChessboard& node) noexcept;
 
 }  // namespace tarnwick
