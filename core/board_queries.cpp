@@ -202,6 +202,43 @@ bool CanWhiteOfficerTakeOn(const TChessboard& b, int f, int r) noexcept {
     return false;  // the king and en-passant pawns are no officers
 }
 
+bool FindWhiteCapturer(const TChessboard& b, int f, int r, std::uint8_t* pSquare) noexcept {
+    std::uint8_t aList[kAttackerListCapacity];
+    const std::uint8_t n = ListWhiteAttackersPinMarked(b, f, r, aList);
+    for (std::uint8_t i = 0; i < n; ++i) {
+        if (aList[i] & ATTACKER_XRAY || b.m_board[aList[i] & ATTACKER_SQUARE_MASK] == WHITE_KING) continue;
+        *pSquare = aList[i];
+        return true;
+    }
+    return false;
+}
+
+bool CanWhitePawnCaptureOn(TChessboard& b, int nSq) noexcept {
+    if (b.IsWhiteInCheck() && b.m_cWhiteKingCheck != nSq) return false;
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    if (nSq <= 15) return false;
+    for (int df : {-1, 1}) {
+        if (f + df < 0 || f + df > 7) continue;
+        const int p = SquareOf(f + df, r - 1);
+        if (b.m_board[p] == WHITE_PAWN && !BreaksWhitePin(b, p, nSq)) return true;
+    }
+    // En passant against a pawn that has just double-stepped.
+    if (b.m_board[nSq] == BLACK_PAWN && r == 4 && b.m_pParent && b.m_lastMove.m_to == nSq && b.m_lastMove.m_from == nSq + 16) {
+        for (int df : {-1, 1}) {
+            if (f + df < 0 || f + df > 7 || b.m_board[SquareOf(f + df, 4)] != WHITE_PAWN) continue;
+            if (!EnPassantExposesWhiteKing(b, SquareOf(f + df, 4), nSq + 8)) return true;
+        }
+    }
+    return false;
+}
+
+bool IsNextToBlackBishopDiagonally(const TChessboard& b, int f, int r) noexcept {
+    for (const int df : {-1, 1})
+        for (const int dr : {-1, 1})
+            if (OnBoard(f + df, r + dr) && b.m_board[SquareOf(f + df, r + dr)] == BLACK_BISHOP) return true;
+    return false;
+}
+
 bool IsBlackStalemated(TChessboard& b) noexcept {
     if (b.IsBlackInCheck()) return false;
     if (BlackKingHasFlightSquare(b, b.m_cBlackKingFile, b.m_cBlackKingRank)) return false;

@@ -48,6 +48,16 @@ std::uint8_t FindHangingBlackPieces(const TChessboard& b, std::uint8_t* pSquares
 // White in check by a man elsewhere only the king could, which is no officer.
 [[nodiscard]] bool CanWhiteOfficerTakeOn(const TChessboard& b, int f, int r) noexcept;
 
+// ---- White captures ----------------------------------------------------------------------------
+// The first White man other than the king that attacks (f, r), its square in *pSquare (+ 64 when
+// it is pinned for that capture); false when there is none (*pSquare untouched).
+[[nodiscard]] bool FindWhiteCapturer(const TChessboard& b, int f, int r, std::uint8_t* pSquare) noexcept;
+// A White pawn can legally take the man on nSq, en passant included; with White in check only the
+// checker.
+[[nodiscard]] bool CanWhitePawnCaptureOn(TChessboard& b, int nSq) noexcept;
+// A Black bishop (not a queen) stands on a diagonal neighbour of (f, r).
+[[nodiscard]] bool IsNextToBlackBishopDiagonally(const TChessboard& b, int f, int r) noexcept;
+
 // ---- stalemate ---------------------------------------------------------------------------------
 // Black, to move, is not in check and has no legal move.
 [[nodiscard]] bool IsBlackStalemated(TChessboard& b) noexcept;

@@ -11,6 +11,7 @@
 #include "core/board_queries.h"
 #include "core/legal_filters.h"
 #include "core/line_tests.h"
+#include "core/make_move.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/core/naive_reference.h"
 
@@ -140,6 +141,27 @@ TEST(BoardQueries, TablesOfDecidingCases) {
     EXPECT_FALSE(CanWhiteOfficerTakeOn(FromFen("k7/8/8/3r4/8/4N3/8/K6q w - -", 5), 3, 4));
     EXPECT_TRUE(CanWhiteOfficerTakeOn(FromFen("k7/8/8/8/8/4N3/8/K7 w - -", 5), 3, 4)) << "empty: reached";
 
+    // The first White capturer: a pinned bishop is marked; the king alone is no capturer.
+    std::uint8_t ucSquare = 0;
+    EXPECT_TRUE(FindWhiteCapturer(FromFen("k6q/8/8/8/8/8/1B6/K7 w - -", 5), 2, 0, &ucSquare));
+    EXPECT_EQ(ucSquare, Sq("b2") + 64);
+    EXPECT_TRUE(FindWhiteCapturer(FromFen("k7/8/8/8/8/2B5/8/K7 w - -", 5), 3, 3, &ucSquare));
+    EXPECT_EQ(ucSquare, Sq("c3"));
+    ucSquare = 99;
+    EXPECT_FALSE(FindWhiteCapturer(FromFen("k7/8/8/8/8/8/1n6/K7 w - -", 5), 1, 1, &ucSquare)) << "only the king";
+    EXPECT_EQ(ucSquare, 99);
+    // Pawn captures: never on the 1st or 2nd rank; en passant after e7-e5 with the pawn d5.
+    TChessboard low = FromFen("k7/8/8/8/8/8/3n4/K7 w - -", 5);
+    EXPECT_FALSE(CanWhitePawnCaptureOn(low, Sq("d2")));
+    TChessboard epRoot = FromFen("k7/4p3/8/3P4/8/8/8/K7 b - -", 6);
+    TChessboard ep = epRoot;
+    ep.m_pParent = &epRoot;
+    TMove m = MakeMove(Sq("e7"), Sq("e5"));
+    ASSERT_EQ(MakeBlackMove(ep, m, 0), MAKE_DONE);
+    EXPECT_TRUE(CanWhitePawnCaptureOn(ep, Sq("e5")));
+    EXPECT_TRUE(IsNextToBlackBishopDiagonally(FromFen("k7/8/8/8/8/8/1b6/K7 w - -", 5), 0, 0));
+    EXPECT_FALSE(IsNextToBlackBishopDiagonally(FromFen("k7/8/8/8/8/8/1q6/K7 w - -", 5), 0, 0)) << "queens do not count";
+
     // Stalemate is false as soon as Black is in check.
     TChessboard stalemate = FromFen("k7/2Q5/1K6/8/8/8/8/8 b - -", 4);
     EXPECT_TRUE(IsBlackStalemated(stalemate));
@@ -220,6 +242,28 @@ TEST(LineTestsDifferential, PerftTreesAndPeerProblems) {
             ASSERT_EQ(WhiteKingHasFlightSquare(b), bNaiveFlight) << sWhere;
 
             auto legal = LegalMoves(b);
+            if (b.WhiteToMove()) {
+                // Pawn captures equal the legal pawn captures (en passant by its victim's square);
+                // a capturer exists exactly when a White man other than the king attacks.
+                for (int t = 0; t < 64; ++t) {
+                    if (!IsBlackMan(p[t]) || p[t] == BLACK_KING) continue;
+                    bool bNaive = false;
+                    for (const auto& l : legal) {
+                        const int from = l.m_move.m_from & 63, to = l.m_move.m_to & 63;
+                        if (p[from] != WHITE_PAWN || FileOf(from) == FileOf(to)) continue;
+                        bNaive = bNaive || to == t || (p[to] == EMPTY && to == t + 8);
+                    }
+                    ASSERT_EQ(CanWhitePawnCaptureOn(b, t), bNaive) << sWhere << " on " << t;
+                    bool bAttacked = false;
+                    for (int m2 = 0; m2 < 64; ++m2) bAttacked = bAttacked || (IsWhiteMan(p[m2]) && p[m2] != WHITE_KING && NaiveAttacks(p, m2, t));
+                    std::uint8_t ucFound = 0;
+                    const bool bFound = FindWhiteCapturer(b, FileOf(t), RankOf(t), &ucFound);
+                    ASSERT_EQ(bFound, bAttacked) << sWhere << " on " << t;
+                    if (bFound) {
+                        ASSERT_EQ((ucFound & 64) != 0, NaivePinnedForCapture(p, ucFound & 63, t)) << sWhere << " on " << t;
+                    }
+                }
+            }
             if (b.WhiteToMove() && !b.IsWhiteInCheck()) {
                 // A White officer can move exactly where a legal move takes it.
                 std::set<std::pair<int, int>> naive;
