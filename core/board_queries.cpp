@@ -31,16 +31,6 @@ namespace {
     return 255;
 }
 
-[[nodiscard]] bool IsSquareAttackedByUnpinnedWhitePawn(const TChessboard& b, int f, int r) noexcept {
-    for (const int df : {-1, 1}) {
-        const int pf = f + df, pr = r - 1;
-        if (OnBoard(pf, pr) && b.m_board[SquareOf(pf, pr)] == WHITE_PAWN &&
-            !PinnedForCapture(b, SquareOf(pf, pr), SquareOf(f, r), true))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::uint8_t FindFirstWhitePiece(const TChessboard& b) noexcept {
@@ -133,7 +123,7 @@ std::uint8_t FindHangingBlackPieces(const TChessboard& b, std::uint8_t* pSquares
         const int f = FileOf(s), r = RankOf(s);
         std::uint8_t aList[kAttackerListCapacity];
         if (IsAttackedByBlack(b, f, r)) {
-            bool bListed = IsSquareAttackedByUnpinnedWhitePawn(b, f, r);
+            bool bListed = IsSquareAttackedByWhitePawn(b, f, r);
             if (!bListed && c == BLACK_QUEEN) {
                 const std::uint8_t k = ListWhiteAttackersXray(b, f, r, aList);
                 for (std::uint8_t i = 0; i < k && !bListed; ++i)
@@ -200,6 +190,16 @@ bool CanWhiteOfficerTakeOn(const TChessboard& b, int f, int r) noexcept {
         if (k == FIG_BISHOP || k == FIG_ROOK || k == FIG_QUEEN || k == FIG_KNIGHT) return true;
     }
     return false;  // the king and en-passant pawns are no officers
+}
+
+bool IsSquareAttackedByWhitePawn(const TChessboard& b, int f, int r) noexcept {
+    for (const int df : {-1, 1}) {
+        const int pf = f + df, pr = r - 1;
+        if (OnBoard(pf, pr) && b.m_board[SquareOf(pf, pr)] == WHITE_PAWN &&
+            !PinnedForCapture(b, SquareOf(pf, pr), SquareOf(f, r), true))
+            return true;
+    }
+    return false;
 }
 
 bool FindWhiteCapturer(const TChessboard& b, int f, int r, std::uint8_t* pSquare) noexcept {

@@ -49,6 +49,8 @@ std::uint8_t FindHangingBlackPieces(const TChessboard& b, std::uint8_t* pSquares
 [[nodiscard]] bool CanWhiteOfficerTakeOn(const TChessboard& b, int f, int r) noexcept;
 
 // ---- White captures ----------------------------------------------------------------------------
+// A White pawn attacks (f, r) and may take there without uncovering its king.
+[[nodiscard]] bool IsSquareAttackedByWhitePawn(const TChessboard& b, int f, int r) noexcept;
 // The first White man other than the king that attacks (f, r), its square in *pSquare (+ 64 when
 // it is pinned for that capture); false when there is none (*pSquare untouched).
 [[nodiscard]] bool FindWhiteCapturer(const TChessboard& b, int f, int r, std::uint8_t* pSquare) noexcept;
