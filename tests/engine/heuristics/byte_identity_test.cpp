@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/heuristics/black_escapes.h"
 #include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/search/search_thread_data.h"
@@ -48,6 +49,17 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
                 (void)HasUnattackedWhiteCheck(b);
                 check("HasUnattackedWhiteCheck");
             }
+            (void)CountBlackPiecesEscapingMateInOne(b);
+            (void)CountBlackMenEscapingMateInOne(b);
+            (void)CountBlackPiecesWithSafeMove(b);
+            (void)CountBlackMenWithSafeMove(b);
+            (void)HasBlackPieceSafeSpareMove(b);
+            (void)ListBlackMenEscapingMateInOne(b, nullptr);
+            (void)HasBlackManSafeMove(b);
+            check("Black escapes");
+            (void)IsMoveMateInTwoThreat(b);
+            (void)HasWhiteQuietMateThreat(b);
+            check("White threats");
             if (b.WhiteToMove())
                 for (int s = 0; s < 64; s += 5) {
                     (void)HasStalematingMove(b, s);
