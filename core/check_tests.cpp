@@ -1,5 +1,6 @@
 #include "core/check_tests.h"
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/legal_filters.h"
@@ -47,6 +48,48 @@ bool WhiteHasCheckingMove(TChessboard& b) noexcept {
         if (MakeWhiteMove(child, m) && child.IsBlackInCheck()) return true;
     }
     return false;
+}
+
+bool WhiteHasCheckingPawnMove(const TChessboard& b) noexcept {
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    if (kr <= 2) return false;
+    auto pawnAt = [&](int f, int r) { return f >= 0 && f < 8 && r >= 0 && b.m_board[SquareOf(f, r)] == WHITE_PAWN; };
+    for (const int c : {kf - 1, kf + 1}) {
+        if (c < 0 || c > 7) continue;
+        const int C = SquareOf(c, kr - 1);
+        const std::uint8_t ucOn = b.m_board[C];
+        if (IsBlackMan(ucOn)) {
+            for (const int p : {c + 1, c - 1})
+                if (pawnAt(p, kr - 2) && !PinnedOffLine(b, p, kr - 2, c, kr - 1, true)) return true;
+        } else if (ucOn == EMPTY) {
+            if (pawnAt(c, kr - 2) && !PinnedOffLine(b, c, kr - 2, c, kr - 1, true)) return true;
+            if (kr == 4 && pawnAt(c, 1) && b.m_board[SquareOf(c, 2)] == EMPTY && !PinnedOffLine(b, c, 1, c, 3, true))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool TestBlackPawnRace(const TChessboard& b, int nA, int nB) noexcept {
+    if (b.m_nBlackPawns == 0) return true;
+    for (int l = 8; l < 16; ++l) {
+        if (b.m_board[l] != BLACK_PAWN || l == nB || b.m_board[l - 8] != EMPTY) continue;
+        const int nPromotion = l - 8;
+        std::uint8_t aList[kAttackerListCapacity];
+        const std::uint8_t n = ListWhiteAttackers(b, FileOf(nPromotion), RankOf(nPromotion), aList);
+        if (n != 1 || (aList[0] & ATTACKER_SQUARE_MASK) != nA) continue;
+        TChessboard copy = b;
+        const std::uint8_t ucMan = copy.m_board[nA], ucTaken = copy.m_board[nB];
+        if (ucTaken != EMPTY) copy.UncountPiece(nB, ucTaken);
+        copy.m_board[nB] = EMPTY;
+        copy.UncountPiece(nA, ucMan);
+        copy.m_board[nA] = EMPTY;
+        copy.PlacePiece(nB, ucMan);
+        if (ListWhiteAttackers(copy, FileOf(nPromotion), RankOf(nPromotion), aList) == 0 &&
+            !IsAttackedByWhite(copy, copy.m_cBlackKingFile, copy.m_cBlackKingRank))
+            return false;
+    }
+    return true;
 }
 
 bool WhiteManHasMoveOffLine(TChessboard& b, int f, int r, int dx, int dy) noexcept {

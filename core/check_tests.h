@@ -10,6 +10,16 @@ namespace tarnwick {
 // White (to move) has a legal move that checks the Black king.
 [[nodiscard]] bool WhiteHasCheckingMove(TChessboard& b) noexcept;
 
+// A White pawn can check the Black king directly by a push, a double step (king on the 5th rank)
+// or a capture of a Black man, not pinned for that move; promotions and discovered checks aside.
+// False with the Black king on the first three ranks.
+[[nodiscard]] bool WhiteHasCheckingPawnMove(const TChessboard& b) noexcept;
+
+// The capture by the White man on nA of the man on nB releases no Black promotion: no Black pawn
+// on the 2nd rank (not on nB, its stop square empty) whose promotion square only the man on nA
+// guards is left unguarded by the capture while the Black king is not in check.
+[[nodiscard]] bool TestBlackPawnRace(const TChessboard& b, int nA, int nB) noexcept;
+
 // The White man on (f, r) has a move whose first step is not along (dx, dy) or (-dx, -dy): the king
 // a step to a free square Black does not attack with the king lifted; the other men a move their
 // pin allows (a pawn's push only off a vertical line, its captures; a knight any jump).

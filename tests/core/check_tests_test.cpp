@@ -29,6 +29,24 @@ TEST(CheckTests, EnPassantPinsWithTheTakenPawnLifted) {
     EXPECT_TRUE(WhiteManHasMoveOffLine(king, 0, 0, 1, 1));
 }
 
+TEST(CheckTests, PawnChecksAndPawnRaces) {
+    // Black king g5: the double step f2-f4 checks.
+    EXPECT_TRUE(WhiteHasCheckingPawnMove(FromFen("8/8/8/6k1/8/8/5P2/K7 w - -", 5)));
+    EXPECT_FALSE(WhiteHasCheckingPawnMove(FromFen("8/8/8/6k1/8/5n2/5P2/K7 w - -", 5))) << "f3 blocked";
+    // The capture b3xc4 would leave the third rank, where the rook h3 pins the pawn to its king.
+    EXPECT_FALSE(WhiteHasCheckingPawnMove(FromFen("8/8/8/3k4/2n5/KP5r/8/8 w - -", 5)));
+    EXPECT_TRUE(WhiteHasCheckingPawnMove(FromFen("8/8/8/3k4/2n5/KP6/8/8 w - -", 5)));
+    EXPECT_FALSE(WhiteHasCheckingPawnMove(FromFen("8/8/8/8/8/3k4/2P5/K7 w - -", 5))) << "king on the 3rd rank";
+
+    // The rook e1 alone guards b1 in front of the pawn b2: taking on e5 lets it run; a knight on a3
+    // guarding b1 as well keeps it.
+    EXPECT_FALSE(TestBlackPawnRace(FromFen("k7/8/8/4n3/8/8/1p6/4R2K w - -", 5), Sq("e1"), Sq("e5")));
+    EXPECT_TRUE(TestBlackPawnRace(FromFen("k7/8/8/4n3/8/N7/1p6/4R2K w - -", 5), Sq("e1"), Sq("e5")));
+    EXPECT_TRUE(TestBlackPawnRace(FromFen("k7/8/8/4n3/8/8/8/4R2K w - -", 5), Sq("e1"), Sq("e5"))) << "no Black pawn";
+    // The capture checks the king a5 along the fifth rank: the pawn's run does not count.
+    EXPECT_TRUE(TestBlackPawnRace(FromFen("8/8/8/k3n3/8/8/1p6/4R2K w - -", 5), Sq("e1"), Sq("e5")));
+}
+
 // Over perft trees and the peer problems: the checking-move test equals "a legal move gives check",
 // and a man has a move off a line exactly when one of its legal moves (castling and en passant
 // aside) leaves it.
@@ -53,6 +71,17 @@ TEST(CheckTestsDifferential, PerftTreesAndPeerProblems) {
             for (const auto& l : legal) bNaive = bNaive || l.m_child.IsBlackInCheck();
             ASSERT_EQ(WhiteHasCheckingMove(b), bNaive) << sWhere;
             nChecks += bNaive;
+            if (!b.IsWhiteInCheck()) {
+                bool bPawn = false;
+                for (const auto& l : legal) {
+                    const int from = l.m_move.m_from & 63, to = l.m_move.m_to & 63;
+                    if (b.m_board[from] != WHITE_PAWN || l.m_move.PromotionKind() || (FileOf(from) != FileOf(to) && b.m_board[to] == EMPTY))
+                        continue;
+                    const int bk = b.BlackKingSquare();
+                    bPawn = bPawn || (Abs(FileOf(bk) - FileOf(to)) == 1 && RankOf(bk) == RankOf(to) + 1);
+                }
+                ASSERT_EQ(WhiteHasCheckingPawnMove(b), bPawn) << sWhere;
+            }
             if (!b.IsWhiteInCheck())
                 for (int s = 0; s < 64; ++s) {
                     if (!IsWhiteMan(b.m_board[s])) continue;
