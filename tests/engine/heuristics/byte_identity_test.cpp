@@ -8,6 +8,7 @@
 #include "engine/heuristics/black_escapes.h"
 #include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/check_escapes.h"
+#include "engine/heuristics/man_checks.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 
@@ -60,6 +61,11 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
             (void)IsMoveMateInTwoThreat(b);
             (void)HasWhiteQuietMateThreat(b);
             check("White threats");
+            for (int s = 0; s < 64; ++s)
+                if (IsWhiteMan(b.m_board[s])) {
+                    (void)CanWhiteManGiveCheck(b, s);
+                    check("CanWhiteManGiveCheck");
+                }
             if (b.WhiteToMove())
                 for (int s = 0; s < 64; s += 5) {
                     (void)HasStalematingMove(b, s);
