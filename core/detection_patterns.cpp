@@ -256,6 +256,108 @@ bool MatchesKingPawnWedgePattern(TChessboard& b) noexcept {
     return bCovered;
 }
 
+bool IsBlackKingClusteredByOwnMen(const TChessboard& b) noexcept {
+    int nBlackMen = 0;
+    for (const std::uint8_t c : b.m_board) nBlackMen += IsBlackMan(c) && c != BLACK_KING;
+    if (nBlackMen <= 8) return false;
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    int nOccupied = 0, nInnerOccupied = 0, nBlack = 0, nOuterBlack = 0, nSafeInner = 0;
+    bool aSides[4] = {};  // above, below, left, right
+    for (int df = -2; df <= 2; ++df)
+        for (int dr = -2; dr <= 2; ++dr) {
+            const int f = kf + df, r = kr + dr;
+            if ((!df && !dr) || !OnBoard(f, r)) continue;
+            const std::uint8_t c = b.m_board[SquareOf(f, r)];
+            if (c == EMPTY) continue;
+            const bool bInner = Abs(df) <= 1 && Abs(dr) <= 1;
+            ++nOccupied;
+            nInnerOccupied += bInner;
+            if (!IsBlackMan(c)) continue;
+            ++nBlack;
+            bool bNote = false;
+            if (!bInner) {
+                ++nOuterBlack;
+                bNote = true;
+            } else {
+                std::uint8_t aWhite[kAttackerListCapacity], aBlack[kAttackerListCapacity];
+                const int w = ListWhiteAttackersXray(b, f, r, aWhite);
+                const int d = ListBlackAttackersXray(b, f, r, aBlack);
+                if (w <= 1 || d >= w) {
+                    ++nSafeInner;
+                    bNote = true;
+                }
+            }
+            if (bNote) {
+                if (dr > 0) aSides[0] = true;
+                if (dr < 0) aSides[1] = true;
+                if (df < 0) aSides[2] = true;
+                if (df > 0) aSides[3] = true;
+            }
+        }
+    const int nSides = aSides[0] + aSides[1] + aSides[2] + aSides[3];
+    if (nSafeInner > 1 && nOuterBlack > 1 && nSides >= 3) return true;
+    return nOccupied > 6 && nBlack > 2 && nInnerOccupied > 1;
+}
+
+bool IsAnyBlackPieceEnPrise(const TChessboard& b, bool bByCount) noexcept {
+    const int nWhiteKing = b.WhiteKingSquare();
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = b.m_board[s];
+        if (!IsBlackMan(c) || c == BLACK_KING || PieceKind(c) == FIG_PAWN || c == 0xA2) continue;
+        const int f = FileOf(s), r = RankOf(s);
+        if (bByCount) {
+            std::uint8_t aBlack[kAttackerListCapacity], aWhite[kAttackerListCapacity];
+            const int d = ListBlackAttackersXray(b, f, r, aBlack);
+            if (d >= 2) continue;
+            if (d == 1 && aBlack[0] < 64 && b.m_board[aBlack[0]] != BLACK_KING) continue;
+            const int w = ListWhiteAttackersXray(b, f, r, aWhite);
+            if (w > 0 && w > d) return true;
+        } else if (KingDistance(s, nWhiteKing) == 1) {
+            std::uint8_t ucEntry = 0;
+            if (!IsAttackedByBlack(b, f, r) || FindWhiteAttackerNoKing(b, f, r, &ucEntry)) return true;
+        } else if (IsAttackedByWhite(b, f, r)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+void ListGuards(const TChessboard& b, TSquareList& list, bool bLinesOnly) noexcept {
+    list.Clear();
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = b.m_cBlackKingFile + df, r = b.m_cBlackKingRank + dr;
+            if ((!df && !dr) || !OnBoard(f, r)) continue;
+            std::uint8_t aList[kAttackerListCapacity];
+            const std::uint8_t n = ListWhiteAttackersXray(b, f, r, aList);
+            for (std::uint8_t i = 0; i < n; ++i) {
+                if (aList[i] & ATTACKER_PINNED) continue;
+                const int m = aList[i] & ATTACKER_SQUARE_MASK;
+                const std::uint8_t c = b.m_board[m];
+                if (c == WHITE_PAWN || c == WHITE_KING) continue;
+                if (bLinesOnly && c != WHITE_BISHOP && c != WHITE_ROOK && c != WHITE_QUEEN) continue;
+                list.Add(std::uint8_t(m));
+            }
+        }
+}
+
+}  // namespace
+
+void ListWhiteGuardsOfBlackKingNeighbours(const TChessboard& b, TSquareList& list) noexcept { ListGuards(b, list, false); }
+
+void ListWhiteLineGuardsOfBlackKingNeighbours(const TChessboard& b, TSquareList& list) noexcept { ListGuards(b, list, true); }
+
+bool CanBlackTakeListedMan(const TChessboard& b, const TSquareList& list) noexcept {
+    for (const std::uint8_t s : list) {
+        std::uint8_t ucEntry = 0;
+        if (FindBlackAttackerNoKing(b, FileOf(s), RankOf(s), &ucEntry)) return true;
+        if (KingDistance(s, b.BlackKingSquare()) == 1 && !IsAttackedByWhite(b, FileOf(s), RankOf(s))) return true;
+    }
+    return false;
+}
+
 std::uint16_t ScoreWhiteRookLines(const TChessboard& b, int f, int r) noexcept { return ScoreRays(b, f, r, true, false); }
 std::uint16_t ScoreBlackRookLines(const TChessboard& b, int f, int r) noexcept { return ScoreRays(b, f, r, false, false); }
 std::uint16_t ScoreWhiteBishopLines(const TChessboard& b, int f, int r) noexcept { return ScoreRays(b, f, r, true, true); }

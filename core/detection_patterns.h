@@ -50,6 +50,24 @@ namespace tarnwick {
 // the Black king, beside the White king, with a Black pawn or the edge beyond the king.
 [[nodiscard]] bool MatchesKingPawnWedgePattern(TChessboard& b) noexcept;
 
+// More than 8 Black men besides the king crowd the 5x5 box around it from at least three sides with
+// safe inner men and outer men, or fill it (see the cpp).
+[[nodiscard]] bool IsBlackKingClusteredByOwnMen(const TChessboard& b) noexcept;
+// A Black bishop, rook, queen or knight (square order) is en prise: by count (bByCount) when White
+// has more capturers than Black defenders and at most one defender (a lone defender not pinned or
+// behind another, other than the king, saves it); by attack when White attacks it (next to the
+// White king: when Black does not defend it, or a White man other than the king can take it).
+[[nodiscard]] bool IsAnyBlackPieceEnPrise(const TChessboard& b, bool bByCount) noexcept;
+
+// ---- guard lists (emptied first, each square once) ------------------------------------------
+// The White men (pinned ones and pawns left out) that can capture on a square next to the Black
+// king; the line-guard form keeps only bishops, rooks and queens.
+void ListWhiteGuardsOfBlackKingNeighbours(const TChessboard& b, TSquareList& list) noexcept;
+void ListWhiteLineGuardsOfBlackKingNeighbours(const TChessboard& b, TSquareList& list) noexcept;
+// A listed square is attacked by a Black man other than the king, or lies next to the Black king
+// and is not attacked by White.
+[[nodiscard]] bool CanBlackTakeListedMan(const TChessboard& b, const TSquareList& list) noexcept;
+
 // ---- line-activity scores ----------------------------------------------------------------------
 // From (f, r) along the four rank and file rays (bishop: the diagonals), every square up to and
 // including the first occupied one adds 1 when it holds no man of the side and 1 more when it lies

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {
@@ -75,6 +77,39 @@ TEST(DetectionPatterns, KingPawnWedge) {
         EXPECT_EQ(MatchesKingPawnWedgePattern(b), c.m_bMatch) << c.m_szWhat;
         EXPECT_TRUE(SameBytes(before, b)) << c.m_szWhat;
     }
+}
+
+TEST(DetectionPatterns, EnPriseGuardsAndClusters) {
+    const struct {
+        const char* m_szWhat;
+        const char* m_szFen;
+        bool m_bByCount, m_bEnPrise;
+    } aCases[] = {
+        {"an undefended rook attacked once", "k7/8/8/3r4/8/8/8/K2R4 w - -", true, true},
+        {"defended by two pawns", "k7/8/2p1p3/3r4/8/8/8/K2R4 w - -", true, false},
+        {"its only defender is its king, two attackers", "8/8/2k5/3r3R/8/8/8/K2R4 w - -", true, true},
+        {"its only defender a plain pawn, two attackers", "k7/8/4p3/3r3R/8/8/8/K2R4 w - -", true, false},
+        {"by attack: attacked", "k7/8/4p3/3r4/8/8/8/K2R4 w - -", false, true},
+        {"by attack: next to the White king, defended", "k7/8/4p3/3n4/4K3/8/8/8 w - -", false, false},
+        {"by attack: next to the White king, undefended", "k7/8/8/3n4/4K3/8/8/8 w - -", false, true},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(IsAnyBlackPieceEnPrise(FromFen(c.m_szFen, 5), c.m_bByCount), c.m_bEnPrise) << c.m_szWhat;
+
+    TSquareList guards;
+    const TChessboard rank = FromFen("4k3/R7/8/8/8/5N2/8/K7 w - -", 5);
+    ListWhiteGuardsOfBlackKingNeighbours(rank, guards);
+    EXPECT_EQ(std::vector<int>(guards.begin(), guards.begin() + guards.Size()), (std::vector<int>{Sq("a7")}));
+    EXPECT_FALSE(CanBlackTakeListedMan(rank, guards));
+    EXPECT_TRUE(CanBlackTakeListedMan(FromFen("1b2k3/R7/8/8/8/8/8/K7 w - -", 5), guards)) << "the bishop b8 takes a7";
+    const TChessboard knight = FromFen("4k3/R7/8/5N2/8/8/8/K7 w - -", 5);
+    ListWhiteGuardsOfBlackKingNeighbours(knight, guards);
+    EXPECT_EQ(guards.Size(), 2u) << "the rook and the knight f5, which guards e7";
+    ListWhiteLineGuardsOfBlackKingNeighbours(knight, guards);
+    EXPECT_EQ(guards.Size(), 1u) << "only the rook";
+
+    EXPECT_TRUE(IsBlackKingClusteredByOwnMen(FromFen("2rqkbn1/2ppppp1/4p3/8/8/8/8/K7 w - -", 5)));
+    EXPECT_FALSE(IsBlackKingClusteredByOwnMen(FromFen("3qkb2/3ppp2/8/8/8/8/8/K7 w - -", 5))) << "eight men or fewer";
 }
 
 TEST(DetectionPatterns, ActivityScores) {
