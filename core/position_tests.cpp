@@ -5,6 +5,8 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
+#include "core/legal_filters.h"
+#include "core/pins.h"
 
 namespace tarnwick {
 
@@ -157,6 +159,84 @@ bool IsBlackRookSafe(const TChessboard& b) noexcept {
         if (nDf != 0 && nDr != 0 && nDf == 1 && nDr == 3) return false;
     }
     return true;
+}
+
+bool HasWhiteRookNearBlackKing(TChessboard& b) noexcept {
+    int aRooks[16];
+    int nRooks = 0;
+    if (b.m_bWhitePieceSquaresValid) {
+        for (int i = 0; i < b.m_nWhiteRooks && i < 2; ++i) aRooks[nRooks++] = b.m_whiteRookSquares[i];
+    } else {
+        for (int s = 0; s < 64 && nRooks < 16; ++s)
+            if (b.m_board[s] == WHITE_ROOK) aRooks[nRooks++] = s;
+    }
+    const int K = b.BlackKingSquare(), kf = FileOf(K), kr = RankOf(K);
+    for (int i = 0; i < nRooks; ++i) {
+        const int R = aRooks[i], rf = FileOf(R), rr = RankOf(R);
+        if (KingDistance(R, K) == 1) {
+            if (!b.WhiteToMove()) {
+                std::uint8_t ucEntry = 0;
+                if (!b.IsBlackInCheck() || b.m_cBlackKingCheck == R) {
+                    if (!IsAttackedByWhite(b, rf, rr) || FindBlackAttackerNoKing(b, rf, rr, &ucEntry)) continue;
+                } else {
+                    b.m_board[K] = EMPTY;
+                    const bool bCovered = IsAttackedByWhiteScan(b, rf, rr);
+                    b.m_board[K] = BLACK_KING;
+                    if (!bCovered) continue;
+                }
+            }
+            if (rf == kf || rr == kr) return true;
+        }
+        if (Abs(rf - kf) == 1 && rr != kr) {
+            const int nStep = Sign(kr - rr);
+            const int nTarget = OnBoard(rf, kr + nStep) ? kr + nStep : kr;
+            bool bOpen = true;
+            for (int j = rr + nStep; j != nTarget && bOpen; j += nStep) bOpen = b.m_board[SquareOf(rf, j)] == EMPTY;
+            if (bOpen) return true;
+        }
+        if (Abs(rr - kr) == 1 && rf != kf) {
+            const int nStep = Sign(kf - rf);
+            const int nTarget = OnBoard(kf + nStep, rr) ? kf + nStep : kf;
+            bool bOpen = true;
+            for (int j = rf + nStep; j != nTarget && bOpen; j += nStep) bOpen = b.m_board[SquareOf(j, rr)] == EMPTY;
+            if (bOpen) return true;
+        }
+    }
+    return false;
+}
+
+bool WhiteKnightHasMove(const TChessboard& b, int f, int r) noexcept {
+    static constexpr int kJumps[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
+    bool bDestination = false;
+    for (const auto& j : kJumps)
+        if (OnBoard(f + j[0], r + j[1]) && !IsWhiteMan(b.m_board[SquareOf(f + j[0], r + j[1])])) bDestination = true;
+    if (!bDestination) return false;
+    const int wf = b.m_cWhiteKingFile, wr = b.m_cWhiteKingRank;
+    const int df = f - wf, dr = r - wr;
+    if ((df != 0 && dr != 0 && Abs(df) != Abs(dr)) || (df == 0 && dr == 0)) return true;
+    const bool bKnightOnEdgeFile = f == 0 || f == 7, bKnightOnEdgeRank = r == 0 || r == 7;
+    if (bKnightOnEdgeFile || bKnightOnEdgeRank) {
+        const bool bKingShares = (bKnightOnEdgeFile && wf == f) || (bKnightOnEdgeRank && wr == r);
+        if (!bKingShares) return true;
+    }
+    return !IsPinnedToWhiteKing(b, f, r);
+}
+
+bool DoBlackPawnsControlCentre(const TChessboard& b) noexcept {
+    if (b.m_nBlackPawns == 0) return false;
+    auto controls = [&](int t) {
+        for (const int df : {-1, 1}) {
+            const int f = FileOf(t) + df, r = RankOf(t) + 1;
+            if (OnBoard(f, r) && b.m_board[SquareOf(f, r)] == BLACK_PAWN && !BreaksBlackPin(b, SquareOf(f, r), t)) return 1;
+        }
+        return 0;
+    };
+    int n = 0;
+    for (const int t : {35, 36, 28, 27}) n += controls(t);  // d5 e5 e4 d4
+    if (n <= 2) return false;
+    if (n == 4) return true;
+    for (const int t : {26, 34, 29, 37}) n += controls(t);  // c4 c5 f4 f5
+    return n > 4;
 }
 
 }  // namespace tarnwick

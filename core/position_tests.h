@@ -29,4 +29,15 @@ namespace tarnwick {
 // The first Black rook stands where White cannot soon win it (see the cpp).
 [[nodiscard]] bool IsBlackRookSafe(const TChessboard& b) noexcept;
 
+// ---- piece placement ----------------------------------------------------------------------------
+// A White rook next to the Black king on its file or rank (with Black to move one the king or
+// another Black man cannot simply take), or a rook one file (rank) away whose file (rank) is open
+// to the square one beyond the king.
+[[nodiscard]] bool HasWhiteRookNearBlackKing(TChessboard& b) noexcept;
+// The White knight on (f, r) has a jump to a square without a White man and is not pinned.
+[[nodiscard]] bool WhiteKnightHasMove(const TChessboard& b, int f, int r) noexcept;
+// Black pawns that may capture, unpinned, onto the centre squares d5, e5, e4, d4: four of them
+// control it; with three, the outer squares c4, c5, f4, f5 are added and more than four control it.
+[[nodiscard]] bool DoBlackPawnsControlCentre(const TChessboard& b) noexcept;
+
 }  // namespace tarnwick

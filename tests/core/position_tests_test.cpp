@@ -68,5 +68,35 @@ TEST(PositionTests, NearlyImmobileBlackPiece) {
     EXPECT_FALSE(IsBlackPieceNearlyImmobile(open, MakeMove(Sq("d5"), Sq("d4"))));
 }
 
+TEST(PositionTests, PiecePlacement) {
+    // Pawns on c6, d6, d5 and c5 control d5, e5, e4 and d4.
+    EXPECT_TRUE(DoBlackPawnsControlCentre(FromFen("k7/8/2pp4/2pp4/8/8/8/K7 w - -", 5)));
+    // Three of the centre and one outer square (f5 from e6): four, not enough.
+    EXPECT_FALSE(DoBlackPawnsControlCentre(FromFen("k7/8/4pp2/5p2/8/8/8/K7 w - -", 5)));
+    EXPECT_FALSE(DoBlackPawnsControlCentre(FromFen("k7/8/8/8/8/8/8/K7 w - -", 5)));
+    // The pawn c6 pinned on the c-file may not take on d5: two centre squares only; unpinned, three
+    // and two outer ones.
+    EXPECT_FALSE(DoBlackPawnsControlCentre(FromFen("2k5/8/2pp4/3p4/8/8/8/K1R5 w - -", 5)));
+    EXPECT_TRUE(DoBlackPawnsControlCentre(FromFen("2k5/8/2pp4/3p4/8/8/8/K6R w - -", 5)));
+
+    // An undefended rook next to the king, Black to move: not counted; defended by its king: it is.
+    TChessboard loose = FromFen("8/8/8/4k3/3R4/8/8/K7 b - -", 4);
+    EXPECT_FALSE(HasWhiteRookNearBlackKing(loose));
+    TChessboard guarded = FromFen("8/8/8/4k3/3R4/2K5/8/8 b - -", 4);
+    EXPECT_TRUE(HasWhiteRookNearBlackKing(guarded));
+    // A rook one file away whose file is open past the king; closed by a man in between.
+    TChessboard open = FromFen("8/8/8/4k3/8/8/8/K2R4 w - -", 5);
+    EXPECT_TRUE(HasWhiteRookNearBlackKing(open));
+    TChessboard closed = FromFen("8/8/8/4k3/3n4/8/8/K2R4 w - -", 5);
+    EXPECT_FALSE(HasWhiteRookNearBlackKing(closed));
+
+    // Knights: free; every jump onto White men; pinned on a diagonal.
+    EXPECT_TRUE(WhiteKnightHasMove(FromFen("k7/8/8/8/8/8/8/K1N5 w - -", 5), 2, 0));
+    EXPECT_FALSE(WhiteKnightHasMove(FromFen("k7/8/8/8/8/1P1P4/P3P3/K1N5 w - -", 5), 2, 0));
+    EXPECT_FALSE(WhiteKnightHasMove(FromFen("k7/8/8/8/3b4/8/1N6/K7 w - -", 5), 1, 1));
+    // On the edge with the king on another edge line: never pinned, no pin test needed.
+    EXPECT_TRUE(WhiteKnightHasMove(FromFen("k7/8/8/8/8/8/8/K6N w - -", 5), 7, 0));
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -9,6 +9,7 @@
 
 #include "core/board_queries.h"
 #include "core/detection_patterns.h"
+#include "core/position_tests.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
 #include "engine/search/node_black_men.h"
@@ -59,6 +60,7 @@ TEST(NodeByteIdentity, EveryTestLeavesTheNodeAsItWas) {
             (void)IsBlackKingBoxedOnSecondRing(b);
             (void)IsWhiteActivityDominant(b);
             (void)ScoreBlackActivity(b);
+            (void)HasWhiteRookNearBlackKing(b);
             check("detection patterns");
             (void)HasSafeWhiteCheck(b);
             (void)HasSafeWhiteCheckNoRepetition(b, 7);
