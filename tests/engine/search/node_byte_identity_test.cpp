@@ -9,6 +9,7 @@
 
 #include "core/board_queries.h"
 #include "core/detection_patterns.h"
+#include "core/material_gain.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
@@ -61,6 +62,7 @@ TEST(NodeByteIdentity, EveryTestLeavesTheNodeAsItWas) {
             (void)IsWhiteActivityDominant(b);
             (void)ScoreBlackActivity(b);
             (void)HasWhiteRookNearBlackKing(b);
+            (void)GetWhiteImmediateGain(b);
             check("detection patterns");
             (void)HasSafeWhiteCheck(b);
             (void)HasSafeWhiteCheckNoRepetition(b, 7);
