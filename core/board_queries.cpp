@@ -239,6 +239,45 @@ bool IsNextToBlackBishopDiagonally(const TChessboard& b, int f, int r) noexcept 
     return false;
 }
 
+bool IsPawnPushStalemate(const TChessboard& b, int f, int r, const std::uint8_t* pSquares, int nCount) noexcept {
+    if (b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights) return false;
+    const int nPawn = SquareOf(f, r), nBelow = nPawn - 8;
+    if (r == 0 || b.m_board[nBelow] != EMPTY) return false;
+    if (b.m_nBlackPawns > 1)
+        for (int s = 8; s < 64; ++s) {
+            if (s == nPawn || b.m_board[s] != BLACK_PAWN) continue;
+            if (b.m_board[s - 8] == EMPTY) return false;
+            if (nCount > 0 && s - 8 == pSquares[0]) return false;
+            for (const int df : {-1, 1}) {
+                const int x = FileOf(s) + df;
+                if (x < 0 || x > 7 || !IsWhiteMan(b.m_board[SquareOf(x, RankOf(s) - 1)])) continue;
+                if (nCount > 1 || nCount == 0 || SquareOf(x, RankOf(s) - 1) != pSquares[0]) return false;
+            }
+        }
+    TChessboard copy = b;
+    copy.m_board[nPawn] = EMPTY;
+    copy.m_bWhitePieceSquaresValid = 0;
+    for (int i = 0; i < nCount; ++i) {
+        const int q = pSquares[i];
+        const std::uint8_t ucMan = copy.m_board[q];
+        copy.m_board[q] = EMPTY;
+        copy.m_board[nBelow] = ucMan;
+        if (ucMan == WHITE_KING) {
+            copy.m_cWhiteKingFile = std::int8_t(FileOf(nBelow));
+            copy.m_cWhiteKingRank = std::int8_t(RankOf(nBelow));
+        }
+        const bool bFlight = BlackKingHasFlightSquare(copy, copy.m_cBlackKingFile, copy.m_cBlackKingRank);
+        copy.m_board[nBelow] = EMPTY;
+        copy.m_board[q] = ucMan;
+        if (ucMan == WHITE_KING) {
+            copy.m_cWhiteKingFile = b.m_cWhiteKingFile;
+            copy.m_cWhiteKingRank = b.m_cWhiteKingRank;
+        }
+        if (bFlight) return false;
+    }
+    return true;
+}
+
 bool IsBlackStalemated(TChessboard& b) noexcept {
     if (b.IsBlackInCheck()) return false;
     if (BlackKingHasFlightSquare(b, b.m_cBlackKingFile, b.m_cBlackKingRank)) return false;

@@ -61,6 +61,12 @@ std::uint8_t FindHangingBlackPieces(const TChessboard& b, std::uint8_t* pSquares
 [[nodiscard]] bool IsNextToBlackBishopDiagonally(const TChessboard& b, int f, int r) noexcept;
 
 // ---- stalemate ---------------------------------------------------------------------------------
+// The Black pawn on (f, r), Black's only mobile man besides the king, stalemates itself when one of
+// White's men arrives in front of it: Black has no officer, the square below the pawn is empty,
+// every other Black pawn is stuck (blocked, not above the first listed square, and able to take only
+// the man on that square when one square is listed), and no listed White man moved below the pawn
+// (the pawn lifted) leaves the Black king a flight. An empty list: true.
+[[nodiscard]] bool IsPawnPushStalemate(const TChessboard& b, int f, int r, const std::uint8_t* pSquares, int nCount) noexcept;
 // Black, to move, is not in check and has no legal move.
 [[nodiscard]] bool IsBlackStalemated(TChessboard& b) noexcept;
 

@@ -162,6 +162,15 @@ TEST(BoardQueries, TablesOfDecidingCases) {
     EXPECT_TRUE(IsNextToBlackBishopDiagonally(FromFen("k7/8/8/8/8/8/1b6/K7 w - -", 5), 0, 0));
     EXPECT_FALSE(IsNextToBlackBishopDiagonally(FromFen("k7/8/8/8/8/8/1q6/K7 w - -", 5), 0, 0)) << "queens do not count";
 
+    // The pawn h5 is Black's last mobile man: when the bishop g3 blocks it on h4 the king h8 has no
+    // flight (f7 and f6 hold g7, g8 and h7); without the knight f6 it keeps h7.
+    const std::uint8_t aG3[1] = {std::uint8_t(Sq("g3"))};
+    EXPECT_TRUE(IsPawnPushStalemate(FromFen("7k/5K2/5N2/7p/8/6B1/8/8 w - -", 5), 7, 4, aG3, 1));
+    EXPECT_FALSE(IsPawnPushStalemate(FromFen("7k/5K2/8/7p/8/6B1/8/8 w - -", 5), 7, 4, aG3, 1));
+    EXPECT_FALSE(IsPawnPushStalemate(FromFen("7k/5K2/5N2/7p/8/6B1/8/r7 w - -", 5), 7, 4, aG3, 1)) << "a Black rook";
+    EXPECT_FALSE(IsPawnPushStalemate(FromFen("7k/5K2/5N2/p6p/8/6B1/8/8 w - -", 5), 7, 4, aG3, 1)) << "a free second pawn";
+    EXPECT_TRUE(IsPawnPushStalemate(FromFen("7k/5K2/5N2/7p/8/6B1/8/8 w - -", 5), 7, 4, aG3, 0)) << "no listed square";
+
     // Stalemate is false as soon as Black is in check.
     TChessboard stalemate = FromFen("k7/2Q5/1K6/8/8/8/8/8 b - -", 4);
     EXPECT_TRUE(IsBlackStalemated(stalemate));
