@@ -11,6 +11,7 @@
 #include "core/detection_patterns.h"
 #include "core/material_gain.h"
 #include "core/position_tests.h"
+#include "core/safe_squares.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
 #include "engine/search/node_black_men.h"
@@ -63,6 +64,11 @@ TEST(NodeByteIdentity, EveryTestLeavesTheNodeAsItWas) {
             (void)ScoreBlackActivity(b);
             (void)HasWhiteRookNearBlackKing(b);
             (void)GetWhiteImmediateGain(b);
+            for (int s = 0; s < 64; ++s)
+                if (b.m_board[s] == BLACK_QUEEN || b.m_board[s] == BLACK_ROOK) {
+                    (void)CountSafeSquaresOfBlackMan(b, s);
+                    (void)CountSafeSquaresOfBlackRook(b, s);
+                }
             check("detection patterns");
             (void)HasSafeWhiteCheck(b);
             (void)HasSafeWhiteCheckNoRepetition(b, 7);
