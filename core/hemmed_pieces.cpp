@@ -1,5 +1,7 @@
 #include "core/hemmed_pieces.h"
 
+#include <utility>
+
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
@@ -201,6 +203,106 @@ bool CanWhiteBishopReach(const TChessboard& b, int f, int r) noexcept {
                 break;
             }
     return false;
+}
+
+namespace {
+
+constexpr int kJumps[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
+
+// A diagonal neighbour that walls the piece: a White man (the king when bKingWalls), or an edge
+// square next to the Black king that White does not cover with the piece lifted.
+bool DiagonalWalls(TChessboard& b, int nSq, int x, int y, bool bKingWalls) noexcept {
+    const std::uint8_t c = b.m_board[SquareOf(x, y)];
+    if (IsWhiteMan(c) && (bKingWalls || c != WHITE_KING)) return true;
+    if (!OnEdge(x, y) || KingDistance(SquareOf(x, y), b.BlackKingSquare()) != 1) return false;
+    const std::uint8_t ucPiece = b.m_board[nSq];
+    b.m_board[nSq] = EMPTY;
+    const bool bCovered = IsAttackedByWhiteScan(b, x, y);
+    b.m_board[nSq] = ucPiece;
+    return !bCovered;
+}
+
+bool WalledIn(TChessboard& b, int nSq, bool bKingWalls) noexcept {
+    const std::uint8_t c = b.m_board[nSq];
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    auto walls = [&](int x, int y) {
+        const std::uint8_t m = b.m_board[SquareOf(x, y)];
+        return IsWhiteMan(m) && (bKingWalls || m != WHITE_KING);
+    };
+    const std::uint8_t k = PieceKind(c);
+    if (k == FIG_KNIGHT) {
+        for (const auto& j : kJumps)
+            if (OnBoard(f + j[0], r + j[1]) && !walls(f + j[0], r + j[1])) return false;
+        return true;
+    }
+    if (k != FIG_ROOK && k != FIG_BISHOP && k != FIG_QUEEN) return true;
+    if (k & FIG_ROOK) {
+        if (bKingWalls) {
+            for (const auto& d : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}})
+                if (OnBoard(f + d.first, r + d.second) && !walls(f + d.first, r + d.second)) return false;
+        } else {
+            for (const int dx : {-1, 1})
+                if (OnBoard(f + dx, r) && !walls(f + dx, r)) return false;
+            if (r == 0) {
+                if (!walls(f, 1)) return false;
+            } else {
+                if (!walls(f, r - 1)) return false;
+                if (r < 7 && !walls(f, r + 1)) return false;
+            }
+        }
+        if (k == FIG_ROOK) return true;
+    }
+    for (const int dx : {-1, 1})
+        for (const int dy : {-1, 1})
+            if (OnBoard(f + dx, r + dy) && !DiagonalWalls(b, nSq, f + dx, r + dy, bKingWalls)) return false;
+    return true;
+}
+
+// A jump target of a trapped-knight test the knight could use.
+bool UsableJumpTarget(TChessboard& b, int t) noexcept {
+    const std::uint8_t c = b.m_board[t];
+    const int x = FileOf(t), y = RankOf(t);
+    if (c == WHITE_PAWN) {
+        const std::uint8_t front = y < 7 ? b.m_board[t + 8] : std::uint8_t(EMPTY);
+        if (y < 7 && front != WHITE_PAWN && front != BLACK_PAWN) return true;
+        for (const int dx : {-1, 1})
+            if (y < 7 && OnBoard(x + dx, y + 1) && IsBlackMan(b.m_board[SquareOf(x + dx, y + 1)]) &&
+                !BreaksWhitePin(b, t, SquareOf(x + dx, y + 1)))
+                return true;
+        return false;
+    }
+    if (c == WHITE_KING) return WhiteKingHasFlightSquare(b);
+    if (IsWhiteMan(c)) return !IsWhiteManWalledIn(b, t);
+    if (c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT) return true;
+    if (!IsAttackedByBlack(b, x, y)) return true;
+    if (BlackPawnRetakes(b, x, y)) return false;
+    std::uint8_t aList[kAttackerListCapacity];
+    return ListWhiteAttackers(b, x, y, aList) > 1;
+}
+
+}  // namespace
+
+bool IsWhitePieceWalledIn(TChessboard& b, int nSq) noexcept { return WalledIn(b, nSq, false); }
+
+bool IsWhiteManWalledIn(TChessboard& b, int nSq) noexcept { return WalledIn(b, nSq, true); }
+
+bool IsWhitePieceTrapped(TChessboard& b, int nSq) noexcept {
+    if (IsWhitePieceWalledIn(b, nSq)) return true;
+    if (b.m_board[nSq] != WHITE_KNIGHT) return false;
+    for (const auto& j : kJumps) {
+        const int x = FileOf(nSq) + j[0], y = RankOf(nSq) + j[1];
+        if (OnBoard(x, y) && UsableJumpTarget(b, SquareOf(x, y))) return false;
+    }
+    return true;
+}
+
+std::uint8_t CountTrappedWhitePieces(TChessboard& b) noexcept {
+    std::uint8_t n = 0;
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = b.m_board[s];
+        if (c == WHITE_BISHOP || c == WHITE_ROOK || c == WHITE_QUEEN || c == WHITE_KNIGHT) n += IsWhitePieceTrapped(b, s);
+    }
+    return n;
 }
 
 }  // namespace tarnwick

@@ -26,4 +26,18 @@ namespace tarnwick {
 [[nodiscard]] bool CanWhiteKnightReach(const TChessboard& b, int f, int r) noexcept;
 [[nodiscard]] bool CanWhiteBishopReach(const TChessboard& b, int f, int r) noexcept;
 
+// ---- walled-in and trapped White pieces ------------------------------------------------------------
+// The White piece on nSq is walled in by its own men (the king not counted as a wall): a knight's
+// every jump, a rook's or queen's side squares and the square behind (on the 1st rank the one above),
+// a bishop's or queen's diagonal neighbours (an edge square next to the Black king that White does
+// not cover with the piece lifted also walls). Kings and pawns: true.
+[[nodiscard]] bool IsWhitePieceWalledIn(TChessboard& b, int nSq) noexcept;
+// The same with the White king counting as a wall and all four orthogonal neighbours for a rook or
+// queen (the edge closed).
+[[nodiscard]] bool IsWhiteManWalledIn(TChessboard& b, int nSq) noexcept;
+// Walled in, or a knight whose every jump target is unusable.
+[[nodiscard]] bool IsWhitePieceTrapped(TChessboard& b, int nSq) noexcept;
+// White bishops, rooks, queens and knights that are trapped.
+[[nodiscard]] std::uint8_t CountTrappedWhitePieces(TChessboard& b) noexcept;
+
 }  // namespace tarnwick

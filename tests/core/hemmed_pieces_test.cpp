@@ -43,5 +43,24 @@ TEST(HemmedPieces, DecidingCases) {
     EXPECT_FALSE(CanWhiteBishopReach(FromFen("k6q/8/8/8/8/8/1B6/K7 w - -", 5), 0, 2));
 }
 
+TEST(HemmedPieces, WalledInAndTrapped) {
+    // The knight a1 behind its blocked pawns b3 and c2 is trapped; a knight with a free jump is not.
+    TChessboard knight = FromFen("k7/8/8/8/1p6/1Pp5/2P5/N6K w - -", 5);
+    EXPECT_TRUE(IsWhitePieceTrapped(knight, Sq("a1")));
+    EXPECT_EQ(CountTrappedWhitePieces(knight), 1);
+    TChessboard free = FromFen("k7/8/8/8/8/8/8/N6K w - -", 5);
+    EXPECT_FALSE(IsWhitePieceTrapped(free, Sq("a1")));
+    // Kings and pawns are never counted.
+    TChessboard pawns = FromFen("k7/8/8/8/8/1p6/1P6/K7 w - -", 5);
+    EXPECT_EQ(CountTrappedWhitePieces(pawns), 0);
+    // The rook a1 between its pawn a2 and its king b1: walled in only where the king counts as a wall.
+    TChessboard rook = FromFen("k7/8/8/8/8/8/P7/RK6 w - -", 5);
+    EXPECT_TRUE(IsWhiteManWalledIn(rook, Sq("a1")));
+    EXPECT_FALSE(IsWhitePieceWalledIn(rook, Sq("a1")));
+    TChessboard walled = FromFen("k7/8/8/8/8/8/P7/RN5K w - -", 5);
+    EXPECT_TRUE(IsWhitePieceWalledIn(walled, Sq("a1")));
+    EXPECT_TRUE(IsWhitePieceTrapped(walled, Sq("a1")));
+}
+
 }  // namespace
 }  // namespace tarnwick

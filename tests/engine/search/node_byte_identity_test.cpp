@@ -9,6 +9,7 @@
 
 #include "core/board_queries.h"
 #include "core/detection_patterns.h"
+#include "core/hemmed_pieces.h"
 #include "core/material_gain.h"
 #include "core/position_tests.h"
 #include "core/safe_squares.h"
@@ -64,6 +65,8 @@ TEST(NodeByteIdentity, EveryTestLeavesTheNodeAsItWas) {
             (void)ScoreBlackActivity(b);
             (void)HasWhiteRookNearBlackKing(b);
             (void)GetWhiteImmediateGain(b);
+            (void)CountTrappedWhitePieces(b);
+            (void)CountBlockedInWhitePieces(b);
             for (int s = 0; s < 64; ++s)
                 if (b.m_board[s] == BLACK_QUEEN || b.m_board[s] == BLACK_ROOK) {
                     (void)CountSafeSquaresOfBlackMan(b, s);
