@@ -239,6 +239,128 @@ bool IsNextToBlackBishopDiagonally(const TChessboard& b, int f, int r) noexcept 
     return false;
 }
 
+bool CanBlackManStep(TChessboard& b, int nSq) noexcept {
+    const std::uint8_t c = b.m_board[nSq];
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    switch (c) {
+    case BLACK_KING: return BlackKingHasFlightSquare(b, f, r);
+    case BLACK_PAWN:
+        if (r == 0) return false;
+        if (b.m_board[nSq - 8] == EMPTY && !BreaksBlackPin(b, nSq, nSq - 8)) return true;
+        for (const int df : {-1, 1})
+            if (OnBoard(f + df, r - 1) && IsWhiteMan(b.m_board[SquareOf(f + df, r - 1)]) &&
+                !BreaksBlackPin(b, nSq, SquareOf(f + df, r - 1)))
+                return true;
+        return false;
+    case BLACK_KNIGHT: {
+        static constexpr int kJumps[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
+        if (IsBlackManPinned(b, f, r)) return false;
+        for (const auto& j : kJumps)
+            if (OnBoard(f + j[0], r + j[1]) && !IsBlackMan(b.m_board[SquareOf(f + j[0], r + j[1])])) return true;
+        return false;
+    }
+    case BLACK_BISHOP:
+    case BLACK_ROOK:
+    case BLACK_QUEEN:
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                if (!df && !dr) continue;
+                const bool bDiagonal = df && dr;
+                if (!(c & (bDiagonal ? FIG_BISHOP : FIG_ROOK))) continue;
+                const int x = f + df, y = r + dr;
+                if (OnBoard(x, y) && !IsBlackMan(b.m_board[SquareOf(x, y)]) && !BreaksBlackPin(b, nSq, SquareOf(x, y)))
+                    return true;
+            }
+        return false;
+    default: return false;
+    }
+}
+
+bool HasMobileBlackBlocker(TChessboard& b, int nSq) noexcept {
+    const std::uint8_t c = b.m_board[nSq];
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    if (c == BLACK_KNIGHT) {
+        static constexpr int kJumps[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
+        for (const auto& j : kJumps) {
+            const int x = f + j[0], y = r + j[1];
+            if (OnBoard(x, y) && IsBlackMan(b.m_board[SquareOf(x, y)]) && CanBlackManStep(b, SquareOf(x, y))) return true;
+        }
+        return false;
+    }
+    if (c != BLACK_BISHOP && c != BLACK_ROOK && c != BLACK_QUEEN) return false;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (!df && !dr) continue;
+            if (!(c & ((df && dr) ? FIG_BISHOP : FIG_ROOK))) continue;
+            const int x = f + df, y = r + dr;
+            if (!OnBoard(x, y) || !OnBoard(x + df, y + dr) || !IsBlackMan(b.m_board[SquareOf(x, y)])) continue;
+            if (CanBlackManStep(b, SquareOf(x, y))) return true;
+        }
+    return false;
+}
+
+bool WhiteKingHasFreeSquare(TChessboard& b) noexcept {
+    const int K = b.WhiteKingSquare();
+    b.m_board[K] = EMPTY;
+    const bool bFree = WhiteKingHasFlightSquare(b);
+    b.m_board[K] = WHITE_KING;
+    return bFree;
+}
+
+std::uint8_t ListWhiteMenInReach(const TChessboard& b, int nSq, std::uint8_t* pList) noexcept {
+    const std::uint8_t c = b.m_board[nSq];
+    const bool bWhite = IsWhiteMan(c);
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    std::uint8_t n = 0;
+    auto pinned = [&](int t) { return bWhite ? BreaksWhitePin(b, nSq, t) : BreaksBlackPin(b, nSq, t); };
+    auto add = [&](int x, int y, bool bMark) {
+        if (OnBoard(x, y) && IsWhiteMan(b.m_board[SquareOf(x, y)]))
+            pList[n++] = std::uint8_t(SquareOf(x, y) + (bMark ? 64 : 0));
+    };
+    switch (PieceKind(c)) {
+    case FIG_PAWN: {
+        const int y = r + (bWhite ? 1 : -1);
+        for (const int df : {-1, 1})
+            if (OnBoard(f + df, y)) add(f + df, y, pinned(SquareOf(f + df, y)));
+        break;
+    }
+    case FIG_KNIGHT: {
+        static constexpr int kJumps[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
+        const bool bPinned = bWhite ? IsWhiteManPinned(b, f, r) : IsBlackManPinned(b, f, r);
+        for (const auto& j : kJumps) add(f + j[0], r + j[1], bPinned);
+        break;
+    }
+    case FIG_KING:
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr)
+                if (df || dr) add(f + df, r + dr, false);
+        break;
+    default: {
+        auto ray = [&](int dx, int dy) {
+            for (int x = f + dx, y = r + dy; OnBoard(x, y); x += dx, y += dy) {
+                if (b.m_board[SquareOf(x, y)] == EMPTY) continue;
+                add(x, y, pinned(SquareOf(x, y)));
+                return;
+            }
+        };
+        if (c & FIG_ROOK && !(c & (FIG_KNIGHT | FIG_PAWN | FIG_KING))) {
+            ray(-1, 0);
+            ray(1, 0);
+            ray(0, -1);
+            ray(0, 1);
+        }
+        if (c & FIG_BISHOP && !(c & (FIG_KNIGHT | FIG_PAWN | FIG_KING))) {
+            ray(-1, -1);
+            ray(-1, 1);
+            ray(1, -1);
+            ray(1, 1);
+        }
+        break;
+    }
+    }
+    return n;
+}
+
 bool IsPawnPushStalemate(const TChessboard& b, int f, int r, const std::uint8_t* pSquares, int nCount) noexcept {
     if (b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights) return false;
     const int nPawn = SquareOf(f, r), nBelow = nPawn - 8;

@@ -60,6 +60,21 @@ std::uint8_t FindHangingBlackPieces(const TChessboard& b, std::uint8_t* pSquares
 // A Black bishop (not a queen) stands on a diagonal neighbour of (f, r).
 [[nodiscard]] bool IsNextToBlackBishopDiagonally(const TChessboard& b, int f, int r) noexcept;
 
+// ---- men that can step ----------------------------------------------------------------------------
+// The Black man on nSq has a one-step move its pin allows: the king a flight, a pawn its push or a
+// capture (not en passant), a line piece a neighbouring square in its directions without a Black man,
+// a knight a jump onto a square without a Black man.
+[[nodiscard]] bool CanBlackManStep(TChessboard& b, int nSq) noexcept;
+// A Black man next to the piece on nSq in one of its directions (knight: on a jump target), with
+// room beyond it (not for the knight), can step away.
+[[nodiscard]] bool HasMobileBlackBlocker(TChessboard& b, int nSq) noexcept;
+// With the White king lifted, a neighbour without a White man that Black does not attack.
+[[nodiscard]] bool WhiteKingHasFreeSquare(TChessboard& b) noexcept;
+// The White men on the squares the man on nSq reaches in one move (a White man: those it defends;
+// a Black man: those it attacks), each + 64 when the man's pin forbids that move. Returns the count
+// (pList: room for 64).
+std::uint8_t ListWhiteMenInReach(const TChessboard& b, int nSq, std::uint8_t* pList) noexcept;
+
 // ---- stalemate ---------------------------------------------------------------------------------
 // The Black pawn on (f, r), Black's only mobile man besides the king, stalemates itself when one of
 // White's men arrives in front of it: Black has no officer, the square below the pawn is empty,

@@ -171,6 +171,23 @@ TEST(BoardQueries, TablesOfDecidingCases) {
     EXPECT_FALSE(IsPawnPushStalemate(FromFen("7k/5K2/5N2/p6p/8/6B1/8/8 w - -", 5), 7, 4, aG3, 1)) << "a free second pawn";
     EXPECT_TRUE(IsPawnPushStalemate(FromFen("7k/5K2/5N2/7p/8/6B1/8/8 w - -", 5), 7, 4, aG3, 0)) << "no listed square";
 
+    // The only empty neighbours a1 and c1 of the king b1: the rook h1 reaches a1 through the king's
+    // square once the king is lifted.
+    TChessboard lifted = FromFen("k7/8/8/8/8/8/PPP5/1K5r w - -", 5);
+    EXPECT_FALSE(WhiteKingHasFreeSquare(lifted));
+    EXPECT_TRUE(WhiteKingHasFlightSquare(lifted)) << "with the king in place a1 counts";
+    // A bishop pinned on the long diagonal defends c1 only pin-marked; its king square on the pin
+    // line is listed plainly.
+    std::uint8_t aReach[64];
+    const int nReach = ListWhiteMenInReach(FromFen("k6q/8/8/8/8/8/1B6/K1N5 w - -", 5), Sq("b2"), aReach);
+    EXPECT_EQ(std::set<int>(aReach, aReach + nReach), (std::set<int>{Sq("a1"), Sq("c1") + 64}));
+
+    // The rook a8's blocker a7 can step away; blocked by the pawn a6 it cannot.
+    TChessboard blocker = FromFen("r6k/p7/8/8/8/8/8/K7 w - -", 5);
+    EXPECT_TRUE(HasMobileBlackBlocker(blocker, Sq("a8")));
+    TChessboard stuck = FromFen("r6k/p7/P7/8/8/8/8/K7 w - -", 5);
+    EXPECT_FALSE(HasMobileBlackBlocker(stuck, Sq("a8")));
+
     // Stalemate is false as soon as Black is in check.
     TChessboard stalemate = FromFen("k7/2Q5/1K6/8/8/8/8/8 b - -", 4);
     EXPECT_TRUE(IsBlackStalemated(stalemate));
@@ -284,6 +301,23 @@ TEST(LineTestsDifferential, PerftTreesAndPeerProblems) {
                     if (!IsWhiteMan(p[m])) continue;
                     for (int t = 0; t < 64; ++t)
                         ASSERT_EQ(CanWhitePieceMoveTo(b, m, t), naive.count({m, t}) == 1) << sWhere << " " << m << ">" << t;
+                }
+            }
+            if (!b.WhiteToMove() && !b.IsBlackInCheck()) {
+                // A man steps when one of its legal one-step moves exists (the knight: any jump; the
+                // pawn: any move but en passant; castling aside).
+                for (int m2 = 0; m2 < 64; ++m2) {
+                    if (!IsBlackMan(p[m2])) continue;
+                    bool bStep = false;
+                    for (const auto& l : legal) {
+                        const int from = l.m_move.m_from & 63, to = l.m_move.m_to & 63;
+                        if (from != m2) continue;
+                        const std::uint8_t k = PieceKind(p[m2]);
+                        if (k == FIG_KNIGHT) bStep = true;
+                        else if (k == FIG_PAWN) bStep = bStep || FileOf(from) == FileOf(to) || p[to] != EMPTY;
+                        else bStep = bStep || KingDistance(from, to) == 1;
+                    }
+                    ASSERT_EQ(CanBlackManStep(b, m2), bStep) << sWhere << " man " << m2;
                 }
             }
             if (!b.WhiteToMove()) {
