@@ -361,6 +361,24 @@ std::uint8_t ListWhiteMenInReach(const TChessboard& b, int nSq, std::uint8_t* pL
     return n;
 }
 
+bool IsPromotionSquareWeaklyHeld(const TChessboard& b, int nSq) noexcept {
+    if (RankOf(nSq) != 7 || b.m_board[nSq] != EMPTY || b.m_board[nSq - 8] != WHITE_PAWN) return false;
+    TChessboard lifted = b;
+    lifted.m_board[nSq - 8] = EMPTY;
+    --lifted.m_nWhitePawns;
+    std::uint8_t ucEntry = 0;
+    if (FindWhiteAttackerNoKing(lifted, FileOf(nSq), 7, &ucEntry)) return false;
+    std::uint8_t aList[kAttackerListCapacity];
+    return ListBlackAttackersXray(lifted, FileOf(nSq), 7, aList) == 1;
+}
+
+int RemoveBlackKingStepsNear(TMove* pMoves, int nCount, int nKing, int nSq) noexcept {
+    int n = 0;
+    for (int i = 0; i < nCount; ++i)
+        if (!(pMoves[i].m_from == nKing && KingDistance(pMoves[i].m_to, nSq) <= 1)) pMoves[n++] = pMoves[i];
+    return n;
+}
+
 bool IsPawnPushStalemate(const TChessboard& b, int f, int r, const std::uint8_t* pSquares, int nCount) noexcept {
     if (b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights) return false;
     const int nPawn = SquareOf(f, r), nBelow = nPawn - 8;

@@ -75,6 +75,14 @@ std::uint8_t FindHangingBlackPieces(const TChessboard& b, std::uint8_t* pSquares
 // (pList: room for 64).
 std::uint8_t ListWhiteMenInReach(const TChessboard& b, int nSq, std::uint8_t* pList) noexcept;
 
+// ---- the White king's approach ---------------------------------------------------------------------
+// The empty promotion square nSq in front of a White 7th-rank pawn that no other White man covers
+// (the pawn lifted) and exactly one Black man attacks. Squares below the 8th rank: false.
+[[nodiscard]] bool IsPromotionSquareWeaklyHeld(const TChessboard& b, int nSq) noexcept;
+// Removes the moves from the Black king's square nKing that end within one step of nSq, keeping the
+// order of the others; returns the new count.
+int RemoveBlackKingStepsNear(TMove* pMoves, int nCount, int nKing, int nSq) noexcept;
+
 // ---- stalemate ---------------------------------------------------------------------------------
 // The Black pawn on (f, r), Black's only mobile man besides the king, stalemates itself when one of
 // White's men arrives in front of it: Black has no officer, the square below the pawn is empty,

@@ -182,6 +182,17 @@ TEST(BoardQueries, TablesOfDecidingCases) {
     const int nReach = ListWhiteMenInReach(FromFen("k6q/8/8/8/8/8/1B6/K1N5 w - -", 5), Sq("b2"), aReach);
     EXPECT_EQ(std::set<int>(aReach, aReach + nReach), (std::set<int>{Sq("a1"), Sq("c1") + 64}));
 
+    // A promotion square that one Black man guards and no other White man covers is weakly held.
+    EXPECT_TRUE(IsPromotionSquareWeaklyHeld(FromFen("2r4k/1P6/8/8/8/8/8/K7 w - -", 5), Sq("b8")));
+    EXPECT_FALSE(IsPromotionSquareWeaklyHeld(FromFen("2r4k/1P6/8/8/8/8/8/KR6 w - -", 5), Sq("b8"))) << "the rook b1 covers";
+    EXPECT_FALSE(IsPromotionSquareWeaklyHeld(FromFen("2r4k/1P6/n7/8/8/8/8/K7 w - -", 5), Sq("b8"))) << "two guards";
+    EXPECT_FALSE(IsPromotionSquareWeaklyHeld(FromFen("2r4k/1P6/8/8/8/8/8/K7 w - -", 5), Sq("b7")));
+    TMove aMoves[4] = {MakeMove(Sq("e5"), Sq("e6")), MakeMove(Sq("d2"), Sq("d3")), MakeMove(Sq("e5"), Sq("d4")),
+                       MakeMove(Sq("e5"), Sq("f6"))};
+    ASSERT_EQ(RemoveBlackKingStepsNear(aMoves, 4, Sq("e5"), Sq("c3")), 3);
+    EXPECT_EQ(aMoves[1].m_from, Sq("d2")) << "order kept";
+    EXPECT_EQ(aMoves[2].m_to, Sq("f6"));
+
     // The rook a8's blocker a7 can step away; blocked by the pawn a6 it cannot.
     TChessboard blocker = FromFen("r6k/p7/8/8/8/8/8/K7 w - -", 5);
     EXPECT_TRUE(HasMobileBlackBlocker(blocker, Sq("a8")));
