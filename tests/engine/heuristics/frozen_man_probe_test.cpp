@@ -59,5 +59,14 @@ TEST(FrozenManProbe, EveryMoveMatedAtOnce) {
     EXPECT_EQ(lists.m_eWorst, TRefutation::MateInOne);
 }
 
+TEST(FrozenManProbe, MateByCaptureIsKeptAfterAFailedProbe) {
+    // Ra8-e8 is met by Rxe8#; moves along the rank escape. The probe fails, the mate-by-capture square
+    // stays recorded.
+    TRoot r("r6k/6pp/8/8/8/8/8/K3R3 b - -", 6);
+    TFrozenManLists lists;
+    EXPECT_FALSE(IsBlackManFrozen(r.m_node, Sq("a8"), lists));
+    EXPECT_TRUE(lists.m_mateByCapture.Contains(std::uint8_t(Sq("e8"))));
+}
+
 }  // namespace
 }  // namespace tarnwick
