@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/heuristic_flags.h"
 #include "core/types.h"
 
 namespace tarnwick {
@@ -22,9 +23,6 @@ inline constexpr TSearchResult RESULT_MATE = 1;
 inline constexpr TSearchResult RESULT_FFM_DEPTH_END = 0xFC;
 inline constexpr TSearchResult RESULT_REPETITION = 0xFD;
 inline constexpr TSearchResult RESULT_DOUBTFUL = 0xFF;
-
-// Heur bit of the heuristic that keeps listed men blocked (its squares are DLFUSquares).
-inline constexpr std::uint32_t SH_DONTLETFIGUREUNBLOCK_BIT = 0x80;
 
 // m_usNodeFlags bits.
 inline constexpr std::uint16_t NODE_FLAG_CONSTRUCTED = 0x0004;       // bit 2, set by the constructor

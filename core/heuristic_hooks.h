@@ -16,23 +16,10 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/heuristic_flags.h"
 #include "core/types.h"
 
 namespace tarnwick {
-
-// Special-heuristic bits of TChessboard::Heur that the core itself tests.
-inline constexpr std::uint32_t SH_KEEPKINGONTHEEDGE = 0x4;
-inline constexpr std::uint32_t SH_ONECOLORPLAYPOSSIBLE = 0x8;
-inline constexpr std::uint32_t SH_KEEPKINGWITHINEXTEDGE = 0x40;
-inline constexpr std::uint32_t SH_DONTLETFIGUREUNBLOCK = SH_DONTLETFIGUREUNBLOCK_BIT;
-inline constexpr std::uint32_t SH_FINDFORCEDMATE = 0x200;
-inline constexpr std::uint32_t SH_SAVEQUEENROOK = 0x4000;
-inline constexpr std::uint32_t SH_USEBLOCKBLACKPAWNSLEVEL = 0x20000;
-inline constexpr std::uint32_t SH_KEYSQUARE = 0x40000;
-inline constexpr std::uint32_t SH_ASSERTBLACKKINGSURROUNDED = 0x80000;
-inline constexpr std::uint32_t SH_SINGLEQUEENMATE = 0x100000;
-inline constexpr std::uint32_t SH_KEYWHITEFIGURE = 0x400000;
-inline constexpr std::uint32_t SH_CAPTUREKNIGHT = 0x800000;
 
 // Bits of TChessboard::m_usNodeFlags written by the make-moves besides the NODE_FLAG_* bits of
 // core/chessboard.h.

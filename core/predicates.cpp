@@ -2,6 +2,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/board_queries.h"
 #include "core/heuristic_hooks.h"
 #include "core/checking_moves.h"
 #include "core/evasions.h"
@@ -141,9 +142,9 @@ bool HasBlackManNearBlackKing(const TChessboard& b, int nRadius) noexcept {
     return false;
 }
 
-std::uint8_t CountBlackKingRing2Flights(TChessboard& b) noexcept {
+std::uint8_t CountBlackKingRing2FreeSquares(TChessboard& b, bool bKingLifted) noexcept {
     const int K = b.BlackKingSquare();
-    b.m_board[K] = EMPTY;
+    if (bKingLifted) b.m_board[K] = EMPTY;
     std::uint8_t n = 0;
     for (int df = -2; df <= 2; ++df)
         for (int dr = -2; dr <= 2; ++dr) {
@@ -152,7 +153,7 @@ std::uint8_t CountBlackKingRing2Flights(TChessboard& b) noexcept {
             if (!IsFileRankOnBoard(f, r) || IsBlackMan(b.m_board[SquareOf(f, r)])) continue;
             if (!IsAttackedByWhite(b, f, r)) ++n;
         }
-    b.m_board[K] = BLACK_KING;
+    if (bKingLifted) b.m_board[K] = BLACK_KING;
     return n;
 }
 
@@ -281,33 +282,20 @@ std::uint8_t FindThreatenedWhiteHeavyPiece(const TChessboard& b) noexcept {
     return SQ_NONE;
 }
 
-namespace {
-
-// Squares next to (f, r), on the board, that White attacks.
-int CountWhiteCoveredNeighbours(const TChessboard& b, int f, int r) noexcept {
-    int n = 0;
+std::uint8_t CountWhiteCoveredNeighbours(const TChessboard& b, int f, int r) noexcept {
+    std::uint8_t n = 0;
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr)
             if ((df || dr) && IsFileRankOnBoard(f + df, r + dr) && IsAttackedByWhite(b, f + df, r + dr)) ++n;
     return n;
 }
 
+namespace {
+
 // Distinct White men other than pawns (and the king) that can capture next to the Black king.
 int CountWhiteControllersOfBlackKingZone(const TChessboard& b) noexcept {
-    TSquareList64 men;
-    const int K = b.BlackKingSquare();
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = FileOf(K) + df, r = RankOf(K) + dr;
-            if (!(df || dr) || !IsFileRankOnBoard(f, r)) continue;
-            std::uint8_t aList[kAttackerListCapacity];
-            const int n = ListWhiteAttackersNoKing(b, f, r, aList);
-            for (int i = 0; i < n; ++i) {
-                const int s = aList[i] & ATTACKER_SQUARE_MASK;
-                if (b.m_board[s] != WHITE_PAWN) men.Add(std::uint8_t(s));
-            }
-        }
-    return men.m_count;
+    TSquareList men;
+    return CollectBlackKingNeighbourInfo(b, men);
 }
 
 // The Black king's flights after White's move (king lifted for the count).
@@ -332,8 +320,8 @@ bool IsStrictBlackKingSurround(TChessboard& b) noexcept {
         const int a = CountBlackMenNearBlackKing(b);
         const int w = CountWhiteCoveredNeighbours(b, FileOf(K), RankOf(K));
         const int o = b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-        if (b.BlackKingEdgeDistance() != 0) return a >= 4 && w >= 5 && (o > 2 || CountBlackKingRing2Flights(b) < 7);
-        return a >= 3 && o > 2 && CountWhiteControllersOfBlackKingZone(b) >= 3 && CountBlackKingRing2Flights(b) < 3;
+        if (b.BlackKingEdgeDistance() != 0) return a >= 4 && w >= 5 && (o > 2 || CountBlackKingRing2FreeSquares(b, true) < 7);
+        return a >= 3 && o > 2 && CountWhiteControllersOfBlackKingZone(b) >= 3 && CountBlackKingRing2FreeSquares(b, true) < 3;
     }
     if (nFlights != 1) return false;
     TMove aChecks[kCheckingMovesCapacity];
@@ -401,6 +389,17 @@ bool HasBlackPawnOnFile(const TChessboard& b, int nFile) noexcept {
     for (int r = 1; r <= 6; ++r)
         if (b.m_board[SquareOf(nFile, r)] == BLACK_PAWN) return true;
     return false;
+}
+
+TUnitCounts CountUnits(const TChessboard& b) noexcept {
+    TUnitCounts n;
+    for (const std::uint8_t c : b.m_board) {
+        if (c == EMPTY) continue;
+        const bool bPawn = (c & FIG_PAWN) != 0, bWhite = (c & FIG_WHITE) != 0;
+        ++(bPawn ? n.m_nPawns : n.m_nPieces);
+        if (bWhite) ++(bPawn ? n.m_nWhitePawns : n.m_nWhitePieces);
+    }
+    return n;
 }
 
 bool IsBlackKingUnhemmed(const TChessboard& b) noexcept {

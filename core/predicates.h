@@ -13,6 +13,17 @@
 
 namespace tarnwick {
 
+// ---- material -----------------------------------------------------------------------------------
+// Men of a board by kind and side: every man is a pawn or else a piece (kings included).
+struct TUnitCounts {
+    std::uint8_t m_nPieces = 0;
+    std::uint8_t m_nPawns = 0;
+    std::uint8_t m_nWhitePieces = 0;
+    std::uint8_t m_nWhitePawns = 0;
+};
+// Walks the 64 squares of the board (counters and caches are not read).
+[[nodiscard]] TUnitCounts CountUnits(const TChessboard& b) noexcept;
+
 // ---- White pawns and material -----------------------------------------------------------------
 // No White pawn can play a part within the moves left ((m_nMoves + 1) / 2); true without pawns.
 [[nodiscard]] bool AreWhitePawnsTooSlow(const TChessboard& b) noexcept;
@@ -34,12 +45,15 @@ void CollectPinnedWhitePieces(const TChessboard& b, TSquareList& list) noexcept;
 [[nodiscard]] bool IsProtectedWhitePawnNextToBlackKing(const TChessboard& b) noexcept;
 // A Black man other than the king within files and ranks bk +- (R + 1).
 [[nodiscard]] bool HasBlackManNearBlackKing(const TChessboard& b, int nRadius) noexcept;
-// With the Black king lifted: the squares at king distance 2 that hold no Black man and that White
-// does not attack.
-[[nodiscard]] std::uint8_t CountBlackKingRing2Flights(TChessboard& b) noexcept;
+// The squares at king distance exactly 2 from the Black king that hold no Black man and that White
+// does not attack; with bKingLifted the king is lifted for the test (lines through its square
+// count), else it stays in place.
+[[nodiscard]] std::uint8_t CountBlackKingRing2FreeSquares(TChessboard& b, bool bKingLifted) noexcept;
 // Squares next to the Black king on the board, without a Black man, not attacked by White (the
 // caller lifts the king when lines through its square should count).
 [[nodiscard]] std::uint8_t CountBlackKingFlightSquares(const TChessboard& b) noexcept;
+// Squares next to (f, r), on the board, that White attacks.
+[[nodiscard]] std::uint8_t CountWhiteCoveredNeighbours(const TChessboard& b, int f, int r) noexcept;
 // Black men other than the king on the squares next to the Black king.
 [[nodiscard]] std::uint8_t CountBlackMenNearBlackKing(const TChessboard& b) noexcept;
 // Black to move: Black's only defence, if there is exactly one. 1: one defence (in out); 2: none

@@ -139,6 +139,38 @@ bool RepeatsEarlierPosition(const TChessboard& c, std::uint16_t nSearchPlies) no
     }
 }
 
+namespace {
+
+bool SafeWhiteCheckTest(TChessboard& b, bool bNoRepeat, std::uint16_t nSearchPlies) noexcept {
+    if (!b.WhiteToMove()) {
+        if (b.IsBlackInCheck()) return false;
+        TChessboard child;
+        MakeBlackPassChild(b, child);
+        return SafeWhiteCheckTest(child, false, 0);
+    }
+    TMove aMoves[kCheckingMovesCapacity];
+    const std::uint8_t n = GenerateWhiteCheckingMoves(b, aMoves);
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        child = b;
+        child.m_pParent = &b;
+        TMove m = aMoves[i];
+        m.m_score = 0;
+        if (!MakeWhiteMove(child, m)) continue;
+        if (bNoRepeat && RepeatsEarlierPosition(child, nSearchPlies)) continue;
+        if (IsSafeCheck(child, m.m_to)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool HasSafeWhiteCheck(TChessboard& b) noexcept { return SafeWhiteCheckTest(b, false, 0); }
+
+bool HasSafeWhiteCheckNoRepetition(TChessboard& b, std::uint16_t nSearchPlies) noexcept {
+    return SafeWhiteCheckTest(b, true, nSearchPlies);
+}
+
 bool HasSafeMove(TChessboard& b, int nSq) noexcept { return SafeMoveTest(b, nSq, TSafeKind::First, 0) != 0; }
 
 bool HasSafeMove2(TChessboard& b, int nSq, std::uint16_t nSearchPlies) noexcept {

@@ -27,6 +27,14 @@ std::uint8_t ListCheckingMovesOfMan(TChessboard& b, int nSq, TMove* pOut) noexce
 // castling rights equal. White's castling rights and en passant are not compared.
 [[nodiscard]] bool RepeatsEarlierPosition(const TChessboard& c, std::uint16_t nSearchPlies) noexcept;
 
+// White has a check after which Black can take neither the man that moved nor, in a discovered
+// or double check next to its king, the moved man with the king (IsSafeCheck). Black to move and
+// not in check: the same after a Black pass; Black in check: false (no pass is possible).
+[[nodiscard]] bool HasSafeWhiteCheck(TChessboard& b) noexcept;
+// HasSafeWhiteCheck, skipping checks that repeat an earlier position (RepeatsEarlierPosition with
+// the problem's search plies). After a Black pass the plain test answers.
+[[nodiscard]] bool HasSafeWhiteCheckNoRepetition(TChessboard& b, std::uint16_t nSearchPlies) noexcept;
+
 // The man on nSq has a safe check (the first hit answers).
 [[nodiscard]] bool HasSafeMove(TChessboard& b, int nSq) noexcept;
 // HasSafeMove, skipping checks that repeat an earlier position (RepeatsEarlierPosition). With

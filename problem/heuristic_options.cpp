@@ -3,17 +3,13 @@
 #include <cctype>
 
 #include "core/chessboard.h"
+#include "core/heuristic_flags.h"
 #include "problem/chess_problem.h"
 #include "problem/lexer.h"
 
 namespace tarnwick {
 
 namespace {
-constexpr std::uint32_t kKeepKingOnTheEdge = 0x4;
-constexpr std::uint32_t kKeepKingWithinExtEdge = 0x40;
-constexpr std::uint32_t kDontLetFigureUnblock = 0x80;
-constexpr std::uint32_t kAssertBlackKingSurrounded = 0x80000;
-
 bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -49,7 +45,7 @@ std::optional<std::uint32_t> FindSpecialHeuristicBit(std::string_view sName) noe
 }
 
 void ValidateHeuristicOption(std::uint32_t nBit, const std::string& sText) {
-    if (nBit != kDontLetFigureUnblock || EqualsNoCase(sText, "OFF")) return;
+    if (nBit != SH_DONTLETFIGUREUNBLOCK || EqualsNoCase(sText, "OFF")) return;
     TSquareList list;
     ParseSetOfSquares(list, sText);
     if (list.Size() > kMaxGuardedSquares) throw "Error in ParseSetOfSquares: " + sText;
@@ -69,14 +65,14 @@ void ApplyHeuristicOptions(const TChessProblem& problem, TChessboard& node, cons
         node.Heur |= nBit;
         recompute();
         std::uint32_t nExcluded = 0;
-        if (nBit == kKeepKingOnTheEdge) nExcluded = kKeepKingWithinExtEdge | kAssertBlackKingSurrounded;
-        if (nBit == kKeepKingWithinExtEdge) nExcluded = kKeepKingOnTheEdge | kAssertBlackKingSurrounded;
-        if (nBit == kAssertBlackKingSurrounded) nExcluded = kKeepKingOnTheEdge | kKeepKingWithinExtEdge;
+        if (nBit == SH_KEEPKINGONTHEEDGE) nExcluded = SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
+        if (nBit == SH_KEEPKINGWITHINEXTEDGE) nExcluded = SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED;
+        if (nBit == SH_ASSERTBLACKKINGSURROUNDED) nExcluded = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE;
         if (nExcluded) {
             node.Heur &= ~nExcluded;
             recompute();
         }
-        if (nBit == kDontLetFigureUnblock) {
+        if (nBit == SH_DONTLETFIGUREUNBLOCK) {
             TSquareList list;
             ParseSetOfSquares(list, sText);
             // The thread's list holds 8 squares: a longer set is refused, never cut silently.
@@ -87,7 +83,7 @@ void ApplyHeuristicOptions(const TChessProblem& problem, TChessboard& node, cons
                     list.m_squares[i] = std::uint8_t((s & 0xF8) - (s & 7) + 7);
                 }
             if (node.m_ucSearchType < 2 && sv.fnApplyDontLetFigureUnblock) {
-                node.Heur |= kDontLetFigureUnblock;
+                node.Heur |= SH_DONTLETFIGUREUNBLOCK;
                 sv.fnApplyDontLetFigureUnblock(node, list);
             }
         }

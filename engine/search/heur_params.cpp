@@ -18,15 +18,15 @@ namespace {
 [[nodiscard]] std::uint32_t DLFUBlock(const TChessboard& node, const TSearchStatePlain& td) noexcept {
     const TChessboard* pRoot = td.m_pInitialNode ? td.m_pInitialNode : &node;
     if (node.m_pProblem && node.m_pProblem->m_bLaterPositionRun) pRoot = node.RootNode();
-    const bool bPawns = td.m_bDLFUPawns != 0;
+    const bool bPawns = td.m_DLFU.m_bPawns != 0;
     const std::uint32_t N = std::uint32_t(pRoot->m_nBlackQueens) + pRoot->m_nBlackRooks + pRoot->m_nBlackBishops +
                             pRoot->m_nBlackKnights + (bPawns ? pRoot->m_nBlackPawns : 0u);
-    const bool bRoot = td.m_bDLFURoot != 0;
+    const bool bRoot = td.m_DLFU.m_bRoot != 0;
     std::uint32_t D = bRoot ? (1u << ((N + 1) & 31)) : 0u;
     std::uint32_t F = 0, B = 0;
-    const int nCount = td.m_ucDLFUCount > 8 ? 8 : td.m_ucDLFUCount;
+    const int nCount = td.m_DLFU.m_ucCount > 8 ? 8 : td.m_DLFU.m_ucCount;
     for (int i = 0; i < nCount; ++i) {
-        const std::uint8_t g = bRoot ? td.m_aucDLFUSquares[std::size_t(i)] : td.m_aucDLFUOrigins[std::size_t(i)];
+        const std::uint8_t g = bRoot ? td.m_DLFU.m_aucSquares[std::size_t(i)] : td.m_DLFU.m_aucOrigins[std::size_t(i)];
         std::uint32_t n = 0;
         if (g < 64 && IsCountedDLFUMan(pRoot->m_board[g], bPawns)) {
             for (int sq = 0; sq < g; ++sq)
@@ -35,12 +35,12 @@ namespace {
             n = N + 1;
         }
         D |= 1u << (n & 31);
-        if (!bRoot && td.m_aucDLFUSquares[std::size_t(i)] != td.m_aucDLFUOrigins[std::size_t(i)]) {
-            F = F * 64u + std::uint32_t(std::int32_t(std::int8_t(td.m_aucDLFUSquares[std::size_t(i)])));
+        if (!bRoot && td.m_DLFU.m_aucSquares[std::size_t(i)] != td.m_DLFU.m_aucOrigins[std::size_t(i)]) {
+            F = F * 64u + std::uint32_t(std::int32_t(std::int8_t(td.m_DLFU.m_aucSquares[std::size_t(i)])));
             B += 6;
         }
     }
-    D += td.m_bDLFUEff != 0 ? 1u : 0u;
+    D += td.m_DLFU.m_bEff != 0 ? 1u : 0u;
     if (!bRoot) D = B == 0 ? D * 2u + 1u : (D << ((B + 1) & 31)) + F;
     return D;
 }

@@ -9,15 +9,9 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/heuristic_flags.h"
 
 namespace tarnwick {
-
-// Special-heuristic bits packed by the word (the others only change the key through Heur).
-inline constexpr std::uint32_t SH_ZUGZWANGTRIANGLES = 0x10;
-inline constexpr std::uint32_t SH_DONTLOSEANYFIGURES = 0x8000;
-inline constexpr std::uint32_t SH_SKIPWORSTWHITEMOVES = 0x1000000;
-inline constexpr std::uint32_t SH_KEEPKINGNEARCORNER = 0x4000000;
-inline constexpr std::uint32_t SH_ZUGZWANG = 0x80000000;
 
 // The word for the node's current Heur; 0 when Heur is 0. Reads the node, its thread data (when
 // it has any) and its problem's later-position flag; changes nothing.

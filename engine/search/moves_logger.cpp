@@ -5,6 +5,7 @@
 
 #include "core/chessboard_id.h"
 #include "core/types.h"
+#include "engine/search/heuristic_texts.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
@@ -46,16 +47,6 @@ std::map<const TSearchThreadData*, std::FILE*>& OpenFiles() {
 
 void WriteIndent(std::FILE* pFile, unsigned d) {
     for (unsigned i = 0; i <= d; ++i) std::fputc('\t', pFile);
-}
-
-[[nodiscard]] std::string HeuristicsText(std::uint32_t uHeur) {
-    std::string s;
-    for (int bit = 0; bit < 32; ++bit)
-        if (uHeur & (1u << bit)) {
-            if (!s.empty()) s += ", ";
-            s += std::string(GetSpecialHeuristicName(1u << bit));
-        }
-    return s.empty() ? std::string("none") : s;
 }
 
 // Opening under the lock (the caller holds it).
@@ -146,7 +137,7 @@ void LogMove(const TChessboard& node) {
             char sz[64];
             std::snprintf(sz, sizeof sz, "1%c Heur=%d HeurParams=%d ", char('a' + td.m_ucRelaxStep), int(node.Heur),
                           int(node.HeurParams));
-            sPass = sz + HeuristicsText(node.Heur);
+            sPass = sz + FormatSpecialHeuristics(node, true);
         } else {
             sPass = std::to_string(node.m_ucSearchType);
         }

@@ -117,7 +117,7 @@ bool IsDeepFFMPass(const TChessboard& node) noexcept {
 
 bool IsFreeBlackOfficerRookByKing(const TChessboard& node) noexcept {
     const int nOfficers = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
-    const int nGuarded = node.m_pSearchData ? ThreadState(node).m_ucDLFUCount : 0;
+    const int nGuarded = node.m_pSearchData ? ThreadState(node).m_DLFU.m_ucCount : 0;
     if (nOfficers != nGuarded + 1) return false;
     const int nKing = node.BlackKingSquare();
     for (int s = 0; s < 64; ++s) {

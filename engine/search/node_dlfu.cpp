@@ -1,22 +1,10 @@
 #include "engine/search/node_dlfu.h"
 
+#include "engine/search/dlfu_squares.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
-
-namespace {
-
-// The square on which the man now on nSq stood at the root: every move of the line that arrived
-// on the traced square sends the trace back to its from-square.
-std::uint8_t TraceOrigin(const TChessboard& node, int nSq) noexcept {
-    int s = nSq;
-    for (const TChessboard* p = &node; p->m_pParent; p = p->m_pParent)
-        if (!p->m_lastMove.IsPass() && p->m_lastMove.m_to == s) s = p->m_lastMove.m_from;
-    return std::uint8_t(s);
-}
-
-}  // namespace
 
 std::uint8_t FindDLFUSquareIndex(const TChessboard& node, int nSq) noexcept {
     for (std::uint8_t i = 0; i < 8; ++i)
@@ -27,20 +15,20 @@ std::uint8_t FindDLFUSquareIndex(const TChessboard& node, int nSq) noexcept {
 void SetDLFUSquares(TChessboard& node, int nCount, const std::uint8_t* pSquares, const TSquareList* pMarked) {
     if (node.m_ucSearchType >= 2 || !node.m_pSearchData) return;
     TSearchStatePlain& td = ThreadState(node);
-    node.Heur |= SH_DONTLETFIGUREUNBLOCK_BIT;
+    node.Heur |= SH_DONTLETFIGUREUNBLOCK;
     const int n = nCount < 0 ? 0 : (nCount > 8 ? 8 : nCount);
-    td.m_ucDLFUCount = std::uint8_t(n);
-    for (int i = 0; i < 8; ++i) td.m_aucDLFUSquares[std::size_t(i)] = i < n ? pSquares[i] : 255;
+    td.m_DLFU.m_ucCount = std::uint8_t(n);
+    for (int i = 0; i < 8; ++i) td.m_DLFU.m_aucSquares[std::size_t(i)] = i < n ? pSquares[i] : 255;
     ApplyDontLetFigureUnblock(node, pMarked);
 }
 
 std::uint8_t ApplyDontLetFigureUnblock(TChessboard& node, const TSquareList* pMarked) {
     if (!node.m_pSearchData) return 0;
     TSearchStatePlain& td = ThreadState(node);
-    node.Heur |= SH_DONTLETFIGUREUNBLOCK_BIT;
+    node.Heur |= SH_DONTLETFIGUREUNBLOCK;
     const bool bRoot = node.IsSearchRoot();
-    int nCount = td.m_ucDLFUCount > 8 ? 8 : td.m_ucDLFUCount;
-    for (int i = 0; i < 8; ++i) node.DLFUSquares[i] = i < nCount ? td.m_aucDLFUSquares[std::size_t(i)] : 255;
+    int nCount = td.m_DLFU.m_ucCount > 8 ? 8 : td.m_DLFU.m_ucCount;
+    for (int i = 0; i < 8; ++i) node.DLFUSquares[i] = i < nCount ? td.m_DLFU.m_aucSquares[std::size_t(i)] : 255;
     std::uint8_t nMinor = 0;
     int nRootPawns = 0;
     auto classify = [&](int s) {
@@ -54,24 +42,25 @@ std::uint8_t ApplyDontLetFigureUnblock(TChessboard& node, const TSquareList* pMa
         for (std::uint8_t s : *pMarked) {
             if (nCount >= 8) break;
             if (FindDLFUSquareIndex(node, s) != 255) continue;
-            td.m_aucDLFUSquares[std::size_t(nCount)] = s;
+            td.m_DLFU.m_aucSquares[std::size_t(nCount)] = s;
             node.DLFUSquares[nCount] = s;
-            td.m_aucDLFUOrigins[std::size_t(nCount)] = bRoot ? s : TraceOrigin(node, s);
+            td.m_DLFU.m_aucOrigins[std::size_t(nCount)] = bRoot ? s : TraceDLFUOrigin(node, s);
             ++nCount;
             classify(s);
         }
-        td.m_ucDLFUCount = std::uint8_t(nCount);
+        td.m_DLFU.m_ucCount = std::uint8_t(nCount);
     }
-    td.m_bDLFURoot = bRoot ? 1 : 0;
-    td.m_nDLFUActivationPly = node.m_nMoves;
+    td.m_DLFU.m_bRoot = bRoot ? 1 : 0;
+    td.m_DLFU.m_nSetAtPlies = node.m_nMoves;
     if (bRoot) {
-        td.m_bDLFUPawns = nRootPawns > 0 ? 1 : 0;
+        td.m_DLFU.m_bPawns = nRootPawns > 0 ? 1 : 0;
     } else {
         for (int i = 0; i < nCount; ++i) {
-            const std::uint8_t s = td.m_aucDLFUSquares[std::size_t(i)];
-            if (s < 64) td.m_aucDLFUOrigins[std::size_t(i)] = TraceOrigin(node, s);
+            const std::uint8_t s = td.m_DLFU.m_aucSquares[std::size_t(i)];
+            if (s < 64) td.m_DLFU.m_aucOrigins[std::size_t(i)] = TraceDLFUOrigin(node, s);
         }
     }
+    td.m_DLFU.m_ucOfficers = nMinor;
     node.HeurParams = ComputeHeurParams(node);
     return nMinor;
 }

@@ -315,7 +315,7 @@ std::uint8_t MakeBlackMoveBasic(TChessboard& b, TMove& move, std::uint8_t /*ucFl
         b.m_cWhiteKingCheck = CHECK_NONE;
         return 1;
     }
-    const bool bDLFU = (b.Heur & SH_DONTLETFIGUREUNBLOCK_BIT) != 0;
+    const bool bDLFU = (b.Heur & SH_DONTLETFIGUREUNBLOCK) != 0;
     auto moveGuardSlot = [&](int nOld, int nNew) {
         if (!bDLFU) return;
         for (std::uint8_t& s : b.DLFUSquares)
@@ -381,8 +381,6 @@ std::uint8_t MakeBlackMoveBasic(TChessboard& b, TMove& move, std::uint8_t /*ucFl
 }
 
 namespace {
-
-constexpr std::uint32_t kHeurAvoidMateInTwo = 0x8000000;
 
 // Black's castling rights counted 2 for the a8 rook and 1 for the h8 rook, as the register guard
 // counts them (king and rook on their squares here and at the root, no move of the line on them).
@@ -486,7 +484,7 @@ std::uint8_t CollectRepetitionMoves(TChessboard& node, TMove* pOut) noexcept {
             } else if (r.m_to == last.m_from && !r.IsPass()) {
                 if (reply.m_nMoves <= 1) bFails = true;
                 // The piece-move test is Black's question, asked at the node where Black chose R.
-                else if (HasBlackPieceMoveAvoidingMate(child, (child.Heur & kHeurAvoidMateInTwo) != 0)) bFails = true;
+                else if (HasBlackPieceMoveAvoidingMate(child, (child.Heur & SH_SEASNAKE) != 0)) bFails = true;
             }
         }
         if (!bFails) {

@@ -623,6 +623,22 @@ bool IsMateInThree(TChessboard& node) {
     return bMate;
 }
 
+bool IsMateInThreeNoLookup(TChessboard& node, TMove* pMatingMove) {
+    if (!node.WhiteToMove()) return false;
+    auto fnSecond = [](TChessboard& g) -> int { return SecondMoveByCheck(g) ? 1 : 0; };
+    TMove mating{};
+    bool bLonger = false;
+    bool bMate;
+    if (node.m_nMoves < 3) {
+        bMate = OnThreePlyCopy(node, [&](TChessboard& c) { return ThreeMoveFrame(c, &mating, &bLonger, fnSecond, NoFinish); });
+    } else {
+        bMate = ThreeMoveFrame(node, &mating, &bLonger, fnSecond, NoFinish);
+        StoreShortSearchResult(node, bMate && bLonger ? 5 : 3, bMate);
+    }
+    if (bMate) RecordMatingMove(node, mating, pMatingMove);
+    return bMate;
+}
+
 // ---- forcing mate lines ---------------------------------------------------------------------------
 
 bool FindForcingMateLine(TChessboard& node) {

@@ -57,6 +57,10 @@ void StoreShortSearchResult(TChessboard& node, std::uint16_t nPlies, bool bMate)
 // replies. Looked up (bound min(plies, 5)) and stored: a mate as 5 plies when a second move was
 // needed, else 3; a failure as no mate within 3 plies.
 [[nodiscard]] bool IsMateInThree(TChessboard& node);
+// IsMateInThree without the look-up. On true the mating first move goes into the thread's
+// mating-move slot and into *pMatingMove (when given). Stored as IsMateInThree stores, under the
+// node's own Heur: a "no mate" found while the heuristics refused moves stays under their key.
+[[nodiscard]] bool IsMateInThreeNoLookup(TChessboard& node, TMove* pMatingMove = nullptr);
 
 // A forcing line of White checks, each leaving Black at most one defence, mates within
 // min(7, plies remaining) plies. No register use. Checks whose checking man Black can take (other

@@ -2,6 +2,7 @@
 
 #include "core/attacks.h"
 #include "core/checking_moves.h"
+#include "core/frozen_men.h"
 #include "core/pins.h"
 #include "engine/search/node_safe_moves.h"
 
@@ -218,6 +219,21 @@ bool HasSingleBlockerToBlackKing(const TChessboard& b, int nSq) noexcept {
     const std::uint8_t ucBlocker = b.m_board[s];
     if (bDiagonal ? IsBlackDiagonalSlider(ucBlocker) : IsBlackLineSlider(ucBlocker)) return false;
     return geom::IsClear(b.m_board, s, nKing);
+}
+
+bool IsNoMovePosition(TChessboard& b, int nVariant) noexcept {
+    if (b.m_nMoves < 8 || b.m_nWhiteQueens != 1) return false;
+    if (b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights < 2) return false;
+    int nQueen = 0;
+    while (nQueen < 64 && b.m_board[nQueen] != WHITE_QUEEN) ++nQueen;
+    if (nQueen == 64) return false;
+    b.m_board[nQueen] = EMPTY;
+    --b.m_nWhiteQueens;
+    const bool bBlocked = nVariant == 0 ? AreBlackPiecesBlocked(b) : AreBlackPiecesBlockedLongTerm(b);
+    const bool bResult = bBlocked && IsWhiteFrozenByBlackPawns(b);
+    b.m_board[nQueen] = WHITE_QUEEN;
+    ++b.m_nWhiteQueens;
+    return bResult;
 }
 
 }  // namespace tarnwick

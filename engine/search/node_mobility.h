@@ -39,6 +39,12 @@ namespace tarnwick {
 // the White king further down stops it for good; a White man beside its path that it could take
 // on a run that is not stopped frees it.
 [[nodiscard]] bool AreBlackPiecesBlockedLongTerm(const TChessboard& b) noexcept;
+// Apart from White's single queen and the kings nothing can move: at least 8 plies remain, Black
+// has two or more queens, rooks, bishops and knights, White exactly one queen; with the queen
+// lifted every Black man but the king is blocked (nVariant 0: now, else for good) and every White
+// man stands frozen behind a defended Black pawn (IsWhiteFrozenByBlackPawns). The queen is back on
+// return.
+[[nodiscard]] bool IsNoMovePosition(TChessboard& b, int nVariant) noexcept;
 // The walk of a Black pawn that has just captured onto (f, r): true when it is stopped for good.
 [[nodiscard]] bool IsBlackPawnRunStopped(const TChessboard& b, int f, int r) noexcept;
 

@@ -1,5 +1,7 @@
 #include "engine/search/node_rook_win.h"
 
+#include "core/board_queries.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -126,26 +128,6 @@ constexpr int kListSize = int(kMaxMovesPerNode);
         const std::int8_t v = MakeBlackMove(child, m, 0);
         if (v == MAKE_REFUSED || !child.IsWhiteInCheck()) continue;
         if (v == MAKE_HOPELESS || !CanWhiteCaptureChecker(child)) return true;
-    }
-    return false;
-}
-
-// A White pawn can legally take the man on nSq (en passant included).
-[[nodiscard]] bool CanWhitePawnCaptureOn(TChessboard& b, int nSq) noexcept {
-    if (b.IsWhiteInCheck() && b.m_cWhiteKingCheck != nSq) return false;
-    const int f = FileOf(nSq), r = RankOf(nSq);
-    if (r < 1) return false;
-    for (int df : {-1, 1}) {
-        if (f + df < 0 || f + df > 7) continue;
-        const int p = SquareOf(f + df, r - 1);
-        if (b.m_board[p] == WHITE_PAWN && !BreaksWhitePin(b, p, nSq)) return true;
-    }
-    // En passant against a pawn that has just double-stepped.
-    if (b.m_board[nSq] == BLACK_PAWN && r == 4 && b.m_pParent && b.m_lastMove.m_to == nSq && b.m_lastMove.m_from == nSq + 16) {
-        for (int df : {-1, 1}) {
-            if (f + df < 0 || f + df > 7 || b.m_board[SquareOf(f + df, 4)] != WHITE_PAWN) continue;
-            if (!EnPassantExposesWhiteKing(b, SquareOf(f + df, 4), nSq + 8)) return true;
-        }
     }
     return false;
 }

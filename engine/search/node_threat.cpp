@@ -1,11 +1,13 @@
 #include "engine/search/node_threat.h"
 
 #include "core/attackers.h"
+#include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
+#include "engine/search/node_black_men.h"
 #include "engine/search/node_captures.h"
 
 namespace tarnwick {
@@ -67,7 +69,8 @@ bool BlackManHasSafeMove(TChessboard& node, int nSq, bool bCapturesOnly) {
             const std::int8_t v = MakeBlackMove(child, mm, 0);
             if (v == MAKE_REFUSED) continue;
             if (v == MAKE_HOPELESS) return true;
-            if (!IsQuietMoveEnPrise(child) && !CanWhiteTakeUncoveredBlackQueen(child) && !IsWhiteMateInOne(child))
+            if (!IsQuietMoveEnPrise(child) && !CanWhiteTakeUncoveredBlackQueen(child) && !IsLastMovedPieceHanging(child) &&
+                !IsWhiteMateInOne(child))
                 return true;
         }
         return false;
@@ -95,7 +98,7 @@ bool CanWhiteTakeUncoveredBlackQueen(TChessboard& node) noexcept {
     for (int s = 0; s < 64; ++s)
         if (node.m_board[s] == BLACK_QUEEN) nQueen = s;
     if (nQueen < 0 || !geom::SharesDiagonal(nQueen, nLeft)) return false;
-    return AnyWhiteCaptureOnto(node, nQueen, [](TChessboard&) { return true; });
+    return CanWhiteCaptureOn(node, FileOf(nQueen), RankOf(nQueen));
 }
 
 }  // namespace tarnwick

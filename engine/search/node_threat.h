@@ -14,14 +14,15 @@ namespace tarnwick {
 // White king was in check, any legal move counts, the checking man's included.
 [[nodiscard]] bool BlackHasLegalMove(TChessboard& node);
 // The Black man on nSq has a move (with bCapturesOnly: a capture, en passant included) after which
-// the man is not lost to a profitable capture, White cannot take an uncovered Black queen, and
-// White does not mate at once; a move after which White can no longer mate (255) counts too.
+// the man is not lost to a profitable capture (as a quiet move or as the last moved man), White
+// cannot take an uncovered Black queen, and White does not mate at once; a move after which White
+// can no longer mate (255) counts too.
 [[nodiscard]] bool BlackManHasSafeMove(TChessboard& node, int nSq, bool bCapturesOnly);
 
 // After a Black move to an empty square: White wins material by taking the man that moved.
 [[nodiscard]] bool IsQuietMoveEnPrise(TChessboard& node) noexcept;
 // Black has exactly one queen, on a diagonal through the square its last move left, and White can
-// legally take her.
+// take her without losing the taker at once (CanWhiteCaptureOn).
 [[nodiscard]] bool CanWhiteTakeUncoveredBlackQueen(TChessboard& node) noexcept;
 
 }  // namespace tarnwick

@@ -207,7 +207,7 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         node.Heur = 0;
         node.HeurParams = 0;
         node.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
-        td.m_ucDLFUCount = 0;
+        td.m_DLFU.m_ucCount = 0;
     }
     if (IsHopelessBishopEnding(node)) return 0;
 

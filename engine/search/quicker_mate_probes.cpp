@@ -14,8 +14,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr std::uint32_t kSweepingWhiteRook = 0x2;
-constexpr std::uint32_t kSeaSnake = 0x8000000;
 constexpr std::uint32_t kEdgeAndSurround =
     SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETFIGUREUNBLOCK | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE;
 
@@ -99,7 +97,7 @@ int AutomaticQuickerMateLimit(const TChessboard& node, bool bOutermost) {
     const std::uint32_t H = node.Heur;
     const std::uint16_t T = node.m_shPositionTraits, F = node.m_usNodeFlags;
     const TSearchStatePlain& td = ThreadState(node);
-    int L = ((H & kSweepingWhiteRook) && node.m_cBlackKingRank != 0 && bOutermost) ? std::min(P, 13) : std::min(P - 1, 13);
+    int L = ((H & SH_SWEEPINGWHITEROOK) && node.m_cBlackKingRank != 0 && bOutermost) ? std::min(P, 13) : std::min(P - 1, 13);
     // 2. The cap at 11.
     bool bCap = false;
     if ((T & 0x20) || H == 0 || (node.m_nWhiteQueens >= 2 && WhiteOfficers(node) >= 3)) {
@@ -117,7 +115,7 @@ int AutomaticQuickerMateLimit(const TChessboard& node, bool bOutermost) {
     }
     if (bCap) L = std::min(L, 11);
     // 3. Zugzwang, one-colour and sweeping-rook heuristics.
-    if (H & (SH_ZUGZWANG | SH_ONECOLORPLAYPOSSIBLE | kSweepingWhiteRook)) {
+    if (H & (SH_ZUGZWANG | SH_ONECOLORPLAYPOSSIBLE | SH_SWEEPINGWHITEROOK)) {
         if ((H & SH_ONECOLORPLAYPOSSIBLE) || (T & 0x80)) {
             const int m = L / 2 + 3;
             L = (m < P && L <= 9) ? m : L / 2 + 1;
@@ -130,7 +128,7 @@ int AutomaticQuickerMateLimit(const TChessboard& node, bool bOutermost) {
     if (node.m_nWhiteQueens >= 3 && AllMen(node) < 16) L = std::min(L, 9);
     // 7 and 8, the extensions after a captured queen and a promotion, need the trapped-piece
     // tests; without them the limit is not raised (a lower limit only probes less).
-    if (!(H & (kSeaSnake | SH_ASSERTBLACKKINGSURROUNDED | SH_FINDFORCEDMATE | SH_DONTLETFIGUREUNBLOCK |
+    if (!(H & (SH_SEASNAKE | SH_ASSERTBLACKKINGSURROUNDED | SH_FINDFORCEDMATE | SH_DONTLETFIGUREUNBLOCK |
                SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE)) &&
         L >= 13 && P - L <= 4 && node.m_nWhiteQueens > 0)
         L -= 2;

@@ -121,6 +121,11 @@ void ClearPlyWord(TChessboard& node) {
 
 bool IsLaterPositionRun(const TChessProblem& problem) { return problem.m_bLaterPositionRun != 0; }
 
+// The single-queen-mate mode keeps the men of the thread's frozen list where they stand.
+bool IsFrozenMan(const TChessboard& node, TSquare ucSquare) {
+    return node.m_pSearchData && ThreadState(node).m_aucFrozenMen1.Contains(ucSquare);
+}
+
 }  // namespace
 
 void SetRegisterAutoSaveFolder(std::filesystem::path folder) {
@@ -148,6 +153,7 @@ void InstallSearchEngine() {
         SetProblemEngineHooks(hooks);
         g_heuristicHooks.fnClearPlyWord = &ClearPlyWord;
         g_heuristicHooks.fnIsLaterPositionRun = &IsLaterPositionRun;
+        g_heuristicHooks.fnIsFrozenMan = &IsFrozenMan;
     });
 }
 

@@ -38,6 +38,22 @@ struct TSharedMoveList {
     [[nodiscard]] std::uint8_t TakeNext();
 };
 
+// The guard list of SH_DONTLETFIGUREUNBLOCK: the men White must not set free. Each node keeps its
+// own copy of the squares (DLFUSquares, a captured man frees its slot); the thread keeps the
+// master list. Entries 0 to count - 1 are in force in all three arrays alike; every operation
+// keeps the arrays in step (an entry leaves all three at the same index).
+struct TDLFUList {
+    std::uint8_t m_bEff = 1;           // relaxed form ("EFF"): the node's copy is read, free slots skipped
+    std::uint8_t m_ucCount = 0;        // entries in force, 0 to 8
+    std::uint8_t m_ucHeldCount = 0;    // the count before a relaxation step set entries aside
+    std::array<std::uint8_t, 8> m_aucSquares{255, 255, 255, 255, 255, 255, 255, 255};
+    std::array<std::uint8_t, 8> m_aucOrigins{255, 255, 255, 255, 255, 255, 255, 255};  // square at the root
+    std::uint8_t m_bPawns = 0;         // a Black pawn (or a man that was one) is listed
+    std::uint8_t m_bRoot = 0;          // installed at the root of the search
+    std::uint16_t m_nSetAtPlies = 0;   // remaining plies of the node where it was installed or first set
+    std::uint8_t m_ucOfficers = 0;     // listed Black bishops and knights
+};
+
 // The per-thread state that is copied byte for byte with the record (pointers as they are).
 // Fields whose meaning belongs to a subsystem not built yet are left out; they join this block
 // with that subsystem.
@@ -55,16 +71,8 @@ struct TSearchStatePlain {
     std::uint8_t m_bMateTookPromotedMan = 0; // the mate just found took the man Black had promoted
     std::int16_t m_nKeyWhiteFigurePending = -1;
 
-    // Guard list of SH_DONTLETFIGUREUNBLOCK (the node keeps its own copy in DLFUSquares).
-    std::uint8_t m_bDLFUEff = 1;
-    std::uint8_t m_ucDLFUCount = 0;
-    std::uint8_t m_ucDLFUAux = 0;
-    std::array<std::uint8_t, 8> m_aucDLFUSquares{255, 255, 255, 255, 255, 255, 255, 255};
-    std::array<std::uint8_t, 8> m_aucDLFUOrigins{255, 255, 255, 255, 255, 255, 255, 255};
-    std::uint8_t m_bDLFUPawns = 0;           // Black pawns count among the guarded men
-    std::uint8_t m_bDLFURoot = 0;            // the list was set while the plies equalled the root plies
-    std::uint8_t m_bDLFUSecond = 0;          // second flag of the list
-    std::uint16_t m_nDLFUActivationPly = 0;  // plies at which the heuristic was switched on
+    // The guard list and the switches around it.
+    TDLFUList m_DLFU;
     std::uint8_t m_bDLFUDynamic = 1;         // the list may be applied dynamically
     std::uint8_t m_bDLFURelaxed = 0;         // the relaxation switched SH_DONTLETFIGUREUNBLOCK off
     std::uint8_t m_bDLFUFlag = 0;            // DLFU squares are compared in the child filters
@@ -83,6 +91,17 @@ struct TSearchStatePlain {
     std::uint8_t m_bCaptureKnightOption = 0;
     std::uint8_t m_cKeyFigureSquare = 255;   // SH_KEYWHITEFIGURE square (255: none)
     std::array<std::uint8_t, 5> m_aucZugzwangTriangle{255, 255, 255, 255, 255};
+    // Dynamic relaxation of the edge heuristics (m_ucExtEdgeC is its capture count).
+    std::uint8_t m_bDynRelaxCountPawns = 0;  // captured pawns count towards m_ucExtEdgeC
+    std::uint8_t m_bDynRelaxExtEdgeOnly = 0; // only SH_KEEPKINGWITHINEXTEDGE relaxes dynamically
+    std::uint8_t m_bDynRelaxOnAdvancedPawn = 0;
+    std::uint16_t m_shDeferCheckMoves = 0;
+    std::uint16_t m_shDeferCheckPly = 0;
+    std::uint8_t m_bPromotedMoveStrict = 0;  // strict form of the promoted-man heuristics
+    // SH_SEASNAKE: target square, island step square (255 none) and level.
+    std::uint8_t m_ucSeaSnakeTarget = 255;
+    std::uint8_t m_ucSeaSnakeIslandStep = 255;
+    std::int8_t m_cSeaSnakeLevel = 0;
 
     std::uint16_t m_nQuickerMateCap = 1;
     std::uint8_t m_nSpecialHeuristicsCheckNesting = 0;

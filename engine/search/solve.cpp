@@ -6,6 +6,7 @@
 
 #include "core/fen.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/start_position.h"
 #include "problem/chess_problem.h"
 #include "platform/threads.h"
 #include "problem/options.h"
@@ -85,8 +86,10 @@ bool SetUpRootFromFen(TChessboard& root, TRootHistory& history, std::string_view
     root.m_lastMove = TMove{};
     root.m_nMoves = std::uint16_t(2 * nMoves - 1);
     root.m_nRootMoves = std::uint16_t(2 * nMoves - 1);
-    if (root.IsBlackInCheck()) {
-        sError = "Black is in check with White to move";
+    try {
+        CheckStartPositionSides(root, root.m_nMoves);
+    } catch (const ChessException& e) {
+        sError = e.GetText();
         return false;
     }
     const std::string_view sCastling = aFields.size() >= 3 ? aFields[2] : std::string_view("KQkq");
@@ -139,13 +142,13 @@ TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request)
         outcome.m_sError = "the stipulation is no mate in 1 to 300 moves";
         return outcome;
     }
-    pRoot->m_nMoves = std::uint16_t(nPlies);
-    pRoot->m_nRootMoves = std::uint16_t(nPlies);
     pRoot->m_pProblem = &problem;
     TMoveList solutions;
     solutions.m_bUnique = 1;
     const auto tStart = std::chrono::steady_clock::now();
     try {
+        // Every position is checked before it is solved; a refused one fails this problem only.
+        InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), false);
         // The search runs on its own thread, whose stack holds the deepest line with room to spare.
         platform::TThreadOptions options;
         options.m_nStackBytes = kSearchThreadStackBytes;

@@ -17,6 +17,7 @@
 #include "engine/search/moves_logger.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/start_position.h"
 #include "engine/threads/processor_counts.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/threads.h"
@@ -637,9 +638,16 @@ TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveReques
     problem.m_nStartTick = platform::GetTickCount64();  // the register's autosave interval starts now
     // A stop for all threads asked for while the run was set up (Ctrl-C at once) stays in force.
     problem.m_RunControl.ResetUnlessStoppedForAll();
-    pRoot->m_nMoves = std::uint16_t(nPlies);
-    pRoot->m_nRootMoves = std::uint16_t(nPlies);
     pRoot->m_pProblem = &problem;
+    try {
+        InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), false);
+    } catch (const ChessException& e) {
+        problem.m_bSolving.store(0);
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = e.GetText();
+        problem.SetCompletion(TRunCompletion::Failed, outcome.m_sError);
+        return outcome;
+    }
 
     TSearchRoot root(*pRoot);
     root.m_nCoreCount = std::int16_t(std::min<std::uint64_t>(GetProcessorCount(false, true), 32767));

@@ -78,8 +78,13 @@ TEST(Predicates, PinnedPiecesAndNeighbourhood) {
 
     TChessboard corner = FromFen("k7/8/8/8/8/8/8/7K w - -", 5);
     const TChessboard before = corner;
-    EXPECT_EQ(CountBlackKingRing2Flights(corner), 5);
+    EXPECT_EQ(CountBlackKingRing2FreeSquares(corner, true), 5);
+    EXPECT_EQ(CountBlackKingRing2FreeSquares(corner, false), 5) << "the ring in a corner: five squares";
     EXPECT_TRUE(SameBytes(before, corner));
+    // The rook a8 reaches e8 only through the king's square: free with the king in place.
+    TChessboard line = FromFen("R1k5/8/8/8/8/8/8/7K w - -", 5);
+    EXPECT_EQ(CountBlackKingRing2FreeSquares(line, false), 7);
+    EXPECT_EQ(CountBlackKingRing2FreeSquares(line, true), 6);
 
     EXPECT_TRUE(IsWhitePawnNextToBlackKing(FromFen("8/8/8/3k4/4P3/8/8/K7 w - -", 5)));
     EXPECT_TRUE(IsProtectedWhitePawnNextToBlackKing(FromFen("8/8/8/3k4/4P3/3P4/8/K7 w - -", 5)));

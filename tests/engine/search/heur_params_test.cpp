@@ -49,9 +49,9 @@ TEST(ComputeHeurParams, RowsOfTheTable) {
         // Single queen mate: the target index in the low two bits.
         {SH_SINGLEQUEENMATE, [](TFixture& f) { f.State().m_ucQueenMateIndex = 3; }, 3},
         // DLFU with an empty list set at the root: the single bit N + 1 plus the EFF flag (N = 0).
-        {SH_DONTLETFIGUREUNBLOCK, [](TFixture& f) { f.State().m_bDLFURoot = 1; f.State().m_bDLFUEff = 1; }, (2u + 1u) * 2u},
+        {SH_DONTLETFIGUREUNBLOCK, [](TFixture& f) { f.State().m_DLFU.m_bRoot = 1; f.State().m_DLFU.m_bEff = 1; }, (2u + 1u) * 2u},
         // Set below the root: D = EFF x 2 + 1.
-        {SH_DONTLETFIGUREUNBLOCK, [](TFixture& f) { f.State().m_bDLFURoot = 0; f.State().m_bDLFUEff = 1; }, (1u * 2u + 1u) * 2u},
+        {SH_DONTLETFIGUREUNBLOCK, [](TFixture& f) { f.State().m_DLFU.m_bRoot = 0; f.State().m_DLFU.m_bEff = 1; }, (1u * 2u + 1u) * 2u},
     };
     for (const TRow& row : aRows) {
         TFixture f;
@@ -66,12 +66,12 @@ TEST(ComputeHeurParams, MovedGuardedMenChangeTheWord) {
     TFixture a, b;
     for (TFixture* f : {&a, &b}) {
         f->root.Heur = SH_DONTLETFIGUREUNBLOCK;
-        f->State().m_bDLFURoot = 0;
-        f->State().m_ucDLFUCount = 1;
-        f->State().m_aucDLFUOrigins[0] = 20;
+        f->State().m_DLFU.m_bRoot = 0;
+        f->State().m_DLFU.m_ucCount = 1;
+        f->State().m_DLFU.m_aucOrigins[0] = 20;
     }
-    a.State().m_aucDLFUSquares[0] = 21;
-    b.State().m_aucDLFUSquares[0] = 22;
+    a.State().m_DLFU.m_aucSquares[0] = 21;
+    b.State().m_DLFU.m_aucSquares[0] = 22;
     EXPECT_NE(ComputeHeurParams(a.root), ComputeHeurParams(b.root));
 }
 

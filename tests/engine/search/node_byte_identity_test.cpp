@@ -7,7 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "core/board_queries.h"
+#include "core/detection_patterns.h"
+#include "core/hemmed_pieces.h"
+#include "core/material_gain.h"
+#include "core/position_tests.h"
+#include "core/safe_squares.h"
+#include "core/predicates.h"
+#include "core/safe_moves.h"
 #include "engine/search/node_black_men.h"
+#include "engine/search/node_mate_tests.h"
 #include "engine/search/node_captures.h"
 #include "engine/search/node_checks.h"
 #include "engine/search/node_detection_tests.h"
@@ -44,7 +53,32 @@ TEST(NodeByteIdentity, EveryTestLeavesTheNodeAsItWas) {
             auto check = [&](const char* szWhat) {
                 ASSERT_TRUE(SameBytes(before, b)) << szWhat << " " << GetFENString(b, false);
             };
+            // Tests that lift a king or a queen, or make moves on copies.
+            (void)CountBlackKingRing2FreeSquares(b, true);
+            check("CountBlackKingRing2FreeSquares");
+            (void)IsNoMovePosition(b, 0);
+            (void)IsNoMovePosition(b, 1);
+            check("IsNoMovePosition");
+            (void)MatchesKingPawnWedgePattern(b);
+            (void)IsBlackKingBoxedOnSecondRing(b);
+            (void)IsWhiteActivityDominant(b);
+            (void)ScoreBlackActivity(b);
+            (void)HasWhiteRookNearBlackKing(b);
+            (void)GetWhiteImmediateGain(b);
+            (void)CountTrappedWhitePieces(b);
+            (void)CountBlockedInWhitePieces(b);
+            for (int s = 0; s < 64; ++s)
+                if (b.m_board[s] == BLACK_QUEEN || b.m_board[s] == BLACK_ROOK) {
+                    (void)CountSafeSquaresOfBlackMan(b, s);
+                    (void)CountSafeSquaresOfBlackRook(b, s);
+                }
+            check("detection patterns");
+            (void)HasSafeWhiteCheck(b);
+            (void)HasSafeWhiteCheckNoRepetition(b, 7);
+            check("HasSafeWhiteCheck");
             if (b.WhiteToMove()) {
+                (void)IsMateInThreeNoLookup(b);
+                check("IsMateInThreeNoLookup");
                 (void)CanWhiteMeetCheck(b);
                 check("CanWhiteMeetCheck");
                 (void)CountWhiteKingFlightSquares(b);
@@ -69,6 +103,8 @@ TEST(NodeByteIdentity, EveryTestLeavesTheNodeAsItWas) {
                     check("GenerateWhiteCheckingMovesOfPiece");
                 }
             } else {
+                (void)IsBlackStalemated(b);
+                check("IsBlackStalemated");
                 (void)BestBlackCaptureValue(b);
                 check("BestBlackCaptureValue");
                 (void)BestBlackPromotionCaptureValue(b);

@@ -23,13 +23,13 @@ TEST(NodeDLFU, SetAtTheRootAndMerge) {
     marked.Add(std::uint8_t(String2Square("a8")));
     SetDLFUSquares(b, 2, aSquares, &marked);
     TSearchStatePlain& td = ThreadState(b);
-    EXPECT_TRUE(b.Heur & SH_DONTLETFIGUREUNBLOCK_BIT);
-    EXPECT_EQ(td.m_ucDLFUCount, 3);
+    EXPECT_TRUE(b.Heur & SH_DONTLETFIGUREUNBLOCK);
+    EXPECT_EQ(td.m_DLFU.m_ucCount, 3);
     EXPECT_EQ(FindDLFUSquareIndex(b, String2Square("a8")), 2);
     EXPECT_EQ(FindDLFUSquareIndex(b, String2Square("h1")), 255);
     EXPECT_EQ(FindDLFUSquareIndex(b, 255), 3) << "the first free slot";
-    EXPECT_EQ(td.m_bDLFUPawns, 1) << "a Black pawn on b7 at the root";
-    EXPECT_EQ(td.m_bDLFURoot, 1);
+    EXPECT_EQ(td.m_DLFU.m_bPawns, 1) << "a Black pawn on b7 at the root";
+    EXPECT_EQ(td.m_DLFU.m_bRoot, 1);
     EXPECT_EQ(b.HeurParams, ComputeHeurParams(b));
     FreeSearchData(b);
 }
@@ -42,7 +42,7 @@ TEST(NodeDLFU, FullListAndRootDrivers) {
     TSquareList marked;
     marked.Add(40);
     SetDLFUSquares(b, 8, aEight, &marked);
-    EXPECT_EQ(ThreadState(b).m_ucDLFUCount, 8);
+    EXPECT_EQ(ThreadState(b).m_DLFU.m_ucCount, 8);
     EXPECT_EQ(FindDLFUSquareIndex(b, 40), 255);
     // A node of a root driver is left alone.
     TChessboard driver = FromFen("k7/8/8/8/8/8/8/K7 w - -", 5);
@@ -51,7 +51,7 @@ TEST(NodeDLFU, FullListAndRootDrivers) {
     const TChessboard before = driver;
     SetDLFUSquares(driver, 1, aEight);
     EXPECT_TRUE(SameBytes(before, driver));
-    EXPECT_EQ(ThreadState(b).m_ucDLFUCount, 8);
+    EXPECT_EQ(ThreadState(b).m_DLFU.m_ucCount, 8);
     driver.m_pSearchData = nullptr;
     FreeSearchData(b);
 }
@@ -66,8 +66,8 @@ TEST(NodeDLFU, OriginTracedBackAlongTheLine) {
     const std::uint8_t aSquares[1] = {std::uint8_t(String2Square("f5"))};
     SetDLFUSquares(b, 1, aSquares);
     TSearchStatePlain& td = ThreadState(b);
-    EXPECT_EQ(td.m_aucDLFUOrigins[0], String2Square("d5"));
-    EXPECT_EQ(td.m_bDLFURoot, 0);
+    EXPECT_EQ(td.m_DLFU.m_aucOrigins[0], String2Square("d5"));
+    EXPECT_EQ(td.m_DLFU.m_bRoot, 0);
     FreeSearchData(line.Node());
 }
 

@@ -136,7 +136,7 @@ TEST(BasicMakeMoves, BlackCastlingMovesItsGuardSlot) {
     for (const bool bHeuristic : {false, true}) {
         TChessboard b = FromFen("4k2r/8/8/8/8/8/8/4K3 b k -", 4);
         b.DLFUSquares[0] = 63;
-        b.Heur = bHeuristic ? SH_DONTLETFIGUREUNBLOCK_BIT : 0;
+        b.Heur = bHeuristic ? SH_DONTLETFIGUREUNBLOCK : 0;
         TChessboard c = b;
         c.m_pParent = &b;
         TMove m = MakeMove(60, 62);

@@ -86,6 +86,12 @@ void CheckNode(TChessboard& b, TCounts& n) {
         ++n.m_nThree;
         ASSERT_TRUE(test::ReferenceWhiteMates(b, 3)) << sFen;
     }
+    // The look-up-free twin answers alike, and its first move forces the mate.
+    TMove t{};
+    ASSERT_EQ(IsMateInThreeNoLookup(b, &t), bThree) << sFen;
+    if (bThree && !bTwo) {
+        ASSERT_TRUE(MoveForcesMate(b, t, 3)) << MoveText(t) << " " << sFen;
+    }
     TMove s{};
     const bool bShort = FindShortForcedMateNoLookup(b, &s);
     if (bTwo) {
@@ -237,6 +243,7 @@ TEST_F(NodeMateRegister, HeuristicResultsStayInTheirSubRegister) {
     root.HeurParams = 5;
     EXPECT_FALSE(IsMateInTwo(root));
     EXPECT_FALSE(IsMateInThree(root));
+    EXPECT_FALSE(IsMateInThreeNoLookup(root));
     EXPECT_FALSE(FindShortForcedMateNoLookup(root));
     EXPECT_EQ(Main(root, 3), kRegisterUnknown);
     EXPECT_EQ(m_pRegister->FindResult(3, root.m_board, root.Heur, root.HeurParams), kRegisterDoubtful);

@@ -93,5 +93,32 @@ TEST(Mobility, TrappedQueen) {
     EXPECT_FALSE(IsWhiteQueenTrapped(open, 0));
 }
 
+TEST(Mobility, NoMovePosition) {
+    // Black's rook and bishop are hemmed in by their own men, the pawns by White's; the White king
+    // stands behind e5, which d6 defends under the rook's guard. Only the queen can move.
+    const char* szFen = "3b3k/2prp3/2PpP3/3Pp3/4K3/8/Q7/8 w - -";
+    const struct {
+        const char* m_szWhat;
+        const char* m_szFen;
+        int m_nPlies;
+        bool m_bNoMove;
+    } aCases[] = {
+        {"nothing but the queen moves", szFen, 9, true},
+        {"fewer than 8 plies", szFen, 7, false},
+        {"two White queens", "3b3k/2prp3/2PpP3/3Pp3/4K3/8/Q7/7Q w - -", 9, false},
+        {"the bishop has a free square", "3b3k/2pr4/2PpP3/3Pp3/4K3/8/Q7/8 w - -", 9, false},
+        {"e5 defended only by an unguarded pawn", "k5br/5p1p/3p1P1P/3Pp3/4K3/8/8/1Q6 w - -", 9, false},
+    };
+    for (const auto& c : aCases) {
+        TChessboard b = FromFen(c.m_szFen, c.m_nPlies);
+        const TChessboard before = b;
+        EXPECT_EQ(IsNoMovePosition(b, 0), c.m_bNoMove) << c.m_szWhat;
+        EXPECT_TRUE(SameBytes(before, b)) << c.m_szWhat << ": the queen is back";
+    }
+    // The unguarded-pawn case fails on the White side alone: Black is blocked.
+    TChessboard b = FromFen("k5br/5p1p/3p1P1P/3Pp3/4K3/8/8/1Q6 w - -", 9);
+    EXPECT_TRUE(AreBlackPiecesBlocked(b));
+}
+
 }  // namespace
 }  // namespace tarnwick

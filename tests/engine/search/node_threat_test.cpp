@@ -109,6 +109,12 @@ TEST(ThreatTests, EnPriseAndUncoveredQueen) {
     test::TPlayedLine line2("k7/8/2q5/3b4/8/5B2/8/4K3 b - - 0 1", 3);
     TChessboard& uncovered = line2.Play("d5e6");
     EXPECT_TRUE(CanWhiteTakeUncoveredBlackQueen(uncovered));
+    // The same with the queen guarded by the pawn b7: the bishop would be taken back at once.
+    test::TPlayedLine guarded("k7/1p6/2q5/3b4/8/5B2/8/4K3 b - - 0 1", 3);
+    EXPECT_FALSE(CanWhiteTakeUncoveredBlackQueen(guarded.Play("d5e6")));
+    // Two Black queens: false.
+    test::TPlayedLine two("k6q/8/2q5/3b4/8/5B2/8/4K3 b - - 0 1", 3);
+    EXPECT_FALSE(CanWhiteTakeUncoveredBlackQueen(two.Play("d5e6")));
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// The texts of a node's special-heuristic set: each set bit's name (problem/heuristic_options.h)
+// with its parameters in parentheses, as the moves log, the progress display and the dialogs
+// write them. The parameters are read from the node, its thread's search data and its problem.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "core/chessboard.h"
+#include "core/heuristic_flags.h"
+
+namespace tarnwick {
+
+// Empties the set and inserts every bit present in uFlags (iteration gives them in ascending order).
+void CollectSpecialHeuristicBits(TSpecialHeuristicFlags uFlags, std::set<std::uint32_t>& setBits);
+
+// The parameter text of one heuristic for the node; empty for a null node and for a heuristic
+// without parameters. A node without search data reads the parameters' initial values.
+[[nodiscard]] std::string FormatSpecialHeuristicParams(std::uint32_t nBit, const TChessboard* pNode);
+
+// The text of the node's whole Heur set: "NAME(params), NAME, ...". The strict edge form reads
+// "SH_DONTLETKINGMOVE" ("(excptns)" with exceptions). With bQuickMode in a pass with heuristics
+// and SafeMode off " QuickMode" follows; " (CannotApplyDLFUDynamically)" when the guard list may
+// not be applied dynamically.
+[[nodiscard]] std::string FormatSpecialHeuristics(const TChessboard& node, bool bQuickMode);
+
+}  // namespace tarnwick

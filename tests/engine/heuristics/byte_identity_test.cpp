@@ -1,0 +1,90 @@
+// The shared position tests that lift men or make moves leave the node byte-identical: each is
+// called on every node of some perft trees and the node compared byte for byte afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/heuristics/black_escapes.h"
+#include "engine/heuristics/black_mobility.h"
+#include "engine/heuristics/check_escapes.h"
+#include "engine/heuristics/frozen_man_probe.h"
+#include "engine/heuristics/man_checks.h"
+#include "engine/search/search_thread_data.h"
+#include "tests/core/mate_test_oracle.h"
+
+namespace tarnwick {
+namespace {
+
+using namespace testing_oracle;
+
+TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
+    std::vector<std::pair<std::string, int>> roots = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 2},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 3},
+        {"k7/7r/8/8/8/1q6/5p2/KQ5R w - -", 2},
+    };
+    const std::vector<std::string> peers = PeerFens();
+    for (std::size_t i = 0; i < peers.size(); i += 10) roots.emplace_back(peers[i], 1);
+    int nNodes = 0;
+    for (const auto& [sFen, nDepth] : roots) {
+        TChessboard root = FromFen(sFen, 7);
+        AttachSearchData(root);
+        WalkTree(root, nDepth, [&](TChessboard& b) {
+            ++nNodes;
+            b.m_pSearchData = root.m_pSearchData;
+            const TChessboard before = b;
+            auto check = [&](const char* szWhat) {
+                ASSERT_TRUE(SameBytes(before, b)) << szWhat << " " << GetFENString(b, false);
+            };
+            std::uint8_t nCount = 0;
+            (void)IsWhiteQueenEnPrise(b, &nCount);
+            check("IsWhiteQueenEnPrise");
+            (void)CanBlackPieceMove(b);
+            check("CanBlackPieceMove");
+            (void)CanBlackAvoidMate(b, b.WhiteToMove() ? 3 : 2);
+            check("CanBlackAvoidMate");
+            (void)HasBlackEscapeByCheck(b);
+            (void)CountBlackEscapesByCheck(b);
+            check("escapes by check");
+            if (!b.IsBlackInCheck() || b.WhiteToMove()) {
+                (void)HasUnattackedWhiteCheck(b);
+                check("HasUnattackedWhiteCheck");
+            }
+            (void)CountBlackPiecesEscapingMateInOne(b);
+            (void)CountBlackMenEscapingMateInOne(b);
+            (void)CountBlackPiecesWithSafeMove(b);
+            (void)CountBlackMenWithSafeMove(b);
+            (void)HasBlackPieceSafeSpareMove(b);
+            (void)ListBlackMenEscapingMateInOne(b, nullptr);
+            (void)HasBlackManSafeMove(b);
+            check("Black escapes");
+            (void)IsMoveMateInTwoThreat(b);
+            (void)HasWhiteQuietMateThreat(b);
+            check("White threats");
+            if (!b.WhiteToMove() || !b.IsWhiteInCheck())
+                for (int s = 0; s < 64; ++s)
+                    if (IsBlackMan(b.m_board[s]) && b.m_board[s] != BLACK_KING && PieceKind(b.m_board[s]) != FIG_PAWN) {
+                        TFrozenManLists lists;
+                        (void)IsBlackManFrozen(b, s, lists);
+                        check("IsBlackManFrozen");
+                    }
+            for (int s = 0; s < 64; ++s)
+                if (IsWhiteMan(b.m_board[s])) {
+                    (void)CanWhiteManGiveCheck(b, s);
+                    check("CanWhiteManGiveCheck");
+                }
+            if (b.WhiteToMove())
+                for (int s = 0; s < 64; s += 5) {
+                    (void)HasStalematingMove(b, s);
+                    check("HasStalematingMove");
+                }
+        });
+        FreeSearchData(root);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_GT(nNodes, 500);
+}
+
+}  // namespace
+}  // namespace tarnwick
