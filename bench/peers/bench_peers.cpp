@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/directmates.h"
+#include "engine/ordering/white_move_trial.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         else sPath = s;
     }
     tarnwick::InstallSearchEngine();
+    tarnwick::InstallMoveOrdering();
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());

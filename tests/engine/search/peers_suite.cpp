@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ordering/white_move_trial.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
@@ -34,6 +35,7 @@ class PeerDirectmate : public testing::TestWithParam<test::TDirectmateRow> {};
 
 TEST_P(PeerDirectmate, KeysMatchTheTable) {
     InstallSearchEngine();
+    InstallMoveOrdering();
     const test::TDirectmateRow& row = GetParam();
     TChessProblem problem;
     TRootHistory history;
