@@ -283,8 +283,9 @@ template <ETrialKind eKind>
 }
 
 // The level search that the two-survivor rule asks, in its least form: the plain search on a
-// copy in the next free slot, capped at nPlies, with every special heuristic cleared so that a
-// mate it proves is a mate in plain chess.
+// copy in the next free slot, capped at nPlies, with the special heuristics and one-colour play
+// cleared. A board of a one-colour or blocked-pawn line still differs from plain chess (a Black
+// bishop kept off, pawns marked), so the caller remembers only mates of plain-chess nodes.
 [[nodiscard]] bool FindMateLevelSingleThreaded(TChessboard& reply, int nPlies) {
     nPlies = std::min<int>(nPlies, reply.m_nMoves);
     TChessboard& copy = nPlies == reply.m_nMoves ? reply : reply.m_pSearchData->StackNode(reply.m_nMoves);
@@ -343,6 +344,13 @@ template <ETrialKind eKind>
 
 int CountWhiteOfficers(const TChessboard& node) noexcept {
     return node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+}
+
+bool IsPlainChessNode(const TChessboard& node) noexcept {
+    if (node.Heur != 0 || node.OneColorPlayState() != 0) return false;
+    for (int s = 0; s < 64; ++s)
+        if (node.m_board[s] == BLACK_PAWN_MARKED) return false;
+    return true;
 }
 
 void SetTrialTableReader(TTrialTableReader fnReader) noexcept { g_fnTableReader.store(fnReader); }
@@ -698,22 +706,27 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
                 child.m_board[nKing] = BLACK_KING;
             }
             if (nAround > 1) {
-                const bool bAnyOfficer = IsOfficer(child.m_board[aReplies[aSurvivors[0]].m_to]) ||
-                                         IsOfficer(child.m_board[aReplies[aSurvivors[1]].m_to]);
+                auto TakesOfficer = [&](int i) {
+                    const std::uint8_t c = child.m_board[aReplies[aSurvivors[i]].m_to];
+                    return IsWhiteMan(c) && IsOfficer(c);
+                };
+                const bool bAnyOfficer = TakesOfficer(0) || TakesOfficer(1);
                 // Officers that can still take part; the blocked-in and blocking tests are not here
                 // yet, so every White officer counts.
                 if (bAnyOfficer && CountWhiteOfficers(child) <= 2) {
                     for (int i = 0; i < 2; ++i) {
                         const TMove z = aReplies[aSurvivors[i]];
-                        if (!IsOfficer(child.m_board[z.m_to])) continue;
+                        if (!TakesOfficer(i)) continue;
                         TChessboard& reply = PrepareChild(child);
                         TMove m = z;
                         if (MakeBlackMove(reply, m, 0) == MAKE_REFUSED) continue;
                         const int nLevel = std::min(R < 30 ? 11 : 15, int(reply.m_nMoves));
                         if (!FindMateLevelSingleThreaded(reply, nLevel)) continue;
-                        // The search ran without heuristics: what it proved is a plain mate, kept
-                        // for the register's main store when the board alone identifies it.
-                        if (node.IsSearchRoot() && pProblem && BoardIdentifiesPosition(reply))
+                        // The register's main store takes the mate as proven: it is remembered only
+                        // when nothing narrowed Black's play at the node and the board alone
+                        // identifies the position.
+                        if (node.IsSearchRoot() && pProblem && IsPlainChessNode(node) && IsPlainChessNode(reply) &&
+                            BoardIdentifiesPosition(reply))
                             pProblem->RememberMate(reply.m_board, std::uint16_t(nLevel));
                         if (uResult == 2 && IsSameMove(z, record.m_LastSurvivor))
                             record.m_LastSurvivor = aReplies[aSurvivors[1 - i]];

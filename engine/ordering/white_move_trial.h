@@ -57,6 +57,11 @@ void SetTrialTableReader(TTrialTableReader fnReader) noexcept;
 // bMateInOneOnly, else a mate in two within the plies), the board after that reply, appended.
 void CollectForcedLines(TChessboard& node, TForcedLineBoards& lines, bool bMateInOneOnly);
 
+// Nothing narrows Black's play at the node: no special heuristic is active, no one-colour play
+// (which keeps a Black bishop off the board) and no Black pawn is marked as blocked. Only a mate
+// proved at such a node may be remembered as proven for the register's main store.
+[[nodiscard]] bool IsPlainChessNode(const TChessboard& node) noexcept;
+
 // White officers (queens, rooks, bishops, knights) on the board.
 [[nodiscard]] int CountWhiteOfficers(const TChessboard& node) noexcept;
 

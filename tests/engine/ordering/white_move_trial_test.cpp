@@ -254,6 +254,33 @@ TEST(WhiteMoveTrial, BruteForceCapsTheProbeAtMateInTwo) {
     }
 }
 
+// Mates proved under the two-survivor rule go to the register's main store as proven, so they
+// are remembered only at nodes where nothing narrows Black's play.
+TEST(WhiteMoveTrial, OnlyPlainChessNodesMayRememberMates) {
+    struct TCase {
+        const char* szWhat;
+        std::uint32_t uHeur;
+        std::uint8_t ucOneColor;
+        bool bMarkedPawn;
+        bool bPlain;
+    };
+    const TCase aCases[] = {
+        {"plain", 0, 0, false, true},
+        {"blocked Black pawns", SH_USEBLOCKBLACKPAWNSLEVEL, 0, false, false},
+        {"one-colour heuristic", SH_ONECOLORPLAYPOSSIBLE, 0, false, false},
+        {"one-colour play", 0, 1, false, false},
+        {"marked pawn", 0, 0, true, false},
+    };
+    for (const TCase& c : aCases) {
+        TRoot root("4k3/4p3/8/8/8/8/8/4K2R w - - 0 1", 3);
+        TChessboard& node = *root.m_pNode;
+        node.Heur = c.uHeur;
+        node.m_ucLineState = std::uint8_t(node.m_ucLineState | c.ucOneColor);
+        if (c.bMarkedPawn) node.m_board[52] = BLACK_PAWN_MARKED;
+        EXPECT_EQ(IsPlainChessNode(node), c.bPlain) << c.szWhat;
+    }
+}
+
 // Number of Black's legal replies to the candidate, and how many of them White mates within
 // nPlies (capped at the reply's own plies), by the reference solver.
 struct TReplyCounts {
@@ -392,3 +419,4 @@ TEST(WhiteMoveTrial, PreparationWithTheTrialKeepsEveryKey) {
 
 }  // namespace
 }  // namespace tarnwick
+
