@@ -420,3 +420,53 @@ TEST(WhiteMoveTrial, PreparationWithTheTrialKeepsEveryKey) {
 }  // namespace
 }  // namespace tarnwick
 
+
+namespace tarnwick {
+namespace {
+
+// The five forms agree on the score; the entry forms count every safe survivor where the others
+// mark one; the sweeping-rook form with forced lines owns a vector of boards (each with both
+// kings) after a single survivor, which the record releases.
+TEST(WhiteMoveTrial, FormsAgreeAndForcedLinesAreOwnedByTheRecord) {
+    const auto rows = test::ReadDirectmates(std::string(TARNWICK_PEER_TABLE));
+    int nCompared = 0, nLines = 0;
+    for (std::size_t i = 0; i < rows.size(); i += 3) {
+        const auto& row = rows[i];
+        if (row.m_nMoves < 2 || row.m_nMoves > 3) continue;
+        TRoot root(row.m_sFen, row.m_nMoves);
+        TChessboard& node = *root.m_pNode;
+        TMove aCands[kMaxMovesPerNode];
+        const int nCands = GenerateWhiteMoveList(node, aCands);
+        for (int c = 0; c < nCands; ++c) {
+            TWhiteMoveTrialRecord plain(aCands[c]), entry(aCands[c]), single(aCands[c]), rook(aCands[c]),
+                rookEntry(aCands[c]);
+            const std::uint16_t u = WhiteMoveTrial<ETrialKind::Plain>(node, plain, false, true, false, true);
+            EXPECT_EQ(WhiteMoveTrial<ETrialKind::PlainEntry>(node, entry, false, true, false, true), u);
+            EXPECT_EQ(WhiteMoveTrial<ETrialKind::SinglePosition>(node, single, false, true, false, true), u);
+            EXPECT_EQ(WhiteMoveTrial<ETrialKind::SweepingRook>(node, rook, false, true, true, true), u);
+            EXPECT_EQ(WhiteMoveTrial<ETrialKind::SweepingRookEntry>(node, rookEntry, false, true, true, true), u);
+            EXPECT_LE(plain.m_ucSafeSurvivorMoves, 1);
+            EXPECT_GE(entry.m_ucSafeSurvivorMoves, plain.m_ucSafeSurvivorMoves);
+            EXPECT_EQ(entry.m_ucSafeSurvivorMoves > 0, plain.m_ucSafeSurvivorMoves > 0);
+            EXPECT_EQ(single.m_bCheckerSafe, 0);  // the preparation's form does not watch checks
+            EXPECT_EQ(rookEntry.m_pForcedLines, nullptr);
+            EXPECT_EQ(plain.m_pForcedLines, nullptr);
+            if (u == 1) {
+                ASSERT_NE(rook.m_pForcedLines, nullptr) << row.m_sId;
+                for (const auto& aBoard : *rook.m_pForcedLines) {
+                    EXPECT_EQ(std::count(aBoard.begin(), aBoard.end(), WHITE_KING), 1);
+                    EXPECT_EQ(std::count(aBoard.begin(), aBoard.end(), BLACK_KING), 1);
+                    ++nLines;
+                }
+            } else {
+                EXPECT_EQ(rook.m_pForcedLines, nullptr);
+            }
+            ++nCompared;
+        }
+    }
+    EXPECT_GT(nCompared, 100);
+    EXPECT_GT(nLines, 0);
+}
+
+}  // namespace
+}  // namespace tarnwick
