@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMaxMoves = 99;
     std::string sOnly;
-    bool bTrial = true;  // --trial off: the first moves ordered by the plain answer count
+    bool bTrial = false;  // --trial on: the first moves ordered by the move trial (off by default)
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
-        else if (s == "--trial" && i + 1 < argc) bTrial = std::string(argv[++i]) != "off";
+        else if (s == "--trial" && i + 1 < argc) bTrial = std::string(argv[++i]) == "on";
         else sPath = s;
     }
     tarnwick::InstallSearchEngine();

@@ -70,7 +70,8 @@ struct TTrialRecord {
 };
 
 std::atomic<TFirstMoveTrial> g_fnFirstMoveTrial{nullptr};
-std::atomic<bool> g_bFirstMoveTrialOn{true};
+// Off by default: on the peer set the trial's probes cost more time than its order saves.
+std::atomic<bool> g_bFirstMoveTrialOn{false};
 
 // The installed trial of one first move, read into the preparation's record: the answers are the
 // replies that escape the trial's quick mates; a refused move -1.

@@ -24,7 +24,7 @@ std::vector<std::string> SolveKeys(const std::string& sFen, int nMoves, bool bTr
     std::string sError;
     EXPECT_TRUE(SetUpProblemFromFen(problem, history, sFen, nMoves, sError)) << sError;
     const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
-    SetFirstMoveTrialEnabled(true);
+    SetFirstMoveTrialEnabled(false);
     EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << sFen;
     std::vector<std::string> keys;
     for (const TMove& m : outcome.m_vKeys) keys.push_back(MoveToLongAlgebraic(m));

@@ -398,6 +398,7 @@ TEST(WhiteMoveTrial, ShallowTrialWithTwoSurvivorsIsRetried) {
 // The first-move preparation with the trial keeps every key of the peer problems in its list.
 TEST(WhiteMoveTrial, PreparationWithTheTrialKeepsEveryKey) {
     const TEngineInstalled installed;
+    SetFirstMoveTrialEnabled(true);
     ASSERT_TRUE(IsFirstMoveTrialInUse());
     const auto rows = test::ReadDirectmates(std::string(TARNWICK_PEER_TABLE));
     int nChecked = 0;
@@ -414,6 +415,7 @@ TEST(WhiteMoveTrial, PreparationWithTheTrialKeepsEveryKey) {
             EXPECT_NE(std::find(kept.begin(), kept.end(), sKey), kept.end()) << row.m_sId << " lost " << sKey;
         ++nChecked;
     }
+    SetFirstMoveTrialEnabled(false);
     EXPECT_GT(nChecked, 10);
 }
 
