@@ -14,6 +14,7 @@
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
+#include "engine/ordering/king_zone_pressure.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_mate_tests.h"
@@ -189,10 +190,8 @@ constexpr std::uint32_t kHeurSweepingWhiteRook = 0x2;  // probe depth: the deep 
     if (nTo < 48 || nTo > 55 || child.m_board[nTo + 8] != EMPTY) return false;
     if (!IsSafeSquareForWhite(child, nTo)) return false;
     const int nPromo = nTo + 8, pf = FileOf(nPromo), pr = RankOf(nPromo);
-    {
-        const TTemporaryPieceRemoval lift(child, nTo);
-        if (IsAttackedByBlack(child, pf, pr)) return false;
-    }
+    std::uint8_t ucEntry = 0;
+    if (FindBlackAttackerWithSquareEmptied(child, pf, pr, &ucEntry, nTo)) return false;
     const int nKing = child.BlackKingSquare();
     if (KingDistance(nKing, nPromo) == 1 && !IsAttackedByWhiteWithSquareEmptied(child, pf, pr, nTo)) return false;
     return IsOpenLine(child, nPromo, nKing, nTo);
@@ -216,7 +215,7 @@ template <ETrialKind eKind>
             return IsWhiteMateInOne(reply);
         }
     };
-    // 1. The first test.
+    // The first test.
     bool bMate = false;
     if (bMateInTwoByCheckFirst && nPlies >= 3) {
         if constexpr (IsSweeping(eKind)) {
@@ -246,7 +245,7 @@ template <ETrialKind eKind>
         td.m_ashRepetitionPly[std::size_t(nDepth)] = td.m_ashRepetitionPly[std::size_t(nPlies)];
         return copy;
     };
-    // 2. A mate in two.
+    // A mate in two.
     if (d <= 3 || nPlies <= 3) {
         TChessboard& p = Probed(3);
         if constexpr (IsSweeping(eKind)) {
@@ -259,7 +258,7 @@ template <ETrialKind eKind>
             return IsMateInTwo(p);
         }
     }
-    // 3./4. A capped full search; the deep probe of the root asks for a surrounded king when the
+    // A capped full search; the deep probe of the root asks for a surrounded king when the
     // Black king has at most one flight.
     TChessboard& p = Probed(d);
     if (bSurround) {
@@ -428,7 +427,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
     const bool bCaptured = !cand.IsPass() && ucTaken != EMPTY;
     const int R = node.m_nMoves, Rr = node.m_nRootMoves;
 
-    // 1. The candidate.
+    // The candidate.
     const bool bCaptureBefore =
         node.m_pParent && !node.m_lastMove.IsPass() && node.m_pParent->m_board[node.m_lastMove.m_to] != EMPTY;
     TChessboard& child = PrepareChild(node);
@@ -437,7 +436,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
     const bool bMade = cand.IsPass() ? MakeWhiteNullMove(child) : MakeWhiteMove(child, made) != 0;
     if (!bMade) return kTrialRefused;
 
-    // 2. Checks and unpinned men.
+    // Checks and unpinned men.
     if (child.IsBlackInCheck()) {
         record.m_bGivesCheck = 1;
         record.m_bDiscoveredCheck = child.m_cBlackKingCheck == 64 || child.m_cBlackKingCheck != nTo;
@@ -452,28 +451,28 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         record.m_ucUnpinnedWhitePieces = std::uint8_t(n);
     }
 
-    // 3. A repetition after the move.
+    // A repetition after the move.
     if (node.m_ucSearchType >= 2 && IsCountedRepetition(child, FindRepetition(child, 4))) {
         record.m_bRepetition = 1;
         return kTrialRepetition;
     }
 
-    // 4. Pawn moves: a promotion threat.
+    // Pawn moves: a promotion threat.
     bool bPromotionThreat = false;
     if (ucMover == WHITE_PAWN && nTo >= 48) bPromotionThreat = HasPromotionThreat(child);
 
-    // 7. Black's replies.
+    // Black's replies.
     TMove aReplies[kMaxMovesPerNode];
     int nReplies = GenerateBlackReplyList(child, aReplies);
     if (node.IsSearchRoot()) nReplies = FilterLegalBlackMoves(child, aReplies, std::uint8_t(nReplies));
 
-    // 8. The reply loop's state.
+    // The reply loop's state.
     int S = 0;
     bool bAllRepliesMated = true, bNoSurvivorTookMover = true;
     record.m_bPromotionHolds = 1;
     int aSurvivors[kMaxMovesPerNode];
 
-    // 9. The probe depth.
+    // The probe depth.
     const int C = child.m_nMoves;
     int D = 3;
     if (child.m_nWhiteQueens >= 4 && bCaptured && (ucTaken & FIG_ROOK)) {
@@ -506,7 +505,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
     const bool bCanProbe = C >= 2;
     const int nKingBefore = node.BlackKingSquare();
 
-    // 10. Each reply.
+    // Each reply.
     for (int k = 0; k < nReplies; ++k) {
         TChessboard& reply = PrepareChild(child);
         TMove zm = aReplies[k];
@@ -526,7 +525,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
 
         bool bMated = false, bCountMated = true, bRecorded = false;
         TMove recorded{};
-        // 10.2 The precalculated tables: a length beyond the reply's own plies refutes it.
+        // The precalculated tables: a length beyond the reply's own plies refutes it.
         if (bCanProbe && (reply.m_shPositionTraits & 0x800) && !(pProblem && pProblem->m_bDefenceRun) &&
             BoardIdentifiesPosition(reply) && RemainingCastlingRights(reply, true) == 0 &&
             RemainingCastlingRights(reply, false) == 0) {
@@ -543,7 +542,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
             }
         }
         if (!bMated) {
-            // 10.3 / 10.4 A repeated position, or one the node check rejects.
+            // A repeated position, or one the node check rejects.
             bool bReject = IsCountedRepetition(reply, FindRepetition(reply, 4));
             if (!bReject && node.m_ucSearchType <= 1) {
                 const TSpecialHeuristicsVerdict eVerdict = CheckSpecialHeuristics(reply);
@@ -557,7 +556,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
                 ++record.m_usRejectCount;
                 return std::uint16_t(S + kTrialNodeCheckExit);
             }
-            // 10.5 The temporary register of a later-position run.
+            // The temporary register of a later-position run.
             if (bCanProbe && pProblem && pProblem->m_bLaterPositionRun && reply.m_nRootMoves > 9 &&
                 (reply.m_nMoves >= 3 || (td.m_nQuickerMateNesting != 0 && td.m_nQuickerMateExtraMoves > 0)) &&
                 BoardIdentifiesPosition(reply) && RegisterFindResult(reply, reply.m_nMoves) == RESULT_MATE) {
@@ -565,7 +564,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
                 bMated = true;
             }
         }
-        // 11. The probe.
+        // The probe.
         if (!bMated && bCanProbe) {
             const bool bByCheck = (D == 1 && (Rr - R <= 2 || (R >= 23 && (Rr - R <= 4 || ((node.Heur & SH_FINDFORCEDMATE) &&
                                                                                          td.FFMPassLevel > 3))))) ||
@@ -576,7 +575,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         }
 
         if (bMated) {
-            // 12. A mated reply.
+            // A mated reply.
             if (!bCountMated) continue;
             if (zTo == nTo && KingDistance(zTo, nKingBefore) > 1) ++record.m_ucFarRecaptures;
             if ((node.Heur & kHeurSweepingWhiteRook) && bRecorded && IsRookSweepMate(reply, recorded))
@@ -584,7 +583,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
             continue;
         }
 
-        // 13. A survivor.
+        // A survivor.
         bAllRepliesMated = false;
         if (zTo == nTo) {
             bNoSurvivorTookMover = false;
@@ -600,13 +599,17 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         aSurvivors[S++] = k;
         record.m_LastSurvivor = aReplies[k];
 
-        // 14.2 The deep probe holds only while the survivors are blocked pawns; the pawn-path
+        // The pressure on the Black king's surroundings.
+        const std::int16_t sPressure = KingZonePressure(reply);
+        record.m_sMinKingZonePressure = std::min(record.m_sMinKingZonePressure, sPressure);
+        if (zTo == nTo) record.m_sMinRecapturePressure = std::min(record.m_sMinRecapturePressure, sPressure);
+        // The deep probe holds only while the survivors are blocked pawns; the pawn-path
         // test is not here yet, so the first survivor ends it.
         if (D == kFullProbe) {
             D = 3;
             td.m_nQuickerMateCap = 3;
         }
-        // 14.3 By the man now on the reply's square.
+        // By the man now on the reply's square.
         const std::uint8_t ucNow = reply.m_board[zTo];
         if (ucNow == BLACK_PAWN || ucNow == BLACK_PAWN_MARKED) {
             ++record.m_ucSurvivorPawnMoves;
@@ -636,7 +639,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
                 }
             }
         }
-        // 14.6 A checking reply.
+        // A checking reply.
         if (reply.IsWhiteInCheck()) {
             record.m_bSurvivorChecks = 1;
             if (ucNow != BLACK_PAWN && ucNow != BLACK_PAWN_MARKED) {
@@ -645,9 +648,9 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
                     record.m_bCheckerSafe = !IsQuietMoveEnPrise(reply);
             }
         }
-        // 14.7 A White officer taken.
+        // A White officer taken.
         if (IsOfficer(ucReplyTaken) && IsWhiteMan(ucReplyTaken)) ++record.m_ucOfficerCaptures;
-        // 14.8 The caller's promoting pawn.
+        // The caller's promoting pawn.
         const int nPawn = record.m_ucCallerPawnSquare;
         if (nPawn < 64 && nPawn != nFrom) {
             if (zTo == nPawn) {
@@ -663,7 +666,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
     std::uint16_t uResult = std::uint16_t(S);
     bool bSingleOfficerCapture = false;
     if (S == 1) {
-        // 16. One survivor that took a White officer: material lost.
+        // One survivor that took a White officer: material lost.
         const TMove& z = aReplies[aSurvivors[0]];
         const std::uint8_t ucZTaken = child.m_board[z.m_to];
         if (!z.IsPass() && ucZTaken != EMPTY && PieceKind(ucZTaken) != FIG_PAWN) {
@@ -672,7 +675,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
                 if (IsInnerSquare(z.m_to) || child.m_board[z.m_from] != BLACK_KING) record.m_bMaterialLoss = 1;
             }
         }
-        // 17. The single survivor's guard-list mark, and the forced lines after it.
+        // The single survivor's guard-list mark, and the forced lines after it.
         if (!bCaptured) {
             TChessboard& reply = PrepareChild(child);
             TMove m = z;
@@ -687,7 +690,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
             }
         }
     } else if (S == 2) {
-        // 18. Two survivors.
+        // Two survivors.
         if (bShallow) {
             record.ResetForRetry();
             constexpr ETrialKind eRetry = RetryKind(eKind);
@@ -745,7 +748,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         }
     }
 
-    // 19. Mate, and the material-loss mark undone when nothing took the moved man.
+    // Mate, and the material-loss mark undone when nothing took the moved man.
     if (record.m_ucLegalReplies == 0 && child.IsBlackInCheck()) record.m_bMates = 1;
     if (record.m_bMaterialLoss && bNoSurvivorTookMover && !bSingleOfficerCapture) record.m_bMaterialLoss = 0;
     if (bAllRepliesMated) return 0;
