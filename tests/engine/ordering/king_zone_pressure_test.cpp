@@ -37,7 +37,7 @@ TEST(CountSafeWhiteChecks, CountsChecksBlackCannotAnswerByTaking) {
     const TCase aCases[] = {
         {"no White man but the king", "4k3/8/8/8/8/8/8/K7 w - - 0 1", 0},
         {"rook to h8 and to e1", "4k3/8/8/8/8/8/8/K6R w - - 0 1", 2},
-        {"h8 guarded by a bishop", "4k3/6b1/8/8/8/8/8/K6R w - - 0 1", 1},
+        {"h8 guarded by a bishop", "4k3/6b1/8/8/8/8/8/1K5R w - - 0 1", 1},
         {"a capture that checks", "4k3/8/8/8/8/8/4r3/K3R3 w - - 0 1", 1},
         {"six king steps uncover the rook", "4k3/8/8/8/8/8/4K3/4R3 w - - 0 1", 6},
     };
