@@ -1,5 +1,6 @@
 // Few-men problems of seven to nine moves: the first-move preparation with the trial and without
-// it gives the same key set, both runs exhaustive. The trial only orders.
+// it gives the same key set, both runs exhaustive. The peer problems up to four moves keep their
+// keys with the trial on when the first moves are shared among 32 threads. The trial only orders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include "engine/search/prepare_first_moves.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
+#include "engine/threads/first_move_threads.h"
+#include "tests/support/directmates.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -48,6 +51,32 @@ TEST(TrialDeepKeys, SameKeysWithAndWithoutTheTrial) {
         EXPECT_FALSE(withTrial.empty()) << c.szFen;
         EXPECT_EQ(withTrial, without) << c.szFen;
     }
+}
+
+TEST(TrialDeepKeys, PeerKeysWithTheTrialOnThirtyTwoThreads) {
+    InstallSearchEngine();
+    InstallMoveOrdering();
+    SetFirstMoveTrialEnabled(true);
+    const auto rows = test::ReadDirectmates(std::string(TARNWICK_PEER_TABLE));
+    int nSolved = 0;
+    for (const auto& row : rows) {
+        if (row.m_nMoves > 4) continue;
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, row.m_nMoves, sError)) << sError;
+        TSolveRequest request;
+        request.m_nThreads = 32;
+        const TSolveOutcome outcome = SolveProblemWithThreads(problem, request);
+        EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << row.m_sId;
+        std::vector<std::string> keys;
+        for (const TMove& m : outcome.m_vKeys) keys.push_back(MoveToLongAlgebraic(m));
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, row.m_keysUci) << row.m_sId;
+        ++nSolved;
+    }
+    SetFirstMoveTrialEnabled(false);
+    EXPECT_GT(nSolved, 100);
 }
 
 }  // namespace
