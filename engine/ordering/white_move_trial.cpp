@@ -15,6 +15,7 @@
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/king_zone_pressure.h"
+#include "engine/ordering/trial_pawn_tests.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_mate_tests.h"
@@ -459,7 +460,10 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
 
     // Pawn moves: a promotion threat.
     bool bPromotionThreat = false;
-    if (ucMover == WHITE_PAWN && nTo >= 48) bPromotionThreat = HasPromotionThreat(child);
+    if (ucMover == WHITE_PAWN) {
+        record.m_bMaterialLoss = WhiteQueenLossValue(child) != 0;
+        if (nTo >= 48) bPromotionThreat = HasPromotionThreat(child);
+    }
 
     // Black's replies.
     TMove aReplies[kMaxMovesPerNode];
@@ -521,7 +525,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         }
         if (v == MAKE_REFUSED) continue;
         ++record.m_ucLegalReplies;
-        if (record.m_bPromotionHolds && (zTo == nTo || !HasPromotionThreat(reply))) record.m_bPromotionHolds = 0;
+        if (record.m_bPromotionHolds && (zTo == nTo || !HasSafePromotionNow(reply))) record.m_bPromotionHolds = 0;
 
         bool bMated = false, bCountMated = true, bRecorded = false;
         TMove recorded{};
@@ -603,9 +607,8 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         const std::int16_t sPressure = KingZonePressure(reply);
         record.m_sMinKingZonePressure = std::min(record.m_sMinKingZonePressure, sPressure);
         if (zTo == nTo) record.m_sMinRecapturePressure = std::min(record.m_sMinRecapturePressure, sPressure);
-        // The deep probe holds only while the survivors are blocked pawns; the pawn-path
-        // test is not here yet, so the first survivor ends it.
-        if (D == kFullProbe) {
+        // The deep probe holds only while the survivors are pawns stuck on their files.
+        if (D == kFullProbe && !IsBlackPawnPathBlocked(reply, zTo, true)) {
             D = 3;
             td.m_nQuickerMateCap = 3;
         }
@@ -672,7 +675,9 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         if (!z.IsPass() && ucZTaken != EMPTY && PieceKind(ucZTaken) != FIG_PAWN) {
             bSingleOfficerCapture = true;
             if (cand.PromotionKind() == 0 || !IsSquareAttackedByWhitePawn(child, z.m_to)) {
-                if (IsInnerSquare(z.m_to) || child.m_board[z.m_from] != BLACK_KING) record.m_bMaterialLoss = 1;
+                if (IsInnerSquare(z.m_to) || child.m_board[z.m_from] != BLACK_KING ||
+                    KingStepAbandonValue(child, FileOf(z.m_to), RankOf(z.m_to)) == 0)
+                    record.m_bMaterialLoss = 1;
             }
         }
         // The single survivor's guard-list mark, and the forced lines after it.
@@ -750,7 +755,8 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
 
     // Mate, and the material-loss mark undone when nothing took the moved man.
     if (record.m_ucLegalReplies == 0 && child.IsBlackInCheck()) record.m_bMates = 1;
-    if (record.m_bMaterialLoss && bNoSurvivorTookMover && !bSingleOfficerCapture) record.m_bMaterialLoss = 0;
+    if (record.m_bMaterialLoss && bNoSurvivorTookMover && !bSingleOfficerCapture && WhiteQueenLossValue(child) == 0)
+        record.m_bMaterialLoss = 0;
     if (bAllRepliesMated) return 0;
     return uResult;
 }
