@@ -15,12 +15,16 @@
 namespace tarnwick {
 namespace {
 
-struct TRoot {
+struct TEngineInstalled {
+    TEngineInstalled() { InstallSearchEngine(); }
+};
+
+// The engine is installed before the problem is made: the problem's root takes its search data then.
+struct TRoot : TEngineInstalled {
     TChessProblem m_problem;
     TRootHistory m_history;
     TChessboard* m_pNode = nullptr;
     TRoot(const std::string& sFen, int nMoves) {
-        InstallSearchEngine();
         std::string sError;
         EXPECT_TRUE(SetUpProblemFromFen(m_problem, m_history, sFen, nMoves, sError)) << sError << " " << sFen;
         m_pNode = m_problem.GetPosition();
