@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/heuristic_hooks.h"
+#include "core/heuristic_rules.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/nodecheck/node_check.h"
@@ -169,6 +170,40 @@ TEST(WhiteMoveTrial, RepetitionAfterTheCandidate) {
         node.m_ucSearchType = 1;
         TWhiteMoveTrialRecord rec1(FindMove(node, c.szMove));
         EXPECT_NE(Trial(node, rec1), kTrialRepetition) << c.szWhat;
+    }
+}
+
+// A reply that the active heuristics refuse (here: Black takes White's last heavy piece and two
+// knights cannot mate a free king) ends the trial at once with the survivors so far + 96; a reply
+// back into the position four plies up takes the node-check exit, + 48. In plain chess the
+// first candidate's replies are all played.
+TEST(WhiteMoveTrial, RefusedOrRepeatingReplyEndsTheTrial) {
+    {
+        TRoot root("8/8/8/4k3/3R4/8/8/KN4N1 w - - 0 1", 4);
+        TChessboard& node = *root.m_pNode;
+        TWhiteMoveTrialRecord plain(FindMove(node, "a1a2"));
+        EXPECT_LT(Trial(node, plain), kTrialNodeCheckExit);
+        const int nLegal = plain.m_ucLegalReplies;
+        InstallCoreHeuristicRules();
+        node.Heur = 0x1;
+        TWhiteMoveTrialRecord rec(FindMove(node, "a1a2"));
+        const std::uint16_t uScore = Trial(node, rec);
+        EXPECT_EQ(rec.m_bRefuted, 1);
+        EXPECT_EQ(rec.m_bPromotionHolds, 0);
+        EXPECT_GE(uScore, kTrialRefutedExit);
+        EXPECT_LT(uScore, kTrialRefutedExit + rec.m_ucLegalReplies);
+        EXPECT_LE(rec.m_ucLegalReplies, nLegal);
+    }
+    {
+        TRoot root("7k/8/8/8/8/8/8/KR6 w - - 0 1", 3);
+        TChessboard& node = PlayLine(*root.m_pNode, {"a1a2", "h8g8"});
+        TWhiteMoveTrialRecord rec(FindMove(node, "a2a1"));
+        const std::uint16_t uScore = Trial(node, rec);
+        EXPECT_EQ(rec.m_bRejectedByNodeCheck, 1);
+        EXPECT_EQ(rec.m_usRejectCount, 1);
+        EXPECT_EQ(rec.m_bSurvivorChecks, 1);
+        EXPECT_GE(uScore, kTrialNodeCheckExit);
+        EXPECT_LT(uScore, kTrialNodeCheckExit + rec.m_ucLegalReplies);
     }
 }
 
