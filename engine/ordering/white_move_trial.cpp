@@ -36,16 +36,16 @@ constexpr std::uint8_t kFullProbe = 255;
 // Heur bit of the sweeping White rook heuristic.
 constexpr std::uint32_t kHeurSweepingWhiteRook = 0x2;  // probe depth: the deep search at the root
 
-[[nodiscard]] constexpr bool IsSweeping(ETrialKind e) noexcept {
-    return e == ETrialKind::SweepingRook || e == ETrialKind::SweepingRookEntry;
+[[nodiscard]] constexpr bool IsSweeping(TTrialKind e) noexcept {
+    return e == TTrialKind::SweepingRook || e == TTrialKind::SweepingRookEntry;
 }
-[[nodiscard]] constexpr bool IsEntry(ETrialKind e) noexcept {
-    return e == ETrialKind::PlainEntry || e == ETrialKind::SweepingRookEntry;
+[[nodiscard]] constexpr bool IsEntry(TTrialKind e) noexcept {
+    return e == TTrialKind::PlainEntry || e == TTrialKind::SweepingRookEntry;
 }
 // The form a trial with two survivors retries as.
-[[nodiscard]] constexpr ETrialKind RetryKind(ETrialKind e) noexcept {
-    if (e == ETrialKind::PlainEntry) return ETrialKind::Plain;
-    if (e == ETrialKind::SweepingRookEntry) return ETrialKind::SweepingRook;
+[[nodiscard]] constexpr TTrialKind RetryKind(TTrialKind e) noexcept {
+    if (e == TTrialKind::PlainEntry) return TTrialKind::Plain;
+    if (e == TTrialKind::SweepingRookEntry) return TTrialKind::SweepingRook;
     return e;
 }
 
@@ -200,7 +200,7 @@ constexpr std::uint32_t kHeurSweepingWhiteRook = 0x2;  // probe depth: the deep 
 
 // The probe: does White mate in reply (White to move) within d plies (capped at its own plies)?
 // Sweeping-rook forms use the recording tests; *pRecorded receives the mating move they found.
-template <ETrialKind eKind>
+template <TTrialKind eKind>
 [[nodiscard]] bool ProbeReply(TChessboard& reply, int d, bool bMateInTwoByCheckFirst, bool bDecidesAlone,
                               bool bSurround, TMove* pRecorded, bool* pbRecorded) {
     TSearchStatePlain& td = ThreadState(reply);
@@ -414,11 +414,11 @@ void CollectForcedLines(TChessboard& node, TForcedLineBoards& lines, bool bMateI
     }
 }
 
-template <ETrialKind eKind>
+template <TTrialKind eKind>
 std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, bool bShallow, bool bCountUnpinnedPieces,
                              bool bCollectForcedLines, bool bWatchCheckingReplies) {
-    if constexpr (eKind == ETrialKind::SinglePosition) bWatchCheckingReplies = false;
-    if constexpr (eKind != ETrialKind::SweepingRook) bCollectForcedLines = false;
+    if constexpr (eKind == TTrialKind::SinglePosition) bWatchCheckingReplies = false;
+    if constexpr (eKind != TTrialKind::SweepingRook) bCollectForcedLines = false;
     TSearchStatePlain& td = ThreadState(node);
     TChessProblem* const pProblem = node.m_pProblem;
     const TMove cand = record.m_Move;
@@ -698,8 +698,8 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         // Two survivors.
         if (bShallow) {
             record.ResetForRetry();
-            constexpr ETrialKind eRetry = RetryKind(eKind);
-            if constexpr (eKind == ETrialKind::SinglePosition)
+            constexpr TTrialKind eRetry = RetryKind(eKind);
+            if constexpr (eKind == TTrialKind::SinglePosition)
                 return WhiteMoveTrial<eRetry>(node, record, false, bCountUnpinnedPieces, false, false);
             else
                 return WhiteMoveTrial<eRetry>(node, record, false, bCountUnpinnedPieces,
@@ -761,15 +761,15 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
     return uResult;
 }
 
-template std::uint16_t WhiteMoveTrial<ETrialKind::Plain>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
-template std::uint16_t WhiteMoveTrial<ETrialKind::PlainEntry>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
-template std::uint16_t WhiteMoveTrial<ETrialKind::SweepingRook>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
-template std::uint16_t WhiteMoveTrial<ETrialKind::SweepingRookEntry>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
-template std::uint16_t WhiteMoveTrial<ETrialKind::SinglePosition>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
+template std::uint16_t WhiteMoveTrial<TTrialKind::Plain>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
+template std::uint16_t WhiteMoveTrial<TTrialKind::PlainEntry>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
+template std::uint16_t WhiteMoveTrial<TTrialKind::SweepingRook>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
+template std::uint16_t WhiteMoveTrial<TTrialKind::SweepingRookEntry>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
+template std::uint16_t WhiteMoveTrial<TTrialKind::SinglePosition>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
 
 namespace {
 std::uint16_t FirstMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, bool bShallow, bool bCountUnpinnedPieces) {
-    return WhiteMoveTrial<ETrialKind::SinglePosition>(node, record, bShallow, bCountUnpinnedPieces, false, false);
+    return WhiteMoveTrial<TTrialKind::SinglePosition>(node, record, bShallow, bCountUnpinnedPieces, false, false);
 }
 }  // namespace
 

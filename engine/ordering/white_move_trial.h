@@ -20,7 +20,7 @@ namespace tarnwick {
 //   SweepingRook          the first site under the sweeping-rook heuristic; may collect forced lines
 //   SweepingRookEntry     its second site: safe survivors counted; retries as SweepingRook
 //   SinglePosition        the first-move preparation; no checking-reply watch; retries as itself
-enum class ETrialKind : std::uint8_t { Plain, PlainEntry, SweepingRook, SweepingRookEntry, SinglePosition };
+enum class TTrialKind : std::uint8_t { Plain, PlainEntry, SweepingRook, SweepingRookEntry, SinglePosition };
 
 // Scores (read as unsigned 16-bit; -1 is 0xFFFF).
 inline constexpr std::uint16_t kTrialRefused = 0xFFFF;    // the make-move refused the candidate
@@ -31,16 +31,16 @@ inline constexpr std::uint16_t kTrialRefutedExit = 96;    // added: a reply refu
 
 // node: White to move, in the thread's node stack (or the root) with search data. The record
 // holds the candidate (m_Move); the trial fills the rest. The node's board is as it was on return.
-template <ETrialKind eKind>
+template <TTrialKind eKind>
 [[nodiscard]] std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, bool bShallow,
                                            bool bCountUnpinnedPieces, bool bCollectForcedLines,
                                            bool bWatchCheckingReplies);
 
-extern template std::uint16_t WhiteMoveTrial<ETrialKind::Plain>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
-extern template std::uint16_t WhiteMoveTrial<ETrialKind::PlainEntry>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
-extern template std::uint16_t WhiteMoveTrial<ETrialKind::SweepingRook>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
-extern template std::uint16_t WhiteMoveTrial<ETrialKind::SweepingRookEntry>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
-extern template std::uint16_t WhiteMoveTrial<ETrialKind::SinglePosition>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
+extern template std::uint16_t WhiteMoveTrial<TTrialKind::Plain>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
+extern template std::uint16_t WhiteMoveTrial<TTrialKind::PlainEntry>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
+extern template std::uint16_t WhiteMoveTrial<TTrialKind::SweepingRook>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
+extern template std::uint16_t WhiteMoveTrial<TTrialKind::SweepingRookEntry>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
+extern template std::uint16_t WhiteMoveTrial<TTrialKind::SinglePosition>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
 
 // Turns a fresh copy of its parent (parent pointer set) into a White pass: refused (false, the
 // copy untouched) when White is in check in the parent.

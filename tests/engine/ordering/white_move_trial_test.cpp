@@ -73,7 +73,7 @@ TChessboard& PlayLine(TChessboard& node, const std::vector<std::string>& line) {
 }
 
 std::uint16_t Trial(TChessboard& node, TWhiteMoveTrialRecord& rec, bool bShallow = false) {
-    return WhiteMoveTrial<ETrialKind::SinglePosition>(node, rec, bShallow, false, false, false);
+    return WhiteMoveTrial<TTrialKind::SinglePosition>(node, rec, bShallow, false, false, false);
 }
 
 TEST(WhiteMoveTrialRecord, FreshAndRetriedRecordsHoldOnlyTheirMove) {
@@ -477,11 +477,11 @@ TEST(WhiteMoveTrial, FormsAgreeAndForcedLinesAreOwnedByTheRecord) {
         for (int c = 0; c < nCands; ++c) {
             TWhiteMoveTrialRecord plain(aCands[c]), entry(aCands[c]), single(aCands[c]), rook(aCands[c]),
                 rookEntry(aCands[c]);
-            const std::uint16_t u = WhiteMoveTrial<ETrialKind::Plain>(node, plain, false, true, false, true);
-            EXPECT_EQ(WhiteMoveTrial<ETrialKind::PlainEntry>(node, entry, false, true, false, true), u);
-            EXPECT_EQ(WhiteMoveTrial<ETrialKind::SinglePosition>(node, single, false, true, false, true), u);
-            EXPECT_EQ(WhiteMoveTrial<ETrialKind::SweepingRook>(node, rook, false, true, true, true), u);
-            EXPECT_EQ(WhiteMoveTrial<ETrialKind::SweepingRookEntry>(node, rookEntry, false, true, true, true), u);
+            const std::uint16_t u = WhiteMoveTrial<TTrialKind::Plain>(node, plain, false, true, false, true);
+            EXPECT_EQ(WhiteMoveTrial<TTrialKind::PlainEntry>(node, entry, false, true, false, true), u);
+            EXPECT_EQ(WhiteMoveTrial<TTrialKind::SinglePosition>(node, single, false, true, false, true), u);
+            EXPECT_EQ(WhiteMoveTrial<TTrialKind::SweepingRook>(node, rook, false, true, true, true), u);
+            EXPECT_EQ(WhiteMoveTrial<TTrialKind::SweepingRookEntry>(node, rookEntry, false, true, true, true), u);
             EXPECT_LE(plain.m_ucSafeSurvivorMoves, 1);
             EXPECT_GE(entry.m_ucSafeSurvivorMoves, plain.m_ucSafeSurvivorMoves);
             EXPECT_EQ(entry.m_ucSafeSurvivorMoves > 0, plain.m_ucSafeSurvivorMoves > 0);
