@@ -316,6 +316,46 @@ TEST(WhiteMoveTrial, OnlyPlainChessNodesMayRememberMates) {
     }
 }
 
+// Two survivors, one of them taking a White officer and mated in three: the trial remembers that
+// mate for the register's main store. Every remembered mate is a mate in plain chess; under
+// heuristics that narrow Black's play nothing is remembered, so the main store never hears of it.
+TEST(WhiteMoveTrial, RememberedMatesOnlyFromPlainChess) {
+    const char* aFens[] = {
+        "7k/6pp/6Q1/p1p5/P1P5/8/3n4/1n4KR w - - 0 1",
+        "b6k/5Rpp/4b2p/p1p5/P1P5/2p5/6Q1/6K1 w - - 0 1",
+        "7k/Q5pp/3R4/p1p5/P1P5/2b1p3/6p1/6K1 w - - 0 1",
+    };
+    for (const char* szFen : aFens) {
+        for (const std::uint32_t uHeur : {0u, SH_USEBLOCKBLACKPAWNSLEVEL, SH_ONECOLORPLAYPOSSIBLE}) {
+            TRoot root(szFen, 4);
+            TChessboard& node = *root.m_pNode;
+            node.Heur = uHeur;
+            TMove aCands[kMaxMovesPerNode];
+            const int nCands = GenerateWhiteMoveList(node, aCands);
+            for (int c = 0; c < nCands; ++c) {
+                TWhiteMoveTrialRecord rec(aCands[c]);
+                (void)Trial(node, rec, false);
+            }
+            const auto& mates = root.m_problem.m_setRememberedMates;
+            if (uHeur != 0) {
+                EXPECT_TRUE(mates.empty()) << szFen << " heuristics " << uHeur;
+                EXPECT_EQ(root.m_problem.RegisterRememberedMates(node), 0u) << szFen;
+                continue;
+            }
+            EXPECT_FALSE(mates.empty()) << szFen;
+            for (const TRememberedMate& mate : mates) {
+                TChessboard b = node;
+                std::memcpy(b.m_board, mate.m_aBoard.data(), 64);
+                b.m_pParent = nullptr;
+                b.m_pSearchData = nullptr;
+                ASSERT_TRUE(b.UpdateFromBoard(true));
+                b.m_nMoves = b.m_nRootMoves = mate.m_nMoves;
+                EXPECT_TRUE(test::ReferenceWhiteMates(b, (mate.m_nMoves + 1) / 2)) << szFen;
+            }
+        }
+    }
+}
+
 // Number of Black's legal replies to the candidate, and how many of them White mates within
 // nPlies (capped at the reply's own plies), by the reference solver.
 struct TReplyCounts {
