@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/ordering/white_move_trial.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
@@ -33,7 +32,6 @@ std::string KeyList(std::vector<TMove> aMoves) {
 int RunRegress(std::span<const std::string_view> aArgs) {
     if (aArgs.size() != 1) throw TUsageError{"regress takes one file name"};
     InstallSearchEngine();
-    InstallMoveOrdering();
     TProblemMap map;
     try {
         ReadProblemFile(platform::Utf8ToWide(aArgs[0]), map, false, false);

@@ -14,7 +14,6 @@
 #include "core/fen.h"
 #include "engine/search/best_defence.h"
 #include "engine/search/progress.h"
-#include "engine/ordering/white_move_trial.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
@@ -106,7 +105,6 @@ bool PrintOutcome(const TChessProblem& problem, const TSolveOutcome& outcome) {
 int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
-    InstallMoveOrdering();
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
 

@@ -1,4 +1,4 @@
-// bench_peers [--max-moves N] [--only ID] [--trial on|off] [TSV]: solves the peer directmates (all keys, one
+// bench_peers [--max-moves N] [--only ID] [TSV]: solves the peer directmates (all keys, one
 // thread) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals and the ratio of our total to the popeye_seconds total.
 #include <algorithm>
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "tests/support/directmates.h"
+#include "engine/search/search_engine.h"
 #include "engine/ordering/white_move_trial.h"
 #include "engine/search/prepare_first_moves.h"
-#include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
 
@@ -25,18 +25,18 @@ using TRow = tarnwick::test::TDirectmateRow;
 int main(int argc, char** argv) {
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMaxMoves = 99;
+    bool bTrial = false;  // --trial on|off: the first moves ordered by the move trial (off by default)
     std::string sOnly;
-    bool bTrial = false;  // --trial on: the first moves ordered by the move trial (off by default)
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
-        if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
+        if (s == "--trial" && i + 1 < argc) bTrial = std::string(argv[++i]) == "on";
+        else if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
-        else if (s == "--trial" && i + 1 < argc) bTrial = std::string(argv[++i]) == "on";
         else sPath = s;
     }
-    tarnwick::InstallSearchEngine();
     tarnwick::InstallMoveOrdering();
     tarnwick::SetFirstMoveTrialEnabled(bTrial);
+    tarnwick::InstallSearchEngine();
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "tests/support/directmates.h"
-#include "engine/ordering/white_move_trial.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
@@ -73,7 +72,6 @@ int main(int argc, char** argv) {
         } else sPath = s;
     }
     tarnwick::InstallSearchEngine();
-    tarnwick::InstallMoveOrdering();
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     std::vector<double> aTotals(aCounts.size(), 0.0);
     int nRun = 0, nAgree = 0;

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/ordering/white_move_trial.h"
-#include "engine/search/prepare_first_moves.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
@@ -36,23 +34,17 @@ class PeerDirectmate : public testing::TestWithParam<test::TDirectmateRow> {};
 
 TEST_P(PeerDirectmate, KeysMatchTheTable) {
     InstallSearchEngine();
-    InstallMoveOrdering();
     const test::TDirectmateRow& row = GetParam();
-    // The first moves ordered as by default, and with the move trial.
-    for (const bool bTrial : {false, true}) {
-        SetFirstMoveTrialEnabled(bTrial);
-        TChessProblem problem;
-        TRootHistory history;
-        std::string sError;
-        ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, row.m_nMoves, sError)) << sError;
-        const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
-        SetFirstMoveTrialEnabled(false);
-        ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << outcome.m_sError;
-        std::vector<std::string> aKeys;
-        for (const TMove& m : outcome.m_vKeys) aKeys.push_back(MoveToLongAlgebraic(m));
-        std::sort(aKeys.begin(), aKeys.end());
-        EXPECT_EQ(aKeys, row.m_keysUci) << row.m_sId << " " << row.m_sFen << (bTrial ? " (trial)" : "");
-    }
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, row.m_nMoves, sError)) << sError;
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+    ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << outcome.m_sError;
+    std::vector<std::string> aKeys;
+    for (const TMove& m : outcome.m_vKeys) aKeys.push_back(MoveToLongAlgebraic(m));
+    std::sort(aKeys.begin(), aKeys.end());
+    EXPECT_EQ(aKeys, row.m_keysUci) << row.m_sId << " " << row.m_sFen;
 }
 
 INSTANTIATE_TEST_SUITE_P(PeerTable, PeerDirectmate, testing::ValuesIn(PeerRows()),
