@@ -439,6 +439,54 @@ TEST(WhiteMoveTrial, SurvivorsAgreeWithTheReferenceSolver) {
     EXPECT_GT(nShallow, 100);
 }
 
+// Deep in a long problem a capture raises the probe to five plies: on White nodes of two perft
+// trees the survivors are exactly the replies the reference solver cannot mate within the plies
+// the probe searched, whichever depth the trial chose.
+TEST(WhiteMoveTrial, SurvivorsAgreeWithTheReferenceAtEveryProbeDepth) {
+    const char* aRoots[] = {
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "k7/7r/8/8/8/1q6/5p2/KQ5R w - - 0 1",
+    };
+    int nByDepth[8] = {};
+    for (const char* szFen : aRoots) {
+        TRoot root(szFen, 8);
+        TChessboard& rootNode = *root.m_pNode;
+        TMove aFirst[kMaxMovesPerNode];
+        const int nFirst = GenerateWhiteMoveList(rootNode, aFirst);
+        int nNodes = 0;
+        for (int f = 0; f < nFirst && nNodes < 6; f += 2) {
+            TChessboard& afterW = PrepareChild(rootNode);
+            TMove w = aFirst[f];
+            if (!MakeWhiteMove(afterW, w)) continue;
+            TMove aReplies[kMaxMovesPerNode];
+            const int nReplies = GenerateBlackReplyList(afterW, aReplies);
+            for (int b = 0; b < nReplies && nNodes < 6; b += 3) {
+                TChessboard& node = PrepareChild(afterW);
+                TMove z = aReplies[b];
+                if (MakeBlackMove(node, z, 0) == MAKE_REFUSED) continue;
+                ++nNodes;
+                node.m_ucSearchType = 2;
+                TMove aCands[kMaxMovesPerNode];
+                const int nCands = GenerateWhiteMoveList(node, aCands);
+                for (int c = 0; c < nCands; ++c) {
+                    const bool bCapture = node.m_board[aCands[c].m_to] != EMPTY;
+                    if (!bCapture && c % 4 != 0) continue;  // every capture, a quarter of the rest
+                    TWhiteMoveTrialRecord rec(aCands[c]);
+                    const std::uint16_t uScore = Trial(node, rec);
+                    if (uScore == kTrialRefused || uScore >= kTrialNodeCheckExit) continue;
+                    const int nDepth = ThreadState(node).m_nQuickerMateCap;
+                    const TReplyCounts counts = CountMatedReplies(node, aCands[c], nDepth);
+                    EXPECT_EQ(int(uScore), counts.m_nLegal - counts.m_nMated)
+                        << szFen << " " << MoveToLongAlgebraic(aCands[c]) << " depth " << nDepth;
+                    ++nByDepth[std::min(nDepth, 7)];
+                }
+            }
+        }
+    }
+    EXPECT_GT(nByDepth[3], 10);
+    EXPECT_GT(nByDepth[5], 3);
+}
+
 // With two survivors a shallow trial gives the result and the record of the trial without the
 // flag. The shallow survivors are pinned down from outside: exactly two replies escape a mate in
 // two, and the same two escape a mate in one.
