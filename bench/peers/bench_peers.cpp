@@ -15,6 +15,8 @@
 #include "core/heuristic_rules.h"
 #include "tests/support/directmates.h"
 #include "engine/search/search_engine.h"
+#include "engine/ordering/white_move_trial.h"
+#include "engine/search/prepare_first_moves.h"
 #include "engine/search/solve.h"
 #include "online/online_solve.h"
 #include "problem/chess_problem.h"
@@ -31,15 +33,19 @@ int main(int argc, char** argv) {
     tarnwick::InstallCoreHeuristicRules();  // as the programs start: inert while no heuristic is on
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMaxMoves = 99;
+    bool bTrial = false;  // --trial on|off: the first moves ordered by the move trial (off by default)
     std::string sOnly;
     bool bOnline = false;
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
-        if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
+        if (s == "--trial" && i + 1 < argc) bTrial = std::string(argv[++i]) == "on";
+        else if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
         else if (s == "--online") bOnline = true;
         else sPath = s;
     }
+    tarnwick::InstallMoveOrdering();
+    tarnwick::SetFirstMoveTrialEnabled(bTrial);
     tarnwick::InstallSearchEngine();
     std::unique_ptr<tarnwick::test::TLoopbackTablebaseServer> pServer;
     if (bOnline) {

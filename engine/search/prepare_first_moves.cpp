@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -67,8 +68,34 @@ struct TTrialRecord {
     int m_nFarCaptures = 0;        // replies taking the moved man on a square not next to the king
     int m_nPromotionReplies = 0;
     int m_nCheckKind = 0;          // 0 none, 1 check by the moved man, 2 another or a double check
+    int m_nLegalReplies = 0;       // Black's legal replies (0 with no check: stalemate)
+    bool m_bMateKnown = false;     // a reply position was found mated in a register
 };
 
+std::atomic<TFirstMoveTrial> g_fnFirstMoveTrial{nullptr};
+// Off by default: on the peer set the trial's probes cost more time than its order saves.
+std::atomic<bool> g_bFirstMoveTrialOn{false};
+
+// The installed trial of one first move, read into the preparation's record: the answers are the
+// replies that escape the trial's quick mates; a refused move -1.
+TTrialRecord RunFirstMoveTrial(TFirstMoveTrial fnTrial, TChessboard& node, const TMove& listed, bool bShallow,
+                               bool bCountUnpinnedPieces) {
+    TTrialRecord rec;
+    TWhiteMoveTrialRecord trial(listed);
+    const std::uint16_t uScore = fnTrial(node, trial, bShallow, bCountUnpinnedPieces);
+    if (uScore == 0xFFFF) return rec;
+    rec.m_nAnswers = int(uScore);
+    rec.m_nLegalReplies = trial.m_ucLegalReplies;
+    rec.m_nPawnReplies = trial.m_ucSurvivorPawnMoves;
+    rec.m_nKingEdgeExits = trial.m_ucSurvivorKingToEdge;
+    rec.m_nFarCaptures = trial.m_ucFarRecaptures;
+    rec.m_nPromotionReplies = trial.m_ucSurvivorPromotions;
+    rec.m_nCheckKind = trial.m_bGivesCheck ? 1 + trial.m_bDiscoveredCheck : 0;
+    rec.m_bMateKnown = trial.m_bMateKnown != 0;
+    return rec;
+}
+
+// The least form of the trial: the legal replies made one by one and counted.
 TTrialRecord TryFirstMove(TChessboard& node, const TMove& listed) {
     TTrialRecord rec;
     TChessboard& child = PrepareChild(node);
@@ -84,6 +111,7 @@ TTrialRecord TryFirstMove(TChessboard& node, const TMove& listed) {
         TMove m = aReplies[k];
         if (MakeBlackMove(reply, m, 0) == 0) continue;
         ++rec.m_nAnswers;
+        ++rec.m_nLegalReplies;
         const std::uint8_t ucMover = child.m_board[aReplies[k].m_from];
         if (ucMover == BLACK_PAWN) ++rec.m_nPawnReplies;
         if (aReplies[k].PromotionKind() != 0) ++rec.m_nPromotionReplies;
@@ -135,6 +163,10 @@ struct TScorerBusy {
 };
 
 }  // namespace
+
+void SetFirstMoveTrial(TFirstMoveTrial fnTrial) noexcept { g_fnFirstMoveTrial.store(fnTrial); }
+void SetFirstMoveTrialEnabled(bool bOn) noexcept { g_bFirstMoveTrialOn.store(bOn); }
+bool IsFirstMoveTrialInUse() noexcept { return g_bFirstMoveTrialOn.load() && g_fnFirstMoveTrial.load() != nullptr; }
 
 std::uint8_t CountBlackGuardsNearBlackKing(const TChessboard& node) noexcept { return SumAttackersNearBlackKing<false>(node); }
 std::uint8_t CountWhitePressureNearBlackKing(const TChessboard& node) noexcept { return SumAttackersNearBlackKing<true>(node); }
@@ -222,18 +254,21 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     const int nBlackKingRank = node.m_cBlackKingRank, nBlackKingFile = node.m_cBlackKingFile;
 
     // Trial of each first move; the buckets keep list order within one key.
+    const TFirstMoveTrial fnTrial = IsFirstMoveTrialInUse() ? g_fnFirstMoveTrial.load() : nullptr;
+    const bool bShallow = node.m_nMoves < 19 && !(pProblem && (pProblem->m_nEngineMode & ENGINE_ALL_SOLUTIONS));
+    const bool bCountUnpinned = node.m_nMoves >= 17;
     std::map<int, std::vector<TMove>> buckets;
     for (int i = 0; i < nCount; ++i) {
         const TMove m = pMoves[i];
         const std::uint8_t ucMover = node.m_board[m.m_from & 63];
-        const TTrialRecord rec = TryFirstMove(node, m);
+        const TTrialRecord rec = fnTrial ? RunFirstMoveTrial(fnTrial, node, m, bShallow, bCountUnpinned) : TryFirstMove(node, m);
         // Refused moves and moves that leave Black without a move while not in check (stalemate)
         // cannot be keys: they leave the list.
-        if (rec.m_nAnswers < 0 || (rec.m_nAnswers == 0 && rec.m_nCheckKind == 0)) continue;
+        if (rec.m_nAnswers < 0 || (rec.m_nLegalReplies == 0 && rec.m_nCheckKind == 0)) continue;
         int n = rec.m_nAnswers;
         TMove marked = m;
         marked.m_promotion = std::uint8_t(marked.m_promotion & ~(MOVE_MARK_WHITE | 0x40));
-        if (n < 2) marked.m_promotion |= MOVE_MARK_WHITE;
+        if (n < 2 && !rec.m_bMateKnown) marked.m_promotion |= MOVE_MARK_WHITE;
         if (bQueenOrRook) n = 4 * ((n - rec.m_nPawnReplies) & 0xFF) + rec.m_nPawnReplies - rec.m_nKingEdgeExits;
         if (n > 1 && nBlackKingRank == 7 && ucMover == WHITE_ROOK && (m.m_to >> 3) == 6) --n;
         if (n > 1 && ucGuards <= 2) {

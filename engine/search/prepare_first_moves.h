@@ -10,6 +10,7 @@
 #include "core/chessboard.h"
 #include "core/types.h"
 #include "engine/search/move_list_utils.h"
+#include "engine/search/white_move_trial_record.h"
 
 namespace tarnwick {
 
@@ -19,6 +20,17 @@ namespace tarnwick {
 // White's moves proves any). A lone Black king against king and bishops of one square colour
 // returns 0: White cannot mate.
 [[nodiscard]] int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProvenKeys);
+
+// The trial of one first move (the move ordering's single-position trial, installed at start-up
+// by InstallMoveOrdering): the score, -1 for a refused move, and the record filled.
+using TFirstMoveTrial = std::uint16_t (*)(TChessboard& node, TWhiteMoveTrialRecord& record, bool bShallow,
+                                         bool bCountUnpinnedPieces);
+void SetFirstMoveTrial(TFirstMoveTrial fnTrial) noexcept;
+// Whether the preparation runs the installed trial (off by default: on the peer set its probes
+// cost more time than its order saves); off, or with no trial installed, the preparation counts
+// Black's legal answers to each move instead. Set before searches start.
+void SetFirstMoveTrialEnabled(bool bOn) noexcept;
+[[nodiscard]] bool IsFirstMoveTrialInUse() noexcept;
 
 // Over the 24 squares within two files and two ranks of the Black king (its own square left out,
 // squares off the board skipped): the sum of the Black (White) men other than the king that
