@@ -6,6 +6,8 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/board_queries.h"
+#include "core/heuristic_flags.h"
 #include "core/heuristic_hooks.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
@@ -34,7 +36,6 @@ std::atomic<TTrialTableReader> g_fnTableReader{nullptr};
 
 constexpr std::uint8_t kFullProbe = 255;
 // Heur bit of the sweeping White rook heuristic.
-constexpr std::uint32_t kHeurSweepingWhiteRook = 0x2;  // probe depth: the deep search at the root
 
 [[nodiscard]] constexpr bool IsSweeping(TTrialKind e) noexcept {
     return e == TTrialKind::SweepingRook || e == TTrialKind::SweepingRookEntry;
@@ -64,12 +65,6 @@ constexpr std::uint32_t kHeurSweepingWhiteRook = 0x2;  // probe depth: the deep 
 }
 
 [[nodiscard]] bool IsCornerSquare(int nSq) noexcept { return nSq == 0 || nSq == 7 || nSq == 56 || nSq == 63; }
-
-[[nodiscard]] bool IsSquareAttackedByWhitePawn(const TChessboard& b, int nSq) noexcept {
-    if (RankOf(nSq) < 2) return false;
-    const int f = FileOf(nSq);
-    return (f > 0 && b.m_board[nSq - 9] == WHITE_PAWN) || (f < 7 && b.m_board[nSq - 7] == WHITE_PAWN);
-}
 
 // The move into x is reversible: no pawn arrived and nothing was taken (a pass is reversible).
 [[nodiscard]] bool IsReversibleMove(const TChessboard& x) noexcept {
@@ -157,7 +152,7 @@ constexpr std::uint32_t kHeurSweepingWhiteRook = 0x2;  // probe depth: the deep 
         const int nOther = t == nPawn + 7 ? nPawn - 2 : nPawn + 2;
         if (nOther < 48 || nOther > 55 || b.m_board[nOther] != WHITE_PAWN) continue;
         const TTemporaryPieceRemoval lift(b, nPawn);
-        if (!IsSquareAttackedByWhitePawn(b, t)) continue;
+        if (!IsSquareAttackedByWhitePawn(b, FileOf(t), RankOf(t))) continue;
         const TTemporaryPieceRemoval liftOther(b, nOther);
         std::uint8_t aList[kAttackerListCapacity];
         if (ListBlackAttackersXrayUnpinned(b, FileOf(t), RankOf(t), aList) <= 1) return true;
@@ -582,7 +577,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
             // A mated reply.
             if (!bCountMated) continue;
             if (zTo == nTo && KingDistance(zTo, nKingBefore) > 1) ++record.m_ucFarRecaptures;
-            if ((node.Heur & kHeurSweepingWhiteRook) && bRecorded && IsRookSweepMate(reply, recorded))
+            if ((node.Heur & SH_SWEEPINGWHITEROOK) && bRecorded && IsRookSweepMate(reply, recorded))
                 ++record.m_ucRookSweepMates;
             continue;
         }
@@ -620,7 +615,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
             ++record.m_ucSurvivorKingMoves;
             if (IsEdgeSquare(zTo) && !IsCornerSquare(aReplies[k].m_from)) ++record.m_ucSurvivorKingToEdge;
         } else {
-            if ((node.Heur & kHeurSweepingWhiteRook) && zTo < 8 && PieceKind(ucReplyMover) != FIG_PAWN) {
+            if ((node.Heur & SH_SWEEPINGWHITEROOK) && zTo < 8 && PieceKind(ucReplyMover) != FIG_PAWN) {
                 const int nRook = FirstRankRookSeeing(reply, zTo);
                 if (nRook >= 0) {
                     std::uint8_t ucEntry = 0;
@@ -632,7 +627,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
             }
             const bool bWonMaterial = ucReplyTaken != EMPTY && PieceValueTable[PieceKind(ucReplyTaken)] > 1;
             const int zf = FileOf(zTo), zr = RankOf(zTo);
-            const bool bSafe = !IsSquareAttackedByWhitePawn(reply, zTo) &&
+            const bool bSafe = !IsSquareAttackedByWhitePawn(reply, FileOf(zTo), RankOf(zTo)) &&
                                (!IsAttackedByWhite(reply, zf, zr) || IsAttackedByBlack(reply, zf, zr));
             if (bWonMaterial || bSafe) {
                 if constexpr (IsEntry(eKind)) {
@@ -674,7 +669,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         const std::uint8_t ucZTaken = child.m_board[z.m_to];
         if (!z.IsPass() && ucZTaken != EMPTY && PieceKind(ucZTaken) != FIG_PAWN) {
             bSingleOfficerCapture = true;
-            if (cand.PromotionKind() == 0 || !IsSquareAttackedByWhitePawn(child, z.m_to)) {
+            if (cand.PromotionKind() == 0 || !IsSquareAttackedByWhitePawn(child, FileOf(z.m_to), RankOf(z.m_to))) {
                 if (IsInnerSquare(z.m_to) || child.m_board[z.m_from] != BLACK_KING ||
                     KingStepAbandonValue(child, FileOf(z.m_to), RankOf(z.m_to)) == 0)
                     record.m_bMaterialLoss = 1;
