@@ -1,4 +1,4 @@
-// bench_peers [--max-moves N] [--only ID] [TSV]: solves the peer directmates (all keys, one
+// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [TSV]: solves the peer directmates (all keys, one
 // thread) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals and the ratio of our total to the popeye_seconds total.
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include "core/heuristic_rules.h"
 #include "tests/support/directmates.h"
 #include "engine/search/search_engine.h"
+#include "engine/ordering/score_black_replies.h"
+#include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
 
@@ -26,13 +28,17 @@ int main(int argc, char** argv) {
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMaxMoves = 99;
     std::string sOnly;
+    bool bReplyScorers = tarnwick::kBlackReplyScorersDefault;  // --reply-scorers off: checks-first order
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
+        else if (s == "--reply-scorers" && i + 1 < argc) bReplyScorers = std::string(argv[++i]) != "off";
         else sPath = s;
     }
     tarnwick::InstallSearchEngine();
+    tarnwick::InstallReplyScorers();
+    tarnwick::SetBlackReplyScorersEnabled(bReplyScorers);
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());

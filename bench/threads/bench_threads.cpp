@@ -14,6 +14,7 @@
 #include "core/heuristic_rules.h"
 #include "tests/support/directmates.h"
 #include "engine/search/search_engine.h"
+#include "engine/ordering/score_black_replies.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
         } else sPath = s;
     }
     tarnwick::InstallSearchEngine();
+    tarnwick::InstallReplyScorers();
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());

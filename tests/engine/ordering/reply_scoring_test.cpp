@@ -1,0 +1,298 @@
+// The Black reply scorers only order: in the exhaustive pass every instance keeps exactly the
+// legal replies (the refused ones cut behind them) or settles the node with an exact verdict;
+// the node, the nesting counter and the heuristic words are back on every return. Also the
+// list helpers' saturation and the search's answers with the scorers on and off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/heuristic_hooks.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "engine/ordering/reply_scoring_lists.h"
+#include "engine/ordering/score_black_replies.h"
+#include "engine/search/find_mate.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/reply_scorer_hooks.h"
+#include "engine/search/search_engine.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/search/solve.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
+#include "tests/support/directmates.h"
+
+namespace tarnwick {
+namespace {
+
+using TScorer = int (*)(TChessboard&, int, TMove*);
+struct TInstance {
+    const char* m_szName;
+    TScorer m_fn;
+    bool m_bFull;  // the full scorer: may answer -2
+};
+const TInstance kInstances[] = {
+    {"full<0,1,0>", &ScoreBlackReplies<false, true, false>, true},
+    {"full<1,1,0>", &ScoreBlackReplies<true, true, false>, true},
+    {"full<0,0,0>", &ScoreBlackReplies<false, false, false>, true},
+    {"full<1,0,0>", &ScoreBlackReplies<true, false, false>, true},
+    {"full<0,1,1>", &ScoreBlackReplies<false, true, true>, true},
+    {"full<1,1,1>", &ScoreBlackReplies<true, true, true>, true},
+    {"light<0,0>", &ScoreBlackRepliesLight<false, false>, false},
+    {"light<0,1>", &ScoreBlackRepliesLight<false, true>, false},
+    {"light<1,1>", &ScoreBlackRepliesLight<true, true>, false},
+};
+
+// The engine is installed before the problem record exists: the record's position gets its search
+// data through the installed hooks.
+struct TEngineInstalled {
+    TEngineInstalled() { InstallSearchEngine(); }
+};
+
+struct TRoot : TEngineInstalled {
+    TChessProblem m_problem;
+    TRootHistory m_history;
+    TChessboard* m_pNode = nullptr;
+    TRoot(const std::string& sFen, int nMoves) {
+        std::string sError;
+        const bool bSet = SetUpProblemFromFen(m_problem, m_history, sFen, nMoves, sError);
+        EXPECT_TRUE(bSet) << sFen << ": " << sError;
+        if (!bSet) throw std::runtime_error(sError);
+        m_pNode = m_problem.GetPosition();
+        m_pNode->m_pSearchData->m_State.Reset(true);
+        m_pNode->m_ucSearchType = 2;
+        if (TAggregatedTemporaryChessboardRegister* pRegister = m_problem.EnsureTempRegister())
+            pRegister->SetHashSize(0x4000, false);
+    }
+};
+
+std::string MoveKey(const TMove& m) {
+    return std::to_string(m.m_from) + "-" + std::to_string(m.m_to) + "/" + std::to_string(m.PromotionKind());
+}
+
+// The legal replies of a Black node, and whether one of them checkmates White.
+struct TLegal {
+    std::set<std::string> m_keys;
+    bool m_bMatesWhite = false;
+};
+TLegal LegalReplies(TChessboard& node, const TMove* pMoves, int nCount) {
+    TLegal legal;
+    for (int i = 0; i < nCount; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove m = pMoves[i];
+        if (MakeBlackMove(child, m, 0) == 0) continue;
+        legal.m_keys.insert(MoveKey(pMoves[i]));
+        if (!child.IsWhiteInCheck()) continue;
+        // Checkmate: no White move survives make-move.
+        TMove aWhite[kMoveListCapacity + 8];
+        const int nWhite = GenerateAllWhiteMoves(child, aWhite);
+        bool bAnswer = false;
+        for (int k = 0; k < nWhite && !bAnswer; ++k) {
+            TChessboard& answer = child.m_pSearchData->StackNode(kSearchStackSize - 2);
+            answer = child;
+            answer.m_pParent = &child;
+            TMove w = aWhite[k];
+            bAnswer = MakeWhiteMove(answer, w) != 0;
+        }
+        if (!bAnswer) legal.m_bMatesWhite = true;
+    }
+    return legal;
+}
+
+// Runs every instance on the node at its own plies and at 9 and 15 plies, with Heur 0 in the
+// exhaustive pass; checks the answer against the legal replies. Returns the nodes checked.
+int CheckInvariant(TChessboard& node, const std::string& sWhere) {
+    int nChecked = 0;
+    const std::uint16_t nOwnPlies = node.m_nMoves, nOwnRoot = node.m_nRootMoves;
+    for (const int nPlies : {int(nOwnPlies), 9 + 1, 15 + 1}) {
+        node.m_nMoves = std::uint16_t(nPlies);
+        node.m_nRootMoves = std::uint16_t(std::max<int>(nOwnRoot, nPlies + 1));
+        for (const TInstance& inst : kInstances) {
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(node, aList);
+            const TLegal legal = LegalReplies(node, aList, nCount);
+            TChessboard before = node;
+            TSearchStatePlain& td = ThreadState(node);
+            const std::uint8_t nNesting = td.m_nReplyScoringNesting;
+            const int r = inst.m_fn(node, nCount, aList);
+            SCOPED_TRACE(sWhere + " plies " + std::to_string(nPlies) + " " + inst.m_szName);
+            EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+            EXPECT_EQ(td.m_nReplyScoringNesting, nNesting);
+            EXPECT_NE(r, -1);
+            if (r == -2) {
+                // Only a reply that mates White (no register entry was written here).
+                EXPECT_TRUE(inst.m_bFull && legal.m_bMatesWhite);
+            } else if (r == -3) {
+                // Only from a repetition of the line: these trees have none.
+                ADD_FAILURE() << "repetition answered without one";
+            } else {
+                EXPECT_GE(r, 0);
+                EXPECT_EQ(std::size_t(std::max(r, 0)), legal.m_keys.size());
+                std::set<std::string> kept;
+                for (int i = 0; i < std::max(r, 0); ++i) {
+                    EXPECT_NE(aList[i].m_score, SCORE_EXCLUDED);
+                    kept.insert(MoveKey(aList[i]));
+                }
+                for (int i = std::max(r, 0); i < nCount; ++i) EXPECT_EQ(aList[i].m_score, SCORE_EXCLUDED);
+                EXPECT_EQ(kept, legal.m_keys);
+                // The reporting instances never stop at a reply that mates White.
+            }
+            ++nChecked;
+        }
+    }
+    node.m_nMoves = nOwnPlies;
+    node.m_nRootMoves = nOwnRoot;
+    return nChecked;
+}
+
+TEST(ReplyScoring, EveryInstanceKeepsTheLegalRepliesOrAnswersExactly) {
+    // The Black nodes one White move below peer problems (castling, en passant, promotions among
+    // them) and a few endings where Black's checks mate White.
+    std::vector<std::string> aFens;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE))
+        if (row.m_nMoves <= 3) aFens.push_back(row.m_sFen);
+    aFens.push_back("6k1/q7/8/8/8/8/5PPP/6K1 w - - 0 1");  // back-rank mates of White
+    aFens.push_back("8/8/8/8/5k2/6q1/8/7K w - - 0 1");
+    aFens.push_back("r3k2r/ppp2ppp/4q3/3pP3/8/8/PPP2PPP/R3K2R w KQkq d6 0 1");
+    int nNodes = 0;
+    for (const std::string& sFen : aFens) {
+        TRoot root(sFen, 4);
+        TChessboard& node = *root.m_pNode;
+        TMove aWhite[kMoveListCapacity + 8];
+        const int nWhite = GenerateAllWhiteMoves(node, aWhite);
+        for (int i = 0; i < nWhite; i += 3) {
+            TChessboard& child = PrepareChild(node);
+            TMove m = aWhite[i];
+            if (!MakeWhiteMove(child, m)) continue;
+            child.m_ucSearchType = 2;
+            child.Heur = 0;
+            child.HeurParams = ComputeHeurParams(child);
+            // The child lives in the root's stack slot; move it one slot up so that the scorer's
+            // own children do not overwrite it.
+            TChessboard& black = root.m_pNode->m_pSearchData->StackNode(kSearchStackSize - 1);
+            black = child;
+            nNodes += CheckInvariant(black, sFen + " after " + std::to_string(i));
+        }
+    }
+    EXPECT_GT(nNodes, 300);
+}
+
+TEST(ReplyScoring, RefusedRepliesAreCutAndAnAllIllegalListKeepsNone) {
+    // Black in check from the rook: none of the listed king-side pawn moves parries it.
+    TRoot root("4k3/5ppp/8/8/8/8/8/3R2K1 w - - 0 1", 2);
+    TChessboard& white = *root.m_pNode;
+    TChessboard& node = PrepareChild(white);
+    TMove step = MakeMove(3, 4);  // Rd1-e1+
+    ASSERT_TRUE(MakeWhiteMove(node, step));
+    node.m_ucSearchType = 2;
+    TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+    black = node;
+    ASSERT_TRUE(black.IsBlackInCheck());
+    for (const TInstance& inst : kInstances) {
+        SCOPED_TRACE(inst.m_szName);
+        TMove aList[3] = {MakeMove(53, 45), MakeMove(54, 46), MakeMove(55, 39)};  // f6, g6, h5
+        EXPECT_EQ(inst.m_fn(black, 3, aList), 0);
+        for (const TMove& m : aList) EXPECT_EQ(m.m_score, SCORE_EXCLUDED);
+        // One legal reply among them (Kd8, e8 -> d8) is kept, first.
+        TMove aMixed[3] = {MakeMove(53, 45), MakeMove(60, 59), MakeMove(55, 39)};
+        EXPECT_EQ(inst.m_fn(black, 3, aMixed), 1);
+        EXPECT_EQ(aMixed[0].m_to, 59);
+    }
+}
+
+TEST(ReplyScoring, ForcedMateRestrictionIsUndoneOnEveryReturn) {
+    TRoot root("6k1/q7/8/8/8/8/5PPP/6K1 w - - 0 1", 3);
+    TChessboard& white = *root.m_pNode;
+    TChessboard& child = PrepareChild(white);
+    TMove m = MakeMove(15, 23);  // h2-h3
+    ASSERT_TRUE(MakeWhiteMove(child, m));
+    TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+    black = child;
+    black.m_nMoves = 16;
+    black.m_nRootMoves = 17;
+    for (const std::uint8_t ucType : {std::uint8_t(0), std::uint8_t(2)}) {
+        black.m_ucSearchType = ucType;
+        black.Heur = SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE;
+        black.HeurParams = ComputeHeurParams(black);
+        const std::uint32_t uHeur = black.Heur, uParams = black.HeurParams;
+        for (const TScorer fn : {TScorer(&ScoreBlackReplies<false, false, false>),
+                                 TScorer(&ScoreBlackReplies<true, false, false>),
+                                 TScorer(&ScoreBlackRepliesLight<false, false>)}) {
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(black, aList);
+            (void)fn(black, nCount, aList);  // Qa1xg1... lines: the answer varies, the words must not
+            EXPECT_EQ(black.Heur, uHeur);
+            EXPECT_EQ(black.HeurParams, uParams);
+            EXPECT_EQ(ThreadState(black).m_nReplyScoringNesting, 0);
+        }
+    }
+}
+
+TEST(ReplyScoringLists, ScoresSaturateAndNeverBecomeTheDropMark) {
+    struct TRow {
+        std::int8_t m_cScore;
+        int m_nBy;
+        std::int8_t m_cExpected;
+    };
+    const TRow kRows[] = {{-111, 18, -128}, {-120, 9, -128}, {-128, 4, -128}, {0, 18, -18}, {127, 0, 127}};
+    for (const TRow& row : kRows)
+        EXPECT_EQ(LowerScoreSaturating(row.m_cScore, row.m_nBy), row.m_cExpected) << int(row.m_cScore);
+}
+
+TEST(ReplyScoringLists, KingWingOrderKeepsEveryRookMove) {
+    // White king on h4 (the edge file): the rook's move to g4, beside it on its rank, is moved
+    // forward by 18 from -120. It must stay kept (not wrap to the drop mark) and come first.
+    // The rook stands on g5; g5-g4 is the move beside the king. The order reads only the White
+    // king's square.
+    TChessboard node2;
+    node2.m_cWhiteKingFile = 7;
+    node2.m_cWhiteKingRank = 3;
+    TMove aMoves[4] = {MakeMove(38, 46, 0, -5), MakeMove(38, 30, 0, -120), MakeMove(38, 54, 0, -3),
+                       MakeMove(38, 62, 0, 127)};
+    SortMovesByKingWing(node2, aMoves, 4);
+    EXPECT_EQ(aMoves[0].m_to, 30);
+    EXPECT_EQ(aMoves[0].m_score, -128);
+    EXPECT_EQ(aMoves[3].m_score, 127);
+    EXPECT_EQ(std::count_if(aMoves, aMoves + 4, [](const TMove& m) { return m.m_score != 127; }), 3);
+}
+
+// The search's answers do not depend on the scorers: key sets with them on and off, the model
+// and the light orderings, on the small peer problems.
+TEST(ReplyScoring, SearchAnswersAreTheSameWithTheScorersOnAndOff) {
+    InstallSearchEngine();
+    InstallReplyScorers();
+    int nCompared = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        if (row.m_nMoves > 3 || nCompared >= 40) continue;
+        std::string aKeys[2];
+        for (int nOn = 0; nOn < 2; ++nOn) {
+            SetBlackReplyScorersEnabled(nOn == 1);
+            TRoot root(row.m_sFen, row.m_nMoves);
+            TMove aWhite[kMoveListCapacity + 8];
+            TChessboard& node = *root.m_pNode;
+            const int nWhite = GenerateAllWhiteMoves(node, aWhite);
+            for (int i = 0; i < nWhite; ++i) {
+                TChessboard& child = PrepareChild(node);
+                TMove m = aWhite[i];
+                if (!MakeWhiteMove(child, m)) continue;
+                child.m_ucSearchType = 2;
+                const TSearchResult r = FindMateBlackReplies<false, 0>(child);
+                const TSearchResult rLight = FindMateBlackReplies<false, 2>(child);
+                EXPECT_EQ(r == RESULT_MATE, rLight == RESULT_MATE) << row.m_sId;
+                if (r == RESULT_MATE) aKeys[nOn] += MoveKey(aWhite[i]) + " ";
+            }
+        }
+        EXPECT_EQ(aKeys[0], aKeys[1]) << row.m_sId;
+        ++nCompared;
+    }
+    SetBlackReplyScorersEnabled(kBlackReplyScorersDefault);
+    EXPECT_GT(nCompared, 20);
+}
+
+}  // namespace
+}  // namespace tarnwick
