@@ -9,6 +9,7 @@
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/score_black_replies.h"
+#include "engine/search/best_defence.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/moves_logger.h"
@@ -196,6 +197,15 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
         if constexpr (bLogMoves) LogMove(child);
         (void)child;
     };
+    // The reporting instances tell the problem of a refuting reply and go on; only exact
+    // findings are reported (no heuristic in force, or the exhaustive pass).
+    auto Report = [&](const TMove& reply) {
+        if constexpr (bReportRefutations) {
+            if (node.m_pProblem && (node.m_ucSearchType == 2 || node.Heur == 0))
+                ReportRefutingReply(*node.m_pProblem, node, reply);
+        }
+        (void)reply;
+    };
     auto CopyRepetitionUp = [&] {
         if (nPlies + 1 < kSearchStackSize)
             td.m_ashRepetitionPly[std::size_t(nPlies + 1)] = td.m_ashRepetitionPly[std::size_t(nPlies)];
@@ -229,6 +239,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             // 3. Repetition.
             switch (TestReplyRepetition(node, child, td, nRepetitionBound)) {
             case ERepetition::Verdict: {
+                Report(listed);
                 std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
                 rep = std::max(rep, nRepetitionBound);
                 return -3;
@@ -237,6 +248,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                 listed.m_score = -128;
                 continue;
             case ERepetition::Flagged:
+                Report(listed);
                 bRepetitionFound = true;
                 continue;
             case ERepetition::None:
@@ -247,6 +259,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                 // 4. A checking reply that leaves White no answer mates White: the node is not
                 // mated.
                 if (child.IsWhiteInCheck() && !ctx.bReduced && !CanWhiteMeetCheck(child)) {
+                    Report(listed);
                     LogReply(child);
                     if constexpr (!bReportRefutations) return -2;
                 }
@@ -255,7 +268,12 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                     (child.m_nMoves > 2 || (td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves > 0)) &&
                     child.OneColorPlayState() == 0 && BoardIdentifiesPosition(child)) {
                     const std::uint8_t a = RegisterFindResult(child, child.m_nMoves);
-                    if (a == RESULT_NO_MATE) return -2;
+                    if (a == RESULT_NO_MATE) {
+                        if constexpr (bReportRefutations) {
+                            if (node.m_pProblem) InsertEscapingReply(*node.m_pProblem, listed);
+                        }
+                        return -2;
+                    }
                     // A doubtful answer came from a search under heuristics: the exhaustive
                     // pass does not take it.
                     if (a == RESULT_DOUBTFUL && node.m_ucSearchType < 2) return -1;
@@ -272,6 +290,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                     const std::uint8_t v = CheckSpecialHeuristics(child);
                     if (v >= 1 && v <= 3) {
                         if (v == 3) CopyRepetitionUp();
+                        Report(listed);
                         LogReply(child);
                         if constexpr (!bReportRefutations) return -int(v);
                     } else if (v == 0xFF) {
@@ -325,6 +344,7 @@ int ScoreModel(TChessboard& n, int c, TMove* p) { return ScoreBlackReplies<false
 int ScoreModelLog(TChessboard& n, int c, TMove* p) { return ScoreBlackReplies<true, true, false>(n, c, p); }
 int ScoreLight(TChessboard& n, int c, TMove* p) { return ScoreBlackRepliesLight<false, true>(n, c, p); }
 int ScoreLightLog(TChessboard& n, int c, TMove* p) { return ScoreBlackRepliesLight<true, true>(n, c, p); }
+int ScoreDefenceRoot(TChessboard& n, int c, TMove* p) { return ScoreBlackReplies<false, true, true>(n, c, p); }
 
 }  // namespace
 
@@ -358,6 +378,7 @@ void InstallReplyScorers() {
     scorers.m_fnModelLog = &ScoreModelLog;
     scorers.m_fnLight = &ScoreLight;
     scorers.m_fnLightLog = &ScoreLightLog;
+    scorers.m_fnDefenceRoot = &ScoreDefenceRoot;
     SetBlackReplyScorers(scorers);
 }
 

@@ -5,7 +5,7 @@
 namespace tarnwick {
 
 namespace {
-std::atomic<TBlackReplyScorer> g_afnScorers[4]{};
+std::atomic<TBlackReplyScorer> g_afnScorers[5]{};
 std::atomic<bool> g_bScorersOn{kBlackReplyScorersDefault};
 }  // namespace
 
@@ -14,6 +14,7 @@ void SetBlackReplyScorers(const TBlackReplyScorers& scorers) noexcept {
     g_afnScorers[1].store(scorers.m_fnModelLog);
     g_afnScorers[2].store(scorers.m_fnLight);
     g_afnScorers[3].store(scorers.m_fnLightLog);
+    g_afnScorers[4].store(scorers.m_fnDefenceRoot);
 }
 
 void SetBlackReplyScorersEnabled(bool bOn) noexcept { g_bScorersOn.store(bOn); }
@@ -22,6 +23,15 @@ bool AreBlackReplyScorersEnabled() noexcept { return g_bScorersOn.load(); }
 TBlackReplyScorer BlackReplyScorerFor(bool bLight, bool bLogMoves) noexcept {
     if (!g_bScorersOn.load(std::memory_order_relaxed)) return nullptr;
     return g_afnScorers[(bLight ? 2 : 0) + (bLogMoves ? 1 : 0)].load(std::memory_order_relaxed);
+}
+
+}  // namespace tarnwick
+
+namespace tarnwick {
+
+TBlackReplyScorer BlackReplyScorerForDefenceRoot() noexcept {
+    if (!g_bScorersOn.load(std::memory_order_relaxed)) return nullptr;
+    return g_afnScorers[4].load(std::memory_order_relaxed);
 }
 
 }  // namespace tarnwick

@@ -26,6 +26,7 @@ struct TBlackReplyScorers {
     TBlackReplyScorer m_fnModelLog = nullptr;
     TBlackReplyScorer m_fnLight = nullptr;
     TBlackReplyScorer m_fnLightLog = nullptr;
+    TBlackReplyScorer m_fnDefenceRoot = nullptr;  // the best-defence root: reports refutations
 };
 
 void SetBlackReplyScorers(const TBlackReplyScorers& scorers) noexcept;
@@ -36,5 +37,6 @@ void SetBlackReplyScorersEnabled(bool bOn) noexcept;
 // The scorer the Black node of the given form calls now: null when none is installed or the
 // scorers are off.
 [[nodiscard]] TBlackReplyScorer BlackReplyScorerFor(bool bLight, bool bLogMoves) noexcept;
+[[nodiscard]] TBlackReplyScorer BlackReplyScorerForDefenceRoot() noexcept;
 
 }  // namespace tarnwick

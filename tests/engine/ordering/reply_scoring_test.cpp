@@ -16,7 +16,9 @@
 #include "core/mate_tests.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/score_black_replies.h"
+#include "engine/search/best_defence.h"
 #include "engine/search/find_mate.h"
+#include "engine/search/register_access.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/reply_scorer_hooks.h"
@@ -229,6 +231,97 @@ TEST(ReplyScoring, ForcedMateRestrictionIsUndoneOnEveryReturn) {
             EXPECT_EQ(black.Heur, uHeur);
             EXPECT_EQ(black.HeurParams, uParams);
             EXPECT_EQ(ThreadState(black).m_nReplyScoringNesting, 0);
+        }
+    }
+}
+
+// A best-defence root of 14 plies (White mates in 7 after Black's reply), Black to move, exhaustive.
+struct TDefenceRoot : TEngineInstalled {
+    TChessProblem m_problem;
+    TChessboard* m_pNode = nullptr;
+    std::vector<std::string> m_aReports;
+    explicit TDefenceRoot(const std::string& sFen) {
+        std::string sError;
+        EXPECT_TRUE(SetUpDefenceFromFen(m_problem, sFen, 7, sError)) << sError;
+        m_pNode = m_problem.GetPosition();
+        m_pNode->m_pSearchData->m_State.Reset(true);
+        m_pNode->m_ucSearchType = 2;
+        m_pNode->Heur = 0;
+        m_pNode->HeurParams = 0;
+        if (TAggregatedTemporaryChessboardRegister* pRegister = m_problem.EnsureTempRegister())
+            pRegister->SetHashSize(0x4000, false);
+        m_problem.m_fnSolutions = [this](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
+            m_aReports.emplace_back(szText);
+        };
+    }
+};
+
+TEST(ReplyScoring, ReportingInstancesReportEveryReplyThatMatesWhiteAndGoOn) {
+    // Black has two mates of White on the first rank: Ra2-a1 and Rb7-b1.
+    const std::string sFen = "6k1/1r6/8/8/8/8/r5PP/7K b - - 0 1";
+    for (const TScorer fn : {TScorer(&ScoreBlackReplies<false, true, true>), TScorer(&ScoreBlackReplies<true, true, true>)}) {
+        TDefenceRoot root(sFen);
+        TMove aList[kMoveListCapacity + 8];
+        const int nCount = GenerateAllBlackReplies(*root.m_pNode, aList);
+        const TLegal legal = LegalReplies(*root.m_pNode, aList, nCount);
+        EXPECT_EQ(fn(*root.m_pNode, nCount, aList), int(legal.m_keys.size()));
+        std::sort(root.m_aReports.begin(), root.m_aReports.end());
+        EXPECT_EQ(root.m_aReports, (std::vector<std::string>{"Ra2-a1", "Rb7-b1"}));
+        // Both are listed as settled (unmarked) first moves of the defence.
+        EXPECT_EQ(root.m_problem.m_vFirstMoves.size(), 2u);
+        EXPECT_EQ(std::count(root.m_problem.m_vFirstMoveMarks.begin(), root.m_problem.m_vFirstMoveMarks.end(), true), 0);
+    }
+    // The model instance stops at the first of them.
+    TDefenceRoot root(sFen);
+    TMove aList[kMoveListCapacity + 8];
+    const int nCount = GenerateAllBlackReplies(*root.m_pNode, aList);
+    EXPECT_EQ((ScoreBlackReplies<false, true, false>(*root.m_pNode, nCount, aList)), -2);
+    EXPECT_TRUE(root.m_aReports.empty());
+}
+
+TEST(ReplyScoring, RegisterAnswersOfTheReplies) {
+    // Kg8-f8 leads to a position the register knows: as not mated (exact), or as doubtful (a
+    // search under heuristics). Only the exact answer settles the node, and only it puts the
+    // reply at the front of the defence's first-move list.
+    const std::string sFen = "6k1/8/8/n7/8/8/6PP/7K b - - 0 1";
+    const TMove kf8 = MakeMove(62, 61);
+    struct TRow {
+        const char* m_szName;
+        bool m_bDoubtful;
+        std::uint8_t m_ucSearchType;
+        int m_nModel;        // the answer of the model instance, 99: the reply count
+        bool m_bInserted;    // the reporting instance listed the reply first
+    };
+    const TRow kRows[] = {
+        {"exact_no_mate", false, 2, -2, true},
+        {"exact_no_mate_heuristic_pass", false, 0, -2, true},
+        {"doubtful_in_exhaustive_pass", true, 2, 99, false},
+        {"doubtful_in_heuristic_pass", true, 0, -1, false},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        for (int nInstance = 0; nInstance < 2; ++nInstance) {
+            TDefenceRoot root(sFen);
+            TChessboard& node = *root.m_pNode;
+            {
+                TChessboard& child = PrepareChild(node);
+                TMove m = kf8;
+                ASSERT_NE(MakeBlackMove(child, m, 0), 0);
+                if (row.m_bDoubtful) {
+                    RegisterStoreDoubtful(child, child.m_nMoves);
+                } else {
+                    RegisterStoreResult(child, child.m_nMoves, false);
+                }
+            }
+            node.m_ucSearchType = row.m_ucSearchType;
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(node, aList);
+            const int nLegal = int(LegalReplies(node, aList, nCount).m_keys.size());
+            const int r = nInstance == 0 ? ScoreBlackReplies<false, true, false>(node, nCount, aList)
+                                         : ScoreBlackReplies<false, true, true>(node, nCount, aList);
+            EXPECT_EQ(r, row.m_nModel == 99 ? nLegal : row.m_nModel);
+            const bool bListed = !root.m_problem.m_vFirstMoves.empty() && IsSameMove(root.m_problem.m_vFirstMoves[0], kf8);
+            EXPECT_EQ(bListed, nInstance == 1 && row.m_bInserted);
         }
     }
 }
