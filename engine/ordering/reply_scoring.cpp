@@ -2,17 +2,20 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/heuristic_hooks.h"
 #include "core/make_move.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/reply_scoring_lists.h"
+#include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/best_defence.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/moves_logger.h"
+#include "engine/search/node_mobility.h"
 #include "engine/search/node_white_men.h"
 #include "engine/search/register_access.h"
 #include "engine/search/reply_scorer_hooks.h"
@@ -120,6 +123,38 @@ enum class ERepetition : std::uint8_t { None, Verdict, First, Flagged };
     if (d > 4) return ERepetition::First;
     nBound = std::min<std::uint16_t>(nBound, pA->m_nMoves);
     return ERepetition::Flagged;
+}
+
+// White can take the single checker of the position after a Black reply: the king when the
+// checker stands next to it on a square Black does not guard (judged with the king lifted), or
+// another White man.
+[[nodiscard]] bool CanWhiteTakeChecker(TChessboard& child) noexcept {
+    const int s = child.m_cWhiteKingCheck;
+    if (s >= 64) return false;
+    const int f = FileOf(s), r = RankOf(s);
+    std::uint8_t ucEntry = 0;
+    if (FindWhiteAttackerNoKing(child, f, r, &ucEntry)) return true;
+    if (KingDistance(s, child.WhiteKingSquare()) != 1) return false;
+    const int nKing = child.WhiteKingSquare();
+    child.m_board[nKing] = EMPTY;
+    const bool bGuarded = IsAttackedByBlack(child, f, r);
+    child.m_board[nKing] = WHITE_KING;
+    return !bGuarded;
+}
+
+// A checking reply after which every White move lets Black mate (at once, or with more than 28
+// plies left and a cramped White king, in two): White cannot mate after it.
+[[nodiscard]] bool CheckingReplyTurnsTheTables(TChessboard& node, TChessboard& child, std::uint8_t ucCaptured) {
+    const int nPlies = node.m_nMoves;
+    if (nPlies <= 16) return false;
+    const int s = child.m_cWhiteKingCheck;
+    const bool bDouble = s >= 64;
+    const bool bQueenNear = !bDouble && child.m_board[s] == BLACK_QUEEN && KingDistance(s, child.WhiteKingSquare()) <= 2;
+    const int nFlights = CountWhiteKingFlightSquares(node);
+    if (!bDouble && !bQueenNear && nFlights > 3) return false;
+    if (!bDouble && ucCaptured == 0 && CanWhiteTakeChecker(child)) return false;
+    if (!ProbeWhiteMovesWithReplies(child)) return true;
+    return nPlies > 28 && nFlights <= 2 && !WhiteHasMoveStoppingBlackMateInTwo(child);
 }
 
 // Values of one call and of one pass.
@@ -258,10 +293,13 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             if constexpr (bFull) {
                 // 4. A checking reply that leaves White no answer mates White: the node is not
                 // mated.
-                if (child.IsWhiteInCheck() && !ctx.bReduced && !CanWhiteMeetCheck(child)) {
-                    Report(listed);
-                    LogReply(child);
-                    if constexpr (!bReportRefutations) return -2;
+                if (child.IsWhiteInCheck() && !ctx.bReduced) {
+                    if (!CanWhiteMeetCheck(child) || CheckingReplyTurnsTheTables(node, child, ucCaptured)) {
+                        // The probes used the slots below the child; the child itself is intact.
+                        Report(listed);
+                        LogReply(child);
+                        if constexpr (!bReportRefutations) return -2;
+                    }
                 }
                 // 5. The register's answer for the reply's position.
                 if (!ctx.bReduced && node.m_nRootMoves > kRegisterRootPlies &&

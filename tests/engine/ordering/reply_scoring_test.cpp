@@ -15,6 +15,7 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "engine/ordering/reply_scoring_lists.h"
+#include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/best_defence.h"
 #include "engine/search/find_mate.h"
@@ -28,6 +29,7 @@
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 #include "tests/support/directmates.h"
+#include "tests/support/reference_solver.h"
 
 namespace tarnwick {
 namespace {
@@ -81,6 +83,7 @@ std::string MoveKey(const TMove& m) {
 struct TLegal {
     std::set<std::string> m_keys;
     bool m_bMatesWhite = false;
+    bool m_bCheckWithoutShortMate = false;  // a checking reply after which White has no mate in two
 };
 TLegal LegalReplies(TChessboard& node, const TMove* pMoves, int nCount) {
     TLegal legal;
@@ -90,6 +93,7 @@ TLegal LegalReplies(TChessboard& node, const TMove* pMoves, int nCount) {
         if (MakeBlackMove(child, m, 0) == 0) continue;
         legal.m_keys.insert(MoveKey(pMoves[i]));
         if (!child.IsWhiteInCheck()) continue;
+        if (!test::ReferenceWhiteMates(child, 2)) legal.m_bCheckWithoutShortMate = true;
         // Checkmate: no White move survives make-move.
         TMove aWhite[kMoveListCapacity + 8];
         const int nWhite = GenerateAllWhiteMoves(child, aWhite);
@@ -108,10 +112,13 @@ TLegal LegalReplies(TChessboard& node, const TMove* pMoves, int nCount) {
 
 // Runs every instance on the node at its own plies and at 9 and 15 plies, with Heur 0 in the
 // exhaustive pass; checks the answer against the legal replies. Returns the nodes checked.
+int g_nNotMatedVerdicts = 0;
+
 int CheckInvariant(TChessboard& node, const std::string& sWhere) {
     int nChecked = 0;
     const std::uint16_t nOwnPlies = node.m_nMoves, nOwnRoot = node.m_nRootMoves;
-    for (const int nPlies : {int(nOwnPlies), 9 + 1, 15 + 1}) {
+    // 10 and 16 plies run the costlier terms and the register; 30 the probes of checking replies.
+    for (const int nPlies : {int(nOwnPlies), 10, 16, 30}) {
         node.m_nMoves = std::uint16_t(nPlies);
         node.m_nRootMoves = std::uint16_t(std::max<int>(nOwnRoot, nPlies + 1));
         for (const TInstance& inst : kInstances) {
@@ -127,8 +134,11 @@ int CheckInvariant(TChessboard& node, const std::string& sWhere) {
             EXPECT_EQ(td.m_nReplyScoringNesting, nNesting);
             EXPECT_NE(r, -1);
             if (r == -2) {
-                // Only a reply that mates White (no register entry was written here).
-                EXPECT_TRUE(inst.m_bFull && legal.m_bMatesWhite);
+                // Only from a reply that mates White, or (deep) a check after which White cannot
+                // mate: then White has no mate in two either (no register entry was written here).
+                ++g_nNotMatedVerdicts;
+                EXPECT_TRUE(inst.m_bFull);
+                EXPECT_TRUE(legal.m_bMatesWhite || (nPlies > 16 && legal.m_bCheckWithoutShortMate));
             } else if (r == -3) {
                 // Only from a repetition of the line: these trees have none.
                 ADD_FAILURE() << "repetition answered without one";
@@ -182,6 +192,7 @@ TEST(ReplyScoring, EveryInstanceKeepsTheLegalRepliesOrAnswersExactly) {
         }
     }
     EXPECT_GT(nNodes, 300);
+    EXPECT_GT(g_nNotMatedVerdicts, 0);  // the verdict paths ran
 }
 
 TEST(ReplyScoring, RefusedRepliesAreCutAndAnAllIllegalListKeepsNone) {
@@ -324,6 +335,56 @@ TEST(ReplyScoring, RegisterAnswersOfTheReplies) {
             EXPECT_EQ(bListed, nInstance == 1 && row.m_bInserted);
         }
     }
+}
+
+TEST(ReplyScoringProbes, EveryWhiteMoveLettingBlackMate) {
+    struct TRow {
+        const char* m_szName;
+        const char* m_szFen;  // White to move, after Black's reply
+        bool m_bStopsMateInOne, m_bStopsMateInTwo;
+    };
+    const TRow kRows[] = {
+        // Kh1 in check from b1: only Kh2, then Rg8-h8 mates.
+        {"single_evasion_then_mate", "6r1/8/8/8/8/8/5k2/1r5K w - - 0 1", false, false},
+        // The queen takes the checker: Black has nothing left to mate with.
+        {"checker_taken", "8/8/8/8/8/1Q6/5k2/1r5K w - - 0 1", true, true},
+        // A quiet position: Black has no mate at all.
+        {"no_counterplay", "6k1/8/8/8/8/8/8/R5K1 w - - 0 1", true, true},
+        // Checkmated already: White has no move, so no move stops anything.
+        {"no_white_move", "k5rr/8/8/8/8/8/8/1r5K w - - 0 1", false, false},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TRoot root(row.m_szFen, 2);
+        TChessboard& node = *root.m_pNode;
+        node.m_nMoves = 31;
+        node.m_nRootMoves = 31;
+        const TChessboard before = node;
+        EXPECT_EQ(ProbeWhiteMovesWithReplies(node), row.m_bStopsMateInOne);
+        EXPECT_EQ(WhiteHasMoveStoppingBlackMateInTwo(node), row.m_bStopsMateInTwo);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+    }
+}
+
+TEST(ReplyScoringProbes, FlippedPositionStandsAlone) {
+    // Black's castling rook and a pawn that has just double-stepped: the flipped board has White
+    // to move with the men mirrored and swapped, no line above it (so no en-passant capture and no
+    // castling judged against the real line), and flipping it back gives the board again.
+    TRoot root("4k2r/8/8/3pP3/8/8/8/4K3 w k d6 0 1", 2);
+    TChessboard& node = *root.m_pNode;
+    TChessboard& flipped = node.m_pSearchData->StackNode(kSearchStackSize - 2);
+    ASSERT_TRUE(MakeColourFlippedPosition(node, flipped, 3));
+    EXPECT_EQ(flipped.m_pParent, nullptr);
+    EXPECT_TRUE(flipped.m_lastMove.IsPass());
+    EXPECT_TRUE(flipped.WhiteToMove());
+    EXPECT_EQ(flipped.m_board[4], WHITE_KING);   // the Black king of e8
+    EXPECT_EQ(flipped.m_board[7], WHITE_ROOK);   // the Black rook of h8
+    EXPECT_EQ(flipped.m_board[60], BLACK_KING);  // the White king of e1
+    EXPECT_EQ(flipped.m_board[27], WHITE_PAWN);  // the Black pawn of d5 now on d4
+    EXPECT_EQ(flipped.Heur, 0u);
+    TChessboard& back = node.m_pSearchData->StackNode(kSearchStackSize - 3);
+    ASSERT_TRUE(MakeColourFlippedPosition(flipped, back, 3));
+    EXPECT_EQ(std::memcmp(back.m_board, node.m_board, 64), 0);
 }
 
 TEST(ReplyScoringLists, ScoresSaturateAndNeverBecomeTheDropMark) {

@@ -1,0 +1,28 @@
+// Probes of a Black reply that checks: does every White move then let Black mate? Both run on
+// the position after the reply (White to move) and answer exactly in plain chess (Heur 0); a
+// false answer means White cannot mate after the reply.
+#pragma once
+
+#include "core/chessboard.h"
+
+namespace tarnwick {
+
+// White has a move after which no Black reply mates White at once (a White move that mates, or
+// leaves Black no move, counts). A Black reply the active heuristics reject fails the White move.
+// Writes the node-stack slots of the node's plies and the one below; the node is unchanged.
+[[nodiscard]] bool ProbeWhiteMovesWithReplies(TChessboard& node);
+
+// White has a move after which Black cannot force mate in two. Each position after a White move
+// is judged as a board of its own: mirrored with the colours swapped (Black then moves as White),
+// no line above it, hence no en-passant capture for the first move. A board that would suggest a
+// castling right to either side is not judged (the move counts as stopping the mate), so no
+// right is ever made up for either side. Writes the slot of the node's plies; the node is
+// unchanged.
+[[nodiscard]] bool WhiteHasMoveStoppingBlackMateInTwo(TChessboard& node);
+
+// The board mirrored top to bottom with the colours swapped, White to move with nPlies (odd) left,
+// without a parent, last move or heuristics. False when the board is no position (then dst is
+// unspecified).
+[[nodiscard]] bool MakeColourFlippedPosition(const TChessboard& src, TChessboard& dst, int nPlies) noexcept;
+
+}  // namespace tarnwick
