@@ -55,6 +55,12 @@ constexpr std::uint16_t kNoRepetitionBound = 599;
     return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
 }
 
+// Material of a side: knights and bishops 3, rooks 5, queens 9, pawns 1.
+[[nodiscard]] int Material(const TChessboard& b, bool bWhite) noexcept {
+    return bWhite ? 3 * (b.m_nWhiteKnights + b.m_nWhiteBishops) + 5 * b.m_nWhiteRooks + 9 * b.m_nWhiteQueens + b.m_nWhitePawns
+                  : 3 * (b.m_nBlackKnights + b.m_nBlackBishops) + 5 * b.m_nBlackRooks + 9 * b.m_nBlackQueens + b.m_nBlackPawns;
+}
+
 [[nodiscard]] int KingDistance(int a, int b) noexcept {
     return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
 }
@@ -163,11 +169,12 @@ struct TScoringContext {
     int nWhiteOfficers = 0;
     int nKingReplies = 0;
     int nMostReplyFlights = 0;
+    int nReplyFlights = 0;  // of the reply being scored (full scorer, not light)
 };
 
 // The score terms of one reply that reached the scoring. They read the node (before the reply)
 // and the child (after it) and change the primary and fine accumulators.
-void ScoreReplyTerms(const TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
                      std::uint8_t ucCaptured, const TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
     const int nTo = reply.m_to, nFrom = reply.m_from;
     // A check: first among the replies, more so when White's king cannot take the checker.
@@ -209,10 +216,39 @@ void ScoreReplyTerms(const TChessboard& node, TChessboard& child, const TMove& r
             }
         }
     }
+    // A capture on the edge king's side that White cannot answer on the square.
+    if (ucCaptured != 0 && !ctx.bReduced && (node.m_shPositionTraits & 0x02) && node.BlackKingEdgeDistance() == 0 &&
+        child.BlackKingEdgeDistance() == 0 &&
+        (child.m_nWhiteQueens + child.m_nWhiteRooks == 0 || SmallValue(node, ucCaptured) >= 3) &&
+        ctx.nReplyFlights > 2 && !CanWhiteCaptureOn(child, FileOf(nTo), RankOf(nTo)))
+        nPrimary -= 3;
     // A man stepping next to its own king without taking hems the king in.
     if (ucMover != BLACK_KING && ucCaptured == 0 && KingDistance(nTo, node.BlackKingSquare()) == 1 &&
-        KingDistance(nFrom, node.BlackKingSquare()) > 1 && (ctx.bReduced || ctx.nMostReplyFlights < 2))
+        KingDistance(nFrom, node.BlackKingSquare()) > 1 &&
+        (ctx.bReduced || Material(child, false) < Material(child, true) || ctx.nReplyFlights < 2))
         nFine += 1;
+    // A promotion: first, unless the new man is lost at once.
+    if (const std::uint8_t ucKind = reply.PromotionKind(); ucKind != 0) {
+        const int nFine0 = nFine;
+        nFine -= 2;
+        if (!ctx.bReduced && IsAttackedByWhite(child, FileOf(nTo), RankOf(nTo)) &&
+            !IsAttackedByBlack(child, FileOf(nTo), RankOf(nTo))) {
+            // The new man falls: an en-prise pawn lost nothing by promoting.
+            std::uint8_t ucEntry = 0;
+            if (!FindWhiteAttackerNoKing(node, FileOf(nFrom), RankOf(nFrom), &ucEntry)) nFine = nFine0;
+            if (ucKind == FIG_QUEEN) nFine -= 1;
+            return;
+        }
+        if (ucKind == FIG_QUEEN) {
+            nPrimary -= 4;
+            if ((node.m_shPositionTraits & 0x02) || ctx.nWhiteOfficers <= 1) nPrimary -= 2;
+            if (node.m_nMoves > 18) nFine -= 2;
+            if (node.Heur & SH_SAVEQUEENROOK) nPrimary -= 7;
+        } else {
+            nPrimary -= SmallValue(child, ucKind);
+        }
+        if (child.IsWhiteInCheck() && node.m_nMoves > 12) nFine -= 2;
+    }
 }
 
 // The frame shared by every scorer: the per-reply steps, the verdicts, the passes, the sort and
@@ -317,8 +353,11 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                     if (a == RESULT_DOUBTFUL && node.m_ucSearchType < 2) return -1;
                 }
                 // 6. Flights the reply leaves the Black king.
-                if (!ctx.bLight)
-                    ctx.nMostReplyFlights = std::max<int>(ctx.nMostReplyFlights, CountBlackKingFlightSquares(child));
+                ctx.nReplyFlights = 0;
+                if (!ctx.bLight) {
+                    ctx.nReplyFlights = CountBlackKingFlightSquares(child);
+                    ctx.nMostReplyFlights = std::max(ctx.nMostReplyFlights, ctx.nReplyFlights);
+                }
             }
 
             // 7. The node check of the position after the reply.
