@@ -1,3 +1,4 @@
+#include "engine/ordering/score_black_replies.h"
 #include "engine/threads/first_move_threads.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ struct TFixture {
     TFixture(const std::string& sFen, int nMoves) {
         InstallCoreHeuristicRules();  // as the programs run: the rules stay inert while Heur is 0
         InstallSearchEngine();
+        InstallReplyScorers();        // as the programs run: Black's replies ordered by the scorers
         pProblem = std::make_unique<TChessProblem>();
         std::string sError;
         bOk = SetUpProblemFromFen(*pProblem, history, sFen, nMoves, sError);
