@@ -1,4 +1,3 @@
-#include "engine/ordering/score_black_replies.h"
 #include "engine/threads/first_move_threads.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "core/heuristic_rules.h"
+#include "engine/ordering/score_black_replies.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
