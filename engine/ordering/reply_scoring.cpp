@@ -251,6 +251,56 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
     }
 }
 
+// The cheaper terms of the light scorer: a check, a man leaving from under its own pawn on the
+// first rank, and captures by the weight of the man taken. nValue counts four times nSide.
+void ScoreLightReplyTerms(const TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                          std::uint8_t ucCaptured, const TScoringContext& ctx, int& nValue, int& nSide) noexcept {
+    const int nTo = reply.m_to, nFrom = reply.m_from;
+    if (child.IsWhiteInCheck()) {
+        if (ctx.bSecondPass) {
+            nSide = 0;
+            nValue = -15;
+        } else {
+            if (reply.PromotionKind() == FIG_KNIGHT) {
+                nSide = -2;
+                nValue = 0;
+            } else if (node.m_shPositionTraits & 0x02) {
+                nSide = ucMover == BLACK_QUEEN ? -1 : 0;
+                nValue = -3;
+            } else {
+                nSide = -6;
+                nValue = 0;
+            }
+            // Unless the checker stands beside the White king unguarded, a check that also takes
+            // counts the man taken once more when White has few officers.
+            const bool bSingleOnTo = child.m_cWhiteKingCheck == nTo;
+            const bool bBesideUnguarded = KingDistance(nTo, child.WhiteKingSquare()) <= 1 &&
+                                          !IsAttackedByBlack(child, FileOf(nTo), RankOf(nTo));
+            if ((bSingleOnTo || !bBesideUnguarded) && ctx.nWhiteOfficers < 3 && ucCaptured != 0)
+                nSide -= SmallValue(node, ucCaptured);
+        }
+    }
+    if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
+        !(RankOf(nTo) == 0 && node.m_board[nTo + 8] == BLACK_PAWN))
+        nSide -= 7;
+    if (ucCaptured == 0) return;
+    const int w = SmallValue(node, ucCaptured);
+    nValue -= w;
+    if (w == 1) {
+        if (RankOf(nTo) != 6 && !(node.m_shPositionTraits & 0x02)) nSide += 3;
+        return;
+    }
+    if (w >= 3) {
+        if (node.m_nWhiteQueens + node.m_nWhiteRooks == 1) {
+            nSide -= 2;
+            if (node.m_nWhitePawns == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 1) nValue -= 11;
+        } else if (node.m_nBlackQueens + node.m_nBlackRooks > 0) {
+            nSide -= 2;
+            if (Material(child, true) < Material(child, false)) nValue -= 2;
+        }
+    }
+}
+
 // The frame shared by every scorer: the per-reply steps, the verdicts, the passes, the sort and
 // the cut. bFull: the full scorer (register lookup, early check verdicts, node flights).
 template <bool bLogMoves, bool bCheckHeuristics, bool bReportRefutations, bool bFull>
@@ -380,7 +430,10 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
 
             // 9. - 10. The terms.
             if (ucMover == BLACK_KING) ++ctx.nKingReplies;
-            ScoreReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
+            if constexpr (bFull)
+                ScoreReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
+            else
+                ScoreLightReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
 
             // 11. The score byte: never 127, which marks a dropped reply.
             const int v = 4 * nPrimary + nFine;
