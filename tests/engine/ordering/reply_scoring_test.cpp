@@ -218,6 +218,45 @@ TEST(ReplyScoring, RefusedRepliesAreCutAndAnAllIllegalListKeepsNone) {
     }
 }
 
+// A reply that make-move accepts but the active heuristics reject ends the scoring at once: the
+// answer is 1 with that reply in front, and every instance gives back the thread's nesting and
+// the node's heuristic words.
+THookVerdict RejectCaptures(TChessboard&, const TMove&, TPieceCode ucCaptured) {
+    return ucCaptured != EMPTY ? THookVerdict::Hopeless : THookVerdict::Go;
+}
+
+TEST(ReplyScoring, RejectedReplyIsSearchedAlone) {
+    TRoot root("6k1/8/8/8/8/2p5/1P6/6K1 w - - 0 1", 3);
+    TChessboard& white = *root.m_pNode;
+    TChessboard& child = PrepareChild(white);
+    TMove m = MakeMove(6, 5);  // Kg1-f1
+    ASSERT_TRUE(MakeWhiteMove(child, m));
+    TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+    const auto fnSaved = g_heuristicHooks.fnBlackMaterialStep;
+    g_heuristicHooks.fnBlackMaterialStep = &RejectCaptures;
+    for (const TInstance& inst : kInstances) {
+        SCOPED_TRACE(inst.m_szName);
+        black = child;
+        black.m_ucSearchType = 0;
+        black.Heur = SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE;
+        black.HeurParams = ComputeHeurParams(black);
+        const std::uint32_t uHeur = black.Heur, uParams = black.HeurParams;
+        TMove aList[kMoveListCapacity + 8];
+        const int nCount = GenerateAllBlackReplies(black, aList);
+        // The capture c3xb2 last in the list: every reply before it is scored first.
+        const auto it = std::find_if(aList, aList + nCount, [](const TMove& r) { return r.m_to == 9; });
+        ASSERT_NE(it, aList + nCount);
+        std::swap(*it, aList[nCount - 1]);
+        EXPECT_EQ(inst.m_fn(black, nCount, aList), 1);
+        EXPECT_EQ(aList[0].m_from, 18);
+        EXPECT_EQ(aList[0].m_to, 9);
+        EXPECT_EQ(black.Heur, uHeur);
+        EXPECT_EQ(black.HeurParams, uParams);
+        EXPECT_EQ(ThreadState(black).m_nReplyScoringNesting, 0);
+    }
+    g_heuristicHooks.fnBlackMaterialStep = fnSaved;
+}
+
 TEST(ReplyScoring, ForcedMateRestrictionIsUndoneOnEveryReturn) {
     TRoot root("6k1/q7/8/8/8/8/5PPP/6K1 w - - 0 1", 3);
     TChessboard& white = *root.m_pNode;
