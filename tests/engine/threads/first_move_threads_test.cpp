@@ -16,6 +16,7 @@
 #include "core/heuristic_rules.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/progress.h"
+#include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "engine/threads/thread_setup.h"
@@ -273,6 +274,14 @@ void RecordDepthCallback(TChessboard* pNode, void*) {
 }
 
 TEST(FirstMoveThreads, SixHundredPlyLineFitsTheStack) {
+    // The reply scorers end a Black node at a reply that returns to a position four plies up, so
+    // with them this shuffling ending never dives; they add no frame that stays on the stack
+    // along the line (each call returns before the reply is searched), so the line is measured
+    // without them.
+    SetBlackReplyScorersEnabled(false);
+    struct TScorersBack {
+        ~TScorersBack() { SetBlackReplyScorersEnabled(kBlackReplyScorersDefault); }
+    } scorersBack;
     TFixture f("8/8/8/3k4/8/8/8/R3K3 w - - 0 1", 300);
     TChessProblem& problem = *f.pProblem;
     g_nLowestPlies.store(1000);
