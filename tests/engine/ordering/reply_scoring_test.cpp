@@ -14,6 +14,7 @@
 #include "core/heuristic_hooks.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
+#include "core/perft.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
@@ -84,6 +85,7 @@ struct TLegal {
     std::set<std::string> m_keys;
     bool m_bMatesWhite = false;
     bool m_bCheckWithoutShortMate = false;  // a checking reply after which White has no mate in two
+    bool m_bRepeats = false;                // a reply gives the board of four plies up again
 };
 TLegal LegalReplies(TChessboard& node, const TMove* pMoves, int nCount) {
     TLegal legal;
@@ -92,6 +94,9 @@ TLegal LegalReplies(TChessboard& node, const TMove* pMoves, int nCount) {
         TMove m = pMoves[i];
         if (MakeBlackMove(child, m, 0) == 0) continue;
         legal.m_keys.insert(MoveKey(pMoves[i]));
+        const TChessboard* pUp = &child;
+        for (int k = 0; k < 4 && pUp; ++k) pUp = pUp->m_pParent;
+        if (pUp && std::memcmp(pUp->m_board, child.m_board, 64) == 0) legal.m_bRepeats = true;
         if (!child.IsWhiteInCheck()) continue;
         if (!test::ReferenceWhiteMates(child, 2)) legal.m_bCheckWithoutShortMate = true;
         // Checkmate: no White move survives make-move.
@@ -140,8 +145,9 @@ int CheckInvariant(TChessboard& node, const std::string& sWhere) {
                 EXPECT_TRUE(inst.m_bFull);
                 EXPECT_TRUE(legal.m_bMatesWhite || (nPlies > 16 && legal.m_bCheckWithoutShortMate));
             } else if (r == -3) {
-                // Only from a repetition of the line: these trees have none.
-                ADD_FAILURE() << "repetition answered without one";
+                // Only from a reply that returns to the board of four plies up, beyond the
+                // exhaustive pass's near plies.
+                EXPECT_TRUE(legal.m_bRepeats && nPlies > 13);
             } else {
                 EXPECT_GE(r, 0);
                 EXPECT_EQ(std::size_t(std::max(r, 0)), legal.m_keys.size());
@@ -193,6 +199,28 @@ TEST(ReplyScoring, EveryInstanceKeepsTheLegalRepliesOrAnswersExactly) {
     }
     EXPECT_GT(nNodes, 300);
     EXPECT_GT(g_nNotMatedVerdicts, 0);  // the verdict paths ran
+}
+
+TEST(ReplyScoring, InvariantOnPerftTrees) {
+    // Black-to-move nodes one and three plies into trees rich in castling, en passant and
+    // promotions (every 23rd node).
+    const char* aFens[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                           "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1",
+                           "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+    int nNodes = 0, nSeen = 0;
+    for (const char* szFen : aFens) {
+        TRoot root(szFen, 3);
+        ForEachTreeNode(*root.m_pNode, 3, [&](TChessboard& tree) {
+            if (tree.WhiteToMove() || tree.m_nMoves == root.m_pNode->m_nMoves || nSeen++ % 23 != 0) return;
+            TChessboard& black = root.m_pNode->m_pSearchData->StackNode(kSearchStackSize - 1);
+            black = tree;
+            black.m_ucSearchType = 2;
+            black.Heur = 0;
+            black.HeurParams = ComputeHeurParams(black);
+            nNodes += CheckInvariant(black, std::string(szFen) + " node " + std::to_string(nSeen));
+        });
+    }
+    EXPECT_GT(nNodes, 1000);
 }
 
 TEST(ReplyScoring, RefusedRepliesAreCutAndAnAllIllegalListKeepsNone) {
