@@ -285,6 +285,40 @@ TEST(ReplyScoring, RejectedReplyIsSearchedAlone) {
     g_heuristicHooks.fnBlackMaterialStep = fnSaved;
 }
 
+TEST(ReplyScoring, OneMovingManIsScoredTwice) {
+    // Black's king (a8) has no move and is not in check: every reply is a move of the rook on h8,
+    // away from the king, so the replies are scored a second time, where a check counts far more
+    // (and the rook's moves beside the White king come first). All thirteen rook moves stay.
+    TRoot root("k6r/2K5/8/4N3/8/8/8/8 w - - 0 1", 3);
+    TChessboard& white = *root.m_pNode;
+    TChessboard& child = PrepareChild(white);
+    TMove m = MakeMove(36, 42);  // Ne5-c6
+    ASSERT_TRUE(MakeWhiteMove(child, m));
+    TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+    for (const int nPlies : {4, 16}) {
+        SCOPED_TRACE(nPlies);
+        black = child;
+        black.m_nMoves = std::uint16_t(nPlies);
+        black.m_nRootMoves = std::uint16_t(nPlies + 1);
+        black.m_ucSearchType = 2;
+        TMove aList[kMoveListCapacity + 8];
+        const int nCount = GenerateAllBlackReplies(black, aList);
+        ASSERT_EQ((ScoreBlackReplies<false, true, false>(black, nCount, aList)), 13);
+        // The checks (Rh8-c8+, Rh8-h7+) first, with the second pass's weight of a check.
+        int nChecks = 0;
+        for (int i = 0; i < 13; ++i) {
+            TChessboard& after = PrepareChild(black);
+            TMove r = aList[i];
+            ASSERT_NE(MakeBlackMove(after, r, 0), 0);
+            const bool bCheck = after.IsWhiteInCheck();
+            nChecks += bCheck;
+            EXPECT_EQ(bCheck, i < 2) << i;
+            EXPECT_EQ(bCheck, aList[i].m_score <= -50) << i << " " << int(aList[i].m_score);
+        }
+        EXPECT_EQ(nChecks, 2);
+    }
+}
+
 TEST(ReplyScoring, ForcedMateRestrictionIsUndoneOnEveryReturn) {
     TRoot root("6k1/q7/8/8/8/8/5PPP/6K1 w - - 0 1", 3);
     TChessboard& white = *root.m_pNode;
