@@ -79,6 +79,9 @@ public:
             node.HeurParams = ComputeHeurParams(node);
         }
     }
+    [[nodiscard]] bool Restricted() const noexcept { return m_bRestricted; }
+    [[nodiscard]] std::uint32_t EntryHeur() const noexcept { return m_uHeur; }
+    [[nodiscard]] std::uint32_t EntryParams() const noexcept { return m_uParams; }
     ~TScoringScope() {
         --m_td.m_nReplyScoringNesting;
         if (m_bRestricted) {
@@ -410,8 +413,27 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                 }
             }
 
-            // 7. The node check of the position after the reply.
+            // 7. The node check of the position after the reply; without it (the forced-mate
+            // searches) only the surrounded-king test, under the node's own heuristics.
             int nPrimary = 0, nFine = 0;
+            if constexpr (!bCheckHeuristics) {
+                if (node.m_ucSearchType <= 1 && scope.Restricted() && td.VerifyHeuristics == -1 && td.m_bFFMCustom == 0) {
+                    const std::uint32_t uKeptParams = child.HeurParams;
+                    child.Heur = scope.EntryHeur();
+                    child.HeurParams = scope.EntryParams();
+                    // The guarded man the reply moved is followed to its new square.
+                    if (const std::uint8_t nSlot = FindDLFUIndexForSquare(child, listed.m_from); nSlot != 255)
+                        child.DLFUSquares[nSlot] = listed.m_to;
+                    const bool bReject = bLogMoves ? CheckAssertBlackKingSurroundedWithReason(child)
+                                                   : CheckAssertBlackKingSurrounded(child);
+                    child.Heur = SH_FINDFORCEDMATE;
+                    child.HeurParams = uKeptParams;
+                    if (bReject) {
+                        if constexpr (bFull) LogReply(child);
+                        return -1;
+                    }
+                }
+            }
             if constexpr (bCheckHeuristics) {
                 if (node.m_ucSearchType <= 1) {
                     const std::uint8_t v = CheckSpecialHeuristics(child);

@@ -1,6 +1,11 @@
 #include "engine/ordering/reply_scoring_probes.h"
 
+#include <algorithm>
+
+#include "core/heuristic_hooks.h"
 #include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/predicates.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/node_mate_tests.h"
@@ -16,7 +21,55 @@ namespace {
            (b.m_board[60] == BLACK_KING && (b.m_board[56] == BLACK_ROOK || b.m_board[63] == BLACK_ROOK));
 }
 
+// Flight squares of the Black king counted with the king lifted off its square.
+[[nodiscard]] int LiftedBlackKingFlights(TChessboard& b) noexcept {
+    const int nSq = b.BlackKingSquare();
+    b.m_board[nSq] = EMPTY;
+    const int n = CountBlackKingFlightSquares(b);
+    b.m_board[nSq] = BLACK_KING;
+    return n;
+}
+
 }  // namespace
+
+bool CheckAssertBlackKingSurrounded(TChessboard& node) {
+    TSearchStatePlain& td = ThreadState(node);
+    ++td.m_nSpecialHeuristicsCheckNesting;
+    struct TLower {
+        TSearchStatePlain& td;
+        ~TLower() { --td.m_nSpecialHeuristicsCheckNesting; }
+    } lower{td};
+    if (!(node.Heur & SH_ASSERTBLACKKINGSURROUNDED) || !node.m_pParent) return false;
+    if (LiftedBlackKingFlights(node) < 5) return false;
+    if (LiftedBlackKingFlights(*node.m_pParent) < 5) return false;
+    bool bMate;
+    if (node.m_nMoves <= 1) {
+        bMate = IsWhiteMateInOne(node);
+    } else if (node.m_nMoves <= 3) {
+        bMate = IsMateInTwoWithCastling(node);
+    } else {
+        TChessboard& copy = node.m_pSearchData->StackNode(node.m_nMoves);
+        copy = node;
+        copy.m_nMoves = 3;
+        copy.m_pParent = node.m_pParent;
+        bMate = IsMateInTwoWithCastling(copy);
+    }
+    return !bMate;
+}
+
+bool CheckAssertBlackKingSurroundedWithReason(TChessboard& node) {
+    const bool bReject = CheckAssertBlackKingSurrounded(node);
+    if (bReject) ThreadState(node).m_nDoubtfulReason = std::int32_t(SH_ASSERTBLACKKINGSURROUNDED);
+    return bReject;
+}
+
+std::uint8_t FindDLFUIndexForSquare(const TChessboard& node, int nSq) noexcept {
+    if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK_BIT)) return 255;
+    const int n = std::min<int>(ThreadState(node).m_ucDLFUCount, 8);
+    for (int i = 0; i < n; ++i)
+        if (node.DLFUSquares[i] < 64 && node.DLFUSquares[i] == nSq) return std::uint8_t(i);
+    return 255;
+}
 
 bool MakeColourFlippedPosition(const TChessboard& src, TChessboard& dst, int nPlies) noexcept {
     dst = src;

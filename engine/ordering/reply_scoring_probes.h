@@ -20,6 +20,20 @@ namespace tarnwick {
 // unchanged.
 [[nodiscard]] bool WhiteHasMoveStoppingBlackMateInTwo(TChessboard& node);
 
+// The test of SH_ASSERTBLACKKINGSURROUNDED alone on the position after a Black reply (White to
+// move, its parent the position before): true (reject the reply) when the node's Heur holds the
+// heuristic, the Black king has at least five flight squares both before and after the reply
+// and White has no quick mate (mate in one with one ply left, else a mate in two starting with a
+// check, on a copy with three plies in the next stack slot when more plies are left). The thread's
+// node-check nesting is raised meanwhile; the boards are as they were on return.
+[[nodiscard]] bool CheckAssertBlackKingSurrounded(TChessboard& node);
+// The same; a rejection leaves SH_ASSERTBLACKKINGSURROUNDED as the thread's doubtful reason.
+[[nodiscard]] bool CheckAssertBlackKingSurroundedWithReason(TChessboard& node);
+
+// The index of nSq among the first (thread's DLFU count) entries of the node's guarded-figure
+// squares, 255 when absent or when the node's Heur lacks SH_DONTLETFIGUREUNBLOCK.
+[[nodiscard]] std::uint8_t FindDLFUIndexForSquare(const TChessboard& node, int nSq) noexcept;
+
 // The board mirrored top to bottom with the colours swapped, White to move with nPlies (odd) left,
 // without a parent, last move or heuristics. False when the board is no position (then dst is
 // unspecified).

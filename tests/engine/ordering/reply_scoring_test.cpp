@@ -467,6 +467,83 @@ TEST(ReplyScoringProbes, EveryWhiteMoveLettingBlackMate) {
     }
 }
 
+TEST(ReplyScoringProbes, SurroundedKingTest) {
+    struct TRow {
+        const char* m_szName;
+        const char* m_szFen;  // White to move; White's move then Black's reply give the tested node
+        TMove m_white, m_black;
+        std::uint32_t m_uHeur;
+        bool m_bReject;
+    };
+    const TRow kRows[] = {
+        // The king in the open keeps eight flights; a lone rook has no mate in two by a check.
+        {"roomy_king", "8/8/8/4k3/8/8/8/K5R1 w - - 0 1", MakeMove(6, 7), MakeMove(36, 28), SH_ASSERTBLACKKINGSURROUNDED, true},
+        {"heuristic_off", "8/8/8/4k3/8/8/8/K5R1 w - - 0 1", MakeMove(6, 7), MakeMove(36, 28), SH_KEEPKINGONTHEEDGE, false},
+        // The cornered king had one flight before its reply.
+        {"cramped_before", "7k/8/8/8/8/8/8/K5R1 w - - 0 1", MakeMove(6, 14), MakeMove(63, 55), SH_ASSERTBLACKKINGSURROUNDED, false},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TRoot root(row.m_szFen, 4);
+        TChessboard& white = *root.m_pNode;
+        TChessboard& after = PrepareChild(white);
+        TMove w = row.m_white;
+        ASSERT_TRUE(MakeWhiteMove(after, w));
+        TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+        black = after;
+        TChessboard& child = PrepareChild(black);
+        TMove b = row.m_black;
+        ASSERT_NE(MakeBlackMove(child, b, 0), 0);
+        child.Heur = row.m_uHeur;
+        const TChessboard before = child;
+        TSearchStatePlain& td = ThreadState(child);
+        td.m_nDoubtfulReason = 0;
+        const std::uint8_t nNesting = td.m_nSpecialHeuristicsCheckNesting;
+        EXPECT_EQ(CheckAssertBlackKingSurrounded(child), row.m_bReject);
+        EXPECT_EQ(CheckAssertBlackKingSurroundedWithReason(child), row.m_bReject);
+        EXPECT_EQ(td.m_nDoubtfulReason, row.m_bReject ? std::int32_t(SH_ASSERTBLACKKINGSURROUNDED) : 0);
+        EXPECT_EQ(td.m_nSpecialHeuristicsCheckNesting, nNesting);
+        EXPECT_EQ(std::memcmp(before.m_board, child.m_board, 64), 0);
+    }
+
+    // The scorers without the node check reject the roomy king's node (-1) only in the forced-mate
+    // searches' verifying runs (VerifyHeuristics -1, no custom settings) of the heuristic passes.
+    TRoot root("8/8/8/4k3/8/8/8/K5R1 w - - 0 1", 4);
+    TChessboard& white = *root.m_pNode;
+    TChessboard& after = PrepareChild(white);
+    TMove w = MakeMove(6, 7);
+    ASSERT_TRUE(MakeWhiteMove(after, w));
+    TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+    TSearchStatePlain& td = ThreadState(white);
+    struct TSetting {
+        std::int8_t m_cVerify;
+        std::uint8_t m_ucSearchType;
+        bool m_bReject;
+    };
+    for (const TSetting& set : {TSetting{-1, 0, true}, TSetting{0, 0, false}, TSetting{-1, 2, false}}) {
+        for (const TScorer fn : {TScorer(&ScoreBlackReplies<false, false, false>), TScorer(&ScoreBlackReplies<true, false, false>),
+                                 TScorer(&ScoreBlackRepliesLight<false, false>)}) {
+            black = after;
+            black.m_ucSearchType = set.m_ucSearchType;
+            black.Heur = SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED;
+            black.HeurParams = ComputeHeurParams(black);
+            const std::uint32_t uHeur = black.Heur, uParams = black.HeurParams;
+            td.VerifyHeuristics = set.m_cVerify;
+            td.m_bFFMCustom = 0;
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(black, aList);
+            const int r = fn(black, nCount, aList);
+            if (set.m_bReject)
+                EXPECT_EQ(r, -1);
+            else
+                EXPECT_EQ(r, 8);
+            EXPECT_EQ(black.Heur, uHeur);
+            EXPECT_EQ(black.HeurParams, uParams);
+        }
+    }
+    td.VerifyHeuristics = -1;
+}
+
 TEST(ReplyScoringProbes, FlippedPositionStandsAlone) {
     // Black's castling rook and a pawn that has just double-stepped: the flipped board has White
     // to move with the men mirrored and swapped, no line above it (so no en-passant capture and no
