@@ -5,7 +5,7 @@
 namespace tarnwick {
 
 namespace {
-std::atomic<TBlackReplyScorer> g_afnScorers[5]{};
+std::atomic<TBlackReplyScorer> g_afnScorers[6]{};
 std::atomic<bool> g_bScorersOn{kBlackReplyScorersDefault};
 }  // namespace
 
@@ -15,6 +15,7 @@ void SetBlackReplyScorers(const TBlackReplyScorers& scorers) noexcept {
     g_afnScorers[2].store(scorers.m_fnLight);
     g_afnScorers[3].store(scorers.m_fnLightLog);
     g_afnScorers[4].store(scorers.m_fnDefenceRoot);
+    g_afnScorers[5].store(scorers.m_fnPlainCheck);
 }
 
 void SetBlackReplyScorersEnabled(bool bOn) noexcept { g_bScorersOn.store(bOn); }
@@ -32,6 +33,11 @@ namespace tarnwick {
 TBlackReplyScorer BlackReplyScorerForDefenceRoot() noexcept {
     if (!g_bScorersOn.load(std::memory_order_relaxed)) return nullptr;
     return g_afnScorers[4].load(std::memory_order_relaxed);
+}
+
+TBlackReplyScorer BlackReplyScorerForPlainCheck() noexcept {
+    if (!g_bScorersOn.load(std::memory_order_relaxed)) return nullptr;
+    return g_afnScorers[5].load(std::memory_order_relaxed);
 }
 
 }  // namespace tarnwick

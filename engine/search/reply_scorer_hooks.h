@@ -27,6 +27,7 @@ struct TBlackReplyScorers {
     TBlackReplyScorer m_fnLight = nullptr;
     TBlackReplyScorer m_fnLightLog = nullptr;
     TBlackReplyScorer m_fnDefenceRoot = nullptr;  // the best-defence root: reports refutations
+    TBlackReplyScorer m_fnPlainCheck = nullptr;   // the short plain mate checks: light, no node check
 };
 
 void SetBlackReplyScorers(const TBlackReplyScorers& scorers) noexcept;
@@ -38,5 +39,6 @@ void SetBlackReplyScorersEnabled(bool bOn) noexcept;
 // scorers are off.
 [[nodiscard]] TBlackReplyScorer BlackReplyScorerFor(bool bLight, bool bLogMoves) noexcept;
 [[nodiscard]] TBlackReplyScorer BlackReplyScorerForDefenceRoot() noexcept;
+[[nodiscard]] TBlackReplyScorer BlackReplyScorerForPlainCheck() noexcept;
 
 }  // namespace tarnwick

@@ -23,6 +23,7 @@
 #include "engine/search/register_access.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/plain_mate_check.h"
 #include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
@@ -221,6 +222,34 @@ TEST(ReplyScoring, InvariantOnPerftTrees) {
         });
     }
     EXPECT_GT(nNodes, 1000);
+}
+
+// The short plain mate checks order Black's replies with the light scorer: their answers stay
+// those of the reference solver (mate within three moves) with the scorer on and off, and the
+// four-move check answers alike on and off.
+TEST(ReplyScoring, PlainMateChecksAnswerAlikeWithTheScorer) {
+    InstallReplyScorers();
+    int nCompared = 0, nMates = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        if (row.m_nMoves != 2 || nCompared >= 16) continue;
+        TRoot root(row.m_sFen, 4);
+        TChessboard& node = *root.m_pNode;
+        const bool bMate3 = test::ReferenceWhiteMates(node, 3);
+        bool abDeep[2] = {false, false};
+        for (const bool bOn : {true, false}) {
+            SetBlackReplyScorersEnabled(bOn);
+            node.m_nMoves = 5;
+            EXPECT_EQ(PlainMateCheck(node), bMate3) << row.m_sId << (bOn ? " on" : " off");
+            node.m_nMoves = 7;
+            abDeep[bOn] = PlainMateCheckDeep(node);
+        }
+        EXPECT_EQ(abDeep[0], abDeep[1]) << row.m_sId;
+        nMates += bMate3;
+        ++nCompared;
+    }
+    SetBlackReplyScorersEnabled(kBlackReplyScorersDefault);
+    EXPECT_GT(nCompared, 10);
+    EXPECT_GT(nMates, 5);
 }
 
 TEST(ReplyScoring, RefusedRepliesAreCutAndAnAllIllegalListKeepsNone) {
