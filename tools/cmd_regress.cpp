@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/search/search_engine.h"
+#include "engine/ordering/score_black_replies.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
 #include "platform/text.h"
@@ -31,6 +32,7 @@ std::string KeyList(std::vector<TMove> aMoves) {
 int RunRegress(std::span<const std::string_view> aArgs) {
     if (aArgs.size() != 1 || (!aArgs[0].empty() && aArgs[0][0] == '-')) throw TUsageError{"regress takes one file name"};
     InstallSearchEngine();
+    InstallReplyScorers();
     CatchStopSignals();
     TProblemMap map;
     std::size_t nSkipped = 0;

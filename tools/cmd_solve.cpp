@@ -18,6 +18,7 @@
 #include "core/fen.h"
 #include "core/movegen.h"
 #include "engine/search/best_defence.h"
+#include "engine/ordering/score_black_replies.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
@@ -247,6 +248,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
 int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
+    InstallReplyScorers();
     CatchStopSignals();
     if (a.m_bOnline) EnableOnlineTablebase();
     SetAutoSaveFolderBesideProgram();

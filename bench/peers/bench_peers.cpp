@@ -1,4 +1,4 @@
-// bench_peers [--max-moves N] [--only ID] [TSV]: solves the peer directmates (all keys, one
+// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [TSV]: solves the peer directmates (all keys, one
 // thread) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals and the ratio of our total to the popeye_seconds total.
 // With --online the online tablebase is on against the tests' loopback service (Gaviota answers up
@@ -17,6 +17,8 @@
 #include "engine/search/search_engine.h"
 #include "engine/ordering/white_move_trial.h"
 #include "engine/search/prepare_first_moves.h"
+#include "engine/ordering/score_black_replies.h"
+#include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/solve.h"
 #include "online/online_solve.h"
 #include "problem/chess_problem.h"
@@ -36,12 +38,14 @@ int main(int argc, char** argv) {
     bool bTrial = false;  // --trial on|off: the first moves ordered by the move trial (off by default)
     std::string sOnly;
     bool bOnline = false;
+    bool bReplyScorers = tarnwick::kBlackReplyScorersDefault;  // --reply-scorers off: checks-first order
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--trial" && i + 1 < argc) bTrial = std::string(argv[++i]) == "on";
         else if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
         else if (s == "--online") bOnline = true;
+        else if (s == "--reply-scorers" && i + 1 < argc) bReplyScorers = std::string(argv[++i]) != "off";
         else sPath = s;
     }
     tarnwick::InstallMoveOrdering();
@@ -56,6 +60,8 @@ int main(int argc, char** argv) {
         tarnwick::Options().m_bOnlineTablebase = true;
         tarnwick::Options().m_sOnlineTablebaseURL = pServer->BaseUrl();
     }
+    tarnwick::InstallReplyScorers();
+    tarnwick::SetBlackReplyScorersEnabled(bReplyScorers);
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());

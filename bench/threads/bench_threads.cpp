@@ -17,6 +17,7 @@
 #include "core/heuristic_rules.h"
 #include "tests/support/directmates.h"
 #include "engine/search/search_engine.h"
+#include "engine/ordering/score_black_replies.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
 #include "online/online_solve.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
         tarnwick::Options().m_bOnlineTablebase = true;
         tarnwick::Options().m_sOnlineTablebaseURL = pServer->BaseUrl();
     }
+    tarnwick::InstallReplyScorers();
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());

@@ -4,6 +4,7 @@
 #include <bit>
 #include <chrono>
 #include <exception>
+#include <mutex>
 
 #include "core/evasions.h"
 #include "core/fen.h"
@@ -12,6 +13,8 @@
 #include "engine/search/move_lists.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/register_access.h"
+#include "engine/search/reply_scorer_hooks.h"
+#include "engine/search/run_control.h"
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"
 #include "platform/threads.h"
@@ -44,19 +47,13 @@ constexpr int kRegisterRootPlies = 9;
     return bMarked;
 }
 
-void SetFirstMoveMark(TChessProblem& problem, const TMove& move, bool bMark) {
-    const int i = FindFirstMove(problem, move);
-    if (problem.m_vFirstMoveMarks.size() < problem.m_vFirstMoves.size())
-        problem.m_vFirstMoveMarks.resize(problem.m_vFirstMoves.size(), false);
-    if (i >= 0) {
-        problem.m_vFirstMoveMarks[std::size_t(i)] = bMark;
-        return;
-    }
-    problem.m_vFirstMoves.push_back(move);
-    problem.m_vFirstMoveMarks.push_back(bMark);
-}
+}  // namespace
 
-void ReportRefutation(TChessProblem& problem, const TChessboard& node, const TMove& reply) {
+void ReportRefutingReply(TChessProblem& problem, const TChessboard& node, const TMove& reply) {
+    {
+        std::lock_guard lock(problem.m_csProblem);
+        SetFirstMoveMark(problem, reply, false);
+    }
     if (!problem.m_fnSolutions) return;
     const std::uint8_t ucMover = node.m_board[reply.m_from & 63];
     const bool bCapture = reply.m_from != reply.m_to && node.m_board[reply.m_to & 63] != EMPTY;
@@ -65,7 +62,10 @@ void ReportRefutation(TChessProblem& problem, const TChessboard& node, const TMo
                           problem.m_sDescription.c_str());
 }
 
-}  // namespace
+void InsertEscapingReply(TChessProblem& problem, const TMove& reply) {
+    std::lock_guard lock(problem.m_csProblem);
+    InsertFirstMove(problem, reply);
+}
 
 template <>
 TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
@@ -81,9 +81,7 @@ TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
     bool bRefuted = false, bDoubtfulSeen = false, bRepetitionSeen = false, bMadeAny = false;
     auto Refute = [&](const TMove& reply) {
         bRefuted = true;
-        if (!pProblem) return;
-        SetFirstMoveMark(*pProblem, reply, false);
-        ReportRefutation(*pProblem, node, reply);
+        if (pProblem) ReportRefutingReply(*pProblem, node, reply);
     };
 
     TMove aList[kMoveListCapacity + 8];
@@ -91,6 +89,18 @@ TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
     if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck()) {
         const int nK = node.BlackKingSquare();
         aList[nCount++] = MakeMove(nK, nK);
+    }
+    // The reporting scorer orders the replies. What it lists on the way (replies that mate White,
+    // replies the register knows as not mated) is exact; its verdicts do not end this node,
+    // which searches every reply.
+    std::vector<TMove> vListedBefore;
+    if (pProblem) {
+        std::lock_guard lock(pProblem->m_csProblem);
+        vListedBefore = pProblem->m_vFirstMoves;
+    }
+    if (const TBlackReplyScorer fnScorer = BlackReplyScorerForDefenceRoot(); fnScorer && nCount > 1) {
+        const int nScored = fnScorer(node, nCount, aList);
+        if (nScored >= 0) nCount = std::min(nScored, nCount);
     }
     td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
     td.m_apPlyMoveList[std::size_t(nPlies)] = aList;
@@ -100,10 +110,19 @@ TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
             td.m_bSearchInterrupted = 1;
             return RESULT_NO_MATE;
         }
-        // A reply refuted in an earlier pass is not searched again unless it was marked.
+        // A reply refuted in an earlier pass is not searched again unless it was marked; one the
+        // scorer has just listed is reported (again: the receiver keeps each move once).
         if (pProblem) {
-            const int nIndex = FindFirstMove(*pProblem, aList[k]);
-            if (nIndex >= 0 && !IsFirstMoveMarked(*pProblem, nIndex)) {
+            bool bKnown = false, bNew = false;
+            {
+                std::lock_guard lock(pProblem->m_csProblem);
+                const int nIndex = FindFirstMove(*pProblem, aList[k]);
+                bKnown = nIndex >= 0 && !IsFirstMoveMarked(*pProblem, nIndex);
+                bNew = bKnown && std::none_of(vListedBefore.begin(), vListedBefore.end(),
+                                              [&](const TMove& m) { return IsSameMove(m, aList[k]); });
+            }
+            if (bKnown) {
+                if (bNew) Refute(aList[k]);
                 bRefuted = true;
                 bMadeAny = true;
                 continue;
@@ -254,7 +273,12 @@ TBestDefenceOutcome SolveBestDefence(TChessProblem& problem) {
     problem.m_vFirstMoveMarks.clear();
     auto fnUserReport = problem.m_fnSolutions;
     problem.m_fnSolutions = [&](std::uint32_t nMove, const char* szText, std::uint32_t nId, const wchar_t* szDescription) {
-        outcome.m_vRefutations.push_back(std::bit_cast<TMove>(nMove));
+        // A reply may be reported more than once (by the scorer and by the search): kept once.
+        const TMove move = std::bit_cast<TMove>(nMove);
+        if (std::any_of(outcome.m_vRefutations.begin(), outcome.m_vRefutations.end(),
+                        [&](const TMove& m) { return IsSameMove(m, move); }))
+            return;
+        outcome.m_vRefutations.push_back(move);
         if (fnUserReport) fnUserReport(nMove, szText, nId, szDescription);
     };
     const auto tStart = std::chrono::steady_clock::now();

@@ -38,6 +38,15 @@ static_assert(sizeof(TMoveStat) == 24);
 template <>
 [[nodiscard]] TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node);
 
+// A reply of the best-defence root proved to refute (exactly): under the record's lock its entry
+// in the first-move list gets a clear mark (appended when unlisted); then the solutions callback,
+// when set, gets the move, its text, the problem id and the description. A receiver may get one
+// move more than once.
+void ReportRefutingReply(TChessProblem& problem, const TChessboard& node, const TMove& reply);
+// Under the record's lock: a reply the register knows as not mated goes to the front of the
+// first-move list (InsertFirstMove).
+void InsertEscapingReply(TChessProblem& problem, const TMove& reply);
+
 // What a best-defence run found.
 struct TBestDefenceOutcome {
     TSearchResult m_ucResult = RESULT_NO_MATE;

@@ -12,12 +12,14 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
+#include "core/predicates.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/moves_logger.h"
 #include "engine/search/progress.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/register_access.h"
+#include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"
 #include "platform/threads.h"
@@ -681,7 +683,8 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         }
     }
 
-    // 3. Replies. Without the reply scorer (it joins with its subsystem) every reply is kept.
+    // 3. Replies: ordered by the installed reply scorer at the greater depths, which keeps every
+    // legal reply or settles the node exactly; otherwise every reply is kept, checks first.
     TMove aList[kBlackListSize + 8];
     int nCount = GenerateAllBlackReplies(node, aList);
     if (bKillerDone) {
@@ -693,9 +696,35 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
                 break;
             }
     }
-    // From four plies on: the replies that check the White king first, then those that take a
-    // White man (they refute most often), then the others in generation order.
-    if (nPlies >= 4) {
+    const TBlackReplyScorer fnScorer = nPlies > 4 || (nPlies == 4 && (node.Heur != 0 || CountBlackKingFlightSquares(node) < 4))
+                                           ? BlackReplyScorerFor(bLight, bLogMoves)
+                                           : nullptr;
+    bool bPassListed = false;
+    if (fnScorer) {
+        // The pass of the one-colour mode is scored with the other replies.
+        if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
+            const int nK = node.BlackKingSquare();
+            aList[nCount++] = MakeMove(nK, nK);
+        }
+        bPassListed = true;
+        const int nScored = fnScorer(node, nCount, aList);
+        if (nScored == -2) {
+            if constexpr (bLogMoves) LogResult(node, RESULT_NO_MATE);
+            return RESULT_NO_MATE;
+        }
+        if (nScored == -1) {
+            if constexpr (bLogMoves) LogResult(node, RESULT_DOUBTFUL);
+            return RESULT_DOUBTFUL;
+        }
+        if (nScored <= -3) {
+            // The scorer raised the repetition entry of this ply to the repeated position's plies.
+            const std::uint16_t R = td.m_ashRepetitionPly[std::size_t(nPlies)];
+            return R > nPlies ? RESULT_REPETITION : RESULT_DOUBTFUL;
+        }
+        nCount = std::min(nScored, nCount);
+    } else if (nPlies >= 4) {
+        // From four plies on: the replies that check the White king first, then those that take
+        // a White man (they refute most often), then the others in generation order.
         std::stable_partition(aList, aList + nCount, [&](const TMove& m) { return node.m_board[m.m_to] != EMPTY; });
         std::uint8_t aChecks[kBlackListSize + 8];
         for (int k = 0; k < nCount; ++k) {
@@ -713,7 +742,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         std::copy(aRest, aRest + nRest, aList + nOut);
     }
     // 5. A Black pass while a bishop is kept off the board in one-colour mode.
-    if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
+    if (!bPassListed && node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
         const int nK = node.BlackKingSquare();
         aList[nCount++] = MakeMove(nK, nK);
     }

@@ -1,5 +1,7 @@
 #include "engine/search/plain_mate_check.h"
 
+#include <algorithm>
+
 #include "core/evasions.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
@@ -7,6 +9,7 @@
 #include "core/scoring_helpers.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/node_mate_tests.h"
+#include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
@@ -64,8 +67,10 @@ bool MateInTwoOnCopy(TChessboard& b) {
     return IsMateInTwo(c);
 }
 
-// The search below the register: every White move, every Black reply, then fnAnswer on the
-// grandchild. Returns 1 mate, 0 no mate.
+// The search below the register: every White move, every Black reply (ordered by the installed
+// light scorer when the node has search data), then fnAnswer on the grandchild. Returns 1 mate,
+// 0 no mate, kUndecided when no mate was found and a scorer's verdict left a White move open.
+constexpr int kUndecided = 2;
 template <class F>
 int SearchPlies(TChessboard& node, F&& fnAnswer) {
     TMove aWhite[kListSize];
@@ -73,11 +78,23 @@ int SearchPlies(TChessboard& node, F&& fnAnswer) {
     const std::uint8_t nWhite = GenerateWhiteMoveList(node, aWhite, kListSize);
     TChessboard child;
     TChessboard grandchild;
+    const TBlackReplyScorer fnScorer = node.m_pSearchData ? BlackReplyScorerForPlainCheck() : nullptr;
+    bool bUndecided = false;
     for (std::uint8_t i = 0; i < nWhite; ++i) {
         child = node;
         child.m_pParent = &node;
         if (!MakeWhiteMove(child, aWhite[i])) continue;
-        const std::uint8_t nBlack = GenerateBlackReplyList(child, aBlack, kListSize);
+        std::uint8_t nBlack = GenerateBlackReplyList(child, aBlack, kListSize);
+        if (nBlack != 0 && fnScorer) {
+            // The scorer keeps every legal reply; a verdict leaves this White move undecided.
+            const int r = fnScorer(child, nBlack, aBlack);
+            if (r < 0) {
+                bUndecided = true;
+                continue;
+            }
+            if (r == 0 && !child.IsBlackInCheck()) continue;
+            nBlack = std::uint8_t(std::min<int>(r, nBlack));
+        }
         if (nBlack == 0) {
             if (child.IsBlackInCheck()) return 1;
             continue;
@@ -98,7 +115,7 @@ int SearchPlies(TChessboard& node, F&& fnAnswer) {
         if (bFails) continue;
         if (bMade || child.IsBlackInCheck()) return 1;
     }
-    return 0;
+    return bUndecided ? kUndecided : 0;
 }
 
 }  // namespace
@@ -111,22 +128,24 @@ bool PlainMateCheck(TChessboard& node) {
     if (a < 5) return MateInTwoOnCopy(node);
     const int nKnown = LookUp(node, 5);
     if (nKnown >= 0) return nKnown == 1;
-    const bool bMate = SearchPlies(node, [](TChessboard& g) {
+    const int r = SearchPlies(node, [](TChessboard& g) {
         const int p = g.m_nMoves;
         if (p <= 1) return IsWhiteMateInOne(g);
         return MateInTwoOnCopy(g);
-    }) == 1;
-    Store(node, 5, bMate);
-    return bMate;
+    });
+    if (r == kUndecided) return false;  // no verdict to store
+    Store(node, 5, r == 1);
+    return r == 1;
 }
 
 bool PlainMateCheckDeep(TChessboard& node) {
     if (node.m_nMoves < 7) return PlainMateCheck(node);
     const int nKnown = LookUp(node, 7);
     if (nKnown >= 0) return nKnown == 1;
-    const bool bMate = SearchPlies(node, [](TChessboard& g) { return PlainMateCheck(g); }) == 1;
-    Store(node, 7, bMate);
-    return bMate;
+    const int r = SearchPlies(node, [](TChessboard& g) { return PlainMateCheck(g); });
+    if (r == kUndecided) return false;
+    Store(node, 7, r == 1);
+    return r == 1;
 }
 
 }  // namespace tarnwick

@@ -58,13 +58,12 @@ bool IsFirstMoveMarked(TChessProblem& problem, const TMove& move) {
 
 void InsertFirstMove(TChessProblem& problem, const TMove& move) {
     auto& v = problem.m_vFirstMoves;
+    if (FindFirstMove(problem, move) >= 0) return;
+    // The marks stay with their moves: the new front entry gets a clear mark of its own.
+    auto& vMarks = problem.m_vFirstMoveMarks;
+    vMarks.resize(v.size(), false);
     v.insert(v.begin(), move);
-    // A copy further down means the move was listed: take the new front entry out again.
-    for (std::size_t i = 1; i < v.size(); ++i)
-        if (IsSameMove(v[i], move)) {
-            v.erase(v.begin());
-            return;
-        }
+    vMarks.insert(vMarks.begin(), false);
 }
 
 void SetMaxPlies(TChessProblem& problem, int nMoves) noexcept {

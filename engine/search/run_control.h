@@ -38,8 +38,8 @@ void SetFirstMoveMark(TChessProblem& problem, const TMove& move, bool bOn);
 // A listed, marked move is removed with its mark and reported true (once); otherwise false and
 // nothing changes.
 [[nodiscard]] bool IsFirstMoveMarked(TChessProblem& problem, const TMove& move);
-// Puts the move at the front of the list; a move listed already leaves the list as it was. The
-// marks are not touched.
+// Puts the move at the front of the list with a clear mark (the other marks stay with their
+// moves); a move listed already leaves the list as it was.
 void InsertFirstMove(TChessProblem& problem, const TMove& move);
 
 // Stores 2 x moves - 1 as the stipulation plies and the plies the searches read.

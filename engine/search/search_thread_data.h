@@ -162,6 +162,11 @@ struct TSearchStatePlain {
 
     std::uint8_t m_bScorerBusy = 0;
     std::uint8_t m_bScorerRootBusy = 0;
+    // Black reply scoring: calls under way on this thread, the node of the outermost one, and
+    // the reply-mate probes under way (the scorer keeps to its cheap terms inside them).
+    std::uint8_t m_nReplyScoringNesting = 0;
+    TChessboard* m_pOutermostScoredNode = nullptr;
+    std::uint8_t m_nReplyProbeNesting = 0;
     std::uint8_t m_ucHandOverMoveCount = 0;
     TMove* m_pHandOverMoves = nullptr;       // plain hand-over list; not owned
     TSharedMoveList* m_pSharedMoveList = nullptr;  // not owned

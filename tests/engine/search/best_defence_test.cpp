@@ -12,7 +12,9 @@
 
 #include "core/fen.h"
 #include "core/make_move.h"
+#include "engine/ordering/score_black_replies.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
@@ -58,9 +60,14 @@ std::set<std::string> AsText(const std::vector<TMove>& v) {
 }
 
 // For the two- and three-movers of the peer table: the position after each of the first five
-// White moves and after every key, as a FEN with Black to move.
-TEST(BestDefence, RefutationsAgreeWithTheReferenceSolver) {
+// White moves and after every key, as a FEN with Black to move; with the reply scorers (which
+// report refutations of their own at the root) and without them.
+class BestDefenceScorers : public testing::TestWithParam<bool> {};
+
+TEST_P(BestDefenceScorers, RefutationsAgreeWithTheReferenceSolver) {
     InstallSearchEngine();
+    InstallReplyScorers();
+    SetBlackReplyScorersEnabled(GetParam());
     const auto rows = test::PeerTable();
     ASSERT_FALSE(rows.empty());
     int nCompared = 0, nRefuted = 0;
@@ -112,9 +119,12 @@ TEST(BestDefence, RefutationsAgreeWithTheReferenceSolver) {
             nRefuted += expected.empty() ? 0 : 1;
         }
     }
+    SetBlackReplyScorersEnabled(kBlackReplyScorersDefault);
     EXPECT_GT(nCompared, 100);
     EXPECT_GT(nRefuted, 50);
 }
+INSTANTIATE_TEST_SUITE_P(BestDefence, BestDefenceScorers, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "ScorersOn" : "ScorersOff"; });
 
 // Edge cases of the root: checkmated and stalemated Black, a reply refuted in an earlier pass,
 // and positions the set-up refuses.

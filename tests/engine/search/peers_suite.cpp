@@ -9,6 +9,7 @@
 
 #include "core/heuristic_rules.h"
 #include "engine/search/search_engine.h"
+#include "engine/ordering/score_black_replies.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
@@ -49,6 +50,7 @@ class PeerDirectmate : public testing::TestWithParam<test::TDirectmateRow> {};
 TEST_P(PeerDirectmate, KeysMatchTheTable) {
     InstallCoreHeuristicRules();  // as the programs run: the rules stay inert while Heur is 0
     InstallSearchEngine();
+    InstallReplyScorers();
     const test::TDirectmateRow& row = GetParam();
     ASSERT_FALSE(test::IsUnreadableTableRow(row)) << row.m_sFlags;
     TChessProblem problem;

@@ -40,9 +40,15 @@ TEST(RunControl, FirstMoveMarks) {
     ASSERT_EQ(problem.m_vFirstMoves.size(), 1u);
     InsertFirstMove(problem, n);  // listed already: unchanged
     EXPECT_EQ(problem.m_vFirstMoves.size(), 1u);
+    SetFirstMoveMark(problem, MakeMove(1, 18), true);
     InsertFirstMove(problem, m);
-    ASSERT_EQ(problem.m_vFirstMoves.size(), 2u);
+    ASSERT_EQ(problem.m_vFirstMoves.size(), 3u);
     EXPECT_TRUE(IsSameMove(problem.m_vFirstMoves[0], m));
+    // The marks moved with their moves: only the third entry (b1-c3) is marked.
+    ASSERT_EQ(problem.m_vFirstMoveMarks.size(), 3u);
+    EXPECT_FALSE(problem.m_vFirstMoveMarks[0]);
+    EXPECT_FALSE(problem.m_vFirstMoveMarks[1]);
+    EXPECT_TRUE(problem.m_vFirstMoveMarks[2]);
 }
 
 TEST(RunControl, ProgressAndRelaxationStates) {

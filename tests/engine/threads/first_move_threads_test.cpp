@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "core/heuristic_rules.h"
+#include "engine/ordering/score_black_replies.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/find_mate_entry.h"
 #include "engine/search/progress.h"
+#include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
@@ -34,6 +36,7 @@ struct TFixture {
     TFixture(const std::string& sFen, int nMoves) {
         InstallCoreHeuristicRules();  // as the programs run: the rules stay inert while Heur is 0
         InstallSearchEngine();
+        InstallReplyScorers();        // as the programs run: Black's replies ordered by the scorers
         pProblem = std::make_unique<TChessProblem>();
         std::string sError;
         bOk = SetUpProblemFromFen(*pProblem, history, sFen, nMoves, sError);
@@ -319,6 +322,14 @@ void RecordDepthCallback(TChessboard* pNode, void*) {
 }
 
 TEST(FirstMoveThreads, SixHundredPlyLineFitsTheStack) {
+    // The reply scorers end a Black node at a reply that returns to a position four plies up, so
+    // with them this shuffling ending never dives; they add no frame that stays on the stack
+    // along the line (each call returns before the reply is searched), so the line is measured
+    // without them.
+    SetBlackReplyScorersEnabled(false);
+    struct TScorersBack {
+        ~TScorersBack() { SetBlackReplyScorersEnabled(kBlackReplyScorersDefault); }
+    } scorersBack;
     TFixture f("8/8/8/3k4/8/8/8/R3K3 w - - 0 1", 300);
     TChessProblem& problem = *f.pProblem;
     g_nLowestPlies.store(1000);

@@ -1,0 +1,130 @@
+#include "engine/ordering/reply_scoring_probes.h"
+
+#include <algorithm>
+
+#include "core/heuristic_hooks.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/predicates.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/node_mate_tests.h"
+#include "engine/search/node_white_men.h"
+#include "engine/search/search_thread_data.h"
+
+namespace tarnwick {
+
+namespace {
+
+[[nodiscard]] bool SuggestsCastling(const TChessboard& b) noexcept {
+    return (b.m_board[4] == WHITE_KING && (b.m_board[0] == WHITE_ROOK || b.m_board[7] == WHITE_ROOK)) ||
+           (b.m_board[60] == BLACK_KING && (b.m_board[56] == BLACK_ROOK || b.m_board[63] == BLACK_ROOK));
+}
+
+// Flight squares of the Black king counted with the king lifted off its square.
+[[nodiscard]] int LiftedBlackKingFlights(TChessboard& b) noexcept {
+    const int nSq = b.BlackKingSquare();
+    b.m_board[nSq] = EMPTY;
+    const int n = CountBlackKingFlightSquares(b);
+    b.m_board[nSq] = BLACK_KING;
+    return n;
+}
+
+}  // namespace
+
+bool CheckAssertBlackKingSurrounded(TChessboard& node) {
+    TSearchStatePlain& td = ThreadState(node);
+    ++td.m_nSpecialHeuristicsCheckNesting;
+    struct TLower {
+        TSearchStatePlain& td;
+        ~TLower() { --td.m_nSpecialHeuristicsCheckNesting; }
+    } lower{td};
+    if (!(node.Heur & SH_ASSERTBLACKKINGSURROUNDED) || !node.m_pParent) return false;
+    if (LiftedBlackKingFlights(node) < 5) return false;
+    if (LiftedBlackKingFlights(*node.m_pParent) < 5) return false;
+    bool bMate;
+    if (node.m_nMoves <= 1) {
+        bMate = IsWhiteMateInOne(node);
+    } else if (node.m_nMoves <= 3) {
+        bMate = IsMateInTwoWithCastling(node);
+    } else {
+        TChessboard& copy = node.m_pSearchData->StackNode(node.m_nMoves);
+        copy = node;
+        copy.m_nMoves = 3;
+        copy.m_pParent = node.m_pParent;
+        bMate = IsMateInTwoWithCastling(copy);
+    }
+    return !bMate;
+}
+
+bool CheckAssertBlackKingSurroundedWithReason(TChessboard& node) {
+    const bool bReject = CheckAssertBlackKingSurrounded(node);
+    if (bReject) ThreadState(node).m_nDoubtfulReason = std::int32_t(SH_ASSERTBLACKKINGSURROUNDED);
+    return bReject;
+}
+
+std::uint8_t FindDLFUIndexForSquare(const TChessboard& node, int nSq) noexcept {
+    if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK_BIT)) return 255;
+    const int n = std::min<int>(ThreadState(node).m_ucDLFUCount, 8);
+    for (int i = 0; i < n; ++i)
+        if (node.DLFUSquares[i] < 64 && node.DLFUSquares[i] == nSq) return std::uint8_t(i);
+    return 255;
+}
+
+bool MakeColourFlippedPosition(const TChessboard& src, TChessboard& dst, int nPlies) noexcept {
+    dst = src;
+    for (int sq = 0; sq < 64; ++sq) {
+        const std::uint8_t c = src.m_board[sq ^ 56];
+        dst.m_board[sq] = c == EMPTY ? EMPTY : std::uint8_t(c ^ (FIG_WHITE | FIG_BLACK));
+    }
+    dst.m_pParent = nullptr;
+    dst.m_lastMove = TMove{};
+    dst.m_nMoves = std::uint16_t(nPlies);
+    dst.m_nRootMoves = std::uint16_t(nPlies);
+    dst.m_ucLineState = 0;
+    for (std::uint8_t& s : dst.DLFUSquares) s = 255;
+    if (!dst.UpdateFromBoard(true)) return false;
+    dst.m_usNodeFlags = std::uint16_t(dst.m_usNodeFlags & ~0x800u);
+    dst.Heur = 0;
+    dst.HeurParams = ComputeHeurParams(dst);
+    return true;
+}
+
+bool ProbeWhiteMovesWithReplies(TChessboard& node) {
+    TMove aWhite[kMoveListCapacity + 8];
+    const int nWhite = GenerateAllWhiteMoves(node, aWhite);
+    for (int i = 0; i < nWhite; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove w = aWhite[i];
+        if (!MakeWhiteMove(child, w)) continue;
+        TMove aBlack[kMoveListCapacity + 8];
+        const int nBlack = GenerateAllBlackReplies(child, aBlack);
+        bool bFails = false;
+        for (int k = 0; k < nBlack && !bFails; ++k) {
+            TChessboard& grand = PrepareChild(child);
+            TMove b = aBlack[k];
+            const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(grand, b, 0));
+            if (ucMade == 0) continue;
+            bFails = ucMade == 255 || (grand.IsWhiteInCheck() && !CanWhiteMeetCheck(grand));
+        }
+        if (!bFails) return true;
+    }
+    return false;
+}
+
+bool WhiteHasMoveStoppingBlackMateInTwo(TChessboard& node) {
+    TMove aWhite[kMoveListCapacity + 8];
+    const int nWhite = GenerateAllWhiteMoves(node, aWhite);
+    for (int i = 0; i < nWhite; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove w = aWhite[i];
+        if (!MakeWhiteMove(child, w)) continue;
+        // The flipped board on the slot below (the child stays intact for the next move).
+        TChessboard& flipped = node.m_pSearchData->StackNode(child.m_nMoves);
+        if (!MakeColourFlippedPosition(child, flipped, 3) || SuggestsCastling(flipped)) return true;
+        if (!IsMateInTwoForEvaluation(flipped)) return true;
+    }
+    return false;
+}
+
+}  // namespace tarnwick

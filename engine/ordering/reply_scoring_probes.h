@@ -1,0 +1,42 @@
+// Probes of a Black reply that checks: does every White move then let Black mate? Both run on
+// the position after the reply (White to move) and answer exactly in plain chess (Heur 0); a
+// false answer means White cannot mate after the reply.
+#pragma once
+
+#include "core/chessboard.h"
+
+namespace tarnwick {
+
+// White has a move after which no Black reply mates White at once (a White move that mates, or
+// leaves Black no move, counts). A Black reply the active heuristics reject fails the White move.
+// Writes the node-stack slots of the node's plies and the one below; the node is unchanged.
+[[nodiscard]] bool ProbeWhiteMovesWithReplies(TChessboard& node);
+
+// White has a move after which Black cannot force mate in two. Each position after a White move
+// is judged as a board of its own: mirrored with the colours swapped (Black then moves as White),
+// no line above it, hence no en-passant capture for the first move. A board that would suggest a
+// castling right to either side is not judged (the move counts as stopping the mate), so no
+// right is ever made up for either side. Writes the slot of the node's plies; the node is
+// unchanged.
+[[nodiscard]] bool WhiteHasMoveStoppingBlackMateInTwo(TChessboard& node);
+
+// The test of SH_ASSERTBLACKKINGSURROUNDED alone on the position after a Black reply (White to
+// move, its parent the position before): true (reject the reply) when the node's Heur holds the
+// heuristic, the Black king has at least five flight squares both before and after the reply
+// and White has no quick mate (mate in one with one ply left, else a mate in two starting with a
+// check, on a copy with three plies in the next stack slot when more plies are left). The thread's
+// node-check nesting is raised meanwhile; the boards are as they were on return.
+[[nodiscard]] bool CheckAssertBlackKingSurrounded(TChessboard& node);
+// The same; a rejection leaves SH_ASSERTBLACKKINGSURROUNDED as the thread's doubtful reason.
+[[nodiscard]] bool CheckAssertBlackKingSurroundedWithReason(TChessboard& node);
+
+// The index of nSq among the first (thread's DLFU count) entries of the node's guarded-figure
+// squares, 255 when absent or when the node's Heur lacks SH_DONTLETFIGUREUNBLOCK.
+[[nodiscard]] std::uint8_t FindDLFUIndexForSquare(const TChessboard& node, int nSq) noexcept;
+
+// The board mirrored top to bottom with the colours swapped, White to move with nPlies (odd) left,
+// without a parent, last move or heuristics. False when the board is no position (then dst is
+// unspecified).
+[[nodiscard]] bool MakeColourFlippedPosition(const TChessboard& src, TChessboard& dst, int nPlies) noexcept;
+
+}  // namespace tarnwick

@@ -1,0 +1,659 @@
+// The Black reply scorers only order: in the exhaustive pass every instance keeps exactly the
+// legal replies (the refused ones cut behind them) or settles the node with an exact verdict;
+// the node, the nesting counter and the heuristic words are back on every return. Also the
+// list helpers' saturation and the search's answers with the scorers on and off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/heuristic_hooks.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/perft.h"
+#include "engine/ordering/reply_scoring_lists.h"
+#include "engine/ordering/reply_scoring_probes.h"
+#include "engine/ordering/score_black_replies.h"
+#include "engine/search/best_defence.h"
+#include "engine/search/find_mate.h"
+#include "engine/search/register_access.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/plain_mate_check.h"
+#include "engine/search/reply_scorer_hooks.h"
+#include "engine/search/search_engine.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/search/solve.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
+#include "tests/support/directmates.h"
+#include "tests/support/reference_solver.h"
+
+namespace tarnwick {
+namespace {
+
+using TScorer = int (*)(TChessboard&, int, TMove*);
+struct TInstance {
+    const char* m_szName;
+    TScorer m_fn;
+    bool m_bFull;  // the full scorer: may answer -2
+};
+const TInstance kInstances[] = {
+    {"full<0,1,0>", &ScoreBlackReplies<false, true, false>, true},
+    {"full<1,1,0>", &ScoreBlackReplies<true, true, false>, true},
+    {"full<0,0,0>", &ScoreBlackReplies<false, false, false>, true},
+    {"full<1,0,0>", &ScoreBlackReplies<true, false, false>, true},
+    {"full<0,1,1>", &ScoreBlackReplies<false, true, true>, true},
+    {"full<1,1,1>", &ScoreBlackReplies<true, true, true>, true},
+    {"light<0,0>", &ScoreBlackRepliesLight<false, false>, false},
+    {"light<0,1>", &ScoreBlackRepliesLight<false, true>, false},
+    {"light<1,1>", &ScoreBlackRepliesLight<true, true>, false},
+};
+
+// The engine is installed before the problem record exists: the record's position gets its search
+// data through the installed hooks.
+struct TEngineInstalled {
+    TEngineInstalled() { InstallSearchEngine(); }
+};
+
+struct TRoot : TEngineInstalled {
+    TChessProblem m_problem;
+    TRootHistory m_history;
+    TChessboard* m_pNode = nullptr;
+    TRoot(const std::string& sFen, int nMoves) {
+        std::string sError;
+        const bool bSet = SetUpProblemFromFen(m_problem, m_history, sFen, nMoves, sError);
+        EXPECT_TRUE(bSet) << sFen << ": " << sError;
+        if (!bSet) throw std::runtime_error(sError);
+        m_pNode = m_problem.GetPosition();
+        m_pNode->m_pSearchData->m_State.Reset(true);
+        m_pNode->m_ucSearchType = 2;
+        if (TAggregatedTemporaryChessboardRegister* pRegister = m_problem.EnsureTempRegister())
+            pRegister->SetHashSize(0x4000, false);
+    }
+};
+
+std::string MoveKey(const TMove& m) {
+    return std::to_string(m.m_from) + "-" + std::to_string(m.m_to) + "/" + std::to_string(m.PromotionKind());
+}
+
+// The legal replies of a Black node, and whether one of them checkmates White.
+struct TLegal {
+    std::set<std::string> m_keys;
+    bool m_bMatesWhite = false;
+    bool m_bCheckWithoutShortMate = false;  // a checking reply after which White has no mate in two
+    bool m_bRepeats = false;                // a reply gives the board of four plies up again
+};
+TLegal LegalReplies(TChessboard& node, const TMove* pMoves, int nCount) {
+    TLegal legal;
+    for (int i = 0; i < nCount; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove m = pMoves[i];
+        if (MakeBlackMove(child, m, 0) == 0) continue;
+        legal.m_keys.insert(MoveKey(pMoves[i]));
+        const TChessboard* pUp = &child;
+        for (int k = 0; k < 4 && pUp; ++k) pUp = pUp->m_pParent;
+        if (pUp && std::memcmp(pUp->m_board, child.m_board, 64) == 0) legal.m_bRepeats = true;
+        if (!child.IsWhiteInCheck()) continue;
+        if (!test::ReferenceWhiteMates(child, 2)) legal.m_bCheckWithoutShortMate = true;
+        // Checkmate: no White move survives make-move.
+        TMove aWhite[kMoveListCapacity + 8];
+        const int nWhite = GenerateAllWhiteMoves(child, aWhite);
+        bool bAnswer = false;
+        for (int k = 0; k < nWhite && !bAnswer; ++k) {
+            TChessboard& answer = child.m_pSearchData->StackNode(kSearchStackSize - 2);
+            answer = child;
+            answer.m_pParent = &child;
+            TMove w = aWhite[k];
+            bAnswer = MakeWhiteMove(answer, w) != 0;
+        }
+        if (!bAnswer) legal.m_bMatesWhite = true;
+    }
+    return legal;
+}
+
+// Runs every instance on the node at its own plies and at 9 and 15 plies, with Heur 0 in the
+// exhaustive pass; checks the answer against the legal replies. Returns the nodes checked.
+int g_nNotMatedVerdicts = 0;
+
+int CheckInvariant(TChessboard& node, const std::string& sWhere) {
+    int nChecked = 0;
+    const std::uint16_t nOwnPlies = node.m_nMoves, nOwnRoot = node.m_nRootMoves;
+    // 10 and 16 plies run the costlier terms and the register; 30 the probes of checking replies.
+    for (const int nPlies : {int(nOwnPlies), 10, 16, 30}) {
+        node.m_nMoves = std::uint16_t(nPlies);
+        node.m_nRootMoves = std::uint16_t(std::max<int>(nOwnRoot, nPlies + 1));
+        for (const TInstance& inst : kInstances) {
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(node, aList);
+            const TLegal legal = LegalReplies(node, aList, nCount);
+            TChessboard before = node;
+            TSearchStatePlain& td = ThreadState(node);
+            const std::uint8_t nNesting = td.m_nReplyScoringNesting;
+            const int r = inst.m_fn(node, nCount, aList);
+            SCOPED_TRACE(sWhere + " plies " + std::to_string(nPlies) + " " + inst.m_szName);
+            EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+            EXPECT_EQ(td.m_nReplyScoringNesting, nNesting);
+            EXPECT_NE(r, -1);
+            if (r == -2) {
+                // Only from a reply that mates White, or (deep) a check after which White cannot
+                // mate: then White has no mate in two either (no register entry was written here).
+                ++g_nNotMatedVerdicts;
+                EXPECT_TRUE(inst.m_bFull);
+                EXPECT_TRUE(legal.m_bMatesWhite || (nPlies > 16 && legal.m_bCheckWithoutShortMate));
+            } else if (r == -3) {
+                // Only from a reply that returns to the board of four plies up, beyond the
+                // exhaustive pass's near plies.
+                EXPECT_TRUE(legal.m_bRepeats && nPlies > 13);
+            } else {
+                EXPECT_GE(r, 0);
+                EXPECT_EQ(std::size_t(std::max(r, 0)), legal.m_keys.size());
+                std::set<std::string> kept;
+                for (int i = 0; i < std::max(r, 0); ++i) {
+                    EXPECT_NE(aList[i].m_score, SCORE_EXCLUDED);
+                    kept.insert(MoveKey(aList[i]));
+                }
+                for (int i = std::max(r, 0); i < nCount; ++i) EXPECT_EQ(aList[i].m_score, SCORE_EXCLUDED);
+                EXPECT_EQ(kept, legal.m_keys);
+                // The reporting instances never stop at a reply that mates White.
+            }
+            ++nChecked;
+        }
+    }
+    node.m_nMoves = nOwnPlies;
+    node.m_nRootMoves = nOwnRoot;
+    return nChecked;
+}
+
+TEST(ReplyScoring, EveryInstanceKeepsTheLegalRepliesOrAnswersExactly) {
+    // The Black nodes one White move below peer problems (castling, en passant, promotions among
+    // them) and a few endings where Black's checks mate White.
+    std::vector<std::string> aFens;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE))
+        if (row.m_nMoves <= 3) aFens.push_back(row.m_sFen);
+    aFens.push_back("6k1/q7/8/8/8/8/5PPP/6K1 w - - 0 1");  // back-rank mates of White
+    aFens.push_back("8/8/8/8/5k2/6q1/8/7K w - - 0 1");
+    aFens.push_back("r3k2r/ppp2ppp/4q3/3pP3/8/8/PPP2PPP/R3K2R w KQkq d6 0 1");
+    int nNodes = 0;
+    for (const std::string& sFen : aFens) {
+        TRoot root(sFen, 4);
+        TChessboard& node = *root.m_pNode;
+        TMove aWhite[kMoveListCapacity + 8];
+        const int nWhite = GenerateAllWhiteMoves(node, aWhite);
+        for (int i = 0; i < nWhite; i += 3) {
+            TChessboard& child = PrepareChild(node);
+            TMove m = aWhite[i];
+            if (!MakeWhiteMove(child, m)) continue;
+            child.m_ucSearchType = 2;
+            child.Heur = 0;
+            child.HeurParams = ComputeHeurParams(child);
+            // The child lives in the root's stack slot; move it one slot up so that the scorer's
+            // own children do not overwrite it.
+            TChessboard& black = root.m_pNode->m_pSearchData->StackNode(kSearchStackSize - 1);
+            black = child;
+            nNodes += CheckInvariant(black, sFen + " after " + std::to_string(i));
+        }
+    }
+    EXPECT_GT(nNodes, 300);
+    EXPECT_GT(g_nNotMatedVerdicts, 0);  // the verdict paths ran
+}
+
+TEST(ReplyScoring, InvariantOnPerftTrees) {
+    // Black-to-move nodes one and three plies into trees rich in castling, en passant and
+    // promotions (every 23rd node).
+    const char* aFens[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                           "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1",
+                           "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+    int nNodes = 0, nSeen = 0;
+    for (const char* szFen : aFens) {
+        TRoot root(szFen, 3);
+        ForEachTreeNode(*root.m_pNode, 3, [&](TChessboard& tree) {
+            if (tree.WhiteToMove() || tree.m_nMoves == root.m_pNode->m_nMoves || nSeen++ % 23 != 0) return;
+            TChessboard& black = root.m_pNode->m_pSearchData->StackNode(kSearchStackSize - 1);
+            black = tree;
+            black.m_ucSearchType = 2;
+            black.Heur = 0;
+            black.HeurParams = ComputeHeurParams(black);
+            nNodes += CheckInvariant(black, std::string(szFen) + " node " + std::to_string(nSeen));
+        });
+    }
+    EXPECT_GT(nNodes, 1000);
+}
+
+// The short plain mate checks order Black's replies with the light scorer: their answers stay
+// those of the reference solver (mate within three moves) with the scorer on and off, and the
+// four-move check answers alike on and off.
+TEST(ReplyScoring, PlainMateChecksAnswerAlikeWithTheScorer) {
+    InstallReplyScorers();
+    int nCompared = 0, nMates = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        if (row.m_nMoves != 2 || nCompared >= 16) continue;
+        TRoot root(row.m_sFen, 4);
+        TChessboard& node = *root.m_pNode;
+        const bool bMate3 = test::ReferenceWhiteMates(node, 3);
+        bool abDeep[2] = {false, false};
+        for (const bool bOn : {true, false}) {
+            SetBlackReplyScorersEnabled(bOn);
+            node.m_nMoves = 5;
+            EXPECT_EQ(PlainMateCheck(node), bMate3) << row.m_sId << (bOn ? " on" : " off");
+            node.m_nMoves = 7;
+            abDeep[bOn] = PlainMateCheckDeep(node);
+        }
+        EXPECT_EQ(abDeep[0], abDeep[1]) << row.m_sId;
+        nMates += bMate3;
+        ++nCompared;
+    }
+    SetBlackReplyScorersEnabled(kBlackReplyScorersDefault);
+    EXPECT_GT(nCompared, 10);
+    EXPECT_GT(nMates, 5);
+}
+
+TEST(ReplyScoring, RefusedRepliesAreCutAndAnAllIllegalListKeepsNone) {
+    // Black in check from the rook: none of the listed king-side pawn moves parries it.
+    TRoot root("4k3/5ppp/8/8/8/8/8/3R2K1 w - - 0 1", 2);
+    TChessboard& white = *root.m_pNode;
+    TChessboard& node = PrepareChild(white);
+    TMove step = MakeMove(3, 4);  // Rd1-e1+
+    ASSERT_TRUE(MakeWhiteMove(node, step));
+    node.m_ucSearchType = 2;
+    TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+    black = node;
+    ASSERT_TRUE(black.IsBlackInCheck());
+    for (const TInstance& inst : kInstances) {
+        SCOPED_TRACE(inst.m_szName);
+        TMove aList[3] = {MakeMove(53, 45), MakeMove(54, 46), MakeMove(55, 39)};  // f6, g6, h5
+        EXPECT_EQ(inst.m_fn(black, 3, aList), 0);
+        for (const TMove& m : aList) EXPECT_EQ(m.m_score, SCORE_EXCLUDED);
+        // One legal reply among them (Kd8, e8 -> d8) is kept, first.
+        TMove aMixed[3] = {MakeMove(53, 45), MakeMove(60, 59), MakeMove(55, 39)};
+        EXPECT_EQ(inst.m_fn(black, 3, aMixed), 1);
+        EXPECT_EQ(aMixed[0].m_to, 59);
+    }
+}
+
+// A reply that make-move accepts but the active heuristics reject ends the scoring at once: the
+// answer is 1 with that reply in front, and every instance gives back the thread's nesting and
+// the node's heuristic words.
+THookVerdict RejectCaptures(TChessboard&, const TMove&, TPieceCode ucCaptured) {
+    return ucCaptured != EMPTY ? THookVerdict::Hopeless : THookVerdict::Go;
+}
+
+TEST(ReplyScoring, RejectedReplyIsSearchedAlone) {
+    TRoot root("6k1/8/8/8/8/2p5/1P6/6K1 w - - 0 1", 3);
+    TChessboard& white = *root.m_pNode;
+    TChessboard& child = PrepareChild(white);
+    TMove m = MakeMove(6, 5);  // Kg1-f1
+    ASSERT_TRUE(MakeWhiteMove(child, m));
+    TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+    const auto fnSaved = g_heuristicHooks.fnBlackMaterialStep;
+    g_heuristicHooks.fnBlackMaterialStep = &RejectCaptures;
+    for (const TInstance& inst : kInstances) {
+        SCOPED_TRACE(inst.m_szName);
+        black = child;
+        black.m_ucSearchType = 0;
+        black.Heur = SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE;
+        black.HeurParams = ComputeHeurParams(black);
+        const std::uint32_t uHeur = black.Heur, uParams = black.HeurParams;
+        TMove aList[kMoveListCapacity + 8];
+        const int nCount = GenerateAllBlackReplies(black, aList);
+        // The capture c3xb2 last in the list: every reply before it is scored first.
+        const auto it = std::find_if(aList, aList + nCount, [](const TMove& r) { return r.m_to == 9; });
+        ASSERT_NE(it, aList + nCount);
+        std::swap(*it, aList[nCount - 1]);
+        EXPECT_EQ(inst.m_fn(black, nCount, aList), 1);
+        EXPECT_EQ(aList[0].m_from, 18);
+        EXPECT_EQ(aList[0].m_to, 9);
+        EXPECT_EQ(black.Heur, uHeur);
+        EXPECT_EQ(black.HeurParams, uParams);
+        EXPECT_EQ(ThreadState(black).m_nReplyScoringNesting, 0);
+    }
+    g_heuristicHooks.fnBlackMaterialStep = fnSaved;
+}
+
+TEST(ReplyScoring, OneMovingManIsScoredTwice) {
+    // Black's king (a8) has no move and is not in check: every reply is a move of the rook on h8,
+    // away from the king, so the replies are scored a second time, where a check counts far more
+    // (and the rook's moves beside the White king come first). All thirteen rook moves stay.
+    TRoot root("k6r/2K5/8/4N3/8/8/8/8 w - - 0 1", 3);
+    TChessboard& white = *root.m_pNode;
+    TChessboard& child = PrepareChild(white);
+    TMove m = MakeMove(36, 42);  // Ne5-c6
+    ASSERT_TRUE(MakeWhiteMove(child, m));
+    TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+    for (const int nPlies : {4, 16}) {
+        SCOPED_TRACE(nPlies);
+        black = child;
+        black.m_nMoves = std::uint16_t(nPlies);
+        black.m_nRootMoves = std::uint16_t(nPlies + 1);
+        black.m_ucSearchType = 2;
+        TMove aList[kMoveListCapacity + 8];
+        const int nCount = GenerateAllBlackReplies(black, aList);
+        ASSERT_EQ((ScoreBlackReplies<false, true, false>(black, nCount, aList)), 13);
+        // The checks (Rh8-c8+, Rh8-h7+) first, with the second pass's weight of a check.
+        int nChecks = 0;
+        for (int i = 0; i < 13; ++i) {
+            TChessboard& after = PrepareChild(black);
+            TMove r = aList[i];
+            ASSERT_NE(MakeBlackMove(after, r, 0), 0);
+            const bool bCheck = after.IsWhiteInCheck();
+            nChecks += bCheck;
+            EXPECT_EQ(bCheck, i < 2) << i;
+            EXPECT_EQ(bCheck, aList[i].m_score <= -50) << i << " " << int(aList[i].m_score);
+        }
+        EXPECT_EQ(nChecks, 2);
+    }
+}
+
+TEST(ReplyScoring, ForcedMateRestrictionIsUndoneOnEveryReturn) {
+    TRoot root("6k1/q7/8/8/8/8/5PPP/6K1 w - - 0 1", 3);
+    TChessboard& white = *root.m_pNode;
+    TChessboard& child = PrepareChild(white);
+    TMove m = MakeMove(15, 23);  // h2-h3
+    ASSERT_TRUE(MakeWhiteMove(child, m));
+    TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+    black = child;
+    black.m_nMoves = 16;
+    black.m_nRootMoves = 17;
+    for (const std::uint8_t ucType : {std::uint8_t(0), std::uint8_t(2)}) {
+        black.m_ucSearchType = ucType;
+        black.Heur = SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE;
+        black.HeurParams = ComputeHeurParams(black);
+        const std::uint32_t uHeur = black.Heur, uParams = black.HeurParams;
+        for (const TScorer fn : {TScorer(&ScoreBlackReplies<false, false, false>),
+                                 TScorer(&ScoreBlackReplies<true, false, false>),
+                                 TScorer(&ScoreBlackRepliesLight<false, false>)}) {
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(black, aList);
+            (void)fn(black, nCount, aList);  // Qa1xg1... lines: the answer varies, the words must not
+            EXPECT_EQ(black.Heur, uHeur);
+            EXPECT_EQ(black.HeurParams, uParams);
+            EXPECT_EQ(ThreadState(black).m_nReplyScoringNesting, 0);
+        }
+    }
+}
+
+// A best-defence root of 14 plies (White mates in 7 after Black's reply), Black to move, exhaustive.
+struct TDefenceRoot : TEngineInstalled {
+    TChessProblem m_problem;
+    TChessboard* m_pNode = nullptr;
+    std::vector<std::string> m_aReports;
+    explicit TDefenceRoot(const std::string& sFen) {
+        std::string sError;
+        EXPECT_TRUE(SetUpDefenceFromFen(m_problem, sFen, 7, sError)) << sError;
+        m_pNode = m_problem.GetPosition();
+        m_pNode->m_pSearchData->m_State.Reset(true);
+        m_pNode->m_ucSearchType = 2;
+        m_pNode->Heur = 0;
+        m_pNode->HeurParams = 0;
+        if (TAggregatedTemporaryChessboardRegister* pRegister = m_problem.EnsureTempRegister())
+            pRegister->SetHashSize(0x4000, false);
+        m_problem.m_fnSolutions = [this](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
+            m_aReports.emplace_back(szText);
+        };
+    }
+};
+
+TEST(ReplyScoring, ReportingInstancesReportEveryReplyThatMatesWhiteAndGoOn) {
+    // Black has two mates of White on the first rank: Ra2-a1 and Rb7-b1.
+    const std::string sFen = "6k1/1r6/8/8/8/8/r5PP/7K b - - 0 1";
+    for (const TScorer fn : {TScorer(&ScoreBlackReplies<false, true, true>), TScorer(&ScoreBlackReplies<true, true, true>)}) {
+        TDefenceRoot root(sFen);
+        TMove aList[kMoveListCapacity + 8];
+        const int nCount = GenerateAllBlackReplies(*root.m_pNode, aList);
+        const TLegal legal = LegalReplies(*root.m_pNode, aList, nCount);
+        EXPECT_EQ(fn(*root.m_pNode, nCount, aList), int(legal.m_keys.size()));
+        std::sort(root.m_aReports.begin(), root.m_aReports.end());
+        EXPECT_EQ(root.m_aReports, (std::vector<std::string>{"Ra2-a1", "Rb7-b1"}));
+        // Both are listed as settled (unmarked) first moves of the defence.
+        EXPECT_EQ(root.m_problem.m_vFirstMoves.size(), 2u);
+        EXPECT_EQ(std::count(root.m_problem.m_vFirstMoveMarks.begin(), root.m_problem.m_vFirstMoveMarks.end(), true), 0);
+    }
+    // The model instance stops at the first of them.
+    TDefenceRoot root(sFen);
+    TMove aList[kMoveListCapacity + 8];
+    const int nCount = GenerateAllBlackReplies(*root.m_pNode, aList);
+    EXPECT_EQ((ScoreBlackReplies<false, true, false>(*root.m_pNode, nCount, aList)), -2);
+    EXPECT_TRUE(root.m_aReports.empty());
+}
+
+TEST(ReplyScoring, RegisterAnswersOfTheReplies) {
+    // Kg8-f8 leads to a position the register knows: as not mated (exact), or as doubtful (a
+    // search under heuristics). Only the exact answer settles the node, and only it puts the
+    // reply at the front of the defence's first-move list.
+    const std::string sFen = "6k1/8/8/n7/8/8/6PP/7K b - - 0 1";
+    const TMove kf8 = MakeMove(62, 61);
+    struct TRow {
+        const char* m_szName;
+        bool m_bDoubtful;
+        std::uint8_t m_ucSearchType;
+        int m_nModel;        // the answer of the model instance, 99: the reply count
+        bool m_bInserted;    // the reporting instance listed the reply first
+    };
+    const TRow kRows[] = {
+        {"exact_no_mate", false, 2, -2, true},
+        {"exact_no_mate_heuristic_pass", false, 0, -2, true},
+        {"doubtful_in_exhaustive_pass", true, 2, 99, false},
+        {"doubtful_in_heuristic_pass", true, 0, -1, false},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        for (int nInstance = 0; nInstance < 2; ++nInstance) {
+            TDefenceRoot root(sFen);
+            TChessboard& node = *root.m_pNode;
+            {
+                TChessboard& child = PrepareChild(node);
+                TMove m = kf8;
+                ASSERT_NE(MakeBlackMove(child, m, 0), 0);
+                if (row.m_bDoubtful) {
+                    RegisterStoreDoubtful(child, child.m_nMoves);
+                } else {
+                    RegisterStoreResult(child, child.m_nMoves, false);
+                }
+            }
+            node.m_ucSearchType = row.m_ucSearchType;
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(node, aList);
+            const int nLegal = int(LegalReplies(node, aList, nCount).m_keys.size());
+            const int r = nInstance == 0 ? ScoreBlackReplies<false, true, false>(node, nCount, aList)
+                                         : ScoreBlackReplies<false, true, true>(node, nCount, aList);
+            EXPECT_EQ(r, row.m_nModel == 99 ? nLegal : row.m_nModel);
+            const bool bListed = !root.m_problem.m_vFirstMoves.empty() && IsSameMove(root.m_problem.m_vFirstMoves[0], kf8);
+            EXPECT_EQ(bListed, nInstance == 1 && row.m_bInserted);
+        }
+    }
+}
+
+TEST(ReplyScoringProbes, EveryWhiteMoveLettingBlackMate) {
+    struct TRow {
+        const char* m_szName;
+        const char* m_szFen;  // White to move, after Black's reply
+        bool m_bStopsMateInOne, m_bStopsMateInTwo;
+    };
+    const TRow kRows[] = {
+        // Kh1 in check from b1: only Kh2, then Rg8-h8 mates.
+        {"single_evasion_then_mate", "6r1/8/8/8/8/8/5k2/1r5K w - - 0 1", false, false},
+        // The queen takes the checker: Black has nothing left to mate with.
+        {"checker_taken", "8/8/8/8/8/1Q6/5k2/1r5K w - - 0 1", true, true},
+        // A quiet position: Black has no mate at all.
+        {"no_counterplay", "6k1/8/8/8/8/8/8/R5K1 w - - 0 1", true, true},
+        // Checkmated already: White has no move, so no move stops anything.
+        {"no_white_move", "k5rr/8/8/8/8/8/8/1r5K w - - 0 1", false, false},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TRoot root(row.m_szFen, 2);
+        TChessboard& node = *root.m_pNode;
+        node.m_nMoves = 31;
+        node.m_nRootMoves = 31;
+        const TChessboard before = node;
+        EXPECT_EQ(ProbeWhiteMovesWithReplies(node), row.m_bStopsMateInOne);
+        EXPECT_EQ(WhiteHasMoveStoppingBlackMateInTwo(node), row.m_bStopsMateInTwo);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+    }
+}
+
+TEST(ReplyScoringProbes, SurroundedKingTest) {
+    struct TRow {
+        const char* m_szName;
+        const char* m_szFen;  // White to move; White's move then Black's reply give the tested node
+        TMove m_white, m_black;
+        std::uint32_t m_uHeur;
+        bool m_bReject;
+    };
+    const TRow kRows[] = {
+        // The king in the open keeps eight flights; a lone rook has no mate in two by a check.
+        {"roomy_king", "8/8/8/4k3/8/8/8/K5R1 w - - 0 1", MakeMove(6, 7), MakeMove(36, 28), SH_ASSERTBLACKKINGSURROUNDED, true},
+        {"heuristic_off", "8/8/8/4k3/8/8/8/K5R1 w - - 0 1", MakeMove(6, 7), MakeMove(36, 28), SH_KEEPKINGONTHEEDGE, false},
+        // The cornered king had one flight before its reply.
+        {"cramped_before", "7k/8/8/8/8/8/8/K5R1 w - - 0 1", MakeMove(6, 14), MakeMove(63, 55), SH_ASSERTBLACKKINGSURROUNDED, false},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TRoot root(row.m_szFen, 4);
+        TChessboard& white = *root.m_pNode;
+        TChessboard& after = PrepareChild(white);
+        TMove w = row.m_white;
+        ASSERT_TRUE(MakeWhiteMove(after, w));
+        TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+        black = after;
+        TChessboard& child = PrepareChild(black);
+        TMove b = row.m_black;
+        ASSERT_NE(MakeBlackMove(child, b, 0), 0);
+        child.Heur = row.m_uHeur;
+        const TChessboard before = child;
+        TSearchStatePlain& td = ThreadState(child);
+        td.m_nDoubtfulReason = 0;
+        const std::uint8_t nNesting = td.m_nSpecialHeuristicsCheckNesting;
+        EXPECT_EQ(CheckAssertBlackKingSurrounded(child), row.m_bReject);
+        EXPECT_EQ(CheckAssertBlackKingSurroundedWithReason(child), row.m_bReject);
+        EXPECT_EQ(td.m_nDoubtfulReason, row.m_bReject ? std::int32_t(SH_ASSERTBLACKKINGSURROUNDED) : 0);
+        EXPECT_EQ(td.m_nSpecialHeuristicsCheckNesting, nNesting);
+        EXPECT_EQ(std::memcmp(before.m_board, child.m_board, 64), 0);
+    }
+
+    // The scorers without the node check reject the roomy king's node (-1) only in the forced-mate
+    // searches' verifying runs (VerifyHeuristics -1, no custom settings) of the heuristic passes.
+    TRoot root("8/8/8/4k3/8/8/8/K5R1 w - - 0 1", 4);
+    TChessboard& white = *root.m_pNode;
+    TChessboard& after = PrepareChild(white);
+    TMove w = MakeMove(6, 7);
+    ASSERT_TRUE(MakeWhiteMove(after, w));
+    TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+    TSearchStatePlain& td = ThreadState(white);
+    struct TSetting {
+        std::int8_t m_cVerify;
+        std::uint8_t m_ucSearchType;
+        bool m_bReject;
+    };
+    for (const TSetting& set : {TSetting{-1, 0, true}, TSetting{0, 0, false}, TSetting{-1, 2, false}}) {
+        for (const TScorer fn : {TScorer(&ScoreBlackReplies<false, false, false>), TScorer(&ScoreBlackReplies<true, false, false>),
+                                 TScorer(&ScoreBlackRepliesLight<false, false>)}) {
+            black = after;
+            black.m_ucSearchType = set.m_ucSearchType;
+            black.Heur = SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED;
+            black.HeurParams = ComputeHeurParams(black);
+            const std::uint32_t uHeur = black.Heur, uParams = black.HeurParams;
+            td.VerifyHeuristics = set.m_cVerify;
+            td.m_bFFMCustom = 0;
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(black, aList);
+            const int r = fn(black, nCount, aList);
+            if (set.m_bReject)
+                EXPECT_EQ(r, -1);
+            else
+                EXPECT_EQ(r, 8);
+            EXPECT_EQ(black.Heur, uHeur);
+            EXPECT_EQ(black.HeurParams, uParams);
+        }
+    }
+    td.VerifyHeuristics = -1;
+}
+
+TEST(ReplyScoringProbes, FlippedPositionStandsAlone) {
+    // Black's castling rook and a pawn that has just double-stepped: the flipped board has White
+    // to move with the men mirrored and swapped, no line above it (so no en-passant capture and no
+    // castling judged against the real line), and flipping it back gives the board again.
+    TRoot root("4k2r/8/8/3pP3/8/8/8/4K3 w k d6 0 1", 2);
+    TChessboard& node = *root.m_pNode;
+    TChessboard& flipped = node.m_pSearchData->StackNode(kSearchStackSize - 2);
+    ASSERT_TRUE(MakeColourFlippedPosition(node, flipped, 3));
+    EXPECT_EQ(flipped.m_pParent, nullptr);
+    EXPECT_TRUE(flipped.m_lastMove.IsPass());
+    EXPECT_TRUE(flipped.WhiteToMove());
+    EXPECT_EQ(flipped.m_board[4], WHITE_KING);   // the Black king of e8
+    EXPECT_EQ(flipped.m_board[7], WHITE_ROOK);   // the Black rook of h8
+    EXPECT_EQ(flipped.m_board[60], BLACK_KING);  // the White king of e1
+    EXPECT_EQ(flipped.m_board[27], WHITE_PAWN);  // the Black pawn of d5 now on d4
+    EXPECT_EQ(flipped.Heur, 0u);
+    TChessboard& back = node.m_pSearchData->StackNode(kSearchStackSize - 3);
+    ASSERT_TRUE(MakeColourFlippedPosition(flipped, back, 3));
+    EXPECT_EQ(std::memcmp(back.m_board, node.m_board, 64), 0);
+}
+
+TEST(ReplyScoringLists, ScoresSaturateAndNeverBecomeTheDropMark) {
+    struct TRow {
+        std::int8_t m_cScore;
+        int m_nBy;
+        std::int8_t m_cExpected;
+    };
+    const TRow kRows[] = {{-111, 18, -128}, {-120, 9, -128}, {-128, 4, -128}, {0, 18, -18}, {127, 0, 127}};
+    for (const TRow& row : kRows)
+        EXPECT_EQ(LowerScoreSaturating(row.m_cScore, row.m_nBy), row.m_cExpected) << int(row.m_cScore);
+}
+
+TEST(ReplyScoringLists, KingWingOrderKeepsEveryRookMove) {
+    // White king on h4 (the edge file): the rook's move to g4, beside it on its rank, is moved
+    // forward by 18 from -120. It must stay kept (not wrap to the drop mark) and come first.
+    // The rook stands on g5; g5-g4 is the move beside the king. The order reads only the White
+    // king's square.
+    TChessboard node2;
+    node2.m_cWhiteKingFile = 7;
+    node2.m_cWhiteKingRank = 3;
+    TMove aMoves[4] = {MakeMove(38, 46, 0, -5), MakeMove(38, 30, 0, -120), MakeMove(38, 54, 0, -3),
+                       MakeMove(38, 62, 0, 127)};
+    SortMovesByKingWing(node2, aMoves, 4);
+    EXPECT_EQ(aMoves[0].m_to, 30);
+    EXPECT_EQ(aMoves[0].m_score, -128);
+    EXPECT_EQ(aMoves[3].m_score, 127);
+    EXPECT_EQ(std::count_if(aMoves, aMoves + 4, [](const TMove& m) { return m.m_score != 127; }), 3);
+}
+
+// The search's answers do not depend on the scorers: key sets with them on and off, the model
+// and the light orderings, on the small peer problems.
+TEST(ReplyScoring, SearchAnswersAreTheSameWithTheScorersOnAndOff) {
+    InstallSearchEngine();
+    InstallReplyScorers();
+    int nCompared = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        if (row.m_nMoves > 3 || nCompared >= 40) continue;
+        std::string aKeys[2];
+        for (int nOn = 0; nOn < 2; ++nOn) {
+            SetBlackReplyScorersEnabled(nOn == 1);
+            TRoot root(row.m_sFen, row.m_nMoves);
+            TMove aWhite[kMoveListCapacity + 8];
+            TChessboard& node = *root.m_pNode;
+            const int nWhite = GenerateAllWhiteMoves(node, aWhite);
+            for (int i = 0; i < nWhite; ++i) {
+                TChessboard& child = PrepareChild(node);
+                TMove m = aWhite[i];
+                if (!MakeWhiteMove(child, m)) continue;
+                child.m_ucSearchType = 2;
+                const TSearchResult r = FindMateBlackReplies<false, 0>(child);
+                const TSearchResult rLight = FindMateBlackReplies<false, 2>(child);
+                EXPECT_EQ(r == RESULT_MATE, rLight == RESULT_MATE) << row.m_sId;
+                if (r == RESULT_MATE) aKeys[nOn] += MoveKey(aWhite[i]) + " ";
+            }
+        }
+        EXPECT_EQ(aKeys[0], aKeys[1]) << row.m_sId;
+        ++nCompared;
+    }
+    SetBlackReplyScorersEnabled(kBlackReplyScorersDefault);
+    EXPECT_GT(nCompared, 20);
+}
+
+}  // namespace
+}  // namespace tarnwick
