@@ -64,8 +64,8 @@ bool CheckAssertBlackKingSurroundedWithReason(TChessboard& node) {
 }
 
 std::uint8_t FindDLFUIndexForSquare(const TChessboard& node, int nSq) noexcept {
-    if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK_BIT)) return 255;
-    const int n = std::min<int>(ThreadState(node).m_ucDLFUCount, 8);
+    if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK)) return 255;
+    const int n = std::min<int>(ThreadState(node).m_DLFU.m_ucCount, 8);
     for (int i = 0; i < n; ++i)
         if (node.DLFUSquares[i] < 64 && node.DLFUSquares[i] == nSq) return std::uint8_t(i);
     return 255;
