@@ -9,7 +9,7 @@
 
 #include "core/board_queries.h"
 #include "core/detection_patterns.h"
-#include "core/hemmed_pieces.h"
+#include "core/hemmed_in.h"
 #include "core/material_gain.h"
 #include "core/position_tests.h"
 #include "core/safe_squares.h"

@@ -1,4 +1,4 @@
-#include "core/hemmed_pieces.h"
+#include "core/hemmed_in.h"
 
 #include <utility>
 
