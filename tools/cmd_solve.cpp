@@ -1,7 +1,9 @@
 // tarnwick-cli solve: solves the problems of a file, or one FEN, and prints for each problem its
 // keys in the program's notation and the two lines that scripts read:
+//   heuristics: <the special heuristics chosen at the root by their names, or none>
 //   keys: <long algebraic, space-separated, or none>
 //   status: complete|stopped|failed <seconds>
+// --heuristics on|off switches the choice of special heuristics (on by default).
 // With --defence the FEN has Black to move: the best defence is analysed (White mates in N after
 // Black's reply); "refutations: ..." takes the place of "keys: ..." and "result: mate|no mate"
 // says whether White mates after every reply (a stalemated Black has no refutation and no mate). Ctrl-C stops a run, which
@@ -12,13 +14,16 @@
 #include <string>
 
 #include "core/fen.h"
+#include "engine/heuristics/special_detection.h"
 #include "engine/search/best_defence.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
+#include "engine/search/special_heuristics_hooks.h"
 #include "engine/threads/first_move_threads.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
+#include "problem/heuristic_options.h"
 #include "problem/problem_file.h"
 #include "registers/temporary/temporary_register.h"
 #include "tools/cli_commands.h"
@@ -34,6 +39,7 @@ struct TSolveArgs {
     bool m_bAll = false;
     bool m_bDefence = false;
     long long m_nThreads = 1;
+    std::optional<bool> m_obHeuristics;
 };
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
@@ -50,6 +56,10 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_sFen = std::string(TakeValue(aArgs, i));
         } else if (s == "--mate") {
             a.m_onMate = ParseCount(TakeValue(aArgs, i), s);
+        } else if (s == "--heuristics") {
+            const std::string_view v = TakeValue(aArgs, i);
+            if (v != "on" && v != "off") throw TUsageError{"--heuristics takes on or off"};
+            a.m_obHeuristics = v == "on";
         } else if (s == "--threads") {
             a.m_nThreads = ParseCount(TakeValue(aArgs, i), s);
             if (a.m_nThreads < 1) throw TUsageError{"--threads must be at least 1"};
@@ -78,7 +88,11 @@ bool PrintOutcome(const TChessProblem& problem, const TSolveOutcome& outcome) {
         std::cout << "  key: " << MoveToText(m, root.m_board[m.m_from & 63], bCapture) << '\n';
     }
     if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
-    std::cout << "keys:";
+    std::cout << "heuristics:";
+    if (outcome.m_uRootHeur == 0) std::cout << " none";
+    for (std::uint32_t nBit = 0; nBit < 32; ++nBit)
+        if (outcome.m_uRootHeur & (1u << nBit)) std::cout << ' ' << GetSpecialHeuristicName(1u << nBit);
+    std::cout << "\nkeys:";
     if (outcome.m_vKeys.empty()) std::cout << " none";
     for (const TMove& m : outcome.m_vKeys) std::cout << ' ' << MoveToLongAlgebraic(m);
     char sz[64];
@@ -90,6 +104,8 @@ bool PrintOutcome(const TChessProblem& problem, const TSolveOutcome& outcome) {
 int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
+    InstallHeuristics();
+    if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
 
@@ -184,8 +200,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T]\n"
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--heuristics on|off]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--heuristics on|off]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",
     RunSolve}};

@@ -1,4 +1,4 @@
-// bench_peers [--max-moves N] [--only ID] [TSV]: solves the peer directmates (all keys, one
+// bench_peers [--max-moves N] [--only ID] [--heuristics on|off] [TSV]: solves the peer directmates (all keys, one
 // thread) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals and the ratio of our total to the popeye_seconds total.
 #include <algorithm>
@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "tests/support/directmates.h"
+#include "engine/heuristics/special_detection.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
+#include "engine/search/special_heuristics_hooks.h"
 #include "problem/chess_problem.h"
 
 namespace {
@@ -28,9 +30,11 @@ int main(int argc, char** argv) {
         const std::string s = argv[i];
         if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
+        else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
         else sPath = s;
     }
     tarnwick::InstallSearchEngine();
+    tarnwick::InstallHeuristics();
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());

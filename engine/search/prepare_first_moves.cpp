@@ -10,6 +10,7 @@
 #include "core/make_move.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/special_heuristics_hooks.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -182,6 +183,8 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         node.HeurParams = 0;
         node.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
         td.m_DLFU.m_ucCount = 0;
+        // The special heuristics the passes with heuristics run under.
+        (void)DetectRootSpecialHeuristics(node);
     }
     if (IsHopelessBishopEnding(node)) return 0;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/heuristics/special_detection.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
@@ -34,6 +35,7 @@ class PeerDirectmate : public testing::TestWithParam<test::TDirectmateRow> {};
 
 TEST_P(PeerDirectmate, KeysMatchTheTable) {
     InstallSearchEngine();
+    InstallHeuristics();
     const test::TDirectmateRow& row = GetParam();
     TChessProblem problem;
     TRootHistory history;
