@@ -3,7 +3,7 @@
 //   heuristics: <the special heuristics chosen at the root by their names, or none>
 //   keys: <long algebraic, space-separated, or none>
 //   status: complete|stopped|failed <seconds>
-// --heuristics on|off switches the choice of special heuristics (on by default).
+// --heuristics on|off switches the choice of special heuristics (off by default).
 // With --defence the FEN has Black to move: the best defence is analysed (White mates in N after
 // Black's reply); "refutations: ..." takes the place of "keys: ..." and "result: mate|no mate"
 // says whether White mates after every reply (a stalemated Black has no refutation and no mate). Ctrl-C stops a run, which

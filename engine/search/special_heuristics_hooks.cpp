@@ -6,7 +6,9 @@ namespace tarnwick {
 
 namespace {
 TSpecialHeuristicsHooks g_hooks;
-std::atomic<bool> g_bDetectionOn{true};
+// Off by default: while the search enforces few of the heuristics, the pass under them costs
+// more than it saves on the peer problems (bench/peers).
+std::atomic<bool> g_bDetectionOn{false};
 }  // namespace
 
 TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept { return g_hooks; }

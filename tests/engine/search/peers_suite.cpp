@@ -9,6 +9,7 @@
 
 #include "engine/heuristics/special_detection.h"
 #include "engine/search/search_engine.h"
+#include "engine/search/special_heuristics_hooks.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
@@ -36,6 +37,8 @@ class PeerDirectmate : public testing::TestWithParam<test::TDirectmateRow> {};
 TEST_P(PeerDirectmate, KeysMatchTheTable) {
     InstallSearchEngine();
     InstallHeuristics();
+    // The peer set is solved with the special heuristics chosen: they must never lose a key.
+    SetSpecialHeuristicsDetection(true);
     const test::TDirectmateRow& row = GetParam();
     TChessProblem problem;
     TRootHistory history;
