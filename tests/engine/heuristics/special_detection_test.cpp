@@ -205,6 +205,9 @@ const TSearchCase kSearchCases[] = {
     {"r3k3/2Qp3R/1p6/1b2K3/4p3/8/5p2/8 w q - 0 1", 4},
     {"5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1", 4},
     {"k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", 5},
+    // The mate follows a Black capture that leaves king and knight against king and bishop.
+    {"5Kbk/R7/8/6N1/8/8/8/8 w - - 0 1", 2},
+    {"5Kbk/R7/8/6N1/8/8/8/8 w - - 0 1", 3},
 };
 
 // A heuristic that refuses every Black pawn move: the heuristic pass then sees mates that are
@@ -225,7 +228,9 @@ TEST(SearchUnderHeuristics, KeysFoundWhileBlackWasCutAreProvedAgain) {
             const TSolveOutcome outcome = Solve(problem, c.m_szFen, c.m_nMoves, nThreads);
             ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << c.m_szFen << " " << outcome.m_sError;
             EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys(c.m_szFen, c.m_nMoves)) << c.m_szFen << " threads " << nThreads;
-            EXPECT_NE(outcome.m_uRootHeur & SH_USEBLOCKBLACKPAWNSLEVEL, 0u);
+            if (c.m_nMoves >= 3) {
+                EXPECT_NE(outcome.m_uRootHeur & SH_USEBLOCKBLACKPAWNSLEVEL, 0u);
+            }
             nUnconfirmed += problem.m_nUnconfirmedHeuristicKeys.load();
         }
     }
@@ -240,7 +245,29 @@ TEST(SearchUnderHeuristics, EveryRowKeepsItsKeysWithTheRealDetection) {
             const TSolveOutcome outcome = Solve(problem, c.m_szFen, c.m_nMoves, nThreads);
             ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << c.m_szFen;
             EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys(c.m_szFen, c.m_nMoves)) << c.m_szFen;
-            EXPECT_NE(outcome.m_uRootHeur, 0u) << "a root of three moves or more always gets a set";
+            if (c.m_nMoves >= 3) {
+                EXPECT_NE(outcome.m_uRootHeur, 0u) << "a root of three moves or more always gets a set";
+            }
+        }
+}
+
+// A heuristic that gives White's attack up after every Black king move: the heuristic pass then
+// refutes real keys. Such a "no mate" is no verdict; the plain pass finds the keys.
+std::uint16_t DetectKingMovesHopeless(TChessboard& node) {
+    node.Heur = SH_KEEPKINGONTHEEDGE | SH_3MOVESTOMATE;
+    return 0;
+}
+THookVerdict KingMoveHopeless(TChessboard&, const TMove&) { return THookVerdict::Hopeless; }
+
+TEST(SearchUnderHeuristics, KeysRefutedUnderHeuristicsAreFoundByThePlainPass) {
+    const TScopedHeuristics scoped(&DetectKingMovesHopeless);
+    g_heuristicHooks.fnBlackKingMoveStep = &KingMoveHopeless;
+    for (const int nThreads : {1, 3})
+        for (const TSearchCase& c : kSearchCases) {
+            TChessProblem problem;
+            const TSolveOutcome outcome = Solve(problem, c.m_szFen, c.m_nMoves, nThreads);
+            ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << c.m_szFen;
+            EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys(c.m_szFen, c.m_nMoves)) << c.m_szFen << " threads " << nThreads;
         }
 }
 
