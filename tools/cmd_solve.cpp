@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/fen.h"
+#include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/special_detection.h"
 #include "engine/search/best_defence.h"
 #include "engine/search/progress.h"
@@ -105,6 +106,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
     InstallHeuristics();
+    SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);

@@ -11,12 +11,14 @@
 #include "core/king_zone.h"
 #include "core/predicates.h"
 #include "engine/heuristics/check_escapes.h"
+#include "engine/heuristics/predefined_heuristics.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/special_heuristics_hooks.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
+#include "problem/options.h"
 
 namespace tarnwick {
 
@@ -84,6 +86,13 @@ THeuristicOptionServices OptionServices() {
 
 void ApplyProblemOptions(TChessboard& node) {
     if (node.m_pProblem) ApplyHeuristicOptions(*node.m_pProblem, node, OptionServices());
+}
+
+// The presets of known problems, when the option or the problem asks for them (the problem bit
+// is shared with StopOn4Sol: presets change only the speed, so both meanings may take it).
+void ApplyPresets(TChessboard& node) {
+    const bool bProblem = node.m_pProblem && (node.m_pProblem->m_nOptions & OPT_USEPREDEFINEDSETTINGS);
+    if (Options().m_nUsePredefinedIndications || bProblem) ApplyPredefinedAdditionalHeuristics(node);
 }
 
 void ResetDetectionState(TSearchStatePlain& td) noexcept {
@@ -323,6 +332,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     if (nMen <= 7) {
         usTraits |= DetectSpecialHeuristicsFewUnits(node, true, usCarried);
         node.m_shPositionTraits |= TRAITS_FEW_UNITS;
+        ApplyPresets(node);
         node.HeurParams = ComputeHeurParams(node);
         return usTraits;
     }
@@ -355,10 +365,18 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
 
     // Closing steps.
     ApplyProblemOptions(node);
+    ApplyPresets(node);
     node.HeurParams = ComputeHeurParams(node);
     return std::uint16_t(usTraits | usCarried);
 }
 
-void InstallHeuristics() { SpecialHeuristicsHooks().fnDetect = &DetectSpecialHeuristics; }
+void InstallHeuristics() {
+    SpecialHeuristicsHooks().fnDetect = &DetectSpecialHeuristics;
+    TProblemEngineHooks hooks = GetProblemEngineHooks();
+    hooks.fnKnownSolutions = &KnownSolutionLinesForVariants;
+    hooks.fnSortHints = &PositionHints;
+    hooks.fnIsBuiltInPosition = &IsBuiltInPosition;
+    SetProblemEngineHooks(hooks);
+}
 
 }  // namespace tarnwick
