@@ -4,6 +4,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/evasions.h"
 #include "core/king_zone.h"
 #include "core/predicates.h"
 
@@ -319,6 +320,17 @@ bool IsAnyBlackPieceEnPrise(const TChessboard& b, bool bByCount) noexcept {
             return true;
         }
     }
+    return false;
+}
+
+bool PrefersSweepingRookToKeyFigure(TChessboard& b) noexcept {
+    int R = 0;
+    while (R < 64 && b.m_board[R] != WHITE_ROOK) ++R;
+    if (R == 64) return false;
+    if (RankOf(R) > 0 || b.m_cBlackKingRank > 0) return true;
+    if (BlackKingHasFlightSquare(b, b.m_cBlackKingFile, b.m_cBlackKingRank)) return true;
+    for (int s = 8; s < 56; ++s)
+        if (b.m_board[s] == BLACK_PAWN && FileOf(s) != FileOf(R) && FileOf(s) != b.m_cBlackKingFile) return true;
     return false;
 }
 

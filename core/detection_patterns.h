@@ -59,6 +59,11 @@ namespace tarnwick {
 // White king: when Black does not defend it, or a White man other than the king can take it).
 [[nodiscard]] bool IsAnyBlackPieceEnPrise(const TChessboard& b, bool bByCount) noexcept;
 
+// With both the sweeping rook and the key figure found: White's rook on the lowest square stands
+// above the 1st rank, or the Black king stands above it or has a flight, or a Black pawn stands on
+// a file other than the rook's and the king's. No White rook: false.
+[[nodiscard]] bool PrefersSweepingRookToKeyFigure(TChessboard& b) noexcept;
+
 // ---- guard lists (emptied first, each square once) ------------------------------------------
 // The White men (pinned ones and pawns left out) that can capture on a square next to the Black
 // king; the line-guard form keeps only bishops, rooks and queens.

@@ -328,4 +328,14 @@ void InstallCoreHeuristicRules() noexcept {
     if (!h.fnUpdatePrecalculatedDataFlag) h.fnUpdatePrecalculatedDataFlag = &UpdatePrecalculatedDataFlag;
 }
 
+void UpdateWrongBishopRookPawnFlag(TChessboard& b) noexcept {
+    bool bWrong = !HasWhiteHeavyOrKnight(b) && b.m_nWhitePawns && b.m_nWhiteBishops;
+    if (bWrong) {
+        const int p = FirstSquareOf(b, WHITE_PAWN);
+        bWrong = p >= 0 && (FileOf(p) == 0 || FileOf(p) == 7) && WrongBishopFor(b, PromotionSquareOfFile(FileOf(p)));
+    }
+    if (bWrong) b.m_usNodeFlags |= NODE_FLAG_WRONG_BISHOP;
+    else b.m_usNodeFlags &= std::uint16_t(~NODE_FLAG_WRONG_BISHOP);
+}
+
 }  // namespace tarnwick

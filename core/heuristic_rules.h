@@ -46,6 +46,11 @@ THookVerdict BlackMaterialStep(TChessboard& child, const TMove& move, TPieceCode
 
 [[nodiscard]] bool KingPawnDrawTest(const TChessboard& b) noexcept;
 [[nodiscard]] bool WrongBishopDrawTest(const TChessboard& b) noexcept;
+
+// Sets NODE_FLAG_WRONG_BISHOP when White has only bishops (all on one colour) and pawns, every pawn
+// on one rook file, and the bishops miss the colour of that file's promotion square; clears it
+// otherwise.
+void UpdateWrongBishopRookPawnFlag(TChessboard& b) noexcept;
 [[nodiscard]] bool BlackPawnRaceTest(const TChessboard& b, int nWhitePawn) noexcept;
 
 // ---- both ---------------------------------------------------------------------------------------------

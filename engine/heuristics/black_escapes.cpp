@@ -7,6 +7,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "engine/search/node_scoring.h"
+#include "engine/search/plain_mate_check.h"
 #include "engine/search/node_threat.h"
 #include "engine/search/search_thread_data.h"
 
@@ -59,9 +60,10 @@ bool AnyMove(TChessboard& b, int s, bool bLegal, F&& fnTry) {
     return false;
 }
 
-// The mate-in-one family: the men escaping a mate in one, up to nStop.
-unsigned CountEscapingMateInOne(TChessboard& node, TMen eMen, unsigned nStop, bool bLegal, TSquareList* pList) {
-    if (node.WhiteToMove()) return CountEscapingMateInOne(WhitePassChild(node), eMen, nStop, bLegal, pList);
+// The mate-in-one family: the men escaping a mate in one (bDeep: the plain mate check), up to nStop.
+unsigned CountEscapingMateInOne(TChessboard& node, TMen eMen, unsigned nStop, bool bLegal, TSquareList* pList,
+                                bool bDeep = false) {
+    if (node.WhiteToMove()) return CountEscapingMateInOne(WhitePassChild(node), eMen, nStop, bLegal, pList, bDeep);
     const bool bPassInCheck = IsPassInCheck(node);
     const int nChecker = bPassInCheck ? node.m_pParent->m_cWhiteKingCheck : -1;
     unsigned n = 0;
@@ -71,8 +73,8 @@ unsigned CountEscapingMateInOne(TChessboard& node, TMen eMen, unsigned nStop, bo
         if (bPassInCheck) {
             bCounts = s == nChecker || HasLegalMove(node, s);
         } else {
-            bCounts = AnyMove(node, s, bLegal, [](TChessboard& child, std::int8_t v) {
-                return v == MAKE_HOPELESS || !IsWhiteMateInOne(child);
+            bCounts = AnyMove(node, s, bLegal, [bDeep](TChessboard& child, std::int8_t v) {
+                return v == MAKE_HOPELESS || !(bDeep ? PlainMateCheckDeep(child) : IsWhiteMateInOne(child));
             });
         }
         if (bCounts) {
@@ -137,6 +139,10 @@ std::uint8_t CountBlackPiecesEscapingMateInOne(TChessboard& node) noexcept {
 
 bool HasBlackPieceEscapingMateInOne(TChessboard& node) noexcept {
     return CountEscapingMateInOne(node, TMen::Pieces, 1, true, nullptr) != 0;
+}
+
+bool HasBlackPieceEscapingPlainMate(TChessboard& node) {
+    return CountEscapingMateInOne(node, TMen::Pieces, 1, true, nullptr, true) != 0;
 }
 
 std::uint8_t CountBlackMenEscapingMateInOne(TChessboard& node) noexcept {

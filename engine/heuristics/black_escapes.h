@@ -17,6 +17,9 @@ namespace tarnwick {
 // has no mate in one; at most 127.
 [[nodiscard]] std::uint8_t CountBlackPiecesEscapingMateInOne(TChessboard& node) noexcept;
 [[nodiscard]] bool HasBlackPieceEscapingMateInOne(TChessboard& node) noexcept;
+// A Black piece has a legal move that is rejected or after which White has no mate within the
+// plain mate check's depth.
+[[nodiscard]] bool HasBlackPieceEscapingPlainMate(TChessboard& node);
 // The same over every Black man but the pawns (the king included).
 [[nodiscard]] std::uint8_t CountBlackMenEscapingMateInOne(TChessboard& node) noexcept;
 // Black men but pawns with a move (the make-move judges legality) that is rejected, or after which

@@ -27,6 +27,9 @@ TEST(BlackEscapes, MateInOneEscapes) {
     EXPECT_EQ(CountBlackPiecesEscapingMateInOne(b.m_node), 0);
     EXPECT_FALSE(HasBlackPieceEscapingMateInOne(b.m_node));
     EXPECT_EQ(CountBlackMenEscapingMateInOne(b.m_node), 1);
+    EXPECT_FALSE(HasBlackPieceEscapingPlainMate(b.m_node)) << "no knight move escapes the mate";
+    TRoot rook("r5k1/5ppp/8/8/8/8/8/4R1K1 b - -", 6);
+    EXPECT_TRUE(HasBlackPieceEscapingPlainMate(rook.m_node)) << "a rook move along the back rank keeps e8";
     TSquareList list;
     // Every man counts here, pawns too: each pawn step makes luft.
     EXPECT_EQ(ListBlackMenEscapingMateInOne(b.m_node, &list), 4);

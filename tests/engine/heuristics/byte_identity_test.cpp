@@ -8,6 +8,7 @@
 #include "engine/heuristics/black_escapes.h"
 #include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/check_escapes.h"
+#include "engine/heuristics/frozen_man_probe.h"
 #include "engine/heuristics/man_checks.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
@@ -61,6 +62,13 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
             (void)IsMoveMateInTwoThreat(b);
             (void)HasWhiteQuietMateThreat(b);
             check("White threats");
+            if (!b.WhiteToMove() || !b.IsWhiteInCheck())
+                for (int s = 0; s < 64; ++s)
+                    if (IsBlackMan(b.m_board[s]) && b.m_board[s] != BLACK_KING && PieceKind(b.m_board[s]) != FIG_PAWN) {
+                        TFrozenManLists lists;
+                        (void)IsBlackManFrozen(b, s, lists);
+                        check("IsBlackManFrozen");
+                    }
             for (int s = 0; s < 64; ++s)
                 if (IsWhiteMan(b.m_board[s])) {
                     (void)CanWhiteManGiveCheck(b, s);

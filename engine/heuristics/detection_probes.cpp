@@ -1,0 +1,87 @@
+#include "engine/heuristics/detection_probes.h"
+
+#include "core/attackers.h"
+#include "core/attacks.h"
+#include "core/pins.h"
+#include "core/safe_moves.h"
+#include "engine/heuristics/black_escapes.h"
+#include "engine/search/node_checks.h"
+#include "engine/search/plain_mate_check.h"
+#include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick {
+
+bool IsMateWithoutPromotingBlackPawn(TChessboard& node) {
+    if (node.m_nMoves <= 13) return false;
+    int p = 0;
+    while (p < 64 && node.m_board[p] != BLACK_PAWN) ++p;
+    if (p == 64 || RankOf(p) != 1 || KingDistance(p, node.BlackKingSquare()) <= 2) return false;
+    for (int s = p + 1; s < 16; ++s)
+        if (node.m_board[s] == BLACK_PAWN) return false;
+    // The test runs on a copy: the node keeps its pawn, counters and flags.
+    TChessboard copy = node;
+    copy.m_board[p] = EMPTY;
+    if (!copy.UpdateFromBoard(false) || copy.IsBlackInCheck()) return false;
+    return PlainMateCheck(copy);
+}
+
+bool AreBlackPawnPushesCoveredByBishops(TChessboard& node) {
+    if (node.m_nMoves < 16 || node.m_nWhiteBishops == 0 || node.m_nBlackPawns < 3) return false;
+    if (HasBlackManSafeMove(node)) return false;
+    const int K = node.BlackKingSquare();
+    // Pinned to the king on a rank or a diagonal (a pin on its own file leaves its push).
+    auto pinnedOffFile = [&](int s) { return FileOf(s) != FileOf(K) && IsPinnedToBlackKing(node, FileOf(s), RankOf(s)); };
+    int nCovered = 0;
+    for (int s = 8; s < 64; ++s) {
+        if (node.m_board[s] != BLACK_PAWN) continue;
+        const int f = FileOf(s), r = RankOf(s);
+        for (const int df : {-1, 1})
+            if (f + df >= 0 && f + df <= 7 && IsWhiteMan(node.m_board[SquareOf(f + df, r - 1)])) return false;
+        const int below = s - 8;
+        if (node.m_board[below] != EMPTY || pinnedOffFile(s)) continue;
+        bool bFree = false;
+        for (const int df : {-1, 1})
+            if (f + df >= 0 && f + df <= 7 && node.m_board[SquareOf(f + df, r)] == BLACK_PAWN && !pinnedOffFile(SquareOf(f + df, r)))
+                bFree = true;
+        if (!bFree) bFree = CanBlackCaptureWithManRemoved(node, FileOf(below), RankOf(below), s);
+        if (!bFree) {
+            std::uint8_t aList[kAttackerListCapacity];
+            const std::uint8_t n = ListWhiteAttackersNoKing(node, FileOf(below), RankOf(below), aList);
+            bool bBishop = false;
+            for (std::uint8_t i = 0; i < n; ++i) bBishop |= node.m_board[aList[i] & ATTACKER_SQUARE_MASK] == WHITE_BISHOP;
+            bFree = !bBishop;
+        }
+        if (bFree) return false;
+        ++nCovered;
+    }
+    return nCovered > 2;
+}
+
+bool FindCapturableSoleGuard(TChessboard& node, TSquareList& list) noexcept {
+    static constexpr int kOrder[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
+    const int K = node.BlackKingSquare();
+    const std::uint16_t nPlies = node.m_pProblem ? std::uint16_t(node.m_pProblem->m_nSearchPlies) : node.m_nRootMoves;
+    for (const auto& d : kOrder) {
+        const int f = FileOf(K) + d[0], r = RankOf(K) + d[1];
+        if (f < 0 || f > 7 || r < 0 || r > 7) continue;
+        std::uint8_t aWhite[kAttackerListCapacity];
+        if (ListWhiteAttackersXray(node, f, r, aWhite) != 1) continue;
+        const int s = aWhite[0] & ATTACKER_SQUARE_MASK;
+        std::uint8_t aBlack[kAttackerListCapacity];
+        const std::uint8_t nBlack = ListBlackAttackersXray(node, FileOf(s), RankOf(s), aBlack);
+        int nPlain = 0;
+        for (std::uint8_t i = 0; i < nBlack; ++i) nPlain += aBlack[i] < 64;
+        const bool bNext = KingDistance(s, K) == 1;
+        const bool bDefended = IsAttackedByWhite(node, FileOf(s), RankOf(s));
+        const bool bWinnable = (bNext && !bDefended) || (bNext && bDefended && nPlain > 1) || (!bNext && nPlain >= 1);
+        if (!bWinnable) continue;
+        if (node.m_board[s] == WHITE_QUEEN && HasSafeMove2(node, s, nPlies)) continue;
+        list.Clear();
+        list.Add(std::uint8_t(s));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tarnwick

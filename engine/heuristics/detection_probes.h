@@ -1,0 +1,24 @@
+// Detection tests that search or make moves: a mate with the lone promoting Black pawn taken off,
+// Black pawn pushes that White's bishops cover, and the capturable sole guard of a square next to
+// the Black king. The node needs search data; it is left as it was.
+#pragma once
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// More than 13 plies remain, the Black pawn on the lowest square stands on the 2nd rank more than
+// two steps from its king and is Black's only pawn there, and with it removed White mates (plain
+// mate check) while Black is not in check.
+[[nodiscard]] bool IsMateWithoutPromotingBlackPawn(TChessboard& node);
+
+// At least 16 plies, White bishops, three or more Black pawns and no Black man with a safe move:
+// more than two Black pawns can only step onto squares a White bishop covers (none may capture).
+[[nodiscard]] bool AreBlackPawnPushesCoveredByBishops(TChessboard& node);
+
+// The lone White guard of a square next to the Black king that Black can win (see the cpp); its
+// square is added to the list, which then holds one square. False when there is none.
+bool FindCapturableSoleGuard(TChessboard& node, TSquareList& list) noexcept;
+
+}  // namespace tarnwick

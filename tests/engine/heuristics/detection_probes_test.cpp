@@ -1,0 +1,71 @@
+// Detection tests that search or make moves, and the wrong-bishop flag.
+#include "engine/heuristics/detection_probes.h"
+
+#include <gtest/gtest.h>
+
+#include "core/detection_patterns.h"
+#include "core/heuristic_hooks.h"
+#include "core/heuristic_rules.h"
+#include "engine/search/search_thread_data.h"
+#include "tests/core/mate_test_oracle.h"
+
+namespace tarnwick {
+namespace {
+
+using namespace testing_oracle;
+
+int Sq(const char* sz) { return String2Square(sz); }
+
+struct TRoot {
+    TChessboard m_node;
+    TRoot(const char* szFen, int nPlies) : m_node(FromFen(szFen, nPlies)) { AttachSearchData(m_node); }
+    ~TRoot() { FreeSearchData(m_node); }
+};
+
+TEST(DetectionProbes, MateWithoutThePromotingPawn) {
+    TRoot deep("7k/6pp/8/8/8/8/1p6/4R2K w - -", 15);
+    const TChessboard before = deep.m_node;
+    EXPECT_TRUE(IsMateWithoutPromotingBlackPawn(deep.m_node));
+    EXPECT_TRUE(SameBytes(before, deep.m_node));
+    TRoot shallow("7k/6pp/8/8/8/8/1p6/4R2K w - -", 13);
+    EXPECT_FALSE(IsMateWithoutPromotingBlackPawn(shallow.m_node)) << "13 plies";
+    TRoot near("8/8/8/8/8/8/1pk5/4R2K w - -", 15);
+    EXPECT_FALSE(IsMateWithoutPromotingBlackPawn(near.m_node)) << "the pawn next to its king";
+    TRoot shortPlies("k7/pp6/8/8/8/8/8/K7 w - -", 11);
+    EXPECT_FALSE(AreBlackPawnPushesCoveredByBishops(shortPlies.m_node)) << "fewer than 16 plies";
+}
+
+TEST(DetectionProbes, CapturableSoleGuard) {
+    // d7, next to the king e8, is guarded only by the knight b6, which the pawn c7 takes.
+    TRoot r("4k3/2p5/1N6/8/8/8/8/K7 w - -", 9);
+    TSquareList list;
+    EXPECT_TRUE(FindCapturableSoleGuard(r.m_node, list));
+    EXPECT_EQ(list.Size(), 1u);
+    EXPECT_TRUE(list.Contains(std::uint8_t(Sq("b6"))));
+    TRoot safe("4k3/8/1N6/8/8/8/8/K7 w - -", 9);
+    EXPECT_FALSE(FindCapturableSoleGuard(safe.m_node, list));
+}
+
+TEST(DetectionProbes, WrongBishopAndSweepingRook) {
+    // A dark bishop and a-file pawns: a8 is light, the bishop wrong; h-file pawns: h8 dark, right.
+    TChessboard wrong = FromFen("k7/8/8/8/8/8/P7/K1B5 w - -", 5);
+    UpdateWrongBishopRookPawnFlag(wrong);
+    EXPECT_TRUE(wrong.m_usNodeFlags & NODE_FLAG_WRONG_BISHOP);
+    TChessboard right = FromFen("k7/8/8/8/8/8/7P/K1B5 w - -", 5);
+    right.m_usNodeFlags |= NODE_FLAG_WRONG_BISHOP;
+    UpdateWrongBishopRookPawnFlag(right);
+    EXPECT_FALSE(right.m_usNodeFlags & NODE_FLAG_WRONG_BISHOP) << "cleared";
+    TChessboard knight = FromFen("k7/8/8/8/8/8/P7/K1BN4 w - -", 5);
+    UpdateWrongBishopRookPawnFlag(knight);
+    EXPECT_FALSE(knight.m_usNodeFlags & NODE_FLAG_WRONG_BISHOP);
+
+    // The rook on the 1st rank against a king without flights and pawns only on its file: the key
+    // figure is preferred; the rook above the 1st rank prefers the sweep.
+    TChessboard low = FromFen("8/8/8/8/8/8/K5bp/R6k w - -", 5);
+    EXPECT_FALSE(PrefersSweepingRookToKeyFigure(low));
+    TChessboard high = FromFen("8/8/8/8/8/8/R5bp/K6k w - -", 5);
+    EXPECT_TRUE(PrefersSweepingRookToKeyFigure(high));
+}
+
+}  // namespace
+}  // namespace tarnwick
