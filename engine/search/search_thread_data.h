@@ -164,6 +164,7 @@ struct TSearchStatePlain {
     std::uint8_t m_bFFMCustom = 0;
     std::uint8_t m_ucFFMCustomDepth = 0;
     std::uint8_t m_bFFMPreliminary = 0;
+    std::uint8_t m_bFFMAddKingAreaCaptures = 0;  // the forced-mate passes add captures near the Black king
     std::uint32_t m_uFFMSavedHeur = 0;
     std::uint8_t m_bNoForcingMoveSplit = 0;  // blocks the forcing-move hand-over of the entry
     std::uint32_t m_uRootHeur = 0;           // Heur of the root as FindMateEntry last set it
