@@ -11,6 +11,7 @@
 #include "core/king_zone.h"
 #include "core/predicates.h"
 #include "engine/heuristics/check_escapes.h"
+#include "engine/heuristics/confining_double_check.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_dlfu.h"
@@ -362,6 +363,17 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
             td.m_usEdgeD = 0;
         }
     }
+
+    // Promoted Black men: the promoted queen, or any promoted man, kept from moving.
+    if (node.m_nBlackPawns > 0) {
+        const bool bQueenRule = nOfficers >= 2 || (nQueens > 0 && WhiteMaterial(node) >= BlackMaterial(node)) ||
+                                (nOfficers == 0 && node.m_nBlackRooks + node.m_nBlackQueens == 0);
+        node.Heur |= bQueenRule ? SH_DONTLETPROMOTEDQUEENMOVE : SH_DONTLETPROMOTEDFIGUREMOVE;
+    }
+    // A double check that keeps the king boxed in, when no confinement was chosen.
+    if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) &&
+        HasConfiningDoubleCheck(node))
+        node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
 
     // Closing steps.
     ApplyProblemOptions(node);
