@@ -410,6 +410,8 @@ public:
     alignas(64) std::atomic<std::uint64_t> m_nNodeCounter{0};
     alignas(64) std::atomic<std::uint64_t> m_nAnalysisCounter{0};
     alignas(64) std::array<std::uint64_t, kNodeStackSize> m_aPlyCounterMarks{};
+    // Keys proved under special heuristics that the search without them did not confirm.
+    std::atomic<std::uint32_t> m_nUnconfirmedHeuristicKeys{0};
 
     std::uint8_t m_nEngineMode = ENGINE_ONE_SOLUTION; // EngineMode bits
     std::uint8_t m_nKeyLineFile = 255;                // SH_KEYLINE file, 255 none

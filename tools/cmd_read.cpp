@@ -6,6 +6,7 @@
 #include "core/fen.h"
 #include "platform/text.h"
 #include "problem/fen_check.h"
+#include "problem/heuristic_options.h"
 #include "problem/problem_file.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_settings.h"
@@ -43,6 +44,12 @@ int RunRead(std::span<const std::string_view> aArgs) {
             std::cout << "  keys:";
             if (p.m_vAnswer.m_moves.empty()) std::cout << " none";
             for (const TMove& m : p.m_vAnswer.m_moves) std::cout << ' ' << LongAlgebraic(m);
+        }
+        if (!p.m_mapHeuristicOptions.empty()) {
+            // The problem's own special-heuristic options, as the problem file writes them.
+            std::cout << "  heuristics:";
+            for (const auto& [nBit, sText] : p.m_mapHeuristicOptions)
+                std::cout << ' ' << GetSpecialHeuristicName(nBit) << (sText == "OFF" ? " OFF" : " (" + sText + ")");
         }
         if (!p.m_sDescription.empty()) std::cout << "  \"" << platform::WideToUtf8(p.m_sDescription) << '"';
         std::cout << '\n';

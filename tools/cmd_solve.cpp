@@ -1,7 +1,9 @@
 // tarnwick-cli solve: solves the problems of a file, or one FEN, and prints for each problem its
 // keys in the program's notation and the two lines that scripts read:
+//   heuristics: <the special heuristics chosen at the root by their names, or none>
 //   keys: <long algebraic, space-separated, or none>
 //   status: complete|stopped|failed <seconds>
+// --heuristics on|off switches the choice of special heuristics (off by default).
 // With --defence the FEN has Black to move: the best defence is analysed (White mates in N after
 // Black's reply); "refutations: ..." takes the place of "keys: ..." and "result: mate|no mate"
 // says whether White mates after every reply (a stalemated Black has no refutation and no mate). Ctrl-C stops a run, which
@@ -17,17 +19,21 @@
 #include "core/evasions.h"
 #include "core/fen.h"
 #include "core/movegen.h"
+#include "engine/heuristics/predefined_heuristics.h"
+#include "engine/heuristics/special_detection.h"
 #include "engine/search/best_defence.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
+#include "engine/search/special_heuristics_hooks.h"
 #include "engine/threads/first_move_threads.h"
 #include "engine/threads/thread_setup.h"
 #include "online/online_solve.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/fen_check.h"
+#include "problem/heuristic_options.h"
 #include "problem/problem_file.h"
 #include "registers/temporary/temporary_register.h"
 #include "tools/cli_commands.h"
@@ -50,6 +56,7 @@ struct TSolveArgs {
     bool m_bThreadsGiven = false;  // the command line's count wins over the problem's and the options file's
     TProgressMode m_eProgress = TProgressMode::Auto;
     TRegisterOptions m_Register;
+    std::optional<bool> m_obHeuristics;
 };
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
@@ -74,6 +81,10 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_sFen = std::string(TakeValue(aArgs, i));
         } else if (s == "--mate") {
             a.m_onMate = ParseCount(TakeValue(aArgs, i), s, 1, 300);
+        } else if (s == "--heuristics") {
+            const std::string_view v = TakeValue(aArgs, i);
+            if (v != "on" && v != "off") throw TUsageError{"--heuristics takes on or off"};
+            a.m_obHeuristics = v == "on";
         } else if (s == "--threads") {
             a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 1, kMaxFirstMoveThreads);
             a.m_bThreadsGiven = true;
@@ -157,7 +168,11 @@ bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std
     if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
     if (!sCutShort.empty() && outcome.m_eCompletion != TSearchCompletion::Failed)
         outcome.m_eCompletion = TSearchCompletion::Stopped;
-    std::cout << "keys:";
+    std::cout << "heuristics:";
+    if (outcome.m_uRootHeur == 0) std::cout << " none";
+    for (std::uint32_t nBit = 0; nBit < 32; ++nBit)
+        if (outcome.m_uRootHeur & (1u << nBit)) std::cout << ' ' << GetSpecialHeuristicName(1u << nBit);
+    std::cout << "\nkeys:";
     if (outcome.m_vKeys.empty()) std::cout << " none";
     for (const TMove& m : outcome.m_vKeys) std::cout << ' ' << MoveToLongAlgebraic(m);
     char sz[64];
@@ -252,6 +267,9 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     CatchStopSignals();
     if (a.m_bOnline) EnableOnlineTablebase();
     SetAutoSaveFolderBesideProgram();
+    InstallHeuristics();
+    SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
+    if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
 
@@ -317,8 +335,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--progress|--quiet]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--progress|--quiet]\n"
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--progress|--quiet]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
     "  register files and database: [--register-load F] [--register-save F] [--solved-db FOLDER]",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",

@@ -1,4 +1,4 @@
-// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [TSV]: solves the peer directmates (all keys, one
+// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--heuristics on|off] [TSV]: solves the peer directmates (all keys, one
 // thread) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals and the ratio of our total to the popeye_seconds total.
 // With --online the online tablebase is on against the tests' loopback service (Gaviota answers up
@@ -14,6 +14,7 @@
 
 #include "core/heuristic_rules.h"
 #include "tests/support/directmates.h"
+#include "engine/heuristics/special_detection.h"
 #include "engine/search/search_engine.h"
 #include "engine/ordering/white_move_trial.h"
 #include "engine/search/prepare_first_moves.h"
@@ -21,6 +22,7 @@
 #include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/solve.h"
 #include "online/online_solve.h"
+#include "engine/search/special_heuristics_hooks.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "tests/support/online/loopback_server.h"
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
         else if (s == "--online") bOnline = true;
         else if (s == "--reply-scorers" && i + 1 < argc) bReplyScorers = std::string(argv[++i]) != "off";
+        else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
         else sPath = s;
     }
     tarnwick::InstallMoveOrdering();
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
     }
     tarnwick::InstallReplyScorers();
     tarnwick::SetBlackReplyScorersEnabled(bReplyScorers);
+    tarnwick::InstallHeuristics();
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());

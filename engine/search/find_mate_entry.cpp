@@ -20,6 +20,7 @@
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/run_control.h"
+#include "engine/search/special_heuristics_hooks.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
@@ -282,6 +283,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 int nProvenKeys = 0;
                 nCount = PrepareFirstMoves(node, nCount, pMoves, &nProvenKeys);
             } else {
+                if (!bLater) (void)DetectRootSpecialHeuristics(node);
                 OrderFirstMovesChecksFirst(node, pMoves, nCount);
             }
             problem.m_nProgressTotal = (td.m_bSecondPass ? 1u : 0u) + (node.Heur != 0 ? 1u : 0u);
@@ -343,6 +345,33 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     if (!(ucPass == 1 && node.Heur == 0 && node.m_ucSearchType == 2)) node.m_ucSearchType = ucPass;
 
     bool bStopped = false;
+    // A mate proved under special heuristics may rest on Black replies a heuristic refused: the
+    // move is searched again without them and counts as a key only when proved so. The answer
+    // of the plain search is kept for the move (a failed re-proof is logged).
+    auto ConfirmWithoutHeuristics = [&](int i) {
+        if (node.Heur == 0 || aResults[std::size_t(i)] != RESULT_MATE) return;
+        const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+        const std::uint8_t ucType = node.m_ucSearchType;
+        node.Heur = 0;
+        node.HeurParams = 0;
+        node.m_ucSearchType = 2;
+        TChessboard& again = PrepareChild(node);
+        TMove move = pMoves[i];
+        std::uint8_t r = kUndecided;
+        if (MakeWhiteMove(again, move)) r = SearchBlackNode(again);
+        node.Heur = uHeur;
+        node.HeurParams = uParams;
+        node.m_ucSearchType = ucType;
+        if (td.m_bSearchInterrupted) {
+            r = kUndecided;
+            bStopped = true;
+        }
+        if (r != RESULT_MATE) {
+            if (movesLog.On()) LogText(node, "key under special heuristics not confirmed without them");
+            ++problem.m_nUnconfirmedHeuristicKeys;
+        }
+        aResults[std::size_t(i)] = r == RESULT_NO_MATE || r == RESULT_MATE ? r : kUndecided;
+    };
     auto RecordMate = [&](int i) -> bool {  // true: the call returns now
         result.m_ucResult = kEntryKeyFound;
         if (!pSolutions) return false;
@@ -366,7 +395,19 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             // No relaxation step exists while the heuristics subsystem is not built.
             node.Heur = 0;
             node.HeurParams = 0;
-            if (!td.m_bSecondPass) break;
+            // Only a key is final under heuristics: a "no mate" there may come from a refused
+            // Black reply alone. Every first move not proved a key is searched again.
+            nUndecided = 0;
+            for (int i = 0; i < nCount; ++i) {
+                if (aResults[std::size_t(i)] == RESULT_MATE || aResults[std::size_t(i)] == kRefused) continue;
+                aResults[std::size_t(i)] = kUndecided;
+                ++nUndecided;
+            }
+            // Without the pass that has no heuristics, no answer but a key is exhaustive.
+            if (!td.m_bSecondPass) {
+                bStopped = true;
+                break;
+            }
         }
         // 14.3
         if (node.Heur != 0 && pRegister) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
@@ -442,6 +483,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 aResults[std::size_t(i)] = kUndecided;
                 bStopped = true;
             }
+            ConfirmWithoutHeuristics(i);
             if (std::int8_t(aResults[std::size_t(i)]) >= 0) CountDecided();
             if (aResults[std::size_t(i)] == RESULT_MATE) {
                 if (node.m_ucSearchType != 0 && bRoot) StoreHeuristicsSnapshot(problem, node);

@@ -12,6 +12,7 @@
 #include "engine/search/move_lists.h"
 #include "engine/search/online_answer.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/special_heuristics_hooks.h"
 #include "online/lichess_lookup.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
@@ -240,6 +241,8 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         node.HeurParams = 0;
         node.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
         td.m_DLFU.m_ucCount = 0;
+        // The special heuristics the passes with heuristics run under.
+        (void)DetectRootSpecialHeuristics(node);
     }
     if (IsHopelessBishopEnding(node)) return 0;
 

@@ -89,6 +89,15 @@ struct TSearchStatePlain {
     std::uint8_t m_bSaveQueenRookOption = 0; // the guard of SH_SAVEQUEEN/ROOK has a ply limit
     std::uint8_t m_ucDontLosePawnMode = 0;   // SH_DONTLOSEANYFIGURES: 0 pieces, 1 pawns, 2 before promotion
     std::uint8_t m_bCaptureKnightOption = 0;
+    // Parameters the special-heuristics detection leaves for the heuristics it chose.
+    std::uint8_t m_ucEdgeC = 0;              // "C": Black officers White's officer lead may fall to
+    std::uint16_t m_usEdgeD = 0;             // "D"
+    std::uint8_t m_bCaptureKnightDone = 0;   // SH_CAPTUREKNIGHT: the knight has been taken
+    std::uint8_t m_bSmallStartMaterial = 0;  // few men at the start, the Black king on the edge
+    std::uint8_t m_bEdgeProbeFailed = 0;     // the edge probes found no set that mates
+    std::uint8_t m_bRootQueenEnPrise = 0;    // White's queen was en prise at the root
+    std::uint8_t m_ucFreePawnPairFile = 255; // left file of two free Black pawns side by side
+    std::uint8_t m_bPromotedQueenDominance = 0;
     std::uint8_t m_cKeyFigureSquare = 255;   // SH_KEYWHITEFIGURE square (255: none)
     std::array<std::uint8_t, 5> m_aucZugzwangTriangle{255, 255, 255, 255, 255};
     // Dynamic relaxation of the edge heuristics (m_ucExtEdgeC is its capture count).
@@ -155,6 +164,7 @@ struct TSearchStatePlain {
     std::uint8_t m_bFFMCustom = 0;
     std::uint8_t m_ucFFMCustomDepth = 0;
     std::uint8_t m_bFFMPreliminary = 0;
+    std::uint8_t m_bFFMAddKingAreaCaptures = 0;  // the forced-mate passes add captures near the Black king
     std::uint32_t m_uFFMSavedHeur = 0;
     std::uint8_t m_bNoForcingMoveSplit = 0;  // blocks the forcing-move hand-over of the entry
     std::uint32_t m_uRootHeur = 0;           // Heur of the root as FindMateEntry last set it

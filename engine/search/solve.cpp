@@ -6,6 +6,7 @@
 
 #include "core/fen.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/special_heuristics_hooks.h"
 #include "engine/search/start_position.h"
 #include "problem/chess_problem.h"
 #include "platform/threads.h"
@@ -156,7 +157,11 @@ TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request)
         platform::TThread thread(
             [&] {
                 const bool bFresh = Options().m_bClearRegisterOnStartSolving;
-                const std::uint8_t ucFirstPass = pRoot->Heur == 0 ? 2 : 1;
+                // With the detection on, the first pass runs under the special heuristics it
+                // chooses at the root (the entry goes straight on to the plain pass when it
+                // chooses none).
+                const bool bDetect = nPlies > 3 && IsSpecialHeuristicsDetectionOn() && SpecialHeuristicsHooks().fnDetect;
+                const std::uint8_t ucFirstPass = bDetect ? 1 : 2;
                 entry = FindMateEntry(pRoot, nPlies, &solutions, false, false, bFresh, false, false, ucFirstPass);
             },
             options);
@@ -179,6 +184,7 @@ TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request)
     outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     outcome.m_vKeys = solutions.m_moves;
     outcome.m_nNodes = problem.m_nNodeCounter.load();
+    outcome.m_uRootHeur = ThreadState(*pRoot).m_uRootHeur;
     problem.m_bSolving.store(0);
     switch (outcome.m_eCompletion) {
     case TSearchCompletion::Complete: problem.SetCompletion(TRunCompletion::Complete); break;

@@ -28,6 +28,7 @@ struct TSolveOutcome {
     std::string m_sError;         // why the run failed
     double m_fSeconds = 0.0;
     std::uint64_t m_nNodes = 0;
+    std::uint32_t m_uRootHeur = 0; // the special heuristics chosen at the root (0: none)
 };
 
 // The history a root position needs so that the line rules see what its FEN declared: an open

@@ -17,6 +17,7 @@
 #include "engine/search/moves_logger.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/special_heuristics_hooks.h"
 #include "engine/search/start_position.h"
 #include "engine/threads/processor_counts.h"
 #include "engine/threads/thread_setup.h"
@@ -289,18 +290,42 @@ bool TFirstMoveJob::Run() {
             td.m_aucPlyMoveSlot[nRootPly] = std::uint8_t(k);
             problem.m_nSearchedFirstMove.store(std::bit_cast<std::uint32_t>(move), std::memory_order_relaxed);
             if (bLogMoves) LogMove(child);
-            TSearchResult r = SearchFirstMoveReplies(child, bLogMoves);
+            TSearchResult rFound = SearchFirstMoveReplies(child, bLogMoves);
             // The entry's rule: an undecided answer of the pass without heuristics is searched
             // once more as plain chess, and that answer stands.
-            if (std::int8_t(r) < 0 && node.m_ucSearchType == 2 && node.Heur == 0 && !td.m_bSearchInterrupted &&
+            if (std::int8_t(rFound) < 0 && node.m_ucSearchType == 2 && node.Heur == 0 && !td.m_bSearchInterrupted &&
                 data.m_State.m_ucStopFlag.load() < 2)
-                r = SearchUndecidedFirstMoveAgain(node, move, k, bLogMoves);
+                rFound = SearchUndecidedFirstMoveAgain(node, move, k, bLogMoves);
             if (td.m_bSearchInterrupted || data.m_State.m_ucStopFlag.load() >= 2) {
                 // A stopped search proves nothing: the move stays open and this worker ends.
                 m_bInterrupted.store(true);
                 lock.lock();
                 Release(k);
                 break;
+            }
+            TSearchResult r = rFound;
+            if (r == RESULT_MATE && node.Heur != 0) {
+                // A mate proved under special heuristics may rest on a Black reply a heuristic
+                // refused: the move is a key only when the search without them proves it too.
+                const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+                const std::uint8_t ucType = node.m_ucSearchType;
+                node.Heur = 0;
+                node.HeurParams = 0;
+                node.m_ucSearchType = 2;
+                TChessboard& again = PrepareChild(node);
+                TMove moveAgain = move;
+                r = MakeWhiteMove(again, moveAgain) ? FindMateBlackReplies(again) : RESULT_NO_MATE;
+                node.Heur = uHeur;
+                node.HeurParams = uParams;
+                node.m_ucSearchType = ucType;
+                if (td.m_bSearchInterrupted || data.m_State.m_ucStopFlag.load() >= 2) {
+                    m_bInterrupted.store(true);
+                    lock.lock();
+                    Release(k);
+                    break;
+                }
+                if (r != RESULT_MATE) ++problem.m_nUnconfirmedHeuristicKeys;
+                if (r != RESULT_MATE && r != RESULT_NO_MATE) r = RESULT_DOUBTFUL;
             }
             if (r == RESULT_MATE) {
                 // 7.6 A key.
@@ -322,6 +347,9 @@ bool TFirstMoveJob::Run() {
                 std::int8_t c = std::int8_t(r);
                 // Undecided even when searched once more: no key, as in the entry.
                 if (c < 0 && node.m_ucSearchType == 2) c = kFirstMoveNoMate;
+                // Under special heuristics only a key is final: a "no mate" may come from a
+                // refused Black reply alone, so the move stays open for the plain pass.
+                if (c >= 0 && node.Heur != 0) c = -1;
                 lock.lock();
                 if (c >= 0)
                     Decide(k, c);
@@ -389,6 +417,11 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     node.m_ucSearchType = 1;
 
     if (nPlies > 3) {
+        // The special heuristics are chosen once here, before the workers copy the node: one
+        // thread and many search under the same set.
+        if (!problem.m_bLaterPositionRun) (void)DetectRootSpecialHeuristics(node);
+        td.m_uRootHeur = node.Heur;
+        outcome.m_uRootHeur = node.Heur;
         // 7. Order (the scorers of the root join with their subsystems: checks first until then).
         OrderRootMovesChecksFirst(node, aMoves.data(), nCount);
         if (problem.m_pRunOverride && problem.m_pRunOverride->m_nLFQMDepthMoves != 0 &&
@@ -665,6 +698,7 @@ TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveReques
     outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     outcome.m_vKeys = solutions.m_moves;
     outcome.m_eCompletion = run.m_eCompletion;
+    outcome.m_uRootHeur = run.m_uRootHeur;
     outcome.m_sError = run.m_sError;
     outcome.m_nNodes = problem.m_nNodeCounter.load();
     problem.m_bSolving.store(0);

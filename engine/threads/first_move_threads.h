@@ -106,6 +106,7 @@ struct TFirstMoveThreadsOutcome {
     std::int8_t m_cResult = kThreadsNoKey;
     TSearchCompletion m_eCompletion = TSearchCompletion::Complete;
     std::string m_sError;
+    std::uint32_t m_uRootHeur = 0;  // the special heuristics chosen at the root (0: none)
 };
 
 // The time limit of a run in seconds, -1 none (the value of interactive solving).

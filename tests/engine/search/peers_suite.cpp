@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "core/heuristic_rules.h"
-#include "engine/search/search_engine.h"
+#include "engine/heuristics/special_detection.h"
 #include "engine/ordering/score_black_replies.h"
+#include "engine/search/search_engine.h"
+#include "engine/search/special_heuristics_hooks.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
@@ -51,6 +53,9 @@ TEST_P(PeerDirectmate, KeysMatchTheTable) {
     InstallCoreHeuristicRules();  // as the programs run: the rules stay inert while Heur is 0
     InstallSearchEngine();
     InstallReplyScorers();
+    InstallHeuristics();
+    // The peer set is solved with the special heuristics chosen: they must never lose a key.
+    SetSpecialHeuristicsDetection(true);
     const test::TDirectmateRow& row = GetParam();
     ASSERT_FALSE(test::IsUnreadableTableRow(row)) << row.m_sFlags;
     TChessProblem problem;

@@ -1,0 +1,25 @@
+// The settings of the forced-mate passes chosen at the root: the stage the first pass starts
+// at (how narrow White's candidates are) and how many widening steps may follow, from a code
+// whose low byte gives the depth and whose high byte raises the stage.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+
+namespace tarnwick {
+
+// Stages of the forced-mate passes: checks only, then mates in one, two, ... (9 is the widest).
+inline constexpr std::uint8_t kForcedMateStageChecksOnly = 2;
+inline constexpr std::uint8_t kForcedMateLastStage = 9;
+
+// White has a queen and no Black man stands in the 5x5 box around the Black king (the king
+// itself lifted); or at least four White pieces stand near the Black king with a White rook or
+// queen in that box.
+[[nodiscard]] bool IsBlackKingExposed(TChessboard& node);
+
+// Writes a non-zero code into the thread data: the starting stage (2, or 3 against an exposed
+// king, raised by the high byte) and the widening steps (capped so that stage + steps <= 9).
+void ApplyFindForcedMateParams(TChessboard& node, std::uint16_t usCode);
+
+}  // namespace tarnwick

@@ -1,0 +1,394 @@
+#include "engine/heuristics/special_detection.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/attacks.h"
+#include "core/board_queries.h"
+#include "core/detection_patterns.h"
+#include "core/evasions.h"
+#include "core/heuristic_flags.h"
+#include "core/king_zone.h"
+#include "core/predicates.h"
+#include "engine/heuristics/check_escapes.h"
+#include "engine/heuristics/confining_double_check.h"
+#include "engine/heuristics/predefined_heuristics.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/node_dlfu.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/search/special_heuristics_hooks.h"
+#include "problem/chess_problem.h"
+#include "problem/heuristic_options.h"
+#include "problem/options.h"
+
+namespace tarnwick {
+
+namespace {
+
+[[nodiscard]] int Material(int q, int r, int b, int n, int p) noexcept { return 9 * q + 5 * r + 3 * (b + n) + p; }
+[[nodiscard]] int WhiteMaterial(const TChessboard& b) noexcept {
+    return Material(b.m_nWhiteQueens, b.m_nWhiteRooks, b.m_nWhiteBishops, b.m_nWhiteKnights, b.m_nWhitePawns);
+}
+[[nodiscard]] int BlackMaterial(const TChessboard& b) noexcept {
+    return Material(b.m_nBlackQueens, b.m_nBlackRooks, b.m_nBlackBishops, b.m_nBlackKnights, b.m_nBlackPawns);
+}
+[[nodiscard]] int BlackPieces(const TChessboard& b) noexcept {
+    return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
+}
+[[nodiscard]] int AllMen(const TChessboard& b) noexcept {
+    return 2 + b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights + b.m_nWhitePawns + BlackPieces(b) +
+           b.m_nBlackPawns;
+}
+[[nodiscard]] int KingDistance(const TChessboard& b) noexcept {
+    return std::max(std::abs(b.m_cWhiteKingFile - b.m_cBlackKingFile), std::abs(b.m_cWhiteKingRank - b.m_cBlackKingRank));
+}
+// 0 on the edge, 1 on the second ring, 2 or 3 further in.
+[[nodiscard]] int EdgeDistance(const TChessboard& b) noexcept {
+    const int f = b.m_cBlackKingFile, r = b.m_cBlackKingRank;
+    return std::min({f, 7 - f, r, 7 - r});
+}
+[[nodiscard]] bool BlackKingInCorner(const TChessboard& b) noexcept {
+    return (b.m_cBlackKingFile == 0 || b.m_cBlackKingFile == 7) && (b.m_cBlackKingRank == 0 || b.m_cBlackKingRank == 7);
+}
+[[nodiscard]] int LiftedKingFlights(TChessboard& b) {
+    const TTemporaryPieceRemoval lifted(b, b.BlackKingSquare());
+    return CountBlackKingFlightSquares(b);
+}
+// The Black pawn on the lowest square; its rank index, 6 counting as 5; -1 without Black pawns.
+[[nodiscard]] int LowestBlackPawnRank(const TChessboard& b) noexcept {
+    for (int sq = 0; sq < 64; ++sq)
+        if (b.m_board[sq] == BLACK_PAWN) return (sq >> 3) == 6 ? 5 : (sq >> 3);
+    return -1;
+}
+[[nodiscard]] bool IsOnSquareColour(int sq, int nColour) noexcept { return (((sq & 7) + (sq >> 3)) & 1) == nColour; }
+[[nodiscard]] int FirstSquareOf(const TChessboard& b, std::uint8_t ucMan) noexcept {
+    for (int sq = 0; sq < 64; ++sq)
+        if (b.m_board[sq] == ucMan) return sq;
+    return -1;
+}
+
+// A probe searches the position briefly under a trial heuristic set. It needs the node check
+// that enforces the heuristics; until the search has one, every probe answers "Black escaped",
+// as a stopped probe does, so no probed heuristic is ever committed.
+[[nodiscard]] bool ProbeWithHeuristics(TChessboard&, std::uint32_t) noexcept { return false; }
+
+THeuristicOptionServices OptionServices() {
+    THeuristicOptionServices sv;
+    sv.fnComputeHeurParams = [](TChessboard& n) { return ComputeHeurParams(n); };
+    sv.fnApplyDontLetFigureUnblock = [](TChessboard& n, const TSquareList& squares) {
+        std::uint8_t a[8];
+        int k = 0;
+        for (const std::uint8_t sq : squares)
+            if (k < 8) a[k++] = sq;
+        SetDLFUSquares(n, k, a);
+    };
+    return sv;
+}
+
+void ApplyProblemOptions(TChessboard& node) {
+    if (node.m_pProblem) ApplyHeuristicOptions(*node.m_pProblem, node, OptionServices());
+}
+
+// The presets of known problems, when the option or the problem asks for them (the problem bit
+// is shared with StopOn4Sol: presets change only the speed, so both meanings may take it).
+void ApplyPresets(TChessboard& node) {
+    const bool bProblem = node.m_pProblem && (node.m_pProblem->m_nOptions & OPT_USEPREDEFINEDSETTINGS);
+    if (Options().m_nUsePredefinedIndications || bProblem) ApplyPredefinedAdditionalHeuristics(node);
+}
+
+void ResetDetectionState(TSearchStatePlain& td) noexcept {
+    td.m_bStrictKingOnEdge = 1;
+    td.m_bAlmostStrictKingOnEdge = 0;
+    td.m_bExtEdgeStrict = 0;
+    td.m_bStrictAssertBKS = 0;
+    td.m_cNearCornerLimit = 0;
+    td.m_bEdgeCorner = 0;
+    td.m_ucEdgeC = 0;
+    td.m_usEdgeD = 0;
+    td.m_bCaptureKnightDone = 0;
+    td.m_bSmallStartMaterial = 0;
+    td.m_bEdgeProbeFailed = 0;
+    td.m_bRootQueenEnPrise = 0;
+    td.m_ucFreePawnPairFile = 255;
+    td.m_bPromotedQueenDominance = 0;
+    td.m_ucMainDiagonalSquare = 255;
+    td.m_ucQueenMateVariant = 255;
+    td.VerifyHeuristics = -1;
+    td.m_bFFMCustom = 0;
+    td.m_bFFMPreliminary = 0;
+    td.m_bDLFUDynamic = 1;
+}
+
+}  // namespace
+
+std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode, std::uint16_t usCarried) {
+    TSearchStatePlain& td = ThreadState(node);
+    const int nPlies = node.m_nMoves;
+    // 1. Tallies, with a queen that Black wins at once left out.
+    std::uint8_t ucAttackers = 0;
+    const bool bQueenLost = node.m_nWhiteQueens > 0 && IsWhiteQueenEnPrise(node, &ucAttackers);
+    const int nQueens = node.m_nWhiteQueens - (bQueenLost ? 1 : 0);
+    const int nWhitePieces = nQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    const int nBlackPieces = BlackPieces(node);
+    const int nUnits = AllMen(node) - (bQueenLost ? 1 : 0);
+    const int nEdge = EdgeDistance(node);
+    const int nKings = KingDistance(node);
+    const int nFlights = LiftedKingFlights(node);
+    const bool bCache = node.m_bWhitePieceSquaresValid != 0;
+
+    // 2.
+    std::uint16_t usTraits = TRAITS_FEW_UNITS;
+    if (HasFewWhiteMatingPieces(node)) usTraits |= TRAITS_FEW_MATING_PIECES;
+    if (nBlackPieces == 0 && node.m_nBlackPawns == 0) usTraits |= TRAITS_BARE_BLACK_KING;
+    const bool bUnhemmed = IsBlackKingUnhemmed(node);
+    if (bUnhemmed) usTraits |= TRAITS_KING_UNHEMMED;
+
+    bool bLoneRook = false;
+    if (bCache) {
+        // 5.1
+        const int f = node.m_cBlackKingFile, r = node.m_cBlackKingRank;
+        const bool bCentralBox = f >= 2 && f <= 5 && r >= 2 && r <= 5;
+        if (nBlackPieces == 0 && !bCentralBox && (nQueens > 0 || node.m_nWhiteRooks > 0) && node.m_nWhiteBishops == 0)
+            usTraits |= TRAITS_KING_OFF_CENTRE;
+        // 5.2 A lone White rook against one Black piece.
+        if (nBlackPieces == 1 && node.m_nWhiteRooks == 1 && node.m_nWhitePawns == 0) {
+            const bool bKnight = node.m_nBlackKnights == 1;
+            if (nWhitePieces == 1) {
+                bLoneRook = true;
+                if (bKnight) {
+                    if (BlackKingHasFlightSquare(node, f, r)) {
+                        node.Heur |= SH_CAPTUREKNIGHT;
+                        td.m_bCaptureKnightDone = 0;
+                        td.m_ucEdgeC = 1;
+                        td.m_usEdgeD = 3;
+                    }
+                } else {
+                    td.m_ucEdgeC = 1;
+                    td.m_usEdgeD = 1;
+                }
+            } else if (bKnight && nWhitePieces == 2 && node.m_nWhiteBishops + node.m_nWhiteKnights == 1) {
+                node.Heur |= SH_CAPTUREKNIGHT;
+                td.m_bCaptureKnightDone = 0;
+                if (nEdge == 0 && (node.Heur & SH_KEEPKINGONTHEEDGE))
+                    node.Heur = (node.Heur & ~SH_KEEPKINGONTHEEDGE) | SH_KEEPKINGWITHINEXTEDGE;
+                td.m_ucEdgeC = 1;
+                td.m_usEdgeD = 2;
+            }
+            if (node.m_nBlackRooks == 1 && nWhitePieces == 1 && nQueens == 1) {
+                td.m_ucEdgeC = 1;
+                td.m_usEdgeD = 0;
+            }
+        }
+        // 5.3
+        if (nEdge == 0 && nBlackPieces < 2 && nFlights > 1) usTraits |= TRAITS_KING_OFF_CENTRE;
+        // 5.5 Rook and two bishops against much Black material.
+        if (nWhitePieces == 3 && node.m_nWhiteRooks == 1 && node.m_nWhiteBishops == 2 && node.m_nWhitePawns == 0 &&
+            WhiteMaterial(node) + 2 < BlackMaterial(node) && !bUnhemmed && nKings > 4 && CountBlackMenNearBlackKing5x5(node) == 0)
+            node.Heur |= SH_DONTLOSEANYFIGURES;
+        // 5.6 One Black bishop against one White bishop of the other colour.
+        if (node.m_nBlackBishops == 1 && node.m_nBlackRooks == 0 && node.m_nBlackQueens == 0 && node.m_nWhiteBishops == 1 &&
+            !(node.Heur & SH_ONECOLORPLAYPOSSIBLE)) {
+            const int w = FirstSquareOf(node, WHITE_BISHOP), k = FirstSquareOf(node, BLACK_BISHOP);
+            if (w >= 0 && k >= 0 && !IsOnSquareColour(w, IsOnSquareColour(k, 1) ? 1 : 0)) {
+                usTraits |= TRAITS_OPPOSITE_BISHOPS;
+                if (node.m_nWhiteRooks == 0 && nQueens == 0 && node.m_nBlackKnights == 0) node.Heur |= SH_ONECOLORPLAYPOSSIBLE;
+            }
+        }
+        // 5.8 Keep a lone queen.
+        if (bFullMode && nQueens == 1 && node.m_nWhiteRooks == 0) {
+            const std::uint8_t ucPawn = FindMostAdvancedWhitePawn(node);
+            if (ucPawn == 255 || (ucPawn >> 3) < 5) {
+                bool bExcept = false;
+                if (nEdge == 0 && nWhitePieces != 1) {
+                    if (nWhitePieces > 2) bExcept = true;
+                    const int k = std::min(7, (nPlies + 1) / 2);
+                    for (int rank = 6; rank > 6 - k && rank >= 0 && !bExcept; --rank)
+                        for (int file = 0; file < 8; ++file)
+                            if (node.m_board[8 * rank + file] == WHITE_PAWN) bExcept = true;
+                    if (!bExcept && node.m_nWhiteKnights > 0 && node.m_cBlackKingRank < 4 && node.m_nBlackPawns > 0)
+                        for (int rank = 1; rank <= 6; ++rank)
+                            if (node.m_board[8 * rank + node.m_cBlackKingFile] == BLACK_PAWN) bExcept = true;
+                }
+                if (!bExcept) node.Heur |= SH_SAVEQUEENROOK;
+            }
+        }
+    }
+
+    // 6. Rules for longer problems.
+    if (nPlies > 10) {
+        const int nLowest = LowestBlackPawnRank(node);
+        // 6.1
+        if (nLowest >= 0 && nLowest + 1 <= nPlies / 2) {
+            const bool bFigure = ((nWhitePieces < 2 && nQueens == 0) ||
+                                  (node.m_nWhiteRooks == 0 && nQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights < 3 &&
+                                   node.m_nWhitePawns == 0)) &&
+                                 (nWhitePieces > 0 || node.m_nBlackRooks + node.m_nBlackQueens > 0);
+            node.Heur |= bFigure ? SH_DONTLETPROMOTEDFIGUREMOVE : SH_DONTLETPROMOTEDQUEENMOVE;
+        }
+        // 6.3 Kings near.
+        if (bFullMode && ((node.m_nWhiteRooks == 0 && nQueens == 0) || nWhitePieces + node.m_nWhitePawns == 1)) {
+            // Without the pawn-advance and edge-probe tests, the bit is kept only where no White pawn
+            // could run: a pawn race or a probed edge confinement would otherwise be the better plan.
+            if (node.m_nWhitePawns == 0 || nWhitePieces == 0) node.Heur |= SH_AREKINGSNEAR;
+        }
+        // 6.4 The Black king on the edge.
+        if (nEdge == 0) {
+            node.Heur |= SH_KEEPKINGONTHEEDGE;
+            if (BlackKingInCorner(node)) {
+                td.m_bStrictKingOnEdge = 1;
+            } else if (nQueens == 0 && node.m_nWhiteRooks == 0) {
+                td.m_bStrictKingOnEdge = 0;
+            }
+        }
+        // 6.5 The Black king in the middle against a rook or minor pieces.
+        if (nEdge >= 2) {
+            const bool bMinors = node.m_nWhiteRooks == 0 && nQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 3;
+            const bool bRook = nQueens == 0 && node.m_nWhiteRooks == 1 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 2;
+            if (node.m_nWhitePawns == 0 && (bMinors || bRook)) {
+                if (bRook && nPlies / 3 >= nEdge && nBlackPieces == 0 && node.m_nBlackPawns == 0)
+                    node.Heur |= SH_SAVEQUEENROOK;
+                else if (!bUnhemmed)
+                    node.Heur |= SH_DONTLOSEANYFIGURES;
+                if (node.m_nBlackPawns > 0) node.Heur |= SH_DONTLETPROMOTEDQUEENMOVE;
+            }
+        }
+    }
+
+    // 9. Few men at the start with the Black king on the edge.
+    if (nEdge == 0 && nUnits <= 10 &&
+        nQueens + node.m_nBlackRooks + node.m_nBlackQueens + node.m_nWhiteRooks <= 1 && (nWhitePieces > 0 || nBlackPieces == 0))
+        td.m_bSmallStartMaterial = 1;
+
+    // 10. Corrections.
+    if (node.Heur & SH_ASSERTBLACKKINGSURROUNDED) node.Heur &= ~SH_DONTRECEDEBLACKKING;
+    if ((bLoneRook || (node.Heur & SH_CAPTUREKNIGHT)) && node.m_nBlackPawns == 0 && (node.Heur & SH_KEEPKINGONTHEEDGE))
+        node.Heur = (node.Heur & ~SH_KEEPKINGONTHEEDGE) | SH_KEEPKINGWITHINEXTEDGE;
+    if (node.m_nWhitePawns + node.m_nBlackPawns == 0 && nWhitePieces < 3 && nQueens == 0) {
+        node.Heur &= ~SH_ASSERTBLACKKINGSURROUNDED;
+        node.Heur |= SH_AREKINGSNEAR;
+    }
+    if ((node.Heur & SH_DONTLOSEANYFIGURES) && node.m_nWhiteRooks > 0 && node.m_nBlackPawns + nBlackPieces < 2)
+        node.Heur = (node.Heur & ~SH_DONTLOSEANYFIGURES) | SH_SAVEQUEENROOK;
+    if (bFullMode) {
+        if (nEdge == 1 && !(node.Heur & (SH_ASSERTBLACKKINGSURROUNDED | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE)) &&
+            (node.m_nWhiteRooks > 0 || node.m_nWhiteQueens > 0 || node.m_nWhiteKnights > 1))
+            node.Heur |= SH_KEEPKINGWITHINEXTEDGE;
+        if ((node.Heur & SH_DONTLETPROMOTEDQUEENMOVE) && IsWhiteActivityDominant(node)) td.m_bPromotedQueenDominance = 1;
+    }
+    // Two knights alone: no edge heuristic; every Black piece is kept blocked.
+    if (node.m_nWhiteKnights == 2 && node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhitePawns == 0) {
+        node.Heur &= ~(SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE);
+        std::uint8_t a[8];
+        int k = 0;
+        for (int sq = 0; sq < 64 && k < 8; ++sq) {
+            const std::uint8_t c = node.m_board[sq];
+            if (c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT) a[k++] = std::uint8_t(sq);
+        }
+        if (k > 0) SetDLFUSquares(node, k, a);
+    }
+    // Edge probes for long problems; a failed probe gives the heuristic up.
+    if (node.m_nRootMoves > 23 && (node.Heur & SH_KEEPKINGONTHEEDGE)) {
+        const std::uint32_t uEdge = SH_KEEPKINGONTHEEDGE | (node.Heur & SH_DONTLETPROMOTEDQUEENMOVE);
+        if (!ProbeWithHeuristics(node, uEdge)) {
+            td.m_bEdgeProbeFailed = 1;
+            td.m_bStrictKingOnEdge = 0;
+            node.Heur &= ~SH_KEEPKINGONTHEEDGE;
+            if (ProbeWithHeuristics(node, SH_KEEPKINGWITHINEXTEDGE)) node.Heur |= SH_KEEPKINGWITHINEXTEDGE;
+        }
+    }
+    if ((node.Heur & SH_DONTLETPROMOTEDQUEENMOVE) && (node.Heur & (SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)) &&
+        node.m_nWhiteQueens > 0 && WhiteMaterial(node) >= BlackMaterial(node) * 3 / 2)
+        node.Heur &= ~SH_DONTLETPROMOTEDQUEENMOVE;
+    if ((node.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) && (node.Heur & SH_DONTLETPROMOTEDQUEENMOVE))
+        node.Heur &= ~SH_DONTLETPROMOTEDQUEENMOVE;
+
+    // 11.
+    node.HeurParams = ComputeHeurParams(node);
+    ApplyProblemOptions(node);
+    return std::uint16_t(usTraits | (usCarried & 0x800u));
+}
+
+std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
+    TSearchStatePlain& td = ThreadState(node);
+    const std::uint16_t usCarried = node.m_shPositionTraits & 0x800u;
+    ResetDetectionState(td);
+    if (node.m_pProblem) node.m_pProblem->m_nLFQMDepth = -1;
+    node.Heur = 0;
+    node.HeurParams = 0;
+
+    std::uint8_t ucAttackers = 0;
+    const bool bQueenLost = node.m_nWhiteQueens > 0 && IsWhiteQueenEnPrise(node, &ucAttackers);
+    td.m_bRootQueenEnPrise = bQueenLost ? 1 : 0;
+    const int nQueens = node.m_nWhiteQueens - (bQueenLost ? 1 : 0);
+    const int nOfficers = nQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+
+    // Early rules: every root gets the three-moves rule.
+    node.Heur |= SH_3MOVESTOMATE;
+
+    std::uint16_t usTraits = 0;
+    if (node.m_nWhiteBishops == 1 && node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteKnights + node.m_nWhitePawns == 0)
+        usTraits |= TRAITS_LONE_WHITE_BISHOP;
+
+    const int nMen = AllMen(node);
+    if (nMen <= 7) {
+        usTraits |= DetectSpecialHeuristicsFewUnits(node, true, usCarried);
+        node.m_shPositionTraits |= TRAITS_FEW_UNITS;
+        ApplyPresets(node);
+        node.HeurParams = ComputeHeurParams(node);
+        return usTraits;
+    }
+
+    // The main branch.
+    const int nWhiteMen = 1 + node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights +
+                          node.m_nWhitePawns;
+    const int nBlackNonPawn = 1 + BlackPieces(node);
+    const int nWhiteNonPawn = 1 + node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (nMen <= 12 || nWhiteMen <= 6 || nBlackNonPawn <= 2 || nWhiteNonPawn <= 2) {
+        (void)DetectSpecialHeuristicsFewUnits(node, false, usCarried);
+        if (IsBlackKingUnhemmed(node) && (nOfficers == 0 || LiftedKingFlights(node) >= 2)) usTraits |= TRAITS_KING_UNHEMMED;
+    }
+    if (nWhiteNonPawn + nBlackNonPawn >= 12) usTraits |= TRAITS_MANY_PIECES;
+    if (HasFewWhiteMatingPieces(node)) usTraits |= TRAITS_FEW_MATING_PIECES;
+    if (BlackPieces(node) + node.m_nBlackPawns == 0) usTraits |= TRAITS_BARE_BLACK_KING;
+
+    // Phase one: the C parameter of the edge heuristics against a lone Black rook.
+    const int nBlackMinors = node.m_nBlackBishops + node.m_nBlackKnights;
+    if (node.m_nBlackRooks == 1 && node.m_nBlackQueens == 0) {
+        if (nOfficers == 1 && nQueens == 1 && nBlackMinors == 0) {
+            td.m_ucEdgeC = 1;
+            td.m_usEdgeD = 0;
+        } else if (node.m_nWhiteQueens == 1 && node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights == 0 &&
+                   nBlackMinors > 0) {
+            td.m_ucEdgeC = std::uint8_t(1 + nBlackMinors);
+            td.m_usEdgeD = 0;
+        }
+    }
+
+    // Promoted Black men: the promoted queen, or any promoted man, kept from moving.
+    if (node.m_nBlackPawns > 0) {
+        const bool bQueenRule = nOfficers >= 2 || (nQueens > 0 && WhiteMaterial(node) >= BlackMaterial(node)) ||
+                                (nOfficers == 0 && node.m_nBlackRooks + node.m_nBlackQueens == 0);
+        node.Heur |= bQueenRule ? SH_DONTLETPROMOTEDQUEENMOVE : SH_DONTLETPROMOTEDFIGUREMOVE;
+    }
+    // A double check that keeps the king boxed in, when no confinement was chosen.
+    if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) &&
+        HasConfiningDoubleCheck(node))
+        node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+
+    // Closing steps.
+    ApplyProblemOptions(node);
+    ApplyPresets(node);
+    node.HeurParams = ComputeHeurParams(node);
+    return std::uint16_t(usTraits | usCarried);
+}
+
+void InstallHeuristics() {
+    SpecialHeuristicsHooks().fnDetect = &DetectSpecialHeuristics;
+    TProblemEngineHooks hooks = GetProblemEngineHooks();
+    hooks.fnKnownSolutions = &KnownSolutionLinesForVariants;
+    hooks.fnSortHints = &PositionHints;
+    hooks.fnIsBuiltInPosition = &IsBuiltInPosition;
+    SetProblemEngineHooks(hooks);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,31 @@
+// The special-heuristics detection as the searches see it. The detection itself lives above the
+// search (engine/heuristics) and reaches it through this table, filled by InstallHeuristics() at
+// start-up; with the table empty (or the switch off) every search runs without special
+// heuristics, as a plain search.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/heuristic_flags.h"
+
+namespace tarnwick {
+
+struct TSpecialHeuristicsHooks {
+    // Decides the root's Heur and HeurParams (and the thread data's parameters) and returns the
+    // position-traits word.
+    std::uint16_t (*fnDetect)(TChessboard& node) = nullptr;
+};
+
+[[nodiscard]] TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept;
+
+// The switch of the command line ("--heuristics on|off") and of the benchmarks. Off by default.
+void SetSpecialHeuristicsDetection(bool bOn) noexcept;
+[[nodiscard]] bool IsSpecialHeuristicsDetectionOn() noexcept;
+
+// At a search root: runs the detection when it is installed and switched on and stores the traits
+// word in the node (bit 0x800 as the node had it); otherwise Heur and HeurParams are left 0.
+// Returns the node's Heur.
+std::uint32_t DetectRootSpecialHeuristics(TChessboard& node);
+
+}  // namespace tarnwick

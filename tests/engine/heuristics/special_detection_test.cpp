@@ -1,0 +1,301 @@
+// The choice of special heuristics at the root, and the searches under it: keys found under
+// heuristics are real, no key is lost, and "no key" is only reported after the plain pass.
+#include "engine/heuristics/special_detection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/heuristic_flags.h"
+#include "core/heuristic_hooks.h"
+#include "engine/search/search_engine.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/search/solve.h"
+#include "engine/search/special_heuristics_hooks.h"
+#include "engine/threads/first_move_threads.h"
+#include "problem/chess_problem.h"
+#include "tests/core/mate_test_oracle.h"
+#include "tests/support/reference_solver.h"
+
+namespace tarnwick {
+namespace {
+
+using testing_oracle::FromFen;
+
+struct TRoot {
+    TChessboard m_node;
+    TRoot(const char* szFen, int nPlies) : m_node(FromFen(szFen, nPlies)) {
+        AttachSearchData(m_node);
+        m_node.m_ucSearchType = 1;
+    }
+    ~TRoot() { FreeSearchData(m_node); }
+};
+
+struct TDetectionCase {
+    const char* m_szName;
+    const char* m_szFen;
+    int m_nPlies;
+    std::uint32_t m_uSet;       // bits that must be set
+    std::uint32_t m_uClear;     // bits that must be clear
+    std::uint16_t m_usTraits;   // traits bits that must be set
+    int m_nStrict;              // strict edge flag, -1: not looked at
+    int m_nSmallStart;          // small-start-material flag, -1: not looked at
+    int m_nC, m_nD;             // C and D parameters, -1: not looked at
+};
+
+constexpr std::uint32_t kEdgeBits = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE;
+
+const TDetectionCase kDetectionCases[] = {
+    // K+Q against the bare king in a corner, between 11 and 23 plies: kings near, king kept on the
+    // (strict) edge, the queen kept; the few-men traits.
+    {"queen_cornered_king", "k7/8/2K5/8/8/8/8/1Q6 w - -", 13,
+     SH_AREKINGSNEAR | SH_KEEPKINGONTHEEDGE | SH_SAVEQUEENROOK | SH_3MOVESTOMATE, SH_KEEPKINGWITHINEXTEDGE,
+     TRAITS_FEW_UNITS | TRAITS_KING_OFF_CENTRE | TRAITS_FEW_MATING_PIECES | TRAITS_BARE_BLACK_KING, 1, 1, -1, -1},
+    {"queen_edge_not_corner", "3k4/8/2K5/8/8/8/8/1Q6 w - -", 15, SH_KEEPKINGONTHEEDGE | SH_SAVEQUEENROOK, 0,
+     TRAITS_FEW_UNITS | TRAITS_BARE_BLACK_KING, -1, 1, -1, -1},
+    // Ten plies or fewer: none of the longer-problem rules.
+    {"queen_short_problem", "k7/8/2K5/8/8/8/8/1Q6 w - -", 9, SH_SAVEQUEENROOK, kEdgeBits | SH_AREKINGSNEAR,
+     TRAITS_FEW_UNITS, -1, -1, -1, -1},
+    // Beyond 23 root plies the edge heuristic must pass a probe; the probe answers "Black
+    // escaped" until the search enforces the heuristics, so the bit is given up.
+    {"queen_long_problem_probe_fails", "k7/8/2K5/8/8/8/8/1Q6 w - -", 25, SH_AREKINGSNEAR | SH_SAVEQUEENROOK, kEdgeBits,
+     TRAITS_FEW_UNITS, 0, -1, -1, -1},
+    // K+R against K+N, the Black king with a flight: capture the knight, C 1, D 3.
+    {"rook_against_knight_with_flight", "8/8/3k4/8/4n3/8/8/R3K3 w - -", 13, SH_CAPTUREKNIGHT, 0, TRAITS_FEW_UNITS, -1,
+     -1, 1, 3},
+    // On the edge the lone rook keeps the king within the extended edge instead.
+    {"rook_against_knight_king_on_edge", "3k4/8/8/8/4n3/8/8/R3K3 w - -", 13,
+     SH_CAPTUREKNIGHT | SH_KEEPKINGWITHINEXTEDGE, SH_KEEPKINGONTHEEDGE, TRAITS_FEW_UNITS, -1, -1, 1, 3},
+    // A lone rook against a lone rook: C 1, D 1 and no knight to capture.
+    {"rook_against_rook", "3k4/8/8/8/4r3/8/8/R3K3 w - -", 13, 0, SH_CAPTUREKNIGHT, TRAITS_FEW_UNITS, -1, -1, 1, 1},
+    // Two lone knights: no edge heuristic, every Black piece kept blocked.
+    {"two_lone_knights", "7k/8/8/8/8/2b5/p7/2NNK3 w - -", 13, SH_DONTLETFIGUREUNBLOCK, kEdgeBits, TRAITS_FEW_UNITS, -1, -1,
+     -1, -1},
+    // Many men: the main branch; every root gets the three-moves rule, a full board the
+    // many-pieces trait and no few-men trait.
+    {"full_board", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -", 13, SH_3MOVESTOMATE,
+     SH_AREKINGSNEAR | kEdgeBits, TRAITS_MANY_PIECES, -1, -1, -1, -1},
+};
+
+class SpecialDetectionTable : public testing::TestWithParam<TDetectionCase> {};
+
+TEST_P(SpecialDetectionTable, ChoosesTheHeuristicsOfThePosition) {
+    const TDetectionCase& c = GetParam();
+    TRoot root(c.m_szFen, c.m_nPlies);
+    TChessboard& node = root.m_node;
+    const TChessboard before = node;
+    const std::uint16_t usTraits = DetectSpecialHeuristics(node);
+    const TSearchStatePlain& td = ThreadState(node);
+    EXPECT_EQ(node.Heur & c.m_uSet, c.m_uSet) << std::hex << node.Heur;
+    EXPECT_EQ(node.Heur & c.m_uClear, 0u) << std::hex << node.Heur;
+    EXPECT_EQ(usTraits & c.m_usTraits, c.m_usTraits) << std::hex << usTraits;
+    if (c.m_nStrict >= 0) {
+        EXPECT_EQ(int(td.m_bStrictKingOnEdge), c.m_nStrict);
+    }
+    if (c.m_nSmallStart >= 0) {
+        EXPECT_EQ(int(td.m_bSmallStartMaterial), c.m_nSmallStart);
+    }
+    if (c.m_nC >= 0) {
+        EXPECT_EQ(int(td.m_ucEdgeC), c.m_nC);
+    }
+    if (c.m_nD >= 0) {
+        EXPECT_EQ(int(td.m_usEdgeD), c.m_nD);
+    }
+    EXPECT_TRUE(std::equal(before.m_board, before.m_board + 64, node.m_board)) << "the board is left as it came";
+    EXPECT_EQ(node.m_nWhiteQueens, before.m_nWhiteQueens);
+    if (node.Heur & SH_DONTLETFIGUREUNBLOCK) {
+        // Every Black piece of the position is in the guard list.
+        for (int sq = 0; sq < 64; ++sq) {
+            const std::uint8_t m = node.m_board[sq];
+            if (m != BLACK_BISHOP && m != BLACK_KNIGHT && m != BLACK_ROOK && m != BLACK_QUEEN) continue;
+            const auto* p = std::find(td.m_DLFU.m_aucSquares.begin(), td.m_DLFU.m_aucSquares.begin() + td.m_DLFU.m_ucCount,
+                                      std::uint8_t(sq));
+            EXPECT_NE(p, td.m_DLFU.m_aucSquares.begin() + td.m_DLFU.m_ucCount) << sq;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, SpecialDetectionTable, testing::ValuesIn(kDetectionCases),
+                         [](const testing::TestParamInfo<TDetectionCase>& i) { return std::string(i.param.m_szName); });
+
+TEST(SpecialDetection, ProblemOptionsHaveTheLastWord) {
+    // The problem's own options apply after the rules: one switched off, one switched on (the
+    // extended edge excludes the plain edge).
+    TChessProblem problem;
+    problem.m_mapHeuristicOptions[SH_SAVEQUEENROOK] = "OFF";
+    problem.m_mapHeuristicOptions[SH_KEEPKINGWITHINEXTEDGE] = "";
+    TRoot root("k7/8/2K5/8/8/8/8/1Q6 w - -", 13);
+    root.m_node.m_pProblem = &problem;
+    (void)DetectSpecialHeuristics(root.m_node);
+    EXPECT_EQ(root.m_node.Heur & (SH_SAVEQUEENROOK | SH_KEEPKINGONTHEEDGE), 0u);
+    EXPECT_NE(root.m_node.Heur & SH_KEEPKINGWITHINEXTEDGE, 0u);
+    EXPECT_NE(root.m_node.HeurParams, 0u) << "the parameters follow the final set";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Searches under heuristics, checked against the reference solver.
+
+std::string SortedKeys(const std::vector<TMove>& aMoves) {
+    std::vector<std::string> a;
+    for (const TMove& m : aMoves) a.push_back(MoveToLongAlgebraic(m));
+    std::sort(a.begin(), a.end());
+    std::string s;
+    for (const std::string& k : a) s += (s.empty() ? "" : " ") + k;
+    return s.empty() ? "-" : s;
+}
+
+std::string ReferenceKeys(const char* szFen, int nMoves) {
+    TChessboard plain;
+    TRootHistory history;
+    std::string sError;
+    if (!SetUpRootFromFen(plain, history, szFen, nMoves, sError)) return "error: " + sError;
+    return SortedKeys(test::ReferenceMatingKeys(plain, nMoves));
+}
+
+// Installs a detection and the core hooks for one test and puts the previous ones back.
+class TScopedHeuristics {
+public:
+    explicit TScopedHeuristics(std::uint16_t (*fnDetect)(TChessboard&)) {
+        InstallSearchEngine();
+        m_savedDetect = SpecialHeuristicsHooks().fnDetect;
+        m_savedCore = g_heuristicHooks;
+        m_bSavedOn = IsSpecialHeuristicsDetectionOn();
+        SpecialHeuristicsHooks().fnDetect = fnDetect;
+        SetSpecialHeuristicsDetection(true);
+    }
+    ~TScopedHeuristics() {
+        SpecialHeuristicsHooks().fnDetect = m_savedDetect;
+        g_heuristicHooks = m_savedCore;
+        SetSpecialHeuristicsDetection(m_bSavedOn);
+    }
+    TScopedHeuristics(const TScopedHeuristics&) = delete;
+    TScopedHeuristics& operator=(const TScopedHeuristics&) = delete;
+
+private:
+    std::uint16_t (*m_savedDetect)(TChessboard&) = nullptr;
+    THeuristicHooks m_savedCore{};
+    bool m_bSavedOn = false;
+};
+
+TSolveOutcome Solve(TChessProblem& problem, const char* szFen, int nMoves, int nThreads) {
+    TRootHistory history;
+    std::string sError;
+    EXPECT_TRUE(SetUpProblemFromFen(problem, history, szFen, nMoves, sError)) << sError;
+    TSolveRequest request;
+    request.m_nThreads = nThreads;
+    return SolveProblemWithThreads(problem, request);
+}
+
+struct TSearchCase {
+    const char* m_szFen;
+    int m_nMoves;
+};
+
+// Problems from three to five moves with Black pawns (whose moves the blocking rule refuses), a
+// few with castling, promotions and no solution.
+const TSearchCase kSearchCases[] = {
+    {"8/2Pp4/8/N1P5/4p3/P1k5/8/R3K3 w Q - 0 1", 3},
+    {"k7/P7/K7/5p2/8/7B/4p1P1/8 w - - 0 1", 3},
+    {"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3},
+    {"k7/2K5/4P3/8/2B5/8/8/8 w - - 0 1", 3},
+    {"8/8/8/8/8/8/8/k1K5 w - - 0 1", 3},
+    {"2n1k2r/R2R2p1/2P1K2p/8/8/8/8/8 w k - 0 1", 4},
+    {"r3k3/2Qp3R/1p6/1b2K3/4p3/8/5p2/8 w q - 0 1", 4},
+    {"5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1", 4},
+    {"k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", 5},
+    // The mate follows a Black capture that leaves king and knight against king and bishop.
+    {"5Kbk/R7/8/6N1/8/8/8/8 w - - 0 1", 2},
+    {"5Kbk/R7/8/6N1/8/8/8/8 w - - 0 1", 3},
+};
+
+// A heuristic that refuses every Black pawn move: the heuristic pass then sees mates that are
+// none in chess. Only keys the plain search confirms may be reported.
+std::uint16_t DetectBlockedBlackPawns(TChessboard& node) {
+    node.Heur = SH_USEBLOCKBLACKPAWNSLEVEL | SH_3MOVESTOMATE;
+    return 0;
+}
+THookVerdict RefuseBlackPawnMove(TChessboard&) { return THookVerdict::Refuse; }
+
+TEST(SearchUnderHeuristics, KeysFoundWhileBlackWasCutAreProvedAgain) {
+    const TScopedHeuristics scoped(&DetectBlockedBlackPawns);
+    g_heuristicHooks.fnBlackPawnBlockStep = &RefuseBlackPawnMove;
+    std::uint32_t nUnconfirmed = 0;
+    for (const int nThreads : {1, 3}) {
+        for (const TSearchCase& c : kSearchCases) {
+            TChessProblem problem;
+            const TSolveOutcome outcome = Solve(problem, c.m_szFen, c.m_nMoves, nThreads);
+            ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << c.m_szFen << " " << outcome.m_sError;
+            EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys(c.m_szFen, c.m_nMoves)) << c.m_szFen << " threads " << nThreads;
+            if (c.m_nMoves >= 3) {
+                EXPECT_NE(outcome.m_uRootHeur & SH_USEBLOCKBLACKPAWNSLEVEL, 0u);
+            }
+            nUnconfirmed += problem.m_nUnconfirmedHeuristicKeys.load();
+        }
+    }
+    EXPECT_GT(nUnconfirmed, 0u) << "the fixture must make the heuristic pass see a false key";
+}
+
+TEST(SearchUnderHeuristics, EveryRowKeepsItsKeysWithTheRealDetection) {
+    const TScopedHeuristics scoped(&DetectSpecialHeuristics);
+    for (const int nThreads : {1, 3})
+        for (const TSearchCase& c : kSearchCases) {
+            TChessProblem problem;
+            const TSolveOutcome outcome = Solve(problem, c.m_szFen, c.m_nMoves, nThreads);
+            ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << c.m_szFen;
+            EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys(c.m_szFen, c.m_nMoves)) << c.m_szFen;
+            if (c.m_nMoves >= 3) {
+                EXPECT_NE(outcome.m_uRootHeur, 0u) << "a root of three moves or more always gets a set";
+            }
+        }
+}
+
+// A heuristic that gives White's attack up after every Black king move: the heuristic pass then
+// refutes real keys. Such a "no mate" is no verdict; the plain pass finds the keys.
+std::uint16_t DetectKingMovesHopeless(TChessboard& node) {
+    node.Heur = SH_KEEPKINGONTHEEDGE | SH_3MOVESTOMATE;
+    return 0;
+}
+THookVerdict KingMoveHopeless(TChessboard&, const TMove&) { return THookVerdict::Hopeless; }
+
+TEST(SearchUnderHeuristics, KeysRefutedUnderHeuristicsAreFoundByThePlainPass) {
+    const TScopedHeuristics scoped(&DetectKingMovesHopeless);
+    g_heuristicHooks.fnBlackKingMoveStep = &KingMoveHopeless;
+    for (const int nThreads : {1, 3})
+        for (const TSearchCase& c : kSearchCases) {
+            TChessProblem problem;
+            const TSolveOutcome outcome = Solve(problem, c.m_szFen, c.m_nMoves, nThreads);
+            ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << c.m_szFen;
+            EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys(c.m_szFen, c.m_nMoves)) << c.m_szFen << " threads " << nThreads;
+        }
+}
+
+// A set under which no plain pass follows: without a key nothing is exhaustive.
+std::uint16_t DetectWithoutSecondPass(TChessboard& node) {
+    node.Heur = SH_3MOVESTOMATE;
+    ThreadState(node).m_bSecondPass = 0;
+    return 0;
+}
+
+TEST(SearchUnderHeuristics, NoKeyWithoutThePlainPassIsStoppedNotComplete) {
+    const TScopedHeuristics scoped(&DetectWithoutSecondPass);
+    for (const int nThreads : {1, 3}) {
+        TChessProblem problem;
+        const TSolveOutcome outcome = Solve(problem, "8/8/8/8/8/8/8/k1K5 w - - 0 1", 3, nThreads);
+        EXPECT_TRUE(outcome.m_vKeys.empty());
+        EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Stopped) << "threads " << nThreads;
+    }
+}
+
+TEST(SearchUnderHeuristics, SwitchedOffMeansNoSet) {
+    const TScopedHeuristics scoped(&DetectSpecialHeuristics);
+    SetSpecialHeuristicsDetection(false);
+    TChessProblem problem;
+    const TSolveOutcome outcome = Solve(problem, "k7/8/2K5/8/8/8/8/1Q6 w - - 0 1", 3, 1);
+    EXPECT_EQ(outcome.m_uRootHeur, 0u);
+    EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys("k7/8/2K5/8/8/8/8/1Q6 w - - 0 1", 3));
+}
+
+}  // namespace
+}  // namespace tarnwick
