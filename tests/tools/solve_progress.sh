@@ -31,8 +31,8 @@ run_long() {
     wait "$pid"
     [ $? -eq 1 ] || fail "a stopped solve must exit 1 ($*)"
     # Standard output is what scripts read: the announcement, its indented details (threads), the
-    # keys and the status, no more.
-    [ "$(grep -vc '^  ' "$tmp/out")" -eq 3 ] && grep -q '^keys: none$' "$tmp/out" && grep -q '^status: stopped ' "$tmp/out" ||
+    # heuristics, the keys and the status, no more.
+    [ "$(grep -v '^  ' "$tmp/out" | grep -vc '^heuristics:')" -eq 3 ] && grep -q '^keys: none$' "$tmp/out" && grep -q '^status: stopped ' "$tmp/out" ||
         fail "standard output changed ($*)"
 }
 
