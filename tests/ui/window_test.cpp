@@ -1,0 +1,291 @@
+// The window on the offscreen platform: what it paints, mouse and keys on the board, the
+// clipboard, the language switch, questions from other threads and closing during a solve.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "engine/search/search_engine.h"
+#include "problem/collection.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "ui/main_window.h"
+#include "ui/model/board_geometry.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+
+namespace {
+
+// What a square of a grabbed board holds, judged by its pixels: a Black man is mostly black, a
+// White man shows both a white body and a black outline, an empty square neither.
+enum class TSeen { Empty, White, Black, Unclear };
+
+TSeen SeeSquare(const QImage& image, int nSquare, bool bRotated) {
+    const TRect r = SquareRect(nSquare, bRotated);
+    int nDark = 0, nWhite = 0;
+    for (int y = r.m_nTop + 3; y < r.m_nTop + r.m_nHeight - 3; ++y)
+        for (int x = r.m_nLeft + 3; x < r.m_nLeft + r.m_nWidth - 3; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 60 && c.green() < 60 && c.blue() < 60) ++nDark;
+            if (c.red() > 245 && c.green() > 245 && c.blue() > 245) ++nWhite;
+        }
+    if (nWhite < 5 && nDark < 5) return TSeen::Empty;
+    if (nWhite > 40 && nDark > 20) return TSeen::White;
+    if (nDark > 200 && nWhite < 20) return TSeen::Black;
+    qWarning("square %d: %d dark and %d white pixels", nSquare, nDark, nWhite);
+    return TSeen::Unclear;
+}
+
+QPoint SquareCentre(int nSquare, bool bRotated) {
+    const TRect r = SquareRect(nSquare, bRotated);
+    return QPoint(r.m_nLeft + 25, r.m_nTop + 25);
+}
+
+int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
+
+}  // namespace
+
+class TWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void SampleFileShowsTitleAndMen();
+    void RotatedBoardPutsH8BottomLeft();
+    void DragPlaysMoveTakeBackAndRedo();
+    void PaletteRightClickAndUndo();
+    void PasteFenFromClipboard();
+    void LanguageSwitchRewritesMenus();
+    void QuestionFromThreadIsAnsweredWhileWaiting();
+    void F5SolvesAndPlaysTheKey();
+    void CloseDuringSolveReturnsAfterSolverEnded();
+
+private:
+    void Grab(const char* szName);
+    QImage Image() { return m_pWindow->View().grab().toImage(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TMainWindow> m_pWindow;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+};
+
+void TWindowTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    SetOptionsFilePath(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
+    InstallSearchEngine();
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+void TWindowTest::init() {
+    // A fresh copy of the sample file for every test: saving never touches the project's copy.
+    const QString sCopy = m_dir.filePath(QStringLiteral("sample.cp"));
+    QFile::remove(sCopy);
+    QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"), sCopy));
+    m_pWindow = std::make_unique<TMainWindow>();
+    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    platform::SetPrompt(m_pPrompt);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    m_pWindow->OpenFile(sCopy);
+    QVERIFY(m_pWindow->Model().Problem() != nullptr);
+}
+
+void TWindowTest::cleanup() {
+    platform::SetPrompt(m_pPrompt);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    m_pWindow.reset();
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+void TWindowTest::Grab(const char* szName) {
+    const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR");
+    if (!sDir.isEmpty()) m_pWindow->grab().save(QString::fromLocal8Bit(sDir) + QLatin1Char('/') + QLatin1String(szName));
+}
+
+void TWindowTest::SampleFileShowsTitleAndMen() {
+    // Problem 1: k3N3/P7/K6p/8/8/8/8/8, White mates in 2.
+    QCOMPARE(QString::fromStdWString(m_pWindow->Model().ProblemTitle()), QStringLiteral("1. #2"));
+    const QImage image = Image();
+    Grab("window_sample.png");
+    const struct {
+        const char* m_szSquare;
+        TSeen m_eSeen;
+    } aRows[] = {{"a8", TSeen::Black}, {"e8", TSeen::White}, {"a7", TSeen::White}, {"a6", TSeen::White},
+                 {"h6", TSeen::Black}, {"b8", TSeen::Empty}, {"e4", TSeen::Empty}, {"h1", TSeen::Empty}};
+    for (const auto& row : aRows)
+        QVERIFY2(SeeSquare(image, Sq(row.m_szSquare), false) == row.m_eSeen, row.m_szSquare);
+}
+
+void TWindowTest::RotatedBoardPutsH8BottomLeft() {
+    m_pWindow->Model().ToggleRotation();
+    QVERIFY(m_pWindow->Model().IsRotated());
+    // h8 is drawn at the bottom left-hand corner, a1 at the top right-hand corner.
+    QCOMPARE(SquareRect(Sq("h8"), true), (TRect{0, 380, 50, 50}));
+    QCOMPARE(SquareRect(Sq("a1"), true), (TRect{350, 30, 50, 50}));
+    const QImage image = Image();
+    Grab("window_rotated.png");
+    QVERIFY(SeeSquare(image, Sq("a8"), true) == TSeen::Black);   // the Black king, now at the bottom right
+    const TRect rA8 = SquareRect(Sq("a8"), true);
+    QCOMPARE(rA8.m_nLeft, 350);
+    QCOMPARE(rA8.m_nTop, 380);
+    QVERIFY(SeeSquare(image, Sq("h6"), true) == TSeen::Black);
+    // A click at the bottom left selects h8 on the rotated board.
+    QCOMPARE(SquareAtPoint(10, 420, true), std::optional<int>(Sq("h8")));
+}
+
+void TWindowTest::DragPlaysMoveTakeBackAndRedo() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"4k3/8/8/8/8/8/4P3/4K3", false));
+    QWidget* pView = &m_pWindow->View();
+    QTest::mousePress(pView, Qt::LeftButton, {}, SquareCentre(Sq("e2"), false));
+    QTest::mouseMove(pView, SquareCentre(Sq("e3"), false));
+    QTest::mouseMove(pView, SquareCentre(Sq("e4"), false));
+    QTest::mouseRelease(pView, Qt::LeftButton, {}, SquareCentre(Sq("e4"), false));
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(model.Line().Texts()[0]), QStringLiteral("e2-e4"));
+    QVERIFY(SeeSquare(Image(), Sq("e4"), false) == TSeen::White);
+    QVERIFY(SeeSquare(Image(), Sq("e2"), false) == TSeen::Empty);
+
+    // An illegal drop (the Black king into the White pawn's attack... here onto e7 twice) is ignored.
+    QTest::mousePress(pView, Qt::LeftButton, {}, SquareCentre(Sq("e8"), false));
+    QTest::mouseMove(pView, SquareCentre(Sq("e6"), false));
+    QTest::mouseRelease(pView, Qt::LeftButton, {}, SquareCentre(Sq("e6"), false));
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+
+    m_pWindow->RunCommand(kCmdTakeBack);
+    QVERIFY(model.Line().AtStart());
+    QVERIFY(SeeSquare(Image(), Sq("e2"), false) == TSeen::White);
+    QCOMPARE(model.Line().RedoList().size(), std::size_t(1));
+    m_pWindow->RunCommand(kCmdRedoMove);
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    QVERIFY(model.Line().RedoList().empty());
+    QVERIFY(SeeSquare(Image(), Sq("e4"), false) == TSeen::White);
+}
+
+void TWindowTest::PaletteRightClickAndUndo() {
+    TWindowModel& model = m_pWindow->Model();
+    QWidget* pView = &m_pWindow->View();
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.IsSettingPosition());
+    // The White queen of the palette, then an empty square: the queen is placed.
+    QTest::mouseClick(pView, Qt::LeftButton, {}, QPoint(430 + 32 + 16, 40));
+    QCOMPARE(model.PalettePiece(), WHITE_QUEEN);
+    QTest::mouseClick(pView, Qt::LeftButton, {}, SquareCentre(Sq("d4"), false));
+    QCOMPARE(model.Problem()->GetPosition()->m_board[Sq("d4")], WHITE_QUEEN);
+    Grab("window_setting.png");
+    // A right click takes it away again.
+    QTest::mouseClick(pView, Qt::RightButton, {}, SquareCentre(Sq("d4"), false));
+    QCOMPARE(model.Problem()->GetPosition()->m_board[Sq("d4")], EMPTY);
+    // Ctrl+Z brings it back, Ctrl+Y removes it once more.
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(model.Problem()->GetPosition()->m_board[Sq("d4")], WHITE_QUEEN);
+    QVERIFY(SeeSquare(Image(), Sq("d4"), false) == TSeen::White);
+    QTest::keyClick(m_pWindow.get(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(model.Problem()->GetPosition()->m_board[Sq("d4")], EMPTY);
+}
+
+void TWindowTest::PasteFenFromClipboard() {
+    QApplication::clipboard()->setText(QStringLiteral("8/8/8/8/8/2k5/8/K1Q5 w - - 0 1"));
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+    const TChessboard& start = *m_pWindow->Model().Problem()->GetPosition();
+    QCOMPARE(start.m_board[Sq("a1")], WHITE_KING);
+    QCOMPARE(start.m_board[Sq("c1")], WHITE_QUEEN);
+    QCOMPARE(start.m_board[Sq("c3")], BLACK_KING);
+    const QImage image = Image();
+    QVERIFY(SeeSquare(image, Sq("c3"), false) == TSeen::Black);
+    QVERIFY(SeeSquare(image, Sq("a8"), false) == TSeen::Empty);
+    // The copy of the FEN gives the pasted placement back.
+    m_pWindow->RunCommand(kCmdCopyFen);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("8/8/8/8/8/2k5/8/K1Q5"));
+}
+
+void TWindowTest::LanguageSwitchRewritesMenus() {
+    QAction* pSolve = m_pWindow->Action(kCmdSolve);
+    QVERIFY(pSolve);
+    QCOMPARE(pSolve->text(), QStringLiteral("Search for mate"));
+    QCOMPARE(pSolve->shortcut(), QKeySequence(Qt::Key_F5));
+    m_pWindow->RunCommand(kCmdPolish);
+    QCOMPARE(pSolve->text(), QStringLiteral("Szukaj mata"));
+    QCOMPARE(m_pWindow->menuBar()->actions().front()->text(), QStringLiteral("&Plik"));
+    QVERIFY(m_pWindow->Action(kCmdPolish)->isChecked());
+    m_pWindow->RunCommand(kCmdUkrainian);
+    QCOMPARE(m_pWindow->menuBar()->actions().front()->text(), QStringLiteral("&Файл"));
+    QVERIFY(!m_pWindow->Action(kCmdPolish)->isChecked());
+    m_pWindow->RunCommand(kCmdEnglish);
+    QCOMPARE(pSolve->text(), QStringLiteral("Search for mate"));
+}
+
+void TWindowTest::QuestionFromThreadIsAnsweredWhileWaiting() {
+    // The window's own prompt, with a thread asking while the window's thread waits in a pump
+    // that takes no input (as every wait for searches does).
+    auto pPrompt = std::make_shared<TQtPrompt>(m_pWindow.get());
+    platform::SetPrompt(pPrompt);
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, [] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) pBox->button(QMessageBox::Yes)->click();
+    });
+    closer.start();
+    std::atomic<int> nAnswer{-1};
+    std::thread asker([&] {
+        nAnswer = int(platform::AskUser(L"Go on?", L"Question", platform::TPromptButtons::YesNo,
+                                        platform::TPromptIcon::Question));
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (nAnswer < 0 && timer.elapsed() < 10000) m_pWindow->Model().DispatchPendingMessages();
+    asker.join();
+    QCOMPARE(nAnswer.load(), int(platform::TPromptAnswer::Yes));
+}
+
+void TWindowTest::F5SolvesAndPlaysTheKey() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    // Problem 3: 7B/8/8/8/8/p1K3Q1/5P2/1k6, one key, Qg3-g8.
+    model.GoToProblem(3, true, true);
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+    QCOMPARE(QString::fromStdString(model.SolutionTexts().front()), QStringLiteral("Qg3-g8"));
+    QVERIFY(QString::fromStdWString(model.StatusText()).startsWith(QStringLiteral("Qg3-g8")));
+    // The key is played on the board: the queen stands on g8.
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    QVERIFY(SeeSquare(Image(), Sq("g8"), false) == TSeen::White);
+    QVERIFY(SeeSquare(Image(), Sq("g3"), false) == TSeen::Empty);
+    Grab("window_solved.png");
+}
+
+void TWindowTest::CloseDuringSolveReturnsAfterSolverEnded() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(3));   // #2 becomes #5
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.SolveState() != TSolveState::Idle);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Ok);
+    QVERIFY(m_pWindow->close());
+    // close() returned: the solver thread has ended and the model holds no running search.
+    QVERIFY(model.SolveState() == TSolveState::Idle);
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
+}
+
+QTEST_MAIN(TWindowTest)
+#include "window_test.moc"
