@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +72,7 @@ private slots:
     void QuestionFromThreadIsAnsweredWhileWaiting();
     void F5SolvesAndPlaysTheKey();
     void CloseDuringSolveReturnsAfterSolverEnded();
+    void FirstProblemSolvedOnTheScreen();
 
 private:
     void Grab(const char* szName);
@@ -285,6 +287,42 @@ void TWindowTest::CloseDuringSolveReturnsAfterSolverEnded() {
     // close() returned: the solver thread has ended and the model holds no running search.
     QVERIFY(model.SolveState() == TSolveState::Idle);
     QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
+}
+
+// The window as the program starts it: F5 on the first problem of the sample file, the key in the
+// status line and on the board. On a real display (xcb under Xvfb) the picture is a grab of the
+// screen, so what the user sees is checked, not only what the widget paints.
+void TWindowTest::FirstProblemSolvedOnTheScreen() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QCOMPARE(QString::fromStdWString(model.ProblemTitle()), QStringLiteral("1. #2"));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && model.Line().Line().size() == 1, 60000);
+    const QString sStatus = QString::fromStdWString(model.StatusText());
+    QVERIFY2(sStatus.startsWith(QStringLiteral("Ka6-b6")) || sStatus.startsWith(QStringLiteral("Ne8-c7")), qPrintable(sStatus));
+    QTest::qWait(100);
+    QImage image;
+    const bool bScreen = QGuiApplication::platformName() == QStringLiteral("xcb");
+    if (bScreen) {
+        const QPoint origin = m_pWindow->View().mapToGlobal(QPoint(0, 0));
+        image = QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), kClientWidth, kClientHeight).toImage();
+    } else {
+        image = Image();
+    }
+    const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR");
+    if (!sDir.isEmpty()) image.save(QString::fromLocal8Bit(sDir) + QStringLiteral("/window_first_problem_solved.png"));
+    // Square colours: a1 dark, h1 light (empty squares of the diagram).
+    const auto Colour = [&](int nSquare) {
+        const TRect r = SquareRect(nSquare, false);
+        return image.pixelColor(r.m_nLeft + 3, r.m_nTop + 3);
+    };
+    QCOMPARE(Colour(Sq("a1")), QColor(181, 136, 99));
+    QCOMPARE(Colour(Sq("h1")), QColor(240, 217, 181));
+    // The key's man stands on its target square, and its square of departure is empty.
+    const TMove key = model.Line().Line().front();
+    QVERIFY(SeeSquare(image, key.m_to, false) == TSeen::White);
+    QVERIFY(SeeSquare(image, key.m_from, false) == TSeen::Empty);
 }
 
 QTEST_MAIN(TWindowTest)
