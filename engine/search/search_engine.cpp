@@ -4,6 +4,8 @@
 
 #include "core/heuristic_hooks.h"
 #include "engine/search/search_thread_data.h"
+#include "platform/threads.h"
+#include "problem/autosave_hooks.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 
@@ -21,6 +23,21 @@ public:
     }
     [[nodiscard]] bool IsSolving() const noexcept override { return m_problem.m_bSolving.load() != 0; }
     [[nodiscard]] std::uint16_t ProblemPlies() const noexcept override { return m_problem.m_nPlies; }
+    // The autosave steps belong to the window's shell (problem/autosave_hooks.h); without its
+    // hooks the mark is always "now", so a save is never due.
+    [[nodiscard]] std::uint64_t StampTick() const noexcept override {
+        const TAutoSaveHooks hooks = GetAutoSaveHooks();
+        if (!hooks.fnEnabled || !hooks.fnMark || !hooks.fnEnabled(m_problem)) return platform::GetTickCount64();
+        return hooks.fnMark(m_problem);
+    }
+    [[nodiscard]] std::filesystem::path AutoSavePendingPath() const override {
+        const TAutoSaveHooks hooks = GetAutoSaveHooks();
+        return hooks.fnPendingPath ? hooks.fnPendingPath() : std::filesystem::path{};
+    }
+    void CompleteAutoSave(bool bWritten) override {
+        const TAutoSaveHooks hooks = GetAutoSaveHooks();
+        if (hooks.fnComplete) hooks.fnComplete(m_problem, bWritten);
+    }
 
 private:
     TChessProblem& m_problem;

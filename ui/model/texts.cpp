@@ -127,6 +127,21 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {ErrorSaving, L"Błąd zapisu pliku", L"Error saving to file", L"Помилка збереження у файл"},
     {CloseWhileSolving, L"Trwa poszukiwanie mata. Zatrzymać je i zamknąć program?",
      L"Search for mate pending. Stop it and close the program?", L"Триває пошук мату. Зупинити його і закрити програму?"},
+    {SecondInstanceNote,
+     L"Uwaga:\nTo nie jest pierwsza uruchomiona kopia programu, więc pliki .lichess zostaną otwarte tylko do "
+     L"odczytu.\n\nNależy też szczególnie uważać przy zapisie plików problemów (.cp) - choć kopie programu ostrzegają "
+     L"i proponują synchronizację/ponowne wczytanie",
+     L"Note:\nSince it is not the first running instance of the program, it will be opened in read-only mode for "
+     L".lichess files.\n\nAlso particular care should be taken while saving problem files (.cp) - although program "
+     L"instances warn and suggest sychronization/reload",
+     L"Увага:\nЦе не перша запущена копія програми, тому файли .lichess буде відкрито лише для читання.\n\n"
+     L"Також слід бути особливо уважним під час збереження файлів задач (.cp) - хоча копії програми попереджають "
+     L"і пропонують синхронізацію/перезавантаження"},
+    {SecondInstanceStatus, L"To nie jest pierwsza uruchomiona kopia programu",
+     L"This is not the first running instance of the program", L"Це не перша запущена копія програми"},
+    {MenuTrayRestore, L"Przywróć okno", L"Restore window", L"Відновити вікно"},
+    {UnableToSetTrayIcon, L"Nie można umieścić ikony w obszarze powiadomień", L"Unable to Set Tray Icon",
+     L"Не вдалося розмістити значок в області сповіщень"},
 }};
 
 constexpr bool RowsInIdOrder() {

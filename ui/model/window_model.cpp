@@ -1,13 +1,17 @@
 #include "ui/model/window_model.h"
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <cstring>
 #include <thread>
 
 #include "core/chessboard_id.h"
 #include "core/fen.h"
 #include "platform/prompt.h"
+#include "platform/threads.h"
 #include "platform/text.h"
+#include "problem/autosave_hooks.h"
 #include "problem/paste.h"
 #include "problem/problem_file.h"
 #include "problem/text_utils.h"
@@ -50,13 +54,71 @@ std::wstring ExceptionText(const std::exception_ptr& p) {
     }
 }
 
+// The autosave of the window's run: one run at a time, so one problem and one mark.
+std::atomic<const TChessProblem*> g_pAutoSaveProblem{nullptr};
+std::atomic<std::uint64_t> g_nAutoSaveMark{0};
+std::mutex g_autoSaveMutex;
+TAutoSavePaths g_autoSavePaths;
+
+TAutoSavePaths CurrentAutoSavePaths() {
+    std::lock_guard lock(g_autoSaveMutex);
+    return g_autoSavePaths;
+}
+
+void InstallAutoSaveHooks() {
+    TAutoSaveHooks hooks;
+    hooks.fnEnabled = [](const TChessProblem& problem) {
+        return g_pAutoSaveProblem.load() == &problem && !CurrentAutoSavePaths().m_folder.empty();
+    };
+    hooks.fnMark = [](const TChessProblem&) { return g_nAutoSaveMark.load(); };
+    hooks.fnPendingPath = [] { return CurrentAutoSavePaths().Pending(); };
+    hooks.fnComplete = [](TChessProblem& problem, bool bWritten) {
+        CompleteAutoSave(problem, CurrentAutoSavePaths(), bWritten);
+        g_nAutoSaveMark = platform::GetTickCount64();
+    };
+    SetAutoSaveHooks(hooks);
+}
+
 }  // namespace
 
 TWindowModel::TWindowModel(IWindowView* pView) : m_pView(pView) {}
 
+void TWindowModel::SetAutoSaveBase(const std::filesystem::path& baseFolder) {
+    m_autoSave = AutoSavePathsIn(baseFolder);
+    {
+        std::lock_guard lock(g_autoSaveMutex);
+        g_autoSavePaths = m_autoSave;
+    }
+    InstallAutoSaveHooks();
+}
+
+bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
+    bool bResume = false;
+    if (bOfferRecovery && !m_autoSave.m_folder.empty())
+        bResume = OfferRecovery(m_autoSave, CheckInterruptedAnalysis(m_autoSave));
+    const std::wstring sPath = bResume ? m_autoSave.Problem().wstring() : sFile;
+    OpenProblemFile(&sPath, false);
+    MainWindowState& state = WindowState();
+    state.ClearHistory();
+    if (const TChessProblem* p = CurrentProblem()) state.PushHistory(p->m_nId);
+    SyncShownLine();
+    if (!bResume) return false;
+    TChessProblem* p = CurrentProblem();
+    if (!p || OpenCollection().Path() != sPath) return false;   // AutoSave.cp did not read
+    ResumeInterruptedAnalysis(*p, m_autoSave);
+    CopyProblemToEditor();
+    // The first run keeps both the loaded register and its file.
+    m_bSkipNextBackup = true;
+    m_bResumeRun = true;
+    Repaint();
+    return true;
+}
+
 TWindowModel::~TWindowModel() {
     m_run.RequestStop();
     m_run.Join();
+    if (TChessProblem* p = m_run.Problem(); p && p->m_pRunOverride == &m_resumeOverride) p->m_pRunOverride = nullptr;
+    g_pAutoSaveProblem = nullptr;
     Uninstall();
 }
 
@@ -739,6 +801,21 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
     request.m_nThreads = 1;
     IWindowView* pView = m_pView;
     m_nSolvingId = p->m_nId;
+    // Autosave: a set this process left from an earlier run is moved aside, then the new run
+    // saves its register now and then.
+    if (!m_autoSave.m_folder.empty()) {
+        if (!m_bSkipNextBackup) BackupAutoSave(m_autoSave, true);
+        m_bSkipNextBackup = false;
+        g_nAutoSaveMark = platform::GetTickCount64();
+        g_pAutoSaveProblem = p;
+    }
+    if (m_bResumeRun) {
+        // The register loaded from the set stays when the run starts.
+        m_resumeOverride = TRunSettingsOverride{};
+        m_resumeOverride.m_nClearRegister = 0;
+        p->m_pRunOverride = &m_resumeOverride;
+        m_bResumeRun = false;
+    }
     if (!m_run.Start(*p, request, [pView] {
             if (pView) pView->PostSolveFinished();
         }))
@@ -778,6 +855,12 @@ void TWindowModel::OnSolveFinished() {
     const TSolveOutcome outcome = m_run.Outcome();
     m_nSolvingId.reset();
     if (!pSolved) return;
+    if (pSolved->m_pRunOverride == &m_resumeOverride) pSolved->m_pRunOverride = nullptr;
+    if (g_pAutoSaveProblem.load() == pSolved) {
+        g_pAutoSaveProblem = nullptr;
+        // A finished analysis leaves no live autosave behind.
+        BackupAutoSave(m_autoSave, true);
+    }
     const TChessboard root = PlainCopy(*pSolved->GetPosition());
     std::vector<std::string> vTexts;
     for (const TMove& m : outcome.m_vKeys) vTexts.push_back(KeyWithMark(root, m));

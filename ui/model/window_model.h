@@ -17,6 +17,7 @@
 
 #include "problem/collection.h"
 #include "solving/solve_run.h"
+#include "ui/model/autosave.h"
 #include "ui/model/edit_history.h"
 #include "ui/model/shown_line.h"
 
@@ -135,6 +136,15 @@ public:
     // The keys of the last run of the shown problem, as the move list shows them.
     [[nodiscard]] const std::vector<std::string>& SolutionTexts() const noexcept { return m_vSolutionTexts; }
 
+    // ---- start-up and autosave ------------------------------------------------------------------
+    // The folder the autosave set lives under (its SavedTmpRegisterData subfolder); the window's
+    // runs save into it from now on.
+    void SetAutoSaveBase(const std::filesystem::path& baseFolder);
+    [[nodiscard]] const TAutoSavePaths& AutoSavePaths() const noexcept { return m_autoSave; }
+    // Opens the file of the start; first offers to resume an analysis a forced end interrupted
+    // (then its problem is opened instead). True when the resumed analysis is to be started.
+    bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
+
 private:
     void SyncShownLine();
     void StoreLineInProblem();
@@ -158,6 +168,10 @@ private:
     std::optional<std::int32_t> m_nSolvingId;
     std::vector<std::string> m_vSolutionTexts;
     std::int32_t m_nSolutionProblem = -1;
+    TAutoSavePaths m_autoSave;
+    bool m_bSkipNextBackup = false;       // a resumed analysis keeps its loaded register file
+    TRunSettingsOverride m_resumeOverride;
+    bool m_bResumeRun = false;
 };
 
 }  // namespace tarnwick::ui
