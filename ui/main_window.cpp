@@ -5,9 +5,12 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSystemTrayIcon>
+#include <QWindowStateChangeEvent>
 #include <QThread>
 
 #include <cstring>
@@ -81,6 +84,27 @@ void DrawButton(QPainter& painter, const TRect& r, const QString& sText, bool bE
     font.setPixelSize(16);
     painter.setFont(font);
     painter.drawText(R(r), Qt::AlignCenter, sText);
+}
+
+// The window's icons: a king on a board square; while solving a dot runs round the border
+// (eight frames); while paused two bars.
+QIcon MakeIcon(TIndicatorState eState, int nFrame) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(0, 0, 32, 32), eState == TIndicatorState::Idle ? kLightSquare : kDarkSquare);
+    PaintMan(painter, QRect(0, 0, 32, 32), WHITE_KING);
+    if (eState == TIndicatorState::Solving) {
+        static constexpr QPoint aDots[8] = {{16, 3}, {27, 7}, {29, 16}, {27, 25}, {16, 29}, {5, 25}, {3, 16}, {5, 7}};
+        painter.setBrush(QColor(34, 204, 34));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(aDots[nFrame & 7], 3, 3);
+    } else if (eState == TIndicatorState::Paused) {
+        painter.fillRect(QRect(22, 20, 3, 10), QColor(200, 0, 0));
+        painter.fillRect(QRect(27, 20, 3, 10), QColor(200, 0, 0));
+    }
+    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -440,6 +464,74 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
         m_pView->update();
     });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowIcon(MakeIcon(TIndicatorState::Idle, 0));
+    m_animationTimer.setInterval(100);
+    connect(&m_animationTimer, &QTimer::timeout, this, [this] { AnimateIcon(); });
+}
+
+void TMainWindow::IndicatorChanged(TIndicatorState eState) {
+    switch (eState) {
+    case TIndicatorState::Solving:
+        if (!m_animationTimer.isActive()) m_animationTimer.start();
+        break;
+    case TIndicatorState::Paused:
+        m_animationTimer.stop();
+        setWindowIcon(MakeIcon(TIndicatorState::Paused, TSolvingIndicator::kPausedFrame));
+        break;
+    case TIndicatorState::Idle:
+        m_animationTimer.stop();
+        setWindowIcon(MakeIcon(TIndicatorState::Idle, 0));
+        break;
+    }
+    if (m_pTray) m_pTray->setIcon(windowIcon());
+}
+
+void TMainWindow::AnimateIcon() {
+    setWindowIcon(MakeIcon(TIndicatorState::Solving, m_pModel->Indicator().NextFrame()));
+    if (m_pTray) m_pTray->setIcon(windowIcon());
+}
+
+bool TMainWindow::HideToTray() {
+    if (!m_pTray) {
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+            platform::AskUser(Text(TText::UnableToSetTrayIcon), L"", platform::TPromptButtons::Ok,
+                              platform::TPromptIcon::Information);
+            return false;
+        }
+        m_pTray = new QSystemTrayIcon(windowIcon(), this);
+        auto* pMenu = new QMenu(this);
+        pMenu->addAction(Q(Text(TText::MenuTrayRestore)), this, [this] { RestoreFromTray(); });
+        pMenu->addAction(Q(Text(TText::FileQuit)), this, [this] {
+            RestoreFromTray();
+            close();
+        });
+        m_pTray->setContextMenu(pMenu);
+        connect(m_pTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason eReason) {
+            if (eReason == QSystemTrayIcon::Trigger || eReason == QSystemTrayIcon::DoubleClick) RestoreFromTray();
+        });
+    }
+    m_pTray->show();
+    hide();
+    return true;
+}
+
+void TMainWindow::RestoreFromTray() {
+    if (m_pTray) {
+        m_pTray->hide();
+        m_pTray->deleteLater();
+        m_pTray = nullptr;
+    }
+    showNormal();
+    activateWindow();
+}
+
+void TMainWindow::changeEvent(QEvent* pEvent) {
+    QMainWindow::changeEvent(pEvent);
+    if (pEvent->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
+    // MinimizeToTray: 1 always, another non-zero value only with Ctrl held, 0 never.
+    const int nMode = Options().m_nMinimizeToTray;
+    const bool bCtrl = (QApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+    if (nMode == 1 || (nMode != 0 && bCtrl)) QTimer::singleShot(0, this, [this] { HideToTray(); });
 }
 
 TMainWindow::~TMainWindow() {

@@ -16,6 +16,7 @@
 
 class QAction;
 class QMenu;
+class QSystemTrayIcon;
 
 namespace tarnwick::ui {
 
@@ -69,9 +70,16 @@ public:
     void MenusChanged() override;
     void PumpWithoutInput() override;
     void PostSolveFinished() override;
+    void IndicatorChanged(TIndicatorState eState) override;
+
+    // Minimises the window into the notification area; without one the user is told and the
+    // window stays. True when the window went to the tray.
+    bool HideToTray();
+    [[nodiscard]] QSystemTrayIcon* TrayIcon() const noexcept { return m_pTray; }
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
 
 private:
     void BuildMenus();
@@ -84,7 +92,12 @@ private:
     std::map<TMenu, QMenu*> m_mapMenus;
     std::shared_ptr<TQtPrompt> m_pPrompt;
     std::unique_ptr<TQtFileDialog> m_pFileDialog;
+    void AnimateIcon();
+    void RestoreFromTray();
+
     QTimer m_progressTimer;
+    QTimer m_animationTimer;
+    QSystemTrayIcon* m_pTray = nullptr;
 };
 
 }  // namespace tarnwick::ui

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +74,7 @@ private slots:
     void F5SolvesAndPlaysTheKey();
     void CloseDuringSolveReturnsAfterSolverEnded();
     void FirstProblemSolvedOnTheScreen();
+    void WithoutATrayTheWindowStaysAndSaysSo();
 
 private:
     void Grab(const char* szName);
@@ -323,6 +325,16 @@ void TWindowTest::FirstProblemSolvedOnTheScreen() {
     const TMove key = model.Line().Line().front();
     QVERIFY(SeeSquare(image, key.m_to, false) == TSeen::White);
     QVERIFY(SeeSquare(image, key.m_from, false) == TSeen::Empty);
+}
+
+void TWindowTest::WithoutATrayTheWindowStaysAndSaysSo() {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) QSKIP("this display has a notification area");
+    const std::size_t nBefore = m_pPrompt->History().size();
+    QVERIFY(!m_pWindow->HideToTray());
+    QVERIFY(m_pWindow->isVisible());
+    QVERIFY(m_pWindow->TrayIcon() == nullptr);
+    QCOMPARE(m_pPrompt->History().size(), nBefore + 1);
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText), QStringLiteral("Unable to Set Tray Icon"));
 }
 
 QTEST_MAIN(TWindowTest)

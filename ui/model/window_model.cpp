@@ -820,6 +820,8 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
             if (pView) pView->PostSolveFinished();
         }))
         return false;
+    const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
+    if (m_pView) m_pView->IndicatorChanged(eState);
     SetStatus(Text(TText::Solving));
     UpdateMenuState();
     return true;
@@ -849,12 +851,14 @@ std::string KeyWithMark(const TChessboard& root, const TMove& key) {
 }  // namespace
 
 void TWindowModel::OnSolveFinished() {
-    if (m_run.IsRunning()) return;
+    if (m_run.IsRunning() || !m_nSolvingId) return;   // reported once per run
     m_run.Join();
     TChessProblem* pSolved = m_run.Problem();
     const TSolveOutcome outcome = m_run.Outcome();
     m_nSolvingId.reset();
     if (!pSolved) return;
+    const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::End);
+    if (m_pView) m_pView->IndicatorChanged(eState);
     if (pSolved->m_pRunOverride == &m_resumeOverride) pSolved->m_pRunOverride = nullptr;
     if (g_pAutoSaveProblem.load() == pSolved) {
         g_pAutoSaveProblem = nullptr;

@@ -20,6 +20,7 @@
 #include "ui/model/autosave.h"
 #include "ui/model/edit_history.h"
 #include "ui/model/shown_line.h"
+#include "ui/model/solving_indicator.h"
 
 namespace tarnwick::ui {
 
@@ -35,6 +36,8 @@ public:
     virtual void PumpWithoutInput() {}
     // The solver thread ended: the window calls OnSolveFinished on its own thread.
     virtual void PostSolveFinished() {}
+    // The solving indicator changed state (icons follow it).
+    virtual void IndicatorChanged(TIndicatorState /*eState*/) {}
 };
 
 enum class TSolveState : std::uint8_t { Idle, Running, Stopping };
@@ -133,6 +136,7 @@ public:
     void OnSolveFinished();
     // Stops every run and waits for its threads (pumping without input): the window's close path.
     void Shutdown();
+    [[nodiscard]] TSolvingIndicator& Indicator() noexcept { return m_indicator; }
     // The keys of the last run of the shown problem, as the move list shows them.
     [[nodiscard]] const std::vector<std::string>& SolutionTexts() const noexcept { return m_vSolutionTexts; }
 
@@ -168,6 +172,7 @@ private:
     std::optional<std::int32_t> m_nSolvingId;
     std::vector<std::string> m_vSolutionTexts;
     std::int32_t m_nSolutionProblem = -1;
+    TSolvingIndicator m_indicator;
     TAutoSavePaths m_autoSave;
     bool m_bSkipNextBackup = false;       // a resumed analysis keeps its loaded register file
     TRunSettingsOverride m_resumeOverride;
