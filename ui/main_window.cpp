@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include "solving/notation.h"
 #include "solving/user_moves.h"
 #include "problem/text_utils.h"
+#include "ui/diagram.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/texts.h"
 
@@ -30,43 +32,10 @@ QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QRect R(const TRect& r) { return QRect(r.m_nLeft, r.m_nTop, r.m_nWidth, r.m_nHeight); }
 
-const QColor kLightSquare(240, 217, 181);
-const QColor kDarkSquare(181, 136, 99);
 const QColor kHighlight(34, 204, 34);
 const QColor kIllegalTarget(255, 0, 0);
 const QColor kSettingHighlight(128, 128, 255);
 const QColor kSettingPanel(195, 227, 235);
-
-// The glyph of a man: the filled form for Black, and for White the filled form painted white
-// under the outline form, so that both colours read on either square colour.
-QChar FilledGlyph(std::uint8_t ucKind) {
-    switch (ucKind) {
-    case FIG_KING: return QChar(0x265A);
-    case FIG_QUEEN: return QChar(0x265B);
-    case FIG_ROOK: return QChar(0x265C);
-    case FIG_BISHOP: return QChar(0x265D);
-    case FIG_KNIGHT: return QChar(0x265E);
-    default: return QChar(0x265F);
-    }
-}
-
-void PaintMan(QPainter& painter, const QRect& rect, std::uint8_t ucCode) {
-    if (ucCode == BLACK_PAWN_MARKED) ucCode = BLACK_PAWN;
-    if (ucCode == EMPTY || !IsValidFigureCode(ucCode)) return;
-    const QChar cFilled = FilledGlyph(ucCode & FIG_KIND_MASK);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(rect.height() * 4 / 5);
-    painter.setFont(font);
-    if (IsWhiteMan(ucCode)) {
-        painter.setPen(Qt::white);
-        painter.drawText(rect, Qt::AlignCenter, QString(cFilled));
-        painter.setPen(Qt::black);
-        painter.drawText(rect, Qt::AlignCenter, QString(QChar(cFilled.unicode() - 6)));
-    } else {
-        painter.setPen(Qt::black);
-        painter.drawText(rect, Qt::AlignCenter, QString(cFilled));
-    }
-}
 
 void DrawDashedFrame(QPainter& painter, const QRect& rect) {
     QPen pen(QColor(0, 0, 242));
@@ -93,7 +62,7 @@ QIcon MakeIcon(TIndicatorState eState, int nFrame) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(QRect(0, 0, 32, 32), eState == TIndicatorState::Idle ? kLightSquare : kDarkSquare);
+    painter.fillRect(QRect(0, 0, 32, 32), eState == TIndicatorState::Idle ? QColor(240, 217, 181) : QColor(181, 136, 99));
     PaintMan(painter, QRect(0, 0, 32, 32), WHITE_KING);
     if (eState == TIndicatorState::Solving) {
         static constexpr QPoint aDots[8] = {{16, 3}, {27, 7}, {29, 16}, {27, 25}, {16, 29}, {5, 25}, {3, 16}, {5, 7}};
@@ -156,10 +125,9 @@ void TBoardView::PaintBoard(QPainter& painter, const TChessboard& node) {
     for (int sq = 0; sq < 64; ++sq) {
         const QRect r = R(SquareRect(sq, bRotated));
         const bool bLight = ((FileOf(sq) + RankOf(sq)) & 1) != 0;
-        painter.fillRect(r, bLight ? kLightSquare : kDarkSquare);
         std::uint8_t ucCode = node.m_board[sq];
         if (sq == m_nDragSource && m_nHoverSquare != 255 && m_nHoverSquare != m_nDragSource) ucCode = EMPTY;
-        PaintMan(painter, r, ucCode);
+        PaintSquare(painter, r, bLight, ucCode);
     }
     // Frame of the square under a drag: green, red for an illegal target, blue while setting.
     for (const int sq : {m_nDragSource, m_nHoverSquare}) {
@@ -614,6 +582,16 @@ void TMainWindow::CopyText(const QString& sText) {
     QApplication::clipboard()->setText(sText);
 }
 
+bool TMainWindow::PasteImage(const QImage& image, bool bMirror) {
+    const TRecognitionResult result = RecogniseImage(image);
+    if (result.m_eError != TRecognitionError::None) {
+        platform::AskUser(Text(result.m_eError == TRecognitionError::TooLarge ? TText::ImageTooLarge : TText::ImageNotRecognised),
+                          Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+        return false;
+    }
+    return m_pModel->PasteBoard(result.m_aBoard, bMirror);
+}
+
 void TMainWindow::OpenFile(const QString& sPath) {
     const std::wstring s = sPath.toStdWString();
     OpenProblemFile(&s, false);
@@ -650,7 +628,13 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     case kCmdPasteMirror: {
         if (!model.Problem()) break;
         try {
-            model.PasteText(QApplication::clipboard()->text().toStdWString(), nId == kCmdPasteMirror);
+            const QClipboard* pClipboard = QApplication::clipboard();
+            const QString sText = pClipboard->text();
+            if (sText.trimmed().isEmpty() && pClipboard->mimeData() && pClipboard->mimeData()->hasImage()) {
+                PasteImage(pClipboard->image(), nId == kCmdPasteMirror);
+                break;
+            }
+            model.PasteText(sText.toStdWString(), nId == kCmdPasteMirror);
         } catch (...) {
             platform::AskUser(Text(TText::PasteError), Text(TText::Error), platform::TPromptButtons::Ok,
                               platform::TPromptIcon::Warning);

@@ -61,6 +61,8 @@ public:
     // Runs a command by its number (menus, accelerators and tests).
     void RunCommand(std::uint16_t nId);
     [[nodiscard]] QAction* Action(std::uint16_t nId) const;
+    // Reads a pasted picture of a diagram into the shown problem's start position.
+    bool PasteImage(const QImage& image, bool bMirror);
     // Opens a problem file (the command line's file).
     void OpenFile(const QString& sPath);
 

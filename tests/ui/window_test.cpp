@@ -19,6 +19,7 @@
 #include "problem/collection.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
+#include "ui/diagram.h"
 #include "ui/main_window.h"
 #include "ui/model/board_geometry.h"
 
@@ -27,24 +28,27 @@ using namespace tarnwick::ui;
 
 namespace {
 
-// What a square of a grabbed board holds, judged by its pixels: a Black man is mostly black, a
-// White man shows both a white body and a black outline, an empty square neither.
-enum class TSeen { Empty, White, Black, Unclear };
+// What a square of a grabbed board holds: the man whose drawing (the program's own, on a square
+// of that colour) the pixels come closest to, as brightness.
+enum class TSeen { Empty, White, Black };
 
 TSeen SeeSquare(const QImage& image, int nSquare, bool bRotated) {
     const TRect r = SquareRect(nSquare, bRotated);
-    int nDark = 0, nWhite = 0;
-    for (int y = r.m_nTop + 3; y < r.m_nTop + r.m_nHeight - 3; ++y)
-        for (int x = r.m_nLeft + 3; x < r.m_nLeft + r.m_nWidth - 3; ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() < 60 && c.green() < 60 && c.blue() < 60) ++nDark;
-            if (c.red() > 245 && c.green() > 245 && c.blue() > 245) ++nWhite;
+    const bool bLight = ((FileOf(nSquare) + RankOf(nSquare)) & 1) != 0;
+    std::uint64_t nBest = UINT64_MAX;
+    std::uint8_t ucBest = 0;
+    for (std::uint8_t ucCode : {0x00, 0x41, 0x4C, 0x48, 0x44, 0x50, 0x42, 0x81, 0x8C, 0x88, 0x84, 0x90, 0x82}) {
+        const TGreyImage drawing = SquareDrawing(ucCode, bLight, r.m_nWidth, r.m_nHeight);
+        std::uint64_t nDiff = 0;
+        for (int y = 0; y < r.m_nHeight; ++y)
+            for (int x = 0; x < r.m_nWidth; ++x)
+                nDiff += std::uint64_t(std::abs(int(GreyOf(image.pixel(r.m_nLeft + x, r.m_nTop + y))) - int(drawing.At(x, y))));
+        if (nDiff < nBest) {
+            nBest = nDiff;
+            ucBest = ucCode;
         }
-    if (nWhite < 5 && nDark < 5) return TSeen::Empty;
-    if (nWhite > 40 && nDark > 20) return TSeen::White;
-    if (nDark > 200 && nWhite < 20) return TSeen::Black;
-    qWarning("square %d: %d dark and %d white pixels", nSquare, nDark, nWhite);
-    return TSeen::Unclear;
+    }
+    return ucBest == 0 ? TSeen::Empty : IsWhiteMan(ucBest) ? TSeen::White : TSeen::Black;
 }
 
 QPoint SquareCentre(int nSquare, bool bRotated) {
@@ -75,6 +79,7 @@ private slots:
     void CloseDuringSolveReturnsAfterSolverEnded();
     void FirstProblemSolvedOnTheScreen();
     void WithoutATrayTheWindowStaysAndSaysSo();
+    void PasteADrawnDiagram();
 
 private:
     void Grab(const char* szName);
@@ -319,8 +324,8 @@ void TWindowTest::FirstProblemSolvedOnTheScreen() {
         const TRect r = SquareRect(nSquare, false);
         return image.pixelColor(r.m_nLeft + 3, r.m_nTop + 3);
     };
-    QCOMPARE(Colour(Sq("a1")), QColor(181, 136, 99));
-    QCOMPARE(Colour(Sq("h1")), QColor(240, 217, 181));
+    QCOMPARE(Colour(Sq("a1")), kDarkSquareColour);
+    QCOMPARE(Colour(Sq("h1")), kLightSquareColour);
     // The key's man stands on its target square, and its square of departure is empty.
     const TMove key = model.Line().Line().front();
     QVERIFY(SeeSquare(image, key.m_to, false) == TSeen::White);
@@ -335,6 +340,28 @@ void TWindowTest::WithoutATrayTheWindowStaysAndSaysSo() {
     QVERIFY(m_pWindow->TrayIcon() == nullptr);
     QCOMPARE(m_pPrompt->History().size(), nBefore + 1);
     QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText), QStringLiteral("Unable to Set Tray Icon"));
+}
+
+void TWindowTest::PasteADrawnDiagram() {
+    std::array<std::uint8_t, 64> aBoard{};
+    aBoard[Sq("g1")] = WHITE_KING;
+    aBoard[Sq("d5")] = WHITE_QUEEN;
+    aBoard[Sq("b7")] = WHITE_PAWN;
+    aBoard[Sq("h8")] = BLACK_KING;
+    aBoard[Sq("a2")] = BLACK_ROOK;
+    QApplication::clipboard()->setImage(RenderDiagram(aBoard, 40, true));
+    m_pWindow->RunCommand(kCmdPaste);
+    const TChessboard& start = *m_pWindow->Model().Problem()->GetPosition();
+    for (int sq = 0; sq < 64; ++sq) QCOMPARE(int(start.m_board[sq]), int(aBoard[std::size_t(sq)]));
+    QVERIFY(m_pWindow->Model().History().CanUndo());
+    // A picture of 10,000 pixels a side is refused with a message, the position stays.
+    QApplication::clipboard()->setImage(QImage(10000, 60, QImage::Format_ARGB32));
+    const std::size_t nBefore = m_pPrompt->History().size();
+    m_pWindow->RunCommand(kCmdPaste);
+    QCOMPARE(m_pPrompt->History().size(), nBefore + 1);
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText),
+             QStringLiteral("The image is too large (at most 8192 pixels a side)"));
+    QCOMPARE(int(start.m_board[Sq("d5")]), int(WHITE_QUEEN));
 }
 
 QTEST_MAIN(TWindowTest)

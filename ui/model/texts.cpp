@@ -142,6 +142,10 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {MenuTrayRestore, L"Przywróć okno", L"Restore window", L"Відновити вікно"},
     {UnableToSetTrayIcon, L"Nie można umieścić ikony w obszarze powiadomień", L"Unable to Set Tray Icon",
      L"Не вдалося розмістити значок в області сповіщень"},
+    {ImageNotRecognised, L"Obraz nie został poprawnie rozpoznany", L"Image was not recognized properly",
+     L"Зображення не розпізнано належним чином"},
+    {ImageTooLarge, L"Obraz jest zbyt duży (największy bok: 8192 piksele)",
+     L"The image is too large (at most 8192 pixels a side)", L"Зображення завелике (найбільше 8192 пікселі по стороні)"},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -760,6 +760,35 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     return true;
 }
 
+bool TWindowModel::PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool bMirror) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition) return false;
+    if (AnalysisPending()) {
+        Inform(Text(TText::AnalysisPendingPaste));
+        return false;
+    }
+    if (IsSettingPosition()) TogglePositionSettingMode();
+    m_history.Push(*p);
+    m_line.TakeBackAll();
+    m_line.ClearRedoList();
+    StoreLineInProblem();
+    TChessboard& start = *p->GetPosition();
+    for (int sq = 0; sq < 64; ++sq) {
+        const int nFrom = bMirror ? SquareOf(7 - FileOf(sq), RankOf(sq)) : sq;
+        start.m_board[sq] = aBoard[std::size_t(nFrom)];
+    }
+    try {
+        start.InitFromBoard(true);
+    } catch (const ChessException& e) {
+        // A picture may show an impossible position: it stays on the board and is reported.
+        m_sStatus = Text(TText::InvalidPosition) + Widen(e.GetText());
+    }
+    SyncShownLine();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
 // ---- solving ----------------------------------------------------------------------------------
 
 TSolveState TWindowModel::SolveState() const noexcept {

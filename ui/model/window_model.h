@@ -124,6 +124,8 @@ public:
     // Pastes clipboard text into the shown problem: moves, a FEN, a position identifier, a
     // problem text or award lines. A failing reader leaves position and histories as before.
     bool PasteText(const std::wstring& sText, bool bMirror);
+    // Pastes a recognised board (a picture) as the start position.
+    bool PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool bMirror);
 
     // ---- solving -------------------------------------------------------------------------------
     // F5 / Shift+F5: solves the shown problem's start position (moves played are taken back).
