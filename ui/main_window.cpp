@@ -21,6 +21,7 @@
 #include "solving/notation.h"
 #include "solving/user_moves.h"
 #include "problem/text_utils.h"
+#include "problem/theme_tags.h"
 #include "ui/diagram.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/texts.h"
@@ -109,6 +110,8 @@ void TBoardView::paintEvent(QPaintEvent*) {
         font.setPixelSize(12);
         painter.setFont(font);
         const int nLeft = 31 + nTitleWidth + 30;
+        const int nNumberWidth = painter.fontMetrics().horizontalAdvance(QString::number(p->m_nId) + QLatin1Char('.'));
+        model.SetStripRects({nLeft, 0, 595, 30}, {31, 0, 31 + nNumberWidth, 30});
         const QString sDescription = painter.fontMetrics().elidedText(Q(p->m_sDescription), Qt::ElideRight, 595 - nLeft);
         painter.drawText(QRect(nLeft, 0, 595 - nLeft, 30), Qt::AlignVCenter | Qt::AlignLeft, sDescription);
     }
@@ -375,6 +378,18 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         m_window.RunCommand(x <= 30 ? kCmdPrevious : kCmdNext);
         return;
     }
+    if (y < 30 && model.Problem()) {
+        const platform::TRect rNumber = model.ProblemNumberFieldRect();
+        if (x >= rNumber.m_nLeft && x < rNumber.m_nRight) {
+            model.OpenProblemBox();
+            return;
+        }
+        const platform::TRect rDescription = model.DescriptionStripRect();
+        if (x >= rDescription.m_nLeft && x < rDescription.m_nRight) {
+            model.BeginDescriptionEditing();
+            return;
+        }
+    }
     if (kHandTool.Contains(x, y)) {
         m_window.RunCommand(kCmdPositionSetting);
         return;
@@ -421,6 +436,26 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     setCentralWidget(m_pView);
     m_pPrompt = std::make_shared<TQtPrompt>(this);
     m_pFileDialog = std::make_unique<TQtFileDialog>(this);
+    TInlineCallbacks callbacks;
+    callbacks.fnConfirm = [this](int nId) {
+        if (nId == kProblemComboBoxId) m_pModel->ProblemBoxTyped();
+        else if (nId == kTagBoxId) {
+            ApplyTagCommand();
+            m_pModel->CloseBoxes();
+        } else m_pModel->EndDescriptionEditing(false);
+        MenusChanged();
+    };
+    callbacks.fnCancel = [this](int nId) {
+        if (nId == kProblemComboBoxId || nId == kTagBoxId || nId == kVariantNameBoxId) m_pModel->CloseBoxes();
+        else m_pModel->EndDescriptionEditing(true);
+        MenusChanged();
+    };
+    callbacks.fnChosen = [this](int nId, int nIndex) {
+        if (nId == kProblemComboBoxId) m_pModel->ProblemBoxChosen(nIndex);
+        MenusChanged();
+    };
+    m_pInlineFactory = std::make_unique<TQtInlineControlFactory>(m_pView, std::move(callbacks));
+    platform::SetInlineControlFactory(m_pInlineFactory.get());
     platform::SetPrompt(m_pPrompt);
     platform::SetFileDialog(m_pFileDialog.get());
     m_pModel->Install();
@@ -433,6 +468,10 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     setWindowIcon(MakeIcon(TIndicatorState::Idle, 0));
+    // The open file is watched while nothing is being solved.
+    m_fileWatchTimer.setInterval(1000);
+    connect(&m_fileWatchTimer, &QTimer::timeout, this, [this] { PollOpenFile(); });
+    m_fileWatchTimer.start();
     m_animationTimer.setInterval(100);
     connect(&m_animationTimer, &QTimer::timeout, this, [this] { AnimateIcon(); });
 }
@@ -502,8 +541,23 @@ void TMainWindow::changeEvent(QEvent* pEvent) {
     if (nMode == 1 || (nMode != 0 && bCtrl)) QTimer::singleShot(0, this, [this] { HideToTray(); });
 }
 
+void TMainWindow::PollOpenFile() {
+    if (m_bCheckingFile || m_pModel->SolveState() != TSolveState::Idle || QApplication::activeModalWidget()) return;
+    m_bCheckingFile = true;
+    if (CheckOpenFileForOutsideChange()) {
+        WindowState().ClearHistory();
+        if (const TChessProblem* p = CurrentProblem()) WindowState().PushHistory(p->m_nId);
+        m_pModel->ShowPosition(*CurrentProblem()->GetPosition());
+        MenusChanged();
+    }
+    m_bCheckingFile = false;
+}
+
 TMainWindow::~TMainWindow() {
     m_pModel->Shutdown();
+    CloseSidePanelBoxes();
+    WindowState().m_pDescriptionEdit.reset();
+    platform::SetInlineControlFactory(nullptr);
     m_pModel->Uninstall();
     platform::SetFileDialog(nullptr);
     platform::SetPrompt(nullptr);

@@ -12,6 +12,7 @@
 
 #include "ui/model/commands.h"
 #include "ui/model/window_model.h"
+#include "ui/qt_inline.h"
 #include "ui/qt_platform.h"
 
 class QAction;
@@ -94,7 +95,11 @@ private:
     std::map<TMenu, QMenu*> m_mapMenus;
     std::shared_ptr<TQtPrompt> m_pPrompt;
     std::unique_ptr<TQtFileDialog> m_pFileDialog;
+    std::unique_ptr<TQtInlineControlFactory> m_pInlineFactory;
+    QTimer m_fileWatchTimer;
+    bool m_bCheckingFile = false;
     void AnimateIcon();
+    void PollOpenFile();
     void RestoreFromTray();
 
     QTimer m_progressTimer;

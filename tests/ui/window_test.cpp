@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenuBar>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -80,6 +82,9 @@ private slots:
     void FirstProblemSolvedOnTheScreen();
     void WithoutATrayTheWindowStaysAndSaysSo();
     void PasteADrawnDiagram();
+    void DescriptionEditKeepsOrRestoresTheText();
+    void ProblemBoxShowsTheChosenProblem();
+    void AnOutsideChangeOfTheFileOffersTheReload();
 
 private:
     void Grab(const char* szName);
@@ -362,6 +367,59 @@ void TWindowTest::PasteADrawnDiagram() {
     QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText),
              QStringLiteral("The image is too large (at most 8192 pixels a side)"));
     QCOMPARE(int(start.m_board[Sq("d5")]), int(WHITE_QUEEN));
+}
+
+void TWindowTest::DescriptionEditKeepsOrRestoresTheText() {
+    TWindowModel& model = m_pWindow->Model();
+    QWidget* pView = &m_pWindow->View();
+    const std::wstring sBefore = model.Problem()->m_sDescription;
+    QTest::mouseClick(pView, Qt::LeftButton, {}, QPoint(300, 15));
+    QLineEdit* pEdit = pView->findChild<QLineEdit*>();
+    QVERIFY(pEdit && pEdit->isVisible());
+    QCOMPARE(pEdit->text().toStdWString(), sBefore);
+    pEdit->setFocus();
+    pEdit->selectAll();
+    QTest::keyClicks(pEdit, QStringLiteral("Twin a"));
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    QTRY_VERIFY(!model.IsDescriptionEditOpen());
+    QCOMPARE(model.Problem()->m_sDescription, std::wstring(L"Twin a"));
+    QVERIFY(model.UndoEdit());
+    QCOMPARE(model.Problem()->m_sDescription, sBefore);
+    // Escape gives back the text from before, whatever was typed.
+    QTest::mouseClick(pView, Qt::LeftButton, {}, QPoint(300, 15));
+    QTRY_VERIFY((pEdit = pView->findChild<QLineEdit*>()) != nullptr && pEdit->isVisible());
+    pEdit->setFocus();
+    QTest::keyClicks(pEdit, QStringLiteral(" more"));
+    QTest::keyClick(pEdit, Qt::Key_Escape);
+    QTRY_VERIFY(!model.IsDescriptionEditOpen());
+    QCOMPARE(model.Problem()->m_sDescription, sBefore);
+}
+
+void TWindowTest::ProblemBoxShowsTheChosenProblem() {
+    TWindowModel& model = m_pWindow->Model();
+    QWidget* pView = &m_pWindow->View();
+    QTest::mouseClick(pView, Qt::LeftButton, {}, QPoint(34, 15));   // the "1." of the title
+    QComboBox* pBox = pView->findChild<QComboBox*>();
+    QVERIFY(pBox && pBox->isVisible());
+    QCOMPARE(pBox->count(), 13);
+    QCOMPARE(pBox->currentText(), QStringLiteral("1"));
+    emit pBox->activated(4);   // the fifth problem of the file
+    QTRY_COMPARE(QString::fromStdWString(model.ProblemTitle()), QStringLiteral("5. #2"));
+    QTRY_VERIFY(pView->findChild<QComboBox*>() == nullptr);
+}
+
+void TWindowTest::AnOutsideChangeOfTheFileOffersTheReload() {
+    const QString sPath = m_dir.filePath(QStringLiteral("sample.cp"));
+    QTest::qWait(1100);   // a later write time than the one read when the file was opened
+    {
+        QFile file(sPath);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\n99 #2\n{\n\tFEN: k7/8/8/8/8/8/8/K6R\n}\n");
+    }
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    QTRY_VERIFY_WITH_TIMEOUT(OpenCollection().Find(99) != nullptr, 10000);
+    QVERIFY(QString::fromStdWString(m_pPrompt->History().back().m_sText).endsWith(QStringLiteral("Do you want to reload the file?")));
+    QVERIFY(m_pWindow->Model().ShownPosition() != nullptr);
 }
 
 QTEST_MAIN(TWindowTest)

@@ -29,6 +29,11 @@ void TEditHistory::Push(const TChessProblem& problem) {
     m_dUndo.push_back(TPositionSnapshot::Of(problem));
 }
 
+void TEditHistory::Push(TPositionSnapshot before) {
+    m_dRedo.clear();
+    m_dUndo.push_back(std::move(before));
+}
+
 void TEditHistory::DropLast() {
     if (!m_dUndo.empty()) m_dUndo.pop_back();
 }

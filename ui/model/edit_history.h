@@ -33,6 +33,8 @@ class TEditHistory {
 public:
     // Records an edit: empties the redo side, then keeps the problem's state before the edit.
     void Push(const TChessProblem& problem);
+    // Records an edit whose state before is given (an editor that already changed the problem).
+    void Push(TPositionSnapshot before);
     // Drops the newest undo step (a paste that failed after its step was pushed).
     void DropLast();
     void Clear() noexcept;

@@ -14,7 +14,9 @@
 #include "problem/autosave_hooks.h"
 #include "problem/paste.h"
 #include "problem/problem_file.h"
+#include "problem/fen_check.h"
 #include "problem/text_utils.h"
+#include "problem/theme_tags.h"
 #include "solving/notation.h"
 #include "solving/user_moves.h"
 #include "ui/model/texts.h"
@@ -167,6 +169,75 @@ void TWindowModel::PushUndoSnapshot() {
 }
 
 std::size_t TWindowModel::GetRunningSearchCount() { return m_run.IsRunning() ? 1 : 0; }
+
+// ---- inline editors ---------------------------------------------------------------------------
+
+bool TWindowModel::IsDescriptionEditOpen() const { return WindowState().m_pDescriptionEdit != nullptr; }
+
+void TWindowModel::BeginDescriptionEditing() {
+    if (!CurrentProblem() || IsDescriptionEditOpen()) return;
+    CloseBoxes();
+    BeginDescriptionEdit();
+}
+
+void TWindowModel::EndDescriptionEditing(bool bRestore) {
+    MainWindowState& state = WindowState();
+    TChessProblem* p = CurrentProblem();
+    if (!state.m_pDescriptionEdit || !p) return;
+    TPositionSnapshot before = TPositionSnapshot::Of(*p);
+    before.m_sDescription = state.m_sDescriptionBeforeEdit;
+    EndDescriptionEdit(bRestore);
+    if (!bRestore && p->m_sDescription != before.m_sDescription) m_history.Push(std::move(before));
+    Repaint();
+    UpdateMenuState();
+}
+
+void TWindowModel::OpenProblemBox() {
+    if (WindowState().m_pProblemBox) return;
+    ShowProblemComboBox(false);
+}
+
+namespace {
+
+// The problem number at the start of a box entry or a typed text: blanks, a sign, digits.
+std::optional<std::int32_t> LeadingNumber(const std::wstring& s) {
+    std::size_t i = s.find_first_not_of(L' ');
+    if (i == std::wstring::npos) return std::nullopt;
+    bool bNegative = false;
+    if (s[i] == L'-' || s[i] == L'+') bNegative = s[i++] == L'-';
+    std::int64_t n = 0;
+    std::size_t nDigits = 0;
+    while (i < s.size() && s[i] >= L'0' && s[i] <= L'9' && nDigits < 10) n = 10 * n + (s[i++] - L'0'), ++nDigits;
+    if (nDigits == 0) return std::nullopt;
+    return std::int32_t(bNegative ? -n : n);
+}
+
+}  // namespace
+
+void TWindowModel::ProblemBoxChosen(int nIndex) {
+    MainWindowState& state = WindowState();
+    if (!state.m_pProblemBox) return;
+    state.m_pProblemBox->SelectItem(std::size_t(nIndex));
+    const std::optional<std::int32_t> n = LeadingNumber(state.m_pProblemBox->GetText(1023));
+    CloseBoxes();
+    if (n && OpenCollection().Find(*n)) GoToProblem(*n, true, true);
+}
+
+void TWindowModel::ProblemBoxTyped() {
+    MainWindowState& state = WindowState();
+    if (!state.m_pProblemBox) return;
+    const std::optional<std::int32_t> n = LeadingNumber(state.m_pProblemBox->GetText(30));
+    // An unknown number does nothing: the box stays for another try.
+    if (!n || !OpenCollection().Find(*n)) return;
+    CloseBoxes();
+    GoToProblem(*n, true, true);
+}
+
+void TWindowModel::CloseBoxes() {
+    CloseSidePanelBoxes();
+    WindowState().m_bProblemBoxOpen = false;
+    Repaint();
+}
 
 // ---- shown position -------------------------------------------------------------------------
 
@@ -482,6 +553,7 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
     MainWindowState& state = WindowState();
     ProblemCollection& coll = OpenCollection();
     if (coll.Problems().empty()) return false;
+    if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
 
     if (IsSolvingCurrentProblem()) {
         const TPromptAnswer e =

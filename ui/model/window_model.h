@@ -67,6 +67,27 @@ public:
     void ClearForwardLists() override { m_mapRedoLists.clear(); }
     void ClearForwardList(std::int32_t nProblemId) override { m_mapRedoLists.erase(nProblemId); }
 
+    [[nodiscard]] platform::TRect DescriptionStripRect() override { return m_rDescription; }
+    [[nodiscard]] platform::TRect ProblemNumberFieldRect() override { return m_rProblemNumber; }
+    // Where the painter put the description and the problem number (left, top, right, bottom).
+    void SetStripRects(const platform::TRect& rDescription, const platform::TRect& rProblemNumber) {
+        m_rDescription = rDescription;
+        m_rProblemNumber = rProblemNumber;
+    }
+
+    // ---- inline editors ------------------------------------------------------------------------
+    // The description edit over the description strip; ending it keeps the typed text (one undo
+    // step when it changed) or restores the text from before.
+    void BeginDescriptionEditing();
+    void EndDescriptionEditing(bool bRestore);
+    [[nodiscard]] bool IsDescriptionEditOpen() const;
+    // The problem box under the problem number: a chosen entry or a typed number shows that
+    // problem; Escape closes the box.
+    void OpenProblemBox();
+    void ProblemBoxChosen(int nIndex);
+    void ProblemBoxTyped();
+    void CloseBoxes();
+
     // ---- what is shown -------------------------------------------------------------------------
     [[nodiscard]] TChessProblem* Problem() const { return CurrentProblem(); }
     [[nodiscard]] const TShownLine& Line() const noexcept { return m_line; }
@@ -175,6 +196,8 @@ private:
     std::vector<std::string> m_vSolutionTexts;
     std::int32_t m_nSolutionProblem = -1;
     TSolvingIndicator m_indicator;
+    platform::TRect m_rDescription{120, 0, 595, 30};
+    platform::TRect m_rProblemNumber{31, 0, 60, 30};
     TAutoSavePaths m_autoSave;
     bool m_bSkipNextBackup = false;       // a resumed analysis keeps its loaded register file
     TRunSettingsOverride m_resumeOverride;
