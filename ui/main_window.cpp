@@ -19,6 +19,7 @@
 #include "problem/collection.h"
 #include "problem/options.h"
 #include "solving/notation.h"
+#include "solving/progress_snapshot.h"
 #include "solving/user_moves.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
@@ -277,6 +278,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     painter.setFont(font);
     painter.setPen(Qt::black);
     QString sText = Q(model.StatusText());
+    QString sLine;
     if (bBusy) {
         const TSolveSnapshot s = model.SolveSnapshot();
         sText = QStringLiteral("%1  %2 s  %3 nodes").arg(Q(Text(TText::Solving))).arg(s.m_fSeconds, 0, 'f', 1).arg(s.m_nNodes);
@@ -285,9 +287,19 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
             for (const TMove& m : s.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(*model.Problem()->GetPosition(), m);
             sText += QStringLiteral("  ") + Q(Text(TText::SolutionsSoFar)) + Q(sKeys);
         }
+        sLine = Q(ProgressSnapshotText());
     }
-    painter.drawText(panel.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(sText, Qt::ElideRight, panel.width() - 12));
+    const int nWidth = panel.width() - 12;
+    if (sLine.isEmpty()) {
+        painter.drawText(panel.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         painter.fontMetrics().elidedText(sText, Qt::ElideRight, nWidth));
+    } else {
+        painter.drawText(QRect(panel.left() + 6, panel.top() + 2, nWidth, 15), Qt::AlignVCenter | Qt::AlignLeft,
+                         painter.fontMetrics().elidedText(sText, Qt::ElideRight, nWidth));
+        painter.setPen(QColor(50, 117, 168));
+        painter.drawText(QRect(panel.left() + 6, panel.top() + 16, nWidth, 15), Qt::AlignVCenter | Qt::AlignLeft,
+                         painter.fontMetrics().elidedText(sLine, Qt::ElideRight, nWidth));
+    }
 }
 
 void TBoardView::ResetDrag() {

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
+#include "solving/progress_snapshot.h"
 
 namespace tarnwick {
 namespace {
@@ -54,6 +56,31 @@ TEST(SolveRun, AStopEndsTheRunAsStopped) {
     } else {
         EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
     }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(ProgressSnapshot, ARunLeavesItsLineForTheWindow) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", 5, sError));
+    InstallProgressSnapshot();
+    EXPECT_EQ(ProgressSnapshotText(), "");
+    TSolveRun run;
+    ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
+    run.Join();
+    RemoveProgressSnapshot();
+    EXPECT_EQ(ProgressLineCallback, nullptr) << "the previous callback is back";
+    // A run of most of a second reports at least once; the line names the pass.
+    const std::string sLine = ProgressSnapshotText();
+    EXPECT_NE(sLine.find("Pass"), std::string::npos) << sLine;
+    EXPECT_NE(sLine.back(), '\r');
 }
 
 }  // namespace

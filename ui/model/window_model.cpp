@@ -18,6 +18,7 @@
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
 #include "solving/notation.h"
+#include "solving/progress_snapshot.h"
 #include "solving/user_moves.h"
 #include "ui/model/texts.h"
 
@@ -917,6 +918,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
         p->m_pRunOverride = &m_resumeOverride;
         m_bResumeRun = false;
     }
+    InstallProgressSnapshot();
     if (!m_run.Start(*p, request, [pView] {
             if (pView) pView->PostSolveFinished();
         }))
