@@ -18,6 +18,8 @@
 
 #include "problem/collection.h"
 #include "problem/options.h"
+#include "platform/process.h"
+#include "platform/threads.h"
 #include "solving/notation.h"
 #include "solving/progress_snapshot.h"
 #include "solving/user_moves.h"
@@ -25,6 +27,7 @@
 #include "problem/theme_tags.h"
 #include "ui/diagram.h"
 #include "ui/model/board_geometry.h"
+#include "ui/model/launchers.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui {
@@ -713,6 +716,10 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     case kCmdShiftRight: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, 1); }); break;
     case kCmdShiftUp: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, 8); }); break;
     case kCmdShiftDown: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, -8); }); break;
+    case kCmdNewInstance:
+        model.StartNewInstanceWithShownPosition(platform::GetProcessModuleName(platform::GetCurrentProcessId()),
+                                                std::filesystem::current_path());
+        break;
     case kCmdPositionSetting: model.TogglePositionSettingMode(); break;
     case kCmdStipulationPlus: model.ChangeStipulation(1); break;
     case kCmdStipulationMinus: model.ChangeStipulation(-1); break;
@@ -748,13 +755,8 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* pEvent) {
-    if (m_pModel->SolveState() != TSolveState::Idle) {
-        if (platform::AskUser(Text(TText::CloseWhileSolving), Text(TText::Question), platform::TPromptButtons::OkCancel,
-                              platform::TPromptIcon::Question) != platform::TPromptAnswer::Ok) {
-            pEvent->ignore();
-            return;
-        }
-    } else if (AskToSaveChanges(true) == kCancelled) {
+    // Unsaved changes first (Cancel keeps the program open), then running searches.
+    if (AskToSaveChanges(true) == kCancelled || !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount())) {
         pEvent->ignore();
         return;
     }

@@ -29,7 +29,8 @@ inline constexpr std::uint16_t kCmdCopy = 610, kCmdCopyNoVariants = 298, kCmdCop
                                kCmdCopyMovesFull = 135, kCmdPaste = 620, kCmdPasteMirror = 134;
 inline constexpr std::uint16_t kCmdRotate90 = 139, kCmdSwapColours = 138, kCmdShiftLeft = 295, kCmdShiftRight = 296,
                                kCmdShiftUp = 297, kCmdShiftDown = 305, kCmdPositionSetting = 137,
-                               kCmdStipulationPlus = 210, kCmdStipulationMinus = 211, kCmdUndo = 208, kCmdRedo = 209;
+                               kCmdStipulationPlus = 210, kCmdStipulationMinus = 211, kCmdUndo = 208, kCmdRedo = 209,
+                               kCmdNewInstance = 252;
 inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 142, kCmdTakeBack = 150,
                                kCmdRedoMove = 151, kCmdNext = 145, kCmdPrevious = 146, kCmdFirst = 685,
                                kCmdLast = 686, kCmdHistoryBack = 167, kCmdHistoryForward = 168, kCmdNewProblem = 636;
@@ -56,6 +57,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdShiftDown, TText::ShiftDown, "Ctrl+D", TMenu::Position},
     TCommand{kCmdCopyMovesShort, TText::CopyMovesShort, "", TMenu::Position, true},
     TCommand{kCmdCopyMovesFull, TText::CopyMovesFull, "", TMenu::Position},
+    TCommand{kCmdNewInstance, TText::NewInstance, "", TMenu::Position},
     TCommand{kCmdPositionSetting, TText::PositionSetting, "", TMenu::Position, true},
     TCommand{kCmdStipulationPlus, TText::StipulationPlus1, "", TMenu::Position},
     TCommand{kCmdStipulationMinus, TText::StipulationMinus1, "", TMenu::Position},

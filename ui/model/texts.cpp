@@ -125,8 +125,6 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {NoTray, L"Obszar powiadomień systemu nie jest dostępny", L"The system tray is not available",
      L"Область сповіщень системи недоступна"},
     {ErrorSaving, L"Błąd zapisu pliku", L"Error saving to file", L"Помилка збереження у файл"},
-    {CloseWhileSolving, L"Trwa poszukiwanie mata. Zatrzymać je i zamknąć program?",
-     L"Search for mate pending. Stop it and close the program?", L"Триває пошук мату. Зупинити його і закрити програму?"},
     {SecondInstanceNote,
      L"Uwaga:\nTo nie jest pierwsza uruchomiona kopia programu, więc pliki .lichess zostaną otwarte tylko do "
      L"odczytu.\n\nNależy też szczególnie uważać przy zapisie plików problemów (.cp) - choć kopie programu ostrzegają "
@@ -146,6 +144,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Зображення не розпізнано належним чином"},
     {ImageTooLarge, L"Obraz jest zbyt duży (największy bok: 8192 piksele)",
      L"The image is too large (at most 8192 pixels a side)", L"Зображення завелике (найбільше 8192 пікселі по стороні)"},
+    {NewInstance, L"Wyświetl pozycję w nowej kopii programu", L"Display position in new instance of program",
+     L"Показати позицію в новій копії програми"},
 }};
 
 constexpr bool RowsInIdOrder() {

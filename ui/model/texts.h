@@ -29,8 +29,8 @@ enum class TText : std::uint16_t {
     AnalysisPendingModify, AnalysisPendingPaste, StartPositionOperation, SearchPendingStop, LastProblemNew,
     NoMoreMovesStipulation, InvalidPosition, BlackKingInCheck, IllegalMove, OperationFailed, OperationFailedColon,
     PasteError, NotStartPosition, CastlingNote, SolutionsSoFar, NoSolution, SearchStopped, SearchFailed,
-    Solving, NotDirectmate, Stalemate, NoTray, ErrorSaving, CloseWhileSolving, SecondInstanceNote,
-    SecondInstanceStatus, MenuTrayRestore, UnableToSetTrayIcon, ImageNotRecognised, ImageTooLarge,
+    Solving, NotDirectmate, Stalemate, NoTray, ErrorSaving, SecondInstanceNote,
+    SecondInstanceStatus, MenuTrayRestore, UnableToSetTrayIcon, ImageNotRecognised, ImageTooLarge, NewInstance,
     Count
 };
 

@@ -15,11 +15,13 @@
 #include "problem/paste.h"
 #include "problem/problem_file.h"
 #include "problem/fen_check.h"
+#include "problem/options.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
 #include "solving/notation.h"
 #include "solving/progress_snapshot.h"
 #include "solving/user_moves.h"
+#include "ui/model/launchers.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui {
@@ -860,6 +862,21 @@ bool TWindowModel::PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool b
     Repaint();
     UpdateMenuState();
     return true;
+}
+
+std::filesystem::path TWindowModel::StartNewInstanceWithShownPosition(const std::filesystem::path& program,
+                                                                    const std::filesystem::path& baseFolder) {
+    const TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition) return {};
+    const TChessboard& shown = m_line.Shown();
+    const std::uint16_t nPlayed = std::uint16_t(m_line.Line().size());
+    const std::wstring sText = CurrentPositionToProblemText(shown.m_board, nPlayed, m_line.Start().m_nRootMoves,
+                                                            p->m_sDescription);
+    if (sText.empty()) return {};
+    const std::filesystem::path file =
+        WriteTempProblemFile(baseFolder, std::to_string(p->m_nId) + "_", L"1 " + sText, Options().m_bCommentCompatibilityMode);
+    if (file.empty() || !StartNewInstance(program, file)) return {};
+    return file;
 }
 
 // ---- solving ----------------------------------------------------------------------------------

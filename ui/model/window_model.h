@@ -148,6 +148,11 @@ public:
     // Pastes a recognised board (a picture) as the start position.
     bool PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool bMirror);
 
+    // Writes the shown position as a one-problem file under <base>/tmp and starts the program on
+    // it. The file's path, empty when nothing was started.
+    std::filesystem::path StartNewInstanceWithShownPosition(const std::filesystem::path& program,
+                                                            const std::filesystem::path& baseFolder);
+
     // ---- solving -------------------------------------------------------------------------------
     // F5 / Shift+F5: solves the shown problem's start position (moves played are taken back).
     bool StartSolving(bool bAllSolutions);
