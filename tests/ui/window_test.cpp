@@ -85,6 +85,7 @@ private slots:
     void DescriptionEditKeepsOrRestoresTheText();
     void ProblemBoxShowsTheChosenProblem();
     void AnOutsideChangeOfTheFileOffersTheReload();
+    void OpeningAFileDuringASolveStopsItFirst();
 
 private:
     void Grab(const char* szName);
@@ -420,6 +421,25 @@ void TWindowTest::AnOutsideChangeOfTheFileOffersTheReload() {
     QTRY_VERIFY_WITH_TIMEOUT(OpenCollection().Find(99) != nullptr, 10000);
     QVERIFY(QString::fromStdWString(m_pPrompt->History().back().m_sText).endsWith(QStringLiteral("Do you want to reload the file?")));
     QVERIFY(m_pWindow->Model().ShownPosition() != nullptr);
+}
+
+void TWindowTest::OpeningAFileDuringASolveStopsItFirst() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(3));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.SolveState() != TSolveState::Idle);
+    // Yes to stopping the search, No to saving the pasted position.
+    m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});
+    m_pWindow->OpenFile(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"));
+    QVERIFY(model.SolveState() == TSolveState::Idle);
+    QCOMPARE(QString::fromStdWString(model.ProblemTitle()), QStringLiteral("1. #2"));
+    // Whatever of the run's end is still queued finds its problem gone and leaves the new file alone.
+    QTest::qWait(50);
+    QVERIFY(model.Line().AtStart());
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(13));
 }
 
 QTEST_MAIN(TWindowTest)

@@ -173,6 +173,12 @@ void TWindowModel::PushUndoSnapshot() {
 
 std::size_t TWindowModel::GetRunningSearchCount() { return m_run.IsRunning() ? 1 : 0; }
 
+void TWindowModel::ClearRunningSearches() {
+    // The file commands stopped every search and are about to free the problems: the run's end,
+    // still to be reported, must not reach its problem any more.
+    if (m_nSolvingId) m_bRunForgotten = true;
+}
+
 // ---- inline editors ---------------------------------------------------------------------------
 
 bool TWindowModel::IsDescriptionEditOpen() const { return WindowState().m_pDescriptionEdit != nullptr; }
@@ -920,6 +926,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
     request.m_nThreads = 1;
     IWindowView* pView = m_pView;
     m_nSolvingId = p->m_nId;
+    m_bRunForgotten = false;
     // Autosave: a set this process left from an earlier run is moved aside, then the new run
     // saves its register now and then.
     if (!m_autoSave.m_folder.empty()) {
@@ -975,16 +982,24 @@ void TWindowModel::OnSolveFinished() {
     m_run.Join();
     TChessProblem* pSolved = m_run.Problem();
     const TSolveOutcome outcome = m_run.Outcome();
+    const std::int32_t nSolvedId = *m_nSolvingId;
     m_nSolvingId.reset();
     if (!pSolved) return;
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::End);
     if (m_pView) m_pView->IndicatorChanged(eState);
-    if (pSolved->m_pRunOverride == &m_resumeOverride) pSolved->m_pRunOverride = nullptr;
     if (g_pAutoSaveProblem.load() == pSolved) {
         g_pAutoSaveProblem = nullptr;
         // A finished analysis leaves no live autosave behind.
         BackupAutoSave(m_autoSave, true);
     }
+    // A file opened or reloaded meanwhile stopped the run and freed its problem: nothing to show.
+    if (m_bRunForgotten || OpenCollection().Find(nSolvedId) != pSolved) {
+        m_bRunForgotten = false;
+        Repaint();
+        UpdateMenuState();
+        return;
+    }
+    if (pSolved->m_pRunOverride == &m_resumeOverride) pSolved->m_pRunOverride = nullptr;
     const TChessboard root = PlainCopy(*pSolved->GetPosition());
     std::vector<std::string> vTexts;
     for (const TMove& m : outcome.m_vKeys) vTexts.push_back(KeyWithMark(root, m));

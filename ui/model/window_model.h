@@ -63,7 +63,7 @@ public:
     void ShowPosition(TChessboard& node) override;
     void PushUndoSnapshot() override;
     [[nodiscard]] std::size_t GetRunningSearchCount() override;
-    void ClearRunningSearches() override {}
+    void ClearRunningSearches() override;
     void ClearForwardLists() override { m_mapRedoLists.clear(); }
     void ClearForwardList(std::int32_t nProblemId) override { m_mapRedoLists.erase(nProblemId); }
 
@@ -207,6 +207,7 @@ private:
     bool m_bSkipNextBackup = false;       // a resumed analysis keeps its loaded register file
     TRunSettingsOverride m_resumeOverride;
     bool m_bResumeRun = false;
+    bool m_bRunForgotten = false;         // the run's problem was freed by a file command
 };
 
 }  // namespace tarnwick::ui
