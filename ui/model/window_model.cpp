@@ -19,6 +19,7 @@
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
 #include "solving/notation.h"
+#include "solving/position_texts.h"
 #include "solving/progress_snapshot.h"
 #include "solving/user_moves.h"
 #include "ui/model/launchers.h"
@@ -321,12 +322,7 @@ TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
     }
     StoreLineInProblem();
     const TChessboard& shown = m_line.Shown();
-    std::wstring sStatus;
-    if (IsCheckmated(shown))
-        sStatus = L"#";
-    else if (IsStalemated(shown))
-        sStatus = Text(TText::Stalemate);
-    SetStatus(sStatus);
+    SetStatus(shown.WhiteToMove() ? StatusAfterBlackMove(shown) : StatusAfterWhiteMove(shown));
     UpdateMenuState();
     return e;
 }
