@@ -109,12 +109,21 @@ void TBoardView::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::black);
         const QString sTitle = Q(model.ProblemTitle());
         const int nTitleWidth = painter.fontMetrics().horizontalAdvance(sTitle);
+        const int nNumberWidth = painter.fontMetrics().horizontalAdvance(QString::number(p->m_nId) + QLatin1Char('.'));
         painter.drawText(QRect(31, 0, 200, 30), Qt::AlignVCenter | Qt::AlignLeft, sTitle);
+        // The move-count arrows after the title: the stipulation, changed while setting the position.
+        m_rArrows = TRect{31 + nTitleWidth + 2, 0, 22, 30};
+        const bool bSetting = model.IsSettingPosition();
+        painter.setPen(bSetting ? QColor(40, 70, 160) : QColor(200, 200, 200));
         font.setBold(false);
+        font.setPixelSize(10);
+        painter.setFont(font);
+        painter.drawText(QRect(m_rArrows.m_nLeft, 2, 22, 13), Qt::AlignCenter, QStringLiteral("\u25B2"));
+        painter.drawText(QRect(m_rArrows.m_nLeft, 15, 22, 13), Qt::AlignCenter, QStringLiteral("\u25BC"));
+        painter.setPen(Qt::black);
         font.setPixelSize(12);
         painter.setFont(font);
         const int nLeft = 31 + nTitleWidth + 30;
-        const int nNumberWidth = painter.fontMetrics().horizontalAdvance(QString::number(p->m_nId) + QLatin1Char('.'));
         model.SetStripRects({nLeft, 0, 595, 30}, {31, 0, 31 + nNumberWidth, 30});
         const QString sDescription = painter.fontMetrics().elidedText(Q(p->m_sDescription), Qt::ElideRight, 595 - nLeft);
         painter.drawText(QRect(nLeft, 0, 595 - nLeft, 30), Qt::AlignVCenter | Qt::AlignLeft, sDescription);
@@ -144,7 +153,18 @@ void TBoardView::PaintBoard(QPainter& painter, const TChessboard& node) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(c, 3));
         painter.drawRect(r.adjusted(1, 1, -2, -2));
-        if (sq == m_nHoverSquare && sq != m_nDragSource) PaintMan(painter, r, node.m_board[m_nDragSource & 63]);
+        if (sq != m_nHoverSquare || sq == m_nDragSource) continue;
+        if (m_bHoverPromotion && !m_bHoverIllegal) {
+            // The four promotions in the quarters the drop chooses by.
+            const bool bWhite = IsWhiteMan(node.m_board[m_nDragSource & 63]);
+            const std::uint8_t ucColour = bWhite ? FIG_WHITE : FIG_BLACK;
+            for (const int dx : {0, 25})
+                for (const int dy : {0, 25})
+                    PaintMan(painter, QRect(r.left() + dx, r.top() + dy, 25, 25),
+                             std::uint8_t(ucColour | PromotionAtPoint(r.left() + dx + 12, r.top() + dy + 12)));
+        } else {
+            PaintMan(painter, r, node.m_board[m_nDragSource & 63]);
+        }
     }
     // Coordinates.
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -356,8 +376,25 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
     const TChessboard* pShown = model.ShownPosition();
 
     if (pEvent->button() == Qt::RightButton) {
-        if (onSquare && model.IsSettingPosition()) model.RemoveStartMan(*onSquare);
         ResetDrag();
+        const bool bSolving = model.IsSolvingCurrentProblem();
+        const platform::TRect rNumber = model.ProblemNumberFieldRect();
+        if (model.Problem() && y < 30 && x >= rNumber.m_nLeft && x < rNumber.m_nRight) {
+            model.OpenProblemBox(true);   // the list with the descriptions
+        } else if (kStartButton.Contains(x, y)) {
+            if (!bSolving) m_window.RunCommand(kCmdSolveAll);
+        } else if (onSquare && model.IsSettingPosition() && !bSolving) {
+            model.RemoveStartMan(*onSquare);
+        } else if (kTakeBackButton.Contains(x, y)) {
+            for (int i = 0; i < 10 && model.TakeBackMove(); ++i) {
+            }
+        } else if (kRedoButton.Contains(x, y)) {
+            for (int i = 0; i < 10 && model.RedoMove(); ++i) {
+            }
+        } else if (m_rArrows.Contains(x, y) && model.IsSettingPosition()) {
+            model.ChangeStipulation(y < 15 ? 10 : -10);
+        }
+        m_window.MenusChanged();
         return;
     }
     if (pEvent->button() == Qt::MiddleButton) return;
@@ -391,6 +428,11 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
     }
     if (y <= 30 && (x < 31 || x > 597)) {
         m_window.RunCommand(x <= 30 ? kCmdPrevious : kCmdNext);
+        return;
+    }
+    if (m_rArrows.Contains(x, y) && model.IsSettingPosition()) {
+        model.ChangeStipulation(y < 15 ? 1 : -1);
+        m_window.MenusChanged();
         return;
     }
     if (y < 30 && model.Problem()) {

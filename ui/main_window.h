@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/model/board_geometry.h"
 #include "ui/model/commands.h"
 #include "ui/model/window_model.h"
 #include "ui/qt_inline.h"
@@ -29,6 +30,8 @@ class TBoardView final : public QWidget {
 public:
     explicit TBoardView(TMainWindow& window);
     [[nodiscard]] QSize sizeHint() const override;
+    // The move-count arrows as last painted.
+    [[nodiscard]] const TRect& ArrowsRect() const noexcept { return m_rArrows; }
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -49,6 +52,7 @@ private:
     bool m_bHoverIllegal = false;
     bool m_bHoverPromotion = false;
     int m_nMoveListRowHeight = 25;
+    TRect m_rArrows{};   // the move-count arrows after the title
 };
 
 class TMainWindow final : public QMainWindow, public IWindowView {

@@ -86,6 +86,8 @@ private slots:
     void ProblemBoxShowsTheChosenProblem();
     void AnOutsideChangeOfTheFileOffersTheReload();
     void OpeningAFileDuringASolveStopsItFirst();
+    void PromotionByWhereThePawnIsDropped();
+    void RightClicksTakeBackSeveralAndSolveAll();
 
 private:
     void Grab(const char* szName);
@@ -440,6 +442,58 @@ void TWindowTest::OpeningAFileDuringASolveStopsItFirst() {
     QTest::qWait(50);
     QVERIFY(model.Line().AtStart());
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(13));
+}
+
+void TWindowTest::PromotionByWhereThePawnIsDropped() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"4k3/1P6/8/8/8/8/8/4K3", false));
+    QWidget* pView = &m_pWindow->View();
+    const struct {
+        bool m_bRotated;
+        int m_dx, m_dy;   // where in b8 the pawn is dropped
+        std::uint8_t m_ucPromoted;
+    } aRows[] = {{false, 40, 40, WHITE_KNIGHT}, {false, 10, 10, WHITE_QUEEN}, {false, 40, 10, WHITE_ROOK},
+                 {false, 10, 40, WHITE_BISHOP}, {true, 10, 10, WHITE_QUEEN},  {true, 40, 40, WHITE_KNIGHT}};
+    for (const auto& row : aRows) {
+        if (model.IsRotated() != row.m_bRotated) model.ToggleRotation();
+        const TRect b8 = SquareRect(Sq("b8"), row.m_bRotated);
+        const QPoint drop(b8.m_nLeft + row.m_dx, b8.m_nTop + row.m_dy);
+        QTest::mousePress(pView, Qt::LeftButton, {}, SquareCentre(Sq("b7"), row.m_bRotated));
+        QTest::mouseMove(pView, drop);
+        if (row.m_dx == 40 && row.m_dy == 40 && !row.m_bRotated) Grab("window_promotion.png");
+        QTest::mouseRelease(pView, Qt::LeftButton, {}, drop);
+        QCOMPARE(model.Line().Line().size(), std::size_t(1));
+        QCOMPARE(int(model.ShownPosition()->m_board[Sq("b8")]), int(row.m_ucPromoted));
+        QVERIFY(model.TakeBackMove());
+    }
+}
+
+void TWindowTest::RightClicksTakeBackSeveralAndSolveAll() {
+    TWindowModel& model = m_pWindow->Model();
+    QWidget* pView = &m_pWindow->View();
+    for (const auto& [szFrom, szTo] : {std::pair{"a6", "b6"}, std::pair{"h6", "h5"}, std::pair{"b6", "c7"}})
+        QCOMPARE(model.PlayUserMove(MakeMove(Sq(szFrom), Sq(szTo))), TUserMoveResult::Made);
+    QTest::mouseClick(pView, Qt::RightButton, {}, QPoint(440, 105));   // take back: up to ten moves
+    QVERIFY(model.Line().AtStart());
+    QCOMPARE(model.Line().RedoList().size(), std::size_t(3));
+    QTest::mouseClick(pView, Qt::RightButton, {}, QPoint(475, 105));   // replay: up to ten moves
+    QCOMPARE(model.Line().Line().size(), std::size_t(3));
+    model.TakeBackAllMoves();
+    // A right click on start solves for all solutions: both keys of problem 1.
+    QTest::mouseClick(pView, Qt::RightButton, {}, QPoint(25, 480));
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && model.SolutionTexts().size() == 2, 60000);
+    // The move-count arrows raise the stipulation while the position is being set (the key the
+    // run played is taken back first).
+    model.TakeBackAllMoves();
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.IsSettingPosition());
+    (void)Image();   // painted once: the arrows have their place
+    const TRect rArrows = m_pWindow->View().ArrowsRect();
+    const int nBefore = model.Problem()->GetMoveCount();
+    QTest::mouseClick(pView, Qt::LeftButton, {}, QPoint(rArrows.m_nLeft + 10, 8));
+    QCOMPARE(model.Problem()->GetMoveCount(), nBefore + 1);
+    QTest::mouseClick(pView, Qt::RightButton, {}, QPoint(rArrows.m_nLeft + 10, 25));
+    QCOMPARE(model.Problem()->GetMoveCount(), 1);   // ten down, clamped at one move
 }
 
 QTEST_MAIN(TWindowTest)

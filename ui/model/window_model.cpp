@@ -202,9 +202,9 @@ void TWindowModel::EndDescriptionEditing(bool bRestore) {
     UpdateMenuState();
 }
 
-void TWindowModel::OpenProblemBox() {
-    if (WindowState().m_pProblemBox) return;
-    ShowProblemComboBox(false);
+void TWindowModel::OpenProblemBox(bool bWithDescriptions) {
+    if (WindowState().m_pProblemBox) CloseBoxes();
+    ShowProblemComboBox(bWithDescriptions);
 }
 
 namespace {

@@ -83,7 +83,7 @@ public:
     [[nodiscard]] bool IsDescriptionEditOpen() const;
     // The problem box under the problem number: a chosen entry or a typed number shows that
     // problem; Escape closes the box.
-    void OpenProblemBox();
+    void OpenProblemBox(bool bWithDescriptions = false);
     void ProblemBoxChosen(int nIndex);
     void ProblemBoxTyped();
     void CloseBoxes();
