@@ -13,6 +13,8 @@
 #include <QSystemTrayIcon>
 #include <QWindowStateChangeEvent>
 #include <QThread>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <cstring>
 
@@ -29,6 +31,7 @@
 #include "ui/model/board_geometry.h"
 #include "ui/model/launchers.h"
 #include "ui/model/texts.h"
+#include "ui/model/tooltips.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -92,6 +95,31 @@ TBoardView::TBoardView(TMainWindow& window) : QWidget(&window), m_window(window)
 }
 
 QSize TBoardView::sizeHint() const { return QSize(kClientWidth, kClientHeight); }
+
+bool TBoardView::event(QEvent* pEvent) {
+    if (pEvent->type() != QEvent::ToolTip) return QWidget::event(pEvent);
+    const auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+    const int x = pHelp->pos().x(), y = pHelp->pos().y();
+    TWindowModel& model = m_window.Model();
+    const platform::TRect rNumber = model.ProblemNumberFieldRect();
+    const platform::TRect rDescription = model.DescriptionStripRect();
+    std::optional<TTip> oTip;
+    if (kPreviousButton.Contains(x, y)) oTip = TTip::Previous;
+    else if (kNextButton.Contains(x, y)) oTip = TTip::Next;
+    else if (m_rArrows.Contains(x, y)) oTip = TTip::Stipulation;
+    else if (y < 30 && x >= rNumber.m_nLeft && x < rNumber.m_nRight) oTip = TTip::ProblemNumber;
+    else if (y < 30 && x >= rDescription.m_nLeft && x < rDescription.m_nRight) oTip = TTip::Description;
+    else if (kStartButton.Contains(x, y)) oTip = TTip::Start;
+    else if (kHandTool.Contains(x, y)) oTip = TTip::PositionSetting;
+    else if (kTakeBackButton.Contains(x, y) && !model.Line().AtStart()) oTip = TTip::TakeBack;
+    else if (kRedoButton.Contains(x, y) && !model.Line().RedoList().empty()) oTip = TTip::Redo;
+    else if (kSaveButton.Contains(x, y) && model.Problem() && IsCurrentProblemModified()) oTip = TTip::Save;
+    if (oTip)
+        QToolTip::showText(pHelp->globalPos(), Q(TipText(*oTip, GetLanguageIndex())), this);
+    else
+        QToolTip::hideText();
+    return true;
+}
 
 void TBoardView::paintEvent(QPaintEvent*) {
     QPainter painter(this);

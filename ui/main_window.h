@@ -34,6 +34,7 @@ public:
     [[nodiscard]] const TRect& ArrowsRect() const noexcept { return m_rArrows; }
 
 protected:
+    bool event(QEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;

@@ -12,6 +12,8 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <atomic>
 #include <filesystem>
@@ -76,6 +78,7 @@ private slots:
     void PaletteRightClickAndUndo();
     void PasteFenFromClipboard();
     void LanguageSwitchRewritesMenus();
+    void TooltipsOfThePaintedControls();
     void QuestionFromThreadIsAnsweredWhileWaiting();
     void F5SolvesAndPlaysTheKey();
     void CloseDuringSolveReturnsAfterSolverEnded();
@@ -247,6 +250,20 @@ void TWindowTest::LanguageSwitchRewritesMenus() {
     QVERIFY(!m_pWindow->Action(kCmdPolish)->isChecked());
     m_pWindow->RunCommand(kCmdEnglish);
     QCOMPARE(pSolve->text(), QStringLiteral("Search for mate"));
+}
+
+void TWindowTest::TooltipsOfThePaintedControls() {
+    QWidget* pView = &m_pWindow->View();
+    QHelpEvent help(QEvent::ToolTip, QPoint(25, 480), pView->mapToGlobal(QPoint(25, 480)));
+    QApplication::sendEvent(pView, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Start/stop (right click: find all solutions/pause; +Ctrl: display heuristics "
+                                              "selection dialog)\nStart/stop (prawy klawisz: wszystkie rozwiązania/pauza; "
+                                              "+Ctrl: okno wyboru heurystyk)"));
+    // Nothing to take back at the start: no tooltip there.
+    QHelpEvent none(QEvent::ToolTip, QPoint(440, 105), pView->mapToGlobal(QPoint(440, 105)));
+    QApplication::sendEvent(pView, &none);
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 void TWindowTest::QuestionFromThreadIsAnsweredWhileWaiting() {

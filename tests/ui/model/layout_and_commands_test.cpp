@@ -132,3 +132,23 @@ TEST(Texts, EveryTextHasThreeLanguagesAndUnknownIndicesReadEnglish) {
 
 }  // namespace
 }  // namespace tarnwick::ui
+
+#include "ui/model/tooltips.h"
+
+namespace tarnwick::ui {
+namespace {
+
+TEST(Tooltips, PolishBodyWithATitleInTheOtherLanguages) {
+    for (const TTipRow& row : TipTable()) {
+        EXPECT_FALSE(row.m_sBody.empty());
+        EXPECT_FALSE(row.m_sEnglishTitle.empty());
+        EXPECT_FALSE(row.m_sUkrainianTitle.empty());
+    }
+    EXPECT_EQ(TipText(TTip::Save, 0), L"Zapisz zmiany do pliku");
+    EXPECT_EQ(TipText(TTip::Save, 1), L"Save changes to file\nZapisz zmiany do pliku");
+    EXPECT_EQ(TipText(TTip::Save, 2), L"Зберегти зміни у файл\nZapisz zmiany do pliku");
+    EXPECT_EQ(TipText(TTip::Save, 9), TipText(TTip::Save, 1)) << "other indices read as English";
+}
+
+}  // namespace
+}  // namespace tarnwick::ui
