@@ -21,6 +21,7 @@
 #include "problem/collection.h"
 #include "problem/options.h"
 #include "platform/process.h"
+#include "platform/system_info.h"
 #include "platform/threads.h"
 #include "solving/notation.h"
 #include "solving/progress_snapshot.h"
@@ -257,6 +258,24 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
     const bool bMoved = model.ShownPosition() && !model.Line().AtStart();
     DrawButton(painter, kTakeBackButton, QStringLiteral("\u21B6"), bMoved && !bBusy);
     DrawButton(painter, kRedoButton, QStringLiteral("\u21B7"), !model.Line().RedoList().empty() && !bBusy);
+    // Engine threads for the first move: the count, coloured by what the machine has.
+    {
+        const bool bAtStart = model.ShownPosition() && model.Line().AtStart() && model.Line().Start().WhiteToMove();
+        DrawButton(painter, kThreadButton, QString(), bAtStart && !bBusy);
+        const int nThreads = model.FirstMoveThreadCount();
+        const int nLevels = std::max<int>(1, Options().m_nMultithreadingLevels);
+        double fTotal = 1;
+        for (int i = 0; i < nLevels; ++i) fTotal *= nThreads;
+        static const double fPhysical = platform::GetPhysicalCoreCount();
+        static const double fLogical = platform::GetLogicalProcessorCount();
+        const QColor c = fTotal > fPhysical + fLogical ? QColor(255, 0, 0) : fTotal > fPhysical ? QColor(219, 109, 34) : QColor(0, 160, 0);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(13);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(c);
+        painter.drawText(R(kThreadButton), Qt::AlignCenter, QString::number(nThreads));
+    }
     // Save: a disk, dark while there are changes to save.
     const bool bModified = model.Problem() && IsCurrentProblemModified();
     DrawButton(painter, kSaveButton, QString(), bModified);
@@ -485,6 +504,10 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
     }
     if (kRedoButton.Contains(x, y)) {
         model.RedoMove();
+        return;
+    }
+    if (kThreadButton.Contains(x, y)) {
+        model.StepThreadCount(y < kThreadButton.m_nTop + kThreadButton.m_nHeight / 2);
         return;
     }
     if (kSaveButton.Contains(x, y)) {

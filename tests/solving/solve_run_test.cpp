@@ -20,19 +20,21 @@ TEST(SolveRun, FindsTheKeysAndCallsBackOnce) {
     TRootHistory history;
     std::string sError;
     ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, sError)) << sError;
-    TSolveRun run;
-    std::atomic<int> nDone{0};
-    ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, [&] { ++nDone; }));
-    run.Join();
-    EXPECT_EQ(nDone.load(), 1);
-    EXPECT_FALSE(run.IsRunning());
-    const TSolveOutcome outcome = run.Outcome();
-    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
-    std::vector<std::string> vKeys;
-    for (const TMove& m : outcome.m_vKeys) vKeys.push_back(MoveToLongAlgebraic(m));
-    std::sort(vKeys.begin(), vKeys.end());
-    EXPECT_EQ(vKeys, (std::vector<std::string>{"a6b6", "e8c7"}));
-    EXPECT_EQ(run.Snapshot().m_vKeys.size(), 2u);
+    for (const int nThreads : {1, 4}) {
+        TSolveRun run;
+        std::atomic<int> nDone{0};
+        ASSERT_TRUE(run.Start(problem, TSolveRequest{true, nThreads}, [&] { ++nDone; }));
+        run.Join();
+        EXPECT_EQ(nDone.load(), 1);
+        EXPECT_FALSE(run.IsRunning());
+        const TSolveOutcome outcome = run.Outcome();
+        EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+        std::vector<std::string> vKeys;
+        for (const TMove& m : outcome.m_vKeys) vKeys.push_back(MoveToLongAlgebraic(m));
+        std::sort(vKeys.begin(), vKeys.end());
+        EXPECT_EQ(vKeys, (std::vector<std::string>{"a6b6", "e8c7"})) << nThreads << " threads";
+        EXPECT_EQ(run.Snapshot().m_vKeys.size(), 2u);
+    }
 }
 
 TEST(SolveRun, AStopEndsTheRunAsStopped) {

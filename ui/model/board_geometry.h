@@ -33,6 +33,7 @@ inline constexpr TRect kTakeBackButton{430, 95, 29, 29};
 inline constexpr TRect kRedoButton{463, 95, 31, 30};
 inline constexpr TRect kHandTool{400, 430, 34, 40};
 inline constexpr TRect kSaveButton{590, 90, 33, 36};
+inline constexpr TRect kThreadButton{562, 93, 28, 33};
 inline constexpr int kMoveListLeft = 440;
 inline constexpr int kMoveListTop = 130;
 inline constexpr int kMoveListRows = 21;

@@ -883,6 +883,29 @@ std::filesystem::path TWindowModel::StartNewInstanceWithShownPosition(const std:
 
 // ---- solving ----------------------------------------------------------------------------------
 
+bool TWindowModel::StepThreadCount(bool bUp) {
+    // Only for the start position of a problem with White to move, and not while it is solved.
+    if (!m_bHasPosition || IsSolvingCurrentProblem() || !m_line.AtStart() || !m_line.Start().WhiteToMove()) return false;
+    int n = m_nFirstMoveThreads;
+    if (!bUp) {
+        n = std::max(1, n - 1);
+    } else {
+        const int nLevels = std::max<int>(1, Options().m_nMultithreadingLevels);
+        std::int64_t nSum = 0, nPower = 1;
+        bool bFits = true;
+        for (int i = 0; i < nLevels && bFits; ++i) {
+            nPower *= n + 1;
+            nSum += nPower;
+            bFits = nSum < 32767;
+        }
+        if (bFits) n = std::min(64, n + 1);
+    }
+    if (n == m_nFirstMoveThreads) return false;
+    m_nFirstMoveThreads = n;
+    Repaint();
+    return true;
+}
+
 TSolveState TWindowModel::SolveState() const noexcept {
     if (!m_run.IsRunning()) return TSolveState::Idle;
     return m_run.Snapshot().m_bStopRequested ? TSolveState::Stopping : TSolveState::Running;
@@ -919,7 +942,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
     m_nSolutionProblem = p->m_nId;
     TSolveRequest request;
     request.m_bAllSolutions = bAllSolutions || (p->m_nOptions & OPT_ALLSOLUTIONS) != 0;
-    request.m_nThreads = 1;
+    request.m_nThreads = m_nFirstMoveThreads;
     IWindowView* pView = m_pView;
     m_nSolvingId = p->m_nId;
     m_bRunForgotten = false;

@@ -158,6 +158,10 @@ public:
     bool StartSolving(bool bAllSolutions);
     void StopSolving();
     [[nodiscard]] TSolveState SolveState() const noexcept;
+    // Engine threads for the first-move analysis (1 to 64). A step up is taken only while every
+    // partial sum (n+1) + (n+1)^2 + ... + (n+1)^L stays below 32767, L the multithreading levels.
+    [[nodiscard]] int FirstMoveThreadCount() const noexcept { return m_nFirstMoveThreads; }
+    bool StepThreadCount(bool bUp);
     [[nodiscard]] bool IsSolvingCurrentProblem() const noexcept;
     [[nodiscard]] TSolveSnapshot SolveSnapshot() const { return m_run.Snapshot(); }
     // Called by the window on its own thread after PostSolveFinished.
@@ -201,6 +205,7 @@ private:
     std::vector<std::string> m_vSolutionTexts;
     std::int32_t m_nSolutionProblem = -1;
     TSolvingIndicator m_indicator;
+    int m_nFirstMoveThreads = 1;
     platform::TRect m_rDescription{120, 0, 595, 30};
     platform::TRect m_rProblemNumber{31, 0, 60, 30};
     TAutoSavePaths m_autoSave;

@@ -135,3 +135,30 @@ TEST_F(PasteTest, CopyOfALaterPositionAsksFirst) {
 
 }  // namespace
 }  // namespace tarnwick::ui::test
+
+namespace tarnwick::ui::test {
+namespace {
+
+TEST_F(MovesTest, ThreadCountStaysWithinTheEngineSlotsAndTheLevelSums) {
+    Open(ProblemBlock(1, 2, "k7/8/8/8/8/8/8/K6R"));
+    const std::uint8_t nLevelsBefore = Options().m_nMultithreadingLevels;
+    const struct {
+        int m_nLevels, m_nHighest;
+    } aRows[] = {{1, 64}, {0, 64}, {2, 64}, {3, 31}};   // 31 + 31^2 + 31^3 < 32767 <= 32 + 32^2 + 32^3
+    for (const auto& row : aRows) {
+        Options().m_nMultithreadingLevels = std::uint8_t(row.m_nLevels);
+        while (m_pModel->StepThreadCount(false)) {
+        }
+        EXPECT_EQ(m_pModel->FirstMoveThreadCount(), 1);
+        while (m_pModel->StepThreadCount(true)) {
+        }
+        EXPECT_EQ(m_pModel->FirstMoveThreadCount(), row.m_nHighest) << row.m_nLevels << " levels";
+    }
+    Options().m_nMultithreadingLevels = nLevelsBefore;
+    // Only at the start position.
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("h1"), Sq("h2"))), TUserMoveResult::Made);
+    EXPECT_FALSE(m_pModel->StepThreadCount(false));
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test
