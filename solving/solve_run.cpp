@@ -1,5 +1,7 @@
 #include "solving/solve_run.h"
 
+#include <bit>
+
 #include "engine/threads/first_move_threads.h"
 
 namespace tarnwick {
@@ -15,18 +17,41 @@ bool TSolveRun::Start(TChessProblem& problem, const TSolveRequest& request, std:
     m_pProblem = &problem;
     m_bFinished = false;
     m_bStopRequested = false;
-    m_slot.m_nReserved = 0;
-    m_slot.m_nWritten = 0;
-    problem.m_pSolutionSlot = &m_slot;
     m_tStart = std::chrono::steady_clock::now();
     {
         std::lock_guard lock(m_mutex);
         m_outcome = {};
+        m_vKeysSoFar.clear();
     }
+    // Keys reach the window through the engine's report, on the search threads, under the run's
+    // lock; the window copies them out when it paints.
+    m_fnPreviousSolutions = problem.m_fnSolutions;
+    problem.m_fnSolutions = [this](std::uint32_t nMove, const char* szText, std::uint32_t, const wchar_t*) {
+        if (!szText) return;   // the end-of-run report carries no new key
+        const TMove move = std::bit_cast<TMove>(nMove);
+        std::lock_guard lock(m_mutex);
+        for (const TMove& m : m_vKeysSoFar)
+            if (IsSameMove(m, move)) return;
+        m_vKeysSoFar.push_back(move);
+    };
     m_bRunning.store(true, std::memory_order_release);
+    // No stop of an earlier run is left over; one requested from now on counts for this run.
+    problem.m_RunControl.Reset();
     m_thread = std::thread([this, &problem, request, fnDone = std::move(fnDone)] {
+        // The engine clears the run-control word as it starts (more than once, before the search
+        // proper), so a stop asked for by the window just after the start would be lost: until the
+        // run ends, a watcher asks again every millisecond once the window has asked.
+        std::atomic<bool> bEnded{false};
+        std::thread watcher([this, &problem, &bEnded] {
+            while (!bEnded.load(std::memory_order_acquire)) {
+                if (m_bStopRequested.load()) problem.RequestStop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
         TSolveOutcome outcome = SolveProblemWithThreads(problem, request);
-        problem.m_pSolutionSlot = nullptr;
+        bEnded.store(true, std::memory_order_release);
+        watcher.join();
+        problem.m_fnSolutions = m_fnPreviousSolutions;
         {
             std::lock_guard lock(m_mutex);
             m_outcome = std::move(outcome);
@@ -59,9 +84,8 @@ TSolveSnapshot TSolveRun::Snapshot() const {
         s.m_nNodes = m_pProblem->m_nNodeCounter.load(std::memory_order_relaxed);
         s.m_fPercent = m_pProblem->m_fProgressPercent.load(std::memory_order_relaxed);
         s.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_tStart).count();
-        const std::uint32_t n = std::min<std::uint32_t>(m_slot.m_nWritten.load(std::memory_order_acquire),
-                                                        TSolutionSlot::kCapacity);
-        s.m_vKeys.assign(m_slot.m_aMoves.begin(), m_slot.m_aMoves.begin() + n);
+        std::lock_guard lock(m_mutex);
+        s.m_vKeys = m_vKeysSoFar;
     } else {
         const TSolveOutcome o = Outcome();
         s.m_nNodes = o.m_nNodes;

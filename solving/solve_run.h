@@ -38,7 +38,8 @@ public:
     // alive until Join returns.
     bool Start(TChessProblem& problem, const TSolveRequest& request, std::function<void()> fnDone);
 
-    // Asks every search thread of the run to stop (the problem's run-control word).
+    // Asks every search thread of the run to stop (the problem's run-control word), and keeps
+    // asking until the run ends: a stop asked for while the engine still starts up is not lost.
     void RequestStop() noexcept;
     // Waits until the solver thread has ended (no-op when none was started).
     void Join();
@@ -56,10 +57,11 @@ private:
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bStopRequested{false};
     bool m_bFinished = false;
-    TSolutionSlot m_slot;
     std::chrono::steady_clock::time_point m_tStart{};
-    mutable std::mutex m_mutex;   // guards m_outcome
+    mutable std::mutex m_mutex;   // guards m_outcome and m_vKeysSoFar
     TSolveOutcome m_outcome;
+    std::vector<TMove> m_vKeysSoFar;   // as the engine reports them, each once
+    TChessProblem::TSolutionsCallback m_fnPreviousSolutions;
 };
 
 }  // namespace tarnwick

@@ -5,15 +5,18 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <future>
+#include <memory>
+
 namespace tarnwick::ui {
 
 using platform::TPromptAnswer;
 using platform::TPromptButtons;
 using platform::TPromptIcon;
 
-TPromptAnswer TQtPrompt::AskHere(const QString& sText, const QString& sCaption, TPromptButtons eButtons,
+TPromptAnswer TQtPrompt::AskHere(QWidget* pOwner, const QString& sText, const QString& sCaption, TPromptButtons eButtons,
                                  TPromptIcon eIcon) {
-    QMessageBox box(m_pOwner);
+    QMessageBox box(pOwner);
     box.setWindowTitle(sCaption);
     // Texts may come from files and from outside: never read as rich text.
     box.setTextFormat(Qt::PlainText);
@@ -43,12 +46,19 @@ TPromptAnswer TQtPrompt::Ask(std::wstring_view sText, std::wstring_view sCaption
     const QString qText = QString::fromWCharArray(sText.data(), qsizetype(sText.size()));
     const QString qCaption = QString::fromWCharArray(sCaption.data(), qsizetype(sCaption.size()));
     QApplication* pApp = qApp;
-    if (!pApp || QThread::currentThread() == pApp->thread()) return AskHere(qText, qCaption, eButtons, eIcon);
+    if (!pApp || QThread::currentThread() == pApp->thread()) return AskHere(m_pOwner, qText, qCaption, eButtons, eIcon);
     // Another thread: the box is shown on the window's thread, this thread waits for the answer.
-    TPromptAnswer eAnswer = platform::FitAnswer(TPromptAnswer::Cancel, eButtons);
+    // The window's thread answers it also while it waits for searches, since those waits handle
+    // every event but user input.
+    auto pAnswer = std::make_shared<std::promise<TPromptAnswer>>();
+    std::future<TPromptAnswer> answer = pAnswer->get_future();
     QMetaObject::invokeMethod(
-        pApp, [&] { eAnswer = AskHere(qText, qCaption, eButtons, eIcon); }, Qt::BlockingQueuedConnection);
-    return eAnswer;
+        pApp,
+        [pOwner = m_pOwner, pAnswer, qText, qCaption, eButtons, eIcon] {
+            pAnswer->set_value(AskHere(pOwner, qText, qCaption, eButtons, eIcon));
+        },
+        Qt::QueuedConnection);
+    return answer.get();
 }
 
 std::wstring TQtFileDialog::Ask(const platform::TFileDialogRequest& request) {

@@ -19,8 +19,8 @@ public:
                                 platform::TPromptIcon eIcon) override;
 
 private:
-    platform::TPromptAnswer AskHere(const QString& sText, const QString& sCaption, platform::TPromptButtons eButtons,
-                                    platform::TPromptIcon eIcon);
+    static platform::TPromptAnswer AskHere(QWidget* pOwner, const QString& sText, const QString& sCaption,
+                                           platform::TPromptButtons eButtons, platform::TPromptIcon eIcon);
     QPointer<QWidget> m_pOwner;
 };
 

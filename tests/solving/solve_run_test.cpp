@@ -37,6 +37,26 @@ TEST(SolveRun, FindsTheKeysAndCallsBackOnce) {
     }
 }
 
+TEST(SolveRun, AStopAtTheVeryStartIsNotLost) {
+    InstallSearchEngine();
+    for (int nThreads : {1, 2}) {
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpProblemFromFen(problem, history, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", 6, sError));
+        // A stop left from an earlier run does not stop this one...
+        problem.RequestStop();
+        TSolveRun run;
+        ASSERT_TRUE(run.Start(problem, TSolveRequest{true, nThreads}, nullptr));
+        // ...but the window's stop right after the start, while the engine still sets up (and
+        // clears the run-control word), is kept.
+        run.RequestStop();
+        run.Join();
+        EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Stopped) << nThreads << " threads";
+        EXPECT_LT(run.Outcome().m_fSeconds, 10.0);
+    }
+}
+
 TEST(SolveRun, AStopEndsTheRunAsStopped) {
     InstallSearchEngine();
     TChessProblem problem;

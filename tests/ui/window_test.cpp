@@ -23,6 +23,7 @@
 #include "problem/collection.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
+#include "solving/progress_snapshot.h"
 #include "ui/diagram.h"
 #include "ui/main_window.h"
 #include "ui/model/board_geometry.h"
@@ -446,10 +447,12 @@ void TWindowTest::OpeningAFileDuringASolveStopsItFirst() {
     TWindowModel& model = m_pWindow->Model();
     QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
     m_pWindow->RunCommand(kCmdPositionSetting);
-    QVERIFY(model.ChangeStipulation(3));
+    QVERIFY(model.ChangeStipulation(4));   // a #6: it runs for a good while
     m_pWindow->RunCommand(kCmdPositionSetting);
     m_pWindow->RunCommand(kCmdSolveAll);
     QVERIFY(model.SolveState() != TSolveState::Idle);
+    // The search is under way (it has reported progress) when the user opens another file.
+    QTRY_VERIFY_WITH_TIMEOUT(!ProgressSnapshotText().empty(), 60000);
     // Yes to stopping the search, No to saving the pasted position.
     m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});
     m_pWindow->OpenFile(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"));
