@@ -123,7 +123,11 @@ bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
 TWindowModel::~TWindowModel() {
     m_run.RequestStop();
     m_run.Join();
-    if (TChessProblem* p = m_run.Problem(); p && p->m_pRunOverride == &m_resumeOverride) p->m_pRunOverride = nullptr;
+    // The lent settings go back, unless a file command has freed the problem meanwhile.
+    if (m_pOverrideProblem) {
+        for (const auto& [nId, p] : OpenCollection().Problems())
+            if (p.get() == m_pOverrideProblem && p->m_pRunOverride == &m_resumeOverride) p->m_pRunOverride = nullptr;
+    }
     g_pAutoSaveProblem = nullptr;
     Uninstall();
 }
@@ -959,6 +963,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
         m_resumeOverride = TRunSettingsOverride{};
         m_resumeOverride.m_nClearRegister = 0;
         p->m_pRunOverride = &m_resumeOverride;
+        m_pOverrideProblem = p;
         m_bResumeRun = false;
     }
     InstallProgressSnapshot();
@@ -1019,6 +1024,7 @@ void TWindowModel::OnSolveFinished() {
         return;
     }
     if (pSolved->m_pRunOverride == &m_resumeOverride) pSolved->m_pRunOverride = nullptr;
+    if (m_pOverrideProblem == pSolved) m_pOverrideProblem = nullptr;
     const TChessboard root = PlainCopy(*pSolved->GetPosition());
     std::vector<std::string> vTexts;
     for (const TMove& m : outcome.m_vKeys) vTexts.push_back(KeyWithMark(root, m));

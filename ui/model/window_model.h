@@ -213,6 +213,7 @@ private:
     TRunSettingsOverride m_resumeOverride;
     bool m_bResumeRun = false;
     bool m_bRunForgotten = false;         // the run's problem was freed by a file command
+    TChessProblem* m_pOverrideProblem = nullptr;   // the problem m_resumeOverride is lent to
 };
 
 }  // namespace tarnwick::ui
