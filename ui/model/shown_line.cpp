@@ -67,6 +67,52 @@ bool TShownLine::Redo() {
     return true;
 }
 
+namespace {
+
+// Castling rights as a board alone gives them (2: the a-rook, 1: the h-rook) against those the
+// start position and the line leave.
+bool CastlingReadsDifferently(const TShownLine& line, bool bWhite) {
+    const TChessboard& shown = line.Shown();
+    const TChessboard& start = line.Start();
+    const int nKing = bWhite ? 4 : 60, nRookA = bWhite ? 0 : 56, nRookH = bWhite ? 7 : 63;
+    const std::uint8_t ucKing = bWhite ? WHITE_KING : BLACK_KING, ucRook = bWhite ? WHITE_ROOK : BLACK_ROOK;
+    if (shown.m_board[nKing] != ucKing) return false;
+    if (shown.m_board[nRookA] != ucRook && shown.m_board[nRookH] != ucRook) return false;
+    const int nAlone = (shown.m_board[nRookA] == ucRook ? 2 : 0) + (shown.m_board[nRookH] == ucRook ? 1 : 0);
+    const auto Arrived = [&](int nSquare) {
+        for (const TMove& m : line.Line())
+            if ((m.m_to & 63) == nSquare) return true;
+        return false;
+    };
+    int nLine = 0;
+    if (start.m_board[nKing] == ucKing && !Arrived(nKing)) {
+        if (shown.m_board[nRookA] == ucRook && start.m_board[nRookA] == ucRook && !Arrived(nRookA)) nLine += 2;
+        if (shown.m_board[nRookH] == ucRook && start.m_board[nRookH] == ucRook && !Arrived(nRookH)) nLine += 1;
+    }
+    return nAlone != nLine;
+}
+
+// The last move was a pawn's double step that an enemy pawn beside it can take en passant.
+bool EnPassantOpen(const TChessboard& shown) {
+    if (!shown.m_pParent) return false;
+    const int nTo = shown.m_lastMove.m_to & 63, nFrom = shown.m_lastMove.m_from & 63;
+    const bool bWhiteToMove = shown.WhiteToMove();
+    const int nLow = bWhiteToMove ? 32 : 24;
+    if (nTo < nLow || nTo > nLow + 7 || nFrom != (bWhiteToMove ? nTo + 16 : nTo - 16)) return false;
+    if (shown.m_board[nTo] != (bWhiteToMove ? BLACK_PAWN : WHITE_PAWN)) return false;
+    const std::uint8_t ucCheck = bWhiteToMove ? shown.m_cWhiteKingCheck : shown.m_cBlackKingCheck;
+    if ((ucCheck & 0x80) == 0 && ucCheck != nTo) return false;
+    const std::uint8_t ucTaker = bWhiteToMove ? WHITE_PAWN : BLACK_PAWN;
+    return (FileOf(nTo) > 0 && shown.m_board[nTo - 1] == ucTaker) || (FileOf(nTo) < 7 && shown.m_board[nTo + 1] == ucTaker);
+}
+
+}  // namespace
+
+bool TShownLine::ReadsDifferentlyAlone() const {
+    if (m_vLine.empty()) return false;
+    return EnPassantOpen(Shown()) || CastlingReadsDifferently(*this, true) || CastlingReadsDifferently(*this, false);
+}
+
 std::unique_ptr<TChessboard[]> TShownLine::CopyLineNodes() const {
     if (m_vLine.empty()) return nullptr;
     auto p = std::make_unique<TChessboard[]>(m_vLine.size());

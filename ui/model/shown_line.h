@@ -58,6 +58,11 @@ public:
     void ClearRedoList() noexcept { m_vRedo.clear(); }
     void SetRedoList(std::vector<TRedoEntry> v) { m_vRedo = std::move(v); }
 
+    // The shown position written alone (a FEN of its board) would be read otherwise than the line
+    // that leads to it: an en-passant capture open now, or castling rights that differ from those
+    // of the start position and the moves played.
+    [[nodiscard]] bool ReadsDifferentlyAlone() const;
+
     // The nodes of the line, for the problem record's copy of it.
     [[nodiscard]] std::unique_ptr<TChessboard[]> CopyLineNodes() const;
 

@@ -146,6 +146,13 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"The image is too large (at most 8192 pixels a side)", L"Зображення завелике (найбільше 8192 пікселі по стороні)"},
     {NewInstance, L"Wyświetl pozycję w nowej kopii programu", L"Display position in new instance of program",
      L"Показати позицію в новій копії програми"},
+    {ReadsDifferentlyAlone,
+     L"Bieżąca pozycja traktowana niezależnie może być interpretowana inaczej niż pozycja oryginalna/wyjściowa "
+     L"(kwestie roszady i/lub bicia w przelocie)\nCzy chcesz kontynuować?",
+     L"Current position treated independently can be interpreted in another way than the original/starting "
+     L"position (castling and/or en-passant issues)\nDo you want to continue?",
+     L"Поточна позиція, розглянута окремо, може тлумачитися інакше, ніж оригінальна/початкова позиція "
+     L"(питання рокіровки та/або взяття на проході)\nБажаєте продовжити?"},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -30,7 +30,7 @@ enum class TText : std::uint16_t {
     NoMoreMovesStipulation, InvalidPosition, BlackKingInCheck, IllegalMove, OperationFailed, OperationFailedColon,
     PasteError, NotStartPosition, CastlingNote, SolutionsSoFar, NoSolution, SearchStopped, SearchFailed,
     Solving, NotDirectmate, Stalemate, NoTray, ErrorSaving, SecondInstanceNote,
-    SecondInstanceStatus, MenuTrayRestore, UnableToSetTrayIcon, ImageNotRecognised, ImageTooLarge, NewInstance,
+    SecondInstanceStatus, MenuTrayRestore, UnableToSetTrayIcon, ImageNotRecognised, ImageTooLarge, NewInstance, ReadsDifferentlyAlone,
     Count
 };
 

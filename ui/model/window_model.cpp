@@ -708,6 +708,10 @@ std::wstring TWindowModel::PositionCopyText(bool bVariants, bool bTags) {
         if (Ask(TText::NotStartPosition, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) !=
             TPromptAnswer::Ok)
             return {};
+        if (m_line.ReadsDifferentlyAlone() &&
+            Ask(TText::ReadsDifferentlyAlone, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) !=
+                TPromptAnswer::Ok)
+            return {};
     }
     const TChessboard& node = m_line.AtStart() ? *p->GetPosition() : m_line.Shown();
     return std::to_wstring(p->m_nId) + L" " + ProblemToText(*p, node, bVariants, 0, bTags);

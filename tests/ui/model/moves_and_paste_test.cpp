@@ -162,3 +162,35 @@ TEST_F(MovesTest, ThreadCountStaysWithinTheEngineSlotsAndTheLevelSums) {
 
 }  // namespace
 }  // namespace tarnwick::ui::test
+
+namespace tarnwick::ui::test {
+namespace {
+
+TEST_F(MovesTest, CopyOfALaterPositionAsksAgainWhenItReadsDifferentlyAlone) {
+    const struct {
+        const char* m_szName;
+        const char* m_szStart;
+        const char* m_szLine;
+        std::size_t m_nQuestions;
+    } aRows[] = {
+        {"the king came back to e1", "r3k2r/8/8/8/8/8/8/R3K2R", "Ke1-d1 Ke8-d8 Kd1-e1", 2},
+        {"a rook left, the other kept its rights", "r3k2r/8/8/8/8/8/8/R3K2R", "Ra1-b1 Ra8-b8", 1},
+        {"a rook came back to h8", "r3k2r/8/8/8/8/8/8/R3K2R", "Ke1-f1 Rh8-h7 Kf1-g1 Rh7-h8", 2},
+        {"double step beside an enemy pawn", "4k3/3p4/8/4P3/8/8/8/4K3", "Ke1-e2 d7-d5", 2},
+        {"double step with no pawn beside", "4k3/3p4/8/8/8/8/8/4K3", "Ke1-e2 d7-d5", 1},
+        {"single steps beside an enemy pawn", "4k3/3p4/8/4P3/8/8/8/4K3", "Ke1-e2 d7-d6 Ke2-e3 d6-d5", 1},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_szName);
+        Open(ProblemBlock(1, 3, row.m_szStart));
+        ASSERT_TRUE(m_pModel->PasteText(platform::Utf8ToWide(row.m_szLine), false));
+        const std::size_t nBefore = m_pPrompt->History().size();
+        m_pPrompt->Script({platform::TPromptAnswer::Ok, platform::TPromptAnswer::Ok});
+        EXPECT_FALSE(m_pModel->PositionCopyText(true, true).empty());
+        EXPECT_EQ(m_pPrompt->History().size() - nBefore, row.m_nQuestions);
+        m_pPrompt->Script({});
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test
