@@ -12,6 +12,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolTip>
 #include <QHelpEvent>
 
@@ -81,6 +82,7 @@ private slots:
     void LanguageSwitchRewritesMenus();
     void TooltipsOfThePaintedControls();
     void QuestionFromThreadIsAnsweredWhileWaiting();
+    void QuestionFromThreadIsAnsweredWhileSearchesStop();
     void F5SolvesAndPlaysTheKey();
     void CloseDuringSolveReturnsAfterSolverEnded();
     void FirstProblemSolvedOnTheScreen();
@@ -288,6 +290,40 @@ void TWindowTest::QuestionFromThreadIsAnsweredWhileWaiting() {
     while (nAnswer < 0 && timer.elapsed() < 10000) m_pWindow->Model().DispatchPendingMessages();
     asker.join();
     QCOMPARE(nAnswer.load(), int(platform::TPromptAnswer::Yes));
+}
+
+void TWindowTest::QuestionFromThreadIsAnsweredWhileSearchesStop() {
+    // A long run, then a question from another thread, then the window's thread stops every
+    // search and waits for them: the question is answered within that wait.
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(4));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(!ProgressSnapshotText().empty(), 60000);
+    platform::SetPrompt(std::make_shared<TQtPrompt>(m_pWindow.get()));
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, [] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) pBox->button(QMessageBox::Yes)->click();
+    });
+    closer.start();
+    std::atomic<int> nAnswer{-1};
+    std::thread asker([&] {
+        nAnswer = int(platform::AskUser(L"Go on?", L"Question", platform::TPromptButtons::YesNo,
+                                        platform::TPromptIcon::Question));
+    });
+    QThread::msleep(100);   // the question is on its way to the window's thread
+    QVERIFY(model.SolveState() != TSolveState::Idle);
+    QVERIFY(StopAllSearches(std::chrono::seconds(60)));
+    // Answered inside the wait: the asking thread has its answer without any further event.
+    for (int i = 0; i < 400 && nAnswer.load() < 0; ++i) QThread::msleep(5);
+    const int nAnswered = nAnswer.load();
+    QTRY_VERIFY(nAnswer.load() >= 0);   // (lets a failed case finish)
+    asker.join();
+    QCOMPARE(nAnswered, int(platform::TPromptAnswer::Yes));
+    QVERIFY(model.SolveState() == TSolveState::Idle);
 }
 
 void TWindowTest::F5SolvesAndPlaysTheKey() {
