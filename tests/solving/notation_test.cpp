@@ -78,6 +78,10 @@ TEST(ReadMoveText, LongAndShortFormsOfTheSameMove) {
         const std::optional<TMove> m = ReadMoveText(position.Node(), row.m_szText);
         EXPECT_EQ(m ? MoveCoordinates(*m) : std::string(), row.m_szMove) << row.m_szText;
     }
+    // Castling is read for the side to move at the position: Black's at a Black row.
+    TFenPosition blackToMove("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 2);
+    EXPECT_EQ(MoveCoordinates(*ReadMoveText(blackToMove.Node(), "0-0")), "e8g8");
+    EXPECT_EQ(MoveCoordinates(*ReadMoveText(blackToMove.Node(), "O-O-O")), "e8c8");
     TFenPosition promotion("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", 2);
     EXPECT_FALSE(ReadMoveText(promotion.Node(), "b7-b8").has_value());   // the piece must be named
     EXPECT_EQ(MoveCoordinates(*ReadMoveText(promotion.Node(), "b7-b8Q")), "b7b8q");
