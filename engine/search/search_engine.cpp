@@ -10,6 +10,8 @@
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "engine/search/search_thread_data.h"
+#include "platform/threads.h"
+#include "problem/autosave_hooks.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "registers/temporary/chessboard_register.h"
@@ -33,11 +35,18 @@ public:
     }
     [[nodiscard]] bool IsSolving() const noexcept override { return m_problem.m_bSolving.load() != 0; }
     [[nodiscard]] std::uint16_t ProblemPlies() const noexcept override { return m_problem.m_nPlies; }
-    // The autosave interval runs from the start of the root search, or from the last attempt.
+    // The window's shell runs the autosave through its hooks (problem/autosave_hooks.h); without
+    // them the register goes to the folder the driver set. The interval runs from the start of
+    // the root search, or from the last attempt.
     [[nodiscard]] std::uint64_t StampTick() const noexcept override {
+        const TAutoSaveHooks hooks = GetAutoSaveHooks();
+        if (hooks.fnEnabled && hooks.fnMark)
+            return hooks.fnEnabled(m_problem) ? hooks.fnMark(m_problem) : platform::GetTickCount64();
         return std::max(m_problem.m_nStartTick, m_nLastAutoSaveTick.load(std::memory_order_relaxed));
     }
     [[nodiscard]] std::filesystem::path AutoSavePendingPath() const override {
+        const TAutoSaveHooks hooks = GetAutoSaveHooks();
+        if (hooks.fnPendingPath) return hooks.fnPendingPath();
         const std::filesystem::path folder = RegisterAutoSaveFolder();
         if (folder.empty()) return {};
         std::error_code ec;
@@ -45,6 +54,11 @@ public:
         return folder / "AutoSavePending.tmp";
     }
     void CompleteAutoSave(bool bWritten) override {
+        const TAutoSaveHooks hooks = GetAutoSaveHooks();
+        if (hooks.fnComplete) {
+            hooks.fnComplete(m_problem, bWritten);
+            return;
+        }
         m_nLastAutoSaveTick.store(platform::GetTickCount64(), std::memory_order_relaxed);
         const std::filesystem::path pending = AutoSavePendingPath();
         if (pending.empty()) return;

@@ -1,0 +1,65 @@
+#include "solving/user_moves.h"
+
+#include "core/make_move.h"
+#include "core/movegen.h"
+#include "core/perft.h"
+
+namespace tarnwick {
+
+TChessboard PlainCopy(const TChessboard& node) noexcept {
+    TChessboard copy = node;
+    copy.Heur = 0;
+    copy.HeurParams = 0;
+    copy.m_shPositionTraits = 0;
+    copy.m_pSearchData = nullptr;
+    for (std::uint8_t& sq : copy.DLFUSquares) sq = 255;
+    return copy;
+}
+
+std::vector<TMove> GuiLegalMoves(const TChessboard& node) {
+    if (node.m_nMoves == 0) return {};
+    TChessboard copy = PlainCopy(node);
+    return LegalMoves(copy);
+}
+
+bool IsLegalMove(const TChessboard& node, const TMove& move) {
+    for (const TMove& m : GuiLegalMoves(node))
+        if (IsSameMove(m, move)) return true;
+    return false;
+}
+
+bool MakeGuiMove(const TChessboard& node, const TMove& move, TChessboard& child) {
+    if (!IsLegalMove(node, move)) return false;
+    child = PlainCopy(node);
+    child.m_pParent = const_cast<TChessboard*>(&node);
+    TMove m = move;
+    m.m_score = 0;
+    m.m_promotion = m.PromotionKind();
+    return node.WhiteToMove() ? MakeWhiteMove(child, m) != 0 : MakeBlackMove(child, m, 1) != 0;
+}
+
+std::string GuiMoveText(const TChessboard& node, const TMove& move) {
+    const TPieceCode ucMover = node.m_board[move.m_from & 63];
+    bool bCapture = node.m_board[move.m_to & 63] != EMPTY;
+    // En passant: a pawn changing file onto an empty square.
+    if ((ucMover & FIG_KIND_MASK) == FIG_PAWN && FileOf(move.m_from) != FileOf(move.m_to)) bCapture = true;
+    return MoveToText(move, ucMover, bCapture);
+}
+
+bool IsCheckmated(const TChessboard& node) {
+    const bool bInCheck = node.WhiteToMove() ? node.IsWhiteInCheck() : node.IsBlackInCheck();
+    if (!bInCheck) return false;
+    TChessboard copy = PlainCopy(node);
+    if (copy.m_nMoves == 0) copy.m_nMoves = node.WhiteToMove() ? 1 : 2;
+    return LegalMoves(copy).empty();
+}
+
+bool IsStalemated(const TChessboard& node) {
+    const bool bInCheck = node.WhiteToMove() ? node.IsWhiteInCheck() : node.IsBlackInCheck();
+    if (bInCheck) return false;
+    TChessboard copy = PlainCopy(node);
+    if (copy.m_nMoves == 0) copy.m_nMoves = node.WhiteToMove() ? 1 : 2;
+    return LegalMoves(copy).empty();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,38 @@
+// The moves a user plays on the shown position: their legality and their making.
+//
+// The shown node may carry special heuristics (a snapshot of a run is put on it) and its
+// make-moves would then refuse moves that are legal in chess. Legality is therefore decided on a
+// copy without heuristics and without search data, and user moves are made on such a copy.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// The legal moves of the side to move at node (node itself is not changed).
+[[nodiscard]] std::vector<TMove> GuiLegalMoves(const TChessboard& node);
+
+// Whether move (from, to and promotion kind) is one of the legal moves at node. A pawn move to
+// the last rank needs its promotion kind; any other move must carry none.
+[[nodiscard]] bool IsLegalMove(const TChessboard& node, const TMove& move);
+
+// Makes a legal move: child becomes a copy of node linked to it, without heuristics and search
+// data, with the move made. False (child undefined) when the move is not legal at node.
+bool MakeGuiMove(const TChessboard& node, const TMove& move, TChessboard& child);
+
+// The move text of a legal move at node in the program's notation (Ng1-f3, e7:d8Q, 0-0).
+[[nodiscard]] std::string GuiMoveText(const TChessboard& node, const TMove& move);
+
+// Side to move has no legal move: checkmated when in check, else stalemated.
+[[nodiscard]] bool IsCheckmated(const TChessboard& node);
+[[nodiscard]] bool IsStalemated(const TChessboard& node);
+
+// A plain copy of a position: heuristics, traits and search data cleared, the parent chain kept
+// (castling and en passant follow the line).
+[[nodiscard]] TChessboard PlainCopy(const TChessboard& node) noexcept;
+
+}  // namespace tarnwick

@@ -1,0 +1,102 @@
+// Move texts: the short notation of played moves and the reading of typed and pasted moves.
+#include "solving/notation.h"
+
+#include <gtest/gtest.h>
+
+#include "core/fen.h"
+#include "core/perft.h"
+#include "solving/user_moves.h"
+
+namespace tarnwick {
+namespace {
+
+int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
+
+TEST(ShortNotation, DisambiguationCapturesCastlingAndPromotion) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szFrom;
+        const char* m_szTo;
+        int m_nPromotion;
+        const char* m_szShort;
+    } aRows[] = {
+        {"plain pawn", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2", "e4", 0, "e4"},
+        {"two knights, other files", "4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "b1", "d2", 0, "Nbd2"},
+        {"two knights, one file", "4k3/8/8/8/8/1N6/8/1N2K3 w - - 0 1", "b1", "d2", 0, "N1d2"},
+        {"three knights", "4k3/8/8/8/8/1N3N2/8/1N2K3 w - - 0 1", "b1", "d2", 0, "Nb1-d2"},
+        {"second knight pinned", "4k3/8/8/b7/8/2N3N1/8/4K3 w - - 0 1", "g3", "e4", 0, "Ne4"},
+        {"pawn capture", "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", 0, "ed5"},
+        {"two pawns capture", "4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "e4", "d5", 0, "e:d5"},
+        {"piece capture", "4k3/8/8/3p4/8/4N3/8/4K3 w - - 0 1", "e3", "d5", 0, "N:d5"},
+        {"en passant", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5", "d6", 0, "ed6"},
+        {"short castling", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1", "g1", 0, "0-0"},
+        {"long castling, Black", "r3k3/8/8/8/8/8/8/4K3 b q - 0 1", "e8", "c8", 0, "0-0-0"},
+        {"promotion", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7", "b8", FIG_KNIGHT, "b8N"},
+        {"capturing promotion", "r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7", "a8", FIG_QUEEN, "ba8Q"},
+    };
+    for (const auto& row : aRows) {
+        TFenPosition position(row.m_szFen, 2);
+        TChessboard child;
+        ASSERT_TRUE(MakeGuiMove(position.Node(), MakeMove(Sq(row.m_szFrom), Sq(row.m_szTo), row.m_nPromotion), child))
+            << row.m_szName;
+        EXPECT_EQ(MoveToShortNotation(child), row.m_szShort) << row.m_szName;
+    }
+    TFenPosition root("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 2);
+    TChessboard plainRoot = root.Node();
+    plainRoot.m_pParent = nullptr;
+    EXPECT_EQ(MoveToShortNotation(plainRoot), "");
+}
+
+TEST(ReadMoveText, LongAndShortFormsOfTheSameMove) {
+    TFenPosition position("4k3/8/8/3p4/4P3/5N2/8/1N2K2R w K - 0 1", 2);
+    const struct {
+        const char* m_szText;
+        const char* m_szMove;   // long algebraic, "" when no move is read
+    } aRows[] = {
+        {"Ng1-f3", ""},            // no knight on g1
+        {"Nf3-d2", "f3d2"},
+        {"Nfd2", "f3d2"},
+        {"Nbd2", "b1d2"},
+        {"Nd2", ""},               // two knights: ambiguous
+        {"N1d2", "b1d2"},
+        {"e4-e5", "e4e5"},
+        {"e5", "e4e5"},
+        {"exd5", "e4d5"},
+        {"e4:d5", "e4d5"},
+        {"ed5", "e4d5"},
+        {"Nf3xd4", "f3d4"},
+        {"0-0", "e1g1"},
+        {"O-O+", "e1g1"},
+        {"0-0-0", ""},
+        {"Ke1-e3", ""},            // not a king move
+        {"Bd3", ""},               // no bishop
+        {"", ""},
+        {"e4-e6", ""},
+    };
+    for (const auto& row : aRows) {
+        const std::optional<TMove> m = ReadMoveText(position.Node(), row.m_szText);
+        EXPECT_EQ(m ? MoveCoordinates(*m) : std::string(), row.m_szMove) << row.m_szText;
+    }
+    // Castling is read for the side to move at the position: Black's at a Black row.
+    TFenPosition blackToMove("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 2);
+    EXPECT_EQ(MoveCoordinates(*ReadMoveText(blackToMove.Node(), "0-0")), "e8g8");
+    EXPECT_EQ(MoveCoordinates(*ReadMoveText(blackToMove.Node(), "O-O-O")), "e8c8");
+    TFenPosition promotion("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", 2);
+    EXPECT_FALSE(ReadMoveText(promotion.Node(), "b7-b8").has_value());   // the piece must be named
+    EXPECT_EQ(MoveCoordinates(*ReadMoveText(promotion.Node(), "b7-b8Q")), "b7b8q");
+    EXPECT_EQ(MoveCoordinates(*ReadMoveText(promotion.Node(), "b8=N")), "b7b8n");
+}
+
+TEST(ParseMoveList, NumberedListsPlayInTurn) {
+    TFenPosition start("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3);
+    EXPECT_EQ(ParseMoveList(start.Node(), "1. e4 e5 2. Nf3 Nc6").size(), 4u);
+    EXPECT_EQ(ParseMoveList(start.Node(), "e2-e4 e7-e5 Ng1-f3").size(), 3u);
+    EXPECT_TRUE(ParseMoveList(start.Node(), "1. e4 e4").empty());          // the second is no move
+    EXPECT_TRUE(ParseMoveList(start.Node(), "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6").empty());   // past the stipulation
+    EXPECT_TRUE(ParseMoveList(start.Node(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR").empty());
+    EXPECT_TRUE(ParseMoveList(start.Node(), "").empty());
+}
+
+}  // namespace
+}  // namespace tarnwick

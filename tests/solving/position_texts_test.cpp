@@ -1,0 +1,62 @@
+// What the window says after a move: mate quality, the defences at the end of the line, a mate in
+// one waiting for White.
+#include "solving/position_texts.h"
+
+#include <gtest/gtest.h>
+
+#include "core/perft.h"
+#include "problem/text_utils.h"
+
+namespace tarnwick {
+namespace {
+
+TEST(MateQuality, PureEconomicalAndPlainMates) {
+    SetLanguageIndex(kLanguageEnglish);
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        int m_nQuality;
+    } aRows[] = {
+        {"every man guards one square once", "k7/1Q6/2K5/8/8/8/8/8 b - - 0 1", 2},
+        {"an idle pawn", "k7/1Q6/2K5/8/8/8/7P/8 b - - 0 1", 1},
+        {"a square guarded twice", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 0},
+        {"an idle rook", "k7/1Q6/2K5/8/8/8/8/7R b - - 0 1", 1},
+        {"a needed pin", "7k/6Q1/5K1b/8/8/8/8/7R b - - 0 1", 2},
+        {"not mated", "k7/8/1QK5/8/8/8/8/8 b - - 0 1", -1},
+    };
+    for (const auto& row : aRows) {
+        TFenPosition position(row.m_szFen, 1);
+        EXPECT_EQ(GetMateQuality(position.Node()), row.m_nQuality) << row.m_szName;
+    }
+    EXPECT_EQ(MateQualitySuffix(2), L" ideal mate");
+    EXPECT_EQ(MateQualitySuffix(0), L"");
+}
+
+TEST(PositionTexts, DefencesAtTheEndOfTheLineAndMateInOne) {
+    SetLanguageIndex(kLanguageEnglish);
+    TFenPosition checked("k7/8/8/8/8/8/8/R6K b - - 0 1", 1);
+    TChessboard end = checked.Node();
+    EXPECT_EQ(DefencesText(end), L"") << "plies left: no text";
+    end.m_nMoves = 0;
+    EXPECT_EQ(DefencesText(end), L"Last move, no mate. Defences: Ka8-b7, Ka8-b8");
+    TFenPosition single("k7/8/1K6/8/8/8/8/R7 b - - 0 1", 1);
+    end = single.Node();
+    end.m_nMoves = 0;
+    EXPECT_EQ(DefencesText(end), L"Last move, no mate. Defence: Ka8-b8");
+    TFenPosition quiet("k7/8/8/8/8/8/8/1R5K b - - 0 1", 1);
+    end = quiet.Node();
+    end.m_nMoves = 0;
+    EXPECT_EQ(DefencesText(end), L"Last move, no mate. ");
+
+    TFenPosition mateInOne("k7/8/1K6/8/8/8/8/7R w - - 0 1", 2);
+    EXPECT_EQ(StatusAfterBlackMove(mateInOne.Node()), L"#1 in current position");
+    TFenPosition noMateInOne("k7/8/8/8/8/8/8/K6R w - - 0 1", 2);
+    EXPECT_EQ(StatusAfterBlackMove(noMateInOne.Node()), L"");
+    TFenPosition stalemate("k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 1);
+    EXPECT_EQ(StatusAfterWhiteMove(stalemate.Node()), L"Stalemate");
+    TFenPosition ideal("k7/1Q6/2K5/8/8/8/8/8 b - - 0 1", 1);
+    EXPECT_EQ(StatusAfterWhiteMove(ideal.Node()), L" ideal mate");
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "model_fixture.h"
+
+namespace tarnwick::ui::test {
+namespace {
+
+class MovesTest : public TModelTest {};
+
+TEST_F(MovesTest, RedoListPopsOnTheSameMoveAndEmptiesOnAnother) {
+    Open(ProblemBlock(1, 3, "4k3/8/8/8/8/8/4P3/4K3"));
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("e2"), Sq("e4"))), TUserMoveResult::Made);
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("e8"), Sq("d7"))), TUserMoveResult::Made);
+    ASSERT_TRUE(m_pModel->TakeBackMove());
+    ASSERT_TRUE(m_pModel->TakeBackMove());
+    ASSERT_EQ(m_pModel->Line().RedoList().size(), 2u);
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("e2"), Sq("e4"))), TUserMoveResult::Made);   // the next one
+    EXPECT_EQ(m_pModel->Line().RedoList().size(), 1u);
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("e8"), Sq("f7"))), TUserMoveResult::Made);   // another one
+    EXPECT_TRUE(m_pModel->Line().RedoList().empty());
+    EXPECT_EQ(m_pModel->MovesCopyText(false), "1. e2-e4 Ke8-f7 ");
+    EXPECT_EQ(m_pModel->MovesCopyText(true), "1. e4 Kf7 ");
+    m_pModel->JumpToPly(0);
+    EXPECT_TRUE(m_pModel->Line().AtStart());
+    m_pModel->JumpToPly(2);
+    EXPECT_EQ(m_pModel->Line().Line().size(), 2u);
+}
+
+TEST_F(MovesTest, TheStipulationAndAnInvalidStartStopMoves) {
+    Open(ProblemBlock(1, 1, "4k3/8/8/8/8/8/4P3/4K3"));
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("e2"), Sq("e3"))), TUserMoveResult::Made);
+    EXPECT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("e8"), Sq("d7"))), TUserMoveResult::NoPliesLeft);
+    EXPECT_EQ(m_pModel->StatusText(), L"No more moves can be made because of stipulation #1");
+    // The Black king in check with White to move: no first move is accepted.
+    ASSERT_TRUE(m_pModel->PasteText(L"4k3/8/8/8/8/8/4R3/4K3", false));
+    EXPECT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("e1"), Sq("d1"))), TUserMoveResult::InvalidStart);
+    EXPECT_EQ(m_pModel->StatusText(), L"Invalid position: Black king cannot be checked in starting position.");
+}
+
+TEST_F(MovesTest, ALegalMoveIsNotRefusedBecauseOfHeuristicsOnTheStart) {
+    Open(ProblemBlock(1, 2, "k7/8/8/8/8/8/8/K6R"));
+    // Heuristic bits left on the start node by a run must not make a legal move refused.
+    CurrentProblem()->GetPosition()->Heur = 0xFFFFFFFFu;
+    CurrentProblem()->GetPosition()->HeurParams = 0xFFFFFFFFu;
+    m_pModel->ShowPosition(*CurrentProblem()->GetPosition());
+    for (const char* szTo : {"h8", "b1", "h2", "g1"}) {
+        EXPECT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("h1"), Sq(szTo))), TUserMoveResult::Made) << szTo;
+        ASSERT_TRUE(m_pModel->TakeBackMove());
+    }
+}
+
+class PasteTest : public TModelTest {
+protected:
+    void SetUp() override {
+        TModelTest::SetUp();
+        Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8", "Original"));
+    }
+};
+
+TEST_F(PasteTest, MovesPlayFromTheShownPositionAndKeepTheStart) {
+    const std::string sStart = StartPlacement();
+    ASSERT_TRUE(m_pModel->PasteText(L"1. Ka6-b6 h6-h5 2. Ne8-c7", false));
+    EXPECT_EQ(m_pModel->Line().Line().size(), 3u);
+    EXPECT_EQ(StartPlacement(), sStart);
+    EXPECT_FALSE(m_pModel->History().CanUndo());
+}
+
+TEST_F(PasteTest, EveryReaderTakesItsText) {
+    const struct {
+        const char* m_szName;
+        const wchar_t* m_szText;
+        const char* m_szPlacement;
+        const wchar_t* m_szDescription;
+    } aRows[] = {
+        {"FEN", L"8/8/8/8/8/2k5/8/K1Q5 w - - 0 1", "8/8/8/8/8/2k5/8/K1Q5", L"Original"},
+        {"placement only", L"  4k3/8/8/8/8/8/4P3/4K3  ", "4k3/8/8/8/8/8/4P3/4K3", L"Original"},
+        {"problem text with its number", L"12 #3\n{\n\tDescription: Pasted\n\tFEN: 7k/8/8/8/8/8/8/K6R\n}",
+         "7k/8/8/8/8/8/8/K6R", L"Pasted"},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_szName);
+        ASSERT_TRUE(m_pModel->PasteText(row.m_szText, false));
+        EXPECT_EQ(StartPlacement(), row.m_szPlacement);
+        EXPECT_EQ(ShownPlacement(), row.m_szPlacement);
+        EXPECT_EQ(CurrentProblem()->m_sDescription, row.m_szDescription);
+        EXPECT_TRUE(m_pModel->History().CanUndo());
+        ASSERT_TRUE(m_pModel->UndoEdit());
+        EXPECT_EQ(StartPlacement(), "k3N3/P7/K6p/8/8/8/8/8");
+    }
+}
+
+TEST_F(PasteTest, MirrorFlipsFilesAndTheDescriptionPrefix) {
+    const std::wstring sText = L"1 #2\n{\n\tDescription: Mirror: Twin\n\tFEN: k7/8/8/8/8/8/8/K6R\n}";
+    ASSERT_TRUE(m_pModel->PasteText(sText, true));
+    EXPECT_EQ(StartPlacement(), "7k/8/8/8/8/8/8/R6K");
+    EXPECT_EQ(CurrentProblem()->m_sDescription, L"Twin");
+    ASSERT_TRUE(m_pModel->PasteText(sText, false));
+    EXPECT_EQ(CurrentProblem()->m_sDescription, L"Mirror: Twin");
+}
+
+TEST_F(PasteTest, AFailingReaderLeavesPositionTextsAndHistoriesAsBefore) {
+    // A played line with a taken-back move, and one undo step, before the paste.
+    m_pModel->PushUndoSnapshot();
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("a6"), Sq("b6"))), TUserMoveResult::Made);
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("h6"), Sq("h5"))), TUserMoveResult::Made);
+    ASSERT_TRUE(m_pModel->TakeBackMove());
+    const std::string sStart = StartPlacement();
+    const std::size_t nUndo = m_pModel->History().UndoDepth();
+    for (const wchar_t* szText : {L"no position here at all", L"1 #2\n{\n\tFEN: 8/8/8/8/8/8/8/8\n}",
+                                  L"1 #2\n{\n\tDescription: Half\n\tFEN: kkk5/8/8/8/8/8/8/K7\n}",
+                                  L"9/8/8/8/8/8/8/8", L"kkk5/8/8/8/8/8/8/K7 w - - 0 1"}) {
+        SCOPED_TRACE(platform::WideToUtf8(szText));
+        EXPECT_FALSE(m_pModel->PasteText(szText, false));
+        EXPECT_EQ(StartPlacement(), sStart);
+        EXPECT_EQ(CurrentProblem()->m_sDescription, L"Original");
+        EXPECT_EQ(CurrentProblem()->GetMoveCount(), 2);
+        EXPECT_EQ(m_pModel->History().UndoDepth(), nUndo);
+        EXPECT_EQ(m_pModel->Line().Line().size(), 1u);
+        ASSERT_EQ(m_pModel->Line().RedoList().size(), 1u);
+        EXPECT_EQ(m_pModel->Line().RedoList().back().m_sText, "h6-h5");
+        EXPECT_TRUE(m_pPrompt->History().back().m_sText.starts_with(L"Operation failed:\n"));
+    }
+}
+
+TEST_F(PasteTest, CopyOfALaterPositionAsksFirst) {
+    const std::wstring sStartText = m_pModel->PositionCopyText(true, true);
+    EXPECT_TRUE(sStartText.starts_with(L"1 "));
+    EXPECT_NE(sStartText.find(L"k3N3/P7/K6p/8/8/8/8/8"), std::wstring::npos);
+    EXPECT_TRUE(m_pPrompt->History().empty());
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("a6"), Sq("b6"))), TUserMoveResult::Made);
+    m_pPrompt->Script({platform::TPromptAnswer::Cancel});
+    EXPECT_TRUE(m_pModel->PositionCopyText(true, true).empty());
+    EXPECT_EQ(m_pModel->FenCopyText(true), "k3N3/P7/1K5p/8/8/8/8/8");
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test
+
+namespace tarnwick::ui::test {
+namespace {
+
+TEST_F(MovesTest, ThreadCountStaysWithinTheEngineSlotsAndTheLevelSums) {
+    Open(ProblemBlock(1, 2, "k7/8/8/8/8/8/8/K6R"));
+    const std::uint8_t nLevelsBefore = Options().m_nMultithreadingLevels;
+    const struct {
+        int m_nLevels, m_nHighest;
+    } aRows[] = {{1, 64}, {0, 64}, {2, 64}, {3, 31}};   // 31 + 31^2 + 31^3 < 32767 <= 32 + 32^2 + 32^3
+    for (const auto& row : aRows) {
+        Options().m_nMultithreadingLevels = std::uint8_t(row.m_nLevels);
+        while (m_pModel->StepThreadCount(false)) {
+        }
+        EXPECT_EQ(m_pModel->FirstMoveThreadCount(), 1);
+        while (m_pModel->StepThreadCount(true)) {
+        }
+        EXPECT_EQ(m_pModel->FirstMoveThreadCount(), row.m_nHighest) << row.m_nLevels << " levels";
+    }
+    Options().m_nMultithreadingLevels = nLevelsBefore;
+    // Only at the start position.
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("h1"), Sq("h2"))), TUserMoveResult::Made);
+    EXPECT_FALSE(m_pModel->StepThreadCount(false));
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test
+
+namespace tarnwick::ui::test {
+namespace {
+
+TEST_F(MovesTest, CopyOfALaterPositionAsksAgainWhenItReadsDifferentlyAlone) {
+    const struct {
+        const char* m_szName;
+        const char* m_szStart;
+        const char* m_szLine;
+        std::size_t m_nQuestions;
+    } aRows[] = {
+        {"the king came back to e1", "r3k2r/8/8/8/8/8/8/R3K2R", "Ke1-d1 Ke8-d8 Kd1-e1", 2},
+        {"a rook left, the other kept its rights", "r3k2r/8/8/8/8/8/8/R3K2R", "Ra1-b1 Ra8-b8", 1},
+        {"a rook came back to h8", "r3k2r/8/8/8/8/8/8/R3K2R", "Ke1-f1 Rh8-h7 Kf1-g1 Rh7-h8", 2},
+        {"double step beside an enemy pawn", "4k3/3p4/8/4P3/8/8/8/4K3", "Ke1-e2 d7-d5", 2},
+        {"double step with no pawn beside", "4k3/3p4/8/8/8/8/8/4K3", "Ke1-e2 d7-d5", 1},
+        {"single steps beside an enemy pawn", "4k3/3p4/8/4P3/8/8/8/4K3", "Ke1-e2 d7-d6 Ke2-e3 d6-d5", 1},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_szName);
+        Open(ProblemBlock(1, 3, row.m_szStart));
+        ASSERT_TRUE(m_pModel->PasteText(platform::Utf8ToWide(row.m_szLine), false));
+        const std::size_t nBefore = m_pPrompt->History().size();
+        m_pPrompt->Script({platform::TPromptAnswer::Ok, platform::TPromptAnswer::Ok});
+        EXPECT_FALSE(m_pModel->PositionCopyText(true, true).empty());
+        EXPECT_EQ(m_pPrompt->History().size() - nBefore, row.m_nQuestions);
+        m_pPrompt->Script({});
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test

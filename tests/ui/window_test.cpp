@@ -1,0 +1,556 @@
+// The window on the offscreen platform: what it paints, mouse and keys on the board, the
+// clipboard, the language switch, questions from other threads and closing during a solve.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenuBar>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QToolTip>
+#include <QHelpEvent>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "engine/search/search_engine.h"
+#include "problem/collection.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "solving/progress_snapshot.h"
+#include "ui/diagram.h"
+#include "ui/main_window.h"
+#include "ui/model/board_geometry.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+
+namespace {
+
+// What a square of a grabbed board holds: the man whose drawing (the program's own, on a square
+// of that colour) the pixels come closest to, as brightness.
+enum class TSeen { Empty, White, Black };
+
+TSeen SeeSquare(const QImage& image, int nSquare, bool bRotated) {
+    const TRect r = SquareRect(nSquare, bRotated);
+    const bool bLight = ((FileOf(nSquare) + RankOf(nSquare)) & 1) != 0;
+    std::uint64_t nBest = UINT64_MAX;
+    std::uint8_t ucBest = 0;
+    for (std::uint8_t ucCode : {0x00, 0x41, 0x4C, 0x48, 0x44, 0x50, 0x42, 0x81, 0x8C, 0x88, 0x84, 0x90, 0x82}) {
+        const TGreyImage drawing = SquareDrawing(ucCode, bLight, r.m_nWidth, r.m_nHeight);
+        std::uint64_t nDiff = 0;
+        for (int y = 0; y < r.m_nHeight; ++y)
+            for (int x = 0; x < r.m_nWidth; ++x)
+                nDiff += std::uint64_t(std::abs(int(GreyOf(image.pixel(r.m_nLeft + x, r.m_nTop + y))) - int(drawing.At(x, y))));
+        if (nDiff < nBest) {
+            nBest = nDiff;
+            ucBest = ucCode;
+        }
+    }
+    return ucBest == 0 ? TSeen::Empty : IsWhiteMan(ucBest) ? TSeen::White : TSeen::Black;
+}
+
+QPoint SquareCentre(int nSquare, bool bRotated) {
+    const TRect r = SquareRect(nSquare, bRotated);
+    return QPoint(r.m_nLeft + 25, r.m_nTop + 25);
+}
+
+int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
+
+}  // namespace
+
+class TWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void SampleFileShowsTitleAndMen();
+    void RotatedBoardPutsH8BottomLeft();
+    void DragPlaysMoveTakeBackAndRedo();
+    void PaletteRightClickAndUndo();
+    void PasteFenFromClipboard();
+    void LanguageSwitchRewritesMenus();
+    void TooltipsOfThePaintedControls();
+    void QuestionFromThreadIsAnsweredWhileWaiting();
+    void QuestionFromThreadIsAnsweredWhileSearchesStop();
+    void F5SolvesAndPlaysTheKey();
+    void CloseDuringSolveReturnsAfterSolverEnded();
+    void FirstProblemSolvedOnTheScreen();
+    void WithoutATrayTheWindowStaysAndSaysSo();
+    void PasteADrawnDiagram();
+    void DescriptionEditKeepsOrRestoresTheText();
+    void ProblemBoxShowsTheChosenProblem();
+    void AnOutsideChangeOfTheFileOffersTheReload();
+    void OpeningAFileDuringASolveStopsItFirst();
+    void PromotionByWhereThePawnIsDropped();
+    void RightClicksTakeBackSeveralAndSolveAll();
+
+private:
+    void Grab(const char* szName);
+    QImage Image() { return m_pWindow->View().grab().toImage(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TMainWindow> m_pWindow;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+};
+
+void TWindowTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    SetOptionsFilePath(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
+    InstallSearchEngine();
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+void TWindowTest::init() {
+    // A fresh copy of the sample file for every test: saving never touches the project's copy.
+    const QString sCopy = m_dir.filePath(QStringLiteral("sample.cp"));
+    QFile::remove(sCopy);
+    QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"), sCopy));
+    m_pWindow = std::make_unique<TMainWindow>();
+    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    platform::SetPrompt(m_pPrompt);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    m_pWindow->OpenFile(sCopy);
+    QVERIFY(m_pWindow->Model().Problem() != nullptr);
+}
+
+void TWindowTest::cleanup() {
+    platform::SetPrompt(m_pPrompt);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    m_pWindow.reset();
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+void TWindowTest::Grab(const char* szName) {
+    const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR");
+    if (!sDir.isEmpty()) m_pWindow->grab().save(QString::fromLocal8Bit(sDir) + QLatin1Char('/') + QLatin1String(szName));
+}
+
+void TWindowTest::SampleFileShowsTitleAndMen() {
+    // Problem 1: k3N3/P7/K6p/8/8/8/8/8, White mates in 2.
+    QCOMPARE(QString::fromStdWString(m_pWindow->Model().ProblemTitle()), QStringLiteral("1. #2"));
+    const QImage image = Image();
+    Grab("window_sample.png");
+    const struct {
+        const char* m_szSquare;
+        TSeen m_eSeen;
+    } aRows[] = {{"a8", TSeen::Black}, {"e8", TSeen::White}, {"a7", TSeen::White}, {"a6", TSeen::White},
+                 {"h6", TSeen::Black}, {"b8", TSeen::Empty}, {"e4", TSeen::Empty}, {"h1", TSeen::Empty}};
+    for (const auto& row : aRows)
+        QVERIFY2(SeeSquare(image, Sq(row.m_szSquare), false) == row.m_eSeen, row.m_szSquare);
+}
+
+void TWindowTest::RotatedBoardPutsH8BottomLeft() {
+    m_pWindow->Model().ToggleRotation();
+    QVERIFY(m_pWindow->Model().IsRotated());
+    // h8 is drawn at the bottom left-hand corner, a1 at the top right-hand corner.
+    QCOMPARE(SquareRect(Sq("h8"), true), (TRect{0, 380, 50, 50}));
+    QCOMPARE(SquareRect(Sq("a1"), true), (TRect{350, 30, 50, 50}));
+    const QImage image = Image();
+    Grab("window_rotated.png");
+    QVERIFY(SeeSquare(image, Sq("a8"), true) == TSeen::Black);   // the Black king, now at the bottom right
+    const TRect rA8 = SquareRect(Sq("a8"), true);
+    QCOMPARE(rA8.m_nLeft, 350);
+    QCOMPARE(rA8.m_nTop, 380);
+    QVERIFY(SeeSquare(image, Sq("h6"), true) == TSeen::Black);
+    // A click at the bottom left selects h8 on the rotated board.
+    QCOMPARE(SquareAtPoint(10, 420, true), std::optional<int>(Sq("h8")));
+}
+
+void TWindowTest::DragPlaysMoveTakeBackAndRedo() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"4k3/8/8/8/8/8/4P3/4K3", false));
+    QWidget* pView = &m_pWindow->View();
+    QTest::mousePress(pView, Qt::LeftButton, {}, SquareCentre(Sq("e2"), false));
+    QTest::mouseMove(pView, SquareCentre(Sq("e3"), false));
+    QTest::mouseMove(pView, SquareCentre(Sq("e4"), false));
+    QTest::mouseRelease(pView, Qt::LeftButton, {}, SquareCentre(Sq("e4"), false));
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(model.Line().Texts()[0]), QStringLiteral("e2-e4"));
+    QVERIFY(SeeSquare(Image(), Sq("e4"), false) == TSeen::White);
+    QVERIFY(SeeSquare(Image(), Sq("e2"), false) == TSeen::Empty);
+
+    // An illegal drop (the Black king into the White pawn's attack... here onto e7 twice) is ignored.
+    QTest::mousePress(pView, Qt::LeftButton, {}, SquareCentre(Sq("e8"), false));
+    QTest::mouseMove(pView, SquareCentre(Sq("e6"), false));
+    QTest::mouseRelease(pView, Qt::LeftButton, {}, SquareCentre(Sq("e6"), false));
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+
+    m_pWindow->RunCommand(kCmdTakeBack);
+    QVERIFY(model.Line().AtStart());
+    QVERIFY(SeeSquare(Image(), Sq("e2"), false) == TSeen::White);
+    QCOMPARE(model.Line().RedoList().size(), std::size_t(1));
+    m_pWindow->RunCommand(kCmdRedoMove);
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    QVERIFY(model.Line().RedoList().empty());
+    QVERIFY(SeeSquare(Image(), Sq("e4"), false) == TSeen::White);
+}
+
+void TWindowTest::PaletteRightClickAndUndo() {
+    TWindowModel& model = m_pWindow->Model();
+    QWidget* pView = &m_pWindow->View();
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.IsSettingPosition());
+    // The White queen of the palette, then an empty square: the queen is placed.
+    QTest::mouseClick(pView, Qt::LeftButton, {}, QPoint(430 + 32 + 16, 40));
+    QCOMPARE(model.PalettePiece(), WHITE_QUEEN);
+    QTest::mouseClick(pView, Qt::LeftButton, {}, SquareCentre(Sq("d4"), false));
+    QCOMPARE(model.Problem()->GetPosition()->m_board[Sq("d4")], WHITE_QUEEN);
+    Grab("window_setting.png");
+    // A right click takes it away again.
+    QTest::mouseClick(pView, Qt::RightButton, {}, SquareCentre(Sq("d4"), false));
+    QCOMPARE(model.Problem()->GetPosition()->m_board[Sq("d4")], EMPTY);
+    // Ctrl+Z brings it back, Ctrl+Y removes it once more.
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(model.Problem()->GetPosition()->m_board[Sq("d4")], WHITE_QUEEN);
+    QVERIFY(SeeSquare(Image(), Sq("d4"), false) == TSeen::White);
+    QTest::keyClick(m_pWindow.get(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(model.Problem()->GetPosition()->m_board[Sq("d4")], EMPTY);
+}
+
+void TWindowTest::PasteFenFromClipboard() {
+    QApplication::clipboard()->setText(QStringLiteral("8/8/8/8/8/2k5/8/K1Q5 w - - 0 1"));
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+    const TChessboard& start = *m_pWindow->Model().Problem()->GetPosition();
+    QCOMPARE(start.m_board[Sq("a1")], WHITE_KING);
+    QCOMPARE(start.m_board[Sq("c1")], WHITE_QUEEN);
+    QCOMPARE(start.m_board[Sq("c3")], BLACK_KING);
+    const QImage image = Image();
+    QVERIFY(SeeSquare(image, Sq("c3"), false) == TSeen::Black);
+    QVERIFY(SeeSquare(image, Sq("a8"), false) == TSeen::Empty);
+    // The copy of the FEN gives the pasted placement back.
+    m_pWindow->RunCommand(kCmdCopyFen);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("8/8/8/8/8/2k5/8/K1Q5"));
+}
+
+void TWindowTest::LanguageSwitchRewritesMenus() {
+    QAction* pSolve = m_pWindow->Action(kCmdSolve);
+    QVERIFY(pSolve);
+    QCOMPARE(pSolve->text(), QStringLiteral("Search for mate"));
+    QCOMPARE(pSolve->shortcut(), QKeySequence(Qt::Key_F5));
+    m_pWindow->RunCommand(kCmdPolish);
+    QCOMPARE(pSolve->text(), QStringLiteral("Szukaj mata"));
+    QCOMPARE(m_pWindow->menuBar()->actions().front()->text(), QStringLiteral("&Plik"));
+    QVERIFY(m_pWindow->Action(kCmdPolish)->isChecked());
+    m_pWindow->RunCommand(kCmdUkrainian);
+    QCOMPARE(m_pWindow->menuBar()->actions().front()->text(), QStringLiteral("&Файл"));
+    QVERIFY(!m_pWindow->Action(kCmdPolish)->isChecked());
+    m_pWindow->RunCommand(kCmdEnglish);
+    QCOMPARE(pSolve->text(), QStringLiteral("Search for mate"));
+}
+
+void TWindowTest::TooltipsOfThePaintedControls() {
+    QWidget* pView = &m_pWindow->View();
+    QHelpEvent help(QEvent::ToolTip, QPoint(25, 480), pView->mapToGlobal(QPoint(25, 480)));
+    QApplication::sendEvent(pView, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Start/stop (right click: find all solutions/pause; +Ctrl: display heuristics "
+                                              "selection dialog)\nStart/stop (prawy klawisz: wszystkie rozwiązania/pauza; "
+                                              "+Ctrl: okno wyboru heurystyk)"));
+    // Nothing to take back at the start: no tooltip there.
+    QHelpEvent none(QEvent::ToolTip, QPoint(440, 105), pView->mapToGlobal(QPoint(440, 105)));
+    QApplication::sendEvent(pView, &none);
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void TWindowTest::QuestionFromThreadIsAnsweredWhileWaiting() {
+    // The window's own prompt, with a thread asking while the window's thread waits in a pump
+    // that takes no input (as every wait for searches does).
+    auto pPrompt = std::make_shared<TQtPrompt>(m_pWindow.get());
+    platform::SetPrompt(pPrompt);
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, [] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) pBox->button(QMessageBox::Yes)->click();
+    });
+    closer.start();
+    std::atomic<int> nAnswer{-1};
+    std::thread asker([&] {
+        nAnswer = int(platform::AskUser(L"Go on?", L"Question", platform::TPromptButtons::YesNo,
+                                        platform::TPromptIcon::Question));
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (nAnswer < 0 && timer.elapsed() < 10000) m_pWindow->Model().DispatchPendingMessages();
+    asker.join();
+    QCOMPARE(nAnswer.load(), int(platform::TPromptAnswer::Yes));
+}
+
+void TWindowTest::QuestionFromThreadIsAnsweredWhileSearchesStop() {
+    // A long run, then a question from another thread, then the window's thread stops every
+    // search and waits for them: the question is answered within that wait.
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(4));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(!ProgressSnapshotText().empty(), 60000);
+    platform::SetPrompt(std::make_shared<TQtPrompt>(m_pWindow.get()));
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, [] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) pBox->button(QMessageBox::Yes)->click();
+    });
+    closer.start();
+    std::atomic<int> nAnswer{-1};
+    std::thread asker([&] {
+        nAnswer = int(platform::AskUser(L"Go on?", L"Question", platform::TPromptButtons::YesNo,
+                                        platform::TPromptIcon::Question));
+    });
+    QThread::msleep(100);   // the question is on its way to the window's thread
+    QVERIFY(model.SolveState() != TSolveState::Idle);
+    QVERIFY(StopAllSearches(std::chrono::seconds(60)));
+    // Answered inside the wait: the asking thread has its answer without any further event.
+    for (int i = 0; i < 400 && nAnswer.load() < 0; ++i) QThread::msleep(5);
+    const int nAnswered = nAnswer.load();
+    QTRY_VERIFY(nAnswer.load() >= 0);   // (lets a failed case finish)
+    asker.join();
+    QCOMPARE(nAnswered, int(platform::TPromptAnswer::Yes));
+    QVERIFY(model.SolveState() == TSolveState::Idle);
+}
+
+void TWindowTest::F5SolvesAndPlaysTheKey() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    // Problem 3: 7B/8/8/8/8/p1K3Q1/5P2/1k6, one key, Qg3-g8.
+    model.GoToProblem(3, true, true);
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+    QCOMPARE(QString::fromStdString(model.SolutionTexts().front()), QStringLiteral("Qg3-g8"));
+    QVERIFY(QString::fromStdWString(model.StatusText()).startsWith(QStringLiteral("Qg3-g8")));
+    // The key is played on the board: the queen stands on g8.
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    QVERIFY(SeeSquare(Image(), Sq("g8"), false) == TSeen::White);
+    QVERIFY(SeeSquare(Image(), Sq("g3"), false) == TSeen::Empty);
+    Grab("window_solved.png");
+}
+
+void TWindowTest::CloseDuringSolveReturnsAfterSolverEnded() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(3));   // #2 becomes #5
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.SolveState() != TSolveState::Idle);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Ok);
+    QVERIFY(m_pWindow->close());
+    // close() returned: the solver thread has ended and the model holds no running search.
+    QVERIFY(model.SolveState() == TSolveState::Idle);
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
+}
+
+// The window as the program starts it: F5 on the first problem of the sample file, the key in the
+// status line and on the board. On a real display (xcb under Xvfb) the picture is a grab of the
+// screen, so what the user sees is checked, not only what the widget paints.
+void TWindowTest::FirstProblemSolvedOnTheScreen() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QCOMPARE(QString::fromStdWString(model.ProblemTitle()), QStringLiteral("1. #2"));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && model.Line().Line().size() == 1, 60000);
+    const QString sStatus = QString::fromStdWString(model.StatusText());
+    QVERIFY2(sStatus.startsWith(QStringLiteral("Ka6-b6")) || sStatus.startsWith(QStringLiteral("Ne8-c7")), qPrintable(sStatus));
+    QTest::qWait(100);
+    QImage image;
+    const bool bScreen = QGuiApplication::platformName() == QStringLiteral("xcb");
+    if (bScreen) {
+        const QPoint origin = m_pWindow->View().mapToGlobal(QPoint(0, 0));
+        image = QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), kClientWidth, kClientHeight).toImage();
+    } else {
+        image = Image();
+    }
+    const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR");
+    if (!sDir.isEmpty()) image.save(QString::fromLocal8Bit(sDir) + QStringLiteral("/window_first_problem_solved.png"));
+    // Square colours: a1 dark, h1 light (empty squares of the diagram).
+    const auto Colour = [&](int nSquare) {
+        const TRect r = SquareRect(nSquare, false);
+        return image.pixelColor(r.m_nLeft + 3, r.m_nTop + 3);
+    };
+    QCOMPARE(Colour(Sq("a1")), kDarkSquareColour);
+    QCOMPARE(Colour(Sq("h1")), kLightSquareColour);
+    // The key's man stands on its target square, and its square of departure is empty.
+    const TMove key = model.Line().Line().front();
+    QVERIFY(SeeSquare(image, key.m_to, false) == TSeen::White);
+    QVERIFY(SeeSquare(image, key.m_from, false) == TSeen::Empty);
+}
+
+void TWindowTest::WithoutATrayTheWindowStaysAndSaysSo() {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) QSKIP("this display has a notification area");
+    const std::size_t nBefore = m_pPrompt->History().size();
+    QVERIFY(!m_pWindow->HideToTray());
+    QVERIFY(m_pWindow->isVisible());
+    QVERIFY(m_pWindow->TrayIcon() == nullptr);
+    QCOMPARE(m_pPrompt->History().size(), nBefore + 1);
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText), QStringLiteral("Unable to Set Tray Icon"));
+}
+
+void TWindowTest::PasteADrawnDiagram() {
+    std::array<std::uint8_t, 64> aBoard{};
+    aBoard[Sq("g1")] = WHITE_KING;
+    aBoard[Sq("d5")] = WHITE_QUEEN;
+    aBoard[Sq("b7")] = WHITE_PAWN;
+    aBoard[Sq("h8")] = BLACK_KING;
+    aBoard[Sq("a2")] = BLACK_ROOK;
+    QApplication::clipboard()->setImage(RenderDiagram(aBoard, 40, true));
+    m_pWindow->RunCommand(kCmdPaste);
+    const TChessboard& start = *m_pWindow->Model().Problem()->GetPosition();
+    for (int sq = 0; sq < 64; ++sq) QCOMPARE(int(start.m_board[sq]), int(aBoard[std::size_t(sq)]));
+    QVERIFY(m_pWindow->Model().History().CanUndo());
+    // A picture of 10,000 pixels a side is refused with a message, the position stays.
+    QApplication::clipboard()->setImage(QImage(10000, 60, QImage::Format_ARGB32));
+    const std::size_t nBefore = m_pPrompt->History().size();
+    m_pWindow->RunCommand(kCmdPaste);
+    QCOMPARE(m_pPrompt->History().size(), nBefore + 1);
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText),
+             QStringLiteral("The image is too large (at most 8192 pixels a side)"));
+    QCOMPARE(int(start.m_board[Sq("d5")]), int(WHITE_QUEEN));
+}
+
+void TWindowTest::DescriptionEditKeepsOrRestoresTheText() {
+    TWindowModel& model = m_pWindow->Model();
+    QWidget* pView = &m_pWindow->View();
+    const std::wstring sBefore = model.Problem()->m_sDescription;
+    QTest::mouseClick(pView, Qt::LeftButton, {}, QPoint(300, 15));
+    QLineEdit* pEdit = pView->findChild<QLineEdit*>();
+    QVERIFY(pEdit && pEdit->isVisible());
+    QCOMPARE(pEdit->text().toStdWString(), sBefore);
+    pEdit->setFocus();
+    pEdit->selectAll();
+    QTest::keyClicks(pEdit, QStringLiteral("Twin a"));
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    QTRY_VERIFY(!model.IsDescriptionEditOpen());
+    QCOMPARE(model.Problem()->m_sDescription, std::wstring(L"Twin a"));
+    QVERIFY(model.UndoEdit());
+    QCOMPARE(model.Problem()->m_sDescription, sBefore);
+    // Escape gives back the text from before, whatever was typed.
+    QTest::mouseClick(pView, Qt::LeftButton, {}, QPoint(300, 15));
+    QTRY_VERIFY((pEdit = pView->findChild<QLineEdit*>()) != nullptr && pEdit->isVisible());
+    pEdit->setFocus();
+    QTest::keyClicks(pEdit, QStringLiteral(" more"));
+    QTest::keyClick(pEdit, Qt::Key_Escape);
+    QTRY_VERIFY(!model.IsDescriptionEditOpen());
+    QCOMPARE(model.Problem()->m_sDescription, sBefore);
+}
+
+void TWindowTest::ProblemBoxShowsTheChosenProblem() {
+    TWindowModel& model = m_pWindow->Model();
+    QWidget* pView = &m_pWindow->View();
+    QTest::mouseClick(pView, Qt::LeftButton, {}, QPoint(34, 15));   // the "1." of the title
+    QComboBox* pBox = pView->findChild<QComboBox*>();
+    QVERIFY(pBox && pBox->isVisible());
+    QCOMPARE(pBox->count(), 13);
+    QCOMPARE(pBox->currentText(), QStringLiteral("1"));
+    emit pBox->activated(4);   // the fifth problem of the file
+    QTRY_COMPARE(QString::fromStdWString(model.ProblemTitle()), QStringLiteral("5. #2"));
+    QTRY_VERIFY(pView->findChild<QComboBox*>() == nullptr);
+}
+
+void TWindowTest::AnOutsideChangeOfTheFileOffersTheReload() {
+    const QString sPath = m_dir.filePath(QStringLiteral("sample.cp"));
+    QTest::qWait(1100);   // a later write time than the one read when the file was opened
+    {
+        QFile file(sPath);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\n99 #2\n{\n\tFEN: k7/8/8/8/8/8/8/K6R\n}\n");
+    }
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    QTRY_VERIFY_WITH_TIMEOUT(OpenCollection().Find(99) != nullptr, 10000);
+    QVERIFY(QString::fromStdWString(m_pPrompt->History().back().m_sText).endsWith(QStringLiteral("Do you want to reload the file?")));
+    QVERIFY(m_pWindow->Model().ShownPosition() != nullptr);
+}
+
+void TWindowTest::OpeningAFileDuringASolveStopsItFirst() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(4));   // a #6: it runs for a good while
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.SolveState() != TSolveState::Idle);
+    // The search is under way (it has reported progress) when the user opens another file.
+    QTRY_VERIFY_WITH_TIMEOUT(!ProgressSnapshotText().empty(), 60000);
+    // Yes to stopping the search, No to saving the pasted position.
+    m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});
+    m_pWindow->OpenFile(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"));
+    QVERIFY(model.SolveState() == TSolveState::Idle);
+    QCOMPARE(QString::fromStdWString(model.ProblemTitle()), QStringLiteral("1. #2"));
+    // Whatever of the run's end is still queued finds its problem gone and leaves the new file alone.
+    QTest::qWait(50);
+    QVERIFY(model.Line().AtStart());
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(13));
+}
+
+void TWindowTest::PromotionByWhereThePawnIsDropped() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"4k3/1P6/8/8/8/8/8/4K3", false));
+    QWidget* pView = &m_pWindow->View();
+    const struct {
+        bool m_bRotated;
+        int m_dx, m_dy;   // where in b8 the pawn is dropped
+        std::uint8_t m_ucPromoted;
+    } aRows[] = {{false, 40, 40, WHITE_KNIGHT}, {false, 10, 10, WHITE_QUEEN}, {false, 40, 10, WHITE_ROOK},
+                 {false, 10, 40, WHITE_BISHOP}, {true, 10, 10, WHITE_QUEEN},  {true, 40, 40, WHITE_KNIGHT}};
+    for (const auto& row : aRows) {
+        if (model.IsRotated() != row.m_bRotated) model.ToggleRotation();
+        const TRect b8 = SquareRect(Sq("b8"), row.m_bRotated);
+        const QPoint drop(b8.m_nLeft + row.m_dx, b8.m_nTop + row.m_dy);
+        QTest::mousePress(pView, Qt::LeftButton, {}, SquareCentre(Sq("b7"), row.m_bRotated));
+        QTest::mouseMove(pView, drop);
+        if (row.m_dx == 40 && row.m_dy == 40 && !row.m_bRotated) Grab("window_promotion.png");
+        QTest::mouseRelease(pView, Qt::LeftButton, {}, drop);
+        QCOMPARE(model.Line().Line().size(), std::size_t(1));
+        QCOMPARE(int(model.ShownPosition()->m_board[Sq("b8")]), int(row.m_ucPromoted));
+        QVERIFY(model.TakeBackMove());
+    }
+}
+
+void TWindowTest::RightClicksTakeBackSeveralAndSolveAll() {
+    TWindowModel& model = m_pWindow->Model();
+    QWidget* pView = &m_pWindow->View();
+    for (const auto& [szFrom, szTo] : {std::pair{"a6", "b6"}, std::pair{"h6", "h5"}, std::pair{"b6", "c7"}})
+        QCOMPARE(model.PlayUserMove(MakeMove(Sq(szFrom), Sq(szTo))), TUserMoveResult::Made);
+    QTest::mouseClick(pView, Qt::RightButton, {}, QPoint(440, 105));   // take back: up to ten moves
+    QVERIFY(model.Line().AtStart());
+    QCOMPARE(model.Line().RedoList().size(), std::size_t(3));
+    QTest::mouseClick(pView, Qt::RightButton, {}, QPoint(475, 105));   // replay: up to ten moves
+    QCOMPARE(model.Line().Line().size(), std::size_t(3));
+    model.TakeBackAllMoves();
+    // A right click on start solves for all solutions: both keys of problem 1.
+    QTest::mouseClick(pView, Qt::RightButton, {}, QPoint(25, 480));
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && model.SolutionTexts().size() == 2, 60000);
+    // The move-count arrows raise the stipulation while the position is being set (the key the
+    // run played is taken back first).
+    model.TakeBackAllMoves();
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.IsSettingPosition());
+    (void)Image();   // painted once: the arrows have their place
+    const TRect rArrows = m_pWindow->View().ArrowsRect();
+    const int nBefore = model.Problem()->GetMoveCount();
+    QTest::mouseClick(pView, Qt::LeftButton, {}, QPoint(rArrows.m_nLeft + 10, 8));
+    QCOMPARE(model.Problem()->GetMoveCount(), nBefore + 1);
+    QTest::mouseClick(pView, Qt::RightButton, {}, QPoint(rArrows.m_nLeft + 10, 25));
+    QCOMPARE(model.Problem()->GetMoveCount(), 1);   // ten down, clamped at one move
+}
+
+QTEST_MAIN(TWindowTest)
+#include "window_test.moc"

@@ -1,0 +1,60 @@
+// tarnwick: the window. The one argument, when given, is the problem file to open; without it
+// the default problem file of the working folder is opened (made from the template when missing).
+#include <QApplication>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "engine/search/search_engine.h"
+#include "platform/log.h"
+#include "platform/process.h"
+#include "platform/prompt.h"
+#include "platform/system_info.h"
+#include "platform/threads.h"
+#include "registers/temporary/item_pools.h"
+#include "problem/collection.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "ui/main_window.h"
+#include "ui/model/texts.h"
+
+int main(int argc, char** argv) {
+    using namespace tarnwick;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+
+    // The first instance holds the lock for its whole run; a later one is told it is not alone.
+    const platform::TInstanceLock instanceLock("TarnwickSingleInstance");
+    const std::filesystem::path baseFolder = std::filesystem::current_path();
+    platform::SetLogPath(baseFolder / std::string(platform::kProgramLogName));
+    const std::string sProgram = platform::GetProcessModuleName(platform::GetCurrentProcessId()).string();
+    platform::WriteLog("Program opened (%s)", sProgram);
+
+    // The register's item pools fill in the background from the start (less on a second instance).
+    TRegisterItemPools::Instance().StartPreallocators(platform::GetMemoryStatus().m_nTotalPhys,
+                                                      instanceLock.IsSecondInstance());
+    InstallSearchEngine();
+    ReadOptions();
+    SetLanguageIndex(Options().m_nLanguageId);
+
+    ui::TMainWindow window;
+    window.Model().SetAutoSaveBase(baseFolder);
+    if (instanceLock.IsSecondInstance()) {
+        if (Options().m_nWarnAboutSecondInstanceOfProgram > 1)
+            platform::AskUser(ui::Text(ui::TText::SecondInstanceNote), ui::Text(ui::TText::Information),
+                              platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+        else if (Options().m_nWarnAboutSecondInstanceOfProgram == 1)
+            window.Model().SetStatusText(ui::Text(ui::TText::SecondInstanceStatus));
+    }
+    window.show();
+    // The file is read once the window shows, so that its messages have an owner.
+    const std::wstring sFile = argc > 1 ? QString::fromLocal8Bit(argv[1]).toStdWString() : GetDefaultProblemFilePath();
+    QTimer::singleShot(0, &window, [&window, sFile] {
+        if (window.Model().OpenAtStart(sFile, true)) window.RunCommand(ui::kCmdSolve);
+        window.MenusChanged();
+    });
+    const int nExit = QApplication::exec();
+    TRegisterItemPools::Instance().StopPreallocators();
+    platform::WriteLog("Program close (%s)", sProgram);
+    return nExit;
+}

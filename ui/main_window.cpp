@@ -1,0 +1,861 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSystemTrayIcon>
+#include <QWindowStateChangeEvent>
+#include <QThread>
+#include <QToolTip>
+#include <QHelpEvent>
+
+#include <cstring>
+
+#include "problem/collection.h"
+#include "problem/options.h"
+#include "platform/process.h"
+#include "platform/system_info.h"
+#include "platform/threads.h"
+#include "solving/notation.h"
+#include "solving/progress_snapshot.h"
+#include "solving/user_moves.h"
+#include "problem/text_utils.h"
+#include "problem/theme_tags.h"
+#include "ui/diagram.h"
+#include "ui/model/board_geometry.h"
+#include "ui/model/launchers.h"
+#include "ui/model/texts.h"
+#include "ui/model/tooltips.h"
+
+namespace tarnwick::ui {
+namespace {
+
+QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+QRect R(const TRect& r) { return QRect(r.m_nLeft, r.m_nTop, r.m_nWidth, r.m_nHeight); }
+
+const QColor kHighlight(34, 204, 34);
+const QColor kIllegalTarget(255, 0, 0);
+const QColor kSettingHighlight(128, 128, 255);
+const QColor kSettingPanel(195, 227, 235);
+
+void DrawDashedFrame(QPainter& painter, const QRect& rect) {
+    QPen pen(QColor(0, 0, 242));
+    pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+void DrawButton(QPainter& painter, const TRect& r, const QString& sText, bool bEnabled) {
+    painter.setPen(bEnabled ? QColor(60, 60, 60) : QColor(190, 190, 190));
+    painter.setBrush(bEnabled ? QColor(235, 240, 250) : QColor(245, 245, 245));
+    painter.drawRoundedRect(R(r).adjusted(1, 1, -2, -2), 4, 4);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.drawText(R(r), Qt::AlignCenter, sText);
+}
+
+// The window's icons: a king on a board square; while solving a dot runs round the border
+// (eight frames); while paused two bars.
+QIcon MakeIcon(TIndicatorState eState, int nFrame) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(0, 0, 32, 32), eState == TIndicatorState::Idle ? QColor(240, 217, 181) : QColor(181, 136, 99));
+    PaintMan(painter, QRect(0, 0, 32, 32), WHITE_KING);
+    if (eState == TIndicatorState::Solving) {
+        static constexpr QPoint aDots[8] = {{16, 3}, {27, 7}, {29, 16}, {27, 25}, {16, 29}, {5, 25}, {3, 16}, {5, 7}};
+        painter.setBrush(QColor(34, 204, 34));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(aDots[nFrame & 7], 3, 3);
+    } else if (eState == TIndicatorState::Paused) {
+        painter.fillRect(QRect(22, 20, 3, 10), QColor(200, 0, 0));
+        painter.fillRect(QRect(27, 20, 3, 10), QColor(200, 0, 0));
+    }
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+// ================================================================================================
+// The painted client area.
+
+TBoardView::TBoardView(TMainWindow& window) : QWidget(&window), m_window(window) {
+    setFixedSize(kClientWidth, kClientHeight);
+    setMouseTracking(false);
+}
+
+QSize TBoardView::sizeHint() const { return QSize(kClientWidth, kClientHeight); }
+
+bool TBoardView::event(QEvent* pEvent) {
+    if (pEvent->type() != QEvent::ToolTip) return QWidget::event(pEvent);
+    const auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+    const int x = pHelp->pos().x(), y = pHelp->pos().y();
+    TWindowModel& model = m_window.Model();
+    const platform::TRect rNumber = model.ProblemNumberFieldRect();
+    const platform::TRect rDescription = model.DescriptionStripRect();
+    std::optional<TTip> oTip;
+    if (kPreviousButton.Contains(x, y)) oTip = TTip::Previous;
+    else if (kNextButton.Contains(x, y)) oTip = TTip::Next;
+    else if (m_rArrows.Contains(x, y)) oTip = TTip::Stipulation;
+    else if (y < 30 && x >= rNumber.m_nLeft && x < rNumber.m_nRight) oTip = TTip::ProblemNumber;
+    else if (y < 30 && x >= rDescription.m_nLeft && x < rDescription.m_nRight) oTip = TTip::Description;
+    else if (kStartButton.Contains(x, y)) oTip = TTip::Start;
+    else if (kHandTool.Contains(x, y)) oTip = TTip::PositionSetting;
+    else if (kTakeBackButton.Contains(x, y) && !model.Line().AtStart()) oTip = TTip::TakeBack;
+    else if (kRedoButton.Contains(x, y) && !model.Line().RedoList().empty()) oTip = TTip::Redo;
+    else if (kSaveButton.Contains(x, y) && model.Problem() && IsCurrentProblemModified()) oTip = TTip::Save;
+    if (oTip)
+        QToolTip::showText(pHelp->globalPos(), Q(TipText(*oTip, GetLanguageIndex())), this);
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+void TBoardView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    TWindowModel& model = m_window.Model();
+
+    // Top strip: arrows, title, description.
+    DrawButton(painter, kPreviousButton, QStringLiteral("\u25C0"), true);
+    DrawButton(painter, kNextButton, QStringLiteral("\u25B6"), true);
+    if (const TChessProblem* p = model.Problem()) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(15);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const QString sTitle = Q(model.ProblemTitle());
+        const int nTitleWidth = painter.fontMetrics().horizontalAdvance(sTitle);
+        const int nNumberWidth = painter.fontMetrics().horizontalAdvance(QString::number(p->m_nId) + QLatin1Char('.'));
+        painter.drawText(QRect(31, 0, 200, 30), Qt::AlignVCenter | Qt::AlignLeft, sTitle);
+        // The move-count arrows after the title: the stipulation, changed while setting the position.
+        m_rArrows = TRect{31 + nTitleWidth + 2, 0, 22, 30};
+        const bool bSetting = model.IsSettingPosition();
+        painter.setPen(bSetting ? QColor(40, 70, 160) : QColor(200, 200, 200));
+        font.setBold(false);
+        font.setPixelSize(10);
+        painter.setFont(font);
+        painter.drawText(QRect(m_rArrows.m_nLeft, 2, 22, 13), Qt::AlignCenter, QStringLiteral("\u25B2"));
+        painter.drawText(QRect(m_rArrows.m_nLeft, 15, 22, 13), Qt::AlignCenter, QStringLiteral("\u25BC"));
+        painter.setPen(Qt::black);
+        font.setPixelSize(12);
+        painter.setFont(font);
+        const int nLeft = 31 + nTitleWidth + 30;
+        model.SetStripRects({nLeft, 0, 595, 30}, {31, 0, 31 + nNumberWidth, 30});
+        const QString sDescription = painter.fontMetrics().elidedText(Q(p->m_sDescription), Qt::ElideRight, 595 - nLeft);
+        painter.drawText(QRect(nLeft, 0, 595 - nLeft, 30), Qt::AlignVCenter | Qt::AlignLeft, sDescription);
+    }
+
+    if (const TChessboard* pShown = model.ShownPosition()) PaintBoard(painter, *pShown);
+    PaintSidePanel(painter);
+    PaintProgressPanel(painter);
+}
+
+void TBoardView::PaintBoard(QPainter& painter, const TChessboard& node) {
+    const TWindowModel& model = m_window.Model();
+    const bool bRotated = model.IsRotated();
+    const bool bSetting = model.IsSettingPosition();
+    for (int sq = 0; sq < 64; ++sq) {
+        const QRect r = R(SquareRect(sq, bRotated));
+        const bool bLight = ((FileOf(sq) + RankOf(sq)) & 1) != 0;
+        std::uint8_t ucCode = node.m_board[sq];
+        if (sq == m_nDragSource && m_nHoverSquare != 255 && m_nHoverSquare != m_nDragSource) ucCode = EMPTY;
+        PaintSquare(painter, r, bLight, ucCode);
+    }
+    // Frame of the square under a drag: green, red for an illegal target, blue while setting.
+    for (const int sq : {m_nDragSource, m_nHoverSquare}) {
+        if (sq < 0 || sq > 63) continue;
+        const QColor c = bSetting ? kSettingHighlight : (sq == m_nHoverSquare && m_bHoverIllegal) ? kIllegalTarget : kHighlight;
+        const QRect r = R(SquareRect(sq, bRotated));
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(c, 3));
+        painter.drawRect(r.adjusted(1, 1, -2, -2));
+        if (sq != m_nHoverSquare || sq == m_nDragSource) continue;
+        if (m_bHoverPromotion && !m_bHoverIllegal) {
+            // The four promotions in the quarters the drop chooses by.
+            const bool bWhite = IsWhiteMan(node.m_board[m_nDragSource & 63]);
+            const std::uint8_t ucColour = bWhite ? FIG_WHITE : FIG_BLACK;
+            for (const int dx : {0, 25})
+                for (const int dy : {0, 25})
+                    PaintMan(painter, QRect(r.left() + dx, r.top() + dy, 25, 25),
+                             std::uint8_t(ucColour | PromotionAtPoint(r.left() + dx + 12, r.top() + dy + 12)));
+        } else {
+            PaintMan(painter, r, node.m_board[m_nDragSource & 63]);
+        }
+    }
+    // Coordinates.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(QColor(60, 60, 60));
+    for (int i = 0; i < 8; ++i) {
+        const int nFile = bRotated ? 7 - i : i;
+        painter.drawText(QRect(50 * i, 430, 50, 30), Qt::AlignCenter, QString(QChar('a' + nFile)));
+        const int nRank = bRotated ? i : 7 - i;
+        painter.drawText(QRect(400, 30 + 50 * i, 30, 50), Qt::AlignCenter, QString(QChar('1' + nRank)));
+    }
+    if (bSetting) DrawDashedFrame(painter, QRect(0, 30, 400, 400));
+    // The hand tool: position-setting mode on and off.
+    DrawButton(painter, kHandTool, QStringLiteral("\u270E"), true);
+}
+
+void TBoardView::PaintSidePanel(QPainter& painter) {
+    TWindowModel& model = m_window.Model();
+    const bool bSetting = model.IsSettingPosition();
+    const bool bBusy = model.IsSolvingCurrentProblem();
+    if (bSetting) {
+        // Palette: king, queen, rook, bishop, knight, pawn; White above, Black below.
+        painter.fillRect(R(kPalette), QColor(250, 250, 250));
+        constexpr std::uint8_t aKinds[6] = {FIG_KING, FIG_QUEEN, FIG_ROOK, FIG_BISHOP, FIG_KNIGHT, FIG_PAWN};
+        for (int c = 0; c < 6; ++c)
+            for (int nRow = 0; nRow < 2; ++nRow) {
+                const std::uint8_t ucMan = std::uint8_t(aKinds[c] | (nRow == 0 ? FIG_WHITE : FIG_BLACK));
+                const QRect r(430 + 32 * c, 30 + 27 * nRow, 32, 27);
+                PaintMan(painter, r, ucMan);
+                if (model.PalettePiece() == ucMan) {
+                    painter.setPen(QPen(kHighlight, 2));
+                    painter.setBrush(Qt::NoBrush);
+                    painter.drawRect(r.adjusted(1, 1, -1, -1));
+                }
+            }
+        if (!bBusy) {
+            const QRect panel(435, 130, 176, 318);
+            painter.fillRect(panel, kSettingPanel);
+            DrawDashedFrame(painter, panel);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(11);
+            painter.setFont(font);
+            painter.setPen(QColor(50, 117, 255));
+            painter.drawText(panel.adjusted(4, 6, -4, -4), Qt::AlignHCenter | Qt::AlignTop, Q(Text(TText::PositionSettingMode)));
+            painter.setPen(QColor(50, 117, 168));
+            painter.drawText(panel.adjusted(6, 30, -6, -4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                             Q(Text(TText::PositionSettingHelp)));
+        }
+    } else {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(12);
+        painter.setFont(font);
+        painter.setPen(QColor(247, 176, 62));
+        painter.drawText(QRect(430, 37, 193, 40), Qt::AlignCenter | Qt::TextWordWrap, Q(Text(TText::MovesMadeSoFar)));
+        painter.setPen(QColor(62, 176, 247));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(430, 37, 193, 40));
+        PaintMoveList(painter);
+    }
+    // Button row: back to the start, forward, save state.
+    const bool bMoved = model.ShownPosition() && !model.Line().AtStart();
+    DrawButton(painter, kTakeBackButton, QStringLiteral("\u21B6"), bMoved && !bBusy);
+    DrawButton(painter, kRedoButton, QStringLiteral("\u21B7"), !model.Line().RedoList().empty() && !bBusy);
+    // Engine threads for the first move: the count, coloured by what the machine has.
+    {
+        const bool bAtStart = model.ShownPosition() && model.Line().AtStart() && model.Line().Start().WhiteToMove();
+        DrawButton(painter, kThreadButton, QString(), bAtStart && !bBusy);
+        const int nThreads = model.FirstMoveThreadCount();
+        const int nLevels = std::max<int>(1, Options().m_nMultithreadingLevels);
+        double fTotal = 1;
+        for (int i = 0; i < nLevels; ++i) fTotal *= nThreads;
+        static const double fPhysical = platform::GetPhysicalCoreCount();
+        static const double fLogical = platform::GetLogicalProcessorCount();
+        const QColor c = fTotal > fPhysical + fLogical ? QColor(255, 0, 0) : fTotal > fPhysical ? QColor(219, 109, 34) : QColor(0, 160, 0);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(13);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(c);
+        painter.drawText(R(kThreadButton), Qt::AlignCenter, QString::number(nThreads));
+    }
+    // Save: a disk, dark while there are changes to save.
+    const bool bModified = model.Problem() && IsCurrentProblemModified();
+    DrawButton(painter, kSaveButton, QString(), bModified);
+    const QColor cDisk = bModified ? QColor(40, 70, 160) : QColor(200, 200, 200);
+    painter.fillRect(QRect(597, 98, 19, 19), cDisk);
+    painter.fillRect(QRect(601, 99, 11, 6), Qt::white);
+    painter.fillRect(QRect(600, 109, 13, 8), QColor(230, 230, 230));
+}
+
+void TBoardView::PaintMoveList(QPainter& painter) {
+    const TWindowModel& model = m_window.Model();
+    if (!model.ShownPosition() || model.IsSolvingCurrentProblem()) return;
+    const TShownLine& line = model.Line();
+    // The line shown: the moves played, then the moves that can be played forward again (the
+    // redo list's last entry comes first).
+    std::vector<std::pair<std::string, bool>> vCells;
+    for (const std::string& s : line.Texts()) vCells.emplace_back(s, true);
+    for (auto it = line.RedoList().rbegin(); it != line.RedoList().rend(); ++it) vCells.emplace_back(it->m_sText, false);
+    m_nMoveListRowHeight = MoveListRowHeight(int(vCells.size()));
+    const int h = m_nMoveListRowHeight;
+    const bool bBlackFirst = !line.Start().WhiteToMove();
+    const int nOffset = bBlackFirst ? 1 : 0;
+    const int nFirst = std::max(0, int(vCells.size()) + nOffset - 2 * kMoveListRows);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(h > 20 ? 13 : 11);
+    painter.setFont(font);
+    for (int i = nFirst & ~1; i < int(vCells.size()) + nOffset; ++i) {
+        const int k = i - nOffset;
+        const int nRow = (i - (nFirst & ~1)) / 2, nColumn = i % 2;
+        if (nColumn == 0) {
+            painter.setPen(Qt::black);
+            painter.drawText(R(MoveNumberCell(nRow, h)), Qt::AlignVCenter | Qt::AlignLeft, QString::number(i / 2 + 1) + QLatin1Char('.'));
+        }
+        if (k < 0) {
+            painter.drawText(R(MoveCell(nRow, nColumn, h)), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("..."));
+            continue;
+        }
+        std::string sText = vCells[std::size_t(k)].first;
+        const bool bPlayed = vCells[std::size_t(k)].second;
+        if (bPlayed && std::size_t(k + 1) == line.Texts().size()) {
+            const TChessboard& after = line.Shown();
+            if (IsCheckmated(after)) sText += "x";
+            else if (const int n = GetCheckKind(after); n > 0) sText += n == 2 ? "++" : "+";
+            else if (IsStalemated(after)) sText += "=";
+        }
+        painter.setPen(bPlayed ? QColor(0, 0, 0) : QColor(150, 150, 150));
+        painter.drawText(R(MoveCell(nRow, nColumn, h)), Qt::AlignVCenter | Qt::AlignLeft, Q(sText));
+    }
+    // Keys of the last run of this problem, under the line.
+    if (!model.SolutionTexts().empty() && model.Problem()) {
+        int y = kMoveListTop + (int(vCells.size()) + nOffset + 1) / 2 * h + 10;
+        if (y > 440) y = 440;
+        painter.setPen(QColor(0, 100, 0));
+        std::string sKeys;
+        for (const std::string& s : model.SolutionTexts()) sKeys += (sKeys.empty() ? "" : ", ") + s;
+        painter.drawText(QRect(440, y, 180, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("\u2714 ") + Q(sKeys));
+    }
+}
+
+void TBoardView::PaintProgressPanel(QPainter& painter) {
+    TWindowModel& model = m_window.Model();
+    const bool bBusy = model.IsSolvingCurrentProblem();
+    DrawButton(painter, kStartButton, bBusy ? QStringLiteral("\u25A0") : QStringLiteral("\u25B6"), true);
+    const QRect panel = R(kProgressPanel);
+    painter.setPen(QColor(200, 200, 200));
+    painter.setBrush(QColor(250, 250, 250));
+    painter.drawRect(panel.adjusted(0, 0, -1, -1));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    QString sText = Q(model.StatusText());
+    QString sLine;
+    if (bBusy) {
+        const TSolveSnapshot s = model.SolveSnapshot();
+        sText = QStringLiteral("%1  %2 s  %3 nodes").arg(Q(Text(TText::Solving))).arg(s.m_fSeconds, 0, 'f', 1).arg(s.m_nNodes);
+        if (!s.m_vKeys.empty() && model.Problem()) {
+            std::string sKeys;
+            for (const TMove& m : s.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(*model.Problem()->GetPosition(), m);
+            sText += QStringLiteral("  ") + Q(Text(TText::SolutionsSoFar)) + Q(sKeys);
+        }
+        sLine = Q(ProgressSnapshotText());
+    }
+    const int nWidth = panel.width() - 12;
+    if (sLine.isEmpty()) {
+        painter.drawText(panel.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         painter.fontMetrics().elidedText(sText, Qt::ElideRight, nWidth));
+    } else {
+        painter.drawText(QRect(panel.left() + 6, panel.top() + 2, nWidth, 15), Qt::AlignVCenter | Qt::AlignLeft,
+                         painter.fontMetrics().elidedText(sText, Qt::ElideRight, nWidth));
+        painter.setPen(QColor(50, 117, 168));
+        painter.drawText(QRect(panel.left() + 6, panel.top() + 16, nWidth, 15), Qt::AlignVCenter | Qt::AlignLeft,
+                         painter.fontMetrics().elidedText(sLine, Qt::ElideRight, nWidth));
+    }
+}
+
+void TBoardView::ResetDrag() {
+    m_nDragSource = 255;
+    m_nHoverSquare = 255;
+    m_bHoverIllegal = false;
+    m_bHoverPromotion = false;
+    update();
+}
+
+void TBoardView::mousePressEvent(QMouseEvent* pEvent) {
+    TWindowModel& model = m_window.Model();
+    const QPoint pt = pEvent->position().toPoint();
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || pEvent->button() != Qt::LeftButton) return;
+    const std::optional<int> onSquare = SquareAtPoint(pt.x(), pt.y(), model.IsRotated());
+    if (!onSquare || model.IsSolvingCurrentProblem()) return;
+    const std::uint8_t ucMan = pShown->m_board[*onSquare];
+    if (ucMan == EMPTY) return;
+    if (!model.IsSettingPosition() && IsWhiteMan(ucMan) != pShown->WhiteToMove()) return;
+    m_nDragSource = *onSquare;
+    update();
+}
+
+void TBoardView::mouseMoveEvent(QMouseEvent* pEvent) {
+    if (m_nDragSource == 255) return;
+    TWindowModel& model = m_window.Model();
+    const QPoint pt = pEvent->position().toPoint();
+    const std::optional<int> onSquare = SquareAtPoint(pt.x(), pt.y(), model.IsRotated());
+    const int nHover = onSquare ? *onSquare : 255;
+    if (nHover != m_nHoverSquare) {
+        m_nHoverSquare = nHover;
+        m_bHoverIllegal = false;
+        if (onSquare && !model.IsSettingPosition() && *onSquare != m_nDragSource) {
+            const TChessboard& shown = *model.ShownPosition();
+            const bool bPawn = (shown.m_board[m_nDragSource] & FIG_KIND_MASK) == FIG_PAWN;
+            const bool bLastRank = RankOf(*onSquare) == 0 || RankOf(*onSquare) == 7;
+            m_bHoverPromotion = bPawn && bLastRank;
+            const TMove m = MakeMove(m_nDragSource, *onSquare, m_bHoverPromotion ? FIG_QUEEN : 0);
+            m_bHoverIllegal = !IsLegalMove(shown, m);
+        }
+        update();
+    }
+}
+
+void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
+    TWindowModel& model = m_window.Model();
+    const QPoint pt = pEvent->position().toPoint();
+    const int x = pt.x(), y = pt.y();
+    const std::optional<int> onSquare = SquareAtPoint(x, y, model.IsRotated());
+    const TChessboard* pShown = model.ShownPosition();
+
+    if (pEvent->button() == Qt::RightButton) {
+        ResetDrag();
+        const bool bSolving = model.IsSolvingCurrentProblem();
+        const platform::TRect rNumber = model.ProblemNumberFieldRect();
+        if (model.Problem() && y < 30 && x >= rNumber.m_nLeft && x < rNumber.m_nRight) {
+            model.OpenProblemBox(true);   // the list with the descriptions
+        } else if (kStartButton.Contains(x, y)) {
+            if (!bSolving) m_window.RunCommand(kCmdSolveAll);
+        } else if (onSquare && model.IsSettingPosition() && !bSolving) {
+            model.RemoveStartMan(*onSquare);
+        } else if (kTakeBackButton.Contains(x, y)) {
+            for (int i = 0; i < 10 && model.TakeBackMove(); ++i) {
+            }
+        } else if (kRedoButton.Contains(x, y)) {
+            for (int i = 0; i < 10 && model.RedoMove(); ++i) {
+            }
+        } else if (m_rArrows.Contains(x, y) && model.IsSettingPosition()) {
+            model.ChangeStipulation(y < 15 ? 10 : -10);
+        }
+        m_window.MenusChanged();
+        return;
+    }
+    if (pEvent->button() == Qt::MiddleButton) return;
+
+    // A drop of a drag.
+    if (m_nDragSource != 255 && pShown) {
+        const int nSource = m_nDragSource;
+        ResetDrag();
+        if (model.IsSettingPosition()) {
+            if (!onSquare)
+                model.RemoveStartMan(nSource);
+            else if (*onSquare != nSource)
+                model.MoveStartMan(nSource, *onSquare);
+            else if (model.PalettePiece() == 0)
+                model.SetPalettePiece(pShown->m_board[nSource]);
+            return;
+        }
+        if (onSquare && *onSquare != nSource) {
+            const bool bPawn = (pShown->m_board[nSource] & FIG_KIND_MASK) == FIG_PAWN;
+            const bool bLastRank = RankOf(*onSquare) == 0 || RankOf(*onSquare) == 7;
+            const std::uint8_t ucPromotion = bPawn && bLastRank ? PromotionAtPoint(x, y) : 0;
+            model.PlayUserMove(MakeMove(nSource, *onSquare, ucPromotion));
+        }
+        return;
+    }
+    ResetDrag();
+
+    if (kStartButton.Contains(x, y)) {
+        m_window.RunCommand(model.IsSolvingCurrentProblem() ? kCmdStop : kCmdSolve);
+        return;
+    }
+    if (y <= 30 && (x < 31 || x > 597)) {
+        m_window.RunCommand(x <= 30 ? kCmdPrevious : kCmdNext);
+        return;
+    }
+    if (m_rArrows.Contains(x, y) && model.IsSettingPosition()) {
+        model.ChangeStipulation(y < 15 ? 1 : -1);
+        m_window.MenusChanged();
+        return;
+    }
+    if (y < 30 && model.Problem()) {
+        const platform::TRect rNumber = model.ProblemNumberFieldRect();
+        if (x >= rNumber.m_nLeft && x < rNumber.m_nRight) {
+            model.OpenProblemBox();
+            return;
+        }
+        const platform::TRect rDescription = model.DescriptionStripRect();
+        if (x >= rDescription.m_nLeft && x < rDescription.m_nRight) {
+            model.BeginDescriptionEditing();
+            return;
+        }
+    }
+    if (kHandTool.Contains(x, y)) {
+        m_window.RunCommand(kCmdPositionSetting);
+        return;
+    }
+    if (kTakeBackButton.Contains(x, y)) {
+        model.TakeBackMove();
+        return;
+    }
+    if (kRedoButton.Contains(x, y)) {
+        model.RedoMove();
+        return;
+    }
+    if (kThreadButton.Contains(x, y)) {
+        model.StepThreadCount(y < kThreadButton.m_nTop + kThreadButton.m_nHeight / 2);
+        return;
+    }
+    if (kSaveButton.Contains(x, y)) {
+        if (IsCurrentProblemModified()) m_window.RunCommand(kCmdSave);
+        return;
+    }
+    if (model.IsSettingPosition()) {
+        if (const std::uint8_t ucMan = PaletteManAtPoint(x, y)) {
+            model.SetPalettePiece(ucMan);
+            return;
+        }
+        if (onSquare && pShown) {
+            if (pShown->m_board[*onSquare] == EMPTY && model.PalettePiece() != 0)
+                model.PlaceStartMan(*onSquare, model.PalettePiece());
+            else if (pShown->m_board[*onSquare] != EMPTY && model.PalettePiece() == 0)
+                model.SetPalettePiece(pShown->m_board[*onSquare]);
+        }
+        return;
+    }
+    // A move-list cell: replay or take back up to it.
+    if (const std::optional<TListCell> cell = MoveListCellAtPoint(x, y, m_nMoveListRowHeight); cell && pShown) {
+        const int nOffset = model.Line().Start().WhiteToMove() ? 0 : 1;
+        const int nPly = 2 * cell->m_nRow + cell->m_nColumn - nOffset + 1;
+        const int nAll = int(model.Line().Line().size() + model.Line().RedoList().size());
+        if (nPly >= 1 && nPly <= nAll) model.JumpToPly(std::size_t(nPly));
+    }
+}
+
+// ================================================================================================
+// The main window.
+
+TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
+    m_pView = new TBoardView(*this);
+    setCentralWidget(m_pView);
+    m_pPrompt = std::make_shared<TQtPrompt>(this);
+    m_pFileDialog = std::make_unique<TQtFileDialog>(this);
+    TInlineCallbacks callbacks;
+    callbacks.fnConfirm = [this](int nId) {
+        if (nId == kProblemComboBoxId) m_pModel->ProblemBoxTyped();
+        else if (nId == kTagBoxId) {
+            ApplyTagCommand();
+            m_pModel->CloseBoxes();
+        } else m_pModel->EndDescriptionEditing(false);
+        MenusChanged();
+    };
+    callbacks.fnCancel = [this](int nId) {
+        if (nId == kProblemComboBoxId || nId == kTagBoxId || nId == kVariantNameBoxId) m_pModel->CloseBoxes();
+        else m_pModel->EndDescriptionEditing(true);
+        MenusChanged();
+    };
+    callbacks.fnChosen = [this](int nId, int nIndex) {
+        if (nId == kProblemComboBoxId) m_pModel->ProblemBoxChosen(nIndex);
+        MenusChanged();
+    };
+    m_pInlineFactory = std::make_unique<TQtInlineControlFactory>(m_pView, std::move(callbacks));
+    platform::SetInlineControlFactory(m_pInlineFactory.get());
+    platform::SetPrompt(m_pPrompt);
+    platform::SetFileDialog(m_pFileDialog.get());
+    m_pModel->Install();
+    BuildMenus();
+    setWindowTitle(QStringLiteral("Tarnwick"));
+    m_progressTimer.setInterval(500);   // the progress panel refreshes at most twice a second
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_pModel->SolveState() == TSolveState::Idle) m_progressTimer.stop();
+        m_pView->update();
+    });
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowIcon(MakeIcon(TIndicatorState::Idle, 0));
+    // The open file is watched while nothing is being solved.
+    m_fileWatchTimer.setInterval(1000);
+    connect(&m_fileWatchTimer, &QTimer::timeout, this, [this] { PollOpenFile(); });
+    m_fileWatchTimer.start();
+    m_animationTimer.setInterval(100);
+    connect(&m_animationTimer, &QTimer::timeout, this, [this] { AnimateIcon(); });
+}
+
+void TMainWindow::IndicatorChanged(TIndicatorState eState) {
+    switch (eState) {
+    case TIndicatorState::Solving:
+        if (!m_animationTimer.isActive()) m_animationTimer.start();
+        break;
+    case TIndicatorState::Paused:
+        m_animationTimer.stop();
+        setWindowIcon(MakeIcon(TIndicatorState::Paused, TSolvingIndicator::kPausedFrame));
+        break;
+    case TIndicatorState::Idle:
+        m_animationTimer.stop();
+        setWindowIcon(MakeIcon(TIndicatorState::Idle, 0));
+        break;
+    }
+    if (m_pTray) m_pTray->setIcon(windowIcon());
+}
+
+void TMainWindow::AnimateIcon() {
+    setWindowIcon(MakeIcon(TIndicatorState::Solving, m_pModel->Indicator().NextFrame()));
+    if (m_pTray) m_pTray->setIcon(windowIcon());
+}
+
+bool TMainWindow::HideToTray() {
+    if (!m_pTray) {
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+            platform::AskUser(Text(TText::UnableToSetTrayIcon), L"", platform::TPromptButtons::Ok,
+                              platform::TPromptIcon::Information);
+            return false;
+        }
+        m_pTray = new QSystemTrayIcon(windowIcon(), this);
+        auto* pMenu = new QMenu(this);
+        pMenu->addAction(Q(Text(TText::MenuTrayRestore)), this, [this] { RestoreFromTray(); });
+        pMenu->addAction(Q(Text(TText::FileQuit)), this, [this] {
+            RestoreFromTray();
+            close();
+        });
+        m_pTray->setContextMenu(pMenu);
+        connect(m_pTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason eReason) {
+            if (eReason == QSystemTrayIcon::Trigger || eReason == QSystemTrayIcon::DoubleClick) RestoreFromTray();
+        });
+    }
+    m_pTray->show();
+    hide();
+    return true;
+}
+
+void TMainWindow::RestoreFromTray() {
+    if (m_pTray) {
+        m_pTray->hide();
+        m_pTray->deleteLater();
+        m_pTray = nullptr;
+    }
+    showNormal();
+    activateWindow();
+}
+
+void TMainWindow::changeEvent(QEvent* pEvent) {
+    QMainWindow::changeEvent(pEvent);
+    if (pEvent->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
+    // MinimizeToTray: 1 always, another non-zero value only with Ctrl held, 0 never.
+    const int nMode = Options().m_nMinimizeToTray;
+    const bool bCtrl = (QApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+    if (nMode == 1 || (nMode != 0 && bCtrl)) QTimer::singleShot(0, this, [this] { HideToTray(); });
+}
+
+void TMainWindow::PollOpenFile() {
+    if (m_bCheckingFile || m_pModel->SolveState() != TSolveState::Idle || QApplication::activeModalWidget()) return;
+    m_bCheckingFile = true;
+    if (CheckOpenFileForOutsideChange()) {
+        WindowState().ClearHistory();
+        if (const TChessProblem* p = CurrentProblem()) WindowState().PushHistory(p->m_nId);
+        m_pModel->ShowPosition(*CurrentProblem()->GetPosition());
+        MenusChanged();
+    }
+    m_bCheckingFile = false;
+}
+
+TMainWindow::~TMainWindow() {
+    m_pModel->Shutdown();
+    CloseSidePanelBoxes();
+    WindowState().m_pDescriptionEdit.reset();
+    platform::SetInlineControlFactory(nullptr);
+    m_pModel->Uninstall();
+    platform::SetFileDialog(nullptr);
+    platform::SetPrompt(nullptr);
+}
+
+void TMainWindow::BuildMenus() {
+    QMenuBar* pBar = menuBar();
+    for (TMenu eMenu : {TMenu::File, TMenu::Position, TMenu::Problem, TMenu::Language}) m_mapMenus[eMenu] = pBar->addMenu(QString());
+    for (const TCommand& c : kCommands) {
+        QMenu* pMenu = m_mapMenus[c.m_eMenu];
+        if (c.m_bSeparatorBefore) pMenu->addSeparator();
+        QAction* pAction = pMenu->addAction(QString());
+        if (!c.m_sAccelerator.empty())
+            pAction->setShortcut(QKeySequence(QString::fromLatin1(c.m_sAccelerator.data(), qsizetype(c.m_sAccelerator.size()))));
+        const std::uint16_t nId = c.m_nId;
+        connect(pAction, &QAction::triggered, this, [this, nId] { RunCommand(nId); });
+        m_mapActions[nId] = pAction;
+    }
+    for (std::uint16_t nId : {kCmdPolish, kCmdEnglish, kCmdUkrainian}) m_mapActions[nId]->setCheckable(true);
+    ApplyLanguage();
+}
+
+void TMainWindow::ApplyLanguage() {
+    m_mapMenus[TMenu::File]->setTitle(Q(Text(TText::MenuFile)));
+    m_mapMenus[TMenu::Position]->setTitle(Q(Text(TText::MenuPosition)));
+    m_mapMenus[TMenu::Problem]->setTitle(Q(Text(TText::MenuProblem)));
+    m_mapMenus[TMenu::Language]->setTitle(Q(Text(TText::MenuLanguage)));
+    for (const TCommand& c : kCommands) m_mapActions[c.m_nId]->setText(Q(Text(c.m_eText)));
+    const int nLanguage = GetLanguageIndex();
+    m_mapActions[kCmdPolish]->setChecked(nLanguage == kLanguagePolish);
+    m_mapActions[kCmdEnglish]->setChecked(nLanguage != kLanguagePolish && nLanguage != kLanguageUkrainian);
+    m_mapActions[kCmdUkrainian]->setChecked(nLanguage == kLanguageUkrainian);
+    m_pView->update();
+}
+
+QAction* TMainWindow::Action(std::uint16_t nId) const {
+    const auto it = m_mapActions.find(nId);
+    return it == m_mapActions.end() ? nullptr : it->second;
+}
+
+void TMainWindow::MenusChanged() {
+    TMenuContext c;
+    TWindowModel& model = *m_pModel;
+    const TChessProblem* p = model.Problem();
+    c.m_bHasProblem = p != nullptr;
+    c.m_bBusy = model.IsSolvingCurrentProblem();
+    c.m_bMoved = model.ShownPosition() && !model.Line().AtStart();
+    c.m_bRedo = !model.Line().RedoList().empty();
+    c.m_bWhiteToMove = model.ShownPosition() && model.ShownPosition()->WhiteToMove();
+    c.m_bModified = p && IsCurrentProblemModified();
+    if (p) {
+        c.m_bUndoAvailable = (!c.m_bBusy && model.History().CanUndo()) || model.History().UndoTopDiffersOnlyInTexts(*p);
+        c.m_bRedoAvailable = (!c.m_bBusy && model.History().CanRedo()) || model.History().RedoTopDiffersOnlyInTexts(*p);
+        const auto& problems = OpenCollection().Problems();
+        c.m_bFirstProblem = !problems.empty() && problems.begin()->first == p->m_nId;
+    }
+    c.m_nHistoryCursor = WindowState().m_nViewingHistoryIndex;
+    c.m_nHistorySize = int(WindowState().m_vViewingHistory.size());
+    for (const auto& [nId, pAction] : m_mapActions) pAction->setEnabled(IsCommandEnabled(nId, c));
+}
+
+void TMainWindow::Repaint() { m_pView->update(); }
+
+void TMainWindow::SetTitle(const std::wstring& sTitle) { setWindowTitle(Q(sTitle)); }
+
+void TMainWindow::PumpWithoutInput() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMainWindow::PostSolveFinished() {
+    QMetaObject::invokeMethod(this, [this] { m_pModel->OnSolveFinished(); }, Qt::QueuedConnection);
+}
+
+void TMainWindow::CopyText(const QString& sText) {
+    if (sText.isEmpty()) return;
+    QApplication::clipboard()->setText(sText);
+}
+
+bool TMainWindow::PasteImage(const QImage& image, bool bMirror) {
+    const TRecognitionResult result = RecogniseImage(image);
+    if (result.m_eError != TRecognitionError::None) {
+        platform::AskUser(Text(result.m_eError == TRecognitionError::TooLarge ? TText::ImageTooLarge : TText::ImageNotRecognised),
+                          Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+        return false;
+    }
+    return m_pModel->PasteBoard(result.m_aBoard, bMirror);
+}
+
+void TMainWindow::OpenFile(const QString& sPath) {
+    const std::wstring s = sPath.toStdWString();
+    OpenProblemFile(&s, false);
+    WindowState().ClearHistory();
+    if (const TChessProblem* p = CurrentProblem()) WindowState().PushHistory(p->m_nId);
+    MenusChanged();
+    Repaint();
+}
+
+void TMainWindow::RunCommand(std::uint16_t nId) {
+    TWindowModel& model = *m_pModel;
+    switch (nId) {
+    case kCmdOpenSample: {
+        const std::wstring s = GetSampleProblemFilePath();
+        OpenProblemFile(&s, false);
+        break;
+    }
+    case kCmdOpen: OpenProblemFile(nullptr, false); break;
+    case kCmdSave:
+        if (SaveCurrentProblem() == TSaveResult::Failed)
+            platform::AskUser(Text(TText::ErrorSaving), Text(TText::Error), platform::TPromptButtons::Ok,
+                              platform::TPromptIcon::Warning);
+        break;
+    case kCmdSaveAs: SaveProblemFileAs(); break;
+    case kCmdQuit: close(); break;
+    case kCmdCopy: CopyText(Q(model.PositionCopyText(true, true))); break;
+    case kCmdCopyNoVariants: CopyText(Q(model.PositionCopyText(false, true))); break;
+    case kCmdCopyNoVariantsNoTags: CopyText(Q(model.PositionCopyText(false, false))); break;
+    case kCmdCopyFen: CopyText(Q(model.FenCopyText(true))); break;
+    case kCmdCopyFullFen: CopyText(Q(model.FenCopyText(false))); break;
+    case kCmdCopyMovesShort: CopyText(Q(model.MovesCopyText(true))); break;
+    case kCmdCopyMovesFull: CopyText(Q(model.MovesCopyText(false))); break;
+    case kCmdPaste:
+    case kCmdPasteMirror: {
+        if (!model.Problem()) break;
+        try {
+            const QClipboard* pClipboard = QApplication::clipboard();
+            const QString sText = pClipboard->text();
+            if (sText.trimmed().isEmpty() && pClipboard->mimeData() && pClipboard->mimeData()->hasImage()) {
+                PasteImage(pClipboard->image(), nId == kCmdPasteMirror);
+                break;
+            }
+            model.PasteText(sText.toStdWString(), nId == kCmdPasteMirror);
+        } catch (...) {
+            platform::AskUser(Text(TText::PasteError), Text(TText::Error), platform::TPromptButtons::Ok,
+                              platform::TPromptIcon::Warning);
+        }
+        break;
+    }
+    case kCmdRotate90: model.TransformPosition(RotateBoard90); break;
+    case kCmdSwapColours: model.TransformPosition(SwapColours); break;
+    case kCmdShiftLeft: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, -1); }); break;
+    case kCmdShiftRight: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, 1); }); break;
+    case kCmdShiftUp: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, 8); }); break;
+    case kCmdShiftDown: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, -8); }); break;
+    case kCmdNewInstance:
+        model.StartNewInstanceWithShownPosition(platform::GetProcessModuleName(platform::GetCurrentProcessId()),
+                                                std::filesystem::current_path());
+        break;
+    case kCmdPositionSetting: model.TogglePositionSettingMode(); break;
+    case kCmdStipulationPlus: model.ChangeStipulation(1); break;
+    case kCmdStipulationMinus: model.ChangeStipulation(-1); break;
+    case kCmdUndo: model.UndoEdit(); break;
+    case kCmdRedo: model.RedoEdit(); break;
+    case kCmdSolve:
+    case kCmdSolveAll:
+        if (model.StartSolving(nId == kCmdSolveAll)) m_progressTimer.start();
+        break;
+    case kCmdStop: model.StopSolving(); break;
+    case kCmdTakeBack: model.TakeBackMove(); break;
+    case kCmdRedoMove: model.RedoMove(); break;
+    case kCmdNext: model.GoToProblem(1, false, true); break;
+    case kCmdPrevious: model.GoToProblem(-1, false, true); break;
+    case kCmdFirst: model.GoToFirstProblem(); break;
+    case kCmdLast: model.GoToLastProblem(); break;
+    case kCmdHistoryBack: model.HistoryBack(); break;
+    case kCmdHistoryForward: model.HistoryForward(); break;
+    case kCmdNewProblem: model.CreateNewProblem(); break;
+    case kCmdPolish:
+    case kCmdEnglish:
+    case kCmdUkrainian: {
+        const int nLanguage = nId == kCmdPolish ? kLanguagePolish : nId == kCmdEnglish ? kLanguageEnglish : kLanguageUkrainian;
+        SetLanguageIndex(nLanguage);
+        Options().m_nLanguageId = nLanguage;
+        ApplyLanguage();
+        break;
+    }
+    default: break;
+    }
+    MenusChanged();
+    m_pView->update();
+}
+
+void TMainWindow::closeEvent(QCloseEvent* pEvent) {
+    // Unsaved changes first (Cancel keeps the program open), then running searches.
+    if (AskToSaveChanges(true) == kCancelled || !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount())) {
+        pEvent->ignore();
+        return;
+    }
+    // Every solver thread has ended before the window goes.
+    m_pModel->Shutdown();
+    pEvent->accept();
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,115 @@
+// The main window: a menu bar built from the command table and the painted client area (board,
+// coordinates, side column with palette, buttons and move list, the progress panel). Everything
+// it shows comes from TWindowModel; mouse, keys and menus become model calls.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "ui/model/board_geometry.h"
+#include "ui/model/commands.h"
+#include "ui/model/window_model.h"
+#include "ui/qt_inline.h"
+#include "ui/qt_platform.h"
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace tarnwick::ui {
+
+class TMainWindow;
+
+// The painted client area.
+class TBoardView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TBoardView(TMainWindow& window);
+    [[nodiscard]] QSize sizeHint() const override;
+    // The move-count arrows as last painted.
+    [[nodiscard]] const TRect& ArrowsRect() const noexcept { return m_rArrows; }
+
+protected:
+    bool event(QEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+
+private:
+    void PaintBoard(class QPainter& painter, const TChessboard& node);
+    void PaintSidePanel(QPainter& painter);
+    void PaintMoveList(QPainter& painter);
+    void PaintProgressPanel(QPainter& painter);
+    void ResetDrag();
+
+    TMainWindow& m_window;
+    int m_nDragSource = 255;
+    int m_nHoverSquare = 255;
+    bool m_bHoverIllegal = false;
+    bool m_bHoverPromotion = false;
+    int m_nMoveListRowHeight = 25;
+    TRect m_rArrows{};   // the move-count arrows after the title
+};
+
+class TMainWindow final : public QMainWindow, public IWindowView {
+    Q_OBJECT
+public:
+    TMainWindow();
+    ~TMainWindow() override;
+
+    [[nodiscard]] TWindowModel& Model() noexcept { return *m_pModel; }
+    [[nodiscard]] TBoardView& View() noexcept { return *m_pView; }
+    // Runs a command by its number (menus, accelerators and tests).
+    void RunCommand(std::uint16_t nId);
+    [[nodiscard]] QAction* Action(std::uint16_t nId) const;
+    // Reads a pasted picture of a diagram into the shown problem's start position.
+    bool PasteImage(const QImage& image, bool bMirror);
+    // Opens a problem file (the command line's file).
+    void OpenFile(const QString& sPath);
+
+    // IWindowView
+    void Repaint() override;
+    void SetTitle(const std::wstring& sTitle) override;
+    void MenusChanged() override;
+    void PumpWithoutInput() override;
+    void PostSolveFinished() override;
+    void IndicatorChanged(TIndicatorState eState) override;
+
+    // Minimises the window into the notification area; without one the user is told and the
+    // window stays. True when the window went to the tray.
+    bool HideToTray();
+    [[nodiscard]] QSystemTrayIcon* TrayIcon() const noexcept { return m_pTray; }
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
+
+private:
+    void BuildMenus();
+    void ApplyLanguage();
+    void CopyText(const QString& sText);
+
+    std::unique_ptr<TWindowModel> m_pModel;
+    TBoardView* m_pView = nullptr;
+    std::map<std::uint16_t, QAction*> m_mapActions;
+    std::map<TMenu, QMenu*> m_mapMenus;
+    std::shared_ptr<TQtPrompt> m_pPrompt;
+    std::unique_ptr<TQtFileDialog> m_pFileDialog;
+    std::unique_ptr<TQtInlineControlFactory> m_pInlineFactory;
+    QTimer m_fileWatchTimer;
+    bool m_bCheckingFile = false;
+    void AnimateIcon();
+    void PollOpenFile();
+    void RestoreFromTray();
+
+    QTimer m_progressTimer;
+    QTimer m_animationTimer;
+    QSystemTrayIcon* m_pTray = nullptr;
+};
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,169 @@
+#include "ui/model/autosave.h"
+
+#include <fstream>
+
+#include "core/fen.h"
+#include "platform/ini_file.h"
+#include "platform/process.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "platform/threads.h"
+#include "problem/chess_problem.h"
+#include "problem/options.h"
+#include "registers/temporary/temporary_register.h"
+#include "registers/temporary/tmpreg_file.h"
+#include "ui/model/texts.h"
+
+namespace tarnwick::ui {
+namespace {
+
+constexpr std::wstring_view kSection = L"AutoSave";
+
+bool IsRegularFile(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(p, ec);
+}
+
+// A rename that other programs (a virus scanner, a backup) may hold up for a moment.
+bool RenameWithRetry(const std::filesystem::path& from, const std::filesystem::path& to) {
+    for (int i = 0; i < 10; ++i) {
+        std::error_code ec;
+        std::filesystem::rename(from, to, ec);
+        if (!ec) return true;
+        platform::SleepMs(10);
+    }
+    return false;
+}
+
+std::wstring ThisProgramFile() {
+    return platform::GetProcessModuleName(platform::GetCurrentProcessId()).wstring();
+}
+
+}  // namespace
+
+TAutoSavePaths AutoSavePathsIn(const std::filesystem::path& baseFolder) {
+    return TAutoSavePaths{baseFolder / "SavedTmpRegisterData"};
+}
+
+TAutoSaveModes AutoSaveModesOf(const TChessProblem& problem) {
+    TAutoSaveModes m;
+    if (problem.m_nOptions & OPT_HYBRIDBRUTEFORCE) m.m_nHybridBruteForce = std::max<int>(1, problem.m_nBruteForceState);
+    m.m_bBruteForce = m.m_nHybridBruteForce != 0 || (problem.m_nOptions & OPT_BRUTEFORCE) != 0;
+    m.m_bAllSolutions = (problem.m_nOptions & OPT_BRUTEFORCE) != 0 || m.m_nHybridBruteForce > 1 ||
+                        (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+    return m;
+}
+
+std::string AutoSaveProblemText(const TChessProblem& problem) {
+    const TChessboard& root = *problem.GetPosition();
+    const int nMoves = root.m_nRootMoves / 2 + 1;
+    std::string s = "1 #" + std::to_string(nMoves) + " ";
+    // A brute-force run is an all-solutions run; the reader knows no other word here.
+    if (AutoSaveModesOf(problem).m_bAllSolutions) s += "AllSolutions";
+    s += "\n{  FEN: " + GetFENString(root, true) + "\n}\n";
+    return s;
+}
+
+bool WriteAutoSaveSet(const TChessProblem& problem, const TAutoSavePaths& paths) {
+    const TChessboard& root = *problem.GetPosition();
+    const TAutoSaveModes modes = AutoSaveModesOf(problem);
+    const std::filesystem::path ini = paths.Ini();
+    bool bOk = platform::WriteIniString(ini, kSection, L"FEN", platform::Utf8ToWide(GetFENString(root, true)));
+    bOk = bOk && platform::WriteIniInt(ini, kSection, L"Stipulation", root.m_nRootMoves / 2 + 1);
+    bOk = bOk && platform::WriteIniString(ini, kSection, L"Description", problem.m_sDescription);
+    bOk = bOk && platform::WriteIniInt(ini, kSection, L"HybridBruteForce", modes.m_nHybridBruteForce);
+    bOk = bOk && platform::WriteIniInt(ini, kSection, L"BruteForce", modes.m_bBruteForce ? 1 : 0);
+    bOk = bOk && platform::WriteIniInt(ini, kSection, L"AllSolutions", modes.m_bAllSolutions ? 1 : 0);
+    bOk = bOk && platform::WriteIniInt(ini, kSection, L"MaxMemRatioForPrecalculatedData",
+                                       Options().m_nMaxMemRatioForPrecalculatedData);
+    bOk = bOk && platform::WriteIniInt(ini, kSection, L"MaxMemRatioPerProblem", Options().m_nMaxMemRatioForTempReg);
+    bOk = bOk && platform::WriteIniInt(ini, kSection, L"ProcessId", int(platform::GetCurrentProcessId()));
+    bOk = bOk && platform::WriteIniString(ini, kSection, L"ProcessFileName", ThisProgramFile());
+    std::ofstream out(paths.Problem(), std::ios::binary | std::ios::trunc);
+    if (out) out << AutoSaveProblemText(problem);   // a file that cannot be opened is skipped
+    return bOk;
+}
+
+bool BackupAutoSave(const TAutoSavePaths& paths, bool bOnlyWhenMine) {
+    if (!IsRegularFile(paths.Register())) return false;
+    if (bOnlyWhenMine) {
+        const int nOwner = platform::ParseIniInt(platform::ReadIniString(paths.Ini(), kSection, L"ProcessId", L"", 127), 0);
+        if (std::uint32_t(nOwner) != platform::GetCurrentProcessId()) return false;
+    }
+    std::error_code ec;
+    std::filesystem::remove(paths.Backup(), ec);
+    return RenameWithRetry(paths.Register(), paths.Backup());
+}
+
+void CompleteAutoSave(const TChessProblem& problem, const TAutoSavePaths& paths, bool bWritten) {
+    if (bWritten) {
+        BackupAutoSave(paths, false);
+        RenameWithRetry(paths.Pending(), paths.Register());
+    }
+    WriteAutoSaveSet(problem, paths);
+}
+
+bool IsAutoSaveOwnerAlive(std::uint32_t nProcessId, const std::wstring& sProgramFile) {
+    if (nProcessId == 0 || nProcessId == platform::GetCurrentProcessId()) return false;
+    if (!platform::IsProcessAlive(nProcessId)) return false;
+    return platform::GetProcessModuleName(nProcessId).wstring() == sProgramFile;
+}
+
+TRecoveryOffer CheckInterruptedAnalysis(const TAutoSavePaths& paths) {
+    if (!IsRegularFile(paths.Register())) return TRecoveryOffer::None;
+    const std::wstring sId = platform::ReadIniString(paths.Ini(), kSection, L"ProcessId", L"", 127);
+    if (sId.empty()) return TRecoveryOffer::None;
+    const std::wstring sProgram = platform::ReadIniString(paths.Ini(), kSection, L"ProcessFileName", L"", 2047);
+    if (IsAutoSaveOwnerAlive(std::uint32_t(platform::ParseIniInt(sId, 0)), sProgram)) return TRecoveryOffer::None;
+    return IsRegularFile(paths.Problem()) ? TRecoveryOffer::Question : TRecoveryOffer::Information;
+}
+
+bool OfferRecovery(const TAutoSavePaths& paths, TRecoveryOffer eOffer) {
+    if (eOffer == TRecoveryOffer::None) return false;
+    const std::wstring sStart = L"The last program analysis seems to have been closed forcibly.\n\nPartial solution data is "
+                                L"available in file\n" +
+                                paths.Register().wstring() +
+                                L"\n(you can load it using menu 'Advanced->Read temporary register from file' and restart "
+                                L"analysis)\n\n";
+    if (eOffer == TRecoveryOffer::Information) {
+        platform::AskUser(sStart + L"If this data is not needed, you can delete this file manually to prevent displaying "
+                                   L"this information again.",
+                          Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+        return false;
+    }
+    return platform::AskUser(sStart + L"Do you want to use it automatically and resume interrupted analysis?",
+                             Text(TText::Information), platform::TPromptButtons::YesNo,
+                             platform::TPromptIcon::Question) == platform::TPromptAnswer::Yes;
+}
+
+bool ResumeInterruptedAnalysis(TChessProblem& problem, const TAutoSavePaths& paths) {
+    const std::filesystem::path ini = paths.Ini();
+    problem.m_sDescription = platform::ReadIniString(ini, kSection, L"Description", L"", 2047);
+    // The brute-force modes come back from the ini, the one place that records them.
+    const int nHybrid = platform::ReadIniInt(ini, kSection, L"HybridBruteForce", 0);
+    const bool bBrute = platform::ReadIniInt(ini, kSection, L"BruteForce", 0) != 0;
+    if (nHybrid > 0) {
+        problem.m_nOptions |= OPT_HYBRIDBRUTEFORCE;
+        problem.m_nBruteForceState = std::uint8_t(nHybrid);
+    } else if (bBrute) {
+        problem.m_nOptions |= OPT_BRUTEFORCE;
+    }
+    const int nPrecalcRatio = platform::ReadIniInt(ini, kSection, L"MaxMemRatioForPrecalculatedData", -1);
+    const int nTempRatio = platform::ReadIniInt(ini, kSection, L"MaxMemRatioPerProblem", -1);
+    if (nPrecalcRatio >= 0 && nPrecalcRatio <= 100) Options().m_nMaxMemRatioForPrecalculatedData = std::uint8_t(nPrecalcRatio);
+    if (nTempRatio >= 1 && nTempRatio <= 100) Options().m_nMaxMemRatioForTempReg = std::uint8_t(nTempRatio);
+    // Claim the set: from now on it is this process's.
+    platform::WriteIniInt(ini, kSection, L"ProcessId", int(platform::GetCurrentProcessId()));
+    platform::WriteIniString(ini, kSection, L"ProcessFileName", ThisProgramFile());
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
+    if (!pRegister) return false;
+    try {
+        const std::uint32_t nBuckets =
+            TChessProblem::BucketsForPlies(problem.GetPosition()->m_nRootMoves, Options().m_nTempRegMemoryLimitMB);
+        return LoadTempRegisterFromFile(*pRegister, paths.Register(), nBuckets, nullptr);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,75 @@
+// The autosave set of a long analysis and its recovery after a forced end.
+//
+// While a run goes on, the register clean-up saves the problem's temporary register now and then
+// together with a description of the run (an ini file) and a one-problem file; a normal end moves
+// the register file aside. At the next start a set whose writer is gone is offered for loading,
+// and the interrupted analysis resumes.
+//
+// Files in <base folder>/SavedTmpRegisterData/ (the folder is not created by the program):
+//   AutoSave.tmpReg        the register      AutoSave.tmpReg.ini  the run (section "AutoSave")
+//   AutoSave.cp            the problem       AutoSavePending.tmp  a register being written
+//   AutoSave.tmpReg.BAK    the previous register
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace tarnwick {
+class TChessProblem;
+}
+
+namespace tarnwick::ui {
+
+struct TAutoSavePaths {
+    std::filesystem::path m_folder;
+    [[nodiscard]] std::filesystem::path Register() const { return m_folder / "AutoSave.tmpReg"; }
+    [[nodiscard]] std::filesystem::path Ini() const { return m_folder / "AutoSave.tmpReg.ini"; }
+    [[nodiscard]] std::filesystem::path Problem() const { return m_folder / "AutoSave.cp"; }
+    [[nodiscard]] std::filesystem::path Pending() const { return m_folder / "AutoSavePending.tmp"; }
+    [[nodiscard]] std::filesystem::path Backup() const { return m_folder / "AutoSave.tmpReg.BAK"; }
+};
+[[nodiscard]] TAutoSavePaths AutoSavePathsIn(const std::filesystem::path& baseFolder);
+
+// The run's modes as the set records them.
+struct TAutoSaveModes {
+    int m_nHybridBruteForce = 0;   // 0 off
+    bool m_bBruteForce = false;
+    bool m_bAllSolutions = false;
+};
+[[nodiscard]] TAutoSaveModes AutoSaveModesOf(const TChessProblem& problem);
+
+// The text of AutoSave.cp: "1 #n [AllSolutions]", "{  FEN: <placement>", "}". Only the word the
+// problem-file reader accepts is written; brute-force modes travel in the ini.
+[[nodiscard]] std::string AutoSaveProblemText(const TChessProblem& problem);
+
+// Writes the ini (FEN, Stipulation, Description, HybridBruteForce, BruteForce, AllSolutions, the
+// two memory ratios, ProcessId, ProcessFileName) and AutoSave.cp. False when the ini could not
+// be written.
+bool WriteAutoSaveSet(const TChessProblem& problem, const TAutoSavePaths& paths);
+
+// Moves AutoSave.tmpReg to its .BAK name (a previous .BAK is deleted). bOnlyWhenMine: only when
+// the ini names this process. True when the file was moved.
+bool BackupAutoSave(const TAutoSavePaths& paths, bool bOnlyWhenMine);
+
+// After a save of the register into the pending file: the previous register goes to .BAK, the
+// pending file becomes AutoSave.tmpReg; the ini and AutoSave.cp are written either way.
+void CompleteAutoSave(const TChessProblem& problem, const TAutoSavePaths& paths, bool bWritten);
+
+// Whether the writer of a set still runs: a living process, not this one, whose program file is
+// the one the ini names (another program that got the id later does not count).
+[[nodiscard]] bool IsAutoSaveOwnerAlive(std::uint32_t nProcessId, const std::wstring& sProgramFile);
+
+enum class TRecoveryOffer : std::uint8_t { None, Information, Question };
+// What the start offers: nothing (no set, or its writer still runs), the information that data
+// is there (no AutoSave.cp), or the question whether to resume.
+[[nodiscard]] TRecoveryOffer CheckInterruptedAnalysis(const TAutoSavePaths& paths);
+// Shows the offer through the prompt; true when the user wants to resume.
+bool OfferRecovery(const TAutoSavePaths& paths, TRecoveryOffer eOffer);
+
+// Takes over a set for the problem read from its AutoSave.cp: the description and the
+// brute-force modes come back from the ini, the ini names this process from now on, and the
+// register file is loaded into the problem's register. False when the register did not load.
+bool ResumeInterruptedAnalysis(TChessProblem& problem, const TAutoSavePaths& paths);
+
+}  // namespace tarnwick::ui

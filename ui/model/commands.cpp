@@ -1,0 +1,30 @@
+#include "ui/model/commands.h"
+
+namespace tarnwick::ui {
+
+bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
+    const bool bIdle = !c.m_bBusy;
+    const bool bMoved = bIdle && c.m_bMoved;
+    const bool bRedo = bIdle && c.m_bRedo;
+    switch (nId) {
+    case kCmdSave: return c.m_bModified;
+    case kCmdUndo: return c.m_bUndoAvailable;
+    case kCmdRedo: return c.m_bRedoAvailable;
+    case kCmdPositionSetting:
+    case kCmdStipulationPlus:
+    case kCmdStipulationMinus: return c.m_bHasProblem && bIdle;
+    case kCmdCopyMovesFull:
+    case kCmdCopyMovesShort:
+    case kCmdTakeBack: return bMoved;
+    case kCmdRedoMove: return bRedo;
+    case kCmdSolve: return c.m_bHasProblem && bIdle && c.m_bWhiteToMove;
+    case kCmdSolveAll: return c.m_bHasProblem && bIdle && c.m_bWhiteToMove && !c.m_bMoved;
+    case kCmdStop: return c.m_bBusy;
+    case kCmdPrevious: return c.m_bHasProblem && !c.m_bFirstProblem;
+    case kCmdHistoryBack: return c.m_nHistoryCursor >= 1;
+    case kCmdHistoryForward: return c.m_nHistoryCursor + 1 < c.m_nHistorySize;
+    default: return true;
+    }
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,100 @@
+// The window's commands: their numbers, menu texts, keyboard accelerators and the menu they sit
+// in, and the rule that enables each one for the state of the window. The Qt window builds its
+// menus and shortcuts from this table; the tests check it without a display.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "ui/model/texts.h"
+
+namespace tarnwick::ui {
+
+enum class TMenu : std::uint8_t { File, Position, Problem, Language, None };
+
+struct TCommand {
+    std::uint16_t m_nId;
+    TText m_eText;
+    std::string_view m_sAccelerator;   // Qt key-sequence text, empty for none
+    TMenu m_eMenu;
+    bool m_bSeparatorBefore = false;
+};
+
+// Command numbers.
+inline constexpr std::uint16_t kCmdOpenSample = 121, kCmdOpen = 637, kCmdSave = 638, kCmdSaveAs = 124,
+                               kCmdQuit = 129;
+inline constexpr std::uint16_t kCmdCopy = 610, kCmdCopyNoVariants = 298, kCmdCopyNoVariantsNoTags = 299,
+                               kCmdCopyFen = 612, kCmdCopyFullFen = 131, kCmdCopyMovesShort = 136,
+                               kCmdCopyMovesFull = 135, kCmdPaste = 620, kCmdPasteMirror = 134;
+inline constexpr std::uint16_t kCmdRotate90 = 139, kCmdSwapColours = 138, kCmdShiftLeft = 295, kCmdShiftRight = 296,
+                               kCmdShiftUp = 297, kCmdShiftDown = 305, kCmdPositionSetting = 137,
+                               kCmdStipulationPlus = 210, kCmdStipulationMinus = 211, kCmdUndo = 208, kCmdRedo = 209,
+                               kCmdNewInstance = 252;
+inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 142, kCmdTakeBack = 150,
+                               kCmdRedoMove = 151, kCmdNext = 145, kCmdPrevious = 146, kCmdFirst = 685,
+                               kCmdLast = 686, kCmdHistoryBack = 167, kCmdHistoryForward = 168, kCmdNewProblem = 636;
+inline constexpr std::uint16_t kCmdPolish = 285, kCmdEnglish = 286, kCmdUkrainian = 287;
+
+inline constexpr std::array kCommands{
+    TCommand{kCmdOpenSample, TText::FileOpenSample, "", TMenu::File},
+    TCommand{kCmdOpen, TText::FileOpen, "Ctrl+O", TMenu::File},
+    TCommand{kCmdSave, TText::FileSave, "Ctrl+S", TMenu::File},
+    TCommand{kCmdSaveAs, TText::FileSaveAs, "", TMenu::File},
+    TCommand{kCmdQuit, TText::FileQuit, "", TMenu::File, true},
+    TCommand{kCmdCopy, TText::Copy, "Ctrl+C", TMenu::Position},
+    TCommand{kCmdCopyNoVariants, TText::CopyNoVariants, "", TMenu::Position},
+    TCommand{kCmdCopyNoVariantsNoTags, TText::CopyNoVariantsNoTags, "", TMenu::Position},
+    TCommand{kCmdCopyFen, TText::CopyFen, "Ctrl+Shift+C", TMenu::Position},
+    TCommand{kCmdCopyFullFen, TText::CopyFullFen, "", TMenu::Position},
+    TCommand{kCmdPaste, TText::Paste, "Ctrl+V", TMenu::Position},
+    TCommand{kCmdPasteMirror, TText::PasteMirror, "", TMenu::Position},
+    TCommand{kCmdRotate90, TText::Rotate90, "", TMenu::Position, true},
+    TCommand{kCmdSwapColours, TText::SwapColours, "", TMenu::Position},
+    TCommand{kCmdShiftLeft, TText::ShiftLeft, "Ctrl+L", TMenu::Position},
+    TCommand{kCmdShiftRight, TText::ShiftRight, "Ctrl+R", TMenu::Position},
+    TCommand{kCmdShiftUp, TText::ShiftUp, "Ctrl+U", TMenu::Position},
+    TCommand{kCmdShiftDown, TText::ShiftDown, "Ctrl+D", TMenu::Position},
+    TCommand{kCmdCopyMovesShort, TText::CopyMovesShort, "", TMenu::Position, true},
+    TCommand{kCmdCopyMovesFull, TText::CopyMovesFull, "", TMenu::Position},
+    TCommand{kCmdNewInstance, TText::NewInstance, "", TMenu::Position},
+    TCommand{kCmdPositionSetting, TText::PositionSetting, "", TMenu::Position, true},
+    TCommand{kCmdStipulationPlus, TText::StipulationPlus1, "", TMenu::Position},
+    TCommand{kCmdStipulationMinus, TText::StipulationMinus1, "", TMenu::Position},
+    TCommand{kCmdUndo, TText::UndoEdit, "Ctrl+Z", TMenu::Position, true},
+    TCommand{kCmdRedo, TText::RedoEdit, "Ctrl+Y", TMenu::Position},
+    TCommand{kCmdSolve, TText::SolveStart, "F5", TMenu::Problem},
+    TCommand{kCmdSolveAll, TText::SolveAll, "Shift+F5", TMenu::Problem},
+    TCommand{kCmdStop, TText::SolveStop, "", TMenu::Problem},
+    TCommand{kCmdTakeBack, TText::TakeBack, "", TMenu::Problem, true},
+    TCommand{kCmdRedoMove, TText::RedoMove, "", TMenu::Problem},
+    TCommand{kCmdNext, TText::NextProblem, "Ctrl+Shift+Right", TMenu::Problem, true},
+    TCommand{kCmdPrevious, TText::PreviousProblem, "Ctrl+Shift+Left", TMenu::Problem},
+    TCommand{kCmdNewProblem, TText::NewProblem, "Ctrl+N", TMenu::Problem},
+    TCommand{kCmdFirst, TText::FirstProblem, "Ctrl+Home", TMenu::Problem},
+    TCommand{kCmdLast, TText::LastProblem, "Ctrl+End", TMenu::Problem},
+    TCommand{kCmdHistoryBack, TText::HistoryBack, "Ctrl+-", TMenu::Problem, true},
+    TCommand{kCmdHistoryForward, TText::HistoryForward, "Ctrl++", TMenu::Problem},
+    TCommand{kCmdPolish, TText::LanguagePolish, "", TMenu::Language},
+    TCommand{kCmdEnglish, TText::LanguageEnglish, "", TMenu::Language},
+    TCommand{kCmdUkrainian, TText::LanguageUkrainian, "", TMenu::Language},
+};
+
+// What the enabling rules read (names as the menu refresh uses them).
+struct TMenuContext {
+    bool m_bHasProblem = false;
+    bool m_bBusy = false;            // the shown problem is being solved
+    bool m_bMoved = false;           // moves were played on the board
+    bool m_bRedo = false;            // taken-back moves can be replayed
+    bool m_bWhiteToMove = true;      // at the shown position
+    bool m_bModified = false;        // differs from what was last saved
+    bool m_bUndoAvailable = false;   // the undo rule of the edit history
+    bool m_bRedoAvailable = false;
+    bool m_bFirstProblem = false;    // the shown problem is the first of the file
+    int m_nHistoryCursor = -1;
+    int m_nHistorySize = 0;
+};
+
+[[nodiscard]] bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept;
+
+}  // namespace tarnwick::ui

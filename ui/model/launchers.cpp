@@ -1,0 +1,45 @@
+#include "ui/model/launchers.h"
+
+#include <fstream>
+
+#include "platform/process.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "problem/text_utils.h"
+#include "ui/model/texts.h"
+
+namespace tarnwick::ui {
+
+std::filesystem::path WriteTempProblemFile(const std::filesystem::path& baseFolder, const std::string& sPrefix,
+                                           const std::wstring& sText, bool bExtraX) {
+    const std::filesystem::path folder = baseFolder / "tmp";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (int n = 1; n < 100000; ++n) {
+        const std::filesystem::path path = folder / (sPrefix + std::to_string(n) + (bExtraX ? ".cpx" : ".cp"));
+        if (std::filesystem::exists(path, ec)) continue;
+        std::ofstream out(path, std::ios::binary);
+        if (!out) return {};
+        out << "UTF-8\n\n" << platform::WideToUtf8(sText);
+        return out ? path : std::filesystem::path{};
+    }
+    return {};
+}
+
+bool StartNewInstance(const std::filesystem::path& program, const std::filesystem::path& problemFile) {
+    return platform::StartProcess(program, {problemFile.string()}) != 0;
+}
+
+bool ConfirmQuitWhileSearching(std::size_t nRunningSearches) {
+    if (nRunningSearches == 0) return true;
+    const std::wstring sText =
+        SelectLangText(L"Trwa poszukiwanie rozwiązania dla ", L"Search for solution is pending for ",
+                       L"Триває пошук розв'язку для ") +
+        std::to_wstring(nRunningSearches) +
+        SelectLangText(L" problemu(ów).\nCzy na pewno chcesz zakończyć?", L" problem(s).\nAre you sure you want to quit?",
+                       L" задач(і).\nВи впевнені, що бажаєте вийти?");
+    return platform::AskUser(sText, Text(TText::Question), platform::TPromptButtons::YesNo,
+                             platform::TPromptIcon::Question) == platform::TPromptAnswer::Yes;
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,176 @@
+#include "ui/model/texts.h"
+
+#include "problem/text_utils.h"
+
+namespace tarnwick::ui {
+namespace {
+
+using enum TText;
+
+constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
+    {Information, L"Informacja", L"Information", L"Інформація"},
+    {Question, L"Pytanie", L"Question", L"Питання"},
+    {Warning, L"Ostrzeżenie", L"Warning", L"Попередження"},
+    {Error, L"Błąd", L"Error", L"Помилка"},
+    {ErrorOccurred, L"Wystąpił błąd", L"An error occurred", L"Сталася помилка"},
+    {NavigationCaption, L"Nawigacja między problemami", L"Navigation between problems", L"Навігація між задачами"},
+    {MenuFile, L"&Plik", L"&File", L"&Файл"},
+    {MenuPosition, L"P&ozycja", L"P&osition", L"П&озиція"},
+    {MenuSolve, L"&Rozwiązywanie", L"&Solve", L"&Розв'язування"},
+    {MenuProblem, L"P&roblem", L"P&roblem", L"З&адача"},
+    {MenuOptions, L"&Opcje", L"O&ptions", L"&Опції"},
+    {MenuLanguage, L"Język", L"Language", L"Мова"},
+    {FileOpen, L"Otwórz...", L"Open...", L"Відкрити..."},
+    {FileOpenSample, L"Otwórz przykładowe problemy", L"Open sample problems", L"Відкрити приклади задач"},
+    {FileSave, L"Zapisz", L"Save", L"Зберегти"},
+    {FileSaveAs, L"Zapisz jako...", L"Save as...", L"Зберегти як..."},
+    {FileReload, L"Wczytaj ponownie", L"Reload", L"Перезавантажити"},
+    {FileQuit, L"Zakończ", L"Exit", L"Вихід"},
+    {Copy, L"Kopiuj", L"Copy", L"Копіювати"},
+    {CopyNoVariants, L"Kopiuj bez wariantów", L"Copy without variants", L"Копіювати без варіантів"},
+    {CopyNoVariantsNoTags, L"Kopiuj bez wariantów i tagów", L"Copy without variants or tags",
+     L"Копіювати без варіантів і тегів"},
+    {CopyFen, L"Kopiuj kod FEN pozycji", L"Copy FEN code of position", L"Копіювати код FEN позиції"},
+    {CopyFullFen, L"Kopiuj pełny kod FEN pozycji", L"Copy full FEN code of position",
+     L"Копіювати повний код FEN позиції"},
+    {CopyMovesFull, L"Kopiuj ruchy - pełna notacja", L"Copy moves - full notation", L"Копіювати ходи - повна нотація"},
+    {CopyMovesShort, L"Kopiuj ruchy - skrócona notacja", L"Copy moves - short notation",
+     L"Копіювати ходи - скорочена нотація"},
+    {Paste, L"Wklej (pozycja/FEN/ruchy)", L"Paste (position/FEN/moves)", L"Вставити (позиція/FEN/ходи)"},
+    {PasteMirror, L"Wklej jako lustrzane odbicie", L"Paste as mirror", L"Вставити як дзеркало"},
+    {PositionSetting, L"Tryb ustawiania pozycji", L"Position setting mode", L"Режим встановлення позиції"},
+    {SwapColours, L"Zamień białe i czarne", L"Swap White and Black", L"Поміняти білі та чорні"},
+    {Rotate90, L"Obróć o 90 stopni", L"Rotate by 90 degrees", L"Повернути на 90 градусів"},
+    {ShiftLeft, L"Przesuń w lewo", L"Shift left", L"Зсунути вліво"},
+    {ShiftRight, L"Przesuń w prawo", L"Shift right", L"Зсунути вправо"},
+    {ShiftUp, L"Przesuń w górę", L"Shift up", L"Зсунути вгору"},
+    {ShiftDown, L"Przesuń w dół", L"Shift down", L"Зсунути вниз"},
+    {UndoEdit, L"Cofnij ostatnią zmianę", L"Undo last change", L"Скасувати останню зміну"},
+    {RedoEdit, L"Przywróć ostatnią zmianę", L"Redo last change", L"Повторити останню зміну"},
+    {StipulationPlus1, L"Zwiększ liczbę ruchów", L"Increase number of moves", L"Збільшити кількість ходів"},
+    {StipulationMinus1, L"Zmniejsz liczbę ruchów", L"Decrease number of moves", L"Зменшити кількість ходів"},
+    {RotateView, L"Obróć szachownicę", L"Rotate chessboard view", L"Повернути шахівницю"},
+    {SolveStart, L"Szukaj mata", L"Search for mate", L"Шукати мат"},
+    {SolveAll, L"Szukaj wszystkich rozwiązań", L"Search for all solutions", L"Шукати всі розв'язки"},
+    {SolveStop, L"Zatrzymaj", L"Stop", L"Зупинити"},
+    {TakeBack, L"Cofnij ruch", L"Move back", L"Хід назад"},
+    {RedoMove, L"Powtórz ruch", L"Redo move", L"Повторити хід"},
+    {NextProblem, L"Następny problem", L"Next problem", L"Наступна задача"},
+    {PreviousProblem, L"Poprzedni problem", L"Previous problem", L"Попередня задача"},
+    {FirstProblem, L"Pierwszy problem", L"First problem", L"Перша задача"},
+    {LastProblem, L"Ostatni problem", L"Last problem", L"Остання задача"},
+    {HistoryBack, L"Wstecz", L"Back", L"Назад"},
+    {HistoryForward, L"Dalej", L"Forward", L"Вперед"},
+    {NewProblem, L"Nowy problem", L"New problem", L"Нова задача"},
+    {LanguagePolish, L"Polski", L"Polish", L"Польська"},
+    {LanguageEnglish, L"Angielski", L"English", L"Англійська"},
+    {LanguageUkrainian, L"Ukraiński", L"Ukrainian", L"Українська"},
+    {MovesMadeSoFar, L"Dotychczasowe ruchy", L"Moves made so far", L"Зроблені ходи"},
+    {PositionSettingMode, L"Tryb ustawiania pozycji", L"Position setting mode", L"Режим встановлення позиції"},
+    {PositionSettingHelp,
+     L"Przeciągnij bierki poza szachownicę, aby je usunąć (albo kliknij je prawym przyciskiem).\n\n"
+     L"Aby postawić bierkę, przeciągnij ją z prostokąta powyżej albo kliknij ją, a potem pole.\n\n"
+     L"Każdą zmianę można cofnąć (Ctrl+Z) i przywrócić (Ctrl+Y).",
+     L"Drag pieces off the board to remove them (or use the right mouse button).\n\n"
+     L"To place a piece, drag it onto the board from the rectangle above, or click it and then the square.\n\n"
+     L"Every change can be undone (Ctrl+Z) or redone (Ctrl+Y).",
+     L"Перетягніть фігури за межі дошки, щоб прибрати їх (або скористайтеся правою кнопкою миші).\n\n"
+     L"Щоб поставити фігуру, перетягніть її з прямокутника вгорі або клацніть її, а потім поле.\n\n"
+     L"Кожну зміну можна скасувати (Ctrl+Z) або повторити (Ctrl+Y)."},
+    {Initialization, L"Inicjalizacja... ", L"Initialization... ", L"Ініціалізація... "},
+    {AnalysisPendingModify, L"Trwa analiza - zmiana pozycji nie jest możliwa",
+     L"Analysis pending - position modification is not possible", L"Триває аналіз - зміна позиції неможлива"},
+    {AnalysisPendingPaste, L"Trwa analiza - nie można zmienić pozycji",
+     L"Analysis pending - position cannot be modified", L"Триває аналіз - позицію не можна змінити"},
+    {StartPositionOperation,
+     L"Operacja zostanie wykonana na pozycji wyjściowej problemu. Czy chcesz kontynuować?",
+     L"Operation will be performed on a starting position of the problem. Do you want to continue?",
+     L"Операцію буде виконано над початковою позицією задачі. Бажаєте продовжити?"},
+    {SearchPendingStop, L"Trwa poszukiwanie mata. Czy chcesz je przerwać?",
+     L"Search for mate pending. Do you want to stop this task?", L"Триває пошук мату. Бажаєте його зупинити?"},
+    {LastProblemNew, L"To jest ostatni problem.\nCzy chcesz utworzyć nowy?",
+     L"This is the last problem.\nDo you want to create a new one?", L"Це остання задача.\nБажаєте створити нову?"},
+    {NoMoreMovesStipulation, L"Nie można wykonać więcej ruchów z powodu warunku #%d",
+     L"No more moves can be made because of stipulation #%d", L"Більше ходів зробити не можна через умову #%d"},
+    {InvalidPosition, L"Niepoprawna pozycja: ", L"Invalid position: ", L"Неправильна позиція: "},
+    {BlackKingInCheck, L"Niepoprawna pozycja: czarny król nie może być szachowany w pozycji wyjściowej.",
+     L"Invalid position: Black king cannot be checked in starting position.",
+     L"Неправильна позиція: чорному королю не можна давати шах у початковій позиції."},
+    {IllegalMove, L"Niedozwolony ruch", L"Illegal move", L"Неприпустимий хід"},
+    {OperationFailed, L"Operacja nie powiodła się", L"Operation failed", L"Операція не вдалася"},
+    {OperationFailedColon, L"Operacja nie powiodła się:\n", L"Operation failed:\n", L"Операція не вдалася:\n"},
+    {PasteError, L"Błąd wklejania danych ze schowka", L"Error pasting data from clipboard",
+     L"Помилка вставлення даних із буфера обміну"},
+    {NotStartPosition, L"Bieżąca pozycja nie jest pozycją wyjściową problemu.\nCzy chcesz kontynuować?",
+     L"Current position is not a starting position of the problem.\nDo you want to continue?",
+     L"Поточна позиція не є початковою позицією задачі.\nБажаєте продовжити?"},
+    {CastlingNote,
+     L"Uwaga: program nie uwzględnia dodatkowych informacji o roszadzie ani biciu w przelocie (problemy są "
+     L"rozwiązywane w standardowy sposób: wszystkie dostępne roszady są możliwe; bicie w przelocie nie jest "
+     L"możliwe w pierwszym ruchu)",
+     L"Note: Program does not consider additional information about castling or en passant (problems are solved "
+     L"in a standard way: all available castlings are treated as possible; en passant is not possible in the "
+     L"first move)",
+     L"Увага: програма не враховує додаткову інформацію про рокіровку чи взяття на проході (задачі "
+     L"розв'язуються стандартно: усі доступні рокіровки вважаються можливими; взяття на проході неможливе "
+     L"першим ходом)"},
+    {SolutionsSoFar, L"Dotychczas znalezione rozwiązania: ", L"Solutions found so far: ", L"Знайдені розв'язки: "},
+    {NoSolution, L"brak rozwiązania", L"no solution", L"немає розв'язку"},
+    {SearchStopped, L"Poszukiwanie przerwane", L"Search stopped", L"Пошук зупинено"},
+    {SearchFailed, L"Poszukiwanie zakończone błędem: ", L"Search failed: ", L"Пошук завершився помилкою: "},
+    {Solving, L"Szukanie mata...", L"Searching for mate...", L"Пошук мату..."},
+    {NotDirectmate, L"To nie jest problem mata w n ruchach", L"This is not a mate in n problem",
+     L"Це не задача на мат в n ходів"},
+    {Stalemate, L"Pat", L"Stalemate", L"Пат"},
+    {NoTray, L"Obszar powiadomień systemu nie jest dostępny", L"The system tray is not available",
+     L"Область сповіщень системи недоступна"},
+    {ErrorSaving, L"Błąd zapisu pliku", L"Error saving to file", L"Помилка збереження у файл"},
+    {SecondInstanceNote,
+     L"Uwaga:\nTo nie jest pierwsza uruchomiona kopia programu, więc pliki .lichess zostaną otwarte tylko do "
+     L"odczytu.\n\nNależy też szczególnie uważać przy zapisie plików problemów (.cp) - choć kopie programu ostrzegają "
+     L"i proponują synchronizację/ponowne wczytanie",
+     L"Note:\nSince it is not the first running instance of the program, it will be opened in read-only mode for "
+     L".lichess files.\n\nAlso particular care should be taken while saving problem files (.cp) - although program "
+     L"instances warn and suggest sychronization/reload",
+     L"Увага:\nЦе не перша запущена копія програми, тому файли .lichess буде відкрито лише для читання.\n\n"
+     L"Також слід бути особливо уважним під час збереження файлів задач (.cp) - хоча копії програми попереджають "
+     L"і пропонують синхронізацію/перезавантаження"},
+    {SecondInstanceStatus, L"To nie jest pierwsza uruchomiona kopia programu",
+     L"This is not the first running instance of the program", L"Це не перша запущена копія програми"},
+    {MenuTrayRestore, L"Przywróć okno", L"Restore window", L"Відновити вікно"},
+    {UnableToSetTrayIcon, L"Nie można umieścić ikony w obszarze powiadomień", L"Unable to Set Tray Icon",
+     L"Не вдалося розмістити значок в області сповіщень"},
+    {ImageNotRecognised, L"Obraz nie został poprawnie rozpoznany", L"Image was not recognized properly",
+     L"Зображення не розпізнано належним чином"},
+    {ImageTooLarge, L"Obraz jest zbyt duży (największy bok: 8192 piksele)",
+     L"The image is too large (at most 8192 pixels a side)", L"Зображення завелике (найбільше 8192 пікселі по стороні)"},
+    {NewInstance, L"Wyświetl pozycję w nowej kopii programu", L"Display position in new instance of program",
+     L"Показати позицію в новій копії програми"},
+    {ReadsDifferentlyAlone,
+     L"Bieżąca pozycja traktowana niezależnie może być interpretowana inaczej niż pozycja oryginalna/wyjściowa "
+     L"(kwestie roszady i/lub bicia w przelocie)\nCzy chcesz kontynuować?",
+     L"Current position treated independently can be interpreted in another way than the original/starting "
+     L"position (castling and/or en-passant issues)\nDo you want to continue?",
+     L"Поточна позиція, розглянута окремо, може тлумачитися інакше, ніж оригінальна/початкова позиція "
+     L"(питання рокіровки та/або взяття на проході)\nБажаєте продовжити?"},
+}};
+
+constexpr bool RowsInIdOrder() {
+    for (std::size_t i = 0; i < kTexts.size(); ++i)
+        if (std::size_t(kTexts[i].m_eId) != i) return false;
+    return true;
+}
+static_assert(RowsInIdOrder(), "text rows must follow the order of TText");
+
+}  // namespace
+
+const std::array<TTextRow, std::size_t(TText::Count)>& TextTable() noexcept { return kTexts; }
+
+std::wstring Text(TText eId, int nLanguage) {
+    const TTextRow& row = kTexts[std::size_t(eId)];
+    return SelectLangText(nLanguage, row.m_sPolish, row.m_sEnglish, row.m_sUkrainian);
+}
+
+std::wstring Text(TText eId) { return Text(eId, GetLanguageIndex()); }
+
+}  // namespace tarnwick::ui

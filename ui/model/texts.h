@@ -1,0 +1,49 @@
+// Every text the window shows, in Polish, English and Ukrainian, chosen by the program's
+// language index (0 Polish, 1 English, 2 Ukrainian; any other index reads as English).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tarnwick::ui {
+
+enum class TText : std::uint16_t {
+    // captions
+    Information, Question, Warning, Error, ErrorOccurred, NavigationCaption,
+    // menus
+    MenuFile, MenuPosition, MenuSolve, MenuProblem, MenuOptions, MenuLanguage,
+    FileOpen, FileOpenSample, FileSave, FileSaveAs, FileReload, FileQuit,
+    Copy, CopyNoVariants, CopyNoVariantsNoTags, CopyFen, CopyFullFen, CopyMovesFull, CopyMovesShort,
+    Paste, PasteMirror, PositionSetting, SwapColours, Rotate90, ShiftLeft, ShiftRight, ShiftUp, ShiftDown,
+    UndoEdit, RedoEdit, StipulationPlus1, StipulationMinus1, RotateView,
+    SolveStart, SolveAll, SolveStop,
+    TakeBack, RedoMove, NextProblem, PreviousProblem, FirstProblem, LastProblem, HistoryBack, HistoryForward,
+    NewProblem,
+    LanguagePolish, LanguageEnglish, LanguageUkrainian,
+    // tabs and panels
+    MovesMadeSoFar, PositionSettingMode, PositionSettingHelp, Initialization,
+    // messages
+    AnalysisPendingModify, AnalysisPendingPaste, StartPositionOperation, SearchPendingStop, LastProblemNew,
+    NoMoreMovesStipulation, InvalidPosition, BlackKingInCheck, IllegalMove, OperationFailed, OperationFailedColon,
+    PasteError, NotStartPosition, CastlingNote, SolutionsSoFar, NoSolution, SearchStopped, SearchFailed,
+    Solving, NotDirectmate, Stalemate, NoTray, ErrorSaving, SecondInstanceNote,
+    SecondInstanceStatus, MenuTrayRestore, UnableToSetTrayIcon, ImageNotRecognised, ImageTooLarge, NewInstance, ReadsDifferentlyAlone,
+    Count
+};
+
+struct TTextRow {
+    TText m_eId;
+    std::wstring_view m_sPolish, m_sEnglish, m_sUkrainian;
+};
+
+// The text in the current language (GetLanguageIndex of problem/text_utils.h).
+[[nodiscard]] std::wstring Text(TText eId);
+// The text in a given language.
+[[nodiscard]] std::wstring Text(TText eId, int nLanguage);
+// The table itself, one row per id in id order (the tests walk it).
+[[nodiscard]] const std::array<TTextRow, std::size_t(TText::Count)>& TextTable() noexcept;
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,1079 @@
+#include "ui/model/window_model.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <cstring>
+#include <thread>
+
+#include "core/chessboard_id.h"
+#include "core/fen.h"
+#include "platform/prompt.h"
+#include "platform/threads.h"
+#include "platform/text.h"
+#include "problem/autosave_hooks.h"
+#include "problem/paste.h"
+#include "problem/problem_file.h"
+#include "problem/fen_check.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "problem/theme_tags.h"
+#include "solving/notation.h"
+#include "solving/position_texts.h"
+#include "solving/progress_snapshot.h"
+#include "solving/user_moves.h"
+#include "ui/model/launchers.h"
+#include "ui/model/texts.h"
+
+namespace tarnwick::ui {
+
+using platform::TPromptAnswer;
+using platform::TPromptButtons;
+using platform::TPromptIcon;
+
+namespace {
+
+TPromptAnswer Ask(TText eText, TText eCaption, TPromptButtons eButtons, TPromptIcon eIcon) {
+    return platform::AskUser(Text(eText), Text(eCaption), eButtons, eIcon);
+}
+
+void Inform(const std::wstring& sText) {
+    platform::AskUser(sText, Text(TText::Information), TPromptButtons::Ok, TPromptIcon::Information);
+}
+
+std::wstring Widen(const std::string& s) { return platform::Utf8ToWide(s); }
+
+// The message of whatever a reader threw.
+std::wstring ExceptionText(const std::exception_ptr& p) {
+    try {
+        std::rethrow_exception(p);
+    } catch (const std::wstring& s) {
+        return s;
+    } catch (const std::string& s) {
+        return Widen(s);
+    } catch (const ChessException& e) {
+        return Widen(e.GetText());
+    } catch (const std::exception& e) {
+        return Widen(e.what());
+    } catch (...) {
+        return {};
+    }
+}
+
+// The autosave of the window's run: one run at a time, so one problem and one mark.
+std::atomic<const TChessProblem*> g_pAutoSaveProblem{nullptr};
+std::atomic<std::uint64_t> g_nAutoSaveMark{0};
+std::mutex g_autoSaveMutex;
+TAutoSavePaths g_autoSavePaths;
+
+TAutoSavePaths CurrentAutoSavePaths() {
+    std::lock_guard lock(g_autoSaveMutex);
+    return g_autoSavePaths;
+}
+
+void InstallAutoSaveHooks() {
+    TAutoSaveHooks hooks;
+    hooks.fnEnabled = [](const TChessProblem& problem) {
+        return g_pAutoSaveProblem.load() == &problem && !CurrentAutoSavePaths().m_folder.empty();
+    };
+    hooks.fnMark = [](const TChessProblem&) { return g_nAutoSaveMark.load(); };
+    hooks.fnPendingPath = [] { return CurrentAutoSavePaths().Pending(); };
+    hooks.fnComplete = [](TChessProblem& problem, bool bWritten) {
+        CompleteAutoSave(problem, CurrentAutoSavePaths(), bWritten);
+        g_nAutoSaveMark = platform::GetTickCount64();
+    };
+    SetAutoSaveHooks(hooks);
+}
+
+}  // namespace
+
+TWindowModel::TWindowModel(IWindowView* pView) : m_pView(pView) {}
+
+void TWindowModel::SetAutoSaveBase(const std::filesystem::path& baseFolder) {
+    m_autoSave = AutoSavePathsIn(baseFolder);
+    {
+        std::lock_guard lock(g_autoSaveMutex);
+        g_autoSavePaths = m_autoSave;
+    }
+    InstallAutoSaveHooks();
+}
+
+bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
+    bool bResume = false;
+    if (bOfferRecovery && !m_autoSave.m_folder.empty())
+        bResume = OfferRecovery(m_autoSave, CheckInterruptedAnalysis(m_autoSave));
+    const std::wstring sPath = bResume ? m_autoSave.Problem().wstring() : sFile;
+    OpenProblemFile(&sPath, false);
+    MainWindowState& state = WindowState();
+    state.ClearHistory();
+    if (const TChessProblem* p = CurrentProblem()) state.PushHistory(p->m_nId);
+    SyncShownLine();
+    if (!bResume) return false;
+    TChessProblem* p = CurrentProblem();
+    if (!p || OpenCollection().Path() != sPath) return false;   // AutoSave.cp did not read
+    ResumeInterruptedAnalysis(*p, m_autoSave);
+    CopyProblemToEditor();
+    // The first run keeps both the loaded register and its file.
+    m_bSkipNextBackup = true;
+    m_bResumeRun = true;
+    Repaint();
+    return true;
+}
+
+TWindowModel::~TWindowModel() {
+    m_run.RequestStop();
+    m_run.Join();
+    // The lent settings go back, unless a file command has freed the problem meanwhile.
+    if (m_pOverrideProblem) {
+        for (const auto& [nId, p] : OpenCollection().Problems())
+            if (p.get() == m_pOverrideProblem && p->m_pRunOverride == &m_resumeOverride) p->m_pRunOverride = nullptr;
+    }
+    g_pAutoSaveProblem = nullptr;
+    Uninstall();
+}
+
+void TWindowModel::Install() { SetProblemWindow(this); }
+
+void TWindowModel::Uninstall() {
+    if (&GetProblemWindow() == this) SetProblemWindow(nullptr);
+}
+
+// ---- IProblemWindow -------------------------------------------------------------------------
+
+void TWindowModel::SetWindowTitle(const std::wstring& sTitle) {
+    m_sTitle = sTitle;
+    if (m_pView) m_pView->SetTitle(sTitle);
+}
+
+void TWindowModel::SetStatusText(const std::wstring& sText) { SetStatus(sText); }
+
+void TWindowModel::SetStatus(std::wstring sText) {
+    m_sStatus = std::move(sText);
+    Repaint();
+}
+
+void TWindowModel::Repaint() {
+    if (m_pView) m_pView->Repaint();
+}
+
+void TWindowModel::UpdateMenuState() {
+    if (m_pView) m_pView->MenusChanged();
+}
+
+void TWindowModel::DispatchPendingMessages() {
+    if (m_pView) m_pView->PumpWithoutInput();
+}
+
+void TWindowModel::ShowPosition(TChessboard& /*node*/) {
+    // The file commands show a problem's start position or the end of its stored line: both are
+    // what SyncShownLine rebuilds from the current problem.
+    SyncShownLine();
+    Repaint();
+}
+
+void TWindowModel::PushUndoSnapshot() {
+    if (TChessProblem* p = CurrentProblem()) m_history.Push(*p);
+    UpdateMenuState();
+}
+
+std::size_t TWindowModel::GetRunningSearchCount() { return m_run.IsRunning() ? 1 : 0; }
+
+void TWindowModel::ClearRunningSearches() {
+    // The file commands stopped every search and are about to free the problems: the run's end,
+    // still to be reported, must not reach its problem any more.
+    if (m_nSolvingId) m_bRunForgotten = true;
+}
+
+// ---- inline editors ---------------------------------------------------------------------------
+
+bool TWindowModel::IsDescriptionEditOpen() const { return WindowState().m_pDescriptionEdit != nullptr; }
+
+void TWindowModel::BeginDescriptionEditing() {
+    if (!CurrentProblem() || IsDescriptionEditOpen()) return;
+    CloseBoxes();
+    BeginDescriptionEdit();
+}
+
+void TWindowModel::EndDescriptionEditing(bool bRestore) {
+    MainWindowState& state = WindowState();
+    TChessProblem* p = CurrentProblem();
+    if (!state.m_pDescriptionEdit || !p) return;
+    TPositionSnapshot before = TPositionSnapshot::Of(*p);
+    before.m_sDescription = state.m_sDescriptionBeforeEdit;
+    EndDescriptionEdit(bRestore);
+    if (!bRestore && p->m_sDescription != before.m_sDescription) m_history.Push(std::move(before));
+    Repaint();
+    UpdateMenuState();
+}
+
+void TWindowModel::OpenProblemBox(bool bWithDescriptions) {
+    if (WindowState().m_pProblemBox) CloseBoxes();
+    ShowProblemComboBox(bWithDescriptions);
+}
+
+namespace {
+
+// The problem number at the start of a box entry or a typed text: blanks, a sign, digits.
+std::optional<std::int32_t> LeadingNumber(const std::wstring& s) {
+    std::size_t i = s.find_first_not_of(L' ');
+    if (i == std::wstring::npos) return std::nullopt;
+    bool bNegative = false;
+    if (s[i] == L'-' || s[i] == L'+') bNegative = s[i++] == L'-';
+    std::int64_t n = 0;
+    std::size_t nDigits = 0;
+    while (i < s.size() && s[i] >= L'0' && s[i] <= L'9' && nDigits < 10) n = 10 * n + (s[i++] - L'0'), ++nDigits;
+    if (nDigits == 0) return std::nullopt;
+    return std::int32_t(bNegative ? -n : n);
+}
+
+}  // namespace
+
+void TWindowModel::ProblemBoxChosen(int nIndex) {
+    MainWindowState& state = WindowState();
+    if (!state.m_pProblemBox) return;
+    state.m_pProblemBox->SelectItem(std::size_t(nIndex));
+    const std::optional<std::int32_t> n = LeadingNumber(state.m_pProblemBox->GetText(1023));
+    CloseBoxes();
+    if (n && OpenCollection().Find(*n)) GoToProblem(*n, true, true);
+}
+
+void TWindowModel::ProblemBoxTyped() {
+    MainWindowState& state = WindowState();
+    if (!state.m_pProblemBox) return;
+    const std::optional<std::int32_t> n = LeadingNumber(state.m_pProblemBox->GetText(30));
+    // An unknown number does nothing: the box stays for another try.
+    if (!n || !OpenCollection().Find(*n)) return;
+    CloseBoxes();
+    GoToProblem(*n, true, true);
+}
+
+void TWindowModel::CloseBoxes() {
+    CloseSidePanelBoxes();
+    WindowState().m_bProblemBoxOpen = false;
+    Repaint();
+}
+
+// ---- shown position -------------------------------------------------------------------------
+
+void TWindowModel::SyncShownLine() {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !p->GetPosition()) {
+        m_bHasPosition = false;
+        return;
+    }
+    m_line.Reset(*p->GetPosition(), p->GetShownLine());
+    if (auto it = m_mapRedoLists.find(p->m_nId); it != m_mapRedoLists.end()) m_line.SetRedoList(it->second);
+    m_bHasPosition = true;
+}
+
+void TWindowModel::StoreLineInProblem() {
+    TChessProblem* p = CurrentProblem();
+    if (!p) return;
+    m_mapRedoLists[p->m_nId] = m_line.RedoList();
+    if (m_line.AtStart())
+        p->ClearShownLine();
+    else
+        p->SetShownLine(m_line.Line(), m_line.CopyLineNodes());
+}
+
+std::wstring TWindowModel::ProblemTitle() const {
+    const TChessProblem* p = CurrentProblem();
+    if (!p) return {};
+    std::wstring s = std::to_wstring(p->m_nId) + L". ";
+    switch (p->GetKind()) {
+    case ProblemKind::Mate: s += L"#" + std::to_wstring(p->GetMoveCount()); break;
+    case ProblemKind::Selfmate: s += L"s#" + std::to_wstring(p->GetMoveCount()); break;
+    case ProblemKind::NoStipulation: s += L"-"; break;
+    }
+    return s;
+}
+
+void TWindowModel::ToggleRotation() {
+    m_bRotated = !m_bRotated;
+    Repaint();
+}
+
+bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem(); }
+
+// ---- moves on the board ---------------------------------------------------------------------
+
+TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition || IsSettingPosition()) return TUserMoveResult::Illegal;
+    const TUserMoveResult e = m_line.Play(move);
+    switch (e) {
+    case TUserMoveResult::NoPliesLeft: {
+        wchar_t sz[160];
+        std::swprintf(sz, 160, Text(TText::NoMoreMovesStipulation).c_str(), m_line.Start().m_nRootMoves / 2 + 1);
+        SetStatus(sz);
+        return e;
+    }
+    case TUserMoveResult::InvalidStart: {
+        TChessboard check = m_line.Start();
+        std::wstring sText = Text(TText::BlackKingInCheck);
+        try {
+            check.InitFromBoard(false);
+        } catch (const ChessException& ex) {
+            sText = Text(TText::InvalidPosition) + Widen(ex.GetText());
+        }
+        SetStatus(sText);
+        return e;
+    }
+    case TUserMoveResult::Illegal:
+        return e;   // an illegal drop is ignored silently
+    case TUserMoveResult::Made:
+        break;
+    }
+    StoreLineInProblem();
+    const TChessboard& shown = m_line.Shown();
+    SetStatus(shown.WhiteToMove() ? StatusAfterBlackMove(shown) : StatusAfterWhiteMove(shown));
+    UpdateMenuState();
+    return e;
+}
+
+bool TWindowModel::TakeBackMove() {
+    if (!m_bHasPosition || AnalysisPending() || !m_line.TakeBack()) return false;
+    StoreLineInProblem();
+    m_sStatus.clear();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+void TWindowModel::TakeBackAllMoves() {
+    while (!m_line.AtStart() && m_line.TakeBack()) {
+    }
+    StoreLineInProblem();
+    Repaint();
+    UpdateMenuState();
+}
+
+bool TWindowModel::RedoMove() {
+    if (!m_bHasPosition || AnalysisPending() || m_line.RedoList().empty()) return false;
+    if (!m_line.Redo()) {
+        Inform(Text(TText::IllegalMove));
+        return false;
+    }
+    StoreLineInProblem();
+    m_sStatus.clear();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+void TWindowModel::JumpToPly(std::size_t nPly) {
+    if (!m_bHasPosition || AnalysisPending()) return;
+    while (m_line.Line().size() > nPly && m_line.TakeBack()) {
+    }
+    while (m_line.Line().size() < nPly && m_line.Redo()) {
+    }
+    StoreLineInProblem();
+    Repaint();
+    UpdateMenuState();
+}
+
+// ---- position setting -----------------------------------------------------------------------
+
+bool TWindowModel::EnsureStartShown(bool bAsk) {
+    if (m_line.AtStart()) return true;
+    if (bAsk && Ask(TText::StartPositionOperation, TText::Question, TPromptButtons::OkCancel,
+                    TPromptIcon::Question) != TPromptAnswer::Ok)
+        return false;
+    m_line.TakeBackAll();
+    StoreLineInProblem();
+    return true;
+}
+
+void TWindowModel::TogglePositionSettingMode() {
+    if (!m_bHasPosition) return;
+    if (!m_bPositionSetting) {
+        if (AnalysisPending()) {
+            Inform(Text(TText::AnalysisPendingModify));
+            return;
+        }
+        if (!EnsureStartShown(true)) return;
+        m_bPositionSetting = true;
+    } else {
+        m_bPositionSetting = false;
+        m_ucPalettePiece = 0;
+        if (TChessProblem* p = CurrentProblem(); p && p->GetPosition()) {
+            try {
+                p->GetPosition()->InitFromBoard(true);
+                m_sStatus.clear();
+            } catch (const ChessException& e) {
+                m_sStatus = Text(TText::InvalidPosition) + Widen(e.GetText());
+            }
+            SyncShownLine();
+        }
+    }
+    Repaint();
+    UpdateMenuState();
+}
+
+namespace {
+
+// Writes a board edit into the start node and re-derives it without validating (a position in
+// the making may be invalid).
+void ApplyBoard(TChessProblem& p, int nSquare, std::uint8_t ucCode) {
+    TChessboard& start = *p.GetPosition();
+    start.m_board[nSquare] = ucCode;
+    (void)start.UpdateFromBoard(true);
+}
+
+}  // namespace
+
+bool TWindowModel::MoveStartMan(int nFrom, int nTo) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !IsSettingPosition() || AnalysisPending() || nFrom == nTo || !IsOnBoard(nFrom) || !IsOnBoard(nTo))
+        return false;
+    const std::uint8_t ucMan = p->GetPosition()->m_board[nFrom];
+    if (ucMan == EMPTY) return false;
+    m_history.Push(*p);
+    ApplyBoard(*p, nFrom, EMPTY);
+    ApplyBoard(*p, nTo, ucMan);
+    SyncShownLine();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::RemoveStartMan(int nSquare) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !IsSettingPosition() || AnalysisPending() || !IsOnBoard(nSquare)) return false;
+    if (p->GetPosition()->m_board[nSquare] == EMPTY) return false;
+    m_history.Push(*p);
+    ApplyBoard(*p, nSquare, EMPTY);
+    SyncShownLine();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::PlaceStartMan(int nSquare, std::uint8_t ucMan) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !IsSettingPosition() || AnalysisPending() || !IsOnBoard(nSquare) || !IsValidFigureCode(ucMan) ||
+        ucMan == EMPTY)
+        return false;
+    if (p->GetPosition()->m_board[nSquare] != EMPTY) return false;
+    m_history.Push(*p);
+    ApplyBoard(*p, nSquare, ucMan);
+    SyncShownLine();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+void TWindowModel::SetPalettePiece(std::uint8_t ucMan) {
+    m_ucPalettePiece = ucMan;
+    Repaint();
+}
+
+bool TWindowModel::ChangeStipulation(int nMoves) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !IsSettingPosition() || AnalysisPending()) return false;
+    const std::uint16_t nBefore = p->m_nPlies;
+    m_history.Push(*p);
+    p->ChangeStipulation(nMoves);
+    if (p->m_nPlies == nBefore) {
+        m_history.DropLast();
+        return false;
+    }
+    SyncShownLine();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+// ---- undo, redo and transforms --------------------------------------------------------------
+
+bool TWindowModel::UndoEdit() {
+    TChessProblem* p = CurrentProblem();
+    if (!p) return false;
+    const bool bSolving = AnalysisPending();
+    if (!bSolving) {
+        m_line.TakeBackAll();
+        m_line.ClearRedoList();
+        StoreLineInProblem();
+    }
+    if (!m_history.Undo(*p, bSolving)) return false;
+    if (!bSolving) SyncShownLine();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::RedoEdit() {
+    TChessProblem* p = CurrentProblem();
+    if (!p) return false;
+    const bool bSolving = AnalysisPending();
+    if (!bSolving) {
+        m_line.TakeBackAll();
+        m_line.ClearRedoList();
+        StoreLineInProblem();
+    }
+    if (!m_history.Redo(*p, bSolving)) return false;
+    if (!bSolving) SyncShownLine();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::TransformPosition(const std::function<void(TChessProblem&)>& fnTransform) {
+    TChessProblem* p = CurrentProblem();
+    if (!p) return false;
+    if (AnalysisPending()) {
+        Inform(Text(TText::AnalysisPendingModify));
+        return false;
+    }
+    if (!EnsureStartShown(true)) return false;
+    m_line.ClearRedoList();
+    StoreLineInProblem();
+    m_history.Push(*p);
+    fnTransform(*p);
+    SyncShownLine();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+// ---- navigation -------------------------------------------------------------------------------
+
+void TWindowModel::AfterProblemChange() {
+    MainWindowState& state = WindowState();
+    m_history.Clear();
+    m_bPositionSetting = false;
+    m_ucPalettePiece = 0;
+    CopyProblemToEditor();
+    SyncShownLine();
+    if (const TChessProblem* p = CurrentProblem(); p && m_nSolutionProblem != p->m_nId) m_vSolutionTexts.clear();
+    (void)state;
+    Repaint();
+    UpdateMenuState();
+}
+
+bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecord) {
+    if (m_bNavigating) return false;
+    m_bNavigating = true;
+    struct TGuard {
+        bool& b;
+        ~TGuard() { b = false; }
+    } guard{m_bNavigating};
+
+    MainWindowState& state = WindowState();
+    ProblemCollection& coll = OpenCollection();
+    if (coll.Problems().empty()) return false;
+    if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
+
+    if (IsSolvingCurrentProblem()) {
+        const TPromptAnswer e =
+            Ask(TText::SearchPendingStop, TText::NavigationCaption, TPromptButtons::YesNoCancel, TPromptIcon::Question);
+        if (e == TPromptAnswer::Cancel) return false;
+        if (e == TPromptAnswer::Yes) StopSolving();
+    }
+    m_bPositionSetting = false;
+    const std::uint8_t nSave = AskToSaveChanges(GetRunningSearchCount() != 0);
+    if (nSave == kCancelled) return false;
+
+    const std::optional<std::int32_t> nCurrent = state.m_nCurrentProblem;
+    auto& problems = coll.Problems();
+    std::optional<std::int32_t> nNext;
+    if (bAbsolute) {
+        if (problems.find(nTarget) == problems.end()) return false;
+        nNext = nTarget;
+    } else {
+        auto it = nCurrent ? problems.find(*nCurrent) : problems.end();
+        if (nTarget < 0) {
+            if (it == problems.end() || it == problems.begin())
+                nNext = problems.rbegin()->first;   // from the first one to the last
+            else
+                nNext = std::prev(it)->first;
+        } else if (it == problems.end()) {
+            nNext = problems.begin()->first;
+        } else if (std::next(it) != problems.end()) {
+            nNext = std::next(it)->first;
+        } else {
+            if (Ask(TText::LastProblemNew, TText::Question, TPromptButtons::YesNo, TPromptIcon::Question) ==
+                TPromptAnswer::Yes) {
+                m_bNavigating = false;
+                return CreateNewProblem();
+            }
+            return false;
+        }
+    }
+    state.m_nCurrentProblem = *nNext;
+    state.m_bCurrentIsNew = false;
+    if (bRecord) state.PushHistory(*nNext);
+    AfterProblemChange();
+    return true;
+}
+
+bool TWindowModel::GoToFirstProblem() {
+    const auto& problems = OpenCollection().Problems();
+    return !problems.empty() && GoToProblem(problems.begin()->first, true, true);
+}
+
+bool TWindowModel::GoToLastProblem() {
+    const auto& problems = OpenCollection().Problems();
+    return !problems.empty() && GoToProblem(problems.rbegin()->first, true, true);
+}
+
+bool TWindowModel::HistoryBack() {
+    MainWindowState& state = WindowState();
+    if (state.m_nViewingHistoryIndex <= 0) return false;
+    const int nIndex = state.m_nViewingHistoryIndex - 1;
+    if (!GoToProblem(state.m_vViewingHistory[std::size_t(nIndex)], true, false)) return false;
+    state.m_nViewingHistoryIndex = nIndex;
+    return true;
+}
+
+bool TWindowModel::HistoryForward() {
+    MainWindowState& state = WindowState();
+    if (state.m_nViewingHistoryIndex + 1 >= int(state.m_vViewingHistory.size())) return false;
+    const int nIndex = state.m_nViewingHistoryIndex + 1;
+    if (!GoToProblem(state.m_vViewingHistory[std::size_t(nIndex)], true, false)) return false;
+    state.m_nViewingHistoryIndex = nIndex;
+    return true;
+}
+
+bool TWindowModel::CreateNewProblem() {
+    if (m_bNavigating) return false;
+    m_bNavigating = true;
+    struct TGuard {
+        bool& b;
+        ~TGuard() { b = false; }
+    } guard{m_bNavigating};
+    if (IsSolvingCurrentProblem()) {
+        const TPromptAnswer e =
+            Ask(TText::SearchPendingStop, TText::NavigationCaption, TPromptButtons::YesNoCancel, TPromptIcon::Question);
+        if (e == TPromptAnswer::Cancel) return false;
+        if (e == TPromptAnswer::Yes) StopSolving();
+    }
+    if (AskToSaveChanges(GetRunningSearchCount() != 0) == kCancelled) return false;
+
+    ProblemCollection& coll = OpenCollection();
+    auto p = std::make_unique<TChessProblem>();
+    p->m_nId = coll.GetLargestProblemId() + 1;
+    if (p->m_nId < 1) p->m_nId = 1;
+    TChessboard& start = *p->GetPosition();
+    std::memset(start.m_board, 0, 64);
+    start.m_board[4] = WHITE_KING;
+    start.m_board[60] = BLACK_KING;
+    p->SetPlies(3);
+    (void)start.UpdateFromBoard(true);
+    const std::int32_t nId = p->m_nId;
+    {
+        std::lock_guard lock(coll.Mutex());
+        coll.Problems()[nId] = std::move(p);
+    }
+    MainWindowState& state = WindowState();
+    state.m_nCurrentProblem = nId;
+    state.PushHistory(nId);
+    AfterProblemChange();
+    state.m_bCurrentIsNew = true;
+    CopyProblemToEditor();
+    m_bPositionSetting = true;
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+// ---- clipboard --------------------------------------------------------------------------------
+
+std::string TWindowModel::FenCopyText(bool bPlacementOnly) const {
+    if (!m_bHasPosition) return {};
+    return GetFENString(m_line.Shown(), bPlacementOnly);
+}
+
+std::string TWindowModel::MovesCopyText(bool bShort) const {
+    if (!m_bHasPosition || IsSolvingCurrentProblem()) return {};
+    std::string s;
+    const std::size_t n = m_line.Line().size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % 2 == 0) s += std::to_string(i / 2 + 1) + ". ";
+        const TChessboard& after = m_line.Node(i + 1);
+        s += bShort ? MoveToShortNotation(after) : m_line.Texts()[i];
+        if (i + 1 == n && IsCheckmated(after))
+            s += "x";
+        else if (const int nCheck = GetCheckKind(after); nCheck > 0)
+            s += nCheck == 2 ? "++" : "+";
+        s += ' ';
+    }
+    return s;
+}
+
+std::wstring TWindowModel::PositionCopyText(bool bVariants, bool bTags) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition) return {};
+    if (!m_line.AtStart()) {
+        if (Ask(TText::NotStartPosition, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) !=
+            TPromptAnswer::Ok)
+            return {};
+        if (m_line.ReadsDifferentlyAlone() &&
+            Ask(TText::ReadsDifferentlyAlone, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) !=
+                TPromptAnswer::Ok)
+            return {};
+    }
+    const TChessboard& node = m_line.AtStart() ? *p->GetPosition() : m_line.Shown();
+    return std::to_wstring(p->m_nId) + L" " + ProblemToText(*p, node, bVariants, 0, bTags);
+}
+
+namespace {
+
+// The move text of a pasted move list without its move numbers: a digit 1 to 9 at the start or
+// after a blank starts a number, dropped up to and including the next point or blank.
+std::string DropMoveNumbers(const std::string& sText) {
+    std::string s;
+    for (std::size_t i = 0; i < sText.size();) {
+        const bool bAtWordStart = i == 0 || sText[i - 1] == ' ';
+        if (bAtWordStart && sText[i] >= '1' && sText[i] <= '9') {
+            while (i < sText.size() && sText[i] != '.' && sText[i] != ' ') ++i;
+            if (i < sText.size()) ++i;
+            continue;
+        }
+        s += sText[i++];
+    }
+    return s;
+}
+
+}  // namespace
+
+bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition) return false;
+    if (AnalysisPending()) {
+        Inform(Text(TText::AnalysisPendingPaste));
+        return false;
+    }
+    if (IsSettingPosition()) TogglePositionSettingMode();
+    const std::string sText = Trim(platform::WideToUtf8(sWide));
+    if (sText.empty()) {
+        Inform(Text(TText::OperationFailed));
+        return false;
+    }
+
+    // A move list plays from the shown position; the start position stays.
+    if (!bMirror) {
+        const std::vector<TMove> vMoves = ParseMoveList(m_line.Shown(), DropMoveNumbers(sText));
+        if (!vMoves.empty()) {
+            for (const TMove& m : vMoves) (void)m_line.Play(m);
+            StoreLineInProblem();
+            m_sStatus.clear();
+            Repaint();
+            UpdateMenuState();
+            return true;
+        }
+    }
+
+    // A position or a problem: everything the readers may change is kept so that a failure
+    // leaves position, texts and histories exactly as they were.
+    const TPositionSnapshot before = TPositionSnapshot::Of(*p);
+    const std::uint32_t nOptionsBefore = p->m_nOptions;
+    const std::uint8_t nKindBefore = p->m_nKind;
+    const std::vector<TRedoEntry> vRedoBefore = m_line.RedoList();
+    const std::vector<TMove> vLineBefore = m_line.Line();
+    m_history.Push(*p);
+    m_line.TakeBackAll();
+    m_line.ClearRedoList();
+    StoreLineInProblem();
+
+    TChessboard& start = *p->GetPosition();
+    bool bFenExtras = false;
+    std::wstring sDescription;
+    std::exception_ptr pFailure;
+    bool bRead = false;
+    try {
+        bool bCastling = false, bEnPassant = false;
+        const std::vector<std::string_view> vFields = SplitFENFields(sText);
+        if (!vFields.empty() && ParseFEN(start, vFields[0], bCastling, bEnPassant)) {
+            bRead = true;
+            bFenExtras = (vFields.size() > 2 && vFields[2] != "-") || bEnPassant;
+        } else if (sText.find_first_of(" \n") == std::string::npos && SetBoardFromAlphanum6(start, sText)) {
+            bRead = true;
+        } else {
+            std::string sProblem = sText;
+            const std::size_t nBlankHash = sProblem.find(" #");
+            if (nBlankHash != std::string::npos && nBlankHash > 0 &&
+                sProblem.find_first_not_of("0123456789") == nBlankHash)
+                sProblem = sProblem.substr(nBlankHash + 1);
+            try {
+                sDescription = ParsePastedProblemText(start, sProblem);
+                bRead = true;
+            } catch (...) {
+                const TAwardInfo info = ParseAwardText(sWide);
+                if (!info.m_bRecognized) throw;
+                ApplyAwardInfo(start, info);
+                bRead = true;
+            }
+        }
+        if (bRead && bMirror) {
+            TChessboard& b = start;
+            for (int r = 0; r < 8; ++r)
+                for (int f = 0; f < 4; ++f) std::swap(b.m_board[SquareOf(f, r)], b.m_board[SquareOf(7 - f, r)]);
+            (void)b.UpdateFromBoard(true);
+            if (!sDescription.empty())
+                sDescription = sDescription.rfind(L"Mirror: ", 0) == 0 ? sDescription.substr(8) : L"Mirror: " + sDescription;
+        }
+    } catch (...) {
+        pFailure = std::current_exception();
+    }
+    if (!bRead || pFailure) {
+        // Restore first, then drop the step: a reader that failed part-way may have written.
+        RestoreSnapshot(*p, before);
+        p->m_nOptions = nOptionsBefore;
+        p->m_nKind = nKindBefore;
+        m_history.DropLast();
+        m_line.Reset(*p->GetPosition(), vLineBefore);
+        m_line.SetRedoList(vRedoBefore);
+        StoreLineInProblem();
+        const std::wstring sWhy = pFailure ? ExceptionText(pFailure) : std::wstring{};
+        m_sStatus.clear();
+        Repaint();
+        platform::AskUser(Text(TText::OperationFailedColon) + sWhy, Text(TText::Information), TPromptButtons::Ok,
+                          TPromptIcon::Warning);
+        return false;
+    }
+    if (!sDescription.empty()) p->m_sDescription = sDescription;
+    try {
+        start.InitFromBoard(true);
+    } catch (...) {
+        // An invalid pasted position stays on the board; it is reported when it is used.
+    }
+    SyncShownLine();
+    Repaint();
+    UpdateMenuState();
+    if (bFenExtras) Inform(Text(TText::CastlingNote));
+    return true;
+}
+
+bool TWindowModel::PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool bMirror) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition) return false;
+    if (AnalysisPending()) {
+        Inform(Text(TText::AnalysisPendingPaste));
+        return false;
+    }
+    if (IsSettingPosition()) TogglePositionSettingMode();
+    m_history.Push(*p);
+    m_line.TakeBackAll();
+    m_line.ClearRedoList();
+    StoreLineInProblem();
+    TChessboard& start = *p->GetPosition();
+    for (int sq = 0; sq < 64; ++sq) {
+        const int nFrom = bMirror ? SquareOf(7 - FileOf(sq), RankOf(sq)) : sq;
+        start.m_board[sq] = aBoard[std::size_t(nFrom)];
+    }
+    try {
+        start.InitFromBoard(true);
+    } catch (const ChessException& e) {
+        // A picture may show an impossible position: it stays on the board and is reported.
+        m_sStatus = Text(TText::InvalidPosition) + Widen(e.GetText());
+    }
+    SyncShownLine();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+std::filesystem::path TWindowModel::StartNewInstanceWithShownPosition(const std::filesystem::path& program,
+                                                                    const std::filesystem::path& baseFolder) {
+    const TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition) return {};
+    const TChessboard& shown = m_line.Shown();
+    const std::uint16_t nPlayed = std::uint16_t(m_line.Line().size());
+    const std::wstring sText = CurrentPositionToProblemText(shown.m_board, nPlayed, m_line.Start().m_nRootMoves,
+                                                            p->m_sDescription);
+    if (sText.empty()) return {};
+    const std::filesystem::path file =
+        WriteTempProblemFile(baseFolder, std::to_string(p->m_nId) + "_", L"1 " + sText, Options().m_bCommentCompatibilityMode);
+    if (file.empty() || !StartNewInstance(program, file)) return {};
+    return file;
+}
+
+// ---- solving ----------------------------------------------------------------------------------
+
+bool TWindowModel::StepThreadCount(bool bUp) {
+    // Only for the start position of a problem with White to move, and not while it is solved.
+    if (!m_bHasPosition || IsSolvingCurrentProblem() || !m_line.AtStart() || !m_line.Start().WhiteToMove()) return false;
+    int n = m_nFirstMoveThreads;
+    if (!bUp) {
+        n = std::max(1, n - 1);
+    } else {
+        const int nLevels = std::max<int>(1, Options().m_nMultithreadingLevels);
+        std::int64_t nSum = 0, nPower = 1;
+        bool bFits = true;
+        for (int i = 0; i < nLevels && bFits; ++i) {
+            nPower *= n + 1;
+            nSum += nPower;
+            bFits = nSum < 32767;
+        }
+        if (bFits) n = std::min(64, n + 1);
+    }
+    if (n == m_nFirstMoveThreads) return false;
+    m_nFirstMoveThreads = n;
+    Repaint();
+    return true;
+}
+
+TSolveState TWindowModel::SolveState() const noexcept {
+    if (!m_run.IsRunning()) return TSolveState::Idle;
+    return m_run.Snapshot().m_bStopRequested ? TSolveState::Stopping : TSolveState::Running;
+}
+
+bool TWindowModel::IsSolvingCurrentProblem() const noexcept {
+    const TChessProblem* p = CurrentProblem();
+    return p && m_run.IsRunning() && m_run.Problem() == p;
+}
+
+bool TWindowModel::StartSolving(bool bAllSolutions) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition || m_run.IsRunning()) return false;
+    if (p->GetKind() != ProblemKind::Mate) {
+        SetStatus(Text(TText::NotDirectmate));
+        return false;
+    }
+    if (m_bPositionSetting) TogglePositionSettingMode();
+    m_line.TakeBackAll();
+    StoreLineInProblem();
+    TChessboard check = *p->GetPosition();
+    try {
+        check.InitFromBoard(false);
+    } catch (const ChessException& e) {
+        SetStatus(Text(TText::InvalidPosition) + Widen(e.GetText()));
+        return false;
+    }
+    if (!check.WhiteToMove() || check.IsBlackInCheck()) {
+        SetStatus(Text(TText::BlackKingInCheck));
+        return false;
+    }
+    m_run.Join();
+    m_vSolutionTexts.clear();
+    m_nSolutionProblem = p->m_nId;
+    TSolveRequest request;
+    request.m_bAllSolutions = bAllSolutions || (p->m_nOptions & OPT_ALLSOLUTIONS) != 0;
+    request.m_nThreads = m_nFirstMoveThreads;
+    IWindowView* pView = m_pView;
+    m_nSolvingId = p->m_nId;
+    m_bRunForgotten = false;
+    // Autosave: a set this process left from an earlier run is moved aside, then the new run
+    // saves its register now and then.
+    if (!m_autoSave.m_folder.empty()) {
+        if (!m_bSkipNextBackup) BackupAutoSave(m_autoSave, true);
+        m_bSkipNextBackup = false;
+        g_nAutoSaveMark = platform::GetTickCount64();
+        g_pAutoSaveProblem = p;
+    }
+    if (m_bResumeRun) {
+        // The register loaded from the set stays when the run starts.
+        m_resumeOverride = TRunSettingsOverride{};
+        m_resumeOverride.m_nClearRegister = 0;
+        p->m_pRunOverride = &m_resumeOverride;
+        m_pOverrideProblem = p;
+        m_bResumeRun = false;
+    }
+    InstallProgressSnapshot();
+    if (!m_run.Start(*p, request, [pView] {
+            if (pView) pView->PostSolveFinished();
+        }))
+        return false;
+    const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
+    if (m_pView) m_pView->IndicatorChanged(eState);
+    SetStatus(Text(TText::Solving));
+    UpdateMenuState();
+    return true;
+}
+
+void TWindowModel::StopSolving() {
+    m_run.RequestStop();
+    Repaint();
+}
+
+namespace {
+
+// A key with its mark: "x" mate, "++" double check, "+" check, "=" stalemate.
+std::string KeyWithMark(const TChessboard& root, const TMove& key) {
+    std::string s = GuiMoveText(root, key);
+    TChessboard child;
+    if (!MakeGuiMove(root, key, child)) return s;
+    if (IsCheckmated(child))
+        s += "x";
+    else if (const int n = GetCheckKind(child); n > 0)
+        s += n == 2 ? "++" : "+";
+    else if (IsStalemated(child))
+        s += "=";
+    return s;
+}
+
+}  // namespace
+
+void TWindowModel::OnSolveFinished() {
+    if (m_run.IsRunning() || !m_nSolvingId) return;   // reported once per run
+    m_run.Join();
+    TChessProblem* pSolved = m_run.Problem();
+    const TSolveOutcome outcome = m_run.Outcome();
+    const std::int32_t nSolvedId = *m_nSolvingId;
+    m_nSolvingId.reset();
+    if (!pSolved) return;
+    const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::End);
+    if (m_pView) m_pView->IndicatorChanged(eState);
+    if (g_pAutoSaveProblem.load() == pSolved) {
+        g_pAutoSaveProblem = nullptr;
+        // A finished analysis leaves no live autosave behind.
+        BackupAutoSave(m_autoSave, true);
+    }
+    // A file opened or reloaded meanwhile stopped the run and freed its problem: nothing to show.
+    if (m_bRunForgotten || OpenCollection().Find(nSolvedId) != pSolved) {
+        m_bRunForgotten = false;
+        Repaint();
+        UpdateMenuState();
+        return;
+    }
+    if (pSolved->m_pRunOverride == &m_resumeOverride) pSolved->m_pRunOverride = nullptr;
+    if (m_pOverrideProblem == pSolved) m_pOverrideProblem = nullptr;
+    const TChessboard root = PlainCopy(*pSolved->GetPosition());
+    std::vector<std::string> vTexts;
+    for (const TMove& m : outcome.m_vKeys) vTexts.push_back(KeyWithMark(root, m));
+    std::string sKeys;
+    for (const std::string& s : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + s;
+    std::wstring sStatus;
+    switch (outcome.m_eCompletion) {
+    case TSearchCompletion::Complete:
+        sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
+        break;
+    case TSearchCompletion::Stopped:
+        sStatus = Text(TText::SearchStopped) + (sKeys.empty() ? L"" : L": " + Widen(sKeys));
+        break;
+    case TSearchCompletion::Failed:
+        sStatus = Text(TText::SearchFailed) + Widen(outcome.m_sError);
+        break;
+    }
+    char szTime[32];
+    std::snprintf(szTime, sizeof szTime, " (%.2f s)", outcome.m_fSeconds);
+    sStatus += Widen(szTime);
+    m_vSolutionTexts = vTexts;
+    m_nSolutionProblem = pSolved->m_nId;
+    if (pSolved == CurrentProblem()) {
+        // The key is played on the board, as the solver shows its result.
+        if (!outcome.m_vKeys.empty() && m_line.AtStart()) {
+            (void)m_line.Play(outcome.m_vKeys.front());
+            StoreLineInProblem();
+        }
+        m_sStatus = sStatus;
+    } else {
+        Inform(std::to_wstring(pSolved->m_nId) + L": " + sStatus);
+    }
+    Repaint();
+    UpdateMenuState();
+}
+
+void TWindowModel::Shutdown() {
+    m_run.RequestStop();
+    // The window must not go away while a solver thread may still call into it: wait for the
+    // thread, keeping the window painted without taking input.
+    while (m_run.IsRunning()) {
+        DispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_run.Join();
+}
+
+}  // namespace tarnwick::ui

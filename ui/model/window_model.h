@@ -1,0 +1,219 @@
+// The main window's state and operations without widgets: the shown problem and position, the
+// moves played on the board and those taken back, position-setting edits with their undo and
+// redo, navigation between the problems of the open file, the status text, and the F5 run.
+//
+// The Qt window paints from this state and turns mouse, keys and menus into these calls; the
+// tests drive the same calls headlessly. The model is also the IProblemWindow that the file
+// commands of problem/ talk to; what only a real window can do goes through IWindowView.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "problem/collection.h"
+#include "solving/solve_run.h"
+#include "ui/model/autosave.h"
+#include "ui/model/edit_history.h"
+#include "ui/model/shown_line.h"
+#include "ui/model/solving_indicator.h"
+
+namespace tarnwick::ui {
+
+// What the model asks of the window it sits in. All calls come on the window's thread.
+class IWindowView {
+public:
+    virtual ~IWindowView() = default;
+    virtual void Repaint() {}
+    virtual void SetTitle(const std::wstring& /*sTitle*/) {}
+    virtual void MenusChanged() {}
+    // Handles the window's pending events without user input (mouse and keys wait), so that a
+    // wait for searches never re-enters a command.
+    virtual void PumpWithoutInput() {}
+    // The solver thread ended: the window calls OnSolveFinished on its own thread.
+    virtual void PostSolveFinished() {}
+    // The solving indicator changed state (icons follow it).
+    virtual void IndicatorChanged(TIndicatorState /*eState*/) {}
+};
+
+enum class TSolveState : std::uint8_t { Idle, Running, Stopping };
+
+class TWindowModel final : public IProblemWindow {
+public:
+    explicit TWindowModel(IWindowView* pView = nullptr);
+    ~TWindowModel() override;
+    TWindowModel(const TWindowModel&) = delete;
+    TWindowModel& operator=(const TWindowModel&) = delete;
+
+    // Installs the model as the problem window of the file commands (and removes it again).
+    void Install();
+    void Uninstall();
+
+    // ---- IProblemWindow ------------------------------------------------------------------------
+    void SetWindowTitle(const std::wstring& sTitle) override;
+    void SetStatusText(const std::wstring& sText) override;
+    void Repaint() override;
+    void RepaintSaveButton() override { Repaint(); }
+    void UpdateMenuState() override;
+    void DispatchPendingMessages() override;
+    void ShowPosition(TChessboard& node) override;
+    void PushUndoSnapshot() override;
+    [[nodiscard]] std::size_t GetRunningSearchCount() override;
+    void ClearRunningSearches() override;
+    void ClearForwardLists() override { m_mapRedoLists.clear(); }
+    void ClearForwardList(std::int32_t nProblemId) override { m_mapRedoLists.erase(nProblemId); }
+
+    [[nodiscard]] platform::TRect DescriptionStripRect() override { return m_rDescription; }
+    [[nodiscard]] platform::TRect ProblemNumberFieldRect() override { return m_rProblemNumber; }
+    // Where the painter put the description and the problem number (left, top, right, bottom).
+    void SetStripRects(const platform::TRect& rDescription, const platform::TRect& rProblemNumber) {
+        m_rDescription = rDescription;
+        m_rProblemNumber = rProblemNumber;
+    }
+
+    // ---- inline editors ------------------------------------------------------------------------
+    // The description edit over the description strip; ending it keeps the typed text (one undo
+    // step when it changed) or restores the text from before.
+    void BeginDescriptionEditing();
+    void EndDescriptionEditing(bool bRestore);
+    [[nodiscard]] bool IsDescriptionEditOpen() const;
+    // The problem box under the problem number: a chosen entry or a typed number shows that
+    // problem; Escape closes the box.
+    void OpenProblemBox(bool bWithDescriptions = false);
+    void ProblemBoxChosen(int nIndex);
+    void ProblemBoxTyped();
+    void CloseBoxes();
+
+    // ---- what is shown -------------------------------------------------------------------------
+    [[nodiscard]] TChessProblem* Problem() const { return CurrentProblem(); }
+    [[nodiscard]] const TShownLine& Line() const noexcept { return m_line; }
+    [[nodiscard]] const TChessboard* ShownPosition() const noexcept { return m_bHasPosition ? &m_line.Shown() : nullptr; }
+    [[nodiscard]] const std::wstring& StatusText() const noexcept { return m_sStatus; }
+    [[nodiscard]] const std::wstring& Title() const noexcept { return m_sTitle; }
+    // "N. #n" for the shown problem (empty without one).
+    [[nodiscard]] std::wstring ProblemTitle() const;
+    [[nodiscard]] bool IsRotated() const noexcept { return m_bRotated; }
+    void ToggleRotation();
+    [[nodiscard]] bool IsSettingPosition() const noexcept { return m_bPositionSetting && m_line.AtStart(); }
+    [[nodiscard]] std::uint8_t PalettePiece() const noexcept { return m_ucPalettePiece; }
+    [[nodiscard]] const TEditHistory& History() const noexcept { return m_history; }
+
+    // ---- moves on the board -----------------------------------------------------------------
+    // Plays a move on the shown position (a drop, a details click or a typed move).
+    TUserMoveResult PlayUserMove(const TMove& move);
+    bool TakeBackMove();
+    void TakeBackAllMoves();
+    bool RedoMove();
+    // A click on move-list cell (row, column) of the list as last painted: replays or takes back
+    // up to that ply.
+    void JumpToPly(std::size_t nPly);
+
+    // ---- position setting ------------------------------------------------------------------
+    void TogglePositionSettingMode();
+    // Edits of the start position while setting it; each pushes one undo step.
+    bool MoveStartMan(int nFrom, int nTo);
+    bool RemoveStartMan(int nSquare);
+    bool PlaceStartMan(int nSquare, std::uint8_t ucMan);
+    void SetPalettePiece(std::uint8_t ucMan);
+    bool ChangeStipulation(int nMoves);
+
+    // ---- undo, redo and transforms -------------------------------------------------------------
+    bool UndoEdit();
+    bool RedoEdit();
+    // Shift (+1, -1, +8, -8), quarter turn, colour swap of the start position.
+    bool TransformPosition(const std::function<void(TChessProblem&)>& fnTransform);
+
+    // ---- navigation --------------------------------------------------------------------------
+    // Relative (-1 previous with wrap-around, +1 next; at the last problem the user is asked to
+    // create a new one) or absolute (a problem number). bRecord adds the visit to the history.
+    bool GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecord);
+    bool GoToFirstProblem();
+    bool GoToLastProblem();
+    bool HistoryBack();
+    bool HistoryForward();
+    bool CreateNewProblem();
+
+    // ---- clipboard ---------------------------------------------------------------------------
+    // The texts of the copy commands (empty when the user declined a question).
+    [[nodiscard]] std::wstring PositionCopyText(bool bVariants, bool bTags);
+    [[nodiscard]] std::string FenCopyText(bool bPlacementOnly) const;
+    [[nodiscard]] std::string MovesCopyText(bool bShort) const;
+    // Pastes clipboard text into the shown problem: moves, a FEN, a position identifier, a
+    // problem text or award lines. A failing reader leaves position and histories as before.
+    bool PasteText(const std::wstring& sText, bool bMirror);
+    // Pastes a recognised board (a picture) as the start position.
+    bool PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool bMirror);
+
+    // Writes the shown position as a one-problem file under <base>/tmp and starts the program on
+    // it. The file's path, empty when nothing was started.
+    std::filesystem::path StartNewInstanceWithShownPosition(const std::filesystem::path& program,
+                                                            const std::filesystem::path& baseFolder);
+
+    // ---- solving -------------------------------------------------------------------------------
+    // F5 / Shift+F5: solves the shown problem's start position (moves played are taken back).
+    bool StartSolving(bool bAllSolutions);
+    void StopSolving();
+    [[nodiscard]] TSolveState SolveState() const noexcept;
+    // Engine threads for the first-move analysis (1 to 64). A step up is taken only while every
+    // partial sum (n+1) + (n+1)^2 + ... + (n+1)^L stays below 32767, L the multithreading levels.
+    [[nodiscard]] int FirstMoveThreadCount() const noexcept { return m_nFirstMoveThreads; }
+    bool StepThreadCount(bool bUp);
+    [[nodiscard]] bool IsSolvingCurrentProblem() const noexcept;
+    [[nodiscard]] TSolveSnapshot SolveSnapshot() const { return m_run.Snapshot(); }
+    // Called by the window on its own thread after PostSolveFinished.
+    void OnSolveFinished();
+    // Stops every run and waits for its threads (pumping without input): the window's close path.
+    void Shutdown();
+    [[nodiscard]] TSolvingIndicator& Indicator() noexcept { return m_indicator; }
+    // The keys of the last run of the shown problem, as the move list shows them.
+    [[nodiscard]] const std::vector<std::string>& SolutionTexts() const noexcept { return m_vSolutionTexts; }
+
+    // ---- start-up and autosave ------------------------------------------------------------------
+    // The folder the autosave set lives under (its SavedTmpRegisterData subfolder); the window's
+    // runs save into it from now on.
+    void SetAutoSaveBase(const std::filesystem::path& baseFolder);
+    [[nodiscard]] const TAutoSavePaths& AutoSavePaths() const noexcept { return m_autoSave; }
+    // Opens the file of the start; first offers to resume an analysis a forced end interrupted
+    // (then its problem is opened instead). True when the resumed analysis is to be started.
+    bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
+
+private:
+    void SyncShownLine();
+    void StoreLineInProblem();
+    void AfterProblemChange();
+    bool AnalysisPending() const;
+    bool EnsureStartShown(bool bAsk);
+    void SetStatus(std::wstring sText);
+
+    IWindowView* m_pView;
+    TShownLine m_line;
+    bool m_bHasPosition = false;
+    std::map<std::int32_t, std::vector<TRedoEntry>> m_mapRedoLists;
+    TEditHistory m_history;
+    bool m_bRotated = false;
+    bool m_bPositionSetting = false;
+    std::uint8_t m_ucPalettePiece = 0;
+    bool m_bNavigating = false;
+    std::wstring m_sStatus;
+    std::wstring m_sTitle = L"Tarnwick";
+    TSolveRun m_run;
+    std::optional<std::int32_t> m_nSolvingId;
+    std::vector<std::string> m_vSolutionTexts;
+    std::int32_t m_nSolutionProblem = -1;
+    TSolvingIndicator m_indicator;
+    int m_nFirstMoveThreads = 1;
+    platform::TRect m_rDescription{120, 0, 595, 30};
+    platform::TRect m_rProblemNumber{31, 0, 60, 30};
+    TAutoSavePaths m_autoSave;
+    bool m_bSkipNextBackup = false;       // a resumed analysis keeps its loaded register file
+    TRunSettingsOverride m_resumeOverride;
+    bool m_bResumeRun = false;
+    bool m_bRunForgotten = false;         // the run's problem was freed by a file command
+    TChessProblem* m_pOverrideProblem = nullptr;   // the problem m_resumeOverride is lent to
+};
+
+}  // namespace tarnwick::ui

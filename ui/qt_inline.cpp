@@ -1,0 +1,119 @@
+#include "ui/qt_inline.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace tarnwick::ui {
+namespace {
+
+// Enter and Escape of an inline control, caught before the control handles them.
+class TKeyFilter final : public QObject {
+public:
+    TKeyFilter(QObject* pParent, int nId, const TInlineCallbacks& callbacks)
+        : QObject(pParent), m_nId(nId), m_callbacks(callbacks) {}
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override {
+        if (pEvent->type() != QEvent::KeyPress) return QObject::eventFilter(pWatched, pEvent);
+        const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
+        // Called later: the handler may destroy the control that saw the key.
+        if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
+            if (m_callbacks.fnConfirm) QMetaObject::invokeMethod(parent()->parent(), [f = m_callbacks.fnConfirm, n = m_nId] { f(n); }, Qt::QueuedConnection);
+            return true;
+        }
+        if (nKey == Qt::Key_Escape) {
+            if (m_callbacks.fnCancel) QMetaObject::invokeMethod(parent()->parent(), [f = m_callbacks.fnCancel, n = m_nId] { f(n); }, Qt::QueuedConnection);
+            return true;
+        }
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    int m_nId;
+    TInlineCallbacks m_callbacks;
+};
+
+class TQtInlineControl final : public platform::IInlineControl {
+public:
+    TQtInlineControl(QWidget* pParent, int nId, platform::TInlineControlKind eKind, const platform::TRect& rect,
+                     const TInlineCallbacks& callbacks)
+        : m_nId(nId), m_rect(rect) {
+        switch (eKind) {
+        case platform::TInlineControlKind::Edit: m_pEdit = new QLineEdit(pParent); m_pWidget = m_pEdit; break;
+        case platform::TInlineControlKind::ComboBox:
+            m_pCombo = new QComboBox(pParent);
+            m_pCombo->setEditable(true);
+            m_pCombo->setInsertPolicy(QComboBox::NoInsert);
+            m_pWidget = m_pCombo;
+            if (callbacks.fnChosen)
+                QObject::connect(m_pCombo, &QComboBox::activated, m_pCombo,
+                                 [f = callbacks.fnChosen, nId](int nIndex) { f(nId, nIndex); });
+            break;
+        case platform::TInlineControlKind::CheckBox: m_pCheck = new QCheckBox(pParent); m_pWidget = m_pCheck; break;
+        }
+        // The drop-down box keeps its own edit height; the list opens below it.
+        const int nHeight = m_pCombo ? m_pCombo->sizeHint().height() : rect.m_nBottom - rect.m_nTop;
+        m_pWidget->setGeometry(rect.m_nLeft, rect.m_nTop, rect.m_nRight - rect.m_nLeft, nHeight);
+        auto* pFilter = new TKeyFilter(m_pWidget, nId, callbacks);
+        m_pWidget->installEventFilter(pFilter);
+        if (m_pCombo && m_pCombo->lineEdit()) m_pCombo->lineEdit()->installEventFilter(pFilter);
+    }
+    ~TQtInlineControl() override {
+        if (m_pWidget) m_pWidget->deleteLater();
+    }
+
+    [[nodiscard]] int Id() const override { return m_nId; }
+    [[nodiscard]] platform::TRect Rect() const override { return m_rect; }
+    void SetText(std::wstring_view sText) override {
+        const QString s = QString::fromWCharArray(sText.data(), qsizetype(sText.size()));
+        if (m_pEdit) m_pEdit->setText(s);
+        if (m_pCombo) m_pCombo->setEditText(s);
+    }
+    [[nodiscard]] std::wstring GetText(std::size_t nMaxChars) const override {
+        QString s;
+        if (m_pEdit) s = m_pEdit->text();
+        if (m_pCombo) s = m_pCombo->currentText();
+        return s.toStdWString().substr(0, nMaxChars);
+    }
+    void SelectAllText() override {
+        if (m_pEdit) m_pEdit->selectAll();
+        if (m_pCombo && m_pCombo->lineEdit()) m_pCombo->lineEdit()->selectAll();
+    }
+    void AddItem(std::wstring_view sItem) override {
+        if (m_pCombo) m_pCombo->addItem(QString::fromWCharArray(sItem.data(), qsizetype(sItem.size())));
+    }
+    [[nodiscard]] std::size_t ItemCount() const override { return m_pCombo ? std::size_t(m_pCombo->count()) : 0; }
+    void SelectItem(std::size_t nIndex) override {
+        if (m_pCombo) m_pCombo->setCurrentIndex(int(nIndex));
+    }
+    void SetChecked(bool bChecked) override {
+        if (m_pCheck) m_pCheck->setChecked(bChecked);
+    }
+    [[nodiscard]] bool IsChecked() const override { return m_pCheck && m_pCheck->isChecked(); }
+    void Show() override {
+        if (m_pWidget) m_pWidget->show();
+    }
+    void SetFocus() override {
+        if (m_pWidget) m_pWidget->setFocus();
+    }
+
+private:
+    int m_nId;
+    platform::TRect m_rect;
+    QPointer<QWidget> m_pWidget;
+    QLineEdit* m_pEdit = nullptr;
+    QComboBox* m_pCombo = nullptr;
+    QCheckBox* m_pCheck = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::IInlineControl> TQtInlineControlFactory::Create(int nId, platform::TInlineControlKind eKind,
+                                                                         const platform::TRect& rect) {
+    if (!m_pParent) return nullptr;
+    return std::make_unique<TQtInlineControl>(m_pParent, nId, eKind, rect, m_callbacks);
+}
+
+}  // namespace tarnwick::ui

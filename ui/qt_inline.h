@@ -1,0 +1,32 @@
+// The Qt form of the inline controls that the logic lays over the window's painting: edit boxes,
+// editable drop-down boxes and check boxes, children of the painted client area. Enter, Escape and
+// a choice in a drop-down list come back to the window through the callbacks.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "platform/inline_edit.h"
+
+namespace tarnwick::ui {
+
+struct TInlineCallbacks {
+    std::function<void(int nId)> fnConfirm;            // Enter
+    std::function<void(int nId)> fnCancel;             // Escape
+    std::function<void(int nId, int nIndex)> fnChosen; // a list entry was chosen
+};
+
+class TQtInlineControlFactory final : public platform::IInlineControlFactory {
+public:
+    TQtInlineControlFactory(QWidget* pParent, TInlineCallbacks callbacks)
+        : m_pParent(pParent), m_callbacks(std::move(callbacks)) {}
+    std::unique_ptr<platform::IInlineControl> Create(int nId, platform::TInlineControlKind eKind,
+                                                     const platform::TRect& rect) override;
+
+private:
+    QPointer<QWidget> m_pParent;
+    TInlineCallbacks m_callbacks;
+};
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,86 @@
+#include "ui/qt_platform.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QThread>
+
+#include <future>
+#include <memory>
+
+namespace tarnwick::ui {
+
+using platform::TPromptAnswer;
+using platform::TPromptButtons;
+using platform::TPromptIcon;
+
+TPromptAnswer TQtPrompt::AskHere(QWidget* pOwner, const QString& sText, const QString& sCaption, TPromptButtons eButtons,
+                                 TPromptIcon eIcon) {
+    QMessageBox box(pOwner);
+    box.setWindowTitle(sCaption);
+    // Texts may come from files and from outside: never read as rich text.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(sText);
+    switch (eIcon) {
+    case TPromptIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case TPromptIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case TPromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    default: box.setIcon(QMessageBox::Critical); break;
+    }
+    switch (eButtons) {
+    case TPromptButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case TPromptButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case TPromptButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok: return TPromptAnswer::Ok;
+    case QMessageBox::Yes: return TPromptAnswer::Yes;
+    case QMessageBox::No: return TPromptAnswer::No;
+    default: return platform::FitAnswer(TPromptAnswer::Cancel, eButtons);
+    }
+}
+
+TPromptAnswer TQtPrompt::Ask(std::wstring_view sText, std::wstring_view sCaption, TPromptButtons eButtons,
+                             TPromptIcon eIcon) {
+    const QString qText = QString::fromWCharArray(sText.data(), qsizetype(sText.size()));
+    const QString qCaption = QString::fromWCharArray(sCaption.data(), qsizetype(sCaption.size()));
+    QApplication* pApp = qApp;
+    if (!pApp || QThread::currentThread() == pApp->thread()) return AskHere(m_pOwner, qText, qCaption, eButtons, eIcon);
+    // Another thread: the box is shown on the window's thread, this thread waits for the answer.
+    // The window's thread answers it also while it waits for searches, since those waits handle
+    // every event but user input.
+    auto pAnswer = std::make_shared<std::promise<TPromptAnswer>>();
+    std::future<TPromptAnswer> answer = pAnswer->get_future();
+    QMetaObject::invokeMethod(
+        pApp,
+        [pOwner = m_pOwner, pAnswer, qText, qCaption, eButtons, eIcon] {
+            pAnswer->set_value(AskHere(pOwner, qText, qCaption, eButtons, eIcon));
+        },
+        Qt::QueuedConnection);
+    return answer.get();
+}
+
+std::wstring TQtFileDialog::Ask(const platform::TFileDialogRequest& request) {
+    QStringList vFilters;
+    for (const auto& [sName, sPattern] : request.m_vFilters) {
+        QString sShown = QString::fromStdWString(sName);
+        if (!sShown.contains(QLatin1Char('('))) sShown += QStringLiteral(" (") + QString::fromStdWString(sPattern) + QLatin1Char(')');
+        vFilters << sShown;
+    }
+    QFileDialog dialog(m_pOwner);
+    dialog.setNameFilters(vFilters);
+    if (request.m_eKind == platform::TFileDialogKind::Open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.m_bFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!request.m_sDefaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdWString(request.m_sDefaultExtension));
+        if (!request.m_bPromptOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toStdWString();
+}
+
+}  // namespace tarnwick::ui

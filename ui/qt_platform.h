@@ -1,0 +1,36 @@
+// The Qt forms of the platform's user interfaces: message boxes (IPrompt, callable from any
+// thread: a question from another thread is carried to the window's thread and waited for) and
+// the open and save dialogs (IFileDialog).
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/file_dialog.h"
+#include "platform/prompt.h"
+
+namespace tarnwick::ui {
+
+class TQtPrompt final : public platform::IPrompt {
+public:
+    explicit TQtPrompt(QWidget* pOwner) : m_pOwner(pOwner) {}
+    platform::TPromptAnswer Ask(std::wstring_view sText, std::wstring_view sCaption, platform::TPromptButtons eButtons,
+                                platform::TPromptIcon eIcon) override;
+
+private:
+    static platform::TPromptAnswer AskHere(QWidget* pOwner, const QString& sText, const QString& sCaption,
+                                           platform::TPromptButtons eButtons, platform::TPromptIcon eIcon);
+    QPointer<QWidget> m_pOwner;
+};
+
+class TQtFileDialog final : public platform::IFileDialog {
+public:
+    explicit TQtFileDialog(QWidget* pOwner) : m_pOwner(pOwner) {}
+    std::wstring Ask(const platform::TFileDialogRequest& request) override;
+
+private:
+    QPointer<QWidget> m_pOwner;
+};
+
+}  // namespace tarnwick::ui
