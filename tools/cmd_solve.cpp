@@ -19,6 +19,7 @@
 #include "core/movegen.h"
 #include "engine/search/best_defence.h"
 #include "engine/search/progress.h"
+#include "engine/search/quicker_mate_probes.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
@@ -43,6 +44,7 @@ struct TSolveArgs {
     bool m_bDefence = false;
     long long m_nThreads = 1;
     bool m_bThreadsGiven = false;  // the command line's count wins over the problem's and the options file's
+    bool m_bQuickerMates = false;  // the Black nodes probe for quicker mates beyond a mate in one
 };
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
@@ -59,6 +61,8 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_sFen = std::string(TakeValue(aArgs, i));
         } else if (s == "--mate") {
             a.m_onMate = ParseCount(TakeValue(aArgs, i), s, 1, 300);
+        } else if (s == "--quicker-mates") {
+            a.m_bQuickerMates = true;
         } else if (s == "--threads") {
             a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 1, kMaxFirstMoveThreads);
             a.m_bThreadsGiven = true;
@@ -220,6 +224,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
 int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
+    SetQuickerMateLadderEnabled(a.m_bQuickerMates);
     CatchStopSignals();
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
@@ -282,8 +287,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T]\n"
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--quicker-mates]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--quicker-mates]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",
     RunSolve}};

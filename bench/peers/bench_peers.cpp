@@ -1,4 +1,4 @@
-// bench_peers [--max-moves N] [--only ID] [TSV]: solves the peer directmates (all keys, one
+// bench_peers [--max-moves N] [--only ID] [--ladder on|off] [TSV]: solves the peer directmates (all keys, one
 // thread) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals and the ratio of our total to the popeye_seconds total.
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "core/heuristic_rules.h"
 #include "tests/support/directmates.h"
+#include "engine/search/quicker_mate_probes.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
@@ -26,13 +27,16 @@ int main(int argc, char** argv) {
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMaxMoves = 99;
     std::string sOnly;
+    bool bLadder = false;  // --ladder on: the Black nodes' quicker-mate ladder (off: mate in one only)
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
+        else if (s == "--ladder" && i + 1 < argc) bLadder = std::string(argv[++i]) == "on";
         else sPath = s;
     }
     tarnwick::InstallSearchEngine();
+    tarnwick::SetQuickerMateLadderEnabled(bLadder);
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());

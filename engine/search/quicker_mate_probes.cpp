@@ -1,9 +1,14 @@
 #include "engine/search/quicker_mate_probes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
+#include "core/attacks.h"
 #include "core/heuristic_hooks.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/movegen.h"
 #include "core/predicates.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
@@ -30,15 +35,23 @@ constexpr std::uint32_t kEdgeAndSurround =
     return 2 + WhiteOfficers(n) + BlackOfficers(n) + n.m_nWhitePawns + n.m_nBlackPawns;
 }
 
-// The deepening common to both probes; nLimit as computed by the caller.
-bool Deepen(TChessboard& node, int nLimit, TSearchStatePlain& td) {
+// Off by default: on the peer set the deeper probes cost more than they save.
+std::atomic<bool> g_bLadderEnabled{false};
+
+// The deepening body of every probe of the family. The caller has raised the nesting; the body
+// lowers it again. nLimit as computed by the caller (the node's plies bound it); bSingleDepth runs
+// only the depth min(nLimit, plies). nReplyOrdering picks the search of each depth: 0 the plain
+// search, 2 the light ordering.
+template <int nReplyOrdering>
+bool Deepen(TChessboard& node, int nLimit, bool bSingleDepth, TSearchStatePlain& td) {
     TChessProblem* const pProblem = node.m_pProblem;
     const int P = node.m_nMoves;
     const std::uint32_t H = node.Heur;
     const bool bOutermost = td.m_nQuickerMateNesting == 1;
-    const std::uint64_t nSavedAnalysis = pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
-    const std::uint64_t nSavedNodes = pProblem ? pProblem->m_nNodeCounter.load() : 0;
+    // Only what this thread counts inside the probe is taken back from the shared counters.
+    const std::uint64_t nOwnNodesAtEntry = td.m_nOwnNodeCount, nOwnAnalysisAtEntry = td.m_nOwnAnalysisCount;
     const std::int16_t nSavedExtra = td.m_nQuickerMateExtraMoves, nSavedShortening = td.m_nQuickerMateShortening;
+    const int L = std::min(int(std::uint16_t(nLimit)), P);
 
     bool bShortcutDone = node.m_ucSearchType > 1 || node.IsWhiteInCheck() || td.m_bInPatternShortcut ||
                          P < ((node.m_shPositionTraits & 2) ? 14 : 12) || (H & kSweepingWhiteRook);
@@ -49,17 +62,26 @@ bool Deepen(TChessboard& node, int nLimit, TSearchStatePlain& td) {
         td.m_pQuickerMateStartNode = &node;
     }
     bool bMate = false;
-    for (int i = 1; std::uint16_t(i) <= std::uint16_t(nLimit) && i <= P; i += 2) {
-        if (!bShortcutDone && node.m_bWhitePieceSquaresValid && (i >= P / 3 || i >= nLimit - 1) &&
+    for (int i = bSingleDepth ? L : 1; i >= 1 && i <= L; i += 2) {
+        if (!bShortcutDone && node.m_bWhitePieceSquaresValid && (i >= P / 3 || i >= L - 1) &&
             td.m_nSpecialHeuristicsCheckNesting == 0) {
             --td.m_nQuickerMateNesting;
             const std::int16_t nE = td.m_nQuickerMateExtraMoves, nS = td.m_nQuickerMateShortening;
             td.m_nQuickerMateExtraMoves = 0;
             td.m_nQuickerMateShortening = 0;
-            const bool bShortcut = TryDiagonalRookShortcut(node, nullptr);
+            bool bShortcut = false;
+            try {
+                bShortcut = TryDiagonalRookShortcut(node, nullptr);
+            } catch (...) {
+                td.m_nQuickerMateExtraMoves = nE;
+                td.m_nQuickerMateShortening = nS;
+                ++td.m_nQuickerMateNesting;
+                throw;
+            }
             td.m_nQuickerMateExtraMoves = nE;
             td.m_nQuickerMateShortening = nS;
             ++td.m_nQuickerMateNesting;
+            node.m_nMoves = std::uint16_t(P);
             if (bShortcut) {
                 bMate = true;
                 break;
@@ -70,21 +92,19 @@ bool Deepen(TChessboard& node, int nLimit, TSearchStatePlain& td) {
         const std::int16_t d = std::int16_t((P - i) / 2);
         if (bOutermost) {
             td.m_nQuickerMateShortening = d;
-            if (i + 6 == nLimit &&
+            const bool bMayGrant =
                 (!td.m_bNoQuickerMateExtraMoves || (WhiteOfficers(node) == 1 && BlackOfficers(node) == 0)) &&
-                P - i > 14 && !(node.m_shPositionTraits & 0x800)) {
-                td.m_nQuickerMateExtraMoves = d;
-                td.m_bQuickerMateLonger = 0;
-            } else if (i + 6 > nLimit && td.m_nQuickerMateExtraMoves != 0) {
-                td.m_nQuickerMateExtraMoves = d;
-            }
+                !(node.m_shPositionTraits & 0x800);
+            const int nAllowance = OutermostQuickerMateAllowance(td.m_nQuickerMateExtraMoves, i, L, P, bMayGrant);
+            if (i + 6 == L && nAllowance != 0) td.m_bQuickerMateLonger = 0;
+            td.m_nQuickerMateExtraMoves = std::int16_t(nAllowance);
         } else {
             td.m_nQuickerMateShortening = std::int16_t(td.m_nQuickerMateShortening + d);
             if (td.m_nQuickerMateExtraMoves != 0) td.m_nQuickerMateExtraMoves = std::int16_t(td.m_nQuickerMateExtraMoves + d);
         }
         td.m_ashRepetitionPly[std::size_t(i)] = td.m_ashRepetitionPly[std::size_t(P)];
         node.m_nMoves = std::uint16_t(i);
-        const TSearchResult r = FindMate<false, 2, false>(node, true);
+        const TSearchResult r = FindMate<false, nReplyOrdering, false>(node, true);
         node = saved;
         if (!bOutermost) {
             if (td.m_nQuickerMateShortening != 0) td.m_nQuickerMateShortening = std::int16_t(td.m_nQuickerMateShortening - d);
@@ -98,9 +118,11 @@ bool Deepen(TChessboard& node, int nLimit, TSearchStatePlain& td) {
     }
     node.m_nMoves = std::uint16_t(P);
     if (pProblem) {
-        pProblem->m_nNodeCounter.exchange(nSavedNodes);
-        pProblem->m_nAnalysisCounter.exchange(nSavedAnalysis);
+        pProblem->m_nNodeCounter.fetch_sub(td.m_nOwnNodeCount - nOwnNodesAtEntry, std::memory_order_relaxed);
+        pProblem->m_nAnalysisCounter.fetch_sub(td.m_nOwnAnalysisCount - nOwnAnalysisAtEntry, std::memory_order_relaxed);
     }
+    td.m_nOwnNodeCount = nOwnNodesAtEntry;
+    td.m_nOwnAnalysisCount = nOwnAnalysisAtEntry;
     if (bOutermost) {
         td.m_nQuickerMateExtraMoves = 0;
         td.m_nQuickerMateShortening = 0;
@@ -110,6 +132,74 @@ bool Deepen(TChessboard& node, int nLimit, TSearchStatePlain& td) {
     }
     --td.m_nQuickerMateNesting;
     return bMate;
+}
+
+// The Black man that White's move into the node's parent took, or 0 (en passant counts as no
+// capture here: only officers matter to the callers).
+[[nodiscard]] std::uint8_t CapturedByParentMove(const TChessboard& node) noexcept {
+    const TChessboard* pParent = node.m_pParent;
+    if (!pParent || !pParent->m_pParent || pParent->m_lastMove.IsPass()) return 0;
+    return pParent->m_pParent->m_board[pParent->m_lastMove.m_to];
+}
+
+// The queen-capture extension of the automatic limit: after White took Black's last queen the
+// probe may look six plies further, unless the queen was a pawn promoted on the line.
+[[nodiscard]] int QueenCaptureExtension(const TChessboard& node, int L) {
+    const int P = node.m_nMoves;
+    if (CapturedByParentMove(node) != BLACK_QUEEN || node.m_nBlackQueens != 0 || P + 1 < 2 * L) return L;
+    const TChessboard* pGrand = node.m_pParent->m_pParent;
+    const int nSquare = node.m_pParent->m_lastMove.m_to;
+    if (P < node.m_nRootMoves - 2 && pGrand->m_nMoves != pGrand->m_nRootMoves) {
+        // The walk up the Black moves of the line; at the root's depth it needs a problem switch
+        // that is not kept, so it is not taken there.
+        for (const TChessboard* q = pGrand; q && q->m_pParent; q = q->m_pParent->m_pParent) {
+            const TMove& m = q->m_lastMove;
+            if (!m.IsPass() && m.m_to == nSquare && q->m_pParent->m_board[m.m_from] == BLACK_PAWN) return L;
+            if (!q->m_pParent->m_pParent) break;
+        }
+    }
+    const int nOfficers = WhiteOfficers(node);
+    if ((node.Heur & kEdgeAndSurround) && node.m_nWhiteQueens > 0 && nOfficers >= 2 && nOfficers <= 3) {
+        L += 6;
+        while (L > P) L -= 2;
+    }
+    return L;
+}
+
+template <int nReplyOrdering>
+bool LookForQuickerMateAutoImpl(TChessboard& node);
+
+// The follow-up of a failed automatic probe: a queen promotion after which every reply is met by
+// a quicker mate.
+template <int nReplyOrdering>
+bool PromotionFollowUp(TChessboard& node) {
+    if (node.m_nMoves < 23 || WhiteOfficers(node) > 2 || AllMen(node) <= 7 || node.m_nWhitePawns == 0) return false;
+    for (int nSq = 48; nSq < 56; ++nSq) {
+        if (node.m_board[nSq] != WHITE_PAWN) continue;
+        TMove aMoves[3];
+        const int n = ListQueenPromotions(node, aMoves, nSq);
+        for (int k = 0; k < n; ++k)
+            if (IsMoveQuickerMate(node, aMoves[k])) return true;
+    }
+    return false;
+}
+
+template <int nReplyOrdering>
+bool LookForQuickerMateAutoImpl(TChessboard& node) {
+    TSearchStatePlain& td = ThreadState(node);
+    const TChessProblem* pProblem = node.m_pProblem;
+    ++td.m_nQuickerMateNesting;
+    int L;
+    if (pProblem && pProblem->m_nLFQMDepth >= 0)
+        L = pProblem->m_nLFQMDepth;
+    else
+        L = AutomaticQuickerMateLimit(node, td.m_nQuickerMateNesting == 1);
+    L = std::min(L, int(node.m_nMoves));
+    if (Deepen<nReplyOrdering>(node, L, false, td)) return true;
+    if (td.m_bSearchInterrupted || L > 13) return false;
+    // The lone-queen and forcing-capture follow-ups (limit 13) need the scorer's king-region
+    // width and the trapped-man counts; without them they are not tried.
+    return PromotionFollowUp<nReplyOrdering>(node);
 }
 
 }  // namespace
@@ -148,8 +238,9 @@ int AutomaticQuickerMateLimit(const TChessboard& node, bool bOutermost) {
     if (F & 0x200) L = std::min(L, 11);
     if ((F & 4) && !(H & SH_ZUGZWANG)) L = std::min<int>(L, td.m_nQuickerMateCap);
     if (node.m_nWhiteQueens >= 3 && AllMen(node) < 16) L = std::min(L, 9);
-    // 7 and 8, the extensions after a captured queen and a promotion, need the trapped-piece
-    // tests; without them the limit is not raised (a lower limit only probes less).
+    L = QueenCaptureExtension(node, L);
+    // The bonus after a queen promotion needs the trapped-man tests of every officer kind;
+    // without them the limit is not raised (a lower limit only probes less).
     if (!(H & (kSeaSnake | SH_ASSERTBLACKKINGSURROUNDED | SH_FINDFORCEDMATE | SH_DONTLETFIGUREUNBLOCK |
                SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE)) &&
         L >= 13 && P - L <= 4 && node.m_nWhiteQueens > 0)
@@ -179,7 +270,7 @@ bool LookForQuickerMateLight(TChessboard& node, int nLimit) {
     ++td.m_nQuickerMateNesting;
     const int P = node.m_nMoves;
     const int L = pProblem && pProblem->m_bUseLFQMDepth ? nLimit : (P == 1 ? P : P - 2);
-    return Deepen(node, L, td);
+    return Deepen<2>(node, L, false, td);
 }
 
 bool LookForQuickerMateAutoLight(TChessboard& node) {
@@ -195,7 +286,141 @@ bool LookForQuickerMateAutoLight(TChessboard& node) {
         L = pProblem->m_nLFQMDepth;
     else
         L = AutomaticQuickerMateLimit(node, td.m_nQuickerMateNesting == 1);
-    return Deepen(node, L, td);
+    L = std::min(L, P);
+    if (Deepen<2>(node, L, false, td)) return true;
+    if (td.m_bSearchInterrupted || L > 13) return false;
+    return PromotionFollowUp<2>(node);
+}
+
+int OutermostQuickerMateAllowance(int nPrevious, int i, int L, int P, bool bMayGrant) noexcept {
+    const int d = (P - i) / 2;
+    if (i + 6 == L && bMayGrant && P - i > 14) return d;
+    if (i + 6 > L && nPrevious != 0) return d;
+    return nPrevious;
+}
+
+template <int N>
+bool LookForQuickerMate(TChessboard& node) {
+    static_assert(N >= 1 && (N & 1) == 1, "probe limits are odd");
+    if constexpr (N == 1) {
+        return IsWhiteMateInOne(node);
+    } else {
+        TSearchStatePlain& td = ThreadState(node);
+        ++td.m_nQuickerMateNesting;
+        return Deepen<0>(node, N, false, td);
+    }
+}
+
+template <int N>
+bool LookForQuickerMateAtLimit(TChessboard& node) {
+    TSearchStatePlain& td = ThreadState(node);
+    ++td.m_nQuickerMateNesting;
+    return Deepen<0>(node, N, true, td);
+}
+
+template bool LookForQuickerMate<1>(TChessboard&);
+template bool LookForQuickerMate<3>(TChessboard&);
+template bool LookForQuickerMate<5>(TChessboard&);
+template bool LookForQuickerMate<7>(TChessboard&);
+template bool LookForQuickerMate<9>(TChessboard&);
+template bool LookForQuickerMate<11>(TChessboard&);
+template bool LookForQuickerMate<13>(TChessboard&);
+template bool LookForQuickerMate<15>(TChessboard&);
+template bool LookForQuickerMate<17>(TChessboard&);
+template bool LookForQuickerMate<19>(TChessboard&);
+template bool LookForQuickerMate<32767>(TChessboard&);
+template bool LookForQuickerMateAtLimit<9>(TChessboard&);
+
+bool LookForQuickerMateAuto(TChessboard& node) {
+    if (ThreadState(node).m_bProbeFirstNode) return false;
+    return LookForQuickerMateAutoImpl<0>(node);
+}
+
+void SetQuickerMateLadderEnabled(bool bOn) noexcept { g_bLadderEnabled.store(bOn, std::memory_order_relaxed); }
+bool IsQuickerMateLadderEnabled() noexcept { return g_bLadderEnabled.load(std::memory_order_relaxed); }
+
+bool ProbeQuickerMateLadder(TChessboard& child) {
+    if (!IsQuickerMateLadderEnabled()) return LookForQuickerMate<1>(child);
+    if (child.Heur & SH_ZUGZWANGTRIANGLES) return false;
+    // Precalculated data would let the search answer from it; none is kept, so the probe runs.
+    if (child.m_ucSearchType < 2) return LookForQuickerMateAuto(child);
+    const TChessProblem* pProblem = child.m_pProblem;
+    unsigned m = std::uint16_t(pProblem ? pProblem->m_nLFQMDepth : -1);
+    // From 19 plies on a small depth would be refined by the guards of the Black king's zone; it
+    // stays as it is here.
+    if (m <= 3 && child.m_nMoves <= 13) m = 0;
+    if (m == 0xFFFF) return LookForQuickerMateAuto(child);
+    switch (m) {
+        case 1: case 2: return LookForQuickerMate<1>(child);
+        case 3: case 4: return LookForQuickerMate<3>(child);
+        case 5: case 6: return LookForQuickerMate<5>(child);
+        case 7: case 8: return LookForQuickerMate<7>(child);
+        case 9: case 10: return LookForQuickerMate<9>(child);
+        case 11: case 12: return LookForQuickerMate<11>(child);
+        case 13: case 14: return LookForQuickerMate<13>(child);
+        case 15: case 16: return LookForQuickerMate<15>(child);
+        case 17: case 18: return LookForQuickerMate<17>(child);
+        default: return false;
+    }
+}
+
+int ListQueenPromotions(const TChessboard& node, TMove* pOut, int nSq) {
+    if (nSq < 48 || nSq >= 56 || node.m_board[nSq] != WHITE_PAWN) return 0;
+    const int f = nSq & 7;
+    int aTargets[3];
+    int n = 0;
+    if (node.m_board[nSq + 8] == 0) aTargets[n++] = nSq + 8;
+    if (f > 0 && IsBlackMan(node.m_board[nSq + 7]) && node.m_board[nSq + 7] != BLACK_KING) aTargets[n++] = nSq + 7;
+    if (f < 7 && IsBlackMan(node.m_board[nSq + 9]) && node.m_board[nSq + 9] != BLACK_KING) aTargets[n++] = nSq + 9;
+    int nOut = 0;
+    for (int k = 0; k < n; ++k) {
+        // Legal exactly when the White king is not attacked once the queen stands there: this
+        // covers pins along any line and the evasion of a check (a double check has none).
+        TChessboard copy = node;
+        copy.m_board[nSq] = 0;
+        copy.m_board[aTargets[k]] = WHITE_QUEEN;
+        if (IsAttackedByBlack(copy, copy.m_cWhiteKingFile, copy.m_cWhiteKingRank)) continue;
+        pOut[nOut++] = MakeMove(nSq, aTargets[k], 12);
+    }
+    return nOut;
+}
+
+bool IsMoveQuickerMate(TChessboard& node, const TMove& mv) {
+    TChessboard& child = PrepareChild(node);
+    TMove move = mv;
+    if (!MakeWhiteMove(child, move)) return false;
+    TMove aReplies[kMaxMovesPerNode];
+    const int nReplies = GenerateLegalBlackMoves(child, aReplies);
+    bool bMade = false;
+    for (int k = 0; k < nReplies; ++k) {
+        TChessboard& grand = PrepareChild(child);
+        TMove reply = aReplies[k];
+        const std::int8_t r = MakeBlackMove(grand, reply, 1);
+        if (r == MAKE_REFUSED) continue;
+        if (r == MAKE_HOPELESS) return false;
+        if (!LookForQuickerMate<13>(grand)) return false;
+        bMade = true;
+    }
+    return bMade || child.IsBlackInCheck();
+}
+
+bool HasWhiteKingMoveWithQuickerMate(TChessboard& node) {
+    const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+    node.Heur &= ~kSeaSnake;
+    TMove aMoves[16];
+    const int n = GenerateWhiteKingMoves(node, node.m_cWhiteKingFile, node.m_cWhiteKingRank, aMoves);
+    bool bFound = false;
+    try {
+        for (int k = 0; k < n && !bFound; ++k)
+            if (aMoves[k].m_to >= 8 && IsMoveQuickerMate(node, aMoves[k])) bFound = true;
+    } catch (...) {
+        node.Heur = uHeur;
+        node.HeurParams = uParams;
+        throw;
+    }
+    node.Heur = uHeur;
+    node.HeurParams = uParams;
+    return bFound;
 }
 
 }  // namespace tarnwick

@@ -93,6 +93,10 @@ struct TSearchStatePlain {
     std::uint8_t m_bQuickerMateLonger = 0;   // a register mate was longer than the plies, within the allowance
     std::uint8_t m_bNoQuickerMateExtraMoves = 0;
     std::uint16_t m_nQuickerMateStartPly = 0;
+    // What this thread added to the problem's node and analysis counters: a quicker-mate probe
+    // takes back its own part of the shared counts and leaves other threads' counts in place.
+    std::uint64_t m_nOwnNodeCount = 0;
+    std::uint64_t m_nOwnAnalysisCount = 0;
     std::uint8_t m_bProbeFirstNode = 0;
     TChessboard* m_pReplyProbeRoot = nullptr;
 

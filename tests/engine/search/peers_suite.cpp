@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/heuristic_rules.h"
+#include "engine/search/quicker_mate_probes.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
@@ -22,7 +23,10 @@
 
 // The default and the slow executable build this file with different ranges; their test names
 // differ too, since CTest keeps only one of two tests with the same name.
-#if TARNWICK_PEERS_MAX_MOVES <= 4
+#if defined(TARNWICK_PEERS_LADDER)
+#define TARNWICK_PEER_SUITE PeerSuiteLadder
+#define TARNWICK_PEER_TABLE_PREFIX PeerTableLadder
+#elif TARNWICK_PEERS_MAX_MOVES <= 4
 #define TARNWICK_PEER_SUITE PeerSuite
 #define TARNWICK_PEER_TABLE_PREFIX PeerTable
 #else
@@ -49,6 +53,9 @@ class PeerDirectmate : public testing::TestWithParam<test::TDirectmateRow> {};
 TEST_P(PeerDirectmate, KeysMatchTheTable) {
     InstallCoreHeuristicRules();  // as the programs run: the rules stay inert while Heur is 0
     InstallSearchEngine();
+#if defined(TARNWICK_PEERS_LADDER)
+    SetQuickerMateLadderEnabled(true);  // the Black nodes' quicker-mate ladder on the solve path
+#endif
     const test::TDirectmateRow& row = GetParam();
     ASSERT_FALSE(test::IsUnreadableTableRow(row)) << row.m_sFlags;
     TChessProblem problem;
