@@ -234,24 +234,24 @@ TEST(QuickerMateLadder, BookkeepingOnEveryPath) {
 // What other threads count while a probe runs stays in the problem's counter; only the probe's
 // own count is taken back.
 TEST(QuickerMateLadder, OtherThreadsCountsSurviveAProbe) {
-    // A four-mover searched at seven plies takes long enough for the other thread to count.
-    const test::TDirectmateRow* pRow = nullptr;
+    // A four-mover has no mate in one, so the probe reaches a Black node; the thread is held
+    // there (stop flag 1) until the other thread has counted.
     const std::vector<test::TDirectmateRow> aRows = test::PeerTable();
-    for (const test::TDirectmateRow& r : aRows)
-        if (r.m_nMoves == 4 && !pRow) pRow = &r;
-    ASSERT_NE(pRow, nullptr);
-    TLadderRoot root(pRow->m_sFen, 4);
+    const auto it = std::find_if(aRows.begin(), aRows.end(), [](const test::TDirectmateRow& r) { return r.m_nMoves == 4; });
+    ASSERT_NE(it, aRows.end());
+    TLadderRoot root(it->m_sFen, 4);
     root.m_problem.m_nNodeCounter.store(1000);
-    std::atomic<bool> bStarted{false};
+    auto& stopFlag = root.m_pNode->m_pSearchData->m_State.m_ucStopFlag;
+    stopFlag.store(1);
     std::thread other([&] {
-        while (!bStarted.load()) std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
         root.m_problem.m_nNodeCounter.fetch_add(500);
+        stopFlag.store(0);
     });
-    bStarted.store(true);
     (void)LookForQuickerMate<5>(*root.m_pNode);
     other.join();
     EXPECT_EQ(root.m_problem.m_nNodeCounter.load(), 1500u);
+    EXPECT_EQ(root.Td().m_nQuickerMateNesting, 0);
 }
 
 // After one White move every legal reply is mated within the plies left, as the reference sees
