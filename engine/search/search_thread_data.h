@@ -140,6 +140,7 @@ struct TSearchStatePlain {
     std::uint8_t m_bFFMCustom = 0;
     std::uint8_t m_ucFFMCustomDepth = 0;
     std::uint8_t m_bFFMPreliminary = 0;
+    std::uint8_t m_bAddCapturesNearBlackKing = 0;  // forced-mate lists from level 5 on take king defenders
     std::uint32_t m_uFFMSavedHeur = 0;
     std::uint8_t m_bNoForcingMoveSplit = 0;  // blocks the forcing-move hand-over of the entry
     std::uint32_t m_uRootHeur = 0;           // Heur of the root as FindMateEntry last set it
