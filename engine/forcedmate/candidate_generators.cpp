@@ -57,9 +57,40 @@ template <int Level>
         return Level;
 }
 
-template <int T, bool bVerify>
+template <int T, bool bVerify, bool bFirstOnly = false>
 std::uint8_t Forcing(TChessboard& node, std::uint8_t n, TMove* pList, std::size_t nCapacity) {
-    return AddForcingWhiteMoves<T, bVerify>(node, n, pList, nCapacity);
+    return AddForcingWhiteMoves<T, bVerify, bFirstOnly>(node, n, pList, nCapacity);
+}
+
+// The Black king's flight squares, counted with the king lifted off its square.
+[[nodiscard]] int FlightsWithKingLifted(TChessboard& node) noexcept {
+    const int nKing = node.BlackKingSquare();
+    node.m_board[nKing] = 0;
+    const int nFlights = CountBlackKingFlightSquares(node);
+    node.m_board[nKing] = BLACK_KING;
+    return nFlights;
+}
+
+// White's previous move took the Black queen.
+[[nodiscard]] bool AfterQueenCapture(const TChessboard& node) noexcept {
+    if (IsSearchRoot(node) || !node.m_pParent->m_pParent || node.m_pParent->m_lastMove.IsPass()) return false;
+    const std::uint8_t c = node.m_pParent->m_pParent->m_board[node.m_pParent->m_lastMove.m_to];
+    return IsBlackMan(c) && (c & 0x0C) == 0x0C;
+}
+
+[[nodiscard]] bool PromotionStepRuns(const TChessboard& node) noexcept {
+    const int nMinorAndRooks = node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    return node.m_nWhiteQueens == 0 || (node.m_nWhiteQueens == 1 && nMinorAndRooks < 3);
+}
+
+// The legal checks, written from index 0 up to the capacity.
+std::uint8_t LegalChecks(TChessboard& node, TMove* pList, std::size_t nCapacity) {
+    std::array<TMove, 256> aChecks;
+    std::uint8_t k = GenerateWhiteCheckingMoves(node, aChecks.data());
+    if (k != 0) k = FilterLegalWhiteMoves(node, aChecks.data(), k);
+    const std::uint8_t n = std::uint8_t(std::min<std::size_t>(k, nCapacity));
+    std::copy(aChecks.begin(), aChecks.begin() + n, pList);
+    return n;
 }
 
 }  // namespace
@@ -70,20 +101,10 @@ std::uint8_t GenerateFFMCandidates(TChessboard& node, TMove* pList, bool bKnight
     nCapacity = std::min<std::size_t>(nCapacity, 255);
     std::uint8_t n = 0;
     // 1. Checks.
-    if constexpr (Level <= 2) {
-        std::array<TMove, 256> aChecks;
-        std::uint8_t k = GenerateWhiteCheckingMoves(node, aChecks.data());
-        if (k != 0) k = FilterLegalWhiteMoves(node, aChecks.data(), k);
-        n = std::uint8_t(std::min<std::size_t>(k, nCapacity));
-        std::copy(aChecks.begin(), aChecks.begin() + n, pList);
-    }
+    if constexpr (Level <= 2) n = LegalChecks(node, pList, nCapacity);
     if constexpr (Level >= 1) {
         // 2. Pawn step, the flight squares counted with the Black king lifted.
-        const int nKing = node.BlackKingSquare();
-        node.m_board[nKing] = 0;
-        const int nFlights = CountBlackKingFlightSquares(node);
-        node.m_board[nKing] = BLACK_KING;
-        if (nFlights <= 2)
+        if (FlightsWithKingLifted(node) <= 2)
             n = Bounded(pList, n, nCapacity, 24, [&](std::uint8_t c, TMove* p) { return AddSixthRankPawnMoves(node, c, p); });
         // 3. Evasions.
         if (node.IsWhiteInCheck())
@@ -111,10 +132,7 @@ std::uint8_t GenerateFFMCandidates(TChessboard& node, TMove* pList, bool bKnight
         // 9. A lone Black queen.
         n = AddPawnCapturesOfLoneQueen(node, n, pList, nCapacity);
         // 10. After White took the Black queen.
-        if (!IsSearchRoot(node) && node.m_pParent->m_pParent && !node.m_pParent->m_lastMove.IsPass()) {
-            const std::uint8_t c = node.m_pParent->m_pParent->m_board[node.m_pParent->m_lastMove.m_to];
-            if (IsBlackMan(c) && (c & 0x0C) == 0x0C) n = AddAdvancingPawnMoves<Level>(node, n, pList, nCapacity);
-        }
+        if (AfterQueenCapture(node)) n = AddAdvancingPawnMoves<Level>(node, n, pList, nCapacity);
     }
     // 11. Queen or checker captures.
     if (node.m_nWhiteQueens >= 2) n = AddQueenOrCheckerCaptures(node, n, pList, nCapacity);
@@ -125,8 +143,7 @@ std::uint8_t GenerateFFMCandidates(TChessboard& node, TMove* pList, bool bKnight
     }
     // 13. Promotions.
     if constexpr (Level >= 1) {
-        const int nMinorAndRooks = node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
-        if (node.m_nWhiteQueens == 0 || (node.m_nWhiteQueens == 1 && nMinorAndRooks < 3))
+        if (PromotionStepRuns(node))
             n = Bounded(pList, n, nCapacity, 24, [&](std::uint8_t c, TMove* p) { return AddWhitePromotions(node, c, p); });
     }
     // 14. The indicated move.
@@ -148,7 +165,92 @@ TARNWICK_GENERATOR(8)
 TARNWICK_GENERATOR(9)
 #undef TARNWICK_GENERATOR
 
+template <int Level, bool bVerify>
+std::uint8_t GenerateFirstFFMCandidates(TChessboard& node, TMove* pList, bool bKnightCycle, std::size_t nCapacity) {
+    static_assert(Level >= 0 && Level <= 9);
+    nCapacity = std::min<std::size_t>(nCapacity, 255);
+    std::uint8_t n = 0;
+    // Early steps: each from an empty list; the first that yields ends the call.
+    if constexpr (Level <= 2) {
+        if ((n = LegalChecks(node, pList, nCapacity)) != 0) return n;
+    }
+    if constexpr (Level >= 1) {
+        if (FlightsWithKingLifted(node) <= 2 &&
+            (n = Bounded(pList, 0, nCapacity, 24, [&](std::uint8_t c, TMove* p) { return AddSixthRankPawnMoves(node, c, p); })) != 0)
+            return n;
+        if (node.IsWhiteInCheck() &&
+            (n = Bounded(pList, 0, nCapacity, kMaxMovesPerNode,
+                         [&](std::uint8_t c, TMove* p) { return AddWhiteCheckEvasions(node, c, p); })) != 0)
+            return n;
+    }
+    if constexpr (Level == 1 || Level == 2) {
+        if ((n = AddMateThreatCaptures<true>(node, 0, pList, nCapacity)) != 0) return n;
+        if constexpr (Level == 2) {
+            if ((n = AddMateThreatPawnMoves<true>(node, 0, pList, nCapacity)) != 0) return n;
+        }
+        if ((n = AddMateThreatBishopMoves<true>(node, 0, pList, nCapacity)) != 0) return n;
+        if (InCheckStepRuns(node) && (n = AddForcingWhiteMoves<3>(node, 0, pList, nCapacity)) != 0) return n;
+    }
+    if constexpr (Level >= 3) {
+        n = ForcingMemberLevel<Level>(node) == 1
+                ? Forcing<1, bVerify, true>(node, 0, pList, nCapacity)
+                : Forcing<(Level == 5 || Level == 6) ? 5 : Level, bVerify, true>(node, 0, pList, nCapacity);
+        if (n != 0) return n;
+        if ((n = Bounded(pList, 0, nCapacity, 64, [&](std::uint8_t c, TMove* p) { return AddWhiteRookLineMoves(node, c, p); })) != 0)
+            return n;
+        if ((n = AddPawnCapturesOfLoneQueen(node, 0, pList, nCapacity)) != 0) return n;
+        if (AfterQueenCapture(node) && (n = AddAdvancingPawnMoves<Level>(node, 0, pList, nCapacity)) != 0) return n;
+    }
+    // Late steps, accumulating.
+    n = 0;
+    if constexpr (Level == 1 || Level == 2) {
+        if (bKnightCycle) n = AddForcingWhiteMoves<1, bVerify, true>(node, n, pList, nCapacity);
+    }
+    if (node.m_nWhiteQueens >= 2) n = AddQueenOrCheckerCaptures<true>(node, n, pList, nCapacity);
+    if constexpr (Level >= 5) {
+        if (node.m_pSearchData && ThreadState(node).m_bAddCapturesNearBlackKing)
+            n = AddPawnCapturesOfKingDefenders(node, n, pList, nCapacity);
+    }
+    if constexpr (Level >= 1) {
+        if (PromotionStepRuns(node))
+            n = Bounded(pList, n, nCapacity, 24, [&](std::uint8_t c, TMove* p) { return AddWhitePromotions(node, c, p); });
+    }
+    return AppendIndicatedMove(node, n, pList, nCapacity);
+}
+
+#define TARNWICK_FIRST_GENERATOR(L)                                                                       \
+    template std::uint8_t GenerateFirstFFMCandidates<L, false>(TChessboard&, TMove*, bool, std::size_t);  \
+    template std::uint8_t GenerateFirstFFMCandidates<L, true>(TChessboard&, TMove*, bool, std::size_t);
+TARNWICK_FIRST_GENERATOR(0)
+TARNWICK_FIRST_GENERATOR(1)
+TARNWICK_FIRST_GENERATOR(2)
+TARNWICK_FIRST_GENERATOR(3)
+TARNWICK_FIRST_GENERATOR(4)
+TARNWICK_FIRST_GENERATOR(5)
+TARNWICK_FIRST_GENERATOR(6)
+TARNWICK_FIRST_GENERATOR(7)
+TARNWICK_FIRST_GENERATOR(8)
+TARNWICK_FIRST_GENERATOR(9)
+#undef TARNWICK_FIRST_GENERATOR
+
 namespace {
+
+template <bool bVerify>
+std::uint8_t DispatchFirst(TChessboard& node, int nLevel, TMove* pList, bool bFlag, std::size_t nCapacity) {
+    switch (nLevel) {
+        case 0: return GenerateFirstFFMCandidates<0, false>(node, pList, bFlag, nCapacity);
+        case 1: return GenerateFirstFFMCandidates<1, bVerify>(node, pList, bFlag, nCapacity);
+        case 2: return GenerateFirstFFMCandidates<2, bVerify>(node, pList, bFlag, nCapacity);
+        case 3: return GenerateFirstFFMCandidates<3, bVerify>(node, pList, bFlag, nCapacity);
+        case 4: return GenerateFirstFFMCandidates<4, bVerify>(node, pList, bFlag, nCapacity);
+        case 5: return GenerateFirstFFMCandidates<5, bVerify>(node, pList, bFlag, nCapacity);
+        case 6: return GenerateFirstFFMCandidates<6, bVerify>(node, pList, bFlag, nCapacity);
+        case 7: return GenerateFirstFFMCandidates<7, bVerify>(node, pList, bFlag, nCapacity);
+        case 8: return GenerateFirstFFMCandidates<8, bVerify>(node, pList, bFlag, nCapacity);
+        case 9: return GenerateFirstFFMCandidates<9, bVerify>(node, pList, bFlag, nCapacity);
+        default: return 0;
+    }
+}
 
 template <bool bVerify>
 std::uint8_t Dispatch(TChessboard& node, int nLevel, TMove* pList, bool bFlag, std::size_t nCapacity) {
@@ -177,6 +279,12 @@ std::uint8_t GenerateFFMCandidatesByLevel(TChessboard& node, int nLevel, TMove* 
 std::uint8_t GenerateFFMCandidatesByLevelVerify(TChessboard& node, int nLevel, TMove* pList, bool bKnightCycle,
                                                 std::size_t nCapacity) {
     return Dispatch<true>(node, nLevel, pList, bKnightCycle, nCapacity);
+}
+
+std::uint8_t GenerateFirstFFMCandidatesByLevel(TChessboard& node, int nLevel, bool bVerify, TMove* pList,
+                                               bool bKnightCycle, std::size_t nCapacity) {
+    return bVerify ? DispatchFirst<true>(node, nLevel, pList, bKnightCycle, nCapacity)
+                   : DispatchFirst<false>(node, nLevel, pList, bKnightCycle, nCapacity);
 }
 
 }  // namespace tarnwick

@@ -29,4 +29,16 @@ template <int Level, bool bVerify = false>
                                                               bool bKnightCycle,
                                                               std::size_t nCapacity = kFFMListCapacity);
 
+// Whether White keeps a candidate at a level, with early exits: the early steps each start from
+// an empty list and the first that yields ends the call with its moves (the probing ones stop at
+// their first move); only when all are empty do the late steps run, accumulating. The result is
+// empty exactly when the list of GenerateFFMCandidates is.
+template <int Level, bool bVerify = false>
+[[nodiscard]] std::uint8_t GenerateFirstFFMCandidates(TChessboard& node, TMove* pList, bool bKnightCycle,
+                                                      std::size_t nCapacity = kFFMListCapacity);
+// The instance of a level given at run time (0 to 9; above that 0).
+[[nodiscard]] std::uint8_t GenerateFirstFFMCandidatesByLevel(TChessboard& node, int nLevel, bool bVerify, TMove* pList,
+                                                             bool bKnightCycle,
+                                                             std::size_t nCapacity = kFFMListCapacity);
+
 }  // namespace tarnwick

@@ -2,7 +2,8 @@
 // below the short ones) at every level through both dispatchers: every entry a pseudo-legal move
 // of a White man, none twice except a repeated bishop move at levels 1 and 2, the node unchanged,
 // nothing written past the capacity; the level mapping of the dispatchers; the flag only at levels
-// 1 and 2; and a position with more than 200 White moves at small and full capacities.
+// 1 and 2; the early-exit form empty exactly when the full list is; and a position with more than
+// 200 White moves at small and full capacities.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +132,22 @@ TEST(FFMCandidates, EveryLevelOverTheCorpus) {
                     EXPECT_TRUE(SameList(aByFlag[0], aLevel9)) << sId << " level " << nLevel;
                 }
                 if (!aByFlag[0].empty()) ++nNonEmpty;
+                // The early-exit form: empty exactly when the full list is, and nothing it holds
+                // is missing from the full list.
+                if (nLevel <= 9) {
+                    for (int f = 0; f < 2; ++f) {
+                        const std::string sWhere = sId + " first, level " + std::to_string(nLevel) + (bVerify ? " verify" : "") +
+                                                   (f ? " flag" : "");
+                        const std::vector<TMove> aFirst = RunChecked(node, [&](TChessboard& b, TMove* p, std::size_t c) {
+                            return GenerateFirstFFMCandidatesByLevel(b, nLevel, bVerify, p, f != 0, c);
+                        }, kFFMListCapacity, nLevel, sWhere);
+                        const std::vector<TMove>& aFull = aByFlag[std::size_t(f)];
+                        EXPECT_EQ(aFirst.empty(), aFull.empty()) << sWhere;
+                        for (const TMove& m : aFirst)
+                            EXPECT_TRUE(std::any_of(aFull.begin(), aFull.end(), [&](const TMove& x) { return IsSameMove(x, m); }))
+                                << sWhere << ": " << MoveToLongAlgebraic(m);
+                    }
+                }
             }
         }
     });
@@ -158,6 +175,9 @@ TEST(FFMCandidates, ManyWhiteMovesStayWithinTheList) {
             const std::vector<TMove> v = RunChecked(*root.m_pNode, [&](TChessboard& b, TMove* p, std::size_t c) {
                 return GenerateFFMCandidatesByLevelVerify(b, nLevel, p, true, c);
             }, nCapacity, nLevel, sWhere);
+            (void)RunChecked(*root.m_pNode, [&](TChessboard& b, TMove* p, std::size_t c) {
+                return GenerateFirstFFMCandidatesByLevel(b, std::min(nLevel, 9), false, p, true, c);
+            }, nCapacity, nLevel, "first, " + sWhere);
             // Seven queens threaten mate after nearly every move: the lists fill up.
             EXPECT_EQ(v.size(), std::min<std::size_t>(nCapacity, nLevel == 0 ? 7 : 218)) << sWhere;
         }
