@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "core/candidate_lists.h"
 #include "core/checking_moves.h"
 #include "core/legal_filters.h"
+#include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/predicates.h"
 #include "engine/forcedmate/candidate_adders.h"
+#include "engine/forcedmate/threat_probes.h"
+#include "engine/search/forcing_moves.h"
 #include "engine/search/node_black_men.h"
 #include "engine/search/search_thread_data.h"
 
@@ -95,8 +99,30 @@ std::uint8_t LegalChecks(TChessboard& node, TMove* pList, std::size_t nCapacity)
 
 }  // namespace
 
+namespace {
+
+// The first-move step of the worker's list: the single-escape moves, then the first move itself
+// when it is still unlisted and threatens mate (a king walking up to two squares from the Black
+// king by the deeper probe, anything else by the mate-in-one threat).
+std::uint8_t FirstMoveStep(TChessboard& node, std::uint8_t n, TMove* pList, std::size_t nCapacity, TMove& firstMove) {
+    n = AddSingleEscapeMoves(node, n, pList, nCapacity);
+    if (IsMoveListed(pList, n, firstMove)) return n;
+    const bool bKingApproach = node.m_board[firstMove.m_from] == WHITE_KING && firstMove.m_from < 64 &&
+                               firstMove.m_to < 64 &&
+                               std::max(std::abs((firstMove.m_from & 7) - node.m_cBlackKingFile),
+                                        std::abs((firstMove.m_from >> 3) - node.m_cBlackKingRank)) > 2 &&
+                               std::max(std::abs((firstMove.m_to & 7) - node.m_cBlackKingFile),
+                                        std::abs((firstMove.m_to >> 3) - node.m_cBlackKingRank)) == 2;
+    TChessboard& child = PrepareChild(node);
+    if (!MakeWhiteMove(child, firstMove)) return n;
+    const bool bThreat = bKingApproach ? ThreatensMate(child) : ThreatensMateInOne(child);
+    return bThreat ? std::uint8_t(n < nCapacity ? (pList[n] = firstMove, n + 1) : n) : n;
+}
+
+// The list of a level; with pFirstMove the first-move step goes in before the step of the queen
+// or checker captures.
 template <int Level, bool bVerify>
-std::uint8_t GenerateFFMCandidates(TChessboard& node, TMove* pList, bool bKnightCycle, std::size_t nCapacity) {
+std::uint8_t BuildCandidates(TChessboard& node, TMove* pList, bool bKnightCycle, std::size_t nCapacity, TMove* pFirstMove) {
     static_assert(Level >= 0 && Level <= 9);
     nCapacity = std::min<std::size_t>(nCapacity, 255);
     std::uint8_t n = 0;
@@ -134,6 +160,7 @@ std::uint8_t GenerateFFMCandidates(TChessboard& node, TMove* pList, bool bKnight
         // 10. After White took the Black queen.
         if (AfterQueenCapture(node)) n = AddAdvancingPawnMoves<Level>(node, n, pList, nCapacity);
     }
+    if (pFirstMove) n = FirstMoveStep(node, n, pList, nCapacity, *pFirstMove);
     // 11. Queen or checker captures.
     if (node.m_nWhiteQueens >= 2) n = AddQueenOrCheckerCaptures(node, n, pList, nCapacity);
     // 12. King-zone captures.
@@ -150,9 +177,24 @@ std::uint8_t GenerateFFMCandidates(TChessboard& node, TMove* pList, bool bKnight
     return AppendIndicatedMove(node, n, pList, nCapacity);
 }
 
+}  // namespace
+
+template <int Level, bool bVerify>
+std::uint8_t GenerateFFMCandidates(TChessboard& node, TMove* pList, bool bKnightCycle, std::size_t nCapacity) {
+    return BuildCandidates<Level, bVerify>(node, pList, bKnightCycle, nCapacity, nullptr);
+}
+
+template <int Level, bool bVerify>
+std::uint8_t GenerateFFMCandidatesForMove(TChessboard& node, TMove* pList, TMove& firstMove, bool bKnightCycle,
+                                          std::size_t nCapacity) {
+    return BuildCandidates<Level, bVerify>(node, pList, bKnightCycle, nCapacity, &firstMove);
+}
+
 #define TARNWICK_GENERATOR(L)                                                                             \
     template std::uint8_t GenerateFFMCandidates<L, false>(TChessboard&, TMove*, bool, std::size_t);       \
-    template std::uint8_t GenerateFFMCandidates<L, true>(TChessboard&, TMove*, bool, std::size_t);
+    template std::uint8_t GenerateFFMCandidates<L, true>(TChessboard&, TMove*, bool, std::size_t);        \
+    template std::uint8_t GenerateFFMCandidatesForMove<L, false>(TChessboard&, TMove*, TMove&, bool, std::size_t); \
+    template std::uint8_t GenerateFFMCandidatesForMove<L, true>(TChessboard&, TMove*, TMove&, bool, std::size_t);
 TARNWICK_GENERATOR(0)
 TARNWICK_GENERATOR(1)
 TARNWICK_GENERATOR(2)

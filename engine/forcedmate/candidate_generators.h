@@ -20,6 +20,14 @@ template <int Level, bool bVerify = false>
 [[nodiscard]] std::uint8_t GenerateFFMCandidates(TChessboard& node, TMove* pList, bool bKnightCycle,
                                                  std::size_t nCapacity = kFFMListCapacity);
 
+// The list of the same level for a first-move worker: the first-move step goes in before the
+// queen or checker captures (after the checks at level 0, the flagged step at levels 1 and 2, the
+// advancing pawns from level 3 on). It appends the single-escape moves and then, when still
+// unlisted, firstMove itself if it threatens mate; make-move rewrites firstMove's score byte.
+template <int Level, bool bVerify = false>
+[[nodiscard]] std::uint8_t GenerateFFMCandidatesForMove(TChessboard& node, TMove* pList, TMove& firstMove,
+                                                        bool bKnightCycle, std::size_t nCapacity = kFFMListCapacity);
+
 // The plain instance of a level given at run time: 0 to 8 their own, 9 to 12 level 9; above 12
 // the list is not touched and 0 is returned.
 [[nodiscard]] std::uint8_t GenerateFFMCandidatesByLevel(TChessboard& node, int nLevel, TMove* pList, bool bKnightCycle,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -16,6 +17,8 @@
 #include "core/movegen.h"
 #include "engine/forcedmate/candidate_adders.h"
 #include "engine/forcedmate/candidate_generators.h"
+#include "engine/forcedmate/threat_probes.h"
+#include "engine/search/forcing_moves.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
@@ -197,6 +200,63 @@ TEST(FFMCandidates, ManyWhiteMovesStayWithinTheList) {
         EXPECT_LE(n, 4) << szName;
         for (std::size_t k = 4; k < v.size(); ++k) EXPECT_EQ(std::memcmp(&v[k], &kSentinel, sizeof kSentinel), 0) << szName;
     }
+}
+
+// The first-move worker's list: the twin's list with the first-move step inserted. Every move of
+// the twin is there in the twin's order; every other move is a single-escape move or the first
+// move; the first move is listed exactly when the twin or the single-escape moves hold it or its
+// threat probe admits it.
+template <int Level>
+void CheckForMoveTwin(TChessboard& node, const std::string& sId) {
+    TMove aMoves[kMaxMovesPerNode];
+    const int nMoves = GenerateWhiteMoveList(node, aMoves);
+    for (int i = 0; i < nMoves && i < 6; ++i) {
+        const std::string sWhere = sId + " level " + std::to_string(Level) + " first " + MoveToLongAlgebraic(aMoves[i]);
+        TMove aTwin[kFFMListCapacity], aFor[kFFMListCapacity], aEscapes[kFFMListCapacity];
+        const std::uint8_t nTwin = GenerateFFMCandidates<Level>(node, aTwin, false);
+        TMove first = aMoves[i];
+        const std::uint8_t nFor = GenerateFFMCandidatesForMove<Level>(node, aFor, first, false);
+        const std::uint8_t nEscapes = AddSingleEscapeMoves(node, 0, aEscapes);
+        std::size_t k = 0;
+        for (int j = 0; j < nFor; ++j) {
+            if (k < nTwin && IsSameMove(aFor[j], aTwin[k])) {
+                ++k;
+                continue;
+            }
+            const bool bEscape = IsMoveListed(aEscapes, nEscapes, aFor[j]);
+            EXPECT_TRUE(bEscape || IsSameMove(aFor[j], first)) << sWhere << ": extra " << MoveToLongAlgebraic(aFor[j]);
+        }
+        // Twin moves that the inserted step took earlier are skipped by the later steps.
+        for (; k < nTwin; ++k)
+            EXPECT_TRUE(IsMoveListed(aFor, nFor, aTwin[k])) << sWhere << ": lost " << MoveToLongAlgebraic(aTwin[k]);
+        const bool bListed = IsMoveListed(aFor, nFor, first);
+        if (!IsMoveListed(aTwin, nTwin, first) && !IsMoveListed(aEscapes, nEscapes, first)) {
+            TChessboard& child = PrepareChild(node);
+            TMove m = aMoves[i];
+            const bool bMade = MakeWhiteMove(child, m);
+            const bool bKing = node.m_board[m.m_from] == WHITE_KING;
+            const auto Dist = [&](int sq) {
+                return std::max(std::abs((sq & 7) - node.m_cBlackKingFile), std::abs((sq >> 3) - node.m_cBlackKingRank));
+            };
+            const bool bDeep = bKing && Dist(m.m_from) > 2 && Dist(m.m_to) == 2;
+            const bool bThreat = bMade && (bDeep ? ThreatensMate(child) : ThreatensMateInOne(child));
+            EXPECT_EQ(bListed, bThreat) << sWhere;
+        }
+    }
+}
+
+TEST(FFMCandidates, FirstMoveListIsTheTwinWithTheFirstMoveStep) {
+    int nRoots = 0;
+    for (const test::TDirectmateRow& row : test::PeerTable()) {
+        if (row.m_nMoves != 2) continue;
+        TRoot root(row.m_sFen, 2);
+        CheckForMoveTwin<0>(*root.m_pNode, row.m_sId);
+        CheckForMoveTwin<2>(*root.m_pNode, row.m_sId);
+        CheckForMoveTwin<3>(*root.m_pNode, row.m_sId);
+        CheckForMoveTwin<9>(*root.m_pNode, row.m_sId);
+        ++nRoots;
+    }
+    EXPECT_GT(nRoots, 30);
 }
 
 // The pawn on e7, pinned by the bishop on d8 against the king on h4, may only take the bishop;
