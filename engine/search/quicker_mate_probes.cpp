@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/heuristic_hooks.h"
 #include "core/make_move.h"
@@ -12,6 +13,7 @@
 #include "core/predicates.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
+#include "engine/search/plain_mate_check.h"
 #include "engine/search/root_shortcuts.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
@@ -421,6 +423,106 @@ bool HasWhiteKingMoveWithQuickerMate(TChessboard& node) {
     node.Heur = uHeur;
     node.HeurParams = uParams;
     return bFound;
+}
+
+namespace {
+
+[[nodiscard]] int KingDistance(int f, int r, const TChessboard& node) noexcept {
+    return std::max(std::abs(f - node.m_cBlackKingFile), std::abs(r - node.m_cBlackKingRank));
+}
+
+}  // namespace
+
+int CountPathObstacleCost(const TChessboard& node, int ff, int fr, int tf, int tr) noexcept {
+    const int sf = Sign(tf - ff), sr = Sign(tr - fr);
+    if (sf == 0 && sr == 0) return 0;
+    int nCost = 0;
+    for (int f = ff + sf, r = fr + sr; (f != tf || r != tr) && f >= 0 && f < 8 && r >= 0 && r < 8; f += sf, r += sr) {
+        const std::uint8_t c = node.m_board[f + 8 * r];
+        if (c == 0) continue;
+        if (IsBlackMan(c)) {
+            nCost += IsAttackedByBlack(node, f, r) ? 8 : 1;
+        } else if (c == WHITE_PAWN && r < 7) {
+            const bool bBlocked = IsBlackMan(node.m_board[f + 8 * (r + 1)]);
+            const bool bLeft = f > 0 && IsBlackMan(node.m_board[f - 1 + 8 * (r + 1)]);
+            const bool bRight = f < 7 && IsBlackMan(node.m_board[f + 1 + 8 * (r + 1)]);
+            nCost += (bBlocked && !bLeft && !bRight) ? 8 : 1;
+        } else {
+            nCost += 1;
+        }
+    }
+    return std::min(nCost, 255);
+}
+
+int PathCostFromBlackKing(const TChessboard& node, int f, int r) noexcept {
+    if (KingDistance(f, r, node) <= 2) return 0;
+    const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
+    if (std::abs(f - kf) <= 1) return CountPathObstacleCost(node, f, kr + 2 * Sign(r - kr), f, r);
+    return CountPathObstacleCost(node, kf + 2 * Sign(f - kf), r, f, r);
+}
+
+bool IsNearBlackKingLine(const TChessboard& node, int f, int r) noexcept {
+    if (std::abs(f - node.m_cBlackKingFile) > 1 && std::abs(r - node.m_cBlackKingRank) > 1) return false;
+    return KingDistance(f, r, node) <= 3 || PathCostFromBlackKing(node, f, r) <= 2;
+}
+
+bool ThreatensPlainMateAfterBlackPass(TChessboard& node) {
+    if (node.IsBlackInCheck()) return false;
+    TChessboard& pass = node.m_pSearchData->StackNode(node.m_nMoves);
+    MakeBlackPassChild(node, pass);
+    return PlainMateCheckDeep(pass);
+}
+
+bool QuickerMateExtraProbe(TChessboard& node) {
+    const int n = node.m_nMoves;
+    if (n < 11) return false;
+    const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
+    TMove aCandidates[kMaxMovesPerNode];
+    int nCandidates = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        const std::uint8_t c = node.m_board[sq];
+        if (IsWhiteMan(c) && (c & 0x08) && nCandidates + 28 <= int(kMaxMovesPerNode))
+            nCandidates += GenerateWhiteManMoves(node, sq, aCandidates + nCandidates);
+    }
+    for (int i = 0; i < nCandidates; ++i) {
+        const int ff = aCandidates[i].m_from & 7, fr = aCandidates[i].m_from >> 3;
+        const int tf = aCandidates[i].m_to & 7, tr = aCandidates[i].m_to >> 3;
+        if (!((std::abs(tf - kf) <= 1 && tf != ff) || (std::abs(tr - kr) <= 1 && tr != fr))) continue;
+        if (KingDistance(tf, tr, node) > 3 && PathCostFromBlackKing(node, tf, tr) > 2) continue;
+        if (IsNearBlackKingLine(node, ff, fr)) continue;
+        TChessboard& child = PrepareChild(node);
+        TMove move = aCandidates[i];
+        if (!MakeWhiteMove(child, move)) continue;
+        const int nTo = move.m_to;
+        const bool bNextToKing = KingDistance(tf, tr, child) == 1;
+        if (!child.IsBlackInCheck() || child.m_cBlackKingCheck == nTo) {
+            if (bNextToKing && !IsAttackedByWhite(child, tf, tr)) continue;
+            std::uint8_t entry = 0;
+            if (FindBlackAttackerNoKing(child, tf, tr, &entry)) continue;
+        } else if (bNextToKing) {
+            const int nKing = child.BlackKingSquare();
+            const std::uint8_t ucKing = child.m_board[nKing];
+            child.m_board[nKing] = 0;
+            const bool bCovered = IsAttackedByWhiteScan(child, tf, tr);
+            child.m_board[nKing] = ucKing;
+            if (!bCovered) continue;
+        }
+        if (!child.IsBlackInCheck() && !ThreatensPlainMateAfterBlackPass(child)) continue;
+        TMove aReplies[kMaxMovesPerNode];
+        const int nReplies = GenerateBlackReplyList(child, aReplies);
+        bool bMade = false, bFailed = false;
+        for (int k = 0; k < nReplies && !bFailed; ++k) {
+            TChessboard& pos = PrepareChild(child);
+            TMove reply = aReplies[k];
+            const std::int8_t r = MakeBlackMove(pos, reply, 0);
+            if (r == MAKE_REFUSED) continue;
+            if (r == MAKE_HOPELESS || !LookForQuickerMate<9>(pos)) bFailed = true;
+            bMade = true;
+        }
+        if (bFailed) continue;
+        if (bMade || child.IsBlackInCheck()) return true;
+    }
+    return false;
 }
 
 }  // namespace tarnwick

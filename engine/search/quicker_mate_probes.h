@@ -31,6 +31,20 @@ template <int N>
 // depth. A register mate up to twice the allowance longer than the depth counts inside the probe.
 [[nodiscard]] int OutermostQuickerMateAllowance(int nPrevious, int i, int L, int P, bool bMayGrant) noexcept;
 
+// The probe one rung above LookForQuickerMate<9> (nodes of 11 plies or more): a White rook or
+// queen swings onto a file or rank next to the Black king, is not simply lost, checks or threatens
+// mate, and every reply is mated within 9 plies. True: a mate within 11 plies.
+[[nodiscard]] bool QuickerMateExtraProbe(TChessboard& node);
+// Its geometry: the cost of the men between two squares on a line (ends excluded; a defended
+// Black man or a blocked White pawn 8, any other man 1), that cost from two squares off the Black
+// king along the square's file (or rank) to the square, and whether a square lies on a line next
+// to the king that is open enough.
+[[nodiscard]] int CountPathObstacleCost(const TChessboard& node, int ff, int fr, int tf, int tr) noexcept;
+[[nodiscard]] int PathCostFromBlackKing(const TChessboard& node, int f, int r) noexcept;
+[[nodiscard]] bool IsNearBlackKingLine(const TChessboard& node, int f, int r) noexcept;
+// After a White move (Black not in check): after a Black pass White mates by the deep plain check.
+[[nodiscard]] bool ThreatensPlainMateAfterBlackPass(TChessboard& node);
+
 // The quicker-mate ladder of a Black node of the plain search, run on the White node after a
 // reply: the probe picked by the pass and the problem's quicker-mate depth. True: the child is
 // proved mated. With the ladder switched off only the mate-in-one probe runs.

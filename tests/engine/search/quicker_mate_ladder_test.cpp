@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -380,6 +381,57 @@ TEST(QuickerMateLadder, QueenPromotions) {
         for (int k = 0; k < n; ++k) v.push_back(MoveToLongAlgebraic(a[k]));
         EXPECT_EQ(v, c.m_vExpected) << c.m_szFen;
     }
+}
+
+// The geometry of the rook-and-queen probe.
+TEST(QuickerMateLadder, ExtraProbeGeometry) {
+    // Black rook a4 (guarded by the b5 pawn), White knight a6, White pawn c5 blocked by c6 with
+    // nothing to take, White pawn e5 blocked by e6 but able to take d6.
+    TLadderRoot root("7k/8/N1p1pp2/1pP1P3/r7/8/8/7K w - - 0 1", 2);
+    const TChessboard& b = *root.m_pNode;
+    struct TCase {
+        int m_nFf, m_nFr, m_nTf, m_nTr, m_nCost;
+    };
+    const TCase aCases[] = {
+        {0, 0, 0, 7, 9},  // a1-a8: the guarded rook 8, the knight 1
+        {0, 0, 0, 3, 0},  // a1-a4: the rook stands on the end square, which is excluded
+        {2, 0, 2, 7, 9},  // c1-c8: the blocked pawn c5 8, the black pawn c6 1 (unguarded)
+        {4, 0, 4, 7, 2},  // e1-e8: the pawn e5 can take f6, so 1; the black pawn e6 1
+        {7, 7, 7, 7, 0},  // no line at all
+    };
+    for (const TCase& c : aCases)
+        EXPECT_EQ(CountPathObstacleCost(b, c.m_nFf, c.m_nFr, c.m_nTf, c.m_nTr), c.m_nCost)
+            << c.m_nFf << c.m_nFr << "-" << c.m_nTf << c.m_nTr;
+    EXPECT_EQ(PathCostFromBlackKing(b, 5, 5), 0);          // f6, two squares from h8
+    EXPECT_TRUE(IsNearBlackKingLine(b, 6, 1));              // g2: on a file next to the king, open
+    EXPECT_FALSE(IsNearBlackKingLine(b, 3, 3));             // d4: off both lines
+}
+
+// Fewer than 11 plies: no candidate is tried. Otherwise every true is a mate within 11 plies, and
+// the probe leaves the node and the thread's words as they were.
+TEST(QuickerMateLadder, ExtraProbeIsSound) {
+    int nTrue = 0, nRows = 0;
+    for (const test::TDirectmateRow& row : test::PeerTable()) {
+        // Small positions only: each candidate costs a nine-ply probe per reply.
+        const std::string sPlacement = row.m_sFen.substr(0, row.m_sFen.find(' '));
+        const auto nMen = std::count_if(sPlacement.begin(), sPlacement.end(), [](char c) { return std::isalpha(c) != 0; });
+        if (row.m_nMoves > 2 || nMen > 7 || ++nRows > 25) continue;
+        TLadderRoot root(row.m_sFen, 5);  // 9 plies
+        TChessboard& node = *root.m_pNode;
+        EXPECT_FALSE(QuickerMateExtraProbe(node));
+        node.m_nMoves = 11;
+        node.m_nRootMoves = 11;
+        TChessboard before;
+        std::memcpy(&before, &node, sizeof before);
+        const bool b = QuickerMateExtraProbe(node);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << row.m_sId;
+        EXPECT_EQ(root.Td().m_nQuickerMateNesting, 0);
+        if (b) {
+            EXPECT_TRUE(ReferenceMatesWithin(node, 6)) << row.m_sId;
+            ++nTrue;
+        }
+    }
+    EXPECT_GT(nTrue, 3);
 }
 
 }  // namespace
