@@ -1,0 +1,22 @@
+// Node predicates of the level search: Black's officers on inner squares that no blocked-figure
+// square holds, and whether Black has an officer that can move at all. Pure: they read the node
+// and its thread data and change nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// Adds to the set every inner square (files b-g, ranks 2-7) that holds exactly ucPiece, scanning
+// from a1; squares already in the set are not added again.
+void CollectInnerSquaresOfPiece(const TChessboard& node, TSquareList64& set, std::uint8_t ucPiece) noexcept;
+// Black queens, rooks, bishops and knights on inner squares, less those on the squares the
+// blocked-figure heuristic holds (the thread's slots in use).
+[[nodiscard]] std::uint8_t CountUnlistedInnerBlackPieces(const TChessboard& node) noexcept;
+// Black has a queen, rook, bishop or knight that can move by its own geometry.
+[[nodiscard]] bool CanSomeBlackPieceMove(TChessboard& node) noexcept;
+
+}  // namespace tarnwick
