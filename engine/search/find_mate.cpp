@@ -646,8 +646,10 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
                     return a;
                 }
             }
-            // 8. Quicker mates: the ladder of probes picked by the pass and the problem's depth.
-            if (bLight ? ProbeQuickerMateLight(child) : ProbeQuickerMateLadder(child)) {
+            // 8. Quicker mates: the ladder of probes picked by the pass and the problem's depth
+            // (off by default: on the peer set it costs more than it saves), else mate in one.
+            if (bLight ? ProbeQuickerMateLight(child)
+                       : (IsQuickerMateLadderEnabled() ? ProbeQuickerMateLadder(child) : LookForQuickerMate1(child))) {
                 if constexpr (bLogMoves) {
                     if (td.m_bQuickerMateLonger)
                         LogText(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");

@@ -37,9 +37,6 @@ constexpr std::uint32_t kEdgeAndSurround =
     return 2 + WhiteOfficers(n) + BlackOfficers(n) + n.m_nWhitePawns + n.m_nBlackPawns;
 }
 
-// Off by default: on the peer set the deeper probes cost more than they save.
-std::atomic<bool> g_bLadderEnabled{false};
-
 // The deepening body of every probe of the family. The caller has raised the nesting; the body
 // lowers it again. nLimit as computed by the caller (the node's plies bound it); bSingleDepth runs
 // only the depth min(nLimit, plies). nReplyOrdering picks the search of each depth: 0 the plain
@@ -337,9 +334,6 @@ bool LookForQuickerMateAuto(TChessboard& node) {
     if (ThreadState(node).m_bProbeFirstNode) return false;
     return LookForQuickerMateAutoImpl<0>(node);
 }
-
-void SetQuickerMateLadderEnabled(bool bOn) noexcept { g_bLadderEnabled.store(bOn, std::memory_order_relaxed); }
-bool IsQuickerMateLadderEnabled() noexcept { return g_bLadderEnabled.load(std::memory_order_relaxed); }
 
 bool ProbeQuickerMateLadder(TChessboard& child) {
     if (!IsQuickerMateLadderEnabled()) return LookForQuickerMate<1>(child);

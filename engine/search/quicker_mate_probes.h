@@ -7,6 +7,7 @@
 // it; counts of other threads stay.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/chessboard.h"
@@ -50,8 +51,15 @@ template <int N>
 // proved mated. With the ladder switched off only the mate-in-one probe runs.
 [[nodiscard]] bool ProbeQuickerMateLadder(TChessboard& child);
 // Switch for the ladder above (process-wide; off by default).
-void SetQuickerMateLadderEnabled(bool bOn) noexcept;
-[[nodiscard]] bool IsQuickerMateLadderEnabled() noexcept;
+namespace detail {
+inline std::atomic<bool> g_bQuickerMateLadder{false};
+}
+inline void SetQuickerMateLadderEnabled(bool bOn) noexcept {
+    detail::g_bQuickerMateLadder.store(bOn, std::memory_order_relaxed);
+}
+[[nodiscard]] inline bool IsQuickerMateLadderEnabled() noexcept {
+    return detail::g_bQuickerMateLadder.load(std::memory_order_relaxed);
+}
 
 // White to move: after mv every legal Black reply is met by a mate LookForQuickerMate<13> proves,
 // or Black is mated at once. False when mv is refused or Black is stalemated. Uses the node's
