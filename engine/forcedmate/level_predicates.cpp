@@ -1,9 +1,46 @@
 #include "engine/forcedmate/level_predicates.h"
 
+#include <cstdlib>
+
 #include "core/evasions.h"
+#include "core/heuristic_hooks.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
+
+namespace {
+
+// The two boards agree on every square but nSkip.
+[[nodiscard]] bool SameBoardBut(const TChessboard& a, const TChessboard& b, int nSkip) noexcept {
+    for (int sq = 0; sq < 64; ++sq)
+        if (sq != nSkip && a.m_board[sq] != b.m_board[sq]) return false;
+    return true;
+}
+
+[[nodiscard]] bool HasNoCapture(const TChessboard& n) noexcept { return (n.m_ucLineState & LINE_STATE_CAPTURE_COUNTERS_MASK) == 0; }
+
+}  // namespace
+
+bool IsEarlyPositionRepeated(const TChessboard& node) noexcept {
+    if (!node.m_pSearchData) return false;
+    const unsigned nWhite = (node.m_ucLineState & LINE_STATE_WHITE_CAPTURES_MASK) >> 4;
+    const unsigned nBlack = (node.m_ucLineState & LINE_STATE_BLACK_CAPTURES_MASK) >> 2;
+    if (nWhite != 1 || nBlack != 0) return false;
+    const TSearchStatePlain& td = ThreadState(node);
+    const TCapturedMan& taken = td.m_aWhiteCaptureLog[0];
+    if (taken.m_ucMan != BLACK_PAWN || taken.m_ucSquare >= 64) return false;
+    const int S = taken.m_ucSquare;
+    const bool bNearKing = std::abs((S & 7) - node.m_cBlackKingFile) <= 1 && std::abs((S >> 3) - node.m_cBlackKingRank) <= 1;
+    if (!bNearKing && S >= 16) return false;
+    if (td.m_pRootNode && SameBoardBut(node, *td.m_pRootNode, S)) return true;
+    const int R = node.m_nRootMoves, D = R - int(node.m_nMoves);
+    for (int nPlayed = 2; nPlayed <= 6; nPlayed += 2) {
+        if (D < nPlayed || R - nPlayed + 1 < 0) return false;
+        const TChessboard& early = node.m_pSearchData->StackNode(R - nPlayed + 1);
+        if (HasNoCapture(early) && SameBoardBut(node, early, S)) return true;
+    }
+    return false;
+}
 
 void CollectInnerSquaresOfPiece(const TChessboard& node, TSquareList64& set, std::uint8_t ucPiece) noexcept {
     for (int sq = 0; sq < 64; ++sq) {

@@ -85,6 +85,13 @@ void ClearPlyWord(TChessboard& node) {
 
 bool IsLaterPositionRun(const TChessProblem& problem) { return problem.m_bLaterPositionRun != 0; }
 
+// The make-moves report each side's first three captures of the line into the thread's log.
+void LogCaptureToThread(TChessboard& node, bool bByWhite, unsigned nIndex, TPieceCode ucCaptured, TSquare ucSquare) {
+    if (!node.m_pSearchData || nIndex >= 3) return;
+    TSearchStatePlain& td = ThreadState(node);
+    (bByWhite ? td.m_aWhiteCaptureLog : td.m_aBlackCaptureLog)[nIndex] = TCapturedMan{ucCaptured, ucSquare};
+}
+
 }  // namespace
 
 void InstallSearchEngine() {
@@ -102,6 +109,7 @@ void InstallSearchEngine() {
         SetProblemEngineHooks(hooks);
         g_heuristicHooks.fnClearPlyWord = &ClearPlyWord;
         g_heuristicHooks.fnIsLaterPositionRun = &IsLaterPositionRun;
+        g_heuristicHooks.fnLogCapture = &LogCaptureToThread;
     });
 }
 

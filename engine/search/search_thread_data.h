@@ -38,6 +38,12 @@ struct TSharedMoveList {
     [[nodiscard]] std::uint8_t TakeNext();
 };
 
+// One entry of a side's capture log.
+struct TCapturedMan {
+    std::uint8_t m_ucMan = 0;
+    std::uint8_t m_ucSquare = 255;
+};
+
 // The per-thread state that is copied byte for byte with the record (pointers as they are).
 // Fields whose meaning belongs to a subsystem not built yet are left out; they join this block
 // with that subsystem.
@@ -97,6 +103,10 @@ struct TSearchStatePlain {
     // takes back its own part of the shared counts and leaves other threads' counts in place.
     std::uint64_t m_nOwnNodeCount = 0;
     std::uint64_t m_nOwnAnalysisCount = 0;
+    // The first three captures of each side along the current line, indexed by the side's capture
+    // counter at the time: the man taken and its square (en passant: the taken pawn's square).
+    std::array<TCapturedMan, 3> m_aWhiteCaptureLog{};
+    std::array<TCapturedMan, 3> m_aBlackCaptureLog{};
     std::uint8_t m_bProbeFirstNode = 0;
     TChessboard* m_pReplyProbeRoot = nullptr;
 

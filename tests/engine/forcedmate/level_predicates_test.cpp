@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/make_move.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
@@ -30,6 +31,48 @@ struct TRoot : TEngineInstalled {
         m_pNode->m_pSearchData->m_State.Reset(true);
     }
 };
+
+// Square of an algebraic name.
+int Sq(const char* s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
+
+// Lines played from a root on its node stack; the last node is asked.
+TEST(LevelPredicates, EarlyPositionRepeatedAfterAPawnCapture) {
+    struct TCase {
+        const char* m_szName;
+        const char* m_szFen;
+        std::vector<const char*> m_vLine;  // from-to pairs, White first
+        bool m_bExpected;
+    };
+    const TCase aCases[] = {
+        {"pawn taken on the 2nd rank, men back on their root squares", "1k6/8/8/8/8/8/7p/K6R w - - 0 1",
+         {"h1h2", "b8a8", "h2h1", "a8b8"}, true},
+        {"compared with the position after the 2nd ply", "1k6/8/8/8/8/8/7p/K6R w - - 0 1",
+         {"a1b1", "b8a8", "h1h2", "a8b8", "h2h1", "b8a8"}, true},
+        {"a position after the capture is not compared", "1k6/8/8/8/8/8/7p/K6R w - - 0 1",
+         {"h1h2", "b8a8", "h2g2", "a8a7", "g2h2", "a7a8"}, false},
+        {"pawn taken on the 5th rank two squares from the king", "8/1k6/8/3p4/8/8/8/K2R4 w - - 0 1",
+         {"d1d5", "b7b8", "d5d1", "b8b7"}, false},
+        {"pawn taken next to the king", "8/1k6/2p5/8/8/8/8/K1R5 w - - 0 1",
+         {"c1c6", "b7b8", "c6c1", "b8b7"}, true},
+        {"no capture at all", "1k6/8/8/8/8/8/7p/K6R w - - 0 1", {"h1g1", "b8a8", "g1h1", "a8b8"}, false},
+        {"the men not back", "1k6/8/8/8/8/8/7p/K6R w - - 0 1", {"h1h2", "b8a8", "h2h3", "a8b8"}, false},
+        {"a Black capture on the line", "1k6/8/8/8/8/8/1r5p/K6R w - - 0 1", {"h1h2", "b2b1", "a1b1", "b8a8"}, false},
+    };
+    for (const TCase& c : aCases) {
+        TRoot root(c.m_szFen);
+        TChessboard* pNode = root.m_pNode;
+        pNode->m_nMoves = pNode->m_nRootMoves = 9;
+        ThreadState(*pNode).m_pRootNode = pNode;
+        for (std::size_t k = 0; k < c.m_vLine.size(); ++k) {
+            TChessboard& child = PrepareChild(*pNode);
+            TMove m = MakeMove(Sq(c.m_vLine[k]), Sq(c.m_vLine[k] + 2));
+            const int r = k % 2 == 0 ? int(MakeWhiteMove(child, m)) : int(MakeBlackMove(child, m, 0));
+            ASSERT_EQ(r, 1) << c.m_szName << " " << c.m_vLine[k];
+            pNode = &child;
+        }
+        EXPECT_EQ(IsEarlyPositionRepeated(*pNode), c.m_bExpected) << c.m_szName;
+    }
+}
 
 TEST(LevelPredicates, InnerBlackPiecesNotHeldByBlockedSquares) {
     struct TCase {
