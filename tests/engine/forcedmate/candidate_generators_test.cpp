@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -257,6 +258,42 @@ TEST(FFMCandidates, FirstMoveListIsTheTwinWithTheFirstMoveStep) {
         ++nRoots;
     }
     EXPECT_GT(nRoots, 30);
+}
+
+// Level 5 at a 23-ply root takes the ThreatLevel-1 forcing moves while at most four plies have been
+// played and the ThreatLevel-5 ones from six on; at a 21-ply root always the latter.
+TEST(FFMCandidates, LevelFiveForcingMemberByPliesPlayed) {
+    struct TCase {
+        int m_nRoot, m_nPlies, m_nMember;
+    };
+    const TCase aCases[] = {{23, 19, 1}, {23, 17, 5}, {21, 19, 5}, {21, 21, 5}};
+    int nTelling = 0;
+    for (const TCase& c : aCases) {
+        int nRows = 0;
+        for (const test::TDirectmateRow& row : test::PeerTable()) {
+            // Small positions: the deeper threat probes run at every move.
+            const std::string sPlacement = row.m_sFen.substr(0, row.m_sFen.find(' '));
+            if (row.m_nMoves > 2 || std::count_if(sPlacement.begin(), sPlacement.end(), ::isalpha) > 7 || ++nRows > 12)
+                continue;
+            TRoot root(row.m_sFen, 2);
+            TChessboard& node = *root.m_pNode;
+            node.m_nRootMoves = std::uint16_t(c.m_nRoot);
+            node.m_nMoves = std::uint16_t(c.m_nPlies);
+            TMove aOne[kFFMListCapacity], aFive[kFFMListCapacity], aList[kFFMListCapacity];
+            const std::uint8_t nOne = AddForcingWhiteMoves<1>(node, 0, aOne);
+            const std::uint8_t nFive = AddForcingWhiteMoves<5>(node, 0, aFive);
+            const std::uint8_t n = GenerateFFMCandidates<5>(node, aList, false);
+            const TMove* pChosen = c.m_nMember == 1 ? aOne : aFive;
+            const TMove* pOther = c.m_nMember == 1 ? aFive : aOne;
+            const std::uint8_t nChosen = c.m_nMember == 1 ? nOne : nFive, nOther = c.m_nMember == 1 ? nFive : nOne;
+            for (int i = 0; i < nChosen; ++i)
+                EXPECT_TRUE(IsMoveListed(aList, n, pChosen[i])) << row.m_sId << " root " << c.m_nRoot << " plies " << c.m_nPlies;
+            for (int i = 0; i < nOther; ++i)
+                if (!IsMoveListed(pChosen, nChosen, pOther[i]) && !IsMoveListed(aList, n, pOther[i])) ++nTelling;
+        }
+    }
+    // Some nodes tell the members apart: a move of the other member is missing from the list.
+    EXPECT_GT(nTelling, 0);
 }
 
 // The pawn on e7, pinned by the bishop on d8 against the king on h4, may only take the bishop;
