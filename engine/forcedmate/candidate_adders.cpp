@@ -11,6 +11,7 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "engine/forcedmate/threat_probes.h"
+#include "engine/search/capture_tests.h"
 #include "engine/search/forcing_moves.h"
 #include "engine/search/node_captures.h"
 #include "engine/search/node_mate_tests.h"
@@ -20,9 +21,6 @@ namespace tarnwick {
 
 namespace {
 
-[[nodiscard]] int Distance(int a, int b) noexcept {
-    return std::max(std::abs((a & 7) - (b & 7)), std::abs((a >> 3) - (b >> 3)));
-}
 [[nodiscard]] int BlackOfficers(const TChessboard& n) noexcept {
     return n.m_nBlackQueens + n.m_nBlackRooks + n.m_nBlackBishops + n.m_nBlackKnights;
 }
@@ -40,33 +38,6 @@ TChessboard* TryWhiteMove(TChessboard& node, const TMove& candidate) {
     if (n >= nCapacity || n >= 255) return n;
     pList[n] = move;
     return std::uint8_t(n + 1);
-}
-
-// The man Black can take back on nSq after the move (Black to move, not in check).
-[[nodiscard]] bool CanBlackRecaptureOn(const TChessboard& child, int nSq) noexcept {
-    const int f = nSq & 7, r = nSq >> 3;
-    if (Distance(nSq, child.BlackKingSquare()) == 1 && !IsAttackedByWhite(child, f, r)) return true;
-    std::uint8_t entry = 0;
-    return FindBlackAttackerNoKing(child, f, r, &entry);
-}
-
-// White could take the Black queen on nSq in the node.
-[[nodiscard]] bool CanWhiteTakeQueenOn(TChessboard& node, int nSq) noexcept {
-    const int f = nSq & 7, r = nSq >> 3;
-    const int nKing = node.WhiteKingSquare();
-    bool bKingTakes = false;
-    if (Distance(nSq, nKing) == 1) {
-        const std::uint8_t ucKing = node.m_board[nKing];
-        node.m_board[nKing] = 0;
-        bKingTakes = !IsAttackedByBlack(node, f, r);
-        node.m_board[nKing] = ucKing;
-    }
-    const std::uint8_t ucCheck = node.m_cWhiteKingCheck;
-    if (!node.IsWhiteInCheck() || ucCheck == nSq) {
-        std::uint8_t entry = 0;
-        return bKingTakes || FindWhiteAttackerNoKing(node, f, r, &entry);
-    }
-    return bKingTakes;
 }
 
 [[nodiscard]] int PieceValue(std::uint8_t c) noexcept {

@@ -11,6 +11,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/predicates.h"
+#include "engine/search/capture_tests.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/plain_mate_check.h"
@@ -487,20 +488,7 @@ bool QuickerMateExtraProbe(TChessboard& node) {
         TChessboard& child = PrepareChild(node);
         TMove move = aCandidates[i];
         if (!MakeWhiteMove(child, move)) continue;
-        const int nTo = move.m_to;
-        const bool bNextToKing = KingDistance(tf, tr, child) == 1;
-        if (!child.IsBlackInCheck() || child.m_cBlackKingCheck == nTo) {
-            if (bNextToKing && !IsAttackedByWhite(child, tf, tr)) continue;
-            std::uint8_t entry = 0;
-            if (FindBlackAttackerNoKing(child, tf, tr, &entry)) continue;
-        } else if (bNextToKing) {
-            const int nKing = child.BlackKingSquare();
-            const std::uint8_t ucKing = child.m_board[nKing];
-            child.m_board[nKing] = 0;
-            const bool bCovered = IsAttackedByWhiteScan(child, tf, tr);
-            child.m_board[nKing] = ucKing;
-            if (!bCovered) continue;
-        }
+        if (!IsMovedManSafe(child, move.m_to)) continue;
         if (!child.IsBlackInCheck() && !ThreatensPlainMateAfterBlackPass(child)) continue;
         TMove aReplies[kMaxMovesPerNode];
         const int nReplies = GenerateBlackReplyList(child, aReplies);
