@@ -6,6 +6,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/evasions.h"
 #include "core/heuristic_hooks.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
@@ -13,6 +14,7 @@
 #include "core/predicates.h"
 #include "engine/search/capture_tests.h"
 #include "engine/search/find_mate.h"
+#include "engine/search/forcing_moves.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/plain_mate_check.h"
 #include "engine/search/root_shortcuts.h"
@@ -197,9 +199,13 @@ bool LookForQuickerMateAutoImpl(TChessboard& node) {
     L = std::min(L, int(node.m_nMoves));
     if (Deepen<nReplyOrdering>(node, L, false, td)) return true;
     if (td.m_bSearchInterrupted || L > 13) return false;
-    // The lone-queen and forcing-capture follow-ups (limit 13) need the scorer's king-region
-    // width and the trapped-man counts; without them they are not tried.
-    return PromotionFollowUp<nReplyOrdering>(node);
+    if (PromotionFollowUp<nReplyOrdering>(node)) return true;
+    // The lone-queen follow-up needs the move scorer's king-region width and Black's piece moves;
+    // without them it is not tried (a skipped follow-up only probes less).
+    if constexpr (nReplyOrdering == 0) {
+        if (L == 13 && node.m_nMoves > 17) return ForcingCaptureFollowUp(node);
+    }
+    return false;
 }
 
 }  // namespace
@@ -500,6 +506,189 @@ bool QuickerMateExtraProbe(TChessboard& node) {
             if (r == MAKE_REFUSED) continue;
             if (r == MAKE_HOPELESS || !LookForQuickerMate<9>(pos)) bFailed = true;
             bMade = true;
+        }
+        if (bFailed) continue;
+        if (bMade || child.IsBlackInCheck()) return true;
+    }
+    return false;
+}
+
+namespace {
+
+[[nodiscard]] bool IsWhiteOfficerCode(std::uint8_t c) noexcept {
+    return c == WHITE_BISHOP || c == WHITE_ROOK || c == WHITE_QUEEN || c == WHITE_KNIGHT;
+}
+
+// The man White's move into node m->m_pParent took (0 when there is no such move).
+[[nodiscard]] std::uint8_t TakenByMoveInto(const TChessboard* p) noexcept {
+    if (!p || !p->m_pParent || p->m_lastMove.IsPass()) return 0;
+    return p->m_pParent->m_board[p->m_lastMove.m_to];
+}
+
+}  // namespace
+
+int CollectForcingWhiteMoves(TChessboard& node, TMove* pOut) {
+    TMove aMoves[kMaxMovesPerNode];
+    const int nMoves = GenerateWhiteMoveList(node, aMoves);
+    // Whether White could take a Black queen in the node: asked once, when needed.
+    int nQueenTakeable = -1;
+    int n = 0;
+    for (int i = 0; i < nMoves; ++i) {
+        const std::uint8_t ucCaptured = node.m_board[aMoves[i].m_to];
+        const std::uint8_t ucMover = node.m_board[aMoves[i].m_from];
+        TChessboard& child = PrepareChild(node);
+        TMove move = aMoves[i];
+        if (!MakeWhiteMove(child, move)) continue;
+        if (child.IsBlackInCheck()) {
+            pOut[n++] = move;
+            continue;
+        }
+        const int nKind = ucCaptured & 0x1F;
+        bool bOne = false;
+        if ((nKind == 0x02 || nKind == 0x04 || nKind == 0x10) && node.m_nWhiteQueens + node.m_nWhiteRooks > 0 &&
+            BlackOfficers(node) <= 4 && node.m_nBlackQueens > 0) {
+            if (nQueenTakeable < 0) {
+                nQueenTakeable = 0;
+                for (int sq = 0; sq < 64 && nQueenTakeable == 0; ++sq)
+                    if (node.m_board[sq] == BLACK_QUEEN && CanWhiteTakeQueenOn(node, sq)) nQueenTakeable = 1;
+            }
+            bOne = nQueenTakeable == 1;
+        }
+        if (!bOne) {
+            // The moved man can be taken: next to the Black king unguarded, by another Black man,
+            // or as a pawn that has just stepped past a Black pawn.
+            const int nTo = move.m_to, f = nTo & 7, r = nTo >> 3;
+            const bool bNextToKing = std::max(std::abs(f - child.m_cBlackKingFile), std::abs(r - child.m_cBlackKingRank)) == 1;
+            std::uint8_t entry = 0;
+            bOne = (bNextToKing && !IsAttackedByWhite(child, f, r)) || FindBlackAttackerNoKing(child, f, r, &entry);
+            if (!bOne && ucMover == WHITE_PAWN && nTo - move.m_from == 16)
+                bOne = (f > 0 && child.m_board[nTo - 1] == BLACK_PAWN) || (f < 7 && child.m_board[nTo + 1] == BLACK_PAWN);
+        }
+        if (bOne ? ThreatensMateInOne(child) : ThreatensMateInTwo(child)) pOut[n++] = move;
+        // A move without the threat that squeezes the Black king would be kept too; that needs
+        // Black's safe-move test and is left off.
+    }
+    return n;
+}
+
+int AddThreateningCapturesOnSquare(TChessboard& node, int nSq, int nCount, TMove* pList, int nCapacity) {
+    if (node.IsWhiteInCheck() && node.m_cWhiteKingCheck != nSq) return nCount;
+    std::uint8_t aAttackers[kAttackerListCapacity];
+    const int nAttackers = ListWhiteAttackers(node, nSq & 7, nSq >> 3, aAttackers);
+    const int nEntry = nCount;
+    for (int i = 0; i < nAttackers && nCount < nCapacity; ++i) {
+        const int nFrom = aAttackers[i] & ATTACKER_SQUARE_MASK;
+        const std::uint8_t ucMan = node.m_board[nFrom];
+        const TMove cand = MakeMove(nFrom, nSq, ucMan == WHITE_PAWN && nSq >= 56 ? 12 : 0);
+        bool bListed = false;
+        for (int k = 0; k < nEntry && !bListed; ++k) bListed = IsSameMove(pList[k], cand);
+        if (bListed) continue;
+        TChessboard& child = PrepareChild(node);
+        TMove move = cand;
+        if (!MakeWhiteMove(child, move)) continue;
+        if (IsWhiteOfficerCode(ucMan) && !IsMovedManSafe(child, nSq)) continue;
+        if (ThreatensMateInTwo(child)) pList[nCount++] = move;
+    }
+    return nCount;
+}
+
+bool ForcingCaptureFollowUp(TChessboard& node) {
+    const int n = node.m_nMoves;
+    if (n <= 17) return false;
+    TMove aCandidates[kMaxMovesPerNode + 40];
+    int nCandidates = CollectForcingWhiteMoves(node, aCandidates);
+    const int nCapacity = int(kMaxMovesPerNode + 40);
+    if (n > 21) {
+        int nQueen = -1;
+        if (node.m_nBlackQueens == 1)
+            for (int sq = 0; sq < 64 && nQueen < 0; ++sq)
+                if (node.m_board[sq] == BLACK_QUEEN) nQueen = sq;
+        if (nQueen >= 0)
+            nCandidates = AddThreateningCapturesOnSquare(node, nQueen, nCandidates, aCandidates, nCapacity);
+        else if (node.m_nBlackQueens == 0 && node.m_pParent && !node.m_lastMove.IsPass() && node.m_lastMove.PromotionKind() != 0)
+            nCandidates = AddThreateningCapturesOnSquare(node, node.m_lastMove.m_to, nCandidates, aCandidates, nCapacity);
+    }
+    // A queen trade on one of White's last three moves.
+    bool bQueenTrade = false;
+    const TChessboard* p = node.m_pParent;
+    for (int k = 0; k < 3 && p && !bQueenTrade; ++k) {
+        bQueenTrade = (TakenByMoveInto(p) & 0x8C) == 0x8C && IsBlackMan(TakenByMoveInto(p));
+        p = p->m_pParent ? p->m_pParent->m_pParent : nullptr;
+    }
+    // With three White officers the trade counts only after the trapped-man counts, which are not
+    // there: then it does not count (the only-reply shortcut is not tried).
+    const bool bFewOfficers = bQueenTrade && WhiteOfficers(node) < 3;
+    const bool bCorner = (node.m_cBlackKingFile == 0 || node.m_cBlackKingFile == 7) &&
+                         (node.m_cBlackKingRank == 0 || node.m_cBlackKingRank == 7);
+    const TSearchStatePlain& td = ThreadState(node);
+    for (int i = 0; i < nCandidates; ++i) {
+        const TMove cand = aCandidates[i];
+        const int nTo = cand.m_to, nFrom = cand.m_from;
+        const std::uint8_t ucCaptured = node.m_board[nTo];
+        // 1. Only reply.
+        if (bFewOfficers && n > 23 &&
+            (BlackOfficers(node) > 0 || !bCorner ||
+             BlackKingHasFlightSquare(node, node.m_cBlackKingFile, node.m_cBlackKingRank))) {
+            TChessboard& child = PrepareChild(node);
+            TMove move = cand;
+            if (MakeWhiteMove(child, move)) {
+                TMove aLegal[kMaxMovesPerNode];
+                if (GenerateLegalBlackMoves(child, aLegal) == 1) {
+                    TChessboard& pos = PrepareChild(child);
+                    if (MakeBlackMove(pos, aLegal[0], 1) == MAKE_DONE && LookForQuickerMate<15>(pos)) return true;
+                }
+            }
+        }
+        // 2. Only captures go on.
+        if (ucCaptured == 0) continue;
+        TChessboard& child = PrepareChild(node);
+        TMove move = cand;
+        if (!MakeWhiteMove(child, move)) continue;
+        if (IsWhiteOfficerCode(node.m_board[nFrom]) && !IsMovedManSafe(child, nTo)) continue;
+        // 4. A capture that was there already at the root is judged in the root position.
+        if (const TChessboard* pRoot = td.m_pRootNode;
+            pRoot && pRoot->m_board[nTo] == node.m_board[nTo] && pRoot->m_board[nFrom] == node.m_board[nFrom]) {
+            bool bTouched = false;
+            for (const TChessboard* q = &node; q && q != pRoot && q->m_pParent && !bTouched; q = q->m_pParent)
+                bTouched = !q->m_lastMove.IsPass() && (q->m_lastMove.m_to == nTo || q->m_lastMove.m_to == nFrom);
+            if (!bTouched) {
+                TChessboard root = *pRoot;
+                const int f = nTo & 7, r = nTo >> 3;
+                const bool bNext = std::max(std::abs(f - root.m_cBlackKingFile), std::abs(r - root.m_cBlackKingRank)) == 1;
+                bool bKeep;
+                if (!root.IsBlackInCheck() || root.m_cBlackKingCheck == nTo) {
+                    std::uint8_t entry = 0;
+                    bKeep = (bNext && !IsAttackedByWhite(root, f, r)) || FindBlackAttackerNoKing(root, f, r, &entry);
+                } else {
+                    root.m_board[root.BlackKingSquare()] = 0;
+                    bKeep = bNext && !IsAttackedByWhiteScan(root, f, r);
+                }
+                if (!bKeep) continue;
+            }
+        }
+        // 5. Depth of the answers: the automatic probe after a capture that leaves the king no
+        // more flights than it allows, else the 13-ply probe.
+        bool bAuto = false;
+        if (n > 21 && WhiteOfficers(node) <= 3) {
+            const bool bPromoted = node.m_pParent && !node.m_lastMove.IsPass() && node.m_lastMove.PromotionKind() != 0 &&
+                                   node.m_lastMove.m_to == nTo;
+            const int d = (bQueenTrade || (ucCaptured == BLACK_QUEEN && node.m_nBlackQueens == 1) || bPromoted) ? 1 : 0;
+            const int nKing = child.BlackKingSquare();
+            child.m_board[nKing] = 0;
+            bAuto = CountBlackKingFlightSquares(child) <= d;
+            child.m_board[nKing] = BLACK_KING;
+        }
+        // 6. Every reply answered.
+        TMove aReplies[kMaxMovesPerNode];
+        const int nReplies = GenerateBlackReplyList(child, aReplies);
+        bool bMade = false, bFailed = false;
+        for (int k = 0; k < nReplies && !bFailed; ++k) {
+            TChessboard& pos = PrepareChild(child);
+            TMove reply = aReplies[k];
+            const std::int8_t r = MakeBlackMove(pos, reply, 0);
+            if (r == MAKE_REFUSED) continue;
+            bMade = true;
+            if (r == MAKE_HOPELESS || !(bAuto ? LookForQuickerMateAuto(pos) : LookForQuickerMate<13>(pos))) bFailed = true;
         }
         if (bFailed) continue;
         if (bMade || child.IsBlackInCheck()) return true;

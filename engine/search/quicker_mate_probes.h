@@ -46,6 +46,18 @@ template <int N>
 // After a White move (Black not in check): after a Black pass White mates by the deep plain check.
 [[nodiscard]] bool ThreatensPlainMateAfterBlackPass(TChessboard& node);
 
+// The forcing moves a failed automatic probe follows up: checks, and moves that threaten mate in
+// two (in one when the move gives material back or lets White's queen capture wait). At most one
+// entry per White move of the node.
+[[nodiscard]] int CollectForcingWhiteMoves(TChessboard& node, TMove* pOut);
+// Captures on nSq by White men (a pawn promoting to a queen) that are not simply lost and threaten
+// mate in two, appended behind nCount up to nCapacity; nothing while White is in check from
+// elsewhere.
+[[nodiscard]] int AddThreateningCapturesOnSquare(TChessboard& node, int nSq, int nCount, TMove* pList, int nCapacity);
+// The follow-up of a failed automatic probe of limit 13 on nodes of more than 17 plies: a forcing
+// capture after which every reply is mated quickly (or the only reply, after a queen trade).
+[[nodiscard]] bool ForcingCaptureFollowUp(TChessboard& node);
+
 // The quicker-mate ladder of a Black node of the plain search, run on the White node after a
 // reply: the probe picked by the pass and the problem's quicker-mate depth. True: the child is
 // proved mated. With the ladder switched off only the mate-in-one probe runs.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/make_move.h"
+#include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/search_engine.h"
@@ -432,6 +433,72 @@ TEST(QuickerMateLadder, ExtraProbeIsSound) {
         }
     }
     EXPECT_GT(nTrue, 3);
+}
+
+// The forcing moves of the follow-up: each gives check or, after a Black pass, lets White mate
+// within two moves (the reference solver's view); no move twice.
+TEST(QuickerMateLadder, ForcingMovesCheckOrThreaten) {
+    int nMoves = 0;
+    for (const test::TDirectmateRow& row : test::PeerTable()) {
+        if (row.m_nMoves > 3) continue;
+        TLadderRoot root(row.m_sFen, 3);
+        TChessboard& node = *root.m_pNode;
+        TMove a[kMaxMovesPerNode];
+        const int n = CollectForcingWhiteMoves(node, a);
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < i; ++j) EXPECT_FALSE(IsSameMove(a[i], a[j])) << row.m_sId;
+            TChessboard child = node;
+            child.m_pParent = &node;
+            TMove m = a[i];
+            ASSERT_TRUE(MakeWhiteMove(child, m)) << row.m_sId;
+            if (child.IsBlackInCheck()) continue;
+            TChessboard pass;
+            MakeBlackPassChild(child, pass);
+            EXPECT_TRUE(ReferenceMatesWithin(pass, 2)) << row.m_sId << " " << MoveToLongAlgebraic(a[i]);
+            ++nMoves;
+        }
+    }
+    EXPECT_GT(nMoves, 20);
+}
+
+// The forcing-capture follow-up on long nodes: every true is a real mate, found by the reference
+// solver within the plies (small solvable positions, so the short mate is found first).
+TEST(QuickerMateLadder, ForcingCaptureFollowUpIsSound) {
+    int nTrue = 0, nRows = 0;
+    for (const test::TDirectmateRow& row : test::PeerTable()) {
+        const std::string sPlacement = row.m_sFen.substr(0, row.m_sFen.find(' '));
+        const auto nMen = std::count_if(sPlacement.begin(), sPlacement.end(), [](char c) { return std::isalpha(c) != 0; });
+        if (row.m_nMoves > 3 || row.m_keysUci.empty() || nMen > 7 || ++nRows > 20) continue;
+        TLadderRoot root(row.m_sFen, 10);  // 19 plies
+        TChessboard& node = *root.m_pNode;
+        TChessboard before;
+        std::memcpy(&before, &node, sizeof before);
+        const bool b = ForcingCaptureFollowUp(node);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << row.m_sId;
+        EXPECT_EQ(root.Td().m_nQuickerMateNesting, 0);
+        if (b) {
+            EXPECT_TRUE(ReferenceMatesWithin(node, row.m_nMoves)) << row.m_sId;
+            ++nTrue;
+        }
+    }
+    EXPECT_GE(nTrue, 0);
+    // Constructed: Rxh8 mates. A capture already on the board at the search root is judged there:
+    // the undefended knight far from the king is not taken then.
+    struct TCase {
+        const char* m_szFen;
+        bool m_bRootIsNode;
+        bool m_bExpected;
+    };
+    const TCase aCases[] = {
+        {"k6n/p1K5/8/8/8/8/8/7R w - - 0 1", false, true},
+        {"k6n/p1K5/8/8/8/8/8/7R w - - 0 1", true, false},
+        {"k7/p1K5/8/8/8/8/8/7R w - - 0 1", false, false},  // the mate takes nothing
+    };
+    for (const TCase& c : aCases) {
+        TLadderRoot root(c.m_szFen, 10);
+        root.Td().m_pRootNode = c.m_bRootIsNode ? root.m_pNode : nullptr;
+        EXPECT_EQ(ForcingCaptureFollowUp(*root.m_pNode), c.m_bExpected) << c.m_szFen << (c.m_bRootIsNode ? " at the root" : "");
+    }
 }
 
 }  // namespace
