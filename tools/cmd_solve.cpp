@@ -24,6 +24,7 @@
 #include "engine/search/best_defence.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/progress.h"
+#include "engine/search/quicker_mate_probes.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "engine/search/special_heuristics_hooks.h"
@@ -57,6 +58,7 @@ struct TSolveArgs {
     TProgressMode m_eProgress = TProgressMode::Auto;
     TRegisterOptions m_Register;
     std::optional<bool> m_obHeuristics;
+    bool m_bQuickerMates = false;  // the Black nodes probe for quicker mates beyond a mate in one
 };
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
@@ -85,6 +87,8 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             const std::string_view v = TakeValue(aArgs, i);
             if (v != "on" && v != "off") throw TUsageError{"--heuristics takes on or off"};
             a.m_obHeuristics = v == "on";
+        } else if (s == "--quicker-mates") {
+            a.m_bQuickerMates = true;
         } else if (s == "--threads") {
             a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 1, kMaxFirstMoveThreads);
             a.m_bThreadsGiven = true;
@@ -264,6 +268,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
     InstallReplyScorers();
+    SetQuickerMateLadderEnabled(a.m_bQuickerMates);
     CatchStopSignals();
     if (a.m_bOnline) EnableOnlineTablebase();
     SetAutoSaveFolderBesideProgram();
@@ -335,8 +340,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--progress|--quiet]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--progress|--quiet]\n"
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--progress|--quiet]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
     "  register files and database: [--register-load F] [--register-save F] [--solved-db FOLDER]",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",

@@ -1,4 +1,4 @@
-// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--heuristics on|off] [TSV]: solves the peer directmates (all keys, one
+// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--heuristics on|off] [--ladder on|off] [TSV]: solves the peer directmates (all keys, one
 // thread) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals and the ratio of our total to the popeye_seconds total.
 // With --online the online tablebase is on against the tests' loopback service (Gaviota answers up
@@ -15,6 +15,7 @@
 #include "core/heuristic_rules.h"
 #include "tests/support/directmates.h"
 #include "engine/heuristics/special_detection.h"
+#include "engine/search/quicker_mate_probes.h"
 #include "engine/search/search_engine.h"
 #include "engine/ordering/white_move_trial.h"
 #include "engine/search/prepare_first_moves.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     std::string sOnly;
     bool bOnline = false;
     bool bReplyScorers = tarnwick::kBlackReplyScorersDefault;  // --reply-scorers off: checks-first order
+    bool bLadder = false;  // --ladder on: the Black nodes' quicker-mate ladder (off: mate in one only)
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--trial" && i + 1 < argc) bTrial = std::string(argv[++i]) == "on";
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
         else if (s == "--online") bOnline = true;
         else if (s == "--reply-scorers" && i + 1 < argc) bReplyScorers = std::string(argv[++i]) != "off";
         else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
+        else if (s == "--ladder" && i + 1 < argc) bLadder = std::string(argv[++i]) == "on";
         else sPath = s;
     }
     tarnwick::InstallMoveOrdering();
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
     tarnwick::InstallReplyScorers();
     tarnwick::SetBlackReplyScorersEnabled(bReplyScorers);
     tarnwick::InstallHeuristics();
+    tarnwick::SetQuickerMateLadderEnabled(bLadder);
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());

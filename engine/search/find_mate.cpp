@@ -237,6 +237,10 @@ bool LookUpAnalysedPositionAndCount(TChessProblem& problem, const TChessboard& n
     if (!onWork) return false;
     problem.m_nNodeCounter.fetch_add(*onWork, std::memory_order_relaxed);
     problem.m_nAnalysisCounter.fetch_add(*onWork, std::memory_order_relaxed);
+    if (node.m_pSearchData) {
+        ThreadState(node).m_nOwnNodeCount += *onWork;
+        ThreadState(node).m_nOwnAnalysisCount += *onWork;
+    }
     return true;
 }
 
@@ -392,7 +396,11 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     // 4. Small depths.
     if (nPlies <= 3 && pProblem) {
         pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
-        if constexpr (bLight) pProblem->m_nAnalysisCounter.fetch_add(1, std::memory_order_relaxed);
+        ++td.m_nOwnNodeCount;
+        if constexpr (bLight) {
+            pProblem->m_nAnalysisCounter.fetch_add(1, std::memory_order_relaxed);
+            ++td.m_nOwnAnalysisCount;
+        }
     }
     if constexpr (bRecordMatingMove) {
         if (nPlies == 1) return FindMateInOneMove(node) ? RESULT_MATE : RESULT_NO_MATE;
@@ -468,7 +476,10 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
 
         // 18. Mate found. The work of the candidates tried before this one is not part of the proof.
         if constexpr (bLight) {
-            if (pProblem) pProblem->m_nAnalysisCounter.fetch_sub(nCounterAtMoveStart - nCounterAtNodeEntry);
+            if (pProblem) {
+                pProblem->m_nAnalysisCounter.fetch_sub(nCounterAtMoveStart - nCounterAtNodeEntry);
+                td.m_nOwnAnalysisCount -= nCounterAtMoveStart - nCounterAtNodeEntry;
+            }
         }
         if constexpr (bLogMoves) LogResult(child, RESULT_MATE);
         if (node.m_pParent && node.m_lastMove.PromotionKind() != 0 && !node.m_lastMove.IsPass()) {
@@ -633,9 +644,16 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
                     return a;
                 }
             }
-            // 8. Quicker mates: the mate-in-one probe (the deeper probes join with their
-            // subsystem).
-            if (bLight ? ProbeQuickerMateLight(child) : LookForQuickerMate1(child)) return kReplyMated;
+            // 8. Quicker mates: the ladder of probes picked by the pass and the problem's depth
+            // (off by default: on the peer set it costs more than it saves), else mate in one.
+            if (bLight ? ProbeQuickerMateLight(child)
+                       : (IsQuickerMateLadderEnabled() ? ProbeQuickerMateLadder(child) : LookForQuickerMate1(child))) {
+                if constexpr (bLogMoves) {
+                    if (td.m_bQuickerMateLonger)
+                        LogText(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
+                }
+                return kReplyMated;
+            }
         }
         // 9. White's answer.
         // The light ordering has probed the register for the child itself.

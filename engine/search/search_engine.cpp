@@ -140,6 +140,13 @@ bool IsFrozenMan(const TChessboard& node, TSquare ucSquare) {
     return node.m_pSearchData && ThreadState(node).m_aucFrozenMen1.Contains(ucSquare);
 }
 
+// The make-moves report each side's first three captures of the line into the thread's log.
+void LogCaptureToThread(TChessboard& node, bool bByWhite, unsigned nIndex, TPieceCode ucCaptured, TSquare ucSquare) {
+    if (!node.m_pSearchData || nIndex >= 3) return;
+    TSearchStatePlain& td = ThreadState(node);
+    (bByWhite ? td.m_aWhiteCaptureLog : td.m_aBlackCaptureLog)[nIndex] = TCapturedMan{ucCaptured, ucSquare};
+}
+
 }  // namespace
 
 void SetRegisterAutoSaveFolder(std::filesystem::path folder) {
@@ -168,6 +175,7 @@ void InstallSearchEngine() {
         g_heuristicHooks.fnClearPlyWord = &ClearPlyWord;
         g_heuristicHooks.fnIsLaterPositionRun = &IsLaterPositionRun;
         g_heuristicHooks.fnIsFrozenMan = &IsFrozenMan;
+        g_heuristicHooks.fnLogCapture = &LogCaptureToThread;
     });
 }
 

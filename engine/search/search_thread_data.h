@@ -38,6 +38,12 @@ struct TSharedMoveList {
     [[nodiscard]] std::uint8_t TakeNext();
 };
 
+// One entry of a side's capture log.
+struct TCapturedMan {
+    std::uint8_t m_ucMan = 0;
+    std::uint8_t m_ucSquare = 255;
+};
+
 // The guard list of SH_DONTLETFIGUREUNBLOCK: the men White must not set free. Each node keeps its
 // own copy of the squares (DLFUSquares, a captured man frees its slot); the thread keeps the
 // master list. Entries 0 to count - 1 are in force in all three arrays alike; every operation
@@ -121,6 +127,14 @@ struct TSearchStatePlain {
     std::uint8_t m_bQuickerMateLonger = 0;   // a register mate was longer than the plies, within the allowance
     std::uint8_t m_bNoQuickerMateExtraMoves = 0;
     std::uint16_t m_nQuickerMateStartPly = 0;
+    // What this thread added to the problem's node and analysis counters: a quicker-mate probe
+    // takes back its own part of the shared counts and leaves other threads' counts in place.
+    std::uint64_t m_nOwnNodeCount = 0;
+    std::uint64_t m_nOwnAnalysisCount = 0;
+    // The first three captures of each side along the current line, indexed by the side's capture
+    // counter at the time: the man taken and its square (en passant: the taken pawn's square).
+    std::array<TCapturedMan, 3> m_aWhiteCaptureLog{};
+    std::array<TCapturedMan, 3> m_aBlackCaptureLog{};
     std::uint8_t m_bProbeFirstNode = 0;
     TChessboard* m_pReplyProbeRoot = nullptr;
 
@@ -164,7 +178,7 @@ struct TSearchStatePlain {
     std::uint8_t m_bFFMCustom = 0;
     std::uint8_t m_ucFFMCustomDepth = 0;
     std::uint8_t m_bFFMPreliminary = 0;
-    std::uint8_t m_bFFMAddKingAreaCaptures = 0;  // the forced-mate passes add captures near the Black king
+    std::uint8_t m_bFFMAddKingAreaCaptures = 0;  // the forced-mate lists from level 5 on take the Black king's defenders
     std::uint32_t m_uFFMSavedHeur = 0;
     std::uint8_t m_bNoForcingMoveSplit = 0;  // blocks the forcing-move hand-over of the entry
     std::uint32_t m_uRootHeur = 0;           // Heur of the root as FindMateEntry last set it

@@ -10,6 +10,7 @@
 #include "core/heuristic_rules.h"
 #include "engine/heuristics/special_detection.h"
 #include "engine/ordering/score_black_replies.h"
+#include "engine/search/quicker_mate_probes.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/special_heuristics_hooks.h"
 #include "engine/search/solve.h"
@@ -25,7 +26,10 @@
 
 // The default and the slow executable build this file with different ranges; their test names
 // differ too, since CTest keeps only one of two tests with the same name.
-#if TARNWICK_PEERS_MAX_MOVES <= 4
+#if defined(TARNWICK_PEERS_LADDER)
+#define TARNWICK_PEER_SUITE PeerSuiteLadder
+#define TARNWICK_PEER_TABLE_PREFIX PeerTableLadder
+#elif TARNWICK_PEERS_MAX_MOVES <= 4
 #define TARNWICK_PEER_SUITE PeerSuite
 #define TARNWICK_PEER_TABLE_PREFIX PeerTable
 #else
@@ -56,6 +60,9 @@ TEST_P(PeerDirectmate, KeysMatchTheTable) {
     InstallHeuristics();
     // The peer set is solved with the special heuristics chosen: they must never lose a key.
     SetSpecialHeuristicsDetection(true);
+#if defined(TARNWICK_PEERS_LADDER)
+    SetQuickerMateLadderEnabled(true);  // the Black nodes' quicker-mate ladder on the solve path
+#endif
     const test::TDirectmateRow& row = GetParam();
     ASSERT_FALSE(test::IsUnreadableTableRow(row)) << row.m_sFlags;
     TChessProblem problem;
