@@ -1,6 +1,7 @@
 #include "tables/lz4_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "tables/byte_order.h"
@@ -59,6 +60,20 @@ std::size_t WriteSequence(TByteBuffer& aOut, std::span<const std::uint8_t> spLit
     return (v ^ (v >> 15)) & 0xFFFF;
 }
 
+// Equal bytes from a and b, up to nLimit; eight at a time while eight more fit.
+[[nodiscard]] std::uint64_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t nLimit) noexcept {
+    std::uint64_t n = 0;
+    while (n + 8 <= nLimit) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y) return n + std::uint64_t(std::countr_zero(x ^ y) / 8);
+        n += 8;
+    }
+    while (n < nLimit && a[n] == b[n]) ++n;
+    return n;
+}
+
 bool Compress(std::span<const std::uint8_t> spIn, TByteBuffer& aOut, const TFlavourConstants& k, bool bShrink) {
     aOut.clear();
     const std::uint64_t n = spIn.size();
@@ -102,11 +117,11 @@ bool Compress(std::span<const std::uint8_t> spIn, TByteBuffer& aOut, const TFlav
             if (nDist < 4) continue;
             std::uint64_t nLimit = n - nPos;
             if (nDist < 16) nLimit = std::min(nLimit, nDist);
-            std::uint64_t nLen = 0;
-            while (nLen < nLimit && p[nCand + nLen] == p[nPos + nLen]) ++nLen;
+            const std::uint64_t nLen = MatchLength(p + nCand, p + nPos, nLimit);
             if (nLen > nBestLen && (nDist <= 65535 || (k.m_bFarMatches && nLen >= 19))) {
                 nBestLen = nLen;
                 nBestPos = nCand;
+                if (nBestLen == n - nPos) break;  // nothing older can be strictly longer
             }
         }
         if (nBestLen >= 4) {
