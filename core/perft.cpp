@@ -57,6 +57,9 @@ std::string MoveToUci(const TMove& move) {
     return MoveCoordinates(move);
 }
 
+namespace {
+
+// White's pseudo-legal moves, all batches.
 std::uint8_t GenerateAllWhiteMoves(TChessboard& node, TMove* pMoves) {
     std::uint8_t nAll = 0, nCount = 0, nCursor = 0;
     if (node.IsWhiteInCheck()) {
@@ -66,8 +69,6 @@ std::uint8_t GenerateAllWhiteMoves(TChessboard& node, TMove* pMoves) {
     while (GenerateNextWhiteManMoves(node, pMoves + nAll, &nCount, &nCursor)) nAll = std::uint8_t(nAll + nCount);
     return nAll;
 }
-
-namespace {
 
 // Makes move on slot as a child of node; false when the make-move refuses it.
 bool MakeChild(TChessboard& node, TMove move, TChessboard& slot) {

@@ -50,10 +50,6 @@ private:
 // "e2e4", "e7e8q", "e1g1" (castling as the king's move); "0000" for a pass.
 [[nodiscard]] std::string MoveToUci(const TMove& move);
 
-// White's pseudo-legal moves, all batches of the generator (the check evasions when in check);
-// MakeWhiteMove refuses the illegal ones. Returns the count.
-std::uint8_t GenerateAllWhiteMoves(TChessboard& node, TMove* pMoves);
-
 // The legal moves of the side to move (White's made on a scratch child to see that they stand).
 [[nodiscard]] std::vector<TMove> LegalMoves(TChessboard& node);
 

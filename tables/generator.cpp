@@ -134,7 +134,7 @@ std::uint8_t Recompute(const TContext& ctx, const TIndexLayout& layout, std::uin
     if (!pNode) return 0;
     TMove aMoves[kMaxMovesPerNode];
     TChessboard child;
-    const std::uint8_t n = GenerateAllWhiteMoves(*pNode, aMoves);
+    const std::uint8_t n = GenerateWhiteMoveList(*pNode, aMoves);
     int nBest = 0;
     bool bOpen = false;
     for (std::uint8_t m = 0; m < n; ++m) {
@@ -157,7 +157,8 @@ std::uint8_t Recompute(const TContext& ctx, const TIndexLayout& layout, std::uin
 
 // Runs fn(first, end) over [0, nCount) in chunks on nThreads workers; false when stopped.
 bool ParallelFor(std::uint64_t nCount, std::uint32_t nThreads, const std::atomic<bool>* pbStop,
-                 const std::function<void(std::uint64_t, std::uint64_t)>& fn) {
+                 const std::function<void(std::uint64_t, std::uint64_t)>& fn,
+                 const std::function<void(std::uint64_t)>& fnTick = {}) {
     std::atomic<std::uint64_t> nNext{0};
     std::atomic<bool> bStopped{false};
     auto fnWork = [&] {
@@ -176,6 +177,11 @@ bool ParallelFor(std::uint64_t nCount, std::uint32_t nThreads, const std::atomic
     } else {
         std::vector<platform::TThread> aThreads;
         for (std::uint32_t t = 0; t < nThreads; ++t) aThreads.emplace_back(fnWork);
+        std::vector<platform::TThread*> apThreads;
+        for (auto& thread : aThreads) apThreads.push_back(&thread);
+        // The calling thread reports progress while the workers run.
+        while (!platform::WaitForAll(apThreads, 250))
+            if (fnTick) fnTick(std::min(nCount, nNext.load()));
         for (auto& thread : aThreads) thread.Join();
     }
     return !bStopped;
@@ -269,8 +275,10 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
             result.m_sError = sPosType + ": mates longer than " + std::to_string(kMostLevels) + " moves do not fit";
             return false;
         }
-        if (options.m_fnProgress)
-            options.m_fnProgress({sPosType, nLevel, nLongestSuccessor, 0, nCount});
+        auto fnTick = [&](std::uint64_t nDone) {
+            if (options.m_fnProgress) options.m_fnProgress({sPosType, nLevel, nLongestSuccessor + 1, nDone, 2 * nCount});
+        };
+        fnTick(0);
         std::atomic<std::uint64_t> nNewBlack{0}, nNewWhite{0};
         // Black to move, lost within nLevel - 1: reads White values of earlier levels only.
         bool bRan = ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
@@ -287,7 +295,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
                 }
             }
             nNewBlack += nNew;
-        });
+        }, fnTick);
         // White to move: a move into a position lost for Black gives the value nLevel. Reads the
         // marks just made; a capture or promotion is judged in its own material.
         bRan = bRan && ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
@@ -301,7 +309,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
                 if (!layout.Decode(i, placement)) continue;
                 TChessboard* pNode = table.SetUp(placement, true);
                 if (!pNode) continue;
-                const std::uint8_t n = GenerateAllWhiteMoves(*pNode, aMoves);
+                const std::uint8_t n = GenerateWhiteMoveList(*pNode, aMoves);
                 for (std::uint8_t m = 0; m < n; ++m) {
                     CopyChild(child, *pNode);
                     TMove move = aMoves[m];
@@ -319,7 +327,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
                 }
             }
             nNewWhite += nNew;
-        });
+        }, [&](std::uint64_t nDone) { fnTick(nCount + nDone); });
         if (!bRan) {
             result.m_bStopped = true;
             return false;
