@@ -7,6 +7,7 @@
 // says whether White mates after every reply (a stalemated Black has no refutation and no mate). Ctrl-C stops a run, which
 // then reports "status: stopped".
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
+#include "engine/search/table_probe.h"
 #include "engine/threads/first_move_threads.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
@@ -34,6 +36,7 @@ struct TSolveArgs {
     bool m_bAll = false;
     bool m_bDefence = false;
     long long m_nThreads = 1;
+    bool m_bTables = false;  // probe the verified endgame tables under Precalc/ (off by default)
 };
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
@@ -44,6 +47,8 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_bAll = true;
         } else if (s == "--defence") {
             a.m_bDefence = true;
+        } else if (s == "--tables") {
+            a.m_bTables = true;
         } else if (s == "--problem") {
             a.m_onProblem = ParseCount(TakeValue(aArgs, i), s);
         } else if (s == "--fen") {
@@ -90,6 +95,8 @@ bool PrintOutcome(const TChessProblem& problem, const TSolveOutcome& outcome) {
 int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
+    if (a.m_bTables)
+        std::cerr << "tables: " << EnableTableProbes({std::filesystem::current_path(), {}}) << " verified tables in use\n";
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
 
@@ -186,7 +193,8 @@ const TCommandRegistration s_registration{TCommand{
     "solve",
     "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T]\n"
     "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T]\n"
-    "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence",
+    "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
+    "  --tables: use the verified endgame tables under Precalc/ (tarnwick-cli tables generate)",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",
     RunSolve}};
 
