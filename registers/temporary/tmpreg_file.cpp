@@ -3,11 +3,14 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <ostream>
 #include <vector>
 
 #include "platform/prompt.h"
+#include "platform/system_info.h"
 #include "platform/text.h"
+#include "tables/lz4_files.h"
 
 namespace tarnwick {
 
@@ -16,8 +19,8 @@ namespace {
 constexpr const char* kErrorEmpty = "Error - data file is empty.";
 constexpr const char* kErrorReadingFile = "Error reading file";
 constexpr const char* kErrorReadingLoad = "Error reading file in TAggregatedTemporaryChessboardRegister::Load";
-constexpr const char* kErrorPacked =
-    "Packed register files cannot be read yet: unpacking them needs the storage subsystem, which is not built.";
+constexpr const char* kErrorUnpacking = "An error occurred during LZ4 decompression.";
+constexpr const wchar_t* kCompressionSkipped = L"Compression will be skipped - not enough memory to allocate buffer.";
 
 struct TTexts {
     const char* m_pCreated;
@@ -126,21 +129,58 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         if (!bAutoSave) Inform(texts.m_pOpenError + path.string());
         return 0;
     }
-    // The packed container is not available yet: the file is written plain, as when the memory
-    // for packing is missing.
     std::uint8_t nResult = 1;
-    if (bCompress) {
-        nResult = 255;
-        if (!bAutoSave)
-            platform::AskUser(L"Compression will be skipped - packed register files are not available yet.", L"Warning",
-                              platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
-    }
     bool bStopped = false;
     std::uint16_t nLast = 0;
+    const int nLargest = (nProblemPlies & 1) != 0 ? nProblemPlies : nProblemPlies - 1;
+    if (bCompress) {
+        // The records go to memory first, up to five times the size limit (what packing is
+        // expected to bring back under it), then into one packed container.
+        std::vector<std::uint8_t> aPacked;
+        bool bPacked = false;
+        try {
+            std::ostringstream buffer;
+            const std::uint64_t nLimit = std::min<std::uint64_t>(platform::GetMemoryStatus().m_nTotalPhys / 4,
+                                                                 (static_cast<std::uint64_t>(nSizeLimitMB) * 5) << 20);
+            std::uint64_t nWritten = 0;
+            for (int n = nLargest; n >= 1; n -= 2) {
+                nLast = static_cast<std::uint16_t>(n);
+                if (!reg.SaveExact(buffer, nLimit, nWritten, static_cast<std::uint16_t>(n))) {
+                    bStopped = true;
+                    break;
+                }
+            }
+            const std::string sRecords = std::move(buffer).str();
+            bPacked = tables::PackLZ4Buffer(
+                std::span(reinterpret_cast<const std::uint8_t*>(sRecords.data()), sRecords.size()), aPacked);
+        } catch (const std::bad_alloc&) {
+            bPacked = false;
+        }
+        if (bPacked) {
+            out.write(reinterpret_cast<const char*>(aPacked.data()), static_cast<std::streamsize>(aPacked.size()));
+            out.close();
+            if (out.fail()) {
+                if (!bAutoSave) Inform(texts.m_pWriteError + path.string());
+                return 0;
+            }
+            if (!bAutoSave) {
+                std::string sText = texts.m_pCreated + path.string();
+                if (bStopped)
+                    sText += texts.m_pFitted + std::to_string((nProblemPlies + 1) / 2) + texts.m_pTo +
+                             std::to_string(nLast / 2 + 1) + ".";
+                Inform(sText);
+            }
+            return 1;
+        }
+        nResult = 255;
+        bStopped = false;
+        if (!bAutoSave)
+            platform::AskUser(kCompressionSkipped, L"Warning", platform::TPromptButtons::Ok,
+                              platform::TPromptIcon::Information);
+    }
     try {
         std::uint64_t nWritten = 0;
         const std::uint64_t nLimit = static_cast<std::uint64_t>(nSizeLimitMB) << 20;
-        const int nLargest = (nProblemPlies & 1) != 0 ? nProblemPlies : nProblemPlies - 1;
         for (int n = nLargest; n >= 1; n -= 2) {
             nLast = static_cast<std::uint16_t>(n);
             if (!reg.SaveExact(out, nLimit, nWritten, static_cast<std::uint16_t>(n))) {
@@ -180,7 +220,15 @@ bool TAggregatedTemporaryChessboardRegister::Load(std::istream& in, std::uint32_
     }
     if (in.bad()) throw TRegisterFileError(kErrorReadingFile, "the file could not be read");
     if (aData.size() < 4) throw TRegisterFileError(kErrorEmpty, "fewer than four bytes");
-    if (IsPackedRegisterTag(aData.data())) throw TRegisterFileError(kErrorPacked, "packed container");
+    if (IsPackedRegisterTag(aData.data())) {
+        // A packed file is unpacked whole in memory; its content is the plain record stream.
+        std::vector<std::uint8_t> aUnpacked;
+        std::string sWhy;
+        if (!tables::UnpackLZ4Container(aData, aUnpacked, &sWhy)) throw TRegisterFileError(kErrorUnpacking, sWhy);
+        aData = std::move(aUnpacked);
+        if (aData.size() >= 4 && IsPackedRegisterTag(aData.data()))
+            throw TRegisterFileError(kErrorUnpacking, "a packed container inside a packed container");
+    }
 
     std::vector<TParsedItem> aItems;
     std::int64_t nKey = 0;
