@@ -52,6 +52,17 @@ bool IsBareKings(const TChessboard& b) noexcept {
             b.m_nBlackQueens | b.m_nBlackRooks | b.m_nBlackBishops | b.m_nBlackKnights | b.m_nBlackPawns) == 0;
 }
 
+// The node's side to move may capture en passant: the last move was the opponent's double
+// step and a pawn of the side to move stands beside it. Such a node is no table position (the
+// tables hold boards without that right); its value is worked out from its moves.
+bool HasEnPassantRight(const TChessboard& node) noexcept {
+    if (!node.m_pParent) return false;
+    const int nTo = node.m_lastMove.m_to;
+    if (nTo >= 64 || !IsLastMoveDoubleStepTo(node, nTo)) return false;
+    const std::uint8_t ucOwn = node.WhiteToMove() ? WHITE_PAWN : BLACK_PAWN;
+    return (nTo % 8 > 0 && node.m_board[nTo - 1] == ucOwn) || (nTo % 8 < 7 && node.m_board[nTo + 1] == ucOwn);
+}
+
 // What a run reads: the material being made (its values so far, its Black-loses marks) and
 // the complete registers of every material a capture or promotion can lead to.
 struct TContext {
@@ -64,6 +75,11 @@ struct TContext {
     // The stored value of a White-to-move node of any material reached; kUnknownValue when
     // not known (undecided here, unknown there, or no register).
     [[nodiscard]] std::uint8_t WhiteValue(const TChessboard& node) const noexcept {
+        const std::uint8_t v = BoardValue(node);
+        return HasEnPassantRight(node) ? WithEnPassant(node, v) : v;
+    }
+    // The value of the board without any en-passant right.
+    [[nodiscard]] std::uint8_t BoardValue(const TChessboard& node) const noexcept {
         const std::uint64_t nKey = GetPosTypeKey(node);
         if (m_paWhite && nKey == m_nKey) {
             const std::uint8_t v = (*m_paWhite)[std::size_t(m_pLayout->Encode(node.m_board, node.WhiteKingSquare(),
@@ -75,6 +91,11 @@ struct TContext {
         if (it == m_successors.end()) return kUnknownValue;
         return it->second->StoredValue(it->second->IndexOf(node));
     }
+    // White may also capture en passant: the board's value v or one more than the longest reply
+    // mate after such a capture, whichever is shorter. Only the capture is open beyond v: when v
+    // is unknown the capture's mate counts (a caller asking "within n" gets a true answer when
+    // it fits, and no proof otherwise).
+    [[nodiscard]] std::uint8_t WithEnPassant(const TChessboard& node, std::uint8_t v) const noexcept;
 };
 
 // Black to move: every reply leads to a White-to-move position mated within nBound moves (no
@@ -122,6 +143,29 @@ TBlackOutcome BlackOutcome(const TContext& ctx, TChessboard& node, int& nMaxRepl
     }
     if (!bMade) return node.IsBlackInCheck() ? TBlackOutcome::Lost : TBlackOutcome::NotLost;
     return bOpen ? TBlackOutcome::Open : TBlackOutcome::Lost;
+}
+
+std::uint8_t TContext::WithEnPassant(const TChessboard& nodeIn, std::uint8_t v) const noexcept {
+    TChessboard node = nodeIn;
+    TMove aMoves[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateWhiteMoveList(node, aMoves);
+    TChessboard child;
+    int nBest = 0;
+    for (std::uint8_t m = 0; m < n; ++m) {
+        const TMove& move = aMoves[m];
+        const bool bEnPassant = node.m_board[move.m_from] == WHITE_PAWN && move.m_from % 8 != move.m_to % 8 &&
+                                node.m_board[move.m_to] == EMPTY;
+        if (!bEnPassant) continue;
+        CopyChild(child, node);
+        TMove made = move;
+        if (!MakeWhiteMove(child, made)) continue;
+        int nReply = 0;
+        if (BlackOutcome(*this, child, nReply) == TBlackOutcome::Lost && (nBest == 0 || nReply + 1 < nBest))
+            nBest = nReply + 1;
+    }
+    if (nBest == 0 || nBest > kMostLevels) return v;
+    if (v == kUnknownValue || v == 0) return std::uint8_t(nBest);
+    return std::min(v, std::uint8_t(nBest));
 }
 
 // The value of a White-to-move index from the values one move later: the shortest of
@@ -196,31 +240,34 @@ std::set<std::string> DirectSuccessors(const std::string& sPosType) {
     };
     for (std::size_t i = 0; i < sPosType.size(); ++i) {
         fnAdd(sPosType.substr(0, i) + sPosType.substr(i + 1));
-        if (sPosType[i] != 'P') continue;
-        for (char ch : std::string_view("QRBN")) {
+        if (sPosType[i] != 'P' && sPosType[i] != 'p') continue;
+        const bool bWhite = sPosType[i] == 'P';
+        for (char ch : std::string_view(bWhite ? "QRBN" : "qrbn")) {
             std::string s = sPosType;
             s[i] = ch;
             fnAdd(s);
+            // Promotion with a capture.
             for (std::size_t j = 0; j < s.size(); ++j)
-                if (s[j] >= 'a' && s[j] <= 'z') fnAdd(s.substr(0, j) + s.substr(j + 1));
+                if (j != i && (s[j] >= 'a' && s[j] <= 'z') == bWhite) fnAdd(s.substr(0, j) + s.substr(j + 1));
         }
     }
     return set;
 }
 
-// Every material reachable from the type (itself excluded), fewest men first.
-std::vector<std::string> SuccessorClosure(const std::string& sPosType) {
-    std::set<std::string> seen;
-    std::vector<std::string> aTodo{sPosType};
-    while (!aTodo.empty()) {
-        const std::string s = aTodo.back();
-        aTodo.pop_back();
-        for (const auto& t : DirectSuccessors(s))
-            if (seen.insert(t).second) aTodo.push_back(t);
+// Every material reachable from the type (itself excluded), each after all of its own
+// successors (the order in which they can be generated).
+void AddAfterSuccessors(const std::string& s, std::set<std::string>& seen, std::vector<std::string>& aOrder) {
+    for (const auto& t : DirectSuccessors(s)) {
+        if (!seen.insert(t).second) continue;
+        AddAfterSuccessors(t, seen, aOrder);
+        aOrder.push_back(t);
     }
-    std::vector<std::string> a(seen.begin(), seen.end());
-    std::stable_sort(a.begin(), a.end(), [](const auto& x, const auto& y) { return x.size() < y.size(); });
-    return a;
+}
+std::vector<std::string> SuccessorClosure(const std::string& sPosType) {
+    std::set<std::string> seen{sPosType};
+    std::vector<std::string> aOrder;
+    AddAfterSuccessors(sPosType, seen, aOrder);
+    return aOrder;
 }
 
 bool LoadSuccessors(TGlobalRegisterMap& map, const std::string& sPosType, TContext& ctx, std::string& sError) {
@@ -315,7 +362,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
                     TMove move = aMoves[m];
                     if (!MakeWhiteMove(child, move)) continue;
                     const bool bLost =
-                        GetPosTypeKey(child) == nKey
+                        GetPosTypeKey(child) == nKey && !HasEnPassantRight(child)
                             ? aBlackLoses[std::size_t(layout.Encode(child.m_board, child.WhiteKingSquare(),
                                                                     child.BlackKingSquare()))] != 0
                             : BlackLosesWithin(ctx, child, nLevel - 1);
@@ -332,7 +379,8 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
             result.m_bStopped = true;
             return false;
         }
-        if (nNewBlack == 0 && nNewWhite == 0 && nLevel - 1 >= nLongestSuccessor) break;
+        // An en-passant capture reads a successor's mate one move further on.
+        if (nNewBlack == 0 && nNewWhite == 0 && nLevel - 2 >= nLongestSuccessor) break;
     }
     for (auto& v : aWhite)
         if (v == kUndecided) v = 0;
@@ -368,10 +416,6 @@ TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_
     const auto oPosType = CanonicalPosType(sPosTypeIn);
     if (!oPosType) {
         result.m_sError = "\"" + std::string(sPosTypeIn) + "\" is no material of one to five men (Q R B N P q r b n p)";
-        return result;
-    }
-    if (oPosType->find('p') != std::string::npos) {
-        result.m_sError = *oPosType + ": materials with Black pawns are not generated yet";
         return result;
     }
     std::vector<std::string> aTypes = SuccessorClosure(*oPosType);

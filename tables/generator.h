@@ -10,8 +10,9 @@
 // line. Successor values are read from their registers: an unknown successor value never counts
 // as a mate.
 //
-// Materials with Black pawns are refused for now: their double steps give en-passant rights
-// that are a state of their own.
+// En passant: a table holds boards without that right. A double step leads to a position that
+// has it; such a position is judged from its moves (its board's value, or the en-passant
+// capture's line when that is shorter).
 
 #include <atomic>
 #include <cstdint>

@@ -87,7 +87,7 @@ TEST(Generator, OneAndManyWorkersWriteEqualFiles) {
 TEST(Generator, RefusesWhatItCannotMake) {
     TTempDir dir;
     TGlobalRegisterMap map({dir.Path(), {}});
-    for (const char* p : {"Pp", "QQQQQQ", "Qx", ""}) {
+    for (const char* p : {"QQQQQQ", "Qx", "K", ""}) {
         const auto result = Generate(map, p);
         EXPECT_FALSE(result.m_bOk) << p;
         EXPECT_FALSE(result.m_sError.empty()) << p;
