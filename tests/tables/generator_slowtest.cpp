@@ -3,9 +3,11 @@
 // drawn positions and against their own full recomputation.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "core/perft.h"
+#include "core/types.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/reference_solver.h"
 #include "tests/tables/generator_support.h"
@@ -56,6 +58,54 @@ TEST(GeneratorSlow, FourMenTablesAgreeWithTheReferenceSolver) {
         const auto verified = VerifyPrecalculatedData(map, pType, {8, {}, nullptr});
         EXPECT_TRUE(verified.m_bOk) << verified.m_sError;
     }
+}
+
+// Pawn against pawn (and every table it can turn into): drawn positions against the exhaustive
+// reference solver, many of them set for an en-passant capture by either side (a White pawn on
+// its second rank beside a Black pawn's file on the fourth, or a Black pawn on its seventh rank
+// beside a White pawn on the fifth), then the whole table against its recomputation.
+TEST(GeneratorSlow, PawnAgainstPawnWithEnPassant) {
+    platform::test::TTempDir dir;
+    TGlobalRegisterMap map({dir.Path(), {}});
+    const auto result = test::Generate(map, "Pp", 8);
+    ASSERT_TRUE(result.m_bOk) << result.m_sError;
+    const auto pRegister = map.GetOrLoad(*KeyFromPosType("Pp"));
+    std::mt19937 rng(11);
+    int nChecked = 0, nEnPassantSetUps = 0, nMates = 0;
+    for (int nTries = 0; nTries < 5000000 && (nChecked < 300 || nEnPassantSetUps < 100); ++nTries) {
+        const std::uint64_t i = 1 + rng() % (pRegister->GetIndexCount() - 1);
+        TPlacement placement;
+        if (!pRegister->Layout().Decode(i, placement)) continue;
+        int nWhitePawn = -1, nBlackPawn = -1;
+        for (int sq = 0; sq < 64; ++sq) {
+            if (placement.m_aBoard[std::size_t(sq)] == WHITE_PAWN) nWhitePawn = sq;
+            if (placement.m_aBoard[std::size_t(sq)] == BLACK_PAWN) nBlackPawn = sq;
+        }
+        const bool bAdjacentFiles = std::abs(nWhitePawn % 8 - nBlackPawn % 8) == 1;
+        const bool bSetUp = bAdjacentFiles && ((nWhitePawn / 8 == 1 && nBlackPawn / 8 == 3) ||
+                                               (nBlackPawn / 8 == 6 && nWhitePawn / 8 == 4));
+        if (!bSetUp && nChecked >= 300) continue;
+        try {
+            TFenPosition position(tarnwick::test::FenOfBoard(placement.m_aBoard, true), 4);
+            TChessboard& node = position.Node();
+            if (node.IsBlackInCheck()) continue;
+            const std::uint8_t v = pRegister->StoredValue(i);
+            ++nChecked;
+            nEnPassantSetUps += bSetUp;
+            if (v >= 1 && v <= 3) {
+                ++nMates;
+                EXPECT_TRUE(tarnwick::test::ReferenceWhiteMates(node, v)) << i;
+                EXPECT_FALSE(tarnwick::test::ReferenceWhiteMates(node, v - 1)) << i;
+            } else {
+                EXPECT_FALSE(tarnwick::test::ReferenceWhiteMates(node, 3)) << i << " value " << int(v);
+            }
+        } catch (...) {
+        }
+    }
+    EXPECT_GE(nEnPassantSetUps, 100);
+    EXPECT_GT(nMates, 0);
+    const auto verified = VerifyPrecalculatedData(map, "Pp", {8, {}, nullptr});
+    EXPECT_TRUE(verified.m_bOk) << verified.m_sError;
 }
 
 }  // namespace
