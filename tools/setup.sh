@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build and tests need, only those missing.
 set -euo pipefail
 pkgs=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
-      nlohmann-json3-dev libcurl4-openssl-dev pkg-config)
+      nlohmann-json3-dev libcurl4-openssl-dev pkg-config gaviotatb libgaviotatb-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
