@@ -12,6 +12,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "engine/search/special_heuristics_hooks.h"
+#include "engine/search/table_probe.h"
 #include "engine/threads/first_move_threads.h"
 #include "engine/threads/thread_setup.h"
 #include "online/online_solve.h"
@@ -59,6 +61,7 @@ struct TSolveArgs {
     TRegisterOptions m_Register;
     std::optional<bool> m_obHeuristics;
     bool m_bQuickerMates = false;  // the Black nodes probe for quicker mates beyond a mate in one
+    bool m_bTables = false;  // probe the verified endgame tables under Precalc/ (off by default)
 };
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
@@ -77,6 +80,8 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_eProgress = TProgressMode::Off;
         } else if (ParseRegisterFlag(aArgs, i, a.m_Register)) {
             // taken
+        } else if (s == "--tables") {
+            a.m_bTables = true;
         } else if (s == "--problem") {
             a.m_onProblem = ParseCount(TakeValue(aArgs, i), s, -2147483647, 2147483647);
         } else if (s == "--fen") {
@@ -275,6 +280,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     InstallHeuristics();
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);
+    if (a.m_bTables)
+        std::cerr << "tables: " << EnableTableProbes({std::filesystem::current_path(), {}}) << " verified tables in use\n";
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
 
@@ -340,10 +347,11 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--progress|--quiet]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--progress|--quiet]\n"
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--progress|--quiet]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
-    "  register files and database: [--register-load F] [--register-save F] [--solved-db FOLDER]",
+    "  register files and database: [--register-load F] [--register-save F] [--solved-db FOLDER]\n"
+    "  --tables: use the verified endgame tables under Precalc/ (tarnwick-cli tables generate)",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",
     RunSolve}};
 

@@ -22,6 +22,7 @@
 #include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/table_probe.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 
@@ -360,6 +361,16 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     // 1. The hand-over mode is read once: it decides where the candidates come from. A recording
     // search makes its own list (a handed-over list belongs to a level node).
     const std::uint8_t ucHandOverMode = bRecordMatingMove ? 0 : td.m_ucMoveHandOverMode;
+
+    // 2. Precalculated tables (off unless enabled): a verified table's value is a proof for the
+    // whole position. Not for the recording, logging and best-defence instances, not in quicker-
+    // mate probes (they ask for a range of lengths) and not at the root (its keys are wanted).
+    if constexpr (!bRecordMatingMove && !bLogMoves && !bLight) {
+        if (node.m_pParent && !node.IsSearchRoot() && !td.m_nQuickerMateNesting && TableProbesEnabled()) {
+            const int nVerdict = ProbeTablesForWhite(node, nPlies);
+            if (nVerdict >= 0) return nVerdict ? RESULT_MATE : RESULT_NO_MATE;
+        }
+    }
 
     // 3. Temporary register. The recording search does not take a mate from it: it must learn the
     // mating move.

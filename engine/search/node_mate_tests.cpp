@@ -15,6 +15,7 @@
 #include "engine/search/node_mobility.h"
 #include "engine/search/register_access.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/table_probe.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 
@@ -734,8 +735,27 @@ bool FindShortForcedMateDeepNoLookup(TChessboard& node, TMove* pMatingMove) {
 namespace {
 
 // Every Black reply of the node mated within its plies by the precalculated endgame data: 1 yes,
-// 255 some reply not covered, 0 no. No precalculated data is loaded in this build: 255.
-std::uint8_t AreAllBlackRepliesMatedByGlobalRegister(const TChessboard& /*node*/) noexcept { return 255; }
+// 255 some reply not covered, 0 no (a table proves some reply escapes). Unknown values and
+// positions the tables cannot judge leave a reply uncovered, never count it mated.
+std::uint8_t AreAllBlackRepliesMatedByGlobalRegister(const TChessboard& node) noexcept {
+    if (!TableProbesEnabled() || node.WhiteToMove() || node.m_nMoves == 0) return 255;
+    TChessboard parent = node;
+    TMove aReplies[kListSize];
+    const std::uint8_t n = GenerateBlackReplyList(parent, aReplies);
+    bool bMade = false, bCovered = true;
+    TChessboard reply;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        CopyChild(reply, parent);
+        TMove r = aReplies[i];
+        if (MakeBlackMove(reply, r, 0) == MAKE_REFUSED) continue;
+        bMade = true;
+        const int nVerdict = ProbeTablesForWhite(reply, reply.m_nMoves);
+        if (nVerdict == 0) return 0;
+        if (nVerdict < 0) bCovered = false;
+    }
+    if (!bMade) return parent.IsBlackInCheck() ? 1 : 0;
+    return bCovered ? 1 : 255;
+}
 
 // Men on the board, both kings included.
 int CountMen(const TChessboard& b) noexcept {
@@ -780,7 +800,12 @@ std::uint8_t AreAllBlackRepliesMatedByRegisters(TChessboard& node, std::uint16_t
             }
         }
         if (IsWhiteMateInOne(reply)) continue;
-        // The precalculated data would be asked here; without it the reply stays unproven.
+        // The precalculated tables (when enabled): a proven mate covers the reply, a proven
+        // escape refutes the claim; anything else leaves the reply unproven.
+        if (const int nVerdict = ProbeTablesForWhite(reply, nReplyBound); nVerdict >= 0) {
+            if (nVerdict == 1) continue;
+            return 0;
+        }
         bProven = false;
     }
     if (!bMade && !node.IsBlackInCheck()) return 0;

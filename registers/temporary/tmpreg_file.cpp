@@ -3,12 +3,15 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <ostream>
 #include <vector>
 
 #include "platform/file_io.h"
 #include "platform/prompt.h"
+#include "platform/system_info.h"
 #include "platform/text.h"
+#include "tables/lz4_files.h"
 
 namespace tarnwick {
 
@@ -17,8 +20,8 @@ namespace {
 constexpr const char* kErrorEmpty = "Error - data file is empty.";
 constexpr const char* kErrorReadingFile = "Error reading file";
 constexpr const char* kErrorReadingLoad = "Error reading file in TAggregatedTemporaryChessboardRegister::Load";
-constexpr const char* kErrorPacked =
-    "Packed register files cannot be read yet: unpacking them needs the storage subsystem, which is not built.";
+constexpr const char* kErrorUnpacking = "An error occurred during LZ4 decompression.";
+constexpr const wchar_t* kCompressionSkipped = L"Compression will be skipped - not enough memory to allocate buffer.";
 
 struct TTexts {
     const char* m_pCreated;
@@ -122,32 +125,53 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
                                     std::uint32_t nSizeLimitMB) {
     const TTexts& texts = Texts();
-    // The packed container is not available yet: the file is written plain, as when the memory
-    // for packing is missing.
     std::uint8_t nResult = 1;
-    if (bCompress) {
-        nResult = 255;
-        if (!bAutoSave)
-            platform::AskUser(L"Compression will be skipped - packed register files are not available yet.", L"Warning",
-                              platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
-    }
     bool bStopped = false;
     std::uint16_t nLast = 0;
+    const int nLargest = (nProblemPlies & 1) != 0 ? nProblemPlies : nProblemPlies - 1;
+    // Writes the records of the largest stipulation first until the limit is reached.
+    auto fnWriteRecords = [&](std::ostream& out, std::uint64_t nLimit) {
+        std::uint64_t nWritten = 0;
+        for (int n = nLargest; n >= 1; n -= 2) {
+            nLast = static_cast<std::uint16_t>(n);
+            if (!reg.SaveExact(out, nLimit, nWritten, static_cast<std::uint16_t>(n))) {
+                bStopped = true;
+                break;
+            }
+        }
+    };
+    std::vector<std::uint8_t> aPacked;
+    bool bPacked = false;
+    if (bCompress) {
+        // The records go to memory first, up to five times the size limit (what packing is
+        // expected to bring back under it), then into one packed container.
+        try {
+            std::ostringstream buffer;
+            fnWriteRecords(buffer, std::min<std::uint64_t>(platform::GetMemoryStatus().m_nTotalPhys / 4,
+                                                           (static_cast<std::uint64_t>(nSizeLimitMB) * 5) << 20));
+            const std::string sRecords = std::move(buffer).str();
+            bPacked = tables::PackLZ4Buffer(
+                std::span(reinterpret_cast<const std::uint8_t*>(sRecords.data()), sRecords.size()), aPacked);
+        } catch (const std::bad_alloc&) {
+            bPacked = false;
+        }
+        if (!bPacked) {
+            nResult = 255;
+            bStopped = false;
+            if (!bAutoSave)
+                platform::AskUser(kCompressionSkipped, L"Warning", platform::TPromptButtons::Ok,
+                                  platform::TPromptIcon::Information);
+        }
+    }
     // Written beside the target and renamed over it: a failed save leaves the previous file.
     std::string sError;
     const bool bSaved = platform::WriteFileReplacing(
         path,
         [&](std::ostream& out) {
-            std::uint64_t nWritten = 0;
-            const std::uint64_t nLimit = static_cast<std::uint64_t>(nSizeLimitMB) << 20;
-            const int nLargest = (nProblemPlies & 1) != 0 ? nProblemPlies : nProblemPlies - 1;
-            for (int n = nLargest; n >= 1; n -= 2) {
-                nLast = static_cast<std::uint16_t>(n);
-                if (!reg.SaveExact(out, nLimit, nWritten, static_cast<std::uint16_t>(n))) {
-                    bStopped = true;
-                    break;
-                }
-            }
+            if (bPacked)
+                out.write(reinterpret_cast<const char*>(aPacked.data()), static_cast<std::streamsize>(aPacked.size()));
+            else
+                fnWriteRecords(out, static_cast<std::uint64_t>(nSizeLimitMB) << 20);
             return static_cast<bool>(out);
         },
         sError);
@@ -161,7 +185,7 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
             sText += texts.m_pFitted + std::to_string((nProblemPlies + 1) / 2) + texts.m_pTo + std::to_string(nLast / 2 + 1) + ".";
         Inform(sText);
     }
-    return nResult;
+    return bPacked ? 1 : nResult;
 }
 
 bool TAggregatedTemporaryChessboardRegister::Load(std::istream& in, std::uint32_t nHashSize, std::uint64_t nFileLength,
@@ -178,7 +202,15 @@ bool TAggregatedTemporaryChessboardRegister::Load(std::istream& in, std::uint32_
     }
     if (in.bad()) throw TRegisterFileError(kErrorReadingFile, "the file could not be read");
     if (aData.size() < 4) throw TRegisterFileError(kErrorEmpty, "fewer than four bytes");
-    if (IsPackedRegisterTag(aData.data())) throw TRegisterFileError(kErrorPacked, "packed container");
+    if (IsPackedRegisterTag(aData.data())) {
+        // A packed file is unpacked whole in memory; its content is the plain record stream.
+        std::vector<std::uint8_t> aUnpacked;
+        std::string sWhy;
+        if (!tables::UnpackLZ4Container(aData, aUnpacked, &sWhy)) throw TRegisterFileError(kErrorUnpacking, sWhy);
+        aData = std::move(aUnpacked);
+        if (aData.size() >= 4 && IsPackedRegisterTag(aData.data()))
+            throw TRegisterFileError(kErrorUnpacking, "a packed container inside a packed container");
+    }
 
     std::vector<TParsedItem> aItems;
     std::int64_t nKey = 0;

@@ -12,7 +12,7 @@
 // store's items whose larger count is n, then each sub-register's, each group behind a header.
 //
 // A file may also be a packed container (tags "LZ4 ", "lz4 ", "LZ4e", "lz4e" in its first
-// bytes); such files are recognised and refused until the packed storage is built.
+// bytes) whose unpacked content is that stream; saving with compression writes one.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +42,10 @@ inline constexpr std::size_t kTmpRegItemBytes = 68;
 [[nodiscard]] bool IsPackedRegisterTag(const std::uint8_t* p) noexcept;
 
 // Writes the register to the file: 1 written, 255 written without compression (compression
-// asked for but not available), 0 failed. The size limit is nSizeLimitMB MiB. In autosave mode
-// no message is shown; otherwise the outcome is reported through the platform prompt.
+// asked for but the records could not be buffered or packed), 0 failed. The size limit is
+// nSizeLimitMB MiB (with compression, the records buffered before packing may reach five times
+// that). In autosave mode no message is shown; otherwise the outcome is reported through the
+// platform prompt.
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
                                     std::uint32_t nSizeLimitMB);

@@ -8,6 +8,7 @@
 
 #include "platform/prompt.h"
 #include "registers/temporary/tmpreg_file.h"
+#include "tables/lz4_codec.h"
 #include "register_test_support.h"
 
 namespace tarnwick {
@@ -102,14 +103,23 @@ TEST_F(TmpRegFile, GoldenImageOfASmallRegister) {
     EXPECT_EQ(Header(SubRegisterKey(kHeur, kParams)),
               (TBytes{0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0, 0, 0, 0x03, 0, 0, 0}));
 
-    // The same through the file writer, in autosave mode (no message) and with compression
-    // asked for: written plain, result 255.
+    // The same through the file writer, plain and, in autosave mode (no message), packed: one
+    // container whose content is the same stream.
     test::TTempDir dir("golden");
     const auto path = dir.Path() / "small.tmpReg";
-    EXPECT_EQ(SaveTempRegisterToFile(reg, 5, path, true, true, 10), 255);
-    std::ifstream in(path, std::ios::binary);
-    const TBytes aFile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(aFile, aExpected);
+    auto fnRead = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return TBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(SaveTempRegisterToFile(reg, 5, path, false, true, 10), 1);
+    EXPECT_EQ(fnRead(), aExpected);
+    EXPECT_EQ(SaveTempRegisterToFile(reg, 5, path, true, true, 10), 1);
+    const TBytes aFile = fnRead();
+    ASSERT_GE(aFile.size(), 16u);
+    EXPECT_EQ(std::string(aFile.begin(), aFile.begin() + 4), "LZ4 ");
+    TBytes aUnpacked;
+    ASSERT_TRUE(tables::UnpackLZ4Container(aFile, aUnpacked));
+    EXPECT_EQ(aUnpacked, aExpected);
     EXPECT_TRUE(m_pPrompt->History().empty());
 }
 
@@ -142,6 +152,30 @@ TEST_F(TmpRegFile, SaveThenLoadGivesTheSameRegister) {
     EXPECT_EQ(stats.m_nMainMate, 300u);
     EXPECT_EQ(stats.m_nMainNoMate, 300u);
     EXPECT_EQ(loaded.Map().BucketCount(), 0x1000u);
+}
+
+// A packed file (saved with compression) loads into the same register as the plain one.
+TEST_F(TmpRegFile, PackedSaveLoadsBackTheSameRegister) {
+    const auto aBoards = test::DistinctBoards(3000, 23);
+    for (std::size_t i = 0; i < aBoards.size(); ++i) {
+        const auto n = static_cast<std::uint16_t>(1 + 2 * (i % 6));
+        if (i % 3 == 2)
+            reg.StoreSubRegisterResult(n, aBoards[i], kHeur, kParams, true);
+        else
+            reg.StoreResult(n, aBoards[i], i % 3 == 0, 0, 0, 1);
+    }
+    test::TTempDir dir("packed");
+    const auto packed = dir.Path() / "packed.tmpReg", plain = dir.Path() / "plain.tmpReg";
+    ASSERT_EQ(SaveTempRegisterToFile(reg, 13, packed, true, true, 10), 1);
+    ASSERT_EQ(SaveTempRegisterToFile(reg, 13, plain, false, true, 10), 1);
+    EXPECT_LT(std::filesystem::file_size(packed), std::filesystem::file_size(plain));
+    TAggregatedTemporaryChessboardRegister fromPacked, fromPlain;
+    TTmpRegLoadStats statsPacked, statsPlain;
+    EXPECT_TRUE(LoadTempRegisterFromFile(fromPacked, packed, 0x1000, &statsPacked));
+    EXPECT_TRUE(LoadTempRegisterFromFile(fromPlain, plain, 0x1000, &statsPlain));
+    EXPECT_EQ(ContentsOf(fromPacked, {SubRegisterKey(kHeur, kParams)}), ContentsOf(reg, {SubRegisterKey(kHeur, kParams)}));
+    EXPECT_EQ(ContentsOf(fromPacked, {SubRegisterKey(kHeur, kParams)}), ContentsOf(fromPlain, {SubRegisterKey(kHeur, kParams)}));
+    EXPECT_EQ(statsPacked.m_nItems, 3000u);
 }
 
 TEST_F(TmpRegFile, SizeLimitStopsTheWritingAndSaysWhatFitted) {
@@ -211,8 +245,7 @@ TEST_F(TmpRegFile, CorruptTruncatedAndPackedFilesAreRefusedAndChangeNothing) {
         {"truncated item", aTruncated, sReadError},
         {"truncated header", aCutHeader, sReadError},
         {"empty", TBytes{1, 2}, "Error - data file is empty."},
-        {"packed container", aPacked,
-         "Packed register files cannot be read yet: unpacking them needs the storage subsystem, which is not built."},
+        {"damaged packed container", aPacked, "An error occurred during LZ4 decompression."},
     };
     reg.StoreResult(9, b, true, 0, 0, 1);
     const TContents before = ContentsOf(reg, {SubRegisterKey(kHeur, kParams)});
@@ -242,10 +275,13 @@ TEST_F(TmpRegFile, FuzzedFilesAreAcceptedOrRefusedCleanly) {
         else source.StoreResult(static_cast<std::uint16_t>(3 + 2 * (i % 3)), aBoards[i], i % 2 == 0, 0, 0, 1);
     }
     const TBytes aValid = SaveToBytes(source, 9);
+    // Packed files go through the container reader first: half the rounds start from one.
+    TBytes aValidPacked;
+    ASSERT_TRUE(tables::PackLZ4(aValid, aValidPacked));
     std::mt19937 rng(2024);
     std::size_t nAccepted = 0;
     for (int nRound = 0; nRound < 3000; ++nRound) {
-        TBytes a = aValid;
+        TBytes a = nRound % 2 ? aValidPacked : aValid;
         switch (rng() % 4) {
         case 0:  // flip a few bytes
             for (int k = 0, nFlips = 1 + static_cast<int>(rng() % 4); k < nFlips; ++k) a[rng() % a.size()] ^= static_cast<std::uint8_t>(1 + rng() % 255);

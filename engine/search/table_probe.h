@@ -1,0 +1,31 @@
+// The precalculated endgame tables as the search sees them. Off unless a caller enables them
+// (tarnwick-cli solve --tables): enabling loads every table under the folders whose manifest
+// holds and publishes them as one read-only set; the searches then read it without locks.
+//
+// A table value is a proof only for the whole position: no castling right left, no en-passant
+// capture open, outside the one-colour mode. A node that fails any of these gets no verdict.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/chessboard.h"
+#include "tables/table_files.h"
+
+namespace tarnwick {
+
+// Loads the verified tables of the folders and switches the probes on; returns how many were
+// loaded (0 leaves the probes off). Call only while no search runs.
+std::size_t EnableTableProbes(const tables::TTableFolders& folders);
+// Switches the probes off and releases the tables. Call only while no search runs.
+void DisableTableProbes();
+[[nodiscard]] bool TableProbesEnabled() noexcept;
+
+// White to move: 1 when a table proves a mate within nPlies plies, 0 when it proves none
+// within them, -1 for no verdict (probes off, no table, not an exact position, unknown value).
+[[nodiscard]] int ProbeTablesForWhite(const TChessboard& node, int nPlies) noexcept;
+// Verdicts given since the tables were enabled (for tests and statistics).
+[[nodiscard]] std::uint64_t TableProbeVerdicts() noexcept;
+
+}  // namespace tarnwick

@@ -1,0 +1,184 @@
+#include "tables/global_register.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "tables/lz4_files.h"
+#include "tables/pos_type.h"
+
+namespace tarnwick::tables {
+namespace {
+
+TIndexLayout LayoutOfKey(std::uint64_t nKey) {
+    const auto oPosType = PosTypeFromKey(nKey);
+    if (!oPosType) throw std::invalid_argument("no table layout for register key " + std::to_string(nKey));
+    auto oLayout = TIndexLayout::Create(*oPosType, false);
+    if (!oLayout) throw std::invalid_argument("no table layout for " + *oPosType);
+    return std::move(*oLayout);
+}
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+// The flag byte a one-byte table of this layout carries.
+std::uint8_t ExpectedFlags(const TIndexLayout& layout) {
+    return std::uint8_t(kFlagPawn48 | (layout.UsesCombinationMapping() ? kFlagCombination : 0));
+}
+
+}  // namespace
+
+TGlobalRegister::TGlobalRegister(std::uint64_t nKey) : m_nKey(nKey), m_layout(LayoutOfKey(nKey)) {}
+
+void TGlobalRegister::AttachValues(std::vector<std::uint8_t> aValues) {
+    m_aValues = std::move(aValues);
+    m_pPacked.reset();
+    m_bLoaded = true;
+    ComputeLongestMate();
+}
+
+void TGlobalRegister::ComputeLongestMate() noexcept {
+    std::uint8_t nMax = 0;
+    if (m_pPacked) {
+        std::set<std::uint64_t> set;
+        const auto o = m_pPacked->FindMaxValueIndexes(set, 1);
+        nMax = o ? std::uint8_t(*o) : 0;
+    } else {
+        for (std::size_t i = 1; i < m_aValues.size(); ++i)
+            if (m_aValues[i] != kUnknownValue && m_aValues[i] > nMax) nMax = m_aValues[i];
+    }
+    m_nLongestMate = nMax;
+}
+
+bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, std::string& sError) {
+    const std::uint64_t nCount = GetIndexCount();
+    const std::uint8_t ucFlags = ExpectedFlags(m_layout);
+    std::string sWhy;
+    auto fnNote = [&](const std::string& s) {
+        if (sWhy.empty()) sWhy = s;
+    };
+    for (TPacking ePacking : {TPacking::Plain, TPacking::Lz4, TPacking::PackedLzw}) {
+        for (const auto& path : DataFileCandidates(folders, PosType(), ePacking)) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(path, ec)) continue;
+            std::string sManifestError;
+            if (bRequireManifest && !CheckManifest(path, PosType(), nCount, sManifestError)) {
+                fnNote(sManifestError);
+                continue;
+            }
+            if (ePacking == TPacking::PackedLzw) {
+                const auto oHeader = ReadPackedFileHeader(path);
+                auto pBuffer = oHeader ? MakePackedReader(*oHeader) : nullptr;
+                if (!pBuffer || (oHeader->m_nFlags & kPackedFlagTwoBytes)) {
+                    fnNote("packed file " + Quoted(path) + " refused: not a one-byte table");
+                    continue;
+                }
+                if (!pBuffer->LoadFromFile(path, false)) {
+                    fnNote(pBuffer->LastError());
+                    continue;
+                }
+                const auto oFlags = pBuffer->GetValue(0, false);
+                if (pBuffer->GetValueCount() != nCount || !oFlags || *oFlags != ucFlags) {
+                    fnNote("packed file " + Quoted(path) + " refused: its count or flag byte differs from " +
+                           PosType() + "'s");
+                    continue;
+                }
+                m_aValues.clear();
+                m_pPacked = std::move(pBuffer);
+            } else {
+                std::vector<std::uint8_t> a;
+                if (ePacking == TPacking::Lz4) {
+                    std::string sReadError;
+                    if (!ReadPackedLZ4File(path, a, sReadError)) {
+                        fnNote(sReadError);
+                        continue;
+                    }
+                } else {
+                    const auto nSize = std::filesystem::file_size(path, ec);
+                    if (ec || nSize != nCount) {
+                        fnNote("data file " + Quoted(path) + " refused: " + std::to_string(nSize) + " bytes where " +
+                               std::to_string(nCount) + " are expected");
+                        continue;
+                    }
+                    a.resize(std::size_t(nCount));
+                    std::ifstream in(path, std::ios::binary);
+                    if (!in.read(reinterpret_cast<char*>(a.data()), std::streamsize(a.size()))) {
+                        fnNote("data file " + Quoted(path) + " cannot be read");
+                        continue;
+                    }
+                }
+                if (a.size() != nCount || a.empty() || a[0] != ucFlags) {
+                    fnNote("data file " + Quoted(path) + " refused: its size or flag byte differs from " + PosType() +
+                           "'s");
+                    continue;
+                }
+                m_pPacked.reset();
+                m_aValues = std::move(a);
+            }
+            m_dataFile = path;
+            m_bLoaded = true;
+            ComputeLongestMate();
+            return true;
+        }
+    }
+    sError = sWhy.empty() ? "no data file of " + PosType() : sWhy;
+    return false;
+}
+
+std::uint64_t TGlobalRegister::IndexOf(const TChessboard& node) const noexcept {
+    return m_layout.Encode(node.m_board, node.WhiteKingSquare(), node.BlackKingSquare());
+}
+
+std::uint8_t TGlobalRegister::StoredValue(std::uint64_t nIndex) const noexcept {
+    if (m_pPacked) {
+        const auto o = m_pPacked->GetValue(nIndex, false);
+        return o ? std::uint8_t(*o) : kUnknownValue;
+    }
+    return nIndex < m_aValues.size() ? m_aValues[std::size_t(nIndex)] : kUnknownValue;
+}
+
+TTableValue TGlobalRegister::ValueAtIndex(std::uint64_t nIndex) const noexcept {
+    if (nIndex == 0) return TTableValue::Unknown();  // the flag byte's slot
+    return TTableValue::FromStored(StoredValue(nIndex));
+}
+
+TTableValue TGlobalRegister::IsMateByIndex(const TChessboard& node) const noexcept {
+    if (!m_bLoaded) return TTableValue::Unknown();
+    return ValueAtIndex(IndexOf(node));
+}
+
+std::uint64_t TGlobalRegister::GetMemorySize() const noexcept {
+    return m_pPacked ? m_pPacked->GetStorageSize() : m_aValues.size();
+}
+
+std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoad(std::uint64_t nKey, std::string* psError) {
+    {
+        std::lock_guard guard(m_lock);
+        if (auto it = m_registers.find(nKey); it != m_registers.end()) return it->second;
+    }
+    std::shared_ptr<TGlobalRegister> p;
+    try {
+        p = std::make_shared<TGlobalRegister>(nKey);
+    } catch (const std::invalid_argument& e) {
+        if (psError) *psError = e.what();
+        return nullptr;
+    }
+    std::string sError;
+    if (!p->Load(m_folders, true, sError)) {
+        if (psError) *psError = sError;
+        return nullptr;
+    }
+    std::lock_guard guard(m_lock);
+    auto [it, bNew] = m_registers.emplace(nKey, std::move(p));
+    return it->second;  // a register loaded meanwhile by another thread wins
+}
+
+void TGlobalRegisterMap::Insert(std::shared_ptr<const TGlobalRegister> pRegister) {
+    std::lock_guard guard(m_lock);
+    m_registers[pRegister->Key()] = std::move(pRegister);
+}
+
+void TGlobalRegisterMap::RemoveRegister(std::uint64_t nKey) {
+    std::lock_guard guard(m_lock);
+    m_registers.erase(nKey);
+}
+
+}  // namespace tarnwick::tables

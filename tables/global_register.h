@@ -1,0 +1,132 @@
+#pragma once
+// A precalculated table of one material: for every position index, how many moves White needs
+// to mate with White to move (n, mate in one = 1), or 0 when White cannot force mate, or 255
+// when the value is not known. Readers get a typed TTableValue in plies (2n - 1), so an
+// unknown value can never pass for a mate.
+//
+// A register's values come from a data file that has a valid manifest (tables/table_files.h);
+// verification (tables/generator.h) may open one without it.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/chessboard.h"
+#include "tables/index_layout.h"
+#include "tables/random_access_buffer.h"
+#include "tables/table_files.h"
+
+namespace tarnwick::tables {
+
+inline constexpr std::uint8_t kUnknownValue = 255;
+// Flag byte (the first byte of a data file, the slot of index 0, which is never a position).
+inline constexpr std::uint8_t kFlagPawn48 = 1;
+inline constexpr std::uint8_t kFlagCombination = 2;
+inline constexpr std::uint8_t kFlagTwoBytes = 4;
+
+class TTableValue {
+public:
+    enum class TKind : std::uint8_t { Unknown, NoMate, Mate, Count };
+
+    [[nodiscard]] static constexpr TTableValue Unknown() noexcept { return TTableValue(TKind::Unknown, 0); }
+    [[nodiscard]] static constexpr TTableValue NoMate() noexcept { return TTableValue(TKind::NoMate, 0); }
+    [[nodiscard]] static constexpr TTableValue MateInMoves(std::uint16_t n) noexcept {
+        return TTableValue(TKind::Mate, std::uint16_t(2 * n - 1));
+    }
+    // The stored value of a one-byte register.
+    [[nodiscard]] static constexpr TTableValue FromStored(std::uint8_t v) noexcept {
+        return v == kUnknownValue ? Unknown() : v == 0 ? NoMate() : MateInMoves(v);
+    }
+
+    [[nodiscard]] constexpr TKind Kind() const noexcept { return m_eKind; }
+    [[nodiscard]] constexpr bool IsKnown() const noexcept { return m_eKind != TKind::Unknown; }
+    // Plies from White's first move to the mating move; only for Mate.
+    [[nodiscard]] constexpr std::uint16_t Plies() const noexcept { return m_nPlies; }
+    // Mate within nPlies plies: a proof only when true.
+    [[nodiscard]] constexpr bool IsMateWithin(int nPlies) const noexcept {
+        return m_eKind == TKind::Mate && int(m_nPlies) <= nPlies;
+    }
+    // No mate within nPlies plies (a longer mate or none): a proof only when true.
+    [[nodiscard]] constexpr bool IsNoMateWithin(int nPlies) const noexcept {
+        return m_eKind == TKind::NoMate || (m_eKind == TKind::Mate && int(m_nPlies) > nPlies);
+    }
+    friend constexpr bool operator==(TTableValue, TTableValue) = default;
+
+private:
+    constexpr TTableValue(TKind eKind, std::uint16_t nPlies) noexcept : m_eKind(eKind), m_nPlies(nPlies) {}
+    TKind m_eKind;
+    std::uint16_t m_nPlies;
+};
+
+class TGlobalRegister {
+public:
+    // A register of the plain key's material; throws std::invalid_argument for a key that
+    // names no material with a layout (custom, marker, more than five men).
+    explicit TGlobalRegister(std::uint64_t nKey);
+    TGlobalRegister(const TGlobalRegister&) = delete;
+    TGlobalRegister& operator=(const TGlobalRegister&) = delete;
+
+    [[nodiscard]] std::uint64_t Key() const noexcept { return m_nKey; }
+    [[nodiscard]] const std::string& PosType() const noexcept { return m_layout.PosType(); }
+    [[nodiscard]] const TIndexLayout& Layout() const noexcept { return m_layout; }
+    [[nodiscard]] std::uint64_t GetIndexCount() const noexcept { return m_layout.IndexCount(); }
+    [[nodiscard]] std::uint8_t GetMenCount() const noexcept { return std::uint8_t(m_layout.MenCount()); }
+    [[nodiscard]] bool IsLoaded() const noexcept { return m_bLoaded; }
+    [[nodiscard]] const std::filesystem::path& DataFile() const noexcept { return m_dataFile; }
+
+    // Finds the type's data file (plain, ".lz4", ".packed.lzw", in that order) and loads it.
+    // With bRequireManifest a file whose manifest is missing or fails is passed over. False
+    // (sError naming the file and the fault) when no usable file is found; a file whose size,
+    // count or flag byte disagrees with the layout is refused.
+    bool Load(const TTableFolders& folders, bool bRequireManifest, std::string& sError);
+    // Loads the plain values given (a generator's or a test's); the register is then loaded.
+    void AttachValues(std::vector<std::uint8_t> aValues);
+
+    // The value of the node's position: the node must hold exactly this material.
+    [[nodiscard]] TTableValue IsMateByIndex(const TChessboard& node) const noexcept;
+    [[nodiscard]] TTableValue ValueAtIndex(std::uint64_t nIndex) const noexcept;
+    // The stored byte (n, 0 or 255); 255 for an index beyond the count or a damaged block.
+    [[nodiscard]] std::uint8_t StoredValue(std::uint64_t nIndex) const noexcept;
+    [[nodiscard]] std::uint64_t IndexOf(const TChessboard& node) const noexcept;
+    // The longest mate stored (moves), 0 when none.
+    [[nodiscard]] std::uint8_t LongestMate() const noexcept { return m_nLongestMate; }
+    [[nodiscard]] std::uint64_t GetMemorySize() const noexcept;
+
+private:
+    void ComputeLongestMate() noexcept;
+
+    std::uint64_t m_nKey;
+    TIndexLayout m_layout;
+    bool m_bLoaded = false;
+    std::vector<std::uint8_t> m_aValues;                       // plain array
+    std::unique_ptr<CRandomAccessPackedBufferBase> m_pPacked;  // or a packed buffer
+    std::filesystem::path m_dataFile;
+    std::uint8_t m_nLongestMate = 0;
+};
+
+// Loaded registers by key, shared: a register handed out stays alive while any holder keeps
+// it, even after the map has dropped it.
+class TGlobalRegisterMap {
+public:
+    explicit TGlobalRegisterMap(TTableFolders folders) : m_folders(std::move(folders)) {}
+
+    [[nodiscard]] const TTableFolders& Folders() const noexcept { return m_folders; }
+    // The loaded register of the key, loading it (manifest required) when needed; null when
+    // there is no usable data file (sError, when given, says why).
+    [[nodiscard]] std::shared_ptr<const TGlobalRegister> GetOrLoad(std::uint64_t nKey, std::string* psError = nullptr);
+    // Enters a register (a fresh generator result); replaces one of the same key.
+    void Insert(std::shared_ptr<const TGlobalRegister> pRegister);
+    void RemoveRegister(std::uint64_t nKey);
+
+private:
+    TTableFolders m_folders;
+    std::mutex m_lock;
+    std::map<std::uint64_t, std::shared_ptr<const TGlobalRegister>> m_registers;
+};
+
+}  // namespace tarnwick::tables

@@ -1,0 +1,73 @@
+#pragma once
+// The packed container and its LZ4-style block codec.
+//
+// Single-block container (little-endian):
+//   offset  size  field
+//   0       4     tag: "LZ4 " (16-bit match offsets) or "LZ4e" (offsets up to 24 bits)
+//   4       4     unpacked size in bytes
+//   8       4     packed size: the whole container, this header included
+//   12      4     0
+//   16      ...   token stream
+// Multi-chunk container (data packed in parallel):
+//   0       4     tag "lz4 " ("lz4e" is read the same way)
+//   4       4     unpacked size of the whole
+//   8       4     sum of the chunks' packed sizes (this header not counted)
+//   12      4     number of chunks
+//   16      16    0
+//   32      ...   the chunks, each a complete single-block container
+//
+// Token stream: sequences of {token (high nibble literal count, low nibble match length - 4),
+// literal-length bytes when the nibble is 15 (each added; 255 means another follows),
+// literals, then unless the stream ends: the match}. Standard stream: 2-byte offset, then the
+// match-length bytes. Extended stream: below 15 a 2-byte offset; at 15 one byte X (bit 7: the
+// offset has 3 bytes; bits 0-6 a length part, 127 meaning more bytes follow in the 255
+// scheme), then the 2- or 3-byte offset. The last sequence carries literals only.
+//
+// The writer never emits an offset below 4, nor a match longer than its offset when the
+// offset is below 16. The reader refuses anything that breaks the layout: a read past the
+// container, a match reaching before the output, output beyond or short of the header's
+// unpacked size, a multi-chunk container without chunks.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tarnwick::tables {
+
+using TByteBuffer = std::vector<std::uint8_t>;
+
+inline constexpr std::size_t kContainerHeaderBytes = 16;
+inline constexpr std::size_t kChunkedHeaderBytes = 32;
+
+enum class TLz4Flavour : std::uint8_t { Standard, Extended };
+
+// One sequence appended to the output; nMatch 0 writes a literals-only token. Returns the
+// number of bytes written.
+std::size_t WriteLZ4Sequence(TByteBuffer& aOut, std::span<const std::uint8_t> spLiterals, std::size_t nMatch,
+                             std::uint32_t nOffset);
+std::size_t WriteLZ4eSequence(TByteBuffer& aOut, std::span<const std::uint8_t> spLiterals, std::size_t nMatch,
+                              std::uint32_t nOffset);
+
+// One single-block container of the input into aOut (replaced). False for an input of 4 GiB
+// or more and for a container that would not fit the 32-bit size field; aOut is then empty.
+[[nodiscard]] bool PackLZ4(std::span<const std::uint8_t> spInput, TByteBuffer& aOut);
+[[nodiscard]] bool PackLZ4e(std::span<const std::uint8_t> spInput, TByteBuffer& aOut);
+// As PackLZ4e, keeping the output's spare capacity (the bucketed file writer reuses it).
+[[nodiscard]] bool PackLZ4eBucket(std::span<const std::uint8_t> spInput, TByteBuffer& aOut);
+
+// Whether the first four bytes are a container tag (single block or multi-chunk).
+[[nodiscard]] bool IsLZ4ContainerTag(std::span<const std::uint8_t> spBytes) noexcept;
+
+// Unpacks a whole container (exactly spContainer.size() bytes) into aOut (replaced). On
+// failure aOut is empty and *psError, when given, says what was wrong.
+[[nodiscard]] bool UnpackLZ4Container(std::span<const std::uint8_t> spContainer, TByteBuffer& aOut,
+                                      std::string* psError = nullptr);
+
+// Decodes a bare token stream into exactly spOut.size() bytes. False (with the reason in
+// sError) when the stream is damaged or does not produce exactly that many bytes.
+[[nodiscard]] bool DecodeLZ4Stream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour,
+                                   std::span<std::uint8_t> spOut, std::string& sError);
+
+}  // namespace tarnwick::tables

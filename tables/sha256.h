@@ -1,0 +1,30 @@
+#pragma once
+// SHA-256 (FIPS 180-4), for the manifests that tie a table's data file to the run that wrote it.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace tarnwick::tables {
+
+class TSha256 {
+public:
+    TSha256() noexcept;
+    void Update(std::span<const std::uint8_t> sp) noexcept;
+    [[nodiscard]] std::array<std::uint8_t, 32> Finish() noexcept;
+
+private:
+    void Block(const std::uint8_t* p) noexcept;
+    std::array<std::uint32_t, 8> m_anState;
+    std::array<std::uint8_t, 64> m_aBuffer{};
+    std::size_t m_nBuffered = 0;
+    std::uint64_t m_nBytes = 0;
+};
+
+[[nodiscard]] std::string Sha256Hex(std::span<const std::uint8_t> sp);
+// The digest of a whole file as 64 lower-case hex digits; empty when it cannot be read.
+[[nodiscard]] std::optional<std::string> Sha256OfFile(const std::filesystem::path& path);
+
+}  // namespace tarnwick::tables

@@ -1,0 +1,142 @@
+#include "tables/table_files.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "tables/pos_type.h"
+#include "tables/sha256.h"
+
+namespace tarnwick::tables {
+namespace {
+
+constexpr const char* kSuffixes[] = {"", ".lz4", ".packed.lzw", ".packed.lz4"};
+constexpr const char* kManifestTag = "tarnwick-table-manifest";
+
+std::string FileNameOf(const std::string& sPosType, TPacking ePacking) {
+    return PosTypeToFileName(sPosType) + ".precalc" + kSuffixes[std::size_t(ePacking)];
+}
+
+}  // namespace
+
+std::string MenSubFolderName(const std::string& sPosType) {
+    const bool bPawns = sPosType.find_first_of("Pp") != std::string::npos;
+    return std::to_string(sPosType.size() + 2) + "pieces" + (bPawns ? "+pawns" : "-pawns");
+}
+
+std::vector<std::filesystem::path> DataFileCandidates(const TTableFolders& folders, const std::string& sPosType,
+                                                      TPacking ePacking) {
+    std::vector<std::filesystem::path> a;
+    const std::string sName = FileNameOf(sPosType, ePacking);
+    for (const auto& base : {folders.m_base / "Precalc", folders.m_additional}) {
+        if (base.empty()) continue;
+        std::error_code ec;
+        const auto sub = base / MenSubFolderName(sPosType);
+        if (std::filesystem::is_directory(sub, ec)) a.push_back(sub / sName);
+        a.push_back(base / sName);
+    }
+    return a;
+}
+
+std::filesystem::path NewDataFilePath(const TTableFolders& folders, const std::string& sPosType, TPacking ePacking) {
+    return folders.m_base / "Precalc" / FileNameOf(sPosType, ePacking);
+}
+
+std::filesystem::path ManifestPathOf(const std::filesystem::path& dataFile) {
+    auto p = dataFile;
+    p += ".manifest";
+    return p;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, const std::uint8_t* pData, std::size_t nBytes,
+                         std::string& sError) {
+    auto tmp = path;
+    tmp += ".tmp" + std::to_string(::getpid());
+    std::FILE* pFile = std::fopen(tmp.c_str(), "wb");
+    if (!pFile) {
+        sError = "cannot create \"" + tmp.string() + "\"";
+        return false;
+    }
+    bool bOk = std::fwrite(pData, 1, nBytes, pFile) == nBytes;
+    bOk = std::fflush(pFile) == 0 && bOk;
+    bOk = ::fsync(::fileno(pFile)) == 0 && bOk;
+    bOk = std::fclose(pFile) == 0 && bOk;
+    std::error_code ec;
+    if (bOk) {
+        std::filesystem::rename(tmp, path, ec);
+        bOk = !ec;
+    }
+    if (!bOk) {
+        std::filesystem::remove(tmp, ec);
+        sError = "cannot write \"" + path.string() + "\"";
+    }
+    return bOk;
+}
+
+bool WriteManifest(const std::filesystem::path& dataFile, const TTableManifest& m, std::string& sError) {
+    std::ostringstream out;
+    out << kManifestTag << ' ' << m.m_nVersion << '\n'
+        << "postype " << m.m_sPosType << '\n'
+        << "count " << m.m_nCount << '\n'
+        << "width " << m.m_nWidth << '\n'
+        << "flags " << m.m_nFlags << '\n'
+        << "size " << m.m_nSize << '\n'
+        << "sha256 " << m.m_sSha256 << '\n';
+    const std::string s = out.str();
+    return WriteFileAtomically(ManifestPathOf(dataFile), reinterpret_cast<const std::uint8_t*>(s.data()), s.size(),
+                               sError);
+}
+
+std::optional<TTableManifest> ReadManifest(const std::filesystem::path& dataFile, std::string& sError) {
+    const auto path = ManifestPathOf(dataFile);
+    std::ifstream in(path);
+    if (!in) {
+        sError = "no manifest \"" + path.string() + "\"";
+        return std::nullopt;
+    }
+    TTableManifest m;
+    std::string sTag, sKey;
+    bool bOk = static_cast<bool>(in >> sTag >> m.m_nVersion) && sTag == kManifestTag && m.m_nVersion == 1;
+    bOk = bOk && (in >> sKey >> m.m_sPosType) && sKey == "postype";
+    bOk = bOk && (in >> sKey >> m.m_nCount) && sKey == "count";
+    bOk = bOk && (in >> sKey >> m.m_nWidth) && sKey == "width";
+    bOk = bOk && (in >> sKey >> m.m_nFlags) && sKey == "flags";
+    bOk = bOk && (in >> sKey >> m.m_nSize) && sKey == "size";
+    bOk = bOk && (in >> sKey >> m.m_sSha256) && sKey == "sha256" && m.m_sSha256.size() == 64;
+    if (!bOk) {
+        sError = "manifest \"" + path.string() + "\" does not read";
+        return std::nullopt;
+    }
+    return m;
+}
+
+std::optional<TTableManifest> ManifestOfFile(const std::filesystem::path& dataFile, const std::string& sPosType,
+                                             std::uint64_t nCount, std::uint32_t nWidth, std::uint32_t nFlags) {
+    std::error_code ec;
+    const auto nSize = std::filesystem::file_size(dataFile, ec);
+    if (ec) return std::nullopt;
+    auto oDigest = Sha256OfFile(dataFile);
+    if (!oDigest) return std::nullopt;
+    return TTableManifest{1, sPosType, nCount, nWidth, nFlags, nSize, std::move(*oDigest)};
+}
+
+bool CheckManifest(const std::filesystem::path& dataFile, const std::string& sPosType, std::uint64_t nCount,
+                   std::string& sError) {
+    const auto oManifest = ReadManifest(dataFile, sError);
+    if (!oManifest) return false;
+    const std::string sFile = "\"" + dataFile.string() + "\"";
+    if (oManifest->m_sPosType != sPosType || oManifest->m_nCount != nCount) {
+        sError = "manifest of " + sFile + " names another table";
+        return false;
+    }
+    const auto oActual = ManifestOfFile(dataFile, sPosType, nCount, oManifest->m_nWidth, oManifest->m_nFlags);
+    if (!oActual || *oActual != *oManifest) {
+        sError = "data file " + sFile + " does not match its manifest";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarnwick::tables

@@ -1,0 +1,78 @@
+#pragma once
+// Where a table's files live and the manifest that vouches for them.
+//
+// Folders: "Precalc/" under the working directory (custom types: "CustomPrecalc/"), and the
+// same tree under the optional additional folder. Inside either, a sub-folder named for the
+// men ("4pieces-pawns", "5pieces+pawns") is used when it exists. A data file is
+// <file-name form of the PosType>.precalc plus a packing suffix (".lz4", ".packed.lzw",
+// ".packed.lz4").
+//
+// A table's values count as proofs only when its data file has a manifest next to it
+// ("<data file>.manifest"), written by the run that generated or verified the file:
+//   tarnwick-table-manifest 1
+//   postype Qr
+//   count 2621440
+//   width 1
+//   flags 1
+//   size 2621440
+//   sha256 <64 hex digits>
+// The loader checks it against the file once per load; a missing or failing manifest leaves
+// the table unused.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick::tables {
+
+enum class TPacking : std::uint8_t { Plain, Lz4, PackedLzw, PackedLz4, Count };
+
+struct TTableFolders {
+    std::filesystem::path m_base;         // the working directory
+    std::filesystem::path m_additional;   // PrecalcPath; empty when not set
+};
+
+// "Npieces+pawns" / "Npieces-pawns", N counting the kings.
+[[nodiscard]] std::string MenSubFolderName(const std::string& sPosType);
+// Candidate paths of a type's data file with the packing, in the order they are tried: the
+// working directory's tree, then the additional folder's; each with the men sub-folder first
+// when it exists.
+[[nodiscard]] std::vector<std::filesystem::path> DataFileCandidates(const TTableFolders& folders,
+                                                                    const std::string& sPosType, TPacking ePacking);
+// Where a new data file of the type goes: <base>/Precalc/<name>.precalc (plus the suffix).
+[[nodiscard]] std::filesystem::path NewDataFilePath(const TTableFolders& folders, const std::string& sPosType,
+                                                    TPacking ePacking);
+[[nodiscard]] std::filesystem::path ManifestPathOf(const std::filesystem::path& dataFile);
+
+struct TTableManifest {
+    std::uint32_t m_nVersion = 1;
+    std::string m_sPosType;
+    std::uint64_t m_nCount = 0;   // values (index count)
+    std::uint32_t m_nWidth = 1;   // bytes per value
+    std::uint32_t m_nFlags = 0;   // the data's flag byte
+    std::uint64_t m_nSize = 0;    // the data file's length
+    std::string m_sSha256;        // of the data file's bytes
+
+    friend bool operator==(const TTableManifest&, const TTableManifest&) = default;
+};
+
+// Writes "<data file>.manifest" through a temporary file and a rename, so a reader never
+// sees half a manifest.
+bool WriteManifest(const std::filesystem::path& dataFile, const TTableManifest& manifest, std::string& sError);
+[[nodiscard]] std::optional<TTableManifest> ReadManifest(const std::filesystem::path& dataFile, std::string& sError);
+// The manifest of the file as it is now (size and digest computed).
+[[nodiscard]] std::optional<TTableManifest> ManifestOfFile(const std::filesystem::path& dataFile,
+                                                           const std::string& sPosType, std::uint64_t nCount,
+                                                           std::uint32_t nWidth, std::uint32_t nFlags);
+// Whether the data file's manifest exists and matches the file and the expected type and
+// count; sError says why not.
+[[nodiscard]] bool CheckManifest(const std::filesystem::path& dataFile, const std::string& sPosType,
+                                 std::uint64_t nCount, std::string& sError);
+
+// Writes the bytes to the path through a temporary file in the same folder and a rename.
+bool WriteFileAtomically(const std::filesystem::path& path, const std::uint8_t* pData, std::size_t nBytes,
+                         std::string& sError);
+
+}  // namespace tarnwick::tables

@@ -1,0 +1,140 @@
+// The search with the endgame tables switched on: positions drawn from the tables (mates in
+// one to four, and their lengths minus one) give the reference solver's keys; positions that
+// keep a castling right are not judged by a table; a table whose manifest fails is never read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/search/search_engine.h"
+#include "engine/search/solve.h"
+#include "engine/search/table_probe.h"
+#include "problem/chess_problem.h"
+#include "tables/generator.h"
+#include "tables/pos_type.h"
+#include "tests/platform/temp_dir.h"
+#include "tests/support/reference_solver.h"
+#include "tests/support/retrograde_reference.h"
+
+namespace tarnwick {
+namespace {
+
+std::string SortedKeys(const std::vector<TMove>& aMoves) {
+    std::vector<std::string> a;
+    for (const TMove& m : aMoves) a.push_back(MoveToLongAlgebraic(m));
+    std::sort(a.begin(), a.end());
+    std::string s;
+    for (const std::string& k : a) s += (s.empty() ? "" : " ") + k;
+    return s.empty() ? "-" : s;
+}
+
+// Our keys (tables on) and the reference solver's for the FEN and length.
+void ExpectReferenceKeys(const std::string& sFen, int nMoves) {
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, sFen, nMoves, sError)) << sError;
+    problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS;
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+    ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << outcome.m_sError;
+    TChessboard plain;
+    TRootHistory plainHistory;
+    ASSERT_TRUE(SetUpRootFromFen(plain, plainHistory, sFen, nMoves, sError)) << sError;
+    EXPECT_EQ(SortedKeys(outcome.m_vKeys), SortedKeys(test::ReferenceMatingKeys(plain, nMoves)))
+        << sFen << " #" << nMoves;
+}
+
+class TablesInSearch : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_pDir = new platform::test::TTempDir;
+        tables::TGlobalRegisterMap map({s_pDir->Path(), {}});
+        for (const char* pType : {"Q", "R", "P", "Qr"}) {
+            tables::TGeneratorOptions options;
+            options.m_nThreads = 8;
+            const auto result = tables::GeneratePrecalculatedData(map, pType, options);
+            ASSERT_TRUE(result.m_bOk) << result.m_sError;
+        }
+    }
+    static void TearDownTestSuite() {
+        DisableTableProbes();
+        delete s_pDir;
+        s_pDir = nullptr;
+    }
+    void SetUp() override { InstallSearchEngine(); }
+    void TearDown() override { DisableTableProbes(); }
+
+    // Legal White-to-move positions of the type with the stored value v, spread over the table.
+    static std::vector<std::string> Draw(const char* pType, std::uint8_t v, int nCount) {
+        tables::TGlobalRegisterMap map({s_pDir->Path(), {}});
+        const auto pRegister = map.GetOrLoad(*tables::KeyFromPosType(pType));
+        std::vector<std::string> a;
+        const std::uint64_t nStep = pRegister->GetIndexCount() / 997 + 1;
+        for (std::uint64_t i = 1; i < pRegister->GetIndexCount() && int(a.size()) < nCount; i += nStep) {
+            for (std::uint64_t j = i; j < std::min(i + nStep, pRegister->GetIndexCount()); ++j) {
+                if (pRegister->StoredValue(j) != v) continue;
+                tables::TPlacement placement;
+                if (!pRegister->Layout().Decode(j, placement)) continue;
+                a.push_back(test::FenOfBoard(placement.m_aBoard, true));
+                break;
+            }
+        }
+        return a;
+    }
+
+    static platform::test::TTempDir* s_pDir;
+};
+platform::test::TTempDir* TablesInSearch::s_pDir = nullptr;
+
+TEST_F(TablesInSearch, DrawnEndingsGiveTheReferenceKeys) {
+    ASSERT_EQ(EnableTableProbes({s_pDir->Path(), {}}), 7u);  // Q R P Qr and B N r
+    ASSERT_TRUE(TableProbesEnabled());
+    struct TDraw {
+        const char* pType;
+        int nLongest;  // the reference solver's depth limit for this material
+    };
+    for (const TDraw& d : {TDraw{"Q", 4}, TDraw{"R", 4}, TDraw{"P", 3}, TDraw{"Qr", 3}}) {
+        for (int v = 1; v <= d.nLongest; ++v) {
+            for (const std::string& sFen : Draw(d.pType, std::uint8_t(v), 2)) {
+                ExpectReferenceKeys(sFen, v);
+                if (v > 1) ExpectReferenceKeys(sFen, v - 1);
+            }
+        }
+    }
+    EXPECT_GT(TableProbeVerdicts(), 100u);  // the searches did ask the tables
+}
+
+// A castling right makes the board no whole position: the tables stay out and the keys still
+// include the castling.
+TEST_F(TablesInSearch, CastlingRightsKeepTheTablesOut) {
+    ASSERT_GT(EnableTableProbes({s_pDir->Path(), {}}), 0u);
+    ExpectReferenceKeys("8/8/8/8/8/8/8/R3K2k w Q - 0 1", 2);
+    ExpectReferenceKeys("8/8/8/8/8/4k3/8/R3K3 w Q - 0 1", 3);
+    ExpectReferenceKeys("8/8/8/8/8/8/1k6/R3K3 w Q - 0 1", 2);
+}
+
+// Values changed behind the manifest's back: the table is refused, and the search answers as
+// without it.
+TEST_F(TablesInSearch, TableWithFailingManifestIsNeverRead) {
+    const auto path = s_pDir->Path() / "Precalc" / "R.precalc";
+    std::vector<char> aBytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        aBytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::vector<char> aSaved = aBytes;
+    for (std::size_t i = 1; i < aBytes.size(); ++i) aBytes[i] = 1;  // every position "mate in one"
+    std::ofstream(path, std::ios::binary).write(aBytes.data(), std::streamsize(aBytes.size()));
+    EXPECT_EQ(EnableTableProbes({s_pDir->Path(), {}}), 6u);
+    ExpectReferenceKeys("8/8/8/3k4/8/8/8/R3K3 w - - 0 1", 2);
+    ExpectReferenceKeys("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 2);
+    ExpectReferenceKeys("8/8/8/8/8/2k5/8/R3K3 w - - 0 1", 3);
+    DisableTableProbes();
+    std::ofstream(path, std::ios::binary).write(aSaved.data(), std::streamsize(aSaved.size()));
+    EXPECT_EQ(EnableTableProbes({s_pDir->Path(), {}}), 7u);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,146 @@
+// Fuzz-style runs of every packed-file reader over mutated valid files: each input is
+// refused or read in full, never read or written out of bounds (run under the asan-ubsan
+// preset to catch what the plain build cannot see).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "tables/byte_order.h"
+#include "tables/lz4_codec.h"
+#include "tables/lz4_files.h"
+#include "tables/random_access_buffer.h"
+#include "tests/platform/temp_dir.h"
+
+namespace tarnwick::tables {
+namespace {
+
+using platform::test::TTempDir;
+
+TByteBuffer Sample(std::size_t n, std::uint32_t nSeed) {
+    std::mt19937 rng(nSeed);
+    TByteBuffer a(n);
+    std::uint8_t v = 0;
+    for (auto& b : a) {
+        if (rng() % 32 == 0) v = std::uint8_t(rng() % 12);
+        b = rng() % 50 == 0 ? 255 : v;
+    }
+    return a;
+}
+
+// One mutation of a valid file: flipped bits, a byte set to an edge value, a header field
+// replaced, truncation or extension.
+TByteBuffer Mutate(TByteBuffer a, std::mt19937& rng) {
+    const int nEdits = 1 + int(rng() % 4);
+    for (int e = 0; e < nEdits && !a.empty(); ++e) {
+        switch (rng() % 6) {
+            case 0: a[rng() % a.size()] ^= std::uint8_t(1u << (rng() % 8)); break;
+            case 1: a[rng() % a.size()] = std::uint8_t(std::array<int, 4>{0, 0x7F, 0x80, 0xFF}[rng() % 4]); break;
+            case 2: {
+                const std::size_t nAt = (rng() % std::min<std::size_t>(a.size(), 64)) & ~std::size_t(3);
+                if (nAt + 4 <= a.size()) StoreLE<std::uint32_t>(a.data() + nAt, std::uint32_t(rng()) >> (rng() % 32));
+                break;
+            }
+            case 3: a.resize(rng() % a.size()); break;
+            case 4: a.resize(a.size() + rng() % 40, std::uint8_t(rng())); break;
+            default: a[std::min(a.size() - 1, std::size_t(rng() % 48))] = std::uint8_t(rng()); break;
+        }
+    }
+    return a;
+}
+
+void WriteAll(const std::filesystem::path& path, const TByteBuffer& a) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(a.data()), std::streamsize(a.size()));
+}
+TByteBuffer ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+constexpr int kRounds = 1500;
+
+TEST(ReaderFuzz, Lz4Containers) {
+    std::vector<TByteBuffer> aSeeds;
+    for (std::uint32_t s = 1; s <= 3; ++s) {
+        TByteBuffer a;
+        ASSERT_TRUE(PackLZ4(Sample(300 * s, s), a));
+        aSeeds.push_back(a);
+        ASSERT_TRUE(PackLZ4e(Sample(500 * s, s + 10), a));
+        aSeeds.push_back(a);
+        ASSERT_TRUE(PackLZ4Chunked(Sample(700 * s, s + 20), a, 3));
+        aSeeds.push_back(a);
+    }
+    std::mt19937 rng(1);
+    int nRead = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        const TByteBuffer aIn = Mutate(aSeeds[i % aSeeds.size()], rng);
+        TByteBuffer aOut;
+        std::string sError;
+        if (UnpackLZ4Container(aIn, aOut, &sError)) {
+            ++nRead;
+            ASSERT_GE(aIn.size(), 16u);
+        } else {
+            ASSERT_TRUE(aOut.empty());
+            ASSERT_FALSE(sError.empty());
+        }
+    }
+    EXPECT_LT(nRead, kRounds);
+}
+
+TEST(ReaderFuzz, PackedLzwFiles) {
+    TTempDir dir;
+    std::vector<TByteBuffer> aSeeds;
+    for (std::uint32_t s = 1; s <= 2; ++s) {
+        TPackedWriter1 w;
+        ASSERT_TRUE(w.CompressFromArray(Sample(16384 * 2 + 100 * s, s), false, 0, 0, 1));
+        ASSERT_TRUE(w.SaveToFile(dir / "seed.packed.lzw", false, 0));
+        aSeeds.push_back(ReadAll(dir / "seed.packed.lzw"));
+    }
+    std::mt19937 rng(2);
+    for (int i = 0; i < kRounds / 3; ++i) {
+        WriteAll(dir / "f.packed.lzw", Mutate(aSeeds[i % aSeeds.size()], rng));
+        const auto oHeader = ReadPackedFileHeader(dir / "f.packed.lzw");
+        if (!oHeader) continue;
+        auto pReader = MakePackedReader(*oHeader);
+        if (!pReader) continue;
+        if (!pReader->LoadFromFile(dir / "f.packed.lzw", i % 2 == 1)) {
+            ASSERT_FALSE(pReader->LastError().empty());
+            continue;
+        }
+        const std::uint64_t nCount = pReader->GetValueCount();
+        for (std::uint64_t n : {std::uint64_t(0), nCount / 2, nCount - 1, nCount}) (void)pReader->GetValue(n, false);
+        const auto oAll = pReader->UnpackAll();
+        if (oAll) {
+            ASSERT_EQ(oAll->size(), nCount * pReader->GetBytesPerValue());
+        }
+        std::set<std::uint64_t> set;
+        (void)pReader->FindMaxValueIndexes(set, 4);
+    }
+}
+
+TEST(ReaderFuzz, PackedLz4Files) {
+    TTempDir dir;
+    std::vector<TByteBuffer> aSeeds;
+    const TByteBuffer aRaw = Sample(3000, 7);
+    {
+        std::istringstream in(std::string(aRaw.begin(), aRaw.end()));
+        ASSERT_TRUE(WriteBucketedPackedFile(dir / "seed.packed.lz4", in, aRaw.size(), 4));
+        aSeeds.push_back(ReadAll(dir / "seed.packed.lz4"));
+        ASSERT_TRUE(PackToLZ4eFile(aRaw, dir / "seed.lz4"));
+        aSeeds.push_back(ReadAll(dir / "seed.lz4"));
+    }
+    std::mt19937 rng(3);
+    for (int i = 0; i < kRounds / 3; ++i) {
+        WriteAll(dir / "f.packed.lz4", Mutate(aSeeds[i % aSeeds.size()], rng));
+        TByteBuffer aOut;
+        std::string sError;
+        if (!ReadPackedLZ4File(dir / "f.packed.lz4", aOut, sError)) {
+            ASSERT_TRUE(aOut.empty());
+            ASSERT_NE(sError.find("f.packed.lz4"), std::string::npos) << sError;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick::tables

@@ -1,0 +1,116 @@
+// tarnwick-cli tables generate|list|verify: the precalculated endgame tables under Precalc/ in
+// the working directory (or --dir). generate makes missing successor tables first and writes
+// each table with its manifest; verify recomputes every value of a table from its successors
+// and writes the manifest when all agree; list shows the tables and whether they may be used.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <string>
+
+#include "platform/system_info.h"
+#include "tables/generator.h"
+#include "tools/cli_commands.h"
+
+namespace tarnwick::cli {
+namespace {
+
+std::atomic<bool> s_bStop{false};
+void OnTablesInterrupt(int) { s_bStop = true; }
+
+struct TTablesArgs {
+    std::string m_sVerb;
+    std::vector<std::string> m_asTypes;
+    tables::TTableFolders m_folders{std::filesystem::current_path(), {}};
+    std::uint32_t m_nThreads = 0;
+};
+
+TTablesArgs Parse(std::span<const std::string_view> aArgs) {
+    TTablesArgs args;
+    for (std::size_t i = 0; i < aArgs.size(); ++i) {
+        if (aArgs[i] == "--dir")
+            args.m_folders.m_base = std::filesystem::path(TakeValue(aArgs, i));
+        else if (aArgs[i] == "--precalc-path")
+            args.m_folders.m_additional = std::filesystem::path(TakeValue(aArgs, i));
+        else if (aArgs[i] == "--threads")
+            args.m_nThreads = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--threads"));
+        else if (aArgs[i].starts_with("--"))
+            throw TUsageError{"unknown option " + std::string(aArgs[i])};
+        else if (args.m_sVerb.empty())
+            args.m_sVerb = std::string(aArgs[i]);
+        else
+            args.m_asTypes.emplace_back(aArgs[i]);
+    }
+    if (args.m_sVerb != "generate" && args.m_sVerb != "list" && args.m_sVerb != "verify")
+        throw TUsageError{"tables takes generate, list or verify"};
+    if (args.m_sVerb != "list" && args.m_asTypes.empty()) throw TUsageError{args.m_sVerb + " needs a material, e.g. Qr"};
+    if (args.m_nThreads == 0) args.m_nThreads = platform::GetPhysicalCoreCount();
+    return args;
+}
+
+tables::TGeneratorOptions Options(const TTablesArgs& args) {
+    tables::TGeneratorOptions options;
+    options.m_nThreads = args.m_nThreads;
+    options.m_pbStop = &s_bStop;
+    auto tLast = std::make_shared<std::chrono::steady_clock::time_point>();
+    options.m_fnProgress = [tLast](const tables::TGeneratorProgress& p) {
+        const auto tNow = std::chrono::steady_clock::now();
+        if (tNow - *tLast < std::chrono::seconds(1)) return;
+        *tLast = tNow;
+        std::cerr << p.m_sPosType << ": Searching for #" << p.m_nLevel << " (of at least #" << p.m_nAtLeast
+                  << ") : " << (p.m_nTotal ? p.m_nDone * 100 / p.m_nTotal : 0) << "%\n";
+    };
+    return options;
+}
+
+int RunTables(std::span<const std::string_view> aArgs) {
+    const TTablesArgs args = Parse(aArgs);
+    tables::TGlobalRegisterMap map(args.m_folders);
+    if (args.m_sVerb == "list") {
+        const auto a = tables::ListPrecalculatedData(args.m_folders);
+        for (const auto& t : a)
+            std::cout << std::left << std::setw(8) << t.m_sPosType << (t.m_bVerified ? "verified    " : "unverified  ")
+                      << t.m_dataFile.string() << (t.m_bVerified ? "" : "  (" + t.m_sWhyNot + ")") << '\n';
+        if (a.empty()) std::cout << "no tables under " << (args.m_folders.m_base / "Precalc").string() << '\n';
+        return kExitOk;
+    }
+    std::signal(SIGINT, OnTablesInterrupt);
+    int nExit = kExitOk;
+    for (const auto& sType : args.m_asTypes) {
+        if (args.m_sVerb == "generate") {
+            const auto r = tables::GeneratePrecalculatedData(map, sType, Options(args));
+            for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
+            if (!r.m_bOk) {
+                std::cerr << "tarnwick-cli tables: " << sType << ": "
+                          << (r.m_bStopped ? "stopped; tables finished before the stop are kept" : r.m_sError) << '\n';
+                return kExitFailed;
+            }
+            std::cout << sType << ": " << r.m_dataFile.string() << ", " << r.m_nIndexes << " positions, "
+                      << r.m_nBytes << " bytes, longest mate #" << int(r.m_nLongestMate) << ", " << std::fixed
+                      << std::setprecision(1) << r.m_dSeconds << " s\n";
+        } else {
+            const auto r = tables::VerifyPrecalculatedData(map, sType, Options(args));
+            if (!r.m_bOk) {
+                std::cerr << "tarnwick-cli tables: " << sType << ": " << r.m_sError << '\n';
+                nExit = kExitFailed;
+                continue;
+            }
+            std::cout << sType << ": " << r.m_nChecked << " values verified, manifest written for "
+                      << r.m_dataFile.string() << '\n';
+        }
+    }
+    return nExit;
+}
+
+const TCommandRegistration s_registration{TCommand{
+    "tables",
+    "tarnwick-cli tables generate MATERIAL... [--dir D] [--precalc-path P] [--threads N]\n"
+    "       tarnwick-cli tables verify MATERIAL... [--dir D] [--precalc-path P] [--threads N]\n"
+    "       tarnwick-cli tables list [--dir D] [--precalc-path P]\n"
+    "  MATERIAL: the men besides the kings, e.g. Q, R, P, Qr (upper case White, lower case Black)",
+    "generate, verify and list the precalculated endgame tables under Precalc/", RunTables}};
+
+}  // namespace
+}  // namespace tarnwick::cli
