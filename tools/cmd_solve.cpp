@@ -299,7 +299,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         TBestDefenceOutcome outcome;
         {
             TStopOnInterrupt guard(problem);
-            std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n';
+            std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n' << std::flush;
             outcome = SolveBestDefence(problem);
         }
         if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
@@ -333,7 +333,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         {
             // Ctrl-C stops the run from the moment the problem is announced.
             TStopOnInterrupt guard(problem);
-            std::cout << "problem: #" << *a.m_onMate << "  FEN " << GetFENString(*problem.GetPosition(), false) << '\n';
+            std::cout << "problem: #" << *a.m_onMate << "  FEN " << GetFENString(*problem.GetPosition(), false) << '\n' << std::flush;
             request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
             const TSolveProgress progress(problem, a.m_eProgress);
             SolveWithOnlineAnswers(problem, request, outcome);

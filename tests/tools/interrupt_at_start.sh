@@ -16,18 +16,19 @@ while [ "$i" -lt "$runs" ]; do
     # The output of the run before must be gone before this one starts: its announcement would
     # send the signal before the new process has its handler.
     rm -f "$tmp/out" "$tmp/err"
-    # Line-buffered, so that the announcement is seen as soon as it is printed.
+    # The announcement is flushed as it is printed (no preloaded stdbuf: it would displace a
+    # sanitizer's runtime).
     if [ "$mode" = defence ]; then
-        stdbuf -oL "$cli" solve --fen "$black" --mate 8 --defence >"$tmp/out" 2>"$tmp/err" &
+        "$cli" solve --fen "$black" --mate 8 --defence >"$tmp/out" 2>"$tmp/err" &
     else
-        stdbuf -oL "$cli" solve --fen "$fen" --mate 12 --threads "$threads" >"$tmp/out" 2>"$tmp/err" &
+        "$cli" solve --fen "$fen" --mate 12 --threads "$threads" >"$tmp/out" 2>"$tmp/err" &
     fi
     pid=$!
     waited=0
     until grep -Eq '^(problem|defence):' "$tmp/out" 2>/dev/null; do
         waited=$((waited + 1))
-        if [ "$waited" -gt 20000 ]; then
-            echo "run $i: no announcement"; kill -KILL "$pid"; exit 1
+        if ! kill -0 "$pid" 2>/dev/null || [ "$waited" -gt 20000 ]; then
+            echo "run $i: no announcement"; cat "$tmp/out" "$tmp/err"; kill -KILL "$pid" 2>/dev/null; exit 1
         fi
         sleep 0.001
     done

@@ -166,7 +166,12 @@ TEST(PresetDetection, TheProblemRecordReachesTheTables) {
     TChessProblem problem;
     TChessboard* pRoot = problem.GetPosition();
     ASSERT_NE(pRoot, nullptr);
+    // The root keeps the search data the record attached to it (the record releases it).
+    auto* const pSearchData = pRoot->m_pSearchData;
+    auto* const pOwner = pRoot->m_pProblem;
     *pRoot = FromFen("7k/4KR2/5Pq1/8/3B4/5B2/8/8 w - -", 13);
+    pRoot->m_pSearchData = pSearchData;
+    pRoot->m_pProblem = pOwner;
     EXPECT_TRUE(problem.IsBuiltInTestPosition());
     EXPECT_EQ(GetFENString(*pRoot, true), "7k/4KR2/5Pq1/8/3B4/5B2/8/8");
     EXPECT_NE(GetProblemEngineHooks().fnKnownSolutions, nullptr);
