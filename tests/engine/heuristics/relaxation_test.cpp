@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/heuristic_flags.h"
+#include "core/make_move.h"
 #include "engine/heuristics/relaxation_log.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/heuristics/special_detection.h"
@@ -140,6 +141,260 @@ TEST(RelaxationLadder, StepsInOrder) {
         EXPECT_EQ(Join(v), c.m_szExpected) << c.m_szName;
         EXPECT_EQ(counted.first, v.size() - 1) << c.m_szName;
         EXPECT_EQ(counted.second, 0u) << c.m_szName;
+    }
+}
+
+
+TEST(RelaxationLadder, SwitchedOffEndsAtOnce) {
+    TRoot root("k7/8/2K5/8/8/8/8/1Q5R w - -", 5);
+    root.SetHeur(SH_KEEPKINGONTHEEDGE | SH_SWEEPINGWHITEROOK);
+    root.Td().m_bRelaxHeuristics = 0;
+    EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 0);
+    EXPECT_EQ(root.m_node.Heur, 0u);
+    EXPECT_EQ(root.m_node.HeurParams, 0u);
+    EXPECT_EQ(root.Td().m_ucRelaxStep, 0) << "no step was made";
+}
+
+// At a Black-to-move node the parent makes the step; the node takes the parent's set and keeps
+// its own board.
+TEST(RelaxationLadder, BlackNodeTakesItsParentsStep) {
+    TRoot root("k7/8/2K5/8/8/8/8/1Q5R w - -", 5);
+    root.SetHeur(SH_SWEEPINGWHITEROOK | SH_AREKINGSNEAR);
+    TChessboard& child = PrepareChild(root.m_node);
+    TMove move = MakeMove(SquareOf(7, 0), SquareOf(7, 6));  // Rh1-h7
+    ASSERT_TRUE(MakeWhiteMove(child, move));
+    const TChessboard before = child;
+    EXPECT_EQ(TryRelaxSpecialHeuristics(child), 1);
+    EXPECT_EQ(root.m_node.Heur, SH_AREKINGSNEAR);
+    EXPECT_EQ(child.Heur, SH_AREKINGSNEAR);
+    EXPECT_EQ(child.HeurParams, ComputeHeurParams(child));
+    EXPECT_EQ(std::memcmp(child.m_board, before.m_board, sizeof before.m_board), 0);
+    EXPECT_EQ(child.m_nMoves, before.m_nMoves);
+    EXPECT_EQ(child.m_lastMove.m_to, before.m_lastMove.m_to);
+    // The parent has nothing left after the next step: the node's set goes with it.
+    EXPECT_EQ(TryRelaxSpecialHeuristics(child), 0);
+    EXPECT_EQ(child.Heur, 0u);
+    // Without a parent a Black node has no step.
+    TRoot black("k7/8/2K5/8/8/8/8/1Q5R b - -", 4);
+    black.SetHeur(SH_AREKINGSNEAR);
+    EXPECT_EQ(TryRelaxSpecialHeuristics(black.m_node), 0);
+}
+
+// The sea-snake step switches safe mode on for the problem; its dry run only in its own copy.
+TEST(RelaxationLadder, SafeModeIsWrittenByTheStepNotByTheDryRun) {
+    TRoot root("k7/8/2K5/8/8/8/8/1Q5R w - -", 5);
+    root.SetHeur(SH_SEASNAKE | SH_AREKINGSNEAR);
+    EXPECT_EQ(CountRelaxationSteps(root.m_node, false).first, 1u);
+    EXPECT_EQ(root.m_problem.m_bSafeMode, 0);
+    EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 1);
+    EXPECT_EQ(root.m_problem.m_bSafeMode, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The time-dependent extra stage, on an injected clock.
+
+std::uint64_t g_nNow = 0;
+std::uint64_t FakeNow() { return g_nNow; }
+
+class TScopedClock {
+public:
+    explicit TScopedClock(std::uint64_t nNow) {
+        g_nNow = nNow;
+        SetRelaxationTickSource(&FakeNow);
+    }
+    ~TScopedClock() { SetRelaxationTickSource(nullptr); }
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Two White rooks (no queen), forced-mate stage at its end: only the time-dependent stage or the
+// end of the cycle is left. The solve and the pass started at tick 10000.
+struct TTimedRoot : TRoot {
+    explicit TTimedRoot(const char* szFen = "k7/8/2K5/8/8/8/8/1R5R w - -", std::uint8_t ucLevel = 4) : TRoot(szFen, 5) {
+        Td().FFMPassLevel = ucLevel;
+        Td().m_ucFFMStartPassLevel = ucLevel;
+        Td().m_ucFFMDepth = 0;
+        SetHeur(SH_FINDFORCEDMATE | SH_AREKINGSNEAR);
+        m_problem.m_nRunStartTick.store(10000);
+        m_problem.m_nPassStartTick.store(10000);
+    }
+};
+
+TEST(RelaxationTimeDependent, LimitAndLogLine) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarnwick_relax_timed";
+    std::filesystem::create_directories(dir);
+    const struct {
+        std::uint64_t m_nElapsed;
+        std::uint8_t m_ucResult;
+        int m_nLevel;
+        const char* m_szLine;  // nullptr: no line
+    } kCases[] = {
+        {0, 255, 6, nullptr},
+        {799, 255, 6, nullptr},
+        {800, 255, 6, "calcTime=800 msec.; limit=1000 msec. (additional relaxation accepted)"},
+        {999, 255, 6, "calcTime=999 msec.; limit=1000 msec. (additional relaxation accepted)"},
+        {1000, 1, 4, "calcTime=1000 msec.; limit=1000 msec. (additional relaxation refused)"},
+        {1200, 1, 4, "calcTime=1200 msec.; limit=1000 msec. (additional relaxation refused)"},
+        {1201, 1, 4, nullptr},
+    };
+    for (const auto& c : kCases) {
+        const std::filesystem::path log = dir / "program.log";
+        std::filesystem::remove(log);
+        const platform::TScopedLogPath scopedLog(log);
+        const TScopedClock clock(10000 + c.m_nElapsed);
+        TTimedRoot root;
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), c.m_ucResult) << c.m_nElapsed;
+        EXPECT_EQ(root.Td().FFMPassLevel, c.m_nLevel) << c.m_nElapsed;
+        // Refused: the cycle ends and the forced-mate heuristic goes.
+        EXPECT_EQ((root.m_node.Heur & SH_FINDFORCEDMATE) != 0, c.m_ucResult == 255) << c.m_nElapsed;
+        const std::string sLog = ReadFile(log);
+        if (c.m_szLine) {
+            EXPECT_NE(sLog.find(std::string("Time dependent relaxation near the limit: ") + c.m_szLine), std::string::npos)
+                << sLog;
+        } else {
+            EXPECT_EQ(sLog.find("Time dependent"), std::string::npos) << c.m_nElapsed;
+        }
+        EXPECT_EQ(root.m_problem.m_PassEndTicks[1].load(), 10000 + c.m_nElapsed);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RelaxationTimeDependent, RefusedCases) {
+    const TScopedClock clock(10000);
+    {   // Stage 2 with a White queen is not raised in time.
+        TTimedRoot root("k7/8/2K5/8/8/8/8/QR5R w - -", 2);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 1);
+        EXPECT_EQ(root.Td().FFMPassLevel, 2);
+        EXPECT_EQ(root.m_node.Heur & SH_FINDFORCEDMATE, 0u);
+    }
+    {   // The same without the queen: 2 becomes 4.
+        TTimedRoot root("k7/8/2K5/8/8/8/8/1R5R w - -", 2);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 255);
+        EXPECT_EQ(root.Td().FFMPassLevel, 4);
+    }
+    {   // A stamp of this solve but older than the pass: the elapsed time wraps, nothing changes.
+        TTimedRoot root;
+        root.m_problem.m_nPassStartTick.store(20000);
+        root.m_problem.m_PassEndTicks[1].store(15000);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 1);
+        EXPECT_EQ(root.Td().FFMPassLevel, 4);
+        EXPECT_EQ(root.m_problem.m_PassEndTicks[1].load(), 15000u);
+    }
+    {   // Beyond the stamp table no stamp is read or written; the counter saturates at the cap.
+        TTimedRoot root;
+        root.Td().m_ucRelaxStep = 69;
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 1);
+        EXPECT_EQ(root.Td().m_ucRelaxStep, 70);
+        EXPECT_EQ(root.Td().FFMPassLevel, 4);
+        for (const auto& stamp : root.m_problem.m_PassEndTicks) EXPECT_EQ(stamp.load(), 0u);
+        root.SetHeur(SH_AREKINGSNEAR);
+        root.Td().m_ucRelaxStep = 255;
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 0) << "the cap ends the ladder";
+        EXPECT_EQ(root.m_node.Heur, 0u);
+        EXPECT_EQ(root.Td().m_ucRelaxStep, 255);
+    }
+}
+
+// The first thread to reach a step stamps it; a later one decides on that stamp, not its own time.
+TEST(RelaxationTimeDependent, FirstStampWins) {
+    TTimedRoot first, second;
+    second.m_node.m_pProblem = &first.m_problem;
+    {
+        const TScopedClock clock(10500);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(first.m_node), 255);
+    }
+    {
+        const TScopedClock clock(13000);  // too late on its own clock
+        EXPECT_EQ(TryRelaxSpecialHeuristics(second.m_node), 255);
+    }
+    EXPECT_EQ(first.m_problem.m_PassEndTicks[1].load(), 10500u);
+    // A dry run reads an unset stamp as possible and writes none.
+    TTimedRoot dry;
+    dry.m_problem.m_nPassStartTick.store(12000);
+    const TScopedClock clock(99999);
+    const auto counted = CountRelaxationSteps(dry.m_node, false);
+    EXPECT_EQ(counted.first, 2u);
+    EXPECT_EQ(counted.second, 1u);
+    EXPECT_EQ(dry.m_problem.m_PassEndTicks[1].load(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step log.
+
+std::tm FixedWallClock() {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 0;
+    t.tm_mday = 5;
+    t.tm_hour = 7;
+    t.tm_min = 8;
+    t.tm_sec = 9;
+    return t;
+}
+
+class TScopedRelaxLog {
+public:
+    TScopedRelaxLog(const std::filesystem::path& path, bool bOn) : m_bSaved(Options().m_bTryRelaxSpecialHeuristicsLog) {
+        std::filesystem::remove(path);
+        SetRelaxationLogPath(path.string());
+        SetRelaxationLogClock(&FixedWallClock);
+        Options().m_bTryRelaxSpecialHeuristicsLog = bOn;
+    }
+    ~TScopedRelaxLog() {
+        Options().m_bTryRelaxSpecialHeuristicsLog = m_bSaved;
+        SetRelaxationLogPath("");
+        SetRelaxationLogClock(nullptr);
+    }
+
+private:
+    bool m_bSaved;
+};
+
+TEST(RelaxationLog, GoldenLines) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "tarnwick_relax_golden.log";
+    {
+        const TScopedRelaxLog scoped(path, true);
+        TRoot root("k7/8/2K5/8/8/8/8/1Q5R w - -", 5);
+        root.Td().m_nThreadNumber = 70000;  // thread ids are 32-bit
+        root.SetHeur(SH_SWEEPINGWHITEROOK | SH_KEYWHITEFIGURE);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 1);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 1);
+        // Switched off: both lines all the same.
+        root.SetHeur(SH_AREKINGSNEAR);
+        root.Td().m_bRelaxHeuristics = 0;
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 0);
+        // A dry run writes no line.
+        root.Td().m_bRelaxHeuristics = 1;
+        root.SetHeur(SH_AREKINGSNEAR);
+        (void)CountRelaxationSteps(root.m_node, false);
+    }
+    EXPECT_EQ(ReadFile(path),
+              "2026-01-05 07:08:09 BEFORE th=70000 SH_SWEEPINGWHITEROOK, SH_KEYWHITEFIGURE,  QuickMode\n"
+              "2026-01-05 07:08:09 AFTER  th=70000 SH_KEYWHITEFIGURE,  QuickMode\n"
+              "2026-01-05 07:08:09 BEFORE th=70000 SH_KEYWHITEFIGURE,  QuickMode\n"
+              "2026-01-05 07:08:09 AFTER  th=70000  QuickMode\n"
+              "2026-01-05 07:08:09 BEFORE th=70000 SH_AREKINGSNEAR,  QuickMode\n"
+              "2026-01-05 07:08:09 AFTER  th=70000  QuickMode\n");
+    std::filesystem::remove(path);
+    {
+        const TScopedRelaxLog scoped(path, false);
+        TRoot root("k7/8/2K5/8/8/8/8/1Q5R w - -", 5);
+        root.SetHeur(SH_SWEEPINGWHITEROOK);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the option off writes no file";
+    // A file that cannot be opened loses the line; the step goes on.
+    {
+        const TScopedRelaxLog scoped(std::filesystem::path("/nonexistent-dir/x.log"), true);
+        TRoot root("k7/8/2K5/8/8/8/8/1Q5R w - -", 5);
+        root.SetHeur(SH_SWEEPINGWHITEROOK | SH_AREKINGSNEAR);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 1);
+        EXPECT_EQ(root.m_node.Heur, SH_AREKINGSNEAR);
     }
 }
 
