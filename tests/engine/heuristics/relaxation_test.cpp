@@ -25,6 +25,7 @@
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "tests/core/mate_test_oracle.h"
+#include "tests/support/directmates.h"
 
 namespace tarnwick {
 namespace {
@@ -396,6 +397,54 @@ TEST(RelaxationLog, GoldenLines) {
         EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 1);
         EXPECT_EQ(root.m_node.Heur, SH_AREKINGSNEAR);
     }
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Dry runs over real positions after the real detection: below the cap, nothing changed, and the
+// same number of steps as the ladder then takes.
+
+const char* const kPresetPlacements[] = {
+    "8/4p2k/3pB2p/3p1K1p/2pB3P/2P5/8/7n", "8/p2p1p1p/p7/8/p3R3/5p2/1n5p/b4K1k",
+    "8/3p1p1p/3p1p2/3p1B2/8/6pN/5pP1/3K1kbn", "1R1nN3/K1pP1nr1/B1k2Np1/3b4/P4P2/ppPpp1P1/2R5/6r1",
+    "6Q1/8/8/5r2/2p5/4K3/7p/7k", "2b2b2/2B2p1r/1n1r3p/8/1P1P1P2/2n1P1k1/1N3N2/4K2Q",
+    "3n4/K1B2P1q/2p1N1pp/6p1/1p1p2B1/1p1rkP2/R1PbN1R1/3r4", "n7/3p1p1b/3R1p1r/BN2P3/p5Bq/3pN3/2p1P2n/K1k5",
+    "1K1R4/Bp1Np2B/4p3/2pkN2p/1q1p4/1r1p3n/2P2Pn1/b2R4", "6n1/p2r2P1/3N3p/1P1KR2n/3p1k1N/3r2pP/1p2p3/1R1Bb3",
+    "8/8/8/8/6R1/2B2p1K/5b2/7k", "7k/4KR2/5Pq1/8/3B4/5B2/8/8", "n7/brp1K3/2R3p1/4Q2P/pkPpN2P/pp3p2/qr6/3b4",
+    "4n3/4K3/3BpNp1/1R1bP3/pPPk1pr1/2R3pQ/2PPr2n/q4Bb1", "r5k1/1p1p2p1/N7/1p4N1/1p4p1/8/7Q/bK4n1",
+    "8/p5p1/4K2p/2p2Pb1/P1NkN1p1/1P1B4/p1P3P1/8", "8/3p4/1KBpk3/3p4/P4P2/5P2/1NPPNP2/8",
+};
+
+std::uint64_t CheckDryRun(const std::string& sFen, int nPlies) {
+    TRoot root(sFen.c_str(), nPlies);
+    root.m_node.m_ucSearchType = 1;
+    (void)DetectSpecialHeuristics(root.m_node);
+    const TChessboard nodeBefore = root.m_node;
+    const TSearchStatePlain tdBefore = root.Td();
+    const auto counted = CountRelaxationSteps(root.m_node, false);
+    EXPECT_EQ(std::memcmp(&nodeBefore, &root.m_node, sizeof nodeBefore), 0) << sFen;
+    EXPECT_EQ(std::memcmp(&tdBefore, &root.Td(), sizeof tdBefore), 0) << sFen;
+    EXPECT_EQ(root.m_problem.m_bSafeMode, 0) << sFen;
+    for (const auto& stamp : root.m_problem.m_PassEndTicks) EXPECT_EQ(stamp.load(), 0u) << sFen;
+    EXPECT_LT(counted.first, 64u) << sFen;
+    std::uint64_t nSteps = 0;
+    while (TryRelaxSpecialHeuristics(root.m_node) != 0 && nSteps < 300) ++nSteps;
+    EXPECT_EQ(nSteps, counted.first) << sFen;
+    EXPECT_EQ(root.m_node.Heur, 0u) << sFen;
+    return nSteps;
+}
+
+TEST(RelaxationDryRun, PresetAndPeerPositions) {
+    InstallHeuristics();
+    std::uint64_t nSteps = 0;
+    for (const char* sz : kPresetPlacements) nSteps += CheckDryRun(std::string(sz) + " w - - 0 1", 7);
+    int nRows = 0;
+    for (const auto& row : test::ReadDirectmates(TARNWICK_PEER_TABLE)) {
+        nSteps += CheckDryRun(row.m_sFen, 2 * row.m_nMoves - 1);
+        ++nRows;
+    }
+    EXPECT_GT(nRows, 100);
+    EXPECT_GT(nSteps, 0u) << "some of the detection's sets must give ladders to climb";
 }
 
 }  // namespace
