@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -399,6 +400,25 @@ TEST(RelaxationLog, GoldenLines) {
     }
 }
 
+
+
+std::uint64_t ThrowingNow() { throw std::runtime_error("clock failed"); }
+
+// A step left by an exception still writes its "AFTER " line.
+TEST(RelaxationLog, AfterLineOnException) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "tarnwick_relax_throw.log";
+    {
+        const TScopedRelaxLog scoped(path, true);
+        SetRelaxationTickSource(&ThrowingNow);
+        TTimedRoot root;
+        EXPECT_THROW((void)TryRelaxSpecialHeuristics(root.m_node), std::runtime_error);
+        SetRelaxationTickSource(nullptr);
+    }
+    const std::string sLog = ReadFile(path);
+    EXPECT_NE(sLog.find(" BEFORE th=0 "), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find(" AFTER  th=0 "), std::string::npos) << sLog;
+    std::filesystem::remove(path);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Dry runs over real positions after the real detection: below the cap, nothing changed, and the
