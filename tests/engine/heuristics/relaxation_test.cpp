@@ -420,6 +420,89 @@ TEST(RelaxationLog, AfterLineOnException) {
     std::filesystem::remove(path);
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// The pattern tests the ladder decides on.
+
+TEST(RelaxationPatterns, InclCornerNeedsAClosedQuadrant) {
+    const struct {
+        const char* m_szFen;
+        bool m_bClosed;
+    } kCases[] = {
+        // King on g7: e6, f5 and e5 held by White pawns (d5, e4, f4, d4).
+        {"8/6k1/8/3P4/3PPP2/8/8/K7 w - -", true},
+        {"8/6k1/8/3P4/4P3/8/8/K7 w - -", false},    // e5 open
+        {"8/8/8/3k4/8/8/8/K7 w - -", false},         // d-file: never
+        {"8/8/8/8/6k1/8/8/K7 w - -", false},         // fourth rank: never
+        // King on g5 (fifth rank): its squares lie on the sixth and fifth ranks.
+        {"8/8/8/6k1/8/3P4/3PPP2/K7 w - -", false},
+        {"8/8/8/3P2k1/3PP3/8/8/K7 w - -", true},
+        // A Black pawn on e6 blocked by a White pawn on e5 closes that square.
+        {"8/6k1/4p3/4P3/4PP2/8/8/K7 w - -", true},
+        {"8/6k1/4pp2/4P3/4PP2/8/8/K7 w - -", false},  // a Black man beside it opens it
+    };
+    for (const auto& c : kCases) {
+        TRoot root(c.m_szFen, 5);
+        root.Td().m_bEdgeCorner = 0;
+        EXPECT_EQ(SetInclCornerIfQuadrantClosed(root.m_node), c.m_bClosed) << c.m_szFen;
+        EXPECT_EQ(root.Td().m_bEdgeCorner, c.m_bClosed ? 1 : 0) << c.m_szFen;
+    }
+}
+
+TEST(RelaxationPatterns, GuardListThinning) {
+    // A queen and two knights listed: only the queen's square stays.
+    TRoot root("k7/1nq5/1n6/8/8/8/8/K6R w - -", 5);
+    TDLFUList& list = root.Td().m_DLFU;
+    const std::uint8_t aSquares[] = {SquareOf(1, 6), SquareOf(2, 6), SquareOf(1, 5)};
+    for (std::size_t i = 0; i < 3; ++i) {
+        list.m_aucSquares[i] = aSquares[i];
+        root.m_node.DLFUSquares[i] = aSquares[i];
+    }
+    list.m_ucCount = 3;
+    root.SetHeur(SH_DONTLETFIGUREUNBLOCK);
+    EXPECT_TRUE(DropMinorPiecesFromDLFU(root.m_node));
+    EXPECT_EQ(list.m_ucCount, 1);
+    EXPECT_EQ(list.m_ucHeldCount, 3);
+    EXPECT_EQ(list.m_aucSquares[0], SquareOf(2, 6));
+    EXPECT_EQ(root.m_node.DLFUSquares[0], SquareOf(2, 6));
+    EXPECT_EQ(root.m_node.DLFUSquares[1], 255);
+    // Without a listed queen nothing changes.
+    TRoot knights("k7/1n6/1n6/8/8/8/8/K6R w - -", 5);
+    TDLFUList& two = knights.Td().m_DLFU;
+    two.m_aucSquares[0] = SquareOf(1, 6);
+    two.m_aucSquares[1] = SquareOf(1, 5);
+    two.m_ucCount = 2;
+    EXPECT_FALSE(DropMinorPiecesFromDLFU(knights.m_node));
+    EXPECT_EQ(two.m_ucCount, 2);
+    // The squares set aside around the king leave the list; the list must keep one.
+    TRoot area("k7/1nq5/1n6/8/8/8/8/K6R w - -", 5);
+    TSearchStatePlain& td = area.Td();
+    for (std::size_t i = 0; i < 3; ++i) td.m_DLFU.m_aucSquares[i] = aSquares[i];
+    td.m_DLFU.m_ucCount = 3;
+    td.m_nKingAreaRemovals = 2;
+    td.m_aucKingAreaRemovals[0] = SquareOf(1, 6);
+    td.m_aucKingAreaRemovals[1] = SquareOf(5, 5);  // not listed
+    EXPECT_TRUE(RemoveKingAreaMenFromDLFU(area.m_node));
+    EXPECT_EQ(td.m_DLFU.m_ucCount, 2);
+    EXPECT_EQ(td.m_nKingAreaRemovals, 0);
+    EXPECT_FALSE(RemoveKingAreaMenFromDLFU(area.m_node)) << "nothing left to remove";
+}
+
+TEST(RelaxationPatterns, CountsAroundTheBlackKing) {
+    // The queen on c6 guards several squares next to the king on a8 and counts once.
+    TRoot root("k7/8/2Q5/8/8/8/8/K6R w - -", 5);
+    EXPECT_EQ(CountWhiteGuardsOfBlackKingZone(root.m_node), 1);
+    TRoot near("k7/8/1KQ5/8/8/8/8/7R w - -", 5);
+    EXPECT_EQ(CountWhiteGuardsOfBlackKingZone(near.m_node), 2) << "the king within two squares counts";
+    EXPECT_EQ(CountWhitePiecesWithin4OfBlackKing(near.m_node), 2);
+    EXPECT_EQ(CountWhitePiecesWithin4OfBlackKing(root.m_node), 1);
+    // A rook on the file next to the king with a free run past the king's rank cuts it off.
+    TRoot cut("k7/8/8/8/8/8/8/KR6 w - -", 5);
+    EXPECT_TRUE(IsBlackKingCutOffByWhiteRook(cut.m_node));
+    TRoot blocked("k7/1p6/8/8/8/8/8/KR6 w - -", 5);
+    EXPECT_FALSE(IsBlackKingCutOffByWhiteRook(blocked.m_node));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Dry runs over real positions after the real detection: below the cap, nothing changed, and the
 // same number of steps as the ladder then takes.
