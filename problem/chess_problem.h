@@ -423,6 +423,12 @@ public:
     std::array<std::uint8_t, 10> m_aMaterial{};
     std::uint8_t m_bSafeMode = 0;
     std::uint8_t m_nSchedulerLevels = 6;
+    // Tick counts of the relaxation's time-dependent step: the start of the solve, of the pass,
+    // and the moment a thread of the solve first reached each relaxation step (a stamp older
+    // than the solve's start is unset; each is written once, first writer wins).
+    std::atomic<std::uint64_t> m_nRunStartTick{0};
+    std::atomic<std::uint64_t> m_nPassStartTick{0};
+    std::array<std::atomic<std::uint64_t>, 65> m_PassEndTicks{};
     std::uint8_t m_bCustomScheduler = 1;
     std::uint8_t m_bDefenceRun = 0;
     std::int16_t m_nDefencePlies = 0;

@@ -17,6 +17,7 @@
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/special_heuristics_hooks.h"
+#include "engine/heuristics/relaxation.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
 #include "problem/options.h"
@@ -384,6 +385,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
 
 void InstallHeuristics() {
     SpecialHeuristicsHooks().fnDetect = &DetectSpecialHeuristics;
+    InstallRelaxation();
     TProblemEngineHooks hooks = GetProblemEngineHooks();
     hooks.fnKnownSolutions = &KnownSolutionLinesForVariants;
     hooks.fnSortHints = &PositionHints;

@@ -274,6 +274,10 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     const bool bRoot = node.m_nMoves == node.m_nRootMoves;
     if (nPlies > 3) {
         if (bRoot) {
+            if (!bLater) {
+                problem.m_nRunStartTick.store(platform::GetTickCount64());
+                problem.m_nPassStartTick.store(problem.m_nRunStartTick.load());
+            }
             // 8. The preparation orders the first moves (from six plies on; shorter searches
             // take the plain order). The relaxation plan joins with its subsystem (no relaxation
             // step is planned while none exists).
@@ -286,7 +290,11 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 if (!bLater) (void)DetectRootSpecialHeuristics(node);
                 OrderFirstMovesChecksFirst(node, pMoves, nCount);
             }
-            problem.m_nProgressTotal = (td.m_bSecondPass ? 1u : 0u) + (node.Heur != 0 ? 1u : 0u);
+            // The planned passes: the relaxation's dry run counts the steps ahead (its
+            // time-dependent steps are counted when they are taken).
+            const auto plan = CountRootRelaxationSteps(node);
+            problem.m_nProgressTotal =
+                (td.m_bSecondPass ? 1u : 0u) + (node.Heur != 0 ? 1u : 0u) + (plan.first - plan.second);
             if (node.Heur == 0 && !bMayHandOver) node.m_ucSearchType = 2;
             if ((node.Heur & problem.m_nRequiredHeuristics) != problem.m_nRequiredHeuristics) {
                 result.m_ucResult = kEntryMissingHeuristics;
@@ -392,9 +400,19 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
         // 14.2 The pass without heuristics: the doubtful results of the heuristic pass go.
         if (node.m_ucSearchType == 2 && node.Heur != 0) {
             if (pRegister) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
-            // No relaxation step exists while the heuristics subsystem is not built.
-            node.Heur = 0;
-            node.HeurParams = 0;
+            // The heuristics are relaxed one step and the pass runs again; once nothing is left
+            // to relax (or relaxation is off) the pass without them follows.
+            std::uint8_t ucRelaxed = 0;
+            if (ucFirstPass != 2 && nPlies > 1 && (IsAllSolutionsMode(problem) || !pSolutions || pSolutions->m_moves.empty()))
+                ucRelaxed = TryRelaxRootHeuristics(node);
+            if (ucRelaxed != 0) {
+                node.m_ucSearchType = 1;
+                td.m_uRootHeur = node.Heur;
+                if (ucRelaxed == 255 && bShowProgress) ++problem.m_nProgressTotal;
+            } else {
+                node.Heur = 0;
+                node.HeurParams = 0;
+            }
             // Only a key is final under heuristics: a "no mate" there may come from a refused
             // Black reply alone. Every first move not proved a key is searched again.
             nUndecided = 0;
@@ -404,7 +422,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 ++nUndecided;
             }
             // Without the pass that has no heuristics, no answer but a key is exhaustive.
-            if (!td.m_bSecondPass) {
+            if (ucRelaxed == 0 && !td.m_bSecondPass) {
                 bStopped = true;
                 break;
             }
@@ -416,6 +434,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
         // 14.5
         if (node.m_ucSearchType != 0) nUndecided = 0;
 
+        if (bShowProgress) problem.m_nPassStartTick.store(platform::GetTickCount64());
         // 14.6 The move loop.
         for (int i = 0; i < nCount; ++i) {
             // Run control between first moves.

@@ -183,6 +183,25 @@ struct TSearchStatePlain {
     std::uint8_t m_bNoForcingMoveSplit = 0;  // blocks the forcing-move hand-over of the entry
     std::uint32_t m_uRootHeur = 0;           // Heur of the root as FindMateEntry last set it
     std::uint8_t m_ucFirstRelaxationByte = 0;
+    // The relaxation of the special heuristics between passes: its switches, the decisions one
+    // step hands to the next, and what the detection left for it.
+    std::uint8_t m_bRelaxHeuristics = 1;         // "Let relax heuristics"
+    std::uint8_t m_bHeuristicsFallback = 0;      // "Enable heur.fallback"
+    std::uint8_t m_bEdgeToAssertBKS = 0;         // the edge heuristic's removal puts the surround in its place
+    std::uint8_t m_bRestoreDLFU = 0;             // SH_DONTLETFIGUREUNBLOCK was off for one pass
+    std::uint8_t m_bSwapDLFUForKeyFigure = 0;
+    std::uint8_t m_bDetectedQueenCheckTwice = 0;
+    std::uint8_t m_bDetectedPromotedQueenMove = 0;
+    std::uint8_t m_bDetectedEdgeAssert = 0;
+    std::uint8_t m_bDLFUFromDetection = 0;
+    std::uint8_t m_bDLFUFromScorer = 0;
+    std::int8_t m_nKingAreaMen = 0;
+    std::uint8_t m_nKingAreaRemovals = 0;        // squares the next thinning takes off the guard list
+    std::array<std::uint8_t, 8> m_aucKingAreaRemovals{255, 255, 255, 255, 255, 255, 255, 255};
+    std::uint8_t m_bDLFUFallbackRequest = 0;
+    std::uint8_t m_nRootBlackPieceMoves = 255;
+    std::uint8_t m_nSeaSnakeListedMen = 0;
+    std::uint8_t m_nRootBlackOfficers = 0;
 
     std::uint8_t m_bScorerBusy = 0;
     std::uint8_t m_bScorerRootBusy = 0;

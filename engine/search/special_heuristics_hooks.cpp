@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "engine/search/search_thread_data.h"
+
 namespace tarnwick {
 
 namespace {
@@ -21,8 +23,32 @@ std::uint32_t DetectRootSpecialHeuristics(TChessboard& node) {
     node.HeurParams = 0;
     if (!g_hooks.fnDetect || !g_bDetectionOn.load() || !node.m_pSearchData) return 0;
     const std::uint16_t usCarried = node.m_shPositionTraits & 0x800u;
+    // A new solve relaxes from its first step: the counter and the decisions one step hands to
+    // the next start afresh; the Black officers at the root are what the lone-queen rule compares.
+    TSearchStatePlain& td = ThreadState(node);
+    td.m_ucRelaxStep = 0;
+    td.m_bRestoreDLFU = 0;
+    td.m_bSwapDLFUForKeyFigure = 0;
+    td.m_bEdgeToAssertBKS = 0;
+    td.m_bDLFUFallbackRequest = 0;
+    td.m_nRootBlackOfficers =
+        std::uint8_t(node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights);
     node.m_shPositionTraits = std::uint16_t(g_hooks.fnDetect(node) | usCarried);
     return node.Heur;
+}
+
+std::uint8_t TryRelaxRootHeuristics(TChessboard& node) {
+    if (!g_hooks.fnTryRelax || node.Heur == 0 || !node.m_pSearchData) {
+        node.Heur = 0;
+        node.HeurParams = 0;
+        return 0;
+    }
+    return g_hooks.fnTryRelax(node);
+}
+
+std::pair<std::uint64_t, std::uint64_t> CountRootRelaxationSteps(TChessboard& node) {
+    if (!g_hooks.fnCountRelaxationSteps || node.Heur == 0 || !node.m_pSearchData) return {0, 0};
+    return g_hooks.fnCountRelaxationSteps(node, false);
 }
 
 }  // namespace tarnwick

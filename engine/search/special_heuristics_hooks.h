@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "core/chessboard.h"
 #include "core/heuristic_flags.h"
@@ -15,6 +16,11 @@ struct TSpecialHeuristicsHooks {
     // Decides the root's Heur and HeurParams (and the thread data's parameters) and returns the
     // position-traits word.
     std::uint16_t (*fnDetect)(TChessboard& node) = nullptr;
+    // One relaxation step after a pass without mate: 0 none left, 1 relaxed, 255 the
+    // time-dependent extra stage.
+    std::uint8_t (*fnTryRelax)(TChessboard& node) = nullptr;
+    // The dry run of the relaxation: (steps, time-dependent steps); changes nothing.
+    std::pair<std::uint64_t, std::uint64_t> (*fnCountRelaxationSteps)(TChessboard& node, bool bStopWhenEdgeFree) = nullptr;
 };
 
 [[nodiscard]] TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept;
@@ -27,5 +33,11 @@ void SetSpecialHeuristicsDetection(bool bOn) noexcept;
 // word in the node (bit 0x800 as the node had it); otherwise Heur and HeurParams are left 0.
 // Returns the node's Heur.
 std::uint32_t DetectRootSpecialHeuristics(TChessboard& node);
+
+// The relaxation as the passes see it. Without the relaxation installed, or at a node without
+// heuristics, the step clears Heur and HeurParams and returns 0 (the pass without heuristics
+// follows) and the dry run counts nothing.
+std::uint8_t TryRelaxRootHeuristics(TChessboard& node);
+[[nodiscard]] std::pair<std::uint64_t, std::uint64_t> CountRootRelaxationSteps(TChessboard& node);
 
 }  // namespace tarnwick

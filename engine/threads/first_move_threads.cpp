@@ -30,6 +30,10 @@
 
 namespace tarnwick {
 
+// The run-control helper of the search (engine/search/run_control.h, whose CountProgress this
+// file keeps its own form of): each distinct heuristic state counts once in the pass total.
+void AddRelaxationState(TChessProblem& problem, std::uint32_t uHeur, std::uint32_t uHeurParams);
+
 namespace {
 
 constexpr int kMaxFirstMoves = 280;
@@ -219,14 +223,21 @@ bool TFirstMoveJob::Run() {
         const TMove move = pMoves[k];
         lock.unlock();
 
-        // 7.3 Catch up with the move's pass. The relaxation of the special heuristics is not
-        // built: nothing is left to relax, so the next pass is the one without heuristics.
+        // 7.3 Catch up with the move's pass: one relaxation step per pass the move is ahead;
+        // once nothing is left to relax, the next pass is the one without heuristics.
         bool bStepBack = false;
         while (ucPreviousPasses > j) {
             if (pRegister && node.Heur != 0) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
             ++j;
             if (problem.m_bMateFound.load() && problem.m_bStopRelaxOnFirstSolution) continue;
-            if (node.m_ucSearchType != 2) {
+            const std::uint8_t ucRelaxed = node.m_ucSearchType != 2 ? TryRelaxRootHeuristics(node) : 0;
+            if (ucRelaxed != 0) {
+                // Each distinct time-dependent state counts once in the pass total.
+                if (ucRelaxed == 255) tarnwick::AddRelaxationState(problem, node.Heur, node.HeurParams);
+                td.m_uRootHeur = node.Heur;
+                node.m_ucSearchType = 1;
+                if (pRegister) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
+            } else if (node.m_ucSearchType != 2) {
                 node.Heur = 0;
                 node.HeurParams = 0;
                 node.m_ucSearchType = 2;
@@ -409,6 +420,8 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
 
     // 5.
     const std::uint64_t nStartTick = platform::GetTickCount64();
+    problem.m_nRunStartTick.store(nStartTick);
+    problem.m_nPassStartTick.store(nStartTick);
     const std::int32_t nTimeLimit = SolveTimeLimitSeconds.load();
 
     // 6. First moves.
@@ -429,7 +442,9 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             const int d = problem.m_pRunOverride->m_nLFQMDepthMoves;
             problem.m_nLFQMDepth = std::int16_t(d < 0 ? -1 : 2 * d - 1);
         }
-        problem.m_nProgressTotal = (td.m_bSecondPass ? 1u : 0u) + (node.Heur != 0 ? 1u : 0u);
+        const auto plan = CountRootRelaxationSteps(node);
+        problem.m_nProgressTotal =
+            (td.m_bSecondPass ? 1u : 0u) + (node.Heur != 0 ? 1u : 0u) + (plan.first - plan.second);
         // 8.
         if ((node.Heur & problem.m_nRequiredHeuristics) != problem.m_nRequiredHeuristics) {
             outcome.m_cResult = kThreadsMissingHeuristics;

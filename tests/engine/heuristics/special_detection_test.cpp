@@ -9,6 +9,13 @@
 #include <vector>
 
 #include "core/heuristic_flags.h"
+#include <filesystem>
+#include <fstream>
+#include "engine/heuristics/relaxation.h"
+#include "engine/heuristics/relaxation_log.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/heuristic_texts.h"
+#include "problem/options.h"
 #include "core/heuristic_hooks.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
@@ -162,6 +169,7 @@ public:
         m_savedDetect = SpecialHeuristicsHooks().fnDetect;
         m_savedCore = g_heuristicHooks;
         m_bSavedOn = IsSpecialHeuristicsDetectionOn();
+        InstallRelaxation();
         SpecialHeuristicsHooks().fnDetect = fnDetect;
         SetSpecialHeuristicsDetection(true);
     }
@@ -297,5 +305,75 @@ TEST(SearchUnderHeuristics, SwitchedOffMeansNoSet) {
     EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys("k7/8/2K5/8/8/8/8/1Q6 w - - 0 1", 3));
 }
 
+
+// A set with a ladder to climb under a rule that refutes real keys: every relaxed pass and the
+// pass without heuristics run; the keys are the reference's, with relaxation on or off, at any
+// thread count.
+std::uint16_t DetectRelaxableSet(TChessboard& node) {
+    node.Heur = SH_KEEPKINGONTHEEDGE | SH_SWEEPINGWHITEROOK | SH_AREKINGSNEAR | SH_3MOVESTOMATE;
+    node.HeurParams = ComputeHeurParams(node);
+    return 0;
+}
+std::uint16_t DetectRelaxableSetRelaxOff(TChessboard& node) {
+    (void)DetectRelaxableSet(node);
+    ThreadState(node).m_bRelaxHeuristics = 0;
+    return 0;
+}
+
+TEST(SearchUnderHeuristics, RelaxedPassesKeepTheReferenceKeys) {
+    for (const bool bOff : {false, true}) {
+        const TScopedHeuristics scoped(bOff ? &DetectRelaxableSetRelaxOff : &DetectRelaxableSet);
+        g_heuristicHooks.fnBlackKingMoveStep = &KingMoveHopeless;
+        for (const int nThreads : {1, 3, 8})
+            for (const TSearchCase& c : kSearchCases) {
+                TChessProblem problem;
+                problem.m_nEngineMode |= ENGINE_ALL_SOLUTIONS;
+                const TSolveOutcome outcome = Solve(problem, c.m_szFen, c.m_nMoves, nThreads);
+                ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << c.m_szFen;
+                EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys(c.m_szFen, c.m_nMoves))
+                    << c.m_szFen << " threads " << nThreads << (bOff ? " relaxation off" : "");
+            }
+    }
+}
+
+// The step log of a solve shows the sets of the dry run, in its order.
+TEST(SearchUnderHeuristics, TheLogFollowsTheDryRun) {
+    const TScopedHeuristics scoped(&DetectRelaxableSet);
+    g_heuristicHooks.fnBlackKingMoveStep = &KingMoveHopeless;
+    const char* szFen = "8/8/8/8/8/8/8/k1K5 w - - 0 1";  // no mate: every pass runs
+    // The dry run's sets.
+    TRoot root(szFen, 5);
+    TChessProblem dryProblem;
+    root.m_node.m_pProblem = &dryProblem;
+    (void)DetectRootSpecialHeuristics(root.m_node);
+    std::vector<std::string> vExpected{FormatSpecialHeuristics(root.m_node, false)};
+    while (TryRelaxSpecialHeuristics(root.m_node) != 0) vExpected.push_back(FormatSpecialHeuristics(root.m_node, false));
+    ASSERT_GE(vExpected.size(), 3u) << "the fixture must climb a ladder";
+
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "tarnwick_relax_search.log";
+    std::filesystem::remove(path);
+    const bool bSaved = Options().m_bTryRelaxSpecialHeuristicsLog;
+    Options().m_bTryRelaxSpecialHeuristicsLog = true;
+    SetRelaxationLogPath(path.string());
+    TChessProblem problem;
+    const TSolveOutcome outcome = Solve(problem, szFen, 3, 1);
+    Options().m_bTryRelaxSpecialHeuristicsLog = bSaved;
+    SetRelaxationLogPath("");
+    EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys(szFen, 3));
+    std::ifstream in(path);
+    std::vector<std::string> vLogged;
+    for (std::string sLine; std::getline(in, sLine);) {
+        if (sLine.find(" BEFORE th=") == std::string::npos) continue;
+        const std::size_t n = sLine.find(' ', sLine.find(" th=") + 4);
+        std::string sSet = sLine.substr(n + 1);
+        // The pass-mode suffix depends on the pass type of the node that logs, not on the set.
+        if (const std::size_t q = sSet.find(",  QuickMode"); q != std::string::npos) sSet.erase(q);
+        vLogged.push_back(sSet);
+    }
+    std::filesystem::remove(path);
+    ASSERT_FALSE(vLogged.empty());
+    for (std::size_t i = 0; i < vLogged.size() && i < vExpected.size(); ++i) EXPECT_EQ(vLogged[i], vExpected[i]) << i;
+    EXPECT_EQ(vLogged.size(), vExpected.size());
+}
 }  // namespace
 }  // namespace tarnwick

@@ -1,0 +1,45 @@
+// The position tests the relaxation of the special heuristics decides on, and its two operations
+// on the edge heuristic: lowering the strict forms, and removing it (with the extended edge or
+// the surround in its place when the position asks for them).
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+
+namespace tarnwick {
+
+// Counting terms: officers are queens, rooks, bishops and knights; material weighs Q9 R5 B3 N3 P1.
+[[nodiscard]] int WhiteOfficers(const TChessboard& node) noexcept;
+[[nodiscard]] int BlackOfficers(const TChessboard& node) noexcept;
+[[nodiscard]] int WhiteMaterial(const TChessboard& node) noexcept;
+[[nodiscard]] int BlackMaterial(const TChessboard& node) noexcept;
+[[nodiscard]] bool IsBlackKingInCorner(const TChessboard& node) noexcept;
+// The Black king's flight squares counted with the king lifted (put back before returning).
+[[nodiscard]] int CountLiftedBlackKingFlights(TChessboard& node) noexcept;
+
+// A White pawn can promote safely soon: on the seventh rank to a square Black does not hold, or
+// (White in check) any promotable pawn, or a sixth-rank pawn with a free and unguarded run.
+[[nodiscard]] bool HasWhitePromotionInSight(const TChessboard& node, bool bStrict) noexcept;
+[[nodiscard]] bool HasPromotableWhitePawn(const TChessboard& node) noexcept;
+// One White queen and no other officer, no promotion in sight, the Black king on the edge and no
+// Black officer lost since the root.
+[[nodiscard]] bool IsLoneQueenWithoutPromotion(const TChessboard& node) noexcept;
+[[nodiscard]] bool ShouldKeepKingWithinExtEdge(TChessboard& node) noexcept;
+[[nodiscard]] bool SetInclCornerIfQuadrantClosed(TChessboard& node) noexcept;
+[[nodiscard]] std::uint8_t SumDLFUFigureValueNear(const TChessboard& node, int nSq) noexcept;
+[[nodiscard]] std::uint8_t CountWhiteGuardsOfBlackKingZone(const TChessboard& node) noexcept;
+[[nodiscard]] bool IsBlackKingCutOffByWhiteRook(const TChessboard& node) noexcept;
+[[nodiscard]] std::uint8_t CountWhitePiecesWithin4OfBlackKing(const TChessboard& node) noexcept;
+
+// The guard list: drop the squares set aside around the Black king (true when some went and the
+// list is not empty), or keep only the non-minor men when a queen is listed with minor pieces.
+bool RemoveKingAreaMenFromDLFU(TChessboard& node) noexcept;
+bool DropMinorPiecesFromDLFU(TChessboard& node) noexcept;
+
+// The strict edge forms lowered one at a time; true when it acted (the step's result in ucResult).
+bool RelaxStrictEdgeForm(TChessboard& node, bool bDLFUPutBack, std::uint8_t& ucResult);
+// The edge heuristic taken away; its result is the step's.
+std::uint8_t RemoveEdgeHeuristic(TChessboard& node);
+
+}  // namespace tarnwick
