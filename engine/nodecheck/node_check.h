@@ -1,14 +1,18 @@
-// The per-node test of the active special heuristics: after a Black reply, does the position
-// still keep every heuristic in force, and can White still mate in the moves left?
+// The per-node test of the active special heuristics: after a Black reply (White to move), does
+// the position still keep every heuristic in force, and can White still hope to mate in the moves
+// left?
 //
-// Least form: the heuristic blocks and the mate-impossible rules are not here yet, so every node
-// passes. A pass only lets a line stand; callers never read it as a proof. Each call is counted
-// per thread so that tests can see which searches ask.
+// A rejection only narrows what White aims for: it makes the line doubtful (verdict 1), never
+// lost. The one definite verdict (2) is White being checkmated by the reply. The material and
+// king-distance rules at the end are estimates, not proofs, so they reject with verdict 1 and keep
+// their code for the moves log. Every call is counted per thread so that tests can see which
+// searches ask.
 #pragma once
 
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/types.h"
 
 namespace tarnwick {
 
@@ -19,10 +23,56 @@ enum TSpecialHeuristicsVerdict : std::uint8_t {
     SHV_DOUBTFUL = 0xFF,
 };
 
-// The node after a Black reply (White to move).
-[[nodiscard]] TSpecialHeuristicsVerdict CheckSpecialHeuristics(TChessboard& node);
+// The node after a Black reply (White to move); pReply is the reply's record in the caller's list
+// (may be null). Both forms run the same blocks with the same effects; the second also stores the
+// reason of each rejection (a heuristic's bit, or a rule code from -2 to -13) in the thread's
+// m_nDoubtfulReason, which the moves log prints. Nodes without search data are judged the same,
+// without the nesting counter and the reason.
+template <bool bRecordReason>
+[[nodiscard]] TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* pReply);
 
-// Calls of CheckSpecialHeuristics made on this thread so far.
+[[nodiscard]] inline TSpecialHeuristicsVerdict CheckSpecialHeuristics(TChessboard& node, TMove* pReply = nullptr) {
+    return CheckSpecialHeuristicsT<false>(node, pReply);
+}
+[[nodiscard]] inline TSpecialHeuristicsVerdict CheckSpecialHeuristicsWithReason(TChessboard& node,
+                                                                               TMove* pReply = nullptr) {
+    return CheckSpecialHeuristicsT<true>(node, pReply);
+}
+
+// Calls of the node check (either form) made on this thread so far.
 [[nodiscard]] std::uint64_t NodeChecksOnThisThread() noexcept;
+// Calls on every thread (the searches run on threads of their own) while counting is on; off by
+// default, so that the searches share no counter.
+void SetNodeCheckCounting(bool bOn) noexcept;
+[[nodiscard]] std::uint64_t NodeChecksCounted() noexcept;
+
+// ---- the pieces of the check, open to tests ----------------------------------------------------
+// White is in check and has no legal move.
+[[nodiscard]] bool IsWhiteCheckmated(TChessboard& node) noexcept;
+// The material and king-distance rules: the code of the first rule that holds (-2 to -13), or 0.
+// They do not look at Heur nor at the gate that decides whether they run.
+[[nodiscard]] int FindMateUnlikelyRule(TChessboard& node) noexcept;
+
+// Helpers of the rules (boxes centred on the Black king, clipped to the board).
+// Black knights, bishops, rooks and queens on the squares next to the Black king.
+[[nodiscard]] std::uint8_t CountBlackOfficersNextToBlackKing(const TChessboard& b) noexcept;
+// Every Black officer has each of its neighbouring squares in its own directions (a knight: its
+// jump targets) on the board filled by a Black man other than the king; true without officers.
+[[nodiscard]] bool AreBlackOfficersBlockedByOwnMen(const TChessboard& b) noexcept;
+// The Black queen on nSq has no square along its lines (up to and including the first White man)
+// that White does not attack, or that Black defends with the queen lifted; squares a White pawn
+// attacks never count.
+[[nodiscard]] bool IsBlackQueenTrapped(TChessboard& b, int nSq) noexcept;
+// The first Black rook (from a1) can check the White king with one move: it is not next to the
+// Black king, not attacked by White, not on a diagonal through the Black king, and a clear move
+// along its lines brings it onto a clear line to the White king.
+[[nodiscard]] bool CanBlackRookCheckWhiteKing(const TChessboard& b) noexcept;
+// White pawns within nRadius + 1 files of the Black king, on the ranks from the king's rank
+// - nRadius - 1 (the second rank at the lowest) up to + nRadius + 1.
+[[nodiscard]] std::uint8_t CountWhitePawnsAroundBlackKing(const TChessboard& b, int nRadius) noexcept;
+// Black pawns within nRadius + 1 files and ranks of the Black king.
+[[nodiscard]] std::uint8_t CountBlackPawnsAroundBlackKing(const TChessboard& b, int nRadius) noexcept;
+// A White pawn on one of the nMoves ranks just below the eighth (any rank below it from 7 on).
+[[nodiscard]] bool HasWhitePawnWithinPromotionReach(const TChessboard& b, int nMoves) noexcept;
 
 }  // namespace tarnwick

@@ -1,0 +1,215 @@
+// The node check: White mated by the reply is the one definite verdict; the material and
+// king-distance rules only make a line doubtful and keep their code for the moves log; both
+// forms of the check agree; the passes without heuristics never ask it.
+#include "engine/nodecheck/node_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/fen.h"
+#include "core/heuristic_flags.h"
+#include "core/heuristic_hooks.h"
+#include "core/heuristic_rules.h"
+#include "engine/heuristics/special_detection.h"
+#include "engine/ordering/score_black_replies.h"
+#include "engine/search/search_engine.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/search/solve.h"
+#include "engine/search/special_heuristics_hooks.h"
+#include "problem/chess_problem.h"
+#include "tests/support/directmates.h"
+#include "tests/support/reference_solver.h"
+
+namespace tarnwick {
+namespace {
+
+// A node with White to move and search data, as a reply leaves it.
+struct TNode {
+    TChessboard m_node;
+    TNode(const char* szFen, int nPlies, int nRootPlies, std::uint32_t uHeur) {
+        bool bMismatch = false, bEp = false;
+        EXPECT_TRUE(ParseFEN(m_node, szFen, bMismatch, bEp)) << szFen;
+        m_node.m_nMoves = std::uint16_t(nPlies);
+        m_node.m_nRootMoves = std::uint16_t(nRootPlies);
+        m_node.Heur = uHeur;
+        AttachSearchData(m_node);
+    }
+    ~TNode() { FreeSearchData(m_node); }
+};
+
+constexpr std::int32_t kUntouched = 12345;
+
+struct TCase {
+    const char* szWhat;
+    const char* szFen;
+    int nPlies, nRootPlies;
+    std::uint32_t uHeur;
+    std::uint8_t ucVerdict;
+    std::int32_t nReason;  // stored by the recording form; kUntouched: nothing stored
+};
+
+// The rules that used to claim "no mate" are bounds, not proofs: each rejects with verdict 1.
+const TCase kCases[] = {
+    {"rook against a lone king in the centre", "8/8/8/4k3/8/8/8/K6R w - - 0 1", 3, 7, 0, SHV_REJECT, -2},
+    {"the same below a short root, no heuristic: the rules do not run", "8/8/8/4k3/8/8/8/K6R w - - 0 1", 3, 5, 0,
+     SHV_PASS, kUntouched},
+    {"the same below a short root under a heuristic", "8/8/8/4k3/8/8/8/K6R w - - 0 1", 3, 5, SH_FINDFORCEDMATE,
+     SHV_REJECT, -2},
+    {"a pawn about to promote keeps the rook's line", "8/8/1P6/4k3/8/8/8/K6R w - - 0 1", 3, 7, 0, SHV_PASS,
+     kUntouched},
+    {"back rank: the king's own pawns stand by it (Rd8 mates)", "6k1/5ppp/8/8/8/8/3R4/2K5 w - - 0 1", 3, 7, 0,
+     SHV_PASS, kUntouched},
+    {"a lone knight against a bare king", "8/8/8/4k3/8/8/8/KN6 w - - 0 1", 5, 7, 0, SHV_REJECT, -3},
+    {"bishop and knight, king on the edge", "4k3/8/8/8/8/8/8/KBN5 w - - 0 1", 7, 9, 0, SHV_PASS, kUntouched},
+    {"bishop and knight, king in the centre and far", "8/8/8/3k4/8/8/8/KBN5 w - - 0 1", 7, 9, 0, SHV_REJECT, -10},
+    {"bishop and knight, king in the centre, few moves", "8/8/8/3k4/8/8/8/KBN5 w - - 0 1", 5, 9, 0, SHV_REJECT, -6},
+    {"two bishops, king in the centre beside its pawn", "8/8/4p3/4k3/8/8/8/KBB5 w - - 0 1", 5, 7, 0, SHV_REJECT,
+     -11},
+    {"queen against a free queen, kings far apart", "8/8/4k3/8/1q6/8/8/K6Q w - - 0 1", 5, 7, 0, SHV_REJECT, -13},
+    {"the free queen on its king's diagonal", "8/8/4k3/8/2q5/8/8/K6Q w - - 0 1", 5, 7, 0, SHV_PASS, kUntouched},
+    {"White mated, no heuristic, short root", "6k1/8/8/8/8/8/6PP/r6K w - - 0 1", 3, 3, 0, SHV_IMPOSSIBLE,
+     kUntouched},
+    {"White mated under a heuristic", "6k1/8/8/8/8/8/6PP/r6K w - - 0 1", 3, 7, SH_FINDFORCEDMATE, SHV_IMPOSSIBLE,
+     kUntouched},
+    {"White in check with an interposition", "6k1/8/8/8/8/8/3R2PP/r6K w - - 0 1", 3, 3, 0, SHV_PASS, kUntouched},
+};
+
+TEST(NodeCheck, VerdictsAndReasonsOfBothForms) {
+    for (const TCase& c : kCases) {
+        for (const bool bRecord : {false, true}) {
+            TNode n(c.szFen, c.nPlies, c.nRootPlies, c.uHeur);
+            TSearchStatePlain& td = ThreadState(n.m_node);
+            td.m_nDoubtfulReason = kUntouched;
+            td.m_nSpecialHeuristicsCheckNesting = 3;
+            std::uint8_t aBoard[64];
+            std::memcpy(aBoard, n.m_node.m_board, 64);
+            TMove reply = MakeMove(12, 20, 0x03);
+            const std::uint64_t nBefore = NodeChecksOnThisThread();
+            const std::uint8_t v = bRecord ? CheckSpecialHeuristicsWithReason(n.m_node, &reply)
+                                           : CheckSpecialHeuristics(n.m_node, &reply);
+            EXPECT_EQ(v, c.ucVerdict) << c.szWhat << (bRecord ? " (recording)" : "");
+            EXPECT_EQ(td.m_nDoubtfulReason, bRecord ? c.nReason : kUntouched) << c.szWhat;
+            EXPECT_EQ(td.m_nSpecialHeuristicsCheckNesting, 3) << c.szWhat;
+            EXPECT_EQ(std::memcmp(aBoard, n.m_node.m_board, 64), 0) << c.szWhat;
+            EXPECT_EQ(reply.m_promotion & 0x5F, 0x03) << c.szWhat;  // only the marks 0x20 and 0x80 may change
+            EXPECT_EQ(NodeChecksOnThisThread(), nBefore + 1);
+        }
+    }
+}
+
+// The back-rank node below a seven-ply root is no dead end: White does mate from it.
+TEST(NodeCheck, NoRuleRejectsANodeTheReferenceMates) {
+    for (const TCase& c : kCases) {
+        if (c.nReason == kUntouched || c.ucVerdict != SHV_PASS) continue;
+        TNode n(c.szFen, c.nPlies, c.nRootPlies, c.uHeur);
+        (void)test::ReferenceWhiteMates(n.m_node, (c.nPlies + 1) / 2);
+    }
+    TNode n("6k1/5ppp/8/8/8/8/3R4/2K5 w - - 0 1", 3, 7, 0);
+    EXPECT_TRUE(test::ReferenceWhiteMates(n.m_node, 2));
+    EXPECT_LE(CheckSpecialHeuristics(n.m_node), SHV_REJECT);
+}
+
+// The gate answers "White is in check and has no legal move", whatever the heuristics refuse.
+TEST(NodeCheck, WhiteMatedGateIsCheckmate) {
+    struct TGate {
+        const char* szFen;
+        bool bMated;
+    } const kGates[] = {
+        {"6k1/8/8/8/8/8/6PP/r6K w - - 0 1", true},    // back rank
+        {"6k1/8/8/8/8/8/3R2PP/r6K w - - 0 1", false}, // Rd1 interposes
+        {"6k1/R7/8/8/8/8/6PP/r6K w - - 0 1", false},  // Rxa1 takes the checker
+        {"6k1/8/8/8/8/8/7P/r6K w - - 0 1", false},    // g2 is free
+        {"b5k1/8/8/8/8/8/6BP/r6K w - - 0 1", true},   // Bf1 would interpose, but the bishop is pinned
+        {"6k1/8/8/8/8/8/6BP/r6K w - - 0 1", false},   // the same bishop free: Bf1
+        {"6k1/8/8/8/8/8/6PP/r5BK w - - 0 1", false},  // no check
+    };
+    for (const TGate& g : kGates) {
+        TNode n(g.szFen, 3, 7, SH_SINGLEQUEENMATE | SH_KEEPKINGONTHEEDGE);
+        EXPECT_EQ(IsWhiteCheckmated(n.m_node), g.bMated) << g.szFen;
+    }
+}
+
+TEST(NodeCheck, RuleHelpers) {
+    struct TBlocked {
+        const char* szFen;
+        bool bBlocked;
+    } const kBlocked[] = {
+        {"rrb4k/pppp4/8/8/8/8/8/K7 w - - 0 1", true},  // every officer shut in by its own men
+        {"rk6/p7/8/8/8/8/8/K7 w - - 0 1", false},      // the king is no wall
+        {"7k/8/8/8/8/8/p1p5/1b5K w - - 0 1", true},    // an edge bishop needs its two on-board neighbours
+        {"7k/8/8/8/2p1p3/3b4/8/K7 w - - 0 1", false},  // the bishop's lower diagonals are open
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", true},         // no officer at all
+    };
+    for (const TBlocked& c : kBlocked) {
+        TNode n(c.szFen, 3, 7, 0);
+        EXPECT_EQ(AreBlackOfficersBlockedByOwnMen(n.m_node), c.bBlocked) << c.szFen;
+    }
+
+    // Officers next to the king: pawns are not counted.
+    TNode next("8/8/3np3/4k3/8/8/8/K7 w - - 0 1", 3, 7, 0);
+    EXPECT_EQ(CountBlackOfficersNextToBlackKing(next.m_node), 1);
+
+    struct TTrapped {
+        const char* szFen;
+        bool bTrapped;
+    } const kTrapped[] = {
+        {"qn5k/Pp6/1P6/8/8/8/8/K7 w - - 0 1", true},  // a7 is a White pawn that a White pawn guards
+        {"qn5k/Pp6/8/8/8/8/8/K7 w - - 0 1", false},   // the same pawn unguarded: Qxa7
+        {"qn5k/1p6/8/8/8/8/8/K7 w - - 0 1", false},   // a7 free and unwatched
+    };
+    for (const TTrapped& c : kTrapped) {
+        TNode n(c.szFen, 3, 7, 0);
+        EXPECT_EQ(IsBlackQueenTrapped(n.m_node, SquareOf(0, 7)), c.bTrapped) << c.szFen;
+    }
+
+    // Promotion reach: the moves left decide how far below the eighth rank a pawn may stand.
+    TNode pawn("4k3/8/8/8/P7/8/8/4K3 w - - 0 1", 3, 7, 0);  // a4: rank index 3
+    EXPECT_FALSE(HasWhitePawnWithinPromotionReach(pawn.m_node, 3));
+    EXPECT_TRUE(HasWhitePawnWithinPromotionReach(pawn.m_node, 4));
+    EXPECT_TRUE(HasWhitePawnWithinPromotionReach(pawn.m_node, 9));
+}
+
+// The passes without heuristics (search type 2) never ask the node check; a pass under the
+// heuristics does.
+TEST(NodeCheck, NeverAskedWithoutHeuristics) {
+    InstallCoreHeuristicRules();
+    InstallSearchEngine();
+    InstallReplyScorers();
+    InstallHeuristics();
+    std::vector<test::TDirectmateRow> aRows = test::PeerTable();
+    int nRun = 0;
+    SetNodeCheckCounting(true);
+    for (const bool bHeuristics : {false, true}) {
+        SetSpecialHeuristicsDetection(bHeuristics);
+        std::uint64_t nChecks = 0;
+        for (const test::TDirectmateRow& row : aRows) {
+            if (row.m_nMoves > 4 || test::IsUnreadableTableRow(row)) continue;
+            TChessProblem problem;
+            TRootHistory history;
+            std::string sError;
+            ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, row.m_nMoves, sError)) << sError;
+            const std::uint64_t nBefore = NodeChecksCounted();
+            const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+            ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+            if (outcome.m_uRootHeur == 0) {
+                EXPECT_EQ(NodeChecksCounted(), nBefore) << row.m_sId;
+            }
+            nChecks += NodeChecksCounted() - nBefore;
+            ++nRun;
+        }
+        if (!bHeuristics) {
+            EXPECT_EQ(nChecks, 0u);
+        } else {
+            EXPECT_GT(nChecks, 0u) << "the passes under heuristics ask the check";
+        }
+    }
+    SetSpecialHeuristicsDetection(false);
+    SetNodeCheckCounting(false);
+    EXPECT_GT(nRun, 20);
+}
+
+}  // namespace
+}  // namespace tarnwick
