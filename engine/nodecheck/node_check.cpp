@@ -9,6 +9,7 @@
 #include "core/detection_patterns.h"
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
+#include "core/king_zone.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/predicates.h"
@@ -252,6 +253,88 @@ int FindMateUnlikelyRule(TChessboard& b) noexcept {
     return 0;
 }
 
+// ---- the three-moves-to-mate block ---------------------------------------------------------------
+
+std::uint16_t FindWhitePawnCandidate(const TChessboard& b) noexcept {
+    std::uint16_t nBest = 0xFFFF;
+    if (!b.m_nWhitePawns) return nBest;
+    for (int s = 8; s < 56; ++s) {
+        if (b.m_board[s] != WHITE_PAWN) continue;
+        const int f = s & 7, r = s >> 3;
+        bool bOwnFile = false, bSideFile = false;
+        for (int rr = r + 1; rr <= 6; ++rr) {
+            bOwnFile |= IsBlackPawn(b.m_board[f + 8 * rr]);
+            if (f > 0) bSideFile |= IsBlackPawn(b.m_board[f - 1 + 8 * rr]);
+            if (f < 7) bSideFile |= IsBlackPawn(b.m_board[f + 1 + 8 * rr]);
+        }
+        const int n = 7 - r + (bOwnFile && !bSideFile ? 2 : 0);
+        nBest = std::min<std::uint16_t>(nBest, std::uint16_t(n));
+    }
+    return nBest;
+}
+
+bool RejectsByThreeMovesToMate(TChessboard& b) noexcept {
+    const int p = b.m_nMoves, m = (p + 1) / 2;
+    const int q = b.m_nWhiteQueens + b.m_nWhiteRooks, n = b.m_nWhiteBishops + b.m_nWhiteKnights;
+    const int wp = b.m_nWhitePawns;
+    const int e = b.BlackKingEdgeDistance(), d = KingDistance(b);
+    if (q > 1) return false;
+
+    // Three moves left: a king with room on both sides of the reply is out of reach.
+    if (p == 5 && b.m_bWhitePieceSquaresValid && !HasWhitePawnWithinPromotionReach(b, m)) {
+        const int f = LiftedFlights(b);
+        const int fp = b.m_pParent ? LiftedFlights(*b.m_pParent) : 0;
+        bool bReject = false;
+        if (q == 0) {
+            if (e == 1) bReject = f >= 6 && fp >= 5;
+            else if (e >= 2) bReject = f >= 5 && fp >= 5;
+        } else if (e >= 2) {
+            bReject = f >= 6 && fp >= 6;
+        } else if (e == 1 && b.m_nWhiteQueens == 0) {
+            bReject = f >= 7 && fp >= 6;
+        }
+        if (bReject) return true;
+    }
+
+    if (p >= 15) return false;
+    const int nMen = b.m_nWhiteQueens + b.m_nBlackQueens + b.m_nWhiteRooks + b.m_nBlackRooks + b.m_nWhiteBishops +
+                     b.m_nBlackBishops + b.m_nWhiteKnights + b.m_nBlackKnights + b.m_nWhitePawns + b.m_nBlackPawns + 2;
+    if ((q == 0 && n <= 2) || n == 0) {
+        const TChessboard* pProbeRoot = b.m_pSearchData ? ThreadState(b).m_pQuickerMateStartNode : nullptr;
+        const TChessboard* P = pProbeRoot ? pProbeRoot->m_pParent : nullptr;
+        if (P && P->m_nMoves + 5 >= P->m_nRootMoves && nMen < 8) return false;
+        if (e == 0) {
+            if (n + q > 1 || d < m + 2) return false;
+            if (P && P->m_nMoves + 7 >= P->m_nRootMoves) return false;
+            if (CountBlackMenNearBlackKing5x5(b) > 0) return false;
+            for (int r = b.m_cBlackKingRank + 1; r <= 6; ++r)
+                if (IsBlackPawn(b.m_board[b.m_cBlackKingFile + 8 * r])) return false;
+            if (CountWhitePawnsInWideBlackKingBox(b) > 0) return false;
+            return wp == 0 || FindWhitePawnCandidate(b) > m + 1;
+        }
+        if (CountBlackMenNearBlackKing(b) > 1) return false;
+        if (CountWhitePawnsNearBlackKing(b) > 1) return false;
+        if (LiftedFlights(b) < 5) return false;
+        if (CountBlackKingRing2FreeSquares(b, true) < 12) return false;
+        if (m > d + e - 2) return false;
+        return wp == 0 || m < FindWhitePawnCandidate(b) + 3;
+    }
+    if (n == 1 && p < 9) {
+        if (d - 2 < m || e < m) return false;
+        if (CountBlackMenNearBlackKing(b) > 0) return false;
+        if (FindWhitePawnCandidate(b) < m) return false;
+        const int nKing = b.BlackKingSquare();
+        b.m_board[nKing] = EMPTY;
+        int nNear = 0;
+        for (int r = std::max(0, b.m_cBlackKingRank - 2); r <= std::min(7, b.m_cBlackKingRank + 2); ++r)
+            for (int f = std::max(0, b.m_cBlackKingFile - 2); f <= std::min(7, b.m_cBlackKingFile + 2); ++f)
+                if (IsBlackMan(b.m_board[f + 8 * r])) ++nNear;
+        b.m_board[nKing] = BLACK_KING;
+        return nNear <= 1;
+    }
+    return false;
+}
+
 // ---- the frame ---------------------------------------------------------------------------------------
 
 template <bool bRecordReason>
@@ -274,6 +357,9 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* /*pR
     };
 
     bool bDoubtful = false;
+
+    // Runs before the gate: it rejects, it never passes a node outright.
+    if ((node.Heur & SH_3MOVESTOMATE) && RejectsByThreeMovesToMate(node)) return Reject(std::int32_t(SH_3MOVESTOMATE));
 
     // White mated by the reply: the one definite verdict.
     if (IsWhiteCheckmated(node)) return SHV_IMPOSSIBLE;

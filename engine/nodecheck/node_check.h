@@ -53,6 +53,13 @@ void SetNodeCheckCounting(bool bOn) noexcept;
 // They do not look at Heur nor at the gate that decides whether they run.
 [[nodiscard]] int FindMateUnlikelyRule(TChessboard& node) noexcept;
 
+// The three-moves-to-mate block: few White moves left and a Black king with too much room for
+// the White force. Rejects only; the frame stores the reason.
+[[nodiscard]] bool RejectsByThreeMovesToMate(TChessboard& node) noexcept;
+// The fewest moves a White pawn needs to promote (two more behind a Black pawn on its file that
+// no Black pawn on a neighbouring file can clear); 0xFFFF without White pawns.
+[[nodiscard]] std::uint16_t FindWhitePawnCandidate(const TChessboard& b) noexcept;
+
 // Helpers of the rules (boxes centred on the Black king, clipped to the board).
 // Black knights, bishops, rooks and queens on the squares next to the Black king.
 [[nodiscard]] std::uint8_t CountBlackOfficersNextToBlackKing(const TChessboard& b) noexcept;

@@ -26,18 +26,25 @@
 namespace tarnwick {
 namespace {
 
-// A node with White to move and search data, as a reply leaves it.
+// A node with White to move and search data, as a reply leaves it; its parent (Black to move)
+// holds the same board, so that tests of the parent see the same king.
 struct TNode {
+    TChessboard m_parent;
     TChessboard m_node;
     TNode(const char* szFen, int nPlies, int nRootPlies, std::uint32_t uHeur) {
         bool bMismatch = false, bEp = false;
-        EXPECT_TRUE(ParseFEN(m_node, szFen, bMismatch, bEp)) << szFen;
+        EXPECT_TRUE(ParseFEN(m_parent, szFen, bMismatch, bEp)) << szFen;
+        m_parent.m_nMoves = std::uint16_t(nPlies + 1);
+        m_parent.m_nRootMoves = std::uint16_t(nRootPlies);
+        m_parent.Heur = uHeur;
+        AttachSearchData(m_parent);
+        m_node = m_parent;
+        m_node.m_pParent = &m_parent;
         m_node.m_nMoves = std::uint16_t(nPlies);
-        m_node.m_nRootMoves = std::uint16_t(nRootPlies);
-        m_node.Heur = uHeur;
-        AttachSearchData(m_node);
     }
-    ~TNode() { FreeSearchData(m_node); }
+    ~TNode() { FreeSearchData(m_parent); }
+    TNode(const TNode&) = delete;
+    TNode& operator=(const TNode&) = delete;
 };
 
 constexpr std::int32_t kUntouched = 12345;
@@ -75,6 +82,27 @@ const TCase kCases[] = {
     {"White mated under a heuristic", "6k1/8/8/8/8/8/6PP/r6K w - - 0 1", 3, 7, SH_FINDFORCEDMATE, SHV_IMPOSSIBLE,
      kUntouched},
     {"White in check with an interposition", "6k1/8/8/8/8/8/3R2PP/r6K w - - 0 1", 3, 3, 0, SHV_PASS, kUntouched},
+
+    // Three moves to mate: few moves left and a king with too much room for the White force.
+    {"knight against a free centre king, three moves", "8/8/8/4k3/8/8/8/KN6 w - - 0 1", 5, 9, SH_3MOVESTOMATE,
+     SHV_REJECT, std::int32_t(SH_3MOVESTOMATE)},
+    {"knight against a king on the edge, no pawn", "4k3/8/8/8/8/8/8/KN6 w - - 0 1", 5, 9, SH_3MOVESTOMATE,
+     SHV_REJECT, std::int32_t(SH_3MOVESTOMATE)},
+    {"a slow pawn does not help", "4k3/8/8/8/8/8/P7/KN6 w - - 0 1", 5, 9, SH_3MOVESTOMATE, SHV_REJECT,
+     std::int32_t(SH_3MOVESTOMATE)},
+    {"a pawn two moves from promotion keeps the line", "4k3/8/P7/8/8/8/8/KN6 w - - 0 1", 5, 9, SH_3MOVESTOMATE,
+     SHV_PASS, kUntouched},
+    {"two rooks: never", "8/8/8/4k3/8/8/8/KRR5 w - - 0 1", 5, 9, SH_3MOVESTOMATE, SHV_PASS, kUntouched},
+    {"fifteen plies: the block rests, the lone-knight rule does not", "8/8/8/4k3/8/8/8/KN6 w - - 0 1", 15, 17,
+     SH_3MOVESTOMATE, SHV_REJECT, -3},
+    {"rook and knight, two moves, king far in the centre", "8/8/8/4k3/8/8/8/KRN5 w - - 0 1", 3, 9,
+     SH_3MOVESTOMATE, SHV_REJECT, std::int32_t(SH_3MOVESTOMATE)},
+    {"rook and knight, three moves, eight flights both sides", "8/8/8/4k3/8/8/8/KRN5 w - - 0 1", 5, 9,
+     SH_3MOVESTOMATE, SHV_REJECT, std::int32_t(SH_3MOVESTOMATE)},
+    {"rook and knight, four moves: room to drive the king", "8/8/8/4k3/8/8/8/KRN5 w - - 0 1", 7, 9,
+     SH_3MOVESTOMATE, SHV_PASS, kUntouched},
+    {"the block runs before the gate (White mated, yet only doubtful)", "6k1/8/8/8/8/8/6PP/r6K w - - 0 1", 5, 9,
+     SH_3MOVESTOMATE, SHV_REJECT, std::int32_t(SH_3MOVESTOMATE)},
 };
 
 TEST(NodeCheck, VerdictsAndReasonsOfBothForms) {
@@ -100,16 +128,14 @@ TEST(NodeCheck, VerdictsAndReasonsOfBothForms) {
     }
 }
 
-// The back-rank node below a seven-ply root is no dead end: White does mate from it.
-TEST(NodeCheck, NoRuleRejectsANodeTheReferenceMates) {
-    for (const TCase& c : kCases) {
-        if (c.nReason == kUntouched || c.ucVerdict != SHV_PASS) continue;
-        TNode n(c.szFen, c.nPlies, c.nRootPlies, c.uHeur);
-        (void)test::ReferenceWhiteMates(n.m_node, (c.nPlies + 1) / 2);
+// The back-rank node below a seven-ply root is no dead end: White does mate from it, and the
+// check may at most make it doubtful.
+TEST(NodeCheck, BackRankNodeIsNeverLost) {
+    for (const std::uint32_t uHeur : {0u, SH_FINDFORCEDMATE}) {
+        TNode n("6k1/5ppp/8/8/8/8/3R4/2K5 w - - 0 1", 3, 7, uHeur);
+        EXPECT_LE(CheckSpecialHeuristics(n.m_node), SHV_REJECT);
+        EXPECT_TRUE(test::ReferenceWhiteMates(n.m_node, 2));
     }
-    TNode n("6k1/5ppp/8/8/8/8/3R4/2K5 w - - 0 1", 3, 7, 0);
-    EXPECT_TRUE(test::ReferenceWhiteMates(n.m_node, 2));
-    EXPECT_LE(CheckSpecialHeuristics(n.m_node), SHV_REJECT);
 }
 
 // The gate answers "White is in check and has no legal move", whatever the heuristics refuse.
