@@ -13,7 +13,9 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/predicates.h"
+#include "engine/search/line_move_tests.h"
 #include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
 
 namespace tarnwick {
 
@@ -335,6 +337,25 @@ bool RejectsByThreeMovesToMate(TChessboard& b) noexcept {
     return false;
 }
 
+// ---- the key-line blocks ------------------------------------------------------------------------------
+
+bool BreaksKeyLine(const TChessboard& b) noexcept {
+    if (!b.m_pProblem || !b.m_pParent) return false;
+    const std::uint8_t nFile = b.m_pProblem->m_nKeyLineFile;
+    const TMove& m = b.m_lastMove;
+    return nFile < 8 && !m.IsPass() && (m.m_from & 7) == nFile && (m.m_to & 7) == nFile &&
+           (b.m_board[m.m_to] & FIG_ROOK) != 0;
+}
+
+bool BreaksKeyDiagonal(const TChessboard& b) noexcept {
+    if (!b.m_pProblem || !b.m_pParent || b.m_pProblem->m_nKeyDiagonal < 0) return false;
+    const std::uint16_t u = std::uint16_t(b.m_pProblem->m_nKeyDiagonal);
+    const TMove diagonal = MakeMove(u & 0xFF, u >> 8);
+    const TMove& m = b.m_lastMove;
+    return !m.IsPass() && IsOnMoveDiagonal(m.m_from, diagonal) && IsOnMoveDiagonal(m.m_to, diagonal) &&
+           (b.m_board[m.m_to] & FIG_BISHOP) != 0;
+}
+
 // ---- the frame ---------------------------------------------------------------------------------------
 
 template <bool bRecordReason>
@@ -363,6 +384,12 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* /*pR
 
     // White mated by the reply: the one definite verdict.
     if (IsWhiteCheckmated(node)) return SHV_IMPOSSIBLE;
+
+    if (node.Heur != 0 && node.m_nMoves != 0) {
+        // The blocks in their fixed order; the first that rejects ends the check.
+        if ((node.Heur & SH_KEYLINE) && BreaksKeyLine(node)) return Reject(std::int32_t(SH_KEYLINE));
+        if ((node.Heur & SH_KEYDIAGONAL) && BreaksKeyDiagonal(node)) return Reject(std::int32_t(SH_KEYDIAGONAL));
+    }
 
     // The material and king-distance rules estimate; they make the line doubtful, never lost.
     if (node.Heur != 0 || node.m_nRootMoves >= 6) {

@@ -60,6 +60,11 @@ void SetNodeCheckCounting(bool bOn) noexcept;
 // no Black pawn on a neighbouring file can clear); 0xFFFF without White pawns.
 [[nodiscard]] std::uint16_t FindWhitePawnCandidate(const TChessboard& b) noexcept;
 
+// The last move took a rook or queen (either colour) along the problem's key file, or a bishop or
+// queen along its key diagonal (both of its squares on the diagonal).
+[[nodiscard]] bool BreaksKeyLine(const TChessboard& node) noexcept;
+[[nodiscard]] bool BreaksKeyDiagonal(const TChessboard& node) noexcept;
+
 // Helpers of the rules (boxes centred on the Black king, clipped to the board).
 // Black knights, bishops, rooks and queens on the squares next to the Black king.
 [[nodiscard]] std::uint8_t CountBlackOfficersNextToBlackKing(const TChessboard& b) noexcept;

@@ -237,5 +237,50 @@ TEST(NodeCheck, NeverAskedWithoutHeuristics) {
     EXPECT_GT(nRun, 20);
 }
 
+// The key line and key diagonal: only a line piece travelling along them breaks the heuristic.
+TEST(NodeCheck, KeyLineAndKeyDiagonal) {
+    struct TLine {
+        const char* szWhat;
+        const char* szFen;  // the board after the reply
+        const char* szMove;
+        std::uint32_t uHeur;
+        bool bReject;
+    } const kLines[] = {
+        {"rook down the key file", "6k1/8/8/8/7P/8/3r4/KQ6 w - - 0 1", "d8d2", SH_KEYLINE, true},
+        {"queen down the key file", "6k1/8/8/8/7P/8/3q4/KQ6 w - - 0 1", "d8d2", SH_KEYLINE, true},
+        {"rook off the key file", "r5k1/8/8/8/7P/8/8/KQ6 w - - 0 1", "d8a8", SH_KEYLINE, false},
+        {"king along the key file", "8/8/8/8/7P/3k4/8/KQ6 w - - 0 1", "d4d3", SH_KEYLINE, false},
+        {"queen along the key diagonal", "6k1/8/5q2/8/7P/8/8/KQ6 w - - 0 1", "c3f6", SH_KEYDIAGONAL, true},
+        {"bishop along the key diagonal", "6k1/6b1/8/8/7P/8/8/KQ6 w - - 0 1", "b2g7", SH_KEYDIAGONAL, true},
+        {"queen leaving the key diagonal", "6k1/8/8/8/7P/8/8/KQ2q3 w - - 0 1", "c3e1", SH_KEYDIAGONAL, false},
+        {"rook crossing the key diagonal", "6k1/8/8/8/7P/2r5/8/KQ6 w - - 0 1", "c8c3", SH_KEYDIAGONAL, false},
+        {"the key file with only the diagonal heuristic", "6k1/8/8/8/7P/8/3r4/KQ6 w - - 0 1", "d8d2", SH_KEYDIAGONAL,
+         false},
+    };
+    // White's queen and pawn keep the material rules quiet.
+    for (const TLine& c : kLines) {
+        TChessProblem problem;
+        problem.m_nKeyLineFile = 3;                   // the d-file
+        problem.m_nKeyDiagonal = std::int16_t(0 | (63 << 8));  // a1-h8
+        TNode n(c.szFen, 5, 9, c.uHeur);
+        n.m_node.m_pProblem = &problem;
+        const std::string s = c.szMove;
+        n.m_node.m_lastMove = MakeMove((s[0] - 'a') + 8 * (s[1] - '1'), (s[2] - 'a') + 8 * (s[3] - '1'));
+        for (const bool bRecord : {false, true}) {
+            ThreadState(n.m_node).m_nDoubtfulReason = kUntouched;
+            const std::uint8_t v =
+                bRecord ? CheckSpecialHeuristicsWithReason(n.m_node) : CheckSpecialHeuristics(n.m_node);
+            EXPECT_EQ(v, c.bReject ? SHV_REJECT : SHV_PASS) << c.szWhat;
+            EXPECT_EQ(ThreadState(n.m_node).m_nDoubtfulReason,
+                      bRecord && c.bReject ? std::int32_t(c.uHeur) : kUntouched)
+                << c.szWhat;
+        }
+        // Without the key the blocks have nothing to guard.
+        problem.m_nKeyLineFile = 255;
+        problem.m_nKeyDiagonal = -1;
+        EXPECT_EQ(CheckSpecialHeuristics(n.m_node), SHV_PASS) << c.szWhat;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
