@@ -15,6 +15,10 @@
 #include "core/heuristic_rules.h"
 #include "engine/heuristics/special_detection.h"
 #include "engine/ordering/score_black_replies.h"
+#include "core/make_move.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
@@ -279,6 +283,45 @@ TEST(NodeCheck, KeyLineAndKeyDiagonal) {
         problem.m_nKeyLineFile = 255;
         problem.m_nKeyDiagonal = -1;
         EXPECT_EQ(CheckSpecialHeuristics(n.m_node), SHV_PASS) << c.szWhat;
+    }
+}
+
+// The scorers of the moves log ask the recording form: a Black node whose every reply leaves a
+// rook against a far king comes back doubtful, and only the logging scorer leaves the rule's code
+// for the log; in the pass without heuristics the scorer does not ask at all.
+TEST(NodeCheck, LoggingScorerRecordsTheReason) {
+    InstallSearchEngine();
+    InstallReplyScorers();
+    for (const bool bLog : {false, true}) {
+        for (const std::uint8_t ucType : {std::uint8_t(1), std::uint8_t(2)}) {
+            TChessProblem problem;
+            TRootHistory history;
+            std::string sError;
+            ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/8/8/4k3/8/8/8/K6R w - - 0 1", 3, sError)) << sError;
+            TChessboard& root = *problem.GetPosition();
+            root.m_pSearchData->m_State.Reset(true);
+            TChessboard& black = PrepareChild(root);
+            TMove m = MakeMove(7, 15);  // Rh1-h2
+            ASSERT_TRUE(MakeWhiteMove(black, m));
+            black.m_ucSearchType = ucType;
+            black.Heur = SH_FINDFORCEDMATE;
+            black.HeurParams = ComputeHeurParams(black);
+            ThreadState(black).m_nDoubtfulReason = kUntouched;
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(black, aList);
+            const TBlackReplyScorer fnScorer = BlackReplyScorerFor(false, bLog);
+            ASSERT_NE(fnScorer, nullptr);
+            const std::uint64_t nBefore = NodeChecksOnThisThread();
+            const int nScored = fnScorer(black, nCount, aList);
+            if (ucType == 2) {
+                EXPECT_EQ(NodeChecksOnThisThread(), nBefore);
+                EXPECT_GE(nScored, 1);
+                EXPECT_EQ(ThreadState(black).m_nDoubtfulReason, kUntouched);
+            } else {
+                EXPECT_EQ(nScored, -1) << "doubtful, never no mate";
+                EXPECT_EQ(ThreadState(black).m_nDoubtfulReason, bLog ? -2 : kUntouched);
+            }
+        }
     }
 }
 
