@@ -16,6 +16,7 @@
 #include "engine/heuristics/special_detection.h"
 #include "engine/ordering/score_black_replies.h"
 #include "core/make_move.h"
+#include "core/movegen.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/reply_scorer_hooks.h"
@@ -323,6 +324,69 @@ TEST(NodeCheck, LoggingScorerRecordsTheReason) {
             }
         }
     }
+}
+
+// Over the trees below a few positions the gate equals "White in check with no legal move", the
+// legal moves counted from every man's moves rather than from the evasions.
+int WhiteLegalMoves(TChessboard& node) {
+    TChessboard plain = node;
+    plain.Heur = 0;
+    TMove aMoves[kMaxMovesPerNode];
+    int n = 0;
+    for (int s = 0; s < 64; ++s)
+        if (IsWhiteMan(plain.m_board[s])) n += GenerateWhiteManMoves(plain, s, aMoves + n);
+    int nLegal = 0;
+    TChessboard child;
+    for (int i = 0; i < n; ++i) {
+        CopyChild(child, plain);
+        TMove m = aMoves[i];
+        nLegal += MakeWhiteMove(child, m) ? 1 : 0;
+    }
+    return nLegal;
+}
+
+void WalkBlackNode(TChessboard& black, int nDepth, int& nNodes, int& nMated) {
+    TMove aReplies[kMaxMovesPerNode];
+    const int n = GenerateBlackReplyList(black, aReplies);
+    TChessboard white;
+    for (int i = 0; i < n; ++i) {
+        CopyChild(white, black);
+        TMove r = aReplies[i];
+        if (MakeBlackMove(white, r, 0) == MAKE_REFUSED) continue;
+        const bool bMated = white.IsWhiteInCheck() && WhiteLegalMoves(white) == 0;
+        ASSERT_EQ(IsWhiteCheckmated(white), bMated) << MoveToLongAlgebraic(r);
+        ++nNodes;
+        nMated += bMated ? 1 : 0;
+        if (nDepth <= 1 || bMated) continue;
+        TMove aMoves[kMaxMovesPerNode];
+        const int nWhite = GenerateWhiteMoveList(white, aMoves);
+        TChessboard next;
+        for (int k = 0; k < nWhite; ++k) {
+            CopyChild(next, white);
+            TMove m = aMoves[k];
+            if (MakeWhiteMove(next, m)) WalkBlackNode(next, nDepth - 1, nNodes, nMated);
+        }
+    }
+}
+
+TEST(NodeCheck, WhiteMatedGateOverTrees) {
+    const char* const kFens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+        "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1",
+        "6k1/8/8/8/1q6/8/3BPP2/3QKR2 b - - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 b - - 0 1",
+        "4k3/8/8/8/8/8/3r4/4K2q b - - 0 1",
+    };
+    int nNodes = 0, nMated = 0;
+    for (const char* szFen : kFens) {
+        TChessboard root;
+        bool bMismatch = false, bEp = false;
+        ASSERT_TRUE(ParseFEN(root, szFen, bMismatch, bEp)) << szFen;
+        root.m_nMoves = root.m_nRootMoves = 6;
+        WalkBlackNode(root, 2, nNodes, nMated);
+    }
+    EXPECT_GT(nNodes, 10000);
+    EXPECT_GT(nMated, 5);
 }
 
 }  // namespace
