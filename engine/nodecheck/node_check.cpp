@@ -356,6 +356,30 @@ bool BreaksKeyDiagonal(const TChessboard& b) noexcept {
            (b.m_board[m.m_to] & FIG_BISHOP) != 0;
 }
 
+// ---- the knight-capture block (plain form) ---------------------------------------------------------
+
+bool LeavesBlackKnightAlone(const TChessboard& b) noexcept {
+    const int bf = b.m_cBlackKingFile, br = b.m_cBlackKingRank;
+    const int nWhitePieces = b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
+    if (b.m_nBlackPawns || !b.m_nBlackKnights || nWhitePieces > 1 || IsCornerSquare(bf, br)) return false;
+    if (b.BlackKingEdgeDistance() == 0 && KingDistance(b) == 2 &&
+        (b.m_cWhiteKingFile == bf || b.m_cWhiteKingRank == br))
+        return false;
+    int k = 0;
+    while (k < 64 && b.m_board[k] != BLACK_KNIGHT) ++k;
+    if (k == 64) return false;
+    const int kf = k & 7, kr = k >> 3;
+    if (b.m_nWhiteRooks) {
+        int nRook = b.m_bWhitePieceSquaresValid ? b.m_whiteRookSquares[0] : 0;
+        if (!b.m_bWhitePieceSquaresValid)
+            while (nRook < 64 && b.m_board[nRook] != WHITE_ROOK) ++nRook;
+        if (nRook < 64 && ((nRook & 7) == kf || (nRook >> 3) == kr)) return false;
+    }
+    if (std::abs(kf - bf) < 3 || std::abs(kr - br) < 3) return false;
+    if (std::min({kf, 7 - kf, kr, 7 - kr}) < 2) return false;
+    return std::max(std::abs(kf - b.m_cWhiteKingFile), std::abs(kr - b.m_cWhiteKingRank)) >= 3;
+}
+
 // ---- the frame ---------------------------------------------------------------------------------------
 
 template <bool bRecordReason>
@@ -389,6 +413,8 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* /*pR
         // The blocks in their fixed order; the first that rejects ends the check.
         if ((node.Heur & SH_KEYLINE) && BreaksKeyLine(node)) return Reject(std::int32_t(SH_KEYLINE));
         if ((node.Heur & SH_KEYDIAGONAL) && BreaksKeyDiagonal(node)) return Reject(std::int32_t(SH_KEYDIAGONAL));
+        if ((node.Heur & SH_CAPTUREKNIGHT) && LeavesBlackKnightAlone(node))
+            return Reject(std::int32_t(SH_CAPTUREKNIGHT));
     }
 
     // The material and king-distance rules estimate; they make the line doubtful, never lost.

@@ -65,6 +65,10 @@ void SetNodeCheckCounting(bool bOn) noexcept;
 [[nodiscard]] bool BreaksKeyLine(const TChessboard& node) noexcept;
 [[nodiscard]] bool BreaksKeyDiagonal(const TChessboard& node) noexcept;
 
+// The lone Black knight (no Black pawn, White with one piece at most) stands far from both kings
+// and off the edge, and the White king is three or more squares from it: White is not winning it.
+[[nodiscard]] bool LeavesBlackKnightAlone(const TChessboard& node) noexcept;
+
 // Helpers of the rules (boxes centred on the Black king, clipped to the board).
 // Black knights, bishops, rooks and queens on the squares next to the Black king.
 [[nodiscard]] std::uint8_t CountBlackOfficersNextToBlackKing(const TChessboard& b) noexcept;

@@ -389,5 +389,35 @@ TEST(NodeCheck, WhiteMatedGateOverTrees) {
     EXPECT_GT(nMated, 5);
 }
 
+// The knight-capture block: a lone Black knight far from both kings in the middle of the board,
+// with White's king away from it, is a line White does not aim for.
+TEST(NodeCheck, KnightLeftAlone) {
+    struct TKnight {
+        const char* szWhat;
+        const char* szFen;
+        bool bReject;
+    } const kKnights[] = {
+        {"knight in the middle, both kings far", "1k6/8/8/4n3/8/8/8/2Q4K w - - 0 1", true},
+        {"White king beside the knight", "1k6/8/8/4n3/5K2/8/8/2Q5 w - - 0 1", false},
+        {"knight near the edge", "1k6/8/8/8/8/8/6n1/2Q4K w - - 0 1", false},
+        {"knight near its king", "8/8/2k5/4n3/8/8/8/2Q4K w - - 0 1", false},
+        {"Black has a pawn", "1k6/p7/8/4n3/8/8/8/2Q4K w - - 0 1", false},
+        {"White has two pieces", "1k6/8/8/4n3/8/8/8/2QB3K w - - 0 1", false},
+        {"the White rook on the knight's file", "1k6/8/8/4n3/8/8/8/4R2K w - - 0 1", false},
+        {"the White rook off its lines", "1k6/8/8/4n3/8/8/8/3R3K w - - 0 1", true},
+        {"Black king in a corner", "7k/8/8/4n3/8/8/8/2Q4K w - - 0 1", false},
+    };
+    for (const TKnight& c : kKnights) {
+        TNode n(c.szFen, 5, 9, SH_CAPTUREKNIGHT);
+        EXPECT_EQ(LeavesBlackKnightAlone(n.m_node), c.bReject) << c.szWhat;
+        ThreadState(n.m_node).m_nDoubtfulReason = kUntouched;
+        const std::uint8_t v = CheckSpecialHeuristicsWithReason(n.m_node);
+        if (c.bReject) {
+            EXPECT_EQ(v, SHV_REJECT) << c.szWhat;
+            EXPECT_EQ(ThreadState(n.m_node).m_nDoubtfulReason, std::int32_t(SH_CAPTUREKNIGHT)) << c.szWhat;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
