@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
 #include "core/detection_patterns.h"
@@ -380,6 +381,101 @@ bool LeavesBlackKnightAlone(const TChessboard& b) noexcept {
     return std::max(std::abs(kf - b.m_cWhiteKingFile), std::abs(kr - b.m_cWhiteKingRank)) >= 3;
 }
 
+// ---- the repeated queen checks -------------------------------------------------------------------------
+
+namespace {
+
+int ManValue(std::uint8_t c) noexcept {
+    switch (PieceKind(c)) {
+    case FIG_KING: return 10;
+    case FIG_PAWN: return 1;
+    case FIG_ROOK: return 5;
+    case FIG_QUEEN: return 9;
+    default: return 3;  // bishop, knight
+    }
+}
+
+// White was in check at the node, by a double check or by the man on nSq.
+bool WasWhiteCheckedFrom(const TChessboard& b, int nSq) noexcept {
+    return b.m_cWhiteKingCheck == 64 || b.m_cWhiteKingCheck == nSq;
+}
+
+const TChessboard* Ancestor(const TChessboard& b, int n) noexcept {
+    const TChessboard* p = &b;
+    for (int i = 0; i < n && p; ++i) p = p->m_pParent;
+    return p;
+}
+
+}  // namespace
+
+bool IsCornerQueenPawnPattern(const TChessboard& b) noexcept {
+    const auto Pattern = [&](int nKing, int nQueen, int nPawn, int nNear, int nEmpty) {
+        return b.m_board[nKing] == BLACK_KING && b.m_board[nQueen] == WHITE_QUEEN && b.m_board[nPawn] == WHITE_PAWN &&
+               std::max(std::abs(b.m_cWhiteKingFile - (nNear & 7)), std::abs(b.m_cWhiteKingRank - (nNear >> 3))) <= 2 &&
+               b.m_board[nEmpty] == EMPTY && !IsAttackedByBlackExceptKing(b, nQueen & 7, nQueen >> 3) &&
+               !IsAttackedByBlackExceptKing(b, nPawn & 7, nPawn >> 3);
+    };
+    return Pattern(SquareOf(7, 6), SquareOf(5, 6), SquareOf(6, 6), SquareOf(6, 5), SquareOf(6, 7)) ||
+           Pattern(SquareOf(0, 6), SquareOf(2, 6), SquareOf(1, 6), SquareOf(1, 5), SquareOf(1, 7));
+}
+
+bool IsBlackQueenCheckingRepeatedly(const TChessboard& b) noexcept {
+    if (!b.IsWhiteInCheck()) return false;
+    const TChessboard* pStep = &b;
+    for (int i = 0; i < 3; ++i) {
+        if (pStep->m_board[pStep->m_lastMove.m_to] != BLACK_QUEEN) return false;
+        const TChessboard* pUp = Ancestor(*pStep, 2);
+        if (!pUp || !pUp->m_pParent || !WasWhiteCheckedFrom(*pUp, pStep->m_lastMove.m_from)) return false;
+        pStep = pUp;
+    }
+    return true;
+}
+
+bool CanWhiteWinLastMovedMan(const TChessboard& b) noexcept {
+    const int t = b.m_lastMove.m_to, f = t & 7, r = t >> 3;
+    if (IsSquareAttackedByWhitePawn(b, f, r)) return true;
+    std::uint8_t aWhite[kAttackerListCapacity], aBlack[kAttackerListCapacity];
+    const int nWhiteAll = ListWhiteAttackersXray(b, f, r, aWhite);
+    int nWhite = 0, v = 99;
+    for (int i = 0; i < nWhiteAll; ++i) {
+        if (aWhite[i] & ATTACKER_PINNED) continue;
+        ++nWhite;
+        v = std::min(v, ManValue(b.m_board[aWhite[i] & 63]));
+    }
+    if (nWhite == 0) return false;
+    if (v < 9) return true;
+    const int nBlackAll = ListBlackAttackersXray(b, f, r, aBlack);
+    if (nBlackAll == 0) return true;
+    int nBlack = 0, w = 99;
+    for (int i = 0; i < nBlackAll; ++i) {
+        if (aBlack[i] & ATTACKER_PINNED) continue;
+        ++nBlack;
+        w = std::min(w, ManValue(b.m_board[aBlack[i] & 63]));
+    }
+    if (nBlack == 0) return v < 10;
+    if (w != 10) return false;
+    return nWhite > nBlack;
+}
+
+bool BreaksQueenCheckLimit(const TChessboard& b) noexcept {
+    const int t = b.m_lastMove.m_to;
+    if (!b.IsWhiteInCheck() || b.m_board[t] != BLACK_QUEEN) return false;
+    const TChessboard* pGrand = Ancestor(b, 2);
+    if (!pGrand || !pGrand->m_pParent || !WasWhiteCheckedFrom(*pGrand, b.m_lastMove.m_from)) return false;
+    const int tf = t & 7, tr = t >> 3, ff = b.m_lastMove.m_from & 7, fr = b.m_lastMove.m_from >> 3;
+    const bool bEdge = tf == 0 || tf == 7 || tr == 0 || tr == 7;
+    if (!bEdge && std::max(std::abs(tf - ff), std::abs(tr - fr)) < 2) return false;
+    if (b.m_nWhiteQueens >= 2 || KingDistance(b) <= 2) {
+        const TChessboard* pFourth = Ancestor(b, 4);
+        if (!pFourth || !pFourth->m_pParent || !pFourth->IsWhiteInCheck()) return false;
+    }
+    if (IsCornerQueenPawnPattern(b) && !IsBlackQueenCheckingRepeatedly(b)) return false;
+    if (CanWhiteWinLastMovedMan(b)) return false;
+    if (b.m_nWhiteQueens <= 1) return true;
+    std::uint8_t ucEntry = 0;
+    return !FindWhiteAttackerNoKing(b, tf, tr, &ucEntry);
+}
+
 // ---- the frame ---------------------------------------------------------------------------------------
 
 template <bool bRecordReason>
@@ -413,6 +509,8 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* /*pR
         // The blocks in their fixed order; the first that rejects ends the check.
         if ((node.Heur & SH_KEYLINE) && BreaksKeyLine(node)) return Reject(std::int32_t(SH_KEYLINE));
         if ((node.Heur & SH_KEYDIAGONAL) && BreaksKeyDiagonal(node)) return Reject(std::int32_t(SH_KEYDIAGONAL));
+        if ((node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) && BreaksQueenCheckLimit(node))
+            return Reject(std::int32_t(SH_DONTLETBLACKQUEENCHECKTWICE));
         if ((node.Heur & SH_CAPTUREKNIGHT) && LeavesBlackKnightAlone(node))
             return Reject(std::int32_t(SH_CAPTUREKNIGHT));
     }

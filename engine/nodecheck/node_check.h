@@ -65,6 +65,17 @@ void SetNodeCheckCounting(bool bOn) noexcept;
 [[nodiscard]] bool BreaksKeyLine(const TChessboard& node) noexcept;
 [[nodiscard]] bool BreaksKeyDiagonal(const TChessboard& node) noexcept;
 
+// The Black queen checks White again (White was in check from the queen's former square two plies
+// up), from far or along the edge, and White cannot win it: the line of queen checks is given up.
+[[nodiscard]] bool BreaksQueenCheckLimit(const TChessboard& node) noexcept;
+// Black king h7 / a7 held by a White queen on f7 / c7 and a pawn on g7 / b7 with the White king near.
+[[nodiscard]] bool IsCornerQueenPawnPattern(const TChessboard& node) noexcept;
+// Four queen checks in a row, the current one included.
+[[nodiscard]] bool IsBlackQueenCheckingRepeatedly(const TChessboard& node) noexcept;
+// White wins the man that just moved: a pawn takes it, a cheaper man takes it, or the exchange on
+// its square goes White's way.
+[[nodiscard]] bool CanWhiteWinLastMovedMan(const TChessboard& node) noexcept;
+
 // The lone Black knight (no Black pawn, White with one piece at most) stands far from both kings
 // and off the edge, and the White king is three or more squares from it: White is not winning it.
 [[nodiscard]] bool LeavesBlackKnightAlone(const TChessboard& node) noexcept;

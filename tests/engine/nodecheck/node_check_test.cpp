@@ -419,5 +419,84 @@ TEST(NodeCheck, KnightLeftAlone) {
     }
 }
 
+// A line played from a root with Black to move; every node keeps its parent.
+struct TLine {
+    TChessboard m_aNodes[8];
+    int m_nCount = 1;
+    explicit TLine(const char* szFen) {
+        bool bMismatch = false, bEp = false;
+        EXPECT_TRUE(ParseFEN(m_aNodes[0], szFen, bMismatch, bEp)) << szFen;
+        m_aNodes[0].m_nMoves = m_aNodes[0].m_nRootMoves = 8;
+        AttachSearchData(m_aNodes[0]);
+    }
+    ~TLine() { FreeSearchData(m_aNodes[0]); }
+    TLine(const TLine&) = delete;
+    TLine& operator=(const TLine&) = delete;
+    TChessboard& Play(const char* szMove) {
+        TChessboard& parent = m_aNodes[m_nCount - 1];
+        TChessboard& child = m_aNodes[m_nCount++];
+        CopyChild(child, parent);
+        const std::string s = szMove;
+        TMove m = MakeMove((s[0] - 'a') + 8 * (s[1] - '1'), (s[2] - 'a') + 8 * (s[3] - '1'));
+        const bool bMade = parent.WhiteToMove() ? MakeWhiteMove(child, m) != 0 : MakeBlackMove(child, m, 0) != 0;
+        EXPECT_TRUE(bMade) << szMove;
+        return child;
+    }
+};
+
+// The queen-check block: a second queen check from far away is given up unless White wins the
+// queen; a short step in the middle of the board is no such check.
+TEST(NodeCheck, RepeatedQueenChecks) {
+    struct TQueenCase {
+        const char* szWhat;
+        const char* szFen;
+        const char* aszLine[3];
+        bool bReject;
+    } const kQueenCases[] = {
+        {"check from d1, then from far on d6", "7k/8/8/8/3q4/8/Q7/7K b - - 0 1", {"d4d1", "h1h2", "d1d6"}, true},
+        {"the second check a step in the middle", "7k/8/8/8/3q4/8/Q7/7K b - - 0 1", {"d4d1", "h1h2", "d1d2"}, false},
+        {"White's queen wins the checking queen", "7k/8/8/8/3q4/Q7/8/7K b - - 0 1", {"d4d1", "h1h2", "d1d6"}, false},
+        {"no check two plies up", "7k/8/8/8/3q4/8/Q7/7K b - - 0 1", {"d4c4", "h1g1", "c4c1"}, false},
+    };
+    for (const TQueenCase& c : kQueenCases) {
+        TLine line(c.szFen);
+        TChessboard* pNode = nullptr;
+        for (const char* szMove : c.aszLine) pNode = &line.Play(szMove);
+        ASSERT_TRUE(pNode->IsWhiteInCheck()) << c.szWhat;
+        EXPECT_EQ(BreaksQueenCheckLimit(*pNode), c.bReject) << c.szWhat;
+        pNode->Heur = SH_DONTLETBLACKQUEENCHECKTWICE;
+        ThreadState(*pNode).m_nDoubtfulReason = kUntouched;
+        const std::uint8_t v = CheckSpecialHeuristicsWithReason(*pNode);
+        EXPECT_EQ(v, c.bReject ? SHV_REJECT : SHV_PASS) << c.szWhat;
+        EXPECT_EQ(ThreadState(*pNode).m_nDoubtfulReason,
+                  c.bReject ? std::int32_t(SH_DONTLETBLACKQUEENCHECKTWICE) : kUntouched)
+            << c.szWhat;
+        EXPECT_FALSE(IsBlackQueenCheckingRepeatedly(*pNode)) << c.szWhat;
+    }
+}
+
+TEST(NodeCheck, WinningTheLastMovedMan) {
+    struct TWin {
+        const char* szWhat;
+        const char* szFen;
+        const char* szMove;  // Black's last move
+        bool bWins;
+    } const kWins[] = {
+        {"a pawn takes", "7k/8/8/8/3q4/4P3/K7/8 w - - 0 1", "d8d4", true},
+        {"a rook takes", "7k/8/8/8/3q2R1/8/K7/8 w - - 0 1", "d8d4", true},
+        {"the queen takes an undefended queen", "7k/8/8/8/3q4/8/K7/3Q4 w - - 0 1", "d8d4", true},
+        {"the queen against a knight-defended queen", "7k/8/4n3/8/3q4/8/K7/3Q4 w - - 0 1", "d8d4", false},
+        {"nobody takes", "7k/8/8/8/3q4/8/K7/8 w - - 0 1", "d8d4", false},
+        {"defended by its king alone, two queens attack", "8/8/8/4k3/3q4/8/K7/3Q2Q1 w - - 0 1", "d8d4", true},
+        {"defended by its king alone, one queen attacks", "8/8/8/4k3/3q4/8/K7/3Q4 w - - 0 1", "d8d4", false},
+    };
+    for (const TWin& c : kWins) {
+        TNode n(c.szFen, 5, 9, 0);
+        const std::string s = c.szMove;
+        n.m_node.m_lastMove = MakeMove((s[0] - 'a') + 8 * (s[1] - '1'), (s[2] - 'a') + 8 * (s[3] - '1'));
+        EXPECT_EQ(CanWhiteWinLastMovedMan(n.m_node), c.bWins) << c.szWhat;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
