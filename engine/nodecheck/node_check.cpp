@@ -497,8 +497,6 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* /*pR
         return SHV_REJECT;
     };
 
-    bool bDoubtful = false;
-
     // Runs before the gate: it rejects, it never passes a node outright.
     if ((node.Heur & SH_3MOVESTOMATE) && RejectsByThreeMovesToMate(node)) return Reject(std::int32_t(SH_3MOVESTOMATE));
 
@@ -519,7 +517,9 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* /*pR
     if (node.Heur != 0 || node.m_nRootMoves >= 6) {
         if (const int nRule = FindMateUnlikelyRule(node); nRule != 0) return Reject(nRule);
     }
-    return bDoubtful ? SHV_DOUBTFUL : SHV_PASS;
+    // No block here asks a probe that can answer "cannot tell" or marks the reply: a node that
+    // passes them all passes.
+    return SHV_PASS;
 }
 
 template TSpecialHeuristicsVerdict CheckSpecialHeuristicsT<false>(TChessboard&, TMove*);
