@@ -436,7 +436,8 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             }
             if constexpr (bCheckHeuristics) {
                 if (node.m_ucSearchType <= 1) {
-                    const std::uint8_t v = CheckSpecialHeuristics(child);
+                    const std::uint8_t v = bLogMoves ? CheckSpecialHeuristicsWithReason(child, &listed)
+                                                     : CheckSpecialHeuristics(child, &listed);
                     if (v >= 1 && v <= 3) {
                         if (v == 3) CopyRepetitionUp();
                         Report(listed);

@@ -283,7 +283,9 @@ THookVerdict RejectCaptures(TChessboard&, const TMove&, TPieceCode ucCaptured) {
 }
 
 TEST(ReplyScoring, RejectedReplyIsSearchedAlone) {
-    TRoot root("6k1/8/8/8/8/2p5/1P6/6K1 w - - 0 1", 3);
+    // The queen on a1 stays out of play; without it a pawn against a far king is a line the node
+    // check gives up, and every reply would end the scoring.
+    TRoot root("6k1/8/8/8/8/2p5/1P6/Q5K1 w - - 0 1", 3);
     TChessboard& white = *root.m_pNode;
     TChessboard& child = PrepareChild(white);
     TMove m = MakeMove(6, 5);  // Kg1-f1
