@@ -15,6 +15,10 @@ struct TSpecialHeuristicsHooks {
     // Decides the root's Heur and HeurParams (and the thread data's parameters) and returns the
     // position-traits word.
     std::uint16_t (*fnDetect)(TChessboard& node) = nullptr;
+    // White's candidates at a White node whose Heur holds SH_SEASNAKE (and not
+    // SH_ZUGZWANGTRIANGLES): writes them into pMoves (kMoveListCapacity) and returns their count;
+    // bMate set means a mate from the node is proven and the list is not read.
+    int (*fnGenerateWhiteCandidates)(TChessboard& node, TMove* pMoves, std::uint8_t& bMate) = nullptr;
 };
 
 [[nodiscard]] TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept;
