@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "core/heuristic_flags.h"
 #include "core/heuristic_hooks.h"
+#include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
@@ -295,6 +297,52 @@ TEST(SearchUnderHeuristics, SwitchedOffMeansNoSet) {
     const TSolveOutcome outcome = Solve(problem, "k7/8/2K5/8/8/8/8/1Q6 w - - 0 1", 3, 1);
     EXPECT_EQ(outcome.m_uRootHeur, 0u);
     EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys("k7/8/2K5/8/8/8/8/1Q6 w - - 0 1", 3));
+}
+
+
+// The sea snake forced on every root with a shuttling bishop on g8/h8 (gone in most rows): its
+// candidate lists narrow White's choices at some nodes (the queen's promotion on g8 alone) and
+// clear the heuristic at others. The keys stay the reference's either way.
+std::atomic<int> g_nSeaSnakeLists{0};
+std::uint16_t DetectSeaSnakeEverywhere(TChessboard& node) {
+    node.Heur = SH_SEASNAKE | SH_3MOVESTOMATE;
+    TSeaSnakeState& record = ThreadState(node).m_SeaSnake;
+    record = TSeaSnakeState{};
+    record.m_FirstSquare = std::uint8_t(String2Square("g8"));
+    record.m_SecondSquare = std::uint8_t(String2Square("h8"));
+    record.m_ManCode = BLACK_BISHOP;
+    return 0;
+}
+
+TEST(SearchUnderHeuristics, SeaSnakeCandidatesKeepTheKeys) {
+    const TScopedHeuristics scoped(&DetectSeaSnakeEverywhere);
+    const auto savedGenerator = SpecialHeuristicsHooks().fnGenerateWhiteCandidates;
+    SpecialHeuristicsHooks().fnGenerateWhiteCandidates = [](TChessboard& node, TMove* pMoves, std::uint8_t& bMate) {
+        ++g_nSeaSnakeLists;
+        const TSeaSnakeCandidates r = GenerateWhiteCandidateMoves(node, pMoves);
+        bMate = r.m_bMate;
+        return int(r.m_nCount);
+    };
+    std::vector<TSearchCase> cases(std::begin(kSearchCases), std::end(kSearchCases));
+    // A pawn one step from queening on g8, the bishop away from its squares: the promotion leads.
+    cases.push_back({"8/6P1/8/8/8/k7/8/2K4b w - - 0 1", 3});
+    cases.push_back({"8/6P1/8/8/8/1k6/8/1K5b w - - 0 1", 4});
+    cases.push_back({"6k1/8/5K1P/8/8/8/8/7b w - - 0 1", 4});
+    // Long enough for White nodes below the root to leave the horizon.
+    cases.push_back({"8/6P1/8/8/8/1k6/8/1K5b w - - 0 1", 5});
+    for (const int nThreads : {1, 3})
+        for (const TSearchCase& c : cases) {
+            TChessProblem problem;
+            const TSolveOutcome outcome = Solve(problem, c.m_szFen, c.m_nMoves, nThreads);
+            ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << c.m_szFen;
+            EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys(c.m_szFen, c.m_nMoves))
+                << c.m_szFen << " threads " << nThreads;
+            if (c.m_nMoves >= 3) {
+                EXPECT_NE(outcome.m_uRootHeur & SH_SEASNAKE, 0u) << c.m_szFen;
+            }
+        }
+    SpecialHeuristicsHooks().fnGenerateWhiteCandidates = savedGenerator;
+    EXPECT_GT(g_nSeaSnakeLists.load(), 0) << "the heuristic pass must ask the sea snake for White's lists";
 }
 
 }  // namespace
