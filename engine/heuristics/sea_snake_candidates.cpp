@@ -1,5 +1,7 @@
 #include "engine/heuristics/sea_snake_candidates.h"
 
+#include <algorithm>
+
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "engine/heuristics/black_mobility.h"
@@ -79,6 +81,24 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
             // The promotion leads; the search proves what follows, so no mate is claimed here.
             return {std::uint8_t(n < 255 ? n : 255), 0};
         }
+    }
+
+    // 7. Black has just promoted (below the root): take the new piece or give the line up.
+    if (!node.IsSearchRoot() && node.m_pParent && node.m_lastMove.PromotionKind() != 0 &&
+        !node.m_lastMove.IsPass()) {
+        const int nPromoted = node.m_lastMove.m_to & 63;
+        const int nKing = node.WhiteKingSquare();
+        if (KingDistance(nKing, nPromoted) == 1 && !IsAttackedByBlack(node, nPromoted & 7, nPromoted >> 3)) {
+            pMoves[0] = TMove{std::uint8_t(nKing), std::uint8_t(nPromoted), 0, 0};
+            return {1, 0};
+        }
+        // Without stopped runner pawns the promotion has broken the pattern: no candidates (under
+        // the heuristics only; the plain pass searches the line in full).
+        if (!record.m_bWatchedManSet) return {0, 0};
+        TMove aOnto[256];
+        const int nOnto = GenerateWhiteMovesOntoSquare(node, nPromoted, aOnto);
+        for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];
+        return {std::uint8_t(std::min(nOnto, 255)), 0};
     }
 
     // The king's walk over the island is not planned here: the ordinary list, sea snake off.

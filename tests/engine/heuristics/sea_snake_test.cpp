@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/heuristic_flags.h"
+#include "core/make_move.h"
 #include "engine/heuristics/island_map.h"
 #include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/heuristics/sea_snake_state.h"
@@ -223,6 +224,40 @@ TEST(SeaSnakeCandidates, VoidRecordClearsTheSeaSnake) {
     const TSeaSnakeCandidates res = GenerateWhiteCandidateMoves(r.m_node, a);
     EXPECT_EQ(r.m_node.Heur, 0u);
     EXPECT_EQ(res.m_nCount, CountAllWhiteMoves(r.m_node));
+}
+
+
+TEST(SeaSnakeCandidates, AfterABlackPromotion) {
+    const struct {
+        const char* szName;
+        const char* szFen;  // Black to move; b2 queens on b1
+        bool bRunnersHeld;
+        int nCount;         // -1: only moves onto b1, at least one
+    } aCases[] = {
+        {"the king takes", "7k/8/8/8/8/8/Kp6/8 b - -", false, 1},
+        {"the knight covers b1", "7k/8/8/8/8/8/Kp1n4/8 b - -", false, 0},
+        {"out of reach", "7k/8/8/8/8/K7/1p6/8 b - -", false, 0},
+        {"out of reach, runners held", "1R6/7k/8/8/8/K7/1p6/8 b - -", true, -1},
+    };
+    for (const auto& c : aCases) {
+        TRoot r(c.szFen, 16);
+        r.Record() = Pair("g8", "h8", BLACK_BISHOP);
+        r.Record().m_bWatchedManSet = c.bRunnersHeld ? 1 : 0;
+        TChessboard& child = PrepareChild(r.m_node);
+        TMove promotion{Sq("b2"), Sq("b1"), FIG_QUEEN, 0};
+        ASSERT_EQ(MakeBlackMove(child, promotion, 0), MAKE_DONE) << c.szName;
+        child.Heur = SH_SEASNAKE;
+        child.HeurParams = ComputeHeurParams(child);
+        TMove a[kMoveListCapacity];
+        const TSeaSnakeCandidates res = GenerateWhiteCandidateMoves(child, a);
+        EXPECT_EQ(res.m_bMate, 0) << c.szName;
+        if (c.nCount >= 0) {
+            EXPECT_EQ(res.m_nCount, c.nCount) << c.szName;
+        } else {
+            EXPECT_GE(res.m_nCount, 1) << c.szName;
+        }
+        for (int i = 0; i < res.m_nCount; ++i) EXPECT_EQ(a[i].m_to, Sq("b1")) << c.szName;
+    }
 }
 
 }  // namespace
