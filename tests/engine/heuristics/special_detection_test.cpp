@@ -12,6 +12,8 @@
 #include "core/heuristic_flags.h"
 #include "core/heuristic_hooks.h"
 #include "engine/heuristics/sea_snake_candidates.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/prepare_first_moves.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
@@ -343,6 +345,44 @@ TEST(SearchUnderHeuristics, SeaSnakeCandidatesKeepTheKeys) {
         }
     SpecialHeuristicsHooks().fnGenerateWhiteCandidates = savedGenerator;
     EXPECT_GT(g_nSeaSnakeLists.load(), 0) << "the heuristic pass must ask the sea snake for White's lists";
+}
+
+
+TEST(SearchUnderHeuristics, SeaSnakeCandidatesLeadTheFirstMoves) {
+    // The pawn queens on g8 ahead of the queen's moves that leave Black few answers; the list keeps
+    // every move.
+    const char* szFen = "8/6P1/8/8/8/1k6/8/QK5b w - - 0 1";
+    auto Prepare = [&]() {
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        EXPECT_TRUE(SetUpProblemFromFen(problem, history, szFen, 4, sError)) << sError;
+        TChessboard& root = *problem.GetPosition();
+        TMove aMoves[kMoveListCapacity + 8];
+        const int nCount = GenerateAllWhiteMoves(root, aMoves);
+        int nProven = 0;
+        const int nOut = PrepareFirstMoves(root, nCount, aMoves, &nProven);
+        std::vector<std::string> v;
+        for (int i = 0; i < nOut; ++i) v.push_back(MoveToLongAlgebraic(aMoves[i]));
+        return v;
+    };
+    std::vector<std::string> vPlain;
+    {
+        const TScopedHeuristics scoped(&DetectSeaSnakeEverywhere);
+        SetSpecialHeuristicsDetection(false);
+        vPlain = Prepare();
+    }
+    const TScopedHeuristics scoped(&DetectSeaSnakeEverywhere);
+    const auto savedGenerator = SpecialHeuristicsHooks().fnGenerateWhiteCandidates;
+    InstallSeaSnakeHooks();
+    std::vector<std::string> vSeaSnake = Prepare();
+    SpecialHeuristicsHooks().fnGenerateWhiteCandidates = savedGenerator;
+    ASSERT_FALSE(vSeaSnake.empty());
+    EXPECT_EQ(vSeaSnake.front(), "g7g8q");
+    EXPECT_NE(vPlain.front(), "g7g8q") << "the fixture must show the reordering";
+    std::sort(vPlain.begin(), vPlain.end());
+    std::sort(vSeaSnake.begin(), vSeaSnake.end());
+    EXPECT_EQ(vSeaSnake, vPlain);
 }
 
 }  // namespace
