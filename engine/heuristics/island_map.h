@@ -35,3 +35,40 @@ struct TIslandMap {
 [[nodiscard]] bool IsBlackPawnMoveFreeOfPin(const TChessboard& node, int f, int r, int nDf) noexcept;
 
 }  // namespace tarnwick
+
+#include <functional>
+#include <map>
+
+#include "core/types.h"
+#include "engine/search/sea_snake_record.h"
+#include "registers/temporary/analysis_cache.h"
+
+namespace tarnwick {
+
+// With the White king put on (f, r) and Black to move, every Black reply is held: the make-move
+// refuses it or White then mates in one. (The longer continuation tests are not part of this
+// test: a reply they would hold counts as an escape, so the island only comes out smaller.)
+// pKingSteps would receive king steps that keep control; this test adds none.
+[[nodiscard]] bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSnakeState& record,
+                                                 TSquareList* pKingSteps);
+
+// Whether the White king can stand on (f, r) with Black to move (White to move: after a pass)
+// and every reply held. A square Black attacks is never usable; pbPawnGuarded then tells whether
+// it would be once the king took the Black pawns that attack it (they may capture free of a pin,
+// their squares are safe and usable, and without them the square is).
+[[nodiscard]] bool CanWhiteKingReachSquare(TChessboard& node, int f, int r, const TSeaSnakeState& record,
+                                           TSquareList* pKingSteps, bool* pbPawnGuarded);
+
+// Milliseconds for the step search's time check; tests inject their own.
+using TTickClock = std::function<std::uint64_t()>;
+
+// The island map of the record: the target open, the two squares of the shuttling piece closed,
+// every other square classified (-1 pawn-guarded); conditional squares open once a king step of
+// theirs leads to the target. With a cache the map is stored and the king's tempo step is searched
+// over the stored entry (depth by depth, giving up after a depth that took 500 ms from depth 16
+// on) and written to record.m_IslandStep (255 none). The node is left as it was found.
+[[nodiscard]] TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record,
+                                        std::map<std::uint8_t, TSquareList>& openedSquares, TAnalysisCache* pCache,
+                                        const TTickClock& clock);
+
+}  // namespace tarnwick

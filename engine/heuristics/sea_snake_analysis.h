@@ -6,8 +6,8 @@
 
 namespace tarnwick {
 
-// The callables the problem's island cache is built with. The corner marks and the island build
-// are left empty: an entry then holds the map it was stored with and no corner marks.
+// The callables the problem's island cache is built with: the shuttling piece's square, the king's
+// paths and the island build. The corner marks are left empty: an entry holds no marked squares.
 [[nodiscard]] TAnalysisFunctions MakeSeaSnakeAnalysisFunctions();
 
 }  // namespace tarnwick
