@@ -62,7 +62,9 @@ TEST(IslandTrap, AttackedSquaresAndPushesThatCutTheRoute) {
         {"covered by the pawn", "d4", true, true, true},
         // With the bishop lifted its diagonal no longer covers f7.
         {"covered only by the shuttling piece", "f7", true, true, false},
-        {"no analysis after the push", "c3", true, false, false},
+        // Nothing stored: the cache builds the island after the push itself. Black's king moves
+        // freely there, so no square but the target is held and the king has no route.
+        {"analysis built after the push", "c3", true, false, true},
         {"the push leaves a route", "c3", true, true, false},
         {"the push cuts the route", "c3", false, true, true},
         // The pawn on the square is taken off: nothing is left to push.
