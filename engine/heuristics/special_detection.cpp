@@ -13,6 +13,7 @@
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/confining_double_check.h"
 #include "engine/heuristics/predefined_heuristics.h"
+#include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
@@ -118,6 +119,7 @@ void ResetDetectionState(TSearchStatePlain& td) noexcept {
     td.m_bFFMCustom = 0;
     td.m_bFFMPreliminary = 0;
     td.m_bDLFUDynamic = 1;
+    td.m_SeaSnake = TSeaSnakeState{};
 }
 
 }  // namespace
@@ -386,6 +388,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
 void InstallHeuristics() {
     SpecialHeuristicsHooks().fnDetect = &DetectSpecialHeuristics;
     InstallRelaxation();
+    InstallSeaSnakeHooks();
     TProblemEngineHooks hooks = GetProblemEngineHooks();
     hooks.fnKnownSolutions = &KnownSolutionLinesForVariants;
     hooks.fnSortHints = &PositionHints;

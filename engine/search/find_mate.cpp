@@ -23,6 +23,7 @@
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/table_probe.h"
+#include "engine/search/special_heuristics_hooks.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 
@@ -520,6 +521,12 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         std::copy(shared.m_aMoves.begin(), shared.m_aMoves.begin() + nCount, pMoves);
         nFirst = shared.TakeNext();
         td.m_ucMoveHandOverMode = 0;
+    } else if ((node.Heur & SH_SEASNAKE) && !(node.Heur & SH_ZUGZWANGTRIANGLES) &&
+               SpecialHeuristicsHooks().fnGenerateWhiteCandidates) {
+        // The sea snake's candidates, searched in its order. A mate it claims is searched all the
+        // same, so the move that mates is found and recorded by the search itself.
+        std::uint8_t bMate = 0;
+        nCount = std::min(SpecialHeuristicsHooks().fnGenerateWhiteCandidates(node, pMoves, bMate), kWhiteListSize);
     } else {
         // The ordinary list: every legal move, those that give check first. (The heuristic lists
         // and the scorer of White's moves join with their subsystems; while Heur is 0 they are

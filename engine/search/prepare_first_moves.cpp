@@ -229,6 +229,28 @@ bool IsHopelessBishopEnding(const TChessboard& node) noexcept {
     return nColours != 3;
 }
 
+namespace {
+// The sea snake's candidates go ahead of the other first moves, in its order; the rest keep theirs.
+// The generator runs on a copy, so the root's Heur stays as the detection left it, and its mate
+// flag is not read: the workers prove every key.
+int PutSeaSnakeCandidatesFirst(const TChessboard& node, TMove* pMoves, int nOut) {
+    TChessboard copy = node;
+    TMove aCandidates[kMoveListCapacity];
+    std::uint8_t bMate = 0;
+    const int nCandidates = SpecialHeuristicsHooks().fnGenerateWhiteCandidates(copy, aCandidates, bMate);
+    int k = 0;
+    for (int c = 0; c < nCandidates; ++c)
+        for (int i = k; i < nOut; ++i)
+            if ((pMoves[i].m_from & 63) == (aCandidates[c].m_from & 63) && pMoves[i].m_to == aCandidates[c].m_to &&
+                pMoves[i].PromotionKind() == aCandidates[c].PromotionKind()) {
+                std::rotate(pMoves + k, pMoves + i, pMoves + i + 1);
+                ++k;
+                break;
+            }
+    return nOut;
+}
+}  // namespace
+
 int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProvenKeys) {
     TSearchStatePlain& td = ThreadState(node);
     const TScorerBusy busy(td);
@@ -320,6 +342,8 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         OrderChecksFirst(node, pMoves + k, nOut - k);
         if (!tb.empty()) (void)KeepTablebaseWinningMoves(node, pMoves + k, nOut - k, tb);
     }
+    if ((node.Heur & SH_SEASNAKE) && SpecialHeuristicsHooks().fnGenerateWhiteCandidates)
+        nOut = PutSeaSnakeCandidatesFirst(node, pMoves, nOut);
     return nOut;
 }
 

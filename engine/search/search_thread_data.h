@@ -18,6 +18,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
+#include "engine/search/sea_snake_record.h"
 
 namespace tarnwick {
 
@@ -117,6 +118,7 @@ struct TSearchStatePlain {
     std::uint8_t m_ucSeaSnakeTarget = 255;
     std::uint8_t m_ucSeaSnakeIslandStep = 255;
     std::int8_t m_cSeaSnakeLevel = 0;
+    TSeaSnakeState m_SeaSnake;               // the pattern the detection found (void: none)
 
     std::uint16_t m_nQuickerMateCap = 1;
     std::uint8_t m_nSpecialHeuristicsCheckNesting = 0;

@@ -21,6 +21,10 @@ struct TSpecialHeuristicsHooks {
     std::uint8_t (*fnTryRelax)(TChessboard& node) = nullptr;
     // The dry run of the relaxation: (steps, time-dependent steps); changes nothing.
     std::pair<std::uint64_t, std::uint64_t> (*fnCountRelaxationSteps)(TChessboard& node, bool bStopWhenEdgeFree) = nullptr;
+    // White's candidates at a White node whose Heur holds SH_SEASNAKE (and not
+    // SH_ZUGZWANGTRIANGLES): writes them into pMoves (kMoveListCapacity) and returns their count;
+    // bMate set means a mate from the node is proven and the list is not read.
+    int (*fnGenerateWhiteCandidates)(TChessboard& node, TMove* pMoves, std::uint8_t& bMate) = nullptr;
 };
 
 [[nodiscard]] TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "engine/search/heuristic_texts.h"
 #include "problem/options.h"
 #include "core/heuristic_hooks.h"
+#include "engine/heuristics/sea_snake_candidates.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/prepare_first_moves.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
@@ -375,5 +379,89 @@ TEST(SearchUnderHeuristics, TheLogFollowsTheDryRun) {
     for (std::size_t i = 0; i < vLogged.size() && i < vExpected.size(); ++i) EXPECT_EQ(vLogged[i], vExpected[i]) << i;
     EXPECT_EQ(vLogged.size(), vExpected.size());
 }
+
+// The sea snake forced on every root with a shuttling bishop on g8/h8 (gone in most rows): its
+// candidate lists narrow White's choices at some nodes (the queen's promotion on g8 alone) and
+// clear the heuristic at others. The keys stay the reference's either way.
+std::atomic<int> g_nSeaSnakeLists{0};
+std::uint16_t DetectSeaSnakeEverywhere(TChessboard& node) {
+    node.Heur = SH_SEASNAKE | SH_3MOVESTOMATE;
+    TSeaSnakeState& record = ThreadState(node).m_SeaSnake;
+    record = TSeaSnakeState{};
+    record.m_FirstSquare = std::uint8_t(String2Square("g8"));
+    record.m_SecondSquare = std::uint8_t(String2Square("h8"));
+    record.m_ManCode = BLACK_BISHOP;
+    return 0;
+}
+
+TEST(SearchUnderHeuristics, SeaSnakeCandidatesKeepTheKeys) {
+    const TScopedHeuristics scoped(&DetectSeaSnakeEverywhere);
+    const auto savedGenerator = SpecialHeuristicsHooks().fnGenerateWhiteCandidates;
+    SpecialHeuristicsHooks().fnGenerateWhiteCandidates = [](TChessboard& node, TMove* pMoves, std::uint8_t& bMate) {
+        ++g_nSeaSnakeLists;
+        const TSeaSnakeCandidates r = GenerateWhiteCandidateMoves(node, pMoves);
+        bMate = r.m_bMate;
+        return int(r.m_nCount);
+    };
+    std::vector<TSearchCase> cases(std::begin(kSearchCases), std::end(kSearchCases));
+    // A pawn one step from queening on g8, the bishop away from its squares: the promotion leads.
+    cases.push_back({"8/6P1/8/8/8/k7/8/2K4b w - - 0 1", 3});
+    cases.push_back({"8/6P1/8/8/8/1k6/8/1K5b w - - 0 1", 4});
+    cases.push_back({"6k1/8/5K1P/8/8/8/8/7b w - - 0 1", 4});
+    // Long enough for White nodes below the root to leave the horizon.
+    cases.push_back({"8/6P1/8/8/8/1k6/8/1K5b w - - 0 1", 5});
+    for (const int nThreads : {1, 3})
+        for (const TSearchCase& c : cases) {
+            TChessProblem problem;
+            const TSolveOutcome outcome = Solve(problem, c.m_szFen, c.m_nMoves, nThreads);
+            ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << c.m_szFen;
+            EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys(c.m_szFen, c.m_nMoves))
+                << c.m_szFen << " threads " << nThreads;
+            if (c.m_nMoves >= 3) {
+                EXPECT_NE(outcome.m_uRootHeur & SH_SEASNAKE, 0u) << c.m_szFen;
+            }
+        }
+    SpecialHeuristicsHooks().fnGenerateWhiteCandidates = savedGenerator;
+    EXPECT_GT(g_nSeaSnakeLists.load(), 0) << "the heuristic pass must ask the sea snake for White's lists";
+}
+
+
+TEST(SearchUnderHeuristics, SeaSnakeCandidatesLeadTheFirstMoves) {
+    // The pawn queens on g8 ahead of the queen's moves that leave Black few answers; the list keeps
+    // every move.
+    const char* szFen = "8/6P1/8/8/8/1k6/8/QK5b w - - 0 1";
+    auto Prepare = [&]() {
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        EXPECT_TRUE(SetUpProblemFromFen(problem, history, szFen, 4, sError)) << sError;
+        TChessboard& root = *problem.GetPosition();
+        TMove aMoves[kMoveListCapacity + 8];
+        const int nCount = GenerateAllWhiteMoves(root, aMoves);
+        int nProven = 0;
+        const int nOut = PrepareFirstMoves(root, nCount, aMoves, &nProven);
+        std::vector<std::string> v;
+        for (int i = 0; i < nOut; ++i) v.push_back(MoveToLongAlgebraic(aMoves[i]));
+        return v;
+    };
+    std::vector<std::string> vPlain;
+    {
+        const TScopedHeuristics scoped(&DetectSeaSnakeEverywhere);
+        SetSpecialHeuristicsDetection(false);
+        vPlain = Prepare();
+    }
+    const TScopedHeuristics scoped(&DetectSeaSnakeEverywhere);
+    const auto savedGenerator = SpecialHeuristicsHooks().fnGenerateWhiteCandidates;
+    InstallSeaSnakeHooks();
+    std::vector<std::string> vSeaSnake = Prepare();
+    SpecialHeuristicsHooks().fnGenerateWhiteCandidates = savedGenerator;
+    ASSERT_FALSE(vSeaSnake.empty());
+    EXPECT_EQ(vSeaSnake.front(), "g7g8q");
+    EXPECT_NE(vPlain.front(), "g7g8q") << "the fixture must show the reordering";
+    std::sort(vPlain.begin(), vPlain.end());
+    std::sort(vSeaSnake.begin(), vSeaSnake.end());
+    EXPECT_EQ(vSeaSnake, vPlain);
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -1,0 +1,74 @@
+// The White king's island under the sea snake: for every square whether the king may stand there
+// with Black to move and every Black reply held.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/chessboard.h"
+
+namespace tarnwick {
+
+// Values of the island map.
+inline constexpr std::int8_t ISLAND_UNCLASSIFIED = -2;
+inline constexpr std::int8_t ISLAND_PAWN_GUARDED = -1;  // attacked only by Black pawns the king can take
+inline constexpr std::int8_t ISLAND_CLOSED = 0;
+inline constexpr std::int8_t ISLAND_OPEN = 1;
+inline constexpr std::int8_t ISLAND_OPEN_OFF_ROUTE = 2;  // open, but off a tempo route
+
+struct TIslandMap {
+    std::array<std::int8_t, 64> Squares;
+    std::array<std::uint8_t, 64> Route{};
+    std::int8_t RouteLength = 0;     // negative: the route search found none
+    std::uint8_t MarkedCount = 0;    // blocked White pawns
+    std::array<std::uint8_t, 8> MarkedSquares{};
+    std::uint16_t m_usWord = 0;
+
+    TIslandMap() { Squares.fill(ISLAND_UNCLASSIFIED); }
+    [[nodiscard]] bool IsOpen(int nSq) const noexcept { return Squares[std::size_t(nSq)] >= ISLAND_OPEN; }
+};
+
+// Whether the Black pawn on (f, r) may make the move in direction nDf (-1 capture toward the lower
+// file, 0 push, +1 capture toward the higher file) without exposing its king: off every line with
+// the king, moving along its line to the king, or standing on the board's edge where nothing can
+// stand behind it (unless the king shares that edge line on the edge), and otherwise not pinned.
+[[nodiscard]] bool IsBlackPawnMoveFreeOfPin(const TChessboard& node, int f, int r, int nDf) noexcept;
+
+}  // namespace tarnwick
+
+#include <functional>
+#include <map>
+
+#include "core/types.h"
+#include "engine/search/sea_snake_record.h"
+#include "registers/temporary/analysis_cache.h"
+
+namespace tarnwick {
+
+// With the White king put on (f, r) and Black to move, every Black reply is held: the make-move
+// refuses it or White then mates in one. (The longer continuation tests are not part of this
+// test: a reply they would hold counts as an escape, so the island only comes out smaller.)
+// pKingSteps would receive king steps that keep control; this test adds none.
+[[nodiscard]] bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSnakeState& record,
+                                                 TSquareList* pKingSteps);
+
+// Whether the White king can stand on (f, r) with Black to move (White to move: after a pass)
+// and every reply held. A square Black attacks is never usable; pbPawnGuarded then tells whether
+// it would be once the king took the Black pawns that attack it (they may capture free of a pin,
+// their squares are safe and usable, and without them the square is).
+[[nodiscard]] bool CanWhiteKingReachSquare(TChessboard& node, int f, int r, const TSeaSnakeState& record,
+                                           TSquareList* pKingSteps, bool* pbPawnGuarded);
+
+// Milliseconds for the step search's time check; tests inject their own.
+using TTickClock = std::function<std::uint64_t()>;
+
+// The island map of the record: the target open, the two squares of the shuttling piece closed,
+// every other square classified (-1 pawn-guarded); conditional squares open once a king step of
+// theirs leads to the target. With a cache the map is stored and the king's tempo step is searched
+// over the stored entry (depth by depth, giving up after a depth that took 500 ms from depth 16
+// on) and written to record.m_IslandStep (255 none). The node is left as it was found.
+[[nodiscard]] TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record,
+                                        std::map<std::uint8_t, TSquareList>& openedSquares, TAnalysisCache* pCache,
+                                        const TTickClock& clock);
+
+}  // namespace tarnwick

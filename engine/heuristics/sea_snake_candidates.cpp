@@ -1,0 +1,118 @@
+#include "engine/heuristics/sea_snake_candidates.h"
+
+#include <algorithm>
+
+#include "core/attacks.h"
+#include "core/heuristic_flags.h"
+#include "engine/heuristics/black_mobility.h"
+#include "engine/heuristics/sea_snake_state.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/search/special_heuristics_hooks.h"
+
+namespace tarnwick {
+
+namespace {
+
+void ClearSeaSnakeForGood(TChessboard& node) noexcept {
+    node.Heur &= ~SH_SEASNAKE;
+    node.HeurParams = ComputeHeurParams(node);
+}
+
+TSeaSnakeCandidates AllWhiteMoves(TChessboard& node, TMove* pMoves) {
+    const int n = GenerateAllWhiteMoves(node, pMoves);
+    return {std::uint8_t(n < 255 ? n : 255), 0};
+}
+
+// Once the shuttling piece has left both of its squares, a White pawn may queen on a back-rank
+// square of the pair that is empty and not covered by Black.
+int AddPromotionBreak(const TChessboard& node, const TSeaSnakeState& record, TMove* pMoves) noexcept {
+    if (record.m_SecondSquare > 63 || node.IsWhiteInCheck()) return 0;
+    if ((record.m_FirstSquare >> 3) != 7 && (record.m_SecondSquare >> 3) != 7) return 0;
+    if (node.m_board[record.m_FirstSquare] == record.m_ManCode ||
+        node.m_board[record.m_SecondSquare] == record.m_ManCode)
+        return 0;
+    int n = 0;
+    for (const std::uint8_t s : {record.m_FirstSquare, record.m_SecondSquare}) {
+        if ((s >> 3) != 7 || node.m_board[s] != EMPTY || node.m_board[s - 8] != WHITE_PAWN) continue;
+        if (IsAttackedByBlack(node, s & 7, 7)) continue;
+        if (n > 0 && pMoves[0].m_to == s) continue;
+        pMoves[n++] = TMove{std::uint8_t(s - 8), s, FIG_QUEEN, 0};
+    }
+    return n;
+}
+
+}  // namespace
+
+TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves) {
+    TSearchStatePlain& td = ThreadState(node);
+    const TSeaSnakeState& record = td.m_SeaSnake;
+
+    // 1. Near the horizon the plan has no room: every move, the words as they came.
+    const int nHorizon = 2 * (int(record.m_bWatchedManSet) + int(td.m_cSeaSnakeLevel)) + 5;
+    if (int(node.m_nMoves) <= nHorizon) {
+        const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+        node.Heur &= ~SH_SEASNAKE;
+        node.HeurParams = ComputeHeurParams(node);
+        const TSeaSnakeCandidates result = AllWhiteMoves(node, pMoves);
+        node.Heur = uHeur;
+        node.HeurParams = uParams;
+        return result;
+    }
+    node.m_shPositionTraits &= std::uint16_t(~0x2000u);
+    if (record.IsVoid()) {
+        ClearSeaSnakeForGood(node);
+        return AllWhiteMoves(node, pMoves);
+    }
+
+    const std::uint8_t s = FindSeaSnakePieceSquare(node, record);
+
+    // 5. Promotion break.
+    int n = AddPromotionBreak(node, record, pMoves);
+    if (n > 0) {
+        ClearSeaSnakeForGood(node);
+        if (node.IsSearchRoot() || node.m_lastMove.PromotionKind() == 0) {
+            if (s < 64) {
+                TMove aOnto[256];
+                const int nOnto = GenerateWhiteMovesOntoSquare(node, s, aOnto);
+                for (int i = 0; i < nOnto && n < kMoveListCapacity; ++i) pMoves[n++] = aOnto[i];
+            }
+            // The promotion leads; the search proves what follows, so no mate is claimed here.
+            return {std::uint8_t(n < 255 ? n : 255), 0};
+        }
+    }
+
+    // 7. Black has just promoted (below the root): take the new piece or give the line up.
+    if (!node.IsSearchRoot() && node.m_pParent && node.m_lastMove.PromotionKind() != 0 &&
+        !node.m_lastMove.IsPass()) {
+        const int nPromoted = node.m_lastMove.m_to & 63;
+        const int nKing = node.WhiteKingSquare();
+        if (KingDistance(nKing, nPromoted) == 1 && !IsAttackedByBlack(node, nPromoted & 7, nPromoted >> 3)) {
+            pMoves[0] = TMove{std::uint8_t(nKing), std::uint8_t(nPromoted), 0, 0};
+            return {1, 0};
+        }
+        // Without stopped runner pawns the promotion has broken the pattern: no candidates (under
+        // the heuristics only; the plain pass searches the line in full).
+        if (!record.m_bWatchedManSet) return {0, 0};
+        TMove aOnto[256];
+        const int nOnto = GenerateWhiteMovesOntoSquare(node, nPromoted, aOnto);
+        for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];
+        return {std::uint8_t(std::min(nOnto, 255)), 0};
+    }
+
+    // The king's walk over the island is not planned here: the ordinary list, sea snake off.
+    ClearSeaSnakeForGood(node);
+    return AllWhiteMoves(node, pMoves);
+}
+
+void InstallSeaSnakeHooks() noexcept {
+    SpecialHeuristicsHooks().fnGenerateWhiteCandidates = [](TChessboard& node, TMove* pMoves,
+                                                            std::uint8_t& bMate) -> int {
+        const TSeaSnakeCandidates r = GenerateWhiteCandidateMoves(node, pMoves);
+        bMate = r.m_bMate;
+        return r.m_nCount;
+    };
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,114 @@
+// The island map: the record's squares, squares Black covers, pawn-guarded squares and the
+// king's tempo step.
+#include "engine/heuristics/island_map.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/heuristics/sea_snake_analysis.h"
+#include "engine/search/search_thread_data.h"
+#include "tests/core/mate_test_oracle.h"
+
+namespace tarnwick {
+namespace {
+
+using namespace testing_oracle;
+
+std::uint8_t Sq(const char* sz) { return std::uint8_t(String2Square(sz)); }
+
+struct TRoot {
+    TChessboard m_node;
+    TRoot(const char* szFen, int nPlies) : m_node(FromFen(szFen, nPlies)) { AttachSearchData(m_node); }
+    ~TRoot() { FreeSearchData(m_node); }
+};
+
+TSeaSnakeState Record(const char* szFirst, const char* szSecond, const char* szTarget) {
+    TSeaSnakeState r;
+    r.m_FirstSquare = Sq(szFirst);
+    r.m_SecondSquare = Sq(szSecond);
+    r.m_TargetSquare = Sq(szTarget);
+    r.m_ManCode = BLACK_BISHOP;
+    return r;
+}
+
+// Black has no move wherever the White king stands (its king is boxed in, its pawn blocked), so
+// every square Black does not cover is open; d5 covers c4 and e4.
+const char* const kBoxed = "7k/8/5N1P/3p4/3P4/8/8/K7 w - -";
+// The same pawn pinned by the bishop h1 along the diagonal through e4 to the king a8.
+const char* const kPinnedAlong = "k7/3N4/PP6/3p4/3P4/8/8/K6B w - -";
+// The pawn pinned on its rank by the rook a5: neither capture is free.
+const char* const kPinnedAcross = "8/8/8/R2p3k/3P4/8/8/K7 w - -";
+
+TEST(IslandMap, Classification) {
+    const struct {
+        const char* szName;
+        const char* szFen;
+        const char* szSquare;
+        std::int8_t nValue;
+    } aCases[] = {
+        {"first square", kBoxed, "a3", ISLAND_CLOSED},
+        {"second square", kBoxed, "a4", ISLAND_CLOSED},
+        {"target", kBoxed, "a5", ISLAND_OPEN},
+        {"free square", kBoxed, "e2", ISLAND_OPEN},
+        {"a White man's square", kBoxed, "d4", ISLAND_CLOSED},
+        {"the Black pawn's square, taken", kBoxed, "d5", ISLAND_OPEN},
+        {"covered by the king on the seventh rank", kBoxed, "g7", ISLAND_CLOSED},
+        {"covered by the unpinned pawn", kBoxed, "e4", ISLAND_PAWN_GUARDED},
+        {"covered by the unpinned pawn", kBoxed, "c4", ISLAND_PAWN_GUARDED},
+        {"pawn pinned along its capture", kPinnedAlong, "e4", ISLAND_PAWN_GUARDED},
+        {"pawn pinned off its capture", kPinnedAlong, "c4", ISLAND_CLOSED},
+        {"pawn pinned on its rank", kPinnedAcross, "e4", ISLAND_CLOSED},
+        {"pawn pinned on its rank", kPinnedAcross, "c4", ISLAND_CLOSED},
+    };
+    for (const auto& c : aCases) {
+        TRoot r(c.szFen, 29);
+        TSeaSnakeState record = Record("a3", "a4", "a5");
+        std::map<std::uint8_t, TSquareList> opened;
+        const TChessboard before = r.m_node;
+        const TIslandMap map = BuildIslandMap(r.m_node, record, opened, nullptr, TTickClock{});
+        EXPECT_EQ(map.Squares[Sq(c.szSquare)], c.nValue) << c.szName << " " << c.szSquare;
+        EXPECT_TRUE(SameBytes(before, r.m_node)) << c.szName;
+        EXPECT_EQ(record.m_IslandStep, 255) << "no cache, no step";
+        for (const std::int8_t v : map.Squares) EXPECT_GE(v, ISLAND_PAWN_GUARDED);
+    }
+}
+
+TEST(IslandMap, RepliesThatEscapeCloseTheSquare) {
+    // Black's king has moves: with White's king on e2 nothing mates after them.
+    TRoot r("7k/8/8/8/8/8/8/K7 w - -", 29);
+    TSquareList steps;
+    bool bGuarded = true;
+    EXPECT_FALSE(CanWhiteKingReachSquare(r.m_node, 4, 1, Record("a3", "a4", "a5"), &steps, &bGuarded));
+    EXPECT_FALSE(bGuarded);
+    EXPECT_EQ(steps.m_count, 0);
+}
+
+TEST(IslandMap, StoredWithTheStepSearched) {
+    TRoot r(kBoxed, 29);
+    TAnalysisCache cache(MakeSeaSnakeAnalysisFunctions());
+    TSeaSnakeState record = Record("a3", "a4", "c2");
+    std::map<std::uint8_t, TSquareList> opened;
+    int nReads = 0;
+    const TIslandMap map = BuildIslandMap(r.m_node, record, opened, &cache, [&nReads] {
+        ++nReads;
+        return std::uint64_t(0);
+    });
+    EXPECT_EQ(cache.Size(), 1u);
+    ASSERT_NE(record.m_IslandStep, 255);
+    EXPECT_TRUE(map.IsOpen(record.m_IslandStep));
+    EXPECT_LE(KingDistance(record.m_IslandStep, Sq("c2")), 1);
+    EXPECT_EQ(nReads, 2) << "the first depth finds the step";
+    // The cache builds the same map for itself.
+    TSeaSnakeSquares key;
+    key.m_aSquare[0] = Sq("a3");
+    key.m_aSquare[1] = Sq("a4");
+    key.m_aSquare[2] = Sq("c2");
+    key.m_nFlag = 1;
+    key.m_nPieceCode = BLACK_BISHOP;
+    TAnalysisCache fresh(MakeSeaSnakeAnalysisFunctions());
+    const TAnalysisEntryPtr p = fresh.GetOrCompute(r.m_node, Sq("a3"), Sq("a4"), &key);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->m_aIsland, map.Squares);
+}
+
+}  // namespace
+}  // namespace tarnwick
