@@ -23,6 +23,7 @@
 #include "engine/heuristics/special_detection.h"
 #include "engine/search/best_defence.h"
 #include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/score_white_moves.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
@@ -264,6 +265,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
     InstallReplyScorers();
+    InstallWhiteMoveScorer();  // used when the engine setting turns it on
     CatchStopSignals();
     if (a.m_bOnline) EnableOnlineTablebase();
     SetAutoSaveFolderBesideProgram();

@@ -1,4 +1,5 @@
 #include "engine/search/find_mate.h"
+#include "engine/search/score_white_moves_hooks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -519,7 +520,14 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
                     --nCount;
                     break;
                 }
-        nCount = OrderChecksFirst(node, pMoves, nCount);
+        if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse(); fnScore && (nPlies >= 9 || (nPlies == 7 && node.m_nWhiteQueens >= 3))) {
+            // The scorer only orders; it proves nothing, so its mate count is not acted on.
+            int nMateFound = 0;
+            std::uint8_t ucProved = 0;
+            nCount = fnScore(node, nCount, pMoves, &nMateFound, &ucProved, false, nullptr);
+        } else {
+            nCount = OrderChecksFirst(node, pMoves, nCount);
+        }
     }
 
     // 12. Publish the list.

@@ -1,4 +1,5 @@
 #include "engine/search/prepare_first_moves.h"
+#include "engine/search/score_white_moves_hooks.h"
 
 #include <algorithm>
 #include <array>
@@ -317,7 +318,14 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         if (!IsDecisiveAnswer(tb))
             for (int i = 0; i < nOut; ++i)
                 if ((pMoves[i].m_promotion & MOVE_MARK_WHITE) && pMoves[i].m_score == 0) std::swap(pMoves[k++], pMoves[i]);
-        OrderChecksFirst(node, pMoves + k, nOut - k);
+        if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
+            // The scorer only orders (its mate count proves nothing); its cut shortens the tail.
+            int nMateFound = 0;
+            std::uint8_t ucProved = 0;
+            nOut = k + fnScore(node, nOut - k, pMoves + k, &nMateFound, &ucProved, false, nullptr);
+        } else {
+            OrderChecksFirst(node, pMoves + k, nOut - k);
+        }
         if (!tb.empty()) (void)KeepTablebaseWinningMoves(node, pMoves + k, nOut - k, tb);
     }
     return nOut;

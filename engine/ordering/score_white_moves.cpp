@@ -1,0 +1,206 @@
+#include "engine/ordering/score_white_moves.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/attackers.h"
+#include "core/attacks.h"
+#include "core/heuristic_flags.h"
+#include "core/make_move.h"
+#include "engine/search/find_mate.h"
+#include "engine/search/score_white_moves_hooks.h"
+#include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Raised for the whole call on the node's thread, lowered on every way out.
+class TWhiteScorerNesting {
+public:
+    explicit TWhiteScorerNesting(TSearchStatePlain& state) noexcept : m_state(state) { ++m_state.m_nWhiteScorerNesting; }
+    ~TWhiteScorerNesting() { --m_state.m_nWhiteScorerNesting; }
+    TWhiteScorerNesting(const TWhiteScorerNesting&) = delete;
+    TWhiteScorerNesting& operator=(const TWhiteScorerNesting&) = delete;
+
+private:
+    TSearchStatePlain& m_state;
+};
+
+// Only a stop of every thread ends the call early; the caller, stopping too, ignores the list.
+[[nodiscard]] bool IsStopForAllThreads(const TChessboard& node) noexcept {
+    const TChessProblem* pProblem = node.m_pProblem;
+    return pProblem && pProblem->m_RunControl.IsStopRequestedForAll();
+}
+
+// The attacker list entry's man, or 0 for an entry that is not a plain square.
+[[nodiscard]] std::uint8_t ManOnEntry(const TChessboard& b, std::uint8_t ucEntry) noexcept {
+    return b.m_board[ucEntry & ATTACKER_SQUARE_MASK];
+}
+
+// A White queen or rook on (f, r) is lost when one of its attackers can take it for good.
+[[nodiscard]] bool IsHeavyPieceLost(const TChessboard& b, int f, int r, bool bRook) noexcept {
+    std::uint8_t aBlack[kAttackerListCapacity];
+    const std::uint8_t nBlack = ListBlackAttackers(b, f, r, aBlack);
+    if (nBlack == 0) return false;
+    std::uint8_t aWhite[kAttackerListCapacity];
+    const std::uint8_t nWhite = ListWhiteAttackers(b, f, r, aWhite);
+    for (int i = 0; i < nBlack; ++i) {
+        const std::uint8_t ucKind = PieceKind(ManOnEntry(b, aBlack[i]));
+        if (ucKind == FIG_KING) {
+            if (!IsAttackedByWhite(b, f, r)) return true;
+        } else if (ucKind == FIG_QUEEN || (bRook && ucKind == FIG_ROOK)) {
+            // An equal trade is no loss unless nothing, or only the king facing two men, retakes.
+            if (nWhite == 0) return true;
+            if (nWhite == 1 && PieceKind(ManOnEntry(b, aWhite[0])) == FIG_KING && nBlack >= 2) return true;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A White bishop or knight: pawns and the king win it unless the king would step into a guard;
+// a piece wins it when it is undefended, or defended by the king alone against two attackers.
+[[nodiscard]] bool IsMinorPieceLost(const TChessboard& b, int f, int r) noexcept {
+    std::uint8_t aBlack[kAttackerListCapacity];
+    const std::uint8_t nBlack = ListBlackAttackers(b, f, r, aBlack);
+    if (nBlack == 0) return false;
+    std::uint8_t aWhite[kAttackerListCapacity];
+    const std::uint8_t nWhite = ListWhiteAttackers(b, f, r, aWhite);
+    for (int i = 0; i < nBlack; ++i) {
+        const std::uint8_t ucKind = PieceKind(ManOnEntry(b, aBlack[i]));
+        if (ucKind == FIG_KING) {
+            if (!IsAttackedByWhite(b, f, r)) return true;
+        } else if (ucKind == FIG_PAWN) {
+            return true;
+        } else if (nWhite == 0 || (nWhite == 1 && PieceKind(ManOnEntry(b, aWhite[0])) == FIG_KING && nBlack >= 2)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The per-call values the loop reads.
+struct TWhiteScorerCall {
+    bool m_bRepetitionTestEnabled = false;
+    std::uint16_t m_nRepetitionBound = 0;
+    std::uint8_t m_ucSortIndicationOffset = 0;
+    bool m_bSortIndicationMatched = false;
+};
+
+// The verdicts that settle a move before any term: a repetition of an earlier position of the
+// line. Returns true with the score byte written.
+[[nodiscard]] bool ApplyEarlyVerdicts(const TWhiteScorerCall& call, const TChessboard& child, TMove& move) noexcept {
+    if (call.m_bRepetitionTestEnabled && FindRepeatedAncestor(child, call.m_nRepetitionBound)) {
+        move.m_score = kWhiteScoreRepetition;
+        return true;
+    }
+    return false;
+}
+
+// The terms that need only the node and the child.
+void AddScoreTerms(const TChessboard& node, const TChessboard& child, const TMove& move, int& nCoarse, int& nFine) noexcept {
+    (void)node;
+    (void)nFine;
+    if (!child.IsBlackInCheck()) {
+        // A White man left en prise by the move (other than the moved man, whose own risk is
+        // charged with the material at risk) costs its value.
+        const std::uint8_t ucSquare = FindWhiteManEnPrise(child);
+        if (ucSquare != 255 && ucSquare != move.m_to) nCoarse += PieceValueTable[PieceKind(child.m_board[ucSquare])];
+    }
+}
+
+}  // namespace
+
+std::int8_t CombineWhiteMoveScore(int nCoarse, int nFine, std::uint8_t ucOffset) noexcept {
+    const int s = int(std::int8_t(std::uint8_t(std::uint8_t(nFine) + ucOffset))) + 4 * nCoarse;
+    if (s < -127) return -127;
+    if (s > 125) return 125;
+    return std::int8_t(s);
+}
+
+std::uint8_t FindWhiteManEnPrise(const TChessboard& node) noexcept {
+    if (node.m_nWhiteQueens)
+        for (int sq = 0; sq < 64; ++sq)
+            if (node.m_board[sq] == WHITE_QUEEN && IsHeavyPieceLost(node, sq & 7, sq >> 3, false)) return std::uint8_t(sq);
+    if (node.m_nWhiteRooks)
+        for (int sq = 0; sq < 64; ++sq)
+            if (node.m_board[sq] == WHITE_ROOK && IsHeavyPieceLost(node, sq & 7, sq >> 3, true)) return std::uint8_t(sq);
+    if (!node.m_nWhiteBishops && !node.m_nWhiteKnights) return 255;
+    for (const std::uint8_t ucMan : {WHITE_BISHOP, WHITE_KNIGHT})
+        for (int sq = 0; sq < 64; ++sq)
+            if (node.m_board[sq] == ucMan && IsMinorPieceLost(node, sq & 7, sq >> 3)) return std::uint8_t(sq);
+    return 255;
+}
+
+int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFound, std::uint8_t* pProvedCount,
+                    bool bFewPliesLeft, std::uint8_t* pDynamicDLFUApplied) {
+    (void)bFewPliesLeft;
+    (void)pDynamicDLFUApplied;
+    TWhiteScorerNesting nesting(ThreadState(node));
+    *pMateFound = 0;
+    *pProvedCount = 0;
+    const int n = std::clamp(nCount, 0, 255);
+
+    TWhiteScorerCall call;
+    if (const TChessProblem* pProblem = node.m_pProblem) {
+        call.m_bRepetitionTestEnabled = node.m_ucSearchType >= 2 || pProblem->m_bSafeMode;
+        call.m_nRepetitionBound = pProblem->m_nPlies;
+    }
+
+    // Checks are tried first among moves of equal key.
+    std::array<bool, 256> abCheck{};
+    int nKept = n;
+    for (int i = 0; i < n; ++i) {
+        if (IsStopForAllThreads(node)) return n;
+        TMove& move = pMoves[i];
+        TChessboard& child = PrepareChild(node);
+        TMove made = move;
+        if (!MakeWhiteMove(child, made)) {
+            move.m_score = kWhiteScoreRefused;
+            --nKept;
+            continue;
+        }
+        abCheck[std::size_t(i)] = child.IsBlackInCheck();
+        if (ApplyEarlyVerdicts(call, child, move)) continue;
+        int nCoarse = 0;
+        int nFine = move.PromotionKind() == FIG_QUEEN ? -1 : 0;
+        AddScoreTerms(node, child, move, nCoarse, nFine);
+        move.m_score = CombineWhiteMoveScore(nCoarse, nFine, call.m_ucSortIndicationOffset);
+    }
+
+    if (call.m_ucSortIndicationOffset && !call.m_bSortIndicationMatched)
+        for (int i = 0; i < n; ++i) --pMoves[i].m_score;
+
+    std::array<std::uint8_t, 256> aOrder{};
+    for (int i = 0; i < n; ++i) aOrder[std::size_t(i)] = std::uint8_t(i);
+    std::stable_sort(aOrder.begin(), aOrder.begin() + n, [&](std::uint8_t a, std::uint8_t b) {
+        if (pMoves[a].m_score != pMoves[b].m_score) return pMoves[a].m_score < pMoves[b].m_score;
+        return abCheck[a] && !abCheck[b];
+    });
+    std::array<TMove, 256> aSorted;
+    for (int i = 0; i < n; ++i) aSorted[std::size_t(i)] = pMoves[aOrder[std::size_t(i)]];
+    std::copy(aSorted.begin(), aSorted.begin() + n, pMoves);
+
+    if (node.Heur & SH_SKIPWORSTWHITEMOVES) nKept = SkipWorstWhiteMovesCount(nKept);
+    return nKept;
+}
+
+int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves) {
+    int nMateFound = 0;
+    std::uint8_t ucProved = 0;
+    return ScoreWhiteMoves(node, nCount, pMoves, &nMateFound, &ucProved, false, nullptr);
+}
+
+namespace {
+int ScoreWhiteMovesHook(TChessboard& node, int nCount, TMove* pMoves, int* pMateFound, std::uint8_t* pProvedCount,
+                        bool bFewPliesLeft, std::uint8_t* pDynamicDLFUApplied) {
+    return ScoreWhiteMoves(node, nCount, pMoves, pMateFound, pProvedCount, bFewPliesLeft, pDynamicDLFUApplied);
+}
+}  // namespace
+
+void InstallWhiteMoveScorer() { SetWhiteMoveScorer(&ScoreWhiteMovesHook); }
+
+}  // namespace tarnwick
