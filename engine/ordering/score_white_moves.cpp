@@ -8,6 +8,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/search/find_mate.h"
+#include "engine/search/move_lists.h"
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
@@ -15,6 +16,11 @@
 namespace tarnwick {
 
 namespace {
+
+// Lists longer than a byte count can come from the search's own generators (pseudo-legal moves);
+// every one of them is scored, none is lost.
+constexpr int kMaxScoredMoves = 512;
+static_assert(kMoveListCapacity <= kMaxScoredMoves);
 
 // Raised for the whole call on the node's thread, lowered on every way out.
 class TWhiteScorerNesting {
@@ -142,7 +148,7 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
     TWhiteScorerNesting nesting(ThreadState(node));
     *pMateFound = 0;
     *pProvedCount = 0;
-    const int n = std::clamp(nCount, 0, 255);
+    const int n = std::clamp(nCount, 0, kMaxScoredMoves);
 
     TWhiteScorerCall call;
     if (const TChessProblem* pProblem = node.m_pProblem) {
@@ -151,7 +157,7 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
     }
 
     // Checks are tried first among moves of equal key.
-    std::array<bool, 256> abCheck{};
+    std::array<bool, kMaxScoredMoves> abCheck{};
     int nKept = n;
     for (int i = 0; i < n; ++i) {
         if (IsStopForAllThreads(node)) return n;
@@ -174,13 +180,13 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
     if (call.m_ucSortIndicationOffset && !call.m_bSortIndicationMatched)
         for (int i = 0; i < n; ++i) --pMoves[i].m_score;
 
-    std::array<std::uint8_t, 256> aOrder{};
-    for (int i = 0; i < n; ++i) aOrder[std::size_t(i)] = std::uint8_t(i);
-    std::stable_sort(aOrder.begin(), aOrder.begin() + n, [&](std::uint8_t a, std::uint8_t b) {
+    std::array<std::uint16_t, kMaxScoredMoves> aOrder{};
+    for (int i = 0; i < n; ++i) aOrder[std::size_t(i)] = std::uint16_t(i);
+    std::stable_sort(aOrder.begin(), aOrder.begin() + n, [&](std::uint16_t a, std::uint16_t b) {
         if (pMoves[a].m_score != pMoves[b].m_score) return pMoves[a].m_score < pMoves[b].m_score;
         return abCheck[a] && !abCheck[b];
     });
-    std::array<TMove, 256> aSorted;
+    std::array<TMove, kMaxScoredMoves> aSorted;
     for (int i = 0; i < n; ++i) aSorted[std::size_t(i)] = pMoves[aOrder[std::size_t(i)]];
     std::copy(aSorted.begin(), aSorted.begin() + n, pMoves);
 

@@ -1,0 +1,292 @@
+// The scorer of White's lists only orders: with Heur 0 the kept prefix is exactly the legal moves
+// and the refused ones lie behind it, the node and the nesting counter are back afterwards, and
+// the search finds the same keys with the scorer on and off. Also the verdicts that settle a
+// move's key (repetition of the line) and the frame's arithmetic (cut, final key).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/heuristic_flags.h"
+#include "core/make_move.h"
+#include "core/perft.h"
+#include "engine/ordering/score_white_moves.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/score_white_moves_hooks.h"
+#include "engine/search/search_engine.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/search/solve.h"
+#include "problem/chess_problem.h"
+#include "tests/support/directmates.h"
+#include "tests/support/reference_solver.h"
+
+namespace tarnwick {
+namespace {
+
+struct TEngineInstalled {
+    TEngineInstalled() { InstallSearchEngine(); }
+};
+
+struct TRoot : TEngineInstalled {
+    TChessProblem m_problem;
+    TRootHistory m_history;
+    TChessboard* m_pNode = nullptr;
+    TRoot(const std::string& sFen, int nMoves) {
+        std::string sError;
+        const bool bSet = SetUpProblemFromFen(m_problem, m_history, sFen, nMoves, sError);
+        EXPECT_TRUE(bSet) << sFen << ": " << sError;
+        if (!bSet) throw std::runtime_error(sError);
+        m_pNode = m_problem.GetPosition();
+        m_pNode->m_pSearchData->m_State.Reset(true);
+        m_pNode->m_ucSearchType = 2;
+    }
+};
+
+std::string MoveKey(const TMove& m) { return MoveToLongAlgebraic(m); }
+
+std::set<std::string> LegalWhiteMoves(TChessboard& node, const TMove* pMoves, int nCount) {
+    std::set<std::string> keys;
+    for (int i = 0; i < nCount; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove m = pMoves[i];
+        if (MakeWhiteMove(child, m)) keys.insert(MoveKey(pMoves[i]));
+    }
+    return keys;
+}
+
+// Scores the node's pseudo-legal list with Heur 0 and with the skip-worst cut; returns 1 when
+// the node was checked.
+int CheckInvariant(TChessboard& node, const std::string& sWhere) {
+    SCOPED_TRACE(sWhere);
+    TMove aList[kMoveListCapacity + 8];
+    const int nCount = GenerateAllWhiteMoves(node, aList);
+    const std::set<std::string> legal = LegalWhiteMoves(node, aList, nCount);
+    for (const bool bSkipWorst : {false, true}) {
+        TMove aScored[kMoveListCapacity + 8];
+        std::copy(aList, aList + nCount, aScored);
+        const std::uint32_t uHeur = node.Heur;
+        if (bSkipWorst) {
+            node.Heur |= SH_SKIPWORSTWHITEMOVES;
+            node.HeurParams = ComputeHeurParams(node);
+        }
+        const TChessboard before = node;
+        TSearchStatePlain& td = ThreadState(node);
+        const std::uint8_t nNesting = td.m_nWhiteScorerNesting;
+        int nMateFound = -1;
+        std::uint8_t ucProved = 99;
+        const int r = ScoreWhiteMoves(node, nCount, aScored, &nMateFound, &ucProved, false, nullptr);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+        EXPECT_EQ(td.m_nWhiteScorerNesting, nNesting);
+        EXPECT_EQ(nMateFound, 0);
+        EXPECT_EQ(ucProved, 0);
+        // The list is a permutation of the input.
+        std::multiset<std::string> in, out;
+        for (int i = 0; i < nCount; ++i) in.insert(MoveKey(aList[i]) + "/" + std::to_string(aList[i].m_promotion));
+        for (int i = 0; i < nCount; ++i) out.insert(MoveKey(aScored[i]) + "/" + std::to_string(aScored[i].m_promotion));
+        EXPECT_EQ(in, out);
+        const int nLegal = int(legal.size());
+        for (int i = nLegal; i < nCount; ++i) EXPECT_EQ(aScored[i].m_score, kWhiteScoreRefused);
+        std::set<std::string> kept;
+        for (int i = 0; i < nLegal; ++i) {
+            EXPECT_NE(aScored[i].m_score, kWhiteScoreRefused);
+            kept.insert(MoveKey(aScored[i]));
+        }
+        EXPECT_EQ(kept, legal);
+        for (int i = 1; i < nCount; ++i) EXPECT_LE(aScored[i - 1].m_score, aScored[i].m_score);
+        EXPECT_EQ(r, bSkipWorst ? SkipWorstWhiteMovesCount(nLegal) : nLegal);
+        node.Heur = uHeur;
+        node.HeurParams = ComputeHeurParams(node);
+    }
+    return 1;
+}
+
+TEST(ScoreWhiteMoves, InvariantOnPerftTrees) {
+    // White-to-move nodes of trees rich in castling, en passant, promotions and checks.
+    const char* aFens[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                           "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1",
+                           "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+                           "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8"};
+    int nNodes = 0, nSeen = 0;
+    for (const char* szFen : aFens) {
+        TRoot root(szFen, 3);
+        ForEachTreeNode(*root.m_pNode, 2, [&](TChessboard& tree) {
+            if (!tree.WhiteToMove() || nSeen++ % 7 != 0) return;
+            // Moved to a slot of its own, so that the scorer's children do not overwrite it.
+            TChessboard& white = root.m_pNode->m_pSearchData->StackNode(kSearchStackSize - 1);
+            white = tree;
+            white.m_ucSearchType = 2;
+            white.Heur = 0;
+            white.HeurParams = ComputeHeurParams(white);
+            nNodes += CheckInvariant(white, std::string(szFen) + " node " + std::to_string(nSeen));
+        });
+    }
+    EXPECT_GT(nNodes, 100);
+}
+
+TEST(ScoreWhiteMoves, InvariantOnPeerNodes) {
+    // The roots of the peer problems and the White nodes two plies below them.
+    int nNodes = 0, nSeen = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        TRoot root(row.m_sFen, std::max(row.m_nMoves, 2));
+        nNodes += CheckInvariant(*root.m_pNode, row.m_sId);
+        ForEachTreeNode(*root.m_pNode, 2, [&](TChessboard& tree) {
+            if (!tree.WhiteToMove() || tree.m_pParent == nullptr || nSeen++ % 31 != 0) return;
+            TChessboard& white = root.m_pNode->m_pSearchData->StackNode(kSearchStackSize - 1);
+            white = tree;
+            white.m_ucSearchType = 2;
+            white.Heur = 0;
+            white.HeurParams = ComputeHeurParams(white);
+            nNodes += CheckInvariant(white, row.m_sId + " node " + std::to_string(nSeen));
+        });
+    }
+    EXPECT_GT(nNodes, 1000);
+}
+
+TEST(ScoreWhiteMoves, SkipWorstCut) {
+    struct TRow { int m_nKept, m_nExpected; };
+    for (const TRow& r : {TRow{0, 0}, TRow{24, 24}, TRow{25, 25}, TRow{31, 25}, TRow{32, 25}, TRow{40, 32}, TRow{218, 174}})
+        EXPECT_EQ(SkipWorstWhiteMovesCount(r.m_nKept), r.m_nExpected) << r.m_nKept;
+}
+
+TEST(ScoreWhiteMoves, FinalKeyWrapsTheFineByteAndClamps) {
+    struct TRow { int m_nCoarse, m_nFine; std::uint8_t m_ucOffset; int m_nExpected; };
+    const TRow aRows[] = {
+        {0, 0, 0, 0},       {0, -1, 0, -1},      {3, 2, 0, 14},     {40, 0, 0, 125},   {-40, 0, 0, -127},
+        {0, 127, 1, -127},  // 127 + 1 wraps to -128, clamped to -127
+        {1, 255, 0, 3},     // only the low byte of the fine score counts: 255 is -1
+        {0, 0, 200, -56},   // an offset above 127 wraps too
+    };
+    for (const TRow& r : aRows)
+        EXPECT_EQ(CombineWhiteMoveScore(r.m_nCoarse, r.m_nFine, r.m_ucOffset), r.m_nExpected)
+            << r.m_nCoarse << " " << r.m_nFine << " " << int(r.m_ucOffset);
+}
+
+TEST(ScoreWhiteMoves, EmptyAndAllRefusedLists) {
+    // White in check from the rook: no king move along the rank and no other man's move helps.
+    TRoot root("7k/8/8/8/8/8/P7/r3K3 w - - 0 1", 2);
+    TChessboard& node = *root.m_pNode;
+    EXPECT_EQ(ScoreWhiteMoves(node, 0, nullptr), 0);
+    TMove aList[] = {TMove{8, 16, 0, 0}, TMove{8, 24, 0, 0}, TMove{4, 3, 0, 0}, TMove{4, 5, 0, 0}};
+    EXPECT_EQ(ScoreWhiteMoves(node, 4, aList), 0);
+    for (const TMove& m : aList) EXPECT_EQ(m.m_score, kWhiteScoreRefused);
+}
+
+// Plays the moves (long algebraic) from the root, each on the stack slot below the last.
+TChessboard& PlayLine(TChessboard& root, const std::vector<std::string>& aLine) {
+    TChessboard* pNode = &root;
+    for (const std::string& s : aLine) {
+        TMove aList[kMoveListCapacity + 8];
+        const int n = pNode->WhiteToMove() ? GenerateAllWhiteMoves(*pNode, aList) : GenerateAllBlackReplies(*pNode, aList);
+        const TMove* pMove = std::find_if(aList, aList + n, [&](const TMove& m) { return MoveToLongAlgebraic(m) == s; });
+        if (pMove == aList + n) throw std::runtime_error("no move " + s);
+        TChessboard& child = PrepareChild(*pNode);
+        TMove m = *pMove;
+        const bool bMade = pNode->WhiteToMove() ? MakeWhiteMove(child, m) != 0 : MakeBlackMove(child, m, 0) != 0;
+        if (!bMade) throw std::runtime_error("refused " + s);
+        pNode = &child;
+    }
+    return *pNode;
+}
+
+std::int8_t ScoreOf(TChessboard& node, const std::string& sMove) {
+    TMove aList[kMoveListCapacity + 8];
+    const int n = GenerateAllWhiteMoves(node, aList);
+    (void)ScoreWhiteMoves(node, n, aList);
+    for (int i = 0; i < n; ++i)
+        if (MoveToLongAlgebraic(aList[i]) == sMove) return aList[i].m_score;
+    throw std::runtime_error("no move " + sMove);
+}
+
+TEST(ScoreWhiteMoves, RepetitionOfTheLine) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        int m_nMoves;              // the stipulation
+        std::uint8_t m_ucSearchType;
+        std::vector<std::string> m_aLine;  // played from the root; the last move is scored
+        const char* m_szMove;
+        bool m_bRepetition;
+    };
+    const char* szOut = "7k/r7/8/8/8/8/P7/4K1N1 w - - 0 1";
+    const std::vector<std::string> aOutAndBack = {"g1f3", "a7b7", "f3g1", "b7a7"};
+    const TRow aRows[] = {
+        {"knight and rook out and back", szOut, 5, 2, aOutAndBack, "g1f3", true},
+        {"the test is off in the pass with heuristics", szOut, 5, 1, aOutAndBack, "g1f3", false},
+        {"a capture six plies up does not hide the repetition", "7k/r7/8/8/8/7p/P7/4K1N1 w - - 0 1", 5, 2,
+         {"g1h3", "a7b7", "h3g1", "b7a7"}, "g1h3", true},
+        {"a pawn move before the cycle", szOut, 6, 2, {"a2a3", "a7b7", "g1f3", "b7a7", "f3g1", "a7b7", "g1f3", "b7a7"}, "f3g1", true},
+        {"Black's rook left a8 and came back: castling rights lost", "r3k3/8/8/8/8/8/P7/4K1N1 w q - 0 1", 5, 2,
+         {"g1f3", "a8a7", "f3g1", "a7a8"}, "g1f3", false},
+        {"a Black knight out and back keeps the rights", "rn2k3/8/8/8/8/8/P7/4K1N1 w q - 0 1", 5, 2,
+         {"g1f3", "b8c6", "f3g1", "c6b8"}, "g1f3", true},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TRoot root(r.m_szFen, r.m_nMoves);
+        root.m_pNode->m_ucSearchType = r.m_ucSearchType;
+        TChessboard& node = PlayLine(*root.m_pNode, r.m_aLine);
+        node.m_ucSearchType = r.m_ucSearchType;
+        const std::int8_t s = ScoreOf(node, r.m_szMove);
+        if (r.m_bRepetition)
+            EXPECT_EQ(s, kWhiteScoreRepetition);
+        else
+            EXPECT_LT(s, kWhiteScoreRepetition);
+    }
+    // An earlier equal position with more plies left than the stipulation (a deeper search
+    // below the root) is no repetition.
+    TRoot root(szOut, 5);
+    root.m_problem.m_nPlies = 7;
+    TChessboard& node = PlayLine(*root.m_pNode, aOutAndBack);
+    EXPECT_LT(ScoreOf(node, "g1f3"), kWhiteScoreRepetition);
+}
+
+TEST(ScoreWhiteMoves, WhiteManEnPrise) {
+    struct TRow { const char* m_szFen; const char* m_szSquare; };
+    const TRow aRows[] = {
+        {"7k/8/8/3n4/8/4Q3/8/4K3 w - - 0 1", "e3"},   // a queen attacked by a knight
+        {"4k3/8/8/8/8/4q3/8/4QK2 w - - 0 1", "-"},    // one queen against another, the king defends
+        {"4k3/8/8/8/3p4/4B3/3P4/4K3 w - - 0 1", "e3"},// a bishop attacked by a pawn, defended or not
+        {"4k3/8/8/8/3b4/4N3/3P4/4K3 w - - 0 1", "-"}, // a knight attacked by a bishop, defended by a pawn
+        {"4k3/8/8/8/3b4/4N3/8/4K3 w - - 0 1", "e3"},  // the same knight undefended
+        {"3rk3/8/8/8/8/8/3R4/4K3 w - - 0 1", "-"},    // rook against rook, defended by the king
+        {"3rk3/8/8/8/8/8/3R4/6K1 w - - 0 1", "d2"},   // the same rook undefended
+    };
+    for (const TRow& r : aRows) {
+        TRoot root(r.m_szFen, 2);
+        const std::uint8_t ucSquare = FindWhiteManEnPrise(*root.m_pNode);
+        const std::string s = ucSquare == 255 ? "-" : std::string{char('a' + (ucSquare & 7)), char('1' + (ucSquare >> 3))};
+        EXPECT_EQ(s, r.m_szSquare) << r.m_szFen;
+    }
+}
+
+// The search finds the same keys with the scorer on as the reference solver (all keys, exhaustive).
+TEST(ScoreWhiteMoves, SearchKeysWithTheScorerOn) {
+    InstallSearchEngine();
+    InstallWhiteMoveScorer();
+    SetWhiteMoveScorerEnabled(true);
+    struct TOff { ~TOff() { SetWhiteMoveScorerEnabled(kWhiteMoveScorerDefault); } } off;
+    int nRun = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        if (row.m_nMoves > 3) continue;
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, row.m_nMoves, sError)) << sError;
+        const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+        ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << row.m_sId;
+        std::vector<std::string> aKeys;
+        for (const TMove& m : outcome.m_vKeys) aKeys.push_back(MoveToLongAlgebraic(m));
+        std::sort(aKeys.begin(), aKeys.end());
+        EXPECT_EQ(aKeys, row.m_keysUci) << row.m_sId << " " << row.m_sFen;
+        ++nRun;
+    }
+    EXPECT_GT(nRun, 50);
+}
+
+}  // namespace
+}  // namespace tarnwick
