@@ -7,6 +7,7 @@
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
+#include "engine/ordering/score_white_moves_online.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/score_white_moves_hooks.h"
@@ -189,6 +190,10 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
     std::array<TMove, kMaxScoredMoves> aSorted;
     for (int i = 0; i < n; ++i) aSorted[std::size_t(i)] = pMoves[aOrder[std::size_t(i)]];
     std::copy(aSorted.begin(), aSorted.begin() + n, pMoves);
+
+    // An online answer for small positions of long searches puts the moves it claims to win
+    // first among the kept ones; it removes nothing and proves nothing.
+    if (nKept > 1) OrderByOnlineClasses(node, pMoves, nKept, WhiteScorerOnlineClasses(node));
 
     if (node.Heur & SH_SKIPWORSTWHITEMOVES) nKept = SkipWorstWhiteMovesCount(nKept);
     return nKept;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <set>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "core/make_move.h"
 #include "core/perft.h"
 #include "engine/ordering/score_white_moves.h"
+#include "engine/ordering/score_white_moves_online.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/score_white_moves_hooks.h"
@@ -286,6 +288,91 @@ TEST(ScoreWhiteMoves, SearchKeysWithTheScorerOn) {
         ++nRun;
     }
     EXPECT_GT(nRun, 50);
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// A fake online client: answers every position with the answer set by the test and counts calls.
+TablebaseAnswer g_FakeAnswer;
+int g_nFakeCalls = 0;
+std::shared_ptr<const TablebaseAnswer> FakeClient(const TChessboard&) {
+    ++g_nFakeCalls;
+    return std::make_shared<const TablebaseAnswer>(g_FakeAnswer);
+}
+struct TFakeClient {
+    TFakeClient() { SetWhiteScorerOnlineClient(&FakeClient); g_nFakeCalls = 0; }
+    ~TFakeClient() { SetWhiteScorerOnlineClient(nullptr); }
+};
+
+TablebaseMove AnswerMove(const std::string& s, std::int8_t nResult, std::int16_t nDtm) {
+    TablebaseMove m;
+    m.m_from = std::uint8_t((s[0] - 'a') + 8 * (s[1] - '1'));
+    m.m_to = std::uint8_t((s[2] - 'a') + 8 * (s[3] - '1'));
+    m.m_result = nResult;
+    m.m_dtm = nDtm;
+    m.m_dtz = 3;
+    return m;
+}
+
+// The online answer only orders: the moves it claims to mate go first (by length), nothing is
+// dropped, and the mate count stays 0 whatever the answer claims.
+TEST(ScoreWhiteMovesOnline, ClaimedMatesGoFirstAndNothingIsDropped) {
+    TFakeClient fake;
+    const char* szFen = "7k/8/6K1/8/8/8/8/R7 w - - 0 1";  // four men
+    struct TRow { int m_nMoves; std::vector<std::string> m_aFirst; };
+    // dtm -4 and -6 after White's move: mates in 5 and 7 plies, both in time (the lookup is made
+    // only with 13 plies or more left); dtm -20 (21 plies) is not in time and gains nothing.
+    const TRow aRows[] = {{13, {"a1a7", "a1b1"}}, {15, {"a1a7", "a1b1"}}};
+    g_FakeAnswer = TablebaseAnswer{};
+    g_FakeAnswer.m_vMoves = {AnswerMove("a1b1", -1, -6), AnswerMove("a1a7", -1, -4), AnswerMove("a1c1", -1, -20),
+                             AnswerMove("g6f6", 0, 0)};
+    for (const TRow& r : aRows) {
+        TRoot root(szFen, (r.m_nMoves + 1) / 2);
+        TChessboard& node = *root.m_pNode;
+        node.m_nRootMoves = node.m_nMoves;  // the root: no White move played yet
+        TMove aList[kMoveListCapacity + 8];
+        const int n = GenerateAllWhiteMoves(node, aList);
+        const std::set<std::string> legal = LegalWhiteMoves(node, aList, n);
+        int nMateFound = -1;
+        std::uint8_t ucProved = 9;
+        const int nCallsBefore = g_nFakeCalls;
+        const int k = ScoreWhiteMoves(node, n, aList, &nMateFound, &ucProved, false, nullptr);
+        EXPECT_EQ(g_nFakeCalls, nCallsBefore + 1) << r.m_nMoves;
+        EXPECT_EQ(nMateFound, 0);
+        EXPECT_EQ(k, int(legal.size()));
+        EXPECT_EQ(MoveKey(aList[0]), r.m_aFirst[0]);
+        EXPECT_EQ(MoveKey(aList[1]), r.m_aFirst[1]);
+        EXPECT_NE(MoveKey(aList[2]), "a1c1");
+        std::set<std::string> kept;
+        for (int i = 0; i < k; ++i) kept.insert(MoveKey(aList[i]));
+        EXPECT_EQ(kept, legal);
+    }
+}
+
+TEST(ScoreWhiteMovesOnline, GateOfTheLookup) {
+    TFakeClient fake;
+    g_FakeAnswer = TablebaseAnswer{};
+    struct TRow { const char* m_szFen; int m_nMoves; bool m_bAsked; };
+    const TRow aRows[] = {
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 7, true},              // 4 men, 13 plies
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 6, false},             // 11 plies: too few
+        {"7k/pp6/6K1/8/8/8/PP6/R7 w - - 0 1", 7, true},          // 7 men
+        {"7k/ppp5/6K1/8/8/8/PP6/R7 w - - 0 1", 7, false},        // 8 men: never asked
+    };
+    for (const TRow& r : aRows) {
+        TRoot root(r.m_szFen, r.m_nMoves);
+        TChessboard& node = *root.m_pNode;
+        node.m_nRootMoves = node.m_nMoves;
+        TMove aList[kMoveListCapacity + 8];
+        const int n = GenerateAllWhiteMoves(node, aList);
+        g_nFakeCalls = 0;
+        (void)ScoreWhiteMoves(node, n, aList);
+        EXPECT_EQ(g_nFakeCalls, r.m_bAsked ? 1 : 0) << r.m_szFen << " " << r.m_nMoves;
+    }
 }
 
 }  // namespace
