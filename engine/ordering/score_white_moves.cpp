@@ -13,6 +13,7 @@
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
+#include "problem/sort_matching.h"
 
 namespace tarnwick {
 
@@ -93,16 +94,42 @@ private:
 struct TWhiteScorerCall {
     bool m_bRepetitionTestEnabled = false;
     std::uint16_t m_nRepetitionBound = 0;
+    const TSortIndications* m_pSortIndications = nullptr;  // set when they apply at this move
+    std::int16_t m_nCurrentMoveNumber = 1;
     std::uint8_t m_ucSortIndicationOffset = 0;
     bool m_bSortIndicationMatched = false;
 };
 
+// Whether the problem's sort indications take part at the node, and the offset that keeps every
+// computed key behind the indicated moves. Inside a quicker-mate probe they never do.
+void SetUpSortIndications(const TChessboard& node, TWhiteScorerCall& call) noexcept {
+    const TChessProblem* pProblem = node.m_pProblem;
+    if (!pProblem || ThreadState(node).m_nQuickerMateNesting != 0) return;
+    call.m_nCurrentMoveNumber = std::int16_t((node.m_nRootMoves - node.m_nMoves) / 2 + 1);
+    const TSortIndications& ind = pProblem->m_SortIndications;
+    const auto& elements = ind.GetElements();
+    if (elements.empty()) return;
+    if (!ind.HasUnnumberedElement() && call.m_nCurrentMoveNumber > elements.rbegin()->first) return;
+    call.m_pSortIndications = &ind;
+    call.m_ucSortIndicationOffset = std::uint8_t(ind.GetMaxLetterCount() + 1);
+}
+
+
 // The verdicts that settle a move before any term: a repetition of an earlier position of the
 // line. Returns true with the score byte written.
-[[nodiscard]] bool ApplyEarlyVerdicts(const TWhiteScorerCall& call, const TChessboard& child, TMove& move) noexcept {
+[[nodiscard]] bool ApplyEarlyVerdicts(TWhiteScorerCall& call, TChessboard& node, const TChessboard& child, TMove& move) {
     if (call.m_bRepetitionTestEnabled && FindRepeatedAncestor(child, call.m_nRepetitionBound)) {
         move.m_score = kWhiteScoreRepetition;
         return true;
+    }
+    if (call.m_pSortIndications) {
+        const std::uint8_t ucRating =
+            RateSortIndications(*call.m_pSortIndications, call.m_nCurrentMoveNumber, node, child, move);
+        if (ucRating != 0) {
+            call.m_bSortIndicationMatched = true;
+            move.m_score = SortIndicationKey(ucRating, call.m_pSortIndications->GetMaxLetterCount());
+            return true;
+        }
     }
     return false;
 }
@@ -120,6 +147,12 @@ void AddScoreTerms(const TChessboard& node, const TChessboard& child, const TMov
 }
 
 }  // namespace
+
+std::int8_t SortIndicationKey(std::uint8_t ucRating, std::uint8_t ucMaxLetters) noexcept {
+    if (ucRating == 255) return kWhiteScoreWorstKept;
+    if (ucRating <= 1) return -128;
+    return std::int8_t(std::clamp(-128 + int(ucMaxLetters) - int(ucRating) + 1, -128, int(kWhiteScoreWorstKept)));
+}
 
 std::int8_t CombineWhiteMoveScore(int nCoarse, int nFine, std::uint8_t ucOffset) noexcept {
     const int s = int(std::int8_t(std::uint8_t(std::uint8_t(nFine) + ucOffset))) + 4 * nCoarse;
@@ -156,6 +189,7 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
         call.m_bRepetitionTestEnabled = node.m_ucSearchType >= 2 || pProblem->m_bSafeMode;
         call.m_nRepetitionBound = pProblem->m_nPlies;
     }
+    SetUpSortIndications(node, call);
 
     // Checks are tried first among moves of equal key.
     std::array<bool, kMaxScoredMoves> abCheck{};
@@ -171,7 +205,7 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
             continue;
         }
         abCheck[std::size_t(i)] = child.IsBlackInCheck();
-        if (ApplyEarlyVerdicts(call, child, move)) continue;
+        if (ApplyEarlyVerdicts(call, node, child, move)) continue;
         int nCoarse = 0;
         int nFine = move.PromotionKind() == FIG_QUEEN ? -1 : 0;
         AddScoreTerms(node, child, move, nCoarse, nFine);

@@ -42,6 +42,11 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves);
 // kept range -127 .. 125.
 [[nodiscard]] std::int8_t CombineWhiteMoveScore(int nCoarse, int nFine, std::uint8_t ucOffset) noexcept;
 
+// The key of a move a sort indication rated (1 a plain element, 255 a "~" element, else the
+// letter count of the element's position pattern), given the most letters of any pattern: plain
+// elements first, then patterns with more letters before those with fewer; "~" last of the kept.
+[[nodiscard]] std::int8_t SortIndicationKey(std::uint8_t ucRating, std::uint8_t ucMaxLetters) noexcept;
+
 // Installs the scorer into the search's hook (off unless the search's setting turns it on).
 void InstallWhiteMoveScorer();
 

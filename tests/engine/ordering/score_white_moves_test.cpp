@@ -24,6 +24,7 @@
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
+#include "problem/sort_indications.h"
 #include "tests/support/directmates.h"
 #include "tests/support/reference_solver.h"
 
@@ -372,6 +373,67 @@ TEST(ScoreWhiteMovesOnline, GateOfTheLookup) {
         g_nFakeCalls = 0;
         (void)ScoreWhiteMoves(node, n, aList);
         EXPECT_EQ(g_nFakeCalls, r.m_bAsked ? 1 : 0) << r.m_szFen << " " << r.m_nMoves;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(ScoreWhiteMovesSortIndications, KeyFromTheRating) {
+    struct TRow { std::uint8_t m_ucRating, m_ucMaxLetters; int m_nKey; };
+    const TRow aRows[] = {{1, 0, -128}, {1, 7, -128}, {255, 7, 125}, {5, 7, -125}, {7, 7, -127}, {2, 2, -127}};
+    for (const TRow& r : aRows)
+        EXPECT_EQ(SortIndicationKey(r.m_ucRating, r.m_ucMaxLetters), r.m_nKey) << int(r.m_ucRating) << " " << int(r.m_ucMaxLetters);
+}
+
+// The indicated moves of the current White move sort first ("~" ones last); unnumbered elements
+// count only where no numbered one applied; indications numbered below the move stop applying;
+// inside a quicker-mate probe they are not asked.
+TEST(ScoreWhiteMovesSortIndications, Verdicts) {
+    const char* szFen = "k7/8/8/8/8/8/8/K5Q1 w - - 0 1";
+    struct TRow {
+        const char* m_szIndications;
+        std::vector<std::string> m_aLine;  // played from the root before scoring
+        bool m_bQuickerMateProbe;
+        std::vector<std::pair<std::string, int>> m_aScores;  // 999: not a verdict (a computed key)
+    };
+    const TRow aRows[] = {
+        {"1.Qg1-g7", {}, false, {{"g1g7", -128}, {"g1d4", 999}}},
+        {"~1.Qg7", {}, false, {{"g1g7", 125}, {"g1d4", 999}}},
+        {"1.Qd4; Qg7", {}, false, {{"g1d4", -128}, {"g1g7", -128}, {"g1g6", 999}}},
+        {"1.Qd4; Qd4", {}, false, {{"g1d4", -128}, {"g1g7", 999}}},
+        {"2.Qg7", {}, false, {{"g1g7", 999}}},
+        {"1.Qg1-g2", {"g1g2", "a8b8"}, false, {{"g2g7", 999}}},           // move 2: no longer applies
+        {"Qg7", {"g1g2", "a8b8"}, false, {{"g2g7", -128}}},              // unnumbered: every move
+        {"1.Qg7", {}, true, {{"g1g7", 999}}},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szIndications);
+        TRoot root(szFen, 3);
+        ParseSortIndications(root.m_problem.m_SortIndications, r.m_szIndications);
+        TChessboard& node = PlayLine(*root.m_pNode, r.m_aLine);
+        ThreadState(node).m_nQuickerMateNesting = r.m_bQuickerMateProbe ? 1 : 0;
+        TMove aList[kMoveListCapacity + 8];
+        const int n = GenerateAllWhiteMoves(node, aList);
+        const int k = ScoreWhiteMoves(node, n, aList);
+        ThreadState(node).m_nQuickerMateNesting = 0;
+        EXPECT_EQ(k, int(LegalWhiteMoves(node, aList, n).size()));
+        for (const auto& [sMove, nScore] : r.m_aScores) {
+            const TMove* p = std::find_if(aList, aList + n, [&](const TMove& m) { return MoveKey(m) == sMove; });
+            ASSERT_NE(p, aList + n) << sMove;
+            if (nScore == 999) {
+                EXPECT_GT(p->m_score, -126) << sMove;
+                EXPECT_LT(p->m_score, 125) << sMove;
+            } else {
+                EXPECT_EQ(p->m_score, nScore) << sMove;
+            }
+        }
+        if (r.m_aScores.front().second == -128) {
+            EXPECT_EQ(aList[0].m_score, -128);
+        }
     }
 }
 
