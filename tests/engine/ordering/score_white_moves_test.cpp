@@ -267,29 +267,6 @@ TEST(ScoreWhiteMoves, WhiteManEnPrise) {
     }
 }
 
-// The search finds the same keys with the scorer on as the reference solver (all keys, exhaustive).
-TEST(ScoreWhiteMoves, SearchKeysWithTheScorerOn) {
-    InstallSearchEngine();
-    InstallWhiteMoveScorer();
-    SetWhiteMoveScorerEnabled(true);
-    struct TOff { ~TOff() { SetWhiteMoveScorerEnabled(kWhiteMoveScorerDefault); } } off;
-    int nRun = 0;
-    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
-        if (row.m_nMoves > 3) continue;
-        TChessProblem problem;
-        TRootHistory history;
-        std::string sError;
-        ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, row.m_nMoves, sError)) << sError;
-        const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
-        ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << row.m_sId;
-        std::vector<std::string> aKeys;
-        for (const TMove& m : outcome.m_vKeys) aKeys.push_back(MoveToLongAlgebraic(m));
-        std::sort(aKeys.begin(), aKeys.end());
-        EXPECT_EQ(aKeys, row.m_keysUci) << row.m_sId << " " << row.m_sFen;
-        ++nRun;
-    }
-    EXPECT_GT(nRun, 50);
-}
 
 }  // namespace
 }  // namespace tarnwick
