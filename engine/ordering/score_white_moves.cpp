@@ -8,6 +8,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/ordering/score_white_moves_online.h"
+#include "engine/ordering/score_white_moves_risk.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/score_white_moves_hooks.h"
@@ -134,13 +135,39 @@ void SetUpSortIndications(const TChessboard& node, TWhiteScorerCall& call) noexc
     return false;
 }
 
-// The terms that need only the node and the child.
-void AddScoreTerms(const TChessboard& node, const TChessboard& child, const TMove& move, int& nCoarse, int& nFine) noexcept {
-    (void)node;
+// The captured man's worth as the balance counts it (Black had only the king left: the capture
+// decides the game when White keeps enough to mate).
+[[nodiscard]] int AdjustedCapturedValue(const TChessboard& node, const TChessboard& child, std::uint8_t ucMoving, int m,
+                                        int w) noexcept {
+    if (m < 2 || w == 0) return w;
+    if (w <= m) w = 1;
+    const bool bBlackBare = child.m_nBlackQueens + child.m_nBlackRooks + child.m_nBlackBishops + child.m_nBlackKnights +
+                                child.m_nBlackPawns == 0;
+    if (!bBlackBare) return w;
+    const std::uint8_t ucKind = PieceKind(ucMoving);
+    const bool bHeavyMover = ucKind == FIG_ROOK || ucKind == FIG_QUEEN;
+    const int nHeavy = child.m_nWhiteRooks + child.m_nWhiteQueens - (bHeavyMover ? 1 : 0);
+    const int nMinor = child.m_nWhiteKnights + child.m_nWhiteBishops - (bHeavyMover ? 0 : 1);
+    const bool bOtherBishop = ucKind == FIG_BISHOP ? node.m_nWhiteBishops != 1 : node.m_nWhiteBishops != 0;
+    if (nHeavy >= 1 || (nMinor >= 2 && bOtherBishop)) w = m + 1;
+    return w;
+}
+
+// The terms that need only the node and the child: the material balance of the move (what it
+// captures against what Black can win back at once) and White men it leaves en prise.
+void AddScoreTerms(const TChessboard& node, TChessboard& child, const TMove& move, int& nCoarse, int& nFine) {
     (void)nFine;
+    const std::uint8_t ucMoving = node.m_board[move.m_from & 63];
+    const int m = MaterialAtRiskAfterMove(child, true);
+    const std::uint8_t ucTaken = node.m_board[move.m_to & 63];
+    int w = IsBlackMan(ucTaken) ? PieceValueTable[PieceKind(ucTaken)] : 0;
+    const int nWhiteOfficers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (w != 0 && m == 0 && node.m_nWhitePawns + nWhiteOfficers <= 1) w *= 3;
+    w = AdjustedCapturedValue(node, child, ucMoving, m, w);
+    nCoarse += m - w;
     if (!child.IsBlackInCheck()) {
         // A White man left en prise by the move (other than the moved man, whose own risk is
-        // charged with the material at risk) costs its value.
+        // charged above) costs its value.
         const std::uint8_t ucSquare = FindWhiteManEnPrise(child);
         if (ucSquare != 255 && ucSquare != move.m_to) nCoarse += PieceValueTable[PieceKind(child.m_board[ucSquare])];
     }

@@ -17,6 +17,7 @@
 #include "core/perft.h"
 #include "engine/ordering/score_white_moves.h"
 #include "engine/ordering/score_white_moves_online.h"
+#include "engine/ordering/score_white_moves_risk.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/score_white_moves_hooks.h"
@@ -412,6 +413,51 @@ TEST(ScoreWhiteMovesSortIndications, Verdicts) {
             EXPECT_EQ(aList[0].m_score, -128);
         }
     }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The material Black can win right after White's move, in pawn units.
+TEST(ScoreWhiteMovesRisk, MaterialAtRiskAfterMove) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nRisk; };
+    const TRow aRows[] = {
+        {"queen next to the king, defended by a rook", "7k/Q7/8/8/8/8/8/K5R1 w - - 0 1", "a7g7", 0},
+        {"the same queen undefended", "7k/Q7/8/8/8/8/8/K7 w - - 0 1", "a7g7", 9},
+        {"rook attacked by a free bishop", "4k3/8/8/8/8/8/1b6/R3K3 w - - 0 1", "a1a3", 2},
+        {"rook attacked by a rook and the king, undefended", "8/8/8/8/6k1/r7/8/4K2R w - - 0 1", "h1h3", 5},
+        {"rook defended by the king against a lone rook", "k7/8/8/8/8/r7/6K1/7R w - - 0 1", "h1h3", 0},
+        {"knight beside the king behind a discovered check, no heavy men", "4k3/8/2N5/8/B7/8/8/4K3 w - - 0 1", "c6d8", 3},
+        {"the same with a rook on the board", "4k3/8/2N5/8/B7/8/7r/4K3 w - - 0 1", "c6d8", 2},
+        {"double check: nothing hangs", "4k3/3N2p1/8/8/B7/8/8/4K3 w - - 0 1", "d7f6", 0},
+        {"bishop for bishop counts one less", "4k3/8/8/2b5/8/8/5P2/2B1K3 w - - 0 1", "c1e3", 2},
+        {"undefended bishop attacked by a bishop", "4k3/8/8/2b5/8/8/8/2B1K3 w - - 0 1", "c1e3", 3},
+        {"double step beside a free pawn", "8/8/8/8/3p4/8/1k2P3/7K w - - 0 1", "e2e4", 1},
+        {"double step beside a pawn pinned off its capture", "8/8/5B2/8/3p4/8/1k2P3/7K w - - 0 1", "e2e4", 0},
+        {"pawn attacked by a pawn, retaken", "4k3/8/8/3p4/8/4PP2/8/4K3 w - - 0 1", "e3e4", 0},
+        {"pawn attacked by a pawn, not retaken", "4k3/8/8/3p4/8/4P3/8/4K3 w - - 0 1", "e3e4", 1},
+        {"two pawns against one retaking pawn", "4k3/8/8/3p1p2/8/4PP2/8/4K3 w - - 0 1", "e3e4", 1},
+        {"pawn attacked by the king alone, undefended", "8/8/8/4k3/8/3P4/8/4K3 w - - 0 1", "d3d4", 1},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TRoot root(r.m_szFen, 3);
+        TChessboard& child = PlayLine(*root.m_pNode, {r.m_szMove});
+        EXPECT_EQ(MaterialAtRiskAfterMove(child, true), r.m_nRisk);
+    }
+}
+
+// The balance reaches the order: a capture of an undefended man comes before a quiet move, and a
+// move that hangs the queen behind both.
+TEST(ScoreWhiteMovesRisk, BalanceOrdersCapturesAndBlunders) {
+    TRoot root("4k3/8/8/8/1n6/8/8/QR2K3 w - - 0 1", 3);
+    TChessboard& node = *root.m_pNode;
+    node.m_ucSearchType = 2;
+    EXPECT_LT(ScoreOf(node, "b1b4"), ScoreOf(node, "b1b2"));   // the rook takes the knight
+    EXPECT_GT(ScoreOf(node, "a1a2"), ScoreOf(node, "b1b2"));   // the queen walks into the knight
 }
 
 }  // namespace
