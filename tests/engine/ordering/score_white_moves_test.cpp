@@ -462,3 +462,29 @@ TEST(ScoreWhiteMovesRisk, BalanceOrdersCapturesAndBlunders) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// A stop of every thread ends the call before the first move: the count comes back whole and the
+// scores and the order as they came in; a stop of one thread only is not acted on here.
+TEST(ScoreWhiteMoves, StopOfEveryThreadLeavesTheListAsItCame) {
+    TRoot root("4k3/8/8/8/8/8/P7/R3K3 w - - 0 1", 3);
+    TChessboard& node = *root.m_pNode;
+    TMove aList[kMoveListCapacity + 8];
+    const int n = GenerateAllWhiteMoves(node, aList);
+    for (int i = 0; i < n; ++i) aList[i].m_score = std::int8_t(i);
+    TMove aCopy[kMoveListCapacity + 8];
+    std::copy(aList, aList + n, aCopy);
+    root.m_problem.m_RunControl.RequestStop();
+    EXPECT_EQ(ScoreWhiteMoves(node, n, aList), n);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(std::memcmp(&aList[i], &aCopy[i], sizeof(TMove)), 0) << i;
+    root.m_problem.m_RunControl.Reset();
+    ASSERT_TRUE(root.m_problem.m_RunControl.TrySetRunState(RunState::Stop, 5));
+    const int k = ScoreWhiteMoves(node, n, aList);
+    EXPECT_EQ(k, int(LegalWhiteMoves(node, aCopy, n).size()));
+    root.m_problem.m_RunControl.Reset();
+}
+
+}  // namespace
+}  // namespace tarnwick
