@@ -4,6 +4,7 @@
 //   keys: <long algebraic, space-separated, or none>
 //   status: complete|stopped|failed <seconds>
 // --heuristics on|off switches the choice of special heuristics (off by default).
+// --white-scorer on|off switches the scorer of White's candidate lists (off by default).
 // With --defence the FEN has Black to move: the best defence is analysed (White mates in N after
 // Black's reply); "refutations: ..." takes the place of "keys: ..." and "result: mate|no mate"
 // says whether White mates after every reply (a stalemated Black has no refutation and no mate). Ctrl-C stops a run, which
@@ -24,6 +25,7 @@
 #include "engine/search/best_defence.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/ordering/score_white_moves.h"
+#include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
@@ -58,6 +60,7 @@ struct TSolveArgs {
     TProgressMode m_eProgress = TProgressMode::Auto;
     TRegisterOptions m_Register;
     std::optional<bool> m_obHeuristics;
+    std::optional<bool> m_obWhiteScorer;
 };
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
@@ -86,6 +89,10 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             const std::string_view v = TakeValue(aArgs, i);
             if (v != "on" && v != "off") throw TUsageError{"--heuristics takes on or off"};
             a.m_obHeuristics = v == "on";
+        } else if (s == "--white-scorer") {
+            const std::string_view v = TakeValue(aArgs, i);
+            if (v != "on" && v != "off") throw TUsageError{"--white-scorer takes on or off"};
+            a.m_obWhiteScorer = v == "on";
         } else if (s == "--threads") {
             a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 1, kMaxFirstMoveThreads);
             a.m_bThreadsGiven = true;
@@ -272,6 +279,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     InstallHeuristics();
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);
+    if (a.m_obWhiteScorer) SetWhiteMoveScorerEnabled(*a.m_obWhiteScorer);
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
 
@@ -337,8 +345,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--progress|--quiet]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--progress|--quiet]\n"
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--white-scorer on|off] [--progress|--quiet]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--white-scorer on|off] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
     "  register files and database: [--register-load F] [--register-save F] [--solved-db FOLDER]",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",
