@@ -16,6 +16,7 @@
 #include "core/make_move.h"
 #include "core/perft.h"
 #include "engine/ordering/score_white_moves.h"
+#include "engine/ordering/score_white_moves_no_move.h"
 #include "engine/ordering/score_white_moves_online.h"
 #include "engine/ordering/score_white_moves_risk.h"
 #include "engine/search/heur_params.h"
@@ -484,6 +485,94 @@ TEST(ScoreWhiteMoves, StopOfEveryThreadLeavesTheListAsItCame) {
     const int k = ScoreWhiteMoves(node, n, aList);
     EXPECT_EQ(k, int(LegalWhiteMoves(node, aCopy, n).size()));
     root.m_problem.m_RunControl.Reset();
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// A table answering by the square of the Black king: the value of the row, or none for squares
+// it does not list.
+struct TFakeNoMoveTable : TNoMoveTable {
+    std::vector<std::pair<int, std::int16_t>> m_aValues;  // Black king square, value
+    mutable int m_nLookups = 0;
+    std::optional<std::int16_t> MateValue(const TChessboard& position) const override {
+        ++m_nLookups;
+        for (const auto& [nSquare, nValue] : m_aValues)
+            if (nSquare == position.BlackKingSquare()) return nValue;
+        return std::nullopt;
+    }
+};
+
+const TFakeNoMoveTable* g_pFakeTable = nullptr;
+std::unique_ptr<TNoMoveTable> ReadFakeTable(const std::string&) {
+    auto p = std::make_unique<TFakeNoMoveTable>();
+    g_pFakeTable = p.get();
+    return p;
+}
+std::unique_ptr<TNoMoveTable> ReadMissingTable(const std::string&) { return nullptr; }
+std::unique_ptr<TNoMoveTable> ReadThrowingTable(const std::string&) { throw std::runtime_error("bad file"); }
+
+int Square(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
+
+TEST(ScoreWhiteMovesNoMove, ProbeOnAFakeTable) {
+    // Black king d5 with its eight steps; the White rook holds a Black pawn; five moves (the child
+    // has 8 plies, values up to 10 count).
+    const char* szOpen = "8/8/8/3k4/p7/8/4P3/R3K3 w - - 0 1";
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        std::vector<std::pair<int, std::int16_t>> m_aValues;
+        int m_nResult;
+    };
+    std::vector<std::pair<int, std::int16_t>> aAll;
+    for (const char* sz : {"c4", "c5", "c6", "d4", "d6", "e4", "e5", "e6"}) aAll.emplace_back(Square(sz), 5);
+    auto With = [&](const char* sz, std::int16_t v) {
+        auto a = aAll;
+        for (auto& e : a)
+            if (e.first == Square(sz)) e.second = v;
+        return a;
+    };
+    const TRow aRows[] = {
+        {"every reply a known mate: the longest", szOpen, With("e6", 7), 7},
+        {"the unknown mark is ignored", szOpen, With("e6", -1), 5},
+        {"a reply that is no mate", szOpen, With("c4", 0), 0},
+        {"a mate beyond the plies left", szOpen, With("c4", 11), 0},
+        {"a reply the table does not hold", szOpen, {{Square("c4"), 5}}, 0},
+        {"no reply at all once stripped", "7k/5K2/6P1/p7/8/8/8/R7 w - - 0 1", {}, 1},
+        {"the king takes the pawn", "6k1/6P1/8/p7/8/8/8/R3K3 w - - 0 1",
+         {{Square("f7"), 5}, {Square("g7"), 5}, {Square("h7"), 5}, {Square("f8"), 5}, {Square("h8"), 5}}, 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TRoot root(r.m_szFen, 5);
+        TChessboard& child = PlayLine(*root.m_pNode, {"a1b1"});
+        TNoMoveTableSlot slot(&ReadFakeTable);
+        (void)slot.Get();
+        const_cast<TFakeNoMoveTable*>(g_pFakeTable)->m_aValues = r.m_aValues;
+        const TChessboard before = child;
+        EXPECT_EQ(FindMateByNoMoveRegister(child, slot), r.m_nResult);
+        EXPECT_EQ(std::memcmp(&before, &child, sizeof(TChessboard)), 0);
+    }
+}
+
+TEST(ScoreWhiteMovesNoMove, MissingOrFailingTableIsReadOnce) {
+    for (const TNoMoveTableReader fnReader : {&ReadMissingTable, &ReadThrowingTable, TNoMoveTableReader{nullptr}}) {
+        TRoot root("8/8/8/3k4/p7/8/4P3/R3K3 w - - 0 1", 5);
+        TChessboard& child = PlayLine(*root.m_pNode, {"a1b1"});
+        TNoMoveTableSlot slot(fnReader);
+        EXPECT_EQ(FindMateByNoMoveRegister(child, slot), 0);
+        EXPECT_EQ(FindMateByNoMoveRegister(child, slot), 0);
+        EXPECT_EQ(slot.LoadAttempts(), 1);
+    }
+}
+
+TEST(ScoreWhiteMovesNoMove, ScoreDrop) {
+    struct TRow { std::uint16_t m_nValue; int m_nDrop; };
+    const TRow aRows[] = {{1, 100}, {2, 97}, {3, 97}, {15, 80}, {17, 77}, {57, 20}, {59, 20}, {999, 20}};
+    for (const TRow& r : aRows) EXPECT_EQ(NoMoveProbeScoreDrop(r.m_nValue), r.m_nDrop) << r.m_nValue;
 }
 
 }  // namespace
