@@ -273,6 +273,20 @@ int ScoreWhiteMovesHook(TChessboard& node, int nCount, TMove* pMoves, int* pMate
 }
 }  // namespace
 
-void InstallWhiteMoveScorer() { SetWhiteMoveScorer(&ScoreWhiteMovesHook); }
+namespace {
+// The check of the expected first-move order runs on a copy scored as the search orders it: by
+// this scorer while it is on, else as the list stands.
+std::uint8_t ScoreWhiteMovesForProblem(TChessboard& node, std::uint8_t nCount, TMove* pMoves) {
+    if (!IsWhiteMoveScorerEnabled()) return nCount;
+    return std::uint8_t(ScoreWhiteMoves(node, nCount, pMoves));
+}
+}  // namespace
+
+void InstallWhiteMoveScorer() {
+    SetWhiteMoveScorer(&ScoreWhiteMovesHook);
+    TProblemEngineHooks hooks = GetProblemEngineHooks();
+    hooks.fnScoreWhiteMoves = &ScoreWhiteMovesForProblem;
+    SetProblemEngineHooks(hooks);
+}
 
 }  // namespace tarnwick

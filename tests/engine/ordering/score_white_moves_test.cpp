@@ -27,6 +27,7 @@
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
 #include "problem/sort_indications.h"
+#include "problem/sort_matching.h"
 #include "tests/support/directmates.h"
 #include "tests/support/reference_solver.h"
 
@@ -573,6 +574,37 @@ TEST(ScoreWhiteMovesNoMove, ScoreDrop) {
     struct TRow { std::uint16_t m_nValue; int m_nDrop; };
     const TRow aRows[] = {{1, 100}, {2, 97}, {3, 97}, {15, 80}, {17, 77}, {57, 20}, {59, 20}, {999, 20}};
     for (const TRow& r : aRows) EXPECT_EQ(NoMoveProbeScoreDrop(r.m_nValue), r.m_nDrop) << r.m_nValue;
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The expected order of White's first moves is checked on the order the scorer gives while it is
+// on, and on the list as it stands while it is off.
+TEST(ScoreWhiteMoves, ExpectedFirstMoveOrderIsCheckedOnTheScoredOrder) {
+    InstallSearchEngine();
+    InstallWhiteMoveScorer();
+    for (const bool bOn : {true, false}) {
+        SetWhiteMoveScorerEnabled(bOn);
+        TRoot root("4k3/8/8/8/1n6/8/8/QR2K3 w - - 0 1", 3);
+        TChessboard& node = *root.m_pNode;
+        TMove aList[kMoveListCapacity + 8];
+        const int n = GenerateAllWhiteMoves(node, aList);
+        // The queen's step into the knight's reach first, the capture of the knight last.
+        const auto itBlunder = std::find_if(aList, aList + n, [](const TMove& m) { return MoveKey(m) == "a1a2"; });
+        const auto itCapture = std::find_if(aList, aList + n, [](const TMove& m) { return MoveKey(m) == "b1b4"; });
+        ASSERT_NE(itBlunder, aList + n);
+        ASSERT_NE(itCapture, aList + n);
+        std::swap(aList[0], *itBlunder);
+        std::swap(aList[n - 1], *std::find_if(aList, aList + n, [](const TMove& m) { return MoveKey(m) == "b1b4"; }));
+        root.m_problem.m_vExpectedSortWhiteMoves.m_moves = {aList[n - 1]};
+        MatchExpectedSortWhiteMoves(root.m_problem, aList, std::uint8_t(n), &node);
+        EXPECT_EQ(CheckExpectedSortWhiteMoves(root.m_problem), bOn ? "" : "ExpectedSortWhiteMoves failed: move 1") << bOn;
+    }
+    SetWhiteMoveScorerEnabled(kWhiteMoveScorerDefault);
 }
 
 }  // namespace
