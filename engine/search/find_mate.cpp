@@ -1,5 +1,4 @@
 #include "engine/search/find_mate.h"
-#include "engine/search/score_white_moves_hooks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "engine/search/register_access.h"
 #include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/run_poll.h"
+#include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
@@ -520,7 +520,8 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
                     --nCount;
                     break;
                 }
-        if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse(); fnScore && (nPlies >= 9 || (nPlies == 7 && node.m_nWhiteQueens >= 3))) {
+        const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse();
+        if (fnScore && (nPlies >= 9 || (nPlies == 7 && node.m_nWhiteQueens >= 3))) {
             // The scorer only orders; it proves nothing, so its mate count is not acted on.
             int nMateFound = 0;
             std::uint8_t ucProved = 0;

@@ -1,5 +1,4 @@
 #include "engine/search/prepare_first_moves.h"
-#include "engine/search/score_white_moves_hooks.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,7 @@
 #include "core/make_move.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/online_answer.h"
+#include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/special_heuristics_hooks.h"
 #include "online/lichess_lookup.h"
