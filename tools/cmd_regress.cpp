@@ -8,6 +8,7 @@
 
 #include "engine/search/search_engine.h"
 #include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/score_white_moves.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
 #include "platform/text.h"
@@ -33,6 +34,7 @@ int RunRegress(std::span<const std::string_view> aArgs) {
     if (aArgs.size() != 1 || (!aArgs[0].empty() && aArgs[0][0] == '-')) throw TUsageError{"regress takes one file name"};
     InstallSearchEngine();
     InstallReplyScorers();
+    InstallWhiteMoveScorer();  // used when the engine setting turns it on
     CatchStopSignals();
     TProblemMap map;
     std::size_t nSkipped = 0;

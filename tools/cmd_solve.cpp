@@ -4,6 +4,7 @@
 //   keys: <long algebraic, space-separated, or none>
 //   status: complete|stopped|failed <seconds>
 // --heuristics on|off switches the choice of special heuristics (off by default).
+// --white-scorer on|off switches the scorer of White's candidate lists (off by default).
 // With --defence the FEN has Black to move: the best defence is analysed (White mates in N after
 // Black's reply); "refutations: ..." takes the place of "keys: ..." and "result: mate|no mate"
 // says whether White mates after every reply (a stalemated Black has no refutation and no mate). Ctrl-C stops a run, which
@@ -24,6 +25,8 @@
 #include "engine/heuristics/special_detection.h"
 #include "engine/search/best_defence.h"
 #include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/score_white_moves.h"
+#include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/progress.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/search_engine.h"
@@ -62,6 +65,7 @@ struct TSolveArgs {
     std::optional<bool> m_obHeuristics;
     bool m_bQuickerMates = false;  // the Black nodes probe for quicker mates beyond a mate in one
     bool m_bTables = false;  // probe the verified endgame tables under Precalc/ (off by default)
+    std::optional<bool> m_obWhiteScorer;
 };
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
@@ -94,6 +98,10 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_obHeuristics = v == "on";
         } else if (s == "--quicker-mates") {
             a.m_bQuickerMates = true;
+        } else if (s == "--white-scorer") {
+            const std::string_view v = TakeValue(aArgs, i);
+            if (v != "on" && v != "off") throw TUsageError{"--white-scorer takes on or off"};
+            a.m_obWhiteScorer = v == "on";
         } else if (s == "--threads") {
             a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 1, kMaxFirstMoveThreads);
             a.m_bThreadsGiven = true;
@@ -274,6 +282,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     InstallSearchEngine();
     InstallReplyScorers();
     SetQuickerMateLadderEnabled(a.m_bQuickerMates);
+    InstallWhiteMoveScorer();  // used when the engine setting turns it on
     CatchStopSignals();
     if (a.m_bOnline) EnableOnlineTablebase();
     SetAutoSaveFolderBesideProgram();
@@ -282,6 +291,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);
     if (a.m_bTables)
         std::cerr << "tables: " << EnableTableProbes({std::filesystem::current_path(), {}}) << " verified tables in use\n";
+    if (a.m_obWhiteScorer) SetWhiteMoveScorerEnabled(*a.m_obWhiteScorer);
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
 
@@ -347,8 +357,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--progress|--quiet]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--progress|--quiet]\n"
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--white-scorer on|off] [--progress|--quiet]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--white-scorer on|off] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
     "  register files and database: [--register-load F] [--register-save F] [--solved-db FOLDER]\n"
     "  --tables: use the verified endgame tables under Precalc/ (tarnwick-cli tables generate)",

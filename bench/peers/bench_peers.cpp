@@ -1,4 +1,4 @@
-// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--heuristics on|off] [--ladder on|off] [TSV]: solves the peer directmates (all keys, one
+// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--heuristics on|off] [--ladder on|off] [TSV]: solves the peer directmates (all keys, one
 // thread) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals and the ratio of our total to the popeye_seconds total.
 // With --online the online tablebase is on against the tests' loopback service (Gaviota answers up
@@ -20,6 +20,8 @@
 #include "engine/ordering/white_move_trial.h"
 #include "engine/search/prepare_first_moves.h"
 #include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/score_white_moves.h"
+#include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/solve.h"
 #include "online/online_solve.h"
@@ -43,12 +45,14 @@ int main(int argc, char** argv) {
     bool bOnline = false;
     bool bReplyScorers = tarnwick::kBlackReplyScorersDefault;  // --reply-scorers off: checks-first order
     bool bLadder = false;  // --ladder on: the Black nodes' quicker-mate ladder (off: mate in one only)
+    bool bWhiteScorer = tarnwick::kWhiteMoveScorerDefault;      // --white-scorer on|off: White's lists scored
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--trial" && i + 1 < argc) bTrial = std::string(argv[++i]) == "on";
         else if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
         else if (s == "--online") bOnline = true;
+        else if (s == "--white-scorer" && i + 1 < argc) bWhiteScorer = std::string(argv[++i]) != "off";
         else if (s == "--reply-scorers" && i + 1 < argc) bReplyScorers = std::string(argv[++i]) != "off";
         else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
         else if (s == "--ladder" && i + 1 < argc) bLadder = std::string(argv[++i]) == "on";
@@ -68,6 +72,8 @@ int main(int argc, char** argv) {
     }
     tarnwick::InstallReplyScorers();
     tarnwick::SetBlackReplyScorersEnabled(bReplyScorers);
+    tarnwick::InstallWhiteMoveScorer();
+    tarnwick::SetWhiteMoveScorerEnabled(bWhiteScorer);
     tarnwick::InstallHeuristics();
     tarnwick::SetQuickerMateLadderEnabled(bLadder);
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);

@@ -21,6 +21,7 @@
 #include "engine/search/register_access.h"
 #include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/run_poll.h"
+#include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/table_probe.h"
 #include "engine/search/special_heuristics_hooks.h"
@@ -548,7 +549,15 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
                     --nCount;
                     break;
                 }
-        nCount = OrderChecksFirst(node, pMoves, nCount);
+        const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse();
+        if (fnScore && (nPlies >= 9 || (nPlies == 7 && node.m_nWhiteQueens >= 3))) {
+            // The scorer only orders; it proves nothing, so its mate count is not acted on.
+            int nMateFound = 0;
+            std::uint8_t ucProved = 0;
+            nCount = fnScore(node, nCount, pMoves, &nMateFound, &ucProved, false, nullptr);
+        } else {
+            nCount = OrderChecksFirst(node, pMoves, nCount);
+        }
     }
 
     // 12. Publish the list.

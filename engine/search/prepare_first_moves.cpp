@@ -11,6 +11,7 @@
 #include "core/make_move.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/online_answer.h"
+#include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/special_heuristics_hooks.h"
 #include "online/lichess_lookup.h"
@@ -339,7 +340,14 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         if (!IsDecisiveAnswer(tb))
             for (int i = 0; i < nOut; ++i)
                 if ((pMoves[i].m_promotion & MOVE_MARK_WHITE) && pMoves[i].m_score == 0) std::swap(pMoves[k++], pMoves[i]);
-        OrderChecksFirst(node, pMoves + k, nOut - k);
+        if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
+            // The scorer only orders (its mate count proves nothing); its cut shortens the tail.
+            int nMateFound = 0;
+            std::uint8_t ucProved = 0;
+            nOut = k + fnScore(node, nOut - k, pMoves + k, &nMateFound, &ucProved, false, nullptr);
+        } else {
+            OrderChecksFirst(node, pMoves + k, nOut - k);
+        }
         if (!tb.empty()) (void)KeepTablebaseWinningMoves(node, pMoves + k, nOut - k, tb);
     }
     if ((node.Heur & SH_SEASNAKE) && SpecialHeuristicsHooks().fnGenerateWhiteCandidates)

@@ -16,6 +16,7 @@
 #include "engine/search/find_mate.h"
 #include "engine/search/moves_logger.h"
 #include "engine/search/progress.h"
+#include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/special_heuristics_hooks.h"
 #include "engine/search/start_position.h"
@@ -435,8 +436,15 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         if (!problem.m_bLaterPositionRun) (void)DetectRootSpecialHeuristics(node);
         td.m_uRootHeur = node.Heur;
         outcome.m_uRootHeur = node.Heur;
-        // 7. Order (the scorers of the root join with their subsystems: checks first until then).
-        OrderRootMovesChecksFirst(node, aMoves.data(), nCount);
+        // 7. Order: the scorer of White's lists when it is on (order only: the root keeps every
+        // move, so its cut is not taken), else checks first.
+        if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
+            int nMateFound = 0;
+            std::uint8_t ucProved = 0;
+            (void)fnScore(node, nCount, aMoves.data(), &nMateFound, &ucProved, false, nullptr);
+        } else {
+            OrderRootMovesChecksFirst(node, aMoves.data(), nCount);
+        }
         if (problem.m_pRunOverride && problem.m_pRunOverride->m_nLFQMDepthMoves != 0 &&
             problem.m_pRunOverride->m_nLFQMDepthMoves != -1) {
             const int d = problem.m_pRunOverride->m_nLFQMDepthMoves;

@@ -1,0 +1,292 @@
+#include "engine/ordering/score_white_moves.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/attackers.h"
+#include "core/attacks.h"
+#include "core/heuristic_flags.h"
+#include "core/make_move.h"
+#include "engine/ordering/score_white_moves_online.h"
+#include "engine/ordering/score_white_moves_risk.h"
+#include "engine/search/find_mate.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/score_white_moves_hooks.h"
+#include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
+#include "problem/sort_matching.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Lists longer than a byte count can come from the search's own generators (pseudo-legal moves);
+// every one of them is scored, none is lost.
+constexpr int kMaxScoredMoves = 512;
+static_assert(kMoveListCapacity <= kMaxScoredMoves);
+
+// Raised for the whole call on the node's thread, lowered on every way out.
+class TWhiteScorerNesting {
+public:
+    explicit TWhiteScorerNesting(TSearchStatePlain& state) noexcept : m_state(state) { ++m_state.m_nWhiteScorerNesting; }
+    ~TWhiteScorerNesting() { --m_state.m_nWhiteScorerNesting; }
+    TWhiteScorerNesting(const TWhiteScorerNesting&) = delete;
+    TWhiteScorerNesting& operator=(const TWhiteScorerNesting&) = delete;
+
+private:
+    TSearchStatePlain& m_state;
+};
+
+// Only a stop of every thread ends the call early; the caller, stopping too, ignores the list.
+[[nodiscard]] bool IsStopForAllThreads(const TChessboard& node) noexcept {
+    const TChessProblem* pProblem = node.m_pProblem;
+    return pProblem && pProblem->m_RunControl.IsStopRequestedForAll();
+}
+
+// The attacker list entry's man, or 0 for an entry that is not a plain square.
+[[nodiscard]] std::uint8_t ManOnEntry(const TChessboard& b, std::uint8_t ucEntry) noexcept {
+    return b.m_board[ucEntry & ATTACKER_SQUARE_MASK];
+}
+
+// A White queen or rook on (f, r) is lost when one of its attackers can take it for good.
+[[nodiscard]] bool IsHeavyPieceLost(const TChessboard& b, int f, int r, bool bRook) noexcept {
+    std::uint8_t aBlack[kAttackerListCapacity];
+    const std::uint8_t nBlack = ListBlackAttackers(b, f, r, aBlack);
+    if (nBlack == 0) return false;
+    std::uint8_t aWhite[kAttackerListCapacity];
+    const std::uint8_t nWhite = ListWhiteAttackers(b, f, r, aWhite);
+    for (int i = 0; i < nBlack; ++i) {
+        const std::uint8_t ucKind = PieceKind(ManOnEntry(b, aBlack[i]));
+        if (ucKind == FIG_KING) {
+            if (!IsAttackedByWhite(b, f, r)) return true;
+        } else if (ucKind == FIG_QUEEN || (bRook && ucKind == FIG_ROOK)) {
+            // An equal trade is no loss unless nothing, or only the king facing two men, retakes.
+            if (nWhite == 0) return true;
+            if (nWhite == 1 && PieceKind(ManOnEntry(b, aWhite[0])) == FIG_KING && nBlack >= 2) return true;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A White bishop or knight: pawns and the king win it unless the king would step into a guard;
+// a piece wins it when it is undefended, or defended by the king alone against two attackers.
+[[nodiscard]] bool IsMinorPieceLost(const TChessboard& b, int f, int r) noexcept {
+    std::uint8_t aBlack[kAttackerListCapacity];
+    const std::uint8_t nBlack = ListBlackAttackers(b, f, r, aBlack);
+    if (nBlack == 0) return false;
+    std::uint8_t aWhite[kAttackerListCapacity];
+    const std::uint8_t nWhite = ListWhiteAttackers(b, f, r, aWhite);
+    for (int i = 0; i < nBlack; ++i) {
+        const std::uint8_t ucKind = PieceKind(ManOnEntry(b, aBlack[i]));
+        if (ucKind == FIG_KING) {
+            if (!IsAttackedByWhite(b, f, r)) return true;
+        } else if (ucKind == FIG_PAWN) {
+            return true;
+        } else if (nWhite == 0 || (nWhite == 1 && PieceKind(ManOnEntry(b, aWhite[0])) == FIG_KING && nBlack >= 2)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The per-call values the loop reads.
+struct TWhiteScorerCall {
+    bool m_bRepetitionTestEnabled = false;
+    std::uint16_t m_nRepetitionBound = 0;
+    const TSortIndications* m_pSortIndications = nullptr;  // set when they apply at this move
+    std::int16_t m_nCurrentMoveNumber = 1;
+    std::uint8_t m_ucSortIndicationOffset = 0;
+    bool m_bSortIndicationMatched = false;
+};
+
+// Whether the problem's sort indications take part at the node, and the offset that keeps every
+// computed key behind the indicated moves. Inside a quicker-mate probe they never do.
+void SetUpSortIndications(const TChessboard& node, TWhiteScorerCall& call) noexcept {
+    const TChessProblem* pProblem = node.m_pProblem;
+    if (!pProblem || ThreadState(node).m_nQuickerMateNesting != 0) return;
+    call.m_nCurrentMoveNumber = std::int16_t((node.m_nRootMoves - node.m_nMoves) / 2 + 1);
+    const TSortIndications& ind = pProblem->m_SortIndications;
+    const auto& elements = ind.GetElements();
+    if (elements.empty()) return;
+    if (!ind.HasUnnumberedElement() && call.m_nCurrentMoveNumber > elements.rbegin()->first) return;
+    call.m_pSortIndications = &ind;
+    call.m_ucSortIndicationOffset = std::uint8_t(ind.GetMaxLetterCount() + 1);
+}
+
+
+// The verdicts that settle a move before any term: a repetition of an earlier position of the
+// line. Returns true with the score byte written.
+[[nodiscard]] bool ApplyEarlyVerdicts(TWhiteScorerCall& call, TChessboard& node, const TChessboard& child, TMove& move) {
+    if (call.m_bRepetitionTestEnabled && FindRepeatedAncestor(child, call.m_nRepetitionBound)) {
+        move.m_score = kWhiteScoreRepetition;
+        return true;
+    }
+    if (call.m_pSortIndications) {
+        const std::uint8_t ucRating =
+            RateSortIndications(*call.m_pSortIndications, call.m_nCurrentMoveNumber, node, child, move);
+        if (ucRating != 0) {
+            call.m_bSortIndicationMatched = true;
+            move.m_score = SortIndicationKey(ucRating, call.m_pSortIndications->GetMaxLetterCount());
+            return true;
+        }
+    }
+    return false;
+}
+
+// The captured man's worth as the balance counts it (Black had only the king left: the capture
+// decides the game when White keeps enough to mate).
+[[nodiscard]] int AdjustedCapturedValue(const TChessboard& node, const TChessboard& child, std::uint8_t ucMoving, int m,
+                                        int w) noexcept {
+    if (m < 2 || w == 0) return w;
+    if (w <= m) w = 1;
+    const bool bBlackBare = child.m_nBlackQueens + child.m_nBlackRooks + child.m_nBlackBishops + child.m_nBlackKnights +
+                                child.m_nBlackPawns == 0;
+    if (!bBlackBare) return w;
+    const std::uint8_t ucKind = PieceKind(ucMoving);
+    const bool bHeavyMover = ucKind == FIG_ROOK || ucKind == FIG_QUEEN;
+    const int nHeavy = child.m_nWhiteRooks + child.m_nWhiteQueens - (bHeavyMover ? 1 : 0);
+    const int nMinor = child.m_nWhiteKnights + child.m_nWhiteBishops - (bHeavyMover ? 0 : 1);
+    const bool bOtherBishop = ucKind == FIG_BISHOP ? node.m_nWhiteBishops != 1 : node.m_nWhiteBishops != 0;
+    if (nHeavy >= 1 || (nMinor >= 2 && bOtherBishop)) w = m + 1;
+    return w;
+}
+
+// The terms that need only the node and the child: the material balance of the move (what it
+// captures against what Black can win back at once) and White men it leaves en prise.
+void AddScoreTerms(const TChessboard& node, TChessboard& child, const TMove& move, int& nCoarse, int& nFine) {
+    (void)nFine;
+    const std::uint8_t ucMoving = node.m_board[move.m_from & 63];
+    const int m = MaterialAtRiskAfterMove(child, true);
+    const std::uint8_t ucTaken = node.m_board[move.m_to & 63];
+    int w = IsBlackMan(ucTaken) ? PieceValueTable[PieceKind(ucTaken)] : 0;
+    const int nWhiteOfficers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (w != 0 && m == 0 && node.m_nWhitePawns + nWhiteOfficers <= 1) w *= 3;
+    w = AdjustedCapturedValue(node, child, ucMoving, m, w);
+    nCoarse += m - w;
+    if (!child.IsBlackInCheck()) {
+        // A White man left en prise by the move (other than the moved man, whose own risk is
+        // charged above) costs its value.
+        const std::uint8_t ucSquare = FindWhiteManEnPrise(child);
+        if (ucSquare != 255 && ucSquare != move.m_to) nCoarse += PieceValueTable[PieceKind(child.m_board[ucSquare])];
+    }
+}
+
+}  // namespace
+
+std::int8_t SortIndicationKey(std::uint8_t ucRating, std::uint8_t ucMaxLetters) noexcept {
+    if (ucRating == 255) return kWhiteScoreWorstKept;
+    if (ucRating <= 1) return -128;
+    return std::int8_t(std::clamp(-128 + int(ucMaxLetters) - int(ucRating) + 1, -128, int(kWhiteScoreWorstKept)));
+}
+
+std::int8_t CombineWhiteMoveScore(int nCoarse, int nFine, std::uint8_t ucOffset) noexcept {
+    const int s = int(std::int8_t(std::uint8_t(std::uint8_t(nFine) + ucOffset))) + 4 * nCoarse;
+    if (s < -127) return -127;
+    if (s > 125) return 125;
+    return std::int8_t(s);
+}
+
+std::uint8_t FindWhiteManEnPrise(const TChessboard& node) noexcept {
+    if (node.m_nWhiteQueens)
+        for (int sq = 0; sq < 64; ++sq)
+            if (node.m_board[sq] == WHITE_QUEEN && IsHeavyPieceLost(node, sq & 7, sq >> 3, false)) return std::uint8_t(sq);
+    if (node.m_nWhiteRooks)
+        for (int sq = 0; sq < 64; ++sq)
+            if (node.m_board[sq] == WHITE_ROOK && IsHeavyPieceLost(node, sq & 7, sq >> 3, true)) return std::uint8_t(sq);
+    if (!node.m_nWhiteBishops && !node.m_nWhiteKnights) return 255;
+    for (const std::uint8_t ucMan : {WHITE_BISHOP, WHITE_KNIGHT})
+        for (int sq = 0; sq < 64; ++sq)
+            if (node.m_board[sq] == ucMan && IsMinorPieceLost(node, sq & 7, sq >> 3)) return std::uint8_t(sq);
+    return 255;
+}
+
+int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFound, std::uint8_t* pProvedCount,
+                    bool bFewPliesLeft, std::uint8_t* pDynamicDLFUApplied) {
+    (void)bFewPliesLeft;
+    (void)pDynamicDLFUApplied;
+    TWhiteScorerNesting nesting(ThreadState(node));
+    *pMateFound = 0;
+    *pProvedCount = 0;
+    const int n = std::clamp(nCount, 0, kMaxScoredMoves);
+
+    TWhiteScorerCall call;
+    if (const TChessProblem* pProblem = node.m_pProblem) {
+        call.m_bRepetitionTestEnabled = node.m_ucSearchType >= 2 || pProblem->m_bSafeMode;
+        call.m_nRepetitionBound = pProblem->m_nPlies;
+    }
+    SetUpSortIndications(node, call);
+
+    // Checks are tried first among moves of equal key.
+    std::array<bool, kMaxScoredMoves> abCheck{};
+    int nKept = n;
+    for (int i = 0; i < n; ++i) {
+        if (IsStopForAllThreads(node)) return n;
+        TMove& move = pMoves[i];
+        TChessboard& child = PrepareChild(node);
+        TMove made = move;
+        if (!MakeWhiteMove(child, made)) {
+            move.m_score = kWhiteScoreRefused;
+            --nKept;
+            continue;
+        }
+        abCheck[std::size_t(i)] = child.IsBlackInCheck();
+        if (ApplyEarlyVerdicts(call, node, child, move)) continue;
+        int nCoarse = 0;
+        int nFine = move.PromotionKind() == FIG_QUEEN ? -1 : 0;
+        AddScoreTerms(node, child, move, nCoarse, nFine);
+        move.m_score = CombineWhiteMoveScore(nCoarse, nFine, call.m_ucSortIndicationOffset);
+    }
+
+    if (call.m_ucSortIndicationOffset && !call.m_bSortIndicationMatched)
+        for (int i = 0; i < n; ++i) --pMoves[i].m_score;
+
+    std::array<std::uint16_t, kMaxScoredMoves> aOrder{};
+    for (int i = 0; i < n; ++i) aOrder[std::size_t(i)] = std::uint16_t(i);
+    std::stable_sort(aOrder.begin(), aOrder.begin() + n, [&](std::uint16_t a, std::uint16_t b) {
+        if (pMoves[a].m_score != pMoves[b].m_score) return pMoves[a].m_score < pMoves[b].m_score;
+        return abCheck[a] && !abCheck[b];
+    });
+    std::array<TMove, kMaxScoredMoves> aSorted;
+    for (int i = 0; i < n; ++i) aSorted[std::size_t(i)] = pMoves[aOrder[std::size_t(i)]];
+    std::copy(aSorted.begin(), aSorted.begin() + n, pMoves);
+
+    // An online answer for small positions of long searches puts the moves it claims to win
+    // first among the kept ones; it removes nothing and proves nothing.
+    if (nKept > 1) OrderByOnlineClasses(node, pMoves, nKept, WhiteScorerOnlineClasses(node));
+
+    if (node.Heur & SH_SKIPWORSTWHITEMOVES) nKept = SkipWorstWhiteMovesCount(nKept);
+    return nKept;
+}
+
+int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves) {
+    int nMateFound = 0;
+    std::uint8_t ucProved = 0;
+    return ScoreWhiteMoves(node, nCount, pMoves, &nMateFound, &ucProved, false, nullptr);
+}
+
+namespace {
+int ScoreWhiteMovesHook(TChessboard& node, int nCount, TMove* pMoves, int* pMateFound, std::uint8_t* pProvedCount,
+                        bool bFewPliesLeft, std::uint8_t* pDynamicDLFUApplied) {
+    return ScoreWhiteMoves(node, nCount, pMoves, pMateFound, pProvedCount, bFewPliesLeft, pDynamicDLFUApplied);
+}
+}  // namespace
+
+namespace {
+// The check of the expected first-move order runs on a copy scored as the search orders it: by
+// this scorer while it is on, else as the list stands.
+std::uint8_t ScoreWhiteMovesForProblem(TChessboard& node, std::uint8_t nCount, TMove* pMoves) {
+    if (!IsWhiteMoveScorerEnabled()) return nCount;
+    return std::uint8_t(ScoreWhiteMoves(node, nCount, pMoves));
+}
+}  // namespace
+
+void InstallWhiteMoveScorer() {
+    SetWhiteMoveScorer(&ScoreWhiteMovesHook);
+    TProblemEngineHooks hooks = GetProblemEngineHooks();
+    hooks.fnScoreWhiteMoves = &ScoreWhiteMovesForProblem;
+    SetProblemEngineHooks(hooks);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,101 @@
+#include "engine/ordering/score_white_moves_no_move.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/make_move.h"
+#include "engine/search/find_mate.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/search_thread_data.h"
+
+namespace tarnwick {
+
+const TNoMoveTable* TNoMoveTableSlot::Get() {
+    std::call_once(m_once, [this] {
+        ++m_nLoadAttempts;
+        if (!m_fnReader) return;
+        try {
+            m_pTable = m_fnReader(kNoMoveTableFile);
+        } catch (...) {
+            m_pTable.reset();  // a reader that throws counts as a failed load
+        }
+    });
+    return m_pTable.get();
+}
+
+TNoMoveTableSlot& ProcessNoMoveTable() {
+    // No reader of the table's format exists yet: the probe finds no table.
+    static TNoMoveTableSlot slot;
+    return slot;
+}
+
+namespace {
+
+// Restores the node's 144 bytes on every way out.
+class TNodeRestore {
+public:
+    explicit TNodeRestore(TChessboard& node) noexcept : m_node(node), m_saved(node) {}
+    ~TNodeRestore() { m_node = m_saved; }
+    TNodeRestore(const TNodeRestore&) = delete;
+    TNodeRestore& operator=(const TNodeRestore&) = delete;
+
+private:
+    TChessboard& m_node;
+    TChessboard m_saved;
+};
+
+[[nodiscard]] int CountMenOtherThanKings(const TChessboard& b) noexcept {
+    return b.m_nWhiteQueens + b.m_nBlackQueens + b.m_nWhiteRooks + b.m_nBlackRooks + b.m_nWhiteBishops +
+           b.m_nBlackBishops + b.m_nWhiteKnights + b.m_nBlackKnights + b.m_nWhitePawns + b.m_nBlackPawns;
+}
+
+}  // namespace
+
+std::uint16_t FindMateByNoMoveRegister(TChessboard& child, TNoMoveTableSlot& slot) {
+    const TNodeRestore restore(child);
+    // Lift the White rook and the Black pawns.
+    for (int sq = 0; sq < 64; ++sq)
+        if (child.m_board[sq] == WHITE_ROOK) {
+            child.m_board[sq] = EMPTY;
+            --child.m_nWhiteRooks;
+            break;
+        }
+    for (int sq = 8; sq < 56; ++sq)
+        if (child.m_board[sq] == BLACK_PAWN) {
+            child.m_board[sq] = EMPTY;
+            --child.m_nBlackPawns;
+        }
+    child.m_bWhitePieceSquaresValid = 0;
+
+    TMove aReplies[kMoveListCapacity + 8];
+    int nReplies = GenerateAllBlackReplies(child, aReplies);
+    if (child.OneColorPlayState() != 0 && !child.IsBlackInCheck()) {
+        const std::uint8_t ucKing = std::uint8_t(child.BlackKingSquare());
+        aReplies[nReplies++] = TMove{ucKing, ucKing, 0, 0};
+    }
+    std::uint16_t nResult = 1;
+    for (int i = 0; i < nReplies; ++i) {
+        TChessboard& next = PrepareChild(child);
+        TMove m = aReplies[i];
+        const std::uint8_t ucMade = MakeBlackMove(next, m, 0);
+        if (ucMade == 0) continue;
+        if (ucMade == 255) return 0;
+        if (CountMenOtherThanKings(next) == 0) return 0;  // the king took the pawn
+        if (RemainingCastlingRights(next, true) != 0 || RemainingCastlingRights(next, false) != 0) continue;
+        const TNoMoveTable* pTable = slot.Get();
+        if (!pTable) return 0;
+        const std::optional<std::int16_t> ov = pTable->MateValue(next);
+        if (!ov) return 0;
+        const int v = *ov;
+        if (v == 0 || v > child.m_nMoves + 2) return 0;
+        if (v > nResult) nResult = std::uint16_t(v);
+    }
+    return nResult;
+}
+
+int NoMoveProbeScoreDrop(std::uint16_t v) noexcept {
+    const int m = std::min(v / 2, 28);
+    return 20 + (2240 - 80 * m) / 28;
+}
+
+}  // namespace tarnwick

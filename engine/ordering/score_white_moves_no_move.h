@@ -1,0 +1,60 @@
+// The no-move probe of the scorer of White's lists: in rook-and-pawn endings where White's rook
+// holds Black's frozen pawns, the rook and those pawns are lifted and every Black king reply is
+// looked up in a table of king-and-pawn mates. The table is outside input (a file of the working
+// folder): it is read once per process by a reader that checks the whole file before anything is
+// published; a failed or missing load is remembered and every probe then answers 0.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/chessboard.h"
+
+namespace tarnwick {
+
+// The table's file, relative to the working folder.
+inline constexpr const char* kNoMoveTableFile = "CustomPrecalc/P_no_move.precalc.lz4";
+
+// Mate lengths of king-and-pawn positions (White to move): the plies of the mate (2n - 1 for a
+// mate in n), 0 no mate, -1 unknown; none for a position the table does not hold.
+class TNoMoveTable {
+public:
+    virtual ~TNoMoveTable() = default;
+    [[nodiscard]] virtual std::optional<std::int16_t> MateValue(const TChessboard& position) const = 0;
+};
+
+// Reads and checks the table file; null when it is missing or does not pass the checks.
+using TNoMoveTableReader = std::unique_ptr<TNoMoveTable> (*)(const std::string& sPath);
+
+// The table of the process: loaded on first use, once; a failed load is never retried.
+class TNoMoveTableSlot {
+public:
+    // Without a reader no format is known: the slot finds no table, as for a missing file.
+    explicit TNoMoveTableSlot(TNoMoveTableReader fnReader = nullptr) noexcept : m_fnReader(fnReader) {}
+    [[nodiscard]] const TNoMoveTable* Get();
+    [[nodiscard]] int LoadAttempts() const noexcept { return m_nLoadAttempts; }
+
+private:
+    TNoMoveTableReader m_fnReader;
+    std::once_flag m_once;
+    std::unique_ptr<TNoMoveTable> m_pTable;
+    int m_nLoadAttempts = 0;
+};
+
+// The slot the scorer uses.
+[[nodiscard]] TNoMoveTableSlot& ProcessNoMoveTable();
+
+// child: the position after White's move, Black to move. The longest table mate over Black's
+// replies once the White rook and Black's pawns are lifted (1 when Black has no reply), or 0 when
+// some reply escapes the table, takes the pawn, is rejected by the heuristics or is out of reach.
+// The child is restored on every path.
+[[nodiscard]] std::uint16_t FindMateByNoMoveRegister(TChessboard& child, TNoMoveTableSlot& slot);
+
+// How much a proved table mate lowers the move's key: 100 for a mate in one down to 20 for a mate
+// in 29; longer mates count as that one, so a long mate never raises a key.
+[[nodiscard]] int NoMoveProbeScoreDrop(std::uint16_t v) noexcept;
+
+}  // namespace tarnwick

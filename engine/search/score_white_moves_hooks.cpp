@@ -1,0 +1,21 @@
+#include "engine/search/score_white_moves_hooks.h"
+
+#include <atomic>
+
+namespace tarnwick {
+
+namespace {
+std::atomic<TWhiteMoveScorer> g_fnScorer{nullptr};
+std::atomic<bool> g_bScorerOn{kWhiteMoveScorerDefault};
+}  // namespace
+
+void SetWhiteMoveScorer(TWhiteMoveScorer fnScorer) noexcept { g_fnScorer.store(fnScorer); }
+void SetWhiteMoveScorerEnabled(bool bOn) noexcept { g_bScorerOn.store(bOn); }
+bool IsWhiteMoveScorerEnabled() noexcept { return g_bScorerOn.load(); }
+
+TWhiteMoveScorer WhiteMoveScorerInUse() noexcept {
+    if (!g_bScorerOn.load(std::memory_order_relaxed)) return nullptr;
+    return g_fnScorer.load(std::memory_order_relaxed);
+}
+
+}  // namespace tarnwick
