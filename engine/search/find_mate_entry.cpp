@@ -407,7 +407,6 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 ucRelaxed = TryRelaxRootHeuristics(node);
             if (ucRelaxed != 0) {
                 node.m_ucSearchType = 1;
-                td.m_uRootHeur = node.Heur;
                 if (ucRelaxed == 255 && bShowProgress) ++problem.m_nProgressTotal;
             } else {
                 node.Heur = 0;

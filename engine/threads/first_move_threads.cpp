@@ -235,7 +235,6 @@ bool TFirstMoveJob::Run() {
             if (ucRelaxed != 0) {
                 // Each distinct time-dependent state counts once in the pass total.
                 if (ucRelaxed == 255) tarnwick::AddRelaxationState(problem, node.Heur, node.HeurParams);
-                td.m_uRootHeur = node.Heur;
                 node.m_ucSearchType = 1;
                 if (pRegister) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
             } else if (node.m_ucSearchType != 2) {
