@@ -429,7 +429,12 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         if (model.Problem() && y < 30 && x >= rNumber.m_nLeft && x < rNumber.m_nRight) {
             model.OpenProblemBox(true);   // the list with the descriptions
         } else if (kStartButton.Contains(x, y)) {
-            if (!bSolving) m_window.RunCommand(kCmdSolveAll);
+            // While the shown problem is solved the right button pauses it (with Ctrl only the
+            // peeked engine thread); otherwise it starts a run for all solutions.
+            if (!bSolving)
+                m_window.RunCommand(kCmdSolveAll);
+            else if (!model.IsPaused())
+                m_window.RunCommand((pEvent->modifiers() & Qt::ControlModifier) ? kCmdPauseThread : kCmdPause);
         } else if (onSquare && model.IsSettingPosition() && !bSolving) {
             model.RemoveStartMan(*onSquare);
         } else if (kTakeBackButton.Contains(x, y)) {
@@ -715,6 +720,8 @@ void TMainWindow::MenusChanged() {
     c.m_bMoved = model.ShownPosition() && !model.Line().AtStart();
     c.m_bRedo = !model.Line().RedoList().empty();
     c.m_bWhiteToMove = model.ShownPosition() && model.ShownPosition()->WhiteToMove();
+    c.m_bPliesLeft = model.ShownPosition() && model.ShownPosition()->m_nMoves > 0;
+    c.m_bPaused = model.IsPaused();
     c.m_bModified = p && IsCurrentProblemModified();
     if (p) {
         c.m_bUndoAvailable = (!c.m_bBusy && model.History().CanUndo()) || model.History().UndoTopDiffersOnlyInTexts(*p);
@@ -823,6 +830,9 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         if (model.StartSolving(nId == kCmdSolveAll)) m_progressTimer.start();
         break;
     case kCmdStop: model.StopSolving(); break;
+    case kCmdPause: model.PauseSolving(false); break;
+    case kCmdPauseThread: model.PauseSolving(true); break;
+    case kCmdResume: model.ResumeSolving(); break;
     case kCmdTakeBack: model.TakeBackMove(); break;
     case kCmdRedoMove: model.RedoMove(); break;
     case kCmdNext: model.GoToProblem(1, false, true); break;

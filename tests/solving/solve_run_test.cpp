@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
+#include "core/fen.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
 #include "solving/progress_snapshot.h"
@@ -103,6 +105,147 @@ TEST(ProgressSnapshot, ARunLeavesItsLineForTheWindow) {
     const std::string sLine = ProgressSnapshotText();
     EXPECT_NE(sLine.find("Pass"), std::string::npos) << sLine;
     EXPECT_NE(sLine.back(), '\r');
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(SolveRun, ThePositionShownDecidesTheRun) {
+    const struct {
+        bool m_bAtStart, m_bWhite;
+        int m_nPlies;
+        std::optional<TRunKind> m_eKind;
+    } aRows[] = {
+        {true, true, 3, TRunKind::StartPosition},
+        {false, true, 3, TRunKind::LaterPosition},
+        {false, true, 1, TRunKind::LaterPosition},
+        {false, false, 2, TRunKind::BestDefence},
+        {false, false, 0, std::nullopt},   // past the stipulation: nothing starts
+        {true, true, 0, std::nullopt},
+    };
+    for (const auto& r : aRows)
+        EXPECT_EQ(ChooseRunKind(r.m_bAtStart, r.m_bWhite, r.m_nPlies), r.m_eKind)
+            << r.m_bAtStart << ' ' << r.m_bWhite << ' ' << r.m_nPlies;
+}
+
+// A position reached on the board gets a problem of its own: its mates with White to move, the
+// refutations (or a proved mate) with Black to move. The positions come from the #2
+// k3N3/P7/K6p/8/8/8/8/8 (keys Ka6-b6 and Ne8-c7).
+TEST(SolveRun, LaterPositionsAndBestDefenceSearchTheirOwnProblem) {
+    InstallSearchEngine();
+    const struct {
+        const char* m_szFen;
+        int m_nPlies;
+        TRunKind m_eKind;
+        std::vector<std::string> m_vKeys;
+        TSearchResult m_ucDefence;
+    } aRows[] = {
+        // after 1.Kb6 h5: White mates at once
+        {"k3N3/P7/1K6/7p/8/8/8/8 w - - 0 1", 1, TRunKind::LaterPosition, {"e8c7"}, RESULT_NO_MATE},
+        // after the key 1.Kb6: every reply is mated
+        {"k3N3/P7/1K5p/8/8/8/8/8 b - - 0 1", 2, TRunKind::BestDefence, {}, RESULT_MATE},
+        // after 1.Nd6: the one reply h5 refutes
+        {"k7/P7/K2N3p/8/8/8/8/8 b - - 0 1", 2, TRunKind::BestDefence, {"h6h5"}, RESULT_NO_MATE},
+    };
+    for (const auto& r : aRows) {
+        TChessProblem shown;
+        TRootHistory history;
+        std::string sError;
+        // The board's node as the window holds it: set up through a problem of the same plies.
+        const bool bWhite = (r.m_nPlies & 1) != 0;
+        TChessProblem source;
+        if (bWhite)
+            ASSERT_TRUE(SetUpProblemFromFen(source, history, r.m_szFen, (r.m_nPlies + 1) / 2, sError)) << sError;
+        else
+            ASSERT_TRUE(SetUpDefenceFromFen(source, r.m_szFen, r.m_nPlies / 2, sError)) << sError;
+        std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(*source.GetPosition(), r.m_nPlies, sError);
+        ASSERT_TRUE(pWork) << sError;
+        TSolveRun run;
+        ASSERT_TRUE(run.StartPosition(shown, std::move(pWork), r.m_eKind, TSolveRequest{true, 1}, nullptr));
+        EXPECT_EQ(run.Problem(), &shown) << "the run is the shown problem's";
+        run.Join();
+        const TSolveOutcome outcome = run.Outcome();
+        ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << r.m_szFen << ' ' << outcome.m_sError;
+        std::vector<std::string> vKeys;
+        for (const TMove& m : outcome.m_vKeys) vKeys.push_back(MoveToLongAlgebraic(m));
+        std::sort(vKeys.begin(), vKeys.end());
+        EXPECT_EQ(vKeys, r.m_vKeys) << r.m_szFen;
+        if (r.m_eKind == TRunKind::BestDefence) {
+            EXPECT_EQ(run.DefenceResult(), r.m_ucDefence) << r.m_szFen;
+        }
+        EXPECT_EQ(GetFENString(*run.SearchedPosition(), true), GetFENString(*source.GetPosition(), true));
+        // The shown problem's own position was never touched.
+        EXPECT_EQ(shown.m_vSolutions.size(), 0u);
+    }
+    std::string sError;
+    TChessProblem source;
+    TRootHistory history;
+    ASSERT_TRUE(SetUpProblemFromFen(source, history, "k3N3/P7/1K6/7p/8/8/8/8 w - - 0 1", 1, sError));
+    EXPECT_FALSE(MakePositionProblem(*source.GetPosition(), 0, sError)) << "no plies left";
+}
+
+// A pause asked for while the engine still starts up (and resets the run-control word) stays in
+// force until Resume; the time the whole run stood paused is not counted.
+TEST(SolveRun, APauseAtTheStartIsKeptAndItsTimeIsNotCounted) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", 6, sError));
+    TSolveRun run;
+    EXPECT_FALSE(run.Pause()) << "nothing to pause";
+    ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
+    ASSERT_TRUE(run.Pause());
+    EXPECT_TRUE(run.IsPaused());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the engine has started meanwhile
+    const TRunStateValue v = problem.m_RunControl.Load();
+    EXPECT_EQ(v.m_eState, RunState::Pause);
+    EXPECT_EQ(v.m_nSelector, kAllThreads);
+    const TSolveSnapshot a = run.Snapshot();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const TSolveSnapshot b = run.Snapshot();
+    EXPECT_TRUE(a.m_bPaused);
+    EXPECT_EQ(a.m_fSeconds, b.m_fSeconds) << "the clock stands still while paused";
+    EXPECT_LT(a.m_fSeconds, 0.25);
+    // A one-thread pause never narrows the pause of all threads.
+    EXPECT_FALSE(run.Pause(3));
+    EXPECT_TRUE(run.IsPaused());
+    EXPECT_EQ(problem.m_RunControl.Load().m_nSelector, kAllThreads);
+    EXPECT_TRUE(run.Resume());
+    EXPECT_FALSE(run.Resume()) << "nothing left to resume";
+    EXPECT_EQ(problem.m_RunControl.Load().m_eState, RunState::Run);
+    EXPECT_FALSE(run.IsPaused());
+    run.RequestStop();
+    EXPECT_FALSE(run.Pause()) << "a stop outranks a pause";
+    run.Join();
+    EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Stopped);
+    EXPECT_LT(run.Outcome().m_fSeconds, run.Snapshot().m_fSeconds + 1.0);
+}
+
+// Start, pause, resume and stop in quick succession against the running engine: every stop is
+// kept (the run ends as stopped, never as complete or hanging), whatever came before it.
+TEST(SolveRun, ManyControlCyclesLoseNoStop) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", 6, sError));
+    TSolveRun run;
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1 + i % 2}, nullptr));
+        switch (i % 4) {
+        case 0: break;
+        case 1: (void)run.Pause(); break;
+        case 2: (void)run.Pause(); (void)run.Resume(); break;
+        case 3: (void)run.Pause(0); break;
+        }
+        run.RequestStop();
+        run.Join();
+        ASSERT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Stopped) << "cycle " << i;
+    }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ inline constexpr std::uint16_t kCmdRotate90 = 139, kCmdSwapColours = 138, kCmdSh
 inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 142, kCmdTakeBack = 150,
                                kCmdRedoMove = 151, kCmdNext = 145, kCmdPrevious = 146, kCmdFirst = 685,
                                kCmdLast = 686, kCmdHistoryBack = 167, kCmdHistoryForward = 168, kCmdNewProblem = 636;
+inline constexpr std::uint16_t kCmdPause = 143, kCmdPauseThread = 169, kCmdResume = 144;
 inline constexpr std::uint16_t kCmdPolish = 285, kCmdEnglish = 286, kCmdUkrainian = 287;
 
 inline constexpr std::array kCommands{
@@ -66,6 +67,9 @@ inline constexpr std::array kCommands{
     TCommand{kCmdSolve, TText::SolveStart, "F5", TMenu::Problem},
     TCommand{kCmdSolveAll, TText::SolveAll, "Shift+F5", TMenu::Problem},
     TCommand{kCmdStop, TText::SolveStop, "", TMenu::Problem},
+    TCommand{kCmdPause, TText::SolvePause, "", TMenu::Problem},
+    TCommand{kCmdPauseThread, TText::SolvePauseThread, "", TMenu::Problem},
+    TCommand{kCmdResume, TText::SolveResume, "", TMenu::Problem},
     TCommand{kCmdTakeBack, TText::TakeBack, "", TMenu::Problem, true},
     TCommand{kCmdRedoMove, TText::RedoMove, "", TMenu::Problem},
     TCommand{kCmdNext, TText::NextProblem, "Ctrl+Shift+Right", TMenu::Problem, true},
@@ -87,6 +91,8 @@ struct TMenuContext {
     bool m_bMoved = false;           // moves were played on the board
     bool m_bRedo = false;            // taken-back moves can be replayed
     bool m_bWhiteToMove = true;      // at the shown position
+    bool m_bPliesLeft = true;        // the shown position is not past the stipulation
+    bool m_bPaused = false;          // the shown problem's run is paused (all threads)
     bool m_bModified = false;        // differs from what was last saved
     bool m_bUndoAvailable = false;   // the undo rule of the edit history
     bool m_bRedoAvailable = false;

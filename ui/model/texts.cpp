@@ -153,6 +153,18 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"position (castling and/or en-passant issues)\nDo you want to continue?",
      L"Поточна позиція, розглянута окремо, може тлумачитися інакше, ніж оригінальна/початкова позиція "
      L"(питання рокіровки та/або взяття на проході)\nБажаєте продовжити?"},
+    {SolvePause, L"Wstrzymaj", L"Pause", L"Призупинити"},
+    {SolvePauseThread, L"Wstrzymaj wybrany wątek", L"Pause selected thread", L"Призупинити вибраний потік"},
+    {SolveResume, L"Wznów", L"Resume", L"Відновити"},
+    {SearchPaused, L"Poszukiwanie wstrzymane", L"Search paused", L"Пошук призупинено"},
+    {RefutationsFound, L"Obrony: ", L"Refutations: ", L"Спростування: "},
+    {MatesWhateverBlackDoes, L"Mat niezależnie od obrony czarnych", L"White mates whatever Black does",
+     L"Мат за будь-якого захисту чорних"},
+    {DefenceUndecided, L"Obrona nierozstrzygnięta", L"Defence undecided", L"Захист не визначено"},
+    {NoPliesLeft, L"Brak ruchów do końca warunku", L"No moves left within the stipulation",
+     L"Немає ходів до кінця умови"},
+    {SolutionPending, L"Poszukiwanie rozwiązania bieżącego problemu trwa",
+     L"Search for solution of the current problem is pending", L"Пошук розв'язку поточної задачі триває"},
 }};
 
 constexpr bool RowsInIdOrder() {

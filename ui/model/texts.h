@@ -31,6 +31,8 @@ enum class TText : std::uint16_t {
     PasteError, NotStartPosition, CastlingNote, SolutionsSoFar, NoSolution, SearchStopped, SearchFailed,
     Solving, NotDirectmate, Stalemate, NoTray, ErrorSaving, SecondInstanceNote,
     SecondInstanceStatus, MenuTrayRestore, UnableToSetTrayIcon, ImageNotRecognised, ImageTooLarge, NewInstance, ReadsDifferentlyAlone,
+    SolvePause, SolvePauseThread, SolveResume, SearchPaused, RefutationsFound, MatesWhateverBlackDoes,
+    DefenceUndecided, NoPliesLeft, SolutionPending,
     Count
 };
 

@@ -926,11 +926,24 @@ bool TWindowModel::IsSolvingCurrentProblem() const noexcept {
 
 bool TWindowModel::StartSolving(bool bAllSolutions) {
     TChessProblem* p = CurrentProblem();
-    if (!p || !m_bHasPosition || m_run.IsRunning()) return false;
+    if (!p || !m_bHasPosition) return false;
+    if (IsSolvingCurrentProblem()) {
+        Inform(Text(TText::SolutionPending));
+        return false;
+    }
+    if (m_run.IsRunning()) return false;
     if (p->GetKind() != ProblemKind::Mate) {
         SetStatus(Text(TText::NotDirectmate));
         return false;
     }
+    const TChessboard& shown = m_line.Shown();
+    const std::optional<TRunKind> eKind =
+        ChooseRunKind(m_line.AtStart() || m_bPositionSetting, shown.WhiteToMove(), int(shown.m_nMoves));
+    if (!eKind) {
+        SetStatus(Text(TText::NoPliesLeft));
+        return false;
+    }
+    if (*eKind != TRunKind::StartPosition) return StartPositionRun(*p, *eKind, bAllSolutions);
     if (m_bPositionSetting) TogglePositionSettingMode();
     m_line.TakeBackAll();
     StoreLineInProblem();
@@ -954,6 +967,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
     IWindowView* pView = m_pView;
     m_nSolvingId = p->m_nId;
     m_bRunForgotten = false;
+    m_bIndicatorPaused = false;
     // Autosave: a set this process left from an earlier run is moved aside, then the new run
     // saves its register now and then.
     if (!m_autoSave.m_folder.empty()) {
@@ -982,9 +996,75 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
     return true;
 }
 
+bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool bAllSolutions) {
+    std::string sError;
+    std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(m_line.Shown(), int(m_line.Shown().m_nMoves), sError);
+    if (!pWork) {
+        SetStatus(Text(TText::OperationFailedColon) + Widen(sError));
+        return false;
+    }
+    m_run.Join();
+    m_vSolutionTexts.clear();
+    m_nSolutionProblem = problem.m_nId;
+    TSolveRequest request;
+    request.m_bAllSolutions = bAllSolutions || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+    request.m_nThreads = m_nFirstMoveThreads;
+    IWindowView* pView = m_pView;
+    m_nSolvingId = problem.m_nId;
+    m_bRunForgotten = false;
+    m_bIndicatorPaused = false;
+    m_nRunLineLength = m_line.Line().size();
+    InstallProgressSnapshot();
+    if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
+            if (pView) pView->PostSolveFinished();
+        })) {
+        m_nSolvingId.reset();
+        return false;
+    }
+    const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
+    if (m_pView) m_pView->IndicatorChanged(eState);
+    SetStatus(Text(TText::Solving));
+    UpdateMenuState();
+    return true;
+}
+
 void TWindowModel::StopSolving() {
+    // A run paused as a whole counts as running again on the indicator before it ends.
+    if (m_bIndicatorPaused) {
+        m_bIndicatorPaused = false;
+        const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Resume);
+        if (m_pView) m_pView->IndicatorChanged(eState);
+    }
     m_run.RequestStop();
     Repaint();
+}
+
+bool TWindowModel::PauseSolving(bool bOneThread) {
+    if (!IsSolvingCurrentProblem()) return false;
+    const std::int32_t nThread = bOneThread ? m_nPeekedThread : kAllThreads;
+    if (!m_run.Pause(nThread)) return false;
+    if (nThread == kAllThreads && !m_bIndicatorPaused) {
+        m_bIndicatorPaused = true;
+        const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Pause);
+        if (m_pView) m_pView->IndicatorChanged(eState);
+        SetStatus(Text(TText::SearchPaused));
+    }
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::ResumeSolving() {
+    if (!IsSolvingCurrentProblem() || !m_run.Resume()) return false;
+    if (m_bIndicatorPaused) {
+        m_bIndicatorPaused = false;
+        const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Resume);
+        if (m_pView) m_pView->IndicatorChanged(eState);
+        SetStatus(Text(TText::Solving));
+    }
+    Repaint();
+    UpdateMenuState();
+    return true;
 }
 
 namespace {
@@ -1013,6 +1093,10 @@ void TWindowModel::OnSolveFinished() {
     const std::int32_t nSolvedId = *m_nSolvingId;
     m_nSolvingId.reset();
     if (!pSolved) return;
+    if (m_bIndicatorPaused) {
+        m_bIndicatorPaused = false;
+        (void)m_indicator.Update(TSolvingIndicator::Resume);
+    }
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::End);
     if (m_pView) m_pView->IndicatorChanged(eState);
     if (g_pAutoSaveProblem.load() == pSolved) {
@@ -1029,15 +1113,25 @@ void TWindowModel::OnSolveFinished() {
     }
     if (pSolved->m_pRunOverride == &m_resumeOverride) pSolved->m_pRunOverride = nullptr;
     if (m_pOverrideProblem == pSolved) m_pOverrideProblem = nullptr;
-    const TChessboard root = PlainCopy(*pSolved->GetPosition());
+    const bool bPositionRun = m_run.Kind() != TRunKind::StartPosition && m_run.SearchedPosition();
+    const TChessboard root = PlainCopy(bPositionRun ? *m_run.SearchedPosition() : *pSolved->GetPosition());
     std::vector<std::string> vTexts;
     for (const TMove& m : outcome.m_vKeys) vTexts.push_back(KeyWithMark(root, m));
     std::string sKeys;
     for (const std::string& s : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + s;
     std::wstring sStatus;
+    const bool bDefence = bPositionRun && m_run.Kind() == TRunKind::BestDefence;
     switch (outcome.m_eCompletion) {
     case TSearchCompletion::Complete:
-        sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
+        if (!bDefence)
+            sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
+        else if (!sKeys.empty())
+            sStatus = Text(TText::RefutationsFound) + Widen(sKeys);
+        else if (m_run.DefenceResult() == RESULT_MATE)
+            sStatus = Text(TText::MatesWhateverBlackDoes);
+        else
+            // Neither proved mated nor refuted: an undecided answer is never shown as either.
+            sStatus = Text(TText::DefenceUndecided);
         break;
     case TSearchCompletion::Stopped:
         sStatus = Text(TText::SearchStopped) + (sKeys.empty() ? L"" : L": " + Widen(sKeys));
@@ -1053,7 +1147,10 @@ void TWindowModel::OnSolveFinished() {
     m_nSolutionProblem = pSolved->m_nId;
     if (pSolved == CurrentProblem()) {
         // The key is played on the board, as the solver shows its result.
-        if (!outcome.m_vKeys.empty() && m_line.AtStart()) {
+        // After a run from a later position its first key (or refutation) is played there, when
+        // the board still shows that position.
+        const bool bStillThere = bPositionRun ? m_line.Line().size() == m_nRunLineLength : m_line.AtStart();
+        if (!outcome.m_vKeys.empty() && bStillThere && outcome.m_eCompletion != TSearchCompletion::Failed) {
             (void)m_line.Play(outcome.m_vKeys.front());
             StoreLineInProblem();
         }

@@ -154,9 +154,20 @@ public:
                                                             const std::filesystem::path& baseFolder);
 
     // ---- solving -------------------------------------------------------------------------------
-    // F5 / Shift+F5: solves the shown problem's start position (moves played are taken back).
+    // F5 / Shift+F5: solves what the shown position asks for: at the start the problem, later
+    // with White to move the mates within the plies left, with Black to move the best defence.
+    // Nothing starts past the stipulation or while the shown problem is being solved.
     bool StartSolving(bool bAllSolutions);
     void StopSolving();
+    // Pauses the shown problem's run: every thread, or with bOneThread the peeked engine thread
+    // (all of them when none is peeked). The clock and the indicator stand still only when every
+    // thread pauses. False when nothing was paused.
+    bool PauseSolving(bool bOneThread);
+    // Ends a pause; false when none was in force.
+    bool ResumeSolving();
+    [[nodiscard]] bool IsPaused() const noexcept { return IsSolvingCurrentProblem() && m_run.IsPaused(); }
+    // The engine thread a one-thread pause aims at (kAllThreads: none peeked).
+    void SetPeekedThread(std::int32_t nThread) noexcept { m_nPeekedThread = nThread; }
     [[nodiscard]] TSolveState SolveState() const noexcept;
     // Engine threads for the first-move analysis (1 to 64). A step up is taken only while every
     // partial sum (n+1) + (n+1)^2 + ... + (n+1)^L stays below 32767, L the multithreading levels.
@@ -186,6 +197,8 @@ private:
     void StoreLineInProblem();
     void AfterProblemChange();
     bool AnalysisPending() const;
+    bool StartPositionRun(TChessProblem& problem, TRunKind eKind, bool bAllSolutions);
+    void ReportPositionRun(TChessProblem& problem, const TSolveOutcome& outcome);
     bool EnsureStartShown(bool bAsk);
     void SetStatus(std::wstring sText);
 
@@ -206,6 +219,9 @@ private:
     std::int32_t m_nSolutionProblem = -1;
     TSolvingIndicator m_indicator;
     int m_nFirstMoveThreads = 1;
+    std::int32_t m_nPeekedThread = kAllThreads;
+    bool m_bIndicatorPaused = false;
+    std::size_t m_nRunLineLength = 0;     // moves on the board when a later-position run began      // the indicator counts the run's pause of all threads
     platform::TRect m_rDescription{120, 0, 595, 30};
     platform::TRect m_rProblemNumber{31, 0, 60, 30};
     TAutoSavePaths m_autoSave;
