@@ -576,7 +576,7 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     setWindowTitle(QStringLiteral("Tarnwick"));
     m_progressTimer.setInterval(500);   // the progress panel refreshes at most twice a second
     connect(&m_progressTimer, &QTimer::timeout, this, [this] {
-        if (m_pModel->SolveState() == TSolveState::Idle) m_progressTimer.stop();
+        if (m_pModel->SolveState() == TSolveState::Idle && !m_pModel->IsRegressionRunActive()) m_progressTimer.stop();
         m_pView->update();
     });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -780,11 +780,19 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     }
     case kCmdOpen: OpenProblemFile(nullptr, false); break;
     case kCmdSave:
+        // A problem mirrored for a regression pass is never written as it stands.
+        if (model.IsMirrorPassActive()) {
+            platform::AskUser(Text(TText::SolvingIsPending), Text(TText::Information), platform::TPromptButtons::Ok,
+                              platform::TPromptIcon::Information);
+            break;
+        }
         if (SaveCurrentProblem() == TSaveResult::Failed)
             platform::AskUser(Text(TText::ErrorSaving), Text(TText::Error), platform::TPromptButtons::Ok,
                               platform::TPromptIcon::Warning);
         break;
-    case kCmdSaveAs: SaveProblemFileAs(); break;
+    case kCmdSaveAs:
+        if (!model.IsMirrorPassActive()) SaveProblemFileAs();
+        break;
     case kCmdQuit: close(); break;
     case kCmdCopy: CopyText(Q(model.PositionCopyText(true, true))); break;
     case kCmdCopyNoVariants: CopyText(Q(model.PositionCopyText(false, true))); break;
@@ -833,6 +841,10 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     case kCmdPause: model.PauseSolving(false); break;
     case kCmdPauseThread: model.PauseSolving(true); break;
     case kCmdResume: model.ResumeSolving(); break;
+    case kCmdRegression:
+    case kCmdQuickRegression:
+        if (model.StartRegressionRun(nId == kCmdQuickRegression)) m_progressTimer.start();
+        break;
     case kCmdTakeBack: model.TakeBackMove(); break;
     case kCmdRedoMove: model.RedoMove(); break;
     case kCmdNext: model.GoToProblem(1, false, true); break;

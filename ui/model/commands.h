@@ -35,6 +35,7 @@ inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 1
                                kCmdRedoMove = 151, kCmdNext = 145, kCmdPrevious = 146, kCmdFirst = 685,
                                kCmdLast = 686, kCmdHistoryBack = 167, kCmdHistoryForward = 168, kCmdNewProblem = 636;
 inline constexpr std::uint16_t kCmdPause = 143, kCmdPauseThread = 169, kCmdResume = 144;
+inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215;
 inline constexpr std::uint16_t kCmdPolish = 285, kCmdEnglish = 286, kCmdUkrainian = 287;
 
 inline constexpr std::array kCommands{
@@ -70,6 +71,8 @@ inline constexpr std::array kCommands{
     TCommand{kCmdPause, TText::SolvePause, "", TMenu::Problem},
     TCommand{kCmdPauseThread, TText::SolvePauseThread, "", TMenu::Problem},
     TCommand{kCmdResume, TText::SolveResume, "", TMenu::Problem},
+    TCommand{kCmdRegression, TText::RegressionTest, "", TMenu::Problem},
+    TCommand{kCmdQuickRegression, TText::QuickRegressionTest, "", TMenu::Problem},
     TCommand{kCmdTakeBack, TText::TakeBack, "", TMenu::Problem, true},
     TCommand{kCmdRedoMove, TText::RedoMove, "", TMenu::Problem},
     TCommand{kCmdNext, TText::NextProblem, "Ctrl+Shift+Right", TMenu::Problem, true},

@@ -165,6 +165,20 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Немає ходів до кінця умови"},
     {SolutionPending, L"Poszukiwanie rozwiązania bieżącego problemu trwa",
      L"Search for solution of the current problem is pending", L"Пошук розв'язку поточної задачі триває"},
+    {RegressionTest, L"Test regresyjny", L"Regression test", L"Регресійний тест"},
+    {QuickRegressionTest, L"Szybki test regresyjny", L"Quick regression test", L"Швидкий регресійний тест"},
+    {RegressionQuestion,
+     L"Testy regresyjne zwykle trwają długo (i zwykle wymagają sporo danych wstępnie obliczonych na dysku)\n\n"
+     L"Wyniki testów zostaną zapisane w pliku RegressionTest.log\n\n"
+     L"Czy rozwiązać także pozycje lustrzane (poza pozycjami z możliwością roszady)?",
+     L"Regression tests are usually a time-consuming operation (moreover it usually requires quite many "
+     L"precalculated/Nalimov data on disk)\n\nTest results will be written to file RegressionTest.log\n\n"
+     L"Do you want also to solve all mirror positions (except for positions with castling possibilities) ?",
+     L"Регресійні тести зазвичай тривають довго (і зазвичай потребують чимало попередньо обчислених даних на "
+     L"диску)\n\nРезультати тестів буде записано у файл RegressionTest.log\n\n"
+     L"Розв'язати також дзеркальні позиції (крім позицій з можливістю рокіровки)?"},
+    {SolvingIsPending, L"Trwa rozwiązywanie.", L"Solving is pending.", L"Триває розв'язування."},
+    {RegressionFinished, L"Test regresyjny zakończony", L"Regression test finished", L"Регресійний тест завершено"},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -33,6 +33,7 @@ enum class TText : std::uint16_t {
     SecondInstanceStatus, MenuTrayRestore, UnableToSetTrayIcon, ImageNotRecognised, ImageTooLarge, NewInstance, ReadsDifferentlyAlone,
     SolvePause, SolvePauseThread, SolveResume, SearchPaused, RefutationsFound, MatesWhateverBlackDoes,
     DefenceUndecided, NoPliesLeft, SolutionPending,
+    RegressionTest, QuickRegressionTest, RegressionQuestion, SolvingIsPending, RegressionFinished,
     Count
 };
 

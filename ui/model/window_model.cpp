@@ -1,6 +1,8 @@
 #include "ui/model/window_model.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
+#include "engine/threads/first_move_threads.h"
 #include "solving/notation.h"
 #include "solving/position_texts.h"
 #include "solving/progress_snapshot.h"
@@ -182,6 +185,9 @@ void TWindowModel::ClearRunningSearches() {
     // The file commands stopped every search and are about to free the problems: the run's end,
     // still to be reported, must not reach its problem any more.
     if (m_nSolvingId) m_bRunForgotten = true;
+    // A mirrored problem is put back before anything saves or frees it; the regression run ends.
+    m_pMirror.reset();
+    if (m_regressionCurrent || !m_regressionPasses.empty()) EndRegression();
 }
 
 // ---- inline editors ---------------------------------------------------------------------------
@@ -1029,6 +1035,11 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
 }
 
 void TWindowModel::StopSolving() {
+    // A stop ends a regression run as well; its pass is put back when the run reports its end.
+    if (IsRegressionRunActive()) {
+        WindowState().m_bRegressionRunActive = false;
+        if (!m_run.IsRunning()) EndRegression();
+    }
     // A run paused as a whole counts as running again on the indicator before it ends.
     if (m_bIndicatorPaused) {
         m_bIndicatorPaused = false;
@@ -1107,6 +1118,8 @@ void TWindowModel::OnSolveFinished() {
     // A file opened or reloaded meanwhile stopped the run and freed its problem: nothing to show.
     if (m_bRunForgotten || OpenCollection().Find(nSolvedId) != pSolved) {
         m_bRunForgotten = false;
+        m_pMirror.reset();
+        if (m_regressionCurrent) EndRegression();
         Repaint();
         UpdateMenuState();
         return;
@@ -1158,6 +1171,108 @@ void TWindowModel::OnSolveFinished() {
     } else {
         Inform(std::to_wstring(pSolved->m_nId) + L": " + sStatus);
     }
+    if (m_regressionCurrent && m_regressionCurrent->m_nId == nSolvedId) {
+        FinishRegressionPass(*pSolved, outcome, IsRegressionRunActive());
+        return;
+    }
+    Repaint();
+    UpdateMenuState();
+}
+
+// ---- regression run ---------------------------------------------------------------------------
+
+bool TWindowModel::IsRegressionRunActive() const noexcept { return WindowState().m_bRegressionRunActive.load(); }
+
+bool TWindowModel::StartRegressionRun(bool bQuick) {
+    if (m_run.IsRunning() || IsRegressionRunActive() || m_regressionCurrent) {
+        Inform(Text(TText::SolvingIsPending));
+        return false;
+    }
+    const TPromptAnswer e =
+        Ask(TText::RegressionQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
+    if (e == TPromptAnswer::Cancel) return false;
+    std::vector<const TChessProblem*> vProblems;
+    for (const auto& [nId, p] : OpenCollection().Problems()) vProblems.push_back(p.get());
+    const std::vector<TRegressionPass> vPasses = PlanRegressionPasses(vProblems, e == TPromptAnswer::Yes);
+    RotateRegressionLog(m_regressionLog);
+    m_regressionPasses.assign(vPasses.begin(), vPasses.end());
+    m_bQuickRegression = bQuick;
+    m_nTimeLimitBefore = SolveTimeLimitSeconds.load();
+    if (bQuick) SolveTimeLimitSeconds.store(64);
+    WindowState().m_bRegressionRunActive = true;
+    AdvanceRegression();
+    return true;
+}
+
+void TWindowModel::AdvanceRegression() {
+    // Runs on the window's thread: each pass starts from the end of the one before.
+    while (IsRegressionRunActive() && !m_regressionPasses.empty()) {
+        const TRegressionPass pass = m_regressionPasses.front();
+        m_regressionPasses.pop_front();
+        TChessProblem* p = OpenCollection().Find(pass.m_nId);
+        if (!p) continue;
+        if (CurrentProblem() != p) (void)GoToProblem(pass.m_nId, true, false);
+        if (CurrentProblem() != p) continue;
+        if (m_bPositionSetting) TogglePositionSettingMode();
+        m_line.TakeBackAll();
+        m_line.ClearRedoList();
+        StoreLineInProblem();
+        if (pass.m_bMirror) {
+            m_pMirror = std::make_unique<TMirroredProblem>(*p);
+            if (!m_pMirror->Ok()) {
+                m_pMirror.reset();
+                SyncShownLine();
+                continue;
+            }
+            SyncShownLine();
+        }
+        m_regressionCurrent = pass;
+        if (StartSolving((p->m_nOptions & OPT_ALLSOLUTIONS) != 0)) return;
+        m_regressionCurrent.reset();
+        m_pMirror.reset();
+        SyncShownLine();
+    }
+    EndRegression();
+}
+
+void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn) {
+    // A stop by the user (which ends the run) leaves no line for the problem; a stop by the time
+    // limit of the quick run does, with its note.
+    if (bRegressionStillOn && outcome.m_eCompletion != TSearchCompletion::Failed) {
+        const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+        const std::string sTag =
+            RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
+        std::string sLine = RegressionResultLine(problem, outcome.m_vKeys, std::llround(outcome.m_fSeconds * 1000.0),
+                                                 sTag, m_pMirror != nullptr, GetLanguageIndex());
+        if (outcome.m_eCompletion == TSearchCompletion::Stopped && m_bQuickRegression)
+            sLine += "Solving time limit hit: 64 seconds\n";
+        (void)AppendRegressionLog(m_regressionLog, sLine);
+    }
+    m_regressionCurrent.reset();
+    // The mirror goes back before anything else may see the problem.
+    m_pMirror.reset();
+    if (CurrentProblem() == &problem) {
+        m_line.TakeBackAll();
+        m_line.ClearRedoList();
+        StoreLineInProblem();
+        SyncShownLine();
+    }
+    if (bRegressionStillOn)
+        AdvanceRegression();
+    else
+        EndRegression();
+}
+
+void TWindowModel::EndRegression() {
+    m_regressionPasses.clear();
+    m_regressionCurrent.reset();
+    m_pMirror.reset();
+    const bool bWasOn = WindowState().m_bRegressionRunActive.exchange(false);
+    if (m_bQuickRegression) {
+        SolveTimeLimitSeconds.store(m_nTimeLimitBefore);
+        m_bQuickRegression = false;
+    }
+    if (bWasOn) SetStatus(Text(TText::RegressionFinished));
     Repaint();
     UpdateMenuState();
 }

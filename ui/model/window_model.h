@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "problem/collection.h"
+#include "solving/regression.h"
 #include "solving/solve_run.h"
 #include "ui/model/autosave.h"
 #include "ui/model/edit_history.h"
@@ -166,6 +169,15 @@ public:
     // Ends a pause; false when none was in force.
     bool ResumeSolving();
     [[nodiscard]] bool IsPaused() const noexcept { return IsSolvingCurrentProblem() && m_run.IsPaused(); }
+    // The regression run over the open file (bQuick: each problem for at most 64 seconds). Asks
+    // whether mirrored positions are solved too; refused while anything is solved. The log goes to
+    // RegressionLogPath(), the previous one kept as its .BAK.
+    bool StartRegressionRun(bool bQuick);
+    [[nodiscard]] bool IsRegressionRunActive() const noexcept;
+    // A problem is mirrored for its mirrored pass: the file must not be saved meanwhile.
+    [[nodiscard]] bool IsMirrorPassActive() const noexcept { return m_pMirror != nullptr; }
+    void SetRegressionLogPath(std::filesystem::path path) { m_regressionLog = std::move(path); }
+    [[nodiscard]] const std::filesystem::path& RegressionLogPath() const noexcept { return m_regressionLog; }
     // The engine thread a one-thread pause aims at (kAllThreads: none peeked).
     void SetPeekedThread(std::int32_t nThread) noexcept { m_nPeekedThread = nThread; }
     [[nodiscard]] TSolveState SolveState() const noexcept;
@@ -198,6 +210,9 @@ private:
     void AfterProblemChange();
     bool AnalysisPending() const;
     bool StartPositionRun(TChessProblem& problem, TRunKind eKind, bool bAllSolutions);
+    void AdvanceRegression();
+    void EndRegression();
+    void FinishRegressionPass(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn);
     void ReportPositionRun(TChessProblem& problem, const TSolveOutcome& outcome);
     bool EnsureStartShown(bool bAsk);
     void SetStatus(std::wstring sText);
@@ -221,7 +236,14 @@ private:
     int m_nFirstMoveThreads = 1;
     std::int32_t m_nPeekedThread = kAllThreads;
     bool m_bIndicatorPaused = false;
-    std::size_t m_nRunLineLength = 0;     // moves on the board when a later-position run began      // the indicator counts the run's pause of all threads
+    std::size_t m_nRunLineLength = 0;
+    // The regression run: the passes still to come, the one running, the mirror it holds.
+    std::deque<TRegressionPass> m_regressionPasses;
+    std::optional<TRegressionPass> m_regressionCurrent;
+    std::unique_ptr<TMirroredProblem> m_pMirror;
+    std::filesystem::path m_regressionLog{std::string(kRegressionLogName)};
+    std::int32_t m_nTimeLimitBefore = -1;
+    bool m_bQuickRegression = false;     // moves on the board when a later-position run began      // the indicator counts the run's pause of all threads
     platform::TRect m_rDescription{120, 0, 595, 30};
     platform::TRect m_rProblemNumber{31, 0, 60, 30};
     TAutoSavePaths m_autoSave;
