@@ -12,6 +12,7 @@
 #include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
 #include "solving/progress_snapshot.h"
+#include "solving/regression.h"
 
 namespace tarnwick {
 namespace {
@@ -246,6 +247,78 @@ TEST(SolveRun, ManyControlCyclesLoseNoStop) {
         run.Join();
         ASSERT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Stopped) << "cycle " << i;
     }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The result line against each kind of expectation: the keys listed (in any order, no more, no
+// fewer), the main variant's first move (exactly one key), or none (the keys found as they are).
+TEST(RegressionLine, ComparesWithWhatTheProblemExpects) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, sError)) << sError;
+    problem.m_nId = 12;
+    const TMove a = MakeMove(40, 41), b = MakeMove(60, 50), c = MakeMove(60, 43);   // Ka6-b6, Ne8-c7, Ne8-d6
+    const std::string sTag = RegressionTag(false, 1, 1);
+    EXPECT_EQ(sTag, "SnglSolution, 1thrd(s)");
+    EXPECT_EQ(RegressionTag(true, 8, 2), "AllSolutions, 8^2thrd(s)");
+    EXPECT_EQ(RegressionResultLine(problem, {}, 5, sTag, false, 1), "[SnglSolution, 1thrd(s)] Prob.#12 M0 No solution (5 msec).\n");
+    EXPECT_EQ(RegressionResultLine(problem, {a, b}, 7, sTag, true, 1),
+              "[SnglSolution, 1thrd(s)] Prob.#12 M1 Ka6-b6, Ne8-c7 (7 msec).\n");
+
+    problem.m_nOptions |= OPT_ANSWER;
+    problem.m_vAnswer.m_moves = {a, b};
+    const struct {
+        std::vector<TMove> m_vFound;
+        bool m_bPass;
+    } aAnswerRows[] = {{{b, a}, true}, {{a}, false}, {{a, b, c}, false}, {{a, c}, false}};
+    for (const auto& r : aAnswerRows) {
+        const std::string s = RegressionResultLine(problem, r.m_vFound, 3, sTag, false, 1);
+        EXPECT_EQ(s.rfind(r.m_bPass ? "[SnglSolution, 1thrd(s)] Test #12 M0 ok (3 msec).\n"
+                                    : "[SnglSolution, 1thrd(s)] Test #12 M0 failed:\n\tfound:\n", 0), 0u) << s;
+    }
+    EXPECT_EQ(RegressionResultLine(problem, {a}, 3, sTag, false, 1),
+              "[SnglSolution, 1thrd(s)] Test #12 M0 failed:\n\tfound:\n\n1. Ka6-b6\n\tshould be:\n\n1. Ka6-b6\n2. Ne8-c7\n");
+
+    // Only the main variant: exactly its first move passes; two keys fail even with it among them.
+    problem.m_nOptions &= ~std::uint32_t(OPT_ANSWER);
+    problem.m_vAnswer.m_moves.clear();
+    TVariant main(L"Main variant");
+    main.GetMoves().push_back(TVariantMove{b, "Ne8-c7", L""});
+    problem.m_mapVariants.emplace(main.GetName(), main);
+    EXPECT_NE(RegressionResultLine(problem, {b}, 1, sTag, false, 1).find(" ok (1 msec).\n"), std::string::npos);
+    EXPECT_NE(RegressionResultLine(problem, {a, b}, 1, sTag, false, 1).find(" failed:\n"), std::string::npos);
+    EXPECT_NE(RegressionResultLine(problem, {a}, 1, sTag, false, 1).find(" failed:\n"), std::string::npos);
+}
+
+// The mirrored pass's guard: everything mirrored while it lives, everything back after.
+TEST(RegressionLine, TheMirrorGuardPutsTheProblemBack) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, sError)) << sError;
+    problem.m_nOptions |= OPT_ANSWER;
+    problem.m_vAnswer.m_moves = {MakeMove(40, 41)};
+    problem.m_sDescription = L"two keys";
+    {
+        TMirroredProblem mirror(problem);
+        ASSERT_TRUE(mirror.Ok());
+        EXPECT_EQ(GetFENString(*problem.GetPosition(), true), "3N3k/7P/p6K/8/8/8/8/8");
+        EXPECT_EQ(MoveToLongAlgebraic(problem.m_vAnswer.m_moves.front()), "h6g6");
+        EXPECT_EQ(problem.m_sDescription, L"Mirror: two keys");
+        EXPECT_EQ(problem.m_bMirrored, 1);
+    }
+    EXPECT_EQ(GetFENString(*problem.GetPosition(), true), "k3N3/P7/K6p/8/8/8/8/8");
+    EXPECT_EQ(MoveToLongAlgebraic(problem.m_vAnswer.m_moves.front()), "a6b6");
+    EXPECT_EQ(problem.m_sDescription, L"two keys");
+    EXPECT_EQ(problem.m_bMirrored, 0);
 }
 
 }  // namespace
