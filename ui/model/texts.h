@@ -34,6 +34,9 @@ enum class TText : std::uint16_t {
     SolvePause, SolvePauseThread, SolveResume, SearchPaused, RefutationsFound, MatesWhateverBlackDoes,
     DefenceUndecided, NoPliesLeft, SolutionPending,
     RegressionTest, QuickRegressionTest, RegressionQuestion, SolvingIsPending, RegressionFinished,
+    OptionsCaption, MenuOptionsDialog, OptPrecalcRatio, OptTempRatio, OptSchedulerLevels, OptOnlineLevels,
+    OptLevelsAdjusted, OptTooManyThreads, OptManualControlNote, OptAutoSave, OptLogWithScheduler, OptCustomSchedulerOff,
+    OptThreadsNotSaved, OptSaveSettings,
     Count
 };
 

@@ -11,6 +11,7 @@
 #include "core/chessboard_id.h"
 #include "core/fen.h"
 #include "platform/prompt.h"
+#include "platform/system_info.h"
 #include "platform/threads.h"
 #include "platform/text.h"
 #include "problem/autosave_hooks.h"
@@ -1110,6 +1111,8 @@ void TWindowModel::OnSolveFinished() {
     }
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::End);
     if (m_pView) m_pView->IndicatorChanged(eState);
+    // Settings accepted while the run went on take effect now that no search reads them.
+    ApplyPendingOptions();
     if (g_pAutoSaveProblem.load() == pSolved) {
         g_pAutoSaveProblem = nullptr;
         // A finished analysis leaves no live autosave behind.
@@ -1177,6 +1180,36 @@ void TWindowModel::OnSolveFinished() {
     }
     Repaint();
     UpdateMenuState();
+}
+
+// ---- options dialog ---------------------------------------------------------------------------
+
+TOptionsFields TWindowModel::OptionsFields() const {
+    return FieldsFromOptions(m_pendingOptions ? *m_pendingOptions : Options(), m_nFirstMoveThreads);
+}
+
+TOptionsCheck TWindowModel::ApplyOptionsFields(const TOptionsFields& fields, bool bSave) {
+    const TOptions& before = m_pendingOptions ? *m_pendingOptions : Options();
+    TOptionsCheck check = CheckOptionsFields(fields, before, m_nFirstMoveThreads, platform::GetMemoryStatus().m_nTotalPhys);
+    if (!check.m_bOk) return check;
+    m_nFirstMoveThreads = check.m_nThreads;
+    m_pendingOptions = check.m_options;
+    if (bSave) {
+        if (check.m_bThreadSettingsChanged) check.m_vNotices.push_back({Text(TText::OptThreadsNotSaved), false});
+        WriteOptions(check.m_options, OptionsFilePath());
+    }
+    if (!m_run.IsRunning()) ApplyPendingOptions();
+    Repaint();
+    return check;
+}
+
+void TWindowModel::ApplyPendingOptions() {
+    if (!m_pendingOptions) return;
+    Options() = *m_pendingOptions;
+    m_pendingOptions.reset();
+    std::vector<TChessProblem*> vProblems;
+    for (const auto& [nId, p] : OpenCollection().Problems()) vProblems.push_back(p.get());
+    (void)ApplyMaxMemRatioForTempReg(platform::GetMemoryStatus().m_nTotalPhys, vProblems.data(), vProblems.size());
 }
 
 // ---- regression run ---------------------------------------------------------------------------

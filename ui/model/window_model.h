@@ -22,6 +22,7 @@
 #include "solving/solve_run.h"
 #include "ui/model/autosave.h"
 #include "ui/model/edit_history.h"
+#include "ui/model/options_dialog.h"
 #include "ui/model/shown_line.h"
 #include "ui/model/solving_indicator.h"
 
@@ -178,6 +179,12 @@ public:
     [[nodiscard]] bool IsMirrorPassActive() const noexcept { return m_pMirror != nullptr; }
     void SetRegressionLogPath(std::filesystem::path path) { m_regressionLog = std::move(path); }
     [[nodiscard]] const std::filesystem::path& RegressionLogPath() const noexcept { return m_regressionLog; }
+    // The options dialog: its fields from the settings in memory, and an edited set checked and
+    // applied (with bSave also written to the options file). Settings that searches read change
+    // only while none runs: an accepted set during a run waits until the run ends.
+    [[nodiscard]] TOptionsFields OptionsFields() const;
+    TOptionsCheck ApplyOptionsFields(const TOptionsFields& fields, bool bSave);
+    [[nodiscard]] bool HasPendingOptions() const noexcept { return m_pendingOptions.has_value(); }
     // The engine thread a one-thread pause aims at (kAllThreads: none peeked).
     void SetPeekedThread(std::int32_t nThread) noexcept { m_nPeekedThread = nThread; }
     [[nodiscard]] TSolveState SolveState() const noexcept;
@@ -243,7 +250,9 @@ private:
     std::unique_ptr<TMirroredProblem> m_pMirror;
     std::filesystem::path m_regressionLog{std::string(kRegressionLogName)};
     std::int32_t m_nTimeLimitBefore = -1;
-    bool m_bQuickRegression = false;     // moves on the board when a later-position run began      // the indicator counts the run's pause of all threads
+    bool m_bQuickRegression = false;
+    std::optional<TOptions> m_pendingOptions;   // accepted during a run, applied at its end
+    void ApplyPendingOptions();     // moves on the board when a later-position run began      // the indicator counts the run's pause of all threads
     platform::TRect m_rDescription{120, 0, 595, 30};
     platform::TRect m_rProblemNumber{31, 0, 60, 30};
     TAutoSavePaths m_autoSave;
