@@ -29,6 +29,7 @@
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
 #include "ui/diagram.h"
+#include "ui/dialogs/options_dialog.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/launchers.h"
 #include "ui/model/texts.h"
@@ -678,7 +679,8 @@ TMainWindow::~TMainWindow() {
 
 void TMainWindow::BuildMenus() {
     QMenuBar* pBar = menuBar();
-    for (TMenu eMenu : {TMenu::File, TMenu::Position, TMenu::Problem, TMenu::Language}) m_mapMenus[eMenu] = pBar->addMenu(QString());
+    for (TMenu eMenu : {TMenu::File, TMenu::Position, TMenu::Problem, TMenu::Options, TMenu::Language})
+        m_mapMenus[eMenu] = pBar->addMenu(QString());
     for (const TCommand& c : kCommands) {
         QMenu* pMenu = m_mapMenus[c.m_eMenu];
         if (c.m_bSeparatorBefore) pMenu->addSeparator();
@@ -697,6 +699,7 @@ void TMainWindow::ApplyLanguage() {
     m_mapMenus[TMenu::File]->setTitle(Q(Text(TText::MenuFile)));
     m_mapMenus[TMenu::Position]->setTitle(Q(Text(TText::MenuPosition)));
     m_mapMenus[TMenu::Problem]->setTitle(Q(Text(TText::MenuProblem)));
+    m_mapMenus[TMenu::Options]->setTitle(Q(Text(TText::MenuOptions)));
     m_mapMenus[TMenu::Language]->setTitle(Q(Text(TText::MenuLanguage)));
     for (const TCommand& c : kCommands) m_mapActions[c.m_nId]->setText(Q(Text(c.m_eText)));
     const int nLanguage = GetLanguageIndex();
@@ -841,6 +844,11 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     case kCmdPause: model.PauseSolving(false); break;
     case kCmdPauseThread: model.PauseSolving(true); break;
     case kCmdResume: model.ResumeSolving(); break;
+    case kCmdOptions: {
+        TOptionsDialog dialog(model, this);
+        dialog.exec();
+        break;
+    }
     case kCmdRegression:
     case kCmdQuickRegression:
         if (model.StartRegressionRun(nId == kCmdQuickRegression)) m_progressTimer.start();

@@ -1,0 +1,93 @@
+// The dialogs on the offscreen platform: each opens from its model, writes it on OK and stays
+// open on bad input.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/search/search_engine.h"
+#include "platform/prompt.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "ui/dialogs/options_dialog.h"
+#include "ui/model/texts.h"
+#include "ui/model/window_model.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+
+class TDialogsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        InstallSearchEngine();
+        SetLanguageIndex(kLanguageEnglish);
+        m_dir = std::filesystem::temp_directory_path() / ("tarnwick_dialogs_" + std::to_string(QCoreApplication::applicationPid()));
+        std::filesystem::create_directories(m_dir);
+        SetOptionsFilePath(m_dir / "options.ini");
+    }
+    void cleanupTestCase() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    void OptionsDialogOpensFromTheModelAndWritesItOnOk();
+    void OptionsDialogStaysOpenOnBadInput();
+
+private:
+    std::filesystem::path m_dir;
+};
+
+void TDialogsTest::OptionsDialogOpensFromTheModelAndWritesItOnOk() {
+    const TOptions before = Options();
+    Options().m_nSchedulerLevels = 4;
+    TWindowModel model;
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TOptionsDialog dialog(model, nullptr);
+    QCOMPARE(dialog.m_pScheduler->text(), QStringLiteral("4"));
+    QCOMPARE(dialog.m_pThreads->text(), QString::number(model.FirstMoveThreadCount()));
+    QVERIFY(!dialog.m_pObserver->isEnabled());
+    dialog.show();
+    dialog.m_pScheduler->setText(QStringLiteral("2"));
+    dialog.m_pAutoSaveMinutes->setText(QStringLiteral("30"));
+    dialog.findChild<QPushButton*>(QStringLiteral("save"))->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(int(Options().m_nSchedulerLevels), 2);
+    QCOMPARE(Options().m_nAutoSaveMinutes, 30);
+    QVERIFY(std::filesystem::exists(m_dir / "options.ini"));
+    Options() = before;
+    platform::SetPrompt(nullptr);
+}
+
+void TDialogsTest::OptionsDialogStaysOpenOnBadInput() {
+    const TOptions before = Options();
+    TWindowModel model;
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TOptionsDialog dialog(model, nullptr);
+    dialog.show();
+    dialog.m_pScheduler->setText(QStringLiteral("3"));
+    dialog.m_pTempRatio->setText(QStringLiteral("101"));
+    QVERIFY(!dialog.Submit(false));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.m_pTempRatio->text(), QStringLiteral("101"));   // the entry stays for correction
+    QCOMPARE(Options().m_nSchedulerLevels, before.m_nSchedulerLevels);
+    const auto history = pPrompt->History();
+    QCOMPARE(history.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdWString(history.front().m_sText), QString::fromStdWString(Text(TText::OptTempRatio)));
+    dialog.m_pTempRatio->setText(QStringLiteral("30"));
+    QVERIFY(dialog.Submit(false));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(int(Options().m_nMaxMemRatioForTempReg), 30);
+    QCOMPARE(int(Options().m_nSchedulerLevels), 3);
+    Options() = before;
+    platform::SetPrompt(nullptr);
+}
+
+QTEST_MAIN(TDialogsTest)
+#include "dialogs_test.moc"
