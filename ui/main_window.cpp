@@ -29,6 +29,7 @@
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
 #include "ui/diagram.h"
+#include "ui/dialogs/about_window.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/launchers.h"
@@ -849,6 +850,7 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         dialog.exec();
         break;
     }
+    case kCmdAbout: (new TAboutWindow(this))->show(); break;
     case kCmdRegression:
     case kCmdQuickRegression:
         if (model.StartRegressionRun(nId == kCmdQuickRegression)) m_progressTimer.start();

@@ -2,6 +2,7 @@
 // open on bad input.
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -12,6 +13,7 @@
 #include "platform/prompt.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
+#include "ui/dialogs/about_window.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/model/texts.h"
 #include "ui/model/window_model.h"
@@ -35,6 +37,7 @@ private slots:
     }
     void OptionsDialogOpensFromTheModelAndWritesItOnOk();
     void OptionsDialogStaysOpenOnBadInput();
+    void AboutWindowOpensItsLinksThroughTheOpener();
 
 private:
     std::filesystem::path m_dir;
@@ -87,6 +90,27 @@ void TDialogsTest::OptionsDialogStaysOpenOnBadInput() {
     QCOMPARE(int(Options().m_nSchedulerLevels), 3);
     Options() = before;
     platform::SetPrompt(nullptr);
+}
+
+void TDialogsTest::AboutWindowOpensItsLinksThroughTheOpener() {
+    auto* pWindow = new TAboutWindow(nullptr);
+    QPointer<TAboutWindow> guard(pWindow);
+    std::vector<std::string> vOpened;
+    pWindow->m_fnOpen = [&](const std::string& s) {
+        vOpened.push_back(s);
+        return true;
+    };
+    pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pWindow));
+    QTRY_COMPARE(pWindow->Links().size(), std::size_t(2));
+    const TLinkRect link = pWindow->Links().front();
+    QTest::mouseClick(pWindow, Qt::LeftButton, {}, QPoint(link.m_nLeft + 2, link.m_nBottom));
+    QCOMPARE(vOpened.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(vOpened.front()), QString::fromStdWString(link.m_sAddress));
+    QTest::mouseClick(pWindow, Qt::LeftButton, {}, QPoint(link.m_nRight, link.m_nTop + 1));
+    QCOMPARE(vOpened.size(), std::size_t(1));   // the right edge is outside
+    QTest::keyClick(pWindow, Qt::Key_Escape);
+    QTRY_VERIFY(guard.isNull());   // closed and gone
 }
 
 QTEST_MAIN(TDialogsTest)

@@ -35,7 +35,7 @@ inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 1
                                kCmdRedoMove = 151, kCmdNext = 145, kCmdPrevious = 146, kCmdFirst = 685,
                                kCmdLast = 686, kCmdHistoryBack = 167, kCmdHistoryForward = 168, kCmdNewProblem = 636;
 inline constexpr std::uint16_t kCmdPause = 143, kCmdPauseThread = 169, kCmdResume = 144;
-inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215, kCmdOptions = 170;
+inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215, kCmdOptions = 170, kCmdAbout = 185;
 inline constexpr std::uint16_t kCmdPolish = 285, kCmdEnglish = 286, kCmdUkrainian = 287;
 
 inline constexpr std::array kCommands{
@@ -83,6 +83,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdHistoryBack, TText::HistoryBack, "Ctrl+-", TMenu::Problem, true},
     TCommand{kCmdHistoryForward, TText::HistoryForward, "Ctrl++", TMenu::Problem},
     TCommand{kCmdOptions, TText::MenuOptionsDialog, "", TMenu::Options},
+    TCommand{kCmdAbout, TText::AboutMenu, "", TMenu::Options, true},
     TCommand{kCmdPolish, TText::LanguagePolish, "", TMenu::Language},
     TCommand{kCmdEnglish, TText::LanguageEnglish, "", TMenu::Language},
     TCommand{kCmdUkrainian, TText::LanguageUkrainian, "", TMenu::Language},

@@ -216,6 +216,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {OptThreadsNotSaved, L"Uwaga: Zmiana w ustawieniach ilości wątków nie zostanie zapisana",
      L"Note that thread settings will not be saved", L"Зауважте, що налаштування потоку не будуть збережені"},
     {OptSaveSettings, L"&Zapamiętaj ustawienia", L"&Save settings", L"Збережіть налаштування"},
+    {AboutMenu, L"&O programie", L"&About", L"&Про програму"},
 }};
 
 constexpr bool RowsInIdOrder() {

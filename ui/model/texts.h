@@ -36,7 +36,7 @@ enum class TText : std::uint16_t {
     RegressionTest, QuickRegressionTest, RegressionQuestion, SolvingIsPending, RegressionFinished,
     OptionsCaption, MenuOptionsDialog, OptPrecalcRatio, OptTempRatio, OptSchedulerLevels, OptOnlineLevels,
     OptLevelsAdjusted, OptTooManyThreads, OptManualControlNote, OptAutoSave, OptLogWithScheduler, OptCustomSchedulerOff,
-    OptThreadsNotSaved, OptSaveSettings,
+    OptThreadsNotSaved, OptSaveSettings, AboutMenu,
     Count
 };
 
