@@ -142,3 +142,54 @@ TMirroredProblem::~TMirroredProblem() {
 }
 
 }  // namespace tarnwick
+
+namespace tarnwick {
+
+std::string AnalysisSettingsText(const TAnalysisSettings& a) {
+    std::string s;
+    if (a.m_bHybrid) {
+        s += "* Hybrid brute force - first heuristical search for single solution, then brute force search for dual(s)\n";
+        s += a.m_bBruteForcePass
+                 ? "  - now running the second (brute force) phase of hybrid brute force (at least one solution already found)\n"
+                 : "  - now running the first (heuristical) phase of hybrid brute force (no solution found yet)\n";
+    } else if (a.m_bSingleSolution) {
+        s += "* Search for single solution\n";
+    } else if (a.m_nOptions & OPT_STOPONDUAL) {
+        s += "* Search for no more than 2 solutions\n";
+    } else if (a.m_nOptions & OPT_STOPON3SOL) {
+        s += "* Search for no more than 3 solutions\n";
+    } else if (a.m_nOptions & OPT_STOPON4SOL) {
+        s += "* Search for no more than 4 solutions\n";
+    } else {
+        s += "* Search for all solutions\n";
+    }
+    s += a.m_bSafeMode ? "* Safe mode is on (implicit quick mode heuristics is off)\n"
+                       : "* Quick mode implicit heuristics is on, but it does not affect second pass (without "
+                         "heuristics), which is/will be run is safe mode\n";
+    if (a.m_nQuickerMatePlies > 0)
+        s += "* Custom depth of search for short mate: #" + std::to_string(a.m_nQuickerMatePlies / 2 + 1) + "\n";
+    else
+        s += "* Default depth of search for short mate (typically #7, sometimes #6 or #8)\n";
+    s += "* Threads = " + std::to_string(a.m_nThreads);
+    if (a.m_nThreads < a.m_nForcedThreads) s += " (but forced by engine to " + std::to_string(a.m_nForcedThreads) + ")";
+    s += "\n";
+    const int nLevels = std::max(1, a.m_nLevels);
+    s += "* Multithreading levels = " + std::to_string(nLevels) + "\n";
+    if (nLevels >= 2) {
+        const long long nM = a.m_bBruteForcePass ? 2 : a.m_nThreads;
+        long long nEffective = a.m_nForcedThreads;
+        for (int i = 1; i < nLevels; ++i) nEffective *= nM;
+        s += "* Effective number of main threads = " + std::to_string(nEffective) + "\n";
+    }
+    if (a.m_nSchedulerLevels == 0) {
+        s += "* Scheduler is off\n";
+    } else {
+        s += "* Scheduler is on: moves from " + std::to_string(nLevels + 1) + " to " +
+             std::to_string(nLevels + a.m_nSchedulerLevels) + " are 'juggled' by scheduler\n";
+        s += a.m_bCustomScheduler ? "* Custom scheduler is on\n" : "* Custom scheduler is off\n";
+    }
+    s += "* Initial set of heuristics: " + (a.m_sInitialHeuristics.empty() ? std::string("none") : a.m_sInitialHeuristics);
+    return s;
+}
+
+}  // namespace tarnwick

@@ -66,3 +66,23 @@ private:
 };
 
 }  // namespace tarnwick
+
+namespace tarnwick {
+
+// What a run was started with, taken before its thread exists (the engine's own fields change
+// under it while it runs).
+struct TAnalysisSettings {
+    bool m_bHybrid = false;
+    bool m_bBruteForcePass = false;
+    bool m_bSingleSolution = false;
+    std::uint32_t m_nOptions = 0;        // the problem's option bits (the solution limits)
+    bool m_bSafeMode = false;
+    int m_nQuickerMatePlies = -1;        // -1 automatic
+    int m_nThreads = 1, m_nForcedThreads = 1, m_nLevels = 1, m_nSchedulerLevels = 0;
+    bool m_bCustomScheduler = false;
+    std::string m_sInitialHeuristics;
+};
+// The settings for the analysis-settings message, one "* ..." line each.
+[[nodiscard]] std::string AnalysisSettingsText(const TAnalysisSettings& a);
+
+}  // namespace tarnwick

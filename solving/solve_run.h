@@ -17,6 +17,7 @@
 
 #include "engine/search/best_defence.h"
 #include "engine/search/solve.h"
+#include "solving/regression.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -95,6 +96,9 @@ public:
     [[nodiscard]] TSearchResult DefenceResult() const;
     // The position the run searched (the start position, or the one reached on the board).
     [[nodiscard]] const TChessboard* SearchedPosition() const noexcept;
+    // The settings the run was started with (set before its thread starts; read on the window's
+    // thread only).
+    TAnalysisSettings m_settings;
 
 private:
     bool Launch(TChessProblem& subject, TChessProblem& work, TRunKind eKind, const TSolveRequest& request,

@@ -850,6 +850,7 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         dialog.exec();
         break;
     }
+    case kCmdAnalysisSettings: model.ShowAnalysisSettings(); break;
     case kCmdAbout: (new TAboutWindow(this))->show(); break;
     case kCmdRegression:
     case kCmdQuickRegression:

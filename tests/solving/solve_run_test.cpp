@@ -297,6 +297,33 @@ TEST(RegressionLine, ComparesWithWhatTheProblemExpects) {
     EXPECT_NE(RegressionResultLine(problem, {a}, 1, sTag, false, 1).find(" failed:\n"), std::string::npos);
 }
 
+// The settings message: each line from its field.
+TEST(RegressionLine, AnalysisSettingsFollowTheRun) {
+    TAnalysisSettings a;
+    a.m_bSingleSolution = true;
+    a.m_bSafeMode = true;
+    a.m_nQuickerMatePlies = 8;
+    a.m_nLevels = 2;
+    a.m_nSchedulerLevels = 0;
+    a.m_nThreads = 4;
+    a.m_nForcedThreads = 6;
+    const std::string s = AnalysisSettingsText(a);
+    for (const char* sz : {"* Search for single solution\n", "* Safe mode is on", "short mate: #5\n",
+                           "* Threads = 4 (but forced by engine to 6)\n", "* Multithreading levels = 2\n",
+                           "* Effective number of main threads = 24\n", "* Scheduler is off\n",
+                           "* Initial set of heuristics: none"})
+        EXPECT_NE(s.find(sz), std::string::npos) << sz << "\n" << s;
+    a.m_bSingleSolution = false;
+    a.m_nOptions = OPT_STOPONDUAL;
+    a.m_nSchedulerLevels = 3;
+    a.m_bCustomScheduler = false;
+    a.m_nForcedThreads = 4;
+    const std::string t = AnalysisSettingsText(a);
+    for (const char* sz : {"* Search for no more than 2 solutions\n", "* Threads = 4\n",
+                           "moves from 3 to 5 are 'juggled' by scheduler\n", "* Custom scheduler is off\n"})
+        EXPECT_NE(t.find(sz), std::string::npos) << sz << "\n" << t;
+}
+
 // The mirrored pass's guard: everything mirrored while it lives, everything back after.
 TEST(RegressionLine, TheMirrorGuardPutsTheProblemBack) {
     InstallSearchEngine();

@@ -25,6 +25,7 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     case kCmdPause:
     case kCmdPauseThread: return c.m_bBusy && !c.m_bPaused;
     case kCmdResume: return c.m_bBusy && c.m_bPaused;
+    case kCmdAnalysisSettings: return c.m_bBusy;
     case kCmdPrevious: return c.m_bHasProblem && !c.m_bFirstProblem;
     case kCmdHistoryBack: return c.m_nHistoryCursor >= 1;
     case kCmdHistoryForward: return c.m_nHistoryCursor + 1 < c.m_nHistorySize;

@@ -35,7 +35,8 @@ inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 1
                                kCmdRedoMove = 151, kCmdNext = 145, kCmdPrevious = 146, kCmdFirst = 685,
                                kCmdLast = 686, kCmdHistoryBack = 167, kCmdHistoryForward = 168, kCmdNewProblem = 636;
 inline constexpr std::uint16_t kCmdPause = 143, kCmdPauseThread = 169, kCmdResume = 144;
-inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215, kCmdOptions = 170, kCmdAbout = 185;
+inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215, kCmdOptions = 170, kCmdAbout = 185,
+                               kCmdAnalysisSettings = 223;
 inline constexpr std::uint16_t kCmdPolish = 285, kCmdEnglish = 286, kCmdUkrainian = 287;
 
 inline constexpr std::array kCommands{
@@ -71,7 +72,8 @@ inline constexpr std::array kCommands{
     TCommand{kCmdPause, TText::SolvePause, "", TMenu::Problem},
     TCommand{kCmdPauseThread, TText::SolvePauseThread, "", TMenu::Problem},
     TCommand{kCmdResume, TText::SolveResume, "", TMenu::Problem},
-    TCommand{kCmdRegression, TText::RegressionTest, "", TMenu::Problem},
+    TCommand{kCmdAnalysisSettings, TText::AnalysisSettingsMenu, "", TMenu::Problem},
+    TCommand{kCmdRegression, TText::RegressionTest, "", TMenu::Problem, true},
     TCommand{kCmdQuickRegression, TText::QuickRegressionTest, "", TMenu::Problem},
     TCommand{kCmdTakeBack, TText::TakeBack, "", TMenu::Problem, true},
     TCommand{kCmdRedoMove, TText::RedoMove, "", TMenu::Problem},

@@ -217,6 +217,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Note that thread settings will not be saved", L"Зауважте, що налаштування потоку не будуть збережені"},
     {OptSaveSettings, L"&Zapamiętaj ustawienia", L"&Save settings", L"Збережіть налаштування"},
     {AboutMenu, L"&O programie", L"&About", L"&Про програму"},
+    {AnalysisSettingsMenu, L"Ustawienia bieżącej analizy", L"Settings of current analysis", L"Налаштування поточного аналізу"},
+    {AnalysisSettingsCaption, L"Main settings of current analysis", L"Main settings of current analysis",
+     L"Main settings of current analysis"},
 }};
 
 constexpr bool RowsInIdOrder() {

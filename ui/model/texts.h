@@ -36,7 +36,8 @@ enum class TText : std::uint16_t {
     RegressionTest, QuickRegressionTest, RegressionQuestion, SolvingIsPending, RegressionFinished,
     OptionsCaption, MenuOptionsDialog, OptPrecalcRatio, OptTempRatio, OptSchedulerLevels, OptOnlineLevels,
     OptLevelsAdjusted, OptTooManyThreads, OptManualControlNote, OptAutoSave, OptLogWithScheduler, OptCustomSchedulerOff,
-    OptThreadsNotSaved, OptSaveSettings, AboutMenu,
+    OptThreadsNotSaved, OptSaveSettings, AboutMenu, AnalysisSettingsMenu,
+    AnalysisSettingsCaption,
     Count
 };
 

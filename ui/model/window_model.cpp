@@ -931,6 +931,25 @@ bool TWindowModel::IsSolvingCurrentProblem() const noexcept {
     return p && m_run.IsRunning() && m_run.Problem() == p;
 }
 
+namespace {
+
+TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveRequest& request) {
+    TAnalysisSettings a;
+    a.m_bHybrid = (problem.m_nOptions & OPT_HYBRIDBRUTEFORCE) != 0;
+    a.m_bSingleSolution = !request.m_bAllSolutions;
+    a.m_nOptions = problem.m_nOptions;
+    a.m_bSafeMode = (problem.m_nOptions & OPT_SAFEMODE) != 0 || !Options().m_bQuickMode;
+    a.m_nQuickerMatePlies = problem.m_nLFQMDepth;
+    a.m_nThreads = a.m_nForcedThreads = request.m_nThreads;
+    a.m_nLevels = std::max<int>(1, Options().m_nMultithreadingLevels);
+    a.m_nSchedulerLevels = Options().m_nSchedulerLevels;
+    a.m_bCustomScheduler = Options().m_bCustomScheduler;
+    a.m_sInitialHeuristics = problem.m_sInitialHeuristics;
+    return a;
+}
+
+}  // namespace
+
 bool TWindowModel::StartSolving(bool bAllSolutions) {
     TChessProblem* p = CurrentProblem();
     if (!p || !m_bHasPosition) return false;
@@ -992,6 +1011,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
         m_bResumeRun = false;
     }
     InstallProgressSnapshot();
+    m_run.m_settings = SettingsOfRun(*p, request);
     if (!m_run.Start(*p, request, [pView] {
             if (pView) pView->PostSolveFinished();
         }))
@@ -1022,6 +1042,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     m_bIndicatorPaused = false;
     m_nRunLineLength = m_line.Line().size();
     InstallProgressSnapshot();
+    m_run.m_settings = SettingsOfRun(problem, request);
     if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
             if (pView) pView->PostSolveFinished();
         })) {
@@ -1180,6 +1201,17 @@ void TWindowModel::OnSolveFinished() {
     }
     Repaint();
     UpdateMenuState();
+}
+
+std::wstring TWindowModel::AnalysisSettings() const {
+    if (!IsSolvingCurrentProblem()) return {};
+    return Widen(AnalysisSettingsText(m_run.m_settings));
+}
+
+void TWindowModel::ShowAnalysisSettings() const {
+    const std::wstring s = AnalysisSettings();
+    if (!s.empty())
+        (void)platform::AskUser(s, Text(TText::AnalysisSettingsCaption), TPromptButtons::Ok, TPromptIcon::Information);
 }
 
 // ---- options dialog ---------------------------------------------------------------------------

@@ -185,6 +185,9 @@ public:
     [[nodiscard]] TOptionsFields OptionsFields() const;
     TOptionsCheck ApplyOptionsFields(const TOptionsFields& fields, bool bSave);
     [[nodiscard]] bool HasPendingOptions() const noexcept { return m_pendingOptions.has_value(); }
+    // The main settings of the shown problem's run (empty when none runs), and their message box.
+    [[nodiscard]] std::wstring AnalysisSettings() const;
+    void ShowAnalysisSettings() const;
     // The engine thread a one-thread pause aims at (kAllThreads: none peeked).
     void SetPeekedThread(std::int32_t nThread) noexcept { m_nPeekedThread = nThread; }
     [[nodiscard]] TSolveState SolveState() const noexcept;

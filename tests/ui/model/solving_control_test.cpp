@@ -75,6 +75,8 @@ TEST_F(SolvingControlTest, PauseResumeAndStopKeepTheIndicatorBalanced) {
     ASSERT_TRUE(m_pModel->StartSolving(true));
     EXPECT_FALSE(m_pModel->StartSolving(true)) << "one run of the shown problem at a time";
     EXPECT_EQ(m_pModel->Indicator().State(), TIndicatorState::Solving);
+    EXPECT_EQ(m_pModel->AnalysisSettings().rfind(L"* Search for all solutions\n", 0), 0u)
+        << platform::WideToUtf8(m_pModel->AnalysisSettings());
     ASSERT_TRUE(m_pModel->PauseSolving(true));   // no thread peeked: all of them
     EXPECT_TRUE(m_pModel->IsPaused());
     EXPECT_EQ(m_pModel->Indicator().State(), TIndicatorState::Paused);
@@ -92,6 +94,7 @@ TEST_F(SolvingControlTest, PauseResumeAndStopKeepTheIndicatorBalanced) {
     m_pModel->StopSolving();
     Finish();
     EXPECT_EQ(m_pModel->Indicator().State(), TIndicatorState::Idle);
+    EXPECT_EQ(m_pModel->AnalysisSettings(), L"") << "nothing runs";
     EXPECT_EQ(m_pModel->Indicator().Running(), 0);
     EXPECT_EQ(m_pModel->Indicator().Paused(), 0);
     EXPECT_EQ(Status().rfind(Text(TText::SearchStopped), 0), 0u) << platform::WideToUtf8(Status());
