@@ -1,0 +1,81 @@
+// Register files from the window: the load message with its statistics, its error forms, and
+// the save dialog's size field.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "model_fixture.h"
+#include "ui/model/tmpreg_files.h"
+
+namespace tarnwick::ui::test {
+namespace {
+
+class TmpRegFilesTest : public TModelTest {
+protected:
+    // A file of one main-store header and the given items (mate count, no-mate count) on the
+    // shown problem's start board.
+    std::filesystem::path Write(const char* szName, std::initializer_list<std::pair<std::uint16_t, std::uint16_t>> aItems) {
+        const std::filesystem::path path = m_dir / szName;
+        std::ofstream out(path, std::ios::binary);
+        const std::uint8_t aHeader[12] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+        out.write(reinterpret_cast<const char*>(aHeader), sizeof aHeader);
+        for (const auto& [nMate, nNoMate] : aItems) {
+            std::uint8_t aItem[68] = {};
+            std::memcpy(aItem, &nMate, 2);
+            std::memcpy(aItem + 2, &nNoMate, 2);
+            std::memcpy(aItem + 4, CurrentProblem()->GetPosition()->m_board, 64);
+            out.write(reinterpret_cast<const char*>(aItem), sizeof aItem);
+        }
+        return path;
+    }
+};
+
+TEST_F(TmpRegFilesTest, TheLoadMessageTellsWhatWasRead) {
+    Open(ProblemBlock(1, 3, "k3N3/P7/K6p/8/8/8/8/8"));
+    const std::filesystem::path one = Write("one.tmpReg", {{5, 0}});
+    TTmpRegLoadReport r = LoadTempRegisterReport(*CurrentProblem(), one, false);
+    EXPECT_TRUE(r.m_bLoaded);
+    EXPECT_TRUE(r.m_bShow);
+    EXPECT_FALSE(r.m_bWarning);
+    EXPECT_EQ(r.m_sText, L"File has been read: " + one.wstring() +
+                             L"\n\nTotal number of positions: 1\n#n range: #3-#3\nTotal number of 'mate' positions: 1\n"
+                             L"Total number of 'no mate' positions: 0\nTotal number of 'mate doubtful' positions: 0\n"
+                             L"Total number of 'mate not doubtful' positions: 0");
+    // A silent clean load says nothing; an empty store reads the range from its start values.
+    const std::filesystem::path none = Write("none.tmpReg", {});
+    r = LoadTempRegisterReport(*CurrentProblem(), none, true);
+    EXPECT_TRUE(r.m_bLoaded);
+    EXPECT_FALSE(r.m_bShow);
+    EXPECT_NE(r.m_sText.find(L"#n range: #32768-#1\n"), std::wstring::npos);
+    // The note on clearing at the start ends every message while that option is on.
+    Options().m_bClearRegisterOnStartSolving = true;
+    r = LoadTempRegisterReport(*CurrentProblem(), one, false);
+    Options().m_bClearRegisterOnStartSolving = false;
+    EXPECT_TRUE(r.m_sText.ends_with(L"\n\nNote: Option to clear temporary data on start of analysis (first move) is on"));
+}
+
+TEST_F(TmpRegFilesTest, AFileThatCannotBeReadIsReportedWithItsPath) {
+    Open(ProblemBlock(1, 3, "k3N3/P7/K6p/8/8/8/8/8"));
+    const std::filesystem::path empty = m_dir / "empty.tmpReg";
+    std::ofstream(empty, std::ios::binary).flush();
+    TTmpRegLoadReport r = LoadTempRegisterReport(*CurrentProblem(), empty, true);
+    EXPECT_FALSE(r.m_bLoaded);
+    EXPECT_TRUE(r.m_bShow) << "errors are shown even for a silent load";
+    EXPECT_EQ(r.m_sText.rfind(L"Error reading file " + empty.wstring() + L"\n\n", 0), 0u) << platform::WideToUtf8(r.m_sText);
+    r = LoadTempRegisterReport(*CurrentProblem(), m_dir / "missing.tmpReg", false);
+    EXPECT_FALSE(r.m_bLoaded);
+    EXPECT_EQ(r.m_sText, L"Error reading file " + (m_dir / "missing.tmpReg").wstring());
+}
+
+TEST(TmpRegSaveDialog, TheSizeIsALeadingNumberAboveZero) {
+    const struct {
+        const wchar_t* m_sz;
+        std::optional<int> m_n;
+    } aRows[] = {{L"32", 32}, {L" 12 ", 12}, {L"12MB", 12}, {L"0", std::nullopt}, {L"-4", std::nullopt},
+                 {L"MB", std::nullopt}, {L"", std::nullopt}};
+    for (const auto& r : aRows) EXPECT_EQ(ReadSaveSizeMB(r.m_sz), r.m_n) << platform::WideToUtf8(r.m_sz);
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test
