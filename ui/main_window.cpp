@@ -31,6 +31,7 @@
 #include "ui/diagram.h"
 #include "ui/dialogs/about_window.h"
 #include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/launchers.h"
 #include "ui/model/texts.h"
@@ -851,6 +852,19 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         break;
     }
     case kCmdAnalysisSettings: model.ShowAnalysisSettings(); break;
+    case kCmdLoadTmpReg: {
+        const std::wstring sPath = AskOpenFileName(L"tmpReg");
+        if (!sPath.empty()) model.LoadTempRegisterFile(std::filesystem::path(sPath));
+        break;
+    }
+    case kCmdSaveTmpReg: {
+        if (!model.CanSaveTempRegister()) break;
+        TTmpRegSaveDialog dialog(this);
+        if (dialog.exec() != QDialog::Accepted) break;
+        const std::wstring sPath = AskSaveFileName(L"tmpReg");
+        if (!sPath.empty()) model.SaveTempRegisterFile(std::filesystem::path(sPath), dialog.SizeMB(), dialog.Compress());
+        break;
+    }
     case kCmdAbout: (new TAboutWindow(this))->show(); break;
     case kCmdRegression:
     case kCmdQuickRegression:

@@ -1,6 +1,7 @@
 // The dialogs on the offscreen platform: each opens from its model, writes it on OK and stays
 // open on bad input.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "problem/text_utils.h"
 #include "ui/dialogs/about_window.h"
 #include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/texts.h"
 #include "ui/model/window_model.h"
 
@@ -38,6 +40,7 @@ private slots:
     void OptionsDialogOpensFromTheModelAndWritesItOnOk();
     void OptionsDialogStaysOpenOnBadInput();
     void AboutWindowOpensItsLinksThroughTheOpener();
+    void TmpRegSaveDialogRefusesASizeNotAboveZero();
 
 private:
     std::filesystem::path m_dir;
@@ -111,6 +114,28 @@ void TDialogsTest::AboutWindowOpensItsLinksThroughTheOpener() {
     QCOMPARE(vOpened.size(), std::size_t(1));   // the right edge is outside
     QTest::keyClick(pWindow, Qt::Key_Escape);
     QTRY_VERIFY(guard.isNull());   // closed and gone
+}
+
+void TDialogsTest::TmpRegSaveDialogRefusesASizeNotAboveZero() {
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TTmpRegSaveDialog dialog(nullptr);
+    QCOMPARE(dialog.m_pSize->text(), QStringLiteral("32"));
+    QVERIFY(dialog.m_pCompress->isChecked());
+    dialog.show();
+    dialog.m_pSize->setText(QStringLiteral("0"));
+    QVERIFY(!dialog.Submit());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(pPrompt->History().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdWString(pPrompt->History().front().m_sText), QStringLiteral("Invalid value"));
+    dialog.m_pSize->setText(QStringLiteral(" 12MB"));
+    dialog.m_pCompress->setChecked(false);
+    QVERIFY(dialog.Submit());
+    QCOMPARE(dialog.SizeMB(), 12);
+    QVERIFY(!dialog.Compress());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    platform::SetPrompt(nullptr);
 }
 
 QTEST_MAIN(TDialogsTest)

@@ -26,6 +26,8 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     case kCmdPauseThread: return c.m_bBusy && !c.m_bPaused;
     case kCmdResume: return c.m_bBusy && c.m_bPaused;
     case kCmdAnalysisSettings: return c.m_bBusy;
+    case kCmdLoadTmpReg: return c.m_bHasProblem && !c.m_bBusy;
+    case kCmdSaveTmpReg: return c.m_bHasProblem && (!c.m_bBusy || c.m_bPaused);
     case kCmdPrevious: return c.m_bHasProblem && !c.m_bFirstProblem;
     case kCmdHistoryBack: return c.m_nHistoryCursor >= 1;
     case kCmdHistoryForward: return c.m_nHistoryCursor + 1 < c.m_nHistorySize;

@@ -36,7 +36,7 @@ inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 1
                                kCmdLast = 686, kCmdHistoryBack = 167, kCmdHistoryForward = 168, kCmdNewProblem = 636;
 inline constexpr std::uint16_t kCmdPause = 143, kCmdPauseThread = 169, kCmdResume = 144;
 inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215, kCmdOptions = 170, kCmdAbout = 185,
-                               kCmdAnalysisSettings = 223;
+                               kCmdAnalysisSettings = 223, kCmdSaveTmpReg = 193, kCmdLoadTmpReg = 194;
 inline constexpr std::uint16_t kCmdPolish = 285, kCmdEnglish = 286, kCmdUkrainian = 287;
 
 inline constexpr std::array kCommands{
@@ -44,6 +44,8 @@ inline constexpr std::array kCommands{
     TCommand{kCmdOpen, TText::FileOpen, "Ctrl+O", TMenu::File},
     TCommand{kCmdSave, TText::FileSave, "Ctrl+S", TMenu::File},
     TCommand{kCmdSaveAs, TText::FileSaveAs, "", TMenu::File},
+    TCommand{kCmdLoadTmpReg, TText::LoadTmpReg, "", TMenu::File, true},
+    TCommand{kCmdSaveTmpReg, TText::SaveTmpReg, "", TMenu::File},
     TCommand{kCmdQuit, TText::FileQuit, "", TMenu::File, true},
     TCommand{kCmdCopy, TText::Copy, "Ctrl+C", TMenu::Position},
     TCommand{kCmdCopyNoVariants, TText::CopyNoVariants, "", TMenu::Position},

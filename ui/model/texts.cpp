@@ -220,6 +220,20 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {AnalysisSettingsMenu, L"Ustawienia bieżącej analizy", L"Settings of current analysis", L"Налаштування поточного аналізу"},
     {AnalysisSettingsCaption, L"Main settings of current analysis", L"Main settings of current analysis",
      L"Main settings of current analysis"},
+    {LoadTmpReg, L"Wczytaj dane tymczasowe z pliku...", L"Load temporary data from file...",
+     L"Завантажити тимчасові дані з файлу..."},
+    {SaveTmpReg, L"Zapisz dane tymczasowe do pliku...", L"Save temporary data to file...",
+     L"Зберегти тимчасові дані у файл..."},
+    {AnalysisIsPending, L"Trwa analiza.", L"Analysis is pending.", L"Триває аналіз."},
+    {SaveTmpRegPending, L"Trwa analiza. Zatrzymaj ją lub wstrzymaj przed zapisem danych tymczasowych",
+     L"Analysis pending. Stop it or pause it before trying to save temporary data",
+     L"Триває аналіз. Зупиніть або призупиніть його перед збереженням тимчасових даних"},
+    {FileExistsOverwrite, L"Plik już istnieje. Czy chcesz go nadpisać?", L"The file already exists. Do you want to overwrite it?",
+     L"Файл уже існує. Перезаписати його?"},
+    {LoadingFile, L"Wczytywanie pliku...", L"Loading file...", L"Завантаження файлу..."},
+    {InvalidValue, L"Niepoprawna wartość", L"Invalid value", L"Недійсне значення"},
+    {ExpectedMaxFileSize, L"Maksymalny rozmiar pliku:", L"Excpected max.file size:", L"Макс.розмір файлу:"},
+    {CompressData, L"Kompresja danych", L"Compress data", L"Стиснення даних"},
 }};
 
 constexpr bool RowsInIdOrder() {

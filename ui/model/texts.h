@@ -37,7 +37,8 @@ enum class TText : std::uint16_t {
     OptionsCaption, MenuOptionsDialog, OptPrecalcRatio, OptTempRatio, OptSchedulerLevels, OptOnlineLevels,
     OptLevelsAdjusted, OptTooManyThreads, OptManualControlNote, OptAutoSave, OptLogWithScheduler, OptCustomSchedulerOff,
     OptThreadsNotSaved, OptSaveSettings, AboutMenu, AnalysisSettingsMenu,
-    AnalysisSettingsCaption,
+    AnalysisSettingsCaption, LoadTmpReg, SaveTmpReg, AnalysisIsPending, SaveTmpRegPending, FileExistsOverwrite,
+    LoadingFile, InvalidValue, ExpectedMaxFileSize, CompressData,
     Count
 };
 

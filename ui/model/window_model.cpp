@@ -26,7 +26,9 @@
 #include "solving/position_texts.h"
 #include "solving/progress_snapshot.h"
 #include "solving/user_moves.h"
+#include "registers/temporary/tmpreg_file.h"
 #include "ui/model/launchers.h"
+#include "ui/model/tmpreg_files.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui {
@@ -1212,6 +1214,47 @@ void TWindowModel::ShowAnalysisSettings() const {
     const std::wstring s = AnalysisSettings();
     if (!s.empty())
         (void)platform::AskUser(s, Text(TText::AnalysisSettingsCaption), TPromptButtons::Ok, TPromptIcon::Information);
+}
+
+// ---- register files -----------------------------------------------------------------------------
+
+bool TWindowModel::LoadTempRegisterFile(const std::filesystem::path& path) {
+    TChessProblem* p = CurrentProblem();
+    if (!p) return false;
+    if (IsSolvingCurrentProblem()) {
+        Inform(Text(TText::AnalysisIsPending));
+        return false;
+    }
+    SetStatus(Text(TText::LoadingFile));
+    DispatchPendingMessages();
+    const TTmpRegLoadReport r = LoadTempRegisterReport(*p, path, false);
+    SetStatus(L"");
+    if (r.m_bShow)
+        (void)platform::AskUser(r.m_sText, Text(TText::Information), TPromptButtons::Ok,
+                                r.m_bWarning ? TPromptIcon::Warning : TPromptIcon::Information);
+    return r.m_bLoaded;
+}
+
+bool TWindowModel::CanSaveTempRegister() {
+    if (!CurrentProblem()) return false;
+    if (IsSolvingCurrentProblem() && !m_run.IsPaused()) {
+        Inform(Text(TText::SaveTmpRegPending));
+        return false;
+    }
+    return true;
+}
+
+bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !CanSaveTempRegister()) return false;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        Ask(TText::FileExistsOverwrite, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) != TPromptAnswer::Ok)
+        return false;
+    TAggregatedTemporaryChessboardRegister* pRegister = p->EnsureTempRegister();
+    if (!pRegister) return false;
+    return SaveTempRegisterToFile(*pRegister, p->GetPosition()->m_nRootMoves, path, bCompress, false,
+                                  std::uint32_t(std::max(1, nSizeLimitMB))) != 0;
 }
 
 // ---- options dialog ---------------------------------------------------------------------------

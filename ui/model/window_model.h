@@ -188,6 +188,12 @@ public:
     // The main settings of the shown problem's run (empty when none runs), and their message box.
     [[nodiscard]] std::wstring AnalysisSettings() const;
     void ShowAnalysisSettings() const;
+    // Register files of the shown problem. Loading refuses while it is solved; saving while its
+    // run goes on unpaused (CanSaveTempRegister tells the user). An existing file is overwritten
+    // only when the user agrees.
+    bool LoadTempRegisterFile(const std::filesystem::path& path);
+    bool CanSaveTempRegister();
+    bool SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress);
     // The engine thread a one-thread pause aims at (kAllThreads: none peeked).
     void SetPeekedThread(std::int32_t nThread) noexcept { m_nPeekedThread = nThread; }
     [[nodiscard]] TSolveState SolveState() const noexcept;

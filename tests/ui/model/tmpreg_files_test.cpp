@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "model_fixture.h"
 #include "ui/model/tmpreg_files.h"
@@ -66,6 +68,34 @@ TEST_F(TmpRegFilesTest, AFileThatCannotBeReadIsReportedWithItsPath) {
     r = LoadTempRegisterReport(*CurrentProblem(), m_dir / "missing.tmpReg", false);
     EXPECT_FALSE(r.m_bLoaded);
     EXPECT_EQ(r.m_sText, L"Error reading file " + (m_dir / "missing.tmpReg").wstring());
+}
+
+// Through the window's model: saved after a solve, refused over an existing file on Cancel,
+// read back with its message; refused while the problem is solved and not paused.
+TEST_F(TmpRegFilesTest, SaveAndLoadFromTheWindow) {
+    Open(ProblemBlock(1, 3, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8"));
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    EXPECT_FALSE(m_pModel->CanSaveTempRegister());
+    EXPECT_FALSE(m_pModel->LoadTempRegisterFile(m_dir / "x.tmpReg"));
+    ASSERT_TRUE(m_pModel->PauseSolving(false));
+    EXPECT_TRUE(m_pModel->CanSaveTempRegister()) << "a paused run lets its register be saved";
+    m_pModel->StopSolving();
+    for (int i = 0; i < 60000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_pModel->OnSolveFinished();
+    const std::filesystem::path path = m_dir / "saved.tmpReg";
+    ASSERT_TRUE(m_pModel->SaveTempRegisterFile(path, 32, false));
+    const auto nSize = std::filesystem::file_size(path);
+    EXPECT_GT(nSize, 12u);
+    m_pPrompt->Script({platform::TPromptAnswer::Cancel});
+    EXPECT_FALSE(m_pModel->SaveTempRegisterFile(path, 32, false)) << "the user kept the file";
+    m_pPrompt->Script({platform::TPromptAnswer::Ok});
+    ASSERT_TRUE(m_pModel->LoadTempRegisterFile(path));
+    const auto history = m_pPrompt->History();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().m_sText.rfind(L"File has been read: " + path.wstring(), 0), 0u)
+        << platform::WideToUtf8(history.back().m_sText);
+    EXPECT_EQ(m_pModel->StatusText(), L"");
 }
 
 TEST(TmpRegSaveDialog, TheSizeIsALeadingNumberAboveZero) {
