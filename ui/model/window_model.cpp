@@ -1371,6 +1371,18 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
         EndRegression();
 }
 
+void TWindowModel::EndRegressionNow() {
+    if (!IsRegressionRunActive() && !m_pMirror && !m_regressionCurrent) return;
+    WindowState().m_bRegressionRunActive = false;
+    m_run.RequestStop();
+    while (m_run.IsRunning()) {
+        DispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    OnSolveFinished();
+    EndRegression();
+}
+
 void TWindowModel::EndRegression() {
     m_regressionPasses.clear();
     m_regressionCurrent.reset();

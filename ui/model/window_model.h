@@ -175,6 +175,9 @@ public:
     // RegressionLogPath(), the previous one kept as its .BAK.
     bool StartRegressionRun(bool bQuick);
     [[nodiscard]] bool IsRegressionRunActive() const noexcept;
+    // Stops a regression run and waits for its pass to end (pumping without input), so that a
+    // mirrored problem is back before anything (a save at closing) reads it.
+    void EndRegressionNow();
     // A problem is mirrored for its mirrored pass: the file must not be saved meanwhile.
     [[nodiscard]] bool IsMirrorPassActive() const noexcept { return m_pMirror != nullptr; }
     void SetRegressionLogPath(std::filesystem::path path) { m_regressionLog = std::move(path); }

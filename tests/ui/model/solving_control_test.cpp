@@ -201,6 +201,23 @@ TEST_F(RegressionRunTest, AStopInTheMirroredPassLeavesTheProblemAsItWas) {
     EXPECT_EQ(SolveTimeLimitSeconds.load(), -1) << "the quick run's limit is gone";
 }
 
+// Closing during a mirrored pass: the run ends at once and the problem is back before anything
+// could ask to save it.
+TEST_F(RegressionRunTest, EndingTheRunAtOnceRestoresTheMirror) {
+    OpenText("1 #6 MirrorOnly\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n");
+    TChessProblem* p = CurrentProblem();
+    const std::wstring sBefore = ProblemToText(*p, *p->GetPosition(), true, 0, true);
+    m_pPrompt->Script({platform::TPromptAnswer::Yes});
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    ASSERT_TRUE(m_pModel->IsMirrorPassActive());
+    m_pModel->EndRegressionNow();
+    EXPECT_FALSE(m_pModel->IsMirrorPassActive());
+    EXPECT_FALSE(m_pModel->IsRegressionRunActive());
+    EXPECT_EQ(m_pModel->SolveState(), TSolveState::Idle);
+    EXPECT_EQ(ProblemToText(*p, *p->GetPosition(), true, 0, true), sBefore);
+    EXPECT_EQ(StartPlacement(), "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8");
+}
+
 // Refused while the shown problem is solved; Cancel starts nothing.
 TEST_F(RegressionRunTest, RefusedWhileSolvingAndOnCancel) {
     OpenText("1 #1 { FEN: k7/8/1K6/8/8/8/8/7R }\n");
