@@ -1,6 +1,9 @@
 #include "solving/solve_run.h"
 
+#include <algorithm>
 #include <bit>
+
+#include "core/fen.h"
 
 #include "engine/threads/first_move_threads.h"
 
@@ -11,20 +14,63 @@ TSolveRun::~TSolveRun() {
     Join();
 }
 
+std::optional<TRunKind> ChooseRunKind(bool bAtStart, bool bWhiteToMove, int nPliesLeft) noexcept {
+    if (nPliesLeft <= 0) return std::nullopt;
+    if (bAtStart) return TRunKind::StartPosition;
+    return bWhiteToMove ? TRunKind::LaterPosition : TRunKind::BestDefence;
+}
+
+std::unique_ptr<TPositionProblem> MakePositionProblem(const TChessboard& node, int nPliesLeft, std::string& sError) {
+    if (nPliesLeft <= 0) {
+        sError = "no plies are left";
+        return nullptr;
+    }
+    auto p = std::make_unique<TPositionProblem>();
+    const std::string sFen = GetFENString(node, false);
+    const bool bWhite = (nPliesLeft & 1) != 0;
+    const bool bOk = bWhite ? SetUpProblemFromFen(p->m_problem, p->m_history, sFen, (nPliesLeft + 1) / 2, sError)
+                            : SetUpDefenceFromFen(p->m_problem, sFen, nPliesLeft / 2, sError);
+    if (!bOk) return nullptr;
+    return p;
+}
+
 bool TSolveRun::Start(TChessProblem& problem, const TSolveRequest& request, std::function<void()> fnDone) {
     if (IsRunning()) return false;
     Join();
-    m_pProblem = &problem;
+    m_pPosition.reset();
+    return Launch(problem, problem, TRunKind::StartPosition, request, std::move(fnDone));
+}
+
+bool TSolveRun::StartPosition(TChessProblem& subject, std::unique_ptr<TPositionProblem> pWork, TRunKind eKind,
+                              const TSolveRequest& request, std::function<void()> fnDone) {
+    if (IsRunning() || !pWork || eKind == TRunKind::StartPosition) return false;
+    Join();
+    m_pPosition = std::move(pWork);
+    return Launch(subject, m_pPosition->m_problem, eKind, request, std::move(fnDone));
+}
+
+bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind eKind, const TSolveRequest& request,
+                       std::function<void()> fnDone) {
+    m_pProblem = &subject;
+    m_pWork = &problem;
+    m_eKind = eKind;
     m_bFinished = false;
     m_bStopRequested = false;
+    {
+        std::lock_guard control(m_controlMutex);
+        m_bPauseWanted = false;
+        m_nPauseThread = kAllThreads;
+        m_excluded = {};
+    }
     m_tStart = std::chrono::steady_clock::now();
     {
         std::lock_guard lock(m_mutex);
         m_outcome = {};
         m_vKeysSoFar.clear();
+        m_ucDefenceResult = RESULT_NO_MATE;
     }
-    // Keys reach the window through the engine's report, on the search threads, under the run's
-    // lock; the window copies them out when it paints.
+    // Keys (or refutations) reach the window through the engine's report, on the search threads,
+    // under the run's lock; the window copies them out when it paints.
     m_fnPreviousSolutions = problem.m_fnSolutions;
     problem.m_fnSolutions = [this](std::uint32_t nMove, const char* szText, std::uint32_t, const wchar_t*) {
         if (!szText) return;   // the end-of-run report carries no new key
@@ -35,26 +81,54 @@ bool TSolveRun::Start(TChessProblem& problem, const TSolveRequest& request, std:
         m_vKeysSoFar.push_back(move);
     };
     m_bRunning.store(true, std::memory_order_release);
-    // No stop of an earlier run is left over; one requested from now on counts for this run.
+    // The one reset of the run, before its thread exists: no stop or pause of an earlier run is
+    // left over, and one asked for from now on counts for this run.
     problem.m_RunControl.Reset();
-    m_thread = std::thread([this, &problem, request, fnDone = std::move(fnDone)] {
-        // The engine clears the run-control word as it starts (more than once, before the search
-        // proper), so a stop asked for by the window just after the start would be lost: until the
-        // run ends, a watcher asks again every millisecond once the window has asked.
+    m_thread = std::thread([this, &problem, eKind, request, fnDone = std::move(fnDone)] {
+        // The engine resets the run-control word as it starts (a stop for all threads survives,
+        // a pause does not), so a stop or pause asked for by the window just after the start
+        // could be lost: until the run ends, a watcher puts back what the window asked for.
         std::atomic<bool> bEnded{false};
         std::thread watcher([this, &problem, &bEnded] {
             while (!bEnded.load(std::memory_order_acquire)) {
-                if (m_bStopRequested.load()) problem.RequestStop();
+                if (m_bStopRequested.load()) {
+                    problem.RequestStop();
+                } else {
+                    std::lock_guard control(m_controlMutex);
+                    if (m_bPauseWanted && problem.m_RunControl.Load().m_eState == RunState::Run)
+                        (void)problem.m_RunControl.RequestPause(m_nPauseThread);
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-        TSolveOutcome outcome = SolveProblemWithThreads(problem, request);
+        TSolveOutcome outcome;
+        TSearchResult ucDefence = RESULT_NO_MATE;
+        if (eKind == TRunKind::BestDefence) {
+            TBestDefenceOutcome defence = SolveBestDefence(problem);
+            outcome.m_vKeys = std::move(defence.m_vRefutations);
+            outcome.m_eCompletion = defence.m_eCompletion;
+            outcome.m_sError = std::move(defence.m_sError);
+            outcome.m_fSeconds = defence.m_fSeconds;
+            outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed);
+            ucDefence = defence.m_ucResult;
+        } else {
+            outcome = SolveProblemWithThreads(problem, request);
+        }
         bEnded.store(true, std::memory_order_release);
         watcher.join();
+        {
+            // The time the whole run stood paused is not the search's.
+            std::lock_guard control(m_controlMutex);
+            auto excluded = m_excluded;
+            if (m_bPauseWanted && m_nPauseThread == kAllThreads)
+                excluded += std::chrono::steady_clock::now() - m_tPauseStart;
+            outcome.m_fSeconds = std::max(0.0, outcome.m_fSeconds - std::chrono::duration<double>(excluded).count());
+        }
         problem.m_fnSolutions = m_fnPreviousSolutions;
         {
             std::lock_guard lock(m_mutex);
             m_outcome = std::move(outcome);
+            m_ucDefenceResult = ucDefence;
         }
         m_bRunning.store(false, std::memory_order_release);
         if (fnDone) fnDone();
@@ -62,10 +136,54 @@ bool TSolveRun::Start(TChessProblem& problem, const TSolveRequest& request, std:
     return true;
 }
 
+bool TSolveRun::Pause(std::int32_t nThread) noexcept {
+    if (!IsRunning() || !m_pWork || m_bStopRequested.load()) return false;
+    std::lock_guard control(m_controlMutex);
+    if (!m_pWork->m_RunControl.RequestPause(nThread)) return false;
+    const bool bWasAll = m_bPauseWanted && m_nPauseThread == kAllThreads;
+    m_bPauseWanted = true;
+    // A pause of all threads is never narrowed to one by a later one-thread request.
+    if (!bWasAll) m_nPauseThread = nThread;
+    if (!bWasAll && nThread == kAllThreads) m_tPauseStart = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool TSolveRun::Resume() noexcept {
+    std::lock_guard control(m_controlMutex);
+    if (!m_bPauseWanted) return false;
+    if (m_nPauseThread == kAllThreads) m_excluded += std::chrono::steady_clock::now() - m_tPauseStart;
+    m_bPauseWanted = false;
+    m_nPauseThread = kAllThreads;
+    if (m_pWork) (void)m_pWork->m_RunControl.Resume();
+    return true;
+}
+
+bool TSolveRun::IsPaused() const noexcept {
+    std::lock_guard control(m_controlMutex);
+    return m_bPauseWanted && m_nPauseThread == kAllThreads && IsRunning();
+}
+
+double TSolveRun::RunSeconds() const {
+    const auto tNow = std::chrono::steady_clock::now();
+    std::lock_guard control(m_controlMutex);
+    auto d = tNow - m_tStart - m_excluded;
+    if (m_bPauseWanted && m_nPauseThread == kAllThreads) d -= tNow - m_tPauseStart;
+    return std::max(0.0, std::chrono::duration<double>(d).count());
+}
+
+TSearchResult TSolveRun::DefenceResult() const {
+    std::lock_guard lock(m_mutex);
+    return m_ucDefenceResult;
+}
+
+const TChessboard* TSolveRun::SearchedPosition() const noexcept {
+    return m_pWork ? m_pWork->GetPosition() : nullptr;
+}
+
 void TSolveRun::RequestStop() noexcept {
     if (!IsRunning() || !m_pProblem) return;
     m_bStopRequested = true;
-    m_pProblem->RequestStop();
+    if (m_pWork) m_pWork->RequestStop();
 }
 
 void TSolveRun::Join() {
@@ -79,11 +197,12 @@ TSolveSnapshot TSolveRun::Snapshot() const {
     TSolveSnapshot s;
     s.m_bRunning = IsRunning();
     s.m_bStopRequested = m_bStopRequested;
-    if (!m_pProblem) return s;
+    if (!m_pWork) return s;
     if (s.m_bRunning) {
-        s.m_nNodes = m_pProblem->m_nNodeCounter.load(std::memory_order_relaxed);
-        s.m_fPercent = m_pProblem->m_fProgressPercent.load(std::memory_order_relaxed);
-        s.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_tStart).count();
+        s.m_bPaused = IsPaused();
+        s.m_nNodes = m_pWork->m_nNodeCounter.load(std::memory_order_relaxed);
+        s.m_fPercent = m_pWork->m_fProgressPercent.load(std::memory_order_relaxed);
+        s.m_fSeconds = RunSeconds();
         std::lock_guard lock(m_mutex);
         s.m_vKeys = m_vKeysSoFar;
     } else {

@@ -1,5 +1,6 @@
-// One run of the engine on a problem's start position, on a thread of its own, as the window
-// starts it with F5. The window never waits on the engine while it runs: it reads a snapshot of
+// One run of the engine on a thread of its own, as the window starts it with F5: the problem's
+// start position, a later position with White to move (mates in the plies left) or one with
+// Black to move (the best defence). The window never waits on the engine while it runs: it reads a snapshot of
 // the run (node count, keys so far, time) on its own timer and learns of the end through fnDone.
 #pragma once
 
@@ -7,18 +8,47 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/search/best_defence.h"
 #include "engine/search/solve.h"
+#include "solving/regression.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
 
+// What a run searches.
+enum class TRunKind : std::uint8_t {
+    StartPosition,   // the problem's own position and stipulation
+    LaterPosition,   // a position reached on the board, White to move: mates in the plies left
+    BestDefence,     // a position reached on the board, Black to move: the replies that refute
+};
+
+// Which of these a position asks for: nothing with no plies left.
+[[nodiscard]] std::optional<TRunKind> ChooseRunKind(bool bAtStart, bool bWhiteToMove, int nPliesLeft) noexcept;
+
+// A problem of its own for a run from a position reached on the board: the shown problem's
+// position and register stay as they are. Never moved once built (the history is the root's).
+struct TPositionProblem {
+    TChessProblem m_problem;
+    TRootHistory m_history;
+};
+
+// Sets a problem up from a position reached on the board with nPliesLeft plies to the
+// stipulation: White to move for the mates within them, Black to move for the best defence.
+// nullptr with the reason in sError when it cannot.
+[[nodiscard]] std::unique_ptr<TPositionProblem> MakePositionProblem(const TChessboard& node, int nPliesLeft,
+                                                                    std::string& sError);
+
 struct TSolveSnapshot {
     bool m_bRunning = false;
     bool m_bStopRequested = false;
+    bool m_bPaused = false;      // every thread paused (the time stands still)
     std::uint64_t m_nNodes = 0;
     float m_fPercent = 0.0f;
     double m_fSeconds = 0.0;
@@ -37,10 +67,21 @@ public:
     // thread after the outcome is stored (the window posts it to itself). The problem must stay
     // alive until Join returns.
     bool Start(TChessProblem& problem, const TSolveRequest& request, std::function<void()> fnDone);
+    // Starts a run on a problem of its own (a later position or a best defence) on behalf of
+    // the shown problem `subject` (what Problem() names). The run keeps pWork until the next Start.
+    bool StartPosition(TChessProblem& subject, std::unique_ptr<TPositionProblem> pWork, TRunKind eKind,
+                       const TSolveRequest& request, std::function<void()> fnDone);
 
     // Asks every search thread of the run to stop (the problem's run-control word), and keeps
     // asking until the run ends: a stop asked for while the engine still starts up is not lost.
     void RequestStop() noexcept;
+    // Pauses every thread (kAllThreads) or one engine thread; the run's clock stands still only
+    // when every thread pauses. Kept in force until Resume even while the engine starts up. False
+    // when no run goes on or a stop was asked for.
+    bool Pause(std::int32_t nThread = kAllThreads) noexcept;
+    // Ends a pause; false when none was in force.
+    bool Resume() noexcept;
+    [[nodiscard]] bool IsPaused() const noexcept;
     // Waits until the solver thread has ended (no-op when none was started).
     void Join();
 
@@ -50,9 +91,31 @@ public:
     [[nodiscard]] TSolveSnapshot Snapshot() const;
     // The outcome of the last run; meaningful once IsRunning is false after a Start.
     [[nodiscard]] TSolveOutcome Outcome() const;
+    [[nodiscard]] TRunKind Kind() const noexcept { return m_eKind; }
+    // The engine's own verdict of a best-defence run (keys of Outcome are then the refutations).
+    [[nodiscard]] TSearchResult DefenceResult() const;
+    // The position the run searched (the start position, or the one reached on the board).
+    [[nodiscard]] const TChessboard* SearchedPosition() const noexcept;
+    // The settings the run was started with (set before its thread starts; read on the window's
+    // thread only).
+    TAnalysisSettings m_settings;
 
 private:
-    TChessProblem* m_pProblem = nullptr;
+    bool Launch(TChessProblem& subject, TChessProblem& work, TRunKind eKind, const TSolveRequest& request,
+                std::function<void()> fnDone);
+    [[nodiscard]] double RunSeconds() const;
+
+    TChessProblem* m_pProblem = nullptr;   // the shown problem the run is for
+    TChessProblem* m_pWork = nullptr;      // the problem the engine searches
+    std::unique_ptr<TPositionProblem> m_pPosition;
+    TRunKind m_eKind = TRunKind::StartPosition;
+    TSearchResult m_ucDefenceResult = RESULT_NO_MATE;
+    // Pause wanted by the window: the watcher puts it back when the engine's start clears it.
+    mutable std::mutex m_controlMutex;
+    bool m_bPauseWanted = false;
+    std::int32_t m_nPauseThread = kAllThreads;
+    std::chrono::steady_clock::time_point m_tPauseStart{};
+    std::chrono::steady_clock::duration m_excluded{};   // time spent paused (all threads)
     std::thread m_thread;
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bStopRequested{false};

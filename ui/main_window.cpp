@@ -29,6 +29,9 @@
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
 #include "ui/diagram.h"
+#include "ui/dialogs/about_window.h"
+#include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/launchers.h"
 #include "ui/model/texts.h"
@@ -429,7 +432,12 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         if (model.Problem() && y < 30 && x >= rNumber.m_nLeft && x < rNumber.m_nRight) {
             model.OpenProblemBox(true);   // the list with the descriptions
         } else if (kStartButton.Contains(x, y)) {
-            if (!bSolving) m_window.RunCommand(kCmdSolveAll);
+            // While the shown problem is solved the right button pauses it (with Ctrl only the
+            // peeked engine thread); otherwise it starts a run for all solutions.
+            if (!bSolving)
+                m_window.RunCommand(kCmdSolveAll);
+            else if (!model.IsPaused())
+                m_window.RunCommand((pEvent->modifiers() & Qt::ControlModifier) ? kCmdPauseThread : kCmdPause);
         } else if (onSquare && model.IsSettingPosition() && !bSolving) {
             model.RemoveStartMan(*onSquare);
         } else if (kTakeBackButton.Contains(x, y)) {
@@ -571,7 +579,7 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     setWindowTitle(QStringLiteral("Tarnwick"));
     m_progressTimer.setInterval(500);   // the progress panel refreshes at most twice a second
     connect(&m_progressTimer, &QTimer::timeout, this, [this] {
-        if (m_pModel->SolveState() == TSolveState::Idle) m_progressTimer.stop();
+        if (m_pModel->SolveState() == TSolveState::Idle && !m_pModel->IsRegressionRunActive()) m_progressTimer.stop();
         m_pView->update();
     });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -673,7 +681,8 @@ TMainWindow::~TMainWindow() {
 
 void TMainWindow::BuildMenus() {
     QMenuBar* pBar = menuBar();
-    for (TMenu eMenu : {TMenu::File, TMenu::Position, TMenu::Problem, TMenu::Language}) m_mapMenus[eMenu] = pBar->addMenu(QString());
+    for (TMenu eMenu : {TMenu::File, TMenu::Position, TMenu::Problem, TMenu::Options, TMenu::Language})
+        m_mapMenus[eMenu] = pBar->addMenu(QString());
     for (const TCommand& c : kCommands) {
         QMenu* pMenu = m_mapMenus[c.m_eMenu];
         if (c.m_bSeparatorBefore) pMenu->addSeparator();
@@ -692,6 +701,7 @@ void TMainWindow::ApplyLanguage() {
     m_mapMenus[TMenu::File]->setTitle(Q(Text(TText::MenuFile)));
     m_mapMenus[TMenu::Position]->setTitle(Q(Text(TText::MenuPosition)));
     m_mapMenus[TMenu::Problem]->setTitle(Q(Text(TText::MenuProblem)));
+    m_mapMenus[TMenu::Options]->setTitle(Q(Text(TText::MenuOptions)));
     m_mapMenus[TMenu::Language]->setTitle(Q(Text(TText::MenuLanguage)));
     for (const TCommand& c : kCommands) m_mapActions[c.m_nId]->setText(Q(Text(c.m_eText)));
     const int nLanguage = GetLanguageIndex();
@@ -715,6 +725,8 @@ void TMainWindow::MenusChanged() {
     c.m_bMoved = model.ShownPosition() && !model.Line().AtStart();
     c.m_bRedo = !model.Line().RedoList().empty();
     c.m_bWhiteToMove = model.ShownPosition() && model.ShownPosition()->WhiteToMove();
+    c.m_bPliesLeft = model.ShownPosition() && model.ShownPosition()->m_nMoves > 0;
+    c.m_bPaused = model.IsPaused();
     c.m_bModified = p && IsCurrentProblemModified();
     if (p) {
         c.m_bUndoAvailable = (!c.m_bBusy && model.History().CanUndo()) || model.History().UndoTopDiffersOnlyInTexts(*p);
@@ -773,11 +785,19 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     }
     case kCmdOpen: OpenProblemFile(nullptr, false); break;
     case kCmdSave:
+        // A problem mirrored for a regression pass is never written as it stands.
+        if (model.IsMirrorPassActive()) {
+            platform::AskUser(Text(TText::SolvingIsPending), Text(TText::Information), platform::TPromptButtons::Ok,
+                              platform::TPromptIcon::Information);
+            break;
+        }
         if (SaveCurrentProblem() == TSaveResult::Failed)
             platform::AskUser(Text(TText::ErrorSaving), Text(TText::Error), platform::TPromptButtons::Ok,
                               platform::TPromptIcon::Warning);
         break;
-    case kCmdSaveAs: SaveProblemFileAs(); break;
+    case kCmdSaveAs:
+        if (!model.IsMirrorPassActive()) SaveProblemFileAs();
+        break;
     case kCmdQuit: close(); break;
     case kCmdCopy: CopyText(Q(model.PositionCopyText(true, true))); break;
     case kCmdCopyNoVariants: CopyText(Q(model.PositionCopyText(false, true))); break;
@@ -823,6 +843,33 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         if (model.StartSolving(nId == kCmdSolveAll)) m_progressTimer.start();
         break;
     case kCmdStop: model.StopSolving(); break;
+    case kCmdPause: model.PauseSolving(false); break;
+    case kCmdPauseThread: model.PauseSolving(true); break;
+    case kCmdResume: model.ResumeSolving(); break;
+    case kCmdOptions: {
+        TOptionsDialog dialog(model, this);
+        dialog.exec();
+        break;
+    }
+    case kCmdAnalysisSettings: model.ShowAnalysisSettings(); break;
+    case kCmdLoadTmpReg: {
+        const std::wstring sPath = AskOpenFileName(L"tmpReg");
+        if (!sPath.empty()) model.LoadTempRegisterFile(std::filesystem::path(sPath));
+        break;
+    }
+    case kCmdSaveTmpReg: {
+        if (!model.CanSaveTempRegister()) break;
+        TTmpRegSaveDialog dialog(this);
+        if (dialog.exec() != QDialog::Accepted) break;
+        const std::wstring sPath = AskSaveFileName(L"tmpReg");
+        if (!sPath.empty()) model.SaveTempRegisterFile(std::filesystem::path(sPath), dialog.SizeMB(), dialog.Compress());
+        break;
+    }
+    case kCmdAbout: (new TAboutWindow(this))->show(); break;
+    case kCmdRegression:
+    case kCmdQuickRegression:
+        if (model.StartRegressionRun(nId == kCmdQuickRegression)) m_progressTimer.start();
+        break;
     case kCmdTakeBack: model.TakeBackMove(); break;
     case kCmdRedoMove: model.RedoMove(); break;
     case kCmdNext: model.GoToProblem(1, false, true); break;
@@ -848,6 +895,9 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* pEvent) {
+    // A regression run ends first: a problem mirrored for its pass is put back before the
+    // question about unsaved changes can write it.
+    m_pModel->EndRegressionNow();
     // Unsaved changes first (Cancel keeps the program open), then running searches.
     if (AskToSaveChanges(true) == kCancelled || !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount())) {
         pEvent->ignore();

@@ -250,8 +250,9 @@ bool TAggregatedTemporaryChessboardRegister::Load(std::istream& in, std::uint32_
         const auto nParams = static_cast<std::uint32_t>(static_cast<std::uint64_t>(item.m_nKey) >> 32);
         ++stats.m_nItems;
         const std::uint16_t v = item.m_nMate < item.m_nNoMate ? item.m_nNoMate : item.m_nMate;
+        // Both ends from every record: a file whose records share one count has it as both.
         if (v != 0 && v < stats.m_nSmallest) stats.m_nSmallest = v;
-        else if (stats.m_nLargest < v) stats.m_nLargest = v;
+        if (stats.m_nLargest < v) stats.m_nLargest = v;
         if (item.m_nMate != 0) {
             if (item.m_nKey != 0) {
                 StoreSubRegisterResult(item.m_nMate, board, nHeur, nParams, false);

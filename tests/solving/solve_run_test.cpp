@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
+#include "core/fen.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
 #include "solving/progress_snapshot.h"
+#include "solving/regression.h"
 
 namespace tarnwick {
 namespace {
@@ -103,6 +106,246 @@ TEST(ProgressSnapshot, ARunLeavesItsLineForTheWindow) {
     const std::string sLine = ProgressSnapshotText();
     EXPECT_NE(sLine.find("Pass"), std::string::npos) << sLine;
     EXPECT_NE(sLine.back(), '\r');
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(SolveRun, ThePositionShownDecidesTheRun) {
+    const struct {
+        bool m_bAtStart, m_bWhite;
+        int m_nPlies;
+        std::optional<TRunKind> m_eKind;
+    } aRows[] = {
+        {true, true, 3, TRunKind::StartPosition},
+        {false, true, 3, TRunKind::LaterPosition},
+        {false, true, 1, TRunKind::LaterPosition},
+        {false, false, 2, TRunKind::BestDefence},
+        {false, false, 0, std::nullopt},   // past the stipulation: nothing starts
+        {true, true, 0, std::nullopt},
+    };
+    for (const auto& r : aRows)
+        EXPECT_EQ(ChooseRunKind(r.m_bAtStart, r.m_bWhite, r.m_nPlies), r.m_eKind)
+            << r.m_bAtStart << ' ' << r.m_bWhite << ' ' << r.m_nPlies;
+}
+
+// A position reached on the board gets a problem of its own: its mates with White to move, the
+// refutations (or a proved mate) with Black to move. The positions come from the #2
+// k3N3/P7/K6p/8/8/8/8/8 (keys Ka6-b6 and Ne8-c7).
+TEST(SolveRun, LaterPositionsAndBestDefenceSearchTheirOwnProblem) {
+    InstallSearchEngine();
+    const struct {
+        const char* m_szFen;
+        int m_nPlies;
+        TRunKind m_eKind;
+        std::vector<std::string> m_vKeys;
+        TSearchResult m_ucDefence;
+    } aRows[] = {
+        // after 1.Kb6 h5: White mates at once
+        {"k3N3/P7/1K6/7p/8/8/8/8 w - - 0 1", 1, TRunKind::LaterPosition, {"e8c7"}, RESULT_NO_MATE},
+        // after the key 1.Kb6: every reply is mated
+        {"k3N3/P7/1K5p/8/8/8/8/8 b - - 0 1", 2, TRunKind::BestDefence, {}, RESULT_MATE},
+        // after 1.Nd6: the one reply h5 refutes
+        {"k7/P7/K2N3p/8/8/8/8/8 b - - 0 1", 2, TRunKind::BestDefence, {"h6h5"}, RESULT_NO_MATE},
+    };
+    for (const auto& r : aRows) {
+        TChessProblem shown;
+        TRootHistory history;
+        std::string sError;
+        // The board's node as the window holds it: set up through a problem of the same plies.
+        const bool bWhite = (r.m_nPlies & 1) != 0;
+        TChessProblem source;
+        if (bWhite)
+            ASSERT_TRUE(SetUpProblemFromFen(source, history, r.m_szFen, (r.m_nPlies + 1) / 2, sError)) << sError;
+        else
+            ASSERT_TRUE(SetUpDefenceFromFen(source, r.m_szFen, r.m_nPlies / 2, sError)) << sError;
+        std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(*source.GetPosition(), r.m_nPlies, sError);
+        ASSERT_TRUE(pWork) << sError;
+        TSolveRun run;
+        ASSERT_TRUE(run.StartPosition(shown, std::move(pWork), r.m_eKind, TSolveRequest{true, 1}, nullptr));
+        EXPECT_EQ(run.Problem(), &shown) << "the run is the shown problem's";
+        run.Join();
+        const TSolveOutcome outcome = run.Outcome();
+        ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << r.m_szFen << ' ' << outcome.m_sError;
+        std::vector<std::string> vKeys;
+        for (const TMove& m : outcome.m_vKeys) vKeys.push_back(MoveToLongAlgebraic(m));
+        std::sort(vKeys.begin(), vKeys.end());
+        EXPECT_EQ(vKeys, r.m_vKeys) << r.m_szFen;
+        if (r.m_eKind == TRunKind::BestDefence) {
+            EXPECT_EQ(run.DefenceResult(), r.m_ucDefence) << r.m_szFen;
+        }
+        EXPECT_EQ(GetFENString(*run.SearchedPosition(), true), GetFENString(*source.GetPosition(), true));
+        // The shown problem's own position was never touched.
+        EXPECT_EQ(shown.m_vSolutions.size(), 0u);
+    }
+    std::string sError;
+    TChessProblem source;
+    TRootHistory history;
+    ASSERT_TRUE(SetUpProblemFromFen(source, history, "k3N3/P7/1K6/7p/8/8/8/8 w - - 0 1", 1, sError));
+    EXPECT_FALSE(MakePositionProblem(*source.GetPosition(), 0, sError)) << "no plies left";
+}
+
+// A pause asked for while the engine still starts up (and resets the run-control word) stays in
+// force until Resume; the time the whole run stood paused is not counted.
+TEST(SolveRun, APauseAtTheStartIsKeptAndItsTimeIsNotCounted) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", 6, sError));
+    TSolveRun run;
+    EXPECT_FALSE(run.Pause()) << "nothing to pause";
+    ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
+    ASSERT_TRUE(run.Pause());
+    EXPECT_TRUE(run.IsPaused());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the engine has started meanwhile
+    const TRunStateValue v = problem.m_RunControl.Load();
+    EXPECT_EQ(v.m_eState, RunState::Pause);
+    EXPECT_EQ(v.m_nSelector, kAllThreads);
+    const TSolveSnapshot a = run.Snapshot();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const TSolveSnapshot b = run.Snapshot();
+    EXPECT_TRUE(a.m_bPaused);
+    EXPECT_EQ(a.m_fSeconds, b.m_fSeconds) << "the clock stands still while paused";
+    EXPECT_LT(a.m_fSeconds, 0.25);
+    // A one-thread pause never narrows the pause of all threads.
+    EXPECT_FALSE(run.Pause(3));
+    EXPECT_TRUE(run.IsPaused());
+    EXPECT_EQ(problem.m_RunControl.Load().m_nSelector, kAllThreads);
+    EXPECT_TRUE(run.Resume());
+    EXPECT_FALSE(run.Resume()) << "nothing left to resume";
+    EXPECT_EQ(problem.m_RunControl.Load().m_eState, RunState::Run);
+    EXPECT_FALSE(run.IsPaused());
+    run.RequestStop();
+    EXPECT_FALSE(run.Pause()) << "a stop outranks a pause";
+    run.Join();
+    EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Stopped);
+    EXPECT_LT(run.Outcome().m_fSeconds, run.Snapshot().m_fSeconds + 1.0);
+}
+
+// Start, pause, resume and stop in quick succession against the running engine: every stop is
+// kept (the run ends as stopped, never as complete or hanging), whatever came before it.
+TEST(SolveRun, ManyControlCyclesLoseNoStop) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", 6, sError));
+    TSolveRun run;
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1 + i % 2}, nullptr));
+        switch (i % 4) {
+        case 0: break;
+        case 1: (void)run.Pause(); break;
+        case 2: (void)run.Pause(); (void)run.Resume(); break;
+        case 3: (void)run.Pause(0); break;
+        }
+        run.RequestStop();
+        run.Join();
+        ASSERT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Stopped) << "cycle " << i;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The result line against each kind of expectation: the keys listed (in any order, no more, no
+// fewer), the main variant's first move (exactly one key), or none (the keys found as they are).
+TEST(RegressionLine, ComparesWithWhatTheProblemExpects) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, sError)) << sError;
+    problem.m_nId = 12;
+    const TMove a = MakeMove(40, 41), b = MakeMove(60, 50), c = MakeMove(60, 43);   // Ka6-b6, Ne8-c7, Ne8-d6
+    const std::string sTag = RegressionTag(false, 1, 1);
+    EXPECT_EQ(sTag, "SnglSolution, 1thrd(s)");
+    EXPECT_EQ(RegressionTag(true, 8, 2), "AllSolutions, 8^2thrd(s)");
+    EXPECT_EQ(RegressionResultLine(problem, {}, 5, sTag, false, 1), "[SnglSolution, 1thrd(s)] Prob.#12 M0 No solution (5 msec).\n");
+    EXPECT_EQ(RegressionResultLine(problem, {a, b}, 7, sTag, true, 1),
+              "[SnglSolution, 1thrd(s)] Prob.#12 M1 Ka6-b6, Ne8-c7 (7 msec).\n");
+
+    problem.m_nOptions |= OPT_ANSWER;
+    problem.m_vAnswer.m_moves = {a, b};
+    const struct {
+        std::vector<TMove> m_vFound;
+        bool m_bPass;
+    } aAnswerRows[] = {{{b, a}, true}, {{a}, false}, {{a, b, c}, false}, {{a, c}, false}};
+    for (const auto& r : aAnswerRows) {
+        const std::string s = RegressionResultLine(problem, r.m_vFound, 3, sTag, false, 1);
+        EXPECT_EQ(s.rfind(r.m_bPass ? "[SnglSolution, 1thrd(s)] Test #12 M0 ok (3 msec).\n"
+                                    : "[SnglSolution, 1thrd(s)] Test #12 M0 failed:\n\tfound:\n", 0), 0u) << s;
+    }
+    EXPECT_EQ(RegressionResultLine(problem, {a}, 3, sTag, false, 1),
+              "[SnglSolution, 1thrd(s)] Test #12 M0 failed:\n\tfound:\n\n1. Ka6-b6\n\tshould be:\n\n1. Ka6-b6\n2. Ne8-c7\n");
+
+    // Only the main variant: exactly its first move passes; two keys fail even with it among them.
+    problem.m_nOptions &= ~std::uint32_t(OPT_ANSWER);
+    problem.m_vAnswer.m_moves.clear();
+    TVariant main(L"Main variant");
+    main.GetMoves().push_back(TVariantMove{b, "Ne8-c7", L""});
+    problem.m_mapVariants.emplace(main.GetName(), main);
+    EXPECT_NE(RegressionResultLine(problem, {b}, 1, sTag, false, 1).find(" ok (1 msec).\n"), std::string::npos);
+    EXPECT_NE(RegressionResultLine(problem, {a, b}, 1, sTag, false, 1).find(" failed:\n"), std::string::npos);
+    EXPECT_NE(RegressionResultLine(problem, {a}, 1, sTag, false, 1).find(" failed:\n"), std::string::npos);
+}
+
+// The settings message: each line from its field.
+TEST(RegressionLine, AnalysisSettingsFollowTheRun) {
+    TAnalysisSettings a;
+    a.m_bSingleSolution = true;
+    a.m_bSafeMode = true;
+    a.m_nQuickerMatePlies = 8;
+    a.m_nLevels = 2;
+    a.m_nSchedulerLevels = 0;
+    a.m_nThreads = 4;
+    a.m_nForcedThreads = 6;
+    const std::string s = AnalysisSettingsText(a);
+    for (const char* sz : {"* Search for single solution\n", "* Safe mode is on", "short mate: #5\n",
+                           "* Threads = 4 (but forced by engine to 6)\n", "* Multithreading levels = 2\n",
+                           "* Effective number of main threads = 24\n", "* Scheduler is off\n",
+                           "* Initial set of heuristics: none"})
+        EXPECT_NE(s.find(sz), std::string::npos) << sz << "\n" << s;
+    a.m_bSingleSolution = false;
+    a.m_nOptions = OPT_STOPONDUAL;
+    a.m_nSchedulerLevels = 3;
+    a.m_bCustomScheduler = false;
+    a.m_nForcedThreads = 4;
+    const std::string t = AnalysisSettingsText(a);
+    for (const char* sz : {"* Search for no more than 2 solutions\n", "* Threads = 4\n",
+                           "moves from 3 to 5 are 'juggled' by scheduler\n", "* Custom scheduler is off\n"})
+        EXPECT_NE(t.find(sz), std::string::npos) << sz << "\n" << t;
+}
+
+// The mirrored pass's guard: everything mirrored while it lives, everything back after.
+TEST(RegressionLine, TheMirrorGuardPutsTheProblemBack) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, sError)) << sError;
+    problem.m_nOptions |= OPT_ANSWER;
+    problem.m_vAnswer.m_moves = {MakeMove(40, 41)};
+    problem.m_sDescription = L"two keys";
+    {
+        TMirroredProblem mirror(problem);
+        ASSERT_TRUE(mirror.Ok());
+        EXPECT_EQ(GetFENString(*problem.GetPosition(), true), "3N3k/7P/p6K/8/8/8/8/8");
+        EXPECT_EQ(MoveToLongAlgebraic(problem.m_vAnswer.m_moves.front()), "h6g6");
+        EXPECT_EQ(problem.m_sDescription, L"Mirror: two keys");
+        EXPECT_EQ(problem.m_bMirrored, 1);
+    }
+    EXPECT_EQ(GetFENString(*problem.GetPosition(), true), "k3N3/P7/K6p/8/8/8/8/8");
+    EXPECT_EQ(MoveToLongAlgebraic(problem.m_vAnswer.m_moves.front()), "a6b6");
+    EXPECT_EQ(problem.m_sDescription, L"two keys");
+    EXPECT_EQ(problem.m_bMirrored, 0);
 }
 
 }  // namespace

@@ -94,6 +94,8 @@ private slots:
     void OpeningAFileDuringASolveStopsItFirst();
     void PromotionByWhereThePawnIsDropped();
     void RightClicksTakeBackSeveralAndSolveAll();
+    void PauseResumeAndStopFromTheMenus();
+    void RegressionRunFromTheMenu();
 
 private:
     void Grab(const char* szName);
@@ -550,6 +552,56 @@ void TWindowTest::RightClicksTakeBackSeveralAndSolveAll() {
     QCOMPARE(model.Problem()->GetMoveCount(), nBefore + 1);
     QTest::mouseClick(pView, Qt::RightButton, {}, QPoint(rArrows.m_nLeft + 10, 25));
     QCOMPARE(model.Problem()->GetMoveCount(), 1);   // ten down, clamped at one move
+}
+
+void TWindowTest::PauseResumeAndStopFromTheMenus() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(4));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(!m_pWindow->Action(kCmdPause)->isEnabled());
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.SolveState() == TSolveState::Running);
+    QVERIFY(m_pWindow->Action(kCmdPause)->isEnabled());
+    QVERIFY(!m_pWindow->Action(kCmdResume)->isEnabled());
+    m_pWindow->RunCommand(kCmdPause);
+    QVERIFY(model.IsPaused());
+    QVERIFY(m_pWindow->Action(kCmdResume)->isEnabled());
+    QVERIFY(!m_pWindow->Action(kCmdPause)->isEnabled());
+    m_pWindow->RunCommand(kCmdResume);
+    QVERIFY(!model.IsPaused());
+    m_pWindow->RunCommand(kCmdPause);
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    QTRY_VERIFY(model.Indicator().State() == TIndicatorState::Idle);
+    QVERIFY(QString::fromStdWString(model.StatusText()).startsWith(QStringLiteral("Search stopped")));
+}
+
+void TWindowTest::RegressionRunFromTheMenu() {
+    // The run advances on the window's own thread, one pass after the other's end.
+    const QString sFile = m_dir.filePath(QStringLiteral("regress.cp"));
+    {
+        QFile f(sFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("UTF-8\n1 #2 AllSolutions { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 Ne8-c7 }\n"
+                "2 #1 { FEN: k7/8/1K6/8/8/8/8/7R }\n"
+                "3 #2 AllSolutions { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 }\n");
+    }
+    m_pWindow->OpenFile(sFile);
+    TWindowModel& model = m_pWindow->Model();
+    const std::filesystem::path log = std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log";
+    model.SetRegressionLogPath(log);
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    m_pWindow->RunCommand(kCmdRegression);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive(), 60000);
+    QFile f(QString::fromStdString(log.string()));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString sLog = QString::fromUtf8(f.readAll());
+    QVERIFY2(sLog.contains(QStringLiteral("] Test #1 M0 ok (")), qPrintable(sLog));
+    QVERIFY2(sLog.contains(QStringLiteral("] Prob.#2 M0 Rh1-h8 (")), qPrintable(sLog));
+    QVERIFY2(sLog.contains(QStringLiteral("] Test #3 M0 failed:")), qPrintable(sLog));
+    QCOMPARE(sLog.count(QLatin1Char('[')), 3);
 }
 
 QTEST_MAIN(TWindowTest)

@@ -17,9 +17,17 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     case kCmdCopyMovesShort:
     case kCmdTakeBack: return bMoved;
     case kCmdRedoMove: return bRedo;
-    case kCmdSolve: return c.m_bHasProblem && bIdle && c.m_bWhiteToMove;
-    case kCmdSolveAll: return c.m_bHasProblem && bIdle && c.m_bWhiteToMove && !c.m_bMoved;
+    // The shown position decides the run: the start position, a later one with White to move
+    // (its mates), or one with Black to move (its best defence).
+    case kCmdSolve:
+    case kCmdSolveAll: return c.m_bHasProblem && bIdle && c.m_bPliesLeft;
     case kCmdStop: return c.m_bBusy;
+    case kCmdPause:
+    case kCmdPauseThread: return c.m_bBusy && !c.m_bPaused;
+    case kCmdResume: return c.m_bBusy && c.m_bPaused;
+    case kCmdAnalysisSettings: return c.m_bBusy;
+    case kCmdLoadTmpReg: return c.m_bHasProblem && !c.m_bBusy;
+    case kCmdSaveTmpReg: return c.m_bHasProblem && (!c.m_bBusy || c.m_bPaused);
     case kCmdPrevious: return c.m_bHasProblem && !c.m_bFirstProblem;
     case kCmdHistoryBack: return c.m_nHistoryCursor >= 1;
     case kCmdHistoryForward: return c.m_nHistoryCursor + 1 < c.m_nHistorySize;

@@ -11,7 +11,7 @@
 
 namespace tarnwick::ui {
 
-enum class TMenu : std::uint8_t { File, Position, Problem, Language, None };
+enum class TMenu : std::uint8_t { File, Position, Problem, Options, Language, None };
 
 struct TCommand {
     std::uint16_t m_nId;
@@ -34,6 +34,9 @@ inline constexpr std::uint16_t kCmdRotate90 = 139, kCmdSwapColours = 138, kCmdSh
 inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 142, kCmdTakeBack = 150,
                                kCmdRedoMove = 151, kCmdNext = 145, kCmdPrevious = 146, kCmdFirst = 685,
                                kCmdLast = 686, kCmdHistoryBack = 167, kCmdHistoryForward = 168, kCmdNewProblem = 636;
+inline constexpr std::uint16_t kCmdPause = 143, kCmdPauseThread = 169, kCmdResume = 144;
+inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215, kCmdOptions = 170, kCmdAbout = 185,
+                               kCmdAnalysisSettings = 223, kCmdSaveTmpReg = 193, kCmdLoadTmpReg = 194;
 inline constexpr std::uint16_t kCmdPolish = 285, kCmdEnglish = 286, kCmdUkrainian = 287;
 
 inline constexpr std::array kCommands{
@@ -41,6 +44,8 @@ inline constexpr std::array kCommands{
     TCommand{kCmdOpen, TText::FileOpen, "Ctrl+O", TMenu::File},
     TCommand{kCmdSave, TText::FileSave, "Ctrl+S", TMenu::File},
     TCommand{kCmdSaveAs, TText::FileSaveAs, "", TMenu::File},
+    TCommand{kCmdLoadTmpReg, TText::LoadTmpReg, "", TMenu::File, true},
+    TCommand{kCmdSaveTmpReg, TText::SaveTmpReg, "", TMenu::File},
     TCommand{kCmdQuit, TText::FileQuit, "", TMenu::File, true},
     TCommand{kCmdCopy, TText::Copy, "Ctrl+C", TMenu::Position},
     TCommand{kCmdCopyNoVariants, TText::CopyNoVariants, "", TMenu::Position},
@@ -66,6 +71,12 @@ inline constexpr std::array kCommands{
     TCommand{kCmdSolve, TText::SolveStart, "F5", TMenu::Problem},
     TCommand{kCmdSolveAll, TText::SolveAll, "Shift+F5", TMenu::Problem},
     TCommand{kCmdStop, TText::SolveStop, "", TMenu::Problem},
+    TCommand{kCmdPause, TText::SolvePause, "", TMenu::Problem},
+    TCommand{kCmdPauseThread, TText::SolvePauseThread, "", TMenu::Problem},
+    TCommand{kCmdResume, TText::SolveResume, "", TMenu::Problem},
+    TCommand{kCmdAnalysisSettings, TText::AnalysisSettingsMenu, "", TMenu::Problem},
+    TCommand{kCmdRegression, TText::RegressionTest, "", TMenu::Problem, true},
+    TCommand{kCmdQuickRegression, TText::QuickRegressionTest, "", TMenu::Problem},
     TCommand{kCmdTakeBack, TText::TakeBack, "", TMenu::Problem, true},
     TCommand{kCmdRedoMove, TText::RedoMove, "", TMenu::Problem},
     TCommand{kCmdNext, TText::NextProblem, "Ctrl+Shift+Right", TMenu::Problem, true},
@@ -75,6 +86,8 @@ inline constexpr std::array kCommands{
     TCommand{kCmdLast, TText::LastProblem, "Ctrl+End", TMenu::Problem},
     TCommand{kCmdHistoryBack, TText::HistoryBack, "Ctrl+-", TMenu::Problem, true},
     TCommand{kCmdHistoryForward, TText::HistoryForward, "Ctrl++", TMenu::Problem},
+    TCommand{kCmdOptions, TText::MenuOptionsDialog, "", TMenu::Options},
+    TCommand{kCmdAbout, TText::AboutMenu, "", TMenu::Options, true},
     TCommand{kCmdPolish, TText::LanguagePolish, "", TMenu::Language},
     TCommand{kCmdEnglish, TText::LanguageEnglish, "", TMenu::Language},
     TCommand{kCmdUkrainian, TText::LanguageUkrainian, "", TMenu::Language},
@@ -87,6 +100,8 @@ struct TMenuContext {
     bool m_bMoved = false;           // moves were played on the board
     bool m_bRedo = false;            // taken-back moves can be replayed
     bool m_bWhiteToMove = true;      // at the shown position
+    bool m_bPliesLeft = true;        // the shown position is not past the stipulation
+    bool m_bPaused = false;          // the shown problem's run is paused (all threads)
     bool m_bModified = false;        // differs from what was last saved
     bool m_bUndoAvailable = false;   // the undo rule of the edit history
     bool m_bRedoAvailable = false;

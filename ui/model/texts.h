@@ -31,6 +31,14 @@ enum class TText : std::uint16_t {
     PasteError, NotStartPosition, CastlingNote, SolutionsSoFar, NoSolution, SearchStopped, SearchFailed,
     Solving, NotDirectmate, Stalemate, NoTray, ErrorSaving, SecondInstanceNote,
     SecondInstanceStatus, MenuTrayRestore, UnableToSetTrayIcon, ImageNotRecognised, ImageTooLarge, NewInstance, ReadsDifferentlyAlone,
+    SolvePause, SolvePauseThread, SolveResume, SearchPaused, RefutationsFound, MatesWhateverBlackDoes,
+    DefenceUndecided, NoPliesLeft, SolutionPending,
+    RegressionTest, QuickRegressionTest, RegressionQuestion, SolvingIsPending, RegressionFinished,
+    OptionsCaption, MenuOptionsDialog, OptPrecalcRatio, OptTempRatio, OptSchedulerLevels, OptOnlineLevels,
+    OptLevelsAdjusted, OptTooManyThreads, OptManualControlNote, OptAutoSave, OptLogWithScheduler, OptCustomSchedulerOff,
+    OptThreadsNotSaved, OptSaveSettings, AboutMenu, AnalysisSettingsMenu,
+    AnalysisSettingsCaption, LoadTmpReg, SaveTmpReg, AnalysisIsPending, SaveTmpRegPending, FileExistsOverwrite,
+    LoadingFile, InvalidValue, ExpectedMaxFileSize, CompressData,
     Count
 };
 

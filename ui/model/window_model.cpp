@@ -1,6 +1,8 @@
 #include "ui/model/window_model.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "core/chessboard_id.h"
 #include "core/fen.h"
 #include "platform/prompt.h"
+#include "platform/system_info.h"
 #include "platform/threads.h"
 #include "platform/text.h"
 #include "problem/autosave_hooks.h"
@@ -18,11 +21,14 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
+#include "engine/threads/first_move_threads.h"
 #include "solving/notation.h"
 #include "solving/position_texts.h"
 #include "solving/progress_snapshot.h"
 #include "solving/user_moves.h"
+#include "registers/temporary/tmpreg_file.h"
 #include "ui/model/launchers.h"
+#include "ui/model/tmpreg_files.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui {
@@ -182,6 +188,9 @@ void TWindowModel::ClearRunningSearches() {
     // The file commands stopped every search and are about to free the problems: the run's end,
     // still to be reported, must not reach its problem any more.
     if (m_nSolvingId) m_bRunForgotten = true;
+    // A mirrored problem is put back before anything saves or frees it; the regression run ends.
+    m_pMirror.reset();
+    if (m_regressionCurrent || !m_regressionPasses.empty()) EndRegression();
 }
 
 // ---- inline editors ---------------------------------------------------------------------------
@@ -924,13 +933,45 @@ bool TWindowModel::IsSolvingCurrentProblem() const noexcept {
     return p && m_run.IsRunning() && m_run.Problem() == p;
 }
 
+namespace {
+
+TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveRequest& request) {
+    TAnalysisSettings a;
+    a.m_bHybrid = (problem.m_nOptions & OPT_HYBRIDBRUTEFORCE) != 0;
+    a.m_bSingleSolution = !request.m_bAllSolutions;
+    a.m_nOptions = problem.m_nOptions;
+    a.m_bSafeMode = (problem.m_nOptions & OPT_SAFEMODE) != 0 || !Options().m_bQuickMode;
+    a.m_nQuickerMatePlies = problem.m_nLFQMDepth;
+    a.m_nThreads = a.m_nForcedThreads = request.m_nThreads;
+    a.m_nLevels = std::max<int>(1, Options().m_nMultithreadingLevels);
+    a.m_nSchedulerLevels = Options().m_nSchedulerLevels;
+    a.m_bCustomScheduler = Options().m_bCustomScheduler;
+    a.m_sInitialHeuristics = problem.m_sInitialHeuristics;
+    return a;
+}
+
+}  // namespace
+
 bool TWindowModel::StartSolving(bool bAllSolutions) {
     TChessProblem* p = CurrentProblem();
-    if (!p || !m_bHasPosition || m_run.IsRunning()) return false;
+    if (!p || !m_bHasPosition) return false;
+    if (IsSolvingCurrentProblem()) {
+        Inform(Text(TText::SolutionPending));
+        return false;
+    }
+    if (m_run.IsRunning()) return false;
     if (p->GetKind() != ProblemKind::Mate) {
         SetStatus(Text(TText::NotDirectmate));
         return false;
     }
+    const TChessboard& shown = m_line.Shown();
+    const std::optional<TRunKind> eKind =
+        ChooseRunKind(m_line.AtStart() || m_bPositionSetting, shown.WhiteToMove(), int(shown.m_nMoves));
+    if (!eKind) {
+        SetStatus(Text(TText::NoPliesLeft));
+        return false;
+    }
+    if (*eKind != TRunKind::StartPosition) return StartPositionRun(*p, *eKind, bAllSolutions);
     if (m_bPositionSetting) TogglePositionSettingMode();
     m_line.TakeBackAll();
     StoreLineInProblem();
@@ -954,6 +995,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
     IWindowView* pView = m_pView;
     m_nSolvingId = p->m_nId;
     m_bRunForgotten = false;
+    m_bIndicatorPaused = false;
     // Autosave: a set this process left from an earlier run is moved aside, then the new run
     // saves its register now and then.
     if (!m_autoSave.m_folder.empty()) {
@@ -971,6 +1013,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
         m_bResumeRun = false;
     }
     InstallProgressSnapshot();
+    m_run.m_settings = SettingsOfRun(*p, request);
     if (!m_run.Start(*p, request, [pView] {
             if (pView) pView->PostSolveFinished();
         }))
@@ -982,9 +1025,81 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
     return true;
 }
 
+bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool bAllSolutions) {
+    std::string sError;
+    std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(m_line.Shown(), int(m_line.Shown().m_nMoves), sError);
+    if (!pWork) {
+        SetStatus(Text(TText::OperationFailedColon) + Widen(sError));
+        return false;
+    }
+    m_run.Join();
+    m_vSolutionTexts.clear();
+    m_nSolutionProblem = problem.m_nId;
+    TSolveRequest request;
+    request.m_bAllSolutions = bAllSolutions || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+    request.m_nThreads = m_nFirstMoveThreads;
+    IWindowView* pView = m_pView;
+    m_nSolvingId = problem.m_nId;
+    m_bRunForgotten = false;
+    m_bIndicatorPaused = false;
+    m_nRunLineLength = m_line.Line().size();
+    InstallProgressSnapshot();
+    m_run.m_settings = SettingsOfRun(problem, request);
+    if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
+            if (pView) pView->PostSolveFinished();
+        })) {
+        m_nSolvingId.reset();
+        return false;
+    }
+    const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
+    if (m_pView) m_pView->IndicatorChanged(eState);
+    SetStatus(Text(TText::Solving));
+    UpdateMenuState();
+    return true;
+}
+
 void TWindowModel::StopSolving() {
+    // A stop ends a regression run as well; its pass is put back when the run reports its end.
+    if (IsRegressionRunActive()) {
+        WindowState().m_bRegressionRunActive = false;
+        if (!m_run.IsRunning()) EndRegression();
+    }
+    // A run paused as a whole counts as running again on the indicator before it ends.
+    if (m_bIndicatorPaused) {
+        m_bIndicatorPaused = false;
+        const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Resume);
+        if (m_pView) m_pView->IndicatorChanged(eState);
+    }
     m_run.RequestStop();
     Repaint();
+}
+
+bool TWindowModel::PauseSolving(bool bOneThread) {
+    if (!IsSolvingCurrentProblem()) return false;
+    const std::int32_t nThread = bOneThread ? m_nPeekedThread : kAllThreads;
+    if (!m_run.Pause(nThread)) return false;
+    if (nThread == kAllThreads && !m_bIndicatorPaused) {
+        m_bIndicatorPaused = true;
+        const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Pause);
+        if (m_pView) m_pView->IndicatorChanged(eState);
+        SetStatus(Text(TText::SearchPaused));
+    }
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::ResumeSolving() {
+    if (!IsSolvingCurrentProblem() || !m_run.Resume()) return false;
+    if (m_bIndicatorPaused) {
+        m_bIndicatorPaused = false;
+        const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Resume);
+        if (m_pView) m_pView->IndicatorChanged(eState);
+        SetStatus(Text(TText::Solving));
+    }
+    Repaint();
+    UpdateMenuState();
+    return true;
 }
 
 namespace {
@@ -1013,8 +1128,14 @@ void TWindowModel::OnSolveFinished() {
     const std::int32_t nSolvedId = *m_nSolvingId;
     m_nSolvingId.reset();
     if (!pSolved) return;
+    if (m_bIndicatorPaused) {
+        m_bIndicatorPaused = false;
+        (void)m_indicator.Update(TSolvingIndicator::Resume);
+    }
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::End);
     if (m_pView) m_pView->IndicatorChanged(eState);
+    // Settings accepted while the run went on take effect now that no search reads them.
+    ApplyPendingOptions();
     if (g_pAutoSaveProblem.load() == pSolved) {
         g_pAutoSaveProblem = nullptr;
         // A finished analysis leaves no live autosave behind.
@@ -1023,21 +1144,33 @@ void TWindowModel::OnSolveFinished() {
     // A file opened or reloaded meanwhile stopped the run and freed its problem: nothing to show.
     if (m_bRunForgotten || OpenCollection().Find(nSolvedId) != pSolved) {
         m_bRunForgotten = false;
+        m_pMirror.reset();
+        if (m_regressionCurrent) EndRegression();
         Repaint();
         UpdateMenuState();
         return;
     }
     if (pSolved->m_pRunOverride == &m_resumeOverride) pSolved->m_pRunOverride = nullptr;
     if (m_pOverrideProblem == pSolved) m_pOverrideProblem = nullptr;
-    const TChessboard root = PlainCopy(*pSolved->GetPosition());
+    const bool bPositionRun = m_run.Kind() != TRunKind::StartPosition && m_run.SearchedPosition();
+    const TChessboard root = PlainCopy(bPositionRun ? *m_run.SearchedPosition() : *pSolved->GetPosition());
     std::vector<std::string> vTexts;
     for (const TMove& m : outcome.m_vKeys) vTexts.push_back(KeyWithMark(root, m));
     std::string sKeys;
     for (const std::string& s : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + s;
     std::wstring sStatus;
+    const bool bDefence = bPositionRun && m_run.Kind() == TRunKind::BestDefence;
     switch (outcome.m_eCompletion) {
     case TSearchCompletion::Complete:
-        sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
+        if (!bDefence)
+            sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
+        else if (!sKeys.empty())
+            sStatus = Text(TText::RefutationsFound) + Widen(sKeys);
+        else if (m_run.DefenceResult() == RESULT_MATE)
+            sStatus = Text(TText::MatesWhateverBlackDoes);
+        else
+            // Neither proved mated nor refuted: an undecided answer is never shown as either.
+            sStatus = Text(TText::DefenceUndecided);
         break;
     case TSearchCompletion::Stopped:
         sStatus = Text(TText::SearchStopped) + (sKeys.empty() ? L"" : L": " + Widen(sKeys));
@@ -1053,7 +1186,10 @@ void TWindowModel::OnSolveFinished() {
     m_nSolutionProblem = pSolved->m_nId;
     if (pSolved == CurrentProblem()) {
         // The key is played on the board, as the solver shows its result.
-        if (!outcome.m_vKeys.empty() && m_line.AtStart()) {
+        // After a run from a later position its first key (or refutation) is played there, when
+        // the board still shows that position.
+        const bool bStillThere = bPositionRun ? m_line.Line().size() == m_nRunLineLength : m_line.AtStart();
+        if (!outcome.m_vKeys.empty() && bStillThere && outcome.m_eCompletion != TSearchCompletion::Failed) {
             (void)m_line.Play(outcome.m_vKeys.front());
             StoreLineInProblem();
         }
@@ -1061,6 +1197,202 @@ void TWindowModel::OnSolveFinished() {
     } else {
         Inform(std::to_wstring(pSolved->m_nId) + L": " + sStatus);
     }
+    if (m_regressionCurrent && m_regressionCurrent->m_nId == nSolvedId) {
+        FinishRegressionPass(*pSolved, outcome, IsRegressionRunActive());
+        return;
+    }
+    Repaint();
+    UpdateMenuState();
+}
+
+std::wstring TWindowModel::AnalysisSettings() const {
+    if (!IsSolvingCurrentProblem()) return {};
+    return Widen(AnalysisSettingsText(m_run.m_settings));
+}
+
+void TWindowModel::ShowAnalysisSettings() const {
+    const std::wstring s = AnalysisSettings();
+    if (!s.empty())
+        (void)platform::AskUser(s, Text(TText::AnalysisSettingsCaption), TPromptButtons::Ok, TPromptIcon::Information);
+}
+
+// ---- register files -----------------------------------------------------------------------------
+
+bool TWindowModel::LoadTempRegisterFile(const std::filesystem::path& path) {
+    TChessProblem* p = CurrentProblem();
+    if (!p) return false;
+    if (IsSolvingCurrentProblem()) {
+        Inform(Text(TText::AnalysisIsPending));
+        return false;
+    }
+    SetStatus(Text(TText::LoadingFile));
+    DispatchPendingMessages();
+    const TTmpRegLoadReport r = LoadTempRegisterReport(*p, path, false);
+    SetStatus(L"");
+    if (r.m_bShow)
+        (void)platform::AskUser(r.m_sText, Text(TText::Information), TPromptButtons::Ok,
+                                r.m_bWarning ? TPromptIcon::Warning : TPromptIcon::Information);
+    return r.m_bLoaded;
+}
+
+bool TWindowModel::CanSaveTempRegister() {
+    if (!CurrentProblem()) return false;
+    if (IsSolvingCurrentProblem() && !m_run.IsPaused()) {
+        Inform(Text(TText::SaveTmpRegPending));
+        return false;
+    }
+    return true;
+}
+
+bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !CanSaveTempRegister()) return false;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        Ask(TText::FileExistsOverwrite, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) != TPromptAnswer::Ok)
+        return false;
+    TAggregatedTemporaryChessboardRegister* pRegister = p->EnsureTempRegister();
+    if (!pRegister) return false;
+    return SaveTempRegisterToFile(*pRegister, p->GetPosition()->m_nRootMoves, path, bCompress, false,
+                                  std::uint32_t(std::max(1, nSizeLimitMB))) != 0;
+}
+
+// ---- options dialog ---------------------------------------------------------------------------
+
+TOptionsFields TWindowModel::OptionsFields() const {
+    return FieldsFromOptions(m_pendingOptions ? *m_pendingOptions : Options(), m_nFirstMoveThreads);
+}
+
+TOptionsCheck TWindowModel::ApplyOptionsFields(const TOptionsFields& fields, bool bSave) {
+    const TOptions& before = m_pendingOptions ? *m_pendingOptions : Options();
+    TOptionsCheck check = CheckOptionsFields(fields, before, m_nFirstMoveThreads, platform::GetMemoryStatus().m_nTotalPhys);
+    if (!check.m_bOk) return check;
+    m_nFirstMoveThreads = check.m_nThreads;
+    m_pendingOptions = check.m_options;
+    if (bSave) {
+        if (check.m_bThreadSettingsChanged) check.m_vNotices.push_back({Text(TText::OptThreadsNotSaved), false});
+        WriteOptions(check.m_options, OptionsFilePath());
+    }
+    if (!m_run.IsRunning()) ApplyPendingOptions();
+    Repaint();
+    return check;
+}
+
+void TWindowModel::ApplyPendingOptions() {
+    if (!m_pendingOptions) return;
+    Options() = *m_pendingOptions;
+    m_pendingOptions.reset();
+    std::vector<TChessProblem*> vProblems;
+    for (const auto& [nId, p] : OpenCollection().Problems()) vProblems.push_back(p.get());
+    (void)ApplyMaxMemRatioForTempReg(platform::GetMemoryStatus().m_nTotalPhys, vProblems.data(), vProblems.size());
+}
+
+// ---- regression run ---------------------------------------------------------------------------
+
+bool TWindowModel::IsRegressionRunActive() const noexcept { return WindowState().m_bRegressionRunActive.load(); }
+
+bool TWindowModel::StartRegressionRun(bool bQuick) {
+    if (m_run.IsRunning() || IsRegressionRunActive() || m_regressionCurrent) {
+        Inform(Text(TText::SolvingIsPending));
+        return false;
+    }
+    const TPromptAnswer e =
+        Ask(TText::RegressionQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
+    if (e == TPromptAnswer::Cancel) return false;
+    std::vector<const TChessProblem*> vProblems;
+    for (const auto& [nId, p] : OpenCollection().Problems()) vProblems.push_back(p.get());
+    const std::vector<TRegressionPass> vPasses = PlanRegressionPasses(vProblems, e == TPromptAnswer::Yes);
+    RotateRegressionLog(m_regressionLog);
+    m_regressionPasses.assign(vPasses.begin(), vPasses.end());
+    m_bQuickRegression = bQuick;
+    m_nTimeLimitBefore = SolveTimeLimitSeconds.load();
+    if (bQuick) SolveTimeLimitSeconds.store(64);
+    WindowState().m_bRegressionRunActive = true;
+    AdvanceRegression();
+    return true;
+}
+
+void TWindowModel::AdvanceRegression() {
+    // Runs on the window's thread: each pass starts from the end of the one before.
+    while (IsRegressionRunActive() && !m_regressionPasses.empty()) {
+        const TRegressionPass pass = m_regressionPasses.front();
+        m_regressionPasses.pop_front();
+        TChessProblem* p = OpenCollection().Find(pass.m_nId);
+        if (!p) continue;
+        if (CurrentProblem() != p) (void)GoToProblem(pass.m_nId, true, false);
+        if (CurrentProblem() != p) continue;
+        if (m_bPositionSetting) TogglePositionSettingMode();
+        m_line.TakeBackAll();
+        m_line.ClearRedoList();
+        StoreLineInProblem();
+        if (pass.m_bMirror) {
+            m_pMirror = std::make_unique<TMirroredProblem>(*p);
+            if (!m_pMirror->Ok()) {
+                m_pMirror.reset();
+                SyncShownLine();
+                continue;
+            }
+            SyncShownLine();
+        }
+        m_regressionCurrent = pass;
+        if (StartSolving((p->m_nOptions & OPT_ALLSOLUTIONS) != 0)) return;
+        m_regressionCurrent.reset();
+        m_pMirror.reset();
+        SyncShownLine();
+    }
+    EndRegression();
+}
+
+void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn) {
+    // A stop by the user (which ends the run) leaves no line for the problem; a stop by the time
+    // limit of the quick run does, with its note.
+    if (bRegressionStillOn && outcome.m_eCompletion != TSearchCompletion::Failed) {
+        const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+        const std::string sTag =
+            RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
+        std::string sLine = RegressionResultLine(problem, outcome.m_vKeys, std::llround(outcome.m_fSeconds * 1000.0),
+                                                 sTag, m_pMirror != nullptr, GetLanguageIndex());
+        if (outcome.m_eCompletion == TSearchCompletion::Stopped && m_bQuickRegression)
+            sLine += "Solving time limit hit: 64 seconds\n";
+        (void)AppendRegressionLog(m_regressionLog, sLine);
+    }
+    m_regressionCurrent.reset();
+    // The mirror goes back before anything else may see the problem.
+    m_pMirror.reset();
+    if (CurrentProblem() == &problem) {
+        m_line.TakeBackAll();
+        m_line.ClearRedoList();
+        StoreLineInProblem();
+        SyncShownLine();
+    }
+    if (bRegressionStillOn)
+        AdvanceRegression();
+    else
+        EndRegression();
+}
+
+void TWindowModel::EndRegressionNow() {
+    if (!IsRegressionRunActive() && !m_pMirror && !m_regressionCurrent) return;
+    WindowState().m_bRegressionRunActive = false;
+    m_run.RequestStop();
+    while (m_run.IsRunning()) {
+        DispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    OnSolveFinished();
+    EndRegression();
+}
+
+void TWindowModel::EndRegression() {
+    m_regressionPasses.clear();
+    m_regressionCurrent.reset();
+    m_pMirror.reset();
+    const bool bWasOn = WindowState().m_bRegressionRunActive.exchange(false);
+    if (m_bQuickRegression) {
+        SolveTimeLimitSeconds.store(m_nTimeLimitBefore);
+        m_bQuickRegression = false;
+    }
+    if (bWasOn) SetStatus(Text(TText::RegressionFinished));
     Repaint();
     UpdateMenuState();
 }

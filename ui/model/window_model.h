@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,9 +18,11 @@
 #include <vector>
 
 #include "problem/collection.h"
+#include "solving/regression.h"
 #include "solving/solve_run.h"
 #include "ui/model/autosave.h"
 #include "ui/model/edit_history.h"
+#include "ui/model/options_dialog.h"
 #include "ui/model/shown_line.h"
 #include "ui/model/solving_indicator.h"
 
@@ -154,9 +158,47 @@ public:
                                                             const std::filesystem::path& baseFolder);
 
     // ---- solving -------------------------------------------------------------------------------
-    // F5 / Shift+F5: solves the shown problem's start position (moves played are taken back).
+    // F5 / Shift+F5: solves what the shown position asks for: at the start the problem, later
+    // with White to move the mates within the plies left, with Black to move the best defence.
+    // Nothing starts past the stipulation or while the shown problem is being solved.
     bool StartSolving(bool bAllSolutions);
     void StopSolving();
+    // Pauses the shown problem's run: every thread, or with bOneThread the peeked engine thread
+    // (all of them when none is peeked). The clock and the indicator stand still only when every
+    // thread pauses. False when nothing was paused.
+    bool PauseSolving(bool bOneThread);
+    // Ends a pause; false when none was in force.
+    bool ResumeSolving();
+    [[nodiscard]] bool IsPaused() const noexcept { return IsSolvingCurrentProblem() && m_run.IsPaused(); }
+    // The regression run over the open file (bQuick: each problem for at most 64 seconds). Asks
+    // whether mirrored positions are solved too; refused while anything is solved. The log goes to
+    // RegressionLogPath(), the previous one kept as its .BAK.
+    bool StartRegressionRun(bool bQuick);
+    [[nodiscard]] bool IsRegressionRunActive() const noexcept;
+    // Stops a regression run and waits for its pass to end (pumping without input), so that a
+    // mirrored problem is back before anything (a save at closing) reads it.
+    void EndRegressionNow();
+    // A problem is mirrored for its mirrored pass: the file must not be saved meanwhile.
+    [[nodiscard]] bool IsMirrorPassActive() const noexcept { return m_pMirror != nullptr; }
+    void SetRegressionLogPath(std::filesystem::path path) { m_regressionLog = std::move(path); }
+    [[nodiscard]] const std::filesystem::path& RegressionLogPath() const noexcept { return m_regressionLog; }
+    // The options dialog: its fields from the settings in memory, and an edited set checked and
+    // applied (with bSave also written to the options file). Settings that searches read change
+    // only while none runs: an accepted set during a run waits until the run ends.
+    [[nodiscard]] TOptionsFields OptionsFields() const;
+    TOptionsCheck ApplyOptionsFields(const TOptionsFields& fields, bool bSave);
+    [[nodiscard]] bool HasPendingOptions() const noexcept { return m_pendingOptions.has_value(); }
+    // The main settings of the shown problem's run (empty when none runs), and their message box.
+    [[nodiscard]] std::wstring AnalysisSettings() const;
+    void ShowAnalysisSettings() const;
+    // Register files of the shown problem. Loading refuses while it is solved; saving while its
+    // run goes on unpaused (CanSaveTempRegister tells the user). An existing file is overwritten
+    // only when the user agrees.
+    bool LoadTempRegisterFile(const std::filesystem::path& path);
+    bool CanSaveTempRegister();
+    bool SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress);
+    // The engine thread a one-thread pause aims at (kAllThreads: none peeked).
+    void SetPeekedThread(std::int32_t nThread) noexcept { m_nPeekedThread = nThread; }
     [[nodiscard]] TSolveState SolveState() const noexcept;
     // Engine threads for the first-move analysis (1 to 64). A step up is taken only while every
     // partial sum (n+1) + (n+1)^2 + ... + (n+1)^L stays below 32767, L the multithreading levels.
@@ -186,6 +228,11 @@ private:
     void StoreLineInProblem();
     void AfterProblemChange();
     bool AnalysisPending() const;
+    bool StartPositionRun(TChessProblem& problem, TRunKind eKind, bool bAllSolutions);
+    void AdvanceRegression();
+    void EndRegression();
+    void FinishRegressionPass(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn);
+    void ReportPositionRun(TChessProblem& problem, const TSolveOutcome& outcome);
     bool EnsureStartShown(bool bAsk);
     void SetStatus(std::wstring sText);
 
@@ -206,6 +253,18 @@ private:
     std::int32_t m_nSolutionProblem = -1;
     TSolvingIndicator m_indicator;
     int m_nFirstMoveThreads = 1;
+    std::int32_t m_nPeekedThread = kAllThreads;
+    bool m_bIndicatorPaused = false;
+    std::size_t m_nRunLineLength = 0;
+    // The regression run: the passes still to come, the one running, the mirror it holds.
+    std::deque<TRegressionPass> m_regressionPasses;
+    std::optional<TRegressionPass> m_regressionCurrent;
+    std::unique_ptr<TMirroredProblem> m_pMirror;
+    std::filesystem::path m_regressionLog{std::string(kRegressionLogName)};
+    std::int32_t m_nTimeLimitBefore = -1;
+    bool m_bQuickRegression = false;
+    std::optional<TOptions> m_pendingOptions;   // accepted during a run, applied at its end
+    void ApplyPendingOptions();     // moves on the board when a later-position run began      // the indicator counts the run's pause of all threads
     platform::TRect m_rDescription{120, 0, 595, 30};
     platform::TRect m_rProblemNumber{31, 0, 60, 30};
     TAutoSavePaths m_autoSave;

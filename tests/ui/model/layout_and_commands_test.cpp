@@ -87,6 +87,10 @@ TEST(Commands, EnablingFollowsTheWindowState) {
     busy.m_bBusy = true;
     busy.m_bMoved = true;
     busy.m_bRedo = true;
+    TMenuContext paused = busy;
+    paused.m_bPaused = true;
+    TMenuContext pastEnd = moved;
+    pastEnd.m_bPliesLeft = false;
     TMenuContext first = idleAtStart;
     first.m_bFirstProblem = true;
     first.m_nHistoryCursor = 0;
@@ -98,9 +102,18 @@ TEST(Commands, EnablingFollowsTheWindowState) {
         bool m_bEnabled;
     } aRows[] = {
         {"solve at the start", idleAtStart, kCmdSolve, true},
-        {"solve with Black to move", moved, kCmdSolve, false},
+        {"solve with Black to move (best defence)", moved, kCmdSolve, true},
         {"solve while solving", busy, kCmdSolve, false},
-        {"all solutions after moves", moved, kCmdSolveAll, false},
+        {"all solutions after moves", moved, kCmdSolveAll, true},
+        {"solve past the stipulation", pastEnd, kCmdSolve, false},
+        {"all solutions past the stipulation", pastEnd, kCmdSolveAll, false},
+        {"pause when idle", idleAtStart, kCmdPause, false},
+        {"pause while solving", busy, kCmdPause, true},
+        {"pause one thread while solving", busy, kCmdPauseThread, true},
+        {"pause while paused", paused, kCmdPause, false},
+        {"resume while running", busy, kCmdResume, false},
+        {"resume while paused", paused, kCmdResume, true},
+        {"stop while paused", paused, kCmdStop, true},
         {"stop when idle", idleAtStart, kCmdStop, false},
         {"stop while solving", busy, kCmdStop, true},
         {"take back at the start", idleAtStart, kCmdTakeBack, false},

@@ -1,0 +1,195 @@
+#include "solving/regression.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "core/fen.h"
+
+namespace tarnwick {
+namespace {
+
+// A move of White's from the board before it: the mover from its square, a capture when a man
+// stands on the target or a pawn changes file (en passant).
+std::string MoveWithMover(const TChessboard& board, const TMove& m) {
+    if (m.m_from >= 64 || m.m_to >= 64) return MoveToText(m, 0, false);
+    const TPieceCode ucMover = board.m_board[m.m_from];
+    const bool bPawn = (ucMover & FIG_KIND_MASK) == FIG_PAWN;
+    const bool bCapture = board.m_board[m.m_to] != 0 || (bPawn && FileOf(m.m_from) != FileOf(m.m_to));
+    return MoveToText(m, ucMover, bCapture);
+}
+
+std::string NumberedList(const TChessboard& board, const std::vector<TMove>& v) {
+    std::string s = "\n";
+    for (std::size_t i = 0; i < v.size(); ++i) s += std::to_string(i + 1) + ". " + MoveWithMover(board, v[i]) + "\n";
+    return s;
+}
+
+TMove MirrorMove(TMove m) {
+    if (m.m_from < 64) m.m_from = std::uint8_t(SquareOf(7 - FileOf(m.m_from), RankOf(m.m_from)));
+    if (m.m_to < 64) m.m_to = std::uint8_t(SquareOf(7 - FileOf(m.m_to), RankOf(m.m_to)));
+    return m;
+}
+
+}  // namespace
+
+std::string RegressionTag(bool bAllSolutions, int nThreads, int nLevels) {
+    char sz[64];
+    if (nLevels > 1)
+        std::snprintf(sz, sizeof sz, "%s%2d^%dthrd(s)", bAllSolutions ? "AllSolutions," : "SnglSolution,", nThreads,
+                      nLevels);
+    else
+        std::snprintf(sz, sizeof sz, "%s%2dthrd(s)", bAllSolutions ? "AllSolutions," : "SnglSolution,", nThreads);
+    return sz;
+}
+
+std::string RegressionResultLine(const TChessProblem& problem, const std::vector<TMove>& vFound,
+                                 long long nMilliseconds, std::string_view sTag, bool bMirrored, int nLanguage) {
+    const TChessboard& start = *problem.GetPosition();
+    const std::string sHead = "[" + std::string(sTag) + "] ";
+    const std::string sSuffix = bMirrored ? " M1" : " M0";
+    const std::string sId = std::to_string(problem.m_nId);
+    const std::string sTime = " (" + std::to_string(nMilliseconds) + " msec)";
+    if (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY)
+        return sHead + "Test #" + sId + sSuffix + " ok" + sTime + " - ExpectedSortWhiteMovesOnly.\n";
+    const bool bAnswer = (problem.m_nOptions & OPT_ANSWER) != 0;
+    const TVariant* pMain = problem.FindMainVariant(nLanguage);
+    if (bAnswer || pMain) {
+        bool bPass;
+        if (bAnswer) {
+            const std::vector<TMove>& vExpected = problem.m_vAnswer.m_moves;
+            bPass = vFound.size() == vExpected.size() &&
+                    std::all_of(vExpected.begin(), vExpected.end(), [&](const TMove& e) {
+                        return std::any_of(vFound.begin(), vFound.end(), [&](const TMove& f) { return IsSameMove(e, f); });
+                    });
+        } else {
+            bPass = pMain->GetMoves().empty() ||
+                    (vFound.size() == 1 && IsSameMove(vFound.front(), pMain->GetMoves().front().m_Move));
+        }
+        if (bPass) return sHead + "Test #" + sId + sSuffix + " ok" + sTime + ".\n";
+        return sHead + "Test #" + sId + sSuffix + " failed:\n\tfound:\n" + NumberedList(start, vFound) +
+               "\tshould be:\n" + NumberedList(start, bAnswer ? problem.m_vAnswer.m_moves : std::vector<TMove>{});
+    }
+    std::string sMoves;
+    for (const TMove& m : vFound) sMoves += (sMoves.empty() ? "" : ", ") + MoveWithMover(start, m);
+    if (sMoves.empty()) sMoves = "No solution";
+    return sHead + "Prob.#" + sId + sSuffix + " " + sMoves + sTime + ".\n";
+}
+
+bool AppendRegressionLog(const std::filesystem::path& file, std::string_view sText) {
+    std::ofstream out(file, std::ios::app | std::ios::binary);
+    if (!out) return false;
+    out << sText;
+    return bool(out);
+}
+
+void RotateRegressionLog(const std::filesystem::path& file) {
+    std::filesystem::path bak = file;
+    bak += ".BAK";
+    std::error_code ec;
+    std::filesystem::remove(bak, ec);
+    std::filesystem::rename(file, bak, ec);
+}
+
+std::vector<TRegressionPass> PlanRegressionPasses(const std::vector<const TChessProblem*>& vProblems, bool bMirrors) {
+    std::vector<TRegressionPass> v;
+    for (const TChessProblem* p : vProblems) {
+        if (!p || p->GetKind() != ProblemKind::Mate) continue;
+        if (!(p->m_nOptions & OPT_MIRRORONLY)) v.push_back({p->m_nId, false});
+        if (!bMirrors || (p->m_nOptions & OPT_NOMIRROR)) continue;
+        // A mirrored position with castling rights is another problem: no mirrored pass.
+        const std::string sFen = GetFENString(*p->GetPosition(), false);
+        const std::size_t nSide = sFen.find(' ');
+        const std::size_t nCastling = sFen.find(' ', nSide + 1);
+        const bool bCastling = nCastling != std::string::npos && sFen.compare(nCastling + 1, 2, "- ") != 0;
+        if (!bCastling) v.push_back({p->m_nId, true});
+    }
+    return v;
+}
+
+TMirroredProblem::TMirroredProblem(TChessProblem& problem) : m_problem(problem) {
+    TChessboard& start = *problem.GetPosition();
+    std::copy(std::begin(start.m_board), std::end(start.m_board), m_aBoard.begin());
+    m_answer = problem.m_vAnswer;
+    m_variants = problem.m_mapVariants;
+    m_sDescription = problem.m_sDescription;
+    m_bMirroredBefore = problem.m_bMirrored;
+    for (int sq = 0; sq < 64; ++sq) start.m_board[sq] = m_aBoard[std::size_t(SquareOf(7 - FileOf(sq), RankOf(sq)))];
+    for (TMove& m : problem.m_vAnswer.m_moves) m = MirrorMove(m);
+    try {
+        start.InitFromBoard(true);
+        m_bOk = MirrorAllVariants(problem.m_mapVariants);
+    } catch (const ChessException&) {
+        m_bOk = false;
+    }
+    problem.m_bMirrored = 1;
+    problem.m_sDescription = L"Mirror: " + m_sDescription;
+}
+
+TMirroredProblem::~TMirroredProblem() {
+    TChessboard& start = *m_problem.GetPosition();
+    std::copy(m_aBoard.begin(), m_aBoard.end(), std::begin(start.m_board));
+    m_problem.m_vAnswer = m_answer;
+    m_problem.m_mapVariants = std::move(m_variants);
+    m_problem.m_sDescription = std::move(m_sDescription);
+    m_problem.m_bMirrored = m_bMirroredBefore;
+    try {
+        start.InitFromBoard(true);
+    } catch (const ChessException&) {
+        // The board is byte for byte the one from before; it was read before as well.
+    }
+}
+
+}  // namespace tarnwick
+
+namespace tarnwick {
+
+std::string AnalysisSettingsText(const TAnalysisSettings& a) {
+    std::string s;
+    if (a.m_bHybrid) {
+        s += "* Hybrid brute force - first heuristical search for single solution, then brute force search for dual(s)\n";
+        s += a.m_bBruteForcePass
+                 ? "  - now running the second (brute force) phase of hybrid brute force (at least one solution already found)\n"
+                 : "  - now running the first (heuristical) phase of hybrid brute force (no solution found yet)\n";
+    } else if (a.m_bSingleSolution) {
+        s += "* Search for single solution\n";
+    } else if (a.m_nOptions & OPT_STOPONDUAL) {
+        s += "* Search for no more than 2 solutions\n";
+    } else if (a.m_nOptions & OPT_STOPON3SOL) {
+        s += "* Search for no more than 3 solutions\n";
+    } else if (a.m_nOptions & OPT_STOPON4SOL) {
+        s += "* Search for no more than 4 solutions\n";
+    } else {
+        s += "* Search for all solutions\n";
+    }
+    s += a.m_bSafeMode ? "* Safe mode is on (implicit quick mode heuristics is off)\n"
+                       : "* Quick mode implicit heuristics is on, but it does not affect second pass (without "
+                         "heuristics), which is/will be run is safe mode\n";
+    if (a.m_nQuickerMatePlies > 0)
+        s += "* Custom depth of search for short mate: #" + std::to_string(a.m_nQuickerMatePlies / 2 + 1) + "\n";
+    else
+        s += "* Default depth of search for short mate (typically #7, sometimes #6 or #8)\n";
+    s += "* Threads = " + std::to_string(a.m_nThreads);
+    if (a.m_nThreads < a.m_nForcedThreads) s += " (but forced by engine to " + std::to_string(a.m_nForcedThreads) + ")";
+    s += "\n";
+    const int nLevels = std::max(1, a.m_nLevels);
+    s += "* Multithreading levels = " + std::to_string(nLevels) + "\n";
+    if (nLevels >= 2) {
+        const long long nM = a.m_bBruteForcePass ? 2 : a.m_nThreads;
+        long long nEffective = a.m_nForcedThreads;
+        for (int i = 1; i < nLevels; ++i) nEffective *= nM;
+        s += "* Effective number of main threads = " + std::to_string(nEffective) + "\n";
+    }
+    if (a.m_nSchedulerLevels == 0) {
+        s += "* Scheduler is off\n";
+    } else {
+        s += "* Scheduler is on: moves from " + std::to_string(nLevels + 1) + " to " +
+             std::to_string(nLevels + a.m_nSchedulerLevels) + " are 'juggled' by scheduler\n";
+        s += a.m_bCustomScheduler ? "* Custom scheduler is on\n" : "* Custom scheduler is off\n";
+    }
+    s += "* Initial set of heuristics: " + (a.m_sInitialHeuristics.empty() ? std::string("none") : a.m_sInitialHeuristics);
+    return s;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,142 @@
+// The dialogs on the offscreen platform: each opens from its model, writes it on OK and stays
+// open on bad input.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/search/search_engine.h"
+#include "platform/prompt.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "ui/dialogs/about_window.h"
+#include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/tmpreg_save_dialog.h"
+#include "ui/model/texts.h"
+#include "ui/model/window_model.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+
+class TDialogsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        InstallSearchEngine();
+        SetLanguageIndex(kLanguageEnglish);
+        m_dir = std::filesystem::temp_directory_path() / ("tarnwick_dialogs_" + std::to_string(QCoreApplication::applicationPid()));
+        std::filesystem::create_directories(m_dir);
+        SetOptionsFilePath(m_dir / "options.ini");
+    }
+    void cleanupTestCase() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    void OptionsDialogOpensFromTheModelAndWritesItOnOk();
+    void OptionsDialogStaysOpenOnBadInput();
+    void AboutWindowOpensItsLinksThroughTheOpener();
+    void TmpRegSaveDialogRefusesASizeNotAboveZero();
+
+private:
+    std::filesystem::path m_dir;
+};
+
+void TDialogsTest::OptionsDialogOpensFromTheModelAndWritesItOnOk() {
+    const TOptions before = Options();
+    Options().m_nSchedulerLevels = 4;
+    TWindowModel model;
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TOptionsDialog dialog(model, nullptr);
+    QCOMPARE(dialog.m_pScheduler->text(), QStringLiteral("4"));
+    QCOMPARE(dialog.m_pThreads->text(), QString::number(model.FirstMoveThreadCount()));
+    QVERIFY(!dialog.m_pObserver->isEnabled());
+    dialog.show();
+    dialog.m_pScheduler->setText(QStringLiteral("2"));
+    dialog.m_pAutoSaveMinutes->setText(QStringLiteral("30"));
+    dialog.findChild<QPushButton*>(QStringLiteral("save"))->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(int(Options().m_nSchedulerLevels), 2);
+    QCOMPARE(Options().m_nAutoSaveMinutes, 30);
+    QVERIFY(std::filesystem::exists(m_dir / "options.ini"));
+    Options() = before;
+    platform::SetPrompt(nullptr);
+}
+
+void TDialogsTest::OptionsDialogStaysOpenOnBadInput() {
+    const TOptions before = Options();
+    TWindowModel model;
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TOptionsDialog dialog(model, nullptr);
+    dialog.show();
+    dialog.m_pScheduler->setText(QStringLiteral("3"));
+    dialog.m_pTempRatio->setText(QStringLiteral("101"));
+    QVERIFY(!dialog.Submit(false));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.m_pTempRatio->text(), QStringLiteral("101"));   // the entry stays for correction
+    QCOMPARE(Options().m_nSchedulerLevels, before.m_nSchedulerLevels);
+    const auto history = pPrompt->History();
+    QCOMPARE(history.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdWString(history.front().m_sText), QString::fromStdWString(Text(TText::OptTempRatio)));
+    dialog.m_pTempRatio->setText(QStringLiteral("30"));
+    QVERIFY(dialog.Submit(false));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(int(Options().m_nMaxMemRatioForTempReg), 30);
+    QCOMPARE(int(Options().m_nSchedulerLevels), 3);
+    Options() = before;
+    platform::SetPrompt(nullptr);
+}
+
+void TDialogsTest::AboutWindowOpensItsLinksThroughTheOpener() {
+    auto* pWindow = new TAboutWindow(nullptr);
+    QPointer<TAboutWindow> guard(pWindow);
+    std::vector<std::string> vOpened;
+    pWindow->m_fnOpen = [&](const std::string& s) {
+        vOpened.push_back(s);
+        return true;
+    };
+    pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pWindow));
+    QTRY_COMPARE(pWindow->Links().size(), std::size_t(2));
+    const TLinkRect link = pWindow->Links().front();
+    QTest::mouseClick(pWindow, Qt::LeftButton, {}, QPoint(link.m_nLeft + 2, link.m_nBottom));
+    QCOMPARE(vOpened.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(vOpened.front()), QString::fromStdWString(link.m_sAddress));
+    QTest::mouseClick(pWindow, Qt::LeftButton, {}, QPoint(link.m_nRight, link.m_nTop + 1));
+    QCOMPARE(vOpened.size(), std::size_t(1));   // the right edge is outside
+    QTest::keyClick(pWindow, Qt::Key_Escape);
+    QTRY_VERIFY(guard.isNull());   // closed and gone
+}
+
+void TDialogsTest::TmpRegSaveDialogRefusesASizeNotAboveZero() {
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TTmpRegSaveDialog dialog(nullptr);
+    QCOMPARE(dialog.m_pSize->text(), QStringLiteral("32"));
+    QVERIFY(dialog.m_pCompress->isChecked());
+    dialog.show();
+    dialog.m_pSize->setText(QStringLiteral("0"));
+    QVERIFY(!dialog.Submit());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(pPrompt->History().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdWString(pPrompt->History().front().m_sText), QStringLiteral("Invalid value"));
+    dialog.m_pSize->setText(QStringLiteral(" 12MB"));
+    dialog.m_pCompress->setChecked(false);
+    QVERIFY(dialog.Submit());
+    QCOMPARE(dialog.SizeMB(), 12);
+    QVERIFY(!dialog.Compress());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    platform::SetPrompt(nullptr);
+}
+
+QTEST_MAIN(TDialogsTest)
+#include "dialogs_test.moc"

@@ -1,0 +1,115 @@
+// The options dialog's check: ranges, adjustments, messages, and nothing applied on a refusal.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "model_fixture.h"
+#include "ui/model/options_dialog.h"
+#include "ui/model/texts.h"
+
+namespace tarnwick::ui::test {
+namespace {
+
+constexpr std::uint64_t kPhysical = 16ull << 30;
+
+TEST(OptionsCheck, FieldsAreCheckedInTheDialogsOrder) {
+    SetLanguageIndex(kLanguageEnglish);
+    TOptions before;
+    before.m_nSchedulerLevels = 6;
+    const TOptionsFields base = FieldsFromOptions(before, 4);
+    const struct {
+        const char* m_szName;
+        std::function<void(TOptionsFields&)> m_fnEdit;
+        bool m_bOk;
+        std::wstring m_sLastNotice;   // empty: no notice
+        std::function<bool(const TOptionsCheck&)> m_fnResult;
+    } aRows[] = {
+        {"unchanged", [](TOptionsFields&) {}, true, L"", [](const TOptionsCheck& c) { return !c.m_bThreadSettingsChanged; }},
+        {"ratio 100", [](TOptionsFields& f) { f.m_sTempRatio = L"100"; f.m_sPrecalcRatio = L" 100 "; }, true, L"",
+         [](const TOptionsCheck& c) { return c.m_options.m_nMaxMemRatioForTempReg == 100 && c.m_options.m_nPrecalculatedDataBudget == kPhysical; }},
+        {"ratio 101", [](TOptionsFields& f) { f.m_sTempRatio = L"101"; }, false, Text(TText::OptTempRatio), nullptr},
+        {"ratio 5%", [](TOptionsFields& f) { f.m_sPrecalcRatio = L"5%"; }, false, Text(TText::OptPrecalcRatio), nullptr},
+        {"ratio -5", [](TOptionsFields& f) { f.m_sTempRatio = L"-5"; }, false, Text(TText::OptTempRatio), nullptr},
+        {"ratio blank", [](TOptionsFields& f) { f.m_sPrecalcRatio = L" "; }, false, Text(TText::OptPrecalcRatio), nullptr},
+        {"scheduler 0", [](TOptionsFields& f) { f.m_sScheduler = L"0"; f.m_bCustomScheduler = true; }, true,
+         Text(TText::OptCustomSchedulerOff), [](const TOptionsCheck& c) { return c.m_options.m_nSchedulerLevels == 0; }},
+        {"scheduler 00", [](TOptionsFields& f) { f.m_sScheduler = L"00"; f.m_bCustomScheduler = false; }, true, L"",
+         [](const TOptionsCheck& c) { return c.m_options.m_nSchedulerLevels == 0; }},
+        {"scheduler 0x", [](TOptionsFields& f) { f.m_sScheduler = L"0x"; }, true, Text(TText::OptCustomSchedulerOff), nullptr},
+        {"scheduler x", [](TOptionsFields& f) { f.m_sScheduler = L"x"; }, false, Text(TText::OptSchedulerLevels) + L"9).", nullptr},
+        {"scheduler 10", [](TOptionsFields& f) { f.m_sScheduler = L"10"; }, false, Text(TText::OptSchedulerLevels) + L"9).", nullptr},
+        {"online -1", [](TOptionsFields& f) { f.m_sOnlineLevels = L"-1"; }, true, L"",
+         [](const TOptionsCheck& c) { return c.m_options.m_nLichessLevels == -1; }},
+        {"online -2", [](TOptionsFields& f) { f.m_sOnlineLevels = L"-2"; }, false, Text(TText::OptOnlineLevels) + L"255).", nullptr},
+        {"online 256", [](TOptionsFields& f) { f.m_sOnlineLevels = L"256"; }, false, Text(TText::OptOnlineLevels) + L"255).", nullptr},
+        {"threads 0: one thread, levels unread", [](TOptionsFields& f) { f.m_sThreads = L"0"; f.m_sLevels = L"999"; }, true, L"",
+         [](const TOptionsCheck& c) { return c.m_nThreads == 1 && c.m_options.m_nMultithreadingLevels == 1 && c.m_bThreadSettingsChanged; }},
+        {"threads 100", [](TOptionsFields& f) { f.m_sThreads = L"100"; }, true, L"", [](const TOptionsCheck& c) { return c.m_nThreads == 64; }},
+        {"threads -3", [](TOptionsFields& f) { f.m_sThreads = L"-3"; }, true, L"", [](const TOptionsCheck& c) { return c.m_nThreads == 64; }},
+        {"64 threads on 2 levels", [](TOptionsFields& f) { f.m_sThreads = L"64"; f.m_sLevels = L"2"; }, true, L"", nullptr},
+        {"64 threads on 3 levels", [](TOptionsFields& f) { f.m_sThreads = L"64"; f.m_sLevels = L"3"; }, false, Text(TText::OptTooManyThreads), nullptr},
+        {"2 threads on 14 levels", [](TOptionsFields& f) { f.m_sThreads = L"2"; f.m_sLevels = L"14"; }, true, L"",
+         [](const TOptionsCheck& c) { return c.m_options.m_nMultithreadingLevels == 14; }},
+        {"2 threads on 15 levels", [](TOptionsFields& f) { f.m_sThreads = L"2"; f.m_sLevels = L"15"; }, false, Text(TText::OptTooManyThreads), nullptr},
+        {"levels 0 adjusted with a note", [](TOptionsFields& f) { f.m_sLevels = L"0"; }, true, Text(TText::OptLevelsAdjusted, 1),
+         [](const TOptionsCheck& c) { return c.m_options.m_nMultithreadingLevels == 1; }},
+        {"levels -7 quietly 1", [](TOptionsFields& f) { f.m_sLevels = L"-7"; }, true, L"",
+         [](const TOptionsCheck& c) { return c.m_options.m_nMultithreadingLevels == 1 && c.m_vNotices.empty(); }},
+        {"autosave empty and 0", [](TOptionsFields& f) { f.m_sAutoSaveMinutes = L""; f.m_sAutoSaveMB = L"0"; }, true, L"",
+         [](const TOptionsCheck& c) { return c.m_options.m_nAutoSaveMinutes == 0 && c.m_options.m_nAutoSaveMB == 0; }},
+        {"autosave 00", [](TOptionsFields& f) { f.m_sAutoSaveMinutes = L"00"; }, false, Text(TText::OptAutoSave), nullptr},
+        {"autosave -1", [](TOptionsFields& f) { f.m_sAutoSaveMB = L"-1"; }, false, Text(TText::OptAutoSave), nullptr},
+        {"manual control on", [](TOptionsFields& f) { f.m_bManualEngineControl = true; }, true, Text(TText::OptManualControlNote), nullptr},
+        {"log with scheduler", [](TOptionsFields& f) { f.m_bLogMoves = true; }, true, Text(TText::OptLogWithScheduler), nullptr},
+    };
+    for (const auto& r : aRows) {
+        TOptionsFields f = base;
+        r.m_fnEdit(f);
+        const TOptionsCheck c = CheckOptionsFields(f, before, 4, kPhysical);
+        EXPECT_EQ(c.m_bOk, r.m_bOk) << r.m_szName;
+        EXPECT_EQ(c.m_vNotices.empty() ? std::wstring() : c.m_vNotices.back().m_sText, r.m_sLastNotice) << r.m_szName;
+        if (r.m_fnResult) {
+            EXPECT_TRUE(r.m_fnResult(c)) << r.m_szName;
+        }
+    }
+}
+
+class OptionsModelTest : public TModelTest {};
+
+// A refused entry changes nothing, even after accepted ones; an accepted set during a run waits
+// for its end; Save writes the file and notes that thread settings stay unsaved.
+TEST_F(OptionsModelTest, AppliedOnlyWhenAcceptedAndOnlyWhileNothingRuns) {
+    const TOptions before = Options();
+    TOptionsFields f = m_pModel->OptionsFields();
+    f.m_sScheduler = L"3";
+    f.m_sThreads = L"8";
+    f.m_bManualEngineControl = true;
+    f.m_sAutoSaveMB = L"00";
+    EXPECT_FALSE(m_pModel->ApplyOptionsFields(f, false).m_bOk);
+    EXPECT_EQ(Options().m_nSchedulerLevels, before.m_nSchedulerLevels);
+    EXPECT_EQ(Options().m_bEnableManualEngineControl, before.m_bEnableManualEngineControl);
+    EXPECT_EQ(m_pModel->FirstMoveThreadCount(), 1);
+
+    Open(ProblemBlock(1, 6, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8"));
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    f.m_sAutoSaveMB = L"10";
+    const TOptionsCheck c = m_pModel->ApplyOptionsFields(f, true);
+    ASSERT_TRUE(c.m_bOk);
+    EXPECT_EQ(c.m_vNotices.back().m_sText, Text(TText::OptThreadsNotSaved));
+    EXPECT_TRUE(m_pModel->HasPendingOptions());
+    EXPECT_EQ(Options().m_nSchedulerLevels, before.m_nSchedulerLevels) << "not while a search reads it";
+    EXPECT_EQ(m_pModel->OptionsFields().m_sScheduler, L"3") << "the dialog reopens with what was accepted";
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "options.ini"));
+    m_pModel->StopSolving();
+    for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_pModel->OnSolveFinished();
+    EXPECT_FALSE(m_pModel->HasPendingOptions());
+    EXPECT_EQ(Options().m_nSchedulerLevels, 3);
+    EXPECT_EQ(Options().m_nAutoSaveMB, 10);
+    EXPECT_EQ(m_pModel->FirstMoveThreadCount(), 8);
+    Options() = before;
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test

@@ -1,0 +1,236 @@
+// Solving from the window without a display: what F5 starts from the position shown, the result
+// it plays on the board, and pause, resume and stop with the solving indicator.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/threads/first_move_threads.h"
+#include "model_fixture.h"
+#include "problem/problem_file.h"
+#include "ui/model/texts.h"
+
+namespace tarnwick::ui::test {
+namespace {
+
+class SolvingControlTest : public TModelTest {
+protected:
+    // Waits for the run to end and reports it as the window does on its own thread.
+    void Finish() {
+        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(m_pModel->SolveState(), TSolveState::Idle);
+        m_pModel->OnSolveFinished();
+    }
+    [[nodiscard]] std::wstring Status() const { return m_pModel->StatusText(); }
+    [[nodiscard]] std::size_t Ply() const { return m_pModel->Line().Line().size(); }
+};
+
+// One walk through the #2 k3N3/P7/K6p (keys Ka6-b6, Ne8-c7): each F5 searches what the shown
+// position asks for and plays its answer, until no plies are left.
+TEST_F(SolvingControlTest, EachPositionOfALineGetsItsOwnRun) {
+    Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8"));
+    const struct {
+        const char* m_szName;
+        std::vector<const char*> m_vPlay;   // moves played first (from, to)
+        std::wstring m_sStatusStart;
+        std::size_t m_nPlyAfter;            // the answer played on the board, or not
+    } aRows[] = {
+        {"the key after the key", {"a6b6"}, Text(TText::MatesWhateverBlackDoes), 1},
+        {"a refuted try", {"e8d6"}, Text(TText::RefutationsFound), 2},
+        {"a later position with White to move", {"a6b6", "h6h5"}, L"", 3},
+        {"past the stipulation", {"a6b6", "h6h5", "e8c7"}, Text(TText::NoPliesLeft), 3},
+    };
+    for (const auto& r : aRows) {
+        m_pModel->TakeBackAllMoves();
+        for (const char* sz : r.m_vPlay)
+            ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))), TUserMoveResult::Made) << r.m_szName << sz;
+        const bool bStarted = m_pModel->StartSolving(false);
+        EXPECT_EQ(bStarted, r.m_vPlay.size() < 3) << r.m_szName;
+        if (bStarted) Finish();
+        EXPECT_EQ(Status().rfind(r.m_sStatusStart, 0), 0u) << r.m_szName << ": " << platform::WideToUtf8(Status());
+        EXPECT_EQ(Ply(), r.m_nPlyAfter) << r.m_szName;
+        // The problem's start and stipulation are the shown problem's own still.
+        EXPECT_EQ(StartPlacement(), "k3N3/P7/K6p/8/8/8/8/8") << r.m_szName;
+    }
+    // The later position's mate was found and played: Ne8-c7 mates.
+    m_pModel->TakeBackAllMoves();
+    for (const char* sz : {"a6b6", "h6h5"}) ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))), TUserMoveResult::Made);
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Finish();
+    ASSERT_EQ(m_pModel->SolutionTexts().size(), 1u);
+    EXPECT_EQ(m_pModel->SolutionTexts().front().back(), 'x') << m_pModel->SolutionTexts().front();
+    EXPECT_EQ(ShownPlacement(), "k7/P1N5/1K6/7p/8/8/8/8");
+}
+
+// Pause and resume of the shown problem's run: the indicator stands still only for a pause of
+// every thread, a one-thread pause with no thread peeked pauses them all, and a stop of a paused
+// run leaves the indicator balanced.
+TEST_F(SolvingControlTest, PauseResumeAndStopKeepTheIndicatorBalanced) {
+    Open(ProblemBlock(1, 6, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8"));
+    EXPECT_FALSE(m_pModel->PauseSolving(false)) << "nothing runs";
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    EXPECT_FALSE(m_pModel->StartSolving(true)) << "one run of the shown problem at a time";
+    EXPECT_EQ(m_pModel->Indicator().State(), TIndicatorState::Solving);
+    EXPECT_EQ(m_pModel->AnalysisSettings().rfind(L"* Search for all solutions\n", 0), 0u)
+        << platform::WideToUtf8(m_pModel->AnalysisSettings());
+    ASSERT_TRUE(m_pModel->PauseSolving(true));   // no thread peeked: all of them
+    EXPECT_TRUE(m_pModel->IsPaused());
+    EXPECT_EQ(m_pModel->Indicator().State(), TIndicatorState::Paused);
+    EXPECT_EQ(Status(), Text(TText::SearchPaused));
+    ASSERT_TRUE(m_pModel->ResumeSolving());
+    EXPECT_FALSE(m_pModel->ResumeSolving());
+    EXPECT_EQ(m_pModel->Indicator().State(), TIndicatorState::Solving);
+    // One peeked engine thread: the others and the clock go on.
+    m_pModel->SetPeekedThread(0);
+    ASSERT_TRUE(m_pModel->PauseSolving(true));
+    EXPECT_FALSE(m_pModel->IsPaused());
+    EXPECT_EQ(m_pModel->Indicator().State(), TIndicatorState::Solving);
+    ASSERT_TRUE(m_pModel->ResumeSolving());
+    ASSERT_TRUE(m_pModel->PauseSolving(false));
+    m_pModel->StopSolving();
+    Finish();
+    EXPECT_EQ(m_pModel->Indicator().State(), TIndicatorState::Idle);
+    EXPECT_EQ(m_pModel->AnalysisSettings(), L"") << "nothing runs";
+    EXPECT_EQ(m_pModel->Indicator().Running(), 0);
+    EXPECT_EQ(m_pModel->Indicator().Paused(), 0);
+    EXPECT_EQ(Status().rfind(Text(TText::SearchStopped), 0), 0u) << platform::WideToUtf8(Status());
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test
+
+namespace tarnwick::ui::test {
+namespace {
+
+class RegressionRunTest : public TModelTest {
+protected:
+    void SetUp() override {
+        TModelTest::SetUp();
+        m_pModel->SetRegressionLogPath(m_dir / "RegressionTest.log");
+    }
+    void OpenText(const std::string& sProblems) {
+        const std::filesystem::path path = m_dir / "regress.cp";
+        std::ofstream(path, std::ios::binary) << "UTF-8\n" << sProblems;
+        const std::wstring sPath = platform::Utf8ToWide(path.string());
+        OpenProblemFile(&sPath, false);
+        ASSERT_NE(CurrentProblem(), nullptr);
+    }
+    // Reports each run's end as the window does, until the regression run is over.
+    void RunToEnd() {
+        // A stopped run reports its pass (and puts a mirror back) only once its thread has ended.
+        for (int i = 0; i < 60000 && (m_pModel->IsRegressionRunActive() || m_pModel->IsMirrorPassActive()); ++i) {
+            if (m_pModel->SolveState() == TSolveState::Idle)
+                m_pModel->OnSolveFinished();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(m_pModel->IsRegressionRunActive());
+        ASSERT_EQ(m_pModel->SolveState(), TSolveState::Idle);
+    }
+    [[nodiscard]] std::string Log() const {
+        std::ifstream in(m_dir / "RegressionTest.log", std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+// Three problems, with mirrors: expected keys met (both passes, the mirrored keys mirrored too),
+// expected keys missed, and no expectation at all (NoMirror: one pass). The previous log is
+// kept as .BAK.
+TEST_F(RegressionRunTest, OneLinePerPassComparedWithTheExpectedKeys) {
+    std::ofstream(m_dir / "RegressionTest.log", std::ios::binary) << "old run\n";
+    OpenText("1 #2 AllSolutions { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 Ne8-c7 }\n"
+             "2 #2 AllSolutions { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 }\n"
+             "3 #1 NoMirror { FEN: k7/8/1K6/8/8/8/8/7R }\n");
+    m_pPrompt->Script({platform::TPromptAnswer::Yes});
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    EXPECT_FALSE(m_pModel->StartRegressionRun(false)) << "one run at a time";
+    RunToEnd();
+    const std::string sLog = Log();
+    std::vector<std::string> vLines;
+    std::istringstream in(sLog);
+    for (std::string s; std::getline(in, s);) vLines.push_back(s);
+    const std::vector<std::string> vStarts = {
+        "[AllSolutions, 1thrd(s)] Test #1 M0 ok (",
+        "[AllSolutions, 1thrd(s)] Test #1 M1 ok (",
+        "[AllSolutions, 1thrd(s)] Test #2 M0 failed:",
+        "[AllSolutions, 1thrd(s)] Test #2 M1 failed:",
+        "[SnglSolution, 1thrd(s)] Prob.#3 M0 Rh1-h8 (",
+    };
+    std::size_t nFound = 0;
+    for (const std::string& sStart : vStarts) {
+        const bool bFound = std::any_of(vLines.begin(), vLines.end(), [&](const std::string& s) { return s.rfind(sStart, 0) == 0; });
+        EXPECT_TRUE(bFound) << sStart << "\n" << sLog;
+        nFound += bFound ? 1 : 0;
+    }
+    // The failed test lists what it found and what it should be, mirrored in the mirrored pass.
+    EXPECT_NE(sLog.find("\tshould be:\n\n1. Ka6-b6\n"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("\tshould be:\n\n1. Kh6-g6\n"), std::string::npos) << sLog;
+    EXPECT_EQ(std::count(sLog.begin(), sLog.end(), '['), 5) << sLog;
+    std::ifstream bak(m_dir / "RegressionTest.log.BAK");
+    std::string sBak;
+    std::getline(bak, sBak);
+    EXPECT_EQ(sBak, "old run");
+    EXPECT_EQ(m_pModel->StatusText(), Text(TText::RegressionFinished));
+}
+
+// A stop in the mirrored pass: no line, the run ends, and the problem is as it was read, to the
+// byte of its text (what a save would write).
+TEST_F(RegressionRunTest, AStopInTheMirroredPassLeavesTheProblemAsItWas) {
+    OpenText("1 #6 MirrorOnly\n{\n\tDescription: A long one\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 "
+             "Answer: Qa7-b6\n}\n");
+    TChessProblem* p = CurrentProblem();
+    const std::wstring sBefore = ProblemToText(*p, *p->GetPosition(), true, 0, true);
+    m_pPrompt->Script({platform::TPromptAnswer::Yes});
+    ASSERT_EQ(p->m_nOptions & OPT_MIRRORONLY, std::uint32_t(OPT_MIRRORONLY));
+    ASSERT_TRUE(m_pModel->StartRegressionRun(true));
+    ASSERT_TRUE(m_pModel->IsMirrorPassActive());
+    EXPECT_EQ(p->GetDescription().rfind(L"Mirror: ", 0), 0u);
+    EXPECT_EQ(StartPlacement(), "nK2R3/RpN4Q/2b1p3/3pB1N1/3p1rkP/2n5/7P/8");
+    m_pModel->StopSolving();
+    RunToEnd();
+    EXPECT_FALSE(m_pModel->IsMirrorPassActive());
+    EXPECT_EQ(ProblemToText(*p, *p->GetPosition(), true, 0, true), sBefore);
+    EXPECT_EQ(p->m_bMirrored, 0);
+    EXPECT_EQ(Log(), "") << "a stopped pass writes no line";
+    EXPECT_EQ(SolveTimeLimitSeconds.load(), -1) << "the quick run's limit is gone";
+}
+
+// Closing during a mirrored pass: the run ends at once and the problem is back before anything
+// could ask to save it.
+TEST_F(RegressionRunTest, EndingTheRunAtOnceRestoresTheMirror) {
+    OpenText("1 #6 MirrorOnly\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n");
+    TChessProblem* p = CurrentProblem();
+    const std::wstring sBefore = ProblemToText(*p, *p->GetPosition(), true, 0, true);
+    m_pPrompt->Script({platform::TPromptAnswer::Yes});
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    ASSERT_TRUE(m_pModel->IsMirrorPassActive());
+    m_pModel->EndRegressionNow();
+    EXPECT_FALSE(m_pModel->IsMirrorPassActive());
+    EXPECT_FALSE(m_pModel->IsRegressionRunActive());
+    EXPECT_EQ(m_pModel->SolveState(), TSolveState::Idle);
+    EXPECT_EQ(ProblemToText(*p, *p->GetPosition(), true, 0, true), sBefore);
+    EXPECT_EQ(StartPlacement(), "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8");
+}
+
+// Refused while the shown problem is solved; Cancel starts nothing.
+TEST_F(RegressionRunTest, RefusedWhileSolvingAndOnCancel) {
+    OpenText("1 #1 { FEN: k7/8/1K6/8/8/8/8/7R }\n");
+    m_pPrompt->Script({platform::TPromptAnswer::Cancel});
+    EXPECT_FALSE(m_pModel->StartRegressionRun(false));
+    EXPECT_FALSE(m_pModel->IsRegressionRunActive());
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    EXPECT_FALSE(m_pModel->StartRegressionRun(false));
+    for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_pModel->OnSolveFinished();
+    EXPECT_FALSE(m_pModel->IsRegressionRunActive());
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test

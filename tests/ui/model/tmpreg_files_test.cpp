@@ -1,0 +1,111 @@
+// Register files from the window: the load message with its statistics, its error forms, and
+// the save dialog's size field.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "model_fixture.h"
+#include "ui/model/tmpreg_files.h"
+
+namespace tarnwick::ui::test {
+namespace {
+
+class TmpRegFilesTest : public TModelTest {
+protected:
+    // A file of one main-store header and the given items (mate count, no-mate count) on the
+    // shown problem's start board.
+    std::filesystem::path Write(const char* szName, std::initializer_list<std::pair<std::uint16_t, std::uint16_t>> aItems) {
+        const std::filesystem::path path = m_dir / szName;
+        std::ofstream out(path, std::ios::binary);
+        const std::uint8_t aHeader[12] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+        out.write(reinterpret_cast<const char*>(aHeader), sizeof aHeader);
+        for (const auto& [nMate, nNoMate] : aItems) {
+            std::uint8_t aItem[68] = {};
+            std::memcpy(aItem, &nMate, 2);
+            std::memcpy(aItem + 2, &nNoMate, 2);
+            std::memcpy(aItem + 4, CurrentProblem()->GetPosition()->m_board, 64);
+            out.write(reinterpret_cast<const char*>(aItem), sizeof aItem);
+        }
+        return path;
+    }
+};
+
+TEST_F(TmpRegFilesTest, TheLoadMessageTellsWhatWasRead) {
+    Open(ProblemBlock(1, 3, "k3N3/P7/K6p/8/8/8/8/8"));
+    const std::filesystem::path one = Write("one.tmpReg", {{5, 0}});
+    TTmpRegLoadReport r = LoadTempRegisterReport(*CurrentProblem(), one, false);
+    EXPECT_TRUE(r.m_bLoaded);
+    EXPECT_TRUE(r.m_bShow);
+    EXPECT_FALSE(r.m_bWarning);
+    EXPECT_EQ(r.m_sText, L"File has been read: " + one.wstring() +
+                             L"\n\nTotal number of positions: 1\n#n range: #3-#3\nTotal number of 'mate' positions: 1\n"
+                             L"Total number of 'no mate' positions: 0\nTotal number of 'mate doubtful' positions: 0\n"
+                             L"Total number of 'mate not doubtful' positions: 0");
+    // A silent clean load says nothing; an empty store reads the range from its start values.
+    const std::filesystem::path none = Write("none.tmpReg", {});
+    r = LoadTempRegisterReport(*CurrentProblem(), none, true);
+    EXPECT_TRUE(r.m_bLoaded);
+    EXPECT_FALSE(r.m_bShow);
+    EXPECT_NE(r.m_sText.find(L"#n range: #32768-#1\n"), std::wstring::npos);
+    // The note on clearing at the start ends every message while that option is on.
+    Options().m_bClearRegisterOnStartSolving = true;
+    r = LoadTempRegisterReport(*CurrentProblem(), one, false);
+    Options().m_bClearRegisterOnStartSolving = false;
+    EXPECT_TRUE(r.m_sText.ends_with(L"\n\nNote: Option to clear temporary data on start of analysis (first move) is on"));
+}
+
+TEST_F(TmpRegFilesTest, AFileThatCannotBeReadIsReportedWithItsPath) {
+    Open(ProblemBlock(1, 3, "k3N3/P7/K6p/8/8/8/8/8"));
+    const std::filesystem::path empty = m_dir / "empty.tmpReg";
+    std::ofstream(empty, std::ios::binary).flush();
+    TTmpRegLoadReport r = LoadTempRegisterReport(*CurrentProblem(), empty, true);
+    EXPECT_FALSE(r.m_bLoaded);
+    EXPECT_TRUE(r.m_bShow) << "errors are shown even for a silent load";
+    EXPECT_EQ(r.m_sText.rfind(L"Error reading file " + empty.wstring() + L"\n\n", 0), 0u) << platform::WideToUtf8(r.m_sText);
+    r = LoadTempRegisterReport(*CurrentProblem(), m_dir / "missing.tmpReg", false);
+    EXPECT_FALSE(r.m_bLoaded);
+    EXPECT_EQ(r.m_sText, L"Error reading file " + (m_dir / "missing.tmpReg").wstring());
+}
+
+// Through the window's model: saved after a solve, refused over an existing file on Cancel,
+// read back with its message; refused while the problem is solved and not paused.
+TEST_F(TmpRegFilesTest, SaveAndLoadFromTheWindow) {
+    Open(ProblemBlock(1, 3, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8"));
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    EXPECT_FALSE(m_pModel->CanSaveTempRegister());
+    EXPECT_FALSE(m_pModel->LoadTempRegisterFile(m_dir / "x.tmpReg"));
+    ASSERT_TRUE(m_pModel->PauseSolving(false));
+    EXPECT_TRUE(m_pModel->CanSaveTempRegister()) << "a paused run lets its register be saved";
+    m_pModel->StopSolving();
+    for (int i = 0; i < 60000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_pModel->OnSolveFinished();
+    const std::filesystem::path path = m_dir / "saved.tmpReg";
+    ASSERT_TRUE(m_pModel->SaveTempRegisterFile(path, 32, false));
+    const auto nSize = std::filesystem::file_size(path);
+    EXPECT_GT(nSize, 12u);
+    m_pPrompt->Script({platform::TPromptAnswer::Cancel});
+    EXPECT_FALSE(m_pModel->SaveTempRegisterFile(path, 32, false)) << "the user kept the file";
+    m_pPrompt->Script({platform::TPromptAnswer::Ok});
+    ASSERT_TRUE(m_pModel->LoadTempRegisterFile(path));
+    const auto history = m_pPrompt->History();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().m_sText.rfind(L"File has been read: " + path.wstring(), 0), 0u)
+        << platform::WideToUtf8(history.back().m_sText);
+    EXPECT_EQ(m_pModel->StatusText(), L"");
+}
+
+TEST(TmpRegSaveDialog, TheSizeIsALeadingNumberAboveZero) {
+    const struct {
+        const wchar_t* m_sz;
+        std::optional<int> m_n;
+    } aRows[] = {{L"32", 32}, {L" 12 ", 12}, {L"12MB", 12}, {L"0", std::nullopt}, {L"-4", std::nullopt},
+                 {L"MB", std::nullopt}, {L"", std::nullopt}};
+    for (const auto& r : aRows) EXPECT_EQ(ReadSaveSizeMB(r.m_sz), r.m_n) << platform::WideToUtf8(r.m_sz);
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test

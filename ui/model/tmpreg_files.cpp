@@ -1,0 +1,87 @@
+#include "ui/model/tmpreg_files.h"
+
+#include <cwctype>
+
+#include "platform/text.h"
+#include "problem/chess_problem.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "registers/temporary/tmpreg_file.h"
+
+namespace tarnwick::ui {
+
+std::wstring TmpRegStatsText(const TTmpRegLoadStats& s) {
+    std::wstring t = L"Total number of positions: " + std::to_wstring(s.m_nItems);
+    t += L"\n#n range: #" + std::to_wstring(s.m_nSmallest / 2 + 1) + L"-#" + std::to_wstring(s.m_nLargest / 2 + 1);
+    t += L"\nTotal number of 'mate' positions: " + std::to_wstring(s.m_nMainMate);
+    t += L"\nTotal number of 'no mate' positions: " + std::to_wstring(s.m_nMainNoMate);
+    t += L"\nTotal number of 'mate doubtful' positions: " + std::to_wstring(s.m_nSubNoMate);
+    t += L"\nTotal number of 'mate not doubtful' positions: " + std::to_wstring(s.m_nSubMate);
+    return t;
+}
+
+TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::filesystem::path& path, bool bSilent) {
+    TTmpRegLoadReport r;
+    const int nLanguage = GetLanguageIndex();
+    const std::wstring sPath = path.wstring();
+    const int nPlies = problem.GetPosition() ? problem.GetPosition()->m_nRootMoves : 0;
+    const std::uint32_t nBuckets = nPlies < 15   ? 0x4000
+                                   : nPlies < 23 ? 0x80000
+                                   : Options().m_nTempRegMemoryLimitMB > 8192 ? 0x400000
+                                                                               : 0x80000;
+    TTmpRegLoadStats stats;
+    bool bClean = false;
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
+    try {
+        if (!pRegister) throw TRegisterFileError("Not enough memory.", "no register");
+        bClean = LoadTempRegisterFromFile(*pRegister, path, nBuckets, &stats);
+    } catch (const TRegisterFileError& e) {
+        r.m_bShow = true;
+        const std::wstring sHead = SelectLangText(nLanguage, L"Błąd odczytu pliku ", L"Error reading file ",
+                                                  L"Помилка читання файлу ");
+        const std::wstring sOpen = SelectLangText(nLanguage, L"Błąd otwarcia pliku ", L"Error reading file ",
+                                                  L"Помилка відкриття файлу ");
+        const bool bOpenFailed = !std::filesystem::is_regular_file(path);
+        r.m_sText = (bOpenFailed ? sOpen : sHead) + sPath;
+        if (!bOpenFailed) r.m_sText += L"\n\n" + platform::Utf8ToWide(e.what());
+        return r;
+    }
+    r.m_bLoaded = true;
+    r.m_sText = (bClean ? SelectLangText(nLanguage, L"Plik wczytany: ", L"File has been read: ", L"Файл прочитано: ")
+                        : SelectLangText(nLanguage, L"Plik wczytany z błędami: ", L"File has been read with errors: ",
+                                         L"Файл прочитано з помилками: ")) +
+                sPath;
+    r.m_bShow = !bSilent;
+    if (!bClean) {
+        r.m_bWarning = true;
+        r.m_bShow = true;   // invalid positions are told even for a silent load
+        r.m_sText += L"\n\n" + SelectLangText(nLanguage, L"UWAGA: wykryte zostały błędne pozycje - nieprawidłowe dane?",
+                                              L"NOTE: invalid positions were detected - invalid data?",
+                                              L"ПРИМІТКА. Виявлено неправильні елементи – неправильні дані?");
+    }
+    r.m_sText += L"\n\n" + TmpRegStatsText(stats);
+    if (Options().m_bClearRegisterOnStartSolving)
+        r.m_sText += L"\n\n" + SelectLangText(nLanguage,
+                                              L"Uwaga: włączona jest opcja czyszczenia rejestru na starcie rozwiązywania "
+                                              L"głównego problemu (znajdowania pierwszego ruchu)",
+                                              L"Note: Option to clear temporary data on start of analysis (first move) is on",
+                                              L"Примітка. Опція очищення реєстру під час запуску ввімкнена для усунення "
+                                              L"основної проблеми (знайти перший крок)");
+    return r;
+}
+
+std::optional<int> ReadSaveSizeMB(const std::wstring& sField) {
+    std::size_t i = 0;
+    const std::wstring s = sField.substr(0, 1022);
+    while (i < s.size() && std::iswspace(s[i])) ++i;
+    long long n = 0;
+    bool bDigits = false;
+    for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i) {
+        n = std::min<long long>(n * 10 + (s[i] - L'0'), 0x7FFFFFFF);
+        bDigits = true;
+    }
+    if (!bDigits || n <= 0) return std::nullopt;
+    return int(n);
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,36 @@
+// Loading a register file (.tmpReg) into the shown problem and the save dialog's check, without
+// widgets: the result message with the load's statistics, and the size field.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "registers/temporary/temporary_register.h"
+
+namespace tarnwick {
+class TChessProblem;
+}
+
+namespace tarnwick::ui {
+
+// The statistics lines of a load (no line break after the last).
+[[nodiscard]] std::wstring TmpRegStatsText(const TTmpRegLoadStats& s);
+
+// The outcome of a load as the user is told it.
+struct TTmpRegLoadReport {
+    bool m_bLoaded = false;     // the file was read (perhaps with invalid positions)
+    bool m_bShow = false;       // a message is due (never for a clean silent load)
+    bool m_bWarning = false;    // invalid positions: the warning icon
+    std::wstring m_sText;
+};
+// Loads the file into the problem's register (its bucket count by the problem's plies and the
+// register budget) and builds the message. Nothing is shown here.
+[[nodiscard]] TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::filesystem::path& path,
+                                                       bool bSilent);
+
+// The save dialog's size field: the leading number after blanks, accepted when above 0.
+[[nodiscard]] std::optional<int> ReadSaveSizeMB(const std::wstring& sField);
+
+}  // namespace tarnwick::ui
