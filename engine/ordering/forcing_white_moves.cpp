@@ -68,7 +68,7 @@ namespace {
 
 }  // namespace
 
-int AddForcingWhiteMoves(TChessboard& node, int nCount, TMove* pMoves) {
+int AddForcingOrSqueezingWhiteMoves(TChessboard& node, int nCount, TMove* pMoves) {
     TMove aMoves[kMaxMovesPerNode];
     const int nMoves = GenerateWhiteMoveList(node, aMoves);
     int nOut = nCount;
@@ -122,7 +122,7 @@ bool CanWhiteForceSafePromotion(TChessboard& node) {
     int n = 0;
     for (int s = 40; s < 48; ++s)
         if (node.m_board[s] == WHITE_PAWN) n += GenerateWhiteManMoves(node, s, aList + n);
-    n = AddForcingWhiteMoves(node, n, aList);
+    n = AddForcingOrSqueezingWhiteMoves(node, n, aList);
     if (node.m_nMoves >= 2) {
         const int nListed = n;
         for (int s = 0; s < 64 && n < kForcingListCapacity; ++s) {

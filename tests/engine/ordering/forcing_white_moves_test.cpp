@@ -41,7 +41,7 @@ TEST(ForcingWhiteMoves, ChecksOnceAndTheQuietSqueeze) {
     TChessboard& node = *root.m_pNode;
     TMove aList[kForcingListCapacity + 8];
     aList[0] = MakeMove(Sq("c1"), Sq("c8"));  // a check already listed
-    const int n = AddForcingWhiteMoves(node, 1, aList);
+    const int n = AddForcingOrSqueezingWhiteMoves(node, 1, aList);
     EXPECT_EQ(CountOf(aList, n, MakeMove(Sq("c1"), Sq("c8"))), 1);
     EXPECT_EQ(CountOf(aList, n, MakeMove(Sq("c1"), Sq("c7"))), 1);   // no flight, no move: appended
     EXPECT_EQ(CountOf(aList, n, MakeMove(Sq("c1"), Sq("a3"))), 1);   // check
