@@ -9,6 +9,7 @@
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
 #include "core/king_zone.h"
+#include "core/position_tests.h"
 #include "core/predicates.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/confining_double_check.h"
@@ -27,13 +28,6 @@ namespace tarnwick {
 
 namespace {
 
-[[nodiscard]] int Material(int q, int r, int b, int n, int p) noexcept { return 9 * q + 5 * r + 3 * (b + n) + p; }
-[[nodiscard]] int WhiteMaterial(const TChessboard& b) noexcept {
-    return Material(b.m_nWhiteQueens, b.m_nWhiteRooks, b.m_nWhiteBishops, b.m_nWhiteKnights, b.m_nWhitePawns);
-}
-[[nodiscard]] int BlackMaterial(const TChessboard& b) noexcept {
-    return Material(b.m_nBlackQueens, b.m_nBlackRooks, b.m_nBlackBishops, b.m_nBlackKnights, b.m_nBlackPawns);
-}
 [[nodiscard]] int BlackPieces(const TChessboard& b) noexcept {
     return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
 }
