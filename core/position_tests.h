@@ -12,6 +12,9 @@ namespace tarnwick {
 // 9 x queens + 5 x rooks + 3 x bishops + 3 x knights of the side, from the counters.
 [[nodiscard]] std::uint8_t CountWhitePieceMaterial(const TChessboard& b) noexcept;
 [[nodiscard]] std::uint8_t CountBlackPieceMaterial(const TChessboard& b) noexcept;
+// Queens, rooks, bishops and knights of the side.
+[[nodiscard]] int WhiteOfficers(const TChessboard& b) noexcept;
+[[nodiscard]] int BlackOfficers(const TChessboard& b) noexcept;
 // The same with the pawns (1 each): the side's whole material.
 [[nodiscard]] int WhiteMaterial(const TChessboard& b) noexcept;
 [[nodiscard]] int BlackMaterial(const TChessboard& b) noexcept;

@@ -72,12 +72,6 @@ void AddExtendedEdge(TChessboard& node) {
 
 }  // namespace
 
-int WhiteOfficers(const TChessboard& n) noexcept {
-    return n.m_nWhiteQueens + n.m_nWhiteRooks + n.m_nWhiteBishops + n.m_nWhiteKnights;
-}
-int BlackOfficers(const TChessboard& n) noexcept {
-    return n.m_nBlackQueens + n.m_nBlackRooks + n.m_nBlackBishops + n.m_nBlackKnights;
-}
 bool IsBlackKingInCorner(const TChessboard& n) noexcept {
     return (n.m_cBlackKingFile == 0 || n.m_cBlackKingFile == 7) && (n.m_cBlackKingRank == 0 || n.m_cBlackKingRank == 7);
 }

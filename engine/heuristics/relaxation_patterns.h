@@ -10,9 +10,6 @@
 
 namespace tarnwick {
 
-// Counting terms: officers are queens, rooks, bishops and knights (material: core/position_tests.h).
-[[nodiscard]] int WhiteOfficers(const TChessboard& node) noexcept;
-[[nodiscard]] int BlackOfficers(const TChessboard& node) noexcept;
 [[nodiscard]] bool IsBlackKingInCorner(const TChessboard& node) noexcept;
 // The Black king's flight squares counted with the king lifted (put back before returning).
 [[nodiscard]] int CountLiftedBlackKingFlights(TChessboard& node) noexcept;

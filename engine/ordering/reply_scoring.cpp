@@ -52,10 +52,6 @@ constexpr std::uint16_t kNoRepetitionBound = 599;
     }
 }
 
-[[nodiscard]] int WhiteOfficers(const TChessboard& b) noexcept {
-    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-}
-
 [[nodiscard]] int KingDistance(int a, int b) noexcept {
     return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
 }
