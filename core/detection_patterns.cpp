@@ -6,6 +6,7 @@
 #include "core/attacks.h"
 #include "core/evasions.h"
 #include "core/king_zone.h"
+#include "core/position_tests.h"
 #include "core/predicates.h"
 
 namespace tarnwick {
@@ -25,12 +26,6 @@ std::uint8_t CountInBox(const TChessboard& b, int nRadius, F&& fnCounts) {
     return n;
 }
 
-[[nodiscard]] int WhitePieces(const TChessboard& b) noexcept {
-    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-}
-[[nodiscard]] int BlackPieces(const TChessboard& b) noexcept {
-    return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
-}
 
 [[nodiscard]] bool NextToBlackKing(const TChessboard& b, int f, int r) noexcept {
     return std::max(Abs(f - b.m_cBlackKingFile), Abs(r - b.m_cBlackKingRank)) == 1;
@@ -158,7 +153,7 @@ std::uint8_t CountBlackRooksNearWhiteKing(const TChessboard& b) noexcept {
 
 bool IsOneColourBishopsVersusRookPawns(const TChessboard& b) noexcept {
     if (b.m_nWhiteQueens || b.m_nWhiteRooks || b.m_nWhiteKnights || b.m_nWhitePawns || b.m_nWhiteBishops == 0) return false;
-    if (BlackPieces(b) || b.m_nBlackPawns == 0) return false;
+    if (BlackOfficers(b) || b.m_nBlackPawns == 0) return false;
     int nColour = -1, nFile = -1;
     for (int s = 0; s < 64; ++s) {
         const std::uint8_t c = b.m_board[s];
@@ -180,7 +175,7 @@ std::uint8_t GetKingNearCornerLimit(const TChessboard& b) noexcept {
 }
 
 bool IsBlackKingBoxedOnSecondRing(TChessboard& b) noexcept {
-    if (b.m_nWhiteQueens == 0 || WhitePieces(b) < 4 || b.BlackKingEdgeDistance() != 1) return false;
+    if (b.m_nWhiteQueens == 0 || WhiteOfficers(b) < 4 || b.BlackKingEdgeDistance() != 1) return false;
     const int K = b.BlackKingSquare();
     b.m_board[K] = EMPTY;
     const int nFlights = CountBlackKingFlightSquares(b);
@@ -193,12 +188,12 @@ bool IsBlackKingBoxedOnSecondRing(TChessboard& b) noexcept {
 // two White pawns near the Black king; or, with no pawn on the board, no Black minor piece and no
 // White heavy piece, at most three White minor pieces.
 bool HasFewWhiteMatingPieces(const TChessboard& b) noexcept {
-    const int nWhite = WhitePieces(b);
+    const int nWhite = WhiteOfficers(b);
     const bool bNoPawns = b.m_nWhitePawns + b.m_nBlackPawns == 0;
     const int nHeavy = b.m_nWhiteQueens + b.m_nWhiteRooks;
     if (nWhite <= 1) return true;
     if (nWhite == 2 && (b.m_nWhiteBishops == 2 || bNoPawns)) return true;
-    if (nHeavy == 0 && BlackPieces(b) >= 3 && CountBlackMenNearBlackKing5x5(b) <= 3 && CountWhitePawnsNearBlackKing(b) <= 2)
+    if (nHeavy == 0 && BlackOfficers(b) >= 3 && CountBlackMenNearBlackKing5x5(b) <= 3 && CountWhitePawnsNearBlackKing(b) <= 2)
         return true;
     return bNoPawns && b.m_nBlackBishops + b.m_nBlackKnights == 0 && nHeavy == 0 && nWhite <= 3;
 }
@@ -396,7 +391,7 @@ bool IsWhiteActivityDominant(TChessboard& b) noexcept {
     if (nWhiteHeavy >= 3 && nBlackHeavy == 0) return true;
     const int W = ScoreWhiteActivity(b), B = ScoreBlackActivity(b);
     if ((W < 4 * B || nWhiteHeavy < 2 || nBlackHeavy > 0 || b.BlackKingEdgeDistance() != 0) && W < 5 * B) return false;
-    return W > 20 && WhitePieces(b) > 2;
+    return W > 20 && WhiteOfficers(b) > 2;
 }
 
 }  // namespace tarnwick

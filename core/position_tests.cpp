@@ -28,6 +28,22 @@ std::uint8_t CountBlackPieceMaterial(const TChessboard& b) noexcept {
     return std::uint8_t(9 * b.m_nBlackQueens + 5 * b.m_nBlackRooks + 3 * b.m_nBlackBishops + 3 * b.m_nBlackKnights);
 }
 
+int WhiteOfficers(const TChessboard& b) noexcept {
+    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
+}
+
+int BlackOfficers(const TChessboard& b) noexcept {
+    return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
+}
+
+int WhiteMaterial(const TChessboard& b) noexcept {
+    return 9 * b.m_nWhiteQueens + 5 * b.m_nWhiteRooks + 3 * (b.m_nWhiteBishops + b.m_nWhiteKnights) + b.m_nWhitePawns;
+}
+
+int BlackMaterial(const TChessboard& b) noexcept {
+    return 9 * b.m_nBlackQueens + 5 * b.m_nBlackRooks + 3 * (b.m_nBlackBishops + b.m_nBlackKnights) + b.m_nBlackPawns;
+}
+
 bool HasWhitePawnInBox(const TChessboard& b, int f1, int r1, int f2, int r2) noexcept {
     if (b.m_nWhitePawns == 0) return false;
     for (int f = std::max(0, f1); f <= std::min(7, f2); ++f)

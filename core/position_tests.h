@@ -12,6 +12,12 @@ namespace tarnwick {
 // 9 x queens + 5 x rooks + 3 x bishops + 3 x knights of the side, from the counters.
 [[nodiscard]] std::uint8_t CountWhitePieceMaterial(const TChessboard& b) noexcept;
 [[nodiscard]] std::uint8_t CountBlackPieceMaterial(const TChessboard& b) noexcept;
+// Queens, rooks, bishops and knights of the side.
+[[nodiscard]] int WhiteOfficers(const TChessboard& b) noexcept;
+[[nodiscard]] int BlackOfficers(const TChessboard& b) noexcept;
+// The same with the pawns (1 each): the side's whole material.
+[[nodiscard]] int WhiteMaterial(const TChessboard& b) noexcept;
+[[nodiscard]] int BlackMaterial(const TChessboard& b) noexcept;
 // A White pawn stands in the box of files f1 to f2 and ranks r1 to r2 (bounds included).
 [[nodiscard]] bool HasWhitePawnInBox(const TChessboard& b, int f1, int r1, int f2, int r2) noexcept;
 // A Black pawn on the files f1 to f2 from rank r up to the 7th rank.

@@ -10,6 +10,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "core/position_tests.h"
 #include "engine/forcedmate/threat_probes.h"
 #include "engine/search/capture_tests.h"
 #include "engine/search/forcing_moves.h"
@@ -20,10 +21,6 @@
 namespace tarnwick {
 
 namespace {
-
-[[nodiscard]] int BlackOfficers(const TChessboard& n) noexcept {
-    return n.m_nBlackQueens + n.m_nBlackRooks + n.m_nBlackBishops + n.m_nBlackKnights;
-}
 
 // The trial of one White move on the node's child slot; null when make-move refuses it.
 TChessboard* TryWhiteMove(TChessboard& node, const TMove& candidate) {

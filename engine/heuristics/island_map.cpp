@@ -5,6 +5,7 @@
 #include "core/attacks.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
+#include "core/node_restore.h"
 #include "core/pins.h"
 #include "engine/heuristics/island_king_path.h"
 #include "engine/search/move_lists.h"
@@ -34,18 +35,6 @@ bool IsBlackPawnMoveFreeOfPin(const TChessboard& node, int f, int r, int nDf) no
 namespace tarnwick {
 
 namespace {
-
-class TNodeRestore {
-public:
-    explicit TNodeRestore(TChessboard& node) noexcept : m_node(node), m_saved(node) {}
-    ~TNodeRestore() { m_node = m_saved; }
-    TNodeRestore(const TNodeRestore&) = delete;
-    TNodeRestore& operator=(const TNodeRestore&) = delete;
-
-private:
-    TChessboard& m_node;
-    const TChessboard m_saved;
-};
 
 // Moves the White king to q (taking a Black pawn there off the board).
 void PutWhiteKingOn(TChessboard& node, int q) noexcept {

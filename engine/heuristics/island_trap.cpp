@@ -6,6 +6,7 @@
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
+#include "core/node_restore.h"
 #include "engine/heuristics/island_king_path.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/search_thread_data.h"
@@ -13,19 +14,6 @@
 namespace tarnwick {
 
 namespace {
-
-// Restores the node whole on every way out.
-class TNodeRestore {
-public:
-    explicit TNodeRestore(TChessboard& node) noexcept : m_node(node), m_saved(node) {}
-    ~TNodeRestore() { m_node = m_saved; }
-    TNodeRestore(const TNodeRestore&) = delete;
-    TNodeRestore& operator=(const TNodeRestore&) = delete;
-
-private:
-    TChessboard& m_node;
-    const TChessboard m_saved;
-};
 
 [[nodiscard]] bool IsLiftableMan(std::uint8_t uc) noexcept {
     return uc == BLACK_BISHOP || uc == BLACK_ROOK || uc == BLACK_QUEEN || uc == BLACK_KNIGHT;

@@ -72,18 +72,6 @@ void AddExtendedEdge(TChessboard& node) {
 
 }  // namespace
 
-int WhiteOfficers(const TChessboard& n) noexcept {
-    return n.m_nWhiteQueens + n.m_nWhiteRooks + n.m_nWhiteBishops + n.m_nWhiteKnights;
-}
-int BlackOfficers(const TChessboard& n) noexcept {
-    return n.m_nBlackQueens + n.m_nBlackRooks + n.m_nBlackBishops + n.m_nBlackKnights;
-}
-int WhiteMaterial(const TChessboard& n) noexcept {
-    return 9 * n.m_nWhiteQueens + 5 * n.m_nWhiteRooks + 3 * (n.m_nWhiteBishops + n.m_nWhiteKnights) + n.m_nWhitePawns;
-}
-int BlackMaterial(const TChessboard& n) noexcept {
-    return 9 * n.m_nBlackQueens + 5 * n.m_nBlackRooks + 3 * (n.m_nBlackBishops + n.m_nBlackKnights) + n.m_nBlackPawns;
-}
 bool IsBlackKingInCorner(const TChessboard& n) noexcept {
     return (n.m_cBlackKingFile == 0 || n.m_cBlackKingFile == 7) && (n.m_cBlackKingRank == 0 || n.m_cBlackKingRank == 7);
 }

@@ -6,14 +6,10 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/position_tests.h"
 
 namespace tarnwick {
 
-// Counting terms: officers are queens, rooks, bishops and knights; material weighs Q9 R5 B3 N3 P1.
-[[nodiscard]] int WhiteOfficers(const TChessboard& node) noexcept;
-[[nodiscard]] int BlackOfficers(const TChessboard& node) noexcept;
-[[nodiscard]] int WhiteMaterial(const TChessboard& node) noexcept;
-[[nodiscard]] int BlackMaterial(const TChessboard& node) noexcept;
 [[nodiscard]] bool IsBlackKingInCorner(const TChessboard& node) noexcept;
 // The Black king's flight squares counted with the king lifted (put back before returning).
 [[nodiscard]] int CountLiftedBlackKingFlights(TChessboard& node) noexcept;

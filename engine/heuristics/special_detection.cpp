@@ -9,6 +9,7 @@
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
 #include "core/king_zone.h"
+#include "core/position_tests.h"
 #include "core/predicates.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/confining_double_check.h"
@@ -27,18 +28,8 @@ namespace tarnwick {
 
 namespace {
 
-[[nodiscard]] int Material(int q, int r, int b, int n, int p) noexcept { return 9 * q + 5 * r + 3 * (b + n) + p; }
-[[nodiscard]] int WhiteMaterial(const TChessboard& b) noexcept {
-    return Material(b.m_nWhiteQueens, b.m_nWhiteRooks, b.m_nWhiteBishops, b.m_nWhiteKnights, b.m_nWhitePawns);
-}
-[[nodiscard]] int BlackMaterial(const TChessboard& b) noexcept {
-    return Material(b.m_nBlackQueens, b.m_nBlackRooks, b.m_nBlackBishops, b.m_nBlackKnights, b.m_nBlackPawns);
-}
-[[nodiscard]] int BlackPieces(const TChessboard& b) noexcept {
-    return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
-}
 [[nodiscard]] int AllMen(const TChessboard& b) noexcept {
-    return 2 + b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights + b.m_nWhitePawns + BlackPieces(b) +
+    return 2 + b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights + b.m_nWhitePawns + BlackOfficers(b) +
            b.m_nBlackPawns;
 }
 [[nodiscard]] int KingDistance(const TChessboard& b) noexcept {
@@ -132,7 +123,7 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
     const bool bQueenLost = node.m_nWhiteQueens > 0 && IsWhiteQueenEnPrise(node, &ucAttackers);
     const int nQueens = node.m_nWhiteQueens - (bQueenLost ? 1 : 0);
     const int nWhitePieces = nQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
-    const int nBlackPieces = BlackPieces(node);
+    const int nBlackPieces = BlackOfficers(node);
     const int nUnits = AllMen(node) - (bQueenLost ? 1 : 0);
     const int nEdge = EdgeDistance(node);
     const int nKings = KingDistance(node);
@@ -344,7 +335,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     // The main branch.
     const int nWhiteMen = 1 + node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights +
                           node.m_nWhitePawns;
-    const int nBlackNonPawn = 1 + BlackPieces(node);
+    const int nBlackNonPawn = 1 + BlackOfficers(node);
     const int nWhiteNonPawn = 1 + node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
     if (nMen <= 12 || nWhiteMen <= 6 || nBlackNonPawn <= 2 || nWhiteNonPawn <= 2) {
         (void)DetectSpecialHeuristicsFewUnits(node, false, usCarried);
@@ -352,7 +343,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     }
     if (nWhiteNonPawn + nBlackNonPawn >= 12) usTraits |= TRAITS_MANY_PIECES;
     if (HasFewWhiteMatingPieces(node)) usTraits |= TRAITS_FEW_MATING_PIECES;
-    if (BlackPieces(node) + node.m_nBlackPawns == 0) usTraits |= TRAITS_BARE_BLACK_KING;
+    if (BlackOfficers(node) + node.m_nBlackPawns == 0) usTraits |= TRAITS_BARE_BLACK_KING;
 
     // Phase one: the C parameter of the edge heuristics against a lone Black rook.
     const int nBlackMinors = node.m_nBlackBishops + node.m_nBlackKnights;

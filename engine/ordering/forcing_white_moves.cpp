@@ -7,6 +7,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "core/position_tests.h"
 #include "core/predicates.h"
 #include "engine/ordering/trial_pawn_tests.h"
 #include "engine/search/forcing_moves.h"
@@ -18,11 +19,6 @@
 namespace tarnwick {
 
 namespace {
-
-[[nodiscard]] int Material(const TChessboard& b, bool bWhite) noexcept {
-    return bWhite ? 9 * b.m_nWhiteQueens + 5 * b.m_nWhiteRooks + 3 * (b.m_nWhiteBishops + b.m_nWhiteKnights) + b.m_nWhitePawns
-                  : 9 * b.m_nBlackQueens + 5 * b.m_nBlackRooks + 3 * (b.m_nBlackBishops + b.m_nBlackKnights) + b.m_nBlackPawns;
-}
 
 [[nodiscard]] bool IsListed(const TMove* pMoves, int nCount, const TMove& m) noexcept {
     for (int i = 0; i < nCount; ++i)
@@ -68,7 +64,7 @@ namespace {
 
 }  // namespace
 
-int AddForcingWhiteMoves(TChessboard& node, int nCount, TMove* pMoves) {
+int AddForcingOrSqueezingWhiteMoves(TChessboard& node, int nCount, TMove* pMoves) {
     TMove aMoves[kMaxMovesPerNode];
     const int nMoves = GenerateWhiteMoveList(node, aMoves);
     int nOut = nCount;
@@ -99,7 +95,7 @@ int AddForcingWhiteMoves(TChessboard& node, int nCount, TMove* pMoves) {
             continue;
         }
         // Ahead in material: the Black king keeps at most the flights a capture may cost.
-        if (child.m_nMoves <= 2 || Material(child, false) >= Material(child, true)) continue;
+        if (child.m_nMoves <= 2 || BlackMaterial(child) >= WhiteMaterial(child)) continue;
         const int nKing = child.BlackKingSquare();
         child.m_board[nKing] = EMPTY;
         const int k = CountBlackKingFlightSquares(child);
@@ -122,7 +118,7 @@ bool CanWhiteForceSafePromotion(TChessboard& node) {
     int n = 0;
     for (int s = 40; s < 48; ++s)
         if (node.m_board[s] == WHITE_PAWN) n += GenerateWhiteManMoves(node, s, aList + n);
-    n = AddForcingWhiteMoves(node, n, aList);
+    n = AddForcingOrSqueezingWhiteMoves(node, n, aList);
     if (node.m_nMoves >= 2) {
         const int nListed = n;
         for (int s = 0; s < 64 && n < kForcingListCapacity; ++s) {

@@ -6,6 +6,7 @@
 #include "core/attacks.h"
 #include "core/heuristic_hooks.h"
 #include "core/make_move.h"
+#include "core/position_tests.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/reply_scoring_lists.h"
@@ -49,16 +50,6 @@ constexpr std::uint16_t kNoRepetitionBound = 599;
         return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nBlackQueens + b.m_nBlackRooks == 0 ? 3 : 2;
     default: return 0;
     }
-}
-
-[[nodiscard]] int WhiteOfficers(const TChessboard& b) noexcept {
-    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-}
-
-// Material of a side: knights and bishops 3, rooks 5, queens 9, pawns 1.
-[[nodiscard]] int Material(const TChessboard& b, bool bWhite) noexcept {
-    return bWhite ? 3 * (b.m_nWhiteKnights + b.m_nWhiteBishops) + 5 * b.m_nWhiteRooks + 9 * b.m_nWhiteQueens + b.m_nWhitePawns
-                  : 3 * (b.m_nBlackKnights + b.m_nBlackBishops) + 5 * b.m_nBlackRooks + 9 * b.m_nBlackQueens + b.m_nBlackPawns;
 }
 
 [[nodiscard]] int KingDistance(int a, int b) noexcept {
@@ -228,7 +219,7 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
     // A man stepping next to its own king without taking hems the king in.
     if (ucMover != BLACK_KING && ucCaptured == 0 && KingDistance(nTo, node.BlackKingSquare()) == 1 &&
         KingDistance(nFrom, node.BlackKingSquare()) > 1 &&
-        (ctx.bReduced || Material(child, false) < Material(child, true) || ctx.nReplyFlights < 2))
+        (ctx.bReduced || BlackMaterial(child) < WhiteMaterial(child) || ctx.nReplyFlights < 2))
         nFine += 1;
     // A promotion: first, unless the new man is lost at once.
     if (const std::uint8_t ucKind = reply.PromotionKind(); ucKind != 0) {
@@ -299,7 +290,7 @@ void ScoreLightReplyTerms(const TChessboard& node, TChessboard& child, const TMo
             if (node.m_nWhitePawns == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 1) nValue -= 11;
         } else if (node.m_nBlackQueens + node.m_nBlackRooks > 0) {
             nSide -= 2;
-            if (Material(child, true) < Material(child, false)) nValue -= 2;
+            if (WhiteMaterial(child) < BlackMaterial(child)) nValue -= 2;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/make_move.h"
+#include "core/node_restore.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
@@ -30,19 +31,6 @@ TNoMoveTableSlot& ProcessNoMoveTable() {
 }
 
 namespace {
-
-// Restores the node's 144 bytes on every way out.
-class TNodeRestore {
-public:
-    explicit TNodeRestore(TChessboard& node) noexcept : m_node(node), m_saved(node) {}
-    ~TNodeRestore() { m_node = m_saved; }
-    TNodeRestore(const TNodeRestore&) = delete;
-    TNodeRestore& operator=(const TNodeRestore&) = delete;
-
-private:
-    TChessboard& m_node;
-    TChessboard m_saved;
-};
 
 [[nodiscard]] int CountMenOtherThanKings(const TChessboard& b) noexcept {
     return b.m_nWhiteQueens + b.m_nBlackQueens + b.m_nWhiteRooks + b.m_nBlackRooks + b.m_nWhiteBishops +

@@ -9,6 +9,7 @@
 
 #include "core/attackers.h"
 #include "core/make_move.h"
+#include "core/position_tests.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/online_answer.h"
 #include "engine/search/score_white_moves_hooks.h"
@@ -131,16 +132,12 @@ TTrialRecord TryFirstMove(TChessboard& node, const TMove& listed) {
            node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights + node.m_nBlackPawns;
 }
 
-[[nodiscard]] int Material(int q, int r, int b, int n, int p) noexcept { return 9 * q + 5 * r + 3 * b + 3 * n + p; }
-
 // The plausibility rules that can be judged without the heuristics detection: positions where
 // the answer-count order does not help.
 [[nodiscard]] bool AnswerCountOrderImplausible(const TChessboard& node) noexcept {
     if (CountMen(node) < 6) return true;
-    const int nWhite = Material(node.m_nWhiteQueens, node.m_nWhiteRooks, node.m_nWhiteBishops, node.m_nWhiteKnights,
-                                node.m_nWhitePawns);
-    const int nBlack = Material(node.m_nBlackQueens, node.m_nBlackRooks, node.m_nBlackBishops, node.m_nBlackKnights,
-                                node.m_nBlackPawns);
+    const int nWhite = WhiteMaterial(node);
+    const int nBlack = BlackMaterial(node);
     if (nBlack >= 15 && nBlack >= 3 * nWhite / 2) return true;
     if (node.m_usNodeFlags & 0x4000) return true;
     return node.m_pProblem && node.m_pProblem->m_bLaterPositionRun;

@@ -11,6 +11,7 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
+#include "core/position_tests.h"
 #include "core/predicates.h"
 #include "engine/search/capture_tests.h"
 #include "engine/search/find_mate.h"
@@ -27,12 +28,6 @@ namespace {
 constexpr std::uint32_t kEdgeAndSurround =
     SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETFIGUREUNBLOCK | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE;
 
-[[nodiscard]] int WhiteOfficers(const TChessboard& n) noexcept {
-    return n.m_nWhiteQueens + n.m_nWhiteRooks + n.m_nWhiteBishops + n.m_nWhiteKnights;
-}
-[[nodiscard]] int BlackOfficers(const TChessboard& n) noexcept {
-    return n.m_nBlackQueens + n.m_nBlackRooks + n.m_nBlackBishops + n.m_nBlackKnights;
-}
 [[nodiscard]] int AllMen(const TChessboard& n) noexcept {
     return 2 + WhiteOfficers(n) + BlackOfficers(n) + n.m_nWhitePawns + n.m_nBlackPawns;
 }

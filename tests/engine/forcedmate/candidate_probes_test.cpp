@@ -19,28 +19,14 @@
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 #include "tests/support/directmates.h"
+#include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
 
 namespace tarnwick {
 namespace {
 
-struct TEngineInstalled {
-    TEngineInstalled() { InstallSearchEngine(); }
-};
-
-struct TRoot : TEngineInstalled {
-    TChessProblem m_problem;
-    TRootHistory m_history;
-    TChessboard* m_pNode = nullptr;
-    TRoot(const std::string& sFen, int nMoves) {
-        std::string sError;
-        EXPECT_TRUE(SetUpProblemFromFen(m_problem, m_history, sFen, nMoves, sError)) << sError;
-        m_pNode = m_problem.GetPosition();
-        m_pNode->m_pSearchData->m_State.Reset(true);
-        m_pNode->m_ucSearchType = 2;
-        if (TAggregatedTemporaryChessboardRegister* pRegister = m_problem.EnsureTempRegister())
-            pRegister->SetHashSize(0x4000, false);
-    }
+struct TRoot : TFenRoot {
+    TRoot(const std::string& sFen, int nMoves) : TFenRoot(sFen, nMoves) { StartSearch(2); }
 };
 
 int WhiteMoves(TChessboard& node, TMove* a) {

@@ -11,25 +11,13 @@
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
+#include "tests/support/fen_root.h"
 
 namespace tarnwick {
 namespace {
 
-struct TEngineInstalled {
-    TEngineInstalled() { InstallSearchEngine(); }
-};
-
-// The engine is installed before the problem is built, so that its root gets search data.
-struct TRoot : TEngineInstalled {
-    TChessProblem m_problem;
-    TRootHistory m_history;
-    TChessboard* m_pNode = nullptr;
-    explicit TRoot(const std::string& sFen) {
-        std::string sError;
-        EXPECT_TRUE(SetUpProblemFromFen(m_problem, m_history, sFen, 3, sError)) << sError;
-        m_pNode = m_problem.GetPosition();
-        m_pNode->m_pSearchData->m_State.Reset(true);
-    }
+struct TRoot : TFenRoot {
+    explicit TRoot(const std::string& sFen) : TFenRoot(sFen, 3) { m_pNode->m_pSearchData->m_State.Reset(true); }
 };
 
 // Square of an algebraic name.

@@ -9,24 +9,12 @@
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
+#include "tests/support/fen_root.h"
 
 namespace tarnwick {
 namespace {
 
-struct TEngineInstalled {
-    TEngineInstalled() { InstallSearchEngine(); }
-};
-
-struct TRoot : TEngineInstalled {
-    TChessProblem m_problem;
-    TRootHistory m_history;
-    TChessboard* m_pNode = nullptr;
-    TRoot(const std::string& sFen, int nMoves) {
-        std::string sError;
-        EXPECT_TRUE(SetUpProblemFromFen(m_problem, m_history, sFen, nMoves, sError)) << sError << " " << sFen;
-        m_pNode = m_problem.GetPosition();
-    }
-};
+using TRoot = TFenRoot;
 
 [[nodiscard]] int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
 
@@ -41,7 +29,7 @@ TEST(ForcingWhiteMoves, ChecksOnceAndTheQuietSqueeze) {
     TChessboard& node = *root.m_pNode;
     TMove aList[kForcingListCapacity + 8];
     aList[0] = MakeMove(Sq("c1"), Sq("c8"));  // a check already listed
-    const int n = AddForcingWhiteMoves(node, 1, aList);
+    const int n = AddForcingOrSqueezingWhiteMoves(node, 1, aList);
     EXPECT_EQ(CountOf(aList, n, MakeMove(Sq("c1"), Sq("c8"))), 1);
     EXPECT_EQ(CountOf(aList, n, MakeMove(Sq("c1"), Sq("c7"))), 1);   // no flight, no move: appended
     EXPECT_EQ(CountOf(aList, n, MakeMove(Sq("c1"), Sq("a3"))), 1);   // check

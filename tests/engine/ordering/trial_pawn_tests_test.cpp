@@ -11,24 +11,13 @@
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
+#include "tests/support/fen_root.h"
 
 namespace tarnwick {
 namespace {
 
-struct TEngineInstalled {
-    TEngineInstalled() { InstallSearchEngine(); }
-};
-
-// The engine is installed before the problem is made: the problem's root takes its search data then.
-struct TRoot : TEngineInstalled {
-    TChessProblem m_problem;
-    TRootHistory m_history;
-    TChessboard* m_pNode = nullptr;
-    TRoot(const std::string& sFen, int nMoves) {
-        std::string sError;
-        EXPECT_TRUE(SetUpProblemFromFen(m_problem, m_history, sFen, nMoves, sError)) << sError << " " << sFen;
-        m_pNode = m_problem.GetPosition();
-    }
+struct TRoot : TFenRoot {
+    using TFenRoot::TFenRoot;
     // The node after White's move (Black to move), in the node stack.
     TChessboard& After(int nFrom, int nTo) {
         TChessboard& child = PrepareChild(*m_pNode);

@@ -16,23 +16,13 @@
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
+#include "tests/support/fen_root.h"
 
 namespace tarnwick {
 namespace {
 
-struct TEngineInstalled {
-    TEngineInstalled() { InstallSearchEngine(); }
-};
-
-struct TRoot : TEngineInstalled {
-    TChessProblem m_problem;
-    TRootHistory m_history;
-    TChessboard* m_pNode = nullptr;
-    TRoot(const std::string& sFen, int nMoves) {
-        std::string sError;
-        EXPECT_TRUE(SetUpProblemFromFen(m_problem, m_history, sFen, nMoves, sError)) << sError;
-        m_pNode = m_problem.GetPosition();
-    }
+struct TRoot : TFenRoot {
+    TRoot(const std::string& sFen, int nMoves) : TFenRoot(sFen, nMoves) {}
     std::vector<TMove> Prepare(int* pProven = nullptr) {
         TMove aMoves[kMoveListCapacity + 8];
         const int nCount = GenerateAllWhiteMoves(*m_pNode, aMoves);

@@ -11,22 +11,13 @@
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
+#include "tests/support/fen_root.h"
 
 namespace tarnwick {
 namespace {
 
-struct TEngineInstalled {
-    TEngineInstalled() { InstallSearchEngine(); }
-};
-
-struct TSideRoot : TEngineInstalled {
-    TChessProblem m_problem;
-    TRootHistory m_history;
-    TChessboard* m_pNode = nullptr;
-    TSideRoot(const std::string& sFen, int nMoves) {
-        std::string sError;
-        EXPECT_TRUE(SetUpProblemFromFen(m_problem, m_history, sFen, nMoves, sError)) << sError;
-        m_pNode = m_problem.GetPosition();
+struct TSideRoot : TFenRoot {
+    TSideRoot(const std::string& sFen, int nMoves) : TFenRoot(sFen, nMoves) {
         m_pNode->m_pSearchData->m_State.Reset(true);
     }
 };
