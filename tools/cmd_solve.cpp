@@ -5,6 +5,7 @@
 //   status: complete|stopped|failed <seconds>
 // --heuristics on|off switches the choice of special heuristics (off by default).
 // --white-scorer on|off switches the scorer of White's candidate lists (off by default).
+// --reply-scorers on|off switches the scorers of Black's replies (off by default).
 // With --defence the FEN has Black to move: the best defence is analysed (White mates in N after
 // Black's reply); "refutations: ..." takes the place of "keys: ..." and "result: mate|no mate"
 // says whether White mates after every reply (a stalemated Black has no refutation and no mate). Ctrl-C stops a run, which
@@ -25,6 +26,7 @@
 #include "engine/heuristics/special_detection.h"
 #include "engine/search/best_defence.h"
 #include "engine/ordering/score_black_replies.h"
+#include "engine/search/reply_scorer_hooks.h"
 #include "engine/ordering/score_white_moves.h"
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/progress.h"
@@ -66,6 +68,7 @@ struct TSolveArgs {
     bool m_bQuickerMates = false;  // the Black nodes probe for quicker mates beyond a mate in one
     bool m_bTables = false;  // probe the verified endgame tables under Precalc/ (off by default)
     std::optional<bool> m_obWhiteScorer;
+    std::optional<bool> m_obReplyScorers;
 };
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
@@ -98,6 +101,10 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_obHeuristics = v == "on";
         } else if (s == "--quicker-mates") {
             a.m_bQuickerMates = true;
+        } else if (s == "--reply-scorers") {
+            const std::string_view v = TakeValue(aArgs, i);
+            if (v != "on" && v != "off") throw TUsageError{"--reply-scorers takes on or off"};
+            a.m_obReplyScorers = v == "on";
         } else if (s == "--white-scorer") {
             const std::string_view v = TakeValue(aArgs, i);
             if (v != "on" && v != "off") throw TUsageError{"--white-scorer takes on or off"};
@@ -292,6 +299,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     if (a.m_bTables)
         std::cerr << "tables: " << EnableTableProbes({std::filesystem::current_path(), {}}) << " verified tables in use\n";
     if (a.m_obWhiteScorer) SetWhiteMoveScorerEnabled(*a.m_obWhiteScorer);
+    if (a.m_obReplyScorers) SetBlackReplyScorersEnabled(*a.m_obReplyScorers);
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
 
@@ -357,8 +365,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--white-scorer on|off] [--progress|--quiet]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--white-scorer on|off] [--progress|--quiet]\n"
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--white-scorer on|off] [--reply-scorers on|off] [--progress|--quiet]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--white-scorer on|off] [--reply-scorers on|off] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
     "  register files and database: [--register-load F] [--register-save F] [--solved-db FOLDER]\n"
     "  --tables: use the verified endgame tables under Precalc/ (tarnwick-cli tables generate)",

@@ -210,6 +210,11 @@ TEST(NodeCheck, NeverAskedWithoutHeuristics) {
     InstallSearchEngine();
     InstallReplyScorers();
     InstallHeuristics();
+    // The node check is reached through the reply scorers, which are off by default.
+    struct TScorersOn {
+        TScorersOn() { SetBlackReplyScorersEnabled(true); }
+        ~TScorersOn() { SetBlackReplyScorersEnabled(kBlackReplyScorersDefault); }
+    } scorersOn;
     std::vector<test::TDirectmateRow> aRows = test::PeerTable();
     int nRun = 0;
     SetNodeCheckCounting(true);
@@ -293,6 +298,11 @@ TEST(NodeCheck, KeyLineAndKeyDiagonal) {
 TEST(NodeCheck, LoggingScorerRecordsTheReason) {
     InstallSearchEngine();
     InstallReplyScorers();
+    // The node check is reached through the reply scorers, which are off by default.
+    struct TScorersOn {
+        TScorersOn() { SetBlackReplyScorersEnabled(true); }
+        ~TScorersOn() { SetBlackReplyScorersEnabled(kBlackReplyScorersDefault); }
+    } scorersOn;
     for (const bool bLog : {false, true}) {
         for (const std::uint8_t ucType : {std::uint8_t(1), std::uint8_t(2)}) {
             TChessProblem problem;

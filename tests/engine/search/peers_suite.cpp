@@ -11,6 +11,7 @@
 #include "engine/heuristics/special_detection.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/quicker_mate_probes.h"
+#include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/special_heuristics_hooks.h"
 #include "engine/search/solve.h"
@@ -29,6 +30,9 @@
 #if defined(TARNWICK_PEERS_LADDER)
 #define TARNWICK_PEER_SUITE PeerSuiteLadder
 #define TARNWICK_PEER_TABLE_PREFIX PeerTableLadder
+#elif defined(TARNWICK_PEERS_REPLY_SCORERS)
+#define TARNWICK_PEER_SUITE PeerSuiteReplyScorers
+#define TARNWICK_PEER_TABLE_PREFIX PeerTableReplyScorers
 #elif TARNWICK_PEERS_MAX_MOVES <= 4
 #define TARNWICK_PEER_SUITE PeerSuite
 #define TARNWICK_PEER_TABLE_PREFIX PeerTable
@@ -62,6 +66,9 @@ TEST_P(PeerDirectmate, KeysMatchTheTable) {
     SetSpecialHeuristicsDetection(true);
 #if defined(TARNWICK_PEERS_LADDER)
     SetQuickerMateLadderEnabled(true);  // the Black nodes' quicker-mate ladder on the solve path
+#endif
+#if defined(TARNWICK_PEERS_REPLY_SCORERS)
+    SetBlackReplyScorersEnabled(true);  // Black's replies ordered by the scorers (off by default)
 #endif
     const test::TDirectmateRow& row = GetParam();
     ASSERT_FALSE(test::IsUnreadableTableRow(row)) << row.m_sFlags;
