@@ -14,7 +14,7 @@
 
 #include "core/heuristic_rules.h"
 #include "tests/support/directmates.h"
-#include "engine/heuristics/special_detection.h"
+#include "engine/heuristics/heuristics_detection.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/search_engine.h"
 #include "engine/ordering/white_move_trial.h"
@@ -25,7 +25,7 @@
 #include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/solve.h"
 #include "online/online_solve.h"
-#include "engine/search/special_heuristics_hooks.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "tests/support/online/loopback_server.h"

@@ -14,7 +14,7 @@
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/search_thread_data.h"
-#include "engine/search/special_heuristics_hooks.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"

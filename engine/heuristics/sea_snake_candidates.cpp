@@ -9,7 +9,7 @@
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
-#include "engine/search/special_heuristics_hooks.h"
+#include "engine/search/heuristic_pass_hooks.h"
 
 namespace tarnwick {
 

@@ -24,7 +24,7 @@
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/table_probe.h"
-#include "engine/search/special_heuristics_hooks.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 

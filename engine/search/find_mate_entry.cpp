@@ -20,7 +20,7 @@
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/run_control.h"
-#include "engine/search/special_heuristics_hooks.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"

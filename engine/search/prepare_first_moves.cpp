@@ -14,7 +14,7 @@
 #include "engine/search/online_answer.h"
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
-#include "engine/search/special_heuristics_hooks.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "online/lichess_lookup.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"

@@ -6,7 +6,7 @@
 
 #include "core/fen.h"
 #include "engine/search/search_thread_data.h"
-#include "engine/search/special_heuristics_hooks.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "engine/search/start_position.h"
 #include "problem/chess_problem.h"
 #include "platform/threads.h"

@@ -18,7 +18,7 @@
 #include "engine/search/progress.h"
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
-#include "engine/search/special_heuristics_hooks.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "engine/search/start_position.h"
 #include "engine/threads/processor_counts.h"
 #include "engine/threads/thread_setup.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/heuristic_flags.h"
-#include "engine/heuristics/special_detection.h"
+#include "engine/heuristics/heuristics_detection.h"
 #include "engine/search/search_engine.h"
 #include "core/fen.h"
 #include "engine/search/search_thread_data.h"

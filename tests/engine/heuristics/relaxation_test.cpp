@@ -18,7 +18,7 @@
 #include "core/make_move.h"
 #include "engine/heuristics/relaxation_log.h"
 #include "engine/heuristics/relaxation_patterns.h"
-#include "engine/heuristics/special_detection.h"
+#include "engine/heuristics/heuristics_detection.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/heuristic_texts.h"
 #include "engine/search/search_thread_data.h"

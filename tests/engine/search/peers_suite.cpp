@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/heuristic_rules.h"
-#include "engine/heuristics/special_detection.h"
+#include "engine/heuristics/heuristics_detection.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/search_engine.h"
-#include "engine/search/special_heuristics_hooks.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"

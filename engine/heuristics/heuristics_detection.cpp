@@ -1,4 +1,4 @@
-#include "engine/heuristics/special_detection.h"
+#include "engine/heuristics/heuristics_detection.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,7 +18,7 @@
 #include "engine/search/heur_params.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
-#include "engine/search/special_heuristics_hooks.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "engine/heuristics/relaxation.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"

@@ -1,6 +1,6 @@
 // The choice of special heuristics at the root, and the searches under it: keys found under
 // heuristics are real, no key is lost, and "no key" is only reported after the plain pass.
-#include "engine/heuristics/special_detection.h"
+#include "engine/heuristics/heuristics_detection.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
-#include "engine/search/special_heuristics_hooks.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
 #include "tests/core/mate_test_oracle.h"

@@ -1,4 +1,4 @@
-#include "engine/search/special_heuristics_hooks.h"
+#include "engine/search/heuristic_pass_hooks.h"
 
 #include <atomic>
 
