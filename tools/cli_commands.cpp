@@ -3,6 +3,7 @@
 #include <charconv>
 #include <iostream>
 
+#include "engine/threads/first_move_threads.h"
 #include "platform/file_io.h"
 #include "platform/text.h"
 
@@ -48,6 +49,13 @@ bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::
     for (const std::string& s : report.m_vWarnings) std::cerr << "warning: " << s << '\n';
     nSkipped = report.m_vSkipped.size();
     return true;
+}
+
+TProblemGate GateProblem(const TChessProblem& problem) {
+    if (StopSignalCaught() != 0 || !std::cout) return TProblemGate::RunStopped;
+    if (problem.GetKind() == ProblemKind::NoStipulation) return TProblemGate::NoStipulation;
+    if (problem.GetKind() != ProblemKind::Mate) return TProblemGate::NotDirectmate;
+    return TProblemGate::Solve;
 }
 
 }  // namespace tarnwick::cli

@@ -1,6 +1,7 @@
 #pragma once
 // The sub-command table of tarnwick-cli. A sub-command file registers itself with a static
 // TCommandRegistration; main() looks the name up here.
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -49,5 +50,10 @@ long long ParseCount(std::string_view sValue, std::string_view sFlag, long long 
 // warnings are printed on standard error; nSkipped counts the skipped ones. False (the
 // message printed) when the file cannot be read at all. bLean: see TProblemReadReport.
 bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::size_t& nSkipped);
+
+// Whether a problem of a file run is solved: a stop signal ends the whole run, a problem without
+// stipulation or of another kind than a directmate is not solved. Each command words the verdict.
+enum class TProblemGate : std::uint8_t { Solve, RunStopped, NoStipulation, NotDirectmate };
+[[nodiscard]] TProblemGate GateProblem(const TChessProblem& problem);
 
 }  // namespace tarnwick::cli

@@ -47,18 +47,17 @@ int RunRegress(std::span<const std::string_view> aArgs) {
     for (auto& [nId, pProblem] : map) {
         TChessProblem& problem = *pProblem;
         std::cout << "problem " << nId << ": ";
-        if (StopSignalCaught() != 0 || !std::cout) {
-            // A stop ends the whole run.
+        switch (GateProblem(problem)) {
+        case TProblemGate::Solve: break;
+        case TProblemGate::RunStopped:
             std::cout << "not run (the run was stopped)\n";
             ++nNotRun;
             continue;
-        }
-        if (problem.GetKind() == ProblemKind::NoStipulation) {
+        case TProblemGate::NoStipulation:
             std::cout << "not solved (no stipulation)\n";
             ++nNotSolved;
             continue;
-        }
-        if (problem.GetKind() != ProblemKind::Mate) {
+        case TProblemGate::NotDirectmate:
             std::cout << "failed (not a directmate)\n";
             ++nFailed;
             continue;

@@ -238,17 +238,17 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         if (a.m_onProblem && nId != *a.m_onProblem) continue;
         TChessProblem& problem = *pProblem;
         std::cout << "problem " << nId << ": ";
-        if (StopSignalCaught() != 0 || !std::cout) {
+        switch (GateProblem(problem)) {
+        case TProblemGate::Solve: break;
+        case TProblemGate::RunStopped:
             std::cout << "not run (the run was stopped)\n";
             ++nNotRun;
             continue;
-        }
-        if (problem.GetKind() == ProblemKind::NoStipulation) {
+        case TProblemGate::NoStipulation:
             std::cout << "no stipulation: not solved\n";
             ++nNotSolved;
             continue;
-        }
-        if (problem.GetKind() != ProblemKind::Mate) {
+        case TProblemGate::NotDirectmate:
             std::cout << "not a directmate: skipped\n";
             ++nNotSolved;
             continue;

@@ -495,7 +495,9 @@ bool TWindowModel::ChangeStipulation(int nMoves) {
 
 // ---- undo, redo and transforms --------------------------------------------------------------
 
-bool TWindowModel::UndoEdit() {
+// Undo and redo of an edit: the played line is taken back first (unless a search runs on the
+// problem), then the history step is applied and the shown line follows it.
+bool TWindowModel::StepEditHistory(bool bUndo) {
     TChessProblem* p = CurrentProblem();
     if (!p) return false;
     const bool bSolving = AnalysisPending();
@@ -504,28 +506,16 @@ bool TWindowModel::UndoEdit() {
         m_line.ClearRedoList();
         StoreLineInProblem();
     }
-    if (!m_history.Undo(*p, bSolving)) return false;
+    if (!(bUndo ? m_history.Undo(*p, bSolving) : m_history.Redo(*p, bSolving))) return false;
     if (!bSolving) SyncShownLine();
     Repaint();
     UpdateMenuState();
     return true;
 }
 
-bool TWindowModel::RedoEdit() {
-    TChessProblem* p = CurrentProblem();
-    if (!p) return false;
-    const bool bSolving = AnalysisPending();
-    if (!bSolving) {
-        m_line.TakeBackAll();
-        m_line.ClearRedoList();
-        StoreLineInProblem();
-    }
-    if (!m_history.Redo(*p, bSolving)) return false;
-    if (!bSolving) SyncShownLine();
-    Repaint();
-    UpdateMenuState();
-    return true;
-}
+bool TWindowModel::UndoEdit() { return StepEditHistory(true); }
+
+bool TWindowModel::RedoEdit() { return StepEditHistory(false); }
 
 bool TWindowModel::TransformPosition(const std::function<void(TChessProblem&)>& fnTransform) {
     TChessProblem* p = CurrentProblem();

@@ -224,6 +224,7 @@ public:
     bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
 
 private:
+    bool StepEditHistory(bool bUndo);
     void SyncShownLine();
     void StoreLineInProblem();
     void AfterProblemChange();
