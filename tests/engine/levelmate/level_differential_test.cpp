@@ -141,9 +141,13 @@ TEST(LevelDifferential, EveryMateIsRealAndTwinsAgree) {
             TProblemRun run(row, t.FFMPassLevel);
             const TFindMateLevelFn fn = FindMateLevelInstance(std::size_t(LevelTupleIndex(t)));
             for (const TAsked& asked : run.m_aAsked) {
+                const std::uint32_t uParams = asked.m_pNode->HeurParams;
                 const TSearchResult r = fn(*asked.m_pNode, std::uint16_t(asked.m_nMoves));
                 ASSERT_TRUE(r == RESULT_MATE || r == RESULT_NO_MATE);
+                // The ladder's heuristics and a level-3 retry's pass level are back on every path.
                 EXPECT_EQ(asked.m_pNode->Heur, SH_FINDFORCEDMATE) << row.m_sId << " " << asked.m_sLine;
+                EXPECT_EQ(asked.m_pNode->HeurParams, uParams) << row.m_sId << " " << asked.m_sLine;
+                EXPECT_EQ(ThreadState(*asked.m_pNode).FFMPassLevel, t.FFMPassLevel) << row.m_sId << " " << asked.m_sLine;
                 aAnswers[c].push_back(r);
                 ++nAsked;
                 if (r != RESULT_MATE) continue;
