@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/levelmate/find_mate_level.h"
 #include "engine/search/search_engine.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/ordering/score_white_moves.h"
@@ -34,6 +35,7 @@ int RunRegress(std::span<const std::string_view> aArgs) {
     if (aArgs.size() != 1 || (!aArgs[0].empty() && aArgs[0][0] == '-')) throw TUsageError{"regress takes one file name"};
     InstallSearchEngine();
     InstallReplyScorers();
+    RegisterFindMateLevelInstances();  // the level threads' dispatch table and the level-search hooks
     InstallWhiteMoveScorer();  // used when the engine setting turns it on
     CatchStopSignals();
     TProblemMap map;
