@@ -25,10 +25,27 @@ constexpr const char* kNoImplementation = "Error: no implementation in FindMateM
 
 // ---------------------------------------------------------------------------------------------
 // The dispatch table: 10 pass levels x 3 verifications x 2 logs x 2 registers x 2 depth caps
-// x 3 quicker-mate depths = 720 rows, each an instance or empty.
+// x 3 quicker-mate depths = 720 rows, each an instance or empty, and after them one row for each
+// tuple outside that grid (the top-node searches of the worker loops and the node check's
+// searches), so that the level threads of every spawner run the spawner's own tuple.
 
 constexpr int kQuickerMateDepths[3] = {9, 11, 32767};
-std::array<std::atomic<TFindMateLevelFn>, 720> g_aInstances{};
+constexpr TLevelTuple kTuplesBesideGrid[9] = {
+    {2, 1, 0, 1, 0, -11}, {2, 0, 0, 1, 0, -11}, {2, -1, 0, 1, 0, -11},
+    {2, 1, 0, 1, 0, -32767}, {2, 0, 0, 1, 0, -32767}, {2, -1, 0, 1, 0, -32767},
+    {0, 0, 0, 1, 1, 0}, {3, 0, 0, 1, 1, 0}, {3, 0, 0, 1, 0, 3}};
+std::array<std::atomic<TFindMateLevelFn>, 729> g_aInstances{};
+
+[[nodiscard]] int RowBesideGrid(const TLevelTuple& t) noexcept {
+    for (int i = 0; i < 9; ++i) {
+        const TLevelTuple& b = kTuplesBesideGrid[i];
+        if (t.FFMPassLevel == b.FFMPassLevel && t.VerifyHeuristics == b.VerifyHeuristics &&
+            (t.bLogMoves != 0) == (b.bLogMoves != 0) && (t.bUseTempRegister != 0) == (b.bUseTempRegister != 0) &&
+            (t.bDepthCapTest != 0) == (b.bDepthCapTest != 0) && t.m_shLookForQuickerMateDepth == b.m_shLookForQuickerMateDepth)
+            return 720 + i;
+    }
+    return -1;
+}
 
 [[nodiscard]] int VerifyColumn(std::int8_t v) noexcept { return v == -1 ? 0 : v == 0 ? 1 : v == 1 ? 2 : -1; }
 [[nodiscard]] int QuickerMateColumn(std::int16_t q) noexcept {
@@ -49,6 +66,7 @@ std::array<std::atomic<TFindMateLevelFn>, 720> g_aInstances{};
         return -1;
     }
     const int q = QuickerMateColumn(t.m_shLookForQuickerMateDepth);
+    if (q < 0 && RowBesideGrid(t) >= 0) return RowBesideGrid(t);
     if (q < 0) {
         *pszBadParameter = "m_shLookForQuickerMateDepth";
         return -1;
