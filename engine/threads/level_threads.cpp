@@ -27,7 +27,8 @@ constexpr const char* kNoImplementation = "Error: no implementation in FindMateM
 // The dispatch table: 10 pass levels x 3 verifications x 2 logs x 2 registers x 2 depth caps
 // x 3 quicker-mate depths = 720 rows, each an instance or empty, and after them one row for each
 // tuple outside that grid (the top-node searches of the worker loops and the node check's
-// searches), so that the level threads of every spawner run the spawner's own tuple.
+// searches), so that the level threads of every spawner run the spawner's own tuple. A tuple
+// beside the grid without an instance is refused like any value outside the grid.
 
 constexpr int kQuickerMateDepths[3] = {9, 11, 32767};
 constexpr TLevelTuple kTuplesBesideGrid[9] = {
@@ -66,7 +67,6 @@ std::array<std::atomic<TFindMateLevelFn>, 729> g_aInstances{};
         return -1;
     }
     const int q = QuickerMateColumn(t.m_shLookForQuickerMateDepth);
-    if (q < 0 && RowBesideGrid(t) >= 0) return RowBesideGrid(t);
     if (q < 0) {
         *pszBadParameter = "m_shLookForQuickerMateDepth";
         return -1;
@@ -172,7 +172,8 @@ void PassFlagDown(TSearchThreadData& child, std::uint8_t ucWant) noexcept {
 
 void RegisterFindMateLevelInstance(const TFindMateLevelRow& row) noexcept {
     const char* szBad = nullptr;
-    const int n = RowOf(row.m_tuple, &szBad);
+    int n = RowOf(row.m_tuple, &szBad);
+    if (n < 0) n = RowBesideGrid(row.m_tuple);
     if (n >= 0) g_aInstances[std::size_t(n)].store(row.m_fn, std::memory_order_release);
 }
 
@@ -186,14 +187,20 @@ void ClearFindMateLevelInstances() noexcept {
 
 TFindMateLevelFn FindFindMateLevelInstance(const TLevelTuple& tuple) noexcept {
     const char* szBad = nullptr;
-    const int n = RowOf(tuple, &szBad);
+    int n = RowOf(tuple, &szBad);
+    if (n < 0) n = RowBesideGrid(tuple);
     return n < 0 ? nullptr : g_aInstances[std::size_t(n)].load(std::memory_order_acquire);
 }
 
 TFindMateLevelFn SelectFindMateLevelInstance(const TLevelTuple& tuple) {
     const char* szBad = nullptr;
     const int n = RowOf(tuple, &szBad);
-    if (n < 0) throw std::runtime_error(std::string(kNoImplementation) + szBad);
+    if (n < 0) {
+        const int nBeside = RowBesideGrid(tuple);
+        if (nBeside >= 0)
+            if (const TFindMateLevelFn fn = g_aInstances[std::size_t(nBeside)].load(std::memory_order_acquire)) return fn;
+        throw std::runtime_error(std::string(kNoImplementation) + szBad);
+    }
     const TFindMateLevelFn fn = g_aInstances[std::size_t(n)].load(std::memory_order_acquire);
     if (!fn) throw std::runtime_error(std::string(kNoImplementation) + TupleText(tuple));
     return fn;

@@ -59,7 +59,8 @@ using TFindMateLevelFn = TSearchResult (*)(TChessboard& node, std::uint16_t nDep
 // value outside its set, or a tuple without a row, is an error with the text
 // "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for <parameter>". Nine
 // tuples outside the grid of 720 have rows as well: the six top-node searches (pass level 2,
-// register on, quicker-mate depth -11 or -32767) and the node check's three.
+// register on, quicker-mate depth -11 or -32767) and the node check's three; without an
+// instance they are refused with the text of the value outside the grid.
 struct TFindMateLevelRow {
     TLevelTuple m_tuple;
     TFindMateLevelFn m_fn = nullptr;

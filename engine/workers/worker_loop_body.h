@@ -61,6 +61,7 @@ template <std::int8_t V, std::uint8_t L>
     if (nLevel == 0 && !bCheck) return false;
     if (IsRepetitionInLine(child)) return false;
     if (bCheck && !CanBlackDefendCheck(child)) return true;
+    if (child.m_nMoves < 2) return false;  // no White move left after a reply
 
     std::array<TMove, kMaxMovesPerNode> aReplies;
     int nReplies = 0;
