@@ -25,28 +25,10 @@ constexpr const char* kNoImplementation = "Error: no implementation in FindMateM
 
 // ---------------------------------------------------------------------------------------------
 // The dispatch table: 10 pass levels x 3 verifications x 2 logs x 2 registers x 2 depth caps
-// x 3 quicker-mate depths = 720 rows, each an instance or empty, and after them one row for each
-// tuple outside that grid (the top-node searches of the worker loops and the node check's
-// searches), so that the level threads of every spawner run the spawner's own tuple. A tuple
-// beside the grid without an instance is refused like any value outside the grid.
+// x 3 quicker-mate depths = 720 rows, each an instance or empty.
 
 constexpr int kQuickerMateDepths[3] = {9, 11, 32767};
-constexpr TLevelTuple kTuplesBesideGrid[9] = {
-    {2, 1, 0, 1, 0, -11}, {2, 0, 0, 1, 0, -11}, {2, -1, 0, 1, 0, -11},
-    {2, 1, 0, 1, 0, -32767}, {2, 0, 0, 1, 0, -32767}, {2, -1, 0, 1, 0, -32767},
-    {0, 0, 0, 1, 1, 0}, {3, 0, 0, 1, 1, 0}, {3, 0, 0, 1, 0, 3}};
-std::array<std::atomic<TFindMateLevelFn>, 729> g_aInstances{};
-
-[[nodiscard]] int RowBesideGrid(const TLevelTuple& t) noexcept {
-    for (int i = 0; i < 9; ++i) {
-        const TLevelTuple& b = kTuplesBesideGrid[i];
-        if (t.FFMPassLevel == b.FFMPassLevel && t.VerifyHeuristics == b.VerifyHeuristics &&
-            (t.bLogMoves != 0) == (b.bLogMoves != 0) && (t.bUseTempRegister != 0) == (b.bUseTempRegister != 0) &&
-            (t.bDepthCapTest != 0) == (b.bDepthCapTest != 0) && t.m_shLookForQuickerMateDepth == b.m_shLookForQuickerMateDepth)
-            return 720 + i;
-    }
-    return -1;
-}
+std::array<std::atomic<TFindMateLevelFn>, 720> g_aInstances{};
 
 [[nodiscard]] int VerifyColumn(std::int8_t v) noexcept { return v == -1 ? 0 : v == 0 ? 1 : v == 1 ? 2 : -1; }
 [[nodiscard]] int QuickerMateColumn(std::int16_t q) noexcept {
@@ -172,8 +154,7 @@ void PassFlagDown(TSearchThreadData& child, std::uint8_t ucWant) noexcept {
 
 void RegisterFindMateLevelInstance(const TFindMateLevelRow& row) noexcept {
     const char* szBad = nullptr;
-    int n = RowOf(row.m_tuple, &szBad);
-    if (n < 0) n = RowBesideGrid(row.m_tuple);
+    const int n = RowOf(row.m_tuple, &szBad);
     if (n >= 0) g_aInstances[std::size_t(n)].store(row.m_fn, std::memory_order_release);
 }
 
@@ -187,20 +168,14 @@ void ClearFindMateLevelInstances() noexcept {
 
 TFindMateLevelFn FindFindMateLevelInstance(const TLevelTuple& tuple) noexcept {
     const char* szBad = nullptr;
-    int n = RowOf(tuple, &szBad);
-    if (n < 0) n = RowBesideGrid(tuple);
+    const int n = RowOf(tuple, &szBad);
     return n < 0 ? nullptr : g_aInstances[std::size_t(n)].load(std::memory_order_acquire);
 }
 
 TFindMateLevelFn SelectFindMateLevelInstance(const TLevelTuple& tuple) {
     const char* szBad = nullptr;
     const int n = RowOf(tuple, &szBad);
-    if (n < 0) {
-        const int nBeside = RowBesideGrid(tuple);
-        if (nBeside >= 0)
-            if (const TFindMateLevelFn fn = g_aInstances[std::size_t(nBeside)].load(std::memory_order_acquire)) return fn;
-        throw std::runtime_error(std::string(kNoImplementation) + szBad);
-    }
+    if (n < 0) throw std::runtime_error(std::string(kNoImplementation) + szBad);
     const TFindMateLevelFn fn = g_aInstances[std::size_t(n)].load(std::memory_order_acquire);
     if (!fn) throw std::runtime_error(std::string(kNoImplementation) + TupleText(tuple));
     return fn;

@@ -57,10 +57,7 @@ using TFindMateLevelFn = TSearchResult (*)(TChessboard& node, std::uint16_t nDep
 // added as rows by the issues that build them (RegisterFindMateLevelInstance). The selection
 // checks the tuple's values in the order pass level, verification, quicker-mate depth, and a
 // value outside its set, or a tuple without a row, is an error with the text
-// "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for <parameter>". Nine
-// tuples outside the grid of 720 have rows as well: the six top-node searches (pass level 2,
-// register on, quicker-mate depth -11 or -32767) and the node check's three; without an
-// instance they are refused with the text of the value outside the grid.
+// "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for <parameter>".
 struct TFindMateLevelRow {
     TLevelTuple m_tuple;
     TFindMateLevelFn m_fn = nullptr;
