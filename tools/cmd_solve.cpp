@@ -25,6 +25,7 @@
 #include "engine/workers/worker_loop.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/heuristics_detection.h"
+#include "engine/levelmate/find_mate_level.h"
 #include "engine/search/best_defence.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/reply_scorer_hooks.h"
@@ -289,6 +290,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
     InstallReplyScorers();
+    RegisterFindMateLevelInstances();  // the level threads' dispatch table and the level-search hooks
     SetQuickerMateLadderEnabled(a.m_bQuickerMates);
     InstallWhiteMoveScorer();  // used when the engine setting turns it on
     CatchStopSignals();

@@ -20,6 +20,7 @@
 #include "engine/ordering/trial_pawn_tests.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
+#include "engine/search/level_search_hooks.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/node_threat.h"
 #include "engine/search/prepare_first_moves.h"
@@ -277,11 +278,16 @@ template <TTrialKind eKind>
     }
 }
 
-// The level search that the two-survivor rule asks, in its least form: the plain search on a
-// copy in the next free slot, capped at nPlies, with the special heuristics and one-colour play
-// cleared. A board of a one-colour or blocked-pawn line still differs from plain chess (a Black
-// bishop kept off, pawns marked), so the caller remembers only mates of plain-chess nodes.
-[[nodiscard]] bool FindMateLevelSingleThreaded(TChessboard& reply, int nPlies) {
+// The level search that the two-survivor rule asks: the single-threaded level search (pass
+// level 2, never split) that engine/levelmate installs, with the depth of nBound plies; mates it
+// proves lie within min(nBound, plies). Without it (tests that install no level searches) the
+// least form: the plain search on a copy in the next free slot, capped at nPlies, with the
+// special heuristics and one-colour play cleared. A board of a one-colour or blocked-pawn line
+// still differs from plain chess (a Black bishop kept off, pawns marked), so the caller
+// remembers only mates of plain-chess nodes.
+[[nodiscard]] bool FindMateLevelSingleThreaded(TChessboard& reply, int nPlies, int nBound) {
+    if (const TLevelSearchFn fn = LevelSearchHooks().m_fnSingleThreaded)
+        return fn(reply, std::uint16_t(nBound / 2 + 1)) == RESULT_MATE;
     nPlies = std::min<int>(nPlies, reply.m_nMoves);
     TChessboard& copy = nPlies == reply.m_nMoves ? reply : reply.m_pSearchData->StackNode(reply.m_nMoves);
     if (&copy != &reply) copy = reply;
@@ -723,8 +729,9 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
                         TChessboard& reply = PrepareChild(child);
                         TMove m = z;
                         if (MakeBlackMove(reply, m, 0) == MAKE_REFUSED) continue;
-                        const int nLevel = std::min(R < 30 ? 11 : 15, int(reply.m_nMoves));
-                        if (!FindMateLevelSingleThreaded(reply, nLevel)) continue;
+                        const int nBound = R < 30 ? 11 : 15;
+                        const int nLevel = std::min(nBound, int(reply.m_nMoves));
+                        if (!FindMateLevelSingleThreaded(reply, nLevel, nBound)) continue;
                         // The register's main store takes the mate as proven: it is remembered only
                         // when nothing narrowed Black's play at the node and the board alone
                         // identifies the position.

@@ -24,37 +24,18 @@ namespace {
 constexpr const char* kNoImplementation = "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for ";
 
 // ---------------------------------------------------------------------------------------------
-// The dispatch table: 10 pass levels x 3 verifications x 2 logs x 2 registers x 2 depth caps
-// x 3 quicker-mate depths = 720 rows, each an instance or empty.
+// The dispatch table: one row per tuple of kLevelTuples, each an instance or empty.
 
-constexpr int kQuickerMateDepths[3] = {9, 11, 32767};
-std::array<std::atomic<TFindMateLevelFn>, 720> g_aInstances{};
+std::array<std::atomic<TFindMateLevelFn>, kLevelTupleCount> g_aInstances{};
 
-[[nodiscard]] int VerifyColumn(std::int8_t v) noexcept { return v == -1 ? 0 : v == 0 ? 1 : v == 1 ? 2 : -1; }
-[[nodiscard]] int QuickerMateColumn(std::int16_t q) noexcept {
-    for (int i = 0; i < 3; ++i)
-        if (q == kQuickerMateDepths[i]) return i;
-    return -1;
-}
-
-// The row of a tuple, or the name of the first parameter outside its set.
+// The row of a tuple, or -1 with the name of the first parameter that leaves the set.
 [[nodiscard]] int RowOf(const TLevelTuple& t, const char** pszBadParameter) noexcept {
-    if (t.FFMPassLevel > 9) {
-        *pszBadParameter = "bAllowExceptions";
-        return -1;
-    }
-    const int v = VerifyColumn(t.VerifyHeuristics);
-    if (v < 0) {
-        *pszBadParameter = "VerifyHeuristics";
-        return -1;
-    }
-    const int q = QuickerMateColumn(t.m_shLookForQuickerMateDepth);
-    if (q < 0) {
-        *pszBadParameter = "m_shLookForQuickerMateDepth";
-        return -1;
-    }
-    const int l = t.bLogMoves ? 1 : 0, r = t.bUseTempRegister ? 1 : 0, d = t.bDepthCapTest ? 1 : 0;
-    return ((((t.FFMPassLevel * 3 + v) * 2 + l) * 2 + r) * 2 + d) * 3 + q;
+    const int n = LevelTupleIndex(t);
+    if (n >= 0) return n;
+    if (t.FFMPassLevel > 9) *pszBadParameter = "bAllowExceptions";
+    else if (t.VerifyHeuristics < -1 || t.VerifyHeuristics > 1) *pszBadParameter = "VerifyHeuristics";
+    else *pszBadParameter = "m_shLookForQuickerMateDepth";
+    return -1;
 }
 
 [[nodiscard]] std::string TupleText(const TLevelTuple& t) {

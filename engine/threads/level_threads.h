@@ -34,30 +34,21 @@
 
 #include "core/chessboard.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/threads/level_tuples.h"
 
 namespace tarnwick {
 
 inline constexpr std::uint8_t kSplitNotMade = 0x80;
 inline constexpr int kMaxLevelThreads = 64;
 
-// The template tuple of a FindMateLevel instance.
-struct TLevelTuple {
-    std::uint8_t FFMPassLevel = 0;
-    std::int8_t VerifyHeuristics = -1;
-    std::uint8_t bLogMoves = 0;
-    std::uint8_t bUseTempRegister = 1;
-    std::uint8_t bDepthCapTest = 0;
-    std::int16_t m_shLookForQuickerMateDepth = -9;
-};
-
 // One FindMateLevel instance: (node, move budget) -> 1 mate proven, 0 not proven.
 using TFindMateLevelFn = TSearchResult (*)(TChessboard& node, std::uint16_t nDepth);
 
-// The dispatch table of the level threads: one row per implemented tuple. Instances are
-// added as rows by the issues that build them (RegisterFindMateLevelInstance). The selection
-// checks the tuple's values in the order pass level, verification, quicker-mate depth, and a
-// value outside its set, or a tuple without a row, is an error with the text
-// "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for <parameter>".
+// The dispatch table of the level threads: one row per tuple of kLevelTuples (level_tuples.h),
+// filled at start-up by RegisterFindMateLevelInstances. A tuple outside the set is an error with
+// the text "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for <parameter>",
+// the parameter checked in the order pass level (named bAllowExceptions), VerifyHeuristics,
+// m_shLookForQuickerMateDepth; a tuple of the set whose row is still empty names the tuple.
 struct TFindMateLevelRow {
     TLevelTuple m_tuple;
     TFindMateLevelFn m_fn = nullptr;

@@ -47,13 +47,17 @@ TEST(LevelDispatch, ValuesOutsideTheirSetsNameTheParameter) {
         {{10, 0, 0, 1, 0, 9}, "bAllowExceptions"},
         {{3, 2, 0, 1, 0, 9}, "VerifyHeuristics"},
         {{3, 0, 0, 1, 0, 0}, "m_shLookForQuickerMateDepth"},
-        {{3, 0, 0, 1, 0, 3}, "m_shLookForQuickerMateDepth"},
-        {{2, 0, 0, 1, 0, -11}, "m_shLookForQuickerMateDepth"},
-        {{2, 1, 0, 1, 0, -32767}, "m_shLookForQuickerMateDepth"},
+        {{3, 0, 0, 1, 1, 3}, "m_shLookForQuickerMateDepth"},
+        {{2, 0, 0, 1, 0, -9}, "m_shLookForQuickerMateDepth"},
+        {{2, 1, 1, 1, 0, -32767}, "m_shLookForQuickerMateDepth"},
+        {{2, 1, 0, 1, 0, 7}, "m_shLookForQuickerMateDepth"},  // the single-threaded form has no row
     };
     for (const TCase& c : aCases) EXPECT_EQ(SelectionError(c.m_tuple), sPrefix + c.m_szParameter);
-    // A valid tuple whose instance is not built yet names the instance.
+    // A tuple of the instance set whose row is still empty names the instance, the nine tuples
+    // off the grid included.
     EXPECT_EQ(SelectionError({4, -1, 1, 0, 1, 11}), sPrefix + "FindMateLevel<4,-1,1,0,1,11>");
+    EXPECT_EQ(SelectionError({3, 0, 0, 1, 0, 3}), sPrefix + "FindMateLevel<3,0,0,1,0,3>");
+    EXPECT_EQ(SelectionError({2, 1, 0, 1, 0, -32767}), sPrefix + "FindMateLevel<2,1,0,1,0,-32767>");
 }
 
 TSearchResult FakeLevelA(TChessboard&, std::uint16_t) { return 1; }
