@@ -42,4 +42,16 @@ TARNWICK_FOR_EACH_LEVEL_TUPLE(TARNWICK_DECLARE_SPAWNER)
 inline constexpr std::array<TLevelTuple, 729> kLevelSpawnerTuples{{TARNWICK_FOR_EACH_LEVEL_TUPLE(TARNWICK_SPAWN_TUPLE)}};
 #undef TARNWICK_SPAWN_TUPLE
 
+// The spawners are exactly the level searches' tuples: each one a row of the tuple table, none twice.
+[[nodiscard]] constexpr bool LevelSpawnersMatchTheTupleTable() noexcept {
+    std::array<bool, kLevelTupleCount> aSeen{};
+    for (const TLevelTuple& t : kLevelSpawnerTuples) {
+        const int n = LevelTupleIndex(t);
+        if (n < 0 || aSeen[std::size_t(n)]) return false;
+        aSeen[std::size_t(n)] = true;
+    }
+    return kLevelSpawnerTuples.size() == kLevelTupleCount;
+}
+static_assert(LevelSpawnersMatchTheTupleTable());
+
 }  // namespace tarnwick
