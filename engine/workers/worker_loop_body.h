@@ -45,6 +45,27 @@ struct TWorkerLevelSearches {
 
 void NotifyWorkerLoopObserver(const TWorkerTuple& tuple) noexcept;
 
+// The worker's candidate list is the same for every first move of a node but for the first move
+// itself, which joins it when no category listed it and it threatens mate: the thread keeps the
+// list of the last node, pass level and group, and each first move only adds its own test. (Which
+// moves are tried changes no answer: a trial proves only mates.)
+struct TWorkerCandidateCache {
+    const TChessboard* m_pNode = nullptr;
+    const TChessboard* m_pParent = nullptr;
+    const void* m_pProblem = nullptr;
+    std::array<std::uint8_t, 64> m_aucBoard{};
+    std::array<std::uint8_t, 8> m_aucDLFU{};
+    std::uint32_t m_uHeur = 0, m_uHeurParams = 0;
+    std::uint16_t m_nPlies = 0, m_nRootPlies = 0;
+    std::uint8_t m_ucLineState = 0, m_bKingAreaCaptures = 0;
+    int m_nKey = -1;  // pass level, group and knight-cycle flag
+    std::array<TMove, 248> m_aList{};
+    int m_nCount = 0;
+};
+[[nodiscard]] TWorkerCandidateCache& WorkerCandidateCache() noexcept;
+[[nodiscard]] bool WorkerCandidateCacheHolds(const TWorkerCandidateCache& cache, const TChessboard& node, int nKey) noexcept;
+void KeepWorkerCandidateCacheKey(TWorkerCandidateCache& cache, const TChessboard& node, int nKey) noexcept;
+
 // One trial of the candidate from the worker node: true when it is proved to mate against every
 // Black reply. nLevel is the pass level whose rules apply (the template's own, or 2 for the
 // top-node fallback); fnLevel the search after each reply and fnRetry the level-3 retry.
@@ -151,12 +172,24 @@ TSearchResult FindMateWithScheduler(TChessboard& node, std::uint16_t /*nDepth*/)
     int nCount = 0, nIndex = 0;
     TSharedMoveList* pShared = nullptr;
     if (ucMode == 0) {
+        detail::TWorkerCandidateCache& cache = detail::WorkerCandidateCache();
+        const int nKey = (P * 3 + (V + 1)) * 2 + (bKnightCycle ? 1 : 0);
         TMove first = assigned;
-        if constexpr (P == 0)
-            nCount = GenerateFFMCandidatesForMove<0, false>(node, aList.data(), first, bKnightCycle, aList.size());
-        else
-            nCount = GenerateFFMCandidatesForMove<P, V == 1>(node, aList.data(), first, P <= 2 && bKnightCycle,
-                                                             aList.size());
+        if (!detail::WorkerCandidateCacheHolds(cache, node, nKey)) {
+            if constexpr (P == 0)
+                cache.m_nCount = GenerateFFMCandidatesForMove<0, false>(node, cache.m_aList.data(), first, bKnightCycle,
+                                                                        cache.m_aList.size());
+            else
+                cache.m_nCount = GenerateFFMCandidatesForMove<P, V == 1>(node, cache.m_aList.data(), first,
+                                                                         P <= 2 && bKnightCycle, cache.m_aList.size());
+            detail::KeepWorkerCandidateCacheKey(cache, node, nKey);
+        }
+        nCount = cache.m_nCount;
+        std::copy(cache.m_aList.begin(), cache.m_aList.begin() + nCount, aList.begin());
+        first = assigned;
+        if (!IsMoveListed(aList.data(), std::size_t(nCount), assigned) && nCount < int(aList.size()) &&
+            FirstMoveThreatensMate(node, first))
+            aList[std::size_t(nCount++)] = assigned;
     } else if (ucMode <= 2) {
         if (td.m_pHandOverMoves) {
             nCount = std::min<int>(td.m_ucHandOverMoveCount, int(aList.size()));

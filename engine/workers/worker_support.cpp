@@ -2,6 +2,7 @@
 // the dispatch table, the run-control gate, the fallbacks, the repetition rule and the store.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
@@ -119,6 +120,35 @@ bool ReplyMatedByFallback(const TChessboard& node, const TMove& candidate, TChes
     const bool bMate = Search() == RESULT_MATE;
     if (ucIndex != 255) RemoveDLFUSquare(reply, ucIndex);
     return bMate;
+}
+
+TWorkerCandidateCache& WorkerCandidateCache() noexcept {
+    thread_local TWorkerCandidateCache s_cache;
+    return s_cache;
+}
+
+bool WorkerCandidateCacheHolds(const TWorkerCandidateCache& c, const TChessboard& node, int nKey) noexcept {
+    return c.m_pNode == &node && c.m_pParent == node.m_pParent && c.m_pProblem == node.m_pProblem &&
+           c.m_nRootPlies == node.m_nRootMoves && c.m_nKey == nKey && c.m_uHeur == node.Heur && c.m_uHeurParams == node.HeurParams &&
+           c.m_nPlies == node.m_nMoves && c.m_ucLineState == node.m_ucLineState &&
+           c.m_bKingAreaCaptures == ThreadState(node).m_bFFMAddKingAreaCaptures &&
+           std::memcmp(c.m_aucBoard.data(), node.m_board, 64) == 0 &&
+           std::memcmp(c.m_aucDLFU.data(), node.DLFUSquares, 8) == 0;
+}
+
+void KeepWorkerCandidateCacheKey(TWorkerCandidateCache& c, const TChessboard& node, int nKey) noexcept {
+    c.m_pNode = &node;
+    c.m_pParent = node.m_pParent;
+    c.m_pProblem = node.m_pProblem;
+    c.m_nRootPlies = node.m_nRootMoves;
+    c.m_nKey = nKey;
+    c.m_uHeur = node.Heur;
+    c.m_uHeurParams = node.HeurParams;
+    c.m_nPlies = node.m_nMoves;
+    c.m_ucLineState = node.m_ucLineState;
+    c.m_bKingAreaCaptures = ThreadState(node).m_bFFMAddKingAreaCaptures;
+    std::memcpy(c.m_aucBoard.data(), node.m_board, 64);
+    std::memcpy(c.m_aucDLFU.data(), node.DLFUSquares, 8);
 }
 
 void NotifyWorkerLoopObserver(const TWorkerTuple& tuple) noexcept {
