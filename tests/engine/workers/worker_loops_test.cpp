@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <mutex>
 #include <set>
 #include <string>
@@ -367,6 +370,27 @@ TEST(WorkerFaults, StoppedLoopDecidesNothing) {
     EXPECT_EQ(root.RunLoop(&FindMateWithScheduler<4, 0, 0, 9>, MakeMove(48, 13)), RESULT_NO_MATE);
     EXPECT_TRUE(root.Td().m_bSearchInterrupted);
     EXPECT_EQ(RunForcedMateWorker(*root.m_pNode, MakeMove(48, 13), 0, false), 0xFF);
+}
+
+// A held thread waits at the gate before its trial; a stop of the thread then ends the loop
+// with 0 and no verdict.
+TEST(WorkerFaults, HeldLoopWaitsAndAStopEndsIt) {
+    TRoot root("8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2);
+    root.Td().FFMPassLevel = 4;
+    std::atomic<std::uint8_t>& flag = root.m_pNode->m_pSearchData->m_State.m_ucStopFlag;
+    flag.store(1);
+    std::atomic<bool> bReturned{false};
+    TSearchResult r = 0xEE;
+    std::thread worker([&] {
+        r = root.RunLoop(&FindMateWithScheduler<4, 0, 0, 9>, MakeMove(48, 13));
+        bReturned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(bReturned.load());
+    flag.store(2);
+    worker.join();
+    EXPECT_EQ(r, RESULT_NO_MATE);
+    EXPECT_TRUE(root.Td().m_bSearchInterrupted);
 }
 
 // ---------------------------------------------------------------------------------------------
