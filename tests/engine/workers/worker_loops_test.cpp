@@ -18,6 +18,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "engine/levelmate/find_mate_level.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/forced_mate_worker_hooks.h"
 #include "engine/search/move_lists.h"
@@ -187,6 +188,26 @@ TEST(WorkerInstances, EachInstanceProvesACheckingKeyAndNoOtherMove) {
         EXPECT_EQ(g_aSeen[0], row.m_tuple);
         EXPECT_EQ(root.Td().m_ucMoveHandOverMode, 0);
     }
+}
+
+// The same with the level searches of the build as partners: every instance reaches its own
+// level search (and retry) and proves the key, and no other checking move.
+TEST(WorkerInstances, EachInstanceWithTheRealLevelSearches) {
+    const TCheckingKeyCase c = FindCheckingKeyCase();
+    ASSERT_TRUE(c.m_bHasNoKey);
+    for (const TWorkerLoopRow& row : WorkerLoopInstances()) {
+        TRoot root(c.m_sFen, 2);
+        RegisterFindMateLevelInstances();
+        const TWorkerTuple& t = row.m_tuple;
+        ASSERT_NE(FindFindMateLevelInstance(TLevelTuple{t.FFMPassLevel, t.VerifyHeuristics, t.bLogMoves, 1, 0,
+                                                        t.m_shLookForQuickerMateDepth}),
+                  nullptr);
+        root.Td().FFMPassLevel = t.FFMPassLevel;
+        root.Td().VerifyHeuristics = t.VerifyHeuristics;
+        EXPECT_EQ(root.RunLoop(row.m_fn, c.m_key), RESULT_MATE) << int(t.FFMPassLevel) << " " << int(t.VerifyHeuristics);
+        EXPECT_EQ(root.RunLoop(row.m_fn, c.m_noKey), RESULT_NO_MATE);
+    }
+    ClearFindMateLevelInstances();
 }
 
 // At pass level 0 a quiet key is no candidate for the trial; from level 1 on it is tried.
