@@ -83,6 +83,8 @@ struct TProblemRun : TFenRoot {
     std::vector<TAsked> m_aAsked;
     TProblemRun(const test::TDirectmateRow& row, std::uint8_t ucPass) : TFenRoot(row.m_sFen, row.m_nMoves) {
         StartSearch(1);
+        // The moves-log twins run their logging code without writing files here.
+        ThreadState(*m_pNode).m_bMovesLogOn = 0;
         TChessboard& root = *m_pNode;
         ThreadState(root).FFMPassLevel = ucPass;
         root.Heur = SH_FINDFORCEDMATE;

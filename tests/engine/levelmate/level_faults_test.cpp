@@ -21,6 +21,8 @@ namespace {
 struct TLevelRoot : TFenRoot {
     TLevelRoot(const char* szFen, int nMoves) : TFenRoot(szFen, nMoves) {
         StartSearch(1);
+        // The moves-log twins run their logging code without writing files here.
+        ThreadState(*m_pNode).m_bMovesLogOn = 0;
         m_problem.m_RunControl.Reset();
     }
 };

@@ -27,7 +27,11 @@ std::string TupleName(const TLevelTuple& t) {
 
 // A root with nMoves White moves, fresh search state.
 struct TLevelRoot : TFenRoot {
-    TLevelRoot(const char* szFen, int nMoves) : TFenRoot(szFen, nMoves) { StartSearch(1); }
+    TLevelRoot(const char* szFen, int nMoves) : TFenRoot(szFen, nMoves) {
+        StartSearch(1);
+        // The moves-log twins run their logging code without writing files here.
+        ThreadState(*m_pNode).m_bMovesLogOn = 0;
+    }
 };
 
 // Every White move of the node, the list a spawner would share.

@@ -25,6 +25,8 @@ struct TSplitRun : TFenRoot {
     TChessboard* m_pSplitNode = nullptr;
     TSplitRun(const char* szFen, const char* szWhite, const char* szBlack, int nThreads) : TFenRoot(szFen, 8) {
         StartSearch(1);
+        // The moves-log twins run their logging code without writing files here.
+        ThreadState(*m_pNode).m_bMovesLogOn = 0;
         // The ladder asks mate in one only, so that the candidates are searched (and split).
         m_problem.m_nLFQMDepth = 1;
         m_problem.m_RunControl.Reset();
