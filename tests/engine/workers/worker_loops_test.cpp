@@ -52,6 +52,7 @@ struct TRoot : TFenRoot {
     TRoot(const std::string& sFen, int nMoves) : TFenRoot(sFen, nMoves) {
         StartSearch(1);
         ClearFindMateLevelInstances();
+        Td().m_bMovesLogOn = 0;  // the moves-log instances run without writing files
     }
     TSearchStatePlain& Td() { return ThreadState(*m_pNode); }
     TSearchResult RunLoop(TWorkerLoopFn fn, const TMove& move) {
