@@ -22,6 +22,7 @@
 #include "core/evasions.h"
 #include "core/fen.h"
 #include "core/movegen.h"
+#include "engine/workers/worker_loop.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/levelmate/find_mate_level.h"
@@ -296,6 +297,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     if (a.m_bOnline) EnableOnlineTablebase();
     SetAutoSaveFolderBesideProgram();
     InstallHeuristics();
+    InstallWorkerLoops();  // the forced-mate passes' first-move loops, run when a root holds SH_FINDFORCEDMATE
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);
     if (a.m_bTables)

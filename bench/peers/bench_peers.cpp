@@ -1,4 +1,4 @@
-// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--heuristics on|off] [--ladder on|off] [TSV]: solves the peer directmates (all keys, one
+// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--heuristics on|off] [--ladder on|off] [--forced-mate on|off] [TSV]: solves the peer directmates (all keys, one
 // thread) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals and the ratio of our total to the popeye_seconds total.
 // With --online the online tablebase is on against the tests' loopback service (Gaviota answers up
@@ -15,6 +15,7 @@
 #include "core/heuristic_rules.h"
 #include "tests/support/directmates.h"
 #include "engine/heuristics/heuristics_detection.h"
+#include "engine/levelmate/find_mate_level.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/search_engine.h"
 #include "engine/ordering/white_move_trial.h"
@@ -26,6 +27,7 @@
 #include "engine/search/solve.h"
 #include "online/online_solve.h"
 #include "engine/search/heuristic_pass_hooks.h"
+#include "engine/workers/worker_loop.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "tests/support/online/loopback_server.h"
@@ -46,6 +48,9 @@ int main(int argc, char** argv) {
     bool bReplyScorers = tarnwick::kBlackReplyScorersDefault;  // --reply-scorers off: checks-first order
     bool bLadder = false;  // --ladder on: the Black nodes' quicker-mate ladder (off: mate in one only)
     bool bWhiteScorer = tarnwick::kWhiteMoveScorerDefault;      // --white-scorer on|off: White's lists scored
+    // --forced-mate on: SH_FINDFORCEDMATE forced through each problem's heuristic options (and the
+    // detection switched on), so the worker loops of the forced-mate passes try the first moves.
+    bool bForcedMate = false;
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--trial" && i + 1 < argc) bTrial = std::string(argv[++i]) == "on";
@@ -56,6 +61,7 @@ int main(int argc, char** argv) {
         else if (s == "--reply-scorers" && i + 1 < argc) bReplyScorers = std::string(argv[++i]) != "off";
         else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
         else if (s == "--ladder" && i + 1 < argc) bLadder = std::string(argv[++i]) == "on";
+        else if (s == "--forced-mate" && i + 1 < argc) bForcedMate = std::string(argv[++i]) == "on";
         else sPath = s;
     }
     tarnwick::InstallMoveOrdering();
@@ -75,6 +81,9 @@ int main(int argc, char** argv) {
     tarnwick::InstallWhiteMoveScorer();
     tarnwick::SetWhiteMoveScorerEnabled(bWhiteScorer);
     tarnwick::InstallHeuristics();
+    tarnwick::RegisterFindMateLevelInstances();
+    tarnwick::InstallWorkerLoops();
+    if (bForcedMate) tarnwick::SetSpecialHeuristicsDetection(true);
     tarnwick::SetQuickerMateLadderEnabled(bLadder);
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
@@ -94,6 +103,7 @@ int main(int argc, char** argv) {
             outcome.m_eCompletion = tarnwick::TSearchCompletion::Failed;
             outcome.m_sError = sError;
         } else {
+            if (bForcedMate) problem.m_mapHeuristicOptions[tarnwick::SH_FINDFORCEDMATE] = "";
             (void)tarnwick::PrefetchOnlineAnswer(*problem.GetPosition());
             outcome = tarnwick::SolveProblem(problem, tarnwick::TSolveRequest{});
             (void)tarnwick::FinishOnlineSolve();

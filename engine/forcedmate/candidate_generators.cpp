@@ -107,6 +107,12 @@ namespace {
 std::uint8_t FirstMoveStep(TChessboard& node, std::uint8_t n, TMove* pList, std::size_t nCapacity, TMove& firstMove) {
     n = AddSingleEscapeMoves(node, n, pList, nCapacity);
     if (IsMoveListed(pList, n, firstMove)) return n;
+    return FirstMoveThreatensMate(node, firstMove) ? std::uint8_t(n < nCapacity ? (pList[n] = firstMove, n + 1) : n) : n;
+}
+
+}  // namespace
+
+bool FirstMoveThreatensMate(TChessboard& node, TMove& firstMove) {
     const bool bKingApproach = node.m_board[firstMove.m_from] == WHITE_KING && firstMove.m_from < 64 &&
                                firstMove.m_to < 64 &&
                                std::max(std::abs((firstMove.m_from & 7) - node.m_cBlackKingFile),
@@ -114,10 +120,11 @@ std::uint8_t FirstMoveStep(TChessboard& node, std::uint8_t n, TMove* pList, std:
                                std::max(std::abs((firstMove.m_to & 7) - node.m_cBlackKingFile),
                                         std::abs((firstMove.m_to >> 3) - node.m_cBlackKingRank)) == 2;
     TChessboard& child = PrepareChild(node);
-    if (!MakeWhiteMove(child, firstMove)) return n;
-    const bool bThreat = bKingApproach ? ThreatensMate(child) : ThreatensMateInOne(child);
-    return bThreat ? std::uint8_t(n < nCapacity ? (pList[n] = firstMove, n + 1) : n) : n;
+    if (!MakeWhiteMove(child, firstMove)) return false;
+    return bKingApproach ? ThreatensMate(child) : ThreatensMateInOne(child);
 }
+
+namespace {
 
 // The list of a level; with pFirstMove the first-move step goes in before the step of the queen
 // or checker captures.

@@ -28,6 +28,11 @@ template <int Level, bool bVerify = false>
 [[nodiscard]] std::uint8_t GenerateFFMCandidatesForMove(TChessboard& node, TMove* pList, TMove& firstMove,
                                                         bool bKnightCycle, std::size_t nCapacity = kFFMListCapacity);
 
+// The test by which the worker's list takes firstMove when no category listed it: a king walking
+// up to two squares from the Black king threatens mate by the deeper probe, any other move by the
+// mate-in-one threat. make-move rewrites firstMove's score byte.
+[[nodiscard]] bool FirstMoveThreatensMate(TChessboard& node, TMove& firstMove);
+
 // The plain instance of a level given at run time: 0 to 8 their own, 9 to 12 level 9; above 12
 // the list is not touched and 0 is returned.
 [[nodiscard]] std::uint8_t GenerateFFMCandidatesByLevel(TChessboard& node, int nLevel, TMove* pList, bool bKnightCycle,

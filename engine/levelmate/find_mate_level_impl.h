@@ -20,6 +20,7 @@
 #include "engine/search/move_lists.h"
 #include "engine/search/moves_logger.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/spawn/level_spawners.h"
 #include "engine/threads/level_threads.h"
 #include "engine/threads/level_tuples.h"
 

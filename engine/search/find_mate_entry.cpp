@@ -21,6 +21,7 @@
 #include "engine/search/search_thread_data.h"
 #include "engine/search/run_control.h"
 #include "engine/search/heuristic_pass_hooks.h"
+#include "engine/search/forced_mate_worker_hooks.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
@@ -491,7 +492,11 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(i);
             if (movesLog.On()) LogMove(child);
 
-            if (node.m_ucSearchType != 0 || nPlies <= 1) {
+            if (node.m_ucSearchType != 0 && UsesForcedMateWorker(node, 3)) {
+                // The forced-mate pass: the worker loop's 1 is a key under the pass's heuristics
+                // (confirmed below without them); its 0 leaves the move open.
+                aResults[std::size_t(i)] = RunForcedMateWorker(node, pMoves[i], i, movesLog.On());
+            } else if (node.m_ucSearchType != 0 || nPlies <= 1) {
                 aResults[std::size_t(i)] = SearchBlackNode(child);
             } else {
                 aResults[std::size_t(i)] = QuickPassProvesMate(child) ? RESULT_MATE : kUndecided;

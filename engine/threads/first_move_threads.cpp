@@ -19,6 +19,7 @@
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/heuristic_pass_hooks.h"
+#include "engine/search/forced_mate_worker_hooks.h"
 #include "engine/search/start_position.h"
 #include "engine/threads/processor_counts.h"
 #include "engine/threads/thread_setup.h"
@@ -301,7 +302,10 @@ bool TFirstMoveJob::Run() {
             td.m_aucPlyMoveSlot[nRootPly] = std::uint8_t(k);
             problem.m_nSearchedFirstMove.store(std::bit_cast<std::uint32_t>(move), std::memory_order_relaxed);
             if (bLogMoves) LogMove(child);
-            TSearchResult rFound = SearchFirstMoveReplies(child, bLogMoves);
+            // While the pass holds SH_FINDFORCEDMATE the worker loop tries the move: its 1 is a
+            // key under the pass's heuristics (proved again below), anything else leaves it open.
+            TSearchResult rFound = UsesForcedMateWorker(node, 1) ? RunForcedMateWorker(node, move, k, bLogMoves)
+                                                                 : SearchFirstMoveReplies(child, bLogMoves);
             // The entry's rule: an undecided answer of the pass without heuristics is searched
             // once more as plain chess, and that answer stands.
             if (std::int8_t(rFound) < 0 && node.m_ucSearchType == 2 && node.Heur == 0 && !td.m_bSearchInterrupted &&

@@ -17,6 +17,9 @@
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
+#if defined(TARNWICK_PEERS_FORCED_MATE)
+#include "tests/engine/workers/forced_mate_peers.h"
+#endif
 
 #ifndef TARNWICK_PEERS_MIN_MOVES
 #define TARNWICK_PEERS_MIN_MOVES 1
@@ -27,7 +30,10 @@
 
 // The default and the slow executable build this file with different ranges; their test names
 // differ too, since CTest keeps only one of two tests with the same name.
-#if defined(TARNWICK_PEERS_LADDER)
+#if defined(TARNWICK_PEERS_FORCED_MATE)
+#define TARNWICK_PEER_SUITE TARNWICK_PEERS_FORCED_SUITE
+#define TARNWICK_PEER_TABLE_PREFIX TARNWICK_PEERS_FORCED_TABLE
+#elif defined(TARNWICK_PEERS_LADDER)
 #define TARNWICK_PEER_SUITE PeerSuiteLadder
 #define TARNWICK_PEER_TABLE_PREFIX PeerTableLadder
 #elif defined(TARNWICK_PEERS_REPLY_SCORERS)
@@ -76,7 +82,16 @@ TEST_P(PeerDirectmate, KeysMatchTheTable) {
     TRootHistory history;
     std::string sError;
     ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, row.m_nMoves, sError)) << sError;
+#if defined(TARNWICK_PEERS_FORCED_MATE)
+    // The forced-mate passes forced on: the worker loops try the first moves of the first passes.
+    const test::TForcedMateRun forced(problem);
+    TSolveRequest request;
+    request.m_nThreads = TARNWICK_PEERS_THREADS;
+    const TSolveOutcome outcome = SolveProblemWithThreads(problem, request);
+    forced.CheckWorkerKeys(row);
+#else
     const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+#endif
     ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << outcome.m_sError;
     std::vector<std::string> aKeys;
     for (const TMove& m : outcome.m_vKeys) aKeys.push_back(MoveToLongAlgebraic(m));
