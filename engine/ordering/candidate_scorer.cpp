@@ -14,6 +14,9 @@
 #include "core/movegen.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
+#include "core/safe_moves.h"
+#include "core/evasions.h"
+#include "core/legal_filters.h"
 #include "engine/ordering/king_zone_pressure.h"
 #include "engine/ordering/score_white_moves_risk.h"
 #include "engine/ordering/white_move_trial.h"
@@ -138,6 +141,68 @@ struct TEntryFacts {
     return false;
 }
 
+// How a Black bishop or rook on nSq is shut in: 2 a bishop on the first rank with the White king
+// there and a Black pawn on the second rank beyond it, 1 shut in, 0 free (anything else: 0).
+[[nodiscard]] int BlackPieceTrapState(TChessboard& b, int nSq) noexcept {
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    auto OnBoard = [](int x, int y) { return x >= 0 && x < 8 && y >= 0 && y < 8; };
+    auto IsPawn = [](std::uint8_t c) { return PieceKind(c) == FIG_PAWN; };
+    const std::uint8_t c = b.m_board[nSq];
+    if (c == BLACK_BISHOP) {
+        if (b.m_nBlackRooks + b.m_nBlackQueens == 0) return 0;
+        int nState = 0;
+        if (f == 0 || f == 7 || r == 0 || r == 7) {
+            nState = 1;
+            for (const int df : {-1, 1})
+                for (const int dr : {-1, 1})
+                    if (OnBoard(f + df, r + dr) && !IsPawn(b.m_board[SquareOf(f + df, r + dr)])) nState = 0;
+        }
+        if (r == 0 && b.m_cWhiteKingRank == 0) {
+            bool bFrontShut = true;
+            for (const int df : {-1, 1})
+                if (OnBoard(f + df, 1) && !IsPawn(b.m_board[SquareOf(f + df, 1)])) bFrontShut = false;
+            if (bFrontShut) {
+                const int nStep = b.m_cWhiteKingFile < f ? 1 : -1;
+                for (int x = f + nStep; x >= 0 && x < 8; x += nStep)
+                    if (b.m_board[SquareOf(x, 1)] == BLACK_PAWN) return 2;
+            }
+        }
+        return nState;
+    }
+    if (c != BLACK_ROOK) return 0;
+    static constexpr int aSides[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};  // left, right, below, above
+    for (const auto& d : aSides) {
+        const int x = f + d[0], y = r + d[1];
+        if (OnBoard(x, y) && !IsBlackMan(b.m_board[SquareOf(x, y)])) return 0;
+    }
+    const TTemporaryPieceRemoval lifted(b, nSq);
+    for (const auto& d : aSides) {
+        const int x = f + d[0], y = r + d[1];
+        if (!OnBoard(x, y)) continue;
+        const int s = SquareOf(x, y);
+        const std::uint8_t n = b.m_board[s];
+        bool bImmobile = false;
+        if (n == BLACK_PAWN || n == BLACK_PAWN_MARKED) {
+            bImmobile = y > 0 && b.m_board[s - 8] != EMPTY && !(x > 0 && IsWhiteMan(b.m_board[s - 9])) &&
+                        !(x < 7 && IsWhiteMan(b.m_board[s - 7]));
+        } else if (n == BLACK_BISHOP) {
+            bImmobile = true;
+            for (const int df : {-1, 1})
+                for (const int dr : {-1, 1})
+                    if (OnBoard(x + df, y + dr) && b.m_board[SquareOf(x + df, y + dr)] != BLACK_PAWN) bImmobile = false;
+        }
+        if (!bImmobile || !IsAttackedByBlack(b, x, y)) return 0;
+    }
+    return 1;
+}
+
+// The Black man on nSq has a legal move.
+[[nodiscard]] bool BlackManHasLegalMove(TChessboard& b, int nSq) noexcept {
+    TMove aMoves[kMaxMovesPerNode];
+    std::uint8_t n = GenerateBlackManMoves(b, nSq, aMoves);
+    return FilterLegalBlackMoves(b, aMoves, n) != 0;
+}
+
 // ---- the per-move rules ------------------------------------------------------------------------------
 
 // The node facts the rules read.
@@ -153,6 +218,8 @@ struct TNodeFacts {
     int nWhiteMaterial = 0, nBlackMaterial = 0;
     int nFirstBlackPawnSquare = -1, nFirstBlackPawnRank = 8;
     bool bSweepingRook = false;
+    bool bParentMoveReturned = false;
+    bool bLastBlackManUndefended = false;
 };
 
 // Everything a move's rules leave: the working score, or a final byte.
@@ -269,8 +336,55 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
     // 14. A safe checking reply while White is in check.
     if (rec.m_bCheckerSafe) S = S + S / 2 + 1;
 
-    // 22. One-colour play rewards other men's quiet moves less.
+    // 15, 16. Captures: a captured man that could not move, a piece taken beside the king.
+    const bool bNoHeavy = node.m_nWhiteRooks + node.m_nBlackRooks + node.m_nWhiteQueens + node.m_nBlackQueens == 0;
+    int c = bCapture ? int(PieceRankTable[PieceKind(ucCaptured)]) : 0;
+    if (c == 2 && bNoHeavy) c = 3;
+    if (c > 0 && nExcess >= 1) {
+        const bool bCapturedCanMove = c == 1 || CanBlackManMove(node, FileOf(nTo), RankOf(nTo));
+        const int nTrap = BlackPieceTrapState(node, nTo);
+        if (nTrap == 0) {
+            S = std::max(0, bCapturedCanMove ? S - std::min(c, 3) : S - std::min(c, 3) / 2);
+            if (c > 1) {
+                if (KingDistance(nTo, node.BlackKingSquare()) <= 1 && BlackManHasLegalMove(node, nTo) &&
+                    CountBlackPiecesNearBlackKing(node) < 2)
+                    S /= c;
+                if (f.nBlackOfficers == 1 && (f.nFirstBlackPawnSquare < 0 || f.nFirstBlackPawnSquare >= 16)) S /= 4;
+            }
+        } else if (nTrap >= 2) {
+            ++S;
+        }
+    }
+
+    // 17. A pawn move off the file while the Black king stands on the key square.
+    if (ucMoving == WHITE_PAWN && (node.Heur & SH_KEYSQUARE) && node.m_pSearchData) {
+        const int nKey = ThreadState(node).m_cKeySquare;
+        if (nKey >= 0 && nKey < 64 && node.m_board[nKey] == BLACK_KING && FileOf(nTo) != FileOf(nFrom)) S = std::max(S - 6, 0);
+    }
+    // 19. Back to where the parent's move came from, with no Black slider behind.
+    if (f.bParentMoveReturned && !IsLineToBlackSliderBeyond(node.m_board, move, node.m_lastMove.m_to & 63)) S += 16;
+    // 20. Promotions.
+    if (const int k = move.PromotionKind(); k != 0) {
+        bool bHigh = false;
+        if (IsMovedManSafe(child, nTo) && (child.IsBlackInCheck() || HasSafeMove3(child, nTo))) {
+            S = k == FIG_ROOK ? S * 3 / 4 : k == FIG_QUEEN ? S / 3 : S * 7 / 8;
+            bHigh = S >= 8;
+        }
+        if (!bHigh && k != FIG_QUEEN) ++S;
+    }
+    // 22. One-colour play rewards other men's quiet moves less; a king stepping back.
     if (ucMoving != WHITE_KING && node.OneColorPlayState() != 0 && !bCapture) S += 10;
+    if (ucMoving == WHITE_KING && S >= 2 && node.m_pParent && node.m_pParent->m_pParent) {
+        const TMove& prev = node.m_pParent->m_lastMove;
+        if (nFrom == prev.m_to && KingDistance(nTo, prev.m_from) == 1) S = std::max(S - 1, 1);
+    }
+    // 23. A marked discovered check by a knight far from the king.
+    if ((move.m_promotion & MOVE_MARK_WHITE) && rec.m_bDiscoveredCheck && ucMoving == WHITE_KNIGHT) {
+        const int d = KingDistance(nTo, node.BlackKingSquare());
+        if (d > 3) S += (d - 2) / 2;
+    }
+    // 25. Replies beyond the pawn moves weigh more.
+    if (nExcess != 0) S += 8;
     // 26. A knight check from the rim.
     if (S >= 2 && ucMoving == WHITE_KNIGHT && (FileOf(nTo) == 0 || FileOf(nTo) == 7 || nTo < 9 || nTo > 54) &&
         rec.m_bGivesCheck && !rec.m_bDiscoveredCheck)
@@ -279,6 +393,12 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
     if (node.m_nWhitePawns == 0 && node.m_nBlackPawns != 0 && rec.m_ucSurvivorPawnMoves > 0 && node.m_nWhiteRooks == 1 &&
         f.nWhiteOfficers == 1 && RankOf(nTo) >= f.nFirstBlackPawnRank && nTo != f.nFirstBlackPawnSquare)
         S += 4;
+    // 29. Taking the undefended man Black just moved, with the man that just arrived.
+    if (f.bLastBlackManUndefended) {
+        const TMove& prev = node.m_pParent->m_lastMove;
+        if (nTo == (node.m_lastMove.m_to & 63) && nFrom == prev.m_to) S = 1;
+        else ++S;
+    }
     // 30. Pieces that the move leaves pinned.
     if (f.nUnpinnedWhitePieces > rec.m_ucUnpinnedWhitePieces)
         S = std::max(0, S - (f.nUnpinnedWhitePieces - int(rec.m_ucUnpinnedWhitePieces)));
@@ -324,6 +444,16 @@ void PrepareNodeFacts(TChessboard& node, TNodeFacts& f) {
             f.nFirstBlackPawnRank = RankOf(s);
             break;
         }
+    if (const TChessboard* pParent = node.m_pParent) {
+        f.bParentMoveReturned = pParent->m_pParent && (pParent->m_lastMove.m_promotion & 0x40) &&
+                                pParent->m_lastMove.m_to == node.m_lastMove.m_to;
+        const int nLast = node.m_lastMove.m_to & 63;
+        const std::uint8_t ucLast = node.m_board[nLast];
+        f.bLastBlackManUndefended = !node.IsSearchRoot() && pParent->m_pParent &&
+                                    (pParent->m_lastMove.m_promotion & MOVE_MARK_WHITE) && IsBlackMan(ucLast) &&
+                                    ucLast != BLACK_KING && PieceKind(ucLast) != FIG_PAWN &&
+                                    !IsAttackedByBlack(node, FileOf(nLast), RankOf(nLast));
+    }
     f.ucPromotingPawn = FindPromotingWhitePawn(node);
     f.nWhiteOfficers = WhiteOfficers(node);
     f.nBlackOfficers = BlackOfficers(node);
