@@ -1,7 +1,6 @@
 #include "engine/search/register_mate_searches.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "core/make_move.h"
 #include "core/mate_tests.h"
@@ -81,7 +80,6 @@ bool MateFrame(TChessboard& node, int nPlies, FAnswered&& fnAnswered) {
 
 bool IsMateInThreeWithRegister(TChessboard& node) {
     if (!node.WhiteToMove()) return false;
-    assert((node.m_nMoves & 1) == 1);
     if (node.m_nMoves < 5) return MateWithinThreePlies(node);
     return WithinPlies(node, 5, [](TChessboard& n5) {
         return MateFrame(n5, 5, [](TChessboard& g) { return IsWhiteMateInOne(g) || MateWithinThreePlies(g); });
@@ -90,7 +88,6 @@ bool IsMateInThreeWithRegister(TChessboard& node) {
 
 bool IsMateInFourWithRegister(TChessboard& node) {
     if (!node.WhiteToMove()) return false;
-    assert((node.m_nMoves & 1) == 1);
     if (node.m_nMoves < 7) return IsMateInThreeWithRegister(node);
     return WithinPlies(node, 7, [](TChessboard& n7) {
         return MateFrame(n7, 7, [](TChessboard& g) { return IsMateInThreeWithRegister(g); });

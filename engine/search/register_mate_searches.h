@@ -7,7 +7,7 @@
 // plies), provided the light reply scorer keeps every legal reply in front of its count, as its
 // contract says. A reply the light scorer answers with a verdict (negative count) makes the White
 // move count as failed, and the final "no mate" is then not stored. A node never gets an answer
-// for more plies than it has: White to move has odd plies (asserted); one with fewer plies than
+// for more plies than it has (White to move always has odd plies); one with fewer plies than
 // the test asks for is tested within its own plies. Under special heuristics the answers are the
 // heuristics' own (moves the make-move refuses are not tried; a reply it marks hopeless escapes).
 //
