@@ -13,10 +13,12 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/position_tests.h"
+#include "core/pins.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
 #include "core/evasions.h"
 #include "core/legal_filters.h"
+#include "engine/ordering/candidate_board_tests.h"
 #include "engine/ordering/king_zone_pressure.h"
 #include "engine/ordering/score_white_moves_risk.h"
 #include "engine/ordering/white_move_trial.h"
@@ -222,6 +224,20 @@ struct TNodeFacts {
     bool bLastBlackManUndefended = false;
 };
 
+// White's first two rooks share a file or a rank.
+[[nodiscard]] bool RooksShareALine(const TChessboard& b) noexcept {
+    int a = -1;
+    for (int s = 0; s < 64; ++s)
+        if (b.m_board[s] == WHITE_ROOK) {
+            if (a < 0) {
+                a = s;
+                continue;
+            }
+            return FileOf(a) == FileOf(s) || RankOf(a) == RankOf(s);
+        }
+    return false;
+}
+
 // Everything a move's rules leave: the working score, or a final byte.
 struct TMoveOutcome {
     bool bFinal = false;
@@ -402,6 +418,61 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
     // 30. Pieces that the move leaves pinned.
     if (f.nUnpinnedWhitePieces > rec.m_ucUnpinnedWhitePieces)
         S = std::max(0, S - (f.nUnpinnedWhitePieces - int(rec.m_ucUnpinnedWhitePieces)));
+    // 32. A lone bishop taking a pawn whose file below is free.
+    if (c > 0 && PieceKind(ucCaptured) == FIG_PAWN && node.m_nWhitePawns == 0 && node.m_nWhiteBishops == 1 &&
+        node.m_nWhiteKnights + node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && IsFileBelowFree(node, nTo)) {
+        S /= 4;
+        if (node.m_cBlackKingRank >= 6 && !rec.m_bMaterialLoss && Abs(FileOf(nTo) - node.m_cBlackKingFile) <= 1 &&
+            RankOf(nTo) >= 5)
+            S -= S / 4;
+    }
+    // 37. Two rooks holding the king at the extended edge: keep them together and far along it.
+    if ((node.Heur & SH_KEEPKINGWITHINEXTEDGE) && node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 &&
+        node.m_nWhiteBishops + node.m_nWhiteKnights < 2 && ucMoving == WHITE_ROOK) {
+        const std::uint8_t a = IsFarAlongEdge(node, nFrom, 1), b = IsFarAlongEdge(child, nTo, 2);
+        if (a != 255 && b != 255) {
+            const int c1 = int(RooksShareALine(node)) + a, c2 = int(RooksShareALine(child)) + b;
+            if (c2 > c1) S /= 2;
+            else if (c2 < c1) S *= 2;
+        }
+    }
+    // 39. Closed pawn positions: under-promotions wait, rooks go behind blocked pawns.
+    if (node.m_shPositionTraits & 0x4000) {
+        if (move.PromotionKind() != 0 && move.PromotionKind() != FIG_QUEEN) S /= 2;
+        if (ucMoving == WHITE_ROOK) {
+            const int tf = FileOf(nTo), tr = RankOf(nTo);
+            if ((tf > 0 && IsBlackPawnBlockedOnFile(node, tf - 1)) || (tf < 7 && IsBlackPawnBlockedOnFile(node, tf + 1))) {
+                S /= 2;
+                bool bBetween = false;
+                const int r = NearestPawnBelow(node, tf, tr, &bBetween);
+                if (r != 0) {
+                    S /= 2;
+                    if (bBetween) ++S;
+                    if (r == 1 || r == 2) S /= 2;
+                    if (r == 1) S /= 2;
+                }
+            }
+            if (tr < 5 && node.m_nBlackPawns != 0) {
+                bool bTaker = false;
+                for (const int df : {-1, 1}) {
+                    const int x = tf + df;
+                    if (x < 0 || x > 7 || tr + 1 > 7) continue;
+                    const int p = SquareOf(x, tr + 1);
+                    if (node.m_board[p] == BLACK_PAWN && !IsPinnedToBlackKing(node, x, tr + 1)) bTaker = true;
+                }
+                if (!bTaker) {
+                    ++S;
+                    for (const int df : {-1, 1}) {
+                        const int x = tf + df;
+                        if (x >= 0 && x < 8 && tr > 0 && IsWhiteMan(node.m_board[SquareOf(x, tr - 1)])) {
+                            ++S;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
     // 53. A checking queen that a reply traps.
     if (rec.m_bCheckingQueenTrapped) S *= 2;
     // 54. Guarded figures that escape.

@@ -15,6 +15,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/perft.h"
+#include "engine/ordering/candidate_board_tests.h"
 #include "engine/ordering/candidate_scorer.h"
 #include "engine/ordering/score_white_moves.h"
 #include "engine/search/heur_params.h"
@@ -88,7 +89,10 @@ TEST(CandidateScorer, CoverageOnPerftTrees) {
         root.StartSearch(2);
         ForEachTreeNode(*root.m_pNode, 2, [&](TChessboard& tree) {
             if (!tree.WhiteToMove() || nSeen++ % 13 != 0) return;
-            nNodes += CheckCoverage(OwnSlot(root, tree), std::string(szFen) + " node " + std::to_string(nSeen));
+            TChessboard& white = OwnSlot(root, tree);
+            // Every other node with the closed-position trait, whose rules read more of the board.
+            if (nSeen % 2 == 0) white.m_shPositionTraits = std::uint16_t(white.m_shPositionTraits | 0x4000);
+            nNodes += CheckCoverage(white, std::string(szFen) + " node " + std::to_string(nSeen));
         });
     }
     EXPECT_GT(nNodes, 40);
@@ -298,6 +302,54 @@ TEST(CandidateScorer, FreeSquaresOnARay) {
         TFenRoot root(t.m_szFen, 3);
         EXPECT_EQ(CountFreeSquaresOnRay(*root.m_pNode, t.f, t.r, t.df, t.dr), t.m_nExpected) << t.m_szFen << " " << t.df << t.dr;
     }
+}
+
+TEST(CandidateBoardTests, EdgesAndDiagonals) {
+    struct TRow { const char* m_szFen; std::uint8_t m_ucSide; };
+    const TRow aSides[] = {
+        {"8/8/8/8/8/8/8/k5K1 w - - 0 1", 255},   // a corner
+        {"8/8/8/8/k7/8/8/6K1 w - - 0 1", 1},     // a4: the a-file
+        {"8/8/8/8/8/8/1k6/6K1 w - - 0 1", 255},  // b2: next to a corner
+        {"8/8/8/8/8/8/4k3/6K1 w - - 0 1", 0},    // e2: one rank above the first
+        {"8/8/8/7k/8/8/8/6K1 w - - 0 1", 3},     // h5: the h-file
+        {"8/8/8/4k3/8/8/8/6K1 w - - 0 1", 255},  // the centre
+    };
+    for (const TRow& r : aSides) {
+        TFenRoot root(r.m_szFen, 3);
+        EXPECT_EQ(BlackKingEdgeSide(*root.m_pNode), r.m_ucSide) << r.m_szFen;
+    }
+    TFenRoot h5("8/8/8/7k/8/8/8/6K1 w - - 0 1", 3);
+    EXPECT_EQ(IsFarAlongEdge(*h5.m_pNode, 63, 2), 1) << "h8 is three ranks from h5";
+    EXPECT_EQ(IsFarAlongEdge(*h5.m_pNode, 47, 2), 0) << "h6";
+    EXPECT_EQ(IsFarAlongEdge(*h5.m_pNode, 47, 0), 1);
+    TFenRoot centre("8/8/8/4k3/8/8/8/6K1 w - - 0 1", 3);
+    EXPECT_EQ(IsFarAlongEdge(*centre.m_pNode, 0, 1), 255);
+
+    // Runs towards the king on e5 and away from it.
+    TFenRoot run("8/8/8/4k3/8/8/8/6K1 w - - 0 1", 3);
+    EXPECT_EQ(CountEmptyDiagonalRun(*run.m_pNode, 18), 3) << "c3: d4, then b2 and a1";
+    EXPECT_EQ(CountEmptyDiagonalRun(*run.m_pNode, 0), 3) << "a1: b2 c3 d4 up to the king, nothing behind the corner";
+    EXPECT_EQ(CountEmptyDiagonalRun(*run.m_pNode, 36), 0) << "the king's own square";
+}
+
+TEST(CandidateBoardTests, PawnsOnFiles) {
+    TFenRoot root("K6k/8/3p4/3P4/1p6/1N6/8/8 w - - 0 1", 3);
+    const TChessboard& b = *root.m_pNode;
+    EXPECT_TRUE(IsBlackPawnBlockedOnFile(b, 3)) << "d6 stands on d5";
+    EXPECT_TRUE(IsBlackPawnBlockedOnFile(b, 1)) << "b4 stands on the knight";
+    EXPECT_FALSE(IsBlackPawnBlockedOnFile(b, 4));
+    bool bBetween = false;
+    EXPECT_EQ(NearestPawnBelow(b, 3, 7, &bBetween), 5);
+    EXPECT_FALSE(bBetween);
+    bBetween = false;
+    EXPECT_EQ(NearestPawnBelow(b, 1, 7, &bBetween), 3);
+    bBetween = false;
+    EXPECT_EQ(NearestPawnBelow(b, 1, 3, &bBetween), 0) << "the knight below is no pawn";
+    EXPECT_TRUE(bBetween);
+    EXPECT_TRUE(IsFileBelowFree(b, 62)) << "g8 down to g1: empty and not attacked";
+    EXPECT_FALSE(IsFileBelowFree(b, 60)) << "e8: the pawn on d5 attacks e6";
+    EXPECT_FALSE(IsFileBelowFree(b, 43)) << "d6: d5 holds a pawn";
+    EXPECT_FALSE(IsFileBelowFree(b, 48)) << "a7: the knight attacks a5 and a1";
 }
 
 }  // namespace
