@@ -12,6 +12,7 @@
 #include "engine/ordering/score_white_moves_risk.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/safe_mode_detection.h"
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
@@ -213,7 +214,7 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
 
     TWhiteScorerCall call;
     if (const TChessProblem* pProblem = node.m_pProblem) {
-        call.m_bRepetitionTestEnabled = node.m_ucSearchType >= 2 || pProblem->m_bSafeMode;
+        call.m_bRepetitionTestEnabled = node.m_ucSearchType >= 2 || IsSafeModeOn(node);
         call.m_nRepetitionBound = pProblem->m_nPlies;
     }
     SetUpSortIndications(node, call);
