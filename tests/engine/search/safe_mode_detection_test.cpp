@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/heuristic_flags.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/solve.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {
@@ -124,6 +129,39 @@ TEST(ForcedSafeMode, PennedBlackBishop) {
         TFenRoot root(r.m_szFen, 5);
         EXPECT_EQ(IsBlackBishopPenned(*root.m_pNode, r.m_nSquare, nullptr), r.m_bExpected) << r.m_szFen;
     }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// SafeMode switched on from another thread while a solve with several threads reads it at every
+// White node: the byte is written and read atomically (the sanitizer build checks it), and the
+// keys are those of the plain solve.
+TEST(ForcedSafeMode, SwitchedOnDuringASolveWithThreads) {
+    const char* szFen = "8/8/8/8/8/8/1k6/4K2R w K - 0 1";
+    TFenRoot root(szFen, 7);
+    TSolveRequest request;
+    request.m_nThreads = 4;
+    request.m_bAllSolutions = true;
+    std::atomic<bool> bDone{false};
+    std::thread writer([&] {
+        while (!bDone.load()) {
+            ForceSafeMode(*root.m_pNode);
+            std::this_thread::yield();
+        }
+    });
+    const TSolveOutcome outcome = SolveProblem(root.m_problem, request);
+    bDone = true;
+    writer.join();
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_TRUE(IsSafeModeOn(*root.m_pNode));
+    std::vector<std::string> aKeys;
+    for (const TMove& m : outcome.m_vKeys) aKeys.push_back(MoveToLongAlgebraic(m));
+    std::sort(aKeys.begin(), aKeys.end());
+    EXPECT_EQ(aKeys, (std::vector<std::string>{"e1d2", "h1h3"}));
 }
 
 }  // namespace
