@@ -147,9 +147,11 @@ TEST(ForcedSafeMode, SwitchedOnDuringASolveWithThreads) {
     request.m_nThreads = 4;
     request.m_bAllSolutions = true;
     std::atomic<bool> bDone{false};
+    // The writer's own node of the problem (the root node itself is the solve's).
+    TChessboard writerNode = *root.m_pNode;
     std::thread writer([&] {
         while (!bDone.load()) {
-            ForceSafeMode(*root.m_pNode);
+            ForceSafeMode(writerNode);
             std::this_thread::yield();
         }
     });
