@@ -1,8 +1,37 @@
 #include "engine/ordering/candidate_board_tests.h"
 
+#include "core/attackers.h"
 #include "core/attacks.h"
+#include "engine/search/node_safe_moves.h"
 
 namespace tarnwick {
+
+namespace {
+template <class FList>
+int SumAroundBlackKing(const TChessboard& b, FList&& fnList) noexcept {
+    int n = 0;
+    std::uint8_t aList[kAttackerListCapacity];
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int x = b.m_cBlackKingFile + df, y = b.m_cBlackKingRank + dr;
+            if ((df == 0 && dr == 0) || x < 0 || x > 7 || y < 0 || y > 7) continue;
+            n += fnList(b, x, y, aList);
+        }
+    return n;
+}
+}  // namespace
+
+int CountWhiteAttackersAroundBlackKing(const TChessboard& b) noexcept {
+    return SumAroundBlackKing(b, [](const TChessboard& c, int x, int y, std::uint8_t* p) {
+        return int(ListWhiteAttackersXrayUnpinned(c, x, y, p));
+    });
+}
+
+int CountWhiteXrayAttackersAroundBlackKing(const TChessboard& b) noexcept {
+    return SumAroundBlackKing(b, [](const TChessboard& c, int x, int y, std::uint8_t* p) {
+        return int(ListWhiteAttackersXray(c, x, y, p));
+    });
+}
 
 int CountEmptyDiagonalRun(const TChessboard& b, int nSq) noexcept {
     const int df = Sign(b.m_cBlackKingFile - FileOf(nSq)), dr = Sign(b.m_cBlackKingRank - RankOf(nSq));

@@ -8,6 +8,12 @@
 
 namespace tarnwick {
 
+// The White attackers of the squares next to the Black king, summed over those squares: unpinned
+// ones, x-rays behind their own men included (CountWhiteAttackersAroundBlackKing), or every one
+// the x-ray list gives (CountWhiteXrayAttackersAroundBlackKing).
+[[nodiscard]] int CountWhiteAttackersAroundBlackKing(const TChessboard& b) noexcept;
+[[nodiscard]] int CountWhiteXrayAttackersAroundBlackKing(const TChessboard& b) noexcept;
+
 // Empty squares stepping from nSq towards the Black king (the sign of each coordinate difference)
 // up to the first man or the edge, plus those stepping the opposite way; nSq itself not counted.
 // On the king's square (no direction) 0.

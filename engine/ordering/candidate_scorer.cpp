@@ -222,6 +222,7 @@ struct TNodeFacts {
     bool bSweepingRook = false;
     bool bParentMoveReturned = false;
     bool bLastBlackManUndefended = false;
+    int nWhiteAttackersNearBlackKing = 0;
 };
 
 // White's first two rooks share a file or a rank.
@@ -473,6 +474,18 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             }
         }
     }
+    // 50. The move changes White's pressure on the squares around the king.
+    if ((!(node.Heur & SH_FINDFORCEDMATE) || node.IsWhiteInCheck()) && !child.IsBlackInCheck() &&
+        f.nWhiteOfficers >= 4 && node.m_nWhiteRooks + node.m_nWhiteQueens > 0) {
+        const int d = CountWhiteAttackersAroundBlackKing(child) - f.nWhiteAttackersNearBlackKing;
+        if (d != 0 && !IsAttackedByBlackExceptKing(child, FileOf(nTo), RankOf(nTo))) {
+            if (KingDistance(nTo, child.BlackKingSquare()) == 1 && !IsAttackedByWhite(child, FileOf(nTo), RankOf(nTo)))
+                S = std::max(std::max(1, S / 2), S - d);
+            else
+                S = d < 0 ? S * 5 / 4 : std::max(1, S * 3 / 4);
+            if (Abs(S) >= 2) S = d > 0 ? std::max(1, S + d - 1) : std::max(1, S + d + 1);
+        }
+    }
     // 53. A checking queen that a reply traps.
     if (rec.m_bCheckingQueenTrapped) S *= 2;
     // 54. Guarded figures that escape.
@@ -533,19 +546,12 @@ void PrepareNodeFacts(TChessboard& node, TNodeFacts& f) {
     f.nBlackKingFlights = BlackKingFlightsLifted(node);
     {
         const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
-        int v = 0;
-        std::uint8_t aList[kAttackerListCapacity];
-        for (int df = -1; df <= 1; ++df)
-            for (int dr = -1; dr <= 1; ++dr) {
-                const int x = kf + df, y = kr + dr;
-                if ((df == 0 && dr == 0) || x < 0 || x > 7 || y < 0 || y > 7) continue;
-                v += ListWhiteAttackersXray(node, x, y, aList);
-            }
-        v += CountBlackMenNearBlackKing(node);
+        int v = CountWhiteXrayAttackersAroundBlackKing(node) + CountBlackMenNearBlackKing(node);
         if (node.BlackKingEdgeDistance() == 0) v += 4;
         if (!IsCornerSquare(kf, kr)) v -= 1;
         f.nBlackKingZoneValue = std::uint8_t(v + 1);
     }
+    f.nWhiteAttackersNearBlackKing = CountWhiteAttackersAroundBlackKing(node);
     f.sKingZonePressure = KingZonePressure(node);
     // White in check: whether some capture gets out of it.
     if (node.IsWhiteInCheck()) {
