@@ -26,6 +26,7 @@
 #include "engine/search/move_list_utils.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/slider_pins.h"
 #include "problem/sort_indications.h"
 #include "problem/sort_matching.h"
 
@@ -239,6 +240,34 @@ struct TNodeFacts {
     return false;
 }
 
+// The queen on nQueen presses on the Black king in b: next to it on its file or rank, or her file
+// (rank) beside the king's with a clear walk along it to a square next to the king or to the line
+// just beyond it. bChild: b is the position after the queen's move, where an unsafe queen next to
+// the king does not count.
+[[nodiscard]] bool IsQueenNearBlackKing(TChessboard& b, int nQueen, bool bChild) {
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank, k = b.BlackKingSquare();
+    const int qf = FileOf(nQueen), qr = RankOf(nQueen);
+    if (KingDistance(nQueen, k) == 1) {
+        if (bChild && !IsMovedManSafe(b, nQueen)) return false;
+        if (qf == kf || qr == kr) return true;
+    }
+    // A walk along the queen's file (bFile) or rank towards the king's rank (file) and past it.
+    auto Walk = [&](bool bFile) {
+        const int nStep = bFile ? Sign(kr - qr) : Sign(kf - qf);
+        if (nStep == 0) return false;
+        const int nKingLine = bFile ? kr : kf;
+        const int nBeyond = (nKingLine + nStep < 0 || nKingLine + nStep > 7) ? nKingLine : nKingLine + nStep;
+        for (int i = (bFile ? qr : qf) + nStep; i >= 0 && i < 8; i += nStep) {
+            const int s = bFile ? SquareOf(qf, i) : SquareOf(i, qr);
+            if (KingDistance(s, k) == 1 || i == nBeyond) return IsMovedManSafe(b, nQueen);
+            if (b.m_board[s] != EMPTY) return false;
+        }
+        return false;
+    };
+    if (Abs(qf - kf) == 1 && Walk(true)) return true;
+    return Abs(qr - kr) == 1 && Walk(false);
+}
+
 // Everything a move's rules leave: the working score, or a final byte.
 struct TMoveOutcome {
     bool bFinal = false;
@@ -348,6 +377,14 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
         } else {
             const int t = nExcess + rec.m_ucSurvivorPawnUnblocks - nToEdge;
             S = t + 3 * std::min(t, 4) + 3 * nToEdge + nPawnReplies;
+            // 11. A quiet queen move that leaves the king's side while a pinned man stays pinned.
+            if (ucMoving == WHITE_QUEEN && !bCapture && !rec.m_bGivesCheck && IsQueenNearBlackKing(node, nFrom, false)) {
+                const std::uint8_t ucPinned = FindBlackManPinnedBySlider(child, nTo);
+                if (ucPinned != 0 && !IsQueenNearBlackKing(child, nTo, true) &&
+                    !(CanWhiteCaptureOn(child, FileOf(ucPinned), RankOf(ucPinned)) &&
+                      !CanWhiteCaptureOn(node, FileOf(ucPinned), RankOf(ucPinned))))
+                    S = S * 4 / 3;
+            }
         }
     }
     // 14. A safe checking reply while White is in check.
