@@ -6,6 +6,8 @@
 // --heuristics on|off switches the choice of special heuristics (off by default).
 // --white-scorer on|off switches the scorer of White's candidate lists (off by default).
 // --reply-scorers on|off switches the scorers of Black's replies (off by default).
+// --special-scorer on|off switches the trial-based scorer of White's lists in endings with few
+// officers (off by default); on also turns the scorer of White's lists on unless --white-scorer off.
 // With --defence the FEN has Black to move: the best defence is analysed (White mates in N after
 // Black's reply); "refutations: ..." takes the place of "keys: ..." and "result: mate|no mate"
 // says whether White mates after every reply (a stalemated Black has no refutation and no mate). Ctrl-C stops a run, which
@@ -27,6 +29,7 @@
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/levelmate/find_mate_level.h"
 #include "engine/search/best_defence.h"
+#include "engine/ordering/candidate_scorer.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/reply_scorer_hooks.h"
 #include "engine/ordering/score_white_moves.h"
@@ -71,6 +74,7 @@ struct TSolveArgs {
     bool m_bTables = false;  // probe the verified endgame tables under Precalc/ (off by default)
     std::optional<bool> m_obWhiteScorer;
     std::optional<bool> m_obReplyScorers;
+    std::optional<bool> m_obSpecialScorer;
 };
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
@@ -111,6 +115,10 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             const std::string_view v = TakeValue(aArgs, i);
             if (v != "on" && v != "off") throw TUsageError{"--white-scorer takes on or off"};
             a.m_obWhiteScorer = v == "on";
+        } else if (s == "--special-scorer") {
+            const std::string_view v = TakeValue(aArgs, i);
+            if (v != "on" && v != "off") throw TUsageError{"--special-scorer takes on or off"};
+            a.m_obSpecialScorer = v == "on";
         } else if (s == "--threads") {
             a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 1, kMaxFirstMoveThreads);
             a.m_bThreadsGiven = true;
@@ -304,6 +312,10 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         std::cerr << "tables: " << EnableTableProbes({std::filesystem::current_path(), {}}) << " verified tables in use\n";
     if (a.m_obWhiteScorer) SetWhiteMoveScorerEnabled(*a.m_obWhiteScorer);
     if (a.m_obReplyScorers) SetBlackReplyScorersEnabled(*a.m_obReplyScorers);
+    if (a.m_obSpecialScorer) {
+        SetCandidateScorerEnabled(*a.m_obSpecialScorer);
+        if (*a.m_obSpecialScorer && !a.m_obWhiteScorer) SetWhiteMoveScorerEnabled(true);
+    }
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
 
@@ -369,8 +381,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--white-scorer on|off] [--reply-scorers on|off] [--progress|--quiet]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--white-scorer on|off] [--reply-scorers on|off] [--progress|--quiet]\n"
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--progress|--quiet]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
     "  register files and database: [--register-load F] [--register-save F] [--solved-db FOLDER]\n"
     "  --tables: use the verified endgame tables under Precalc/ (tarnwick-cli tables generate)",

@@ -1,4 +1,4 @@
-// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--heuristics on|off] [--ladder on|off] [--forced-mate on|off] [TSV]: solves the peer directmates (all keys, one
+// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--special-scorer on|off] [--heuristics on|off] [--ladder on|off] [--forced-mate on|off] [TSV]: solves the peer directmates (all keys, one
 // thread) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals and the ratio of our total to the popeye_seconds total.
 // With --online the online tablebase is on against the tests' loopback service (Gaviota answers up
@@ -22,6 +22,7 @@
 #include "engine/search/prepare_first_moves.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/ordering/score_white_moves.h"
+#include "engine/ordering/candidate_scorer.h"
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/solve.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     // --forced-mate on: SH_FINDFORCEDMATE forced through each problem's heuristic options (and the
     // detection switched on), so the worker loops of the forced-mate passes try the first moves.
     bool bForcedMate = false;
+    // --special-scorer on|off: the trial-based route of White's scorer (on turns the scorer on too)
+    bool bSpecialScorer = tarnwick::kCandidateScorerDefault;
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--trial" && i + 1 < argc) bTrial = std::string(argv[++i]) == "on";
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
         else if (s == "--online") bOnline = true;
         else if (s == "--white-scorer" && i + 1 < argc) bWhiteScorer = std::string(argv[++i]) != "off";
+        else if (s == "--special-scorer" && i + 1 < argc) bSpecialScorer = std::string(argv[++i]) != "off";
         else if (s == "--reply-scorers" && i + 1 < argc) bReplyScorers = std::string(argv[++i]) != "off";
         else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
         else if (s == "--ladder" && i + 1 < argc) bLadder = std::string(argv[++i]) == "on";
@@ -79,7 +83,8 @@ int main(int argc, char** argv) {
     tarnwick::InstallReplyScorers();
     tarnwick::SetBlackReplyScorersEnabled(bReplyScorers);
     tarnwick::InstallWhiteMoveScorer();
-    tarnwick::SetWhiteMoveScorerEnabled(bWhiteScorer);
+    tarnwick::SetWhiteMoveScorerEnabled(bWhiteScorer || bSpecialScorer);
+    tarnwick::SetCandidateScorerEnabled(bSpecialScorer);
     tarnwick::InstallHeuristics();
     tarnwick::RegisterFindMateLevelInstances();
     tarnwick::InstallWorkerLoops();

@@ -7,10 +7,12 @@
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
+#include "engine/ordering/candidate_scorer.h"
 #include "engine/ordering/score_white_moves_online.h"
 #include "engine/ordering/score_white_moves_risk.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/safe_mode_detection.h"
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
@@ -204,7 +206,6 @@ std::uint8_t FindWhiteManEnPrise(const TChessboard& node) noexcept {
 
 int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFound, std::uint8_t* pProvedCount,
                     bool bFewPliesLeft, std::uint8_t* pDynamicDLFUApplied) {
-    (void)bFewPliesLeft;
     (void)pDynamicDLFUApplied;
     TWhiteScorerNesting nesting(ThreadState(node));
     *pMateFound = 0;
@@ -213,10 +214,22 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
 
     TWhiteScorerCall call;
     if (const TChessProblem* pProblem = node.m_pProblem) {
-        call.m_bRepetitionTestEnabled = node.m_ucSearchType >= 2 || pProblem->m_bSafeMode;
+        call.m_bRepetitionTestEnabled = node.m_ucSearchType >= 2 || IsSafeModeOn(node);
         call.m_nRepetitionBound = pProblem->m_nPlies;
     }
     SetUpSortIndications(node, call);
+
+    // Endings with few officers are ordered by trying every candidate against Black's replies.
+    if (IsCandidateScorerEnabled() && IsCandidateScorerChosen(node, bFewPliesLeft)) {
+        TCandidateScorerInput in;
+        in.m_pSortIndications = call.m_pSortIndications;
+        in.m_nMoveNumber = call.m_nCurrentMoveNumber;
+        in.m_ucSortIndicationOffset = call.m_ucSortIndicationOffset;
+        in.m_bRepetitionTestEnabled = call.m_bRepetitionTestEnabled;
+        const int nKept = ScoreCandidatesByTrial(node, n, pMoves, pProvedCount, in);
+        if (nKept >= 0) return nKept;
+    }
+    ThreadState(node).m_bSpecialScorerActive = 0;
 
     // Checks are tried first among moves of equal key.
     std::array<bool, kMaxScoredMoves> abCheck{};

@@ -443,15 +443,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         record.m_bGivesCheck = 1;
         record.m_bDiscoveredCheck = child.m_cBlackKingCheck == 64 || child.m_cBlackKingCheck != nTo;
     }
-    if (bCountUnpinnedPieces) {
-        int n = 0;
-        for (int s = 0; s < 64; ++s) {
-            const std::uint8_t c = child.m_board[s];
-            if ((c == WHITE_ROOK || c == WHITE_BISHOP || c == WHITE_KNIGHT) && !IsPinnedToWhiteKing(child, FileOf(s), RankOf(s)))
-                ++n;
-        }
-        record.m_ucUnpinnedWhitePieces = std::uint8_t(n);
-    }
+    if (bCountUnpinnedPieces) record.m_ucUnpinnedWhitePieces = std::uint8_t(CountUnpinnedWhitePieces(child));
 
     // A repetition after the move.
     if (node.m_ucSearchType >= 2 && IsCountedRepetition(child, FindRepetition(child, 4))) {
@@ -768,6 +760,22 @@ template std::uint16_t WhiteMoveTrial<TTrialKind::PlainEntry>(TChessboard&, TWhi
 template std::uint16_t WhiteMoveTrial<TTrialKind::SweepingRook>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
 template std::uint16_t WhiteMoveTrial<TTrialKind::SweepingRookEntry>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
 template std::uint16_t WhiteMoveTrial<TTrialKind::SinglePosition>(TChessboard&, TWhiteMoveTrialRecord&, bool, bool, bool, bool);
+
+int CountUnpinnedWhitePieces(const TChessboard& node) noexcept {
+    int n = 0;
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = node.m_board[s];
+        if ((c == WHITE_ROOK || c == WHITE_BISHOP || c == WHITE_KNIGHT) && !IsPinnedToWhiteKing(node, FileOf(s), RankOf(s)))
+            ++n;
+    }
+    return n;
+}
+
+std::uint8_t FindPromotingWhitePawn(TChessboard& node) noexcept {
+    for (int s = 48; s < 56; ++s)
+        if (node.m_board[s] == WHITE_PAWN && PawnCanPromote(node, s, false)) return std::uint8_t(s);
+    return 255;
+}
 
 namespace {
 std::uint16_t FirstMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, bool bShallow, bool bCountUnpinnedPieces) {

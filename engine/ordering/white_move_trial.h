@@ -62,6 +62,13 @@ void CollectForcedLines(TChessboard& node, TForcedLineBoards& lines, bool bMateI
 // proved at such a node may be remembered as proven for the register's main store.
 [[nodiscard]] bool IsPlainChessNode(const TChessboard& node) noexcept;
 
+// White rooks, bishops and knights not pinned to the White king.
+[[nodiscard]] int CountUnpinnedWhitePieces(const TChessboard& node) noexcept;
+
+// The first White pawn of the seventh rank (a7 to h7) that promotes safely now, by the push or a
+// capture; 255 when none.
+[[nodiscard]] std::uint8_t FindPromotingWhitePawn(TChessboard& node) noexcept;
+
 // White officers (queens, rooks, bishops, knights) on the board.
 [[nodiscard]] int CountWhiteOfficers(const TChessboard& node) noexcept;
 

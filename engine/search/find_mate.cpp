@@ -22,6 +22,7 @@
 #include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/run_poll.h"
 #include "engine/search/score_white_moves_hooks.h"
+#include "engine/search/safe_mode_detection.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/table_probe.h"
 #include "engine/search/heuristic_pass_hooks.h"
@@ -428,7 +429,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
 
     int nDoubtful = 0;
     int nRepetitions = 0;
-    const bool bPlainPass = node.m_ucSearchType >= 2 || (pProblem && pProblem->m_bSafeMode);
+    const bool bPlainPass = node.m_ucSearchType >= 2 || IsSafeModeOn(node);
     const int nRepetitionBound = node.m_nRootMoves;
 
     // Steps 14 to 18 for one candidate: kMoveNext goes on with the next candidate, kMoveMate

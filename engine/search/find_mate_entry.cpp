@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -165,7 +166,7 @@ void StoreHeuristicsSnapshot(TChessProblem& problem, const TChessboard& node) {
     snap.m_nHeurParams = node.HeurParams;
     snap.m_nKeyLineFile = problem.m_nKeyLineFile;
     snap.m_nKeyDiagonal = problem.m_nKeyDiagonal;
-    snap.m_bSafeMode = problem.m_bSafeMode;
+    snap.m_bSafeMode = std::atomic_ref<std::uint8_t>(problem.m_bSafeMode).load();
     snap.m_nLFQMDepth = problem.m_nLFQMDepth;
 }
 

@@ -59,7 +59,7 @@ bool Deepen(TChessboard& node, int nLimit, bool bSingleDepth, TSearchStatePlain&
         if (bOutermost) {
             td.m_nQuickerMateShortening = d;
             const bool bMayGrant =
-                (!td.m_bNoQuickerMateExtraMoves || (WhiteOfficers(node) == 1 && BlackOfficers(node) == 0)) &&
+                (!td.m_bSpecialScorerActive || (WhiteOfficers(node) == 1 && BlackOfficers(node) == 0)) &&
                 !(node.m_shPositionTraits & 0x800);
             const int nAllowance = OutermostQuickerMateAllowance(td.m_nQuickerMateExtraMoves, i, L, P, bMayGrant);
             if (i + 6 == L && nAllowance != 0) td.m_bQuickerMateLonger = 0;

@@ -127,7 +127,7 @@ struct TSearchStatePlain {
     std::int16_t m_nQuickerMateShortening = 0;
     std::int16_t m_nQuickerMateExtraMoves = 0;  // additional moves granted by the outermost probe
     std::uint8_t m_bQuickerMateLonger = 0;   // a register mate was longer than the plies, within the allowance
-    std::uint8_t m_bNoQuickerMateExtraMoves = 0;
+    std::uint8_t m_bSpecialScorerActive = 0;    // the trial-based scorer of White's lists ran last in this thread
     std::uint16_t m_nQuickerMateStartPly = 0;
     // What this thread added to the problem's node and analysis counters: a quicker-mate probe
     // takes back its own part of the shared counts and leaves other threads' counts in place.

@@ -28,6 +28,7 @@
 #include "engine/search/node_scoring.h"
 #include "engine/search/node_threat.h"
 #include "engine/search/node_white_men.h"
+#include "engine/search/safe_mode_detection.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {
@@ -120,6 +121,16 @@ TEST(NodeByteIdentity, EveryTestLeavesTheNodeAsItWas) {
                     (void)CanBlackTakeOnSquare(b, s);
                     check("CanBlackTakeOnSquare");
                 }
+            }
+            // The small tests of the forced SafeMode family.
+            (void)CountBlackMenWithLegalCapture(b, nullptr);
+            check("CountBlackMenWithLegalCapture");
+            for (int s = 0; s < 64; ++s)
+                if (b.m_board[s] == BLACK_BISHOP) (void)IsBlackBishopPenned(b, s, nullptr);
+            check("IsBlackBishopPenned");
+            if (b.WhiteToMove() && nNodes % 5 == 0) {
+                (void)HasWhiteMateThreatIgnoringChecks(b);
+                check("HasWhiteMateThreatIgnoringChecks");
             }
         });
         if (testing::Test::HasFatalFailure()) return;

@@ -1,0 +1,99 @@
+#include "engine/ordering/candidate_board_tests.h"
+
+#include "core/attackers.h"
+#include "core/attacks.h"
+#include "engine/search/node_safe_moves.h"
+
+namespace tarnwick {
+
+namespace {
+template <class FList>
+int SumAroundBlackKing(const TChessboard& b, FList&& fnList) noexcept {
+    int n = 0;
+    std::uint8_t aList[kAttackerListCapacity];
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int x = b.m_cBlackKingFile + df, y = b.m_cBlackKingRank + dr;
+            if ((df == 0 && dr == 0) || x < 0 || x > 7 || y < 0 || y > 7) continue;
+            n += fnList(b, x, y, aList);
+        }
+    return n;
+}
+}  // namespace
+
+int CountWhiteAttackersAroundBlackKing(const TChessboard& b) noexcept {
+    return SumAroundBlackKing(b, [](const TChessboard& c, int x, int y, std::uint8_t* p) {
+        return int(ListWhiteAttackersXrayUnpinned(c, x, y, p));
+    });
+}
+
+int CountWhiteXrayAttackersAroundBlackKing(const TChessboard& b) noexcept {
+    return SumAroundBlackKing(b, [](const TChessboard& c, int x, int y, std::uint8_t* p) {
+        return int(ListWhiteAttackersXray(c, x, y, p));
+    });
+}
+
+int CountEmptyDiagonalRun(const TChessboard& b, int nSq) noexcept {
+    const int df = Sign(b.m_cBlackKingFile - FileOf(nSq)), dr = Sign(b.m_cBlackKingRank - RankOf(nSq));
+    if (df == 0 && dr == 0) return 0;
+    int n = 0;
+    for (const int k : {1, -1})
+        for (int f = FileOf(nSq) + k * df, r = RankOf(nSq) + k * dr; f >= 0 && f < 8 && r >= 0 && r < 8;
+             f += k * df, r += k * dr) {
+            if (b.m_board[SquareOf(f, r)] != EMPTY) break;
+            ++n;
+        }
+    return n;
+}
+
+std::uint8_t BlackKingEdgeSide(const TChessboard& b) noexcept {
+    const int f = b.m_cBlackKingFile, r = b.m_cBlackKingRank;
+    const int nDistance = b.BlackKingEdgeDistance();
+    if (nDistance > 1) return 255;
+    const int lo = nDistance, hi = 7 - nDistance;
+    const bool bFileSide = f == lo || f == hi, bRankSide = r == lo || r == hi;
+    if (bFileSide && bRankSide) return 255;
+    if (f == lo) return 1;
+    if (f == hi) return 3;
+    if (r == lo) return 0;
+    if (r == hi) return 2;
+    return 255;
+}
+
+std::uint8_t IsFarAlongEdge(const TChessboard& b, int nSq, int nMore) noexcept {
+    const std::uint8_t ucSide = BlackKingEdgeSide(b);
+    if (ucSide == 255) return 255;
+    const int d = (ucSide == 1 || ucSide == 3) ? Abs(RankOf(nSq) - b.m_cBlackKingRank) : Abs(FileOf(nSq) - b.m_cBlackKingFile);
+    return d > nMore ? 1 : 0;
+}
+
+bool IsFileBelowFree(const TChessboard& b, int nSq) noexcept {
+    for (int r = RankOf(nSq) - 1; r >= 0; --r) {
+        const int f = FileOf(nSq);
+        if (b.m_board[SquareOf(f, r)] != EMPTY || IsAttackedByWhite(b, f, r)) return false;
+    }
+    return true;
+}
+
+bool IsBlackPawnBlockedOnFile(const TChessboard& b, int nFile) noexcept {
+    for (int r = 2; r <= 6; ++r) {
+        const int s = SquareOf(nFile, r);
+        if (b.m_board[s] != BLACK_PAWN && b.m_board[s] != BLACK_PAWN_MARKED) continue;
+        if (b.m_board[s - 8] == EMPTY) continue;
+        if ((nFile > 0 && IsWhiteMan(b.m_board[s - 9])) || (nFile < 7 && IsWhiteMan(b.m_board[s - 7]))) continue;
+        return true;
+    }
+    return false;
+}
+
+int NearestPawnBelow(const TChessboard& b, int nFile, int nRank, bool* pBetween) noexcept {
+    for (int r = nRank - 1; r >= 1; --r) {
+        const std::uint8_t c = b.m_board[SquareOf(nFile, r)];
+        if (c == EMPTY) continue;
+        if (PieceKind(c) == FIG_PAWN) return r;
+        if (pBetween) *pBetween = true;
+    }
+    return 0;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,38 @@
+// Small board tests that only the trial-based scorer of White's lists asks: lines, edges and
+// pawns around a square. None of them changes the board.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+
+namespace tarnwick {
+
+// The White attackers of the squares next to the Black king, summed over those squares: unpinned
+// ones, x-rays behind their own men included (CountWhiteAttackersAroundBlackKing), or every one
+// the x-ray list gives (CountWhiteXrayAttackersAroundBlackKing).
+[[nodiscard]] int CountWhiteAttackersAroundBlackKing(const TChessboard& b) noexcept;
+[[nodiscard]] int CountWhiteXrayAttackersAroundBlackKing(const TChessboard& b) noexcept;
+
+// Empty squares stepping from nSq towards the Black king (the sign of each coordinate difference)
+// up to the first man or the edge, plus those stepping the opposite way; nSq itself not counted.
+// On the king's square (no direction) 0.
+[[nodiscard]] int CountEmptyDiagonalRun(const TChessboard& b, int nSq) noexcept;
+
+// The side of the board the Black king is pressed against: 0 first rank, 1 a-file, 2 eighth rank,
+// 3 h-file; 255 none (a corner, b2 g2 b7 g7, or two or more squares from every edge).
+[[nodiscard]] std::uint8_t BlackKingEdgeSide(const TChessboard& b) noexcept;
+// Along that side, nSq lies more than nMore squares away from the king (1), or not (0); 255 when
+// the king is not pressed against a side. IsFarAlongEdge1 is nMore 1, IsFarAlongEdge2 nMore 2.
+[[nodiscard]] std::uint8_t IsFarAlongEdge(const TChessboard& b, int nSq, int nMore) noexcept;
+
+// Every square below nSq on its file is empty and not attacked by White.
+[[nodiscard]] bool IsFileBelowFree(const TChessboard& b, int nSq) noexcept;
+// On the file a Black pawn of ranks 3 to 7 stands blocked (the square below occupied) and no White
+// man stands diagonally below it.
+[[nodiscard]] bool IsBlackPawnBlockedOnFile(const TChessboard& b, int nFile) noexcept;
+// The rank (1 to 7, counted from 0) of the first pawn of either colour below (nFile, nRank), 0 none;
+// *pBetween is set to true when another man stood on the way.
+[[nodiscard]] int NearestPawnBelow(const TChessboard& b, int nFile, int nRank, bool* pBetween) noexcept;
+
+}  // namespace tarnwick

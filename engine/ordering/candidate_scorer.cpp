@@ -1,0 +1,812 @@
+#include "engine/ordering/candidate_scorer.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+#include "core/attackers.h"
+#include "core/attacks.h"
+#include "core/board_queries.h"
+#include "core/heuristic_flags.h"
+#include "core/king_zone.h"
+#include "core/line_tests.h"
+#include "core/make_move.h"
+#include "core/movegen.h"
+#include "core/position_tests.h"
+#include "core/pins.h"
+#include "core/predicates.h"
+#include "core/safe_moves.h"
+#include "core/evasions.h"
+#include "core/legal_filters.h"
+#include "engine/ordering/candidate_board_tests.h"
+#include "engine/ordering/king_zone_pressure.h"
+#include "engine/ordering/score_white_moves_risk.h"
+#include "engine/ordering/white_move_trial.h"
+#include "engine/search/capture_tests.h"
+#include "engine/search/move_list_utils.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/search/slider_pins.h"
+#include "problem/sort_indications.h"
+#include "problem/sort_matching.h"
+
+namespace tarnwick {
+
+namespace {
+
+std::atomic<bool> g_bCandidateScorerEnabled{kCandidateScorerDefault};
+
+constexpr int kMaxCandidates = 512;
+static_assert(kMoveListCapacity <= kMaxCandidates);
+
+// Flights of the Black king with the king lifted, so that lines through its square count.
+[[nodiscard]] int BlackKingFlightsLifted(TChessboard& node) noexcept {
+    const TTemporaryPieceRemoval lifted(node, node.BlackKingSquare());
+    return CountBlackKingFlightSquares(node);
+}
+
+[[nodiscard]] bool IsCornerSquare(int f, int r) noexcept { return (f == 0 || f == 7) && (r == 0 || r == 7); }
+
+// Edge distance of a file or rank index: 0, 1, 2, 3, 3, 2, 1, 0.
+[[nodiscard]] constexpr int LineEdgeDistance(int x) noexcept { return x < 4 ? x : 7 - x; }
+
+// ---- entry tree -----------------------------------------------------------------------------------
+
+// The counts the entry tree reads, once.
+struct TEntryFacts {
+    int WQ, WR, WB, WN, WP, BQ, BR, BB, BN, BP;
+    int nKingDistance, nFlights, nAdjacent, nPawnsNearKing;
+    bool bOnEdge;
+};
+
+// The classification by White's heavy pieces: true the trial-based route.
+[[nodiscard]] bool ChosenByHeavyPieces(const TChessboard& node, const TEntryFacts& x) noexcept {
+    const int nHeavy = x.WR + x.WQ;
+    if (nHeavy == 1 && x.WN + x.WB >= 2) return true;
+    if (x.WR == 1 && x.WQ == 0) {
+        if (x.nPawnsNearKing > 1) return true;
+        if (x.bOnEdge) return x.nKingDistance <= 4 || x.nPawnsNearKing != 0 || x.nAdjacent > 1;
+        if (x.nFlights >= 5) return false;
+        return x.nFlights < 2 || x.nAdjacent > std::max(2, x.nFlights) || x.nKingDistance <= 3;
+    }
+    if (x.WQ == 1 && x.WR == 0) {
+        const bool bBlackLight = x.BB + x.BN <= 1 && x.BR + x.BQ == 0;
+        if (x.bOnEdge) {
+            if (x.WB == 0 && x.WN <= 1 && x.BB + x.BN == 1 && x.BR + x.BQ == 0 && x.nKingDistance > 4 &&
+                x.nPawnsNearKing == 0 && x.nAdjacent == 0)
+                return false;
+        } else {
+            if (x.nKingDistance > 3 && bBlackLight && x.nPawnsNearKing == 0 && x.nAdjacent == 0) return false;
+            if (x.WP == 0 && x.WB == 0 &&
+                !(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)))
+                return false;
+        }
+        // The bishop test. The bishop's freedom tests of the locked-position family are not part of
+        // this build: a lone bishop goes on to the flight threshold.
+        if (x.WB != 1 || (x.bOnEdge && x.nKingDistance < 4) || x.BR + x.BQ > 0) return true;
+        int nThreshold = 2;
+        for (int s = 0; s < 64; ++s)
+            if (node.m_board[s] == WHITE_QUEEN) {
+                if (KingDistance(s, node.BlackKingSquare()) == 2 && x.nAdjacent == 0) nThreshold = 1;
+                break;
+            }
+        return x.nFlights < nThreshold;
+    }
+    if (nHeavy >= 2) return true;
+    return x.WB + x.WN >= 2 || x.nFlights < 3;
+}
+
+// One pass of the loop of the entry tree; false: no trial-based route from it.
+[[nodiscard]] bool EntryLoopChooses(const TChessboard& node, const TEntryFacts& x, bool bFewPliesLeft) noexcept {
+    const std::uint16_t t = node.m_shPositionTraits;
+    const int nOfficers = x.WQ + x.WR + x.WB + x.WN;
+    if ((t & 0x2) && (t & 0x4) && x.WQ == 0) return false;
+    if (nOfficers == 0 || (node.Heur & SH_CAPTUREKNIGHT) || (t & 0x8) || (node.m_usNodeFlags & 0x1000)) return false;
+    if ((t & 0x100) && x.WQ == 0 && !x.bOnEdge && x.WR + x.WB + x.WN <= 1 && x.nFlights > 1) return false;
+    if ((t & 0x2) && x.WR + x.WQ == 0) {
+        if (x.BQ + x.BR + x.BB + x.BN == 0 && !HasKingEdgeHeuristic(node, true)) return false;
+        if (!x.bOnEdge && x.nFlights >= 3) return false;
+    }
+    // The lone-queen mode and the officer analyses are not part of this build (taken as off).
+    if (node.OneColorPlayState() > 0) return false;
+    if (bFewPliesLeft && x.WR + x.WQ < 2) return false;
+    return ChosenByHeavyPieces(node, x);
+}
+
+// Bishops and pawns against pawns on a rook file, the bishop not of the promotion square's colour.
+[[nodiscard]] bool IsWrongBishopPawnRoute(const TChessboard& node, const TEntryFacts& x) noexcept {
+    if (x.WQ + x.BQ + x.WR + x.BR + x.WN + x.BN + x.BB != 0) return false;
+    if (x.WP == 0 || x.BP == 0 || x.WB == 0) return false;
+    int nBishopColour = -1, nPawnFile = -1, nFirstPawn = -1;
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = node.m_board[s];
+        if (c == WHITE_BISHOP) {
+            const int nColour = (FileOf(s) + RankOf(s)) & 1;
+            if (nBishopColour >= 0 && nBishopColour != nColour) return false;
+            nBishopColour = nColour;
+        } else if (c == WHITE_PAWN) {
+            if (nPawnFile >= 0 && nPawnFile != FileOf(s)) return false;
+            nPawnFile = FileOf(s);
+            if (nFirstPawn < 0) nFirstPawn = s;
+        }
+    }
+    if (nPawnFile != 0 && nPawnFile != 7) return false;
+    // The promotion square a8 is light (colour 1), h8 dark (colour 0).
+    const int nPromotionColour = (nPawnFile + 7) & 1;
+    if (nBishopColour == nPromotionColour) return false;
+    if (RankOf(nFirstPawn) >= 6) return false;
+    bool bInFront = false;
+    for (int r = RankOf(nFirstPawn) + 1; r < 7; ++r) bInFront |= node.m_board[SquareOf(nPawnFile, r)] == BLACK_PAWN;
+    if (!bInFront) return false;
+    const int nBeside = nPawnFile == 0 ? 1 : 6;
+    for (int r = RankOf(nFirstPawn) + 1; r < 7; ++r)
+        if (node.m_board[SquareOf(nBeside, r)] == BLACK_PAWN) return true;
+    return false;
+}
+
+// How a Black bishop or rook on nSq is shut in: 2 a bishop on the first rank with the White king
+// there and a Black pawn on the second rank beyond it, 1 shut in, 0 free (anything else: 0).
+[[nodiscard]] int BlackPieceTrapState(TChessboard& b, int nSq) noexcept {
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    auto OnBoard = [](int x, int y) { return x >= 0 && x < 8 && y >= 0 && y < 8; };
+    auto IsPawn = [](std::uint8_t c) { return PieceKind(c) == FIG_PAWN; };
+    const std::uint8_t c = b.m_board[nSq];
+    if (c == BLACK_BISHOP) {
+        if (b.m_nBlackRooks + b.m_nBlackQueens == 0) return 0;
+        int nState = 0;
+        if (f == 0 || f == 7 || r == 0 || r == 7) {
+            nState = 1;
+            for (const int df : {-1, 1})
+                for (const int dr : {-1, 1})
+                    if (OnBoard(f + df, r + dr) && !IsPawn(b.m_board[SquareOf(f + df, r + dr)])) nState = 0;
+        }
+        if (r == 0 && b.m_cWhiteKingRank == 0) {
+            bool bFrontShut = true;
+            for (const int df : {-1, 1})
+                if (OnBoard(f + df, 1) && !IsPawn(b.m_board[SquareOf(f + df, 1)])) bFrontShut = false;
+            if (bFrontShut) {
+                const int nStep = b.m_cWhiteKingFile < f ? 1 : -1;
+                for (int x = f + nStep; x >= 0 && x < 8; x += nStep)
+                    if (b.m_board[SquareOf(x, 1)] == BLACK_PAWN) return 2;
+            }
+        }
+        return nState;
+    }
+    if (c != BLACK_ROOK) return 0;
+    static constexpr int aSides[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};  // left, right, below, above
+    for (const auto& d : aSides) {
+        const int x = f + d[0], y = r + d[1];
+        if (OnBoard(x, y) && !IsBlackMan(b.m_board[SquareOf(x, y)])) return 0;
+    }
+    const TTemporaryPieceRemoval lifted(b, nSq);
+    for (const auto& d : aSides) {
+        const int x = f + d[0], y = r + d[1];
+        if (!OnBoard(x, y)) continue;
+        const int s = SquareOf(x, y);
+        const std::uint8_t n = b.m_board[s];
+        bool bImmobile = false;
+        if (n == BLACK_PAWN || n == BLACK_PAWN_MARKED) {
+            bImmobile = y > 0 && b.m_board[s - 8] != EMPTY && !(x > 0 && IsWhiteMan(b.m_board[s - 9])) &&
+                        !(x < 7 && IsWhiteMan(b.m_board[s - 7]));
+        } else if (n == BLACK_BISHOP) {
+            bImmobile = true;
+            for (const int df : {-1, 1})
+                for (const int dr : {-1, 1})
+                    if (OnBoard(x + df, y + dr) && b.m_board[SquareOf(x + df, y + dr)] != BLACK_PAWN) bImmobile = false;
+        }
+        if (!bImmobile || !IsAttackedByBlack(b, x, y)) return 0;
+    }
+    return 1;
+}
+
+// The Black man on nSq has a legal move.
+[[nodiscard]] bool BlackManHasLegalMove(TChessboard& b, int nSq) noexcept {
+    TMove aMoves[kMaxMovesPerNode];
+    std::uint8_t n = GenerateBlackManMoves(b, nSq, aMoves);
+    return FilterLegalBlackMoves(b, aMoves, n) != 0;
+}
+
+// ---- the per-move rules ------------------------------------------------------------------------------
+
+// The node facts the rules read.
+struct TNodeFacts {
+    std::uint8_t ucPromotingPawn = 255;
+    std::int16_t sKingZonePressure = 0;
+    int nUnpinnedWhitePieces = 0;
+    bool bShortTrial = false;
+    bool bWhiteHasLegalMove = false;
+    int nBlackKingFlights = 0;
+    int nBlackKingZoneValue = 0;
+    int nWhiteOfficers = 0, nBlackOfficers = 0;
+    int nWhiteMaterial = 0, nBlackMaterial = 0;
+    int nFirstBlackPawnSquare = -1, nFirstBlackPawnRank = 8;
+    bool bSweepingRook = false;
+    bool bParentMoveReturned = false;
+    bool bLastBlackManUndefended = false;
+    int nWhiteAttackersNearBlackKing = 0;
+};
+
+// White's first two rooks share a file or a rank.
+[[nodiscard]] bool RooksShareALine(const TChessboard& b) noexcept {
+    int a = -1;
+    for (int s = 0; s < 64; ++s)
+        if (b.m_board[s] == WHITE_ROOK) {
+            if (a < 0) {
+                a = s;
+                continue;
+            }
+            return FileOf(a) == FileOf(s) || RankOf(a) == RankOf(s);
+        }
+    return false;
+}
+
+// The queen on nQueen presses on the Black king in b: next to it on its file or rank, or her file
+// (rank) beside the king's with a clear walk along it to a square next to the king or to the line
+// just beyond it. bChild: b is the position after the queen's move, where an unsafe queen next to
+// the king does not count.
+[[nodiscard]] bool IsQueenNearBlackKing(TChessboard& b, int nQueen, bool bChild) {
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank, k = b.BlackKingSquare();
+    const int qf = FileOf(nQueen), qr = RankOf(nQueen);
+    if (KingDistance(nQueen, k) == 1) {
+        if (bChild && !IsMovedManSafe(b, nQueen)) return false;
+        if (qf == kf || qr == kr) return true;
+    }
+    // A walk along the queen's file (bFile) or rank towards the king's rank (file) and past it.
+    auto Walk = [&](bool bFile) {
+        const int nStep = bFile ? Sign(kr - qr) : Sign(kf - qf);
+        if (nStep == 0) return false;
+        const int nKingLine = bFile ? kr : kf;
+        const int nBeyond = (nKingLine + nStep < 0 || nKingLine + nStep > 7) ? nKingLine : nKingLine + nStep;
+        for (int i = (bFile ? qr : qf) + nStep; i >= 0 && i < 8; i += nStep) {
+            const int s = bFile ? SquareOf(qf, i) : SquareOf(i, qr);
+            if (KingDistance(s, k) == 1 || i == nBeyond) return IsMovedManSafe(b, nQueen);
+            if (b.m_board[s] != EMPTY) return false;
+        }
+        return false;
+    };
+    if (Abs(qf - kf) == 1 && Walk(true)) return true;
+    return Abs(qr - kr) == 1 && Walk(false);
+}
+
+// Everything a move's rules leave: the working score, or a final byte.
+struct TMoveOutcome {
+    bool bFinal = false;
+    std::uint8_t ucByte = 0;
+    int S = 0;
+};
+
+[[nodiscard]] TMoveOutcome Final(std::uint8_t uc) noexcept { return TMoveOutcome{true, uc, 0}; }
+
+struct TCallState {
+    bool bSortIndicationMatched = false;
+    bool bZeroMoveSaved = false;
+    TMove SavedZeroMove{};
+    std::uint8_t* pProvedCount = nullptr;
+};
+
+void ApplyProvedMark(TMove& move, const TWhiteMoveTrialRecord& rec, TCallState& call) noexcept {
+    if (!rec.m_bMateKnown) move.m_promotion |= MOVE_MARK_WHITE;
+    ++*call.pProvedCount;
+}
+
+// Verdicts, marks, base value and the corrections this build has; S starts as the trial's result.
+TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveTrialRecord& rec, int S,
+                               const TNodeFacts& f, const TCandidateScorerInput& in, TCallState& call) {
+    TChessboard& child = *rec.m_pChild;
+    const int nFrom = move.m_from & 63, nTo = move.m_to & 63;
+    const std::uint8_t ucMoving = node.m_board[nFrom];
+    const std::uint8_t ucCaptured = node.m_board[nTo];
+    const bool bCapture = !move.IsPass() && ucCaptured != EMPTY;
+
+    // 1. Sort indications.
+    if (in.m_ucSortIndicationOffset != 0 && in.m_pSortIndications) {
+        const std::uint8_t ucRating = RateSortIndications(*in.m_pSortIndications, in.m_nMoveNumber, node, child, move);
+        if (ucRating != 0) {
+            call.bSortIndicationMatched = true;
+            std::uint8_t ucByte = 0;
+            if (ucRating == 255) ucByte = kCandidateRejected;
+            else if (ucRating >= 2)
+                ucByte = std::uint8_t(std::clamp(int(in.m_pSortIndications->GetMaxLetterCount()) - int(ucRating) + 1, 0, 252));
+            if (S <= 1) ApplyProvedMark(move, rec, call);
+            return Final(ucByte);
+        }
+    }
+    // 2. A repetition of the line.
+    if (in.m_bRepetitionTestEnabled && rec.m_bRepetition) return Final(kCandidateToBack);
+    // 3. Checks and stalemate.
+    if (S >= 1) {
+        if (node.IsWhiteInCheck() && ucMoving != WHITE_KING && nTo != node.m_cWhiteKingCheck) ++S;
+    } else if (rec.m_ucLegalReplies == 0 && !child.IsBlackInCheck()) {
+        const bool bOneColour = (node.Heur & SH_ONECOLORPLAYPOSSIBLE) &&
+                                (node.OneColorPlayState() == 1 || node.OneColorPlayState() == 2);
+        if (!bOneColour) return Final(kCandidateToBack);
+    }
+    // 4. Marks.
+    if (rec.m_bKingShuffle) {
+        move.m_promotion |= MOVE_MARK_WHITE;
+        if (S >= 2) ++*call.pProvedCount;
+    }
+    if (S <= 1) {
+        ApplyProvedMark(move, rec, call);
+        if (S <= 0) {
+            if (rec.m_bMates && !call.bZeroMoveSaved) {
+                call.SavedZeroMove = move;
+                call.bZeroMoveSaved = true;
+            }
+            return TMoveOutcome{false, 0, 0};
+        }
+    }
+
+    // 5. Rook lifts that mate; a lone recapture of a piece.
+    S += rec.m_ucRookSweepMates;
+    if (S == 1 && rec.m_ucOfficerCaptures != 0 && !(node.m_shPositionTraits & 0x20) &&
+        node.m_nWhiteRooks + node.m_nWhiteQueens < 2 && f.nWhiteOfficers < f.nBlackOfficers + 2)
+        S = move.PromotionKind() != 0 ? 2 : 3;
+    // 6. A promotion threat the replies meet.
+    if (f.ucPromotingPawn != 255) {
+        if (rec.m_bCallerPawnTaken) S *= f.nWhiteOfficers <= 1 ? 16 : 4;
+        else if (rec.m_bCallerPawnStopped) S *= f.nWhiteOfficers <= 1 ? 6 : 2;
+    }
+    // 7. Replies that block a White rook's line.
+    if (rec.m_ucSurvivorsOnRookRank != 0) S = std::max(0, S - int(rec.m_ucSurvivorsOnRookRank));
+    // 8. The replies beyond the pawn moves.
+    int nPawnReplies = rec.m_ucSurvivorPawnMoves;
+    int nExcess = S - nPawnReplies;
+    if (rec.m_ucSurvivorPromotions != 0) {
+        nExcess += int(rec.m_ucSafeSurvivorPromotions) - int(rec.m_ucSurvivorPromotions);
+        nPawnReplies += (int(rec.m_ucSurvivorPromotions) - int(rec.m_ucSafeSurvivorPromotions) + 3) / 4;
+    }
+    // 9. Replies to controlled squares beyond the king's count as pawn replies (at most 3).
+    const int nKingReplies = rec.m_ucSurvivorKingMoves;
+    if (!f.bSweepingRook && nExcess > nKingReplies && rec.m_ucSafeSurvivorMoves == 0 &&
+        !(node.m_nWhitePawns == 0 && node.m_nWhiteRooks == 1 && f.nWhiteOfficers == 1)) {
+        const int d = nExcess - nKingReplies;
+        nExcess = nKingReplies;
+        nPawnReplies = std::min(nPawnReplies + d, 3);
+    }
+    // 10. The formula.
+    const int nToEdge = rec.m_ucSurvivorKingToEdge;
+    if (node.m_shPositionTraits & 0x4000) {
+        S *= 4;
+    } else {
+        const bool bCheckCapture = rec.m_bGivesCheck && bCapture;
+        const bool bFormulaA = bCheckCapture || f.nBlackKingZoneValue >= 8 || f.nBlackKingFlights == 0 ||
+                               (f.nWhiteMaterial + 1 >= 2 * f.nBlackMaterial && f.nWhiteOfficers >= 5);
+        if (bFormulaA) {
+            S = (nExcess + rec.m_ucSurvivorPawnUnblocks) * 4 - nToEdge + nPawnReplies;
+        } else {
+            const int t = nExcess + rec.m_ucSurvivorPawnUnblocks - nToEdge;
+            S = t + 3 * std::min(t, 4) + 3 * nToEdge + nPawnReplies;
+            // 11. A quiet queen move that leaves the king's side while a pinned man stays pinned.
+            if (ucMoving == WHITE_QUEEN && !bCapture && !rec.m_bGivesCheck && IsQueenNearBlackKing(node, nFrom, false)) {
+                const std::uint8_t ucPinned = FindBlackManPinnedBySlider(child, nTo);
+                if (ucPinned != 0 && !IsQueenNearBlackKing(child, nTo, true) &&
+                    !(CanWhiteCaptureOn(child, FileOf(ucPinned), RankOf(ucPinned)) &&
+                      !CanWhiteCaptureOn(node, FileOf(ucPinned), RankOf(ucPinned))))
+                    S = S * 4 / 3;
+            }
+        }
+    }
+    // 14. A safe checking reply while White is in check.
+    if (rec.m_bCheckerSafe) S = S + S / 2 + 1;
+
+    // 15, 16. Captures: a captured man that could not move, a piece taken beside the king.
+    const bool bNoHeavy = node.m_nWhiteRooks + node.m_nBlackRooks + node.m_nWhiteQueens + node.m_nBlackQueens == 0;
+    int c = bCapture ? int(PieceRankTable[PieceKind(ucCaptured)]) : 0;
+    if (c == 2 && bNoHeavy) c = 3;
+    if (c > 0 && nExcess >= 1) {
+        const bool bCapturedCanMove = c == 1 || CanBlackManMove(node, FileOf(nTo), RankOf(nTo));
+        const int nTrap = BlackPieceTrapState(node, nTo);
+        if (nTrap == 0) {
+            S = std::max(0, bCapturedCanMove ? S - std::min(c, 3) : S - std::min(c, 3) / 2);
+            if (c > 1) {
+                if (KingDistance(nTo, node.BlackKingSquare()) <= 1 && BlackManHasLegalMove(node, nTo) &&
+                    CountBlackPiecesNearBlackKing(node) < 2)
+                    S /= c;
+                if (f.nBlackOfficers == 1 && (f.nFirstBlackPawnSquare < 0 || f.nFirstBlackPawnSquare >= 16)) S /= 4;
+            }
+        } else if (nTrap >= 2) {
+            ++S;
+        }
+    }
+
+    // 17. A pawn move off the file while the Black king stands on the key square.
+    if (ucMoving == WHITE_PAWN && (node.Heur & SH_KEYSQUARE) && node.m_pSearchData) {
+        const int nKey = ThreadState(node).m_cKeySquare;
+        if (nKey >= 0 && nKey < 64 && node.m_board[nKey] == BLACK_KING && FileOf(nTo) != FileOf(nFrom)) S = std::max(S - 6, 0);
+    }
+    // 19. Back to where the parent's move came from, with no Black slider behind.
+    if (f.bParentMoveReturned && !IsLineToBlackSliderBeyond(node.m_board, move, node.m_lastMove.m_to & 63)) S += 16;
+    // 20. Promotions.
+    if (const int k = move.PromotionKind(); k != 0) {
+        bool bHigh = false;
+        if (IsMovedManSafe(child, nTo) && (child.IsBlackInCheck() || HasSafeMove3(child, nTo))) {
+            S = k == FIG_ROOK ? S * 3 / 4 : k == FIG_QUEEN ? S / 3 : S * 7 / 8;
+            bHigh = S >= 8;
+        }
+        if (!bHigh && k != FIG_QUEEN) ++S;
+    }
+    // 22. One-colour play rewards other men's quiet moves less; a king stepping back.
+    if (ucMoving != WHITE_KING && node.OneColorPlayState() != 0 && !bCapture) S += 10;
+    if (ucMoving == WHITE_KING && S >= 2 && node.m_pParent && node.m_pParent->m_pParent) {
+        const TMove& prev = node.m_pParent->m_lastMove;
+        if (nFrom == prev.m_to && KingDistance(nTo, prev.m_from) == 1) S = std::max(S - 1, 1);
+    }
+    // 23. A marked discovered check by a knight far from the king.
+    if ((move.m_promotion & MOVE_MARK_WHITE) && rec.m_bDiscoveredCheck && ucMoving == WHITE_KNIGHT) {
+        const int d = KingDistance(nTo, node.BlackKingSquare());
+        if (d > 3) S += (d - 2) / 2;
+    }
+    // 25. Replies beyond the pawn moves weigh more.
+    if (nExcess != 0) S += 8;
+    // 26. A knight check from the rim.
+    if (S >= 2 && ucMoving == WHITE_KNIGHT && (FileOf(nTo) == 0 || FileOf(nTo) == 7 || nTo < 9 || nTo > 54) &&
+        rec.m_bGivesCheck && !rec.m_bDiscoveredCheck)
+        ++S;
+    // 28. The pawn race of a lone rook.
+    if (node.m_nWhitePawns == 0 && node.m_nBlackPawns != 0 && rec.m_ucSurvivorPawnMoves > 0 && node.m_nWhiteRooks == 1 &&
+        f.nWhiteOfficers == 1 && RankOf(nTo) >= f.nFirstBlackPawnRank && nTo != f.nFirstBlackPawnSquare)
+        S += 4;
+    // 29. Taking the undefended man Black just moved, with the man that just arrived.
+    if (f.bLastBlackManUndefended) {
+        const TMove& prev = node.m_pParent->m_lastMove;
+        if (nTo == (node.m_lastMove.m_to & 63) && nFrom == prev.m_to) S = 1;
+        else ++S;
+    }
+    // 30. Pieces that the move leaves pinned.
+    if (f.nUnpinnedWhitePieces > rec.m_ucUnpinnedWhitePieces)
+        S = std::max(0, S - (f.nUnpinnedWhitePieces - int(rec.m_ucUnpinnedWhitePieces)));
+    // 32. A lone bishop taking a pawn whose file below is free.
+    if (c > 0 && PieceKind(ucCaptured) == FIG_PAWN && node.m_nWhitePawns == 0 && node.m_nWhiteBishops == 1 &&
+        node.m_nWhiteKnights + node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && IsFileBelowFree(node, nTo)) {
+        S /= 4;
+        if (node.m_cBlackKingRank >= 6 && !rec.m_bMaterialLoss && Abs(FileOf(nTo) - node.m_cBlackKingFile) <= 1 &&
+            RankOf(nTo) >= 5)
+            S -= S / 4;
+    }
+    // 37. Two rooks holding the king at the extended edge: keep them together and far along it.
+    if ((node.Heur & SH_KEEPKINGWITHINEXTEDGE) && node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 &&
+        node.m_nWhiteBishops + node.m_nWhiteKnights < 2 && ucMoving == WHITE_ROOK) {
+        const std::uint8_t a = IsFarAlongEdge(node, nFrom, 1), b = IsFarAlongEdge(child, nTo, 2);
+        if (a != 255 && b != 255) {
+            const int c1 = int(RooksShareALine(node)) + a, c2 = int(RooksShareALine(child)) + b;
+            if (c2 > c1) S /= 2;
+            else if (c2 < c1) S *= 2;
+        }
+    }
+    // 39. Closed pawn positions: under-promotions wait, rooks go behind blocked pawns.
+    if (node.m_shPositionTraits & 0x4000) {
+        if (move.PromotionKind() != 0 && move.PromotionKind() != FIG_QUEEN) S /= 2;
+        if (ucMoving == WHITE_ROOK) {
+            const int tf = FileOf(nTo), tr = RankOf(nTo);
+            if ((tf > 0 && IsBlackPawnBlockedOnFile(node, tf - 1)) || (tf < 7 && IsBlackPawnBlockedOnFile(node, tf + 1))) {
+                S /= 2;
+                bool bBetween = false;
+                const int r = NearestPawnBelow(node, tf, tr, &bBetween);
+                if (r != 0) {
+                    S /= 2;
+                    if (bBetween) ++S;
+                    if (r == 1 || r == 2) S /= 2;
+                    if (r == 1) S /= 2;
+                }
+            }
+            if (tr < 5 && node.m_nBlackPawns != 0) {
+                bool bTaker = false;
+                for (const int df : {-1, 1}) {
+                    const int x = tf + df;
+                    if (x < 0 || x > 7 || tr + 1 > 7) continue;
+                    const int p = SquareOf(x, tr + 1);
+                    if (node.m_board[p] == BLACK_PAWN && !IsPinnedToBlackKing(node, x, tr + 1)) bTaker = true;
+                }
+                if (!bTaker) {
+                    ++S;
+                    for (const int df : {-1, 1}) {
+                        const int x = tf + df;
+                        if (x >= 0 && x < 8 && tr > 0 && IsWhiteMan(node.m_board[SquareOf(x, tr - 1)])) {
+                            ++S;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // 50. The move changes White's pressure on the squares around the king.
+    if ((!(node.Heur & SH_FINDFORCEDMATE) || node.IsWhiteInCheck()) && !child.IsBlackInCheck() &&
+        f.nWhiteOfficers >= 4 && node.m_nWhiteRooks + node.m_nWhiteQueens > 0) {
+        const int d = CountWhiteAttackersAroundBlackKing(child) - f.nWhiteAttackersNearBlackKing;
+        if (d != 0 && !IsAttackedByBlackExceptKing(child, FileOf(nTo), RankOf(nTo))) {
+            if (KingDistance(nTo, child.BlackKingSquare()) == 1 && !IsAttackedByWhite(child, FileOf(nTo), RankOf(nTo)))
+                S = std::max(std::max(1, S / 2), S - d);
+            else
+                S = d < 0 ? S * 5 / 4 : std::max(1, S * 3 / 4);
+            if (Abs(S) >= 2) S = d > 0 ? std::max(1, S + d - 1) : std::max(1, S + d + 1);
+        }
+    }
+    // 53. A checking queen that a reply traps.
+    if (rec.m_bCheckingQueenTrapped) S *= 2;
+    // 54. Guarded figures that escape.
+    if (rec.m_ucDLFUEscapes != 0 && !f.bSweepingRook) S *= int(rec.m_ucDLFUEscapes) + 1;
+    // 57. A checking reply.
+    S += rec.m_bSurvivorChecks;
+    // 58. A promotion that does not survive the replies.
+    if (!rec.m_bPromotionHolds && child.m_lastMove.PromotionKind() != 0 && IsMovedManSafe(child, nTo))
+        S = (S + rec.m_bSurvivorChecks) / 2;
+    return TMoveOutcome{false, 0, std::clamp(S, -32768, 32767)};
+}
+
+// The key-figure rule: the move leaves the key figure's line to the Black king and no battery
+// stands behind it on that ray. A sort indication may still accept it.
+[[nodiscard]] bool AbandonsKeyFigureLine(TChessboard& node, const TMove& move, const TCandidateScorerInput& in) {
+    if (!(node.Heur & SH_KEYWHITEFIGURE) || !node.m_pSearchData) return false;
+    const std::uint8_t ucKey = ThreadState(node).m_cKeyFigureSquare;
+    if (ucKey >= 64 || (move.m_from & 63) != ucKey) return false;
+    const int dx = node.m_cBlackKingFile - FileOf(ucKey), dy = node.m_cBlackKingRank - RankOf(ucKey);
+    const bool bRook = PieceKind(node.m_board[ucKey]) == FIG_ROOK;
+    if (bRook ? (dx != 0 && dy != 0) : (Abs(dx) != Abs(dy))) return false;
+    const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    const int mx = FileOf(move.m_to) - FileOf(ucKey), my = RankOf(move.m_to) - RankOf(ucKey);
+    const int msx = (mx > 0) - (mx < 0), msy = (my > 0) - (my < 0);
+    if (msx == sx && msy == sy) return false;
+    if (HasWhiteBatteryOnKingRay(node, -sx, -sy)) return false;
+    if (!in.m_pSortIndications) return true;
+    TChessboard& child = PrepareChild(node);
+    TMove made = move;
+    if (!MakeWhiteMove(child, made)) return true;
+    return RateSortIndications(*in.m_pSortIndications, in.m_nMoveNumber, node, child, move) == 0;
+}
+
+void PrepareNodeFacts(TChessboard& node, TNodeFacts& f) {
+    f.bSweepingRook = (node.Heur & SH_SWEEPINGWHITEROOK) != 0;
+    f.nUnpinnedWhitePieces = CountUnpinnedWhitePieces(node);
+    for (int s = 0; s < 64; ++s)
+        if (node.m_board[s] == BLACK_PAWN || node.m_board[s] == BLACK_PAWN_MARKED) {
+            f.nFirstBlackPawnSquare = s;
+            f.nFirstBlackPawnRank = RankOf(s);
+            break;
+        }
+    if (const TChessboard* pParent = node.m_pParent) {
+        f.bParentMoveReturned = pParent->m_pParent && (pParent->m_lastMove.m_promotion & 0x40) &&
+                                pParent->m_lastMove.m_to == node.m_lastMove.m_to;
+        const int nLast = node.m_lastMove.m_to & 63;
+        const std::uint8_t ucLast = node.m_board[nLast];
+        f.bLastBlackManUndefended = !node.IsSearchRoot() && pParent->m_pParent &&
+                                    (pParent->m_lastMove.m_promotion & MOVE_MARK_WHITE) && IsBlackMan(ucLast) &&
+                                    ucLast != BLACK_KING && PieceKind(ucLast) != FIG_PAWN &&
+                                    !IsAttackedByBlack(node, FileOf(nLast), RankOf(nLast));
+    }
+    f.ucPromotingPawn = FindPromotingWhitePawn(node);
+    f.nWhiteOfficers = WhiteOfficers(node);
+    f.nBlackOfficers = BlackOfficers(node);
+    f.nWhiteMaterial = WhiteMaterial(node);
+    f.nBlackMaterial = BlackMaterial(node);
+    f.nBlackKingFlights = BlackKingFlightsLifted(node);
+    {
+        const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
+        int v = CountWhiteXrayAttackersAroundBlackKing(node) + CountBlackMenNearBlackKing(node);
+        if (node.BlackKingEdgeDistance() == 0) v += 4;
+        if (!IsCornerSquare(kf, kr)) v -= 1;
+        f.nBlackKingZoneValue = std::uint8_t(v + 1);
+    }
+    f.nWhiteAttackersNearBlackKing = CountWhiteAttackersAroundBlackKing(node);
+    f.sKingZonePressure = KingZonePressure(node);
+    // White in check: whether some capture gets out of it.
+    if (node.IsWhiteInCheck()) {
+        TMove aList[kMoveListCapacity + 8];
+        const int n = GenerateWhiteMoveList(node, aList);
+        for (int i = 0; i < n && !f.bWhiteHasLegalMove; ++i) {
+            if (aList[i].IsPass() || node.m_board[aList[i].m_to] == EMPTY) continue;
+            TChessboard& child = PrepareChild(node);
+            TMove m = aList[i];
+            f.bWhiteHasLegalMove = MakeWhiteMove(child, m) != 0;
+        }
+    }
+    // The trial's horizon.
+    int nHorizon = 41;
+    const int nOfficersBoth = f.nWhiteOfficers + f.nBlackOfficers;
+    const int nHeavyBoth = node.m_nWhiteQueens + node.m_nBlackQueens + node.m_nWhiteRooks + node.m_nBlackRooks;
+    if (f.bSweepingRook) nHorizon = 15;
+    else if ((node.Heur & SH_FINDFORCEDMATE) && ThreadState(node).FFMPassLevel >= 5 && nOfficersBoth >= 9 && nHeavyBoth >= 4)
+        nHorizon = 21;
+    if (node.m_nMoves > nHorizon || f.ucPromotingPawn != 255) {
+        f.bShortTrial = false;
+    } else if (node.m_nWhiteQueens && node.m_cBlackKingRank >= 6 &&
+               KingDistance(node.WhiteKingSquare(), node.BlackKingSquare()) < 3 &&
+               HasFreeSeventhRankPawnNearBlackKingFile(node)) {
+        f.bShortTrial = false;
+    } else {
+        TSquareList guards, neighbours;
+        f.bShortTrial = CollectBlackGuardsOfBlackKingZone(node, guards) != 0 ||
+                        CollectBlackKingNeighbourInfo(node, neighbours) < 3;
+    }
+}
+
+template <TTrialKind eKind>
+std::uint16_t RunTrial(TChessboard& node, TWhiteMoveTrialRecord& rec, bool bShort, const TNodeFacts& f) {
+    rec.m_ucCallerPawnSquare = f.ucPromotingPawn;
+    rec.m_sMinKingZonePressure = 32767;
+    rec.m_sMinRecapturePressure = 32767;
+    return WhiteMoveTrial<eKind>(node, rec, bShort, f.nUnpinnedWhitePieces != 0, false,
+                                 node.IsWhiteInCheck() && !f.bWhiteHasLegalMove);
+}
+
+// The head rules after the sort: a saved mating move among the zero scores goes first; else two
+// equal queen moves near the edge are ordered by the free squares of their lines.
+void ApplyHeadRules(const TChessboard& node, TMove* pMoves, int n, const TCallState& call) {
+    if (std::uint8_t(pMoves[1].m_score) == 0 && call.bZeroMoveSaved) {
+        for (int i = 1; i < n && std::uint8_t(pMoves[i].m_score) == 0; ++i)
+            if (IsSameMove(pMoves[i], call.SavedZeroMove)) {
+                std::swap(pMoves[0], pMoves[i]);
+                return;
+            }
+        return;
+    }
+    const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
+    if (IsCornerSquare(kf, kr) || LineEdgeDistance(kf) + LineEdgeDistance(kr) > 2) return;
+    const TMove &a = pMoves[0], &b = pMoves[1];
+    auto Inner = [](int s) { return s >= 9 && s <= 54 && FileOf(s) != 0 && FileOf(s) != 7; };
+    if (!Inner(a.m_to) || !Inner(b.m_to) || a.m_from != b.m_from || node.m_board[a.m_from] != WHITE_QUEEN ||
+        a.m_score != b.m_score)
+        return;
+    if (n < 3) return;
+    if (!(node.Heur & SH_FINDFORCEDMATE) || node.m_nWhitePawns != 0 || node.m_nWhiteQueens != 1 ||
+        node.m_nWhiteBishops != 1 || node.m_nWhiteRooks + node.m_nWhiteKnights != 0)
+        return;
+    const int e = node.BlackKingEdgeDistance() == 0 ? 2 : 1;
+    const int nKing = node.BlackKingSquare();
+    auto Dist = [&](int s) { return Abs(FileOf(s) - FileOf(nKing)) + Abs(RankOf(s) - RankOf(nKing)); };
+    if (Dist(a.m_to) != e || Dist(b.m_to) != e) return;
+    const int cf = std::clamp(kf, 1, 6), cr = std::clamp(kr, 1, 6);
+    const int na = CountFreeSquaresOnRay(node, cf, cr, FileOf(a.m_to) - cf, RankOf(a.m_to) - cr);
+    const int nb = CountFreeSquaresOnRay(node, cf, cr, FileOf(b.m_to) - cf, RankOf(b.m_to) - cr);
+    if (na > nb) std::swap(pMoves[0], pMoves[1]);
+}
+
+}  // namespace
+
+void SetCandidateScorerEnabled(bool bOn) noexcept { g_bCandidateScorerEnabled.store(bOn, std::memory_order_relaxed); }
+bool IsCandidateScorerEnabled() noexcept { return g_bCandidateScorerEnabled.load(std::memory_order_relaxed); }
+
+std::uint8_t CandidateScoreByte(int nScore, std::uint8_t ucOffset, std::uint8_t ucDtz) noexcept {
+    int k = nScore + ucOffset;
+    if (ucDtz != 255) k *= (int(ucDtz) + 1) / 4;
+    return std::uint8_t(std::clamp(k, 0, int(kCandidateRejected)));
+}
+
+void LowerUnmatchedCandidateScores(TMove* pMoves, int nCount) noexcept {
+    for (int i = 0; i < nCount; ++i) {
+        const std::uint8_t uc = std::uint8_t(pMoves[i].m_score);
+        if (uc == 0 || uc == kCandidateRootKeyFigure || uc >= kCandidateRejected) continue;
+        pMoves[i].m_score = std::int8_t(uc - 1);
+    }
+}
+
+int CountKeptCandidates(const TMove* pMoves, int nCount) noexcept {
+    return int(std::count_if(pMoves, pMoves + nCount,
+                             [](const TMove& m) { return std::uint8_t(m.m_score) != kCandidateDropped; }));
+}
+
+void SortCandidatesByScore(TMove* pMoves, int nCount) {
+    std::stable_sort(pMoves, pMoves + nCount,
+                     [](const TMove& a, const TMove& b) { return std::uint8_t(a.m_score) < std::uint8_t(b.m_score); });
+}
+
+std::uint8_t CountFreeSquaresOnRay(const TChessboard& node, int f, int r, int df, int dr) noexcept {
+    if (df == 0 && dr == 0) return 0;
+    int n = 0;
+    for (int x = f + df, y = r + dr; x >= 0 && x < 8 && y >= 0 && y < 8; x += df, y += dr) {
+        std::uint8_t aList[kAttackerListCapacity];
+        const std::uint8_t nAttackers = FindBlackAttackersMarkPinned(node, x, y, aList);
+        bool bFree = true;
+        for (int i = 0; i < nAttackers && bFree; ++i) {
+            const int s = aList[i] & ATTACKER_SQUARE_MASK;
+            std::uint8_t ucEntry = 0;
+            if (PieceKind(node.m_board[s]) != FIG_PAWN ||
+                FindBlackAttackerNoKingPinMarked(node, FileOf(s), RankOf(s), &ucEntry))
+                bFree = false;
+        }
+        n += bFree;
+    }
+    return std::uint8_t(n);
+}
+
+bool IsCandidateScorerChosen(TChessboard& node, bool bFewPliesLeft) {
+    TEntryFacts x{};
+    x.WQ = node.m_nWhiteQueens; x.WR = node.m_nWhiteRooks; x.WB = node.m_nWhiteBishops;
+    x.WN = node.m_nWhiteKnights; x.WP = node.m_nWhitePawns;
+    x.BQ = node.m_nBlackQueens; x.BR = node.m_nBlackRooks; x.BB = node.m_nBlackBishops;
+    x.BN = node.m_nBlackKnights; x.BP = node.m_nBlackPawns;
+    if ((node.Heur & SH_FINDFORCEDMATE) && (!node.IsSearchRoot() || x.WQ + x.WR + x.WB + x.WN >= 3)) return true;
+    x.nKingDistance = KingDistance(node.WhiteKingSquare(), node.BlackKingSquare());
+    x.nFlights = BlackKingFlightsLifted(node);
+    x.nAdjacent = CountBlackMenNearBlackKing(node);
+    x.nPawnsNearKing = CountWhitePawnsNearBlackKing(node);
+    x.bOnEdge = node.BlackKingEdgeDistance() == 0;
+    for (;;) {
+        if (EntryLoopChooses(node, x, bFewPliesLeft)) return true;
+        // Black has just promoted to a queen or rook that White cannot take: the trait that kept a
+        // lone White side off the heavy route no longer holds.
+        const TMove last = node.m_lastMove;
+        const std::uint16_t t = node.m_shPositionTraits;
+        if (node.m_pParent && (last.PromotionKind() & FIG_ROOK) && (t & 0x2) && (t & 0x4) && x.WR + x.WQ == 0 &&
+            !IsAttackedByWhite(node, FileOf(last.m_to), RankOf(last.m_to))) {
+            node.m_shPositionTraits = std::uint16_t(t & ~0x4);
+            continue;
+        }
+        break;
+    }
+    return IsWrongBishopPawnRoute(node, x);
+}
+
+int ScoreCandidatesByTrial(TChessboard& node, int nCount, TMove* pMoves, std::uint8_t* pProvedCount,
+                           const TCandidateScorerInput& in) {
+    TSearchStatePlain& td = ThreadState(node);
+    td.m_bSpecialScorerActive = 1;
+    const int nTotal = std::clamp(nCount, 0, kMaxCandidates);
+    TNodeFacts facts;
+    PrepareNodeFacts(node, facts);
+    TCallState call;
+    call.pProvedCount = pProvedCount;
+    const bool bRoot = node.IsSearchRoot();
+
+    for (int i = 0; i < nTotal; ++i) {
+        TMove& move = pMoves[i];
+        const std::uint8_t ucDtz = in.m_pOnlineDtz ? in.m_pOnlineDtz[i] : 255;
+        if (AbandonsKeyFigureLine(node, move, in)) {
+            move.m_score = std::int8_t(bRoot ? kCandidateRootKeyFigure : kCandidateDropped);
+            continue;
+        }
+        TWhiteMoveTrialRecord rec(move);
+        rec.m_Move.m_promotion = std::uint8_t(rec.m_Move.m_promotion & ~MOVE_MARK_WHITE);
+        const std::uint16_t uTrial = facts.bSweepingRook
+                                         ? RunTrial<TTrialKind::SweepingRook>(node, rec, facts.bShortTrial, facts)
+                                         : RunTrial<TTrialKind::Plain>(node, rec, facts.bShortTrial, facts);
+        if (uTrial == kTrialRefused) {
+            move.m_score = std::int8_t(kCandidateDropped);
+            continue;
+        }
+        const TMoveOutcome out = ScoreOneCandidate(node, move, rec, int(std::int16_t(uTrial)), facts, in, call);
+        move.m_score = std::int8_t(out.bFinal ? out.ucByte : CandidateScoreByte(out.S, in.m_ucSortIndicationOffset, ucDtz));
+    }
+
+    if (in.m_ucSortIndicationOffset != 0 && !call.bSortIndicationMatched && !in.m_pOnlineDtz)
+        LowerUnmatchedCandidateScores(pMoves, nTotal);
+    SortCandidatesByScore(pMoves, nTotal);
+    const int n = CountKeptCandidates(pMoves, nTotal);
+    if (n >= 2) {
+        ApplyHeadRules(node, pMoves, n, call);
+        // A long run of equal leading scores is ordered again by the replies to safe squares.
+        if (n >= 6 && std::uint8_t(pMoves[0].m_score) >= 5) {
+            const int r = CountLeadingEqualScores(node, pMoves, n);
+            if (r >= 6) {
+                bool bDiffer = false;
+                for (int i = 0; i < r; ++i) {
+                    TWhiteMoveTrialRecord rec(pMoves[i]);
+                    rec.m_Move.m_promotion = std::uint8_t(rec.m_Move.m_promotion & ~MOVE_MARK_WHITE);
+                    const bool bShort = node.m_nMoves <= 41 && facts.ucPromotingPawn == 255;
+                    const std::uint16_t u = facts.bSweepingRook
+                                                ? RunTrial<TTrialKind::SweepingRookEntry>(node, rec, bShort, facts)
+                                                : RunTrial<TTrialKind::PlainEntry>(node, rec, bShort, facts);
+                    // A move the first trial kept stays kept: the entry count only reorders.
+                    const int v = u == kTrialRefused ? kCandidateToBack - 1 : std::min<int>(rec.m_ucSafeSurvivorMoves, 252);
+                    pMoves[i].m_score = std::int8_t(std::uint8_t(v));
+                    bDiffer |= pMoves[i].m_score != pMoves[0].m_score;
+                }
+                if (bDiffer) SortCandidatesByScore(pMoves, r);
+            }
+        }
+        // The root fallback: few men, many moves, no order found.
+        if (bRoot && n >= 16) {
+            const int nMen = node.m_nWhiteQueens + node.m_nBlackQueens + node.m_nWhiteRooks + node.m_nBlackRooks +
+                             node.m_nWhiteBishops + node.m_nBlackBishops + node.m_nWhiteKnights + node.m_nBlackKnights +
+                             node.m_nWhitePawns + node.m_nBlackPawns;
+            if (nMen <= 3 && LongestEqualScoreRun(node, pMoves, n) > 7 * n / 10 && !MoveGivesCheck(node, pMoves[0])) {
+                return -1;
+            }
+        }
+    }
+    if (node.Heur & SH_SKIPWORSTWHITEMOVES) return n >= 25 ? std::max(25, 4 * n / 5) : n;
+    return n;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,52 @@
+// Forced SafeMode: positions where the active special heuristics are likely to cut the solution
+// away get the problem's SafeMode switched on once, at the root of a solve, by the heuristics
+// detection. SafeMode only makes the search safer (repetition tests, no doubtful register entries);
+// nothing here clears it.
+//
+// The problem's safe-mode byte is shared by every search thread of a run: it is written with an
+// atomic store and read with atomic loads.
+//
+// Built so far: the material rules of the detector (an early stop below 13 plies, the sea-snake
+// pawn rule, the lone White pawn, the sweeping rook, a lone Black piece against much more) and the
+// small tests of the family. The mobility rules that follow them need Black's useful-move counters
+// and are not part of this build: where they would decide, the detector stops without forcing.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+
+namespace tarnwick {
+
+// The problem's safe-mode byte (false without a problem).
+[[nodiscard]] bool IsSafeModeOn(const TChessboard& node) noexcept;
+// Switches SafeMode on for the node's problem (nothing without a problem).
+void ForceSafeMode(const TChessboard& node) noexcept;
+
+// The main detector, run once on the root while SafeMode is off. ucFlightFlag: the root's flight
+// squares of the Black king (0 on the few-units path). True when it switched SafeMode on.
+bool DetectForcedSafeMode(TChessboard& node, std::uint8_t ucFlightFlag);
+
+// None of SH_REDUCTIONTOGLOBREGPOS, SH_SINGLEQUEENMATE and SH_DONTLETFIGUREUNBLOCK is on and White
+// has exactly one man besides the king: SafeMode on, true.
+bool ForceSafeModeForLoneWhiteMan(const TChessboard& node) noexcept;
+
+// Black pawns standing on the squares of the thread's guard list (looked up on the thread's root
+// board below the root); 0 without a list or search data.
+[[nodiscard]] std::uint8_t CountBlackPawnsOnDLFUSquares(const TChessboard& node) noexcept;
+
+// Black men (king included) that have a legal move, a pawn counting only with a capture (en
+// passant included). At a White-to-move node counted after a White pass; after a pass made while
+// White was in check, the checking man counts at once. pList (may be null) gets their squares.
+[[nodiscard]] std::uint8_t CountBlackMenWithLegalCapture(TChessboard& node, TSquareList* pList);
+
+// White mates at once after some White move whatever Black replies, Black's checks against White
+// aside (a reply that leaves White in check is passed over). True also for a White move that mates.
+[[nodiscard]] bool HasWhiteMateThreatIgnoringChecks(TChessboard& node);
+
+// The Black bishop on nSq cannot get out: its diagonals, flooded from square to square, reach no
+// square that White's pawns do not cover, and meet no White piece it could take. pVisited may be
+// null (a local buffer is used).
+[[nodiscard]] bool IsBlackBishopPenned(const TChessboard& node, int nSq, TSquareList64* pVisited);
+
+}  // namespace tarnwick

@@ -1,0 +1,67 @@
+// The peer problems up to four moves, solved with the scorer of White's lists and its trial-based
+// route on, at one and at 32 threads: each must give exactly the key set of the table. The route
+// only orders, so the keys are those of the default order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/ordering/candidate_scorer.h"
+#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/score_white_moves.h"
+#include "engine/search/score_white_moves_hooks.h"
+#include "engine/search/search_engine.h"
+#include "engine/search/solve.h"
+#include "problem/chess_problem.h"
+#include "tests/support/directmates.h"
+
+namespace tarnwick {
+namespace {
+
+std::vector<test::TDirectmateRow> PeerRowsUpToFour() {
+    std::vector<test::TDirectmateRow> aRows = test::ReadDirectmates(std::string(TARNWICK_PEER_TABLE));
+    std::erase_if(aRows, [](const test::TDirectmateRow& r) { return r.m_nMoves > 4; });
+    return aRows;
+}
+
+class PeerWithTrialRoute : public testing::TestWithParam<std::tuple<test::TDirectmateRow, int>> {};
+
+TEST_P(PeerWithTrialRoute, KeysMatchTheTable) {
+    InstallSearchEngine();
+    InstallReplyScorers();
+    InstallWhiteMoveScorer();
+    SetWhiteMoveScorerEnabled(true);
+    SetCandidateScorerEnabled(true);
+    struct TBack {
+        ~TBack() {
+            SetWhiteMoveScorerEnabled(kWhiteMoveScorerDefault);
+            SetCandidateScorerEnabled(kCandidateScorerDefault);
+        }
+    } back;
+    const auto& [row, nThreads] = GetParam();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, row.m_nMoves, sError)) << sError;
+    TSolveRequest request;
+    request.m_nThreads = nThreads;
+    const TSolveOutcome outcome = SolveProblem(problem, request);
+    ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << outcome.m_sError;
+    std::vector<std::string> aKeys;
+    for (const TMove& m : outcome.m_vKeys) aKeys.push_back(MoveToLongAlgebraic(m));
+    std::sort(aKeys.begin(), aKeys.end());
+    EXPECT_EQ(aKeys, row.m_keysUci) << row.m_sId << " " << row.m_sFen;
+}
+
+INSTANTIATE_TEST_SUITE_P(PeerTableWithTrialRoute, PeerWithTrialRoute,
+                         testing::Combine(testing::ValuesIn(PeerRowsUpToFour()), testing::Values(1, 32)),
+                         [](const testing::TestParamInfo<std::tuple<test::TDirectmateRow, int>>& param) {
+                             return std::get<0>(param.param).m_sId + "_t" + std::to_string(std::get<1>(param.param));
+                         });
+
+TEST(PeerSuiteWithTrialRoute, TableIsRead) { EXPECT_GE(PeerRowsUpToFour().size(), 100u); }
+
+}  // namespace
+}  // namespace tarnwick
