@@ -28,6 +28,18 @@ namespace tarnwick {
 [[nodiscard]] bool IsBlackKingCutOffByWhiteRook(const TChessboard& node) noexcept;
 [[nodiscard]] std::uint8_t CountWhitePiecesWithin4OfBlackKing(const TChessboard& node) noexcept;
 
+// White has a move (check evasions when in check) after which a Black pass allows mate in one.
+// Moves are made in the node's child slot.
+[[nodiscard]] bool HasWhiteMoveThreateningMateInOne(TChessboard& node) noexcept;
+// The White men with a legal move, leaving out men that can only free a guarded Black figure (see
+// the definition); in check, counted after the first king move that can be made and a Black pass.
+// With Black to move, after a Black pass; Black in check: the node's own White men.
+[[nodiscard]] std::uint8_t CountMobileWhiteMen(TChessboard& node) noexcept;
+[[nodiscard]] std::uint8_t CountMobileWhiteMenAfterBlackPass(TChessboard& node) noexcept;
+// A White rook or queen stands on or next to the Black king's file or rank with a free line to the
+// king's ring, or a queen near the king or on a free diagonal run to its ring.
+[[nodiscard]] bool IsWhiteHeavyPieceNearBlackKing(const TChessboard& node) noexcept;
+
 // The guard list: drop the squares set aside around the Black king (true when some went and the
 // list is not empty), or keep only the non-minor men when a queen is listed with minor pieces.
 bool RemoveKingAreaMenFromDLFU(TChessboard& node) noexcept;
