@@ -263,8 +263,8 @@ std::uint8_t RelaxLadder(TChessboard& node, TSearchStatePlain& td, bool bDLFUPut
         return ReturnTheSet(node);
     }
     if (h & SH_KEEPKINGONTHEEDGE) return RemoveEdgeHeuristic(node);  // L19
-    // L20; with the extended edge on, a guard list that holds Black's pieces while only pawns
-    // check nothing and no guarded pawn can move is left for the next steps.
+    // L20. Under the extended edge the guard list stays while no Black piece can move, only pawns
+    // guard the king's square and no pawn guarded by a piece can move.
     if (bDLFUActive && !((h & SH_KEEPKINGWITHINEXTEDGE) && KeepsGuardListForExtendedEdge(node))) {
         if (DropMinorPiecesFromDLFU(node)) return ReturnTheSet(node);
         DropDLFU(node, td, false);

@@ -9,6 +9,10 @@
 #include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/frozen_man_probe.h"
+#include "engine/heuristics/king_net_patterns.h"
+#include "engine/heuristics/relaxation_patterns.h"
+#include "core/black_king_ring.h"
+#include "core/safe_moves.h"
 #include "engine/heuristics/man_checks.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
@@ -23,6 +27,7 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 2},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 3},
         {"k7/7r/8/8/8/1q6/5p2/KQ5R w - -", 2},
+        {"4Q3/8/8/p1p5/1k6/1p5p/1P4p1/6K1 w - -", 2},
     };
     const std::vector<std::string> peers = PeerFens();
     for (std::size_t i = 0; i < peers.size(); i += 10) roots.emplace_back(peers[i], 1);
@@ -79,6 +84,22 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
                     (void)HasStalematingMove(b, s);
                     check("HasStalematingMove");
                 }
+            (void)MakeBlackPassAndCountMoves(b);
+            TSquareList mobile;
+            (void)ListBlackPieceMoves(b, mobile);
+            (void)BlackHasMoveAfterWhitePass(b);
+            (void)CountMobileWhiteMen(b);
+            check("mobility counts");
+            if (b.WhiteToMove()) {
+                (void)HasWhiteMoveThreateningMateInOne(b);
+                check("HasWhiteMoveThreateningMateInOne");
+            }
+            (void)IsBlackKingFlightNetTight(b);
+            (void)MatchesQueenAgainstPawnWallPattern(b);
+            (void)CanBlackKingEscapeTwoSteps(b);
+            (void)WhiteQueenHasSafeMove(b);
+            (void)ShouldKeepKingWithinExtEdge(b);
+            check("king net patterns");
         });
         FreeSearchData(root);
         if (testing::Test::HasFatalFailure()) return;
