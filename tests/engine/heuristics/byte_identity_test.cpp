@@ -12,6 +12,8 @@
 #include "engine/heuristics/king_net_patterns.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "core/black_king_ring.h"
+#include "core/black_piece_escapes.h"
+#include "engine/heuristics/trapped_men.h"
 #include "core/safe_moves.h"
 #include "engine/heuristics/man_checks.h"
 #include "engine/search/search_thread_data.h"
@@ -100,6 +102,26 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
             (void)WhiteQueenHasSafeMove(b);
             (void)ShouldKeepKingWithinExtEdge(b);
             check("king net patterns");
+            for (int s = 0; s < 64; ++s) {
+                const std::uint8_t c = b.m_board[s];
+                if (c == BLACK_QUEEN) {
+                    TSquareList squares, watchers;
+                    (void)IsBlackQueenImmobile(b, FileOf(s), RankOf(s), squares, watchers);
+                    check("IsBlackQueenImmobile");
+                }
+                if (IsBlackMan(c)) {
+                    (void)IsBlackPieceWalledIn(b, s, true, true);
+                    check("IsBlackPieceWalledIn");
+                }
+                if (c == WHITE_BISHOP) {
+                    (void)IsWhiteBishopTrapped(b, s);
+                    check("IsWhiteBishopTrapped");
+                }
+                if (IsWhiteMan(c) && !b.IsWhiteInCheck()) {
+                    (void)CanWhiteManGetAway(b, FileOf(s), RankOf(s));
+                    check("CanWhiteManGetAway");
+                }
+            }
         });
         FreeSearchData(root);
         if (testing::Test::HasFatalFailure()) return;
