@@ -14,6 +14,7 @@
 #include "core/black_king_ring.h"
 #include "core/black_piece_escapes.h"
 #include "engine/heuristics/trapped_men.h"
+#include "engine/heuristics/black_pawn_stop.h"
 #include "core/safe_moves.h"
 #include "engine/heuristics/man_checks.h"
 #include "engine/search/search_thread_data.h"
@@ -112,6 +113,12 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
                 if (IsBlackMan(c)) {
                     (void)IsBlackPieceWalledIn(b, s, true, true);
                     check("IsBlackPieceWalledIn");
+                }
+                if (c == BLACK_PAWN) {
+                    TSquareList guards, stop;
+                    std::uint8_t ucRook = 0;
+                    (void)IsBlackPawnStopped(b, FileOf(s), RankOf(s), guards, stop, &ucRook, 255, false);
+                    check("IsBlackPawnStopped");
                 }
                 if (c == WHITE_BISHOP) {
                     (void)IsWhiteBishopTrapped(b, s);
