@@ -8,6 +8,8 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/black_king_ring.h"
+#include "core/black_reach.h"
+#include "core/pins.h"
 #include "core/board_queries.h"
 #include "core/detection_patterns.h"
 #include "core/evasions.h"
@@ -96,33 +98,115 @@ int CountLiftedBlackKingFlights(TChessboard& node) noexcept {
 
 bool HasPromotableWhitePawn(const TChessboard& node) noexcept { return CountPromotableWhitePawns(node) > 0; }
 
-bool HasWhitePromotionInSight(const TChessboard& node, bool bStrict) noexcept {
-    for (int s = SquareOf(0, 6); s < 64 - 8; ++s) {
-        if (node.m_board[s] != WHITE_PAWN) continue;
-        const int f = FileOf(s);
-        if (node.m_board[s + 8] == EMPTY && !IsAttackedByBlack(node, f, 7)) return true;
-        for (int df : {-1, 1}) {
-            const int g = f + df;
-            if (g < 0 || g > 7) continue;
-            const std::uint8_t c = node.m_board[SquareOf(g, 7)];
-            if (IsBlackMan(c) && c != BLACK_KING && !IsAttackedByBlack(node, g, 7)) return true;
-        }
+namespace {
+
+// The pin test of a White pawn's move from nFrom to nTo: no line with its king, or a move along the
+// line through king and pawn, or not pinned.
+[[nodiscard]] bool WhitePawnMoveFree(const TChessboard& node, int nFrom, int nTo) noexcept {
+    const int k = SquareOf(node.m_cWhiteKingFile, node.m_cWhiteKingRank);
+    const int df = FileOf(nFrom) - FileOf(k), dr = RankOf(nFrom) - RankOf(k);
+    if (df != 0 && dr != 0 && df != dr && df != -dr) return true;
+    const int tf = FileOf(nTo) - FileOf(k), tr = RankOf(nTo) - RankOf(k);
+    if (df * tr == dr * tf) return true;
+    return !IsPinnedToWhiteKing(node, FileOf(nFrom), RankOf(nFrom));
+}
+
+// Black can take on nSq: the king beside it when White does not cover it, or another man; while
+// Black stands in check from another square only the king counts, its own square emptied.
+[[nodiscard]] bool BlackCanTakeOn(TChessboard& node, int nSq) noexcept {
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    const bool bKingBeside = KingDistance(nSq, BlackKingSquare(node)) == 1;
+    const std::uint8_t ucCheck = node.m_cBlackKingCheck;
+    if (ucCheck >= 0x80 || ucCheck == nSq) {
+        std::uint8_t ucEntry = 0;
+        return (bKingBeside && !IsAttackedByWhite(node, f, r)) || FindBlackAttackerNoKing(node, f, r, &ucEntry);
     }
-    if (node.m_cWhiteKingCheck < 0x80) return HasPromotableWhitePawn(node);
+    return bKingBeside && !IsAttackedByWhiteWithSquareEmptied(node, f, r, BlackKingSquare(node));
+}
+
+}  // namespace
+
+bool IsSafeWhitePromotion(TChessboard& node, int nSq) noexcept {
+    const int f = FileOf(nSq);
+    const TChessboard before = node;
+    node.m_board[nSq] = EMPTY;
+    auto Done = [&](bool b) {
+        node = before;
+        return b;
+    };
+    if (node.IsWhiteInCheck()) {
+        const int c = node.m_cWhiteKingCheck;
+        if (c == CHECK_DOUBLE || RankOf(c) != 7 || std::abs(FileOf(c) - f) != 1) return Done(false);
+        return Done(!BlackCanTakeOn(node, c) && WhitePawnMoveFree(before, nSq, c));
+    }
+    const int nFront = nSq + 8;
+    if (before.m_board[nFront] == EMPTY && !BlackCanTakeOn(node, nFront) && WhitePawnMoveFree(before, nSq, nFront))
+        return Done(true);
+    for (const int g : {f - 1, f + 1}) {
+        if (g < 0 || g > 7) continue;
+        const int t = SquareOf(g, 7);
+        if (!IsBlackMan(before.m_board[t]) || before.m_board[t] == BLACK_KING) continue;
+        if (!BlackCanTakeOn(node, t)) {
+            if (WhitePawnMoveFree(before, nSq, t)) return Done(true);
+            continue;
+        }
+        // Another seventh-rank pawn two files away covers the square: few Black men can take there.
+        const int h = g + (g - f);
+        if (h < 0 || h > 7 || before.m_board[SquareOf(h, 6)] != WHITE_PAWN) continue;
+        node.m_board[SquareOf(h, 6)] = EMPTY;
+        std::array<std::uint8_t, kAttackerListCapacity> list{};
+        const int n = ListBlackAttackersXrayUnpinned(node, g, 7, list.data());
+        node.m_board[SquareOf(h, 6)] = WHITE_PAWN;
+        if (n <= 1) return Done(true);
+    }
+    return Done(false);
+}
+
+bool SixthRankPromotionRace(TChessboard& node, bool bStrict) noexcept {
     if (node.m_nMoves <= 1) return false;
-    // A sixth-rank pawn with a free run the Black men do not hold.
     for (int s = SquareOf(0, 5); s < SquareOf(0, 6); ++s) {
         if (node.m_board[s] != WHITE_PAWN) continue;
         const int f = FileOf(s);
-        if (node.m_board[s + 8] != EMPTY || node.m_board[s + 16] != EMPTY) continue;
-        if (IsAttackedByBlack(node, f, 6) || IsAttackedByBlack(node, f, 7)) continue;
-        if (bStrict && node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops > 0) continue;
-        return true;
+        // 1. The Black king beside the pawn's file on the last rank cannot stop a covered run.
+        if (node.m_cBlackKingRank == 7 && std::abs(node.m_cBlackKingFile - f) == 1) {
+            const bool bFree = WhitePawnMoveFree(node, s, s + 8);
+            node.m_board[s] = EMPTY;
+            std::uint8_t ucEntry = 0;
+            const bool bRun = bFree && IsAttackedByWhite(node, f, 6) && IsAttackedByWhite(node, f, 7) &&
+                              !FindBlackAttackerNoKingPinMarked(node, f, 6, &ucEntry) &&
+                              !FindBlackAttackerNoKingPinMarked(node, f, 7, &ucEntry);
+            node.m_board[s] = WHITE_PAWN;
+            if (bRun) return true;
+        }
+        // 2. Promotion squares two moves away.
+        int aTargets[3], nTargets = 0;
+        for (const int g : {f - 1, f + 1})
+            if (g >= 0 && g <= 7 && IsBlackMan(node.m_board[SquareOf(g, 6)]) && node.m_board[SquareOf(g, 7)] == EMPTY)
+                aTargets[nTargets++] = SquareOf(g, 7);
+        if (node.m_board[SquareOf(f, 6)] == EMPTY && node.m_board[SquareOf(f, 7)] == EMPTY) aTargets[nTargets++] = SquareOf(f, 7);
+        for (int i = 0; i < nTargets; ++i) {
+            const int u = aTargets[i], w = u - 8;
+            if (IsAttackedByBlack(node, FileOf(w), RankOf(w))) continue;
+            TChessboard& child = PrepareChild(node);
+            TMove m = MakeMove(s, w);
+            if (!MakeWhiteMove(child, m)) continue;
+            if (IsAttackedByBlack(child, FileOf(u), RankOf(u)) || CanAnotherBlackManReachSquare(child, FileOf(u), RankOf(u)))
+                continue;
+            if (bStrict && BlackHasCheckingMove(child)) continue;
+            return true;
+        }
     }
     return false;
 }
 
-bool IsLoneQueenWithoutPromotion(const TChessboard& node) noexcept {
+bool HasWhitePromotionInSight(TChessboard& node, bool bStrict) noexcept {
+    for (int s = SquareOf(0, 6); s < SquareOf(0, 7); ++s)
+        if (node.m_board[s] == WHITE_PAWN && IsSafeWhitePromotion(node, s)) return true;
+    if (node.IsWhiteInCheck()) return HasPromotableWhitePawn(node);
+    return SixthRankPromotionRace(node, bStrict);
+}
+
+bool IsLoneQueenWithoutPromotion(TChessboard& node) noexcept {
     if (node.m_nWhiteQueens != 1 || WhiteOfficers(node) != 1) return false;
     if (HasWhitePromotionInSight(node, true)) return false;
     if (node.BlackKingEdgeDistance() != 0) return false;

@@ -31,6 +31,7 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 3},
         {"k7/7r/8/8/8/1q6/5p2/KQ5R w - -", 2},
         {"4Q3/8/8/p1p5/1k6/1p5p/1P4p1/6K1 w - -", 2},
+        {"2rn3k/3P4/4P3/8/8/8/r7/4K3 w - -", 2},
     };
     const std::vector<std::string> peers = PeerFens();
     for (std::size_t i = 0; i < peers.size(); i += 10) roots.emplace_back(peers[i], 1);
@@ -96,6 +97,9 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
             if (b.WhiteToMove()) {
                 (void)HasWhiteMoveThreateningMateInOne(b);
                 check("HasWhiteMoveThreateningMateInOne");
+                (void)HasWhitePromotionInSight(b, false);
+                (void)HasWhitePromotionInSight(b, true);
+                check("HasWhitePromotionInSight");
             }
             (void)IsBlackKingFlightNetTight(b);
             (void)MatchesQueenAgainstPawnWallPattern(b);

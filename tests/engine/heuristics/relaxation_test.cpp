@@ -112,8 +112,12 @@ const TLadderCase kLadderCases[] = {
     {"QueenKnightManInCorner", "8/8/8/8/8/2K5/3N4/nk2Q3 w - -", SH_KEEPKINGONTHEEDGE, &StrictEdgeWithExceptions, "1:SH_KEEPKINGONTHEEDGE(incl.corner) | 1:SH_ASSERTBLACKKINGSURROUNDED | 0:"},
     {"QueenKnightCornerEmpty", "8/8/8/8/8/2K5/3N4/1k2Q3 w - -", SH_KEEPKINGONTHEEDGE, &StrictEdgeWithExceptions, "1:SH_KEEPKINGONTHEEDGE | 1:SH_ASSERTBLACKKINGSURROUNDED | 0:"},
     // Pawns only, no promotion in sight, five pawns near a king with one flight.
-    {"PawnsOnly", "k7/ppp5/PPP5/2PP4/8/8/8/7K w - -", SH_KEEPKINGONTHEEDGE, &PlainEdge, "1:SH_ASSERTBLACKKINGSURROUNDED | 0:"},
-    {"PawnsOnlyFour", "k7/ppp5/PPP5/2P5/8/8/8/7K w - -", SH_KEEPKINGONTHEEDGE, &PlainEdge, "0:"},
+    {"PawnsOnly", "k7/pp6/PP6/1PPP4/8/8/8/7K w - -", SH_KEEPKINGONTHEEDGE, &PlainEdge, "1:SH_ASSERTBLACKKINGSURROUNDED | 0:"},
+    {"PawnsOnlyFour", "k7/pp6/PP6/1PP5/8/8/8/7K w - -", SH_KEEPKINGONTHEEDGE, &PlainEdge, "0:"},
+    // With c7 open b6xc7 is followed by c8=Q out of Black's reach: a promotion in sight, so the
+    // extended edge comes first.
+    {"PawnsPromotionInSight", "k7/ppp5/PPP5/2PP4/8/8/8/7K w - -", SH_KEEPKINGONTHEEDGE, &PlainEdge,
+     "1:SH_KEEPKINGWITHINEXTEDGE | 1:SH_ASSERTBLACKKINGSURROUNDED | 0:"},
     // Forced-mate stages from 2 with three raises: the lone queen skips "#1+".
     {"ForcedMateLoneQueen", "k7/8/2K5/8/8/8/8/1Q6 w - -", SH_FINDFORCEDMATE, &ForcedMateFrom2By3,
      "1:SH_FINDFORCEDMATE(#1) | 1:SH_FINDFORCEDMATE(#2) | 0:"},
