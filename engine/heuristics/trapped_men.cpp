@@ -4,7 +4,7 @@
 #include <array>
 
 #include "core/attackers.h"
-#include "core/black_piece_escapes.h"
+#include "core/black_line_escapes.h"
 #include "core/board_queries.h"
 #include "core/line_tests.h"
 #include "core/pins.h"

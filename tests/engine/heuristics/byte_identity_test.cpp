@@ -12,7 +12,7 @@
 #include "engine/heuristics/king_net_patterns.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "core/black_king_ring.h"
-#include "core/black_piece_escapes.h"
+#include "core/black_line_escapes.h"
 #include "engine/heuristics/trapped_men.h"
 #include "engine/heuristics/black_pawn_stop.h"
 #include "core/safe_moves.h"

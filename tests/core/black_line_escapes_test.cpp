@@ -1,6 +1,6 @@
 // Immobile Black line pieces and walled-in Black pieces: the corner rook, the bishop with a safe
 // square two steps away, the queen beside a White man a pawn can take, the walled knight and queen.
-#include "core/black_piece_escapes.h"
+#include "core/black_line_escapes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ using namespace testing_oracle;
 
 constexpr int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
 
-TEST(BlackPieceEscapes, ImmobileLinePieces) {
+TEST(BlackLineEscapes, ImmobileLinePieces) {
     struct TCase {
         const char* m_szName;
         const char* m_szFen;
@@ -46,7 +46,7 @@ TEST(BlackPieceEscapes, ImmobileLinePieces) {
     }
 }
 
-TEST(BlackPieceEscapes, SquareSafety) {
+TEST(BlackLineEscapes, SquareSafety) {
     // e5 attacked by the White rook only: undefended it is unsafe and the rook watches it; with a
     // Black pawn on d6 defending it, it is safe.
     TChessboard b = FromFen("7k/8/8/8/8/8/8/K3R3 w - -", 5);
@@ -70,7 +70,7 @@ TEST(BlackPieceEscapes, SquareSafety) {
     EXPECT_EQ(ucOne, 0);
 }
 
-TEST(BlackPieceEscapes, WalledIn) {
+TEST(BlackLineEscapes, WalledIn) {
     TChessboard knight = FromFen("n7/2p5/1p6/8/8/8/8/K6k w - -", 5);
     EXPECT_TRUE(IsBlackPieceWalledIn(knight, Sq("a8"), true, true));
     TChessboard open = FromFen("n7/2p5/8/8/8/8/8/K6k w - -", 5);

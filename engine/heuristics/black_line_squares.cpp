@@ -1,4 +1,4 @@
-#include "engine/heuristics/black_piece_squares.h"
+#include "engine/heuristics/black_line_squares.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/black_piece_escapes.h"
+#include "core/black_line_escapes.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"

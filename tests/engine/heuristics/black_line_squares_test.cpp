@@ -1,7 +1,7 @@
 // The squares a Black bishop or rook can use: the pinned bishop keeps its own square only, the
 // free bishop breaks the pattern at its third square, guards tied to their line keep a piece off a
 // square, a shift that leaves a mate, and rooks whose region is or is not narrow.
-#include "engine/heuristics/black_piece_squares.h"
+#include "engine/heuristics/black_line_squares.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ struct TNode {
     ~TNode() { FreeSearchData(m_node); }
 };
 
-TEST(BlackPieceSquares, BishopSquares) {
+TEST(BlackLineSquares, BishopSquares) {
     {   // Pinned against its king on h8 by the rook on a8: every step off g8 is refuted.
         TNode n("R5bk/6pp/8/8/8/8/8/K7 w - -", 5);
         const TChessboard before = n.m_node;
@@ -40,7 +40,7 @@ TEST(BlackPieceSquares, BishopSquares) {
     }
 }
 
-TEST(BlackPieceSquares, GuardsAndOpenSquares) {
+TEST(BlackLineSquares, GuardsAndOpenSquares) {
     TSquareList64 frozen;
     {   // The e1 rook guards e5 but is not tied to its file (d1, f1 empty): e5 is open.
         TNode n("7k/8/8/8/8/8/8/K3R3 w - -", 5);
@@ -77,7 +77,7 @@ TEST(BlackPieceSquares, GuardsAndOpenSquares) {
     }
 }
 
-TEST(BlackPieceSquares, ShiftAndMate) {
+TEST(BlackLineSquares, ShiftAndMate) {
     TNode mate("6k1/5ppp/8/8/8/8/8/K3R3 w - -", 5);
     const TChessboard before = mate.m_node;
     EXPECT_TRUE(DoesWhiteMateAfterBlackShift(mate.m_node, Sq("g8"), Sq("g8"))) << "the position as it stands";
@@ -88,7 +88,7 @@ TEST(BlackPieceSquares, ShiftAndMate) {
     EXPECT_TRUE(SameBytes(before, mate.m_node));
 }
 
-TEST(BlackPieceSquares, RookRegions) {
+TEST(BlackLineSquares, RookRegions) {
     TSquareList64 frozen;
     {   // Safe squares a7 and b8 and then b7: two ranks, not narrow.
         TNode n("r1n5/2p5/pp6/8/8/8/8/K6k w - -", 5);
@@ -118,7 +118,7 @@ TEST(BlackPieceSquares, RookRegions) {
 }
 
 // Every analysis puts the node back byte for byte, over the peer problems' roots and their children.
-TEST(BlackPieceSquares, NodeUnchanged) {
+TEST(BlackLineSquares, NodeUnchanged) {
     const std::vector<std::string> peers = PeerFens();
     int nTried = 0;
     for (std::size_t i = 0; i < peers.size(); i += 3) {
