@@ -208,6 +208,8 @@ struct TSearchStatePlain {
     // a Black man standing on one of these squares counts as frozen.
     std::array<std::uint8_t, 16> m_aucBlockedOfficers{};
     std::uint8_t m_nBlockedOfficers = 0;
+    // Squares closed to the White king's route towards the Black king (the move scorer's analysis).
+    TSquareList64 m_WhiteKingAvoidSquares{};
 
     std::uint8_t m_bScorerBusy = 0;
     std::uint8_t m_bScorerRootBusy = 0;
