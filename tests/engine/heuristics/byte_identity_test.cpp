@@ -15,6 +15,8 @@
 #include "core/black_line_escapes.h"
 #include "engine/heuristics/trapped_men.h"
 #include "engine/heuristics/black_pawn_stop.h"
+#include "engine/heuristics/white_king_route.h"
+#include "core/black_moves_toward.h"
 #include "core/safe_moves.h"
 #include "engine/heuristics/man_checks.h"
 #include "engine/search/search_thread_data.h"
@@ -100,6 +102,8 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
                 (void)HasWhitePromotionInSight(b, false);
                 (void)HasWhitePromotionInSight(b, true);
                 check("HasWhitePromotionInSight");
+                (void)FindWhiteKingApproachStep(b);
+                check("FindWhiteKingApproachStep");
             }
             (void)IsBlackKingFlightNetTight(b);
             (void)MatchesQueenAgainstPawnWallPattern(b);
@@ -117,6 +121,11 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
                 if (IsBlackMan(c)) {
                     (void)IsBlackPieceWalledIn(b, s, true, true);
                     check("IsBlackPieceWalledIn");
+                }
+                if (IsBlackMan(c)) {
+                    TMove aToward[kMaxMovesPerNode];
+                    for (int t = 0; t < 64; t += 9) (void)GenerateBlackMovesTowardSquare(b, s, t, aToward);
+                    check("GenerateBlackMovesTowardSquare");
                 }
                 if (c == BLACK_PAWN) {
                     TSquareList guards, stop;
