@@ -183,6 +183,15 @@ std::uint8_t HasSafeMove4(TChessboard& b, int nSq) noexcept {
     return std::uint8_t(SafeMoveTest(b, nSq, TSafeKind::Count, 0));
 }
 
+bool WhiteQueenHasSafeMove(TChessboard& b) noexcept {
+    for (int s = 0; s < 64; ++s) {
+        if (b.m_board[s] != WHITE_QUEEN) continue;
+        if (!b.WhiteToMove() && (b.m_cBlackKingCheck == s || b.m_cBlackKingCheck == CHECK_DOUBLE)) continue;
+        if (HasSafeMove(b, s)) return true;
+    }
+    return false;
+}
+
 bool IsMovedManCapturable(TChessboard& n) noexcept {
     const TChessboard* p = n.m_pParent;
     if (!p) return false;

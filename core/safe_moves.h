@@ -44,6 +44,9 @@ std::uint8_t ListCheckingMovesOfMan(TChessboard& b, int nSq, TMove* pOut) noexce
 [[nodiscard]] bool HasSafeMove3(TChessboard& b, int nSq) noexcept;
 // The number of safe checks of the man on nSq.
 [[nodiscard]] std::uint8_t HasSafeMove4(TChessboard& b, int nSq) noexcept;
+// Some White queen (a1 to h8) has a safe check (HasSafeMove). With Black to move the queen that
+// gives check is skipped, and in a double check every queen is.
+[[nodiscard]] bool WhiteQueenHasSafeMove(TChessboard& b) noexcept;
 
 // N was reached by a White move (Black to move): Black can simply take the man that moved. False
 // after king and pawn moves, captures of pieces, with much White heavy material, and for a capture

@@ -441,6 +441,8 @@ public:
     std::uint32_t m_nRequiredHeuristics = 0;          // required-heuristics mask, 0 none
 
     std::unique_ptr<TFirstMoveIndications> m_pFirstMoveIndications;
+    // Root squares of the men the sea-snake analysis follows through the line (empty: none).
+    std::set<std::uint8_t> m_TrackedMen;
     std::uint64_t m_nStartTick = 0;
     std::uint64_t m_nClockTick = 0;
     std::uint64_t* m_pElapsed = nullptr;

@@ -6,6 +6,7 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
+#include "engine/search/node_mate_tests.h"
 #include "engine/search/node_scoring.h"
 #include "engine/search/plain_mate_check.h"
 #include "engine/search/node_threat.h"
@@ -60,10 +61,29 @@ bool AnyMove(TChessboard& b, int s, bool bLegal, F&& fnTry) {
     return false;
 }
 
-// The mate-in-one family: the men escaping a mate in one (bDeep: the plain mate check), up to nStop.
+// How far White's mate is looked for after a Black move.
+enum class TMateDepth : std::uint8_t { One, Plain, Two };
+
+// The child (White to move) is mated within the depth; in two moves: a mate in one with one ply
+// left, else a mate in two on a copy with three plies.
+[[nodiscard]] bool IsMatedWithin(TChessboard& child, TMateDepth eDepth) {
+    switch (eDepth) {
+    case TMateDepth::One: return IsWhiteMateInOne(child);
+    case TMateDepth::Plain: return PlainMateCheckDeep(child);
+    case TMateDepth::Two: {
+        if (child.m_nMoves <= 1) return IsWhiteMateInOne(child);
+        TChessboard copy = child;
+        copy.m_nMoves = 3;
+        return IsMateInTwo(copy);
+    }
+    }
+    return false;
+}
+
+// The mate-in-one family: the men escaping a mate within the depth, up to nStop.
 unsigned CountEscapingMateInOne(TChessboard& node, TMen eMen, unsigned nStop, bool bLegal, TSquareList* pList,
-                                bool bDeep = false) {
-    if (node.WhiteToMove()) return CountEscapingMateInOne(WhitePassChild(node), eMen, nStop, bLegal, pList, bDeep);
+                                TMateDepth eDepth = TMateDepth::One) {
+    if (node.WhiteToMove()) return CountEscapingMateInOne(WhitePassChild(node), eMen, nStop, bLegal, pList, eDepth);
     const bool bPassInCheck = IsPassInCheck(node);
     const int nChecker = bPassInCheck ? node.m_pParent->m_cWhiteKingCheck : -1;
     unsigned n = 0;
@@ -73,8 +93,8 @@ unsigned CountEscapingMateInOne(TChessboard& node, TMen eMen, unsigned nStop, bo
         if (bPassInCheck) {
             bCounts = s == nChecker || HasLegalMove(node, s);
         } else {
-            bCounts = AnyMove(node, s, bLegal, [bDeep](TChessboard& child, std::int8_t v) {
-                return v == MAKE_HOPELESS || !(bDeep ? PlainMateCheckDeep(child) : IsWhiteMateInOne(child));
+            bCounts = AnyMove(node, s, bLegal, [eDepth](TChessboard& child, std::int8_t v) {
+                return v == MAKE_HOPELESS || !IsMatedWithin(child, eDepth);
             });
         }
         if (bCounts) {
@@ -142,7 +162,11 @@ bool HasBlackPieceEscapingMateInOne(TChessboard& node) noexcept {
 }
 
 bool HasBlackPieceEscapingPlainMate(TChessboard& node) {
-    return CountEscapingMateInOne(node, TMen::Pieces, 1, true, nullptr, true) != 0;
+    return CountEscapingMateInOne(node, TMen::Pieces, 1, true, nullptr, TMateDepth::Plain) != 0;
+}
+
+int CountBlackPiecesAvoidingMateInTwo(TChessboard& node) {
+    return int(CountEscapingMateInOne(node, TMen::Pieces, 127, true, nullptr, TMateDepth::Two));
 }
 
 std::uint8_t CountBlackMenEscapingMateInOne(TChessboard& node) noexcept {

@@ -20,6 +20,9 @@ namespace tarnwick {
 // A Black piece has a legal move that is rejected or after which White has no mate within the
 // plain mate check's depth.
 [[nodiscard]] bool HasBlackPieceEscapingPlainMate(TChessboard& node);
+// Black pieces with a legal move that is rejected or after which White has no mate in two (mate in
+// one with one ply left); 0 or less: none.
+[[nodiscard]] int CountBlackPiecesAvoidingMateInTwo(TChessboard& node);
 // The same over every Black man but the pawns (the king included).
 [[nodiscard]] std::uint8_t CountBlackMenEscapingMateInOne(TChessboard& node) noexcept;
 // Black men but pawns with a move (the make-move judges legality) that is rejected, or after which

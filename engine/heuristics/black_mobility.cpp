@@ -81,23 +81,65 @@ bool HasStalematingMove(TChessboard& node, int nSq) noexcept {
     return true;
 }
 
-bool CanBlackPieceMove(TChessboard& node) noexcept {
+namespace {
+
+enum class TMenAsked { PiecesAndKing, PiecesOnly, AllMen };
+
+[[nodiscard]] bool IsAsked(std::uint8_t c, TMenAsked eMen) noexcept {
+    if (!IsBlackMan(c)) return false;
+    switch (eMen) {
+    case TMenAsked::PiecesAndKing: return PieceKind(c) != FIG_PAWN;
+    case TMenAsked::PiecesOnly: return PieceKind(c) != FIG_PAWN && c != BLACK_KING;
+    case TMenAsked::AllMen: return true;
+    }
+    return false;
+}
+
+// The asked Black men with a legal move, listed into pList when given; the count stops at
+// nStopAt. With White to move, after a White pass; after a pass made while White was in check
+// the checking man counts as mobile (it could take the king).
+std::uint8_t CollectMobileBlackMen(TChessboard& node, TMenAsked eMen, TSquareList* pList, int nStopAt) noexcept {
     if (node.WhiteToMove()) {
         TChessboard& child = PrepareChild(node);
         MakeWhitePass(child);
-        return CanBlackPieceMove(child);
+        return CollectMobileBlackMen(child, eMen, pList, nStopAt);
     }
     const TChessboard* pParent = node.m_pParent;
     const bool bAfterCheckedPass = node.m_lastMove.IsPass() && pParent && pParent->IsWhiteInCheck();
     TMove aMoves[kMaxMovesPerNode];
-    for (int s = 0; s < 64; ++s) {
+    std::uint8_t nCount = 0;
+    for (int s = 0; s < 64 && nCount < nStopAt; ++s) {
         const std::uint8_t c = node.m_board[s];
-        if (!IsBlackMan(c) || PieceKind(c) == FIG_PAWN) continue;
-        if (bAfterCheckedPass && pParent->m_cWhiteKingCheck == s) return true;
-        const std::uint8_t n = GenerateBlackManMoves(node, s, aMoves);
-        if (n && FilterLegalBlackMoves(node, aMoves, n)) return true;
+        if (!IsAsked(c, eMen)) continue;
+        bool bMobile = bAfterCheckedPass && pParent->m_cWhiteKingCheck == s;
+        if (!bMobile) {
+            const std::uint8_t n = GenerateBlackManMoves(node, s, aMoves);
+            bMobile = n && FilterLegalBlackMoves(node, aMoves, n);
+        }
+        if (!bMobile) continue;
+        ++nCount;
+        if (pList) pList->Add(std::uint8_t(s));
     }
-    return false;
+    return nCount;
+}
+
+}  // namespace
+
+bool CanBlackPieceMove(TChessboard& node) noexcept {
+    return CollectMobileBlackMen(node, TMenAsked::PiecesAndKing, nullptr, 1) != 0;
+}
+
+std::uint8_t MakeBlackPassAndCountMoves(TChessboard& node) noexcept {
+    return CollectMobileBlackMen(node, TMenAsked::PiecesOnly, nullptr, 1);
+}
+
+bool BlackHasMoveAfterWhitePass(TChessboard& node) noexcept {
+    return CollectMobileBlackMen(node, TMenAsked::AllMen, nullptr, 1) != 0;
+}
+
+std::uint8_t ListBlackPieceMoves(TChessboard& node, TSquareList& list) noexcept {
+    list.Clear();
+    return CollectMobileBlackMen(node, TMenAsked::AllMen, &list, 64);
 }
 
 bool MakeBlackNullMove(TChessboard& child) noexcept {

@@ -24,6 +24,14 @@ std::uint8_t GenerateWhiteMovesOntoSquare(TChessboard& node, int nSq, TMove* pOu
 // Some Black man other than a pawn (the king included) has a legal move; with White to move, after
 // a White pass. A man standing on the square that checked White before Black's pass counts too.
 [[nodiscard]] bool CanBlackPieceMove(TChessboard& node) noexcept;
+// 1 when some Black piece (neither king nor pawn) has a legal move, else 0; with White to move,
+// after a White pass, the checking man of a pass made in check counting as mobile.
+[[nodiscard]] std::uint8_t MakeBlackPassAndCountMoves(TChessboard& node) noexcept;
+// The same over every Black man, king and pawns included.
+[[nodiscard]] bool BlackHasMoveAfterWhitePass(TChessboard& node) noexcept;
+// The Black men with a legal move (with White to move, after a White pass), their squares listed
+// in square order; returns their number.
+std::uint8_t ListBlackPieceMoves(TChessboard& node, TSquareList& list) noexcept;
 
 // child, a copy of its parent, becomes Black's pass; refused (false) when Black was in check in the
 // parent.

@@ -1,6 +1,7 @@
 #include "engine/heuristics/forced_mate_params.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/king_zone.h"
 #include "engine/search/search_thread_data.h"
@@ -20,7 +21,12 @@ template <typename TPredicate>
     return false;
 }
 
+std::atomic<TForcedMateCodeChooser> g_fnChooser{nullptr};
+
 }  // namespace
+
+void SetForcedMateCodeChooser(TForcedMateCodeChooser fn) noexcept { g_fnChooser.store(fn); }
+TForcedMateCodeChooser GetForcedMateCodeChooser() noexcept { return g_fnChooser.load(); }
 
 bool IsBlackKingExposed(TChessboard& node) {
     if (node.m_nWhiteQueens > 0 &&

@@ -22,4 +22,12 @@ inline constexpr std::uint8_t kForcedMateLastStage = 9;
 // king, raised by the high byte) and the widening steps (capped so that stage + steps <= 9).
 void ApplyFindForcedMateParams(TChessboard& node, std::uint16_t usCode);
 
+// The choice of the forced-mate code from the material of both sides and the Black king's flights
+// (0: no forced-mate setting), installed by the detection that builds it. The relaxation asks it
+// again in a step taken while the choice is being verified; with none installed that step passes.
+using TForcedMateCodeChooser = std::uint16_t (*)(TChessboard& node, std::int16_t nWhiteMaterial,
+                                                 std::int16_t nBlackMaterial, std::uint8_t ucFlights);
+void SetForcedMateCodeChooser(TForcedMateCodeChooser fn) noexcept;
+[[nodiscard]] TForcedMateCodeChooser GetForcedMateCodeChooser() noexcept;
+
 }  // namespace tarnwick

@@ -1,6 +1,7 @@
 #include "engine/heuristics/relaxation.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -8,8 +9,14 @@
 #include "core/heuristic_flags.h"
 #include "core/king_zone.h"
 #include "core/predicates.h"
+#include "core/attackers.h"
+#include "core/black_king_ring.h"
+#include "core/pawn_race.h"
 #include "core/safe_moves.h"
 #include "core/types.h"
+#include "engine/heuristics/black_mobility.h"
+#include "engine/heuristics/forced_mate_params.h"
+#include "engine/heuristics/king_net_patterns.h"
 #include "engine/heuristics/relaxation_log.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/search/heur_params.h"
@@ -70,6 +77,9 @@ bool TryTimeDependentStage(TChessboard& node, TSearchStatePlain& td, int nStep, 
         return false;
     const int nNear = SumDLFUFigureValueNear(node, SquareOf(node.m_cBlackKingFile, node.m_cBlackKingRank));
     if (nNear != 0 && BlackMaterial(node) - nNear < WhiteMaterial(node)) return false;
+    // A queen attack that already threatens mate needs no wider stage.
+    if (node.m_nWhiteQueens > 0 && nOfficers >= 3 && WhiteQueenHasSafeMove(node) && HasWhiteMoveThreateningMateInOne(node))
+        return false;
     // Steps beyond the stamp table take no time-dependent stage (the step counter saturates).
     if (nStep > kRelaxStampedSteps) return false;
     TChessProblem* pProblem = node.m_pProblem;
@@ -122,7 +132,18 @@ std::uint8_t RelaxForcedMate(TChessboard& node, TSearchStatePlain& td, int nStep
         td.FFMPassLevel = 6;
         return ReturnTheSet(node);
     }
-    // F5 (the verified parameter choice between F3 and F5 comes with the choice itself).
+    // F4: while the forced-mate choice is being verified, it is asked again on this position.
+    if (td.VerifyHeuristics == 1) {
+        if (const TForcedMateCodeChooser fnChoose = GetForcedMateCodeChooser()) {
+            const std::uint16_t usCode = fnChoose(node, std::int16_t(WhiteMaterial(node)), std::int16_t(BlackMaterial(node)),
+                                                  std::uint8_t(CountLiftedBlackKingFlights(node)));
+            if (usCode != 0) {
+                ApplyFindForcedMateParams(node, usCode);
+                return ReturnTheSet(node);
+            }
+        }
+    }
+    // F5
     std::uint8_t ucResult = 0;
     if (TryTimeDependentStage(node, td, nStep, ctx, ucResult)) return ucResult;
     // F6
@@ -133,6 +154,23 @@ std::uint8_t RelaxForcedMate(TChessboard& node, TSearchStatePlain& td, int nStep
     }
     node.Heur &= ~SH_FINDFORCEDMATE;
     return ReturnTheSet(node);
+}
+
+bool CanAnyWhitePawnPromote(const TChessboard& node) {
+    for (int s = 8; s < 56; ++s)
+        if (node.m_board[s] == WHITE_PAWN && CanWhitePawnPromote(node, s)) return true;
+    return false;
+}
+
+// After a White pass no Black piece can move, every Black man that guards the king's own square is
+// a pawn, and no Black pawn guarded by a piece can move.
+bool KeepsGuardListForExtendedEdge(TChessboard& node) {
+    if (MakeBlackPassAndCountMoves(node) != 0) return false;
+    std::array<std::uint8_t, kAttackerListCapacity> list{};
+    const int n = ListBlackAttackersNoKing(node, node.m_cBlackKingFile, node.m_cBlackKingRank, list.data());
+    for (int i = 0; i < n; ++i)
+        if (node.m_board[list[std::size_t(i)] & ATTACKER_SQUARE_MASK] != BLACK_PAWN) return false;
+    return !HasMobileGuardedBlackPawn(node);
 }
 
 bool HasSwapCondition(std::uint32_t uHeur, const TSearchStatePlain& td) {
@@ -178,7 +216,12 @@ std::uint8_t RelaxLadder(TChessboard& node, TSearchStatePlain& td, bool bDLFUPut
         h &= ~SH_DONTLEAVEMAINDIAGONAL;
         return ReturnTheSet(node);
     }
-    // L9 waits for the walled-in test of a cornered king; L12 takes the key figure in its stead.
+    if ((h & SH_KEYWHITEFIGURE) && WhiteOfficers(node) >= 2 && IsBlackKingInCorner(node) &&
+        IsBlackKingWalledIn(node)) {  // L9
+        if (HasSwapCondition(h, td)) td.m_bSwapDLFUForKeyFigure = 1;
+        h &= ~SH_KEYWHITEFIGURE;
+        return ReturnTheSet(node);
+    }
     if (h & SH_KEEPKINGONTHEEDGE) {  // L10
         std::uint8_t ucResult = 0;
         if (RelaxStrictEdgeForm(node, bDLFUPutBack, ucResult)) return ucResult;
@@ -206,7 +249,7 @@ std::uint8_t RelaxLadder(TChessboard& node, TSearchStatePlain& td, bool bDLFUPut
         return ReturnTheSet(node);
     }
     if (h & SH_DONTLOSEANYFIGURES) {  // L17
-        const bool bKeep = (node.m_shPositionTraits & 0x400) && !HasPromotableWhitePawn(node) &&
+        const bool bKeep = (node.m_shPositionTraits & 0x400) && !CanAnyWhitePawnPromote(node) &&
                            (h & SH_ASSERTBLACKKINGSURROUNDED) && node.m_nWhiteQueens == 0 &&
                            node.m_nWhiteRooks == 0 && WhiteOfficers(node) <= 3;
         if (!bKeep) {
@@ -220,7 +263,9 @@ std::uint8_t RelaxLadder(TChessboard& node, TSearchStatePlain& td, bool bDLFUPut
         return ReturnTheSet(node);
     }
     if (h & SH_KEEPKINGONTHEEDGE) return RemoveEdgeHeuristic(node);  // L19
-    if (bDLFUActive) {  // L20
+    // L20. Under the extended edge the guard list stays while no Black piece can move, only pawns
+    // guard the king's square and no pawn guarded by a piece can move.
+    if (bDLFUActive && !((h & SH_KEEPKINGWITHINEXTEDGE) && KeepsGuardListForExtendedEdge(node))) {
         if (DropMinorPiecesFromDLFU(node)) return ReturnTheSet(node);
         DropDLFU(node, td, false);
         return ReturnTheSet(node);
@@ -231,7 +276,8 @@ std::uint8_t RelaxLadder(TChessboard& node, TSearchStatePlain& td, bool bDLFUPut
             td.m_bExtEdgeStrict = 0;
         } else {
             h &= ~SH_KEEPKINGWITHINEXTEDGE;
-            if (CountLiftedBlackKingFlights(node) <= 1) h |= SH_ASSERTBLACKKINGSURROUNDED;
+            if (CountLiftedBlackKingFlights(node) <= 1 || MatchesQueenAgainstPawnWallPattern(node) != 0)
+                h |= SH_ASSERTBLACKKINGSURROUNDED;
         }
     } else if (h & SH_DONTLETBLACKQUEENCHECKTWICE) {
         h &= ~SH_DONTLETBLACKQUEENCHECKTWICE;

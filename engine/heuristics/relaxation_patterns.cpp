@@ -7,16 +7,28 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/black_king_ring.h"
+#include "core/black_reach.h"
+#include "core/pins.h"
 #include "core/board_queries.h"
 #include "core/detection_patterns.h"
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
 #include "core/king_zone.h"
+#include "core/legal_filters.h"
 #include "core/line_tests.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/movegen.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
 #include "core/types.h"
+#include "engine/heuristics/black_mobility.h"
+#include "engine/heuristics/king_net_patterns.h"
+#include "engine/search/dlfu_squares.h"
+#include "engine/search/forcing_moves.h"
 #include "engine/search/heur_params.h"
+#include "engine/search/node_predicates.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 
@@ -86,33 +98,115 @@ int CountLiftedBlackKingFlights(TChessboard& node) noexcept {
 
 bool HasPromotableWhitePawn(const TChessboard& node) noexcept { return CountPromotableWhitePawns(node) > 0; }
 
-bool HasWhitePromotionInSight(const TChessboard& node, bool bStrict) noexcept {
-    for (int s = SquareOf(0, 6); s < 64 - 8; ++s) {
-        if (node.m_board[s] != WHITE_PAWN) continue;
-        const int f = FileOf(s);
-        if (node.m_board[s + 8] == EMPTY && !IsAttackedByBlack(node, f, 7)) return true;
-        for (int df : {-1, 1}) {
-            const int g = f + df;
-            if (g < 0 || g > 7) continue;
-            const std::uint8_t c = node.m_board[SquareOf(g, 7)];
-            if (IsBlackMan(c) && c != BLACK_KING && !IsAttackedByBlack(node, g, 7)) return true;
-        }
+namespace {
+
+// The pin test of a White pawn's move from nFrom to nTo: no line with its king, or a move along the
+// line through king and pawn, or not pinned.
+[[nodiscard]] bool WhitePawnMoveFree(const TChessboard& node, int nFrom, int nTo) noexcept {
+    const int k = SquareOf(node.m_cWhiteKingFile, node.m_cWhiteKingRank);
+    const int df = FileOf(nFrom) - FileOf(k), dr = RankOf(nFrom) - RankOf(k);
+    if (df != 0 && dr != 0 && df != dr && df != -dr) return true;
+    const int tf = FileOf(nTo) - FileOf(k), tr = RankOf(nTo) - RankOf(k);
+    if (df * tr == dr * tf) return true;
+    return !IsPinnedToWhiteKing(node, FileOf(nFrom), RankOf(nFrom));
+}
+
+// Black can take on nSq: the king beside it when White does not cover it, or another man; while
+// Black stands in check from another square only the king counts, its own square emptied.
+[[nodiscard]] bool BlackCanTakeOn(TChessboard& node, int nSq) noexcept {
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    const bool bKingBeside = KingDistance(nSq, BlackKingSquare(node)) == 1;
+    const std::uint8_t ucCheck = node.m_cBlackKingCheck;
+    if (ucCheck >= 0x80 || ucCheck == nSq) {
+        std::uint8_t ucEntry = 0;
+        return (bKingBeside && !IsAttackedByWhite(node, f, r)) || FindBlackAttackerNoKing(node, f, r, &ucEntry);
     }
-    if (node.m_cWhiteKingCheck < 0x80) return HasPromotableWhitePawn(node);
+    return bKingBeside && !IsAttackedByWhiteWithSquareEmptied(node, f, r, BlackKingSquare(node));
+}
+
+}  // namespace
+
+bool IsSafeWhitePromotion(TChessboard& node, int nSq) noexcept {
+    const int f = FileOf(nSq);
+    const TChessboard before = node;
+    node.m_board[nSq] = EMPTY;
+    auto Done = [&](bool b) {
+        node = before;
+        return b;
+    };
+    if (node.IsWhiteInCheck()) {
+        const int c = node.m_cWhiteKingCheck;
+        if (c == CHECK_DOUBLE || RankOf(c) != 7 || std::abs(FileOf(c) - f) != 1) return Done(false);
+        return Done(!BlackCanTakeOn(node, c) && WhitePawnMoveFree(before, nSq, c));
+    }
+    const int nFront = nSq + 8;
+    if (before.m_board[nFront] == EMPTY && !BlackCanTakeOn(node, nFront) && WhitePawnMoveFree(before, nSq, nFront))
+        return Done(true);
+    for (const int g : {f - 1, f + 1}) {
+        if (g < 0 || g > 7) continue;
+        const int t = SquareOf(g, 7);
+        if (!IsBlackMan(before.m_board[t]) || before.m_board[t] == BLACK_KING) continue;
+        if (!BlackCanTakeOn(node, t)) {
+            if (WhitePawnMoveFree(before, nSq, t)) return Done(true);
+            continue;
+        }
+        // Another seventh-rank pawn two files away covers the square: few Black men can take there.
+        const int h = g + (g - f);
+        if (h < 0 || h > 7 || before.m_board[SquareOf(h, 6)] != WHITE_PAWN) continue;
+        node.m_board[SquareOf(h, 6)] = EMPTY;
+        std::array<std::uint8_t, kAttackerListCapacity> list{};
+        const int n = ListBlackAttackersXrayUnpinned(node, g, 7, list.data());
+        node.m_board[SquareOf(h, 6)] = WHITE_PAWN;
+        if (n <= 1) return Done(true);
+    }
+    return Done(false);
+}
+
+bool SixthRankPromotionRace(TChessboard& node, bool bStrict) noexcept {
     if (node.m_nMoves <= 1) return false;
-    // A sixth-rank pawn with a free run the Black men do not hold.
     for (int s = SquareOf(0, 5); s < SquareOf(0, 6); ++s) {
         if (node.m_board[s] != WHITE_PAWN) continue;
         const int f = FileOf(s);
-        if (node.m_board[s + 8] != EMPTY || node.m_board[s + 16] != EMPTY) continue;
-        if (IsAttackedByBlack(node, f, 6) || IsAttackedByBlack(node, f, 7)) continue;
-        if (bStrict && node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops > 0) continue;
-        return true;
+        // 1. The Black king beside the pawn's file on the last rank cannot stop a covered run.
+        if (node.m_cBlackKingRank == 7 && std::abs(node.m_cBlackKingFile - f) == 1) {
+            const bool bFree = WhitePawnMoveFree(node, s, s + 8);
+            node.m_board[s] = EMPTY;
+            std::uint8_t ucEntry = 0;
+            const bool bRun = bFree && IsAttackedByWhite(node, f, 6) && IsAttackedByWhite(node, f, 7) &&
+                              !FindBlackAttackerNoKingPinMarked(node, f, 6, &ucEntry) &&
+                              !FindBlackAttackerNoKingPinMarked(node, f, 7, &ucEntry);
+            node.m_board[s] = WHITE_PAWN;
+            if (bRun) return true;
+        }
+        // 2. Promotion squares two moves away.
+        int aTargets[3], nTargets = 0;
+        for (const int g : {f - 1, f + 1})
+            if (g >= 0 && g <= 7 && IsBlackMan(node.m_board[SquareOf(g, 6)]) && node.m_board[SquareOf(g, 7)] == EMPTY)
+                aTargets[nTargets++] = SquareOf(g, 7);
+        if (node.m_board[SquareOf(f, 6)] == EMPTY && node.m_board[SquareOf(f, 7)] == EMPTY) aTargets[nTargets++] = SquareOf(f, 7);
+        for (int i = 0; i < nTargets; ++i) {
+            const int u = aTargets[i], w = u - 8;
+            if (IsAttackedByBlack(node, FileOf(w), RankOf(w))) continue;
+            TChessboard& child = PrepareChild(node);
+            TMove m = MakeMove(s, w);
+            if (!MakeWhiteMove(child, m)) continue;
+            if (IsAttackedByBlack(child, FileOf(u), RankOf(u)) || CanAnotherBlackManReachSquare(child, FileOf(u), RankOf(u)))
+                continue;
+            if (bStrict && BlackHasCheckingMove(child)) continue;
+            return true;
+        }
     }
     return false;
 }
 
-bool IsLoneQueenWithoutPromotion(const TChessboard& node) noexcept {
+bool HasWhitePromotionInSight(TChessboard& node, bool bStrict) noexcept {
+    for (int s = SquareOf(0, 6); s < SquareOf(0, 7); ++s)
+        if (node.m_board[s] == WHITE_PAWN && IsSafeWhitePromotion(node, s)) return true;
+    if (node.IsWhiteInCheck()) return HasPromotableWhitePawn(node);
+    return SixthRankPromotionRace(node, bStrict);
+}
+
+bool IsLoneQueenWithoutPromotion(TChessboard& node) noexcept {
     if (node.m_nWhiteQueens != 1 || WhiteOfficers(node) != 1) return false;
     if (HasWhitePromotionInSight(node, true)) return false;
     if (node.BlackKingEdgeDistance() != 0) return false;
@@ -243,6 +337,120 @@ std::uint8_t CountWhitePiecesWithin4OfBlackKing(const TChessboard& node) noexcep
     return std::uint8_t(n);
 }
 
+bool HasWhiteMoveThreateningMateInOne(TChessboard& node) noexcept {
+    TMove aMoves[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateWhiteMoveList(node, aMoves);
+    for (std::uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove m = aMoves[i];
+        if (!MakeWhiteMove(child, m)) continue;
+        if (!child.IsBlackInCheck() && ThreatensMateInOne(child)) return true;
+    }
+    return false;
+}
+
+namespace {
+
+[[nodiscard]] bool BlackManHasLegalMove(TChessboard& node, int nSq) noexcept {
+    TMove aMoves[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateBlackManMoves(node, nSq, aMoves);
+    return n && FilterLegalBlackMoves(node, aMoves, n);
+}
+
+// A man whose only legal move goes onto a listed square whose Black man cannot move and that Black
+// guards would only set that man free: it does not count as mobile.
+[[nodiscard]] bool OnlyFreesGuardedFigure(TChessboard& node, const TMove* pMoves, std::uint8_t n) noexcept {
+    if (n != 1 || !(node.Heur & SH_DONTLETFIGUREUNBLOCK)) return false;
+    const int nTo = pMoves[0].m_to;
+    const int nCount = std::min<int>(ThreadState(node).m_DLFU.m_ucCount, 8);
+    bool bListed = false;
+    for (int i = 0; i < nCount && !bListed; ++i) bListed = node.DLFUSquares[i] == nTo;
+    return bListed && IsBlackMan(node.m_board[nTo]) && !BlackManHasLegalMove(node, nTo) &&
+           IsAttackedByBlackExceptKing(node, FileOf(nTo), RankOf(nTo));
+}
+
+std::uint8_t CountMobileWhiteMenAt(TChessboard& node) noexcept {
+    const TChessboard* pParent = node.m_pParent;
+    const bool bAfterCheckedPass =
+        node.m_lastMove.IsPass() && node.m_lastMove.m_from < 64 && pParent && pParent->IsBlackInCheck();
+    const bool bListed = ThreadState(node).m_DLFU.m_ucCount > 0;
+    TMove aMoves[kMaxMovesPerNode];
+    std::uint8_t nCount = 0;
+    for (int s = 0; s < 64; ++s) {
+        if (!IsWhiteMan(node.m_board[s])) continue;
+        if (bAfterCheckedPass && pParent->m_cBlackKingCheck == s) {
+            ++nCount;
+            continue;
+        }
+        if (bListed && RankOf(s) < 6 && node.m_board[s + 8] == BLACK_PAWN && IsSquareNextToDLFUFigure(node, s + 8))
+            continue;
+        std::uint8_t n = GenerateWhiteManMoves(node, s, aMoves);
+        n = n ? FilterLegalWhiteMoves(node, aMoves, n) : 0;
+        if (n == 0 || OnlyFreesGuardedFigure(node, aMoves, n)) continue;
+        ++nCount;
+    }
+    return nCount;
+}
+
+std::uint8_t CountAfterBlackPass(TChessboard& node) noexcept {
+    if (node.WhiteToMove()) return CountMobileWhiteMenAt(node);
+    // Black in check cannot pass: the White men of the node as it stands are counted.
+    if (node.IsBlackInCheck()) return CountMobileWhiteMenAt(node);
+    TChessboard& child = PrepareChild(node);
+    MakeBlackPassChild(node, child);
+    return CountMobileWhiteMenAt(child);
+}
+
+}  // namespace
+
+std::uint8_t CountMobileWhiteMenAfterBlackPass(TChessboard& node) noexcept { return CountAfterBlackPass(node); }
+
+std::uint8_t CountMobileWhiteMen(TChessboard& node) noexcept {
+    if (node.WhiteToMove() && node.IsWhiteInCheck()) {
+        TMove aMoves[kMaxMovesPerNode];
+        std::uint8_t n = GenerateWhiteKingMoves(node, node.m_cWhiteKingFile, node.m_cWhiteKingRank, aMoves);
+        n = n ? FilterLegalWhiteMoves(node, aMoves, n) : 0;
+        if (n == 0) return 0;
+        for (std::uint8_t i = 0; i < n; ++i) {
+            TChessboard& child = PrepareChild(node);
+            TMove m = aMoves[i];
+            if (MakeWhiteMove(child, m)) return CountAfterBlackPass(child);
+        }
+    }
+    return CountAfterBlackPass(node);
+}
+
+bool IsWhiteHeavyPieceNearBlackKing(const TChessboard& node) noexcept {
+    const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
+    const int nKing = SquareOf(kf, kr);
+    // Along one line of the piece (its file when bFile) towards the ring square of that line.
+    auto LineNear = [&](int f, int r, bool bFile) {
+        const int nOwn = bFile ? r : f, nKingCoord = bFile ? kr : kf;
+        if (std::abs(nOwn - nKingCoord) <= 2) return true;
+        const int nTarget = nOwn < nKingCoord ? nKingCoord - 1 : nKingCoord + 1;
+        const int nStep = nTarget > nOwn ? 1 : -1;
+        for (int x = nOwn + nStep; x != nTarget; x += nStep)
+            if (node.m_board[bFile ? SquareOf(f, x) : SquareOf(x, r)] != EMPTY) return false;
+        return true;
+    };
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = node.m_board[s];
+        if (c != WHITE_ROOK && c != WHITE_QUEEN) continue;
+        const int f = FileOf(s), r = RankOf(s);
+        if (std::abs(f - kf) <= 1 && LineNear(f, r, true)) return true;
+        if (std::abs(r - kr) <= 1 && LineNear(f, r, false)) return true;
+        if (c != WHITE_QUEEN) continue;
+        if (KingDistance(s, nKing) <= 2) return true;
+        if (std::abs(std::abs(f - kf) - std::abs(r - kr)) > 2 || f == kf || r == kr) continue;
+        const int df = kf > f ? 1 : -1, dr = kr > r ? 1 : -1;
+        for (int x = f + df, y = r + dr; OnBoard(x, y); x += df, y += dr) {
+            if (KingDistance(SquareOf(x, y), nKing) <= 1) return true;
+            if (node.m_board[SquareOf(x, y)] != EMPTY) break;
+        }
+    }
+    return false;
+}
+
 bool RemoveKingAreaMenFromDLFU(TChessboard& node) noexcept {
     TSearchStatePlain& td = ThreadState(node);
     TDLFUList& list = td.m_DLFU;
@@ -303,6 +511,45 @@ bool DropMinorPiecesFromDLFU(TChessboard& node) noexcept {
     return true;
 }
 
+namespace {
+
+// The tests A to F under which the strict edge form gets its exceptions, in that order.
+bool StrictEdgeNeedsExceptions(TChessboard& node) {
+    const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
+    const int nKing = SquareOf(kf, kr);
+    const int nWhiteKing = SquareOf(node.m_cWhiteKingFile, node.m_cWhiteKingRank);
+    const bool bEdge = node.BlackKingEdgeDistance() == 0;
+    const bool bLoneQueen = node.m_nWhiteQueens == 1 && WhiteOfficers(node) == 1;
+    // A: a lone queen against two Black officers, the kings two apart, a king with a flight that
+    // leads nowhere.
+    if (bLoneQueen && BlackOfficers(node) >= 2 && KingDistance(nKing, nWhiteKing) == 2 && bEdge &&
+        BlackKingHasFlightSquare(node, kf, kr) && !CanBlackKingEscapeTwoSteps(node))
+        return true;
+    // B and D: the king's own men nearly fill its ring.
+    const int nNext = SquaresNextToBlackKing(node), nBlack = BlackMenNextToBlackKing(node);
+    if (nBlack == nNext - 1) return true;
+    // C: a queen with support and safe checks.
+    const int nQueen = LowestSquareOf(node, WHITE_QUEEN);
+    if (node.m_nWhiteQueens > 0 && CountWhiteGuardsOfBlackKingZone(node) >= 2 && nQueen < 64 &&
+        HasSafeMove4(node, nQueen) >= 2)
+        return true;
+    if (WhiteOfficers(node) + BlackOfficers(node) <= 3 && nBlack == nNext - 2) return true;
+    // E: only a rook beside the king can move, and a lone queen with few helpers has a safe check.
+    if (node.m_nWhiteQueens == 1 && nQueen < 64) {
+        TSquareList mobile;
+        if (ListBlackPieceMoves(node, mobile) == 1 && node.m_board[mobile.m_squares[0]] == BLACK_ROOK &&
+            KingDistance(mobile.m_squares[0], nKing) <= 1 && CountMobileWhiteMen(node) <= 2 &&
+            HasSafeMove2InSearch(node, nQueen))
+            return true;
+    }
+    // F: two rooks bear on a king without flights crowded by its own men that cannot move.
+    return bEdge && CountLiftedBlackKingFlights(node) == 0 && node.m_nWhiteRooks == 2 && WhiteOfficers(node) >= 3 &&
+           IsWhiteHeavyPieceNearBlackKing(node) && CountBlackMenNearBlackKing5x5(node) >= 7 &&
+           !BlackHasMoveAfterWhitePass(node);
+}
+
+}  // namespace
+
 bool RelaxStrictEdgeForm(TChessboard& node, bool bDLFUPutBack, std::uint8_t& ucResult) {
     TSearchStatePlain& td = ThreadState(node);
     // E1: the guard list is lifted for one pass while the strict form holds a lone officer.
@@ -314,22 +561,12 @@ bool RelaxStrictEdgeForm(TChessboard& node, bool bDLFUPutBack, std::uint8_t& ucR
         ucResult = 1;
         return true;
     }
-    // E2: the strict form allows exceptions when the king's own men nearly fill its ring, or a
-    // queen with support has safe checks.
-    if (td.m_bStrictKingOnEdge && !td.m_bAlmostStrictKingOnEdge) {
-        const int nNext = SquaresNextToBlackKing(node), nBlack = BlackMenNextToBlackKing(node);
-        bool bExceptions = nBlack == nNext - 1;
-        if (!bExceptions && node.m_nWhiteQueens > 0 && CountWhiteGuardsOfBlackKingZone(node) >= 2) {
-            const int nQueen = LowestSquareOf(node, WHITE_QUEEN);
-            bExceptions = nQueen < 64 && HasSafeMove4(node, nQueen) >= 2;
-        }
-        if (!bExceptions && WhiteOfficers(node) + BlackOfficers(node) <= 3 && nBlack == nNext - 2) bExceptions = true;
-        if (bExceptions) {
-            td.m_bAlmostStrictKingOnEdge = 1;
-            node.HeurParams = ComputeHeurParams(node);
-            ucResult = 1;
-            return true;
-        }
+    // E2: the strict form allows exceptions when the position shows it too tight.
+    if (td.m_bStrictKingOnEdge && !td.m_bAlmostStrictKingOnEdge && StrictEdgeNeedsExceptions(node)) {
+        td.m_bAlmostStrictKingOnEdge = 1;
+        node.HeurParams = ComputeHeurParams(node);
+        ucResult = 1;
+        return true;
     }
     // E3: the plain form, or the surround in its place.
     if (td.m_bStrictKingOnEdge && node.BlackKingEdgeDistance() == 0) {
@@ -342,6 +579,10 @@ bool RelaxStrictEdgeForm(TChessboard& node, bool bDLFUPutBack, std::uint8_t& ucR
         if (!(node.m_shPositionTraits & 0x2) && node.m_nWhiteRooks + node.m_nWhiteQueens == 2 &&
             node.m_nWhiteBishops > 0 && !BlackKingHasFlightSquare(node, node.m_cBlackKingFile, node.m_cBlackKingRank)) {
             ReplaceEdgeBySurround(node);
+            return true;
+        }
+        if (!IsBlackKingFlightNetTight(node)) {
+            node.HeurParams = ComputeHeurParams(node);
             return true;
         }
         if (node.m_nWhiteBishops > 0 || node.m_nWhitePawns > 0 || node.m_nWhiteRooks > 0 || node.m_nWhiteQueens == 0 ||

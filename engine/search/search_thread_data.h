@@ -204,6 +204,12 @@ struct TSearchStatePlain {
     std::uint8_t m_nRootBlackPieceMoves = 255;
     std::uint8_t m_nSeaSnakeListedMen = 0;
     std::uint8_t m_nRootBlackOfficers = 0;
+    // Black officers the root analysis of the Black king's area found blocked (first 16 kept);
+    // a Black man standing on one of these squares counts as frozen.
+    std::array<std::uint8_t, 16> m_aucBlockedOfficers{};
+    std::uint8_t m_nBlockedOfficers = 0;
+    // Squares closed to the White king's route towards the Black king (the move scorer's analysis).
+    TSquareList64 m_WhiteKingAvoidSquares{};
 
     std::uint8_t m_bScorerBusy = 0;
     std::uint8_t m_bScorerRootBusy = 0;

@@ -9,6 +9,15 @@
 #include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/frozen_man_probe.h"
+#include "engine/heuristics/king_net_patterns.h"
+#include "engine/heuristics/relaxation_patterns.h"
+#include "core/black_king_ring.h"
+#include "core/black_line_escapes.h"
+#include "engine/heuristics/trapped_men.h"
+#include "engine/heuristics/black_pawn_stop.h"
+#include "engine/heuristics/white_king_route.h"
+#include "core/black_moves_toward.h"
+#include "core/safe_moves.h"
 #include "engine/heuristics/man_checks.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
@@ -23,6 +32,8 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 2},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 3},
         {"k7/7r/8/8/8/1q6/5p2/KQ5R w - -", 2},
+        {"4Q3/8/8/p1p5/1k6/1p5p/1P4p1/6K1 w - -", 2},
+        {"2rn3k/3P4/4P3/8/8/8/r7/4K3 w - -", 2},
     };
     const std::vector<std::string> peers = PeerFens();
     for (std::size_t i = 0; i < peers.size(); i += 10) roots.emplace_back(peers[i], 1);
@@ -79,6 +90,58 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
                     (void)HasStalematingMove(b, s);
                     check("HasStalematingMove");
                 }
+            (void)MakeBlackPassAndCountMoves(b);
+            TSquareList mobile;
+            (void)ListBlackPieceMoves(b, mobile);
+            (void)BlackHasMoveAfterWhitePass(b);
+            (void)CountMobileWhiteMen(b);
+            check("mobility counts");
+            if (b.WhiteToMove()) {
+                (void)HasWhiteMoveThreateningMateInOne(b);
+                check("HasWhiteMoveThreateningMateInOne");
+                (void)HasWhitePromotionInSight(b, false);
+                (void)HasWhitePromotionInSight(b, true);
+                check("HasWhitePromotionInSight");
+                (void)FindWhiteKingApproachStep(b);
+                check("FindWhiteKingApproachStep");
+            }
+            (void)IsBlackKingFlightNetTight(b);
+            (void)MatchesQueenAgainstPawnWallPattern(b);
+            (void)CanBlackKingEscapeTwoSteps(b);
+            (void)WhiteQueenHasSafeMove(b);
+            (void)ShouldKeepKingWithinExtEdge(b);
+            check("king net patterns");
+            for (int s = 0; s < 64; ++s) {
+                const std::uint8_t c = b.m_board[s];
+                if (c == BLACK_QUEEN) {
+                    TSquareList squares, watchers;
+                    (void)IsBlackQueenImmobile(b, FileOf(s), RankOf(s), squares, watchers);
+                    check("IsBlackQueenImmobile");
+                }
+                if (IsBlackMan(c)) {
+                    (void)IsBlackPieceWalledIn(b, s, true, true);
+                    check("IsBlackPieceWalledIn");
+                }
+                if (IsBlackMan(c)) {
+                    TMove aToward[kMaxMovesPerNode];
+                    for (int t = 0; t < 64; t += 9) (void)GenerateBlackMovesTowardSquare(b, s, t, aToward);
+                    check("GenerateBlackMovesTowardSquare");
+                }
+                if (c == BLACK_PAWN) {
+                    TSquareList guards, stop;
+                    std::uint8_t ucRook = 0;
+                    (void)IsBlackPawnStopped(b, FileOf(s), RankOf(s), guards, stop, &ucRook, 255, false);
+                    check("IsBlackPawnStopped");
+                }
+                if (c == WHITE_BISHOP) {
+                    (void)IsWhiteBishopTrapped(b, s);
+                    check("IsWhiteBishopTrapped");
+                }
+                if (IsWhiteMan(c) && !b.IsWhiteInCheck()) {
+                    (void)CanWhiteManGetAway(b, FileOf(s), RankOf(s));
+                    check("CanWhiteManGetAway");
+                }
+            }
         });
         FreeSearchData(root);
         if (testing::Test::HasFatalFailure()) return;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
+#include "engine/heuristics/forced_mate_params.h"
 #include "engine/heuristics/relaxation_log.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/heuristics/heuristics_detection.h"
@@ -110,8 +112,12 @@ const TLadderCase kLadderCases[] = {
     {"QueenKnightManInCorner", "8/8/8/8/8/2K5/3N4/nk2Q3 w - -", SH_KEEPKINGONTHEEDGE, &StrictEdgeWithExceptions, "1:SH_KEEPKINGONTHEEDGE(incl.corner) | 1:SH_ASSERTBLACKKINGSURROUNDED | 0:"},
     {"QueenKnightCornerEmpty", "8/8/8/8/8/2K5/3N4/1k2Q3 w - -", SH_KEEPKINGONTHEEDGE, &StrictEdgeWithExceptions, "1:SH_KEEPKINGONTHEEDGE | 1:SH_ASSERTBLACKKINGSURROUNDED | 0:"},
     // Pawns only, no promotion in sight, five pawns near a king with one flight.
-    {"PawnsOnly", "k7/ppp5/PPP5/2PP4/8/8/8/7K w - -", SH_KEEPKINGONTHEEDGE, &PlainEdge, "1:SH_ASSERTBLACKKINGSURROUNDED | 0:"},
-    {"PawnsOnlyFour", "k7/ppp5/PPP5/2P5/8/8/8/7K w - -", SH_KEEPKINGONTHEEDGE, &PlainEdge, "0:"},
+    {"PawnsOnly", "k7/pp6/PP6/1PPP4/8/8/8/7K w - -", SH_KEEPKINGONTHEEDGE, &PlainEdge, "1:SH_ASSERTBLACKKINGSURROUNDED | 0:"},
+    {"PawnsOnlyFour", "k7/pp6/PP6/1PP5/8/8/8/7K w - -", SH_KEEPKINGONTHEEDGE, &PlainEdge, "0:"},
+    // With c7 open b6xc7 is followed by c8=Q out of Black's reach: a promotion in sight, so the
+    // extended edge comes first.
+    {"PawnsPromotionInSight", "k7/ppp5/PPP5/2PP4/8/8/8/7K w - -", SH_KEEPKINGONTHEEDGE, &PlainEdge,
+     "1:SH_KEEPKINGWITHINEXTEDGE | 1:SH_ASSERTBLACKKINGSURROUNDED | 0:"},
     // Forced-mate stages from 2 with three raises: the lone queen skips "#1+".
     {"ForcedMateLoneQueen", "k7/8/2K5/8/8/8/8/1Q6 w - -", SH_FINDFORCEDMATE, &ForcedMateFrom2By3,
      "1:SH_FINDFORCEDMATE(#1) | 1:SH_FINDFORCEDMATE(#2) | 0:"},
@@ -273,6 +279,14 @@ TEST(RelaxationTimeDependent, RefusedCases) {
         EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 1);
         EXPECT_EQ(root.Td().FFMPassLevel, 2);
         EXPECT_EQ(root.m_node.Heur & SH_FINDFORCEDMATE, 0u);
+    }
+    {   // A queen with two rooks that has a safe check while White threatens mate in one: the
+        // attack needs no wider stage.
+        TTimedRoot root("k7/8/2K5/8/8/8/8/1Q4RR w - -", 4);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 1);
+        EXPECT_EQ(root.Td().FFMPassLevel, 4);
+        TTimedRoot rooks("k7/8/2K5/8/8/8/8/1R4RR w - -", 4);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(rooks.m_node), 255);
     }
     {   // The same without the queen: 2 becomes 4.
         TTimedRoot root("k7/8/2K5/8/8/8/8/1R5R w - -", 2);
@@ -486,6 +500,138 @@ TEST(RelaxationPatterns, GuardListThinning) {
     EXPECT_EQ(td.m_DLFU.m_ucCount, 2);
     EXPECT_EQ(td.m_nKingAreaRemovals, 0);
     EXPECT_FALSE(RemoveKingAreaMenFromDLFU(area.m_node)) << "nothing left to remove";
+}
+
+// Steps that rest on the position's patterns: each case's whole ladder, and the dry run counting
+// the same steps. The pairs differ in the one feature the step looks at.
+void GuardPawnA7(TSearchStatePlain& td) {
+    td.m_DLFU.m_ucCount = 1;
+    td.m_DLFU.m_aucSquares[0] = std::uint8_t(SquareOf(0, 6));
+    td.m_DLFU.m_bEff = 1;
+}
+
+const TLadderCase kPatternCases[] = {
+    // The key figure goes at once (empty set: 0) when a cornered king is walled in by its own men
+    // and White has two officers; otherwise by the plain step that always answers 1.
+    {"KeyFigureWalledInCorner", "6rk/6pp/8/8/8/8/8/K1Q1R3 w - -", SH_KEYWHITEFIGURE, &NoSetUp, "0:"},
+    {"KeyFigureCornerOpen", "6rk/6p1/8/8/8/8/8/K1Q1R3 w - -", SH_KEYWHITEFIGURE, &NoSetUp, "1: | 0:"},
+    {"KeyFigureOneOfficer", "6rk/6pp/8/8/8/8/8/K1Q5 w - -", SH_KEYWHITEFIGURE, &NoSetUp, "1: | 0:"},
+    // A lone queen against two rooks, the kings two apart, the king's one flight leading nowhere:
+    // the strict edge gets exceptions; with a7's second step open it drops to the plain form.
+    {"StrictEdgeLoneQueen", "k7/2K5/8/8/8/8/4Q3/6rr w - -", SH_KEEPKINGONTHEEDGE, &StrictEdge,
+     "1:SH_DONTLETKINGMOVE(excptns) | 1:SH_KEEPKINGONTHEEDGE | 1:SH_KEEPKINGWITHINEXTEDGE | "
+     "1:SH_ASSERTBLACKKINGSURROUNDED | 0:"},
+    {"StrictEdgeLoneQueenEscape", "k7/2K5/8/8/8/8/8/4Q1rr w - -", SH_KEEPKINGONTHEEDGE, &StrictEdge,
+     "1:SH_KEEPKINGONTHEEDGE | 1:SH_KEEPKINGWITHINEXTEDGE | 1:SH_ASSERTBLACKKINGSURROUNDED | 0:"},
+    // Rook, knight and bishop: a tight net puts the surround in the edge's place, a loose one keeps
+    // the plain edge.
+    {"EdgeTightNet", "k7/8/8/8/8/8/1R6/K1NB4 w - -", SH_KEEPKINGONTHEEDGE, &StrictEdgeWithExceptions,
+     "1:SH_ASSERTBLACKKINGSURROUNDED | 0:"},
+    {"EdgeLooseNet", "4k3/8/8/8/8/8/8/KRNB4 w - -", SH_KEEPKINGONTHEEDGE, &StrictEdgeWithExceptions,
+     "1:SH_KEEPKINGONTHEEDGE | 1:SH_KEEPKINGWITHINEXTEDGE | 0:"},
+    // Under the extended edge a guard list stays while Black's pieces cannot move; a mobile knight
+    // lets it go first.
+    {"GuardListKeptUnderExtendedEdge", "k7/p7/P7/8/8/8/8/K6R w - -", SH_DONTLETFIGUREUNBLOCK | SH_KEEPKINGWITHINEXTEDGE,
+     &GuardPawnA7,
+     "1:SH_DONTLETFIGUREUNBLOCK(EFF,A7), SH_ASSERTBLACKKINGSURROUNDED | 1:SH_DONTLETFIGUREUNBLOCK(EFF,A7) | "
+     "0: (CannotApplyDLFUDynamically)"},
+    {"GuardListDroppedUnderExtendedEdge", "k6n/p7/P7/8/8/8/8/K6R w - -", SH_DONTLETFIGUREUNBLOCK | SH_KEEPKINGWITHINEXTEDGE,
+     &GuardPawnA7,
+     "1:SH_KEEPKINGWITHINEXTEDGE (CannotApplyDLFUDynamically) | 1:SH_ASSERTBLACKKINGSURROUNDED "
+     "(CannotApplyDLFUDynamically) | 0: (CannotApplyDLFUDynamically)"},
+    // The extended edge gives way to the surround in front of the pawn wall even with three flights.
+    {"ExtendedEdgePawnWall", "7Q/8/8/p1p5/1k6/1p5p/1P4p1/6K1 w - -", SH_KEEPKINGWITHINEXTEDGE, &NoSetUp,
+     "1:SH_ASSERTBLACKKINGSURROUNDED | 0:"},
+    {"ExtendedEdgeNoWall", "7Q/8/8/p1p5/1k6/1p5p/1P4p1/n5K1 w - -", SH_KEEPKINGWITHINEXTEDGE, &NoSetUp, "0:"},
+};
+
+TEST(RelaxationLadder, PatternSteps) {
+    for (const auto& c : kPatternCases) {
+        TRoot root(c.m_szFen, 9);
+        c.m_fnSetUp(root.Td());
+        if (c.m_uHeur & SH_DONTLETFIGUREUNBLOCK) root.m_node.DLFUSquares[0] = root.Td().m_DLFU.m_aucSquares[0];
+        root.SetHeur(c.m_uHeur);
+        const TChessboard nodeBefore = root.m_node;
+        const TSearchStatePlain tdBefore = root.Td();
+        const auto counted = CountRelaxationSteps(root.m_node, false);
+        EXPECT_EQ(std::memcmp(&nodeBefore, &root.m_node, sizeof nodeBefore), 0) << c.m_szName;
+        EXPECT_EQ(std::memcmp(&tdBefore, &root.Td(), sizeof tdBefore), 0) << c.m_szName;
+        const auto v = Ladder(root.m_node);
+        EXPECT_EQ(Join(v), c.m_szExpected) << c.m_szName;
+        EXPECT_EQ(counted.first, v.size() - 1) << c.m_szName;
+    }
+}
+
+// The walled-in corner step hands the key figure's place to the guard list for the next step when
+// the strict edge and the guard list are on.
+TEST(RelaxationLadder, WalledInCornerSwapsGuardListForKeyFigure) {
+    TRoot root("6rk/6pp/8/8/8/8/8/K1Q1R3 w - -", 9);
+    root.Td().m_bStrictKingOnEdge = 1;
+    root.SetHeur(SH_KEYWHITEFIGURE | SH_KEEPKINGONTHEEDGE | SH_DONTLETFIGUREUNBLOCK);
+    EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 1);
+    EXPECT_EQ(root.m_node.Heur & SH_KEYWHITEFIGURE, 0u);
+    EXPECT_EQ(root.Td().m_bSwapDLFUForKeyFigure, 1);
+    EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 1);
+    EXPECT_EQ(root.m_node.Heur & (SH_KEYWHITEFIGURE | SH_DONTLETFIGUREUNBLOCK), SH_KEYWHITEFIGURE);
+}
+
+// While the forced-mate choice is verified, a step asks the choice again and a non-zero code starts
+// a new cycle; without a code, or without verification, the ladder goes on.
+struct TChooserCall {
+    int m_nCalls = 0;
+    int m_nWhite = -1, m_nBlack = -1, m_nFlights = -1;
+    std::uint16_t m_usCode = 0;
+} g_chooser;
+
+std::uint16_t FakeChooser(TChessboard&, std::int16_t nWhite, std::int16_t nBlack, std::uint8_t ucFlights) {
+    ++g_chooser.m_nCalls;
+    g_chooser.m_nWhite = nWhite;
+    g_chooser.m_nBlack = nBlack;
+    g_chooser.m_nFlights = ucFlights;
+    return g_chooser.m_usCode;
+}
+
+TEST(RelaxationForcedMate, VerifiedChoiceAskedAgain) {
+    struct TScopedChooser {
+        TScopedChooser() { SetForcedMateCodeChooser(&FakeChooser); }
+        ~TScopedChooser() { SetForcedMateCodeChooser(nullptr); }
+    } scoped;
+    auto Root = [](std::int8_t cVerify) {
+        auto p = std::make_unique<TRoot>("k7/8/2K5/8/8/8/8/1Q6 w - -", 9);
+        p->Td().FFMPassLevel = 2;
+        p->Td().m_ucFFMStartPassLevel = 2;
+        p->Td().m_ucFFMDepth = 0;
+        p->Td().VerifyHeuristics = cVerify;
+        p->SetHeur(SH_FINDFORCEDMATE);
+        return p;
+    };
+    g_chooser = {};
+    g_chooser.m_usCode = 3;
+    {
+        auto root = Root(1);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root->m_node), 1);
+        EXPECT_EQ(g_chooser.m_nCalls, 1);
+        EXPECT_EQ(g_chooser.m_nWhite, 9);
+        EXPECT_EQ(g_chooser.m_nBlack, 0);
+        EXPECT_EQ(g_chooser.m_nFlights, 1);  // a7 only
+        // Code 3 against an exposed king: stage 3 with three raises, the choice now taken.
+        EXPECT_EQ(root->Td().FFMPassLevel, 3);
+        EXPECT_EQ(root->Td().m_ucFFMDepth, 3);
+        EXPECT_EQ(root->Td().VerifyHeuristics, -1);
+        EXPECT_EQ(Text(root->m_node), "SH_FINDFORCEDMATE(#1)");
+    }
+    g_chooser.m_usCode = 0;
+    {
+        auto root = Root(1);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root->m_node), 0);
+        EXPECT_EQ(g_chooser.m_nCalls, 2);
+    }
+    g_chooser.m_usCode = 3;
+    {
+        auto root = Root(-1);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root->m_node), 0);
+        EXPECT_EQ(g_chooser.m_nCalls, 2) << "not asked outside verification";
+    }
 }
 
 TEST(RelaxationPatterns, CountsAroundTheBlackKing) {
