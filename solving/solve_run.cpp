@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "core/fen.h"
+#include "solving/user_moves.h"
 
 #include "engine/threads/first_move_threads.h"
 
@@ -67,6 +68,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         std::lock_guard lock(m_mutex);
         m_outcome = {};
         m_vKeysSoFar.clear();
+        m_threats.clear();
         m_ucDefenceResult = RESULT_NO_MATE;
     }
     // Keys (or refutations) reach the window through the engine's report, on the search threads,
@@ -84,7 +86,11 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     // The one reset of the run, before its thread exists: no stop or pause of an earlier run is
     // left over, and one asked for from now on counts for this run.
     problem.m_RunControl.Reset();
-    m_thread = std::thread([this, &problem, eKind, request, fnDone = std::move(fnDone)] {
+    m_nPhase.store(0, std::memory_order_release);
+    const TBruteForceMode eBrute = eKind == TRunKind::StartPosition ? BruteForceModeFor(problem, m_eBruteForce)
+                                                                     : TBruteForceMode::Off;
+    const bool bRegression = m_bRegressionPass;
+    m_thread = std::thread([this, &problem, eKind, eBrute, bRegression, request, fnDone = std::move(fnDone)] {
         // The engine resets the run-control word as it starts (a stop for all threads survives,
         // a pause does not), so a stop or pause asked for by the window just after the start
         // could be lost: until the run ends, a watcher puts back what the window asked for.
@@ -111,6 +117,13 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             outcome.m_fSeconds = defence.m_fSeconds;
             outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed);
             ucDefence = defence.m_ucResult;
+        } else if (eKind == TRunKind::StartPosition && eBrute != TBruteForceMode::Off) {
+            outcome = SolveBruteForce(problem, request, eBrute, bRegression, SolveProblemWithThreads, [this](int nPhase) {
+                // Each phase reports its keys afresh (the second finds the first's again).
+                std::lock_guard lock(m_mutex);
+                m_vKeysSoFar.clear();
+                m_nPhase.store(nPhase, std::memory_order_release);
+            });
         } else {
             outcome = SolveProblemWithThreads(problem, request);
         }
@@ -125,8 +138,21 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             outcome.m_fSeconds = std::max(0.0, outcome.m_fSeconds - std::chrono::duration<double>(excluded).count());
         }
         problem.m_fnSolutions = m_fnPreviousSolutions;
+        // The threat after the key belongs to the result line; a stop ends its search too.
+        TThreatMap threats;
+        if (eKind == TRunKind::StartPosition && !bRegression && problem.GetKind() == ProblemKind::Mate &&
+            outcome.m_eCompletion == TSearchCompletion::Complete && !outcome.m_vKeys.empty() &&
+            !m_bStopRequested.load() && problem.GetPosition()) {
+            try {
+                (void)FindThreatsAfterMove(PlainCopy(*problem.GetPosition()), outcome.m_vKeys.front(), threats,
+                                           &m_bStopRequested);
+            } catch (...) {
+                threats.clear();   // the result stands without its threat
+            }
+        }
         {
             std::lock_guard lock(m_mutex);
+            m_threats = std::move(threats);
             m_outcome = std::move(outcome);
             m_ucDefenceResult = ucDefence;
         }
@@ -169,6 +195,11 @@ double TSolveRun::RunSeconds() const {
     auto d = tNow - m_tStart - m_excluded;
     if (m_bPauseWanted && m_nPauseThread == kAllThreads) d -= tNow - m_tPauseStart;
     return std::max(0.0, std::chrono::duration<double>(d).count());
+}
+
+TThreatMap TSolveRun::Threats() const {
+    std::lock_guard lock(m_mutex);
+    return m_threats;
 }
 
 TSearchResult TSolveRun::DefenceResult() const {

@@ -17,7 +17,9 @@
 
 #include "engine/search/best_defence.h"
 #include "engine/search/solve.h"
+#include "solving/brute_force.h"
 #include "solving/regression.h"
+#include "solving/threats.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -94,11 +96,20 @@ public:
     [[nodiscard]] TRunKind Kind() const noexcept { return m_eKind; }
     // The engine's own verdict of a best-defence run (keys of Outcome are then the refutations).
     [[nodiscard]] TSearchResult DefenceResult() const;
+    // The threats after the first key of a finished start-position run of a mate problem (none
+    // after a stopped run, in a regression pass or without a key).
+    [[nodiscard]] TThreatMap Threats() const;
     // The position the run searched (the start position, or the one reached on the board).
     [[nodiscard]] const TChessboard* SearchedPosition() const noexcept;
     // The settings the run was started with (set before its thread starts; read on the window's
     // thread only).
     TAnalysisSettings m_settings;
+    // How a start-position run solves (set before Start): plain, brute force or hybrid, and
+    // whether it is a pass of a regression run (which never runs brute-force problems).
+    TBruteForceMode m_eBruteForce = TBruteForceMode::Off;
+    bool m_bRegressionPass = false;
+    // The phase of a brute-force or hybrid run: 0 none, 1 heuristic, 2 brute force.
+    [[nodiscard]] int Phase() const noexcept { return m_nPhase.load(std::memory_order_acquire); }
 
 private:
     bool Launch(TChessProblem& subject, TChessProblem& work, TRunKind eKind, const TSolveRequest& request,
@@ -118,11 +129,13 @@ private:
     std::chrono::steady_clock::duration m_excluded{};   // time spent paused (all threads)
     std::thread m_thread;
     std::atomic<bool> m_bRunning{false};
+    std::atomic<int> m_nPhase{0};
     std::atomic<bool> m_bStopRequested{false};
     bool m_bFinished = false;
     std::chrono::steady_clock::time_point m_tStart{};
     mutable std::mutex m_mutex;   // guards m_outcome and m_vKeysSoFar
     TSolveOutcome m_outcome;
+    TThreatMap m_threats;
     std::vector<TMove> m_vKeysSoFar;   // as the engine reports them, each once
     TChessProblem::TSolutionsCallback m_fnPreviousSolutions;
 };

@@ -842,6 +842,10 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     case kCmdSolveAll:
         if (model.StartSolving(nId == kCmdSolveAll)) m_progressTimer.start();
         break;
+    case kCmdBruteForce:
+    case kCmdHybridBruteForce:
+        if (model.StartBruteForceRun(nId == kCmdHybridBruteForce)) m_progressTimer.start();
+        break;
     case kCmdStop: model.StopSolving(); break;
     case kCmdPause: model.PauseSolving(false); break;
     case kCmdPauseThread: model.PauseSolving(true); break;

@@ -433,6 +433,12 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         // The special heuristics are chosen once here, before the workers copy the node: one
         // thread and many search under the same set.
         if (!problem.m_bLaterPositionRun) (void)DetectRootSpecialHeuristics(node);
+        // A run without heuristics (the brute-force phase) takes the plain search at once.
+        if (problem.m_pRunOverride && problem.m_pRunOverride->m_nNoHeuristics >= 1) {
+            node.Heur = 0;
+            node.HeurParams = 0;
+            node.m_ucSearchType = 2;
+        }
         td.m_uRootHeur = node.Heur;
         outcome.m_uRootHeur = node.Heur;
         // 7. Order: the scorer of White's lists when it is on (order only: the root keeps every

@@ -21,6 +21,9 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     // (its mates), or one with Black to move (its best defence).
     case kCmdSolve:
     case kCmdSolveAll: return c.m_bHasProblem && bIdle && c.m_bPliesLeft;
+    // Brute force solves the problem from its start position.
+    case kCmdBruteForce:
+    case kCmdHybridBruteForce: return c.m_bHasProblem && bIdle;
     case kCmdStop: return c.m_bBusy;
     case kCmdPause:
     case kCmdPauseThread: return c.m_bBusy && !c.m_bPaused;

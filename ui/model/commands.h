@@ -34,6 +34,7 @@ inline constexpr std::uint16_t kCmdRotate90 = 139, kCmdSwapColours = 138, kCmdSh
 inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 142, kCmdTakeBack = 150,
                                kCmdRedoMove = 151, kCmdNext = 145, kCmdPrevious = 146, kCmdFirst = 685,
                                kCmdLast = 686, kCmdHistoryBack = 167, kCmdHistoryForward = 168, kCmdNewProblem = 636;
+inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288;
 inline constexpr std::uint16_t kCmdPause = 143, kCmdPauseThread = 169, kCmdResume = 144;
 inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215, kCmdOptions = 170, kCmdAbout = 185,
                                kCmdAnalysisSettings = 223, kCmdSaveTmpReg = 193, kCmdLoadTmpReg = 194;
@@ -70,6 +71,8 @@ inline constexpr std::array kCommands{
     TCommand{kCmdRedo, TText::RedoEdit, "Ctrl+Y", TMenu::Position},
     TCommand{kCmdSolve, TText::SolveStart, "F5", TMenu::Problem},
     TCommand{kCmdSolveAll, TText::SolveAll, "Shift+F5", TMenu::Problem},
+    TCommand{kCmdHybridBruteForce, TText::SolveHybridBruteForce, "", TMenu::Problem},
+    TCommand{kCmdBruteForce, TText::SolveBruteForce, "", TMenu::Problem},
     TCommand{kCmdStop, TText::SolveStop, "", TMenu::Problem},
     TCommand{kCmdPause, TText::SolvePause, "", TMenu::Problem},
     TCommand{kCmdPauseThread, TText::SolvePauseThread, "", TMenu::Problem},

@@ -39,6 +39,7 @@ enum class TText : std::uint16_t {
     OptThreadsNotSaved, OptSaveSettings, AboutMenu, AnalysisSettingsMenu,
     AnalysisSettingsCaption, LoadTmpReg, SaveTmpReg, AnalysisIsPending, SaveTmpRegPending, FileExistsOverwrite,
     LoadingFile, InvalidValue, ExpectedMaxFileSize, CompressData,
+    SolveBruteForce, SolveHybridBruteForce, BruteForceQuestion, HybridBruteForceQuestion,
     Count
 };
 

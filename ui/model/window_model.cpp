@@ -25,6 +25,7 @@
 #include "solving/notation.h"
 #include "solving/position_texts.h"
 #include "solving/progress_snapshot.h"
+#include "solving/threats.h"
 #include "solving/user_moves.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "ui/model/launchers.h"
@@ -942,7 +943,7 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
 
 }  // namespace
 
-bool TWindowModel::StartSolving(bool bAllSolutions) {
+bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute) {
     TChessProblem* p = CurrentProblem();
     if (!p || !m_bHasPosition) return false;
     if (IsSolvingCurrentProblem()) {
@@ -1004,6 +1005,13 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
     }
     InstallProgressSnapshot();
     m_run.m_settings = SettingsOfRun(*p, request);
+    m_run.m_eBruteForce = eBrute;
+    m_run.m_bRegressionPass = IsRegressionRunActive();
+    {
+        const TBruteForceMode eMode = BruteForceModeFor(*p, eBrute);
+        m_run.m_settings.m_bHybrid = eMode == TBruteForceMode::Hybrid;
+        if (eMode == TBruteForceMode::BruteForce) m_run.m_settings.m_bBruteForcePass = true;
+    }
     if (!m_run.Start(*p, request, [pView] {
             if (pView) pView->PostSolveFinished();
         }))
@@ -1013,6 +1021,22 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
     SetStatus(Text(TText::Solving));
     UpdateMenuState();
     return true;
+}
+
+bool TWindowModel::StartBruteForceRun(bool bHybrid) {
+    if (!CurrentProblem() || IsSolvingCurrentProblem() || m_run.IsRunning()) return false;
+    if (!bHybrid) {
+        if (Ask(TText::BruteForceQuestion, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) !=
+            TPromptAnswer::Ok)
+            return false;
+        return StartSolving(true, TBruteForceMode::BruteForce);
+    }
+    // No asks for the heuristics of the first phase; without the heuristics dialog it runs with
+    // the standard ones, as Yes does.
+    const TPromptAnswer e =
+        Ask(TText::HybridBruteForceQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
+    if (e == TPromptAnswer::Cancel) return false;
+    return StartSolving(false, TBruteForceMode::Hybrid);
 }
 
 bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool bAllSolutions) {
@@ -1172,6 +1196,7 @@ void TWindowModel::OnSolveFinished() {
     char szTime[32];
     std::snprintf(szTime, sizeof szTime, " (%.2f s)", outcome.m_fSeconds);
     sStatus += Widen(szTime);
+    if (!bPositionRun) sStatus += Widen(ThreatsText(m_run.Threats(), true, GetLanguageIndex()));
     m_vSolutionTexts = vTexts;
     m_nSolutionProblem = pSolved->m_nId;
     if (pSolved == CurrentProblem()) {
@@ -1197,7 +1222,10 @@ void TWindowModel::OnSolveFinished() {
 
 std::wstring TWindowModel::AnalysisSettings() const {
     if (!IsSolvingCurrentProblem()) return {};
-    return Widen(AnalysisSettingsText(m_run.m_settings));
+    TAnalysisSettings a = m_run.m_settings;
+    // A hybrid run names the phase it is in now.
+    if (a.m_bHybrid) a.m_bBruteForcePass = m_run.Phase() == 2;
+    return Widen(AnalysisSettingsText(a));
 }
 
 void TWindowModel::ShowAnalysisSettings() const {

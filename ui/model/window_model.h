@@ -161,7 +161,10 @@ public:
     // F5 / Shift+F5: solves what the shown position asks for: at the start the problem, later
     // with White to move the mates within the plies left, with Black to move the best defence.
     // Nothing starts past the stipulation or while the shown problem is being solved.
-    bool StartSolving(bool bAllSolutions);
+    bool StartSolving(bool bAllSolutions, TBruteForceMode eBrute = TBruteForceMode::Off);
+    // The brute-force and hybrid commands: each asks first (Cancel starts nothing), then solves
+    // the problem from its start position in that mode.
+    bool StartBruteForceRun(bool bHybrid);
     void StopSolving();
     // Pauses the shown problem's run: every thread, or with bOneThread the peeked engine thread
     // (all of them when none is peeked). The clock and the indicator stand still only when every
