@@ -24,6 +24,7 @@
 #include "engine/threads/first_move_threads.h"
 #include "solving/notation.h"
 #include "solving/position_texts.h"
+#include "solving/engine_reply.h"
 #include "solving/progress_snapshot.h"
 #include "solving/threats.h"
 #include "solving/user_moves.h"
@@ -951,6 +952,8 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute) {
         return false;
     }
     if (m_run.IsRunning()) return false;
+    // A board without a stipulation is played on: the engine answers with one move.
+    if (p->GetKind() == ProblemKind::NoStipulation) return PlayEngineReply();
     if (p->GetKind() != ProblemKind::Mate) {
         SetStatus(Text(TText::NotDirectmate));
         return false;
@@ -1020,6 +1023,27 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute) {
     if (m_pView) m_pView->IndicatorChanged(eState);
     SetStatus(Text(TText::Solving));
     UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::PlayEngineReply() {
+    if (!m_bHasPosition || m_bPositionSetting) return false;
+    const TChessboard shown = m_line.Shown();
+    std::optional<TMove> reply;
+    try {
+        reply = ChooseEngineReply(shown);
+    } catch (const ChessException& e) {
+        SetStatus(L"");
+        Inform(Text(TText::ErrorOccurred) + L": " + Widen(e.GetText()));
+        return false;
+    }
+    if (!reply) {
+        SetStatus(L"");
+        return false;
+    }
+    const std::string sText = GuiMoveText(shown, *reply);
+    if (PlayUserMove(*reply) != TUserMoveResult::Made) return false;
+    SetStatus(Widen(sText));
     return true;
 }
 

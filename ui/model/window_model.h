@@ -165,6 +165,10 @@ public:
     // The brute-force and hybrid commands: each asks first (Cancel starts nothing), then solves
     // the problem from its start position in that mode.
     bool StartBruteForceRun(bool bHybrid);
+    // On a board without a stipulation F5 makes the engine answer: the move its static look
+    // likes best is played on the shown position and named in the status line (emptied when the
+    // side to move has no move).
+    bool PlayEngineReply();
     void StopSolving();
     // Pauses the shown problem's run: every thread, or with bOneThread the peeked engine thread
     // (all of them when none is peeked). The clock and the indicator stand still only when every
