@@ -721,7 +721,7 @@ void TMainWindow::MenusChanged() {
     TWindowModel& model = *m_pModel;
     const TChessProblem* p = model.Problem();
     c.m_bHasProblem = p != nullptr;
-    c.m_bBusy = model.IsSolvingCurrentProblem();
+    c.m_bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning();
     c.m_bMoved = model.ShownPosition() && !model.Line().AtStart();
     c.m_bRedo = !model.Line().RedoList().empty();
     c.m_bWhiteToMove = model.ShownPosition() && model.ShownPosition()->WhiteToMove();
@@ -746,6 +746,8 @@ void TMainWindow::SetTitle(const std::wstring& sTitle) { setWindowTitle(Q(sTitle
 void TMainWindow::PumpWithoutInput() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
+void TMainWindow::PumpWithInput() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void TMainWindow::PostSolveFinished() {
     QMetaObject::invokeMethod(this, [this] { m_pModel->OnSolveFinished(); }, Qt::QueuedConnection);
@@ -847,6 +849,11 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         if (model.StartBruteForceRun(nId == kCmdHybridBruteForce)) m_progressTimer.start();
         break;
     case kCmdStop: model.StopSolving(); break;
+    case kCmdVerifyTable:
+    case kCmdVerifyPartialTable: model.VerifyShownTable(nId == kCmdVerifyPartialTable); break;
+    case kCmdTablesOnDisk:
+    case kCmdTablesOnDiskResume: model.ShowTablesOnDisk(nId == kCmdTablesOnDiskResume); break;
+    case kCmdGenerateTables: model.GenerateShownTables(); break;
     case kCmdPause: model.PauseSolving(false); break;
     case kCmdPauseThread: model.PauseSolving(true); break;
     case kCmdResume: model.ResumeSolving(); break;

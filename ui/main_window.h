@@ -77,6 +77,7 @@ public:
     void SetTitle(const std::wstring& sTitle) override;
     void MenusChanged() override;
     void PumpWithoutInput() override;
+    void PumpWithInput() override;
     void PostSolveFinished() override;
     void IndicatorChanged(TIndicatorState eState) override;
 

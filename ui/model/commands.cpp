@@ -22,6 +22,12 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     case kCmdSolve:
     case kCmdSolveAll: return c.m_bHasProblem && bIdle && c.m_bPliesLeft;
     // Brute force solves the problem from its start position.
+    // The table commands work on the shown position's type; none while anything is solved.
+    case kCmdVerifyTable:
+    case kCmdVerifyPartialTable:
+    case kCmdTablesOnDiskResume:
+    case kCmdGenerateTables: return c.m_bHasProblem && bIdle;
+    case kCmdTablesOnDisk: return bIdle;
     case kCmdBruteForce:
     case kCmdHybridBruteForce: return c.m_bHasProblem && bIdle;
     case kCmdStop: return c.m_bBusy;

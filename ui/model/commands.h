@@ -35,6 +35,8 @@ inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 1
                                kCmdRedoMove = 151, kCmdNext = 145, kCmdPrevious = 146, kCmdFirst = 685,
                                kCmdLast = 686, kCmdHistoryBack = 167, kCmdHistoryForward = 168, kCmdNewProblem = 636;
 inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288;
+inline constexpr std::uint16_t kCmdVerifyTable = 188, kCmdVerifyPartialTable = 206, kCmdTablesOnDisk = 189,
+                               kCmdTablesOnDiskResume = 199, kCmdGenerateTables = 172;
 inline constexpr std::uint16_t kCmdPause = 143, kCmdPauseThread = 169, kCmdResume = 144;
 inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215, kCmdOptions = 170, kCmdAbout = 185,
                                kCmdAnalysisSettings = 223, kCmdSaveTmpReg = 193, kCmdLoadTmpReg = 194;
@@ -90,6 +92,11 @@ inline constexpr std::array kCommands{
     TCommand{kCmdHistoryBack, TText::HistoryBack, "Ctrl+-", TMenu::Problem, true},
     TCommand{kCmdHistoryForward, TText::HistoryForward, "Ctrl++", TMenu::Problem},
     TCommand{kCmdOptions, TText::MenuOptionsDialog, "", TMenu::Options},
+    TCommand{kCmdTablesOnDisk, TText::TablesOnDiskMenu, "", TMenu::Options, true},
+    TCommand{kCmdTablesOnDiskResume, TText::TablesOnDiskResumeMenu, "", TMenu::Options},
+    TCommand{kCmdVerifyTable, TText::VerifyTableMenu, "", TMenu::Options},
+    TCommand{kCmdVerifyPartialTable, TText::VerifyPartialTableMenu, "", TMenu::Options},
+    TCommand{kCmdGenerateTables, TText::GenerateTablesMenu, "", TMenu::Options},
     TCommand{kCmdAbout, TText::AboutMenu, "", TMenu::Options, true},
     TCommand{kCmdPolish, TText::LanguagePolish, "", TMenu::Language},
     TCommand{kCmdEnglish, TText::LanguageEnglish, "", TMenu::Language},

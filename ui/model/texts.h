@@ -40,6 +40,9 @@ enum class TText : std::uint16_t {
     AnalysisSettingsCaption, LoadTmpReg, SaveTmpReg, AnalysisIsPending, SaveTmpRegPending, FileExistsOverwrite,
     LoadingFile, InvalidValue, ExpectedMaxFileSize, CompressData,
     SolveBruteForce, SolveHybridBruteForce, BruteForceQuestion, HybridBruteForceQuestion,
+    VerifyTableMenu, VerifyPartialTableMenu, TablesOnDiskMenu, TablesOnDiskResumeMenu, GenerateTablesMenu,
+    NoTablesOfType, RepairQuestion, TryFixQuestion, SecondPassQuestion, CheckFailedReason, Cancelled,
+    VerificationComplete, TablesVerifyQuestion, MaxMatePartial, GenerationDone, GenerationFailed, TableJobRunning,
     Count
 };
 

@@ -12,12 +12,15 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <atomic>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "problem/collection.h"
+#include "tables/table_files.h"
 #include "solving/regression.h"
 #include "solving/solve_run.h"
 #include "ui/model/autosave.h"
@@ -38,6 +41,9 @@ public:
     // Handles the window's pending events without user input (mouse and keys wait), so that a
     // wait for searches never re-enters a command.
     virtual void PumpWithoutInput() {}
+    // Handles every pending event, input included (a long table job stays stoppable; the
+    // window's commands are disabled meanwhile).
+    virtual void PumpWithInput() { PumpWithoutInput(); }
     // The solver thread ended: the window calls OnSolveFinished on its own thread.
     virtual void PostSolveFinished() {}
     // The solving indicator changed state (icons follow it).
@@ -221,6 +227,25 @@ public:
     // The keys of the last run of the shown problem, as the move list shows them.
     [[nodiscard]] const std::vector<std::string>& SolutionTexts() const noexcept { return m_vSolutionTexts; }
 
+    // ---- precalculated data ----------------------------------------------------------------------
+    // The material of the shown position as a table type ("Qr"); empty when it has none.
+    [[nodiscard]] std::optional<std::string> ShownPosType() const;
+    // Where the tables are looked for (the working directory and the option's additional folder;
+    // tests point it elsewhere).
+    void SetTableFolders(tables::TTableFolders folders) { m_tableFolders = std::move(folders); }
+    [[nodiscard]] tables::TTableFolders TableFolders() const;
+    // Verifies (and with the user's leave repairs) the table of the shown position's type; with
+    // bPartial the table may be partly generated. Failure files go to the working directory.
+    bool VerifyShownTable(bool bPartial);
+    // The status of the tables on disk: the missing ones listed by groups, the found ones
+    // verified when asked (bResume: from the shown position's type on, without asking).
+    bool ShowTablesOnDisk(bool bResume);
+    // Generates the tables of the shown position's type (and its missing successors).
+    bool GenerateShownTables();
+    // A table command runs on a worker thread; the window stays live and Stop ends it.
+    [[nodiscard]] bool IsTableJobRunning() const noexcept { return m_bTableJob; }
+    void SetFailureFolder(std::filesystem::path folder) { m_failureFolder = std::move(folder); }
+
     // ---- start-up and autosave ------------------------------------------------------------------
     // The folder the autosave set lives under (its SavedTmpRegisterData subfolder); the window's
     // runs save into it from now on.
@@ -231,6 +256,8 @@ public:
     bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
 
 private:
+    bool RunTableJob(const std::function<void(const std::atomic<bool>& bStop)>& fnWork);
+    bool RunTableCheck(const std::string& sType, bool bPartial, bool bAutomatic, bool& bStopped);
     bool StepEditHistory(bool bUndo);
     void SyncShownLine();
     void StoreLineInProblem();
@@ -281,6 +308,12 @@ private:
     bool m_bResumeRun = false;
     bool m_bRunForgotten = false;         // the run's problem was freed by a file command
     TChessProblem* m_pOverrideProblem = nullptr;   // the problem m_resumeOverride is lent to
+    std::optional<tables::TTableFolders> m_tableFolders;
+    std::filesystem::path m_failureFolder;
+    bool m_bTableJob = false;
+    std::atomic<bool> m_bTableStop{false};
+    std::mutex m_mxTableStatus;
+    std::wstring m_sTableStatus;   // progress of a table job, written by its thread
 };
 
 }  // namespace tarnwick::ui
