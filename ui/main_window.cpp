@@ -30,6 +30,7 @@
 #include "problem/theme_tags.h"
 #include "ui/diagram.h"
 #include "ui/dialogs/about_window.h"
+#include "ui/dialogs/find_dialog.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/board_geometry.h"
@@ -721,7 +722,8 @@ void TMainWindow::MenusChanged() {
     TWindowModel& model = *m_pModel;
     const TChessProblem* p = model.Problem();
     c.m_bHasProblem = p != nullptr;
-    c.m_bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning();
+    c.m_bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning();
+    c.m_bHasFound = !model.FoundProblems().m_setFound.empty();
     c.m_bMoved = model.ShownPosition() && !model.Line().AtStart();
     c.m_bRedo = !model.Line().RedoList().empty();
     c.m_bWhiteToMove = model.ShownPosition() && model.ShownPosition()->WhiteToMove();
@@ -849,6 +851,14 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         if (model.StartBruteForceRun(nId == kCmdHybridBruteForce)) m_progressTimer.start();
         break;
     case kCmdStop: model.StopSolving(); break;
+    case kCmdFind: {
+        TFindDialog dialog(model, this);
+        if (dialog.exec() == QDialog::Accepted) model.GoToFoundProblem(TFindStep::First);
+        break;
+    }
+    case kCmdFindNext: model.GoToFoundProblem(TFindStep::Next); break;
+    case kCmdFindPrevious: model.GoToFoundProblem(TFindStep::Previous); break;
+    case kCmdFindSimilar: model.FindSimilarPositions(); break;
     case kCmdVerifyTable:
     case kCmdVerifyPartialTable: model.VerifyShownTable(nId == kCmdVerifyPartialTable); break;
     case kCmdTablesOnDisk:

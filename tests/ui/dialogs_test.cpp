@@ -2,6 +2,7 @@
 // open on bad input.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "ui/dialogs/about_window.h"
+#include "ui/dialogs/find_dialog.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/texts.h"
@@ -41,6 +43,8 @@ private slots:
     void OptionsDialogStaysOpenOnBadInput();
     void AboutWindowOpensItsLinksThroughTheOpener();
     void TmpRegSaveDialogRefusesASizeNotAboveZero();
+    void FindDialogOpensFromTheRememberedCriteriaAndSearchesOnOk();
+    void FindDialogStaysOpenOnBadInputAndResets();
 
 private:
     std::filesystem::path m_dir;
@@ -135,6 +139,64 @@ void TDialogsTest::TmpRegSaveDialogRefusesASizeNotAboveZero() {
     QCOMPARE(dialog.SizeMB(), 12);
     QVERIFY(!dialog.Compress());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    platform::SetPrompt(nullptr);
+}
+
+
+void TDialogsTest::FindDialogOpensFromTheRememberedCriteriaAndSearchesOnOk() {
+    TWindowModel model;
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    model.SetFailureFolder(m_dir);
+    model.FindCriteria().m_sText = L"prize";
+    model.FindCriteria().m_nMateTo = 5;
+    model.FindCriteria().m_setTags = {L"Miniature"};
+    TFindDialog dialog(model, nullptr);
+    QCOMPARE(dialog.m_pText->text(), QStringLiteral("prize"));
+    QCOMPARE(dialog.m_pMateFrom->text(), QString());   // no restriction shows empty
+    QCOMPARE(dialog.m_pMateTo->text(), QStringLiteral("5"));
+    QCOMPARE(dialog.m_pTag1->currentText(), QStringLiteral("Miniature"));
+    QVERIFY(dialog.m_pHeuristic->count() > 20);
+    QCOMPARE(dialog.m_pHeuristic->currentIndex(), -1);
+    dialog.show();
+    dialog.m_pText->setText(QStringLiteral("study"));
+    dialog.m_apFrom[std::size_t(TManCount::Pawns)]->setText(QStringLiteral("2"));
+    dialog.m_pOk->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(model.FindCriteria().m_sText, std::wstring(L"study"));
+    QCOMPARE(int(model.FindCriteria().m_aRanges[std::size_t(TManCount::Pawns)].m_nFrom), 2);
+    QVERIFY(model.FoundProblems().m_setFound.empty());   // no file open
+    QVERIFY(!model.FoundProblems().m_vCriteria.empty());
+    platform::SetPrompt(nullptr);
+}
+
+void TDialogsTest::FindDialogStaysOpenOnBadInputAndResets() {
+    TWindowModel model;
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TFindDialog dialog(model, nullptr);
+    dialog.show();
+    dialog.m_pMateTo->setText(QStringLiteral("301"));
+    QVERIFY(!dialog.Submit());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Improper number of moves\n\nmax = 300"));
+    dialog.m_pMateTo->setText(QString());
+    dialog.m_pFenCode->setText(QStringLiteral("not a fen"));
+    QVERIFY(!dialog.Submit());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Improper FEN code."));
+    // A heuristic asks first; Cancel keeps the dialog open without a search.
+    dialog.m_pFenCode->setText(QString());
+    dialog.m_pHeuristic->setCurrentIndex(0);
+    pPrompt->Script({platform::TPromptAnswer::Cancel});
+    QVERIFY(!dialog.Submit());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QString::fromStdWString(Text(TText::HeuristicSearchQuestion)));
+    dialog.m_pText->setText(QStringLiteral("x"));
+    dialog.ResetFields();
+    QCOMPARE(dialog.m_pText->text(), QString());
+    QCOMPARE(dialog.m_pHeuristic->currentIndex(), -1);
     platform::SetPrompt(nullptr);
 }
 

@@ -28,6 +28,9 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     case kCmdTablesOnDiskResume:
     case kCmdGenerateTables: return c.m_bHasProblem && bIdle;
     case kCmdTablesOnDisk: return bIdle;
+    case kCmdFindNext:
+    case kCmdFindPrevious: return c.m_bHasFound;
+    case kCmdFindSimilar: return c.m_bHasProblem;
     case kCmdBruteForce:
     case kCmdHybridBruteForce: return c.m_bHasProblem && bIdle;
     case kCmdStop: return c.m_bBusy;

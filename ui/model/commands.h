@@ -35,6 +35,7 @@ inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 1
                                kCmdRedoMove = 151, kCmdNext = 145, kCmdPrevious = 146, kCmdFirst = 685,
                                kCmdLast = 686, kCmdHistoryBack = 167, kCmdHistoryForward = 168, kCmdNewProblem = 636;
 inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288;
+inline constexpr std::uint16_t kCmdFind = 156, kCmdFindNext = 158, kCmdFindPrevious = 157, kCmdFindSimilar = 207;
 inline constexpr std::uint16_t kCmdVerifyTable = 188, kCmdVerifyPartialTable = 206, kCmdTablesOnDisk = 189,
                                kCmdTablesOnDiskResume = 199, kCmdGenerateTables = 172;
 inline constexpr std::uint16_t kCmdPause = 143, kCmdPauseThread = 169, kCmdResume = 144;
@@ -89,6 +90,10 @@ inline constexpr std::array kCommands{
     TCommand{kCmdNewProblem, TText::NewProblem, "Ctrl+N", TMenu::Problem},
     TCommand{kCmdFirst, TText::FirstProblem, "Ctrl+Home", TMenu::Problem},
     TCommand{kCmdLast, TText::LastProblem, "Ctrl+End", TMenu::Problem},
+    TCommand{kCmdFind, TText::FindMenu, "Ctrl+F", TMenu::Problem, true},
+    TCommand{kCmdFindSimilar, TText::FindSimilarMenu, "", TMenu::Problem},
+    TCommand{kCmdFindNext, TText::FindNextMenu, "F3", TMenu::Problem},
+    TCommand{kCmdFindPrevious, TText::FindPreviousMenu, "Shift+F3", TMenu::Problem},
     TCommand{kCmdHistoryBack, TText::HistoryBack, "Ctrl+-", TMenu::Problem, true},
     TCommand{kCmdHistoryForward, TText::HistoryForward, "Ctrl++", TMenu::Problem},
     TCommand{kCmdOptions, TText::MenuOptionsDialog, "", TMenu::Options},
@@ -116,6 +121,7 @@ struct TMenuContext {
     bool m_bUndoAvailable = false;   // the undo rule of the edit history
     bool m_bRedoAvailable = false;
     bool m_bFirstProblem = false;    // the shown problem is the first of the file
+    bool m_bHasFound = false;        // the last search found problems
     int m_nHistoryCursor = -1;
     int m_nHistorySize = 0;
 };

@@ -282,6 +282,14 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Попередньо розраховані дані не створено: "},
     {TableJobRunning, L"Trwa praca z danymi prekalkulowanymi...", L"Working on precalculated data...",
      L"Триває робота з попередньо розрахованими даними..."},
+    {FindMenu, L"Znajdź problem...", L"Find problem...", L"Знайти задачу..."},
+    {FindNextMenu, L"Znajdź następny", L"Find next", L"Знайти наступний"},
+    {FindPreviousMenu, L"Znajdź poprzedni", L"Find previous", L"Знайти попередній"},
+    {FindSimilarMenu, L"Znajdź podobne pozycje", L"Find similar positions", L"Знайти схожі позиції"},
+    {FindCaption, L"Znajdź", L"Find", L"Знайти"},
+    {HeuristicSearchQuestion, L"Wybrane są heurystyki - poszukiwanie może być czasochłonne. Czy kontynuować?",
+     L"Search by heuristics is selected - such search may be time-consuming. Do you want to continue?",
+     L"Вибрано пошук за евристичними методами - такий пошук може зайняти багато часу. Ви хочете продовжити?"},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -43,6 +43,7 @@ enum class TText : std::uint16_t {
     VerifyTableMenu, VerifyPartialTableMenu, TablesOnDiskMenu, TablesOnDiskResumeMenu, GenerateTablesMenu,
     NoTablesOfType, RepairQuestion, TryFixQuestion, SecondPassQuestion, CheckFailedReason, Cancelled,
     VerificationComplete, TablesVerifyQuestion, MaxMatePartial, GenerationDone, GenerationFailed, TableJobRunning,
+    FindMenu, FindNextMenu, FindPreviousMenu, FindSimilarMenu, FindCaption, HeuristicSearchQuestion,
     Count
 };
 

@@ -23,6 +23,7 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "engine/threads/first_move_threads.h"
 #include "solving/notation.h"
 #include "solving/position_texts.h"
@@ -1104,6 +1105,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
 
 void TWindowModel::StopSolving() {
     if (m_bTableJob) m_bTableStop = true;
+    m_bSearchRunning = false;
     // A stop ends a regression run as well; its pass is put back when the run reports its end.
     if (IsRegressionRunActive()) {
         WindowState().m_bRegressionRunActive = false;
@@ -1477,20 +1479,11 @@ tables::TTableFolders TWindowModel::TableFolders() const {
     return tables::TTableFolders{std::filesystem::current_path(ec), std::filesystem::path(Options().m_sPrecalcPath)};
 }
 
-bool TWindowModel::RunTableJob(const std::function<void(const std::atomic<bool>& bStop)>& fnWork) {
-    if (m_bTableJob || m_run.IsRunning()) return false;
-    m_bTableJob = true;
-    m_bTableStop = false;
-    {
-        std::lock_guard lock(m_mxTableStatus);
-        m_sTableStatus = Text(TText::TableJobRunning);
-    }
-    SetStatus(Text(TText::TableJobRunning));
-    UpdateMenuState();
+void TWindowModel::RunInBackground(const std::function<void()>& fnWork) {
     std::atomic<bool> bDone{false};
     std::thread worker([&] {
         try {
-            fnWork(m_bTableStop);
+            fnWork();
         } catch (...) {
             // The job reports its own failures; nothing may escape its thread.
         }
@@ -1502,13 +1495,26 @@ bool TWindowModel::RunTableJob(const std::function<void(const std::atomic<bool>&
         if (m_pView) m_pView->PumpWithInput();
         std::this_thread::sleep_for(std::chrono::milliseconds(m_pView ? 1 : 5));
         const std::uint64_t nNow = platform::GetTickCount64();
-        if (nNow - nLastPaint >= 200) {
+        if (m_bTableJob && nNow - nLastPaint >= 200) {
             nLastPaint = nNow;
             std::lock_guard lock(m_mxTableStatus);
             if (m_sTableStatus != m_sStatus) SetStatus(m_sTableStatus);
         }
     }
     worker.join();
+}
+
+bool TWindowModel::RunTableJob(const std::function<void(const std::atomic<bool>& bStop)>& fnWork) {
+    if (m_bTableJob || m_bSearchRunning || m_run.IsRunning()) return false;
+    m_bTableJob = true;
+    m_bTableStop = false;
+    {
+        std::lock_guard lock(m_mxTableStatus);
+        m_sTableStatus = Text(TText::TableJobRunning);
+    }
+    SetStatus(Text(TText::TableJobRunning));
+    UpdateMenuState();
+    RunInBackground([&] { fnWork(m_bTableStop); });
     m_bTableJob = false;
     UpdateMenuState();
     Repaint();
@@ -1650,6 +1656,80 @@ bool TWindowModel::GenerateShownTables() {
     }
     SetStatus(result.m_bStopped ? Text(TText::Cancelled) : Text(TText::GenerationFailed) + Widen(result.m_sError));
     return false;
+}
+
+}  // namespace tarnwick::ui
+
+namespace tarnwick::ui {
+
+// ---- problem search ----------------------------------------------------------------------------
+
+bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
+    if (m_bSearchRunning || m_bTableJob) return false;
+    const bool bHeuristic = criteria.m_nHeuristicMask != 0 || criteria.m_bForcedSafeModeOnly;
+    // Detection prepares problems with the solver's own structures: never beside a run.
+    if (bHeuristic && m_run.IsRunning()) {
+        platform::AskUser(SelectLangText(L"Rozwiązywanie problemu w toku - do jego zakończenia przeszukiwanie problemów wg "
+                                         L"heurystyk nie jest dostępne.",
+                                         L"Problem solving is pending - search by heuristics is unavailable until solving is "
+                                         L"complete.",
+                                         L"Вирішення проблеми очікує на розгляд – пошук за евристичними методами недоступний до "
+                                         L"завершення вирішення."),
+                          Text(TText::Information), TPromptButtons::Ok, TPromptIcon::Information);
+        return false;
+    }
+    TSearchHooks hooks;
+    hooks.m_pbRunning = &m_bSearchRunning;
+    std::error_code ec;
+    hooks.m_logFolder = m_failureFolder.empty() ? std::filesystem::current_path(ec) : m_failureFolder;
+    hooks.m_fnDetect = [](TChessProblem& p) -> std::uint32_t {
+        TChessboard* pRoot = p.GetPosition();
+        if (!pRoot || pRoot->m_nMoves <= 3 || !pRoot->m_pSearchData) return pRoot ? pRoot->Heur : 0;
+        // The problem's position keeps the set it had; only the answer is wanted.
+        const std::uint32_t uHeur = pRoot->Heur, uParams = pRoot->HeurParams;
+        const std::uint32_t uFound = DetectRootSpecialHeuristics(*pRoot);
+        pRoot->Heur = uHeur;
+        pRoot->HeurParams = uParams;
+        return uFound;
+    };
+    m_bSearchRunning = true;
+    UpdateMenuState();
+    const int nLanguage = GetLanguageIndex();
+    TFoundProblems found;
+    const TProblemMap& problems = OpenCollection().Problems();
+    RunInBackground([&] { found = SearchProblems(problems, criteria, hooks, nLanguage); });
+    m_bSearchRunning = false;
+    m_found = std::move(found);
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::GoToFoundProblem(TFindStep eStep, bool bQuietSimilar) {
+    const TChessProblem* p = CurrentProblem();
+    const TFindJump jump = StepFoundProblems(m_found, p ? p->m_nId : 0, eStep, bQuietSimilar, GetLanguageIndex());
+    if (jump.m_bError) {
+        Inform(jump.m_sText);
+        return false;
+    }
+    if (jump.m_bAnnounceSimilar)
+        Inform(SelectLangText(L"Znalezione jedynie podobne pozycje", L"Only similar positions found", L"Знайдено лише схожі позиції"));
+    if (!jump.m_nTarget) {
+        SetStatus(L"");
+        Inform(jump.m_sText);
+        return false;
+    }
+    if (!GoToProblem(*jump.m_nTarget, true, true)) return false;
+    SetStatus(jump.m_sText);
+    return true;
+}
+
+bool TWindowModel::FindSimilarPositions() {
+    if (!m_bHasPosition) return false;
+    TFindCriteria c;
+    c.m_sText = Widen(GetFENString(m_line.Shown(), true));
+    c.m_bSimilarOnly = true;
+    if (!FindProblems(c)) return false;
+    return GoToFoundProblem(TFindStep::First, true);
 }
 
 }  // namespace tarnwick::ui

@@ -26,6 +26,7 @@
 #include "ui/model/autosave.h"
 #include "ui/model/edit_history.h"
 #include "ui/model/options_dialog.h"
+#include "ui/model/problem_search.h"
 #include "ui/model/shown_line.h"
 #include "ui/model/solving_indicator.h"
 
@@ -227,6 +228,23 @@ public:
     // The keys of the last run of the shown problem, as the move list shows them.
     [[nodiscard]] const std::vector<std::string>& SolutionTexts() const noexcept { return m_vSolutionTexts; }
 
+    // ---- problem search ---------------------------------------------------------------------------
+    // The criteria the find dialog shows (those of its last accepted search).
+    [[nodiscard]] TFindCriteria& FindCriteria() noexcept { return m_findCriteria; }
+    // Runs a search over the open collection (the window stays live; Stop ends it early). A search
+    // by heuristics or forced safe mode is refused while anything is solved (the message is
+    // shown); false then.
+    bool FindProblems(const TFindCriteria& criteria);
+    // Find next / previous / the first found problem: jumps there with its status text, or
+    // shows why not (nothing found, the search's error). bQuietSimilar keeps the similar-only
+    // note for a later step.
+    bool GoToFoundProblem(TFindStep eStep, bool bQuietSimilar = false);
+    // Positions similar to the shown problem's (not equal to it), then the first of them.
+    bool FindSimilarPositions();
+    [[nodiscard]] const TFoundProblems& FoundProblems() const noexcept { return m_found; }
+    [[nodiscard]] bool IsSearchRunning() const noexcept { return m_bSearchRunning.load(); }
+    void StopSearch() noexcept { m_bSearchRunning = false; }
+
     // ---- precalculated data ----------------------------------------------------------------------
     // The material of the shown position as a table type ("Qr"); empty when it has none.
     [[nodiscard]] std::optional<std::string> ShownPosType() const;
@@ -257,6 +275,7 @@ public:
 
 private:
     bool RunTableJob(const std::function<void(const std::atomic<bool>& bStop)>& fnWork);
+    void RunInBackground(const std::function<void()>& fnWork);
     bool RunTableCheck(const std::string& sType, bool bPartial, bool bAutomatic, bool& bStopped);
     bool StepEditHistory(bool bUndo);
     void SyncShownLine();
@@ -314,6 +333,9 @@ private:
     std::atomic<bool> m_bTableStop{false};
     std::mutex m_mxTableStatus;
     std::wstring m_sTableStatus;   // progress of a table job, written by its thread
+    TFindCriteria m_findCriteria;
+    TFoundProblems m_found;
+    std::atomic<bool> m_bSearchRunning{false};
 };
 
 }  // namespace tarnwick::ui
