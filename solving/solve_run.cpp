@@ -82,6 +82,44 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             if (IsSameMove(m, move)) return;
         m_vKeysSoFar.push_back(move);
     };
+    m_fnPreviousHeuristicsDialog = problem.m_fnHeuristicsDialog;
+    m_heuristicsChoice.reset();
+    m_bHeuristicsCancelled = false;
+    if (m_fnHeuristicsDialog) {
+        problem.m_fnHeuristicsDialog = [this](TChessProblem& p, TChessboard& node) {
+            std::lock_guard lock(m_heuristicsMutex);
+            if (m_bHeuristicsCancelled) return false;   // the run is stopping: no second question
+            const TProblemEngineHooks& hooks = GetProblemEngineHooks();
+            if (m_heuristicsChoice) {
+                // The run's choice, for a root with the board it was made on.
+                if (std::equal(std::begin(node.m_board), std::end(node.m_board), m_heuristicsChoice->m_aBoard.begin())) {
+                    node.Heur = m_heuristicsChoice->m_nHeur;
+                    node.HeurParams = m_heuristicsChoice->m_nHeurParams;
+                    if (hooks.fnRestoreSearchState && node.m_pSearchData)
+                        hooks.fnRestoreSearchState(node, m_heuristicsChoice->m_aSearchState);
+                    if (node.Heur == 0) node.m_ucSearchType = 2;
+                }
+                return true;
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool bOk = m_fnHeuristicsDialog(p, node);
+            {
+                std::lock_guard control(m_controlMutex);
+                m_excluded += std::chrono::steady_clock::now() - t0;
+            }
+            if (bOk) {
+                THeuristicsSnapshot s;
+                std::copy(std::begin(node.m_board), std::end(node.m_board), s.m_aBoard.begin());
+                s.m_nHeur = node.Heur;
+                s.m_nHeurParams = node.HeurParams;
+                if (hooks.fnSaveSearchState && node.m_pSearchData) hooks.fnSaveSearchState(node, s.m_aSearchState);
+                m_heuristicsChoice = s;
+            } else {
+                m_bHeuristicsCancelled = true;
+            }
+            return bOk;
+        };
+    }
     m_bRunning.store(true, std::memory_order_release);
     // The one reset of the run, before its thread exists: no stop or pause of an earlier run is
     // left over, and one asked for from now on counts for this run.
@@ -138,6 +176,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             outcome.m_fSeconds = std::max(0.0, outcome.m_fSeconds - std::chrono::duration<double>(excluded).count());
         }
         problem.m_fnSolutions = m_fnPreviousSolutions;
+        problem.m_fnHeuristicsDialog = m_fnPreviousHeuristicsDialog;
         // The threat after the key belongs to the result line; a stop ends its search too.
         TThreatMap threats;
         if (eKind == TRunKind::StartPosition && !bRegression && problem.GetKind() == ProblemKind::Mate &&

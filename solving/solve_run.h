@@ -108,6 +108,11 @@ public:
     // whether it is a pass of a regression run (which never runs brute-force problems).
     TBruteForceMode m_eBruteForce = TBruteForceMode::Off;
     bool m_bRegressionPass = false;
+    // Asks the user for the root's heuristics before its first moves are searched (null: the
+    // engine's choice stands). Called on an engine thread, one call at a time; after an OK the
+    // later calls of the run get that choice without asking. False cancels: the run stops. The
+    // time spent asking is not the search's.
+    std::function<bool(TChessProblem&, TChessboard&)> m_fnHeuristicsDialog;
     // The phase of a brute-force or hybrid run: 0 none, 1 heuristic, 2 brute force.
     [[nodiscard]] int Phase() const noexcept { return m_nPhase.load(std::memory_order_acquire); }
 
@@ -138,6 +143,10 @@ private:
     TThreatMap m_threats;
     std::vector<TMove> m_vKeysSoFar;   // as the engine reports them, each once
     TChessProblem::TSolutionsCallback m_fnPreviousSolutions;
+    TChessProblem::THeuristicsDialogCallback m_fnPreviousHeuristicsDialog;
+    std::mutex m_heuristicsMutex;   // one heuristics question at a time
+    std::optional<THeuristicsSnapshot> m_heuristicsChoice;   // the run's confirmed choice
+    bool m_bHeuristicsCancelled = false;                      // the run's question was cancelled
 };
 
 }  // namespace tarnwick

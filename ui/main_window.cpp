@@ -31,6 +31,7 @@
 #include "ui/diagram.h"
 #include "ui/dialogs/about_window.h"
 #include "ui/dialogs/find_dialog.h"
+#include "ui/dialogs/heuristics_dialog.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/board_geometry.h"
@@ -751,6 +752,19 @@ void TMainWindow::PumpWithoutInput() {
 
 void TMainWindow::PumpWithInput() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+bool TMainWindow::AskHeuristics(TChessProblem& /*problem*/, TChessboard& node) {
+    // The dialog runs on the window's thread; the engine thread waits for the answer (the
+    // window keeps handling this call while it waits for searches).
+    auto Show = [this, &node] {
+        THeuristicsDialog dialog(node, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    if (QThread::currentThread() == thread()) return Show();
+    bool bOk = false;
+    QMetaObject::invokeMethod(this, [&] { bOk = Show(); }, Qt::BlockingQueuedConnection);
+    return bOk;
+}
+
 void TMainWindow::PostSolveFinished() {
     QMetaObject::invokeMethod(this, [this] { m_pModel->OnSolveFinished(); }, Qt::QueuedConnection);
 }
@@ -849,6 +863,10 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     case kCmdBruteForce:
     case kCmdHybridBruteForce:
         if (model.StartBruteForceRun(nId == kCmdHybridBruteForce)) m_progressTimer.start();
+        break;
+    case kCmdSolveHeuristics:
+    case kCmdSolveAllHeuristics:
+        if (model.StartSolving(nId == kCmdSolveAllHeuristics, TBruteForceMode::Off, true)) m_progressTimer.start();
         break;
     case kCmdStop: model.StopSolving(); break;
     case kCmdFind: {

@@ -78,6 +78,7 @@ public:
     void MenusChanged() override;
     void PumpWithoutInput() override;
     void PumpWithInput() override;
+    bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
     void PostSolveFinished() override;
     void IndicatorChanged(TIndicatorState eState) override;
 

@@ -439,6 +439,9 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             node.HeurParams = 0;
             node.m_ucSearchType = 2;
         }
+        // The user may change the root's heuristics before its first moves are searched; a
+        // cancelled dialog stops the run.
+        if (problem.m_fnHeuristicsDialog && !problem.m_fnHeuristicsDialog(problem, node)) problem.RequestStop();
         td.m_uRootHeur = node.Heur;
         outcome.m_uRootHeur = node.Heur;
         // 7. Order: the scorer of White's lists when it is on (order only: the root keeps every

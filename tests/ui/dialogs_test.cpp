@@ -17,6 +17,9 @@
 #include "problem/text_utils.h"
 #include "ui/dialogs/about_window.h"
 #include "ui/dialogs/find_dialog.h"
+#include "ui/dialogs/heuristics_dialog.h"
+#include "core/heuristic_flags.h"
+#include "engine/search/solve.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/texts.h"
@@ -45,6 +48,7 @@ private slots:
     void TmpRegSaveDialogRefusesASizeNotAboveZero();
     void FindDialogOpensFromTheRememberedCriteriaAndSearchesOnOk();
     void FindDialogStaysOpenOnBadInputAndResets();
+    void HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput();
 
 private:
     std::filesystem::path m_dir;
@@ -197,6 +201,38 @@ void TDialogsTest::FindDialogStaysOpenOnBadInputAndResets() {
     dialog.ResetFields();
     QCOMPARE(dialog.m_pText->text(), QString());
     QCOMPARE(dialog.m_pHeuristic->currentIndex(), -1);
+    platform::SetPrompt(nullptr);
+}
+
+void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    QVERIFY(SetUpProblemFromFen(problem, history, "6k1/8/5b2/2n5/8/8/1B6/3R2K1 w - - 0 1", 5, sError));
+    TChessboard& node = *problem.GetPosition();
+    node.Heur = SH_AREKINGSNEAR;
+    THeuristicsDialog dialog(node, nullptr);
+    QVERIFY(dialog.m_mapBoxes.at(SH_AREKINGSNEAR)->isChecked());
+    QVERIFY(!dialog.m_mapBoxes.at(SH_KEYWHITEFIGURE)->isEnabled());
+    QVERIFY(!dialog.m_pPass2->isEnabled());
+    dialog.show();
+    dialog.m_mapBoxes.at(SH_KEYLINE)->setChecked(true);
+    dialog.m_pKeyLine->setText(QStringLiteral("9"));
+    QVERIFY(!dialog.Submit());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Invalid field Key line"));
+    QCOMPARE(node.Heur, std::uint32_t(SH_AREKINGSNEAR));
+    dialog.m_pKeyLine->setText(QStringLiteral("e"));
+    dialog.m_mapBoxes.at(SH_AREKINGSNEAR)->setChecked(false);
+    dialog.m_pQuickerMate->setText(QStringLiteral("3"));
+    QVERIFY(dialog.Submit());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(node.Heur, std::uint32_t(SH_KEYLINE));
+    QCOMPARE(int(problem.m_nKeyLineFile), 4);
+    QCOMPARE(int(problem.m_nLFQMDepth), 5);
     platform::SetPrompt(nullptr);
 }
 

@@ -34,7 +34,8 @@ inline constexpr std::uint16_t kCmdRotate90 = 139, kCmdSwapColours = 138, kCmdSh
 inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 142, kCmdTakeBack = 150,
                                kCmdRedoMove = 151, kCmdNext = 145, kCmdPrevious = 146, kCmdFirst = 685,
                                kCmdLast = 686, kCmdHistoryBack = 167, kCmdHistoryForward = 168, kCmdNewProblem = 636;
-inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288;
+inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288, kCmdSolveHeuristics = 677,
+                               kCmdSolveAllHeuristics = 679;
 inline constexpr std::uint16_t kCmdFind = 156, kCmdFindNext = 158, kCmdFindPrevious = 157, kCmdFindSimilar = 207;
 inline constexpr std::uint16_t kCmdVerifyTable = 188, kCmdVerifyPartialTable = 206, kCmdTablesOnDisk = 189,
                                kCmdTablesOnDiskResume = 199, kCmdGenerateTables = 172;
@@ -74,6 +75,8 @@ inline constexpr std::array kCommands{
     TCommand{kCmdRedo, TText::RedoEdit, "Ctrl+Y", TMenu::Position},
     TCommand{kCmdSolve, TText::SolveStart, "F5", TMenu::Problem},
     TCommand{kCmdSolveAll, TText::SolveAll, "Shift+F5", TMenu::Problem},
+    TCommand{kCmdSolveHeuristics, TText::SolveWithHeuristicsMenu, "Ctrl+F5", TMenu::Problem},
+    TCommand{kCmdSolveAllHeuristics, TText::SolveAllWithHeuristicsMenu, "Ctrl+Shift+F5", TMenu::Problem},
     TCommand{kCmdHybridBruteForce, TText::SolveHybridBruteForce, "", TMenu::Problem},
     TCommand{kCmdBruteForce, TText::SolveBruteForce, "", TMenu::Problem},
     TCommand{kCmdStop, TText::SolveStop, "", TMenu::Problem},

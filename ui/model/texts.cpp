@@ -290,6 +290,11 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {HeuristicSearchQuestion, L"Wybrane są heurystyki - poszukiwanie może być czasochłonne. Czy kontynuować?",
      L"Search by heuristics is selected - such search may be time-consuming. Do you want to continue?",
      L"Вибрано пошук за евристичними методами - такий пошук може зайняти багато часу. Ви хочете продовжити?"},
+    {SolveWithHeuristicsMenu, L"Wybierz &heurystyki i znajdź rozwiązanie", L"Select &heuristics and find solution",
+     L"Вибрати &евристики і знайти розв'язок"},
+    {SolveAllWithHeuristicsMenu, L"Wybierz &heurystyki i znajdź wszystkie rozwiązania",
+     L"Select &heuristics and find all solutions", L"Вибрати &евристики і знайти всі розв'язки"},
+    {HeuristicsCaption, L"Heurystyki", L"Heuristics", L"Евристики"},
 }};
 
 constexpr bool RowsInIdOrder() {

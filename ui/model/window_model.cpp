@@ -951,7 +951,7 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
 
 }  // namespace
 
-bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute) {
+bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool bAskHeuristics) {
     TChessProblem* p = CurrentProblem();
     if (!p || !m_bHasPosition) return false;
     if (IsSolvingCurrentProblem()) {
@@ -1016,6 +1016,11 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute) {
     InstallProgressSnapshot();
     m_run.m_settings = SettingsOfRun(*p, request);
     m_run.m_eBruteForce = eBrute;
+    m_run.m_fnHeuristicsDialog = nullptr;
+    if ((bAskHeuristics || Options().m_bPromptHeuristics) && pView)
+        m_run.m_fnHeuristicsDialog = [pView](TChessProblem& problem, TChessboard& node) {
+            return pView->AskHeuristics(problem, node);
+        };
     m_run.m_bRegressionPass = IsRegressionRunActive();
     {
         const TBruteForceMode eMode = BruteForceModeFor(*p, eBrute);
@@ -1062,12 +1067,11 @@ bool TWindowModel::StartBruteForceRun(bool bHybrid) {
             return false;
         return StartSolving(true, TBruteForceMode::BruteForce);
     }
-    // No asks for the heuristics of the first phase; without the heuristics dialog it runs with
-    // the standard ones, as Yes does.
     const TPromptAnswer e =
         Ask(TText::HybridBruteForceQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
     if (e == TPromptAnswer::Cancel) return false;
-    return StartSolving(false, TBruteForceMode::Hybrid);
+    // No: the heuristics of the first phase are chosen in the heuristics dialog.
+    return StartSolving(false, TBruteForceMode::Hybrid, e == TPromptAnswer::No);
 }
 
 bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool bAllSolutions) {

@@ -47,6 +47,9 @@ public:
     virtual void PumpWithInput() { PumpWithoutInput(); }
     // The solver thread ended: the window calls OnSolveFinished on its own thread.
     virtual void PostSolveFinished() {}
+    // Shows the heuristics dialog for a run's root (called on an engine thread, which waits);
+    // false when the user cancelled. Without a window the engine's choice stands.
+    virtual bool AskHeuristics(TChessProblem& /*problem*/, TChessboard& /*node*/) { return true; }
     // The solving indicator changed state (icons follow it).
     virtual void IndicatorChanged(TIndicatorState /*eState*/) {}
 };
@@ -168,7 +171,9 @@ public:
     // F5 / Shift+F5: solves what the shown position asks for: at the start the problem, later
     // with White to move the mates within the plies left, with Black to move the best defence.
     // Nothing starts past the stipulation or while the shown problem is being solved.
-    bool StartSolving(bool bAllSolutions, TBruteForceMode eBrute = TBruteForceMode::Off);
+    // bAskHeuristics (Ctrl+F5): the heuristics dialog comes before the first moves are searched
+    // (as with the option PromptHeuristics on).
+    bool StartSolving(bool bAllSolutions, TBruteForceMode eBrute = TBruteForceMode::Off, bool bAskHeuristics = false);
     // The brute-force and hybrid commands: each asks first (Cancel starts nothing), then solves
     // the problem from its start position in that mode.
     bool StartBruteForceRun(bool bHybrid);
