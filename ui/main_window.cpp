@@ -480,7 +480,8 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
     ResetDrag();
 
     if (kStartButton.Contains(x, y)) {
-        m_window.RunCommand(model.IsSolvingCurrentProblem() ? kCmdStop : kCmdSolve);
+        const bool bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning();
+        m_window.RunCommand(bBusy ? kCmdStop : kCmdSolve);
         return;
     }
     if (y <= 30 && (x < 31 || x > 597)) {

@@ -315,6 +315,9 @@ bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem(); }
 
 // ---- moves on the board ---------------------------------------------------------------------
 
+// How long the status line may wait for the threat of a position the user reached.
+constexpr int kThreatBudgetMs = 500;
+
 TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
     TChessProblem* p = CurrentProblem();
     if (!p || !m_bHasPosition || IsSettingPosition()) return TUserMoveResult::Illegal;
@@ -344,7 +347,26 @@ TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
     }
     StoreLineInProblem();
     const TChessboard& shown = m_line.Shown();
-    SetStatus(shown.WhiteToMove() ? StatusAfterBlackMove(shown) : StatusAfterWhiteMove(shown));
+    std::wstring sThreat;
+    // After a White move of a mate problem the status names the threat, when one is found
+    // quickly (the window does not wait long for it).
+    if (!shown.WhiteToMove() && p->GetKind() == ProblemKind::Mate && !IsStalemated(shown)) {
+        std::atomic<bool> bStop{false}, bDone{false};
+        std::thread timer([&] {
+            for (int i = 0; i < kThreatBudgetMs / 10 && !bDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            bStop = true;
+        });
+        TThreatMap threats;
+        try {
+            (void)FindThreats(shown, 7, threats, &bStop);
+        } catch (...) {
+            threats.clear();
+        }
+        bDone = true;
+        timer.join();
+        sThreat = Widen(ThreatsText(threats, false, GetLanguageIndex()));
+    }
+    SetStatus(!sThreat.empty() ? sThreat : shown.WhiteToMove() ? StatusAfterBlackMove(shown) : StatusAfterWhiteMove(shown));
     UpdateMenuState();
     return e;
 }
@@ -953,6 +975,7 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
 
 bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool bAskHeuristics) {
     TChessProblem* p = CurrentProblem();
+    if (m_bTableJob || m_bSearchRunning) return false;   // the job's Stop comes first
     if (!p || !m_bHasPosition) return false;
     if (IsSolvingCurrentProblem()) {
         Inform(Text(TText::SolutionPending));

@@ -136,6 +136,17 @@ TEST_F(SolvingControlTest, TheResultLineNamesTheThreatAfterTheKey) {
     EXPECT_EQ(sStatus.substr(sStatus.size() - std::min(sStatus.size(), sThreat.size())), sThreat) << sStatus;
 }
 
+// A White move played on the board names the threat in the status line.
+TEST_F(SolvingControlTest, AWhiteMoveOnTheBoardNamesItsThreat) {
+    Open(ProblemBlock(1, 2, "k7/8/2K5/8/8/8/8/7R"));
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("c6"), Sq("b6"))), TUserMoveResult::Made);
+    EXPECT_EQ(platform::WideToUtf8(Status()), "threat: Rh1-h8 (#1)");
+    m_pModel->TakeBackAllMoves();
+    // A checking move has no threat: the status is what it was without one.
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("h1"), Sq("h8"))), TUserMoveResult::Made);
+    EXPECT_EQ(platform::WideToUtf8(Status()).find("threat"), std::string::npos);
+}
+
 // A board without a stipulation is played on: F5 makes the engine answer on the board.
 TEST_F(SolvingControlTest, TheEngineAnswersOnABoardWithoutStipulation) {
     Open("\n1 { FEN: 4k3/8/8/3q4/8/8/3R4/4K3 }\n2 { FEN: k7/8/1Q6/8/8/8/8/7K }\n");
