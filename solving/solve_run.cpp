@@ -69,6 +69,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         m_outcome = {};
         m_vKeysSoFar.clear();
         m_threats.clear();
+        m_longest = TLongestDefence{};
         m_ucDefenceResult = RESULT_NO_MATE;
     }
     // Keys (or refutations) reach the window through the engine's report, on the search threads,
@@ -147,6 +148,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         });
         TSolveOutcome outcome;
         TSearchResult ucDefence = RESULT_NO_MATE;
+        TLongestDefence longest;
         if (eKind == TRunKind::BestDefence) {
             TBestDefenceOutcome defence = SolveBestDefence(problem);
             outcome.m_vKeys = std::move(defence.m_vRefutations);
@@ -155,6 +157,15 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             outcome.m_fSeconds = defence.m_fSeconds;
             outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed);
             ucDefence = defence.m_ucResult;
+            // A lost position: which replies hold out longest.
+            if (ucDefence == RESULT_MATE && outcome.m_eCompletion == TSearchCompletion::Complete &&
+                !m_bStopRequested.load() && problem.GetPosition()) {
+                try {
+                    longest = FindLongestDefence(PlainCopy(*problem.GetPosition()), &m_bStopRequested);
+                } catch (...) {
+                    longest = TLongestDefence{};
+                }
+            }
         } else if (eKind == TRunKind::StartPosition && eBrute != TBruteForceMode::Off) {
             outcome = SolveBruteForce(problem, request, eBrute, bRegression, SolveProblemWithThreads, [this](int nPhase) {
                 // Each phase reports its keys afresh (the second finds the first's again).
@@ -192,6 +203,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         {
             std::lock_guard lock(m_mutex);
             m_threats = std::move(threats);
+            m_longest = std::move(longest);
             m_outcome = std::move(outcome);
             m_ucDefenceResult = ucDefence;
         }
@@ -234,6 +246,11 @@ double TSolveRun::RunSeconds() const {
     auto d = tNow - m_tStart - m_excluded;
     if (m_bPauseWanted && m_nPauseThread == kAllThreads) d -= tNow - m_tPauseStart;
     return std::max(0.0, std::chrono::duration<double>(d).count());
+}
+
+TLongestDefence TSolveRun::LongestDefence() const {
+    std::lock_guard lock(m_mutex);
+    return m_longest;
 }
 
 TThreatMap TSolveRun::Threats() const {

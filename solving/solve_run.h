@@ -20,6 +20,7 @@
 #include "solving/brute_force.h"
 #include "solving/regression.h"
 #include "solving/threats.h"
+#include "solving/longest_defence.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -99,6 +100,8 @@ public:
     // The threats after the first key of a finished start-position run of a mate problem (none
     // after a stopped run, in a regression pass or without a key).
     [[nodiscard]] TThreatMap Threats() const;
+    // After a best-defence run that found every reply mated: the replies that hold out longest.
+    [[nodiscard]] TLongestDefence LongestDefence() const;
     // The position the run searched (the start position, or the one reached on the board).
     [[nodiscard]] const TChessboard* SearchedPosition() const noexcept;
     // The settings the run was started with (set before its thread starts; read on the window's
@@ -141,6 +144,7 @@ private:
     mutable std::mutex m_mutex;   // guards m_outcome and m_vKeysSoFar
     TSolveOutcome m_outcome;
     TThreatMap m_threats;
+    TLongestDefence m_longest;
     std::vector<TMove> m_vKeysSoFar;   // as the engine reports them, each once
     TChessProblem::TSolutionsCallback m_fnPreviousSolutions;
     TChessProblem::THeuristicsDialogCallback m_fnPreviousHeuristicsDialog;

@@ -1233,6 +1233,7 @@ void TWindowModel::OnSolveFinished() {
     std::string sKeys;
     for (const std::string& s : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + s;
     std::wstring sStatus;
+    std::vector<TMove> vDefence;   // a lost position's longest defences
     const bool bDefence = bPositionRun && m_run.Kind() == TRunKind::BestDefence;
     switch (outcome.m_eCompletion) {
     case TSearchCompletion::Complete:
@@ -1240,8 +1241,20 @@ void TWindowModel::OnSolveFinished() {
             sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
         else if (!sKeys.empty())
             sStatus = Text(TText::RefutationsFound) + Widen(sKeys);
-        else if (m_run.DefenceResult() == RESULT_MATE)
-            sStatus = Text(TText::MatesWhateverBlackDoes);
+        else if (m_run.DefenceResult() == RESULT_MATE) {
+            // Lost: the reply that holds out longest is named (and played below).
+            const TLongestDefence longest = m_run.LongestDefence();
+            if (longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty()) {
+                vDefence = longest.m_vBest;
+                std::wstring sFirst = Widen(GuiMoveText(root, vDefence.front()));
+                sStatus = (longest.m_nLegalReplies == 1 ? Text(TText::OnlyReply) : Text(TText::MatesWhateverBlackDoes)) + sFirst;
+                for (std::size_t i = 1; i < vDefence.size(); ++i)
+                    sStatus += (i == 1 ? Text(TText::EquivalentMoves) : L", ") + Widen(GuiMoveText(root, vDefence[i]));
+            } else {
+                sStatus = Text(TText::MatesWhateverBlackDoes);
+                sStatus.erase(sStatus.find_last_not_of(L": ") + 1);
+            }
+        }
         else
             // Neither proved mated nor refuted: an undecided answer is never shown as either.
             sStatus = Text(TText::DefenceUndecided);
@@ -1266,6 +1279,9 @@ void TWindowModel::OnSolveFinished() {
         const bool bStillThere = bPositionRun ? m_line.Line().size() == m_nRunLineLength : m_line.AtStart();
         if (!outcome.m_vKeys.empty() && bStillThere && outcome.m_eCompletion != TSearchCompletion::Failed) {
             (void)m_line.Play(outcome.m_vKeys.front());
+            StoreLineInProblem();
+        } else if (!vDefence.empty() && bStillThere) {
+            (void)m_line.Play(vDefence.front());
             StoreLineInProblem();
         }
         m_sStatus = sStatus;
