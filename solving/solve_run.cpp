@@ -70,6 +70,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         m_vKeysSoFar.clear();
         m_threats.clear();
         m_longest = TLongestDefence{};
+        m_vKeyMoves.clear();
         m_ucDefenceResult = RESULT_NO_MATE;
     }
     // Keys (or refutations) reach the window through the engine's report, on the search threads,
@@ -149,6 +150,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         TSolveOutcome outcome;
         TSearchResult ucDefence = RESULT_NO_MATE;
         TLongestDefence longest;
+        std::vector<int> vKeyMoves;
         if (eKind == TRunKind::BestDefence) {
             TBestDefenceOutcome defence = SolveBestDefence(problem);
             outcome.m_vKeys = std::move(defence.m_vRefutations);
@@ -173,6 +175,10 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                 m_vKeysSoFar.clear();
                 m_nPhase.store(nPhase, std::memory_order_release);
             });
+        } else if (eKind == TRunKind::LaterPosition) {
+            TLadderOutcome ladder = SolveByDepthLadder(problem, request, SolveProblemWithThreads);
+            outcome = std::move(ladder.m_outcome);
+            vKeyMoves = std::move(ladder.m_vKeyMoves);
         } else {
             outcome = SolveProblemWithThreads(problem, request);
         }
@@ -204,6 +210,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             std::lock_guard lock(m_mutex);
             m_threats = std::move(threats);
             m_longest = std::move(longest);
+            m_vKeyMoves = std::move(vKeyMoves);
             m_outcome = std::move(outcome);
             m_ucDefenceResult = ucDefence;
         }
@@ -246,6 +253,11 @@ double TSolveRun::RunSeconds() const {
     auto d = tNow - m_tStart - m_excluded;
     if (m_bPauseWanted && m_nPauseThread == kAllThreads) d -= tNow - m_tPauseStart;
     return std::max(0.0, std::chrono::duration<double>(d).count());
+}
+
+std::vector<int> TSolveRun::KeyMoves() const {
+    std::lock_guard lock(m_mutex);
+    return m_vKeyMoves;
 }
 
 TLongestDefence TSolveRun::LongestDefence() const {

@@ -21,6 +21,7 @@
 #include "solving/regression.h"
 #include "solving/threats.h"
 #include "solving/longest_defence.h"
+#include "solving/depth_ladder.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -102,6 +103,8 @@ public:
     [[nodiscard]] TThreatMap Threats() const;
     // After a best-defence run that found every reply mated: the replies that hold out longest.
     [[nodiscard]] TLongestDefence LongestDefence() const;
+    // The mate length (moves) of each key of a later-position run, in the order of the keys.
+    [[nodiscard]] std::vector<int> KeyMoves() const;
     // The position the run searched (the start position, or the one reached on the board).
     [[nodiscard]] const TChessboard* SearchedPosition() const noexcept;
     // The settings the run was started with (set before its thread starts; read on the window's
@@ -145,6 +148,7 @@ private:
     TSolveOutcome m_outcome;
     TThreatMap m_threats;
     TLongestDefence m_longest;
+    std::vector<int> m_vKeyMoves;
     std::vector<TMove> m_vKeysSoFar;   // as the engine reports them, each once
     TChessProblem::TSolutionsCallback m_fnPreviousSolutions;
     TChessProblem::THeuristicsDialogCallback m_fnPreviousHeuristicsDialog;

@@ -1232,6 +1232,8 @@ void TWindowModel::OnSolveFinished() {
     for (const TMove& m : outcome.m_vKeys) vTexts.push_back(KeyWithMark(root, m));
     std::string sKeys;
     for (const std::string& s : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + s;
+    // A later position's keys are grouped by the length of their mates.
+    if (bPositionRun && m_run.Kind() == TRunKind::LaterPosition) sKeys = KeysByDepthText(vTexts, m_run.KeyMoves());
     std::wstring sStatus;
     std::vector<TMove> vDefence;   // a lost position's longest defences
     const bool bDefence = bPositionRun && m_run.Kind() == TRunKind::BestDefence;
