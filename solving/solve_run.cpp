@@ -130,7 +130,9 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     const TBruteForceMode eBrute = eKind == TRunKind::StartPosition ? BruteForceModeFor(problem, m_eBruteForce)
                                                                      : TBruteForceMode::Off;
     const bool bRegression = m_bRegressionPass;
-    m_thread = std::thread([this, &problem, eKind, eBrute, bRegression, request, fnDone = std::move(fnDone)] {
+    const std::optional<tables::TTableFolders> tableFolders = m_tableFolders;
+    m_bFromTables = false;
+    m_thread = std::thread([this, &problem, eKind, eBrute, bRegression, tableFolders, request, fnDone = std::move(fnDone)] {
         // The engine resets the run-control word as it starts (a stop for all threads survives,
         // a pause does not), so a stop or pause asked for by the window just after the start
         // could be lost: until the run ends, a watcher puts back what the window asked for.
@@ -151,7 +153,29 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         TSearchResult ucDefence = RESULT_NO_MATE;
         TLongestDefence longest;
         std::vector<int> vKeyMoves;
-        if (eKind == TRunKind::BestDefence) {
+        std::optional<TTableDefence> fromTables;
+        if (eKind == TRunKind::BestDefence && tableFolders && problem.GetPosition()) {
+            try {
+                tables::TGlobalRegisterMap map(*tableFolders);
+                fromTables = DefenceFromTables(PlainCopy(*problem.GetPosition()), map);
+            } catch (...) {
+                fromTables.reset();
+            }
+        }
+        if (fromTables) {
+            // Every reply decided by a verified table: no search.
+            m_bFromTables = true;
+            outcome.m_eCompletion = TSearchCompletion::Complete;
+            if (fromTables->m_bRefuted) {
+                outcome.m_vKeys = fromTables->m_vMoves;
+            } else {
+                ucDefence = RESULT_MATE;
+                longest.m_vBest = fromTables->m_vMoves;
+                longest.m_nMateMoves = fromTables->m_nMateMoves;
+                longest.m_nLegalReplies = fromTables->m_nLegalReplies;
+                longest.m_bComplete = true;
+            }
+        } else if (eKind == TRunKind::BestDefence) {
             TBestDefenceOutcome defence = SolveBestDefence(problem);
             outcome.m_vKeys = std::move(defence.m_vRefutations);
             outcome.m_eCompletion = defence.m_eCompletion;

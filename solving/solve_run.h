@@ -22,6 +22,7 @@
 #include "solving/threats.h"
 #include "solving/longest_defence.h"
 #include "solving/depth_ladder.h"
+#include "solving/table_defence.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -119,6 +120,10 @@ public:
     // later calls of the run get that choice without asking. False cancels: the run stops. The
     // time spent asking is not the search's.
     std::function<bool(TChessProblem&, TChessboard&)> m_fnHeuristicsDialog;
+    // Where verified tables are read for a best defence (none: the search decides alone).
+    std::optional<tables::TTableFolders> m_tableFolders;
+    // The last best-defence run was answered from the tables without a search.
+    [[nodiscard]] bool AnsweredFromTables() const noexcept { return m_bFromTables.load(); }
     // The phase of a brute-force or hybrid run: 0 none, 1 heuristic, 2 brute force.
     [[nodiscard]] int Phase() const noexcept { return m_nPhase.load(std::memory_order_acquire); }
 
@@ -141,6 +146,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_bRunning{false};
     std::atomic<int> m_nPhase{0};
+    std::atomic<bool> m_bFromTables{false};
     std::atomic<bool> m_bStopRequested{false};
     bool m_bFinished = false;
     std::chrono::steady_clock::time_point m_tStart{};

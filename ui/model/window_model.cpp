@@ -1117,6 +1117,8 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     m_nRunLineLength = m_line.Line().size();
     InstallProgressSnapshot();
     m_run.m_settings = SettingsOfRun(problem, request);
+    m_run.m_fnHeuristicsDialog = nullptr;
+    m_run.m_tableFolders = TableFolders();
     if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
             if (pView) pView->PostSolveFinished();
         })) {
@@ -1272,6 +1274,7 @@ void TWindowModel::OnSolveFinished() {
     std::snprintf(szTime, sizeof szTime, " (%.2f s)", outcome.m_fSeconds);
     sStatus += Widen(szTime);
     if (!bPositionRun) sStatus += Widen(ThreatsText(m_run.Threats(), true, GetLanguageIndex()));
+    if (bDefence && m_run.AnsweredFromTables()) sStatus += L" (from register)";
     m_vSolutionTexts = vTexts;
     m_nSolutionProblem = pSolved->m_nId;
     if (pSolved == CurrentProblem()) {
