@@ -154,6 +154,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         TLongestDefence longest;
         std::vector<int> vKeyMoves;
         std::optional<TTableDefence> fromTables;
+        std::optional<TTableKeys> tableKeys;
         if (eKind == TRunKind::BestDefence && tableFolders && problem.GetPosition()) {
             try {
                 tables::TGlobalRegisterMap map(*tableFolders);
@@ -199,6 +200,11 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                 m_vKeysSoFar.clear();
                 m_nPhase.store(nPhase, std::memory_order_release);
             });
+        } else if (eKind == TRunKind::LaterPosition && (tableKeys = KeysOfTables(problem, tableFolders))) {
+            // Every line decided by a verified table: the keys without a search.
+            m_bFromTables = true;
+            outcome.m_vKeys = tableKeys->m_vKeys;
+            vKeyMoves = tableKeys->m_vMoves;
         } else if (eKind == TRunKind::LaterPosition) {
             TLadderOutcome ladder = SolveByDepthLadder(problem, request, SolveProblemWithThreads);
             outcome = std::move(ladder.m_outcome);
@@ -242,6 +248,16 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         if (fnDone) fnDone();
     });
     return true;
+}
+
+std::optional<TTableKeys> TSolveRun::KeysOfTables(TChessProblem& problem, const std::optional<tables::TTableFolders>& folders) {
+    if (!folders || !problem.GetPosition()) return std::nullopt;
+    try {
+        tables::TGlobalRegisterMap map(*folders);
+        return KeysFromTables(PlainCopy(*problem.GetPosition()), map);
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 bool TSolveRun::Pause(std::int32_t nThread) noexcept {

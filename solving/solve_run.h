@@ -131,6 +131,7 @@ private:
     bool Launch(TChessProblem& subject, TChessProblem& work, TRunKind eKind, const TSolveRequest& request,
                 std::function<void()> fnDone);
     [[nodiscard]] double RunSeconds() const;
+    static std::optional<TTableKeys> KeysOfTables(TChessProblem& problem, const std::optional<tables::TTableFolders>& folders);
 
     TChessProblem* m_pProblem = nullptr;   // the shown problem the run is for
     TChessProblem* m_pWork = nullptr;      // the problem the engine searches

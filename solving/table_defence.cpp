@@ -54,4 +54,28 @@ std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::
     return d;
 }
 
+std::optional<TTableKeys> KeysFromTables(const TChessboard& node, tables::TGlobalRegisterMap& map) {
+    if (!node.WhiteToMove() || node.m_nMoves < 1) return std::nullopt;
+    std::vector<std::pair<int, TMove>> vFound;   // mate length, key
+    for (const TMove& m : GuiLegalMoves(node)) {
+        TChessboard after;
+        if (!MakeGuiMove(node, m, after)) return std::nullopt;
+        if (IsCheckmated(after)) {
+            vFound.emplace_back(1, m);
+            continue;
+        }
+        if (IsStalemated(after) || after.m_nMoves < 2) continue;   // no mate by this move within the plies
+        const std::optional<TTableDefence> d = DefenceFromTables(after, map);
+        if (!d) return std::nullopt;
+        if (!d->m_bRefuted) vFound.emplace_back(d->m_nMateMoves + 1, m);
+    }
+    std::stable_sort(vFound.begin(), vFound.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    TTableKeys keys;
+    for (const auto& [n, m] : vFound) {
+        keys.m_vKeys.push_back(m);
+        keys.m_vMoves.push_back(n);
+    }
+    return keys;
+}
+
 }  // namespace tarnwick

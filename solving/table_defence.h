@@ -23,4 +23,13 @@ struct TTableDefence {
 // tables cannot decide exactly (no verified table, a castling right or en-passant capture left).
 [[nodiscard]] std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::TGlobalRegisterMap& map);
 
+// White to move at node with its plies left: the keys the tables prove, each with its mate length
+// (moves), shortest first. Nothing when some line after one White move and one Black reply
+// reaches a position the tables cannot decide exactly (the search decides then).
+struct TTableKeys {
+    std::vector<TMove> m_vKeys;
+    std::vector<int> m_vMoves;
+};
+[[nodiscard]] std::optional<TTableKeys> KeysFromTables(const TChessboard& node, tables::TGlobalRegisterMap& map);
+
 }  // namespace tarnwick

@@ -12,6 +12,8 @@
 #include "problem/chess_problem.h"
 #include "solving/longest_defence.h"
 #include "tables/generator.h"
+#include "tests/support/fen_root.h"
+#include "tests/support/reference_solver.h"
 
 namespace tarnwick {
 namespace {
@@ -79,6 +81,31 @@ TEST(TableDefence, EqualsTheSearchOnThreeMenPositions) {
     std::string sError;
     ASSERT_TRUE(SetUpDefenceFromFen(problem, "7k/8/6K1/8/8/8/8/B6B b - - 0 1", 2, sError)) << sError;
     EXPECT_FALSE(DefenceFromTables(*problem.GetPosition(), map).has_value());
+    // The keys of White-to-move positions equal the reference's, shortest mates first.
+    const struct {
+        const char* m_szFen;
+        int m_nMoves;
+    } keyRows[] = {
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 2},
+        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 2},
+        {"8/8/8/8/8/2k5/8/K2Q4 w - - 0 1", 3},
+        {"7k/8/5K2/8/8/8/8/1R6 w - - 0 1", 3},
+    };
+    for (const auto& r : keyRows) {
+        SCOPED_TRACE(r.m_szFen);
+        TFenRoot root(r.m_szFen, r.m_nMoves);
+        const auto oKeys = KeysFromTables(*root.m_pNode, map);
+        ASSERT_TRUE(oKeys.has_value());
+        EXPECT_EQ(Sorted(oKeys->m_vKeys), Sorted(test::ReferenceMatingKeys(*root.m_pNode, r.m_nMoves)));
+        EXPECT_TRUE(std::is_sorted(oKeys->m_vMoves.begin(), oKeys->m_vMoves.end()));
+        // The mate length of the first key is the shortest mate of the position.
+        if (!oKeys->m_vKeys.empty()) {
+            int nShortest = 0;
+            for (int k = 1; k <= r.m_nMoves && nShortest == 0; ++k)
+                if (!test::ReferenceMatingKeys(*root.m_pNode, k).empty()) nShortest = k;
+            EXPECT_EQ(oKeys->m_vMoves.front(), nShortest);
+        }
+    }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

@@ -1274,7 +1274,7 @@ void TWindowModel::OnSolveFinished() {
     std::snprintf(szTime, sizeof szTime, " (%.2f s)", outcome.m_fSeconds);
     sStatus += Widen(szTime);
     if (!bPositionRun) sStatus += Widen(ThreatsText(m_run.Threats(), true, GetLanguageIndex()));
-    if (bDefence && m_run.AnsweredFromTables()) sStatus += L" (from register)";
+    if (bPositionRun && m_run.AnsweredFromTables()) sStatus += L" (from register)";
     m_vSolutionTexts = vTexts;
     m_nSolutionProblem = pSolved->m_nId;
     if (pSolved == CurrentProblem()) {

@@ -2,7 +2,9 @@
 // each on the shown position's type, with the user's answers scripted.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <iterator>
 
 #include "model_fixture.h"
@@ -89,6 +91,31 @@ TEST_F(TableCommandsTest, TheDiskStatusListsWhatIsMissing) {
     EXPECT_EQ(history[2].m_sText.rfind(L"List of missing precalculated data for positions with 3 pieces with pawns:\nP\n", 0), 0u);
     // R was found and verified (status of its run).
     EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()), "Complete (0 fault(s) found, 0 fixable, 0 fixed)");
+}
+
+// With the type's table verified, a later position and a best defence are answered from it.
+TEST_F(TableCommandsTest, LaterPositionsAndDefencesFromTheTables) {
+    Open(ProblemBlock(1, 3, "k7/8/3K4/8/8/8/8/7R"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    auto Finish = [&] {
+        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m_pModel->OnSolveFinished();
+    };
+    // Black to move after Kd6-c6: both replies lose in two, named from the table.
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("d6"), Sq("c6"))), TUserMoveResult::Made);
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    std::string s = platform::WideToUtf8(m_pModel->StatusText());
+    EXPECT_EQ(s.rfind("Not found any defence against mate. The best looks: Ka8-a7\nEquivalent moves: Ka8-b8", 0), 0u) << s;
+    EXPECT_NE(s.find(" (from register)"), std::string::npos) << s;
+    EXPECT_EQ(m_pModel->Line().Line().size(), 2u) << "the defence is played";
+    // White to move, three plies left: the keys from the table, one of them played.
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Finish();
+    s = platform::WideToUtf8(m_pModel->StatusText());
+    EXPECT_NE(s.find(" (from register)"), std::string::npos) << s;
+    EXPECT_EQ(m_pModel->Line().Line().size(), 3u) << s;
 }
 
 }  // namespace
