@@ -44,9 +44,10 @@ std::string PlacementField(std::string_view s) {
 
 bool AtDefault(const TManRange& r, const TManRange& d) noexcept { return r.m_nFrom <= d.m_nFrom && r.m_nTo >= d.m_nTo; }
 
-// The matcher recurses about once per character (some 350 bytes of stack each): the search
-// thread's stack holds a text of this length. A longer description is matched line by line,
-// and a single line longer than that is passed over (no match) rather than overflow the stack.
+// The depth-first matcher (needed for back-references) recurses about once per character (some
+// 350 bytes of stack each): the search thread's stack holds a text of this length. A longer
+// description is matched line by line, and a single line longer than that is passed over (no
+// match) rather than overflow the stack.
 constexpr std::size_t kRegexChunk = std::size_t(1) << 20;
 constexpr std::size_t kSearchStack = std::size_t(1) << 30;
 
@@ -184,8 +185,21 @@ TFoundProblems SearchProblems(const TProblemMap& problems, const TFindCriteria& 
         }
         const std::wstring sUpper = c.m_bCaseSensitive ? std::wstring() : Upper(c.m_sText);
         std::optional<std::wregex> oRegex;
-        if (c.m_bRegularExpression && !bFen && !oIdBoard && !c.m_sText.empty())
-            oRegex.emplace(c.m_sText, c.m_bCaseSensitive ? std::regex::ECMAScript : std::regex::ECMAScript | std::regex::icase);
+        bool bLinearMatcher = false;
+        if (c.m_bRegularExpression && !bFen && !oIdBoard && !c.m_sText.empty()) {
+            const auto eFlags = c.m_bCaseSensitive ? std::regex::ECMAScript : std::regex::ECMAScript | std::regex::icase;
+#ifdef __GLIBCXX__
+            // The breadth-first matcher needs no stack in proportion to the text; it cannot do
+            // back-references, which keep the depth-first one (and its limits below).
+            try {
+                oRegex.emplace(c.m_sText, eFlags | std::regex_constants::__polynomial);
+                bLinearMatcher = true;
+            } catch (const std::regex_error&) {
+                oRegex.reset();
+            }
+#endif
+            if (!oRegex) oRegex.emplace(c.m_sText, eFlags);
+        }
         const std::string sFenCode = PlacementField(c.m_sFenCode);
         const bool bRangesAtDefault = std::equal(c.m_aRanges.begin(), c.m_aRanges.end(), kManRangeDefaults.begin(),
                                                  [](const TManRange& r, const TManRange& d) { return AtDefault(r, d); });
@@ -213,7 +227,8 @@ TFoundProblems SearchProblems(const TProblemMap& problems, const TFindCriteria& 
                     } else if (oIdBoard) {
                         if (!std::equal(oIdBoard->begin(), oIdBoard->end(), std::begin(P.m_board))) continue;
                     } else if (oRegex) {
-                        if (!RegexFinds(*oRegex, p.m_sDescription)) continue;
+                        if (!(bLinearMatcher ? std::regex_search(p.m_sDescription, *oRegex) : RegexFinds(*oRegex, p.m_sDescription)))
+                            continue;
                     } else if (c.m_bCaseSensitive) {
                         if (p.m_sDescription.find(c.m_sText) == std::wstring::npos) continue;
                     } else if (Upper(p.m_sDescription).find(sUpper) == std::wstring::npos) {

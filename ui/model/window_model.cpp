@@ -1498,6 +1498,7 @@ void TWindowModel::EndRegression() {
 
 void TWindowModel::Shutdown() {
     m_bTableStop = true;
+    m_bSearchRunning = false;
     m_run.RequestStop();
     // The window must not go away while a solver thread may still call into it: wait for the
     // thread, keeping the window painted without taking input.

@@ -85,12 +85,15 @@ TEST_F(ProblemSearchTest, ABadExpressionIsAnErrorAndAHugeTextNoCrash) {
     EXPECT_EQ(Search(c), (std::set<std::int32_t>{2}));
     c.m_sText = L"(a|c)*b";
     EXPECT_EQ(Search(c), (std::set<std::int32_t>{2}));
-    // Longer still: matched line by line; a line too long for the matcher is passed over.
-    OpenCollection().Find(2)->m_sDescription = L"first\n" + std::wstring(3 << 20, L'a') + L"b\nlast line";
-    c.m_sText = L"^last";
+    // Longer still, and an expression with a back-reference (matched depth first): line by
+    // line; a line too long for that matcher is passed over.
+    OpenCollection().Find(2)->m_sDescription = L"first\n" + std::wstring(3 << 20, L'a') + L"b\nlast last";
+    c.m_sText = L"(last) \\1";
     EXPECT_EQ(Search(c), (std::set<std::int32_t>{2}));
-    c.m_sText = L"a+b";
+    c.m_sText = L"(a)\\1+b";
     EXPECT_EQ(Search(c), (std::set<std::int32_t>{}));
+    c.m_sText = L"a+b";   // without one: the whole text
+    EXPECT_EQ(Search(c), (std::set<std::int32_t>{2}));
 }
 
 TEST_F(ProblemSearchTest, NavigationThroughTheFoundProblems) {
