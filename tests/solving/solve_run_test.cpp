@@ -373,7 +373,10 @@ TEST(SolveRun, HeuristicsAreAskedOnceAndACancelStops) {
             // Another engine thread asks meanwhile: it waits for this answer.
             auto fnInstalled = p.m_fnHeuristicsDialog;
             if (second.joinable()) return bOk;
-            second = std::thread([fnInstalled, &p, &node, &nSecondAnswer] { nSecondAnswer = fnInstalled(p, node) ? 1 : 0; });
+            // (its own root, as every engine thread has).
+            second = std::thread([fnInstalled, &p, copy = node, &nSecondAnswer]() mutable {
+                nSecondAnswer = fnInstalled(p, copy) ? 1 : 0;
+            });
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             return bOk;
         };
