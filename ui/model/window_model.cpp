@@ -1579,6 +1579,15 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
     settings.m_failureFolder = m_failureFolder.empty() ? std::filesystem::current_path(ec) : m_failureFolder;
     settings.m_nThreads = std::max<std::uint32_t>(1, platform::GetLogicalProcessorCount());
     settings.m_nRepair = 0;
+    const tables::TTableFolders folders = TableFolders();
+    if (!bAutomatic && !folders.m_additional.empty()) {
+        const std::wstring sPath = folders.m_additional.wstring();
+        const std::wstring sText = SelectLangText(L"Włączona jest dodatkowa PrecalcPath = " + sPath + L"\nCzy chcesz kontynuować?",
+                                                  L"There is an additional PrecalcPath = " + sPath + L"\nDo you want to continue?",
+                                                  L"Існує додатковий PrecalcPath = " + sPath + L"\nПродовжити?");
+        if (platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) != TPromptAnswer::Yes)
+            return false;
+    }
     if (!bAutomatic) {
         const TPromptAnswer eRepair = Ask(TText::RepairQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
         settings.m_nRepair = eRepair == TPromptAnswer::Yes ? 1 : eRepair == TPromptAnswer::No ? 0 : -1;
@@ -1605,7 +1614,6 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
         m_sTableStatus = sz;
     };
     TTableCheckResult result;
-    const tables::TTableFolders folders = TableFolders();
     RunTableJob([&](const std::atomic<bool>& bStop) {
         settings.m_pbStop = &bStop;
         tables::TGlobalRegisterMap map(folders);

@@ -77,6 +77,18 @@ TEST_F(TableCommandsTest, NoTypeNoTable) {
     EXPECT_EQ(m_pPrompt->History().back().m_sText, Text(TText::NoTablesOfType));
 }
 
+TEST_F(TableCommandsTest, AnAdditionalFolderIsConfirmedFirst) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    m_pModel->SetTableFolders(tables::TTableFolders{m_dir, m_dir / "more"});
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    const std::wstring sBefore = m_pModel->StatusText();
+    EXPECT_FALSE(m_pModel->VerifyShownTable(false));
+    EXPECT_EQ(m_pPrompt->History().back().m_sText.rfind(L"There is an additional PrecalcPath = ", 0), 0u);
+    EXPECT_EQ(m_pModel->StatusText(), sBefore) << "nothing ran";
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "PrecalcFailuresR.txt"));
+}
+
 TEST_F(TableCommandsTest, TheDiskStatusListsWhatIsMissing) {
     Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
     ASSERT_TRUE(m_pModel->GenerateShownTables());
