@@ -32,6 +32,7 @@
 #include "ui/dialogs/about_window.h"
 #include "ui/dialogs/find_dialog.h"
 #include "ui/dialogs/heuristics_dialog.h"
+#include "ui/dialogs/sort_indications_dialog.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/board_geometry.h"
@@ -868,6 +869,14 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     case kCmdSolveHeuristics:
     case kCmdSolveAllHeuristics:
         if (model.StartSolving(nId == kCmdSolveAllHeuristics, TBruteForceMode::Off, true)) m_progressTimer.start();
+        break;
+    case kCmdSortIndications:
+        if (TChessProblem* p = model.Problem()) {
+            TSortIndicationsDialog dialog(p->m_FileSortIndications, this);
+            dialog.exec();
+            MenusChanged();
+            Repaint();
+        }
         break;
     case kCmdStop: model.StopSolving(); break;
     case kCmdFind: {

@@ -18,6 +18,7 @@
 #include "ui/dialogs/about_window.h"
 #include "ui/dialogs/find_dialog.h"
 #include "ui/dialogs/heuristics_dialog.h"
+#include "ui/dialogs/sort_indications_dialog.h"
 #include "core/heuristic_flags.h"
 #include "engine/search/solve.h"
 #include "ui/dialogs/options_dialog.h"
@@ -49,6 +50,7 @@ private slots:
     void FindDialogOpensFromTheRememberedCriteriaAndSearchesOnOk();
     void FindDialogStaysOpenOnBadInputAndResets();
     void HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput();
+    void SortIndicationsDialogKeepsTheOldOnesOnARefusal();
 
 private:
     std::filesystem::path m_dir;
@@ -233,6 +235,25 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     QCOMPARE(node.Heur, std::uint32_t(SH_KEYLINE));
     QCOMPARE(int(problem.m_nKeyLineFile), 4);
     QCOMPARE(int(problem.m_nLFQMDepth), 5);
+    platform::SetPrompt(nullptr);
+}
+
+void TDialogsTest::SortIndicationsDialogKeepsTheOldOnesOnARefusal() {
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TSortIndications ind;
+    TSortIndicationsDialog dialog(ind, nullptr);
+    QCOMPARE(dialog.m_pLine->text(), QString());
+    dialog.show();
+    dialog.m_pLine->setText(QStringLiteral("1. Qd1-h5, zz9"));
+    QVERIFY(!dialog.Submit());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(ind.IsEmpty());
+    QCOMPARE(dialog.m_pLine->text(), QStringLiteral("1. Qd1-h5, zz9"));   // kept for correction
+    dialog.m_pLine->setText(QStringLiteral(" 1. Qd1-h5 "));
+    QVERIFY(dialog.Submit());
+    QVERIFY(!ind.IsEmpty());
     platform::SetPrompt(nullptr);
 }
 

@@ -12,6 +12,8 @@
 
 #include "platform/prompt.h"
 #include "problem/text_utils.h"
+#include "ui/dialogs/sort_indications_dialog.h"
+#include "problem/chess_problem.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui {
@@ -72,6 +74,14 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
     pLayout->addWidget(m_pPass2);
     pLayout->addWidget(new QLabel(Q(f.m_sQuickModeNote)));
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    // The run's sort indications, edited before its first moves are ordered.
+    if (node.m_pProblem) {
+        QPushButton* pSort = pButtons->addButton(QStringLiteral("Sort indications..."), QDialogButtonBox::ActionRole);
+        connect(pSort, &QPushButton::clicked, this, [this] {
+            TSortIndicationsDialog dialog(m_node.m_pProblem->m_SortIndications, this);
+            dialog.exec();
+        });
+    }
     connect(pButtons, &QDialogButtonBox::accepted, this, [this] { (void)Submit(); });
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     pLayout->addWidget(pButtons);

@@ -30,6 +30,7 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     case kCmdTablesOnDiskResume:
     case kCmdGenerateTables: return c.m_bHasProblem && bIdle;
     case kCmdTablesOnDisk: return bIdle;
+    case kCmdSortIndications: return c.m_bHasProblem && bIdle;
     case kCmdFindNext:
     case kCmdFindPrevious: return c.m_bHasFound;
     case kCmdFindSimilar: return c.m_bHasProblem;

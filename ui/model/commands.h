@@ -36,6 +36,7 @@ inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 1
                                kCmdLast = 686, kCmdHistoryBack = 167, kCmdHistoryForward = 168, kCmdNewProblem = 636;
 inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288, kCmdSolveHeuristics = 677,
                                kCmdSolveAllHeuristics = 679;
+inline constexpr std::uint16_t kCmdSortIndications = 171;
 inline constexpr std::uint16_t kCmdFind = 156, kCmdFindNext = 158, kCmdFindPrevious = 157, kCmdFindSimilar = 207;
 inline constexpr std::uint16_t kCmdVerifyTable = 188, kCmdVerifyPartialTable = 206, kCmdTablesOnDisk = 189,
                                kCmdTablesOnDiskResume = 199, kCmdGenerateTables = 172;
@@ -100,6 +101,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdHistoryBack, TText::HistoryBack, "Ctrl+-", TMenu::Problem, true},
     TCommand{kCmdHistoryForward, TText::HistoryForward, "Ctrl++", TMenu::Problem},
     TCommand{kCmdOptions, TText::MenuOptionsDialog, "", TMenu::Options},
+    TCommand{kCmdSortIndications, TText::SortIndicationsMenu, "Ctrl+W", TMenu::Options},
     TCommand{kCmdTablesOnDisk, TText::TablesOnDiskMenu, "", TMenu::Options, true},
     TCommand{kCmdTablesOnDiskResume, TText::TablesOnDiskResumeMenu, "", TMenu::Options},
     TCommand{kCmdVerifyTable, TText::VerifyTableMenu, "", TMenu::Options},

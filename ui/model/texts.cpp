@@ -298,6 +298,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {SolveAllWithHeuristicsMenu, L"Wybierz &heurystyki i znajdź wszystkie rozwiązania",
      L"Select &heuristics and find all solutions", L"Вибрати &евристики і знайти всі розв'язки"},
     {HeuristicsCaption, L"Heurystyki", L"Heuristics", L"Евристики"},
+    {SortIndicationsMenu, L"Wskazówki &sortowania...", L"Sort &indications...", L"Вказівки &сортування..."},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -45,7 +45,7 @@ enum class TText : std::uint16_t {
     NoTablesOfType, RepairQuestion, TryFixQuestion, SecondPassQuestion, CheckFailedReason, Cancelled,
     VerificationComplete, TablesVerifyQuestion, MaxMatePartial, GenerationDone, GenerationFailed, TableJobRunning,
     FindMenu, FindNextMenu, FindPreviousMenu, FindSimilarMenu, FindCaption, HeuristicSearchQuestion,
-    SolveWithHeuristicsMenu, SolveAllWithHeuristicsMenu, HeuristicsCaption,
+    SolveWithHeuristicsMenu, SolveAllWithHeuristicsMenu, HeuristicsCaption, SortIndicationsMenu,
     Count
 };
 
