@@ -102,6 +102,7 @@ struct TRunSettingsOverride {
     std::int8_t m_nSchedulerLevels = -1; // -1 none
     std::int64_t m_nThreads = 0;         // <= 0 none; INT64_MAX: the logical processor count
     std::int16_t m_nLFQMDepthMoves = -1; // quicker-mate depth in moves, -1 automatic
+    std::int8_t m_nNoHeuristics = -1;    // >= 1: the root searches without special heuristics
 };
 
 // Solving control's slot of a problem being solved: found keys, readable without a lock.

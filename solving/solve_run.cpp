@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "core/fen.h"
+#include "solving/user_moves.h"
 
 #include "engine/threads/first_move_threads.h"
 
@@ -67,6 +68,9 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         std::lock_guard lock(m_mutex);
         m_outcome = {};
         m_vKeysSoFar.clear();
+        m_threats.clear();
+        m_longest = TLongestDefence{};
+        m_vKeyMoves.clear();
         m_ucDefenceResult = RESULT_NO_MATE;
     }
     // Keys (or refutations) reach the window through the engine's report, on the search threads,
@@ -80,11 +84,55 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             if (IsSameMove(m, move)) return;
         m_vKeysSoFar.push_back(move);
     };
+    m_fnPreviousHeuristicsDialog = problem.m_fnHeuristicsDialog;
+    m_heuristicsChoice.reset();
+    m_bHeuristicsCancelled = false;
+    if (m_fnHeuristicsDialog) {
+        problem.m_fnHeuristicsDialog = [this](TChessProblem& p, TChessboard& node) {
+            std::lock_guard lock(m_heuristicsMutex);
+            if (m_bHeuristicsCancelled) return false;   // the run is stopping: no second question
+            const TProblemEngineHooks& hooks = GetProblemEngineHooks();
+            if (m_heuristicsChoice) {
+                // The run's choice, for a root with the board it was made on.
+                if (std::equal(std::begin(node.m_board), std::end(node.m_board), m_heuristicsChoice->m_aBoard.begin())) {
+                    node.Heur = m_heuristicsChoice->m_nHeur;
+                    node.HeurParams = m_heuristicsChoice->m_nHeurParams;
+                    if (hooks.fnRestoreSearchState && node.m_pSearchData)
+                        hooks.fnRestoreSearchState(node, m_heuristicsChoice->m_aSearchState);
+                    if (node.Heur == 0) node.m_ucSearchType = 2;
+                }
+                return true;
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool bOk = m_fnHeuristicsDialog(p, node);
+            {
+                std::lock_guard control(m_controlMutex);
+                m_excluded += std::chrono::steady_clock::now() - t0;
+            }
+            if (bOk) {
+                THeuristicsSnapshot s;
+                std::copy(std::begin(node.m_board), std::end(node.m_board), s.m_aBoard.begin());
+                s.m_nHeur = node.Heur;
+                s.m_nHeurParams = node.HeurParams;
+                if (hooks.fnSaveSearchState && node.m_pSearchData) hooks.fnSaveSearchState(node, s.m_aSearchState);
+                m_heuristicsChoice = s;
+            } else {
+                m_bHeuristicsCancelled = true;
+            }
+            return bOk;
+        };
+    }
     m_bRunning.store(true, std::memory_order_release);
     // The one reset of the run, before its thread exists: no stop or pause of an earlier run is
     // left over, and one asked for from now on counts for this run.
     problem.m_RunControl.Reset();
-    m_thread = std::thread([this, &problem, eKind, request, fnDone = std::move(fnDone)] {
+    m_nPhase.store(0, std::memory_order_release);
+    const TBruteForceMode eBrute = eKind == TRunKind::StartPosition ? BruteForceModeFor(problem, m_eBruteForce)
+                                                                     : TBruteForceMode::Off;
+    const bool bRegression = m_bRegressionPass;
+    const std::optional<tables::TTableFolders> tableFolders = m_tableFolders;
+    m_bFromTables = false;
+    m_thread = std::thread([this, &problem, eKind, eBrute, bRegression, tableFolders, request, fnDone = std::move(fnDone)] {
         // The engine resets the run-control word as it starts (a stop for all threads survives,
         // a pause does not), so a stop or pause asked for by the window just after the start
         // could be lost: until the run ends, a watcher puts back what the window asked for.
@@ -103,7 +151,32 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         });
         TSolveOutcome outcome;
         TSearchResult ucDefence = RESULT_NO_MATE;
-        if (eKind == TRunKind::BestDefence) {
+        TLongestDefence longest;
+        std::vector<int> vKeyMoves;
+        std::optional<TTableDefence> fromTables;
+        std::optional<TTableKeys> tableKeys;
+        if (eKind == TRunKind::BestDefence && tableFolders && problem.GetPosition()) {
+            try {
+                tables::TGlobalRegisterMap map(*tableFolders);
+                fromTables = DefenceFromTables(PlainCopy(*problem.GetPosition()), map);
+            } catch (...) {
+                fromTables.reset();
+            }
+        }
+        if (fromTables) {
+            // Every reply decided by a verified table: no search.
+            m_bFromTables = true;
+            outcome.m_eCompletion = TSearchCompletion::Complete;
+            if (fromTables->m_bRefuted) {
+                outcome.m_vKeys = fromTables->m_vMoves;
+            } else {
+                ucDefence = RESULT_MATE;
+                longest.m_vBest = fromTables->m_vMoves;
+                longest.m_nMateMoves = fromTables->m_nMateMoves;
+                longest.m_nLegalReplies = fromTables->m_nLegalReplies;
+                longest.m_bComplete = true;
+            }
+        } else if (eKind == TRunKind::BestDefence) {
             TBestDefenceOutcome defence = SolveBestDefence(problem);
             outcome.m_vKeys = std::move(defence.m_vRefutations);
             outcome.m_eCompletion = defence.m_eCompletion;
@@ -111,6 +184,31 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             outcome.m_fSeconds = defence.m_fSeconds;
             outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed);
             ucDefence = defence.m_ucResult;
+            // A lost position: which replies hold out longest.
+            if (ucDefence == RESULT_MATE && outcome.m_eCompletion == TSearchCompletion::Complete &&
+                !m_bStopRequested.load() && problem.GetPosition()) {
+                try {
+                    longest = FindLongestDefence(PlainCopy(*problem.GetPosition()), &m_bStopRequested);
+                } catch (...) {
+                    longest = TLongestDefence{};
+                }
+            }
+        } else if (eKind == TRunKind::StartPosition && eBrute != TBruteForceMode::Off) {
+            outcome = SolveBruteForce(problem, request, eBrute, bRegression, SolveProblemWithThreads, [this](int nPhase) {
+                // Each phase reports its keys afresh (the second finds the first's again).
+                std::lock_guard lock(m_mutex);
+                m_vKeysSoFar.clear();
+                m_nPhase.store(nPhase, std::memory_order_release);
+            });
+        } else if (eKind == TRunKind::LaterPosition && (tableKeys = KeysOfTables(problem, tableFolders))) {
+            // Every line decided by a verified table: the keys without a search.
+            m_bFromTables = true;
+            outcome.m_vKeys = tableKeys->m_vKeys;
+            vKeyMoves = tableKeys->m_vMoves;
+        } else if (eKind == TRunKind::LaterPosition) {
+            TLadderOutcome ladder = SolveByDepthLadder(problem, request, SolveProblemWithThreads);
+            outcome = std::move(ladder.m_outcome);
+            vKeyMoves = std::move(ladder.m_vKeyMoves);
         } else {
             outcome = SolveProblemWithThreads(problem, request);
         }
@@ -125,8 +223,24 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             outcome.m_fSeconds = std::max(0.0, outcome.m_fSeconds - std::chrono::duration<double>(excluded).count());
         }
         problem.m_fnSolutions = m_fnPreviousSolutions;
+        problem.m_fnHeuristicsDialog = m_fnPreviousHeuristicsDialog;
+        // The threat after the key belongs to the result line; a stop ends its search too.
+        TThreatMap threats;
+        if (eKind == TRunKind::StartPosition && !bRegression && problem.GetKind() == ProblemKind::Mate &&
+            outcome.m_eCompletion == TSearchCompletion::Complete && !outcome.m_vKeys.empty() &&
+            !m_bStopRequested.load() && problem.GetPosition()) {
+            try {
+                (void)FindThreatsAfterMove(PlainCopy(*problem.GetPosition()), outcome.m_vKeys.front(), threats,
+                                           &m_bStopRequested);
+            } catch (...) {
+                threats.clear();   // the result stands without its threat
+            }
+        }
         {
             std::lock_guard lock(m_mutex);
+            m_threats = std::move(threats);
+            m_longest = std::move(longest);
+            m_vKeyMoves = std::move(vKeyMoves);
             m_outcome = std::move(outcome);
             m_ucDefenceResult = ucDefence;
         }
@@ -134,6 +248,16 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         if (fnDone) fnDone();
     });
     return true;
+}
+
+std::optional<TTableKeys> TSolveRun::KeysOfTables(TChessProblem& problem, const std::optional<tables::TTableFolders>& folders) {
+    if (!folders || !problem.GetPosition()) return std::nullopt;
+    try {
+        tables::TGlobalRegisterMap map(*folders);
+        return KeysFromTables(PlainCopy(*problem.GetPosition()), map);
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 bool TSolveRun::Pause(std::int32_t nThread) noexcept {
@@ -169,6 +293,21 @@ double TSolveRun::RunSeconds() const {
     auto d = tNow - m_tStart - m_excluded;
     if (m_bPauseWanted && m_nPauseThread == kAllThreads) d -= tNow - m_tPauseStart;
     return std::max(0.0, std::chrono::duration<double>(d).count());
+}
+
+std::vector<int> TSolveRun::KeyMoves() const {
+    std::lock_guard lock(m_mutex);
+    return m_vKeyMoves;
+}
+
+TLongestDefence TSolveRun::LongestDefence() const {
+    std::lock_guard lock(m_mutex);
+    return m_longest;
+}
+
+TThreatMap TSolveRun::Threats() const {
+    std::lock_guard lock(m_mutex);
+    return m_threats;
 }
 
 TSearchResult TSolveRun::DefenceResult() const {

@@ -17,7 +17,12 @@
 
 #include "engine/search/best_defence.h"
 #include "engine/search/solve.h"
+#include "solving/brute_force.h"
 #include "solving/regression.h"
+#include "solving/threats.h"
+#include "solving/longest_defence.h"
+#include "solving/depth_ladder.h"
+#include "solving/table_defence.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -94,16 +99,39 @@ public:
     [[nodiscard]] TRunKind Kind() const noexcept { return m_eKind; }
     // The engine's own verdict of a best-defence run (keys of Outcome are then the refutations).
     [[nodiscard]] TSearchResult DefenceResult() const;
+    // The threats after the first key of a finished start-position run of a mate problem (none
+    // after a stopped run, in a regression pass or without a key).
+    [[nodiscard]] TThreatMap Threats() const;
+    // After a best-defence run that found every reply mated: the replies that hold out longest.
+    [[nodiscard]] TLongestDefence LongestDefence() const;
+    // The mate length (moves) of each key of a later-position run, in the order of the keys.
+    [[nodiscard]] std::vector<int> KeyMoves() const;
     // The position the run searched (the start position, or the one reached on the board).
     [[nodiscard]] const TChessboard* SearchedPosition() const noexcept;
     // The settings the run was started with (set before its thread starts; read on the window's
     // thread only).
     TAnalysisSettings m_settings;
+    // How a start-position run solves (set before Start): plain, brute force or hybrid, and
+    // whether it is a pass of a regression run (which never runs brute-force problems).
+    TBruteForceMode m_eBruteForce = TBruteForceMode::Off;
+    bool m_bRegressionPass = false;
+    // Asks the user for the root's heuristics before its first moves are searched (null: the
+    // engine's choice stands). Called on an engine thread, one call at a time; after an OK the
+    // later calls of the run get that choice without asking. False cancels: the run stops. The
+    // time spent asking is not the search's.
+    std::function<bool(TChessProblem&, TChessboard&)> m_fnHeuristicsDialog;
+    // Where verified tables are read for a best defence (none: the search decides alone).
+    std::optional<tables::TTableFolders> m_tableFolders;
+    // The last best-defence run was answered from the tables without a search.
+    [[nodiscard]] bool AnsweredFromTables() const noexcept { return m_bFromTables.load(); }
+    // The phase of a brute-force or hybrid run: 0 none, 1 heuristic, 2 brute force.
+    [[nodiscard]] int Phase() const noexcept { return m_nPhase.load(std::memory_order_acquire); }
 
 private:
     bool Launch(TChessProblem& subject, TChessProblem& work, TRunKind eKind, const TSolveRequest& request,
                 std::function<void()> fnDone);
     [[nodiscard]] double RunSeconds() const;
+    static std::optional<TTableKeys> KeysOfTables(TChessProblem& problem, const std::optional<tables::TTableFolders>& folders);
 
     TChessProblem* m_pProblem = nullptr;   // the shown problem the run is for
     TChessProblem* m_pWork = nullptr;      // the problem the engine searches
@@ -118,13 +146,22 @@ private:
     std::chrono::steady_clock::duration m_excluded{};   // time spent paused (all threads)
     std::thread m_thread;
     std::atomic<bool> m_bRunning{false};
+    std::atomic<int> m_nPhase{0};
+    std::atomic<bool> m_bFromTables{false};
     std::atomic<bool> m_bStopRequested{false};
     bool m_bFinished = false;
     std::chrono::steady_clock::time_point m_tStart{};
     mutable std::mutex m_mutex;   // guards m_outcome and m_vKeysSoFar
     TSolveOutcome m_outcome;
+    TThreatMap m_threats;
+    TLongestDefence m_longest;
+    std::vector<int> m_vKeyMoves;
     std::vector<TMove> m_vKeysSoFar;   // as the engine reports them, each once
     TChessProblem::TSolutionsCallback m_fnPreviousSolutions;
+    TChessProblem::THeuristicsDialogCallback m_fnPreviousHeuristicsDialog;
+    std::mutex m_heuristicsMutex;   // one heuristics question at a time
+    std::optional<THeuristicsSnapshot> m_heuristicsChoice;   // the run's confirmed choice
+    bool m_bHeuristicsCancelled = false;                      // the run's question was cancelled
 };
 
 }  // namespace tarnwick

@@ -30,6 +30,9 @@
 #include "problem/theme_tags.h"
 #include "ui/diagram.h"
 #include "ui/dialogs/about_window.h"
+#include "ui/dialogs/find_dialog.h"
+#include "ui/dialogs/heuristics_dialog.h"
+#include "ui/dialogs/sort_indications_dialog.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/board_geometry.h"
@@ -478,7 +481,8 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
     ResetDrag();
 
     if (kStartButton.Contains(x, y)) {
-        m_window.RunCommand(model.IsSolvingCurrentProblem() ? kCmdStop : kCmdSolve);
+        const bool bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning();
+        m_window.RunCommand(bBusy ? kCmdStop : kCmdSolve);
         return;
     }
     if (y <= 30 && (x < 31 || x > 597)) {
@@ -721,7 +725,8 @@ void TMainWindow::MenusChanged() {
     TWindowModel& model = *m_pModel;
     const TChessProblem* p = model.Problem();
     c.m_bHasProblem = p != nullptr;
-    c.m_bBusy = model.IsSolvingCurrentProblem();
+    c.m_bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning();
+    c.m_bHasFound = !model.FoundProblems().m_setFound.empty();
     c.m_bMoved = model.ShownPosition() && !model.Line().AtStart();
     c.m_bRedo = !model.Line().RedoList().empty();
     c.m_bWhiteToMove = model.ShownPosition() && model.ShownPosition()->WhiteToMove();
@@ -745,6 +750,21 @@ void TMainWindow::SetTitle(const std::wstring& sTitle) { setWindowTitle(Q(sTitle
 
 void TMainWindow::PumpWithoutInput() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMainWindow::PumpWithInput() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+bool TMainWindow::AskHeuristics(TChessProblem& /*problem*/, TChessboard& node) {
+    // The dialog runs on the window's thread; the engine thread waits for the answer (the
+    // window keeps handling this call while it waits for searches).
+    auto Show = [this, &node] {
+        THeuristicsDialog dialog(node, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    if (QThread::currentThread() == thread()) return Show();
+    bool bOk = false;
+    QMetaObject::invokeMethod(this, [&] { bOk = Show(); }, Qt::BlockingQueuedConnection);
+    return bOk;
 }
 
 void TMainWindow::PostSolveFinished() {
@@ -842,7 +862,36 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     case kCmdSolveAll:
         if (model.StartSolving(nId == kCmdSolveAll)) m_progressTimer.start();
         break;
+    case kCmdBruteForce:
+    case kCmdHybridBruteForce:
+        if (model.StartBruteForceRun(nId == kCmdHybridBruteForce)) m_progressTimer.start();
+        break;
+    case kCmdSolveHeuristics:
+    case kCmdSolveAllHeuristics:
+        if (model.StartSolving(nId == kCmdSolveAllHeuristics, TBruteForceMode::Off, true)) m_progressTimer.start();
+        break;
+    case kCmdSortIndications:
+        if (TChessProblem* p = model.Problem()) {
+            TSortIndicationsDialog dialog(p->m_FileSortIndications, this);
+            dialog.exec();
+            MenusChanged();
+            Repaint();
+        }
+        break;
     case kCmdStop: model.StopSolving(); break;
+    case kCmdFind: {
+        TFindDialog dialog(model, this);
+        if (dialog.exec() == QDialog::Accepted) model.GoToFoundProblem(TFindStep::First);
+        break;
+    }
+    case kCmdFindNext: model.GoToFoundProblem(TFindStep::Next); break;
+    case kCmdFindPrevious: model.GoToFoundProblem(TFindStep::Previous); break;
+    case kCmdFindSimilar: model.FindSimilarPositions(); break;
+    case kCmdVerifyTable:
+    case kCmdVerifyPartialTable: model.VerifyShownTable(nId == kCmdVerifyPartialTable); break;
+    case kCmdTablesOnDisk:
+    case kCmdTablesOnDiskResume: model.ShowTablesOnDisk(nId == kCmdTablesOnDiskResume); break;
+    case kCmdGenerateTables: model.GenerateShownTables(); break;
     case kCmdPause: model.PauseSolving(false); break;
     case kCmdPauseThread: model.PauseSolving(true); break;
     case kCmdResume: model.ResumeSolving(); break;

@@ -77,6 +77,8 @@ public:
     void SetTitle(const std::wstring& sTitle) override;
     void MenusChanged() override;
     void PumpWithoutInput() override;
+    void PumpWithInput() override;
+    bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
     void PostSolveFinished() override;
     void IndicatorChanged(TIndicatorState eState) override;
 

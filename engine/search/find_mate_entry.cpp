@@ -292,6 +292,15 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 if (!bLater) (void)DetectRootSpecialHeuristics(node);
                 OrderFirstMovesChecksFirst(node, pMoves, nCount);
             }
+            // A run without heuristics (the brute-force phase) takes the plain search at once.
+            if (problem.m_pRunOverride && problem.m_pRunOverride->m_nNoHeuristics >= 1) {
+                node.Heur = 0;
+                node.HeurParams = 0;
+            }
+            // The user may change the root's heuristics before its first moves are searched; a
+            // cancelled dialog stops the run.
+            if (!bLater && problem.m_fnHeuristicsDialog && !problem.m_fnHeuristicsDialog(problem, node))
+                problem.RequestStop();
             // The planned passes: the relaxation's dry run counts the steps ahead (its
             // time-dependent steps are counted when they are taken).
             const auto plan = CountRootRelaxationSteps(node);

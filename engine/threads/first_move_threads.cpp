@@ -437,6 +437,15 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         // The special heuristics are chosen once here, before the workers copy the node: one
         // thread and many search under the same set.
         if (!problem.m_bLaterPositionRun) (void)DetectRootSpecialHeuristics(node);
+        // A run without heuristics (the brute-force phase) takes the plain search at once.
+        if (problem.m_pRunOverride && problem.m_pRunOverride->m_nNoHeuristics >= 1) {
+            node.Heur = 0;
+            node.HeurParams = 0;
+            node.m_ucSearchType = 2;
+        }
+        // The user may change the root's heuristics before its first moves are searched; a
+        // cancelled dialog stops the run.
+        if (problem.m_fnHeuristicsDialog && !problem.m_fnHeuristicsDialog(problem, node)) problem.RequestStop();
         td.m_uRootHeur = node.Heur;
         outcome.m_uRootHeur = node.Heur;
         // 7. Order: the scorer of White's lists when it is on (order only: the root keeps every

@@ -350,3 +350,51 @@ TEST(RegressionLine, TheMirrorGuardPutsTheProblemBack) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The heuristics question of a run: asked once, the later callers of the run get the answer
+// without asking, a cancel stops the run.
+TEST(SolveRun, HeuristicsAreAskedOnceAndACancelStops) {
+    InstallSearchEngine();
+    const char* kFen = "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1";
+    for (const bool bOk : {true, false}) {
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpProblemFromFen(problem, history, kFen, 3, sError)) << sError;
+        TSolveRun run;
+        std::atomic<int> nAsked{0};
+        std::atomic<int> nSecondAnswer{-1};
+        std::thread second;
+        run.m_fnHeuristicsDialog = [&](TChessProblem& p, TChessboard& node) {
+            ++nAsked;
+            // Another engine thread asks meanwhile: it waits for this answer.
+            auto fnInstalled = p.m_fnHeuristicsDialog;
+            if (second.joinable()) return bOk;
+            // (its own root, as every engine thread has).
+            second = std::thread([fnInstalled, &p, copy = node, &nSecondAnswer]() mutable {
+                nSecondAnswer = fnInstalled(p, copy) ? 1 : 0;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return bOk;
+        };
+        ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
+        run.Join();
+        if (second.joinable()) second.join();
+        EXPECT_EQ(nAsked.load(), 1) << bOk;
+        const TSolveOutcome outcome = run.Outcome();
+        if (bOk) {
+            EXPECT_EQ(nSecondAnswer.load(), 1) << "the run's choice, without a second dialog";
+            EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+        } else {
+            EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Stopped);
+            EXPECT_TRUE(outcome.m_vKeys.empty());
+        }
+        EXPECT_FALSE(problem.m_fnHeuristicsDialog) << "the run leaves no callback behind";
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick

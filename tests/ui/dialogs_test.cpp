@@ -2,6 +2,7 @@
 // open on bad input.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +16,11 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "ui/dialogs/about_window.h"
+#include "ui/dialogs/find_dialog.h"
+#include "ui/dialogs/heuristics_dialog.h"
+#include "ui/dialogs/sort_indications_dialog.h"
+#include "core/heuristic_flags.h"
+#include "engine/search/solve.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/texts.h"
@@ -41,6 +47,10 @@ private slots:
     void OptionsDialogStaysOpenOnBadInput();
     void AboutWindowOpensItsLinksThroughTheOpener();
     void TmpRegSaveDialogRefusesASizeNotAboveZero();
+    void FindDialogOpensFromTheRememberedCriteriaAndSearchesOnOk();
+    void FindDialogStaysOpenOnBadInputAndResets();
+    void HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput();
+    void SortIndicationsDialogKeepsTheOldOnesOnARefusal();
 
 private:
     std::filesystem::path m_dir;
@@ -135,6 +145,115 @@ void TDialogsTest::TmpRegSaveDialogRefusesASizeNotAboveZero() {
     QCOMPARE(dialog.SizeMB(), 12);
     QVERIFY(!dialog.Compress());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    platform::SetPrompt(nullptr);
+}
+
+
+void TDialogsTest::FindDialogOpensFromTheRememberedCriteriaAndSearchesOnOk() {
+    TWindowModel model;
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    model.SetFailureFolder(m_dir);
+    model.FindCriteria().m_sText = L"prize";
+    model.FindCriteria().m_nMateTo = 5;
+    model.FindCriteria().m_setTags = {L"Miniature"};
+    TFindDialog dialog(model, nullptr);
+    QCOMPARE(dialog.m_pText->text(), QStringLiteral("prize"));
+    QCOMPARE(dialog.m_pMateFrom->text(), QString());   // no restriction shows empty
+    QCOMPARE(dialog.m_pMateTo->text(), QStringLiteral("5"));
+    QCOMPARE(dialog.m_pTag1->currentText(), QStringLiteral("Miniature"));
+    QVERIFY(dialog.m_pHeuristic->count() > 20);
+    QCOMPARE(dialog.m_pHeuristic->currentIndex(), -1);
+    dialog.show();
+    dialog.m_pText->setText(QStringLiteral("study"));
+    dialog.m_apFrom[std::size_t(TManCount::Pawns)]->setText(QStringLiteral("2"));
+    dialog.m_pOk->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(model.FindCriteria().m_sText, std::wstring(L"study"));
+    QCOMPARE(int(model.FindCriteria().m_aRanges[std::size_t(TManCount::Pawns)].m_nFrom), 2);
+    QVERIFY(model.FoundProblems().m_setFound.empty());   // no file open
+    QVERIFY(!model.FoundProblems().m_vCriteria.empty());
+    platform::SetPrompt(nullptr);
+}
+
+void TDialogsTest::FindDialogStaysOpenOnBadInputAndResets() {
+    TWindowModel model;
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TFindDialog dialog(model, nullptr);
+    dialog.show();
+    dialog.m_pMateTo->setText(QStringLiteral("301"));
+    QVERIFY(!dialog.Submit());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Improper number of moves\n\nmax = 300"));
+    dialog.m_pMateTo->setText(QString());
+    dialog.m_pFenCode->setText(QStringLiteral("not a fen"));
+    QVERIFY(!dialog.Submit());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Improper FEN code."));
+    // A heuristic asks first; Cancel keeps the dialog open without a search.
+    dialog.m_pFenCode->setText(QString());
+    dialog.m_pHeuristic->setCurrentIndex(0);
+    pPrompt->Script({platform::TPromptAnswer::Cancel});
+    QVERIFY(!dialog.Submit());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QString::fromStdWString(Text(TText::HeuristicSearchQuestion)));
+    dialog.m_pText->setText(QStringLiteral("x"));
+    dialog.ResetFields();
+    QCOMPARE(dialog.m_pText->text(), QString());
+    QCOMPARE(dialog.m_pHeuristic->currentIndex(), -1);
+    platform::SetPrompt(nullptr);
+}
+
+void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    QVERIFY(SetUpProblemFromFen(problem, history, "6k1/8/5b2/2n5/8/8/1B6/3R2K1 w - - 0 1", 5, sError));
+    TChessboard& node = *problem.GetPosition();
+    node.Heur = SH_AREKINGSNEAR;
+    THeuristicsDialog dialog(node, nullptr);
+    QVERIFY(dialog.m_mapBoxes.at(SH_AREKINGSNEAR)->isChecked());
+    QVERIFY(!dialog.m_mapBoxes.at(SH_KEYWHITEFIGURE)->isEnabled());
+    QVERIFY(!dialog.m_pPass2->isEnabled());
+    dialog.show();
+    dialog.m_mapBoxes.at(SH_KEYLINE)->setChecked(true);
+    dialog.m_pKeyLine->setText(QStringLiteral("9"));
+    QVERIFY(!dialog.Submit());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Invalid field Key line"));
+    QCOMPARE(node.Heur, std::uint32_t(SH_AREKINGSNEAR));
+    dialog.m_pKeyLine->setText(QStringLiteral("e"));
+    dialog.m_mapBoxes.at(SH_AREKINGSNEAR)->setChecked(false);
+    dialog.m_pQuickerMate->setText(QStringLiteral("3"));
+    QVERIFY(dialog.Submit());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(node.Heur, std::uint32_t(SH_KEYLINE));
+    QCOMPARE(int(problem.m_nKeyLineFile), 4);
+    QCOMPARE(int(problem.m_nLFQMDepth), 5);
+    platform::SetPrompt(nullptr);
+}
+
+void TDialogsTest::SortIndicationsDialogKeepsTheOldOnesOnARefusal() {
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TSortIndications ind;
+    TSortIndicationsDialog dialog(ind, nullptr);
+    QCOMPARE(dialog.m_pLine->text(), QString());
+    dialog.show();
+    dialog.m_pLine->setText(QStringLiteral("1. Qd1-h5, zz9"));
+    QVERIFY(!dialog.Submit());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(ind.IsEmpty());
+    QCOMPARE(dialog.m_pLine->text(), QStringLiteral("1. Qd1-h5, zz9"));   // kept for correction
+    dialog.m_pLine->setText(QStringLiteral(" 1. Qd1-h5 "));
+    QVERIFY(dialog.Submit());
+    QVERIFY(!ind.IsEmpty());
     platform::SetPrompt(nullptr);
 }
 

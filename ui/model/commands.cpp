@@ -20,7 +20,22 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     // The shown position decides the run: the start position, a later one with White to move
     // (its mates), or one with Black to move (its best defence).
     case kCmdSolve:
-    case kCmdSolveAll: return c.m_bHasProblem && bIdle && c.m_bPliesLeft;
+    case kCmdSolveAll:
+    case kCmdSolveHeuristics:
+    case kCmdSolveAllHeuristics: return c.m_bHasProblem && bIdle && c.m_bPliesLeft;
+    // Brute force solves the problem from its start position.
+    // The table commands work on the shown position's type; none while anything is solved.
+    case kCmdVerifyTable:
+    case kCmdVerifyPartialTable:
+    case kCmdTablesOnDiskResume:
+    case kCmdGenerateTables: return c.m_bHasProblem && bIdle;
+    case kCmdTablesOnDisk: return bIdle;
+    case kCmdSortIndications: return c.m_bHasProblem && bIdle;
+    case kCmdFindNext:
+    case kCmdFindPrevious: return c.m_bHasFound;
+    case kCmdFindSimilar: return c.m_bHasProblem;
+    case kCmdBruteForce:
+    case kCmdHybridBruteForce: return c.m_bHasProblem && bIdle;
     case kCmdStop: return c.m_bBusy;
     case kCmdPause:
     case kCmdPauseThread: return c.m_bBusy && !c.m_bPaused;

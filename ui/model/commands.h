@@ -34,6 +34,12 @@ inline constexpr std::uint16_t kCmdRotate90 = 139, kCmdSwapColours = 138, kCmdSh
 inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 142, kCmdTakeBack = 150,
                                kCmdRedoMove = 151, kCmdNext = 145, kCmdPrevious = 146, kCmdFirst = 685,
                                kCmdLast = 686, kCmdHistoryBack = 167, kCmdHistoryForward = 168, kCmdNewProblem = 636;
+inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288, kCmdSolveHeuristics = 677,
+                               kCmdSolveAllHeuristics = 679;
+inline constexpr std::uint16_t kCmdSortIndications = 171;
+inline constexpr std::uint16_t kCmdFind = 156, kCmdFindNext = 158, kCmdFindPrevious = 157, kCmdFindSimilar = 207;
+inline constexpr std::uint16_t kCmdVerifyTable = 188, kCmdVerifyPartialTable = 206, kCmdTablesOnDisk = 189,
+                               kCmdTablesOnDiskResume = 199, kCmdGenerateTables = 172;
 inline constexpr std::uint16_t kCmdPause = 143, kCmdPauseThread = 169, kCmdResume = 144;
 inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215, kCmdOptions = 170, kCmdAbout = 185,
                                kCmdAnalysisSettings = 223, kCmdSaveTmpReg = 193, kCmdLoadTmpReg = 194;
@@ -70,6 +76,10 @@ inline constexpr std::array kCommands{
     TCommand{kCmdRedo, TText::RedoEdit, "Ctrl+Y", TMenu::Position},
     TCommand{kCmdSolve, TText::SolveStart, "F5", TMenu::Problem},
     TCommand{kCmdSolveAll, TText::SolveAll, "Shift+F5", TMenu::Problem},
+    TCommand{kCmdSolveHeuristics, TText::SolveWithHeuristicsMenu, "Ctrl+F5", TMenu::Problem},
+    TCommand{kCmdSolveAllHeuristics, TText::SolveAllWithHeuristicsMenu, "Ctrl+Shift+F5", TMenu::Problem},
+    TCommand{kCmdHybridBruteForce, TText::SolveHybridBruteForce, "", TMenu::Problem},
+    TCommand{kCmdBruteForce, TText::SolveBruteForce, "", TMenu::Problem},
     TCommand{kCmdStop, TText::SolveStop, "", TMenu::Problem},
     TCommand{kCmdPause, TText::SolvePause, "", TMenu::Problem},
     TCommand{kCmdPauseThread, TText::SolvePauseThread, "", TMenu::Problem},
@@ -84,9 +94,19 @@ inline constexpr std::array kCommands{
     TCommand{kCmdNewProblem, TText::NewProblem, "Ctrl+N", TMenu::Problem},
     TCommand{kCmdFirst, TText::FirstProblem, "Ctrl+Home", TMenu::Problem},
     TCommand{kCmdLast, TText::LastProblem, "Ctrl+End", TMenu::Problem},
+    TCommand{kCmdFind, TText::FindMenu, "Ctrl+F", TMenu::Problem, true},
+    TCommand{kCmdFindSimilar, TText::FindSimilarMenu, "", TMenu::Problem},
+    TCommand{kCmdFindNext, TText::FindNextMenu, "F3", TMenu::Problem},
+    TCommand{kCmdFindPrevious, TText::FindPreviousMenu, "Shift+F3", TMenu::Problem},
     TCommand{kCmdHistoryBack, TText::HistoryBack, "Ctrl+-", TMenu::Problem, true},
     TCommand{kCmdHistoryForward, TText::HistoryForward, "Ctrl++", TMenu::Problem},
     TCommand{kCmdOptions, TText::MenuOptionsDialog, "", TMenu::Options},
+    TCommand{kCmdSortIndications, TText::SortIndicationsMenu, "Ctrl+W", TMenu::Options},
+    TCommand{kCmdTablesOnDisk, TText::TablesOnDiskMenu, "", TMenu::Options, true},
+    TCommand{kCmdTablesOnDiskResume, TText::TablesOnDiskResumeMenu, "", TMenu::Options},
+    TCommand{kCmdVerifyTable, TText::VerifyTableMenu, "", TMenu::Options},
+    TCommand{kCmdVerifyPartialTable, TText::VerifyPartialTableMenu, "", TMenu::Options},
+    TCommand{kCmdGenerateTables, TText::GenerateTablesMenu, "", TMenu::Options},
     TCommand{kCmdAbout, TText::AboutMenu, "", TMenu::Options, true},
     TCommand{kCmdPolish, TText::LanguagePolish, "", TMenu::Language},
     TCommand{kCmdEnglish, TText::LanguageEnglish, "", TMenu::Language},
@@ -106,6 +126,7 @@ struct TMenuContext {
     bool m_bUndoAvailable = false;   // the undo rule of the edit history
     bool m_bRedoAvailable = false;
     bool m_bFirstProblem = false;    // the shown problem is the first of the file
+    bool m_bHasFound = false;        // the last search found problems
     int m_nHistoryCursor = -1;
     int m_nHistorySize = 0;
 };

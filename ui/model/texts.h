@@ -31,7 +31,8 @@ enum class TText : std::uint16_t {
     PasteError, NotStartPosition, CastlingNote, SolutionsSoFar, NoSolution, SearchStopped, SearchFailed,
     Solving, NotDirectmate, Stalemate, NoTray, ErrorSaving, SecondInstanceNote,
     SecondInstanceStatus, MenuTrayRestore, UnableToSetTrayIcon, ImageNotRecognised, ImageTooLarge, NewInstance, ReadsDifferentlyAlone,
-    SolvePause, SolvePauseThread, SolveResume, SearchPaused, RefutationsFound, MatesWhateverBlackDoes,
+    SolvePause, SolvePauseThread, SolveResume, SearchPaused, RefutationsFound, MatesWhateverBlackDoes, OnlyReply,
+    EquivalentMoves,
     DefenceUndecided, NoPliesLeft, SolutionPending,
     RegressionTest, QuickRegressionTest, RegressionQuestion, SolvingIsPending, RegressionFinished,
     OptionsCaption, MenuOptionsDialog, OptPrecalcRatio, OptTempRatio, OptSchedulerLevels, OptOnlineLevels,
@@ -39,6 +40,12 @@ enum class TText : std::uint16_t {
     OptThreadsNotSaved, OptSaveSettings, AboutMenu, AnalysisSettingsMenu,
     AnalysisSettingsCaption, LoadTmpReg, SaveTmpReg, AnalysisIsPending, SaveTmpRegPending, FileExistsOverwrite,
     LoadingFile, InvalidValue, ExpectedMaxFileSize, CompressData,
+    SolveBruteForce, SolveHybridBruteForce, BruteForceQuestion, HybridBruteForceQuestion,
+    VerifyTableMenu, VerifyPartialTableMenu, TablesOnDiskMenu, TablesOnDiskResumeMenu, GenerateTablesMenu,
+    NoTablesOfType, RepairQuestion, TryFixQuestion, SecondPassQuestion, CheckFailedReason, Cancelled,
+    VerificationComplete, TablesVerifyQuestion, MaxMatePartial, GenerationDone, GenerationFailed, TableJobRunning,
+    FindMenu, FindNextMenu, FindPreviousMenu, FindSimilarMenu, FindCaption, HeuristicSearchQuestion,
+    SolveWithHeuristicsMenu, SolveAllWithHeuristicsMenu, HeuristicsCaption, SortIndicationsMenu,
     Count
 };
 

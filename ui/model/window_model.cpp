@@ -1,6 +1,7 @@
 #include "ui/model/window_model.h"
 
 #include <algorithm>
+#include <set>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "core/chessboard_id.h"
 #include "core/fen.h"
+#include "platform/log.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/threads.h"
@@ -21,12 +23,19 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "engine/threads/first_move_threads.h"
 #include "solving/notation.h"
 #include "solving/position_texts.h"
+#include "solving/engine_reply.h"
 #include "solving/progress_snapshot.h"
+#include "solving/threats.h"
 #include "solving/user_moves.h"
 #include "registers/temporary/tmpreg_file.h"
+#include "tables/generator.h"
+#include "tables/pos_type.h"
+#include "ui/model/table_check.h"
+#include "ui/model/tables_on_disk.h"
 #include "ui/model/launchers.h"
 #include "ui/model/tmpreg_files.h"
 #include "ui/model/texts.h"
@@ -306,6 +315,9 @@ bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem(); }
 
 // ---- moves on the board ---------------------------------------------------------------------
 
+// How long the status line may wait for the threat of a position the user reached.
+constexpr int kThreatBudgetMs = 500;
+
 TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
     TChessProblem* p = CurrentProblem();
     if (!p || !m_bHasPosition || IsSettingPosition()) return TUserMoveResult::Illegal;
@@ -335,7 +347,26 @@ TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
     }
     StoreLineInProblem();
     const TChessboard& shown = m_line.Shown();
-    SetStatus(shown.WhiteToMove() ? StatusAfterBlackMove(shown) : StatusAfterWhiteMove(shown));
+    std::wstring sThreat;
+    // After a White move of a mate problem the status names the threat, when one is found
+    // quickly (the window does not wait long for it).
+    if (!shown.WhiteToMove() && p->GetKind() == ProblemKind::Mate && !IsStalemated(shown)) {
+        std::atomic<bool> bStop{false}, bDone{false};
+        std::thread timer([&] {
+            for (int i = 0; i < kThreatBudgetMs / 10 && !bDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            bStop = true;
+        });
+        TThreatMap threats;
+        try {
+            (void)FindThreats(shown, 7, threats, &bStop);
+        } catch (...) {
+            threats.clear();
+        }
+        bDone = true;
+        timer.join();
+        sThreat = Widen(ThreatsText(threats, false, GetLanguageIndex()));
+    }
+    SetStatus(!sThreat.empty() ? sThreat : shown.WhiteToMove() ? StatusAfterBlackMove(shown) : StatusAfterWhiteMove(shown));
     UpdateMenuState();
     return e;
 }
@@ -942,14 +973,17 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
 
 }  // namespace
 
-bool TWindowModel::StartSolving(bool bAllSolutions) {
+bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool bAskHeuristics) {
     TChessProblem* p = CurrentProblem();
+    if (m_bTableJob || m_bSearchRunning) return false;   // the job's Stop comes first
     if (!p || !m_bHasPosition) return false;
     if (IsSolvingCurrentProblem()) {
         Inform(Text(TText::SolutionPending));
         return false;
     }
     if (m_run.IsRunning()) return false;
+    // A board without a stipulation is played on: the engine answers with one move.
+    if (p->GetKind() == ProblemKind::NoStipulation) return PlayEngineReply();
     if (p->GetKind() != ProblemKind::Mate) {
         SetStatus(Text(TText::NotDirectmate));
         return false;
@@ -1004,6 +1038,18 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
     }
     InstallProgressSnapshot();
     m_run.m_settings = SettingsOfRun(*p, request);
+    m_run.m_eBruteForce = eBrute;
+    m_run.m_fnHeuristicsDialog = nullptr;
+    if ((bAskHeuristics || Options().m_bPromptHeuristics) && pView)
+        m_run.m_fnHeuristicsDialog = [pView](TChessProblem& problem, TChessboard& node) {
+            return pView->AskHeuristics(problem, node);
+        };
+    m_run.m_bRegressionPass = IsRegressionRunActive();
+    {
+        const TBruteForceMode eMode = BruteForceModeFor(*p, eBrute);
+        m_run.m_settings.m_bHybrid = eMode == TBruteForceMode::Hybrid;
+        if (eMode == TBruteForceMode::BruteForce) m_run.m_settings.m_bBruteForcePass = true;
+    }
     if (!m_run.Start(*p, request, [pView] {
             if (pView) pView->PostSolveFinished();
         }))
@@ -1013,6 +1059,42 @@ bool TWindowModel::StartSolving(bool bAllSolutions) {
     SetStatus(Text(TText::Solving));
     UpdateMenuState();
     return true;
+}
+
+bool TWindowModel::PlayEngineReply() {
+    if (!m_bHasPosition || m_bPositionSetting) return false;
+    const TChessboard shown = m_line.Shown();
+    std::optional<TMove> reply;
+    try {
+        reply = ChooseEngineReply(shown);
+    } catch (const ChessException& e) {
+        SetStatus(L"");
+        Inform(Text(TText::ErrorOccurred) + L": " + Widen(e.GetText()));
+        return false;
+    }
+    if (!reply) {
+        SetStatus(L"");
+        return false;
+    }
+    const std::string sText = GuiMoveText(shown, *reply);
+    if (PlayUserMove(*reply) != TUserMoveResult::Made) return false;
+    SetStatus(Widen(sText));
+    return true;
+}
+
+bool TWindowModel::StartBruteForceRun(bool bHybrid) {
+    if (!CurrentProblem() || IsSolvingCurrentProblem() || m_run.IsRunning()) return false;
+    if (!bHybrid) {
+        if (Ask(TText::BruteForceQuestion, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) !=
+            TPromptAnswer::Ok)
+            return false;
+        return StartSolving(true, TBruteForceMode::BruteForce);
+    }
+    const TPromptAnswer e =
+        Ask(TText::HybridBruteForceQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
+    if (e == TPromptAnswer::Cancel) return false;
+    // No: the heuristics of the first phase are chosen in the heuristics dialog.
+    return StartSolving(false, TBruteForceMode::Hybrid, e == TPromptAnswer::No);
 }
 
 bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool bAllSolutions) {
@@ -1035,6 +1117,8 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     m_nRunLineLength = m_line.Line().size();
     InstallProgressSnapshot();
     m_run.m_settings = SettingsOfRun(problem, request);
+    m_run.m_fnHeuristicsDialog = nullptr;
+    m_run.m_tableFolders = TableFolders();
     if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
             if (pView) pView->PostSolveFinished();
         })) {
@@ -1049,6 +1133,8 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
 }
 
 void TWindowModel::StopSolving() {
+    if (m_bTableJob) m_bTableStop = true;
+    m_bSearchRunning = false;
     // A stop ends a regression run as well; its pass is put back when the run reports its end.
     if (IsRegressionRunActive()) {
         WindowState().m_bRegressionRunActive = false;
@@ -1148,7 +1234,10 @@ void TWindowModel::OnSolveFinished() {
     for (const TMove& m : outcome.m_vKeys) vTexts.push_back(KeyWithMark(root, m));
     std::string sKeys;
     for (const std::string& s : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + s;
+    // A later position's keys are grouped by the length of their mates.
+    if (bPositionRun && m_run.Kind() == TRunKind::LaterPosition) sKeys = KeysByDepthText(vTexts, m_run.KeyMoves());
     std::wstring sStatus;
+    std::vector<TMove> vDefence;   // a lost position's longest defences
     const bool bDefence = bPositionRun && m_run.Kind() == TRunKind::BestDefence;
     switch (outcome.m_eCompletion) {
     case TSearchCompletion::Complete:
@@ -1156,8 +1245,20 @@ void TWindowModel::OnSolveFinished() {
             sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
         else if (!sKeys.empty())
             sStatus = Text(TText::RefutationsFound) + Widen(sKeys);
-        else if (m_run.DefenceResult() == RESULT_MATE)
-            sStatus = Text(TText::MatesWhateverBlackDoes);
+        else if (m_run.DefenceResult() == RESULT_MATE) {
+            // Lost: the reply that holds out longest is named (and played below).
+            const TLongestDefence longest = m_run.LongestDefence();
+            if (longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty()) {
+                vDefence = longest.m_vBest;
+                std::wstring sFirst = Widen(GuiMoveText(root, vDefence.front()));
+                sStatus = (longest.m_nLegalReplies == 1 ? Text(TText::OnlyReply) : Text(TText::MatesWhateverBlackDoes)) + sFirst;
+                for (std::size_t i = 1; i < vDefence.size(); ++i)
+                    sStatus += (i == 1 ? Text(TText::EquivalentMoves) : L", ") + Widen(GuiMoveText(root, vDefence[i]));
+            } else {
+                sStatus = Text(TText::MatesWhateverBlackDoes);
+                sStatus.erase(sStatus.find_last_not_of(L": ") + 1);
+            }
+        }
         else
             // Neither proved mated nor refuted: an undecided answer is never shown as either.
             sStatus = Text(TText::DefenceUndecided);
@@ -1172,6 +1273,8 @@ void TWindowModel::OnSolveFinished() {
     char szTime[32];
     std::snprintf(szTime, sizeof szTime, " (%.2f s)", outcome.m_fSeconds);
     sStatus += Widen(szTime);
+    if (!bPositionRun) sStatus += Widen(ThreatsText(m_run.Threats(), true, GetLanguageIndex()));
+    if (bPositionRun && m_run.AnsweredFromTables()) sStatus += L" (from register)";
     m_vSolutionTexts = vTexts;
     m_nSolutionProblem = pSolved->m_nId;
     if (pSolved == CurrentProblem()) {
@@ -1181,6 +1284,9 @@ void TWindowModel::OnSolveFinished() {
         const bool bStillThere = bPositionRun ? m_line.Line().size() == m_nRunLineLength : m_line.AtStart();
         if (!outcome.m_vKeys.empty() && bStillThere && outcome.m_eCompletion != TSearchCompletion::Failed) {
             (void)m_line.Play(outcome.m_vKeys.front());
+            StoreLineInProblem();
+        } else if (!vDefence.empty() && bStillThere) {
+            (void)m_line.Play(vDefence.front());
             StoreLineInProblem();
         }
         m_sStatus = sStatus;
@@ -1197,7 +1303,10 @@ void TWindowModel::OnSolveFinished() {
 
 std::wstring TWindowModel::AnalysisSettings() const {
     if (!IsSolvingCurrentProblem()) return {};
-    return Widen(AnalysisSettingsText(m_run.m_settings));
+    TAnalysisSettings a = m_run.m_settings;
+    // A hybrid run names the phase it is in now.
+    if (a.m_bHybrid) a.m_bBruteForcePass = m_run.Phase() == 2;
+    return Widen(AnalysisSettingsText(a));
 }
 
 void TWindowModel::ShowAnalysisSettings() const {
@@ -1388,6 +1497,8 @@ void TWindowModel::EndRegression() {
 }
 
 void TWindowModel::Shutdown() {
+    m_bTableStop = true;
+    m_bSearchRunning = false;
     m_run.RequestStop();
     // The window must not go away while a solver thread may still call into it: wait for the
     // thread, keeping the window painted without taking input.
@@ -1396,6 +1507,286 @@ void TWindowModel::Shutdown() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     m_run.Join();
+}
+
+}  // namespace tarnwick::ui
+
+namespace tarnwick::ui {
+
+// ---- precalculated data ------------------------------------------------------------------------
+
+std::optional<std::string> TWindowModel::ShownPosType() const {
+    if (!m_bHasPosition) return std::nullopt;
+    TChessboard b = PlainCopy(m_line.Shown());
+    if (!b.UpdateFromBoard(false)) return std::nullopt;
+    return tables::PosTypeFromKey(tables::GetPosTypeKey(b));
+}
+
+tables::TTableFolders TWindowModel::TableFolders() const {
+    if (m_tableFolders) return *m_tableFolders;
+    std::error_code ec;
+    return tables::TTableFolders{std::filesystem::current_path(ec), std::filesystem::path(Options().m_sPrecalcPath)};
+}
+
+void TWindowModel::RunInBackground(const std::function<void()>& fnWork) {
+    std::atomic<bool> bDone{false};
+    std::thread worker([&] {
+        try {
+            fnWork();
+        } catch (...) {
+            // The job reports its own failures; nothing may escape its thread.
+        }
+        bDone.store(true, std::memory_order_release);
+    });
+    // The window stays live (Stop included) while the job runs; its commands wait.
+    std::uint64_t nLastPaint = 0;
+    while (!bDone.load(std::memory_order_acquire)) {
+        if (m_pView) m_pView->PumpWithInput();
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_pView ? 1 : 5));
+        const std::uint64_t nNow = platform::GetTickCount64();
+        if (m_bTableJob && nNow - nLastPaint >= 200) {
+            nLastPaint = nNow;
+            std::lock_guard lock(m_mxTableStatus);
+            if (m_sTableStatus != m_sStatus) SetStatus(m_sTableStatus);
+        }
+    }
+    worker.join();
+}
+
+bool TWindowModel::RunTableJob(const std::function<void(const std::atomic<bool>& bStop)>& fnWork) {
+    if (m_bTableJob || m_bSearchRunning || m_run.IsRunning()) return false;
+    m_bTableJob = true;
+    m_bTableStop = false;
+    {
+        std::lock_guard lock(m_mxTableStatus);
+        m_sTableStatus = Text(TText::TableJobRunning);
+    }
+    SetStatus(Text(TText::TableJobRunning));
+    UpdateMenuState();
+    RunInBackground([&] { fnWork(m_bTableStop); });
+    m_bTableJob = false;
+    UpdateMenuState();
+    Repaint();
+    return true;
+}
+
+bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool bAutomatic, bool& bStopped) {
+    bStopped = false;
+    TTableCheckSettings settings;
+    settings.m_sPosType = sType;
+    settings.m_bPartial = bPartial;
+    std::error_code ec;
+    settings.m_failureFolder = m_failureFolder.empty() ? std::filesystem::current_path(ec) : m_failureFolder;
+    settings.m_nThreads = std::max<std::uint32_t>(1, platform::GetLogicalProcessorCount());
+    settings.m_nRepair = 0;
+    const tables::TTableFolders folders = TableFolders();
+    if (!bAutomatic && !folders.m_additional.empty()) {
+        const std::wstring sPath = folders.m_additional.wstring();
+        const std::wstring sText = SelectLangText(L"Włączona jest dodatkowa PrecalcPath = " + sPath + L"\nCzy chcesz kontynuować?",
+                                                  L"There is an additional PrecalcPath = " + sPath + L"\nDo you want to continue?",
+                                                  L"Існує додатковий PrecalcPath = " + sPath + L"\nПродовжити?");
+        if (platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) != TPromptAnswer::Yes)
+            return false;
+    }
+    if (!bAutomatic) {
+        const TPromptAnswer eRepair = Ask(TText::RepairQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
+        settings.m_nRepair = eRepair == TPromptAnswer::Yes ? 1 : eRepair == TPromptAnswer::No ? 0 : -1;
+        const std::filesystem::path first = settings.m_failureFolder / FailureFileName(sType, false);
+        if (std::filesystem::exists(first, ec) && std::filesystem::file_size(first, ec) > 0 && !ec) {
+            wchar_t sz[512];
+            std::swprintf(sz, 512, Text(TText::SecondPassQuestion).c_str(), first.filename().wstring().c_str());
+            settings.m_bSecondPass = platform::AskUser(sz, Text(TText::Question), TPromptButtons::YesNo,
+                                                       TPromptIcon::Question) == TPromptAnswer::Yes;
+        }
+        // Asked on the job's thread: the window shows the question on its own thread.
+        settings.m_fnAskRepair = [] {
+            return platform::AskUser(Text(TText::TryFixQuestion), Text(TText::Question), TPromptButtons::YesNo,
+                                     TPromptIcon::Question) == TPromptAnswer::Yes;
+        };
+    }
+    settings.m_fnProgress = [this, n = std::uint64_t(0)](std::uint64_t nDone, std::uint64_t nFaults, std::uint64_t nFixable,
+                                                         std::uint64_t nFixed) mutable {
+        (void)n;
+        wchar_t sz[160];
+        std::swprintf(sz, 160, L"%llu (%llu fault(s) found, %llu fixable, %llu fixed)", (unsigned long long)nDone,
+                      (unsigned long long)nFaults, (unsigned long long)nFixable, (unsigned long long)nFixed);
+        std::lock_guard lock(m_mxTableStatus);
+        m_sTableStatus = sz;
+    };
+    TTableCheckResult result;
+    RunTableJob([&](const std::atomic<bool>& bStop) {
+        settings.m_pbStop = &bStop;
+        tables::TGlobalRegisterMap map(folders);
+        result = CheckAndRepairTable(map, settings);
+    });
+    bStopped = result.m_bStopped;
+    if (!result.m_bRan && !result.m_bStopped) {
+        if (!bAutomatic) Inform(Text(TText::CheckFailedReason) + Widen(result.m_sError));
+        SetStatus(Text(TText::Cancelled));
+        return false;
+    }
+    if (result.m_bStopped) {
+        SetStatus(Text(TText::Cancelled));
+        return false;
+    }
+    wchar_t sz[200];
+    std::swprintf(sz, 200, Text(TText::VerificationComplete).c_str(), (unsigned long long)result.m_nFaults,
+                  (unsigned long long)result.m_nFixable, (unsigned long long)result.m_nFixed);
+    std::wstring sStatus = sz;
+    if (bPartial) sStatus += L"; " + Text(TText::MaxMatePartial) + std::to_wstring(result.m_nLimit > 0 ? result.m_nLimit / 2 + 1 : 0);
+    SetStatus(sStatus);
+    if (!bAutomatic && !result.m_sNote.empty()) Inform(Widen(result.m_sNote));
+    return true;
+}
+
+bool TWindowModel::VerifyShownTable(bool bPartial) {
+    if (IsSolvingCurrentProblem() || m_run.IsRunning() || m_bTableJob) return false;
+    const std::optional<std::string> sType = ShownPosType();
+    if (!sType) {
+        Inform(Text(TText::NoTablesOfType));
+        return false;
+    }
+    bool bStopped = false;
+    return RunTableCheck(*sType, bPartial, false, bStopped);
+}
+
+bool TWindowModel::ShowTablesOnDisk(bool bResume) {
+    if (m_run.IsRunning() || m_bTableJob) return false;
+    bool bVerify = true;
+    std::optional<std::string> sFrom;
+    if (bResume) {
+        sFrom = ShownPosType();
+        if (!sFrom) sFrom = std::string();   // no type: nothing is verified
+    } else {
+        bVerify = Ask(TText::TablesVerifyQuestion, TText::Question, TPromptButtons::YesNo, TPromptIcon::Question) ==
+                  TPromptAnswer::Yes;
+    }
+    const tables::TTableFolders folders = TableFolders();
+    std::set<std::string> setFound;
+    for (const tables::TTableListing& t : tables::ListPrecalculatedData(folders)) setFound.insert(t.m_sPosType);
+    TDiskStatusCalls calls;
+    calls.m_fnHasTable = [&](const std::string& s) {
+        const auto oType = tables::CanonicalPosType(s);
+        return oType && setFound.count(*oType) != 0;
+    };
+    calls.m_fnVerify = [&](const std::string& s) {
+        platform::WriteLog("Starting verification of precalculated data for position type " + s);
+        bool bStopped = false;
+        (void)RunTableCheck(*tables::CanonicalPosType(s), false, true, bStopped);
+        platform::WriteLog("Verification of precalculated data for position type " + s +
+                           (bStopped ? std::string(" but stopped by user.") : std::string(" complete")));
+        return !bStopped;
+    };
+    calls.m_fnShowMissing = [](const std::wstring& sText, bool bQuestion) {
+        return platform::AskUser(sText, Text(TText::Information), bQuestion ? TPromptButtons::YesNo : TPromptButtons::Ok,
+                                 TPromptIcon::Information) == TPromptAnswer::Yes;
+    };
+    WalkTablesOnDisk(bVerify, sFrom, GetLanguageIndex(), calls);
+    return true;
+}
+
+bool TWindowModel::GenerateShownTables() {
+    if (IsSolvingCurrentProblem() || m_run.IsRunning() || m_bTableJob) return false;
+    const std::optional<std::string> sType = ShownPosType();
+    if (!sType) {
+        Inform(Text(TText::NoTablesOfType));
+        return false;
+    }
+    tables::TGeneratorResult result;
+    const tables::TTableFolders folders = TableFolders();
+    RunTableJob([&](const std::atomic<bool>& bStop) {
+        tables::TGlobalRegisterMap map(folders);
+        tables::TGeneratorOptions options;
+        options.m_nThreads = std::max<std::uint32_t>(1, platform::GetLogicalProcessorCount());
+        options.m_pbStop = &bStop;
+        options.m_fnProgress = [this](const tables::TGeneratorProgress& p) {
+            const std::string s = p.m_sPosType + ": #" + std::to_string(p.m_nLevel) + " " +
+                                  std::to_string(p.m_nTotal ? p.m_nDone * 100 / p.m_nTotal : 0) + "%";
+            std::lock_guard lock(m_mxTableStatus);
+            m_sTableStatus = platform::Utf8ToWide(s);
+        };
+        result = tables::GeneratePrecalculatedData(map, *sType, options);
+    });
+    if (result.m_bOk) {
+        SetStatus(Text(TText::GenerationDone) + Widen(*sType + ", #" + std::to_string(int(result.m_nLongestMate))));
+        return true;
+    }
+    SetStatus(result.m_bStopped ? Text(TText::Cancelled) : Text(TText::GenerationFailed) + Widen(result.m_sError));
+    return false;
+}
+
+}  // namespace tarnwick::ui
+
+namespace tarnwick::ui {
+
+// ---- problem search ----------------------------------------------------------------------------
+
+bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
+    if (m_bSearchRunning || m_bTableJob) return false;
+    const bool bHeuristic = criteria.m_nHeuristicMask != 0 || criteria.m_bForcedSafeModeOnly;
+    // Detection prepares problems with the solver's own structures: never beside a run.
+    if (bHeuristic && m_run.IsRunning()) {
+        platform::AskUser(SelectLangText(L"Rozwiązywanie problemu w toku - do jego zakończenia przeszukiwanie problemów wg "
+                                         L"heurystyk nie jest dostępne.",
+                                         L"Problem solving is pending - search by heuristics is unavailable until solving is "
+                                         L"complete.",
+                                         L"Вирішення проблеми очікує на розгляд – пошук за евристичними методами недоступний до "
+                                         L"завершення вирішення."),
+                          Text(TText::Information), TPromptButtons::Ok, TPromptIcon::Information);
+        return false;
+    }
+    TSearchHooks hooks;
+    hooks.m_pbRunning = &m_bSearchRunning;
+    std::error_code ec;
+    hooks.m_logFolder = m_failureFolder.empty() ? std::filesystem::current_path(ec) : m_failureFolder;
+    hooks.m_fnDetect = [](TChessProblem& p) -> std::uint32_t {
+        TChessboard* pRoot = p.GetPosition();
+        if (!pRoot || pRoot->m_nMoves <= 3 || !pRoot->m_pSearchData) return pRoot ? pRoot->Heur : 0;
+        // The problem's position keeps the set it had; only the answer is wanted.
+        const std::uint32_t uHeur = pRoot->Heur, uParams = pRoot->HeurParams;
+        const std::uint32_t uFound = DetectRootSpecialHeuristics(*pRoot);
+        pRoot->Heur = uHeur;
+        pRoot->HeurParams = uParams;
+        return uFound;
+    };
+    m_bSearchRunning = true;
+    UpdateMenuState();
+    const int nLanguage = GetLanguageIndex();
+    TFoundProblems found;
+    const TProblemMap& problems = OpenCollection().Problems();
+    RunInBackground([&] { found = SearchProblems(problems, criteria, hooks, nLanguage); });
+    m_bSearchRunning = false;
+    m_found = std::move(found);
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::GoToFoundProblem(TFindStep eStep, bool bQuietSimilar) {
+    const TChessProblem* p = CurrentProblem();
+    const TFindJump jump = StepFoundProblems(m_found, p ? p->m_nId : 0, eStep, bQuietSimilar, GetLanguageIndex());
+    if (jump.m_bError) {
+        Inform(jump.m_sText);
+        return false;
+    }
+    if (jump.m_bAnnounceSimilar)
+        Inform(SelectLangText(L"Znalezione jedynie podobne pozycje", L"Only similar positions found", L"Знайдено лише схожі позиції"));
+    if (!jump.m_nTarget) {
+        SetStatus(L"");
+        Inform(jump.m_sText);
+        return false;
+    }
+    if (!GoToProblem(*jump.m_nTarget, true, true)) return false;
+    SetStatus(jump.m_sText);
+    return true;
+}
+
+bool TWindowModel::FindSimilarPositions() {
+    if (!m_bHasPosition) return false;
+    TFindCriteria c;
+    c.m_sText = Widen(GetFENString(m_line.Shown(), true));
+    c.m_bSimilarOnly = true;
+    if (!FindProblems(c)) return false;
+    return GoToFoundProblem(TFindStep::First, true);
 }
 
 }  // namespace tarnwick::ui

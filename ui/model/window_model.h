@@ -12,17 +12,21 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <atomic>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "problem/collection.h"
+#include "tables/table_files.h"
 #include "solving/regression.h"
 #include "solving/solve_run.h"
 #include "ui/model/autosave.h"
 #include "ui/model/edit_history.h"
 #include "ui/model/options_dialog.h"
+#include "ui/model/problem_search.h"
 #include "ui/model/shown_line.h"
 #include "ui/model/solving_indicator.h"
 
@@ -38,8 +42,14 @@ public:
     // Handles the window's pending events without user input (mouse and keys wait), so that a
     // wait for searches never re-enters a command.
     virtual void PumpWithoutInput() {}
+    // Handles every pending event, input included (a long table job stays stoppable; the
+    // window's commands are disabled meanwhile).
+    virtual void PumpWithInput() { PumpWithoutInput(); }
     // The solver thread ended: the window calls OnSolveFinished on its own thread.
     virtual void PostSolveFinished() {}
+    // Shows the heuristics dialog for a run's root (called on an engine thread, which waits);
+    // false when the user cancelled. Without a window the engine's choice stands.
+    virtual bool AskHeuristics(TChessProblem& /*problem*/, TChessboard& /*node*/) { return true; }
     // The solving indicator changed state (icons follow it).
     virtual void IndicatorChanged(TIndicatorState /*eState*/) {}
 };
@@ -161,7 +171,16 @@ public:
     // F5 / Shift+F5: solves what the shown position asks for: at the start the problem, later
     // with White to move the mates within the plies left, with Black to move the best defence.
     // Nothing starts past the stipulation or while the shown problem is being solved.
-    bool StartSolving(bool bAllSolutions);
+    // bAskHeuristics (Ctrl+F5): the heuristics dialog comes before the first moves are searched
+    // (as with the option PromptHeuristics on).
+    bool StartSolving(bool bAllSolutions, TBruteForceMode eBrute = TBruteForceMode::Off, bool bAskHeuristics = false);
+    // The brute-force and hybrid commands: each asks first (Cancel starts nothing), then solves
+    // the problem from its start position in that mode.
+    bool StartBruteForceRun(bool bHybrid);
+    // On a board without a stipulation F5 makes the engine answer: the move its static look
+    // likes best is played on the shown position and named in the status line (emptied when the
+    // side to move has no move).
+    bool PlayEngineReply();
     void StopSolving();
     // Pauses the shown problem's run: every thread, or with bOneThread the peeked engine thread
     // (all of them when none is peeked). The clock and the indicator stand still only when every
@@ -214,6 +233,42 @@ public:
     // The keys of the last run of the shown problem, as the move list shows them.
     [[nodiscard]] const std::vector<std::string>& SolutionTexts() const noexcept { return m_vSolutionTexts; }
 
+    // ---- problem search ---------------------------------------------------------------------------
+    // The criteria the find dialog shows (those of its last accepted search).
+    [[nodiscard]] TFindCriteria& FindCriteria() noexcept { return m_findCriteria; }
+    // Runs a search over the open collection (the window stays live; Stop ends it early). A search
+    // by heuristics or forced safe mode is refused while anything is solved (the message is
+    // shown); false then.
+    bool FindProblems(const TFindCriteria& criteria);
+    // Find next / previous / the first found problem: jumps there with its status text, or
+    // shows why not (nothing found, the search's error). bQuietSimilar keeps the similar-only
+    // note for a later step.
+    bool GoToFoundProblem(TFindStep eStep, bool bQuietSimilar = false);
+    // Positions similar to the shown problem's (not equal to it), then the first of them.
+    bool FindSimilarPositions();
+    [[nodiscard]] const TFoundProblems& FoundProblems() const noexcept { return m_found; }
+    [[nodiscard]] bool IsSearchRunning() const noexcept { return m_bSearchRunning.load(); }
+    void StopSearch() noexcept { m_bSearchRunning = false; }
+
+    // ---- precalculated data ----------------------------------------------------------------------
+    // The material of the shown position as a table type ("Qr"); empty when it has none.
+    [[nodiscard]] std::optional<std::string> ShownPosType() const;
+    // Where the tables are looked for (the working directory and the option's additional folder;
+    // tests point it elsewhere).
+    void SetTableFolders(tables::TTableFolders folders) { m_tableFolders = std::move(folders); }
+    [[nodiscard]] tables::TTableFolders TableFolders() const;
+    // Verifies (and with the user's leave repairs) the table of the shown position's type; with
+    // bPartial the table may be partly generated. Failure files go to the working directory.
+    bool VerifyShownTable(bool bPartial);
+    // The status of the tables on disk: the missing ones listed by groups, the found ones
+    // verified when asked (bResume: from the shown position's type on, without asking).
+    bool ShowTablesOnDisk(bool bResume);
+    // Generates the tables of the shown position's type (and its missing successors).
+    bool GenerateShownTables();
+    // A table command runs on a worker thread; the window stays live and Stop ends it.
+    [[nodiscard]] bool IsTableJobRunning() const noexcept { return m_bTableJob; }
+    void SetFailureFolder(std::filesystem::path folder) { m_failureFolder = std::move(folder); }
+
     // ---- start-up and autosave ------------------------------------------------------------------
     // The folder the autosave set lives under (its SavedTmpRegisterData subfolder); the window's
     // runs save into it from now on.
@@ -224,6 +279,9 @@ public:
     bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
 
 private:
+    bool RunTableJob(const std::function<void(const std::atomic<bool>& bStop)>& fnWork);
+    void RunInBackground(const std::function<void()>& fnWork);
+    bool RunTableCheck(const std::string& sType, bool bPartial, bool bAutomatic, bool& bStopped);
     bool StepEditHistory(bool bUndo);
     void SyncShownLine();
     void StoreLineInProblem();
@@ -274,6 +332,15 @@ private:
     bool m_bResumeRun = false;
     bool m_bRunForgotten = false;         // the run's problem was freed by a file command
     TChessProblem* m_pOverrideProblem = nullptr;   // the problem m_resumeOverride is lent to
+    std::optional<tables::TTableFolders> m_tableFolders;
+    std::filesystem::path m_failureFolder;
+    bool m_bTableJob = false;
+    std::atomic<bool> m_bTableStop{false};
+    std::mutex m_mxTableStatus;
+    std::wstring m_sTableStatus;   // progress of a table job, written by its thread
+    TFindCriteria m_findCriteria;
+    TFoundProblems m_found;
+    std::atomic<bool> m_bSearchRunning{false};
 };
 
 }  // namespace tarnwick::ui

@@ -39,7 +39,7 @@ TEST_F(SolvingControlTest, EachPositionOfALineGetsItsOwnRun) {
         std::wstring m_sStatusStart;
         std::size_t m_nPlyAfter;            // the answer played on the board, or not
     } aRows[] = {
-        {"the key after the key", {"a6b6"}, Text(TText::MatesWhateverBlackDoes), 1},
+        {"the key after the key: the only reply is played", {"a6b6"}, Text(TText::OnlyReply), 2},
         {"a refuted try", {"e8d6"}, Text(TText::RefutationsFound), 2},
         {"a later position with White to move", {"a6b6", "h6h5"}, L"", 3},
         {"past the stipulation", {"a6b6", "h6h5", "e8c7"}, Text(TText::NoPliesLeft), 3},
@@ -98,6 +98,73 @@ TEST_F(SolvingControlTest, PauseResumeAndStopKeepTheIndicatorBalanced) {
     EXPECT_EQ(m_pModel->Indicator().Running(), 0);
     EXPECT_EQ(m_pModel->Indicator().Paused(), 0);
     EXPECT_EQ(Status().rfind(Text(TText::SearchStopped), 0), 0u) << platform::WideToUtf8(Status());
+}
+
+// The brute-force command asks first; its run finds every key even from F5's single-solution
+// start, and the hybrid one names its phase in the analysis settings.
+TEST_F(SolvingControlTest, BruteForceAndHybridRunsFromTheMenu) {
+    Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8"));
+    m_pPrompt->Script({platform::TPromptAnswer::Cancel});
+    EXPECT_FALSE(m_pModel->StartBruteForceRun(false));
+    EXPECT_EQ(m_pModel->SolveState(), TSolveState::Idle);
+    for (const bool bHybrid : {false, true}) {
+        m_pModel->TakeBackAllMoves();
+        m_pPrompt->Script({bHybrid ? platform::TPromptAnswer::Yes : platform::TPromptAnswer::Ok});
+        ASSERT_TRUE(m_pModel->StartBruteForceRun(bHybrid));
+        if (bHybrid) {
+            const std::string sSettings = platform::WideToUtf8(m_pModel->AnalysisSettings());
+            EXPECT_TRUE(sSettings.empty() || sSettings.find("Hybrid brute force") != std::string::npos) << sSettings;
+        }
+        Finish();
+        std::vector<std::string> v = m_pModel->SolutionTexts();
+        std::sort(v.begin(), v.end());
+        EXPECT_EQ(v, (std::vector<std::string>{"Ka6-b6", "Ne8-c7x"})) << bHybrid;
+        EXPECT_EQ(CurrentProblem()->m_bBruteForcePass, 0);
+        EXPECT_EQ(CurrentProblem()->m_pRunOverride, nullptr);
+    }
+}
+
+// After the key the result line names the threat: Rh1-h8 after Kc6-b6, Rh1-a1 after Kc6-c7 (the
+// single-solution run plays one of the two keys).
+TEST_F(SolvingControlTest, TheResultLineNamesTheThreatAfterTheKey) {
+    Open(ProblemBlock(1, 2, "k7/8/2K5/8/8/8/8/7R"));
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    const std::string sStatus = platform::WideToUtf8(Status());
+    const std::string sThreat = sStatus.rfind("Kc6-b6", 0) == 0 ? "; threat: Rh1-h8 (#1)" : "; threat: Rh1-a1 (#1)";
+    EXPECT_TRUE(sStatus.rfind("Kc6-b6", 0) == 0 || sStatus.rfind("Kc6-c7", 0) == 0) << sStatus;
+    EXPECT_EQ(sStatus.substr(sStatus.size() - std::min(sStatus.size(), sThreat.size())), sThreat) << sStatus;
+}
+
+// A White move played on the board names the threat in the status line.
+TEST_F(SolvingControlTest, AWhiteMoveOnTheBoardNamesItsThreat) {
+    Open(ProblemBlock(1, 2, "k7/8/2K5/8/8/8/8/7R"));
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("c6"), Sq("b6"))), TUserMoveResult::Made);
+    EXPECT_EQ(platform::WideToUtf8(Status()), "threat: Rh1-h8 (#1)");
+    m_pModel->TakeBackAllMoves();
+    // A checking move has no threat: the status is what it was without one.
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("h1"), Sq("h8"))), TUserMoveResult::Made);
+    EXPECT_EQ(platform::WideToUtf8(Status()).find("threat"), std::string::npos);
+}
+
+// A board without a stipulation is played on: F5 makes the engine answer on the board.
+TEST_F(SolvingControlTest, TheEngineAnswersOnABoardWithoutStipulation) {
+    Open("\n1 { FEN: 4k3/8/8/3q4/8/8/3R4/4K3 }\n2 { FEN: k7/8/1Q6/8/8/8/8/7K }\n");
+    ASSERT_EQ(CurrentProblem()->GetKind(), ProblemKind::NoStipulation);
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    EXPECT_EQ(m_pModel->SolveState(), TSolveState::Idle) << "no search runs";
+    EXPECT_EQ(ShownPlacement(), "4k3/8/8/3R4/8/8/8/4K3");
+    EXPECT_EQ(platform::WideToUtf8(Status()), "Rd2:d5");
+    // Black answers in turn.
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    EXPECT_EQ(m_pModel->Line().Line().size(), 2u);
+    // No move for the side to move (stalemate after Black's pass is not possible: Black has
+    // none here at all): nothing is played and the status line is emptied.
+    ASSERT_TRUE(m_pModel->GoToProblem(2, true, false));
+    ASSERT_TRUE(m_pModel->PlayUserMove(MakeMove(Sq("h1"), Sq("h2"))) == TUserMoveResult::Made);
+    EXPECT_FALSE(m_pModel->StartSolving(false));
+    EXPECT_EQ(m_pModel->Line().Line().size(), 1u);
+    EXPECT_EQ(Status(), L"");
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#include "solving/brute_force.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/types.h"
+#include "platform/system_info.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Puts the problem's run fields back at the end of the phases, however they end.
+class TPhaseFieldsGuard {
+public:
+    explicit TPhaseFieldsGuard(TChessProblem& problem)
+        : m_problem(problem),
+          m_ucBruteForcePass(problem.m_bBruteForcePass),
+          m_ucSafeMode(problem.m_bSafeMode),
+          m_pOverride(problem.m_pRunOverride) {}
+    ~TPhaseFieldsGuard() {
+        m_problem.m_bBruteForcePass = m_ucBruteForcePass;
+        m_problem.m_bSafeMode = m_ucSafeMode;
+        m_problem.m_pRunOverride = m_pOverride;
+    }
+    TPhaseFieldsGuard(const TPhaseFieldsGuard&) = delete;
+    TPhaseFieldsGuard& operator=(const TPhaseFieldsGuard&) = delete;
+
+private:
+    TChessProblem& m_problem;
+    std::uint8_t m_ucBruteForcePass;
+    std::uint8_t m_ucSafeMode;
+    TRunSettingsOverride* m_pOverride;
+};
+
+}  // namespace
+
+TBruteForceMode BruteForceModeFor(const TChessProblem& problem, TBruteForceMode eAsked) noexcept {
+    if (eAsked != TBruteForceMode::Off) return eAsked;
+    if (problem.m_nOptions & OPT_HYBRIDBRUTEFORCE) return TBruteForceMode::Hybrid;
+    if (problem.m_nOptions & OPT_BRUTEFORCE) return TBruteForceMode::BruteForce;
+    return TBruteForceMode::Off;
+}
+
+int BruteForceThreadCount() noexcept {
+    return std::clamp<int>(int(platform::GetLogicalProcessorCount()), 1, 64);
+}
+
+TSolveOutcome SolveBruteForce(TChessProblem& problem, const TSolveRequest& request, TBruteForceMode eMode,
+                              bool bRegression, const TPhaseSolver& fnSolve, const TPhaseStarted& fnPhase) {
+    TSolveOutcome outcome;
+    if (bRegression) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = "brute-force problems are not solved in a regression run";
+        return outcome;
+    }
+    if (eMode == TBruteForceMode::Off || !fnSolve) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = "no brute-force mode";
+        return outcome;
+    }
+    const bool bHybrid = eMode == TBruteForceMode::Hybrid;
+    TPhaseFieldsGuard guard(problem);
+    problem.m_nBruteForceState = bHybrid ? 1 : 0;
+    problem.m_bBruteForcePass = 0;
+
+    bool bBrutePhase = true;
+    if (bHybrid) {
+        // The heuristic phase: one key, safe mode, the register cleared as a fresh run clears it.
+        TRunSettingsOverride ov;
+        ov.m_nClearRegister = -1;
+        ov.m_nForcedSafeMode = 1;
+        ov.m_nLFQMDepthMoves = 0;
+        problem.m_bSafeMode = 1;
+        problem.m_pRunOverride = &ov;
+        if (fnPhase) fnPhase(1);
+        TSolveRequest first = request;
+        first.m_bAllSolutions = false;
+        outcome = fnSolve(problem, first);
+        problem.m_pRunOverride = nullptr;
+        bBrutePhase = outcome.m_eCompletion == TSearchCompletion::Complete && !problem.m_bTimedOut.load() &&
+                      !problem.m_bStopped.load();
+    }
+    if (bBrutePhase) {
+        problem.m_bBruteForcePass = 1;
+        if (bHybrid) problem.m_nBruteForceState = 2;
+        // The register of the heuristic phase stays; no heuristics at the root; every processor.
+        TRunSettingsOverride ov;
+        ov.m_nClearRegister = 0;
+        ov.m_nForcedSafeMode = 1;
+        ov.m_nLevels = 2;
+        ov.m_nSchedulerLevels = 0;
+        ov.m_nThreads = std::numeric_limits<std::int64_t>::max();
+        ov.m_nNoHeuristics = 1;
+        ov.m_nLFQMDepthMoves = 2;
+        problem.m_bSafeMode = 1;
+        problem.m_pRunOverride = &ov;
+        if (fnPhase) fnPhase(2);
+        TSolveRequest all = request;
+        all.m_bAllSolutions = true;
+        all.m_nThreads = BruteForceThreadCount();
+        const TSolveOutcome first = outcome;
+        outcome = fnSolve(problem, all);
+        problem.m_pRunOverride = nullptr;
+        outcome.m_fSeconds += first.m_fSeconds;
+        outcome.m_nNodes += first.m_nNodes;
+        // Keys of the heuristic phase are proved mates: a stopped second phase does not lose them.
+        for (const TMove& k : first.m_vKeys)
+            if (std::none_of(outcome.m_vKeys.begin(), outcome.m_vKeys.end(),
+                             [&](const TMove& m) { return IsSameMove(m, k); }))
+                outcome.m_vKeys.push_back(k);
+    }
+    return outcome;
+}
+
+}  // namespace tarnwick

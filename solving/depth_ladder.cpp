@@ -1,0 +1,67 @@
+#include "solving/depth_ladder.h"
+
+#include <algorithm>
+
+namespace tarnwick {
+
+namespace {
+
+// Puts the problem's plies back however the ladder ends.
+class TPliesGuard {
+public:
+    explicit TPliesGuard(TChessProblem& problem) : m_problem(problem), m_nPlies(problem.m_nPlies) {}
+    ~TPliesGuard() { m_problem.SetPlies(m_nPlies); }
+    TPliesGuard(const TPliesGuard&) = delete;
+    TPliesGuard& operator=(const TPliesGuard&) = delete;
+
+private:
+    TChessProblem& m_problem;
+    std::uint16_t m_nPlies;
+};
+
+}  // namespace
+
+TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& request, const TPhaseSolver& fnSolve) {
+    TLadderOutcome result;
+    const int nPlies = problem.m_nPlies;
+    if (nPlies < 1 || nPlies % 2 == 0 || !fnSolve) {
+        result.m_outcome = fnSolve ? fnSolve(problem, request) : TSolveOutcome{};
+        return result;
+    }
+    TPliesGuard guard(problem);
+    TSolveOutcome& out = result.m_outcome;
+    for (int nMoves = 1; 2 * nMoves - 1 <= nPlies; ++nMoves) {
+        problem.SetPlies(std::uint16_t(2 * nMoves - 1));
+        const TSolveOutcome o = fnSolve(problem, request);
+        out.m_fSeconds += o.m_fSeconds;
+        out.m_nNodes += o.m_nNodes;
+        out.m_uRootHeur = o.m_uRootHeur;
+        for (const TMove& k : o.m_vKeys)
+            if (std::none_of(out.m_vKeys.begin(), out.m_vKeys.end(), [&](const TMove& m) { return IsSameMove(m, k); })) {
+                out.m_vKeys.push_back(k);
+                result.m_vKeyMoves.push_back(nMoves);
+            }
+        if (o.m_eCompletion != TSearchCompletion::Complete) {
+            out.m_eCompletion = o.m_eCompletion;
+            out.m_sError = o.m_sError;
+            break;
+        }
+        if (!request.m_bAllSolutions && !out.m_vKeys.empty()) break;
+    }
+    return result;
+}
+
+std::string KeysByDepthText(const std::vector<std::string>& vTexts, const std::vector<int>& vMoves) {
+    std::string s;
+    for (std::size_t i = 0; i < vTexts.size(); ++i) {
+        const bool bNewGroup = i > 0 && i < vMoves.size() && vMoves[i] != vMoves[i - 1];
+        if (bNewGroup) s += " (#" + std::to_string(vMoves[i - 1]) + " or less) | ";
+        else if (i > 0) s += ", ";
+        s += vTexts[i];
+    }
+    if (!vTexts.empty() && vMoves.size() == vTexts.size() && vMoves.back() != vMoves.front())
+        s += " (#" + std::to_string(vMoves.back()) + ")";
+    return s;
+}
+
+}  // namespace tarnwick

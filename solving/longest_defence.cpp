@@ -1,0 +1,74 @@
+#include "solving/longest_defence.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "core/fen.h"
+#include "engine/search/solve.h"
+#include "problem/chess_problem.h"
+#include "solving/user_moves.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Whether White mates within nMoves in the position (White to move); nullopt when not decided.
+std::optional<bool> MatesWithin(const TChessboard& child, int nMoves, const std::atomic<bool>* pStop) {
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    // The FEN carries castling and en-passant rights as the line left them.
+    if (!SetUpProblemFromFen(problem, history, GetFENString(child, false), nMoves, sError)) return std::nullopt;
+    std::atomic<bool> bEnded{false};
+    std::thread watcher;
+    if (pStop)
+        watcher = std::thread([&] {
+            while (!bEnded.load(std::memory_order_acquire)) {
+                if (pStop->load()) problem.RequestStop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{false, 1});
+    bEnded.store(true, std::memory_order_release);
+    if (watcher.joinable()) watcher.join();
+    if (outcome.m_eCompletion != TSearchCompletion::Complete) return std::nullopt;
+    return !outcome.m_vKeys.empty();
+}
+
+}  // namespace
+
+TLongestDefence FindLongestDefence(const TChessboard& node, const std::atomic<bool>* pStop) {
+    TLongestDefence result;
+    if (node.WhiteToMove() || node.m_nMoves < 2) return result;
+    const int nMostMoves = int(node.m_nMoves) / 2;
+    const std::vector<TMove> vReplies = GuiLegalMoves(node);
+    result.m_nLegalReplies = int(vReplies.size());
+    for (const TMove& reply : vReplies) {
+        TChessboard child;
+        if (!MakeGuiMove(node, reply, child)) continue;
+        if (IsCheckmated(child)) continue;   // White is mated: not a reply of a lost position
+        int nMate = 0;
+        for (int k = 1; k <= nMostMoves && nMate == 0; ++k) {
+            const std::optional<bool> o = MatesWithin(child, k, pStop);
+            if (!o) return result;   // stopped or failed: undecided
+            if (*o) nMate = k;
+        }
+        if (nMate == 0) {
+            // Not lost after all: this reply refutes.
+            result.m_vBest = {reply};
+            result.m_nMateMoves = 0;
+            result.m_bComplete = true;
+            return result;
+        }
+        if (nMate > result.m_nMateMoves) {
+            result.m_nMateMoves = nMate;
+            result.m_vBest.clear();
+        }
+        if (nMate == result.m_nMateMoves) result.m_vBest.push_back(reply);
+    }
+    result.m_bComplete = true;
+    return result;
+}
+
+}  // namespace tarnwick

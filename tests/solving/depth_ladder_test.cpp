@@ -1,0 +1,81 @@
+// The depth ladder of a later-position run: depths in order, where it stops, the key order and
+// the text grouped by mate length.
+#include "solving/depth_ladder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/search/search_engine.h"
+#include "engine/threads/first_move_threads.h"
+
+namespace tarnwick {
+namespace {
+
+const TMove kA = MakeMove(1, 2), kB = MakeMove(3, 4), kC = MakeMove(5, 6);
+
+TEST(DepthLadder, ClimbsUntilAKeyOrEveryDepthForAllSolutions) {
+    // Keys by plies: none in 1, B in 3, B and A in 5, all three in 7.
+    const std::map<int, std::vector<TMove>> mapKeys = {{1, {}}, {3, {kB}}, {5, {kA, kB}}, {7, {kC, kA, kB}}};
+    for (const bool bAll : {false, true}) {
+        TChessProblem problem;
+        problem.SetPlies(7);
+        std::vector<int> vDepths;
+        const TLadderOutcome r = SolveByDepthLadder(problem, TSolveRequest{bAll, 1}, [&](TChessProblem& p, const TSolveRequest&) {
+            vDepths.push_back(p.m_nPlies);
+            TSolveOutcome o;
+            o.m_vKeys = mapKeys.at(p.m_nPlies);
+            o.m_fSeconds = 1.0;
+            return o;
+        });
+        EXPECT_EQ(vDepths, bAll ? (std::vector<int>{1, 3, 5, 7}) : (std::vector<int>{1, 3}));
+        EXPECT_EQ(problem.m_nPlies, 7) << "the plies are put back";
+        if (bAll) {
+            ASSERT_EQ(r.m_outcome.m_vKeys.size(), 3u);
+            EXPECT_TRUE(IsSameMove(r.m_outcome.m_vKeys[0], kB));
+            EXPECT_TRUE(IsSameMove(r.m_outcome.m_vKeys[1], kA));
+            EXPECT_TRUE(IsSameMove(r.m_outcome.m_vKeys[2], kC));
+            EXPECT_EQ(r.m_vKeyMoves, (std::vector<int>{2, 3, 4}));
+            EXPECT_DOUBLE_EQ(r.m_outcome.m_fSeconds, 4.0);
+        } else {
+            EXPECT_EQ(r.m_vKeyMoves, (std::vector<int>{2}));
+        }
+    }
+}
+
+TEST(DepthLadder, AStopEndsTheClimb) {
+    TChessProblem problem;
+    problem.SetPlies(9);
+    int nCalls = 0;
+    const TLadderOutcome r = SolveByDepthLadder(problem, TSolveRequest{true, 1}, [&](TChessProblem&, const TSolveRequest&) {
+        TSolveOutcome o;
+        if (++nCalls == 2) o.m_eCompletion = TSearchCompletion::Stopped;
+        return o;
+    });
+    EXPECT_EQ(nCalls, 2);
+    EXPECT_EQ(r.m_outcome.m_eCompletion, TSearchCompletion::Stopped);
+    EXPECT_EQ(problem.m_nPlies, 9);
+}
+
+TEST(DepthLadder, TextGroupedByMateLength) {
+    EXPECT_EQ(KeysByDepthText({"Ne8-c7x"}, {1}), "Ne8-c7x");
+    EXPECT_EQ(KeysByDepthText({"A", "B", "C"}, {1, 1, 2}), "A, B (#1 or less) | C (#2)");
+    EXPECT_EQ(KeysByDepthText({}, {}), "");
+}
+
+// On the engine: the shortest mate of a later position is the one reported first.
+TEST(DepthLadder, TheEngineFindsTheShortestMateFirst) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    // Mate in one (Rh8) and longer mates exist within three moves.
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k7/8/1K6/8/8/8/8/7R w - - 0 1", 3, sError)) << sError;
+    const TLadderOutcome r = SolveByDepthLadder(problem, TSolveRequest{false, 1}, SolveProblemWithThreads);
+    ASSERT_EQ(r.m_outcome.m_vKeys.size(), 1u);
+    EXPECT_EQ(MoveToLongAlgebraic(r.m_outcome.m_vKeys.front()), "h1h8");
+    EXPECT_EQ(r.m_vKeyMoves, (std::vector<int>{1}));
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,113 @@
+// The heuristics dialog's reading: what it refuses with which message, what it writes into the
+// root, its search data and its problem, and the bits it never touches.
+#include "ui/model/heuristics_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "core/heuristic_flags.h"
+#include "platform/text.h"
+#include "engine/search/search_thread_data.h"
+#include "tests/support/fen_root.h"
+
+namespace tarnwick::ui::test {
+namespace {
+
+// White: Kg1, Bb2 (on a1-h8), Rd1; Black: Kg8, Nc5 (not on a long diagonal), Bf6 (on a1-h8).
+constexpr const char* kFen = "6k1/8/5b2/2n5/8/8/1B6/3R2K1 w - - 0 1";
+
+TEST(HeuristicsDialog, SquaresAsTyped) {
+    const struct { const wchar_t* m_sz; bool m_bEmpty; int m_nExpected; } rows[] = {
+        {L"c4", false, 26}, {L"C4", false, 26}, {L"Bc4", false, 26}, {L"bc4", false, 26}, {L" c4 ", false, 26},
+        {L"", true, 255}, {L"", false, -1}, {L"c9", false, -1}, {L"i4", false, -1}, {L"c", false, -1}, {L"c44x", false, -1},
+    };
+    for (const auto& r : rows) {
+        const auto o = ReadSquareText(r.m_sz, r.m_bEmpty);
+        EXPECT_EQ(o ? int(*o) : -1, r.m_nExpected) << platform::WideToUtf8(r.m_sz);
+    }
+}
+
+TEST(HeuristicsDialog, RefusalsNameTheFault) {
+    TFenRoot root(kFen, 5);
+    const THeuristicsFields base = FillHeuristicsFields(*root.m_pNode);
+    const struct {
+        const char* m_szCase;
+        std::function<void(THeuristicsFields&)> m_fnSet;
+        std::wstring m_sMessage;
+    } rows[] = {
+        {"main diagonal: no Black man there", [](THeuristicsFields& f) { f.m_sMainDiagonalSquare = L"b2"; },
+         L"Improper field (Black figure not let leave main diagonal)"},
+        {"main diagonal: not a long diagonal", [](THeuristicsFields& f) { f.m_sMainDiagonalSquare = L"c5"; },
+         L"Improper field (Black figure not let leave main diagonal)"},
+        {"main diagonal: not a square", [](THeuristicsFields& f) { f.m_sMainDiagonalSquare = L"z9"; },
+         L"Invalid piece (Black figure not let leave main diagonal)"},
+        {"key line", [](THeuristicsFields& f) { f.m_nHeur |= SH_KEYLINE; f.m_sKeyLine = L"I"; }, L"Invalid field Key line"},
+        {"key diagonal off the diagonal",
+         [](THeuristicsFields& f) { f.m_nHeur |= SH_KEYDIAGONAL; f.m_sKeyDiagonal1 = L"a1"; f.m_sKeyDiagonal2 = L"b3"; },
+         L"Invalid field Key diagonal"},
+        {"key diagonal empty", [](THeuristicsFields& f) { f.m_nHeur |= SH_KEYDIAGONAL; f.m_sKeyDiagonal1 = L""; },
+         L"Invalid piece (Key diagonal - field 1)"},
+        {"FFM count with a blank", [](THeuristicsFields& f) { f.m_nHeur |= SH_FINDFORCEDMATE; f.m_sFFMRelax = L" 1"; },
+         L"Invalid value in field with number of heuristics relaxations for FFM (FindForcedMate)"},
+        {"FFM count too large",
+         [](THeuristicsFields& f) { f.m_nHeur |= SH_FINDFORCEDMATE; f.m_nFFMLevel = 2; f.m_sFFMRelax = L"8"; },
+         L"Number of heuristics relaxations for FFM is too large (max = 7 => #5)"},
+        {"FFM at #5 takes only 0", [](THeuristicsFields& f) { f.m_nHeur |= SH_FINDFORCEDMATE; f.m_nFFMLevel = 9; f.m_sFFMRelax = L"1"; },
+         L"Number of heuristics relaxations for FFM is too large (max = 0 => #5)"},
+        {"quicker mate 0", [](THeuristicsFields& f) { f.m_sQuickerMateDepth = L"0"; }, L"Value of depth for quicker mate is out of range."},
+        {"quicker mate 17", [](THeuristicsFields& f) { f.m_sQuickerMateDepth = L"17"; }, L"Value of depth for quicker mate is out of range."},
+    };
+    for (const auto& r : rows) {
+        THeuristicsFields f = base;
+        r.m_fnSet(f);
+        const std::uint32_t uBefore = root.m_pNode->Heur;
+        const auto o = ReadHeuristicsFields(f, *root.m_pNode, 1);
+        EXPECT_EQ(o.value_or(L""), r.m_sMessage) << r.m_szCase;
+        EXPECT_EQ(root.m_pNode->Heur, uBefore) << r.m_szCase << ": nothing written on a refusal";
+    }
+}
+
+TEST(HeuristicsDialog, AcceptedFieldsAreWrittenAndShownAgain) {
+    TFenRoot root(kFen, 5);
+    TChessboard& node = *root.m_pNode;
+    node.Heur = SH_ZUGZWANGTRIANGLES | SH_KEYWHITEFIGURE | SH_AREKINGSNEAR;   // as a detection might leave it
+    THeuristicsFields f = FillHeuristicsFields(node);
+    f.m_nHeur = SH_SWEEPINGWHITEROOK | SH_KEYLINE | SH_KEYDIAGONAL | SH_FINDFORCEDMATE;   // boxes as the user left them
+    f.m_sKeyLine = L"d";
+    f.m_sKeyDiagonal1 = L"Bb2";
+    f.m_sKeyDiagonal2 = L"f6";
+    f.m_sMainDiagonalSquare = L"f6";
+    f.m_nFFMLevel = 5;
+    f.m_sFFMRelax = L"2";
+    f.m_bRelaxHeuristics = false;
+    f.m_sQuickerMateDepth = L"7";
+    std::vector<std::wstring> vNotes;
+    ASSERT_FALSE(ReadHeuristicsFields(f, node, 1, &vNotes));
+    // The untouched and the shown-only bits keep their values; the others follow the boxes.
+    EXPECT_EQ(node.Heur, SH_ZUGZWANGTRIANGLES | SH_KEYWHITEFIGURE | SH_SWEEPINGWHITEROOK | SH_KEYLINE | SH_KEYDIAGONAL |
+                             SH_FINDFORCEDMATE);
+    EXPECT_EQ(root.m_problem.m_nKeyLineFile, 3);
+    EXPECT_EQ(root.m_problem.m_nKeyDiagonal, 9 | (45 << 8));
+    EXPECT_EQ(root.m_problem.m_nLFQMDepth, 13);
+    EXPECT_EQ(ThreadState(node).FFMPassLevel, 5);
+    EXPECT_EQ(ThreadState(node).m_ucFFMDepth, 2);
+    EXPECT_EQ(ThreadState(node).m_ucMainDiagonalSquare, 45);
+    ASSERT_EQ(vNotes.size(), 1u);
+    EXPECT_EQ(vNotes[0], L"Note: relaxation of heuristics is off, so setting for FFM (2 time(s)) will be ignored");
+    // Shown again as written.
+    const THeuristicsFields again = FillHeuristicsFields(node);
+    EXPECT_EQ(again.m_sQuickerMateDepth, L"7");
+    EXPECT_EQ(again.m_sKeyLine, L"D");
+    EXPECT_EQ(again.m_sKeyDiagonal1, L"b2");
+    // Every box cleared: no heuristic left but the untouched ones; the plain search type.
+    THeuristicsFields none = again;
+    none.m_nHeur = 0;
+    none.m_sQuickerMateDepth = L"";
+    node.Heur = 0;
+    ASSERT_FALSE(ReadHeuristicsFields(none, node, 1));
+    EXPECT_EQ(node.Heur, 0u);
+    EXPECT_EQ(node.m_ucSearchType, 2);
+    EXPECT_EQ(root.m_problem.m_nLFQMDepth, -1);
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test

@@ -1,0 +1,183 @@
+// The problem search: criteria, the approximate scan for positions, the found-problems steps and
+// the find dialog's fields.
+#include <gtest/gtest.h>
+
+#include "model_fixture.h"
+#include "ui/model/problem_search.h"
+
+namespace tarnwick::ui::test {
+namespace {
+
+class ProblemSearchTest : public TModelTest {
+protected:
+    void SetUp() override {
+        TModelTest::SetUp();
+        Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8", "First Prize, Two movers") +
+             ProblemBlock(2, 3, "4k3/8/8/8/8/8/8/4K3", "bare kings") +
+             ProblemBlock(3, 5, "k3N3/P7/K7/8/8/8/8/8", "Similar to the first") +
+             ProblemBlock(4, 2, "r3k3/8/8/8/8/8/8/R3K2R", "rooks and kings, two movers"));
+        OpenCollection().Find(4)->m_setTags = {L"Miniature", L"Rooks"};
+        OpenCollection().Find(1)->m_setTags = {L"Miniature"};
+    }
+    std::set<std::int32_t> Search(const TFindCriteria& c, TFoundProblems* pOut = nullptr) {
+        const TFoundProblems f = SearchProblems(OpenCollection().Problems(), c, TSearchHooks{}, 1);
+        if (pOut) *pOut = f;
+        EXPECT_TRUE(f.m_sError.empty()) << platform::WideToUtf8(f.m_sError);
+        return f.m_setFound;
+    }
+};
+
+TEST_F(ProblemSearchTest, CriteriaSelectTheProblems) {
+    TFoundProblems f;
+    EXPECT_EQ(Search({}, &f), (std::set<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_TRUE(f.m_vCriteria.empty());
+    struct TRow {
+        const char* m_szCase;
+        std::function<void(TFindCriteria&)> m_fnSet;
+        std::set<std::int32_t> m_expected;
+    };
+    const TRow rows[] = {
+        {"description, any case", [](TFindCriteria& c) { c.m_sText = L"TWO MOVERS"; }, {1, 4}},
+        {"description, case sensitive", [](TFindCriteria& c) { c.m_sText = L"Two movers"; c.m_bCaseSensitive = true; }, {1}},
+        {"regular expression", [](TFindCriteria& c) { c.m_sText = L"^(bare|rooks)\\b"; c.m_bRegularExpression = true; }, {2, 4}},
+        {"tags, all of them", [](TFindCriteria& c) { c.m_setTags = {L"Miniature", L"Rooks"}; }, {4}},
+        {"FEN code with further fields", [](TFindCriteria& c) { c.m_sFenCode = "4k3/8/8/8/8/8/8/4K3 w - - 0 1"; }, {2}},
+        {"stipulation", [](TFindCriteria& c) { c.m_nMateFrom = 3; c.m_nMateTo = 5; }, {2, 3}},
+        {"bare kings fail once any range is set",
+         [](TFindCriteria& c) { c.m_aRanges[size_t(TManCount::Pawns)] = {0, 10}; }, {1, 3, 4}},
+        {"major figures", [](TFindCriteria& c) { c.m_aRanges[size_t(TManCount::WhiteMajor)] = {2, 62}; }, {4}},
+        {"black king on the edge", [](TFindCriteria& c) { c.m_bBlackKingOnEdgeOnly = true; }, {1, 2, 3, 4}},
+        {"a FEN text: the exact position", [](TFindCriteria& c) { c.m_sText = L"k3N3/P7/K6p/8/8/8/8/8 w - - 0 1"; }, {1}},
+    };
+    for (const TRow& r : rows) {
+        TFindCriteria c;
+        r.m_fnSet(c);
+        EXPECT_EQ(Search(c), r.m_expected) << r.m_szCase;
+    }
+}
+
+TEST_F(ProblemSearchTest, PositionsCloseToAFenAreFoundWhenNoneIsEqual) {
+    // Three men differ from problem 1 at most by one square: found by the approximate scan.
+    TFindCriteria c;
+    c.m_sText = L"k3N3/P7/K5p1/8/8/8/8/8";
+    TFoundProblems f;
+    EXPECT_EQ(Search(c, &f), (std::set<std::int32_t>{1, 3}));
+    EXPECT_EQ(f.m_nSimilarState, 1);
+    // Similar only: the equal placement is left out.
+    c.m_sText = L"k3N3/P7/K6p/8/8/8/8/8";
+    c.m_bSimilarOnly = true;
+    EXPECT_EQ(Search(c, &f), (std::set<std::int32_t>{3}));
+    EXPECT_EQ(f.m_vCriteria.front(), L"Similar positions only");
+    EXPECT_EQ(CountLetters("4k3/8/8/8/8/8/8/4K3"), 2);
+    EXPECT_EQ(CountLetters(""), 0);
+}
+
+TEST_F(ProblemSearchTest, ABadExpressionIsAnErrorAndAHugeTextNoCrash) {
+    TFindCriteria c;
+    c.m_sText = L"(unclosed";
+    c.m_bRegularExpression = true;
+    const TFoundProblems bad = SearchProblems(OpenCollection().Problems(), c, TSearchHooks{}, 1);
+    EXPECT_EQ(bad.m_sError.rfind(L"Illegal regular expression.\n\nError details:\n", 0), 0u);
+    EXPECT_TRUE(bad.m_setFound.empty());
+    // A description of a million characters: the matcher recurses per character.
+    OpenCollection().Find(2)->m_sDescription = std::wstring((1 << 20) - 1, L'a') + L"b";
+    c.m_sText = L"a.*b";
+    EXPECT_EQ(Search(c), (std::set<std::int32_t>{2}));
+    c.m_sText = L"(a|c)*b";
+    EXPECT_EQ(Search(c), (std::set<std::int32_t>{2}));
+    // Longer still, and an expression with a back-reference (matched depth first): line by
+    // line; a line too long for that matcher is passed over.
+    OpenCollection().Find(2)->m_sDescription = L"first\n" + std::wstring(3 << 20, L'a') + L"b\nlast last";
+    c.m_sText = L"(last) \\1";
+    EXPECT_EQ(Search(c), (std::set<std::int32_t>{2}));
+    c.m_sText = L"(a)\\1+b";
+    EXPECT_EQ(Search(c), (std::set<std::int32_t>{}));
+    c.m_sText = L"a+b";   // without one: the whole text
+    EXPECT_EQ(Search(c), (std::set<std::int32_t>{2}));
+}
+
+TEST_F(ProblemSearchTest, NavigationThroughTheFoundProblems) {
+    TFindCriteria c;
+    c.m_sText = L"two movers";
+    TFoundProblems f;
+    Search(c, &f);
+    TFindJump j = StepFoundProblems(f, 2, TFindStep::First, false, 1);
+    EXPECT_EQ(j.m_nTarget, 1);
+    EXPECT_EQ(j.m_sText, L"Found problems that match criteria: 2 (use F3/Shift+F3 to navigate to next/previous matching problem)");
+    j = StepFoundProblems(f, 1, TFindStep::Next, false, 1);
+    EXPECT_EQ(j.m_nTarget, 4);
+    EXPECT_EQ(j.m_sText, L"Problem 2 of 2 that match criteria");
+    // Past the last: nothing, with the criteria.
+    j = StepFoundProblems(f, 4, TFindStep::Next, false, 1);
+    EXPECT_FALSE(j.m_nTarget);
+    EXPECT_EQ(j.m_sText, L"No problem found that matches search criteria\n\n"
+                         L"Search for problems by FEN or with description containing: two movers\n");
+    // From a problem not found: the nearest in that direction, the index kept.
+    j = StepFoundProblems(f, 3, TFindStep::Previous, false, 1);
+    EXPECT_EQ(j.m_nTarget, 1);
+    EXPECT_EQ(f.m_nIndex, 1u);
+    // Before any search: the message without criteria.
+    TFoundProblems none;
+    j = StepFoundProblems(none, 1, TFindStep::Next, false, 1);
+    EXPECT_EQ(j.m_sText, L"No problem found that matches search criteria");
+
+    // One found: no F3 hint. The model jumps and names the match.
+    c.m_sText = L"bare";
+    ASSERT_TRUE(m_pModel->FindProblems(c));
+    ASSERT_TRUE(m_pModel->GoToFoundProblem(TFindStep::First));
+    EXPECT_EQ(CurrentProblem()->m_nId, 2);
+    EXPECT_EQ(m_pModel->StatusText(), L"Found problems that match criteria: 1");
+    // Similar positions of the shown problem; the note comes at the next step, once.
+    ASSERT_TRUE(m_pModel->GoToProblem(1, true, false));
+    ASSERT_TRUE(m_pModel->FindSimilarPositions());
+    EXPECT_EQ(CurrentProblem()->m_nId, 3);
+    EXPECT_EQ(m_pModel->StatusText(), L"Found similar problems: 1");
+    const std::size_t nAsked = m_pPrompt->History().size();
+    (void)m_pModel->GoToFoundProblem(TFindStep::Next);
+    ASSERT_GE(m_pPrompt->History().size(), nAsked + 1);
+    EXPECT_EQ(m_pPrompt->History()[nAsked].m_sText, L"Only similar positions found");
+}
+
+TEST(FindFields, CheckedAsTheDialogReadsThem) {
+    const struct {
+        const char* m_szCase;
+        std::function<void(TFindFields&)> m_fnSet;
+        std::wstring m_sMessage;   // empty: accepted
+    } rows[] = {
+        {"all empty", [](TFindFields&) {}, L""},
+        {"301 moves", [](TFindFields& f) { f.m_sMateTo = L"301"; }, L"Improper number of moves\n\nmax = 300"},
+        {"0 moves", [](TFindFields& f) { f.m_sMateFrom = L"0"; }, L"Improper number of moves"},
+        {"300 pieces (not wrapped)", [](TFindFields& f) { f.m_asTo[0] = L"300"; }, L"Improper number of pieces on chessboard."},
+        {"from above to", [](TFindFields& f) { f.m_asFrom[9] = L"5"; f.m_asTo[9] = L"4"; }, L"Improper number of pawns on chessboard."},
+        {"a bad FEN code", [](TFindFields& f) { f.m_sFenCode = L"8/8/x"; }, L"Improper FEN code."},
+        {"a FEN code with blanks", [](TFindFields& f) { f.m_sFenCode = L"  4k3/8/8/8/8/8/8/4K3 w - - 0 1  "; }, L""},
+    };
+    for (const auto& r : rows) {
+        TFindFields f;
+        r.m_fnSet(f);
+        TFindCriteria c;
+        const auto oMessage = ReadFindFields(f, c, 1);
+        EXPECT_EQ(oMessage.value_or(L""), r.m_sMessage) << r.m_szCase;
+    }
+    TFindFields f;
+    f.m_sTag1 = L"  Not in the list ";
+    f.m_sHeuristic = L"no such heuristic";
+    f.m_asFrom[0] = L" 4x";
+    TFindCriteria c;
+    ASSERT_FALSE(ReadFindFields(f, c, 1));
+    EXPECT_EQ(c.m_setTags, (std::set<std::wstring>{L"Not in the list"}));
+    EXPECT_EQ(c.m_nHeuristicMask, 0u);
+    EXPECT_EQ(c.m_aRanges[0].m_nFrom, 4);
+    f.m_sHeuristic = L"SH_ZUGZWANGTRIANGLES";
+    ASSERT_FALSE(ReadFindFields(f, c, 1));
+    EXPECT_EQ(c.m_nHeuristicMask, 16u);
+    // Shown again empty at its no-restriction value.
+    c.m_aRanges[0] = kManRangeDefaults[0];
+    EXPECT_EQ(FieldsOfCriteria(c).m_asFrom[0], L"");
+    EXPECT_EQ(ParseNumberField(L"  ", 7), 7);
+    EXPECT_EQ(ParseNumberField(L"x", 7), 0);
+    EXPECT_EQ(ParseNumberField(L"-3y", 7), -3);
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test

@@ -1,0 +1,193 @@
+// Verification and repair of a table from the window: fault lines, what is repaired and when,
+// the file replaced whole, and the manifest only for a table that verifies afterwards.
+#include "ui/model/table_check.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "tables/generator.h"
+#include "tables/pos_type.h"
+#include "tables/table_files.h"
+
+namespace tarnwick::ui::test {
+namespace {
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void WriteAll(const std::filesystem::path& p, const std::vector<std::uint8_t>& a) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(a.data()), std::streamsize(a.size()));
+}
+std::vector<std::string> Lines(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::vector<std::string> v;
+    for (std::string s; std::getline(in, s);) v.push_back(s);
+    return v;
+}
+
+class TableCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> s_n{0};
+        m_dir = std::filesystem::temp_directory_path() / ("tarnwick_tablecheck_" + std::to_string(::getpid()) + "_" +
+                                                        std::to_string(s_n++));
+        std::filesystem::create_directories(m_dir);
+        tables::TGlobalRegisterMap map({m_dir, {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 4;
+        const auto r = tables::GeneratePrecalculatedData(map, "R", options);
+        ASSERT_TRUE(r.m_bOk) << r.m_sError;
+        m_data = r.m_dataFile;
+        m_original = ReadAll(m_data);
+        // Two planted faults that can be repaired (a mate stored as no mate, a mate stored one
+        // move too long) and one that cannot (a mate stored one move too short).
+        for (std::size_t i = 1; i < m_original.size() && m_aPlanted.size() < 3; ++i)
+            if (m_original[i] >= 3 && m_original[i] < 200 && (m_aPlanted.empty() || i > m_aPlanted.back() + 5000))
+                m_aPlanted.push_back(i);
+        ASSERT_EQ(m_aPlanted.size(), 3u);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    void Plant(bool bWithUnfixable) {
+        std::vector<std::uint8_t> a = m_original;
+        a[m_aPlanted[0]] = 0;
+        a[m_aPlanted[1]] = std::uint8_t(a[m_aPlanted[1]] + 1);
+        if (bWithUnfixable) a[m_aPlanted[2]] = std::uint8_t(a[m_aPlanted[2]] - 1);
+        WriteAll(m_data, a);
+    }
+    TTableCheckResult Run(int nRepair, std::function<bool()> fnAsk = {}, bool bSecondPass = false, std::uint32_t nThreads = 16) {
+        tables::TGlobalRegisterMap map({m_dir, {}});
+        TTableCheckSettings s;
+        s.m_sPosType = "R";
+        s.m_failureFolder = m_dir;
+        s.m_nThreads = nThreads;   // more workers than the machine may have cores: each keeps its own state
+        s.m_nRepair = nRepair;
+        s.m_fnAskRepair = std::move(fnAsk);
+        s.m_bSecondPass = bSecondPass;
+        return CheckAndRepairTable(map, s);
+    }
+    // The planted index's line of the failure file, "" when it has none.
+    std::string LineOf(const std::filesystem::path& file, std::size_t nIndex) const {
+        for (const std::string& s : Lines(file))
+            if (s.rfind(std::to_string(nIndex) + ",", 0) == 0) return s;
+        return "";
+    }
+
+    std::filesystem::path m_dir, m_data;
+    std::vector<std::uint8_t> m_original;
+    std::vector<std::size_t> m_aPlanted;
+};
+
+TEST(TableCheckRules, FixableAndSoundValues) {
+    // stored, computed (plies), fixable
+    const struct { int m_nStored, m_nComputed; bool m_bFixable; } rows[] = {
+        {0, 5, true},     // no mate stored, mate found
+        {9, 5, true},     // a longer mate stored
+        {5, 9, false},    // a shorter mate stored: logged, never written
+        {5, 0, false},    // no mate found
+        {-1, 5, false},   // no value stored: always a fault, never fixable
+        {0, 509, false},  // a mate in 255 does not fit a byte of the file
+    };
+    for (const auto& r : rows) EXPECT_EQ(IsFixableFault(r.m_nStored, r.m_nComputed), r.m_bFixable) << r.m_nStored << "," << r.m_nComputed;
+    EXPECT_TRUE(IsSoundValue(5, 5, 0));
+    EXPECT_FALSE(IsSoundValue(-1, -1, 0));
+    EXPECT_TRUE(IsSoundValue(0, 9, 9));    // partial data: no mate stands for mates at least as long as the longest
+    EXPECT_FALSE(IsSoundValue(0, 7, 9));
+    EXPECT_EQ(FailureLine(42, "8/8/8/8/8/8/8/8", 7, 5), "42,8/8/8/8/8/8/8/8,7,5\n");
+    EXPECT_EQ(FailureFileName("Qr", false), "PrecalcFailuresQr.txt");
+    EXPECT_EQ(FailureFileName("Qr", true), "PrecalcFailuresQr_pass2.txt");
+}
+
+TEST_F(TableCheckTest, WithoutRepairTheFileStaysAndEveryFaultIsLogged) {
+    Plant(true);
+    const std::vector<std::uint8_t> planted = ReadAll(m_data);
+    const TTableCheckResult r = Run(0);
+    ASSERT_TRUE(r.m_bRan) << r.m_sError;
+    EXPECT_EQ(r.m_nFixed, 0u);
+    EXPECT_GE(r.m_nFaults, 3u);
+    EXPECT_GE(r.m_nFixable, 2u);
+    EXPECT_EQ(ReadAll(m_data), planted);
+    EXPECT_FALSE(r.m_bManifestWritten);
+    const int n0 = 2 * m_original[m_aPlanted[0]] - 1, n1 = 2 * m_original[m_aPlanted[1]] - 1, n2 = 2 * m_original[m_aPlanted[2]] - 1;
+    // "index,placement,stored,computed"
+    const std::string s0 = LineOf(r.m_failureFile, m_aPlanted[0]);
+    ASSERT_FALSE(s0.empty());
+    EXPECT_EQ(s0.substr(s0.rfind(',', s0.rfind(',') - 1)), ",0," + std::to_string(n0));
+    const std::string s1 = LineOf(r.m_failureFile, m_aPlanted[1]);
+    EXPECT_EQ(s1.substr(s1.rfind(',', s1.rfind(',') - 1)), "," + std::to_string(n1 + 2) + "," + std::to_string(n1));
+    const std::string s2 = LineOf(r.m_failureFile, m_aPlanted[2]);
+    EXPECT_EQ(s2.substr(s2.rfind(',', s2.rfind(',') - 1)), "," + std::to_string(n2 - 2) + "," + std::to_string(n2));
+    // The placement field is a FEN placement of eight ranks.
+    EXPECT_EQ(std::count(s0.begin(), s0.end(), '/'), 7);
+}
+
+TEST_F(TableCheckTest, RepairAskedOnceWritesOnlyFixableValuesThenTheTableVerifies) {
+    Plant(false);
+    int nAsked = 0;
+    const TTableCheckResult r = Run(-1, [&] { ++nAsked; return true; });
+    ASSERT_TRUE(r.m_bRan) << r.m_sError;
+    EXPECT_EQ(nAsked, 1);
+    EXPECT_EQ(r.m_nFixed, 2u);
+    // The repaired file is the generated one again, and it verifies: its manifest is back.
+    EXPECT_EQ(ReadAll(m_data), m_original);
+    EXPECT_TRUE(r.m_bManifestWritten) << r.m_sNote;
+    std::string sWhy;
+    EXPECT_TRUE(tables::CheckManifest(m_data, "R", m_original.size(), sWhy)) << sWhy;
+    // No temporary file is left beside it.
+    int nFiles = 0;
+    for (const auto& e : std::filesystem::directory_iterator(m_data.parent_path())) nFiles += e.is_regular_file();
+    EXPECT_EQ(nFiles, 2);   // data and manifest
+}
+
+TEST_F(TableCheckTest, AnUnfixableFaultKeepsTheTableUnverified) {
+    Plant(true);
+    const TTableCheckResult r = Run(1);
+    ASSERT_TRUE(r.m_bRan) << r.m_sError;
+    EXPECT_EQ(r.m_nFixed, 2u);
+    std::vector<std::uint8_t> expected = m_original;
+    expected[m_aPlanted[2]] = std::uint8_t(expected[m_aPlanted[2]] - 1);
+    EXPECT_EQ(ReadAll(m_data), expected);
+    EXPECT_FALSE(r.m_bManifestWritten);
+    std::string sWhy;
+    EXPECT_FALSE(tables::CheckManifest(m_data, "R", m_original.size(), sWhy));
+    tables::TGlobalRegisterMap map({m_dir, {}});
+    EXPECT_EQ(map.GetOrLoad(*tables::KeyFromPosType("R")), nullptr) << "an unverified table is not used";
+}
+
+TEST_F(TableCheckTest, TheSecondPassLooksAtTheListedIndexesAndRefusesOverAnOldOne) {
+    Plant(true);
+    const TTableCheckResult first = Run(0);
+    ASSERT_TRUE(first.m_bRan);
+    const TTableCheckResult second = Run(0, {}, true);
+    ASSERT_TRUE(second.m_bRan) << second.m_sError;
+    EXPECT_LT(second.m_nFaults, first.m_nFaults + 1);
+    for (const std::size_t i : m_aPlanted) EXPECT_FALSE(LineOf(second.m_failureFile, i).empty()) << i;
+    const TTableCheckResult again = Run(0, {}, true);
+    EXPECT_FALSE(again.m_bRan);
+    EXPECT_NE(again.m_sError.find("PrecalcFailuresR_pass2.txt"), std::string::npos) << again.m_sError;
+}
+
+TEST_F(TableCheckTest, AStopEndsTheRunWithoutWriting) {
+    Plant(false);
+    const std::vector<std::uint8_t> planted = ReadAll(m_data);
+    tables::TGlobalRegisterMap map({m_dir, {}});
+    const std::atomic<bool> bStop{true};
+    TTableCheckSettings s;
+    s.m_sPosType = "R";
+    s.m_failureFolder = m_dir;
+    s.m_nRepair = 1;
+    s.m_pbStop = &bStop;
+    const TTableCheckResult r = CheckAndRepairTable(map, s);
+    EXPECT_TRUE(r.m_bStopped);
+    EXPECT_EQ(r.m_nFixed, 0u);
+    EXPECT_EQ(ReadAll(m_data), planted);
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test

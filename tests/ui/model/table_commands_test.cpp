@@ -1,0 +1,134 @@
+// The window's table commands: generation, verification with repair, and the disk status walk,
+// each on the shown position's type, with the user's answers scripted.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <iterator>
+
+#include "model_fixture.h"
+#include "tables/pos_type.h"
+#include "tables/table_files.h"
+#include "ui/model/texts.h"
+
+namespace tarnwick::ui::test {
+namespace {
+
+class TableCommandsTest : public TModelTest {
+protected:
+    void SetUp() override {
+        TModelTest::SetUp();
+        m_pModel->SetTableFolders(tables::TTableFolders{m_dir, {}});
+        m_pModel->SetFailureFolder(m_dir);
+    }
+    std::vector<std::uint8_t> Bytes(const std::filesystem::path& p) const {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(TableCommandsTest, GenerateVerifyAndRepairTheShownType) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    EXPECT_EQ(m_pModel->ShownPosType(), std::optional<std::string>("R"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    const std::filesystem::path data = m_dir / "Precalc" / "R.precalc";
+    ASSERT_TRUE(std::filesystem::exists(data));
+    EXPECT_FALSE(m_pModel->IsTableJobRunning());
+    EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()).rfind("Precalculated data ready: R", 0), 0u);
+
+    // A clean table: no fault; the repair question is asked first.
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->VerifyShownTable(false));
+    EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()), "Complete (0 fault(s) found, 0 fixable, 0 fixed)");
+
+    // A mate stored as no mate: "Cancel" (ask later), then Yes at the first such fault.
+    const std::vector<std::uint8_t> original = Bytes(data);
+    std::vector<std::uint8_t> planted = original;
+    std::size_t nAt = 0;
+    for (std::size_t i = 1; i < planted.size() && !nAt; ++i)
+        if (planted[i] >= 3 && planted[i] < 200) nAt = i;
+    ASSERT_NE(nAt, 0u);
+    planted[nAt] = 0;
+    std::ofstream(data, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(planted.data()),
+                                                                 std::streamsize(planted.size()));
+    std::filesystem::remove(m_dir / "PrecalcFailuresR.txt");
+    m_pPrompt->Script({platform::TPromptAnswer::Cancel, platform::TPromptAnswer::Yes});
+    ASSERT_TRUE(m_pModel->VerifyShownTable(false));
+    const std::string sStatus = platform::WideToUtf8(m_pModel->StatusText());
+    EXPECT_NE(sStatus.find("1 fixed)"), std::string::npos) << sStatus;
+    EXPECT_EQ(Bytes(data), original);
+    std::string sWhy;
+    EXPECT_TRUE(tables::CheckManifest(data, "R", original.size(), sWhy)) << sWhy;
+    const auto history = m_pPrompt->History();
+    ASSERT_GE(history.size(), 2u);
+    EXPECT_EQ(history.back().m_sText, Text(TText::TryFixQuestion));
+}
+
+TEST_F(TableCommandsTest, NoTypeNoTable) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/RR2K3"));
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Ok);
+    EXPECT_FALSE(m_pModel->VerifyShownTable(false)) << "no table on disk";
+    EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()), "Cancelled");
+    // More men than any table holds: the type is refused at once.
+    Open(ProblemBlock(1, 3, "rnbqkbnr/8/8/8/8/8/8/RNBQKBNR"));
+    EXPECT_EQ(m_pModel->ShownPosType(), std::nullopt);
+    EXPECT_FALSE(m_pModel->VerifyShownTable(false));
+    EXPECT_EQ(m_pPrompt->History().back().m_sText, Text(TText::NoTablesOfType));
+}
+
+TEST_F(TableCommandsTest, AnAdditionalFolderIsConfirmedFirst) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    m_pModel->SetTableFolders(tables::TTableFolders{m_dir, m_dir / "more"});
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    const std::wstring sBefore = m_pModel->StatusText();
+    EXPECT_FALSE(m_pModel->VerifyShownTable(false));
+    EXPECT_EQ(m_pPrompt->History().back().m_sText.rfind(L"There is an additional PrecalcPath = ", 0), 0u);
+    EXPECT_EQ(m_pModel->StatusText(), sBefore) << "nothing ran";
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "PrecalcFailuresR.txt"));
+}
+
+TEST_F(TableCommandsTest, TheDiskStatusListsWhatIsMissing) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    // Verify: Yes; then each list answered Yes once, then No.
+    m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->ShowTablesOnDisk(false));
+    const auto history = m_pPrompt->History();
+    ASSERT_EQ(history.size(), 3u);   // the question, then two lists (the second answered No)
+    const std::wstring sFirst = history[1].m_sText;
+    EXPECT_EQ(sFirst.rfind(L"List of missing precalculated data for positions with 3 pieces without pawns:\nQ\n", 0), 0u)
+        << platform::WideToUtf8(sFirst);
+    EXPECT_EQ(history[2].m_sText.rfind(L"List of missing precalculated data for positions with 3 pieces with pawns:\nP\n", 0), 0u);
+    // R was found and verified (status of its run).
+    EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()), "Complete (0 fault(s) found, 0 fixable, 0 fixed)");
+}
+
+// With the type's table verified, a later position and a best defence are answered from it.
+TEST_F(TableCommandsTest, LaterPositionsAndDefencesFromTheTables) {
+    Open(ProblemBlock(1, 3, "k7/8/3K4/8/8/8/8/7R"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    auto Finish = [&] {
+        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m_pModel->OnSolveFinished();
+    };
+    // Black to move after Kd6-c6: both replies lose in two, named from the table.
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("d6"), Sq("c6"))), TUserMoveResult::Made);
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    std::string s = platform::WideToUtf8(m_pModel->StatusText());
+    EXPECT_EQ(s.rfind("Not found any defence against mate. The best looks: Ka8-a7\nEquivalent moves: Ka8-b8", 0), 0u) << s;
+    EXPECT_NE(s.find(" (from register)"), std::string::npos) << s;
+    EXPECT_EQ(m_pModel->Line().Line().size(), 2u) << "the defence is played";
+    // White to move, three plies left: the keys from the table, one of them played.
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Finish();
+    s = platform::WideToUtf8(m_pModel->StatusText());
+    EXPECT_NE(s.find(" (from register)"), std::string::npos) << s;
+    EXPECT_EQ(m_pModel->Line().Line().size(), 3u) << s;
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test

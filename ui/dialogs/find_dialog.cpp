@@ -1,0 +1,213 @@
+#include "ui/dialogs/find_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/prompt.h"
+#include "problem/text_utils.h"
+#include "problem/theme_tags.h"
+#include "ui/model/texts.h"
+#include "ui/model/window_model.h"
+
+namespace tarnwick::ui {
+namespace {
+
+QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
+QString L(const wchar_t* szPolish, const wchar_t* szEnglish, const wchar_t* szUkrainian) {
+    return Q(SelectLangText(szPolish, szEnglish, szUkrainian));
+}
+
+}  // namespace
+
+TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParent), m_model(model) {
+    setWindowTitle(Q(Text(TText::FindCaption)));
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addWidget(new QLabel(L(L"Szukaj w nazwie problemu\n(lub podaj FEN/id pozycji):",
+                                    L"Search in problem description\n(or provide FEN/id):",
+                                    L"Шукати в описі проблеми\n(або надайте FEN/id ):")));
+    m_pText = new QLineEdit;
+    m_pText->setMaxLength(254);
+    pLayout->addWidget(m_pText);
+    m_pCase = new QCheckBox(L(L"Uwzgl.wielkość znaków", L"Case sensitive", L"Чутливий до регістру"));
+    m_pRegex = new QCheckBox(L(L"Wyrażenie regularne", L"Regular expression", L"Регулярний вираз"));
+    auto* pChecks = new QHBoxLayout;
+    pChecks->addWidget(m_pCase);
+    pChecks->addWidget(m_pRegex);
+    pLayout->addLayout(pChecks);
+
+    auto* pGrid = new QGridLayout;
+    const QString sFrom = L(L"od", L"from", L"від"), sTo = L(L"do", L"to", L"до");
+    int nRow = 0;
+    auto AddPair = [&](const QString& sLabel, QLineEdit*& pFrom, QLineEdit*& pTo) {
+        pFrom = new QLineEdit;
+        pTo = new QLineEdit;
+        pFrom->setMaxLength(62);
+        pTo->setMaxLength(62);
+        pGrid->addWidget(new QLabel(sLabel), nRow, 0);
+        pGrid->addWidget(new QLabel(sFrom), nRow, 1);
+        pGrid->addWidget(pFrom, nRow, 2);
+        pGrid->addWidget(new QLabel(sTo), nRow, 3);
+        pGrid->addWidget(pTo, nRow, 4);
+        ++nRow;
+    };
+    AddPair(L(L"Mat w (ilość posunięć):", L"Mate in (stipulation):", L"Мат в (кількість ходів):"), m_pMateFrom, m_pMateTo);
+    const QString aLabels[kManCounts] = {
+        L(L"Ilość bierek na szachownicy:", L"Num.of pieces on board:", L"Кількість штук на дошці:"),
+        L(L"Ilość figur na szachownicy:", L"Num.of figures on board:", L"Кількість фігур на дошці:"),
+        L(L"w tym białych:", L"including white pieces:", L"У тому числі білі:"),
+        L(L"w tym czarnych:", L"including black pieces:", L"У тому числі чорні:"),
+        L(L"w tym białych figur:", L"including white figures:", L"У тому числі білі:"),
+        L(L"w tym czarnych figur:", L"including black figures:", L"У тому числі чорні:"),
+        L(L"Ilość ciężkich figur:", L"Number of major figures:", L"Кількість основних фігур:"),
+        L(L"w tym białych:", L"incl.white major figures:", L"У тому числі білі:"),
+        L(L"w tym czarnych:", L"incl.black major figures:", L"У тому числі чорні:"),
+        L(L"Ilość pionków:", L"Number of pawns:", L"Кількість пішаків:"),
+        L(L"w tym białych:", L"Including white pawns:", L"У тому числі білі:"),
+        L(L"w tym czarnych:", L"Including black pawns:", L"У тому числі чорні:")};
+    for (std::size_t i = 0; i < kManCounts; ++i) AddPair(aLabels[i], m_apFrom[i], m_apTo[i]);
+    pLayout->addLayout(pGrid);
+
+    m_pEdge = new QCheckBox(L(L"Tylko gdy czarny król na bandzie", L"Only when black king on the edge",
+                              L"Тільки тоді, коли чорний король на краю дошки"));
+    m_pUnsolved = new QCheckBox(L(L"Tylko nierozwiązane problemy", L"Only unsolved problems", L"Тільки невирішені проблеми"));
+    pLayout->addWidget(m_pEdge);
+    pLayout->addWidget(m_pUnsolved);
+    pLayout->addWidget(new QLabel(L(L"Szukaj wg FEN (pozycja):", L"Search by FEN code:", L"Пошук за кодом FEN: ")));
+    m_pFenCode = new QLineEdit;
+    m_pFenCode->setMaxLength(254);
+    pLayout->addWidget(m_pFenCode);
+    pLayout->addWidget(new QLabel(L(L"Szukaj wg taga/tagów:", L"Search by tag(s):", L"Пошук за тегом/тегами:")));
+    m_pTag1 = new QComboBox;
+    m_pTag2 = new QComboBox;
+    for (QComboBox* p : {m_pTag1, m_pTag2}) {
+        p->setEditable(true);
+        p->setInsertPolicy(QComboBox::NoInsert);
+    }
+    auto* pTags = new QHBoxLayout;
+    pTags->addWidget(m_pTag1);
+    pTags->addWidget(m_pTag2);
+    pLayout->addLayout(pTags);
+    pLayout->addWidget(new QLabel(L(L"Szukaj wg heurystyk:", L"Search by heuristics:", L"Пошук за евристикою:")));
+    m_pHeuristic = new QComboBox;
+    m_pHeuristic->setEditable(true);
+    m_pHeuristic->setInsertPolicy(QComboBox::NoInsert);
+    m_pRelaxed = new QCheckBox(L(L"uwzgl.rozluźnianie heurystyk:", L"Incl.relaxed heuristics:", L"Вкл.розслаблену евристику:"));
+    m_pSafeMode = new QCheckBox(L(L"Tylko z wymuszonym SafeMode", L"Only with forced SafeMode", L"Тільки з примусовим SafeMode"));
+    pLayout->addWidget(m_pHeuristic);
+    pLayout->addWidget(m_pRelaxed);
+    pLayout->addWidget(m_pSafeMode);
+    m_pProgress = new QLabel;
+    pLayout->addWidget(m_pProgress);
+
+    auto* pButtons = new QHBoxLayout;
+    auto* pReset = new QPushButton(L(L"Reset", L"Reset", L"Скинути"));
+    m_pOk = new QPushButton(QStringLiteral("&OK"));
+    m_pOk->setDefault(true);
+    m_pStop = new QPushButton(L(L"&Stop", L"&Stop", L"&Cтоп"));
+    pButtons->addWidget(pReset);
+    pButtons->addStretch();
+    pButtons->addWidget(m_pOk);
+    pButtons->addWidget(m_pStop);
+    pLayout->addLayout(pButtons);
+    connect(m_pOk, &QPushButton::clicked, this, [this] { (void)Submit(); });
+    connect(m_pStop, &QPushButton::clicked, this, [this] {
+        // While a search runs Stop only ends it; the dialog then closes as after a search.
+        if (m_model.IsSearchRunning())
+            m_model.StopSearch();
+        else
+            reject();
+    });
+    connect(pReset, &QPushButton::clicked, this, [this] { ResetFields(); });
+    Fill(FieldsOfCriteria(m_model.FindCriteria()));
+}
+
+void TFindDialog::Fill(const TFindFields& f) {
+    m_pText->setText(Q(f.m_sText));
+    m_pFenCode->setText(Q(f.m_sFenCode));
+    m_pCase->setChecked(f.m_bCaseSensitive);
+    m_pRegex->setChecked(f.m_bRegularExpression);
+    m_pMateFrom->setText(Q(f.m_sMateFrom));
+    m_pMateTo->setText(Q(f.m_sMateTo));
+    for (std::size_t i = 0; i < kManCounts; ++i) {
+        m_apFrom[i]->setText(Q(f.m_asFrom[i]));
+        m_apTo[i]->setText(Q(f.m_asTo[i]));
+    }
+    m_pEdge->setChecked(f.m_bBlackKingOnEdgeOnly);
+    m_pUnsolved->setChecked(f.m_bUnsolvedOnly);
+    m_pSafeMode->setChecked(f.m_bForcedSafeModeOnly);
+    m_pRelaxed->setChecked(false);
+    for (QComboBox* p : {m_pTag1, m_pTag2}) {
+        p->clear();
+        for (const std::wstring& s : TagIndex()) p->addItem(Q(s));
+        p->setCurrentIndex(-1);
+        p->setEditText(QString());
+    }
+    // The remembered tags are selected again (the first item that begins with each).
+    auto Select = [](QComboBox* p, const std::wstring& s) {
+        if (s.empty()) return;
+        const int n = p->findText(Q(s), Qt::MatchStartsWith);
+        if (n >= 0) p->setCurrentIndex(n);
+        else p->setEditText(Q(s));
+    };
+    Select(m_pTag1, f.m_sTag1);
+    Select(m_pTag2, f.m_sTag2);
+    m_pHeuristic->clear();
+    for (const THeuristicItem& item : HeuristicItems()) m_pHeuristic->addItem(Q(item.m_sText));
+    m_pHeuristic->setCurrentIndex(-1);
+    m_pHeuristic->setEditText(QString());
+}
+
+void TFindDialog::ResetFields() {
+    TFindCriteria c;
+    c.m_setTags = m_model.FindCriteria().m_setTags;
+    Fill(FieldsOfCriteria(c));
+}
+
+TFindFields TFindDialog::Fields() const {
+    TFindFields f;
+    f.m_sText = m_pText->text().toStdWString();
+    f.m_sFenCode = m_pFenCode->text().toStdWString();
+    f.m_bCaseSensitive = m_pCase->isChecked();
+    f.m_bRegularExpression = m_pRegex->isChecked();
+    f.m_sMateFrom = m_pMateFrom->text().toStdWString();
+    f.m_sMateTo = m_pMateTo->text().toStdWString();
+    for (std::size_t i = 0; i < kManCounts; ++i) {
+        f.m_asFrom[i] = m_apFrom[i]->text().toStdWString();
+        f.m_asTo[i] = m_apTo[i]->text().toStdWString();
+    }
+    f.m_bBlackKingOnEdgeOnly = m_pEdge->isChecked();
+    f.m_bUnsolvedOnly = m_pUnsolved->isChecked();
+    f.m_bForcedSafeModeOnly = m_pSafeMode->isChecked();
+    f.m_bIncludeRelaxed = m_pRelaxed->isChecked();
+    f.m_sTag1 = m_pTag1->currentText().toStdWString();
+    f.m_sTag2 = m_pTag2->currentText().toStdWString();
+    f.m_sHeuristic = m_pHeuristic->currentText().toStdWString();
+    return f;
+}
+
+bool TFindDialog::Submit() {
+    TFindCriteria& c = m_model.FindCriteria();
+    if (const std::optional<std::wstring> sError = ReadFindFields(Fields(), c, GetLanguageIndex())) {
+        platform::AskUser(*sError, Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+        return false;
+    }
+    const bool bHeuristic = c.m_nHeuristicMask != 0 || c.m_bForcedSafeModeOnly;
+    if (bHeuristic && platform::AskUser(Text(TText::HeuristicSearchQuestion), Text(TText::Question),
+                                        platform::TPromptButtons::OkCancel,
+                                        platform::TPromptIcon::Question) != platform::TPromptAnswer::Ok)
+        return false;
+    m_pOk->setEnabled(false);
+    const bool bRan = m_model.FindProblems(c);
+    m_pOk->setEnabled(true);
+    if (!bRan) return false;
+    accept();
+    return true;
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,120 @@
+#include "ui/dialogs/heuristics_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/prompt.h"
+#include "problem/text_utils.h"
+#include "ui/dialogs/sort_indications_dialog.h"
+#include "problem/chess_problem.h"
+#include "ui/model/texts.h"
+
+namespace tarnwick::ui {
+namespace {
+QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
+// The forced-mate levels 2 to 9 and their names.
+constexpr const char* kFFMLevels[] = {"check+excps", "threat #1", "#1+", "#2", "#2+", "#3", "#4", "#5"};
+}  // namespace
+
+THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDialog(pParent), m_node(node) {
+    setWindowTitle(Q(Text(TText::HeuristicsCaption)));
+    const THeuristicsFields f = FillHeuristicsFields(node);
+    auto* pLayout = new QVBoxLayout(this);
+    auto* pGrid = new QGridLayout;
+    int i = 0;
+    for (const THeuristicBox& b : HeuristicBoxes()) {
+        auto* p = new QCheckBox(Q(b.m_sName));
+        p->setChecked((f.m_nHeur & b.m_nBit) != 0);
+        p->setEnabled(b.m_bEditable);
+        m_mapBoxes[b.m_nBit] = p;
+        pGrid->addWidget(p, i / 3, i % 3);
+        ++i;
+    }
+    pLayout->addLayout(pGrid);
+    auto* pForm = new QFormLayout;
+    auto Edit = [](const std::wstring& s) { return new QLineEdit(Q(s)); };
+    m_pMainDiagonal = Edit(f.m_sMainDiagonalSquare);
+    m_pKeyLine = Edit(f.m_sKeyLine);
+    m_pKeyDiagonal1 = Edit(f.m_sKeyDiagonal1);
+    m_pKeyDiagonal2 = Edit(f.m_sKeyDiagonal2);
+    m_pFFMRelax = Edit(f.m_sFFMRelax);
+    m_pQuickerMate = Edit(f.m_sQuickerMateDepth);
+    m_pFFMLevel = new QComboBox;
+    for (const char* sz : kFFMLevels) m_pFFMLevel->addItem(QString::fromUtf8(sz));
+    m_pFFMLevel->setCurrentIndex(f.m_nFFMLevel - 2);
+    m_pVerify = new QComboBox;
+    m_pVerify->addItems({QStringLiteral("Partially"), QStringLiteral("No"), QStringLiteral("Yes")});
+    m_pVerify->setCurrentIndex(f.m_nVerify + 1);
+    m_pRelax = new QCheckBox(QStringLiteral("Let relax heuristics"));
+    m_pRelax->setChecked(f.m_bRelaxHeuristics);
+    m_pFallback = new QCheckBox(QStringLiteral("Enable heur.fallback"));
+    m_pFallback->setChecked(f.m_bFallback);
+    // Shown only: a run without its pass without heuristics could not prove "no solution".
+    m_pPass2 = new QCheckBox(QStringLiteral("Let program run pass 2 (without heuristics)"));
+    m_pPass2->setChecked(f.m_bRunPassWithoutHeuristics);
+    m_pPass2->setEnabled(false);
+    pForm->addRow(QStringLiteral("Black piece not let leave main diagonal: "), m_pMainDiagonal);
+    pForm->addRow(QStringLiteral("Key line (vertical)"), m_pKeyLine);
+    pForm->addRow(QStringLiteral("Key diagonal"), m_pKeyDiagonal1);
+    pForm->addRow(QString(), m_pKeyDiagonal2);
+    pForm->addRow(QStringLiteral("First run FindForcedMate"), m_pFFMLevel);
+    pForm->addRow(QStringLiteral("Let relax FFM (time(s))"), m_pFFMRelax);
+    pForm->addRow(QStringLiteral("FFM with other heuristics"), m_pVerify);
+    pForm->addRow(QStringLiteral("Depth for quicker mate\n(empty for default)"), m_pQuickerMate);
+    pLayout->addLayout(pForm);
+    pLayout->addWidget(m_pRelax);
+    pLayout->addWidget(m_pFallback);
+    pLayout->addWidget(m_pPass2);
+    pLayout->addWidget(new QLabel(Q(f.m_sQuickModeNote)));
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    // The run's sort indications, edited before its first moves are ordered.
+    if (node.m_pProblem) {
+        QPushButton* pSort = pButtons->addButton(QStringLiteral("Sort indications..."), QDialogButtonBox::ActionRole);
+        connect(pSort, &QPushButton::clicked, this, [this] {
+            TSortIndicationsDialog dialog(m_node.m_pProblem->m_SortIndications, this);
+            dialog.exec();
+        });
+    }
+    connect(pButtons, &QDialogButtonBox::accepted, this, [this] { (void)Submit(); });
+    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    pLayout->addWidget(pButtons);
+}
+
+THeuristicsFields THeuristicsDialog::Fields() const {
+    THeuristicsFields f;
+    for (const auto& [nBit, p] : m_mapBoxes)
+        if (p->isChecked()) f.m_nHeur |= nBit;
+    f.m_sMainDiagonalSquare = m_pMainDiagonal->text().toStdWString();
+    f.m_sKeyLine = m_pKeyLine->text().toStdWString();
+    f.m_sKeyDiagonal1 = m_pKeyDiagonal1->text().toStdWString();
+    f.m_sKeyDiagonal2 = m_pKeyDiagonal2->text().toStdWString();
+    f.m_nFFMLevel = m_pFFMLevel->currentIndex() + 2;
+    f.m_sFFMRelax = m_pFFMRelax->text().toStdWString();
+    f.m_nVerify = m_pVerify->currentIndex() - 1;
+    f.m_bRelaxHeuristics = m_pRelax->isChecked();
+    f.m_bFallback = m_pFallback->isChecked();
+    f.m_bRunPassWithoutHeuristics = m_pPass2->isChecked();
+    f.m_sQuickerMateDepth = m_pQuickerMate->text().toStdWString();
+    return f;
+}
+
+bool THeuristicsDialog::Submit() {
+    std::vector<std::wstring> vNotes;
+    if (const auto sError = ReadHeuristicsFields(Fields(), m_node, GetLanguageIndex(), &vNotes)) {
+        platform::AskUser(*sError, Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+        return false;
+    }
+    for (const std::wstring& s : vNotes)
+        platform::AskUser(s, Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+    accept();
+    return true;
+}
+
+}  // namespace tarnwick::ui

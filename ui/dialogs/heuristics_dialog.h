@@ -1,0 +1,43 @@
+// The heuristics dialog: the root's special heuristics and search options as the engine chose
+// them; OK checks and writes them (the dialog stays open with the message on bad input),
+// Cancel stops the run.
+#pragma once
+
+#include <QDialog>
+
+#include <map>
+
+#include "ui/model/heuristics_dialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace tarnwick::ui {
+
+class THeuristicsDialog final : public QDialog {
+    Q_OBJECT
+public:
+    THeuristicsDialog(TChessboard& node, QWidget* pParent);
+    [[nodiscard]] THeuristicsFields Fields() const;
+    // OK: true when the fields were accepted and written (the dialog then closes).
+    bool Submit();
+
+    std::map<std::uint32_t, QCheckBox*> m_mapBoxes;
+    QLineEdit* m_pMainDiagonal = nullptr;
+    QLineEdit* m_pKeyLine = nullptr;
+    QLineEdit* m_pKeyDiagonal1 = nullptr;
+    QLineEdit* m_pKeyDiagonal2 = nullptr;
+    QComboBox* m_pFFMLevel = nullptr;
+    QLineEdit* m_pFFMRelax = nullptr;
+    QComboBox* m_pVerify = nullptr;
+    QCheckBox* m_pRelax = nullptr;
+    QCheckBox* m_pFallback = nullptr;
+    QCheckBox* m_pPass2 = nullptr;
+    QLineEdit* m_pQuickerMate = nullptr;
+
+private:
+    TChessboard& m_node;
+};
+
+}  // namespace tarnwick::ui

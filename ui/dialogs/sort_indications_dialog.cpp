@@ -1,0 +1,42 @@
+#include "ui/dialogs/sort_indications_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "platform/prompt.h"
+#include "problem/text_utils.h"
+#include "ui/model/sort_indications_text.h"
+#include "ui/model/texts.h"
+
+namespace tarnwick::ui {
+
+TSortIndicationsDialog::TSortIndicationsDialog(TSortIndications& ind, QWidget* pParent) : QDialog(pParent), m_ind(ind) {
+    setWindowTitle(QStringLiteral("Sort indications"));
+    auto* pLayout = new QVBoxLayout(this);
+    m_pLine = new QLineEdit(QString::fromStdWString(SortIndicationsLine(ind)));
+    m_pLine->setMaxLength(1022);
+    pLayout->addWidget(m_pLine);
+    for (const char* sz : {"Syntax: [ ~ ] [n.] [F] sqrFrom [| - | : | > ] sqrTo [ + | * ]",
+                           "Moves should be separated with a comma or semicolon.",
+                           "  ~ means a suggestion to sort this move as the worst",
+                           "  * only if this piece cannot be captured after the move",
+                           "  > means a move that is not a capture ('-' is for any move)", "  n is an optional move number"})
+        pLayout->addWidget(new QLabel(QString::fromUtf8(sz)));
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(pButtons, &QDialogButtonBox::accepted, this, [this] { (void)Submit(); });
+    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    pLayout->addWidget(pButtons);
+}
+
+bool TSortIndicationsDialog::Submit() {
+    if (const auto sError = ApplySortIndicationsLine(m_ind, m_pLine->text().toStdWString(), GetLanguageIndex())) {
+        platform::AskUser(*sError, Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+        return false;
+    }
+    accept();
+    return true;
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,51 @@
+// The heuristics dialog's fields and their reading: the special heuristics and search options
+// the engine chose for the root of a run, shown before its first moves are searched and written
+// back when the user confirms. Heuristics whose parameters the dialog does not edit (the key
+// white figure, the guarded figures, the sea snake, the zugzwang return, the corner distance)
+// are shown as detected and kept; the bits no heuristic names are never touched.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/chessboard.h"
+
+namespace tarnwick::ui {
+
+struct THeuristicBox {
+    std::uint32_t m_nBit;
+    std::wstring m_sName;
+    bool m_bEditable;   // false: shown as detected, kept
+};
+// The boxes of the dialog in bit order.
+[[nodiscard]] const std::vector<THeuristicBox>& HeuristicBoxes();
+
+struct THeuristicsFields {
+    std::uint32_t m_nHeur = 0;             // the boxes' states
+    std::wstring m_sMainDiagonalSquare;    // Black man kept on a long diagonal; empty none
+    std::wstring m_sKeyLine;               // file letter of the key line
+    std::wstring m_sKeyDiagonal1, m_sKeyDiagonal2;
+    int m_nFFMLevel = 2;                   // 2 to 9
+    std::wstring m_sFFMRelax;              // how often the forced-mate pass may relax
+    int m_nVerify = -1;                    // +1 with, 0 without, -1 partly with other heuristics
+    bool m_bRelaxHeuristics = true;
+    bool m_bFallback = false;
+    bool m_bRunPassWithoutHeuristics = true;
+    std::wstring m_sQuickerMateDepth;      // moves; empty: automatic
+    std::wstring m_sQuickModeNote;         // shown only
+};
+
+// A square typed as "c4", "C4" or with a leading piece letter ("Bc4"): 0-63; 255 for an empty
+// field when allowed; nullopt for anything else.
+[[nodiscard]] std::optional<std::uint8_t> ReadSquareText(const std::wstring& s, bool bAllowEmpty);
+
+// The fields of the root (its problem and search data).
+[[nodiscard]] THeuristicsFields FillHeuristicsFields(const TChessboard& node);
+// Checks the fields and writes the root: the first fault's message (nothing written after it),
+// or nothing. Notes that do not stop the reading go to pvNotes.
+[[nodiscard]] std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TChessboard& node, int nLanguage,
+                                                             std::vector<std::wstring>* pvNotes = nullptr);
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,496 @@
+#include "ui/model/problem_search.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <fstream>
+#include <regex>
+
+#include "core/chessboard_id.h"
+#include "core/fen.h"
+#include "core/predicates.h"
+#include "platform/text.h"
+#include "platform/threads.h"
+#include "problem/heuristic_options.h"
+
+namespace tarnwick::ui {
+
+namespace {
+
+// Texts by language: Polish, English, Ukrainian.
+const wchar_t* L3(int nLanguage, const wchar_t* szPolish, const wchar_t* szEnglish, const wchar_t* szUkrainian) {
+    return nLanguage == 0 ? szPolish : nLanguage == 2 ? szUkrainian : szEnglish;
+}
+
+std::wstring Upper(std::wstring_view s) {
+    std::wstring u(s);
+    for (wchar_t& c : u)
+        if (c >= L'a' && c <= L'z') c = wchar_t(c - L'a' + L'A');
+    return u;
+}
+
+std::wstring Trim(std::wstring_view s) {
+    const auto b = s.find_first_not_of(L" \t\r\n");
+    if (b == std::wstring_view::npos) return {};
+    const auto e = s.find_last_not_of(L" \t\r\n");
+    return std::wstring(s.substr(b, e - b + 1));
+}
+
+std::string PlacementField(std::string_view s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    s.remove_prefix(b);
+    return std::string(s.substr(0, s.find(' ')));
+}
+
+bool AtDefault(const TManRange& r, const TManRange& d) noexcept { return r.m_nFrom <= d.m_nFrom && r.m_nTo >= d.m_nTo; }
+
+// The depth-first matcher (needed for back-references) recurses about once per character (some
+// 350 bytes of stack each): the search thread's stack holds a text of this length. A longer
+// description is matched line by line, and a single line longer than that is passed over (no
+// match) rather than overflow the stack.
+constexpr std::size_t kRegexChunk = std::size_t(1) << 20;
+constexpr std::size_t kSearchStack = std::size_t(1) << 30;
+
+bool RegexFinds(const std::wregex& re, const std::wstring& s) {
+    if (s.size() <= kRegexChunk) return std::regex_search(s, re);
+    std::size_t nStart = 0;
+    while (nStart < s.size()) {
+        std::size_t nEnd = s.find(L'\n', nStart);
+        if (nEnd == std::wstring::npos) nEnd = s.size();
+        if (nEnd - nStart <= kRegexChunk &&
+            std::regex_search(s.begin() + std::ptrdiff_t(nStart), s.begin() + std::ptrdiff_t(nEnd), re))
+            return true;
+        nStart = nEnd + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::array<int, kManCounts> CountMen(const TChessboard& b) {
+    const TUnitCounts u = CountUnits(b);
+    int nWhiteMajor = 0, nBlackMajor = 0;
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t k = PieceKind(b.m_board[s]);
+        if (k != FIG_QUEEN && k != FIG_ROOK) continue;
+        (IsWhiteMan(b.m_board[s]) ? nWhiteMajor : nBlackMajor) += 1;
+    }
+    const int nPieces = u.m_nPieces + u.m_nPawns;
+    const int nWhite = u.m_nWhitePieces + u.m_nWhitePawns;
+    return {nPieces,
+            u.m_nPieces,
+            nWhite,
+            nPieces - nWhite,
+            u.m_nWhitePieces,
+            u.m_nPieces - u.m_nWhitePieces,
+            nWhiteMajor + nBlackMajor,
+            nWhiteMajor,
+            nBlackMajor,
+            u.m_nPawns,
+            u.m_nWhitePawns,
+            u.m_nPawns - u.m_nWhitePawns};
+}
+
+std::uint8_t CountLetters(std::string_view s) noexcept {
+    std::uint8_t n = 0;
+    for (const char c : s)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ++n;
+    return n;
+}
+
+std::vector<std::wstring> CriteriaLines(const TFindCriteria& c, int nL) {
+    std::vector<std::wstring> v;
+    if (c.m_bSimilarOnly) v.push_back(L3(nL, L"Tylko podobne pozycje", L"Similar positions only", L"Тільки схожі позиції"));
+    if (!c.m_sText.empty())
+        v.push_back(L3(nL, L"Poszukiwanie wg FEN lub z opisem zawierającym: ",
+                       L"Search for problems by FEN or with description containing: ",
+                       L"Пошук проблем за FEN або з описом, що містить: ") +
+                    c.m_sText);
+    if (!c.m_setTags.empty()) {
+        std::wstring s = L3(nL, L"Poszukiwanie problemów oznaczonych tagiem/etykietą: ",
+                            L"Search for problems tagged/labelled with: ", L"Пошук проблем, позначених тегами/мітками: ");
+        bool bFirst = true;
+        for (const std::wstring& t : c.m_setTags) {
+            s += (bFirst ? L"" : L", ") + t;
+            bFirst = false;
+        }
+        v.push_back(s);
+    }
+    if (!c.m_sFenCode.empty())
+        v.push_back(L3(nL, L"Poszukiwanie wg kodu FEN: ", L"Search by FEN code: ", L"Пошук за кодом ФЕН: ") +
+                    platform::Utf8ToWide(c.m_sFenCode));
+    if (c.m_nMateFrom != 1 || c.m_nMateTo != 300)
+        v.push_back(L3(nL, L"Poszukiwanie wg warunku ilości posunięć: od #", L"Search by stipulation (num.of moves) : from #",
+                       L"Пошук за умовою (num.of ходів) : від #") +
+                    std::to_wstring(c.m_nMateFrom) + L" to #" + std::to_wstring(c.m_nMateTo));
+    if (c.m_bBlackKingOnEdgeOnly)
+        v.push_back(L3(nL, L"Tylko gdy czarny król na bandzie", L"Search positions when black king on band only",
+                       L"Пошук позицій, коли чорний король знаходиться тільки на краю шахівниці"));
+    if (c.m_bUnsolvedOnly)
+        v.push_back(L"Search for unsolved problems only (solved problems are marked with book(s) sign in the left bottom corner)");
+    static constexpr const wchar_t* aPrefixes[kManCounts] = {
+        L"Search by num.of pieces on board: from ",       L"Search by num.of figures on board: from ",
+        L"Search by num.of white pieces on board: from ", L"Search by num.of black pieces on board: from ",
+        L"Search by num.of white figures on board: from ", L"Search by num.of black figures on board: from ",
+        L"Search by num.of major figures on board: from ", L"Search by num.of white major figures on board: from ",
+        L"Search by num.of black major figures on board: from ", L"Search by num.of pawns on board: from ",
+        L"Search by num.of white pawns on board: from ",  L"Search by num.of black pawns on board: from "};
+    for (std::size_t i = 0; i < kManCounts; ++i)
+        if (!AtDefault(c.m_aRanges[i], kManRangeDefaults[i]))
+            v.push_back(aPrefixes[i] + std::to_wstring(c.m_aRanges[i].m_nFrom) + L" to " + std::to_wstring(c.m_aRanges[i].m_nTo));
+    if (c.m_nHeuristicMask != 0) {
+        std::wstring s = L"Search by the following heuristics:";
+        for (int b = 0; b < 32; ++b)
+            if (c.m_nHeuristicMask & (1u << b)) s += L" " + platform::Utf8ToWide(std::string(GetSpecialHeuristicName(1u << b)));
+        v.push_back(s);
+    }
+    if (c.m_bForcedSafeModeOnly) v.push_back(L"Search positions with forced SafeMode only");
+    return v;
+}
+
+TFoundProblems SearchProblems(const TProblemMap& problems, const TFindCriteria& c, const TSearchHooks& hooks, int nLanguage) {
+    TFoundProblems found;
+    // The whole scan runs on a thread of its own with a large stack (the regular expression).
+    auto Scan = [&] {
+        std::ofstream log;
+        if (!hooks.m_logFolder.empty()) {
+            std::ofstream(hooks.m_logFolder / "SearchHeuristics.log", std::ios::trunc);
+            log.open(hooks.m_logFolder / "SearchProblems.log", std::ios::trunc);
+        }
+        const std::string sNarrow = platform::WideToUtf8(c.m_sText);
+        std::string sPlacement;
+        std::uint8_t nLetters = 0;
+        bool bFen = false;
+        try {
+            bFen = !sNarrow.empty() && IsValidFEN(sNarrow);
+        } catch (...) {
+            bFen = false;
+        }
+        if (bFen) {
+            sPlacement = PlacementField(sNarrow);
+            nLetters = CountLetters(sPlacement);
+        }
+        std::optional<std::array<std::uint8_t, 64>> oIdBoard;
+        if (!bFen && !sNarrow.empty()) {
+            try {
+                TChessboardId id{};
+                if (id.FromAlphanum6(sNarrow)) {
+                    std::array<std::uint8_t, 64> a{};
+                    id.GetBoard(a.data());
+                    oIdBoard = a;
+                }
+            } catch (...) {
+                oIdBoard.reset();
+            }
+        }
+        const std::wstring sUpper = c.m_bCaseSensitive ? std::wstring() : Upper(c.m_sText);
+        std::optional<std::wregex> oRegex;
+        bool bLinearMatcher = false;
+        if (c.m_bRegularExpression && !bFen && !oIdBoard && !c.m_sText.empty()) {
+            const auto eFlags = c.m_bCaseSensitive ? std::regex::ECMAScript : std::regex::ECMAScript | std::regex::icase;
+#ifdef __GLIBCXX__
+            // The breadth-first matcher needs no stack in proportion to the text; it cannot do
+            // back-references, which keep the depth-first one (and its limits below).
+            try {
+                oRegex.emplace(c.m_sText, eFlags | std::regex_constants::__polynomial);
+                bLinearMatcher = true;
+            } catch (const std::regex_error&) {
+                oRegex.reset();
+            }
+#endif
+            if (!oRegex) oRegex.emplace(c.m_sText, eFlags);
+        }
+        const std::string sFenCode = PlacementField(c.m_sFenCode);
+        const bool bRangesAtDefault = std::equal(c.m_aRanges.begin(), c.m_aRanges.end(), kManRangeDefaults.begin(),
+                                                 [](const TManRange& r, const TManRange& d) { return AtDefault(r, d); });
+        std::vector<std::wstring> vCriteria = CriteriaLines(c, nLanguage);
+        std::set<std::int32_t> setFound;
+        bool bSimilar = false;
+        for (int nScan = 0; nScan < 2; ++nScan) {
+            const int nTolerance = nScan == 0 ? 0 : nLetters / 5 + 1;
+            if (nScan == 1 && (!setFound.empty() || !bFen || c.m_nHeuristicMask != 0)) break;
+            for (const auto& [nId, pProblem] : problems) {
+                if (hooks.m_pbRunning && !hooks.m_pbRunning->load()) break;
+                TChessProblem& p = *pProblem;
+                const TChessboard* pPos = p.GetPosition();
+                if (!pPos) continue;
+                const TChessboard& P = *pPos;
+                if (!c.m_sText.empty()) {
+                    if (bFen) {
+                        const std::string sMine = GetFENString(P, true);
+                        if (nTolerance > 0) {
+                            if (CountDifferingSquares(P, sPlacement, true) > nTolerance) continue;
+                            if (c.m_bSimilarOnly && sMine == sPlacement) continue;
+                        } else if (c.m_bSimilarOnly || sMine != sPlacement) {
+                            continue;
+                        }
+                    } else if (oIdBoard) {
+                        if (!std::equal(oIdBoard->begin(), oIdBoard->end(), std::begin(P.m_board))) continue;
+                    } else if (oRegex) {
+                        if (!(bLinearMatcher ? std::regex_search(p.m_sDescription, *oRegex) : RegexFinds(*oRegex, p.m_sDescription)))
+                            continue;
+                    } else if (c.m_bCaseSensitive) {
+                        if (p.m_sDescription.find(c.m_sText) == std::wstring::npos) continue;
+                    } else if (Upper(p.m_sDescription).find(sUpper) == std::wstring::npos) {
+                        continue;
+                    }
+                }
+                if (!c.m_setTags.empty() &&
+                    !std::includes(p.m_setTags.begin(), p.m_setTags.end(), c.m_setTags.begin(), c.m_setTags.end()))
+                    continue;
+                if (!sFenCode.empty() && GetFENString(P, true) != sFenCode) continue;
+                const int nMoves = (int(std::uint16_t(p.m_nPlies)) + 1) / 2;
+                if (nMoves < c.m_nMateFrom || nMoves > c.m_nMateTo) continue;
+                if (c.m_bBlackKingOnEdgeOnly) {
+                    const int f = P.m_cBlackKingFile, r = P.m_cBlackKingRank;
+                    if (f != 0 && f != 7 && r != 0 && r != 7) continue;
+                }
+                // A problem counts as solved when it records its keys or its variants.
+                if (c.m_bUnsolvedOnly && (!p.m_vAnswer.m_moves.empty() || !p.m_mapVariants.empty())) continue;
+                if (!bRangesAtDefault) {
+                    const auto aCounts = CountMen(P);
+                    bool bIn = true;
+                    for (std::size_t i = 0; i < kManCounts && bIn; ++i)
+                        bIn = aCounts[i] >= c.m_aRanges[i].m_nFrom && aCounts[i] <= c.m_aRanges[i].m_nTo;
+                    if (!bIn) continue;
+                }
+                if (c.m_nHeuristicMask != 0 || c.m_bForcedSafeModeOnly) {
+                    if (!hooks.m_logFolder.empty())
+                        std::ofstream(hooks.m_logFolder / "SearchHeuristics.log", std::ios::app) << nId << "\n";
+                    if (P.IsBlackInCheck()) continue;
+                    const std::uint32_t nFlags = hooks.m_fnDetect ? hooks.m_fnDetect(p) : 0;
+                    if (c.m_bForcedSafeModeOnly && p.m_bSafeMode == 0) continue;
+                    if (c.m_nHeuristicMask != 0 && (nFlags & c.m_nHeuristicMask) != c.m_nHeuristicMask) continue;
+                }
+                if (log) log << nId << "\n" << std::flush;
+                setFound.insert(nId);
+            }
+            if (nScan == 1 && !setFound.empty()) bSimilar = true;
+        }
+        found.m_setFound = std::move(setFound);
+        found.m_vCriteria = std::move(vCriteria);
+        found.m_nIndex = 0;
+        found.m_nSimilarState = bSimilar ? 1 : 0;
+    };
+    platform::TThreadOptions options;
+    options.m_nStackBytes = kSearchStack;
+    std::exception_ptr pError;
+    try {
+        platform::TThread thread(Scan, options);
+        thread.Join();
+        pError = thread.Exception();
+    } catch (...) {
+        pError = std::current_exception();
+    }
+    if (pError) {
+        found = TFoundProblems{};
+        try {
+            std::rethrow_exception(pError);
+        } catch (const std::regex_error& e) {
+            found.m_sError = std::wstring(L3(nLanguage, L"Nieprawidłowe wyrażenie regularne.\n\nSzczegóły błędu:\n",
+                                             L"Illegal regular expression.\n\nError details:\n",
+                                             L"Неприпустимий регулярний вираз.\n\nДеталі помилки:\n")) +
+                             platform::Utf8ToWide(e.what());
+        } catch (...) {
+            found.m_sError = L3(nLanguage, L"Wystąpił błąd podczas wyszukiwania", L"An error occurred during search",
+                                L"Під час пошуку сталася помилка");
+        }
+    }
+    return found;
+}
+
+TFindJump StepFoundProblems(TFoundProblems& f, std::int32_t c, TFindStep eStep, bool bQuietSimilar, int nL) {
+    TFindJump jump;
+    if (!f.m_sError.empty()) {
+        jump.m_sText = f.m_sError;
+        jump.m_bError = true;
+        return jump;
+    }
+    if (f.m_nSimilarState == 1 && !bQuietSimilar) {
+        jump.m_bAnnounceSimilar = true;
+        f.m_nSimilarState = 2;
+    }
+    const std::set<std::int32_t>& s = f.m_setFound;
+    std::optional<std::int32_t> target;
+    if (!s.empty()) {
+        if (eStep == TFindStep::First) {
+            f.m_nIndex = 0;
+            target = *s.begin();
+        } else if (eStep == TFindStep::Previous) {
+            auto it = s.upper_bound(c);   // first above c
+            if (it != s.begin()) {
+                --it;   // the largest not above c
+                if (*it == c) {
+                    if (it != s.begin()) {
+                        target = *std::prev(it);
+                        if (f.m_nIndex > 0) --f.m_nIndex;
+                    }
+                } else {
+                    target = *it;
+                }
+            }
+        } else {
+            auto it = s.lower_bound(c);   // the smallest not below c
+            if (it != s.end()) {
+                if (*it == c) {
+                    if (std::next(it) != s.end()) {
+                        target = *std::next(it);
+                        if (f.m_nIndex + 1 < s.size()) ++f.m_nIndex;
+                    }
+                } else {
+                    target = *it;
+                }
+            }
+        }
+    }
+    jump.m_nTarget = target;
+    const std::wstring sN = std::to_wstring(s.size());
+    if (!target) {
+        jump.m_sText = L3(nL, L"Nie znaleziono problemu spełniającego kryteria", L"No problem found that matches search criteria",
+                          L"Не знайдено жодної проблеми, яка відповідає критеріям пошуку");
+        if (!f.m_vCriteria.empty()) {
+            jump.m_sText += L"\n\n";
+            for (const std::wstring& line : f.m_vCriteria) jump.m_sText += line + L"\n";
+        }
+    } else if (eStep == TFindStep::First) {
+        jump.m_sText = (f.m_nSimilarState != 0
+                            ? L3(nL, L"Znalezione podobne problemy: ", L"Found similar problems: ", L"Знайдено подібні проблеми: ")
+                            : L3(nL, L"Znalezione problemy: ", L"Found problems that match criteria: ", L"Знайдено проблеми: ")) +
+                       sN;
+        if (s.size() > 1)
+            jump.m_sText += L3(nL, L" (F3/Shift+F3 aby przejść do następnego/poprzedniego problemu)",
+                               L" (use F3/Shift+F3 to navigate to next/previous matching problem)",
+                               L" (F3/Shift+F3 щоб перейти до наступної/попередньої проблеми)");
+    } else {
+        const std::wstring sI = std::to_wstring(f.m_nIndex + 1);
+        jump.m_sText = nL == 0   ? L"Problem " + sI + L" z " + sN + L" spełniających kryteria"
+                       : nL == 2 ? L"Проблема " + sI + L" із " + sN + L", які відповідають критеріям"
+                                 : L"Problem " + sI + L" of " + sN + L" that match criteria";
+    }
+    return jump;
+}
+
+int ParseNumberField(std::wstring_view s, int nDefault) {
+    const std::wstring t = Trim(s);
+    if (t.empty()) return nDefault;
+    std::size_t i = 0;
+    bool bNegative = false;
+    if (t[0] == L'+' || t[0] == L'-') {
+        bNegative = t[0] == L'-';
+        i = 1;
+    }
+    long long n = 0;
+    for (; i < t.size() && t[i] >= L'0' && t[i] <= L'9'; ++i) n = std::min<long long>(n * 10 + (t[i] - L'0'), 1'000'000'000);
+    return int(bNegative ? -n : n);
+}
+
+TFindFields FieldsOfCriteria(const TFindCriteria& c) {
+    TFindFields f;
+    f.m_sText = c.m_sText;
+    f.m_sFenCode = platform::Utf8ToWide(c.m_sFenCode);
+    f.m_bCaseSensitive = c.m_bCaseSensitive;
+    f.m_bRegularExpression = c.m_bRegularExpression;
+    f.m_sMateFrom = c.m_nMateFrom == 1 ? L"" : std::to_wstring(c.m_nMateFrom);
+    f.m_sMateTo = c.m_nMateTo == 300 ? L"" : std::to_wstring(c.m_nMateTo);
+    for (std::size_t i = 0; i < kManCounts; ++i) {
+        f.m_asFrom[i] = c.m_aRanges[i].m_nFrom == kManRangeDefaults[i].m_nFrom ? L"" : std::to_wstring(c.m_aRanges[i].m_nFrom);
+        f.m_asTo[i] = c.m_aRanges[i].m_nTo == kManRangeDefaults[i].m_nTo ? L"" : std::to_wstring(c.m_aRanges[i].m_nTo);
+    }
+    f.m_bBlackKingOnEdgeOnly = c.m_bBlackKingOnEdgeOnly;
+    f.m_bUnsolvedOnly = c.m_bUnsolvedOnly;
+    f.m_bForcedSafeModeOnly = c.m_bForcedSafeModeOnly;
+    auto it = c.m_setTags.begin();
+    if (it != c.m_setTags.end()) f.m_sTag1 = *it++;
+    if (it != c.m_setTags.end()) f.m_sTag2 = *it;
+    return f;
+}
+
+std::vector<THeuristicItem> HeuristicItems() {
+    std::vector<THeuristicItem> v;
+    for (int b = 0; b < 32; ++b) {
+        const std::string_view sName = GetSpecialHeuristicName(1u << b);
+        if (sName.empty() || sName.front() == '.') continue;
+        v.push_back({platform::Utf8ToWide(std::string(sName)), 1u << b});
+    }
+    return v;
+}
+
+std::optional<std::wstring> ReadFindFields(const TFindFields& f, TFindCriteria& c, int nL) {
+    c.m_sText = f.m_sText.substr(0, 254);
+    c.m_sFenCode = platform::WideToUtf8(Trim(f.m_sFenCode.substr(0, 254)));
+    if (!c.m_sFenCode.empty()) {
+        bool bValid = false;
+        try {
+            bValid = IsValidFEN(c.m_sFenCode);
+        } catch (...) {
+            bValid = false;
+        }
+        if (!bValid) return std::wstring(L3(nL, L"Nieprawidłowy kod FEN.", L"Improper FEN code.", L"Недійсний код FEN."));
+    }
+    c.m_bCaseSensitive = f.m_bCaseSensitive;
+    c.m_bRegularExpression = f.m_bRegularExpression;
+    {
+        const int a = ParseNumberField(f.m_sMateFrom, 1), b = ParseNumberField(f.m_sMateTo, 300);
+        if (!(1 <= a && a <= b && b <= 300)) {
+            std::wstring s = L3(nL, L"Nieprawidłowy zakres ilości posunięć", L"Improper number of moves", L"Недійсна кількість ходів");
+            if (b > 300) s += L"\n\nmax = 300";
+            return s;
+        }
+        c.m_nMateFrom = std::int16_t(a);
+        c.m_nMateTo = std::int16_t(b);
+    }
+    // The pairs in the dialog's order (pieces, figures, white pieces, black pieces, ...).
+    static constexpr int aMax[kManCounts] = {64, 64, 63, 63, 63, 63, 62, 62, 62, 62, 62, 62};
+    static constexpr const wchar_t* aMessages[kManCounts][3] = {
+        {L"Nieprawidłowy zakres ilości bierek na szachownicy.", L"Improper number of pieces on chessboard.",
+         L"Неправильний діапазон штук (фігур+пішаків) на дошці."},
+        {L"Nieprawidłowy zakres ilości figur na szachownicy.", L"Improper number of figures on chessboard.",
+         L"Недійсний діапазон для кількості фігур на дошці."},
+        {L"Nieprawidłowy zakres ilości białych bierek na szachownicy.", L"Improper number of white pieces on chessboard.",
+         L"Неправильна кількість білих штук (фігур+пішаків) на шаховій дошці."},
+        {L"Nieprawidłowy zakres ilości czarnych bierek na szachownicy.", L"Improper number of black pieces on chessboard.",
+         L"Неправильна кількість чорних штук (фігур+пішаків) на шаховій дошці."},
+        {L"Nieprawidłowy zakres ilości białych figur na szachownicy.", L"Improper number of white figures on chessboard.",
+         L"Неправильна кількість білих фігур на шаховій дошці."},
+        {L"Nieprawidłowy zakres ilości czarnych figur na szachownicy.", L"Improper number of black figures on chessboard.",
+         L"Неправильна кількість чорних фігур на шаховій дошці."},
+        {L"Nieprawidłowy zakres ilości ciężkich figur na szachownicy.", L"Improper number of major figures on chessboard.",
+         L"Неправильна кількість основних фігур на шаховій дошці."},
+        {L"Nieprawidłowy zakres ilości białych ciężkich figur na szachownicy.", L"Improper number of white major figures.",
+         L"Неправильна кількість білих основних фігур."},
+        {L"Nieprawidłowy zakres ilości czarnych ciężkich figur na szachownicy.", L"Improper number of black major figures.",
+         L"Неправильна кількість чорних основних фігур."},
+        {L"Nieprawidłowy zakres ilości pionków na szachownicy.", L"Improper number of pawns on chessboard.",
+         L"Неправильна кількість пішаків на шаховій дошці."},
+        {L"Nieprawidłowy zakres ilości białych pionków na szachownicy.", L"Improper number of white pawns on chessboard.",
+         L"Неправильна кількість білих пішаків на шаховій дошці."},
+        {L"Nieprawidłowy zakres ilości czarnych pionków na szachownicy.", L"Improper number of black pawns on chessboard.",
+         L"Неправильна кількість чорних пішаків на шаховій дошці."}};
+    for (std::size_t i = 0; i < kManCounts; ++i) {
+        const int a = ParseNumberField(f.m_asFrom[i].substr(0, 62), kManRangeDefaults[i].m_nFrom);
+        const int b = ParseNumberField(f.m_asTo[i].substr(0, 62), kManRangeDefaults[i].m_nTo);
+        if (!(kManRangeDefaults[i].m_nFrom <= a && a <= b && b <= aMax[i]))
+            return std::wstring(aMessages[i][nL == 0 ? 0 : nL == 2 ? 2 : 1]);
+        c.m_aRanges[i] = {std::uint8_t(a), std::uint8_t(b)};
+    }
+    c.m_bBlackKingOnEdgeOnly = f.m_bBlackKingOnEdgeOnly;
+    c.m_bUnsolvedOnly = f.m_bUnsolvedOnly;
+    c.m_bForcedSafeModeOnly = f.m_bForcedSafeModeOnly;
+    c.m_setTags.clear();
+    for (const std::wstring* p : {&f.m_sTag1, &f.m_sTag2}) {
+        const std::wstring t = Trim(p->substr(0, 127));
+        if (!t.empty()) c.m_setTags.insert(t);
+    }
+    c.m_nHeuristicMask = 0;
+    const std::string sName = platform::WideToUtf8(Trim(f.m_sHeuristic.substr(0, 127)));
+    for (int b = 0; b < 32 && !sName.empty(); ++b)
+        if (GetSpecialHeuristicName(1u << b) == sName) {
+            c.m_nHeuristicMask = 1u << b;
+            break;
+        }
+    c.m_bIncludeRelaxed = (c.m_nHeuristicMask != 0 || c.m_bForcedSafeModeOnly) && f.m_bIncludeRelaxed;
+    c.m_bSimilarOnly = false;
+    return std::nullopt;
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,25 @@
+#include "ui/model/sort_indications_text.h"
+
+#include "platform/text.h"
+
+namespace tarnwick::ui {
+
+std::wstring SortIndicationsLine(const TSortIndications& ind) { return platform::Utf8ToWide(SortIndicationsToText(ind)); }
+
+std::optional<std::wstring> ApplySortIndicationsLine(TSortIndications& ind, const std::wstring& sLine, int nLanguage) {
+    std::string s = platform::WideToUtf8(sLine.substr(0, 1022));
+    const auto b = s.find_first_not_of(" \t");
+    s = b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(" \t") - b + 1);
+    try {
+        ParseSortIndications(ind, s, nLanguage);
+    } catch (const std::string& e) {
+        return platform::Utf8ToWide(e);
+    } catch (const std::wstring& e) {
+        return e;
+    } catch (const char* sz) {
+        return platform::Utf8ToWide(sz);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,72 @@
+// Verification and repair of one table of precalculated data: every stored value is compared
+// with the one recomputed from the values a move later, each disagreement is a line of
+// "PrecalcFailures<type>.txt" ("index,placement,stored,computed", values in plies: 2n-1 for a
+// mate in n, 0 no mate, -1 no value), and the faults that can be repaired are written back when
+// the user allows it. A second pass re-checks only the indexes an earlier pass listed.
+//
+// The data file is never patched in place: repaired values go into a copy that replaces the
+// file by a rename, the table is dropped from the register map afterwards, and a manifest is
+// written only when the table then passes the verification of the tables themselves.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/global_register.h"
+
+namespace tarnwick::ui {
+
+// The failure file of a pass: "PrecalcFailures<type>.txt", or "..._pass2.txt" for a second pass.
+[[nodiscard]] std::string FailureFileName(std::string_view sPosType, bool bSecondPass);
+// One fault line, ended by a line feed.
+[[nodiscard]] std::string FailureLine(std::uint64_t nIndex, std::string_view sPlacement, int nStored, int nComputed);
+// The indexes of a failure file (the number before the first comma of each line; lines without
+// a comma are skipped). Empty when the file cannot be read.
+[[nodiscard]] std::optional<std::vector<std::uint64_t>> ReadFailureIndexes(const std::filesystem::path& file);
+
+// Stored and recomputed bytes (n, 0, 255) as plies (2n-1, 0, -1).
+[[nodiscard]] constexpr int ValuePlies(std::uint8_t n) noexcept { return n == 255 ? -1 : n == 0 ? 0 : 2 * n - 1; }
+
+// Whether a fault can be repaired: a stored no mate or a stored mate that is longer than the
+// recomputed one, and the recomputed mate fits a byte of the file.
+[[nodiscard]] bool IsFixableFault(int nStored, int nComputed) noexcept;
+// Whether a stored value agrees with the recomputed one; with a partial table (limit the plies
+// of its longest mate, else 0) a stored no mate stands for any mate at least that long.
+[[nodiscard]] bool IsSoundValue(int nStored, int nComputed, int nLimit) noexcept;
+
+struct TTableCheckSettings {
+    std::string m_sPosType;
+    bool m_bPartial = false;            // partially generated data
+    bool m_bSecondPass = false;         // only the indexes the first-pass file lists (and stored no mates)
+    std::filesystem::path m_failureFolder;   // where the failure files go
+    std::uint32_t m_nThreads = 1;
+    const std::atomic<bool>* m_pbStop = nullptr;
+    // Repair: 1 yes, 0 no, -1 ask at the first fault whose stored value is no mate.
+    int m_nRepair = -1;
+    // The question "Error encountered. Try fix?"; asked at most once per run. Null: no.
+    std::function<bool()> m_fnAskRepair;
+    // Progress now and then: indexes entered, faults, fixable, fixed.
+    std::function<void(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t)> m_fnProgress;
+};
+
+struct TTableCheckResult {
+    bool m_bRan = false;                // the loop ran to its end
+    bool m_bStopped = false;
+    std::string m_sError;               // why the run did not start or did not end
+    std::string m_sNote;                // e.g. why no repair was possible
+    std::filesystem::path m_dataFile, m_failureFile;
+    std::uint64_t m_nIndexes = 0, m_nProcessed = 0, m_nFaults = 0, m_nFixable = 0, m_nFixed = 0;
+    int m_nLimit = 0;                   // partial data: plies of the longest mate stored
+    bool m_bManifestWritten = false;    // the table passed the tables' own verification afterwards
+};
+
+// Runs a pass over the type's table. The successors' tables must be verified (their manifests).
+[[nodiscard]] TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTableCheckSettings& settings);
+
+}  // namespace tarnwick::ui

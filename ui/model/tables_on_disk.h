@@ -1,0 +1,41 @@
+// The status of the precalculated files on disk: every material of 3 to 7 men (kings included),
+// without pawns and then with pawns for each number of men, is looked for; the missing ones of
+// each group are listed, and the ones found are verified one after the other when asked.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick::ui {
+
+// Steps a material string (the letters of the men besides the kings, never decreasing in the
+// order Q R B N P q r b n p; pawns left out without them) to the next; false when there is none.
+bool NextMaterialString(std::string& sMaterial, bool bWithPawns);
+// The weak materials a missing list leaves out (B, N, NN, Nq, ...).
+[[nodiscard]] bool IsExcludedFromMissingList(std::string_view sMaterial);
+// The materials of one group in enumeration order (with pawns: only those holding a pawn).
+[[nodiscard]] std::vector<std::string> MaterialsOfGroup(int nMen, bool bWithPawns);
+
+// The text of a group's missing list, in the language given; bAskMore adds the closing question.
+[[nodiscard]] std::wstring MissingListText(int nMen, bool bWithPawns, const std::vector<std::string>& vMissing,
+                                           bool bAskMore, int nLanguage);
+
+// What the walk asks of its caller.
+struct TDiskStatusCalls {
+    // Whether the material has a table on disk.
+    std::function<bool(const std::string&)> m_fnHasTable;
+    // Verifies a material's table; false when the user stopped (the walk ends).
+    std::function<bool(const std::string&)> m_fnVerify;
+    // Shows a group's missing list; with bQuestion it asks whether to go on (true: go on).
+    std::function<bool(const std::wstring&, bool bQuestion)> m_fnShowMissing;
+};
+
+// The walk: with bVerify and no sFrom every table found is verified; with sFrom verification
+// starts at that material. Groups in the order 3 without pawns, 3 with, 4 without, ... 7 with.
+void WalkTablesOnDisk(bool bVerify, const std::optional<std::string>& sFrom, int nLanguage, const TDiskStatusCalls& calls);
+
+}  // namespace tarnwick::ui
