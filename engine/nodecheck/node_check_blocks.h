@@ -1,0 +1,57 @@
+// The heuristic blocks of the node check, one family per source file, and the small node tests
+// they share. Each block sees the node after a Black reply (White to move) and ends in one of
+// three ways: it lets the check go on, it rejects the node (the line becomes doubtful), or it
+// proves a quick White mate and ends the whole check with a pass. None of them leaves the board
+// changed; men lifted for a test are put back before it returns.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+enum class TBlockOutcome : std::uint8_t {
+    Go,      // no verdict: the next block runs
+    Reject,  // the node breaks the heuristic
+    Pass,    // White mates at once: the check passes the node without running the later blocks
+};
+
+// ---- SH_SAVEQUEEN/ROOK ------------------------------------------------------------------------
+// White must not lose its queen (its rook when it has no queen) to the reply, unless White mates
+// at once. With the guard's ply limit set, a loss is tolerated once the quick mate probes fail;
+// the parent drops the heuristic when a small-material mate answers the loss.
+[[nodiscard]] TBlockOutcome CheckSaveQueenRookBlock(TChessboard& node);
+
+// ---- SH_DONTLETFIGUREUNBLOCK ------------------------------------------------------------------
+// The guarded Black men stay shut in. bDoubtful is set (never cleared) when a mate probe cannot
+// tell; pReply (may be null) gets mark 0x80 when White must answer by shutting the man in again.
+[[nodiscard]] TBlockOutcome CheckUnblockBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// The number of pieces (queens, rooks, bishops, knights) White has won since the start position;
+// 0 without a problem record.
+[[nodiscard]] int CountWonPieces(const TChessboard& node) noexcept;
+
+// ---- SH_AREKINGSNEAR and SH_KEEPKINGNEARCORNER -------------------------------------------------
+[[nodiscard]] TBlockOutcome CheckKingsNearBlock(TChessboard& node);
+[[nodiscard]] TBlockOutcome CheckKingNearCornerBlock(TChessboard& node);
+
+// ---- shared node tests --------------------------------------------------------------------------
+// White to move: some White pawn on the seventh rank promotes on a square Black cannot take back
+// (the push onto an empty square, or a capture of a Black man diagonally ahead). White in check:
+// only a capture of the checking man counts, none under a double check. A square the Black king
+// or another Black man can take on still counts when a second unpinned White pawn guards it and,
+// with that pawn lifted, Black has fewer than two takers. A pawn pinned across its move does not
+// count.
+[[nodiscard]] bool HasSafeWhitePromotion(TChessboard& node) noexcept;
+// White has pawns and at least two pieces, and either Black has only its king and some White pawn
+// is within the White moves left of promotion, or Black has one man besides its king and some
+// White move takes it leaving that situation.
+[[nodiscard]] bool CanWhiteWinPawnRace(TChessboard& node) noexcept;
+// Black queens, rooks, bishops and knights.
+[[nodiscard]] int CountBlackPieces(const TChessboard& b) noexcept;
+// The man that stood, in the parent, on the target square of the node's last move (what the move
+// captured); EMPTY without a parent, after a pass or for a quiet move.
+[[nodiscard]] std::uint8_t CapturedByLastMove(const TChessboard& node) noexcept;
+
+}  // namespace tarnwick
