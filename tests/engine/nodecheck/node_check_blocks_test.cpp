@@ -1,0 +1,284 @@
+// The heuristic blocks of the node check, each with a table of replies that break the heuristic
+// and replies that keep it; the node is left byte for byte as it was, and the reply record changes
+// at most in its mark bits.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "core/heuristic_flags.h"
+#include "engine/nodecheck/node_check.h"
+#include "engine/nodecheck/node_check_blocks.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/node_dlfu.h"
+#include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
+#include "tests/engine/nodecheck/node_fixtures.h"
+#include "tests/support/reference_solver.h"
+
+namespace tarnwick {
+namespace {
+
+using test_nodecheck::TLine;
+using test_nodecheck::TNode;
+
+constexpr std::int32_t kUntouched = 12345;
+
+int Square(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
+
+// The node bytes before a block, to compare after it.
+struct TSnapshot {
+    std::array<unsigned char, sizeof(TChessboard)> m_a{};
+    explicit TSnapshot(const TChessboard& b) { std::memcpy(m_a.data(), &b, sizeof b); }
+    [[nodiscard]] bool Same(const TChessboard& b) const { return std::memcmp(m_a.data(), &b, sizeof b) == 0; }
+};
+
+// Runs both forms of the whole check on the node after the reply; returns the verdict of the plain
+// form after checking that the recording form agrees and stores its reason only.
+std::uint8_t CheckBothForms(TChessboard& node, TMove& reply, std::int32_t& nReason, const std::string& sWhat) {
+    TSearchStatePlain& td = ThreadState(node);
+    td.m_nDoubtfulReason = kUntouched;
+    const std::uint8_t ucNesting = td.m_nSpecialHeuristicsCheckNesting;
+    TMove plainReply = reply;
+    const TSnapshot before(node);
+    const std::uint8_t v = CheckSpecialHeuristics(node, &plainReply);
+    EXPECT_EQ(td.m_nDoubtfulReason, kUntouched) << sWhat;
+    EXPECT_TRUE(before.Same(node)) << sWhat << ": the plain form changed the node";
+    const std::uint8_t w = CheckSpecialHeuristicsWithReason(node, &reply);
+    EXPECT_TRUE(before.Same(node)) << sWhat << ": the recording form changed the node";
+    EXPECT_EQ(v, w) << sWhat;
+    EXPECT_EQ(plainReply.m_promotion, reply.m_promotion) << sWhat;
+    EXPECT_EQ(td.m_nSpecialHeuristicsCheckNesting, ucNesting) << sWhat;
+    nReason = td.m_nDoubtfulReason;
+    return v;
+}
+
+struct TReplyCase {
+    const char* szWhat;
+    const char* szFen;  // Black to move
+    const char* szReply;
+    std::uint8_t ucVerdict;
+    std::int32_t nReason;
+};
+
+TMove ReplyOf(const char* sz) { return MakeMove(Square(sz), Square(sz + 2)); }
+
+// Plays the reply under the heuristic and returns the node after it.
+TChessboard& PlayReply(TLine& line, const char* szReply) { return line.Play(szReply); }
+
+TEST(NodeCheckBlocks, SaveQueenOrRook) {
+    const TReplyCase kCases[] = {
+        {"the queen is taken and nothing mates", "k7/8/8/3r4/8/8/7K/3Q4 b - - 0 1", "d5d1", SHV_REJECT,
+         std::int32_t(SH_SAVEQUEENROOK)},
+        {"a knight is taken", "k7/8/8/3r4/8/8/7K/3N2Q1 b - - 0 1", "d5d1", SHV_PASS, kUntouched},
+        {"the queen is taken, Ra8 mates on the back rank", "6k1/5ppp/8/8/8/2b5/3Q4/R6K b - - 0 1", "c3d2", SHV_PASS,
+         kUntouched},
+        {"a rook is taken while White keeps its queen", "k7/8/8/3r4/8/8/7K/3R2Q1 b - - 0 1", "d5d1", SHV_PASS,
+         kUntouched},
+        {"the rook is taken, White has no queen", "k7/8/8/3r4/8/8/7K/3R2B1 b - - 0 1", "d5d1", SHV_REJECT,
+         std::int32_t(SH_SAVEQUEENROOK)},
+    };
+    for (const TReplyCase& c : kCases) {
+        TLine line(c.szFen, 8, SH_SAVEQUEENROOK);
+        TChessboard& node = PlayReply(line, c.szReply);
+        TMove reply = ReplyOf(c.szReply);
+        std::int32_t nReason = 0;
+        EXPECT_EQ(CheckBothForms(node, reply, nReason, c.szWhat), c.ucVerdict) << c.szWhat;
+        EXPECT_EQ(nReason, c.nReason) << c.szWhat;
+        EXPECT_EQ(reply.m_promotion, 0) << c.szWhat;
+        if (std::string(c.szWhat).find("Ra8") != std::string::npos) {
+            EXPECT_TRUE(test::ReferenceWhiteMates(node, 1)) << "a pass rests on a real mate";
+        }
+    }
+    // With the guard's ply limit the loss stands once the quick probes find no mate (the king
+    // has three flights, so they do not even run).
+    TLine line("k7/8/8/3r4/8/8/7K/3Q4 b - - 0 1", 8, SH_SAVEQUEENROOK);
+    TChessboard& node = PlayReply(line, "d5d1");
+    ThreadState(node).m_bSaveQueenRookOption = 1;
+    const TSnapshot before(node);
+    EXPECT_EQ(CheckSaveQueenRookBlock(node), TBlockOutcome::Go);
+    EXPECT_TRUE(before.Same(node));
+    EXPECT_EQ(node.m_pParent->Heur & SH_SAVEQUEENROOK, SH_SAVEQUEENROOK);
+}
+
+TEST(NodeCheckBlocks, SafePromotionAndPawnRace) {
+    struct TPromotion {
+        const char* szWhat;
+        const char* szFen;
+        bool bSafe;
+    } const kPromotions[] = {
+        {"a free push", "7k/P5p1/7p/8/8/8/8/K2Q4 w - - 0 1", true},
+        {"the promotion square held by a rook", "3r3k/P5p1/7p/8/8/8/8/K2Q4 w - - 0 1", false},
+        {"held by a rook, guarded by a second pawn", "3r3k/PP4p1/7p/8/8/8/8/K2Q4 w - - 0 1", true},
+        {"a capture onto the eighth rank", "1r5k/P5p1/7p/8/8/8/8/K2Q4 w - - 0 1", true},
+        {"the Black king next to the square", "k7/1P6/8/8/8/8/8/K7 w - - 0 1", false},
+        {"the White king guards the square", "k7/1PK5/8/8/8/8/8/8 w - - 0 1", true},
+        {"no pawn on the seventh rank", "7k/8/P7/8/8/8/8/K2Q4 w - - 0 1", false},
+        {"the pawn pinned along its rank", "4k3/r1P4K/8/8/8/8/8/8 w - - 0 1", false},
+    };
+    for (const TPromotion& c : kPromotions) {
+        TNode n(c.szFen, 5, 9, 0);
+        const TSnapshot before(n.m_node);
+        EXPECT_EQ(HasSafeWhitePromotion(n.m_node), c.bSafe) << c.szWhat;
+        EXPECT_TRUE(before.Same(n.m_node)) << c.szWhat;
+    }
+    struct TRace {
+        const char* szWhat;
+        const char* szFen;
+        int nPlies;
+        bool bWins;
+    } const kRaces[] = {
+        {"bare king, pawn three moves away, three moves left", "8/8/8/P7/8/8/8/KRB4k w - - 0 1", 5, true},
+        {"bare king, pawn three moves away, two moves left", "8/8/8/P7/8/8/8/KRB4k w - - 0 1", 3, false},
+        {"one piece only", "8/8/8/P7/8/8/8/KR5k w - - 0 1", 5, false},
+        {"the lone Black knight is taken", "8/8/8/P7/8/8/1n6/KRB4k w - - 0 1", 7, true},
+        {"two Black men", "8/8/8/P7/8/8/1n5p/KRB4k w - - 0 1", 7, false},
+    };
+    for (const TRace& c : kRaces) {
+        TNode n(c.szFen, c.nPlies, 9, 0);
+        EXPECT_EQ(CanWhiteWinPawnRace(n.m_node), c.bWins) << c.szWhat;
+    }
+}
+
+TEST(NodeCheckBlocks, KingsNearAndNearCorner) {
+    struct TKings {
+        const char* szWhat;
+        const char* szFen;
+        int nPlies;
+        TBlockOutcome eOutcome;
+    } const kKings[] = {
+        {"kings three apart, two moves left", "8/8/8/8/4k3/8/P7/4K3 w - - 0 1", 3, TBlockOutcome::Go},
+        {"kings four apart, two moves left, a free king", "8/8/8/4k3/8/8/P7/4K3 w - - 0 1", 3, TBlockOutcome::Reject},
+        {"kings four apart, three moves left", "8/8/8/4k3/8/8/P7/4K3 w - - 0 1", 5, TBlockOutcome::Go},
+        {"far, king in the corner, back-rank mate", "7k/6pp/8/8/8/8/8/K2Q4 w - - 0 1", 3, TBlockOutcome::Pass},
+        {"far, king in the corner, no mate", "7k/6p1/7p/8/8/8/8/K2Q4 w - - 0 1", 3, TBlockOutcome::Reject},
+        {"the flight test comes before the mate", "6k1/5ppp/8/8/8/8/8/K2Q4 w - - 0 1", 3, TBlockOutcome::Reject},
+        {"a safe promotion excuses the queen", "7k/P5p1/7p/8/8/8/8/K2Q4 w - - 0 1", 3, TBlockOutcome::Go},
+        {"a promotion Black takes back does not", "3r3k/P5p1/7p/8/8/8/8/K2Q4 w - - 0 1", 3, TBlockOutcome::Reject},
+        {"a rook and a queen: not this block's force", "7k/6p1/7p/8/8/8/8/KR1Q4 w - - 0 1", 3, TBlockOutcome::Go},
+        {"queen against a rook beside its corner king", "6rk/8/8/8/8/8/8/K2Q4 w - - 0 1", 3, TBlockOutcome::Go},
+        {"queen against a rook beside its edge king, no mate", "5r1k/6p1/8/8/8/8/8/K2Q4 w - - 0 1", 3,
+         TBlockOutcome::Reject},
+    };
+    for (const TKings& c : kKings) {
+        TNode n(c.szFen, c.nPlies, 9, SH_AREKINGSNEAR);
+        const TSnapshot before(n.m_node);
+        EXPECT_EQ(CheckKingsNearBlock(n.m_node), c.eOutcome) << c.szWhat;
+        EXPECT_TRUE(before.Same(n.m_node)) << c.szWhat;
+        if (c.eOutcome == TBlockOutcome::Pass) {
+            EXPECT_TRUE(test::ReferenceWhiteMates(n.m_node, 1)) << c.szWhat;
+        }
+    }
+    // Right after a promotion the block rests.
+    TNode promoted("7k/6p1/7p/8/8/8/8/K2Q4 w - - 0 1", 3, 9, SH_AREKINGSNEAR);
+    promoted.m_parent.m_lastMove = MakeMove(Square("d7"), Square("d8"), FIG_QUEEN);
+    EXPECT_EQ(CheckKingsNearBlock(promoted.m_node), TBlockOutcome::Go);
+
+    // Through the whole check: the heuristic's bit is the reason, and a mate passes outright.
+    TNode far("8/8/8/4k3/8/8/P7/4K3 w - - 0 1", 3, 9, SH_AREKINGSNEAR);
+    ThreadState(far.m_node).m_nDoubtfulReason = kUntouched;
+    EXPECT_EQ(CheckSpecialHeuristicsWithReason(far.m_node), SHV_REJECT);
+    EXPECT_EQ(ThreadState(far.m_node).m_nDoubtfulReason, std::int32_t(SH_AREKINGSNEAR));
+    TNode mate("7k/6pp/8/8/8/8/8/K2Q4 w - - 0 1", 3, 9, SH_AREKINGSNEAR);
+    EXPECT_EQ(CheckSpecialHeuristics(mate.m_node), SHV_PASS);
+
+    struct TCorner {
+        const char* szFen;
+        int nLimit;
+        bool bReject;
+    } const kCorners[] = {
+        {"8/8/8/8/8/8/2k5/7K w - - 0 1", 3, false},  // c2: 2 + 1
+        {"8/8/8/8/8/2k5/8/7K w - - 0 1", 3, true},   // c3: 2 + 2
+        {"8/8/8/8/8/8/1k6/7K w - - 0 1", -1, false}, // b2 within the 2 by 2 box
+        {"8/8/8/8/8/1k6/8/7K w - - 0 1", -1, true},  // b3
+        {"8/8/8/8/8/8/6k1/K7 w - - 0 1", -1, false}, // g2, the h1 corner
+    };
+    for (const TCorner& c : kCorners) {
+        TNode n(c.szFen, 5, 9, SH_KEEPKINGNEARCORNER);
+        ThreadState(n.m_node).m_cNearCornerLimit = std::int8_t(c.nLimit);
+        EXPECT_EQ(CheckKingNearCornerBlock(n.m_node), c.bReject ? TBlockOutcome::Reject : TBlockOutcome::Go)
+            << c.szFen << " limit " << c.nLimit;
+    }
+    // A mate in one (Rh8) keeps a king outside the zone; the later blocks still judge the node.
+    TNode mated("3k4/8/3K4/8/8/8/8/7R w - - 0 1", 5, 9, SH_KEEPKINGNEARCORNER);
+    ThreadState(mated.m_node).m_cNearCornerLimit = 1;
+    EXPECT_EQ(CheckKingNearCornerBlock(mated.m_node), TBlockOutcome::Go);
+}
+
+// The unblocking block, in both forms of the guard list.
+TEST(NodeCheckBlocks, GuardedFiguresStayShutIn) {
+    struct TGuard {
+        const char* szWhat;
+        const char* szFen;  // Black to move; the guarded man stands on szGuard
+        const char* szGuard;
+        const char* szReply;
+        bool bTracking;
+        TBlockOutcome eOutcome;
+        bool bMarked;
+    } const kGuards[] = {
+        {"tracking: one step from home", "r6k/6p1/7p/8/8/8/8/R3K3 b - - 0 1", "a8", "a8a7", true, TBlockOutcome::Go,
+         false},
+        {"tracking: two steps, onto a square a White pawn takes", "r6k/6p1/7p/1P6/8/8/8/R3K3 b - - 0 1", "a8", "a8a6",
+         true, TBlockOutcome::Go, true},
+        {"tracking: onto a square White does not reach", "r6k/6p1/7p/8/8/8/8/R3K3 b - - 0 1", "a8", "a8d8", true,
+         TBlockOutcome::Reject, false},
+        {"tracking: another man moves", "r6k/6p1/7p/8/8/8/8/R3K3 b - - 0 1", "a8", "h8h7", true, TBlockOutcome::Go,
+         false},
+        {"home: out onto a square White holds", "r6k/6p1/7p/8/8/8/8/R3K3 b - - 0 1", "a8", "a8a5", false,
+         TBlockOutcome::Go, false},
+        {"home: out, taking a bishop", "r6k/6p1/7p/8/B7/8/8/R3K3 b - - 0 1", "a8", "a8a4", false,
+         TBlockOutcome::Reject, false},
+        {"home: out onto a square White does not reach", "r6k/6p1/7p/8/8/8/8/R3K3 b - - 0 1", "a8", "a8d8", false,
+         TBlockOutcome::Reject, false},
+        {"no White piece, the pawn far from promotion", "r6k/6p1/7p/8/8/8/P7/4K3 b - - 0 1", "a8", "h8g8", true,
+         TBlockOutcome::Reject, false},
+        {"no White piece and no pawn", "r6k/6p1/7p/8/8/8/8/4K3 b - - 0 1", "a8", "h8g8", true,
+         TBlockOutcome::Reject, false},
+        {"no White piece, a pawn on the sixth rank", "r6k/6p1/P6p/8/8/8/8/4K3 b - - 0 1", "a8", "h8g8", true,
+         TBlockOutcome::Go, false},
+    };
+    for (const TGuard& c : kGuards) {
+        TLine line(c.szFen, 8, SH_FINDFORCEDMATE);
+        const std::uint8_t aSquares[1] = {std::uint8_t(Square(c.szGuard))};
+        line.m_aNodes[0].m_ucSearchType = 1;
+        SetDLFUSquares(line.m_aNodes[0], 1, aSquares);
+        TSearchStatePlain& td = ThreadState(line.m_aNodes[0]);
+        td.m_DLFU.m_aucOrigins[0] = aSquares[0];
+        td.m_DLFU.m_bEff = c.bTracking ? 1 : 0;
+        TChessboard& node = PlayReply(line, c.szReply);
+        ASSERT_NE(node.Heur & SH_DONTLETFIGUREUNBLOCK, 0u) << c.szWhat;
+        TMove reply = ReplyOf(c.szReply);
+        bool bDoubtful = false;
+        const TSnapshot before(node);
+        EXPECT_EQ(CheckUnblockBlock(node, &reply, bDoubtful), c.eOutcome) << c.szWhat;
+        EXPECT_TRUE(before.Same(node)) << c.szWhat;
+        EXPECT_EQ((reply.m_promotion & MOVE_MARK_WHITE) != 0, c.bMarked) << c.szWhat;
+        EXPECT_EQ(reply.m_promotion & ~MOVE_MARK_WHITE, 0) << c.szWhat;
+        EXPECT_FALSE(bDoubtful) << c.szWhat;
+        // The whole check: a rejection carries the heuristic's bit.
+        TMove again = ReplyOf(c.szReply);
+        std::int32_t nReason = 0;
+        const std::uint8_t v = CheckBothForms(node, again, nReason, c.szWhat);
+        if (c.eOutcome == TBlockOutcome::Reject) {
+            EXPECT_EQ(v, SHV_REJECT) << c.szWhat;
+            EXPECT_EQ(nReason, std::int32_t(SH_DONTLETFIGUREUNBLOCK)) << c.szWhat;
+        } else {
+            EXPECT_NE(nReason, std::int32_t(SH_DONTLETFIGUREUNBLOCK)) << c.szWhat;
+        }
+    }
+}
+
+TEST(NodeCheckBlocks, WonPiecesCountFromTheStart) {
+    TChessProblem problem;
+    // Start: White K, Q, R (3 pieces) against K, R, R (3 pieces).
+    problem.m_aMaterial = {6, 0, 3, 0, 3, 0, 6, 3, 3, 0};
+    TNode n("k7/8/8/3r4/8/8/7K/3R2Q1 w - - 0 1", 5, 9, 0);  // one Black rook gone
+    n.m_node.m_pProblem = &problem;
+    EXPECT_EQ(CountWonPieces(n.m_node), 1);
+    n.m_node.m_pProblem = nullptr;
+    EXPECT_EQ(CountWonPieces(n.m_node), 0);
+}
+
+}  // namespace
+}  // namespace tarnwick
