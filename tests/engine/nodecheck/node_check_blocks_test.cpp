@@ -10,9 +10,11 @@
 #include "core/heuristic_flags.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
+#include "core/fen.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/solve.h"
 #include "problem/chess_problem.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
 #include "tests/support/reference_solver.h"
@@ -267,6 +269,112 @@ TEST(NodeCheckBlocks, GuardedFiguresStayShutIn) {
             EXPECT_NE(nReason, std::int32_t(SH_DONTLETFIGUREUNBLOCK)) << c.szWhat;
         }
     }
+}
+
+// Over the trees below a few positions, with every block of this family forced on: both forms
+// agree, the node and the nesting counter come back as they were, the reply record changes only
+// in its mark bits, and every pass a block proves rests on a mate the reference solver finds.
+struct TTreeStats {
+    int nNodes = 0, nRejects = 0, nPasses = 0, nMarks = 0;
+};
+
+void JudgeNode(TChessboard& node, const TMove& reply, TTreeStats& st) {
+    TSearchStatePlain& td = ThreadState(node);
+    const std::uint8_t ucNesting = td.m_nSpecialHeuristicsCheckNesting;
+    const TSnapshot before(node);
+    const std::uint32_t uParentHeur = node.m_pParent->Heur;
+    TMove a = reply, b = reply;
+    td.m_nDoubtfulReason = kUntouched;
+    const std::uint8_t v = CheckSpecialHeuristics(node, &a);
+    ASSERT_EQ(td.m_nDoubtfulReason, kUntouched);
+    const std::uint8_t w = CheckSpecialHeuristicsWithReason(node, &b);
+    ASSERT_EQ(v, w) << MoveToLongAlgebraic(reply);
+    ASSERT_EQ(a.m_promotion, b.m_promotion);
+    ASSERT_EQ(a.m_promotion & ~(MOVE_MARK_BLACK | MOVE_MARK_WHITE), reply.m_promotion);
+    ASSERT_TRUE(before.Same(node)) << MoveToLongAlgebraic(reply);
+    ASSERT_EQ(td.m_nSpecialHeuristicsCheckNesting, ucNesting);
+    ASSERT_EQ(node.m_pParent->Heur, uParentHeur);
+    ++st.nNodes;
+    st.nRejects += v == SHV_REJECT ? 1 : 0;
+    st.nMarks += a.m_promotion != reply.m_promotion ? 1 : 0;
+    if (v == SHV_REJECT) {
+        ASSERT_NE(td.m_nDoubtfulReason, kUntouched);
+    }
+
+    bool bDoubtful = false;
+    TMove c = reply;
+    const TBlockOutcome aOutcomes[] = {CheckSaveQueenRookBlock(node), CheckUnblockBlock(node, &c, bDoubtful),
+                                       CheckKingsNearBlock(node), CheckKingNearCornerBlock(node)};
+    ASSERT_TRUE(before.Same(node));
+    for (const TBlockOutcome e : aOutcomes) {
+        if (e != TBlockOutcome::Pass) continue;
+        ++st.nPasses;
+        ASSERT_TRUE(test::ReferenceWhiteMates(node, (node.m_nMoves + 1) / 2)) << MoveToLongAlgebraic(reply);
+    }
+}
+
+void WalkReplies(TChessboard& black, int nDepth, TTreeStats& st) {
+    TMove aReplies[kMaxMovesPerNode];
+    const int n = GenerateBlackReplyList(black, aReplies);
+    TChessboard& white = black.m_pSearchData->StackNode(black.m_nMoves);
+    for (int i = 0; i < n; ++i) {
+        CopyChild(white, black);
+        TMove r = aReplies[i];
+        if (MakeBlackMove(white, r, 0) == MAKE_REFUSED) continue;
+        JudgeNode(white, aReplies[i], st);
+        if (testing::Test::HasFatalFailure() || nDepth <= 1) continue;
+        TMove aMoves[kMaxMovesPerNode];
+        const int nWhite = GenerateWhiteMoveList(white, aMoves);
+        TChessboard& next = black.m_pSearchData->StackNode(white.m_nMoves);
+        for (int k = 0; k < nWhite; ++k) {
+            CopyChild(next, white);
+            TMove m = aMoves[k];
+            if (MakeWhiteMove(next, m)) WalkReplies(next, nDepth - 1, st);
+        }
+    }
+}
+
+TEST(NodeCheckBlocks, TreesWithEveryBlockForcedOn) {
+    const char* const kFens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+        "6k1/5ppp/8/8/8/2b5/3Q4/R6K b - - 0 1",
+        "r6k/6p1/7p/1P6/8/8/8/R3K3 b - - 0 1",
+        "6k1/8/8/8/1q6/8/3BPP2/3QKR2 b - - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 b - - 0 1",
+        "3r3k/PP4p1/7p/8/8/8/8/K2Q4 b - - 0 1",
+    };
+    constexpr std::uint32_t kBlocks =
+        SH_SAVEQUEENROOK | SH_DONTLETFIGUREUNBLOCK | SH_AREKINGSNEAR | SH_KEEPKINGNEARCORNER;
+    TTreeStats st;
+    for (const bool bTracking : {true, false}) {
+        for (const bool bGrace : {false, true}) {
+            for (const char* szFen : kFens) {
+                TLine line(szFen, 6, kBlocks);
+                TChessboard& root = line.m_aNodes[0];
+                root.m_ucSearchType = 1;
+                std::uint8_t aSquares[8];
+                int nCount = 0;
+                for (int sq = 63; sq >= 0 && nCount < 8; --sq)
+                    if (root.m_board[sq] == BLACK_ROOK || root.m_board[sq] == BLACK_BISHOP ||
+                        root.m_board[sq] == BLACK_QUEEN || root.m_board[sq] == BLACK_KNIGHT)
+                        aSquares[nCount++] = std::uint8_t(sq);
+                SetDLFUSquares(root, nCount, aSquares);
+                TSearchStatePlain& td = ThreadState(root);
+                for (int i = 0; i < nCount; ++i) td.m_DLFU.m_aucOrigins[std::size_t(i)] = aSquares[i];
+                td.m_DLFU.m_bEff = bTracking ? 1 : 0;
+                td.m_bSaveQueenRookOption = bGrace ? 1 : 0;
+                td.m_cNearCornerLimit = 3;
+                root.Heur |= kBlocks;
+                root.HeurParams = ComputeHeurParams(root);
+                WalkReplies(root, 2, st);
+                ASSERT_FALSE(HasFatalFailure()) << szFen;
+            }
+        }
+    }
+    EXPECT_GT(st.nNodes, 20000);
+    EXPECT_GT(st.nRejects, 100);
+    EXPECT_GT(st.nPasses, 10);
+    EXPECT_GT(st.nMarks, 10);
 }
 
 TEST(NodeCheckBlocks, WonPiecesCountFromTheStart) {
