@@ -16,6 +16,7 @@
 #include "core/predicates.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
+#include "engine/search/node_captures.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -111,21 +112,9 @@ bool CanWhiteWinPawnRace(TChessboard& b) noexcept {
     int nMan = 0;
     while (nMan < 64 && !(IsBlackMan(b.m_board[nMan]) && b.m_board[nMan] != BLACK_KING)) ++nMan;
     if (nMan == 64) return false;
-    TMove aMoves[kMaxMovesPerNode];
-    TChessboard child;
-    for (int s = 0; s < 64; ++s) {
-        if (!IsWhiteMan(b.m_board[s])) continue;
-        const std::uint8_t n = GenerateWhiteManMoves(b, s, aMoves);
-        for (std::uint8_t i = 0; i < n; ++i) {
-            if (aMoves[i].m_to != nMan) continue;
-            CopyChild(child, b);
-            TMove m = aMoves[i];
-            if (MakeWhiteMove(child, m) && CountBlackPieces(child) + child.m_nBlackPawns == 0 &&
-                PawnInTime(child, child.m_nMoves / 2))
-                return true;
-        }
-    }
-    return false;
+    return AnyWhiteCaptureOnto(b, nMan, [&](TChessboard& child) {
+        return CountBlackPieces(child) + child.m_nBlackPawns == 0 && PawnInTime(child, child.m_nMoves / 2);
+    });
 }
 
 // ---- SH_AREKINGSNEAR --------------------------------------------------------------------------

@@ -511,6 +511,12 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* pRep
         if (node.Heur & SH_DONTLETFIGUREUNBLOCK)
             if (const int v = Outcome(CheckUnblockBlock(node, pReply, bDoubtful), SH_DONTLETFIGUREUNBLOCK); v >= 0)
                 return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_DONTLETPROMOTEDQUEENMOVE)
+            if (const int v = Outcome(CheckPromotedQueenBlock(node, pReply), SH_DONTLETPROMOTEDQUEENMOVE); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_DONTLETPROMOTEDFIGUREMOVE)
+            if (const int v = Outcome(CheckPromotedFigureBlock(node, pReply), SH_DONTLETPROMOTEDFIGUREMOVE); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
         if ((node.Heur & SH_KEYLINE) && BreaksKeyLine(node)) return Reject(std::int32_t(SH_KEYLINE));
         if ((node.Heur & SH_KEYDIAGONAL) && BreaksKeyDiagonal(node)) return Reject(std::int32_t(SH_KEYDIAGONAL));
         if ((node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) && BreaksQueenCheckLimit(node))

@@ -32,6 +32,15 @@ enum class TBlockOutcome : std::uint8_t {
 // 0 without a problem record.
 [[nodiscard]] int CountWonPieces(const TChessboard& node) noexcept;
 
+// ---- SH_DONTLETPROMOTEDQUEENMOVE and SH_DONTLETPROMOTEDFIGUREMOVE ----------------------------
+// After a Black promotion in the line the new piece (a queen; for the second block any promoted
+// piece) may not move freely: White attacks it on its new square (under the strict list the reply
+// is marked 0x80: White has to take it), mates at once or soon, or the node is rejected.
+[[nodiscard]] TBlockOutcome CheckPromotedQueenBlock(TChessboard& node, TMove* pReply);
+[[nodiscard]] TBlockOutcome CheckPromotedFigureBlock(TChessboard& node, TMove* pReply);
+// Some White line piece bears on nSq through exactly one man, a White one, that can leave the line.
+[[nodiscard]] bool CanWhiteUncoverLineToSquare(TChessboard& b, int nSq) noexcept;
+
 // ---- SH_AREKINGSNEAR and SH_KEEPKINGNEARCORNER -------------------------------------------------
 [[nodiscard]] TBlockOutcome CheckKingsNearBlock(TChessboard& node);
 [[nodiscard]] TBlockOutcome CheckKingNearCornerBlock(TChessboard& node);

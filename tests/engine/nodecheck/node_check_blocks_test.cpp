@@ -271,6 +271,52 @@ TEST(NodeCheckBlocks, GuardedFiguresStayShutIn) {
     }
 }
 
+TEST(NodeCheckBlocks, PromotedPiecesMayNotRoam) {
+    struct TPromoted {
+        const char* szWhat;
+        const char* szFen;  // Black to move: the promotion, a White move, the promoted man's move
+        const char* aszLine[3];
+        std::uint32_t uHeur;
+        bool bStrict;
+        std::uint8_t ucVerdict;
+        bool bMarked;
+    } const kCases[] = {
+        {"the queen roams far from its king", "k7/8/2K5/8/8/8/p7/6RB b - - 0 1", {"a2a1q", "g1g2", "a1a5"},
+         SH_DONTLETPROMOTEDQUEENMOVE, false, SHV_REJECT, false},
+        {"the same under the strict list", "k7/8/2K5/8/8/8/p7/6RB b - - 0 1", {"a2a1q", "g1g2", "a1a5"},
+         SH_DONTLETPROMOTEDQUEENMOVE, true, SHV_REJECT, false},
+        {"the queen goes where the rook takes it", "k7/8/2K5/8/8/8/p7/6RB b - - 0 1", {"a2a1q", "g1g2", "a1b2"},
+         SH_DONTLETPROMOTEDQUEENMOVE, false, SHV_PASS, false},
+        {"the same under the strict list: marked", "k7/8/2K5/8/8/8/p7/6RB b - - 0 1", {"a2a1q", "g1g2", "a1b2"},
+         SH_DONTLETPROMOTEDQUEENMOVE, true, SHV_PASS, true},
+        {"the queen steps next to its king", "k7/8/2K5/8/8/8/p7/6RB b - - 0 1", {"a2a1q", "g1g2", "a1a7"},
+         SH_DONTLETPROMOTEDQUEENMOVE, false, SHV_PASS, false},
+        {"a promoted rook roams, Rg8 mates", "k7/pp6/8/8/8/8/p7/6RK b - - 0 1", {"a2a1r", "h1h2", "a1a5"},
+         SH_DONTLETPROMOTEDFIGUREMOVE, false, SHV_PASS, false},
+        {"a promoted rook roams, no mate", "k7/p7/8/8/8/8/p7/6RK b - - 0 1", {"a2a1r", "h1h2", "a1a5"},
+         SH_DONTLETPROMOTEDFIGUREMOVE, false, SHV_REJECT, false},
+        {"the promoted queen under the figure heuristic", "k7/8/2K5/8/8/8/p7/6RB b - - 0 1", {"a2a1q", "g1g2", "a1a5"},
+         SH_DONTLETPROMOTEDFIGUREMOVE, false, SHV_REJECT, false},
+        {"an unpromoted rook roams", "k7/p7/8/8/8/8/r7/6RK b - - 0 1", {"a2a1", "h1h2", "a1a5"},
+         SH_DONTLETPROMOTEDFIGUREMOVE, false, SHV_PASS, false},
+    };
+    for (const TPromoted& c : kCases) {
+        TLine line(c.szFen, 8, c.uHeur);
+        TChessboard* pNode = nullptr;
+        for (const char* szMove : c.aszLine) pNode = &line.Play(szMove);
+        ThreadState(*pNode).m_bPromotedMoveStrict = c.bStrict ? 1 : 0;
+        TMove reply = ReplyOf(c.aszLine[2]);
+        std::int32_t nReason = 0;
+        EXPECT_EQ(CheckBothForms(*pNode, reply, nReason, c.szWhat), c.ucVerdict) << c.szWhat;
+        EXPECT_EQ(nReason, c.ucVerdict == SHV_REJECT ? std::int32_t(c.uHeur) : kUntouched) << c.szWhat;
+        EXPECT_EQ((reply.m_promotion & MOVE_MARK_WHITE) != 0, c.bMarked) << c.szWhat;
+        // The promotion itself never counts as the promoted man's move.
+        TMove promotion = MakeMove(Square(c.aszLine[0]), Square(c.aszLine[0] + 2));
+        EXPECT_EQ(CheckPromotedQueenBlock(line.m_aNodes[1], &promotion), TBlockOutcome::Go) << c.szWhat;
+        EXPECT_EQ(CheckPromotedFigureBlock(line.m_aNodes[1], &promotion), TBlockOutcome::Go) << c.szWhat;
+    }
+}
+
 // Over the trees below a few positions, with every block of this family forced on: both forms
 // agree, the node and the nesting counter come back as they were, the reply record changes only
 // in its mark bits, and every pass a block proves rests on a mate the reference solver finds.
@@ -303,8 +349,9 @@ void JudgeNode(TChessboard& node, const TMove& reply, TTreeStats& st) {
 
     bool bDoubtful = false;
     TMove c = reply;
-    const TBlockOutcome aOutcomes[] = {CheckSaveQueenRookBlock(node), CheckUnblockBlock(node, &c, bDoubtful),
-                                       CheckKingsNearBlock(node), CheckKingNearCornerBlock(node)};
+    const TBlockOutcome aOutcomes[] = {CheckSaveQueenRookBlock(node),      CheckUnblockBlock(node, &c, bDoubtful),
+                                       CheckPromotedQueenBlock(node, &c),   CheckPromotedFigureBlock(node, &c),
+                                       CheckKingsNearBlock(node),           CheckKingNearCornerBlock(node)};
     ASSERT_TRUE(before.Same(node));
     for (const TBlockOutcome e : aOutcomes) {
         if (e != TBlockOutcome::Pass) continue;
@@ -342,9 +389,12 @@ TEST(NodeCheckBlocks, TreesWithEveryBlockForcedOn) {
         "6k1/8/8/8/1q6/8/3BPP2/3QKR2 b - - 0 1",
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 b - - 0 1",
         "3r3k/PP4p1/7p/8/8/8/8/K2Q4 b - - 0 1",
+        "k7/8/2K5/8/8/8/p7/6RB b - - 0 1",
+        "k7/pp6/8/8/8/1p6/p7/6RK b - - 0 1",
     };
     constexpr std::uint32_t kBlocks =
-        SH_SAVEQUEENROOK | SH_DONTLETFIGUREUNBLOCK | SH_AREKINGSNEAR | SH_KEEPKINGNEARCORNER;
+        SH_SAVEQUEENROOK | SH_DONTLETFIGUREUNBLOCK | SH_AREKINGSNEAR | SH_KEEPKINGNEARCORNER |
+        SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE;
     TTreeStats st;
     for (const bool bTracking : {true, false}) {
         for (const bool bGrace : {false, true}) {

@@ -56,7 +56,9 @@ struct TLine {
         TChessboard& child = m_aNodes[m_nCount++];
         CopyChild(child, parent);
         const std::string s = szMove;
-        TMove m = MakeMove((s[0] - 'a') + 8 * (s[1] - '1'), (s[2] - 'a') + 8 * (s[3] - '1'));
+        // A fifth letter names the promotion: q, r, b or n.
+        const int nKind = s.size() < 5 ? 0 : s[4] == 'q' ? FIG_QUEEN : s[4] == 'r' ? FIG_ROOK : s[4] == 'b' ? FIG_BISHOP : FIG_KNIGHT;
+        TMove m = MakeMove((s[0] - 'a') + 8 * (s[1] - '1'), (s[2] - 'a') + 8 * (s[3] - '1'), nKind);
         const bool bMade = parent.WhiteToMove() ? MakeWhiteMove(child, m) != 0 : MakeBlackMove(child, m, 0) != 0;
         EXPECT_TRUE(bMade) << szMove;
         return child;
