@@ -15,6 +15,7 @@
 #include "engine/search/node_captures.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/short_forced_mates.h"
 
 namespace tarnwick {
 
@@ -49,16 +50,9 @@ bool IsMoverUnderAttack(TChessboard& b) noexcept {
     return true;
 }
 
-// The mate ladder of the promoted-piece blocks: mate within the plies left, up to five.
-bool MatesWithinFivePlies(TChessboard& b) {
-    const int p = b.m_nMoves;
-    if (p <= 1) return IsWhiteMateInOne(b);
-    if (p <= 3) return IsMateInTwo(b);
-    if (p <= 5) return IsMateInThree(b);
-    TChessboard copy = b;
-    copy.m_nMoves = 5;
-    return IsMateInThree(copy);
-}
+// The mate ladder of the promoted-piece blocks: a forcing mate within the plies left, up to five
+// (White in check: every move).
+bool MatesWithinFivePlies(TChessboard& b) { return FindMateByForcingMoveWithin(b); }
 
 // The Black king's flight test: two or more flights, or a single one White cannot open a line to.
 // The corner king is never judged here.
