@@ -521,6 +521,9 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* pRep
         if ((node.Heur & SH_KEYDIAGONAL) && BreaksKeyDiagonal(node)) return Reject(std::int32_t(SH_KEYDIAGONAL));
         if ((node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) && BreaksQueenCheckLimit(node))
             return Reject(std::int32_t(SH_DONTLETBLACKQUEENCHECKTWICE));
+        if (node.Heur & SH_DONTLOSEANYFIGURES)
+            if (const int v = Outcome(CheckKeepFiguresBlock(node, pReply), SH_DONTLOSEANYFIGURES); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
         if (node.Heur & SH_AREKINGSNEAR)
             if (const int v = Outcome(CheckKingsNearBlock(node), SH_AREKINGSNEAR); v >= 0)
                 return TSpecialHeuristicsVerdict(v);

@@ -41,6 +41,14 @@ enum class TBlockOutcome : std::uint8_t {
 // Some White line piece bears on nSq through exactly one man, a White one, that can leave the line.
 [[nodiscard]] bool CanWhiteUncoverLineToSquare(TChessboard& b, int nSq) noexcept;
 
+// ---- SH_DONTLOSEANYFIGURES ------------------------------------------------------------------------
+// Flag-word bit set on the node after White's answer to a marked reply that took a White piece:
+// from then on only a Black king without a flight square keeps the line.
+inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
+// The reply took a White piece (a pawn by the option): an exchange, a quick mate, or a boxed king
+// with force left (the reply is marked 0x80) keeps the line; else the node is rejected.
+[[nodiscard]] TBlockOutcome CheckKeepFiguresBlock(TChessboard& node, TMove* pReply);
+
 // ---- SH_AREKINGSNEAR and SH_KEEPKINGNEARCORNER -------------------------------------------------
 [[nodiscard]] TBlockOutcome CheckKingsNearBlock(TChessboard& node);
 [[nodiscard]] TBlockOutcome CheckKingNearCornerBlock(TChessboard& node);

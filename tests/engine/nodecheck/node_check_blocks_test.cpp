@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/heuristic_flags.h"
 #include "engine/nodecheck/node_check.h"
@@ -317,6 +318,66 @@ TEST(NodeCheckBlocks, PromotedPiecesMayNotRoam) {
     }
 }
 
+TEST(NodeCheckBlocks, WhiteKeepsItsMen) {
+    struct TLoss {
+        const char* szWhat;
+        const char* szFen;  // Black to move
+        std::vector<const char*> aszLine;
+        std::uint8_t ucMode;
+        std::uint8_t ucStartPieces;  // White pieces at the start, king included (0: no problem record)
+        TBlockOutcome eOutcome;
+        bool bMarked;
+    } const kLosses[] = {
+        {"the knight that took a bishop is taken back", "k2r4/8/8/3b4/8/4N3/8/K6Q b - - 0 1",
+         {"a8b8", "e3d5", "d8d5"}, 1, 0, TBlockOutcome::Go, false},
+        {"a knight lost, the king free", "k7/8/8/3b4/8/8/6N1/K6Q b - - 0 1", {"d5g2"}, 1, 0, TBlockOutcome::Reject,
+         false},
+        {"pieces only: the knight counted against the start", "k7/8/8/3b4/8/8/6N1/K6Q b - - 0 1", {"d5g2"}, 0, 3,
+         TBlockOutcome::Reject, false},
+        {"pieces only: no fewer than at the start", "k7/8/8/3b4/8/8/6N1/K6Q b - - 0 1", {"d5g2"}, 0, 2,
+         TBlockOutcome::Go, false},
+        {"a rook lost, the king boxed in, the queen left", "6bk/6pp/8/8/8/8/r7/R5QK b - - 0 1", {"a2a1"}, 1, 0,
+         TBlockOutcome::Go, true},
+        {"promotable pawns: taken on the fifth rank", "k7/8/3p4/4P3/8/8/7n/K5Q1 b - - 0 1", {"d6e5"}, 2, 0,
+         TBlockOutcome::Go, false},
+        {"promotable pawns: taken on the sixth rank", "k7/3p4/4P3/8/8/8/7n/K5Q1 b - - 0 1", {"d7e6"}, 2, 0,
+         TBlockOutcome::Reject, false},
+        {"pawns count: taken on the fifth rank", "k7/8/3p4/4P3/8/8/7n/K5Q1 b - - 0 1", {"d6e5"}, 1, 0,
+         TBlockOutcome::Reject, false},
+        {"a pawn lost with Black left without pieces", "k7/3p4/4P3/8/8/8/8/K5Q1 b - - 0 1", {"d7e6"}, 1, 0,
+         TBlockOutcome::Go, false},
+    };
+    for (const TLoss& c : kLosses) {
+        TLine line(c.szFen, 8, SH_DONTLOSEANYFIGURES);
+        TChessProblem problem;
+        problem.m_aMaterial[2] = c.ucStartPieces;
+        problem.m_nSearchPlies = 8;
+        TChessboard* pNode = nullptr;
+        for (const char* szMove : c.aszLine) pNode = &line.Play(szMove);
+        if (c.ucStartPieces) pNode->m_pProblem = &problem;
+        ThreadState(*pNode).m_ucDontLosePawnMode = c.ucMode;
+        TMove reply = ReplyOf(c.aszLine.back());
+        const TSnapshot before(*pNode);
+        EXPECT_EQ(CheckKeepFiguresBlock(*pNode, &reply), c.eOutcome) << c.szWhat;
+        EXPECT_TRUE(before.Same(*pNode)) << c.szWhat;
+        EXPECT_EQ((reply.m_promotion & MOVE_MARK_WHITE) != 0, c.bMarked) << c.szWhat;
+        TMove again = ReplyOf(c.aszLine.back());
+        std::int32_t nReason = 0;
+        const std::uint8_t v = CheckBothForms(*pNode, again, nReason, c.szWhat);
+        EXPECT_EQ(v == SHV_REJECT && nReason == std::int32_t(SH_DONTLOSEANYFIGURES),
+                  c.eOutcome == TBlockOutcome::Reject)
+            << c.szWhat;
+        pNode->m_pProblem = nullptr;
+    }
+    // After White's answer to a marked loss only a king without flights keeps the line.
+    TNode free("k7/8/8/8/8/8/8/K6Q w - - 0 1", 5, 9, SH_DONTLOSEANYFIGURES);
+    free.m_node.m_usNodeFlags |= NODE_FLAG_PIECE_LOSS_ANSWERED;
+    EXPECT_EQ(CheckKeepFiguresBlock(free.m_node, nullptr), TBlockOutcome::Reject);
+    TNode boxed("6bk/6pp/8/8/8/8/8/K6Q w - - 0 1", 5, 9, SH_DONTLOSEANYFIGURES);
+    boxed.m_node.m_usNodeFlags |= NODE_FLAG_PIECE_LOSS_ANSWERED;
+    EXPECT_EQ(CheckKeepFiguresBlock(boxed.m_node, nullptr), TBlockOutcome::Go);
+}
+
 // Over the trees below a few positions, with every block of this family forced on: both forms
 // agree, the node and the nesting counter come back as they were, the reply record changes only
 // in its mark bits, and every pass a block proves rests on a mate the reference solver finds.
@@ -351,7 +412,8 @@ void JudgeNode(TChessboard& node, const TMove& reply, TTreeStats& st) {
     TMove c = reply;
     const TBlockOutcome aOutcomes[] = {CheckSaveQueenRookBlock(node),      CheckUnblockBlock(node, &c, bDoubtful),
                                        CheckPromotedQueenBlock(node, &c),   CheckPromotedFigureBlock(node, &c),
-                                       CheckKingsNearBlock(node),           CheckKingNearCornerBlock(node)};
+                                       CheckKingsNearBlock(node),           CheckKingNearCornerBlock(node),
+                                       CheckKeepFiguresBlock(node, &c)};
     ASSERT_TRUE(before.Same(node));
     for (const TBlockOutcome e : aOutcomes) {
         if (e != TBlockOutcome::Pass) continue;
@@ -394,7 +456,7 @@ TEST(NodeCheckBlocks, TreesWithEveryBlockForcedOn) {
     };
     constexpr std::uint32_t kBlocks =
         SH_SAVEQUEENROOK | SH_DONTLETFIGUREUNBLOCK | SH_AREKINGSNEAR | SH_KEEPKINGNEARCORNER |
-        SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE;
+        SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLOSEANYFIGURES;
     TTreeStats st;
     for (const bool bTracking : {true, false}) {
         for (const bool bGrace : {false, true}) {
