@@ -532,6 +532,14 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* pRep
                 return TSpecialHeuristicsVerdict(v);
         if ((node.Heur & SH_CAPTUREKNIGHT) && LeavesBlackKnightAlone(node))
             return Reject(std::int32_t(SH_CAPTUREKNIGHT));
+        if (node.Heur & SH_SEASNAKE)
+            if (const int v = Outcome(CheckSeaSnakeBlock(node), SH_SEASNAKE); v >= 0) return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_SWEEPINGWHITEROOK)
+            if (const int v = Outcome(CheckSweepingRookBlock(node), SH_SWEEPINGWHITEROOK); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_ONECOLORPLAYPOSSIBLE)
+            if (const int v = Outcome(CheckOneColourBlock(node), SH_ONECOLORPLAYPOSSIBLE); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
     }
 
     // The material and king-distance rules estimate; they make the line doubtful, never lost.

@@ -53,6 +53,20 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 [[nodiscard]] TBlockOutcome CheckKingsNearBlock(TChessboard& node);
 [[nodiscard]] TBlockOutcome CheckKingNearCornerBlock(TChessboard& node);
 
+// ---- the pattern blocks --------------------------------------------------------------------------
+// SH_SEASNAKE: inside a quicker-mate probe the node passes at once; a Black queen landing where
+// White does not attack it must be met by a quick mate.
+[[nodiscard]] TBlockOutcome CheckSeaSnakeBlock(TChessboard& node);
+// SH_SWEEPINGWHITEROOK: a Black bishop moving onto the squares of the other colour than its king's,
+// off the diagonals of its root square and out of White's reach, must be met by mate in two; a
+// bishop that was a pawn at the root always.
+[[nodiscard]] TBlockOutcome CheckSweepingRookBlock(TChessboard& node);
+// SH_ONECOLORPLAYPOSSIBLE: a piece Black promoted on the first rank leaving it breaks one-colour
+// play unless White mates at once.
+[[nodiscard]] TBlockOutcome CheckOneColourBlock(TChessboard& node);
+// Pass on a mate within three plies (two White moves, the plies left capped at 3), else reject.
+[[nodiscard]] TBlockOutcome TwoMoveLadderVerdict(TChessboard& node);
+
 // ---- shared node tests --------------------------------------------------------------------------
 // White to move: some White pawn on the seventh rank promotes on a square Black cannot take back
 // (the push onto an empty square, or a capture of a Black man diagonally ahead). White in check:

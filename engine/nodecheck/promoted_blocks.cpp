@@ -102,19 +102,6 @@ TBlockOutcome NormalQueenList(TChessboard& b) {
     return FindForcingMateLine(b) ? TBlockOutcome::Go : TBlockOutcome::Reject;
 }
 
-// The Black man on nSq came into being by a promotion in the current line: followed back move by
-// move, it arrives from a pawn's step onto the first rank.
-bool IsPromotedBlackManOnSquare(const TChessboard& b, int nSq) noexcept {
-    int nTracked = nSq;
-    for (const TChessboard* p = &b; p->m_pParent; p = p->m_pParent) {
-        const TMove& m = p->m_lastMove;
-        if (m.IsPass() || m.m_to != nTracked || !IsBlackMan(p->m_pParent->m_board[m.m_from])) continue;
-        if (IsBlackPawn(p->m_pParent->m_board[m.m_from])) return (m.m_to >> 3) == 0;
-        nTracked = m.m_from;
-    }
-    return false;
-}
-
 bool IsFarOrWhiteThin(const TChessboard& b, int t) noexcept {
     return Distance(t, b.BlackKingSquare()) >= 2 || WhitePieces(b) <= 1;
 }
@@ -158,7 +145,7 @@ TBlockOutcome CheckPromotedFigureBlock(TChessboard& b, TMove* pReply) {
         return TBlockOutcome::Go;
     const int t = b.m_lastMove.m_to;
     const std::uint8_t ucMover = b.m_pParent->m_board[b.m_lastMove.m_from];
-    if (ucMover == BLACK_KING || IsBlackPawn(ucMover) || !IsPromotedBlackManOnSquare(b, t)) return TBlockOutcome::Go;
+    if (ucMover == BLACK_KING || IsBlackPawn(ucMover) || !b.CameFromBlackPawn(t)) return TBlockOutcome::Go;
     if (!IsFarOrWhiteThin(b, t)) return TBlockOutcome::Go;
     const bool bStrict = IsStrictList(b);
     if (b.m_board[t] == BLACK_QUEEN) return bStrict ? StrictQueenList(b, pReply) : NormalQueenList(b);

@@ -378,6 +378,67 @@ TEST(NodeCheckBlocks, WhiteKeepsItsMen) {
     EXPECT_EQ(CheckKeepFiguresBlock(boxed.m_node, nullptr), TBlockOutcome::Go);
 }
 
+TEST(NodeCheckBlocks, PatternBlocks) {
+    struct TPattern {
+        const char* szWhat;
+        const char* szFen;  // Black to move
+        std::vector<const char*> aszLine;
+        std::uint32_t uHeur;
+        int nLevel;          // sea-snake level
+        bool bOneColour;     // one-colour play on at the root
+        TBlockOutcome eOutcome;
+    } const kPatterns[] = {
+        {"sea snake: the queen lands where White does not reach", "k7/8/8/3q4/8/8/8/K5R1 b - - 0 1", {"d5h5"},
+         SH_SEASNAKE, 0, false, TBlockOutcome::Reject},
+        {"sea snake: the queen lands where the rook takes it", "k7/8/8/3q4/8/8/8/K5R1 b - - 0 1", {"d5g5"},
+         SH_SEASNAKE, 0, false, TBlockOutcome::Go},
+        {"sea snake with a level: no mate in two either", "k7/8/8/3q4/8/8/8/K5R1 b - - 0 1", {"d5h5"}, SH_SEASNAKE,
+         2, false, TBlockOutcome::Reject},
+        {"sweeping rook: the bishop leaves its root diagonals", "2b4k/6pp/8/8/8/8/8/K5R1 b - - 0 1",
+         {"c8a6", "a1b1", "a6b5"}, SH_SWEEPINGWHITEROOK, 0, false, TBlockOutcome::Reject},
+        {"sweeping rook: on a diagonal of its root square", "2b4k/6pp/8/8/8/8/8/K5R1 b - - 0 1", {"c8a6"},
+         SH_SWEEPINGWHITEROOK, 0, false, TBlockOutcome::Go},
+        {"sweeping rook: White takes the bishop", "2b4k/6pp/8/8/8/8/8/KR6 b - - 0 1", {"c8a6", "a1a2", "a6b5"},
+         SH_SWEEPINGWHITEROOK, 0, false, TBlockOutcome::Go},
+        {"sweeping rook: a bishop of the king's colour", "1b5k/6pp/8/8/8/8/8/K5R1 b - - 0 1",
+         {"b8e5", "a1b1", "e5c3"}, SH_SWEEPINGWHITEROOK, 0, false, TBlockOutcome::Go},
+        {"one colour: the promoted bishop leaves the first rank", "7k/8/8/8/8/8/1p6/4K1R1 b - - 0 1",
+         {"b2b1b", "g1g2", "b1c2"}, SH_ONECOLORPLAYPOSSIBLE, 0, true, TBlockOutcome::Reject},
+        {"one colour off: nothing to keep", "7k/8/8/8/8/8/1p6/4K1R1 b - - 0 1", {"b2b1b", "g1g2", "b1c2"},
+         SH_ONECOLORPLAYPOSSIBLE, 0, false, TBlockOutcome::Go},
+    };
+    for (const TPattern& c : kPatterns) {
+        TLine line(c.szFen, 8, c.uHeur | SH_FINDFORCEDMATE);
+        if (c.bOneColour) line.m_aNodes[0].m_ucLineState |= 1;
+        TChessboard* pNode = nullptr;
+        for (const char* szMove : c.aszLine) pNode = &line.Play(szMove);
+        ThreadState(*pNode).m_cSeaSnakeLevel = std::int8_t(c.nLevel);
+        const TSnapshot before(*pNode);
+        const TBlockOutcome e = c.uHeur == SH_SEASNAKE            ? CheckSeaSnakeBlock(*pNode)
+                                : c.uHeur == SH_SWEEPINGWHITEROOK ? CheckSweepingRookBlock(*pNode)
+                                                                  : CheckOneColourBlock(*pNode);
+        EXPECT_EQ(e, c.eOutcome) << c.szWhat;
+        EXPECT_TRUE(before.Same(*pNode)) << c.szWhat;
+        // The whole check: the block runs before the material rules, so its bit is the reason.
+        TMove reply = ReplyOf(c.aszLine.back());
+        std::int32_t nReason = 0;
+        const std::uint8_t v = CheckBothForms(*pNode, reply, nReason, c.szWhat);
+        if (c.eOutcome == TBlockOutcome::Reject) {
+            EXPECT_EQ(v, SHV_REJECT) << c.szWhat;
+            EXPECT_EQ(nReason, std::int32_t(c.uHeur)) << c.szWhat;
+        } else {
+            EXPECT_NE(nReason, std::int32_t(c.uHeur)) << c.szWhat;
+        }
+    }
+    // Inside a quicker-mate probe the sea-snake block passes the node outright: not even the
+    // material rules (a rook against a lone king in the centre) are asked.
+    TNode rook("8/8/8/4k3/8/8/8/K6R w - - 0 1", 3, 7, SH_SEASNAKE);
+    EXPECT_EQ(CheckSpecialHeuristics(rook.m_node), SHV_REJECT);
+    ThreadState(rook.m_node).m_nQuickerMateNesting = 1;
+    EXPECT_EQ(CheckSpecialHeuristics(rook.m_node), SHV_PASS);
+    ThreadState(rook.m_node).m_nQuickerMateNesting = 0;
+}
+
 // Over the trees below a few positions, with every block of this family forced on: both forms
 // agree, the node and the nesting counter come back as they were, the reply record changes only
 // in its mark bits, and every pass a block proves rests on a mate the reference solver finds.
@@ -413,7 +474,8 @@ void JudgeNode(TChessboard& node, const TMove& reply, TTreeStats& st) {
     const TBlockOutcome aOutcomes[] = {CheckSaveQueenRookBlock(node),      CheckUnblockBlock(node, &c, bDoubtful),
                                        CheckPromotedQueenBlock(node, &c),   CheckPromotedFigureBlock(node, &c),
                                        CheckKingsNearBlock(node),           CheckKingNearCornerBlock(node),
-                                       CheckKeepFiguresBlock(node, &c)};
+                                       CheckKeepFiguresBlock(node, &c),     CheckSeaSnakeBlock(node),
+                                       CheckSweepingRookBlock(node),        CheckOneColourBlock(node)};
     ASSERT_TRUE(before.Same(node));
     for (const TBlockOutcome e : aOutcomes) {
         if (e != TBlockOutcome::Pass) continue;
@@ -456,7 +518,8 @@ TEST(NodeCheckBlocks, TreesWithEveryBlockForcedOn) {
     };
     constexpr std::uint32_t kBlocks =
         SH_SAVEQUEENROOK | SH_DONTLETFIGUREUNBLOCK | SH_AREKINGSNEAR | SH_KEEPKINGNEARCORNER |
-        SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLOSEANYFIGURES;
+        SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLOSEANYFIGURES |
+        SH_SEASNAKE | SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE;
     TTreeStats st;
     for (const bool bTracking : {true, false}) {
         for (const bool bGrace : {false, true}) {
