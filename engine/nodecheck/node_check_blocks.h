@@ -67,6 +67,30 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 // Pass on a mate within three plies (two White moves, the plies left capped at 3), else reject.
 [[nodiscard]] TBlockOutcome TwoMoveLadderVerdict(TChessboard& node);
 
+// ---- queen and king-zone tests ----------------------------------------------------------------------
+// The man on nSq (either colour, by kind) bears on the squares next to the Black king: a bishop
+// within two squares or along a free diagonal into the zone, a rook beside the king's file or rank
+// with a free way in, a queen by the queen rule (within two, or a free file, rank or diagonal way
+// in), a knight within three squares and five steps.
+[[nodiscard]] bool PieceControlsBlackKingZone(const TChessboard& b, int nSq) noexcept;
+// White queens and rooks, and White bishops and knights, that bear on the zone.
+[[nodiscard]] int CountHeavyPiecesNearBlackKing(const TChessboard& b) noexcept;
+[[nodiscard]] int CountMinorPiecesNearBlackKing(const TChessboard& b) noexcept;
+// White queens bearing on the zone by the queen rule (the cached queen alone while the cache is valid).
+[[nodiscard]] int CountWhiteQueensNearBlackKingZone(const TChessboard& b) noexcept;
+// In the endings of a lone White queen (or one pawn) against a Black queen and pawn: the Black
+// king has at most one flight, or two with the kings close and White not in check. Other
+// material: true.
+[[nodiscard]] bool IsBlackKingBoxedIn(TChessboard& b) noexcept;
+// Some White queen has a check Black cannot answer by taking her (with Black to move, a queen that
+// gives check now is skipped, and every queen in double check).
+[[nodiscard]] bool WhiteQueenHasSafeMove(TChessboard& b) noexcept;
+// A legal check of the queen on q from a square next to the Black king that another White man
+// guards and no Black man but the king attacks; the form over every White queen (the cached one
+// alone while the cache is valid).
+[[nodiscard]] bool QueenHasGuardedContactCheck(TChessboard& b, int q) noexcept;
+[[nodiscard]] bool WhiteQueenHasGuardedContactCheck(TChessboard& b) noexcept;
+
 // ---- shared node tests --------------------------------------------------------------------------
 // White to move: some White pawn on the seventh rank promotes on a square Black cannot take back
 // (the push onto an empty square, or a capture of a Black man diagonally ahead). White in check:

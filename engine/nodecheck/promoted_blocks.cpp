@@ -94,7 +94,7 @@ TBlockOutcome StrictQueenList(TChessboard& b, TMove* pReply) {
 
 TBlockOutcome NormalQueenList(TChessboard& b) {
     if (IsMoverUnderAttack(b)) return TBlockOutcome::Go;
-    if (WhitePieces(b) <= 2 && PromotionShortcut(b) && CountLiftedBlackKingFlights(b) == 0) return TBlockOutcome::Go;
+    if (WhitePieces(b) <= 2 && PromotionShortcut(b) && IsBlackKingBoxedIn(b)) return TBlockOutcome::Go;
     if (IsWhiteMateInOne(b)) return TBlockOutcome::Go;
     const bool bFlights = HasTooManyFlights(b) && !WasLastWhiteMoveQueenPromotion(b);
     if (!bFlights && MatesWithinFivePlies(b)) return TBlockOutcome::Go;

@@ -122,7 +122,8 @@ TVerdict LongProbe(TChessboard& b, int nBox, bool bDoubtful) {
           !FindForcingMateLine(b)))
         return TVerdict::Excuse;
     if (MatesWithinThree(b, false)) return OnMate(bDoubtful);
-    if (b.m_nMoves < 5 || b.m_nWhiteQueens < 2 || !PlainMateCheck(b)) return TVerdict::Reject;
+    if (b.m_nMoves < 5 || b.m_nWhiteQueens < 2 || CountWhiteQueensNearBlackKingZone(b) < 2 || !PlainMateCheck(b))
+        return TVerdict::Reject;
     return TVerdict::Excuse;
 }
 

@@ -439,6 +439,74 @@ TEST(NodeCheckBlocks, PatternBlocks) {
     ThreadState(rook.m_node).m_nQuickerMateNesting = 0;
 }
 
+TEST(NodeCheckBlocks, QueenAndKingZoneTests) {
+    struct TZone {
+        const char* szFen;
+        const char* szSquare;
+        bool bControls;
+    } const kZones[] = {
+        {"4k3/8/8/8/B7/8/8/4K3 w - - 0 1", "a4", true},    // the diagonal runs into d7
+        {"4k3/8/2p5/8/B7/8/8/4K3 w - - 0 1", "a4", false},  // blocked on c6
+        {"4k3/8/8/8/8/8/8/3RK3 w - - 0 1", "d1", true},    // up the d-file beside the king
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1", false},
+        {"4k3/8/8/8/7Q/8/8/4K3 w - - 0 1", "h4", true},    // h4-e7
+        {"4k3/8/8/2N5/8/8/8/4K3 w - - 0 1", "c5", true},
+        {"4k3/8/8/8/8/8/8/N3K3 w - - 0 1", "a1", false},
+    };
+    for (const TZone& c : kZones) {
+        TNode n(c.szFen, 5, 9, 0);
+        EXPECT_EQ(PieceControlsBlackKingZone(n.m_node, Square(c.szSquare)), c.bControls) << c.szFen;
+    }
+    TNode two("4k3/8/8/8/B6Q/8/8/3RK1N1 w - - 0 1", 5, 9, 0);
+    EXPECT_EQ(CountHeavyPiecesNearBlackKing(two.m_node), 2);
+    EXPECT_EQ(CountMinorPiecesNearBlackKing(two.m_node), 1);  // the bishop; the knight on g1 is far
+    EXPECT_EQ(CountWhiteQueensNearBlackKingZone(two.m_node), 1);
+
+    struct TContact {
+        const char* szWhat;
+        const char* szFen;
+        bool bContact;
+    } const kContacts[] = {
+        {"Qd7+ guarded by the c6 pawn, attacked by the king only", "4k3/8/2P5/8/8/8/8/3QK3 w - - 0 1", true},
+        {"the same square also attacked by a knight", "1n2k3/8/2P5/8/8/8/8/3QK3 w - - 0 1", false},
+        {"only checks from a distance are safe", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", false},
+    };
+    for (const TContact& c : kContacts) {
+        TNode n(c.szFen, 5, 9, 0);
+        const TSnapshot before(n.m_node);
+        EXPECT_EQ(WhiteQueenHasGuardedContactCheck(n.m_node), c.bContact) << c.szWhat;
+        EXPECT_TRUE(before.Same(n.m_node)) << c.szWhat;
+    }
+    // With the cache valid only the cached queen counts.
+    TNode cached("4k3/8/2P5/8/8/8/8/3QK2Q w - - 0 1", 5, 9, 0);
+    if (cached.m_node.m_bWhitePieceSquaresValid) {
+        EXPECT_EQ(WhiteQueenHasGuardedContactCheck(cached.m_node),
+                  QueenHasGuardedContactCheck(cached.m_node, cached.m_node.m_whiteQueenSquare));
+    }
+
+    TNode safe("4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 5, 9, 0);
+    EXPECT_TRUE(WhiteQueenHasSafeMove(safe.m_node));  // Qa4+ from afar
+    safe.m_node.m_nMoves = 4;                          // Black to move in double check
+    safe.m_node.m_cBlackKingCheck = 64;
+    EXPECT_FALSE(WhiteQueenHasSafeMove(safe.m_node));
+
+    struct TBoxed {
+        const char* szFen;
+        bool bBoxed;
+    } const kBoxed[] = {
+        {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", true},           // not one of the two endings
+        {"4k3/4p3/8/8/3q4/8/8/3QK3 w - - 0 1", false},     // four flights
+        {"k7/pp6/8/8/3q4/8/8/4K2Q w - - 0 1", true},       // one flight, White not in check
+        {"3k4/2ppp3/8/8/3q4/8/8/4K2Q w - - 0 1", false},   // two flights, the kings far apart
+    };
+    for (const TBoxed& c : kBoxed) {
+        TNode n(c.szFen, 5, 9, 0);
+        const TSnapshot before(n.m_node);
+        EXPECT_EQ(IsBlackKingBoxedIn(n.m_node), c.bBoxed) << c.szFen;
+        EXPECT_TRUE(before.Same(n.m_node)) << c.szFen;
+    }
+}
+
 // Over the trees below a few positions, with every block of this family forced on: both forms
 // agree, the node and the nesting counter come back as they were, the reply record changes only
 // in its mark bits, and every pass a block proves rests on a mate the reference solver finds.
