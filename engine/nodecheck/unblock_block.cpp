@@ -261,7 +261,8 @@ TBlockOutcome CheckUnblockBlock(TChessboard& b, TMove* pReply, bool& bDoubtful) 
             for (const TChessboard* p = b.m_pParent; p && p->m_pParent && !bLeftBefore; p = p->m_pParent)
                 bLeftBefore = !p->m_lastMove.IsPass() && p->m_lastMove.m_to == h;
             if (bLeftBefore) continue;
-            if (IsMateInTwoByCheck(b)) return TBlockOutcome::Pass;
+            // A chain of screened checks, each leaving one defence, mates: the man's way out is moot.
+            if (FindForcingMateLine(b)) return TBlockOutcome::Pass;
             const int t = m.m_to, tf = t & 7, tr = t >> 3;
             if (ucCap >= FIG_BISHOP || IsAttackedByBlack(b, tf, tr) || !IsAttackedByWhite(b, tf, tr))
                 return TBlockOutcome::Reject;

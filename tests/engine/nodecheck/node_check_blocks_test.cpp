@@ -234,6 +234,8 @@ TEST(NodeCheckBlocks, GuardedFiguresStayShutIn) {
          TBlockOutcome::Reject, false},
         {"home: out onto a square White does not reach", "r6k/6p1/7p/8/8/8/8/R3K3 b - - 0 1", "a8", "a8d8", false,
          TBlockOutcome::Reject, false},
+        {"home: out onto a square White does not reach, Re8 mates", "r5k1/5ppp/8/8/8/8/8/4RK2 b - - 0 1", "a8", "a8a5",
+         false, TBlockOutcome::Pass, false},
         {"no White piece, the pawn far from promotion", "r6k/6p1/7p/8/8/8/P7/4K3 b - - 0 1", "a8", "h8g8", true,
          TBlockOutcome::Reject, false},
         {"no White piece and no pawn", "r6k/6p1/7p/8/8/8/8/4K3 b - - 0 1", "a8", "h8g8", true,
