@@ -530,6 +530,9 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* pRep
         if (node.Heur & SH_KEEPKINGNEARCORNER)
             if (const int v = Outcome(CheckKingNearCornerBlock(node), SH_KEEPKINGNEARCORNER); v >= 0)
                 return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_ASSERTBLACKKINGSURROUNDED)
+            if (const int v = Outcome(CheckSurroundedKingBlock(node), SH_ASSERTBLACKKINGSURROUNDED); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
         if ((node.Heur & SH_CAPTUREKNIGHT) && LeavesBlackKnightAlone(node))
             return Reject(std::int32_t(SH_CAPTUREKNIGHT));
         if (node.Heur & SH_SEASNAKE)

@@ -64,6 +64,9 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 // SH_ONECOLORPLAYPOSSIBLE: a piece Black promoted on the first rank leaving it breaks one-colour
 // play unless White mates at once.
 [[nodiscard]] TBlockOutcome CheckOneColourBlock(TChessboard& node);
+// SH_ASSERTBLACKKINGSURROUNDED, strict form ("AssertBKS(strict)"): a Black king with more than two
+// flights is rejected unless White mates in one. The normal form gives no verdict here.
+[[nodiscard]] TBlockOutcome CheckSurroundedKingBlock(TChessboard& node);
 // Pass on a mate within three plies (two White moves, the plies left capped at 3), else reject.
 [[nodiscard]] TBlockOutcome TwoMoveLadderVerdict(TChessboard& node);
 

@@ -1,12 +1,14 @@
-// The pattern blocks: the sea-snake queen, the sweeping White rook against a Black bishop, and
-// one-colour play.
+// The pattern blocks: the sea-snake queen, the sweeping White rook against a Black bishop,
+// one-colour play, and the strict form of the surrounded Black king.
 #include <cstdint>
 #include <cstdlib>
 
 #include "core/attacks.h"
 #include "core/board_queries.h"
+#include "core/heuristic_flags.h"
 #include "core/mate_tests.h"
 #include "core/types.h"
+#include "engine/heuristics/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/dlfu_squares.h"
 #include "engine/search/node_mate_tests.h"
@@ -71,6 +73,21 @@ TBlockOutcome CheckOneColourBlock(TChessboard& b) {
     const int f = b.m_lastMove.m_from;
     if (f >= 8 || !b.CameFromBlackPawn(b.m_lastMove.m_to)) return TBlockOutcome::Go;
     return IsWhiteMateInOne(b) ? TBlockOutcome::Go : TBlockOutcome::Reject;
+}
+
+}  // namespace tarnwick
+
+namespace tarnwick {
+
+TBlockOutcome CheckSurroundedKingBlock(TChessboard& b) {
+    if (!b.m_pSearchData) return TBlockOutcome::Go;
+    const TSearchStatePlain& td = ThreadState(b);
+    if ((b.Heur & SH_FINDFORCEDMATE) && td.m_bFFMCustom != 0) return TBlockOutcome::Go;
+    // The strict form: more than two flights is too much room unless White mates at once. The
+    // normal form's excuses are not built; without them it gives no verdict.
+    if (!td.m_bStrictAssertBKS) return TBlockOutcome::Go;
+    if (CountLiftedBlackKingFlights(b) > 2 && !IsWhiteMateInOne(b)) return TBlockOutcome::Reject;
+    return TBlockOutcome::Go;
 }
 
 }  // namespace tarnwick

@@ -432,6 +432,26 @@ TEST(NodeCheckBlocks, PatternBlocks) {
             EXPECT_NE(nReason, std::int32_t(c.uHeur)) << c.szWhat;
         }
     }
+    // The strict surrounded-king form: two flights pass, three are rejected unless White mates.
+    struct TSurround {
+        const char* szFen;
+        bool bReject;
+    } const kSurround[] = {
+        {"7k/5K2/8/8/8/8/8/8 w - - 0 1", false},      // g8, h7 held: no flight at all
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", true},        // g8, g7, h7
+        {"7k/8/8/8/8/8/8/K5R1 w - - 0 1", false},     // the rook holds the g-file: h7 alone
+        {"3k4/8/8/8/8/8/8/K7 w - - 0 1", true},       // five flights
+        {"3k4/8/3K4/8/8/8/8/7R w - - 0 1", false},    // two flights, c8 and e8
+    };
+    for (const TSurround& c : kSurround) {
+        TNode n(c.szFen, 5, 9, SH_ASSERTBLACKKINGSURROUNDED);
+        EXPECT_EQ(CheckSurroundedKingBlock(n.m_node), TBlockOutcome::Go) << c.szFen << ": the normal form";
+        ThreadState(n.m_node).m_bStrictAssertBKS = 1;
+        const TSnapshot before(n.m_node);
+        EXPECT_EQ(CheckSurroundedKingBlock(n.m_node), c.bReject ? TBlockOutcome::Reject : TBlockOutcome::Go) << c.szFen;
+        EXPECT_TRUE(before.Same(n.m_node)) << c.szFen;
+    }
+
     // Inside a quicker-mate probe the sea-snake block passes the node outright: not even the
     // material rules (a rook against a lone king in the centre) are asked.
     TNode rook("8/8/8/4k3/8/8/8/K6R w - - 0 1", 3, 7, SH_SEASNAKE);
