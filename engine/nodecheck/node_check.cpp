@@ -14,6 +14,8 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/predicates.h"
+#include "engine/heuristics/relaxation_patterns.h"
+#include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/line_move_tests.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
@@ -28,15 +30,6 @@ std::atomic<std::uint64_t> g_nCounted{0};
 
 int KingDistance(const TChessboard& b) noexcept {
     return std::max(std::abs(b.m_cWhiteKingFile - b.m_cBlackKingFile), std::abs(b.m_cWhiteKingRank - b.m_cBlackKingRank));
-}
-
-// The Black king's flights counted with the king lifted, so that lines through its square count.
-int LiftedFlights(TChessboard& b) noexcept {
-    const int nSq = b.BlackKingSquare();
-    b.m_board[nSq] = EMPTY;
-    const int n = CountBlackKingFlightSquares(b);
-    b.m_board[nSq] = BLACK_KING;
-    return n;
 }
 
 bool IsCornerSquare(int f, int r) noexcept { return (f == 0 || f == 7) && (r == 0 || r == 7); }
@@ -217,7 +210,7 @@ int FindMateUnlikelyRule(TChessboard& b) noexcept {
             if (CountBlackPawnsAroundBlackKing(b, b.m_nMoves / 2) == 0 &&
                 (!bBlackOfficers || CountBlackOfficersNextToBlackKing(b) == 0))
                 return -3;
-            const int F = LiftedFlights(b);
+            const int F = CountLiftedBlackKingFlights(b);
             if (e > 0 && F > (d == 3 ? 5 : 4)) return -4;
             if (bBlackOfficers && !AreBlackOfficersBlockedByOwnMen(b) &&
                 !IsCornerSquare(b.m_cBlackKingFile, b.m_cBlackKingRank) && F > 2)
@@ -249,7 +242,7 @@ int FindMateUnlikelyRule(TChessboard& b) noexcept {
         const int qf = nQueen & 7, qr = nQueen >> 3;
         const int df = std::abs(qf - b.m_cBlackKingFile), dr = std::abs(qr - b.m_cBlackKingRank);
         const int q = std::max(df, dr);
-        const int F = LiftedFlights(b);
+        const int F = CountLiftedBlackKingFlights(b);
         const bool bShape = q == 1 ? F >= 3 : (F >= 4 && df != 0 && dr != 0 && df != dr);
         if (bShape && !IsBlackQueenTrapped(b, nQueen) && !IsAttackedByWhite(b, qf, qr)) return -13;
     }
@@ -285,8 +278,8 @@ bool RejectsByThreeMovesToMate(TChessboard& b) noexcept {
 
     // Three moves left: a king with room on both sides of the reply is out of reach.
     if (p == 5 && b.m_bWhitePieceSquaresValid && !HasWhitePawnWithinPromotionReach(b, m)) {
-        const int f = LiftedFlights(b);
-        const int fp = b.m_pParent ? LiftedFlights(*b.m_pParent) : 0;
+        const int f = CountLiftedBlackKingFlights(b);
+        const int fp = b.m_pParent ? CountLiftedBlackKingFlights(*b.m_pParent) : 0;
         bool bReject = false;
         if (q == 0) {
             if (e == 1) bReject = f >= 6 && fp >= 5;
@@ -317,7 +310,7 @@ bool RejectsByThreeMovesToMate(TChessboard& b) noexcept {
         }
         if (CountBlackMenNearBlackKing(b) > 1) return false;
         if (CountWhitePawnsNearBlackKing(b) > 1) return false;
-        if (LiftedFlights(b) < 5) return false;
+        if (CountLiftedBlackKingFlights(b) < 5) return false;
         if (CountBlackKingRing2FreeSquares(b, true) < 12) return false;
         if (m > d + e - 2) return false;
         return wp == 0 || m < FindWhitePawnCandidate(b) + 3;
@@ -479,7 +472,7 @@ bool BreaksQueenCheckLimit(const TChessboard& b) noexcept {
 // ---- the frame ---------------------------------------------------------------------------------------
 
 template <bool bRecordReason>
-TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* /*pReply*/) {
+TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* pReply) {
     ++t_nNodeChecks;
     if (g_bCounting.load(std::memory_order_relaxed)) g_nCounted.fetch_add(1, std::memory_order_relaxed);
     TSearchStatePlain* pTd = node.m_pSearchData ? &ThreadState(node) : nullptr;
@@ -503,23 +496,60 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* /*pR
     // White mated by the reply: the one definite verdict.
     if (IsWhiteCheckmated(node)) return SHV_IMPOSSIBLE;
 
+    bool bDoubtful = false;
     if (node.Heur != 0 && node.m_nMoves != 0) {
-        // The blocks in their fixed order; the first that rejects ends the check.
+        // The blocks in their fixed order; the first that rejects ends the check, and one that
+        // proves a quick White mate passes the node without the later blocks and rules.
+        const auto Outcome = [&](TBlockOutcome e, TSpecialHeuristicFlags uFlag) -> int {
+            if (e == TBlockOutcome::Reject) return Reject(std::int32_t(uFlag));
+            if (e == TBlockOutcome::Pass) return bDoubtful ? SHV_DOUBTFUL : SHV_PASS;
+            return -1;
+        };
+        if (node.Heur & SH_SAVEQUEENROOK)
+            if (const int v = Outcome(CheckSaveQueenRookBlock(node), SH_SAVEQUEENROOK); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_DONTLETFIGUREUNBLOCK)
+            if (const int v = Outcome(CheckUnblockBlock(node, pReply, bDoubtful), SH_DONTLETFIGUREUNBLOCK); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_DONTLETPROMOTEDQUEENMOVE)
+            if (const int v = Outcome(CheckPromotedQueenBlock(node, pReply), SH_DONTLETPROMOTEDQUEENMOVE); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_DONTLETPROMOTEDFIGUREMOVE)
+            if (const int v = Outcome(CheckPromotedFigureBlock(node, pReply), SH_DONTLETPROMOTEDFIGUREMOVE); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
         if ((node.Heur & SH_KEYLINE) && BreaksKeyLine(node)) return Reject(std::int32_t(SH_KEYLINE));
         if ((node.Heur & SH_KEYDIAGONAL) && BreaksKeyDiagonal(node)) return Reject(std::int32_t(SH_KEYDIAGONAL));
         if ((node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) && BreaksQueenCheckLimit(node))
             return Reject(std::int32_t(SH_DONTLETBLACKQUEENCHECKTWICE));
+        if (node.Heur & SH_DONTLOSEANYFIGURES)
+            if (const int v = Outcome(CheckKeepFiguresBlock(node, pReply), SH_DONTLOSEANYFIGURES); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_AREKINGSNEAR)
+            if (const int v = Outcome(CheckKingsNearBlock(node), SH_AREKINGSNEAR); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_KEEPKINGNEARCORNER)
+            if (const int v = Outcome(CheckKingNearCornerBlock(node), SH_KEEPKINGNEARCORNER); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_ASSERTBLACKKINGSURROUNDED)
+            if (const int v = Outcome(CheckSurroundedKingBlock(node), SH_ASSERTBLACKKINGSURROUNDED); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
         if ((node.Heur & SH_CAPTUREKNIGHT) && LeavesBlackKnightAlone(node))
             return Reject(std::int32_t(SH_CAPTUREKNIGHT));
+        if (node.Heur & SH_SEASNAKE)
+            if (const int v = Outcome(CheckSeaSnakeBlock(node), SH_SEASNAKE); v >= 0) return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_SWEEPINGWHITEROOK)
+            if (const int v = Outcome(CheckSweepingRookBlock(node), SH_SWEEPINGWHITEROOK); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_ONECOLORPLAYPOSSIBLE)
+            if (const int v = Outcome(CheckOneColourBlock(node), SH_ONECOLORPLAYPOSSIBLE); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
     }
 
     // The material and king-distance rules estimate; they make the line doubtful, never lost.
     if (node.Heur != 0 || node.m_nRootMoves >= 6) {
         if (const int nRule = FindMateUnlikelyRule(node); nRule != 0) return Reject(nRule);
     }
-    // No block here asks a probe that can answer "cannot tell" or marks the reply: a node that
-    // passes them all passes.
-    return SHV_PASS;
+    return bDoubtful ? SHV_DOUBTFUL : SHV_PASS;
 }
 
 template TSpecialHeuristicsVerdict CheckSpecialHeuristicsT<false>(TChessboard&, TMove*);

@@ -27,30 +27,13 @@
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
 #include "tests/support/reference_solver.h"
+#include "tests/engine/nodecheck/node_fixtures.h"
 
 namespace tarnwick {
 namespace {
 
-// A node with White to move and search data, as a reply leaves it; its parent (Black to move)
-// holds the same board, so that tests of the parent see the same king.
-struct TNode {
-    TChessboard m_parent;
-    TChessboard m_node;
-    TNode(const char* szFen, int nPlies, int nRootPlies, std::uint32_t uHeur) {
-        bool bMismatch = false, bEp = false;
-        EXPECT_TRUE(ParseFEN(m_parent, szFen, bMismatch, bEp)) << szFen;
-        m_parent.m_nMoves = std::uint16_t(nPlies + 1);
-        m_parent.m_nRootMoves = std::uint16_t(nRootPlies);
-        m_parent.Heur = uHeur;
-        AttachSearchData(m_parent);
-        m_node = m_parent;
-        m_node.m_pParent = &m_parent;
-        m_node.m_nMoves = std::uint16_t(nPlies);
-    }
-    ~TNode() { FreeSearchData(m_parent); }
-    TNode(const TNode&) = delete;
-    TNode& operator=(const TNode&) = delete;
-};
+using test_nodecheck::TLine;
+using test_nodecheck::TNode;
 
 constexpr std::int32_t kUntouched = 12345;
 
@@ -249,7 +232,7 @@ TEST(NodeCheck, NeverAskedWithoutHeuristics) {
 
 // The key line and key diagonal: only a line piece travelling along them breaks the heuristic.
 TEST(NodeCheck, KeyLineAndKeyDiagonal) {
-    struct TLine {
+    struct TKeyLine {
         const char* szWhat;
         const char* szFen;  // the board after the reply
         const char* szMove;
@@ -268,7 +251,7 @@ TEST(NodeCheck, KeyLineAndKeyDiagonal) {
          false},
     };
     // White's queen and pawn keep the material rules quiet.
-    for (const TLine& c : kLines) {
+    for (const TKeyLine& c : kLines) {
         TChessProblem problem;
         problem.m_nKeyLineFile = 3;                   // the d-file
         problem.m_nKeyDiagonal = std::int16_t(0 | (63 << 8));  // a1-h8
@@ -428,31 +411,6 @@ TEST(NodeCheck, KnightLeftAlone) {
         }
     }
 }
-
-// A line played from a root with Black to move; every node keeps its parent.
-struct TLine {
-    TChessboard m_aNodes[8];
-    int m_nCount = 1;
-    explicit TLine(const char* szFen) {
-        bool bMismatch = false, bEp = false;
-        EXPECT_TRUE(ParseFEN(m_aNodes[0], szFen, bMismatch, bEp)) << szFen;
-        m_aNodes[0].m_nMoves = m_aNodes[0].m_nRootMoves = 8;
-        AttachSearchData(m_aNodes[0]);
-    }
-    ~TLine() { FreeSearchData(m_aNodes[0]); }
-    TLine(const TLine&) = delete;
-    TLine& operator=(const TLine&) = delete;
-    TChessboard& Play(const char* szMove) {
-        TChessboard& parent = m_aNodes[m_nCount - 1];
-        TChessboard& child = m_aNodes[m_nCount++];
-        CopyChild(child, parent);
-        const std::string s = szMove;
-        TMove m = MakeMove((s[0] - 'a') + 8 * (s[1] - '1'), (s[2] - 'a') + 8 * (s[3] - '1'));
-        const bool bMade = parent.WhiteToMove() ? MakeWhiteMove(child, m) != 0 : MakeBlackMove(child, m, 0) != 0;
-        EXPECT_TRUE(bMade) << szMove;
-        return child;
-    }
-};
 
 // The queen-check block: a second queen check from far away is given up unless White wins the
 // queen; a short step in the middle of the board is no such check.

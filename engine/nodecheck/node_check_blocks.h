@@ -1,0 +1,115 @@
+// The heuristic blocks of the node check, one family per source file, and the small node tests
+// they share. Each block sees the node after a Black reply (White to move) and ends in one of
+// three ways: it lets the check go on, it rejects the node (the line becomes doubtful), or it
+// proves a quick White mate and ends the whole check with a pass. None of them leaves the board
+// changed; men lifted for a test are put back before it returns.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+enum class TBlockOutcome : std::uint8_t {
+    Go,      // no verdict: the next block runs
+    Reject,  // the node breaks the heuristic
+    Pass,    // White mates at once: the check passes the node without running the later blocks
+};
+
+// ---- SH_SAVEQUEEN/ROOK ------------------------------------------------------------------------
+// White must not lose its queen (its rook when it has no queen) to the reply, unless White mates
+// at once. With the guard's ply limit set, a loss is tolerated once the quick mate probes fail;
+// the parent drops the heuristic when a small-material mate answers the loss.
+[[nodiscard]] TBlockOutcome CheckSaveQueenRookBlock(TChessboard& node);
+
+// ---- SH_DONTLETFIGUREUNBLOCK ------------------------------------------------------------------
+// The guarded Black men stay shut in. bDoubtful is set (never cleared) when a mate probe cannot
+// tell; pReply (may be null) gets mark 0x80 when White must answer by shutting the man in again.
+[[nodiscard]] TBlockOutcome CheckUnblockBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// The number of pieces (queens, rooks, bishops, knights) White has won since the start position;
+// 0 without a problem record.
+[[nodiscard]] int CountWonPieces(const TChessboard& node) noexcept;
+
+// ---- SH_DONTLETPROMOTEDQUEENMOVE and SH_DONTLETPROMOTEDFIGUREMOVE ----------------------------
+// After a Black promotion in the line the new piece (a queen; for the second block any promoted
+// piece) may not move freely: White attacks it on its new square (under the strict list the reply
+// is marked 0x80: White has to take it), mates at once or soon, or the node is rejected.
+[[nodiscard]] TBlockOutcome CheckPromotedQueenBlock(TChessboard& node, TMove* pReply);
+[[nodiscard]] TBlockOutcome CheckPromotedFigureBlock(TChessboard& node, TMove* pReply);
+// Some White line piece bears on nSq through exactly one man, a White one, that can leave the line.
+[[nodiscard]] bool CanWhiteUncoverLineToSquare(TChessboard& b, int nSq) noexcept;
+
+// ---- SH_DONTLOSEANYFIGURES ------------------------------------------------------------------------
+// Flag-word bit set on the node after White's answer to a marked reply that took a White piece:
+// from then on only a Black king without a flight square keeps the line.
+inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
+// The reply took a White piece (a pawn by the option): an exchange, a quick mate, or a boxed king
+// with force left (the reply is marked 0x80) keeps the line; else the node is rejected.
+[[nodiscard]] TBlockOutcome CheckKeepFiguresBlock(TChessboard& node, TMove* pReply);
+
+// ---- SH_AREKINGSNEAR and SH_KEEPKINGNEARCORNER -------------------------------------------------
+[[nodiscard]] TBlockOutcome CheckKingsNearBlock(TChessboard& node);
+[[nodiscard]] TBlockOutcome CheckKingNearCornerBlock(TChessboard& node);
+
+// ---- the pattern blocks --------------------------------------------------------------------------
+// SH_SEASNAKE: inside a quicker-mate probe the node passes at once; a Black queen landing where
+// White does not attack it must be met by a quick mate.
+[[nodiscard]] TBlockOutcome CheckSeaSnakeBlock(TChessboard& node);
+// SH_SWEEPINGWHITEROOK: a Black bishop moving onto the squares of the other colour than its king's,
+// off the diagonals of its root square and out of White's reach, must be met by mate in two; a
+// bishop that was a pawn at the root always.
+[[nodiscard]] TBlockOutcome CheckSweepingRookBlock(TChessboard& node);
+// SH_ONECOLORPLAYPOSSIBLE: a piece Black promoted on the first rank leaving it breaks one-colour
+// play unless White mates at once.
+[[nodiscard]] TBlockOutcome CheckOneColourBlock(TChessboard& node);
+// SH_ASSERTBLACKKINGSURROUNDED, strict form ("AssertBKS(strict)"): a Black king with more than two
+// flights is rejected unless White mates in one. The normal form gives no verdict here.
+[[nodiscard]] TBlockOutcome CheckSurroundedKingBlock(TChessboard& node);
+// Pass on a mate within three plies (two White moves, the plies left capped at 3), else reject.
+[[nodiscard]] TBlockOutcome TwoMoveLadderVerdict(TChessboard& node);
+
+// ---- queen and king-zone tests ----------------------------------------------------------------------
+// The man on nSq (either colour, by kind) bears on the squares next to the Black king: a bishop
+// within two squares or along a free diagonal into the zone, a rook beside the king's file or rank
+// with a free way in, a queen by the queen rule (within two, or a free file, rank or diagonal way
+// in), a knight within three squares and five steps.
+[[nodiscard]] bool PieceControlsBlackKingZone(const TChessboard& b, int nSq) noexcept;
+// White queens and rooks, and White bishops and knights, that bear on the zone.
+[[nodiscard]] int CountHeavyPiecesNearBlackKing(const TChessboard& b) noexcept;
+[[nodiscard]] int CountMinorPiecesNearBlackKing(const TChessboard& b) noexcept;
+// White queens bearing on the zone by the queen rule (the cached queen alone while the cache is valid).
+[[nodiscard]] int CountWhiteQueensNearBlackKingZone(const TChessboard& b) noexcept;
+// In the endings of a lone White queen (or one pawn) against a Black queen and pawn: the Black
+// king has at most one flight, or two with the kings close and White not in check. Other
+// material: true.
+[[nodiscard]] bool IsBlackKingBoxedIn(TChessboard& b) noexcept;
+// Some White queen has a check Black cannot answer by taking her (with Black to move, a queen that
+// gives check now is skipped, and every queen in double check).
+[[nodiscard]] bool WhiteQueenHasSafeMove(TChessboard& b) noexcept;
+// A legal check of the queen on q from a square next to the Black king that another White man
+// guards and no Black man but the king attacks; the form over every White queen (the cached one
+// alone while the cache is valid).
+[[nodiscard]] bool QueenHasGuardedContactCheck(TChessboard& b, int q) noexcept;
+[[nodiscard]] bool WhiteQueenHasGuardedContactCheck(TChessboard& b) noexcept;
+
+// ---- shared node tests --------------------------------------------------------------------------
+// White to move: some White pawn on the seventh rank promotes on a square Black cannot take back
+// (the push onto an empty square, or a capture of a Black man diagonally ahead). White in check:
+// only a capture of the checking man counts, none under a double check. A square the Black king
+// or another Black man can take on still counts when a second unpinned White pawn guards it and,
+// with that pawn lifted, Black has fewer than two takers. A pawn pinned across its move does not
+// count.
+[[nodiscard]] bool HasSafeWhitePromotion(TChessboard& node) noexcept;
+// White has pawns and at least two pieces, and either Black has only its king and some White pawn
+// is within the White moves left of promotion, or Black has one man besides its king and some
+// White move takes it leaving that situation.
+[[nodiscard]] bool CanWhiteWinPawnRace(TChessboard& node) noexcept;
+// Black queens, rooks, bishops and knights.
+[[nodiscard]] int CountBlackPieces(const TChessboard& b) noexcept;
+// The man that stood, in the parent, on the target square of the node's last move (what the move
+// captured); EMPTY without a parent, after a pass or for a quiet move.
+[[nodiscard]] std::uint8_t CapturedByLastMove(const TChessboard& node) noexcept;
+
+}  // namespace tarnwick

@@ -1,0 +1,93 @@
+// The pattern blocks: the sea-snake queen, the sweeping White rook against a Black bishop,
+// one-colour play, and the strict form of the surrounded Black king.
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/attacks.h"
+#include "core/board_queries.h"
+#include "core/heuristic_flags.h"
+#include "core/mate_tests.h"
+#include "core/types.h"
+#include "engine/heuristics/relaxation_patterns.h"
+#include "engine/nodecheck/node_check_blocks.h"
+#include "engine/search/dlfu_squares.h"
+#include "engine/search/node_mate_tests.h"
+#include "engine/search/search_thread_data.h"
+
+namespace tarnwick {
+
+namespace {
+
+bool SquareColour(int nSq) noexcept { return ((nSq & 7) + (nSq >> 3)) & 1; }
+
+bool ShareDiagonal(int nA, int nB) noexcept {
+    return std::abs((nA & 7) - (nB & 7)) == std::abs((nA >> 3) - (nB >> 3));
+}
+
+TBlockOutcome MateInOneVerdict(TChessboard& b) {
+    return IsWhiteMateInOne(b) ? TBlockOutcome::Pass : TBlockOutcome::Reject;
+}
+
+}  // namespace
+
+TBlockOutcome TwoMoveLadderVerdict(TChessboard& b) {
+    const int p = b.m_nMoves;
+    bool bMate;
+    if (p <= 1) {
+        bMate = IsWhiteMateInOne(b);
+    } else if (p <= 3) {
+        bMate = IsMateInTwo(b);
+    } else {
+        TChessboard copy = b;
+        copy.m_nMoves = 3;
+        bMate = IsMateInTwo(copy);
+    }
+    return bMate ? TBlockOutcome::Pass : TBlockOutcome::Reject;
+}
+
+TBlockOutcome CheckSeaSnakeBlock(TChessboard& b) {
+    if (b.m_pSearchData && ThreadState(b).m_nQuickerMateNesting != 0) return TBlockOutcome::Pass;
+    if (!b.m_pParent || b.m_lastMove.IsPass()) return TBlockOutcome::Go;
+    const int t = b.m_lastMove.m_to;
+    if (b.m_board[t] != BLACK_QUEEN || IsAttackedByWhite(b, t & 7, t >> 3)) return TBlockOutcome::Go;
+    const int nLevel = b.m_pSearchData ? ThreadState(b).m_cSeaSnakeLevel : 0;
+    if (nLevel == 0) return MateInOneVerdict(b);
+    if (IsWhiteMateInOne(b)) return TBlockOutcome::Pass;
+    return TwoMoveLadderVerdict(b);
+}
+
+TBlockOutcome CheckSweepingRookBlock(TChessboard& b) {
+    if (!b.m_pParent || b.m_lastMove.IsPass()) return TBlockOutcome::Go;
+    const int t = b.m_lastMove.m_to;
+    if (b.m_board[t] != BLACK_BISHOP || SquareColour(t) == SquareColour(b.BlackKingSquare())) return TBlockOutcome::Go;
+    const int r = TraceDLFUOrigin(b, t);
+    const TChessboard* pRoot = &b;
+    while (pRoot->m_pParent) pRoot = pRoot->m_pParent;
+    if (pRoot->m_board[r] == BLACK_PAWN) return TwoMoveLadderVerdict(b);
+    if (t == r || ShareDiagonal(t, r)) return TBlockOutcome::Go;
+    return CanWhiteCaptureOn(b, t & 7, t >> 3) ? TBlockOutcome::Go : TwoMoveLadderVerdict(b);
+}
+
+TBlockOutcome CheckOneColourBlock(TChessboard& b) {
+    if (b.OneColorPlayState() == 0 || !b.m_pParent || b.m_lastMove.IsPass()) return TBlockOutcome::Go;
+    const int f = b.m_lastMove.m_from;
+    if (f >= 8 || !b.CameFromBlackPawn(b.m_lastMove.m_to)) return TBlockOutcome::Go;
+    return IsWhiteMateInOne(b) ? TBlockOutcome::Go : TBlockOutcome::Reject;
+}
+
+}  // namespace tarnwick
+
+namespace tarnwick {
+
+TBlockOutcome CheckSurroundedKingBlock(TChessboard& b) {
+    if (!b.m_pSearchData) return TBlockOutcome::Go;
+    const TSearchStatePlain& td = ThreadState(b);
+    if ((b.Heur & SH_FINDFORCEDMATE) && td.m_bFFMCustom != 0) return TBlockOutcome::Go;
+    // The strict form: more than two flights is too much room unless White mates at once. The
+    // normal form's excuses are not built; without them it gives no verdict.
+    if (!td.m_bStrictAssertBKS) return TBlockOutcome::Go;
+    if (CountLiftedBlackKingFlights(b) > 2 && !IsWhiteMateInOne(b)) return TBlockOutcome::Reject;
+    return TBlockOutcome::Go;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,289 @@
+// SH_DONTLETFIGUREUNBLOCK: the guarded Black men (the thread's guard list, followed square by
+// square in each node) stay shut in. A guarded man that got out is excused by its position, marked
+// (White has to shut it in again at once), or settled by a short mate probe; when nothing excuses
+// it the node is rejected.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/attacks.h"
+#include "core/board_queries.h"
+#include "core/heuristic_flags.h"
+#include "core/king_zone.h"
+#include "core/mate_tests.h"
+#include "core/types.h"
+#include "engine/heuristics/black_mobility.h"
+#include "engine/heuristics/check_escapes.h"
+#include "engine/heuristics/relaxation_patterns.h"
+#include "engine/nodecheck/node_check_blocks.h"
+#include "engine/search/node_detection_tests.h"
+#include "engine/search/node_mate_tests.h"
+#include "engine/search/plain_mate_check.h"
+#include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick {
+
+namespace {
+
+int Distance(int nA, int nB) noexcept {
+    return std::max(std::abs((nA & 7) - (nB & 7)), std::abs((nA >> 3) - (nB >> 3)));
+}
+
+bool IsCorner(int nSq) noexcept { return (nSq == 0 || nSq == 7 || nSq == 56 || nSq == 63); }
+bool IsEdge(int nSq) noexcept { return (nSq & 7) == 0 || (nSq & 7) == 7 || nSq < 8 || nSq >= 56; }
+
+// What one guarded man's move comes to.
+enum class TVerdict : std::uint8_t { Excuse, Reject, Pass };
+
+// Black pieces (not pawns) in the box of radius 2 around the Black king; the man on nSq is left
+// out when White attacks its square (255: every piece counts).
+int CountBlackPiecesInKingBox(const TChessboard& b, int nSq) noexcept {
+    int n = 0;
+    for (int r = std::max(0, b.m_cBlackKingRank - 2); r <= std::min(7, b.m_cBlackKingRank + 2); ++r)
+        for (int f = std::max(0, b.m_cBlackKingFile - 2); f <= std::min(7, b.m_cBlackKingFile + 2); ++f) {
+            const std::uint8_t c = b.m_board[f + 8 * r];
+            if (!IsBlackMan(c) || c == BLACK_KING || IsBlackPawn(c)) continue;
+            if (f + 8 * r == nSq && IsAttackedByWhite(b, f, r)) continue;
+            ++n;
+        }
+    return n;
+}
+
+// Listed squares holding a Black rook or queen.
+int CountGuardedBlackRooks(const TChessboard& b, const TDLFUList& list) noexcept {
+    int n = 0;
+    for (int i = 0; i < list.m_ucCount && i < 8; ++i) {
+        const std::uint8_t s = b.DLFUSquares[i];
+        if (s < 64 && (b.m_board[s] & 0x88) == 0x88) ++n;
+    }
+    return n;
+}
+
+// Black king in a corner, White with two queens or rooks: a White rook on the square diagonally
+// next to the king (toward the centre) standing on a rook line, backed up along that diagonal by
+// a White bishop or queen, keeps the corner shut whatever the guarded man does.
+bool IsCornerRookLineHeld(const TChessboard& b) noexcept {
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    if (!((kf == 0 || kf == 7) && (kr == 0 || kr == 7))) return false;
+    if (b.m_nWhiteQueens + b.m_nWhiteRooks < 2) return false;
+    const int df = kf == 0 ? 1 : -1, dr = kr == 0 ? 1 : -1;
+    const int rf = kf + df, rr = kr + dr;
+    if (b.m_board[rf + 8 * rr] != WHITE_ROOK || !IsSquareOnWhiteRookLine(b, rf, rr)) return false;
+    for (int f = rf + df, r = rr + dr; f >= 0 && f <= 7 && r >= 0 && r <= 7; f += df, r += dr) {
+        const std::uint8_t c = b.m_board[f + 8 * r];
+        if (c == EMPTY) continue;
+        return c == WHITE_BISHOP || c == WHITE_QUEEN;
+    }
+    return false;
+}
+
+// A copy of the node with fewer plies, for the short probes that must not look deeper.
+struct TShortCopy {
+    TChessboard m_node;
+    TShortCopy(const TChessboard& b, int nPlies) : m_node(b) { m_node.m_nMoves = std::uint16_t(nPlies); }
+};
+
+// White mates within three plies (two White moves), checks only when bChecks.
+bool MatesWithinThree(TChessboard& b, bool bChecks) {
+    if (b.m_nMoves <= 1) return IsWhiteMateInOne(b);
+    if (bChecks) return IsMateInTwoByCheck(b);
+    if (b.m_nMoves < 4) return IsMateInTwo(b);
+    TShortCopy copy(b, 3);
+    return IsMateInTwo(copy.m_node);
+}
+
+// White mates within five plies (three White moves), by the restricted mate-in-three search.
+bool MatesWithinFive(TChessboard& b) {
+    if (b.m_nMoves <= 1) return IsWhiteMateInOne(b);
+    if (b.m_nMoves < 4) return IsMateInTwo(b);
+    if (b.m_nMoves <= 5) return IsMateInThree(b);
+    TShortCopy copy(b, 5);
+    return IsMateInThree(copy.m_node);
+}
+
+// A mate found by a probe ends the check with a pass, unless a probe of this check could not tell
+// before: then it only excuses the man.
+TVerdict OnMate(bool bDoubtful) noexcept { return bDoubtful ? TVerdict::Excuse : TVerdict::Pass; }
+
+// The mate test of the lesser men: a forcing line first, then a probe as deep as the attack looks.
+bool MateTest(TChessboard& b, const TDLFUList& list) {
+    if (FindForcingMateLine(b)) return true;
+    const int nAttackers =
+        CollectWhiteGuardsOfBlackKingZone(b, nullptr) + (Distance(b.WhiteKingSquare(), b.BlackKingSquare()) <= 3 ? 1 : 0);
+    const int nLoose = CountBlackPieces(b) - list.m_ucCount;
+    if (nAttackers < 4 || nLoose >= 2) return MatesWithinThree(b, false);
+    return MatesWithinFive(b);
+}
+
+// The long probe of a guarded rook or queen.
+TVerdict LongProbe(TChessboard& b, int nBox, bool bDoubtful) {
+    if (!((nBox > 0 || CountWhitePiecesNextToBlackKing(b) < 2 || CountWhitePiecesNearBlackKing(b) < 3) &&
+          !FindForcingMateLine(b)))
+        return TVerdict::Excuse;
+    if (MatesWithinThree(b, false)) return OnMate(bDoubtful);
+    if (b.m_nMoves < 5 || b.m_nWhiteQueens < 2 || CountWhiteQueensNearBlackKingZone(b) < 2 || !PlainMateCheck(b))
+        return TVerdict::Reject;
+    return TVerdict::Excuse;
+}
+
+// White's gain in pieces since the start, one more while a pawn promotes safely.
+int Gain(TChessboard& b) noexcept {
+    int e = CountWonPieces(b);
+    if (e < 2 && HasSafeWhitePromotion(b)) ++e;
+    return e;
+}
+
+TVerdict JudgeRookOrQueen(TChessboard& b, int nSq, int nHome, std::uint8_t ucCap, bool& bMark, bool bDoubtful) {
+    const int t = b.m_lastMove.m_to, tf = t & 7, tr = t >> 3;
+    if (IsCorner(nSq) && ucCap < FIG_BISHOP) return TVerdict::Excuse;
+    if (nHome < 64 && Distance(nSq, nHome) < 2) return TVerdict::Excuse;
+    if (IsCornerRookLineHeld(b)) return TVerdict::Excuse;
+    if (ucCap < FIG_BISHOP &&
+        (IsSquareAttackedByWhitePawn(b, tf, tr) || (IsAttackedByWhite(b, tf, tr) && !IsAttackedByBlack(b, tf, tr)))) {
+        bMark = true;
+        return TVerdict::Excuse;
+    }
+    const int e = Gain(b);
+    const int k = CountBlackPiecesInKingBox(b, nSq);
+    const bool bShort = e < 1 || (e == 1 && CountLiftedBlackKingFlights(b) >= 2);
+    if (bShort) {
+        if (MatesWithinThree(b, true)) return OnMate(bDoubtful);
+        return TVerdict::Reject;
+    }
+    if (e >= 2 && (b.Heur & SH_SEASNAKE)) {
+        bMark = true;
+        return TVerdict::Excuse;
+    }
+    return LongProbe(b, k, bDoubtful);
+}
+
+TVerdict JudgeLesserMan(TChessboard& b, const TDLFUList& list, int nSq, int nHome, std::uint8_t ucCap,
+                        bool& bMark, bool bDoubtful) {
+    const TSearchStatePlain* pTd = b.m_pSearchData ? &ThreadState(b) : nullptr;
+    const int t = b.m_lastMove.m_to, tf = t & 7, tr = t >> 3;
+    const TChessboard* pParent = b.m_pParent;
+    // White's move before the reply took a rook or a queen.
+    const TChessboard* pGrand = pParent ? pParent->m_pParent : nullptr;
+    const std::uint8_t ucWhiteTook =
+        pGrand && !pParent->m_lastMove.IsPass() ? pGrand->m_board[pParent->m_lastMove.m_to] : EMPTY;
+
+    if ((b.Heur & SH_KEEPKINGONTHEEDGE) && pTd && pTd->m_bStrictKingOnEdge) {
+        if (b.m_nBlackRooks + b.m_nBlackQueens > CountGuardedBlackRooks(b, list)) return TVerdict::Excuse;
+        if (ucWhiteTook == BLACK_ROOK || ucWhiteTook == BLACK_QUEEN) return TVerdict::Excuse;
+    }
+    const bool bCapture = ucCap >= FIG_BISHOP;
+    if (!bCapture && IsEdge(nSq) && !(b.Heur & SH_SWEEPINGWHITEROOK)) return TVerdict::Excuse;
+    if (nHome < 64 && Distance(nSq, nHome) < 2) return TVerdict::Excuse;
+
+    const bool bSafe =
+        IsSquareAttackedByWhitePawn(b, tf, tr) || (IsAttackedByWhite(b, tf, tr) && !IsAttackedByBlack(b, tf, tr));
+    if (bSafe && !bCapture) {
+        bMark = true;
+        return TVerdict::Excuse;
+    }
+    if (IsCornerRookLineHeld(b)) return TVerdict::Excuse;
+    const int e = Gain(b);
+    int k = -1;
+    if (e >= 1) {
+        k = CountBlackPiecesInKingBox(b, nSq);
+        if (e >= 2 && (b.Heur & SH_SEASNAKE)) return TVerdict::Excuse;
+    }
+    if (k < e) {
+        const int fl = CountLiftedBlackKingFlights(b);
+        if (e - k - fl >= 1) {
+            if (k == 0 && CountWhitePiecesNextToBlackKing(b) >= 2 && CountWhitePiecesNearBlackKing(b) >= 3)
+                return TVerdict::Excuse;
+            if (MateTest(b, list)) return OnMate(bDoubtful);
+            return TVerdict::Reject;
+        }
+    }
+    const bool bEdge = b.BlackKingEdgeDistance() == 0;
+    const auto ByChecks = [&]() {
+        if (FindForcingMateLine(b)) return TVerdict::Excuse;
+        return MatesWithinThree(b, true) ? OnMate(bDoubtful) : TVerdict::Reject;
+    };
+    if (b.m_nWhiteQueens) {
+        if (e >= 1 && b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights >= 2) {
+            // Inner squares next to the king that are free for it.
+            const int nKing = b.BlackKingSquare();
+            b.m_board[nKing] = EMPTY;
+            int nFree = 0;
+            for (int r = std::max(1, b.m_cBlackKingRank - 1); r <= std::min(6, b.m_cBlackKingRank + 1); ++r)
+                for (int f = std::max(1, b.m_cBlackKingFile - 1); f <= std::min(6, b.m_cBlackKingFile + 1); ++f) {
+                    if (f + 8 * r == nKing) continue;
+                    const std::uint8_t c = b.m_board[f + 8 * r];
+                    if (!IsBlackMan(c) && !IsAttackedByWhite(b, f, r)) ++nFree;
+                }
+            b.m_board[nKing] = BLACK_KING;
+            if (nFree < 2 && (b.m_nMoves <= 1 || HasUnattackedWhiteCheck(b))) return TVerdict::Excuse;
+        }
+        if (!bEdge || bCapture) return ByChecks();
+        return MateTest(b, list) ? TVerdict::Excuse : TVerdict::Reject;
+    }
+    if (bEdge && ucWhiteTook != EMPTY) {
+        if (FindForcingMateLine(b)) return TVerdict::Excuse;
+        return MatesWithinThree(b, false) ? OnMate(bDoubtful) : TVerdict::Reject;
+    }
+    return ByChecks();
+}
+
+}  // namespace
+
+int CountWonPieces(const TChessboard& b) noexcept {
+    if (!b.m_pProblem) return 0;
+    const auto& a = b.m_pProblem->m_aMaterial;
+    // Start: [2] White pieces, [4] Black pieces (kings included on both sides).
+    const int nWhiteNow = b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights + 1;
+    const int nBlackNow = CountBlackPieces(b) + 1;
+    return int(a[4]) - int(a[2]) + nWhiteNow - nBlackNow;
+}
+
+TBlockOutcome CheckUnblockBlock(TChessboard& b, TMove* pReply, bool& bDoubtful) {
+    // White with nothing but pawns has to promote first: a far pawn gives the line up.
+    if (!(b.m_nWhiteQueens | b.m_nWhiteRooks | b.m_nWhiteBishops | b.m_nWhiteKnights)) {
+        const std::uint8_t a = FindMostAdvancedWhitePawn(b);
+        if (a == 255 || a < 32) return TBlockOutcome::Reject;
+        if (a < 40 && CanBlackPieceMove(b)) return TBlockOutcome::Reject;
+    }
+    if (!b.m_pSearchData || !b.m_pParent || b.m_lastMove.IsPass()) return TBlockOutcome::Go;
+    const TDLFUList& list = ThreadState(b).m_DLFU;
+    const int nCount = std::min<int>(list.m_ucCount, 8);
+    const TMove& m = b.m_lastMove;
+    const std::uint8_t ucCap = CapturedByLastMove(b) & FIG_KIND_MASK;
+
+    if (!list.m_bEff) {
+        // Home-square form: a guarded man that leaves its root square for the first time.
+        for (int i = 0; i < nCount; ++i) {
+            const std::uint8_t h = list.m_aucOrigins[std::size_t(i)];
+            if (h >= 64 || m.m_from != h) continue;
+            bool bLeftBefore = false;
+            for (const TChessboard* p = b.m_pParent; p && p->m_pParent && !bLeftBefore; p = p->m_pParent)
+                bLeftBefore = !p->m_lastMove.IsPass() && p->m_lastMove.m_to == h;
+            if (bLeftBefore) continue;
+            // A chain of screened checks, each leaving one defence, mates: the man's way out is moot.
+            if (FindForcingMateLine(b)) return TBlockOutcome::Pass;
+            const int t = m.m_to, tf = t & 7, tr = t >> 3;
+            if (ucCap >= FIG_BISHOP || IsAttackedByBlack(b, tf, tr) || !IsAttackedByWhite(b, tf, tr))
+                return TBlockOutcome::Reject;
+        }
+        return TBlockOutcome::Go;
+    }
+
+    // Tracking form: the node's copy of the list says where each guarded man stands now.
+    for (int i = 0; i < nCount; ++i) {
+        const std::uint8_t s = b.DLFUSquares[i];
+        if (s >= 64 || m.m_to != s) continue;
+        const int nHome = list.m_aucOrigins[std::size_t(i)];
+        bool bMark = false;
+        const TVerdict v = (b.m_board[s] & FIG_ROOK)
+                               ? JudgeRookOrQueen(b, s, nHome, ucCap, bMark, bDoubtful)
+                                 : JudgeLesserMan(b, list, s, nHome, ucCap, bMark, bDoubtful);
+        if (v == TVerdict::Reject) return TBlockOutcome::Reject;
+        if (v == TVerdict::Pass) return TBlockOutcome::Pass;
+        if (bMark && pReply) pReply->m_promotion |= MOVE_MARK_WHITE;
+    }
+    return TBlockOutcome::Go;
+}
+
+}  // namespace tarnwick
