@@ -129,16 +129,6 @@ bool IsBlackKingBoxedIn(TChessboard& b) noexcept {
     return true;
 }
 
-bool WhiteQueenHasSafeMove(TChessboard& b) noexcept {
-    const bool bBlackToMove = !b.WhiteToMove();
-    for (int s = 0; s < 64; ++s) {
-        if (b.m_board[s] != WHITE_QUEEN) continue;
-        if (bBlackToMove && (b.m_cBlackKingCheck == s || b.m_cBlackKingCheck == 64)) continue;
-        if (HasSafeMove(b, s)) return true;
-    }
-    return false;
-}
-
 bool QueenHasGuardedContactCheck(TChessboard& b, int q) noexcept {
     const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank, nKing = b.BlackKingSquare();
     TMove aMoves[64];

@@ -85,9 +85,6 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 // king has at most one flight, or two with the kings close and White not in check. Other
 // material: true.
 [[nodiscard]] bool IsBlackKingBoxedIn(TChessboard& b) noexcept;
-// Some White queen has a check Black cannot answer by taking her (with Black to move, a queen that
-// gives check now is skipped, and every queen in double check).
-[[nodiscard]] bool WhiteQueenHasSafeMove(TChessboard& b) noexcept;
 // A legal check of the queen on q from a square next to the Black king that another White man
 // guards and no Black man but the king attacks; the form over every White queen (the cached one
 // alone while the cache is valid).

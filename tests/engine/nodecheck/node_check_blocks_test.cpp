@@ -12,6 +12,7 @@
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "core/fen.h"
+#include "core/safe_moves.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
