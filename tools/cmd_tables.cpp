@@ -25,6 +25,7 @@ struct TTablesArgs {
     std::vector<std::string> m_asTypes;
     tables::TTableFolders m_folders{std::filesystem::current_path(), {}};
     std::uint32_t m_nThreads = 0;
+    tables::TContinuation m_eContinuation = tables::TContinuation::Refuse;
 };
 
 TTablesArgs Parse(std::span<const std::string_view> aArgs) {
@@ -34,7 +35,12 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
             args.m_folders.m_base = std::filesystem::path(TakeValue(aArgs, i));
         else if (aArgs[i] == "--precalc-path")
             args.m_folders.m_additional = std::filesystem::path(TakeValue(aArgs, i));
-        else if (aArgs[i] == "--threads")
+        else if (aArgs[i] == "--resume" || aArgs[i] == "--restart") {
+            const auto e = aArgs[i] == "--resume" ? tables::TContinuation::Resume : tables::TContinuation::Restart;
+            if (args.m_eContinuation != tables::TContinuation::Refuse && args.m_eContinuation != e)
+                throw TUsageError{"--resume and --restart exclude each other"};
+            args.m_eContinuation = e;
+        } else if (aArgs[i] == "--threads")
             args.m_nThreads = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--threads"));
         else if (aArgs[i].starts_with("--"))
             throw TUsageError{"unknown option " + std::string(aArgs[i])};
@@ -80,15 +86,21 @@ int RunTables(std::span<const std::string_view> aArgs) {
     int nExit = kExitOk;
     for (const auto& sType : args.m_asTypes) {
         if (args.m_sVerb == "generate") {
-            const auto r = tables::GeneratePrecalculatedData(map, sType, Options(args));
+            tables::TGeneratorRunControl control;
+            control.m_eContinuation = args.m_eContinuation;
+            const auto r = tables::GeneratePrecalculatedData(map, sType, Options(args), control);
             for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
             if (!r.m_bOk) {
                 std::cerr << "tarnwick-cli tables: " << sType << ": "
-                          << (r.m_bStopped ? "stopped; tables finished before the stop are kept" : r.m_sError) << '\n';
+                          << (r.m_bStopped ? "stopped; finished tables and the levels saved before the stop are kept "
+                                             "(--resume continues)"
+                                           : r.m_sError)
+                          << '\n';
                 return kExitFailed;
             }
+            if (r.m_nFirstLevel > 1) std::cerr << "continued after #" << r.m_nFirstLevel - 1 << '\n';
             std::cout << sType << ": " << r.m_dataFile.string() << ", " << r.m_nIndexes << " positions, "
-                      << r.m_nBytes << " bytes, longest mate #" << int(r.m_nLongestMate) << ", " << std::fixed
+                      << r.m_nBytes << " bytes, longest mate #" << r.m_nLongestMateMoves << ", " << std::fixed
                       << std::setprecision(1) << r.m_dSeconds << " s\n";
         } else {
             const auto r = tables::VerifyPrecalculatedData(map, sType, Options(args));
@@ -106,10 +118,12 @@ int RunTables(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "tables",
-    "tarnwick-cli tables generate MATERIAL... [--dir D] [--precalc-path P] [--threads N]\n"
+    "tarnwick-cli tables generate MATERIAL... [--dir D] [--precalc-path P] [--threads N] [--resume|--restart]\n"
     "       tarnwick-cli tables verify MATERIAL... [--dir D] [--precalc-path P] [--threads N]\n"
     "       tarnwick-cli tables list [--dir D] [--precalc-path P]\n"
-    "  MATERIAL: the men besides the kings, e.g. Q, R, P, Qr (upper case White, lower case Black)",
+    "  MATERIAL: the men besides the kings, e.g. Q, R, P, Qr (upper case White, lower case Black)\n"
+    "  A generation saves every level; one that was stopped is continued with --resume after its\n"
+    "  last saved level, or made anew with --restart.",
     "generate, verify and list the precalculated endgame tables under Precalc/", RunTables}};
 
 }  // namespace
