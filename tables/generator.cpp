@@ -339,25 +339,27 @@ public:
     // reads as nLevel - 1, which is all a pass asks of it (mated within the levels before).
     [[nodiscard]] TValue OwnValue(std::uint64_t i, int nLevel) const noexcept {
         if (m_bStateMap) return MapBit(i, 1) ? TValue(nLevel - 1) : kOpen;
-        const std::uint8_t v = m_aEntry[std::size_t(i)] & 0x7F;
+        const std::uint8_t v = Entry(i) & 0x7F;
         return v == kUndecided ? kOpen : v;
     }
     [[nodiscard]] bool IsWhiteOpen(std::uint64_t i) const noexcept {
-        return m_bStateMap ? !MapBit(i, 1) : (m_aEntry[std::size_t(i)] & 0x7F) == kUndecided;
+        return m_bStateMap ? !MapBit(i, 1) : (Entry(i) & 0x7F) == kUndecided;
     }
     [[nodiscard]] bool IsBlackLost(std::uint64_t i) const noexcept {
-        return m_bStateMap ? MapBit(i, 2) : (m_aEntry[std::size_t(i)] & kEntryBlackLost) != 0;
+        return m_bStateMap ? MapBit(i, 2) : (Entry(i) & kEntryBlackLost) != 0;
     }
-    // Workers mark distinct indexes; a state map shares bytes, so its bits are set atomically.
+    // Workers mark distinct indexes while others read them (and a state map shares bytes), so
+    // the marks are atomic.
     void SetBlackLost(std::uint64_t i) noexcept {
         if (m_bStateMap)
             SetMapBit(i, 2);
         else
-            m_aEntry[std::size_t(i)] |= kEntryBlackLost;
+            std::atomic_ref<std::uint8_t>(m_aEntry[std::size_t(i)]).fetch_or(kEntryBlackLost, std::memory_order_relaxed);
     }
-    // Entry bytes only: the White value of level nLevel, entered at once.
+    // Entry bytes only: the White value of level nLevel (no Black mark changes meanwhile).
     void SetWhite(std::uint64_t i, int nLevel) noexcept {
-        m_aEntry[std::size_t(i)] = std::uint8_t((m_aEntry[std::size_t(i)] & kEntryBlackLost) | nLevel);
+        std::atomic_ref<std::uint8_t>(m_aEntry[std::size_t(i)])
+            .store(std::uint8_t((Entry(i) & kEntryBlackLost) | nLevel), std::memory_order_relaxed);
     }
     // State map only: the values proved by a level, entered after its pass.
     bool EnterWhite(std::vector<std::pair<std::uint64_t, TValue>>& aNew, std::string& sError) {
@@ -405,7 +407,9 @@ public:
             for (std::uint64_t i = 1; i < m_nCount; ++i) {
                 const std::uint8_t v = a[i] & 0x7F;
                 const bool bBlack = (a[i] & kEntryBlackLost) != 0;
-                const bool bOk = (aLegal[i] & 1) ? (v == kUndecided || (v >= 1 && v <= nLevel)) : v == 0;
+                // The data file may already hold the level after the saved one (the run ended
+                // before the level file was replaced); redoing that level gives it again.
+                const bool bOk = (aLegal[i] & 1) ? (v == kUndecided || (v >= 1 && v <= nLevel + 1)) : v == 0;
                 if (!bOk || (bBlack && !(aLegal[i] & 2))) {
                     sError = "the unfinished table " + sFile + " is damaged at index " + std::to_string(i);
                     return false;
@@ -437,12 +441,15 @@ public:
                 const std::uint64_t i = nFirst + k;
                 const TValue v = TValue(aBuffer[2 * k] | (aBuffer[2 * k + 1] << 8));
                 const bool bWhite = MapBit(i, 1), bBlack = MapBit(i, 2);
-                const bool bOk = bWhite ? (aLegal[i] & 1) && v >= 1 && int(v) <= nLevel : v == 0 || int(v) == nLevel + 1;
+                const bool bOk = bWhite ? (aLegal[i] & 1) && v >= 1 && int(v) <= nLevel + 1 : v == 0 || int(v) == nLevel + 1;
                 if (i > 0 && (!bOk || (bBlack && !(aLegal[i] & 2)))) {
                     sError = "the unfinished table " + sFile + " or its values \"" + valuesFile.string() +
                              "\" are damaged at index " + std::to_string(i);
                     return false;
                 }
+                // A mark of the level after the saved one would read as an earlier mate: the
+                // level is redone and marks it again.
+                if (bWhite && int(v) == nLevel + 1) m_aMap[std::size_t(i / 4)] &= std::uint8_t(~(1u << (2 * (i % 4))));
             }
         }
         return true;
@@ -494,6 +501,10 @@ public:
     ~TRunState() { CloseValues(); }
 
 private:
+    [[nodiscard]] std::uint8_t Entry(std::uint64_t i) const noexcept {
+        return std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(m_aEntry[std::size_t(i)]))
+            .load(std::memory_order_relaxed);
+    }
     [[nodiscard]] bool MapBit(std::uint64_t i, std::uint8_t nBit) const noexcept {
         const std::uint8_t b = std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(m_aMap[std::size_t(i / 4)]))
                                    .load(std::memory_order_relaxed);
@@ -749,7 +760,10 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
         }
         if (state.IsStateMap() && !state.EnterWhite(aNewWhite, result.m_sError)) return false;
         // An en-passant capture reads a successor's mate one move further on.
-        const bool bLast = nNewBlack == 0 && nNewWhite == 0 && nLevel - 2 >= nLongestSuccessor;
+        // A level redone after a resume may find its results already there and nothing new:
+        // it never ends the run (the next level, unchanged, ends it when this one would have).
+        const bool bLast =
+            nNewBlack == 0 && nNewWhite == 0 && nLevel - 2 >= nLongestSuccessor && nLevel != nSaved + 1;
         if (!bLast && !fnSave(nLevel)) {
             if (result.m_sError.empty()) result.m_bStopped = true;  // the test's stand-in for a killed run
             return false;
