@@ -12,6 +12,8 @@
 
 #include "platform/system_info.h"
 #include "tables/generator.h"
+#include "tables/longest_mate.h"
+#include "tables/pos_type.h"
 #include "tools/cli_commands.h"
 
 namespace tarnwick::cli {
@@ -26,6 +28,7 @@ struct TTablesArgs {
     tables::TTableFolders m_folders{std::filesystem::current_path(), {}};
     std::uint32_t m_nThreads = 0;
     tables::TContinuation m_eContinuation = tables::TContinuation::Refuse;
+    std::uint32_t m_nCount = 10;  // longest: positions shown
 };
 
 TTablesArgs Parse(std::span<const std::string_view> aArgs) {
@@ -40,7 +43,9 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
             if (args.m_eContinuation != tables::TContinuation::Refuse && args.m_eContinuation != e)
                 throw TUsageError{"--resume and --restart exclude each other"};
             args.m_eContinuation = e;
-        } else if (aArgs[i] == "--threads")
+        } else if (aArgs[i] == "--count")
+            args.m_nCount = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--count"));
+        else if (aArgs[i] == "--threads")
             args.m_nThreads = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--threads"));
         else if (aArgs[i].starts_with("--"))
             throw TUsageError{"unknown option " + std::string(aArgs[i])};
@@ -49,8 +54,8 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
         else
             args.m_asTypes.emplace_back(aArgs[i]);
     }
-    if (args.m_sVerb != "generate" && args.m_sVerb != "list" && args.m_sVerb != "verify")
-        throw TUsageError{"tables takes generate, list or verify"};
+    if (args.m_sVerb != "generate" && args.m_sVerb != "list" && args.m_sVerb != "verify" && args.m_sVerb != "longest")
+        throw TUsageError{"tables takes generate, list, verify or longest"};
     if (args.m_sVerb != "list" && args.m_asTypes.empty()) throw TUsageError{args.m_sVerb + " needs a material, e.g. Qr"};
     if (args.m_nThreads == 0) args.m_nThreads = platform::GetPhysicalCoreCount();
     return args;
@@ -71,6 +76,32 @@ tables::TGeneratorOptions Options(const TTablesArgs& args) {
     return options;
 }
 
+// The longest mate of each verified table and some of its positions, through the position
+// cache when its folder exists.
+int RunLongest(const TTablesArgs& args, tables::TGlobalRegisterMap& map) {
+    for (const auto& sType : args.m_asTypes) {
+        const auto oKey = tables::KeyFromPosType(sType);
+        std::string sError = "\"" + sType + "\" is no material of one to five men";
+        const auto pRegister = oKey ? map.GetOrLoad(*oKey, &sError) : nullptr;
+        if (!pRegister) {
+            std::cerr << "tarnwick-cli tables: " << sType << ": " << sError << '\n';
+            return kExitFailed;
+        }
+        const auto longest = tables::FindLongestMate(
+            *pRegister, args.m_nCount, tables::GetMaxMateIndexesPath(args.m_folders, pRegister->PosType()));
+        std::cout << pRegister->PosType() << ": longest mate #" << longest.m_nMoves << ", "
+                  << longest.m_setIndexes.size() << " positions" << (longest.m_bFromCache ? " (cached)" : "") << '\n';
+        std::uint32_t nShown = 0;
+        for (std::uint64_t i : longest.m_setIndexes) {
+            tables::TPlacement placement;
+            if (nShown++ == args.m_nCount) break;
+            if (pRegister->Layout().Decode(i, placement))
+                std::cout << "  " << i << "  " << tables::PlacementToFen(placement, true) << '\n';
+        }
+    }
+    return kExitOk;
+}
+
 int RunTables(std::span<const std::string_view> aArgs) {
     const TTablesArgs args = Parse(aArgs);
     tables::TGlobalRegisterMap map(args.m_folders);
@@ -82,6 +113,7 @@ int RunTables(std::span<const std::string_view> aArgs) {
         if (a.empty()) std::cout << "no tables under " << (args.m_folders.m_base / "Precalc").string() << '\n';
         return kExitOk;
     }
+    if (args.m_sVerb == "longest") return RunLongest(args, map);
     std::signal(SIGINT, OnTablesInterrupt);
     int nExit = kExitOk;
     for (const auto& sType : args.m_asTypes) {
@@ -121,6 +153,7 @@ const TCommandRegistration s_registration{TCommand{
     "tarnwick-cli tables generate MATERIAL... [--dir D] [--precalc-path P] [--threads N] [--resume|--restart]\n"
     "       tarnwick-cli tables verify MATERIAL... [--dir D] [--precalc-path P] [--threads N]\n"
     "       tarnwick-cli tables list [--dir D] [--precalc-path P]\n"
+    "       tarnwick-cli tables longest MATERIAL... [--count N] [--dir D] [--precalc-path P]\n"
     "  MATERIAL: the men besides the kings, e.g. Q, R, P, Qr (upper case White, lower case Black)\n"
     "  A generation saves every level; one that was stopped is continued with --resume after its\n"
     "  last saved level, or made anew with --restart.",
