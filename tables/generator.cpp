@@ -295,6 +295,31 @@ bool LoadSuccessors(TGlobalRegisterMap& map, const std::string& sPosType, TConte
     return true;
 }
 
+// The values of the register that differ from their recomputation (an unknown recomputation
+// counts as a difference), and the first such index; false when stopped. ctx holds the
+// successors and the register itself.
+bool CountMismatches(const TContext& ctx, const TGlobalRegister& reg, const TGeneratorOptions& options,
+                     std::uint64_t& nMismatchesOut, std::uint64_t& nFirstOut) {
+    std::atomic<std::uint64_t> nMismatches{0}, nFirst{~0ull};
+    const bool bRan = ParallelFor(reg.GetIndexCount(), std::max<std::uint32_t>(1, options.m_nThreads),
+                                  options.m_pbStop, [&](std::uint64_t nBegin, std::uint64_t nEnd) {
+        TTableNode table;
+        for (std::uint64_t i = std::max<std::uint64_t>(nBegin, 1); i < nEnd; ++i) {
+            const std::uint8_t nStored = reg.StoredValue(i);
+            const std::uint8_t nExpected = Recompute(ctx, reg.Layout(), i, table);
+            if (nExpected == kUnknownValue || nStored != nExpected) {
+                ++nMismatches;
+                std::uint64_t nOld = nFirst.load();
+                while (i < nOld && !nFirst.compare_exchange_weak(nOld, i)) {
+                }
+            }
+        }
+    });
+    nMismatchesOut = nMismatches;
+    nFirstOut = nFirst == ~0ull ? 0 : nFirst.load();
+    return bRan;
+}
+
 // The state of a run between its levels, in one of two forms:
 //   entry bytes  one byte per index: the White-to-move value (kUndecided while open) in the
 //                low seven bits, the Black-to-move "lost" mark in the top bit; mates up to
@@ -777,6 +802,30 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     if (!state.FinalValues(aBytes, nWidth, nLongest, result.m_sError)) return false;
     state.CloseValues();
     const std::uint32_t nFlags = kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0);
+    if (nSaved > 0) {
+        // A table continued from saved files rests on files that were outside this run's
+        // hands: it gets its manifest only when every value agrees with its recomputation.
+        if (nWidth != 1) {
+            result.m_sError = sPosType + ": a continued two-byte run cannot be verified; --restart makes it anew";
+            return false;
+        }
+        auto pCheck = std::make_shared<TGlobalRegister>(nKey);
+        pCheck->AttachValues(aBytes);
+        TContext check;
+        check.m_successors = ctx.m_successors;
+        check.m_successors.emplace(nKey, pCheck);
+        std::uint64_t nMismatches = 0, nFirst = 0;
+        if (!CountMismatches(check, *pCheck, options, nMismatches, nFirst)) {
+            result.m_bStopped = true;
+            return false;
+        }
+        if (nMismatches != 0) {
+            result.m_sError = sPosType + ": the table continued from \"" + files.m_dataFile.string() + "\" has " +
+                              std::to_string(nMismatches) + " values that differ from their recomputation (first at " +
+                              std::to_string(nFirst) + "); --restart makes it anew";
+            return false;
+        }
+    }
     // The data file first, then its manifest, then the run's working files: a run broken in
     // between leaves a table that is not used until it is verified, or made anew.
     if (!WriteFileAtomically(files.m_dataFile, aBytes.data(), aBytes.size(), result.m_sError)) return false;
@@ -880,28 +929,15 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
     ctx.m_successors.emplace(nKey, pRegister);
     const TGlobalRegister& reg = *pRegister;
     const std::uint64_t nCount = reg.GetIndexCount();
-    std::atomic<std::uint64_t> nMismatches{0}, nFirst{~0ull};
-    const bool bRan = ParallelFor(nCount, std::max<std::uint32_t>(1, options.m_nThreads), options.m_pbStop,
-                                  [&](std::uint64_t nBegin, std::uint64_t nEnd) {
-        TTableNode table;
-        for (std::uint64_t i = std::max<std::uint64_t>(nBegin, 1); i < nEnd; ++i) {
-            const std::uint8_t nStored = reg.StoredValue(i);
-            const std::uint8_t nExpected = Recompute(ctx, reg.Layout(), i, table);
-            if (nExpected == kUnknownValue || nStored != nExpected) {
-                ++nMismatches;
-                std::uint64_t nOld = nFirst.load();
-                while (i < nOld && !nFirst.compare_exchange_weak(nOld, i)) {
-                }
-            }
-        }
-    });
+    std::uint64_t nMismatches = 0, nFirst = 0;
+    const bool bRan = CountMismatches(ctx, reg, options, nMismatches, nFirst);
     result.m_nChecked = nCount;
     if (!bRan) {
         result.m_sError = "verification stopped";
         return result;
     }
     result.m_nMismatches = nMismatches;
-    result.m_nFirstMismatch = nFirst == ~0ull ? 0 : nFirst.load();
+    result.m_nFirstMismatch = nFirst;
     if (result.m_nMismatches != 0) {
         result.m_sError = std::to_string(result.m_nMismatches) + " values of " + *oPosType +
                           " differ from their recomputation (first at index " +

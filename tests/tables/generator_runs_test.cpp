@@ -153,6 +153,15 @@ TEST(GeneratorRuns, DamagedSavedLevelsAreRefused) {
                      return;
                  }
          }},
+        {"a plausible but wrong value (caught by the verification of the continued table)",
+         [&](const TRunFiles& f) {
+             auto a = ReadAll(f.m_dataFile);
+             for (std::size_t i = a.size() / 2; i < a.size(); ++i)
+                 if ((a[i] & 0x7F) == 0x7F) {
+                     fnPatch(f.m_dataFile, i, std::uint8_t((a[i] & 0x80) | 1));
+                     return;
+                 }
+         }},
         {"a level file ahead of the data",
          [&](const TRunFiles& f) { fnPatch(f.m_levelFile, 0, 2); }},  // saved 4: a value of 3 or 4 is beyond 2
         {"a short data file",
