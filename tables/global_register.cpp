@@ -1,7 +1,11 @@
 #include "tables/global_register.h"
 
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
+
+#include "core/heuristic_flags.h"
 
 #include "tables/lz4_files.h"
 #include "tables/pos_type.h"
@@ -241,12 +245,85 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoad(std::uint64
 
 void TGlobalRegisterMap::Insert(std::shared_ptr<const TGlobalRegister> pRegister) {
     std::lock_guard guard(m_lock);
+    m_setFailed.erase(pRegister->Key());
     m_registers[pRegister->Key()] = std::move(pRegister);
 }
 
 void TGlobalRegisterMap::RemoveRegister(std::uint64_t nKey) {
     std::lock_guard guard(m_lock);
     m_registers.erase(nKey);
+    m_setFailed.erase(nKey);
+}
+
+bool IsRegisterLoadAdmitted(const TSearchAdmission& a) noexcept {
+    // Men limit while Black's replies are scored (kings included: two more than the men).
+    const int nOnBoard = a.m_nMen + 2;
+    if (a.m_bScoringBlackReplies) {
+        if (nOnBoard >= 6) return false;
+        if (nOnBoard == 5 && a.m_nUseDataPackedForRandomAccess <= 1) return false;
+    } else if (!a.m_bCustomKey && nOnBoard >= 8) {
+        return false;
+    }
+    constexpr std::uint32_t kStrictHeuristics =
+        SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETFIGUREUNBLOCK | SH_ASSERTBLACKKINGSURROUNDED;
+    const bool bStrict = (a.m_nHeur & kStrictHeuristics) != 0 || !a.m_bWhiteQueen;
+    const int p = a.m_nPlies;
+    const bool bFew = a.m_nMen <= 2;
+    // From the first ply count on a load is admitted at once; from the second with at most two
+    // men; strict cases also from the third with at most two men and a White queen.
+    int nAtOnce, nFew, nQueen;
+    if (!bStrict) {
+        nAtOnce = a.m_bModeBit1 ? 13 : 19;
+        nFew = a.m_bModeBit1 ? 9 : 15;
+        nQueen = nFew;
+    } else {
+        nAtOnce = a.m_bModeBit1 ? 15 : 21;
+        nFew = a.m_bModeBit1 ? 13 : 19;
+        nQueen = a.m_bModeBit1 ? 11 : 17;
+    }
+    if (p >= nAtOnce) return true;
+    if (p >= nFew) return bFew;
+    if (p >= nQueen) return bFew && a.m_bWhiteQueen;
+    return false;
+}
+
+std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoadForSearch(std::uint64_t nKey,
+                                                                             const TSearchAdmission& admission,
+                                                                             const std::function<bool()>& fnStop) {
+    if (nKey == 0) return nullptr;
+    {
+        std::lock_guard guard(m_lock);
+        if (auto it = m_registers.find(nKey); it != m_registers.end()) return it->second;
+        if (m_setFailed.contains(nKey)) return nullptr;
+    }
+    // Refused: nothing recorded, so a later node that passes the rules still loads it.
+    if (!IsRegisterLoadAdmitted(admission)) return nullptr;
+    for (;;) {
+        {
+            std::lock_guard guard(m_lock);
+            if (auto it = m_registers.find(nKey); it != m_registers.end()) return it->second;
+            if (m_setFailed.contains(nKey)) return nullptr;
+            if (m_setLoading.insert(nKey).second) break;  // this thread loads it
+        }
+        if (fnStop && fnStop()) return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::shared_ptr<const TGlobalRegister> p;
+    try {
+        auto pNew = std::make_shared<TGlobalRegister>(nKey);
+        std::string sError;
+        if (pNew->Load(m_folders, true, sError)) p = std::move(pNew);
+    } catch (...) {
+        p.reset();  // a key without a layout or a load that threw counts as a failed load
+    }
+    std::lock_guard guard(m_lock);
+    m_setLoading.erase(nKey);
+    if (!p) {
+        m_setFailed.insert(nKey);
+        return nullptr;
+    }
+    auto [it, bNew] = m_registers.emplace(nKey, std::move(p));
+    return it->second;
 }
 
 }  // namespace tarnwick::tables

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -127,6 +129,23 @@ private:
     std::uint16_t m_nLongestMate = 0;
 };
 
+// What decides whether a search may load a register that is not loaded yet: the node's
+// remaining plies (odd with White to move), its special heuristics, its men, the run's mode bit
+// 1, whether the thread is scoring Black's replies, and how packed tables are kept.
+struct TSearchAdmission {
+    std::uint16_t m_nPlies = 0;
+    std::uint32_t m_nHeur = 0;
+    std::uint8_t m_nMen = 0;           // besides the kings
+    bool m_bWhiteQueen = false;
+    bool m_bModeBit1 = false;
+    bool m_bScoringBlackReplies = false;
+    std::uint8_t m_nUseDataPackedForRandomAccess = 2;  // 0 to 3
+    bool m_bCustomKey = false;
+};
+// A load costs far more than a shallow node saves, so a search loads a table only with enough
+// plies left (fewer for at most two men), and while Black's replies are scored only small ones.
+[[nodiscard]] bool IsRegisterLoadAdmitted(const TSearchAdmission& admission) noexcept;
+
 // Loaded registers by key, shared: a register handed out stays alive while any holder keeps
 // it, even after the map has dropped it.
 class TGlobalRegisterMap {
@@ -137,6 +156,13 @@ public:
     // The loaded register of the key, loading it (manifest required) when needed; null when
     // there is no usable data file (sError, when given, says why).
     [[nodiscard]] std::shared_ptr<const TGlobalRegister> GetOrLoad(std::uint64_t nKey, std::string* psError = nullptr);
+    // The search's get-or-load: a loaded register is always handed out; one that is not is
+    // loaded only when the admission allows it, and a key whose load failed once is not tried
+    // again until the register is removed or entered. A stop seen while another thread loads
+    // the key gives null.
+    [[nodiscard]] std::shared_ptr<const TGlobalRegister> GetOrLoadForSearch(std::uint64_t nKey,
+                                                                          const TSearchAdmission& admission,
+                                                                          const std::function<bool()>& fnStop = {});
     // Enters a register (a fresh generator result); replaces one of the same key.
     void Insert(std::shared_ptr<const TGlobalRegister> pRegister);
     void RemoveRegister(std::uint64_t nKey);
@@ -145,6 +171,8 @@ private:
     TTableFolders m_folders;
     std::mutex m_lock;
     std::map<std::uint64_t, std::shared_ptr<const TGlobalRegister>> m_registers;
+    std::set<std::uint64_t> m_setFailed;   // keys whose search load failed
+    std::set<std::uint64_t> m_setLoading;  // keys a search thread is loading
 };
 
 }  // namespace tarnwick::tables
