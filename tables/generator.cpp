@@ -16,9 +16,45 @@
 #include "core/movegen.h"
 #include "core/perft.h"
 #include "platform/threads.h"
+#include "tables/generator_common.h"
 #include "tables/pos_type.h"
 
 namespace tarnwick::tables {
+
+constexpr std::uint64_t kChunk = 4096;
+
+bool ParallelFor(std::uint64_t nCount, std::uint32_t nThreads, const std::atomic<bool>* pbStop,
+                 const std::function<void(std::uint64_t, std::uint64_t)>& fn,
+                 const std::function<void(std::uint64_t)>& fnTick) {
+    std::atomic<std::uint64_t> nNext{0};
+    std::atomic<bool> bStopped{false};
+    auto fnWork = [&] {
+        for (;;) {
+            if (pbStop && pbStop->load(std::memory_order_relaxed)) {
+                bStopped = true;
+                return;
+            }
+            const std::uint64_t nFirst = nNext.fetch_add(kChunk);
+            if (nFirst >= nCount) return;
+            fn(nFirst, std::min(nCount, nFirst + kChunk));
+        }
+    };
+    if (nThreads <= 1) {
+        fnWork();
+    } else {
+        std::vector<platform::TThread> aThreads;
+        for (std::uint32_t t = 0; t < nThreads; ++t) aThreads.emplace_back(fnWork);
+        std::vector<platform::TThread*> apThreads;
+        for (auto& thread : aThreads) apThreads.push_back(&thread);
+        // The calling thread reports progress while the workers run.
+        while (!platform::WaitForAll(apThreads, 250))
+            if (fnTick) fnTick(std::min(nCount, nNext.load()));
+        for (auto& thread : aThreads) thread.Join();
+    }
+    return !bStopped;
+}
+
+
 namespace {
 
 // Values as the run reads them: a mate length in moves, 0 for no mate, kOpen when not known.
@@ -27,39 +63,10 @@ constexpr TValue kOpen = kUnknownValue16;
 constexpr std::uint8_t kUndecided = 0x7F;
 constexpr int kMostByteLevels = 126;   // entry bytes: values stay below the undecided marker
 constexpr int kMostLevels = 0x7FFE;    // two-byte values: plies (2n - 1) stay within 16 bits
-constexpr std::uint64_t kChunk = 4096;
 constexpr std::uint8_t kEntryBlackLost = 0x80;
 // Byte 0 of the data file of an unfinished run: entry bytes put it in the slot of index 0
 // (both kings on a1), a state map before its first byte; no finished table starts with it.
 constexpr std::uint8_t kWorkingTag = 0xA5;
-
-// A table position as a node: the placement on a root board, then two king "passes" on the
-// line so that no castling right survives (castling rights follow from the root and the line)
-// and no double step was the last move (so no en-passant right either).
-class TTableNode {
-public:
-    // The node, or null when the placement is no legal position with that side to move.
-    TChessboard* SetUp(const TPlacement& placement, bool bWhiteToMove) noexcept {
-        TChessboard& root = m_aLine[0];
-        root = TChessboard();
-        std::memcpy(root.m_board, placement.m_aBoard.data(), 64);
-        if (!root.UpdateFromBoard(true)) return nullptr;
-        root.m_nMoves = root.m_nRootMoves = bWhiteToMove ? 201 : 200;
-        for (int i = 1; i < 3; ++i) {
-            m_aLine[i] = m_aLine[i - 1];
-            m_aLine[i].m_pParent = &m_aLine[i - 1];
-            const auto nSq = std::uint8_t(i == 1 ? placement.m_nWhiteKing : placement.m_nBlackKing);
-            m_aLine[i].m_lastMove = TMove{};
-            m_aLine[i].m_lastMove.m_from = m_aLine[i].m_lastMove.m_to = nSq;
-        }
-        TChessboard& node = m_aLine[2];
-        if (bWhiteToMove ? node.IsBlackInCheck() : node.IsWhiteInCheck()) return nullptr;
-        return &node;
-    }
-
-private:
-    TChessboard m_aLine[3];
-};
 
 bool IsBareKings(const TChessboard& b) noexcept {
     return (b.m_nWhiteQueens | b.m_nWhiteRooks | b.m_nWhiteBishops | b.m_nWhiteKnights | b.m_nWhitePawns |
@@ -208,38 +215,6 @@ std::uint8_t Recompute(const TContext& ctx, const TIndexLayout& layout, std::uin
     // An open move might mate faster than the best proven one, or be the only mate.
     if (bOpen) return kUnknownValue;
     return nBest > kMostByteLevels ? kUnknownValue : std::uint8_t(nBest);
-}
-
-// Runs fn(first, end) over [0, nCount) in chunks on nThreads workers; false when stopped.
-bool ParallelFor(std::uint64_t nCount, std::uint32_t nThreads, const std::atomic<bool>* pbStop,
-                 const std::function<void(std::uint64_t, std::uint64_t)>& fn,
-                 const std::function<void(std::uint64_t)>& fnTick = {}) {
-    std::atomic<std::uint64_t> nNext{0};
-    std::atomic<bool> bStopped{false};
-    auto fnWork = [&] {
-        for (;;) {
-            if (pbStop && pbStop->load(std::memory_order_relaxed)) {
-                bStopped = true;
-                return;
-            }
-            const std::uint64_t nFirst = nNext.fetch_add(kChunk);
-            if (nFirst >= nCount) return;
-            fn(nFirst, std::min(nCount, nFirst + kChunk));
-        }
-    };
-    if (nThreads <= 1) {
-        fnWork();
-    } else {
-        std::vector<platform::TThread> aThreads;
-        for (std::uint32_t t = 0; t < nThreads; ++t) aThreads.emplace_back(fnWork);
-        std::vector<platform::TThread*> apThreads;
-        for (auto& thread : aThreads) apThreads.push_back(&thread);
-        // The calling thread reports progress while the workers run.
-        while (!platform::WaitForAll(apThreads, 250))
-            if (fnTick) fnTick(std::min(nCount, nNext.load()));
-        for (auto& thread : aThreads) thread.Join();
-    }
-    return !bStopped;
 }
 
 // The materials one capture or promotion away.
