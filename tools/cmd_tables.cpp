@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/system_info.h"
+#include "core/perft.h"
+#include "tables/custom_generator.h"
 #include "tables/generator.h"
 #include "tables/longest_mate.h"
 #include "tables/pos_type.h"
@@ -29,6 +31,7 @@ struct TTablesArgs {
     std::uint32_t m_nThreads = 0;
     tables::TContinuation m_eContinuation = tables::TContinuation::Refuse;
     std::uint32_t m_nCount = 10;  // longest: positions shown
+    std::string m_sFen;           // generate: the custom type of this position
 };
 
 TTablesArgs Parse(std::span<const std::string_view> aArgs) {
@@ -43,7 +46,9 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
             if (args.m_eContinuation != tables::TContinuation::Refuse && args.m_eContinuation != e)
                 throw TUsageError{"--resume and --restart exclude each other"};
             args.m_eContinuation = e;
-        } else if (aArgs[i] == "--count")
+        } else if (aArgs[i] == "--fen")
+            args.m_sFen = std::string(TakeValue(aArgs, i));
+        else if (aArgs[i] == "--count")
             args.m_nCount = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--count"));
         else if (aArgs[i] == "--threads")
             args.m_nThreads = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--threads"));
@@ -56,7 +61,8 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
     }
     if (args.m_sVerb != "generate" && args.m_sVerb != "list" && args.m_sVerb != "verify" && args.m_sVerb != "longest")
         throw TUsageError{"tables takes generate, list, verify or longest"};
-    if (args.m_sVerb != "list" && args.m_asTypes.empty()) throw TUsageError{args.m_sVerb + " needs a material, e.g. Qr"};
+    if (!args.m_sFen.empty() && args.m_sVerb != "generate") throw TUsageError{"--fen goes with generate"};
+    if (args.m_sVerb != "list" && args.m_asTypes.empty() && args.m_sFen.empty()) throw TUsageError{args.m_sVerb + " needs a material, e.g. Qr"};
     if (args.m_nThreads == 0) args.m_nThreads = platform::GetPhysicalCoreCount();
     return args;
 }
@@ -74,6 +80,34 @@ tables::TGeneratorOptions Options(const TTablesArgs& args) {
                   << ") : " << (p.m_nTotal ? p.m_nDone * 100 / p.m_nTotal : 0) << "%\n";
     };
     return options;
+}
+
+// The custom type of a position (fixed men and free men) and the types a capture leads to.
+int RunCustom(const TTablesArgs& args) {
+    std::string sError;
+    std::optional<tables::TCustomType> oType;
+    try {
+        TFenPosition position(args.m_sFen, 1);
+        oType = tables::TCustomType::FromBoard(position.Node().m_board, sError);
+    } catch (const ChessException& e) {
+        sError = e.GetText();
+    } catch (const std::string& s) {
+        sError = s;
+    }
+    if (!oType) {
+        std::cerr << "tarnwick-cli tables: " << sError << '\n';
+        return kExitFailed;
+    }
+    const auto r = tables::GenerateCustomType(args.m_folders, *oType, Options(args));
+    for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
+    if (!r.m_bOk) {
+        std::cerr << "tarnwick-cli tables: " << oType->PosType() << ": "
+                  << (r.m_bStopped ? "stopped; tables finished before the stop are kept" : r.m_sError) << '\n';
+        return kExitFailed;
+    }
+    std::cout << oType->PosType() << ": " << r.m_dataFile.string() << ", " << r.m_nIndexes << " positions, longest mate #"
+              << int(r.m_nLongestMate) << ", " << std::fixed << std::setprecision(1) << r.m_dSeconds << " s\n";
+    return kExitOk;
 }
 
 // The longest mate of each verified table and some of its positions, through the position
@@ -115,6 +149,7 @@ int RunTables(std::span<const std::string_view> aArgs) {
     }
     if (args.m_sVerb == "longest") return RunLongest(args, map);
     std::signal(SIGINT, OnTablesInterrupt);
+    if (!args.m_sFen.empty()) return RunCustom(args);
     int nExit = kExitOk;
     for (const auto& sType : args.m_asTypes) {
         if (args.m_sVerb == "generate") {
@@ -151,12 +186,15 @@ int RunTables(std::span<const std::string_view> aArgs) {
 const TCommandRegistration s_registration{TCommand{
     "tables",
     "tarnwick-cli tables generate MATERIAL... [--dir D] [--precalc-path P] [--threads N] [--resume|--restart]\n"
+    "       tarnwick-cli tables generate --fen FEN [--dir D] [--threads N]\n"
     "       tarnwick-cli tables verify MATERIAL... [--dir D] [--precalc-path P] [--threads N]\n"
     "       tarnwick-cli tables list [--dir D] [--precalc-path P]\n"
     "       tarnwick-cli tables longest MATERIAL... [--count N] [--dir D] [--precalc-path P]\n"
     "  MATERIAL: the men besides the kings, e.g. Q, R, P, Qr (upper case White, lower case Black)\n"
     "  A generation saves every level; one that was stopped is continued with --resume after its\n"
-    "  last saved level, or made anew with --restart.",
+    "  last saved level, or made anew with --restart.\n"
+    "  --fen: the custom type of the position (free queen, king and pawns; the other men fixed)\n"
+    "  into CustomPrecalc/; its values hold only while the fixed men stay, so they never prove.",
     "generate, verify and list the precalculated endgame tables under Precalc/", RunTables}};
 
 }  // namespace
