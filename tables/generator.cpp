@@ -457,7 +457,8 @@ public:
 
     // The finished values: open positions are no mate. Entry bytes stay one byte wide; a state
     // map gives two bytes when a mate needs more than 254 moves. Index 0 holds the flag value.
-    bool FinalValues(std::vector<std::uint8_t>& aBytes, std::uint32_t& nWidth, TValue& nLongest, std::string& sError) {
+    bool FinalValues(std::vector<std::uint8_t>& aBytes, std::uint32_t& nWidth, TValue& nLongest, int nMostOneByte,
+                     std::string& sError) {
         nLongest = 0;
         if (!m_bStateMap) {
             aBytes = std::move(m_aEntry);
@@ -481,7 +482,7 @@ public:
             aValues[2 * i + 1] = std::uint8_t(v >> 8);
             nLongest = std::max(nLongest, v);
         }
-        if (nLongest <= 254) {
+        if (nLongest <= nMostOneByte) {
             aBytes.resize(std::size_t(m_nCount));
             for (std::uint64_t i = 0; i < m_nCount; ++i) aBytes[i] = aValues[2 * i];
             aBytes[0] = kFlagPawn48;
@@ -689,7 +690,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
             result.m_sError = sPosType + ": mates longer than " + std::to_string(kMostLevels) + " moves do not fit";
             return false;
         }
-        if (nLevel > kMostByteLevels && !state.IsStateMap() &&
+        if (nLevel > std::min(kMostByteLevels, control.m_nMostByteLevels) && !state.IsStateMap() &&
             !state.ToStateMap(files.m_valuesFile, result.m_sError))
             return false;
         auto fnTick = [&](std::uint64_t nDone) {
@@ -774,7 +775,8 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     std::vector<std::uint8_t> aBytes;
     std::uint32_t nWidth = 1;
     TValue nLongest = 0;
-    if (!state.FinalValues(aBytes, nWidth, nLongest, result.m_sError)) return false;
+    if (!state.FinalValues(aBytes, nWidth, nLongest, std::min(254, control.m_nMostOneByteMoves), result.m_sError))
+        return false;
     state.CloseValues();
     const std::uint32_t nFlags = kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0);
     if (nSaved > 0) {

@@ -59,6 +59,11 @@ struct TGeneratorRunControl {
     // For tests: called after each step of a level's save; false ends the run right there, as
     // if the process had been killed (nothing is cleaned up).
     std::function<bool(int nLevel, TSaveStep eStep)> m_fnSaveStep;
+    // For tests: the levels entry bytes hold before the run moves to a state map (126), and
+    // the longest mate a one-byte table holds (254); lower values take small materials through
+    // the paths of long mates.
+    int m_nMostByteLevels = 126;
+    int m_nMostOneByteMoves = 254;
 };
 
 // The files of a run of a type: the data file holds the unfinished table between levels (its

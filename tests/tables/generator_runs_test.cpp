@@ -198,5 +198,34 @@ TEST(GeneratorRuns, StateMapEqualsEntryBytes) {
     }
 }
 
+// The paths of long mates on a small material: entry bytes handing over to a state map in the
+// middle of the run, and a table written two bytes wide, read back with the same values.
+TEST(GeneratorRuns, LongMatePathsKeepTheValues) {
+    const auto fresh = FreshFiles("R");
+    {
+        TTempDir dir;
+        TGeneratorRunControl control;
+        control.m_nMostByteLevels = 5;  // levels 6 on run in a state map
+        ASSERT_TRUE(RunGeneration(dir.Path(), "R", control).m_bOk);
+        EXPECT_EQ(FilesOf(dir.Path()), fresh);
+    }
+    TTempDir dir;
+    TGeneratorRunControl control;
+    control.m_nMostByteLevels = 5;
+    control.m_nMostOneByteMoves = 10;  // the rook's 16 moves then need two bytes
+    const auto result = RunGeneration(dir.Path(), "R", control);
+    ASSERT_TRUE(result.m_bOk) << result.m_sError;
+    EXPECT_EQ(result.m_nLongestMateMoves, 16);
+    const auto& aOne = fresh.at("R.precalc");
+    const auto aTwo = ReadAll(dir / "Precalc" / "R.precalc");
+    ASSERT_EQ(aTwo.size(), 2 * aOne.size());
+    TGlobalRegisterMap map({dir.Path(), {}});
+    const auto p = map.GetOrLoad(*KeyFromPosType("R"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->ValueWidth(), 2u);
+    for (std::uint64_t i = 1; i < aOne.size(); ++i) ASSERT_EQ(p->StoredValue16(i), aOne[i]) << i;
+    EXPECT_FALSE(VerifyPrecalculatedData(map, "R", {}).m_bOk);  // recomputation reads one byte
+}
+
 }  // namespace
 }  // namespace tarnwick::tables
