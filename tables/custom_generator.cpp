@@ -248,6 +248,28 @@ std::shared_ptr<const TCustomTable> LoadCustomTable(const TTableFolders& folders
     return p;
 }
 
+std::vector<TTableListing> ListCustomTables(const TTableFolders& folders) {
+    std::vector<TTableListing> a;
+    std::error_code ec;
+    const auto dir = folders.m_base / "CustomPrecalc";
+    if (!std::filesystem::is_directory(dir, ec)) return a;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string sName = entry.path().filename().string();
+        if (!entry.is_regular_file() || !sName.ends_with(".precalc")) continue;
+        std::string sText;
+        for (char ch : sName.substr(0, sName.size() - 8))
+            if (ch != '_') sText += ch;
+        std::string sError;
+        const auto oType = TCustomType::Parse(sText, sError);
+        if (!oType) continue;
+        TTableListing listing{oType->PosType(), entry.path(), false, {}, 0};
+        listing.m_bVerified = CheckManifest(entry.path(), oType->PosType(), oType->IndexCount(), listing.m_sWhyNot);
+        a.push_back(std::move(listing));
+    }
+    std::sort(a.begin(), a.end(), [](const auto& x, const auto& y) { return x.m_dataFile < y.m_dataFile; });
+    return a;
+}
+
 TCustomGeneratorResult GenerateCustomType(const TTableFolders& folders, const TCustomType& type,
                                           const TGeneratorOptions& options) {
     TCustomGeneratorResult result;

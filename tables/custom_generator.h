@@ -45,6 +45,9 @@ struct TCustomGeneratorResult {
     double m_dSeconds = 0;
 };
 
+// The custom tables under CustomPrecalc/, with whether each manifest holds.
+[[nodiscard]] std::vector<TTableListing> ListCustomTables(const TTableFolders& folders);
+
 // Makes the type's table and those of every type with fewer free men (kings kept) that has no
 // valid table yet.
 [[nodiscard]] TCustomGeneratorResult GenerateCustomType(const TTableFolders& folders, const TCustomType& type,

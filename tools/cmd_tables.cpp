@@ -61,7 +61,8 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
     }
     if (args.m_sVerb != "generate" && args.m_sVerb != "list" && args.m_sVerb != "verify" && args.m_sVerb != "longest")
         throw TUsageError{"tables takes generate, list, verify or longest"};
-    if (!args.m_sFen.empty() && args.m_sVerb != "generate") throw TUsageError{"--fen goes with generate"};
+    if (!args.m_sFen.empty() && (args.m_sVerb != "generate" || !args.m_asTypes.empty()))
+        throw TUsageError{"--fen goes with generate and no material"};
     if (args.m_sVerb != "list" && args.m_asTypes.empty() && args.m_sFen.empty()) throw TUsageError{args.m_sVerb + " needs a material, e.g. Qr"};
     if (args.m_nThreads == 0) args.m_nThreads = platform::GetPhysicalCoreCount();
     return args;
@@ -145,6 +146,10 @@ int RunTables(std::span<const std::string_view> aArgs) {
             std::cout << std::left << std::setw(8) << t.m_sPosType << (t.m_bVerified ? "verified    " : "unverified  ")
                       << t.m_dataFile.string() << (t.m_bVerified ? "" : "  (" + t.m_sWhyNot + ")") << '\n';
         if (a.empty()) std::cout << "no tables under " << (args.m_folders.m_base / "Precalc").string() << '\n';
+        // Custom tables: "complete" rather than "verified", as their values never prove.
+        for (const auto& t : tables::ListCustomTables(args.m_folders))
+            std::cout << t.m_sPosType << "  " << (t.m_bVerified ? "complete    " : "damaged     ") << t.m_dataFile.string()
+                      << (t.m_bVerified ? "" : "  (" + t.m_sWhyNot + ")") << '\n';
         return kExitOk;
     }
     if (args.m_sVerb == "longest") return RunLongest(args, map);
