@@ -159,13 +159,54 @@ bool WriteCustomTable(const std::filesystem::path& path, const TCustomType& type
 }
 
 // Makes the table of the run's type nMask; its types with fewer free men are in the run.
-std::shared_ptr<TCustomTable> MakeTable(const TCustomRun& run, std::uint32_t nMask,
-                                              const TGeneratorOptions& options, TCustomGeneratorResult& result) {
+std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCustomRun& run, std::uint32_t nMask,
+                                        const TGeneratorOptions& options, const TGeneratorRunControl& control,
+                                        TCustomGeneratorResult& result) {
     auto pTable = std::make_shared<TCustomTable>();
     pTable->m_type = run.Root().WithFreeMen(nMask);
     const TCustomType& type = pTable->m_type;
     const std::uint64_t nCount = type.IndexCount();
     std::vector<std::uint8_t> aValues(std::size_t(nCount), kOpenEntry);
+    const auto path = CustomDataFilePath(folders, type.PosType());
+    const std::string sFile = "\"" + path.string() + "\"";
+    // A data file without a valid manifest: the levels an earlier run finished.
+    int nFirstLevel = 1;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (control.m_eContinuation == TContinuation::Restart) {
+        std::filesystem::remove(path, ec);
+        std::filesystem::remove(ManifestPathOf(path), ec);
+    }
+    if (std::filesystem::exists(path, ec) &&
+        std::filesystem::exists(ManifestPathOf(path), ec)) {
+        // A finished table whose manifest fails is damaged, not unfinished.
+        result.m_sError = type.PosType() + ": " + sFile + " does not match its manifest; --restart makes it anew";
+        return nullptr;
+    }
+    if (std::filesystem::exists(path, ec)) {
+        if (control.m_eContinuation == TContinuation::Refuse) {
+            result.m_sError = type.PosType() + ": an unfinished generation is saved in " + sFile +
+                              "; --resume continues it, --restart starts over";
+            return nullptr;
+        }
+        if (control.m_eContinuation == TContinuation::Resume) {
+            std::ifstream in(path, std::ios::binary);
+            std::vector<std::uint8_t> a{std::istreambuf_iterator<char>(in), {}};
+            int nDone = 0;
+            bool bOk = a.size() == nCount;
+            for (std::size_t i = 0; bOk && i < a.size(); ++i) {
+                bOk = a[i] <= kMostCustomLevels || a[i] == kOpenEntry;
+                if (a[i] != kOpenEntry) nDone = std::max<int>(nDone, a[i]);
+            }
+            if (!bOk) {
+                result.m_sError = type.PosType() + ": the unfinished table " + sFile + " is damaged; --restart starts over";
+                return nullptr;
+            }
+            aValues = std::move(a);
+            nFirstLevel = nDone + 1;
+        }
+    }
+    result.m_nFirstLevel = nFirstLevel;
     // The longest mate of the tables a capture leads to: past it, a level that finds nothing
     // ends the run.
     int nBound = 0;
@@ -174,11 +215,12 @@ std::shared_ptr<TCustomTable> MakeTable(const TCustomRun& run, std::uint32_t nMa
             nBound = std::max<int>(nBound, run.Table(m)->m_nLongestMate);
     const TLevelContext ctx{run, nMask, type, aValues};
     const std::uint32_t nThreads = std::max<std::uint32_t>(1, options.m_nThreads);
-    for (int nLevel = 1; nLevel <= kMostCustomLevels; ++nLevel) {
+    for (int nLevel = nFirstLevel; nLevel <= kMostCustomLevels; ++nLevel) {
         std::atomic<std::uint64_t> nSolved{0}, nOpen{0};
         auto fnTick = [&](std::uint64_t nDone) {
             if (options.m_fnProgress) options.m_fnProgress({type.PosType(), nLevel, nBound + 1, nDone, nCount});
         };
+        fnTick(0);
         const bool bRan = ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
             TPlacement placement;
             TTableNode table;
@@ -202,7 +244,11 @@ std::shared_ptr<TCustomTable> MakeTable(const TCustomRun& run, std::uint32_t nMa
             result.m_bStopped = true;
             return nullptr;
         }
-        if (nOpen == 0 || (nSolved == 0 && nLevel > nBound)) break;
+        // A level redone after a continuation may find its results already there: it never
+        // ends the run by finding nothing.
+        if (nOpen == 0 || (nSolved == 0 && nLevel > nBound && nLevel != nFirstLevel)) break;
+        // The levels done so far, for a run that ends before the table is complete.
+        if (!WriteFileAtomically(path, aValues.data(), aValues.size(), result.m_sError)) return nullptr;
     }
     std::uint8_t nLongest = 0;
     for (auto& v : aValues) {
@@ -272,6 +318,11 @@ std::vector<TTableListing> ListCustomTables(const TTableFolders& folders) {
 
 TCustomGeneratorResult GenerateCustomType(const TTableFolders& folders, const TCustomType& type,
                                           const TGeneratorOptions& options) {
+    return GenerateCustomType(folders, type, options, TGeneratorRunControl{});
+}
+
+TCustomGeneratorResult GenerateCustomType(const TTableFolders& folders, const TCustomType& type,
+                                          const TGeneratorOptions& options, const TGeneratorRunControl& control) {
     TCustomGeneratorResult result;
     const auto tStart = std::chrono::steady_clock::now();
     TCustomRun run(type);
@@ -287,7 +338,7 @@ TCustomGeneratorResult GenerateCustomType(const TTableFolders& folders, const TC
         std::string sWhy;
         auto p = LoadCustomTable(folders, sub, sWhy);
         if (!p) {
-            auto pMade = MakeTable(run, m, options, result);
+            auto pMade = MakeTable(folders, run, m, options, control, result);
             if (!pMade) break;
             const auto path = CustomDataFilePath(folders, sub.PosType());
             if (!WriteCustomTable(path, sub, pMade->m_aValues, result.m_sError)) break;

@@ -43,14 +43,20 @@ struct TCustomGeneratorResult {
     std::uint64_t m_nIndexes = 0;
     std::uint8_t m_nLongestMate = 0;
     double m_dSeconds = 0;
+    int m_nFirstLevel = 1;  // of the last table made: above 1 when a run was continued
 };
 
 // The custom tables under CustomPrecalc/, with whether each manifest holds.
 [[nodiscard]] std::vector<TTableListing> ListCustomTables(const TTableFolders& folders);
 
 // Makes the type's table and those of every type with fewer free men (kings kept) that has no
-// valid table yet.
+// valid table yet. The table is written after every level (without a manifest until it is
+// complete); a data file without a manifest is an unfinished run, continued or started over
+// as the control says (refused by default).
 [[nodiscard]] TCustomGeneratorResult GenerateCustomType(const TTableFolders& folders, const TCustomType& type,
                                                         const TGeneratorOptions& options);
+[[nodiscard]] TCustomGeneratorResult GenerateCustomType(const TTableFolders& folders, const TCustomType& type,
+                                                        const TGeneratorOptions& options,
+                                                        const TGeneratorRunControl& control);
 
 }  // namespace tarnwick::tables

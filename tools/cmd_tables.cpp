@@ -99,7 +99,10 @@ int RunCustom(const TTablesArgs& args) {
         std::cerr << "tarnwick-cli tables: " << sError << '\n';
         return kExitFailed;
     }
-    const auto r = tables::GenerateCustomType(args.m_folders, *oType, Options(args));
+    tables::TGeneratorRunControl control;
+    control.m_eContinuation = args.m_eContinuation;
+    const auto r = tables::GenerateCustomType(args.m_folders, *oType, Options(args), control);
+    if (r.m_nFirstLevel > 1) std::cerr << "continued after #" << r.m_nFirstLevel - 1 << '\n';
     for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
     if (!r.m_bOk) {
         std::cerr << "tarnwick-cli tables: " << oType->PosType() << ": "
@@ -191,7 +194,7 @@ int RunTables(std::span<const std::string_view> aArgs) {
 const TCommandRegistration s_registration{TCommand{
     "tables",
     "tarnwick-cli tables generate MATERIAL... [--dir D] [--precalc-path P] [--threads N] [--resume|--restart]\n"
-    "       tarnwick-cli tables generate --fen FEN [--dir D] [--threads N]\n"
+    "       tarnwick-cli tables generate --fen FEN [--dir D] [--threads N] [--resume|--restart]\n"
     "       tarnwick-cli tables verify MATERIAL... [--dir D] [--precalc-path P] [--threads N]\n"
     "       tarnwick-cli tables list [--dir D] [--precalc-path P]\n"
     "       tarnwick-cli tables longest MATERIAL... [--count N] [--dir D] [--precalc-path P]\n"

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <map>
 
 #include "core/perft.h"
 #include "tables/custom_generator.h"
@@ -124,6 +126,48 @@ TEST(CustomType, GeneratedMatesAreRealForTheReferenceSolver) {
     const auto again = GenerateCustomType({dir.Path(), {}}, *o, options);
     ASSERT_TRUE(again.m_bOk);
     EXPECT_TRUE(again.m_asMade.empty());
+}
+
+// A custom run stopped after some levels keeps them; without an answer the next run leaves them
+// alone, --resume finishes the same table an unbroken run makes, --restart too.
+TEST(CustomType, StoppedRunContinuesToTheSameTable) {
+    const auto aBoard = BoardOf("6k1/8/8/p1p5/P1P5/8/8/2Q4K w - - 0 1");
+    std::string sError;
+    const auto o = TCustomType::FromBoard(aBoard.data(), sError);
+    ASSERT_TRUE(o) << sError;
+    TGeneratorOptions options;
+    options.m_nThreads = 4;
+    auto fnFiles = [](const std::filesystem::path& dir) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "CustomPrecalc")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+        }
+        return files;
+    };
+    platform::test::TTempDir fresh;
+    ASSERT_TRUE(GenerateCustomType({fresh.Path(), {}}, *o, options).m_bOk);
+    for (TContinuation eHow : {TContinuation::Resume, TContinuation::Restart}) {
+        platform::test::TTempDir dir;
+        std::atomic<bool> bStop{false};
+        TGeneratorOptions stopping = options;
+        stopping.m_pbStop = &bStop;
+        stopping.m_fnProgress = [&](const TGeneratorProgress& p) {
+            if (p.m_sPosType == o->PosType() && p.m_nLevel == 3) bStop = true;
+        };
+        const auto stopped = GenerateCustomType({dir.Path(), {}}, *o, stopping);
+        ASSERT_FALSE(stopped.m_bOk);
+        EXPECT_TRUE(stopped.m_bStopped);
+        const auto refused = GenerateCustomType({dir.Path(), {}}, *o, options);
+        ASSERT_FALSE(refused.m_bOk);
+        EXPECT_NE(refused.m_sError.find("--resume"), std::string::npos) << refused.m_sError;
+        TGeneratorRunControl control;
+        control.m_eContinuation = eHow;
+        const auto result = GenerateCustomType({dir.Path(), {}}, *o, options, control);
+        ASSERT_TRUE(result.m_bOk) << result.m_sError;
+        EXPECT_EQ(result.m_nFirstLevel, eHow == TContinuation::Resume ? 3 : 1);
+        EXPECT_EQ(fnFiles(dir.Path()), fnFiles(fresh.Path()));
+    }
 }
 
 }  // namespace
