@@ -14,7 +14,7 @@ bool IsManLetter(char ch) { return ch != 0 && kFixedKindOrder.find(ch) != std::s
 
 std::string SquareText(int nSq) { return {char('a' + nSq % 8), char('1' + nSq / 8)}; }
 
-// The free men's letters then the fixed part, each kind's squares ascending.
+// The free men's letters, then the fixed men by kind, each kind's squares ascending.
 std::string PosTypeText(const std::vector<TCustomType::TFreeMan>& aFree,
                         const std::vector<TCustomType::TFixedMan>& aFixed) {
     std::string s;

@@ -8,7 +8,7 @@
 // pawn on a3. Fixed men never move and are never taken; that rule makes a custom table's
 // values a guide for ordering moves, never a proof on their own.
 //
-// Custom index: one digit per free man, the first letter most significant, no king part and no
+// Custom index: one digit per free man, the first letter most significant, no king digits and no
 // symmetry. A man confined to a file has the radix of its range (its square and the squares
 // below it down to the first fixed square; a1 never) and the digit (top - square) / 8; any other
 // free man the radix 64 - F (F fixed squares) and the number of free squares below its square.
