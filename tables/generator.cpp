@@ -189,7 +189,7 @@ TValue TContext::WithEnPassant(const TChessboard& nodeIn, TValue v) const noexce
 // The value of a White-to-move index from the values one move later: the shortest of
 // 1 + (the longest reply mate) over the moves that leave Black lost; 0 when none does;
 // kUnknownValue when an unknown value could change that. Broken and illegal indexes give 0.
-std::uint8_t Recompute(const TContext& ctx, const TIndexLayout& layout, std::uint64_t nIndex, TTableNode& table) {
+TValue Recompute(const TContext& ctx, const TIndexLayout& layout, std::uint64_t nIndex, TTableNode& table) {
     TPlacement placement;
     if (!layout.Decode(nIndex, placement)) return 0;
     TChessboard* pNode = table.SetUp(placement, true);
@@ -213,8 +213,8 @@ std::uint8_t Recompute(const TContext& ctx, const TIndexLayout& layout, std::uin
         }
     }
     // An open move might mate faster than the best proven one, or be the only mate.
-    if (bOpen) return kUnknownValue;
-    return nBest > kMostByteLevels ? kUnknownValue : std::uint8_t(nBest);
+    if (bOpen) return kOpen;
+    return nBest > kMostLevels ? kOpen : TValue(nBest);
 }
 
 // The materials one capture or promotion away.
@@ -280,9 +280,9 @@ bool CountMismatches(const TContext& ctx, const TGlobalRegister& reg, const TGen
                                   options.m_pbStop, [&](std::uint64_t nBegin, std::uint64_t nEnd) {
         TTableNode table;
         for (std::uint64_t i = std::max<std::uint64_t>(nBegin, 1); i < nEnd; ++i) {
-            const std::uint8_t nStored = reg.StoredValue(i);
-            const std::uint8_t nExpected = Recompute(ctx, reg.Layout(), i, table);
-            if (nExpected == kUnknownValue || nStored != nExpected) {
+            const TValue nStored = reg.StoredValue16(i);
+            const TValue nExpected = Recompute(ctx, reg.Layout(), i, table);
+            if (nExpected == kOpen || nStored != nExpected) {
                 ++nMismatches;
                 std::uint64_t nOld = nFirst.load();
                 while (i < nOld && !nFirst.compare_exchange_weak(nOld, i)) {
@@ -782,12 +782,14 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     if (nSaved > 0) {
         // A table continued from saved files rests on files that were outside this run's
         // hands: it gets its manifest only when every value agrees with its recomputation.
-        if (nWidth != 1) {
-            result.m_sError = sPosType + ": a continued two-byte run cannot be verified; --restart makes it anew";
-            return false;
-        }
         auto pCheck = std::make_shared<TGlobalRegister>(nKey);
-        pCheck->AttachValues(aBytes);
+        if (nWidth == 1) {
+            pCheck->AttachValues(aBytes);
+        } else {
+            std::vector<std::uint16_t> a16(aBytes.size() / 2);
+            for (std::size_t i = 0; i < a16.size(); ++i) a16[i] = std::uint16_t(aBytes[2 * i] | (aBytes[2 * i + 1] << 8));
+            pCheck->AttachValues16(std::move(a16));
+        }
         TContext check;
         check.m_successors = ctx.m_successors;
         check.m_successors.emplace(nKey, pCheck);
@@ -875,7 +877,8 @@ std::uint8_t RecomputeValue(TGlobalRegisterMap& map, const TGlobalRegister& reg,
     if (!LoadSuccessors(map, reg.PosType(), ctx, sError)) return kUnknownValue;
     ctx.m_successors.emplace(reg.Key(), std::shared_ptr<const TGlobalRegister>(&reg, [](const TGlobalRegister*) {}));
     TTableNode table;
-    return Recompute(ctx, reg.Layout(), nIndex, table);
+    const TValue v = Recompute(ctx, reg.Layout(), nIndex, table);
+    return v > 254 ? kUnknownValue : std::uint8_t(v);
 }
 
 TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view sPosTypeIn,
@@ -896,11 +899,7 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
     auto pRegister = std::make_shared<TGlobalRegister>(nKey);
     if (!pRegister->Load(map.Folders(), false, result.m_sError)) return result;
     result.m_dataFile = pRegister->DataFile();
-    if (pRegister->ValueWidth() != 1) {
-        // Recomputation reads one-byte values; such a table stays unverified.
-        result.m_sError = *oPosType + ": two-byte tables are not verified by recomputation";
-        return result;
-    }
+
     TContext ctx;
     if (!LoadSuccessors(map, *oPosType, ctx, result.m_sError)) return result;
     ctx.m_successors.emplace(nKey, pRegister);
@@ -921,7 +920,9 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
                           std::to_string(result.m_nFirstMismatch) + ")";
         return result;
     }
-    const auto oManifest = ManifestOfFile(result.m_dataFile, *oPosType, nCount, 1, kFlagPawn48);
+    const std::uint32_t nWidth = reg.ValueWidth();
+    const auto oManifest = ManifestOfFile(result.m_dataFile, *oPosType, nCount, nWidth,
+                                          kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0));
     if (!oManifest || !WriteManifest(result.m_dataFile, *oManifest, result.m_sError)) {
         if (result.m_sError.empty()) result.m_sError = "cannot read back \"" + result.m_dataFile.string() + "\"";
         return result;

@@ -224,7 +224,25 @@ TEST(GeneratorRuns, LongMatePathsKeepTheValues) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->ValueWidth(), 2u);
     for (std::uint64_t i = 1; i < aOne.size(); ++i) ASSERT_EQ(p->StoredValue16(i), aOne[i]) << i;
-    EXPECT_FALSE(VerifyPrecalculatedData(map, "R", {}).m_bOk);  // recomputation reads one byte
+    // Verification reads two bytes too: it passes, and refuses a value changed behind its back.
+    std::filesystem::remove(ManifestPathOf(dir / "Precalc" / "R.precalc"));
+    map.RemoveRegister(*KeyFromPosType("R"));
+    const auto verified = VerifyPrecalculatedData(map, "R", {});
+    EXPECT_TRUE(verified.m_bOk) << verified.m_sError;
+    EXPECT_TRUE(std::filesystem::exists(ManifestPathOf(dir / "Precalc" / "R.precalc")));
+    auto aBad = aTwo;
+    for (std::size_t i = 2; i < aBad.size(); i += 2)
+        if (aBad[i] == 16) {
+            aBad[i] = 0x2C;  // 300 moves
+            aBad[i + 1] = 1;
+            break;
+        }
+    std::string sError;
+    ASSERT_TRUE(WriteFileAtomically(dir / "Precalc" / "R.precalc", aBad.data(), aBad.size(), sError));
+    std::filesystem::remove(ManifestPathOf(dir / "Precalc" / "R.precalc"));
+    const auto refused = VerifyPrecalculatedData(map, "R", {});
+    EXPECT_FALSE(refused.m_bOk);
+    EXPECT_EQ(refused.m_nMismatches, 1u);
 }
 
 }  // namespace
