@@ -4,205 +4,28 @@
 #include <chrono>
 #include <cstring>
 #include <set>
+#include <fstream>
+#include <mutex>
 #include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/perft.h"
 #include "platform/threads.h"
+#include "tables/generator_common.h"
 #include "tables/pos_type.h"
 
 namespace tarnwick::tables {
-namespace {
 
-constexpr std::uint8_t kUndecided = 0x7F;
-constexpr int kMostLevels = 126;  // values must stay below the undecided marker
 constexpr std::uint64_t kChunk = 4096;
 
-// A table position as a node: the placement on a root board, then two king "passes" on the
-// line so that no castling right survives (castling rights follow from the root and the line)
-// and no double step was the last move (so no en-passant right either).
-class TTableNode {
-public:
-    // The node, or null when the placement is no legal position with that side to move.
-    TChessboard* SetUp(const TPlacement& placement, bool bWhiteToMove) noexcept {
-        TChessboard& root = m_aLine[0];
-        root = TChessboard();
-        std::memcpy(root.m_board, placement.m_aBoard.data(), 64);
-        if (!root.UpdateFromBoard(true)) return nullptr;
-        root.m_nMoves = root.m_nRootMoves = bWhiteToMove ? 201 : 200;
-        for (int i = 1; i < 3; ++i) {
-            m_aLine[i] = m_aLine[i - 1];
-            m_aLine[i].m_pParent = &m_aLine[i - 1];
-            const auto nSq = std::uint8_t(i == 1 ? placement.m_nWhiteKing : placement.m_nBlackKing);
-            m_aLine[i].m_lastMove = TMove{};
-            m_aLine[i].m_lastMove.m_from = m_aLine[i].m_lastMove.m_to = nSq;
-        }
-        TChessboard& node = m_aLine[2];
-        if (bWhiteToMove ? node.IsBlackInCheck() : node.IsWhiteInCheck()) return nullptr;
-        return &node;
-    }
-
-private:
-    TChessboard m_aLine[3];
-};
-
-bool IsBareKings(const TChessboard& b) noexcept {
-    return (b.m_nWhiteQueens | b.m_nWhiteRooks | b.m_nWhiteBishops | b.m_nWhiteKnights | b.m_nWhitePawns |
-            b.m_nBlackQueens | b.m_nBlackRooks | b.m_nBlackBishops | b.m_nBlackKnights | b.m_nBlackPawns) == 0;
-}
-
-// The node's side to move may capture en passant: the last move was the opponent's double
-// step and a pawn of the side to move stands beside it. Such a node is no table position (the
-// tables hold boards without that right); its value is worked out from its moves.
-bool HasEnPassantRight(const TChessboard& node) noexcept {
-    if (!node.m_pParent) return false;
-    const int nTo = node.m_lastMove.m_to;
-    if (nTo >= 64 || !IsLastMoveDoubleStepTo(node, nTo)) return false;
-    const std::uint8_t ucOwn = node.WhiteToMove() ? WHITE_PAWN : BLACK_PAWN;
-    return (nTo % 8 > 0 && node.m_board[nTo - 1] == ucOwn) || (nTo % 8 < 7 && node.m_board[nTo + 1] == ucOwn);
-}
-
-// What a run reads: the material being made (its values so far, its Black-loses marks) and
-// the complete registers of every material a capture or promotion can lead to.
-struct TContext {
-    std::uint64_t m_nKey = 0;
-    const TIndexLayout* m_pLayout = nullptr;
-    std::vector<std::uint8_t>* m_paWhite = nullptr;  // values; kUndecided while open
-    std::vector<std::uint8_t>* m_paBlackLoses = nullptr;
-    std::unordered_map<std::uint64_t, std::shared_ptr<const TGlobalRegister>> m_successors;
-
-    // The stored value of a White-to-move node of any material reached; kUnknownValue when
-    // not known (undecided here, unknown there, or no register).
-    [[nodiscard]] std::uint8_t WhiteValue(const TChessboard& node) const noexcept {
-        const std::uint8_t v = BoardValue(node);
-        return HasEnPassantRight(node) ? WithEnPassant(node, v) : v;
-    }
-    // The value of the board without any en-passant right.
-    [[nodiscard]] std::uint8_t BoardValue(const TChessboard& node) const noexcept {
-        const std::uint64_t nKey = GetPosTypeKey(node);
-        if (m_paWhite && nKey == m_nKey) {
-            const std::uint8_t v = (*m_paWhite)[std::size_t(m_pLayout->Encode(node.m_board, node.WhiteKingSquare(),
-                                                                               node.BlackKingSquare()))];
-            return v == kUndecided ? kUnknownValue : v;
-        }
-        if (nKey == 0) return IsBareKings(node) ? 0 : kUnknownValue;
-        const auto it = m_successors.find(nKey);
-        if (it == m_successors.end()) return kUnknownValue;
-        return it->second->StoredValue(it->second->IndexOf(node));
-    }
-    // White may also capture en passant: the board's value v or one more than the longest reply
-    // mate after such a capture, whichever is shorter. Only the capture is open beyond v: when v
-    // is unknown the capture's mate counts (a caller asking "within n" gets a true answer when
-    // it fits, and no proof otherwise).
-    [[nodiscard]] std::uint8_t WithEnPassant(const TChessboard& node, std::uint8_t v) const noexcept;
-};
-
-// Black to move: every reply leads to a White-to-move position mated within nBound moves (no
-// reply: checkmate, not stalemate). nMaxReply gets the longest such mate (0 for checkmate).
-bool BlackLosesWithin(const TContext& ctx, TChessboard& node, int nBound, int* pnMaxReply = nullptr) {
-    TMove aMoves[kMaxMovesPerNode];
-    const std::uint8_t n = GenerateLegalBlackMoves(node, aMoves);
-    int nMax = 0;
-    bool bMade = false;
-    TChessboard child;
-    for (std::uint8_t i = 0; i < n; ++i) {
-        CopyChild(child, node);
-        TMove m = aMoves[i];
-        if (MakeBlackMove(child, m, 1) == MAKE_REFUSED) continue;
-        bMade = true;
-        const std::uint8_t v = ctx.WhiteValue(child);
-        if (v == kUnknownValue || v == 0 || int(v) > nBound) return false;
-        nMax = std::max(nMax, int(v));
-    }
-    if (!bMade && !node.IsBlackInCheck()) return false;
-    if (pnMaxReply) *pnMaxReply = nMax;
-    return true;
-}
-
-// Black to move, every reply read: lost (the longest reply mate in *pnMaxReply), not lost (a
-// reply escapes, or stalemate), or open (no reply escapes but some value is unknown).
-enum class TBlackOutcome : std::uint8_t { Lost, NotLost, Open };
-TBlackOutcome BlackOutcome(const TContext& ctx, TChessboard& node, int& nMaxReply) {
-    TMove aMoves[kMaxMovesPerNode];
-    const std::uint8_t n = GenerateLegalBlackMoves(node, aMoves);
-    nMaxReply = 0;
-    bool bMade = false, bOpen = false;
-    TChessboard child;
-    for (std::uint8_t i = 0; i < n; ++i) {
-        CopyChild(child, node);
-        TMove m = aMoves[i];
-        if (MakeBlackMove(child, m, 1) == MAKE_REFUSED) continue;
-        bMade = true;
-        const std::uint8_t v = ctx.WhiteValue(child);
-        if (v == 0) return TBlackOutcome::NotLost;
-        if (v == kUnknownValue)
-            bOpen = true;
-        else
-            nMaxReply = std::max(nMaxReply, int(v));
-    }
-    if (!bMade) return node.IsBlackInCheck() ? TBlackOutcome::Lost : TBlackOutcome::NotLost;
-    return bOpen ? TBlackOutcome::Open : TBlackOutcome::Lost;
-}
-
-std::uint8_t TContext::WithEnPassant(const TChessboard& nodeIn, std::uint8_t v) const noexcept {
-    TChessboard node = nodeIn;
-    TMove aMoves[kMaxMovesPerNode];
-    const std::uint8_t n = GenerateWhiteMoveList(node, aMoves);
-    TChessboard child;
-    int nBest = 0;
-    for (std::uint8_t m = 0; m < n; ++m) {
-        const TMove& move = aMoves[m];
-        const bool bEnPassant = node.m_board[move.m_from] == WHITE_PAWN && move.m_from % 8 != move.m_to % 8 &&
-                                node.m_board[move.m_to] == EMPTY;
-        if (!bEnPassant) continue;
-        CopyChild(child, node);
-        TMove made = move;
-        if (!MakeWhiteMove(child, made)) continue;
-        int nReply = 0;
-        if (BlackOutcome(*this, child, nReply) == TBlackOutcome::Lost && (nBest == 0 || nReply + 1 < nBest))
-            nBest = nReply + 1;
-    }
-    if (nBest == 0 || nBest > kMostLevels) return v;
-    if (v == kUnknownValue || v == 0) return std::uint8_t(nBest);
-    return std::min(v, std::uint8_t(nBest));
-}
-
-// The value of a White-to-move index from the values one move later: the shortest of
-// 1 + (the longest reply mate) over the moves that leave Black lost; 0 when none does;
-// kUnknownValue when an unknown value could change that. Broken and illegal indexes give 0.
-std::uint8_t Recompute(const TContext& ctx, const TIndexLayout& layout, std::uint64_t nIndex, TTableNode& table) {
-    TPlacement placement;
-    if (!layout.Decode(nIndex, placement)) return 0;
-    TChessboard* pNode = table.SetUp(placement, true);
-    if (!pNode) return 0;
-    TMove aMoves[kMaxMovesPerNode];
-    TChessboard child;
-    const std::uint8_t n = GenerateWhiteMoveList(*pNode, aMoves);
-    int nBest = 0;
-    bool bOpen = false;
-    for (std::uint8_t m = 0; m < n; ++m) {
-        CopyChild(child, *pNode);
-        TMove move = aMoves[m];
-        if (!MakeWhiteMove(child, move)) continue;
-        int nReply = 0;
-        switch (BlackOutcome(ctx, child, nReply)) {
-            case TBlackOutcome::Lost:
-                if (nBest == 0 || nReply + 1 < nBest) nBest = nReply + 1;
-                break;
-            case TBlackOutcome::Open: bOpen = true; break;
-            default: break;
-        }
-    }
-    // An open move might mate faster than the best proven one, or be the only mate.
-    if (bOpen) return kUnknownValue;
-    return nBest > kMostLevels ? kUnknownValue : std::uint8_t(nBest);
-}
-
-// Runs fn(first, end) over [0, nCount) in chunks on nThreads workers; false when stopped.
 bool ParallelFor(std::uint64_t nCount, std::uint32_t nThreads, const std::atomic<bool>* pbStop,
                  const std::function<void(std::uint64_t, std::uint64_t)>& fn,
-                 const std::function<void(std::uint64_t)>& fnTick = {}) {
+                 const std::function<void(std::uint64_t)>& fnTick) {
     std::atomic<std::uint64_t> nNext{0};
     std::atomic<bool> bStopped{false};
     auto fnWork = [&] {
@@ -229,6 +52,169 @@ bool ParallelFor(std::uint64_t nCount, std::uint32_t nThreads, const std::atomic
         for (auto& thread : aThreads) thread.Join();
     }
     return !bStopped;
+}
+
+
+namespace {
+
+// Values as the run reads them: a mate length in moves, 0 for no mate, kOpen when not known.
+using TValue = std::uint16_t;
+constexpr TValue kOpen = kUnknownValue16;
+constexpr std::uint8_t kUndecided = 0x7F;
+constexpr int kMostByteLevels = 126;   // entry bytes: values stay below the undecided marker
+constexpr int kMostLevels = 0x7FFE;    // two-byte values: plies (2n - 1) stay within 16 bits
+constexpr std::uint8_t kEntryBlackLost = 0x80;
+// Byte 0 of the data file of an unfinished run: entry bytes put it in the slot of index 0
+// (both kings on a1), a state map before its first byte; no finished table starts with it.
+constexpr std::uint8_t kWorkingTag = 0xA5;
+
+bool IsBareKings(const TChessboard& b) noexcept {
+    return (b.m_nWhiteQueens | b.m_nWhiteRooks | b.m_nWhiteBishops | b.m_nWhiteKnights | b.m_nWhitePawns |
+            b.m_nBlackQueens | b.m_nBlackRooks | b.m_nBlackBishops | b.m_nBlackKnights | b.m_nBlackPawns) == 0;
+}
+
+// The node's side to move may capture en passant: the last move was the opponent's double
+// step and a pawn of the side to move stands beside it. Such a node is no table position (the
+// tables hold boards without that right); its value is worked out from its moves.
+bool HasEnPassantRight(const TChessboard& node) noexcept {
+    if (!node.m_pParent) return false;
+    const int nTo = node.m_lastMove.m_to;
+    if (nTo >= 64 || !IsLastMoveDoubleStepTo(node, nTo)) return false;
+    const std::uint8_t ucOwn = node.WhiteToMove() ? WHITE_PAWN : BLACK_PAWN;
+    return (nTo % 8 > 0 && node.m_board[nTo - 1] == ucOwn) || (nTo % 8 < 7 && node.m_board[nTo + 1] == ucOwn);
+}
+
+// What a run reads: the material being made (its values so far, its Black-loses marks) and
+// the complete registers of every material a capture or promotion can lead to.
+struct TContext {
+    std::uint64_t m_nKey = 0;
+    const TIndexLayout* m_pLayout = nullptr;
+    // The material being made: its White-to-move value so far (kOpen while undecided).
+    std::function<TValue(std::uint64_t)> m_fnOwnValue;
+    std::unordered_map<std::uint64_t, std::shared_ptr<const TGlobalRegister>> m_successors;
+
+    // The stored value of a White-to-move node of any material reached; kOpen when not known
+    // (undecided here, unknown there, or no register).
+    [[nodiscard]] TValue WhiteValue(const TChessboard& node) const noexcept {
+        const TValue v = BoardValue(node);
+        return HasEnPassantRight(node) ? WithEnPassant(node, v) : v;
+    }
+    // The value of the board without any en-passant right.
+    [[nodiscard]] TValue BoardValue(const TChessboard& node) const noexcept {
+        const std::uint64_t nKey = GetPosTypeKey(node);
+        if (m_fnOwnValue && nKey == m_nKey)
+            return m_fnOwnValue(m_pLayout->Encode(node.m_board, node.WhiteKingSquare(), node.BlackKingSquare()));
+        if (nKey == 0) return IsBareKings(node) ? 0 : kOpen;
+        const auto it = m_successors.find(nKey);
+        if (it == m_successors.end()) return kOpen;
+        return it->second->StoredValue16(it->second->IndexOf(node));
+    }
+    // White may also capture en passant: the board's value v or one more than the longest reply
+    // mate after such a capture, whichever is shorter. Only the capture is open beyond v: when v
+    // is unknown the capture's mate counts (a caller asking "within n" gets a true answer when
+    // it fits, and no proof otherwise).
+    [[nodiscard]] TValue WithEnPassant(const TChessboard& node, TValue v) const noexcept;
+};
+
+// Black to move: every reply leads to a White-to-move position mated within nBound moves (no
+// reply: checkmate, not stalemate). nMaxReply gets the longest such mate (0 for checkmate).
+bool BlackLosesWithin(const TContext& ctx, TChessboard& node, int nBound, int* pnMaxReply = nullptr) {
+    TMove aMoves[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateLegalBlackMoves(node, aMoves);
+    int nMax = 0;
+    bool bMade = false;
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        CopyChild(child, node);
+        TMove m = aMoves[i];
+        if (MakeBlackMove(child, m, 1) == MAKE_REFUSED) continue;
+        bMade = true;
+        const TValue v = ctx.WhiteValue(child);
+        if (v == kOpen || v == 0 || int(v) > nBound) return false;
+        nMax = std::max(nMax, int(v));
+    }
+    if (!bMade && !node.IsBlackInCheck()) return false;
+    if (pnMaxReply) *pnMaxReply = nMax;
+    return true;
+}
+
+// Black to move, every reply read: lost (the longest reply mate in *pnMaxReply), not lost (a
+// reply escapes, or stalemate), or open (no reply escapes but some value is unknown).
+enum class TBlackOutcome : std::uint8_t { Lost, NotLost, Open };
+TBlackOutcome BlackOutcome(const TContext& ctx, TChessboard& node, int& nMaxReply) {
+    TMove aMoves[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateLegalBlackMoves(node, aMoves);
+    nMaxReply = 0;
+    bool bMade = false, bOpen = false;
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        CopyChild(child, node);
+        TMove m = aMoves[i];
+        if (MakeBlackMove(child, m, 1) == MAKE_REFUSED) continue;
+        bMade = true;
+        const TValue v = ctx.WhiteValue(child);
+        if (v == 0) return TBlackOutcome::NotLost;
+        if (v == kOpen)
+            bOpen = true;
+        else
+            nMaxReply = std::max(nMaxReply, int(v));
+    }
+    if (!bMade) return node.IsBlackInCheck() ? TBlackOutcome::Lost : TBlackOutcome::NotLost;
+    return bOpen ? TBlackOutcome::Open : TBlackOutcome::Lost;
+}
+
+TValue TContext::WithEnPassant(const TChessboard& nodeIn, TValue v) const noexcept {
+    TChessboard node = nodeIn;
+    TMove aMoves[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateWhiteMoveList(node, aMoves);
+    TChessboard child;
+    int nBest = 0;
+    for (std::uint8_t m = 0; m < n; ++m) {
+        const TMove& move = aMoves[m];
+        const bool bEnPassant = node.m_board[move.m_from] == WHITE_PAWN && move.m_from % 8 != move.m_to % 8 &&
+                                node.m_board[move.m_to] == EMPTY;
+        if (!bEnPassant) continue;
+        CopyChild(child, node);
+        TMove made = move;
+        if (!MakeWhiteMove(child, made)) continue;
+        int nReply = 0;
+        if (BlackOutcome(*this, child, nReply) == TBlackOutcome::Lost && (nBest == 0 || nReply + 1 < nBest))
+            nBest = nReply + 1;
+    }
+    if (nBest == 0 || nBest > kMostLevels) return v;
+    if (v == kOpen || v == 0) return TValue(nBest);
+    return std::min(v, TValue(nBest));
+}
+
+// The value of a White-to-move index from the values one move later: the shortest of
+// 1 + (the longest reply mate) over the moves that leave Black lost; 0 when none does;
+// kUnknownValue when an unknown value could change that. Broken and illegal indexes give 0.
+TValue Recompute(const TContext& ctx, const TIndexLayout& layout, std::uint64_t nIndex, TTableNode& table) {
+    TPlacement placement;
+    if (!layout.Decode(nIndex, placement)) return 0;
+    TChessboard* pNode = table.SetUp(placement, true);
+    if (!pNode) return 0;
+    TMove aMoves[kMaxMovesPerNode];
+    TChessboard child;
+    const std::uint8_t n = GenerateWhiteMoveList(*pNode, aMoves);
+    int nBest = 0;
+    bool bOpen = false;
+    for (std::uint8_t m = 0; m < n; ++m) {
+        CopyChild(child, *pNode);
+        TMove move = aMoves[m];
+        if (!MakeWhiteMove(child, move)) continue;
+        int nReply = 0;
+        switch (BlackOutcome(ctx, child, nReply)) {
+            case TBlackOutcome::Lost:
+                if (nBest == 0 || nReply + 1 < nBest) nBest = nReply + 1;
+                break;
+            case TBlackOutcome::Open: bOpen = true; break;
+            default: break;
+        }
+    }
+    // An open move might mate faster than the best proven one, or be the only mate.
+    if (bOpen) return kOpen;
+    return nBest > kMostLevels ? kOpen : TValue(nBest);
 }
 
 // The materials one capture or promotion away.
@@ -284,23 +270,347 @@ bool LoadSuccessors(TGlobalRegisterMap& map, const std::string& sPosType, TConte
     return true;
 }
 
+// The values of the register that differ from their recomputation (an unknown recomputation
+// counts as a difference), and the first such index; false when stopped. ctx holds the
+// successors and the register itself.
+bool CountMismatches(const TContext& ctx, const TGlobalRegister& reg, const TGeneratorOptions& options,
+                     std::uint64_t& nMismatchesOut, std::uint64_t& nFirstOut) {
+    std::atomic<std::uint64_t> nMismatches{0}, nFirst{~0ull};
+    const bool bRan = ParallelFor(reg.GetIndexCount(), std::max<std::uint32_t>(1, options.m_nThreads),
+                                  options.m_pbStop, [&](std::uint64_t nBegin, std::uint64_t nEnd) {
+        TTableNode table;
+        for (std::uint64_t i = std::max<std::uint64_t>(nBegin, 1); i < nEnd; ++i) {
+            const TValue nStored = reg.StoredValue16(i);
+            const TValue nExpected = Recompute(ctx, reg.Layout(), i, table);
+            if (nExpected == kOpen || nStored != nExpected) {
+                ++nMismatches;
+                std::uint64_t nOld = nFirst.load();
+                while (i < nOld && !nFirst.compare_exchange_weak(nOld, i)) {
+                }
+            }
+        }
+    });
+    nMismatchesOut = nMismatches;
+    nFirstOut = nFirst == ~0ull ? 0 : nFirst.load();
+    return bRan;
+}
+
+// The state of a run between its levels, in one of two forms:
+//   entry bytes  one byte per index: the White-to-move value (kUndecided while open) in the
+//                low seven bits, the Black-to-move "lost" mark in the top bit; mates up to
+//                kMostByteLevels moves.
+//   state map    two bits per index (bit 0: White mates, decided at an earlier level; bit 1:
+//                Black to move is lost) in memory, the values in a working file of two-byte
+//                values beside the data file; any mate length. Used for "PPp", when asked, and
+//                when an entry-byte run outgrows its byte.
+// A level's new White values are entered only after its White pass (entry bytes) or after
+// the pass ends (state map), so what a pass reads never depends on the order of its workers.
+class TRunState {
+public:
+    explicit TRunState(std::uint64_t nCount) : m_nCount(nCount) {}
+
+    [[nodiscard]] bool IsStateMap() const noexcept { return m_bStateMap; }
+    void InitEntryBytes(const std::vector<std::uint8_t>& aLegal) {
+        m_aEntry.assign(std::size_t(m_nCount), kUndecided);
+        for (std::uint64_t i = 0; i < m_nCount; ++i)
+            if (!(aLegal[i] & 1)) m_aEntry[i] = 0;
+    }
+    // Switches to a state map; the values written so far go to the values file. False (sError)
+    // when the file cannot be made.
+    bool ToStateMap(const std::filesystem::path& valuesFile, std::string& sError) {
+        if (!OpenValues(valuesFile, true, sError)) return false;
+        m_aMap.assign(std::size_t((m_nCount + 3) / 4), 0);
+        std::vector<std::pair<std::uint64_t, TValue>> aValues;
+        for (std::uint64_t i = 0; i < m_aEntry.size(); ++i) {
+            const std::uint8_t v = m_aEntry[i] & 0x7F;
+            if (m_aEntry[i] & kEntryBlackLost) SetMapBit(i, 2);
+            if (v != kUndecided && v != 0) {
+                SetMapBit(i, 1);
+                aValues.emplace_back(i, v);
+            }
+        }
+        m_aEntry.clear();
+        m_aEntry.shrink_to_fit();
+        m_bStateMap = true;
+        return WriteValues(aValues, sError);
+    }
+
+    // The White value as a pass of level nLevel reads it: in a state map a decided position
+    // reads as nLevel - 1, which is all a pass asks of it (mated within the levels before).
+    [[nodiscard]] TValue OwnValue(std::uint64_t i, int nLevel) const noexcept {
+        if (m_bStateMap) return MapBit(i, 1) ? TValue(nLevel - 1) : kOpen;
+        const std::uint8_t v = Entry(i) & 0x7F;
+        return v == kUndecided ? kOpen : v;
+    }
+    [[nodiscard]] bool IsWhiteOpen(std::uint64_t i) const noexcept {
+        return m_bStateMap ? !MapBit(i, 1) : (Entry(i) & 0x7F) == kUndecided;
+    }
+    [[nodiscard]] bool IsBlackLost(std::uint64_t i) const noexcept {
+        return m_bStateMap ? MapBit(i, 2) : (Entry(i) & kEntryBlackLost) != 0;
+    }
+    // Workers mark distinct indexes while others read them (and a state map shares bytes), so
+    // the marks are atomic.
+    void SetBlackLost(std::uint64_t i) noexcept {
+        if (m_bStateMap)
+            SetMapBit(i, 2);
+        else
+            std::atomic_ref<std::uint8_t>(m_aEntry[std::size_t(i)]).fetch_or(kEntryBlackLost, std::memory_order_relaxed);
+    }
+    // Entry bytes only: the White value of level nLevel (no Black mark changes meanwhile).
+    void SetWhite(std::uint64_t i, int nLevel) noexcept {
+        std::atomic_ref<std::uint8_t>(m_aEntry[std::size_t(i)])
+            .store(std::uint8_t((Entry(i) & kEntryBlackLost) | nLevel), std::memory_order_relaxed);
+    }
+    // State map only: the values proved by a level, entered after its pass.
+    bool EnterWhite(std::vector<std::pair<std::uint64_t, TValue>>& aNew, std::string& sError) {
+        std::sort(aNew.begin(), aNew.end());
+        if (!WriteValues(aNew, sError)) return false;
+        for (const auto& [i, v] : aNew) SetMapBit(i, 1);
+        return true;
+    }
+
+    // The bytes saved after a level: the entry bytes or the state map, byte 0 carrying the tag
+    // of an unfinished table.
+    [[nodiscard]] std::vector<std::uint8_t> SavedBytes() const {
+        std::vector<std::uint8_t> a;
+        if (m_bStateMap) {
+            // The tag byte, then the map (its first byte holds positions of pawn types).
+            a.resize(1 + m_aMap.size());
+            for (std::size_t k = 0; k < m_aMap.size(); ++k)
+                a[k + 1] =
+                    std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(m_aMap[k])).load(std::memory_order_relaxed);
+        } else {
+            a = m_aEntry;
+        }
+        a[0] = kWorkingTag;
+        return a;
+    }
+    bool SyncValues(std::string& sError) {
+        if (m_nValuesFd >= 0 && ::fsync(m_nValuesFd) != 0) {
+            sError = "cannot write \"" + m_valuesFile.string() + "\"";
+            return false;
+        }
+        return true;
+    }
+
+    // Takes back a saved level (nLevel levels done): the bytes are checked whole first. False
+    // (sError naming the file) for a file that no run of this layout saved.
+    bool Restore(const std::filesystem::path& dataFile, const std::filesystem::path& valuesFile,
+                 const std::vector<std::uint8_t>& aLegal, int nLevel, std::string& sError) {
+        std::vector<std::uint8_t> a;
+        const std::string sFile = "\"" + dataFile.string() + "\"";
+        if (!ReadWhole(dataFile, a) || a.empty() || a[0] != kWorkingTag) {
+            sError = "the unfinished table " + sFile + " is unreadable or no unfinished table";
+            return false;
+        }
+        if (a.size() == m_nCount && nLevel <= kMostByteLevels) {
+            for (std::uint64_t i = 1; i < m_nCount; ++i) {
+                const std::uint8_t v = a[i] & 0x7F;
+                const bool bBlack = (a[i] & kEntryBlackLost) != 0;
+                // The data file may already hold the level after the saved one (the run ended
+                // before the level file was replaced); redoing that level gives it again.
+                const bool bOk = (aLegal[i] & 1) ? (v == kUndecided || (v >= 1 && v <= nLevel + 1)) : v == 0;
+                if (!bOk || (bBlack && !(aLegal[i] & 2))) {
+                    sError = "the unfinished table " + sFile + " is damaged at index " + std::to_string(i);
+                    return false;
+                }
+            }
+            a[0] = 0;
+            m_aEntry = std::move(a);
+            m_bStateMap = false;
+            return true;
+        }
+        if (a.size() != 1 + (m_nCount + 3) / 4) {
+            sError = "the unfinished table " + sFile + " has " + std::to_string(a.size()) + " bytes, which fits no form";
+            return false;
+        }
+        m_aMap.assign(a.begin() + 1, a.end());
+        m_bStateMap = true;
+        if (!OpenValues(valuesFile, false, sError)) return false;
+        // Every White mark has its value from a level done, every open position none, or the
+        // value of the level that was being saved when the run ended.
+        constexpr std::uint64_t kBlock = 1 << 16;
+        std::vector<std::uint8_t> aBuffer(std::size_t(2 * kBlock));
+        for (std::uint64_t nFirst = 0; nFirst < m_nCount; nFirst += kBlock) {
+            const std::uint64_t n = std::min(kBlock, m_nCount - nFirst);
+            if (::pread(m_nValuesFd, aBuffer.data(), std::size_t(2 * n), off_t(2 * nFirst)) != ssize_t(2 * n)) {
+                sError = "cannot read \"" + valuesFile.string() + "\"";
+                return false;
+            }
+            for (std::uint64_t k = 0; k < n; ++k) {
+                const std::uint64_t i = nFirst + k;
+                const TValue v = TValue(aBuffer[2 * k] | (aBuffer[2 * k + 1] << 8));
+                const bool bWhite = MapBit(i, 1), bBlack = MapBit(i, 2);
+                const bool bOk = bWhite ? (aLegal[i] & 1) && v >= 1 && int(v) <= nLevel + 1 : v == 0 || int(v) == nLevel + 1;
+                if (i > 0 && (!bOk || (bBlack && !(aLegal[i] & 2)))) {
+                    sError = "the unfinished table " + sFile + " or its values \"" + valuesFile.string() +
+                             "\" are damaged at index " + std::to_string(i);
+                    return false;
+                }
+                // A mark of the level after the saved one would read as an earlier mate: the
+                // level is redone and marks it again.
+                if (bWhite && int(v) == nLevel + 1) m_aMap[std::size_t(i / 4)] &= std::uint8_t(~(1u << (2 * (i % 4))));
+            }
+        }
+        return true;
+    }
+
+    // The finished values: open positions are no mate. Entry bytes stay one byte wide; a state
+    // map gives two bytes when a mate needs more than 254 moves. Index 0 holds the flag value.
+    bool FinalValues(std::vector<std::uint8_t>& aBytes, std::uint32_t& nWidth, TValue& nLongest, int nMostOneByte,
+                     std::string& sError) {
+        nLongest = 0;
+        if (!m_bStateMap) {
+            aBytes = std::move(m_aEntry);
+            for (auto& v : aBytes) {
+                v = (v & 0x7F) == kUndecided ? 0 : v & 0x7F;
+                nLongest = std::max<TValue>(nLongest, v);
+            }
+            nWidth = 1;
+            aBytes[0] = kFlagPawn48;  // the slot of index 0 (both kings on a1) carries the flag byte
+            return true;
+        }
+        std::vector<std::uint8_t> aValues(std::size_t(2 * m_nCount));
+        if (::pread(m_nValuesFd, aValues.data(), aValues.size(), 0) != ssize_t(aValues.size())) {
+            sError = "cannot read \"" + m_valuesFile.string() + "\"";
+            return false;
+        }
+        for (std::uint64_t i = 1; i < m_nCount; ++i) {
+            TValue v = TValue(aValues[2 * i] | (aValues[2 * i + 1] << 8));
+            if (!MapBit(i, 1)) v = 0;  // a value of a level that was not finished
+            aValues[2 * i] = std::uint8_t(v);
+            aValues[2 * i + 1] = std::uint8_t(v >> 8);
+            nLongest = std::max(nLongest, v);
+        }
+        if (nLongest <= nMostOneByte) {
+            aBytes.resize(std::size_t(m_nCount));
+            for (std::uint64_t i = 0; i < m_nCount; ++i) aBytes[i] = aValues[2 * i];
+            aBytes[0] = kFlagPawn48;
+            nWidth = 1;
+        } else {
+            aBytes = std::move(aValues);
+            aBytes[0] = kFlagPawn48 | kFlagTwoBytes;
+            aBytes[1] = 0;
+            nWidth = 2;
+        }
+        return true;
+    }
+    void CloseValues() noexcept {
+        if (m_nValuesFd >= 0) ::close(m_nValuesFd);
+        m_nValuesFd = -1;
+    }
+    ~TRunState() { CloseValues(); }
+
+private:
+    [[nodiscard]] std::uint8_t Entry(std::uint64_t i) const noexcept {
+        return std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(m_aEntry[std::size_t(i)]))
+            .load(std::memory_order_relaxed);
+    }
+    [[nodiscard]] bool MapBit(std::uint64_t i, std::uint8_t nBit) const noexcept {
+        const std::uint8_t b = std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(m_aMap[std::size_t(i / 4)]))
+                                   .load(std::memory_order_relaxed);
+        return (b >> (2 * (i % 4))) & nBit;
+    }
+    void SetMapBit(std::uint64_t i, std::uint8_t nBit) noexcept {
+        std::atomic_ref<std::uint8_t>(m_aMap[std::size_t(i / 4)])
+            .fetch_or(std::uint8_t(nBit << (2 * (i % 4))), std::memory_order_relaxed);
+    }
+    bool OpenValues(const std::filesystem::path& valuesFile, bool bCreate, std::string& sError) {
+        CloseValues();
+        m_valuesFile = valuesFile;
+        m_nValuesFd = ::open(valuesFile.c_str(), O_RDWR | O_CLOEXEC | (bCreate ? O_CREAT | O_TRUNC : 0), 0644);
+        struct stat st {};
+        if (m_nValuesFd < 0 || (bCreate && ::ftruncate(m_nValuesFd, off_t(2 * m_nCount)) != 0) ||
+            ::fstat(m_nValuesFd, &st) != 0 || std::uint64_t(st.st_size) != 2 * m_nCount) {
+            sError = "cannot " + std::string(bCreate ? "create" : "open") + " the values file \"" + valuesFile.string() +
+                     "\" (or its size is wrong)";
+            CloseValues();
+            return false;
+        }
+        return true;
+    }
+    bool WriteValues(const std::vector<std::pair<std::uint64_t, TValue>>& aValues, std::string& sError) {
+        for (const auto& [i, v] : aValues) {
+            const std::uint8_t ab[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
+            if (::pwrite(m_nValuesFd, ab, 2, off_t(2 * i)) != 2) {
+                sError = "cannot write \"" + m_valuesFile.string() + "\"";
+                return false;
+            }
+        }
+        return true;
+    }
+    static bool ReadWhole(const std::filesystem::path& path, std::vector<std::uint8_t>& a) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        a.assign(std::istreambuf_iterator<char>(in), {});
+        return !in.bad();
+    }
+
+    std::uint64_t m_nCount;
+    bool m_bStateMap = false;
+    std::vector<std::uint8_t> m_aEntry;
+    std::vector<std::uint8_t> m_aMap;
+    std::filesystem::path m_valuesFile;
+    int m_nValuesFd = -1;
+};
+
+std::filesystem::path WithSuffix(std::filesystem::path path, const char* pSuffix) {
+    path += pSuffix;
+    return path;
+}
+
+bool WriteLevelFile(const std::filesystem::path& path, int nLevel, std::string& sError) {
+    const std::uint8_t ab[4] = {std::uint8_t(nLevel), std::uint8_t(nLevel >> 8), 0, 0};
+    return WriteFileAtomically(path, ab, 4, sError);
+}
+
+// The level saved by an unfinished run: 0 without a level file; -1 for one that is damaged.
+int ReadLevelFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return 0;
+    std::ifstream in(path, std::ios::binary);
+    std::uint8_t ab[4] = {};
+    if (!in.read(reinterpret_cast<char*>(ab), 4) || in.peek() != std::char_traits<char>::eof()) return -1;
+    const std::uint32_t n = ab[0] | (ab[1] << 8) | (std::uint32_t(ab[2]) << 16) | (std::uint32_t(ab[3]) << 24);
+    return n == 0 || n > std::uint32_t(kMostLevels) ? -1 : int(n);
+}
+
+}  // namespace
+
+TRunFiles RunFilesOf(const TTableFolders& folders, const std::string& sPosType) {
+    TRunFiles files;
+    files.m_dataFile = NewDataFilePath(folders, sPosType, TPacking::Plain);
+    files.m_levelFile = WithSuffix(files.m_dataFile, ".iter");
+    files.m_marker = WithSuffix(files.m_dataFile, ".SAVE_PENDING");
+    files.m_valuesFile = WithSuffix(files.m_dataFile, ".details");
+    return files;
+}
+
+namespace {
+
+void RemoveRunFiles(const TRunFiles& files) {
+    std::error_code ec;
+    for (const auto* p : {&files.m_marker, &files.m_levelFile, &files.m_valuesFile}) std::filesystem::remove(*p, ec);
+}
+
 bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGeneratorOptions& options,
-                 TGeneratorResult& result) {
+                 const TGeneratorRunControl& control, TGeneratorResult& result) {
     const std::uint64_t nKey = *KeyFromPosType(sPosType);
     auto pRegister = std::make_shared<TGlobalRegister>(nKey);
     const TIndexLayout& layout = pRegister->Layout();
     const std::uint64_t nCount = layout.IndexCount();
-    std::vector<std::uint8_t> aWhite(std::size_t(nCount), kUndecided), aBlackLoses(std::size_t(nCount), 0);
     // Bit 0: a legal White-to-move position; bit 1: a legal Black-to-move position.
     std::vector<std::uint8_t> aLegal(std::size_t(nCount), 0);
+    TRunState state(nCount);
+    int nLevel = 1;  // the level the loop starts with
     TContext ctx;
     ctx.m_nKey = nKey;
     ctx.m_pLayout = &layout;
-    ctx.m_paWhite = &aWhite;
-    ctx.m_paBlackLoses = &aBlackLoses;
+    ctx.m_fnOwnValue = [&](std::uint64_t i) { return state.OwnValue(i, nLevel); };
     if (!LoadSuccessors(map, sPosType, ctx, result.m_sError)) return false;
     int nLongestSuccessor = 0;
-    for (const auto& [k, p] : ctx.m_successors) nLongestSuccessor = std::max<int>(nLongestSuccessor, p->LongestMate());
+    for (const auto& [k, p] : ctx.m_successors)
+        nLongestSuccessor = std::max<int>(nLongestSuccessor, p->LongestMateMoves());
 
     const std::uint32_t nThreads = std::max<std::uint32_t>(1, options.m_nThreads);
     if (!ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
@@ -314,14 +624,75 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
         result.m_bStopped = true;
         return false;
     }
-    for (std::uint64_t i = 0; i < nCount; ++i)
-        if (!(aLegal[i] & 1)) aWhite[i] = 0;
 
-    for (int nLevel = 1;; ++nLevel) {
+    const TRunFiles files = RunFilesOf(map.Folders(), sPosType);
+    std::error_code ec;
+    std::filesystem::create_directories(files.m_dataFile.parent_path(), ec);
+    // An unfinished run of the type: continued, started over, or left alone.
+    const bool bUnfinished =
+        std::filesystem::exists(files.m_levelFile, ec) || std::filesystem::exists(files.m_marker, ec);
+    int nSaved = 0;
+    if (bUnfinished) {
+        nSaved = ReadLevelFile(files.m_levelFile);
+        if (control.m_eContinuation == TContinuation::Refuse) {
+            result.m_sError = sPosType + ": an unfinished generation is saved (" +
+                              (nSaved > 0 ? "up to #" + std::to_string(nSaved) : std::string("no level finished")) +
+                              "); --resume continues it, --restart starts over";
+            return false;
+        }
+        if (control.m_eContinuation == TContinuation::Restart || nSaved == 0) {
+            RemoveRunFiles(files);
+            nSaved = 0;
+        } else if (nSaved < 0) {
+            result.m_sError = sPosType + ": the level file \"" + files.m_levelFile.string() +
+                              "\" is damaged; --restart starts over";
+            return false;
+        } else {
+            // A data file that is no unfinished table (the run ended after writing the finished
+            // one) is made anew rather than read as one.
+            std::vector<std::uint8_t> aTag(1);
+            std::ifstream in(files.m_dataFile, std::ios::binary);
+            if (!in.read(reinterpret_cast<char*>(aTag.data()), 1) || aTag[0] != kWorkingTag) {
+                RemoveRunFiles(files);
+                nSaved = 0;
+            } else if (!state.Restore(files.m_dataFile, files.m_valuesFile, aLegal, nSaved, result.m_sError)) {
+                result.m_sError = sPosType + ": " + result.m_sError + "; --restart starts over";
+                return false;
+            }
+        }
+    }
+    if (nSaved == 0) {
+        state.InitEntryBytes(aLegal);
+        const bool bStateMap = control.m_bForceStateMap || sPosType == "PPp";
+        if (bStateMap && !state.ToStateMap(files.m_valuesFile, result.m_sError)) return false;
+    }
+    result.m_nFirstLevel = nSaved + 1;
+
+    // A level is saved whole: the marker shows a save under way, the data file and then the
+    // level file are replaced through renames, so a run that ends anywhere leaves the files of
+    // one finished level or of the one before it (the level file never runs ahead).
+    auto fnSave = [&](int nDone) {
+        auto fnStep = [&](TSaveStep eStep) { return !control.m_fnSaveStep || control.m_fnSaveStep(nDone, eStep); };
+        if (!state.SyncValues(result.m_sError)) return false;
+        std::ofstream(files.m_marker).flush();
+        if (!fnStep(TSaveStep::MarkerMade)) return false;
+        const auto aBytes = state.SavedBytes();
+        if (!WriteFileAtomically(files.m_dataFile, aBytes.data(), aBytes.size(), result.m_sError)) return false;
+        if (!fnStep(TSaveStep::DataWritten)) return false;
+        if (!WriteLevelFile(files.m_levelFile, nDone, result.m_sError)) return false;
+        if (!fnStep(TSaveStep::LevelWritten)) return false;
+        std::filesystem::remove(files.m_marker, ec);
+        return fnStep(TSaveStep::Done);
+    };
+
+    for (nLevel = nSaved + 1;; ++nLevel) {
         if (nLevel > kMostLevels) {
             result.m_sError = sPosType + ": mates longer than " + std::to_string(kMostLevels) + " moves do not fit";
             return false;
         }
+        if (nLevel > std::min(kMostByteLevels, control.m_nMostByteLevels) && !state.IsStateMap() &&
+            !state.ToStateMap(files.m_valuesFile, result.m_sError))
+            return false;
         auto fnTick = [&](std::uint64_t nDone) {
             if (options.m_fnProgress) options.m_fnProgress({sPosType, nLevel, nLongestSuccessor + 1, nDone, 2 * nCount});
         };
@@ -333,11 +704,11 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
             TTableNode table;
             std::uint64_t nNew = 0;
             for (std::uint64_t i = nFirst; i < nEnd; ++i) {
-                if (aBlackLoses[i] || !(aLegal[i] & 2)) continue;
+                if (!(aLegal[i] & 2) || state.IsBlackLost(i)) continue;
                 if (!layout.Decode(i, placement)) continue;
                 TChessboard* pNode = table.SetUp(placement, false);
                 if (pNode && BlackLosesWithin(ctx, *pNode, nLevel - 1)) {
-                    aBlackLoses[i] = 1;
+                    state.SetBlackLost(i);
                     ++nNew;
                 }
             }
@@ -345,14 +716,16 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
         }, fnTick);
         // White to move: a move into a position lost for Black gives the value nLevel. Reads the
         // marks just made; a capture or promotion is judged in its own material.
+        std::mutex lockNew;
+        std::vector<std::pair<std::uint64_t, TValue>> aNewWhite;
         bRan = bRan && ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
             TPlacement placement;
             TTableNode table;
             TMove aMoves[kMaxMovesPerNode];
             TChessboard child;
-            std::uint64_t nNew = 0;
+            std::vector<std::pair<std::uint64_t, TValue>> aNew;
             for (std::uint64_t i = nFirst; i < nEnd; ++i) {
-                if (aWhite[i] != kUndecided) continue;
+                if (!(aLegal[i] & 1) || !state.IsWhiteOpen(i)) continue;
                 if (!layout.Decode(i, placement)) continue;
                 TChessboard* pNode = table.SetUp(placement, true);
                 if (!pNode) continue;
@@ -363,45 +736,96 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
                     if (!MakeWhiteMove(child, move)) continue;
                     const bool bLost =
                         GetPosTypeKey(child) == nKey && !HasEnPassantRight(child)
-                            ? aBlackLoses[std::size_t(layout.Encode(child.m_board, child.WhiteKingSquare(),
-                                                                    child.BlackKingSquare()))] != 0
+                            ? state.IsBlackLost(layout.Encode(child.m_board, child.WhiteKingSquare(),
+                                                              child.BlackKingSquare()))
                             : BlackLosesWithin(ctx, child, nLevel - 1);
                     if (bLost) {
-                        aWhite[i] = std::uint8_t(nLevel);
-                        ++nNew;
+                        aNew.emplace_back(i, TValue(nLevel));
                         break;
                     }
                 }
             }
-            nNewWhite += nNew;
+            nNewWhite += aNew.size();
+            if (state.IsStateMap()) {
+                std::lock_guard guard(lockNew);
+                aNewWhite.insert(aNewWhite.end(), aNew.begin(), aNew.end());
+            } else {
+                // Entry bytes: readers of this pass take a value of this level as no mate within
+                // the levels before, whether they see it or not.
+                for (const auto& [i, v] : aNew) state.SetWhite(i, v);
+            }
         }, [&](std::uint64_t nDone) { fnTick(nCount + nDone); });
         if (!bRan) {
             result.m_bStopped = true;
             return false;
         }
+        if (state.IsStateMap() && !state.EnterWhite(aNewWhite, result.m_sError)) return false;
         // An en-passant capture reads a successor's mate one move further on.
-        if (nNewBlack == 0 && nNewWhite == 0 && nLevel - 2 >= nLongestSuccessor) break;
+        // A level redone after a resume may find its results already there and nothing new:
+        // it never ends the run (the next level, unchanged, ends it when this one would have).
+        const bool bLast =
+            nNewBlack == 0 && nNewWhite == 0 && nLevel - 2 >= nLongestSuccessor && nLevel != nSaved + 1;
+        if (!bLast && !fnSave(nLevel)) {
+            if (result.m_sError.empty()) result.m_bStopped = true;  // the test's stand-in for a killed run
+            return false;
+        }
+        if (bLast) break;
     }
-    for (auto& v : aWhite)
-        if (v == kUndecided) v = 0;
-    aWhite[0] = kFlagPawn48;  // the slot of index 0 (both kings on a1) carries the flag byte
 
-    const auto path = NewDataFilePath(map.Folders(), sPosType, TPacking::Plain);
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    // The data file first, then its manifest: a run broken in between leaves a table that is
-    // not used until it is verified.
-    if (!WriteFileAtomically(path, aWhite.data(), aWhite.size(), result.m_sError)) return false;
-    const auto oManifest = ManifestOfFile(path, sPosType, nCount, 1, kFlagPawn48);
-    if (!oManifest || !WriteManifest(path, *oManifest, result.m_sError)) {
-        if (result.m_sError.empty()) result.m_sError = "cannot read back \"" + path.string() + "\"";
+    std::vector<std::uint8_t> aBytes;
+    std::uint32_t nWidth = 1;
+    TValue nLongest = 0;
+    if (!state.FinalValues(aBytes, nWidth, nLongest, std::min(254, control.m_nMostOneByteMoves), result.m_sError))
+        return false;
+    state.CloseValues();
+    const std::uint32_t nFlags = kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0);
+    if (nSaved > 0) {
+        // A table continued from saved files rests on files that were outside this run's
+        // hands: it gets its manifest only when every value agrees with its recomputation.
+        auto pCheck = std::make_shared<TGlobalRegister>(nKey);
+        if (nWidth == 1) {
+            pCheck->AttachValues(aBytes);
+        } else {
+            std::vector<std::uint16_t> a16(aBytes.size() / 2);
+            for (std::size_t i = 0; i < a16.size(); ++i) a16[i] = std::uint16_t(aBytes[2 * i] | (aBytes[2 * i + 1] << 8));
+            pCheck->AttachValues16(std::move(a16));
+        }
+        TContext check;
+        check.m_successors = ctx.m_successors;
+        check.m_successors.emplace(nKey, pCheck);
+        std::uint64_t nMismatches = 0, nFirst = 0;
+        if (!CountMismatches(check, *pCheck, options, nMismatches, nFirst)) {
+            result.m_bStopped = true;
+            return false;
+        }
+        if (nMismatches != 0) {
+            result.m_sError = sPosType + ": the table continued from \"" + files.m_dataFile.string() + "\" has " +
+                              std::to_string(nMismatches) + " values that differ from their recomputation (first at " +
+                              std::to_string(nFirst) + "); --restart makes it anew";
+            return false;
+        }
+    }
+    // The data file first, then its manifest, then the run's working files: a run broken in
+    // between leaves a table that is not used until it is verified, or made anew.
+    if (!WriteFileAtomically(files.m_dataFile, aBytes.data(), aBytes.size(), result.m_sError)) return false;
+    const auto oManifest = ManifestOfFile(files.m_dataFile, sPosType, nCount, nWidth, nFlags);
+    if (!oManifest || !WriteManifest(files.m_dataFile, *oManifest, result.m_sError)) {
+        if (result.m_sError.empty()) result.m_sError = "cannot read back \"" + files.m_dataFile.string() + "\"";
         return false;
     }
-    pRegister->AttachValues(std::move(aWhite));
+    RemoveRunFiles(files);
+    if (nWidth == 1) {
+        pRegister->AttachValues(std::move(aBytes));
+    } else {
+        std::vector<std::uint16_t> a16(static_cast<std::size_t>(nCount));
+        for (std::size_t i = 0; i < a16.size(); ++i) a16[i] = std::uint16_t(aBytes[2 * i] | (aBytes[2 * i + 1] << 8));
+        pRegister->AttachValues16(std::move(a16));
+    }
     result.m_nLongestMate = pRegister->LongestMate();
-    result.m_dataFile = path;
+    result.m_nLongestMateMoves = nLongest;
+    result.m_dataFile = files.m_dataFile;
     result.m_nIndexes = nCount;
-    result.m_nBytes = nCount;
+    result.m_nBytes = nCount * nWidth;
     map.Insert(std::move(pRegister));
     result.m_asMade.push_back(sPosType);
     return true;
@@ -409,8 +833,13 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
 
 }  // namespace
 
-TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_view sPosTypeIn,
+TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_view sPosType,
                                            const TGeneratorOptions& options) {
+    return GeneratePrecalculatedData(map, sPosType, options, TGeneratorRunControl{});
+}
+
+TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_view sPosTypeIn,
+                                           const TGeneratorOptions& options, const TGeneratorRunControl& control) {
     TGeneratorResult result;
     const auto tStart = std::chrono::steady_clock::now();
     const auto oPosType = CanonicalPosType(sPosTypeIn);
@@ -427,11 +856,12 @@ TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_
                 result.m_dataFile = p->DataFile();
                 result.m_nIndexes = p->GetIndexCount();
                 result.m_nLongestMate = p->LongestMate();
+                result.m_nLongestMateMoves = p->LongestMateMoves();
                 result.m_nBytes = p->GetMemorySize();
             }
             continue;
         }
-        if (!GenerateOne(map, s, options, result)) {
+        if (!GenerateOne(map, s, options, control, result)) {
             result.m_dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
             return result;
         }
@@ -447,7 +877,8 @@ std::uint8_t RecomputeValue(TGlobalRegisterMap& map, const TGlobalRegister& reg,
     if (!LoadSuccessors(map, reg.PosType(), ctx, sError)) return kUnknownValue;
     ctx.m_successors.emplace(reg.Key(), std::shared_ptr<const TGlobalRegister>(&reg, [](const TGlobalRegister*) {}));
     TTableNode table;
-    return Recompute(ctx, reg.Layout(), nIndex, table);
+    const TValue v = Recompute(ctx, reg.Layout(), nIndex, table);
+    return v > 254 ? kUnknownValue : std::uint8_t(v);
 }
 
 TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view sPosTypeIn,
@@ -459,43 +890,39 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
         return result;
     }
     const std::uint64_t nKey = *KeyFromPosType(*oPosType);
+    const TRunFiles files = RunFilesOf(map.Folders(), *oPosType);
+    std::error_code ec;
+    if (std::filesystem::exists(files.m_levelFile, ec) || std::filesystem::exists(files.m_marker, ec)) {
+        result.m_sError = *oPosType + ": its generation is unfinished (\"" + files.m_levelFile.string() + "\")";
+        return result;
+    }
     auto pRegister = std::make_shared<TGlobalRegister>(nKey);
     if (!pRegister->Load(map.Folders(), false, result.m_sError)) return result;
     result.m_dataFile = pRegister->DataFile();
+
     TContext ctx;
     if (!LoadSuccessors(map, *oPosType, ctx, result.m_sError)) return result;
     ctx.m_successors.emplace(nKey, pRegister);
     const TGlobalRegister& reg = *pRegister;
     const std::uint64_t nCount = reg.GetIndexCount();
-    std::atomic<std::uint64_t> nMismatches{0}, nFirst{~0ull};
-    const bool bRan = ParallelFor(nCount, std::max<std::uint32_t>(1, options.m_nThreads), options.m_pbStop,
-                                  [&](std::uint64_t nBegin, std::uint64_t nEnd) {
-        TTableNode table;
-        for (std::uint64_t i = std::max<std::uint64_t>(nBegin, 1); i < nEnd; ++i) {
-            const std::uint8_t nStored = reg.StoredValue(i);
-            const std::uint8_t nExpected = Recompute(ctx, reg.Layout(), i, table);
-            if (nExpected == kUnknownValue || nStored != nExpected) {
-                ++nMismatches;
-                std::uint64_t nOld = nFirst.load();
-                while (i < nOld && !nFirst.compare_exchange_weak(nOld, i)) {
-                }
-            }
-        }
-    });
+    std::uint64_t nMismatches = 0, nFirst = 0;
+    const bool bRan = CountMismatches(ctx, reg, options, nMismatches, nFirst);
     result.m_nChecked = nCount;
     if (!bRan) {
         result.m_sError = "verification stopped";
         return result;
     }
     result.m_nMismatches = nMismatches;
-    result.m_nFirstMismatch = nFirst == ~0ull ? 0 : nFirst.load();
+    result.m_nFirstMismatch = nFirst;
     if (result.m_nMismatches != 0) {
         result.m_sError = std::to_string(result.m_nMismatches) + " values of " + *oPosType +
                           " differ from their recomputation (first at index " +
                           std::to_string(result.m_nFirstMismatch) + ")";
         return result;
     }
-    const auto oManifest = ManifestOfFile(result.m_dataFile, *oPosType, nCount, 1, kFlagPawn48);
+    const std::uint32_t nWidth = reg.ValueWidth();
+    const auto oManifest = ManifestOfFile(result.m_dataFile, *oPosType, nCount, nWidth,
+                                          kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0));
     if (!oManifest || !WriteManifest(result.m_dataFile, *oManifest, result.m_sError)) {
         if (result.m_sError.empty()) result.m_sError = "cannot read back \"" + result.m_dataFile.string() + "\"";
         return result;
@@ -514,16 +941,26 @@ std::vector<TTableListing> ListPrecalculatedData(const TTableFolders& folders) {
             if (!entry.is_regular_file()) continue;
             const std::string sName = entry.path().filename().string();
             const auto nAt = sName.find(".precalc");
-            if (nAt == std::string::npos || sName.ends_with(".manifest") || sName.find(".tmp") != std::string::npos)
+            if (nAt == std::string::npos) continue;
+            // Data files only: no manifests, level files, markers, values or temporary files.
+            const std::string sSuffix = sName.substr(nAt);
+            if (sSuffix != ".precalc" && sSuffix != ".precalc.lz4" && sSuffix != ".precalc.packed.lzw" &&
+                sSuffix != ".precalc.packed.lz4")
                 continue;
             std::string sLetters;
             for (char ch : sName.substr(0, nAt))
                 if (ch != '_') sLetters += ch;
             const auto oPosType = CanonicalPosType(sLetters);
             if (!oPosType) continue;
-            TTableListing listing{*oPosType, entry.path(), false, {}};
+            TTableListing listing{*oPosType, entry.path(), false, {}, 0};
             const auto oLayout = TIndexLayout::Create(*oPosType, false);
-            listing.m_bVerified = CheckManifest(entry.path(), *oPosType, oLayout->IndexCount(), listing.m_sWhyNot);
+            const auto levelFile = WithSuffix(entry.path(), ".iter");
+            if (sSuffix == ".precalc" && std::filesystem::exists(levelFile, ec)) {
+                listing.m_nSavedLevel = std::max(0, ReadLevelFile(levelFile));
+                listing.m_sWhyNot = "generation unfinished, saved up to #" + std::to_string(listing.m_nSavedLevel);
+            } else {
+                listing.m_bVerified = CheckManifest(entry.path(), *oPosType, oLayout->IndexCount(), listing.m_sWhyNot);
+            }
             a.push_back(std::move(listing));
         }
     }

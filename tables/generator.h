@@ -34,13 +34,48 @@ struct TGeneratorProgress {
     std::uint64_t m_nTotal = 0;
 };
 
+// What a run does with an unfinished generation of a type (its level file or save marker
+// left by a run that was stopped or ended): refuse to touch it, continue after its last saved
+// level, or delete it and start over.
+enum class TContinuation : std::uint8_t { Refuse, Resume, Restart };
+
+// The steps of a level's save, in order.
+enum class TSaveStep : std::uint8_t { MarkerMade, DataWritten, LevelWritten, Done };
+
 struct TGeneratorOptions {
     std::uint32_t m_nThreads = 1;
     // Called on the calling thread between pieces of work.
     std::function<void(const TGeneratorProgress&)> m_fnProgress;
-    // Set by another thread (Ctrl-C) to stop; a stopped run writes nothing.
+    // Set by another thread (Ctrl-C) to stop; the levels saved before the stop are kept.
     const std::atomic<bool>* m_pbStop = nullptr;
 };
+
+// How a run treats saved levels and which form it keeps its state in.
+struct TGeneratorRunControl {
+    TContinuation m_eContinuation = TContinuation::Refuse;
+    // Two bits per index and the values in a file beside the data file, for any material
+    // (otherwise only for "PPp" and for runs whose mates outgrow a byte).
+    bool m_bForceStateMap = false;
+    // For tests: called after each step of a level's save; false ends the run right there, as
+    // if the process had been killed (nothing is cleaned up).
+    std::function<bool(int nLevel, TSaveStep eStep)> m_fnSaveStep;
+    // For tests: the levels entry bytes hold before the run moves to a state map (126), and
+    // the longest mate a one-byte table holds (254); lower values take small materials through
+    // the paths of long mates.
+    int m_nMostByteLevels = 126;
+    int m_nMostOneByteMoves = 254;
+};
+
+// The files of a run of a type: the data file holds the unfinished table between levels (its
+// first byte then tags it as such), the level file the last level saved, the marker exists
+// while a save is under way, the values file holds a state-map run's values.
+struct TRunFiles {
+    std::filesystem::path m_dataFile;    // <...>.precalc
+    std::filesystem::path m_levelFile;   // + ".iter"
+    std::filesystem::path m_marker;      // + ".SAVE_PENDING"
+    std::filesystem::path m_valuesFile;  // + ".details"
+};
+[[nodiscard]] TRunFiles RunFilesOf(const TTableFolders& folders, const std::string& sPosType);
 
 struct TGeneratorResult {
     bool m_bOk = false;
@@ -49,15 +84,22 @@ struct TGeneratorResult {
     std::vector<std::string> m_asMade;      // the types generated, successors first
     std::filesystem::path m_dataFile;       // of the asked type
     std::uint64_t m_nIndexes = 0;
-    std::uint8_t m_nLongestMate = 0;
+    std::uint8_t m_nLongestMate = 0;       // 255 for any length beyond 254
     std::uint64_t m_nBytes = 0;
     double m_dSeconds = 0;
+    std::uint16_t m_nLongestMateMoves = 0;
+    int m_nFirstLevel = 1;                 // of the last type made: above 1 when a run was resumed
 };
 
 // Generates the type (any letter order) and every missing successor into the map's folders;
 // existing tables with valid manifests are reused.
 [[nodiscard]] TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_view sPosType,
                                                          const TGeneratorOptions& options);
+// The same with saved levels continued or restarted as asked (the form above refuses to touch
+// an unfinished generation).
+[[nodiscard]] TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_view sPosType,
+                                                         const TGeneratorOptions& options,
+                                                         const TGeneratorRunControl& control);
 
 struct TVerifyResult {
     bool m_bOk = false;
@@ -83,6 +125,7 @@ struct TTableListing {
     std::filesystem::path m_dataFile;
     bool m_bVerified = false;
     std::string m_sWhyNot;
+    int m_nSavedLevel = 0;  // an unfinished generation: the last level saved (0: none, or finished)
 };
 // Every data file under the folders' trees, with whether its manifest holds.
 [[nodiscard]] std::vector<TTableListing> ListPrecalculatedData(const TTableFolders& folders);

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,7 @@
 namespace tarnwick::tables {
 
 inline constexpr std::uint8_t kUnknownValue = 255;
+inline constexpr std::uint16_t kUnknownValue16 = 0xFFFF;
 // Flag byte (the first byte of a data file, the slot of index 0, which is never a position).
 inline constexpr std::uint8_t kFlagPawn48 = 1;
 inline constexpr std::uint8_t kFlagCombination = 2;
@@ -41,6 +44,11 @@ public:
     // The stored value of a one-byte register.
     [[nodiscard]] static constexpr TTableValue FromStored(std::uint8_t v) noexcept {
         return v == kUnknownValue ? Unknown() : v == 0 ? NoMate() : MateInMoves(v);
+    }
+    // The stored value of a two-byte register (0xFFFF unknown; mates beyond 32,767 moves, whose
+    // plies would not fit, count as unknown too).
+    [[nodiscard]] static constexpr TTableValue FromStored16(std::uint16_t v) noexcept {
+        return v == kUnknownValue16 || v > 0x7FFF ? Unknown() : v == 0 ? NoMate() : MateInMoves(v);
     }
 
     [[nodiscard]] constexpr TKind Kind() const noexcept { return m_eKind; }
@@ -86,15 +94,25 @@ public:
     bool Load(const TTableFolders& folders, bool bRequireManifest, std::string& sError);
     // Loads the plain values given (a generator's or a test's); the register is then loaded.
     void AttachValues(std::vector<std::uint8_t> aValues);
+    // The same for a two-byte register (index 0 holds the flag value, kFlagTwoBytes set).
+    void AttachValues16(std::vector<std::uint16_t> aValues);
+    // Bytes per stored value: 1, or 2 for tables whose mates need more than 254 moves.
+    [[nodiscard]] std::uint32_t ValueWidth() const noexcept { return m_nWidth; }
 
     // The value of the node's position: the node must hold exactly this material.
     [[nodiscard]] TTableValue IsMateByIndex(const TChessboard& node) const noexcept;
     [[nodiscard]] TTableValue ValueAtIndex(std::uint64_t nIndex) const noexcept;
-    // The stored byte (n, 0 or 255); 255 for an index beyond the count or a damaged block.
+    // The stored byte (n, 0 or 255); 255 for an index beyond the count or a damaged block, and
+    // for a two-byte value that needs more than one byte.
     [[nodiscard]] std::uint8_t StoredValue(std::uint64_t nIndex) const noexcept;
+    // The stored value at any width (n, 0 or 0xFFFF).
+    [[nodiscard]] std::uint16_t StoredValue16(std::uint64_t nIndex) const noexcept;
     [[nodiscard]] std::uint64_t IndexOf(const TChessboard& node) const noexcept;
-    // The longest mate stored (moves), 0 when none.
-    [[nodiscard]] std::uint8_t LongestMate() const noexcept { return m_nLongestMate; }
+    // The longest mate stored (moves), 0 when none; 255 stands for any length beyond 254.
+    [[nodiscard]] std::uint8_t LongestMate() const noexcept {
+        return m_nLongestMate > 254 ? std::uint8_t(255) : std::uint8_t(m_nLongestMate);
+    }
+    [[nodiscard]] std::uint16_t LongestMateMoves() const noexcept { return m_nLongestMate; }
     [[nodiscard]] std::uint64_t GetMemorySize() const noexcept;
 
 private:
@@ -104,10 +122,29 @@ private:
     TIndexLayout m_layout;
     bool m_bLoaded = false;
     std::vector<std::uint8_t> m_aValues;                       // plain array
+    std::vector<std::uint16_t> m_aValues16;                    // or a plain two-byte array
+    std::uint32_t m_nWidth = 1;
     std::unique_ptr<CRandomAccessPackedBufferBase> m_pPacked;  // or a packed buffer
     std::filesystem::path m_dataFile;
-    std::uint8_t m_nLongestMate = 0;
+    std::uint16_t m_nLongestMate = 0;
 };
+
+// What decides whether a search may load a register that is not loaded yet: the node's
+// remaining plies (odd with White to move), its special heuristics, its men, the run's mode bit
+// 1, whether the thread is scoring Black's replies, and how packed tables are kept.
+struct TSearchAdmission {
+    std::uint16_t m_nPlies = 0;
+    std::uint32_t m_nHeur = 0;
+    std::uint8_t m_nMen = 0;           // besides the kings
+    bool m_bWhiteQueen = false;
+    bool m_bModeBit1 = false;
+    bool m_bScoringBlackReplies = false;
+    std::uint8_t m_nUseDataPackedForRandomAccess = 2;  // 0 to 3
+    bool m_bCustomKey = false;
+};
+// A load costs far more than a shallow node saves, so a search loads a table only with enough
+// plies left (fewer for at most two men), and while Black's replies are scored only small ones.
+[[nodiscard]] bool IsRegisterLoadAdmitted(const TSearchAdmission& admission) noexcept;
 
 // Loaded registers by key, shared: a register handed out stays alive while any holder keeps
 // it, even after the map has dropped it.
@@ -119,6 +156,13 @@ public:
     // The loaded register of the key, loading it (manifest required) when needed; null when
     // there is no usable data file (sError, when given, says why).
     [[nodiscard]] std::shared_ptr<const TGlobalRegister> GetOrLoad(std::uint64_t nKey, std::string* psError = nullptr);
+    // The search's get-or-load: a loaded register is always handed out; one that is not is
+    // loaded only when the admission allows it, and a key whose load failed once is not tried
+    // again until the register is removed or entered. A stop seen while another thread loads
+    // the key gives null.
+    [[nodiscard]] std::shared_ptr<const TGlobalRegister> GetOrLoadForSearch(std::uint64_t nKey,
+                                                                          const TSearchAdmission& admission,
+                                                                          const std::function<bool()>& fnStop = {});
     // Enters a register (a fresh generator result); replaces one of the same key.
     void Insert(std::shared_ptr<const TGlobalRegister> pRegister);
     void RemoveRegister(std::uint64_t nKey);
@@ -127,6 +171,8 @@ private:
     TTableFolders m_folders;
     std::mutex m_lock;
     std::map<std::uint64_t, std::shared_ptr<const TGlobalRegister>> m_registers;
+    std::set<std::uint64_t> m_setFailed;   // keys whose search load failed
+    std::set<std::uint64_t> m_setLoading;  // keys a search thread is loading
 };
 
 }  // namespace tarnwick::tables

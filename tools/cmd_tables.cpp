@@ -11,7 +11,11 @@
 #include <string>
 
 #include "platform/system_info.h"
+#include "core/perft.h"
+#include "tables/custom_generator.h"
 #include "tables/generator.h"
+#include "tables/longest_mate.h"
+#include "tables/pos_type.h"
 #include "tools/cli_commands.h"
 
 namespace tarnwick::cli {
@@ -25,6 +29,9 @@ struct TTablesArgs {
     std::vector<std::string> m_asTypes;
     tables::TTableFolders m_folders{std::filesystem::current_path(), {}};
     std::uint32_t m_nThreads = 0;
+    tables::TContinuation m_eContinuation = tables::TContinuation::Refuse;
+    std::uint32_t m_nCount = 10;  // longest: positions shown
+    std::string m_sFen;           // generate: the custom type of this position
 };
 
 TTablesArgs Parse(std::span<const std::string_view> aArgs) {
@@ -34,6 +41,15 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
             args.m_folders.m_base = std::filesystem::path(TakeValue(aArgs, i));
         else if (aArgs[i] == "--precalc-path")
             args.m_folders.m_additional = std::filesystem::path(TakeValue(aArgs, i));
+        else if (aArgs[i] == "--resume" || aArgs[i] == "--restart") {
+            const auto e = aArgs[i] == "--resume" ? tables::TContinuation::Resume : tables::TContinuation::Restart;
+            if (args.m_eContinuation != tables::TContinuation::Refuse && args.m_eContinuation != e)
+                throw TUsageError{"--resume and --restart exclude each other"};
+            args.m_eContinuation = e;
+        } else if (aArgs[i] == "--fen")
+            args.m_sFen = std::string(TakeValue(aArgs, i));
+        else if (aArgs[i] == "--count")
+            args.m_nCount = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--count"));
         else if (aArgs[i] == "--threads")
             args.m_nThreads = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--threads"));
         else if (aArgs[i].starts_with("--"))
@@ -43,9 +59,11 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
         else
             args.m_asTypes.emplace_back(aArgs[i]);
     }
-    if (args.m_sVerb != "generate" && args.m_sVerb != "list" && args.m_sVerb != "verify")
-        throw TUsageError{"tables takes generate, list or verify"};
-    if (args.m_sVerb != "list" && args.m_asTypes.empty()) throw TUsageError{args.m_sVerb + " needs a material, e.g. Qr"};
+    if (args.m_sVerb != "generate" && args.m_sVerb != "list" && args.m_sVerb != "verify" && args.m_sVerb != "longest")
+        throw TUsageError{"tables takes generate, list, verify or longest"};
+    if (!args.m_sFen.empty() && (args.m_sVerb != "generate" || !args.m_asTypes.empty()))
+        throw TUsageError{"--fen goes with generate and no material"};
+    if (args.m_sVerb != "list" && args.m_asTypes.empty() && args.m_sFen.empty()) throw TUsageError{args.m_sVerb + " needs a material, e.g. Qr"};
     if (args.m_nThreads == 0) args.m_nThreads = platform::GetPhysicalCoreCount();
     return args;
 }
@@ -65,6 +83,63 @@ tables::TGeneratorOptions Options(const TTablesArgs& args) {
     return options;
 }
 
+// The custom type of a position (fixed men and free men) and the types a capture leads to.
+int RunCustom(const TTablesArgs& args) {
+    std::string sError;
+    std::optional<tables::TCustomType> oType;
+    try {
+        TFenPosition position(args.m_sFen, 1);
+        oType = tables::TCustomType::FromBoard(position.Node().m_board, sError);
+    } catch (const ChessException& e) {
+        sError = e.GetText();
+    } catch (const std::string& s) {
+        sError = s;
+    }
+    if (!oType) {
+        std::cerr << "tarnwick-cli tables: " << sError << '\n';
+        return kExitFailed;
+    }
+    tables::TGeneratorRunControl control;
+    control.m_eContinuation = args.m_eContinuation;
+    const auto r = tables::GenerateCustomType(args.m_folders, *oType, Options(args), control);
+    if (r.m_nFirstLevel > 1) std::cerr << "continued after #" << r.m_nFirstLevel - 1 << '\n';
+    for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
+    if (!r.m_bOk) {
+        std::cerr << "tarnwick-cli tables: " << oType->PosType() << ": "
+                  << (r.m_bStopped ? "stopped; tables finished before the stop are kept" : r.m_sError) << '\n';
+        return kExitFailed;
+    }
+    std::cout << oType->PosType() << ": " << r.m_dataFile.string() << ", " << r.m_nIndexes << " positions, longest mate #"
+              << int(r.m_nLongestMate) << ", " << std::fixed << std::setprecision(1) << r.m_dSeconds << " s\n";
+    return kExitOk;
+}
+
+// The longest mate of each verified table and some of its positions, through the position
+// cache when its folder exists.
+int RunLongest(const TTablesArgs& args, tables::TGlobalRegisterMap& map) {
+    for (const auto& sType : args.m_asTypes) {
+        const auto oKey = tables::KeyFromPosType(sType);
+        std::string sError = "\"" + sType + "\" is no material of one to five men";
+        const auto pRegister = oKey ? map.GetOrLoad(*oKey, &sError) : nullptr;
+        if (!pRegister) {
+            std::cerr << "tarnwick-cli tables: " << sType << ": " << sError << '\n';
+            return kExitFailed;
+        }
+        const auto longest = tables::FindLongestMate(
+            *pRegister, args.m_nCount, tables::GetMaxMateIndexesPath(args.m_folders, pRegister->PosType()));
+        std::cout << pRegister->PosType() << ": longest mate #" << longest.m_nMoves << ", "
+                  << longest.m_setIndexes.size() << " positions" << (longest.m_bFromCache ? " (cached)" : "") << '\n';
+        std::uint32_t nShown = 0;
+        for (std::uint64_t i : longest.m_setIndexes) {
+            tables::TPlacement placement;
+            if (nShown++ == args.m_nCount) break;
+            if (pRegister->Layout().Decode(i, placement))
+                std::cout << "  " << i << "  " << tables::PlacementToFen(placement, true) << '\n';
+        }
+    }
+    return kExitOk;
+}
+
 int RunTables(std::span<const std::string_view> aArgs) {
     const TTablesArgs args = Parse(aArgs);
     tables::TGlobalRegisterMap map(args.m_folders);
@@ -74,21 +149,33 @@ int RunTables(std::span<const std::string_view> aArgs) {
             std::cout << std::left << std::setw(8) << t.m_sPosType << (t.m_bVerified ? "verified    " : "unverified  ")
                       << t.m_dataFile.string() << (t.m_bVerified ? "" : "  (" + t.m_sWhyNot + ")") << '\n';
         if (a.empty()) std::cout << "no tables under " << (args.m_folders.m_base / "Precalc").string() << '\n';
+        // Custom tables: "complete" rather than "verified", as their values never prove.
+        for (const auto& t : tables::ListCustomTables(args.m_folders))
+            std::cout << t.m_sPosType << "  " << (t.m_bVerified ? "complete    " : "damaged     ") << t.m_dataFile.string()
+                      << (t.m_bVerified ? "" : "  (" + t.m_sWhyNot + ")") << '\n';
         return kExitOk;
     }
+    if (args.m_sVerb == "longest") return RunLongest(args, map);
     std::signal(SIGINT, OnTablesInterrupt);
+    if (!args.m_sFen.empty()) return RunCustom(args);
     int nExit = kExitOk;
     for (const auto& sType : args.m_asTypes) {
         if (args.m_sVerb == "generate") {
-            const auto r = tables::GeneratePrecalculatedData(map, sType, Options(args));
+            tables::TGeneratorRunControl control;
+            control.m_eContinuation = args.m_eContinuation;
+            const auto r = tables::GeneratePrecalculatedData(map, sType, Options(args), control);
             for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
             if (!r.m_bOk) {
                 std::cerr << "tarnwick-cli tables: " << sType << ": "
-                          << (r.m_bStopped ? "stopped; tables finished before the stop are kept" : r.m_sError) << '\n';
+                          << (r.m_bStopped ? "stopped; finished tables and the levels saved before the stop are kept "
+                                             "(--resume continues)"
+                                           : r.m_sError)
+                          << '\n';
                 return kExitFailed;
             }
+            if (r.m_nFirstLevel > 1) std::cerr << "continued after #" << r.m_nFirstLevel - 1 << '\n';
             std::cout << sType << ": " << r.m_dataFile.string() << ", " << r.m_nIndexes << " positions, "
-                      << r.m_nBytes << " bytes, longest mate #" << int(r.m_nLongestMate) << ", " << std::fixed
+                      << r.m_nBytes << " bytes, longest mate #" << r.m_nLongestMateMoves << ", " << std::fixed
                       << std::setprecision(1) << r.m_dSeconds << " s\n";
         } else {
             const auto r = tables::VerifyPrecalculatedData(map, sType, Options(args));
@@ -106,10 +193,16 @@ int RunTables(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "tables",
-    "tarnwick-cli tables generate MATERIAL... [--dir D] [--precalc-path P] [--threads N]\n"
+    "tarnwick-cli tables generate MATERIAL... [--dir D] [--precalc-path P] [--threads N] [--resume|--restart]\n"
+    "       tarnwick-cli tables generate --fen FEN [--dir D] [--threads N] [--resume|--restart]\n"
     "       tarnwick-cli tables verify MATERIAL... [--dir D] [--precalc-path P] [--threads N]\n"
     "       tarnwick-cli tables list [--dir D] [--precalc-path P]\n"
-    "  MATERIAL: the men besides the kings, e.g. Q, R, P, Qr (upper case White, lower case Black)",
+    "       tarnwick-cli tables longest MATERIAL... [--count N] [--dir D] [--precalc-path P]\n"
+    "  MATERIAL: the men besides the kings, e.g. Q, R, P, Qr (upper case White, lower case Black)\n"
+    "  A generation saves every level; one that was stopped is continued with --resume after its\n"
+    "  last saved level, or made anew with --restart.\n"
+    "  --fen: the custom type of the position (free queen, king and pawns; the other men fixed)\n"
+    "  into CustomPrecalc/; its values hold only while the fixed men stay, so they never prove.",
     "generate, verify and list the precalculated endgame tables under Precalc/", RunTables}};
 
 }  // namespace

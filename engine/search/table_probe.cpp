@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/search/find_mate.h"
+#include "engine/search/search_thread_data.h"
 #include "tables/generator.h"
 #include "tables/global_register.h"
 #include "tables/pos_type.h"
@@ -12,10 +13,46 @@
 namespace tarnwick {
 namespace {
 
+// One verified table: loaded at once (small ones) or on the first node that the admission lets
+// load it; the pointer is published once and stays valid while the set lives (the map owns it).
+struct TTableSlot {
+    mutable std::atomic<const tables::TGlobalRegister*> m_pRegister{nullptr};
+};
+
 struct TTableSet {
-    std::unordered_map<std::uint64_t, std::shared_ptr<const tables::TGlobalRegister>> m_registers;
+    explicit TTableSet(const tables::TTableFolders& folders) : m_map(folders) {}
+    mutable tables::TGlobalRegisterMap m_map;
+    std::unordered_map<std::uint64_t, TTableSlot> m_slots;
     mutable std::atomic<std::uint64_t> m_nVerdicts{0};
 };
+
+// Tables of at most this many men besides the kings are loaded when the probes are enabled;
+// larger ones (up to hundreds of megabytes each) only when a search needs them.
+constexpr std::size_t kMostPreloadedMen = 2;
+
+int MenOf(const TChessboard& b) noexcept {
+    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights + b.m_nWhitePawns +
+           b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights + b.m_nBlackPawns;
+}
+
+// The register of a slot not loaded yet: loaded when the node passes the admission (enough
+// plies left, small while Black's replies are scored); null otherwise.
+const tables::TGlobalRegister* LoadForNode(const TTableSet& set, const TTableSlot& slot, std::uint64_t nKey,
+                                           const TChessboard& node) noexcept {
+    tables::TSearchAdmission admission;
+    admission.m_nPlies = node.m_nMoves;
+    admission.m_nHeur = node.Heur;
+    admission.m_nMen = std::uint8_t(MenOf(node));
+    admission.m_bWhiteQueen = node.m_nWhiteQueens > 0;
+    admission.m_bScoringBlackReplies = node.m_pSearchData && node.m_pSearchData->m_State.m_Plain.m_nReplyScoringNesting != 0;
+    try {
+        const auto p = set.m_map.GetOrLoadForSearch(nKey, admission);
+        if (p) slot.m_pRegister.store(p.get(), std::memory_order_release);
+        return p.get();
+    } catch (...) {
+        return nullptr;  // no memory for the table: searched without it
+    }
+}
 
 // Owned here; the searches read the raw pointer, which changes only between searches.
 std::unique_ptr<const TTableSet> s_pOwned;
@@ -24,16 +61,24 @@ std::atomic<const TTableSet*> s_pTables{nullptr};
 }  // namespace
 
 std::size_t EnableTableProbes(const tables::TTableFolders& folders) {
+    return EnableTableProbes(folders, kMostPreloadedMen);
+}
+
+std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t nMostPreloadedMen) {
     DisableTableProbes();
-    auto pSet = std::make_unique<TTableSet>();
-    tables::TGlobalRegisterMap map(folders);
+    auto pSet = std::make_unique<TTableSet>(folders);
     for (const auto& listing : tables::ListPrecalculatedData(folders)) {
         if (!listing.m_bVerified) continue;
         const auto oKey = tables::KeyFromPosType(listing.m_sPosType);
-        if (!oKey || pSet->m_registers.contains(*oKey)) continue;
-        if (auto p = map.GetOrLoad(*oKey)) pSet->m_registers.emplace(*oKey, std::move(p));
+        if (!oKey || pSet->m_slots.contains(*oKey)) continue;
+        TTableSlot& slot = pSet->m_slots[*oKey];
+        if (listing.m_sPosType.size() > nMostPreloadedMen) continue;
+        if (auto p = pSet->m_map.GetOrLoad(*oKey))
+            slot.m_pRegister.store(p.get(), std::memory_order_relaxed);
+        else
+            pSet->m_slots.erase(*oKey);  // its file failed on loading after all
     }
-    const std::size_t n = pSet->m_registers.size();
+    const std::size_t n = pSet->m_slots.size();
     if (n == 0) return 0;
     s_pOwned = std::move(pSet);
     s_pTables.store(s_pOwned.get(), std::memory_order_release);
@@ -52,13 +97,15 @@ int ProbeTablesForWhite(const TChessboard& node, int nPlies) noexcept {
     if (!pSet || !node.WhiteToMove()) return -1;
     const std::uint64_t nKey = tables::GetPosTypeKey(node);
     if (nKey == 0) return -1;
-    const auto it = pSet->m_registers.find(nKey);
-    if (it == pSet->m_registers.end()) return -1;
+    const auto it = pSet->m_slots.find(nKey);
+    if (it == pSet->m_slots.end()) return -1;
     // The table knows the board only: every right the line could still hold must be gone.
     if (node.OneColorPlayState() != 0 || !BoardIdentifiesPosition(node) || RemainingCastlingRights(node, true) != 0 ||
         RemainingCastlingRights(node, false) != 0)
         return -1;
-    const tables::TTableValue value = it->second->IsMateByIndex(node);
+    const tables::TGlobalRegister* pRegister = it->second.m_pRegister.load(std::memory_order_acquire);
+    if (!pRegister && !(pRegister = LoadForNode(*pSet, it->second, nKey, node))) return -1;
+    const tables::TTableValue value = pRegister->IsMateByIndex(node);
     const int nVerdict = value.IsMateWithin(nPlies) ? 1 : value.IsNoMateWithin(nPlies) ? 0 : -1;
     if (nVerdict >= 0) pSet->m_nVerdicts.fetch_add(1, std::memory_order_relaxed);
     return nVerdict;

@@ -1,6 +1,8 @@
 // The precalculated endgame tables as the search sees them. Off unless a caller enables them
-// (tarnwick-cli solve --tables): enabling loads every table under the folders whose manifest
-// holds and publishes them as one read-only set; the searches then read it without locks.
+// (tarnwick-cli solve --tables): enabling finds every table under the folders whose manifest
+// holds, loads the small ones (up to two men besides the kings) and publishes them as one set;
+// a larger table is loaded by the first node whose plies left (and men) admit the load, and
+// from then on read without locks by every node.
 //
 // A table value is a proof only for the whole position: no castling right left, no en-passant
 // capture open, outside the one-colour mode. A node that fails any of these gets no verdict.
@@ -15,9 +17,12 @@
 
 namespace tarnwick {
 
-// Loads the verified tables of the folders and switches the probes on; returns how many were
-// loaded (0 leaves the probes off). Call only while no search runs.
+// Finds the verified tables of the folders and switches the probes on; returns how many are in
+// use (0 leaves the probes off). Call only while no search runs.
 std::size_t EnableTableProbes(const tables::TTableFolders& folders);
+// The same loading at once only the tables of at most nMostPreloadedMen men besides the kings
+// (2 above).
+std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t nMostPreloadedMen);
 // Switches the probes off and releases the tables. Call only while no search runs.
 void DisableTableProbes();
 [[nodiscard]] bool TableProbesEnabled() noexcept;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <random>
 
 #include "core/perft.h"
@@ -106,6 +108,41 @@ TEST(GeneratorSlow, PawnAgainstPawnWithEnPassant) {
     EXPECT_GT(nMates, 0);
     const auto verified = VerifyPrecalculatedData(map, "Pp", {8, {}, nullptr});
     EXPECT_TRUE(verified.m_bOk) << verified.m_sError;
+}
+
+// The state-map form forced on a four-men material (and its successors) writes the files the
+// entry bytes write; a run of it killed after a save and resumed writes them too.
+TEST(GeneratorSlow, StateMapOnFourMenEqualsEntryBytes) {
+    auto fnFiles = [](const std::filesystem::path& dir) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "Precalc")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+        }
+        return files;
+    };
+    TGeneratorOptions options;
+    options.m_nThreads = 8;
+    platform::test::TTempDir entry, stateMap;
+    {
+        TGlobalRegisterMap map({entry.Path(), {}});
+        ASSERT_TRUE(GeneratePrecalculatedData(map, "Qr", options).m_bOk);
+    }
+    {
+        TGlobalRegisterMap map({stateMap.Path(), {}});
+        TGeneratorRunControl control;
+        control.m_bForceStateMap = true;
+        control.m_fnSaveStep = [](int nLevel, TSaveStep eStep) { return !(nLevel == 12 && eStep == TSaveStep::DataWritten); };
+        const auto killed = GeneratePrecalculatedData(map, "Qr", options, control);
+        ASSERT_FALSE(killed.m_bOk);
+        control.m_fnSaveStep = {};
+        control.m_eContinuation = TContinuation::Resume;
+        TGlobalRegisterMap again({stateMap.Path(), {}});
+        const auto resumed = GeneratePrecalculatedData(again, "Qr", options, control);
+        ASSERT_TRUE(resumed.m_bOk) << resumed.m_sError;
+        EXPECT_EQ(resumed.m_nFirstLevel, 12);
+    }
+    EXPECT_EQ(fnFiles(entry.Path()), fnFiles(stateMap.Path()));
 }
 
 }  // namespace

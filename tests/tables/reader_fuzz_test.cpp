@@ -10,6 +10,9 @@
 #include "tables/byte_order.h"
 #include "tables/lz4_codec.h"
 #include "tables/lz4_files.h"
+#include "tables/generator.h"
+#include "tables/longest_mate.h"
+#include "tables/pos_type.h"
 #include "tables/random_access_buffer.h"
 #include "tests/platform/temp_dir.h"
 
@@ -140,6 +143,94 @@ TEST(ReaderFuzz, PackedLz4Files) {
             ASSERT_NE(sError.find("f.packed.lz4"), std::string::npos) << sError;
         }
     }
+}
+
+// Plain data files (one and two bytes a value) loaded without a manifest, as verification
+// opens them, and the unfinished-run files a continued generation reads: each is refused or
+// read whole, and a continued run that accepts its input still ends with a table that agrees
+// with its recomputation, or refuses.
+TEST(ReaderFuzz, PlainDataFilesAndLongestMateCaches) {
+    TTempDir dir;
+    TGlobalRegisterMap map({dir.Path(), {}});
+    TGeneratorOptions options;
+    options.m_nThreads = 4;
+    ASSERT_TRUE(GeneratePrecalculatedData(map, "N", options).m_bOk);
+    const auto plain = dir / "Precalc" / "N.precalc";
+    const TByteBuffer aSeed = ReadAll(plain);
+    TByteBuffer aTwo(2 * aSeed.size());
+    for (std::size_t i = 0; i < aSeed.size(); ++i) aTwo[2 * i] = aSeed[i];
+    aTwo[0] = kFlagPawn48 | kFlagTwoBytes;
+    std::mt19937 rng(4);
+    const std::uint64_t nKey = *KeyFromPosType("N");
+    for (int i = 0; i < kRounds / 5; ++i) {
+        WriteAll(plain, Mutate(i % 2 ? aTwo : aSeed, rng));
+        TGlobalRegister reg(nKey);
+        std::string sError;
+        if (!reg.Load({dir.Path(), {}}, false, sError)) {
+            ASSERT_NE(sError.find("N.precalc"), std::string::npos) << sError;
+            continue;
+        }
+        for (std::uint64_t n : {std::uint64_t(0), reg.GetIndexCount() / 2, reg.GetIndexCount() - 1, reg.GetIndexCount()})
+            (void)reg.ValueAtIndex(n);
+    }
+
+    // .idx caches of a small table of two knights (mates exist).
+    TGlobalRegister reg(*KeyFromPosType("NN"));
+    std::vector<std::uint8_t> aValues(std::size_t(reg.GetIndexCount()), 0);
+    aValues[0] = kFlagPawn48;
+    for (std::size_t i = 1000; i < aValues.size(); i += 977) aValues[i] = 3;
+    reg.AttachValues(std::move(aValues));
+    const auto cache = dir / "MaxMateIndexesCache" / "NN.idx";
+    std::filesystem::create_directories(cache.parent_path());
+    const auto good = FindLongestMate(reg, 0, cache);
+    const TByteBuffer aCache = ReadAll(cache);
+    ASSERT_GT(aCache.size(), 64u);
+    for (int i = 0; i < kRounds / 3; ++i) {
+        WriteAll(cache, Mutate(aCache, rng));
+        std::string sError;
+        const auto o = ReadMaxMateIndexes(reg, cache, sError);
+        if (o) {
+            ASSERT_EQ(o->m_nMoves, 3);
+            for (std::uint64_t n : o->m_setIndexes) ASSERT_EQ(reg.StoredValue(n), 3);
+        } else {
+            ASSERT_NE(sError.find("NN.idx"), std::string::npos) << sError;
+        }
+    }
+}
+
+// The files of a stopped generation, mutated: a continued run refuses them or ends with the
+// table an unbroken run makes.
+TEST(ReaderFuzz, UnfinishedGenerationFiles) {
+    TTempDir fresh;
+    TGlobalRegisterMap freshMap({fresh.Path(), {}});
+    TGeneratorOptions options;
+    options.m_nThreads = 4;
+    ASSERT_TRUE(GeneratePrecalculatedData(freshMap, "R", options).m_bOk);
+    const TByteBuffer aFresh = ReadAll(fresh / "Precalc" / "R.precalc");
+    std::mt19937 rng(5);
+    int nContinued = 0;
+    for (int i = 0; i < 24; ++i) {
+        TTempDir dir;
+        TGlobalRegisterMap map({dir.Path(), {}});
+        TGeneratorRunControl kill;
+        kill.m_bForceStateMap = i % 2 == 1;
+        kill.m_fnSaveStep = [](int nLevel, TSaveStep eStep) { return !(nLevel == 6 && eStep == TSaveStep::Done); };
+        ASSERT_FALSE(GeneratePrecalculatedData(map, "R", options, kill).m_bOk);
+        const TRunFiles files = RunFilesOf(map.Folders(), "R");
+        const auto& path = i % 3 == 2 ? files.m_levelFile : i % 2 ? files.m_valuesFile : files.m_dataFile;
+        WriteAll(path, Mutate(ReadAll(path), rng));
+        TGeneratorRunControl resume;
+        resume.m_eContinuation = TContinuation::Resume;
+        TGlobalRegisterMap again({dir.Path(), {}});
+        const auto result = GeneratePrecalculatedData(again, "R", options, resume);
+        if (result.m_bOk) {
+            ++nContinued;
+            ASSERT_EQ(ReadAll(files.m_dataFile), aFresh);
+        } else {
+            ASSERT_FALSE(result.m_sError.empty());
+        }
+    }
+    RecordProperty("continued", nContinued);
 }
 
 }  // namespace

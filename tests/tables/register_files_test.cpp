@@ -108,3 +108,83 @@ TEST(RegisterFiles, VerificationRefusesUnknownValues) {
 
 }  // namespace
 }  // namespace tarnwick::tables
+
+namespace tarnwick::tables {
+namespace {
+
+// A table whose mates need more than 254 moves keeps two bytes a value: the plain file and
+// its packed copy read back mates beyond 255 moves with their plies, the one-byte reading
+// never passes them off as short mates, and a file whose width and flag value disagree is
+// refused.
+TEST(RegisterFiles, TwoByteValuesBeyondAByte) {
+    platform::test::TTempDir dir;
+    std::vector<std::uint8_t> aPlain;
+    {
+        TGlobalRegisterMap map({dir.Path(), {}});
+        ASSERT_TRUE(test::Generate(map, "R").m_bOk);
+        aPlain = ReadAll(dir / "Precalc" / "R.precalc");
+    }
+    // The rook's values stretched: n becomes 20 n, so the longest (16) becomes 320.
+    std::vector<std::uint8_t> aTwo(2 * aPlain.size());
+    for (std::size_t i = 1; i < aPlain.size(); ++i) {
+        const std::uint16_t v = aPlain[i] == kUnknownValue ? kUnknownValue16 : std::uint16_t(20 * aPlain[i]);
+        aTwo[2 * i] = std::uint8_t(v);
+        aTwo[2 * i + 1] = std::uint8_t(v >> 8);
+    }
+    aTwo[0] = kFlagPawn48 | kFlagTwoBytes;
+    const auto plain = dir / "Precalc" / "R.precalc";
+    const auto lzw = dir / "Precalc" / "R.precalc.packed.lzw";
+    auto fnWrite = [&](const std::filesystem::path& path, const std::vector<std::uint8_t>& a) {
+        std::string sError;
+        ASSERT_TRUE(WriteFileAtomically(path, a.data(), a.size(), sError)) << sError;
+        const auto o = ManifestOfFile(path, "R", aPlain.size(), 2, kFlagPawn48 | kFlagTwoBytes);
+        ASSERT_TRUE(o && WriteManifest(path, *o, sError)) << sError;
+    };
+    fnWrite(plain, aTwo);
+    auto pWriter = MakePackedWriter(2);
+    ASSERT_TRUE(pWriter->CompressFromArray(aTwo, false, 0, 0, 1));
+    ASSERT_TRUE(pWriter->SaveToFile(lzw, false, kPackedFlagTwoBytes));
+    {
+        std::string sError;
+        const auto o = ManifestOfFile(lzw, "R", aPlain.size(), 2, kFlagPawn48 | kFlagTwoBytes);
+        ASSERT_TRUE(o && WriteManifest(lzw, *o, sError)) << sError;
+    }
+
+    const std::uint64_t nKey = *KeyFromPosType("R");
+    for (const auto& copy : {plain, lzw}) {
+        SCOPED_TRACE(copy.string());
+        if (copy == lzw) std::filesystem::remove(ManifestPathOf(plain));  // so the packed copy is taken
+        TGlobalRegisterMap map({dir.Path(), {}});
+        const auto p = map.GetOrLoad(nKey);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->DataFile(), copy);
+        EXPECT_EQ(p->ValueWidth(), 2u);
+        EXPECT_EQ(p->LongestMateMoves(), 320);
+        EXPECT_EQ(p->LongestMate(), 255);
+        std::size_t nLong = 0;
+        for (std::uint64_t i = 1; i < aPlain.size(); ++i) {
+            const TTableValue value = p->ValueAtIndex(i);
+            if (aPlain[i] == 0) {
+                ASSERT_EQ(value, TTableValue::NoMate()) << i;
+            } else if (aPlain[i] >= 13) {  // 260 moves and more: 519 plies and more
+                ++nLong;
+                ASSERT_EQ(value.Plies(), 2 * 20 * aPlain[i] - 1) << i;
+                ASSERT_TRUE(value.IsMateWithin(value.Plies()));
+                ASSERT_TRUE(value.IsNoMateWithin(value.Plies() - 2));
+                ASSERT_EQ(p->StoredValue(i), kUnknownValue) << i;  // no one-byte reading of it
+            }
+        }
+        EXPECT_GT(nLong, 100u);
+    }
+
+    // A plain file of twice the count whose first value lacks the width bit is refused.
+    aTwo[0] = kFlagPawn48;
+    fnWrite(plain, aTwo);
+    std::filesystem::remove(lzw);
+    std::string sError;
+    EXPECT_EQ(TGlobalRegisterMap({dir.Path(), {}}).GetOrLoad(nKey, &sError), nullptr);
+    EXPECT_NE(sError.find("R.precalc"), std::string::npos) << sError;
+}
+
+}  // namespace
+}  // namespace tarnwick::tables

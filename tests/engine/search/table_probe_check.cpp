@@ -136,5 +136,32 @@ TEST_F(TablesInSearch, TableWithFailingManifestIsNeverRead) {
     EXPECT_EQ(EnableTableProbes({s_pDir->Path(), {}}), 7u);
 }
 
+// A table that is not loaded when the probes are switched on is loaded by the first node with
+// enough plies left: shallow searches leave it unread, a deep one loads it and finds the keys
+// the preloaded table gives.
+TEST_F(TablesInSearch, LargerTablesLoadOnlyForDeepNodes) {
+    ASSERT_EQ(EnableTableProbes({s_pDir->Path(), {}}, 0), 7u);
+    for (const std::string& sFen : Draw("Q", 2, 3)) ExpectReferenceKeys(sFen, 2);
+    EXPECT_EQ(TableProbeVerdicts(), 0u);  // three plies: no load admitted
+
+    const auto aDeep = Draw("Q", 9, 1);
+    ASSERT_EQ(aDeep.size(), 1u);
+    auto fnKeys = [&] {
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        EXPECT_TRUE(SetUpProblemFromFen(problem, history, aDeep[0], 9, sError)) << sError;
+        problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS;
+        const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+        EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+        return SortedKeys(outcome.m_vKeys);
+    };
+    const std::string sLazy = fnKeys();
+    EXPECT_GT(TableProbeVerdicts(), 0u);  // fifteen plies below the root: the queen table loaded
+    EXPECT_NE(sLazy, "-");
+    ASSERT_EQ(EnableTableProbes({s_pDir->Path(), {}}), 7u);
+    EXPECT_EQ(fnKeys(), sLazy);
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -1,0 +1,361 @@
+#include "tables/custom_generator.h"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <fstream>
+
+#include "core/attackers.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/movegen.h"
+#include "tables/generator_common.h"
+
+namespace tarnwick::tables {
+namespace {
+
+constexpr std::uint8_t kOpenEntry = 0xFF;
+constexpr int kMostCustomLevels = 254;
+
+int MenOnBoard(const TChessboard& b) noexcept {
+    return 2 + b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights + b.m_nWhitePawns +
+           b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights + b.m_nBlackPawns;
+}
+
+std::uint8_t LoadEntry(const std::vector<std::uint8_t>& a, std::uint64_t i) noexcept {
+    return std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(a[std::size_t(i)])).load(std::memory_order_relaxed);
+}
+void StoreEntry(std::vector<std::uint8_t>& a, std::uint64_t i, std::uint8_t v) noexcept {
+    std::atomic_ref<std::uint8_t>(a[std::size_t(i)]).store(v, std::memory_order_relaxed);
+}
+
+// One run over the root type and its types with fewer free men, keyed by the mask of the root's
+// free men they keep.
+class TCustomRun {
+public:
+    explicit TCustomRun(const TCustomType& root) : m_root(root) {
+        for (std::size_t k = 0; k < root.FreeMen().size(); ++k) {
+            const char ch = root.FreeMen()[k].m_cLetter;
+            if (ch == 'K' || ch == 'k') m_nKings |= 1u << k;
+        }
+        m_apTables.resize(std::size_t(1) << root.FreeMen().size());
+    }
+
+    [[nodiscard]] const TCustomType& Root() const noexcept { return m_root; }
+    [[nodiscard]] std::uint32_t Kings() const noexcept { return m_nKings; }
+    void SetTable(std::uint32_t nMask, std::shared_ptr<const TCustomTable> p) { m_apTables[nMask] = std::move(p); }
+    [[nodiscard]] const TCustomTable* Table(std::uint32_t nMask) const noexcept { return m_apTables[nMask].get(); }
+
+    // The value of a White-to-move position reached in the run of the type nOwn (values in
+    // aOwn, being made): the mate in moves, 0 for none, kOpenEntry when not known or when the
+    // position belongs to no type of the run.
+    [[nodiscard]] std::uint8_t Value(const TChessboard& node, std::uint32_t nOwn, const TCustomType& own,
+                                     const std::vector<std::uint8_t>& aOwn) const noexcept {
+        int anSquares[kMostFreeMen];
+        std::uint32_t nPresent = 0;
+        for (std::size_t k = 0; k < m_root.FreeMen().size(); ++k) {
+            anSquares[k] = m_root.FindManSquare(node.m_board, k);
+            if (anSquares[k] >= 0) nPresent |= 1u << k;
+        }
+        if ((nPresent & ~nOwn) != 0 || (nPresent & m_nKings) != m_nKings ||
+            MenOnBoard(node) != int(m_root.FixedMen().size()) + std::popcount(nPresent))
+            return kOpenEntry;
+        int anKept[kMostFreeMen];
+        int n = 0;
+        for (std::size_t k = 0; k < m_root.FreeMen().size(); ++k)
+            if ((nPresent >> k) & 1) anKept[n++] = anSquares[k];
+        if (nPresent == nOwn) return LoadEntry(aOwn, own.IndexOfSquares(anKept));
+        const TCustomTable* p = m_apTables[nPresent].get();
+        return p ? p->m_aValues[std::size_t(p->m_type.IndexOfSquares(anKept))] : kOpenEntry;
+    }
+
+private:
+    const TCustomType& m_root;
+    std::uint32_t m_nKings = 0;
+    std::vector<std::shared_ptr<const TCustomTable>> m_apTables;
+};
+
+struct TLevelContext {
+    const TCustomRun& m_run;
+    std::uint32_t m_nOwn;
+    const TCustomType& m_own;
+    const std::vector<std::uint8_t>& m_aOwn;
+};
+
+// Black to move after White's move: every Black reply by a free man leads to a position mated
+// within n - 1 moves, and none takes a fixed White man; with no such reply, Black is mated when
+// in check.
+bool IsLostWithFixedMen(const TLevelContext& ctx, TChessboard& node, int n) {
+    TMove aMoves[kMaxMovesPerNode];
+    const std::uint8_t nMoves = GenerateLegalBlackMoves(node, aMoves);
+    int nCount = 0;
+    TChessboard child;
+    for (std::uint8_t i = 0; i < nMoves; ++i) {
+        TMove m = aMoves[i];
+        if (m.m_from == m.m_to || ctx.m_own.IsFixedSquare(m.m_from)) continue;
+        // Taking a fixed White man leaves every type of the run: Black gets away (the fixed men
+        // keep still, they are not immune).
+        if (ctx.m_own.IsFixedSquare(m.m_to)) return false;
+        CopyChild(child, node);
+        const std::int8_t r = MakeBlackMove(child, m, 1);
+        if (r == MAKE_REFUSED) continue;
+        if (r != MAKE_DONE) return false;
+        ++nCount;
+        const std::uint8_t v = ctx.m_run.Value(child, ctx.m_nOwn, ctx.m_own, ctx.m_aOwn);
+        if (v == 0 || v == kOpenEntry || int(v) > n - 1) return false;
+    }
+    return nCount > 0 || node.IsBlackInCheck();
+}
+
+// The destination of White's move is attacked by a fixed Black man, which the rules of the
+// type keep still though it could take.
+bool IsAttackedByFixedBlackMan(const TCustomType& type, const TChessboard& node, int nSq) noexcept {
+    std::uint8_t a[kAttackerListCapacity];
+    const std::uint8_t n = ListBlackAttackersXray(node, nSq % 8, nSq / 8, a);
+    for (std::uint8_t i = 0; i < n; ++i)
+        if (a[i] < ATTACKER_PINNED && type.IsFixedSquare(a[i])) return true;
+    return false;
+}
+
+// Black is in check from another White man than the one that moved to nTo.
+bool IsUncoveredCheck(const TChessboard& node, int nTo) noexcept {
+    if (!node.IsBlackInCheck()) return false;
+    std::uint8_t a[kAttackerListCapacity];
+    const int nKing = node.BlackKingSquare();
+    const std::uint8_t n = ListWhiteAttackersXray(node, nKing % 8, nKing / 8, a);
+    for (std::uint8_t i = 0; i < n; ++i)
+        if (a[i] < ATTACKER_PINNED && a[i] != nTo) return true;
+    return false;
+}
+
+// White to move mates in n moves under the type's rules (n = 1: any mate in one).
+bool FindMateWithFixedMen(const TLevelContext& ctx, TChessboard& node, int n) {
+    if (n == 1) return IsWhiteMateInOne(node);
+    TMove aMoves[kMaxMovesPerNode];
+    const std::uint8_t nMoves = GenerateWhiteMoveList(node, aMoves);
+    TChessboard child;
+    for (std::uint8_t i = 0; i < nMoves; ++i) {
+        TMove m = aMoves[i];
+        if (ctx.m_own.IsFixedSquare(m.m_from) || ctx.m_own.IsFixedSquare(m.m_to)) continue;
+        CopyChild(child, node);
+        if (!MakeWhiteMove(child, m)) continue;
+        if (!IsUncoveredCheck(child, m.m_to) && IsAttackedByFixedBlackMan(ctx.m_own, child, m.m_to)) continue;
+        if (IsLostWithFixedMen(ctx, child, n)) return true;
+    }
+    return false;
+}
+
+bool WriteCustomTable(const std::filesystem::path& path, const TCustomType& type,
+                      const std::vector<std::uint8_t>& aValues, std::string& sError) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (!WriteFileAtomically(path, aValues.data(), aValues.size(), sError)) return false;
+    const auto o = ManifestOfFile(path, type.PosType(), type.IndexCount(), 1, 0);
+    if (!o || !WriteManifest(path, *o, sError)) {
+        if (sError.empty()) sError = "cannot read back \"" + path.string() + "\"";
+        return false;
+    }
+    return true;
+}
+
+// Makes the table of the run's type nMask; its types with fewer free men are in the run.
+std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCustomRun& run, std::uint32_t nMask,
+                                        const TGeneratorOptions& options, const TGeneratorRunControl& control,
+                                        TCustomGeneratorResult& result) {
+    auto pTable = std::make_shared<TCustomTable>();
+    pTable->m_type = run.Root().WithFreeMen(nMask);
+    const TCustomType& type = pTable->m_type;
+    const std::uint64_t nCount = type.IndexCount();
+    std::vector<std::uint8_t> aValues(std::size_t(nCount), kOpenEntry);
+    const auto path = CustomDataFilePath(folders, type.PosType());
+    const std::string sFile = "\"" + path.string() + "\"";
+    // A data file without a valid manifest: the levels an earlier run finished.
+    int nFirstLevel = 1;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (control.m_eContinuation == TContinuation::Restart) {
+        std::filesystem::remove(path, ec);
+        std::filesystem::remove(ManifestPathOf(path), ec);
+    }
+    if (std::filesystem::exists(path, ec) &&
+        std::filesystem::exists(ManifestPathOf(path), ec)) {
+        // A finished table whose manifest fails is damaged, not unfinished.
+        result.m_sError = type.PosType() + ": " + sFile + " does not match its manifest; --restart makes it anew";
+        return nullptr;
+    }
+    if (std::filesystem::exists(path, ec)) {
+        if (control.m_eContinuation == TContinuation::Refuse) {
+            result.m_sError = type.PosType() + ": an unfinished generation is saved in " + sFile +
+                              "; --resume continues it, --restart starts over";
+            return nullptr;
+        }
+        if (control.m_eContinuation == TContinuation::Resume) {
+            std::ifstream in(path, std::ios::binary);
+            std::vector<std::uint8_t> a{std::istreambuf_iterator<char>(in), {}};
+            int nDone = 0;
+            bool bOk = a.size() == nCount;
+            for (std::size_t i = 0; bOk && i < a.size(); ++i) {
+                bOk = a[i] <= kMostCustomLevels || a[i] == kOpenEntry;
+                if (a[i] != kOpenEntry) nDone = std::max<int>(nDone, a[i]);
+            }
+            if (!bOk) {
+                result.m_sError = type.PosType() + ": the unfinished table " + sFile + " is damaged; --restart starts over";
+                return nullptr;
+            }
+            aValues = std::move(a);
+            nFirstLevel = nDone + 1;
+        }
+    }
+    result.m_nFirstLevel = nFirstLevel;
+    // The longest mate of the tables a capture leads to: past it, a level that finds nothing
+    // ends the run.
+    int nBound = 0;
+    for (std::uint32_t m = nMask; m != 0; m = (m - 1) & nMask)
+        if (m != nMask && (m & run.Kings()) == run.Kings() && run.Table(m))
+            nBound = std::max<int>(nBound, run.Table(m)->m_nLongestMate);
+    const TLevelContext ctx{run, nMask, type, aValues};
+    const std::uint32_t nThreads = std::max<std::uint32_t>(1, options.m_nThreads);
+    for (int nLevel = nFirstLevel; nLevel <= kMostCustomLevels; ++nLevel) {
+        std::atomic<std::uint64_t> nSolved{0}, nOpen{0};
+        auto fnTick = [&](std::uint64_t nDone) {
+            if (options.m_fnProgress) options.m_fnProgress({type.PosType(), nLevel, nBound + 1, nDone, nCount});
+        };
+        fnTick(0);
+        const bool bRan = ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
+            TPlacement placement;
+            TTableNode table;
+            std::uint64_t nNewSolved = 0, nNewOpen = 0;
+            for (std::uint64_t i = nFirst; i < nEnd; ++i) {
+                if (LoadEntry(aValues, i) != kOpenEntry) continue;
+                TChessboard* pNode = type.Decode(i, placement) ? table.SetUp(placement, true) : nullptr;
+                if (!pNode) {
+                    StoreEntry(aValues, i, 0);  // no position
+                } else if (FindMateWithFixedMen(ctx, *pNode, nLevel)) {
+                    StoreEntry(aValues, i, std::uint8_t(nLevel));
+                    ++nNewSolved;
+                } else {
+                    ++nNewOpen;
+                }
+            }
+            nSolved += nNewSolved;
+            nOpen += nNewOpen;
+        }, fnTick);
+        if (!bRan) {
+            result.m_bStopped = true;
+            return nullptr;
+        }
+        // A level redone after a continuation may find its results already there: it never
+        // ends the run by finding nothing.
+        if (nOpen == 0 || (nSolved == 0 && nLevel > nBound && nLevel != nFirstLevel)) break;
+        // The levels done so far, for a run that ends before the table is complete.
+        if (!WriteFileAtomically(path, aValues.data(), aValues.size(), result.m_sError)) return nullptr;
+    }
+    std::uint8_t nLongest = 0;
+    for (auto& v : aValues) {
+        if (v == kOpenEntry) v = 0;
+        nLongest = std::max(nLongest, v);
+    }
+    pTable->m_nLongestMate = nLongest;
+    pTable->m_aValues = std::move(aValues);
+    return pTable;
+}
+
+}  // namespace
+
+std::filesystem::path CustomDataFilePath(const TTableFolders& folders, const std::string& sPosType) {
+    return folders.m_base / "CustomPrecalc" / (CustomPosTypeToFileName(sPosType) + ".precalc");
+}
+
+std::shared_ptr<const TCustomTable> LoadCustomTable(const TTableFolders& folders, const TCustomType& type,
+                                                    std::string& sError) {
+    const auto path = CustomDataFilePath(folders, type.PosType());
+    if (!CheckManifest(path, type.PosType(), type.IndexCount(), sError)) return nullptr;
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) != type.IndexCount() || ec) {
+        sError = "custom table \"" + path.string() + "\" refused: its size differs from the type's index count";
+        return nullptr;
+    }
+    auto p = std::make_shared<TCustomTable>();
+    p->m_type = type;
+    p->m_dataFile = path;
+    p->m_aValues.resize(std::size_t(type.IndexCount()));
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(p->m_aValues.data()), std::streamsize(p->m_aValues.size()))) {
+        sError = "custom table \"" + path.string() + "\" cannot be read";
+        return nullptr;
+    }
+    for (std::uint8_t v : p->m_aValues) {
+        if (v > kMostCustomLevels) {
+            sError = "custom table \"" + path.string() + "\" refused: it holds an unknown value";
+            return nullptr;
+        }
+        p->m_nLongestMate = std::max(p->m_nLongestMate, v);
+    }
+    return p;
+}
+
+std::vector<TTableListing> ListCustomTables(const TTableFolders& folders) {
+    std::vector<TTableListing> a;
+    std::error_code ec;
+    const auto dir = folders.m_base / "CustomPrecalc";
+    if (!std::filesystem::is_directory(dir, ec)) return a;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string sName = entry.path().filename().string();
+        if (!entry.is_regular_file() || !sName.ends_with(".precalc")) continue;
+        std::string sText;
+        for (char ch : sName.substr(0, sName.size() - 8))
+            if (ch != '_') sText += ch;
+        std::string sError;
+        const auto oType = TCustomType::Parse(sText, sError);
+        if (!oType) continue;
+        TTableListing listing{oType->PosType(), entry.path(), false, {}, 0};
+        listing.m_bVerified = CheckManifest(entry.path(), oType->PosType(), oType->IndexCount(), listing.m_sWhyNot);
+        a.push_back(std::move(listing));
+    }
+    std::sort(a.begin(), a.end(), [](const auto& x, const auto& y) { return x.m_dataFile < y.m_dataFile; });
+    return a;
+}
+
+TCustomGeneratorResult GenerateCustomType(const TTableFolders& folders, const TCustomType& type,
+                                          const TGeneratorOptions& options) {
+    return GenerateCustomType(folders, type, options, TGeneratorRunControl{});
+}
+
+TCustomGeneratorResult GenerateCustomType(const TTableFolders& folders, const TCustomType& type,
+                                          const TGeneratorOptions& options, const TGeneratorRunControl& control) {
+    TCustomGeneratorResult result;
+    const auto tStart = std::chrono::steady_clock::now();
+    TCustomRun run(type);
+    const std::uint32_t nAll = (1u << type.FreeMen().size()) - 1;
+    // Fewer free men first: every capture leads to a table made before.
+    std::vector<std::uint32_t> aMasks;
+    for (std::uint32_t m = 0; m <= nAll; ++m)
+        if ((m & run.Kings()) == run.Kings()) aMasks.push_back(m);
+    std::stable_sort(aMasks.begin(), aMasks.end(),
+                     [](std::uint32_t a, std::uint32_t b) { return std::popcount(a) < std::popcount(b); });
+    for (std::uint32_t m : aMasks) {
+        const TCustomType sub = type.WithFreeMen(m);
+        std::string sWhy;
+        auto p = LoadCustomTable(folders, sub, sWhy);
+        if (!p) {
+            auto pMade = MakeTable(folders, run, m, options, control, result);
+            if (!pMade) break;
+            const auto path = CustomDataFilePath(folders, sub.PosType());
+            if (!WriteCustomTable(path, sub, pMade->m_aValues, result.m_sError)) break;
+            pMade->m_dataFile = path;
+            result.m_asMade.push_back(sub.PosType());
+            p = std::move(pMade);
+        }
+        if (m == nAll) {
+            result.m_dataFile = p->m_dataFile;
+            result.m_nIndexes = sub.IndexCount();
+            result.m_nLongestMate = p->m_nLongestMate;
+            result.m_bOk = true;
+        }
+        run.SetTable(m, std::move(p));
+    }
+    result.m_dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+    return result;
+}
+
+}  // namespace tarnwick::tables

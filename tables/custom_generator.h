@@ -1,0 +1,62 @@
+#pragma once
+// Tables of custom position types (tables/custom_type.h), made level by level: level n gives
+// the value n to every position not decided yet in which White, moving only free men and
+// never onto a fixed man, has a move after which every Black reply (free men only) leads to a
+// position mated within n - 1 moves; a reply that takes a fixed White man escapes. Replies are valued from the type's own table and from the
+// tables of the types with fewer free men (a capture), which are made first; a reply into any
+// other position (a promotion, a man leaving its range) counts as an escape. A White move to a
+// square a fixed Black man attacks is not tried unless it uncovers a check.
+//
+// The values hold under "fixed men never move" only: they order moves, they never prove.
+// Files: CustomPrecalc/<file name of the type>.precalc under the working directory, one byte a
+// custom index (n, 0 for no mate or no position), with a manifest as the plain tables have.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tables/custom_type.h"
+#include "tables/generator.h"
+
+namespace tarnwick::tables {
+
+struct TCustomTable {
+    TCustomType m_type;
+    std::vector<std::uint8_t> m_aValues;
+    std::filesystem::path m_dataFile;
+    std::uint8_t m_nLongestMate = 0;
+};
+
+[[nodiscard]] std::filesystem::path CustomDataFilePath(const TTableFolders& folders, const std::string& sPosType);
+// The type's table from its data file when the manifest holds; null (sError) otherwise.
+[[nodiscard]] std::shared_ptr<const TCustomTable> LoadCustomTable(const TTableFolders& folders,
+                                                                  const TCustomType& type, std::string& sError);
+
+struct TCustomGeneratorResult {
+    bool m_bOk = false;
+    bool m_bStopped = false;
+    std::string m_sError;
+    std::vector<std::string> m_asMade;  // the types generated, fewer free men first
+    std::filesystem::path m_dataFile;
+    std::uint64_t m_nIndexes = 0;
+    std::uint8_t m_nLongestMate = 0;
+    double m_dSeconds = 0;
+    int m_nFirstLevel = 1;  // of the last table made: above 1 when a run was continued
+};
+
+// The custom tables under CustomPrecalc/, with whether each manifest holds.
+[[nodiscard]] std::vector<TTableListing> ListCustomTables(const TTableFolders& folders);
+
+// Makes the type's table and those of every type with fewer free men (kings kept) that has no
+// valid table yet. The table is written after every level (without a manifest until it is
+// complete); a data file without a manifest is an unfinished run, continued or started over
+// as the control says (refused by default).
+[[nodiscard]] TCustomGeneratorResult GenerateCustomType(const TTableFolders& folders, const TCustomType& type,
+                                                        const TGeneratorOptions& options);
+[[nodiscard]] TCustomGeneratorResult GenerateCustomType(const TTableFolders& folders, const TCustomType& type,
+                                                        const TGeneratorOptions& options,
+                                                        const TGeneratorRunControl& control);
+
+}  // namespace tarnwick::tables

@@ -1,0 +1,249 @@
+// Runs that end early and go on later: every level is saved, a run killed at any step of a
+// save or stopped in the middle of a level continues to the same file as an unbroken run, an
+// unfinished generation is never taken for a table, and the state-map form gives the same
+// values as the entry bytes.
+#include "tables/generator.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/platform/temp_dir.h"
+#include "tests/tables/generator_support.h"
+
+namespace tarnwick::tables {
+namespace {
+
+using platform::test::TTempDir;
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TGeneratorResult RunGeneration(const std::filesystem::path& dir, const std::string& sType, const TGeneratorRunControl& control,
+                     const std::atomic<bool>* pbStop = nullptr,
+                     std::function<void(const TGeneratorProgress&)> fnProgress = {}) {
+    TGlobalRegisterMap map({dir, {}});
+    TGeneratorOptions options;
+    options.m_nThreads = 4;
+    options.m_pbStop = pbStop;
+    options.m_fnProgress = std::move(fnProgress);
+    return GeneratePrecalculatedData(map, sType, options, control);
+}
+
+// The files of an unbroken run of the type, by name.
+std::map<std::string, std::vector<std::uint8_t>> FreshFiles(const std::string& sType, bool bStateMap = false) {
+    TTempDir dir;
+    TGeneratorRunControl control;
+    control.m_bForceStateMap = bStateMap;
+    const auto result = RunGeneration(dir.Path(), sType, control);
+    EXPECT_TRUE(result.m_bOk) << result.m_sError;
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "Precalc"))
+        files[entry.path().filename().string()] = ReadAll(entry.path());
+    return files;
+}
+
+std::map<std::string, std::vector<std::uint8_t>> FilesOf(const std::filesystem::path& dir) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "Precalc"))
+        files[entry.path().filename().string()] = ReadAll(entry.path());
+    return files;
+}
+
+// A run killed at each step of the save of level 5 (or in the middle of level 6) leaves files
+// that --resume takes up; the finished files equal those of an unbroken run, and the run goes
+// on from the level the level file names, never past a level the data file lacks.
+TEST(GeneratorRuns, KilledAnywhereInASaveResumesToTheSameFiles) {
+    const auto fresh = FreshFiles("R");
+    ASSERT_EQ(fresh.size(), 2u);  // the data file and its manifest: no working files left
+    struct TCase {
+        TSaveStep m_eStep;
+        bool m_bStateMap;
+        int m_nFirstLevel;
+    };
+    for (const TCase& c : {TCase{TSaveStep::MarkerMade, false, 5}, TCase{TSaveStep::DataWritten, false, 5},
+                           TCase{TSaveStep::LevelWritten, false, 6}, TCase{TSaveStep::Done, false, 6},
+                           TCase{TSaveStep::DataWritten, true, 5}, TCase{TSaveStep::Done, true, 6}}) {
+        SCOPED_TRACE(int(c.m_eStep) * 10 + c.m_bStateMap);
+        TTempDir dir;
+        TGeneratorRunControl kill;
+        kill.m_bForceStateMap = c.m_bStateMap;
+        kill.m_fnSaveStep = [&](int nLevel, TSaveStep eStep) { return !(nLevel == 5 && eStep == c.m_eStep); };
+        const auto killed = RunGeneration(dir.Path(), "R", kill);
+        ASSERT_FALSE(killed.m_bOk);
+        const TRunFiles files = RunFilesOf({dir.Path(), {}}, "R");
+        // Nothing of the unfinished run is a table: no manifest, listed as unfinished, refused
+        // by the loader and by verification.
+        EXPECT_FALSE(std::filesystem::exists(ManifestPathOf(files.m_dataFile)));
+        TGlobalRegisterMap map({dir.Path(), {}});
+        EXPECT_EQ(map.GetOrLoad(*KeyFromPosType("R")), nullptr);
+        EXPECT_FALSE(VerifyPrecalculatedData(map, "R", {}).m_bOk);
+        const auto listing = ListPrecalculatedData({dir.Path(), {}});
+        ASSERT_EQ(listing.size(), 1u);
+        EXPECT_FALSE(listing[0].m_bVerified);
+
+        // Without an answer the run refuses to touch it.
+        const auto refused = RunGeneration(dir.Path(), "R", {});
+        EXPECT_FALSE(refused.m_bOk);
+        EXPECT_NE(refused.m_sError.find("--resume"), std::string::npos) << refused.m_sError;
+
+        TGeneratorRunControl resume;
+        resume.m_eContinuation = TContinuation::Resume;
+        const auto resumed = RunGeneration(dir.Path(), "R", resume);
+        ASSERT_TRUE(resumed.m_bOk) << resumed.m_sError;
+        EXPECT_EQ(resumed.m_nFirstLevel, c.m_nFirstLevel);
+        EXPECT_EQ(FilesOf(dir.Path()), fresh);
+    }
+}
+
+// Ctrl-C in the middle of a level keeps the levels saved before it; --resume finishes the
+// table, --restart makes it anew; both equal the unbroken run.
+TEST(GeneratorRuns, StoppedRunContinuesOrStartsOver) {
+    const auto fresh = FreshFiles("P");
+    for (TContinuation eHow : {TContinuation::Resume, TContinuation::Restart}) {
+        TTempDir dir;
+        ASSERT_TRUE(RunGeneration(dir.Path(), "Q", {}).m_bOk);  // the successors first, so the stop lands in P
+        ASSERT_TRUE(RunGeneration(dir.Path(), "R", {}).m_bOk);
+        ASSERT_TRUE(RunGeneration(dir.Path(), "B", {}).m_bOk);
+        ASSERT_TRUE(RunGeneration(dir.Path(), "N", {}).m_bOk);
+        std::atomic<bool> bStop{false};
+        const auto stopped = RunGeneration(dir.Path(), "P", {}, &bStop, [&](const TGeneratorProgress& p) {
+            if (p.m_sPosType == "P" && p.m_nLevel == 7) bStop = true;
+        });
+        ASSERT_FALSE(stopped.m_bOk);
+        EXPECT_TRUE(stopped.m_bStopped);
+        const auto listing = ListPrecalculatedData({dir.Path(), {}});
+        const auto it = std::find_if(listing.begin(), listing.end(), [](const auto& t) { return t.m_sPosType == "P"; });
+        ASSERT_NE(it, listing.end());
+        EXPECT_EQ(it->m_nSavedLevel, 6);
+
+        TGeneratorRunControl control;
+        control.m_eContinuation = eHow;
+        const auto result = RunGeneration(dir.Path(), "P", control);
+        ASSERT_TRUE(result.m_bOk) << result.m_sError;
+        EXPECT_EQ(result.m_nFirstLevel, eHow == TContinuation::Resume ? 7 : 1);
+        const auto files = FilesOf(dir.Path());
+        EXPECT_EQ(files.at("P.precalc"), fresh.at("P.precalc"));
+        EXPECT_EQ(files.at("P.precalc.manifest"), fresh.at("P.precalc.manifest"));
+        EXPECT_EQ(files.count("P.precalc.iter") + files.count("P.precalc.SAVE_PENDING"), 0u);
+    }
+}
+
+// Saved files are checked whole before a run continues from them: a damaged byte, a level
+// file that runs ahead of the data, or a file of the wrong length is refused with the file
+// named, and --restart recovers.
+TEST(GeneratorRuns, DamagedSavedLevelsAreRefused) {
+    const auto fresh = FreshFiles("R");
+    using TDamage = std::function<void(const TRunFiles&)>;
+    auto fnPatch = [](const std::filesystem::path& path, std::size_t nAt, std::uint8_t b) {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(std::streamoff(nAt));
+        f.put(char(b));
+    };
+    const std::vector<std::pair<const char*, TDamage>> aDamages = {
+        {"a value beyond the saved level",
+         [&](const TRunFiles& f) {
+             // The first White-to-move index holding a value: raise it past the saved level.
+             auto a = ReadAll(f.m_dataFile);
+             for (std::size_t i = 1; i < a.size(); ++i)
+                 if ((a[i] & 0x7F) >= 1 && (a[i] & 0x7F) < 0x7F) {
+                     fnPatch(f.m_dataFile, i, std::uint8_t((a[i] & 0x80) | 9));
+                     return;
+                 }
+         }},
+        {"a plausible but wrong value (caught by the verification of the continued table)",
+         [&](const TRunFiles& f) {
+             auto a = ReadAll(f.m_dataFile);
+             for (std::size_t i = a.size() / 2; i < a.size(); ++i)
+                 if ((a[i] & 0x7F) == 0x7F) {
+                     fnPatch(f.m_dataFile, i, std::uint8_t((a[i] & 0x80) | 1));
+                     return;
+                 }
+         }},
+        {"a level file ahead of the data",
+         [&](const TRunFiles& f) { fnPatch(f.m_levelFile, 0, 2); }},  // saved 4: a value of 3 or 4 is beyond 2
+        {"a short data file",
+         [&](const TRunFiles& f) { std::filesystem::resize_file(f.m_dataFile, 1000); }},
+        {"a level file of three bytes",
+         [&](const TRunFiles& f) { std::filesystem::resize_file(f.m_levelFile, 3); }},
+    };
+    for (const auto& [pWhat, fnDamage] : aDamages) {
+        SCOPED_TRACE(pWhat);
+        TTempDir dir;
+        TGeneratorRunControl kill;
+        kill.m_fnSaveStep = [](int nLevel, TSaveStep eStep) { return !(nLevel == 4 && eStep == TSaveStep::Done); };
+        ASSERT_FALSE(RunGeneration(dir.Path(), "R", kill).m_bOk);
+        const TRunFiles files = RunFilesOf({dir.Path(), {}}, "R");
+        fnDamage(files);
+        TGeneratorRunControl resume;
+        resume.m_eContinuation = TContinuation::Resume;
+        const auto refused = RunGeneration(dir.Path(), "R", resume);
+        ASSERT_FALSE(refused.m_bOk);
+        EXPECT_NE(refused.m_sError.find("R.precalc"), std::string::npos) << refused.m_sError;
+        EXPECT_NE(refused.m_sError.find("--restart"), std::string::npos) << refused.m_sError;
+        TGeneratorRunControl restart;
+        restart.m_eContinuation = TContinuation::Restart;
+        ASSERT_TRUE(RunGeneration(dir.Path(), "R", restart).m_bOk);
+        EXPECT_EQ(FilesOf(dir.Path()), fresh);
+    }
+}
+
+// The state-map form (two bits a position, the values in a file) gives the entry bytes' files.
+TEST(GeneratorRuns, StateMapEqualsEntryBytes) {
+    for (const char* pType : {"R", "P"}) {
+        SCOPED_TRACE(pType);
+        EXPECT_EQ(FreshFiles(pType, true), FreshFiles(pType, false));
+    }
+}
+
+// The paths of long mates on a small material: entry bytes handing over to a state map in the
+// middle of the run, and a table written two bytes wide, read back with the same values.
+TEST(GeneratorRuns, LongMatePathsKeepTheValues) {
+    const auto fresh = FreshFiles("R");
+    {
+        TTempDir dir;
+        TGeneratorRunControl control;
+        control.m_nMostByteLevels = 5;  // levels 6 on run in a state map
+        ASSERT_TRUE(RunGeneration(dir.Path(), "R", control).m_bOk);
+        EXPECT_EQ(FilesOf(dir.Path()), fresh);
+    }
+    TTempDir dir;
+    TGeneratorRunControl control;
+    control.m_nMostByteLevels = 5;
+    control.m_nMostOneByteMoves = 10;  // the rook's 16 moves then need two bytes
+    const auto result = RunGeneration(dir.Path(), "R", control);
+    ASSERT_TRUE(result.m_bOk) << result.m_sError;
+    EXPECT_EQ(result.m_nLongestMateMoves, 16);
+    const auto& aOne = fresh.at("R.precalc");
+    const auto aTwo = ReadAll(dir / "Precalc" / "R.precalc");
+    ASSERT_EQ(aTwo.size(), 2 * aOne.size());
+    TGlobalRegisterMap map({dir.Path(), {}});
+    const auto p = map.GetOrLoad(*KeyFromPosType("R"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->ValueWidth(), 2u);
+    for (std::uint64_t i = 1; i < aOne.size(); ++i) ASSERT_EQ(p->StoredValue16(i), aOne[i]) << i;
+    // Verification reads two bytes too: it passes, and refuses a value changed behind its back.
+    std::filesystem::remove(ManifestPathOf(dir / "Precalc" / "R.precalc"));
+    map.RemoveRegister(*KeyFromPosType("R"));
+    const auto verified = VerifyPrecalculatedData(map, "R", {});
+    EXPECT_TRUE(verified.m_bOk) << verified.m_sError;
+    EXPECT_TRUE(std::filesystem::exists(ManifestPathOf(dir / "Precalc" / "R.precalc")));
+    auto aBad = aTwo;
+    for (std::size_t i = 2; i < aBad.size(); i += 2)
+        if (aBad[i] == 16) {
+            aBad[i] = 0x2C;  // 300 moves
+            aBad[i + 1] = 1;
+            break;
+        }
+    std::string sError;
+    ASSERT_TRUE(WriteFileAtomically(dir / "Precalc" / "R.precalc", aBad.data(), aBad.size(), sError));
+    std::filesystem::remove(ManifestPathOf(dir / "Precalc" / "R.precalc"));
+    const auto refused = VerifyPrecalculatedData(map, "R", {});
+    EXPECT_FALSE(refused.m_bOk);
+    EXPECT_EQ(refused.m_nMismatches, 1u);
+}
+
+}  // namespace
+}  // namespace tarnwick::tables
