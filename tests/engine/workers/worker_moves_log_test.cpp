@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/levelmate/find_mate_level.h"
@@ -20,43 +18,14 @@
 #include "engine/workers/worker_loop.h"
 #include "problem/options.h"
 #include "tests/support/fen_root.h"
+#include "tests/support/moves_log_directory.h"
 
 namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh working directory with LogMoves on; both put back after.
-class TLogDirectory {
-public:
-    TLogDirectory() : m_old(fs::current_path()) {
-        m_dir = fs::temp_directory_path() / ("tarnwick_worker_log_" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        fs::current_path(m_dir);
-        m_bOldLog = Options().m_bLogMoves;
-        Options().m_bLogMoves = true;
-    }
-    ~TLogDirectory() {
-        Options().m_bLogMoves = m_bOldLog;
-        fs::current_path(m_old);
-        fs::remove_all(m_dir);
-    }
-    TLogDirectory(const TLogDirectory&) = delete;
-    TLogDirectory& operator=(const TLogDirectory&) = delete;
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> v;
-        for (const auto& entry : fs::directory_iterator(m_dir)) {
-            std::ifstream in(entry.path());
-            for (std::string s; std::getline(in, s);) v.push_back(s);
-        }
-        return v;
-    }
-
-private:
-    fs::path m_old, m_dir;
-    bool m_bOldLog = false;
-};
+using TLogDirectory = test::TMovesLogDirectory;
 
 [[nodiscard]] TWorkerLoopFn WorkerInstance(const TWorkerTuple& t) {
     for (const TWorkerLoopRow& row : WorkerLoopInstances())
@@ -100,7 +69,7 @@ TEST(WorkerMovesLog, ThreeMoverMatchesItsGoldenFileAndTheTwinAnswersAlike) {
     TSearchResult aResults[2][2] = {};
     std::vector<std::string> aLines[2];
     for (std::uint8_t l : {std::uint8_t(1), std::uint8_t(0)}) {
-        TLogDirectory dir;
+        TLogDirectory dir("worker_log");
         {
             TPassRoot root("k7/2K5/4P3/8/2B5/8/8/8 w - - 0 1", 3, 9);
             const TWorkerLoopFn fn = WorkerInstance(TWorkerTuple{9, -1, l, 11});
@@ -124,6 +93,25 @@ TEST(WorkerMovesLog, ThreeMoverMatchesItsGoldenFileAndTheTwinAnswersAlike) {
     ASSERT_FALSE(want.empty()) << "no golden file";
     for (std::size_t i = 0; i < std::min(aLines[1].size(), want.size()); ++i) ASSERT_EQ(aLines[1][i], want[i]) << "line " << i + 1;
     EXPECT_EQ(aLines[1].size(), want.size());
+}
+
+// A first move that mates at once: its line and the loop's mate line, nothing between.
+TEST(WorkerMovesLog, ImmediateMateWritesTheMoveAndTheMateLine) {
+    ClearFindMateLevelInstances();
+    std::vector<std::string> v;
+    {
+        TLogDirectory dir("worker_log");
+        {
+            TPassRoot root("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 2, 0);
+            EXPECT_EQ(root.Run(*root.m_pNode, WorkerInstance(TWorkerTuple{0, -1, 1, 9}), Uci("c1c8")), RESULT_MATE);
+            CloseMovesLogger(*root.m_pNode->m_pSearchData);
+        }
+        v = dir.Lines();
+    }
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[1].rfind("\t1.Qc1-c8 ", 0), 0u) << v[1];
+    EXPECT_NE(v[1].find(" Pass 1a Heur=512 "), std::string::npos) << v[1];
+    EXPECT_EQ(v[2], "\t1.mate");
 }
 
 // The doubtful records stand under the move that led to the worker node: none at the root
@@ -154,7 +142,7 @@ TEST(WorkerMovesLog, DoubtfulRecordsBelowTheRootOnlyWithTheirReasons) {
         ASSERT_NE(fn, nullptr);
         // At the root: nothing written.
         {
-            TLogDirectory dir;
+            TLogDirectory dir("worker_log");
             {
                 TPassRoot root(c.m_szFen, 4, c.m_ucPass);
                 OpenMovesLogger(*root.m_pNode->m_pSearchData);
@@ -168,7 +156,7 @@ TEST(WorkerMovesLog, DoubtfulRecordsBelowTheRootOnlyWithTheirReasons) {
         }
         // Two plies below the root.
         {
-            TLogDirectory dir;
+            TLogDirectory dir("worker_log");
             {
                 TPassRoot root(c.m_szFen, 4, c.m_ucPass);
                 TChessboard& node = *root.m_pNode;
