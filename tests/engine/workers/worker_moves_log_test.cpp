@@ -178,5 +178,32 @@ TEST(WorkerMovesLog, DoubtfulRecordsBelowTheRootOnlyWithTheirReasons) {
     }
 }
 
+// A stopped thread leaves the loop before its trial: no line at all, not even the doubtful one.
+TEST(WorkerMovesLog, StoppedCallWritesNoLine) {
+    ClearFindMateLevelInstances();
+    std::vector<std::string> v;
+    {
+        TLogDirectory dir("worker_log");
+        {
+            TPassRoot root("7k/8/8/8/8/8/8/KR6 w - - 0 1", 4, 4);
+            TChessboard& node = *root.m_pNode;
+            TChessboard& child = PrepareChild(node);
+            TMove w = Uci("a1a2");
+            ASSERT_TRUE(MakeWhiteMove(child, w));
+            TChessboard& grand = PrepareChild(child);
+            TMove b = Uci("h8g8");
+            ASSERT_EQ(MakeBlackMove(grand, b, 0), MAKE_DONE);
+            OpenMovesLogger(*node.m_pSearchData);
+            node.m_pSearchData->m_State.m_ucStopFlag.store(2);
+            EXPECT_EQ(root.Run(grand, WorkerInstance(TWorkerTuple{4, -1, 1, 9}), Uci("b1b8")), RESULT_NO_MATE);
+            EXPECT_TRUE(root.Td().m_bSearchInterrupted);
+            node.m_pSearchData->m_State.m_ucStopFlag.store(0);
+            CloseMovesLogger(*node.m_pSearchData);
+        }
+        v = dir.Lines();
+    }
+    EXPECT_EQ(v, std::vector<std::string>{std::string(52, '-')});
+}
+
 }  // namespace
 }  // namespace tarnwick
