@@ -1,10 +1,12 @@
-// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [TSV]:
+// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--forced-mate on|off] [TSV]:
 // solves the peer directmates (all keys) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
 // Rows flagged "hard" are left out unless --hard is given. Default: the #5 and #6 problems.
 // With --online the online tablebase is on against the tests' loopback service, the root of each
 // problem asked about before its solve, as `solve --online` does.
+// With --forced-mate on each problem's heuristic options force SH_FINDFORCEDMATE (and the
+// detection is on), so the worker loops of the forced-mate passes try the first moves.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,11 @@
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
+#include "core/heuristic_flags.h"
+#include "engine/heuristics/heuristics_detection.h"
+#include "engine/levelmate/find_mate_level.h"
+#include "engine/search/heuristic_pass_hooks.h"
+#include "engine/workers/worker_loop.h"
 #include "online/online_solve.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
@@ -28,6 +35,8 @@
 namespace {
 
 using TRow = tarnwick::test::TDirectmateRow;
+
+bool g_bForcedMate = false;  // --forced-mate on
 
 struct TRun {
     double m_fSeconds = 0.0;
@@ -44,6 +53,7 @@ TRun Solve(const TRow& r, int nThreads) {
         run.m_sKeys = "setup failed: " + sError;
         return run;
     }
+    if (g_bForcedMate) problem.m_mapHeuristicOptions[tarnwick::SH_FINDFORCEDMATE] = "";
     tarnwick::TSolveRequest request;
     request.m_bAllSolutions = true;
     request.m_nThreads = nThreads;
@@ -76,6 +86,7 @@ int main(int argc, char** argv) {
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
         else if (s == "--hard") bHard = true;
         else if (s == "--online") bOnline = true;
+        else if (s == "--forced-mate" && i + 1 < argc) g_bForcedMate = std::string(argv[++i]) == "on";
         else if (s == "--threads" && i + 1 < argc) {
             aCounts.clear();
             std::stringstream ss(argv[++i]);
@@ -95,6 +106,12 @@ int main(int argc, char** argv) {
         tarnwick::Options().m_sOnlineTablebaseURL = pServer->BaseUrl();
     }
     tarnwick::InstallReplyScorers();
+    if (g_bForcedMate) {
+        tarnwick::InstallHeuristics();
+        tarnwick::RegisterFindMateLevelInstances();
+        tarnwick::InstallWorkerLoops();
+        tarnwick::SetSpecialHeuristicsDetection(true);
+    }
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());

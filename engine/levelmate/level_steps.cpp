@@ -17,6 +17,7 @@
 #include "engine/search/move_lists.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/progress.h"
+#include "engine/search/queen_bishop_surround.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/register_access.h"
 #include "engine/search/run_poll.h"
@@ -219,14 +220,29 @@ int RunQuickerMateLadder(TChessboard& node, std::int16_t nQ, std::int8_t cVerify
     const TLadderRung rung = ChooseLadderRung(q);
     if (rung.m_nRung == 0) return 0;
 
-    const TSearchStatePlain& td = ThreadState(node);
+    TSearchStatePlain& td = ThreadState(node);
     THeurRestore restore(node);
+    // The strict edge form is off for the rung's own search and back on after it.
+    struct TStrictEdgeScope {
+        TSearchStatePlain* m_pTd = nullptr;
+        ~TStrictEdgeScope() {
+            if (m_pTd) m_pTd->m_bStrictKingOnEdge = 1;
+        }
+    } strictEdge;
     if (cVerify == 0) {
         node.Heur = 0;
     } else {
         node.Heur &= ~SH_FINDFORCEDMATE;
         if (td.m_bFFMCustom) node.Heur &= ~SH_ASSERTBLACKKINGSURROUNDED;
-        if (cVerify < 0 && (node.Heur & SH_KEEPKINGONTHEEDGE)) {
+        if (cVerify < 0 && (node.Heur & SH_KEEPKINGONTHEEDGE) && td.m_bStrictKingOnEdge) {
+            // A lone queen and bishop hold the king by the surround rule instead of the edge.
+            td.m_bStrictKingOnEdge = 0;
+            strictEdge.m_pTd = &td;
+            if (HasOnlyQueenAndBishop(node)) {
+                node.Heur &= ~SH_KEEPKINGONTHEEDGE;
+                node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+            }
+        } else if (cVerify < 0 && (node.Heur & SH_KEEPKINGONTHEEDGE)) {
             // Without a queen a lone rook cannot keep the king on the edge against its escape: the
             // surround takes its place while White has officers enough and the kings stand apart.
             const int nOfficers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;

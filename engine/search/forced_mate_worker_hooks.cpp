@@ -1,6 +1,7 @@
 #include "engine/search/forced_mate_worker_hooks.h"
 
 #include "core/heuristic_flags.h"
+#include "engine/search/queen_bishop_surround.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -35,6 +36,7 @@ TSearchResult RunForcedMateWorker(TChessboard& node, const TMove& move, int nInd
             m_node.HeurParams = m_uParams;
         }
     } restore{node, uHeur, uParams};
+    (void)SwitchEdgeToSurroundForQueenBishop(node);
     const TSearchResult r = fn(node, bLogMoves);
     if (td.m_bSearchInterrupted || data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2) return kUndecided;
     return r == RESULT_MATE ? RESULT_MATE : kUndecided;

@@ -29,9 +29,10 @@ struct TForcedMateWorkerHooks {
 [[nodiscard]] bool UsesForcedMateWorker(const TChessboard& node, int nMinPlies) noexcept;
 
 // Tries first move number nIndex of the root node through the worker loop, with the move in
-// m_FFMFirstMove, the root ply's index tables set to nIndex and the root's Heur and HeurParams
-// put back afterwards. Returns RESULT_MATE when the loop proved the move, otherwise 0xFF
-// (undecided): a 0 of the loop, or any answer of a stopped run, decides nothing.
+// m_FFMFirstMove, the root ply's index tables set to nIndex, a queen-and-bishop edge rule turned
+// into the surround rule for the call, and the root's Heur and HeurParams put back afterwards.
+// Returns RESULT_MATE when the loop proved the move, otherwise 0xFF (undecided): a 0 of the
+// loop, or any answer of a stopped run, decides nothing.
 [[nodiscard]] TSearchResult RunForcedMateWorker(TChessboard& node, const TMove& move, int nIndex, bool bLogMoves);
 
 }  // namespace tarnwick

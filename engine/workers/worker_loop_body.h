@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/evasions.h"
+#include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/forcedmate/candidate_generators.h"
@@ -45,6 +46,12 @@ struct TWorkerLevelSearches {
 
 void NotifyWorkerLoopObserver(const TWorkerTuple& tuple) noexcept;
 
+// The moves-log records of the loop itself. The mate record stands under the proved candidate,
+// whose position is still in the node's child slot; the doubtful record stands under the move
+// that led to the worker node (none at the thread's root).
+inline void LogProvedCandidate(TChessboard& node) { LogResult(node.m_pSearchData->StackNode(node.m_nMoves), RESULT_MATE); }
+inline void LogWorkerNodeDoubtful(const TChessboard& node) { LogResult(node, 0xFF); }
+
 // The worker's candidate list is the same for every first move of a node but for the first move
 // itself, which joins it when no category listed it and it threatens mate: the thread keeps the
 // list of the last node, pass level and group, and each first move only adds its own test. (Which
@@ -77,9 +84,9 @@ template <std::int8_t V, std::uint8_t L>
     TChessboard& child = PrepareChild(node);
     TMove move = candidate;
     if (!MakeWhiteMove(child, move)) return false;
-    if constexpr (L != 0) LogMove(child);
     const bool bCheck = child.IsBlackInCheck();
     if (nLevel == 0 && !bCheck) return false;
+    if constexpr (L != 0) LogMove(child);
     if (IsRepetitionInLine(child)) return false;
     if (bCheck && !CanBlackDefendCheck(child)) return true;
     if (child.m_nMoves < 2) return false;  // no White move left after a reply
@@ -158,8 +165,9 @@ TSearchResult FindMateWithScheduler(TChessboard& node, std::uint16_t /*nDepth*/)
     if constexpr (P >= 7) {
         // The level-2 try after a queen capture searches the assigned move alone: a mate by
         // another first move must not make this one a key.
+        // It writes no moves-log records, like the level searches it calls.
         if (detail::TopFallbackApplies(node) && searches.m_fnTopLevel2 &&
-            detail::TryWorkerMove<V, L>(node, assigned, 2, node.IsKnightCheckingCycle(8), searches.m_fnTopLevel2,
+            detail::TryWorkerMove<V, 0>(node, assigned, 2, node.IsKnightCheckingCycle(8), searches.m_fnTopLevel2,
                                         searches.m_fnTopRetry)) {
             StoreProvedWorkerNode(node);
             return RESULT_MATE;
@@ -190,6 +198,13 @@ TSearchResult FindMateWithScheduler(TChessboard& node, std::uint16_t /*nDepth*/)
         if (!IsMoveListed(aList.data(), std::size_t(nCount), assigned) && nCount < int(aList.size()) &&
             FirstMoveThreatensMate(node, first))
             aList[std::size_t(nCount++)] = assigned;
+        if (nCount == 0) {
+            if constexpr (L != 0) {
+                td.m_nDoubtfulReason = std::int32_t(SH_FINDFORCEDMATE);
+                detail::LogWorkerNodeDoubtful(node);
+            }
+            return RESULT_NO_MATE;
+        }
     } else if (ucMode <= 2) {
         if (td.m_pHandOverMoves) {
             nCount = std::min<int>(td.m_ucHandOverMoveCount, int(aList.size()));
@@ -209,10 +224,12 @@ TSearchResult FindMateWithScheduler(TChessboard& node, std::uint16_t /*nDepth*/)
         if (detail::TryWorkerMove<V, L>(node, aList[std::size_t(nIndex)], P, bKnightCycle, searches.m_fnMain,
                                         searches.m_fnRetry)) {
             StoreProvedWorkerNode(node);
+            if constexpr (L != 0) detail::LogProvedCandidate(node);
             return RESULT_MATE;
         }
         if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
     }
+    if constexpr (L != 0) detail::LogWorkerNodeDoubtful(node);
     return RESULT_NO_MATE;
 }
 

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/heuristic_flags.h"
 #include "engine/levelmate/find_mate_level.h"
 #include "engine/search/heur_params.h"
@@ -16,44 +14,14 @@
 #include "engine/threads/level_tuples.h"
 #include "problem/options.h"
 #include "tests/support/fen_root.h"
+#include "tests/support/moves_log_directory.h"
 
 namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh working directory with LogMoves on; both put back after.
-class TLogDirectory {
-public:
-    TLogDirectory() : m_old(fs::current_path()) {
-        m_dir = fs::temp_directory_path() / ("tarnwick_level_log_" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        fs::current_path(m_dir);
-        m_bOldLog = Options().m_bLogMoves;
-        Options().m_bLogMoves = true;
-    }
-    ~TLogDirectory() {
-        Options().m_bLogMoves = m_bOldLog;
-        fs::current_path(m_old);
-        fs::remove_all(m_dir);
-    }
-    TLogDirectory(const TLogDirectory&) = delete;
-    TLogDirectory& operator=(const TLogDirectory&) = delete;
-    // Every line of every log file written so far.
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> v;
-        for (const auto& entry : fs::directory_iterator(m_dir)) {
-            std::ifstream in(entry.path());
-            for (std::string s; std::getline(in, s);) v.push_back(s);
-        }
-        return v;
-    }
-
-private:
-    fs::path m_old, m_dir;
-    bool m_bOldLog = false;
-};
+using TLogDirectory = test::TMovesLogDirectory;
 
 TEST(LevelMovesLog, LoggedSearchMatchesItsGoldenFileAndItsTwinWritesNothing) {
     RegisterFindMateLevelInstances();
@@ -66,7 +34,7 @@ TEST(LevelMovesLog, LoggedSearchMatchesItsGoldenFileAndItsTwinWritesNothing) {
     TSearchResult aResults[2] = {};
     std::vector<std::string> aLines[2];
     for (std::uint8_t l : {std::uint8_t(1), std::uint8_t(0)}) {
-        TLogDirectory dir;
+        TLogDirectory dir("level_log");
         {
             // King, bishop and pawn against king: 1.Kb6 and mate on the long diagonal or the 8th rank.
             TFenRoot root("k7/2K5/4P3/8/2B5/8/8/8 w - - 0 1", 3);

@@ -22,12 +22,14 @@
 #include "engine/search/find_mate.h"
 #include "engine/search/forced_mate_worker_hooks.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/moves_logger.h"
 #include "engine/search/register_access.h"
 #include "engine/threads/level_threads.h"
 #include "engine/workers/worker_loop.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
+#include "tests/support/moves_log_directory.h"
 #include "tests/support/reference_solver.h"
 
 namespace tarnwick {
@@ -317,6 +319,17 @@ TEST(WorkerFaults, QueenCaptureTryCreditsOnlyTheAssignedMove) {
     }
     EXPECT_GT(nMating, 0);
     EXPECT_GT(nOther, 0);
+    // The try writes no moves-log line, in the logging instance too.
+    if (!aKeys.empty()) {
+        test::TMovesLogDirectory dir("worker_try_log");
+        td.m_bMovesLogOn = 1;
+        td.m_FFMFirstMove = aKeys[0];
+        td.m_ucMoveHandOverMode = 0;
+        EXPECT_EQ((FindMateWithScheduler<8, 0, 1, 11>(node, 32767)), RESULT_MATE);
+        CloseMovesLogger(*node.m_pSearchData);
+        EXPECT_EQ(dir.Lines().size(), 0u);
+        td.m_bMovesLogOn = 0;
+    }
     // Without the option the try never runs: no move is proved by the failing level search.
     td.m_bHeuristicsFallback = 0;
     td.m_FFMFirstMove = aKeys.empty() ? TMove{} : aKeys[0];
