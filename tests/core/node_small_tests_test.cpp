@@ -92,6 +92,9 @@ TEST(NodeSmallTests, LastMovedWhitePawnEnPrise) {
         {"guarded by the king alone, one taker", "7k/8/8/3p4/8/5K2/4P3/8 w - - 0 1", "e2", "e4", false},
         {"a capture", "3q3k/8/8/3p4/4P3/8/8/K7 w - - 0 1", "e4", "d5", false},
         {"nobody near", "7k/8/8/8/8/8/4P3/K7 w - - 0 1", "e2", "e4", false},
+        {"a pawn backed by a bishop and a queen", "q2k4/1b6/8/3p4/8/2N5/4P3/4K2R w - - 0 1", "e2", "e4", true},
+        {"the same pawn pinned: only men behind it, none can take at once",
+         "q2k4/1b6/8/3p4/8/2N5/4P3/3RK3 w - - 0 1", "e2", "e4", false},
     };
     for (const auto& c : aCases) {
         TChessboard root = testing_oracle::FromFen(c.szFen, 5);
