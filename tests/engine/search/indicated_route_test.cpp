@@ -1,6 +1,6 @@
 // The forcing search towards an indicated position: Black pawn paths, the comparisons that rule
 // targets out, the match rule, the move order and the bounded search itself.
-#include "engine/ordering/indicated_route.h"
+#include "engine/search/indicated_route.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/ordering/guarded_figure_tests.h"
+#include "engine/search/guarded_figure_tests.h"
 
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"

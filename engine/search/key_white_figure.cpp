@@ -1,4 +1,4 @@
-#include "engine/ordering/key_white_figure.h"
+#include "engine/search/key_white_figure.h"
 
 #include <cstdint>
 
@@ -7,7 +7,7 @@
 #include "core/heuristic_flags.h"
 #include "core/node_small_tests.h"
 #include "core/types.h"
-#include "engine/ordering/trial_pawn_tests.h"
+#include "engine/search/black_safe_capture.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {

@@ -1,6 +1,6 @@
 // The key White figure (a rook or bishop held off the Black king by one Black man) and the tests
 // on the Black figures SH_DONTLETFIGUREUNBLOCK keeps shut in.
-#include "engine/ordering/key_white_figure.h"
+#include "engine/search/key_white_figure.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/heuristic_flags.h"
-#include "engine/ordering/guarded_figure_tests.h"
+#include "engine/search/guarded_figure_tests.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/support/fen_root.h"
 

@@ -1,4 +1,4 @@
-#include "engine/ordering/indicated_route.h"
+#include "engine/search/indicated_route.h"
 
 #include <algorithm>
 
