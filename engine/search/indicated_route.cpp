@@ -1,6 +1,7 @@
 #include "engine/search/indicated_route.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/attacks.h"
 #include "core/evasions.h"
@@ -173,6 +174,53 @@ bool CanForceTargetPosition(TChessboard& node, std::uint16_t nPlies, const TChes
     }
     // Without a reply Black is mated or stalemated; a stalemate forces nothing.
     return bMade || node.IsBlackInCheck();
+}
+
+bool FindMoveTowardIndicatedPosition(TChessboard& node, const TChessboard& target, const TSquareList& list,
+                                     TMoveSet& found) {
+    TSquareList whiteOut, blackOut;
+    if (CompareWhiteMenWithTarget(node, target, list, whiteOut) != 0) return false;
+    if (CompareBlackMenWithTarget(node, target, list, blackOut) != 0) return false;
+    if (whiteOut.m_count >= 2 || blackOut.m_count >= 2) return false;
+    TMove aMoves[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateWhiteMoveList(node, aMoves);
+    ScoreMovesTowardTarget(node, aMoves, n, target, list);
+    auto TryMoves = [&](auto fnHolds) {
+        for (std::uint8_t i = 0; i < n; ++i) {
+            TChessboard& child = PrepareChild(node);
+            TMove m = aMoves[i];
+            if (!MakeWhiteMove(child, m)) continue;
+            if (fnHolds(child)) {
+                found.insert(aMoves[i]);
+                return true;
+            }
+        }
+        return false;
+    };
+    if (whiteOut.m_count + blackOut.m_count > 0 &&
+        TryMoves([&](TChessboard& child) {
+            return MatchesTargetPosition(child, target, list) || CanForceTargetPosition(child, 2, target, list);
+        }))
+        return true;
+    return TryMoves([&](TChessboard& child) { return CanForceTargetPosition(child, 4, target, list); });
+}
+
+std::uint8_t ListMovesTowardIndicatedPositions(TChessboard& node, TMove* pOut) {
+    const TChessProblem* pProblem = node.m_pProblem;
+    if (node.m_nMoves <= 13 || !pProblem || !pProblem->m_pFirstMoveIndications) return 0;
+    TMoveSet found;
+    for (const auto& [key, entry] : *pProblem->m_pFirstMoveIndications) {
+        TChessboard target;
+        static_assert(sizeof(target) == sizeof(entry.m_aNode));
+        std::memcpy(static_cast<void*>(&target), entry.m_aNode.data(), sizeof target);
+        (void)FindMoveTowardIndicatedPosition(node, target, entry.m_Squares, found);
+    }
+    std::uint8_t n = 0;
+    for (const TMove& m : found) {
+        if (n == kMaxMovesPerNode) break;
+        pOut[n++] = m;
+    }
+    return n;
 }
 
 }  // namespace tarnwick

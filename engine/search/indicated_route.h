@@ -6,11 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 
 #include "core/chessboard.h"
 #include "core/types.h"
+#include "problem/chess_problem.h"
 
 namespace tarnwick {
+
+using TMoveSet = std::set<TMove, TMoveKeyLess>;
 
 // A Black pawn on nFrom can get down to (f, r) over pBoard: pushes over empty squares or its own
 // pawns, captures onto White men, a capture onto the last step whatever stands there. The first
@@ -40,5 +44,16 @@ void ScoreMovesTowardTarget(TChessboard& node, TMove* pMoves, std::uint8_t nCoun
 // search data; children are made in its node stack.
 [[nodiscard]] bool CanForceTargetPosition(TChessboard& node, std::uint16_t nPlies, const TChessboard& target,
                                           const TSquareList& list);
+
+// White to move: a White move from which White forces the target within four plies (two when a
+// man is out of place and the target is near), inserted into *pFound; false when the target has
+// officers the node lacks, or two or more men of one side stand out of place, or no move works.
+[[nodiscard]] bool FindMoveTowardIndicatedPosition(TChessboard& node, const TChessboard& target, const TSquareList& list,
+                                                   TMoveSet& found);
+
+// With more than 13 plies left: the moves FindMoveTowardIndicatedPosition finds for the entries
+// of the problem's indication map, in move order, written to pOut (room for 248). Returns the
+// count; 0 with fewer plies, no problem or no entries.
+std::uint8_t ListMovesTowardIndicatedPositions(TChessboard& node, TMove* pOut);
 
 }  // namespace tarnwick

@@ -10,6 +10,7 @@
 
 #include "core/fen.h"
 #include "core/make_move.h"
+#include "problem/sort_matching.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {
@@ -184,6 +185,31 @@ TEST(IndicatedRoute, BlackCapturesAndStalemate) {
     TMove k = MakeMove(Sq("c6"), Sq("b6"));
     ASSERT_TRUE(MakeWhiteMove(stalemate, k));
     EXPECT_FALSE(CanForceTargetPosition(stalemate, 2, Board("k7/8/8/8/8/8/8/K7 w - - 0 1"), TSquareList{}));
+}
+
+
+// The problem's indication map drives the candidates: an entry whose position a White move reaches
+// gives that move; with 13 plies or fewer left nothing is looked for; a target with an extra White
+// officer is given up.
+TEST(IndicatedRoute, MovesTowardTheIndicatedPositions) {
+    TFenRoot root("6k1/8/8/8/8/8/8/R5K1 w - - 0 1", 9);
+    TChessboard& node = *root.m_pNode;
+    TMove aOut[248];
+    EXPECT_EQ(ListMovesTowardIndicatedPositions(node, aOut), 0) << "no entries";
+    RememberCandidatePosition(root.m_problem, node, MakeMove(Sq("a1"), Sq("a7")), TSquareList{});
+    ASSERT_EQ(ListMovesTowardIndicatedPositions(node, aOut), 1);
+    EXPECT_EQ(aOut[0].m_from, Sq("a1"));
+    EXPECT_EQ(aOut[0].m_to, Sq("a7"));
+
+    TMoveSet found;
+    EXPECT_FALSE(FindMoveTowardIndicatedPosition(node, Board("6k1/8/8/8/8/8/8/RR4K1 w - - 0 1"), TSquareList{}, found));
+    EXPECT_TRUE(found.empty());
+    // Two White men out of place: given up, though two moves would reach it.
+    EXPECT_FALSE(FindMoveTowardIndicatedPosition(node, Board("R5k1/8/8/8/8/8/6K1/8 w - - 0 1"), TSquareList{}, found));
+
+    TFenRoot shallow("6k1/8/8/8/8/8/8/R5K1 w - - 0 1", 7);
+    RememberCandidatePosition(shallow.m_problem, *shallow.m_pNode, MakeMove(Sq("a1"), Sq("a7")), TSquareList{});
+    EXPECT_EQ(ListMovesTowardIndicatedPositions(*shallow.m_pNode, aOut), 0) << "13 plies left";
 }
 
 }  // namespace
