@@ -12,6 +12,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "engine/heuristics/check_escapes.h"
+#include "engine/search/all_replies_mated.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/plain_mate_check.h"
@@ -32,34 +33,6 @@ using TAttackers = std::array<std::uint8_t, kAttackerListCapacity>;
     for (int x = FileOf(a) + df, y = RankOf(a) + dr; SquareOf(x, y) != b; x += df, y += dr)
         if (node.m_board[SquareOf(x, y)] != EMPTY) return false;
     return true;
-}
-
-// The quick mate test of a White-to-move node: mate in one with one ply left, else mate in two
-// (on a copy with three plies when more are left).
-[[nodiscard]] bool QuickMate(TChessboard& node) {
-    if (node.m_nMoves <= 1) return IsWhiteMateInOne(node);
-    if (node.m_nMoves <= 3) return IsMateInTwo(node);
-    TChessboard copy = node;
-    copy.m_nMoves = 3;
-    return IsMateInTwo(copy);
-}
-
-// Black to move: every reply is mated in two (one with one ply left); mate counts, stalemate not.
-[[nodiscard]] bool AllRepliesMateInTwo(TChessboard& node) {
-    TMove aReplies[kMaxMovesPerNode];
-    const std::uint8_t n = GenerateBlackReplyList(node, aReplies);
-    bool bMade = false;
-    for (std::uint8_t i = 0; i < n; ++i) {
-        TChessboard child = node;
-        child.m_pParent = &node;
-        TMove m = aReplies[i];
-        const std::int8_t v = MakeBlackMove(child, m, 0);
-        if (v == MAKE_REFUSED) continue;
-        if (v == MAKE_HOPELESS) return false;
-        bMade = true;
-        if (!QuickMate(child)) return false;
-    }
-    return bMade || node.IsBlackInCheck();
 }
 
 // A Black pawn on nSq with its square in front taken and nothing to capture cannot move.
@@ -260,7 +233,7 @@ bool DoesWhiteMateAfterBlackShift(TChessboard& node, int nFrom, int nTo) {
         if (node.m_cWhiteKingCheck == nTo && CanWhiteCaptureOn(node, FileOf(nTo), RankOf(nTo)))
             bResult = AfterBlackPass([](TChessboard& b) { return PlainMateCheck(b); });
         else
-            bResult = AfterBlackPass([](TChessboard& b) { return QuickMate(b); });
+            bResult = AfterBlackPass([](TChessboard& b) { return IsQuickMateInTwo(b); });
     }
     node = before;
     return bResult;
@@ -331,7 +304,7 @@ bool HasBlackRookLineEscape(TChessboard& node, int nFrom, int nRook, TSquareList
 
 bool CollectBlackBishopSquares(TChessboard& node, int nBishop, TSquareList& squares, TSquareList& guards,
                                TSquareList& watchers, const TSquareList& mateByCapture, const TSquareList64& frozen) {
-    if (node.WhiteToMove() && QuickMate(node)) return false;
+    if (node.WhiteToMove() && IsQuickMateInTwo(node)) return false;
     squares.Add(std::uint8_t(nBishop));
     const int bf = FileOf(nBishop), br = RankOf(nBishop);
     const TChessboard* pLastMover = node.WhiteToMove() ? node.m_pParent : &node;
@@ -369,7 +342,7 @@ bool CollectBlackBishopSquares(TChessboard& node, int nBishop, TSquareList& squa
                         // The mate and capture trials ask for White to move.
                         TMove capture{};
                         if (node.WhiteToMove()) {
-                            if (QuickMate(node)) {
+                            if (IsQuickMateInTwo(node)) {
                                 bRefuted = true;
                             } else if (FindWinningWhiteCapture(node, &capture)) {
                                 bRefuted = true;

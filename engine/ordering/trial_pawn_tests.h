@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "engine/search/black_safe_capture.h"
 
 namespace tarnwick {
 
@@ -35,8 +36,5 @@ namespace tarnwick {
 // is blocked, or a capture it could make leads into another blocked path.
 [[nodiscard]] bool IsBlackPawnPathBlocked(const TChessboard& node, int nSq, bool bRequirePawn) noexcept;
 
-// Black can take on (f, r) without running into a mate in one (Black to move); in check, any
-// Black taker counts; White to move and not in check: asked after a White pass.
-[[nodiscard]] bool CanBlackTakeOnSquareSafely(TChessboard& node, int f, int r);
 
 }  // namespace tarnwick

@@ -106,6 +106,8 @@ struct TSearchStatePlain {
     std::uint8_t m_ucFreePawnPairFile = 255; // left file of two free Black pawns side by side
     std::uint8_t m_bPromotedQueenDominance = 0;
     std::uint8_t m_cKeyFigureSquare = 255;   // SH_KEYWHITEFIGURE square (255: none)
+    std::uint8_t m_ucKeyShieldSquare = 255;  // SH_KEYWHITEFIGURE: the Black man between figure and king
+    std::uint8_t m_bKeyLineStraight = 0;     // SH_KEYWHITEFIGURE: the figure is a rook (rank or file)
     std::array<std::uint8_t, 5> m_aucZugzwangTriangle{255, 255, 255, 255, 255};
     // Dynamic relaxation of the edge heuristics (m_ucExtEdgeC is its capture count).
     std::uint8_t m_bDynRelaxCountPawns = 0;  // captured pawns count towards m_ucExtEdgeC
