@@ -15,12 +15,16 @@
 #include <QThread>
 #include <QToolTip>
 #include <QHelpEvent>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include <cstring>
 
 #include "problem/collection.h"
 #include "problem/options.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "platform/system_info.h"
 #include "platform/threads.h"
 #include "solving/notation.h"
@@ -33,6 +37,7 @@
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/board_geometry.h"
+#include "ui/model/help_files.h"
 #include "ui/model/launchers.h"
 #include "ui/model/texts.h"
 #include "ui/model/tooltips.h"
@@ -866,6 +871,8 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         break;
     }
     case kCmdAbout: (new TAboutWindow(this))->show(); break;
+    case kCmdOpenReadme: ShowHelpText(true); break;
+    case kCmdOpenManual: ShowHelpText(false); break;
     case kCmdRegression:
     case kCmdQuickRegression:
         if (model.StartRegressionRun(nId == kCmdQuickRegression)) m_progressTimer.start();
@@ -892,6 +899,34 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     }
     MenusChanged();
     m_pView->update();
+}
+
+bool TMainWindow::StartRemoteNotices() { return m_notices.Start(this, OptionsFilePath()); }
+
+void TMainWindow::ShowHelpText(bool bReadme) {
+    const THelpFile eFile = bReadme ? THelpFile::Readme : THelpFile::QuickStart;
+    const auto vFolders = HelpFolders(std::filesystem::current_path(),
+                                      platform::GetProcessModuleName(platform::GetCurrentProcessId()));
+    std::string sError;
+    const std::optional<std::filesystem::path> path = FindHelpFile(eFile, vFolders);
+    const std::optional<std::wstring> sText = path ? ReadHelpText(*path, sError) : std::nullopt;
+    if (!sText) {
+        platform::AskUser(Text(TText::HelpFileMissing) + platform::Utf8ToWide(HelpFileName(eFile)), Text(TText::Error),
+                          platform::TPromptButtons::Ok, platform::TPromptIcon::Error);
+        return;
+    }
+    // The program's own viewer: plain text, read only, one window per request.
+    auto* pDialog = new QDialog(this);
+    pDialog->setObjectName(QStringLiteral("helpViewer"));
+    pDialog->setAttribute(Qt::WA_DeleteOnClose);
+    pDialog->setWindowTitle(QString::fromStdString(std::string(HelpFileName(eFile))));
+    auto* pEdit = new QPlainTextEdit(pDialog);
+    pEdit->setReadOnly(true);
+    pEdit->setPlainText(Q(*sText));
+    auto* pLayout = new QVBoxLayout(pDialog);
+    pLayout->addWidget(pEdit);
+    pDialog->resize(640, 520);
+    pDialog->show();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* pEvent) {

@@ -13,6 +13,7 @@
 #include "ui/model/board_geometry.h"
 #include "ui/model/commands.h"
 #include "ui/model/window_model.h"
+#include "ui/notices_fetch.h"
 #include "ui/qt_inline.h"
 #include "ui/qt_platform.h"
 
@@ -85,6 +86,13 @@ public:
     bool HideToTray();
     [[nodiscard]] QSystemTrayIcon* TrayIcon() const noexcept { return m_pTray; }
 
+    // Once the window shows: fetches the remote notices when the options file names their server
+    // (off by default). False when they are off.
+    bool StartRemoteNotices();
+    [[nodiscard]] const TRemoteNoticesFetch& RemoteNotices() const noexcept { return m_notices; }
+    // Help menu: the quick-start text and the readme, shown in a viewer of their own.
+    void ShowHelpText(bool bReadme);
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void changeEvent(QEvent* pEvent) override;
@@ -110,6 +118,7 @@ private:
     QTimer m_progressTimer;
     QTimer m_animationTimer;
     QSystemTrayIcon* m_pTray = nullptr;
+    TRemoteNoticesFetch m_notices;
 };
 
 }  // namespace tarnwick::ui
