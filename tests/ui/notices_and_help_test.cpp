@@ -1,0 +1,162 @@
+// Remote notices as the window fetches them from a loopback server (off, two starts, a silent
+// server), and the Help entries' text viewer.
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/ini_file.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "tests/support/online/loopback_server.h"
+#include "ui/main_window.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+
+class TNoticesAndHelpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void OffSendsNoRequest();
+    void OnShowsNoticesFiveThenSixOnTwoStarts();
+    void ASilentServerDoesNotHoldTheWindow();
+    void HelpEntriesShowTheShippedTextsPlain();
+
+private:
+    // One start of the window as the program makes it: shown, then the notices started.
+    std::unique_ptr<TMainWindow> StartWindow(bool& bNoticesOn) {
+        auto pWindow = std::make_unique<TMainWindow>();
+        platform::SetPrompt(m_pPrompt);   // the window installed its own
+        pWindow->show();
+        if (!QTest::qWaitForWindowExposed(pWindow.get())) return nullptr;
+        bNoticesOn = pWindow->StartRemoteNotices();
+        return pWindow;
+    }
+    std::filesystem::path Ini() const { return std::filesystem::path(m_dir.path().toStdString()) / "options.ini"; }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+};
+
+void TNoticesAndHelpTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    SetOptionsFilePath(Ini());
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+void TNoticesAndHelpTest::init() {
+    std::filesystem::remove(Ini());
+    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Ok);
+    platform::SetPrompt(m_pPrompt);
+}
+
+void TNoticesAndHelpTest::cleanup() { platform::SetPrompt(nullptr); }
+
+void TNoticesAndHelpTest::OffSendsNoRequest() {
+    test::TLoopbackTablebaseServer server;
+    server.SetPage("/cfg/config.cfg", {200, "5;*;;First\n", 0});
+    // No key, and a key left empty: both off.
+    for (const bool bEmptyKey : {false, true}) {
+        if (bEmptyKey) QVERIFY(platform::WriteIniString(Ini(), L"chess", L"RemoteNoticesUrl", L""));
+        bool bOn = true;
+        auto pWindow = StartWindow(bOn);
+        QVERIFY(pWindow);
+        QVERIFY(!bOn);
+        QTest::qWait(300);
+        pWindow.reset();
+    }
+    QCOMPARE(server.RequestCount(), 0);
+    QVERIFY(m_pPrompt->History().empty());
+}
+
+void TNoticesAndHelpTest::OnShowsNoticesFiveThenSixOnTwoStarts() {
+    test::TLoopbackTablebaseServer server;
+    server.SetPage("/cfg/config.cfg", {200, "// notices\n4;*;;Old\n5;*;;First <b>one</b>\n6;ANY;;Second\n", 0});
+    QVERIFY(platform::WriteIniString(Ini(), L"chess", L"RemoteNoticesUrl", platform::Utf8ToWide(server.BaseUrl())));
+    QVERIFY(platform::WriteIniInt(Ini(), L"chess", L"LastProcessedMsgId", 4));
+    const wchar_t* aExpected[] = {L"First <b>one</b>", L"Second"};
+    for (int nStart = 0; nStart < 2; ++nStart) {
+        bool bOn = false;
+        auto pWindow = StartWindow(bOn);
+        QVERIFY(pWindow);
+        QVERIFY(bOn);
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_pPrompt->History().size()), nStart + 1, 10000);
+        const auto shown = m_pPrompt->History().back();
+        QCOMPARE(QString::fromStdWString(shown.m_sText), QString::fromWCharArray(aExpected[nStart]));
+        QCOMPARE(QString::fromStdWString(shown.m_sCaption), QStringLiteral("Message received from 127.0.0.1"));
+        QCOMPARE(platform::ReadIniInt(Ini(), L"chess", L"LastProcessedMsgId", -1), 5 + nStart);
+        pWindow.reset();
+    }
+    QCOMPARE(server.RequestCount(), 2);
+    // A third start finds nothing new.
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    QTRY_VERIFY_WITH_TIMEOUT(pWindow->RemoteNotices().IsFetched(), 10000);
+    QTest::qWait(100);
+    QCOMPARE(int(m_pPrompt->History().size()), 2);
+    QCOMPARE(platform::ReadIniInt(Ini(), L"chess", L"LastProcessedMsgId", -1), 6);
+}
+
+void TNoticesAndHelpTest::ASilentServerDoesNotHoldTheWindow() {
+    test::TLoopbackTablebaseServer server;
+    server.SetPage("/cfg/config.cfg", {200, "5;*;;Late\n", 60000});
+    QVERIFY(platform::WriteIniString(Ini(), L"chess", L"RemoteNoticesUrl", platform::Utf8ToWide(server.BaseUrl())));
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    QVERIFY(bOn);
+    // The request is out and unanswered while the window goes on handling commands.
+    QTRY_COMPARE_WITH_TIMEOUT(server.RequestCount(), 1, 5000);
+    pWindow->RunCommand(kCmdNewProblem);
+    QVERIFY(pWindow->Model().Problem() != nullptr);
+    QVERIFY(!pWindow->RemoteNotices().IsFetched());
+    // The client gives up by itself; nothing is shown and nothing is stored.
+    QTRY_VERIFY_WITH_TIMEOUT(pWindow->RemoteNotices().IsFetched(), 15000);
+    QTest::qWait(100);
+    for (const auto& r : m_pPrompt->History()) QVERIFY(r.m_sText.find(L"Late") == std::wstring::npos);
+    QCOMPARE(platform::ReadIniInt(Ini(), L"chess", L"LastProcessedMsgId", -1), -1);
+}
+
+void TNoticesAndHelpTest::HelpEntriesShowTheShippedTextsPlain() {
+    const QString sBefore = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    const std::string sText = "Tarnwick readme\n<b>not markup</b>\n\xc5\xbc\n";
+    std::ofstream(std::filesystem::path(m_dir.path().toStdString()) / "readme.txt", std::ios::binary) << sText;
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    pWindow->RunCommand(kCmdOpenReadme);
+    auto* pViewer = pWindow->findChild<QDialog*>(QStringLiteral("helpViewer"));
+    QVERIFY(pViewer != nullptr);
+    QVERIFY(pViewer->isVisible());
+    QCOMPARE(pViewer->windowTitle(), QStringLiteral("readme.txt"));
+    auto* pEdit = pViewer->findChild<QPlainTextEdit*>();
+    QVERIFY(pEdit != nullptr);
+    QVERIFY(pEdit->isReadOnly());
+    QCOMPARE(pEdit->toPlainText(), QString::fromUtf8(sText.c_str()));
+    QVERIFY(m_pPrompt->History().empty());
+    // No quick start in the working folder nor beside the test program: the user is told which.
+    pWindow->RunCommand(kCmdOpenManual);
+    QCOMPARE(int(m_pPrompt->History().size()), 1);
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText), QStringLiteral("Cannot open file quick_start.txt"));
+    pWindow.reset();
+    QVERIFY(QDir::setCurrent(sBefore));
+}
+
+QTEST_MAIN(TNoticesAndHelpTest)
+#include "notices_and_help_test.moc"
