@@ -39,6 +39,7 @@
 #include "ui/model/board_geometry.h"
 #include "ui/model/help_files.h"
 #include "ui/model/launchers.h"
+#include "ui/model/move_list.h"
 #include "ui/model/texts.h"
 #include "ui/model/tooltips.h"
 
@@ -112,6 +113,12 @@ bool TBoardView::event(QEvent* pEvent) {
     TWindowModel& model = m_window.Model();
     const platform::TRect rNumber = model.ProblemNumberFieldRect();
     const platform::TRect rDescription = model.DescriptionStripRect();
+    for (const auto& [rCell, sComment] : m_vCommentTips) {
+        if (rCell.Contains(x, y)) {
+            QToolTip::showText(pHelp->globalPos(), Q(sComment), this);
+            return true;
+        }
+    }
     std::optional<TTip> oTip;
     if (kPreviousButton.Contains(x, y)) oTip = TTip::Previous;
     else if (kNextButton.Contains(x, y)) oTip = TTip::Next;
@@ -295,13 +302,13 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
 
 void TBoardView::PaintMoveList(QPainter& painter) {
     const TWindowModel& model = m_window.Model();
+    m_vCommentTips.clear();
     if (!model.ShownPosition() || model.IsSolvingCurrentProblem()) return;
     const TShownLine& line = model.Line();
     // The line shown: the moves played, then the moves that can be played forward again (the
-    // redo list's last entry comes first).
-    std::vector<std::pair<std::string, bool>> vCells;
-    for (const std::string& s : line.Texts()) vCells.emplace_back(s, true);
-    for (auto it = line.RedoList().rbegin(); it != line.RedoList().rend(); ++it) vCells.emplace_back(it->m_sText, false);
+    // redo list's last entry comes first), coloured by how far they follow the variants.
+    const std::vector<TMoveListCell> vCells =
+        BuildMoveListCells(model.Problem(), line, GetLanguageIndex(), model.IsSolvingCurrentProblem());
     m_nMoveListRowHeight = MoveListRowHeight(int(vCells.size()));
     const int h = m_nMoveListRowHeight;
     const bool bBlackFirst = !line.Start().WhiteToMove();
@@ -321,16 +328,26 @@ void TBoardView::PaintMoveList(QPainter& painter) {
             painter.drawText(R(MoveCell(nRow, nColumn, h)), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("..."));
             continue;
         }
-        std::string sText = vCells[std::size_t(k)].first;
-        const bool bPlayed = vCells[std::size_t(k)].second;
-        if (bPlayed && std::size_t(k + 1) == line.Texts().size()) {
-            const TChessboard& after = line.Shown();
-            if (IsCheckmated(after)) sText += "x";
-            else if (const int n = GetCheckKind(after); n > 0) sText += n == 2 ? "++" : "+";
-            else if (IsStalemated(after)) sText += "=";
+        const TMoveListCell& cell = vCells[std::size_t(k)];
+        TRect rCell = MoveCell(nRow, nColumn, h);
+        if (!cell.m_sComment.empty()) {
+            // A commented move: a small note mark before the move, the comment as its tooltip.
+            rCell.m_nLeft -= 18;
+            rCell.m_nWidth += 18;
+            const QRect rMark(rCell.m_nLeft + 2, rCell.m_nTop + (h - 11) / 2, 13, 11);
+            painter.setPen(QColor(120, 100, 20));
+            painter.setBrush(QColor(255, 240, 160));
+            painter.drawRect(rMark);
+            painter.drawLine(rMark.left() + 3, rMark.top() + 4, rMark.right() - 3, rMark.top() + 4);
+            painter.drawLine(rMark.left() + 3, rMark.top() + 7, rMark.right() - 5, rMark.top() + 7);
+            painter.setBrush(Qt::NoBrush);
+            m_vCommentTips.emplace_back(rCell, cell.m_sComment);
+            rCell.m_nLeft += 18;
+            rCell.m_nWidth -= 18;
         }
-        painter.setPen(bPlayed ? QColor(0, 0, 0) : QColor(150, 150, 150));
-        painter.drawText(R(MoveCell(nRow, nColumn, h)), Qt::AlignVCenter | Qt::AlignLeft, Q(sText));
+        const std::uint32_t c = cell.m_nColour;
+        painter.setPen(QColor(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)));
+        painter.drawText(R(rCell), Qt::AlignVCenter | Qt::AlignLeft, Q(cell.m_sText));
     }
     // Keys of the last run of this problem, under the line.
     if (!model.SolutionTexts().empty() && model.Problem()) {

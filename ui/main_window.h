@@ -9,6 +9,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/model/board_geometry.h"
 #include "ui/model/commands.h"
@@ -55,6 +58,7 @@ private:
     bool m_bHoverPromotion = false;
     int m_nMoveListRowHeight = 25;
     TRect m_rArrows{};   // the move-count arrows after the title
+    std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
 };
 
 class TMainWindow final : public QMainWindow, public IWindowView {

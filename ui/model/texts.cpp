@@ -69,16 +69,6 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {OpenManualMenu, L"Otwórz &podręcznik (szybki start)", L"Open &manual (quick start)",
      L"Відкрити &посібник (швидкий старт)"},
     {HelpFileMissing, L"Nie można otworzyć pliku ", L"Cannot open file ", L"Не вдається відкрити файл "},
-    {MoveCellTip,
-     L"Naciśnij prawy przycisk myszy, aby dodać komentarz do ruchu (dostępne tylko, jeśli ruch jest już częścią wariantu). "
-     L"Naciśnij lewy przycisk myszy, aby wykonać ten ruch na szachownicy.",
-     L"Press the right mouse button to add a comment to the move (available only if the move is already a part of a "
-     L"variant). Press the left mouse button to make this move on the chessboard.",
-     L"Натисніть праву кнопку миші, щоб додати коментар до ходу (доступно лише, якщо хід уже є частиною варіанту). "
-     L"Натисніть ліву кнопку миші, щоб зробити цей хід на шахівниці."},
-    {VariantBranchTip, L"Kliknij prawym przyciskiem, aby wyświetlić menu kontekstowe z wariantami/odgałęzieniami",
-     L"Right click to display context menu with variants/branches",
-     L"Клацніть правою кнопкою, щоб відкрити контекстне меню з варіантами/відгалуженнями"},
     {MovesMadeSoFar, L"Dotychczasowe ruchy", L"Moves made so far", L"Зроблені ходи"},
     {PositionSettingMode, L"Tryb ustawiania pozycji", L"Position setting mode", L"Режим встановлення позиції"},
     {PositionSettingHelp,
