@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QToolTip>
 #include <QHelpEvent>
+#include <QPointer>
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -40,6 +41,8 @@
 #include "ui/model/help_files.h"
 #include "ui/model/launchers.h"
 #include "ui/model/move_list.h"
+#include "ui/model/position_details.h"
+#include "online/lichess_lookup.h"
 #include "ui/model/texts.h"
 #include "ui/model/tooltips.h"
 
@@ -262,12 +265,39 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(12);
         painter.setFont(font);
-        painter.setPen(QColor(247, 176, 62));
-        painter.drawText(QRect(430, 37, 193, 40), Qt::AlignCenter | Qt::TextWordWrap, Q(Text(TText::MovesMadeSoFar)));
-        painter.setPen(QColor(62, 176, 247));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(430, 37, 193, 40));
-        PaintMoveList(painter);
+        m_pAnswer = ShownOnlineAnswer();
+        if (!m_pAnswer) m_bDetailsView = false;
+        if (!m_pAnswer) {
+            painter.setPen(QColor(247, 176, 62));
+            painter.drawText(QRect(430, 37, 193, 40), Qt::AlignCenter | Qt::TextWordWrap, Q(Text(TText::MovesMadeSoFar)));
+            painter.setPen(QColor(62, 176, 247));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRect(430, 37, 193, 40));
+        } else {
+            // Two tabs: the chosen one open at the bottom.
+            const struct {
+                TRect m_rect;
+                TText m_eText;
+                bool m_bChosen;
+            } aTabs[] = {{kMovesTab, TText::MovesMadeSoFar, !m_bDetailsView}, {kDetailsTab, TText::PositionDetails, m_bDetailsView}};
+            for (const auto& tab : aTabs) {
+                const QRect r = R(tab.m_rect);
+                painter.setBrush(Qt::NoBrush);
+                if (tab.m_bChosen) {
+                    painter.setPen(QColor(62, 176, 247));
+                    painter.drawLine(r.bottomLeft(), r.topLeft());
+                    painter.drawLine(r.topLeft(), r.topRight());
+                    painter.drawLine(r.topRight(), r.bottomRight());
+                } else {
+                    painter.setPen(QColor(160, 174, 184));
+                    painter.drawRect(r.adjusted(0, 0, -1, -1));
+                }
+                painter.setPen(tab.m_bChosen ? QColor(247, 176, 62) : QColor(184, 174, 160));
+                painter.drawText(r.adjusted(2, 2, -2, 0), Qt::AlignCenter | Qt::TextWordWrap, Q(Text(tab.m_eText)));
+            }
+        }
+        if (m_bDetailsView) PaintPositionDetails(painter);
+        else PaintMoveList(painter);
     }
     // Button row: back to the start, forward, save state.
     const bool bMoved = model.ShownPosition() && !model.Line().AtStart();
@@ -357,6 +387,54 @@ void TBoardView::PaintMoveList(QPainter& painter) {
         std::string sKeys;
         for (const std::string& s : model.SolutionTexts()) sKeys += (sKeys.empty() ? "" : ", ") + s;
         painter.drawText(QRect(440, y, 180, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("\u2714 ") + Q(sKeys));
+    }
+}
+
+std::shared_ptr<const TablebaseAnswer> TBoardView::ShownOnlineAnswer() const {
+    const TWindowModel& model = m_window.Model();
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || model.IsSettingPosition() || CountMenOnBoard(*pShown) > kOnlineMaxMen) return nullptr;
+    return FindCachedLiChessAnswer(*pShown);
+}
+
+void TBoardView::RequestOnlineAnswer() {
+    const TWindowModel& model = m_window.Model();
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || model.IsSolvingCurrentProblem() || model.IsSettingPosition() || !IsOnlineLookupAllowed(*pShown)) return;
+    if (FindCachedLiChessAnswer(*pShown)) return;
+    const std::string sQuery = GetLiChessQuery(*pShown, 0);
+    // One request per position; none while another lookup is pending (the window never waits).
+    if (sQuery == m_sAskedQuery || !WaitForLiChessIdle(0)) return;
+    m_sAskedQuery = sQuery;
+    QPointer<TBoardView> pView(this);
+    StartLiChessLookup(*pShown, [pView](const std::string&, std::uint8_t) {
+        if (QCoreApplication* pApp = QCoreApplication::instance())
+            QMetaObject::invokeMethod(pApp, [pView] {
+                if (pView) pView->update();
+            }, Qt::QueuedConnection);
+    });
+}
+
+void TBoardView::PaintPositionDetails(QPainter& painter) {
+    const TWindowModel& model = m_window.Model();
+    m_vDetailsCells.clear();
+    m_vCommentTips.clear();
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || model.IsSolvingCurrentProblem() || !m_pAnswer) return;
+    TDetailsMap map;
+    TablebaseAnswerToMoveMap(m_pAnswer.get(), map, *pShown);
+    m_vDetailsCells = LayOutOnlineDetails(map, *pShown);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    painter.setFont(font);
+    for (const TDetailsCell& cell : m_vDetailsCells) {
+        const std::uint32_t c = cell.m_nColour;
+        painter.setPen(QColor(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)));
+        painter.drawText(R(cell.m_rect), Qt::AlignVCenter | Qt::AlignLeft, Q(cell.m_sText));
+    }
+    if (m_vDetailsCells.empty() && pShown->m_nMoves <= 1) {
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(440, 130, 192, 32), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Q(Text(TText::LastMoveNoDetails)));
     }
 }
 
@@ -555,6 +633,20 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             else if (pShown->m_board[*onSquare] != EMPTY && model.PalettePiece() == 0)
                 model.SetPalettePiece(pShown->m_board[*onSquare]);
         }
+        return;
+    }
+    // The tabs over the list, and a move of the details.
+    if (m_pAnswer && (kMovesTab.Contains(x, y) || kDetailsTab.Contains(x, y))) {
+        m_bDetailsView = kDetailsTab.Contains(x, y);
+        update();
+        return;
+    }
+    if (m_bDetailsView) {
+        for (const TDetailsCell& cell : m_vDetailsCells)
+            if (cell.m_rect.Contains(x, y)) {
+                model.PlayUserMove(cell.m_entry.m_move);
+                return;
+            }
         return;
     }
     // A move-list cell: replay or take back up to it.
@@ -761,7 +853,10 @@ void TMainWindow::MenusChanged() {
     for (const auto& [nId, pAction] : m_mapActions) pAction->setEnabled(IsCommandEnabled(nId, c));
 }
 
-void TMainWindow::Repaint() { m_pView->update(); }
+void TMainWindow::Repaint() {
+    m_pView->RequestOnlineAnswer();
+    m_pView->update();
+}
 
 void TMainWindow::SetTitle(const std::wstring& sTitle) { setWindowTitle(Q(sTitle)); }
 

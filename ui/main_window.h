@@ -15,6 +15,7 @@
 
 #include "ui/model/board_geometry.h"
 #include "ui/model/commands.h"
+#include "ui/model/position_details.h"
 #include "ui/model/window_model.h"
 #include "ui/notices_fetch.h"
 #include "ui/qt_inline.h"
@@ -34,6 +35,12 @@ class TBoardView final : public QWidget {
 public:
     explicit TBoardView(TMainWindow& window);
     [[nodiscard]] QSize sizeHint() const override;
+    // Asks the online tablebase about the shown position when the switch allows it (once per
+    // position, never while a lookup is pending); the answer repaints the view.
+    void RequestOnlineAnswer();
+    [[nodiscard]] bool IsDetailsView() const noexcept { return m_bDetailsView; }
+    // The cells of the details as last painted.
+    [[nodiscard]] const std::vector<TDetailsCell>& DetailsCells() const noexcept { return m_vDetailsCells; }
     // The move-count arrows as last painted.
     [[nodiscard]] const TRect& ArrowsRect() const noexcept { return m_rArrows; }
 
@@ -49,6 +56,8 @@ private:
     void PaintSidePanel(QPainter& painter);
     void PaintMoveList(QPainter& painter);
     void PaintProgressPanel(QPainter& painter);
+    void PaintPositionDetails(QPainter& painter);
+    [[nodiscard]] std::shared_ptr<const TablebaseAnswer> ShownOnlineAnswer() const;
     void ResetDrag();
 
     TMainWindow& m_window;
@@ -59,6 +68,10 @@ private:
     int m_nMoveListRowHeight = 25;
     TRect m_rArrows{};   // the move-count arrows after the title
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
+    bool m_bDetailsView = false;                    // the "Position details" tab is chosen
+    std::shared_ptr<const TablebaseAnswer> m_pAnswer;   // the shown position's online answer, as last painted
+    std::vector<TDetailsCell> m_vDetailsCells;
+    std::string m_sAskedQuery;                      // the position last asked about
 };
 
 class TMainWindow final : public QMainWindow, public IWindowView {

@@ -1,5 +1,5 @@
-// Remote notices as the window fetches them from a loopback server (off, two starts, a silent
-// server), and the Help entries' text viewer.
+// The window and outside services on a loopback server: remote notices (off, two starts, a silent
+// server), the online answer in the "Position details" tab; and the Help entries' text viewer.
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -17,6 +17,7 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "tests/support/online/loopback_server.h"
+#include "online/lichess_lookup.h"
 #include "ui/main_window.h"
 
 using namespace tarnwick;
@@ -34,6 +35,7 @@ private slots:
     void OnShowsNoticesFiveThenSixOnTwoStarts();
     void ASilentServerDoesNotHoldTheWindow();
     void HelpEntriesShowTheShippedTextsPlain();
+    void OnlineAnswerFillsTheDetailsTabAndEightMenNeverAsk();
 
 private:
     // One start of the window as the program makes it: shown, then the notices started.
@@ -156,6 +158,68 @@ void TNoticesAndHelpTest::HelpEntriesShowTheShippedTextsPlain() {
     QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText), QStringLiteral("Cannot open file quick_start.txt"));
     pWindow.reset();
     QVERIFY(QDir::setCurrent(sBefore));
+}
+
+void TNoticesAndHelpTest::OnlineAnswerFillsTheDetailsTabAndEightMenNeverAsk() {
+    QVERIFY2(test::HaveGaviotaTables(), "the Gaviota tables of tools/setup.sh are missing");
+    test::TLoopbackTablebaseServer server;
+    const TOptions before = Options();
+    Options().m_bOnlineTablebase = true;
+    Options().m_sOnlineTablebaseURL = server.BaseUrl();
+    Options().m_nLichessLevels = 1;
+    ClearLiChessCache();
+    // Problem 1: three men (Qg8 mates); problem 2: eight men.
+    const QString sFile = m_dir.filePath(QStringLiteral("online.cp"));
+    std::ofstream(sFile.toStdString(), std::ios::binary)
+        << "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n\n2 #2\n{\n\tFEN: k7/pp6/1K6/8/8/8/PPP5/6Q1\n}\n";
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    pWindow->OpenFile(sFile);
+    TWindowModel& model = pWindow->Model();
+    QCOMPARE(model.Problem()->m_nId, 1);
+    TBoardView& view = pWindow->View();
+    QTRY_VERIFY_WITH_TIMEOUT(FindCachedLiChessAnswer(*model.ShownPosition()) != nullptr, 10000);
+    QCOMPARE(server.RequestCount(), 1);
+    // The answer brings the tabs; the details tab lists every legal move with its value.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(570, 57));
+    QVERIFY(view.IsDetailsView());
+    view.repaint();
+    const std::vector<TDetailsCell>& vCells = view.DetailsCells();
+    QCOMPARE(int(vCells.size()), 25);   // 19 queen moves and 6 king moves
+    // The service gives a mated position no depth: the mating move shows as a win.
+    const auto itMate = std::find_if(vCells.begin(), vCells.end(), [](const TDetailsCell& c) { return c.m_sText == "Qg1-g8 Win"; });
+    QString sAll;
+    for (const TDetailsCell& c : vCells) sAll += QString::fromStdString(c.m_sText) + QLatin1Char(',');
+    QVERIFY2(itMate != vCells.end(), qPrintable(sAll));
+    QCOMPARE(itMate->m_nColour, 0x004000u);
+    const auto itTwo = std::find_if(vCells.begin(), vCells.end(), [](const TDetailsCell& c) { return c.m_sText == "Qg1-g2 #2"; });
+    QVERIFY2(itTwo != vCells.end(), qPrintable(sAll));
+    QCOMPARE(itTwo->m_nColour, 0x2AAB0Au);   // within the three plies left
+    const auto itStalemate = std::find_if(vCells.begin(), vCells.end(), [](const TDetailsCell& c) { return c.m_sText == "Qg1-g3 Draw"; });
+    QVERIFY2(itStalemate != vCells.end(), qPrintable(sAll));
+    // White to move: values ascend (draws, then mates by their length, then the wins).
+    QVERIFY(itStalemate < itTwo && itTwo < itMate);
+    // A click on a move plays it.
+    const TRect r = itMate->m_rect;
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(r.m_nLeft + 10, r.m_nTop + 7));
+    QCOMPARE(int(model.Line().Line().size()), 1);
+    QCOMPARE(model.Line().Line().front().m_to, std::uint8_t(62));
+    // The mated position is asked about too (three men), and still one lookup at a time.
+    QTRY_VERIFY_WITH_TIMEOUT(FindCachedLiChessAnswer(*model.ShownPosition()) != nullptr, 10000);
+    QVERIFY(WaitForLiChessIdle(5000));
+    const int nBefore = server.RequestCount();
+    // Eight men never ask.
+    pWindow->RunCommand(kCmdNext);
+    QCOMPARE(model.Problem()->m_nId, 2);
+    pWindow->Repaint();
+    QTest::qWait(300);
+    QCOMPARE(server.RequestCount(), nBefore);
+    view.repaint();
+    QVERIFY(!view.IsDetailsView());
+    pWindow.reset();
+    Options() = before;
+    ClearLiChessCache();
 }
 
 QTEST_MAIN(TNoticesAndHelpTest)

@@ -23,7 +23,7 @@ enum class TText : std::uint16_t {
     TakeBack, RedoMove, NextProblem, PreviousProblem, FirstProblem, LastProblem, HistoryBack, HistoryForward,
     NewProblem,
     LanguagePolish, LanguageEnglish, LanguageUkrainian,
-    OpenReadmeMenu, OpenManualMenu, HelpFileMissing,
+    OpenReadmeMenu, OpenManualMenu, HelpFileMissing, PositionDetails, LastMoveNoDetails,
     // tabs and panels
     MovesMadeSoFar, PositionSettingMode, PositionSettingHelp, Initialization,
     // messages
