@@ -42,6 +42,8 @@
 #include "ui/model/launchers.h"
 #include "ui/model/move_list.h"
 #include "ui/model/position_details.h"
+#include "ui/model/table_details.h"
+#include "platform/file_io.h"
 #include "online/lichess_lookup.h"
 #include "ui/model/texts.h"
 #include "ui/model/tooltips.h"
@@ -265,9 +267,12 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(12);
         painter.setFont(font);
-        m_pAnswer = ShownOnlineAnswer();
-        if (!m_pAnswer) m_bDetailsView = false;
-        if (!m_pAnswer) {
+        // Values for the details: the endgame table of the shown material, else the online answer.
+        m_pDisplayRegister = ShownDisplayRegister();
+        m_pAnswer = m_pDisplayRegister ? nullptr : ShownOnlineAnswer();
+        const bool bValues = m_pDisplayRegister || m_pAnswer;
+        if (!bValues) m_bDetailsView = false;
+        if (!bValues) {
             painter.setPen(QColor(247, 176, 62));
             painter.drawText(QRect(430, 37, 193, 40), Qt::AlignCenter | Qt::TextWordWrap, Q(Text(TText::MovesMadeSoFar)));
             painter.setPen(QColor(62, 176, 247));
@@ -390,6 +395,18 @@ void TBoardView::PaintMoveList(QPainter& painter) {
     }
 }
 
+std::shared_ptr<const tables::TGlobalRegister> TBoardView::ShownDisplayRegister() {
+    const TWindowModel& model = m_window.Model();
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || model.IsSettingPosition()) return nullptr;
+    if (!m_pTables) {
+        tables::TTableFolders folders{std::filesystem::current_path(), {}};
+        if (!Options().m_sPrecalcPath.empty()) folders.m_additional = platform::PathOf(Options().m_sPrecalcPath);
+        m_pTables = std::make_unique<tables::TGlobalRegisterMap>(std::move(folders));
+    }
+    return DisplayRegister(*pShown, *m_pTables);
+}
+
 std::shared_ptr<const TablebaseAnswer> TBoardView::ShownOnlineAnswer() const {
     const TWindowModel& model = m_window.Model();
     const TChessboard* pShown = model.ShownPosition();
@@ -420,10 +437,15 @@ void TBoardView::PaintPositionDetails(QPainter& painter) {
     m_vDetailsCells.clear();
     m_vCommentTips.clear();
     const TChessboard* pShown = model.ShownPosition();
-    if (!pShown || model.IsSolvingCurrentProblem() || !m_pAnswer) return;
+    if (!pShown || model.IsSolvingCurrentProblem() || (!m_pAnswer && !m_pDisplayRegister)) return;
     TDetailsMap map;
-    TablebaseAnswerToMoveMap(m_pAnswer.get(), map, *pShown);
-    m_vDetailsCells = LayOutOnlineDetails(map, *pShown);
+    if (m_pDisplayRegister) {
+        const std::uint8_t ucComplete = AnalyseMovesWithPrecalculatedData(*pShown, *m_pTables, map);
+        m_vDetailsCells = LayOutTableDetails(map, *pShown, ucComplete != 0);
+    } else {
+        TablebaseAnswerToMoveMap(m_pAnswer.get(), map, *pShown);
+        m_vDetailsCells = LayOutOnlineDetails(map, *pShown);
+    }
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
     painter.setFont(font);
@@ -636,7 +658,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         return;
     }
     // The tabs over the list, and a move of the details.
-    if (m_pAnswer && (kMovesTab.Contains(x, y) || kDetailsTab.Contains(x, y))) {
+    if ((m_pAnswer || m_pDisplayRegister) && (kMovesTab.Contains(x, y) || kDetailsTab.Contains(x, y))) {
         m_bDetailsView = kDetailsTab.Contains(x, y);
         update();
         return;

@@ -16,6 +16,7 @@
 #include "ui/model/board_geometry.h"
 #include "ui/model/commands.h"
 #include "ui/model/position_details.h"
+#include "tables/global_register.h"
 #include "ui/model/window_model.h"
 #include "ui/notices_fetch.h"
 #include "ui/qt_inline.h"
@@ -58,6 +59,7 @@ private:
     void PaintProgressPanel(QPainter& painter);
     void PaintPositionDetails(QPainter& painter);
     [[nodiscard]] std::shared_ptr<const TablebaseAnswer> ShownOnlineAnswer() const;
+    [[nodiscard]] std::shared_ptr<const tables::TGlobalRegister> ShownDisplayRegister();
     void ResetDrag();
 
     TMainWindow& m_window;
@@ -70,6 +72,8 @@ private:
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
     bool m_bDetailsView = false;                    // the "Position details" tab is chosen
     std::shared_ptr<const TablebaseAnswer> m_pAnswer;   // the shown position's online answer, as last painted
+    std::unique_ptr<tables::TGlobalRegisterMap> m_pTables;   // the working folder's endgame tables
+    std::shared_ptr<const tables::TGlobalRegister> m_pDisplayRegister;   // of the shown material, as last painted
     std::vector<TDetailsCell> m_vDetailsCells;
     std::string m_sAskedQuery;                      // the position last asked about
 };

@@ -1,5 +1,6 @@
 // The window and outside services on a loopback server: remote notices (off, two starts, a silent
-// server), the online answer in the "Position details" tab; and the Help entries' text viewer.
+// server), the online answer in the "Position details" tab; the values of an endgame table in that
+// tab; and the Help entries' text viewer.
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include "problem/text_utils.h"
 #include "tests/support/online/loopback_server.h"
 #include "online/lichess_lookup.h"
+#include "tables/generator.h"
 #include "ui/main_window.h"
 
 using namespace tarnwick;
@@ -36,6 +38,7 @@ private slots:
     void ASilentServerDoesNotHoldTheWindow();
     void HelpEntriesShowTheShippedTextsPlain();
     void OnlineAnswerFillsTheDetailsTabAndEightMenNeverAsk();
+    void EndgameTableFillsTheDetailsTab();
 
 private:
     // One start of the window as the program makes it: shown, then the notices started.
@@ -220,6 +223,53 @@ void TNoticesAndHelpTest::OnlineAnswerFillsTheDetailsTabAndEightMenNeverAsk() {
     pWindow.reset();
     Options() = before;
     ClearLiChessCache();
+}
+
+void TNoticesAndHelpTest::EndgameTableFillsTheDetailsTab() {
+    // A KQ v K table in the working folder, and a problem of that material.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString sBefore = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    {
+        tables::TGlobalRegisterMap map({std::filesystem::path(work.path().toStdString()), {}});
+        QVERIFY(tables::GeneratePrecalculatedData(map, "Q", {}).m_bOk);
+    }
+    const QString sFile = work.filePath(QStringLiteral("kqk.cp"));
+    std::ofstream(sFile.toStdString(), std::ios::binary) << "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n";
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    pWindow->OpenFile(sFile);
+    TBoardView& view = pWindow->View();
+    view.repaint();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(570, 57));
+    QVERIFY(view.IsDetailsView());
+    view.repaint();
+    QCOMPARE(int(view.DetailsCells().size()), 25);
+    if (const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR"); !sDir.isEmpty())
+        pWindow->grab().save(QString::fromLocal8Bit(sDir) + QStringLiteral("/window_table_details.png"));
+    const auto Find = [&view](const char* sz) {
+        for (const TDetailsCell& c : view.DetailsCells())
+            if (c.m_sText == sz) return c;
+        return TDetailsCell{};
+    };
+    QCOMPARE(Find("Qg1-g8 #1").m_nColour, 0x2AAB0Au);
+    QCOMPARE(Find("Qg1-g3 Draw").m_nColour, 0xFCAD03u);
+    const TDetailsCell two = Find("Qg1-g2 #2");
+    QVERIFY(!two.m_sText.empty());
+    // Playing a listed move shows Black's moves with White's mate after each.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(two.m_rect.m_nLeft + 10, two.m_rect.m_nTop + 7));
+    QCOMPARE(int(pWindow->Model().Line().Line().size()), 1);
+    view.repaint();
+    QVERIFY(view.IsDetailsView());
+    QCOMPARE(int(view.DetailsCells().size()), 1);
+    QCOMPARE(QString::fromStdString(view.DetailsCells().front().m_sText), QStringLiteral("Ka8-b8 #1"));
+    // Back on the moves tab the played line is listed again.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(470, 57));
+    QVERIFY(!view.IsDetailsView());
+    pWindow.reset();
+    QVERIFY(QDir::setCurrent(sBefore));
 }
 
 QTEST_MAIN(TNoticesAndHelpTest)

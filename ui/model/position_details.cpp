@@ -58,15 +58,17 @@ bool TablebaseAnswerToMoveMap(const TablebaseAnswer* pAnswer, TDetailsMap& map, 
     return true;
 }
 
-std::vector<TDetailsCell> LayOutOnlineDetails(const TDetailsMap& map, const TChessboard& node) {
+std::vector<TDetailsCell> LayOutDetails(const TDetailsMap& map, const TChessboard& node,
+                                        const std::function<std::pair<std::string, std::uint32_t>(std::int16_t)>& fnValue) {
     std::vector<TDetailsCell> v;
     const auto Add = [&](std::int16_t nValue, const TDetailsEntry& e) {
         const int k = int(v.size());
         const int nColumn = k / 21, nRow = k % 21;
+        const auto [sValue, nColour] = fnValue(nValue);
         TDetailsCell cell;
         cell.m_rect = TRect{440 + 96 * nColumn, kMoveListTop + 16 * nRow, 95, 15};
-        cell.m_sText = e.m_sText + " " + ValueText(nValue);
-        cell.m_nColour = ValueColour(nValue, node.m_nMoves);
+        cell.m_sText = e.m_sText + " " + sValue;
+        cell.m_nColour = nColour;
         cell.m_entry = e;
         v.push_back(std::move(cell));
     };
@@ -78,6 +80,12 @@ std::vector<TDetailsCell> LayOutOnlineDetails(const TDetailsMap& map, const TChe
             for (const TDetailsEntry& e : it->second) Add(it->first, e);
     }
     return v;
+}
+
+std::vector<TDetailsCell> LayOutOnlineDetails(const TDetailsMap& map, const TChessboard& node) {
+    return LayOutDetails(map, node, [&node](std::int16_t v) {
+        return std::pair<std::string, std::uint32_t>(ValueText(v), ValueColour(v, node.m_nMoves));
+    });
 }
 
 }  // namespace tarnwick::ui

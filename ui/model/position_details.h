@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,7 +38,11 @@ struct TDetailsCell {
 };
 
 // The cells in painting order: ascending values when White is to move, descending when Black is;
-// entry k in column k / 21, row k mod 21.
+// entry k in column k / 21, row k mod 21; fnValue gives a value's text and colour.
+[[nodiscard]] std::vector<TDetailsCell> LayOutDetails(
+    const TDetailsMap& map, const TChessboard& node,
+    const std::function<std::pair<std::string, std::uint32_t>(std::int16_t)>& fnValue);
+// The same with the texts and colours of online values.
 [[nodiscard]] std::vector<TDetailsCell> LayOutOnlineDetails(const TDetailsMap& map, const TChessboard& node);
 
 }  // namespace tarnwick::ui
