@@ -45,6 +45,7 @@
 #include "ui/model/table_details.h"
 #include "platform/file_io.h"
 #include "online/lichess_lookup.h"
+#include "online/problem_links.h"
 #include "ui/model/texts.h"
 #include "ui/model/tooltips.h"
 
@@ -174,8 +175,30 @@ void TBoardView::paintEvent(QPaintEvent*) {
         painter.setFont(font);
         const int nLeft = 31 + nTitleWidth + 30;
         model.SetStripRects({nLeft, 0, 595, 30}, {31, 0, 31 + nNumberWidth, 30});
-        const QString sDescription = painter.fontMetrics().elidedText(Q(p->m_sDescription), Qt::ElideRight, 595 - nLeft);
-        painter.drawText(QRect(nLeft, 0, 595 - nLeft, 30), Qt::AlignVCenter | Qt::AlignLeft, sDescription);
+        // The description, its references and web addresses drawn as links (blue, underlined).
+        m_vLinks.clear();
+        const std::vector<LinkSegment> vSegments = DescriptionLinks(p->m_sDescription);
+        if (vSegments.empty()) {
+            const QString sDescription = painter.fontMetrics().elidedText(Q(p->m_sDescription), Qt::ElideRight, 595 - nLeft);
+            painter.drawText(QRect(nLeft, 0, 595 - nLeft, 30), Qt::AlignVCenter | Qt::AlignLeft, sDescription);
+        } else {
+            int x = nLeft;
+            for (const LinkSegment& segment : vSegments) {
+                const int nRoom = 595 - x;
+                if (nRoom <= 0) break;
+                const QString sText = painter.fontMetrics().elidedText(Q(segment.m_sText), Qt::ElideRight, nRoom);
+                const int nWidth = painter.fontMetrics().horizontalAdvance(sText);
+                const bool bLink = !segment.m_sUrl.empty();
+                painter.setPen(bLink ? QColor(0, 0, 255) : QColor(Qt::black));
+                painter.drawText(QRect(x, 0, nRoom, 30), Qt::AlignVCenter | Qt::AlignLeft, sText);
+                if (bLink && m_vLinks.size() < 5) {
+                    painter.drawLine(x, 21, x + nWidth - 1, 21);
+                    m_vLinks.push_back({TRect{x, 6, nWidth, 18}, segment.m_sUrl});
+                }
+                x += nWidth;
+            }
+            painter.setPen(Qt::black);
+        }
     }
 
     if (const TChessboard* pShown = model.ShownPosition()) PaintBoard(painter, *pShown);
@@ -618,6 +641,12 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             model.OpenProblemBox();
             return;
         }
+        // A link opens in the browser, only through the opener that checks and encodes it.
+        for (const auto& [rLink, sUrl] : m_vLinks)
+            if (rLink.Contains(x, y)) {
+                OpenLink(sUrl);
+                return;
+            }
         const platform::TRect rDescription = model.DescriptionStripRect();
         if (x >= rDescription.m_nLeft && x < rDescription.m_nRight) {
             model.BeginDescriptionEditing();

@@ -42,6 +42,8 @@ public:
     [[nodiscard]] bool IsDetailsView() const noexcept { return m_bDetailsView; }
     // The cells of the details as last painted.
     [[nodiscard]] const std::vector<TDetailsCell>& DetailsCells() const noexcept { return m_vDetailsCells; }
+    // The links of the description strip (address and rectangle) as last painted.
+    [[nodiscard]] const std::vector<std::pair<TRect, std::string>>& Links() const noexcept { return m_vLinks; }
     // The move-count arrows as last painted.
     [[nodiscard]] const TRect& ArrowsRect() const noexcept { return m_rArrows; }
 
@@ -76,6 +78,7 @@ private:
     std::shared_ptr<const tables::TGlobalRegister> m_pDisplayRegister;   // of the shown material, as last painted
     std::vector<TDetailsCell> m_vDetailsCells;
     std::string m_sAskedQuery;                      // the position last asked about
+    std::vector<std::pair<TRect, std::string>> m_vLinks;   // links of the description as last painted
 };
 
 class TMainWindow final : public QMainWindow, public IWindowView {

@@ -13,12 +13,14 @@
 #include <memory>
 
 #include "platform/ini_file.h"
+#include "platform/open_url.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "tests/support/online/loopback_server.h"
 #include "online/lichess_lookup.h"
+#include "online/problem_links.h"
 #include "tables/generator.h"
 #include "ui/main_window.h"
 
@@ -39,6 +41,7 @@ private slots:
     void HelpEntriesShowTheShippedTextsPlain();
     void OnlineAnswerFillsTheDetailsTabAndEightMenNeverAsk();
     void EndgameTableFillsTheDetailsTab();
+    void DescriptionLinksOpenOnlyThroughTheOpener();
 
 private:
     // One start of the window as the program makes it: shown, then the notices started.
@@ -270,6 +273,48 @@ void TNoticesAndHelpTest::EndgameTableFillsTheDetailsTab() {
     QVERIFY(!view.IsDetailsView());
     pWindow.reset();
     QVERIFY(QDir::setCurrent(sBefore));
+}
+
+void TNoticesAndHelpTest::DescriptionLinksOpenOnlyThroughTheOpener() {
+    std::vector<std::pair<std::string, std::vector<std::string>>> vSpawned;
+    platform::SetSpawnHook([&vSpawned](const std::string& sProgram, const std::vector<std::string>& vArgs) {
+        vSpawned.emplace_back(sProgram, vArgs);
+        return true;
+    });
+    const QString sFile = m_dir.filePath(QStringLiteral("links.cp"));
+    std::ofstream(sFile.toStdString(), std::ios::binary)
+        << "UTF-8\n\n1 #2\n{\n\tDescription: A. Author, Y12\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n";
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    pWindow->OpenFile(sFile);
+    TBoardView& view = pWindow->View();
+    view.repaint();
+    // A database reference becomes a link.
+    QCOMPARE(int(view.Links().size()), 1);
+    const auto [rLink, sUrl] = view.Links().front();
+    QCOMPARE(QString::fromStdString(sUrl), QStringLiteral("http://www.yacpdb.org/?id=12"));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(rLink.m_nLeft + 2, rLink.m_nTop + 8));
+    QCOMPARE(int(vSpawned.size()), 1);
+    QCOMPARE(QString::fromStdString(vSpawned[0].first), QStringLiteral("xdg-open"));
+    QCOMPARE(int(vSpawned[0].second.size()), 1);
+    QCOMPARE(QString::fromStdString(vSpawned[0].second[0]), QString::fromStdString(SanitizeWebAddress(sUrl)));
+    QVERIFY(!pWindow->Model().IsDescriptionEditOpen());
+    // A plain web address: a quote reaches the browser encoded, as one argument.
+    pWindow->Model().Problem()->m_sDescription = L"see https://ex.example/a'b`c\"d";
+    view.repaint();
+    QCOMPARE(int(view.Links().size()), 1);
+    const auto [rWeb, sWeb] = view.Links().front();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(rWeb.m_nLeft + 2, rWeb.m_nTop + 8));
+    QCOMPARE(int(vSpawned.size()), 2);
+    QCOMPARE(QString::fromStdString(sWeb), QStringLiteral("https://ex.example/a'b"));
+    QCOMPARE(QString::fromStdString(vSpawned[1].second[0]), QStringLiteral("https://ex.example/a%27b"));
+    // Outside the link the click edits the description as before.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(rWeb.m_nLeft - 6, 15));
+    QCOMPARE(int(vSpawned.size()), 2);
+    pWindow->Model().EndDescriptionEditing(true);
+    pWindow.reset();
+    platform::SetSpawnHook({});
 }
 
 QTEST_MAIN(TNoticesAndHelpTest)
