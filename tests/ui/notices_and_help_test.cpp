@@ -187,7 +187,9 @@ void TNoticesAndHelpTest::OnlineAnswerFillsTheDetailsTabAndEightMenNeverAsk() {
     TBoardView& view = pWindow->View();
     QTRY_VERIFY_WITH_TIMEOUT(FindCachedLiChessAnswer(*model.ShownPosition()) != nullptr, 10000);
     QCOMPARE(server.RequestCount(), 1);
-    // The answer brings the tabs; the details tab lists every legal move with its value.
+    // The answer brings the tabs (with the next paint); the details tab lists every legal move
+    // with its value.
+    view.repaint();
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(570, 57));
     QVERIFY(view.IsDetailsView());
     view.repaint();
