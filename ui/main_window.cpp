@@ -42,6 +42,7 @@
 #include "ui/model/launchers.h"
 #include "ui/model/move_list.h"
 #include "ui/model/position_details.h"
+#include "ui/model/table_browse.h"
 #include "ui/model/table_details.h"
 #include "platform/file_io.h"
 #include "online/lichess_lookup.h"
@@ -418,16 +419,20 @@ void TBoardView::PaintMoveList(QPainter& painter) {
     }
 }
 
-std::shared_ptr<const tables::TGlobalRegister> TBoardView::ShownDisplayRegister() {
-    const TWindowModel& model = m_window.Model();
-    const TChessboard* pShown = model.ShownPosition();
-    if (!pShown || model.IsSettingPosition()) return nullptr;
+tables::TGlobalRegisterMap& TBoardView::Tables() {
     if (!m_pTables) {
         tables::TTableFolders folders{std::filesystem::current_path(), {}};
         if (!Options().m_sPrecalcPath.empty()) folders.m_additional = platform::PathOf(Options().m_sPrecalcPath);
         m_pTables = std::make_unique<tables::TGlobalRegisterMap>(std::move(folders));
     }
-    return DisplayRegister(*pShown, *m_pTables);
+    return *m_pTables;
+}
+
+std::shared_ptr<const tables::TGlobalRegister> TBoardView::ShownDisplayRegister() {
+    const TWindowModel& model = m_window.Model();
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || model.IsSettingPosition()) return nullptr;
+    return DisplayRegister(*pShown, Tables());
 }
 
 std::shared_ptr<const TablebaseAnswer> TBoardView::ShownOnlineAnswer() const {
@@ -1035,6 +1040,12 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     }
     case kCmdAbout: (new TAboutWindow(this))->show(); break;
     case kCmdOpenReadme: ShowHelpText(true); break;
+    case kCmdPositionInfo:
+    case kCmdNextOfType:
+    case kCmdPreviousOfType:
+    case kCmdPasteByIndex:
+    case kCmdLongestMateNext:
+    case kCmdLongestMatePrevious: BrowseTables(nId); break;
     case kCmdOpenManual: ShowHelpText(false); break;
     case kCmdRegression:
     case kCmdQuickRegression:
@@ -1062,6 +1073,48 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     }
     MenusChanged();
     m_pView->update();
+}
+
+void TMainWindow::BrowseTables(std::uint16_t nId) {
+    TWindowModel& model = *m_pModel;
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || model.IsSolvingCurrentProblem()) return;
+    tables::TGlobalRegisterMap& map = m_pView->Tables();
+    const int nLanguage = GetLanguageIndex();
+    const auto Tell = [](const std::wstring& sText) {
+        platform::AskUser(sText, Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+    };
+    if (nId == kCmdPositionInfo) {
+        model.SetStatusText(PositionIndexInfo(*pShown, map, nLanguage));
+        return;
+    }
+    TBrowseResult result;
+    if (nId == kCmdNextOfType || nId == kCmdPreviousOfType) {
+        result = StepPositionOfType(*pShown, map, nId == kCmdNextOfType ? 1 : -1, nLanguage);
+    } else if (nId == kCmdPasteByIndex) {
+        result = PositionByIndex(*pShown, map, QApplication::clipboard()->text().toStdString(), nLanguage);
+    } else {
+        if (!model.Line().AtStart()) {
+            Tell(Text(TText::OnlyAtStartPosition));
+            return;
+        }
+        bool bAsk = false;
+        result = m_longestMates.Step(*pShown, map, nId == kCmdLongestMatePrevious, nLanguage, bAsk);
+        if (bAsk) {
+            if (platform::AskUser(Text(TText::NoMorePositionsRestart), Text(TText::Question), platform::TPromptButtons::YesNo,
+                                  platform::TPromptIcon::Question) != platform::TPromptAnswer::Yes)
+                return;
+            m_longestMates.Restart();
+            result = m_longestMates.Step(*pShown, map, false, nLanguage, bAsk);
+        }
+    }
+    if (!result.m_sMessage.empty()) Tell(result.m_sMessage);
+    if (!result.m_oBoard) return;
+    // The position found becomes the start position (one undo step); the status line says what
+    // the table holds for it.
+    if (model.PasteBoard(*result.m_oBoard, false) && model.ShownPosition())
+        model.SetStatusText(PositionIndexInfo(*model.ShownPosition(), map, nLanguage));
+    MenusChanged();
 }
 
 bool TMainWindow::StartRemoteNotices() { return m_notices.Start(this, OptionsFilePath()); }

@@ -16,6 +16,7 @@
 #include "ui/model/board_geometry.h"
 #include "ui/model/commands.h"
 #include "ui/model/position_details.h"
+#include "ui/model/table_browse.h"
 #include "tables/global_register.h"
 #include "ui/model/window_model.h"
 #include "ui/notices_fetch.h"
@@ -42,6 +43,8 @@ public:
     [[nodiscard]] bool IsDetailsView() const noexcept { return m_bDetailsView; }
     // The cells of the details as last painted.
     [[nodiscard]] const std::vector<TDetailsCell>& DetailsCells() const noexcept { return m_vDetailsCells; }
+    // The endgame tables of the working folder (and PrecalcPath), loaded when first asked for.
+    [[nodiscard]] tables::TGlobalRegisterMap& Tables();
     // The links of the description strip (address and rectangle) as last painted.
     [[nodiscard]] const std::vector<std::pair<TRect, std::string>>& Links() const noexcept { return m_vLinks; }
     // The move-count arrows as last painted.
@@ -116,6 +119,9 @@ public:
     [[nodiscard]] const TRemoteNoticesFetch& RemoteNotices() const noexcept { return m_notices; }
     // Help menu: the quick-start text and the readme, shown in a viewer of their own.
     void ShowHelpText(bool bReadme);
+    // The table commands: information about the shown position, the next or previous position
+    // of its material, a position by index from the clipboard, the positions of the longest mate.
+    void BrowseTables(std::uint16_t nId);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -143,6 +149,7 @@ private:
     QTimer m_animationTimer;
     QSystemTrayIcon* m_pTray = nullptr;
     TRemoteNoticesFetch m_notices;
+    TLongestMateBrowse m_longestMates;
 };
 
 }  // namespace tarnwick::ui

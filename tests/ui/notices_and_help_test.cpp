@@ -21,6 +21,7 @@
 #include "tests/support/online/loopback_server.h"
 #include "online/lichess_lookup.h"
 #include "online/problem_links.h"
+#include "core/fen.h"
 #include "tables/generator.h"
 #include "ui/main_window.h"
 
@@ -273,6 +274,20 @@ void TNoticesAndHelpTest::EndgameTableFillsTheDetailsTab() {
     // Back on the moves tab the played line is listed again.
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(470, 57));
     QVERIFY(!view.IsDetailsView());
+    // The table commands: information in the status line, the longest mates only at the start.
+    TWindowModel& model = pWindow->Model();
+    pWindow->RunCommand(kCmdLongestMateNext);
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText),
+             QStringLiteral("This functionality is available only at the starting position of a problem."));
+    model.TakeBackAllMoves();
+    pWindow->RunCommand(kCmdPositionInfo);
+    QVERIFY2(model.StatusText().starts_with(L"#1 (index of this position: "), qPrintable(QString::fromStdWString(model.StatusText())));
+    const std::string sStart = GetFENString(*model.Problem()->GetPosition(), true);
+    pWindow->RunCommand(kCmdLongestMateNext);
+    QVERIFY2(model.StatusText().starts_with(L"#10 (index of this position: "), qPrintable(QString::fromStdWString(model.StatusText())));
+    QVERIFY(GetFENString(*model.Problem()->GetPosition(), true) != sStart);
+    pWindow->RunCommand(kCmdUndo);   // the position found was one edit
+    QCOMPARE(GetFENString(*model.Problem()->GetPosition(), true), sStart);
     pWindow.reset();
     QVERIFY(QDir::setCurrent(sBefore));
 }

@@ -24,6 +24,8 @@ enum class TText : std::uint16_t {
     NewProblem,
     LanguagePolish, LanguageEnglish, LanguageUkrainian,
     OpenReadmeMenu, OpenManualMenu, HelpFileMissing, PositionDetails, LastMoveNoDetails,
+    PositionInfoMenu, NextOfTypeMenu, PreviousOfTypeMenu, PasteByIndexMenu, LongestMateNextMenu, LongestMatePreviousMenu,
+    OnlyAtStartPosition, NoMorePositionsRestart,
     // tabs and panels
     MovesMadeSoFar, PositionSettingMode, PositionSettingHelp, Initialization,
     // messages
