@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
             window.Model().SetStatusText(ui::Text(ui::TText::SecondInstanceStatus));
     }
     window.show();
+    // Off unless the options file names the notices server; never holds the window.
+    window.StartRemoteNotices();
     // The file is read once the window shows, so that its messages have an owner.
     const std::wstring sFile = argc > 1 ? QString::fromLocal8Bit(argv[1]).toStdWString() : GetDefaultProblemFilePath();
     QTimer::singleShot(0, &window, [&window, sFile] {

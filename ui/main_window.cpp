@@ -15,12 +15,17 @@
 #include <QThread>
 #include <QToolTip>
 #include <QHelpEvent>
+#include <QPointer>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include <cstring>
 
 #include "problem/collection.h"
 #include "problem/options.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "platform/system_info.h"
 #include "platform/threads.h"
 #include "solving/notation.h"
@@ -36,7 +41,15 @@
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/board_geometry.h"
+#include "ui/model/help_files.h"
 #include "ui/model/launchers.h"
+#include "ui/model/move_list.h"
+#include "ui/model/position_details.h"
+#include "ui/model/table_browse.h"
+#include "ui/model/table_details.h"
+#include "platform/file_io.h"
+#include "online/lichess_lookup.h"
+#include "online/problem_links.h"
 #include "ui/model/texts.h"
 #include "ui/model/tooltips.h"
 
@@ -110,6 +123,12 @@ bool TBoardView::event(QEvent* pEvent) {
     TWindowModel& model = m_window.Model();
     const platform::TRect rNumber = model.ProblemNumberFieldRect();
     const platform::TRect rDescription = model.DescriptionStripRect();
+    for (const auto& [rCell, sComment] : m_vCommentTips) {
+        if (rCell.Contains(x, y)) {
+            QToolTip::showText(pHelp->globalPos(), Q(sComment), this);
+            return true;
+        }
+    }
     std::optional<TTip> oTip;
     if (kPreviousButton.Contains(x, y)) oTip = TTip::Previous;
     else if (kNextButton.Contains(x, y)) oTip = TTip::Next;
@@ -160,8 +179,30 @@ void TBoardView::paintEvent(QPaintEvent*) {
         painter.setFont(font);
         const int nLeft = 31 + nTitleWidth + 30;
         model.SetStripRects({nLeft, 0, 595, 30}, {31, 0, 31 + nNumberWidth, 30});
-        const QString sDescription = painter.fontMetrics().elidedText(Q(p->m_sDescription), Qt::ElideRight, 595 - nLeft);
-        painter.drawText(QRect(nLeft, 0, 595 - nLeft, 30), Qt::AlignVCenter | Qt::AlignLeft, sDescription);
+        // The description, its references and web addresses drawn as links (blue, underlined).
+        m_vLinks.clear();
+        const std::vector<LinkSegment> vSegments = DescriptionLinks(p->m_sDescription);
+        if (vSegments.empty()) {
+            const QString sDescription = painter.fontMetrics().elidedText(Q(p->m_sDescription), Qt::ElideRight, 595 - nLeft);
+            painter.drawText(QRect(nLeft, 0, 595 - nLeft, 30), Qt::AlignVCenter | Qt::AlignLeft, sDescription);
+        } else {
+            int x = nLeft;
+            for (const LinkSegment& segment : vSegments) {
+                const int nRoom = 595 - x;
+                if (nRoom <= 0) break;
+                const QString sText = painter.fontMetrics().elidedText(Q(segment.m_sText), Qt::ElideRight, nRoom);
+                const int nWidth = painter.fontMetrics().horizontalAdvance(sText);
+                const bool bLink = !segment.m_sUrl.empty();
+                painter.setPen(bLink ? QColor(0, 0, 255) : QColor(Qt::black));
+                painter.drawText(QRect(x, 0, nRoom, 30), Qt::AlignVCenter | Qt::AlignLeft, sText);
+                if (bLink && m_vLinks.size() < 5) {
+                    painter.drawLine(x, 21, x + nWidth - 1, 21);
+                    m_vLinks.push_back({TRect{x, 6, nWidth, 18}, segment.m_sUrl});
+                }
+                x += nWidth;
+            }
+            painter.setPen(Qt::black);
+        }
     }
 
     if (const TChessboard* pShown = model.ShownPosition()) PaintBoard(painter, *pShown);
@@ -253,12 +294,42 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(12);
         painter.setFont(font);
-        painter.setPen(QColor(247, 176, 62));
-        painter.drawText(QRect(430, 37, 193, 40), Qt::AlignCenter | Qt::TextWordWrap, Q(Text(TText::MovesMadeSoFar)));
-        painter.setPen(QColor(62, 176, 247));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(430, 37, 193, 40));
-        PaintMoveList(painter);
+        // Values for the details: the endgame table of the shown material, else the online answer.
+        m_pDisplayRegister = ShownDisplayRegister();
+        m_pAnswer = m_pDisplayRegister ? nullptr : ShownOnlineAnswer();
+        const bool bValues = m_pDisplayRegister || m_pAnswer;
+        if (!bValues) m_bDetailsView = false;
+        if (!bValues) {
+            painter.setPen(QColor(247, 176, 62));
+            painter.drawText(QRect(430, 37, 193, 40), Qt::AlignCenter | Qt::TextWordWrap, Q(Text(TText::MovesMadeSoFar)));
+            painter.setPen(QColor(62, 176, 247));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRect(430, 37, 193, 40));
+        } else {
+            // Two tabs: the chosen one open at the bottom.
+            const struct {
+                TRect m_rect;
+                TText m_eText;
+                bool m_bChosen;
+            } aTabs[] = {{kMovesTab, TText::MovesMadeSoFar, !m_bDetailsView}, {kDetailsTab, TText::PositionDetails, m_bDetailsView}};
+            for (const auto& tab : aTabs) {
+                const QRect r = R(tab.m_rect);
+                painter.setBrush(Qt::NoBrush);
+                if (tab.m_bChosen) {
+                    painter.setPen(QColor(62, 176, 247));
+                    painter.drawLine(r.bottomLeft(), r.topLeft());
+                    painter.drawLine(r.topLeft(), r.topRight());
+                    painter.drawLine(r.topRight(), r.bottomRight());
+                } else {
+                    painter.setPen(QColor(160, 174, 184));
+                    painter.drawRect(r.adjusted(0, 0, -1, -1));
+                }
+                painter.setPen(tab.m_bChosen ? QColor(247, 176, 62) : QColor(184, 174, 160));
+                painter.drawText(r.adjusted(2, 2, -2, 0), Qt::AlignCenter | Qt::TextWordWrap, Q(Text(tab.m_eText)));
+            }
+        }
+        if (m_bDetailsView) PaintPositionDetails(painter);
+        else PaintMoveList(painter);
     }
     // Button row: back to the start, forward, save state.
     const bool bMoved = model.ShownPosition() && !model.Line().AtStart();
@@ -293,13 +364,13 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
 
 void TBoardView::PaintMoveList(QPainter& painter) {
     const TWindowModel& model = m_window.Model();
+    m_vCommentTips.clear();
     if (!model.ShownPosition() || model.IsSolvingCurrentProblem()) return;
     const TShownLine& line = model.Line();
     // The line shown: the moves played, then the moves that can be played forward again (the
-    // redo list's last entry comes first).
-    std::vector<std::pair<std::string, bool>> vCells;
-    for (const std::string& s : line.Texts()) vCells.emplace_back(s, true);
-    for (auto it = line.RedoList().rbegin(); it != line.RedoList().rend(); ++it) vCells.emplace_back(it->m_sText, false);
+    // redo list's last entry comes first), coloured by how far they follow the variants.
+    const std::vector<TMoveListCell> vCells =
+        BuildMoveListCells(model.Problem(), line, GetLanguageIndex(), model.IsSolvingCurrentProblem());
     m_nMoveListRowHeight = MoveListRowHeight(int(vCells.size()));
     const int h = m_nMoveListRowHeight;
     const bool bBlackFirst = !line.Start().WhiteToMove();
@@ -319,16 +390,26 @@ void TBoardView::PaintMoveList(QPainter& painter) {
             painter.drawText(R(MoveCell(nRow, nColumn, h)), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("..."));
             continue;
         }
-        std::string sText = vCells[std::size_t(k)].first;
-        const bool bPlayed = vCells[std::size_t(k)].second;
-        if (bPlayed && std::size_t(k + 1) == line.Texts().size()) {
-            const TChessboard& after = line.Shown();
-            if (IsCheckmated(after)) sText += "x";
-            else if (const int n = GetCheckKind(after); n > 0) sText += n == 2 ? "++" : "+";
-            else if (IsStalemated(after)) sText += "=";
+        const TMoveListCell& cell = vCells[std::size_t(k)];
+        TRect rCell = MoveCell(nRow, nColumn, h);
+        if (!cell.m_sComment.empty()) {
+            // A commented move: a small note mark before the move, the comment as its tooltip.
+            rCell.m_nLeft -= 18;
+            rCell.m_nWidth += 18;
+            const QRect rMark(rCell.m_nLeft + 2, rCell.m_nTop + (h - 11) / 2, 13, 11);
+            painter.setPen(QColor(120, 100, 20));
+            painter.setBrush(QColor(255, 240, 160));
+            painter.drawRect(rMark);
+            painter.drawLine(rMark.left() + 3, rMark.top() + 4, rMark.right() - 3, rMark.top() + 4);
+            painter.drawLine(rMark.left() + 3, rMark.top() + 7, rMark.right() - 5, rMark.top() + 7);
+            painter.setBrush(Qt::NoBrush);
+            m_vCommentTips.emplace_back(rCell, cell.m_sComment);
+            rCell.m_nLeft += 18;
+            rCell.m_nWidth -= 18;
         }
-        painter.setPen(bPlayed ? QColor(0, 0, 0) : QColor(150, 150, 150));
-        painter.drawText(R(MoveCell(nRow, nColumn, h)), Qt::AlignVCenter | Qt::AlignLeft, Q(sText));
+        const std::uint32_t c = cell.m_nColour;
+        painter.setPen(QColor(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)));
+        painter.drawText(R(rCell), Qt::AlignVCenter | Qt::AlignLeft, Q(cell.m_sText));
     }
     // Keys of the last run of this problem, under the line.
     if (!model.SolutionTexts().empty() && model.Problem()) {
@@ -338,6 +419,75 @@ void TBoardView::PaintMoveList(QPainter& painter) {
         std::string sKeys;
         for (const std::string& s : model.SolutionTexts()) sKeys += (sKeys.empty() ? "" : ", ") + s;
         painter.drawText(QRect(440, y, 180, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("\u2714 ") + Q(sKeys));
+    }
+}
+
+tables::TGlobalRegisterMap& TBoardView::Tables() {
+    if (!m_pTables) {
+        tables::TTableFolders folders{std::filesystem::current_path(), {}};
+        if (!Options().m_sPrecalcPath.empty()) folders.m_additional = platform::PathOf(Options().m_sPrecalcPath);
+        m_pTables = std::make_unique<tables::TGlobalRegisterMap>(std::move(folders));
+    }
+    return *m_pTables;
+}
+
+std::shared_ptr<const tables::TGlobalRegister> TBoardView::ShownDisplayRegister() {
+    const TWindowModel& model = m_window.Model();
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || model.IsSettingPosition()) return nullptr;
+    return DisplayRegister(*pShown, Tables());
+}
+
+std::shared_ptr<const TablebaseAnswer> TBoardView::ShownOnlineAnswer() const {
+    const TWindowModel& model = m_window.Model();
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || model.IsSettingPosition() || CountMenOnBoard(*pShown) > kOnlineMaxMen) return nullptr;
+    return FindCachedLiChessAnswer(*pShown);
+}
+
+void TBoardView::RequestOnlineAnswer() {
+    const TWindowModel& model = m_window.Model();
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || model.IsSolvingCurrentProblem() || model.IsSettingPosition() || !IsOnlineLookupAllowed(*pShown)) return;
+    if (FindCachedLiChessAnswer(*pShown)) return;
+    const std::string sQuery = GetLiChessQuery(*pShown, 0);
+    // One request per position; none while another lookup is pending (the window never waits).
+    if (sQuery == m_sAskedQuery || !WaitForLiChessIdle(0)) return;
+    m_sAskedQuery = sQuery;
+    QPointer<TBoardView> pView(this);
+    StartLiChessLookup(*pShown, [pView](const std::string&, std::uint8_t) {
+        if (QCoreApplication* pApp = QCoreApplication::instance())
+            QMetaObject::invokeMethod(pApp, [pView] {
+                if (pView) pView->update();
+            }, Qt::QueuedConnection);
+    });
+}
+
+void TBoardView::PaintPositionDetails(QPainter& painter) {
+    const TWindowModel& model = m_window.Model();
+    m_vDetailsCells.clear();
+    m_vCommentTips.clear();
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || model.IsSolvingCurrentProblem() || (!m_pAnswer && !m_pDisplayRegister)) return;
+    TDetailsMap map;
+    if (m_pDisplayRegister) {
+        const std::uint8_t ucComplete = AnalyseMovesWithPrecalculatedData(*pShown, *m_pTables, map);
+        m_vDetailsCells = LayOutTableDetails(map, *pShown, ucComplete != 0);
+    } else {
+        TablebaseAnswerToMoveMap(m_pAnswer.get(), map, *pShown);
+        m_vDetailsCells = LayOutOnlineDetails(map, *pShown);
+    }
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    painter.setFont(font);
+    for (const TDetailsCell& cell : m_vDetailsCells) {
+        const std::uint32_t c = cell.m_nColour;
+        painter.setPen(QColor(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)));
+        painter.drawText(R(cell.m_rect), Qt::AlignVCenter | Qt::AlignLeft, Q(cell.m_sText));
+    }
+    if (m_vDetailsCells.empty() && pShown->m_nMoves <= 1) {
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(440, 130, 192, 32), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Q(Text(TText::LastMoveNoDetails)));
     }
 }
 
@@ -500,6 +650,12 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             model.OpenProblemBox();
             return;
         }
+        // A link opens in the browser, only through the opener that checks and encodes it.
+        for (const auto& [rLink, sUrl] : m_vLinks)
+            if (rLink.Contains(x, y)) {
+                OpenLink(sUrl);
+                return;
+            }
         const platform::TRect rDescription = model.DescriptionStripRect();
         if (x >= rDescription.m_nLeft && x < rDescription.m_nRight) {
             model.BeginDescriptionEditing();
@@ -537,6 +693,20 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             else if (pShown->m_board[*onSquare] != EMPTY && model.PalettePiece() == 0)
                 model.SetPalettePiece(pShown->m_board[*onSquare]);
         }
+        return;
+    }
+    // The tabs over the list, and a move of the details.
+    if ((m_pAnswer || m_pDisplayRegister) && (kMovesTab.Contains(x, y) || kDetailsTab.Contains(x, y))) {
+        m_bDetailsView = kDetailsTab.Contains(x, y);
+        update();
+        return;
+    }
+    if (m_bDetailsView) {
+        for (const TDetailsCell& cell : m_vDetailsCells)
+            if (cell.m_rect.Contains(x, y)) {
+                model.PlayUserMove(cell.m_entry.m_move);
+                return;
+            }
         return;
     }
     // A move-list cell: replay or take back up to it.
@@ -744,7 +914,10 @@ void TMainWindow::MenusChanged() {
     for (const auto& [nId, pAction] : m_mapActions) pAction->setEnabled(IsCommandEnabled(nId, c));
 }
 
-void TMainWindow::Repaint() { m_pView->update(); }
+void TMainWindow::Repaint() {
+    m_pView->RequestOnlineAnswer();
+    m_pView->update();
+}
 
 void TMainWindow::SetTitle(const std::wstring& sTitle) { setWindowTitle(Q(sTitle)); }
 
@@ -915,6 +1088,14 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         break;
     }
     case kCmdAbout: (new TAboutWindow(this))->show(); break;
+    case kCmdOpenReadme: ShowHelpText(true); break;
+    case kCmdPositionInfo:
+    case kCmdNextOfType:
+    case kCmdPreviousOfType:
+    case kCmdPasteByIndex:
+    case kCmdLongestMateNext:
+    case kCmdLongestMatePrevious: BrowseTables(nId); break;
+    case kCmdOpenManual: ShowHelpText(false); break;
     case kCmdRegression:
     case kCmdQuickRegression:
         if (model.StartRegressionRun(nId == kCmdQuickRegression)) m_progressTimer.start();
@@ -941,6 +1122,76 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     }
     MenusChanged();
     m_pView->update();
+}
+
+void TMainWindow::BrowseTables(std::uint16_t nId) {
+    TWindowModel& model = *m_pModel;
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || model.IsSolvingCurrentProblem()) return;
+    tables::TGlobalRegisterMap& map = m_pView->Tables();
+    const int nLanguage = GetLanguageIndex();
+    const auto Tell = [](const std::wstring& sText) {
+        platform::AskUser(sText, Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+    };
+    if (nId == kCmdPositionInfo) {
+        model.SetStatusText(PositionIndexInfo(*pShown, map, nLanguage));
+        return;
+    }
+    TBrowseResult result;
+    if (nId == kCmdNextOfType || nId == kCmdPreviousOfType) {
+        result = StepPositionOfType(*pShown, map, nId == kCmdNextOfType ? 1 : -1, nLanguage);
+    } else if (nId == kCmdPasteByIndex) {
+        result = PositionByIndex(*pShown, map, QApplication::clipboard()->text().toStdString(), nLanguage);
+    } else {
+        if (!model.Line().AtStart()) {
+            Tell(Text(TText::OnlyAtStartPosition));
+            return;
+        }
+        bool bAsk = false;
+        result = m_longestMates.Step(*pShown, map, nId == kCmdLongestMatePrevious, nLanguage, bAsk);
+        if (bAsk) {
+            if (platform::AskUser(Text(TText::NoMorePositionsRestart), Text(TText::Question), platform::TPromptButtons::YesNo,
+                                  platform::TPromptIcon::Question) != platform::TPromptAnswer::Yes)
+                return;
+            m_longestMates.Restart();
+            result = m_longestMates.Step(*pShown, map, false, nLanguage, bAsk);
+        }
+    }
+    if (!result.m_sMessage.empty()) Tell(result.m_sMessage);
+    if (!result.m_oBoard) return;
+    // The position found becomes the start position (one undo step); the status line says what
+    // the table holds for it.
+    if (model.PasteBoard(*result.m_oBoard, false) && model.ShownPosition())
+        model.SetStatusText(PositionIndexInfo(*model.ShownPosition(), map, nLanguage));
+    MenusChanged();
+}
+
+bool TMainWindow::StartRemoteNotices() { return m_notices.Start(this, OptionsFilePath()); }
+
+void TMainWindow::ShowHelpText(bool bReadme) {
+    const THelpFile eFile = bReadme ? THelpFile::Readme : THelpFile::QuickStart;
+    const auto vFolders = HelpFolders(std::filesystem::current_path(),
+                                      platform::GetProcessModuleName(platform::GetCurrentProcessId()));
+    std::string sError;
+    const std::optional<std::filesystem::path> path = FindHelpFile(eFile, vFolders);
+    const std::optional<std::wstring> sText = path ? ReadHelpText(*path, sError) : std::nullopt;
+    if (!sText) {
+        platform::AskUser(Text(TText::HelpFileMissing) + platform::Utf8ToWide(HelpFileName(eFile)), Text(TText::Error),
+                          platform::TPromptButtons::Ok, platform::TPromptIcon::Error);
+        return;
+    }
+    // The program's own viewer: plain text, read only, one window per request.
+    auto* pDialog = new QDialog(this);
+    pDialog->setObjectName(QStringLiteral("helpViewer"));
+    pDialog->setAttribute(Qt::WA_DeleteOnClose);
+    pDialog->setWindowTitle(QString::fromStdString(std::string(HelpFileName(eFile))));
+    auto* pEdit = new QPlainTextEdit(pDialog);
+    pEdit->setReadOnly(true);
+    pEdit->setPlainText(Q(*sText));
+    auto* pLayout = new QVBoxLayout(pDialog);
+    pLayout->addWidget(pEdit);
+    pDialog->resize(640, 520);
+    pDialog->show();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* pEvent) {

@@ -9,10 +9,17 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/model/board_geometry.h"
 #include "ui/model/commands.h"
+#include "ui/model/position_details.h"
+#include "ui/model/table_browse.h"
+#include "tables/global_register.h"
 #include "ui/model/window_model.h"
+#include "ui/notices_fetch.h"
 #include "ui/qt_inline.h"
 #include "ui/qt_platform.h"
 
@@ -30,6 +37,16 @@ class TBoardView final : public QWidget {
 public:
     explicit TBoardView(TMainWindow& window);
     [[nodiscard]] QSize sizeHint() const override;
+    // Asks the online tablebase about the shown position when the switch allows it (once per
+    // position, never while a lookup is pending); the answer repaints the view.
+    void RequestOnlineAnswer();
+    [[nodiscard]] bool IsDetailsView() const noexcept { return m_bDetailsView; }
+    // The cells of the details as last painted.
+    [[nodiscard]] const std::vector<TDetailsCell>& DetailsCells() const noexcept { return m_vDetailsCells; }
+    // The endgame tables of the working folder (and PrecalcPath), loaded when first asked for.
+    [[nodiscard]] tables::TGlobalRegisterMap& Tables();
+    // The links of the description strip (address and rectangle) as last painted.
+    [[nodiscard]] const std::vector<std::pair<TRect, std::string>>& Links() const noexcept { return m_vLinks; }
     // The move-count arrows as last painted.
     [[nodiscard]] const TRect& ArrowsRect() const noexcept { return m_rArrows; }
 
@@ -45,6 +62,9 @@ private:
     void PaintSidePanel(QPainter& painter);
     void PaintMoveList(QPainter& painter);
     void PaintProgressPanel(QPainter& painter);
+    void PaintPositionDetails(QPainter& painter);
+    [[nodiscard]] std::shared_ptr<const TablebaseAnswer> ShownOnlineAnswer() const;
+    [[nodiscard]] std::shared_ptr<const tables::TGlobalRegister> ShownDisplayRegister();
     void ResetDrag();
 
     TMainWindow& m_window;
@@ -54,6 +74,14 @@ private:
     bool m_bHoverPromotion = false;
     int m_nMoveListRowHeight = 25;
     TRect m_rArrows{};   // the move-count arrows after the title
+    std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
+    bool m_bDetailsView = false;                    // the "Position details" tab is chosen
+    std::shared_ptr<const TablebaseAnswer> m_pAnswer;   // the shown position's online answer, as last painted
+    std::unique_ptr<tables::TGlobalRegisterMap> m_pTables;   // the working folder's endgame tables
+    std::shared_ptr<const tables::TGlobalRegister> m_pDisplayRegister;   // of the shown material, as last painted
+    std::vector<TDetailsCell> m_vDetailsCells;
+    std::string m_sAskedQuery;                      // the position last asked about
+    std::vector<std::pair<TRect, std::string>> m_vLinks;   // links of the description as last painted
 };
 
 class TMainWindow final : public QMainWindow, public IWindowView {
@@ -87,6 +115,16 @@ public:
     bool HideToTray();
     [[nodiscard]] QSystemTrayIcon* TrayIcon() const noexcept { return m_pTray; }
 
+    // Once the window shows: fetches the remote notices when the options file names their server
+    // (off by default). False when they are off.
+    bool StartRemoteNotices();
+    [[nodiscard]] const TRemoteNoticesFetch& RemoteNotices() const noexcept { return m_notices; }
+    // Help menu: the quick-start text and the readme, shown in a viewer of their own.
+    void ShowHelpText(bool bReadme);
+    // The table commands: information about the shown position, the next or previous position
+    // of its material, a position by index from the clipboard, the positions of the longest mate.
+    void BrowseTables(std::uint16_t nId);
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void changeEvent(QEvent* pEvent) override;
@@ -112,6 +150,8 @@ private:
     QTimer m_progressTimer;
     QTimer m_animationTimer;
     QSystemTrayIcon* m_pTray = nullptr;
+    TRemoteNoticesFetch m_notices;
+    TLongestMateBrowse m_longestMates;
 };
 
 }  // namespace tarnwick::ui

@@ -28,6 +28,8 @@
 #include "ui/diagram.h"
 #include "ui/main_window.h"
 #include "ui/model/board_geometry.h"
+#include "problem/chess_problem.h"
+#include "problem/variant.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
@@ -96,6 +98,7 @@ private slots:
     void RightClicksTakeBackSeveralAndSolveAll();
     void PauseResumeAndStopFromTheMenus();
     void RegressionRunFromTheMenu();
+    void MoveListColoursFollowTheVariants();
 
 private:
     void Grab(const char* szName);
@@ -602,6 +605,66 @@ void TWindowTest::RegressionRunFromTheMenu() {
     QVERIFY2(sLog.contains(QStringLiteral("] Prob.#2 M0 Rh1-h8 (")), qPrintable(sLog));
     QVERIFY2(sLog.contains(QStringLiteral("] Test #3 M0 failed:")), qPrintable(sLog));
     QCOMPARE(sLog.count(QLatin1Char('[')), 3);
+}
+
+void TWindowTest::MoveListColoursFollowTheVariants() {
+    // Problem 1 with a main variant (a comment on Black's move) and another one.
+    TChessProblem* pProblem = CurrentProblem();
+    TVariant main, other;
+    ParseVariantLine(main, L"{Main variant} Ka6-b6 h6-h5[only move] Ne8-c7", false);
+    ParseVariantLine(other, L"{other} Ka6-b6 h6-h5 Ne8-d6", false);
+    pProblem->m_mapVariants[main.GetName()] = main;
+    pProblem->m_mapVariants[other.GetName()] = other;
+    TWindowModel& model = m_pWindow->Model();
+    for (const char* sz : {"a6b6", "h6h5", "e8d6"})
+        QVERIFY(model.PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))) == TUserMoveResult::Made);
+    QVERIFY(model.TakeBackMove());   // Ne8-d6 waits to be replayed
+    m_pWindow->Repaint();
+    QTest::qWait(50);
+    const QImage image = Image();
+    Grab("window_move_list.png");
+    // The darkest pixel of a cell is the colour of its text.
+    const auto Ink = [&image](int nRow, int nColumn) {
+        const TRect r = MoveCell(nRow, nColumn, 25);
+        QColor best(Qt::white);
+        for (int y = r.m_nTop; y < r.m_nTop + r.m_nHeight; ++y)
+            for (int x = r.m_nLeft; x < r.m_nLeft + r.m_nWidth; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() + c.green() + c.blue() < best.red() + best.green() + best.blue()) best = c;
+            }
+        return best;
+    };
+    const QColor cKey = Ink(0, 0), cReply = Ink(0, 1), cAhead = Ink(1, 0);
+    QVERIFY2(cKey.green() > cKey.red() + 30 && cKey.green() > cKey.blue() + 30, qPrintable(cKey.name()));       // main: dark green
+    QVERIFY2(cReply.green() > cReply.red() + 30 && cReply.green() > cReply.blue() + 30, qPrintable(cReply.name()));
+    QVERIFY2(cAhead.blue() > cAhead.green() + 30 && cAhead.red() > 100, qPrintable(cAhead.name()));             // other, ahead: light blue
+    // The comment of the main variant is the tooltip of the commented move.
+    TBoardView* pView = &m_pWindow->View();
+    const TRect rReply = MoveCell(0, 1, 25);
+    const QPoint at(rReply.m_nLeft + 20, rReply.m_nTop + 12);
+    QHelpEvent help(QEvent::ToolTip, at, pView->mapToGlobal(at));
+    QApplication::sendEvent(pView, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("only move"));
+    QToolTip::hideText();
+    // Off every variant the played move is black.
+    QVERIFY(model.PlayUserMove(MakeMove(Sq("e8"), Sq("f6"))) == TUserMoveResult::Made);
+    m_pWindow->Repaint();
+    QTest::qWait(50);
+    const QImage after = Image();
+    const TRect r = MoveCell(1, 0, 25);
+    int nDarkest = 765;
+    QColor cOff;
+    for (int y = r.m_nTop; y < r.m_nTop + r.m_nHeight; ++y)
+        for (int x = r.m_nLeft; x < r.m_nLeft + r.m_nWidth; ++x) {
+            const QColor c = after.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() < nDarkest) {
+                nDarkest = c.red() + c.green() + c.blue();
+                cOff = c;
+            }
+        }
+    QVERIFY2(nDarkest < 120 && std::abs(cOff.green() - cOff.red()) < 8 && std::abs(cOff.green() - cOff.blue()) < 8,
+             qPrintable(cOff.name()));
 }
 
 QTEST_MAIN(TWindowTest)

@@ -37,6 +37,8 @@ inline constexpr TRect kThreadButton{562, 93, 28, 33};
 inline constexpr int kMoveListLeft = 440;
 inline constexpr int kMoveListTop = 130;
 inline constexpr int kMoveListRows = 21;
+// The tabs over the list when the shown position has values to show.
+inline constexpr TRect kMovesTab{430, 37, 97, 41}, kDetailsTab{527, 37, 96, 41};
 
 // The square drawn at (x, y) of the client area: file = x / 50, rank counted up from the bottom
 // edge at y 430; the rotated board maps file and rank n to 7 - n. Nothing off the board.

@@ -43,6 +43,9 @@ inline constexpr std::uint16_t kCmdVerifyTable = 188, kCmdVerifyPartialTable = 2
 inline constexpr std::uint16_t kCmdPause = 143, kCmdPauseThread = 169, kCmdResume = 144;
 inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215, kCmdOptions = 170, kCmdAbout = 185,
                                kCmdAnalysisSettings = 223, kCmdSaveTmpReg = 193, kCmdLoadTmpReg = 194;
+inline constexpr std::uint16_t kCmdOpenManual = 198, kCmdOpenReadme = 187;
+inline constexpr std::uint16_t kCmdPositionInfo = 175, kCmdNextOfType = 181, kCmdPreviousOfType = 182,
+                               kCmdPasteByIndex = 205, kCmdLongestMateNext = 173, kCmdLongestMatePrevious = 174;
 inline constexpr std::uint16_t kCmdPolish = 285, kCmdEnglish = 286, kCmdUkrainian = 287;
 
 inline constexpr std::array kCommands{
@@ -100,6 +103,12 @@ inline constexpr std::array kCommands{
     TCommand{kCmdFindPrevious, TText::FindPreviousMenu, "Shift+F3", TMenu::Problem},
     TCommand{kCmdHistoryBack, TText::HistoryBack, "Ctrl+-", TMenu::Problem, true},
     TCommand{kCmdHistoryForward, TText::HistoryForward, "Ctrl++", TMenu::Problem},
+    TCommand{kCmdPositionInfo, TText::PositionInfoMenu, "Ctrl+I", TMenu::Problem, true},
+    TCommand{kCmdNextOfType, TText::NextOfTypeMenu, "Ctrl+Shift+N", TMenu::Problem},
+    TCommand{kCmdPreviousOfType, TText::PreviousOfTypeMenu, "Ctrl+Shift+P", TMenu::Problem},
+    TCommand{kCmdPasteByIndex, TText::PasteByIndexMenu, "", TMenu::Problem},
+    TCommand{kCmdLongestMateNext, TText::LongestMateNextMenu, "Ctrl+M", TMenu::Problem},
+    TCommand{kCmdLongestMatePrevious, TText::LongestMatePreviousMenu, "Ctrl+Shift+M", TMenu::Problem},
     TCommand{kCmdOptions, TText::MenuOptionsDialog, "", TMenu::Options},
     TCommand{kCmdSortIndications, TText::SortIndicationsMenu, "Ctrl+W", TMenu::Options},
     TCommand{kCmdTablesOnDisk, TText::TablesOnDiskMenu, "", TMenu::Options, true},
@@ -108,6 +117,8 @@ inline constexpr std::array kCommands{
     TCommand{kCmdVerifyPartialTable, TText::VerifyPartialTableMenu, "", TMenu::Options},
     TCommand{kCmdGenerateTables, TText::GenerateTablesMenu, "", TMenu::Options},
     TCommand{kCmdAbout, TText::AboutMenu, "", TMenu::Options, true},
+    TCommand{kCmdOpenReadme, TText::OpenReadmeMenu, "", TMenu::Options},
+    TCommand{kCmdOpenManual, TText::OpenManualMenu, "", TMenu::Options},
     TCommand{kCmdPolish, TText::LanguagePolish, "", TMenu::Language},
     TCommand{kCmdEnglish, TText::LanguageEnglish, "", TMenu::Language},
     TCommand{kCmdUkrainian, TText::LanguageUkrainian, "", TMenu::Language},

@@ -23,6 +23,9 @@ enum class TText : std::uint16_t {
     TakeBack, RedoMove, NextProblem, PreviousProblem, FirstProblem, LastProblem, HistoryBack, HistoryForward,
     NewProblem,
     LanguagePolish, LanguageEnglish, LanguageUkrainian,
+    OpenReadmeMenu, OpenManualMenu, HelpFileMissing, PositionDetails, LastMoveNoDetails,
+    PositionInfoMenu, NextOfTypeMenu, PreviousOfTypeMenu, PasteByIndexMenu, LongestMateNextMenu, LongestMatePreviousMenu,
+    OnlyAtStartPosition, NoMorePositionsRestart,
     // tabs and panels
     MovesMadeSoFar, PositionSettingMode, PositionSettingHelp, Initialization,
     // messages

@@ -93,6 +93,11 @@ void TLoopbackTablebaseServer::SetResponder(TResponder fn) {
     m_fnResponder = std::move(fn);
 }
 
+void TLoopbackTablebaseServer::SetPage(const std::string& sPath, TCannedPage page) {
+    std::lock_guard lock(m_cs);
+    m_pages[sPath] = std::move(page);
+}
+
 std::vector<std::string> TLoopbackTablebaseServer::Queries() const {
     std::lock_guard lock(m_cs);
     return m_vQueries;
@@ -146,10 +151,19 @@ void TLoopbackTablebaseServer::Serve(int fd) {
             if (c == '_') c = ' ';
         if (auto p = PageFor(sFen)) page = std::move(*p);
     }
+    std::string sType = "application/json";
+    if (sRequest.starts_with("GET /") && !sRequest.starts_with(sPrefix)) {
+        const std::string sPath = sRequest.substr(4, sRequest.find(' ', 4) - 4);
+        std::lock_guard lock(m_cs);
+        if (const auto it = m_pages.find(sPath); it != m_pages.end()) {
+            page = it->second;
+            sType = "text/plain";
+        }
+    }
     for (int t = 0; t < page.m_nStallMs && !m_bStop; t += 10) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!m_bStop) {
         WriteAll(fd, "HTTP/1.1 " + std::to_string(page.m_nStatus) +
-                         " X\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                         " X\r\nContent-Type: " + sType + "\r\nConnection: close\r\nContent-Length: " +
                          std::to_string(page.m_sBody.size()) + "\r\n\r\n" + page.m_sBody);
     }
     ::close(fd);

@@ -42,6 +42,9 @@ public:
     // Canned page for a FEN as the client sends it (blanks, not '_'); the move number is ignored.
     void SetCanned(const std::string& sFen, TCannedPage page);
     void SetResponder(TResponder fn);
+    // A plain-text page served for "GET <sPath>" (sPath begins with '/'), for the other services
+    // of the program's servers.
+    void SetPage(const std::string& sPath, TCannedPage page);
     [[nodiscard]] int RequestCount() const noexcept { return m_nRequests.load(); }
     // The FENs asked for, in order (blanks, as decoded).
     [[nodiscard]] std::vector<std::string> Queries() const;
@@ -59,6 +62,7 @@ private:
     std::atomic<int> m_nRequests{0};
     mutable std::mutex m_cs;
     std::map<std::string, TCannedPage> m_canned;
+    std::map<std::string, TCannedPage> m_pages;
     TResponder m_fnResponder;
     std::vector<std::string> m_vQueries;
     std::vector<std::thread> m_vConnections;

@@ -1,0 +1,117 @@
+// Looking into a generated KQ v K table from a position: value and index, stepping, a position by
+// index, and the walk over the positions of the longest mate.
+#include "ui/model/table_browse.h"
+
+#include <gtest/gtest.h>
+
+#include "problem/text_utils.h"
+#include "solving/user_moves.h"
+#include "tables/generator.h"
+#include "tables/index_layout.h"
+#include "tables/pos_type.h"
+#include "tests/platform/temp_dir.h"
+#include "tests/support/fen_root.h"
+
+namespace tarnwick::ui {
+namespace {
+
+TChessboard Position(const char* szFen, int nPlies) {
+    TFenRoot root(szFen, 3);
+    TChessboard node = PlainCopy(*root.m_pNode);
+    node.m_pParent = nullptr;
+    node.m_nMoves = std::uint16_t(nPlies);
+    node.m_nRootMoves = node.m_nMoves;
+    return node;
+}
+
+class TableBrowse : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_pDir = new platform::test::TTempDir;
+        tables::TGlobalRegisterMap map({s_pDir->Path(), {}});
+        ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "Q", {}).m_bOk);
+    }
+    static void TearDownTestSuite() {
+        delete s_pDir;
+        s_pDir = nullptr;
+    }
+    std::shared_ptr<const tables::TGlobalRegister> Register() { return m_map.GetOrLoad(*tables::KeyFromPosType("Q")); }
+    tables::TGlobalRegisterMap m_map{{s_pDir->Path(), {}}};
+    static platform::test::TTempDir* s_pDir;
+    const TChessboard m_kqk = Position("k7/8/1K6/8/8/8/8/6Q1 w - -", 3);
+};
+platform::test::TTempDir* TableBrowse::s_pDir = nullptr;
+
+TEST_F(TableBrowse, InformationAboutThePosition) {
+    const std::uint64_t nIndex = Register()->IndexOf(m_kqk);
+    EXPECT_EQ(PositionIndexInfo(m_kqk, m_map, kLanguageEnglish), L"#1 (index of this position: " + std::to_wstring(nIndex) + L")");
+    EXPECT_EQ(PositionIndexInfo(Position("k7/8/1K6/8/8/8/8/6Q1 w - -", 4), m_map, kLanguageEnglish),
+              L"No information about positions before Black's move");
+    EXPECT_EQ(PositionIndexInfo(Position("k7/8/1K6/8/8/8/8/6R1 w - -", 3), m_map, kLanguageEnglish),
+              L"No information about positions of this type");
+    EXPECT_EQ(PositionIndexInfo(m_kqk, m_map, kLanguagePolish).substr(0, 21), L"#1 (indeks tej pozycj");
+}
+
+TEST_F(TableBrowse, StepsSkipBrokenIndexesAndStopAtTheEnds) {
+    const auto pRegister = Register();
+    const std::uint64_t nIndex = pRegister->IndexOf(m_kqk);
+    for (const int nStep : {1, -1}) {
+        const TBrowseResult r = StepPositionOfType(m_kqk, m_map, nStep, kLanguageEnglish);
+        ASSERT_TRUE(r.m_oBoard.has_value());
+        EXPECT_TRUE(r.m_sMessage.empty());
+        EXPECT_EQ(r.m_nIndex > nIndex, nStep > 0);
+        // Every index passed over is broken; the one reached decodes to the board given.
+        tables::TPlacement placement;
+        for (std::uint64_t i = std::min(nIndex, r.m_nIndex) + 1; i < std::max(nIndex, r.m_nIndex); ++i)
+            EXPECT_FALSE(pRegister->Layout().Decode(i, placement)) << i;
+        ASSERT_TRUE(pRegister->Layout().Decode(r.m_nIndex, placement));
+        EXPECT_EQ(placement.m_aBoard, *r.m_oBoard);
+    }
+    EXPECT_EQ(StepPositionOfType(Position("k7/8/1K6/8/8/8/8/6Q1 w - -", 4), m_map, 1, kLanguageEnglish).m_sMessage,
+              L"No information about positions before Black's move");
+}
+
+TEST_F(TableBrowse, PositionByIndexReadsOnlyAWholeNumber) {
+    const auto pRegister = Register();
+    std::uint64_t nGood = 100;
+    tables::TPlacement placement;
+    while (!pRegister->Layout().Decode(nGood, placement)) ++nGood;
+    const TBrowseResult r = PositionByIndex(m_kqk, m_map, "  " + std::to_string(nGood) + " ", kLanguageEnglish);
+    ASSERT_TRUE(r.m_oBoard.has_value());
+    EXPECT_EQ(*r.m_oBoard, placement.m_aBoard);
+    for (const char* sz : {"", "12a", "-5", "1 2", "99999999999999999999999"})
+        EXPECT_EQ(PositionByIndex(m_kqk, m_map, sz, kLanguageEnglish).m_sMessage, L"Expected a integer number") << sz;
+    // Beyond the count nothing decodes and nothing is shown.
+    EXPECT_FALSE(PositionByIndex(m_kqk, m_map, std::to_string(pRegister->GetIndexCount()), kLanguageEnglish).m_oBoard);
+}
+
+TEST_F(TableBrowse, LongestMatePositionsForwardBackwardAndAgain) {
+    const auto pRegister = Register();
+    ASSERT_GT(pRegister->LongestMate(), 0);
+    TLongestMateBrowse browse;
+    bool bAsk = false;
+    // Backward before any walk: nothing.
+    EXPECT_FALSE(browse.Step(m_kqk, m_map, true, kLanguageEnglish, bAsk).m_oBoard);
+    std::vector<std::uint64_t> vSeen;
+    for (;;) {
+        const TBrowseResult r = browse.Step(m_kqk, m_map, false, kLanguageEnglish, bAsk);
+        if (bAsk) break;
+        ASSERT_TRUE(r.m_oBoard.has_value());
+        EXPECT_EQ(pRegister->StoredValue(r.m_nIndex), pRegister->LongestMate());
+        ASSERT_TRUE(vSeen.empty() || r.m_nIndex > vSeen.back());
+        vSeen.push_back(r.m_nIndex);
+        ASSERT_LE(vSeen.size(), 2048u);
+    }
+    EXPECT_EQ(vSeen.size(), browse.Count());
+    ASSERT_GE(vSeen.size(), 2u);
+    // Back one from the end shows the one before the last; back to the first, then no further.
+    EXPECT_EQ(browse.Step(m_kqk, m_map, true, kLanguageEnglish, bAsk).m_nIndex, vSeen[vSeen.size() - 2]);
+    for (std::size_t i = vSeen.size() - 2; i > 0; --i) (void)browse.Step(m_kqk, m_map, true, kLanguageEnglish, bAsk);
+    EXPECT_FALSE(browse.Step(m_kqk, m_map, true, kLanguageEnglish, bAsk).m_oBoard);
+    // Started again, the walk begins at the first position.
+    browse.Restart();
+    EXPECT_EQ(browse.Step(m_kqk, m_map, false, kLanguageEnglish, bAsk).m_nIndex, vSeen.front());
+}
+
+}  // namespace
+}  // namespace tarnwick::ui

@@ -1,0 +1,128 @@
+// Move values of the details tab from a generated KQ v K table: mates, stalemates, material
+// without a table, and either side to move.
+#include "ui/model/table_details.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "solving/user_moves.h"
+#include "tables/generator.h"
+#include "tables/pos_type.h"
+#include "tests/platform/temp_dir.h"
+#include "tests/support/fen_root.h"
+
+namespace tarnwick::ui {
+namespace {
+
+// A copy of the position's node with nPlies left (odd: White to move).
+TChessboard Position(const char* szFen, int nPlies) {
+    TFenRoot root(szFen, 3);
+    TChessboard node = PlainCopy(*root.m_pNode);
+    node.m_pParent = nullptr;
+    node.m_nMoves = std::uint16_t(nPlies);
+    node.m_nRootMoves = node.m_nMoves;
+    return node;
+}
+
+class TableDetails : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_pDir = new platform::test::TTempDir;
+        tables::TGlobalRegisterMap map({s_pDir->Path(), {}});
+        ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "Q", {}).m_bOk);
+    }
+    static void TearDownTestSuite() {
+        delete s_pDir;
+        s_pDir = nullptr;
+    }
+    // The key of the move written sText, or nullopt when it is not listed.
+    static std::optional<std::int16_t> KeyOf(const TDetailsMap& map, const std::string& sText) {
+        for (const auto& [nKey, v] : map)
+            for (const TDetailsEntry& e : v)
+                if (e.m_sText == sText) return nKey;
+        return std::nullopt;
+    }
+    static std::size_t Count(const TDetailsMap& map) {
+        std::size_t n = 0;
+        for (const auto& [nKey, v] : map) n += v.size();
+        return n;
+    }
+    tables::TGlobalRegisterMap m_map{{s_pDir->Path(), {}}};
+    static platform::test::TTempDir* s_pDir;
+};
+platform::test::TTempDir* TableDetails::s_pDir = nullptr;
+
+TEST_F(TableDetails, WhiteToMoveEveryLegalMoveWithItsValue) {
+    const TChessboard node = Position("k7/8/1K6/8/8/8/8/6Q1 w - -", 3);
+    ASSERT_NE(DisplayRegister(node, m_map), nullptr);
+    TDetailsMap map;
+    EXPECT_EQ(AnalyseMovesWithPrecalculatedData(node, m_map, map), 1);
+    EXPECT_EQ(Count(map), GuiLegalMoves(node).size());   // 19 queen moves, 6 king moves
+    EXPECT_EQ(KeyOf(map, "Qg1-g8"), 1);                  // mates at once
+    EXPECT_EQ(KeyOf(map, "Qg1-g3"), kDetailsNoMate);     // stalemates
+    EXPECT_EQ(KeyOf(map, "Qg1-g2"), 2);                  // every reply is mated next move
+    // Each value agrees with the table one move later: a move keyed n leaves Black replies whose
+    // worst is a mate in n - 1 for White.
+    for (const auto& [nKey, v] : map) {
+        if (nKey <= 1 || nKey == kDetailsNoMate) continue;
+        for (const TDetailsEntry& e : v) {
+            TChessboard after;
+            ASSERT_TRUE(MakeGuiMove(node, e.m_move, after));
+            after.m_nMoves = 200;
+            int nWorst = 0;
+            for (const TMove& r : GuiLegalMoves(after)) {
+                TChessboard next;
+                ASSERT_TRUE(MakeGuiMove(after, r, next));
+                const int nValue = GetPrecalculatedValue(next, m_map);
+                ASSERT_GT(nValue, 0) << e.m_sText;
+                nWorst = std::max(nWorst, nValue);
+            }
+            EXPECT_EQ(nKey, nWorst / 2 + 2) << e.m_sText;
+        }
+    }
+    // Texts and colours as painted: the mate in one green, mates beyond the plies left blue.
+    const std::vector<TDetailsCell> vCells = LayOutTableDetails(map, node, true);
+    const auto Find = [&](const std::string& s) {
+        return std::find_if(vCells.begin(), vCells.end(), [&](const TDetailsCell& c) { return c.m_sText == s; });
+    };
+    ASSERT_NE(Find("Qg1-g8 #1"), vCells.end());
+    EXPECT_EQ(Find("Qg1-g8 #1")->m_nColour, 0x2AAB0Au);
+    ASSERT_NE(Find("Qg1-g3 Draw"), vCells.end());
+    for (const TDetailsCell& c : vCells) {
+        if (c.m_sText.find(" #") != std::string::npos && c.m_sText.back() >= '3') {
+            EXPECT_EQ(c.m_nColour, 0x333F8Au) << c.m_sText;
+        }
+    }
+}
+
+TEST_F(TableDetails, BlackToMoveAndMissingTables) {
+    TDetailsMap map;
+    // Black's one move leads to a White-to-move table position: its mate, in moves.
+    const TChessboard flee = Position("k7/8/2K5/8/8/8/8/6Q1 w - -", 4);
+    EXPECT_EQ(AnalyseMovesWithPrecalculatedData(flee, m_map, map), 1);
+    ASSERT_EQ(Count(map), 1u);
+    TChessboard after;
+    ASSERT_TRUE(MakeGuiMove(flee, map.begin()->second.front().m_move, after));
+    after.m_nMoves = 201;
+    EXPECT_EQ(map.begin()->first, GetPrecalculatedValue(after, m_map) / 2 + 1);
+    // KR v K has no table here: mates in one are still seen (the king on b6 leaves Black one
+    // square, so Rg2 Kb8 Rg8 is a mate in two) ...
+    const TChessboard near = Position("k7/8/1K6/8/8/8/8/6R1 w - -", 5);
+    EXPECT_EQ(DisplayRegister(near, m_map), nullptr);
+    EXPECT_EQ(AnalyseMovesWithPrecalculatedData(near, m_map, map), 1);
+    EXPECT_EQ(KeyOf(map, "Rg1-g8"), 1);
+    EXPECT_EQ(KeyOf(map, "Rg1-g2"), 2);
+    // ... and with the White king far away every move is not available.
+    const TChessboard far = Position("k7/8/8/3K4/8/8/8/6R1 w - -", 5);
+    EXPECT_EQ(AnalyseMovesWithPrecalculatedData(far, m_map, map), 1);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.begin()->first, kDetailsNotAvailable);
+    EXPECT_EQ(Count(map), GuiLegalMoves(far).size());
+    // One ply left: nothing is listed and the result says so.
+    EXPECT_EQ(AnalyseMovesWithPrecalculatedData(Position("k7/8/1K6/8/8/8/8/6Q1 w - -", 1), m_map, map), 0);
+    EXPECT_TRUE(map.empty());
+}
+
+}  // namespace
+}  // namespace tarnwick::ui

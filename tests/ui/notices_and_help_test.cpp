@@ -1,0 +1,338 @@
+// The window and outside services on a loopback server: remote notices (off, two starts, a silent
+// server), the online answer in the "Position details" tab; the values of an endgame table in that
+// tab; and the Help entries' text viewer.
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/ini_file.h"
+#include "platform/open_url.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "tests/support/online/loopback_server.h"
+#include "online/lichess_lookup.h"
+#include "online/problem_links.h"
+#include "core/fen.h"
+#include "tables/generator.h"
+#include "ui/main_window.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+
+class TNoticesAndHelpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void OffSendsNoRequest();
+    void OnShowsNoticesFiveThenSixOnTwoStarts();
+    void ASilentServerDoesNotHoldTheWindow();
+    void HelpEntriesShowTheShippedTextsPlain();
+    void OnlineAnswerFillsTheDetailsTabAndEightMenNeverAsk();
+    void EndgameTableFillsTheDetailsTab();
+    void DescriptionLinksOpenOnlyThroughTheOpener();
+
+private:
+    // One start of the window as the program makes it: shown, then the notices started.
+    std::unique_ptr<TMainWindow> StartWindow(bool& bNoticesOn) {
+        auto pWindow = std::make_unique<TMainWindow>();
+        platform::SetPrompt(m_pPrompt);   // the window installed its own
+        pWindow->show();
+        if (!QTest::qWaitForWindowExposed(pWindow.get())) return nullptr;
+        bNoticesOn = pWindow->StartRemoteNotices();
+        return pWindow;
+    }
+    std::filesystem::path Ini() const { return std::filesystem::path(m_dir.path().toStdString()) / "options.ini"; }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+};
+
+void TNoticesAndHelpTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    SetOptionsFilePath(Ini());
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+void TNoticesAndHelpTest::init() {
+    std::filesystem::remove(Ini());
+    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Ok);
+    platform::SetPrompt(m_pPrompt);
+}
+
+void TNoticesAndHelpTest::cleanup() { platform::SetPrompt(nullptr); }
+
+void TNoticesAndHelpTest::OffSendsNoRequest() {
+    test::TLoopbackTablebaseServer server;
+    server.SetPage("/cfg/config.cfg", {200, "5;*;;First\n", 0});
+    // No key, and a key left empty: both off.
+    for (const bool bEmptyKey : {false, true}) {
+        if (bEmptyKey) QVERIFY(platform::WriteIniString(Ini(), L"chess", L"RemoteNoticesUrl", L""));
+        bool bOn = true;
+        auto pWindow = StartWindow(bOn);
+        QVERIFY(pWindow);
+        QVERIFY(!bOn);
+        QTest::qWait(300);
+        pWindow.reset();
+    }
+    QCOMPARE(server.RequestCount(), 0);
+    QVERIFY(m_pPrompt->History().empty());
+}
+
+void TNoticesAndHelpTest::OnShowsNoticesFiveThenSixOnTwoStarts() {
+    test::TLoopbackTablebaseServer server;
+    server.SetPage("/cfg/config.cfg", {200, "// notices\n4;*;;Old\n5;*;;First <b>one</b>\n6;ANY;;Second\n", 0});
+    QVERIFY(platform::WriteIniString(Ini(), L"chess", L"RemoteNoticesUrl", platform::Utf8ToWide(server.BaseUrl())));
+    QVERIFY(platform::WriteIniInt(Ini(), L"chess", L"LastProcessedMsgId", 4));
+    const wchar_t* aExpected[] = {L"First <b>one</b>", L"Second"};
+    for (int nStart = 0; nStart < 2; ++nStart) {
+        bool bOn = false;
+        auto pWindow = StartWindow(bOn);
+        QVERIFY(pWindow);
+        QVERIFY(bOn);
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_pPrompt->History().size()), nStart + 1, 10000);
+        const auto shown = m_pPrompt->History().back();
+        QCOMPARE(QString::fromStdWString(shown.m_sText), QString::fromWCharArray(aExpected[nStart]));
+        QCOMPARE(QString::fromStdWString(shown.m_sCaption), QStringLiteral("Message received from 127.0.0.1"));
+        QCOMPARE(platform::ReadIniInt(Ini(), L"chess", L"LastProcessedMsgId", -1), 5 + nStart);
+        pWindow.reset();
+    }
+    QCOMPARE(server.RequestCount(), 2);
+    // A third start finds nothing new.
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    QTRY_VERIFY_WITH_TIMEOUT(pWindow->RemoteNotices().IsFetched(), 10000);
+    QTest::qWait(100);
+    QCOMPARE(int(m_pPrompt->History().size()), 2);
+    QCOMPARE(platform::ReadIniInt(Ini(), L"chess", L"LastProcessedMsgId", -1), 6);
+}
+
+void TNoticesAndHelpTest::ASilentServerDoesNotHoldTheWindow() {
+    test::TLoopbackTablebaseServer server;
+    server.SetPage("/cfg/config.cfg", {200, "5;*;;Late\n", 60000});
+    QVERIFY(platform::WriteIniString(Ini(), L"chess", L"RemoteNoticesUrl", platform::Utf8ToWide(server.BaseUrl())));
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    QVERIFY(bOn);
+    // The request is out and unanswered while the window goes on handling commands.
+    QTRY_COMPARE_WITH_TIMEOUT(server.RequestCount(), 1, 5000);
+    pWindow->RunCommand(kCmdNewProblem);
+    QVERIFY(pWindow->Model().Problem() != nullptr);
+    QVERIFY(!pWindow->RemoteNotices().IsFetched());
+    // The client gives up by itself; nothing is shown and nothing is stored.
+    QTRY_VERIFY_WITH_TIMEOUT(pWindow->RemoteNotices().IsFetched(), 15000);
+    QTest::qWait(100);
+    for (const auto& r : m_pPrompt->History()) QVERIFY(r.m_sText.find(L"Late") == std::wstring::npos);
+    QCOMPARE(platform::ReadIniInt(Ini(), L"chess", L"LastProcessedMsgId", -1), -1);
+}
+
+void TNoticesAndHelpTest::HelpEntriesShowTheShippedTextsPlain() {
+    const QString sBefore = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    const std::string sText = "Tarnwick readme\n<b>not markup</b>\n\xc5\xbc\n";
+    std::ofstream(std::filesystem::path(m_dir.path().toStdString()) / "readme.txt", std::ios::binary) << sText;
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    pWindow->RunCommand(kCmdOpenReadme);
+    auto* pViewer = pWindow->findChild<QDialog*>(QStringLiteral("helpViewer"));
+    QVERIFY(pViewer != nullptr);
+    QVERIFY(pViewer->isVisible());
+    QCOMPARE(pViewer->windowTitle(), QStringLiteral("readme.txt"));
+    auto* pEdit = pViewer->findChild<QPlainTextEdit*>();
+    QVERIFY(pEdit != nullptr);
+    QVERIFY(pEdit->isReadOnly());
+    QCOMPARE(pEdit->toPlainText(), QString::fromUtf8(sText.c_str()));
+    QVERIFY(m_pPrompt->History().empty());
+    // No quick start in the working folder nor beside the test program: the user is told which.
+    pWindow->RunCommand(kCmdOpenManual);
+    QCOMPARE(int(m_pPrompt->History().size()), 1);
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText), QStringLiteral("Cannot open file quick_start.txt"));
+    pWindow.reset();
+    QVERIFY(QDir::setCurrent(sBefore));
+}
+
+void TNoticesAndHelpTest::OnlineAnswerFillsTheDetailsTabAndEightMenNeverAsk() {
+    QVERIFY2(test::HaveGaviotaTables(), "the Gaviota tables of tools/setup.sh are missing");
+    test::TLoopbackTablebaseServer server;
+    const TOptions before = Options();
+    Options().m_bOnlineTablebase = true;
+    Options().m_sOnlineTablebaseURL = server.BaseUrl();
+    Options().m_nLichessLevels = 1;
+    ClearLiChessCache();
+    // Problem 1: three men (Qg8 mates); problem 2: eight men.
+    const QString sFile = m_dir.filePath(QStringLiteral("online.cp"));
+    std::ofstream(sFile.toStdString(), std::ios::binary)
+        << "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n\n2 #2\n{\n\tFEN: k7/pp6/1K6/8/8/8/PPP5/6Q1\n}\n";
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    pWindow->OpenFile(sFile);
+    TWindowModel& model = pWindow->Model();
+    QCOMPARE(model.Problem()->m_nId, 1);
+    TBoardView& view = pWindow->View();
+    QTRY_VERIFY_WITH_TIMEOUT(FindCachedLiChessAnswer(*model.ShownPosition()) != nullptr, 10000);
+    QCOMPARE(server.RequestCount(), 1);
+    // The answer brings the tabs (with the next paint); the details tab lists every legal move
+    // with its value.
+    view.repaint();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(570, 57));
+    QVERIFY(view.IsDetailsView());
+    view.repaint();
+    const std::vector<TDetailsCell>& vCells = view.DetailsCells();
+    QCOMPARE(int(vCells.size()), 25);   // 19 queen moves and 6 king moves
+    // The service gives a mated position no depth: the mating move shows as a win.
+    const auto itMate = std::find_if(vCells.begin(), vCells.end(), [](const TDetailsCell& c) { return c.m_sText == "Qg1-g8 Win"; });
+    QString sAll;
+    for (const TDetailsCell& c : vCells) sAll += QString::fromStdString(c.m_sText) + QLatin1Char(',');
+    QVERIFY2(itMate != vCells.end(), qPrintable(sAll));
+    QCOMPARE(itMate->m_nColour, 0x004000u);
+    const auto itTwo = std::find_if(vCells.begin(), vCells.end(), [](const TDetailsCell& c) { return c.m_sText == "Qg1-g2 #2"; });
+    QVERIFY2(itTwo != vCells.end(), qPrintable(sAll));
+    QCOMPARE(itTwo->m_nColour, 0x2AAB0Au);   // within the three plies left
+    const auto itStalemate = std::find_if(vCells.begin(), vCells.end(), [](const TDetailsCell& c) { return c.m_sText == "Qg1-g3 Draw"; });
+    QVERIFY2(itStalemate != vCells.end(), qPrintable(sAll));
+    // White to move: values ascend (draws, then mates by their length, then the wins).
+    QVERIFY(itStalemate < itTwo && itTwo < itMate);
+    // A click on a move plays it.
+    const TRect r = itMate->m_rect;
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(r.m_nLeft + 10, r.m_nTop + 7));
+    QCOMPARE(int(model.Line().Line().size()), 1);
+    QCOMPARE(model.Line().Line().front().m_to, std::uint8_t(62));
+    // The mated position is asked about too (three men), and still one lookup at a time.
+    QTRY_VERIFY_WITH_TIMEOUT(FindCachedLiChessAnswer(*model.ShownPosition()) != nullptr, 10000);
+    QVERIFY(WaitForLiChessIdle(5000));
+    const int nBefore = server.RequestCount();
+    // Eight men never ask.
+    pWindow->RunCommand(kCmdNext);
+    QCOMPARE(model.Problem()->m_nId, 2);
+    pWindow->Repaint();
+    QTest::qWait(300);
+    QCOMPARE(server.RequestCount(), nBefore);
+    view.repaint();
+    QVERIFY(!view.IsDetailsView());
+    pWindow.reset();
+    Options() = before;
+    ClearLiChessCache();
+}
+
+void TNoticesAndHelpTest::EndgameTableFillsTheDetailsTab() {
+    // A KQ v K table in the working folder, and a problem of that material.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString sBefore = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    {
+        tables::TGlobalRegisterMap map({std::filesystem::path(work.path().toStdString()), {}});
+        QVERIFY(tables::GeneratePrecalculatedData(map, "Q", {}).m_bOk);
+    }
+    const QString sFile = work.filePath(QStringLiteral("kqk.cp"));
+    std::ofstream(sFile.toStdString(), std::ios::binary) << "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n";
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    pWindow->OpenFile(sFile);
+    TBoardView& view = pWindow->View();
+    view.repaint();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(570, 57));
+    QVERIFY(view.IsDetailsView());
+    view.repaint();
+    QCOMPARE(int(view.DetailsCells().size()), 25);
+    if (const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR"); !sDir.isEmpty())
+        pWindow->grab().save(QString::fromLocal8Bit(sDir) + QStringLiteral("/window_table_details.png"));
+    const auto Find = [&view](const char* sz) {
+        for (const TDetailsCell& c : view.DetailsCells())
+            if (c.m_sText == sz) return c;
+        return TDetailsCell{};
+    };
+    QCOMPARE(Find("Qg1-g8 #1").m_nColour, 0x2AAB0Au);
+    QCOMPARE(Find("Qg1-g3 Draw").m_nColour, 0xFCAD03u);
+    const TDetailsCell two = Find("Qg1-g2 #2");
+    QVERIFY(!two.m_sText.empty());
+    // Playing a listed move shows Black's moves with White's mate after each.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(two.m_rect.m_nLeft + 10, two.m_rect.m_nTop + 7));
+    QCOMPARE(int(pWindow->Model().Line().Line().size()), 1);
+    view.repaint();
+    QVERIFY(view.IsDetailsView());
+    QCOMPARE(int(view.DetailsCells().size()), 1);
+    QCOMPARE(QString::fromStdString(view.DetailsCells().front().m_sText), QStringLiteral("Ka8-b8 #1"));
+    // Back on the moves tab the played line is listed again.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(470, 57));
+    QVERIFY(!view.IsDetailsView());
+    // The table commands: information in the status line, the longest mates only at the start.
+    TWindowModel& model = pWindow->Model();
+    pWindow->RunCommand(kCmdLongestMateNext);
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText),
+             QStringLiteral("This functionality is available only at the starting position of a problem."));
+    model.TakeBackAllMoves();
+    pWindow->RunCommand(kCmdPositionInfo);
+    QVERIFY2(model.StatusText().starts_with(L"#1 (index of this position: "), qPrintable(QString::fromStdWString(model.StatusText())));
+    const std::string sStart = GetFENString(*model.Problem()->GetPosition(), true);
+    pWindow->RunCommand(kCmdLongestMateNext);
+    QVERIFY2(model.StatusText().starts_with(L"#10 (index of this position: "), qPrintable(QString::fromStdWString(model.StatusText())));
+    QVERIFY(GetFENString(*model.Problem()->GetPosition(), true) != sStart);
+    pWindow->RunCommand(kCmdUndo);   // the position found was one edit
+    QCOMPARE(GetFENString(*model.Problem()->GetPosition(), true), sStart);
+    pWindow.reset();
+    QVERIFY(QDir::setCurrent(sBefore));
+}
+
+void TNoticesAndHelpTest::DescriptionLinksOpenOnlyThroughTheOpener() {
+    std::vector<std::pair<std::string, std::vector<std::string>>> vSpawned;
+    platform::SetSpawnHook([&vSpawned](const std::string& sProgram, const std::vector<std::string>& vArgs) {
+        vSpawned.emplace_back(sProgram, vArgs);
+        return true;
+    });
+    const QString sFile = m_dir.filePath(QStringLiteral("links.cp"));
+    std::ofstream(sFile.toStdString(), std::ios::binary)
+        << "UTF-8\n\n1 #2\n{\n\tDescription: A. Author, Y12\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n";
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    pWindow->OpenFile(sFile);
+    TBoardView& view = pWindow->View();
+    view.repaint();
+    // A database reference becomes a link.
+    QCOMPARE(int(view.Links().size()), 1);
+    const auto [rLink, sUrl] = view.Links().front();
+    QCOMPARE(QString::fromStdString(sUrl), QStringLiteral("http://www.yacpdb.org/?id=12"));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(rLink.m_nLeft + 2, rLink.m_nTop + 8));
+    QCOMPARE(int(vSpawned.size()), 1);
+    QCOMPARE(QString::fromStdString(vSpawned[0].first), QStringLiteral("xdg-open"));
+    QCOMPARE(int(vSpawned[0].second.size()), 1);
+    QCOMPARE(QString::fromStdString(vSpawned[0].second[0]), QString::fromStdString(SanitizeWebAddress(sUrl)));
+    QVERIFY(!pWindow->Model().IsDescriptionEditOpen());
+    // A plain web address: a quote reaches the browser encoded, as one argument.
+    pWindow->Model().Problem()->m_sDescription = L"see https://ex.example/a'b`c\"d";
+    view.repaint();
+    QCOMPARE(int(view.Links().size()), 1);
+    const auto [rWeb, sWeb] = view.Links().front();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(rWeb.m_nLeft + 2, rWeb.m_nTop + 8));
+    QCOMPARE(int(vSpawned.size()), 2);
+    QCOMPARE(QString::fromStdString(sWeb), QStringLiteral("https://ex.example/a'b"));
+    QCOMPARE(QString::fromStdString(vSpawned[1].second[0]), QStringLiteral("https://ex.example/a%27b"));
+    // Outside the link the click edits the description as before.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(rWeb.m_nLeft - 6, 15));
+    QCOMPARE(int(vSpawned.size()), 2);
+    pWindow->Model().EndDescriptionEditing(true);
+    pWindow.reset();
+    platform::SetSpawnHook({});
+}
+
+QTEST_MAIN(TNoticesAndHelpTest)
+#include "notices_and_help_test.moc"

@@ -1,0 +1,139 @@
+#include "ui/model/table_browse.h"
+
+#include "problem/text_utils.h"
+#include "tables/index_layout.h"
+#include "tables/pos_type.h"
+
+namespace tarnwick::ui {
+
+namespace {
+
+constexpr std::size_t kMostLongestMatePositions = 2048;
+
+std::wstring NoTypeText(int n) {
+    return SelectLangText(n, L"Brak informacji o pozycjach tego typu", L"No information about positions of this type",
+                          L"Інформації про цей вид позиції немає");
+}
+
+std::wstring BeforeBlackText(int n) {
+    return SelectLangText(n, L"Brak informacji o pozycjach przed ruchem czarnych",
+                          L"No information about positions before Black's move",
+                          L"Немає інформації про позиції до ходу чорних");
+}
+
+std::shared_ptr<const tables::TGlobalRegister> RegisterOf(const TChessboard& node, tables::TGlobalRegisterMap& map) {
+    const std::uint64_t nKey = tables::GetPosTypeKey(node);
+    return nKey == 0 ? nullptr : map.GetOrLoad(nKey);
+}
+
+std::optional<TBoard> Decode(const tables::TGlobalRegister& reg, std::uint64_t nIndex) {
+    tables::TPlacement placement;
+    if (!reg.Layout().Decode(nIndex, placement)) return std::nullopt;
+    return placement.m_aBoard;
+}
+
+}  // namespace
+
+std::wstring PositionIndexInfo(const TChessboard& node, tables::TGlobalRegisterMap& map, int n) {
+    if (!node.WhiteToMove()) return BeforeBlackText(n);
+    const auto pRegister = RegisterOf(node, map);
+    if (!pRegister) return NoTypeText(n);
+    const std::uint64_t nIndex = pRegister->IndexOf(node);
+    const tables::TTableValue value = pRegister->ValueAtIndex(nIndex);
+    std::wstring s;
+    if (!value.IsKnown()) s = SelectLangText(n, L"Brak danych o tej pozycji", L"No data on this position", L"Немає даних про цю позицію");
+    else if (value.Kind() == tables::TTableValue::TKind::NoMate)
+        s = SelectLangText(n, L"Brak mata w tej pozycji", L"No checkmate in this position", L"Без мата в цій позиції");
+    else s = L"#" + std::to_wstring(value.Plies() / 2 + 1);
+    return s + L" (" + SelectLangText(n, L"indeks tej pozycji", L"index of this position", L"індекс цієї позиції") + L": " +
+           std::to_wstring(nIndex) + L")";
+}
+
+TBrowseResult StepPositionOfType(const TChessboard& node, tables::TGlobalRegisterMap& map, int nStep, int n) {
+    TBrowseResult r;
+    if (!node.WhiteToMove()) {
+        r.m_sMessage = BeforeBlackText(n);
+        return r;
+    }
+    const auto pRegister = RegisterOf(node, map);
+    if (!pRegister) {
+        r.m_sMessage = NoTypeText(n);
+        return r;
+    }
+    std::uint64_t nIndex = pRegister->IndexOf(node);
+    const std::uint64_t nCount = pRegister->GetIndexCount();
+    for (;;) {
+        nIndex += std::uint64_t(std::int64_t(nStep));   // below 0 wraps above the count and stops
+        if (nIndex >= nCount) return r;
+        if (auto oBoard = Decode(*pRegister, nIndex)) {
+            r.m_oBoard = oBoard;
+            r.m_nIndex = nIndex;
+            return r;
+        }
+    }
+}
+
+TBrowseResult PositionByIndex(const TChessboard& node, tables::TGlobalRegisterMap& map, std::string_view sText, int n) {
+    TBrowseResult r;
+    const std::string s = Trim(sText);
+    std::uint64_t nIndex = 0;
+    bool bFits = !s.empty();
+    for (const char c : s) {
+        if (c < '0' || c > '9') {
+            bFits = false;
+            break;
+        }
+        if (nIndex > (UINT64_MAX - 9) / 10) bFits = false;
+        nIndex = nIndex * 10 + std::uint64_t(c - '0');
+    }
+    if (!bFits) {
+        r.m_sMessage = SelectLangText(n, L"Oczekiwana liczba całkowita", L"Expected a integer number", L"Очікується ціле число");
+        return r;
+    }
+    const auto pRegister = RegisterOf(node, map);
+    if (!pRegister) {
+        r.m_sMessage = NoTypeText(n);
+        return r;
+    }
+    r.m_oBoard = Decode(*pRegister, nIndex);
+    r.m_nIndex = nIndex;
+    return r;
+}
+
+TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalRegisterMap& map, bool bBackward, int n,
+                                       bool& bAskRestart) {
+    bAskRestart = false;
+    TBrowseResult r;
+    const auto pRegister = RegisterOf(node, map);
+    if (!pRegister) {
+        r.m_sMessage = NoTypeText(n);
+        return r;
+    }
+    if (pRegister != m_pOwner || m_vIndexes.empty()) {
+        if (bBackward) return r;
+        // A new table: its positions of the longest mate, in index order.
+        m_pOwner = pRegister;
+        m_vIndexes.clear();
+        m_nCursor = 0;
+        const std::uint8_t ucLongest = pRegister->LongestMate();
+        if (ucLongest != 0)
+            for (std::uint64_t i = 0; i < pRegister->GetIndexCount() && m_vIndexes.size() < kMostLongestMatePositions; ++i)
+                if (pRegister->StoredValue(i) == ucLongest && Decode(*pRegister, i)) m_vIndexes.push_back(i);
+        if (m_vIndexes.empty()) return r;
+    }
+    if (bBackward) {
+        if (m_nCursor <= 1) return r;
+        --m_nCursor;
+        r.m_nIndex = m_vIndexes[m_nCursor - 1];
+    } else {
+        if (m_nCursor >= m_vIndexes.size()) {
+            bAskRestart = true;
+            return r;
+        }
+        r.m_nIndex = m_vIndexes[m_nCursor++];
+    }
+    r.m_oBoard = Decode(*pRegister, r.m_nIndex);
+    return r;
+}
+
+}  // namespace tarnwick::ui

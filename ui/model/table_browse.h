@@ -1,0 +1,59 @@
+// Looking into an endgame table from the shown position: its value and index, stepping to the
+// next or previous position of the same material, a position chosen by its index, and the
+// positions of the table's longest mate. The positions found become the start position (through
+// the window's board paste, one undo step).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "core/chessboard.h"
+#include "tables/global_register.h"
+
+namespace tarnwick::ui {
+
+using TBoard = std::array<std::uint8_t, 64>;
+
+// What an operation gives: a board to show, or a message for the user (or both empty: nothing
+// to do).
+struct TBrowseResult {
+    std::optional<TBoard> m_oBoard;
+    std::wstring m_sMessage;
+    std::uint64_t m_nIndex = 0;
+};
+
+// "#n (index of this position: i)", "No checkmate in this position (...)", "No data on this
+// position (...)"; or a message when White is not to move or no table is at hand.
+[[nodiscard]] std::wstring PositionIndexInfo(const TChessboard& node, tables::TGlobalRegisterMap& map, int nLanguage);
+
+// The next (nStep +1) or previous (-1) index after the shown position's that decodes to a
+// placement; no board past either end.
+[[nodiscard]] TBrowseResult StepPositionOfType(const TChessboard& node, tables::TGlobalRegisterMap& map, int nStep,
+                                               int nLanguage);
+
+// The position of an index given as text (blanks around it allowed).
+[[nodiscard]] TBrowseResult PositionByIndex(const TChessboard& node, tables::TGlobalRegisterMap& map,
+                                            std::string_view sText, int nLanguage);
+
+// The positions holding the table's longest mate (at most 2,048 of them), walked forward or
+// backward; the walk starts again for another table.
+class TLongestMateBrowse {
+public:
+    // bRestart answers the question asked at the end of a forward walk ("start again?").
+    [[nodiscard]] TBrowseResult Step(const TChessboard& node, tables::TGlobalRegisterMap& map, bool bBackward,
+                                     int nLanguage, bool& bAskRestart);
+    void Restart() noexcept { m_nCursor = 0; }
+    [[nodiscard]] std::size_t Count() const noexcept { return m_vIndexes.size(); }
+
+private:
+    std::shared_ptr<const tables::TGlobalRegister> m_pOwner;
+    std::vector<std::uint64_t> m_vIndexes;
+    std::size_t m_nCursor = 0;   // just after the entry shown last
+};
+
+}  // namespace tarnwick::ui

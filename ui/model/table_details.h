@@ -1,0 +1,38 @@
+// Move values of the shown position from the endgame tables: for every legal move of the side to
+// move, how many moves White needs to mate after it, "no mate", or not available, grouped by that
+// value for the "Position details" tab.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/chessboard.h"
+#include "tables/global_register.h"
+#include "ui/model/position_details.h"
+
+namespace tarnwick::ui {
+
+// Key of a move that leaves no mate for either side (also stalemate).
+inline constexpr std::int16_t kDetailsNoMate = 32767;
+
+// The value of a White-to-move position: plies of White's mate (2n - 1), 0 for no mate, -1 when
+// no verified table of its material is at hand or its board alone does not identify it.
+[[nodiscard]] int GetPrecalculatedValue(const TChessboard& node, tables::TGlobalRegisterMap& map);
+
+// Fills map (key from White's side: n White mates in n moves, -n White is mated in n, 32767 no
+// mate, -32768 not available) and returns 1 when every needed look-up was made, 0 otherwise
+// (also for a position with fewer than 2 plies left, which gets no entries). Black's own mates
+// are judged only where Black has nothing but its king (it cannot mate); elsewhere an escape of
+// Black gives 32767 with the result 0.
+std::uint8_t AnalyseMovesWithPrecalculatedData(const TChessboard& node, tables::TGlobalRegisterMap& map, TDetailsMap& out);
+
+// The register of the shown position's material, when a verified table of at most nMaxMen men
+// besides the kings is there (larger ones are not loaded for the window's painting).
+[[nodiscard]] std::shared_ptr<const tables::TGlobalRegister> DisplayRegister(const TChessboard& node,
+                                                                             tables::TGlobalRegisterMap& map,
+                                                                             int nMaxMen = 2);
+
+// The cells of a table-valued map as the details tab paints them; bComplete is the result above.
+[[nodiscard]] std::vector<TDetailsCell> LayOutTableDetails(const TDetailsMap& map, const TChessboard& node, bool bComplete);
+
+}  // namespace tarnwick::ui
