@@ -9,10 +9,13 @@
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
 #include "core/king_zone.h"
+#include "core/legal_filters.h"
+#include "core/movegen.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/confining_double_check.h"
+#include "engine/heuristics/detection_material_rules.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/search/heur_params.h"
@@ -316,6 +319,8 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     const int nQueens = node.m_nWhiteQueens - (bQueenLost ? 1 : 0);
     const int nOfficers = nQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
 
+    const TDetectionMaterial material = SummariseDetectionMaterial(node);
+
     // Early rules: every root gets the three-moves rule.
     node.Heur |= SH_3MOVESTOMATE;
 
@@ -358,16 +363,21 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         }
     }
 
-    // Promoted Black men: the promoted queen, or any promoted man, kept from moving.
-    if (node.m_nBlackPawns > 0) {
-        const bool bQueenRule = nOfficers >= 2 || (nQueens > 0 && WhiteMaterial(node) >= BlackMaterial(node)) ||
-                                (nOfficers == 0 && node.m_nBlackRooks + node.m_nBlackQueens == 0);
-        node.Heur |= bQueenRule ? SH_DONTLETPROMOTEDQUEENMOVE : SH_DONTLETPROMOTEDFIGUREMOVE;
-    }
+    // Keeping a lone queen or rook, promoted Black men, the receding king.
+    ApplyMaterialAndFigureRules(node, material);
     // A double check that keeps the king boxed in, when no confinement was chosen.
     if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) &&
         HasConfiningDoubleCheck(node))
         node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+
+    // With moves to try: the figure rules reconciled with the confinement, and the root's Black
+    // men frozen against a White force with a heavy piece.
+    TMove aWhite[kMaxMovesPerNode];
+    if (FilterLegalWhiteMoves(node, aWhite, GenerateWhiteMoveList(node, aWhite)) > 0) {
+        ApplyClosingFigureAdjustments(node, material);
+        if (material.m_nBlackMobileMen == 0 && WhiteOfficers(node) >= 2 && node.m_nWhiteQueens + node.m_nWhiteRooks >= 1)
+            usTraits |= TRAITS_BLACK_FROZEN;
+    }
 
     // Closing steps.
     ApplyProblemOptions(node);

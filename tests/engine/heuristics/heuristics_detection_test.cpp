@@ -84,6 +84,19 @@ const TDetectionCase kDetectionCases[] = {
     // Two lone knights: no edge heuristic, every Black piece kept blocked.
     {"two_lone_knights", "7k/8/8/8/8/2b5/p7/2NNK3 w - -", 13, SH_DONTLETFIGUREUNBLOCK, kEdgeBits, TRAITS_FEW_UNITS, -1, -1,
      -1, -1},
+    // Main branch, a lone queen: kept when the Black king has few flights without it ...
+    {"lone_queen_kept", "7k/5ppp/8/8/8/8/PP6/K1Q5 w - -", 9, SH_SAVEQUEENROOK | SH_DONTLETPROMOTEDQUEENMOVE, 0, 0, -1, -1,
+     -1, -1},
+    // ... but not against a cornered king White can mate with a minor piece ...
+    {"lone_queen_knight_corner", "7k/5ppp/8/8/8/8/PP6/KNQ5 w - -", 9, 0, SH_SAVEQUEENROOK, 0, -1, -1, -1, -1},
+    // ... nor when a pawn promotes at once; a pawn three steps from promotion does not count.
+    {"lone_queen_pawn_promotes", "k7/pp4P1/2pp4/8/8/8/8/K1Q5 w - -", 9, 0, SH_SAVEQUEENROOK, 0, -1, -1, -1, -1},
+    {"lone_queen_pawn_far", "k7/pp6/2pp4/6P1/8/8/8/K1Q5 w - -", 9, SH_SAVEQUEENROOK, 0, 0, -1, -1, -1, -1},
+    // Queen and knight against a loose king in the middle: the king may not recede.
+    {"queen_knight_loose_king", "8/ppp4p/8/3k4/8/8/3N4/K2Q4 w - -", 9, SH_DONTRECEDEBLACKKING, 0, 0, -1, -1, -1, -1},
+    {"queen_knight_king_near_edge", "8/ppp4p/6k1/8/8/8/3N4/K2Q4 w - -", 9, 0, SH_DONTRECEDEBLACKKING, 0, -1, -1, -1, -1},
+    // No Black man can move against rook and bishop: the frozen-Black trait.
+    {"black_frozen", "k7/P7/KP6/7p/7P/8/8/2R1B3 w - -", 9, 0, 0, TRAITS_BLACK_FROZEN, -1, -1, -1, -1},
     // Many men: the main branch; every root gets the three-moves rule, a full board the
     // many-pieces trait and no few-men trait.
     {"full_board", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -", 13, SH_3MOVESTOMATE,

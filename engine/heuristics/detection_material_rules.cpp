@@ -1,0 +1,263 @@
+#include "engine/heuristics/detection_material_rules.h"
+
+#include <bit>
+
+#include "core/board_queries.h"
+#include "core/detection_patterns.h"
+#include "core/evasions.h"
+#include "core/heuristic_flags.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/movegen.h"
+#include "core/position_tests.h"
+#include "core/predicates.h"
+#include "core/promotion_threat.h"
+#include "core/types.h"
+#include "engine/heuristics/black_escapes.h"
+#include "engine/heuristics/black_mobility.h"
+#include "engine/heuristics/check_escapes.h"
+#include "engine/heuristics/detection_probes.h"
+#include "engine/search/node_dlfu.h"
+#include "engine/search/search_thread_data.h"
+
+namespace tarnwick {
+
+namespace {
+
+[[nodiscard]] int KingsApart(const TChessboard& b) noexcept { return KingDistance(b.WhiteKingSquare(), b.BlackKingSquare()); }
+
+[[nodiscard]] bool IsCorner(int sq) noexcept { return (FileOf(sq) == 0 || FileOf(sq) == 7) && (RankOf(sq) == 0 || RankOf(sq) == 7); }
+
+[[nodiscard]] int LiftedKingFlights(TChessboard& b) {
+    const TTemporaryPieceRemoval lifted(b, b.BlackKingSquare());
+    return CountBlackKingFlightSquares(b);
+}
+
+// The Black king's flights with White's queen and the king itself off the board: the queen is
+// taken off by board and counter (the cached square stays; the counter keeps the cache from
+// reading it) and put back before returning. -1 without a White queen.
+[[nodiscard]] int FlightsWithoutWhiteQueen(TChessboard& b) {
+    int q = -1;
+    if (b.m_nWhiteQueens == 1 && b.m_bWhitePieceSquaresValid && b.m_board[b.m_whiteQueenSquare] == WHITE_QUEEN)
+        q = b.m_whiteQueenSquare;
+    for (int s = 0; s < 64 && q < 0; ++s)
+        if (b.m_board[s] == WHITE_QUEEN) q = s;
+    if (q < 0) return -1;
+    b.m_board[q] = EMPTY;
+    --b.m_nWhiteQueens;
+    const int n = LiftedKingFlights(b);
+    ++b.m_nWhiteQueens;
+    b.m_board[q] = WHITE_QUEEN;
+    return n;
+}
+
+// The position Black moves in: the node itself, or a White pass made on a copy. The square that
+// checked White before the pass is given back (255: none).
+struct TBlackToMove {
+    TChessboard m_node;
+    int m_nChecker = 255;
+    explicit TBlackToMove(TChessboard& node) {
+        if (node.m_nMoves & 1) {
+            CopyChild(m_node, node);
+            if (node.m_cWhiteKingCheck < 64) m_nChecker = node.m_cWhiteKingCheck;
+            (void)MakeWhitePass(m_node);
+        } else {
+            m_node = node;
+        }
+    }
+};
+
+}  // namespace
+
+int CountBlackMobileMen(TChessboard& node) {
+    TBlackToMove pos(node);
+    TChessboard& b = pos.m_node;
+    std::uint64_t uMoved = 0;
+    if (pos.m_nChecker < 64 && IsBlackMan(b.m_board[pos.m_nChecker])) uMoved |= std::uint64_t(1) << pos.m_nChecker;
+    TMove aReplies[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateBlackReplyList(b, aReplies);
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        const TMove& r = aReplies[i];
+        if (r.m_from == r.m_to || (uMoved & (std::uint64_t(1) << r.m_from))) continue;
+        CopyChild(child, b);
+        TMove m = r;
+        if (MakeBlackMove(child, m, 0) != MAKE_REFUSED) uMoved |= std::uint64_t(1) << r.m_from;
+    }
+    return std::popcount(uMoved);
+}
+
+bool HasBlackPieceMoveAvoidingMateInOne(TChessboard& node) {
+    TBlackToMove pos(node);
+    TChessboard& b = pos.m_node;
+    TMove aReplies[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateBlackReplyList(b, aReplies);
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        const TMove& r = aReplies[i];
+        if (r.m_from == r.m_to || b.m_board[r.m_from] == BLACK_PAWN) continue;
+        CopyChild(child, b);
+        TMove m = r;
+        if (MakeBlackMove(child, m, 0) == MAKE_REFUSED) continue;
+        if (!IsWhiteMateInOne(child)) return true;
+    }
+    return false;
+}
+
+int CountAdvancedBlackPawns(const TChessboard& node, bool bThirdRank) noexcept {
+    const int nEnd = SquareOf(0, bThirdRank ? 3 : 2);
+    int n = 0;
+    for (int s = 0; s < nEnd; ++s) n += node.m_board[s] == BLACK_PAWN;
+    return n;
+}
+
+int CountImmobileListedBlackMen(TChessboard& node, std::uint8_t ucMan) {
+    if (!node.m_pSearchData) return 0;
+    const TDLFUList& list = ThreadState(node).m_DLFU;
+    int n = 0;
+    for (int i = 0; i < list.m_ucCount && i < 8; ++i) {
+        const int s = list.m_aucSquares[std::size_t(i)];
+        if (s < 64 && node.m_board[s] == ucMan && !CanBlackManMove(node, FileOf(s), RankOf(s))) ++n;
+    }
+    return n;
+}
+
+bool IsQueenKnightAgainstLooseKing(const TChessboard& node) noexcept {
+    return node.m_nWhiteQueens == 1 && node.m_nWhiteKnights == 1 && node.m_nWhiteRooks == 0 && node.m_nWhiteBishops == 0 &&
+           node.m_nWhitePawns == 0 && CountBlackMenNearBlackKing(node) <= 2;
+}
+
+bool IsWhiteMinorBlockedUnderBlackHeavyPiece(const TChessboard& node) noexcept {
+    for (int f = 0; f < 8; ++f) {
+        const std::uint8_t c = node.m_board[f];
+        if (c != WHITE_KNIGHT && c != WHITE_BISHOP) continue;
+        if (node.m_board[SquareOf(f, 1)] != BLACK_PAWN) continue;
+        if ((f > 0 && node.m_board[SquareOf(f - 1, 1)] == BLACK_PAWN) || (f < 7 && node.m_board[SquareOf(f + 1, 1)] == BLACK_PAWN))
+            continue;
+        for (int r = 2; r < 8; ++r) {
+            const std::uint8_t u = node.m_board[SquareOf(f, r)];
+            if (u == EMPTY) continue;
+            if (u == BLACK_ROOK || u == BLACK_QUEEN) return true;
+            break;
+        }
+    }
+    return false;
+}
+
+TDetectionMaterial SummariseDetectionMaterial(TChessboard& node) {
+    TDetectionMaterial m;
+    std::uint8_t ucAttackers = 0;
+    const int nLost = (node.m_nWhiteQueens > 0 && IsWhiteQueenEnPrise(node, &ucAttackers)) ? 1 : 0;
+    m.m_nQueens = node.m_nWhiteQueens - nLost;
+    m.m_nHeavy = node.m_nWhiteQueens + node.m_nWhiteRooks - nLost;
+    m.m_nOfficers = WhiteOfficers(node) - nLost;
+    m.m_nWhiteMaterial = WhiteMaterial(node);
+    m.m_nBlackMaterial = BlackMaterial(node);
+    m.m_nLiftedFlights = LiftedKingFlights(node);
+    m.m_nBlackMobileMen = CountBlackMobileMen(node);
+    m.m_bPromotionThreat = HasWhitePromotionThreat(node);
+    return m;
+}
+
+void ApplyMaterialAndFigureRules(TChessboard& node, const TDetectionMaterial& m) {
+    TSearchStatePlain& td = ThreadState(node);
+    const int W = m.m_nWhiteMaterial, B = m.m_nBlackMaterial;
+    const int K = node.BlackKingSquare();
+
+    // The guard list asked for before the search, when White's force is not overwhelming.
+    if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK) && node.m_nMoves >= 7 &&
+        (node.m_nWhiteRooks + m.m_nQueens <= 2 || 2 * W / 3 < B) && td.m_DLFU.m_ucCount > 0)
+        (void)ApplyDontLetFigureUnblock(node);
+
+    // Keep a lone queen, unless Black's men are all frozen against a large White force, the
+    // cornered king is better mated with the minor pieces, or a pawn promotes at once.
+    if (node.m_nWhiteQueens == 1 && node.m_nWhiteRooks == 0 && W < 22) {
+        const bool bAllFrozen = m.m_nOfficers >= 4 && node.m_nBlackQueens == CountImmobileListedBlackMen(node, BLACK_QUEEN) &&
+                                node.m_nBlackRooks == CountImmobileListedBlackMen(node, BLACK_ROOK) &&
+                                node.m_nBlackBishops == CountImmobileListedBlackMen(node, BLACK_BISHOP) &&
+                                node.m_nBlackKnights == CountImmobileListedBlackMen(node, BLACK_KNIGHT);
+        const bool bCorner = IsCorner(K);
+        const bool bFirstRank = RankOf(K) == 0;
+        const bool bLoneBishop = node.m_nWhiteKnights == 0 && node.m_nWhiteBishops == 1;
+        const bool bMinorMate = bCorner && (node.m_nWhiteKnights > 0 || node.m_nWhiteBishops > 0) && !(bFirstRank && bLoneBishop);
+        bool bBishopCorner = false;
+        if (bCorner && bFirstRank && bLoneBishop && m.m_nLiftedFlights == 0)
+            for (int s = 0; s < 64; ++s)
+                if (node.m_board[s] == WHITE_BISHOP) bBishopCorner = SquareColor(s) == SquareColor(K);
+        // The threat is White's own: at Black to move the White-to-move form is asked on a pass.
+        bool bPromotes = false;
+        if (node.m_nMoves & 1) {
+            bPromotes = HasWhitePromotionThreat(node);
+        } else {
+            TChessboard copy = node;
+            ++copy.m_nMoves;
+            bPromotes = HasWhitePromotionThreat(copy);
+        }
+        if (!bAllFrozen && !bMinorMate && !bBishopCorner && !bPromotes) {
+            const int f = FlightsWithoutWhiteQueen(node);
+            const int o = WhiteOfficers(node);
+            bool bSave = o < 2 || f >= o ||
+                         (CountWhitePawnsBelowBlackKing(node) < 3 && (f + 2 >= o || o < CountBlackPiecesEscapingMateInOne(node)));
+            if (!bSave && o < 4 && node.m_nWhiteQueens + node.m_nWhiteRooks == 1 && KingsApart(node) >= 3 &&
+                !HasBlackPieceMoveAvoidingMateInOne(node))
+                bSave = true;
+            if (bSave) node.Heur |= SH_SAVEQUEENROOK;
+        }
+    }
+
+    // Keep a lone rook against a king Black's pieces cannot help, or against a pawn storm.
+    if (node.m_nWhiteQueens == 0 && node.m_nWhiteRooks == 1 &&
+        node.m_nWhiteBishops + node.m_nWhiteKnights - (IsWhiteMinorBlockedUnderBlackHeavyPiece(node) ? 1 : 0) <= 1) {
+        if (!CanBlackPieceMove(node) && CountBlackKingRing2FreeSquares(node, false) >= 6)
+            node.Heur |= SH_SAVEQUEENROOK;
+        else if (BlackKingHasFlightSquare(node, FileOf(K), RankOf(K)) && CountPromotableWhitePawns(node) <= 1 && B >= 18 &&
+                 CountAdvancedBlackPawns(node, false) >= 6)
+            node.Heur |= SH_SAVEQUEENROOK;
+    }
+
+    // Promoted Black men: the promoted queen, or any promoted man, kept from moving.
+    if (node.m_nBlackPawns > 0) {
+        const bool bQueenRule = m.m_nOfficers >= 2 || (m.m_nQueens > 0 && W >= B) ||
+                                (m.m_nOfficers == 0 && node.m_nBlackRooks + node.m_nBlackQueens == 0);
+        node.Heur |= bQueenRule ? SH_DONTLETPROMOTEDQUEENMOVE : SH_DONTLETPROMOTEDFIGUREMOVE;
+    }
+
+    // Queen and knight against a loose king in the middle: the king may not fall back.
+    if (node.BlackKingEdgeDistance() >= 2 && IsQueenKnightAgainstLooseKing(node)) node.Heur |= SH_DONTRECEDEBLACKKING;
+}
+
+void ApplyClosingFigureAdjustments(TChessboard& node, const TDetectionMaterial& m) {
+    TSearchStatePlain& td = ThreadState(node);
+    if (node.Heur & SH_DONTLOSEANYFIGURES) node.Heur &= ~SH_SAVEQUEENROOK;
+    if ((node.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) && (node.Heur & SH_DONTLETPROMOTEDQUEENMOVE))
+        node.Heur &= ~SH_DONTLETPROMOTEDQUEENMOVE;
+    // A promoted queen against a dominant White force, or one whose pawn alone stops the mate.
+    if ((node.Heur & SH_DONTLETPROMOTEDQUEENMOVE) && (IsWhiteActivityDominant(node) || IsMateWithoutPromotingBlackPawn(node)))
+        td.m_bPromotedQueenDominance = 1;
+    // A lone knight cannot stop a promoted man; its queen is what matters.
+    if ((node.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) && m.m_nOfficers == 1 && node.m_nWhiteKnights == 1 && m.m_nQueens == 0 &&
+        node.m_nWhiteRooks + node.m_nWhiteBishops == 0 && node.m_nWhitePawns == 0) {
+        node.Heur &= ~(SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLETPROMOTEDQUEENMOVE);
+        node.Heur |= SH_DONTLETPROMOTEDQUEENMOVE;
+    }
+    // Many Black pawns near promotion against White's own promotion: the checks of the new queen
+    // are what to limit.
+    if ((node.Heur & SH_DONTLETPROMOTEDQUEENMOVE) && CountAdvancedBlackPawns(node, false) >= 5 && node.m_nWhiteQueens == 0 &&
+        m.m_bPromotionThreat) {
+        node.Heur &= ~SH_DONTLETPROMOTEDQUEENMOVE;
+        node.Heur |= SH_DONTLETBLACKQUEENCHECKTWICE;
+    }
+    if ((node.Heur & SH_KEEPKINGWITHINEXTEDGE) && IsBlackKingBoxedOnSecondRing(node)) td.m_bExtEdgeStrict = 1;
+    // Bishops of one colour against rook pawns: the king is kept near its corner.
+    if (const std::uint8_t l = GetKingNearCornerLimit(node); l != 0) {
+        node.Heur |= SH_KEEPKINGNEARCORNER | SH_DONTLETPROMOTEDQUEENMOVE;
+        td.m_cNearCornerLimit = std::int8_t(l);
+        node.Heur &= ~(SH_DONTLETPROMOTEDFIGUREMOVE | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE);
+        if (node.m_nWhiteBishops >= 4)
+            node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+        else
+            node.Heur &= ~SH_ASSERTBLACKKINGSURROUNDED;
+    }
+}
+
+}  // namespace tarnwick
