@@ -22,4 +22,11 @@ inline constexpr std::uint8_t kForcedMateLastStage = 9;
 // king, raised by the high byte) and the widening steps (capped so that stage + steps <= 9).
 void ApplyFindForcedMateParams(TChessboard& node, std::uint16_t usCode);
 
+// The root's choice (at least 11 plies, a Black man that can move, a Black piece escaping the
+// plain mate check): the verified setting (stage 3, depth 0 to 3 by the material) or the
+// material choice's code; SH_FINDFORCEDMATE is set on the node when either applies, and the
+// preliminary cycle is asked for on long problems with the king near the edge. W and B are the
+// sides' material, nFlights the lifted king's flights, nMobile the Black men that can move.
+void ChooseRootFindForcedMate(TChessboard& node, int W, int B, int nFlights, int nMobile);
+
 }  // namespace tarnwick

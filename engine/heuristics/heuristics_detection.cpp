@@ -16,6 +16,7 @@
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/confining_double_check.h"
 #include "engine/heuristics/detection_material_rules.h"
+#include "engine/heuristics/forced_mate_params.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/search/heur_params.h"
@@ -112,6 +113,11 @@ void ResetDetectionState(TSearchStatePlain& td) noexcept {
     td.VerifyHeuristics = -1;
     td.m_bFFMCustom = 0;
     td.m_bFFMPreliminary = 0;
+    td.FFMPassLevel = 2;
+    td.m_ucFFMStartPassLevel = 2;
+    td.m_ucFFMDepth = 0;
+    td.m_bFFMAddKingAreaCaptures = 0;
+    td.m_uHeldBackHeur = 0;
     td.m_bDLFUDynamic = 1;
     td.m_SeaSnake = TSeaSnakeState{};
 }
@@ -363,7 +369,10 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         }
     }
 
-    // Keeping a lone queen or rook, promoted Black men, the receding king.
+    // The forced-mate passes' settings, then keeping a lone queen or rook, promoted Black men,
+    // the receding king.
+    ChooseRootFindForcedMate(node, material.m_nWhiteMaterial, material.m_nBlackMaterial, material.m_nLiftedFlights,
+                             material.m_nBlackMobileMen);
     ApplyMaterialAndFigureRules(node, material);
     // A double check that keeps the king boxed in, when no confinement was chosen.
     if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) &&
@@ -378,6 +387,11 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         if (material.m_nBlackMobileMen == 0 && WhiteOfficers(node) >= 2 && node.m_nWhiteQueens + node.m_nWhiteRooks >= 1)
             usTraits |= TRAITS_BLACK_FROZEN;
     }
+
+    // The forced-mate passes are not built: their setting is reported with the root's set but
+    // kept from the search (a problem's own options may still ask for it).
+    td.m_uHeldBackHeur = node.Heur & SH_FINDFORCEDMATE;
+    node.Heur &= ~SH_FINDFORCEDMATE;
 
     // Closing steps.
     ApplyProblemOptions(node);

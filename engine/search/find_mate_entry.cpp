@@ -313,7 +313,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 return result;
             }
             problem.m_nStartTick = platform::GetTickCount64();
-            td.m_uRootHeur = node.Heur;
+            td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
             td.m_MatingMove.m_from = 0;
             td.m_MatingMove.m_to = 0;
         } else {

@@ -433,8 +433,8 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         // The special heuristics are chosen once here, before the workers copy the node: one
         // thread and many search under the same set.
         if (!problem.m_bLaterPositionRun) (void)DetectRootSpecialHeuristics(node);
-        td.m_uRootHeur = node.Heur;
-        outcome.m_uRootHeur = node.Heur;
+        td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
+        outcome.m_uRootHeur = td.m_uRootHeur;
         // 7. Order: the scorer of White's lists when it is on (order only: the root keeps every
         // move, so its cut is not taken), else checks first.
         if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
