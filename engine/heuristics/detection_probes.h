@@ -21,4 +21,9 @@ namespace tarnwick {
 // square is added to the list, which then holds one square. False when there is none.
 bool FindCapturableSoleGuard(TChessboard& node, TSquareList& list) noexcept;
 
+// A probe searches the position briefly under a trial heuristic set. It needs the node check
+// that enforces the heuristics; until the search has one, every probe answers "Black escaped",
+// as a stopped probe does, so no probed heuristic is ever committed.
+[[nodiscard]] inline bool ProbeWithHeuristics(TChessboard&, std::uint32_t) noexcept { return false; }
+
 }  // namespace tarnwick

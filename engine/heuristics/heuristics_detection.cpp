@@ -15,7 +15,9 @@
 #include "core/predicates.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/confining_double_check.h"
+#include "engine/heuristics/detection_confinement.h"
 #include "engine/heuristics/detection_material_rules.h"
+#include "engine/heuristics/detection_probes.h"
 #include "engine/heuristics/forced_mate_params.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/sea_snake_candidates.h"
@@ -63,11 +65,6 @@ namespace {
         if (b.m_board[sq] == ucMan) return sq;
     return -1;
 }
-
-// A probe searches the position briefly under a trial heuristic set. It needs the node check
-// that enforces the heuristics; until the search has one, every probe answers "Black escaped",
-// as a stopped probe does, so no probed heuristic is ever committed.
-[[nodiscard]] bool ProbeWithHeuristics(TChessboard&, std::uint32_t) noexcept { return false; }
 
 THeuristicOptionServices OptionServices() {
     THeuristicOptionServices sv;
@@ -348,9 +345,12 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
                           node.m_nWhitePawns;
     const int nBlackNonPawn = 1 + BlackOfficers(node);
     const int nWhiteNonPawn = 1 + node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    TConfinementInput confinement;
     if (nMen <= 12 || nWhiteMen <= 6 || nBlackNonPawn <= 2 || nWhiteNonPawn <= 2) {
         (void)DetectSpecialHeuristicsFewUnits(node, false, usCarried);
-        if (IsBlackKingUnhemmed(node) && (nOfficers == 0 || LiftedKingFlights(node) >= 2)) usTraits |= TRAITS_KING_UNHEMMED;
+        confinement.m_bSubStepRan = true;
+        confinement.m_bUnhemmed = IsBlackKingUnhemmed(node);
+        if (confinement.m_bUnhemmed && (nOfficers == 0 || LiftedKingFlights(node) >= 2)) usTraits |= TRAITS_KING_UNHEMMED;
     }
     if (nWhiteNonPawn + nBlackNonPawn >= 12) usTraits |= TRAITS_MANY_PIECES;
     if (HasFewWhiteMatingPieces(node)) usTraits |= TRAITS_FEW_MATING_PIECES;
@@ -374,6 +374,8 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     ChooseRootFindForcedMate(node, material.m_nWhiteMaterial, material.m_nBlackMaterial, material.m_nLiftedFlights,
                              material.m_nBlackMobileMen);
     ApplyMaterialAndFigureRules(node, material);
+    // Holding the Black king: the edge, the two outer rings, or surrounded.
+    ApplyConfinementRules(node, material, confinement);
     // A double check that keeps the king boxed in, when no confinement was chosen.
     if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) &&
         HasConfiningDoubleCheck(node))

@@ -97,6 +97,16 @@ const TDetectionCase kDetectionCases[] = {
     {"queen_knight_king_near_edge", "8/ppp4p/6k1/8/8/8/3N4/K2Q4 w - -", 9, 0, SH_DONTRECEDEBLACKKING, 0, -1, -1, -1, -1},
     // No Black man can move against rook and bishop: the frozen-Black trait.
     {"black_frozen", "k7/P7/KP6/7p/7P/8/8/2R1B3 w - -", 9, 0, 0, TRAITS_BLACK_FROZEN, -1, -1, -1, -1},
+    // A lone rook racing a seventh-rank pawn against more Black material, kings near: lose
+    // nothing, and none of the confinements or the keeping of the rook.
+    {"lone_rook_racing_pawn", "1rb5/ppP5/3k4/8/3K4/8/P7/7R w - -", 9, SH_DONTLOSEANYFIGURES,
+     kEdgeBits | SH_ASSERTBLACKKINGSURROUNDED | SH_SAVEQUEENROOK | SH_DONTLETBLACKQUEENCHECKTWICE, 0, -1, -1, -1, -1},
+    // Two queens against a king walled in by its pawns in the middle: the strict edge.
+    {"two_queens_walled_king", "8/3ppp2/3pkp2/3ppp2/8/8/8/K1Q4Q w - -", 9, SH_KEEPKINGONTHEEDGE, SH_ASSERTBLACKKINGSURROUNDED, 0,
+     1, -1, -1, -1},
+    // The king on the edge, Black level in material, a lone queen two squares away: surrounded.
+    {"queen_near_edge_king", "r3k2r/3p1p2/p1Q4p/8/8/6K1/1N6/1B6 w - -", 9, SH_ASSERTBLACKKINGSURROUNDED, SH_KEEPKINGONTHEEDGE, 0,
+     -1, -1, -1, -1},
     // Many men: the main branch; every root gets the three-moves rule, a full board the
     // many-pieces trait and no few-men trait.
     {"full_board", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -", 13, SH_3MOVESTOMATE,
