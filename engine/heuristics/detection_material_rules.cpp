@@ -17,6 +17,7 @@
 #include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/detection_probes.h"
+#include "engine/search/dlfu_squares.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
 
@@ -231,6 +232,21 @@ void ApplyClosingFigureAdjustments(TChessboard& node, const TDetectionMaterial& 
     if (node.Heur & SH_DONTLOSEANYFIGURES) node.Heur &= ~SH_SAVEQUEENROOK;
     if ((node.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) && (node.Heur & SH_DONTLETPROMOTEDQUEENMOVE))
         node.Heur &= ~SH_DONTLETPROMOTEDQUEENMOVE;
+    // The promoted-man rule must let White mate in a probe, with the edge when Black has an
+    // officer: failing alone it goes; failing only with the edge, the edge loses its strictness
+    // first.
+    for (std::uint32_t uBit = node.Heur & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE); uBit != 0;) {
+        const std::uint32_t uEdge = BlackOfficers(node) > 0 ? SH_KEEPKINGONTHEEDGE : 0;
+        int r = ProbeWithHeuristics(node, uBit | uEdge) ? 1 : 0;
+        if (r == 0 && uEdge != 0) r = ProbeWithHeuristics(node, uEdge) ? 0 : 255;
+        if (r == 0) {
+            node.Heur &= ~(SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE);
+            break;
+        }
+        if (r == 1 || !td.m_bStrictKingOnEdge || node.BlackKingEdgeDistance() != 0) break;
+        td.m_bStrictKingOnEdge = 0;
+        td.m_bAlmostStrictKingOnEdge = 0;
+    }
     // A promoted queen against a dominant White force, or one whose pawn alone stops the mate.
     if ((node.Heur & SH_DONTLETPROMOTEDQUEENMOVE) && (IsWhiteActivityDominant(node) || IsMateWithoutPromotingBlackPawn(node)))
         td.m_bPromotedQueenDominance = 1;
@@ -257,6 +273,17 @@ void ApplyClosingFigureAdjustments(TChessboard& node, const TDetectionMaterial& 
             node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
         else
             node.Heur &= ~SH_ASSERTBLACKKINGSURROUNDED;
+    }
+    // Black's pawn pushes all run onto squares White's bishops cover: keep the queen or rook and
+    // guard every Black man.
+    if (AreBlackPawnPushesCoveredByBishops(node) && !(node.Heur & SH_SAVEQUEENROOK)) {
+        node.Heur |= SH_SAVEQUEENROOK;
+        for (int s = 0; s < 64; ++s) {
+            const std::uint8_t c = node.m_board[s];
+            if (c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT) (void)AddDLFUSquare(node, s);
+        }
+        for (int s = 0; s < 64; ++s)
+            if (node.m_board[s] == BLACK_PAWN) (void)AddDLFUSquare(node, s);
     }
 }
 
