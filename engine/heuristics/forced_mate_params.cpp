@@ -58,8 +58,12 @@ void ChooseRootFindForcedMate(TChessboard& node, int W, int B, int nFlights, int
     TSearchStatePlain& td = ThreadState(node);
     td.m_bFFMCustom = 0;
     td.m_bFFMPreliminary = 0;
-    if (node.m_nMoves < 11 || nMobile == 0 || !HasBlackPieceEscapingPlainMate(node)) return;
-    if (IsVerifiedFindForcedMateCase(node, W, B, nFlights)) {
+    if (node.m_nMoves < 11 || nMobile == 0) return;
+    // The escape test searches; it is asked only when a setting would follow.
+    const bool bVerified = IsVerifiedFindForcedMateCase(node, W, B, nFlights);
+    const std::uint16_t usCode = bVerified ? 0 : ChooseFindForcedMateParams(node, W, B, nFlights);
+    if ((!bVerified && usCode == 0) || !HasBlackPieceEscapingPlainMate(node)) return;
+    if (bVerified) {
         td.VerifyHeuristics = 1;
         td.m_ucFFMDepth = 0;
         const int nKings = KingDistance(node.WhiteKingSquare(), node.BlackKingSquare());
@@ -77,7 +81,7 @@ void ChooseRootFindForcedMate(TChessboard& node, int W, int B, int nFlights, int
         td.FFMPassLevel = 3;
         td.m_ucFFMStartPassLevel = 3;
         node.Heur |= SH_FINDFORCEDMATE;
-    } else if (const std::uint16_t usCode = ChooseFindForcedMateParams(node, W, B, nFlights); usCode != 0) {
+    } else {
         // A vulnerable Black queen or rook on a long problem may veto the code after a probe with
         // the king kept surrounded; that probe joins with the forced-mate passes, so the code
         // always applies for now.
