@@ -3,8 +3,10 @@
 #include <bit>
 
 #include "core/board_queries.h"
+#include "core/scoring_helpers.h"
 #include "core/detection_patterns.h"
 #include "core/evasions.h"
+#include "core/frozen_men.h"
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
@@ -142,6 +144,57 @@ bool IsWhiteMinorBlockedUnderBlackHeavyPiece(const TChessboard& node) noexcept {
             break;
         }
     }
+    return false;
+}
+
+bool IsReductionToGlobalRegisterPosition(const TChessboard& node) noexcept {
+    if (node.m_nWhiteQueens != 1 || node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights + node.m_nWhitePawns != 0)
+        return false;
+    if (node.m_nBlackPawns < 1 || node.m_nBlackRooks < 1 || node.BlackKingEdgeDistance() != 0) return false;
+    return node.m_nBlackBishops > 0 || (node.m_nBlackKnights >= 2 && node.m_nMoves > 50);
+}
+
+bool ApplyEarlyRules(TChessboard& node, const TDetectionMaterial& m, std::uint8_t* pSoleEscaper) {
+    TSearchStatePlain& td = ThreadState(node);
+    const int K = node.BlackKingSquare();
+    *pSoleEscaper = 255;
+    // The main diagonal.
+    TSquareList escaping;
+    if (m.m_nBlackMobileMen < 4 && ListBlackMenEscapingMateInOne(node, &escaping) == 1 && escaping.m_count == 1) {
+        const int s = escaping.m_squares[0];
+        *pSoleEscaper = std::uint8_t(s);
+        const std::uint8_t c = node.m_board[s];
+        auto onDiagonal = [](int a, int b) { return Abs(FileOf(a) - FileOf(b)) == Abs(RankOf(a) - RankOf(b)) && a != b; };
+        if (IsOnLongDiagonal(s) && (c == BLACK_BISHOP || c == BLACK_QUEEN) && IsCorner(K) && onDiagonal(s, K)) {
+            TMove aMoves[kMaxMovesPerNode];
+            const std::uint8_t n = GenerateWhiteMoveList(node, aMoves);
+            int nBishop = -1, nOnto = 0;
+            bool bEscapes = false;
+            TChessboard child;
+            TMove aReplies[kMaxMovesPerNode];
+            for (std::uint8_t i = 0; i < n && !bEscapes; ++i) {
+                if (aMoves[i].m_to != s) continue;
+                ++nOnto;
+                const int f = aMoves[i].m_from;
+                if (nBishop < 0 && node.m_board[f] == WHITE_BISHOP && onDiagonal(f, s) && onDiagonal(f, K)) nBishop = f;
+                CopyChild(child, node);
+                TMove mv = aMoves[i];
+                if (MakeWhiteMove(child, mv) == 0) continue;
+                if (child.IsBlackInCheck() || GenerateLegalBlackMoves(child, aReplies) > 0) bEscapes = true;
+            }
+            // Strictly between on both coordinates.
+            auto between = [](int x, int a, int b) { return (a < x && x < b) || (b < x && x < a); };
+            if (nOnto > 0 && !bEscapes && nBishop >= 0 && between(FileOf(s), FileOf(K), FileOf(nBishop)) &&
+                between(RankOf(s), RankOf(K), RankOf(nBishop))) {
+                node.Heur |= SH_DONTLEAVEMAINDIAGONAL;
+                td.m_ucMainDiagonalSquare = std::uint8_t(s);
+            }
+        }
+    }
+    // The single-queen-mate result.
+    if (BlackOfficers(node) == 0 && node.m_nBlackPawns > 0 &&
+        ((m.m_nOfficers == 1 && m.m_nQueens == 1) || (m.m_nOfficers == 0 && m.m_bPromotionThreat)))
+        return HasSingleQueenMateSquareFarFromWhiteKing(node, PackSingleQueenMateSquares(node));
     return false;
 }
 

@@ -47,6 +47,21 @@ struct TDetectionMaterial {
 // with no Black pawn beside that pawn, and the first man above the pawn is a Black rook or queen.
 [[nodiscard]] bool IsWhiteMinorBlockedUnderBlackHeavyPiece(const TChessboard& node) noexcept;
 
+// The early rules every root gets. The main diagonal: a cornered Black king whose only man
+// escaping mate in one is a bishop or queen on a long diagonal between it and a White bishop,
+// every White capture of that man illegal or stalemating: SH_DONTLEAVEMAINDIAGONAL with the
+// man's square. Returns the single-queen-mate result: Black has only pawns besides its king,
+// White a lone (adjusted) queen or a promotion in reserve, and a queen mate square lies far from
+// the White king.
+// *pSoleEscaper gets the square of the only Black man escaping mate in one when the main-diagonal
+// test found exactly one (255 otherwise).
+bool ApplyEarlyRules(TChessboard& node, const TDetectionMaterial& m, std::uint8_t* pSoleEscaper);
+
+// White has one queen and nothing else, Black pawns and a rook with its king on the edge, and a
+// bishop, or (no bishop) two knights with more than 50 plies left: the position may reduce to a
+// precalculated one.
+[[nodiscard]] bool IsReductionToGlobalRegisterPosition(const TChessboard& node) noexcept;
+
 // The rules of the main branch that run before the Black king's confinement is chosen: the guard
 // list asked for before the search, keeping a lone queen or a lone rook, the promoted-man rules
 // and the receding king.

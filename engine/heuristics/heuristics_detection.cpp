@@ -66,6 +66,16 @@ namespace {
     return -1;
 }
 
+// A White queen or bishop on a diagonal through the Black king (the line itself not looked at).
+[[nodiscard]] bool IsWhiteDiagonalPieceAlignedWithBlackKing(const TChessboard& b) noexcept {
+    const int K = b.BlackKingSquare();
+    for (int s = 0; s < 64; ++s)
+        if ((b.m_board[s] == WHITE_QUEEN || b.m_board[s] == WHITE_BISHOP) && s != K &&
+            std::abs(FileOf(s) - FileOf(K)) == std::abs(RankOf(s) - RankOf(K)))
+            return true;
+    return false;
+}
+
 THeuristicOptionServices OptionServices() {
     THeuristicOptionServices sv;
     sv.fnComputeHeurParams = [](TChessboard& n) { return ComputeHeurParams(n); };
@@ -324,7 +334,14 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
 
     const TDetectionMaterial material = SummariseDetectionMaterial(node);
 
-    // Early rules: every root gets the three-moves rule.
+    // A lone queen against rook and pawns of a king on the edge may reduce to a precalculated
+    // position.
+    if (IsReductionToGlobalRegisterPosition(node)) node.Heur |= SH_REDUCTIONTOGLOBREGPOS;
+
+    // Early rules: the main diagonal, the single-queen mate, and the three-moves rule for every
+    // root.
+    std::uint8_t ucSoleEscaper = 255;
+    const bool bSingleQueenMate = ApplyEarlyRules(node, material, &ucSoleEscaper);
     node.Heur |= SH_3MOVESTOMATE;
 
     std::uint16_t usTraits = 0;
@@ -334,6 +351,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     const int nMen = AllMen(node);
     if (nMen <= 7) {
         usTraits |= DetectSpecialHeuristicsFewUnits(node, true, usCarried);
+        if (bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
         node.m_shPositionTraits |= TRAITS_FEW_UNITS;
         ApplyPresets(node);
         node.HeurParams = ComputeHeurParams(node);
@@ -376,6 +394,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     ApplyMaterialAndFigureRules(node, material);
     // Holding the Black king: the edge, the two outer rings, or surrounded.
     ApplyConfinementRules(node, material, confinement);
+    if (bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
     // A double check that keeps the king boxed in, when no confinement was chosen.
     if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) &&
         HasConfiningDoubleCheck(node))
@@ -388,6 +407,19 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         ApplyClosingFigureAdjustments(node, material);
         if (material.m_nBlackMobileMen == 0 && WhiteOfficers(node) >= 2 && node.m_nWhiteQueens + node.m_nWhiteRooks >= 1)
             usTraits |= TRAITS_BLACK_FROZEN;
+        // The key figure standing on the guarded diagonal is held by that rule already.
+        if ((node.Heur & SH_DONTLEAVEMAINDIAGONAL) && (node.Heur & SH_KEYWHITEFIGURE) && td.m_ucMainDiagonalSquare < 64 &&
+            td.m_cKeyFigureSquare < 64) {
+            const int a = td.m_ucMainDiagonalSquare, k = td.m_cKeyFigureSquare;
+            if (Abs(FileOf(a) - FileOf(k)) == Abs(RankOf(a) - RankOf(k))) node.Heur &= ~SH_KEYWHITEFIGURE;
+        }
+        // A single escaping Black rook against a strict edge with no White diagonal piece aimed
+        // at the king and no Black man beside it: surround the king instead.
+        if (ucSoleEscaper < 64 && node.m_board[ucSoleEscaper] == BLACK_ROOK && (node.Heur & SH_KEEPKINGONTHEEDGE) &&
+            td.m_bStrictKingOnEdge && !IsWhiteDiagonalPieceAlignedWithBlackKing(node) && CountBlackMenNearBlackKing(node) == 0) {
+            node.Heur &= ~SH_KEEPKINGONTHEEDGE;
+            node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+        }
     }
 
     // The forced-mate passes are not built: their setting is reported with the root's set but

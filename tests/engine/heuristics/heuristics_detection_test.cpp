@@ -108,6 +108,11 @@ const TDetectionCase kDetectionCases[] = {
     // The king on the edge, Black level in material, a lone queen two squares away: surrounded.
     {"queen_near_edge_king", "r3k2r/3p1p2/p1Q4p/8/8/6K1/1N6/1B6 w - -", 9, SH_ASSERTBLACKKINGSURROUNDED, SH_KEEPKINGONTHEEDGE, 0,
      -1, -1, -1, -1},
+    // A lone queen against rook, bishop and pawns of a king on the edge: the reduction to a
+    // precalculated position; with the king in the middle, none.
+    {"queen_against_rook_bishop_edge", "4k2r/1b6/p7/1p6/3Q4/8/K7/8 w - -", 9, SH_REDUCTIONTOGLOBREGPOS, 0, 0, -1, -1, -1, -1},
+    {"queen_against_rook_bishop_middle", "8/1b6/p3k3/1p5r/3Q4/8/K7/8 w - -", 9, 0, SH_REDUCTIONTOGLOBREGPOS, 0, -1, -1, -1,
+     -1},
     // Many men: the main branch; every root gets the three-moves rule, a full board the
     // many-pieces trait and no few-men trait.
     {"full_board", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -", 13, SH_3MOVESTOMATE,
