@@ -21,6 +21,7 @@
 #include "engine/heuristics/forced_mate_params.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/sea_snake_candidates.h"
+#include "engine/heuristics/white_king_march.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
@@ -325,6 +326,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     if (node.m_pProblem) node.m_pProblem->m_nLFQMDepth = -1;
     node.Heur = 0;
     node.HeurParams = 0;
+    node.m_usNodeFlags &= std::uint16_t(~NODE_FLAG_WHITE_KING_MARCH);
 
     std::uint8_t ucAttackers = 0;
     const bool bQueenLost = node.m_nWhiteQueens > 0 && IsWhiteQueenEnPrise(node, &ucAttackers);
@@ -413,6 +415,9 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
             const int a = td.m_ucMainDiagonalSquare, k = td.m_cKeyFigureSquare;
             if (Abs(FileOf(a) - FileOf(k)) == Abs(RankOf(a) - RankOf(k))) node.Heur &= ~SH_KEYWHITEFIGURE;
         }
+        // A White king march to the Black king, now or after a check and Black's only reply.
+        if (CanWhiteKingMarchToBlackKing(node, true) || FindWhiteKingMarchLine(node, 1))
+            node.m_usNodeFlags |= NODE_FLAG_WHITE_KING_MARCH;
         // A single escaping Black rook against a strict edge with no White diagonal piece aimed
         // at the king and no Black man beside it: surround the king instead.
         if (ucSoleEscaper < 64 && node.m_board[ucSoleEscaper] == BLACK_ROOK && (node.Heur & SH_KEEPKINGONTHEEDGE) &&

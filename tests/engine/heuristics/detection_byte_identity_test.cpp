@@ -12,6 +12,7 @@
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/heuristics/predefined_heuristics.h"
+#include "engine/heuristics/white_king_march.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 
@@ -27,6 +28,7 @@ TChessboard WithHeuristicWordsOf(const TChessboard& node, const TChessboard& fro
     b.HeurParams = from.HeurParams;
     b.m_shPositionTraits = from.m_shPositionTraits;
     std::memcpy(b.DLFUSquares, from.DLFUSquares, sizeof b.DLFUSquares);
+    b.m_usNodeFlags = std::uint16_t((b.m_usNodeFlags & ~NODE_FLAG_WHITE_KING_MARCH) | (from.m_usNodeFlags & NODE_FLAG_WHITE_KING_MARCH));
     return b;
 }
 
@@ -94,6 +96,11 @@ TEST(DetectionByteIdentity, TheDetectionTestsLeaveTreeNodesAsTheyWere) {
             (void)CountBlackDangerousChecks(b);
             check("Black mobility");
             (void)IsBlackMajorPieceVulnerable(b);
+            (void)CountFreeBlackPieces(b);
+            if (b.WhiteToMove()) {
+                (void)CanWhiteKingMarchToBlackKing(b, false);
+                (void)FindWhiteKingMarchLine(b, 1);
+            }
             (void)IsWhiteRookConfrontingBlackKing(b);
             TSquareList64 region;
             CollectBlackKingRegion(b, b.BlackKingSquare(), region);
