@@ -8,6 +8,7 @@
 #include "core/detection_patterns.h"
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
+#include "core/heuristic_rules.h"
 #include "core/king_zone.h"
 #include "core/legal_filters.h"
 #include "core/movegen.h"
@@ -335,6 +336,8 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     const int nOfficers = nQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
 
     const TDetectionMaterial material = SummariseDetectionMaterial(node);
+    // Bishops of the wrong colour for the rook pawns, in the node's flag word.
+    UpdateWrongBishopRookPawnFlag(node);
 
     // A lone queen against rook and pawns of a king on the edge may reduce to a precalculated
     // position.

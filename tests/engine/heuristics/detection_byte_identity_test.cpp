@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/heuristic_rules.h"
 #include "core/promotion_threat.h"
 #include "engine/heuristics/detection_confinement.h"
 #include "engine/heuristics/detection_material_rules.h"
@@ -28,7 +29,8 @@ TChessboard WithHeuristicWordsOf(const TChessboard& node, const TChessboard& fro
     b.HeurParams = from.HeurParams;
     b.m_shPositionTraits = from.m_shPositionTraits;
     std::memcpy(b.DLFUSquares, from.DLFUSquares, sizeof b.DLFUSquares);
-    b.m_usNodeFlags = std::uint16_t((b.m_usNodeFlags & ~NODE_FLAG_WHITE_KING_MARCH) | (from.m_usNodeFlags & NODE_FLAG_WHITE_KING_MARCH));
+    constexpr std::uint16_t kOwned = NODE_FLAG_WHITE_KING_MARCH | NODE_FLAG_WRONG_BISHOP;
+    b.m_usNodeFlags = std::uint16_t((b.m_usNodeFlags & ~kOwned) | (from.m_usNodeFlags & kOwned));
     return b;
 }
 
