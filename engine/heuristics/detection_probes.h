@@ -26,4 +26,10 @@ bool FindCapturableSoleGuard(TChessboard& node, TSquareList& list) noexcept;
 // as a stopped probe does, so no probed heuristic is ever committed.
 [[nodiscard]] inline bool ProbeWithHeuristics(TChessboard&, std::uint32_t) noexcept { return false; }
 
+// Tests each guard-list entry (only nIndex unless 255) with a probe under SH_DONTLETFIGUREUNBLOCK
+// (and the strict edge against a large Black force facing at most two minor White pieces); an
+// entry whose probe fails is removed, and the heuristic goes when the list empties. Returns the
+// number of entries removed. While probes answer "escaped" every tested entry goes.
+int PruneDLFUSquaresByProbe(TChessboard& node, int nIndex);
+
 }  // namespace tarnwick

@@ -409,6 +409,8 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     // men frozen against a White force with a heavy piece.
     TMove aWhite[kMaxMovesPerNode];
     if (FilterLegalWhiteMoves(node, aWhite, GenerateWhiteMoveList(node, aWhite)) > 0) {
+        // The guard list stands only on probes.
+        if (node.Heur & SH_DONTLETFIGUREUNBLOCK) (void)PruneDLFUSquaresByProbe(node, 255);
         ApplyClosingFigureAdjustments(node, material);
         if (material.m_nBlackMobileMen == 0 && WhiteOfficers(node) >= 2 && node.m_nWhiteQueens + node.m_nWhiteRooks >= 1)
             usTraits |= TRAITS_BLACK_FROZEN;
