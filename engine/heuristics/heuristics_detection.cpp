@@ -24,6 +24,7 @@
 #include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/heuristics/white_king_march.h"
 #include "engine/search/heur_params.h"
+#include "engine/search/node_predicates.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/heuristic_pass_hooks.h"
@@ -431,6 +432,10 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
             node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
         }
     }
+
+    // A surrounded king against more Black material: the strict form when the king is boxed.
+    if ((node.Heur & SH_ASSERTBLACKKINGSURROUNDED) && material.m_nWhiteMaterial < material.m_nBlackMaterial)
+        DetectStrictBlackKingSurround(node);
 
     // The forced-mate passes are not built: their setting is reported with the root's set but
     // kept from the search (a problem's own options may still ask for it).
