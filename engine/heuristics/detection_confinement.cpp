@@ -404,7 +404,7 @@ int AddWhiteCheckingPieces(TChessboard& node, TSquareList& list) {
     return list.m_count;
 }
 
-void ApplyConfinementRules(TChessboard& node, const TDetectionMaterial& m, const TConfinementInput& in) {
+bool ApplyConfinementRules(TChessboard& node, const TDetectionMaterial& m, const TConfinementInput& in) {
     TConfinement c{node, ThreadState(node), m, in};
     if (node.BlackKingEdgeDistance() != 0 && (!in.m_bSubStepRan || node.m_nBlackQueens == 0)) c.FirstPass();
     c.SecondPass();
@@ -412,6 +412,7 @@ void ApplyConfinementRules(TChessboard& node, const TDetectionMaterial& m, const
     // and the strict edge probe failed; no key figure is detected yet, so one round.
     c.Loop();
     c.AfterLoop();
+    return c.bLoneHeavy;
 }
 
 }  // namespace tarnwick

@@ -13,7 +13,8 @@ struct TConfinementInput {
     bool m_bUnhemmed = false;       // IsBlackKingUnhemmed held in that sub-step
 };
 
-void ApplyConfinementRules(TChessboard& node, const TDetectionMaterial& m, const TConfinementInput& in);
+// Returns whether the lone heavy piece racing a pawn was found.
+bool ApplyConfinementRules(TChessboard& node, const TDetectionMaterial& m, const TConfinementInput& in);
 
 // Some White rook or queen stands within two squares of the Black king, or reaches a square next
 // to it along a free file or rank from at most one line away (a queen also along a free diagonal

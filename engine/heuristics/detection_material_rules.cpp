@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "core/attacks.h"
 #include "core/board_queries.h"
 #include "core/scoring_helpers.h"
 #include "core/detection_patterns.h"
@@ -19,6 +20,7 @@
 #include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/detection_probes.h"
+#include "engine/heuristics/forced_mate_choice.h"
 #include "engine/search/dlfu_squares.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
@@ -278,6 +280,104 @@ void ApplyMaterialAndFigureRules(TChessboard& node, const TDetectionMaterial& m)
 
     // Queen and knight against a loose king in the middle: the king may not fall back.
     if (node.BlackKingEdgeDistance() >= 2 && IsQueenKnightAgainstLooseKing(node)) node.Heur |= SH_DONTRECEDEBLACKKING;
+}
+
+namespace {
+
+// The Black king on the edge within two squares of a corner, and the square diagonally inside
+// that corner empty and not attacked by White.
+[[nodiscard]] bool IsCornerDiagonalSquareFree(const TChessboard& node) noexcept {
+    const int K = node.BlackKingSquare(), kf = FileOf(K), kr = RankOf(K);
+    if (node.BlackKingEdgeDistance() != 0) return false;
+    const int cf = kf <= 3 ? 0 : 7, cr = kr <= 3 ? 0 : 7;
+    if (std::max(Abs(kf - cf), Abs(kr - cr)) > 2) return false;
+    const int df = cf == 0 ? 1 : 6, dr = cr == 0 ? 1 : 6;
+    return node.m_board[SquareOf(df, dr)] == EMPTY && !IsAttackedByWhite(node, df, dr);
+}
+
+}  // namespace
+
+void ApplyEdgeProbeRules(TChessboard& node, const TDetectionMaterial& m, bool bLoneHeavy) {
+    TSearchStatePlain& td = ThreadState(node);
+    const bool bOnEdge = node.BlackKingEdgeDistance() == 0;
+    // A lone Black queen, every other Black officer immobile, against minor pieces.
+    if ((node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) &&
+        node.m_nBlackQueens == CountImmobileListedBlackMen(node, BLACK_QUEEN) + 1 && node.m_nWhiteQueens + node.m_nWhiteRooks == 0 &&
+        !m.m_bPromotionThreat && node.m_nBlackRooks == CountImmobileListedBlackMen(node, BLACK_ROOK) &&
+        node.m_nBlackBishops == CountImmobileListedBlackMen(node, BLACK_BISHOP) &&
+        node.m_nBlackKnights == CountImmobileListedBlackMen(node, BLACK_KNIGHT)) {
+        for (int s = 0; s < 64; ++s) {
+            if (node.m_board[s] != BLACK_QUEEN) continue;
+            if (!IsAttackedByWhite(node, FileOf(s), RankOf(s))) {
+                td.m_ucEdgeC = 1;
+                td.m_usEdgeD = 0;
+            }
+            break;
+        }
+    }
+    // The edge stands on its probes.
+    if (node.Heur & SH_KEEPKINGONTHEEDGE) {
+        if (td.m_bStrictKingOnEdge && !ProbeWithHeuristics(node, SH_KEEPKINGONTHEEDGE)) {
+            td.m_bStrictKingOnEdge = 0;
+            if (!bOnEdge) node.Heur &= ~SH_KEEPKINGONTHEEDGE;
+        }
+        if ((node.Heur & SH_KEEPKINGONTHEEDGE) && !td.m_bStrictKingOnEdge) {
+            bool r = false;
+            for (;;) {
+                r = false;
+                if (bOnEdge) {
+                    r = ProbeWithHeuristics(node, SH_KEEPKINGONTHEEDGE);
+                    if (!r && !td.m_bAlmostStrictKingOnEdge && IsCornerDiagonalSquareFree(node)) {
+                        td.m_bEdgeCorner = 1;
+                        r = ProbeWithHeuristics(node, SH_KEEPKINGONTHEEDGE);
+                    }
+                }
+                if (r || !td.m_bAlmostStrictKingOnEdge) break;
+                td.m_bAlmostStrictKingOnEdge = 0;
+            }
+            // No probe confirms the edge: the extended edge (the tight flight net's surround
+            // joins with its test).
+            if (!r && td.m_usEdgeD == 0) {
+                node.Heur &= ~SH_KEEPKINGONTHEEDGE;
+                node.Heur |= SH_KEEPKINGWITHINEXTEDGE;
+            }
+        }
+    }
+    // Three officers against a king with few flights and no confinement: surround it.
+    if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) && m.m_nLiftedFlights <= 2 && !bLoneHeavy &&
+        WhiteOfficers(node) >= 3)
+        node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+}
+
+bool IsSweepingWhiteRookPosition(TChessboard& node) {
+    if (node.m_nRootMoves < 14) return false;
+    if (node.m_nWhitePawns > 0 && CountUnlockedWhitePawns(node) != 0) return false;
+    const bool bLoneRook = node.m_nWhiteRooks == 1 && WhiteOfficers(node) == 1;
+    if (!bLoneRook) {
+        if (node.m_nWhiteRooks == 0) return false;
+        int nFailing = 0, nRook = -1;
+        for (int s = 0; s < 64; ++s) {
+            const std::uint8_t c = node.m_board[s];
+            if (c != WHITE_BISHOP && c != WHITE_ROOK && c != WHITE_QUEEN) continue;
+            if (PinsImmobileBlackPiece(node, s)) continue;
+            if (c != WHITE_ROOK || ++nFailing > 1) return false;
+            nRook = s;
+        }
+        if (nRook >= 8) {
+            for (int x = nRook - 8; x >= 8; x -= 8)
+                if (node.m_board[x] != EMPTY) return false;
+            if (IsAttackedByBlack(node, FileOf(nRook), 0)) return false;
+        }
+    }
+    if (node.m_nBlackPawns == 0) return false;
+    if (RankOf(node.BlackKingSquare()) != 0) {
+        int nLowestRook = -1;
+        for (int s = 0; s < 64 && nLowestRook < 0; ++s)
+            if (node.m_board[s] == WHITE_ROOK) nLowestRook = s;
+        for (int s = 0; s < 8; ++s)
+            if (node.m_board[s] != EMPTY && s != nLowestRook) return false;
+    }
+    return CountBlackPiecesWithSafeMove(node) < 2;
 }
 
 void ApplyClosingFigureAdjustments(TChessboard& node, const TDetectionMaterial& m) {

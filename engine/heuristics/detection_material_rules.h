@@ -67,6 +67,17 @@ bool ApplyEarlyRules(TChessboard& node, const TDetectionMaterial& m, std::uint8_
 // and the receding king.
 void ApplyMaterialAndFigureRules(TChessboard& node, const TDetectionMaterial& m);
 
+// The edge choices confirmed by probes (phase three): a lone Black queen facing minor pieces
+// sets the C parameter; the strict and almost-strict edge stand only on their probes, and an
+// edge no probe confirms becomes the extended edge (no D parameter); without a confinement,
+// three officers against a king with few flights surround it. bLoneHeavy: the lone heavy piece
+// racing a pawn was found.
+void ApplyEdgeProbeRules(TChessboard& node, const TDetectionMaterial& m, bool bLoneHeavy);
+
+// White's rook sweeps the first rank behind Black's pawns while White's other line pieces pin
+// immobile Black men and Black has at most one piece with a safe move.
+[[nodiscard]] bool IsSweepingWhiteRookPosition(TChessboard& node);
+
 // The adjustments made once the confinement is chosen (White to move with moves to try): the
 // figure rules reconciled, the promoted-man rules narrowed, the extended edge made strict when
 // the king is boxed in, and the near-corner rule.

@@ -399,17 +399,18 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
                              material.m_nBlackMobileMen);
     ApplyMaterialAndFigureRules(node, material);
     // Holding the Black king: the edge, the two outer rings, or surrounded.
-    ApplyConfinementRules(node, material, confinement);
-    if (bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
-    // A double check that keeps the king boxed in, when no confinement was chosen.
-    if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) &&
-        HasConfiningDoubleCheck(node))
-        node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+    const bool bLoneHeavy = ApplyConfinementRules(node, material, confinement);
 
-    // With moves to try: the figure rules reconciled with the confinement, and the root's Black
-    // men frozen against a White force with a heavy piece.
+    // With moves to try: the confinement confirmed, the figure rules reconciled with it, and the
+    // root's Black men frozen against a White force with a heavy piece.
     TMove aWhite[kMaxMovesPerNode];
     if (FilterLegalWhiteMoves(node, aWhite, GenerateWhiteMoveList(node, aWhite)) > 0) {
+        if (bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
+        // A double check that keeps the king boxed in, when no confinement was chosen.
+        if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) &&
+            HasConfiningDoubleCheck(node))
+            node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+        ApplyEdgeProbeRules(node, material, bLoneHeavy);
         // The guard list stands only on probes.
         if (node.Heur & SH_DONTLETFIGUREUNBLOCK) (void)PruneDLFUSquaresByProbe(node, 255);
         ApplyClosingFigureAdjustments(node, material);
@@ -424,6 +425,19 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         // A White king march to the Black king, now or after a check and Black's only reply.
         if (CanWhiteKingMarchToBlackKing(node, true) || FindWhiteKingMarchLine(node, 1))
             node.m_usNodeFlags |= NODE_FLAG_WHITE_KING_MARCH;
+        // White's rook sweeping the first rank behind Black's pawns; with a key rook as well,
+        // one of the two goes.
+        if (IsSweepingWhiteRookPosition(node)) {
+            node.Heur |= SH_SWEEPINGWHITEROOK;
+            const int k = td.m_cKeyFigureSquare;
+            if ((node.Heur & SH_KEYWHITEFIGURE) && k < 64 && node.m_board[k] == WHITE_ROOK &&
+                (node.m_nWhiteRooks == 1 || RankOf(k) == 0)) {
+                if (PrefersSweepingRookToKeyFigure(node))
+                    node.Heur &= ~SH_KEYWHITEFIGURE;
+                else
+                    node.Heur &= ~SH_SWEEPINGWHITEROOK;
+            }
+        }
         // A single escaping Black rook against a strict edge with no White diagonal piece aimed
         // at the king and no Black man beside it: surround the king instead.
         if (ucSoleEscaper < 64 && node.m_board[ucSoleEscaper] == BLACK_ROOK && (node.Heur & SH_KEEPKINGONTHEEDGE) &&

@@ -12,6 +12,7 @@
 #include "core/heuristic_flags.h"
 #include <filesystem>
 #include <fstream>
+#include "engine/heuristics/detection_confinement.h"
 #include "engine/heuristics/relaxation.h"
 #include "engine/heuristics/relaxation_log.h"
 #include "engine/search/heur_params.h"
@@ -102,9 +103,14 @@ const TDetectionCase kDetectionCases[] = {
     // nothing, and none of the confinements or the keeping of the rook.
     {"lone_rook_racing_pawn", "1rb5/ppP5/3k4/8/3K4/8/P7/7R w - -", 9, SH_DONTLOSEANYFIGURES,
      kEdgeBits | SH_ASSERTBLACKKINGSURROUNDED | SH_SAVEQUEENROOK | SH_DONTLETBLACKQUEENCHECKTWICE, 0, -1, -1, -1, -1},
-    // Two queens against a king walled in by its pawns in the middle: the strict edge.
-    {"two_queens_walled_king", "8/3ppp2/3pkp2/3ppp2/8/8/8/K1Q4Q w - -", 9, SH_KEEPKINGONTHEEDGE, SH_ASSERTBLACKKINGSURROUNDED, 0,
-     1, -1, -1, -1},
+    // Two queens against a king walled in by its pawns in the middle: the confinement commits to
+    // the strict edge (see ConfinementCommitsToTheStrictEdge), but the strict edge stands only on
+    // its probe, and with the king off the edge it goes.
+    {"two_queens_walled_king", "8/3ppp2/3pkp2/3ppp2/8/8/8/K1Q4Q w - -", 9, 0,
+     SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED, 0, 0, -1, -1, -1},
+    // On the edge with a minor-piece force the unconfirmed edge becomes the extended edge.
+    {"edge_unconfirmed_becomes_ext_edge", "3k4/8/2ppp3/8/8/8/8/KBBN4 w - -", 13, SH_KEEPKINGWITHINEXTEDGE, SH_KEEPKINGONTHEEDGE,
+     0, -1, -1, -1, -1},
     // The king on the edge, Black level in material, a lone queen two squares away: surrounded.
     {"queen_near_edge_king", "r3k2r/3p1p2/p1Q4p/8/8/6K1/1N6/1B6 w - -", 9, SH_ASSERTBLACKKINGSURROUNDED, SH_KEEPKINGONTHEEDGE, 0,
      -1, -1, -1, -1},
@@ -159,6 +165,17 @@ TEST_P(SpecialDetectionTable, ChoosesTheHeuristicsOfThePosition) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, SpecialDetectionTable, testing::ValuesIn(kDetectionCases),
                          [](const testing::TestParamInfo<TDetectionCase>& i) { return std::string(i.param.m_szName); });
+
+TEST(SpecialDetection, ConfinementCommitsToTheStrictEdge) {
+    TRoot root("8/3ppp2/3pkp2/3ppp2/8/8/8/K1Q4Q w - -", 9);
+    TChessboard& node = root.m_node;
+    node.Heur = 0;
+    const TDetectionMaterial m = SummariseDetectionMaterial(node);
+    EXPECT_FALSE(ApplyConfinementRules(node, m, TConfinementInput{}));
+    EXPECT_TRUE(node.Heur & SH_KEEPKINGONTHEEDGE);
+    EXPECT_FALSE(node.Heur & SH_ASSERTBLACKKINGSURROUNDED);
+    EXPECT_EQ(int(ThreadState(node).m_bStrictKingOnEdge), 1);
+}
 
 TEST(SpecialDetection, ProblemOptionsHaveTheLastWord) {
     // The problem's own options apply after the rules: one switched off, one switched on (the
