@@ -1,6 +1,6 @@
 // The choice among the heuristics that hold the Black king in place: kept on the edge (with its
 // strict and almost-strict forms), kept within the two outer rings, or kept surrounded; with the
-// figure rules that go with them. Part of the root detection; it only chooses heuristics.
+// figure rules that go with them. A step of the root detection; it only chooses heuristics.
 #pragma once
 
 #include "core/chessboard.h"
