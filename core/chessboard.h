@@ -32,6 +32,7 @@ inline constexpr std::uint16_t NODE_FLAG_QUEEN_PROMOTION = 0x0080;   // bit 7, W
 inline constexpr std::uint16_t NODE_FLAG_BLACK_MARK_5 = 0x0020;      // bits 5, 6, 8: Black make-move markers
 inline constexpr std::uint16_t NODE_FLAG_BLACK_MARK_6 = 0x0040;
 inline constexpr std::uint16_t NODE_FLAG_BLACK_MARK_8 = 0x0100;
+inline constexpr std::uint16_t NODE_FLAG_WHITE_KING_MARCH = 0x4000; // the root detection found a White king march
 
 // m_ucLineState: bits 0-1 OneColorPlayState, bits 2-3 and 4-5 the capture counters of the two
 // sides kept by the make-moves, bits 6-7 unused.

@@ -1,4 +1,4 @@
-// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--forced-mate on|off] [TSV]:
+// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--heuristics on|off] [--forced-mate on|off] [TSV]:
 // solves the peer directmates (all keys) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/heuristic_rules.h"
+#include "engine/heuristics/heuristics_detection.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "tests/support/directmates.h"
 #include "engine/search/search_engine.h"
 #include "engine/ordering/score_black_replies.h"
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
         else if (s == "--hard") bHard = true;
         else if (s == "--online") bOnline = true;
         else if (s == "--forced-mate" && i + 1 < argc) g_bForcedMate = std::string(argv[++i]) == "on";
+        else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
         else if (s == "--threads" && i + 1 < argc) {
             aCounts.clear();
             std::stringstream ss(argv[++i]);
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
         } else sPath = s;
     }
     tarnwick::InstallSearchEngine();
+    if (tarnwick::IsSpecialHeuristicsDetectionOn()) tarnwick::InstallHeuristics();
     std::unique_ptr<tarnwick::test::TLoopbackTablebaseServer> pServer;
     if (bOnline) {
         tarnwick::test::TLoopbackTablebaseServer::TLimits limits;

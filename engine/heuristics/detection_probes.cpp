@@ -5,6 +5,10 @@
 #include "core/pins.h"
 #include "core/safe_moves.h"
 #include "engine/heuristics/black_escapes.h"
+#include "core/heuristic_flags.h"
+#include "core/position_tests.h"
+#include "engine/search/dlfu_squares.h"
+#include "engine/search/heur_params.h"
 #include "engine/search/node_checks.h"
 #include "engine/search/plain_mate_check.h"
 #include "engine/search/search_thread_data.h"
@@ -82,6 +86,35 @@ bool FindCapturableSoleGuard(TChessboard& node, TSquareList& list) noexcept {
         return true;
     }
     return false;
+}
+
+int PruneDLFUSquaresByProbe(TChessboard& node, int nIndex) {
+    if (!node.m_pSearchData) return 0;
+    TSearchStatePlain& td = ThreadState(node);
+    std::uint32_t uProbe = SH_DONTLETFIGUREUNBLOCK;
+    if (BlackMaterial(node) > 2 * WhiteMaterial(node) && (node.Heur & SH_KEEPKINGONTHEEDGE) && td.m_bStrictKingOnEdge &&
+        WhiteOfficers(node) <= 2 && node.m_nWhiteQueens + node.m_nWhiteRooks == 0)
+        uProbe |= SH_KEEPKINGONTHEEDGE;
+    if (td.m_DLFU.m_ucCount == 0) return 0;
+    int nRemoved = 0;
+    unsigned i = nIndex == 255 ? 0u : unsigned(nIndex);
+    while (i < td.m_DLFU.m_ucCount) {
+        if (ProbeWithHeuristics(node, uProbe)) {
+            if (nIndex != 255) break;
+            ++i;
+            continue;
+        }
+        RemoveDLFUSquare(node, i);
+        const unsigned nFreed = td.m_DLFU.m_ucCount;
+        td.m_DLFU.m_aucSquares[nFreed] = 255;
+        td.m_DLFU.m_aucOrigins[nFreed] = 255;
+        node.DLFUSquares[nFreed] = 255;
+        ++nRemoved;
+        if (td.m_DLFU.m_ucCount == 0) node.Heur &= ~SH_DONTLETFIGUREUNBLOCK;
+        if (nIndex != 255) break;
+    }
+    node.HeurParams = ComputeHeurParams(node);
+    return nRemoved;
 }
 
 }  // namespace tarnwick

@@ -21,4 +21,15 @@ namespace tarnwick {
 // square is added to the list, which then holds one square. False when there is none.
 bool FindCapturableSoleGuard(TChessboard& node, TSquareList& list) noexcept;
 
+// A probe searches the position briefly under a trial heuristic set. It needs the node check
+// that enforces the heuristics; until the search has one, every probe answers "Black escaped",
+// as a stopped probe does, so no probed heuristic is ever committed.
+[[nodiscard]] inline bool ProbeWithHeuristics(TChessboard&, std::uint32_t) noexcept { return false; }
+
+// Tests each guard-list entry (only nIndex unless 255) with a probe under SH_DONTLETFIGUREUNBLOCK
+// (and the strict edge against a large Black force facing at most two minor White pieces); an
+// entry whose probe fails is removed, and the heuristic goes when the list empties. Returns the
+// number of entries removed. While probes answer "escaped" every tested entry goes.
+int PruneDLFUSquaresByProbe(TChessboard& node, int nIndex);
+
 }  // namespace tarnwick

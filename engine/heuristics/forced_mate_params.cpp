@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/detection_patterns.h"
+#include "core/heuristic_flags.h"
 #include "core/king_zone.h"
+#include "core/position_tests.h"
+#include "core/predicates.h"
+#include "engine/heuristics/black_escapes.h"
+#include "engine/heuristics/forced_mate_choice.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -52,6 +58,44 @@ void ApplyFindForcedMateParams(TChessboard& node, std::uint16_t usCode) {
     if (nStage == 3 && nDepth == 4) nDepth = 3;
     if (nStage + nDepth > kForcedMateLastStage) nDepth = std::max(0, kForcedMateLastStage - nStage);
     td.m_ucFFMDepth = std::uint8_t(nDepth);
+}
+
+void ChooseRootFindForcedMate(TChessboard& node, int W, int B, int nFlights, int nMobile) {
+    TSearchStatePlain& td = ThreadState(node);
+    td.m_bFFMCustom = 0;
+    td.m_bFFMPreliminary = 0;
+    if (node.m_nMoves < 11 || nMobile == 0) return;
+    // The escape test searches; it is asked only when a setting would follow.
+    const bool bVerified = IsVerifiedFindForcedMateCase(node, W, B, nFlights);
+    const std::uint16_t usCode = bVerified ? 0 : ChooseFindForcedMateParams(node, W, B, nFlights);
+    if ((!bVerified && usCode == 0) || !HasBlackPieceEscapingPlainMate(node)) return;
+    if (bVerified) {
+        td.VerifyHeuristics = 1;
+        td.m_ucFFMDepth = 0;
+        const int nKings = KingDistance(node.WhiteKingSquare(), node.BlackKingSquare());
+        if (B / 2 >= W) {
+            if (node.m_nWhiteQueens == 0 && node.m_nWhiteRooks == 0 && nKings == 2 && 2 * W + W / 2 < B) {
+                const TTemporaryPieceRemoval lifted(node, node.BlackKingSquare());
+                if (CountBlackKingFlightSquares(node) == 0) td.m_ucFFMDepth = 3;
+            }
+            if (td.m_ucFFMDepth == 0 && WhiteOfficers(node) == 1 && CountBlackMenNearBlackKing(node) >= 2 &&
+                CountBlackMenNearBlackKing5x5(node) >= 4)
+                td.m_ucFFMDepth = 1;
+        } else if (B >= W + W / 2 && WhiteOfficers(node) <= 2 && nKings == 2) {
+            td.m_ucFFMDepth = 2;
+        }
+        td.FFMPassLevel = 3;
+        td.m_ucFFMStartPassLevel = 3;
+        node.Heur |= SH_FINDFORCEDMATE;
+    } else {
+        // A vulnerable Black queen or rook on a long problem may veto the code after a probe with
+        // the king kept surrounded; that probe joins with the forced-mate passes, so the code
+        // always applies for now.
+        ApplyFindForcedMateParams(node, usCode);
+        node.Heur |= SH_FINDFORCEDMATE;
+    }
+    if ((node.Heur & SH_FINDFORCEDMATE) && td.VerifyHeuristics == -1 && node.m_nMoves >= 61 && node.BlackKingEdgeDistance() <= 1)
+        td.m_bFFMPreliminary = 1;
 }
 
 }  // namespace tarnwick

@@ -30,4 +30,11 @@ using TForcedMateCodeChooser = std::uint16_t (*)(TChessboard& node, std::int16_t
 void SetForcedMateCodeChooser(TForcedMateCodeChooser fn) noexcept;
 [[nodiscard]] TForcedMateCodeChooser GetForcedMateCodeChooser() noexcept;
 
+// The root's choice (at least 11 plies, a Black man that can move, a Black piece escaping the
+// plain mate check): the verified setting (stage 3, depth 0 to 3 by the material) or the
+// material choice's code; SH_FINDFORCEDMATE is set on the node when either applies, and the
+// preliminary cycle is asked for on long problems with the king near the edge. W and B are the
+// sides' material, nFlights the lifted king's flights, nMobile the Black men that can move.
+void ChooseRootFindForcedMate(TChessboard& node, int W, int B, int nFlights, int nMobile);
+
 }  // namespace tarnwick

@@ -8,14 +8,24 @@
 #include "core/detection_patterns.h"
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
+#include "core/heuristic_rules.h"
 #include "core/king_zone.h"
+#include "core/legal_filters.h"
+#include "core/movegen.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/confining_double_check.h"
+#include "engine/heuristics/detection_confinement.h"
+#include "engine/heuristics/detection_material_rules.h"
+#include "engine/heuristics/detection_probes.h"
+#include "engine/heuristics/forced_mate_choice.h"
+#include "engine/heuristics/forced_mate_params.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/sea_snake_candidates.h"
+#include "engine/heuristics/white_king_march.h"
 #include "engine/search/heur_params.h"
+#include "engine/search/node_predicates.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/heuristic_pass_hooks.h"
@@ -60,10 +70,15 @@ namespace {
     return -1;
 }
 
-// A probe searches the position briefly under a trial heuristic set. It needs the node check
-// that enforces the heuristics; until the search has one, every probe answers "Black escaped",
-// as a stopped probe does, so no probed heuristic is ever committed.
-[[nodiscard]] bool ProbeWithHeuristics(TChessboard&, std::uint32_t) noexcept { return false; }
+// A White queen or bishop on a diagonal through the Black king (the line itself not looked at).
+[[nodiscard]] bool IsWhiteDiagonalPieceAlignedWithBlackKing(const TChessboard& b) noexcept {
+    const int K = b.BlackKingSquare();
+    for (int s = 0; s < 64; ++s)
+        if ((b.m_board[s] == WHITE_QUEEN || b.m_board[s] == WHITE_BISHOP) && s != K &&
+            std::abs(FileOf(s) - FileOf(K)) == std::abs(RankOf(s) - RankOf(K)))
+            return true;
+    return false;
+}
 
 THeuristicOptionServices OptionServices() {
     THeuristicOptionServices sv;
@@ -109,6 +124,11 @@ void ResetDetectionState(TSearchStatePlain& td) noexcept {
     td.VerifyHeuristics = -1;
     td.m_bFFMCustom = 0;
     td.m_bFFMPreliminary = 0;
+    td.FFMPassLevel = 2;
+    td.m_ucFFMStartPassLevel = 2;
+    td.m_ucFFMDepth = 0;
+    td.m_bFFMAddKingAreaCaptures = 0;
+    td.m_uHeldBackHeur = 0;
     td.m_bDLFUDynamic = 1;
     td.m_SeaSnake = TSeaSnakeState{};
 }
@@ -309,6 +329,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     if (node.m_pProblem) node.m_pProblem->m_nLFQMDepth = -1;
     node.Heur = 0;
     node.HeurParams = 0;
+    node.m_usNodeFlags &= std::uint16_t(~NODE_FLAG_WHITE_KING_MARCH);
 
     std::uint8_t ucAttackers = 0;
     const bool bQueenLost = node.m_nWhiteQueens > 0 && IsWhiteQueenEnPrise(node, &ucAttackers);
@@ -316,7 +337,18 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     const int nQueens = node.m_nWhiteQueens - (bQueenLost ? 1 : 0);
     const int nOfficers = nQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
 
-    // Early rules: every root gets the three-moves rule.
+    const TDetectionMaterial material = SummariseDetectionMaterial(node);
+    // Bishops of the wrong colour for the rook pawns, in the node's flag word.
+    UpdateWrongBishopRookPawnFlag(node);
+
+    // A lone queen against rook and pawns of a king on the edge may reduce to a precalculated
+    // position.
+    if (IsReductionToGlobalRegisterPosition(node)) node.Heur |= SH_REDUCTIONTOGLOBREGPOS;
+
+    // Early rules: the main diagonal, the single-queen mate, and the three-moves rule for every
+    // root.
+    std::uint8_t ucSoleEscaper = 255;
+    const bool bSingleQueenMate = ApplyEarlyRules(node, material, &ucSoleEscaper);
     node.Heur |= SH_3MOVESTOMATE;
 
     std::uint16_t usTraits = 0;
@@ -326,6 +358,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     const int nMen = AllMen(node);
     if (nMen <= 7) {
         usTraits |= DetectSpecialHeuristicsFewUnits(node, true, usCarried);
+        if (bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
         node.m_shPositionTraits |= TRAITS_FEW_UNITS;
         ApplyPresets(node);
         node.HeurParams = ComputeHeurParams(node);
@@ -337,9 +370,12 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
                           node.m_nWhitePawns;
     const int nBlackNonPawn = 1 + BlackOfficers(node);
     const int nWhiteNonPawn = 1 + node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    TConfinementInput confinement;
     if (nMen <= 12 || nWhiteMen <= 6 || nBlackNonPawn <= 2 || nWhiteNonPawn <= 2) {
         (void)DetectSpecialHeuristicsFewUnits(node, false, usCarried);
-        if (IsBlackKingUnhemmed(node) && (nOfficers == 0 || LiftedKingFlights(node) >= 2)) usTraits |= TRAITS_KING_UNHEMMED;
+        confinement.m_bSubStepRan = true;
+        confinement.m_bUnhemmed = IsBlackKingUnhemmed(node);
+        if (confinement.m_bUnhemmed && (nOfficers == 0 || LiftedKingFlights(node) >= 2)) usTraits |= TRAITS_KING_UNHEMMED;
     }
     if (nWhiteNonPawn + nBlackNonPawn >= 12) usTraits |= TRAITS_MANY_PIECES;
     if (HasFewWhiteMatingPieces(node)) usTraits |= TRAITS_FEW_MATING_PIECES;
@@ -358,16 +394,68 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         }
     }
 
-    // Promoted Black men: the promoted queen, or any promoted man, kept from moving.
-    if (node.m_nBlackPawns > 0) {
-        const bool bQueenRule = nOfficers >= 2 || (nQueens > 0 && WhiteMaterial(node) >= BlackMaterial(node)) ||
-                                (nOfficers == 0 && node.m_nBlackRooks + node.m_nBlackQueens == 0);
-        node.Heur |= bQueenRule ? SH_DONTLETPROMOTEDQUEENMOVE : SH_DONTLETPROMOTEDFIGUREMOVE;
+    // The forced-mate passes' settings, then keeping a lone queen or rook, promoted Black men,
+    // the receding king.
+    ChooseRootFindForcedMate(node, material.m_nWhiteMaterial, material.m_nBlackMaterial, material.m_nLiftedFlights,
+                             material.m_nBlackMobileMen);
+    ApplyMaterialAndFigureRules(node, material);
+    // Holding the Black king: the edge, the two outer rings, or surrounded.
+    const bool bLoneHeavy = ApplyConfinementRules(node, material, confinement);
+
+    // With moves to try: the confinement confirmed, the figure rules reconciled with it, and the
+    // root's Black men frozen against a White force with a heavy piece.
+    TMove aWhite[kMaxMovesPerNode];
+    if (FilterLegalWhiteMoves(node, aWhite, GenerateWhiteMoveList(node, aWhite)) > 0) {
+        if (bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
+        // A double check that keeps the king boxed in, when no confinement was chosen.
+        if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) &&
+            HasConfiningDoubleCheck(node))
+            node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+        ApplyEdgeProbeRules(node, material, bLoneHeavy);
+        // The guard list stands only on probes.
+        if (node.Heur & SH_DONTLETFIGUREUNBLOCK) (void)PruneDLFUSquaresByProbe(node, 255);
+        ApplyClosingFigureAdjustments(node, material);
+        if (material.m_nBlackMobileMen == 0 && WhiteOfficers(node) >= 2 && node.m_nWhiteQueens + node.m_nWhiteRooks >= 1)
+            usTraits |= TRAITS_BLACK_FROZEN;
+        // The key figure standing on the guarded diagonal is held by that rule already.
+        if ((node.Heur & SH_DONTLEAVEMAINDIAGONAL) && (node.Heur & SH_KEYWHITEFIGURE) && td.m_ucMainDiagonalSquare < 64 &&
+            td.m_cKeyFigureSquare < 64) {
+            const int a = td.m_ucMainDiagonalSquare, k = td.m_cKeyFigureSquare;
+            if (Abs(FileOf(a) - FileOf(k)) == Abs(RankOf(a) - RankOf(k))) node.Heur &= ~SH_KEYWHITEFIGURE;
+        }
+        // A White king march to the Black king, now or after a check and Black's only reply.
+        if (CanWhiteKingMarchToBlackKing(node, true) || FindWhiteKingMarchLine(node, 1))
+            node.m_usNodeFlags |= NODE_FLAG_WHITE_KING_MARCH;
+        // White's rook sweeping the first rank behind Black's pawns; with a key rook as well,
+        // one of the two goes.
+        if (IsSweepingWhiteRookPosition(node)) {
+            node.Heur |= SH_SWEEPINGWHITEROOK;
+            const int k = td.m_cKeyFigureSquare;
+            if ((node.Heur & SH_KEYWHITEFIGURE) && k < 64 && node.m_board[k] == WHITE_ROOK &&
+                (node.m_nWhiteRooks == 1 || RankOf(k) == 0)) {
+                if (PrefersSweepingRookToKeyFigure(node))
+                    node.Heur &= ~SH_KEYWHITEFIGURE;
+                else
+                    node.Heur &= ~SH_SWEEPINGWHITEROOK;
+            }
+        }
+        // A single escaping Black rook against a strict edge with no White diagonal piece aimed
+        // at the king and no Black man beside it: surround the king instead.
+        if (ucSoleEscaper < 64 && node.m_board[ucSoleEscaper] == BLACK_ROOK && (node.Heur & SH_KEEPKINGONTHEEDGE) &&
+            td.m_bStrictKingOnEdge && !IsWhiteDiagonalPieceAlignedWithBlackKing(node) && CountBlackMenNearBlackKing(node) == 0) {
+            node.Heur &= ~SH_KEEPKINGONTHEEDGE;
+            node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+        }
     }
-    // A double check that keeps the king boxed in, when no confinement was chosen.
-    if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) &&
-        HasConfiningDoubleCheck(node))
-        node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+
+    // A surrounded king against more Black material: the strict form when the king is boxed.
+    if ((node.Heur & SH_ASSERTBLACKKINGSURROUNDED) && material.m_nWhiteMaterial < material.m_nBlackMaterial)
+        DetectStrictBlackKingSurround(node);
+
+    // The forced-mate passes cost more than they save on the peer set: their setting is reported
+    // with the root's set but kept from the search (a problem's own options may still ask for it).
+    td.m_uHeldBackHeur = node.Heur & SH_FINDFORCEDMATE;
+    node.Heur &= ~SH_FINDFORCEDMATE;
 
     // Closing steps.
     ApplyProblemOptions(node);
@@ -378,6 +466,10 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
 
 void InstallHeuristics() {
     SpecialHeuristicsHooks().fnDetect = &DetectSpecialHeuristics;
+    // The relaxation asks the material choice again while a verified forced-mate setting runs.
+    SetForcedMateCodeChooser([](TChessboard& node, std::int16_t W, std::int16_t B, std::uint8_t ucFlights) {
+        return ChooseFindForcedMateParams(node, W, B, ucFlights);
+    });
     InstallRelaxation();
     InstallSeaSnakeHooks();
     TProblemEngineHooks hooks = GetProblemEngineHooks();

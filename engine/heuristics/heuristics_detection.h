@@ -20,6 +20,8 @@ inline constexpr std::uint16_t TRAITS_FREE_PAWN_PAIR = 0x0040;
 inline constexpr std::uint16_t TRAITS_LONE_WHITE_BISHOP = 0x0080;
 inline constexpr std::uint16_t TRAITS_FEW_MATING_PIECES = 0x0100;
 inline constexpr std::uint16_t TRAITS_BARE_BLACK_KING = 0x0400;
+// No Black man can move and White has two officers, a queen or rook among them.
+inline constexpr std::uint16_t TRAITS_BLACK_FROZEN = 0x4000;
 
 // The whole detection at a root (White to move): rewrites Heur and HeurParams and the thread
 // data's heuristic parameters, applies the problem's own heuristic options, and returns the

@@ -275,6 +275,12 @@ bool IsBuiltInPosition(const std::string& sPlacement) {
     return PresetTable().count(sPlacement) != 0 || KnownTable().count(sPlacement) != 0 || sPlacement == kHintedProblem;
 }
 
+std::vector<std::string> PredefinedHeuristicPlacements() {
+    std::vector<std::string> v;
+    for (const TPresetEntry& e : kPredefinedHeuristics) v.emplace_back(e.m_szPlacement);
+    return v;
+}
+
 std::size_t PredefinedHeuristicsCount() noexcept { return PresetTable().size(); }
 std::size_t KnownSolutionsCount() noexcept { return KnownTable().size(); }
 std::size_t PositionHintsCount() noexcept { return HintsTable().size(); }

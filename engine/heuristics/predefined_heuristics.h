@@ -28,6 +28,8 @@ namespace tarnwick {
 [[nodiscard]] bool IsBuiltInPosition(const std::string& sPlacement);
 // Sizes of the three tables (keys), and the positions of the hints table.
 [[nodiscard]] std::size_t PredefinedHeuristicsCount() noexcept;
+// The placements (board part of a FEN) that have preset heuristics, in table order.
+[[nodiscard]] std::vector<std::string> PredefinedHeuristicPlacements();
 [[nodiscard]] std::size_t KnownSolutionsCount() noexcept;
 [[nodiscard]] std::size_t PositionHintsCount() noexcept;
 

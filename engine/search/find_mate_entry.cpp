@@ -296,6 +296,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             if (problem.m_pRunOverride && problem.m_pRunOverride->m_nNoHeuristics >= 1) {
                 node.Heur = 0;
                 node.HeurParams = 0;
+                td.m_uHeldBackHeur = 0;
             }
             // The user may change the root's heuristics before its first moves are searched; a
             // cancelled dialog stops the run.
@@ -324,7 +325,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 return result;
             }
             problem.m_nStartTick = platform::GetTickCount64();
-            td.m_uRootHeur = node.Heur;
+            td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
             td.m_MatingMove.m_from = 0;
             td.m_MatingMove.m_to = 0;
         } else {

@@ -21,6 +21,7 @@ bool IsSpecialHeuristicsDetectionOn() noexcept { return g_bDetectionOn.load(); }
 std::uint32_t DetectRootSpecialHeuristics(TChessboard& node) {
     node.Heur = 0;
     node.HeurParams = 0;
+    if (node.m_pSearchData) ThreadState(node).m_uHeldBackHeur = 0;
     if (!g_hooks.fnDetect || !g_bDetectionOn.load() || !node.m_pSearchData) return 0;
     const std::uint16_t usCarried = node.m_shPositionTraits & 0x800u;
     // A new solve relaxes from its first step: the counter and the decisions one step hands to

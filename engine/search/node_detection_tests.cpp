@@ -1,8 +1,12 @@
 #include "engine/search/node_detection_tests.h"
 
+#include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/heuristic_hooks.h"
 #include "core/pins.h"
+#include "core/predicates.h"
+#include "core/promotion_threat.h"
+#include "engine/search/node_safe_moves.h"
 #include "engine/search/node_scoring.h"
 #include "engine/search/search_thread_data.h"
 
@@ -178,6 +182,42 @@ bool FindSeparatedBishopRegion(const std::uint8_t* pBoard, int f, int r, std::ui
             }
         }
     return true;
+}
+
+void DecideCustomFFMDepth(TChessboard& node, int nBlackRootMaterial) {
+    TSearchStatePlain& td = ThreadState(node);
+    auto setCustom = [&td] {
+        td.m_bFFMCustom = 1;
+        td.m_ucFFMCustomDepth = td.m_ucFFMDepth;
+    };
+    const int nOfficers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    const bool bPromotedRule = (node.Heur & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE)) != 0;
+    // The edge pattern.
+    if ((node.Heur & SH_KEEPKINGONTHEEDGE) && node.BlackKingEdgeDistance() == 0 && nOfficers <= 2 &&
+        KingDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 3) {
+        setCustom();
+        if (td.m_ucFFMCustomDepth < 3 && bPromotedRule && nBlackRootMaterial >= 25 && CountBlackPawnsOnLowRanks(node, 2) >= 3)
+            td.m_ucFFMCustomDepth = 3;
+        return;
+    }
+    // The promotion pattern: only when White cannot promote safely itself.
+    if (!(node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) || !bPromotedRule || CountBlackPawnsOnLowRanks(node, 1) < 3) return;
+    if (HasWhitePromotionThreat(node)) return;
+    {
+        const TTemporaryPieceRemoval lifted(node, node.BlackKingSquare());
+        if (CountBlackKingFlightSquares(node) > 1) return;
+    }
+    if (node.m_nWhiteQueens == 0) {
+        setCustom();
+        return;
+    }
+    if (node.m_nWhiteQueens >= 2) return;
+    for (int s = 0; s < 64; ++s) {
+        if (node.m_board[s] != WHITE_QUEEN) continue;
+        if (!IsAttackedByBlackExceptKing(node, FileOf(s), RankOf(s)) || WhitePieceHasSafeMove(node, s)) return;
+        setCustom();
+        return;
+    }
 }
 
 }  // namespace tarnwick

@@ -44,5 +44,12 @@ namespace tarnwick {
 // the closing pawns, pRegion the region's squares, aPath the current chain (depth nDepth).
 [[nodiscard]] bool FindSeparatedBishopRegion(const std::uint8_t* pBoard, int f, int r, std::uint8_t* aPath, int nDepth,
                                              TSquareList& border, TSquareList64& region) noexcept;
+// Two root patterns in which the forced-mate passes use their custom depth (the custom flag set,
+// the custom count taken from m_ucFFMDepth): a Black king kept on the edge near the White king by
+// at most two White officers (count raised to 3 against many low Black pawns under a promoted-man
+// rule); or Black's queen checks limited with three pawns on the 2nd rank, White having no safe
+// promotion of its own, the Black king at most one flight and White's queen (if any) stuck.
+// nBlackRootMaterial is Black's material at the root.
+void DecideCustomFFMDepth(TChessboard& node, int nBlackRootMaterial);
 
 }  // namespace tarnwick

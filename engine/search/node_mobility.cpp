@@ -136,6 +136,18 @@ bool IsWhiteQueenTrapped(TChessboard& b, int nSq) noexcept {
     return true;
 }
 
+bool IsWhiteRookTrapped(const TChessboard& b, int nSq) noexcept {
+    for (const auto& d : kOrthogonal) {
+        for (int sf = FileOf(nSq) + d[0], sr = RankOf(nSq) + d[1]; IsFileRankOnBoard(sf, sr); sf += d[0], sr += d[1]) {
+            const std::uint8_t c = b.m_board[SquareOf(sf, sr)];
+            if (IsWhiteMan(c)) break;
+            if (!IsSquareDeniedByBlackPawns(b, sf, sr) && !IsAttackedByBlack(b, sf, sr)) return false;
+            if (c != EMPTY) break;
+        }
+    }
+    return true;
+}
+
 bool CanBlackRookMove(const TChessboard& b, int f, int r) noexcept {
     for (const auto& d : kOrthogonal) {
         if (!IsFileRankOnBoard(f + d[0], r + d[1]) || IsBlackMan(b.m_board[SquareOf(f + d[0], r + d[1])])) continue;

@@ -25,6 +25,9 @@ namespace tarnwick {
 // denied and holds no White man or a White man with a safe move (WhitePieceHasSafeMove; the king:
 // a free square).
 [[nodiscard]] bool IsWhiteQueenTrapped(TChessboard& b, int nSq) noexcept;
+// The White rook on nSq cannot get out: along each of its lines, up to a White man or the first
+// Black man, every square is denied by Black's pawns or attacked by Black.
+[[nodiscard]] bool IsWhiteRookTrapped(const TChessboard& b, int nSq) noexcept;
 // The Black rook on (f, r) can step to a neighbour on its rank or file (empty or White) under the
 // pin rule.
 [[nodiscard]] bool CanBlackRookMove(const TChessboard& b, int f, int r) noexcept;

@@ -186,6 +186,9 @@ struct TSearchStatePlain {
     std::uint32_t m_uFFMSavedHeur = 0;
     std::uint8_t m_bNoForcingMoveSplit = 0;  // blocks the forcing-move hand-over of the entry
     std::uint32_t m_uRootHeur = 0;           // Heur of the root as FindMateEntry last set it
+    // Heuristics the detection chose at the root but keeps from the search until the passes that
+    // carry them exist; the root's set is reported with them.
+    std::uint32_t m_uHeldBackHeur = 0;
     std::uint8_t m_ucFirstRelaxationByte = 0;
     // The relaxation of the special heuristics between passes: its switches, the decisions one
     // step hands to the next, and what the detection left for it.

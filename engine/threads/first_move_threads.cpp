@@ -442,12 +442,13 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             node.Heur = 0;
             node.HeurParams = 0;
             node.m_ucSearchType = 2;
+            td.m_uHeldBackHeur = 0;
         }
         // The user may change the root's heuristics before its first moves are searched; a
         // cancelled dialog stops the run.
         if (problem.m_fnHeuristicsDialog && !problem.m_fnHeuristicsDialog(problem, node)) problem.RequestStop();
-        td.m_uRootHeur = node.Heur;
-        outcome.m_uRootHeur = node.Heur;
+        td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
+        outcome.m_uRootHeur = td.m_uRootHeur;
         // 7. Order: the scorer of White's lists when it is on (order only: the root keeps every
         // move, so its cut is not taken), else checks first.
         if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {

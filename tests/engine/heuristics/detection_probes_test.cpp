@@ -6,6 +6,7 @@
 #include "core/detection_patterns.h"
 #include "core/heuristic_hooks.h"
 #include "core/heuristic_rules.h"
+#include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 
@@ -65,6 +66,26 @@ TEST(DetectionProbes, WrongBishopAndSweepingRook) {
     EXPECT_FALSE(PrefersSweepingRookToKeyFigure(low));
     TChessboard high = FromFen("8/8/8/8/8/8/R5bp/K6k w - -", 5);
     EXPECT_TRUE(PrefersSweepingRookToKeyFigure(high));
+}
+
+TEST(DetectionProbes, GuardListEntriesGoWhenTheirProbeFails) {
+    // Probes answer "escaped" until the search enforces the heuristics: one entry asked goes
+    // alone, then the rest go and the heuristic with them.
+    TChessboard b = FromFen("k7/8/2b5/8/4n3/8/8/K5R1 w - -", 9);
+    AttachSearchData(b);
+    const std::uint8_t aSquares[2] = {std::uint8_t(SquareOf(2, 5)), std::uint8_t(SquareOf(4, 3))};
+    SetDLFUSquares(b, 2, aSquares);
+    ASSERT_TRUE(b.Heur & SH_DONTLETFIGUREUNBLOCK);
+    EXPECT_EQ(PruneDLFUSquaresByProbe(b, 1), 1);
+    EXPECT_EQ(int(ThreadState(b).m_DLFU.m_ucCount), 1);
+    EXPECT_EQ(b.DLFUSquares[0], SquareOf(2, 5));
+    EXPECT_EQ(b.DLFUSquares[1], 255);
+    EXPECT_TRUE(b.Heur & SH_DONTLETFIGUREUNBLOCK);
+    EXPECT_EQ(PruneDLFUSquaresByProbe(b, 255), 1);
+    EXPECT_EQ(int(ThreadState(b).m_DLFU.m_ucCount), 0);
+    EXPECT_FALSE(b.Heur & SH_DONTLETFIGUREUNBLOCK);
+    EXPECT_EQ(PruneDLFUSquaresByProbe(b, 255), 0);
+    FreeSearchData(b);
 }
 
 }  // namespace

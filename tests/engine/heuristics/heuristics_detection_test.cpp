@@ -12,6 +12,7 @@
 #include "core/heuristic_flags.h"
 #include <filesystem>
 #include <fstream>
+#include "engine/heuristics/detection_confinement.h"
 #include "engine/heuristics/relaxation.h"
 #include "engine/heuristics/relaxation_log.h"
 #include "engine/search/heur_params.h"
@@ -84,6 +85,40 @@ const TDetectionCase kDetectionCases[] = {
     // Two lone knights: no edge heuristic, every Black piece kept blocked.
     {"two_lone_knights", "7k/8/8/8/8/2b5/p7/2NNK3 w - -", 13, SH_DONTLETFIGUREUNBLOCK, kEdgeBits, TRAITS_FEW_UNITS, -1, -1,
      -1, -1},
+    // Main branch, a lone queen: kept when the Black king has few flights without it. The
+    // promoted-man rule needs a probe to stand; probes answer "escaped" for now, so it goes.
+    {"lone_queen_kept", "7k/5ppp/8/8/8/8/PP6/K1Q5 w - -", 9, SH_SAVEQUEENROOK,
+     SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE, 0, -1, -1, -1, -1},
+    // ... but not against a cornered king White can mate with a minor piece ...
+    {"lone_queen_knight_corner", "7k/5ppp/8/8/8/8/PP6/KNQ5 w - -", 9, 0, SH_SAVEQUEENROOK, 0, -1, -1, -1, -1},
+    // ... nor when a pawn promotes at once; a pawn three steps from promotion does not count.
+    {"lone_queen_pawn_promotes", "k7/pp4P1/2pp4/8/8/8/8/K1Q5 w - -", 9, 0, SH_SAVEQUEENROOK, 0, -1, -1, -1, -1},
+    {"lone_queen_pawn_far", "k7/pp6/2pp4/6P1/8/8/8/K1Q5 w - -", 9, SH_SAVEQUEENROOK, 0, 0, -1, -1, -1, -1},
+    // Queen and knight against a loose king in the middle: the king may not recede.
+    {"queen_knight_loose_king", "8/ppp4p/8/3k4/8/8/3N4/K2Q4 w - -", 9, SH_DONTRECEDEBLACKKING, 0, 0, -1, -1, -1, -1},
+    {"queen_knight_king_near_edge", "8/ppp4p/6k1/8/8/8/3N4/K2Q4 w - -", 9, 0, SH_DONTRECEDEBLACKKING, 0, -1, -1, -1, -1},
+    // No Black man can move against rook and bishop: the frozen-Black trait.
+    {"black_frozen", "k7/P7/KP6/7p/7P/8/8/2R1B3 w - -", 9, 0, 0, TRAITS_BLACK_FROZEN, -1, -1, -1, -1},
+    // A lone rook racing a seventh-rank pawn against more Black material, kings near: lose
+    // nothing, and none of the confinements or the keeping of the rook.
+    {"lone_rook_racing_pawn", "1rb5/ppP5/3k4/8/3K4/8/P7/7R w - -", 9, SH_DONTLOSEANYFIGURES,
+     kEdgeBits | SH_ASSERTBLACKKINGSURROUNDED | SH_SAVEQUEENROOK | SH_DONTLETBLACKQUEENCHECKTWICE, 0, -1, -1, -1, -1},
+    // Two queens against a king walled in by its pawns in the middle: the confinement commits to
+    // the strict edge (see ConfinementCommitsToTheStrictEdge), but the strict edge stands only on
+    // its probe, and with the king off the edge it goes.
+    {"two_queens_walled_king", "8/3ppp2/3pkp2/3ppp2/8/8/8/K1Q4Q w - -", 9, 0,
+     SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED, 0, 0, -1, -1, -1},
+    // On the edge with a minor-piece force the unconfirmed edge becomes the extended edge.
+    {"edge_unconfirmed_becomes_ext_edge", "3k4/8/2ppp3/8/8/8/8/KBBN4 w - -", 13, SH_KEEPKINGWITHINEXTEDGE, SH_KEEPKINGONTHEEDGE,
+     0, -1, -1, -1, -1},
+    // The king on the edge, Black level in material, a lone queen two squares away: surrounded.
+    {"queen_near_edge_king", "r3k2r/3p1p2/p1Q4p/8/8/6K1/1N6/1B6 w - -", 9, SH_ASSERTBLACKKINGSURROUNDED, SH_KEEPKINGONTHEEDGE, 0,
+     -1, -1, -1, -1},
+    // A lone queen against rook, bishop and pawns of a king on the edge: the reduction to a
+    // precalculated position; with the king in the middle, none.
+    {"queen_against_rook_bishop_edge", "4k2r/1b6/p7/1p6/3Q4/8/K7/8 w - -", 9, SH_REDUCTIONTOGLOBREGPOS, 0, 0, -1, -1, -1, -1},
+    {"queen_against_rook_bishop_middle", "8/1b6/p3k3/1p5r/3Q4/8/K7/8 w - -", 9, 0, SH_REDUCTIONTOGLOBREGPOS, 0, -1, -1, -1,
+     -1},
     // Many men: the main branch; every root gets the three-moves rule, a full board the
     // many-pieces trait and no few-men trait.
     {"full_board", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -", 13, SH_3MOVESTOMATE,
@@ -130,6 +165,17 @@ TEST_P(SpecialDetectionTable, ChoosesTheHeuristicsOfThePosition) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, SpecialDetectionTable, testing::ValuesIn(kDetectionCases),
                          [](const testing::TestParamInfo<TDetectionCase>& i) { return std::string(i.param.m_szName); });
+
+TEST(SpecialDetection, ConfinementCommitsToTheStrictEdge) {
+    TRoot root("8/3ppp2/3pkp2/3ppp2/8/8/8/K1Q4Q w - -", 9);
+    TChessboard& node = root.m_node;
+    node.Heur = 0;
+    const TDetectionMaterial m = SummariseDetectionMaterial(node);
+    EXPECT_FALSE(ApplyConfinementRules(node, m, TConfinementInput{}));
+    EXPECT_TRUE(node.Heur & SH_KEEPKINGONTHEEDGE);
+    EXPECT_FALSE(node.Heur & SH_ASSERTBLACKKINGSURROUNDED);
+    EXPECT_EQ(int(ThreadState(node).m_bStrictKingOnEdge), 1);
+}
 
 TEST(SpecialDetection, ProblemOptionsHaveTheLastWord) {
     // The problem's own options apply after the rules: one switched off, one switched on (the

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/heuristic_flags.h"
 #include "core/heuristic_hooks.h"
 #include "engine/search/node_scoring.h"
 #include "engine/search/search_thread_data.h"
@@ -114,6 +115,43 @@ TEST(DetectionTests, SeparatedBishopAndLowPawns) {
     const TChessboard pawns = FromFen("k7/8/8/8/8/p7/1p1p4/K7 w - -", 5);
     EXPECT_EQ(CountBlackPawnsOnLowRanks(pawns, 1), 2);
     EXPECT_EQ(CountBlackPawnsOnLowRanks(pawns, 2), 3);
+}
+
+TEST(DetectionTests, CustomForcedMateDepth) {
+    struct TCase {
+        const char* m_szName;
+        const char* m_szFen;
+        std::uint32_t m_uHeur;
+        int m_nBlackMaterial;
+        int m_nCustom, m_nCount;  // expected flag and count (the depth set below is 2)
+    };
+    const TCase aCases[] = {
+        // Edge pattern: two White officers, kings three apart, the king on the edge.
+        {"edge", "3k4/8/3K4/8/8/8/8/R6R w - -", SH_KEEPKINGONTHEEDGE, 0, 1, 2},
+        // ... raised to 3 under a promoted-man rule against much material with three low pawns.
+        {"edge, low pawns", "3k4/8/3K4/8/8/8/ppp5/R6R w - -", SH_KEEPKINGONTHEEDGE | SH_DONTLETPROMOTEDQUEENMOVE, 25, 1, 3},
+        // Kings four apart: no edge pattern, and no promotion pattern either.
+        {"edge, kings apart", "3k4/8/8/8/3K4/8/8/R6R w - -", SH_KEEPKINGONTHEEDGE, 0, 0, 0},
+        // Promotion pattern without a White queen: the custom depth.
+        {"promotion", "7k/6pp/8/8/8/8/ppp5/K6R w - -",
+         SH_DONTLETBLACKQUEENCHECKTWICE | SH_DONTLETPROMOTEDFIGUREMOVE, 0, 1, 2},
+        // ... but a safe White promotion at once leaves it alone.
+        {"promotion, White promotes", "7k/3P2pp/8/8/8/8/ppp5/K6R w - -",
+         SH_DONTLETBLACKQUEENCHECKTWICE | SH_DONTLETPROMOTEDFIGUREMOVE, 0, 0, 0},
+    };
+    for (const auto& c : aCases) {
+        TChessboard b = FromFen(c.m_szFen, 13);
+        AttachSearchData(b);
+        b.Heur = c.m_uHeur;
+        TSearchStatePlain& td = ThreadState(b);
+        td.m_ucFFMDepth = 2;
+        DecideCustomFFMDepth(b, c.m_nBlackMaterial);
+        EXPECT_EQ(int(td.m_bFFMCustom), c.m_nCustom) << c.m_szName;
+        if (c.m_nCustom) {
+            EXPECT_EQ(int(td.m_ucFFMCustomDepth), c.m_nCount) << c.m_szName;
+        }
+        FreeSearchData(b);
+    }
 }
 
 }  // namespace

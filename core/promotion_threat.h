@@ -1,0 +1,19 @@
+// Whether White threatens a promotion Black cannot stop (the Black-side questions it asks, can
+// Black give check and can another Black man get to a square, are core/black_reach.h's). The node is
+// left as it came (men lifted for a test are put back; moves are made on local copies).
+#pragma once
+
+#include "core/black_reach.h"
+#include "core/chessboard.h"
+
+namespace tarnwick {
+
+// White to move: a seventh-rank pawn promotes at once (push or capture) on a square Black cannot
+// take back, or (not in check, more than one ply left) a sixth-rank pawn steps to the seventh rank
+// with such a promotion in reserve that no Black man can stop and no Black check delays. In check,
+// only a capture of the checker on the last rank counts, failing which any promotable pawn does.
+// Black to move: White has a pawn, Black has a move, and after every Black move the threat holds
+// again for White (a move the active heuristics reject counts as a failure).
+[[nodiscard]] bool HasWhitePromotionThreat(TChessboard& b) noexcept;
+
+}  // namespace tarnwick
