@@ -36,6 +36,8 @@ constexpr int kWhiteListSize = kMoveListCapacity;
 constexpr int kBlackListSize = kMoveListCapacity;
 // The register is used in searches of at least this many plies at the root.
 constexpr int kRegisterRootPlies = 9;
+// Leaf-near nodes a thread counts before it adds them to the problem's shared counter.
+constexpr std::uint32_t kNodeCountBatch = 512;
 
 [[nodiscard]] inline bool IsPawnCode(std::uint8_t c) noexcept { return (c & FIG_KIND_MASK) == FIG_PAWN; }
 
@@ -233,6 +235,14 @@ const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexce
     }
 }
 
+void FlushNodeCount(TChessboard& node) noexcept {
+    if (!node.m_pSearchData) return;
+    TSearchStatePlain& td = ThreadState(node);
+    if (td.m_nPendingNodeCount != 0 && node.m_pProblem)
+        node.m_pProblem->m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
+    td.m_nPendingNodeCount = 0;
+}
+
 // Best-defence mode: a register answer for a White node counts only when the analysis recorded
 // the board under the node's heuristic key; its recorded work is added to both counters.
 bool LookUpAnalysedPositionAndCount(TChessProblem& problem, const TChessboard& node) {
@@ -408,11 +418,15 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
 
     // 4. Small depths.
     if (nPlies <= 3 && pProblem) {
-        pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
         ++td.m_nOwnNodeCount;
         if constexpr (bLight) {
+            // The light ordering reads the shared counters to weigh its proofs: counted at once.
+            pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
             pProblem->m_nAnalysisCounter.fetch_add(1, std::memory_order_relaxed);
             ++td.m_nOwnAnalysisCount;
+        } else if (++td.m_nPendingNodeCount >= kNodeCountBatch) {
+            pProblem->m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
+            td.m_nPendingNodeCount = 0;
         }
     }
     if constexpr (bRecordMatingMove) {
@@ -512,6 +526,9 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     aList[0] = TMove{};
     int nCount = 0;
     int nFirst = 0;
+    // A list shared with other threads: each move is claimed with TakeNext, so every move of
+    // the list is searched by exactly one of them.
+    TSharedMoveList* pShared = nullptr;
     if (ucHandOverMode >= 1 && ucHandOverMode <= 2 && td.m_pHandOverMoves) {
         nCount = std::min<int>(td.m_ucHandOverMoveCount, kWhiteListSize);
         std::copy(td.m_pHandOverMoves, td.m_pHandOverMoves + nCount, pMoves);
@@ -521,6 +538,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         nCount = shared.m_nCount;
         std::copy(shared.m_aMoves.begin(), shared.m_aMoves.begin() + nCount, pMoves);
         nFirst = shared.TakeNext();
+        pShared = &shared;
         td.m_ucMoveHandOverMode = 0;
     } else if ((node.Heur & SH_SEASNAKE) && !(node.Heur & SH_ZUGZWANGTRIANGLES) &&
                SpecialHeuristicsHooks().fnGenerateWhiteCandidates) {
@@ -564,7 +582,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
     td.m_apPlyMoveList[std::size_t(nPlies)] = pMoves;
 
-    for (int i = nFirst; i < nCount; ++i) {
+    for (int i = nFirst; i < nCount; i = pShared ? int(pShared->TakeNext()) : i + 1) {
         // 13. Run control.
         if (PollRunStop(node)) return RESULT_NO_MATE;
         const int nStep = SearchMove(pMoves[i], i);

@@ -152,6 +152,7 @@ void TFirstMoveJob::ThreadProc() noexcept {
         m_sError = ExceptionText(std::current_exception());
         m_eResult.store(TFirstMoveJobResult::Failed, std::memory_order_release);
     }
+    FlushNodeCount(m_node);
     TSearchThreadData& data = *m_node.m_pSearchData;
     CloseMovesLogger(data);  // this worker's own file, if the moves log opened one
     data.m_State.ResetPlyTables();
@@ -376,6 +377,7 @@ bool TFirstMoveJob::Run() {
                 td.m_nLastProgressTick = platform::GetTickCount64();
             }
         }
+        FlushNodeCount(node);
         CountProgress(problem);
         lock.lock();
     }
