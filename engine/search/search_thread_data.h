@@ -69,6 +69,9 @@ struct TSearchStatePlain {
     TChessboard* m_pInitialNode = nullptr;   // node of the initial position (castling, repetitions)
     std::int32_t m_nThreadNumber = 0;        // unique id: run-control selector, progress key
     std::uint8_t m_ucThreadBudget = 1;       // threads a split of this thread may start
+    // The thread budget of the run this thread searches for (opaque, owned by the thread driver
+    // above the search); null: the thread never shares its moves (move_split_hooks.h).
+    void* m_pSplitRun = nullptr;
     TMove m_FirstMove{};                     // the first White move being searched
 
     std::array<std::uint8_t, 72> m_ZugzwangPattern{};

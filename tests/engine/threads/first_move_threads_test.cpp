@@ -130,12 +130,34 @@ TEST(FirstMoveThreads, FirstSolutionModeReportsOneRealKey) {
     EXPECT_TRUE(sKey == "d1h5" || sKey == "d1b3") << sKey;
 }
 
+// Every worker starts at once (the head start of short problems off).
+struct TNoHeadStart {
+    std::uint32_t m_nSaved = ShortRunHeadStartMs.exchange(0);
+    ~TNoHeadStart() { ShortRunHeadStartMs.store(m_nSaved); }
+};
+
 TEST(FirstMoveThreads, HundredThreadsStartSixtyFourWorkers) {
+    const TNoHeadStart noHeadStart;
     TFixture f("8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2);
     const TSolveOutcome o = f.Solve(100);
     EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
     EXPECT_EQ(SortedKeys(o.m_vKeys), "a7f2");
     EXPECT_EQ(f.pProblem->m_nFinishedThreads.load(), kMaxFirstMoveThreads);
+}
+
+// Short problems do not pay for threads: a mate in two that the first worker solves within its
+// head start (a generous one here, so that a loaded machine does not decide the test) is solved
+// by that worker alone, with all keys, at 32 threads.
+TEST(FirstMoveThreads, ShortProblemIsSolvedByTheFirstWorkerAlone) {
+    const std::uint32_t nSaved = ShortRunHeadStartMs.exchange(10'000);
+    {
+        TFixture f("8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2);
+        const TSolveOutcome o = f.Solve(32);
+        EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
+        EXPECT_EQ(SortedKeys(o.m_vKeys), "a7f2");
+        EXPECT_EQ(f.pProblem->m_nFinishedThreads.load(), 1);
+    }
+    ShortRunHeadStartMs.store(nSaved);
 }
 
 // A first move whose answer is undecided in the pass without heuristics: one thread and the
