@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/search/find_mate.h"
+#include "engine/search/progress.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/threads.h"
@@ -221,6 +222,9 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
         result.m_nRepetitionPly = td.m_ashRepetitionPly[std::size_t(nPlies)];
         result.m_bInterrupted = td.m_bSearchInterrupted != 0 || data.m_State.m_ucStopFlag.load() >= 2;
         data.m_State.ResetPlyTables();
+        // The helper's progress line goes with its job.
+        if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire))
+            fn(nullptr, data.m_pNodeStack.get());
         std::lock_guard lock(split.m_mutex);
         TSplitHelperRecord& rec = split.m_vHelpers[nRecord];
         rec.m_ucResult = result.m_ucResult;
