@@ -5,7 +5,6 @@
 #include <bit>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -623,7 +622,6 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     for (;;) {
         // Short slices: a key of a run that stops at the first one ends the others at once.
         if (platform::WaitForAll(apThreads, 2)) break;
-        if (std::getenv("TARNWICK_SPLIT_STATS")) { static int nTick = 0; if (++nTick % 25 == 0) std::fprintf(stderr, "%d ", splitRun.Running()); }
         Tick();
         if (TimeIsUp()) {
             bTimedOut = true;
@@ -679,9 +677,6 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         if (pTimedOut) *pTimedOut = true;
     }
 
-    if (std::getenv("TARNWICK_SPLIT_STATS"))
-        std::fprintf(stderr, "splits %llu helper jobs %llu\n", (unsigned long long)splitRun.m_nSplits.load(),
-                     (unsigned long long)splitRun.m_nHelperJobs.load());
     // 27. Clean-up.
     td.m_pDriverMoves = {};
     td.m_apPlyMoveList[std::size_t(nPlies)] = nullptr;

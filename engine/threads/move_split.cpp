@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -346,13 +345,7 @@ void CloseSplit(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) {
 }  // namespace
 
 TMoveSplitSettings& MoveSplitSettings() noexcept {
-    static TMoveSplitSettings s_settings = [] {
-        TMoveSplitSettings t;
-        if (const char* p = std::getenv("TW_SPLIT_PLIES")) t.m_nMinPlies = std::atoi(p);
-        if (const char* p = std::getenv("TW_SPLIT_HELPERS")) t.m_nMaxHelpers = std::atoi(p);
-        if (const char* p = std::getenv("TW_SPLIT_MOVES")) t.m_nMinMovesLeft = std::atoi(p);
-        return t;
-    }();
+    static TMoveSplitSettings s_settings;
     return s_settings;
 }
 

@@ -24,10 +24,12 @@
 namespace tarnwick {
 
 // Speed-only settings (they change which thread searches a move, never an answer), chosen with
-// bench/threads on the five- and six-movers of the peer set.
+// bench/threads on the five- and six-movers of the peer set: sharing nodes of 7 plies cost more
+// than it gained at 8, 16 and 32 threads, nodes of 5 plies far more; nodes of 9 plies and more
+// (the second moves of a six-mover) gained. A split may take every free place of the budget.
 struct TMoveSplitSettings {
-    int m_nMinPlies = 7;       // only nodes with at least this many plies left are shared
-    int m_nMaxHelpers = 31;    // helpers one split may take
+    int m_nMinPlies = 9;       // only nodes with at least this many plies left are shared
+    int m_nMaxHelpers = 63;    // helpers one split may take (the budget bounds them as well)
     int m_nMinMovesLeft = 2;   // moves still unclaimed when the split opens
 };
 [[nodiscard]] TMoveSplitSettings& MoveSplitSettings() noexcept;
