@@ -40,7 +40,8 @@ void AddRelaxationState(TChessProblem& problem, std::uint32_t uHeur, std::uint32
 namespace {
 
 constexpr int kMaxFirstMoves = 280;
-// Problems of at most this many plies give the first worker a head start (ShortRunHeadStartMs).
+// Problems of at most this many plies give the first worker a head start (ShortRunHeadStartMs),
+// as every run that ends at its first key does.
 constexpr int kShortRunPlies = 5;
 
 // Counts the worker among the running root searches and searching threads for its lifetime.
@@ -552,10 +553,17 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         options.m_nStackBytes = SearchThreadStackBytes(node.m_nRootMoves);
         options.m_nNiceIncrement = NiceIncrementForPriority(problem.m_nPriority);
         for (int j = 0; j < nThreads; ++j) {
-            // A short problem is mostly solved by the first worker alone before the others
-            // could start: they start only when it is still searching after a head start.
-            if (j == 1 && nPlies <= kShortRunPlies && aThreads.size() == 1 && ShortRunHeadStartMs.load() != 0 &&
-                aThreads.front().Join(ShortRunHeadStartMs.load()))
+            // The first worker searches alone for a head start when one thread is likely to be
+            // done by then: a short problem, or a run that ends at its first key (the first
+            // moves most likely to mate come first). The others start only when it is still
+            // searching, so neither pays for starting threads it does not need.
+            if (j == 1 && (nPlies <= kShortRunPlies || StopsAtFirstSolution(problem)) && aThreads.size() == 1 &&
+                ShortRunHeadStartMs.load() != 0 && aThreads.front().Join(ShortRunHeadStartMs.load()))
+                break;
+            // A key that ends the run stops the start of further workers.
+            if (StopsAtFirstSolution(problem) &&
+                std::any_of(aJobs.begin(), aJobs.end(),
+                            [](const auto& p) { return p->Result() == TFirstMoveJobResult::Mate; }))
                 break;
             aJobs.push_back(std::make_unique<TFirstMoveJob>(root, j, nThreads));
             TFirstMoveJob* pJob = aJobs.back().get();
