@@ -201,6 +201,35 @@ TEST(MoveSplit, SharedNodesAnswerAsTheyDoAlone) {
     EXPECT_EQ(run.Running(), 0);
 }
 
+// A helper whose search throws: the node that opened the split throws that error when it closes
+// it (its run then fails), never answering "no mate". The failure is injected where a helper
+// claims its first move; the node's own thread claims its moves unharmed.
+std::thread::id g_mainThread;
+void ThrowOnHelpers(const TChessboard&, const TMove&) {
+    if (std::this_thread::get_id() != g_mainThread) throw ChessException("injected helper failure");
+    std::this_thread::sleep_for(1ms);
+}
+
+TEST(MoveSplit, AFailingHelperFailsTheNode) {
+    const TSettingsScope settings(3);
+    TNodeFixture f("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1", 3);
+    g_mainThread = std::this_thread::get_id();
+    const auto aPairs = f.Pairs();
+    ASSERT_FALSE(aPairs.empty());
+    TSplitRun run(4);
+    SetSharedMoveObserver(&ThrowOnHelpers);
+    std::string sError = "nothing thrown";
+    try {
+        (void)SearchNode(f, aPairs.front(), 4, &run);
+    } catch (const ChessException& e) {
+        sError = e.GetText();
+    }
+    SetSharedMoveObserver(nullptr);
+    EXPECT_EQ(sError, "injected helper failure");
+    EXPECT_EQ(run.m_nSplits.load(), 1u);
+    EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
+}
+
 // A run that splits deep and is stopped from outside while its helpers search: the run reports
 // itself stopped (no "no solution"), every key it reports is a key of the problem, and every
 // thread has left. Run under ThreadSanitizer by the tsan preset.
