@@ -33,7 +33,7 @@ struct TMoveSplitFold {
     bool m_bInterrupted = false;     // a helper was stopped: the split decides nothing
     int m_nDoubtful = 0;             // helpers that ended doubtful (0xFF)
     int m_nRepetitions = 0;          // helpers that ended bound to a repetition (0xFD)
-    std::uint16_t m_nRepetitionPly = 0;  // the largest repetition entry of those helpers
+    std::uint16_t m_nRepetitionPly = 0;  // the largest repetition entry a helper left at the node
 };
 
 struct TMoveSplitHooks {

@@ -333,12 +333,10 @@ void CloseSplit(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) {
             continue;
         }
         const std::int8_t r = std::int8_t(rec.m_ucResult);
-        if (r == -1) {
-            ++fold.m_nDoubtful;
-        } else if (r < 0) {
-            ++fold.m_nRepetitions;
-            fold.m_nRepetitionPly = std::max(fold.m_nRepetitionPly, rec.m_nRepetitionPly);
-        }
+        if (r == -1) ++fold.m_nDoubtful;
+        else if (r < 0) ++fold.m_nRepetitions;
+        // The entries only grow along a line: the node keeps the largest its helpers met.
+        fold.m_nRepetitionPly = std::max(fold.m_nRepetitionPly, rec.m_nRepetitionPly);
     }
 }
 
