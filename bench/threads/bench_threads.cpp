@@ -1,8 +1,9 @@
-// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--heuristics on|off] [--forced-mate on|off] [TSV]:
-// solves the peer directmates (all keys) with each thread count in one run and prints per problem
+// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [TSV]:
+// solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
 // Rows flagged "hard" are left out unless --hard is given. Default: the #5 and #6 problems.
+// With --first a count agrees when its one key is a key of one thread's full run (keys_uci).
 // With --online the online tablebase is on against the tests' loopback service, the root of each
 // problem asked about before its solve, as `solve --online` does.
 // With --forced-mate on each problem's heuristic options force SH_FINDFORCEDMATE (and the
@@ -46,6 +47,8 @@ struct TRun {
     bool m_bComplete = false;
 };
 
+bool g_bFirstKeyOnly = false;
+
 TRun Solve(const TRow& r, int nThreads) {
     tarnwick::TChessProblem problem;
     tarnwick::TRootHistory history;
@@ -57,7 +60,7 @@ TRun Solve(const TRow& r, int nThreads) {
     }
     if (g_bForcedMate) problem.m_mapHeuristicOptions[tarnwick::SH_FINDFORCEDMATE] = "";
     tarnwick::TSolveRequest request;
-    request.m_bAllSolutions = true;
+    request.m_bAllSolutions = !g_bFirstKeyOnly;
     request.m_nThreads = nThreads;
     (void)tarnwick::PrefetchOnlineAnswer(*problem.GetPosition());
     const tarnwick::TSolveOutcome outcome = tarnwick::SolveProblemWithThreads(problem, request);
@@ -90,6 +93,7 @@ int main(int argc, char** argv) {
         else if (s == "--online") bOnline = true;
         else if (s == "--forced-mate" && i + 1 < argc) g_bForcedMate = std::string(argv[++i]) == "on";
         else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
+        else if (s == "--first") g_bFirstKeyOnly = true;
         else if (s == "--threads" && i + 1 < argc) {
             aCounts.clear();
             std::stringstream ss(argv[++i]);
@@ -135,8 +139,13 @@ int main(int argc, char** argv) {
         for (int n : aCounts) aRuns.push_back(Solve(r, n));
         const std::string sExpected = tarnwick::test::SortedKeyText(r.m_sKeysUci);
         bool bAgree = true;
-        for (const TRun& run : aRuns) bAgree = bAgree && run.m_bComplete && run.m_sKeys == aRuns[0].m_sKeys;
-        const bool bReference = aRuns[0].m_sKeys == sExpected;
+        for (const TRun& run : aRuns) {
+            const bool bSame = g_bFirstKeyOnly ? (run.m_sKeys == "-" ? sExpected == "-"
+                                                                     : (" " + sExpected + " ").find(" " + run.m_sKeys + " ") != std::string::npos)
+                                               : run.m_sKeys == aRuns[0].m_sKeys;
+            bAgree = bAgree && run.m_bComplete && bSame;
+        }
+        const bool bReference = g_bFirstKeyOnly ? bAgree : aRuns[0].m_sKeys == sExpected;
         ++nRun;
         nAgree += bAgree ? 1 : 0;
         std::printf("%-8s %2d", r.m_sId.c_str(), r.m_nMoves);

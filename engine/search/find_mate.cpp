@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "core/attacks.h"
 #include "core/checking_moves.h"
@@ -15,6 +16,7 @@
 #include "core/predicates.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/move_split_hooks.h"
 #include "engine/search/moves_logger.h"
 #include "engine/search/progress.h"
 #include "engine/search/quicker_mate_probes.h"
@@ -37,6 +39,8 @@ constexpr int kWhiteListSize = kMoveListCapacity;
 constexpr int kBlackListSize = kMoveListCapacity;
 // The register is used in searches of at least this many plies at the root.
 constexpr int kRegisterRootPlies = 9;
+// Leaf-near nodes a thread counts before it adds them to the problem's shared counter.
+constexpr std::uint32_t kNodeCountBatch = 512;
 
 [[nodiscard]] inline bool IsPawnCode(std::uint8_t c) noexcept { return (c & FIG_KIND_MASK) == FIG_PAWN; }
 
@@ -234,6 +238,14 @@ const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexce
     }
 }
 
+void FlushNodeCount(TChessboard& node) noexcept {
+    if (!node.m_pSearchData) return;
+    TSearchStatePlain& td = ThreadState(node);
+    if (td.m_nPendingNodeCount != 0 && node.m_pProblem)
+        node.m_pProblem->m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
+    td.m_nPendingNodeCount = 0;
+}
+
 // Best-defence mode: a register answer for a White node counts only when the analysis recorded
 // the board under the node's heuristic key; its recorded work is added to both counters.
 bool LookUpAnalysedPositionAndCount(TChessProblem& problem, const TChessboard& node) {
@@ -409,11 +421,15 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
 
     // 4. Small depths.
     if (nPlies <= 3 && pProblem) {
-        pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
         ++td.m_nOwnNodeCount;
         if constexpr (bLight) {
+            // The light ordering reads the shared counters to weigh its proofs: counted at once.
+            pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
             pProblem->m_nAnalysisCounter.fetch_add(1, std::memory_order_relaxed);
             ++td.m_nOwnAnalysisCount;
+        } else if (++td.m_nPendingNodeCount >= kNodeCountBatch) {
+            pProblem->m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
+            td.m_nPendingNodeCount = 0;
         }
     }
     if constexpr (bRecordMatingMove) {
@@ -513,6 +529,10 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     aList[0] = TMove{};
     int nCount = 0;
     int nFirst = 0;
+    // A list shared with other threads: each move is claimed with TakeNext, so every move of
+    // the list is searched by exactly one of them.
+    TSharedMoveList* pShared = nullptr;
+    bool bKillerTried = false;  // the last mating move of the ply was searched before the list
     if (ucHandOverMode >= 1 && ucHandOverMode <= 2 && td.m_pHandOverMoves) {
         nCount = std::min<int>(td.m_ucHandOverMoveCount, kWhiteListSize);
         std::copy(td.m_pHandOverMoves, td.m_pHandOverMoves + nCount, pMoves);
@@ -522,6 +542,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         nCount = shared.m_nCount;
         std::copy(shared.m_aMoves.begin(), shared.m_aMoves.begin() + nCount, pMoves);
         nFirst = shared.TakeNext();
+        pShared = &shared;
         td.m_ucMoveHandOverMode = 0;
     } else if ((node.Heur & SH_SEASNAKE) && !(node.Heur & SH_ZUGZWANGTRIANGLES) &&
                SpecialHeuristicsHooks().fnGenerateWhiteCandidates) {
@@ -534,7 +555,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         // and the scorer of White's moves join with their subsystems; while Heur is 0 they are
         // not asked for.) The move that last mated at this ply is tried before the list is made.
         const TMove killer = td.m_aMateKillers[std::size_t(nPlies)];
-        bool bKillerDone = false;
+        bool& bKillerDone = bKillerTried;
         if (IsMateKillerPlayable(node, killer)) {
             if (PollRunStop(node)) return RESULT_NO_MATE;
             const int nStep = SearchMove(killer, 0);
@@ -565,12 +586,58 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
     td.m_apPlyMoveList[std::size_t(nPlies)] = pMoves;
 
-    for (int i = nFirst; i < nCount; ++i) {
+    // 10. Sharing the list with idle threads of the run: only the plain search's own lists,
+    // below the first moves, outside probes and scorers, once the node's first move failed to
+    // mate (a node whose first move mates never pays for a split).
+    const TMoveSplitHooks& splitHooks = MoveSplitHooks();
+    const bool bMaySplit = !bLogMoves && !bLight && !bRecordMatingMove && td.m_pSplitRun != nullptr &&
+                           splitHooks.fnOpen != nullptr && ucHandOverMode == 0 && pShared == nullptr &&
+                           node.m_pParent != nullptr && !td.m_nQuickerMateNesting && !td.m_bProbeFirstNode &&
+                           !td.m_bScorerBusy && !td.m_bScorerRootBusy && !td.m_nWhiteScorerNesting &&
+                           !td.m_nReplyScoringNesting && !td.m_nReplyProbeNesting &&
+                           !(node.Heur & SH_ZUGZWANGTRIANGLES) && !IsBestDefenceMode(pProblem);
+    // Every split opened here is closed on every way out; leaving early stops its helpers.
+    struct TSplitGuard {
+        const TMoveSplitHooks& m_hooks;
+        TMoveSplit* m_pSplit = nullptr;
+        ~TSplitGuard() {
+            if (!m_pSplit) return;
+            TMoveSplitFold ignored;
+            m_hooks.fnClose(*m_pSplit, true, ignored);
+        }
+    } split{splitHooks};
+
+    for (int i = nFirst; i < nCount; i = pShared ? int(pShared->TakeNext()) : i + 1) {
         // 13. Run control.
         if (PollRunStop(node)) return RESULT_NO_MATE;
+        if (bMaySplit && split.m_pSplit == nullptr && (i > nFirst || bKillerTried) && nCount - i >= 2) {
+            split.m_pSplit = splitHooks.fnOpen(node, nCount, pMoves, i);
+            if (split.m_pSplit) {
+                pShared = splitHooks.fnList(*split.m_pSplit);
+                i = pShared->TakeNext();
+                if (i >= nCount) break;
+            }
+        }
+        if (pShared)
+            if (const TSharedMoveObserver fnObserve = SharedMoveObserver()) fnObserve(node, pMoves[i]);
         const int nStep = SearchMove(pMoves[i], i);
         if (nStep == kMoveMate) return RESULT_MATE;
         if (nStep == kMoveReturn) return rReturn;
+    }
+    if (split.m_pSplit) {
+        // The node's share is done: wait for the helpers and take their answers as its own.
+        TMoveSplit* const pSplit = std::exchange(split.m_pSplit, nullptr);
+        TMoveSplitFold fold;
+        splitHooks.fnClose(*pSplit, false, fold);
+        if (fold.m_bMate) return RESULT_MATE;  // proved (and stored) by the helper
+        if (fold.m_bInterrupted) {
+            td.m_bSearchInterrupted = 1;
+            return RESULT_NO_MATE;
+        }
+        nDoubtful += fold.m_nDoubtful;
+        nRepetitions += fold.m_nRepetitions;
+        std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+        rep = std::max(rep, fold.m_nRepetitionPly);
     }
 
     // 9. End of the list without a mate.

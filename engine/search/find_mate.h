@@ -58,6 +58,10 @@ template <bool bLogMoves = false, int nReplyOrdering = 0>
 // the recorded work is then added to the problem's node and analysis counters.
 [[nodiscard]] bool LookUpAnalysedPositionAndCount(TChessProblem& problem, const TChessboard& node);
 
+// Adds the nodes the node's thread counted and has not yet added to its problem's node counter.
+// Every search driver calls it when a search ends (and may call it at any time).
+void FlushNodeCount(TChessboard& node) noexcept;
+
 // Mate-in-one probe of a White-to-move node (the quicker-mate probe of one ply).
 [[nodiscard]] bool LookForQuickerMate1(TChessboard& node);
 

@@ -225,6 +225,11 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     TSearchThreadData& data = *node.m_pSearchData;
     TSearchStatePlain& td = data.m_State.m_Plain;
     TRootCounters counters;
+    // The counts this search keeps back reach the problem's counter on every way out.
+    struct TNodeCountFlush {
+        TChessboard& m_node;
+        ~TNodeCountFlush() { FlushNodeCount(m_node); }
+    } flushCounts{node};
     TFindMateEntryResult result;
     const TMovesLogCharge movesLog(data, Options().m_bLogMoves);
     auto SearchBlackNode = [&](TChessboard& child) -> TSearchResult { return SearchFirstMoveReplies(child, movesLog.On()); };

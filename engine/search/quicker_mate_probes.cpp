@@ -83,6 +83,7 @@ bool Deepen(TChessboard& node, int nLimit, bool bSingleDepth, TSearchStatePlain&
         if (td.m_bSearchInterrupted) break;
     }
     node.m_nMoves = std::uint16_t(P);
+    FlushNodeCount(node);  // the counts taken back must be on the shared counter first
     if (pProblem) {
         pProblem->m_nNodeCounter.fetch_sub(td.m_nOwnNodeCount - nOwnNodesAtEntry, std::memory_order_relaxed);
         pProblem->m_nAnalysisCounter.fetch_sub(td.m_nOwnAnalysisCount - nOwnAnalysisAtEntry, std::memory_order_relaxed);

@@ -69,6 +69,9 @@ struct TSearchStatePlain {
     TChessboard* m_pInitialNode = nullptr;   // node of the initial position (castling, repetitions)
     std::int32_t m_nThreadNumber = 0;        // unique id: run-control selector, progress key
     std::uint8_t m_ucThreadBudget = 1;       // threads a split of this thread may start
+    // The thread budget of the run this thread searches for (opaque, owned by the thread driver
+    // above the search); null: the thread never shares its moves (move_split_hooks.h).
+    void* m_pSplitRun = nullptr;
     TMove m_FirstMove{};                     // the first White move being searched
 
     std::array<std::uint8_t, 72> m_ZugzwangPattern{};
@@ -135,6 +138,11 @@ struct TSearchStatePlain {
     // takes back its own part of the shared counts and leaves other threads' counts in place.
     std::uint64_t m_nOwnNodeCount = 0;
     std::uint64_t m_nOwnAnalysisCount = 0;
+    // Nodes counted by this thread and not yet added to the problem's shared counter: one
+    // shared atomic raised by every thread at every leaf-near node costs more than the search
+    // once many threads run, so the plain search adds its counts in batches (FlushNodeCount).
+    // Never copied into another thread's record.
+    std::uint32_t m_nPendingNodeCount = 0;
     // The first three captures of each side along the current line, indexed by the side's capture
     // counter at the time: the man taken and its square (en passant: the taken pawn's square).
     std::array<TCapturedMan, 3> m_aWhiteCaptureLog{};

@@ -15,12 +15,14 @@
 #include "core/movegen.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/moves_logger.h"
+#include "engine/search/prepare_first_moves.h"
 #include "engine/search/progress.h"
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/heuristic_pass_hooks.h"
 #include "engine/search/forced_mate_worker_hooks.h"
 #include "engine/search/start_position.h"
+#include "engine/threads/move_split.h"
 #include "engine/threads/processor_counts.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/threads.h"
@@ -39,6 +41,9 @@ void AddRelaxationState(TChessProblem& problem, std::uint32_t uHeur, std::uint32
 namespace {
 
 constexpr int kMaxFirstMoves = 280;
+// Problems of at most this many plies give the first worker a head start (ShortRunHeadStartMs),
+// as every run that ends at its first key does.
+constexpr int kShortRunPlies = 5;
 
 // Counts the worker among the running root searches and searching threads for its lifetime.
 struct TWorkerCounters {
@@ -153,6 +158,7 @@ void TFirstMoveJob::ThreadProc() noexcept {
         m_sError = ExceptionText(std::current_exception());
         m_eResult.store(TFirstMoveJobResult::Failed, std::memory_order_release);
     }
+    FlushNodeCount(m_node);
     TSearchThreadData& data = *m_node.m_pSearchData;
     CloseMovesLogger(data);  // this worker's own file, if the moves log opened one
     data.m_State.ResetPlyTables();
@@ -162,6 +168,7 @@ void TFirstMoveJob::ThreadProc() noexcept {
 
 bool TFirstMoveJob::Run() {
     TWorkerCounters counters;
+    const TSplitRunMember member(static_cast<TSplitRun*>(m_node.m_pSearchData->m_State.m_Plain.m_pSplitRun));
     TChessboard& node = m_node;
     TSearchThreadData& data = *node.m_pSearchData;
     TSearchStatePlain& td = data.m_State.m_Plain;
@@ -380,6 +387,7 @@ bool TFirstMoveJob::Run() {
                 td.m_nLastProgressTick = platform::GetTickCount64();
             }
         }
+        FlushNodeCount(node);
         CountProgress(problem);
         lock.lock();
     }
@@ -436,7 +444,25 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     if (nPlies > 3) {
         // The special heuristics are chosen once here, before the workers copy the node: one
         // thread and many search under the same set.
-        if (!problem.m_bLaterPositionRun) (void)DetectRootSpecialHeuristics(node);
+        // 7. Order. From six plies on, the preparation of the one-thread entry (it also chooses
+        // the heuristics): the workers take the first moves in the order one thread searches
+        // them, so the moves most likely to mate are searched first at every thread count.
+        const bool bPrepare = nPlies >= 6 && !problem.m_bLaterPositionRun;
+        if (bPrepare) {
+            int nProvenKeys = 0;
+            nCount = PrepareFirstMoves(node, nCount, aMoves.data(), &nProvenKeys);
+        } else {
+            if (!problem.m_bLaterPositionRun) (void)DetectRootSpecialHeuristics(node);
+            // Otherwise the scorer of White's lists when it is on (order only: the root keeps
+            // every move, so its cut is not taken), else checks first.
+            if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
+                int nMateFound = 0;
+                std::uint8_t ucProved = 0;
+                (void)fnScore(node, nCount, aMoves.data(), &nMateFound, &ucProved, false, nullptr);
+            } else {
+                OrderRootMovesChecksFirst(node, aMoves.data(), nCount);
+            }
+        }
         // A run without heuristics (the brute-force phase) takes the plain search at once.
         if (problem.m_pRunOverride && problem.m_pRunOverride->m_nNoHeuristics >= 1) {
             node.Heur = 0;
@@ -449,15 +475,6 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         if (problem.m_fnHeuristicsDialog && !problem.m_fnHeuristicsDialog(problem, node)) problem.RequestStop();
         td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
         outcome.m_uRootHeur = td.m_uRootHeur;
-        // 7. Order: the scorer of White's lists when it is on (order only: the root keeps every
-        // move, so its cut is not taken), else checks first.
-        if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
-            int nMateFound = 0;
-            std::uint8_t ucProved = 0;
-            (void)fnScore(node, nCount, aMoves.data(), &nMateFound, &ucProved, false, nullptr);
-        } else {
-            OrderRootMovesChecksFirst(node, aMoves.data(), nCount);
-        }
         if (problem.m_pRunOverride && problem.m_pRunOverride->m_nLFQMDepthMoves != 0 &&
             problem.m_pRunOverride->m_nLFQMDepthMoves != -1) {
             const int d = problem.m_pRunOverride->m_nLFQMDepthMoves;
@@ -536,6 +553,10 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
 
     // 21, 22. Jobs and threads. A thread that cannot be started after a few tries is left
     // out; the run goes on with the workers that did start.
+    // The run's thread budget: workers, and the helpers that take moves below a first move
+    // once workers run out of first moves. Declared before the jobs: it outlives every search.
+    InstallMoveSplit();
+    TSplitRun splitRun(nThreads);
     std::vector<std::unique_ptr<TFirstMoveJob>> aJobs;
     std::vector<platform::TThread> aThreads;
     std::string sSetupError;
@@ -546,8 +567,21 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         options.m_nStackBytes = SearchThreadStackBytes(node.m_nRootMoves);
         options.m_nNiceIncrement = NiceIncrementForPriority(problem.m_nPriority);
         for (int j = 0; j < nThreads; ++j) {
+            // The first worker searches alone for a head start when one thread is likely to be
+            // done by then: a short problem, or a run that ends at its first key (the first
+            // moves most likely to mate come first). The others start only when it is still
+            // searching, so neither pays for starting threads it does not need.
+            if (j == 1 && (nPlies <= kShortRunPlies || StopsAtFirstSolution(problem)) && aThreads.size() == 1 &&
+                ShortRunHeadStartMs.load() != 0 && aThreads.front().Join(ShortRunHeadStartMs.load()))
+                break;
+            // A key that ends the run stops the start of further workers.
+            if (StopsAtFirstSolution(problem) &&
+                std::any_of(aJobs.begin(), aJobs.end(),
+                            [](const auto& p) { return p->Result() == TFirstMoveJobResult::Mate; }))
+                break;
             aJobs.push_back(std::make_unique<TFirstMoveJob>(root, j, nThreads));
             TFirstMoveJob* pJob = aJobs.back().get();
+            if (nThreads > 1) pJob->Node().m_pSearchData->m_State.m_Plain.m_pSplitRun = &splitRun;
             bool bStarted = false;
             for (int nTry = 0; nTry < 3 && !bStarted; ++nTry) {
                 try {
@@ -608,7 +642,8 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     const bool bFirstOnly = StopsAtFirstSolution(problem);
     // Waiting: short slices, so that the time limit and failures are seen at once.
     for (;;) {
-        if (platform::WaitForAll(apThreads, 50)) break;
+        // Short slices: a key of a run that stops at the first one ends the others at once.
+        if (platform::WaitForAll(apThreads, 2)) break;
         Tick();
         if (TimeIsUp()) {
             bTimedOut = true;

@@ -111,6 +111,11 @@ struct TFirstMoveThreadsOutcome {
 
 // The time limit of a run in seconds, -1 none (the value of interactive solving).
 inline std::atomic<std::int32_t> SolveTimeLimitSeconds{-1};
+// A problem of at most five plies, and any run that ends at its first key, starts its second
+// worker only after the first has searched alone for this many milliseconds (most short
+// problems and many keys are found by then, and starting many threads costs more than they
+// save); 0 starts every worker at once.
+inline std::atomic<std::uint32_t> ShortRunHeadStartMs{20};
 // Printing of the console progress line ("<id>... <n> sec(s)...") while the driver waits.
 inline std::atomic<bool> PrintDriverProgress{false};
 

@@ -276,6 +276,7 @@ void TLevelNode::RunSlotJob(std::uint8_t nSlot, std::uint8_t nSlotCount) noexcep
         slot.m_sError = CurrentExceptionText();
         slot.m_bFailed.store(true);
     }
+    FlushNodeCount(job);
     const bool bInterrupted = td.m_bSearchInterrupted != 0 || data.m_State.m_ucStopFlag.load() >= 2;
     if (ucResult == RESULT_MATE && !bInterrupted && !slot.m_bFailed.load()) m_nFirstMatingSlot.store(std::uint8_t(nSlot + 1));
     {

@@ -93,6 +93,7 @@ int LevelThreadLife(TLevelThreadParams& record, std::int8_t cRunningState, TSear
         record.m_bFailed.store(true, std::memory_order_release);
         r = 0;
     }
+    FlushNodeCount(node);
     if (td.m_bSearchInterrupted || data.m_State.m_ucStopFlag.load() >= 2) record.m_bInterrupted.store(true);
     record.m_nDepthWord.exchange(td.m_ashRepetitionPly[std::size_t(node.m_nMoves)]);
     record.m_cResult.exchange(r);

@@ -1,6 +1,7 @@
 #include "problem/options.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,7 @@ protected:
     void SetUp() override {
         m_path = std::filesystem::temp_directory_path() /
                  ("tarnwick_options_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  ".ini");
+                  "_" + std::to_string(::getpid()) + ".ini");
         std::filesystem::remove(m_path);
         m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
         m_pPrompt->SetSink(nullptr);

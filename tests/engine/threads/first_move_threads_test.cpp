@@ -22,6 +22,7 @@
 #include "engine/search/search_thread_data.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
+#include "engine/threads/move_split.h"
 #include "engine/threads/thread_setup.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
@@ -116,6 +117,32 @@ TEST_P(PeerKeysEveryThreadCount, SameKeysAsOneThread) {
 INSTANTIATE_TEST_SUITE_P(Peers, PeerKeysEveryThreadCount, ::testing::ValuesIn(LoadPeerRows()),
                          [](const ::testing::TestParamInfo<TPeerRow>& row) { return row.param.m_sId; });
 
+// The same with nodes of three plies and more shared by idle threads (in the product only far
+// deeper nodes are: the depth is a speed setting and never changes a key), at a few thread
+// counts: the splits, the mates proved by helpers and the folded answers all reach the keys.
+class PeerKeysDeepSplits : public ::testing::TestWithParam<TPeerRow> {};
+
+TEST_P(PeerKeysDeepSplits, SameKeysAsOneThread) {
+    const TPeerRow& r = GetParam();
+    ASSERT_FALSE(test::IsUnreadableTableRow(r)) << r.m_sFlags;
+    const TMoveSplitSettings saved = MoveSplitSettings();
+    MoveSplitSettings().m_nMinPlies = 3;
+    struct TRestore {
+        TMoveSplitSettings m_s;
+        ~TRestore() { MoveSplitSettings() = m_s; }
+    } restore{saved};
+    const std::string sExpected = SortedKeys(r.m_sKeysUci);
+    for (int nThreads : {2, 7, 32}) {
+        TFixture f(r.m_sFen, r.m_nMoves);
+        const TSolveOutcome o = f.Solve(nThreads);
+        EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << nThreads << " threads: " << o.m_sError;
+        EXPECT_EQ(SortedKeys(o.m_vKeys), sExpected) << nThreads << " threads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, PeerKeysDeepSplits, ::testing::ValuesIn(LoadPeerRows()),
+                         [](const ::testing::TestParamInfo<TPeerRow>& row) { return row.param.m_sId; });
+
 // ---------------------------------------------------------------------------------------------
 // Modes and edges of the driver.
 
@@ -130,12 +157,34 @@ TEST(FirstMoveThreads, FirstSolutionModeReportsOneRealKey) {
     EXPECT_TRUE(sKey == "d1h5" || sKey == "d1b3") << sKey;
 }
 
+// Every worker starts at once (the head start of short problems off).
+struct TNoHeadStart {
+    std::uint32_t m_nSaved = ShortRunHeadStartMs.exchange(0);
+    ~TNoHeadStart() { ShortRunHeadStartMs.store(m_nSaved); }
+};
+
 TEST(FirstMoveThreads, HundredThreadsStartSixtyFourWorkers) {
+    const TNoHeadStart noHeadStart;
     TFixture f("8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2);
     const TSolveOutcome o = f.Solve(100);
     EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
     EXPECT_EQ(SortedKeys(o.m_vKeys), "a7f2");
     EXPECT_EQ(f.pProblem->m_nFinishedThreads.load(), kMaxFirstMoveThreads);
+}
+
+// Short problems do not pay for threads: a mate in two that the first worker solves within its
+// head start (a generous one here, so that a loaded machine does not decide the test) is solved
+// by that worker alone, with all keys, at 32 threads.
+TEST(FirstMoveThreads, ShortProblemIsSolvedByTheFirstWorkerAlone) {
+    const std::uint32_t nSaved = ShortRunHeadStartMs.exchange(10'000);
+    {
+        TFixture f("8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2);
+        const TSolveOutcome o = f.Solve(32);
+        EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
+        EXPECT_EQ(SortedKeys(o.m_vKeys), "a7f2");
+        EXPECT_EQ(f.pProblem->m_nFinishedThreads.load(), 1);
+    }
+    ShortRunHeadStartMs.store(nSaved);
 }
 
 // A first move whose answer is undecided in the pass without heuristics: one thread and the

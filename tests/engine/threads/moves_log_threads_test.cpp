@@ -79,6 +79,12 @@ void ExpectGolden(const std::vector<std::string>& got, const std::string& sGolde
 
 TEST(MovesLogThreads, EveryThreadCountWritesTheSearchOfEveryFirstMove) {
     InstallSearchEngine();
+    // Every worker starts at once: the head start of short problems would leave one alone.
+    const std::uint32_t nSavedHeadStart = ShortRunHeadStartMs.exchange(0);
+    struct TRestore {
+        std::uint32_t m_n;
+        ~TRestore() { ShortRunHeadStartMs.store(m_n); }
+    } restore{nSavedHeadStart};
     // A mate in 3 (1.Qe7!) with castling rights in the tree.
     const char* const szFen = "5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1";
     for (int nThreads : {1, 4}) {

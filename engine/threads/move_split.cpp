@@ -1,0 +1,367 @@
+#include "engine/threads/move_split.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/search/find_mate.h"
+#include "engine/search/progress.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/threads/thread_setup.h"
+#include "platform/threads.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick {
+
+namespace {
+
+[[nodiscard]] std::string CurrentErrorText() {
+    try {
+        throw;
+    } catch (const ChessException& e) {
+        return e.GetText();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception in a split helper";
+    }
+}
+
+}  // namespace
+
+// One helper's part of a split, written by the helper, read by the node after the helper left.
+struct TSplitHelperRecord {
+    TSearchThreadData* m_pData = nullptr;  // the helper's data while it works (stop flag)
+    bool m_bDone = false;
+    std::uint8_t m_ucResult = RESULT_NO_MATE;
+    std::uint16_t m_nRepetitionPly = 0;
+    bool m_bInterrupted = false;
+    bool m_bFailed = false;
+    std::string m_sError;
+};
+
+struct TMoveSplit {
+    TSharedMoveList m_list;
+    TChessboard m_node;          // the shared node as it was when the split opened
+    TSearchStatePlain m_state;   // the opening thread's state at that moment
+    TSplitRun* m_pRun = nullptr;
+    TSearchThreadData* m_pOwnerData = nullptr;
+    const TChessProblem* m_pProblem = nullptr;
+
+    std::mutex m_mutex;  // guards everything below
+    std::condition_variable m_cvDone;
+    int m_nQueued = 0;    // helper tasks handed to the pool and not yet taken
+    int m_nWorking = 0;   // helpers that took a task and have not left
+    bool m_bAbandoned = false;
+    bool m_bMate = false;
+    bool m_bFailed = false;
+    std::vector<TSplitHelperRecord> m_vHelpers;
+
+    // Under m_mutex: no move is handed out any more and every working helper returns.
+    void StopHelpersLocked() {
+        m_bAbandoned = true;
+        {
+            std::lock_guard listLock(m_list.m_mutex);
+            m_list.m_nNext = m_list.m_nCount;
+        }
+        for (TSplitHelperRecord& rec : m_vHelpers)
+            if (!rec.m_bDone && rec.m_pData) rec.m_pData->m_State.m_ucStopFlag.store(2);
+    }
+};
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The pool of helper threads: they stay alive between splits and between runs.
+
+void RunHelper(TMoveSplit& split, TSearchThreadData& data);
+
+class THelperPool {
+public:
+    THelperPool() = default;
+    THelperPool(const THelperPool&) = delete;
+    THelperPool& operator=(const THelperPool&) = delete;
+    ~THelperPool() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_bStop = true;
+        }
+        m_cvWork.notify_all();
+        for (platform::TThread& t : m_vThreads) t.Join();
+    }
+
+    // Hands nTasks tasks of the split to the pool, starting threads while too few are idle.
+    void Submit(TMoveSplit& split, int nTasks) {
+        int nToStart = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            for (int i = 0; i < nTasks; ++i) m_dqTasks.push_back(&split);
+            const int nShort = int(m_dqTasks.size()) - m_nIdle - m_nStarting;
+            nToStart = std::clamp(nShort, 0, kMaxThreads - int(m_vThreads.size()) - m_nStarting);
+            m_nStarting += nToStart;
+        }
+        m_cvWork.notify_all();
+        for (int i = 0; i < nToStart; ++i) {
+            try {
+                platform::TThreadOptions options;
+                options.m_nStackBytes = SearchThreadStackBytes(kSearchStackSize - 1);
+                platform::TThread t([this] { Loop(); }, options);
+                std::lock_guard lock(m_mutex);
+                m_vThreads.push_back(std::move(t));
+            } catch (...) {
+                // No thread: the tasks wait for a busy helper, or the node takes them back.
+                std::lock_guard lock(m_mutex);
+                --m_nStarting;
+            }
+        }
+    }
+
+    // Takes back the split's tasks that no helper took yet; returns how many.
+    int Revoke(TMoveSplit& split) {
+        std::lock_guard lock(m_mutex);
+        const auto it = std::remove(m_dqTasks.begin(), m_dqTasks.end(), &split);
+        const int n = int(m_dqTasks.end() - it);
+        m_dqTasks.erase(it, m_dqTasks.end());
+        return n;
+    }
+
+private:
+    static constexpr int kMaxThreads = 256;
+
+    void Loop() {
+        std::unique_ptr<TSearchThreadData> pData;
+        try {
+            pData = std::make_unique<TSearchThreadData>(nullptr);
+        } catch (...) {
+        }
+        std::unique_lock lock(m_mutex);
+        --m_nStarting;
+        if (!pData) return;  // no memory: the pool goes on without this thread
+        ++m_nIdle;
+        for (;;) {
+            m_cvWork.wait(lock, [&] { return m_bStop || !m_dqTasks.empty(); });
+            if (m_bStop) break;
+            TMoveSplit* pSplit = m_dqTasks.front();
+            m_dqTasks.pop_front();
+            --m_nIdle;
+            {
+                // Taken: the task moves from queued to working under the split's lock, so the
+                // node's Revoke and this hand-over never both count it.
+                std::lock_guard splitLock(pSplit->m_mutex);
+                --pSplit->m_nQueued;
+                ++pSplit->m_nWorking;
+            }
+            lock.unlock();
+            RunHelper(*pSplit, *pData);
+            lock.lock();
+            ++m_nIdle;
+        }
+        --m_nIdle;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cvWork;
+    std::deque<TMoveSplit*> m_dqTasks;
+    std::vector<platform::TThread> m_vThreads;
+    int m_nIdle = 0;
+    int m_nStarting = 0;
+    bool m_bStop = false;
+};
+
+THelperPool& HelperPool() {
+    static THelperPool s_pool;
+    return s_pool;
+}
+
+// The body of one helper task. It searches the split's node on its own data with the shared
+// list handed over, so its FindMate claims moves with TakeNext like the node itself.
+void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
+    TSplitRun& run = *split.m_pRun;
+    std::size_t nRecord = 0;
+    {
+        std::lock_guard lock(split.m_mutex);
+        data.m_State.m_ucStopFlag.store(0);
+        if (!split.m_bAbandoned && !split.m_bMate) {
+            nRecord = split.m_vHelpers.size();
+            split.m_vHelpers.push_back({});  // reserved at open: never reallocates
+            split.m_vHelpers[nRecord].m_pData = &data;
+        } else {
+            nRecord = SIZE_MAX;
+        }
+    }
+    if (nRecord != SIZE_MAX) {
+        run.m_nHelperJobs.fetch_add(1, std::memory_order_relaxed);
+        const int nPlies = split.m_node.m_nMoves;
+        TSearchStatePlain& td = data.m_State.m_Plain;
+        td = split.m_state;
+        td.m_apPlyMoveList.fill(nullptr);  // the opening thread's lists: never read here
+        td.m_nPendingNodeCount = 0;
+        td.m_bSearchInterrupted = 0;
+        td.m_ucMoveHandOverMode = 3;
+        td.m_pSharedMoveList = &split.m_list;
+        TChessboard& node = data.StackNode(nPlies + 1);
+        node = split.m_node;  // its parent chain is the opening thread's, unchanged meanwhile
+        node.m_pSearchData = &data;
+        TSplitHelperRecord result;
+        try {
+            result.m_ucResult = FindMate(node, false);
+        } catch (...) {
+            result.m_bFailed = true;
+            result.m_sError = CurrentErrorText();
+        }
+        FlushNodeCount(node);
+        result.m_nRepetitionPly = td.m_ashRepetitionPly[std::size_t(nPlies)];
+        result.m_bInterrupted = td.m_bSearchInterrupted != 0 || data.m_State.m_ucStopFlag.load() >= 2;
+        data.m_State.ResetPlyTables();
+        // The helper's progress line goes with its job.
+        if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire))
+            fn(nullptr, data.m_pNodeStack.get());
+        std::lock_guard lock(split.m_mutex);
+        TSplitHelperRecord& rec = split.m_vHelpers[nRecord];
+        rec.m_ucResult = result.m_ucResult;
+        rec.m_nRepetitionPly = result.m_nRepetitionPly;
+        rec.m_bInterrupted = result.m_bInterrupted;
+        rec.m_bFailed = result.m_bFailed;
+        rec.m_sError = std::move(result.m_sError);
+        rec.m_bDone = true;
+        rec.m_pData = nullptr;
+        if (rec.m_bFailed) {
+            split.m_bFailed = true;
+            split.StopHelpersLocked();
+        } else if (rec.m_ucResult == RESULT_MATE && !rec.m_bInterrupted) {
+            // A proof: the others' moves are not needed any more.
+            split.m_bMate = true;
+            split.StopHelpersLocked();
+        }
+    }
+    run.Release(1);
+    std::lock_guard lock(split.m_mutex);
+    --split.m_nWorking;
+    split.m_cvDone.notify_all();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The hooks.
+
+TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nNext) {
+    TSearchThreadData& data = *node.m_pSearchData;
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    TSplitRun* const pRun = static_cast<TSplitRun*>(td.m_pSplitRun);
+    const TMoveSplitSettings& settings = MoveSplitSettings();
+    if (!pRun || node.m_nMoves < settings.m_nMinPlies || nCount - nNext < std::max(2, settings.m_nMinMovesLeft))
+        return nullptr;
+    if (nCount > int(std::tuple_size_v<decltype(TSharedMoveList::m_aMoves)>)) return nullptr;
+    if (node.m_nMoves + 1 >= kSearchStackSize || &data.StackNode(node.m_nMoves + 1) != &node) return nullptr;
+    if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) return nullptr;
+    const int nWant = std::min(settings.m_nMaxHelpers, nCount - nNext - 1);
+    if (nWant <= 0 || pRun->Running() >= pRun->Budget()) return nullptr;
+    const int nHelpers = pRun->Reserve(nWant);
+    if (nHelpers == 0) return nullptr;
+
+    std::unique_ptr<TMoveSplit> pSplit;
+    try {
+        pSplit = std::make_unique<TMoveSplit>();
+        pSplit->m_vHelpers.reserve(std::size_t(nHelpers));
+    } catch (const std::bad_alloc&) {
+        pRun->Release(nHelpers);
+        return nullptr;
+    }
+    TMoveSplit& split = *pSplit;
+    std::copy(pMoves, pMoves + nCount, split.m_list.m_aMoves.begin());
+    split.m_list.m_nCount = std::uint8_t(nCount);
+    split.m_list.m_nNext = std::uint8_t(nNext);
+    split.m_node = node;
+    split.m_state = td;
+    split.m_state.m_nPendingNodeCount = 0;
+    split.m_pRun = pRun;
+    split.m_pOwnerData = &data;
+    split.m_pProblem = node.m_pProblem;
+    split.m_nQueued = nHelpers;
+    pRun->m_nSplits.fetch_add(1, std::memory_order_relaxed);
+    HelperPool().Submit(split, nHelpers);
+    return pSplit.release();
+}
+
+TSharedMoveList* SplitList(TMoveSplit& split) { return &split.m_list; }
+
+// True when the thread that opened the split is being stopped.
+[[nodiscard]] bool OwnerStopped(const TMoveSplit& split) noexcept {
+    if (split.m_pOwnerData->m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2) return true;
+    return split.m_pProblem &&
+           split.m_pProblem->m_RunControl.IsStopRequestedFor(split.m_pOwnerData->m_State.m_Plain.m_nThreadNumber);
+}
+
+void CloseSplit(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) {
+    std::unique_ptr<TMoveSplit> pOwned(&split);
+    TSplitRun& run = *split.m_pRun;
+    // Tasks no helper took yet are not needed: the node has claimed every move it could.
+    const int nRevoked = HelperPool().Revoke(split);
+    std::unique_lock lock(split.m_mutex);
+    split.m_nQueued -= nRevoked;
+    run.Release(nRevoked);
+    if (bAbandon) split.StopHelpersLocked();
+    if (split.m_nWorking + split.m_nQueued > 0) {
+        // The waiting node gives its place to a helper elsewhere.
+        run.Release(1);
+        while (split.m_nWorking + split.m_nQueued > 0) {
+            split.m_cvDone.wait_for(lock, std::chrono::milliseconds(2));
+            if (!split.m_bAbandoned && OwnerStopped(split)) split.StopHelpersLocked();
+        }
+        run.Enter();
+    }
+    fold = TMoveSplitFold{};
+    if (bAbandon) return;
+    if (split.m_bFailed) {
+        for (const TSplitHelperRecord& rec : split.m_vHelpers)
+            if (rec.m_bFailed) throw ChessException(rec.m_sError);
+    }
+    if (split.m_bMate) {
+        fold.m_bMate = true;
+        return;
+    }
+    for (const TSplitHelperRecord& rec : split.m_vHelpers) {
+        if (rec.m_bInterrupted) {
+            fold.m_bInterrupted = true;
+            continue;
+        }
+        const std::int8_t r = std::int8_t(rec.m_ucResult);
+        if (r == -1) ++fold.m_nDoubtful;
+        else if (r < 0) ++fold.m_nRepetitions;
+        // The entries only grow along a line: the node keeps the largest its helpers met.
+        fold.m_nRepetitionPly = std::max(fold.m_nRepetitionPly, rec.m_nRepetitionPly);
+    }
+}
+
+}  // namespace
+
+TMoveSplitSettings& MoveSplitSettings() noexcept {
+    static TMoveSplitSettings s_settings;
+    return s_settings;
+}
+
+int TSplitRun::Reserve(int nWant) noexcept {
+    int n = m_nRunning.load(std::memory_order_acquire);
+    for (;;) {
+        const int nTake = std::min(nWant, m_nBudget - n);
+        if (nTake <= 0) return 0;
+        if (m_nRunning.compare_exchange_weak(n, n + nTake, std::memory_order_acq_rel)) return nTake;
+    }
+}
+
+void InstallMoveSplit() noexcept {
+    TMoveSplitHooks hooks;
+    hooks.fnOpen = &OpenSplit;
+    hooks.fnList = &SplitList;
+    hooks.fnClose = &CloseSplit;
+    SetMoveSplitHooks(hooks);
+}
+
+}  // namespace tarnwick

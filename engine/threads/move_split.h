@@ -1,0 +1,78 @@
+// Idle threads take moves below a first move. A White node of a multithreaded run whose first
+// move failed to mate may share the rest of its list with helper threads (the node's own thread
+// keeps searching its share): every thread, the node's included, claims the next move of one
+// shared list with TakeNext, so each move is searched exactly once. Helpers come from one pool
+// of threads that stay alive between splits and runs; a helper may split again below.
+//
+// The thread budget: a run allows m_nBudget threads to search at once. First-move workers and
+// busy helpers count; a node that waits for its helpers does not (its place goes to a helper
+// elsewhere). A split takes only places that are free when it opens.
+//
+// Correctness: a helper's "mate" is a proof of its own move (it stored it itself); its other
+// answers count only when it was not interrupted, and an interrupted helper makes the split
+// decide nothing (the node then reports itself interrupted). A helper whose search threw makes
+// the split throw its error when the node closes it (the run fails, never "no mate"). A split
+// whose node leaves early (its own mate, a stop) stops its helpers and reads nothing of them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "engine/search/move_split_hooks.h"
+
+namespace tarnwick {
+
+// Speed-only settings (they change which thread searches a move, never an answer), chosen with
+// bench/threads on the five- and six-movers of the peer set: sharing nodes of 7 plies cost more
+// than it gained at 8, 16 and 32 threads, nodes of 5 plies far more; nodes of 9 plies and more
+// (the second moves of a six-mover) gained. A split may take every free place of the budget.
+struct TMoveSplitSettings {
+    int m_nMinPlies = 9;       // only nodes with at least this many plies left are shared
+    int m_nMaxHelpers = 63;    // helpers one split may take (the budget bounds them as well)
+    int m_nMinMovesLeft = 2;   // moves still unclaimed when the split opens
+};
+[[nodiscard]] TMoveSplitSettings& MoveSplitSettings() noexcept;
+
+// The thread budget of one multithreaded run.
+class TSplitRun {
+public:
+    explicit TSplitRun(int nBudget) noexcept : m_nBudget(nBudget) {}
+    TSplitRun(const TSplitRun&) = delete;
+    TSplitRun& operator=(const TSplitRun&) = delete;
+
+    // Takes up to nWant free places; returns how many it took (0 when none is free).
+    [[nodiscard]] int Reserve(int nWant) noexcept;
+    void Release(int n) noexcept { m_nRunning.fetch_sub(n, std::memory_order_acq_rel); }
+    void Enter() noexcept { m_nRunning.fetch_add(1, std::memory_order_acq_rel); }
+    [[nodiscard]] int Running() const noexcept { return m_nRunning.load(std::memory_order_acquire); }
+    [[nodiscard]] int Budget() const noexcept { return m_nBudget; }
+    // Splits opened and helpers started over the run (statistics and tests).
+    std::atomic<std::uint64_t> m_nSplits{0};
+    std::atomic<std::uint64_t> m_nHelperJobs{0};
+
+private:
+    const int m_nBudget;
+    std::atomic<int> m_nRunning{0};
+};
+
+// Counts a thread as searching for the run for its lifetime (no-op without a run).
+class TSplitRunMember {
+public:
+    explicit TSplitRunMember(TSplitRun* pRun) noexcept : m_pRun(pRun) {
+        if (m_pRun) m_pRun->Enter();
+    }
+    ~TSplitRunMember() {
+        if (m_pRun) m_pRun->Release(1);
+    }
+    TSplitRunMember(const TSplitRunMember&) = delete;
+    TSplitRunMember& operator=(const TSplitRunMember&) = delete;
+
+private:
+    TSplitRun* m_pRun;
+};
+
+// Installs the split into the search's hook table (once; further calls do nothing).
+void InstallMoveSplit() noexcept;
+
+}  // namespace tarnwick

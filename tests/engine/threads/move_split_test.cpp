@@ -1,0 +1,274 @@
+// Idle threads taking moves below a first move: a White node shares the rest of its list with
+// helpers, each move is searched by exactly one thread, and the node answers what it answers
+// alone; a stop reaching a split leaves the run stopped, never "no solution".
+#include "engine/threads/move_split.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/heuristic_rules.h"
+#include "core/make_move.h"
+#include "core/movegen.h"
+#include "engine/ordering/score_black_replies.h"
+#include "engine/search/find_mate.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/move_split_hooks.h"
+#include "engine/search/search_engine.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/search/solve.h"
+#include "engine/threads/first_move_threads.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
+#include "tests/support/directmates.h"
+
+namespace tarnwick {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The settings of a test, restored afterwards (they are process-wide).
+struct TSettingsScope {
+    TMoveSplitSettings m_saved = MoveSplitSettings();
+    explicit TSettingsScope(int nMinPlies) { MoveSplitSettings().m_nMinPlies = nMinPlies; }
+    ~TSettingsScope() { MoveSplitSettings() = m_saved; }
+};
+
+// What the observer saw: each claimed move of a shared node, by the node's plies, and which
+// threads claimed. Claims are slowed down so that the helpers get moves of their own.
+std::mutex g_claimsMutex;
+std::map<std::uint32_t, int> g_mapClaims;
+std::set<std::thread::id> g_setClaimers;
+int g_nObservedPlies = -1;
+
+void ObserveClaim(const TChessboard& node, const TMove& move) {
+    {
+        std::lock_guard lock(g_claimsMutex);
+        if (node.m_nMoves != g_nObservedPlies) return;
+        TMove key = move;
+        key.m_score = 0;
+        ++g_mapClaims[std::bit_cast<std::uint32_t>(key) & 0x00FFFFFFu];
+        g_setClaimers.insert(std::this_thread::get_id());
+    }
+    std::this_thread::sleep_for(1ms);
+}
+
+struct TObserverScope {
+    explicit TObserverScope(int nPlies) {
+        std::lock_guard lock(g_claimsMutex);
+        g_mapClaims.clear();
+        g_setClaimers.clear();
+        g_nObservedPlies = nPlies;
+        SetSharedMoveObserver(&ObserveClaim);
+    }
+    ~TObserverScope() { SetSharedMoveObserver(nullptr); }
+};
+
+// A problem and its root with search data; White-to-move nodes two plies down are made in the
+// root's node stack, where a search thread keeps them.
+struct TNodeFixture {
+    TNodeFixture(const char* szFen, int nMoves) {
+        InstallCoreHeuristicRules();
+        InstallSearchEngine();
+        InstallReplyScorers();
+        InstallMoveSplit();
+        pProblem = std::make_unique<TChessProblem>();
+        std::string sError;
+        EXPECT_TRUE(SetUpProblemFromFen(*pProblem, history, szFen, nMoves, sError)) << sError;
+        pProblem->m_RunControl.Reset();
+        pRoot = pProblem->GetPosition();
+        pRoot->m_pProblem = pProblem.get();
+        ThreadState(*pRoot).m_pRootNode = pRoot;
+    }
+    // The legal (White move, Black reply) pairs of the root, in generation order.
+    std::vector<std::pair<TMove, TMove>> Pairs() {
+        std::vector<std::pair<TMove, TMove>> a;
+        TMove aW[kMoveListCapacity + 1];
+        const int nW = GenerateAllWhiteMoves(*pRoot, aW);
+        for (int i = 0; i < nW; ++i) {
+            TChessboard& c = PrepareChild(*pRoot);
+            TMove w = aW[i];
+            if (!MakeWhiteMove(c, w)) continue;
+            TMove aB[kMoveListCapacity + 1];
+            const int nB = GenerateAllBlackReplies(c, aB);
+            for (int k = 0; k < nB; ++k) {
+                TChessboard& g = PrepareChild(c);
+                TMove b = aB[k];
+                if (MakeBlackMove(g, b, 0) == 1) a.emplace_back(aW[i], aB[k]);
+            }
+        }
+        return a;
+    }
+    // Makes the pair into the stack; the White-to-move node, or null when refused.
+    TChessboard* Node(const std::pair<TMove, TMove>& p) {
+        TChessboard& c = PrepareChild(*pRoot);
+        TMove w = p.first;
+        if (!MakeWhiteMove(c, w)) return nullptr;
+        TChessboard& g = PrepareChild(c);
+        TMove b = p.second;
+        return MakeBlackMove(g, b, 0) == 1 ? &g : nullptr;
+    }
+    TRootHistory history;
+    std::unique_ptr<TChessProblem> pProblem;
+    TChessboard* pRoot = nullptr;
+};
+
+// The node searched with a thread budget of nBudget (1: alone). The register is emptied first,
+// so that neither search lives on the other's results.
+TSearchResult SearchNode(TNodeFixture& f, const std::pair<TMove, TMove>& p, int nBudget, TSplitRun* pRun) {
+    if (auto* pRegister = f.pProblem->EnsureTempRegister()) {
+        pRegister->Clear(0, false);
+        pRegister->SetHashSize(0x10000, true);
+    }
+    TChessboard* pNode = f.Node(p);
+    EXPECT_NE(pNode, nullptr);
+    if (!pNode) return 0xFE;
+    TSearchStatePlain& td = ThreadState(*f.pRoot);
+    td.m_pSplitRun = nBudget > 1 ? pRun : nullptr;
+    const TSplitRunMember member(nBudget > 1 ? pRun : nullptr);
+    td.m_aMateKillers.fill(TMove{});
+    td.m_aKillerReplies.fill(TMove{});
+    const TSearchResult r = FindMate(*pNode, true);
+    td.m_pSplitRun = nullptr;
+    return r;
+}
+
+TEST(MoveSplit, EachMoveOfASplitIsSearchedByExactlyOneThread) {
+    const TSettingsScope settings(3);
+    // After 1.a3 a6 White has no mate in two: every move of the node is searched.
+    TNodeFixture f("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1", 3);
+    const auto aPairs = f.Pairs();
+    ASSERT_FALSE(aPairs.empty());
+    TChessboard* pNode = f.Node(aPairs.front());
+    ASSERT_NE(pNode, nullptr);
+    TMove aList[kMoveListCapacity + 1];
+    int nLegal = 0;
+    const int nAll = GenerateAllWhiteMoves(*pNode, aList);
+    for (int i = 0; i < nAll; ++i) {
+        TChessboard& c = PrepareChild(*pNode);
+        TMove m = aList[i];
+        nLegal += MakeWhiteMove(c, m) ? 1 : 0;
+    }
+    ASSERT_GT(nLegal, 8);
+
+    const TSearchResult rAlone = SearchNode(f, aPairs.front(), 1, nullptr);
+    EXPECT_EQ(rAlone, RESULT_NO_MATE);
+    TSplitRun run(8);
+    {
+        const TObserverScope observer(3);
+        EXPECT_EQ(SearchNode(f, aPairs.front(), 8, &run), rAlone);
+    }
+    EXPECT_EQ(run.m_nSplits.load(), 1u);
+    EXPECT_GE(run.m_nHelperJobs.load(), 1u);
+    EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
+    std::lock_guard lock(g_claimsMutex);
+    // The node's first move is searched before the split; every other move exactly once.
+    EXPECT_EQ(int(g_mapClaims.size()), nLegal - 1);
+    for (const auto& [nMove, nClaims] : g_mapClaims) EXPECT_EQ(nClaims, 1) << "move " << std::hex << nMove;
+    EXPECT_GE(g_setClaimers.size(), 2u) << "the helpers took no move";
+}
+
+TEST(MoveSplit, SharedNodesAnswerAsTheyDoAlone) {
+    const TSettingsScope settings(3);
+    // A mate in three (1.Qe7!): after the key every reply leaves a mate in two, after most other
+    // first moves none is left; the nodes with mate are proved by whichever thread finds it.
+    TNodeFixture f("5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1", 3);
+    const auto aPairs = f.Pairs();
+    ASSERT_GT(aPairs.size(), 20u);
+    TSplitRun run(6);
+    int nMates = 0, nSplitMates = 0;
+    for (const auto& p : aPairs) {
+        const TSearchResult rAlone = SearchNode(f, p, 1, nullptr);
+        const std::uint64_t nSplitsBefore = run.m_nSplits.load();
+        const TSearchResult rShared = SearchNode(f, p, 6, &run);
+        EXPECT_EQ(rShared, rAlone) << MoveToLongAlgebraic(p.first) << " " << MoveToLongAlgebraic(p.second);
+        nMates += rAlone == RESULT_MATE ? 1 : 0;
+        nSplitMates += rShared == RESULT_MATE && run.m_nSplits.load() > nSplitsBefore ? 1 : 0;
+    }
+    EXPECT_GT(nMates, 0);
+    EXPECT_GT(nSplitMates, 0) << "no mate was proved in a shared node";
+    EXPECT_GT(run.m_nSplits.load(), 0u);
+    EXPECT_EQ(run.Running(), 0);
+}
+
+// A helper whose search throws: the node that opened the split throws that error when it closes
+// it (its run then fails), never answering "no mate". The failure is injected where a helper
+// claims its first move; the node's own thread claims its moves unharmed.
+std::thread::id g_mainThread;
+void ThrowOnHelpers(const TChessboard&, const TMove&) {
+    if (std::this_thread::get_id() != g_mainThread) throw ChessException("injected helper failure");
+    std::this_thread::sleep_for(1ms);
+}
+
+TEST(MoveSplit, AFailingHelperFailsTheNode) {
+    const TSettingsScope settings(3);
+    TNodeFixture f("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1", 3);
+    g_mainThread = std::this_thread::get_id();
+    const auto aPairs = f.Pairs();
+    ASSERT_FALSE(aPairs.empty());
+    TSplitRun run(4);
+    SetSharedMoveObserver(&ThrowOnHelpers);
+    std::string sError = "nothing thrown";
+    try {
+        (void)SearchNode(f, aPairs.front(), 4, &run);
+    } catch (const ChessException& e) {
+        sError = e.GetText();
+    }
+    SetSharedMoveObserver(nullptr);
+    EXPECT_EQ(sError, "injected helper failure");
+    EXPECT_EQ(run.m_nSplits.load(), 1u);
+    EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
+}
+
+// A run that splits deep and is stopped from outside while its helpers search: the run reports
+// itself stopped (no "no solution"), every key it reports is a key of the problem, and every
+// thread has left. Run under ThreadSanitizer by the tsan preset.
+TEST(MoveSplit, OuterStopDuringSplitsLeavesTheRunStopped) {
+    const TSettingsScope settings(3);
+    const test::TDirectmateRow* pRow = nullptr;
+    const std::vector<test::TDirectmateRow> aRows = test::PeerTable();
+    for (const auto& r : aRows)
+        if (r.m_sId == "mt0154") pRow = &r;
+    ASSERT_NE(pRow, nullptr);
+    for (const bool bAll : {true, false}) {
+        TNodeFixture f(pRow->m_sFen.c_str(), pRow->m_nMoves);
+        TSolveRequest request;
+        request.m_bAllSolutions = bAll;
+        request.m_nThreads = 6;
+        std::atomic<bool> bDone{false};
+        TSolveOutcome outcome;
+        std::thread solver([&] {
+            outcome = SolveProblemWithThreads(*f.pProblem, request);
+            bDone.store(true);
+        });
+        std::this_thread::sleep_for(150ms);
+        f.pProblem->m_RunControl.RequestStop();
+        solver.join();
+        ASSERT_TRUE(bDone.load());
+        const std::string sExpected = test::SortedKeyText(pRow->m_sKeysUci);
+        std::string sFound;
+        for (const TMove& m : outcome.m_vKeys) {
+            EXPECT_NE(sExpected.find(MoveToLongAlgebraic(m)), std::string::npos) << MoveToLongAlgebraic(m);
+            sFound += " " + MoveToLongAlgebraic(m);
+        }
+        EXPECT_NE(outcome.m_eCompletion, TSearchCompletion::Failed) << outcome.m_sError;
+        // A run that ended before the stop reached it must have finished for real.
+        if (outcome.m_eCompletion == TSearchCompletion::Complete) {
+            if (bAll) EXPECT_EQ(test::SortedKeyText(sFound), sExpected);
+            else EXPECT_FALSE(outcome.m_vKeys.empty()) << "no solution after a stop";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
