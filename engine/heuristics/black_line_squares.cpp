@@ -7,6 +7,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/black_line_escapes.h"
+#include "core/checking_moves.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
@@ -24,16 +25,7 @@ namespace {
 using TAttackers = std::array<std::uint8_t, kAttackerListCapacity>;
 
 [[nodiscard]] constexpr bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-[[nodiscard]] int StepSign(int x) noexcept { return (x > 0) - (x < 0); }
 [[nodiscard]] int ValueOf(std::uint8_t c) noexcept { return PieceValueTable[c & 0x1F]; }
-
-// Every square strictly between a and b (on one line) is empty.
-[[nodiscard]] bool ClearBetween(const TChessboard& node, int a, int b) noexcept {
-    const int df = StepSign(FileOf(b) - FileOf(a)), dr = StepSign(RankOf(b) - RankOf(a));
-    for (int x = FileOf(a) + df, y = RankOf(a) + dr; SquareOf(x, y) != b; x += df, y += dr)
-        if (node.m_board[SquareOf(x, y)] != EMPTY) return false;
-    return true;
-}
 
 // A Black pawn on nSq with its square in front taken and nothing to capture cannot move.
 [[nodiscard]] bool IsBlockedBlackPawn(const TChessboard& node, int nSq) noexcept {
@@ -50,7 +42,7 @@ using TAttackers = std::array<std::uint8_t, kAttackerListCapacity>;
 
 // The first occupied square beyond nMan, walking away from nSlider, holds the Black king.
 [[nodiscard]] bool KingBehind(const TChessboard& node, int nMan, int nSlider) noexcept {
-    const int df = StepSign(FileOf(nMan) - FileOf(nSlider)), dr = StepSign(RankOf(nMan) - RankOf(nSlider));
+    const int df = Sign(FileOf(nMan) - FileOf(nSlider)), dr = Sign(RankOf(nMan) - RankOf(nSlider));
     for (int x = FileOf(nMan) + df, y = RankOf(nMan) + dr; OnBoard(x, y); x += df, y += dr) {
         const std::uint8_t c = node.m_board[SquareOf(x, y)];
         if (c != EMPTY) return c == BLACK_KING;
@@ -115,7 +107,7 @@ bool IsBlackManPinnedBySlider(const TChessboard& node, int nMan, int nSlider) no
     } else {
         return false;
     }
-    return ClearBetween(node, nSlider, nMan) && KingBehind(node, nMan, nSlider);
+    return geom::IsClear(node.m_board, nSlider, nMan) && KingBehind(node, nMan, nSlider);
 }
 
 bool IsWhiteGuardTiedToLine(const TChessboard& node, int nGuard, int nTarget) noexcept {
@@ -134,7 +126,7 @@ bool IsWhiteGuardTiedToLine(const TChessboard& node, int nGuard, int nTarget) no
         return false;
     }
     if (g == WHITE_BISHOP) {
-        const int dx = StepSign(FileOf(nTarget) - gf), dy = StepSign(RankOf(nTarget) - gr);
+        const int dx = Sign(FileOf(nTarget) - gf), dy = Sign(RankOf(nTarget) - gr);
         return Passes(gf - dx, gr + dy) && Passes(gf + dx, gr - dy);
     }
     return false;

@@ -5,6 +5,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
+#include "core/checking_moves.h"
 #include "core/hemmed_in.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
@@ -101,14 +102,6 @@ int CollectWhiteRooks(const TChessboard& node, std::array<int, 10>& aRooks) {
     return n;
 }
 
-[[nodiscard]] bool ClearBetween(const TChessboard& node, int a, int b) noexcept {
-    const int df = (FileOf(b) > FileOf(a)) - (FileOf(b) < FileOf(a));
-    const int dr = (RankOf(b) > RankOf(a)) - (RankOf(b) < RankOf(a));
-    for (int x = FileOf(a) + df, y = RankOf(a) + dr; SquareOf(x, y) != b; x += df, y += dr)
-        if (node.m_board[SquareOf(x, y)] != EMPTY) return false;
-    return true;
-}
-
 }  // namespace
 
 bool HasWalledInWhiteAttacker(TChessboard& node, int f, int r) noexcept {
@@ -199,7 +192,7 @@ bool IsBlackPawnStopped(TChessboard& node, int a, int b, const TSquareList& guar
             for (int i = 0; i < nRooks; ++i) {
                 const int R = aRooks[std::size_t(i)];
                 if (RankOf(R) != 0 && FileOf(R) != a) continue;
-                if (R == F || !ClearBetween(node, R, F)) continue;
+                if (R == F || !geom::IsClear(node.m_board, R, F)) continue;
                 if (IsWhiteMoveKeepingZugzwang(node, R, F, ucPendulum)) {
                     if (pucCoverRook) *pucCoverRook = std::uint8_t(R);
                     return true;
