@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "core/attacks.h"
-#include "core/black_route_lines.h"
 #include "core/checking_moves.h"
 #include "core/legal_filters.h"
 #include "core/line_tests.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "core/square_lines.h"
 
 namespace tarnwick {
 
@@ -17,10 +17,10 @@ namespace {
 using geom::IsClear;
 using geom::SharesDiagonal;
 using geom::SharesFileOrRank;
-using route_lines::ArrivedOnLine;
-using route_lines::RootOf;
-using route_lines::SharesLineOrSquare;
-using route_lines::SliderBehind;
+using lines::ArrivedOnLine;
+using lines::RootOf;
+using lines::SharesLineOrSquare;
+using lines::SliderBehind;
 
 // From nStart along the eighth rank, or down its file, to nTarget over empty squares.
 [[nodiscard]] bool LineReaches(const TChessboard& node, int nStart, int nTarget) noexcept {

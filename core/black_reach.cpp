@@ -3,13 +3,13 @@
 #include <cstdlib>
 
 #include "core/attacks.h"
-#include "core/black_route_lines.h"
 #include "core/checking_moves.h"
 #include "core/legal_filters.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "core/square_lines.h"
 #include "core/types.h"
 
 namespace tarnwick {
@@ -19,15 +19,11 @@ namespace {
 using geom::IsClear;
 using geom::SharesDiagonal;
 using geom::SharesFileOrRank;
-using route_lines::ArrivedOnLine;
-using route_lines::RootOf;
-using route_lines::SharesLineOrSquare;
-using route_lines::SliderBehind;
-
-[[nodiscard]] bool Collinear(int a, int b, int c) noexcept {
-    const int ax = FileOf(a), ay = RankOf(a), bx = FileOf(b), by = RankOf(b), cx = FileOf(c), cy = RankOf(c);
-    return (bx - ax) * (cy - ay) == (by - ay) * (cx - ax);
-}
+using lines::ArrivedOnLine;
+using lines::Collinear;
+using lines::RootOf;
+using lines::SharesLineOrSquare;
+using lines::SliderBehind;
 
 // A move from s to d breaks a pin of the Black man on s.
 [[nodiscard]] bool Pinned(const TChessboard& node, int s, int d) noexcept {

@@ -11,6 +11,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "core/square_lines.h"
 #include "engine/heuristics/black_escapes.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/plain_mate_check.h"
@@ -20,22 +21,13 @@ namespace tarnwick {
 
 namespace {
 
-[[nodiscard]] constexpr bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
-[[nodiscard]] bool Collinear(int a, int b, int c) noexcept {
-    const int ax = FileOf(a), ay = RankOf(a), bx = FileOf(b), by = RankOf(b), cx = FileOf(c), cy = RankOf(c);
-    return (bx - ax) * (cy - ay) == (by - ay) * (cx - ax);
-}
-
-[[nodiscard]] bool SharesLine(int a, int b) noexcept {
-    const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
-    return df == 0 || dr == 0 || df == dr || df == -dr;
-}
+using lines::Collinear;
+using lines::SharesLineOrSquare;
 
 // The White pawn on nPawn, pinned to its king, would leave the pin line by taking on nTarget.
 [[nodiscard]] bool WhitePawnPinnedFor(const TChessboard& b, int nPawn, int nTarget) noexcept {
     const int k = SquareOf(b.m_cWhiteKingFile, b.m_cWhiteKingRank);
-    return SharesLine(nPawn, k) && IsPinnedToWhiteKing(b, FileOf(nPawn), RankOf(nPawn)) && !Collinear(k, nPawn, nTarget);
+    return SharesLineOrSquare(nPawn, k) && IsPinnedToWhiteKing(b, FileOf(nPawn), RankOf(nPawn)) && !Collinear(k, nPawn, nTarget);
 }
 
 enum class TSideVerdict { Done, Stopped, Free, NextSide, ToFront };
@@ -55,7 +47,7 @@ TSideVerdict ExamineCaptureSquare(TChessboard& node, int a, int b, int f, int xf
     const bool bLeft = xf < a;
     if (IsWhiteMan(c) && c != WHITE_PAWN && c != WHITE_KING) {
         const int k = node.BlackKingSquare();
-        const bool bPinned = SharesLine(nPawn, k) && IsPinnedToBlackKing(node, a, b) && !Collinear(k, nPawn, X);
+        const bool bPinned = SharesLineOrSquare(nPawn, k) && IsPinnedToBlackKing(node, a, b) && !Collinear(k, nPawn, X);
         return bPinned ? TSideVerdict::Done : TSideVerdict::Free;
     }
     if (c != WHITE_PAWN || (bFirst && bAfterPass)) return TSideVerdict::Done;

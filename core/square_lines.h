@@ -1,6 +1,6 @@
-// Line walks shared by the geometric Black-route tests (the reach of a Black man in two moves and
-// the Black moves that bring a man to bear on a square): the line through two squares, what
-// stands behind a man on it, and the castling history of the line the node was reached by.
+// Small line tests between squares that the geometric tests of Black's men share (pins, routes,
+// escapes): whether squares lie on one line, what stands behind a man on it, and which moves of
+// the line of play the node was reached by arrived where (the castling rights of the route tests).
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,18 @@
 #include "core/chessboard.h"
 #include "core/types.h"
 
-namespace tarnwick::route_lines {
+namespace tarnwick::lines {
 
 // a and b share a file, a rank or a diagonal; a square shares a line with itself.
 [[nodiscard]] constexpr bool SharesLineOrSquare(int a, int b) noexcept {
     const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
     return df == 0 || dr == 0 || df == dr || df == -dr;
+}
+
+// a, b and c lie on one straight line of any slope (two equal squares count as collinear).
+[[nodiscard]] constexpr bool Collinear(int a, int b, int c) noexcept {
+    const int ax = FileOf(a), ay = RankOf(a), bx = FileOf(b), by = RankOf(b), cx = FileOf(c), cy = RankOf(c);
+    return (bx - ax) * (cy - ay) == (by - ay) * (cx - ax);
 }
 
 // The first node of the line (the root position).
@@ -41,4 +47,4 @@ namespace tarnwick::route_lines {
     return false;
 }
 
-}  // namespace tarnwick::route_lines
+}  // namespace tarnwick::lines
