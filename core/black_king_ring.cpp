@@ -8,17 +8,11 @@
 
 namespace tarnwick {
 
-namespace {
-
-[[nodiscard]] constexpr bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
-}  // namespace
-
 bool IsBlackKingWalledIn(const TChessboard& b) noexcept {
     const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
-            if ((df == 0 && dr == 0) || !OnBoard(kf + df, kr + dr)) continue;
+            if ((df == 0 && dr == 0) || !IsFileRankOnBoard(kf + df, kr + dr)) continue;
             if (!IsBlackMan(b.m_board[SquareOf(kf + df, kr + dr)])) return false;
         }
     return true;
@@ -46,7 +40,7 @@ bool CanBlackKingEscapeTwoSteps(TChessboard& b) noexcept {
     const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
     const int nKing = SquareOf(kf, kr);
     auto Free = [&](int f, int r) {
-        return OnBoard(f, r) && !IsBlackMan(b.m_board[SquareOf(f, r)]) && !IsAttackedByWhite(b, f, r);
+        return IsFileRankOnBoard(f, r) && !IsBlackMan(b.m_board[SquareOf(f, r)]) && !IsAttackedByWhite(b, f, r);
     };
     b.m_board[nKing] = EMPTY;
     bool bEscape = false;
@@ -56,7 +50,7 @@ bool CanBlackKingEscapeTwoSteps(TChessboard& b) noexcept {
             for (int ef = -1; ef <= 1 && !bEscape; ++ef)
                 for (int er = -1; er <= 1 && !bEscape; ++er) {
                     const int f = kf + df + ef, r = kr + dr + er;
-                    if (!OnBoard(f, r) || KingDistance(SquareOf(f, r), nKing) < 2) continue;
+                    if (!IsFileRankOnBoard(f, r) || KingDistance(SquareOf(f, r), nKing) < 2) continue;
                     bEscape = Free(f, r);
                 }
         }

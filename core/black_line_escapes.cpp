@@ -7,33 +7,25 @@
 #include "core/attacks.h"
 #include "core/mate_tests.h"
 #include "core/pins.h"
+#include "core/square_lines.h"
 
 namespace tarnwick {
 
 namespace {
 
+using lines::Collinear;
+using lines::SharesLineOrSquare;
+
 using TAttackers = std::array<std::uint8_t, kAttackerListCapacity>;
 using TDirections = std::array<std::array<int, 2>, 4>;
 
-[[nodiscard]] constexpr bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 [[nodiscard]] int ValueOf(std::uint8_t c) noexcept { return PieceValueTable[c & 0x1F]; }
-
-[[nodiscard]] bool Collinear(int a, int b, int c) noexcept {
-    const int ax = FileOf(a), ay = RankOf(a), bx = FileOf(b), by = RankOf(b), cx = FileOf(c), cy = RankOf(c);
-    return (bx - ax) * (cy - ay) == (by - ay) * (cx - ax);
-}
-
-[[nodiscard]] bool SharesLine(int a, int b) noexcept {
-    const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
-    return df == 0 || dr == 0 || df == dr || df == -dr;
-}
 
 // The pin rule of the line pieces: a step from (f, r) in (df, dr) is closed when the piece shares a
 // line with its king, is pinned, and the step leaves that line.
 [[nodiscard]] bool PinClosesDirection(const TChessboard& b, int f, int r, int df, int dr) noexcept {
     const int s = SquareOf(f, r), k = b.BlackKingSquare();
-    if (!SharesLine(s, k) || !IsPinnedToBlackKing(b, f, r)) return false;
+    if (!SharesLineOrSquare(s, k) || !IsPinnedToBlackKing(b, f, r)) return false;
     return !Collinear(k, s, SquareOf(f + df, r + dr));
 }
 
@@ -45,7 +37,7 @@ bool LineEscape(const TChessboard& b, int f, int r, int hf, int hr, bool bAnyPie
     const int nHome = SquareOf(hf, hr);
     int nSingles = 0;
     for (const auto& d : kDirs) {
-        for (int x = f + d[0], y = r + d[1]; OnBoard(x, y); x += d[0], y += d[1]) {
+        for (int x = f + d[0], y = r + d[1]; IsFileRankOnBoard(x, y); x += d[0], y += d[1]) {
             const int s = SquareOf(x, y);
             const std::uint8_t c = b.m_board[s];
             if (IsBlackMan(c)) break;
@@ -86,7 +78,7 @@ bool LinePieceImmobile(const TChessboard& b, int f, int r, std::uint8_t* pucSafe
     const int nHome = SquareOf(f, r);
     for (const auto& d : kDirs) {
         if (PinClosesDirection(b, f, r, d[0], d[1])) continue;
-        for (int x = f + d[0], y = r + d[1]; OnBoard(x, y); x += d[0], y += d[1]) {
+        for (int x = f + d[0], y = r + d[1]; IsFileRankOnBoard(x, y); x += d[0], y += d[1]) {
             const int s = SquareOf(x, y);
             const std::uint8_t c = b.m_board[s];
             if (IsWhiteMan(c) && c != WHITE_KING && c != WHITE_PAWN) return false;
@@ -179,7 +171,7 @@ bool IsBlackQueenImmobile(TChessboard& b, int f, int r, TSquareList& squares, TS
         for (int dr = -1; dr <= 1; ++dr) {
             if ((df == 0 && dr == 0) || PinClosesDirection(b, f, r, df, dr)) continue;
             int nStep = 0;
-            for (int x = f + df, y = r + dr; OnBoard(x, y); x += df, y += dr, ++nStep) {
+            for (int x = f + df, y = r + dr; IsFileRankOnBoard(x, y); x += df, y += dr, ++nStep) {
                 const int s = SquareOf(x, y);
                 const std::uint8_t c = b.m_board[s];
                 if (IsWhiteMan(c)) {
@@ -225,7 +217,7 @@ bool IsBlackQueenImmobile(TChessboard& b, int f, int r, TSquareList& squares, TS
 bool IsBlackKnightBlocked(const TChessboard& b, int f, int r, bool bKingCounts) noexcept {
     static constexpr int kJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
     for (const auto& j : kJumps) {
-        if (!OnBoard(f + j[0], r + j[1])) continue;
+        if (!IsFileRankOnBoard(f + j[0], r + j[1])) continue;
         const std::uint8_t c = b.m_board[SquareOf(f + j[0], r + j[1])];
         if (!IsBlackMan(c)) return false;
         if (c == BLACK_KING && !bKingCounts) return false;
@@ -239,7 +231,7 @@ bool IsBlackRookWalledIn(const TChessboard& b, int f, int r, std::uint8_t* pucSa
     const TSquareList saved = watchers;
     static constexpr int kDirs[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     for (const auto& d : kDirs) {
-        if (!OnBoard(f + d[0], r + d[1])) continue;
+        if (!IsFileRankOnBoard(f + d[0], r + d[1])) continue;
         const std::uint8_t c = b.m_board[SquareOf(f + d[0], r + d[1])];
         const bool bFree = !IsBlackMan(c) || (c == BLACK_KING && !bKingBlocks);
         if (!bFree) continue;
@@ -258,7 +250,7 @@ bool IsBlackQueenWalledIn(TChessboard& b, int f, int r, TSquareList& queens, TSq
     const TSquareList saved = watchers;
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
-            if ((df == 0 && dr == 0) || !OnBoard(f + df, r + dr)) continue;
+            if ((df == 0 && dr == 0) || !IsFileRankOnBoard(f + df, r + dr)) continue;
             const std::uint8_t c = b.m_board[SquareOf(f + df, r + dr)];
             const bool bFree = !IsBlackMan(c) || (c == BLACK_KING && !bKingBlocks);
             if (!bFree) continue;
@@ -278,7 +270,7 @@ bool IsBlackBishopWalledIn(const TChessboard& b, int f, int r, std::uint8_t* puc
     static constexpr int kDirs[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
     for (const auto& d : kDirs) {
         const int x = f + d[0], y = r + d[1];
-        if (!OnBoard(x, y)) continue;
+        if (!IsFileRankOnBoard(x, y)) continue;
         const std::uint8_t c = b.m_board[SquareOf(x, y)];
         bool bOut = !IsBlackMan(c) || (c == BLACK_KING && !bKingBlocks);
         if (bOut && c == WHITE_PAWN && !bSkipPawnTest) {

@@ -3,64 +3,31 @@
 #include <cstdlib>
 
 #include "core/attacks.h"
+#include "core/checking_moves.h"
 #include "core/legal_filters.h"
 #include "core/line_tests.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "core/square_lines.h"
 
 namespace tarnwick {
 
 namespace {
 
-[[nodiscard]] constexpr bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-[[nodiscard]] int StepSign(int x) noexcept { return (x > 0) - (x < 0); }
-
-[[nodiscard]] bool SharesLine(int a, int b) noexcept {
-    const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
-    return df == 0 || dr == 0 || df == dr || df == -dr;
-}
-[[nodiscard]] bool SharesDiagonal(int a, int b) noexcept {
-    const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
-    return df != 0 && (df == dr || df == -dr);
-}
-[[nodiscard]] bool SharesFileOrRank(int a, int b) noexcept { return a != b && (FileOf(a) == FileOf(b) || RankOf(a) == RankOf(b)); }
-
-[[nodiscard]] bool ClearBetween(const TChessboard& node, int a, int b) noexcept {
-    const int df = StepSign(FileOf(b) - FileOf(a)), dr = StepSign(RankOf(b) - RankOf(a));
-    for (int x = FileOf(a) + df, y = RankOf(a) + dr; SquareOf(x, y) != b; x += df, y += dr)
-        if (node.m_board[SquareOf(x, y)] != EMPTY) return false;
-    return true;
-}
-
-[[nodiscard]] const TChessboard& RootOf(const TChessboard& node) noexcept {
-    const TChessboard* p = &node;
-    while (p->m_pParent) p = p->m_pParent;
-    return *p;
-}
-
-[[nodiscard]] bool ArrivedOnLine(const TChessboard& node, int nSq) noexcept {
-    for (const TChessboard* p = &node; p->m_pParent; p = p->m_pParent)
-        if (p->m_lastMove.m_to == nSq) return true;
-    return false;
-}
+using geom::IsClear;
+using geom::SharesDiagonal;
+using geom::SharesFileOrRank;
+using lines::ArrivedOnLine;
+using lines::RootOf;
+using lines::SharesLineOrSquare;
+using lines::SliderBehind;
 
 // From nStart along the eighth rank, or down its file, to nTarget over empty squares.
 [[nodiscard]] bool LineReaches(const TChessboard& node, int nStart, int nTarget) noexcept {
     if (nStart == nTarget) return true;
     if (!SharesFileOrRank(nStart, nTarget)) return false;
     if (RankOf(nTarget) != 7 && FileOf(nTarget) != FileOf(nStart)) return false;
-    return ClearBetween(node, nStart, nTarget);
-}
-
-// The first man behind nFrom, away from nTarget, is a Black slider of that line.
-[[nodiscard]] bool SliderBehind(const TChessboard& node, int nFrom, int nTarget, bool bDiagonal) noexcept {
-    const int df = StepSign(FileOf(nFrom) - FileOf(nTarget)), dr = StepSign(RankOf(nFrom) - RankOf(nTarget));
-    for (int x = FileOf(nFrom) + df, y = RankOf(nFrom) + dr; OnBoard(x, y); x += df, y += dr) {
-        const std::uint8_t c = node.m_board[SquareOf(x, y)];
-        if (c == EMPTY) continue;
-        return bDiagonal ? (c == BLACK_BISHOP || c == BLACK_QUEEN) : (c == BLACK_ROOK || c == BLACK_QUEEN);
-    }
-    return false;
+    return IsClear(node.m_board, nStart, nTarget);
 }
 
 struct TOut {
@@ -80,10 +47,10 @@ void AddPromotionsAttacking(const TChessboard& node, int nFrom, int nLand, int n
         out.Add(nFrom, nLand, FIG_KNIGHT);
         return;
     }
-    if (nLand == nTarget || !SharesLine(nLand, nTarget)) return;
+    if (nLand == nTarget || !SharesLineOrSquare(nLand, nTarget)) return;
     TChessboard copy = node;
     copy.m_board[nFrom] = EMPTY;
-    if (!ClearBetween(copy, nLand, nTarget)) return;
+    if (!IsClear(copy.m_board, nLand, nTarget)) return;
     out.Add(nFrom, nLand, FIG_QUEEN);
     out.Add(nFrom, nLand, SharesDiagonal(nLand, nTarget) ? FIG_BISHOP : FIG_ROOK);
 }
@@ -94,13 +61,13 @@ void AddSliderSquares(const TChessboard& node, int nFrom, int nTarget, bool bQue
         for (int dr = -1; dr <= 1; ++dr) {
             if ((df == 0 && dr == 0) || (!bQueen && (df == 0 || dr == 0))) continue;
             const int fx = FileOf(nFrom) + df, fy = RankOf(nFrom) + dr;
-            if (!OnBoard(fx, fy) || !PinAllowsBlackMove(node, nFrom, SquareOf(fx, fy))) continue;
-            for (int x = fx, y = fy; OnBoard(x, y); x += df, y += dr) {
+            if (!IsFileRankOnBoard(fx, fy) || !PinAllowsBlackMove(node, nFrom, SquareOf(fx, fy))) continue;
+            for (int x = fx, y = fy; IsFileRankOnBoard(x, y); x += df, y += dr) {
                 const int s = SquareOf(x, y);
                 const std::uint8_t c = node.m_board[s];
                 if (IsBlackMan(c)) break;
-                const bool bSees = bQueen ? SharesLine(s, nTarget) : SharesDiagonal(s, nTarget);
-                if (s == nTarget || (bSees && ClearBetween(node, s, nTarget))) out.Add(nFrom, s);
+                const bool bSees = bQueen ? SharesLineOrSquare(s, nTarget) : SharesDiagonal(s, nTarget);
+                if (s == nTarget || (bSees && IsClear(node.m_board, s, nTarget))) out.Add(nFrom, s);
                 if (c != EMPTY) break;
             }
         }
@@ -114,8 +81,8 @@ void AddAllLineMoves(const TChessboard& node, int nFrom, bool bDiagonals, TOut& 
             if (df == 0 && dr == 0) continue;
             if (bDiagonals != (df != 0 && dr != 0)) continue;
             const int fx = FileOf(nFrom) + df, fy = RankOf(nFrom) + dr;
-            if (!OnBoard(fx, fy) || !PinAllowsBlackMove(node, nFrom, SquareOf(fx, fy))) continue;
-            for (int x = fx, y = fy; OnBoard(x, y); x += df, y += dr) {
+            if (!IsFileRankOnBoard(fx, fy) || !PinAllowsBlackMove(node, nFrom, SquareOf(fx, fy))) continue;
+            for (int x = fx, y = fy; IsFileRankOnBoard(x, y); x += df, y += dr) {
                 const std::uint8_t c = node.m_board[SquareOf(x, y)];
                 if (IsBlackMan(c)) break;
                 out.Add(nFrom, SquareOf(x, y));
@@ -128,7 +95,7 @@ void AddAllLineMoves(const TChessboard& node, int nFrom, bool bDiagonals, TOut& 
 
 bool PinAllowsBlackMove(const TChessboard& node, int nFrom, int nTo) noexcept {
     const int K = node.BlackKingSquare();
-    if (!SharesLine(nFrom, K)) return true;
+    if (!SharesLineOrSquare(nFrom, K)) return true;
     const int f = FileOf(nFrom), r = RankOf(nFrom);
     if (f == 0 || f == 7 || r == 0 || r == 7) {
         const bool bSameEdge = ((f == 0 || f == 7) && FileOf(K) == f) || ((r == 0 || r == 7) && RankOf(K) == r);
@@ -209,7 +176,7 @@ std::uint8_t GenerateBlackMovesTowardSquare(TChessboard& node, int nFrom, int nT
     case BLACK_ROOK: {
         if (SharesFileOrRank(nFrom, nTarget)) {
             int nMen = 0, nWhite = -1;
-            const int df = StepSign(tf - ff), dr = StepSign(tr - fr);
+            const int df = Sign(tf - ff), dr = Sign(tr - fr);
             for (int x = ff + df, y = fr + dr; SquareOf(x, y) != nTarget; x += df, y += dr) {
                 const std::uint8_t m = node.m_board[SquareOf(x, y)];
                 if (m == EMPTY) continue;
@@ -220,7 +187,7 @@ std::uint8_t GenerateBlackMovesTowardSquare(TChessboard& node, int nFrom, int nT
         } else {
             for (const int nCross : {SquareOf(tf, fr), SquareOf(ff, tr)}) {
                 if (IsBlackMan(node.m_board[nCross]) || !PinAllowsBlackMove(node, nFrom, nCross)) continue;
-                if (ClearBetween(node, nFrom, nCross) && ClearBetween(node, nCross, nTarget)) out.Add(nFrom, nCross);
+                if (IsClear(node.m_board, nFrom, nCross) && IsClear(node.m_board, nCross, nTarget)) out.Add(nFrom, nCross);
             }
         }
         break;
@@ -229,7 +196,7 @@ std::uint8_t GenerateBlackMovesTowardSquare(TChessboard& node, int nFrom, int nT
         static constexpr int kJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
         for (const auto& j : kJumps) {
             const int x = ff + j[0], y = fr + j[1];
-            if (!OnBoard(x, y)) continue;
+            if (!IsFileRankOnBoard(x, y)) continue;
             const int s = SquareOf(x, y);
             if (IsBlackMan(node.m_board[s])) continue;
             if (std::abs(x - tf) * std::abs(y - tr) == 2 && PinAllowsBlackMove(node, nFrom, s)) out.Add(nFrom, s);
@@ -239,7 +206,7 @@ std::uint8_t GenerateBlackMovesTowardSquare(TChessboard& node, int nFrom, int nT
     default: break;
     }
     // Uncovering moves (all kinds but the queen).
-    if (c != BLACK_QUEEN && nFrom != nTarget && SharesLine(nFrom, nTarget) && ClearBetween(node, nFrom, nTarget)) {
+    if (c != BLACK_QUEEN && nFrom != nTarget && SharesLineOrSquare(nFrom, nTarget) && IsClear(node.m_board, nFrom, nTarget)) {
         const bool bDiag = SharesDiagonal(nFrom, nTarget);
         const bool bSliders = bDiag ? node.m_nBlackBishops + node.m_nBlackQueens > 0 : node.m_nBlackRooks + node.m_nBlackQueens > 0;
         if (bSliders && SliderBehind(node, nFrom, nTarget, bDiag)) {

@@ -3,60 +3,34 @@
 #include <cstdlib>
 
 #include "core/attacks.h"
+#include "core/checking_moves.h"
 #include "core/legal_filters.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "core/square_lines.h"
 #include "core/types.h"
 
 namespace tarnwick {
 
 namespace {
 
-[[nodiscard]] constexpr bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-[[nodiscard]] int StepSign(int x) noexcept { return (x > 0) - (x < 0); }
-
-[[nodiscard]] bool Collinear(int a, int b, int c) noexcept {
-    const int ax = FileOf(a), ay = RankOf(a), bx = FileOf(b), by = RankOf(b), cx = FileOf(c), cy = RankOf(c);
-    return (bx - ax) * (cy - ay) == (by - ay) * (cx - ax);
-}
-
-[[nodiscard]] bool SharesLine(int a, int b) noexcept {
-    const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
-    return df == 0 || dr == 0 || df == dr || df == -dr;
-}
-
-[[nodiscard]] bool SharesDiagonal(int a, int b) noexcept {
-    const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
-    return df != 0 && (df == dr || df == -dr);
-}
-
-[[nodiscard]] bool ClearBetween(const TChessboard& node, int a, int b) noexcept {
-    const int df = StepSign(FileOf(b) - FileOf(a)), dr = StepSign(RankOf(b) - RankOf(a));
-    for (int x = FileOf(a) + df, y = RankOf(a) + dr; SquareOf(x, y) != b; x += df, y += dr)
-        if (node.m_board[SquareOf(x, y)] != EMPTY) return false;
-    return true;
-}
+using geom::IsClear;
+using geom::SharesDiagonal;
+using geom::SharesFileOrRank;
+using lines::ArrivedOnLine;
+using lines::Collinear;
+using lines::RootOf;
+using lines::SharesLineOrSquare;
+using lines::SliderBehind;
 
 // A move from s to d breaks a pin of the Black man on s.
 [[nodiscard]] bool Pinned(const TChessboard& node, int s, int d) noexcept {
     const int K = node.BlackKingSquare();
-    if (!SharesLine(s, K)) return false;
+    if (!SharesLineOrSquare(s, K)) return false;
     if (Collinear(K, s, d)) return false;
     return IsPinnedToBlackKing(node, FileOf(s), RankOf(s));
-}
-
-[[nodiscard]] const TChessboard& RootOf(const TChessboard& node) noexcept {
-    const TChessboard* p = &node;
-    while (p->m_pParent) p = p->m_pParent;
-    return *p;
-}
-
-[[nodiscard]] bool ArrivedOnLine(const TChessboard& node, int nSq) noexcept {
-    for (const TChessboard* p = &node; p->m_pParent; p = p->m_pParent)
-        if (p->m_lastMove.m_to == nSq) return true;
-    return false;
 }
 
 // From nStart towards nTo along the eighth rank, or down the file when nTo is below it: reached
@@ -64,8 +38,8 @@ namespace {
 [[nodiscard]] bool WalkTo(const TChessboard& node, int nStart, int nTo) noexcept {
     if (nStart == nTo) return true;
     if (RankOf(nTo) == 7 || FileOf(nTo) == FileOf(nStart)) {
-        if (!SharesLine(nStart, nTo) || SharesDiagonal(nStart, nTo)) return false;
-        return ClearBetween(node, nStart, nTo);
+        if (!SharesLineOrSquare(nStart, nTo) || SharesDiagonal(nStart, nTo)) return false;
+        return IsClear(node.m_board, nStart, nTo);
     }
     return false;
 }
@@ -104,7 +78,7 @@ bool KingRoute(TChessboard& node, int nFrom, int nTo) noexcept {
     bool b = false;
     const int df = std::abs(FileOf(nFirst) - FileOf(nTo)), dr = std::abs(RankOf(nFirst) - RankOf(nTo));
     if (nKind == FIG_KNIGHT) b = df * dr == 2;
-    else b = SharesLine(nFirst, nTo) && nFirst != nTo && ClearBetween(node, nFirst, nTo);
+    else b = SharesLineOrSquare(nFirst, nTo) && nFirst != nTo && IsClear(node.m_board, nFirst, nTo);
     node.m_board[nVacated] = c;
     return b;
 }
@@ -148,15 +122,15 @@ bool SliderRoute(const TChessboard& node, int nFrom, int nTo, bool bDiagonals, b
             if (df == 0 && dr == 0) continue;
             const bool bDiag = df != 0 && dr != 0;
             if ((bDiag && !bDiagonals) || (!bDiag && !bLines)) continue;
-            if (!OnBoard(FileOf(nFrom) + df, RankOf(nFrom) + dr) ||
+            if (!IsFileRankOnBoard(FileOf(nFrom) + df, RankOf(nFrom) + dr) ||
                 Pinned(node, nFrom, SquareOf(FileOf(nFrom) + df, RankOf(nFrom) + dr)))
                 continue;
-            for (int x = FileOf(nFrom) + df, y = RankOf(nFrom) + dr; OnBoard(x, y); x += df, y += dr) {
+            for (int x = FileOf(nFrom) + df, y = RankOf(nFrom) + dr; IsFileRankOnBoard(x, y); x += df, y += dr) {
                 const int S = SquareOf(x, y);
                 const std::uint8_t c = node.m_board[S];
                 if (IsBlackMan(c)) break;
-                const bool bLine = bDiagonals && !bLines ? SharesDiagonal(S, nTo) : SharesLine(S, nTo);
-                if (S == nTo || (bLine && ClearBetween(node, S, nTo))) return true;
+                const bool bLine = bDiagonals && !bLines ? SharesDiagonal(S, nTo) : SharesLineOrSquare(S, nTo);
+                if (S == nTo || (bLine && IsClear(node.m_board, S, nTo))) return true;
                 if (c != EMPTY) break;
             }
         }
@@ -167,7 +141,7 @@ bool RookRoute(const TChessboard& node, int nFrom, int nTo) noexcept {
     const int f = FileOf(nFrom), r = RankOf(nFrom), tf = FileOf(nTo), tr = RankOf(nTo);
     if (f == tf || r == tr) {
         int nMen = 0, nWhite = -1;
-        const int df = StepSign(tf - f), dr = StepSign(tr - r);
+        const int df = Sign(tf - f), dr = Sign(tr - r);
         for (int x = f + df, y = r + dr; SquareOf(x, y) != nTo; x += df, y += dr) {
             const std::uint8_t c = node.m_board[SquareOf(x, y)];
             if (c == EMPTY) continue;
@@ -178,13 +152,13 @@ bool RookRoute(const TChessboard& node, int nFrom, int nTo) noexcept {
     }
     for (const int nCorner : {SquareOf(tf, r), SquareOf(f, tr)}) {
         if (IsBlackMan(node.m_board[nCorner]) || Pinned(node, nFrom, nCorner)) continue;
-        if (ClearBetween(node, nFrom, nCorner) && ClearBetween(node, nCorner, nTo)) return true;
+        if (IsClear(node.m_board, nFrom, nCorner) && IsClear(node.m_board, nCorner, nTo)) return true;
     }
     return false;
 }
 
 bool KnightRoute(const TChessboard& node, int nFrom, int nTo) noexcept {
-    if (IsPinnedToBlackKing(node, FileOf(nFrom), RankOf(nFrom)) && SharesLine(nFrom, node.BlackKingSquare())) return false;
+    if (IsPinnedToBlackKing(node, FileOf(nFrom), RankOf(nFrom)) && SharesLineOrSquare(nFrom, node.BlackKingSquare())) return false;
     for (int s = 0; s < 64; ++s) {
         const int a = std::abs(FileOf(s) - FileOf(nFrom)) * std::abs(RankOf(s) - RankOf(nFrom));
         const int b = std::abs(FileOf(s) - FileOf(nTo)) * std::abs(RankOf(s) - RankOf(nTo));
@@ -193,27 +167,16 @@ bool KnightRoute(const TChessboard& node, int nFrom, int nTo) noexcept {
     return false;
 }
 
-// The first man behind nFrom, away from nTo, is a Black slider of that line.
-[[nodiscard]] bool SliderBehind(const TChessboard& node, int nFrom, int nTo, bool bDiagonal) noexcept {
-    const int df = StepSign(FileOf(nFrom) - FileOf(nTo)), dr = StepSign(RankOf(nFrom) - RankOf(nTo));
-    for (int x = FileOf(nFrom) + df, y = RankOf(nFrom) + dr; OnBoard(x, y); x += df, y += dr) {
-        const std::uint8_t c = node.m_board[SquareOf(x, y)];
-        if (c == EMPTY) continue;
-        return bDiagonal ? (c == BLACK_BISHOP || c == BLACK_QUEEN) : (c == BLACK_ROOK || c == BLACK_QUEEN);
-    }
-    return false;
-}
-
 bool StepAsideRoute(TChessboard& node, int nFrom, int nTo) noexcept {
     const std::uint8_t c = node.m_board[nFrom];
     const bool bDiag = SharesDiagonal(nFrom, nTo);
-    const bool bLine = SharesLine(nFrom, nTo) && !bDiag;
-    if (!(bDiag || bLine) || !ClearBetween(node, nFrom, nTo)) return false;
+    const bool bLine = SharesLineOrSquare(nFrom, nTo) && !bDiag;
+    if (!(bDiag || bLine) || !IsClear(node.m_board, nFrom, nTo)) return false;
     const bool bDiagSliders = node.m_nBlackBishops + node.m_nBlackQueens > 0;
     const bool bLineSliders = node.m_nBlackRooks + node.m_nBlackQueens > 0;
     const int f = FileOf(nFrom), r = RankOf(nFrom);
     auto StepFree = [&](int x, int y) {
-        return OnBoard(x, y) && !IsBlackMan(node.m_board[SquareOf(x, y)]) && !Pinned(node, nFrom, SquareOf(x, y));
+        return IsFileRankOnBoard(x, y) && !IsBlackMan(node.m_board[SquareOf(x, y)]) && !Pinned(node, nFrom, SquareOf(x, y));
     };
     if (c == BLACK_ROOK) {
         if (!bDiag || !bDiagSliders || !SliderBehind(node, nFrom, nTo, true)) return false;
@@ -279,7 +242,7 @@ bool CanAnotherBlackManReachSquare(TChessboard& node, int f, int r) noexcept {
                 // Diagonally below its king with nothing beyond but a White man or the board's edge.
                 if (RankOf(K) - sr == 1 && std::abs(FileOf(K) - sf) == 1) {
                     const int bf = sf + (sf - FileOf(K)), br = sr - 1;
-                    if (!OnBoard(bf, br) || IsWhiteMan(node.m_board[SquareOf(bf, br)])) bSkipPin = true;
+                    if (!IsFileRankOnBoard(bf, br) || IsWhiteMan(node.m_board[SquareOf(bf, br)])) bSkipPin = true;
                 }
             }
             if (!bSkipPin && IsBlackManPinned(node, FileOf(s), RankOf(s))) continue;

@@ -28,12 +28,6 @@ void ForKingNeighbours(const TChessboard& b, F&& fn) {
         }
 }
 
-[[nodiscard]] std::uint8_t CountWhitePiecesInBox(const TChessboard& b, int nRadius) noexcept {
-    std::uint8_t n = 0;
-    ForBox(b, nRadius, [&](int s) { n += IsWhiteMan(b.m_board[s]) && PieceKind(b.m_board[s]) != FIG_PAWN; });
-    return n;
-}
-
 std::uint8_t CollectBlackGuards(const TChessboard& b, TSquareList& list, bool bPawns) noexcept {
     ForKingNeighbours(b, [&](int f, int r) {
         std::uint8_t aList[kAttackerListCapacity];
@@ -56,9 +50,15 @@ std::uint8_t CountWhitePawnsNearBlackKing(const TChessboard& b) noexcept {
     return n;
 }
 
-std::uint8_t CountWhitePiecesNextToBlackKing(const TChessboard& b) noexcept { return CountWhitePiecesInBox(b, 1); }
-std::uint8_t CountWhitePiecesNearBlackKing(const TChessboard& b) noexcept { return CountWhitePiecesInBox(b, 2); }
-std::uint8_t CountWhitePiecesAroundBlackKing(const TChessboard& b) noexcept { return CountWhitePiecesInBox(b, 3); }
+std::uint8_t CountWhitePiecesInBlackKingBox(const TChessboard& b, int nRadius) noexcept {
+    std::uint8_t n = 0;
+    ForBox(b, nRadius, [&](int s) { n += IsWhiteMan(b.m_board[s]) && PieceKind(b.m_board[s]) != FIG_PAWN; });
+    return n;
+}
+
+std::uint8_t CountWhitePiecesNextToBlackKing(const TChessboard& b) noexcept { return CountWhitePiecesInBlackKingBox(b, 1); }
+std::uint8_t CountWhitePiecesNearBlackKing(const TChessboard& b) noexcept { return CountWhitePiecesInBlackKingBox(b, 2); }
+std::uint8_t CountWhitePiecesAroundBlackKing(const TChessboard& b) noexcept { return CountWhitePiecesInBlackKingBox(b, 3); }
 
 std::uint8_t CountBlackPiecesNearBlackKing(const TChessboard& b) noexcept {
     int n = 0;

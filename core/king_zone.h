@@ -15,7 +15,9 @@ namespace tarnwick {
 // White pawns on the files within 2 of the Black king's, on the ranks from two below to one above
 // the king's, kept within ranks 2 to 7.
 [[nodiscard]] std::uint8_t CountWhitePawnsNearBlackKing(const TChessboard& b) noexcept;
-// White men other than pawns (the White king included) in the box of radius 1, 2 or 3.
+// White men other than pawns (the White king included) in the box of radius nRadius, and of
+// radius 1, 2 or 3.
+[[nodiscard]] std::uint8_t CountWhitePiecesInBlackKingBox(const TChessboard& b, int nRadius) noexcept;
 [[nodiscard]] std::uint8_t CountWhitePiecesNextToBlackKing(const TChessboard& b) noexcept;
 [[nodiscard]] std::uint8_t CountWhitePiecesNearBlackKing(const TChessboard& b) noexcept;
 [[nodiscard]] std::uint8_t CountWhitePiecesAroundBlackKing(const TChessboard& b) noexcept;

@@ -1,5 +1,7 @@
 #include "core/king_zone_reach.h"
 
+#include "core/checking_moves.h"
+
 namespace tarnwick {
 namespace {
 
@@ -13,14 +15,6 @@ namespace {
         if (b.m_board[SquareOf(g, q)] != EMPTY) return false;
     }
     return false;
-}
-
-[[nodiscard]] bool IsClearBetween(const TChessboard& b, int nA, int nB) noexcept {
-    const int sf = Sign(FileOf(nB) - FileOf(nA)), sr = Sign(RankOf(nB) - RankOf(nA));
-    if (nA == nB) return true;
-    for (int s = nA + sf + 8 * sr; s != nB; s += sf + 8 * sr)
-        if (b.m_board[s] != EMPTY) return false;
-    return true;
 }
 
 }  // namespace
@@ -51,8 +45,8 @@ bool PieceControlsBlackKingZone(const TChessboard& b, int nSq) noexcept {
         return false;
     case FIG_QUEEN:
         if (d <= 2) return true;
-        if (df <= 1) return IsClearBetween(b, nSq, SquareOf(f, kr + Sign(r - kr)));
-        if (dr <= 1) return IsClearBetween(b, nSq, SquareOf(kf + Sign(f - kf), r));
+        if (df <= 1) return geom::IsClear(b.m_board, nSq, SquareOf(f, kr + Sign(r - kr)));
+        if (dr <= 1) return geom::IsClear(b.m_board, nSq, SquareOf(kf + Sign(f - kf), r));
         return Abs(df - dr) <= 2 && DiagonalWalkReachesZone(b, f, r);
     case FIG_KNIGHT:
         return d <= 3 && df + dr <= 5;

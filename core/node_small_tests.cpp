@@ -5,24 +5,12 @@
 #include "core/board_queries.h"
 #include "core/legal_filters.h"
 #include "core/movegen.h"
+#include "core/predicates.h"
 
 namespace tarnwick {
-namespace {
-
-[[nodiscard]] int CountBlackMenNextToBlackKing(const TChessboard& b) noexcept {
-    int n = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int g = b.m_cBlackKingFile + df, q = b.m_cBlackKingRank + dr;
-            if ((df != 0 || dr != 0) && IsFileRankOnBoard(g, q) && IsBlackMan(b.m_board[SquareOf(g, q)])) ++n;
-        }
-    return n;
-}
-
-}  // namespace
 
 bool FewBlackMenAroundBlackKing(const TChessboard& b) noexcept {
-    const int n = CountBlackMenNextToBlackKing(b);
+    const int n = CountBlackMenNearBlackKing(b);
     const int f = b.m_cBlackKingFile, r = b.m_cBlackKingRank;
     if ((f == 0 || f == 7) && (r == 0 || r == 7)) return n == 0;
     return n < (b.BlackKingEdgeDistance() != 0 ? 4 : 2);

@@ -4,6 +4,7 @@
 #include "core/attacks.h"
 #include "core/black_reach.h"
 #include "core/black_taker_lists.h"
+#include "core/checking_moves.h"
 #include "core/legal_filters.h"
 #include "core/pins.h"
 
@@ -26,14 +27,6 @@ private:
 
 [[nodiscard]] bool IsNextToBlackKing(const TChessboard& b, int nSq) noexcept {
     return KingDistance(nSq, b.BlackKingSquare()) == 1;
-}
-
-[[nodiscard]] bool IsLineClear(const TChessboard& b, int nA, int nB) noexcept {
-    const int df = (FileOf(nB) > FileOf(nA)) - (FileOf(nB) < FileOf(nA));
-    const int dr = (RankOf(nB) > RankOf(nA)) - (RankOf(nB) < RankOf(nA));
-    for (int s = nA + df + 8 * dr; s != nB; s += df + 8 * dr)
-        if (b.m_board[s] != EMPTY) return false;
-    return true;
 }
 
 }  // namespace
@@ -99,7 +92,7 @@ bool CanBlackManTakeSeventhRankPawn(TChessboard& b, int nSq) noexcept {
         } else {
             const bool bDiagonal = df == dr && df != 0, bStraight = (df == 0) != (dr == 0);
             if (!((bDiagonal && (k & FIG_BISHOP)) || (bStraight && (k & FIG_ROOK)))) continue;
-            if (IsLineClear(b, nSq, p) && !BreaksBlackPin(b, nSq, p)) return true;
+            if (geom::IsClear(b.m_board, nSq, p) && !BreaksBlackPin(b, nSq, p)) return true;
         }
     }
     return false;

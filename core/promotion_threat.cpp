@@ -124,18 +124,13 @@ bool HasWhitePromotionThreat(TChessboard& b) noexcept {
     if (b.m_nWhitePawns == 0) return false;
     TMove aReplies[kMaxMovesPerNode];
     const std::uint8_t n = GenerateBlackReplyList(b, aReplies);
+    // Without any reply made there is no threat, even with Black in check.
     bool bMade = false;
-    TChessboard child;
-    for (std::uint8_t i = 0; i < n; ++i) {
-        CopyChild(child, b);
-        TMove m = aReplies[i];
-        const std::int8_t v = MakeBlackMove(child, m, 0);
-        if (v == MAKE_REFUSED) continue;
-        if (v == MAKE_HOPELESS) return false;
+    const bool bEvery = EveryMadeBlackReply(b, aReplies, n, [&](TChessboard& child, const TMove&) {
         bMade = true;
-        if (!WhiteToMoveThreat(child)) return false;
-    }
-    return bMade;
+        return WhiteToMoveThreat(child);
+    });
+    return bMade && bEvery;
 }
 
 }  // namespace tarnwick

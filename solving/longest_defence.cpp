@@ -1,12 +1,11 @@
 #include "solving/longest_defence.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "core/fen.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
+#include "solving/stoppable_solve.h"
 #include "solving/user_moves.h"
 
 namespace tarnwick {
@@ -20,18 +19,7 @@ std::optional<bool> MatesWithin(const TChessboard& child, int nMoves, const std:
     std::string sError;
     // The FEN carries castling and en-passant rights as the line left them.
     if (!SetUpProblemFromFen(problem, history, GetFENString(child, false), nMoves, sError)) return std::nullopt;
-    std::atomic<bool> bEnded{false};
-    std::thread watcher;
-    if (pStop)
-        watcher = std::thread([&] {
-            while (!bEnded.load(std::memory_order_acquire)) {
-                if (pStop->load()) problem.RequestStop();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{false, 1});
-    bEnded.store(true, std::memory_order_release);
-    if (watcher.joinable()) watcher.join();
+    const TSolveOutcome outcome = SolveProblemStoppable(problem, TSolveRequest{false, 1}, pStop);
     if (outcome.m_eCompletion != TSearchCompletion::Complete) return std::nullopt;
     return !outcome.m_vKeys.empty();
 }

@@ -1,12 +1,11 @@
 #include "solving/threats.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "core/fen.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
+#include "solving/stoppable_solve.h"
 #include "solving/user_moves.h"
 
 namespace tarnwick {
@@ -40,18 +39,7 @@ std::vector<TMove> MatingMoves(const std::string& sFen, int nMoves, const std::a
     if (!SetUpProblemFromFen(problem, history, sFen, nMoves, sError)) return {};
     if (pStop && pStop->load()) return {};
     // A stop asked for while the search runs reaches it through the problem's run control.
-    std::atomic<bool> bEnded{false};
-    std::thread watcher;
-    if (pStop)
-        watcher = std::thread([&] {
-            while (!bEnded.load(std::memory_order_acquire)) {
-                if (pStop->load()) problem.RequestStop();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{true, 1});
-    bEnded.store(true, std::memory_order_release);
-    if (watcher.joinable()) watcher.join();
+    const TSolveOutcome outcome = SolveProblemStoppable(problem, TSolveRequest{true, 1}, pStop);
     bComplete = outcome.m_eCompletion == TSearchCompletion::Complete;
     return bComplete ? outcome.m_vKeys : std::vector<TMove>{};
 }

@@ -7,6 +7,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/black_line_escapes.h"
+#include "core/checking_moves.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
@@ -23,17 +24,7 @@ namespace {
 
 using TAttackers = std::array<std::uint8_t, kAttackerListCapacity>;
 
-[[nodiscard]] constexpr bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-[[nodiscard]] int StepSign(int x) noexcept { return (x > 0) - (x < 0); }
 [[nodiscard]] int ValueOf(std::uint8_t c) noexcept { return PieceValueTable[c & 0x1F]; }
-
-// Every square strictly between a and b (on one line) is empty.
-[[nodiscard]] bool ClearBetween(const TChessboard& node, int a, int b) noexcept {
-    const int df = StepSign(FileOf(b) - FileOf(a)), dr = StepSign(RankOf(b) - RankOf(a));
-    for (int x = FileOf(a) + df, y = RankOf(a) + dr; SquareOf(x, y) != b; x += df, y += dr)
-        if (node.m_board[SquareOf(x, y)] != EMPTY) return false;
-    return true;
-}
 
 // A Black pawn on nSq with its square in front taken and nothing to capture cannot move.
 [[nodiscard]] bool IsBlockedBlackPawn(const TChessboard& node, int nSq) noexcept {
@@ -50,8 +41,8 @@ using TAttackers = std::array<std::uint8_t, kAttackerListCapacity>;
 
 // The first occupied square beyond nMan, walking away from nSlider, holds the Black king.
 [[nodiscard]] bool KingBehind(const TChessboard& node, int nMan, int nSlider) noexcept {
-    const int df = StepSign(FileOf(nMan) - FileOf(nSlider)), dr = StepSign(RankOf(nMan) - RankOf(nSlider));
-    for (int x = FileOf(nMan) + df, y = RankOf(nMan) + dr; OnBoard(x, y); x += df, y += dr) {
+    const int df = Sign(FileOf(nMan) - FileOf(nSlider)), dr = Sign(RankOf(nMan) - RankOf(nSlider));
+    for (int x = FileOf(nMan) + df, y = RankOf(nMan) + dr; IsFileRankOnBoard(x, y); x += df, y += dr) {
         const std::uint8_t c = node.m_board[SquareOf(x, y)];
         if (c != EMPTY) return c == BLACK_KING;
     }
@@ -66,7 +57,7 @@ bool StepWhiteKing(TChessboard& node, int nSq, int nMinDistance) {
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int x = FileOf(k) + df, y = RankOf(k) + dr;
-            if ((df == 0 && dr == 0) || !OnBoard(x, y)) continue;
+            if ((df == 0 && dr == 0) || !IsFileRankOnBoard(x, y)) continue;
             const int s = SquareOf(x, y);
             if (s == nSq || node.m_board[s] != EMPTY || KingDistance(s, nSq) < nMinDistance) continue;
             node.m_board[k] = EMPTY;
@@ -115,13 +106,13 @@ bool IsBlackManPinnedBySlider(const TChessboard& node, int nMan, int nSlider) no
     } else {
         return false;
     }
-    return ClearBetween(node, nSlider, nMan) && KingBehind(node, nMan, nSlider);
+    return geom::IsClear(node.m_board, nSlider, nMan) && KingBehind(node, nMan, nSlider);
 }
 
 bool IsWhiteGuardTiedToLine(const TChessboard& node, int nGuard, int nTarget) noexcept {
     const std::uint8_t g = node.m_board[nGuard];
     auto Passes = [&](int x, int y) {
-        if (!OnBoard(x, y)) return true;
+        if (!IsFileRankOnBoard(x, y)) return true;
         const int s = SquareOf(x, y);
         const std::uint8_t c = node.m_board[s];
         if (IsWhiteMan(c)) return true;
@@ -134,7 +125,7 @@ bool IsWhiteGuardTiedToLine(const TChessboard& node, int nGuard, int nTarget) no
         return false;
     }
     if (g == WHITE_BISHOP) {
-        const int dx = StepSign(FileOf(nTarget) - gf), dy = StepSign(RankOf(nTarget) - gr);
+        const int dx = Sign(FileOf(nTarget) - gf), dy = Sign(RankOf(nTarget) - gr);
         return Passes(gf - dx, gr + dy) && Passes(gf + dx, gr - dy);
     }
     return false;
@@ -287,7 +278,7 @@ bool HasBlackRookLineEscape(TChessboard& node, int nFrom, int nRook, TSquareList
     const TSquareList saved = watchers;
     static constexpr int kDirs[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     for (const auto& d : kDirs)
-        for (int x = FileOf(nFrom) + d[0], y = RankOf(nFrom) + d[1]; OnBoard(x, y); x += d[0], y += d[1]) {
+        for (int x = FileOf(nFrom) + d[0], y = RankOf(nFrom) + d[1]; IsFileRankOnBoard(x, y); x += d[0], y += d[1]) {
             const int s = SquareOf(x, y);
             const std::uint8_t c = node.m_board[s];
             if (IsBlackMan(c)) break;
@@ -310,7 +301,7 @@ bool CollectBlackBishopSquares(TChessboard& node, int nBishop, TSquareList& squa
     const TChessboard* pLastMover = node.WhiteToMove() ? node.m_pParent : &node;
     for (const int df : {-1, 1})
         for (const int dr : {-1, 1})
-            for (int x = bf + df, y = br + dr; OnBoard(x, y); x += df, y += dr) {
+            for (int x = bf + df, y = br + dr; IsFileRankOnBoard(x, y); x += df, y += dr) {
                 const int S = SquareOf(x, y);
                 const std::uint8_t c = node.m_board[S];
                 if (IsBlackMan(c)) break;
@@ -410,7 +401,7 @@ bool IsBlackRookBoxedIn(TChessboard& node, int nRook, TSquareList& squares, cons
     static constexpr int kDirs[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
     for (const auto& d : kDirs) {
         const int x = FileOf(nRook) + d[0], y = RankOf(nRook) + d[1];
-        if (!OnBoard(x, y)) continue;
+        if (!IsFileRankOnBoard(x, y)) continue;
         const int s = SquareOf(x, y);
         const std::uint8_t c = node.m_board[s];
         if (IsWhiteMan(c)) {
@@ -440,7 +431,7 @@ bool IsBlackRookRegionNarrow(TChessboard& node, int nRook, TSquareList& squares,
             int nSafe = 0;
             const int aSteps[2][2] = {{bVertical ? 0 : -1, bVertical ? -1 : 0}, {bVertical ? 0 : 1, bVertical ? 1 : 0}};
             for (const auto& d : aSteps)
-                for (int x = FileOf(Q) + d[0], y = RankOf(Q) + d[1]; OnBoard(x, y); x += d[0], y += d[1]) {
+                for (int x = FileOf(Q) + d[0], y = RankOf(Q) + d[1]; IsFileRankOnBoard(x, y); x += d[0], y += d[1]) {
                     const int s = SquareOf(x, y);
                     const std::uint8_t c = node.m_board[s];
                     if (IsBlackMan(c)) break;
@@ -469,7 +460,7 @@ std::uint8_t ExtendBlackRookSquares(TChessboard& node, int nRook, TSquareList& s
     static constexpr int kDirs[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     for (const auto& d : kDirs) {
         const int x = FileOf(nRook) + d[0], y = RankOf(nRook) + d[1];
-        if (!OnBoard(x, y) || IsBlackMan(node.m_board[SquareOf(x, y)])) continue;
+        if (!IsFileRankOnBoard(x, y) || IsBlackMan(node.m_board[SquareOf(x, y)])) continue;
         if (!IsBlackRookBoxedIn(node, nRook, squares, guards, watchers, frozen)) {
             if (!IsBlackRookRegionNarrow(node, nRook, squares, guards)) return 0;
             ucResult = 2;

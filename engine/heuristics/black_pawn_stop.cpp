@@ -5,11 +5,13 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
+#include "core/checking_moves.h"
 #include "core/hemmed_in.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "core/square_lines.h"
 #include "engine/heuristics/black_escapes.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/plain_mate_check.h"
@@ -19,22 +21,13 @@ namespace tarnwick {
 
 namespace {
 
-[[nodiscard]] constexpr bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
-[[nodiscard]] bool Collinear(int a, int b, int c) noexcept {
-    const int ax = FileOf(a), ay = RankOf(a), bx = FileOf(b), by = RankOf(b), cx = FileOf(c), cy = RankOf(c);
-    return (bx - ax) * (cy - ay) == (by - ay) * (cx - ax);
-}
-
-[[nodiscard]] bool SharesLine(int a, int b) noexcept {
-    const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
-    return df == 0 || dr == 0 || df == dr || df == -dr;
-}
+using lines::Collinear;
+using lines::SharesLineOrSquare;
 
 // The White pawn on nPawn, pinned to its king, would leave the pin line by taking on nTarget.
 [[nodiscard]] bool WhitePawnPinnedFor(const TChessboard& b, int nPawn, int nTarget) noexcept {
     const int k = SquareOf(b.m_cWhiteKingFile, b.m_cWhiteKingRank);
-    return SharesLine(nPawn, k) && IsPinnedToWhiteKing(b, FileOf(nPawn), RankOf(nPawn)) && !Collinear(k, nPawn, nTarget);
+    return SharesLineOrSquare(nPawn, k) && IsPinnedToWhiteKing(b, FileOf(nPawn), RankOf(nPawn)) && !Collinear(k, nPawn, nTarget);
 }
 
 enum class TSideVerdict { Done, Stopped, Free, NextSide, ToFront };
@@ -54,7 +47,7 @@ TSideVerdict ExamineCaptureSquare(TChessboard& node, int a, int b, int f, int xf
     const bool bLeft = xf < a;
     if (IsWhiteMan(c) && c != WHITE_PAWN && c != WHITE_KING) {
         const int k = node.BlackKingSquare();
-        const bool bPinned = SharesLine(nPawn, k) && IsPinnedToBlackKing(node, a, b) && !Collinear(k, nPawn, X);
+        const bool bPinned = SharesLineOrSquare(nPawn, k) && IsPinnedToBlackKing(node, a, b) && !Collinear(k, nPawn, X);
         return bPinned ? TSideVerdict::Done : TSideVerdict::Free;
     }
     if (c != WHITE_PAWN || (bFirst && bAfterPass)) return TSideVerdict::Done;
@@ -99,14 +92,6 @@ int CollectWhiteRooks(const TChessboard& node, std::array<int, 10>& aRooks) {
     for (int s = 0; s < 64 && n < 10; ++s)
         if (node.m_board[s] == WHITE_ROOK) aRooks[std::size_t(n++)] = s;
     return n;
-}
-
-[[nodiscard]] bool ClearBetween(const TChessboard& node, int a, int b) noexcept {
-    const int df = (FileOf(b) > FileOf(a)) - (FileOf(b) < FileOf(a));
-    const int dr = (RankOf(b) > RankOf(a)) - (RankOf(b) < RankOf(a));
-    for (int x = FileOf(a) + df, y = RankOf(a) + dr; SquareOf(x, y) != b; x += df, y += dr)
-        if (node.m_board[SquareOf(x, y)] != EMPTY) return false;
-    return true;
 }
 
 }  // namespace
@@ -199,7 +184,7 @@ bool IsBlackPawnStopped(TChessboard& node, int a, int b, const TSquareList& guar
             for (int i = 0; i < nRooks; ++i) {
                 const int R = aRooks[std::size_t(i)];
                 if (RankOf(R) != 0 && FileOf(R) != a) continue;
-                if (R == F || !ClearBetween(node, R, F)) continue;
+                if (R == F || !geom::IsClear(node.m_board, R, F)) continue;
                 if (IsWhiteMoveKeepingZugzwang(node, R, F, ucPendulum)) {
                     if (pucCoverRook) *pucCoverRook = std::uint8_t(R);
                     return true;

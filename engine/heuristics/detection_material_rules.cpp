@@ -18,6 +18,7 @@
 #include "core/types.h"
 #include "engine/heuristics/black_escapes.h"
 #include "engine/heuristics/black_mobility.h"
+#include "engine/heuristics/black_to_move_copy.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/detection_probes.h"
 #include "engine/heuristics/forced_mate_choice.h"
@@ -55,22 +56,6 @@ namespace {
     b.m_board[q] = WHITE_QUEEN;
     return n;
 }
-
-// The position Black moves in: the node itself, or a White pass made on a copy. The square that
-// checked White before the pass is given back (255: none).
-struct TBlackToMove {
-    TChessboard m_node;
-    int m_nChecker = 255;
-    explicit TBlackToMove(TChessboard& node) {
-        if (node.m_nMoves & 1) {
-            CopyChild(m_node, node);
-            if (node.m_cWhiteKingCheck < 64) m_nChecker = node.m_cWhiteKingCheck;
-            (void)MakeWhitePass(m_node);
-        } else {
-            m_node = node;
-        }
-    }
-};
 
 }  // namespace
 

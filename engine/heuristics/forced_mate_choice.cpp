@@ -117,17 +117,6 @@ int CountBlackPawnsOnSecondRank(const TChessboard& node) noexcept {
     return n;
 }
 
-int CountWhitePiecesWithin3OfBlackKing(const TChessboard& node) noexcept {
-    const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
-    int n = 0;
-    for (int r = std::max(0, kr - 3); r <= std::min(7, kr + 3); ++r)
-        for (int f = std::max(0, kf - 3); f <= std::min(7, kf + 3); ++f) {
-            const std::uint8_t c = node.m_board[SquareOf(f, r)];
-            n += IsWhiteMan(c) && c != WHITE_PAWN;
-        }
-    return n;
-}
-
 int CountMenAroundBlackKing(const TChessboard& node, int nRadius) noexcept {
     const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
     int n = 0;
@@ -549,7 +538,7 @@ std::uint16_t DetectForcedMateEnding(TChessboard& node, int W, int B, int F) {
             if (c == WHITE_KNIGHT && IsWhiteKnightTrapped(node, s)) ++nTrapped;
         }
         const int nWhiteMen = 1 + O + node.m_nWhitePawns;
-        if (WQ + WR - nTrappedRooks == 1 && CountWhitePiecesWithin3OfBlackKing(node) < 3 && nWhiteMen > 3 && O - nTrapped > 1)
+        if (WQ + WR - nTrappedRooks == 1 && CountWhitePiecesAroundBlackKing(node) < 3 && nWhiteMen > 3 && O - nTrapped > 1)
             return 1;
     } else if (F == 0) {
         if (W <= B && O >= 4 && BQ == 0 && MenOnBoard(node) >= 22) return 1;

@@ -61,7 +61,6 @@ void CollectBlackKingRegion(TChessboard& node, int nSq, TSquareList64& list);
 // Shared board tests of the choice.
 [[nodiscard]] int CountBlackDangerousChecks(TChessboard& node);
 [[nodiscard]] bool IsWhiteRookConfrontingBlackKing(TChessboard& node);
-[[nodiscard]] int CountWhitePiecesWithin3OfBlackKing(const TChessboard& node) noexcept;
 [[nodiscard]] bool TestKingZoneWithPieceLifted(TChessboard& node, int nSq);
 [[nodiscard]] int CountBlackPawnsOnSecondRank(const TChessboard& node) noexcept;
 [[nodiscard]] bool HasBlackCentralPawnWall(const TChessboard& node) noexcept;

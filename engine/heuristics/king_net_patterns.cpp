@@ -16,8 +16,6 @@ namespace tarnwick {
 
 namespace {
 
-[[nodiscard]] constexpr bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 [[nodiscard]] int WhitePieces(const TChessboard& b) noexcept {
     return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
 }
@@ -96,7 +94,7 @@ std::uint8_t MatchesQueenAgainstPawnWallPattern(TChessboard& node) noexcept {
     int nPawns = 0;
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr)
-            if (OnBoard(kf + df, kr + dr) && node.m_board[SquareOf(kf + df, kr + dr)] == BLACK_PAWN) ++nPawns;
+            if (IsFileRankOnBoard(kf + df, kr + dr) && node.m_board[SquareOf(kf + df, kr + dr)] == BLACK_PAWN) ++nPawns;
     if (nPawns != 3) return 0;
     // The wall: a White pawn two squares below the king blocked by a Black pawn with free sides.
     if (node.m_board[SquareOf(kf, kr - 2)] != WHITE_PAWN || node.m_board[SquareOf(kf, kr - 1)] != BLACK_PAWN) return 0;

@@ -1,6 +1,7 @@
 #include "engine/heuristics/reduction_to_tables.h"
 
 #include "core/attacks.h"
+#include "core/checking_moves.h"
 #include "core/heuristic_flags.h"
 #include "core/frozen_men.h"
 #include "core/legal_filters.h"
@@ -25,13 +26,6 @@ constexpr std::uint16_t kTraitsRegister = 0x800;
     const int df = FileOf(b) - FileOf(a), dr = RankOf(b) - RankOf(a);
     if (a == b) return false;
     return bDiagonal ? Abs(df) == Abs(dr) : (df == 0 || dr == 0);
-}
-
-[[nodiscard]] bool BetweenEmpty(const std::uint8_t* pBoard, int a, int b) noexcept {
-    const int sf = Sign(FileOf(b) - FileOf(a)), sr = Sign(RankOf(b) - RankOf(a));
-    for (int x = a + sf + 8 * sr; x != b; x += sf + 8 * sr)
-        if (pBoard[x] != EMPTY) return false;
-    return true;
 }
 
 // The first man beyond nSq on the line from nFrom through nSq (255: none).
@@ -98,7 +92,7 @@ int GenerateWhitePinningMoves(TChessboard& node, TMove* pOut, int f, int r) {
                 if (!IsLineSlider(w, true, bDiagonal) && !(w == WHITE_QUEEN)) continue;
                 const bool bDiag = OnLine(q, x, true), bOrth = OnLine(q, x, false);
                 const bool bReach = (w == WHITE_QUEEN && (bDiag || bOrth)) || (w != WHITE_QUEEN && (bDiagonal ? bDiag : bOrth));
-                if (bReach && BetweenEmpty(node.m_board, q, x)) pOut[n++] = MakeMove(q, x);
+                if (bReach && geom::IsClear(node.m_board, q, x)) pOut[n++] = MakeMove(q, x);
             }
             if (c != EMPTY) return;
         }
@@ -106,10 +100,10 @@ int GenerateWhitePinningMoves(TChessboard& node, TMove* pOut, int f, int r) {
     const bool bDiagonalLine = OnLine(s, K, true);
     const bool bStraightLine = OnLine(s, K, false);
     if (bDiagonalLine && ucMan != BLACK_BISHOP && ucMan != BLACK_QUEEN && node.m_nWhiteQueens + node.m_nWhiteBishops > 0 &&
-        BetweenEmpty(node.m_board, s, K))
+        geom::IsClear(node.m_board, s, K))
         lineCase(true);
     if (bStraightLine && ucMan != BLACK_ROOK && ucMan != BLACK_QUEEN && node.m_nWhiteQueens + node.m_nWhiteRooks > 0 &&
-        BetweenEmpty(node.m_board, s, K)) {
+        geom::IsClear(node.m_board, s, K)) {
         // A pawn on its king's file is held only when it can do nothing but take.
         bool bPawnHeld = true;
         if ((ucMan & ~FIG_MARKED) == BLACK_PAWN && f == FileOf(K)) {
@@ -131,9 +125,9 @@ int GenerateWhitePinningMoves(TChessboard& node, TMove* pOut, int f, int r) {
         if (r == 0 && RankOf(K) == 0) {
             if (bQueenSide) pOut[n++] = MakeMove(4, 2);
             if (bKingSide) pOut[n++] = MakeMove(4, 6);
-        } else if (f == 3 && FileOf(K) == 3 && RankOf(K) > r && bNotPawn && bQueenSide && BetweenEmpty(node.m_board, 3, s)) {
+        } else if (f == 3 && FileOf(K) == 3 && RankOf(K) > r && bNotPawn && bQueenSide && geom::IsClear(node.m_board, 3, s)) {
             pOut[n++] = MakeMove(4, 2);
-        } else if (f == 5 && FileOf(K) == 5 && RankOf(K) > r && bNotPawn && bKingSide && BetweenEmpty(node.m_board, 5, s)) {
+        } else if (f == 5 && FileOf(K) == 5 && RankOf(K) > r && bNotPawn && bKingSide && geom::IsClear(node.m_board, 5, s)) {
             pOut[n++] = MakeMove(4, 6);
         }
     }

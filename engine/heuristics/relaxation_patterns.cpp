@@ -329,12 +329,7 @@ bool IsBlackKingCutOffByWhiteRook(const TChessboard& node) noexcept {
 }
 
 std::uint8_t CountWhitePiecesWithin4OfBlackKing(const TChessboard& node) noexcept {
-    int n = 0;
-    for (int s = 0; s < 64; ++s) {
-        const std::uint8_t c = node.m_board[s];
-        if (IsWhiteMan(c) && c != WHITE_PAWN && KingDistance(s, BlackKingSquare(node)) <= 4) ++n;
-    }
-    return std::uint8_t(n);
+    return CountWhitePiecesInBlackKingBox(node, 4);
 }
 
 bool HasWhiteMoveThreateningMateInOne(TChessboard& node) noexcept {

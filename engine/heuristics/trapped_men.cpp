@@ -8,6 +8,7 @@
 #include "core/board_queries.h"
 #include "core/line_tests.h"
 #include "core/pins.h"
+#include "core/square_lines.h"
 #include "core/types.h"
 #include "engine/search/node_mobility.h"
 #include "engine/search/node_safe_moves.h"
@@ -17,13 +18,9 @@ namespace tarnwick {
 
 namespace {
 
-[[nodiscard]] constexpr bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-[[nodiscard]] constexpr bool OnEdge(int f, int r) noexcept { return f == 0 || f == 7 || r == 0 || r == 7; }
+using lines::Collinear;
 
-[[nodiscard]] bool Collinear(int a, int b, int c) noexcept {
-    const int ax = FileOf(a), ay = RankOf(a), bx = FileOf(b), by = RankOf(b), cx = FileOf(c), cy = RankOf(c);
-    return (bx - ax) * (cy - ay) == (by - ay) * (cx - ax);
-}
+[[nodiscard]] constexpr bool OnEdge(int f, int r) noexcept { return f == 0 || f == 7 || r == 0 || r == 7; }
 
 // The recursion along the edge moves the bishop at most a few squares; the bound only guards it.
 constexpr int kMaxEdgeSteps = 6;
@@ -33,11 +30,11 @@ bool BishopTrapped(TChessboard& node, int nSq, int nDepth) noexcept {
     for (const int df : {-1, 1})
         for (const int dr : {-1, 1}) {
             const int f1 = bf + df, r1 = br + dr;
-            if (!OnBoard(f1, r1)) continue;
+            if (!IsFileRankOnBoard(f1, r1)) continue;
             const int q1 = SquareOf(f1, r1);
             if (IsSquareDeniedByBlackPawns(node, f1, r1)) {
                 if (node.m_board[q1] != EMPTY) continue;
-                for (int x = f1 + df, y = r1 + dr; OnBoard(x, y); x += df, y += dr) {
+                for (int x = f1 + df, y = r1 + dr; IsFileRankOnBoard(x, y); x += df, y += dr) {
                     const int s = SquareOf(x, y);
                     const std::uint8_t c = node.m_board[s];
                     if (IsSquareDeniedByBlackPawns(node, x, y)) {
@@ -55,7 +52,7 @@ bool BishopTrapped(TChessboard& node, int nSq, int nDepth) noexcept {
             if (!bFileEdge && !bRankEdge) return false;
             // Along the edge: the next diagonal square with the step across the edge reversed.
             const int f2 = f1 + (bFileEdge ? -df : df), r2 = r1 + (bRankEdge ? -dr : dr);
-            if (!OnBoard(f2, r2) || IsSquareDeniedByBlackPawns(node, f2, r2)) continue;
+            if (!IsFileRankOnBoard(f2, r2) || IsSquareDeniedByBlackPawns(node, f2, r2)) continue;
             if (!OnEdge(f2, r2)) return false;
             if (nDepth >= kMaxEdgeSteps) continue;
             const TChessboard before = node;

@@ -15,6 +15,7 @@
 #include "core/predicates.h"
 #include "core/promotion_threat.h"
 #include "core/safe_moves.h"
+#include "engine/heuristics/black_to_move_copy.h"
 #include "engine/search/forcing_moves.h"
 #include "engine/search/man_route_search.h"
 #include "engine/search/node_mate_tests.h"
@@ -26,21 +27,6 @@ namespace tarnwick {
 
 namespace {
 
-// The position Black moves in: the node, or a White pass made on a copy.
-struct TBlackSide {
-    TChessboard m_node;
-    int m_nChecker = 255;
-    explicit TBlackSide(TChessboard& node) {
-        if (node.m_nMoves & 1) {
-            CopyChild(m_node, node);
-            if (node.m_cWhiteKingCheck < 64) m_nChecker = node.m_cWhiteKingCheck;
-            (void)MakeWhitePass(m_node);
-        } else {
-            m_node = node;
-        }
-    }
-};
-
 [[nodiscard]] bool NoMateLeft(TChessboard& c) {
     if (c.m_nMoves <= 1) return !IsWhiteMateInOne(c);
     if (c.m_nMoves <= 3) return !IsMateInTwo(c);
@@ -48,6 +34,27 @@ struct TBlackSide {
     TChessboard capped = c;
     capped.m_nMoves = 5;
     return !IsMateInThree(capped);
+}
+
+// Exactly one made Black reply passes fnQualifies(child, reply), written to out; a hopeless reply
+// fails at once. The reply is given as listed, not as the make-move left it.
+template <class F>
+bool FindOnlyQualifyingReply(TChessboard& node, TMove& out, F&& fnQualifies) {
+    TMove aReplies[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateBlackReplyList(node, aReplies);
+    TChessboard child;
+    int nFound = 0;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        CopyChild(child, node);
+        TMove m = aReplies[i];
+        const std::int8_t v = MakeBlackMove(child, m, 0);
+        if (v == MAKE_REFUSED) continue;
+        if (v == MAKE_HOPELESS) return false;
+        if (!fnQualifies(child, aReplies[i])) continue;
+        if (++nFound > 1) return false;
+        out = aReplies[i];
+    }
+    return nFound == 1;
 }
 
 }  // namespace
@@ -148,7 +155,7 @@ bool BlackManHasMoveAvoidingMateInOne(TChessboard& node, int nSq) {
 }
 
 int CountFreeBlackPieces(TChessboard& node) {
-    TBlackSide side(node);
+    TBlackToMove side(node);
     TChessboard& b = side.m_node;
     const bool bGuarded = (node.Heur & SH_DONTLETFIGUREUNBLOCK) != 0 && node.m_pSearchData;
     const int nListed = bGuarded ? ThreadState(node).m_DLFU.m_ucCount : 0;
@@ -239,41 +246,14 @@ bool FindOnlyBlackReply(TChessboard& node, TMove& out) {
     }
     const bool bInCheck = node.IsBlackInCheck();
     const int K = node.BlackKingSquare();
-    TMove aReplies[kMaxMovesPerNode];
-    const std::uint8_t n = GenerateBlackReplyList(node, aReplies);
-    TChessboard child;
-    int nFound = 0;
-    for (std::uint8_t i = 0; i < n; ++i) {
-        CopyChild(child, node);
-        TMove m = aReplies[i];
-        const std::int8_t v = MakeBlackMove(child, m, 0);
-        if (v == MAKE_REFUSED) continue;
-        if (v == MAKE_HOPELESS) return false;
-        const bool bQualifies =
-            !bInCheck || aReplies[i].m_to == node.m_cBlackKingCheck || aReplies[i].m_from == K || !IsWhiteMateInOne(child);
-        if (!bQualifies) continue;
-        if (++nFound > 1) return false;
-        out = aReplies[i];
-    }
-    return nFound == 1;
+    return FindOnlyQualifyingReply(node, out, [&](TChessboard& child, const TMove& reply) {
+        return !bInCheck || reply.m_to == node.m_cBlackKingCheck || reply.m_from == K || !IsWhiteMateInOne(child);
+    });
 }
 
 bool FindOnlyBlackDefence(TChessboard& node, TMove& out) {
-    TMove aReplies[kMaxMovesPerNode];
-    const std::uint8_t n = GenerateBlackReplyList(node, aReplies);
-    TChessboard child;
-    int nFound = 0;
-    for (std::uint8_t i = 0; i < n; ++i) {
-        CopyChild(child, node);
-        TMove m = aReplies[i];
-        const std::int8_t v = MakeBlackMove(child, m, 0);
-        if (v == MAKE_REFUSED) continue;
-        if (v == MAKE_HOPELESS) return false;
-        if (IsWhiteMateInOne(child) || !NoMateLeft(child)) continue;
-        if (++nFound > 1) return false;
-        out = aReplies[i];
-    }
-    return nFound == 1;
+    return FindOnlyQualifyingReply(
+        node, out, [](TChessboard& child, const TMove&) { return !IsWhiteMateInOne(child) && NoMateLeft(child); });
 }
 
 int CollectWhiteMarchMoves(TChessboard& node, TMove* pOut) {

@@ -18,8 +18,6 @@ namespace tarnwick {
 
 namespace {
 
-[[nodiscard]] constexpr bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 // A Black pawn that can still move along its king's line counts even when pinned.
 [[nodiscard]] bool PawnKeepsToPinLine(const TChessboard& node, int j) noexcept {
     const int K = node.BlackKingSquare();
@@ -113,7 +111,7 @@ bool BlackMoveReleasesPromotionSquare(TChessboard& node, const TMove& move, int 
     node.m_board[move.m_from] = EMPTY;
     const int sf = (FileOf(P) > FileOf(d)) - (FileOf(P) < FileOf(d)), sr = (RankOf(P) > RankOf(d)) - (RankOf(P) < RankOf(d));
     bool bBlocked = false;
-    for (int x = FileOf(d) + sf, y = RankOf(d) + sr; OnBoard(x, y) && SquareOf(x, y) != P; x += sf, y += sr)
+    for (int x = FileOf(d) + sf, y = RankOf(d) + sr; IsFileRankOnBoard(x, y) && SquareOf(x, y) != P; x += sf, y += sr)
         if (node.m_board[SquareOf(x, y)] != EMPTY) {
             bBlocked = true;
             break;

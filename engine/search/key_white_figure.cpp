@@ -4,6 +4,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/checking_moves.h"
 #include "core/heuristic_flags.h"
 #include "core/node_small_tests.h"
 #include "core/types.h"
@@ -25,15 +26,6 @@ void CountFreeBlackHeavyPieces(const TChessboard& node, int& nQueens, int& nRook
         if (c == BLACK_QUEEN) --nQueens;
         if (c == BLACK_ROOK) --nRooks;
     }
-}
-
-[[nodiscard]] bool AreSquaresBetweenEmpty(const TChessboard& node, int nA, int nB) noexcept {
-    if (nA == nB) return true;
-    const int df = (FileOf(nB) > FileOf(nA)) - (FileOf(nB) < FileOf(nA));
-    const int dr = (RankOf(nB) > RankOf(nA)) - (RankOf(nB) < RankOf(nA));
-    for (int s = nA + df + 8 * dr; s != nB; s += df + 8 * dr)
-        if (node.m_board[s] != EMPTY) return false;
-    return true;
 }
 
 // Walks from the figure towards the Black king; the shielding man's square, or -1 when the line
@@ -75,13 +67,13 @@ bool WhiteHasTwoHeavyPiecesForSquare(const TChessboard& node, int f, int r) noex
     int nRooks = 0;
     for (int s = 0; s < 64; ++s) {
         if (node.m_board[s] != WHITE_ROOK) continue;
-        if ((FileOf(s) == f || RankOf(s) == r) && AreSquaresBetweenEmpty(node, s, t)) {
+        if ((FileOf(s) == f || RankOf(s) == r) && geom::IsClear(node.m_board, s, t)) {
             ++nRooks;
             continue;
         }
         auto ViaCorner = [&](int c) {
-            return !IsWhiteMan(node.m_board[c]) && AreSquaresBetweenEmpty(node, c, t) &&
-                   AreSquaresBetweenEmpty(node, s, c) && !IsAttackedByBlack(node, FileOf(c), RankOf(c));
+            return !IsWhiteMan(node.m_board[c]) && geom::IsClear(node.m_board, c, t) &&
+                   geom::IsClear(node.m_board, s, c) && !IsAttackedByBlack(node, FileOf(c), RankOf(c));
         };
         if (ViaCorner(SquareOf(FileOf(s), r)) || ViaCorner(SquareOf(f, RankOf(s)))) ++nRooks;
     }

@@ -53,17 +53,7 @@ bool IsGuardingOfficer(const TChessboard& b, int nSq) noexcept {
 
 // Every made Black reply allows mate in one (a hopeless reply fails; none made: only a mate).
 bool AllLegalRepliesMatedAtOnce(TChessboard& child, const TMove* pReplies, std::uint8_t n) {
-    bool bMade = false;
-    TChessboard reply;
-    for (std::uint8_t j = 0; j < n; ++j) {
-        CopyChild(reply, child);
-        TMove r = pReplies[j];
-        const std::int8_t v = MakeBlackMove(reply, r, 0);
-        if (v == MAKE_REFUSED) continue;
-        if (v == MAKE_HOPELESS || !IsWhiteMateInOne(reply)) return false;
-        bMade = true;
-    }
-    return bMade || child.IsBlackInCheck();
+    return EveryMadeBlackReply(child, pReplies, n, [](TChessboard& reply, const TMove&) { return IsWhiteMateInOne(reply); });
 }
 
 // The second stage of the mate in three: a check leaving Black at most two legal replies, each
@@ -91,32 +81,23 @@ bool AnsweredByCheck(TChessboard& g) {
 bool ForcingMoveSearch(TChessboard& node, bool bSecondStage, bool* pLonger) {
     TMove aFirst[kMaxMovesPerNode];
     const std::uint8_t nFirst = GenerateForcingFirstMoves(node, aFirst);
-    TChessboard child, reply;
+    TChessboard child;
     TMove aReplies[kMaxMovesPerNode];
     for (std::uint8_t i = 0; i < nFirst; ++i) {
         CopyChild(child, node);
         TMove m = aFirst[i];
         if (!MakeWhiteMove(child, m)) continue;
         const std::uint8_t n = GenerateBlackReplyList(child, aReplies);
-        bool bMade = false, bFails = false, bLonger = false;
-        for (std::uint8_t j = 0; j < n && !bFails; ++j) {
-            CopyChild(reply, child);
-            TMove r = aReplies[j];
-            const std::int8_t v = MakeBlackMove(reply, r, 0);
-            if (v == MAKE_REFUSED) continue;
-            if (v == MAKE_HOPELESS) {
-                bFails = true;
-                break;
-            }
-            bMade = true;
-            if (IsWhiteMateInOne(reply)) continue;
+        bool bLonger = false;
+        const bool bHolds = EveryMadeBlackReply(child, aReplies, n, [&](TChessboard& reply, const TMove&) {
+            if (IsWhiteMateInOne(reply)) return true;
             if (bSecondStage && AnsweredByCheck(reply)) {
                 bLonger = true;
-                continue;
+                return true;
             }
-            bFails = true;
-        }
-        if (bFails || (!bMade && !child.IsBlackInCheck())) continue;
+            return false;
+        });
+        if (!bHolds) continue;
         *pLonger = bLonger;
         return true;
     }

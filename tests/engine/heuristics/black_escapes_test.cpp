@@ -8,6 +8,7 @@
 
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
+#include "tests/engine/heuristics/search_root.h"
 #include "tests/support/reference_solver.h"
 
 namespace tarnwick {
@@ -15,11 +16,7 @@ namespace {
 
 using namespace testing_oracle;
 
-struct TRoot {
-    TChessboard m_node;
-    TRoot(const char* szFen, int nPlies) : m_node(FromFen(szFen, nPlies)) { AttachSearchData(m_node); }
-    ~TRoot() { FreeSearchData(m_node); }
-};
+using TRoot = test_heuristics::TSearchRoot;
 
 TEST(BlackEscapes, MateInOneEscapes) {
     // Every move of the knight a1 allows Re8#; the king's step to f8 escapes it.

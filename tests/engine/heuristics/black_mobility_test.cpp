@@ -11,6 +11,7 @@
 #include "core/safe_moves.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
+#include "tests/engine/heuristics/search_root.h"
 
 namespace tarnwick {
 namespace {
@@ -20,11 +21,7 @@ using namespace testing_oracle;
 int Sq(const char* sz) { return String2Square(sz); }
 
 // A root with search data, freed on destruction.
-struct TRoot {
-    TChessboard m_node;
-    TRoot(const char* szFen, int nPlies) : m_node(FromFen(szFen, nPlies)) { AttachSearchData(m_node); }
-    ~TRoot() { FreeSearchData(m_node); }
-};
+using TRoot = test_heuristics::TSearchRoot;
 
 TEST(BlackMobility, MovesOntoASquare) {
     // A knight and a pawn onto the empty promotion square: the knight first, then the four

@@ -9,6 +9,7 @@
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
+#include "tests/engine/heuristics/search_root.h"
 
 namespace tarnwick {
 namespace {
@@ -17,11 +18,7 @@ using namespace testing_oracle;
 
 int Sq(const char* sz) { return String2Square(sz); }
 
-struct TRoot {
-    TChessboard m_node;
-    TRoot(const char* szFen, int nPlies) : m_node(FromFen(szFen, nPlies)) { AttachSearchData(m_node); }
-    ~TRoot() { FreeSearchData(m_node); }
-};
+using TRoot = test_heuristics::TSearchRoot;
 
 TEST(DetectionProbes, MateWithoutThePromotingPawn) {
     TRoot deep("7k/6pp/8/8/8/8/1p6/4R2K w - -", 15);

@@ -7,6 +7,7 @@
 
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
+#include "tests/engine/heuristics/search_root.h"
 
 namespace tarnwick {
 namespace {
@@ -15,11 +16,7 @@ using namespace testing_oracle;
 
 int Sq(const char* sz) { return String2Square(sz); }
 
-struct TRoot {
-    TChessboard m_node;
-    TRoot(const char* szFen, int nPlies) : m_node(FromFen(szFen, nPlies)) { AttachSearchData(m_node); }
-    ~TRoot() { FreeSearchData(m_node); }
-};
+using TRoot = test_heuristics::TSearchRoot;
 
 TEST(FrozenManProbe, PinnedManAndPinner) {
     // The knight b7 is pinned to its king by the bishop d5: no move is accepted, it is frozen, and

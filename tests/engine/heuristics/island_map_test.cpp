@@ -7,6 +7,7 @@
 #include "engine/heuristics/sea_snake_analysis.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
+#include "tests/engine/heuristics/search_root.h"
 
 namespace tarnwick {
 namespace {
@@ -15,11 +16,7 @@ using namespace testing_oracle;
 
 std::uint8_t Sq(const char* sz) { return std::uint8_t(String2Square(sz)); }
 
-struct TRoot {
-    TChessboard m_node;
-    TRoot(const char* szFen, int nPlies) : m_node(FromFen(szFen, nPlies)) { AttachSearchData(m_node); }
-    ~TRoot() { FreeSearchData(m_node); }
-};
+using TRoot = test_heuristics::TSearchRoot;
 
 TSeaSnakeState Record(const char* szFirst, const char* szSecond, const char* szTarget) {
     TSeaSnakeState r;

@@ -5,6 +5,7 @@
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
+#include "tests/engine/heuristics/search_root.h"
 
 namespace tarnwick {
 namespace {
@@ -13,11 +14,7 @@ using namespace testing_oracle;
 
 constexpr int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
 
-struct TNode {
-    TChessboard m_node;
-    TNode(const char* szFen, int nPlies) : m_node(FromFen(szFen, nPlies)) { AttachSearchData(m_node); }
-    ~TNode() { FreeSearchData(m_node); }
-};
+using TNode = test_heuristics::TSearchRoot;
 
 TEST(PromotionInSight, SeventhRankPawn) {
     struct TCase {

@@ -5,17 +5,14 @@
 
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
+#include "tests/engine/heuristics/search_root.h"
 
 namespace tarnwick {
 namespace {
 
 using testing_oracle::FromFen;
 
-struct TRoot {
-    TChessboard m_node;
-    TRoot(const char* szFen, int nPlies) : m_node(FromFen(szFen, nPlies)) { AttachSearchData(m_node); }
-    ~TRoot() { FreeSearchData(m_node); }
-};
+using TRoot = test_heuristics::TSearchRoot;
 
 TEST(WhiteKingMarch, ShapeOfThePosition) {
     struct TCase {

@@ -1,0 +1,25 @@
+#include "solving/stoppable_solve.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tarnwick {
+
+TSolveOutcome SolveProblemStoppable(TChessProblem& problem, const TSolveRequest& request,
+                                    const std::atomic<bool>* pStop) {
+    std::atomic<bool> bEnded{false};
+    std::thread watcher;
+    if (pStop)
+        watcher = std::thread([&] {
+            while (!bEnded.load(std::memory_order_acquire)) {
+                if (pStop->load()) problem.RequestStop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    const TSolveOutcome outcome = SolveProblem(problem, request);
+    bEnded.store(true, std::memory_order_release);
+    if (watcher.joinable()) watcher.join();
+    return outcome;
+}
+
+}  // namespace tarnwick

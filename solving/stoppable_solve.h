@@ -1,0 +1,17 @@
+// A solve of a problem on the calling thread that a caller's stop flag can end: a watcher thread
+// passes a raised flag on to the problem's run control until the search returns.
+#pragma once
+
+#include <atomic>
+
+#include "engine/search/solve.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick {
+
+// Solves problem as SolveProblem does; while it runs, pStop (may be null) raised asks the problem
+// to stop.
+TSolveOutcome SolveProblemStoppable(TChessProblem& problem, const TSolveRequest& request,
+                                    const std::atomic<bool>* pStop);
+
+}  // namespace tarnwick

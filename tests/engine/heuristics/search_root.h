@@ -1,0 +1,20 @@
+// A test position with the search data the heuristics read: set up from a FEN with nPlies left
+// to play, its thread data attached for the life of the object.
+#pragma once
+
+#include "core/chessboard.h"
+#include "engine/search/search_thread_data.h"
+#include "tests/core/mate_test_oracle.h"
+
+namespace tarnwick::test_heuristics {
+
+struct TSearchRoot {
+    TChessboard m_node;
+    TSearchRoot(const char* szFen, int nPlies) : m_node(testing_oracle::FromFen(szFen, nPlies)) { AttachSearchData(m_node); }
+    ~TSearchRoot() { FreeSearchData(m_node); }
+    TSearchRoot(const TSearchRoot&) = delete;
+    TSearchRoot& operator=(const TSearchRoot&) = delete;
+    TSearchStatePlain& Td() { return ThreadState(m_node); }
+};
+
+}  // namespace tarnwick::test_heuristics
