@@ -78,6 +78,29 @@ TEST(NonPawnTrialMove, TrappedWhitePieces) {
     EXPECT_EQ(ListTrappedWhitePieces(free, nullptr), 0);
 }
 
+TEST(NonPawnTrialMove, RecaptureAnswered) {
+    // White plays Bd3-g6; Black's only way onto g6 is hxg6, and Qxg6 takes back.
+    const struct {
+        const char* szWhat;
+        const char* szFen;
+        bool bAnswered;
+    } aCases[] = {
+        {"the recapture leaves Black no piece that moves", "7k/R5pp/8/8/8/3B4/1B6/N1K3Q1 w - - 0 1", true},
+        {"a Black knight can still move afterwards", "1n5k/R5pp/8/8/8/3B4/1B6/N1K3Q1 w - - 0 1", false},
+        {"two Black pieces can move already", "nn5k/R5pp/8/8/8/3B4/1B6/N1K3Q1 w - - 0 1", false},
+        {"too few White officers once the bishop is gone", "7k/R5pp/8/8/8/3B4/1B6/2K3Q1 w - - 0 1", false},
+    };
+    for (const auto& c : aCases) {
+        TFenRoot root(c.szFen, 5);
+        TChessboard& child = PrepareChild(*root.m_pNode);
+        TMove m = MakeMove(Sq("d3"), Sq("g6"));
+        ASSERT_TRUE(MakeWhiteMove(child, m)) << c.szWhat;
+        const TChessboard before = child;
+        EXPECT_EQ(IsRecaptureAnswered(child, Sq("g6")), c.bAnswered) << c.szWhat;
+        EXPECT_TRUE(SameBytes(before, child)) << c.szWhat;
+    }
+}
+
 TEST(NonPawnTrialMove, Evaluation) {
     const struct {
         const char* szWhat;
