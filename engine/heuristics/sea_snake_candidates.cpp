@@ -4,11 +4,12 @@
 
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
-#include "engine/heuristics/black_mobility.h"
+#include "core/legal_filters.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/white_moves_to_square.h"
 #include "engine/search/heuristic_pass_hooks.h"
 
 namespace tarnwick {
@@ -75,7 +76,7 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         if (node.IsSearchRoot() || node.m_lastMove.PromotionKind() == 0) {
             if (s < 64) {
                 TMove aOnto[256];
-                const int nOnto = GenerateWhiteMovesOntoSquare(node, s, aOnto);
+                const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, s, aOnto));
                 for (int i = 0; i < nOnto && n < kMoveListCapacity; ++i) pMoves[n++] = aOnto[i];
             }
             // The promotion leads; the search proves what follows, so no mate is claimed here.
@@ -96,7 +97,7 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         // the heuristics only; the plain pass searches the line in full).
         if (!record.m_bWatchedManSet) return {0, 0};
         TMove aOnto[256];
-        const int nOnto = GenerateWhiteMovesOntoSquare(node, nPromoted, aOnto);
+        const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, nPromoted, aOnto));
         for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];
         return {std::uint8_t(std::min(nOnto, 255)), 0};
     }
