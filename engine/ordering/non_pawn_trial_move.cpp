@@ -8,7 +8,7 @@
 #include "core/line_tests.h"
 #include "core/make_move.h"
 #include "core/pins.h"
-#include "core/white_moves_to_square.h"
+#include "engine/search/white_moves_to_square.h"
 #include "engine/heuristics/trapped_men.h"
 #include "engine/ordering/black_moves_to_square.h"
 #include "engine/ordering/score_white_moves_risk.h"
@@ -185,7 +185,7 @@ bool IsRecaptureAnswered(TChessboard& child, int nSq) {
         const std::int8_t v = MakeBlackMove(after, m, 0);
         if (v == MAKE_REFUSED) continue;
         if (v == MAKE_HOPELESS) return false;
-        TMove aWhite[40];
+        TMove aWhite[64];
         const std::uint8_t nWhite = ListWhiteMovesToSquare(after, nSq, aWhite);
         bool bAnswered = false;
         for (std::uint8_t j = 0; j < nWhite && !bAnswered; ++j) {
