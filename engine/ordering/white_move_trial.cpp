@@ -17,6 +17,7 @@
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/king_zone_pressure.h"
+#include "engine/ordering/non_pawn_trial_move.h"
 #include "engine/ordering/trial_pawn_tests.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
@@ -109,8 +110,9 @@ constexpr std::uint8_t kFullProbe = 255;
            pMatch->m_nMoves <= MaxPlies(x);
 }
 
-// A square that holds, or is about to receive, a White man is safe from Black.
-[[nodiscard]] bool IsSafeSquareForWhite(TChessboard& b, int nSq) noexcept {
+}  // namespace
+
+bool IsSafeSquareForWhite(TChessboard& b, int nSq) noexcept {
     const int nKing = b.BlackKingSquare();
     const bool bNextToKing = KingDistance(nKing, nSq) == 1;
     const int f = FileOf(nSq), r = RankOf(nSq);
@@ -120,6 +122,8 @@ constexpr std::uint8_t kFullProbe = 255;
     std::uint8_t ucEntry = 0;
     return !FindBlackAttackerNoKing(b, f, r, &ucEntry);
 }
+
+namespace {
 
 // The White pawn on nPawn (seventh rank) promotes safely now: by the push (unless bNoPush), or by
 // a capture diagonally ahead; in check only by taking the checker on the eighth rank.
@@ -456,6 +460,8 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
     if (ucMover == WHITE_PAWN) {
         record.m_bMaterialLoss = WhiteQueenLossValue(child) != 0;
         if (nTo >= 48) bPromotionThreat = HasPromotionThreat(child);
+    } else {
+        EvaluateNonPawnTrialMove(node, record, child);
     }
 
     // Black's replies.

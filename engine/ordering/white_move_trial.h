@@ -69,6 +69,12 @@ void CollectForcedLines(TChessboard& node, TForcedLineBoards& lines, bool bMateI
 // capture; 255 when none.
 [[nodiscard]] std::uint8_t FindPromotingWhitePawn(TChessboard& node) noexcept;
 
+// A square that holds, or is about to receive, a White man (b: Black to move) is safe from Black:
+// in a check by another man, the Black king is not next to it or White covers it with the king's
+// square emptied; otherwise the Black king is not next to it unless White covers it, and no other
+// Black man can take there.
+[[nodiscard]] bool IsSafeSquareForWhite(TChessboard& b, int nSq) noexcept;
+
 // White officers (queens, rooks, bishops, knights) on the board.
 [[nodiscard]] int CountWhiteOfficers(const TChessboard& node) noexcept;
 

@@ -126,6 +126,7 @@ struct TSearchStatePlain {
     TSeaSnakeState m_SeaSnake;               // the pattern the detection found (void: none)
 
     std::uint16_t m_nQuickerMateCap = 1;
+    std::uint8_t m_ucWinnableSquare = 255;   // square of the White man Black can win last found (255 none)
     std::uint8_t m_nSpecialHeuristicsCheckNesting = 0;
     std::uint8_t m_nQuickerMateNesting = 0;  // depth of nested quicker-mate probes
     TChessboard* m_pQuickerMateStartNode = nullptr;
