@@ -13,7 +13,7 @@
 #include "engine/heuristics/relaxation_patterns.h"
 #include "core/black_king_ring.h"
 #include "core/black_line_escapes.h"
-#include "engine/heuristics/trapped_men.h"
+#include "engine/search/trapped_men.h"
 #include "engine/heuristics/black_pawn_stop.h"
 #include "engine/heuristics/white_king_route.h"
 #include "core/black_moves_toward.h"

@@ -1,6 +1,6 @@
 // Stuck White men and trapped White bishops: a pawn behind a Black pawn that a walled-in bishop
 // backs, the bishop in the corner behind its blocked pawn, and the walk along the edge.
-#include "engine/heuristics/trapped_men.h"
+#include "engine/search/trapped_men.h"
 
 #include <gtest/gtest.h>
 

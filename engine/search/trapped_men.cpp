@@ -1,4 +1,4 @@
-#include "engine/heuristics/trapped_men.h"
+#include "engine/search/trapped_men.h"
 
 #include <algorithm>
 #include <array>
