@@ -530,6 +530,12 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* pRep
         if (node.Heur & SH_KEEPKINGNEARCORNER)
             if (const int v = Outcome(CheckKingNearCornerBlock(node), SH_KEEPKINGNEARCORNER); v >= 0)
                 return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_KEEPKINGONTHEEDGE)
+            if (const int v = Outcome(CheckKingOnEdgeBlock(node, pReply), SH_KEEPKINGONTHEEDGE); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_KEEPKINGWITHINEXTEDGE)
+            if (const int v = Outcome(CheckExtendedEdgeBlock(node, pReply), SH_KEEPKINGWITHINEXTEDGE); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
         if (node.Heur & SH_ASSERTBLACKKINGSURROUNDED)
             if (const int v = Outcome(CheckSurroundedKingBlock(node), SH_ASSERTBLACKKINGSURROUNDED); v >= 0)
                 return TSpecialHeuristicsVerdict(v);

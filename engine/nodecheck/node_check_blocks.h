@@ -53,6 +53,14 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 [[nodiscard]] TBlockOutcome CheckKingsNearBlock(TChessboard& node);
 [[nodiscard]] TBlockOutcome CheckKingNearCornerBlock(TChessboard& node);
 
+// ---- SH_KEEPKINGONTHEEDGE and SH_KEEPKINGWITHINEXTEDGE -------------------------------------------
+// The Black king stays on the edge (the strict form: it does not move, its root square aside);
+// the extended edge allows one step inside. An excuse (a trade, won material, a grace period)
+// keeps the node; otherwise a short forced mate passes it or it is rejected. pReply (may be null)
+// gets mark 0x20 when a violation opens the grace period of option "D".
+[[nodiscard]] TBlockOutcome CheckKingOnEdgeBlock(TChessboard& node, TMove* pReply);
+[[nodiscard]] TBlockOutcome CheckExtendedEdgeBlock(TChessboard& node, TMove* pReply);
+
 // ---- the pattern blocks --------------------------------------------------------------------------
 // SH_SEASNAKE: inside a quicker-mate probe the node passes at once; a Black queen landing where
 // White does not attack it must be met by a quick mate.
