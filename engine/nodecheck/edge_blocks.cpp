@@ -262,8 +262,10 @@ TBlockOutcome NormalEdge(TChessboard& b, TMove* pReply) {
     if (td.m_shDeferCheckMoves > 0 && td.m_ucExtEdgeC > 0 && !td.m_bDynRelaxExtEdgeOnly)
         return OpenGracePeriod(b, pReply, false);
 
-    const int nFlights = std::min(2, CountLiftedBlackKingFlights(b));
-    if (WhitePieces(b) >= 2 && (bInnerCorner || nFlights <= 1) && IsMateInTwoByCheck(b)) return TBlockOutcome::Pass;
+    const int nFlights = CountBlackKingFlightsUpToTwo(b);
+    if (WhitePieces(b) >= 2 && (bInnerCorner || nFlights <= 1 || HasWhiteDiscoveredCheckBattery(b)) &&
+        IsMateInTwoByCheck(b))
+        return TBlockOutcome::Pass;
     const int nKingsTwo = Distance(b.WhiteKingSquare(), nKing) == 2 ? 1 : 0;
     if (nKingsTwo + b.m_nWhiteQueens + b.m_nWhiteRooks < 3 || nFlights > 1) return TBlockOutcome::Reject;
     return ByLadder(ThreeLadder(b));
@@ -335,6 +337,46 @@ TBlockOutcome NormalExtEdge(TChessboard& b, TMove* pReply) {
 }
 
 }  // namespace
+
+int CountBlackKingFlightsUpToTwo(const TChessboard& b) noexcept {
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    int n = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = kf + df, r = kr + dr;
+            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7) continue;
+            if (IsBlackMan(b.m_board[f + 8 * r]) || IsAttackedByWhite(b, f, r)) continue;
+            if (++n == 2) return n;
+        }
+    return n;
+}
+
+bool HasWhiteDiscoveredCheckBattery(const TChessboard& b) noexcept {
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    // The man on s stands on an open line from the Black king with a White slider of the line's
+    // kind right behind it.
+    const auto Screens = [&](int s, bool bStraight) {
+        const int f = s & 7, r = s >> 3, df = f - kf, dr = r - kr;
+        if (bStraight ? (df != 0 && dr != 0) : std::abs(df) != std::abs(dr)) return false;
+        if (df == 0 && dr == 0) return false;
+        const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+        for (int x = kf + sf, y = kr + sr; x != f || y != r; x += sf, y += sr)
+            if (b.m_board[x + 8 * y] != EMPTY) return false;
+        for (int x = f + sf, y = r + sr; x >= 0 && x <= 7 && y >= 0 && y <= 7; x += sf, y += sr) {
+            const std::uint8_t c = b.m_board[x + 8 * y];
+            if (c == EMPTY) continue;
+            return c == WHITE_QUEEN || c == (bStraight ? WHITE_ROOK : WHITE_BISHOP);
+        }
+        return false;
+    };
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = b.m_board[s];
+        if (c == WHITE_KNIGHT && (Screens(s, true) || Screens(s, false))) return true;
+        if (c == WHITE_BISHOP && Screens(s, true)) return true;
+        if (c == WHITE_ROOK && Screens(s, false)) return true;
+    }
+    return false;
+}
 
 TBlockOutcome CheckKingOnEdgeBlock(TChessboard& b, TMove* pReply) {
     if (!b.m_pSearchData || !b.m_pParent) return TBlockOutcome::Go;

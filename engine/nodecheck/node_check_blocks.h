@@ -60,6 +60,13 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 // gets mark 0x20 when a violation opens the grace period of option "D".
 [[nodiscard]] TBlockOutcome CheckKingOnEdgeBlock(TChessboard& node, TMove* pReply);
 [[nodiscard]] TBlockOutcome CheckExtendedEdgeBlock(TChessboard& node, TMove* pReply);
+// Free squares next to the Black king that White does not attack (the king on its square),
+// counted up to two.
+[[nodiscard]] int CountBlackKingFlightsUpToTwo(const TChessboard& b) noexcept;
+// A White knight, a bishop on the Black king's file or rank, or a rook on one of its diagonals
+// stands on an open line to the king with a White slider of that line's kind behind it: moving
+// it away gives a discovered check.
+[[nodiscard]] bool HasWhiteDiscoveredCheckBattery(const TChessboard& b) noexcept;
 
 // ---- the pattern blocks --------------------------------------------------------------------------
 // SH_SEASNAKE: inside a quicker-mate probe the node passes at once; a Black queen landing where

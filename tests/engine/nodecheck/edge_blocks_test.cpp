@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/fen.h"
 #include "core/heuristic_flags.h"
 #include "core/movegen.h"
 #include "engine/nodecheck/node_check.h"
@@ -272,6 +273,32 @@ TEST(NodeCheckEdgeBlocks, TreesWithBothEdgeBlocksOn) {
     EXPECT_GT(st.nNodes, 5000);
     EXPECT_GT(st.nRejects, 100);
     EXPECT_GT(st.nPasses, 5);
+}
+
+TEST(NodeCheckEdgeBlocks, FlightsAndDiscoveredCheckBatteries) {
+    struct TCase {
+        const char* szFen;
+        int nFlights;
+        bool bBattery;
+    } const kCases[] = {
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", 2, false},         // three flights, counting stops at two
+        {"7k/6pp/8/8/8/8/8/K7 w - - 0 1", 1, false},       // g8 only
+        {"6rk/6pp/8/8/8/8/8/K7 w - - 0 1", 0, false},      // shut in by its own men
+        {"7k/8/8/8/8/8/8/K5R1 w - - 0 1", 1, false},       // the rook holds the g-file
+        {"7k/8/8/8/3B4/8/8/K6Q w - - 0 1", 1, false},      // bishop on the long diagonal (g7), queen on h7: no screen
+        {"7k/8/8/8/8/8/7N/K6Q w - - 0 1", 2, true},        // the knight screens the queen on the h-file
+        {"7k/8/8/4R3/8/8/1Q6/K7 w - - 0 1", 2, true},      // rook on the diagonal in front of the queen
+        {"7k/8/8/8/8/7B/8/K6R w - - 0 1", 2, true},        // bishop on the file in front of the rook
+        {"7k/8/8/7p/8/7N/8/K6R w - - 0 1", 2, false},      // a Black man between king and knight
+        {"7k/8/8/8/8/7N/8/K6b w - - 0 1", 2, false},       // nothing White behind the knight
+    };
+    for (const TCase& c : kCases) {
+        TChessboard b;
+        bool bMismatch = false, bEp = false;
+        ASSERT_TRUE(ParseFEN(b, c.szFen, bMismatch, bEp)) << c.szFen;
+        EXPECT_EQ(CountBlackKingFlightsUpToTwo(b), c.nFlights) << c.szFen;
+        EXPECT_EQ(HasWhiteDiscoveredCheckBattery(b), c.bBattery) << c.szFen;
+    }
 }
 
 }  // namespace
