@@ -76,6 +76,10 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 // off the diagonals of its root square and out of White's reach, must be met by mate in two; a
 // bishop that was a pawn at the root always.
 [[nodiscard]] TBlockOutcome CheckSweepingRookBlock(TChessboard& node);
+// SH_DONTLEAVEMAINDIAGONAL (with the strict edge form only): the White bishop of the root square
+// stays on a diagonal of the Black king unless the reply can be punished or a mate in two by
+// checks follows; a Black capture of a White bishop on those diagonals must be met by a quick mate.
+[[nodiscard]] TBlockOutcome CheckMainDiagonalBlock(TChessboard& node);
 // SH_ONECOLORPLAYPOSSIBLE: a piece Black promoted on the first rank leaving it breaks one-colour
 // play unless White mates at once.
 [[nodiscard]] TBlockOutcome CheckOneColourBlock(TChessboard& node);

@@ -79,6 +79,30 @@ TBlockOutcome CheckOneColourBlock(TChessboard& b) {
 
 namespace tarnwick {
 
+TBlockOutcome CheckMainDiagonalBlock(TChessboard& b) {
+    if (!b.m_pSearchData || !(b.Heur & SH_KEEPKINGONTHEEDGE)) return TBlockOutcome::Go;
+    const TSearchStatePlain& td = ThreadState(b);
+    if (td.m_ucMainDiagonalSquare == 255 || !td.m_bStrictKingOnEdge || b.m_lastMove.IsPass()) return TBlockOutcome::Go;
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    const auto OnKingDiagonal = [&](int s) { return std::abs((s & 7) - kf) == std::abs((s >> 3) - kr); };
+    const int t = b.TrackSquareFromRoot(td.m_ucMainDiagonalSquare);
+    const int nTo = b.m_lastMove.m_to, tf = nTo & 7, tr = nTo >> 3;
+    // The bishop has left the Black king's diagonals: only a reply White can punish keeps the line,
+    // else a quick mate has to be there.
+    if (t < 64 && !OnKingDiagonal(t)) {
+        const bool bPunished = IsSquareAttackedByWhitePawn(b, tf, tr) ||
+                               (IsAttackedByWhite(b, tf, tr) && !IsAttackedByBlack(b, tf, tr));
+        if (!bPunished) return IsMateInTwoByCheck(b) ? TBlockOutcome::Pass : TBlockOutcome::Reject;
+    }
+    // Black took a White bishop on the king's diagonals.
+    if (CapturedByLastMove(b) == WHITE_BISHOP && (nTo == b.BlackKingSquare() || OnKingDiagonal(nTo))) {
+        if (!IsAttackedByWhite(b, tf, tr)) return TBlockOutcome::Reject;
+        if (nTo == t) return TBlockOutcome::Go;
+        return TwoMoveLadderVerdict(b);
+    }
+    return TBlockOutcome::Go;
+}
+
 TBlockOutcome CheckSurroundedKingBlock(TChessboard& b) {
     if (!b.m_pSearchData) return TBlockOutcome::Go;
     const TSearchStatePlain& td = ThreadState(b);

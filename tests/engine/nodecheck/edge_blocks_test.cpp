@@ -212,7 +212,8 @@ void JudgeEdgeNode(TChessboard& node, const TMove& reply, TEdgeTreeStats& st) {
         ASSERT_TRUE(node.IsWhiteInCheck());
     }
     ++st.nNodes;
-    for (const TBlockOutcome e : {CheckKingOnEdgeBlock(node, nullptr), CheckExtendedEdgeBlock(node, nullptr)}) {
+    for (const TBlockOutcome e : {CheckKingOnEdgeBlock(node, nullptr), CheckExtendedEdgeBlock(node, nullptr),
+                                  CheckMainDiagonalBlock(node)}) {
         ASSERT_TRUE(before.Same(node));
         st.nRejects += e == TBlockOutcome::Reject ? 1 : 0;
         if (e != TBlockOutcome::Pass) continue;
@@ -250,11 +251,12 @@ TEST(NodeCheckEdgeBlocks, TreesWithBothEdgeBlocksOn) {
         "8/8/8/3k4/8/2Q5/8/R3K3 b - - 0 1",
         "1k6/8/1K6/8/8/8/8/2R5 b - - 0 1",
         "r1b1k2r/ppp2ppp/8/8/8/8/PPP2PPP/R1BQK2R b KQkq - 0 1",
+        "7k/6p1/5p2/8/8/8/1B6/K5R1 b - - 0 1",
     };
     TEdgeTreeStats st;
     for (int nForm = 0; nForm < 4; ++nForm) {
         for (const char* szFen : kFens) {
-            TLine line(szFen, 6, SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE);
+            TLine line(szFen, 6, SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLEAVEMAINDIAGONAL);
             TChessboard& root = line.m_aNodes[0];
             root.m_ucSearchType = 1;
             TSearchStatePlain& td = ThreadState(root);
@@ -265,6 +267,8 @@ TEST(NodeCheckEdgeBlocks, TreesWithBothEdgeBlocksOn) {
             td.m_bEdgeCorner = nForm == 3 ? 1 : 0;
             td.m_ucExtEdgeC = nForm == 3 ? 2 : 0;
             td.m_shDeferCheckMoves = nForm == 3 ? 1 : 0;
+            for (int sq = 0; sq < 64; ++sq)
+                if (root.m_board[sq] == WHITE_BISHOP) td.m_ucMainDiagonalSquare = std::uint8_t(sq);
             root.HeurParams = ComputeHeurParams(root);
             WalkEdgeReplies(root, 2, st);
             ASSERT_FALSE(HasFatalFailure()) << szFen;
@@ -298,6 +302,55 @@ TEST(NodeCheckEdgeBlocks, FlightsAndDiscoveredCheckBatteries) {
         ASSERT_TRUE(ParseFEN(b, c.szFen, bMismatch, bEp)) << c.szFen;
         EXPECT_EQ(CountBlackKingFlightsUpToTwo(b), c.nFlights) << c.szFen;
         EXPECT_EQ(HasWhiteDiscoveredCheckBattery(b), c.bBattery) << c.szFen;
+    }
+}
+
+// The White bishop of the root square has to stay on a diagonal of the Black king; the block works
+// with the strict edge form only.
+TEST(NodeCheckEdgeBlocks, BishopKeepsTheMainDiagonal) {
+    struct TCase {
+        const char* szWhat;
+        const char* szFen;  // Black to move
+        const char* szBishop;
+        const char* szReply;
+        bool bStrict;
+        TBlockOutcome eOutcome;
+    } const kCases[] = {
+        {"a quiet reply, the bishop still aims at the king", "7k/p5p1/8/8/8/8/1B6/K7 b - - 0 1", "b2", "a7a6", true,
+         TBlockOutcome::Go},
+        {"the king steps off the bishop's diagonal", "7k/6p1/8/8/8/8/1B6/K7 b - - 0 1", "b2", "h8g8", true,
+         TBlockOutcome::Reject},
+        {"the same without the strict edge form", "7k/6p1/8/8/8/8/1B6/K7 b - - 0 1", "b2", "h8g8", false,
+         TBlockOutcome::Go},
+        {"off the diagonal, a pawn steps where the bishop takes it", "6k1/8/8/8/2p5/8/1B6/K7 b - - 0 1", "b2",
+         "c4c3", true, TBlockOutcome::Go},
+        {"off the diagonal, the king steps freely", "6k1/8/8/8/2p5/8/1B6/K7 b - - 0 1", "b2", "g8f8", true,
+         TBlockOutcome::Reject},
+        {"a rook takes the bishop on the king's diagonal", "1r5k/6p1/8/8/8/8/1B6/K7 b - - 0 1", "b2", "b8b2", true,
+         TBlockOutcome::Reject},
+        {"the rook takes it and no mate follows, the king far away", "1r5k/6p1/8/8/8/8/1B6/7K b - - 0 1", "b2",
+         "b8b2", true, TBlockOutcome::Reject},
+    };
+    for (const TCase& c : kCases) {
+        const std::uint32_t uHeur = SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL;
+        TLine line(c.szFen, 8, uHeur);
+        TChessboard& root = line.m_aNodes[0];
+        TSearchStatePlain& td = ThreadState(root);
+        td.m_pRootNode = &root;
+        td.m_ucMainDiagonalSquare = std::uint8_t((c.szBishop[0] - 'a') + 8 * (c.szBishop[1] - '1'));
+        td.m_bStrictKingOnEdge = c.bStrict ? 1 : 0;
+        TChessboard& node = line.Play(c.szReply);
+        const TSnapshot before(node);
+        EXPECT_EQ(OutcomeName(CheckMainDiagonalBlock(node)), std::string(OutcomeName(c.eOutcome))) << c.szWhat;
+        EXPECT_TRUE(before.Same(node)) << c.szWhat;
+        // Through the whole check both forms agree and nothing is called lost.
+        TMove a = node.m_lastMove, b = node.m_lastMove;
+        const std::uint8_t v = CheckSpecialHeuristics(node, &a);
+        td.m_nDoubtfulReason = kUntouched;
+        const std::uint8_t w = CheckSpecialHeuristicsWithReason(node, &b);
+        EXPECT_EQ(v, w) << c.szWhat;
+        EXPECT_NE(v, SHV_IMPOSSIBLE) << c.szWhat;
+        EXPECT_TRUE(before.Same(node)) << c.szWhat;
     }
 }
 
