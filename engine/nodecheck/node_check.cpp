@@ -541,6 +541,9 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* pRep
                 return TSpecialHeuristicsVerdict(v);
         if ((node.Heur & SH_CAPTUREKNIGHT) && LeavesBlackKnightAlone(node))
             return Reject(std::int32_t(SH_CAPTUREKNIGHT));
+        if (node.Heur & SH_KEYWHITEFIGURE)
+            if (const int v = Outcome(CheckKeyFigureBlock(node), SH_KEYWHITEFIGURE); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
         if (node.Heur & SH_DONTLEAVEMAINDIAGONAL)
             if (const int v = Outcome(CheckMainDiagonalBlock(node), SH_DONTLEAVEMAINDIAGONAL); v >= 0)
                 return TSpecialHeuristicsVerdict(v);

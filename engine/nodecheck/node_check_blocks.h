@@ -76,6 +76,13 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 // off the diagonals of its root square and out of White's reach, must be met by mate in two; a
 // bishop that was a pawn at the root always.
 [[nodiscard]] TBlockOutcome CheckSweepingRookBlock(TChessboard& node);
+// SH_KEYWHITEFIGURE: a Black man stepping into the line between the recorded key figure and the
+// Black king must be one the figure can take, or a quick mate by checks must follow; a move onto
+// the figure's square must be met by mate at once.
+[[nodiscard]] TBlockOutcome CheckKeyFigureBlock(TChessboard& node);
+// The figure on nFigure cannot take the man on nTarget with profit: it is worth more and no other
+// White man bears on the square once the figure has left.
+[[nodiscard]] bool IsKeyFigureCaptureRefuted(TChessboard& b, int nFigure, int nTarget) noexcept;
 // SH_DONTLEAVEMAINDIAGONAL (with the strict edge form only): the White bishop of the root square
 // stays on a diagonal of the Black king unless the reply can be punished or a mate in two by
 // checks follows; a Black capture of a White bishop on those diagonals must be met by a quick mate.

@@ -213,7 +213,7 @@ void JudgeEdgeNode(TChessboard& node, const TMove& reply, TEdgeTreeStats& st) {
     }
     ++st.nNodes;
     for (const TBlockOutcome e : {CheckKingOnEdgeBlock(node, nullptr), CheckExtendedEdgeBlock(node, nullptr),
-                                  CheckMainDiagonalBlock(node)}) {
+                                  CheckMainDiagonalBlock(node), CheckKeyFigureBlock(node)}) {
         ASSERT_TRUE(before.Same(node));
         st.nRejects += e == TBlockOutcome::Reject ? 1 : 0;
         if (e != TBlockOutcome::Pass) continue;
@@ -252,11 +252,13 @@ TEST(NodeCheckEdgeBlocks, TreesWithBothEdgeBlocksOn) {
         "1k6/8/1K6/8/8/8/8/2R5 b - - 0 1",
         "r1b1k2r/ppp2ppp/8/8/8/8/PPP2PPP/R1BQK2R b KQkq - 0 1",
         "7k/6p1/5p2/8/8/8/1B6/K5R1 b - - 0 1",
+        "4k3/4b3/3p4/8/8/5n2/7B/K3R3 b - - 0 1",
     };
     TEdgeTreeStats st;
     for (int nForm = 0; nForm < 4; ++nForm) {
         for (const char* szFen : kFens) {
-            TLine line(szFen, 6, SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLEAVEMAINDIAGONAL);
+            TLine line(szFen, 6,
+                       SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLEAVEMAINDIAGONAL | SH_KEYWHITEFIGURE);
             TChessboard& root = line.m_aNodes[0];
             root.m_ucSearchType = 1;
             TSearchStatePlain& td = ThreadState(root);
@@ -269,6 +271,12 @@ TEST(NodeCheckEdgeBlocks, TreesWithBothEdgeBlocksOn) {
             td.m_shDeferCheckMoves = nForm == 3 ? 1 : 0;
             for (int sq = 0; sq < 64; ++sq)
                 if (root.m_board[sq] == WHITE_BISHOP) td.m_ucMainDiagonalSquare = std::uint8_t(sq);
+            // A rook on e1 against the king on e8 behind one Black man is the key figure.
+            if (root.m_board[4] == WHITE_ROOK && root.m_board[60] == BLACK_KING) {
+                td.m_cKeyFigureSquare = 4;
+                for (int sq = 52; sq > 4; sq -= 8)
+                    if (IsBlackMan(root.m_board[sq])) td.m_ucKeyShieldSquare = std::uint8_t(sq);
+            }
             root.HeurParams = ComputeHeurParams(root);
             WalkEdgeReplies(root, 2, st);
             ASSERT_FALSE(HasFatalFailure()) << szFen;
@@ -350,6 +358,51 @@ TEST(NodeCheckEdgeBlocks, BishopKeepsTheMainDiagonal) {
         const std::uint8_t w = CheckSpecialHeuristicsWithReason(node, &b);
         EXPECT_EQ(v, w) << c.szWhat;
         EXPECT_NE(v, SHV_IMPOSSIBLE) << c.szWhat;
+        EXPECT_TRUE(before.Same(node)) << c.szWhat;
+    }
+}
+
+// The rook on e1 is held off the king on e8 by the bishop on e7; a Black man stepping into the file
+// between them must be one the rook can take, or a quick mate by checks must follow.
+TEST(NodeCheckEdgeBlocks, KeyFigureLine) {
+    struct TCase {
+        const char* szWhat;
+        const char* szFen;  // Black to move
+        const char* szReply;
+        bool bRecorded;
+        TBlockOutcome eOutcome;
+    } const kCases[] = {
+        {"an undefended knight steps into the file", "4k3/4b3/8/8/8/5n2/8/K3R3 b - - 0 1", "f3e5", true,
+         TBlockOutcome::Go},
+        {"a knight defended by a pawn, the rook alone", "4k3/4b3/3p4/8/8/5n2/8/K3R3 b - - 0 1", "f3e5", true,
+         TBlockOutcome::Reject},
+        {"the same knight, a White bishop bears on it too", "4k3/4b3/3p4/8/8/5n2/7B/K3R3 b - - 0 1", "f3e5", true,
+         TBlockOutcome::Go},
+        {"the rook is taken", "4k3/4b3/8/8/8/8/8/K3R2r b - - 0 1", "h1e1", true, TBlockOutcome::Reject},
+        {"a man off the file", "4k3/4b3/3p4/8/8/5n2/8/K3R3 b - - 0 1", "f3g5", true, TBlockOutcome::Go},
+        {"no figure recorded", "4k3/4b3/3p4/8/8/5n2/8/K3R3 b - - 0 1", "f3e5", false, TBlockOutcome::Go},
+    };
+    for (const TCase& c : kCases) {
+        TLine line(c.szFen, 8, SH_KEYWHITEFIGURE);
+        TChessboard& root = line.m_aNodes[0];
+        TSearchStatePlain& td = ThreadState(root);
+        td.m_pRootNode = &root;
+        td.m_cKeyFigureSquare = c.bRecorded ? std::uint8_t(4) : std::uint8_t(255);  // e1
+        td.m_ucKeyShieldSquare = c.bRecorded ? std::uint8_t(52) : std::uint8_t(255);  // e7
+        TChessboard& node = line.Play(c.szReply);
+        const TSnapshot before(node);
+        const TBlockOutcome e = CheckKeyFigureBlock(node);
+        EXPECT_EQ(OutcomeName(e), std::string(OutcomeName(c.eOutcome))) << c.szWhat;
+        EXPECT_TRUE(before.Same(node)) << c.szWhat;
+        TMove a = node.m_lastMove, b = node.m_lastMove;
+        const std::uint8_t v = CheckSpecialHeuristics(node, &a);
+        td.m_nDoubtfulReason = kUntouched;
+        const std::uint8_t w = CheckSpecialHeuristicsWithReason(node, &b);
+        EXPECT_EQ(v, w) << c.szWhat;
+        if (e == TBlockOutcome::Reject) {
+            EXPECT_EQ(v, SHV_REJECT) << c.szWhat;
+            EXPECT_EQ(td.m_nDoubtfulReason, std::int32_t(SH_KEYWHITEFIGURE)) << c.szWhat;
+        }
         EXPECT_TRUE(before.Same(node)) << c.szWhat;
     }
 }
