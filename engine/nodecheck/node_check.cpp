@@ -530,11 +530,23 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* pRep
         if (node.Heur & SH_KEEPKINGNEARCORNER)
             if (const int v = Outcome(CheckKingNearCornerBlock(node), SH_KEEPKINGNEARCORNER); v >= 0)
                 return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_KEEPKINGONTHEEDGE)
+            if (const int v = Outcome(CheckKingOnEdgeBlock(node, pReply), SH_KEEPKINGONTHEEDGE); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_KEEPKINGWITHINEXTEDGE)
+            if (const int v = Outcome(CheckExtendedEdgeBlock(node, pReply), SH_KEEPKINGWITHINEXTEDGE); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
         if (node.Heur & SH_ASSERTBLACKKINGSURROUNDED)
             if (const int v = Outcome(CheckSurroundedKingBlock(node), SH_ASSERTBLACKKINGSURROUNDED); v >= 0)
                 return TSpecialHeuristicsVerdict(v);
         if ((node.Heur & SH_CAPTUREKNIGHT) && LeavesBlackKnightAlone(node))
             return Reject(std::int32_t(SH_CAPTUREKNIGHT));
+        if (node.Heur & SH_KEYWHITEFIGURE)
+            if (const int v = Outcome(CheckKeyFigureBlock(node), SH_KEYWHITEFIGURE); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
+        if (node.Heur & SH_DONTLEAVEMAINDIAGONAL)
+            if (const int v = Outcome(CheckMainDiagonalBlock(node), SH_DONTLEAVEMAINDIAGONAL); v >= 0)
+                return TSpecialHeuristicsVerdict(v);
         if (node.Heur & SH_SEASNAKE)
             if (const int v = Outcome(CheckSeaSnakeBlock(node), SH_SEASNAKE); v >= 0) return TSpecialHeuristicsVerdict(v);
         if (node.Heur & SH_SWEEPINGWHITEROOK)

@@ -53,6 +53,21 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 [[nodiscard]] TBlockOutcome CheckKingsNearBlock(TChessboard& node);
 [[nodiscard]] TBlockOutcome CheckKingNearCornerBlock(TChessboard& node);
 
+// ---- SH_KEEPKINGONTHEEDGE and SH_KEEPKINGWITHINEXTEDGE -------------------------------------------
+// The Black king stays on the edge (the strict form: it does not move, its root square aside);
+// the extended edge allows one step inside. An excuse (a trade, won material, a grace period)
+// keeps the node; otherwise a short forced mate passes it or it is rejected. pReply (may be null)
+// gets mark 0x20 when a violation opens the grace period of option "D".
+[[nodiscard]] TBlockOutcome CheckKingOnEdgeBlock(TChessboard& node, TMove* pReply);
+[[nodiscard]] TBlockOutcome CheckExtendedEdgeBlock(TChessboard& node, TMove* pReply);
+// Free squares next to the Black king that White does not attack (the king on its square),
+// counted up to two.
+[[nodiscard]] int CountBlackKingFlightsUpToTwo(const TChessboard& b) noexcept;
+// A White knight, a bishop on the Black king's file or rank, or a rook on one of its diagonals
+// stands on an open line to the king with a White slider of that line's kind behind it: moving
+// it away gives a discovered check.
+[[nodiscard]] bool HasWhiteDiscoveredCheckBattery(const TChessboard& b) noexcept;
+
 // ---- the pattern blocks --------------------------------------------------------------------------
 // SH_SEASNAKE: inside a quicker-mate probe the node passes at once; a Black queen landing where
 // White does not attack it must be met by a quick mate.
@@ -61,6 +76,17 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 // off the diagonals of its root square and out of White's reach, must be met by mate in two; a
 // bishop that was a pawn at the root always.
 [[nodiscard]] TBlockOutcome CheckSweepingRookBlock(TChessboard& node);
+// SH_KEYWHITEFIGURE: a Black man stepping into the line between the recorded key figure and the
+// Black king must be one the figure can take, or a quick mate by checks must follow; a move onto
+// the figure's square must be met by mate at once.
+[[nodiscard]] TBlockOutcome CheckKeyFigureBlock(TChessboard& node);
+// The figure on nFigure cannot take the man on nTarget with profit: it is worth more and no other
+// White man bears on the square once the figure has left.
+[[nodiscard]] bool IsKeyFigureCaptureRefuted(TChessboard& b, int nFigure, int nTarget) noexcept;
+// SH_DONTLEAVEMAINDIAGONAL (with the strict edge form only): the White bishop of the root square
+// stays on a diagonal of the Black king unless the reply can be punished or a mate in two by
+// checks follows; a Black capture of a White bishop on those diagonals must be met by a quick mate.
+[[nodiscard]] TBlockOutcome CheckMainDiagonalBlock(TChessboard& node);
 // SH_ONECOLORPLAYPOSSIBLE: a piece Black promoted on the first rank leaving it breaks one-colour
 // play unless White mates at once.
 [[nodiscard]] TBlockOutcome CheckOneColourBlock(TChessboard& node);

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
 #include "core/heuristic_flags.h"
+#include "core/legal_filters.h"
 #include "core/mate_tests.h"
 #include "core/types.h"
 #include "engine/heuristics/relaxation_patterns.h"
@@ -13,6 +15,7 @@
 #include "engine/search/dlfu_squares.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/short_forced_mates.h"
 
 namespace tarnwick {
 
@@ -78,6 +81,72 @@ TBlockOutcome CheckOneColourBlock(TChessboard& b) {
 }  // namespace tarnwick
 
 namespace tarnwick {
+
+bool IsKeyFigureCaptureRefuted(TChessboard& b, int nFigure, int nTarget) noexcept {
+    const auto Value = [](std::uint8_t c) {
+        switch (PieceKind(c)) {
+        case FIG_PAWN: return 1;
+        case FIG_BISHOP:
+        case FIG_KNIGHT: return 3;
+        case FIG_ROOK: return 5;
+        case FIG_QUEEN: return 9;
+        default: return 0;
+        }
+    };
+    const std::uint8_t ucFigure = b.m_board[nFigure];
+    if (Value(ucFigure) <= Value(b.m_board[nTarget])) return false;
+    // With the figure lifted, another White man bears on the square: the defender's recapture is
+    // answered in turn.
+    b.m_board[nFigure] = EMPTY;
+    std::uint8_t ucEntry = 0;
+    const bool bRetake = FindWhiteAttackerNoKing(b, nTarget & 7, nTarget >> 3, &ucEntry);
+    b.m_board[nFigure] = ucFigure;
+    return !bRetake;
+}
+
+TBlockOutcome CheckKeyFigureBlock(TChessboard& b) {
+    if (!b.m_pSearchData || b.m_lastMove.IsPass()) return TBlockOutcome::Go;
+    const TSearchStatePlain& td = ThreadState(b);
+    const int nFigure = td.m_cKeyFigureSquare, nShield = td.m_ucKeyShieldSquare;
+    // Without a recorded figure there is nothing this block can follow.
+    if (nFigure >= 64) return TBlockOutcome::Go;
+    const int t = b.m_lastMove.m_to;
+    if (t == nFigure) return IsWhiteMateInOne(b) ? TBlockOutcome::Pass : TBlockOutcome::Reject;
+    if (t == nShield || !IsSquareBetween(t, nFigure, b.BlackKingSquare())) return TBlockOutcome::Go;
+    if (nShield < 64 && b.m_board[nShield] == b.m_board[t]) return TBlockOutcome::Go;
+    // A man stepped into the figure's line: the figure may simply take it.
+    std::uint8_t aDefenders[kAttackerListCapacity];
+    const int nDefenders = ListBlackAttackers(b, t & 7, t >> 3, aDefenders);
+    if (nDefenders == 0) return TBlockOutcome::Go;
+    if (nDefenders == 1 && (b.m_nMoves <= 1 || !IsKeyFigureCaptureRefuted(b, nFigure, t))) return TBlockOutcome::Go;
+    if (nShield < 64 && IsBlackMan(b.m_board[nShield]) && !IsAttackedByBlack(b, nShield & 7, nShield >> 3))
+        return TBlockOutcome::Go;
+    return IsMateInTwoByCheck(b) || FindMateBySingleReplyCheckWithin(b) ? TBlockOutcome::Pass : TBlockOutcome::Reject;
+}
+
+TBlockOutcome CheckMainDiagonalBlock(TChessboard& b) {
+    if (!b.m_pSearchData || !(b.Heur & SH_KEEPKINGONTHEEDGE)) return TBlockOutcome::Go;
+    const TSearchStatePlain& td = ThreadState(b);
+    if (td.m_ucMainDiagonalSquare == 255 || !td.m_bStrictKingOnEdge || b.m_lastMove.IsPass()) return TBlockOutcome::Go;
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    const auto OnKingDiagonal = [&](int s) { return std::abs((s & 7) - kf) == std::abs((s >> 3) - kr); };
+    const int t = b.TrackSquareFromRoot(td.m_ucMainDiagonalSquare);
+    const int nTo = b.m_lastMove.m_to, tf = nTo & 7, tr = nTo >> 3;
+    // The bishop has left the Black king's diagonals: only a reply White can punish keeps the line,
+    // else a quick mate has to be there.
+    if (t < 64 && !OnKingDiagonal(t)) {
+        const bool bPunished = IsSquareAttackedByWhitePawn(b, tf, tr) ||
+                               (IsAttackedByWhite(b, tf, tr) && !IsAttackedByBlack(b, tf, tr));
+        if (!bPunished) return IsMateInTwoByCheck(b) ? TBlockOutcome::Pass : TBlockOutcome::Reject;
+    }
+    // Black took a White bishop on the king's diagonals.
+    if (CapturedByLastMove(b) == WHITE_BISHOP && (nTo == b.BlackKingSquare() || OnKingDiagonal(nTo))) {
+        if (!IsAttackedByWhite(b, tf, tr)) return TBlockOutcome::Reject;
+        if (nTo == t) return TBlockOutcome::Go;
+        return TwoMoveLadderVerdict(b);
+    }
+    return TBlockOutcome::Go;
+}
 
 TBlockOutcome CheckSurroundedKingBlock(TChessboard& b) {
     if (!b.m_pSearchData) return TBlockOutcome::Go;

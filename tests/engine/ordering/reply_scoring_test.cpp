@@ -297,7 +297,8 @@ TEST(ReplyScoring, RejectedReplyIsSearchedAlone) {
         SCOPED_TRACE(inst.m_szName);
         black = child;
         black.m_ucSearchType = 0;
-        black.Heur = SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE;
+        // A heuristic that judges none of the king's steps: the edge heuristics would reject them.
+        black.Heur = SH_FINDFORCEDMATE | SH_ONECOLORPLAYPOSSIBLE;
         black.HeurParams = ComputeHeurParams(black);
         const std::uint32_t uHeur = black.Heur, uParams = black.HeurParams;
         TMove aList[kMoveListCapacity + 8];
