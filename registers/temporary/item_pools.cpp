@@ -157,7 +157,9 @@ bool TBlockPool::AddChunk(TChunk* pChunk) noexcept {
 }
 
 void* TBlockPool::AllocateFullChunk() noexcept {
-    TChunk* pChunk = NewChunk();
+    // Not under the creation flag either: the caller is a low-priority filler, and a search
+    // thread that needs a chunk must not wait while the filler is preempted holding it.
+    auto* pChunk = new (std::nothrow) TChunk{};
     if (pChunk == nullptr) return nullptr;
     pChunk->m_anOccupied[0] = pChunk->m_anOccupied[1] = ~0ull;
     pChunk->m_nFree = 0;
