@@ -107,4 +107,61 @@ void CSpinRWLock::LockShared() noexcept {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// CStripedRWLock
+
+std::int32_t CStripedRWLock::Readers() const noexcept {
+    std::int32_t n = 0;
+    for (const TStripe& stripe : m_aStripes) n += stripe.m_nReaders.load();
+    return n;
+}
+
+bool CStripedRWLock::AnyReader() const noexcept {
+    for (const TStripe& stripe : m_aStripes)
+        if (stripe.m_nReaders.load() != 0) return true;
+    return false;
+}
+
+void CStripedRWLock::LockExclusive() noexcept {
+    const std::uint32_t nMe = CurrentThreadId();
+    for (int nTry = 0;; ++nTry) {
+        if (m_nHeld.load() == 0 && m_nHeld.exchange(1) == 0) {
+            m_nOwner.store(nMe, std::memory_order_relaxed);
+            break;
+        }
+        if (m_nOwner.load(std::memory_order_relaxed) == nMe) {
+            ++m_nRecursion;
+            return;  // a re-entry: the first entry already waited for the readers
+        }
+        if (nTry >= 2 * CSpinRWLock::kSpinTries) SpinYield();
+    }
+    // Held is set before the counters are read and readers count themselves before they read
+    // held (both sequentially consistent): a reader either is seen here or sees held and backs out.
+    for (int nRead = 0; AnyReader(); ++nRead)
+        if (nRead >= CSpinRWLock::kSpinTries) SpinYield();
+}
+
+void CStripedRWLock::UnlockExclusive() noexcept {
+    if (m_nRecursion > 0) {
+        --m_nRecursion;
+        return;
+    }
+    m_nOwner.store(0, std::memory_order_relaxed);
+    m_nHeld.exchange(0);
+}
+
+void CStripedRWLock::LockShared() noexcept {
+    const std::uint32_t nMe = CurrentThreadId();
+    std::atomic<std::int32_t>& stripe = Stripe();
+    for (;;) {
+        stripe.fetch_add(1);
+        if (m_nHeld.load() == 0 || m_nOwner.load(std::memory_order_relaxed) == nMe) return;
+        stripe.fetch_sub(1);
+        std::uint64_t nStartMs = 0;
+        bool bClockStarted = false;
+        for (int nRead = 0; nRead < CSpinRWLock::kSpinTries && m_nHeld.load() != 0; ++nRead) {}
+        while (m_nHeld.load() != 0) ReaderPause(nStartMs, bClockStarted);
+    }
+}
+
 }  // namespace tarnwick

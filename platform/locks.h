@@ -83,21 +83,79 @@ private:
 };
 static_assert(sizeof(CSpinRWLock) == 20);
 
+// CStripedRWLock: the reader-writer lock of data that many threads read at once and that is
+// rarely written. Readers count themselves in one of 64 counters picked by thread, each on its
+// own cache line, so readers on different processors never write one shared line; a writer
+// marks the lock held and then waits until every counter is zero. Same rules as CSpinRWLock:
+// writers are exclusive and re-entrant for the owner, the owner may also take it shared, readers
+// that find it held back out and wait, and a thread holding it only shared must never ask for it
+// exclusively. A shared hold is released by the thread that took it.
+class CStripedRWLock {
+public:
+    static constexpr std::size_t kStripes = 64;
+
+    CStripedRWLock() noexcept = default;
+    CStripedRWLock(const CStripedRWLock&) = delete;
+    CStripedRWLock& operator=(const CStripedRWLock&) = delete;
+
+    void LockExclusive() noexcept;
+    void UnlockExclusive() noexcept;
+    void LockShared() noexcept;
+    void UnlockShared() noexcept { Stripe().fetch_sub(1); }
+
+    // The inline fast path of LockShared: true when the lock was taken shared at once.
+    [[nodiscard]] bool TryLockSharedFast() noexcept {
+        if (m_nHeld.load() != 0) return false;
+        std::atomic<std::int32_t>& stripe = Stripe();
+        stripe.fetch_add(1);
+        if (m_nHeld.load() == 0) return true;
+        stripe.fetch_sub(1);
+        return false;
+    }
+
+    // Observers for tests and assertions; a snapshot, not a synchronisation point.
+    [[nodiscard]] std::int32_t Held() const noexcept { return m_nHeld.load(); }
+    [[nodiscard]] std::int32_t Readers() const noexcept;
+    [[nodiscard]] std::uint32_t Owner() const noexcept { return m_nOwner.load(std::memory_order_relaxed); }
+
+private:
+    struct alignas(64) TStripe {
+        std::atomic<std::int32_t> m_nReaders{0};
+    };
+    [[nodiscard]] std::atomic<std::int32_t>& Stripe() noexcept {
+        return m_aStripes[CurrentThreadStripe() % kStripes].m_nReaders;
+    }
+    [[nodiscard]] static std::uint32_t CurrentThreadStripe() noexcept {
+        static thread_local std::uint32_t s_nId = 0;
+        if (s_nId == 0) [[unlikely]] s_nId = CurrentThreadId();
+        return s_nId;
+    }
+    [[nodiscard]] bool AnyReader() const noexcept;
+
+    alignas(64) std::atomic<std::int32_t> m_nHeld{0};
+    std::int32_t m_nRecursion = 0;
+    std::atomic<std::uint32_t> m_nOwner{0};
+    TStripe m_aStripes[kStripes];
+};
+
 // Guards of a CSpinRWLock. A guard holding no lock releases nothing; Release() lets a caller
 // leave early, the destructor releases what is still held (also on an exception).
 class CExclusiveLockGuard {
 public:
     CExclusiveLockGuard() noexcept = default;
     explicit CExclusiveLockGuard(CSpinRWLock& lock) noexcept : m_pLock(&lock) { lock.LockExclusive(); }
+    explicit CExclusiveLockGuard(CStripedRWLock& lock) noexcept : m_pStriped(&lock) { lock.LockExclusive(); }
     CExclusiveLockGuard(const CExclusiveLockGuard&) = delete;
     CExclusiveLockGuard& operator=(const CExclusiveLockGuard&) = delete;
     ~CExclusiveLockGuard() { Release(); }
     void Release() noexcept {
         if (m_pLock != nullptr) { m_pLock->UnlockExclusive(); m_pLock = nullptr; }
+        if (m_pStriped != nullptr) { m_pStriped->UnlockExclusive(); m_pStriped = nullptr; }
     }
 
 private:
     CSpinRWLock* m_pLock = nullptr;
+    CStripedRWLock* m_pStriped = nullptr;
 };
 
 class CSharedLockGuard {
@@ -106,15 +164,20 @@ public:
     explicit CSharedLockGuard(CSpinRWLock& lock) noexcept : m_pLock(&lock) {
         if (!lock.TryLockSharedFast()) lock.LockShared();
     }
+    explicit CSharedLockGuard(CStripedRWLock& lock) noexcept : m_pStriped(&lock) {
+        if (!lock.TryLockSharedFast()) lock.LockShared();
+    }
     CSharedLockGuard(const CSharedLockGuard&) = delete;
     CSharedLockGuard& operator=(const CSharedLockGuard&) = delete;
     ~CSharedLockGuard() { Release(); }
     void Release() noexcept {
         if (m_pLock != nullptr) { m_pLock->UnlockShared(); m_pLock = nullptr; }
+        if (m_pStriped != nullptr) { m_pStriped->UnlockShared(); m_pStriped = nullptr; }
     }
 
 private:
     CSpinRWLock* m_pLock = nullptr;
+    CStripedRWLock* m_pStriped = nullptr;
 };
 
 // CCriticalSection: a re-entrant mutual-exclusion section that spins a little before it

@@ -164,7 +164,7 @@ protected:
     std::filesystem::path m_strSolvedFile, m_strFoundSolutionFile;
     std::atomic<std::uint32_t> m_nElements{0};
     std::atomic<std::uint32_t> m_nDoubtfulElements{0};
-    mutable CSpinRWLock m_lock;
+    mutable CStripedRWLock m_lock;
     std::atomic<std::uint64_t> m_nMemoryBudget{0};
     std::atomic<std::uint64_t> m_nUsableMemory{0};
     std::atomic<std::uint32_t> m_nMaxElements{0};

@@ -114,24 +114,21 @@ void* TBlockPool::TryTakeRun(std::size_t b) noexcept {
 void* TBlockPool::Allocate(std::size_t nBytes) noexcept {
     const std::size_t b = PoolUnits(nBytes);
     if (b != 0) {
-        CSpinFlagGuard guard(m_flag);
-        if (m_nFreeUnits >= b)
-            if (void* p = TryTakeRun(b)) return p;
-        TChunk* pChunk = nullptr;
         {
-            CSpinFlagGuard create(m_createFlag);
-            pChunk = new (std::nothrow) TChunk{};
+            CSpinFlagGuard guard(m_flag);
+            if (m_nFreeUnits >= b)
+                if (void* p = TryTakeRun(b)) return p;
         }
+        // The new chunk is made without the pool flag: the system allocator may take long (it
+        // maps and clears 136 KiB), and every other allocation and release would spin meanwhile.
+        TChunk* pChunk = NewChunk();
         if (pChunk != nullptr) {
-            pChunk->m_nFree = static_cast<std::uint8_t>(kUnitsPerChunk);
-            try {
-                m_chunksByAddress.emplace(reinterpret_cast<std::uintptr_t>(pChunk), pChunk);
-            } catch (...) {
+            CSpinFlagGuard guard(m_flag);
+            if (!AddChunk(pChunk)) {
+                guard.Release();
                 delete pChunk;
-                pChunk = nullptr;
+                return std::malloc(nBytes);
             }
-        }
-        if (pChunk != nullptr) {
             // A new chunk serves the request from its first unit; the chunks that could not
             // were already moved down once.
             pChunk->m_anOccupied[0] = RunMask(std::min<std::size_t>(b, 64), 0);
@@ -143,6 +140,37 @@ void* TBlockPool::Allocate(std::size_t nBytes) noexcept {
         }
     }
     return std::malloc(nBytes);
+}
+
+TBlockPool::TChunk* TBlockPool::NewChunk() noexcept {
+    CSpinFlagGuard create(m_createFlag);
+    return new (std::nothrow) TChunk{};
+}
+
+bool TBlockPool::AddChunk(TChunk* pChunk) noexcept {
+    try {
+        m_chunksByAddress.emplace(reinterpret_cast<std::uintptr_t>(pChunk), pChunk);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void* TBlockPool::AllocateFullChunk() noexcept {
+    // Not under the creation flag either: the caller is a low-priority filler, and a search
+    // thread that needs a chunk must not wait while the filler is preempted holding it.
+    auto* pChunk = new (std::nothrow) TChunk{};
+    if (pChunk == nullptr) return nullptr;
+    pChunk->m_anOccupied[0] = pChunk->m_anOccupied[1] = ~0ull;
+    pChunk->m_nFree = 0;
+    Link(pChunk, 0);
+    CSpinFlagGuard guard(m_flag);
+    if (!AddChunk(pChunk)) {
+        guard.Release();
+        delete pChunk;
+        return nullptr;
+    }
+    return pChunk->m_aUnits;
 }
 
 TBlockPool::TChunk* TBlockPool::ChunkOf(const void* p) const noexcept {
@@ -318,6 +346,34 @@ std::size_t TRegisterItemPools::FreeVectorCount() const noexcept {
     return m_freeVectors.size();
 }
 
+std::size_t TRegisterItemPools::PushFreeBlocks(std::vector<TRegisterItemBlock*>& batch) noexcept {
+    std::size_t nPushed = 0;
+    CSpinFlagGuard guard(m_blockFlag);
+    try {
+        while (!batch.empty() && m_freeBlocks.size() < kFreeListCapacity) {
+            m_freeBlocks.push_back(batch.back());
+            batch.pop_back();
+            ++nPushed;
+        }
+    } catch (...) {
+    }
+    return nPushed;
+}
+
+std::size_t TRegisterItemPools::PushFreeVectors(std::vector<TRegisterItemVector*>& batch) noexcept {
+    std::size_t nPushed = 0;
+    CSpinFlagGuard guard(m_vectorFlag);
+    try {
+        while (!batch.empty() && m_freeVectors.size() < kFreeListCapacity) {
+            m_freeVectors.push_back(batch.back());
+            batch.pop_back();
+            ++nPushed;
+        }
+    } catch (...) {
+    }
+    return nPushed;
+}
+
 void TRegisterItemPools::StartPreallocators(std::uint64_t nPhysicalBytes, bool bSecondInstance) {
     StartPreallocatorsFilling(PreallocatorFillTarget(nPhysicalBytes, bSecondInstance));
 }
@@ -337,31 +393,62 @@ void TRegisterItemPools::StartPreallocatorsFilling(std::size_t nTarget) {
     }
     m_bStopFillers = false;
     m_pFillers = new TFillers;
-    // Each filler keeps adding while its list holds i or fewer entries, i = 0 .. target - 1,
-    // and gives up quietly when an allocation fails.
+    // Each filler makes its entries without any flag and hands them over in batches, one short
+    // hold of the list's flag per batch, until its list holds the target; it gives up quietly
+    // when an allocation fails. Vectors get their 16-item arrays from one whole chunk of the
+    // block pool a batch, so the filler never holds the pool flag while a search allocates.
     auto fnFillBlocks = [this, nTarget] {
+        std::vector<TRegisterItemBlock*> batch;
         try {
-            for (std::size_t i = 0; i < nTarget && !m_bStopFillers.load(std::memory_order_relaxed); ++i) {
-                while (FreeBlockCount() <= i && !m_bStopFillers.load(std::memory_order_relaxed)) {
+            batch.reserve(kUnitsPerChunk);
+            while (!m_bStopFillers.load(std::memory_order_relaxed)) {
+                const std::size_t nHave = FreeBlockCount();
+                if (nHave >= nTarget) break;
+                const std::size_t nBatch = std::min(kUnitsPerChunk, nTarget - nHave);
+                while (batch.size() < nBatch) {
                     auto* p = new TRegisterItemBlock;
                     p->m_nCount = 0;
                     for (auto& item : p->m_aItems) item.m_nCounts = 0;
-                    ReturnItemBlock(p);
+                    batch.push_back(p);
                 }
+                if (PushFreeBlocks(batch) == 0) break;
             }
         } catch (...) {
         }
+        for (TRegisterItemBlock* p : batch) delete p;
     };
     auto fnFillVectors = [this, nTarget] {
+        std::vector<TRegisterItemVector*> batch;
         try {
-            for (std::size_t i = 0; i < nTarget && !m_bStopFillers.load(std::memory_order_relaxed); ++i) {
-                while (FreeVectorCount() <= i && !m_bStopFillers.load(std::memory_order_relaxed)) {
+            batch.reserve(kUnitsPerChunk);
+            while (!m_bStopFillers.load(std::memory_order_relaxed)) {
+                const std::size_t nHave = FreeVectorCount();
+                if (nHave >= nTarget) break;
+                const std::size_t nBatch = std::min(kUnitsPerChunk, nTarget - nHave);
+                auto* pUnits =
+                    nBatch == kUnitsPerChunk ? static_cast<std::byte*>(m_blockPool.AllocateFullChunk()) : nullptr;
+                for (std::size_t i = 0; i < nBatch; ++i) {
                     auto* p = new TRegisterItemVector{nullptr, 0, 0};
-                    ReserveItems(*p, kItemUnitItems);
-                    ReturnItemVector(p);
+                    if (pUnits != nullptr) {
+                        p->m_pItems = reinterpret_cast<TRegisterCombinedMapItem*>(pUnits + i * kItemUnitBytes);
+                        p->m_nCapacity = kItemUnitItems;
+                    } else {
+                        try {
+                            ReserveItems(*p, kItemUnitItems);
+                        } catch (...) {
+                            delete p;
+                            throw;
+                        }
+                    }
+                    batch.push_back(p);
                 }
+                if (PushFreeVectors(batch) == 0) break;
             }
         } catch (...) {
+        }
+        for (TRegisterItemVector* p : batch) {
+            ReleaseItemArray(p->m_pItems, p->m_nCapacity);
+            delete p;
         }
     };
     // The fillers run below the priority of the search, so a search that keeps every processor

@@ -60,6 +60,9 @@ public:
 
     // nullptr only when the heap itself fails.
     [[nodiscard]] void* Allocate(std::size_t nBytes) noexcept;
+    // A new chunk with all its 128 units taken, for a caller that hands them out one by one
+    // (each released alone later); nullptr when the heap fails.
+    [[nodiscard]] void* AllocateFullChunk() noexcept;
     void Release(void* p, std::size_t nBytes) noexcept;
 
     // Observers for tests and statistics.
@@ -72,6 +75,9 @@ public:
 private:
     [[nodiscard]] void* TryTakeRun(std::size_t nUnits) noexcept;
     [[nodiscard]] TChunk* ChunkOf(const void* p) const noexcept;
+    [[nodiscard]] TChunk* NewChunk() noexcept;
+    // Lists a chunk in the address table (under m_flag); false when that fails.
+    [[nodiscard]] bool AddChunk(TChunk* pChunk) noexcept;
     void Link(TChunk* pChunk, int nSet) noexcept;
     void Unlink(TChunk* pChunk) noexcept;
 
@@ -121,6 +127,10 @@ public:
 private:
     TRegisterItemPools() = default;
     [[nodiscard]] bool InjectedFailure() noexcept;
+    // Move the entries of a filler's batch to a free list as far as its capacity allows; what
+    // stays is the filler's. The number moved.
+    std::size_t PushFreeBlocks(std::vector<TRegisterItemBlock*>& batch) noexcept;
+    std::size_t PushFreeVectors(std::vector<TRegisterItemVector*>& batch) noexcept;
 
     mutable TSpinFlag m_blockFlag{0};
     mutable TSpinFlag m_vectorFlag{0};

@@ -99,7 +99,7 @@ protected:
     friend class TAggregatedTemporaryChessboardRegister;
     mutable TRegisterCombinedMap m_map;
     std::atomic<std::uint32_t> m_nMapElements{0};
-    mutable CSpinRWLock m_mapLock;
+    mutable CStripedRWLock m_mapLock;
 };
 
 extern template class TTemporaryChessboardRegister<0>;

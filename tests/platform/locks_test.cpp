@@ -143,6 +143,78 @@ TEST(SpinRWLock, ConcurrentWritersAndReadersKeepInvariant) {
     EXPECT_EQ(lock.Readers(), 0);
 }
 
+TEST(StripedRWLock, OwnerReentersAndTakesSharedWithoutWaiting) {
+    CStripedRWLock lock;
+    {
+        CSharedLockGuard g(lock);
+        EXPECT_EQ(lock.Readers(), 1);
+    }
+    EXPECT_EQ(lock.Readers(), 0);
+    lock.LockExclusive();
+    EXPECT_EQ(lock.Owner(), CurrentThreadId());
+    lock.LockShared();  // the owner passes at once
+    lock.LockExclusive();  // re-entry while the owner also reads: must not wait for itself
+    lock.UnlockExclusive();
+    lock.UnlockShared();
+    EXPECT_EQ(lock.Held(), 1);  // first release lowers recursion only
+    lock.UnlockExclusive();
+    EXPECT_EQ(lock.Held(), 0);
+    EXPECT_EQ(lock.Owner(), 0u);
+}
+
+// A writer waits for a reader of another thread, and a reader arriving while it is held waits
+// for the writer to leave.
+TEST(StripedRWLock, WriterWaitsForReadersAndReadersForWriter) {
+    CStripedRWLock lock;
+    std::atomic<int> nStep{0};
+    lock.LockShared();
+    std::thread writer([&] {
+        CExclusiveLockGuard g(lock);
+        nStep = 1;
+        std::this_thread::sleep_for(30ms);
+        nStep = 2;
+    });
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(nStep.load(), 0);  // still waiting for this reader
+    lock.UnlockShared();
+    while (nStep.load() == 0) std::this_thread::yield();
+    {
+        CSharedLockGuard g(lock);
+        EXPECT_EQ(nStep.load(), 2);
+    }
+    writer.join();
+    EXPECT_EQ(lock.Readers(), 0);
+}
+
+// Writers exclude each other and readers; readers see a consistent pair, also with more threads
+// than the lock has stripes (threads then share a stripe).
+TEST(StripedRWLock, ConcurrentWritersAndReadersKeepInvariant) {
+    CStripedRWLock lock;
+    long nA = 0, nB = 0;
+    std::atomic<bool> bBad{false};
+    std::vector<std::thread> aThreads;
+    for (int t = 0; t < static_cast<int>(CStripedRWLock::kStripes) + 6; ++t) {
+        aThreads.emplace_back([&, t] {
+            for (int i = 0; i < 400; ++i) {
+                if ((i + t) % 8 == 0) {
+                    CExclusiveLockGuard g(lock);
+                    ++nA;
+                    CExclusiveLockGuard gAgain(lock);  // re-entrant
+                    ++nB;
+                } else {
+                    CSharedLockGuard g(lock);
+                    if (nA != nB) bBad = true;
+                }
+            }
+        });
+    }
+    for (auto& th : aThreads) th.join();
+    EXPECT_FALSE(bBad.load());
+    EXPECT_EQ(nA, nB);
+    EXPECT_EQ(lock.Held(), 0);
+    EXPECT_EQ(lock.Readers(), 0);
+}
+
 TEST(CriticalSectionLock, EarlyUnlockAndUnlockedGuardLeaveNothing) {
     CCriticalSection section(4000);
     {
