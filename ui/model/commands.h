@@ -11,7 +11,8 @@
 
 namespace tarnwick::ui {
 
-enum class TMenu : std::uint8_t { File, Position, Problem, Options, Language, None };
+// Progress: the context menu of the progress panel (no menu-bar entry).
+enum class TMenu : std::uint8_t { File, Position, Problem, Options, Language, Progress, None };
 
 struct TCommand {
     std::uint16_t m_nId;
@@ -46,6 +47,9 @@ inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215, 
 inline constexpr std::uint16_t kCmdOpenManual = 198, kCmdOpenReadme = 187;
 inline constexpr std::uint16_t kCmdPositionInfo = 175, kCmdNextOfType = 181, kCmdPreviousOfType = 182,
                                kCmdPasteByIndex = 205, kCmdLongestMateNext = 173, kCmdLongestMatePrevious = 174;
+// Steering the analysis by hand: the menu's skip, and the progress panel's menu.
+inline constexpr std::uint16_t kCmdSkipMove = 149, kCmdSwitchSkip = 255, kCmdSwitchSwap = 256, kCmdSwitchToEnd = 257,
+                               kCmdSwitchSkipFive = 258, kCmdSwitchGoTo = 259;
 inline constexpr std::uint16_t kCmdPolish = 285, kCmdEnglish = 286, kCmdUkrainian = 287;
 
 inline constexpr std::array kCommands{
@@ -88,6 +92,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdPauseThread, TText::SolvePauseThread, "", TMenu::Problem},
     TCommand{kCmdResume, TText::SolveResume, "", TMenu::Problem},
     TCommand{kCmdAnalysisSettings, TText::AnalysisSettingsMenu, "", TMenu::Problem},
+    TCommand{kCmdSkipMove, TText::SkipMoveMenu, "", TMenu::Problem},
     TCommand{kCmdRegression, TText::RegressionTest, "", TMenu::Problem, true},
     TCommand{kCmdQuickRegression, TText::QuickRegressionTest, "", TMenu::Problem},
     TCommand{kCmdTakeBack, TText::TakeBack, "", TMenu::Problem, true},
@@ -122,6 +127,11 @@ inline constexpr std::array kCommands{
     TCommand{kCmdPolish, TText::LanguagePolish, "", TMenu::Language},
     TCommand{kCmdEnglish, TText::LanguageEnglish, "", TMenu::Language},
     TCommand{kCmdUkrainian, TText::LanguageUkrainian, "", TMenu::Language},
+    TCommand{kCmdSwitchToEnd, TText::MoveToEndMenu, "", TMenu::Progress},
+    TCommand{kCmdSwitchSwap, TText::SwapWithNextMenu, "", TMenu::Progress},
+    TCommand{kCmdSwitchSkipFive, TText::SkipFiveMovesMenu, "", TMenu::Progress, true},
+    TCommand{kCmdSwitchGoTo, TText::GoToMoveMenu, "", TMenu::Progress},
+    TCommand{kCmdSwitchSkip, TText::SkipToNextMenu, "", TMenu::Progress},
 };
 
 // What the enabling rules read (names as the menu refresh uses them).
@@ -138,6 +148,8 @@ struct TMenuContext {
     bool m_bRedoAvailable = false;
     bool m_bFirstProblem = false;    // the shown problem is the first of the file
     bool m_bHasFound = false;        // the last search found problems
+    bool m_bManualControl = false;   // the option EnableManualEngineControl
+    bool m_bSingleMove = false;      // the run searches a mate in one (nothing to reorder)
     int m_nHistoryCursor = -1;
     int m_nHistorySize = 0;
 };

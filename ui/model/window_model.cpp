@@ -1,5 +1,7 @@
 #include "ui/model/window_model.h"
 
+#include "ui/model/analysis_switch.h"
+
 #include <algorithm>
 #include <set>
 #include <atomic>
@@ -1162,6 +1164,23 @@ bool TWindowModel::PauseSolving(bool bOneThread) {
     }
     Repaint();
     UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8_t nMode, std::int8_t nCount) {
+    if (!IsSolvingCurrentProblem()) return false;
+    TMove move = MakeMove(0, 0);
+    if (nCount <= 0) {
+        const TChessboard* pRoot = m_run.SearchedPosition();
+        if (!pRoot || !m_pView) return false;
+        const TChessboard root = *pRoot;   // the dialog pumps events: never hold the run's node
+        const std::optional<TMove> asked = m_pView->AskSwitchMove(root);
+        if (!asked || asked->IsPass() || !IsSolvingCurrentProblem()) return false;
+        move = *asked;
+    }
+    if (!m_run.RequestSwitch(MakeAnalysisSwitch(nDepth, nSelector, nMode, nCount, move))) return false;
+    SetStatus(L"");
+    Repaint();
     return true;
 }
 
