@@ -51,6 +51,7 @@
 #include "ui/model/position_details.h"
 #include "ui/model/table_browse.h"
 #include "ui/model/table_details.h"
+#include "ui/model/table_status.h"
 #include "platform/file_io.h"
 #include "online/lichess_lookup.h"
 #include "online/problem_links.h"
@@ -1100,6 +1101,12 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     case kCmdTablesOnDisk:
     case kCmdTablesOnDiskResume: model.ShowTablesOnDisk(nId == kCmdTablesOnDiskResume); break;
     case kCmdGenerateTables: model.GenerateShownTables(); break;
+    case kCmdTableStatus: {
+        tables::TGlobalRegisterMap& map = m_pView->Tables();
+        platform::AskUser(TableStatusText(map.DescribeLoaded(), map.LoadingCount(), GetLanguageIndex()),
+                          Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+        break;
+    }
     case kCmdPause: model.PauseSolving(false); break;
     case kCmdPauseThread: model.PauseSolving(true); break;
     case kCmdResume: model.ResumeSolving(); break;

@@ -104,6 +104,7 @@ private slots:
     void RegressionRunFromTheMenu();
     void MoveListColoursFollowTheVariants();
     void SwitchRequestsFromTheMenusAndTheEnterMoveDialog();
+    void TableStatusFromTheMenu();
 
 private:
     void Grab(const char* szName);
@@ -746,6 +747,16 @@ void TWindowTest::SwitchRequestsFromTheMenusAndTheEnterMoveDialog() {
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
     Options().m_bEnableManualEngineControl = bManual;
+}
+
+void TWindowTest::TableStatusFromTheMenu() {
+    const std::size_t nBefore = m_pPrompt->History().size();
+    QVERIFY(m_pWindow->Action(kCmdTableStatus)->isEnabled());
+    m_pWindow->Action(kCmdTableStatus)->trigger();
+    const auto history = m_pPrompt->History();
+    QCOMPARE(history.size(), nBefore + 1);
+    QVERIFY(history.back().m_sText.starts_with(L"Current size of global register in memory: "));
+    QVERIFY(history.back().m_sCaption == L"Information");
 }
 
 #include "window_test.moc"

@@ -40,7 +40,8 @@ inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288,
 inline constexpr std::uint16_t kCmdSortIndications = 171;
 inline constexpr std::uint16_t kCmdFind = 156, kCmdFindNext = 158, kCmdFindPrevious = 157, kCmdFindSimilar = 207;
 inline constexpr std::uint16_t kCmdVerifyTable = 188, kCmdVerifyPartialTable = 206, kCmdTablesOnDisk = 189,
-                               kCmdTablesOnDiskResume = 199, kCmdGenerateTables = 172;
+                               kCmdTablesOnDiskResume = 199, kCmdGenerateTables = 172,
+                               kCmdTableStatus = 180;
 inline constexpr std::uint16_t kCmdPause = 143, kCmdPauseThread = 169, kCmdResume = 144;
 inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215, kCmdOptions = 170, kCmdAbout = 185,
                                kCmdAnalysisSettings = 223, kCmdSaveTmpReg = 193, kCmdLoadTmpReg = 194;
@@ -116,7 +117,8 @@ inline constexpr std::array kCommands{
     TCommand{kCmdLongestMatePrevious, TText::LongestMatePreviousMenu, "Ctrl+Shift+M", TMenu::Problem},
     TCommand{kCmdOptions, TText::MenuOptionsDialog, "", TMenu::Options},
     TCommand{kCmdSortIndications, TText::SortIndicationsMenu, "Ctrl+W", TMenu::Options},
-    TCommand{kCmdTablesOnDisk, TText::TablesOnDiskMenu, "", TMenu::Options, true},
+    TCommand{kCmdTableStatus, TText::TableStatusMenu, "", TMenu::Options, true},
+    TCommand{kCmdTablesOnDisk, TText::TablesOnDiskMenu, "", TMenu::Options},
     TCommand{kCmdTablesOnDiskResume, TText::TablesOnDiskResumeMenu, "", TMenu::Options},
     TCommand{kCmdVerifyTable, TText::VerifyTableMenu, "", TMenu::Options},
     TCommand{kCmdVerifyPartialTable, TText::VerifyPartialTableMenu, "", TMenu::Options},

@@ -334,6 +334,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {SkipFiveMovesMenu, L"Pomiń 5 ruchów analizy", L"Skip 5 moves of analysis", L"Пропустити 5 ходів аналізу"},
     {GoToMoveMenu, L"Przejdź do...", L"Skip to...", L"Перейти до..."},
     {EnterMoveCaption, L"Wprowadź ruch", L"Enter move", L"Введіть хід"},
+    {TableStatusMenu, L"Pokaż bieżący stan globalnego rejestru (dane prekalkulowane w pamięci)",
+     L"Display current status of global register (precalculated data in memory)",
+     L"Показати поточний стан глобального реєстру (попередньо обчислені дані в пам'яті)"},
 }};
 
 constexpr bool RowsInIdOrder() {
