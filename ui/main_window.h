@@ -110,6 +110,7 @@ public:
     void PostSolveFinished() override;
     void IndicatorChanged(TIndicatorState eState) override;
     std::optional<TMove> AskSwitchMove(const TChessboard& node) override;
+    tables::TGlobalRegisterMap* TableMap() override { return &m_pView->Tables(); }
     // The progress panel's context menu (steering the analysis by hand).
     [[nodiscard]] QMenu* ProgressMenu() const { return m_mapMenus.at(TMenu::Progress); }
 

@@ -105,6 +105,7 @@ private slots:
     void MoveListColoursFollowTheVariants();
     void SwitchRequestsFromTheMenusAndTheEnterMoveDialog();
     void TableStatusFromTheMenu();
+    void EditsShowTheMaterialInTheStatusLine();
 
 private:
     void Grab(const char* szName);
@@ -757,6 +758,18 @@ void TWindowTest::TableStatusFromTheMenu() {
     QCOMPARE(history.size(), nBefore + 1);
     QVERIFY(history.back().m_sText.starts_with(L"Current size of global register in memory: "));
     QVERIFY(history.back().m_sCaption == L"Information");
+}
+
+void TWindowTest::EditsShowTheMaterialInTheStatusLine() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"4k3/8/4K3/8/8/8/8/R6Q w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.RemoveStartMan(0));   // the rook on a1
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("2+1"));
+    QVERIFY(model.MoveStartMan(7, 6));
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("2+1"));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("2+1"));
 }
 
 #include "window_test.moc"

@@ -1,6 +1,7 @@
 #include "ui/model/table_status.h"
 
 #include "problem/text_utils.h"
+#include "ui/model/table_details.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -29,6 +30,22 @@ std::wstring TableStatusText(const std::vector<tables::TGlobalRegisterMap::TLoad
         s += L"\n";
     }
     return s;
+}
+
+std::wstring MaterialSummary(const TChessboard& node, tables::TGlobalRegisterMap* pMap, int nLanguage) {
+    int nWhite = 0, nBlack = 0;
+    for (const std::uint8_t ucMan : node.m_board)
+        if (ucMan != EMPTY) ++(IsWhiteMan(ucMan) ? nWhite : nBlack);
+    std::wstring s = std::to_wstring(nWhite) + L"+" + std::to_wstring(nBlack);
+    if (!pMap || !node.WhiteToMove() || node.IsBlackInCheck()) return s;
+    const auto pRegister = DisplayRegister(node, *pMap);
+    if (!pRegister) return s;
+    const tables::TTableValue value = pRegister->IsMateByIndex(node);
+    if (!value.IsKnown()) return s;
+    s += L"  DB: ";
+    if (value.Kind() == tables::TTableValue::TKind::NoMate)
+        return s + Pick(nLanguage, L"Brak mata w tej pozycji", L"No checkmate in this position", L"Без мата в цій позиції");
+    return s + L"#" + std::to_wstring(value.Plies() / 2 + 1);
 }
 
 }  // namespace tarnwick::ui

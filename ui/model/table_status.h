@@ -13,4 +13,9 @@ namespace tarnwick::ui {
 [[nodiscard]] std::wstring TableStatusText(const std::vector<tables::TGlobalRegisterMap::TLoadedRegister>& vLoaded,
                                            std::size_t nLoading, int nLanguage);
 
+// The status line after an edit of the start position: "white+black" men (kings counted) and,
+// when an endgame table of the material is at hand (pMap) and White is to move with Black's
+// king not in check, its verdict: "  DB: #n" or "  DB: No checkmate in this position".
+[[nodiscard]] std::wstring MaterialSummary(const TChessboard& node, tables::TGlobalRegisterMap* pMap, int nLanguage);
+
 }  // namespace tarnwick::ui

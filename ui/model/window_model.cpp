@@ -1,6 +1,7 @@
 #include "ui/model/window_model.h"
 
 #include "ui/model/analysis_switch.h"
+#include "ui/model/table_status.h"
 
 #include <algorithm>
 #include <set>
@@ -441,7 +442,7 @@ void TWindowModel::TogglePositionSettingMode() {
         if (TChessProblem* p = CurrentProblem(); p && p->GetPosition()) {
             try {
                 p->GetPosition()->InitFromBoard(true);
-                m_sStatus.clear();
+                m_sStatus = MaterialSummary(*p->GetPosition(), m_pView ? m_pView->TableMap() : nullptr, GetLanguageIndex());
             } catch (const ChessException& e) {
                 m_sStatus = Text(TText::InvalidPosition) + Widen(e.GetText());
             }
@@ -474,6 +475,7 @@ bool TWindowModel::MoveStartMan(int nFrom, int nTo) {
     ApplyBoard(*p, nFrom, EMPTY);
     ApplyBoard(*p, nTo, ucMan);
     SyncShownLine();
+    ShowMaterialSummary();
     Repaint();
     UpdateMenuState();
     return true;
@@ -486,6 +488,7 @@ bool TWindowModel::RemoveStartMan(int nSquare) {
     m_history.Push(*p);
     ApplyBoard(*p, nSquare, EMPTY);
     SyncShownLine();
+    ShowMaterialSummary();
     Repaint();
     UpdateMenuState();
     return true;
@@ -500,6 +503,7 @@ bool TWindowModel::PlaceStartMan(int nSquare, std::uint8_t ucMan) {
     m_history.Push(*p);
     ApplyBoard(*p, nSquare, ucMan);
     SyncShownLine();
+    ShowMaterialSummary();
     Repaint();
     UpdateMenuState();
     return true;
@@ -1165,6 +1169,11 @@ bool TWindowModel::PauseSolving(bool bOneThread) {
     Repaint();
     UpdateMenuState();
     return true;
+}
+
+void TWindowModel::ShowMaterialSummary() {
+    if (const TChessProblem* p = CurrentProblem(); p && p->GetPosition())
+        SetStatus(MaterialSummary(*p->GetPosition(), m_pView ? m_pView->TableMap() : nullptr, GetLanguageIndex()));
 }
 
 bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8_t nMode, std::int8_t nCount) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "problem/collection.h"
+#include "tables/global_register.h"
 #include "tables/table_files.h"
 #include "solving/regression.h"
 #include "solving/solve_run.h"
@@ -55,6 +56,8 @@ public:
     // The enter-move dialog for a switch of the analysis: the move typed for the side to move at
     // node, nullopt when the user cancelled.
     virtual std::optional<TMove> AskSwitchMove(const TChessboard& /*node*/) { return std::nullopt; }
+    // The endgame tables the window reads (none: the status line shows no table verdicts).
+    virtual tables::TGlobalRegisterMap* TableMap() { return nullptr; }
 };
 
 enum class TSolveState : std::uint8_t { Idle, Running, Stopping };
@@ -302,6 +305,8 @@ private:
     void ReportPositionRun(TChessProblem& problem, const TSolveOutcome& outcome);
     bool EnsureStartShown(bool bAsk);
     void SetStatus(std::wstring sText);
+    // The status line after an edit of the start position: its material and table verdict.
+    void ShowMaterialSummary();
 
     IWindowView* m_pView;
     TShownLine m_line;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/perft.h"
 #include "problem/text_utils.h"
+#include "tables/generator.h"
+#include "tests/platform/temp_dir.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -30,6 +33,32 @@ TEST(TableStatus, TotalPendingAndDetails) {
     };
     for (const auto& row : aRows)
         EXPECT_EQ(TableStatusText(row.m_v, row.m_nLoading, row.m_nLanguage), row.m_szText) << row.m_szName;
+}
+
+TEST(TableStatus, MaterialSummaryWithAndWithoutATable) {
+    platform::test::TTempDir dir;
+    tables::TGlobalRegisterMap map({dir.Path(), {}});
+    tables::TGeneratorOptions options;
+    options.m_nThreads = 2;
+    ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "Q", options).m_bOk);
+    const struct {
+        const char* m_szFen;
+        bool m_bTables;
+        const wchar_t* m_szText;
+    } aRows[] = {
+        {"4k3/8/4K3/8/8/8/8/7Q w - - 0 1", true, L"2+1  DB: #1"},
+        {"4k3/8/4K3/8/8/8/8/7Q w - - 0 1", false, L"2+1"},
+        {"k7/8/1K6/8/8/8/8/6Q1 w - - 0 1", true, L"2+1  DB: #1"},
+        {"7k/8/8/8/8/8/8/K5Q1 w - - 0 1", true, L"2+1  DB: #6"},
+        {"k7/2Q5/K7/8/8/8/8/8 w - - 0 1", true, L"2+1  DB: #1"},
+        {"4k3/8/4K3/8/8/8/8/7Q b - - 0 1", true, L"2+1"},     // Black to move
+        {"4k3/8/4K3/8/8/8/8/5RRR w - - 0 1", true, L"4+1"},   // no table of the material
+    };
+    for (const auto& row : aRows) {
+        TFenPosition position(row.m_szFen, 4);
+        EXPECT_EQ(MaterialSummary(position.Node(), row.m_bTables ? &map : nullptr, kLanguageEnglish), row.m_szText)
+            << row.m_szFen;
+    }
 }
 
 }  // namespace
