@@ -44,6 +44,7 @@
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/analysis_switch.h"
+#include "ui/model/author_names.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/help_files.h"
 #include "ui/model/launchers.h"
@@ -186,7 +187,14 @@ void TBoardView::paintEvent(QPaintEvent*) {
         model.SetStripRects({nLeft, 0, 595, 30}, {31, 0, 31 + nNumberWidth, 30});
         // The description, its references and web addresses drawn as links (blue, underlined).
         m_vLinks.clear();
-        const std::vector<LinkSegment> vSegments = DescriptionLinks(p->m_sDescription);
+        std::vector<LinkSegment> vSegments = DescriptionLinks(p->m_sDescription);
+        if (!vSegments.empty() && painter.fontMetrics().horizontalAdvance(Q(p->m_sDescription)) > 595 - nLeft) {
+            // Too wide: the authors before the first reference lose their first names.
+            for (LinkSegment& segment : vSegments) {
+                if (!segment.m_sUrl.empty()) break;
+                segment.m_sText = AbbreviateAuthorList(segment.m_sText);
+            }
+        }
         if (vSegments.empty()) {
             const QString sDescription = painter.fontMetrics().elidedText(Q(p->m_sDescription), Qt::ElideRight, 595 - nLeft);
             painter.drawText(QRect(nLeft, 0, 595 - nLeft, 30), Qt::AlignVCenter | Qt::AlignLeft, sDescription);
