@@ -763,6 +763,7 @@ void TWindowTest::TableStatusFromTheMenu() {
 void TWindowTest::EditsShowTheMaterialInTheStatusLine() {
     TWindowModel& model = m_pWindow->Model();
     QVERIFY(model.PasteText(L"4k3/8/4K3/8/8/8/8/R6Q w - - 0 1", false));
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("3+1"));
     m_pWindow->RunCommand(kCmdPositionSetting);
     QVERIFY(model.RemoveStartMan(0));   // the rook on a1
     QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("2+1"));

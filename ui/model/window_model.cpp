@@ -875,6 +875,7 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
         // An invalid pasted position stays on the board; it is reported when it is used.
     }
     SyncShownLine();
+    ShowMaterialSummary();
     Repaint();
     UpdateMenuState();
     if (bFenExtras) Inform(Text(TText::CastlingNote));
