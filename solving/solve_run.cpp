@@ -282,6 +282,12 @@ bool TSolveRun::Resume() noexcept {
     return true;
 }
 
+bool TSolveRun::RequestSwitch(const TSwitchRequest& req) noexcept {
+    if (!IsRunning() || !m_pWork || m_bStopRequested.load()) return false;
+    std::lock_guard control(m_controlMutex);
+    return m_pWork->m_RunControl.RequestSwitch(req);
+}
+
 bool TSolveRun::IsPaused() const noexcept {
     std::lock_guard control(m_controlMutex);
     return m_bPauseWanted && m_nPauseThread == kAllThreads && IsRunning();

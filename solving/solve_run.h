@@ -87,6 +87,9 @@ public:
     // Ends a pause; false when none was in force.
     bool Resume() noexcept;
     [[nodiscard]] bool IsPaused() const noexcept;
+    // Asks the run's threads to reorder their moves (a hand switch); false when no run goes on,
+    // a stop was asked for, or a pause or another switch is in force.
+    bool RequestSwitch(const TSwitchRequest& req) noexcept;
     // Waits until the solver thread has ended (no-op when none was started).
     void Join();
 

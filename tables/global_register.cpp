@@ -1,5 +1,6 @@
 #include "tables/global_register.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -219,6 +220,22 @@ TTableValue TGlobalRegister::IsMateByIndex(const TChessboard& node) const noexce
 
 std::uint64_t TGlobalRegister::GetMemorySize() const noexcept {
     return m_pPacked ? m_pPacked->GetStorageSize() : m_aValues.size() + 2 * m_aValues16.size();
+}
+
+std::vector<TGlobalRegisterMap::TLoadedRegister> TGlobalRegisterMap::DescribeLoaded() {
+    std::vector<TLoadedRegister> v;
+    {
+        std::lock_guard guard(m_lock);
+        for (const auto& [nKey, p] : m_registers)
+            if (p) v.push_back({p->PosType(), p->GetMemorySize(), p.use_count() - 1});
+    }
+    std::sort(v.begin(), v.end(), [](const TLoadedRegister& a, const TLoadedRegister& b) { return a.m_sType < b.m_sType; });
+    return v;
+}
+
+std::size_t TGlobalRegisterMap::LoadingCount() {
+    std::lock_guard guard(m_lock);
+    return m_setLoading.size();
 }
 
 std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoad(std::uint64_t nKey, std::string* psError) {

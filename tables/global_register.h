@@ -167,6 +167,17 @@ public:
     void Insert(std::shared_ptr<const TGlobalRegister> pRegister);
     void RemoveRegister(std::uint64_t nKey);
 
+    // What the map holds in memory, for the window's status message.
+    struct TLoadedRegister {
+        std::string m_sType;        // the material, as in the data file's name
+        std::uint64_t m_nBytes = 0;
+        long m_nHolders = 0;        // holders besides the map (searches, the window)
+    };
+    // The loaded registers ordered by type text.
+    [[nodiscard]] std::vector<TLoadedRegister> DescribeLoaded();
+    // The number of keys a search thread is loading now.
+    [[nodiscard]] std::size_t LoadingCount();
+
 private:
     TTableFolders m_folders;
     std::mutex m_lock;

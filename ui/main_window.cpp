@@ -17,6 +17,9 @@
 #include <QHelpEvent>
 #include <QPointer>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -40,6 +43,8 @@
 #include "ui/dialogs/sort_indications_dialog.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
+#include "ui/model/analysis_switch.h"
+#include "ui/model/author_names.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/help_files.h"
 #include "ui/model/launchers.h"
@@ -47,6 +52,7 @@
 #include "ui/model/position_details.h"
 #include "ui/model/table_browse.h"
 #include "ui/model/table_details.h"
+#include "ui/model/table_status.h"
 #include "platform/file_io.h"
 #include "online/lichess_lookup.h"
 #include "online/problem_links.h"
@@ -181,7 +187,14 @@ void TBoardView::paintEvent(QPaintEvent*) {
         model.SetStripRects({nLeft, 0, 595, 30}, {31, 0, 31 + nNumberWidth, 30});
         // The description, its references and web addresses drawn as links (blue, underlined).
         m_vLinks.clear();
-        const std::vector<LinkSegment> vSegments = DescriptionLinks(p->m_sDescription);
+        std::vector<LinkSegment> vSegments = DescriptionLinks(p->m_sDescription);
+        if (!vSegments.empty() && painter.fontMetrics().horizontalAdvance(Q(p->m_sDescription)) > 595 - nLeft) {
+            // Too wide: the authors before the first reference lose their first names.
+            for (LinkSegment& segment : vSegments) {
+                if (!segment.m_sUrl.empty()) break;
+                segment.m_sText = AbbreviateAuthorList(segment.m_sText);
+            }
+        }
         if (vSegments.empty()) {
             const QString sDescription = painter.fontMetrics().elidedText(Q(p->m_sDescription), Qt::ElideRight, 595 - nLeft);
             painter.drawText(QRect(nLeft, 0, 595 - nLeft, 30), Qt::AlignVCenter | Qt::AlignLeft, sDescription);
@@ -599,6 +612,9 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         } else if (kRedoButton.Contains(x, y)) {
             for (int i = 0; i < 10 && model.RedoMove(); ++i) {
             }
+        } else if (bSolving && kProgressPanel.Contains(x, y)) {
+            m_window.MenusChanged();
+            m_window.ProgressMenu()->popup(mapToGlobal(pt));
         } else if (m_rArrows.Contains(x, y) && model.IsSettingPosition()) {
             model.ChangeStipulation(y < 15 ? 10 : -10);
         }
@@ -857,6 +873,7 @@ void TMainWindow::BuildMenus() {
     QMenuBar* pBar = menuBar();
     for (TMenu eMenu : {TMenu::File, TMenu::Position, TMenu::Problem, TMenu::Options, TMenu::Language})
         m_mapMenus[eMenu] = pBar->addMenu(QString());
+    m_mapMenus[TMenu::Progress] = new QMenu(this);   // shown by a right click on the progress panel
     for (const TCommand& c : kCommands) {
         QMenu* pMenu = m_mapMenus[c.m_eMenu];
         if (c.m_bSeparatorBefore) pMenu->addSeparator();
@@ -909,6 +926,8 @@ void TMainWindow::MenusChanged() {
         const auto& problems = OpenCollection().Problems();
         c.m_bFirstProblem = !problems.empty() && problems.begin()->first == p->m_nId;
     }
+    c.m_bManualControl = Options().m_bEnableManualEngineControl;
+    c.m_bSingleMove = model.IsSolvingCurrentProblem() && p && p->GetMoveCount() <= 1;
     c.m_nHistoryCursor = WindowState().m_nViewingHistoryIndex;
     c.m_nHistorySize = int(WindowState().m_vViewingHistory.size());
     for (const auto& [nId, pAction] : m_mapActions) pAction->setEnabled(IsCommandEnabled(nId, c));
@@ -938,6 +957,31 @@ bool TMainWindow::AskHeuristics(TChessProblem& /*problem*/, TChessboard& node) {
     bool bOk = false;
     QMetaObject::invokeMethod(this, [&] { bOk = Show(); }, Qt::BlockingQueuedConnection);
     return bOk;
+}
+
+std::optional<TMove> TMainWindow::AskSwitchMove(const TChessboard& node) {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("EnterMoveDialog"));
+    dialog.setWindowTitle(Q(Text(TText::EnterMoveCaption)));
+    auto* pEdit = new QLineEdit(&dialog);
+    pEdit->setMaxLength(1023);
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* pLayout = new QVBoxLayout(&dialog);
+    pLayout->addWidget(pEdit);
+    pLayout->addWidget(pButtons);
+    std::optional<TMove> result;
+    connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(pButtons, &QDialogButtonBox::accepted, &dialog, [&] {
+        result = ReadEnteredMove(node, pEdit->text().toStdString());
+        if (result) {
+            dialog.accept();
+            return;
+        }
+        // A text naming no legal move keeps the dialog open.
+        QMessageBox::information(&dialog, Q(Text(TText::Information)), Q(Text(TText::IllegalMove)));
+    });
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return result;
 }
 
 void TMainWindow::PostSolveFinished() {
@@ -1065,6 +1109,12 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     case kCmdTablesOnDisk:
     case kCmdTablesOnDiskResume: model.ShowTablesOnDisk(nId == kCmdTablesOnDiskResume); break;
     case kCmdGenerateTables: model.GenerateShownTables(); break;
+    case kCmdTableStatus: {
+        tables::TGlobalRegisterMap& map = m_pView->Tables();
+        platform::AskUser(TableStatusText(map.DescribeLoaded(), map.LoadingCount(), GetLanguageIndex()),
+                          Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+        break;
+    }
     case kCmdPause: model.PauseSolving(false); break;
     case kCmdPauseThread: model.PauseSolving(true); break;
     case kCmdResume: model.ResumeSolving(); break;
@@ -1074,6 +1124,13 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         break;
     }
     case kCmdAnalysisSettings: model.ShowAnalysisSettings(); break;
+    case kCmdSkipMove: model.SwitchAnalysis(kSwitchAtRoot, kAllThreads, 0, 1); break;
+    // The progress panel shows the run's root for the peeked thread (all threads when none is).
+    case kCmdSwitchSkip: model.SwitchAnalysis(kSwitchAtRoot, model.PeekedThread(), 0, 1); break;
+    case kCmdSwitchSwap: model.SwitchAnalysis(kSwitchAtRoot, model.PeekedThread(), 1, 1); break;
+    case kCmdSwitchToEnd: model.SwitchAnalysis(kSwitchAtRoot, model.PeekedThread(), 2, 1); break;
+    case kCmdSwitchSkipFive: model.SwitchAnalysis(kSwitchAtRoot, model.PeekedThread(), 0, 5); break;
+    case kCmdSwitchGoTo: model.SwitchAnalysis(kSwitchAtRoot, model.PeekedThread(), 0, -1); break;
     case kCmdLoadTmpReg: {
         const std::wstring sPath = AskOpenFileName(L"tmpReg");
         if (!sPath.empty()) model.LoadTempRegisterFile(std::filesystem::path(sPath));

@@ -109,6 +109,10 @@ public:
     bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
     void PostSolveFinished() override;
     void IndicatorChanged(TIndicatorState eState) override;
+    std::optional<TMove> AskSwitchMove(const TChessboard& node) override;
+    tables::TGlobalRegisterMap* TableMap() override { return &m_pView->Tables(); }
+    // The progress panel's context menu (steering the analysis by hand).
+    [[nodiscard]] QMenu* ProgressMenu() const { return m_mapMenus.at(TMenu::Progress); }
 
     // Minimises the window into the notification area; without one the user is told and the
     // window stays. True when the window went to the tray.

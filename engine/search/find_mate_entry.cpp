@@ -475,7 +475,9 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                         }
                         --i;
                     }
-                    problem.m_RunControl.FinishSwitch(td.m_nThreadNumber);
+                    // The switch ends under the selector it was asked with: one asked for all
+                    // threads would otherwise stay in force and be applied again and again.
+                    problem.m_RunControl.FinishSwitch(req.m_nThread);
                     if (req.m_nArgument == 0) {
                         const TMove want = std::bit_cast<TMove>(req.m_nMove);
                         for (int j = i + 1; j < nCount; ++j)

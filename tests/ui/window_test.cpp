@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QMenuBar>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/perft.h"
 #include "engine/search/search_engine.h"
 #include "problem/collection.h"
 #include "problem/options.h"
@@ -27,6 +30,7 @@
 #include "solving/progress_snapshot.h"
 #include "ui/diagram.h"
 #include "ui/main_window.h"
+#include "ui/model/analysis_switch.h"
 #include "ui/model/board_geometry.h"
 #include "problem/chess_problem.h"
 #include "problem/variant.h"
@@ -99,6 +103,9 @@ private slots:
     void PauseResumeAndStopFromTheMenus();
     void RegressionRunFromTheMenu();
     void MoveListColoursFollowTheVariants();
+    void SwitchRequestsFromTheMenusAndTheEnterMoveDialog();
+    void TableStatusFromTheMenu();
+    void EditsShowTheMaterialInTheStatusLine();
 
 private:
     void Grab(const char* szName);
@@ -668,4 +675,102 @@ void TWindowTest::MoveListColoursFollowTheVariants() {
 }
 
 QTEST_MAIN(TWindowTest)
+
+void TWindowTest::SwitchRequestsFromTheMenusAndTheEnterMoveDialog() {
+    TWindowModel& model = m_pWindow->Model();
+    const bool bManual = Options().m_bEnableManualEngineControl;
+    Options().m_bEnableManualEngineControl = true;
+    // Nothing is solved: no request, the items are grey.
+    m_pWindow->MenusChanged();
+    QVERIFY(!m_pWindow->Action(kCmdSkipMove)->isEnabled());
+    QVERIFY(!model.SwitchAnalysis(kSwitchAtRoot, kAllThreads, 0, 1));
+
+    // The dialog reads the typed move for the side to move at the node it is given: 0-0 at a
+    // Black node is Black's castling. A text naming no move keeps it open after the message.
+    TFenPosition black("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 2);
+    QStringList asTexts{QStringLiteral("Zz9"), QStringLiteral(" 0-0 ")};
+    int nMessages = 0;
+    QTimer typer;
+    typer.setInterval(20);
+    connect(&typer, &QTimer::timeout, [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
+            ++nMessages;
+            QTimer::singleShot(0, pBox, &QDialog::accept);   // a timer's slot is never re-entered
+        } else if (pModal && pModal->objectName() == QStringLiteral("EnterMoveDialog")) {
+            pModal->findChild<QLineEdit*>()->setText(asTexts.size() > 1 ? asTexts.takeFirst() : asTexts.first());
+            QTimer::singleShot(0, pModal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                               &QAbstractButton::click);
+        }
+    });
+    typer.start();
+    const std::optional<TMove> castling = m_pWindow->AskSwitchMove(black.Node());
+    QVERIFY(castling.has_value());
+    QCOMPARE(MoveCoordinates(*castling), std::string("e8g8"));
+    QCOMPARE(nMessages, 1);
+
+    // During a run: the menu's skip writes its request and empties the status line; the
+    // progress panel's "Skip to..." writes nothing when the dialog is cancelled, and goes to a
+    // typed move otherwise.
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(4));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.SolveState() == TSolveState::Running);
+    QVERIFY(m_pWindow->Action(kCmdSkipMove)->isEnabled());
+    QVERIFY(m_pWindow->Action(kCmdSwitchGoTo)->isEnabled());
+    // (QTRY evaluates its condition once more at the end: the request is kept in a flag.)
+    bool bSkipped = false;
+    QTRY_VERIFY_WITH_TIMEOUT(bSkipped = bSkipped || model.SwitchAnalysis(kSwitchAtRoot, kAllThreads, 0, 1), 20000);
+    QVERIFY(model.StatusText().empty());
+    typer.stop();
+    QTimer canceller;
+    canceller.setInterval(20);
+    connect(&canceller, &QTimer::timeout, [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal && pModal->objectName() == QStringLiteral("EnterMoveDialog"))
+            QTimer::singleShot(0, pModal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                               &QAbstractButton::click);
+    });
+    canceller.start();
+    if (model.SolveState() == TSolveState::Running)
+        QVERIFY(!model.SwitchAnalysis(kSwitchAtRoot, kAllThreads, 0, -1));
+    canceller.stop();
+    asTexts = {QStringLiteral("Qa7-a5")};
+    typer.start();
+    bool bWent = false;
+    if (model.SolveState() == TSolveState::Running)
+        QTRY_VERIFY_WITH_TIMEOUT(bWent = bWent || model.SolveState() != TSolveState::Running ||
+                                         model.SwitchAnalysis(kSwitchAtRoot, kAllThreads, 0, -1),
+                                 20000);
+    typer.stop();
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    Options().m_bEnableManualEngineControl = bManual;
+}
+
+void TWindowTest::TableStatusFromTheMenu() {
+    const std::size_t nBefore = m_pPrompt->History().size();
+    QVERIFY(m_pWindow->Action(kCmdTableStatus)->isEnabled());
+    m_pWindow->Action(kCmdTableStatus)->trigger();
+    const auto history = m_pPrompt->History();
+    QCOMPARE(history.size(), nBefore + 1);
+    QVERIFY(history.back().m_sText.starts_with(L"Current size of global register in memory: "));
+    QVERIFY(history.back().m_sCaption == L"Information");
+}
+
+void TWindowTest::EditsShowTheMaterialInTheStatusLine() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"4k3/8/4K3/8/8/8/8/R6Q w - - 0 1", false));
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("3+1"));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.RemoveStartMan(0));   // the rook on a1
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("2+1"));
+    QVERIFY(model.MoveStartMan(7, 6));
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("2+1"));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("2+1"));
+}
+
 #include "window_test.moc"

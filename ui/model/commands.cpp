@@ -41,6 +41,13 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     case kCmdPauseThread: return c.m_bBusy && !c.m_bPaused;
     case kCmdResume: return c.m_bBusy && c.m_bPaused;
     case kCmdAnalysisSettings: return c.m_bBusy;
+    // Steering by hand only while the shown problem is solved and the option allows it.
+    case kCmdSkipMove:
+    case kCmdSwitchSkip:
+    case kCmdSwitchSkipFive:
+    case kCmdSwitchGoTo: return c.m_bBusy && c.m_bManualControl;
+    case kCmdSwitchSwap:
+    case kCmdSwitchToEnd: return c.m_bBusy && c.m_bManualControl && !c.m_bSingleMove;
     case kCmdLoadTmpReg: return c.m_bHasProblem && !c.m_bBusy;
     case kCmdSaveTmpReg: return c.m_bHasProblem && (!c.m_bBusy || c.m_bPaused);
     case kCmdPrevious: return c.m_bHasProblem && !c.m_bFirstProblem;

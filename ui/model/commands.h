@@ -11,7 +11,8 @@
 
 namespace tarnwick::ui {
 
-enum class TMenu : std::uint8_t { File, Position, Problem, Options, Language, None };
+// Progress: the context menu of the progress panel (no menu-bar entry).
+enum class TMenu : std::uint8_t { File, Position, Problem, Options, Language, Progress, None };
 
 struct TCommand {
     std::uint16_t m_nId;
@@ -39,13 +40,17 @@ inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288,
 inline constexpr std::uint16_t kCmdSortIndications = 171;
 inline constexpr std::uint16_t kCmdFind = 156, kCmdFindNext = 158, kCmdFindPrevious = 157, kCmdFindSimilar = 207;
 inline constexpr std::uint16_t kCmdVerifyTable = 188, kCmdVerifyPartialTable = 206, kCmdTablesOnDisk = 189,
-                               kCmdTablesOnDiskResume = 199, kCmdGenerateTables = 172;
+                               kCmdTablesOnDiskResume = 199, kCmdGenerateTables = 172,
+                               kCmdTableStatus = 180;
 inline constexpr std::uint16_t kCmdPause = 143, kCmdPauseThread = 169, kCmdResume = 144;
 inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215, kCmdOptions = 170, kCmdAbout = 185,
                                kCmdAnalysisSettings = 223, kCmdSaveTmpReg = 193, kCmdLoadTmpReg = 194;
 inline constexpr std::uint16_t kCmdOpenManual = 198, kCmdOpenReadme = 187;
 inline constexpr std::uint16_t kCmdPositionInfo = 175, kCmdNextOfType = 181, kCmdPreviousOfType = 182,
                                kCmdPasteByIndex = 205, kCmdLongestMateNext = 173, kCmdLongestMatePrevious = 174;
+// Steering the analysis by hand: the menu's skip, and the progress panel's menu.
+inline constexpr std::uint16_t kCmdSkipMove = 149, kCmdSwitchSkip = 255, kCmdSwitchSwap = 256, kCmdSwitchToEnd = 257,
+                               kCmdSwitchSkipFive = 258, kCmdSwitchGoTo = 259;
 inline constexpr std::uint16_t kCmdPolish = 285, kCmdEnglish = 286, kCmdUkrainian = 287;
 
 inline constexpr std::array kCommands{
@@ -88,6 +93,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdPauseThread, TText::SolvePauseThread, "", TMenu::Problem},
     TCommand{kCmdResume, TText::SolveResume, "", TMenu::Problem},
     TCommand{kCmdAnalysisSettings, TText::AnalysisSettingsMenu, "", TMenu::Problem},
+    TCommand{kCmdSkipMove, TText::SkipMoveMenu, "", TMenu::Problem},
     TCommand{kCmdRegression, TText::RegressionTest, "", TMenu::Problem, true},
     TCommand{kCmdQuickRegression, TText::QuickRegressionTest, "", TMenu::Problem},
     TCommand{kCmdTakeBack, TText::TakeBack, "", TMenu::Problem, true},
@@ -111,7 +117,8 @@ inline constexpr std::array kCommands{
     TCommand{kCmdLongestMatePrevious, TText::LongestMatePreviousMenu, "Ctrl+Shift+M", TMenu::Problem},
     TCommand{kCmdOptions, TText::MenuOptionsDialog, "", TMenu::Options},
     TCommand{kCmdSortIndications, TText::SortIndicationsMenu, "Ctrl+W", TMenu::Options},
-    TCommand{kCmdTablesOnDisk, TText::TablesOnDiskMenu, "", TMenu::Options, true},
+    TCommand{kCmdTableStatus, TText::TableStatusMenu, "", TMenu::Options, true},
+    TCommand{kCmdTablesOnDisk, TText::TablesOnDiskMenu, "", TMenu::Options},
     TCommand{kCmdTablesOnDiskResume, TText::TablesOnDiskResumeMenu, "", TMenu::Options},
     TCommand{kCmdVerifyTable, TText::VerifyTableMenu, "", TMenu::Options},
     TCommand{kCmdVerifyPartialTable, TText::VerifyPartialTableMenu, "", TMenu::Options},
@@ -122,6 +129,11 @@ inline constexpr std::array kCommands{
     TCommand{kCmdPolish, TText::LanguagePolish, "", TMenu::Language},
     TCommand{kCmdEnglish, TText::LanguageEnglish, "", TMenu::Language},
     TCommand{kCmdUkrainian, TText::LanguageUkrainian, "", TMenu::Language},
+    TCommand{kCmdSwitchToEnd, TText::MoveToEndMenu, "", TMenu::Progress},
+    TCommand{kCmdSwitchSwap, TText::SwapWithNextMenu, "", TMenu::Progress},
+    TCommand{kCmdSwitchSkipFive, TText::SkipFiveMovesMenu, "", TMenu::Progress, true},
+    TCommand{kCmdSwitchGoTo, TText::GoToMoveMenu, "", TMenu::Progress},
+    TCommand{kCmdSwitchSkip, TText::SkipToNextMenu, "", TMenu::Progress},
 };
 
 // What the enabling rules read (names as the menu refresh uses them).
@@ -138,6 +150,8 @@ struct TMenuContext {
     bool m_bRedoAvailable = false;
     bool m_bFirstProblem = false;    // the shown problem is the first of the file
     bool m_bHasFound = false;        // the last search found problems
+    bool m_bManualControl = false;   // the option EnableManualEngineControl
+    bool m_bSingleMove = false;      // the run searches a mate in one (nothing to reorder)
     int m_nHistoryCursor = -1;
     int m_nHistorySize = 0;
 };

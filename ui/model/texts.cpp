@@ -323,6 +323,20 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Select &heuristics and find all solutions", L"Вибрати &евристики і знайти всі розв'язки"},
     {HeuristicsCaption, L"Heurystyki", L"Heuristics", L"Евристики"},
     {SortIndicationsMenu, L"Wskazówki &sortowania...", L"Sort &indications...", L"Вказівки &сортування..."},
+    {SkipMoveMenu, L"Pomiń analizę bieżącego ruchu i przejdź do &następnego",
+     L"Skip analysis of current move and go to the &next one", L"Пропустити аналіз поточного ходу і перейти до &наступного"},
+    {SwapWithNextMenu, L"Zamień kolejność analizy z następnym ruchem", L"Swap order of analysis with the next move",
+     L"Поміняти порядок аналізу з наступним ходом"},
+    {MoveToEndMenu, L"Przesuń bieżący ruch na koniec analizy", L"Shift current move to be analyzed as the last one",
+     L"Перемістити поточний хід в кінець аналізу"},
+    {SkipToNextMenu, L"Przejdź do analizy następnego ruchu", L"Skip to analysis of next move",
+     L"Перейти до аналізу наступного ходу"},
+    {SkipFiveMovesMenu, L"Pomiń 5 ruchów analizy", L"Skip 5 moves of analysis", L"Пропустити 5 ходів аналізу"},
+    {GoToMoveMenu, L"Przejdź do...", L"Skip to...", L"Перейти до..."},
+    {EnterMoveCaption, L"Wprowadź ruch", L"Enter move", L"Введіть хід"},
+    {TableStatusMenu, L"Pokaż bieżący stan globalnego rejestru (dane prekalkulowane w pamięci)",
+     L"Display current status of global register (precalculated data in memory)",
+     L"Показати поточний стан глобального реєстру (попередньо обчислені дані в пам'яті)"},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -49,6 +49,7 @@ enum class TText : std::uint16_t {
     VerificationComplete, TablesVerifyQuestion, MaxMatePartial, GenerationDone, GenerationFailed, TableJobRunning,
     FindMenu, FindNextMenu, FindPreviousMenu, FindSimilarMenu, FindCaption, HeuristicSearchQuestion,
     SolveWithHeuristicsMenu, SolveAllWithHeuristicsMenu, HeuristicsCaption, SortIndicationsMenu,
+    SkipMoveMenu, SwapWithNextMenu, MoveToEndMenu, SkipToNextMenu, SkipFiveMovesMenu, GoToMoveMenu, EnterMoveCaption, TableStatusMenu,
     Count
 };
 

@@ -1,5 +1,8 @@
 #include "ui/model/window_model.h"
 
+#include "ui/model/analysis_switch.h"
+#include "ui/model/table_status.h"
+
 #include <algorithm>
 #include <set>
 #include <atomic>
@@ -439,7 +442,7 @@ void TWindowModel::TogglePositionSettingMode() {
         if (TChessProblem* p = CurrentProblem(); p && p->GetPosition()) {
             try {
                 p->GetPosition()->InitFromBoard(true);
-                m_sStatus.clear();
+                m_sStatus = MaterialSummary(*p->GetPosition(), m_pView ? m_pView->TableMap() : nullptr, GetLanguageIndex());
             } catch (const ChessException& e) {
                 m_sStatus = Text(TText::InvalidPosition) + Widen(e.GetText());
             }
@@ -472,6 +475,7 @@ bool TWindowModel::MoveStartMan(int nFrom, int nTo) {
     ApplyBoard(*p, nFrom, EMPTY);
     ApplyBoard(*p, nTo, ucMan);
     SyncShownLine();
+    ShowMaterialSummary();
     Repaint();
     UpdateMenuState();
     return true;
@@ -484,6 +488,7 @@ bool TWindowModel::RemoveStartMan(int nSquare) {
     m_history.Push(*p);
     ApplyBoard(*p, nSquare, EMPTY);
     SyncShownLine();
+    ShowMaterialSummary();
     Repaint();
     UpdateMenuState();
     return true;
@@ -498,6 +503,7 @@ bool TWindowModel::PlaceStartMan(int nSquare, std::uint8_t ucMan) {
     m_history.Push(*p);
     ApplyBoard(*p, nSquare, ucMan);
     SyncShownLine();
+    ShowMaterialSummary();
     Repaint();
     UpdateMenuState();
     return true;
@@ -869,6 +875,7 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
         // An invalid pasted position stays on the board; it is reported when it is used.
     }
     SyncShownLine();
+    ShowMaterialSummary();
     Repaint();
     UpdateMenuState();
     if (bFenExtras) Inform(Text(TText::CastlingNote));
@@ -1162,6 +1169,28 @@ bool TWindowModel::PauseSolving(bool bOneThread) {
     }
     Repaint();
     UpdateMenuState();
+    return true;
+}
+
+void TWindowModel::ShowMaterialSummary() {
+    if (const TChessProblem* p = CurrentProblem(); p && p->GetPosition())
+        SetStatus(MaterialSummary(*p->GetPosition(), m_pView ? m_pView->TableMap() : nullptr, GetLanguageIndex()));
+}
+
+bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8_t nMode, std::int8_t nCount) {
+    if (!IsSolvingCurrentProblem()) return false;
+    TMove move = MakeMove(0, 0);
+    if (nCount <= 0) {
+        const TChessboard* pRoot = m_run.SearchedPosition();
+        if (!pRoot || !m_pView) return false;
+        const TChessboard root = *pRoot;   // the dialog pumps events: never hold the run's node
+        const std::optional<TMove> asked = m_pView->AskSwitchMove(root);
+        if (!asked || asked->IsPass() || !IsSolvingCurrentProblem()) return false;
+        move = *asked;
+    }
+    if (!m_run.RequestSwitch(MakeAnalysisSwitch(nDepth, nSelector, nMode, nCount, move))) return false;
+    SetStatus(L"");
+    Repaint();
     return true;
 }
 

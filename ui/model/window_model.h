@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "problem/collection.h"
+#include "tables/global_register.h"
 #include "tables/table_files.h"
 #include "solving/regression.h"
 #include "solving/solve_run.h"
@@ -52,6 +53,11 @@ public:
     virtual bool AskHeuristics(TChessProblem& /*problem*/, TChessboard& /*node*/) { return true; }
     // The solving indicator changed state (icons follow it).
     virtual void IndicatorChanged(TIndicatorState /*eState*/) {}
+    // The enter-move dialog for a switch of the analysis: the move typed for the side to move at
+    // node, nullopt when the user cancelled.
+    virtual std::optional<TMove> AskSwitchMove(const TChessboard& /*node*/) { return std::nullopt; }
+    // The endgame tables the window reads (none: the status line shows no table verdicts).
+    virtual tables::TGlobalRegisterMap* TableMap() { return nullptr; }
 };
 
 enum class TSolveState : std::uint8_t { Idle, Running, Stopping };
@@ -188,6 +194,11 @@ public:
     bool PauseSolving(bool bOneThread);
     // Ends a pause; false when none was in force.
     bool ResumeSolving();
+    // Steers the shown problem's run by hand (see analysis_switch.h for the arguments); with a
+    // count of 0 or less the move to go to is asked for first. True when the request was written;
+    // the status line is then emptied.
+    bool SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8_t nMode, std::int8_t nCount);
+    [[nodiscard]] std::int32_t PeekedThread() const noexcept { return m_nPeekedThread; }
     [[nodiscard]] bool IsPaused() const noexcept { return IsSolvingCurrentProblem() && m_run.IsPaused(); }
     // The regression run over the open file (bQuick: each problem for at most 64 seconds). Asks
     // whether mirrored positions are solved too; refused while anything is solved. The log goes to
@@ -294,6 +305,8 @@ private:
     void ReportPositionRun(TChessProblem& problem, const TSolveOutcome& outcome);
     bool EnsureStartShown(bool bAsk);
     void SetStatus(std::wstring sText);
+    // The status line after an edit of the start position: its material and table verdict.
+    void ShowMaterialSummary();
 
     IWindowView* m_pView;
     TShownLine m_line;

@@ -1,0 +1,65 @@
+// The table-status message: total, pending loads and the per-material lines.
+#include "ui/model/table_status.h"
+
+#include <gtest/gtest.h>
+
+#include "core/perft.h"
+#include "problem/text_utils.h"
+#include "tables/generator.h"
+#include "tests/platform/temp_dir.h"
+
+namespace tarnwick::ui {
+namespace {
+
+TEST(TableStatus, TotalPendingAndDetails) {
+    using TLoaded = tables::TGlobalRegisterMap::TLoadedRegister;
+    const std::vector<TLoaded> vTwo{{"KQK", 3u << 20, 0}, {"KRKP", (5u << 20) + 1000, 2}};
+    const struct {
+        const char* m_szName;
+        std::vector<TLoaded> m_v;
+        std::size_t m_nLoading;
+        int m_nLanguage;
+        const wchar_t* m_szText;
+    } aRows[] = {
+        {"nothing loaded", {}, 0, kLanguageEnglish, L"Current size of global register in memory: 0 MB"},
+        {"loads pending", {}, 2, kLanguageEnglish,
+         L"Current size of global register in memory: 0 MB\nLoading 2 register(s) pending."},
+        // The total is summed before it is cut to whole megabytes.
+        {"two tables", vTwo, 0, kLanguageEnglish,
+         L"Current size of global register in memory: 8 MB\n\nDetails:\nKQK 3 MB\nKRKP 5 MB AllocCount=2\n"},
+        {"Polish", vTwo, 1, kLanguagePolish,
+         L"Bieżący rozmiar globalnego rejestru w pamięci: 8 MB\nŁadowanie 1 rejestru/ów w toku.\n\nSzczegóły:\n"
+         L"KQK 3 MB\nKRKP 5 MB AllocCount=2\n"},
+    };
+    for (const auto& row : aRows)
+        EXPECT_EQ(TableStatusText(row.m_v, row.m_nLoading, row.m_nLanguage), row.m_szText) << row.m_szName;
+}
+
+TEST(TableStatus, MaterialSummaryWithAndWithoutATable) {
+    platform::test::TTempDir dir;
+    tables::TGlobalRegisterMap map({dir.Path(), {}});
+    tables::TGeneratorOptions options;
+    options.m_nThreads = 2;
+    ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "Q", options).m_bOk);
+    const struct {
+        const char* m_szFen;
+        bool m_bTables;
+        const wchar_t* m_szText;
+    } aRows[] = {
+        {"4k3/8/4K3/8/8/8/8/7Q w - - 0 1", true, L"2+1  DB: #1"},
+        {"4k3/8/4K3/8/8/8/8/7Q w - - 0 1", false, L"2+1"},
+        {"k7/8/1K6/8/8/8/8/6Q1 w - - 0 1", true, L"2+1  DB: #1"},
+        {"7k/8/8/8/8/8/8/K5Q1 w - - 0 1", true, L"2+1  DB: #6"},
+        {"k7/2Q5/K7/8/8/8/8/8 w - - 0 1", true, L"2+1  DB: #1"},
+        {"4k3/8/4K3/8/8/8/8/7Q b - - 0 1", true, L"2+1"},     // Black to move
+        {"4k3/8/4K3/8/8/8/8/5RRR w - - 0 1", true, L"4+1"},   // no table of the material
+    };
+    for (const auto& row : aRows) {
+        TFenPosition position(row.m_szFen, 4);
+        EXPECT_EQ(MaterialSummary(position.Node(), row.m_bTables ? &map : nullptr, kLanguageEnglish), row.m_szText)
+            << row.m_szFen;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick::ui

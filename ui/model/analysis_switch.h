@@ -1,0 +1,30 @@
+// Steering a running search by hand: the request the window writes into the run-control word
+// (skip, swap, move to the end, or go to a typed move) and the reading of the typed move.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+#include "problem/run_control_word.h"
+
+namespace tarnwick::ui {
+
+// The depth that stands for the root of the run; the engine reads it as the move count of the
+// problem it searches (a run from a later position searches fewer moves than the stipulation).
+inline constexpr int kSwitchAtRoot = 599;
+
+// The request for a switch at nDepth moves (or kSwitchAtRoot) for the
+// thread nSelector: nMode 0 skips, 1 swaps the move under analysis with the next one, 2 moves it
+// to the end; nCount is the number of moves skipped (1 or 5), 0 or less when the typed move is
+// the one to go to.
+[[nodiscard]] TSwitchRequest MakeAnalysisSwitch(int nDepth, std::int32_t nSelector, std::uint8_t nMode,
+                                                std::int8_t nCount, TMove move) noexcept;
+
+// The move typed in the enter-move dialog, read for the side to move at node (blanks around it
+// dropped, castling as that side's castling); nullopt when it names no legal move there.
+[[nodiscard]] std::optional<TMove> ReadEnteredMove(const TChessboard& node, std::string_view sText);
+
+}  // namespace tarnwick::ui

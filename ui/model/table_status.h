@@ -1,0 +1,21 @@
+// The message of the table-status command: how much endgame-table data is in memory, per
+// material, and how many tables are being loaded.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tables/global_register.h"
+
+namespace tarnwick::ui {
+
+[[nodiscard]] std::wstring TableStatusText(const std::vector<tables::TGlobalRegisterMap::TLoadedRegister>& vLoaded,
+                                           std::size_t nLoading, int nLanguage);
+
+// The status line after an edit of the start position: "white+black" men (kings counted) and,
+// when an endgame table of the material is at hand (pMap) and White is to move with Black's
+// king not in check, its verdict: "  DB: #n" or "  DB: No checkmate in this position".
+[[nodiscard]] std::wstring MaterialSummary(const TChessboard& node, tables::TGlobalRegisterMap* pMap, int nLanguage);
+
+}  // namespace tarnwick::ui
