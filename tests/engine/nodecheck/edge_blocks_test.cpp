@@ -223,24 +223,7 @@ void JudgeEdgeNode(TChessboard& node, const TMove& reply, TEdgeTreeStats& st) {
 }
 
 void WalkEdgeReplies(TChessboard& black, int nDepth, TEdgeTreeStats& st) {
-    TMove aReplies[kMaxMovesPerNode];
-    const int n = GenerateBlackReplyList(black, aReplies);
-    TChessboard& white = black.m_pSearchData->StackNode(black.m_nMoves);
-    for (int i = 0; i < n; ++i) {
-        CopyChild(white, black);
-        TMove r = aReplies[i];
-        if (MakeBlackMove(white, r, 0) == MAKE_REFUSED) continue;
-        JudgeEdgeNode(white, aReplies[i], st);
-        if (testing::Test::HasFatalFailure() || nDepth <= 1) continue;
-        TMove aMoves[kMaxMovesPerNode];
-        const int nWhite = GenerateWhiteMoveList(white, aMoves);
-        TChessboard& next = black.m_pSearchData->StackNode(white.m_nMoves);
-        for (int k = 0; k < nWhite; ++k) {
-            CopyChild(next, white);
-            TMove m = aMoves[k];
-            if (MakeWhiteMove(next, m)) WalkEdgeReplies(next, nDepth - 1, st);
-        }
-    }
+    test_nodecheck::WalkBlackReplies(black, nDepth, [&](TChessboard& white, const TMove& reply) { JudgeEdgeNode(white, reply, st); });
 }
 
 TEST(NodeCheckEdgeBlocks, TreesWithBothEdgeBlocksOn) {

@@ -65,4 +65,29 @@ struct TLine {
     }
 };
 
+// Walks Black's replies from `black` and White's answers below them, nDepth Black plies deep, on
+// the node stack of the search data; judge(whiteNode, reply) is asked at every White node reached.
+// A fatal failure in the judge stops the descent.
+template <class FJudge>
+void WalkBlackReplies(TChessboard& black, int nDepth, FJudge&& judge) {
+    TMove aReplies[kMaxMovesPerNode];
+    const int n = GenerateBlackReplyList(black, aReplies);
+    TChessboard& white = black.m_pSearchData->StackNode(black.m_nMoves);
+    for (int i = 0; i < n; ++i) {
+        CopyChild(white, black);
+        TMove r = aReplies[i];
+        if (MakeBlackMove(white, r, 0) == MAKE_REFUSED) continue;
+        judge(white, aReplies[i]);
+        if (testing::Test::HasFatalFailure() || nDepth <= 1) continue;
+        TMove aMoves[kMaxMovesPerNode];
+        const int nWhite = GenerateWhiteMoveList(white, aMoves);
+        TChessboard& next = black.m_pSearchData->StackNode(white.m_nMoves);
+        for (int k = 0; k < nWhite; ++k) {
+            CopyChild(next, white);
+            TMove m = aMoves[k];
+            if (MakeWhiteMove(next, m)) WalkBlackReplies(next, nDepth - 1, judge);
+        }
+    }
+}
+
 }  // namespace tarnwick::test_nodecheck

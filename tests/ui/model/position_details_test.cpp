@@ -6,19 +6,12 @@
 
 #include "solving/user_moves.h"
 #include "tests/support/fen_root.h"
+#include "tests/ui/model/position_fixture.h"
 
 namespace tarnwick::ui {
 namespace {
 
-// A copy of the position's node with nPlies left (odd: White to move).
-TChessboard Position(const char* szFen, int nPlies) {
-    TFenRoot root(szFen, 3);
-    TChessboard node = *root.m_pNode;
-    node.m_pParent = nullptr;
-    node.m_nMoves = std::uint16_t(nPlies);
-    node.m_nRootMoves = node.m_nMoves;
-    return node;
-}
+using test::Position;
 
 TablebaseMove Move(int nFrom, int nTo, std::int8_t cResult, std::int16_t nDtm) {
     TablebaseMove m;

@@ -11,18 +11,12 @@
 #include "tables/pos_type.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/fen_root.h"
+#include "tests/ui/model/position_fixture.h"
 
 namespace tarnwick::ui {
 namespace {
 
-TChessboard Position(const char* szFen, int nPlies) {
-    TFenRoot root(szFen, 3);
-    TChessboard node = PlainCopy(*root.m_pNode);
-    node.m_pParent = nullptr;
-    node.m_nMoves = std::uint16_t(nPlies);
-    node.m_nRootMoves = node.m_nMoves;
-    return node;
-}
+using test::Position;
 
 class TableBrowse : public ::testing::Test {
 protected:

@@ -11,19 +11,12 @@
 #include "tables/pos_type.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/fen_root.h"
+#include "tests/ui/model/position_fixture.h"
 
 namespace tarnwick::ui {
 namespace {
 
-// A copy of the position's node with nPlies left (odd: White to move).
-TChessboard Position(const char* szFen, int nPlies) {
-    TFenRoot root(szFen, 3);
-    TChessboard node = PlainCopy(*root.m_pNode);
-    node.m_pParent = nullptr;
-    node.m_nMoves = std::uint16_t(nPlies);
-    node.m_nRootMoves = node.m_nMoves;
-    return node;
-}
+using test::Position;
 
 class TableDetails : public ::testing::Test {
 protected:
