@@ -143,17 +143,23 @@ void* TBlockPool::Allocate(std::size_t nBytes) noexcept {
 }
 
 TBlockPool::TChunk* TBlockPool::NewChunk() noexcept {
-    CSpinFlagGuard create(m_createFlag);
+    // Threads that need a chunk at once each make their own: the heap serves them side by side,
+    // and a spare chunk only serves later requests.
     return new (std::nothrow) TChunk{};
 }
 
 bool TBlockPool::AddChunk(TChunk* pChunk) noexcept {
+    const auto nAddress = reinterpret_cast<std::uintptr_t>(pChunk);
     try {
-        m_chunksByAddress.emplace(reinterpret_cast<std::uintptr_t>(pChunk), pChunk);
-        return true;
+        m_chunksByAddress.emplace(nAddress, pChunk);
     } catch (...) {
         return false;
     }
+    if (m_fnChunkListener != nullptr && !m_fnChunkListener(m_pListenerContext, pChunk)) {
+        m_chunksByAddress.erase(nAddress);
+        return false;
+    }
+    return true;
 }
 
 void* TBlockPool::AllocateFullChunk() noexcept {
@@ -228,6 +234,51 @@ struct TRegisterItemPools::TFillers {
     platform::TThread m_blocks;
     platform::TThread m_vectors;
 };
+
+TRegisterItemPools::TRegisterItemPools() noexcept {
+    for (std::size_t i = 0; i < kBlockPoolShards; ++i) {
+        m_aBlockPools[i].m_pOwner = this;
+        m_aBlockPools[i].m_nIndex = static_cast<std::uint8_t>(i);
+        m_aBlockPools[i].m_pool.SetChunkListener(&OnChunkAdded, &m_aBlockPools[i]);
+    }
+}
+
+bool TRegisterItemPools::OnChunkAdded(void* pContext, const TBlockPool::TChunk* pChunk) noexcept {
+    auto& shard = *static_cast<TBlockPoolShard*>(pContext);
+    TRegisterItemPools& pools = *shard.m_pOwner;
+    pools.m_chunkMapLock.LockExclusive();
+    bool bAdded = true;
+    try {
+        pools.m_mapChunkShard.emplace(reinterpret_cast<std::uintptr_t>(pChunk), shard.m_nIndex);
+    } catch (...) {
+        bAdded = false;
+    }
+    pools.m_chunkMapLock.UnlockExclusive();
+    return bAdded;
+}
+
+TBlockPool& TRegisterItemPools::OwnBlockPool() noexcept {
+    // Threads are spread over the pools in the order they first allocate.
+    static std::atomic<std::uint32_t> s_nNext{0};
+    thread_local const std::uint32_t t_nShard = s_nNext.fetch_add(1, std::memory_order_relaxed) % kBlockPoolShards;
+    return m_aBlockPools[t_nShard].m_pool;
+}
+
+TBlockPool* TRegisterItemPools::BlockPoolOf(const void* p) const noexcept {
+    const auto nAddress = reinterpret_cast<std::uintptr_t>(p);
+    TBlockPool* pPool = nullptr;
+    m_chunkMapLock.LockShared();
+    auto it = m_mapChunkShard.upper_bound(nAddress);
+    if (it != m_mapChunkShard.begin()) {
+        --it;
+        if (nAddress < it->first + sizeof(TBlockPool::TChunk::m_aUnits))
+            pPool = const_cast<TBlockPool*>(&m_aBlockPools[it->second].m_pool);
+    }
+    m_chunkMapLock.UnlockShared();
+    return pPool;
+}
+
+bool TRegisterItemPools::IsPoolAddress(const void* p) const noexcept { return BlockPoolOf(p) != nullptr; }
 
 TRegisterItemPools& TRegisterItemPools::Instance() {
     // Never destroyed: registers with static lifetime may return storage at any point of the
@@ -313,7 +364,7 @@ TRegisterCombinedMapItem* TRegisterItemPools::AllocateItemArray(std::uint64_t nI
     const std::size_t nBytes = nItems * sizeof(TRegisterCombinedMapItem);
     void* p = nullptr;
     const std::size_t nUnits = PoolUnits(nBytes);
-    if (nUnits != 0 && std::has_single_bit(nUnits)) p = m_blockPool.Allocate(nBytes);
+    if (nUnits != 0 && std::has_single_bit(nUnits)) p = OwnBlockPool().Allocate(nBytes);
     else p = std::malloc(nBytes);
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<TRegisterCombinedMapItem*>(p);
@@ -323,8 +374,12 @@ void TRegisterItemPools::ReleaseItemArray(TRegisterCombinedMapItem* p, std::uint
     if (p == nullptr) return;
     const std::size_t nBytes = nItems * sizeof(TRegisterCombinedMapItem);
     const std::size_t nUnits = PoolUnits(nBytes);
-    if (nUnits != 0 && std::has_single_bit(nUnits)) m_blockPool.Release(p, nBytes);
-    else std::free(p);
+    if (nUnits != 0 && std::has_single_bit(nUnits))
+        if (TBlockPool* pPool = BlockPoolOf(p)) {
+            pPool->Release(p, nBytes);
+            return;
+        }
+    std::free(p);
 }
 
 void TRegisterItemPools::ReserveItems(TRegisterItemVector& vec, std::uint64_t nItems) {
@@ -426,7 +481,7 @@ void TRegisterItemPools::StartPreallocatorsFilling(std::size_t nTarget) {
                 if (nHave >= nTarget) break;
                 const std::size_t nBatch = std::min(kUnitsPerChunk, nTarget - nHave);
                 auto* pUnits =
-                    nBatch == kUnitsPerChunk ? static_cast<std::byte*>(m_blockPool.AllocateFullChunk()) : nullptr;
+                    nBatch == kUnitsPerChunk ? static_cast<std::byte*>(OwnBlockPool().AllocateFullChunk()) : nullptr;
                 for (std::size_t i = 0; i < nBatch; ++i) {
                     auto* p = new TRegisterItemVector{nullptr, 0, 0};
                     if (pUnits != nullptr) {

@@ -4,6 +4,7 @@
 // system allocator; nothing here is ever given back to the system before the process ends.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -72,6 +73,14 @@ public:
     // The set a chunk of the pool is listed in, 0 when full (or when p lies in no chunk).
     [[nodiscard]] int SetOfChunkAt(const void* p) const noexcept;
 
+    // Told of every chunk the pool adds, under the pool's flag and before any unit of the chunk
+    // is handed out; a false answer makes the pool give the chunk up.
+    using TChunkListener = bool (*)(void* pContext, const TChunk* pChunk) noexcept;
+    void SetChunkListener(TChunkListener fn, void* pContext) noexcept {
+        m_fnChunkListener = fn;
+        m_pListenerContext = pContext;
+    }
+
 private:
     [[nodiscard]] void* TryTakeRun(std::size_t nUnits) noexcept;
     [[nodiscard]] TChunk* ChunkOf(const void* p) const noexcept;
@@ -82,10 +91,11 @@ private:
     void Unlink(TChunk* pChunk) noexcept;
 
     mutable TSpinFlag m_flag{0};
-    TSpinFlag m_createFlag{0};
     TChunk* m_apSets[kUnitsPerChunk + 1] = {};
     std::map<std::uintptr_t, TChunk*> m_chunksByAddress;
     std::uint64_t m_nFreeUnits = 0;
+    TChunkListener m_fnChunkListener = nullptr;
+    void* m_pListenerContext = nullptr;
 };
 
 // The two free lists and the array allocator, one object for the process.
@@ -119,13 +129,14 @@ public:
 
     [[nodiscard]] std::size_t FreeBlockCount() const noexcept;
     [[nodiscard]] std::size_t FreeVectorCount() const noexcept;
-    [[nodiscard]] TBlockPool& BlockPool() noexcept { return m_blockPool; }
+    // True when p lies in a chunk of one of the array pools.
+    [[nodiscard]] bool IsPoolAddress(const void* p) const noexcept;
 
     // Test hook: the n-th following array or block allocation fails (0: never).
     void FailAllocationAfter(int n) noexcept { m_nFailCountdown.store(n); }
 
 private:
-    TRegisterItemPools() = default;
+    TRegisterItemPools() noexcept;
     [[nodiscard]] bool InjectedFailure() noexcept;
     // Move the entries of a filler's batch to a free list as far as its capacity allows; what
     // stays is the filler's. The number moved.
@@ -136,7 +147,22 @@ private:
     mutable TSpinFlag m_vectorFlag{0};
     std::vector<TRegisterItemBlock*> m_freeBlocks;
     std::vector<TRegisterItemVector*> m_freeVectors;
-    TBlockPool m_blockPool;
+    // The array pools, one per group of threads: a thread allocates from its own pool, so 32
+    // search threads growing register buckets do not all queue on one flag. An array goes back
+    // to the pool whose chunk holds it, found through the chunk map (chunks live until the end).
+    static constexpr std::size_t kBlockPoolShards = 16;
+    struct alignas(64) TBlockPoolShard {
+        TBlockPool m_pool;
+        TRegisterItemPools* m_pOwner = nullptr;
+        std::uint8_t m_nIndex = 0;
+    };
+    std::array<TBlockPoolShard, kBlockPoolShards> m_aBlockPools;
+    mutable CStripedRWLock m_chunkMapLock;
+    std::map<std::uintptr_t, std::uint8_t> m_mapChunkShard;  // chunk address -> its pool
+    [[nodiscard]] TBlockPool& OwnBlockPool() noexcept;
+    // The pool whose chunk holds p, or null.
+    [[nodiscard]] TBlockPool* BlockPoolOf(const void* p) const noexcept;
+    static bool OnChunkAdded(void* pContext, const TBlockPool::TChunk* pChunk) noexcept;
     std::atomic<int> m_nFailCountdown{0};
     struct TFillers;
     TFillers* m_pFillers = nullptr;
