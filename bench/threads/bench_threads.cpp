@@ -1,4 +1,4 @@
-// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [TSV]:
+// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -25,6 +25,7 @@
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
+#include "engine/threads/move_split.h"
 #include "core/heuristic_flags.h"
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/levelmate/find_mate_level.h"
@@ -94,7 +95,14 @@ int main(int argc, char** argv) {
         else if (s == "--forced-mate" && i + 1 < argc) g_bForcedMate = std::string(argv[++i]) == "on";
         else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
         else if (s == "--first") g_bFirstKeyOnly = true;
-        else if (s == "--threads" && i + 1 < argc) {
+        else if (s == "--split-plies" && i + 1 < argc) {
+            // W,B: the least plies of a White and of a Black node that idle threads share (B 0: none).
+            const std::string sArg = argv[++i];
+            const std::size_t nComma = sArg.find(',');
+            tarnwick::MoveSplitSettings().m_nMinPlies = std::atoi(sArg.substr(0, nComma).c_str());
+            if (nComma != std::string::npos)
+                tarnwick::MoveSplitSettings().m_nMinBlackPlies = std::atoi(sArg.substr(nComma + 1).c_str());
+        } else if (s == "--threads" && i + 1 < argc) {
             aCounts.clear();
             std::stringstream ss(argv[++i]);
             std::string sN;

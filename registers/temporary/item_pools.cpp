@@ -257,12 +257,14 @@ bool TRegisterItemPools::OnChunkAdded(void* pContext, const TBlockPool::TChunk* 
     return bAdded;
 }
 
-TBlockPool& TRegisterItemPools::OwnBlockPool() noexcept {
-    // Threads are spread over the pools in the order they first allocate.
+std::size_t TRegisterItemPools::CurrentShard() noexcept {
+    // Threads are spread over the shards in the order they first use the pools.
     static std::atomic<std::uint32_t> s_nNext{0};
     thread_local const std::uint32_t t_nShard = s_nNext.fetch_add(1, std::memory_order_relaxed) % kBlockPoolShards;
-    return m_aBlockPools[t_nShard].m_pool;
+    return t_nShard;
 }
+
+TBlockPool& TRegisterItemPools::OwnBlockPool() noexcept { return m_aBlockPools[CurrentShard()].m_pool; }
 
 TBlockPool* TRegisterItemPools::BlockPoolOf(const void* p) const noexcept {
     const auto nAddress = reinterpret_cast<std::uintptr_t>(p);
@@ -297,14 +299,7 @@ bool TRegisterItemPools::InjectedFailure() noexcept {
 
 TRegisterItemBlock* TRegisterItemPools::TakeItemBlock() {
     if (InjectedFailure()) throw std::bad_alloc();
-    {
-        CSpinFlagGuard guard(m_blockFlag);
-        if (!m_freeBlocks.empty()) {
-            TRegisterItemBlock* p = m_freeBlocks.back();
-            m_freeBlocks.pop_back();
-            return p;
-        }
-    }
+    if (TRegisterItemBlock* p = m_freeBlocks.Take(CurrentShard())) return p;
     auto* p = new TRegisterItemBlock;
     p->m_nCount = 0;
     for (auto& item : p->m_aItems) item.m_nCounts = 0;
@@ -313,46 +308,20 @@ TRegisterItemBlock* TRegisterItemPools::TakeItemBlock() {
 
 void TRegisterItemPools::ReturnItemBlock(TRegisterItemBlock* pBlock) noexcept {
     if (pBlock == nullptr) return;
-    {
-        CSpinFlagGuard guard(m_blockFlag);
-        if (m_freeBlocks.size() < kFreeListCapacity) {
-            pBlock->m_nCount = 0;
-            try {
-                m_freeBlocks.push_back(pBlock);
-                return;
-            } catch (...) {
-            }
-        }
-    }
-    delete pBlock;
+    pBlock->m_nCount = 0;
+    if (!m_freeBlocks.Put(CurrentShard(), pBlock)) delete pBlock;
 }
 
 TRegisterItemVector* TRegisterItemPools::TakeItemVector() {
     if (InjectedFailure()) throw std::bad_alloc();
-    {
-        CSpinFlagGuard guard(m_vectorFlag);
-        if (!m_freeVectors.empty()) {
-            TRegisterItemVector* p = m_freeVectors.back();
-            m_freeVectors.pop_back();
-            return p;
-        }
-    }
+    if (TRegisterItemVector* p = m_freeVectors.Take(CurrentShard())) return p;
     return new TRegisterItemVector{nullptr, 0, 0};
 }
 
 void TRegisterItemPools::ReturnItemVector(TRegisterItemVector* pVector) noexcept {
     if (pVector == nullptr) return;
     pVector->m_nCount = 0;
-    {
-        CSpinFlagGuard guard(m_vectorFlag);
-        if (m_freeVectors.size() < kFreeListCapacity) {
-            try {
-                m_freeVectors.push_back(pVector);
-                return;
-            } catch (...) {
-            }
-        }
-    }
+    if (m_freeVectors.Put(CurrentShard(), pVector)) return;
     ReleaseItemArray(pVector->m_pItems, pVector->m_nCapacity);
     delete pVector;
 }
@@ -391,42 +360,17 @@ void TRegisterItemPools::ReserveItems(TRegisterItemVector& vec, std::uint64_t nI
     vec.m_nCapacity = nItems;
 }
 
-std::size_t TRegisterItemPools::FreeBlockCount() const noexcept {
-    CSpinFlagGuard guard(m_blockFlag);
-    return m_freeBlocks.size();
-}
+std::size_t TRegisterItemPools::FreeBlockCount() const noexcept { return m_freeBlocks.Size(); }
 
-std::size_t TRegisterItemPools::FreeVectorCount() const noexcept {
-    CSpinFlagGuard guard(m_vectorFlag);
-    return m_freeVectors.size();
-}
+std::size_t TRegisterItemPools::FreeVectorCount() const noexcept { return m_freeVectors.Size(); }
 
 std::size_t TRegisterItemPools::PushFreeBlocks(std::vector<TRegisterItemBlock*>& batch) noexcept {
-    std::size_t nPushed = 0;
-    CSpinFlagGuard guard(m_blockFlag);
-    try {
-        while (!batch.empty() && m_freeBlocks.size() < kFreeListCapacity) {
-            m_freeBlocks.push_back(batch.back());
-            batch.pop_back();
-            ++nPushed;
-        }
-    } catch (...) {
-    }
-    return nPushed;
+    // The fillers spread their batches over the shards, so every thread finds entries at hand.
+    return m_freeBlocks.PutBatch(m_nNextFillShard.fetch_add(1, std::memory_order_relaxed), batch);
 }
 
 std::size_t TRegisterItemPools::PushFreeVectors(std::vector<TRegisterItemVector*>& batch) noexcept {
-    std::size_t nPushed = 0;
-    CSpinFlagGuard guard(m_vectorFlag);
-    try {
-        while (!batch.empty() && m_freeVectors.size() < kFreeListCapacity) {
-            m_freeVectors.push_back(batch.back());
-            batch.pop_back();
-            ++nPushed;
-        }
-    } catch (...) {
-    }
-    return nPushed;
+    return m_freeVectors.PutBatch(m_nNextFillShard.fetch_add(1, std::memory_order_relaxed), batch);
 }
 
 void TRegisterItemPools::StartPreallocators(std::uint64_t nPhysicalBytes, bool bSecondInstance) {
@@ -436,16 +380,8 @@ void TRegisterItemPools::StartPreallocators(std::uint64_t nPhysicalBytes, bool b
 void TRegisterItemPools::StartPreallocatorsFilling(std::size_t nTarget) {
     if (m_pFillers != nullptr) return;
     // Room for the effective capacity; without it the lists grow as they are filled.
-    try {
-        CSpinFlagGuard guard(m_blockFlag);
-        m_freeBlocks.reserve(2 * nTarget);
-    } catch (const std::bad_alloc&) {
-    }
-    try {
-        CSpinFlagGuard guard(m_vectorFlag);
-        m_freeVectors.reserve(2 * nTarget);
-    } catch (const std::bad_alloc&) {
-    }
+    m_freeBlocks.Reserve(2 * nTarget);
+    m_freeVectors.Reserve(2 * nTarget);
     m_bStopFillers = false;
     m_pFillers = new TFillers;
     // Each filler makes its entries without any flag and hands them over in batches, one short
