@@ -282,7 +282,7 @@ TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nN
     if (nCount > int(std::tuple_size_v<decltype(TSharedMoveList::m_aMoves)>)) return nullptr;
     if (node.m_nMoves + 1 >= kSearchStackSize || &data.StackNode(node.m_nMoves + 1) != &node) return nullptr;
     if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) return nullptr;
-    const int nWant = std::min(settings.m_nMaxHelpers, nCount - nNext - 1);
+    const int nWant = std::min(bBlackNode ? settings.m_nMaxBlackHelpers : settings.m_nMaxHelpers, nCount - nNext - 1);
     if (nWant <= 0 || pRun->Running() >= pRun->Budget()) return nullptr;
     const int nHelpers = pRun->Reserve(nWant);
     if (nHelpers == 0) return nullptr;

@@ -298,7 +298,7 @@ TEST(MoveSplit, AFailingHelperFailsTheNode) {
 // itself stopped (no "no solution"), every key it reports is a key of the problem, and every
 // thread has left. Run under ThreadSanitizer by the tsan preset.
 TEST(MoveSplit, OuterStopDuringSplitsLeavesTheRunStopped) {
-    const TSettingsScope settings(3);
+    const TSettingsScope settings(3, 2);  // White and Black nodes shared
     const test::TDirectmateRow* pRow = nullptr;
     const std::vector<test::TDirectmateRow> aRows = test::PeerTable();
     for (const auto& r : aRows)
