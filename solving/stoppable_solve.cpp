@@ -7,6 +7,13 @@ namespace tarnwick {
 
 TSolveOutcome SolveProblemStoppable(TChessProblem& problem, const TSolveRequest& request,
                                     const std::atomic<bool>* pStop) {
+    // A stop asked for before the run starts is kept: a short run could end before the watcher
+    // first looks, and would report "complete" although it was asked to stop.
+    if (pStop && pStop->load()) {
+        TSolveOutcome stopped;
+        stopped.m_eCompletion = TSearchCompletion::Stopped;
+        return stopped;
+    }
     std::atomic<bool> bEnded{false};
     std::thread watcher;
     if (pStop)

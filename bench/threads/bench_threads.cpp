@@ -1,7 +1,9 @@
-// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [TSV]:
+// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--no-base] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
+// With --no-base one thread is not added to the counts: times are compared with the first count
+// given and keys with keys_uci (for tuning runs that only need the many-thread times).
 // Rows flagged "hard" are left out unless --hard is given. Default: the #5 and #6 problems.
 // With --first a count agrees when its one key is a key of one thread's full run (keys_uci).
 // With --online the online tablebase is on against the tests' loopback service, the root of each
@@ -25,6 +27,7 @@
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/solve.h"
 #include "engine/threads/first_move_threads.h"
+#include "engine/threads/move_split.h"
 #include "core/heuristic_flags.h"
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/levelmate/find_mate_level.h"
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
     bool bOnline = false;
     std::string sOnly;
     std::vector<int> aCounts{1, 8, 16, 32};
+    bool bBase = true;
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
@@ -94,14 +98,25 @@ int main(int argc, char** argv) {
         else if (s == "--forced-mate" && i + 1 < argc) g_bForcedMate = std::string(argv[++i]) == "on";
         else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
         else if (s == "--first") g_bFirstKeyOnly = true;
-        else if (s == "--threads" && i + 1 < argc) {
+        else if (s == "--no-base") bBase = false;
+        else if (s == "--split-plies" && i + 1 < argc) {
+            // W,B[,H]: the least plies of a White and of a Black node that idle threads share (B 0:
+            // none), and the most helpers a Black node's split takes.
+            std::stringstream ss(argv[++i]);
+            std::string sN;
+            int* apSettings[] = {&tarnwick::MoveSplitSettings().m_nMinPlies, &tarnwick::MoveSplitSettings().m_nMinBlackPlies,
+                                 &tarnwick::MoveSplitSettings().m_nMaxBlackHelpers};
+            for (int* pSetting : apSettings)
+                if (std::getline(ss, sN, ',')) *pSetting = std::atoi(sN.c_str());
+        } else if (s == "--threads" && i + 1 < argc) {
             aCounts.clear();
             std::stringstream ss(argv[++i]);
             std::string sN;
             while (std::getline(ss, sN, ',')) aCounts.push_back(std::max(1, std::atoi(sN.c_str())));
-            if (std::find(aCounts.begin(), aCounts.end(), 1) == aCounts.end()) aCounts.insert(aCounts.begin(), 1);
         } else sPath = s;
     }
+    if (aCounts.empty()) aCounts.push_back(1);
+    if (bBase && std::find(aCounts.begin(), aCounts.end(), 1) == aCounts.end()) aCounts.insert(aCounts.begin(), 1);
     tarnwick::InstallSearchEngine();
     if (tarnwick::IsSpecialHeuristicsDetectionOn()) tarnwick::InstallHeuristics();
     std::unique_ptr<tarnwick::test::TLoopbackTablebaseServer> pServer;
@@ -142,7 +157,7 @@ int main(int argc, char** argv) {
         for (const TRun& run : aRuns) {
             const bool bSame = g_bFirstKeyOnly ? (run.m_sKeys == "-" ? sExpected == "-"
                                                                      : (" " + sExpected + " ").find(" " + run.m_sKeys + " ") != std::string::npos)
-                                               : run.m_sKeys == aRuns[0].m_sKeys;
+                                               : run.m_sKeys == (bBase ? aRuns[0].m_sKeys : sExpected);
             bAgree = bAgree && run.m_bComplete && bSame;
         }
         const bool bReference = g_bFirstKeyOnly ? bAgree : aRuns[0].m_sKeys == sExpected;

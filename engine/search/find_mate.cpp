@@ -611,7 +611,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         // 13. Run control.
         if (PollRunStop(node)) return RESULT_NO_MATE;
         if (bMaySplit && split.m_pSplit == nullptr && (i > nFirst || bKillerTried) && nCount - i >= 2) {
-            split.m_pSplit = splitHooks.fnOpen(node, nCount, pMoves, i);
+            split.m_pSplit = splitHooks.fnOpen(node, nCount, pMoves, i, false);
             if (split.m_pSplit) {
                 pShared = splitHooks.fnList(*split.m_pSplit);
                 i = pShared->TakeNext();
@@ -695,6 +695,8 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     TChessProblem* const pProblem = node.m_pProblem;
     const int nPlies = node.m_nMoves;
     td.m_ashRepetitionPly[std::size_t(nPlies)] = 0;
+    // A helper of a split starts here with the node's shared replies; nothing below sees them.
+    TSharedMoveList* const pHandedReplies = std::exchange(td.m_pSharedReplyList, nullptr);
 
     // 1. Hold at entry.
     while (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) {
@@ -780,7 +782,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     // counts only when it leaves the Black king out of check.
     const TMove killer = td.m_aKillerReplies[std::size_t(nPlies)];
     bool bKillerDone = false;
-    if (IsKillerReplyPlayable(node, killer)) {
+    if (pHandedReplies == nullptr && IsKillerReplyPlayable(node, killer)) {
         if (PollRunStop(node)) return RESULT_NO_MATE;
         TChessboard& child = PrepareChild(node);
         TMove reply = killer;
@@ -799,7 +801,18 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     // 3. Replies: ordered by the installed reply scorer at the greater depths, which keeps every
     // legal reply or settles the node exactly; otherwise every reply is kept, checks first.
     TMove aList[kBlackListSize + 8];
-    int nCount = GenerateAllBlackReplies(node, aList);
+    int nCount = 0;
+    int nFirst = 0;
+    // A list shared with other threads: each reply is claimed with TakeNext, so every reply of
+    // the list is searched by exactly one of them.
+    TSharedMoveList* pShared = nullptr;
+    if (pHandedReplies != nullptr) {
+        nCount = std::min<int>(pHandedReplies->m_nCount, kBlackListSize + 8);
+        std::copy(pHandedReplies->m_aMoves.begin(), pHandedReplies->m_aMoves.begin() + nCount, aList);
+        pShared = pHandedReplies;
+        nFirst = pShared->TakeNext();
+    } else {
+    nCount = GenerateAllBlackReplies(node, aList);
     if (bKillerDone) {
         // Searched already: leave it out.
         for (int k = 0; k < nCount; ++k)
@@ -859,12 +872,42 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         const int nK = node.BlackKingSquare();
         aList[nCount++] = MakeMove(nK, nK);
     }
+    }  // the node's own list
     td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
     td.m_apPlyMoveList[std::size_t(nPlies)] = aList;
 
-    for (int k = 0; k < nCount; ++k) {
+    // Sharing the replies with idle threads of the run, as a White node shares its moves: only
+    // the plain search's own lists, outside probes and scorers, once a reply was mated (a node
+    // refuted by its first reply never pays for a split).
+    const TMoveSplitHooks& splitHooks = MoveSplitHooks();
+    const bool bMaySplit = !bLogMoves && !bLight && td.m_pSplitRun != nullptr && splitHooks.fnOpen != nullptr &&
+                           pShared == nullptr && !td.m_nQuickerMateNesting && !td.m_bProbeFirstNode &&
+                           !td.m_bScorerBusy && !td.m_bScorerRootBusy && !td.m_nWhiteScorerNesting &&
+                           !td.m_nReplyScoringNesting && !td.m_nReplyProbeNesting &&
+                           !(node.Heur & SH_ZUGZWANGTRIANGLES) && !IsBestDefenceMode(pProblem);
+    struct TSplitGuard {
+        const TMoveSplitHooks& m_hooks;
+        TMoveSplit* m_pSplit = nullptr;
+        ~TSplitGuard() {
+            if (!m_pSplit) return;
+            TMoveSplitFold ignored;
+            m_hooks.fnClose(*m_pSplit, true, ignored);
+        }
+    } split{splitHooks};
+
+    for (int k = nFirst; k < nCount; k = pShared ? int(pShared->TakeNext()) : k + 1) {
         // 6.1 Run control.
         if (PollRunStop(node)) return RESULT_NO_MATE;
+        if (bMaySplit && split.m_pSplit == nullptr && bMadeAny && nCount - k >= 2) {
+            split.m_pSplit = splitHooks.fnOpen(node, nCount, aList, k, true);
+            if (split.m_pSplit) {
+                pShared = splitHooks.fnList(*split.m_pSplit);
+                k = pShared->TakeNext();
+                if (k >= nCount) break;
+            }
+        }
+        if (pShared)
+            if (const TSharedMoveObserver fnObserve = SharedMoveObserver()) fnObserve(node, aList[k]);
 
         // 6.2 Make the reply.
         TChessboard& child = PrepareChild(node);
@@ -881,8 +924,11 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         if (r != kReplyMated) return std::uint8_t(r);
 
         // 11. The reply is mated. When the mate took the man just promoted, the other promotion
-        // kinds of the same pawn move were stored as mated: skip them.
-        if (reply.PromotionKind() != 0 && td.m_bMateTookPromotedMan) {
+        // kinds of the same pawn move were stored as mated: skip them (not in a shared list,
+        // whose replies are claimed by index; there they are found in the register).
+        if (pShared) {
+            td.m_bMateTookPromotedMan = 0;
+        } else if (reply.PromotionKind() != 0 && td.m_bMateTookPromotedMan) {
             td.m_bMateTookPromotedMan = 0;
             int j = k + 1;
             while (j < nCount && aList[j].m_from == aList[k].m_from && aList[j].m_to == aList[k].m_to) ++j;
@@ -897,8 +943,26 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         }
     }
 
-    // 12. End of the replies.
-    if (bMadeAny) return RESULT_MATE;
+    if (split.m_pSplit) {
+        // The node's share is mated: wait for the helpers and take their answers as its own.
+        TMoveSplit* const pSplit = std::exchange(split.m_pSplit, nullptr);
+        TMoveSplitFold fold;
+        splitHooks.fnClose(*pSplit, false, fold);
+        if (fold.m_bRefuted) {
+            // The refuting helper's repetition entry belongs to this node's answer.
+            std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+            rep = std::max(rep, fold.m_nRepetitionPly);
+            return fold.m_ucRefutation;
+        }
+        if (fold.m_bInterrupted) {
+            td.m_bSearchInterrupted = 1;
+            return RESULT_NO_MATE;
+        }
+    }
+
+    // 12. End of the replies. A helper's share without a refutation: the node's own thread made
+    // a reply before it shared the rest.
+    if (bMadeAny || pHandedReplies != nullptr) return RESULT_MATE;
     return node.IsBlackInCheck() ? RESULT_MATE : RESULT_NO_MATE;
 }
 

@@ -78,14 +78,6 @@ void ReportSolution(TChessProblem& problem, const TChessboard& node, const TMove
                           bWithDescription ? problem.m_sDescription.c_str() : nullptr);
 }
 
-// The bucket count by the depth of the problem, but never below 0x80000: a run of a five- or
-// six-mover stores millions of results, and a table of 0x4000 buckets makes every probe walk long
-// sorted buckets (the count changes no answer, only the speed).
-[[nodiscard]] std::uint32_t BucketCount(const TChessProblem& problem) {
-    const TChessboard* pRootPosition = problem.GetPosition();
-    const int nRootPlies = pRootPosition ? pRootPosition->m_nRootMoves : problem.m_nPlies;
-    return std::max<std::uint32_t>(0x80000, TChessProblem::BucketsForPlies(nRootPlies, RegisterSettings().m_nTempRegMemoryLimitMB.load()));
-}
 
 [[nodiscard]] bool KeepRegisterAllowsClear(const TChessProblem& problem) noexcept {
     return problem.m_pRunOverride == nullptr || problem.m_pRunOverride->m_nClearRegister != 0;
@@ -248,7 +240,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     const bool bClearOption = Options().m_bClearRegisterOnStartSolving;
     if (pRegister) {
         if (bClearOption && bFreshRegister && KeepRegisterAllowsClear(problem)) pRegister->Clear(0, false);
-        pRegister->SetHashSize(BucketCount(problem), true);
+        pRegister->SetHashSize(RegisterBucketCount(problem), true);
     }
     problem.m_vFirstMoves.clear();
     problem.m_vFirstMoveMarks.clear();
@@ -352,7 +344,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     // 11. A fresh register for this search.
     if (bFreshRegister && pRegister) {
         pRegister->Clear(0, false);
-        pRegister->SetHashSize(BucketCount(problem), true);
+        pRegister->SetHashSize(RegisterBucketCount(problem), true);
     }
 
     // 12. The root ply's list.
@@ -581,6 +573,12 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     // that not every first move was refuted: the search is incomplete.
     if (bStopped || IsStoreBlockedByRunControl(node)) result.m_eCompletion = TSearchCompletion::Stopped;
     return result;
+}
+
+std::uint32_t RegisterBucketCount(const TChessProblem& problem) noexcept {
+    const TChessboard* pRootPosition = problem.GetPosition();
+    const int nRootPlies = pRootPosition ? pRootPosition->m_nRootMoves : problem.m_nPlies;
+    return std::max<std::uint32_t>(0x80000, TChessProblem::BucketsForPlies(nRootPlies, RegisterSettings().m_nTempRegMemoryLimitMB.load()));
 }
 
 }  // namespace tarnwick

@@ -11,6 +11,8 @@
 
 namespace tarnwick {
 
+class TChessProblem;
+
 // How a search ended. The result byte alone cannot say it: a stopped search has searched only
 // part of the first moves, so its "no key" is no verdict. "No solution" may be reported only
 // for Complete.
@@ -56,6 +58,12 @@ inline std::atomic<TFirstMoveReplySearch> FirstMoveReplySearchStandIn{nullptr};
 // key (RESULT_NO_MATE).
 [[nodiscard]] TSearchResult SearchUndecidedFirstMoveAgain(TChessboard& node, const TMove& move, int nIndex,
                                                           bool bLogMoves);
+
+// The bucket count of the temporary register for a run of the problem: by its depth, but never
+// below 0x80000, whatever the number of threads. A run of a five- or six-mover stores millions of
+// results, and a table of 0x4000 buckets makes every probe walk long sorted buckets, under the
+// bucket's lock when threads share it (the count changes no answer, only the speed).
+[[nodiscard]] std::uint32_t RegisterBucketCount(const TChessProblem& problem) noexcept;
 
 // Removes from the moves every move equal to one of the solution list (same from, to and
 // promotion kind), keeping the order; returns the new count.

@@ -15,6 +15,12 @@
 //      stop) and nothing of theirs is read. Every opened split is closed exactly once.
 // A helper's answer counts only when its search was not interrupted; an interrupted helper
 // makes the whole split no verdict (fold.m_bInterrupted).
+//
+// A Black node shares its replies the same way once its first reply was mated (bBlackNode).
+// Each helper searches the replies it claims like the node would; the first reply that is not
+// mated refutes the node: the split stops its helpers and the fold carries that answer
+// (m_bRefuted, m_ucRefutation and the repetition entry it left). Without a refutation and with
+// no helper interrupted, every reply of the list was mated.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +40,12 @@ struct TMoveSplitFold {
     int m_nDoubtful = 0;             // helpers that ended doubtful (0xFF)
     int m_nRepetitions = 0;          // helpers that ended bound to a repetition (0xFD)
     std::uint16_t m_nRepetitionPly = 0;  // the largest repetition entry a helper left at the node
+    bool m_bRefuted = false;             // Black node: a helper's reply was not mated
+    std::uint8_t m_ucRefutation = 0;     // Black node: what that reply answered
 };
 
 struct TMoveSplitHooks {
-    TMoveSplit* (*fnOpen)(TChessboard& node, int nCount, const TMove* pMoves, int nNext) = nullptr;
+    TMoveSplit* (*fnOpen)(TChessboard& node, int nCount, const TMove* pMoves, int nNext, bool bBlackNode) = nullptr;
     TSharedMoveList* (*fnList)(TMoveSplit& split) = nullptr;
     void (*fnClose)(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) = nullptr;
 };

@@ -236,6 +236,9 @@ struct TSearchStatePlain {
     std::uint8_t m_ucHandOverMoveCount = 0;
     TMove* m_pHandOverMoves = nullptr;       // plain hand-over list; not owned
     TSharedMoveList* m_pSharedMoveList = nullptr;  // not owned
+    // A split's Black replies handed to a helper: read and cleared when the Black node it starts
+    // with is entered, so no node below it sees it (not owned).
+    TSharedMoveList* m_pSharedReplyList = nullptr;
     std::uint8_t m_ucMoveHandOverMode = 0;   // 0 none, 1-2 plain list, 3+ shared list
 
     std::int32_t m_nDoubtfulReason = 0;

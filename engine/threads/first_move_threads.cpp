@@ -14,6 +14,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/search/find_mate.h"
+#include "engine/search/find_mate_entry.h"
 #include "engine/search/moves_logger.h"
 #include "engine/search/prepare_first_moves.h"
 #include "engine/search/progress.h"
@@ -423,8 +424,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         if (Options().m_bClearRegisterOnStartSolving &&
             (problem.m_pRunOverride == nullptr || problem.m_pRunOverride->m_nClearRegister != 0))
             pRegister->Clear(0, false);
-        pRegister->SetHashSize(
-            TChessProblem::BucketsForPlies(node.m_nRootMoves, RegisterSettings().m_nTempRegMemoryLimitMB.load()), true);
+        pRegister->SetHashSize(RegisterBucketCount(problem), true);
     }
     // 4.
     problem.m_vSolutions.clear();

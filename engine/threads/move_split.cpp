@@ -60,8 +60,12 @@ struct TMoveSplit {
     std::condition_variable m_cvDone;
     int m_nQueued = 0;    // helper tasks handed to the pool and not yet taken
     int m_nWorking = 0;   // helpers that took a task and have not left
+    bool m_bBlack = false;  // the node is Black to move: the helpers search its replies
     bool m_bAbandoned = false;
     bool m_bMate = false;
+    bool m_bRefuted = false;  // Black node: a helper's reply was not mated
+    std::uint8_t m_ucRefutation = RESULT_NO_MATE;
+    std::uint16_t m_nRefutationRepetitionPly = 0;
     bool m_bFailed = false;
     std::vector<TSplitHelperRecord> m_vHelpers;
 
@@ -189,7 +193,7 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
     {
         std::lock_guard lock(split.m_mutex);
         data.m_State.m_ucStopFlag.store(0);
-        if (!split.m_bAbandoned && !split.m_bMate) {
+        if (!split.m_bAbandoned && !split.m_bMate && !split.m_bRefuted) {
             nRecord = split.m_vHelpers.size();
             split.m_vHelpers.push_back({});  // reserved at open: never reallocates
             split.m_vHelpers[nRecord].m_pData = &data;
@@ -205,14 +209,19 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
         td.m_apPlyMoveList.fill(nullptr);  // the opening thread's lists: never read here
         td.m_nPendingNodeCount = 0;
         td.m_bSearchInterrupted = 0;
-        td.m_ucMoveHandOverMode = 3;
-        td.m_pSharedMoveList = &split.m_list;
+        if (split.m_bBlack) {
+            td.m_ucMoveHandOverMode = 0;
+            td.m_pSharedReplyList = &split.m_list;
+        } else {
+            td.m_ucMoveHandOverMode = 3;
+            td.m_pSharedMoveList = &split.m_list;
+        }
         TChessboard& node = data.StackNode(nPlies + 1);
         node = split.m_node;  // its parent chain is the opening thread's, unchanged meanwhile
         node.m_pSearchData = &data;
         TSplitHelperRecord result;
         try {
-            result.m_ucResult = FindMate(node, false);
+            result.m_ucResult = split.m_bBlack ? FindMateBlackReplies(node) : FindMate(node, false);
         } catch (...) {
             result.m_bFailed = true;
             result.m_sError = CurrentErrorText();
@@ -236,6 +245,17 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
         if (rec.m_bFailed) {
             split.m_bFailed = true;
             split.StopHelpersLocked();
+        } else if (split.m_bBlack) {
+            if (rec.m_ucResult != RESULT_MATE && !rec.m_bInterrupted) {
+                // A reply that is not mated refutes the node; a definite refutation is kept over
+                // a doubtful one found by another helper.
+                if (!split.m_bRefuted || (split.m_ucRefutation != RESULT_NO_MATE && rec.m_ucResult == RESULT_NO_MATE)) {
+                    split.m_ucRefutation = rec.m_ucResult;
+                    split.m_nRefutationRepetitionPly = rec.m_nRepetitionPly;
+                }
+                split.m_bRefuted = true;
+                split.StopHelpersLocked();
+            }
         } else if (rec.m_ucResult == RESULT_MATE && !rec.m_bInterrupted) {
             // A proof: the others' moves are not needed any more.
             split.m_bMate = true;
@@ -251,17 +271,18 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
 // ---------------------------------------------------------------------------------------------
 // The hooks.
 
-TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nNext) {
+TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nNext, bool bBlackNode) {
     TSearchThreadData& data = *node.m_pSearchData;
     TSearchStatePlain& td = data.m_State.m_Plain;
     TSplitRun* const pRun = static_cast<TSplitRun*>(td.m_pSplitRun);
     const TMoveSplitSettings& settings = MoveSplitSettings();
-    if (!pRun || node.m_nMoves < settings.m_nMinPlies || nCount - nNext < std::max(2, settings.m_nMinMovesLeft))
+    const int nMinPlies = bBlackNode ? settings.m_nMinBlackPlies : settings.m_nMinPlies;
+    if (!pRun || nMinPlies <= 0 || node.m_nMoves < nMinPlies || nCount - nNext < std::max(2, settings.m_nMinMovesLeft))
         return nullptr;
     if (nCount > int(std::tuple_size_v<decltype(TSharedMoveList::m_aMoves)>)) return nullptr;
     if (node.m_nMoves + 1 >= kSearchStackSize || &data.StackNode(node.m_nMoves + 1) != &node) return nullptr;
     if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) return nullptr;
-    const int nWant = std::min(settings.m_nMaxHelpers, nCount - nNext - 1);
+    const int nWant = std::min(bBlackNode ? settings.m_nMaxBlackHelpers : settings.m_nMaxHelpers, nCount - nNext - 1);
     if (nWant <= 0 || pRun->Running() >= pRun->Budget()) return nullptr;
     const int nHelpers = pRun->Reserve(nWant);
     if (nHelpers == 0) return nullptr;
@@ -278,6 +299,7 @@ TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nN
     std::copy(pMoves, pMoves + nCount, split.m_list.m_aMoves.begin());
     split.m_list.m_nCount = std::uint8_t(nCount);
     split.m_list.m_nNext = std::uint8_t(nNext);
+    split.m_bBlack = bBlackNode;
     split.m_node = node;
     split.m_state = td;
     split.m_state.m_nPendingNodeCount = 0;
@@ -325,6 +347,12 @@ void CloseSplit(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) {
     }
     if (split.m_bMate) {
         fold.m_bMate = true;
+        return;
+    }
+    if (split.m_bRefuted) {
+        fold.m_bRefuted = true;
+        fold.m_ucRefutation = split.m_ucRefutation;
+        fold.m_nRepetitionPly = split.m_nRefutationRepetitionPly;
         return;
     }
     for (const TSplitHelperRecord& rec : split.m_vHelpers) {

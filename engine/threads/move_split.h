@@ -28,8 +28,10 @@ namespace tarnwick {
 // than it gained at 8, 16 and 32 threads, nodes of 5 plies far more; nodes of 9 plies and more
 // (the second moves of a six-mover) gained. A split may take every free place of the budget.
 struct TMoveSplitSettings {
-    int m_nMinPlies = 9;       // only nodes with at least this many plies left are shared
+    int m_nMinPlies = 9;       // only White nodes with at least this many plies left are shared
+    int m_nMinBlackPlies = 8;  // the same for Black nodes (0: Black nodes are never shared)
     int m_nMaxHelpers = 63;    // helpers one split may take (the budget bounds them as well)
+    int m_nMaxBlackHelpers = 63;  // the same for a Black node's split
     int m_nMinMovesLeft = 2;   // moves still unclaimed when the split opens
 };
 [[nodiscard]] TMoveSplitSettings& MoveSplitSettings() noexcept;

@@ -143,17 +143,23 @@ void* TBlockPool::Allocate(std::size_t nBytes) noexcept {
 }
 
 TBlockPool::TChunk* TBlockPool::NewChunk() noexcept {
-    CSpinFlagGuard create(m_createFlag);
+    // Threads that need a chunk at once each make their own: the heap serves them side by side,
+    // and a spare chunk only serves later requests.
     return new (std::nothrow) TChunk{};
 }
 
 bool TBlockPool::AddChunk(TChunk* pChunk) noexcept {
+    const auto nAddress = reinterpret_cast<std::uintptr_t>(pChunk);
     try {
-        m_chunksByAddress.emplace(reinterpret_cast<std::uintptr_t>(pChunk), pChunk);
-        return true;
+        m_chunksByAddress.emplace(nAddress, pChunk);
     } catch (...) {
         return false;
     }
+    if (m_fnChunkListener != nullptr && !m_fnChunkListener(m_pListenerContext, pChunk)) {
+        m_chunksByAddress.erase(nAddress);
+        return false;
+    }
+    return true;
 }
 
 void* TBlockPool::AllocateFullChunk() noexcept {
@@ -229,6 +235,53 @@ struct TRegisterItemPools::TFillers {
     platform::TThread m_vectors;
 };
 
+TRegisterItemPools::TRegisterItemPools() noexcept {
+    for (std::size_t i = 0; i < kBlockPoolShards; ++i) {
+        m_aBlockPools[i].m_pOwner = this;
+        m_aBlockPools[i].m_nIndex = static_cast<std::uint8_t>(i);
+        m_aBlockPools[i].m_pool.SetChunkListener(&OnChunkAdded, &m_aBlockPools[i]);
+    }
+}
+
+bool TRegisterItemPools::OnChunkAdded(void* pContext, const TBlockPool::TChunk* pChunk) noexcept {
+    auto& shard = *static_cast<TBlockPoolShard*>(pContext);
+    TRegisterItemPools& pools = *shard.m_pOwner;
+    pools.m_chunkMapLock.LockExclusive();
+    bool bAdded = true;
+    try {
+        pools.m_mapChunkShard.emplace(reinterpret_cast<std::uintptr_t>(pChunk), shard.m_nIndex);
+    } catch (...) {
+        bAdded = false;
+    }
+    pools.m_chunkMapLock.UnlockExclusive();
+    return bAdded;
+}
+
+std::size_t TRegisterItemPools::CurrentShard() noexcept {
+    // Threads are spread over the shards in the order they first use the pools.
+    static std::atomic<std::uint32_t> s_nNext{0};
+    thread_local const std::uint32_t t_nShard = s_nNext.fetch_add(1, std::memory_order_relaxed) % kBlockPoolShards;
+    return t_nShard;
+}
+
+TBlockPool& TRegisterItemPools::OwnBlockPool() noexcept { return m_aBlockPools[CurrentShard()].m_pool; }
+
+TBlockPool* TRegisterItemPools::BlockPoolOf(const void* p) const noexcept {
+    const auto nAddress = reinterpret_cast<std::uintptr_t>(p);
+    TBlockPool* pPool = nullptr;
+    m_chunkMapLock.LockShared();
+    auto it = m_mapChunkShard.upper_bound(nAddress);
+    if (it != m_mapChunkShard.begin()) {
+        --it;
+        if (nAddress < it->first + sizeof(TBlockPool::TChunk::m_aUnits))
+            pPool = const_cast<TBlockPool*>(&m_aBlockPools[it->second].m_pool);
+    }
+    m_chunkMapLock.UnlockShared();
+    return pPool;
+}
+
+bool TRegisterItemPools::IsPoolAddress(const void* p) const noexcept { return BlockPoolOf(p) != nullptr; }
+
 TRegisterItemPools& TRegisterItemPools::Instance() {
     // Never destroyed: registers with static lifetime may return storage at any point of the
     // process end.
@@ -246,14 +299,7 @@ bool TRegisterItemPools::InjectedFailure() noexcept {
 
 TRegisterItemBlock* TRegisterItemPools::TakeItemBlock() {
     if (InjectedFailure()) throw std::bad_alloc();
-    {
-        CSpinFlagGuard guard(m_blockFlag);
-        if (!m_freeBlocks.empty()) {
-            TRegisterItemBlock* p = m_freeBlocks.back();
-            m_freeBlocks.pop_back();
-            return p;
-        }
-    }
+    if (TRegisterItemBlock* p = m_freeBlocks.Take(CurrentShard())) return p;
     auto* p = new TRegisterItemBlock;
     p->m_nCount = 0;
     for (auto& item : p->m_aItems) item.m_nCounts = 0;
@@ -262,46 +308,20 @@ TRegisterItemBlock* TRegisterItemPools::TakeItemBlock() {
 
 void TRegisterItemPools::ReturnItemBlock(TRegisterItemBlock* pBlock) noexcept {
     if (pBlock == nullptr) return;
-    {
-        CSpinFlagGuard guard(m_blockFlag);
-        if (m_freeBlocks.size() < kFreeListCapacity) {
-            pBlock->m_nCount = 0;
-            try {
-                m_freeBlocks.push_back(pBlock);
-                return;
-            } catch (...) {
-            }
-        }
-    }
-    delete pBlock;
+    pBlock->m_nCount = 0;
+    if (!m_freeBlocks.Put(CurrentShard(), pBlock)) delete pBlock;
 }
 
 TRegisterItemVector* TRegisterItemPools::TakeItemVector() {
     if (InjectedFailure()) throw std::bad_alloc();
-    {
-        CSpinFlagGuard guard(m_vectorFlag);
-        if (!m_freeVectors.empty()) {
-            TRegisterItemVector* p = m_freeVectors.back();
-            m_freeVectors.pop_back();
-            return p;
-        }
-    }
+    if (TRegisterItemVector* p = m_freeVectors.Take(CurrentShard())) return p;
     return new TRegisterItemVector{nullptr, 0, 0};
 }
 
 void TRegisterItemPools::ReturnItemVector(TRegisterItemVector* pVector) noexcept {
     if (pVector == nullptr) return;
     pVector->m_nCount = 0;
-    {
-        CSpinFlagGuard guard(m_vectorFlag);
-        if (m_freeVectors.size() < kFreeListCapacity) {
-            try {
-                m_freeVectors.push_back(pVector);
-                return;
-            } catch (...) {
-            }
-        }
-    }
+    if (m_freeVectors.Put(CurrentShard(), pVector)) return;
     ReleaseItemArray(pVector->m_pItems, pVector->m_nCapacity);
     delete pVector;
 }
@@ -313,7 +333,7 @@ TRegisterCombinedMapItem* TRegisterItemPools::AllocateItemArray(std::uint64_t nI
     const std::size_t nBytes = nItems * sizeof(TRegisterCombinedMapItem);
     void* p = nullptr;
     const std::size_t nUnits = PoolUnits(nBytes);
-    if (nUnits != 0 && std::has_single_bit(nUnits)) p = m_blockPool.Allocate(nBytes);
+    if (nUnits != 0 && std::has_single_bit(nUnits)) p = OwnBlockPool().Allocate(nBytes);
     else p = std::malloc(nBytes);
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<TRegisterCombinedMapItem*>(p);
@@ -323,8 +343,12 @@ void TRegisterItemPools::ReleaseItemArray(TRegisterCombinedMapItem* p, std::uint
     if (p == nullptr) return;
     const std::size_t nBytes = nItems * sizeof(TRegisterCombinedMapItem);
     const std::size_t nUnits = PoolUnits(nBytes);
-    if (nUnits != 0 && std::has_single_bit(nUnits)) m_blockPool.Release(p, nBytes);
-    else std::free(p);
+    if (nUnits != 0 && std::has_single_bit(nUnits))
+        if (TBlockPool* pPool = BlockPoolOf(p)) {
+            pPool->Release(p, nBytes);
+            return;
+        }
+    std::free(p);
 }
 
 void TRegisterItemPools::ReserveItems(TRegisterItemVector& vec, std::uint64_t nItems) {
@@ -336,42 +360,17 @@ void TRegisterItemPools::ReserveItems(TRegisterItemVector& vec, std::uint64_t nI
     vec.m_nCapacity = nItems;
 }
 
-std::size_t TRegisterItemPools::FreeBlockCount() const noexcept {
-    CSpinFlagGuard guard(m_blockFlag);
-    return m_freeBlocks.size();
-}
+std::size_t TRegisterItemPools::FreeBlockCount() const noexcept { return m_freeBlocks.Size(); }
 
-std::size_t TRegisterItemPools::FreeVectorCount() const noexcept {
-    CSpinFlagGuard guard(m_vectorFlag);
-    return m_freeVectors.size();
-}
+std::size_t TRegisterItemPools::FreeVectorCount() const noexcept { return m_freeVectors.Size(); }
 
 std::size_t TRegisterItemPools::PushFreeBlocks(std::vector<TRegisterItemBlock*>& batch) noexcept {
-    std::size_t nPushed = 0;
-    CSpinFlagGuard guard(m_blockFlag);
-    try {
-        while (!batch.empty() && m_freeBlocks.size() < kFreeListCapacity) {
-            m_freeBlocks.push_back(batch.back());
-            batch.pop_back();
-            ++nPushed;
-        }
-    } catch (...) {
-    }
-    return nPushed;
+    // The fillers spread their batches over the shards, so every thread finds entries at hand.
+    return m_freeBlocks.PutBatch(m_nNextFillShard.fetch_add(1, std::memory_order_relaxed), batch);
 }
 
 std::size_t TRegisterItemPools::PushFreeVectors(std::vector<TRegisterItemVector*>& batch) noexcept {
-    std::size_t nPushed = 0;
-    CSpinFlagGuard guard(m_vectorFlag);
-    try {
-        while (!batch.empty() && m_freeVectors.size() < kFreeListCapacity) {
-            m_freeVectors.push_back(batch.back());
-            batch.pop_back();
-            ++nPushed;
-        }
-    } catch (...) {
-    }
-    return nPushed;
+    return m_freeVectors.PutBatch(m_nNextFillShard.fetch_add(1, std::memory_order_relaxed), batch);
 }
 
 void TRegisterItemPools::StartPreallocators(std::uint64_t nPhysicalBytes, bool bSecondInstance) {
@@ -381,16 +380,8 @@ void TRegisterItemPools::StartPreallocators(std::uint64_t nPhysicalBytes, bool b
 void TRegisterItemPools::StartPreallocatorsFilling(std::size_t nTarget) {
     if (m_pFillers != nullptr) return;
     // Room for the effective capacity; without it the lists grow as they are filled.
-    try {
-        CSpinFlagGuard guard(m_blockFlag);
-        m_freeBlocks.reserve(2 * nTarget);
-    } catch (const std::bad_alloc&) {
-    }
-    try {
-        CSpinFlagGuard guard(m_vectorFlag);
-        m_freeVectors.reserve(2 * nTarget);
-    } catch (const std::bad_alloc&) {
-    }
+    m_freeBlocks.Reserve(2 * nTarget);
+    m_freeVectors.Reserve(2 * nTarget);
     m_bStopFillers = false;
     m_pFillers = new TFillers;
     // Each filler makes its entries without any flag and hands them over in batches, one short
@@ -426,7 +417,7 @@ void TRegisterItemPools::StartPreallocatorsFilling(std::size_t nTarget) {
                 if (nHave >= nTarget) break;
                 const std::size_t nBatch = std::min(kUnitsPerChunk, nTarget - nHave);
                 auto* pUnits =
-                    nBatch == kUnitsPerChunk ? static_cast<std::byte*>(m_blockPool.AllocateFullChunk()) : nullptr;
+                    nBatch == kUnitsPerChunk ? static_cast<std::byte*>(OwnBlockPool().AllocateFullChunk()) : nullptr;
                 for (std::size_t i = 0; i < nBatch; ++i) {
                     auto* p = new TRegisterItemVector{nullptr, 0, 0};
                     if (pUnits != nullptr) {

@@ -4,6 +4,8 @@
 // system allocator; nothing here is ever given back to the system before the process ends.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -72,6 +74,14 @@ public:
     // The set a chunk of the pool is listed in, 0 when full (or when p lies in no chunk).
     [[nodiscard]] int SetOfChunkAt(const void* p) const noexcept;
 
+    // Told of every chunk the pool adds, under the pool's flag and before any unit of the chunk
+    // is handed out; a false answer makes the pool give the chunk up.
+    using TChunkListener = bool (*)(void* pContext, const TChunk* pChunk) noexcept;
+    void SetChunkListener(TChunkListener fn, void* pContext) noexcept {
+        m_fnChunkListener = fn;
+        m_pListenerContext = pContext;
+    }
+
 private:
     [[nodiscard]] void* TryTakeRun(std::size_t nUnits) noexcept;
     [[nodiscard]] TChunk* ChunkOf(const void* p) const noexcept;
@@ -82,10 +92,84 @@ private:
     void Unlink(TChunk* pChunk) noexcept;
 
     mutable TSpinFlag m_flag{0};
-    TSpinFlag m_createFlag{0};
     TChunk* m_apSets[kUnitsPerChunk + 1] = {};
     std::map<std::uintptr_t, TChunk*> m_chunksByAddress;
     std::uint64_t m_nFreeUnits = 0;
+    TChunkListener m_fnChunkListener = nullptr;
+    void* m_pListenerContext = nullptr;
+};
+
+// A free list in shards, one per group of threads: a thread takes from and returns to its own
+// shard and takes from the others only when its own is empty, so search threads that store
+// new positions side by side do not queue on one flag. The capacity bounds all shards together.
+template <class T>
+class TShardedFreeList {
+public:
+    static constexpr std::size_t kShards = 16;
+
+    // An entry, or null when every shard is empty.
+    [[nodiscard]] T* Take(std::size_t nOwn) noexcept {
+        for (std::size_t i = 0; i < kShards; ++i) {
+            TShard& shard = m_aShards[(nOwn + i) % kShards];
+            if (i > 0 && m_nSize.load(std::memory_order_relaxed) == 0) return nullptr;
+            CSpinFlagGuard guard(shard.m_flag);
+            if (!shard.m_v.empty()) {
+                T* p = shard.m_v.back();
+                shard.m_v.pop_back();
+                m_nSize.fetch_sub(1, std::memory_order_relaxed);
+                return p;
+            }
+        }
+        return nullptr;
+    }
+    // False when the list is full or cannot grow (the caller keeps the entry).
+    [[nodiscard]] bool Put(std::size_t nOwn, T* p) noexcept {
+        if (m_nSize.load(std::memory_order_relaxed) >= kFreeListCapacity) return false;
+        TShard& shard = m_aShards[nOwn % kShards];
+        CSpinFlagGuard guard(shard.m_flag);
+        try {
+            shard.m_v.push_back(p);
+        } catch (...) {
+            return false;
+        }
+        m_nSize.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    // Moves entries of the batch into one shard while the list has room; the number moved.
+    std::size_t PutBatch(std::size_t nShard, std::vector<T*>& batch) noexcept {
+        std::size_t nMoved = 0;
+        TShard& shard = m_aShards[nShard % kShards];
+        CSpinFlagGuard guard(shard.m_flag);
+        try {
+            while (!batch.empty() && m_nSize.load(std::memory_order_relaxed) < kFreeListCapacity) {
+                shard.m_v.push_back(batch.back());
+                batch.pop_back();
+                m_nSize.fetch_add(1, std::memory_order_relaxed);
+                ++nMoved;
+            }
+        } catch (...) {
+        }
+        return nMoved;
+    }
+    [[nodiscard]] std::size_t Size() const noexcept { return m_nSize.load(std::memory_order_relaxed); }
+    // Room for nTotal entries spread over the shards (nothing when memory is short).
+    void Reserve(std::size_t nTotal) noexcept {
+        for (TShard& shard : m_aShards) {
+            CSpinFlagGuard guard(shard.m_flag);
+            try {
+                shard.m_v.reserve(nTotal / kShards + 1);
+            } catch (...) {
+            }
+        }
+    }
+
+private:
+    struct alignas(64) TShard {
+        mutable TSpinFlag m_flag{0};
+        std::vector<T*> m_v;
+    };
+    std::array<TShard, kShards> m_aShards;
+    std::atomic<std::size_t> m_nSize{0};
 };
 
 // The two free lists and the array allocator, one object for the process.
@@ -119,24 +203,40 @@ public:
 
     [[nodiscard]] std::size_t FreeBlockCount() const noexcept;
     [[nodiscard]] std::size_t FreeVectorCount() const noexcept;
-    [[nodiscard]] TBlockPool& BlockPool() noexcept { return m_blockPool; }
+    // True when p lies in a chunk of one of the array pools.
+    [[nodiscard]] bool IsPoolAddress(const void* p) const noexcept;
 
     // Test hook: the n-th following array or block allocation fails (0: never).
     void FailAllocationAfter(int n) noexcept { m_nFailCountdown.store(n); }
 
 private:
-    TRegisterItemPools() = default;
+    TRegisterItemPools() noexcept;
     [[nodiscard]] bool InjectedFailure() noexcept;
     // Move the entries of a filler's batch to a free list as far as its capacity allows; what
     // stays is the filler's. The number moved.
     std::size_t PushFreeBlocks(std::vector<TRegisterItemBlock*>& batch) noexcept;
     std::size_t PushFreeVectors(std::vector<TRegisterItemVector*>& batch) noexcept;
 
-    mutable TSpinFlag m_blockFlag{0};
-    mutable TSpinFlag m_vectorFlag{0};
-    std::vector<TRegisterItemBlock*> m_freeBlocks;
-    std::vector<TRegisterItemVector*> m_freeVectors;
-    TBlockPool m_blockPool;
+    TShardedFreeList<TRegisterItemBlock> m_freeBlocks;
+    TShardedFreeList<TRegisterItemVector> m_freeVectors;
+    std::atomic<std::size_t> m_nNextFillShard{0};  // the shard a filler's next batch goes to
+    // The array pools, one per group of threads: a thread allocates from its own pool, so 32
+    // search threads growing register buckets do not all queue on one flag. An array goes back
+    // to the pool whose chunk holds it, found through the chunk map (chunks live until the end).
+    static constexpr std::size_t kBlockPoolShards = 16;
+    struct alignas(64) TBlockPoolShard {
+        TBlockPool m_pool;
+        TRegisterItemPools* m_pOwner = nullptr;
+        std::uint8_t m_nIndex = 0;
+    };
+    std::array<TBlockPoolShard, kBlockPoolShards> m_aBlockPools;
+    mutable CStripedRWLock m_chunkMapLock;
+    std::map<std::uintptr_t, std::uint8_t> m_mapChunkShard;  // chunk address -> its pool
+    [[nodiscard]] static std::size_t CurrentShard() noexcept;
+    [[nodiscard]] TBlockPool& OwnBlockPool() noexcept;
+    // The pool whose chunk holds p, or null.
+    [[nodiscard]] TBlockPool* BlockPoolOf(const void* p) const noexcept;
+    static bool OnChunkAdded(void* pContext, const TBlockPool::TChunk* pChunk) noexcept;
     std::atomic<int> m_nFailCountdown{0};
     struct TFillers;
     TFillers* m_pFillers = nullptr;

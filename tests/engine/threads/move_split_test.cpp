@@ -37,10 +37,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The settings of a test, restored afterwards (they are process-wide).
+// The settings of a test, restored afterwards (they are process-wide). Black nodes are shared
+// only where a test asks for it.
 struct TSettingsScope {
     TMoveSplitSettings m_saved = MoveSplitSettings();
-    explicit TSettingsScope(int nMinPlies) { MoveSplitSettings().m_nMinPlies = nMinPlies; }
+    explicit TSettingsScope(int nMinPlies, int nMinBlackPlies = 0) {
+        MoveSplitSettings().m_nMinPlies = nMinPlies;
+        MoveSplitSettings().m_nMinBlackPlies = nMinBlackPlies;
+    }
     ~TSettingsScope() { MoveSplitSettings() = m_saved; }
 };
 
@@ -143,6 +147,66 @@ TSearchResult SearchNode(TNodeFixture& f, const std::pair<TMove, TMove>& p, int 
     return r;
 }
 
+// The Black node after a White first move of the root, searched with a thread budget of nBudget
+// (1: alone) on an emptied register.
+TSearchResult SearchBlackNode(TNodeFixture& f, const TMove& white, int nBudget, TSplitRun* pRun) {
+    if (auto* pRegister = f.pProblem->EnsureTempRegister()) {
+        pRegister->Clear(0, false);
+        pRegister->SetHashSize(0x10000, true);
+    }
+    TChessboard& child = PrepareChild(*f.pRoot);
+    TMove w = white;
+    EXPECT_TRUE(MakeWhiteMove(child, w));
+    TSearchStatePlain& td = ThreadState(*f.pRoot);
+    td.m_pSplitRun = nBudget > 1 ? pRun : nullptr;
+    const TSplitRunMember member(nBudget > 1 ? pRun : nullptr);
+    td.m_aMateKillers.fill(TMove{});
+    td.m_aKillerReplies.fill(TMove{});
+    const TSearchResult r = FindMateBlackReplies(child);
+    td.m_pSplitRun = nullptr;
+    return r;
+}
+
+// Black nodes share their replies once one is mated: after the key of a mate in three every
+// reply is searched, each by exactly one thread, and the node is mated as it is alone; after the
+// other first moves the shared node is refuted exactly when it is refuted alone.
+TEST(MoveSplit, BlackNodesShareTheirRepliesAndAnswerAsTheyDoAlone) {
+    const TSettingsScope settings(99, 4);
+    TNodeFixture f("5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1", 3);
+    TMove aW[kMoveListCapacity + 1];
+    const int nW = GenerateAllWhiteMoves(*f.pRoot, aW);
+    TSplitRun run(6);
+    int nMated = 0, nRefuted = 0;
+    for (int i = 0; i < nW; ++i) {
+        TChessboard& probe = PrepareChild(*f.pRoot);
+        TMove w = aW[i];
+        if (!MakeWhiteMove(probe, w)) continue;
+        const TSearchResult rAlone = SearchBlackNode(f, aW[i], 1, nullptr);
+        const bool bKey = MoveToLongAlgebraic(aW[i]) == "f8e7";
+        std::size_t nClaims = 0, nClaimers = 0;
+        {
+            const TObserverScope observer(4);
+            EXPECT_EQ(SearchBlackNode(f, aW[i], 6, &run), rAlone) << MoveToLongAlgebraic(aW[i]);
+            std::lock_guard lock(g_claimsMutex);
+            for (const auto& [nMove, nCount] : g_mapClaims) {
+                EXPECT_EQ(nCount, 1) << MoveToLongAlgebraic(aW[i]) << " reply " << std::hex << nMove;
+                ++nClaims;
+            }
+            nClaimers = g_setClaimers.size();
+        }
+        if (bKey) {
+            EXPECT_GE(nClaimers, 2u) << "the helpers took no reply after the key";
+            EXPECT_EQ(rAlone, RESULT_MATE);
+            EXPECT_GT(nClaims, 0u) << "the key's replies were not shared";
+        }
+        (rAlone == RESULT_MATE ? nMated : nRefuted) += 1;
+    }
+    EXPECT_GT(nMated, 0);
+    EXPECT_GT(nRefuted, 0);
+    EXPECT_GT(run.m_nSplits.load(), 0u);
+    EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
+}
+
 TEST(MoveSplit, EachMoveOfASplitIsSearchedByExactlyOneThread) {
     const TSettingsScope settings(3);
     // After 1.a3 a6 White has no mate in two: every move of the node is searched.
@@ -234,7 +298,7 @@ TEST(MoveSplit, AFailingHelperFailsTheNode) {
 // itself stopped (no "no solution"), every key it reports is a key of the problem, and every
 // thread has left. Run under ThreadSanitizer by the tsan preset.
 TEST(MoveSplit, OuterStopDuringSplitsLeavesTheRunStopped) {
-    const TSettingsScope settings(3);
+    const TSettingsScope settings(3, 2);  // White and Black nodes shared
     const test::TDirectmateRow* pRow = nullptr;
     const std::vector<test::TDirectmateRow> aRows = test::PeerTable();
     for (const auto& r : aRows)

@@ -175,8 +175,8 @@ TEST(ItemPools, BlockPoolServesPowerOfTwoUnitsFromChunks) {
     auto& pools = TRegisterItemPools::Instance();
     TRegisterCombinedMapItem* pHeap = pools.AllocateItemArray(48);
     TRegisterCombinedMapItem* pUnit = pools.AllocateItemArray(16);
-    EXPECT_FALSE(pools.BlockPool().IsPoolAddress(pHeap));
-    EXPECT_TRUE(pools.BlockPool().IsPoolAddress(pUnit));
+    EXPECT_FALSE(pools.IsPoolAddress(pHeap));
+    EXPECT_TRUE(pools.IsPoolAddress(pUnit));
     pools.ReleaseItemArray(pHeap, 48);
     pools.ReleaseItemArray(pUnit, 16);
 }
@@ -240,7 +240,7 @@ TEST(ItemPools, PreallocatorsFillEachListToItsTargetAndEnd) {
     TRegisterItemVector* pVector = pools.TakeItemVector();
     EXPECT_EQ(pVector->m_nCount, 0u);
     EXPECT_EQ(pVector->m_nCapacity, kItemUnitItems);
-    EXPECT_TRUE(pools.BlockPool().IsPoolAddress(pVector->m_pItems));
+    EXPECT_TRUE(pools.IsPoolAddress(pVector->m_pItems));
     pools.ReturnItemBlock(pBlock);
     pools.ReturnItemVector(pVector);
     pools.StopPreallocators();  // nothing left to stop
