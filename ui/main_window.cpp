@@ -135,6 +135,18 @@ bool TBoardView::event(QEvent* pEvent) {
             return true;
         }
     }
+    // The move list: branch markers, then the moves (a click plays up to the move, a right click
+    // comments it), then the main-variant mark.
+    std::optional<TText> oListTip;
+    for (const TBranchMarker& marker : m_vBranchMarkers)
+        if (marker.m_rect.Contains(x, y)) oListTip = TText::BranchMarkerTip;
+    for (const auto& [rCell, nPly] : m_vMoveCells)
+        if (!oListTip && rCell.Contains(x, y)) oListTip = TText::MoveCellTip;
+    if (!oListTip && m_rMainVariantMark.Contains(x, y)) oListTip = TText::MainVariantMarkTip;
+    if (oListTip) {
+        QToolTip::showText(pHelp->globalPos(), Q(Text(*oListTip)), this);
+        return true;
+    }
     std::optional<TTip> oTip;
     if (kPreviousButton.Contains(x, y)) oTip = TTip::Previous;
     else if (kNextButton.Contains(x, y)) oTip = TTip::Next;
@@ -375,9 +387,45 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
     painter.fillRect(QRect(600, 109, 13, 8), QColor(230, 230, 230));
 }
 
+namespace {
+
+// The branch marker: a small fork, 13 by 13 pixels.
+void DrawBranchMarker(QPainter& painter, const TRect& r) {
+    const QRect q(r.m_nLeft, r.m_nTop, 13, 13);
+    painter.save();
+    painter.setPen(QColor(90, 90, 160));
+    painter.setBrush(QColor(225, 225, 250));
+    painter.drawRect(q.adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(QColor(40, 40, 140), 1.5));
+    painter.drawLine(q.left() + 3, q.top() + 6, q.left() + 6, q.top() + 6);
+    painter.drawLine(q.left() + 6, q.top() + 6, q.right() - 3, q.top() + 3);
+    painter.drawLine(q.left() + 6, q.top() + 6, q.right() - 3, q.bottom() - 3);
+    painter.restore();
+}
+
+// The main-variant mark, 16 by 16: a flag, green on the main variant, grey off it, hollow when
+// nothing is played.
+void DrawMainVariantMark(QPainter& painter, const TRect& r, TMainVariantMark eMark) {
+    painter.save();
+    const QColor c = eMark == TMainVariantMark::OnMainVariant ? QColor(0, 140, 0)
+                     : eMark == TMainVariantMark::OffMainVariant ? QColor(150, 150, 150) : QColor(60, 60, 60);
+    painter.setPen(QPen(c, 1.5));
+    painter.drawLine(r.m_nLeft + 3, r.m_nTop + 1, r.m_nLeft + 3, r.m_nTop + 15);
+    const QPolygon flag({QPoint(r.m_nLeft + 4, r.m_nTop + 2), QPoint(r.m_nLeft + 14, r.m_nTop + 5),
+                         QPoint(r.m_nLeft + 4, r.m_nTop + 9)});
+    painter.setBrush(eMark == TMainVariantMark::AtStart ? QBrush(Qt::NoBrush) : QBrush(c));
+    painter.drawPolygon(flag);
+    painter.restore();
+}
+
+}  // namespace
+
 void TBoardView::PaintMoveList(QPainter& painter) {
     const TWindowModel& model = m_window.Model();
     m_vCommentTips.clear();
+    m_vMoveCells.clear();
+    m_vBranchMarkers.clear();
+    m_rMainVariantMark = {};
     if (!model.ShownPosition() || model.IsSolvingCurrentProblem()) return;
     const TShownLine& line = model.Line();
     // The line shown: the moves played, then the moves that can be played forward again (the
@@ -392,10 +440,12 @@ void TBoardView::PaintMoveList(QPainter& painter) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(h > 20 ? 13 : 11);
     painter.setFont(font);
+    int nMarkY = -1;   // the row of the first played move shown carries the main-variant mark
     for (int i = nFirst & ~1; i < int(vCells.size()) + nOffset; ++i) {
         const int k = i - nOffset;
         const int nRow = (i - (nFirst & ~1)) / 2, nColumn = i % 2;
-        if (nColumn == 0) {
+        const bool bMarkerOnly = k >= 0 && vCells[std::size_t(k)].m_bMarkerOnly;
+        if (nColumn == 0 && !bMarkerOnly) {
             painter.setPen(Qt::black);
             painter.drawText(R(MoveNumberCell(nRow, h)), Qt::AlignVCenter | Qt::AlignLeft, QString::number(i / 2 + 1) + QLatin1Char('.'));
         }
@@ -405,6 +455,19 @@ void TBoardView::PaintMoveList(QPainter& painter) {
         }
         const TMoveListCell& cell = vCells[std::size_t(k)];
         TRect rCell = MoveCell(nRow, nColumn, h);
+        if (cell.m_bPlayed && nMarkY < 0) nMarkY = 131 + nRow * h;
+        if (!bMarkerOnly) m_vMoveCells.emplace_back(rCell, std::size_t(k));
+        if (cell.m_bBranch) {
+            // The marker stands left of the cell (left of the comment mark when there is one).
+            const int nLeft = rCell.m_nLeft - (cell.m_sComment.empty() ? 0 : 18);
+            TBranchMarker marker;
+            marker.m_rect = TRect{nLeft - 14, rCell.m_nTop + 2, 13, std::max(13, rCell.m_nHeight - 2)};
+            marker.m_nPly = std::size_t(k);
+            for (const TVariant* pVariant : cell.m_vMenuVariants) marker.m_vNames.push_back(pVariant->GetName());
+            DrawBranchMarker(painter, marker.m_rect);
+            m_vBranchMarkers.push_back(std::move(marker));
+        }
+        if (bMarkerOnly) continue;
         if (!cell.m_sComment.empty()) {
             // A commented move: a small note mark before the move, the comment as its tooltip.
             rCell.m_nLeft -= 18;
@@ -424,6 +487,9 @@ void TBoardView::PaintMoveList(QPainter& painter) {
         painter.setPen(QColor(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)));
         painter.drawText(R(rCell), Qt::AlignVCenter | Qt::AlignLeft, Q(cell.m_sText));
     }
+    // The main-variant mark beside the first played move shown (at the top when none is).
+    m_rMainVariantMark = TRect{607, nMarkY < 0 ? 131 : nMarkY, 16, 16};
+    DrawMainVariantMark(painter, m_rMainVariantMark, MainVariantMarkOf(model.Problem(), line, GetLanguageIndex()));
     // Keys of the last run of this problem, under the line.
     if (!model.SolutionTexts().empty() && model.Problem()) {
         int y = kMoveListTop + (int(vCells.size()) + nOffset + 1) / 2 * h + 10;
@@ -612,6 +678,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         } else if (kRedoButton.Contains(x, y)) {
             for (int i = 0; i < 10 && model.RedoMove(); ++i) {
             }
+        } else if (!m_bDetailsView && MoveListContextMenu(x, y, mapToGlobal(pt))) {
         } else if (bSolving && kProgressPanel.Contains(x, y)) {
             m_window.MenusChanged();
             m_window.ProgressMenu()->popup(mapToGlobal(pt));
@@ -725,13 +792,91 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             }
         return;
     }
-    // A move-list cell: replay or take back up to it.
-    if (const std::optional<TListCell> cell = MoveListCellAtPoint(x, y, m_nMoveListRowHeight); cell && pShown) {
-        const int nOffset = model.Line().Start().WhiteToMove() ? 0 : 1;
-        const int nPly = 2 * cell->m_nRow + cell->m_nColumn - nOffset + 1;
-        const int nAll = int(model.Line().Line().size() + model.Line().RedoList().size());
-        if (nPly >= 1 && nPly <= nAll) model.JumpToPly(std::size_t(nPly));
+    // The main-variant mark stores the moves played as the main variant.
+    if (m_rMainVariantMark.Contains(x, y)) {
+        model.SaveMovesAsMainVariant();
+        m_window.MenusChanged();
+        return;
     }
+    // A move-list cell (as last painted, scrolled rows included): replay or take back up to it.
+    if (!pShown) return;
+    for (const auto& [rCell, nPly] : m_vMoveCells)
+        if (rCell.Contains(x, y)) {
+            model.JumpToPly(nPly + 1);
+            return;
+        }
+}
+
+bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
+    TWindowModel& model = m_window.Model();
+    const TChessProblem* pProblem = model.Problem();
+    if (!pProblem || !model.ShownPosition() || model.IsSolvingCurrentProblem()) return false;
+    auto popup = [this, &ptGlobal](QMenu* pMenu) {
+        pMenu->setAttribute(Qt::WA_DeleteOnClose);
+        pMenu->popup(ptGlobal);
+    };
+    // A branch marker: the variants through that ply, to replay up to a move or whole.
+    for (const TBranchMarker& marker : m_vBranchMarkers) {
+        if (!marker.m_rect.Contains(x, y)) continue;
+        TVariantList vVariants;
+        for (const std::wstring& sName : marker.m_vNames)
+            if (const auto it = pProblem->m_mapVariants.find(sName); it != pProblem->m_mapVariants.end())
+                vVariants.push_back(&it->second);
+        model.SetVariantsMenu(
+            BuildVariantsMenu(vVariants, marker.m_nPly, model.Line().Start().WhiteToMove(), GetLanguageIndex()));
+        if (model.VariantsMenu().empty()) return true;
+        auto* pMenu = new QMenu(this);
+        pMenu->setObjectName(QStringLiteral("variantsMenu"));
+        for (const TVariantMenuItem& item : model.VariantsMenu()) {
+            if (item.m_sText.empty()) {
+                pMenu->addSeparator();
+                continue;
+            }
+            const std::uint16_t nId = item.m_nId;
+            connect(pMenu->addAction(Q(item.m_sText)), &QAction::triggered, this, [this, nId] {
+                m_window.Model().RunVariantsMenuCommand(nId);
+                m_window.MenusChanged();
+            });
+        }
+        popup(pMenu);
+        return true;
+    }
+    // A move: its comment, when it belongs to a variant.
+    for (const auto& [rCell, nPly] : m_vMoveCells) {
+        if (!rCell.Contains(x, y)) continue;
+        if (!model.CommentTargetAt(nPly)) {
+            model.BeginMoveCommentEditing(nPly);   // tells the user why not
+            return true;
+        }
+        auto* pMenu = new QMenu(this);
+        pMenu->setObjectName(QStringLiteral("commentMenu"));
+        const std::size_t nTarget = nPly;
+        connect(pMenu->addAction(Q(Text(TText::CommentMoveMenu))), &QAction::triggered, this, [this, nTarget] {
+            m_window.Model().BeginMoveCommentEditing(nTarget);
+        });
+        popup(pMenu);
+        return true;
+    }
+    // The main-variant mark: store the moves played as the main variant, or replay it.
+    if (m_rMainVariantMark.Contains(x, y)) {
+        auto* pMenu = new QMenu(this);
+        pMenu->setObjectName(QStringLiteral("mainVariantMenu"));
+        QAction* pSave = pMenu->addAction(Q(Text(TText::SaveAsMainVariantMenu)));
+        pSave->setEnabled(!model.Line().AtStart());
+        connect(pSave, &QAction::triggered, this, [this] {
+            m_window.Model().SaveMovesAsMainVariant();
+            m_window.MenusChanged();
+        });
+        QAction* pShow = pMenu->addAction(Q(Text(TText::ShowMainVariantMenu)));
+        pShow->setEnabled(pProblem->FindMainVariant(GetLanguageIndex()) != nullptr);
+        connect(pShow, &QAction::triggered, this, [this] {
+            m_window.Model().ShowMainVariant();
+            m_window.MenusChanged();
+        });
+        popup(pMenu);
+        return true;
+    }
+    return false;
 }
 
 // ================================================================================================
@@ -748,11 +893,13 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
         else if (nId == kTagBoxId) {
             ApplyTagCommand();
             m_pModel->CloseBoxes();
-        } else m_pModel->EndDescriptionEditing(false);
+        } else if (nId == kMoveCommentEditId) m_pModel->EndMoveCommentEditing(false);
+        else m_pModel->EndDescriptionEditing(false);
         MenusChanged();
     };
     callbacks.fnCancel = [this](int nId) {
         if (nId == kProblemComboBoxId || nId == kTagBoxId || nId == kVariantNameBoxId) m_pModel->CloseBoxes();
+        else if (nId == kMoveCommentEditId) m_pModel->EndMoveCommentEditing(true);
         else m_pModel->EndDescriptionEditing(true);
         MenusChanged();
     };

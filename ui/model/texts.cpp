@@ -337,6 +337,29 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {TableStatusMenu, L"Pokaż bieżący stan globalnego rejestru (dane prekalkulowane w pamięci)",
      L"Display current status of global register (precalculated data in memory)",
      L"Показати поточний стан глобального реєстру (попередньо обчислені дані в пам'яті)"},
+    {VariantMenuWord, L"Wariant ", L"Variant ", L"Варіант "},
+    {VariantMenuEtc, L" itd.", L" e.t.c.", L" і т.д."},
+    {BranchMarkerTip, L"Kliknij prawym przyciskiem, aby wyświetlić menu z wariantami/rozgałęzieniami",
+     L"Right click to display context menu with variants/branches",
+     L"Клацніть правою кнопкою, щоб відкрити меню з варіантами/розгалуженнями"},
+    {MoveCellTip,
+     L"Prawy przycisk myszy: dodaj komentarz do ruchu (tylko gdy ruch należy już do wariantu). Lewy przycisk myszy: "
+     L"wykonaj ten ruch na szachownicy.",
+     L"Press the right mouse button to add a comment to the move (available only if the move is already a part of a "
+     L"variant). Press the left mouse button to make this move on the chessboard.",
+     L"Права кнопка миші: додати коментар до ходу (лише якщо хід уже належить до варіанта). Ліва кнопка миші: "
+     L"зробити цей хід на шахівниці."},
+    {CommentMoveMenu, L"Dodaj/edytuj komentarz do tego ruchu", L"Add/edit comment to this move",
+     L"Додати/змінити коментар до цього ходу"},
+    {CommentsOnlyInVariants, L"Możliwe jest dodawanie komentarzy tylko do ruchów będących częścią wariantu.",
+     L"You can add comments only to moves that belong to a variant",
+     L"Ви можете додавати коментарі лише до ходів, які належать до варіанта"},
+    {MainVariantMarkTip, L"Oznacz jako wariant główny (prawy klawisz: menu kontekstowe)",
+     L"Mark as main variant (right click: display context menu)",
+     L"Позначити як основний варіант (права кнопка: контекстне меню)"},
+    {SaveAsMainVariantMenu, L"Zapisz jako wariant główny", L"Save as main variant",
+     L"Зберегти як основний варіант"},
+    {ShowMainVariantMenu, L"Pokaż wariant główny", L"Show main variant", L"Показати основний варіант"},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -50,6 +50,8 @@ enum class TText : std::uint16_t {
     FindMenu, FindNextMenu, FindPreviousMenu, FindSimilarMenu, FindCaption, HeuristicSearchQuestion,
     SolveWithHeuristicsMenu, SolveAllWithHeuristicsMenu, HeuristicsCaption, SortIndicationsMenu,
     SkipMoveMenu, SwapWithNextMenu, MoveToEndMenu, SkipToNextMenu, SkipFiveMovesMenu, GoToMoveMenu, EnterMoveCaption, TableStatusMenu,
+    VariantMenuWord, VariantMenuEtc, BranchMarkerTip, MoveCellTip, CommentMoveMenu, CommentsOnlyInVariants,
+    MainVariantMarkTip, SaveAsMainVariantMenu, ShowMainVariantMenu,
     Count
 };
 

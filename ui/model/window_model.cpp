@@ -26,6 +26,8 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
+#include "problem/variant_commands.h"
+#include "platform/inline_edit.h"
 #include "engine/search/heuristic_pass_hooks.h"
 #include "engine/threads/first_move_threads.h"
 #include "solving/notation.h"
@@ -415,6 +417,107 @@ void TWindowModel::JumpToPly(std::size_t nPly) {
     UpdateMenuState();
 }
 
+// ---- variants -------------------------------------------------------------------------------
+
+bool TWindowModel::ShowVariant(const std::wstring& sName, std::optional<std::size_t> nPlies) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition || AnalysisPending()) return false;
+    const auto it = p->m_mapVariants.find(sName);
+    if (it == p->m_mapVariants.end()) return false;
+    const TVariantReplay replay = ReplayVariant(*p, it->second, GetLanguageIndex());
+    if (!replay.m_bOk) {
+        Inform(replay.m_sMessage);
+        return false;
+    }
+    m_bPositionSetting = false;
+    m_line.Reset(*p->GetPosition(), replay.m_vPlayed);
+    if (nPlies)
+        while (m_line.Line().size() > *nPlies && m_line.TakeBack()) {
+        }
+    StoreLineInProblem();
+    SetStatus(replay.m_sStatus.empty() ? sName : replay.m_sStatus);
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::RunVariantsMenuCommand(std::uint16_t nId) {
+    if (nId < kCmdVariantMenuFirst || nId > kCmdVariantMenuLast) return false;
+    const std::size_t i = nId - kCmdVariantMenuFirst;
+    if (i >= m_vVariantsMenu.size() || m_vVariantsMenu[i].m_sName.empty()) return false;
+    const TVariantMenuItem item = m_vVariantsMenu[i];
+    if (item.m_sMoveText.empty()) return ShowVariant(item.m_sName);
+    const std::optional<std::size_t> nPly = PlyOfNumberedMoveText(item.m_sMoveText, m_line.Start().WhiteToMove());
+    if (!nPly) return false;
+    return ShowVariant(item.m_sName, *nPly + 1);
+}
+
+std::optional<std::pair<std::wstring, std::size_t>> TWindowModel::CommentTargetAt(std::size_t nPly) const {
+    const TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition) return std::nullopt;
+    const TVariantMatch match = MatchShownLineWithVariants(*p, m_line, GetLanguageIndex());
+    const TVariant* pVariant = nPly < match.m_nMain ? match.m_pMain : nPly < match.m_nAny ? match.m_pBest : nullptr;
+    if (!pVariant || nPly >= pVariant->GetMoves().size()) return std::nullopt;
+    return std::make_pair(pVariant->GetName(), nPly);
+}
+
+bool TWindowModel::IsMoveCommentEditOpen() const { return WindowState().m_pMoveCommentEdit != nullptr; }
+
+bool TWindowModel::BeginMoveCommentEditing(std::size_t nPly) {
+    TChessProblem* p = CurrentProblem();
+    MainWindowState& state = WindowState();
+    if (!p || AnalysisPending() || state.m_pMoveCommentEdit) return false;
+    const auto target = CommentTargetAt(nPly);
+    if (!target) {
+        Inform(Text(TText::CommentsOnlyInVariants));
+        return false;
+    }
+    CloseBoxes();
+    state.m_pMoveCommentEdit =
+        platform::GetInlineControlFactory().Create(kMoveCommentEditId, platform::TInlineControlKind::Edit, {50, 470, 620, 493});
+    if (!state.m_pMoveCommentEdit) return false;
+    state.m_sCommentVariant = target->first;
+    state.m_nCommentMoveIndex = target->second;
+    state.m_sCommentBeforeEdit = p->m_mapVariants.at(target->first).GetMoves()[target->second].m_sComment;
+    state.m_mapVariantsBeforeComment = p->m_mapVariants;
+    state.m_pMoveCommentEdit->SetText(state.m_sCommentBeforeEdit);
+    state.m_pMoveCommentEdit->Show();
+    state.m_pMoveCommentEdit->SetFocus();
+    return true;
+}
+
+void TWindowModel::EndMoveCommentEditing(bool bRestore) {
+    MainWindowState& state = WindowState();
+    TChessProblem* p = CurrentProblem();
+    if (!state.m_pMoveCommentEdit || !p) return;
+    TPositionSnapshot before = TPositionSnapshot::Of(*p);
+    before.m_mapVariants = state.m_mapVariantsBeforeComment;
+    EndMoveCommentEdit(bRestore);
+    if (!bRestore && !AreVariantMapsEqual(p->m_mapVariants, before.m_mapVariants)) m_history.Push(std::move(before));
+    Repaint();
+    UpdateMenuState();
+}
+
+bool TWindowModel::SaveMovesAsMainVariant() {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition || m_line.AtStart() || AnalysisPending()) return false;
+    TPositionSnapshot before = TPositionSnapshot::Of(*p);
+    const TForwardList forward;   // the moves played only
+    const TVariantCommandResult r = ApplyVariantNameCommand(*p, m_line.Shown(), forward, MainVariantName(GetLanguageIndex()),
+                                                            TVariantCommand::Save, nullptr, GetLanguageIndex());
+    if (!r.m_bChanged) return false;
+    m_history.Push(std::move(before));
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::ShowMainVariant() {
+    const TChessProblem* p = CurrentProblem();
+    const TVariant* pMain = p ? p->FindMainVariant(GetLanguageIndex()) : nullptr;
+    return pMain && ShowVariant(pMain->GetName());
+}
+
 // ---- position setting -----------------------------------------------------------------------
 
 bool TWindowModel::EnsureStartShown(bool bAsk) {
@@ -599,6 +702,7 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
     ProblemCollection& coll = OpenCollection();
     if (coll.Problems().empty()) return false;
     if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
+    if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
 
     if (IsSolvingCurrentProblem()) {
         const TPromptAnswer e =
