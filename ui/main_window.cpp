@@ -45,6 +45,7 @@
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/analysis_switch.h"
 #include "ui/model/author_names.h"
+#include "ui/model/description_strip.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/help_files.h"
 #include "ui/model/launchers.h"
@@ -197,34 +198,37 @@ void TBoardView::paintEvent(QPaintEvent*) {
         painter.setFont(font);
         const int nLeft = 31 + nTitleWidth + 30;
         model.SetStripRects({nLeft, 0, 595, 30}, {31, 0, 31 + nNumberWidth, 30});
-        // The description, its references and web addresses drawn as links (blue, underlined).
+        // The description, its references and web addresses drawn as links (blue, underlined),
+        // fitted to the strip: first names cut, then the text cut with "...", link texts shortened
+        // when a cut would split a link.
         m_vLinks.clear();
-        std::vector<LinkSegment> vSegments = DescriptionLinks(p->m_sDescription);
-        if (!vSegments.empty() && painter.fontMetrics().horizontalAdvance(Q(p->m_sDescription)) > 595 - nLeft) {
-            // Too wide: the authors before the first reference lose their first names.
-            for (LinkSegment& segment : vSegments) {
-                if (!segment.m_sUrl.empty()) break;
-                segment.m_sText = AbbreviateAuthorList(segment.m_sText);
-            }
-        }
+        const QFontMetrics metrics = painter.fontMetrics();
+        const TMeasureText measure = [&metrics](const std::wstring& sText) { return metrics.horizontalAdvance(Q(sText)); };
+        std::vector<TStripSegment> vSegments = StripSegments(p->m_sDescription);
+        const int nRight = 595, nMax = nRight - nLeft;
+        const std::wstring sFitted =
+            FitDescriptionText(p->m_sDescription, measure, nMax, vSegments.empty() ? nullptr : &vSegments);
         if (vSegments.empty()) {
-            const QString sDescription = painter.fontMetrics().elidedText(Q(p->m_sDescription), Qt::ElideRight, 595 - nLeft);
-            painter.drawText(QRect(nLeft, 0, 595 - nLeft, 30), Qt::AlignVCenter | Qt::AlignLeft, sDescription);
+            painter.drawText(QRect(nLeft, 0, nMax, 30), Qt::AlignCenter | Qt::TextSingleLine, Q(sFitted));
         } else {
-            int x = nLeft;
-            for (const LinkSegment& segment : vSegments) {
-                const int nRoom = 595 - x;
-                if (nRoom <= 0) break;
-                const QString sText = painter.fontMetrics().elidedText(Q(segment.m_sText), Qt::ElideRight, nRoom);
-                const int nWidth = painter.fontMetrics().horizontalAdvance(sText);
-                const bool bLink = !segment.m_sUrl.empty();
+            // Drawn from where centring the whole text would start it, segment by segment.
+            const int x0 = nLeft + std::max(0, (nMax - measure(sFitted) + 1) / 2);
+            const std::vector<TLinkSlot> vSlots = LayOutDescriptionLinks(vSegments, measure, x0, nRight, 6, 18);
+            int x = x0;
+            for (std::size_t i = 0; i < vSegments.size() && x < nRight; ++i) {
+                const TStripSegment& segment = vSegments[i];
+                const auto slot = std::find_if(vSlots.begin(), vSlots.end(), [i](const TLinkSlot& t) { return t.m_nSegment == i; });
+                const bool bLink = slot != vSlots.end();
                 painter.setPen(bLink ? QColor(0, 0, 255) : QColor(Qt::black));
-                painter.drawText(QRect(x, 0, nRoom, 30), Qt::AlignVCenter | Qt::AlignLeft, sText);
-                if (bLink && m_vLinks.size() < 5) {
-                    painter.drawLine(x, 21, x + nWidth - 1, 21);
-                    m_vLinks.push_back({TRect{x, 6, nWidth, 18}, segment.m_sUrl});
+                painter.save();
+                painter.setClipRect(QRect(x, 0, nRight - x, 30));
+                painter.drawText(QRect(x, 0, nRight - x + 200, 30), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, Q(segment.m_sText));
+                painter.restore();
+                if (bLink && slot->m_rect.m_nWidth > 0) {
+                    painter.drawLine(slot->m_rect.m_nLeft, 21, slot->m_rect.m_nLeft + slot->m_rect.m_nWidth - 1, 21);
+                    m_vLinks.push_back({slot->m_rect, slot->m_sUrl});
                 }
-                x += nWidth;
+                x += measure(segment.m_sText);
             }
             painter.setPen(Qt::black);
         }
