@@ -1,5 +1,7 @@
 #include "solving/solve_run.h"
 
+#include "solving/online_prefetch.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -155,6 +157,10 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         std::vector<int> vKeyMoves;
         std::optional<TTableDefence> fromTables;
         std::optional<TTableKeys> tableKeys;
+        // A long root of few men no table covers: its online answer first (switch on only).
+        if ((eKind == TRunKind::StartPosition || eKind == TRunKind::LaterPosition) && problem.GetPosition() &&
+            !m_bStopRequested.load())
+            (void)PrefetchRootOnlineAnswer(*problem.GetPosition(), tableFolders);
         if (eKind == TRunKind::BestDefence && tableFolders && problem.GetPosition()) {
             try {
                 tables::TGlobalRegisterMap map(*tableFolders);
