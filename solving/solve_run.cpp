@@ -1,6 +1,8 @@
 #include "solving/solve_run.h"
 
 #include "solving/online_prefetch.h"
+#include "solving/register_mates.h"
+#include "solving/user_moves.h"
 
 #include <algorithm>
 #include <bit>
@@ -48,6 +50,15 @@ bool TSolveRun::StartPosition(TChessProblem& subject, std::unique_ptr<TPositionP
                               const TSolveRequest& request, std::function<void()> fnDone) {
     if (IsRunning() || !pWork || eKind == TRunKind::StartPosition) return false;
     Join();
+    // The register pass reads the solved problem's register here, while the subject surely lives
+    // (a file command may free it during the run).
+    m_registerKeys = {};
+    if (eKind == TRunKind::LaterPosition && pWork->m_problem.GetPosition())
+        if (const TAggregatedTemporaryChessboardRegister* pKnown = subject.GetTempRegister()) {
+            TChessboard root = PlainCopy(*pWork->m_problem.GetPosition());
+            root.m_pParent = nullptr;
+            m_registerKeys = MatingMovesFromRegister(root, *pKnown);
+        }
     m_pPosition = std::move(pWork);
     return Launch(subject, m_pPosition->m_problem, eKind, request, std::move(fnDone));
 }
@@ -212,7 +223,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             outcome.m_vKeys = tableKeys->m_vKeys;
             vKeyMoves = tableKeys->m_vMoves;
         } else if (eKind == TRunKind::LaterPosition) {
-            TLadderOutcome ladder = SolveByDepthLadder(problem, request, SolveProblemWithThreads);
+            TLadderOutcome ladder = SolveByDepthLadder(problem, request, SolveProblemWithThreads, &m_registerKeys);
             outcome = std::move(ladder.m_outcome);
             vKeyMoves = std::move(ladder.m_vKeyMoves);
         } else {

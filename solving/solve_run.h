@@ -22,6 +22,7 @@
 #include "solving/threats.h"
 #include "solving/longest_defence.h"
 #include "solving/depth_ladder.h"
+#include "solving/register_mates.h"
 #include "solving/table_defence.h"
 #include "problem/chess_problem.h"
 
@@ -139,6 +140,7 @@ private:
     TChessProblem* m_pProblem = nullptr;   // the shown problem the run is for
     TChessProblem* m_pWork = nullptr;      // the problem the engine searches
     std::unique_ptr<TPositionProblem> m_pPosition;
+    TRegisterKeys m_registerKeys;          // what the register pass proved before a later-position run
     TRunKind m_eKind = TRunKind::StartPosition;
     TSearchResult m_ucDefenceResult = RESULT_NO_MATE;
     // Pause wanted by the window: the watcher puts it back when the engine's start clears it.

@@ -877,6 +877,23 @@ bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
             m_window.Model().ShowMainVariant();
             m_window.MenusChanged();
         });
+        pMenu->addSeparator();
+        const bool bVariants = !pProblem->m_mapVariants.empty();
+        const struct {
+            TText m_eText;
+            TVariantCommand m_eCommand;
+            bool m_bEnabled;
+        } aBoxItems[] = {
+            {TText::SaveVariantAsMenu, TVariantCommand::Save, !model.Line().AtStart()},
+            {TText::ShowVariantMenu, TVariantCommand::Show, bVariants},
+            {TText::RemoveVariantMenu, TVariantCommand::Remove, bVariants},
+        };
+        for (const auto& item : aBoxItems) {
+            QAction* pAction = pMenu->addAction(Q(Text(item.m_eText)));
+            pAction->setEnabled(item.m_bEnabled);
+            const TVariantCommand eCommand = item.m_eCommand;
+            connect(pAction, &QAction::triggered, this, [this, eCommand] { m_window.Model().OpenVariantBox(eCommand); });
+        }
         popup(pMenu);
         return true;
     }
@@ -898,6 +915,7 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
             ApplyTagCommand();
             m_pModel->CloseBoxes();
         } else if (nId == kMoveCommentEditId) m_pModel->EndMoveCommentEditing(false);
+        else if (nId == kVariantNameBoxId) m_pModel->VariantBoxConfirmed();
         else m_pModel->EndDescriptionEditing(false);
         MenusChanged();
     };
@@ -909,6 +927,7 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     };
     callbacks.fnChosen = [this](int nId, int nIndex) {
         if (nId == kProblemComboBoxId) m_pModel->ProblemBoxChosen(nIndex);
+        else if (nId == kVariantNameBoxId) m_pModel->VariantBoxConfirmed();   // the entry chosen is the box's text
         MenusChanged();
     };
     m_pInlineFactory = std::make_unique<TQtInlineControlFactory>(m_pView, std::move(callbacks));

@@ -360,6 +360,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {SaveAsMainVariantMenu, L"Zapisz jako wariant główny", L"Save as main variant",
      L"Зберегти як основний варіант"},
     {ShowMainVariantMenu, L"Pokaż wariant główny", L"Show main variant", L"Показати основний варіант"},
+    {SaveVariantAsMenu, L"Zapisz wariant jako...", L"Save variant as...", L"Зберегти варіант як..."},
+    {ShowVariantMenu, L"Pokaż wariant...", L"Show variant...", L"Показати варіант..."},
+    {RemoveVariantMenu, L"Usuń wariant...", L"Remove variant...", L"Видалити варіант..."},
 }};
 
 constexpr bool RowsInIdOrder() {

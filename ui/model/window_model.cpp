@@ -518,6 +518,40 @@ bool TWindowModel::ShowMainVariant() {
     return pMain && ShowVariant(pMain->GetName());
 }
 
+bool TWindowModel::IsVariantBoxOpen() const { return WindowState().m_pVariantNameBox != nullptr; }
+
+void TWindowModel::OpenVariantBox(TVariantCommand eCommand) {
+    if (!CurrentProblem() || !m_bHasPosition) return;
+    CloseBoxes();
+    MainWindowState& state = WindowState();
+    state.m_nPendingVariantCommand = int(eCommand);
+    state.m_sVariantChosenForRename.reset();
+    ShowVariantNameBox();
+}
+
+bool TWindowModel::VariantBoxConfirmed() {
+    MainWindowState& state = WindowState();
+    TChessProblem* p = CurrentProblem();
+    if (!state.m_pVariantNameBox || !p || state.m_nPendingVariantCommand < 0 || state.m_nPendingVariantCommand > 4)
+        return false;
+    const auto eCommand = TVariantCommand(state.m_nPendingVariantCommand);
+    const std::wstring sText = state.m_pVariantNameBox->GetText(512);
+    if (sText.find_first_not_of(L" {}") == std::wstring::npos) return false;   // no name typed
+    TPositionSnapshot before = TPositionSnapshot::Of(*p);
+    const TVariantCommandResult r =
+        ApplyVariantNameCommand(*p, m_line.Shown(), TForwardList{}, sText, eCommand, nullptr, GetLanguageIndex());
+    if (r.m_bChanged) m_history.Push(std::move(before));
+    const std::wstring sReplay = r.m_pToReplay ? r.m_pToReplay->GetName() : std::wstring();
+    if (r.m_bCloseBox) {
+        state.m_nPendingVariantCommand = -1;
+        CloseBoxes();
+    }
+    if (!sReplay.empty()) (void)ShowVariant(sReplay);
+    Repaint();
+    UpdateMenuState();
+    return r.m_bChanged || !sReplay.empty();
+}
+
 // ---- position setting -----------------------------------------------------------------------
 
 bool TWindowModel::EnsureStartShown(bool bAsk) {

@@ -27,6 +27,7 @@
 #include "ui/model/autosave.h"
 #include "ui/model/edit_history.h"
 #include "ui/model/move_list.h"
+#include "problem/variant_commands.h"
 #include "ui/model/options_dialog.h"
 #include "ui/model/problem_search.h"
 #include "ui/model/shown_line.h"
@@ -158,6 +159,12 @@ public:
     // step), its menu also replays the main variant.
     bool SaveMovesAsMainVariant();
     bool ShowMainVariant();
+    // The variant-name box over the list: save the moves played under a typed or chosen name,
+    // show a stored variant, or remove one (asked first). Confirming runs the command on the
+    // box's text; a save or removal is one undo step.
+    void OpenVariantBox(TVariantCommand eCommand);
+    bool VariantBoxConfirmed();
+    [[nodiscard]] bool IsVariantBoxOpen() const;
 
     // ---- position setting ------------------------------------------------------------------
     void TogglePositionSettingMode();

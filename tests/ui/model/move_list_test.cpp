@@ -5,6 +5,7 @@
 #include "model_fixture.h"
 #include "platform/inline_edit.h"
 #include "problem/chess_problem.h"
+#include "problem/theme_tags.h"
 #include "problem/variant.h"
 
 namespace tarnwick::ui::test {
@@ -331,6 +332,48 @@ TEST_F(VariantBranches, MainVariantMarkAndItsCommands) {
     ASSERT_TRUE(m_pModel->ShowMainVariant());
     EXPECT_EQ(m_pModel->Line().Line().size(), 3u);
     EXPECT_EQ(MainVariantMarkOf(CurrentProblem(), m_pModel->Line(), kLanguageEnglish), TMainVariantMark::OnMainVariant);
+}
+
+TEST_F(VariantBranches, TheVariantBoxSavesShowsAndRemovesByName) {
+    OpenWithVariants();
+    platform::THeadlessInlineControlFactory factory;
+    platform::SetInlineControlFactory(&factory);
+    Play({"e2 e4", "e8 d7", "e1 f2"});
+    // Save the moves played under a typed name (one undo step); the box lists the main name first.
+    m_pModel->OpenVariantBox(TVariantCommand::Save);
+    platform::THeadlessInlineControl* pBox = factory.Find(kVariantNameBoxId);
+    ASSERT_NE(pBox, nullptr);
+    ASSERT_FALSE(pBox->Items().empty());
+    EXPECT_EQ(pBox->Items().front(), L"Main variant");
+    pBox->SetText(L"   ");
+    EXPECT_FALSE(m_pModel->VariantBoxConfirmed());   // no name: nothing, the box stays
+    EXPECT_TRUE(m_pModel->IsVariantBoxOpen());
+    pBox->SetText(L"{twin}");
+    EXPECT_TRUE(m_pModel->VariantBoxConfirmed());
+    EXPECT_FALSE(m_pModel->IsVariantBoxOpen());
+    ASSERT_TRUE(CurrentProblem()->m_mapVariants.contains(L"twin"));
+    EXPECT_EQ(CurrentProblem()->m_mapVariants.at(L"twin").GetMoves().size(), 3u);
+    EXPECT_TRUE(m_pModel->History().CanUndo());
+    // Show a stored one: the board plays it.
+    m_pModel->OpenVariantBox(TVariantCommand::Show);
+    factory.Find(kVariantNameBoxId)->SetText(L"other");
+    EXPECT_TRUE(m_pModel->VariantBoxConfirmed());
+    EXPECT_EQ(m_pModel->Line().Line().size(), 4u);
+    EXPECT_EQ(m_pModel->StatusText(), L"other");
+    // Remove, answered No then Yes.
+    m_pModel->OpenVariantBox(TVariantCommand::Remove);
+    factory.Find(kVariantNameBoxId)->SetText(L"twin");
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    EXPECT_FALSE(m_pModel->VariantBoxConfirmed());
+    EXPECT_TRUE(CurrentProblem()->m_mapVariants.contains(L"twin"));
+    m_pModel->OpenVariantBox(TVariantCommand::Remove);
+    factory.Find(kVariantNameBoxId)->SetText(L"twin");
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    EXPECT_TRUE(m_pModel->VariantBoxConfirmed());
+    EXPECT_FALSE(CurrentProblem()->m_mapVariants.contains(L"twin"));
+    ASSERT_TRUE(m_pModel->UndoEdit());
+    EXPECT_TRUE(CurrentProblem()->m_mapVariants.contains(L"twin"));
+    platform::SetInlineControlFactory(nullptr);
 }
 
 }  // namespace
