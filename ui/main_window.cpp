@@ -819,6 +819,57 @@ bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
         pMenu->setAttribute(Qt::WA_DeleteOnClose);
         pMenu->popup(ptGlobal);
     };
+    // The main-variant mark (first: it stands over the right end of a Black move's cell): store the
+    // moves played as the main variant, replay or animate it, or the variant box.
+    if (m_rMainVariantMark.Contains(x, y)) {
+        auto* pMenu = new QMenu(this);
+        pMenu->setObjectName(QStringLiteral("mainVariantMenu"));
+        QAction* pSave = pMenu->addAction(Q(Text(TText::SaveAsMainVariantMenu)));
+        pSave->setEnabled(!model.Line().AtStart());
+        connect(pSave, &QAction::triggered, this, [this] {
+            m_window.Model().SaveMovesAsMainVariant();
+            m_window.MenusChanged();
+        });
+        QAction* pShow = pMenu->addAction(Q(Text(TText::ShowMainVariantMenu)));
+        pShow->setEnabled(pProblem->FindMainVariant(GetLanguageIndex()) != nullptr);
+        connect(pShow, &QAction::triggered, this, [this] {
+            m_window.Model().ShowMainVariant();
+            m_window.MenusChanged();
+        });
+        const bool bHasMain = pProblem->FindMainVariant(GetLanguageIndex()) != nullptr;
+        const bool bPresenting = model.IsPresentingVariant();
+        QAction* pAnimate = pMenu->addAction(Q(Text(TText::AnimateMainVariantMenu)));
+        pAnimate->setEnabled(bHasMain && !bPresenting);
+        connect(pAnimate, &QAction::triggered, this, [this] {
+            TWindowModel& m = m_window.Model();
+            if (const TVariant* pMain = m.Problem() ? m.Problem()->FindMainVariant(GetLanguageIndex()) : nullptr)
+                if (m.StartVariantPresentation(pMain->GetName())) m_window.StartPresentationTimer();
+            m_window.MenusChanged();
+        });
+        QAction* pStop = pMenu->addAction(Q(Text(TText::StopAnimatingVariantMenu)));
+        pStop->setEnabled(bPresenting);
+        connect(pStop, &QAction::triggered, this, [this] { m_window.Model().StopVariantPresentation(); });
+        pMenu->addSeparator();
+        const bool bVariants = !pProblem->m_mapVariants.empty();
+        const struct {
+            TText m_eText;
+            TVariantCommand m_eCommand;
+            bool m_bEnabled;
+        } aBoxItems[] = {
+            {TText::SaveVariantAsMenu, TVariantCommand::Save, !model.Line().AtStart()},
+            {TText::ShowVariantMenu, TVariantCommand::Show, bVariants},
+            {TText::AnimateVariantMenu, TVariantCommand::Animate, bVariants && !bPresenting},
+            {TText::RemoveVariantMenu, TVariantCommand::Remove, bVariants},
+        };
+        for (const auto& item : aBoxItems) {
+            QAction* pAction = pMenu->addAction(Q(Text(item.m_eText)));
+            pAction->setEnabled(item.m_bEnabled);
+            const TVariantCommand eCommand = item.m_eCommand;
+            connect(pAction, &QAction::triggered, this, [this, eCommand] { m_window.Model().OpenVariantBox(eCommand); });
+        }
+        popup(pMenu);
+        return true;
+    }
     // A branch marker: the variants through that ply, to replay up to a move or whole.
     for (const TBranchMarker& marker : m_vBranchMarkers) {
         if (!marker.m_rect.Contains(x, y)) continue;
@@ -861,42 +912,6 @@ bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
         popup(pMenu);
         return true;
     }
-    // The main-variant mark: store the moves played as the main variant, or replay it.
-    if (m_rMainVariantMark.Contains(x, y)) {
-        auto* pMenu = new QMenu(this);
-        pMenu->setObjectName(QStringLiteral("mainVariantMenu"));
-        QAction* pSave = pMenu->addAction(Q(Text(TText::SaveAsMainVariantMenu)));
-        pSave->setEnabled(!model.Line().AtStart());
-        connect(pSave, &QAction::triggered, this, [this] {
-            m_window.Model().SaveMovesAsMainVariant();
-            m_window.MenusChanged();
-        });
-        QAction* pShow = pMenu->addAction(Q(Text(TText::ShowMainVariantMenu)));
-        pShow->setEnabled(pProblem->FindMainVariant(GetLanguageIndex()) != nullptr);
-        connect(pShow, &QAction::triggered, this, [this] {
-            m_window.Model().ShowMainVariant();
-            m_window.MenusChanged();
-        });
-        pMenu->addSeparator();
-        const bool bVariants = !pProblem->m_mapVariants.empty();
-        const struct {
-            TText m_eText;
-            TVariantCommand m_eCommand;
-            bool m_bEnabled;
-        } aBoxItems[] = {
-            {TText::SaveVariantAsMenu, TVariantCommand::Save, !model.Line().AtStart()},
-            {TText::ShowVariantMenu, TVariantCommand::Show, bVariants},
-            {TText::RemoveVariantMenu, TVariantCommand::Remove, bVariants},
-        };
-        for (const auto& item : aBoxItems) {
-            QAction* pAction = pMenu->addAction(Q(Text(item.m_eText)));
-            pAction->setEnabled(item.m_bEnabled);
-            const TVariantCommand eCommand = item.m_eCommand;
-            connect(pAction, &QAction::triggered, this, [this, eCommand] { m_window.Model().OpenVariantBox(eCommand); });
-        }
-        popup(pMenu);
-        return true;
-    }
     return false;
 }
 
@@ -915,8 +930,10 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
             ApplyTagCommand();
             m_pModel->CloseBoxes();
         } else if (nId == kMoveCommentEditId) m_pModel->EndMoveCommentEditing(false);
-        else if (nId == kVariantNameBoxId) m_pModel->VariantBoxConfirmed();
-        else m_pModel->EndDescriptionEditing(false);
+        else if (nId == kVariantNameBoxId) {
+            m_pModel->VariantBoxConfirmed();
+            if (m_pModel->IsPresentingVariant()) StartPresentationTimer();
+        } else m_pModel->EndDescriptionEditing(false);
         MenusChanged();
     };
     callbacks.fnCancel = [this](int nId) {
@@ -927,7 +944,10 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     };
     callbacks.fnChosen = [this](int nId, int nIndex) {
         if (nId == kProblemComboBoxId) m_pModel->ProblemBoxChosen(nIndex);
-        else if (nId == kVariantNameBoxId) m_pModel->VariantBoxConfirmed();   // the entry chosen is the box's text
+        else if (nId == kVariantNameBoxId) {
+            m_pModel->VariantBoxConfirmed();   // the entry chosen is the box's text
+            if (m_pModel->IsPresentingVariant()) StartPresentationTimer();
+        }
         MenusChanged();
     };
     m_pInlineFactory = std::make_unique<TQtInlineControlFactory>(m_pView, std::move(callbacks));
@@ -950,6 +970,12 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     m_fileWatchTimer.start();
     m_animationTimer.setInterval(100);
     connect(&m_animationTimer, &QTimer::timeout, this, [this] { AnimateIcon(); });
+    // A variant presented move by move: one move every 800 ms until it ends or is stopped.
+    m_presentationTimer.setInterval(800);
+    connect(&m_presentationTimer, &QTimer::timeout, this, [this] {
+        if (!m_pModel->StepVariantPresentation()) m_presentationTimer.stop();
+        MenusChanged();
+    });
 }
 
 void TMainWindow::IndicatorChanged(TIndicatorState eState) {

@@ -141,6 +141,8 @@ public:
     // The table commands: information about the shown position, the next or previous position
     // of its material, a position by index from the clipboard, the positions of the longest mate.
     void BrowseTables(std::uint16_t nId);
+    // Steps a variant presentation the model started (see TWindowModel::StartVariantPresentation).
+    void StartPresentationTimer() { m_presentationTimer.start(); }
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -166,6 +168,7 @@ private:
 
     QTimer m_progressTimer;
     QTimer m_animationTimer;
+    QTimer m_presentationTimer;
     QSystemTrayIcon* m_pTray = nullptr;
     TRemoteNoticesFetch m_notices;
     TLongestMateBrowse m_longestMates;

@@ -747,6 +747,22 @@ void TWindowTest::MoveListMenusOfVariantsCommentsAndTheMainVariant() {
     QCOMPARE(vMain.size(), std::size_t(3));
     QVERIFY(IsSameMove(vMain[2].m_Move, MakeMove(Sq("e8"), Sq("d6"))));
     QCOMPARE(vMain[1].m_sComment, std::wstring(L"forced"));   // comments kept where the moves agree
+    // The mark's menu animates the main variant: back to the start, then a move every 800 ms.
+    m_pWindow->Repaint();
+    QTest::qWait(50);
+    QTest::mouseClick(pView, Qt::RightButton, {}, QPoint(614, 138));
+    QMenu* pMainMenu = pView->findChild<QMenu*>(QStringLiteral("mainVariantMenu"));
+    QVERIFY(pMainMenu);
+    QAction* pAnimate = nullptr;
+    for (QAction* pAction : pMainMenu->actions())
+        if (pAction->text() == QStringLiteral("Animate main variant (move by move)")) pAnimate = pAction;
+    QVERIFY(pAnimate && pAnimate->isEnabled());
+    pAnimate->trigger();
+    pMainMenu->close();
+    QVERIFY(model.IsPresentingVariant());
+    QCOMPARE(model.Line().Line().size(), std::size_t(0));
+    QTRY_COMPARE_WITH_TIMEOUT(model.Line().Line().size(), std::size_t(3), 5000);
+    QTRY_VERIFY(!model.IsPresentingVariant());
 }
 
 void TWindowTest::SwitchRequestsFromTheMenusAndTheEnterMoveDialog() {

@@ -363,6 +363,10 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {SaveVariantAsMenu, L"Zapisz wariant jako...", L"Save variant as...", L"Зберегти варіант як..."},
     {ShowVariantMenu, L"Pokaż wariant...", L"Show variant...", L"Показати варіант..."},
     {RemoveVariantMenu, L"Usuń wariant...", L"Remove variant...", L"Видалити варіант..."},
+    {AnimateMainVariantMenu, L"Animuj wariant główny (ruch po ruchu)", L"Animate main variant (move by move)",
+     L"Анімувати основний варіант (хід за ходом)"},
+    {AnimateVariantMenu, L"Animuj wariant...", L"Animate variant...", L"Анімувати варіант..."},
+    {StopAnimatingVariantMenu, L"Zatrzymaj animację wariantu", L"Stop animating variant", L"Зупинити анімацію варіанта"},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -52,7 +52,8 @@ enum class TText : std::uint16_t {
     SkipMoveMenu, SwapWithNextMenu, MoveToEndMenu, SkipToNextMenu, SkipFiveMovesMenu, GoToMoveMenu, EnterMoveCaption, TableStatusMenu,
     VariantMenuWord, VariantMenuEtc, BranchMarkerTip, MoveCellTip, CommentMoveMenu, CommentsOnlyInVariants,
     MainVariantMarkTip, SaveAsMainVariantMenu, ShowMainVariantMenu,
-    SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu,
+    SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu, AnimateMainVariantMenu, AnimateVariantMenu,
+    StopAnimatingVariantMenu,
     Count
 };
 

@@ -324,6 +324,7 @@ bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem(); }
 constexpr int kThreatBudgetMs = 500;
 
 TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
+    m_bPresenting = false;   // the user's own move ends a presentation
     TChessProblem* p = CurrentProblem();
     if (!p || !m_bHasPosition || IsSettingPosition()) return TUserMoveResult::Illegal;
     const TUserMoveResult e = m_line.Play(move);
@@ -377,6 +378,7 @@ TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
 }
 
 bool TWindowModel::TakeBackMove() {
+    m_bPresenting = false;
     if (!m_bHasPosition || AnalysisPending() || !m_line.TakeBack()) return false;
     StoreLineInProblem();
     m_sStatus.clear();
@@ -386,6 +388,7 @@ bool TWindowModel::TakeBackMove() {
 }
 
 void TWindowModel::TakeBackAllMoves() {
+    m_bPresenting = false;
     while (!m_line.AtStart() && m_line.TakeBack()) {
     }
     StoreLineInProblem();
@@ -407,6 +410,7 @@ bool TWindowModel::RedoMove() {
 }
 
 void TWindowModel::JumpToPly(std::size_t nPly) {
+    m_bPresenting = false;
     if (!m_bHasPosition || AnalysisPending()) return;
     while (m_line.Line().size() > nPly && m_line.TakeBack()) {
     }
@@ -518,6 +522,23 @@ bool TWindowModel::ShowMainVariant() {
     return pMain && ShowVariant(pMain->GetName());
 }
 
+bool TWindowModel::StartVariantPresentation(const std::wstring& sName) {
+    m_bPresenting = false;
+    if (!ShowVariant(sName, 0)) return false;
+    m_bPresenting = !m_line.RedoList().empty();
+    return m_bPresenting;
+}
+
+bool TWindowModel::StepVariantPresentation() {
+    if (!m_bPresenting) return false;
+    if (m_line.RedoList().empty() || !RedoMove()) {
+        m_bPresenting = false;
+        return false;
+    }
+    if (m_line.RedoList().empty()) m_bPresenting = false;
+    return true;
+}
+
 bool TWindowModel::IsVariantBoxOpen() const { return WindowState().m_pVariantNameBox != nullptr; }
 
 void TWindowModel::OpenVariantBox(TVariantCommand eCommand) {
@@ -546,7 +567,12 @@ bool TWindowModel::VariantBoxConfirmed() {
         state.m_nPendingVariantCommand = -1;
         CloseBoxes();
     }
-    if (!sReplay.empty()) (void)ShowVariant(sReplay);
+    if (!sReplay.empty()) {
+        if (eCommand == TVariantCommand::Animate)
+            (void)StartVariantPresentation(sReplay);
+        else
+            (void)ShowVariant(sReplay);
+    }
     Repaint();
     UpdateMenuState();
     return r.m_bChanged || !sReplay.empty();
@@ -712,6 +738,7 @@ bool TWindowModel::TransformPosition(const std::function<void(TChessProblem&)>& 
 // ---- navigation -------------------------------------------------------------------------------
 
 void TWindowModel::AfterProblemChange() {
+    m_bPresenting = false;   // a presentation belongs to the problem it started on
     MainWindowState& state = WindowState();
     m_history.Clear();
     m_bPositionSetting = false;

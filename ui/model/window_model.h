@@ -163,6 +163,13 @@ public:
     // show a stored variant, or remove one (asked first). Confirming runs the command on the
     // box's text; a save or removal is one undo step.
     void OpenVariantBox(TVariantCommand eCommand);
+    // A variant played move by move from the start position: the board goes back to the start with
+    // the variant's moves to replay, and each step plays the next one. A step ends the presentation
+    // when nothing is left to replay (also when a move of the user's emptied the list).
+    bool StartVariantPresentation(const std::wstring& sName);
+    bool StepVariantPresentation();
+    void StopVariantPresentation() noexcept { m_bPresenting = false; }
+    [[nodiscard]] bool IsPresentingVariant() const noexcept { return m_bPresenting; }
     bool VariantBoxConfirmed();
     [[nodiscard]] bool IsVariantBoxOpen() const;
 
@@ -389,6 +396,7 @@ private:
     TFoundProblems m_found;
     std::atomic<bool> m_bSearchRunning{false};
     std::vector<TVariantMenuItem> m_vVariantsMenu;
+    bool m_bPresenting = false;
 };
 
 }  // namespace tarnwick::ui

@@ -376,5 +376,28 @@ TEST_F(VariantBranches, TheVariantBoxSavesShowsAndRemovesByName) {
     platform::SetInlineControlFactory(nullptr);
 }
 
+TEST_F(VariantBranches, APresentationPlaysTheVariantMoveByMoveUntilItEndsOrTheUserMoves) {
+    OpenWithVariants();
+    Play({"e2 e3"});
+    ASSERT_TRUE(m_pModel->StartVariantPresentation(L"other"));
+    EXPECT_TRUE(m_pModel->Line().AtStart());
+    EXPECT_EQ(m_pModel->Line().RedoList().size(), 4u);
+    int nSteps = 0;
+    while (m_pModel->IsPresentingVariant() && nSteps < 10) {
+        ASSERT_TRUE(m_pModel->StepVariantPresentation());
+        ++nSteps;
+    }
+    EXPECT_EQ(nSteps, 4);
+    EXPECT_EQ(m_pModel->Line().Line().size(), 4u);
+    EXPECT_FALSE(m_pModel->StepVariantPresentation());
+    // A move of the user's ends it; so does going back.
+    ASSERT_TRUE(m_pModel->StartVariantPresentation(L"Main variant"));
+    ASSERT_TRUE(m_pModel->StepVariantPresentation());
+    Play({"e8 f7"});
+    EXPECT_FALSE(m_pModel->IsPresentingVariant());
+    EXPECT_FALSE(m_pModel->StepVariantPresentation());
+    EXPECT_FALSE(m_pModel->StartVariantPresentation(L"no such variant"));
+}
+
 }  // namespace
 }  // namespace tarnwick::ui::test
