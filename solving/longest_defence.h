@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "core/chessboard.h"
@@ -16,6 +17,9 @@ struct TLongestDefence {
     int m_nMateMoves = 0;           // White's shortest mate after them (moves); 0 none found
     int m_nLegalReplies = 0;
     bool m_bComplete = false;       // every reply was decided (not stopped)
+    // In a lost position with several replies: the one reply not mated quickly, when exactly one
+    // escapes White's short mates (see short_mate_probes.h).
+    std::optional<TMove> m_onlyShortMateEscape;
 };
 
 // Black to move at node with its plies left. A reply after which no mate within the plies

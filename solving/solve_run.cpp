@@ -2,6 +2,7 @@
 
 #include "solving/online_prefetch.h"
 #include "solving/register_mates.h"
+#include "solving/short_mate_probes.h"
 #include "solving/user_moves.h"
 
 #include <algorithm>
@@ -206,6 +207,8 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                 !m_bStopRequested.load() && problem.GetPosition()) {
                 try {
                     longest = FindLongestDefence(PlainCopy(*problem.GetPosition()), &m_bStopRequested);
+                    if (longest.m_bComplete && longest.m_nMateMoves > 0 && longest.m_nLegalReplies > 1 && !m_bStopRequested.load())
+                        longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*problem.GetPosition());
                 } catch (...) {
                     longest = TLongestDefence{};
                 }

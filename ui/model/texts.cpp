@@ -367,6 +367,11 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Анімувати основний варіант (хід за ходом)"},
     {AnimateVariantMenu, L"Animuj wariant...", L"Animate variant...", L"Анімувати варіант..."},
     {StopAnimatingVariantMenu, L"Zatrzymaj animację wariantu", L"Stop animating variant", L"Зупинити анімацію варіанта"},
+    {OnlyReplyNotDefence, L"Jedyna odpowiedź (nie jest obroną przed matem) : ",
+     L"The only reply (not a defence against mate) : ", L"Єдина відповідь (не захист від мату) : "},
+    {OnlyShortMateReplyNotDefence, L"Jedyna odpowiedź zapobiegająca szybkiemu matowi (nie jest obroną przed matem) : ",
+     L"The only reply that prevents short mate (not a defence against mate) : ",
+     L"Єдина відповідь, що запобігає швидкому мату (не захист від мату) : "},
 }};
 
 constexpr bool RowsInIdOrder() {

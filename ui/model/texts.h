@@ -53,7 +53,7 @@ enum class TText : std::uint16_t {
     VariantMenuWord, VariantMenuEtc, BranchMarkerTip, MoveCellTip, CommentMoveMenu, CommentsOnlyInVariants,
     MainVariantMarkTip, SaveAsMainVariantMenu, ShowMainVariantMenu,
     SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu, AnimateMainVariantMenu, AnimateVariantMenu,
-    StopAnimatingVariantMenu,
+    StopAnimatingVariantMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence,
     Count
 };
 

@@ -1444,8 +1444,17 @@ void TWindowModel::OnSolveFinished() {
             const TLongestDefence longest = m_run.LongestDefence();
             if (longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty()) {
                 vDefence = longest.m_vBest;
+                // The one reply that escapes every short mate, when it is a best defence, comes first.
+                const std::optional<TMove> escape = longest.m_onlyShortMateEscape;
+                const auto itEscape = escape ? std::find_if(vDefence.begin(), vDefence.end(),
+                                                            [&](const TMove& m) { return IsSameMove(m, *escape); })
+                                             : vDefence.end();
+                if (itEscape != vDefence.end()) std::rotate(vDefence.begin(), itEscape, itEscape + 1);
                 std::wstring sFirst = Widen(GuiMoveText(root, vDefence.front()));
-                sStatus = (longest.m_nLegalReplies == 1 ? Text(TText::OnlyReply) : Text(TText::MatesWhateverBlackDoes)) + sFirst;
+                sStatus = (longest.m_nLegalReplies == 1 ? Text(TText::OnlyReplyNotDefence)
+                           : itEscape != vDefence.end() ? Text(TText::OnlyShortMateReplyNotDefence)
+                                                        : Text(TText::MatesWhateverBlackDoes)) +
+                          sFirst;
                 for (std::size_t i = 1; i < vDefence.size(); ++i)
                     sStatus += (i == 1 ? Text(TText::EquivalentMoves) : L", ") + Widen(GuiMoveText(root, vDefence[i]));
             } else {

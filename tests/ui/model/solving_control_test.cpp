@@ -39,7 +39,7 @@ TEST_F(SolvingControlTest, EachPositionOfALineGetsItsOwnRun) {
         std::wstring m_sStatusStart;
         std::size_t m_nPlyAfter;            // the answer played on the board, or not
     } aRows[] = {
-        {"the key after the key: the only reply is played", {"a6b6"}, Text(TText::OnlyReply), 2},
+        {"the key after the key: the only reply is played", {"a6b6"}, Text(TText::OnlyReplyNotDefence), 2},
         {"a refuted try", {"e8d6"}, Text(TText::RefutationsFound), 2},
         {"a later position with White to move", {"a6b6", "h6h5"}, L"", 3},
         {"past the stipulation", {"a6b6", "h6h5", "e8c7"}, Text(TText::NoPliesLeft), 3},
