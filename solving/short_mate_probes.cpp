@@ -1,5 +1,7 @@
 #include "solving/short_mate_probes.h"
 
+#include <algorithm>
+
 #include "core/mate_tests.h"
 #include "engine/search/plain_mate_check.h"
 #include "solving/user_moves.h"
@@ -22,7 +24,52 @@ bool IsMatedQuickly(const TChessboard& after) {
     return false;
 }
 
+// A plain copy without the problem: the checks search and never read or write a register.
+TChessboard ProbeCopy(const TChessboard& node, int nPlies) {
+    TChessboard c = PlainCopy(node);
+    c.m_pProblem = nullptr;
+    c.m_nMoves = std::uint16_t(nPlies);
+    return c;
+}
+
 }  // namespace
+
+bool IsWhiteMateInFive(const TChessboard& nodeIn) {
+    if (!nodeIn.WhiteToMove() || nodeIn.m_nMoves == 0) return false;
+    const TChessboard node = ProbeCopy(nodeIn, std::min<int>(nodeIn.m_nMoves, 9));
+    for (const TMove& move : GuiLegalMoves(node)) {
+        TChessboard after;
+        if (!MakeGuiMove(node, move, after)) continue;
+        const std::vector<TMove> vReplies = GuiLegalMoves(after);
+        if (vReplies.empty()) {
+            if (IsCheckmated(after)) return true;
+            continue;   // stalemate
+        }
+        if (after.m_nMoves < 2) continue;   // no plies left to mate after a reply
+        bool bAllMated = true;
+        for (const TMove& reply : vReplies) {
+            TChessboard next;
+            if (!MakeGuiMove(after, reply, next) || !PlainMateCheckDeep(next)) {
+                bAllMated = false;
+                break;
+            }
+        }
+        if (bAllMated) return true;
+    }
+    return false;
+}
+
+bool IsQuickMateWithin(const TChessboard& node, int nMoves) {
+    if (!node.WhiteToMove() || nMoves < 1 || nMoves > 5 || 2 * nMoves - 1 > int(node.m_nMoves)) return false;
+    TChessboard c = ProbeCopy(node, 2 * nMoves - 1);
+    switch (nMoves) {
+    case 1: return IsWhiteMateInOne(c);
+    case 2: return IsMateInTwoPlain(c);
+    case 3: return PlainMateCheck(c);
+    case 4: return PlainMateCheckDeep(c);
+    default: return IsWhiteMateInFive(c);
+    }
+}
 
 std::optional<TMove> FindOnlyReplyAvoidingShortMate(const TChessboard& nodeIn) {
     TChessboard node = PlainCopy(nodeIn);

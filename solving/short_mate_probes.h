@@ -16,4 +16,14 @@ namespace tarnwick {
 // within four. Exactly one reply escaping: that reply; none or several: nothing.
 [[nodiscard]] std::optional<TMove> FindOnlyReplyAvoidingShortMate(const TChessboard& node);
 
+// White to move at node: White mates within five moves (within the plies left when fewer): some
+// White move after which every Black reply is mated within four. A move that stalemates does not
+// count; one that mates at once does.
+[[nodiscard]] bool IsWhiteMateInFive(const TChessboard& node);
+
+// White to move at node: White mates within nMoves (1 to 5, and at most the plies left), found by
+// the quick exact checks (mate in one, in two, the plain checks of three and four moves, and
+// IsWhiteMateInFive). True is a proof; false for nMoves above 5.
+[[nodiscard]] bool IsQuickMateWithin(const TChessboard& node, int nMoves);
+
 }  // namespace tarnwick

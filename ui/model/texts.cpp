@@ -372,6 +372,12 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {OnlyShortMateReplyNotDefence, L"Jedyna odpowiedź zapobiegająca szybkiemu matowi (nie jest obroną przed matem) : ",
      L"The only reply that prevents short mate (not a defence against mate) : ",
      L"Єдина відповідь, що запобігає швидкому мату (не захист від мату) : "},
+    {OnlyShortMateReply, L"Jedyna odpowiedź zapobiegająca szybkiemu matowi: ", L"The only reply that prevents short mate: ",
+     L"Єдина відповідь, що запобігає швидкому мату: "},
+    {DefenceMayBeIncorrect,
+     L"Brak danych w rejestrze tymczasowym.\n\nPrzedstawiona obrona czarnych może być nieprawidłowa.",
+     L"No data in temporary register.\n\nDefence by black that will be presented may be incorrect.",
+     L"Немає даних у тимчасовому реєстрі.\n\nПредставлений захист чорних може бути неправильним."},
 }};
 
 constexpr bool RowsInIdOrder() {

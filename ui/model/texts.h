@@ -53,7 +53,8 @@ enum class TText : std::uint16_t {
     VariantMenuWord, VariantMenuEtc, BranchMarkerTip, MoveCellTip, CommentMoveMenu, CommentsOnlyInVariants,
     MainVariantMarkTip, SaveAsMainVariantMenu, ShowMainVariantMenu,
     SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu, AnimateMainVariantMenu, AnimateVariantMenu,
-    StopAnimatingVariantMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence,
+    StopAnimatingVariantMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence, OnlyShortMateReply,
+    DefenceMayBeIncorrect,
     Count
 };
 

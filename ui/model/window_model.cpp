@@ -1437,7 +1437,14 @@ void TWindowModel::OnSolveFinished() {
     case TSearchCompletion::Complete:
         if (!bDefence)
             sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
-        else if (!sKeys.empty())
+        else if (const std::optional<TOnlyReply> only = m_run.OnlyReply()) {
+            // Named without a search: Black's only move, or the only one no short mate follows.
+            vDefence = {only->m_move};
+            sStatus = (only->m_bShortMateEscape ? Text(TText::OnlyShortMateReply)
+                       : only->m_bMateKnown     ? Text(TText::OnlyReplyNotDefence)
+                                                : Text(TText::OnlyReply)) +
+                      Widen(GuiMoveText(root, only->m_move));
+        } else if (!sKeys.empty())
             sStatus = Text(TText::RefutationsFound) + Widen(sKeys);
         else if (m_run.DefenceResult() == RESULT_MATE) {
             // Lost: the reply that holds out longest is named (and played below).
@@ -1457,6 +1464,14 @@ void TWindowModel::OnSolveFinished() {
                           sFirst;
                 for (std::size_t i = 1; i < vDefence.size(); ++i)
                     sStatus += (i == 1 ? Text(TText::EquivalentMoves) : L", ") + Widen(GuiMoveText(root, vDefence[i]));
+            } else if (const std::optional<TEliminatedDefence> elim = m_run.EliminatedDefence(); elim && elim->m_move) {
+                // The longest defence was not found: the reply left when those proved to lose
+                // quickly are struck out is shown, as the best it looks.
+                vDefence = {*elim->m_move};
+                sStatus = Text(TText::MatesWhateverBlackDoes) + Widen(GuiMoveText(root, *elim->m_move));
+                if (elim->m_bRegisterSilent && root.m_nMoves > 14 && pSolved == CurrentProblem())
+                    (void)platform::AskUser(Text(TText::DefenceMayBeIncorrect), Text(TText::Warning), TPromptButtons::Ok,
+                                            TPromptIcon::Warning);
             } else {
                 sStatus = Text(TText::MatesWhateverBlackDoes);
                 sStatus.erase(sStatus.find_last_not_of(L": ") + 1);
