@@ -44,7 +44,8 @@ TEST_F(SolvingControlTest, EachPositionOfALineGetsItsOwnRun) {
         {"the key after the key: the only reply is played", {"a6b6"}, Text(TText::OnlyReply), 2},
         // Every solution wanted: the search proves that the only reply does not defend.
         {"the only reply searched", {"a6b6"}, Text(TText::OnlyReplyNotDefence), 2, true},
-        {"a refuted try", {"e8d6"}, Text(TText::RefutationsFound), 2},
+        {"a refuted try: its only reply is named without a search", {"e8d6"}, Text(TText::OnlyReply), 2},
+        {"a refuted try searched", {"e8d6"}, Text(TText::RefutationsFound), 2, true},
         {"a later position with White to move", {"a6b6", "h6h5"}, L"", 3},
         {"past the stipulation", {"a6b6", "h6h5", "e8c7"}, Text(TText::NoPliesLeft), 3},
     };
