@@ -378,6 +378,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Brak danych w rejestrze tymczasowym.\n\nPrzedstawiona obrona czarnych może być nieprawidłowa.",
      L"No data in temporary register.\n\nDefence by black that will be presented may be incorrect.",
      L"Немає даних у тимчасовому реєстрі.\n\nПредставлений захист чорних може бути неправильним."},
+    {StoppedByUser, L" (przerwane przez użytkownika)", L" (stopped by user)", L" (зупинено користувачем)"},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -1469,6 +1469,7 @@ void TWindowModel::OnSolveFinished() {
                 // quickly are struck out is shown, as the best it looks.
                 vDefence = {*elim->m_move};
                 sStatus = Text(TText::MatesWhateverBlackDoes) + Widen(GuiMoveText(root, *elim->m_move));
+                if (m_run.Snapshot().m_bStopRequested) sStatus += Text(TText::StoppedByUser);
                 if (elim->m_bRegisterSilent && root.m_nMoves > 14 && pSolved == CurrentProblem())
                     (void)platform::AskUser(Text(TText::DefenceMayBeIncorrect), Text(TText::Warning), TPromptButtons::Ok,
                                             TPromptIcon::Warning);
