@@ -21,8 +21,15 @@ private:
 
 }  // namespace
 
-TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& request, const TPhaseSolver& fnSolve) {
+TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& request, const TPhaseSolver& fnSolve,
+                                  const TRegisterKeys* pRegisterKeys) {
     TLadderOutcome result;
+    if (pRegisterKeys && !pRegisterKeys->m_vKeys.empty()) {
+        result.m_outcome.m_vKeys = pRegisterKeys->m_vKeys;
+        result.m_vKeyMoves = pRegisterKeys->m_vMoves;
+        result.m_outcome.m_eCompletion = TSearchCompletion::Complete;
+        if (!request.m_bAllSolutions) return result;
+    }
     const int nPlies = problem.m_nPlies;
     if (nPlies < 1 || nPlies % 2 == 0 || !fnSolve) {
         result.m_outcome = fnSolve ? fnSolve(problem, request) : TSolveOutcome{};
@@ -36,11 +43,17 @@ TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& r
         out.m_fSeconds += o.m_fSeconds;
         out.m_nNodes += o.m_nNodes;
         out.m_uRootHeur = o.m_uRootHeur;
-        for (const TMove& k : o.m_vKeys)
-            if (std::none_of(out.m_vKeys.begin(), out.m_vKeys.end(), [&](const TMove& m) { return IsSameMove(m, k); })) {
+        for (const TMove& k : o.m_vKeys) {
+            const auto it = std::find_if(out.m_vKeys.begin(), out.m_vKeys.end(), [&](const TMove& m) { return IsSameMove(m, k); });
+            if (it == out.m_vKeys.end()) {
                 out.m_vKeys.push_back(k);
                 result.m_vKeyMoves.push_back(nMoves);
+            } else {
+                // A register key found shorter by the search keeps the shorter length.
+                int& nKnown = result.m_vKeyMoves[std::size_t(it - out.m_vKeys.begin())];
+                nKnown = std::min(nKnown, nMoves);
             }
+        }
         if (o.m_eCompletion != TSearchCompletion::Complete) {
             out.m_eCompletion = o.m_eCompletion;
             out.m_sError = o.m_sError;
@@ -48,6 +61,19 @@ TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& r
         }
         if (!request.m_bAllSolutions && !out.m_vKeys.empty()) break;
     }
+    // Keys in the order of their mate lengths (a register key may have moved to a shorter one).
+    std::vector<std::size_t> vOrder(out.m_vKeys.size());
+    for (std::size_t i = 0; i < vOrder.size(); ++i) vOrder[i] = i;
+    std::stable_sort(vOrder.begin(), vOrder.end(),
+                     [&](std::size_t a, std::size_t b) { return result.m_vKeyMoves[a] < result.m_vKeyMoves[b]; });
+    std::vector<TMove> vKeys;
+    std::vector<int> vMoves;
+    for (const std::size_t i : vOrder) {
+        vKeys.push_back(out.m_vKeys[i]);
+        vMoves.push_back(result.m_vKeyMoves[i]);
+    }
+    out.m_vKeys = std::move(vKeys);
+    result.m_vKeyMoves = std::move(vMoves);
     return result;
 }
 

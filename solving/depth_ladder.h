@@ -10,6 +10,7 @@
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
 #include "solving/brute_force.h"
+#include "solving/register_mates.h"
 
 namespace tarnwick {
 
@@ -20,8 +21,12 @@ struct TLadderOutcome {
 
 // Runs the ladder on the problem (White to move, its plies the top of the ladder) through the
 // solve entry given. The problem's plies are as before afterwards.
+// pRegisterKeys: the keys a register pass proved before the ladder (each with its mate bound);
+// they are the result without a search unless all solutions are wanted, when the search climbs
+// every depth and a key it finds shorter moves to that depth.
 [[nodiscard]] TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& request,
-                                                const TPhaseSolver& fnSolve);
+                                                const TPhaseSolver& fnSolve,
+                                                const TRegisterKeys* pRegisterKeys = nullptr);
 
 // The keys grouped by mate length: "A, B (#1 or less) | C (#3 or less)".
 [[nodiscard]] std::string KeysByDepthText(const std::vector<std::string>& vTexts, const std::vector<int>& vMoves);

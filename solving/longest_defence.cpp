@@ -5,14 +5,12 @@
 #include "core/fen.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
+#include "solving/short_mate_probes.h"
 #include "solving/stoppable_solve.h"
 #include "solving/user_moves.h"
 
 namespace tarnwick {
 
-namespace {
-
-// Whether White mates within nMoves in the position (White to move); nullopt when not decided.
 std::optional<bool> MatesWithin(const TChessboard& child, int nMoves, const std::atomic<bool>* pStop) {
     TChessProblem problem;
     TRootHistory history;
@@ -23,8 +21,6 @@ std::optional<bool> MatesWithin(const TChessboard& child, int nMoves, const std:
     if (outcome.m_eCompletion != TSearchCompletion::Complete) return std::nullopt;
     return !outcome.m_vKeys.empty();
 }
-
-}  // namespace
 
 TLongestDefence FindLongestDefence(const TChessboard& node, const std::atomic<bool>* pStop) {
     TLongestDefence result;
@@ -38,6 +34,11 @@ TLongestDefence FindLongestDefence(const TChessboard& node, const std::atomic<bo
         if (IsCheckmated(child)) continue;   // White is mated: not a reply of a lost position
         int nMate = 0;
         for (int k = 1; k <= nMostMoves && nMate == 0; ++k) {
+            // A quick exact check that finds the mate spares the search of this length.
+            if (IsQuickMateWithin(child, k)) {
+                nMate = k;
+                break;
+            }
             const std::optional<bool> o = MatesWithin(child, k, pStop);
             if (!o) return result;   // stopped or failed: undecided
             if (*o) nMate = k;

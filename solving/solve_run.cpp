@@ -1,5 +1,10 @@
 #include "solving/solve_run.h"
 
+#include "solving/online_prefetch.h"
+#include "solving/register_mates.h"
+#include "solving/short_mate_probes.h"
+#include "solving/user_moves.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -46,6 +51,19 @@ bool TSolveRun::StartPosition(TChessProblem& subject, std::unique_ptr<TPositionP
                               const TSolveRequest& request, std::function<void()> fnDone) {
     if (IsRunning() || !pWork || eKind == TRunKind::StartPosition) return false;
     Join();
+    // The register pass reads the solved problem's register here, while the subject surely lives
+    // (a file command may free it during the run).
+    m_registerKeys = {};
+    m_registerReplies = {};
+    if (eKind == TRunKind::BestDefence && pWork->m_problem.GetPosition())
+        if (const TAggregatedTemporaryChessboardRegister* pKnown = subject.GetTempRegister())
+            m_registerReplies = ReadRegisterReplies(PlainCopy(*pWork->m_problem.GetPosition()), *pKnown);
+    if (eKind == TRunKind::LaterPosition && pWork->m_problem.GetPosition())
+        if (const TAggregatedTemporaryChessboardRegister* pKnown = subject.GetTempRegister()) {
+            TChessboard root = PlainCopy(*pWork->m_problem.GetPosition());
+            root.m_pParent = nullptr;
+            m_registerKeys = MatingMovesFromRegister(root, *pKnown);
+        }
     m_pPosition = std::move(pWork);
     return Launch(subject, m_pPosition->m_problem, eKind, request, std::move(fnDone));
 }
@@ -72,7 +90,10 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         m_longest = TLongestDefence{};
         m_vKeyMoves.clear();
         m_ucDefenceResult = RESULT_NO_MATE;
+        m_onlyReply.reset();
+        m_eliminated.reset();
     }
+    m_bMateWithoutSearch = false;
     // Keys (or refutations) reach the window through the engine's report, on the search threads,
     // under the run's lock; the window copies them out when it paints.
     m_fnPreviousSolutions = problem.m_fnSolutions;
@@ -133,6 +154,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     const std::optional<tables::TTableFolders> tableFolders = m_tableFolders;
     m_bFromTables = false;
     m_thread = std::thread([this, &problem, eKind, eBrute, bRegression, tableFolders, request, fnDone = std::move(fnDone)] {
+        const bool bAllSolutions = request.m_bAllSolutions;
         // The engine resets the run-control word as it starts (a stop for all threads survives,
         // a pause does not), so a stop or pause asked for by the window just after the start
         // could be lost: until the run ends, a watcher puts back what the window asked for.
@@ -155,6 +177,12 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         std::vector<int> vKeyMoves;
         std::optional<TTableDefence> fromTables;
         std::optional<TTableKeys> tableKeys;
+        std::optional<TOnlyReply> onlyReply;
+        std::optional<TEliminatedDefence> eliminated;
+        // A long root of few men no table covers: its online answer first (switch on only).
+        if ((eKind == TRunKind::StartPosition || eKind == TRunKind::LaterPosition) && problem.GetPosition() &&
+            !m_bStopRequested.load())
+            (void)PrefetchRootOnlineAnswer(*problem.GetPosition(), tableFolders);
         if (eKind == TRunKind::BestDefence && tableFolders && problem.GetPosition()) {
             try {
                 tables::TGlobalRegisterMap map(*tableFolders);
@@ -176,21 +204,45 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                 longest.m_nLegalReplies = fromTables->m_nLegalReplies;
                 longest.m_bComplete = true;
             }
+        } else if (eKind == TRunKind::BestDefence && (onlyReply = OnlyReplyOf(problem, bAllSolutions))) {
+            // Reported without a search: the only reply (with all solutions wanted, only when the
+            // register proves that it does not defend either).
+            outcome.m_eCompletion = TSearchCompletion::Complete;
+            if (onlyReply->m_bMateKnown) ucDefence = RESULT_MATE;
         } else if (eKind == TRunKind::BestDefence) {
-            TBestDefenceOutcome defence = SolveBestDefence(problem);
-            outcome.m_vKeys = std::move(defence.m_vRefutations);
-            outcome.m_eCompletion = defence.m_eCompletion;
-            outcome.m_sError = std::move(defence.m_sError);
-            outcome.m_fSeconds = defence.m_fSeconds;
-            outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed);
-            ucDefence = defence.m_ucResult;
+            const TChessboard* pPos = problem.GetPosition();
+            if (pPos && pPos->m_nMoves > 11 && AreAllRepliesProvedMated(PlainCopy(*pPos), m_registerReplies)) {
+                // The register and the quick checks prove every reply mated: no engine run.
+                m_bMateWithoutSearch = true;
+                outcome.m_eCompletion = TSearchCompletion::Complete;
+                ucDefence = RESULT_MATE;
+            } else {
+                TBestDefenceOutcome defence = SolveBestDefence(problem);
+                outcome.m_vKeys = std::move(defence.m_vRefutations);
+                outcome.m_eCompletion = defence.m_eCompletion;
+                outcome.m_sError = std::move(defence.m_sError);
+                outcome.m_fSeconds = defence.m_fSeconds;
+                outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed);
+                ucDefence = defence.m_ucResult;
+            }
             // A lost position: which replies hold out longest.
-            if (ucDefence == RESULT_MATE && outcome.m_eCompletion == TSearchCompletion::Complete &&
-                !m_bStopRequested.load() && problem.GetPosition()) {
-                try {
-                    longest = FindLongestDefence(PlainCopy(*problem.GetPosition()), &m_bStopRequested);
-                } catch (...) {
-                    longest = TLongestDefence{};
+            if (ucDefence == RESULT_MATE && outcome.m_eCompletion == TSearchCompletion::Complete && pPos) {
+                if (!m_bStopRequested.load()) {
+                    try {
+                        longest = FindLongestDefence(PlainCopy(*pPos), &m_bStopRequested);
+                        if (longest.m_bComplete && longest.m_nMateMoves > 0 && longest.m_nLegalReplies > 1 && !m_bStopRequested.load())
+                            longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*pPos);
+                    } catch (...) {
+                        longest = TLongestDefence{};
+                    }
+                }
+                // Not found (stopped or failed): a defence by elimination is shown instead.
+                if (!longest.m_bComplete) {
+                    try {
+                        eliminated = FindDefenceByElimination(PlainCopy(*pPos), &m_registerReplies, &m_bStopRequested);
+                    } catch (...) {
+                        eliminated.reset();
+                    }
                 }
             }
         } else if (eKind == TRunKind::StartPosition && eBrute != TBruteForceMode::Off) {
@@ -206,7 +258,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             outcome.m_vKeys = tableKeys->m_vKeys;
             vKeyMoves = tableKeys->m_vMoves;
         } else if (eKind == TRunKind::LaterPosition) {
-            TLadderOutcome ladder = SolveByDepthLadder(problem, request, SolveProblemWithThreads);
+            TLadderOutcome ladder = SolveByDepthLadder(problem, request, SolveProblemWithThreads, &m_registerKeys);
             outcome = std::move(ladder.m_outcome);
             vKeyMoves = std::move(ladder.m_vKeyMoves);
         } else {
@@ -243,6 +295,8 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             m_vKeyMoves = std::move(vKeyMoves);
             m_outcome = std::move(outcome);
             m_ucDefenceResult = ucDefence;
+            m_onlyReply = onlyReply;
+            m_eliminated = eliminated;
         }
         m_bRunning.store(false, std::memory_order_release);
         if (fnDone) fnDone();
@@ -309,6 +363,34 @@ std::vector<int> TSolveRun::KeyMoves() const {
 TLongestDefence TSolveRun::LongestDefence() const {
     std::lock_guard lock(m_mutex);
     return m_longest;
+}
+
+std::optional<TOnlyReply> TSolveRun::OnlyReply() const {
+    std::lock_guard lock(m_mutex);
+    return m_onlyReply;
+}
+
+std::optional<TEliminatedDefence> TSolveRun::EliminatedDefence() const {
+    std::lock_guard lock(m_mutex);
+    return m_eliminated;
+}
+
+std::optional<TOnlyReply> TSolveRun::OnlyReplyOf(TChessProblem& problem, bool bAllSolutions) const {
+    const TChessboard* pPos = problem.GetPosition();
+    if (!pPos || pPos->WhiteToMove() || pPos->m_nMoves == 0) return std::nullopt;
+    const std::vector<TMove> vLegal = GuiLegalMoves(*pPos);
+    TOnlyReply only;
+    if (vLegal.size() == 1) {
+        only.m_move = vLegal.front();
+    } else if (const std::optional<TMove> escape = FindOnlyReplyAvoidingShortMate(*pPos)) {
+        only.m_move = *escape;
+        only.m_bShortMateEscape = true;
+    } else {
+        return std::nullopt;
+    }
+    only.m_bMateKnown = IsMateKnownAfterBlackMove(m_registerReplies, only.m_move);
+    if (bAllSolutions && !only.m_bMateKnown) return std::nullopt;
+    return only;
 }
 
 TThreatMap TSolveRun::Threats() const {

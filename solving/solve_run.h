@@ -22,6 +22,8 @@
 #include "solving/threats.h"
 #include "solving/longest_defence.h"
 #include "solving/depth_ladder.h"
+#include "solving/register_defence.h"
+#include "solving/register_mates.h"
 #include "solving/table_defence.h"
 #include "problem/chess_problem.h"
 
@@ -49,6 +51,14 @@ struct TPositionProblem {
 // nullptr with the reason in sError when it cannot.
 [[nodiscard]] std::unique_ptr<TPositionProblem> MakePositionProblem(const TChessboard& node, int nPliesLeft,
                                                                     std::string& sError);
+
+// A best defence named without the engine's search: Black's only legal move, or the only reply
+// that escapes White's short mates (proved by exact checks of the others).
+struct TOnlyReply {
+    TMove m_move{};
+    bool m_bShortMateEscape = false;   // the only reply that prevents a short mate
+    bool m_bMateKnown = false;         // the solved problem's register proves White's mate after it
+};
 
 struct TSolveSnapshot {
     bool m_bRunning = false;
@@ -107,6 +117,13 @@ public:
     [[nodiscard]] TThreatMap Threats() const;
     // After a best-defence run that found every reply mated: the replies that hold out longest.
     [[nodiscard]] TLongestDefence LongestDefence() const;
+    // A best-defence run answered by its only reply without a search.
+    [[nodiscard]] std::optional<TOnlyReply> OnlyReply() const;
+    // A lost position whose longest defence was not found (stopped or failed): the defence shown
+    // instead, found by striking out the replies proved to lose quickly.
+    [[nodiscard]] std::optional<TEliminatedDefence> EliminatedDefence() const;
+    // The best-defence run knew the mate without the engine's search (the register and quick checks).
+    [[nodiscard]] bool MateProvedWithoutSearch() const noexcept { return m_bMateWithoutSearch.load(); }
     // The mate length (moves) of each key of a later-position run, in the order of the keys.
     [[nodiscard]] std::vector<int> KeyMoves() const;
     // The position the run searched (the start position, or the one reached on the board).
@@ -134,11 +151,17 @@ private:
     bool Launch(TChessProblem& subject, TChessProblem& work, TRunKind eKind, const TSolveRequest& request,
                 std::function<void()> fnDone);
     [[nodiscard]] double RunSeconds() const;
+    [[nodiscard]] std::optional<TOnlyReply> OnlyReplyOf(TChessProblem& problem, bool bAllSolutions) const;
     static std::optional<TTableKeys> KeysOfTables(TChessProblem& problem, const std::optional<tables::TTableFolders>& folders);
 
     TChessProblem* m_pProblem = nullptr;   // the shown problem the run is for
     TChessProblem* m_pWork = nullptr;      // the problem the engine searches
     std::unique_ptr<TPositionProblem> m_pPosition;
+    TRegisterKeys m_registerKeys;          // what the register pass proved before a later-position run
+    TRegisterReplies m_registerReplies;    // what the register proves after each reply of a best defence
+    std::optional<TOnlyReply> m_onlyReply;
+    std::optional<TEliminatedDefence> m_eliminated;
+    std::atomic<bool> m_bMateWithoutSearch{false};
     TRunKind m_eKind = TRunKind::StartPosition;
     TSearchResult m_ucDefenceResult = RESULT_NO_MATE;
     // Pause wanted by the window: the watcher puts it back when the engine's start clears it.

@@ -222,14 +222,32 @@ std::uint64_t TGlobalRegister::GetMemorySize() const noexcept {
     return m_pPacked ? m_pPacked->GetStorageSize() : m_aValues.size() + 2 * m_aValues16.size();
 }
 
+std::uint64_t TGlobalRegisterMap::NowMs() noexcept {
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count());
+}
+
 std::vector<TGlobalRegisterMap::TLoadedRegister> TGlobalRegisterMap::DescribeLoaded() {
-    std::vector<TLoadedRegister> v;
+    std::vector<TLoadedRegister> v, vUnavailable;
     {
         std::lock_guard guard(m_lock);
-        for (const auto& [nKey, p] : m_registers)
-            if (p) v.push_back({p->PosType(), p->GetMemorySize(), p.use_count() - 1});
+        for (const auto& [nKey, p] : m_registers) {
+            if (!p) continue;
+            const auto it = m_mapLastUse.find(nKey);
+            v.push_back({p->PosType(), p->GetMemorySize(), p.use_count() - 1, it == m_mapLastUse.end() ? 0 : it->second});
+        }
+        std::set<std::uint64_t> setFailed = m_setFailed;
+        setFailed.insert(m_setUnavailable.begin(), m_setUnavailable.end());
+        for (const std::uint64_t nKey : setFailed)
+            if (!m_registers.contains(nKey))
+                if (const std::optional<std::string> sType = PosTypeFromKey(nKey))
+                    vUnavailable.push_back({*sType, 0, 0, 0, false});
     }
-    std::sort(v.begin(), v.end(), [](const TLoadedRegister& a, const TLoadedRegister& b) { return a.m_sType < b.m_sType; });
+    const auto byType = [](const TLoadedRegister& a, const TLoadedRegister& b) { return a.m_sType < b.m_sType; };
+    std::sort(v.begin(), v.end(), byType);
+    std::sort(vUnavailable.begin(), vUnavailable.end(), byType);
+    v.insert(v.end(), vUnavailable.begin(), vUnavailable.end());
     return v;
 }
 
@@ -241,7 +259,10 @@ std::size_t TGlobalRegisterMap::LoadingCount() {
 std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoad(std::uint64_t nKey, std::string* psError) {
     {
         std::lock_guard guard(m_lock);
-        if (auto it = m_registers.find(nKey); it != m_registers.end()) return it->second;
+        if (auto it = m_registers.find(nKey); it != m_registers.end()) {
+            m_mapLastUse[nKey] = NowMs();
+            return it->second;
+        }
     }
     std::shared_ptr<TGlobalRegister> p;
     try {
@@ -253,16 +274,22 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoad(std::uint64
     std::string sError;
     if (!p->Load(m_folders, true, sError)) {
         if (psError) *psError = sError;
+        std::lock_guard guard(m_lock);
+        m_setUnavailable.insert(nKey);
         return nullptr;
     }
     std::lock_guard guard(m_lock);
     auto [it, bNew] = m_registers.emplace(nKey, std::move(p));
+    m_setUnavailable.erase(nKey);
+    m_mapLastUse[nKey] = NowMs();
     return it->second;  // a register loaded meanwhile by another thread wins
 }
 
 void TGlobalRegisterMap::Insert(std::shared_ptr<const TGlobalRegister> pRegister) {
     std::lock_guard guard(m_lock);
     m_setFailed.erase(pRegister->Key());
+    m_setUnavailable.erase(pRegister->Key());
+    m_mapLastUse[pRegister->Key()] = NowMs();
     m_registers[pRegister->Key()] = std::move(pRegister);
 }
 
@@ -270,6 +297,8 @@ void TGlobalRegisterMap::RemoveRegister(std::uint64_t nKey) {
     std::lock_guard guard(m_lock);
     m_registers.erase(nKey);
     m_setFailed.erase(nKey);
+    m_setUnavailable.erase(nKey);
+    m_mapLastUse.erase(nKey);
 }
 
 bool IsRegisterLoadAdmitted(const TSearchAdmission& a) noexcept {
@@ -310,7 +339,10 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoadForSearch(st
     if (nKey == 0) return nullptr;
     {
         std::lock_guard guard(m_lock);
-        if (auto it = m_registers.find(nKey); it != m_registers.end()) return it->second;
+        if (auto it = m_registers.find(nKey); it != m_registers.end()) {
+            m_mapLastUse[nKey] = NowMs();
+            return it->second;
+        }
         if (m_setFailed.contains(nKey)) return nullptr;
     }
     // Refused: nothing recorded, so a later node that passes the rules still loads it.
@@ -340,6 +372,7 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoadForSearch(st
         return nullptr;
     }
     auto [it, bNew] = m_registers.emplace(nKey, std::move(p));
+    m_mapLastUse[nKey] = NowMs();
     return it->second;
 }
 

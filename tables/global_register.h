@@ -172,8 +172,12 @@ public:
         std::string m_sType;        // the material, as in the data file's name
         std::uint64_t m_nBytes = 0;
         long m_nHolders = 0;        // holders besides the map (searches, the window)
+        std::uint64_t m_nLastUseMs = 0;   // steady clock of the last hand-out (see NowMs)
+        bool m_bAvailable = true;   // false: a load of this material failed (no data, no memory)
     };
-    // The loaded registers ordered by type text.
+    // The steady clock the last-use times are read on, in milliseconds.
+    [[nodiscard]] static std::uint64_t NowMs() noexcept;
+    // The loaded registers ordered by type text, then the materials whose load failed.
     [[nodiscard]] std::vector<TLoadedRegister> DescribeLoaded();
     // The number of keys a search thread is loading now.
     [[nodiscard]] std::size_t LoadingCount();
@@ -184,6 +188,8 @@ private:
     std::map<std::uint64_t, std::shared_ptr<const TGlobalRegister>> m_registers;
     std::set<std::uint64_t> m_setFailed;   // keys whose search load failed
     std::set<std::uint64_t> m_setLoading;  // keys a search thread is loading
+    std::set<std::uint64_t> m_setUnavailable;            // keys the window failed to load (shown only)
+    std::map<std::uint64_t, std::uint64_t> m_mapLastUse;  // key -> NowMs of its last hand-out
 };
 
 }  // namespace tarnwick::tables

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "engine/heuristics/heuristics_detection.h"
 #include "engine/search/search_engine.h"
 #include "platform/log.h"
 #include "platform/process.h"
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     TRegisterItemPools::Instance().StartPreallocators(platform::GetMemoryStatus().m_nTotalPhys,
                                                       instanceLock.IsSecondInstance());
     InstallSearchEngine();
+    // The heuristics family as the command line has it: the relaxation ladder of a run whose
+    // root carries heuristics (the detection itself stays off unless switched on).
+    InstallHeuristics();
     ReadOptions();
     SetLanguageIndex(Options().m_nLanguageId);
 

@@ -45,6 +45,7 @@
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/analysis_switch.h"
 #include "ui/model/author_names.h"
+#include "ui/model/description_strip.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/help_files.h"
 #include "ui/model/launchers.h"
@@ -135,6 +136,18 @@ bool TBoardView::event(QEvent* pEvent) {
             return true;
         }
     }
+    // The move list: branch markers, then the moves (a click plays up to the move, a right click
+    // comments it), then the main-variant mark.
+    std::optional<TText> oListTip;
+    for (const TBranchMarker& marker : m_vBranchMarkers)
+        if (marker.m_rect.Contains(x, y)) oListTip = TText::BranchMarkerTip;
+    for (const auto& [rCell, nPly] : m_vMoveCells)
+        if (!oListTip && rCell.Contains(x, y)) oListTip = TText::MoveCellTip;
+    if (!oListTip && m_rMainVariantMark.Contains(x, y)) oListTip = TText::MainVariantMarkTip;
+    if (oListTip) {
+        QToolTip::showText(pHelp->globalPos(), Q(Text(*oListTip)), this);
+        return true;
+    }
     std::optional<TTip> oTip;
     if (kPreviousButton.Contains(x, y)) oTip = TTip::Previous;
     else if (kNextButton.Contains(x, y)) oTip = TTip::Next;
@@ -185,34 +198,37 @@ void TBoardView::paintEvent(QPaintEvent*) {
         painter.setFont(font);
         const int nLeft = 31 + nTitleWidth + 30;
         model.SetStripRects({nLeft, 0, 595, 30}, {31, 0, 31 + nNumberWidth, 30});
-        // The description, its references and web addresses drawn as links (blue, underlined).
+        // The description, its references and web addresses drawn as links (blue, underlined),
+        // fitted to the strip: first names cut, then the text cut with "...", link texts shortened
+        // when a cut would split a link.
         m_vLinks.clear();
-        std::vector<LinkSegment> vSegments = DescriptionLinks(p->m_sDescription);
-        if (!vSegments.empty() && painter.fontMetrics().horizontalAdvance(Q(p->m_sDescription)) > 595 - nLeft) {
-            // Too wide: the authors before the first reference lose their first names.
-            for (LinkSegment& segment : vSegments) {
-                if (!segment.m_sUrl.empty()) break;
-                segment.m_sText = AbbreviateAuthorList(segment.m_sText);
-            }
-        }
+        const QFontMetrics metrics = painter.fontMetrics();
+        const TMeasureText measure = [&metrics](const std::wstring& sText) { return metrics.horizontalAdvance(Q(sText)); };
+        std::vector<TStripSegment> vSegments = StripSegments(p->m_sDescription);
+        const int nRight = 595, nMax = nRight - nLeft;
+        const std::wstring sFitted =
+            FitDescriptionText(p->m_sDescription, measure, nMax, vSegments.empty() ? nullptr : &vSegments);
         if (vSegments.empty()) {
-            const QString sDescription = painter.fontMetrics().elidedText(Q(p->m_sDescription), Qt::ElideRight, 595 - nLeft);
-            painter.drawText(QRect(nLeft, 0, 595 - nLeft, 30), Qt::AlignVCenter | Qt::AlignLeft, sDescription);
+            painter.drawText(QRect(nLeft, 0, nMax, 30), Qt::AlignCenter | Qt::TextSingleLine, Q(sFitted));
         } else {
-            int x = nLeft;
-            for (const LinkSegment& segment : vSegments) {
-                const int nRoom = 595 - x;
-                if (nRoom <= 0) break;
-                const QString sText = painter.fontMetrics().elidedText(Q(segment.m_sText), Qt::ElideRight, nRoom);
-                const int nWidth = painter.fontMetrics().horizontalAdvance(sText);
-                const bool bLink = !segment.m_sUrl.empty();
+            // Drawn from where centring the whole text would start it, segment by segment.
+            const int x0 = nLeft + std::max(0, (nMax - measure(sFitted) + 1) / 2);
+            const std::vector<TLinkSlot> vSlots = LayOutDescriptionLinks(vSegments, measure, x0, nRight, 6, 18);
+            int x = x0;
+            for (std::size_t i = 0; i < vSegments.size() && x < nRight; ++i) {
+                const TStripSegment& segment = vSegments[i];
+                const auto slot = std::find_if(vSlots.begin(), vSlots.end(), [i](const TLinkSlot& t) { return t.m_nSegment == i; });
+                const bool bLink = slot != vSlots.end();
                 painter.setPen(bLink ? QColor(0, 0, 255) : QColor(Qt::black));
-                painter.drawText(QRect(x, 0, nRoom, 30), Qt::AlignVCenter | Qt::AlignLeft, sText);
-                if (bLink && m_vLinks.size() < 5) {
-                    painter.drawLine(x, 21, x + nWidth - 1, 21);
-                    m_vLinks.push_back({TRect{x, 6, nWidth, 18}, segment.m_sUrl});
+                painter.save();
+                painter.setClipRect(QRect(x, 0, nRight - x, 30));
+                painter.drawText(QRect(x, 0, nRight - x + 200, 30), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, Q(segment.m_sText));
+                painter.restore();
+                if (bLink && slot->m_rect.m_nWidth > 0) {
+                    painter.drawLine(slot->m_rect.m_nLeft, 21, slot->m_rect.m_nLeft + slot->m_rect.m_nWidth - 1, 21);
+                    m_vLinks.push_back({slot->m_rect, slot->m_sUrl});
                 }
-                x += nWidth;
+                x += measure(segment.m_sText);
             }
             painter.setPen(Qt::black);
         }
@@ -375,9 +391,45 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
     painter.fillRect(QRect(600, 109, 13, 8), QColor(230, 230, 230));
 }
 
+namespace {
+
+// The branch marker: a small fork, 13 by 13 pixels.
+void DrawBranchMarker(QPainter& painter, const TRect& r) {
+    const QRect q(r.m_nLeft, r.m_nTop, 13, 13);
+    painter.save();
+    painter.setPen(QColor(90, 90, 160));
+    painter.setBrush(QColor(225, 225, 250));
+    painter.drawRect(q.adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(QColor(40, 40, 140), 1.5));
+    painter.drawLine(q.left() + 3, q.top() + 6, q.left() + 6, q.top() + 6);
+    painter.drawLine(q.left() + 6, q.top() + 6, q.right() - 3, q.top() + 3);
+    painter.drawLine(q.left() + 6, q.top() + 6, q.right() - 3, q.bottom() - 3);
+    painter.restore();
+}
+
+// The main-variant mark, 16 by 16: a flag, green on the main variant, grey off it, hollow when
+// nothing is played.
+void DrawMainVariantMark(QPainter& painter, const TRect& r, TMainVariantMark eMark) {
+    painter.save();
+    const QColor c = eMark == TMainVariantMark::OnMainVariant ? QColor(0, 140, 0)
+                     : eMark == TMainVariantMark::OffMainVariant ? QColor(150, 150, 150) : QColor(60, 60, 60);
+    painter.setPen(QPen(c, 1.5));
+    painter.drawLine(r.m_nLeft + 3, r.m_nTop + 1, r.m_nLeft + 3, r.m_nTop + 15);
+    const QPolygon flag({QPoint(r.m_nLeft + 4, r.m_nTop + 2), QPoint(r.m_nLeft + 14, r.m_nTop + 5),
+                         QPoint(r.m_nLeft + 4, r.m_nTop + 9)});
+    painter.setBrush(eMark == TMainVariantMark::AtStart ? QBrush(Qt::NoBrush) : QBrush(c));
+    painter.drawPolygon(flag);
+    painter.restore();
+}
+
+}  // namespace
+
 void TBoardView::PaintMoveList(QPainter& painter) {
     const TWindowModel& model = m_window.Model();
     m_vCommentTips.clear();
+    m_vMoveCells.clear();
+    m_vBranchMarkers.clear();
+    m_rMainVariantMark = {};
     if (!model.ShownPosition() || model.IsSolvingCurrentProblem()) return;
     const TShownLine& line = model.Line();
     // The line shown: the moves played, then the moves that can be played forward again (the
@@ -392,10 +444,12 @@ void TBoardView::PaintMoveList(QPainter& painter) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(h > 20 ? 13 : 11);
     painter.setFont(font);
+    int nMarkY = -1;   // the row of the first played move shown carries the main-variant mark
     for (int i = nFirst & ~1; i < int(vCells.size()) + nOffset; ++i) {
         const int k = i - nOffset;
         const int nRow = (i - (nFirst & ~1)) / 2, nColumn = i % 2;
-        if (nColumn == 0) {
+        const bool bMarkerOnly = k >= 0 && vCells[std::size_t(k)].m_bMarkerOnly;
+        if (nColumn == 0 && !bMarkerOnly) {
             painter.setPen(Qt::black);
             painter.drawText(R(MoveNumberCell(nRow, h)), Qt::AlignVCenter | Qt::AlignLeft, QString::number(i / 2 + 1) + QLatin1Char('.'));
         }
@@ -405,6 +459,19 @@ void TBoardView::PaintMoveList(QPainter& painter) {
         }
         const TMoveListCell& cell = vCells[std::size_t(k)];
         TRect rCell = MoveCell(nRow, nColumn, h);
+        if (cell.m_bPlayed && nMarkY < 0) nMarkY = 131 + nRow * h;
+        if (!bMarkerOnly) m_vMoveCells.emplace_back(rCell, std::size_t(k));
+        if (cell.m_bBranch) {
+            // The marker stands left of the cell (left of the comment mark when there is one).
+            const int nLeft = rCell.m_nLeft - (cell.m_sComment.empty() ? 0 : 18);
+            TBranchMarker marker;
+            marker.m_rect = TRect{nLeft - 14, rCell.m_nTop + 2, 13, std::max(13, rCell.m_nHeight - 2)};
+            marker.m_nPly = std::size_t(k);
+            for (const TVariant* pVariant : cell.m_vMenuVariants) marker.m_vNames.push_back(pVariant->GetName());
+            DrawBranchMarker(painter, marker.m_rect);
+            m_vBranchMarkers.push_back(std::move(marker));
+        }
+        if (bMarkerOnly) continue;
         if (!cell.m_sComment.empty()) {
             // A commented move: a small note mark before the move, the comment as its tooltip.
             rCell.m_nLeft -= 18;
@@ -424,6 +491,9 @@ void TBoardView::PaintMoveList(QPainter& painter) {
         painter.setPen(QColor(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)));
         painter.drawText(R(rCell), Qt::AlignVCenter | Qt::AlignLeft, Q(cell.m_sText));
     }
+    // The main-variant mark beside the first played move shown (at the top when none is).
+    m_rMainVariantMark = TRect{607, nMarkY < 0 ? 131 : nMarkY, 16, 16};
+    DrawMainVariantMark(painter, m_rMainVariantMark, MainVariantMarkOf(model.Problem(), line, GetLanguageIndex()));
     // Keys of the last run of this problem, under the line.
     if (!model.SolutionTexts().empty() && model.Problem()) {
         int y = kMoveListTop + (int(vCells.size()) + nOffset + 1) / 2 * h + 10;
@@ -612,6 +682,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         } else if (kRedoButton.Contains(x, y)) {
             for (int i = 0; i < 10 && model.RedoMove(); ++i) {
             }
+        } else if (!m_bDetailsView && MoveListContextMenu(x, y, mapToGlobal(pt))) {
         } else if (bSolving && kProgressPanel.Contains(x, y)) {
             m_window.MenusChanged();
             m_window.ProgressMenu()->popup(mapToGlobal(pt));
@@ -725,13 +796,123 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             }
         return;
     }
-    // A move-list cell: replay or take back up to it.
-    if (const std::optional<TListCell> cell = MoveListCellAtPoint(x, y, m_nMoveListRowHeight); cell && pShown) {
-        const int nOffset = model.Line().Start().WhiteToMove() ? 0 : 1;
-        const int nPly = 2 * cell->m_nRow + cell->m_nColumn - nOffset + 1;
-        const int nAll = int(model.Line().Line().size() + model.Line().RedoList().size());
-        if (nPly >= 1 && nPly <= nAll) model.JumpToPly(std::size_t(nPly));
+    // The main-variant mark stores the moves played as the main variant.
+    if (m_rMainVariantMark.Contains(x, y)) {
+        model.SaveMovesAsMainVariant();
+        m_window.MenusChanged();
+        return;
     }
+    // A move-list cell (as last painted, scrolled rows included): replay or take back up to it.
+    if (!pShown) return;
+    for (const auto& [rCell, nPly] : m_vMoveCells)
+        if (rCell.Contains(x, y)) {
+            model.JumpToPly(nPly + 1);
+            return;
+        }
+}
+
+bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
+    TWindowModel& model = m_window.Model();
+    const TChessProblem* pProblem = model.Problem();
+    if (!pProblem || !model.ShownPosition() || model.IsSolvingCurrentProblem()) return false;
+    auto popup = [this, &ptGlobal](QMenu* pMenu) {
+        pMenu->setAttribute(Qt::WA_DeleteOnClose);
+        pMenu->popup(ptGlobal);
+    };
+    // The main-variant mark (first: it stands over the right end of a Black move's cell): store the
+    // moves played as the main variant, replay or animate it, or the variant box.
+    if (m_rMainVariantMark.Contains(x, y)) {
+        auto* pMenu = new QMenu(this);
+        pMenu->setObjectName(QStringLiteral("mainVariantMenu"));
+        QAction* pSave = pMenu->addAction(Q(Text(TText::SaveAsMainVariantMenu)));
+        pSave->setEnabled(!model.Line().AtStart());
+        connect(pSave, &QAction::triggered, this, [this] {
+            m_window.Model().SaveMovesAsMainVariant();
+            m_window.MenusChanged();
+        });
+        QAction* pShow = pMenu->addAction(Q(Text(TText::ShowMainVariantMenu)));
+        pShow->setEnabled(pProblem->FindMainVariant(GetLanguageIndex()) != nullptr);
+        connect(pShow, &QAction::triggered, this, [this] {
+            m_window.Model().ShowMainVariant();
+            m_window.MenusChanged();
+        });
+        const bool bHasMain = pProblem->FindMainVariant(GetLanguageIndex()) != nullptr;
+        const bool bPresenting = model.IsPresentingVariant();
+        QAction* pAnimate = pMenu->addAction(Q(Text(TText::AnimateMainVariantMenu)));
+        pAnimate->setEnabled(bHasMain && !bPresenting);
+        connect(pAnimate, &QAction::triggered, this, [this] {
+            TWindowModel& m = m_window.Model();
+            if (const TVariant* pMain = m.Problem() ? m.Problem()->FindMainVariant(GetLanguageIndex()) : nullptr)
+                if (m.StartVariantPresentation(pMain->GetName())) m_window.StartPresentationTimer();
+            m_window.MenusChanged();
+        });
+        QAction* pStop = pMenu->addAction(Q(Text(TText::StopAnimatingVariantMenu)));
+        pStop->setEnabled(bPresenting);
+        connect(pStop, &QAction::triggered, this, [this] { m_window.Model().StopVariantPresentation(); });
+        pMenu->addSeparator();
+        const bool bVariants = !pProblem->m_mapVariants.empty();
+        const struct {
+            TText m_eText;
+            TVariantCommand m_eCommand;
+            bool m_bEnabled;
+        } aBoxItems[] = {
+            {TText::SaveVariantAsMenu, TVariantCommand::Save, !model.Line().AtStart()},
+            {TText::ShowVariantMenu, TVariantCommand::Show, bVariants},
+            {TText::AnimateVariantMenu, TVariantCommand::Animate, bVariants && !bPresenting},
+            {TText::RemoveVariantMenu, TVariantCommand::Remove, bVariants},
+        };
+        for (const auto& item : aBoxItems) {
+            QAction* pAction = pMenu->addAction(Q(Text(item.m_eText)));
+            pAction->setEnabled(item.m_bEnabled);
+            const TVariantCommand eCommand = item.m_eCommand;
+            connect(pAction, &QAction::triggered, this, [this, eCommand] { m_window.Model().OpenVariantBox(eCommand); });
+        }
+        popup(pMenu);
+        return true;
+    }
+    // A branch marker: the variants through that ply, to replay up to a move or whole.
+    for (const TBranchMarker& marker : m_vBranchMarkers) {
+        if (!marker.m_rect.Contains(x, y)) continue;
+        TVariantList vVariants;
+        for (const std::wstring& sName : marker.m_vNames)
+            if (const auto it = pProblem->m_mapVariants.find(sName); it != pProblem->m_mapVariants.end())
+                vVariants.push_back(&it->second);
+        model.SetVariantsMenu(
+            BuildVariantsMenu(vVariants, marker.m_nPly, model.Line().Start().WhiteToMove(), GetLanguageIndex()));
+        if (model.VariantsMenu().empty()) return true;
+        auto* pMenu = new QMenu(this);
+        pMenu->setObjectName(QStringLiteral("variantsMenu"));
+        for (const TVariantMenuItem& item : model.VariantsMenu()) {
+            if (item.m_sText.empty()) {
+                pMenu->addSeparator();
+                continue;
+            }
+            const std::uint16_t nId = item.m_nId;
+            connect(pMenu->addAction(Q(item.m_sText)), &QAction::triggered, this, [this, nId] {
+                m_window.Model().RunVariantsMenuCommand(nId);
+                m_window.MenusChanged();
+            });
+        }
+        popup(pMenu);
+        return true;
+    }
+    // A move: its comment, when it belongs to a variant.
+    for (const auto& [rCell, nPly] : m_vMoveCells) {
+        if (!rCell.Contains(x, y)) continue;
+        if (!model.CommentTargetAt(nPly)) {
+            model.BeginMoveCommentEditing(nPly);   // tells the user why not
+            return true;
+        }
+        auto* pMenu = new QMenu(this);
+        pMenu->setObjectName(QStringLiteral("commentMenu"));
+        const std::size_t nTarget = nPly;
+        connect(pMenu->addAction(Q(Text(TText::CommentMoveMenu))), &QAction::triggered, this, [this, nTarget] {
+            m_window.Model().BeginMoveCommentEditing(nTarget);
+        });
+        popup(pMenu);
+        return true;
+    }
+    return false;
 }
 
 // ================================================================================================
@@ -748,16 +929,25 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
         else if (nId == kTagBoxId) {
             ApplyTagCommand();
             m_pModel->CloseBoxes();
+        } else if (nId == kMoveCommentEditId) m_pModel->EndMoveCommentEditing(false);
+        else if (nId == kVariantNameBoxId) {
+            m_pModel->VariantBoxConfirmed();
+            if (m_pModel->IsPresentingVariant()) StartPresentationTimer();
         } else m_pModel->EndDescriptionEditing(false);
         MenusChanged();
     };
     callbacks.fnCancel = [this](int nId) {
         if (nId == kProblemComboBoxId || nId == kTagBoxId || nId == kVariantNameBoxId) m_pModel->CloseBoxes();
+        else if (nId == kMoveCommentEditId) m_pModel->EndMoveCommentEditing(true);
         else m_pModel->EndDescriptionEditing(true);
         MenusChanged();
     };
     callbacks.fnChosen = [this](int nId, int nIndex) {
         if (nId == kProblemComboBoxId) m_pModel->ProblemBoxChosen(nIndex);
+        else if (nId == kVariantNameBoxId) {
+            m_pModel->VariantBoxConfirmed();   // the entry chosen is the box's text
+            if (m_pModel->IsPresentingVariant()) StartPresentationTimer();
+        }
         MenusChanged();
     };
     m_pInlineFactory = std::make_unique<TQtInlineControlFactory>(m_pView, std::move(callbacks));
@@ -780,6 +970,12 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     m_fileWatchTimer.start();
     m_animationTimer.setInterval(100);
     connect(&m_animationTimer, &QTimer::timeout, this, [this] { AnimateIcon(); });
+    // A variant presented move by move: one move every 800 ms until it ends or is stopped.
+    m_presentationTimer.setInterval(800);
+    connect(&m_presentationTimer, &QTimer::timeout, this, [this] {
+        if (!m_pModel->StepVariantPresentation()) m_presentationTimer.stop();
+        MenusChanged();
+    });
 }
 
 void TMainWindow::IndicatorChanged(TIndicatorState eState) {

@@ -66,6 +66,9 @@ private:
     [[nodiscard]] std::shared_ptr<const TablebaseAnswer> ShownOnlineAnswer() const;
     [[nodiscard]] std::shared_ptr<const tables::TGlobalRegister> ShownDisplayRegister();
     void ResetDrag();
+    // Right clicks on the move list: a branch marker's menu of variants, a move's comment menu,
+    // the main-variant mark's menu. False when the point is on none of them.
+    bool MoveListContextMenu(int x, int y, const QPoint& ptGlobal);
 
     TMainWindow& m_window;
     int m_nDragSource = 255;
@@ -75,6 +78,16 @@ private:
     int m_nMoveListRowHeight = 25;
     TRect m_rArrows{};   // the move-count arrows after the title
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
+    // The move list as last painted: each move cell with its ply, each branch marker with the
+    // ply and the names of the variants its menu offers, and the main-variant mark.
+    std::vector<std::pair<TRect, std::size_t>> m_vMoveCells;
+    struct TBranchMarker {
+        TRect m_rect;
+        std::size_t m_nPly = 0;
+        std::vector<std::wstring> m_vNames;
+    };
+    std::vector<TBranchMarker> m_vBranchMarkers;
+    TRect m_rMainVariantMark{};
     bool m_bDetailsView = false;                    // the "Position details" tab is chosen
     std::shared_ptr<const TablebaseAnswer> m_pAnswer;   // the shown position's online answer, as last painted
     std::unique_ptr<tables::TGlobalRegisterMap> m_pTables;   // the working folder's endgame tables
@@ -128,6 +141,8 @@ public:
     // The table commands: information about the shown position, the next or previous position
     // of its material, a position by index from the clipboard, the positions of the longest mate.
     void BrowseTables(std::uint16_t nId);
+    // Steps a variant presentation the model started (see TWindowModel::StartVariantPresentation).
+    void StartPresentationTimer() { m_presentationTimer.start(); }
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -153,6 +168,7 @@ private:
 
     QTimer m_progressTimer;
     QTimer m_animationTimer;
+    QTimer m_presentationTimer;
     QSystemTrayIcon* m_pTray = nullptr;
     TRemoteNoticesFetch m_notices;
     TLongestMateBrowse m_longestMates;

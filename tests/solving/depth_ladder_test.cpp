@@ -57,6 +57,40 @@ TEST(DepthLadder, AStopEndsTheClimb) {
     EXPECT_EQ(problem.m_nPlies, 9);
 }
 
+TEST(DepthLadder, RegisterKeysAnswerAloneOrMoveToTheDepthTheSearchFindsThem) {
+    TRegisterKeys seed;
+    seed.m_vKeys = {kC, kA};
+    seed.m_vMoves = {2, 3};
+    // One solution wanted: the register's keys are the answer, nothing is searched.
+    {
+        TChessProblem problem;
+        problem.SetPlies(7);
+        int nCalls = 0;
+        const TLadderOutcome r = SolveByDepthLadder(problem, TSolveRequest{false, 1}, [&](TChessProblem&, const TSolveRequest&) {
+            ++nCalls;
+            return TSolveOutcome{};
+        }, &seed);
+        EXPECT_EQ(nCalls, 0);
+        EXPECT_EQ(r.m_outcome.m_eCompletion, TSearchCompletion::Complete);
+        EXPECT_EQ(r.m_vKeyMoves, (std::vector<int>{2, 3}));
+    }
+    // All solutions: every depth is searched; A, proved by the register within 3 moves, is found
+    // in 2 by the search and moves to that group; B joins at 3.
+    const std::map<int, std::vector<TMove>> mapKeys = {{1, {}}, {3, {kA}}, {5, {kA, kB}}, {7, {kA, kB, kC}}};
+    TChessProblem problem;
+    problem.SetPlies(7);
+    const TLadderOutcome r = SolveByDepthLadder(problem, TSolveRequest{true, 1}, [&](TChessProblem& p, const TSolveRequest&) {
+        TSolveOutcome o;
+        o.m_vKeys = mapKeys.at(p.m_nPlies);
+        return o;
+    }, &seed);
+    ASSERT_EQ(r.m_outcome.m_vKeys.size(), 3u);
+    EXPECT_TRUE(IsSameMove(r.m_outcome.m_vKeys[0], kC));
+    EXPECT_TRUE(IsSameMove(r.m_outcome.m_vKeys[1], kA));
+    EXPECT_TRUE(IsSameMove(r.m_outcome.m_vKeys[2], kB));
+    EXPECT_EQ(r.m_vKeyMoves, (std::vector<int>{2, 2, 3}));
+}
+
 TEST(DepthLadder, TextGroupedByMateLength) {
     EXPECT_EQ(KeysByDepthText({"Ne8-c7x"}, {1}), "Ne8-c7x");
     EXPECT_EQ(KeysByDepthText({"A", "B", "C"}, {1, 1, 2}), "A, B (#1 or less) | C (#2)");

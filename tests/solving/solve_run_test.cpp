@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/fen.h"
+#include "engine/search/best_defence.h"
 #include "engine/search/progress.h"
 #include "engine/search/search_engine.h"
 #include "solving/progress_snapshot.h"
@@ -186,6 +187,51 @@ TEST(SolveRun, LaterPositionsAndBestDefenceSearchTheirOwnProblem) {
     TRootHistory history;
     ASSERT_TRUE(SetUpProblemFromFen(source, history, "k3N3/P7/1K6/7p/8/8/8/8 w - - 0 1", 1, sError));
     EXPECT_FALSE(MakePositionProblem(*source.GetPosition(), 0, sError)) << "no plies left";
+}
+
+// Best defences answered without the engine's search: the only reply when one solution is
+// wanted, and a lost position of many plies whose replies the quick checks prove mated (with
+// every solution wanted, where the only reply needs the register's proof to stand).
+TEST(SolveRun, BestDefenceShortcutsSkipTheEngine) {
+    InstallSearchEngine();
+    const struct {
+        const char* m_szName;
+        int m_nMoves;
+        bool m_bAllSolutions;
+        bool m_bOnlyReply, m_bWithoutSearch;
+    } aRows[] = {
+        {"one solution: the only reply", 2, false, true, false},
+        {"every solution, few plies: the engine decides", 2, true, false, false},
+        {"every solution, twelve plies: the quick checks prove the mate", 6, true, false, true},
+    };
+    for (const auto& r : aRows) {
+        TChessProblem shown, source;
+        std::string sError;
+        // After 1.Kb6 of k3N3/P7/K6p: h5 is Black's only move and Nc7 mates.
+        ASSERT_TRUE(SetUpDefenceFromFen(source, "k3N3/P7/1K5p/8/8/8/8/8 b - - 0 1", r.m_nMoves, sError)) << sError;
+        std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(*source.GetPosition(), 2 * r.m_nMoves, sError);
+        ASSERT_TRUE(pWork) << sError;
+        TSolveRun run;
+        ASSERT_TRUE(run.StartPosition(shown, std::move(pWork), TRunKind::BestDefence, TSolveRequest{r.m_bAllSolutions, 1},
+                                      nullptr));
+        run.Join();
+        ASSERT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Complete) << r.m_szName;
+        EXPECT_TRUE(run.Outcome().m_vKeys.empty()) << r.m_szName;
+        const std::optional<TOnlyReply> only = run.OnlyReply();
+        ASSERT_EQ(only.has_value(), r.m_bOnlyReply) << r.m_szName;
+        if (only) {
+            EXPECT_EQ(MoveToLongAlgebraic(only->m_move), "h6h5");
+            EXPECT_FALSE(only->m_bMateKnown) << "nothing was solved: the register knows nothing";
+            continue;
+        }
+        EXPECT_EQ(run.MateProvedWithoutSearch(), r.m_bWithoutSearch) << r.m_szName;
+        EXPECT_EQ(run.DefenceResult(), RESULT_MATE) << r.m_szName;
+        const TLongestDefence longest = run.LongestDefence();
+        ASSERT_TRUE(longest.m_bComplete) << r.m_szName;
+        ASSERT_EQ(longest.m_vBest.size(), 1u);
+        EXPECT_EQ(MoveToLongAlgebraic(longest.m_vBest.front()), "h6h5");
+        EXPECT_EQ(longest.m_nMateMoves, 1);
+    }
 }
 
 // A pause asked for while the engine still starts up (and resets the run-control word) stays in

@@ -227,6 +227,17 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     QVERIFY(dialog.isVisible());
     QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Invalid field Key line"));
     QCOMPARE(node.Heur, std::uint32_t(SH_AREKINGSNEAR));
+    // "Show" refuses the same fields with the same message, and lists the passes once they read.
+    QVERIFY(!dialog.ShowPasses());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Invalid field Key line"));
+    dialog.m_mapBoxes.at(SH_KEYLINE)->setChecked(false);
+    const std::optional<std::wstring> sPasses = dialog.ShowPasses();
+    QVERIFY(sPasses && sPasses->rfind(L"Pass 1: SH_AREKINGSNEAR", 0) == 0);
+    QCOMPARE(pPrompt->History().back().m_sText, *sPasses);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.m_mapBoxes.at(SH_AREKINGSNEAR)->toolTip().isEmpty());
+    QVERIFY(!dialog.m_pFFMRelax->toolTip().isEmpty());
+    dialog.m_mapBoxes.at(SH_KEYLINE)->setChecked(true);
     dialog.m_pKeyLine->setText(QStringLiteral("e"));
     dialog.m_mapBoxes.at(SH_AREKINGSNEAR)->setChecked(false);
     dialog.m_pQuickerMate->setText(QStringLiteral("3"));

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -103,6 +104,7 @@ private slots:
     void PauseResumeAndStopFromTheMenus();
     void RegressionRunFromTheMenu();
     void MoveListColoursFollowTheVariants();
+    void MoveListMenusOfVariantsCommentsAndTheMainVariant();
     void SwitchRequestsFromTheMenusAndTheEnterMoveDialog();
     void TableStatusFromTheMenu();
     void EditsShowTheMaterialInTheStatusLine();
@@ -675,6 +677,93 @@ void TWindowTest::MoveListColoursFollowTheVariants() {
 }
 
 QTEST_MAIN(TWindowTest)
+
+void TWindowTest::MoveListMenusOfVariantsCommentsAndTheMainVariant() {
+    TChessProblem* pProblem = CurrentProblem();
+    TVariant main, other;
+    ParseVariantLine(main, L"{Main variant} Ka6-b6 h6-h5[only move] Ne8-c7", false);
+    ParseVariantLine(other, L"{other} Ka6-b6 h6-h5 Ne8-d6", false);
+    pProblem->m_mapVariants[main.GetName()] = main;
+    pProblem->m_mapVariants[other.GetName()] = other;
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView* pView = &m_pWindow->View();
+    for (const char* sz : {"a6b6", "h6h5", "e8c7"})
+        QVERIFY(model.PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))) == TUserMoveResult::Made);
+    m_pWindow->Repaint();
+    QTest::qWait(50);
+    Grab("window_branch_marker.png");
+    // The third ply (row 1, White's column) is where the variants part: its marker stands left of
+    // the cell and its menu offers both variants, then the moves they play.
+    const TRect rCell = MoveCell(1, 0, 25);
+    const QPoint atMarker(rCell.m_nLeft - 8, rCell.m_nTop + 8);
+    QHelpEvent help(QEvent::ToolTip, atMarker, pView->mapToGlobal(atMarker));
+    QApplication::sendEvent(pView, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Right click to display context menu with variants/branches"));
+    QToolTip::hideText();
+    QTest::mouseClick(pView, Qt::RightButton, {}, atMarker);
+    QMenu* pMenu = pView->findChild<QMenu*>(QStringLiteral("variantsMenu"));
+    QVERIFY(pMenu);
+    QStringList vTexts;
+    QAction* pOther = nullptr;
+    for (QAction* pAction : pMenu->actions()) {
+        vTexts << pAction->text();
+        if (pAction->text() == QStringLiteral("2. Ne8-d6 (other)")) pOther = pAction;
+    }
+    QCOMPARE(vTexts.size(), 5);
+    QCOMPARE(vTexts.front(), QStringLiteral("Variant Main variant (2. Ne8-c7 e.t.c.)"));
+    QVERIFY2(pOther, qPrintable(vTexts.join(QStringLiteral(" | "))));
+    pOther->trigger();
+    pMenu->close();
+    QCOMPARE(model.Line().Line().size(), std::size_t(3));
+    QVERIFY(IsSameMove(model.Line().Line().back(), MakeMove(Sq("e8"), Sq("d6"))));
+    QCOMPARE(model.StatusText(), std::wstring(L"other"));
+    // A right click on Black's reply offers its comment; the edit writes it into the main variant.
+    m_pWindow->Repaint();
+    QTest::qWait(50);
+    const TRect rReply = MoveCell(0, 1, 25);
+    QTest::mouseClick(pView, Qt::RightButton, {}, QPoint(rReply.m_nLeft + 30, rReply.m_nTop + 12));
+    QMenu* pComment = pView->findChild<QMenu*>(QStringLiteral("commentMenu"));
+    QVERIFY(pComment);
+    QCOMPARE(pComment->actions().size(), 1);
+    pComment->actions().front()->trigger();
+    pComment->close();
+    QVERIFY(model.IsMoveCommentEditOpen());
+    QLineEdit* pEdit = nullptr;
+    QTRY_VERIFY((pEdit = pView->findChild<QLineEdit*>()) != nullptr && pEdit->isVisible());
+    QCOMPARE(pEdit->text(), QStringLiteral("only move"));
+    pEdit->setFocus();
+    pEdit->selectAll();
+    QTest::keyClicks(pEdit, QStringLiteral("forced"));
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    QTRY_VERIFY(!model.IsMoveCommentEditOpen());
+    QCOMPARE(pProblem->m_mapVariants.at(L"Main variant").GetMoves()[1].m_sComment, std::wstring(L"forced"));
+    // The main-variant mark: a click stores the moves played (they are "other"'s) as the main variant.
+    m_pWindow->Repaint();
+    QTest::qWait(50);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);   // overwrite the main variant
+    QTest::mouseClick(pView, Qt::LeftButton, {}, QPoint(614, 138));
+    const auto& vMain = pProblem->m_mapVariants.at(L"Main variant").GetMoves();
+    QCOMPARE(vMain.size(), std::size_t(3));
+    QVERIFY(IsSameMove(vMain[2].m_Move, MakeMove(Sq("e8"), Sq("d6"))));
+    QCOMPARE(vMain[1].m_sComment, std::wstring(L"forced"));   // comments kept where the moves agree
+    // The mark's menu animates the main variant: back to the start, then a move every 800 ms.
+    m_pWindow->Repaint();
+    QTest::qWait(50);
+    QTest::mouseClick(pView, Qt::RightButton, {}, QPoint(614, 138));
+    QMenu* pMainMenu = pView->findChild<QMenu*>(QStringLiteral("mainVariantMenu"));
+    QVERIFY(pMainMenu);
+    QAction* pAnimate = nullptr;
+    for (QAction* pAction : pMainMenu->actions())
+        if (pAction->text() == QStringLiteral("Animate main variant (move by move)")) pAnimate = pAction;
+    QVERIFY(pAnimate && pAnimate->isEnabled());
+    pAnimate->trigger();
+    pMainMenu->close();
+    QVERIFY(model.IsPresentingVariant());
+    QCOMPARE(model.Line().Line().size(), std::size_t(0));
+    QTRY_COMPARE_WITH_TIMEOUT(model.Line().Line().size(), std::size_t(3), 5000);
+    QTRY_VERIFY(!model.IsPresentingVariant());
+}
 
 void TWindowTest::SwitchRequestsFromTheMenusAndTheEnterMoveDialog() {
     TWindowModel& model = m_pWindow->Model();

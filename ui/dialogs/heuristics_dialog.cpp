@@ -33,6 +33,7 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
         auto* p = new QCheckBox(Q(b.m_sName));
         p->setChecked((f.m_nHeur & b.m_nBit) != 0);
         p->setEnabled(b.m_bEditable);
+        p->setToolTip(Q(HeuristicBoxTooltip(b.m_nBit)));
         m_mapBoxes[b.m_nBit] = p;
         pGrid->addWidget(p, i / 3, i % 3);
         ++i;
@@ -68,12 +69,22 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
     pForm->addRow(QStringLiteral("Let relax FFM (time(s))"), m_pFFMRelax);
     pForm->addRow(QStringLiteral("FFM with other heuristics"), m_pVerify);
     pForm->addRow(QStringLiteral("Depth for quicker mate\n(empty for default)"), m_pQuickerMate);
+    m_pFFMLevel->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::ForcedMateLevel)));
+    m_pVerify->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::ForcedMateVerify)));
+    m_pFFMRelax->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::ForcedMateRelax)));
+    m_pRelax->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::RelaxHeuristics)));
+    m_pPass2->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::PassWithoutHeuristics)));
+    m_pFallback->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::Fallback)));
+    m_pQuickerMate->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::QuickerMateDepth)));
     pLayout->addLayout(pForm);
     pLayout->addWidget(m_pRelax);
     pLayout->addWidget(m_pFallback);
     pLayout->addWidget(m_pPass2);
     pLayout->addWidget(new QLabel(Q(f.m_sQuickModeNote)));
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    // "Show": the passes the choice in the fields leads to (the fields are read as OK reads them).
+    m_pShow = pButtons->addButton(QStringLiteral("Show"), QDialogButtonBox::ActionRole);
+    connect(m_pShow, &QPushButton::clicked, this, [this] { (void)ShowPasses(); });
     // The run's sort indications, edited before its first moves are ordered.
     if (node.m_pProblem) {
         QPushButton* pSort = pButtons->addButton(QStringLiteral("Sort indications..."), QDialogButtonBox::ActionRole);
@@ -81,6 +92,7 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
             TSortIndicationsDialog dialog(m_node.m_pProblem->m_SortIndications, this);
             dialog.exec();
         });
+        pSort->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::SortIndications)));
     }
     connect(pButtons, &QDialogButtonBox::accepted, this, [this] { (void)Submit(); });
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -115,6 +127,16 @@ bool THeuristicsDialog::Submit() {
         platform::AskUser(s, Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
     accept();
     return true;
+}
+
+std::optional<std::wstring> THeuristicsDialog::ShowPasses() {
+    if (const auto sError = ReadHeuristicsFields(Fields(), m_node, GetLanguageIndex())) {
+        platform::AskUser(*sError, Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+        return std::nullopt;
+    }
+    std::wstring sSummary = HeuristicPassSummary(m_node);
+    platform::AskUser(sSummary, Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+    return sSummary;
 }
 
 }  // namespace tarnwick::ui

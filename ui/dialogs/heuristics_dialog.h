@@ -6,6 +6,8 @@
 #include <QDialog>
 
 #include <map>
+#include <optional>
+#include <string>
 
 #include "ui/model/heuristics_dialog.h"
 
@@ -22,6 +24,9 @@ public:
     [[nodiscard]] THeuristicsFields Fields() const;
     // OK: true when the fields were accepted and written (the dialog then closes).
     bool Submit();
+    // "Show": reads the fields into the root as OK does and lists the passes they lead to (the
+    // text shown; nothing when the fields were refused).
+    std::optional<std::wstring> ShowPasses();
 
     std::map<std::uint32_t, QCheckBox*> m_mapBoxes;
     QLineEdit* m_pMainDiagonal = nullptr;
@@ -35,6 +40,7 @@ public:
     QCheckBox* m_pFallback = nullptr;
     QCheckBox* m_pPass2 = nullptr;
     QLineEdit* m_pQuickerMate = nullptr;
+    class QPushButton* m_pShow = nullptr;
 
 private:
     TChessboard& m_node;

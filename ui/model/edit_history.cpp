@@ -169,16 +169,20 @@ void RotateBoard90(TChessProblem& problem) {
     Rederive(problem);
 }
 
+void ColourSwappedBoard(const std::uint8_t (&aIn)[64], std::uint8_t (&aOut)[64]) noexcept {
+    for (int sq = 0; sq < 64; ++sq) {
+        std::uint8_t c = aIn[sq];
+        if (c == BLACK_PAWN_MARKED) c = BLACK_PAWN;
+        if (c != EMPTY) c = std::uint8_t((c & FIG_KIND_MASK) | (IsWhiteMan(c) ? FIG_BLACK : FIG_WHITE));
+        aOut[SquareOf(FileOf(sq), 7 - RankOf(sq))] = c;
+    }
+}
+
 void SwapColours(TChessProblem& problem) {
     TChessboard* p = problem.GetPosition();
     if (!p) return;
     std::uint8_t a[64]{};
-    for (int sq = 0; sq < 64; ++sq) {
-        std::uint8_t c = p->m_board[sq];
-        if (c == BLACK_PAWN_MARKED) c = BLACK_PAWN;
-        if (c != EMPTY) c = std::uint8_t((c & FIG_KIND_MASK) | (IsWhiteMan(c) ? FIG_BLACK : FIG_WHITE));
-        a[SquareOf(FileOf(sq), 7 - RankOf(sq))] = c;
-    }
+    ColourSwappedBoard(p->m_board, a);
     std::memcpy(p->m_board, a, 64);
     problem.m_sDescription = L"B&Wh.swapped: " + problem.m_sDescription;
     Rederive(problem);

@@ -73,6 +73,9 @@ void RotateBoard90(TChessProblem& problem);
 // Every man to the mirrored rank in the other colour; "B&Wh.swapped: " goes in front of the
 // description each time.
 void SwapColours(TChessProblem& problem);
+// The board with the colours swapped and turned top to bottom (a marked Black pawn becomes a plain
+// White one): Black's men stand where White's would in the same game from White's side.
+void ColourSwappedBoard(const std::uint8_t (&aIn)[64], std::uint8_t (&aOut)[64]) noexcept;
 // The description after one more quarter turn (the rule above, on its own for tests).
 [[nodiscard]] std::wstring RotatedDescription(const std::wstring& sDescription);
 

@@ -1,10 +1,13 @@
 #include "ui/model/heuristics_dialog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "core/heuristic_flags.h"
 #include "engine/search/heur_params.h"
+#include "engine/search/heuristic_pass_hooks.h"
+#include "engine/search/heuristic_texts.h"
 #include "engine/search/search_thread_data.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
@@ -191,6 +194,161 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
     node.HeurParams = node.m_pSearchData ? ComputeHeurParams(node) : 0;
     if (node.Heur == 0) node.m_ucSearchType = 2;
     return std::nullopt;
+}
+
+namespace {
+
+// The tooltips of the heuristics' boxes: the opening sentence of each (the texts are English in
+// every language).
+struct TBoxTip {
+    std::uint32_t m_nBits;
+    const wchar_t* m_szText;
+};
+constexpr TBoxTip kBoxTips[] = {
+    {SH_KEEPKINGONTHEEDGE, L"When this option is on, black king is supposed to stay on the edge line of the chessboard); "
+                           L"otherwise checkmate is considered doubtful (unless immediate mate)"},
+    {SH_KEEPKINGWITHINEXTEDGE, L"When this option is on, black king is supposed to stay on the edge line of the chessboard "
+                               L"or its adjacent line); otherwise checkmate is considered doubtful (unless immediate mate)"},
+    {SH_KEEPKINGNEARCORNER, L"When this option is on, black king is supposed to stay near the corner of the chessboard; "
+                            L"otherwise checkmate is considered doubtful (unless immediate mate)."},
+    {SH_ASSERTBLACKKINGSURROUNDED,
+     L"In a pass with this heuristics on checkmate is considered doubtful when there are more than three unattacked "
+     L"squares around black king (there is quite a large set of quite precisely tailored exceptions)"},
+    {SH_SWEEPINGWHITEROOK, L"This heuristics is for zugzwang position type in which white rook operates (usually) on line 1 "
+                           L"and it forces black pawns to advance and be captured (see e.g. problems 579 and 417 in file "
+                           L"sample_problems.cp)"},
+    {SH_AREKINGSNEAR, L"This heuristics assumes that white king has to be adjacent to black king in the final mating position."},
+    {SH_DONTRECEDEBLACKKING, L"This heuristics assumes that white king should not step back from black king. Otherwise mate "
+                             L"is considered doubtful. This heuristics is usually suitable for miniatures only, like position "
+                             L"1700 in file sample_problems.cp"},
+    {SH_SAVEQUEENROOK, L"With this heuristics on checkmate is considered doubtful as soon as the last white major piece is "
+                       L"captured. There is a set of exceptions, for example an incoming promotion like in position 454 in "
+                       L"file sample_problems.cp"},
+    {SH_DONTLOSEANYFIGURES, L"When this heuristics is on, checkmate is considered doubtful as soon as any of white figures is "
+                            L"captured (there is a set of exceptions, like immediate mate etc.)"},
+    {SH_DONTLEAVEMAINDIAGONAL,
+     L"White bishop that occupies main diagonal cannot leave it - otherwise checkmate is considered doubtful."},
+    {SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE,
+     L"When this heuristics is on, checkmate is considered doubtful as soon as a black promoted figure/queen can move "
+     L"(without en prise, immediate mate etc.)"},
+    {SH_DONTLETBLACKQUEENCHECKTWICE, L"When this heuristics is on, checkmate is considered doubtful as soon as a black queen "
+                                     L"checks white king for the second time (without en prise, immediate mate etc.)"},
+    {SH_DONTLETFIGUREUNBLOCK, L"When this heuristics is on, black figure or a set of them is not supposed to move from its "
+                              L"initial position more than 1 square (without en prise, immediate mate etc.)"},
+    {SH_REDUCTIONTOGLOBREGPOS,
+     L"This heuristics involves analysis of a simplified/reduced position - without some white pieces."},
+    {SH_3MOVESTOMATE,
+     L"This heuristics works only on all subpositions with final #3 and checks if checkmate #3 looks possible."},
+    {SH_SINGLEQUEENMATE, L"This heuristics is for a specific position type in which all pieces - except for white queen and "
+                         L"black king - are engaged in defending roles and, thus, are immovable."},
+    {SH_SKIPWORSTWHITEMOVES, L"This is an experimental heuristics (actually never set/detected automatically by the engine). "
+                             L"Its purpose is to skip analysis of white moves that are considered the worst ones in order "
+                             L"to speed up analysis."},
+    {SH_ONECOLORPLAYPOSSIBLE,
+     L"This is a 'legacy' heuristics dedicated to specific positions with opposite-colored bishops: it allows to simplify "
+     L"analysis by assuming that: 1) white pieces move only on the squares that are unreachable for black bishops 2) moves "
+     L"by black bishop are skipped (thus, black 'no move' is allowed)."},
+    {SH_KEYWHITEFIGURE, L"This heuristics is useful when there is a safely located white figure that pins an important black "
+                        L"figure (and black king is immovable, so the position is stable as far as the pinning is "
+                        L"concerned)."},
+    {SH_KEYLINE, L"This is a 'legacy'/obsolete heuristics, not used currently."},
+    {SH_KEYDIAGONAL, L"This is a 'legacy'/obsolete heuristics, not used currently."},
+    {SH_ZUGZWANG, L"This heuristics is for detection a specific type of zugwang positions."},
+    {SH_CAPTUREKNIGHT,
+     L"This heuristics should be set in positions when the prerequisite for checkmate is capturing a black knight."},
+    {SH_SEASNAKE, L"This heuristics is for a specific dual zugzwang position type (both white and black are in zugzwang) in "
+                  L"which black have a \"pendulum\" piece (a piece that has only two available squares)."},
+    {SH_FINDFORCEDMATE, L"This heuristics lets considerably speed up analysis by reducing number of moves by white: only "
+                        L"moves that check and/or cause a mate threat are considered."},
+};
+
+}  // namespace
+
+std::wstring HeuristicBoxTooltip(std::uint32_t nBit) {
+    for (const TBoxTip& t : kBoxTips)
+        if ((t.m_nBits & nBit) != 0) return t.m_szText;
+    return {};
+}
+
+std::wstring HeuristicsFieldTooltip(THeuristicsField eField) {
+    switch (eField) {
+    case THeuristicsField::ForcedMateLevel:
+        return L"This heuristics lets considerably speed up analysis by reducing number of moves by white: only moves "
+               L"that check and/or cause a mate threat are considered.";
+    case THeuristicsField::ForcedMateVerify:
+        return L"This is a 'pragmatic' approach that proved to be useful (default setting in case of majority of "
+               L"compositions that qualify to FindForcedMate heuristics).";
+    case THeuristicsField::ForcedMateRelax:
+        return L"Use this field to instruct the engine how many FindForcedMate runs are needed. For example if #1 is "
+               L"selected and this field specifies to perform 2 relaxations, also passes FFM#1+ and FFM#2 will be run. "
+               L"After last FFM run, this heuristics will be taken off.";
+    case THeuristicsField::RelaxHeuristics: return L"Heuristics dialog window displays set of heuristics used in Pass 1.";
+    case THeuristicsField::PassWithoutHeuristics:
+        return L"While passes with heuristics are numbered 1, 1b, 1c and so on, pass 2 is a pass without heuristics (so "
+               L"it is expected to run very slow, but it will find all the solutions that might be missed in runs with "
+               L"heuristics)";
+    case THeuristicsField::Fallback: return L"This option enables dynamic heuristics fallback.";
+    case THeuristicsField::SortIndications: return L"Sort indications sometimes help to speed up solving.";
+    case THeuristicsField::QuickerMateDepth:
+        return L"In every position that engine analyzes, first it runs search for a short mate.";
+    }
+    return {};
+}
+
+std::wstring HeuristicPassSummary(TChessboard& node) {
+    if (node.Heur == 0) return L"No heuristics selected.";
+    // Everything a relaxation step may change is put back afterwards: the root, its parent (a
+    // Black-to-move root relaxes its parent), the thread's plain state and the safe-mode switch.
+    const TChessboard savedNode = node;
+    TChessboard savedParent{};
+    if (node.m_pParent) savedParent = *node.m_pParent;
+    // The stack slots the steps' trial moves write are kept too (the root may be one of them).
+    const int nSlot = std::clamp(int(node.m_nMoves), 0, kSearchStackSize - 1);
+    const int nParentSlot = std::clamp(int(node.m_nMoves) + 1, 0, kSearchStackSize - 1);
+    std::optional<TSearchStatePlain> savedState;
+    TChessboard savedSlot{}, savedParentSlot{};
+    if (node.m_pSearchData) {
+        savedState = node.m_pSearchData->m_State.m_Plain;
+        savedSlot = node.m_pSearchData->StackNode(nSlot);
+        savedParentSlot = node.m_pSearchData->StackNode(nParentSlot);
+    }
+    const std::uint8_t ucSafeMode =
+        node.m_pProblem ? std::atomic_ref<std::uint8_t>(node.m_pProblem->m_bSafeMode).load() : std::uint8_t(0);
+
+    if (node.m_pSearchData) {
+        TSearchStatePlain& td = node.m_pSearchData->m_State.m_Plain;
+        if (td.m_bFFMPreliminary && (node.Heur & SH_FINDFORCEDMATE)) {
+            td.m_uFFMSavedHeur = node.Heur;
+            node.Heur = (node.Heur & ~(SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)) | SH_KEEPKINGWITHINEXTEDGE;
+            node.HeurParams = ComputeHeurParams(node);
+        }
+    }
+    std::string s = "Pass 1: " + FormatSpecialHeuristics(node, true);
+    char cLetter = 'a';
+    bool bTimed = false;
+    // The ladder ends by itself (a step count cap); the bound only guards the letters.
+    for (int i = 0; i < 25 && node.m_pSearchData; ++i) {
+        const std::uint8_t r = TryRelaxRootHeuristics(node);
+        if (r == 0) break;
+        ++cLetter;
+        const bool bTime = r == 255;
+        bTimed = bTimed || bTime;
+        s += std::string("\n\nPass 1") + cLetter + (bTime ? "*" : "") + ": " + FormatSpecialHeuristics(node, true);
+    }
+    if (bTimed)
+        s += "\n\n* time-dependent relaxation (non-deterministic) - possible, but actually occurs only if all previous "
+             "passes are completed in a short time";
+
+    if (node.m_pSearchData) {
+        TSearchThreadData& data = *node.m_pSearchData;
+        data.m_State.m_Plain = *savedState;
+        data.StackNode(nParentSlot) = savedParentSlot;
+        data.StackNode(nSlot) = savedSlot;
+    }
+    if (node.m_pParent) *node.m_pParent = savedParent;
+    if (node.m_pProblem) std::atomic_ref<std::uint8_t>(node.m_pProblem->m_bSafeMode).store(ucSafeMode);
+    node = savedNode;
+    return platform::Utf8ToWide(s);
 }
 
 }  // namespace tarnwick::ui

@@ -48,4 +48,20 @@ struct THeuristicsFields {
 [[nodiscard]] std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TChessboard& node, int nLanguage,
                                                              std::vector<std::wstring>* pvNotes = nullptr);
 
+// The tooltip of a heuristic's box (English in every language); empty for a bit without one.
+[[nodiscard]] std::wstring HeuristicBoxTooltip(std::uint32_t nBit);
+// The tooltips of the dialog's other fields.
+enum class THeuristicsField : std::uint8_t {
+    ForcedMateLevel, ForcedMateVerify, ForcedMateRelax, RelaxHeuristics, PassWithoutHeuristics, Fallback,
+    SortIndications, QuickerMateDepth
+};
+[[nodiscard]] std::wstring HeuristicsFieldTooltip(THeuristicsField eField);
+
+// The passes the root's heuristics lead to, as the "Show" button lists them: "Pass 1: ..." and a
+// line for each relaxation step ("Pass 1b: ...", "*" marking a step that depends on time, with a
+// note at the end), or "No heuristics selected.". The root, its parent, the thread's search
+// state and the problem's safe-mode switch are as they were afterwards: the summary changes
+// nothing the run reads.
+[[nodiscard]] std::wstring HeuristicPassSummary(TChessboard& node);
+
 }  // namespace tarnwick::ui

@@ -5,6 +5,7 @@
 #include "engine/search/find_mate.h"
 #include "solving/user_moves.h"
 #include "tables/pos_type.h"
+#include "ui/model/edit_history.h"
 
 namespace tarnwick::ui {
 
@@ -34,12 +35,58 @@ bool IsWhiteMateInOne(const TChessboard& node) {
     return false;
 }
 
+// White has two knights and nothing else against a bare Black king: no mate can be forced, so
+// only a mate at once counts.
+bool IsTwoKnightsAgainstBareKing(const TChessboard& node) {
+    int nKnights = 0, nOthers = 0;
+    for (const std::uint8_t c : node.m_board) {
+        if (c == EMPTY || (c & FIG_KIND_MASK) == FIG_KING) continue;
+        if (IsWhiteMan(c) && (c & FIG_KIND_MASK) == FIG_KNIGHT) ++nKnights;
+        else ++nOthers;
+    }
+    return nKnights == 2 && nOthers == 0;
+}
+
 // A White-to-move position after Black's move: plies of White's mate, 0 none, -1 not available.
+// The material screens decide only where they are exact: a bare White king never mates, two
+// knights against a bare king mate only at once.
 int ValueForWhite(const TChessboard& node, tables::TGlobalRegisterMap& map) {
     if (HasBareKing(node, true)) return 0;
+    if (IsTwoKnightsAgainstBareKing(node)) return IsWhiteMateInOne(node) ? 1 : 0;
     const int v = GetPrecalculatedValue(node, map);
     if (v >= 0) return v;
     return IsWhiteMateInOne(node) ? 1 : -1;
+}
+
+// Black's mates are read from the tables on the colour-swapped board: Black to move in node
+// becomes White to move there. Plies of Black's mate, 0 none, -1 not available (also when the
+// board alone does not identify node: an en-passant capture or a castling right would be lost).
+int ValueForBlack(const TChessboard& node, tables::TGlobalRegisterMap& map) {
+    if (node.WhiteToMove() || !BoardIdentifiesPosition(node)) return -1;
+    if (HasBareKing(node, false)) return 0;
+    TChessboard flipped;
+    ColourSwappedBoard(node.m_board, flipped.m_board);
+    flipped.m_nMoves = flipped.m_nRootMoves = std::uint16_t(node.m_nMoves + 1);
+    if (!flipped.UpdateFromBoard(true)) return -1;
+    return GetPrecalculatedValue(flipped, map);
+}
+
+// White to move in node and unable to mate: the key of Black's mate over White's answers (-n,
+// Black's move that led here counted), 32767 when some answer escapes, -32768 when some answer
+// cannot be looked up.
+std::int16_t BlackMateAfterEveryWhiteMove(const TChessboard& node, tables::TGlobalRegisterMap& map) {
+    const std::vector<TMove> vAnswers = GuiLegalMoves(node);
+    if (vAnswers.empty()) return IsCheckmated(node) ? std::int16_t(-1) : kDetailsNoMate;
+    int m = 0;
+    for (const TMove& answer : vAnswers) {
+        TChessboard next;
+        if (!MakeGuiMove(node, answer, next)) continue;
+        const int k = ValueForBlack(next, map);
+        if (k < 0) return kDetailsNotAvailable;
+        if (k == 0) return kDetailsNoMate;
+        m = std::max(m, k + 1);
+    }
+    return m == 0 ? kDetailsNoMate : std::int16_t(-(m / 2) - 1);
 }
 
 }  // namespace
@@ -87,8 +134,11 @@ std::uint8_t AnalyseMovesWithPrecalculatedData(const TChessboard& shown, tables:
                 if (bGap) nKey = kDetailsNotAvailable;
                 else if (!bEscape) nKey = std::int16_t(nWorst / 2 + 2);
                 else {
+                    // Black escapes White's mate: does Black mate instead?
                     nKey = kDetailsNoMate;
-                    if (!bBlackBare) ucComplete = 0;   // Black's own mates are not looked up
+                    const int k = ValueForBlack(after, map);
+                    if (k > 0) nKey = std::int16_t(-(k / 2) - 1);
+                    else if (k < 0) ucComplete = 0;
                 }
             }
         } else {
@@ -96,8 +146,13 @@ std::uint8_t AnalyseMovesWithPrecalculatedData(const TChessboard& shown, tables:
             if (v > 0) nKey = std::int16_t(v / 2 + 1);
             else if (v < 0) nKey = kDetailsNotAvailable;
             else {
+                // White cannot mate after this move: does Black mate, whatever White answers?
                 nKey = kDetailsNoMate;
-                if (!bBlackBare) ucComplete = 0;
+                if (!bBlackBare) {
+                    const std::int16_t nBlack = BlackMateAfterEveryWhiteMove(after, map);
+                    if (nBlack == kDetailsNotAvailable) ucComplete = 0;
+                    else nKey = nBlack;
+                }
             }
         }
         out[nKey].push_back({move, GuiMoveText(node, move), kTablebaseDtzUnknown});

@@ -21,9 +21,10 @@ inline constexpr std::int16_t kDetailsNoMate = 32767;
 
 // Fills map (key from White's side: n White mates in n moves, -n White is mated in n, 32767 no
 // mate, -32768 not available) and returns 1 when every needed look-up was made, 0 otherwise
-// (also for a position with fewer than 2 plies left, which gets no entries). Black's own mates
-// are judged only where Black has nothing but its king (it cannot mate); elsewhere an escape of
-// Black gives 32767 with the result 0.
+// (also for a position with fewer than 2 plies left, which gets no entries). Where White cannot
+// mate, Black's own mates are read from the tables on the colour-swapped board (-n); a position
+// the tables cannot answer that way gives 32767 with the result 0. Without a table, a bare White
+// king and two knights against a bare king are judged by their material alone.
 std::uint8_t AnalyseMovesWithPrecalculatedData(const TChessboard& node, tables::TGlobalRegisterMap& map, TDetailsMap& out);
 
 // The register of the shown position's material, when a verified table of at most nMaxMen men

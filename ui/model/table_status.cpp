@@ -13,7 +13,7 @@ std::wstring Pick(int nLanguage, const wchar_t* szPolish, const wchar_t* szEngli
 }  // namespace
 
 std::wstring TableStatusText(const std::vector<tables::TGlobalRegisterMap::TLoadedRegister>& vLoaded,
-                             std::size_t nLoading, int nLanguage) {
+                             std::size_t nLoading, int nLanguage, std::uint64_t nNowMs) {
     std::uint64_t nBytes = 0;
     for (const auto& r : vLoaded) nBytes += r.m_nBytes;
     std::wstring s = Pick(nLanguage, L"Bieżący rozmiar globalnego rejestru w pamięci: ",
@@ -24,11 +24,25 @@ std::wstring TableStatusText(const std::vector<tables::TGlobalRegisterMap::TLoad
              Pick(nLanguage, L" rejestru/ów w toku.", L" register(s) pending.", L" регістри/ів в очікуванні.");
     if (vLoaded.empty()) return s;
     s += Pick(nLanguage, L"\n\nSzczegóły:\n", L"\n\nDetails:\n", L"\n\nДеталі:\n");
+    std::wstring sUnavailable;
     for (const auto& r : vLoaded) {
-        s += std::wstring(r.m_sType.begin(), r.m_sType.end()) + L" " + std::to_wstring(r.m_nBytes / 1048576) + L" MB";
-        if (r.m_nHolders != 0) s += L" AllocCount=" + std::to_wstring(r.m_nHolders);
+        const std::wstring sType(r.m_sType.begin(), r.m_sType.end());
+        if (!r.m_bAvailable) {
+            sUnavailable += sType + L" ";
+            continue;
+        }
+        s += sType + L" " + std::to_wstring(r.m_nBytes / 1048576) + L" MB";
+        if (r.m_nHolders != 0)
+            s += L" AllocCount=" + std::to_wstring(r.m_nHolders);
+        else
+            s += L" LastAccess " + std::to_wstring(((nNowMs >= r.m_nLastUseMs ? nNowMs - r.m_nLastUseMs : 0) + 500) / 1000) +
+                 L" sec(s). ago";
         s += L"\n";
     }
+    if (!sUnavailable.empty())
+        s += sUnavailable + L"-" +
+             Pick(nLanguage, L" niedostępny/zbędny/za mało pamięci\n", L" unavailable/redundant/not enough memory\n",
+                  L" недоступний/надлишковий/недостатньо пам'яті\n");
     return s;
 }
 

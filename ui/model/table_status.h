@@ -10,8 +10,11 @@
 
 namespace tarnwick::ui {
 
+// Per material: its size, then how many hold it or, when none does, how long ago it was last
+// used (nNowMs on the map's clock); then the materials that could not be loaded.
 [[nodiscard]] std::wstring TableStatusText(const std::vector<tables::TGlobalRegisterMap::TLoadedRegister>& vLoaded,
-                                           std::size_t nLoading, int nLanguage);
+                                           std::size_t nLoading, int nLanguage,
+                                           std::uint64_t nNowMs = tables::TGlobalRegisterMap::NowMs());
 
 // The status line after an edit of the start position: "white+black" men (kings counted) and,
 // when an endgame table of the material is at hand (pMap) and White is to move with Black's

@@ -50,6 +50,11 @@ enum class TText : std::uint16_t {
     FindMenu, FindNextMenu, FindPreviousMenu, FindSimilarMenu, FindCaption, HeuristicSearchQuestion,
     SolveWithHeuristicsMenu, SolveAllWithHeuristicsMenu, HeuristicsCaption, SortIndicationsMenu,
     SkipMoveMenu, SwapWithNextMenu, MoveToEndMenu, SkipToNextMenu, SkipFiveMovesMenu, GoToMoveMenu, EnterMoveCaption, TableStatusMenu,
+    VariantMenuWord, VariantMenuEtc, BranchMarkerTip, MoveCellTip, CommentMoveMenu, CommentsOnlyInVariants,
+    MainVariantMarkTip, SaveAsMainVariantMenu, ShowMainVariantMenu,
+    SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu, AnimateMainVariantMenu, AnimateVariantMenu,
+    StopAnimatingVariantMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence, OnlyShortMateReply,
+    DefenceMayBeIncorrect, StoppedByUser,
     Count
 };
 

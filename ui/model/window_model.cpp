@@ -26,6 +26,8 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
+#include "problem/variant_commands.h"
+#include "platform/inline_edit.h"
 #include "engine/search/heuristic_pass_hooks.h"
 #include "engine/threads/first_move_threads.h"
 #include "solving/notation.h"
@@ -322,6 +324,7 @@ bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem(); }
 constexpr int kThreatBudgetMs = 500;
 
 TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
+    m_bPresenting = false;   // the user's own move ends a presentation
     TChessProblem* p = CurrentProblem();
     if (!p || !m_bHasPosition || IsSettingPosition()) return TUserMoveResult::Illegal;
     const TUserMoveResult e = m_line.Play(move);
@@ -375,6 +378,7 @@ TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
 }
 
 bool TWindowModel::TakeBackMove() {
+    m_bPresenting = false;
     if (!m_bHasPosition || AnalysisPending() || !m_line.TakeBack()) return false;
     StoreLineInProblem();
     m_sStatus.clear();
@@ -384,6 +388,7 @@ bool TWindowModel::TakeBackMove() {
 }
 
 void TWindowModel::TakeBackAllMoves() {
+    m_bPresenting = false;
     while (!m_line.AtStart() && m_line.TakeBack()) {
     }
     StoreLineInProblem();
@@ -405,6 +410,7 @@ bool TWindowModel::RedoMove() {
 }
 
 void TWindowModel::JumpToPly(std::size_t nPly) {
+    m_bPresenting = false;
     if (!m_bHasPosition || AnalysisPending()) return;
     while (m_line.Line().size() > nPly && m_line.TakeBack()) {
     }
@@ -413,6 +419,163 @@ void TWindowModel::JumpToPly(std::size_t nPly) {
     StoreLineInProblem();
     Repaint();
     UpdateMenuState();
+}
+
+// ---- variants -------------------------------------------------------------------------------
+
+bool TWindowModel::ShowVariant(const std::wstring& sName, std::optional<std::size_t> nPlies) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition || AnalysisPending()) return false;
+    const auto it = p->m_mapVariants.find(sName);
+    if (it == p->m_mapVariants.end()) return false;
+    const TVariantReplay replay = ReplayVariant(*p, it->second, GetLanguageIndex());
+    if (!replay.m_bOk) {
+        Inform(replay.m_sMessage);
+        return false;
+    }
+    m_bPositionSetting = false;
+    m_line.Reset(*p->GetPosition(), replay.m_vPlayed);
+    if (nPlies)
+        while (m_line.Line().size() > *nPlies && m_line.TakeBack()) {
+        }
+    StoreLineInProblem();
+    SetStatus(replay.m_sStatus.empty() ? sName : replay.m_sStatus);
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::RunVariantsMenuCommand(std::uint16_t nId) {
+    if (nId < kCmdVariantMenuFirst || nId > kCmdVariantMenuLast) return false;
+    const std::size_t i = nId - kCmdVariantMenuFirst;
+    if (i >= m_vVariantsMenu.size() || m_vVariantsMenu[i].m_sName.empty()) return false;
+    const TVariantMenuItem item = m_vVariantsMenu[i];
+    if (item.m_sMoveText.empty()) return ShowVariant(item.m_sName);
+    const std::optional<std::size_t> nPly = PlyOfNumberedMoveText(item.m_sMoveText, m_line.Start().WhiteToMove());
+    if (!nPly) return false;
+    return ShowVariant(item.m_sName, *nPly + 1);
+}
+
+std::optional<std::pair<std::wstring, std::size_t>> TWindowModel::CommentTargetAt(std::size_t nPly) const {
+    const TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition) return std::nullopt;
+    const TVariantMatch match = MatchShownLineWithVariants(*p, m_line, GetLanguageIndex());
+    const TVariant* pVariant = nPly < match.m_nMain ? match.m_pMain : nPly < match.m_nAny ? match.m_pBest : nullptr;
+    if (!pVariant || nPly >= pVariant->GetMoves().size()) return std::nullopt;
+    return std::make_pair(pVariant->GetName(), nPly);
+}
+
+bool TWindowModel::IsMoveCommentEditOpen() const { return WindowState().m_pMoveCommentEdit != nullptr; }
+
+bool TWindowModel::BeginMoveCommentEditing(std::size_t nPly) {
+    TChessProblem* p = CurrentProblem();
+    MainWindowState& state = WindowState();
+    if (!p || AnalysisPending() || state.m_pMoveCommentEdit) return false;
+    const auto target = CommentTargetAt(nPly);
+    if (!target) {
+        Inform(Text(TText::CommentsOnlyInVariants));
+        return false;
+    }
+    CloseBoxes();
+    state.m_pMoveCommentEdit =
+        platform::GetInlineControlFactory().Create(kMoveCommentEditId, platform::TInlineControlKind::Edit, {50, 470, 620, 493});
+    if (!state.m_pMoveCommentEdit) return false;
+    state.m_sCommentVariant = target->first;
+    state.m_nCommentMoveIndex = target->second;
+    state.m_sCommentBeforeEdit = p->m_mapVariants.at(target->first).GetMoves()[target->second].m_sComment;
+    state.m_mapVariantsBeforeComment = p->m_mapVariants;
+    state.m_pMoveCommentEdit->SetText(state.m_sCommentBeforeEdit);
+    state.m_pMoveCommentEdit->Show();
+    state.m_pMoveCommentEdit->SetFocus();
+    return true;
+}
+
+void TWindowModel::EndMoveCommentEditing(bool bRestore) {
+    MainWindowState& state = WindowState();
+    TChessProblem* p = CurrentProblem();
+    if (!state.m_pMoveCommentEdit || !p) return;
+    TPositionSnapshot before = TPositionSnapshot::Of(*p);
+    before.m_mapVariants = state.m_mapVariantsBeforeComment;
+    EndMoveCommentEdit(bRestore);
+    if (!bRestore && !AreVariantMapsEqual(p->m_mapVariants, before.m_mapVariants)) m_history.Push(std::move(before));
+    Repaint();
+    UpdateMenuState();
+}
+
+bool TWindowModel::SaveMovesAsMainVariant() {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition || m_line.AtStart() || AnalysisPending()) return false;
+    TPositionSnapshot before = TPositionSnapshot::Of(*p);
+    const TForwardList forward;   // the moves played only
+    const TVariantCommandResult r = ApplyVariantNameCommand(*p, m_line.Shown(), forward, MainVariantName(GetLanguageIndex()),
+                                                            TVariantCommand::Save, nullptr, GetLanguageIndex());
+    if (!r.m_bChanged) return false;
+    m_history.Push(std::move(before));
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::ShowMainVariant() {
+    const TChessProblem* p = CurrentProblem();
+    const TVariant* pMain = p ? p->FindMainVariant(GetLanguageIndex()) : nullptr;
+    return pMain && ShowVariant(pMain->GetName());
+}
+
+bool TWindowModel::StartVariantPresentation(const std::wstring& sName) {
+    m_bPresenting = false;
+    if (!ShowVariant(sName, 0)) return false;
+    m_bPresenting = !m_line.RedoList().empty();
+    return m_bPresenting;
+}
+
+bool TWindowModel::StepVariantPresentation() {
+    if (!m_bPresenting) return false;
+    if (m_line.RedoList().empty() || !RedoMove()) {
+        m_bPresenting = false;
+        return false;
+    }
+    if (m_line.RedoList().empty()) m_bPresenting = false;
+    return true;
+}
+
+bool TWindowModel::IsVariantBoxOpen() const { return WindowState().m_pVariantNameBox != nullptr; }
+
+void TWindowModel::OpenVariantBox(TVariantCommand eCommand) {
+    if (!CurrentProblem() || !m_bHasPosition) return;
+    CloseBoxes();
+    MainWindowState& state = WindowState();
+    state.m_nPendingVariantCommand = int(eCommand);
+    state.m_sVariantChosenForRename.reset();
+    ShowVariantNameBox();
+}
+
+bool TWindowModel::VariantBoxConfirmed() {
+    MainWindowState& state = WindowState();
+    TChessProblem* p = CurrentProblem();
+    if (!state.m_pVariantNameBox || !p || state.m_nPendingVariantCommand < 0 || state.m_nPendingVariantCommand > 4)
+        return false;
+    const auto eCommand = TVariantCommand(state.m_nPendingVariantCommand);
+    const std::wstring sText = state.m_pVariantNameBox->GetText(512);
+    if (sText.find_first_not_of(L" {}") == std::wstring::npos) return false;   // no name typed
+    TPositionSnapshot before = TPositionSnapshot::Of(*p);
+    const TVariantCommandResult r =
+        ApplyVariantNameCommand(*p, m_line.Shown(), TForwardList{}, sText, eCommand, nullptr, GetLanguageIndex());
+    if (r.m_bChanged) m_history.Push(std::move(before));
+    const std::wstring sReplay = r.m_pToReplay ? r.m_pToReplay->GetName() : std::wstring();
+    if (r.m_bCloseBox) {
+        state.m_nPendingVariantCommand = -1;
+        CloseBoxes();
+    }
+    if (!sReplay.empty()) {
+        if (eCommand == TVariantCommand::Animate)
+            (void)StartVariantPresentation(sReplay);
+        else
+            (void)ShowVariant(sReplay);
+    }
+    Repaint();
+    UpdateMenuState();
+    return r.m_bChanged || !sReplay.empty();
 }
 
 // ---- position setting -----------------------------------------------------------------------
@@ -575,6 +738,7 @@ bool TWindowModel::TransformPosition(const std::function<void(TChessProblem&)>& 
 // ---- navigation -------------------------------------------------------------------------------
 
 void TWindowModel::AfterProblemChange() {
+    m_bPresenting = false;   // a presentation belongs to the problem it started on
     MainWindowState& state = WindowState();
     m_history.Clear();
     m_bPositionSetting = false;
@@ -599,6 +763,7 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
     ProblemCollection& coll = OpenCollection();
     if (coll.Problems().empty()) return false;
     if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
+    if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
 
     if (IsSolvingCurrentProblem()) {
         const TPromptAnswer e =
@@ -1272,17 +1437,42 @@ void TWindowModel::OnSolveFinished() {
     case TSearchCompletion::Complete:
         if (!bDefence)
             sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
-        else if (!sKeys.empty())
+        else if (const std::optional<TOnlyReply> only = m_run.OnlyReply()) {
+            // Named without a search: Black's only move, or the only one no short mate follows.
+            vDefence = {only->m_move};
+            sStatus = (only->m_bShortMateEscape ? Text(TText::OnlyShortMateReply)
+                       : only->m_bMateKnown     ? Text(TText::OnlyReplyNotDefence)
+                                                : Text(TText::OnlyReply)) +
+                      Widen(GuiMoveText(root, only->m_move));
+        } else if (!sKeys.empty())
             sStatus = Text(TText::RefutationsFound) + Widen(sKeys);
         else if (m_run.DefenceResult() == RESULT_MATE) {
             // Lost: the reply that holds out longest is named (and played below).
             const TLongestDefence longest = m_run.LongestDefence();
             if (longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty()) {
                 vDefence = longest.m_vBest;
+                // The one reply that escapes every short mate, when it is a best defence, comes first.
+                const std::optional<TMove> escape = longest.m_onlyShortMateEscape;
+                const auto itEscape = escape ? std::find_if(vDefence.begin(), vDefence.end(),
+                                                            [&](const TMove& m) { return IsSameMove(m, *escape); })
+                                             : vDefence.end();
+                if (itEscape != vDefence.end()) std::rotate(vDefence.begin(), itEscape, itEscape + 1);
                 std::wstring sFirst = Widen(GuiMoveText(root, vDefence.front()));
-                sStatus = (longest.m_nLegalReplies == 1 ? Text(TText::OnlyReply) : Text(TText::MatesWhateverBlackDoes)) + sFirst;
+                sStatus = (longest.m_nLegalReplies == 1 ? Text(TText::OnlyReplyNotDefence)
+                           : itEscape != vDefence.end() ? Text(TText::OnlyShortMateReplyNotDefence)
+                                                        : Text(TText::MatesWhateverBlackDoes)) +
+                          sFirst;
                 for (std::size_t i = 1; i < vDefence.size(); ++i)
                     sStatus += (i == 1 ? Text(TText::EquivalentMoves) : L", ") + Widen(GuiMoveText(root, vDefence[i]));
+            } else if (const std::optional<TEliminatedDefence> elim = m_run.EliminatedDefence(); elim && elim->m_move) {
+                // The longest defence was not found: the reply left when those proved to lose
+                // quickly are struck out is shown, as the best it looks.
+                vDefence = {*elim->m_move};
+                sStatus = Text(TText::MatesWhateverBlackDoes) + Widen(GuiMoveText(root, *elim->m_move));
+                if (m_run.Snapshot().m_bStopRequested) sStatus += Text(TText::StoppedByUser);
+                if (elim->m_bRegisterSilent && root.m_nMoves > 14 && pSolved == CurrentProblem())
+                    (void)platform::AskUser(Text(TText::DefenceMayBeIncorrect), Text(TText::Warning), TPromptButtons::Ok,
+                                            TPromptIcon::Warning);
             } else {
                 sStatus = Text(TText::MatesWhateverBlackDoes);
                 sStatus.erase(sStatus.find_last_not_of(L": ") + 1);

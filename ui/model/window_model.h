@@ -26,12 +26,17 @@
 #include "solving/solve_run.h"
 #include "ui/model/autosave.h"
 #include "ui/model/edit_history.h"
+#include "ui/model/move_list.h"
+#include "problem/variant_commands.h"
 #include "ui/model/options_dialog.h"
 #include "ui/model/problem_search.h"
 #include "ui/model/shown_line.h"
 #include "ui/model/solving_indicator.h"
 
 namespace tarnwick::ui {
+
+// The inline edit of a move's comment.
+inline constexpr int kMoveCommentEditId = 505;
 
 // What the model asks of the window it sits in. All calls come on the window's thread.
 class IWindowView {
@@ -131,6 +136,42 @@ public:
     // A click on move-list cell (row, column) of the list as last painted: replays or takes back
     // up to that ply.
     void JumpToPly(std::size_t nPly);
+
+    // ---- variants --------------------------------------------------------------------------
+    // A stored variant played from the start position; with nPlies the board stops after that many
+    // moves and the rest wait to be replayed. The status line names the variant. False (with the
+    // message shown) when it cannot be played, or while the shown problem is solved.
+    bool ShowVariant(const std::wstring& sName, std::optional<std::size_t> nPlies = std::nullopt);
+    // The menu of the branch marker last right-clicked, and its commands (1900 to 1999): a
+    // variant's item replays it whole, a (move, variant) item stops right after that move.
+    void SetVariantsMenu(std::vector<TVariantMenuItem> vItems) { m_vVariantsMenu = std::move(vItems); }
+    [[nodiscard]] const std::vector<TVariantMenuItem>& VariantsMenu() const noexcept { return m_vVariantsMenu; }
+    bool RunVariantsMenuCommand(std::uint16_t nId);
+    // The comment of the move at ply nPly of the list (played or to replay): the main variant's
+    // move when the line follows it that far, else the best-matching variant's. Without such a
+    // variant the user is told that only variant moves take comments.
+    [[nodiscard]] std::optional<std::pair<std::wstring, std::size_t>> CommentTargetAt(std::size_t nPly) const;
+    bool BeginMoveCommentEditing(std::size_t nPly);
+    // Keeps the typed comment (one undo step when it changed) or puts the variants back.
+    void EndMoveCommentEditing(bool bRestore);
+    [[nodiscard]] bool IsMoveCommentEditOpen() const;
+    // The main-variant mark: its click stores the moves played as the main variant (one undo
+    // step), its menu also replays the main variant.
+    bool SaveMovesAsMainVariant();
+    bool ShowMainVariant();
+    // The variant-name box over the list: save the moves played under a typed or chosen name,
+    // show a stored variant, or remove one (asked first). Confirming runs the command on the
+    // box's text; a save or removal is one undo step.
+    void OpenVariantBox(TVariantCommand eCommand);
+    // A variant played move by move from the start position: the board goes back to the start with
+    // the variant's moves to replay, and each step plays the next one. A step ends the presentation
+    // when nothing is left to replay (also when a move of the user's emptied the list).
+    bool StartVariantPresentation(const std::wstring& sName);
+    bool StepVariantPresentation();
+    void StopVariantPresentation() noexcept { m_bPresenting = false; }
+    [[nodiscard]] bool IsPresentingVariant() const noexcept { return m_bPresenting; }
+    bool VariantBoxConfirmed();
+    [[nodiscard]] bool IsVariantBoxOpen() const;
 
     // ---- position setting ------------------------------------------------------------------
     void TogglePositionSettingMode();
@@ -354,6 +395,8 @@ private:
     TFindCriteria m_findCriteria;
     TFoundProblems m_found;
     std::atomic<bool> m_bSearchRunning{false};
+    std::vector<TVariantMenuItem> m_vVariantsMenu;
+    bool m_bPresenting = false;
 };
 
 }  // namespace tarnwick::ui

@@ -6,7 +6,11 @@
 
 #include "core/heuristic_flags.h"
 #include "platform/text.h"
+#include "engine/heuristics/heuristics_detection.h"
+#include "engine/search/heuristic_pass_hooks.h"
+#include "engine/search/heuristic_texts.h"
 #include "engine/search/search_thread_data.h"
+#include "problem/text_utils.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick::ui::test {
@@ -107,6 +111,51 @@ TEST(HeuristicsDialog, AcceptedFieldsAreWrittenAndShownAgain) {
     EXPECT_EQ(node.Heur, 0u);
     EXPECT_EQ(node.m_ucSearchType, 2);
     EXPECT_EQ(root.m_problem.m_nLFQMDepth, -1);
+}
+
+TEST(HeuristicsDialog, EveryBoxAndFieldHasItsTooltip) {
+    for (const THeuristicBox& b : HeuristicBoxes())
+        EXPECT_FALSE(HeuristicBoxTooltip(b.m_nBit).empty()) << platform::WideToUtf8(b.m_sName);
+    // The two promoted-man heuristics share one box and one text.
+    EXPECT_EQ(HeuristicBoxTooltip(SH_DONTLETPROMOTEDQUEENMOVE), HeuristicBoxTooltip(SH_DONTLETPROMOTEDFIGUREMOVE));
+    EXPECT_TRUE(HeuristicBoxTooltip(0).empty());
+    for (const THeuristicsField e : {THeuristicsField::ForcedMateLevel, THeuristicsField::ForcedMateVerify,
+                                     THeuristicsField::ForcedMateRelax, THeuristicsField::RelaxHeuristics,
+                                     THeuristicsField::PassWithoutHeuristics, THeuristicsField::Fallback,
+                                     THeuristicsField::SortIndications, THeuristicsField::QuickerMateDepth})
+        EXPECT_FALSE(HeuristicsFieldTooltip(e).empty());
+}
+
+TEST(HeuristicsDialog, PassSummaryListsTheLadderAndLeavesTheRunAsItWas) {
+    InstallHeuristics();   // the relaxation ladder, as the window installs it
+    TFenRoot root(kFen, 5);
+    TChessboard& node = *root.m_pNode;
+    node.Heur = 0;
+    EXPECT_EQ(HeuristicPassSummary(node), L"No heuristics selected.");
+    THeuristicsFields f = FillHeuristicsFields(node);
+    f.m_nHeur = SH_KEEPKINGONTHEEDGE | SH_DONTLOSEANYFIGURES | SH_AREKINGSNEAR;
+    f.m_bRelaxHeuristics = true;
+    ASSERT_FALSE(ReadHeuristicsFields(f, node, kLanguageEnglish).has_value());
+    const std::string sFirst = FormatSpecialHeuristics(node, true);
+    const std::uint32_t nHeur = node.Heur, nParams = node.HeurParams;
+    const TSearchStatePlain& td = node.m_pSearchData->m_State.m_Plain;
+    const std::uint8_t ucStep = td.m_ucRelaxStep, ucLevel = td.FFMPassLevel;
+    const std::wstring s = HeuristicPassSummary(node);
+    EXPECT_EQ(s.rfind(platform::Utf8ToWide("Pass 1: " + sFirst), 0), 0u) << platform::WideToUtf8(s);
+    // One line per relaxation step, as many as the dry run counts, lettered b, c, ...
+    std::size_t nLines = 0;
+    for (std::size_t i = s.find(L"\n\nPass 1"); i != std::wstring::npos; i = s.find(L"\n\nPass 1", i + 1)) ++nLines;
+    const auto [nSteps, nTimed] = CountRootRelaxationSteps(node);
+    EXPECT_GE(nSteps, 1u);
+    EXPECT_EQ(nLines, nSteps) << platform::WideToUtf8(s);
+    EXPECT_NE(s.find(L"\n\nPass 1b"), std::wstring::npos);
+    EXPECT_EQ(s.find(L"* time-dependent") != std::wstring::npos, nTimed != 0);
+    // The run goes on with the heuristics the fields gave it.
+    EXPECT_EQ(node.Heur, nHeur);
+    EXPECT_EQ(node.HeurParams, nParams);
+    EXPECT_EQ(td.m_ucRelaxStep, ucStep);
+    EXPECT_EQ(td.FFMPassLevel, ucLevel);
+    EXPECT_EQ(HeuristicPassSummary(node), s);   // and a second Show says the same
 }
 
 }  // namespace

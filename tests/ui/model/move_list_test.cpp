@@ -3,7 +3,9 @@
 #include "ui/model/move_list.h"
 
 #include "model_fixture.h"
+#include "platform/inline_edit.h"
 #include "problem/chess_problem.h"
+#include "problem/theme_tags.h"
 #include "problem/variant.h"
 
 namespace tarnwick::ui::test {
@@ -107,6 +109,294 @@ TEST_F(MoveList, WithoutVariantsOrProblemEverythingIsPlainAndTheMarksFollowTheMo
     ASSERT_TRUE(m_pModel->TakeBackMove());
     Play({"g1 g7"});
     EXPECT_EQ(Cells()[0].m_sText.find_first_of("x+="), std::string::npos);
+}
+
+
+// Three variants: the main one and "other" share two plies and part at the third; "early" leaves
+// at the first.
+class VariantBranches : public MoveList {
+protected:
+    void OpenWithThreeVariants() {
+        OpenWithVariants();
+        TVariant early;
+        ParseVariantLine(early, L"{early} e2-e3 e8-f7", false);
+        CurrentProblem()->m_mapVariants[early.GetName()] = early;
+    }
+    static std::vector<std::wstring> Names(const TVariantList& v) {
+        std::vector<std::wstring> vNames;
+        for (const TVariant* p : v) vNames.push_back(p->GetName());
+        return vNames;
+    }
+};
+
+TEST_F(VariantBranches, MarkersStandWhereVariantsPart) {
+    OpenWithVariants();
+    // At the start both variants begin alike: no marker, no slot of its own.
+    EXPECT_TRUE(Cells().empty());
+    Play({"e2 e4", "e8 d7", "e1 d2"});
+    std::vector<TMoveListCell> v = Cells();
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_FALSE(v[0].m_bBranch);
+    EXPECT_FALSE(v[1].m_bBranch);
+    // "other" plays Ke1-e2 where the line (and the main variant) plays Ke1-d2.
+    EXPECT_TRUE(v[2].m_bBranch);
+    EXPECT_EQ(Names(v[2].m_vMenuVariants), (std::vector<std::wstring>{L"Main variant", L"other"}));
+    // Back at ply 2 with both continuations ahead: the first move to replay carries the marker of
+    // the variants going on from here.
+    ASSERT_TRUE(m_pModel->TakeBackMove());
+    v = Cells();
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_FALSE(v[2].m_bPlayed);
+    EXPECT_TRUE(v[2].m_bBranch);
+    EXPECT_EQ(v[2].m_vMenuVariants.size(), 2u);
+    // Leaving every variant is a branch where they part; past that nothing is marked.
+    m_pModel->TakeBackAllMoves();
+    Play({"e2 e3", "e8 d7", "e1 d2"});
+    v = Cells();
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_TRUE(v[0].m_bBranch);
+    EXPECT_EQ(v[0].m_vMenuVariants.size(), 2u);
+    EXPECT_FALSE(v[1].m_bBranch);
+    EXPECT_FALSE(v[2].m_bBranch);
+}
+
+TEST_F(VariantBranches, SeveralVariantsFromTheShownPositionGetASlotOfTheirOwn) {
+    OpenWithThreeVariants();
+    // Nothing played, nothing to replay, three variants going two ways: one slot, marker only.
+    std::vector<TMoveListCell> v = Cells();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_TRUE(v[0].m_bMarkerOnly);
+    EXPECT_TRUE(v[0].m_bBranch);
+    EXPECT_TRUE(v[0].m_sText.empty());
+    EXPECT_EQ(Names(v[0].m_vMenuVariants), (std::vector<std::wstring>{L"Main variant", L"early", L"other"}));
+    // The first move played is now a branch too ("early" leaves there), with all three offered.
+    Play({"e2 e4"});
+    v = Cells();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_TRUE(v[0].m_bBranch);
+    EXPECT_EQ(v[0].m_vMenuVariants.size(), 3u);
+}
+
+TEST_F(VariantBranches, MenuNumbersMovesAndGroupsThemByMove) {
+    OpenWithThreeVariants();
+    const TChessProblem& problem = *CurrentProblem();
+    const TVariantList vAll{&problem.m_mapVariants.at(L"Main variant"), &problem.m_mapVariants.at(L"early"),
+                            &problem.m_mapVariants.at(L"other")};
+    const std::vector<TVariantMenuItem> v = BuildVariantsMenu(vAll, 0, true, kLanguageEnglish);
+    const std::vector<std::wstring> vTexts{L"Variant Main variant (1. e2-e4 e.t.c.)",
+                                           L"Variant early (1. e2-e3 e.t.c.)",
+                                           L"Variant other (1. e2-e4 e.t.c.)",
+                                           L"",
+                                           // groups in the order of their joined names
+                                           L"1. e2-e4 (Main variant)",
+                                           L"1. e2-e4 (other)",
+                                           L"1. e2-e3 (early)"};
+    ASSERT_EQ(v.size(), vTexts.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        EXPECT_EQ(v[i].m_sText, vTexts[i]) << i;
+        EXPECT_EQ(v[i].m_nId, kCmdVariantMenuFirst + i);
+    }
+    EXPECT_TRUE(v[0].m_sMoveText.empty());
+    EXPECT_TRUE(v[3].m_sName.empty());
+    EXPECT_EQ(v[6].m_sMoveText, L"1. e2-e3");
+    EXPECT_EQ(v[6].m_sName, L"early");
+    // Black's moves read "n...", in the language of the index; a variant without a move at that ply
+    // is not offered.
+    const std::vector<TVariantMenuItem> vBlack = BuildVariantsMenu(vAll, 3, true, 0);
+    ASSERT_EQ(vBlack.size(), 3u);
+    EXPECT_EQ(vBlack[0].m_sText, L"Wariant other (2...Kd7-d6 itd.)");
+    EXPECT_EQ(vBlack[2].m_sMoveText, L"2...Kd7-d6");
+}
+
+TEST_F(VariantBranches, MenuNeverNumbersAnItemAbove1999) {
+    OpenWithVariants();
+    std::vector<TVariant> vMany(150);
+    TVariantList vAll;
+    for (std::size_t i = 0; i < vMany.size(); ++i) {
+        ParseVariantLine(vMany[i], L"{v" + std::to_wstring(1000 + i) + L"} e2-e4", false);
+        vAll.push_back(&vMany[i]);
+    }
+    const std::vector<TVariantMenuItem> v = BuildVariantsMenu(vAll, 0, true, kLanguageEnglish);
+    // 100 variant items fill the numbers; no room is left for the grouped part.
+    ASSERT_EQ(v.size(), 100u);
+    EXPECT_EQ(v.back().m_nId, kCmdVariantMenuLast);
+    // 60 variants leave room for the separator and 39 grouped items.
+    vAll.resize(60);
+    const std::vector<TVariantMenuItem> v60 = BuildVariantsMenu(vAll, 0, true, kLanguageEnglish);
+    ASSERT_EQ(v60.size(), 100u);
+    EXPECT_TRUE(v60[60].m_sText.empty());
+    EXPECT_EQ(v60.back().m_nId, kCmdVariantMenuLast);
+}
+
+TEST(NumberedMoveTexts, ReadBackToTheirPly) {
+    const struct {
+        std::size_t m_nPly;
+        bool m_bWhiteStarts;
+        const wchar_t* m_szText;
+    } aRows[] = {
+        {0, true, L"1. e4"}, {1, true, L"1...e5"}, {2, true, L"2. Nf3"}, {9, true, L"5...Nc6"},
+        {0, false, L"1...e5"}, {1, false, L"2. Nf3"}, {2, false, L"2...Nc6"}, {21, false, L"12. Qh5"},
+    };
+    for (const auto& r : aRows) {
+        const std::string sMove = std::string(platform::WideToUtf8(r.m_szText)).substr(std::wstring(r.m_szText).find_first_not_of(L"0123456789. "));
+        EXPECT_EQ(NumberedMoveText(r.m_nPly, r.m_bWhiteStarts, sMove), r.m_szText);
+        EXPECT_EQ(PlyOfNumberedMoveText(r.m_szText, r.m_bWhiteStarts), r.m_nPly) << r.m_szText;
+    }
+    EXPECT_EQ(PlyOfNumberedMoveText(L"e4", true), std::nullopt);
+    EXPECT_EQ(PlyOfNumberedMoveText(L"0. e4", true), std::nullopt);
+    EXPECT_EQ(PlyOfNumberedMoveText(L"1. e4", false), std::nullopt);   // before a Black start
+}
+
+TEST_F(VariantBranches, MenuCommandsReplayUpToTheChosenMoveOrWhole) {
+    OpenWithThreeVariants();
+    const TChessProblem& problem = *CurrentProblem();
+    const TVariantList vAll{&problem.m_mapVariants.at(L"Main variant"), &problem.m_mapVariants.at(L"other")};
+    m_pModel->SetVariantsMenu(BuildVariantsMenu(vAll, 2, true, kLanguageEnglish));
+    // "2. Ke1-e2 (other)": the board stops right after that move, the rest waits to be replayed.
+    const auto& vItems = m_pModel->VariantsMenu();
+    const auto it = std::find_if(vItems.begin(), vItems.end(),
+                                 [](const TVariantMenuItem& i) { return i.m_sText == L"2. Ke1-e2 (other)"; });
+    ASSERT_NE(it, vItems.end());
+    ASSERT_TRUE(m_pModel->RunVariantsMenuCommand(it->m_nId));
+    EXPECT_EQ(m_pModel->Line().Line().size(), 3u);
+    EXPECT_EQ(m_pModel->Line().Texts().back().substr(0, 5), "Ke1-e");
+    ASSERT_EQ(m_pModel->Line().RedoList().size(), 1u);
+    EXPECT_EQ(m_pModel->StatusText(), L"other");
+    // A variant's own item plays it whole.
+    ASSERT_TRUE(m_pModel->RunVariantsMenuCommand(kCmdVariantMenuFirst));
+    EXPECT_EQ(m_pModel->Line().Line().size(), 3u);
+    EXPECT_TRUE(m_pModel->Line().RedoList().empty());
+    EXPECT_EQ(m_pModel->StatusText(), L"Main variant");
+    // The separator, numbers past the menu and outside the range do nothing.
+    EXPECT_FALSE(m_pModel->RunVariantsMenuCommand(std::uint16_t(kCmdVariantMenuFirst + 2)));
+    EXPECT_FALSE(m_pModel->RunVariantsMenuCommand(std::uint16_t(kCmdVariantMenuFirst + 50)));
+    EXPECT_FALSE(m_pModel->RunVariantsMenuCommand(kCmdVariantMenuLast + 1));
+}
+
+TEST_F(VariantBranches, CommentsGoToTheVariantMoveAndUndo) {
+    OpenWithVariants();
+    platform::THeadlessInlineControlFactory factory;
+    platform::SetInlineControlFactory(&factory);
+    Play({"e2 e4", "e8 d7", "e1 e2"});
+    // Plies 0 and 1 follow the main variant, ply 2 only "other"; a ply past both has none.
+    EXPECT_EQ(m_pModel->CommentTargetAt(1), std::make_pair(std::wstring(L"Main variant"), std::size_t(1)));
+    EXPECT_EQ(m_pModel->CommentTargetAt(2), std::make_pair(std::wstring(L"other"), std::size_t(2)));
+    EXPECT_EQ(m_pModel->CommentTargetAt(3), std::nullopt);
+    // Editing the comment of ply 2 (not the last move: ply 1) stores it on "other" and is one undo step.
+    ASSERT_TRUE(m_pModel->BeginMoveCommentEditing(2));
+    platform::THeadlessInlineControl* pEdit = factory.Find(kMoveCommentEditId);
+    ASSERT_NE(pEdit, nullptr);
+    EXPECT_EQ(pEdit->GetText(100), L"best");
+    pEdit->SetText(L"the best");
+    m_pModel->EndMoveCommentEditing(false);
+    EXPECT_FALSE(m_pModel->IsMoveCommentEditOpen());
+    EXPECT_EQ(CurrentProblem()->m_mapVariants.at(L"other").GetMoves()[2].m_sComment, L"the best");
+    EXPECT_EQ(Cells()[2].m_sComment, L"the best");
+    ASSERT_TRUE(m_pModel->UndoEdit());   // (an undo shows the start position again)
+    EXPECT_EQ(CurrentProblem()->m_mapVariants.at(L"other").GetMoves()[2].m_sComment, L"best");
+    Play({"e2 e4"});
+    // Cancel puts the text back; a move of no variant is refused with the message.
+    ASSERT_TRUE(m_pModel->BeginMoveCommentEditing(0));
+    factory.Find(kMoveCommentEditId)->SetText(L"typed");
+    m_pModel->EndMoveCommentEditing(true);
+    EXPECT_TRUE(CurrentProblem()->m_mapVariants.at(L"Main variant").GetMoves()[0].m_sComment.empty());
+    m_pModel->TakeBackAllMoves();
+    Play({"e2 e3"});
+    const std::size_t nMessages = m_pPrompt->History().size();
+    EXPECT_FALSE(m_pModel->BeginMoveCommentEditing(0));
+    ASSERT_EQ(m_pPrompt->History().size(), nMessages + 1);
+    EXPECT_EQ(m_pPrompt->History().back().m_sText, L"You can add comments only to moves that belong to a variant");
+    platform::SetInlineControlFactory(nullptr);
+}
+
+TEST_F(VariantBranches, MainVariantMarkAndItsCommands) {
+    OpenWithVariants();
+    EXPECT_EQ(MainVariantMarkOf(CurrentProblem(), m_pModel->Line(), kLanguageEnglish), TMainVariantMark::AtStart);
+    Play({"e2 e4", "e8 d7"});
+    EXPECT_EQ(MainVariantMarkOf(CurrentProblem(), m_pModel->Line(), kLanguageEnglish), TMainVariantMark::OnMainVariant);
+    Play({"e1 e2"});
+    EXPECT_EQ(MainVariantMarkOf(CurrentProblem(), m_pModel->Line(), kLanguageEnglish), TMainVariantMark::OffMainVariant);
+    // Storing the moves played as the main variant (the user agrees to overwrite it) puts the line
+    // on it again; undo gives the old one back.
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    ASSERT_TRUE(m_pModel->SaveMovesAsMainVariant());
+    EXPECT_EQ(MainVariantMarkOf(CurrentProblem(), m_pModel->Line(), kLanguageEnglish), TMainVariantMark::OnMainVariant);
+    EXPECT_EQ(CurrentProblem()->m_mapVariants.at(L"Main variant").GetMoves()[1].m_sComment, L"good");
+    ASSERT_TRUE(m_pModel->UndoEdit());
+    Play({"e2 e4", "e8 d7", "e1 e2"});
+    EXPECT_EQ(MainVariantMarkOf(CurrentProblem(), m_pModel->Line(), kLanguageEnglish), TMainVariantMark::OffMainVariant);
+    // Declining the overwrite changes nothing.
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    EXPECT_FALSE(m_pModel->SaveMovesAsMainVariant());
+    // Showing the main variant plays it whole.
+    ASSERT_TRUE(m_pModel->ShowMainVariant());
+    EXPECT_EQ(m_pModel->Line().Line().size(), 3u);
+    EXPECT_EQ(MainVariantMarkOf(CurrentProblem(), m_pModel->Line(), kLanguageEnglish), TMainVariantMark::OnMainVariant);
+}
+
+TEST_F(VariantBranches, TheVariantBoxSavesShowsAndRemovesByName) {
+    OpenWithVariants();
+    platform::THeadlessInlineControlFactory factory;
+    platform::SetInlineControlFactory(&factory);
+    Play({"e2 e4", "e8 d7", "e1 f2"});
+    // Save the moves played under a typed name (one undo step); the box lists the main name first.
+    m_pModel->OpenVariantBox(TVariantCommand::Save);
+    platform::THeadlessInlineControl* pBox = factory.Find(kVariantNameBoxId);
+    ASSERT_NE(pBox, nullptr);
+    ASSERT_FALSE(pBox->Items().empty());
+    EXPECT_EQ(pBox->Items().front(), L"Main variant");
+    pBox->SetText(L"   ");
+    EXPECT_FALSE(m_pModel->VariantBoxConfirmed());   // no name: nothing, the box stays
+    EXPECT_TRUE(m_pModel->IsVariantBoxOpen());
+    pBox->SetText(L"{twin}");
+    EXPECT_TRUE(m_pModel->VariantBoxConfirmed());
+    EXPECT_FALSE(m_pModel->IsVariantBoxOpen());
+    ASSERT_TRUE(CurrentProblem()->m_mapVariants.contains(L"twin"));
+    EXPECT_EQ(CurrentProblem()->m_mapVariants.at(L"twin").GetMoves().size(), 3u);
+    EXPECT_TRUE(m_pModel->History().CanUndo());
+    // Show a stored one: the board plays it.
+    m_pModel->OpenVariantBox(TVariantCommand::Show);
+    factory.Find(kVariantNameBoxId)->SetText(L"other");
+    EXPECT_TRUE(m_pModel->VariantBoxConfirmed());
+    EXPECT_EQ(m_pModel->Line().Line().size(), 4u);
+    EXPECT_EQ(m_pModel->StatusText(), L"other");
+    // Remove, answered No then Yes.
+    m_pModel->OpenVariantBox(TVariantCommand::Remove);
+    factory.Find(kVariantNameBoxId)->SetText(L"twin");
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    EXPECT_FALSE(m_pModel->VariantBoxConfirmed());
+    EXPECT_TRUE(CurrentProblem()->m_mapVariants.contains(L"twin"));
+    m_pModel->OpenVariantBox(TVariantCommand::Remove);
+    factory.Find(kVariantNameBoxId)->SetText(L"twin");
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    EXPECT_TRUE(m_pModel->VariantBoxConfirmed());
+    EXPECT_FALSE(CurrentProblem()->m_mapVariants.contains(L"twin"));
+    ASSERT_TRUE(m_pModel->UndoEdit());
+    EXPECT_TRUE(CurrentProblem()->m_mapVariants.contains(L"twin"));
+    platform::SetInlineControlFactory(nullptr);
+}
+
+TEST_F(VariantBranches, APresentationPlaysTheVariantMoveByMoveUntilItEndsOrTheUserMoves) {
+    OpenWithVariants();
+    Play({"e2 e3"});
+    ASSERT_TRUE(m_pModel->StartVariantPresentation(L"other"));
+    EXPECT_TRUE(m_pModel->Line().AtStart());
+    EXPECT_EQ(m_pModel->Line().RedoList().size(), 4u);
+    int nSteps = 0;
+    while (m_pModel->IsPresentingVariant() && nSteps < 10) {
+        ASSERT_TRUE(m_pModel->StepVariantPresentation());
+        ++nSteps;
+    }
+    EXPECT_EQ(nSteps, 4);
+    EXPECT_EQ(m_pModel->Line().Line().size(), 4u);
+    EXPECT_FALSE(m_pModel->StepVariantPresentation());
+    // A move of the user's ends it; so does going back.
+    ASSERT_TRUE(m_pModel->StartVariantPresentation(L"Main variant"));
+    ASSERT_TRUE(m_pModel->StepVariantPresentation());
+    Play({"e8 f7"});
+    EXPECT_FALSE(m_pModel->IsPresentingVariant());
+    EXPECT_FALSE(m_pModel->StepVariantPresentation());
+    EXPECT_FALSE(m_pModel->StartVariantPresentation(L"no such variant"));
 }
 
 }  // namespace

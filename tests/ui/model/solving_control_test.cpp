@@ -38,9 +38,14 @@ TEST_F(SolvingControlTest, EachPositionOfALineGetsItsOwnRun) {
         std::vector<const char*> m_vPlay;   // moves played first (from, to)
         std::wstring m_sStatusStart;
         std::size_t m_nPlyAfter;            // the answer played on the board, or not
+        bool m_bAllSolutions = false;
     } aRows[] = {
+        // One solution wanted: Black's only move is named without a search.
         {"the key after the key: the only reply is played", {"a6b6"}, Text(TText::OnlyReply), 2},
-        {"a refuted try", {"e8d6"}, Text(TText::RefutationsFound), 2},
+        // Every solution wanted: the search proves that the only reply does not defend.
+        {"the only reply searched", {"a6b6"}, Text(TText::OnlyReplyNotDefence), 2, true},
+        {"a refuted try: its only reply is named without a search", {"e8d6"}, Text(TText::OnlyReply), 2},
+        {"a refuted try searched", {"e8d6"}, Text(TText::RefutationsFound), 2, true},
         {"a later position with White to move", {"a6b6", "h6h5"}, L"", 3},
         {"past the stipulation", {"a6b6", "h6h5", "e8c7"}, Text(TText::NoPliesLeft), 3},
     };
@@ -48,7 +53,7 @@ TEST_F(SolvingControlTest, EachPositionOfALineGetsItsOwnRun) {
         m_pModel->TakeBackAllMoves();
         for (const char* sz : r.m_vPlay)
             ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))), TUserMoveResult::Made) << r.m_szName << sz;
-        const bool bStarted = m_pModel->StartSolving(false);
+        const bool bStarted = m_pModel->StartSolving(r.m_bAllSolutions);
         EXPECT_EQ(bStarted, r.m_vPlay.size() < 3) << r.m_szName;
         if (bStarted) Finish();
         EXPECT_EQ(Status().rfind(r.m_sStatusStart, 0), 0u) << r.m_szName << ": " << platform::WideToUtf8(Status());

@@ -117,5 +117,65 @@ TEST_F(TableDetails, BlackToMoveAndMissingTables) {
     EXPECT_TRUE(map.empty());
 }
 
+TEST_F(TableDetails, BlackMatesAreReadFromTheColourSwappedBoard) {
+    TDetailsMap map;
+    // White's king alone against king and queen, White to move: the one move, Ka1-b1, is met by
+    // Qd2-b2 mate. The KQ v K table answers for Black on the swapped board.
+    const TChessboard white = Position("8/8/8/8/8/2k5/3q4/K7 w - -", 5);
+    EXPECT_EQ(AnalyseMovesWithPrecalculatedData(white, m_map, map), 1);
+    ASSERT_EQ(Count(map), 1u);
+    EXPECT_EQ(KeyOf(map, "Ka1-b1"), -1);
+    // Black to move: with the queen on d4, Qd2 mates next move (White's only answer is Kb1); with
+    // it on b5, Qb2 mates at once. Each key is Black's own mate, counted with Black's move.
+    for (const char* szFen : {"8/8/8/8/3q4/2k5/8/K7 w - -", "8/8/8/1q6/8/2k5/8/K7 w - -"}) {
+        const TChessboard black = Position(szFen, 4);
+        ASSERT_FALSE(black.WhiteToMove());
+        EXPECT_EQ(AnalyseMovesWithPrecalculatedData(black, m_map, map), 1) << szFen;
+        EXPECT_EQ(Count(map), GuiLegalMoves(black).size());
+        for (const auto& [nKey, v] : map)
+            for (const TDetailsEntry& e : v) {
+                TChessboard after;
+                ASSERT_TRUE(MakeGuiMove(black, e.m_move, after));
+                // Exactly the mating moves get -1; a stalemate is no mate; every move has a value, and
+                // none is White's mate (White has nothing to mate with).
+                EXPECT_EQ(nKey == -1, IsCheckmated(after)) << e.m_sText;
+                if (IsStalemated(after)) {
+                    EXPECT_EQ(nKey, kDetailsNoMate) << e.m_sText;
+                }
+                EXPECT_NE(nKey, kDetailsNotAvailable) << e.m_sText;
+                EXPECT_TRUE(nKey < 0 || nKey == kDetailsNoMate) << e.m_sText;
+            }
+    }
+    EXPECT_EQ(KeyOf(map, "Qb5-b2"), -1);
+    const TChessboard black = Position("8/8/8/8/3q4/2k5/8/K7 w - -", 4);
+    EXPECT_EQ(AnalyseMovesWithPrecalculatedData(black, m_map, map), 1);
+    EXPECT_EQ(KeyOf(map, "Qd4-d2"), -2);
+    // The losing values are painted "L#n".
+    const std::vector<TDetailsCell> vCells = LayOutTableDetails(map, black, true);
+    EXPECT_TRUE(std::any_of(vCells.begin(), vCells.end(), [](const TDetailsCell& c) { return c.m_sText == "Qd4-d2 L#2"; }));
+}
+
+TEST_F(TableDetails, TwoKnightsMateOnlyAtOnce) {
+    TDetailsMap map;
+    // Black to move, no table for two knights: two knights never force a mate, so only a mate at
+    // once counts and every move gets its exact value without a table.
+    const TChessboard node = Position("7k/8/5K2/8/8/2N1N3/8/8 w - -", 4);
+    ASSERT_FALSE(node.WhiteToMove());
+    EXPECT_EQ(AnalyseMovesWithPrecalculatedData(node, m_map, map), 1);
+    EXPECT_EQ(Count(map), 2u);   // Kg8, Kh7
+    for (const auto& [nKey, v] : map)
+        for (const TDetailsEntry& e : v) {
+            TChessboard after;
+            ASSERT_TRUE(MakeGuiMove(node, e.m_move, after));
+            after.m_nMoves = 201;
+            bool bMateInOne = false;
+            for (const TMove& m : GuiLegalMoves(after)) {
+                TChessboard next;
+                if (MakeGuiMove(after, m, next) && IsCheckmated(next)) bMateInOne = true;
+            }
+            EXPECT_EQ(nKey, bMateInOne ? 1 : kDetailsNoMate) << e.m_sText;
+        }
+}
+
 }  // namespace
 }  // namespace tarnwick::ui

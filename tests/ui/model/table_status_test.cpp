@@ -6,6 +6,7 @@
 #include "core/perft.h"
 #include "problem/text_utils.h"
 #include "tables/generator.h"
+#include "tables/pos_type.h"
 #include "tests/platform/temp_dir.h"
 
 namespace tarnwick::ui {
@@ -13,7 +14,11 @@ namespace {
 
 TEST(TableStatus, TotalPendingAndDetails) {
     using TLoaded = tables::TGlobalRegisterMap::TLoadedRegister;
-    const std::vector<TLoaded> vTwo{{"KQK", 3u << 20, 0}, {"KRKP", (5u << 20) + 1000, 2}};
+    // KQK unused for 2.6 s at the "now" of 10 s; KRKP held twice; two materials failed to load.
+    const std::vector<TLoaded> vTwo{{"KQK", 3u << 20, 0, 7400}, {"KRKP", (5u << 20) + 1000, 2, 9000}};
+    std::vector<TLoaded> vFailed = vTwo;
+    vFailed.push_back({"KBBK", 0, 0, 0, false});
+    vFailed.push_back({"KNNK", 0, 0, 0, false});
     const struct {
         const char* m_szName;
         std::vector<TLoaded> m_v;
@@ -26,13 +31,20 @@ TEST(TableStatus, TotalPendingAndDetails) {
          L"Current size of global register in memory: 0 MB\nLoading 2 register(s) pending."},
         // The total is summed before it is cut to whole megabytes.
         {"two tables", vTwo, 0, kLanguageEnglish,
-         L"Current size of global register in memory: 8 MB\n\nDetails:\nKQK 3 MB\nKRKP 5 MB AllocCount=2\n"},
+         L"Current size of global register in memory: 8 MB\n\nDetails:\nKQK 3 MB LastAccess 3 sec(s). ago\n"
+         L"KRKP 5 MB AllocCount=2\n"},
         {"Polish", vTwo, 1, kLanguagePolish,
          L"Bieżący rozmiar globalnego rejestru w pamięci: 8 MB\nŁadowanie 1 rejestru/ów w toku.\n\nSzczegóły:\n"
-         L"KQK 3 MB\nKRKP 5 MB AllocCount=2\n"},
+         L"KQK 3 MB LastAccess 3 sec(s). ago\nKRKP 5 MB AllocCount=2\n"},
+        // The materials that failed count nothing to the total and are listed last.
+        {"failed loads", vFailed, 0, kLanguageEnglish,
+         L"Current size of global register in memory: 8 MB\n\nDetails:\nKQK 3 MB LastAccess 3 sec(s). ago\n"
+         L"KRKP 5 MB AllocCount=2\nKBBK KNNK - unavailable/redundant/not enough memory\n"},
+        {"only failed, Ukrainian", {{"KBBK", 0, 0, 0, false}}, 0, kLanguageUkrainian,
+         L"Поточний розмір глобального реєстру в пам'яті: 0 MB\n\nДеталі:\nKBBK - недоступний/надлишковий/недостатньо пам'яті\n"},
     };
     for (const auto& row : aRows)
-        EXPECT_EQ(TableStatusText(row.m_v, row.m_nLoading, row.m_nLanguage), row.m_szText) << row.m_szName;
+        EXPECT_EQ(TableStatusText(row.m_v, row.m_nLoading, row.m_nLanguage, 10000), row.m_szText) << row.m_szName;
 }
 
 TEST(TableStatus, MaterialSummaryWithAndWithoutATable) {
@@ -59,6 +71,32 @@ TEST(TableStatus, MaterialSummaryWithAndWithoutATable) {
         EXPECT_EQ(MaterialSummary(position.Node(), row.m_bTables ? &map : nullptr, kLanguageEnglish), row.m_szText)
             << row.m_szFen;
     }
+}
+
+TEST(TableStatus, TheMapKeepsLastUseAndFailedLoads) {
+    platform::test::TTempDir dir;
+    tables::TGlobalRegisterMap map({dir.Path(), {}});
+    tables::TGeneratorOptions options;
+    options.m_nThreads = 2;
+    ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "Q", options).m_bOk);
+    const std::uint64_t nBefore = tables::TGlobalRegisterMap::NowMs();
+    ASSERT_NE(map.GetOrLoad(*tables::KeyFromPosType("Q")), nullptr);
+    // No data for a lone rook: the material is listed as unavailable, and so is it after a
+    // search's failed load; a table entered later leaves the list.
+    EXPECT_EQ(map.GetOrLoad(*tables::KeyFromPosType("R")), nullptr);
+    std::vector<tables::TGlobalRegisterMap::TLoadedRegister> v = map.DescribeLoaded();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_TRUE(v[0].m_bAvailable);
+    EXPECT_GE(v[0].m_nLastUseMs, nBefore);
+    EXPECT_FALSE(v[1].m_bAvailable);
+    EXPECT_NE(v[0].m_sType, v[1].m_sType);
+    const std::wstring sText = TableStatusText(v, 0, kLanguageEnglish, v[0].m_nLastUseMs + 4400);
+    EXPECT_NE(sText.find(L" MB LastAccess 4 sec(s). ago\n"), std::wstring::npos) << sText;
+    EXPECT_NE(sText.find(L" - unavailable/redundant/not enough memory\n"), std::wstring::npos) << sText;
+    ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "R", options).m_bOk);
+    v = map.DescribeLoaded();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_TRUE(v[0].m_bAvailable && v[1].m_bAvailable);
 }
 
 }  // namespace

@@ -1,0 +1,153 @@
+// Best-defence answers that need no search of the engine: what the solved problem's register
+// proves after each reply, the only reply, the defence by elimination and the quick mate checks,
+// all checked against the reference solver on the peer problems.
+#include "solving/register_defence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/perft.h"
+#include "engine/search/best_defence.h"
+#include "engine/search/solve.h"
+#include "solving/longest_defence.h"
+#include "solving/short_mate_probes.h"
+#include "solving/user_moves.h"
+#include "tests/support/directmates.h"
+#include "tests/support/fen_root.h"
+#include "tests/support/reference_solver.h"
+
+namespace tarnwick {
+namespace {
+
+// White's shortest mate after reply (moves), by the reference; 0 none within nMost.
+int ReferenceShortestMate(const TChessboard& node, const TMove& reply, int nMost) {
+    TChessboard after;
+    if (!MakeGuiMove(node, reply, after)) return 0;
+    for (int k = 1; k <= nMost; ++k) {
+        TChessboard copy = PlainCopy(after);
+        if (test::ReferenceWhiteMates(copy, k)) return k;
+    }
+    return 0;
+}
+
+// After a solve of each small peer problem, the positions after its keys: every reply the
+// register claims mated is mated within the claimed plies, "every reply mated" holds for the
+// reference too, and the defence by elimination is one of the replies that hold out longest.
+TEST(RegisterDefence, ClaimsAfterASolveHoldForTheReference) {
+    int nPositions = 0, nKnown = 0, nAllProved = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        if (row.m_nMoves < 3 || row.m_nMoves > 3 || row.m_fReferenceSeconds > 0.3 || nPositions >= 12) continue;
+        if (row.m_keysUci.empty()) continue;
+        TFenRoot root(row.m_sFen, row.m_nMoves);
+        TAggregatedTemporaryChessboardRegister* pRegister = root.m_problem.GetTempRegister();
+        ASSERT_NE(pRegister, nullptr) << row.m_sId;
+        const TSolveOutcome outcome = SolveProblem(root.m_problem, TSolveRequest{true, 1});
+        ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << row.m_sId;
+        TChessboard start = PlainCopy(*root.m_pNode);
+        start.m_pParent = nullptr;
+        for (const TMove& key : outcome.m_vKeys) {
+            TChessboard node;
+            if (!MakeGuiMove(start, key, node) || GuiLegalMoves(node).size() < 2) continue;
+            ++nPositions;
+            const int nChildMoves = (int(node.m_nMoves) - 1 + 1) / 2;
+            const TRegisterReplies known = ReadRegisterReplies(node, *pRegister);
+            ASSERT_EQ(known.m_vReplies.size(), known.m_vMatePlies.size());
+            for (std::size_t i = 0; i < known.m_vReplies.size(); ++i) {
+                if (known.m_vMatePlies[i] == 0) continue;
+                ++nKnown;
+                EXPECT_TRUE(IsMateKnownAfterBlackMove(known, known.m_vReplies[i]));
+                const int nRef = ReferenceShortestMate(node, known.m_vReplies[i], nChildMoves);
+                EXPECT_GT(nRef, 0) << row.m_sId;
+                EXPECT_LE(2 * nRef - 1, known.m_vMatePlies[i]) << row.m_sId << " the claimed bound is too short";
+            }
+            if (AreAllRepliesProvedMated(node, known)) {
+                ++nAllProved;
+                for (const TMove& reply : GuiLegalMoves(node))
+                    EXPECT_GT(ReferenceShortestMate(node, reply, nChildMoves), 0) << row.m_sId;
+            }
+            // The reply left by elimination holds out longest (the stages reach every length here).
+            const TLongestDefence longest = FindLongestDefence(node);
+            ASSERT_TRUE(longest.m_bComplete);
+            const TEliminatedDefence elim = FindDefenceByElimination(node, &known, nullptr);
+            ASSERT_TRUE(elim.m_move.has_value()) << row.m_sId;
+            EXPECT_TRUE(std::any_of(longest.m_vBest.begin(), longest.m_vBest.end(),
+                                    [&](const TMove& m) { return IsSameMove(m, *elim.m_move); }))
+                << row.m_sId << " " << MoveToUci(*elim.m_move);
+        }
+    }
+    EXPECT_GT(nPositions, 4);
+    // (The searches of such short problems store nothing in the register: nKnown may stay 0.)
+    (void)nKnown;
+    EXPECT_GT(nAllProved, 0);
+}
+
+// Only the main store counts: a "no mate", or a mate stored under special heuristics, proves
+// nothing about a reply; a main-store mate does.
+TEST(RegisterDefence, OnlyMainStoreMatesAreProofs) {
+    InstallSearchEngine();
+    const struct {
+        const char* m_szName;
+        bool m_bStore, m_bMainStore, m_bMate;
+        bool m_bKnown;
+    } aRows[] = {
+        {"an empty register", false, true, false, false},
+        {"a no-mate in the main store", true, true, false, false},
+        {"a mate under special heuristics", true, false, true, false},
+        {"a mate in the main store", true, true, true, true},
+    };
+    for (const auto& r : aRows) {
+        // After 1.Kb6 of k3N3/P7/K6p, two moves to go: h5 is Black's only move and Nc7 mates.
+        TChessProblem problem;
+        std::string sError;
+        ASSERT_TRUE(SetUpDefenceFromFen(problem, "k3N3/P7/1K5p/8/8/8/8/8 b - - 0 1", 2, sError)) << sError;
+        const TChessboard node = PlainCopy(*problem.GetPosition());
+        const std::vector<TMove> vReplies = GuiLegalMoves(node);
+        ASSERT_EQ(vReplies.size(), 1u);
+        TChessboard after;
+        ASSERT_TRUE(MakeGuiMove(node, vReplies.front(), after));
+        TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
+        ASSERT_NE(pRegister, nullptr);
+        pRegister->SetHashSize(0x4000, false);
+        if (!r.m_bStore) {
+            // nothing stored
+        } else if (r.m_bMainStore)
+            pRegister->StoreResult(1, after.m_board, r.m_bMate, 0, 0, 1);
+        else
+            pRegister->StoreSubRegisterResult(1, after.m_board, 0x1000, 0, !r.m_bMate);
+        const TRegisterReplies known = ReadRegisterReplies(node, *pRegister);
+        EXPECT_EQ(IsMateKnownAfterBlackMove(known, vReplies.front()), r.m_bKnown) << r.m_szName;
+        // The one reply is mated in one: the quick checks prove that without the register.
+        EXPECT_TRUE(AreAllRepliesProvedMated(node, known)) << r.m_szName;
+    }
+}
+
+// The quick exact checks agree with the reference on the peer problems' start positions, at each
+// length up to the stipulation (up to five moves).
+TEST(RegisterDefence, QuickMateChecksAgreeWithTheReference) {
+    int nChecked = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        if (row.m_nMoves < 1 || row.m_nMoves > 5 || row.m_fReferenceSeconds > 0.05 || nChecked >= 30) continue;
+        TFenRoot root(row.m_sFen, row.m_nMoves);
+        TChessboard start = PlainCopy(*root.m_pNode);
+        start.m_pParent = nullptr;
+        for (int k = std::max(1, row.m_nMoves - 1); k <= row.m_nMoves; ++k) {
+            TChessboard ref = start;
+            EXPECT_EQ(IsQuickMateWithin(start, k), test::ReferenceWhiteMates(ref, k)) << row.m_sId << " within " << k;
+        }
+        if (row.m_nMoves == 5) {
+            TChessboard ref = start;
+            EXPECT_EQ(IsWhiteMateInFive(start), test::ReferenceWhiteMates(ref, 5)) << row.m_sId;
+        }
+        ++nChecked;
+    }
+    EXPECT_GT(nChecked, 10);
+    // A mate at once counts; with one ply left only the mate at once does.
+    TFenRoot mateInOne("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 1);
+    EXPECT_TRUE(IsWhiteMateInFive(*mateInOne.m_pNode));
+    TFenRoot bareKing("k7/8/1K6/8/8/8/8/8 w - - 0 1", 1);   // a king alone never mates
+    EXPECT_FALSE(IsWhiteMateInFive(*bareKing.m_pNode));
+}
+
+}  // namespace
+}  // namespace tarnwick
