@@ -19,8 +19,10 @@
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/detection_probes.h"
 #include "engine/heuristics/forced_mate_choice.h"
+#include "engine/heuristics/king_area_men.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/search/move_list_utils.h"
+#include "engine/search/node_dlfu.h"
 #include "engine/search/node_safe_moves.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
@@ -400,6 +402,14 @@ bool ApplyConfinementRules(TChessboard& node, const TDetectionMaterial& m, const
     // and the strict edge probe failed; no key figure is detected yet, so one round.
     c.Loop();
     c.AfterLoop();
+    // The key figure's guard list: the shut-in men round the king, while White's force is not
+    // overwhelming.
+    if (node.Heur & SH_KEYWHITEFIGURE) {
+        std::uint8_t aList[8];
+        const int n = CollectBlackKingAreaMen(node, aList, false);
+        if (n > 0 && (node.m_nWhiteRooks + m.m_nQueens <= 2 || 2 * m.m_nWhiteMaterial / 3 < m.m_nBlackMaterial))
+            SetDLFUSquares(node, n, aList);
+    }
     return c.bLoneHeavy;
 }
 

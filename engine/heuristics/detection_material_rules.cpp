@@ -208,7 +208,7 @@ void ApplyMaterialAndFigureRules(TChessboard& node, const TDetectionMaterial& m)
     // The guard list asked for before the search, when White's force is not overwhelming.
     if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK) && node.m_nMoves >= 7 &&
         (node.m_nWhiteRooks + m.m_nQueens <= 2 || 2 * W / 3 < B) && td.m_DLFU.m_ucCount > 0)
-        (void)ApplyDontLetFigureUnblock(node);
+        (void)ApplyDontLetFigureUnblock(node, &td.m_ExtraDLFU);
 
     // Keep a lone queen, unless Black's men are all frozen against a large White force, the
     // cornered king is better mated with the minor pieces, or a pawn promotes at once.

@@ -21,6 +21,7 @@
 #include "engine/heuristics/detection_probes.h"
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/forced_mate_params.h"
+#include "engine/heuristics/king_area_men.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/heuristics/white_king_march.h"
@@ -131,6 +132,20 @@ void ResetDetectionState(TSearchStatePlain& td) noexcept {
     td.m_uHeldBackHeur = 0;
     td.m_bDLFUDynamic = 1;
     td.m_SeaSnake = TSeaSnakeState{};
+    td.m_bKingAreaSecondPass = 0;
+    td.m_KingAreaRooks.Clear();
+    td.m_ExtraDLFU.Clear();
+    td.m_bExtraDLFU = 0;
+}
+
+// The guard list's candidates at the root: the shut-in Black officers round the Black king, with
+// the root's origins; the heuristic itself is switched on by the rules that want it.
+void CollectRootGuardList(TChessboard& node) {
+    TSearchStatePlain& td = ThreadState(node);
+    td.m_DLFU.m_ucCount = 0;
+    const int n = CollectBlackKingAreaMen(node, td.m_DLFU.m_aucSquares.data(), false);
+    td.m_DLFU.m_ucCount = std::uint8_t(n);
+    for (int i = 0; i < 8; ++i) td.m_DLFU.m_aucOrigins[std::size_t(i)] = i < n ? td.m_DLFU.m_aucSquares[std::size_t(i)] : 255;
 }
 
 }  // namespace
@@ -149,6 +164,9 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
     const int nKings = KingDistance(node);
     const int nFlights = LiftedKingFlights(node);
     const bool bCache = node.m_bWhitePieceSquaresValid != 0;
+
+    // The guard list's candidates, rebuilt for the rules below.
+    CollectRootGuardList(node);
 
     // 2.
     std::uint16_t usTraits = TRAITS_FEW_UNITS;
@@ -330,6 +348,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     node.Heur = 0;
     node.HeurParams = 0;
     node.m_usNodeFlags &= std::uint16_t(~NODE_FLAG_WHITE_KING_MARCH);
+    CollectRootGuardList(node);
 
     std::uint8_t ucAttackers = 0;
     const bool bQueenLost = node.m_nWhiteQueens > 0 && IsWhiteQueenEnPrise(node, &ucAttackers);
