@@ -123,6 +123,7 @@ void TConfinement::FirstPass() {
             td.m_bStrictKingOnEdge = 1;
             td.m_bAlmostStrictKingOnEdge = 1;
             bSurroundAllowed = false;
+            if (F != 0) td.m_bEdgeWithFlights = 1;
             if (F >= 2) node.Heur &= ~kSurround;
         } else if (F == 0) {
             const int a = CountBlackMenNearBlackKing(node);

@@ -22,6 +22,7 @@
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/forced_mate_params.h"
 #include "engine/heuristics/king_area_men.h"
+#include "engine/heuristics/king_net_patterns.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/heuristics/white_king_march.h"
@@ -133,6 +134,8 @@ void ResetDetectionState(TSearchStatePlain& td) noexcept {
     td.m_bDLFUDynamic = 1;
     td.m_SeaSnake = TSeaSnakeState{};
     td.m_bKingAreaSecondPass = 0;
+    td.m_bDLFUFromDetection = 0;
+    td.m_bEdgeWithFlights = 0;
     td.m_KingAreaRooks.Clear();
     td.m_ExtraDLFU.Clear();
     td.m_bExtraDLFU = 0;
@@ -145,6 +148,7 @@ void CollectRootGuardList(TChessboard& node) {
     td.m_DLFU.m_ucCount = 0;
     const int n = CollectBlackKingAreaMen(node, td.m_DLFU.m_aucSquares.data(), false);
     td.m_DLFU.m_ucCount = std::uint8_t(n);
+    td.m_nKingAreaMen = std::int8_t(n);
     for (int i = 0; i < 8; ++i) td.m_DLFU.m_aucOrigins[std::size_t(i)] = i < n ? td.m_DLFU.m_aucSquares[std::size_t(i)] : 255;
 }
 
@@ -434,6 +438,17 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         // The guard list stands only on probes.
         if (node.Heur & SH_DONTLETFIGUREUNBLOCK) (void)PruneDLFUSquaresByProbe(node, 255);
         ApplyClosingFigureAdjustments(node, material);
+        // A problem with first-move indications searches for the zugzwang position they name.
+        if (node.m_pProblem && node.m_pProblem->m_pFirstMoveIndications && !node.m_pProblem->m_pFirstMoveIndications->empty())
+            node.Heur |= SH_ZUGZWANG;
+        // The relaxation may thin the guard list when the king is held otherwise or Black is the
+        // weaker side.
+        if ((node.Heur & SH_DONTLETFIGUREUNBLOCK) && MatchesQueenAgainstPawnWallPattern(node) == 0) {
+            const bool bSurround = (node.Heur & SH_ASSERTBLACKKINGSURROUNDED) != 0;
+            const bool bHeld = bSurround || ((node.Heur & SH_KEEPKINGONTHEEDGE) && td.m_bStrictKingOnEdge && td.m_bEdgeWithFlights);
+            if ((bHeld && material.m_nOfficers >= 2) || material.m_nBlackMaterial < material.m_nWhiteMaterial)
+                td.m_bDLFUFromDetection = 1;
+        }
         if (material.m_nBlackMobileMen == 0 && WhiteOfficers(node) >= 2 && node.m_nWhiteQueens + node.m_nWhiteRooks >= 1)
             usTraits |= TRAITS_BLACK_FROZEN;
         // The key figure standing on the guarded diagonal is held by that rule already.

@@ -228,6 +228,7 @@ struct TSearchStatePlain {
     // blocked list and the trapped White pieces. The extra list holds further men the root
     // analysis wants kept shut in; its flag says a Black pawn can still move.
     std::uint8_t m_bKingAreaAtRoot = 0;
+    std::uint8_t m_bEdgeWithFlights = 0;         // the strict edge was chosen with the king still having flights
     std::uint8_t m_bKingAreaSecondPass = 0;
     TSquareList m_KingAreaRooks{};
     std::uint8_t m_ucRootBlockedQueens = 0;

@@ -11,7 +11,9 @@
 
 #include "core/heuristic_flags.h"
 #include "core/pawn_path_free.h"
+#include "engine/heuristics/heuristics_detection.h"
 #include "engine/heuristics/king_area_extra.h"
+#include "problem/chess_problem.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/heuristics/search_root.h"
@@ -191,6 +193,33 @@ TEST(KingAreaExtra, Bounds) {
         const std::uint8_t aNone[1] = {255};
         CollectExtraDLFUSquares(n.m_node, aNone, 0);
         EXPECT_EQ(n.Td().m_ExtraDLFU.m_count, 0);
+    }
+}
+
+
+// The detection at the root leaves the king-area analysis for the rules and the relaxation, and a
+// problem with first-move indications searches under SH_ZUGZWANG (whatever else was chosen).
+TEST(KingAreaMen, DetectionAtTheRoot) {
+    const char* szFen = "6kr/5ppp/8/8/8/8/PP6/K1Q4Q w - -";
+    {
+        TNode n(szFen, 9);
+        TChessProblem problem;
+        n.m_node.m_pProblem = &problem;
+        (void)DetectSpecialHeuristics(n.m_node);
+        EXPECT_EQ(n.Td().m_nKingAreaMen, 1);
+        EXPECT_EQ(n.Td().m_nBlockedOfficers, 1);
+        EXPECT_EQ(n.Td().m_aucBlockedOfficers[0], Sq("h8"));
+        EXPECT_EQ(n.m_node.Heur & SH_ZUGZWANG, 0u);
+    }
+    {
+        TNode n(szFen, 9);
+        TChessProblem problem;
+        problem.m_pFirstMoveIndications = std::make_unique<TFirstMoveIndications>();
+        (*problem.m_pFirstMoveIndications)[MakeMove(Sq("h1"), Sq("h7"))] = {};
+        n.m_node.m_pProblem = &problem;
+        (void)DetectSpecialHeuristics(n.m_node);
+        EXPECT_NE(n.m_node.Heur & SH_ZUGZWANG, 0u);
+        n.m_node.m_pProblem = nullptr;
     }
 }
 
