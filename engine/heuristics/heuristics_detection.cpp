@@ -21,6 +21,7 @@
 #include "engine/heuristics/detection_probes.h"
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/forced_mate_params.h"
+#include "engine/heuristics/key_capture_probe.h"
 #include "engine/heuristics/king_area_men.h"
 #include "engine/heuristics/king_net_patterns.h"
 #include "engine/heuristics/predefined_heuristics.h"
@@ -28,6 +29,8 @@
 #include "engine/heuristics/white_king_march.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_predicates.h"
+#include "engine/search/dlfu_squares.h"
+#include "engine/search/key_white_figure.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/heuristic_pass_hooks.h"
@@ -139,6 +142,34 @@ void ResetDetectionState(TSearchStatePlain& td) noexcept {
     td.m_KingAreaRooks.Clear();
     td.m_ExtraDLFU.Clear();
     td.m_bExtraDLFU = 0;
+}
+
+// Without a safe check, a forcing exchange of captures: its key figure becomes the root's (unless
+// it is the man that captured), and the Black men shut in after it are guarded.
+void ApplyKeyCaptureLine(TChessboard& node) {
+    TChessboard* pAfter = FindKeyMoveAfterSafeCheck(node);
+    if (!pAfter) return;
+    TChessboard& after = *pAfter;
+    TSearchStatePlain& td = ThreadState(node);
+    const int nCapture = after.m_pParent ? after.m_pParent->m_lastMove.m_to : 255;
+    const int nRecapture = after.m_lastMove.m_to;
+    if (!(node.Heur & SH_KEYWHITEFIGURE)) {
+        const TSearchStatePlain saved = td;
+        after.Heur = 0;
+        if (DetectKeyWhiteFigure(after) && (after.Heur & SH_KEYWHITEFIGURE) && td.m_cKeyFigureSquare != nCapture)
+            node.Heur |= SH_KEYWHITEFIGURE;
+        else
+            td = saved;
+    }
+    std::uint8_t aList[8];
+    int n = CollectBlackKingAreaMen(after, aList, false);
+    n = int(std::remove(aList, aList + n, std::uint8_t(nRecapture)) - aList);
+    if (n == 0) return;
+    if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK)) {
+        SetDLFUSquares(node, n, aList);
+    } else {
+        for (int i = 0; i < n; ++i) (void)AddDLFUSquare(node, aList[i]);
+    }
 }
 
 // The guard list's candidates at the root: the shut-in Black officers round the Black king, with
@@ -480,6 +511,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
             node.Heur &= ~SH_KEEPKINGONTHEEDGE;
             node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
         }
+        ApplyKeyCaptureLine(node);
     }
 
     // A surrounded king against more Black material: the strict form when the king is boxed.
