@@ -19,6 +19,7 @@
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/detection_probes.h"
 #include "engine/heuristics/forced_mate_choice.h"
+#include "engine/heuristics/key_capture_probe.h"
 #include "engine/heuristics/king_area_men.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/search/move_list_utils.h"
@@ -250,6 +251,9 @@ void TConfinement::Loop() {
             (IsCorner(K) && WhiteOfficers(node) >= 4 && IsBlackKingCutOffByWhiteRook(node) && CountWhitePiecesWithin4OfBlackKing(node) < 2) ||
             (W < B && (m.m_bPromotionThreat ? 1 : 0) + node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteBishops < 2 &&
              WhiteOfficers(node) < 4 && CollectWhiteGuardsOfBlackKingZone(node, nullptr) < 3))
+            bSurroundAllowed = false;
+        // The forcing exchange of captures leaves the king without a flight: no surround.
+        else if (CountKeyMoveKingFlights(node) == 0)
             bSurroundAllowed = false;
     }
 
