@@ -9,9 +9,11 @@
 #include "core/evasions.h"
 #include "core/frozen_men.h"
 #include "core/heuristic_flags.h"
+#include "core/king_zone.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
+#include "core/pawn_race.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "core/promotion_threat.h"
@@ -263,7 +265,13 @@ void ApplyMaterialAndFigureRules(TChessboard& node, const TDetectionMaterial& m)
         node.Heur |= bQueenRule ? SH_DONTLETPROMOTEDQUEENMOVE : SH_DONTLETPROMOTEDFIGUREMOVE;
     }
 
-    // Queen and knight against a loose king in the middle: the king may not fall back.
+    // The Black king may not fall back: against minor pieces and pawns that cannot simply
+    // promote, with the kings two apart and the king off the edge and hemmed in; or against queen
+    // and knight with a loose king in the middle.
+    if (m.m_nQueens == 0 && node.m_nWhiteRooks == 0 && node.m_nBlackRooks + node.m_nBlackQueens == 0 &&
+        TestWhitePawnAdvance(node, nullptr) == 0 && KingDistance(node.WhiteKingSquare(), K) == 2 &&
+        node.BlackKingEdgeDistance() != 0 && CountWhitePawnsNearBlackKing(node) < 4 && !m.m_bSubStepUnhemmed)
+        node.Heur |= SH_DONTRECEDEBLACKKING;
     if (node.BlackKingEdgeDistance() >= 2 && IsQueenKnightAgainstLooseKing(node)) node.Heur |= SH_DONTRECEDEBLACKKING;
 }
 

@@ -391,7 +391,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     const int nQueens = node.m_nWhiteQueens - (bQueenLost ? 1 : 0);
     const int nOfficers = nQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
 
-    const TDetectionMaterial material = SummariseDetectionMaterial(node);
+    TDetectionMaterial material = SummariseDetectionMaterial(node);
     // Bishops of the wrong colour for the rook pawns, in the node's flag word.
     UpdateWrongBishopRookPawnFlag(node);
 
@@ -429,6 +429,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         (void)DetectSpecialHeuristicsFewUnits(node, false, usCarried);
         confinement.m_bSubStepRan = true;
         confinement.m_bUnhemmed = IsBlackKingUnhemmed(node);
+        material.m_bSubStepUnhemmed = confinement.m_bUnhemmed;
         if (confinement.m_bUnhemmed && (nOfficers == 0 || LiftedKingFlights(node) >= 2)) usTraits |= TRAITS_KING_UNHEMMED;
     }
     if (nWhiteNonPawn + nBlackNonPawn >= 12) usTraits |= TRAITS_MANY_PIECES;

@@ -1,0 +1,38 @@
+// Rules of the root detection decided from material and the kings alone: the Black king that may
+// not fall back against minor pieces whose pawns cannot simply promote.
+#include <gtest/gtest.h>
+
+#include "core/heuristic_flags.h"
+#include "engine/heuristics/heuristics_detection.h"
+#include "problem/chess_problem.h"
+#include "tests/engine/heuristics/search_root.h"
+
+namespace tarnwick {
+namespace {
+
+using TNode = test_heuristics::TSearchRoot;
+
+TEST(DetectionRules, BlackKingMayNotRecede) {
+    const struct {
+        const char* m_szFen;
+        bool m_bExpected;
+        const char* m_szWhy;
+    } kCases[] = {
+        {"8/6p1/4pp2/4Pk2/3K4/2N5/8/2B5 w - -", true, "minor pieces, the blocked pawn, kings two apart"},
+        {"8/6p1/4pp2/4Pk2/3K4/2N5/P7/2B5 w - -", false, "the a-pawn runs to promotion"},
+        {"8/6p1/4pp2/4Pk2/8/2N5/3K4/2B5 w - -", false, "the kings three apart"},
+        {"8/6p1/4pp2/4Pk2/3K4/2N5/8/2R5 w - -", false, "a White rook"},
+        {"8/6p1/4pp2/4Pk2/3K4/2N5/8/2B3r1 w - -", false, "a Black rook"},
+    };
+    for (const auto& c : kCases) {
+        TChessProblem problem;
+        TNode n(c.m_szFen, 11);
+        n.m_node.m_pProblem = &problem;
+        (void)DetectSpecialHeuristics(n.m_node);
+        EXPECT_EQ((n.m_node.Heur & SH_DONTRECEDEBLACKKING) != 0, c.m_bExpected) << c.m_szWhy;
+        n.m_node.m_pProblem = nullptr;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
