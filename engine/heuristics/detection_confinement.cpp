@@ -11,6 +11,7 @@
 #include "core/king_zone.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "core/pawn_race.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
@@ -223,7 +224,38 @@ void TConfinement::Loop() {
     const int nKings = KingDistance(node.WhiteKingSquare(), K);
     const bool bOnEdge = node.BlackKingEdgeDistance() == 0;
     const int co = IsBlackKingClusteredByOwnMen(node) ? 1 : 0;
-    // The small-force rules of the confinement wait for the White pawn advance test.
+    // 7. The king off the edge and no White pawn about to promote: against a small force keep
+    // every White man, surround the king, or guard against promoted queens; against more, surround.
+    if (!bOnEdge && TestWhitePawnAdvance(node, nullptr) == 0) {
+        const int nMinors = node.m_nWhiteBishops + node.m_nWhiteKnights;
+        const bool bSmall = (m.m_nQueens == 0 && node.m_nWhiteRooks == 0 && nMinors <= 3) ||
+                            (m.m_nQueens == 0 && node.m_nWhiteRooks <= co + 1 && nMinors <= 2);
+        if (bSmall) {
+            enum class EStep { KeepAll, Surround, ByFlights, PromotedQueen } eStep = EStep::KeepAll;
+            if (m.m_nHeavy <= 1) {
+                const bool bFewHeavy = node.m_nBlackRooks + node.m_nBlackQueens < 2;
+                if (bFewHeavy && m.m_nOfficers == 1)
+                    eStep = EStep::KeepAll;
+                else if (bFewHeavy && F == 0 && CountWhitePawnsNearBlackKing(node) >= 3 - std::max(m.m_nOfficers - 2, 0))
+                    eStep = EStep::Surround;
+                else if (m.m_nOfficers >= 3 && nKings <= 3 && CountWhitePawnsInWideBlackKingBox(node) >= 4 &&
+                         IsProtectedWhitePawnNextToBlackKing(node))
+                    eStep = EStep::ByFlights;
+            } else {
+                eStep = EStep::ByFlights;
+            }
+            if (eStep == EStep::ByFlights) eStep = F >= 3 ? EStep::PromotedQueen : EStep::Surround;
+            if (eStep == EStep::KeepAll && !in.m_bUnhemmed) node.Heur |= SH_DONTLOSEANYFIGURES;
+            if (eStep == EStep::Surround && (!(node.Heur & kEdge) || bSurroundAllowed))
+                node.Heur = (node.Heur & ~kEdge) | kSurround;
+            if (eStep == EStep::PromotedQueen && node.m_nBlackPawns > 0) node.Heur |= SH_DONTLETPROMOTEDQUEENMOVE;
+        } else if (!(node.Heur & kEdge) || bSurroundAllowed) {
+            const bool bMinorsOnly = m.m_nQueens == 0 && node.m_nWhiteRooks == 0 && nMinors <= 4;
+            const bool bEnds = !bMinorsOnly && (m.m_nQueens > 0 || node.m_nWhiteRooks > co + 1 ||
+                                                (nMinors >= 4 && nMinors > co + BlackOfficers(node) - node.m_nWhiteRooks + 1));
+            if (!bEnds && F <= 2) node.Heur = (node.Heur & ~kEdge) | kSurround;
+        }
+    }
 
     // 8. Queen and knight far from a loose king with much Black material: lose nothing.
     if (!bOnEdge && nKings >= 5 && m.m_nOfficers == 2 && m.m_nQueens == 1 && node.m_nWhiteKnights == 1 && node.m_nWhitePawns == 0 &&

@@ -1,5 +1,6 @@
 // Rules of the root detection decided from material and the kings alone: the Black king that may
-// not fall back against minor pieces whose pawns cannot simply promote.
+// not fall back against minor pieces whose pawns cannot simply promote, and the small White force
+// against a king off the edge.
 #include <gtest/gtest.h>
 
 #include "core/heuristic_flags.h"
@@ -30,6 +31,28 @@ TEST(DetectionRules, BlackKingMayNotRecede) {
         n.m_node.m_pProblem = &problem;
         (void)DetectSpecialHeuristics(n.m_node);
         EXPECT_EQ((n.m_node.Heur & SH_DONTRECEDEBLACKKING) != 0, c.m_bExpected) << c.m_szWhy;
+        n.m_node.m_pProblem = nullptr;
+    }
+}
+
+
+// Off the edge, with no White pawn about to promote, a lone rook keeps every White man; a pawn
+// that runs to promotion leaves the rule out.
+TEST(DetectionRules, SmallForceOffTheEdge) {
+    const struct {
+        const char* m_szFen;
+        bool m_bExpected;
+        const char* m_szWhy;
+    } kCases[] = {
+        {"8/1p6/1Kp5/2P5/pk6/3p4/P2P4/2R5 w - -", true, "a lone rook, the pawns held"},
+        {"8/1p5P/1Kp5/2P5/pk6/3p4/P2P4/2R5 w - -", false, "the h-pawn promotes"},
+    };
+    for (const auto& c : kCases) {
+        TChessProblem problem;
+        TNode n(c.m_szFen, 5);
+        n.m_node.m_pProblem = &problem;
+        (void)DetectSpecialHeuristics(n.m_node);
+        EXPECT_EQ((n.m_node.Heur & SH_DONTLOSEANYFIGURES) != 0, c.m_bExpected) << c.m_szWhy;
         n.m_node.m_pProblem = nullptr;
     }
 }
