@@ -32,6 +32,7 @@
 #include "engine/search/dlfu_squares.h"
 #include "engine/search/key_white_figure.h"
 #include "engine/search/node_dlfu.h"
+#include "engine/search/safe_mode_detection.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/heuristic_pass_hooks.h"
 #include "engine/heuristics/relaxation.h"
@@ -413,6 +414,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     if (nMen <= 7) {
         usTraits |= DetectSpecialHeuristicsFewUnits(node, true, usCarried);
         if (bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
+        (void)DetectForcedSafeMode(node, 0);
         node.m_shPositionTraits |= TRAITS_FEW_UNITS;
         ApplyPresets(node);
         node.HeurParams = ComputeHeurParams(node);
@@ -513,6 +515,16 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
             node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
         }
         ApplyKeyCaptureLine(node);
+        // Positions the heuristics are known to mislead run in safe mode; an edge it brought in
+        // must hold with the promoted-man rule, or that rule goes.
+        if (!IsSafeModeOn(node)) {
+            const bool bEdgeBefore = (node.Heur & SH_KEEPKINGONTHEEDGE) != 0;
+            (void)DetectForcedSafeMode(node, 0);
+            const std::uint32_t uPromoted = node.Heur & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE);
+            if (!bEdgeBefore && (node.Heur & SH_KEEPKINGONTHEEDGE) && uPromoted != 0 &&
+                !ProbeWithHeuristics(node, uPromoted | SH_KEEPKINGONTHEEDGE))
+                node.Heur &= ~(SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE);
+        }
     }
 
     // A surrounded king against more Black material: the strict form when the king is boxed.
@@ -527,6 +539,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     // Closing steps.
     ApplyProblemOptions(node);
     ApplyPresets(node);
+    if (!IsSafeModeOn(node)) (void)ForceSafeModeForLoneWhiteMan(node);
     node.HeurParams = ComputeHeurParams(node);
     return std::uint16_t(usTraits | usCarried);
 }

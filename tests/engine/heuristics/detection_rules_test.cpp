@@ -57,5 +57,25 @@ TEST(DetectionRules, SmallForceOffTheEdge) {
     }
 }
 
+
+// A lone White man besides the king: the search under the root's set runs in safe mode.
+TEST(DetectionRules, SafeModeForALoneWhiteMan) {
+    const struct {
+        const char* m_szFen;
+        int m_nSafeMode;
+    } kCases[] = {
+        {"k7/pppppp2/8/8/8/8/8/K6R w - -", 1},
+        {"k7/pppppp2/8/8/8/8/8/K5RR w - -", 0},
+    };
+    for (const auto& c : kCases) {
+        TChessProblem problem;
+        TNode n(c.m_szFen, 7);
+        n.m_node.m_pProblem = &problem;
+        (void)DetectSpecialHeuristics(n.m_node);
+        EXPECT_EQ(int(problem.m_bSafeMode), c.m_nSafeMode) << c.m_szFen;
+        n.m_node.m_pProblem = nullptr;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
