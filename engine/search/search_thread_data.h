@@ -178,6 +178,7 @@ struct TSearchStatePlain {
     std::array<std::uint8_t, 4> m_aucQueenMateSquares{255, 0, 0, 0};
     std::uint8_t m_ucQueenMateIndex = 0;
     std::uint8_t m_ucQueenMateVariant = 255;
+    std::uint8_t m_ucQueenMateState = 1;     // 0 while a target square is pursued, 1 none chosen
     TSquareList64 m_aucFrozenMen1{};
     TSquareList64 m_aucFrozenMen2{};
     std::uint8_t m_ucMainDiagonalSquare = 255;
