@@ -409,6 +409,9 @@ void ApplyClosingFigureAdjustments(TChessboard& node, const TDetectionMaterial& 
         node.Heur &= ~SH_DONTLETPROMOTEDQUEENMOVE;
         node.Heur |= SH_DONTLETBLACKQUEENCHECKTWICE;
     }
+    // The single-queen mate has its own search: no forced-mate passes, no reduction to tables,
+    // no edge.
+    if (node.Heur & SH_SINGLEQUEENMATE) node.Heur &= ~(SH_FINDFORCEDMATE | SH_REDUCTIONTOGLOBREGPOS | SH_KEEPKINGONTHEEDGE);
     if ((node.Heur & SH_KEEPKINGWITHINEXTEDGE) && IsBlackKingBoxedOnSecondRing(node)) td.m_bExtEdgeStrict = 1;
     // Bishops of one colour against rook pawns: the king is kept near its corner.
     if (const std::uint8_t l = GetKingNearCornerLimit(node); l != 0) {
