@@ -14,6 +14,7 @@
 #include "core/movegen.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
+#include "core/promotion_threat.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/confining_double_check.h"
 #include "engine/heuristics/detection_confinement.h"
@@ -68,6 +69,13 @@ namespace {
     for (int sq = 0; sq < 64; ++sq)
         if (b.m_board[sq] == BLACK_PAWN) return (sq >> 3) == 6 ? 5 : (sq >> 3);
     return -1;
+}
+// Few Black men beside the Black king: none in a corner, fewer than two on the edge, fewer than
+// four elsewhere.
+[[nodiscard]] bool HasBlackKingFewNeighbours(const TChessboard& b) noexcept {
+    const int n = CountBlackMenNearBlackKing(b);
+    if (BlackKingInCorner(b)) return n == 0;
+    return EdgeDistance(b) == 0 ? n < 2 : n < 4;
 }
 [[nodiscard]] bool IsOnSquareColour(int sq, int nColour) noexcept { return (((sq & 7) + (sq >> 3)) & 1) == nColour; }
 [[nodiscard]] int FirstSquareOf(const TChessboard& b, std::uint8_t ucMan) noexcept {
@@ -249,6 +257,16 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
         }
         // 5.3
         if (nEdge == 0 && nBlackPieces < 2 && nFlights > 1) usTraits |= TRAITS_KING_OFF_CENTRE;
+        // 5.4 Two minor pieces against a king with few men round it: the king can be driven, and
+        // White keeps its pieces unless a Black piece is there to be won.
+        if (nWhitePieces == 2 && node.m_nWhiteBishops + node.m_nWhiteKnights == 2 &&
+            node.m_nWhitePawns + (IsAnyBlackPieceEnPrise(node, false) ? 1 : 0) - nBlackPieces <= 0 && HasBlackKingFewNeighbours(node) &&
+            !bUnhemmed) {
+            usTraits |= TRAITS_KING_OFF_CENTRE;
+            if (node.m_nWhiteKnights != 2 || nBlackPieces > (IsAnyBlackPieceEnPrise(node, true) ? 1 : 0))
+                node.Heur |= SH_DONTLOSEANYFIGURES;
+            if (bQueenLost) td.m_bRootQueenEnPrise = 1;
+        }
         // 5.5 Rook and two bishops against much Black material.
         if (nWhitePieces == 3 && node.m_nWhiteRooks == 1 && node.m_nWhiteBishops == 2 && node.m_nWhitePawns == 0 &&
             WhiteMaterial(node) + 2 < BlackMaterial(node) && !bUnhemmed && nKings > 4 && CountBlackMenNearBlackKing5x5(node) == 0)
@@ -262,6 +280,10 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
                 if (node.m_nWhiteRooks == 0 && nQueens == 0 && node.m_nBlackKnights == 0) node.Heur |= SH_ONECOLORPLAYPOSSIBLE;
             }
         }
+        // 5.7 A free Black queen against queen and piece with pawns on the board: no double checks.
+        if (node.m_nBlackQueens > CountImmobileListedBlackMen(node, BLACK_QUEEN) && nQueens > 0 && nWhitePieces > 1 &&
+            node.m_nWhitePawns + node.m_nBlackPawns > 0)
+            node.Heur |= SH_DONTLETBLACKQUEENCHECKTWICE;
         // 5.8 Keep a lone queen.
         if (bFullMode && nQueens == 1 && node.m_nWhiteRooks == 0) {
             const std::uint8_t ucPawn = FindMostAdvancedWhitePawn(node);
@@ -293,6 +315,9 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
                                  (nWhitePieces > 0 || node.m_nBlackRooks + node.m_nBlackQueens > 0);
             node.Heur |= bFigure ? SH_DONTLETPROMOTEDFIGUREMOVE : SH_DONTLETPROMOTEDQUEENMOVE;
         }
+        // 6.2 Few heavy pieces: the shut-in Black men stay shut in.
+        if (nQueens + node.m_nWhiteRooks < 2 && (td.m_DLFU.m_ucCount > 0 || td.m_ExtraDLFU.m_count > 0))
+            (void)ApplyDontLetFigureUnblock(node, &td.m_ExtraDLFU);
         // 6.3 Kings near.
         if (bFullMode && ((node.m_nWhiteRooks == 0 && nQueens == 0) || nWhitePieces + node.m_nWhitePawns == 1)) {
             // Without the pawn-advance and edge-probe tests, the bit is kept only where no White pawn
@@ -319,6 +344,51 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
                     node.Heur |= SH_DONTLOSEANYFIGURES;
                 if (node.m_nBlackPawns > 0) node.Heur |= SH_DONTLETPROMOTEDQUEENMOVE;
             }
+        }
+    }
+
+    // 7. Two free Black pawns side by side against minor pieces, in reach of promotion.
+    if (nQueens == 0 && node.m_nWhiteRooks == 0) {
+        const int nLowest = LowestBlackPawnRank(node);
+        if (nLowest >= 0 && nLowest + 1 <= nPlies / 2) {
+            auto hasPawn = [&](int f, std::uint8_t ucPawn) {
+                for (int r = 0; r < 8; ++r)
+                    if ((node.m_board[f + 8 * r] & ~FIG_MARKED) == ucPawn) return true;
+                return false;
+            };
+            auto lowestBlackPawn = [&](int f) {
+                for (int r = 0; r < 8; ++r)
+                    if ((node.m_board[f + 8 * r] & ~FIG_MARKED) == BLACK_PAWN) return r;
+                return -1;
+            };
+            auto noWhiteBelow = [&](int f) {
+                const int l = lowestBlackPawn(f);
+                for (int r = 0; r <= l; ++r)
+                    if (IsWhiteMan(node.m_board[f + 8 * r])) return false;
+                return true;
+            };
+            for (int f = 0; f < 7; ++f) {
+                if (!hasPawn(f, BLACK_PAWN) || !hasPawn(f + 1, BLACK_PAWN)) continue;
+                bool bWhitePawn = false;
+                for (int g = f - 1; g <= f + 2; ++g)
+                    if (g >= 0 && g < 8 && hasPawn(g, WHITE_PAWN)) bWhitePawn = true;
+                if (bWhitePawn || !noWhiteBelow(f) || !noWhiteBelow(f + 1)) continue;
+                usTraits |= TRAITS_FREE_PAWN_PAIR;
+                td.m_ucFreePawnPairFile = std::uint8_t(f);
+                break;
+            }
+        }
+    }
+
+    // 8. Surround a king off the edge with few flights.
+    if (nEdge != 0 &&
+        (nFlights <= 2 || (nFlights == 3 && CollectWhiteGuardsOfBlackKingZone(node, nullptr) >= 4 && nBlackPieces == 0))) {
+        if (nWhitePieces >= 3) {
+            node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+        } else if (nWhitePieces == 2 && nKings <= 2 && nUnits > 4) {
+            if (node.m_nWhiteKnights != 2 || CountWhitePawnsNearBlackKing(node) != 0 || HasWhitePromotionThreat(node) ||
+                (nFlights == 0 && node.m_nWhitePawns > 0))
+                node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
         }
     }
 

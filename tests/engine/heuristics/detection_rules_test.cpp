@@ -5,6 +5,7 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/heuristics/heuristics_detection.h"
+#include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "tests/engine/heuristics/search_root.h"
 
@@ -19,11 +20,11 @@ TEST(DetectionRules, BlackKingMayNotRecede) {
         bool m_bExpected;
         const char* m_szWhy;
     } kCases[] = {
-        {"8/6p1/4pp2/4Pk2/3K4/2N5/8/2B5 w - -", true, "minor pieces, the blocked pawn, kings two apart"},
-        {"8/6p1/4pp2/4Pk2/3K4/2N5/P7/2B5 w - -", false, "the a-pawn runs to promotion"},
-        {"8/6p1/4pp2/4Pk2/8/2N5/3K4/2B5 w - -", false, "the kings three apart"},
-        {"8/6p1/4pp2/4Pk2/3K4/2N5/8/2R5 w - -", false, "a White rook"},
-        {"8/6p1/4pp2/4Pk2/3K4/2N5/8/2B3r1 w - -", false, "a Black rook"},
+        {"8/6p1/4pp2/5k2/3K4/4P3/8/2B1N3 w - -", true, "minor pieces, the blocked pawn, kings two apart"},
+        {"8/6p1/4pp2/5k2/3K4/4P3/P7/2B1N3 w - -", false, "the a-pawn runs to promotion"},
+        {"8/6p1/4pp2/5k2/8/2K1P3/8/2B1N3 w - -", false, "the kings three apart"},
+        {"8/6p1/4pp2/5k2/3K4/4P3/8/2R1N3 w - -", false, "a White rook"},
+        {"7r/6p1/4pp2/5k2/3K4/4P3/8/2B1N3 w - -", false, "a Black rook"},
     };
     for (const auto& c : kCases) {
         TChessProblem problem;
@@ -73,6 +74,33 @@ TEST(DetectionRules, SafeModeForALoneWhiteMan) {
         n.m_node.m_pProblem = &problem;
         (void)DetectSpecialHeuristics(n.m_node);
         EXPECT_EQ(int(problem.m_bSafeMode), c.m_nSafeMode) << c.m_szFen;
+        n.m_node.m_pProblem = nullptr;
+    }
+}
+
+
+// Two free Black pawns side by side against minor pieces: traits bit 0x40 and the pair's left
+// file; a White pawn beside the pair (or a White man below it) spoils it.
+TEST(DetectionRules, FreeBlackPawnPair) {
+    const struct {
+        const char* m_szFen;
+        bool m_bPair;
+        const char* m_szWhy;
+    } kCases[] = {
+        {"8/8/1k6/8/8/3pp3/8/K1B5 w - -", true, "d3 and e3 run free"},
+        {"8/8/1k6/8/8/3pp3/5P2/K1B5 w - -", false, "a White pawn on the f-file"},
+        {"8/8/1k6/8/8/3pp3/8/K2B4 w - -", false, "the bishop stands below the d-pawn"},
+        {"8/8/1k6/8/8/3p4/8/K1B5 w - -", false, "a single pawn"},
+    };
+    for (const auto& c : kCases) {
+        TChessProblem problem;
+        TNode n(c.m_szFen, 11);
+        n.m_node.m_pProblem = &problem;
+        const std::uint16_t usTraits = DetectSpecialHeuristics(n.m_node);
+        EXPECT_EQ((usTraits & TRAITS_FREE_PAWN_PAIR) != 0, c.m_bPair) << c.m_szWhy;
+        if (c.m_bPair) {
+            EXPECT_EQ(n.Td().m_ucFreePawnPairFile, 3) << c.m_szWhy;
+        }
         n.m_node.m_pProblem = nullptr;
     }
 }
