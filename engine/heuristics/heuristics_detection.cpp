@@ -616,6 +616,8 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
 
 void InstallHeuristics() {
     SpecialHeuristicsHooks().fnDetect = &DetectSpecialHeuristics;
+    SpecialHeuristicsHooks().fnCollectBlackKingAreaMen = &CollectBlackKingAreaMen;
+    SpecialHeuristicsHooks().fnEvaluateAfterMoveKeepingDLFU = &EvaluateAfterMoveKeepingDLFU;
     // The relaxation asks the material choice again while a verified forced-mate setting runs.
     SetForcedMateCodeChooser([](TChessboard& node, std::int16_t W, std::int16_t B, std::uint8_t ucFlights) {
         return ChooseFindForcedMateParams(node, W, B, ucFlights);

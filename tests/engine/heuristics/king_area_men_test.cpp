@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -221,6 +222,20 @@ TEST(KingAreaMen, DetectionAtTheRoot) {
         EXPECT_NE(n.m_node.Heur & SH_ZUGZWANG, 0u);
         n.m_node.m_pProblem = nullptr;
     }
+}
+
+
+// The count after a Black move leaves the thread's guard list alone; a refused move counts 0.
+TEST(KingAreaMen, EvaluateAfterMoveKeepsTheGuardList) {
+    TNode n("6kr/5ppp/8/8/8/8/8/4K2Q b - -", 8);
+    TSearchStatePlain& td = n.Td();
+    td.m_DLFU.m_ucCount = 2;
+    td.m_DLFU.m_aucSquares[0] = std::uint8_t(Sq("a1"));
+    td.m_DLFU.m_aucSquares[1] = std::uint8_t(Sq("b2"));
+    const TDLFUList before = td.m_DLFU;
+    EXPECT_EQ(EvaluateAfterMoveKeepingDLFU(n.m_node, MakeMove(Sq("f7"), Sq("f6"))), 1);
+    EXPECT_EQ(std::memcmp(&before, &td.m_DLFU, sizeof before), 0);
+    EXPECT_EQ(EvaluateAfterMoveKeepingDLFU(n.m_node, MakeMove(Sq("h8"), Sq("h1"))), 0) << "the rook cannot pass its pawn";
 }
 
 }  // namespace
