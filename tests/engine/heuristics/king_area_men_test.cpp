@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/heuristic_flags.h"
+#include "core/make_move.h"
 #include "core/pawn_path_free.h"
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/heuristics/king_area_extra.h"
@@ -236,6 +237,23 @@ TEST(KingAreaMen, EvaluateAfterMoveKeepsTheGuardList) {
     EXPECT_EQ(EvaluateAfterMoveKeepingDLFU(n.m_node, MakeMove(Sq("f7"), Sq("f6"))), 1);
     EXPECT_EQ(std::memcmp(&before, &td.m_DLFU, sizeof before), 0);
     EXPECT_EQ(EvaluateAfterMoveKeepingDLFU(n.m_node, MakeMove(Sq("h8"), Sq("h1"))), 0) << "the rook cannot pass its pawn";
+}
+
+
+// A forcing White move leaves Black no reply that escapes the mates within the plies left.
+TEST(KingAreaMen, ForcingWhiteMove) {
+    TMove out{};
+    TNode one("k7/8/1K6/8/8/8/8/7Q w - -", 1);
+    EXPECT_FALSE(FindForcingWhiteMove(one.m_node, out)) << "one ply: no forcing line";
+    TNode n("k7/8/1K6/8/8/8/8/7Q w - -", 5);
+    ASSERT_TRUE(FindForcingWhiteMove(n.m_node, out)) << "Qh7 leaves only Kb8, and Qb7 mates";
+    TChessboard child = n.m_node;
+    child.m_pParent = &n.m_node;
+    TMove m = out;
+    ASSERT_NE(MakeWhiteMove(child, m), 0);
+    TMove reply{};
+    const int r = CountEscapingBlackRepliesNoForcingLine(child, reply);
+    EXPECT_TRUE(r == 2 || (r == 1 && (reply.m_from & 63) == child.BlackKingSquare())) << r;
 }
 
 }  // namespace
