@@ -11,6 +11,7 @@
 #include "core/king_zone.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "core/node_small_tests.h"
 #include "core/pawn_race.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
@@ -22,6 +23,7 @@
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/key_capture_probe.h"
 #include "engine/heuristics/king_area_men.h"
+#include "engine/heuristics/king_net_patterns.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/search/move_list_utils.h"
 #include "engine/search/node_dlfu.h"
@@ -186,15 +188,18 @@ void TConfinement::FirstPass() {
 void TConfinement::SecondPass() {
     const int K = node.BlackKingSquare();
     const bool bOnEdge = node.BlackKingEdgeDistance() == 0;
-    // Frozen men around the king count as an edge once their list exists; the low-king pawn test
-    // belongs to the node check.
-    const bool h = false;
-    if (!((bOnEdge || h) && (node.m_nWhiteRooks + m.m_nQueens < 3 || !HasWhiteHeavyPieceNearBlackKing(node)))) return;
+    // Frozen men round the king hold it like an edge.
+    const bool h = IsBlackKingHemmedByFrozenMen(node);
+    if (!((bOnEdge || h) && (node.m_nWhiteRooks + m.m_nQueens < 3 || !HasWhiteHeavyPieceNearBlackKing(node) ||
+                             TestBlackPawnsNearLowBlackKing(node))))
+        return;
     node.Heur |= kEdge;
     const int k = (IsAnyBlackPieceEnPrise(node, false) ? 1 : 0) + 2;
     const bool bNoIndications =
         !node.m_pProblem || !node.m_pProblem->m_pFirstMoveIndications || node.m_pProblem->m_pFirstMoveIndications->empty();
-    if (IsCorner(K) || m.m_bPromotionThreat || m.m_nHeavy > 0 || BlackOfficers(node) < k || CountBlackMenEscapingMateInOne(node) < k ||
+    // The Black pieces outside the king's shut-in area are what could break the edge.
+    const int nOutsideArea = BlackOfficers(node) - std::max<int>(td.m_nKingAreaMen, 0);
+    if (IsCorner(K) || m.m_bPromotionThreat || m.m_nHeavy > 0 || nOutsideArea < k || CountBlackMenEscapingMateInOne(node) < k ||
         !bNoIndications) {
         td.m_bStrictKingOnEdge = 1;
         if (ProbeKeepKingOnEdge(node)) {
