@@ -13,6 +13,7 @@
 #include "core/legal_filters.h"
 #include "core/movegen.h"
 #include "core/position_tests.h"
+#include "core/pawn_race.h"
 #include "core/predicates.h"
 #include "core/promotion_threat.h"
 #include "engine/heuristics/check_escapes.h"
@@ -22,6 +23,7 @@
 #include "engine/heuristics/detection_probes.h"
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/forced_mate_params.h"
+#include "engine/heuristics/king_area_extra.h"
 #include "engine/heuristics/key_capture_probe.h"
 #include "engine/heuristics/king_area_men.h"
 #include "engine/heuristics/king_net_patterns.h"
@@ -92,6 +94,48 @@ namespace {
             std::abs(FileOf(s) - FileOf(K)) == std::abs(RankOf(s) - RankOf(K)))
             return true;
     return false;
+}
+
+// The Black king two or more squares from the edge against a rook or a few minor pieces: keep
+// the rook (or every White man), keep the king from falling back when its pawns next to the White
+// king are all covered, and watch promoted queens. Any failing test ends the rule.
+void ApplyMiddleKingRules(TChessboard& node, int nQueens, int nBlackPieces, int nEdge, int nKings, bool bUnhemmed) {
+    for (int s = 0; s < 64; ++s)
+        if (node.m_board[s] == WHITE_PAWN && CanWhitePawnPromote(node, s)) return;
+    const int nMinors = node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (nQueens == 0 && node.m_nWhiteRooks == 0) {
+        if (nMinors > 3) return;
+    } else if (nQueens != 0 || node.m_nWhiteRooks != 1 || nMinors > 2) {
+        return;
+    }
+    const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
+    int nBlackPawnsNear = 0, nWhitePawnsNear = 0;
+    int nLow = std::max(0, kr - 2);
+    if (nLow == 2) nLow = 1;
+    for (int f = kf - 2; f <= kf + 2; ++f)
+        for (int r = nLow; r <= std::min(7, kr + 2); ++r) {
+            if (f < 0 || f > 7) continue;
+            const std::uint8_t c = node.m_board[f + 8 * r];
+            if ((c & ~FIG_MARKED) == BLACK_PAWN && std::abs(f - kf) <= 1 && std::abs(r - kr) <= 1) ++nBlackPawnsNear;
+            if (c == WHITE_PAWN) ++nWhitePawnsNear;
+        }
+    if (nBlackPawnsNear > 1 || nWhitePawnsNear > 2) return;
+    if (node.m_nWhiteRooks == 1 && node.m_nMoves / 3 >= nEdge && nBlackPieces == 0 && !HasMobileBlackPawn(node))
+        node.Heur |= SH_SAVEQUEENROOK;
+    else if (!bUnhemmed)
+        node.Heur |= SH_DONTLOSEANYFIGURES;
+    if (nKings == 2 && !bUnhemmed) {
+        const TTemporaryPieceRemoval lifted(node, node.WhiteKingSquare());
+        bool bAllDefended = true;
+        const int wf = FileOf(node.WhiteKingSquare()), wr = RankOf(node.WhiteKingSquare());
+        for (int f = wf - 1; f <= wf + 1; ++f)
+            for (int r = wr - 1; r <= wr + 1; ++r)
+                if (f >= 0 && f < 8 && r >= 0 && r < 8 && (node.m_board[f + 8 * r] & ~FIG_MARKED) == BLACK_PAWN &&
+                    !IsAttackedByBlack(node, f, r))
+                    bAllDefended = false;
+        if (bAllDefended) node.Heur |= SH_DONTRECEDEBLACKKING;
+    }
+    if (node.m_nBlackPawns > 0) node.Heur |= SH_DONTLETPROMOTEDQUEENMOVE;
 }
 
 THeuristicOptionServices OptionServices() {
@@ -333,18 +377,8 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
                 td.m_bStrictKingOnEdge = 0;
             }
         }
-        // 6.5 The Black king in the middle against a rook or minor pieces.
-        if (nEdge >= 2) {
-            const bool bMinors = node.m_nWhiteRooks == 0 && nQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 3;
-            const bool bRook = nQueens == 0 && node.m_nWhiteRooks == 1 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 2;
-            if (node.m_nWhitePawns == 0 && (bMinors || bRook)) {
-                if (bRook && nPlies / 3 >= nEdge && nBlackPieces == 0 && node.m_nBlackPawns == 0)
-                    node.Heur |= SH_SAVEQUEENROOK;
-                else if (!bUnhemmed)
-                    node.Heur |= SH_DONTLOSEANYFIGURES;
-                if (node.m_nBlackPawns > 0) node.Heur |= SH_DONTLETPROMOTEDQUEENMOVE;
-            }
-        }
+        // 6.5 The Black king in the middle against a rook or minor pieces that no pawn helps.
+        if (nEdge >= 2) ApplyMiddleKingRules(node, nQueens, nBlackPieces, nEdge, nKings, bUnhemmed);
     }
 
     // 7. Two free Black pawns side by side against minor pieces, in reach of promotion.

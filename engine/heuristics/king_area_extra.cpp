@@ -33,18 +33,6 @@ namespace {
            td.m_aucBlockedOfficers.begin() + n;
 }
 
-// A Black pawn on ranks 2-7 can advance to an empty square or take a White man diagonally.
-[[nodiscard]] bool HasMobileBlackPawn(const TChessboard& b) noexcept {
-    for (int s = 8; s < 56; ++s) {
-        if ((b.m_board[s] & ~FIG_MARKED) != BLACK_PAWN) continue;
-        const int f = s & 7;
-        if (b.m_board[s - 8] == 0) return true;
-        if (f > 0 && IsWhiteMan(b.m_board[s - 9])) return true;
-        if (f < 7 && IsWhiteMan(b.m_board[s - 7])) return true;
-    }
-    return false;
-}
-
 // A target of a stepping Black knight or line piece that counts as guarded: no unpinned White
 // pawn attacks it and, with the mover lifted, Black defends it.
 [[nodiscard]] bool IsGuardedTarget(TChessboard& node, int nFrom, int tf, int tr) noexcept {
@@ -57,6 +45,17 @@ namespace {
 [[nodiscard]] bool IsLonePawnPromotionUnstoppable(TChessboard& node) { return HasWhitePromotionThreat(node); }
 
 }  // namespace
+
+bool HasMobileBlackPawn(const TChessboard& b) noexcept {
+    for (int s = 8; s < 56; ++s) {
+        if ((b.m_board[s] & ~FIG_MARKED) != BLACK_PAWN) continue;
+        const int f = s & 7;
+        if (b.m_board[s - 8] == 0) return true;
+        if (f > 0 && IsWhiteMan(b.m_board[s - 9])) return true;
+        if (f < 7 && IsWhiteMan(b.m_board[s - 7])) return true;
+    }
+    return false;
+}
 
 bool IsPawnBetween(const TChessboard& node, int f1, int r1, int f2, int r2) noexcept {
     const int df = Sign(f2 - f1), dr = Sign(r2 - r1);

@@ -105,5 +105,32 @@ TEST(DetectionRules, FreeBlackPawnPair) {
     }
 }
 
+
+// A king in the middle against a rook or a few minor pieces (few men, long problem): the lone rook
+// is kept while Black's pawns are stuck; a White pawn that promotes ends the rule; the king may
+// not fall back while its pawns beside the White king are covered.
+TEST(DetectionRules, KingInTheMiddle) {
+    const struct {
+        const char* m_szFen;
+        std::uint32_t m_uSet;
+        std::uint32_t m_uClear;
+        const char* m_szWhy;
+    } kCases[] = {
+        {"8/8/3p4/3k4/8/8/8/R3K3 w - -", SH_SAVEQUEENROOK, 0, "the d6 pawn cannot move"},
+        {"8/P7/3p4/3k4/8/8/8/R3K3 w - -", 0, SH_SAVEQUEENROOK, "the a-pawn promotes"},
+        {"8/8/8/3k4/2p5/2K5/8/2B1N3 w - -", SH_DONTRECEDEBLACKKING, 0, "c4 is covered by its king"},
+        {"8/8/8/3k4/8/1pK5/8/2B1N3 w - -", 0, SH_DONTRECEDEBLACKKING, "b3 stands alone"},
+    };
+    for (const auto& c : kCases) {
+        TChessProblem problem;
+        TNode n(c.m_szFen, 11);
+        n.m_node.m_pProblem = &problem;
+        (void)DetectSpecialHeuristics(n.m_node);
+        EXPECT_EQ(n.m_node.Heur & c.m_uSet, c.m_uSet) << c.m_szWhy;
+        EXPECT_EQ(n.m_node.Heur & c.m_uClear, 0u) << c.m_szWhy;
+        n.m_node.m_pProblem = nullptr;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
