@@ -364,9 +364,14 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
             (void)ApplyDontLetFigureUnblock(node, &td.m_ExtraDLFU);
         // 6.3 Kings near.
         if (bFullMode && ((node.m_nWhiteRooks == 0 && nQueens == 0) || nWhitePieces + node.m_nWhitePawns == 1)) {
-            // Without the pawn-advance and edge-probe tests, the bit is kept only where no White pawn
-            // could run: a pawn race or a probed edge confinement would otherwise be the better plan.
-            if (node.m_nWhitePawns == 0 || nWhitePieces == 0) node.Heur |= SH_AREKINGSNEAR;
+            // Not when a White pawn runs: out of the Black king's reach beside a White piece, or
+            // at all beside two or more pieces against a bare-piece Black side. (The probed edge
+            // confinement that would also take its place answers "escaped" while probes do.)
+            std::uint8_t ucAllHeld = 1;
+            const bool bRuns = TestWhitePawnAdvance(node, &ucAllHeld) != 0;
+            const bool bSkip = (nWhitePieces > 0 && bRuns && ucAllHeld == 0) ||
+                               (bRuns && nWhitePieces > 1 && nBlackPieces == 0 && (nWhitePieces != 2 || nEdge < 2));
+            if (!bSkip) node.Heur |= SH_AREKINGSNEAR;
         }
         // 6.4 The Black king on the edge.
         if (nEdge == 0) {

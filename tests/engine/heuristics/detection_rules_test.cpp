@@ -120,6 +120,9 @@ TEST(DetectionRules, KingInTheMiddle) {
         {"8/P7/3p4/3k4/8/8/8/R3K3 w - -", 0, SH_SAVEQUEENROOK, "the a-pawn promotes"},
         {"8/8/8/3k4/2p5/2K5/8/2B1N3 w - -", SH_DONTRECEDEBLACKKING, 0, "c4 is covered by its king"},
         {"8/8/8/3k4/8/1pK5/8/2B1N3 w - -", 0, SH_DONTRECEDEBLACKKING, "b3 stands alone"},
+        // Kings near: not while a White pawn runs out of the king's reach beside a White piece.
+        {"8/8/8/3k4/8/8/P7/K1B5 w - -", 0, SH_AREKINGSNEAR, "the a-pawn runs"},
+        {"8/8/3p4/3k4/8/3P4/8/K1B5 w - -", SH_AREKINGSNEAR, 0, "the d-pawn is stopped"},
     };
     for (const auto& c : kCases) {
         TChessProblem problem;
