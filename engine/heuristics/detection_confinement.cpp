@@ -11,6 +11,8 @@
 #include "core/king_zone.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "core/node_small_tests.h"
+#include "core/pawn_race.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
@@ -19,8 +21,12 @@
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/detection_probes.h"
 #include "engine/heuristics/forced_mate_choice.h"
+#include "engine/heuristics/key_capture_probe.h"
+#include "engine/heuristics/king_area_men.h"
+#include "engine/heuristics/king_net_patterns.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/search/move_list_utils.h"
+#include "engine/search/node_dlfu.h"
 #include "engine/search/node_safe_moves.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
@@ -121,6 +127,7 @@ void TConfinement::FirstPass() {
             td.m_bStrictKingOnEdge = 1;
             td.m_bAlmostStrictKingOnEdge = 1;
             bSurroundAllowed = false;
+            if (F != 0) td.m_bEdgeWithFlights = 1;
             if (F >= 2) node.Heur &= ~kSurround;
         } else if (F == 0) {
             const int a = CountBlackMenNearBlackKing(node);
@@ -181,15 +188,18 @@ void TConfinement::FirstPass() {
 void TConfinement::SecondPass() {
     const int K = node.BlackKingSquare();
     const bool bOnEdge = node.BlackKingEdgeDistance() == 0;
-    // Frozen men around the king count as an edge once their list exists; the low-king pawn test
-    // belongs to the node check.
-    const bool h = false;
-    if (!((bOnEdge || h) && (node.m_nWhiteRooks + m.m_nQueens < 3 || !HasWhiteHeavyPieceNearBlackKing(node)))) return;
+    // Frozen men round the king hold it like an edge.
+    const bool h = IsBlackKingHemmedByFrozenMen(node);
+    if (!((bOnEdge || h) && (node.m_nWhiteRooks + m.m_nQueens < 3 || !HasWhiteHeavyPieceNearBlackKing(node) ||
+                             TestBlackPawnsNearLowBlackKing(node))))
+        return;
     node.Heur |= kEdge;
     const int k = (IsAnyBlackPieceEnPrise(node, false) ? 1 : 0) + 2;
     const bool bNoIndications =
         !node.m_pProblem || !node.m_pProblem->m_pFirstMoveIndications || node.m_pProblem->m_pFirstMoveIndications->empty();
-    if (IsCorner(K) || m.m_bPromotionThreat || m.m_nHeavy > 0 || BlackOfficers(node) < k || CountBlackMenEscapingMateInOne(node) < k ||
+    // The Black pieces outside the king's shut-in area are what could break the edge.
+    const int nOutsideArea = BlackOfficers(node) - std::max<int>(td.m_nKingAreaMen, 0);
+    if (IsCorner(K) || m.m_bPromotionThreat || m.m_nHeavy > 0 || nOutsideArea < k || CountBlackMenEscapingMateInOne(node) < k ||
         !bNoIndications) {
         td.m_bStrictKingOnEdge = 1;
         if (ProbeKeepKingOnEdge(node)) {
@@ -219,7 +229,38 @@ void TConfinement::Loop() {
     const int nKings = KingDistance(node.WhiteKingSquare(), K);
     const bool bOnEdge = node.BlackKingEdgeDistance() == 0;
     const int co = IsBlackKingClusteredByOwnMen(node) ? 1 : 0;
-    // The small-force rules of the confinement wait for the White pawn advance test.
+    // 7. The king off the edge and no White pawn about to promote: against a small force keep
+    // every White man, surround the king, or guard against promoted queens; against more, surround.
+    if (!bOnEdge && TestWhitePawnAdvance(node, nullptr) == 0) {
+        const int nMinors = node.m_nWhiteBishops + node.m_nWhiteKnights;
+        const bool bSmall = (m.m_nQueens == 0 && node.m_nWhiteRooks == 0 && nMinors <= 3) ||
+                            (m.m_nQueens == 0 && node.m_nWhiteRooks <= co + 1 && nMinors <= 2);
+        if (bSmall) {
+            enum class EStep { KeepAll, Surround, ByFlights, PromotedQueen } eStep = EStep::KeepAll;
+            if (m.m_nHeavy <= 1) {
+                const bool bFewHeavy = node.m_nBlackRooks + node.m_nBlackQueens < 2;
+                if (bFewHeavy && m.m_nOfficers == 1)
+                    eStep = EStep::KeepAll;
+                else if (bFewHeavy && F == 0 && CountWhitePawnsNearBlackKing(node) >= 3 - std::max(m.m_nOfficers - 2, 0))
+                    eStep = EStep::Surround;
+                else if (m.m_nOfficers >= 3 && nKings <= 3 && CountWhitePawnsInWideBlackKingBox(node) >= 4 &&
+                         IsProtectedWhitePawnNextToBlackKing(node))
+                    eStep = EStep::ByFlights;
+            } else {
+                eStep = EStep::ByFlights;
+            }
+            if (eStep == EStep::ByFlights) eStep = F >= 3 ? EStep::PromotedQueen : EStep::Surround;
+            if (eStep == EStep::KeepAll && !in.m_bUnhemmed) node.Heur |= SH_DONTLOSEANYFIGURES;
+            if (eStep == EStep::Surround && (!(node.Heur & kEdge) || bSurroundAllowed))
+                node.Heur = (node.Heur & ~kEdge) | kSurround;
+            if (eStep == EStep::PromotedQueen && node.m_nBlackPawns > 0) node.Heur |= SH_DONTLETPROMOTEDQUEENMOVE;
+        } else if (!(node.Heur & kEdge) || bSurroundAllowed) {
+            const bool bMinorsOnly = m.m_nQueens == 0 && node.m_nWhiteRooks == 0 && nMinors <= 4;
+            const bool bEnds = !bMinorsOnly && (m.m_nQueens > 0 || node.m_nWhiteRooks > co + 1 ||
+                                                (nMinors >= 4 && nMinors > co + BlackOfficers(node) - node.m_nWhiteRooks + 1));
+            if (!bEnds && F <= 2) node.Heur = (node.Heur & ~kEdge) | kSurround;
+        }
+    }
 
     // 8. Queen and knight far from a loose king with much Black material: lose nothing.
     if (!bOnEdge && nKings >= 5 && m.m_nOfficers == 2 && m.m_nQueens == 1 && node.m_nWhiteKnights == 1 && node.m_nWhitePawns == 0 &&
@@ -247,6 +288,9 @@ void TConfinement::Loop() {
             (IsCorner(K) && WhiteOfficers(node) >= 4 && IsBlackKingCutOffByWhiteRook(node) && CountWhitePiecesWithin4OfBlackKing(node) < 2) ||
             (W < B && (m.m_bPromotionThreat ? 1 : 0) + node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteBishops < 2 &&
              WhiteOfficers(node) < 4 && CollectWhiteGuardsOfBlackKingZone(node, nullptr) < 3))
+            bSurroundAllowed = false;
+        // The forcing exchange of captures leaves the king without a flight: no surround.
+        else if (CountKeyMoveKingFlights(node) == 0)
             bSurroundAllowed = false;
     }
 
@@ -400,6 +444,14 @@ bool ApplyConfinementRules(TChessboard& node, const TDetectionMaterial& m, const
     // and the strict edge probe failed; no key figure is detected yet, so one round.
     c.Loop();
     c.AfterLoop();
+    // The key figure's guard list: the shut-in men round the king, while White's force is not
+    // overwhelming.
+    if (node.Heur & SH_KEYWHITEFIGURE) {
+        std::uint8_t aList[8];
+        const int n = CollectBlackKingAreaMen(node, aList, false);
+        if (n > 0 && (node.m_nWhiteRooks + m.m_nQueens <= 2 || 2 * m.m_nWhiteMaterial / 3 < m.m_nBlackMaterial))
+            SetDLFUSquares(node, n, aList);
+    }
     return c.bLoneHeavy;
 }
 

@@ -9,9 +9,11 @@
 #include "core/evasions.h"
 #include "core/frozen_men.h"
 #include "core/heuristic_flags.h"
+#include "core/king_zone.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
+#include "core/pawn_race.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "core/promotion_threat.h"
@@ -208,7 +210,7 @@ void ApplyMaterialAndFigureRules(TChessboard& node, const TDetectionMaterial& m)
     // The guard list asked for before the search, when White's force is not overwhelming.
     if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK) && node.m_nMoves >= 7 &&
         (node.m_nWhiteRooks + m.m_nQueens <= 2 || 2 * W / 3 < B) && td.m_DLFU.m_ucCount > 0)
-        (void)ApplyDontLetFigureUnblock(node);
+        (void)ApplyDontLetFigureUnblock(node, &td.m_ExtraDLFU);
 
     // Keep a lone queen, unless Black's men are all frozen against a large White force, the
     // cornered king is better mated with the minor pieces, or a pawn promotes at once.
@@ -263,7 +265,13 @@ void ApplyMaterialAndFigureRules(TChessboard& node, const TDetectionMaterial& m)
         node.Heur |= bQueenRule ? SH_DONTLETPROMOTEDQUEENMOVE : SH_DONTLETPROMOTEDFIGUREMOVE;
     }
 
-    // Queen and knight against a loose king in the middle: the king may not fall back.
+    // The Black king may not fall back: against minor pieces and pawns that cannot simply
+    // promote, with the kings two apart and the king off the edge and hemmed in; or against queen
+    // and knight with a loose king in the middle.
+    if (m.m_nQueens == 0 && node.m_nWhiteRooks == 0 && node.m_nBlackRooks + node.m_nBlackQueens == 0 &&
+        TestWhitePawnAdvance(node, nullptr) == 0 && KingDistance(node.WhiteKingSquare(), K) == 2 &&
+        node.BlackKingEdgeDistance() != 0 && CountWhitePawnsNearBlackKing(node) < 4 && !m.m_bSubStepUnhemmed)
+        node.Heur |= SH_DONTRECEDEBLACKKING;
     if (node.BlackKingEdgeDistance() >= 2 && IsQueenKnightAgainstLooseKing(node)) node.Heur |= SH_DONTRECEDEBLACKKING;
 }
 
@@ -401,6 +409,9 @@ void ApplyClosingFigureAdjustments(TChessboard& node, const TDetectionMaterial& 
         node.Heur &= ~SH_DONTLETPROMOTEDQUEENMOVE;
         node.Heur |= SH_DONTLETBLACKQUEENCHECKTWICE;
     }
+    // The single-queen mate has its own search: no forced-mate passes, no reduction to tables,
+    // no edge.
+    if (node.Heur & SH_SINGLEQUEENMATE) node.Heur &= ~(SH_FINDFORCEDMATE | SH_REDUCTIONTOGLOBREGPOS | SH_KEEPKINGONTHEEDGE);
     if ((node.Heur & SH_KEEPKINGWITHINEXTEDGE) && IsBlackKingBoxedOnSecondRing(node)) td.m_bExtEdgeStrict = 1;
     // Bishops of one colour against rook pawns: the king is kept near its corner.
     if (const std::uint8_t l = GetKingNearCornerLimit(node); l != 0) {

@@ -21,6 +21,7 @@ struct TDetectionMaterial {
     int m_nLiftedFlights = 0;  // the Black king's flights with the king off its square
     int m_nBlackMobileMen = 0; // Black men with a legal move (after a White pass at White to move)
     bool m_bPromotionThreat = false;
+    bool m_bSubStepUnhemmed = false;  // the few-men sub-step ran and found the Black king unhemmed
 };
 
 [[nodiscard]] TDetectionMaterial SummariseDetectionMaterial(TChessboard& node);

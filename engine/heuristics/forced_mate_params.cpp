@@ -10,6 +10,7 @@
 #include "core/predicates.h"
 #include "engine/heuristics/black_escapes.h"
 #include "engine/heuristics/forced_mate_choice.h"
+#include "engine/heuristics/forced_mate_veto.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -88,9 +89,11 @@ void ChooseRootFindForcedMate(TChessboard& node, int W, int B, int nFlights, int
         td.m_ucFFMStartPassLevel = 3;
         node.Heur |= SH_FINDFORCEDMATE;
     } else {
-        // A vulnerable Black queen or rook on a long problem may veto the code after a probe with
-        // the king kept surrounded; that probe joins with the forced-mate passes, so the code
-        // always applies for now.
+        // A vulnerable Black queen or rook on a long problem vetoes the code when the probe with
+        // the king kept surrounded needed the guard list switched on dynamically.
+        if (node.m_nMoves >= 24 && td.m_bDLFUDynamic && IsBlackMajorPieceVulnerable(node) &&
+            ProbeMateWithBlackKingSurrounded(node, 5, true) != 0)
+            return;
         ApplyFindForcedMateParams(node, usCode);
         node.Heur |= SH_FINDFORCEDMATE;
     }

@@ -13,7 +13,9 @@
 #include "core/legal_filters.h"
 #include "core/movegen.h"
 #include "core/position_tests.h"
+#include "core/pawn_race.h"
 #include "core/predicates.h"
+#include "core/promotion_threat.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/confining_double_check.h"
 #include "engine/heuristics/detection_confinement.h"
@@ -21,12 +23,19 @@
 #include "engine/heuristics/detection_probes.h"
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/forced_mate_params.h"
+#include "engine/heuristics/king_area_extra.h"
+#include "engine/heuristics/key_capture_probe.h"
+#include "engine/heuristics/king_area_men.h"
+#include "engine/heuristics/king_net_patterns.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/heuristics/white_king_march.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_predicates.h"
+#include "engine/search/dlfu_squares.h"
+#include "engine/search/key_white_figure.h"
 #include "engine/search/node_dlfu.h"
+#include "engine/search/safe_mode_detection.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/heuristic_pass_hooks.h"
 #include "engine/heuristics/relaxation.h"
@@ -63,6 +72,13 @@ namespace {
         if (b.m_board[sq] == BLACK_PAWN) return (sq >> 3) == 6 ? 5 : (sq >> 3);
     return -1;
 }
+// Few Black men beside the Black king: none in a corner, fewer than two on the edge, fewer than
+// four elsewhere.
+[[nodiscard]] bool HasBlackKingFewNeighbours(const TChessboard& b) noexcept {
+    const int n = CountBlackMenNearBlackKing(b);
+    if (BlackKingInCorner(b)) return n == 0;
+    return EdgeDistance(b) == 0 ? n < 2 : n < 4;
+}
 [[nodiscard]] bool IsOnSquareColour(int sq, int nColour) noexcept { return (((sq & 7) + (sq >> 3)) & 1) == nColour; }
 [[nodiscard]] int FirstSquareOf(const TChessboard& b, std::uint8_t ucMan) noexcept {
     for (int sq = 0; sq < 64; ++sq)
@@ -78,6 +94,48 @@ namespace {
             std::abs(FileOf(s) - FileOf(K)) == std::abs(RankOf(s) - RankOf(K)))
             return true;
     return false;
+}
+
+// The Black king two or more squares from the edge against a rook or a few minor pieces: keep
+// the rook (or every White man), keep the king from falling back when its pawns next to the White
+// king are all covered, and watch promoted queens. Any failing test ends the rule.
+void ApplyMiddleKingRules(TChessboard& node, int nQueens, int nBlackPieces, int nEdge, int nKings, bool bUnhemmed) {
+    for (int s = 0; s < 64; ++s)
+        if (node.m_board[s] == WHITE_PAWN && CanWhitePawnPromote(node, s)) return;
+    const int nMinors = node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (nQueens == 0 && node.m_nWhiteRooks == 0) {
+        if (nMinors > 3) return;
+    } else if (nQueens != 0 || node.m_nWhiteRooks != 1 || nMinors > 2) {
+        return;
+    }
+    const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
+    int nBlackPawnsNear = 0, nWhitePawnsNear = 0;
+    int nLow = std::max(0, kr - 2);
+    if (nLow == 2) nLow = 1;
+    for (int f = kf - 2; f <= kf + 2; ++f)
+        for (int r = nLow; r <= std::min(7, kr + 2); ++r) {
+            if (f < 0 || f > 7) continue;
+            const std::uint8_t c = node.m_board[f + 8 * r];
+            if ((c & ~FIG_MARKED) == BLACK_PAWN && std::abs(f - kf) <= 1 && std::abs(r - kr) <= 1) ++nBlackPawnsNear;
+            if (c == WHITE_PAWN) ++nWhitePawnsNear;
+        }
+    if (nBlackPawnsNear > 1 || nWhitePawnsNear > 2) return;
+    if (node.m_nWhiteRooks == 1 && node.m_nMoves / 3 >= nEdge && nBlackPieces == 0 && !HasMobileBlackPawn(node))
+        node.Heur |= SH_SAVEQUEENROOK;
+    else if (!bUnhemmed)
+        node.Heur |= SH_DONTLOSEANYFIGURES;
+    if (nKings == 2 && !bUnhemmed) {
+        const TTemporaryPieceRemoval lifted(node, node.WhiteKingSquare());
+        bool bAllDefended = true;
+        const int wf = FileOf(node.WhiteKingSquare()), wr = RankOf(node.WhiteKingSquare());
+        for (int f = wf - 1; f <= wf + 1; ++f)
+            for (int r = wr - 1; r <= wr + 1; ++r)
+                if (f >= 0 && f < 8 && r >= 0 && r < 8 && (node.m_board[f + 8 * r] & ~FIG_MARKED) == BLACK_PAWN &&
+                    !IsAttackedByBlack(node, f, r))
+                    bAllDefended = false;
+        if (bAllDefended) node.Heur |= SH_DONTRECEDEBLACKKING;
+    }
+    if (node.m_nBlackPawns > 0) node.Heur |= SH_DONTLETPROMOTEDQUEENMOVE;
 }
 
 THeuristicOptionServices OptionServices() {
@@ -131,6 +189,51 @@ void ResetDetectionState(TSearchStatePlain& td) noexcept {
     td.m_uHeldBackHeur = 0;
     td.m_bDLFUDynamic = 1;
     td.m_SeaSnake = TSeaSnakeState{};
+    td.m_bKingAreaSecondPass = 0;
+    td.m_bDLFUFromDetection = 0;
+    td.m_bEdgeWithFlights = 0;
+    td.m_KingAreaRooks.Clear();
+    td.m_ExtraDLFU.Clear();
+    td.m_bExtraDLFU = 0;
+}
+
+// Without a safe check, a forcing exchange of captures: its key figure becomes the root's (unless
+// it is the man that captured), and the Black men shut in after it are guarded.
+void ApplyKeyCaptureLine(TChessboard& node) {
+    TChessboard* pAfter = FindKeyMoveAfterSafeCheck(node);
+    if (!pAfter) return;
+    TChessboard& after = *pAfter;
+    TSearchStatePlain& td = ThreadState(node);
+    const int nCapture = after.m_pParent ? after.m_pParent->m_lastMove.m_to : 255;
+    const int nRecapture = after.m_lastMove.m_to;
+    if (!(node.Heur & SH_KEYWHITEFIGURE)) {
+        const TSearchStatePlain saved = td;
+        after.Heur = 0;
+        if (DetectKeyWhiteFigure(after) && (after.Heur & SH_KEYWHITEFIGURE) && td.m_cKeyFigureSquare != nCapture)
+            node.Heur |= SH_KEYWHITEFIGURE;
+        else
+            td = saved;
+    }
+    std::uint8_t aList[8];
+    int n = CollectBlackKingAreaMen(after, aList, false);
+    n = int(std::remove(aList, aList + n, std::uint8_t(nRecapture)) - aList);
+    if (n == 0) return;
+    if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK)) {
+        SetDLFUSquares(node, n, aList);
+    } else {
+        for (int i = 0; i < n; ++i) (void)AddDLFUSquare(node, aList[i]);
+    }
+}
+
+// The guard list's candidates at the root: the shut-in Black officers round the Black king, with
+// the root's origins; the heuristic itself is switched on by the rules that want it.
+void CollectRootGuardList(TChessboard& node) {
+    TSearchStatePlain& td = ThreadState(node);
+    td.m_DLFU.m_ucCount = 0;
+    const int n = CollectBlackKingAreaMen(node, td.m_DLFU.m_aucSquares.data(), false);
+    td.m_DLFU.m_ucCount = std::uint8_t(n);
+    td.m_nKingAreaMen = std::int8_t(n);
+    for (int i = 0; i < 8; ++i) td.m_DLFU.m_aucOrigins[std::size_t(i)] = i < n ? td.m_DLFU.m_aucSquares[std::size_t(i)] : 255;
 }
 
 }  // namespace
@@ -149,6 +252,9 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
     const int nKings = KingDistance(node);
     const int nFlights = LiftedKingFlights(node);
     const bool bCache = node.m_bWhitePieceSquaresValid != 0;
+
+    // The guard list's candidates, rebuilt for the rules below.
+    CollectRootGuardList(node);
 
     // 2.
     std::uint16_t usTraits = TRAITS_FEW_UNITS;
@@ -195,6 +301,16 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
         }
         // 5.3
         if (nEdge == 0 && nBlackPieces < 2 && nFlights > 1) usTraits |= TRAITS_KING_OFF_CENTRE;
+        // 5.4 Two minor pieces against a king with few men round it: the king can be driven, and
+        // White keeps its pieces unless a Black piece is there to be won.
+        if (nWhitePieces == 2 && node.m_nWhiteBishops + node.m_nWhiteKnights == 2 &&
+            node.m_nWhitePawns + (IsAnyBlackPieceEnPrise(node, false) ? 1 : 0) - nBlackPieces <= 0 && HasBlackKingFewNeighbours(node) &&
+            !bUnhemmed) {
+            usTraits |= TRAITS_KING_OFF_CENTRE;
+            if (node.m_nWhiteKnights != 2 || nBlackPieces > (IsAnyBlackPieceEnPrise(node, true) ? 1 : 0))
+                node.Heur |= SH_DONTLOSEANYFIGURES;
+            if (bQueenLost) td.m_bRootQueenEnPrise = 1;
+        }
         // 5.5 Rook and two bishops against much Black material.
         if (nWhitePieces == 3 && node.m_nWhiteRooks == 1 && node.m_nWhiteBishops == 2 && node.m_nWhitePawns == 0 &&
             WhiteMaterial(node) + 2 < BlackMaterial(node) && !bUnhemmed && nKings > 4 && CountBlackMenNearBlackKing5x5(node) == 0)
@@ -208,6 +324,10 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
                 if (node.m_nWhiteRooks == 0 && nQueens == 0 && node.m_nBlackKnights == 0) node.Heur |= SH_ONECOLORPLAYPOSSIBLE;
             }
         }
+        // 5.7 A free Black queen against queen and piece with pawns on the board: no double checks.
+        if (node.m_nBlackQueens > CountImmobileListedBlackMen(node, BLACK_QUEEN) && nQueens > 0 && nWhitePieces > 1 &&
+            node.m_nWhitePawns + node.m_nBlackPawns > 0)
+            node.Heur |= SH_DONTLETBLACKQUEENCHECKTWICE;
         // 5.8 Keep a lone queen.
         if (bFullMode && nQueens == 1 && node.m_nWhiteRooks == 0) {
             const std::uint8_t ucPawn = FindMostAdvancedWhitePawn(node);
@@ -239,11 +359,19 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
                                  (nWhitePieces > 0 || node.m_nBlackRooks + node.m_nBlackQueens > 0);
             node.Heur |= bFigure ? SH_DONTLETPROMOTEDFIGUREMOVE : SH_DONTLETPROMOTEDQUEENMOVE;
         }
+        // 6.2 Few heavy pieces: the shut-in Black men stay shut in.
+        if (nQueens + node.m_nWhiteRooks < 2 && (td.m_DLFU.m_ucCount > 0 || td.m_ExtraDLFU.m_count > 0))
+            (void)ApplyDontLetFigureUnblock(node, &td.m_ExtraDLFU);
         // 6.3 Kings near.
         if (bFullMode && ((node.m_nWhiteRooks == 0 && nQueens == 0) || nWhitePieces + node.m_nWhitePawns == 1)) {
-            // Without the pawn-advance and edge-probe tests, the bit is kept only where no White pawn
-            // could run: a pawn race or a probed edge confinement would otherwise be the better plan.
-            if (node.m_nWhitePawns == 0 || nWhitePieces == 0) node.Heur |= SH_AREKINGSNEAR;
+            // Not when a White pawn runs: out of the Black king's reach beside a White piece, or
+            // at all beside two or more pieces against a bare-piece Black side. (The probed edge
+            // confinement that would also take its place answers "escaped" while probes do.)
+            std::uint8_t ucAllHeld = 1;
+            const bool bRuns = TestWhitePawnAdvance(node, &ucAllHeld) != 0;
+            const bool bSkip = (nWhitePieces > 0 && bRuns && ucAllHeld == 0) ||
+                               (bRuns && nWhitePieces > 1 && nBlackPieces == 0 && (nWhitePieces != 2 || nEdge < 2));
+            if (!bSkip) node.Heur |= SH_AREKINGSNEAR;
         }
         // 6.4 The Black king on the edge.
         if (nEdge == 0) {
@@ -254,17 +382,52 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
                 td.m_bStrictKingOnEdge = 0;
             }
         }
-        // 6.5 The Black king in the middle against a rook or minor pieces.
-        if (nEdge >= 2) {
-            const bool bMinors = node.m_nWhiteRooks == 0 && nQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 3;
-            const bool bRook = nQueens == 0 && node.m_nWhiteRooks == 1 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 2;
-            if (node.m_nWhitePawns == 0 && (bMinors || bRook)) {
-                if (bRook && nPlies / 3 >= nEdge && nBlackPieces == 0 && node.m_nBlackPawns == 0)
-                    node.Heur |= SH_SAVEQUEENROOK;
-                else if (!bUnhemmed)
-                    node.Heur |= SH_DONTLOSEANYFIGURES;
-                if (node.m_nBlackPawns > 0) node.Heur |= SH_DONTLETPROMOTEDQUEENMOVE;
+        // 6.5 The Black king in the middle against a rook or minor pieces that no pawn helps.
+        if (nEdge >= 2) ApplyMiddleKingRules(node, nQueens, nBlackPieces, nEdge, nKings, bUnhemmed);
+    }
+
+    // 7. Two free Black pawns side by side against minor pieces, in reach of promotion.
+    if (nQueens == 0 && node.m_nWhiteRooks == 0) {
+        const int nLowest = LowestBlackPawnRank(node);
+        if (nLowest >= 0 && nLowest + 1 <= nPlies / 2) {
+            auto hasPawn = [&](int f, std::uint8_t ucPawn) {
+                for (int r = 0; r < 8; ++r)
+                    if ((node.m_board[f + 8 * r] & ~FIG_MARKED) == ucPawn) return true;
+                return false;
+            };
+            auto lowestBlackPawn = [&](int f) {
+                for (int r = 0; r < 8; ++r)
+                    if ((node.m_board[f + 8 * r] & ~FIG_MARKED) == BLACK_PAWN) return r;
+                return -1;
+            };
+            auto noWhiteBelow = [&](int f) {
+                const int l = lowestBlackPawn(f);
+                for (int r = 0; r <= l; ++r)
+                    if (IsWhiteMan(node.m_board[f + 8 * r])) return false;
+                return true;
+            };
+            for (int f = 0; f < 7; ++f) {
+                if (!hasPawn(f, BLACK_PAWN) || !hasPawn(f + 1, BLACK_PAWN)) continue;
+                bool bWhitePawn = false;
+                for (int g = f - 1; g <= f + 2; ++g)
+                    if (g >= 0 && g < 8 && hasPawn(g, WHITE_PAWN)) bWhitePawn = true;
+                if (bWhitePawn || !noWhiteBelow(f) || !noWhiteBelow(f + 1)) continue;
+                usTraits |= TRAITS_FREE_PAWN_PAIR;
+                td.m_ucFreePawnPairFile = std::uint8_t(f);
+                break;
             }
+        }
+    }
+
+    // 8. Surround a king off the edge with few flights.
+    if (nEdge != 0 &&
+        (nFlights <= 2 || (nFlights == 3 && CollectWhiteGuardsOfBlackKingZone(node, nullptr) >= 4 && nBlackPieces == 0))) {
+        if (nWhitePieces >= 3) {
+            node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+        } else if (nWhitePieces == 2 && nKings <= 2 && nUnits > 4) {
+            if (node.m_nWhiteKnights != 2 || CountWhitePawnsNearBlackKing(node) != 0 || HasWhitePromotionThreat(node) ||
+                (nFlights == 0 && node.m_nWhitePawns > 0))
+                node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
         }
     }
 
@@ -330,6 +493,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     node.Heur = 0;
     node.HeurParams = 0;
     node.m_usNodeFlags &= std::uint16_t(~NODE_FLAG_WHITE_KING_MARCH);
+    CollectRootGuardList(node);
 
     std::uint8_t ucAttackers = 0;
     const bool bQueenLost = node.m_nWhiteQueens > 0 && IsWhiteQueenEnPrise(node, &ucAttackers);
@@ -337,7 +501,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     const int nQueens = node.m_nWhiteQueens - (bQueenLost ? 1 : 0);
     const int nOfficers = nQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
 
-    const TDetectionMaterial material = SummariseDetectionMaterial(node);
+    TDetectionMaterial material = SummariseDetectionMaterial(node);
     // Bishops of the wrong colour for the rook pawns, in the node's flag word.
     UpdateWrongBishopRookPawnFlag(node);
 
@@ -359,6 +523,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     if (nMen <= 7) {
         usTraits |= DetectSpecialHeuristicsFewUnits(node, true, usCarried);
         if (bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
+        (void)DetectForcedSafeMode(node, 0);
         node.m_shPositionTraits |= TRAITS_FEW_UNITS;
         ApplyPresets(node);
         node.HeurParams = ComputeHeurParams(node);
@@ -375,6 +540,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         (void)DetectSpecialHeuristicsFewUnits(node, false, usCarried);
         confinement.m_bSubStepRan = true;
         confinement.m_bUnhemmed = IsBlackKingUnhemmed(node);
+        material.m_bSubStepUnhemmed = confinement.m_bUnhemmed;
         if (confinement.m_bUnhemmed && (nOfficers == 0 || LiftedKingFlights(node) >= 2)) usTraits |= TRAITS_KING_UNHEMMED;
     }
     if (nWhiteNonPawn + nBlackNonPawn >= 12) usTraits |= TRAITS_MANY_PIECES;
@@ -415,6 +581,17 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         // The guard list stands only on probes.
         if (node.Heur & SH_DONTLETFIGUREUNBLOCK) (void)PruneDLFUSquaresByProbe(node, 255);
         ApplyClosingFigureAdjustments(node, material);
+        // A problem with first-move indications searches for the zugzwang position they name.
+        if (node.m_pProblem && node.m_pProblem->m_pFirstMoveIndications && !node.m_pProblem->m_pFirstMoveIndications->empty())
+            node.Heur |= SH_ZUGZWANG;
+        // The relaxation may thin the guard list when the king is held otherwise or Black is the
+        // weaker side.
+        if ((node.Heur & SH_DONTLETFIGUREUNBLOCK) && MatchesQueenAgainstPawnWallPattern(node) == 0) {
+            const bool bSurround = (node.Heur & SH_ASSERTBLACKKINGSURROUNDED) != 0;
+            const bool bHeld = bSurround || ((node.Heur & SH_KEEPKINGONTHEEDGE) && td.m_bStrictKingOnEdge && td.m_bEdgeWithFlights);
+            if ((bHeld && material.m_nOfficers >= 2) || material.m_nBlackMaterial < material.m_nWhiteMaterial)
+                td.m_bDLFUFromDetection = 1;
+        }
         if (material.m_nBlackMobileMen == 0 && WhiteOfficers(node) >= 2 && node.m_nWhiteQueens + node.m_nWhiteRooks >= 1)
             usTraits |= TRAITS_BLACK_FROZEN;
         // The key figure standing on the guarded diagonal is held by that rule already.
@@ -446,6 +623,17 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
             node.Heur &= ~SH_KEEPKINGONTHEEDGE;
             node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
         }
+        ApplyKeyCaptureLine(node);
+        // Positions the heuristics are known to mislead run in safe mode; an edge it brought in
+        // must hold with the promoted-man rule, or that rule goes.
+        if (!IsSafeModeOn(node)) {
+            const bool bEdgeBefore = (node.Heur & SH_KEEPKINGONTHEEDGE) != 0;
+            (void)DetectForcedSafeMode(node, 0);
+            const std::uint32_t uPromoted = node.Heur & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE);
+            if (!bEdgeBefore && (node.Heur & SH_KEEPKINGONTHEEDGE) && uPromoted != 0 &&
+                !ProbeWithHeuristics(node, uPromoted | SH_KEEPKINGONTHEEDGE))
+                node.Heur &= ~(SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE);
+        }
     }
 
     // A surrounded king against more Black material: the strict form when the king is boxed.
@@ -460,12 +648,15 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     // Closing steps.
     ApplyProblemOptions(node);
     ApplyPresets(node);
+    if (!IsSafeModeOn(node)) (void)ForceSafeModeForLoneWhiteMan(node);
     node.HeurParams = ComputeHeurParams(node);
     return std::uint16_t(usTraits | usCarried);
 }
 
 void InstallHeuristics() {
     SpecialHeuristicsHooks().fnDetect = &DetectSpecialHeuristics;
+    SpecialHeuristicsHooks().fnCollectBlackKingAreaMen = &CollectBlackKingAreaMen;
+    SpecialHeuristicsHooks().fnEvaluateAfterMoveKeepingDLFU = &EvaluateAfterMoveKeepingDLFU;
     // The relaxation asks the material choice again while a verified forced-mate setting runs.
     SetForcedMateCodeChooser([](TChessboard& node, std::int16_t W, std::int16_t B, std::uint8_t ucFlights) {
         return ChooseFindForcedMateParams(node, W, B, ucFlights);

@@ -25,9 +25,7 @@
 
 namespace tarnwick {
 
-namespace {
-
-[[nodiscard]] bool NoMateLeft(TChessboard& c) {
+bool IsFreeOfShortWhiteMate(TChessboard& c) {
     if (c.m_nMoves <= 1) return !IsWhiteMateInOne(c);
     if (c.m_nMoves <= 3) return !IsMateInTwo(c);
     if (c.m_nMoves <= 5) return !IsMateInThree(c);
@@ -35,6 +33,10 @@ namespace {
     capped.m_nMoves = 5;
     return !IsMateInThree(capped);
 }
+
+namespace {
+
+[[nodiscard]] bool NoMateLeft(TChessboard& c) { return IsFreeOfShortWhiteMate(c); }
 
 // Exactly one made Black reply passes fnQualifies(child, reply), written to out; a hopeless reply
 // fails at once. The reply is given as listed, not as the make-move left it.

@@ -36,5 +36,8 @@ int CollectWhiteMarchMoves(TChessboard& node, TMove* pOut);
 // Black to move: some move of the man on nSq is rejected or leaves White without a mate in one;
 // White to move: asked after a White pass (in check: after every evasion).
 [[nodiscard]] bool BlackManHasMoveAvoidingMateInOne(TChessboard& node, int nSq);
+// White to move: no White mate in one, nor within the remaining plies up to three moves (a
+// longer problem is asked for three moves only).
+[[nodiscard]] bool IsFreeOfShortWhiteMate(TChessboard& c);
 
 }  // namespace tarnwick

@@ -25,6 +25,11 @@ struct TSpecialHeuristicsHooks {
     // SH_ZUGZWANGTRIANGLES): writes them into pMoves (kMoveListCapacity) and returns their count;
     // bMate set means a mate from the node is proven and the list is not read.
     int (*fnGenerateWhiteCandidates)(TChessboard& node, TMove* pMoves, std::uint8_t& bMate) = nullptr;
+    // The shut-in Black officers round the Black king (up to eight squares into pOut; bExtend adds
+    // the other officers after a forcing White move), for the move scorers and trials.
+    int (*fnCollectBlackKingAreaMen)(TChessboard& node, std::uint8_t* pOut, bool bExtend) = nullptr;
+    // The same count after a Black move made on a copy, the thread's guard list left as it was.
+    int (*fnEvaluateAfterMoveKeepingDLFU)(TChessboard& node, const TMove& blackMove) = nullptr;
 };
 
 [[nodiscard]] TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept;

@@ -256,7 +256,9 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     TChessProblem* const pProblem = node.m_pProblem;
 
     // Heuristic reset (no snapshot of a later position is applied here).
+    bool bDetected = false;
     if (!(pProblem && pProblem->m_bLaterPositionRun && pProblem->m_bSnapshotApplied)) {
+        bDetected = IsSpecialHeuristicsDetectionOn() && node.m_pSearchData;
         node.Heur = 0;
         node.HeurParams = 0;
         node.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
@@ -307,6 +309,17 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
             std::abs((m.m_to & 7) - nBlackKingFile) <= 1)
             n -= n / 4;
         buckets[n].push_back(marked);
+    }
+
+    // The detection's traits bit 0x1 (positions of eight men or more): some candidate leaves at
+    // most a fifth of the answers the worst one leaves, or else Black is much the stronger side.
+    if (bDetected && !buckets.empty()) {
+        const int nMen = 2 + WhiteOfficers(node) + node.m_nWhitePawns + BlackOfficers(node) + node.m_nBlackPawns;
+        const int nLargest = buckets.rbegin()->first;
+        bool bFew = false;
+        for (const auto& entry : buckets) bFew = bFew || (entry.first >= 0 && entry.first <= nLargest / 5);
+        const int W = WhiteMaterial(node), B = BlackMaterial(node);
+        if (nMen >= 8 && (bFew || (B >= 15 && B >= 3 * W / 2))) node.m_shPositionTraits |= 0x1u;
     }
 
     // Answer-count order: ascending keys, list order within a key.

@@ -178,6 +178,7 @@ struct TSearchStatePlain {
     std::array<std::uint8_t, 4> m_aucQueenMateSquares{255, 0, 0, 0};
     std::uint8_t m_ucQueenMateIndex = 0;
     std::uint8_t m_ucQueenMateVariant = 255;
+    std::uint8_t m_ucQueenMateState = 1;     // 0 while a target square is pursued, 1 none chosen
     TSquareList64 m_aucFrozenMen1{};
     TSquareList64 m_aucFrozenMen2{};
     std::uint8_t m_ucMainDiagonalSquare = 255;
@@ -222,6 +223,23 @@ struct TSearchStatePlain {
     // a Black man standing on one of these squares counts as frozen.
     std::array<std::uint8_t, 16> m_aucBlockedOfficers{};
     std::uint8_t m_nBlockedOfficers = 0;
+    // What the analysis of the Black king's area leaves besides the blocked officers: whether it
+    // ran at the root, whether its second collecting pass added a man, the rooks its rook rule
+    // accepted, and at the root the per-kind counts of blocked Black men, the officers outside the
+    // blocked list and the trapped White pieces. The extra list holds further men the root
+    // analysis wants kept shut in; its flag says a Black pawn can still move.
+    std::uint8_t m_bKingAreaAtRoot = 0;
+    std::uint8_t m_bEdgeWithFlights = 0;         // the strict edge was chosen with the king still having flights
+    std::uint8_t m_bKingAreaSecondPass = 0;
+    TSquareList m_KingAreaRooks{};
+    std::uint8_t m_ucRootBlockedQueens = 0;
+    std::uint8_t m_ucRootUntestedRooks = 0;
+    std::uint8_t m_ucRootBlockedBishops = 0;
+    std::uint8_t m_ucRootBlockedKnights = 0;
+    std::uint8_t m_ucRootOfficersNotBlocked = 0;
+    std::uint8_t m_ucRootTrappedWhitePieces = 0;
+    TSquareList m_ExtraDLFU{};
+    std::uint8_t m_bExtraDLFU = 0;
     // Squares closed to the White king's route towards the Black king (the move scorer's analysis).
     TSquareList64 m_WhiteKingAvoidSquares{};
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/heuristic_flags.h"
+#include "core/legal_filters.h"
+#include "core/movegen.h"
 #include <filesystem>
 #include <fstream>
 #include "engine/heuristics/detection_confinement.h"
@@ -355,6 +357,33 @@ TEST(SearchUnderHeuristics, SwitchedOffMeansNoSet) {
     EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys("k7/8/2K5/8/8/8/8/1Q6 w - - 0 1", 3));
 }
 
+// Traits bit 0x1 comes with the candidates of the root (eight men or more): here Black, with
+// queen and two rooks against a queen, is much the stronger side. Without the detection the bit
+// stays clear.
+TEST(SearchUnderHeuristics, TraitsBitFromTheRootCandidates) {
+    const TScopedHeuristics scoped(&DetectSpecialHeuristics);
+    const struct {
+        const char* m_szFen;
+        bool m_bOn;
+        bool m_bExpected;
+    } kCases[] = {
+        {"r3k2r/ppp5/8/8/8/8/8/q3K2Q w - -", true, true},
+        {"r3k2r/ppp5/8/8/8/8/8/q3K2Q w - -", false, false},
+        {"4k3/8/8/8/8/8/8/4K2Q w - -", true, false},  // few men: the small-material branch sets no 0x1
+    };
+    for (const auto& c : kCases) {
+        SetSpecialHeuristicsDetection(c.m_bOn);
+        TChessProblem problem;
+        TRoot root(c.m_szFen, 5);
+        root.m_node.m_pProblem = &problem;
+        root.m_node.m_shPositionTraits = 0;
+        TMove aMoves[kMaxMovesPerNode];
+        const std::uint8_t n = FilterLegalWhiteMoves(root.m_node, aMoves, GenerateWhiteMoveList(root.m_node, aMoves));
+        (void)PrepareFirstMoves(root.m_node, n, aMoves, nullptr);
+        EXPECT_EQ((root.m_node.m_shPositionTraits & 0x1) != 0, c.m_bExpected) << c.m_szFen << " detection " << c.m_bOn;
+        root.m_node.m_pProblem = nullptr;
+    }
+}
 
 // A set with a ladder to climb under a rule that refutes real keys: every relaxed pass and the
 // pass without heuristics run; the keys are the reference's, with relaxation on or off, at any
