@@ -282,6 +282,7 @@ struct TComputation {
             return NoPattern();  // a runner with nothing to stop it
         }
         td.m_nSeaSnakeListedMen = std::uint8_t(lists.m_frozenMobile.m_count);
+        td.m_SeaSnakeListedMen = lists.m_frozenMobile;
         return record;
     }
 };

@@ -67,7 +67,11 @@ TSeaSnakeDetection DetectSeaSnake(TChessboard& node) {
             const TTemporaryPieceMove step(node, nKing, nStand);
             if (IsAttackedByWhite(node, node.m_cBlackKingFile, node.m_cBlackKingRank)) return d;
             d.m_record = ComputeSeaSnakeState(node, d.m_lists);
-        } else {
+        }
+        // The stepped-back king may hand the Black king the very flights it was covering: then the
+        // state is read with the king where it stands.
+        if (d.m_record.IsVoid()) {
+            d.m_lists = TSeaSnakeLists{};
             d.m_record = ComputeSeaSnakeState(node, d.m_lists);
         }
     }
@@ -114,12 +118,14 @@ void ApplySeaSnakeDetection(TChessboard& node) {
     const TSeaSnakeDetection d = DetectSeaSnake(node);
     TSearchStatePlain& td = ThreadState(node);
     td.m_nSeaSnakeListedMen = 0;
+    td.m_SeaSnakeListedMen.Clear();
     if (d.m_record.IsVoid()) return;
     node.Heur |= SH_SEASNAKE;
     td.m_SeaSnake = d.m_record;
     td.m_ucSeaSnakeTarget = d.m_record.m_TargetSquare;
     td.m_ucSeaSnakeIslandStep = d.m_record.m_IslandStep;
     td.m_nSeaSnakeListedMen = std::uint8_t(d.m_lists.m_frozenMobile.m_count);
+    td.m_SeaSnakeListedMen = d.m_lists.m_frozenMobile;
 }
 
 }  // namespace tarnwick

@@ -217,6 +217,8 @@ struct TSearchStatePlain {
     std::uint8_t m_bDLFUFallbackRequest = 0;
     std::uint8_t m_nRootBlackPieceMoves = 255;
     std::uint8_t m_nSeaSnakeListedMen = 0;
+    // The frozen Black men of the sea snake that could still move (m_nSeaSnakeListedMen counts them).
+    TSquareList m_SeaSnakeListedMen{};
     std::uint8_t m_nRootBlackOfficers = 0;
     // Black officers the root analysis of the Black king's area found blocked (first 16 kept);
     // a Black man standing on one of these squares counts as frozen.
