@@ -11,6 +11,7 @@
 #include "core/node_restore.h"
 #include "core/pins.h"
 #include "engine/heuristics/island_king_path.h"
+#include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
@@ -94,7 +95,9 @@ bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSn
         TMove reply = aReplies[i];
         const std::int8_t v = MakeBlackMove(child, reply, 0);
         if (v == MAKE_REFUSED) continue;
-        if (v == MAKE_HOPELESS || !IsWhiteMateInOne(child)) return false;
+        if (v == MAKE_HOPELESS) return false;
+        if (IsWhiteMateInOne(child)) continue;
+        if (!HasWhiteForcingWin(child, ExcludedMove(aReplies[i]), pKingSteps, record)) return false;
     }
     return true;
 }
