@@ -13,6 +13,7 @@
 #include "core/heuristic_flags.h"
 #include "core/heuristic_hooks.h"
 #include "engine/heuristics/heuristics_detection.h"
+#include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/island_map.h"
 #include "engine/heuristics/sea_snake_compute.h"
 #include "engine/heuristics/sea_snake_plan.h"
@@ -273,6 +274,75 @@ TEST(SeaSnakeSolve, TheHeuristicKeepsTheKeys) {
         std::uint32_t uHeur = 0;
         EXPECT_EQ(SolvedKeys(szFen, 8, nThreads, true, &uHeur), sPlain) << "threads " << nThreads;
         EXPECT_NE(uHeur & SH_SEASNAKE, 0u) << "the detection must find the pattern at the root";
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(IslandKingSquare, ForcingWinAndShortMateEscapes) {
+    const TSeaSnakeState none;
+    {
+        // White to move mates at once (Qb7#): a forcing win, and the node comes back unchanged.
+        TSearchRoot r("k7/8/1K6/8/8/8/8/1Q6 w - -", 9);
+        const TChessboard before = r.m_node;
+        EXPECT_TRUE(HasWhiteForcingWin(r.m_node, 0, nullptr, none));
+        EXPECT_EQ(std::memcmp(&before, &r.m_node, sizeof before), 0);
+        // A lone king cannot win.
+        TSearchRoot s("k7/8/1K6/8/8/8/8/8 w - -", 9);
+        EXPECT_FALSE(HasWhiteForcingWin(s.m_node, 0, nullptr, none));
+    }
+    {
+        // Black to move: the king has a free square, so it escapes; with the only move excluded
+        // nothing is left to escape with.
+        TSearchRoot r("k7/8/8/8/8/8/8/K7 b - -", 8);
+        EXPECT_TRUE(CanBlackEscapeShortMate(r.m_node, -1));
+        TSearchRoot s("k7/2K5/8/8/8/8/8/1R6 b - -", 8);
+        // Ka7 is the only move and Ra1 mates: no escape.
+        EXPECT_FALSE(CanBlackEscapeShortMate(s.m_node, -1));
+        EXPECT_FALSE(CanBlackEscapeShortMate(s.m_node, ExcludedMove(MakeMove(Sq("a8"), Sq("a7")))));
+    }
+    {
+        // Every Black reply (Ka7 only) is mated at once; with a free rook Black escapes.
+        TSearchRoot r("k7/2K5/8/8/8/8/8/1R6 b - -", 8);
+        EXPECT_TRUE(AreAllBlackRepliesMatedQuickly(r.m_node, none));
+        TSearchRoot s("k7/2K5/8/8/8/8/7r/1R6 b - -", 8);
+        EXPECT_FALSE(AreAllBlackRepliesMatedQuickly(s.m_node, none));
+        // The rook on h2 exempted as the tracked man: its moves to empty squares are passed over,
+        // its capture of the White rook is not.
+        const std::uint8_t aPair[2] = {Sq("h2"), 255};
+        TSearchRoot t("k7/2K5/8/8/8/8/7r/1R6 b - -", 8);
+        EXPECT_TRUE(AreAllBlackRepliesMatedQuickly(t.m_node, none, aPair)) << "only Ka7 is left, and Ra1 mates";
+        TSearchRoot u("k7/2K5/8/8/8/8/8/1R5r b - -", 8);
+        const std::uint8_t aPair2[2] = {Sq("h1"), 255};
+        EXPECT_FALSE(AreAllBlackRepliesMatedQuickly(u.m_node, none, aPair2)) << "the capture on b1 is examined";
+        // A stalemated Black has no reply: true.
+        TSearchRoot v("k7/2Q5/1K6/8/8/8/8/8 b - -", 8);
+        EXPECT_TRUE(AreAllBlackRepliesMatedQuickly(v.m_node, none));
+    }
+}
+
+TEST(IslandKingSquare, BlackPawnTests) {
+    // Pawns with a free push or a capture count once each; a pinned pawn does not.
+    {
+        // d7 is pinned by the bishop and has nothing to take; c5 may push and take.
+        TSearchRoot r("4k3/3p4/8/1Bp5/1P6/8/8/6K1 w - -", 9);
+        EXPECT_EQ(CountMobileBlackPawns(r.m_node, -1), 1);
+        // A pawn pinned on its file still pushes along the pin.
+        TSearchRoot s("4k3/4p3/8/8/8/8/8/4R1K1 w - -", 9);
+        EXPECT_EQ(CountMobileBlackPawns(s.m_node, -1), 1);
+    }
+    {
+        TSearchRoot r("k7/8/8/8/8/8/8/K7 w - -", 9);
+        EXPECT_EQ(CountMobileBlackPawns(r.m_node, -1), 0);
+    }
+    {
+        TSearchRoot r("4k3/8/3p4/8/8/8/8/B3K3 w - -", 9);
+        EXPECT_EQ(CountMobileBlackPawns(r.m_node, -1), 1);
+        EXPECT_EQ(CountMobileBlackPawns(r.m_node, Sq("d6")), 0) << "the pawn left out";
     }
 }
 
