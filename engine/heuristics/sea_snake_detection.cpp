@@ -67,11 +67,7 @@ TSeaSnakeDetection DetectSeaSnake(TChessboard& node) {
             const TTemporaryPieceMove step(node, nKing, nStand);
             if (IsAttackedByWhite(node, node.m_cBlackKingFile, node.m_cBlackKingRank)) return d;
             d.m_record = ComputeSeaSnakeState(node, d.m_lists);
-        }
-        // The stepped-back king may hand the Black king the very flights it was covering: then the
-        // state is read with the king where it stands.
-        if (d.m_record.IsVoid()) {
-            d.m_lists = TSeaSnakeLists{};
+        } else {
             d.m_record = ComputeSeaSnakeState(node, d.m_lists);
         }
     }
