@@ -16,6 +16,7 @@
 #include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/island_map.h"
 #include "engine/heuristics/sea_snake_compute.h"
+#include "engine/heuristics/sea_snake_island.h"
 #include "engine/heuristics/sea_snake_plan.h"
 #include "engine/heuristics/sea_snake_probes.h"
 #include "engine/search/heuristic_pass_hooks.h"
@@ -343,6 +344,77 @@ TEST(IslandKingSquare, BlackPawnTests) {
         TSearchRoot r("4k3/8/3p4/8/8/8/8/B3K3 w - -", 9);
         EXPECT_EQ(CountMobileBlackPawns(r.m_node, -1), 1);
         EXPECT_EQ(CountMobileBlackPawns(r.m_node, Sq("d6")), 0) << "the pawn left out";
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// Every routine that lifts, moves or places men gives the node back byte for byte.
+TEST(SeaSnakeByteIdentity, RoutinesLeaveTheNodeAsTheyFoundIt) {
+    const char* aFens[] = {
+        "1b2k3/8/3P1P2/2P5/2K5/8/5P2/8 w - -",
+        "4k3/8/3P1P1P/4K3/8/5p2/5P2/7b w - -",
+        "8/3p1p1p/3p1p2/3p1B2/8/6pN/5pP1/3K1kbn w - -",
+        "r3k3/2Qp3R/1p6/1b2K3/4p3/8/5p2/8 w - -",
+    };
+    for (const char* szFen : aFens) {
+        TSearchRoot r(szFen, 15);
+        TChessboard& n = r.m_node;
+        const TChessboard before = n;
+        auto Same = [&](const char* szWhat) {
+            EXPECT_EQ(std::memcmp(&before, &n, sizeof before), 0) << szWhat << " " << szFen;
+        };
+        TSeaSnakeLists lists;
+        const TSeaSnakeState s = ComputeSeaSnakeState(n, lists);
+        Same("ComputeSeaSnakeState");
+        TSeaSnakeState record = s;
+        if (record.IsVoid()) {
+            record.m_FirstSquare = std::uint8_t(n.BlackKingSquare() == 0 ? 1 : 0);
+            record.m_SecondSquare = 9;
+            record.m_ManCode = BLACK_BISHOP;
+        }
+        (void)IsSeaSnakeCandidate(n);
+        Same("IsSeaSnakeCandidate");
+        (void)CountActiveBlackOfficers(n);
+        Same("CountActiveBlackOfficers");
+        (void)IsWhiteKingHuntedByChecks(n);
+        Same("IsWhiteKingHuntedByChecks");
+        for (int q = 0; q < 64; ++q) {
+            if (IsBlackMan(n.m_board[q]) && n.m_board[q] != BLACK_KING) {
+                (void)IsMateWithoutBlackMan(n, q);
+                Same("IsMateWithoutBlackMan");
+                (void)IsBlackStalematedWithManLifted(n, q);
+                Same("IsBlackStalematedWithManLifted");
+            }
+            if (n.m_board[q] == EMPTY) {
+                TSquareList steps;
+                (void)AreBlackRepliesHeldWithKingOn(n, q & 7, q >> 3, record, &steps);
+                Same("AreBlackRepliesHeldWithKingOn");
+            }
+        }
+        (void)FindApproachSquare(n, record.m_FirstSquare, record.m_SecondSquare, record);
+        Same("FindApproachSquare");
+        (void)FindApproachSquareNextToBlackMan(n);
+        Same("FindApproachSquareNextToBlackMan");
+        (void)FindBreakablePinnedBlackRook(n, record);
+        Same("FindBreakablePinnedBlackRook");
+        TSquareList blocked;
+        TGuardDutiesMap duties;
+        TSeaSnakeRoute route;
+        TSeaSnakeState planned = record;
+        (void)PlanSeaSnakeMen(n, planned, lists.m_refutations.m_guards, lists.m_watchers, blocked, lists.m_frozenMobile,
+                              duties, route);
+        Same("PlanSeaSnakeMen");
+        TSeaSnakeState island = record;
+        (void)BuildSeaSnakeIsland(n, island, lists.m_refutations.m_guards, blocked, lists.m_refutations.m_mateByCapture,
+                                  nullptr);
+        Same("BuildSeaSnakeIsland");
+        (void)HasWhiteForcingWin(n, 0, nullptr, record);
+        Same("HasWhiteForcingWin");
     }
 }
 
