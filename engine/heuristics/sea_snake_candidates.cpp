@@ -5,6 +5,7 @@
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
+#include "engine/heuristics/island_candidates.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
@@ -102,9 +103,18 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         return {std::uint8_t(std::min(nOnto, 255)), 0};
     }
 
-    // The king's walk over the island is not planned here: the ordinary list, sea snake off.
-    ClearSeaSnakeForGood(node);
-    return AllWhiteMoves(node, pMoves);
+    // 19. The king's walk over the island. In check the walk pauses: every evasion, in the
+    // walk's order.
+    if (node.IsWhiteInCheck()) {
+        const int nAll = GenerateAllWhiteMoves(node, pMoves);
+        const std::array<std::int8_t, 64> aOpen = td.m_bSeaSnakeIslandSet ? td.m_aSeaSnakeIsland
+                                                                           : std::array<std::int8_t, 64>{};
+        const int nScored = ScoreIslandMoves(node, record, nAll, pMoves, record.m_TargetSquare, record.m_TargetSquare,
+                                             255, aOpen);
+        return {std::uint8_t(std::min(nScored, 255)), 0};
+    }
+    const int nIsland = GenerateIslandCandidates(node, record, s, pMoves);
+    return {std::uint8_t(std::min(nIsland, 255)), 0};
 }
 
 void InstallSeaSnakeHooks() noexcept {

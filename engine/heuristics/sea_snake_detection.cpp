@@ -115,6 +115,8 @@ void ApplySeaSnakeDetection(TChessboard& node) {
     TSearchStatePlain& td = ThreadState(node);
     td.m_nSeaSnakeListedMen = 0;
     td.m_SeaSnakeListedMen.Clear();
+    td.m_bSeaSnakeIslandSet = 0;
+    td.m_SeaSnakeBlockedPawns.Clear();
     if (d.m_record.IsVoid()) return;
     node.Heur |= SH_SEASNAKE;
     td.m_SeaSnake = d.m_record;
@@ -122,6 +124,9 @@ void ApplySeaSnakeDetection(TChessboard& node) {
     td.m_ucSeaSnakeIslandStep = d.m_record.m_IslandStep;
     td.m_nSeaSnakeListedMen = std::uint8_t(d.m_lists.m_frozenMobile.m_count);
     td.m_SeaSnakeListedMen = d.m_lists.m_frozenMobile;
+    td.m_bSeaSnakeIslandSet = d.m_record.m_PinnedRookSquare > 63 ? 1 : 0;  // a bishop keeping a pin walks no island
+    td.m_aSeaSnakeIsland = d.m_island.Squares;
+    td.m_SeaSnakeBlockedPawns = d.m_blockedPawns;
 }
 
 }  // namespace tarnwick

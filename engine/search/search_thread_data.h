@@ -124,6 +124,13 @@ struct TSearchStatePlain {
     std::uint8_t m_ucSeaSnakeIslandStep = 255;
     std::int8_t m_cSeaSnakeLevel = 0;
     TSeaSnakeState m_SeaSnake;               // the pattern the detection found (void: none)
+    // The White king's island the detection found (valid while m_bSeaSnakeIslandSet) and the
+    // White pawns on it that the king's walk may have to move.
+    std::array<std::int8_t, 64> m_aSeaSnakeIsland{};
+    std::uint8_t m_bSeaSnakeIslandSet = 0;
+    TSquareList m_SeaSnakeBlockedPawns{};
+    // The king's checkpoint chosen at each White move of the line (index: remaining plies / 2).
+    std::array<std::uint8_t, 128> m_aucSeaSnakeCheckpoints{};
 
     std::uint16_t m_nQuickerMateCap = 1;
     std::uint8_t m_ucWinnableSquare = 255;   // square of the White man Black can win last found (255 none)
