@@ -6,6 +6,7 @@
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
 #include "engine/heuristics/island_candidates.h"
+#include "engine/heuristics/sea_snake_pendulum.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
@@ -101,6 +102,19 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, nPromoted, aOnto));
         for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];
         return {std::uint8_t(std::min(nOnto, 255)), 0};
+    }
+
+    if (!node.IsSearchRoot() && node.m_pParent) {
+        // 11. Taking the shuttling piece, where that keeps the plan.
+        if (s < 64) {
+            const int nTake = GeneratePendulumCaptures(node, s, td.m_SeaSnakeGuards, pMoves);
+            if (nTake > 0) return {std::uint8_t(nTake), 0};
+        }
+        // 12. The piece that took with check goes back; the reply is forced from here.
+        if (GenerateCheckingPieceReturn(node, pMoves) == 1) {
+            node.m_shPositionTraits |= 0x2000u;
+            return {1, 0};
+        }
     }
 
     // 19. The king's walk over the island. In check the walk pauses: every evasion, in the

@@ -117,6 +117,7 @@ void ApplySeaSnakeDetection(TChessboard& node) {
     td.m_SeaSnakeListedMen.Clear();
     td.m_bSeaSnakeIslandSet = 0;
     td.m_SeaSnakeBlockedPawns.Clear();
+    td.m_SeaSnakeGuards.Clear();
     if (d.m_record.IsVoid()) return;
     node.Heur |= SH_SEASNAKE;
     td.m_SeaSnake = d.m_record;
@@ -127,6 +128,7 @@ void ApplySeaSnakeDetection(TChessboard& node) {
     td.m_bSeaSnakeIslandSet = d.m_record.m_PinnedRookSquare > 63 ? 1 : 0;  // a bishop keeping a pin walks no island
     td.m_aSeaSnakeIsland = d.m_island.Squares;
     td.m_SeaSnakeBlockedPawns = d.m_blockedPawns;
+    td.m_SeaSnakeGuards = d.m_lists.m_refutations.m_guards;
 }
 
 }  // namespace tarnwick

@@ -129,6 +129,7 @@ struct TSearchStatePlain {
     std::array<std::int8_t, 64> m_aSeaSnakeIsland{};
     std::uint8_t m_bSeaSnakeIslandSet = 0;
     TSquareList m_SeaSnakeBlockedPawns{};
+    TSquareList m_SeaSnakeGuards{};           // White men whose threats keep Black men at home
     // The king's checkpoint chosen at each White move of the line (index: remaining plies / 2).
     std::array<std::uint8_t, 128> m_aucSeaSnakeCheckpoints{};
 
