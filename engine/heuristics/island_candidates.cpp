@@ -290,7 +290,8 @@ int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount
     return nCount;
 }
 
-int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece, TMove* pMoves) {
+int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece, const TMove* pExtra,
+                             int nExtra, TMove* pMoves) {
     TSearchStatePlain& td = ThreadState(node);
     const int nKing = node.WhiteKingSquare();
     const int nApproach = record.m_TargetSquare;
@@ -305,6 +306,12 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
         n += GenerateWhiteManMoves(node, p, pMoves + n);
     }
     n = FilterLegalWhiteMoves(node, pMoves, std::uint8_t(n));
+    // 7. The winning captures found before.
+    for (int i = 0; i < nExtra && n < int(kMaxMovesPerNode); ++i) {
+        bool bListed = false;
+        for (int j = 0; j < n && !bListed; ++j) bListed = IsSameMove(pMoves[j], pExtra[i]);
+        if (!bListed) pMoves[n++] = pExtra[i];
+    }
 
     // 2. The king's step and whether it loses a tempo.
     const bool bTables = td.m_bSeaSnakeIslandSet && nApproach < 64;

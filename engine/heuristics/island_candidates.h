@@ -43,7 +43,9 @@ int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount
 
 // The candidate list of the king's walk: the king's moves and the moves of the island's blocked
 // pawns (or of the first White pawn above a square such a pawn has left), scored. An empty list
-// when a stop or switch is pending for the thread.
-[[nodiscard]] int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece, TMove* pMoves);
+// when a stop or switch is pending for the thread. The nExtra moves of pExtra (winning captures
+// found before) join the list unless it holds them already.
+[[nodiscard]] int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece,
+                                           const TMove* pExtra, int nExtra, TMove* pMoves);
 
 }  // namespace tarnwick

@@ -127,7 +127,11 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
                                              255, aOpen);
         return {std::uint8_t(std::min(nScored, 255)), 0};
     }
-    const int nIsland = GenerateIslandCandidates(node, record, s, pMoves);
+    // 13. Winning captures of a Black piece that has just moved join the walk.
+    TMove aWinning[64];
+    int nWinning = 0;
+    if (!node.IsSearchRoot() && node.m_pParent) nWinning = GenerateWinningCaptures(node, record, aWinning);
+    const int nIsland = GenerateIslandCandidates(node, record, s, aWinning, nWinning, pMoves);
     return {std::uint8_t(std::min(nIsland, 255)), 0};
 }
 

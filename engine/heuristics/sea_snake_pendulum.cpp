@@ -6,7 +6,10 @@
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
+#include "core/make_move.h"
 #include "core/pins.h"
+#include "engine/heuristics/island_king_square.h"
+#include "engine/search/search_thread_data.h"
 #include "engine/search/white_moves_to_square.h"
 
 namespace tarnwick {
@@ -89,6 +92,24 @@ int GenerateCheckingPieceReturn(TChessboard& node, TMove* pMoves) {
     back.m_score = 1;
     pMoves[0] = back;
     return 1;
+}
+
+int GenerateWinningCaptures(TChessboard& node, const TSeaSnakeState& record, TMove* pMoves) {
+    if (!node.m_pParent || !node.m_pSearchData) return 0;
+    const TMove black = node.m_lastMove;
+    if (black.IsPass()) return 0;
+    const std::uint8_t ucMan = node.m_board[black.m_to];
+    if (ucMan != BLACK_BISHOP && ucMan != BLACK_ROOK && ucMan != BLACK_QUEEN && ucMan != BLACK_KNIGHT) return 0;
+    TMove aOnto[256];
+    const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, black.m_to, aOnto));
+    int n = 0;
+    for (int i = 0; i < nOnto; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove m = aOnto[i];
+        if (MakeWhiteMove(child, m) == 0) continue;
+        if (AreAllBlackRepliesMatedQuickly(child, record)) pMoves[n++] = aOnto[i];
+    }
+    return n;
 }
 
 }  // namespace tarnwick

@@ -6,6 +6,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
+#include "engine/search/sea_snake_record.h"
 
 namespace tarnwick {
 
@@ -24,5 +25,9 @@ namespace tarnwick {
 // sea snake and the Black king stepped aside without taking it. The piece goes back (score 1),
 // when that is legal. Returns 0 or 1.
 [[nodiscard]] int GenerateCheckingPieceReturn(TChessboard& node, TMove* pMoves);
+
+// Below the root, after a move of a Black bishop, rook, queen or knight: White's legal moves onto
+// its square after which every Black reply is mated quickly. Returns the count written.
+[[nodiscard]] int GenerateWinningCaptures(TChessboard& node, const TSeaSnakeState& record, TMove* pMoves);
 
 }  // namespace tarnwick

@@ -210,5 +210,36 @@ TEST(CheckingPieceReturn, TheRookGoesBackOnlyAfterACapturingCheckAndAKingStep) {
     }
 }
 
+TEST(WinningCaptures, OnlyCapturesAfterWhichEveryReplyIsMatedJoin) {
+    struct TCase {
+        const char* m_szParent;
+        const char* m_szNode;
+        const char* m_szBlack;
+        std::set<std::string> m_want;
+    };
+    const TCase kCases[] = {
+        // The rook came to a7: the queen takes it with mate; the king may not take it.
+        {"k7/8/1K6/8/8/8/r7/Q7 b - -", "k7/r7/1K6/8/8/8/8/Q7 w - -", "a2a7", {"A1A7"}},
+        // Far from the White king the rook is taken with no mate to follow.
+        {"k7/8/8/8/8/8/r7/Q3K3 b - -", "k7/8/8/8/8/r7/8/Q3K3 w - -", "a2a3", {}},
+        // A pawn move asks for nothing.
+        {"k7/1p6/8/1K6/8/8/8/Q7 b - -", "k7/8/1p6/1K6/8/8/8/Q7 w - -", "b7b6", {}},
+    };
+    for (const TCase& c : kCases) {
+        TChessboard parent = testing_oracle::FromFen(c.m_szParent, 16);
+        TSearchRoot r(c.m_szNode, 15);
+        r.m_node.m_nRootMoves = 16;
+        r.m_node.m_pParent = &parent;
+        r.m_node.m_lastMove = TMove{std::uint8_t(String2Square(std::string(c.m_szBlack, 2).c_str())),
+                                    std::uint8_t(String2Square(std::string(c.m_szBlack + 2, 2).c_str())), 0, 0};
+        TMove a[64];
+        const int n = GenerateWinningCaptures(r.m_node, TSeaSnakeState{}, a);
+        std::set<std::string> got;
+        for (int i = 0; i < n; ++i) got.insert(Name(a[i]));
+        EXPECT_EQ(got, c.m_want) << c.m_szNode;
+        r.m_node.m_pParent = nullptr;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
