@@ -6,10 +6,15 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/heuristic_flags.h"
+#include "core/legal_filters.h"
 #include "core/board_queries.h"
 #include "core/make_move.h"
 #include "core/node_restore.h"
 #include "core/predicates.h"
+#include "engine/heuristics/sea_snake_state.h"
+#include "engine/search/all_replies_mated.h"
+#include "engine/search/heur_params.h"
 #include "engine/search/man_route_search.h"
 #include "engine/search/search_thread_data.h"
 
@@ -212,6 +217,93 @@ std::uint8_t FindApproachSquareNextToBlackMan(TChessboard& node) {
     return 255;
 }
 
+namespace {
+
+// Black attacks the square once the White king has left its own square.
+[[nodiscard]] bool IsAttackedWithWhiteKingLifted(TChessboard& node, int nSq) noexcept {
+    const int k = node.WhiteKingSquare();
+    const std::uint8_t uc = node.m_board[k];
+    node.m_board[k] = EMPTY;
+    const bool b = IsAttackedByBlack(node, nSq & 7, nSq >> 3);
+    node.m_board[k] = uc;
+    return b;
+}
+
+// The White king next to nSq may take there.
+[[nodiscard]] bool CanWhiteKingTakeOn(TChessboard& node, int nSq) noexcept {
+    return KingDistance(node.WhiteKingSquare(), nSq) == 1 && !IsAttackedWithWhiteKingLifted(node, nSq);
+}
+
+// The squares from which the White king supports the move so that every Black reply is mated
+// within two: empty, not the move's target, not between its two squares, not attacked by Black.
+void CollectMatingKingSquares(TChessboard& node, TSquareList64& list, const TMove& move) {
+    if (node.IsBlackInCheck() || !node.m_pSearchData) return;
+    const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+    node.Heur &= ~SH_DONTLETFIGUREUNBLOCK;
+    node.HeurParams = ComputeHeurParams(node);
+    const int k = node.WhiteKingSquare();
+    for (int s = 0; s < 64; ++s) {
+        // The king's own square counts as empty: the king is lifted from it.
+        if ((s != k && node.m_board[s] != EMPTY) || s == move.m_to || IsSquareBetween(s, move.m_from, move.m_to))
+            continue;
+        if (IsAttackedWithWhiteKingLifted(node, s)) continue;
+        const auto Try = [&] {
+            TChessboard& child = PrepareChild(node);
+            TMove m = move;
+            if (MakeWhiteMove(child, m) != 0 && AllRepliesMateInTwo(child)) list.Add(std::uint8_t(s));
+        };
+        if (s == k) {
+            Try();
+        } else {
+            const TTemporaryPieceMove king(node, k, s);
+            Try();
+        }
+    }
+    node.Heur = uHeur;
+    node.HeurParams = uParams;
+}
+
+// The king squares of the first White man (not the king) whose capture on nSq the king can make
+// decisive.
+void CollectCaptureSupportSquares(TChessboard& node, int nSq, TSquareList64& list) {
+    std::uint8_t aList[kAttackerListCapacity];
+    const std::uint8_t n = ListWhiteAttackersNoKing(node, nSq & 7, nSq >> 3, aList);
+    for (std::uint8_t i = 0; i < n && list.m_count == 0; ++i) {
+        if (aList[i] >= 64) continue;
+        CollectMatingKingSquares(node, list, TMove{aList[i], std::uint8_t(nSq), 0, 0});
+    }
+}
+
+}  // namespace
+
+std::uint8_t FindApproachSquareByCapture(TChessboard& node, const TSeaSnakeState& record) {
+    const int nP2 = record.m_FirstSquare, nP1 = record.m_SecondSquare;
+    if (nP2 > 63 || nP1 > 63) return 255;
+    const int nPiece = node.m_board[nP2] == record.m_ManCode ? nP2 : node.m_board[nP1] == record.m_ManCode ? nP1 : -1;
+    if (nPiece < 0) return 255;
+    // 1. Something has to be able to take on the first square, unless the man on the second can be
+    // taken at once.
+    std::uint8_t ucEntry = 0;
+    const bool bCheckElsewhere = node.IsWhiteInCheck() && node.m_cWhiteKingCheck != nP1;
+    const bool bTakeP2 = CanWhiteKingTakeOn(node, nP2) ||
+                         (!bCheckElsewhere && IsBlackMan(node.m_board[nP2]) && FindWhiteAttackerNoKing(node, nP2 & 7, nP2 >> 3, &ucEntry));
+    if (!bTakeP2) {
+        const bool bKing = CanWhiteKingTakeOn(node, nP1);
+        if (bCheckElsewhere ? !bKing : !(bKing || FindWhiteAttackerNoKing(node, nP1 & 7, nP1 >> 3, &ucEntry)))
+            return 255;
+    }
+    // 2. and 3. The piece on the second square, then on the first.
+    TSquareList64 list;
+    for (const int nOn : {nP2, nP1}) {
+        if (list.m_count > 0) break;
+        if (nOn != nPiece && node.m_board[nOn] != EMPTY) continue;
+        const TTemporaryPieceMove place(node, nPiece, nOn);
+        CollectCaptureSupportSquares(node, nOn, list);
+    }
+    if (list.m_count == 0) return 255;
+    return PickNearestSquare(list, node.WhiteKingSquare());
+}
+
 TIslandMap BuildSeaSnakeIsland(TChessboard& node, TSeaSnakeState& record, const TSquareList& guards,
                                const TSquareList& blockedPawns, const TSquareList& mateByCapture, TAnalysisCache* pCache) {
     auto CopyBlocked = [&](TIslandMap& map) {
@@ -227,6 +319,7 @@ TIslandMap BuildSeaSnakeIsland(TChessboard& node, TSeaSnakeState& record, const 
         record.m_SecondSquare = ChoosePendulumSquare(node, record.m_FirstSquare, guards, mateByCapture);
     std::uint8_t nApproach = FindApproachSquare(node, record.m_FirstSquare, record.m_SecondSquare, record);
     if (nApproach == 255) nApproach = FindApproachSquareNextToBlackMan(node);
+    if (nApproach == 255) nApproach = FindApproachSquareByCapture(node, record);
     if (nApproach == 255) {
         record.m_FirstSquare = 255;
         return map;

@@ -33,4 +33,9 @@ namespace tarnwick {
 // man attacks; 255 none.
 [[nodiscard]] std::uint8_t FindApproachSquareNextToBlackMan(TChessboard& node);
 
+// The square from which the White king makes a capture of the shuttling piece decisive (every
+// Black reply mated within two), the one nearest the king; 255 none. The piece is put on its
+// second square, then on its first; the node is left as it was found.
+[[nodiscard]] std::uint8_t FindApproachSquareByCapture(TChessboard& node, const TSeaSnakeState& record);
+
 }  // namespace tarnwick

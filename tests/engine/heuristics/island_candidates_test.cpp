@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "core/movegen.h"
 #include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/heuristics/sea_snake_detection.h"
+#include "engine/heuristics/sea_snake_island.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "problem/chess_problem.h"
@@ -238,6 +240,33 @@ TEST(WinningCaptures, OnlyCapturesAfterWhichEveryReplyIsMatedJoin) {
         for (int i = 0; i < n; ++i) got.insert(Name(a[i]));
         EXPECT_EQ(got, c.m_want) << c.m_szNode;
         r.m_node.m_pParent = nullptr;
+    }
+}
+
+TEST(ApproachByCapture, TheKingStandsWhereTheCaptureOfThePieceMates) {
+    TSeaSnakeState record;
+    record.m_FirstSquare = std::uint8_t(Sq("f8"));
+    record.m_SecondSquare = std::uint8_t(Sq("e7"));
+    record.m_ManCode = BLACK_BISHOP;
+    struct TCase {
+        const char* m_szFen;
+        int m_nApproach;
+    };
+    const TCase kCases[] = {
+        // Rf1xf8 mates wherever the king stands: its own square is the nearest.
+        {"5b1k/6pp/8/8/8/3K4/8/5R2 w - -", Sq("d3")},
+        // The bishop on its other square, e7, where nothing can take it, and f8 empty: no approach.
+        {"7k/4b1pp/8/8/8/3K4/8/5R2 w - -", 255},
+        // The king blocks the rook's file: nothing takes on either square.
+        {"5b1k/6pp/8/8/8/5K2/8/5R2 w - -", 255},
+        // With h7 free the king has to cover it: g6 is the only such square not attacked.
+        {"5b1k/6p1/8/8/8/3K4/8/5R2 w - -", Sq("g6")},
+    };
+    for (const TCase& c : kCases) {
+        TSearchRoot r(c.m_szFen, 15);
+        const TChessboard before = r.m_node;
+        EXPECT_EQ(FindApproachSquareByCapture(r.m_node, record), c.m_nApproach) << c.m_szFen;
+        EXPECT_EQ(std::memcmp(&before, &r.m_node, sizeof before), 0) << c.m_szFen;
     }
 }
 
