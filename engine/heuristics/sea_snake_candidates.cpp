@@ -104,6 +104,20 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         return {std::uint8_t(std::min(nOnto, 255)), 0};
     }
 
+    // 8. A frozen Black man that could still move has moved: White takes it, or the pattern is
+    // broken and the ordinary list follows.
+    if (!node.IsSearchRoot() && node.m_pParent && !node.m_lastMove.IsPass() &&
+        td.m_SeaSnakeListedMen.Contains(node.m_lastMove.m_from)) {
+        TMove aOnto[256];
+        const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, node.m_lastMove.m_to, aOnto));
+        if (nOnto == 0) {
+            ClearSeaSnakeForGood(node);
+            return AllWhiteMoves(node, pMoves);
+        }
+        for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];
+        return {std::uint8_t(std::min(nOnto, 255)), 0};
+    }
+
     if (!node.IsSearchRoot() && node.m_pParent) {
         // 11. Taking the shuttling piece, where that keeps the plan.
         if (s < 64) {

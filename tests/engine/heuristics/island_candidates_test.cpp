@@ -18,6 +18,7 @@
 #include "engine/heuristics/sea_snake_island.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
 #include "engine/heuristics/sea_snake_state.h"
+#include "engine/search/move_lists.h"
 #include "problem/chess_problem.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/heuristics/search_root.h"
@@ -239,6 +240,44 @@ TEST(WinningCaptures, OnlyCapturesAfterWhichEveryReplyIsMatedJoin) {
         std::set<std::string> got;
         for (int i = 0; i < n; ++i) got.insert(Name(a[i]));
         EXPECT_EQ(got, c.m_want) << c.m_szNode;
+        r.m_node.m_pParent = nullptr;
+    }
+}
+
+TEST(IslandCandidates, AFrozenManThatMovesIsTakenOrTheHeuristicEnds) {
+    struct TCase {
+        const char* m_szFen;
+        const char* m_szBlack;
+        std::set<std::string> m_want;  // empty: the pattern is given up, every White move
+    };
+    const TCase kCases[] = {
+        {"4k2b/8/8/8/1p6/2K5/8/8 w - -", "b5b4", {"C3B4"}},
+        {"4k2b/8/8/8/1p6/8/8/6K1 w - -", "b5b4", {}},
+    };
+    for (const TCase& c : kCases) {
+        const TChessboard parent = testing_oracle::FromFen(c.m_szFen, 30);
+        TSearchRoot r(c.m_szFen, 29);
+        r.m_node.m_nRootMoves = 30;
+        r.m_node.m_pParent = const_cast<TChessboard*>(&parent);
+        r.m_node.m_lastMove = TMove{std::uint8_t(String2Square(std::string(c.m_szBlack, 2).c_str())),
+                                    std::uint8_t(String2Square(std::string(c.m_szBlack + 2, 2).c_str())), 0, 0};
+        TSeaSnakeState& record = r.Td().m_SeaSnake;
+        record.m_FirstSquare = std::uint8_t(Sq("h8"));
+        record.m_SecondSquare = std::uint8_t(Sq("g7"));
+        record.m_ManCode = BLACK_BISHOP;
+        r.Td().m_SeaSnakeListedMen.Add(std::uint8_t(Sq("b5")));
+        r.m_node.Heur = SH_SEASNAKE;
+        TMove a[kMoveListCapacity];
+        const TSeaSnakeCandidates res = GenerateWhiteCandidateMoves(r.m_node, a);
+        std::set<std::string> got;
+        for (int i = 0; i < res.m_nCount; ++i) got.insert(Name(a[i]));
+        if (c.m_want.empty()) {
+            EXPECT_EQ(r.m_node.Heur & SH_SEASNAKE, 0u) << c.m_szFen;
+            EXPECT_EQ(res.m_nCount, 5) << c.m_szFen;  // the king's five moves on g1
+        } else {
+            EXPECT_NE(r.m_node.Heur & SH_SEASNAKE, 0u) << c.m_szFen;
+            EXPECT_EQ(got, c.m_want) << c.m_szFen;
+        }
         r.m_node.m_pParent = nullptr;
     }
 }
