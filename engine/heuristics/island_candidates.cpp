@@ -7,6 +7,7 @@
 #include "core/legal_filters.h"
 #include "core/movegen.h"
 #include "engine/heuristics/island_king_path.h"
+#include "engine/heuristics/island_trap.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 
@@ -265,6 +266,11 @@ int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount
                         const int p = f + 8 * r;
                         if (p == D || node.m_board[p] != BLACK_PAWN || !Open(p) || !IsBlackPawnOpenBelow(node, p))
                             continue;
+                        // A pawn with another Black pawn further up its file whose square would
+                        // trap the king is no target.
+                        bool bOtherAbove = false;
+                        for (int q = p + 16; q < 56 && !bOtherAbove; q += 8) bOtherAbove = node.m_board[q] == BLACK_PAWN;
+                        if (bOtherAbove && CanWhiteKingBeCaughtOnAnIsland(node, p & 7, p >> 3, nullptr)) continue;
                         if (Cheb(p, D) <= 1) continue;
                         const int d1 = IslandDistance(D, p, aIsland);
                         if (d1 != kNone && d1 < U) U = d1;
