@@ -241,4 +241,20 @@ std::uint8_t CountMobileBlackPawns(const TChessboard& node, int nLeftOut) {
     return n;
 }
 
+bool IsFileAboveContestedByBlack(const TChessboard& node, int nFile, int nRank, int nLeftOut) {
+    const TSquareList64& frozen = ThreadState(node).m_SeaSnakePieceList;
+    for (int r = nRank + 1; r < 8; ++r) {
+        const int s = nFile + 8 * r;
+        if (r > nRank + 1 && IsBlackMan(node.m_board[s])) return true;
+        std::uint8_t aList[kAttackerListCapacity];
+        const std::uint8_t n = IsAttackedByWhite(node, nFile, r) ? ListBlackAttackersNoKing(node, nFile, r, aList)
+                                                                 : ListBlackAttackers(node, nFile, r, aList);
+        for (std::uint8_t i = 0; i < n; ++i) {
+            const std::uint8_t a = aList[i] & ATTACKER_SQUARE_MASK;
+            if (!frozen.Contains(a) && a != nLeftOut) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace tarnwick

@@ -41,4 +41,9 @@ namespace tarnwick {
 // square of the shuttling piece does not count while the sea snake is on.
 [[nodiscard]] std::uint8_t CountMobileBlackPawns(const TChessboard& node, int nLeftOut);
 
+// Whether Black contests the file above (nFile, nRank): a Black man on it above the next square,
+// or a square attacked by a Black man that is neither one of the thread's frozen Black pieces nor
+// on nLeftOut (the Black king counts only where White does not cover the square).
+[[nodiscard]] bool IsFileAboveContestedByBlack(const TChessboard& node, int nFile, int nRank, int nLeftOut);
+
 }  // namespace tarnwick

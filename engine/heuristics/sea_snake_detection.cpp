@@ -118,6 +118,7 @@ void ApplySeaSnakeDetection(TChessboard& node) {
     td.m_bSeaSnakeIslandSet = 0;
     td.m_SeaSnakeBlockedPawns.Clear();
     td.m_SeaSnakeGuards.Clear();
+    td.m_SeaSnakePieceList.Clear();
     if (d.m_record.IsVoid()) return;
     node.Heur |= SH_SEASNAKE;
     td.m_SeaSnake = d.m_record;
@@ -129,6 +130,7 @@ void ApplySeaSnakeDetection(TChessboard& node) {
     td.m_aSeaSnakeIsland = d.m_island.Squares;
     td.m_SeaSnakeBlockedPawns = d.m_blockedPawns;
     td.m_SeaSnakeGuards = d.m_lists.m_refutations.m_guards;
+    td.m_SeaSnakePieceList = d.m_lists.m_frozenPieces;
 }
 
 }  // namespace tarnwick

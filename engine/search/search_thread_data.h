@@ -130,6 +130,7 @@ struct TSearchStatePlain {
     std::uint8_t m_bSeaSnakeIslandSet = 0;
     TSquareList m_SeaSnakeBlockedPawns{};
     TSquareList m_SeaSnakeGuards{};           // White men whose threats keep Black men at home
+    TSquareList64 m_SeaSnakePieceList{};      // Black officers every move of which is refuted
     // The king's checkpoint chosen at each White move of the line (index: remaining plies / 2).
     std::array<std::uint8_t, 128> m_aucSeaSnakeCheckpoints{};
 

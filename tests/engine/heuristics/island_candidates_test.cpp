@@ -15,6 +15,7 @@
 #include "core/movegen.h"
 #include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/heuristics/sea_snake_detection.h"
+#include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/sea_snake_island.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
 #include "engine/heuristics/sea_snake_state.h"
@@ -279,6 +280,31 @@ TEST(IslandCandidates, AFrozenManThatMovesIsTakenOrTheHeuristicEnds) {
             EXPECT_EQ(got, c.m_want) << c.m_szFen;
         }
         r.m_node.m_pParent = nullptr;
+    }
+}
+
+TEST(FileAboveContested, BlackMenOnTheFileAndAttackersOutsideTheFrozenList) {
+    struct TCase {
+        const char* m_szFen;
+        const char* m_szFrozen;   // nullptr: none
+        const char* m_szLeftOut;  // nullptr: none
+        bool m_bContested;
+        const char* m_szWhy;
+    };
+    const TCase kCases[] = {
+        {"8/8/8/8/8/8/3P3k/4K3 w - -", nullptr, nullptr, false, "an open file"},
+        {"4k3/8/8/8/8/8/3P4/4K3 w - -", nullptr, nullptr, true, "the Black king covers d7 and d8"},
+        {"8/8/8/r7/8/8/3P3k/4K3 w - -", nullptr, nullptr, true, "the rook covers d5"},
+        {"8/8/8/r7/8/8/3P3k/4K3 w - -", "a5", nullptr, false, "the rook is frozen"},
+        {"8/8/8/r7/8/8/3P3k/4K3 w - -", nullptr, "a5", false, "the rook is left out"},
+        {"8/8/8/8/8/3p4/3P3k/4K3 w - -", nullptr, nullptr, false, "a man on the next square does not count"},
+        {"8/8/8/3p4/8/8/3P3k/4K3 w - -", nullptr, nullptr, true, "a man further up does"},
+    };
+    for (const TCase& c : kCases) {
+        TSearchRoot r(c.m_szFen, 15);
+        if (c.m_szFrozen) r.Td().m_SeaSnakePieceList.Add(std::uint8_t(Sq(c.m_szFrozen)));
+        EXPECT_EQ(IsFileAboveContestedByBlack(r.m_node, 3, 1, c.m_szLeftOut ? Sq(c.m_szLeftOut) : 255), c.m_bContested)
+            << c.m_szWhy;
     }
 }
 
