@@ -5,6 +5,7 @@
 #include "core/attacks.h"
 #include "core/black_reach.h"
 #include "core/legal_filters.h"
+#include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/heuristics/island_king_path.h"
 #include "engine/heuristics/island_trap.h"
@@ -293,6 +294,18 @@ int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount
     }
     const auto Less = [](const TMove& a, const TMove& b) { return std::int8_t(a.m_score) < std::int8_t(b.m_score); };
     std::stable_sort(pMoves, pMoves + nCount, Less);
+    // Among the moves that share the best score, those after which Black can give check go last.
+    int nLead = 1;
+    while (nLead < nCount && pMoves[nLead].m_score == pMoves[0].m_score) ++nLead;
+    if (nLead >= 2 && node.m_pSearchData) {
+        for (int i = 0; i < nLead; ++i) {
+            TChessboard& child = PrepareChild(node);
+            TMove m = pMoves[i];
+            if (MakeWhiteMove(child, m) != 0 && BlackHasCheckingMove(child))
+                pMoves[i].m_score = std::uint8_t(ToScore(int(std::int8_t(pMoves[i].m_score)) + 1));
+        }
+        std::stable_sort(pMoves, pMoves + nLead, Less);
+    }
     return nCount;
 }
 
