@@ -10,6 +10,7 @@
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/white_moves_to_square.h"
 #include "engine/search/heuristic_pass_hooks.h"
@@ -84,6 +85,21 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
             // The promotion leads; the search proves what follows, so no mate is claimed here.
             return {std::uint8_t(n < 255 ? n : 255), 0};
         }
+    }
+
+    // 6. The Black king stepped out from between White's pawn pair: the pattern is over; every
+    // White move, ordered by the scorer of White's moves when it is in use.
+    if (node.m_pParent && !node.m_lastMove.IsPass() && record.m_bEdgeRulesLifted &&
+        node.m_board[node.m_lastMove.m_to] == BLACK_KING && IsPawnPairFlankingBlackKing(*node.m_pParent)) {
+        ClearSeaSnakeForGood(node);
+        int nAll = GenerateAllWhiteMoves(node, pMoves);
+        if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
+            // The scorer orders only: a mate it reports is found again by the search of the list.
+            int nMateFound = 0;
+            std::uint8_t ucProved = 0;
+            nAll = fnScore(node, nAll, pMoves, &nMateFound, &ucProved, false, nullptr);
+        }
+        return {std::uint8_t(std::min(nAll, 255)), 0};
     }
 
     // 7. Black has just promoted (below the root): take the new piece or give the line up.

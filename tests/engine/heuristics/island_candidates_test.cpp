@@ -308,6 +308,37 @@ TEST(FileAboveContested, BlackMenOnTheFileAndAttackersOutsideTheFrozenList) {
     }
 }
 
+TEST(IslandCandidates, TheBlackKingLeavingThePawnPairEndsTheHeuristic) {
+    for (const bool bPairFlag : {true, false}) {
+        const TChessboard parent = testing_oracle::FromFen("4k3/8/3P1P2/8/8/8/8/4K3 b - -", 30);
+        TSearchRoot r("3k4/8/3P1P2/8/8/8/8/4K3 w - -", 29);
+        r.m_node.m_nRootMoves = 30;
+        r.m_node.m_pParent = const_cast<TChessboard*>(&parent);
+        r.m_node.m_lastMove = TMove{std::uint8_t(Sq("e8")), std::uint8_t(Sq("d8")), 0, 0};
+        TSeaSnakeState& record = r.Td().m_SeaSnake;
+        record.m_FirstSquare = std::uint8_t(Sq("h8"));
+        record.m_SecondSquare = std::uint8_t(Sq("g7"));
+        record.m_ManCode = BLACK_BISHOP;
+        record.m_bEdgeRulesLifted = bPairFlag ? 1 : 0;
+        r.m_node.Heur = SH_SEASNAKE;
+        TChessboard copy = r.m_node;
+        TMove all[kMoveListCapacity];
+        const int nAll = GenerateAllWhiteMoves(copy, all);
+        TMove a[kMoveListCapacity];
+        const TSeaSnakeCandidates res = GenerateWhiteCandidateMoves(r.m_node, a);
+        if (bPairFlag) {
+            EXPECT_EQ(r.m_node.Heur & SH_SEASNAKE, 0u);
+            EXPECT_EQ(res.m_nCount, nAll);
+        } else {
+            // Without the pair in the record the king walks on: its moves only.
+            EXPECT_NE(r.m_node.Heur & SH_SEASNAKE, 0u);
+            EXPECT_LT(res.m_nCount, nAll);
+            for (int i = 0; i < res.m_nCount; ++i) EXPECT_EQ(a[i].m_from, Sq("e1"));
+        }
+        r.m_node.m_pParent = nullptr;
+    }
+}
+
 TEST(ApproachByCapture, TheKingStandsWhereTheCaptureOfThePieceMates) {
     TSeaSnakeState record;
     record.m_FirstSquare = std::uint8_t(Sq("f8"));
