@@ -5,11 +5,14 @@
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
+#include "core/mate_tests.h"
 #include "engine/heuristics/island_candidates.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
 #include "engine/heuristics/sea_snake_state.h"
+#include "engine/heuristics/sea_snake_zugzwang.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/quicker_mate_probes.h"
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/white_moves_to_square.h"
@@ -71,6 +74,42 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
     }
 
     const std::uint8_t s = FindSeaSnakePieceSquare(node, record);
+
+    // 4. The shuttling piece has left its two squares.
+    if (s > 63 && node.m_pParent && !node.m_lastMove.IsPass() && record.m_SecondSquare < 64 &&
+        node.m_board[node.m_lastMove.m_to] == record.m_ManCode) {
+        const int nFrom = node.m_lastMove.m_from, nTo = node.m_lastMove.m_to;
+        const int nMid = (nFrom + nTo) / 2;
+        const bool bFromPair = nFrom == record.m_FirstSquare || nFrom == record.m_SecondSquare;
+        const bool bPastPair = KingDistance(nFrom, record.m_SecondSquare) == 1 &&
+                               KingDistance(nTo, record.m_SecondSquare) == 1 &&
+                               (nMid == record.m_FirstSquare || nMid == record.m_SecondSquare);
+        if ((bFromPair || bPastPair) && HasBlackPieceMoveAvoidingMateInTwo(node) > 0) {
+            TMove mate{};
+            if (FindMateInTwoByCheck(node, mate)) {
+                pMoves[0] = mate;
+                return {1, 1};
+            }
+            if (record.m_bIndispensable) {
+                const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+                node.Heur = (node.Heur & ~(SH_SEASNAKE | SH_KEEPKINGONTHEEDGE)) | SH_ASSERTBLACKKINGSURROUNDED;
+                node.HeurParams = ComputeHeurParams(node);
+                const bool bMate = LookForQuickerMateAuto(node);
+                node.Heur = uHeur;
+                node.HeurParams = uParams;
+                if (bMate) {
+                    // The probe proves a mate; the search finds its move again in the full list.
+                    const TSeaSnakeCandidates all = AllWhiteMoves(node, pMoves);
+                    return {all.m_nCount, 1};
+                }
+            }
+            ClearSeaSnakeForGood(node);
+            TMove aOnto[256];
+            const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, nTo, aOnto));
+            for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];
+            return {std::uint8_t(std::min(nOnto, 255)), 0};
+        }
+    }
 
     // 5. Promotion break.
     int n = AddPromotionBreak(node, record, pMoves);

@@ -19,6 +19,7 @@
 #include "engine/heuristics/sea_snake_island.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
 #include "engine/heuristics/sea_snake_state.h"
+#include "engine/heuristics/sea_snake_zugzwang.h"
 #include "engine/search/move_lists.h"
 #include "problem/chess_problem.h"
 #include "tests/core/mate_test_oracle.h"
@@ -337,6 +338,46 @@ TEST(IslandCandidates, TheBlackKingLeavingThePawnPairEndsTheHeuristic) {
         }
         r.m_node.m_pParent = nullptr;
     }
+}
+
+TEST(PieceZugzwang, ABlackPieceMoveThatEscapesAMateInTwo) {
+    struct TCase {
+        const char* m_szFen;
+        int m_nWant;
+        const char* m_szWhy;
+    };
+    const TCase kCases[] = {
+        {"7k/7P/6K1/8/8/8/p7/8 w - -", 0, "the king cannot move and pawns do not count"},
+        {"7k/7P/6K1/8/8/8/8/r7 w - -", 1, "the rook moves freely"},
+        {"7k/7P/6K1/8/8/8/8/r7 b - -", 1, "Black to move: no pass first"},
+        // White in check: after the pass every legal piece move counts.
+        {"7k/8/8/8/8/8/8/r3K3 w - -", 1, "the checking rook answers at once"},
+    };
+    for (const TCase& c : kCases) {
+        TSearchRoot r(c.m_szFen, c.m_szFen[std::strlen(c.m_szFen) - 5] == 'w' ? 15 : 14);
+        const TChessboard before = r.m_node;
+        EXPECT_EQ(HasBlackPieceMoveAvoidingMateInTwo(r.m_node), c.m_nWant) << c.m_szWhy;
+        EXPECT_EQ(std::memcmp(&before, &r.m_node, sizeof before), 0) << c.m_szWhy;
+    }
+}
+
+TEST(IslandCandidates, TheShuttlingPieceGoneFromItsSquaresIsTaken) {
+    const TChessboard parent = testing_oracle::FromFen("2b1k3/8/8/8/8/8/8/R3K3 b - -", 30);
+    TSearchRoot r("4k3/8/b7/8/8/8/8/R3K3 w - -", 29);
+    r.m_node.m_nRootMoves = 30;
+    r.m_node.m_pParent = const_cast<TChessboard*>(&parent);
+    r.m_node.m_lastMove = TMove{std::uint8_t(Sq("c8")), std::uint8_t(Sq("a6")), 0, 0};
+    TSeaSnakeState& record = r.Td().m_SeaSnake;
+    record.m_FirstSquare = std::uint8_t(Sq("c8"));
+    record.m_SecondSquare = std::uint8_t(Sq("b7"));
+    record.m_ManCode = BLACK_BISHOP;
+    r.m_node.Heur = SH_SEASNAKE;
+    TMove a[kMoveListCapacity];
+    const TSeaSnakeCandidates res = GenerateWhiteCandidateMoves(r.m_node, a);
+    EXPECT_EQ(r.m_node.Heur & SH_SEASNAKE, 0u);
+    ASSERT_EQ(res.m_nCount, 1);
+    EXPECT_EQ(Name(a[0]), "A1A6");
+    r.m_node.m_pParent = nullptr;
 }
 
 TEST(ApproachByCapture, TheKingStandsWhereTheCaptureOfThePieceMates) {
