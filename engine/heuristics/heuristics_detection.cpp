@@ -29,6 +29,7 @@
 #include "engine/heuristics/king_net_patterns.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/sea_snake_candidates.h"
+#include "engine/heuristics/sea_snake_detection.h"
 #include "engine/heuristics/white_king_march.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_predicates.h"
@@ -513,6 +514,8 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     // root.
     std::uint8_t ucSoleEscaper = 255;
     const bool bSingleQueenMate = ApplyEarlyRules(node, material, &ucSoleEscaper);
+    // A Black piece shuttling while White's king walks: the sea snake's candidates lead.
+    ApplySeaSnakeDetection(node);
     node.Heur |= SH_3MOVESTOMATE;
 
     std::uint16_t usTraits = 0;

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 
+#include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/heuristic_flags.h"
+#include "core/movegen.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/node_restore.h"
 #include "core/pins.h"
 #include "engine/heuristics/island_king_path.h"
+#include "engine/heuristics/island_king_square.h"
+#include "engine/heuristics/sea_snake_state.h"
+#include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
 
@@ -56,16 +62,42 @@ void PutWhiteKingOn(TChessboard& node, int q) noexcept {
 
 }  // namespace
 
-bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSnakeState&, TSquareList*) {
+bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSnakeState& record, TSquareList* pKingSteps) {
+    if (node.WhiteToMove()) {
+        TChessboard& pass = PrepareChild(node);
+        (void)MakeWhitePass(pass);
+        return AreBlackRepliesHeldWithKingOn(pass, f, r, record, pKingSteps);
+    }
+    const bool bPawnPair = IsPawnPairFlankingBlackKing(node);
     const TNodeRestore restore(node);
-    PutWhiteKingOn(node, f + 8 * r);
-    TMove aReplies[kMoveListCapacity];
-    const int n = GenerateAllBlackReplies(node, aReplies);
-    for (int i = 0; i < n; ++i) {
+    const int q = f + 8 * r;
+    if ((node.Heur & SH_DONTLETFIGUREUNBLOCK) &&
+        std::find(std::begin(node.DLFUSquares), std::end(node.DLFUSquares), std::uint8_t(q)) != std::end(node.DLFUSquares)) {
+        node.Heur &= ~SH_DONTLETFIGUREUNBLOCK;
+        node.HeurParams = ComputeHeurParams(node);
+    }
+    PutWhiteKingOn(node, q);
+    std::uint8_t aCheckers[kAttackerListCapacity];
+    if (ListWhiteAttackersPinMarked(node, node.m_cBlackKingFile, node.m_cBlackKingRank, aCheckers) > 0)
+        node.m_cBlackKingCheck = aCheckers[0] & ATTACKER_SQUARE_MASK;
+    const std::uint8_t nMan = FindSeaSnakePieceSquare(node, record);
+    const TSquareList& listed = ThreadState(node).m_SeaSnakeListedMen;
+    TMove aReplies[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateBlackReplyList(node, aReplies);
+    for (std::uint8_t i = 0; i < n; ++i) {
+        const int nFrom = aReplies[i].m_from;
+        // The shuttling piece may swing, and with White's pawn pair beside it the Black king may
+        // walk: the pattern counts on both.
+        if (nFrom == nMan) continue;
+        if (bPawnPair && nFrom == node.BlackKingSquare()) continue;
+        if (listed.Contains(std::uint8_t(nFrom))) return true;
         TChessboard& child = PrepareChild(node);
         TMove reply = aReplies[i];
-        if (MakeBlackMove(child, reply, 0) == MAKE_REFUSED) continue;
-        if (!IsWhiteMateInOne(child)) return false;
+        const std::int8_t v = MakeBlackMove(child, reply, 0);
+        if (v == MAKE_REFUSED) continue;
+        if (v == MAKE_HOPELESS) return false;
+        if (IsWhiteMateInOne(child)) continue;
+        if (!HasWhiteForcingWin(child, ExcludedMove(aReplies[i]), pKingSteps, record)) return false;
     }
     return true;
 }

@@ -45,10 +45,13 @@ struct TIslandMap {
 
 namespace tarnwick {
 
-// With the White king put on (f, r) and Black to move, every Black reply is held: the make-move
-// refuses it or White then mates in one. (The longer continuation tests are not part of this
-// test: a reply they would hold counts as an escape, so the island only comes out smaller.)
-// pKingSteps would receive king steps that keep control; this test adds none.
+// With the White king put on (f, r) (a man there taken off) and Black to move (White to move:
+// after a pass), every Black reply is held: the make-move refuses it, White then mates in one, or
+// White has a forcing win after it (HasWhiteForcingWin; the destinations of the winning king moves
+// go into pKingSteps when given). Not examined: moves of the shuttling piece, Black king moves
+// while White's pawn pair flanks it; a move of one of the thread's listed frozen men ends the test
+// with true. Black pawn moves are all examined, so the island can only come out smaller than with
+// a finer pawn filter. The node is left as it was found.
 [[nodiscard]] bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSnakeState& record,
                                                  TSquareList* pKingSteps);
 

@@ -5,9 +5,15 @@
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
+#include "core/mate_tests.h"
+#include "engine/heuristics/island_candidates.h"
+#include "engine/heuristics/sea_snake_pendulum.h"
 #include "engine/heuristics/sea_snake_state.h"
+#include "engine/heuristics/sea_snake_zugzwang.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/quicker_mate_probes.h"
+#include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/white_moves_to_square.h"
 #include "engine/search/heuristic_pass_hooks.h"
@@ -69,6 +75,42 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
 
     const std::uint8_t s = FindSeaSnakePieceSquare(node, record);
 
+    // 4. The shuttling piece has left its two squares.
+    if (s > 63 && node.m_pParent && !node.m_lastMove.IsPass() && record.m_SecondSquare < 64 &&
+        node.m_board[node.m_lastMove.m_to] == record.m_ManCode) {
+        const int nFrom = node.m_lastMove.m_from, nTo = node.m_lastMove.m_to;
+        const int nMid = (nFrom + nTo) / 2;
+        const bool bFromPair = nFrom == record.m_FirstSquare || nFrom == record.m_SecondSquare;
+        const bool bPastPair = KingDistance(nFrom, record.m_SecondSquare) == 1 &&
+                               KingDistance(nTo, record.m_SecondSquare) == 1 &&
+                               (nMid == record.m_FirstSquare || nMid == record.m_SecondSquare);
+        if ((bFromPair || bPastPair) && HasBlackPieceMoveAvoidingMateInTwo(node) > 0) {
+            TMove mate{};
+            if (FindMateInTwoByCheck(node, mate)) {
+                pMoves[0] = mate;
+                return {1, 1};
+            }
+            if (record.m_bIndispensable) {
+                const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+                node.Heur = (node.Heur & ~(SH_SEASNAKE | SH_KEEPKINGONTHEEDGE)) | SH_ASSERTBLACKKINGSURROUNDED;
+                node.HeurParams = ComputeHeurParams(node);
+                const bool bMate = LookForQuickerMateAuto(node);
+                node.Heur = uHeur;
+                node.HeurParams = uParams;
+                if (bMate) {
+                    // The probe proves a mate; the search finds its move again in the full list.
+                    const TSeaSnakeCandidates all = AllWhiteMoves(node, pMoves);
+                    return {all.m_nCount, 1};
+                }
+            }
+            ClearSeaSnakeForGood(node);
+            TMove aOnto[256];
+            const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, nTo, aOnto));
+            for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];
+            return {std::uint8_t(std::min(nOnto, 255)), 0};
+        }
+    }
+
     // 5. Promotion break.
     int n = AddPromotionBreak(node, record, pMoves);
     if (n > 0) {
@@ -82,6 +124,21 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
             // The promotion leads; the search proves what follows, so no mate is claimed here.
             return {std::uint8_t(n < 255 ? n : 255), 0};
         }
+    }
+
+    // 6. The Black king stepped out from between White's pawn pair: the pattern is over; every
+    // White move, ordered by the scorer of White's moves when it is in use.
+    if (node.m_pParent && !node.m_lastMove.IsPass() && record.m_bEdgeRulesLifted &&
+        node.m_board[node.m_lastMove.m_to] == BLACK_KING && IsPawnPairFlankingBlackKing(*node.m_pParent)) {
+        ClearSeaSnakeForGood(node);
+        int nAll = GenerateAllWhiteMoves(node, pMoves);
+        if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
+            // The scorer orders only: a mate it reports is found again by the search of the list.
+            int nMateFound = 0;
+            std::uint8_t ucProved = 0;
+            nAll = fnScore(node, nAll, pMoves, &nMateFound, &ucProved, false, nullptr);
+        }
+        return {std::uint8_t(std::min(nAll, 255)), 0};
     }
 
     // 7. Black has just promoted (below the root): take the new piece or give the line up.
@@ -102,9 +159,49 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         return {std::uint8_t(std::min(nOnto, 255)), 0};
     }
 
-    // The king's walk over the island is not planned here: the ordinary list, sea snake off.
-    ClearSeaSnakeForGood(node);
-    return AllWhiteMoves(node, pMoves);
+    // 8. A frozen Black man that could still move has moved: White takes it, or the pattern is
+    // broken and the ordinary list follows.
+    if (!node.IsSearchRoot() && node.m_pParent && !node.m_lastMove.IsPass() &&
+        td.m_SeaSnakeListedMen.Contains(node.m_lastMove.m_from)) {
+        TMove aOnto[256];
+        const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, node.m_lastMove.m_to, aOnto));
+        if (nOnto == 0) {
+            ClearSeaSnakeForGood(node);
+            return AllWhiteMoves(node, pMoves);
+        }
+        for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];
+        return {std::uint8_t(std::min(nOnto, 255)), 0};
+    }
+
+    if (!node.IsSearchRoot() && node.m_pParent) {
+        // 11. Taking the shuttling piece, where that keeps the plan.
+        if (s < 64) {
+            const int nTake = GeneratePendulumCaptures(node, s, td.m_SeaSnakeGuards, pMoves);
+            if (nTake > 0) return {std::uint8_t(nTake), 0};
+        }
+        // 12. The piece that took with check goes back; the reply is forced from here.
+        if (GenerateCheckingPieceReturn(node, pMoves) == 1) {
+            node.m_shPositionTraits |= 0x2000u;
+            return {1, 0};
+        }
+    }
+
+    // 19. The king's walk over the island. In check the walk pauses: every evasion, in the
+    // walk's order.
+    if (node.IsWhiteInCheck()) {
+        const int nAll = GenerateAllWhiteMoves(node, pMoves);
+        const std::array<std::int8_t, 64> aOpen = td.m_bSeaSnakeIslandSet ? td.m_aSeaSnakeIsland
+                                                                           : std::array<std::int8_t, 64>{};
+        const int nScored = ScoreIslandMoves(node, record, nAll, pMoves, record.m_TargetSquare, record.m_TargetSquare,
+                                             255, aOpen);
+        return {std::uint8_t(std::min(nScored, 255)), 0};
+    }
+    // 13. Winning captures of a Black piece that has just moved join the walk.
+    TMove aWinning[64];
+    int nWinning = 0;
+    if (!node.IsSearchRoot() && node.m_pParent) nWinning = GenerateWinningCaptures(node, record, aWinning);
+    const int nIsland = GenerateIslandCandidates(node, record, s, aWinning, nWinning, pMoves);
+    return {std::uint8_t(std::min(nIsland, 255)), 0};
 }
 
 void InstallSeaSnakeHooks() noexcept {

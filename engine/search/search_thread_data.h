@@ -124,6 +124,15 @@ struct TSearchStatePlain {
     std::uint8_t m_ucSeaSnakeIslandStep = 255;
     std::int8_t m_cSeaSnakeLevel = 0;
     TSeaSnakeState m_SeaSnake;               // the pattern the detection found (void: none)
+    // The White king's island the detection found (valid while m_bSeaSnakeIslandSet) and the
+    // White pawns on it that the king's walk may have to move.
+    std::array<std::int8_t, 64> m_aSeaSnakeIsland{};
+    std::uint8_t m_bSeaSnakeIslandSet = 0;
+    TSquareList m_SeaSnakeBlockedPawns{};
+    TSquareList m_SeaSnakeGuards{};           // White men whose threats keep Black men at home
+    TSquareList64 m_SeaSnakePieceList{};      // Black officers every move of which is refuted
+    // The king's checkpoint chosen at each White move of the line (index: remaining plies / 2).
+    std::array<std::uint8_t, 128> m_aucSeaSnakeCheckpoints{};
 
     std::uint16_t m_nQuickerMateCap = 1;
     std::uint8_t m_ucWinnableSquare = 255;   // square of the White man Black can win last found (255 none)
@@ -218,6 +227,8 @@ struct TSearchStatePlain {
     std::uint8_t m_bDLFUFallbackRequest = 0;
     std::uint8_t m_nRootBlackPieceMoves = 255;
     std::uint8_t m_nSeaSnakeListedMen = 0;
+    // The frozen Black men of the sea snake that could still move (m_nSeaSnakeListedMen counts them).
+    TSquareList m_SeaSnakeListedMen{};
     std::uint8_t m_nRootBlackOfficers = 0;
     // Black officers the root analysis of the Black king's area found blocked (first 16 kept);
     // a Black man standing on one of these squares counts as frozen.

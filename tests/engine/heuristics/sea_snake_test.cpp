@@ -4,7 +4,9 @@
 #include <string>
 
 #include "core/heuristic_flags.h"
+#include "core/legal_filters.h"
 #include "core/make_move.h"
+#include "core/movegen.h"
 #include "engine/heuristics/island_map.h"
 #include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/heuristics/sea_snake_state.h"
@@ -191,7 +193,7 @@ TEST(SeaSnakeCandidates, PromotionBreakAndFallback) {
     } aCases[] = {
         // The bishop has left g8/h8; the pawn g7 queens on the uncovered g8.
         {"8/6P1/8/8/8/k7/8/2K4b w - -", true},
-        // The Black king covers g8: no break, the ordinary list.
+        // The Black king covers g8: no break; the king walks on.
         {"8/6Pk/8/8/8/8/8/2K4b w - -", false},
         // The bishop still stands on h8: no break.
         {"7b/6P1/8/8/8/k7/8/2K5 w - -", false},
@@ -203,7 +205,8 @@ TEST(SeaSnakeCandidates, PromotionBreakAndFallback) {
         r.m_node.HeurParams = ComputeHeurParams(r.m_node);
         TMove a[kMoveListCapacity];
         const TSeaSnakeCandidates res = GenerateWhiteCandidateMoves(r.m_node, a);
-        EXPECT_EQ(r.m_node.Heur & SH_SEASNAKE, 0u) << c.szFen;
+        // The break gives the heuristic up for good; without it the king's walk keeps it.
+        EXPECT_EQ(r.m_node.Heur & SH_SEASNAKE, c.bPromotion ? 0u : SH_SEASNAKE) << c.szFen;
         EXPECT_EQ(r.m_node.HeurParams, ComputeHeurParams(r.m_node)) << c.szFen;
         EXPECT_EQ(res.m_bMate, 0) << c.szFen;
         if (c.bPromotion) {
@@ -212,7 +215,11 @@ TEST(SeaSnakeCandidates, PromotionBreakAndFallback) {
             EXPECT_EQ(a[0].m_to, Sq("g8"));
             EXPECT_EQ(a[0].PromotionKind(), FIG_QUEEN);
         } else {
-            EXPECT_EQ(res.m_nCount, CountAllWhiteMoves(r.m_node)) << c.szFen;
+            // The walk: the king's legal moves and nothing else (the g7 pawn is no blocked pawn).
+            TMove k[64];
+            const int nKing = FilterLegalWhiteMoves(r.m_node, k, GenerateWhiteManMoves(r.m_node, Sq("c1"), k));
+            EXPECT_EQ(res.m_nCount, nKing) << c.szFen;
+            for (int i = 0; i < res.m_nCount; ++i) EXPECT_EQ(a[i].m_from, Sq("c1")) << c.szFen;
         }
     }
 }

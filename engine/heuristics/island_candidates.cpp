@@ -1,0 +1,390 @@
+#include "engine/heuristics/island_candidates.h"
+
+#include <algorithm>
+
+#include "core/attacks.h"
+#include "core/black_reach.h"
+#include "core/legal_filters.h"
+#include "core/make_move.h"
+#include "core/movegen.h"
+#include "engine/heuristics/island_king_path.h"
+#include "engine/heuristics/island_trap.h"
+#include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kNone = 255;
+
+[[nodiscard]] int Cheb(int a, int b) noexcept { return KingDistance(a, b); }
+
+// The king-move order of the island walks: files left to right, within each ranks below to above.
+template <typename F>
+void ForEachNeighbour(int nSq, F&& fn) {
+    const int f = nSq & 7, r = nSq >> 3;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if ((df == 0 && dr == 0) || !IsFileRankOnBoard(f + df, r + dr)) continue;
+            fn(f + df + 8 * (r + dr));
+        }
+}
+
+// Breadth-first distances over the open squares of the map, from nFrom; nTo is walked onto
+// whatever the map says of it.
+void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, std::array<std::uint8_t, 64>& aDist) {
+    aDist.fill(std::uint8_t(kNone));
+    std::array<std::uint8_t, 64> aQueue{};
+    int nHead = 0, nTail = 0;
+    aDist[std::size_t(nFrom)] = 0;
+    aQueue[std::size_t(nTail++)] = std::uint8_t(nFrom);
+    while (nHead < nTail) {
+        const int x = aQueue[std::size_t(nHead++)];
+        ForEachNeighbour(x, [&](int y) {
+            if (aDist[std::size_t(y)] != kNone) return;
+            if (y != nTo && aIsland[std::size_t(y)] < 1) return;
+            aDist[std::size_t(y)] = std::uint8_t(aDist[std::size_t(x)] + 1);
+            aQueue[std::size_t(nTail++)] = std::uint8_t(y);
+        });
+    }
+}
+
+// A stop or a switch request that concerns the thread.
+[[nodiscard]] bool IsStopOrSwitchPending(const TChessboard& node) noexcept {
+    if (!node.m_pProblem) return false;
+    const std::int32_t nThread = node.m_pSearchData ? ThreadState(node).m_nThreadNumber : -1;
+    const RunState e = node.m_pProblem->m_RunControl.StateFor(nThread);
+    return e == RunState::Switch || e == RunState::Stop;
+}
+
+// The squares below a Black pawn, over further Black pawns, reach an empty square or the White
+// king: the pawn can still be pushed or taken from behind.
+[[nodiscard]] bool IsBlackPawnOpenBelow(const TChessboard& node, int nPawn) noexcept {
+    for (int s = nPawn - 8; s >= 0; s -= 8) {
+        const std::uint8_t uc = node.m_board[s];
+        if (uc == BLACK_PAWN) continue;
+        return uc == EMPTY || uc == WHITE_KING;
+    }
+    return false;
+}
+
+[[nodiscard]] std::int8_t ToScore(int n) noexcept { return std::int8_t(std::clamp(n, -128, 127)); }
+
+}  // namespace
+
+TIslandTables BuildIslandTables(const std::array<std::int8_t, 64>& aIsland, int nApproach) noexcept {
+    TIslandTables t;
+    t.m_aIsland = aIsland;
+    t.m_aDistance.fill(-1);
+    t.m_aStep.fill(std::uint8_t(kNone));
+    if (nApproach < 0 || nApproach > 63) return t;
+    std::array<std::uint8_t, 64> aDist{};
+    IslandBfs(nApproach, nApproach, aIsland, aDist);
+    for (int s = 0; s < 64; ++s) {
+        if (aDist[std::size_t(s)] != kNone) t.m_aDistance[std::size_t(s)] = std::int8_t(aDist[std::size_t(s)]);
+    }
+    for (int s = 0; s < 64; ++s) {
+        if (s == nApproach) continue;
+        int nBest = kNone, nBestDistance = 127;
+        ForEachNeighbour(s, [&](int y) {
+            const int d = aDist[std::size_t(y)];
+            if (d != kNone && d < nBestDistance) nBest = y, nBestDistance = d;
+        });
+        if (nBest == kNone) continue;
+        if (aDist[std::size_t(s)] == kNone) t.m_aDistance[std::size_t(s)] = std::int8_t(nBestDistance + 1);
+        if (nBestDistance + 1 == t.m_aDistance[std::size_t(s)]) t.m_aStep[std::size_t(s)] = std::uint8_t(nBest);
+    }
+    return t;
+}
+
+int IslandDistance(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland) noexcept {
+    std::array<std::uint8_t, 64> aDist{};
+    IslandBfs(nFrom, nTo, aIsland, aDist);
+    return aDist[std::size_t(nTo)];
+}
+
+int ChooseIslandStep(const TChessboard& node, const TSeaSnakeState& record, const TIslandTables* pTables, int nPiece,
+                     bool& bPawnFlag, std::uint8_t& nStep) {
+    const int nKing = node.WhiteKingSquare();
+    const int nApproach = record.m_TargetSquare;
+    const int nP1 = record.m_SecondSquare;
+    const int nPlies = int(node.m_nMoves);
+    bPawnFlag = false;
+    // Whether the piece stands in front of the king: on the square the king approaches, or for a
+    // bishop that roams a wide region, at an even distance from it.
+    int nFront = nP1 < 64 && node.m_board[nP1] == record.m_ManCode ? 1 : 0;
+    if (record.m_bWideBishopRegion && nPiece < 64 && nP1 < 64) nFront = Cheb(nP1, nPiece) % 2 == 0 ? 1 : 0;
+    if (nApproach > 63) return (nFront + nPlies) % 2;
+    if (nFront && nKing == nApproach && nP1 < 64) {
+        nStep = std::uint8_t(nP1);
+        return 0;
+    }
+    const auto Fallback = [&] { return (nFront + Cheb(nKing, nApproach) + nPlies) % 2; };
+    if (!pTables) return Fallback();
+
+    const int d = pTables->m_aDistance[std::size_t(nKing)];
+    if (d < 0 || (d > 0 && pTables->m_aStep[std::size_t(nKing)] == kNone)) return Fallback();
+    // The route along the step table, the king's square first.
+    std::array<std::uint8_t, 65> aRoute{};
+    int nRoute = 0;
+    for (int s = nKing; nRoute < 64; s = pTables->m_aStep[std::size_t(s)]) {
+        aRoute[std::size_t(nRoute++)] = std::uint8_t(s);
+        if (s == nApproach || pTables->m_aStep[std::size_t(s)] == kNone) break;
+    }
+    for (int i = 1; i < nRoute; ++i)
+        if (node.m_board[aRoute[std::size_t(i)]] == WHITE_PAWN) bPawnFlag = true;
+
+    // Straight on when the parity is right.
+    if ((nFront + d + nPlies) % 2 == 0) {
+        if (d > 0) nStep = aRoute[1];
+        return 0;
+    }
+    if (IsStopOrSwitchPending(node)) return 0;
+    // A tempo to lose: a triangle near the king, unless the route crosses a square a tempo route
+    // must not cross.
+    bool bOk = nRoute > 1;
+    for (int i = 1; i < nRoute && i < d; ++i)
+        if (pTables->m_aIsland[aRoute[std::size_t(i)]] == 2) bOk = false;
+    if (!bOk) {
+        if (nRoute > 1) nStep = aRoute[1];
+        return 0;
+    }
+    TIslandStepView view;
+    view.m_pIsland = &pTables->m_aIsland;
+    view.m_pDistance = &pTables->m_aDistance;
+    std::uint8_t u = std::uint8_t(kNone);
+    const int nMaxJ = std::min(nPlies / 2 + 1, 32);
+    for (int j = 1; j < nMaxJ; ++j) {
+        std::uint8_t nFirst = std::uint8_t(kNone);
+        const std::uint8_t t = FindIslandNeighbourStep(node, j, nKing, view, TSquareList64{}, nApproach, &nFirst);
+        if (t == kNone) continue;
+        u = nFirst;
+        if (nRoute > 1 && u != aRoute[1]) {
+            TSquareList64 path;
+            path.Add(std::uint8_t(nKing));
+            const std::uint8_t t2 = FindIslandNeighbourStep(node, j, aRoute[1], view, path, nApproach, nullptr);
+            if (t2 != kNone && Cheb(t, t2) > 1) u = aRoute[1];
+        }
+        break;
+    }
+    nStep = u;
+    return 1;
+}
+
+int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount, TMove* pMoves, int nCheckpoint,
+                     int nApproach, int nStep, const std::array<std::int8_t, 64>& aIsland) {
+    if (nCount <= 0) return nCount;
+    const int nKing = node.WhiteKingSquare();
+    const int nP1 = record.m_SecondSquare, nP2 = record.m_FirstSquare;
+    const auto Open = [&](int s) { return s >= 0 && s < 64 && aIsland[std::size_t(s)] >= 1; };
+    if (nCheckpoint > 63) nCheckpoint = nApproach;
+
+    // The twin of the step: another open square next to the king, as far from the approach square.
+    int nTwin = kNone;
+    if (nStep < 64 && nApproach < 64 && nCheckpoint < 64 && nCheckpoint != nApproach && Cheb(nStep, nCheckpoint) == 1 &&
+        Cheb(nKing, nCheckpoint) == 2) {
+        int nOther = kNone;
+        ForEachNeighbour(nCheckpoint, [&](int y) {
+            if (!Open(y) || y == nStep) return;
+            if (nOther == kNone || (y & 7) != (nOther & 7)) nOther = y;
+        });
+        if (nOther != kNone) {
+            const int f0 = std::max(0, std::min(nCheckpoint & 7, nOther & 7) - 1);
+            const int f1 = std::min(7, std::max(nCheckpoint & 7, nOther & 7) + 1);
+            const int r0 = std::max(0, std::min(nCheckpoint >> 3, nOther >> 3) - 1);
+            const int r1 = std::min(7, std::max(nCheckpoint >> 3, nOther >> 3) + 1);
+            for (int f = f0; f <= f1 && nTwin == kNone; ++f)
+                for (int r = r0; r <= r1 && nTwin == kNone; ++r) {
+                    const int s = f + 8 * r;
+                    if (Open(s) && Cheb(s, nKing) == 1 && s != nStep && Cheb(s, nApproach) == Cheb(nStep, nApproach))
+                        nTwin = s;
+                }
+        }
+    }
+
+    // White's previous two moves, for the rule that keeps a man from moving twice in a row.
+    const TChessboard* pParent = node.m_pParent;
+    const TChessboard* pGrand = pParent ? pParent->m_pParent : nullptr;
+    const TChessboard* pGreat = pGrand ? pGrand->m_pParent : nullptr;
+    const TMove* pPrevWhite = pParent ? &pParent->m_lastMove : nullptr;
+    const TMove* pPrevWhite2 = pGreat ? &pGreat->m_lastMove : nullptr;
+    const bool bTwoKingMoves = pPrevWhite && pPrevWhite2 && pParent && pGreat &&
+                               pParent->m_board[pPrevWhite->m_to] == WHITE_KING &&
+                               pGreat->m_board[pPrevWhite2->m_to] == WHITE_KING;
+
+    bool bMarked = false;
+    for (int i = 0; i < nCount; ++i) {
+        TMove& m = pMoves[i];
+        const int F = m.m_from, D = m.m_to;
+        const std::uint8_t ucMover = node.m_board[F];
+        const bool bKing = ucMover == WHITE_KING;
+        int score = Cheb(D, nApproach < 64 ? nApproach : D) + 8 * Cheb(D, nCheckpoint < 64 ? nCheckpoint : D);
+        bool bDone = false;
+        const bool bOnStep = D == nStep || D == nTwin;
+        if (Open(D)) {
+            score -= 20;
+            if (bOnStep && nP1 < 64) {
+                const int m2 = Cheb(D, nP1);
+                if (m2 < 2 || (m2 == 2 && nCheckpoint < 64 && Cheb(D, nCheckpoint) <= 1)) {
+                    score = -128;
+                    bDone = true;
+                } else {
+                    score -= 70;
+                }
+            }
+        }
+        if (!bDone) {
+            const std::uint8_t ucTaken = node.m_board[D];
+            const bool bEnPassant = ucMover == WHITE_PAWN && (F & 7) != (D & 7) && ucTaken == EMPTY;
+            if ((D == nP1 || D == nP2) && IsBlackMan(ucTaken) && ucTaken != BLACK_PAWN && ucTaken != BLACK_KING)
+                score -= bOnStep ? 10 : 80;
+            const bool bTakesPawn = ucTaken == BLACK_PAWN || bEnPassant;
+            bool bExamine = bKing;
+            if (bTakesPawn) {
+                const int nPawn = bEnPassant ? D - 8 : D;
+                if (bKing) {
+                    const bool bInFront = nApproach < 64 &&
+                                          (((nApproach & 7) > 0 && D == nApproach + 7) ||
+                                           ((nApproach & 7) < 7 && D == nApproach + 9));
+                    if ((aIsland[std::size_t(D)] != 0 && IsBlackPawnOpenBelow(node, nPawn)) || bInFront) score = -128;
+                } else {
+                    score = 126;
+                    bMarked = true;
+                    bExamine = false;
+                }
+            } else if (ucMover == WHITE_PAWN) {
+                score = -128;
+            } else if (!bKing) {
+                if ((pPrevWhite && pPrevWhite->m_to == F && !pPrevWhite->IsPass()) || bTwoKingMoves) score = -125;
+            }
+            // A king move towards a Black pawn on the island that can still move: the nearer the
+            // pawn, the earlier the move.
+            if (bExamine && Open(D) && score != -128) {
+                int U = kNone;
+                for (int f = std::max(0, (D & 7) - 5); f <= std::min(7, (D & 7) + 5); ++f)
+                    for (int r = std::max(0, (D >> 3) - 5); r <= std::min(7, (D >> 3) + 5); ++r) {
+                        const int p = f + 8 * r;
+                        if (p == D || node.m_board[p] != BLACK_PAWN || !Open(p) || !IsBlackPawnOpenBelow(node, p))
+                            continue;
+                        // A pawn with another Black pawn further up its file whose square would
+                        // trap the king is no target.
+                        bool bOtherAbove = false;
+                        for (int q = p + 16; q < 56 && !bOtherAbove; q += 8) bOtherAbove = node.m_board[q] == BLACK_PAWN;
+                        if (bOtherAbove && CanWhiteKingBeCaughtOnAnIsland(node, p & 7, p >> 3, nullptr)) continue;
+                        if (Cheb(p, D) <= 1) continue;
+                        const int d1 = IslandDistance(D, p, aIsland);
+                        if (d1 != kNone && d1 < U) U = d1;
+                    }
+                if (U != kNone) score = U - 127;
+            }
+        }
+        m.m_score = std::uint8_t(ToScore(score));
+    }
+    if (bMarked) {
+        int nLowest = 127;
+        for (int i = 0; i < nCount; ++i) nLowest = std::min(nLowest, int(std::int8_t(pMoves[i].m_score)));
+        for (int i = 0; i < nCount; ++i) {
+            const TMove& m = pMoves[i];
+            const bool bTakesPawn = node.m_board[m.m_to] == BLACK_PAWN ||
+                                    (node.m_board[m.m_from] == WHITE_PAWN && (m.m_from & 7) != (m.m_to & 7) &&
+                                     node.m_board[m.m_to] == EMPTY);
+            if (bTakesPawn && node.m_board[m.m_from] != WHITE_KING) pMoves[i].m_score = std::uint8_t(ToScore(nLowest - 1));
+        }
+    }
+    const auto Less = [](const TMove& a, const TMove& b) { return std::int8_t(a.m_score) < std::int8_t(b.m_score); };
+    std::stable_sort(pMoves, pMoves + nCount, Less);
+    // Among the moves that share the best score, those after which Black can give check go last.
+    int nLead = 1;
+    while (nLead < nCount && pMoves[nLead].m_score == pMoves[0].m_score) ++nLead;
+    if (nLead >= 2 && node.m_pSearchData) {
+        for (int i = 0; i < nLead; ++i) {
+            TChessboard& child = PrepareChild(node);
+            TMove m = pMoves[i];
+            if (MakeWhiteMove(child, m) != 0 && BlackHasCheckingMove(child))
+                pMoves[i].m_score = std::uint8_t(ToScore(int(std::int8_t(pMoves[i].m_score)) + 1));
+        }
+        std::stable_sort(pMoves, pMoves + nLead, Less);
+    }
+    return nCount;
+}
+
+int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece, const TMove* pExtra,
+                             int nExtra, TMove* pMoves) {
+    TSearchStatePlain& td = ThreadState(node);
+    const int nKing = node.WhiteKingSquare();
+    const int nApproach = record.m_TargetSquare;
+
+    // 1. The king's moves, then those of the blocked pawns (or of the pawn that took over a file).
+    int n = GenerateWhiteManMoves(node, nKing, pMoves);
+    TSquareList done;
+    for (const std::uint8_t b : td.m_SeaSnakeBlockedPawns) {
+        int p = b;
+        while (p < 64 && node.m_board[p] != WHITE_PAWN) p += 8;
+        if (p > 63 || !done.Add(std::uint8_t(p))) continue;
+        n += GenerateWhiteManMoves(node, p, pMoves + n);
+    }
+    n = FilterLegalWhiteMoves(node, pMoves, std::uint8_t(n));
+    // 7. The winning captures found before.
+    for (int i = 0; i < nExtra && n < int(kMaxMovesPerNode); ++i) {
+        bool bListed = false;
+        for (int j = 0; j < n && !bListed; ++j) bListed = IsSameMove(pMoves[j], pExtra[i]);
+        if (!bListed) pMoves[n++] = pExtra[i];
+    }
+
+    // 2. The king's step and whether it loses a tempo.
+    const bool bTables = td.m_bSeaSnakeIslandSet && nApproach < 64;
+    TIslandTables tables;
+    if (bTables) tables = BuildIslandTables(td.m_aSeaSnakeIsland, nApproach);
+    bool bPawnFlag = false;
+    std::uint8_t nStep = std::uint8_t(kNone);
+    const int nTempo = ChooseIslandStep(node, record, bTables ? &tables : nullptr, nPiece, bPawnFlag, nStep);
+
+    // 3. A pending stop or switch: nothing to search.
+    if (IsStopOrSwitchPending(node)) return 0;
+
+    // 6. The checkpoint: the turn-back square while a tempo is lost, else the approach square.
+    int nCheckpoint = nApproach;
+    if (nTempo) {
+        nCheckpoint = record.m_IslandStep < 64 ? record.m_IslandStep : nApproach;
+        if (bTables && nCheckpoint < 64 && nApproach < 64 && Cheb(nCheckpoint, nApproach) >= 2 &&
+            Cheb(nKing, nApproach) == 1) {
+            int f0 = std::min(nKing & 7, nApproach & 7), f1 = std::max(nKing & 7, nApproach & 7);
+            int r0 = std::min(nKing >> 3, nApproach >> 3), r1 = std::max(nKing >> 3, nApproach >> 3);
+            if (f0 == f1) f0 = std::max(0, f0 - 1), f1 = std::min(7, f1 + 1);
+            if (r0 == r1) r0 = std::max(0, r0 - 1), r1 = std::min(7, r1 + 1);
+            bool bFound = false;
+            for (int f = f0; f <= f1 && !bFound; ++f)
+                for (int r = r0; r <= r1 && !bFound; ++r) {
+                    const int s = f + 8 * r;
+                    if (s != nKing && s != nApproach && tables.m_aIsland[std::size_t(s)] >= 1) {
+                        nCheckpoint = s;
+                        bFound = true;
+                    }
+                }
+        }
+    }
+    const std::size_t nSlot = std::min<std::size_t>(node.m_nMoves / 2, td.m_aucSeaSnakeCheckpoints.size() - 1);
+    td.m_aucSeaSnakeCheckpoints[nSlot] = std::uint8_t(nCheckpoint < 64 ? nCheckpoint : kNone);
+    const int nP1 = record.m_SecondSquare;
+    int nAim = nStep;
+    if (nKing == nP1) nAim = nApproach;
+    else if (nKing == nApproach && nP1 < 64 && node.m_board[nP1] == EMPTY) nAim = nP1;
+
+    // 10. Without an island: the squares Black does not attack.
+    std::array<std::int8_t, 64> aSubstitute{};
+    if (!bTables) {
+        const int nKingSq = node.WhiteKingSquare();
+        const std::uint8_t ucKing = node.m_board[nKingSq];
+        node.m_board[nKingSq] = EMPTY;
+        for (int s = 0; s < 64; ++s)
+            aSubstitute[std::size_t(s)] = !IsWhiteMan(node.m_board[s]) && !IsAttackedByBlack(node, s & 7, s >> 3) ? 1 : 0;
+        node.m_board[nKingSq] = ucKing;
+    }
+    (void)bPawnFlag;
+    // 11.
+    return ScoreIslandMoves(node, record, n, pMoves, nCheckpoint, nApproach, nAim,
+                            bTables ? tables.m_aIsland : aSubstitute);
+}
+
+}  // namespace tarnwick

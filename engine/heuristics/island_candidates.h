@@ -1,0 +1,51 @@
+// White's candidate moves while the king walks over its island under the sea snake: the king's
+// next step (with or without a lost tempo) and the ordering of the king's and the blocked pawns'
+// moves. They only narrow and order White's moves under the heuristics; nothing here is a proof.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+#include "engine/search/sea_snake_record.h"
+
+namespace tarnwick {
+
+// What the candidates read of an island: the map (1 or more: the king may use the square), the
+// king's steps from each square to the approach square (-1 unknown) and its first step (255).
+struct TIslandTables {
+    std::array<std::int8_t, 64> m_aIsland{};
+    std::array<std::int8_t, 64> m_aDistance{};
+    std::array<std::uint8_t, 64> m_aStep{};
+};
+
+// Distances and first steps towards nApproach over the open squares of aIsland (the approach
+// square counts as open). A square outside the map gets its values from its open neighbours, so
+// the king's own square is known even when the map closed it.
+[[nodiscard]] TIslandTables BuildIslandTables(const std::array<std::int8_t, 64>& aIsland, int nApproach) noexcept;
+
+// Whether the White king has to lose a tempo (1) or walks straight on (0); nStep receives its next
+// square where one is known (left as it was otherwise), bPawnFlag whether a White pawn stands on
+// the king's route. pTables null: only the parity of the plain distance decides.
+int ChooseIslandStep(const TChessboard& node, const TSeaSnakeState& record, const TIslandTables* pTables, int nPiece,
+                     bool& bPawnFlag, std::uint8_t& nStep);
+
+// The king steps between two squares over the map's open squares; 255 without a route.
+[[nodiscard]] int IslandDistance(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland) noexcept;
+
+// Scores the moves (ascending: best first) and sorts them: towards the checkpoint and the
+// approach square, onto the island, the chosen step first, king moves that win a race to a Black
+// pawn on the island before them, pawn moves and captures of Black pawns by other men last.
+// Returns nCount.
+int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount, TMove* pMoves, int nCheckpoint,
+                     int nApproach, int nStep, const std::array<std::int8_t, 64>& aIsland);
+
+// The candidate list of the king's walk: the king's moves and the moves of the island's blocked
+// pawns (or of the first White pawn above a square such a pawn has left), scored. An empty list
+// when a stop or switch is pending for the thread. The nExtra moves of pExtra (winning captures
+// found before) join the list unless it holds them already.
+[[nodiscard]] int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece,
+                                           const TMove* pExtra, int nExtra, TMove* pMoves);
+
+}  // namespace tarnwick

@@ -1,0 +1,49 @@
+// Does White keep control after a Black reply when its king stands on an island square? The short
+// searches the island map and the sea snake's reply test rest on: a forcing win for White after the
+// reply, Black's escape from a short mate, and the quick tests of Black's replies and pawn steps.
+// Judgements for the heuristics: a square they call held only shapes the king's island, it never
+// proves a mate. Moves are made on the thread's node stack; the node is left as it was found.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+#include "engine/search/sea_snake_record.h"
+
+namespace tarnwick {
+
+// A Black move as the searches exclude it: from-square x 256 + to-square.
+[[nodiscard]] constexpr int ExcludedMove(const TMove& move) noexcept { return move.m_from * 256 + move.m_to; }
+
+// White to move after a Black reply (nExcluded): White mates shortly, wins a Black piece with a
+// capture that every reply answers, or has a move after which Black cannot escape a short mate.
+// pKingSteps, when given, collects the destinations of winning White king moves (the search goes
+// on after the first win then).
+[[nodiscard]] bool HasWhiteForcingWin(TChessboard& node, int nExcluded, TSquareList* pKingSteps,
+                                      const TSeaSnakeState& record);
+
+// Black to move: some Black move other than nExcluded escapes a short mate (made but hopeless for
+// White, not mated within three, or mated but landing elsewhere than the excluded move, or landing
+// there while a Black piece still avoids the mate).
+[[nodiscard]] bool CanBlackEscapeShortMate(TChessboard& node, int nExcluded);
+
+// Black to move: every reply is mated within two (one at one ply). Moves of the shuttling piece to
+// empty squares (with the sea snake on; else the man on the first square of pPair, or its second)
+// are passed over, and so are harmless pawn steps in front of a White man.
+[[nodiscard]] bool AreAllBlackRepliesMatedQuickly(TChessboard& node, const TSeaSnakeState& record,
+                                                  const std::uint8_t* pPair = nullptr);
+
+// After a Black pawn move: the pawn threatens a White officer or can break through next to one.
+[[nodiscard]] bool IsBlackPawnStepDangerous(TChessboard& node);
+
+// Black pawns (but the one on nLeftOut) with a push or a capture free of a pin; a push onto a
+// square of the shuttling piece does not count while the sea snake is on.
+[[nodiscard]] std::uint8_t CountMobileBlackPawns(const TChessboard& node, int nLeftOut);
+
+// Whether Black contests the file above (nFile, nRank): a Black man on it above the next square,
+// or a square attacked by a Black man that is neither one of the thread's frozen Black pieces nor
+// on nLeftOut (the Black king counts only where White does not cover the square).
+[[nodiscard]] bool IsFileAboveContestedByBlack(const TChessboard& node, int nFile, int nRank, int nLeftOut);
+
+}  // namespace tarnwick
