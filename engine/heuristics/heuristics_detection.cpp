@@ -24,6 +24,7 @@
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/forced_mate_params.h"
 #include "engine/heuristics/king_area_extra.h"
+#include "engine/heuristics/sea_snake_probes.h"
 #include "engine/heuristics/key_capture_probe.h"
 #include "engine/heuristics/king_area_men.h"
 #include "engine/heuristics/king_net_patterns.h"

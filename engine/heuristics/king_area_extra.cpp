@@ -8,6 +8,7 @@
 #include "core/king_zone.h"
 #include "core/node_small_tests.h"
 #include "core/pawn_path_free.h"
+#include "engine/heuristics/sea_snake_probes.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "core/promotion_threat.h"
@@ -45,17 +46,6 @@ namespace {
 [[nodiscard]] bool IsLonePawnPromotionUnstoppable(TChessboard& node) { return HasWhitePromotionThreat(node); }
 
 }  // namespace
-
-bool HasMobileBlackPawn(const TChessboard& b) noexcept {
-    for (int s = 8; s < 56; ++s) {
-        if ((b.m_board[s] & ~FIG_MARKED) != BLACK_PAWN) continue;
-        const int f = s & 7;
-        if (b.m_board[s - 8] == 0) return true;
-        if (f > 0 && IsWhiteMan(b.m_board[s - 9])) return true;
-        if (f < 7 && IsWhiteMan(b.m_board[s - 7])) return true;
-    }
-    return false;
-}
 
 bool IsPawnBetween(const TChessboard& node, int f1, int r1, int f2, int r2) noexcept {
     const int df = Sign(f2 - f1), dr = Sign(r2 - r1);

@@ -20,9 +20,6 @@ void CollectExtraDLFUSquares(TChessboard& node, const std::uint8_t* pCollected, 
 // take on (a king: a defended, unattacked neighbour; a knight or line piece: a target no unpinned
 // White pawn attacks and Black defends with the mover lifted).
 [[nodiscard]] bool CanBlackManStepToGuardedSquare(TChessboard& node, int nSq) noexcept;
-// A Black pawn on ranks 2-7 can advance to an empty square or take a White man diagonally
-// (pins not considered).
-[[nodiscard]] bool HasMobileBlackPawn(const TChessboard& b) noexcept;
 // Some White pawn runs freely to promotion within White's remaining moves.
 [[nodiscard]] bool CanWhitePawnPromoteInTime(const TChessboard& node) noexcept;
 
