@@ -25,6 +25,7 @@
 #include "core/fen.h"
 #include "core/movegen.h"
 #include "engine/workers/worker_loop.h"
+#include "engine/forcedmate/candidate_generators.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/levelmate/find_mate_level.h"
@@ -298,6 +299,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
     InstallReplyScorers();
+    InstallFFMCandidateGenerators();  // the reply scorers' candidate question in the forced-mate passes
     RegisterFindMateLevelInstances();  // the level threads' dispatch table and the level-search hooks
     SetQuickerMateLadderEnabled(a.m_bQuickerMates);
     InstallWhiteMoveScorer();  // used when the engine setting turns it on

@@ -4,6 +4,9 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/check_tests.h"
+#include "core/mate_tests.h"
+#include "core/safe_moves.h"
 #include "core/heuristic_hooks.h"
 #include "core/make_move.h"
 #include "core/position_tests.h"
@@ -13,6 +16,7 @@
 #include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/best_defence.h"
+#include "engine/search/ffm_candidate_hooks.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/moves_logger.h"
@@ -245,6 +249,61 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
     }
 }
 
+// White can take a man on s of the position after a reply: the White king next to s on a square
+// Black does not guard once the king has left its own, or another White man attacking s. While
+// White is in check from another square (or twice) only the king may take.
+[[nodiscard]] bool CanWhiteTakeOnSquare(TChessboard& child, int s) noexcept {
+    const int nKing = child.WhiteKingSquare();
+    auto KingTakes = [&] {
+        if (KingDistance(s, nKing) != 1) return false;
+        child.m_board[nKing] = EMPTY;
+        const bool bGuarded = IsAttackedByBlack(child, FileOf(s), RankOf(s));
+        child.m_board[nKing] = WHITE_KING;
+        return !bGuarded;
+    };
+    if (child.IsWhiteInCheck() && child.m_cWhiteKingCheck != s) return KingTakes();
+    std::uint8_t ucEntry = 0;
+    return FindWhiteAttackerNoKing(child, FileOf(s), RankOf(s), &ucEntry) || KingTakes();
+}
+
+[[nodiscard]] int MenBesidesKings(const TChessboard& b) noexcept {
+    return b.m_nWhiteQueens + b.m_nBlackQueens + b.m_nWhiteRooks + b.m_nBlackRooks + b.m_nWhiteBishops +
+           b.m_nBlackBishops + b.m_nWhiteKnights + b.m_nBlackKnights + b.m_nWhitePawns + b.m_nBlackPawns;
+}
+
+// The closing terms of the full scorer, after every other term of a reply: in the forced-mate
+// passes a reply after which White has neither a capture next to the Black king nor a mate in
+// one nor a candidate of the pass comes first; in the exhaustive pass a capture of White's last
+// heavy man and a check White cannot answer by taking the checker.
+void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                       std::uint8_t ucCaptured, const TScoringContext& ctx, int& nPrimary, int& nFine) {
+    const int nTo = reply.m_to & 63;
+    if (!ctx.bReduced && (node.Heur & SH_FINDFORCEDMATE)) {
+        if (!WhiteHasCheckingMove(child)) nPrimary -= 1;
+        if (node.m_nMoves > 15) {
+            if (IsWhiteMateInOne(child)) {
+                nPrimary += 6;
+            } else if (!ProbeMateInOneAfterReplies(child)) {
+                TMove aCandidates[kFFMCandidateListCapacity];
+                if (DispatchFFMCandidateGenerator(child, aCandidates, child.IsKnightCheckingCycle(8)) == 0)
+                    nPrimary -= 3;
+            }
+        }
+        if (node.m_nMoves > 19 && node.m_pSearchData && ThreadState(node).FFMPassLevel < 3 && ucMover != BLACK_KING) {
+            const std::uint16_t nSearchPlies =
+                node.m_pProblem ? std::uint16_t(node.m_pProblem->m_nSearchPlies) : node.m_nRootMoves;
+            if (!HasSafeWhiteCheckNoRepetition(child, nSearchPlies) && !CanWhiteCaptureOn(child, FileOf(nTo), RankOf(nTo)))
+                nFine -= 14;
+        }
+    }
+    if (node.m_ucSearchType == 2) {
+        const std::uint8_t ucKind = ucCaptured & FIG_KIND_MASK;
+        if ((ucKind == FIG_ROOK || ucKind == FIG_QUEEN) && child.m_nWhiteQueens + child.m_nWhiteRooks == 0)
+            nPrimary -= 2;
+        if (child.IsWhiteInCheck() && MenBesidesKings(node) > 5 && !CanWhiteTakeOnSquare(child, nTo)) nFine -= 6;
+    }
+}
+
 // The cheaper terms of the light scorer: a check, a man leaving from under its own pawn on the
 // first rank, and captures by the weight of the man taken. nValue counts four times nSide.
 void ScoreLightReplyTerms(const TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
@@ -444,9 +503,10 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
 
             // 9. - 10. The terms.
             if (ucMover == BLACK_KING) ++ctx.nKingReplies;
-            if constexpr (bFull)
+            if constexpr (bFull) {
                 ScoreReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
-            else
+                ScoreClosingTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
+            } else
                 ScoreLightReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
 
             // 11. The score byte: never 127, which marks a dropped reply.
