@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/best_defence.h"
+#include "engine/search/ffm_candidate_hooks.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/register_access.h"
 #include "engine/search/heur_params.h"
@@ -623,6 +625,109 @@ TEST(ReplyScoringLists, KingWingOrderKeepsEveryRookMove) {
     EXPECT_EQ(aMoves[0].m_score, -128);
     EXPECT_EQ(aMoves[3].m_score, 127);
     EXPECT_EQ(std::count_if(aMoves, aMoves + 4, [](const TMove& m) { return m.m_score != 127; }), 3);
+}
+
+// White to move: a move after which mate in one follows. Each row's answer is also checked against
+// the reference solver's mate in two (a mate within three plies needs such a move).
+TEST(ReplyScoringProbes, MateInOneAfterReplies) {
+    struct TRow {
+        const char* m_szName;
+        const char* m_szFen;
+        int m_nPlies;
+        bool m_bExpected;
+    };
+    const TRow kRows[] = {
+        // Ra8 mates at once: a check without evasions.
+        {"mate_at_once", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5, true},
+        // The same board with one ply left: no probe.
+        {"one_ply_left", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, false},
+        // Kb6 is quiet and threatens Rh8 mate.
+        {"quiet_threat", "k7/8/8/1K6/8/8/8/7R w - - 0 1", 5, true},
+        // Every check is answered (Rh8+ Kb7) and no quiet move threatens mate at once.
+        {"nothing_follows", "k7/8/8/8/8/8/8/K6R w - - 0 1", 5, false},
+        // Qg7+ Ke8 (the only evasion) allows Qe7 mate; no mate at once.
+        {"check_then_mate", "5k2/8/5K2/8/8/8/8/6Q1 w - - 0 1", 5, true},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TRoot root(row.m_szFen, 3);
+        TChessboard& node = *root.m_pNode;
+        node.m_nMoves = std::uint16_t(row.m_nPlies);
+        node.m_nRootMoves = std::uint16_t(row.m_nPlies);
+        const TChessboard before = node;
+        EXPECT_EQ(ProbeMateInOneAfterReplies(node), row.m_bExpected);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+        if (row.m_nPlies > 1) {
+            EXPECT_EQ(row.m_bExpected, test::ReferenceWhiteMates(node, 2));
+        }
+    }
+}
+
+// In the forced-mate passes the full scorer asks the installed candidate generator, with the
+// thread's pass level and verify setting, whether White keeps a candidate after a reply with no
+// mate in one in sight: a reply that leaves none is moved forward by 12 (primary 3). The
+// generator here is a fixture that answers "none" or "one" for every position.
+struct TFakeGenerator {
+    static inline bool s_bNone = false;
+    static inline int s_nCalls = 0, s_nLevel = -1;
+    static inline bool s_bVerify = false;
+    static std::uint8_t Generate(TChessboard& node, int nLevel, bool bVerify, TMove* pList, bool, std::size_t nCapacity) {
+        ++s_nCalls;
+        s_nLevel = nLevel;
+        s_bVerify = bVerify;
+        if (s_bNone || nCapacity == 0) return 0;
+        pList[0] = MakeMove(node.WhiteKingSquare(), node.WhiteKingSquare());
+        return 1;
+    }
+};
+
+TEST(ReplyScoring, ForcedMatePassesAskWhetherWhiteKeepsACandidate) {
+    TFFMCandidateHooks& hooks = FFMCandidateHooks();
+    const TFFMCandidateGenerator fnOld = hooks.m_fnFirst.exchange(&TFakeGenerator::Generate);
+    TRoot root("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 3);
+    TChessboard& white = *root.m_pNode;
+    TChessboard& child = PrepareChild(white);
+    TMove m = MakeMove(6, 7);  // Kg1-h1
+    ASSERT_TRUE(MakeWhiteMove(child, m));
+    TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+    black = child;
+    black.m_nMoves = 16;
+    black.m_nRootMoves = 17;
+    black.m_ucSearchType = 2;
+    black.Heur = SH_FINDFORCEDMATE;
+    black.HeurParams = ComputeHeurParams(black);
+    TSearchStatePlain& td = ThreadState(black);
+    td.FFMPassLevel = 4;
+    td.VerifyHeuristics = 1;
+
+    std::map<std::string, int> aScores[2];
+    for (int nNone = 0; nNone < 2; ++nNone) {
+        TFakeGenerator::s_bNone = nNone == 1;
+        TFakeGenerator::s_nCalls = 0;
+        TMove aList[kMoveListCapacity + 8];
+        const int nCount = GenerateAllBlackReplies(black, aList);
+        const int r = ScoreBlackReplies<false, false, false>(black, nCount, aList);
+        ASSERT_EQ(r, 8);  // Kf8, Kh8 and six pawn moves, all kept
+        for (int i = 0; i < r; ++i) aScores[nNone][MoveKey(aList[i])] = aList[i].m_score;
+        EXPECT_GT(TFakeGenerator::s_nCalls, 0);
+        EXPECT_EQ(TFakeGenerator::s_nLevel, 4);
+        EXPECT_TRUE(TFakeGenerator::s_bVerify);
+    }
+    int nForward = 0;
+    TMove aList[kMoveListCapacity + 8];
+    const int nCount = GenerateAllBlackReplies(black, aList);
+    for (int i = 0; i < nCount; ++i) {
+        TChessboard& after = PrepareChild(black);
+        TMove reply = aList[i];
+        if (MakeBlackMove(after, reply, 0) == 0) continue;
+        const bool bAsked = !IsWhiteMateInOne(after) && !ProbeMateInOneAfterReplies(after);
+        const std::string sKey = MoveKey(aList[i]);
+        EXPECT_EQ(aScores[1][sKey], aScores[0][sKey] - (bAsked ? 12 : 0)) << sKey;
+        nForward += bAsked;
+    }
+    EXPECT_GT(nForward, 0);
+    EXPECT_LT(nForward, 8);  // the king's moves leave Ra8 mate
+    hooks.m_fnFirst.store(fnOld);
 }
 
 // The search's answers do not depend on the scorers: key sets with them on and off, the model
