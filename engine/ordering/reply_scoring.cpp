@@ -12,6 +12,7 @@
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
+#include "engine/ordering/reply_attack_reach.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
@@ -170,6 +171,68 @@ struct TScoringContext {
     int nReplyFlights = 0;  // of the reply being scored (full scorer, not light)
 };
 
+// The terms of the active special heuristics (Heur not 0): keeping every man near a surrounded
+// king, the shuttling piece of the sea-snake pattern, and the pawn moves a sweeping White rook
+// feeds on. They only move replies up or down the order.
+void ScoreHeuristicReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                              std::uint8_t ucCaptured, int& nPrimary, int& nFine) noexcept {
+    if (node.Heur == 0) return;
+    const int nTo = reply.m_to & 63, nFrom = reply.m_from & 63;
+    if ((node.Heur & SH_DONTLOSEANYFIGURES) && (node.Heur & SH_ASSERTBLACKKINGSURROUNDED)) {
+        if (ucMover == BLACK_KING) {
+            const int nBefore = CountBlackKingFlightSquares(node), nAfter = CountBlackKingFlightSquares(child);
+            if (nAfter > nBefore)
+                nFine -= 2;
+            else if (nAfter == nBefore)
+                nFine -= 1;
+        } else {
+            if (BlackManAttacksWhitePiece(child, nTo)) nFine -= 2;
+            if (BlackManCanCaptureWhiteMan(child, nTo)) nFine -= 2;
+        }
+        if (ucCaptured != 0 && KingDistance(nTo, child.BlackKingSquare()) <= 2) nPrimary -= 2;
+    }
+    if ((node.Heur & SH_SEASNAKE) && node.m_pSearchData) {
+        const TSeaSnakeState& snake = ThreadState(node).m_SeaSnake;
+        if (child.IsWhiteInCheck()) nPrimary -= 12;
+        const auto IsSnakeSquare = [&](int s) { return s == snake.m_FirstSquare || s == snake.m_SecondSquare; };
+        if (snake.m_TargetSquare < 64 && node.m_board[snake.m_TargetSquare] != WHITE_KING && IsSnakeSquare(nFrom) &&
+            IsSnakeSquare(nTo))
+            nPrimary -= 10;
+        if (ucCaptured == FIG_BISHOP || ucCaptured == FIG_ROOK || ucCaptured == FIG_QUEEN || ucCaptured == FIG_KNIGHT)
+            nPrimary -= 20;
+    }
+    if (node.Heur & SH_SWEEPINGWHITEROOK) {
+        if (ucMover == BLACK_PAWN) {
+            if (child.IsWhiteInCheck() || ucCaptured != 0) return;
+            if (nFrom - nTo == 16) {
+                nPrimary += 7;
+            } else if (RankOf(nTo) > 0) {
+                nPrimary += 5;
+            } else {
+                std::uint8_t aList[kAttackerListCapacity];
+                const int n = ListWhiteAttackersNoKing(child, FileOf(nTo), 0, aList);
+                bool bRook = false;
+                for (int i = 0; i < n; ++i) bRook = bRook || child.m_board[aList[i] & 63] == WHITE_ROOK;
+                std::uint8_t ucEntry = 0;
+                if (bRook && !FindBlackAttackerNoKingPinMarked(child, FileOf(nTo), RankOf(nTo), &ucEntry))
+                    nPrimary += 5;
+                else
+                    nPrimary -= reply.PromotionKind() == FIG_QUEEN ? 2 : 1;
+            }
+        } else if (ucMover != BLACK_KING) {
+            // A man moving onto the king's rank or file with nothing between them.
+            const int nKing = node.BlackKingSquare();
+            const int df = FileOf(nKing) - FileOf(nTo), dr = RankOf(nKing) - RankOf(nTo);
+            if ((df == 0) != (dr == 0)) {
+                const int nStep = df == 0 ? (dr > 0 ? 8 : -8) : (df > 0 ? 1 : -1);
+                bool bFree = true;
+                for (int s = nTo + nStep; s != nKing && bFree; s += nStep) bFree = node.m_board[s] == EMPTY;
+                if (bFree) nPrimary += 3;
+            }
+        }
+    }
+}
+
 // The score terms of one reply that reached the scoring. They read the node (before the reply)
 // and the child (after it) and change the primary and fine accumulators.
 void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
@@ -200,6 +263,7 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
         !(RankOf(nTo) == 0 && nTo != nFrom && node.m_board[nTo + 8] == BLACK_PAWN))
         nFine -= 7;
+    ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nPrimary, nFine);
     if (ucCaptured != 0) {
         // The value of the man taken.
         const int v = SmallValue(node, ucCaptured);
