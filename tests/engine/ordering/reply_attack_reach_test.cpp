@@ -1,0 +1,144 @@
+// What a Black man reaches and the line measures of the reply scorers, one table per question,
+// each with the twin position that turns the answer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/ordering/reply_attack_reach.h"
+#include "tests/support/fen_root.h"
+
+namespace tarnwick {
+namespace {
+
+int Sq(const char* sz) { return (sz[1] - '1') * 8 + (sz[0] - 'a'); }
+
+struct TRow {
+    const char* m_szName;
+    const char* m_szFen;
+    const char* m_szSquare;
+    bool m_bExpected;
+};
+
+TEST(ReplyAttackReach, BlackManCanCaptureWhiteMan) {
+    const TRow kRows[] = {
+        // The rook's rank: a White pawn far from the Black king, behind it a knight two steps away.
+        {"through_white_pawn", "8/7k/8/r1P2N2/8/8/8/K7 w - - 0 1", "a5", true},
+        {"only_the_far_pawn", "8/7k/8/r1P5/8/8/8/K7 w - - 0 1", "a5", false},
+        // A Black man ends the line.
+        {"own_man_blocks", "8/7k/8/r1p2N2/8/8/8/K7 w - - 0 1", "a5", false},
+        // A pawn takes toward lower ranks only.
+        {"pawn_down", "8/8/6k1/5p2/4N3/8/8/K7 w - - 0 1", "f5", true},
+        {"pawn_not_up", "8/8/4N1k1/5p2/8/8/8/K7 w - - 0 1", "f5", false},
+        {"empty_square", "8/8/6k1/8/4N3/8/8/K7 w - - 0 1", "f5", false},
+    };
+    for (const TRow& row : kRows) {
+        TFenRoot root(row.m_szFen, 2);
+        EXPECT_EQ(BlackManCanCaptureWhiteMan(*root.m_pNode, Sq(row.m_szSquare)), row.m_bExpected) << row.m_szName;
+    }
+}
+
+TEST(ReplyAttackReach, BlackManAttacksWhitePiece) {
+    const TRow kRows[] = {
+        // A knight's jump counts a Black man too.
+        {"knight_defends_bishop", "7k/8/4b3/8/3n4/8/8/K7 w - - 0 1", "d4", true},
+        {"knight_alone", "7k/8/8/8/3n4/8/8/K7 w - - 0 1", "d4", false},
+        // Along a line the first Black man ends it, whatever stands behind.
+        {"rook_behind_own_bishop", "7k/8/8/8/r1b1N3/8/8/K7 w - - 0 1", "a4", false},
+        {"rook_sees_knight", "7k/8/8/8/r3N3/8/8/K7 w - - 0 1", "a4", true},
+        // White pawns and the White king neither count nor end the line.
+        {"through_pawn_and_king", "7k/8/8/8/r1P1K1B1/8/8/8 w - - 0 1", "a4", true},
+        {"pawn_and_king_only", "7k/8/8/8/r1P1K3/8/8/8 w - - 0 1", "a4", false},
+    };
+    for (const TRow& row : kRows) {
+        TFenRoot root(row.m_szFen, 2);
+        EXPECT_EQ(BlackManAttacksWhitePiece(*root.m_pNode, Sq(row.m_szSquare)), row.m_bExpected) << row.m_szName;
+    }
+}
+
+TEST(ReplyAttackReach, UndefendedPieceAlongRank) {
+    const TRow kRows[] = {
+        {"loose_knight", "7k/8/8/8/r3N3/8/8/K7 w - - 0 1", "a4", true},
+        {"knight_guarded_by_pawn", "7k/8/8/8/r3N3/3P4/8/K7 w - - 0 1", "a4", false},
+        // A rook is not such a piece, and the first man ends the direction.
+        {"rook_first", "7k/8/8/8/r1R1N3/8/8/K7 w - - 0 1", "a4", false},
+        {"up_the_file", "B6k/8/8/8/r7/8/8/7K w - - 0 1", "a4", true},
+    };
+    for (const TRow& row : kRows) {
+        TFenRoot root(row.m_szFen, 2);
+        EXPECT_EQ(AttacksUndefendedWhitePieceAlongRank(*root.m_pNode, Sq(row.m_szSquare)), row.m_bExpected)
+            << row.m_szName;
+    }
+}
+
+TEST(ReplyAttackReach, LineMeasures) {
+    {
+        // The first White man on d4's diagonals, looking through the Black pawn of e5.
+        TFenRoot root("8/6B1/8/4p2k/3b4/8/7K/8 w - - 0 1", 2);
+        EXPECT_EQ(FindWhiteManOnDiagonalsXray(*root.m_pNode, Sq("d4")), Sq("g7"));
+        TFenRoot none("8/8/8/4p2k/3b4/8/7K/8 w - - 0 1", 2);
+        EXPECT_EQ(FindWhiteManOnDiagonalsXray(*none.m_pNode, Sq("d4")), 255);
+    }
+    struct TReach {
+        const char* m_szFen;
+        int m_nDiagonal, m_nRookLine;
+    };
+    // A man on d4 alone on its lines: 13 diagonal and 14 rook-line squares; a Black man ends a ray
+    // before itself, a White man after itself.
+    const TReach kReach[] = {
+        {"8/8/8/7k/3b4/8/7K/8 w - - 0 1", 13, 14},
+        {"8/8/5p2/7k/3b4/8/7K/8 w - - 0 1", 10, 14},
+        {"8/8/5P2/7k/3b4/8/7K/8 w - - 0 1", 11, 14},
+        {"8/8/8/3p3k/3b4/8/7K/8 w - - 0 1", 13, 10},
+    };
+    for (const TReach& row : kReach) {
+        TFenRoot root(row.m_szFen, 2);
+        EXPECT_EQ(CountDiagonalReach(*root.m_pNode, Sq("d4")), row.m_nDiagonal) << row.m_szFen;
+        EXPECT_EQ(CountRookLineReach(*root.m_pNode, Sq("d4")), row.m_nRookLine) << row.m_szFen;
+    }
+    {
+        // An a1 rook on an otherwise open board reaches 14 squares.
+        TFenRoot root("8/8/8/7k/8/6K1/8/R7 w - - 0 1", 2);
+        EXPECT_EQ(CountRookLineReach(*root.m_pNode, Sq("a1")), 14);
+    }
+    struct THeavy {
+        const char* m_szFen;
+        const char* m_szExpected;  // null: none
+    };
+    const THeavy kHeavy[] = {
+        {"8/8/7k/3Q4/8/8/1Q6/K7 w - - 0 1", "b2"},  // two queens: the lower square
+        {"8/8/6k1/3R4/8/8/8/K6R w - - 0 1", "h1"},
+        {"8/8/k7/3R4/8/6Q1/8/K6R w - - 0 1", "g3"},  // the queen before any rook
+        {"7k/8/8/3B4/8/8/8/K7 w - - 0 1", nullptr},
+    };
+    for (const THeavy& row : kHeavy) {
+        TFenRoot root(row.m_szFen, 2);
+        EXPECT_EQ(FindWhiteHeavyPieceSquare(*root.m_pNode), row.m_szExpected ? Sq(row.m_szExpected) : 255)
+            << row.m_szFen;
+    }
+}
+
+TEST(ReplyAttackReach, QueenSafeLineMove) {
+    const TRow kRows[] = {
+        // Pinned on the e-file by the e8 rook: only e5-e7 (guarded by the rook) and e8 (beside the
+        // Black king, one attacker) are walked; the Black queen on her rank does not count.
+        {"pinned", "3kr3/8/8/8/q3Q3/8/8/4K3 w - - 0 1", "e4", false},
+        // Unpinned she has the whole board.
+        {"free", "3k1r2/8/8/8/q3Q3/8/8/4K3 w - - 0 1", "e4", true},
+        // The Black queen first on an open line.
+        {"takes_the_queen", "7k/8/8/8/8/8/1q6/Q6K w - - 0 1", "a1", true},
+        // Cornered: every reachable square is guarded by a Black man.
+        {"boxed_in", "k7/8/8/8/8/7K/rr6/Qr6 w - - 0 1", "a1", false},
+    };
+    for (const TRow& row : kRows) {
+        TFenRoot root(row.m_szFen, 2);
+        TChessboard& b = *root.m_pNode;
+        std::uint8_t aBefore[64];
+        std::memcpy(aBefore, b.m_board, 64);
+        EXPECT_EQ(WhiteQueenHasSafeLineMove(b, Sq(row.m_szSquare)), row.m_bExpected) << row.m_szName;
+        EXPECT_EQ(std::memcmp(aBefore, b.m_board, 64), 0) << row.m_szName;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
