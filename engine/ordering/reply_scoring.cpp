@@ -13,6 +13,7 @@
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/reply_attack_reach.h"
+#include "engine/ordering/reply_promotion_tests.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
@@ -268,8 +269,29 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
         // The value of the man taken.
         const int v = SmallValue(node, ucCaptured);
         nPrimary -= v;
-        if (v >= 3) {
-            const int nHeavy = node.m_nWhiteQueens + node.m_nWhiteRooks;
+        // A White pawn taken on the seventh rank that would have promoted.
+        if (ucCaptured == FIG_PAWN && RankOf(nTo) == 6 && PassesWhitePromotionTest(node, nTo)) {
+            if (child.m_nWhiteQueens + child.m_nWhiteRooks == 0)
+                nFine -= 10;
+            else if (node.m_nWhiteQueens == 0)
+                nFine -= 6;
+        }
+        const int nHeavy = node.m_nWhiteQueens + node.m_nWhiteRooks;
+        // In the forced-mate passes, taking White's queen (or its only heavy man, a rook) settles
+        // much unless a White pawn promotes at once.
+        bool bMaterialTerms = v >= 3;
+        if (v >= 3 && (node.Heur & SH_FINDFORCEDMATE)) {
+            if (ucCaptured == FIG_QUEEN) {
+                if (!HasWhitePromotionWithCheck(child)) {
+                    nPrimary -= 11;
+                    bMaterialTerms = false;
+                }
+            } else if (ucCaptured == FIG_ROOK && nHeavy == 1 && !HasWhitePromotionPawn(child)) {
+                nPrimary -= node.m_nWhitePawns != 0 || node.m_nWhiteBishops + node.m_nWhiteKnights > 1 ? 7 : 11;
+                bMaterialTerms = false;
+            }
+        }
+        if (bMaterialTerms) {
             if (nHeavy == 1) {
                 nFine -= (node.Heur & SH_FINDFORCEDMATE) ? 6 : 2;
                 if (node.m_nWhitePawns == 0 && nHeavy >= node.m_nWhiteBishops + node.m_nWhiteKnights) nPrimary -= 11;

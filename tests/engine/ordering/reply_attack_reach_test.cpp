@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/ordering/reply_attack_reach.h"
+#include "engine/ordering/reply_promotion_tests.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {
@@ -136,6 +137,43 @@ TEST(ReplyAttackReach, QueenSafeLineMove) {
         std::uint8_t aBefore[64];
         std::memcpy(aBefore, b.m_board, 64);
         EXPECT_EQ(WhiteQueenHasSafeLineMove(b, Sq(row.m_szSquare)), row.m_bExpected) << row.m_szName;
+        EXPECT_EQ(std::memcmp(aBefore, b.m_board, 64), 0) << row.m_szName;
+    }
+}
+
+// The promotion test of a seventh-rank White pawn, and the promotion with check.
+TEST(ReplyPromotionTests, SeventhRankPawns) {
+    struct TPawnRow {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szPawn;
+        bool m_bPasses, m_bChecks;
+    };
+    const TPawnRow kRows[] = {
+        {"free_push", "8/3P4/8/8/8/8/8/K5k1 w - - 0 1", "d7", true, false},
+        {"push_with_check", "8/3P4/8/8/8/8/8/K2k4 w - - 0 1", "d7", true, true},
+        // The Black king beside the promotion square takes the new queen.
+        {"king_takes", "8/2kP4/8/8/8/8/8/K7 w - - 0 1", "d7", false, false},
+        // ... unless White guards the square.
+        {"guarded_square", "8/2kP4/8/8/8/8/8/K2R4 w - - 0 1", "d7", true, true},
+        // The square is blocked; the capture of the rook on e8 goes to a square the bishop covers.
+        {"blocked_capture_covered", "3nr2k/3P4/6b1/8/8/8/8/K7 w - - 0 1", "d7", false, false},
+        // The capture on c8 is answered by the b8 rook, but the b7 pawn guards c8 too and the rook
+        // is Black's only attacker there; the knight on d8 blocks the push and the check.
+        {"second_pawn_holds", "1rbn3k/1P1P4/8/8/8/8/8/K7 w - - 0 1", "d7", true, false},
+        // The pawn is pinned against its king by the a7 rook (the king on h7): no step passes.
+        {"pinned_on_the_rank", "8/r2P3K/8/8/8/8/8/k7 w - - 0 1", "d7", false, false},
+        // Not a seventh-rank pawn.
+        {"sixth_rank", "8/8/3P4/8/8/8/8/K5k1 w - - 0 1", "d6", false, false},
+    };
+    for (const TPawnRow& row : kRows) {
+        TFenRoot root(row.m_szFen, 2);
+        TChessboard& b = *root.m_pNode;
+        std::uint8_t aBefore[64];
+        std::memcpy(aBefore, b.m_board, 64);
+        EXPECT_EQ(PassesWhitePromotionTest(b, Sq(row.m_szPawn)), row.m_bPasses) << row.m_szName;
+        EXPECT_EQ(HasWhitePromotionPawn(b), row.m_bPasses) << row.m_szName;
+        EXPECT_EQ(HasWhitePromotionWithCheck(b), row.m_bChecks) << row.m_szName;
         EXPECT_EQ(std::memcmp(aBefore, b.m_board, 64), 0) << row.m_szName;
     }
 }
