@@ -170,6 +170,7 @@ struct TScoringContext {
     int nKingReplies = 0;
     int nMostReplyFlights = 0;
     int nReplyFlights = 0;  // of the reply being scored (full scorer, not light)
+    int nWhitePromotionPawn = 255;  // the node's first seventh-rank White pawn that promotes safely
 };
 
 // The terms of the active special heuristics (Heur not 0): keeping every man near a surrounded
@@ -357,6 +358,24 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
            b.m_nBlackBishops + b.m_nWhiteKnights + b.m_nBlackKnights + b.m_nWhitePawns + b.m_nBlackPawns;
 }
 
+// After a reply, the promotion square of the node's promoting pawn on nPawn is held by exactly one
+// Black man (other than the king, with the pawn's square emptied) that White can take off safely:
+// the promotion still threatens.
+[[nodiscard]] bool IsPromotionGuardRemovable(TChessboard& child, int nPawn) noexcept {
+    const int nTarget = nPawn + 8;
+    if (nTarget >= 64) return false;
+    const std::uint8_t ucPawn = child.m_board[nPawn];
+    child.m_board[nPawn] = EMPTY;
+    std::uint8_t aList[kAttackerListCapacity];
+    const bool bKingBeside = KingDistance(nTarget, child.WhiteKingSquare()) == 1;
+    const int n = bKingBeside ? ListBlackAttackersNoKingXray(child, FileOf(nTarget), RankOf(nTarget), aList)
+                              : ListBlackAttackersNoKing(child, FileOf(nTarget), RankOf(nTarget), aList);
+    child.m_board[nPawn] = ucPawn;
+    if (n != 1) return false;
+    const int nGuard = aList[0] & 63;
+    return CanWhiteCaptureOn(child, FileOf(nGuard), RankOf(nGuard));
+}
+
 // The closing terms of the full scorer, after every other term of a reply: in the forced-mate
 // passes a reply after which White has neither a capture next to the Black king nor a mate in
 // one nor a candidate of the pass comes first; in the exhaustive pass a capture of White's last
@@ -364,6 +383,18 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
 void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
                        std::uint8_t ucCaptured, const TScoringContext& ctx, int& nPrimary, int& nFine) {
     const int nTo = reply.m_to & 63;
+    // White's promotion after the reply: a reply that lets a pawn through goes back, one that
+    // stops the node's promoting pawn comes forward.
+    if (ctx.nWhitePromotionPawn == 255) {
+        if (!ctx.bLight && HasWhitePromotionPawn(child)) nPrimary += child.m_nWhiteQueens == 0 ? 2 : 1;
+    } else if (!HasWhitePromotionPawn(child) && !IsPromotionGuardRemovable(child, ctx.nWhitePromotionPawn)) {
+        nPrimary -= (node.m_shPositionTraits & 0x02) || ctx.nWhiteOfficers < 2 ? 6 : 4;
+        if (node.m_nMoves > 18) nFine -= 2;
+        if (node.Heur & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE))
+            nPrimary -= ctx.nWhiteOfficers < 3 ? 3 : 1;
+        if (node.Heur & SH_SAVEQUEENROOK) nPrimary -= 7;
+        nPrimary -= child.m_nWhiteQueens == 0 ? 2 : 1;
+    }
     if (!ctx.bReduced && (node.Heur & SH_FINDFORCEDMATE)) {
         if (!WhiteHasCheckingMove(child)) nPrimary -= 1;
         if (node.m_nMoves > 15) {
@@ -452,6 +483,11 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
     ctx.bLight = nPlies < kLightPlies || td.m_nReplyProbeNesting != 0 || td.m_bScorerBusy != 0;
     ctx.bReduced = ctx.bLight || nPlies < kReducedPlies;
     ctx.nWhiteOfficers = WhiteOfficers(node);
+    if constexpr (bFull) {
+        if (node.m_nWhitePawns != 0)
+            for (int s = 48; s < 56 && ctx.nWhitePromotionPawn == 255; ++s)
+                if (node.m_board[s] == WHITE_PAWN && PassesWhitePromotionTest(node, s)) ctx.nWhitePromotionPawn = s;
+    }
 
     auto LogReply = [&](const TChessboard& child) {
         if constexpr (bLogMoves) LogMove(child);

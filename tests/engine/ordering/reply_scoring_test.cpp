@@ -769,6 +769,44 @@ TEST(ReplyScoring, SweepingRookTerms) {
     for (const char* sz : {"b3b2", "b3c2", "h8g8", "e5e4", "e5e1"}) EXPECT_EQ(aScores[0].count(Key(sz)), 1u) << sz;
 }
 
+// A reply that stops White's promoting pawn comes forward: against the same position without the
+// d7 pawn, a rook move that covers d8 (from behind the pawn too) is moved up by 24 (primary 4 with two White officers, 2 more
+// with no White queen, fine unchanged at 16 plies); a reply that leaves the pawn through keeps its
+// score.
+TEST(ReplyScoring, StoppingAPromotionComesFirst) {
+    std::map<std::string, int> aScores[2];
+    const char* aFens[2] = {"8/3P4/7r/8/8/K7/B7/1N5k w - - 0 1", "8/8/7r/8/8/K7/B7/1N5k w - - 0 1"};
+    for (int nPawn = 0; nPawn < 2; ++nPawn) {
+        TRoot root(aFens[nPawn], 3);
+        TChessboard& white = *root.m_pNode;
+        TChessboard& child = PrepareChild(white);
+        TMove m = MakeMove(1, 18);  // Nb1-c3
+        ASSERT_TRUE(MakeWhiteMove(child, m));
+        TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+        black = child;
+        black.m_nMoves = 16;
+        black.m_nRootMoves = 17;
+        black.m_ucSearchType = 2;
+        TMove aList[kMoveListCapacity + 8];
+        const int nCount = GenerateAllBlackReplies(black, aList);
+        const int r = ScoreBlackReplies<false, true, false>(black, nCount, aList);
+        ASSERT_GT(r, 10);
+        for (int i = 0; i < r; ++i) aScores[nPawn][MoveKey(aList[i])] = aList[i].m_score;
+    }
+    const auto Key = [](const char* sz) {
+        return MoveKey(MakeMove((sz[1] - '1') * 8 + sz[0] - 'a', (sz[3] - '1') * 8 + sz[2] - 'a'));
+    };
+    struct TRow {
+        const char* m_szMove;
+        int m_nDelta;
+    };
+    const TRow kRows[] = {{"h6h8", -24}, {"h6d6", -24}, {"h6h7", 0}, {"h6g6", 0}, {"h6h2", 0}, {"h1g1", 0}, {"h1h2", 0}};
+    for (const TRow& row : kRows) {
+        ASSERT_EQ(aScores[0].count(Key(row.m_szMove)), 1u) << row.m_szMove;
+        EXPECT_EQ(aScores[0][Key(row.m_szMove)] - aScores[1][Key(row.m_szMove)], row.m_nDelta) << row.m_szMove;
+    }
+}
+
 // The search's answers do not depend on the scorers: key sets with them on and off, the model
 // and the light orderings, on the small peer problems.
 TEST(ReplyScoring, SearchAnswersAreTheSameWithTheScorersOnAndOff) {
