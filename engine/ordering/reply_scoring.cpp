@@ -5,6 +5,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/check_tests.h"
+#include "core/evasions.h"
 #include "core/mate_tests.h"
 #include "core/safe_moves.h"
 #include "core/heuristic_hooks.h"
@@ -171,6 +172,7 @@ struct TScoringContext {
     int nMostReplyFlights = 0;
     int nReplyFlights = 0;  // of the reply being scored (full scorer, not light)
     int nWhitePromotionPawn = 255;  // the node's first seventh-rank White pawn that promotes safely
+    int nNodeFlights = 0;           // of the node, king lifted (full scorer, not light)
 };
 
 // The terms of the active special heuristics (Heur not 0): keeping every man near a surrounded
@@ -358,6 +360,137 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
            b.m_nBlackBishops + b.m_nWhiteKnights + b.m_nBlackKnights + b.m_nWhitePawns + b.m_nBlackPawns;
 }
 
+// Edge distance of a file or rank: 0 on the edge, 3 in the middle.
+[[nodiscard]] constexpr int EdgeDistance(int n) noexcept { return n < 4 ? n : 7 - n; }
+
+// The terms of a king reply: the edge heuristics keep the king where it stands, a surrounded king
+// that gains flights comes first, and in the exhaustive pass a king gaining flights moves up.
+void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,
+                         const TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
+    const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
+    if (node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) {
+        const int a = EdgeDistance(FileOf(nFrom)), b = EdgeDistance(RankOf(nFrom));
+        const int c = EdgeDistance(FileOf(nTo)), d = EdgeDistance(RankOf(nTo));
+        if (!(node.Heur & SH_KEEPKINGONTHEEDGE)) {
+            if (std::min(a, b) < std::min(c, d)) nFine -= a + b + 2;
+        } else if (child.BlackKingEdgeDistance() != 0) {
+            nFine -= a + b + 4;
+        }
+    }
+    if ((node.Heur & SH_ASSERTBLACKKINGSURROUNDED) && !ctx.bLight &&
+        (ctx.nReplyFlights >= ctx.nNodeFlights || (ucCaptured == 0 && !child.IsWhiteInCheck())))
+        nFine += 2 * (ctx.nNodeFlights - ctx.nReplyFlights);
+    if (ctx.bReduced) return;
+    if (node.Heur & SH_SAVEQUEENROOK) {
+        if (!HasSafeWhiteCheck(child)) {
+            if (child.m_nBlackQueens == 0)
+                nFine -= 3;
+            else
+                nPrimary -= 2;
+        }
+    }
+    if (node.m_ucSearchType == 2) nFine += (ctx.nReplyFlights - ctx.nNodeFlights) / -2;
+}
+
+// A reply gives a discovered check that counts as one: the checker does not stand on the
+// to-square, unless the moved man stands beside the White king on a square Black does not guard.
+[[nodiscard]] bool GivesDiscoveredCheck(TChessboard& child, int nTo) noexcept {
+    if (!child.IsWhiteInCheck() || child.m_cWhiteKingCheck == nTo) return false;
+    return !(KingDistance(nTo, child.WhiteKingSquare()) == 1 && !IsAttackedByBlack(child, FileOf(nTo), RankOf(nTo)));
+}
+
+// The terms of a reply by another man: a pawn stepping away from its king, a bishop hanging or
+// shutting in a cornered knight, a knight toward the centre, a rook's and a queen's gain in reach.
+void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                        std::uint8_t ucCaptured, const TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
+    const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
+    const int nBlackKing = node.BlackKingSquare();
+    if (ucMover == BLACK_PAWN) {
+        if (KingDistance(nFrom, nBlackKing) == 1 && KingDistance(nTo, nBlackKing) > 1 &&
+            !IsAttackedByWhite(child, FileOf(nFrom), RankOf(nFrom))) {
+            if (!ctx.bLight && WhiteMaterial(child) < BlackMaterial(child) && ctx.nNodeFlights > 2) {
+                nFine -= 1;
+            } else {
+                nPrimary -= 1;
+                if (!BlackKingHasFlightSquare(node, FileOf(nBlackKing), RankOf(nBlackKing))) nPrimary -= 1;
+            }
+        }
+        if ((node.m_shPositionTraits & 0x200) && FileOf(nTo) == RankOf(nTo)) nPrimary -= 1;
+        if (node.m_lastMove.m_to < 64 && node.m_board[node.m_lastMove.m_to] == WHITE_KING && ctx.nWhiteOfficers > 2 &&
+            node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights > 2)
+            nFine += 1;
+        return;
+    }
+    const std::uint8_t ucMan = child.m_board[nTo];
+    const bool bWhiteAttacksTo = IsAttackedByWhite(child, FileOf(nTo), RankOf(nTo));
+    if (ucMan == BLACK_BISHOP) {
+        // An unprotected bishop is left for last.
+        if (!(node.m_shPositionTraits & 0x02) && !ctx.bLight && !GivesDiscoveredCheck(child, nTo) && bWhiteAttacksTo &&
+            !IsAttackedByBlack(child, FileOf(nTo), RankOf(nTo)))
+            nPrimary += 2;
+        if (node.m_shPositionTraits & 0x10) {
+            if (ucCaptured != 0) {
+                nPrimary -= 2;
+            } else if (const std::uint8_t w = FindWhiteManOnDiagonalsXray(child, nTo);
+                       w != 255 && FindWhiteManOnDiagonalsXray(node, nFrom) == 255) {
+                nPrimary -= 1;
+                if (node.m_board[w] == WHITE_PAWN && w + 8 < 64 && node.m_board[w + 8] != EMPTY) nPrimary -= 2;
+            }
+        }
+        // A White knight in a corner: the bishop that takes its two squares shuts it in.
+        struct TCorner {
+            int nKnight, nSquareA, nSquareB;
+        };
+        constexpr TCorner kCorners[4] = {{0, 3, 24}, {7, 4, 31}, {56, 32, 59}, {63, 39, 60}};
+        for (const TCorner& c : kCorners) {
+            if (node.m_board[c.nKnight] != WHITE_KNIGHT) continue;
+            if (nTo == c.nSquareA || nTo == c.nSquareB) nPrimary -= 2;
+            if (nFrom == c.nSquareA || nFrom == c.nSquareB) nPrimary += 2;
+        }
+        return;
+    }
+    if (ucMan == BLACK_KNIGHT) {
+        constexpr int kCentre[8] = {3, 2, 1, 0, 0, 1, 2, 3};
+        const bool bPieceTaken = ucCaptured != 0 && ucCaptured != FIG_PAWN;
+        if (!bPieceTaken && !child.IsWhiteInCheck()) {
+            nFine += std::max(kCentre[RankOf(nTo)], kCentre[FileOf(nTo)]) -
+                     std::max(kCentre[RankOf(nFrom)], kCentre[FileOf(nFrom)]);
+            if (node.m_shPositionTraits & 0x02)
+                nFine -= (KingDistance(nFrom, nBlackKing) - KingDistance(nTo, nBlackKing)) / 2;
+        }
+        return;
+    }
+    // A rook or queen: its gain in reach orders it where White cannot attack it, or where the
+    // light scorer does not weigh the attack (what an attacked rook or queen risks is not rated
+    // here).
+    if (bWhiteAttacksTo && !ctx.bLight && !GivesDiscoveredCheck(child, nTo)) return;
+    if (ucMan == BLACK_ROOK) {
+        if (node.m_shPositionTraits & 0x02) {
+            const int d = std::min(KingDistance(nTo, nBlackKing), 3) - std::min(KingDistance(nFrom, nBlackKing), 3);
+            nPrimary += (d > 0) - (d < 0);
+            return;
+        }
+        const int nWhiteKing = node.WhiteKingSquare();
+        const auto SharesLine = [&](int s) { return FileOf(s) == FileOf(nWhiteKing) || RankOf(s) == RankOf(nWhiteKing); };
+        nFine -= (CountRookLineReach(child, nTo) - CountRookLineReach(node, nFrom)) / 4;
+        nFine += int(SharesLine(nFrom)) - int(SharesLine(nTo)) - 1 + int(!AttacksUndefendedWhitePieceAlongRank(child, nTo));
+        return;
+    }
+    if (ucMan == BLACK_QUEEN && ucCaptured == 0) {
+        const int a = CountDiagonalReach(node, nFrom) + CountRookLineReach(node, nFrom);
+        const int b = CountDiagonalReach(child, nTo) + CountRookLineReach(child, nTo);
+        const int d = a < 4 ? (b - a) / 4 : (b - a) / 6;
+        if (d != 0) {
+            if (b < 11 || a < 11)
+                nPrimary -= d;
+            else
+                nFine -= d;
+        } else if (2 * a < b && a < 5) {
+            nPrimary -= 1;
+        }
+    }
+}
+
 // After a reply, the promotion square of the node's promoting pawn on nPawn is held by exactly one
 // Black man (other than the king, with the pawn's square emptied) that White can take off safely:
 // the promotion still threatens.
@@ -484,6 +617,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
     ctx.bReduced = ctx.bLight || nPlies < kReducedPlies;
     ctx.nWhiteOfficers = WhiteOfficers(node);
     if constexpr (bFull) {
+        if (!ctx.bLight) ctx.nNodeFlights = LiftedBlackKingFlights(node);
         if (node.m_nWhitePawns != 0)
             for (int s = 48; s < 56 && ctx.nWhitePromotionPawn == 255; ++s)
                 if (node.m_board[s] == WHITE_PAWN && PassesWhitePromotionTest(node, s)) ctx.nWhitePromotionPawn = s;
@@ -580,7 +714,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                 // 6. Flights the reply leaves the Black king.
                 ctx.nReplyFlights = 0;
                 if (!ctx.bLight) {
-                    ctx.nReplyFlights = CountBlackKingFlightSquares(child);
+                    ctx.nReplyFlights = LiftedBlackKingFlights(child);
                     ctx.nMostReplyFlights = std::max(ctx.nMostReplyFlights, ctx.nReplyFlights);
                 }
             }
@@ -627,6 +761,10 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             if (ucMover == BLACK_KING) ++ctx.nKingReplies;
             if constexpr (bFull) {
                 ScoreReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
+                if (ucMover == BLACK_KING)
+                    ScoreKingReplyTerms(node, child, listed, ucCaptured, ctx, nPrimary, nFine);
+                else
+                    ScoreManReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
                 ScoreClosingTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
             } else
                 ScoreLightReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);

@@ -23,16 +23,15 @@ namespace {
            (b.m_board[60] == BLACK_KING && (b.m_board[56] == BLACK_ROOK || b.m_board[63] == BLACK_ROOK));
 }
 
-// Flight squares of the Black king counted with the king lifted off its square.
-[[nodiscard]] int LiftedBlackKingFlights(TChessboard& b) noexcept {
+}  // namespace
+
+int LiftedBlackKingFlights(TChessboard& b) noexcept {
     const int nSq = b.BlackKingSquare();
     b.m_board[nSq] = EMPTY;
     const int n = CountBlackKingFlightSquares(b);
     b.m_board[nSq] = BLACK_KING;
     return n;
 }
-
-}  // namespace
 
 bool CheckAssertBlackKingSurrounded(TChessboard& node) {
     TSearchStatePlain& td = ThreadState(node);

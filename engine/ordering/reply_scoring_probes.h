@@ -36,6 +36,10 @@ namespace tarnwick {
 // The same; a rejection leaves SH_ASSERTBLACKKINGSURROUNDED as the thread's doubtful reason.
 [[nodiscard]] bool CheckAssertBlackKingSurroundedWithReason(TChessboard& node);
 
+// Flight squares of the Black king counted with the king lifted off its square (lines through
+// its square count); the board is as it was on return.
+[[nodiscard]] int LiftedBlackKingFlights(TChessboard& b) noexcept;
+
 // The index of nSq among the first (thread's DLFU count) entries of the node's guarded-figure
 // squares, 255 when absent or when the node's Heur lacks SH_DONTLETFIGUREUNBLOCK.
 [[nodiscard]] std::uint8_t FindDLFUIndexForSquare(const TChessboard& node, int nSq) noexcept;

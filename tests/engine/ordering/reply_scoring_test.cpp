@@ -807,6 +807,61 @@ TEST(ReplyScoring, StoppingAPromotionComesFirst) {
     }
 }
 
+// King replies. Each row scores the Black node (16 plies, after White's first move) twice, with a
+// setting changed, and lists the change of each king move's score byte; other moves do not change.
+TEST(ReplyScoring, KingReplyTerms) {
+    struct TKingRow {
+        const char* m_szName;
+        const char* m_szFen;  // White to move; White's first move is made, then Black scores
+        const char* m_szWhiteMove;
+        bool m_bEdgeHeuristic;  // else: search type 2 against 0
+        std::vector<std::pair<const char*, int>> m_aDeltas;
+    };
+    const TKingRow kRows[] = {
+        // Keeping the king within the extended edge: b2-c3 leaves it (edge distances 1, 1 to
+        // 2, 2): fine -4; steps that stay on the extended edge keep their score.
+        {"extended_edge", "8/8/8/8/8/8/1k6/R6K w - - 0 1", "a1a8", true,
+         {{"b2c3", -4}, {"b2c2", 0}, {"b2b3", 0}, {"b2c1", 0}, {"b2b1", 0}}},
+        // From b1 (distances 1, 0) to c2 (2, 1): fine -3; along the first rank nothing.
+        {"extended_edge_from_b1", "8/8/8/8/8/8/7R/1k5K w - - 0 1", "h2h8", true, {{"b1c2", -3}, {"b1c1", 0}, {"b1a2", 0}}},
+        // In the exhaustive pass a king move gaining flights moves up by half the gain: a8 has 3,
+        // b7 8, b8 and a7 5.
+        {"flights_exhaustive", "k7/8/8/8/8/8/7P/7K w - - 0 1", "h2h3", false, {{"a8b7", -2}, {"a8b8", -1}, {"a8a7", -1}}},
+    };
+    const auto Key = [](const char* sz) {
+        return MoveKey(MakeMove((sz[1] - '1') * 8 + sz[0] - 'a', (sz[3] - '1') * 8 + sz[2] - 'a'));
+    };
+    for (const TKingRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        std::map<std::string, int> aScores[2];
+        for (int nOn = 0; nOn < 2; ++nOn) {
+            TRoot root(row.m_szFen, 3);
+            TChessboard& white = *root.m_pNode;
+            TChessboard& child = PrepareChild(white);
+            const char* w = row.m_szWhiteMove;
+            TMove m = MakeMove((w[1] - '1') * 8 + w[0] - 'a', (w[3] - '1') * 8 + w[2] - 'a');
+            ASSERT_TRUE(MakeWhiteMove(child, m));
+            TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+            black = child;
+            black.m_nMoves = 16;
+            black.m_nRootMoves = 17;
+            black.m_ucSearchType = row.m_bEdgeHeuristic || nOn ? 2 : 0;
+            black.Heur = row.m_bEdgeHeuristic && nOn ? SH_KEEPKINGWITHINEXTEDGE : 0;
+            black.HeurParams = ComputeHeurParams(black);
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(black, aList);
+            const int r = ScoreBlackReplies<false, false, false>(black, nCount, aList);
+            ASSERT_GT(r, 2);
+            for (int i = 0; i < r; ++i) aScores[nOn][MoveKey(aList[i])] = aList[i].m_score;
+        }
+        ASSERT_EQ(aScores[0].size(), aScores[1].size());
+        for (const auto& [szMove, nDelta] : row.m_aDeltas) {
+            ASSERT_EQ(aScores[0].count(Key(szMove)), 1u) << szMove;
+            EXPECT_EQ(aScores[1][Key(szMove)] - aScores[0][Key(szMove)], nDelta) << szMove;
+        }
+    }
+}
+
 // The search's answers do not depend on the scorers: key sets with them on and off, the model
 // and the light orderings, on the small peer problems.
 TEST(ReplyScoring, SearchAnswersAreTheSameWithTheScorersOnAndOff) {
