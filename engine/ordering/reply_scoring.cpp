@@ -9,6 +9,7 @@
 #include "core/mate_tests.h"
 #include "core/safe_moves.h"
 #include "core/heuristic_hooks.h"
+#include "core/king_zone.h"
 #include "core/make_move.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
@@ -174,6 +175,75 @@ struct TScoringContext {
     int nWhitePromotionPawn = 255;  // the node's first seventh-rank White pawn that promotes safely
     int nNodeFlights = 0;           // of the node, king lifted (full scorer, not light)
 };
+
+// Edge distance of a file or rank: 0 on the edge, 3 in the middle.
+[[nodiscard]] constexpr int EdgeDistance(int n) noexcept { return n < 4 ? n : 7 - n; }
+
+// The edge heuristics on a king reply: with SH_KEEPKINGONTHEEDGE a step off the edge, with
+// SH_KEEPKINGWITHINEXTEDGE alone a step farther from the edge, goes back (a negative change of
+// the fine score, or of the light scorer's base).
+[[nodiscard]] int EdgeHeuristicKingTerm(const TChessboard& node, const TChessboard& child, int nFrom, int nTo) noexcept {
+    if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE))) return 0;
+    const int a = EdgeDistance(FileOf(nFrom)), b = EdgeDistance(RankOf(nFrom));
+    const int c = EdgeDistance(FileOf(nTo)), d = EdgeDistance(RankOf(nTo));
+    if (!(node.Heur & SH_KEEPKINGONTHEEDGE)) return std::min(a, b) < std::min(c, d) ? -(a + b + 2) : 0;
+    return child.BlackKingEdgeDistance() != 0 ? -(a + b + 4) : 0;
+}
+
+// A bishop's line terms (a change of the primary score or the light scorer's value): with traits
+// 0x10 a capture, or a quiet move bringing a White man onto the bishop's diagonals, comes first;
+// the bishop that takes the two squares of a cornered White knight comes first, one that leaves
+// them goes back.
+[[nodiscard]] int BishopLineTerms(const TChessboard& node, const TChessboard& child, int nFrom, int nTo,
+                                  std::uint8_t ucCaptured) noexcept {
+    int n = 0;
+    if (node.m_shPositionTraits & 0x10) {
+        if (ucCaptured != 0) {
+            n -= 2;
+        } else if (const std::uint8_t w = FindWhiteManOnDiagonalsXray(child, nTo);
+                   w != 255 && FindWhiteManOnDiagonalsXray(node, nFrom) == 255) {
+            n -= 1;
+            if (node.m_board[w] == WHITE_PAWN && w + 8 < 64 && node.m_board[w + 8] != EMPTY) n -= 2;
+        }
+    }
+    struct TCorner {
+        int nKnight, nSquareA, nSquareB;
+    };
+    constexpr TCorner kCorners[4] = {{0, 3, 24}, {7, 4, 31}, {56, 32, 59}, {63, 39, 60}};
+    for (const TCorner& c : kCorners) {
+        if (node.m_board[c.nKnight] != WHITE_KNIGHT) continue;
+        if (nTo == c.nSquareA || nTo == c.nSquareB) n -= 2;
+        if (nFrom == c.nSquareA || nFrom == c.nSquareB) n += 2;
+    }
+    return n;
+}
+
+// A pawn stepping away from beside its king onto a square farther from it, leaving its old
+// square safe from White: a flight opens.
+[[nodiscard]] bool PawnFreesKingSquare(const TChessboard& node, const TChessboard& child, int nFrom, int nTo) noexcept {
+    const int nKing = node.BlackKingSquare();
+    return KingDistance(nFrom, nKing) == 1 && KingDistance(nTo, nKing) > 1 &&
+           !IsAttackedByWhite(child, FileOf(nFrom), RankOf(nFrom));
+}
+
+// What that flight is worth: 1, or 2 when the king had no flight before.
+[[nodiscard]] int PawnFreedSquareWeight(TChessboard& node) noexcept {
+    const int nKing = node.BlackKingSquare();
+    return BlackKingHasFlightSquare(node, FileOf(nKing), RankOf(nKing)) ? 1 : 2;
+}
+
+// A pawn landing on the long diagonal a1-h8 while the traits mark it (1, else 0).
+[[nodiscard]] int PawnOnLongDiagonalTerm(const TChessboard& node, int nTo) noexcept {
+    return (node.m_shPositionTraits & 0x200) && FileOf(nTo) == RankOf(nTo) ? 1 : 0;
+}
+
+// After a White king move with three or more officers on each side a pawn reply goes back (1).
+[[nodiscard]] int AfterWhiteKingMoveTerm(const TChessboard& node, int nWhiteOfficers) noexcept {
+    return node.m_lastMove.m_to < 64 && node.m_board[node.m_lastMove.m_to] == WHITE_KING && nWhiteOfficers > 2 &&
+                   node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights > 2
+               ? 1
+               : 0;
+}
 
 // The terms of the active special heuristics (Heur not 0): keeping every man near a surrounded
 // king, the shuttling piece of the sea-snake pattern, and the pawn moves a sweeping White rook
@@ -360,23 +430,12 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
            b.m_nBlackBishops + b.m_nWhiteKnights + b.m_nBlackKnights + b.m_nWhitePawns + b.m_nBlackPawns;
 }
 
-// Edge distance of a file or rank: 0 on the edge, 3 in the middle.
-[[nodiscard]] constexpr int EdgeDistance(int n) noexcept { return n < 4 ? n : 7 - n; }
-
 // The terms of a king reply: the edge heuristics keep the king where it stands, a surrounded king
 // that gains flights comes first, and in the exhaustive pass a king gaining flights moves up.
 void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,
                          const TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
     const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
-    if (node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) {
-        const int a = EdgeDistance(FileOf(nFrom)), b = EdgeDistance(RankOf(nFrom));
-        const int c = EdgeDistance(FileOf(nTo)), d = EdgeDistance(RankOf(nTo));
-        if (!(node.Heur & SH_KEEPKINGONTHEEDGE)) {
-            if (std::min(a, b) < std::min(c, d)) nFine -= a + b + 2;
-        } else if (child.BlackKingEdgeDistance() != 0) {
-            nFine -= a + b + 4;
-        }
-    }
+    nFine += EdgeHeuristicKingTerm(node, child, nFrom, nTo);
     if ((node.Heur & SH_ASSERTBLACKKINGSURROUNDED) && !ctx.bLight &&
         (ctx.nReplyFlights >= ctx.nNodeFlights || (ucCaptured == 0 && !child.IsWhiteInCheck())))
         nFine += 2 * (ctx.nNodeFlights - ctx.nReplyFlights);
@@ -406,19 +465,14 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
     const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
     const int nBlackKing = node.BlackKingSquare();
     if (ucMover == BLACK_PAWN) {
-        if (KingDistance(nFrom, nBlackKing) == 1 && KingDistance(nTo, nBlackKing) > 1 &&
-            !IsAttackedByWhite(child, FileOf(nFrom), RankOf(nFrom))) {
-            if (!ctx.bLight && WhiteMaterial(child) < BlackMaterial(child) && ctx.nNodeFlights > 2) {
+        if (PawnFreesKingSquare(node, child, nFrom, nTo)) {
+            if (!ctx.bLight && WhiteMaterial(child) < BlackMaterial(child) && ctx.nNodeFlights > 2)
                 nFine -= 1;
-            } else {
-                nPrimary -= 1;
-                if (!BlackKingHasFlightSquare(node, FileOf(nBlackKing), RankOf(nBlackKing))) nPrimary -= 1;
-            }
+            else
+                nPrimary -= PawnFreedSquareWeight(node);
         }
-        if ((node.m_shPositionTraits & 0x200) && FileOf(nTo) == RankOf(nTo)) nPrimary -= 1;
-        if (node.m_lastMove.m_to < 64 && node.m_board[node.m_lastMove.m_to] == WHITE_KING && ctx.nWhiteOfficers > 2 &&
-            node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights > 2)
-            nFine += 1;
+        nPrimary -= PawnOnLongDiagonalTerm(node, nTo);
+        nFine += AfterWhiteKingMoveTerm(node, ctx.nWhiteOfficers);
         return;
     }
     const std::uint8_t ucMan = child.m_board[nTo];
@@ -428,25 +482,7 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
         if (!(node.m_shPositionTraits & 0x02) && !ctx.bLight && !GivesDiscoveredCheck(child, nTo) && bWhiteAttacksTo &&
             !IsAttackedByBlack(child, FileOf(nTo), RankOf(nTo)))
             nPrimary += 2;
-        if (node.m_shPositionTraits & 0x10) {
-            if (ucCaptured != 0) {
-                nPrimary -= 2;
-            } else if (const std::uint8_t w = FindWhiteManOnDiagonalsXray(child, nTo);
-                       w != 255 && FindWhiteManOnDiagonalsXray(node, nFrom) == 255) {
-                nPrimary -= 1;
-                if (node.m_board[w] == WHITE_PAWN && w + 8 < 64 && node.m_board[w + 8] != EMPTY) nPrimary -= 2;
-            }
-        }
-        // A White knight in a corner: the bishop that takes its two squares shuts it in.
-        struct TCorner {
-            int nKnight, nSquareA, nSquareB;
-        };
-        constexpr TCorner kCorners[4] = {{0, 3, 24}, {7, 4, 31}, {56, 32, 59}, {63, 39, 60}};
-        for (const TCorner& c : kCorners) {
-            if (node.m_board[c.nKnight] != WHITE_KNIGHT) continue;
-            if (nTo == c.nSquareA || nTo == c.nSquareB) nPrimary -= 2;
-            if (nFrom == c.nSquareA || nFrom == c.nSquareB) nPrimary += 2;
-        }
+        nPrimary += BishopLineTerms(node, child, nFrom, nTo, ucCaptured);
         return;
     }
     if (ucMan == BLACK_KNIGHT) {
@@ -554,9 +590,50 @@ void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply
     }
 }
 
+// The light scorer's terms after its join point: a man stepping beside its own king, a
+// promotion, then by the man that moved (the king's edge heuristics, a pawn freeing a flight,
+// a bishop's lines). nValue counts four times nBase.
+void ScoreLightManTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                        std::uint8_t ucCaptured, const TScoringContext& ctx, int& nValue, int& nBase) noexcept {
+    const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
+    const int nKing = node.BlackKingSquare();
+    if (ucMover != BLACK_KING && KingDistance(nTo, nKing) == 1 && KingDistance(nFrom, nKing) >= 2 &&
+        node.m_board[nTo] == EMPTY)
+        nBase += 1;
+    if (const std::uint8_t k = reply.PromotionKind(); k != 0) {
+        nBase -= 2;
+        if (k == FIG_QUEEN) {
+            nValue -= (node.m_shPositionTraits & 0x02) || ctx.nWhiteOfficers <= 1 ? 6 : 4;
+            if (node.m_nMoves >= 19) nBase -= 2;
+            if (node.Heur & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE))
+                nValue -= ctx.nWhiteOfficers <= 2 ? 3 : 1;
+            if (node.Heur & SH_SAVEQUEENROOK) nValue -= 7;
+        } else {
+            nValue -= SmallValue(node, k);
+            if (node.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) nBase -= 2;
+        }
+        if (child.IsWhiteInCheck() && node.m_nMoves >= 13 && CountWhiteKingFreeNeighbours(child) <= 2) nBase -= 2;
+    }
+    switch (ucMover) {
+    case BLACK_KING:
+        nBase += EdgeHeuristicKingTerm(node, child, nFrom, nTo);
+        break;
+    case BLACK_PAWN:
+        if (PawnFreesKingSquare(node, child, nFrom, nTo)) nValue -= PawnFreedSquareWeight(node);
+        nValue -= PawnOnLongDiagonalTerm(node, nTo);
+        nBase += AfterWhiteKingMoveTerm(node, ctx.nWhiteOfficers);
+        break;
+    case BLACK_BISHOP:
+        nValue += BishopLineTerms(node, child, nFrom, nTo, ucCaptured);
+        break;
+    default:
+        break;
+    }
+}
+
 // The cheaper terms of the light scorer: a check, a man leaving from under its own pawn on the
 // first rank, and captures by the weight of the man taken. nValue counts four times nSide.
-void ScoreLightReplyTerms(const TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
                           std::uint8_t ucCaptured, const TScoringContext& ctx, int& nValue, int& nSide) noexcept {
     const int nTo = reply.m_to, nFrom = reply.m_from;
     if (child.IsWhiteInCheck()) {
@@ -586,6 +663,7 @@ void ScoreLightReplyTerms(const TChessboard& node, TChessboard& child, const TMo
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
         !(RankOf(nTo) == 0 && node.m_board[nTo + 8] == BLACK_PAWN))
         nSide -= 7;
+    ScoreLightManTerms(node, child, reply, ucMover, ucCaptured, ctx, nValue, nSide);
     if (ucCaptured == 0) return;
     const int w = SmallValue(node, ucCaptured);
     nValue -= w;

@@ -808,7 +808,8 @@ TEST(ReplyScoring, StoppingAPromotionComesFirst) {
 }
 
 // King replies. Each row scores the Black node (16 plies, after White's first move) twice, with a
-// setting changed, and lists the change of each king move's score byte; other moves do not change.
+// setting changed, and lists the change of each king move's score byte; the edge rows hold for the
+// full and the light scorer alike.
 TEST(ReplyScoring, KingReplyTerms) {
     struct TKingRow {
         const char* m_szName;
@@ -831,8 +832,11 @@ TEST(ReplyScoring, KingReplyTerms) {
     const auto Key = [](const char* sz) {
         return MoveKey(MakeMove((sz[1] - '1') * 8 + sz[0] - 'a', (sz[3] - '1') * 8 + sz[2] - 'a'));
     };
-    for (const TKingRow& row : kRows) {
-        SCOPED_TRACE(row.m_szName);
+    for (const TKingRow& row : kRows)
+    for (const TScorer fnScore : {TScorer(&ScoreBlackReplies<false, false, false>), TScorer(&ScoreBlackRepliesLight<false, false>)}) {
+        // The light scorer has the edge heuristics' terms too, not the exhaustive pass's flights.
+        if (!row.m_bEdgeHeuristic && fnScore != TScorer(&ScoreBlackReplies<false, false, false>)) continue;
+        SCOPED_TRACE(std::string(row.m_szName) + (fnScore == TScorer(&ScoreBlackReplies<false, false, false>) ? " full" : " light"));
         std::map<std::string, int> aScores[2];
         for (int nOn = 0; nOn < 2; ++nOn) {
             TRoot root(row.m_szFen, 3);
@@ -850,7 +854,7 @@ TEST(ReplyScoring, KingReplyTerms) {
             black.HeurParams = ComputeHeurParams(black);
             TMove aList[kMoveListCapacity + 8];
             const int nCount = GenerateAllBlackReplies(black, aList);
-            const int r = ScoreBlackReplies<false, false, false>(black, nCount, aList);
+            const int r = fnScore(black, nCount, aList);
             ASSERT_GT(r, 2);
             for (int i = 0; i < r; ++i) aScores[nOn][MoveKey(aList[i])] = aList[i].m_score;
         }
