@@ -12,9 +12,6 @@ namespace tarnwick {
 namespace {
 
 [[nodiscard]] bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-[[nodiscard]] int Distance(int a, int b) noexcept {
-    return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
-}
 
 struct TStep {
     int df, dr;
@@ -74,7 +71,7 @@ int CountRays(const TChessboard& b, int nSq, const TStep* pSteps) noexcept {
 
 bool BlackManCanCaptureWhiteMan(const TChessboard& b, int nSq) noexcept {
     const int nKing = b.BlackKingSquare();
-    return WalkBlackAttacks(b, nSq, [&](int s) { return IsWhiteMan(b.m_board[s]) && Distance(s, nKing) <= 2; });
+    return WalkBlackAttacks(b, nSq, [&](int s) { return IsWhiteMan(b.m_board[s]) && KingDistance(s, nKing) <= 2; });
 }
 
 bool BlackManAttacksWhitePiece(const TChessboard& b, int nSq) noexcept {
@@ -139,7 +136,7 @@ bool WhiteQueenHasSafeLineMove(TChessboard& b, int nSq) noexcept {
                 const bool bTaken = FindBlackAttackerNoKing(b, x, y, &ucEntry);
                 b.m_board[nSq] = ucQueen;
                 if (!bTaken) {
-                    if (Distance(y * 8 + x, b.BlackKingSquare()) > 1) return true;
+                    if (KingDistance(y * 8 + x, b.BlackKingSquare()) > 1) return true;
                     std::uint8_t aList[kAttackerListCapacity];
                     if (ListWhiteAttackersXray(b, x, y, aList) > 1) return true;
                 }

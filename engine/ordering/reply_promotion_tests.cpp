@@ -11,10 +11,6 @@ namespace tarnwick {
 
 namespace {
 
-[[nodiscard]] int Distance(int a, int b) noexcept {
-    return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
-}
-
 // The pawn on nSq may step to nTarget without exposing its king: it is not pinned, or the pin
 // line runs through both squares (its king, the pawn and the target on one line).
 [[nodiscard]] bool PinAllowsStep(const TChessboard& b, int nSq, int nTarget) noexcept {
@@ -29,7 +25,7 @@ namespace {
 // Black cannot take a White man arriving on nTarget (the pawn already lifted).
 [[nodiscard]] bool BlackCannotTakeOn(const TChessboard& b, int nTarget) noexcept {
     const int f = FileOf(nTarget), r = RankOf(nTarget);
-    if (Distance(nTarget, b.BlackKingSquare()) == 1 && !IsAttackedByWhite(b, f, r)) return false;
+    if (KingDistance(nTarget, b.BlackKingSquare()) == 1 && !IsAttackedByWhite(b, f, r)) return false;
     std::uint8_t ucEntry = 0;
     return !FindBlackAttackerNoKing(b, f, r, &ucEntry);
 }

@@ -12,10 +12,13 @@
 #include "core/king_zone.h"
 #include "core/make_move.h"
 #include "core/position_tests.h"
+#include "core/promotion_threat.h"
+#include "core/pins.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/reply_attack_reach.h"
 #include "engine/ordering/reply_promotion_tests.h"
+#include "engine/ordering/reply_queen_attack.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
@@ -25,6 +28,8 @@
 #include "engine/search/heur_params.h"
 #include "engine/search/moves_logger.h"
 #include "engine/search/node_mobility.h"
+#include "engine/search/node_safe_moves.h"
+#include "engine/search/node_scoring.h"
 #include "engine/search/node_white_men.h"
 #include "engine/search/register_access.h"
 #include "engine/search/reply_scorer_hooks.h"
@@ -58,10 +63,6 @@ constexpr std::uint16_t kNoRepetitionBound = 599;
         return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nBlackQueens + b.m_nBlackRooks == 0 ? 3 : 2;
     default: return 0;
     }
-}
-
-[[nodiscard]] int KingDistance(int a, int b) noexcept {
-    return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
 }
 
 // Puts back, on every return of a scorer, what it changed on entry: the thread's nesting
@@ -406,23 +407,6 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
         }
         if (child.IsWhiteInCheck() && node.m_nMoves > 12) nFine -= 2;
     }
-}
-
-// White can take a man on s of the position after a reply: the White king next to s on a square
-// Black does not guard once the king has left its own, or another White man attacking s. While
-// White is in check from another square (or twice) only the king may take.
-[[nodiscard]] bool CanWhiteTakeOnSquare(TChessboard& child, int s) noexcept {
-    const int nKing = child.WhiteKingSquare();
-    auto KingTakes = [&] {
-        if (KingDistance(s, nKing) != 1) return false;
-        child.m_board[nKing] = EMPTY;
-        const bool bGuarded = IsAttackedByBlack(child, FileOf(s), RankOf(s));
-        child.m_board[nKing] = WHITE_KING;
-        return !bGuarded;
-    };
-    if (child.IsWhiteInCheck() && child.m_cWhiteKingCheck != s) return KingTakes();
-    std::uint8_t ucEntry = 0;
-    return FindWhiteAttackerNoKing(child, FileOf(s), RankOf(s), &ucEntry) || KingTakes();
 }
 
 [[nodiscard]] int MenBesidesKings(const TChessboard& b) noexcept {
@@ -843,6 +827,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                     ScoreKingReplyTerms(node, child, listed, ucCaptured, ctx, nPrimary, nFine);
                 else
                     ScoreManReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
+                ScoreQueenAttackTerms(node, child, listed, ucCaptured, ctx.bLight, nPrimary, nFine);
                 ScoreClosingTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
             } else
                 ScoreLightReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
