@@ -7,6 +7,9 @@
 
 #include "engine/ordering/reply_attack_reach.h"
 #include "engine/ordering/reply_promotion_tests.h"
+#include "engine/ordering/reply_queen_attack.h"
+#include "core/make_move.h"
+#include "engine/search/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {
@@ -175,6 +178,58 @@ TEST(ReplyPromotionTests, SeventhRankPawns) {
         EXPECT_EQ(HasWhitePromotionPawn(b), row.m_bPasses) << row.m_szName;
         EXPECT_EQ(HasWhitePromotionWithCheck(b), row.m_bChecks) << row.m_szName;
         EXPECT_EQ(std::memcmp(aBefore, b.m_board, 64), 0) << row.m_szName;
+    }
+}
+
+// Attacks on White's only queen, as the change of the two scores of one reply. Each position has
+// White to move; White's first move is made and then Black's reply.
+TEST(ReplyQueenAttack, Terms) {
+    struct TQueenRow {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szWhite;
+        const char* m_szReply;
+        std::uint16_t m_usTraits;
+        bool m_bLight;
+        int m_nPrimary, m_nFine;
+    };
+    const TQueenRow kRows[] = {
+        // Re5-h5 attacks the queen on h2 along the open file; g6 defends h5, no cheaper White man
+        // can take the rook, a White rook keeps the fall-back test quiet.
+        {"rook_attack", "k7/8/6p1/4r3/8/8/7Q/KR6 w - - 0 1", "b1c1", "e5h5", 0, false, 0, -2},
+        {"rook_attack_edge_traits", "k7/8/6p1/4r3/8/8/7Q/KR6 w - - 0 1", "b1c1", "e5h5", 0x02, false, 0, -4},
+        {"rook_attack_light", "k7/8/6p1/4r3/8/8/7Q/KR6 w - - 0 1", "b1c1", "e5h5", 0, true, 0, -2},
+        // The rook on h5 is not defended: the queen takes it.
+        {"undefended", "k7/8/8/4r3/8/8/7Q/KR6 w - - 0 1", "b1c1", "e5h5", 0, false, 0, 0},
+        // A White pawn takes the rook more cheaply.
+        {"cheaper_taker", "k7/8/6p1/4r3/6P1/8/7Q/KR6 w - - 0 1", "b1c1", "e5h5", 0, false, 0, 0},
+        // The knight on f3 attacked the queen before: a quiet second attack adds nothing.
+        {"exposed_before", "k7/8/6p1/4r3/8/5n2/7Q/KR6 w - - 0 1", "b1c1", "e5h5", 0, false, 0, 0},
+        // A knight White cannot take (f2 is guarded by the f8 rook) attacks the queen, which her
+        // own men shut in: with no White rook and no safe line move she is in danger, -7 more.
+        {"knight_no_fall_back", "k4r2/8/8/8/8/3n4/P5PP/6KQ w - - 0 1", "a2a3", "d3f2", 0, false, -7, -2},
+        // The same knight jump without the rook's guard: the king takes it.
+        {"knight_taken", "k7/8/8/8/8/3n4/P5PP/6KQ w - - 0 1", "a2a3", "d3f2", 0, false, 0, 0},
+        // A reply by the queen or the king is no direct attack.
+        {"king_move", "k7/8/6p1/4r3/8/8/7Q/KR6 w - - 0 1", "b1c1", "a8b8", 0, false, 0, 0},
+    };
+    for (const TQueenRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TFenRoot root(row.m_szFen, 3);
+        root.StartSearch(2);
+        TChessboard& white = *root.m_pNode;
+        TChessboard& node = PrepareChild(white);
+        TMove w = MakeMove(Sq(row.m_szWhite), Sq(row.m_szWhite + 2));
+        ASSERT_TRUE(MakeWhiteMove(node, w));
+        node.m_shPositionTraits = row.m_usTraits;
+        TChessboard& child = PrepareChild(node);
+        TMove reply = MakeMove(Sq(row.m_szReply), Sq(row.m_szReply + 2));
+        const std::uint8_t ucCaptured = std::uint8_t(node.m_board[reply.m_to] & FIG_KIND_MASK);
+        ASSERT_EQ(MakeBlackMove(child, reply, 0), MAKE_DONE);
+        int nPrimary = 0, nFine = 0;
+        ScoreQueenAttackTerms(node, child, reply, ucCaptured, row.m_bLight, nPrimary, nFine);
+        EXPECT_EQ(nPrimary, row.m_nPrimary);
+        EXPECT_EQ(nFine, row.m_nFine);
     }
 }
 
