@@ -4,6 +4,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/board_queries.h"
 #include "core/check_tests.h"
 #include "core/evasions.h"
 #include "core/mate_tests.h"
@@ -17,6 +18,7 @@
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/reply_attack_reach.h"
+#include "engine/ordering/reply_hanging_pieces.h"
 #include "engine/ordering/reply_promotion_tests.h"
 #include "engine/ordering/reply_queen_attack.h"
 #include "engine/ordering/reply_scoring_lists.h"
@@ -175,6 +177,7 @@ struct TScoringContext {
     int nReplyFlights = 0;  // of the reply being scored (full scorer, not light)
     int nWhitePromotionPawn = 255;  // the node's first seventh-rank White pawn that promotes safely
     int nNodeFlights = 0;           // of the node, king lifted (full scorer, not light)
+    int nEnPrisePiece = 255;        // a Black officer White wins in the node (full, not reduced)
 };
 
 // Edge distance of a file or rank: 0 on the edge, 3 in the middle.
@@ -511,6 +514,43 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
     }
 }
 
+// An officer's reply and the officers White wins: an en-prise officer that steps to safety
+// without uncovering another piece comes first by its value; a reply that rescues another en-prise
+// officer (by defending it) too.
+void ScoreEnPriseOfficerTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                              const TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
+    if (ucMover != BLACK_BISHOP && ucMover != BLACK_ROOK && ucMover != BLACK_QUEEN && ucMover != BLACK_KNIGHT) return;
+    const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
+    const bool bWasEnPrise = IsBlackManEnPrise(node, nFrom);
+    if (child.IsWhiteInCheck() && child.m_cWhiteKingCheck != nTo) return;  // a discovered check
+    const int a = ctx.nEnPrisePiece;
+    bool bEscape;
+    if (a == 255 || a == nFrom) {
+        if (!bWasEnPrise) return;
+        bEscape = true;
+    } else {
+        bEscape = bWasEnPrise && PieceValueTable[ucMover & FIG_KIND_MASK] >= PieceValueTable[node.m_board[a] & FIG_KIND_MASK];
+    }
+    if (bEscape) {
+        if (ctx.bSecondPass || (node.Heur & SH_ASSERTBLACKKINGSURROUNDED)) return;
+        if (!IsBlackManEnPrise(child, nTo) && FindBlackPieceExposedByLastMove(child) == 255)
+            nFine -= SmallValue(child, ucMover);
+        return;
+    }
+    // Another officer, en prise in the node: saved when White no longer wins it.
+    if (child.m_board[a] == EMPTY || IsBlackManEnPrise(child, a)) return;
+    std::uint8_t ucEntry = 0;
+    const int d = !IsSquareAttackedByWhitePawn(child, FileOf(a), RankOf(a)) &&
+                          FindBlackAttackerNoKing(child, FileOf(a), RankOf(a), &ucEntry)
+                      ? 1
+                      : 0;
+    const int nChange = d - SmallValue(child, child.m_board[a]);
+    if (node.Heur & SH_ASSERTBLACKKINGSURROUNDED)
+        nPrimary += nChange;
+    else
+        nFine += nChange;
+}
+
 // After a reply, the promotion square of the node's promoting pawn on nPawn is held by exactly one
 // Black man (other than the king, with the pawn's square emptied) that White can take off safely:
 // the promotion still threatens.
@@ -680,6 +720,9 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
     ctx.nWhiteOfficers = WhiteOfficers(node);
     if constexpr (bFull) {
         if (!ctx.bLight) ctx.nNodeFlights = LiftedBlackKingFlights(node);
+        if (!ctx.bReduced && ctx.nNodeFlights >= 4 &&
+            node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights > 1)
+            ctx.nEnPrisePiece = FindEnPriseBlackPiece(node);
         if (node.m_nWhitePawns != 0)
             for (int s = 48; s < 56 && ctx.nWhitePromotionPawn == 255; ++s)
                 if (node.m_board[s] == WHITE_PAWN && PassesWhitePromotionTest(node, s)) ctx.nWhitePromotionPawn = s;
@@ -823,6 +866,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             if (ucMover == BLACK_KING) ++ctx.nKingReplies;
             if constexpr (bFull) {
                 ScoreReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
+                if (!ctx.bLight) ScoreEnPriseOfficerTerms(node, child, listed, ucMover, ctx, nPrimary, nFine);
                 if (ucMover == BLACK_KING)
                     ScoreKingReplyTerms(node, child, listed, ucCaptured, ctx, nPrimary, nFine);
                 else

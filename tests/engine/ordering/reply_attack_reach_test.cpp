@@ -8,6 +8,8 @@
 #include "engine/ordering/reply_attack_reach.h"
 #include "engine/ordering/reply_promotion_tests.h"
 #include "engine/ordering/reply_queen_attack.h"
+#include "engine/ordering/reply_hanging_pieces.h"
+#include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/support/fen_root.h"
@@ -230,6 +232,57 @@ TEST(ReplyQueenAttack, Terms) {
         ScoreQueenAttackTerms(node, child, reply, ucCaptured, row.m_bLight, nPrimary, nFine);
         EXPECT_EQ(nPrimary, row.m_nPrimary);
         EXPECT_EQ(nFine, row.m_nFine);
+    }
+}
+
+// Black pieces a reply leaves to be won through the square it vacated, and officers won where they
+// stand. Each row: White's first move, Black's reply, then the position after it.
+TEST(ReplyHangingPieces, DiscoveredAndEnPrise) {
+    struct THangRow {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szWhite;
+        const char* m_szReply;
+        bool m_bSweepingRook;
+        const char* m_szTarget;  // the piece listed through the vacated square (null: none)
+        const char* m_szEnPrise;  // FindEnPriseBlackPiece (null: none)
+    };
+    const THangRow kRows[] = {
+        // Be4-d5 opens the e-file: the rook on e1 wins the queen on e7.
+        {"bishop_uncovers_queen", "7k/4q3/8/8/4b3/8/7K/4R3 w - - 0 1", "h2g1", "e4d5", false, "e7", "e7"},
+        // Defended by the a7 rook she is still won by the cheaper rook.
+        {"queen_defended", "7k/r3q3/8/8/4b3/8/7K/4R3 w - - 0 1", "h2g1", "e4d5", false, "e7", "e7"},
+        // Rc3-c8 opens the long diagonal onto the e5 knight: the king beside it defends it ...
+        {"knight_beside_king", "8/8/5k2/4n3/8/2r5/8/B3K3 w - - 0 1", "e1e2", "c3c8", false, nullptr, nullptr},
+        // ... two squares away it does not.
+        {"knight_king_away", "8/6k1/8/4n3/8/2r5/8/B3K3 w - - 0 1", "e1e2", "c3c8", false, "e5", "e5"},
+        // With the sweeping-rook heuristic only a White rook's line counts; without it the queen wins
+        // the undefended queen.
+        {"queen_line_sweeping", "7k/4q3/8/8/4b3/8/7K/4Q3 w - - 0 1", "h2g1", "e4d5", true, nullptr, nullptr},
+        {"queen_line", "7k/4q3/8/8/4b3/8/7K/4Q3 w - - 0 1", "h2g1", "e4d5", false, "e7", "e7"},
+    };
+    for (const THangRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TFenRoot root(row.m_szFen, 3);
+        root.StartSearch(2);
+        TChessboard& white = *root.m_pNode;
+        TChessboard& node = PrepareChild(white);
+        TMove w = MakeMove(Sq(row.m_szWhite), Sq(row.m_szWhite + 2));
+        ASSERT_TRUE(MakeWhiteMove(node, w));
+        TChessboard& child = PrepareChild(node);
+        TMove reply = MakeMove(Sq(row.m_szReply), Sq(row.m_szReply + 2));
+        ASSERT_EQ(MakeBlackMove(child, reply, 0), MAKE_DONE);
+        if (row.m_bSweepingRook) child.Heur = SH_SWEEPINGWHITEROOK;
+        std::uint8_t aTargets[16], aAttackers[16];
+        const int n = CollectForVacatedSquares(child, aTargets, aAttackers);
+        if (row.m_szTarget) {
+            ASSERT_EQ(n, 1);
+            EXPECT_EQ(aTargets[0], Sq(row.m_szTarget));
+            EXPECT_EQ(FindBlackPieceExposedByLastMove(child), row.m_bSweepingRook ? 255 : Sq(row.m_szTarget));
+        } else {
+            EXPECT_EQ(n, 0);
+        }
+        EXPECT_EQ(FindEnPriseBlackPiece(child), row.m_szEnPrise ? Sq(row.m_szEnPrise) : 255);
     }
 }
 
