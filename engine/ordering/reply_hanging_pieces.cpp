@@ -1,9 +1,11 @@
 #include "engine/ordering/reply_hanging_pieces.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/board_queries.h"
 #include "core/heuristic_flags.h"
 #include "core/pins.h"
 #include "engine/search/node_checks.h"
@@ -121,6 +123,56 @@ int CollectForVacatedSquares(TChessboard& b, std::uint8_t* pTargets, std::uint8_
         b.m_pParent->m_board[nTo] == EMPTY && nTo + 8 < 64)
         n += ListDiscoveredAttacksThroughSquare(b, nTo + 8, pTargets + n, pAttackers + n);
     return n;
+}
+
+int RateHangingBlackPiecesAfterReply(TChessboard& b, int nCount, const std::uint8_t* pSquares,
+                                     const std::uint8_t* pFlags, int nExtra) noexcept {
+    const bool bMinorsThree =
+        b.m_nWhiteQueens + b.m_nBlackQueens + b.m_nWhiteRooks + b.m_nBlackRooks + nExtra == 0;
+    const auto Value = [&](std::uint8_t c) {
+        switch (c & FIG_KIND_MASK) {
+        case FIG_PAWN: return 1;
+        case FIG_BISHOP:
+        case FIG_KNIGHT: return bMinorsThree ? 3 : 2;
+        case FIG_ROOK: return 3;
+        case FIG_QUEEN: return 4;
+        case FIG_KING: return 5;
+        default: return 0;
+        }
+    };
+    int nBest = 0, nDefended = 0;
+    const int nOrigin = b.m_lastMove.m_from & 63;
+    const int nKing = b.WhiteKingSquare();
+    for (int i = 0; i < nCount; ++i) {
+        const int s = pSquares[i] & 63;
+        if (s == nOrigin || b.m_board[s] == EMPTY) continue;
+        const int v = Value(b.m_board[s]);
+        const int f = FileOf(s), r = RankOf(s);
+        if (b.IsWhiteInCheck()) {
+            if (KingDistance(s, nKing) != 1) continue;
+            std::uint8_t ucEntry = 0;
+            b.m_board[nKing] = EMPTY;
+            const bool bGuarded = FindBlackAttackerNoKingPinMarked(b, f, r, &ucEntry) ||
+                                  KingDistance(s, b.BlackKingSquare()) == 1;
+            b.m_board[nKing] = WHITE_KING;
+            if (!bGuarded) nBest = std::max(nBest, v);
+        } else if (pFlags[i] != 0) {
+            if (IsSquareAttackedByWhitePawn(b, f, r)) {
+                nBest = std::max(nBest, v);
+            } else if (b.m_board[s] == BLACK_QUEEN) {
+                std::uint8_t aList[kAttackerListCapacity];
+                const int n = ListWhiteAttackersXray(b, f, r, aList);
+                for (int k = 0; k < n; ++k)
+                    if (aList[k] < 64 && ValueOf(b.m_board[aList[k]]) < 6) nBest = std::max(nBest, 5);
+            }
+        } else if (IsAttackedByBlack(b, f, r)) {
+            nDefended = std::max(nDefended, v);
+        } else {
+            nBest = std::max(nBest, v);
+        }
+    }
+    if (nBest == 0) return -nDefended;
+    return nDefended > nBest ? nBest - nDefended : nBest;
 }
 
 }  // namespace tarnwick

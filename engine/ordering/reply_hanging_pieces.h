@@ -37,4 +37,12 @@ int ListDiscoveredAttacksThroughSquare(TChessboard& b, int nVacated, std::uint8_
 // the taken pawn's square (room for 16 entries each).
 int CollectForVacatedSquares(TChessboard& b, std::uint8_t* pTargets, std::uint8_t* pAttackers) noexcept;
 
+// The hanging Black pieces of the node before a reply (squares and flags as FindHangingBlackPieces
+// writes them), rated on the position after it: positive, the most a still hanging piece is worth
+// (B values, a bishop or knight 3 with no queen or rook on the board and nExtra 0); negative,
+// minus the most a piece that is merely defended now is worth, when that is more. Pieces on the
+// reply's from-square, and squares now empty, are left out.
+[[nodiscard]] int RateHangingBlackPiecesAfterReply(TChessboard& b, int nCount, const std::uint8_t* pSquares,
+                                                   const std::uint8_t* pFlags, int nExtra) noexcept;
+
 }  // namespace tarnwick

@@ -178,6 +178,9 @@ struct TScoringContext {
     int nWhitePromotionPawn = 255;  // the node's first seventh-rank White pawn that promotes safely
     int nNodeFlights = 0;           // of the node, king lifted (full scorer, not light)
     int nEnPrisePiece = 255;        // a Black officer White wins in the node (full, not reduced)
+    // The Black officers White can win in the node (more than 33 plies left).
+    std::uint8_t nHanging = 0;
+    std::uint8_t aucHangingSquares[16]{}, aucHangingFlags[16]{};
 };
 
 // Edge distance of a file or rank: 0 on the edge, 3 in the middle.
@@ -588,6 +591,36 @@ void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply
         if (node.Heur & SH_SAVEQUEENROOK) nPrimary -= 7;
         nPrimary -= child.m_nWhiteQueens == 0 ? 2 : 1;
     }
+    // Black pieces left hanging after the reply, or uncovered by it, put it back.
+    if (node.m_nMoves > 33 && !ctx.bLight) {
+        const int h = RateHangingBlackPiecesAfterReply(child, ctx.nHanging, ctx.aucHangingSquares, ctx.aucHangingFlags, 0);
+        nPrimary += h;
+        std::uint8_t aTargets[16], aAttackers[16];
+        const int n = h < 5 ? CollectForVacatedSquares(child, aTargets, aAttackers) : 0;
+        int nMost = 0;
+        for (int i = 0; i < n; ++i) {
+            const int s = aTargets[i];
+            if (std::find(ctx.aucHangingSquares, ctx.aucHangingSquares + ctx.nHanging, std::uint8_t(s)) !=
+                ctx.aucHangingSquares + ctx.nHanging)
+                continue;
+            const int c = SmallValue(node, child.m_board[s]);
+            int u = 0;
+            if (!child.IsWhiteInCheck()) {
+                u = IsAttackedByBlack(child, FileOf(s), RankOf(s)) ? c - 2 : c;
+            } else if (KingDistance(s, node.WhiteKingSquare()) == 1) {
+                std::uint8_t ucEntry = 0;
+                if (!FindBlackAttackerWithSquareEmptied(child, FileOf(s), RankOf(s), &ucEntry, node.WhiteKingSquare()))
+                    u = c;
+            }
+            nMost = std::max(nMost, u);
+        }
+        if (nMost > 0) {
+            if (h < 0)
+                nPrimary += -h < nMost ? nMost - h : nMost;
+            else if (h < nMost)
+                nPrimary += nMost - h;
+        }
+    }
     if (!ctx.bReduced && (node.Heur & SH_FINDFORCEDMATE)) {
         if (!WhiteHasCheckingMove(child)) nPrimary -= 1;
         if (node.m_nMoves > 15) {
@@ -720,6 +753,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
     ctx.nWhiteOfficers = WhiteOfficers(node);
     if constexpr (bFull) {
         if (!ctx.bLight) ctx.nNodeFlights = LiftedBlackKingFlights(node);
+        if (nPlies > 33) ctx.nHanging = FindHangingBlackPieces(node, ctx.aucHangingSquares, ctx.aucHangingFlags);
         if (!ctx.bReduced && ctx.nNodeFlights >= 4 &&
             node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights > 1)
             ctx.nEnPrisePiece = FindEnPriseBlackPiece(node);

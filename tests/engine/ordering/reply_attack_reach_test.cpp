@@ -10,6 +10,7 @@
 #include "engine/ordering/reply_queen_attack.h"
 #include "engine/ordering/reply_hanging_pieces.h"
 #include "core/heuristic_flags.h"
+#include "core/board_queries.h"
 #include "core/make_move.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/support/fen_root.h"
@@ -283,6 +284,45 @@ TEST(ReplyHangingPieces, DiscoveredAndEnPrise) {
             EXPECT_EQ(n, 0);
         }
         EXPECT_EQ(FindEnPriseBlackPiece(child), row.m_szEnPrise ? Sq(row.m_szEnPrise) : 255);
+    }
+}
+
+// The hanging Black pieces of the node re-rated after a reply: still hanging (+ its value), now
+// defended (- its value), moved away (left out).
+TEST(ReplyHangingPieces, RatingAfterTheReply) {
+    struct TRateRow {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szReply;
+        int m_nExpected;
+    };
+    const TRateRow kRows[] = {
+        // The d5 knight, attacked by the d1 rook and undefended, stays so after a king move.
+        {"still_hanging", "7k/4p3/8/3n4/8/8/8/K2R4 w - - 0 1", "h8g8", 2},
+        // e7-e6 defends it: only a defended piece is left, the rating is negative.
+        {"now_defended", "7k/4p3/8/3n4/8/8/8/K2R4 w - - 0 1", "e7e6", -2},
+        // The knight itself moves away.
+        {"moved_away", "7k/4p3/8/3n4/8/8/8/K2R4 w - - 0 1", "d5b6", 0},
+        // Attacked by a pawn it stays hanging though defended; with no queen or rook on the board
+        // a knight counts 3.
+        {"pawn_attack", "7k/8/4p3/3n4/2P5/8/8/K7 w - - 0 1", "h8g8", 3},
+    };
+    for (const TRateRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TFenRoot root(row.m_szFen, 3);
+        root.StartSearch(2);
+        TChessboard& white = *root.m_pNode;
+        TChessboard& node = PrepareChild(white);
+        TMove w = MakeMove(Sq("a1"), Sq("b1"));
+        ASSERT_TRUE(MakeWhiteMove(node, w));
+        std::uint8_t aSquares[16], aFlags[16];
+        const int n = FindHangingBlackPieces(node, aSquares, aFlags);
+        ASSERT_EQ(n, 1);
+        EXPECT_EQ(aSquares[0], Sq("d5"));
+        TChessboard& child = PrepareChild(node);
+        TMove reply = MakeMove(Sq(row.m_szReply), Sq(row.m_szReply + 2));
+        ASSERT_EQ(MakeBlackMove(child, reply, 0), MAKE_DONE);
+        EXPECT_EQ(RateHangingBlackPiecesAfterReply(child, n, aSquares, aFlags, 0), row.m_nExpected);
     }
 }
 
