@@ -639,6 +639,26 @@ void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply
                 nFine -= 14;
         }
     }
+    if (!ctx.bReduced && ScanWhiteKingFiles(child, false) != 0) {
+        // White men beside the White king fall to two Black attackers.
+        const int w = ScanWhiteKingFiles(child, true);
+        if (w == 0)
+            nFine -= 2;
+        else
+            nPrimary -= w == 1 ? 1 : 2;
+    }
+    // A man stepping back beside the king on the edge (or extended edge) it keeps.
+    if (node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) {
+        const int nFrom = reply.m_from & 63;
+        if (KingDistance(nFrom, child.BlackKingSquare()) == 1) {
+            const int e = std::min(EdgeDistance(FileOf(nFrom)), EdgeDistance(RankOf(nFrom)));
+            if (node.Heur & SH_KEEPKINGONTHEEDGE) {
+                if (node.BlackKingEdgeDistance() == 0 && e == 1) nPrimary -= 1;
+            } else if (node.BlackKingEdgeDistance() == 1 && e == 2) {
+                nPrimary -= 1;
+            }
+        }
+    }
     if (node.m_ucSearchType == 2) {
         const std::uint8_t ucKind = ucCaptured & FIG_KIND_MASK;
         if ((ucKind == FIG_ROOK || ucKind == FIG_QUEEN) && child.m_nWhiteQueens + child.m_nWhiteRooks == 0)
