@@ -420,6 +420,53 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
            b.m_nBlackBishops + b.m_nWhiteKnights + b.m_nBlackKnights + b.m_nWhitePawns + b.m_nBlackPawns;
 }
 
+// The weight of where the Black king stands, read with the node's traits: on the edge (8 in a
+// corner, 4 elsewhere; 20 and 12 with the edge-king traits 0x02, 3 and 1 with traits 0x08), off it
+// 1 minus its edge distance.
+[[nodiscard]] int KingEdgeWeight(const TChessboard& b, std::uint16_t usTraits) noexcept {
+    const int e = b.BlackKingEdgeDistance();
+    if (e > 0) return 1 - e;
+    const int k = b.BlackKingSquare();
+    const bool bCorner = (FileOf(k) == 0 || FileOf(k) == 7) && (RankOf(k) == 0 || RankOf(k) == 7);
+    if (usTraits & 0x08) return bCorner ? 3 : 1;
+    if (usTraits & 0x02) return bCorner ? 20 : 12;
+    return bCorner ? 8 : 4;
+}
+
+// The lone-pawn race (traits 0x400, one White pawn, no White queen or rook): the first White
+// pawn's square, else -1.
+[[nodiscard]] int LoneWhitePawnSquare(const TChessboard& node) noexcept {
+    if (!(node.m_shPositionTraits & 0x400) || node.m_nWhitePawns != 1 || node.m_nWhiteQueens + node.m_nWhiteRooks != 0)
+        return -1;
+    for (int s = 8; s < 56; ++s)
+        if (node.m_board[s] == WHITE_PAWN) return s;
+    return -1;
+}
+
+// How far a king square is from the square in front of the lone pawn: king distance plus the
+// file and rank differences.
+[[nodiscard]] int LonePawnDistance(int nSq, int nFront) noexcept {
+    return KingDistance(nSq, nFront) + std::abs(FileOf(nSq) - FileOf(nFront)) + std::abs(RankOf(nSq) - RankOf(nFront));
+}
+
+// The change of a king reply's score by where the king goes (t of the corner measure): away from
+// the edge and the corner first. nCaptureValue: the weight of a man the king took.
+[[nodiscard]] int KingCornerMeasure(const TChessboard& node, const TChessboard& child, int nCaptureValue,
+                                    int& nPrimary) noexcept {
+    const std::uint16_t t = node.m_shPositionTraits;
+    int f = KingEdgeWeight(child, t) - KingEdgeWeight(node, t);
+    if (!(t & 0x08) && (t & 0x02)) {
+        if (f == 0) {
+            if (child.BlackKingEdgeDistance() == 0 && node.m_nWhiteQueens + node.m_nWhiteRooks < 2) nPrimary -= 2;
+        } else {
+            const int q = f / 4;
+            f += 8 * ((q > 0) - (q < 0));
+            if (f > 0 && nCaptureValue >= 2) f = 0;
+        }
+    }
+    return f;
+}
+
 // The terms of a king reply: the edge heuristics keep the king where it stands, a surrounded king
 // that gains flights comes first, and in the exhaustive pass a king gaining flights moves up.
 void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,
@@ -429,6 +476,18 @@ void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& rep
     if ((node.Heur & SH_ASSERTBLACKKINGSURROUNDED) && !ctx.bLight &&
         (ctx.nReplyFlights >= ctx.nNodeFlights || (ucCaptured == 0 && !child.IsWhiteInCheck())))
         nFine += 2 * (ctx.nNodeFlights - ctx.nReplyFlights);
+    if (const int nPawn = LoneWhitePawnSquare(node); nPawn >= 0) {
+        // The race against a lone pawn: toward the square in front of it, or taking it.
+        if (nTo == nPawn)
+            nPrimary -= node.m_nWhiteBishops + node.m_nWhiteKnights < 2 ? 3 : 1;
+        else
+            nFine += LonePawnDistance(nTo, nPawn + 8) - LonePawnDistance(nFrom, nPawn + 8);
+        if (ctx.bReduced) return;
+    } else {
+        const int f = KingCornerMeasure(node, child, ucCaptured ? SmallValue(node, ucCaptured) : 0, nPrimary);
+        const bool bOnEdge = FileOf(nTo) == 0 || FileOf(nTo) == 7 || nTo < 9 || nTo > 54;
+        if (!(node.Heur & SH_ASSERTBLACKKINGSURROUNDED) || f < 0 || bOnEdge) nFine += f;
+    }
     if (ctx.bReduced) return;
     if (node.Heur & SH_SAVEQUEENROOK) {
         if (!HasSafeWhiteCheck(child)) {
@@ -694,6 +753,16 @@ void ScoreLightManTerms(TChessboard& node, TChessboard& child, const TMove& repl
     switch (ucMover) {
     case BLACK_KING:
         nBase += EdgeHeuristicKingTerm(node, child, nFrom, nTo);
+        if (const int nPawn = LoneWhitePawnSquare(node); nPawn >= 0) {
+            if (nTo == nPawn)
+                nValue -= node.m_nWhiteBishops + node.m_nWhiteKnights <= 1 ? 3 : 1;
+            else
+                nBase += LonePawnDistance(nTo, nPawn + 8) - LonePawnDistance(nFrom, nPawn + 8);
+        } else {
+            const int t = KingCornerMeasure(node, child, ucCaptured ? SmallValue(node, ucCaptured) : 0, nValue);
+            const bool bOnEdge = FileOf(nTo) == 0 || FileOf(nTo) == 7 || RankOf(nTo) == 0 || RankOf(nTo) == 7;
+            if (!(node.Heur & SH_ASSERTBLACKKINGSURROUNDED) || t < 0 || bOnEdge) nBase += t;
+        }
         break;
     case BLACK_PAWN:
         if (PawnFreesKingSquare(node, child, nFrom, nTo)) nValue -= PawnFreedSquareWeight(node);

@@ -815,27 +815,31 @@ TEST(ReplyScoring, KingReplyTerms) {
         const char* m_szName;
         const char* m_szFen;  // White to move; White's first move is made, then Black scores
         const char* m_szWhiteMove;
-        bool m_bEdgeHeuristic;  // else: search type 2 against 0
+        int m_nSetting;  // 0: search type 2 against 0; 1: the extended-edge heuristic; 2: traits 0x02
         std::vector<std::pair<const char*, int>> m_aDeltas;
     };
     const TKingRow kRows[] = {
         // Keeping the king within the extended edge: b2-c3 leaves it (edge distances 1, 1 to
         // 2, 2): fine -4; steps that stay on the extended edge keep their score.
-        {"extended_edge", "8/8/8/8/8/8/1k6/R6K w - - 0 1", "a1a8", true,
+        {"extended_edge", "8/8/8/8/8/8/1k6/R6K w - - 0 1", "a1a8", 1,
          {{"b2c3", -4}, {"b2c2", 0}, {"b2b3", 0}, {"b2c1", 0}, {"b2b1", 0}}},
         // From b1 (distances 1, 0) to c2 (2, 1): fine -3; along the first rank nothing.
-        {"extended_edge_from_b1", "8/8/8/8/8/8/7R/1k5K w - - 0 1", "h2h8", true, {{"b1c2", -3}, {"b1c1", 0}, {"b1a2", 0}}},
+        {"extended_edge_from_b1", "8/8/8/8/8/8/7R/1k5K w - - 0 1", "h2h8", 1, {{"b1c2", -3}, {"b1c1", 0}, {"b1a2", 0}}},
         // In the exhaustive pass a king move gaining flights moves up by half the gain: a8 has 3,
         // b7 8, b8 and a7 5.
-        {"flights_exhaustive", "k7/8/8/8/8/8/7P/7K w - - 0 1", "h2h3", false, {{"a8b7", -2}, {"a8b8", -1}, {"a8a7", -1}}},
+        {"flights_exhaustive", "k7/8/8/8/8/8/7P/7K w - - 0 1", "h2h3", 0, {{"a8b7", -2}, {"a8b8", -1}, {"a8a7", -1}}},
+        // Leaving the corner: the weights 8 (corner), 4 (edge) and 0 (off the edge) become 20, 12
+        // and 0 with the edge-king traits, and a change of 4 or more counts 8 more: b8 -8 - 8 = -16
+        // against -4, b7 -20 - 8 = -28 against -8.
+        {"corner_traits", "k7/8/8/8/8/8/7P/7K w - - 0 1", "h2h3", 2, {{"a8b8", -12}, {"a8a7", -12}, {"a8b7", -20}}},
     };
     const auto Key = [](const char* sz) {
         return MoveKey(MakeMove((sz[1] - '1') * 8 + sz[0] - 'a', (sz[3] - '1') * 8 + sz[2] - 'a'));
     };
     for (const TKingRow& row : kRows)
     for (const TScorer fnScore : {TScorer(&ScoreBlackReplies<false, false, false>), TScorer(&ScoreBlackRepliesLight<false, false>)}) {
-        // The light scorer has the edge heuristics' terms too, not the exhaustive pass's flights.
-        if (!row.m_bEdgeHeuristic && fnScore != TScorer(&ScoreBlackReplies<false, false, false>)) continue;
+        // The light scorer has the edge terms too, not the exhaustive pass's flights.
+        if (row.m_nSetting == 0 && fnScore != TScorer(&ScoreBlackReplies<false, false, false>)) continue;
         SCOPED_TRACE(std::string(row.m_szName) + (fnScore == TScorer(&ScoreBlackReplies<false, false, false>) ? " full" : " light"));
         std::map<std::string, int> aScores[2];
         for (int nOn = 0; nOn < 2; ++nOn) {
@@ -849,8 +853,9 @@ TEST(ReplyScoring, KingReplyTerms) {
             black = child;
             black.m_nMoves = 16;
             black.m_nRootMoves = 17;
-            black.m_ucSearchType = row.m_bEdgeHeuristic || nOn ? 2 : 0;
-            black.Heur = row.m_bEdgeHeuristic && nOn ? SH_KEEPKINGWITHINEXTEDGE : 0;
+            black.m_ucSearchType = row.m_nSetting != 0 || nOn ? 2 : 0;
+            black.Heur = row.m_nSetting == 1 && nOn ? SH_KEEPKINGWITHINEXTEDGE : 0;
+            black.m_shPositionTraits = row.m_nSetting == 2 && nOn ? 0x02 : 0;
             black.HeurParams = ComputeHeurParams(black);
             TMove aList[kMoveListCapacity + 8];
             const int nCount = GenerateAllBlackReplies(black, aList);
