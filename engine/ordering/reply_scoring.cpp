@@ -261,7 +261,7 @@ void ScoreHeuristicReplyTerms(TChessboard& node, TChessboard& child, const TMove
     const int nTo = reply.m_to & 63, nFrom = reply.m_from & 63;
     if ((node.Heur & SH_DONTLOSEANYFIGURES) && (node.Heur & SH_ASSERTBLACKKINGSURROUNDED)) {
         if (ucMover == BLACK_KING) {
-            const int nBefore = CountBlackKingFlightSquares(node), nAfter = CountBlackKingFlightSquares(child);
+            const int nBefore = LiftedBlackKingFlights(node), nAfter = LiftedBlackKingFlights(child);
             if (nAfter > nBefore)
                 nFine -= 2;
             else if (nAfter == nBefore)
@@ -809,17 +809,39 @@ void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& re
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
         !(RankOf(nTo) == 0 && node.m_board[nTo + 8] == BLACK_PAWN))
         nSide -= 7;
+    ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nValue, nSide);
     ScoreLightManTerms(node, child, reply, ucMover, ucCaptured, ctx, nValue, nSide);
     if (ucCaptured == 0) return;
     const int w = SmallValue(node, ucCaptured);
     nValue -= w;
     if (w == 1) {
-        if (RankOf(nTo) != 6 && !(node.m_shPositionTraits & 0x02)) nSide += 3;
+        if (RankOf(nTo) != 6) {
+            if (!(node.m_shPositionTraits & 0x02)) nSide += 3;
+        } else if (PassesWhitePromotionTest(node, nTo)) {
+            // The pawn taken would have promoted.
+            if (child.m_nWhiteQueens + child.m_nWhiteRooks == 0)
+                nSide -= 10;
+            else if (node.m_nWhiteQueens == 0)
+                nSide -= 6;
+        }
         return;
     }
     if (w >= 3) {
+        // In the forced-mate passes taking White's queen, or its only heavy man, unless a pawn
+        // promotes safely.
+        if (node.Heur & SH_FINDFORCEDMATE) {
+            const int nHeavy = node.m_nWhiteQueens + node.m_nWhiteRooks;
+            if (ucCaptured == FIG_QUEEN && !HasWhitePromotionPawn(child)) {
+                nValue -= 11;
+                return;
+            }
+            if (ucCaptured == FIG_ROOK && nHeavy == 1 && !HasWhitePromotionPawn(child)) {
+                nValue -= node.m_nWhitePawns == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights < 2 ? 11 : 7;
+                return;
+            }
+        }
         if (node.m_nWhiteQueens + node.m_nWhiteRooks == 1) {
-            nSide -= 2;
+            nSide -= (node.Heur & SH_FINDFORCEDMATE) ? 6 : 2;
             if (node.m_nWhitePawns == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 1) nValue -= 11;
         } else if (node.m_nBlackQueens + node.m_nBlackRooks > 0) {
             nSide -= 2;

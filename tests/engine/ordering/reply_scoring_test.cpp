@@ -731,42 +731,45 @@ TEST(ReplyScoring, ForcedMatePassesAskWhetherWhiteKeepsACandidate) {
 }
 
 // The terms of the sweeping-rook heuristic, as the change of each reply's score byte when the
-// node holds it: quiet pawn steps are put back (+20, a double step +28), a man landing on the
+// node holds it, in the full and the light scorer alike: quiet pawn steps are put back (+20, a double step +28), a man landing on the
 // Black king's open rank or file too (+12); checks, captures and king moves keep their score.
 TEST(ReplyScoring, SweepingRookTerms) {
-    TRoot root("7k/p7/8/4r3/8/1p6/8/K1R5 w - - 0 1", 3);
-    TChessboard& white = *root.m_pNode;
-    TChessboard& child = PrepareChild(white);
-    TMove m = MakeMove(2, 10);  // Rc1-c2
-    ASSERT_TRUE(MakeWhiteMove(child, m));
-    TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
-    black = child;
-    black.m_nMoves = 16;
-    black.m_nRootMoves = 17;
-    black.m_ucSearchType = 2;
-    std::map<std::string, int> aScores[2];
-    for (int nOn = 0; nOn < 2; ++nOn) {
-        black.Heur = nOn ? SH_SWEEPINGWHITEROOK : 0;
-        black.HeurParams = ComputeHeurParams(black);
-        TMove aList[kMoveListCapacity + 8];
-        const int nCount = GenerateAllBlackReplies(black, aList);
-        const int r = ScoreBlackReplies<false, true, false>(black, nCount, aList);
-        ASSERT_GT(r, 10);
-        for (int i = 0; i < r; ++i) aScores[nOn][MoveKey(aList[i])] = aList[i].m_score;
+    for (const TScorer fnScore : {TScorer(&ScoreBlackReplies<false, true, false>), TScorer(&ScoreBlackRepliesLight<false, true>)}) {
+        SCOPED_TRACE(fnScore == TScorer(&ScoreBlackRepliesLight<false, true>) ? "light" : "full");
+        TRoot root("7k/p7/8/4r3/8/1p6/8/K1R5 w - - 0 1", 3);
+        TChessboard& white = *root.m_pNode;
+        TChessboard& child = PrepareChild(white);
+        TMove m = MakeMove(2, 10);  // Rc1-c2
+        ASSERT_TRUE(MakeWhiteMove(child, m));
+        TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+        black = child;
+        black.m_nMoves = 16;
+        black.m_nRootMoves = 17;
+        black.m_ucSearchType = 2;
+        std::map<std::string, int> aScores[2];
+        for (int nOn = 0; nOn < 2; ++nOn) {
+            black.Heur = nOn ? SH_SWEEPINGWHITEROOK : 0;
+            black.HeurParams = ComputeHeurParams(black);
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(black, aList);
+            const int r = fnScore(black, nCount, aList);
+            ASSERT_GT(r, 10);
+            for (int i = 0; i < r; ++i) aScores[nOn][MoveKey(aList[i])] = aList[i].m_score;
+        }
+        ASSERT_EQ(aScores[0].size(), aScores[1].size());
+        const auto Key = [](const char* sz) {
+            return MoveKey(MakeMove((sz[1] - '1') * 8 + sz[0] - 'a', (sz[3] - '1') * 8 + sz[2] - 'a'));
+        };
+        const std::map<std::string, int> kDeltas = {
+            {Key("a7a6"), 20}, {Key("a7a5"), 28}, {Key("e5e8"), 12}, {Key("e5h5"), 12},
+        };
+        for (const auto& [sKey, nOff] : aScores[0]) {
+            const auto it = kDeltas.find(sKey);
+            EXPECT_EQ(aScores[1][sKey] - nOff, it == kDeltas.end() ? 0 : it->second) << sKey;
+        }
+        // b3-b2 (check), b3xc2 (capture), the king's moves and the rook's other moves are among them.
+        for (const char* sz : {"b3b2", "b3c2", "h8g8", "e5e4", "e5e1"}) EXPECT_EQ(aScores[0].count(Key(sz)), 1u) << sz;
     }
-    ASSERT_EQ(aScores[0].size(), aScores[1].size());
-    const auto Key = [](const char* sz) {
-        return MoveKey(MakeMove((sz[1] - '1') * 8 + sz[0] - 'a', (sz[3] - '1') * 8 + sz[2] - 'a'));
-    };
-    const std::map<std::string, int> kDeltas = {
-        {Key("a7a6"), 20}, {Key("a7a5"), 28}, {Key("e5e8"), 12}, {Key("e5h5"), 12},
-    };
-    for (const auto& [sKey, nOff] : aScores[0]) {
-        const auto it = kDeltas.find(sKey);
-        EXPECT_EQ(aScores[1][sKey] - nOff, it == kDeltas.end() ? 0 : it->second) << sKey;
-    }
-    // b3-b2 (check), b3xc2 (capture), the king's moves and the rook's other moves are among them.
-    for (const char* sz : {"b3b2", "b3c2", "h8g8", "e5e4", "e5e1"}) EXPECT_EQ(aScores[0].count(Key(sz)), 1u) << sz;
 }
 
 // A reply that stops White's promoting pawn comes forward: against the same position without the
