@@ -482,7 +482,6 @@ void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& rep
             nPrimary -= node.m_nWhiteBishops + node.m_nWhiteKnights < 2 ? 3 : 1;
         else
             nFine += LonePawnDistance(nTo, nPawn + 8) - LonePawnDistance(nFrom, nPawn + 8);
-        if (ctx.bReduced) return;
     } else {
         const int f = KingCornerMeasure(node, child, ucCaptured ? SmallValue(node, ucCaptured) : 0, nPrimary);
         const bool bOnEdge = FileOf(nTo) == 0 || FileOf(nTo) == 7 || nTo < 9 || nTo > 54;
