@@ -125,8 +125,9 @@ int g_nNotMatedVerdicts = 0;
 int CheckInvariant(TChessboard& node, const std::string& sWhere) {
     int nChecked = 0;
     const std::uint16_t nOwnPlies = node.m_nMoves, nOwnRoot = node.m_nRootMoves;
-    // 10 and 16 plies run the costlier terms and the register; 30 the probes of checking replies.
-    for (const int nPlies : {int(nOwnPlies), 10, 16, 30}) {
+    // 10 and 16 plies run the costlier terms and the register; 30 the probes of checking replies;
+    // 36 the hanging-piece terms.
+    for (const int nPlies : {int(nOwnPlies), 10, 16, 30, 36}) {
         node.m_nMoves = std::uint16_t(nPlies);
         node.m_nRootMoves = std::uint16_t(std::max<int>(nOwnRoot, nPlies + 1));
         for (const TInstance& inst : kInstances) {
@@ -872,6 +873,74 @@ TEST(ReplyScoring, KingReplyTerms) {
             EXPECT_EQ(aScores[1][Key(szMove)] - aScores[0][Key(szMove)], nDelta) << szMove;
         }
     }
+}
+
+// Under heuristic words the scorers still only order, in the exhaustive pass: every reply the
+// make-move accepts is kept (or, when it flags one as rejected, that one is handed back alone), the
+// node is byte-identical afterwards and the nesting counter is back.
+TEST(ReplyScoring, HeuristicWordsOnlyOrder) {
+    const std::uint32_t aWords[] = {
+        SH_SWEEPINGWHITEROOK | SH_KEEPKINGWITHINEXTEDGE,
+        SH_DONTLOSEANYFIGURES | SH_ASSERTBLACKKINGSURROUNDED | SH_SAVEQUEENROOK,
+        SH_SEASNAKE | SH_KEEPKINGONTHEEDGE | SH_DONTLETPROMOTEDQUEENMOVE,
+    };
+    const char* aFens[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                           "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+    int nChecked = 0;
+    for (const char* szFen : aFens) {
+        TRoot root(szFen, 3);
+        TChessboard& white = *root.m_pNode;
+        TMove aWhite[kMoveListCapacity + 8];
+        const int nWhite = GenerateAllWhiteMoves(white, aWhite);
+        for (int i = 0; i < nWhite; i += 4) {
+            TChessboard& child = PrepareChild(white);
+            TMove m = aWhite[i];
+            if (!MakeWhiteMove(child, m)) continue;
+            TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+            black = child;
+            black.m_ucSearchType = 2;
+            for (const std::uint32_t uWord : aWords)
+                for (const int nPlies : {16, 36}) {
+                    black.m_nMoves = std::uint16_t(nPlies);
+                    black.m_nRootMoves = std::uint16_t(nPlies + 1);
+                    black.Heur = uWord;
+                    black.HeurParams = ComputeHeurParams(black);
+                    for (const TInstance& inst : kInstances) {
+                        SCOPED_TRACE(std::string(szFen) + " move " + std::to_string(i) + " " + inst.m_szName);
+                        TMove aList[kMoveListCapacity + 8];
+                        const int nCount = GenerateAllBlackReplies(black, aList);
+                        std::set<std::string> made;
+                        bool bRejected = false;
+                        for (int k = 0; k < nCount; ++k) {
+                            TChessboard& reply = PrepareChild(black);
+                            TMove r = aList[k];
+                            const int v = MakeBlackMove(reply, r, 0);
+                            if (v == 0) continue;
+                            if (std::uint8_t(v) == 255) bRejected = true;
+                            made.insert(MoveKey(aList[k]));
+                        }
+                        const TChessboard before = black;
+                        const int r = inst.m_fn(black, nCount, aList);
+                        EXPECT_EQ(std::memcmp(&before, &black, sizeof(TChessboard)), 0);
+                        EXPECT_EQ(ThreadState(black).m_nReplyScoringNesting, 0);
+                        if (bRejected) {
+                            EXPECT_EQ(r, 1);
+                            continue;
+                        }
+                        if (r < 0) {
+                            // Only the exact verdicts of the full scorers.
+                            EXPECT_TRUE(inst.m_bFull && (r == -2 || r == -3)) << r;
+                            continue;
+                        }
+                        std::set<std::string> kept;
+                        for (int k = 0; k < r; ++k) kept.insert(MoveKey(aList[k]));
+                        EXPECT_EQ(kept, made);
+                        ++nChecked;
+                    }
+                }
+        }
+    }
+    EXPECT_GT(nChecked, 300);
 }
 
 // The search's answers do not depend on the scorers: key sets with them on and off, the model
