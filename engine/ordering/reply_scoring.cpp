@@ -810,6 +810,7 @@ void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& re
         nSide -= 7;
     ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nValue, nSide);
     ScoreLightManTerms(node, child, reply, ucMover, ucCaptured, ctx, nValue, nSide);
+    ScoreQueenAttackTerms(node, child, reply, ucCaptured, true, nValue, nSide);
     if (ucCaptured == 0) return;
     const int w = SmallValue(node, ucCaptured);
     nValue -= w;
