@@ -24,6 +24,8 @@
 #include "core/evasions.h"
 #include "core/fen.h"
 #include "core/movegen.h"
+#include "engine/heuristics/check_escapes.h"
+#include "engine/ordering/reply_check_escapes.h"
 #include "engine/workers/worker_loop.h"
 #include "engine/forcedmate/candidate_generators.h"
 #include "engine/heuristics/predefined_heuristics.h"
@@ -307,6 +309,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     if (a.m_bOnline) EnableOnlineTablebase();
     SetAutoSaveFolderBesideProgram();
     InstallHeuristics();
+    SetReplyCheckEscapeTests({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck});  // the reply scorers' check-escape terms
     InstallWorkerLoops();  // the forced-mate passes' first-move loops, run when a root holds SH_FINDFORCEDMATE
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);

@@ -18,6 +18,7 @@
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/reply_attack_reach.h"
+#include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_hanging_pieces.h"
 #include "engine/ordering/reply_promotion_tests.h"
 #include "engine/ordering/reply_queen_attack.h"
@@ -178,6 +179,7 @@ struct TScoringContext {
     int nWhitePromotionPawn = 255;  // the node's first seventh-rank White pawn that promotes safely
     int nNodeFlights = 0;           // of the node, king lifted (full scorer, not light)
     int nEnPrisePiece = 255;        // a Black officer White wins in the node (full, not reduced)
+    bool bCheckEscape = false;      // Black escapes by a check already in the node (full, not light)
     // The Black officers White can win in the node (more than 33 plies left).
     std::uint8_t nHanging = 0;
     std::uint8_t aucHangingSquares[16]{}, aucHangingFlags[16]{};
@@ -339,6 +341,13 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
                 }
             }
         }
+    }
+    // A quiet reply that leaves Black, strong in mobile material, a check White cannot meet
+    // comes first (only where the node itself had no such check).
+    if (!child.IsWhiteInCheck() && !ctx.bLight && !ctx.bCheckEscape) {
+        int m = CountMobileBlackMaterial(child);
+        if (m - node.m_nBlackPawns >= 11 && ctx.nReplyFlights > 2) m += ctx.nReplyFlights;
+        if (WhiteMaterial(child) < m && ctx.nReplyFlights != 0 && ReplyHasBlackEscapeByCheck(child)) nFine -= 1;
     }
     // A man on the first rank stepping from under its own pawn frees that pawn's promotion.
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
@@ -863,7 +872,10 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
     ctx.bReduced = ctx.bLight || nPlies < kReducedPlies;
     ctx.nWhiteOfficers = WhiteOfficers(node);
     if constexpr (bFull) {
-        if (!ctx.bLight) ctx.nNodeFlights = LiftedBlackKingFlights(node);
+        if (!ctx.bLight) {
+            ctx.nNodeFlights = LiftedBlackKingFlights(node);
+            ctx.bCheckEscape = ReplyHasBlackEscapeByCheck(node);
+        }
         if (nPlies > 33) ctx.nHanging = FindHangingBlackPieces(node, ctx.aucHangingSquares, ctx.aucHangingFlags);
         if (!ctx.bReduced && ctx.nNodeFlights >= 4 &&
             node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights > 1)

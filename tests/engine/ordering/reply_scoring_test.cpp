@@ -16,6 +16,8 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/perft.h"
+#include "engine/heuristics/check_escapes.h"
+#include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
@@ -225,6 +227,129 @@ TEST(ReplyScoring, InvariantOnPerftTrees) {
         });
     }
     EXPECT_GT(nNodes, 1000);
+}
+
+// The check-escape tests handed to the scorers for one scope; none again afterwards.
+struct TEscapeTestsScope {
+    explicit TEscapeTestsScope(const TReplyCheckEscapeTests& tests) noexcept { SetReplyCheckEscapeTests(tests); }
+    ~TEscapeTestsScope() { SetReplyCheckEscapeTests({}); }
+    TEscapeTestsScope(const TEscapeTestsScope&) = delete;
+    TEscapeTestsScope& operator=(const TEscapeTestsScope&) = delete;
+};
+
+// With the real check-escape tests the scorers still keep every legal reply (or answer exactly),
+// on positions where Black has the material for the escape terms to run.
+TEST(ReplyScoring, InvariantWithCheckEscapeTests) {
+    const TEscapeTestsScope scope({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck});
+    const char* aFens[] = {"3r4/8/4k3/q7/8/8/1R6/7K w - - 0 1", "6k1/q4ppp/8/8/3r4/8/5PPP/1R4K1 w - - 0 1",
+                           "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"};
+    int nNodes = 0;
+    for (const char* szFen : aFens) {
+        TRoot root(szFen, 4);
+        TChessboard& node = *root.m_pNode;
+        TMove aWhite[kMoveListCapacity + 8];
+        const int nWhite = GenerateAllWhiteMoves(node, aWhite);
+        for (int i = 0; i < nWhite; i += 3) {
+            TChessboard& child = PrepareChild(node);
+            TMove m = aWhite[i];
+            if (!MakeWhiteMove(child, m)) continue;
+            child.m_ucSearchType = 2;
+            child.Heur = 0;
+            child.HeurParams = ComputeHeurParams(child);
+            TChessboard& black = root.m_pNode->m_pSearchData->StackNode(kSearchStackSize - 1);
+            black = child;
+            nNodes += CheckInvariant(black, std::string(szFen) + " after " + std::to_string(i));
+        }
+    }
+    EXPECT_GT(nNodes, 200);
+}
+
+// Black's mobile material: pawns 1, free officers their value, pinned or immobile officers and
+// the king nothing.
+TEST(ReplyScoringLists, MobileBlackMaterial) {
+    InstallSearchEngine();
+    const struct {
+        const char* m_szFen;
+        int m_nMaterial;
+    } kRows[] = {
+        {"3rk3/8/8/q7/8/8/8/7K w - - 0 1", 14},
+        // The bishop on e7 is pinned by the White rook: only the queen counts.
+        {"4k3/4b3/8/q7/8/8/8/4R2K w - - 0 1", 9},
+        // The a8 rook walled in by its own pawn and knight (which can move) and the pawns count.
+        {"rn2k3/p7/8/8/8/8/8/7K w - - 0 1", 4},
+        // A bishop with no square to go to counts nothing; the pawn that shuts it in counts 1.
+        {"4k3/8/8/8/8/8/1p6/b6K w - - 0 1", 1},
+    };
+    for (const auto& row : kRows) {
+        TRoot root(row.m_szFen, 2);
+        EXPECT_EQ(CountMobileBlackMaterial(*root.m_pNode), row.m_nMaterial) << row.m_szFen;
+    }
+}
+
+// A quiet reply that leaves strong Black material an escape by check comes first by one (fine
+// -1), only where the node itself has no such escape, only in the full scorer beyond the light
+// plies, and never for a checking reply. The escape test is a fixture: true at White nodes (the
+// positions after the replies), and in the second setting at the Black node too.
+namespace escape_fixture {
+bool AtWhiteNodes(TChessboard& b) noexcept { return b.WhiteToMove(); }
+bool Always(TChessboard&) noexcept { return true; }
+}  // namespace escape_fixture
+
+TEST(ReplyScoring, QuietReplyLeavingAnEscapeByCheck) {
+    // After Rb2-b3 Black (queen and rook against a rook) has quiet and checking replies.
+    const char* szFen = "3r4/8/4k3/q7/8/8/1R6/7K w - - 0 1";
+    const auto Scores = [&](const TReplyCheckEscapeTests& tests, int nPlies, TScorer fnScore, std::set<std::string>* pChecks) {
+        const TEscapeTestsScope scope(tests);
+        TRoot root(szFen, 3);
+        TChessboard& white = *root.m_pNode;
+        TChessboard& child = PrepareChild(white);
+        TMove m = MakeMove(9, 17);
+        EXPECT_TRUE(MakeWhiteMove(child, m));
+        TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+        black = child;
+        black.m_nMoves = std::uint16_t(nPlies);
+        black.m_nRootMoves = std::uint16_t(nPlies + 1);
+        black.m_ucSearchType = 2;
+        black.Heur = 0;
+        black.HeurParams = ComputeHeurParams(black);
+        TMove aList[kMoveListCapacity + 8];
+        const int nCount = GenerateAllBlackReplies(black, aList);
+        if (pChecks)
+            for (int i = 0; i < nCount; ++i) {
+                TChessboard& reply = PrepareChild(black);
+                TMove r = aList[i];
+                if (MakeBlackMove(reply, r, 0) != 0 && reply.IsWhiteInCheck()) pChecks->insert(MoveKey(aList[i]));
+            }
+        const int r = fnScore(black, nCount, aList);
+        EXPECT_GT(r, 10);
+        std::map<std::string, int> scores;
+        for (int i = 0; i < r; ++i) scores[MoveKey(aList[i])] = aList[i].m_score;
+        return scores;
+    };
+    const TScorer fnFull = &ScoreBlackReplies<false, false, false>;
+    const TScorer fnLight = &ScoreBlackRepliesLight<false, false>;
+    std::set<std::string> checks;
+    const auto base = Scores({}, 16, fnFull, &checks);
+    const auto withEscape = Scores({&escape_fixture::AtWhiteNodes, nullptr}, 16, fnFull, nullptr);
+    ASSERT_FALSE(checks.empty());
+    ASSERT_EQ(base.size(), withEscape.size());
+    int nLowered = 0;
+    for (const auto& [sMove, nScore] : base) {
+        const int nDelta = withEscape.at(sMove) - nScore;
+        if (checks.count(sMove)) {
+            EXPECT_EQ(nDelta, 0) << sMove;
+        } else {
+            EXPECT_TRUE(nDelta == 0 || nDelta == -1) << sMove << " " << nDelta;
+            nLowered += nDelta == -1;
+        }
+    }
+    // Every quiet queen or rook move keeps the king its flights: at least those go forward.
+    EXPECT_GE(nLowered, int(base.size() - checks.size()) - 8);
+    EXPECT_EQ(withEscape.at(MoveKey(MakeMove(32, 40))), base.at(MoveKey(MakeMove(32, 40))) - 1);  // Qa5-a6
+    // The node itself has the escape: nothing changes; nor in the light plies or the light scorer.
+    EXPECT_EQ(Scores({&escape_fixture::Always, nullptr}, 16, fnFull, nullptr), base);
+    EXPECT_EQ(Scores({&escape_fixture::AtWhiteNodes, nullptr}, 6, fnFull, nullptr), Scores({}, 6, fnFull, nullptr));
+    EXPECT_EQ(Scores({&escape_fixture::AtWhiteNodes, nullptr}, 16, fnLight, nullptr), Scores({}, 16, fnLight, nullptr));
 }
 
 // The short plain mate checks order Black's replies with the light scorer: their answers stay
