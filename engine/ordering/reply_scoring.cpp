@@ -11,6 +11,7 @@
 #include "core/safe_moves.h"
 #include "core/heuristic_hooks.h"
 #include "core/king_zone.h"
+#include "core/line_tests.h"
 #include "core/make_move.h"
 #include "core/position_tests.h"
 #include "core/promotion_threat.h"
@@ -19,6 +20,7 @@
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/reply_attack_reach.h"
 #include "engine/ordering/reply_check_escapes.h"
+#include "engine/ordering/reply_check_terms.h"
 #include "engine/ordering/reply_hanging_pieces.h"
 #include "engine/ordering/reply_promotion_tests.h"
 #include "engine/ordering/reply_queen_attack.h"
@@ -33,6 +35,7 @@
 #include "engine/search/node_mobility.h"
 #include "engine/search/node_safe_moves.h"
 #include "engine/search/node_scoring.h"
+#include "engine/search/node_threat.h"
 #include "engine/search/node_white_men.h"
 #include "engine/search/register_access.h"
 #include "engine/search/reply_scorer_hooks.h"
@@ -52,21 +55,6 @@ constexpr int kRegisterRootPlies = 9;
 // Within this many remaining plies the exhaustive pass leaves repetitions to the search.
 constexpr int kRepetitionTestPlies = 13;
 constexpr std::uint16_t kNoRepetitionBound = 599;
-
-// Small values of the captured or moved man: king 5, pawn 1, bishop 2, rook 3, queen 4, knight 2;
-// a bishop or knight counts 3 when no rook or queen is left to either side.
-[[nodiscard]] int SmallValue(const TChessboard& b, std::uint8_t ucKind) noexcept {
-    switch (ucKind & FIG_KIND_MASK) {
-    case FIG_KING: return 5;
-    case FIG_PAWN: return 1;
-    case FIG_ROOK: return 3;
-    case FIG_QUEEN: return 4;
-    case FIG_BISHOP:
-    case FIG_KNIGHT:
-        return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nBlackQueens + b.m_nBlackRooks == 0 ? 3 : 2;
-    default: return 0;
-    }
-}
 
 // Puts back, on every return of a scorer, what it changed on entry: the thread's nesting
 // counter and, under the forced-mate restriction, the node's Heur and HeurParams. The
@@ -180,6 +168,7 @@ struct TScoringContext {
     int nNodeFlights = 0;           // of the node, king lifted (full scorer, not light)
     int nEnPrisePiece = 255;        // a Black officer White wins in the node (full, not reduced)
     bool bCheckEscape = false;      // Black escapes by a check already in the node (full, not light)
+    bool bBlackAhead = false;       // traits 0x100, or Black's material at least twice White's less 2
     // The Black officers White can win in the node (more than 33 plies left).
     std::uint8_t nHanging = 0;
     std::uint8_t aucHangingSquares[16]{}, aucHangingFlags[16]{};
@@ -322,26 +311,9 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
                      std::uint8_t ucCaptured, const TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
     const int nTo = reply.m_to, nFrom = reply.m_from;
     // A check: first among the replies, more so when White's king cannot take the checker.
-    if (child.IsWhiteInCheck()) {
-        if (ctx.bSecondPass) {
-            nPrimary -= 15;
-        } else {
-            if (reply.PromotionKind() == FIG_KNIGHT)
-                nFine -= 2;
-            else if (node.m_shPositionTraits & 0x02) {
-                nPrimary -= 3;
-                if (ucMover == BLACK_QUEEN) nFine -= 1;
-            } else
-                nFine -= 6;
-            if (!ctx.bLight) {
-                const int s = child.m_cWhiteKingCheck < 64 ? child.m_cWhiteKingCheck : nTo;
-                if (KingDistance(s, child.WhiteKingSquare()) > 1 && !IsAttackedByWhite(child, FileOf(s), RankOf(s))) {
-                    nPrimary -= 1;
-                    if (ctx.nWhiteOfficers <= 2) nPrimary -= 1;
-                }
-            }
-        }
-    }
+    if (child.IsWhiteInCheck())
+        ScoreCheckingReplyTerms(node, child, reply, ucMover, ucCaptured,
+                                {ctx.bSecondPass, ctx.bLight, ctx.nWhiteOfficers, ctx.bBlackAhead}, nPrimary, nFine);
     // A quiet reply that leaves Black, strong in mobile material, a check White cannot meet
     // comes first (only where the node itself had no such check).
     if (!child.IsWhiteInCheck() && !ctx.bLight && !ctx.bCheckEscape) {
@@ -356,7 +328,7 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
     ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nPrimary, nFine);
     if (ucCaptured != 0) {
         // The value of the man taken.
-        const int v = SmallValue(node, ucCaptured);
+        const int v = ReplySmallValue(node, ucCaptured);
         nPrimary -= v;
         // A White pawn taken on the seventh rank that would have promoted.
         if (ucCaptured == FIG_PAWN && RankOf(nTo) == 6 && PassesWhitePromotionTest(node, nTo)) {
@@ -392,7 +364,7 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
     // A capture on the edge king's side that White cannot answer on the square.
     if (ucCaptured != 0 && !ctx.bReduced && (node.m_shPositionTraits & 0x02) && node.BlackKingEdgeDistance() == 0 &&
         child.BlackKingEdgeDistance() == 0 &&
-        (child.m_nWhiteQueens + child.m_nWhiteRooks == 0 || SmallValue(node, ucCaptured) >= 3) &&
+        (child.m_nWhiteQueens + child.m_nWhiteRooks == 0 || ReplySmallValue(node, ucCaptured) >= 3) &&
         ctx.nReplyFlights > 2 && !CanWhiteCaptureOn(child, FileOf(nTo), RankOf(nTo)))
         nPrimary -= 3;
     // A man stepping next to its own king without taking hems the king in.
@@ -418,7 +390,7 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
             if (node.m_nMoves > 18) nFine -= 2;
             if (node.Heur & SH_SAVEQUEENROOK) nPrimary -= 7;
         } else {
-            nPrimary -= SmallValue(child, ucKind);
+            nPrimary -= ReplySmallValue(child, ucKind);
         }
         if (child.IsWhiteInCheck() && node.m_nMoves > 12) nFine -= 2;
     }
@@ -492,7 +464,7 @@ void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& rep
         else
             nFine += LonePawnDistance(nTo, nPawn + 8) - LonePawnDistance(nFrom, nPawn + 8);
     } else {
-        const int f = KingCornerMeasure(node, child, ucCaptured ? SmallValue(node, ucCaptured) : 0, nPrimary);
+        const int f = KingCornerMeasure(node, child, ucCaptured ? ReplySmallValue(node, ucCaptured) : 0, nPrimary);
         const bool bOnEdge = FileOf(nTo) == 0 || FileOf(nTo) == 7 || nTo < 9 || nTo > 54;
         if (!(node.Heur & SH_ASSERTBLACKKINGSURROUNDED) || f < 0 || bOnEdge) nFine += f;
     }
@@ -506,13 +478,6 @@ void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& rep
         }
     }
     if (node.m_ucSearchType == 2) nFine += (ctx.nReplyFlights - ctx.nNodeFlights) / -2;
-}
-
-// A reply gives a discovered check that counts as one: the checker does not stand on the
-// to-square, unless the moved man stands beside the White king on a square Black does not guard.
-[[nodiscard]] bool GivesDiscoveredCheck(TChessboard& child, int nTo) noexcept {
-    if (!child.IsWhiteInCheck() || child.m_cWhiteKingCheck == nTo) return false;
-    return !(KingDistance(nTo, child.WhiteKingSquare()) == 1 && !IsAttackedByBlack(child, FileOf(nTo), RankOf(nTo)));
 }
 
 // The terms of a reply by another man: a pawn stepping away from its king, a bishop hanging or
@@ -604,7 +569,7 @@ void ScoreEnPriseOfficerTerms(TChessboard& node, TChessboard& child, const TMove
     if (bEscape) {
         if (ctx.bSecondPass || (node.Heur & SH_ASSERTBLACKKINGSURROUNDED)) return;
         if (!IsBlackManEnPrise(child, nTo) && FindBlackPieceExposedByLastMove(child) == 255)
-            nFine -= SmallValue(child, ucMover);
+            nFine -= ReplySmallValue(child, ucMover);
         return;
     }
     // Another officer, en prise in the node: saved when White no longer wins it.
@@ -614,7 +579,7 @@ void ScoreEnPriseOfficerTerms(TChessboard& node, TChessboard& child, const TMove
                           FindBlackAttackerNoKing(child, FileOf(a), RankOf(a), &ucEntry)
                       ? 1
                       : 0;
-    const int nChange = d - SmallValue(child, child.m_board[a]);
+    const int nChange = d - ReplySmallValue(child, child.m_board[a]);
     if (node.Heur & SH_ASSERTBLACKKINGSURROUNDED)
         nPrimary += nChange;
     else
@@ -670,7 +635,7 @@ void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply
             if (std::find(ctx.aucHangingSquares, ctx.aucHangingSquares + ctx.nHanging, std::uint8_t(s)) !=
                 ctx.aucHangingSquares + ctx.nHanging)
                 continue;
-            const int c = SmallValue(node, child.m_board[s]);
+            const int c = ReplySmallValue(node, child.m_board[s]);
             int u = 0;
             if (!child.IsWhiteInCheck()) {
                 u = IsAttackedByBlack(child, FileOf(s), RankOf(s)) ? c - 2 : c;
@@ -753,7 +718,7 @@ void ScoreLightManTerms(TChessboard& node, TChessboard& child, const TMove& repl
                 nValue -= ctx.nWhiteOfficers <= 2 ? 3 : 1;
             if (node.Heur & SH_SAVEQUEENROOK) nValue -= 7;
         } else {
-            nValue -= SmallValue(node, k);
+            nValue -= ReplySmallValue(node, k);
             if (node.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) nBase -= 2;
         }
         if (child.IsWhiteInCheck() && node.m_nMoves >= 13 && CountWhiteKingFreeNeighbours(child) <= 2) nBase -= 2;
@@ -767,7 +732,7 @@ void ScoreLightManTerms(TChessboard& node, TChessboard& child, const TMove& repl
             else
                 nBase += LonePawnDistance(nTo, nPawn + 8) - LonePawnDistance(nFrom, nPawn + 8);
         } else {
-            const int t = KingCornerMeasure(node, child, ucCaptured ? SmallValue(node, ucCaptured) : 0, nValue);
+            const int t = KingCornerMeasure(node, child, ucCaptured ? ReplySmallValue(node, ucCaptured) : 0, nValue);
             const bool bOnEdge = FileOf(nTo) == 0 || FileOf(nTo) == 7 || RankOf(nTo) == 0 || RankOf(nTo) == 7;
             if (!(node.Heur & SH_ASSERTBLACKKINGSURROUNDED) || t < 0 || bOnEdge) nBase += t;
         }
@@ -811,7 +776,7 @@ void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& re
             const bool bBesideUnguarded = KingDistance(nTo, child.WhiteKingSquare()) <= 1 &&
                                           !IsAttackedByBlack(child, FileOf(nTo), RankOf(nTo));
             if ((bSingleOnTo || !bBesideUnguarded) && ctx.nWhiteOfficers < 3 && ucCaptured != 0)
-                nSide -= SmallValue(node, ucCaptured);
+                nSide -= ReplySmallValue(node, ucCaptured);
         }
     }
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
@@ -821,7 +786,7 @@ void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& re
     ScoreLightManTerms(node, child, reply, ucMover, ucCaptured, ctx, nValue, nSide);
     ScoreQueenAttackTerms(node, child, reply, ucCaptured, true, nValue, nSide);
     if (ucCaptured == 0) return;
-    const int w = SmallValue(node, ucCaptured);
+    const int w = ReplySmallValue(node, ucCaptured);
     nValue -= w;
     if (w == 1) {
         if (RankOf(nTo) != 6) {
@@ -871,6 +836,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
     ctx.bLight = nPlies < kLightPlies || td.m_nReplyProbeNesting != 0 || td.m_bScorerBusy != 0;
     ctx.bReduced = ctx.bLight || nPlies < kReducedPlies;
     ctx.nWhiteOfficers = WhiteOfficers(node);
+    ctx.bBlackAhead = (node.m_shPositionTraits & 0x100) != 0 || BlackMaterial(node) >= 2 * WhiteMaterial(node) - 2;
     if constexpr (bFull) {
         if (!ctx.bLight) {
             ctx.nNodeFlights = LiftedBlackKingFlights(node);
