@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/forcedmate/candidate_generators.h"
@@ -38,7 +39,7 @@ int RunRegress(std::span<const std::string_view> aArgs) {
     if (aArgs.size() != 1 || (!aArgs[0].empty() && aArgs[0][0] == '-')) throw TUsageError{"regress takes one file name"};
     InstallSearchEngine();
     InstallReplyScorers();
-    SetReplyCheckEscapeTests({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck});  // the reply scorers' check-escape terms
+    SetReplyCheckEscapeTests({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck, &CanBlackAvoidMate});  // the reply scorers' check-escape terms
     InstallFFMCandidateGenerators();
     RegisterFindMateLevelInstances();  // the level threads' dispatch table and the level-search hooks
     InstallWhiteMoveScorer();  // used when the engine setting turns it on

@@ -24,6 +24,7 @@
 #include "core/evasions.h"
 #include "core/fen.h"
 #include "core/movegen.h"
+#include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/workers/worker_loop.h"
@@ -309,7 +310,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     if (a.m_bOnline) EnableOnlineTablebase();
     SetAutoSaveFolderBesideProgram();
     InstallHeuristics();
-    SetReplyCheckEscapeTests({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck});  // the reply scorers' check-escape terms
+    SetReplyCheckEscapeTests({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck, &CanBlackAvoidMate});  // the reply scorers' check-escape terms
     InstallWorkerLoops();  // the forced-mate passes' first-move loops, run when a root holds SH_FINDFORCEDMATE
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);

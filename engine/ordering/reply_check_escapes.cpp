@@ -16,4 +16,8 @@ bool ReplyHasUnattackedWhiteCheck(TChessboard& node) noexcept {
     return g_tests.fnHasUnattackedWhiteCheck && g_tests.fnHasUnattackedWhiteCheck(node);
 }
 
+bool ReplyCanBlackAvoidMate(TChessboard& node, int nPlies) noexcept {
+    return g_tests.fnCanBlackAvoidMate && g_tests.fnCanBlackAvoidMate(node, nPlies);
+}
+
 }  // namespace tarnwick

@@ -14,6 +14,8 @@ struct TReplyCheckEscapeTests {
     bool (*fnHasBlackEscapeByCheck)(TChessboard& node) noexcept = nullptr;
     // White has a check Black cannot simply take off (at a Black node after a Black pass).
     bool (*fnHasUnattackedWhiteCheck)(TChessboard& node) noexcept = nullptr;
+    // After a Black reply (White to move): Black keeps White from mating within nPlies.
+    bool (*fnCanBlackAvoidMate)(TChessboard& node, int nPlies) noexcept = nullptr;
 };
 
 // Set once at start-up, before any search thread runs; read-only afterwards.
@@ -21,5 +23,6 @@ void SetReplyCheckEscapeTests(const TReplyCheckEscapeTests& tests) noexcept;
 
 [[nodiscard]] bool ReplyHasBlackEscapeByCheck(TChessboard& node) noexcept;
 [[nodiscard]] bool ReplyHasUnattackedWhiteCheck(TChessboard& node) noexcept;
+[[nodiscard]] bool ReplyCanBlackAvoidMate(TChessboard& node, int nPlies) noexcept;
 
 }  // namespace tarnwick

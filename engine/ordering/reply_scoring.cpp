@@ -21,6 +21,7 @@
 #include "engine/ordering/reply_attack_reach.h"
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_check_terms.h"
+#include "engine/ordering/reply_promotion_square.h"
 #include "engine/ordering/reply_hanging_pieces.h"
 #include "engine/ordering/reply_promotion_tests.h"
 #include "engine/ordering/reply_queen_attack.h"
@@ -169,6 +170,9 @@ struct TScoringContext {
     int nEnPrisePiece = 255;        // a Black officer White wins in the node (full, not reduced)
     bool bCheckEscape = false;      // Black escapes by a check already in the node (full, not light)
     bool bBlackAhead = false;       // traits 0x100, or Black's material at least twice White's less 2
+    int nPromotionPawn = 255;       // a Black pawn about to promote (full, not light)
+    std::uint16_t nSearchPlies = 0;
+    bool bCheckless = false;        // this pass: a reply left White without a safe check
     // The Black officers White can win in the node (more than 33 plies left).
     std::uint8_t nHanging = 0;
     std::uint8_t aucHangingSquares[16]{}, aucHangingFlags[16]{};
@@ -308,12 +312,17 @@ void ScoreHeuristicReplyTerms(TChessboard& node, TChessboard& child, const TMove
 // The score terms of one reply that reached the scoring. They read the node (before the reply)
 // and the child (after it) and change the primary and fine accumulators.
 void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
-                     std::uint8_t ucCaptured, const TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
+                     std::uint8_t ucCaptured, TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
     const int nTo = reply.m_to, nFrom = reply.m_from;
     // A check: first among the replies, more so when White's king cannot take the checker.
     if (child.IsWhiteInCheck())
         ScoreCheckingReplyTerms(node, child, reply, ucMover, ucCaptured,
                                 {ctx.bSecondPass, ctx.bLight, ctx.nWhiteOfficers, ctx.bBlackAhead}, nPrimary, nFine);
+    // A Black pawn about to promote.
+    if (ctx.nPromotionPawn != 255)
+        ScorePendingPromotionTerms(node, child, reply,
+                                   {ctx.nPromotionPawn, ctx.bReduced, ctx.nNodeFlights, ctx.nSearchPlies}, nPrimary,
+                                   ctx.bCheckless);
     // A quiet reply that leaves Black, strong in mobile material, a check White cannot meet
     // comes first (only where the node itself had no such check).
     if (!child.IsWhiteInCheck() && !ctx.bLight && !ctx.bCheckEscape) {
@@ -841,9 +850,11 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
         if (!ctx.bLight) {
             ctx.nNodeFlights = LiftedBlackKingFlights(node);
             ctx.bCheckEscape = ReplyHasBlackEscapeByCheck(node);
+            ctx.nPromotionPawn = FindBlackPromotionSquare(node);
         }
+        ctx.nSearchPlies = node.m_pProblem ? std::uint16_t(node.m_pProblem->m_nSearchPlies) : node.m_nRootMoves;
         if (nPlies > 33) ctx.nHanging = FindHangingBlackPieces(node, ctx.aucHangingSquares, ctx.aucHangingFlags);
-        if (!ctx.bReduced && ctx.nNodeFlights >= 4 &&
+        if (!ctx.bReduced && ctx.nNodeFlights >= 4 && ctx.nPromotionPawn == 255 &&
             node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights > 1)
             ctx.nEnPrisePiece = FindEnPriseBlackPiece(node);
         if (node.m_nWhitePawns != 0)
@@ -872,6 +883,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
     for (int nPass = 0; nPass < 2; ++nPass) {
         ctx.bSecondPass = nPass == 1;
         ctx.nKingReplies = 0;
+        ctx.bCheckless = false;
         bool bRepetitionFound = false;
         std::uint16_t nRepetitionBound = kNoRepetitionBound;
 
@@ -1008,6 +1020,18 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
             rep = std::max(rep, nRepetitionBound);
             return -3;
+        }
+        // Black in check with few flights: the replies after which Black still keeps White from
+        // mating in three come first.
+        if constexpr (bFull) {
+            if (!ctx.bReduced && nPlies > 16 && !ctx.bCheckless && td.m_nReplyProbeNesting == 0 &&
+                node.IsBlackInCheck() && ctx.nNodeFlights > 1 && ctx.nMostReplyFlights < 2 && nCount > 0)
+                for (int i = 0; i < nCount; ++i) {
+                    TChessboard& child = PrepareChild(node);
+                    TMove reply = pMoves[i];
+                    if (MakeBlackMove(child, reply, 0) != 0 && ReplyCanBlackAvoidMate(child, 3))
+                        pMoves[i].m_score = LowerScoreSaturating(pMoves[i].m_score, 5);
+                }
         }
         SortMovesByScore(pMoves, pMoves + nCount);
 
