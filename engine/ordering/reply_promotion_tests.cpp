@@ -6,6 +6,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/pins.h"
+#include "engine/search/node_checks.h"
 
 namespace tarnwick {
 
@@ -112,6 +113,26 @@ bool HasWhitePromotionWithCheck(TChessboard& b) noexcept {
         if (bFound) return true;
     }
     return false;
+}
+
+bool RatePromotionSquare(TChessboard& b, int nSq) noexcept {
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    if (r < 5 || r > 6) return false;
+    const auto BlackMan = [&](int s) { return IsBlackMan(b.m_board[s]) && b.m_board[s] != BLACK_KING; };
+    const auto Safe = [&](int s) { return !CanBlackCaptureWithManRemoved(b, FileOf(s), RankOf(s), nSq); };
+    if (r == 6) {
+        if (b.m_board[nSq + 8] == EMPTY && PinAllowsStep(b, nSq, nSq + 8) && Safe(nSq + 8)) return true;
+        if (f > 0 && BlackMan(nSq + 7) && PinAllowsStep(b, nSq, nSq + 7) && Safe(nSq + 7)) return true;
+        return f < 7 && BlackMan(nSq + 9) && PinAllowsStep(b, nSq, nSq + 9) && Safe(nSq + 9);
+    }
+    if (b.m_board[nSq + 8] == EMPTY && b.m_board[nSq + 16] == EMPTY && PinAllowsStep(b, nSq, nSq + 8) &&
+        Safe(nSq + 8) && Safe(nSq + 16))
+        return true;
+    if (f > 0 && BlackMan(nSq + 7) && PinAllowsStep(b, nSq, nSq + 7) && b.m_board[nSq + 15] == EMPTY &&
+        Safe(nSq + 7) && Safe(nSq + 15))
+        return true;
+    return f < 7 && BlackMan(nSq + 9) && PinAllowsStep(b, nSq, nSq + 9) && b.m_board[nSq + 17] == EMPTY &&
+           Safe(nSq + 9) && Safe(nSq + 17);
 }
 
 }  // namespace tarnwick

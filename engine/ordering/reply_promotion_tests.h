@@ -24,4 +24,11 @@ namespace tarnwick {
 // eighth rank. The board is as it was on return.
 [[nodiscard]] bool HasWhitePromotionWithCheck(TChessboard& b) noexcept;
 
+// The White pawn on nSq (sixth or seventh rank) reaches the eighth rank on a square Black cannot
+// take at once (judged with the pawn lifted): from the seventh rank by its step, else its capture
+// toward the a-file, else toward the h-file; from the sixth rank by its two steps, else a capture
+// and the step after it, where Black can take on neither square. A step the pawn's pin forbids
+// does not count. Lower ranks: false. The board is as it was on return.
+[[nodiscard]] bool RatePromotionSquare(TChessboard& b, int nSq) noexcept;
+
 }  // namespace tarnwick

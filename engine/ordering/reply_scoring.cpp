@@ -13,6 +13,7 @@
 #include "core/king_zone.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"
+#include "core/material_gain.h"
 #include "core/position_tests.h"
 #include "core/promotion_threat.h"
 #include "core/pins.h"
@@ -20,6 +21,7 @@
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/reply_attack_reach.h"
 #include "engine/ordering/reply_check_escapes.h"
+#include "engine/ordering/reply_capture_terms.h"
 #include "engine/ordering/reply_check_terms.h"
 #include "engine/ordering/reply_promotion_square.h"
 #include "engine/ordering/reply_hanging_pieces.h"
@@ -346,6 +348,7 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
             else if (node.m_nWhiteQueens == 0)
                 nFine -= 6;
         }
+        if (ucCaptured == FIG_PAWN) ScoreWhitePawnCaptureTerms(node, child, reply, ucMover, ctx.bLight, nPrimary, nFine);
         const int nHeavy = node.m_nWhiteQueens + node.m_nWhiteRooks;
         // In the forced-mate passes, taking White's queen (or its only heavy man, a rook) settles
         // much unless a White pawn promotes at once.
@@ -367,6 +370,8 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
                 if (node.m_nWhitePawns == 0 && nHeavy >= node.m_nWhiteBishops + node.m_nWhiteKnights) nPrimary -= 11;
             } else if (node.m_nBlackQueens + node.m_nBlackRooks > 0) {
                 nFine -= 2;
+                // Black stays ahead even after White's best immediate gain.
+                if (WhiteMaterial(child) < BlackMaterial(child) - GetWhiteImmediateGain(child)) nPrimary -= 2;
             }
         }
     }
