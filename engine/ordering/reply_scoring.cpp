@@ -27,6 +27,7 @@
 #include "engine/ordering/reply_hanging_pieces.h"
 #include "engine/ordering/reply_promotion_tests.h"
 #include "engine/ordering/reply_queen_attack.h"
+#include "engine/ordering/reply_queen_safety.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
@@ -532,9 +533,26 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
         }
         return;
     }
-    // A rook or queen: its gain in reach orders it where White cannot attack it, or where the
-    // light scorer does not weigh the attack (what an attacked rook or queen risks is not rated
-    // here).
+    // A queen White attacks where she is lost goes back; one that stays is rated by her reach.
+    if (ucMan == BLACK_QUEEN) {
+        if (bWhiteAttacksTo && !ctx.bLight && ScoreQueenLossTerms(node, child, nTo, ucCaptured, nPrimary, nFine)) return;
+        if (ucCaptured == 0) {
+            const int a = CountDiagonalReach(node, nFrom) + CountRookLineReach(node, nFrom);
+            const int b = CountDiagonalReach(child, nTo) + CountRookLineReach(child, nTo);
+            const int d = a < 4 ? (b - a) / 4 : (b - a) / 6;
+            if (d != 0) {
+                if (b < 11 || a < 11)
+                    nPrimary -= d;
+                else
+                    nFine -= d;
+            } else if (2 * a < b && a < 5) {
+                nPrimary -= 1;
+            }
+        }
+        return;
+    }
+    // A rook: its gain in reach orders it where White cannot attack it, or where the light scorer
+    // does not weigh the attack (what an attacked rook risks is not rated here).
     if (bWhiteAttacksTo && !ctx.bLight && !GivesDiscoveredCheck(child, nTo)) return;
     if (ucMan == BLACK_ROOK) {
         if (node.m_shPositionTraits & 0x02) {
@@ -547,19 +565,6 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
         nFine -= (CountRookLineReach(child, nTo) - CountRookLineReach(node, nFrom)) / 4;
         nFine += int(SharesLine(nFrom)) - int(SharesLine(nTo)) - 1 + int(!AttacksUndefendedWhitePieceAlongRank(child, nTo));
         return;
-    }
-    if (ucMan == BLACK_QUEEN && ucCaptured == 0) {
-        const int a = CountDiagonalReach(node, nFrom) + CountRookLineReach(node, nFrom);
-        const int b = CountDiagonalReach(child, nTo) + CountRookLineReach(child, nTo);
-        const int d = a < 4 ? (b - a) / 4 : (b - a) / 6;
-        if (d != 0) {
-            if (b < 11 || a < 11)
-                nPrimary -= d;
-            else
-                nFine -= d;
-        } else if (2 * a < b && a < 5) {
-            nPrimary -= 1;
-        }
     }
 }
 
