@@ -23,6 +23,7 @@
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_capture_terms.h"
 #include "engine/ordering/reply_check_terms.h"
+#include "engine/ordering/reply_leading_pawn.h"
 #include "engine/ordering/reply_promotion_square.h"
 #include "engine/ordering/reply_hanging_pieces.h"
 #include "engine/ordering/reply_promotion_tests.h"
@@ -176,6 +177,7 @@ struct TScoringContext {
     int nPromotionPawn = 255;       // a Black pawn about to promote (full, not light)
     std::uint16_t nSearchPlies = 0;
     bool bCheckless = false;        // this pass: a reply left White without a safe check
+    TLeadingPawn lead;              // White's leading pawn in a pawn ending (traits 0x08)
     // The Black officers White can win in the node (more than 33 plies left).
     std::uint8_t nHanging = 0;
     std::uint8_t aucHangingSquares[16]{}, aucHangingFlags[16]{};
@@ -630,6 +632,7 @@ void ScoreEnPriseOfficerTerms(TChessboard& node, TChessboard& child, const TMove
 void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
                        std::uint8_t ucCaptured, const TScoringContext& ctx, int& nPrimary, int& nFine) {
     const int nTo = reply.m_to & 63;
+    ScoreLeadingPawnTerms(node, child, reply, ucMover, ucCaptured, ctx.lead, ctx.bLight, nPrimary, nFine);
     // White's promotion after the reply: a reply that lets a pawn through goes back, one that
     // stops the node's promoting pawn comes forward.
     if (ctx.nWhitePromotionPawn == 255) {
@@ -862,6 +865,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             ctx.bCheckEscape = ReplyHasBlackEscapeByCheck(node);
             ctx.nPromotionPawn = FindBlackPromotionSquare(node);
         }
+        ctx.lead = FindLeadingPawnOfNode(node);
         ctx.nSearchPlies = node.m_pProblem ? std::uint16_t(node.m_pProblem->m_nSearchPlies) : node.m_nRootMoves;
         if (nPlies > 33) ctx.nHanging = FindHangingBlackPieces(node, ctx.aucHangingSquares, ctx.aucHangingFlags);
         if (!ctx.bReduced && ctx.nNodeFlights >= 4 && ctx.nPromotionPawn == 255 &&
