@@ -24,6 +24,7 @@
 #include "engine/ordering/reply_capture_terms.h"
 #include "engine/ordering/reply_check_terms.h"
 #include "engine/ordering/reply_leading_pawn.h"
+#include "engine/ordering/reply_lone_officer.h"
 #include "engine/ordering/reply_promotion_square.h"
 #include "engine/ordering/reply_hanging_pieces.h"
 #include "engine/ordering/reply_promotion_tests.h"
@@ -178,6 +179,7 @@ struct TScoringContext {
     std::uint16_t nSearchPlies = 0;
     bool bCheckless = false;        // this pass: a reply left White without a safe check
     TLeadingPawn lead;              // White's leading pawn in a pawn ending (traits 0x08)
+    TLoneOfficer lone;              // Black's only officer (full, not reduced, no promotion pending)
     // The Black officers White can win in the node (more than 33 plies left).
     std::uint8_t nHanging = 0;
     std::uint8_t aucHangingSquares[16]{}, aucHangingFlags[16]{};
@@ -645,8 +647,10 @@ void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply
         if (node.Heur & SH_SAVEQUEENROOK) nPrimary -= 7;
         nPrimary -= child.m_nWhiteQueens == 0 ? 2 : 1;
     }
+    // Black's only officer hanging in the node: a reply that saves it comes first.
+    ScoreLoneOfficerTerms(node, child, reply, ctx.lone, nPrimary);
     // Black pieces left hanging after the reply, or uncovered by it, put it back.
-    if (node.m_nMoves > 33 && !ctx.bLight) {
+    if (node.m_nMoves > 33 && !ctx.bLight && ctx.lone.m_ucState != 2) {
         const int h = RateHangingBlackPiecesAfterReply(child, ctx.nHanging, ctx.aucHangingSquares, ctx.aucHangingFlags, 0);
         nPrimary += h;
         std::uint8_t aTargets[16], aAttackers[16];
@@ -866,6 +870,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             ctx.nPromotionPawn = FindBlackPromotionSquare(node);
         }
         ctx.lead = FindLeadingPawnOfNode(node);
+        if (!ctx.bReduced && ctx.nPromotionPawn == 255) ctx.lone = FindLoneBlackOfficer(node);
         ctx.nSearchPlies = node.m_pProblem ? std::uint16_t(node.m_pProblem->m_nSearchPlies) : node.m_nRootMoves;
         if (nPlies > 33) ctx.nHanging = FindHangingBlackPieces(node, ctx.aucHangingSquares, ctx.aucHangingFlags);
         if (!ctx.bReduced && ctx.nNodeFlights >= 4 && ctx.nPromotionPawn == 255 &&
