@@ -59,6 +59,32 @@ namespace {
     return false;
 }
 
+// The Black bishop-, rook- or queen-mover the last move uncovered toward nSq: the first man
+// beyond the move's origin on the line from nSq through it, when it moves along lines of that kind,
+// is not pinned to its king, and is guarded by another Black man (looking through its own square)
+// or stands beside its king against at most one White attacker. 255 when there is none.
+[[nodiscard]] int FindBlackLinePieceUncoveredToward(TChessboard& child, int nSq) noexcept {
+    const TMove& last = child.m_lastMove;
+    if (!child.m_pParent || last.IsPass()) return 255;
+    const int o = last.m_from & 63;
+    const int df = FileOf(o) - FileOf(nSq), dr = RankOf(o) - RankOf(nSq);
+    const bool bStraight = df == 0 || dr == 0;
+    if (o == nSq || !(bStraight || std::abs(df) == std::abs(dr))) return 255;
+    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    int f = FileOf(o) + sf, r = RankOf(o) + sr;
+    while (f >= 0 && f < 8 && r >= 0 && r < 8 && child.m_board[r * 8 + f] == EMPTY) f += sf, r += sr;
+    if (f < 0 || f > 7 || r < 0 || r > 7) return 255;
+    const int s = r * 8 + f;
+    const std::uint8_t c = child.m_board[s];
+    if (!(c == BLACK_QUEEN || (bStraight ? c == BLACK_ROOK : c == BLACK_BISHOP))) return 255;
+    if (PinnedOnKingLine(child, s, child.BlackKingSquare(), true)) return 255;
+    std::uint8_t ucEntry = 0;
+    if (FindBlackAttackerWithSquareEmptied(child, f, r, &ucEntry, s)) return s;
+    if (KingDistance(s, child.BlackKingSquare()) != 1) return 255;
+    std::uint8_t aList[kAttackerListCapacity];
+    return ListWhiteAttackers(child, f, r, aList) <= 1 ? s : 255;
+}
+
 }  // namespace
 
 bool CanWhiteTakeOnSquare(TChessboard& child, int s) noexcept {
@@ -98,8 +124,6 @@ void ScoreQueenAttackTerms(TChessboard& node, TChessboard& child, const TMove& r
         bDirect = std::abs(FileOf(nTo) - nQf) * std::abs(RankOf(nTo) - nQr) == 2;
     else if (ucMan == BLACK_PAWN)
         bDirect = RankOf(nTo) == nQr + 1 && std::abs(FileOf(nTo) - nQf) == 1;
-    if (!bDirect || PinnedOnKingLine(child, nTo, child.BlackKingSquare(), true)) return;
-
     const bool bQueenPinned = PinnedOnKingLine(child, nQueen, child.WhiteKingSquare(), false);
     const auto FallBack = [&] {
         if (child.m_nWhiteRooks == 0 && child.m_nWhiteBishops + child.m_nWhiteKnights <= 1 &&
@@ -108,70 +132,79 @@ void ScoreQueenAttackTerms(TChessboard& node, TChessboard& child, const TMove& r
     };
     // Black could take on the queen's square in the node already.
     const auto ExposedBefore = [&] { return CanBlackTakeOnSquare(node, nQueen); };
-    bool bCheckStep = false;
-    if (ucMan == BLACK_ROOK || ucMan == BLACK_BISHOP) {
-        if (bLight) {
-            // The man already stood on the line through the queen: the move goes along it.
-            const int df = FileOf(nTo) - FileOf(nFrom), dr = RankOf(nTo) - RankOf(nFrom);
-            const int qf = nQf - FileOf(nFrom), qr = nQr - RankOf(nFrom);
-            const bool bSameLine = df * qr == dr * qf;
-            // ... and took a man standing between it and the queen.
-            const bool bBetween = bSameLine && (df * qf > 0 || dr * qr > 0) && KingDistance(nFrom, nQueen) > KingDistance(nFrom, nTo);
-            if (!bSameLine || (bBetween && ucCaptured != 0)) {
-                nFine -= nBase;
-                bCheckStep = true;
-            } else if (ucCaptured != 0) {
-                nFine -= nSmall;
+    // A direct attack by the man that moved; every reply then goes on to the discovered attack.
+    const auto DirectAttack = [&] {
+        if (!bDirect || PinnedOnKingLine(child, nTo, child.BlackKingSquare(), true)) return;
+        bool bCheckStep = false;
+        if (ucMan == BLACK_ROOK || ucMan == BLACK_BISHOP) {
+            if (bLight) {
+                // The man already stood on the line through the queen: the move goes along it.
+                const int df = FileOf(nTo) - FileOf(nFrom), dr = RankOf(nTo) - RankOf(nFrom);
+                const int qf = nQf - FileOf(nFrom), qr = nQr - RankOf(nFrom);
+                const bool bSameLine = df * qr == dr * qf;
+                // ... and took a man standing between it and the queen.
+                const bool bBetween = bSameLine && (df * qf > 0 || dr * qr > 0) && KingDistance(nFrom, nQueen) > KingDistance(nFrom, nTo);
+                if (!bSameLine || (bBetween && ucCaptured != 0)) {
+                    nFine -= nBase;
+                    bCheckStep = true;
+                } else if (ucCaptured != 0) {
+                    nFine -= nSmall;
+                    bCheckStep = true;
+                }
+            } else {
+                const bool bCounts = (bQueenPinned || BlackDefendsWithoutQueen(child, nTo, nQueen)) &&
+                                     !CheaperWhiteTakerExists(child, nTo, nQueen);
+                if (!bCounts) return;
+                if (!ExposedBefore()) {
+                    nFine -= nBase;
+                } else if (ucCaptured != 0) {
+                    nFine -= nSmall;
+                } else {
+                    return;
+                }
+                FallBack();
                 bCheckStep = true;
             }
         } else {
-            const bool bCounts = (bQueenPinned || BlackDefendsWithoutQueen(child, nTo, nQueen)) &&
-                                 !CheaperWhiteTakerExists(child, nTo, nQueen);
-            if (!bCounts) return;
-            if (!ExposedBefore()) {
-                nFine -= nBase;
-            } else if (ucCaptured != 0) {
-                nFine -= nSmall;
-            } else {
-                return;
+            if (!bLight) {
+                const bool bCounts = ucMan == BLACK_PAWN ? bQueenPinned || BlackDefendsWithoutQueen(child, nTo, nQueen)
+                                                         : !CanWhiteTakeOnSquare(child, nTo);
+                if (!bCounts) return;
             }
-            FallBack();
-            bCheckStep = true;
+            if (!ExposedBefore()) {
+                if (node.m_shPositionTraits & 0x02)
+                    nPrimary -= 1;
+                else
+                    nFine -= 2;
+                FallBack();
+            }
+            if (ucMan == BLACK_PAWN) {
+                bCheckStep = true;
+            } else if (child.IsWhiteInCheck() && (bLight || !WhitePieceHasSafeMove(child, nQueen))) {
+                nPrimary -= child.m_nWhiteQueens + child.m_nWhiteRooks + child.m_nWhiteBishops + child.m_nWhiteKnights <= 2 ? 4 : 3;
+            }
         }
-    } else {
-        if (!bLight) {
-            const bool bCounts = ucMan == BLACK_PAWN ? bQueenPinned || BlackDefendsWithoutQueen(child, nTo, nQueen)
-                                                     : !CanWhiteTakeOnSquare(child, nTo);
-            if (!bCounts) return;
+        // The attack also checks.
+        if (bCheckStep && child.IsWhiteInCheck()) {
+            bool bAnswered = false;
+            if (!bLight) {
+                const int c = child.m_cWhiteKingCheck;
+                bAnswered = (c < 64 && CanWhiteTakeOnSquare(child, c) && KingDistance(c, child.WhiteKingSquare()) == 1 &&
+                             !IsAttackedByBlack(child, FileOf(c), RankOf(c))) ||
+                            (c == nTo && !bQueenPinned && !BlackDefendsWithoutQueen(child, nTo, nQueen)) ||
+                            WhitePieceHasSafeMove(child, nQueen);
+            }
+            if (!bAnswered) {
+                nPrimary -= 2;
+                if (child.m_nWhiteQueens + child.m_nWhiteRooks + child.m_nWhiteBishops + child.m_nWhiteKnights <= 2)
+                    nPrimary -= 1;
+            }
         }
-        if (!ExposedBefore()) {
-            if (node.m_shPositionTraits & 0x02)
-                nPrimary -= 1;
-            else
-                nFine -= 2;
-            FallBack();
-        }
-        if (ucMan == BLACK_PAWN) {
-            bCheckStep = true;
-        } else if (child.IsWhiteInCheck() && (bLight || !WhitePieceHasSafeMove(child, nQueen))) {
-            nPrimary -= child.m_nWhiteQueens + child.m_nWhiteRooks + child.m_nWhiteBishops + child.m_nWhiteKnights <= 2 ? 4 : 3;
-        }
-    }
-    // The attack also checks.
-    if (bCheckStep && child.IsWhiteInCheck()) {
-        bool bAnswered = false;
-        if (!bLight) {
-            const int c = child.m_cWhiteKingCheck;
-            bAnswered = (c < 64 && CanWhiteTakeOnSquare(child, c) && KingDistance(c, child.WhiteKingSquare()) == 1 &&
-                         !IsAttackedByBlack(child, FileOf(c), RankOf(c))) ||
-                        (c == nTo && !bQueenPinned && !BlackDefendsWithoutQueen(child, nTo, nQueen)) ||
-                        WhitePieceHasSafeMove(child, nQueen);
-        }
-        if (!bAnswered) {
-            nPrimary -= 2;
-            if (child.m_nWhiteQueens + child.m_nWhiteRooks + child.m_nWhiteBishops + child.m_nWhiteKnights <= 2)
-                nPrimary -= 1;
-        }
+    };
+    DirectAttack();
+    // A discovered attack: the reply left a line from the queen to a Black line piece that holds.
+    if (IsLineOpen(child, nFrom, nQueen, true) || IsLineOpen(child, nFrom, nQueen, false)) {
+        if (FindBlackLinePieceUncoveredToward(child, nQueen) != 255) FallBack();
     }
 }
 

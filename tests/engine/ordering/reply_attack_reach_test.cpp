@@ -215,6 +215,13 @@ TEST(ReplyQueenAttack, Terms) {
         {"knight_taken", "k7/8/8/8/8/3n4/P5PP/6KQ w - - 0 1", "a2a3", "d3f2", 0, false, 0, 0},
         // A reply by the queen or the king is no direct attack.
         {"king_move", "k7/8/6p1/4r3/8/8/7Q/KR6 w - - 0 1", "b1c1", "a8b8", 0, false, 0, 0},
+        // Bh5-e8 uncovers the h8 rook, held beside its king, onto the queen, whose every line move
+        // runs into it: -7, in the light mode too; a White rook on the board keeps it quiet.
+        {"discovered_no_fall_back", "6kr/8/8/7b/8/8/5PP1/6KQ w - - 0 1", "f2f3", "h5e8", 0, false, -7, 0},
+        {"discovered_light", "6kr/8/8/7b/8/8/5PP1/6KQ w - - 0 1", "f2f3", "h5e8", 0, true, -7, 0},
+        {"discovered_white_rook", "6kr/8/8/7b/8/8/5PP1/R5KQ w - - 0 1", "f2f3", "h5e8", 0, false, 0, 0},
+        // The bishop leaves the file but another Black man still stands on it: no attack.
+        {"discovered_blocked", "6kr/7p/8/7b/8/8/5PP1/6KQ w - - 0 1", "f2f3", "h5e8", 0, false, 0, 0},
     };
     for (const TQueenRow& row : kRows) {
         SCOPED_TRACE(row.m_szName);
