@@ -23,6 +23,7 @@
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_capture_terms.h"
 #include "engine/ordering/reply_check_terms.h"
+#include "engine/ordering/reply_king_leaves.h"
 #include "engine/ordering/reply_leading_pawn.h"
 #include "engine/ordering/reply_lone_officer.h"
 #include "engine/ordering/reply_promotion_square.h"
@@ -486,6 +487,14 @@ void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& rep
         const int f = KingCornerMeasure(node, child, ucCaptured ? ReplySmallValue(node, ucCaptured) : 0, nPrimary);
         const bool bOnEdge = FileOf(nTo) == 0 || FileOf(nTo) == 7 || nTo < 9 || nTo > 54;
         if (!(node.Heur & SH_ASSERTBLACKKINGSURROUNDED) || f < 0 || bOnEdge) nFine += f;
+        // Officers the king leaves behind outnumbered go back (not after a capture worth more than
+        // a pawn, nor where White's heavy men already hem in a king with few flights).
+        const bool bHemmed = ctx.nNodeFlights < 2 &&
+                             (node.m_nWhiteQueens != 0 ||
+                              (node.m_nWhiteRooks != 0 && node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights >= 2));
+        if (!(node.Heur & SH_FINDFORCEDMATE) && !ctx.bLight && !bHemmed &&
+            (ucCaptured == 0 || ReplySmallValue(node, ucCaptured) <= 1))
+            ScoreKingLeavesOfficersTerms(node, child, nFrom, nTo, nPrimary);
     }
     if (ctx.bReduced) return;
     if (node.Heur & SH_SAVEQUEENROOK) {
