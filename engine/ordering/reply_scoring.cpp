@@ -24,6 +24,7 @@
 #include "engine/ordering/reply_capture_terms.h"
 #include "engine/ordering/reply_check_terms.h"
 #include "engine/ordering/reply_king_leaves.h"
+#include "engine/ordering/reply_king_square.h"
 #include "engine/ordering/reply_leading_pawn.h"
 #include "engine/ordering/reply_lone_officer.h"
 #include "engine/ordering/reply_promotion_square.h"
@@ -181,6 +182,8 @@ struct TScoringContext {
     bool bCheckless = false;        // this pass: a reply left White without a safe check
     TLeadingPawn lead;              // White's leading pawn in a pawn ending (traits 0x08)
     TLoneOfficer lone;              // Black's only officer (full, not reduced, no promotion pending)
+    int nLastWhitePawn = 255;       // in a wrong-bishop ending (flag word 0x800), and its rating
+    int nLastPawnRating = 0;
     // The Black officers White can win in the node (more than 33 plies left).
     std::uint8_t nHanging = 0;
     std::uint8_t aucHangingSquares[16]{}, aucHangingFlags[16]{};
@@ -473,6 +476,8 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
 void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,
                          const TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
     const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
+    // Toward (or away from) the corner in front of White's last pawn in a wrong-bishop ending.
+    nPrimary += LastWhitePawnKingTerm(child, ctx.nLastWhitePawn, ctx.nLastPawnRating);
     nFine += EdgeHeuristicKingTerm(node, child, nFrom, nTo);
     if ((node.Heur & SH_ASSERTBLACKKINGSURROUNDED) && !ctx.bLight &&
         (ctx.nReplyFlights >= ctx.nNodeFlights || (ucCaptured == 0 && !child.IsWhiteInCheck())))
@@ -879,6 +884,11 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             ctx.nPromotionPawn = FindBlackPromotionSquare(node);
         }
         ctx.lead = FindLeadingPawnOfNode(node);
+        if (node.m_usNodeFlags & NODE_FLAG_WRONG_BISHOP) {
+            ctx.nLastWhitePawn = FindLastWhitePawn(node);
+            if (ctx.nLastWhitePawn != 255)
+                ctx.nLastPawnRating = RateSquareForBlackKing(node, FileOf(ctx.nLastWhitePawn), RankOf(ctx.nLastWhitePawn));
+        }
         if (!ctx.bReduced && ctx.nPromotionPawn == 255) ctx.lone = FindLoneBlackOfficer(node);
         ctx.nSearchPlies = node.m_pProblem ? std::uint16_t(node.m_pProblem->m_nSearchPlies) : node.m_nRootMoves;
         if (nPlies > 33) ctx.nHanging = FindHangingBlackPieces(node, ctx.aucHangingSquares, ctx.aucHangingFlags);
