@@ -27,6 +27,7 @@
 #include "engine/ordering/reply_king_square.h"
 #include "engine/ordering/reply_leading_pawn.h"
 #include "engine/ordering/reply_lone_officer.h"
+#include "engine/ordering/reply_pawn_terms.h"
 #include "engine/ordering/reply_promotion_square.h"
 #include "engine/ordering/reply_hanging_pieces.h"
 #include "engine/ordering/reply_promotion_tests.h"
@@ -520,6 +521,7 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
     const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
     const int nBlackKing = node.BlackKingSquare();
     if (ucMover == BLACK_PAWN) {
+        if (reply.PromotionKind() == 0) ScorePawnAdvanceTerms(node, child, reply, ctx.bReduced, nPrimary, nFine);
         if (PawnFreesKingSquare(node, child, nFrom, nTo)) {
             if (!ctx.bLight && WhiteMaterial(child) < BlackMaterial(child) && ctx.nNodeFlights > 2)
                 nFine -= 1;
