@@ -4,6 +4,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/material_gain.h"
 #include "engine/ordering/reply_check_terms.h"
 
 namespace tarnwick {
@@ -55,6 +56,14 @@ void ScoreLoneOfficerTerms(TChessboard& node, TChessboard& child, const TMove& r
     }
     if (KingDistance(child.WhiteKingSquare(), x) == 1 && !IsAttackedByBlack(child, f, r)) return;
     nPrimary -= nValue;
+}
+
+bool LoneWhiteHeavyPieceTest(TChessboard& node) noexcept {
+    if (node.m_nWhiteQueens + node.m_nWhiteRooks != 1) return false;
+    const std::uint8_t c = node.m_nWhiteQueens != 0 ? WHITE_QUEEN : WHITE_ROOK;
+    for (int s = 0; s < 64; ++s)
+        if (node.m_board[s] == c) return CanBlackTakeOn(node, s);
+    return false;
 }
 
 }  // namespace tarnwick

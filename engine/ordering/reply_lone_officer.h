@@ -26,4 +26,8 @@ struct TLoneOfficer {
 void ScoreLoneOfficerTerms(TChessboard& node, TChessboard& child, const TMove& reply, const TLoneOfficer& lone,
                            int& nPrimary) noexcept;
 
+// White has exactly one queen or rook in all, and Black can take it now (the king from beside it
+// when White does not guard it, another Black man its pins allow, in check only the king).
+[[nodiscard]] bool LoneWhiteHeavyPieceTest(TChessboard& node) noexcept;
+
 }  // namespace tarnwick

@@ -185,6 +185,7 @@ struct TScoringContext {
     TLoneOfficer lone;              // Black's only officer (full, not reduced, no promotion pending)
     int nLastWhitePawn = 255;       // in a wrong-bishop ending (flag word 0x800), and its rating
     int nLastPawnRating = 0;
+    bool bLoneHeavy = false;        // exhaustive pass: White's one heavy man can be taken now
     // The Black officers White can win in the node (more than 33 plies left).
     std::uint8_t nHanging = 0;
     std::uint8_t aucHangingSquares[16]{}, aucHangingFlags[16]{};
@@ -738,6 +739,8 @@ void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply
         if ((ucKind == FIG_ROOK || ucKind == FIG_QUEEN) && child.m_nWhiteQueens + child.m_nWhiteRooks == 0)
             nPrimary -= 2;
         if (child.IsWhiteInCheck() && MenBesidesKings(node) > 5 && !CanWhiteTakeOnSquare(child, nTo)) nFine -= 6;
+        // White's one heavy man hangs: a pawn stepping toward promotion goes back.
+        if (ctx.bLoneHeavy && ucMover == BLACK_PAWN && nTo < 16 && ucKind != FIG_ROOK && ucKind != FIG_QUEEN) nPrimary += 1;
     }
 }
 
@@ -886,6 +889,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             ctx.nPromotionPawn = FindBlackPromotionSquare(node);
         }
         ctx.lead = FindLeadingPawnOfNode(node);
+        ctx.bLoneHeavy = node.m_ucSearchType == 2 && LoneWhiteHeavyPieceTest(node);
         if (node.m_usNodeFlags & NODE_FLAG_WRONG_BISHOP) {
             ctx.nLastWhitePawn = FindLastWhitePawn(node);
             if (ctx.nLastWhitePawn != 255)

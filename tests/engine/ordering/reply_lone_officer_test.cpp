@@ -75,5 +75,26 @@ TEST(ReplyLoneOfficer, RepliesForTheHangingKnight) {
     }
 }
 
+TEST(ReplyLoneOfficer, LoneWhiteHeavyPieceBlackCanTake) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        bool m_bTest;
+    } kRows[] = {
+        {"rook_taken_by_knight", "4k3/8/8/8/8/2n5/8/1R2K3 w - - 0 1", true},
+        {"rook_not_attacked", "4k3/8/8/8/8/8/8/1R2K3 w - - 0 1", false},
+        {"king_takes", "8/8/8/8/8/8/1k6/R3K3 w - - 0 1", true},
+        {"king_kept_off", "8/8/8/8/8/8/1kN5/R3K3 w - - 0 1", false},
+        // Two heavy men: never.
+        {"queen_and_rook", "4k3/8/8/8/8/2n5/8/1R1QK3 w - - 0 1", false},
+        {"two_rooks", "4k3/8/8/8/8/2n5/8/1R2K2R w - - 0 1", false},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TFenRoot root(row.m_szFen, 3);
+        EXPECT_EQ(LoneWhiteHeavyPieceTest(*root.m_pNode), row.m_bTest);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
