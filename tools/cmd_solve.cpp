@@ -24,7 +24,11 @@
 #include "core/evasions.h"
 #include "core/fen.h"
 #include "core/movegen.h"
+#include "engine/heuristics/black_mobility.h"
+#include "engine/heuristics/check_escapes.h"
+#include "engine/ordering/reply_check_escapes.h"
 #include "engine/workers/worker_loop.h"
+#include "engine/forcedmate/candidate_generators.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/levelmate/find_mate_level.h"
@@ -298,6 +302,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallSearchEngine();
     InstallReplyScorers();
+    InstallFFMCandidateGenerators();  // the reply scorers' candidate question in the forced-mate passes
     RegisterFindMateLevelInstances();  // the level threads' dispatch table and the level-search hooks
     SetQuickerMateLadderEnabled(a.m_bQuickerMates);
     InstallWhiteMoveScorer();  // used when the engine setting turns it on
@@ -305,6 +310,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     if (a.m_bOnline) EnableOnlineTablebase();
     SetAutoSaveFolderBesideProgram();
     InstallHeuristics();
+    SetReplyCheckEscapeTests({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck, &CanBlackAvoidMate});  // the reply scorers' check-escape terms
     InstallWorkerLoops();  // the forced-mate passes' first-move loops, run when a root holds SH_FINDFORCEDMATE
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);

@@ -14,7 +14,10 @@
 
 #include "core/heuristic_rules.h"
 #include "tests/support/directmates.h"
+#include "engine/heuristics/black_mobility.h"
+#include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/heuristics_detection.h"
+#include "engine/ordering/reply_check_escapes.h"
 #include "engine/levelmate/find_mate_level.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/search_engine.h"
@@ -81,6 +84,8 @@ int main(int argc, char** argv) {
         tarnwick::Options().m_sOnlineTablebaseURL = pServer->BaseUrl();
     }
     tarnwick::InstallReplyScorers();
+    tarnwick::SetReplyCheckEscapeTests({&tarnwick::HasBlackEscapeByCheck, &tarnwick::HasUnattackedWhiteCheck,
+                                        &tarnwick::CanBlackAvoidMate});  // as tarnwick-cli solve
     tarnwick::SetBlackReplyScorersEnabled(bReplyScorers);
     tarnwick::InstallWhiteMoveScorer();
     tarnwick::SetWhiteMoveScorerEnabled(bWhiteScorer || bSpecialScorer);

@@ -55,3 +55,12 @@ template <int Level, bool bVerify = false>
                                                              std::size_t nCapacity = kFFMListCapacity);
 
 }  // namespace tarnwick
+
+namespace tarnwick {
+
+// Fills the search's candidate-generator hook table (engine/search/ffm_candidate_hooks.h) with
+// the generators of this folder, so the reply scorers and the reply-mate probe reach them. Call
+// once at start-up before any search runs; repeat calls change nothing.
+void InstallFFMCandidateGenerators() noexcept;
+
+}  // namespace tarnwick

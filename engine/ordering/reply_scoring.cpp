@@ -4,19 +4,47 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/board_queries.h"
+#include "core/check_tests.h"
+#include "core/evasions.h"
+#include "core/mate_tests.h"
+#include "core/safe_moves.h"
 #include "core/heuristic_hooks.h"
+#include "core/king_zone.h"
+#include "core/line_tests.h"
 #include "core/make_move.h"
+#include "core/material_gain.h"
 #include "core/position_tests.h"
+#include "core/promotion_threat.h"
+#include "core/pins.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
+#include "engine/ordering/reply_attack_reach.h"
+#include "engine/ordering/reply_check_escapes.h"
+#include "engine/ordering/reply_capture_terms.h"
+#include "engine/ordering/reply_check_terms.h"
+#include "engine/ordering/reply_king_leaves.h"
+#include "engine/ordering/reply_king_square.h"
+#include "engine/ordering/reply_leading_pawn.h"
+#include "engine/ordering/reply_lone_officer.h"
+#include "engine/ordering/reply_pawn_terms.h"
+#include "engine/ordering/reply_promotion_square.h"
+#include "engine/ordering/reply_hanging_pieces.h"
+#include "engine/ordering/reply_promotion_tests.h"
+#include "engine/ordering/reply_queen_attack.h"
+#include "engine/ordering/reply_queen_safety.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/best_defence.h"
+#include "engine/search/ffm_candidate_hooks.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/moves_logger.h"
 #include "engine/search/node_mobility.h"
+#include "engine/search/node_safe_moves.h"
+#include "engine/search/node_scoring.h"
+#include "engine/search/node_threat.h"
 #include "engine/search/node_white_men.h"
 #include "engine/search/register_access.h"
 #include "engine/search/reply_scorer_hooks.h"
@@ -36,25 +64,6 @@ constexpr int kRegisterRootPlies = 9;
 // Within this many remaining plies the exhaustive pass leaves repetitions to the search.
 constexpr int kRepetitionTestPlies = 13;
 constexpr std::uint16_t kNoRepetitionBound = 599;
-
-// Small values of the captured or moved man: king 5, pawn 1, bishop 2, rook 3, queen 4, knight 2;
-// a bishop or knight counts 3 when no rook or queen is left to either side.
-[[nodiscard]] int SmallValue(const TChessboard& b, std::uint8_t ucKind) noexcept {
-    switch (ucKind & FIG_KIND_MASK) {
-    case FIG_KING: return 5;
-    case FIG_PAWN: return 1;
-    case FIG_ROOK: return 3;
-    case FIG_QUEEN: return 4;
-    case FIG_BISHOP:
-    case FIG_KNIGHT:
-        return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nBlackQueens + b.m_nBlackRooks == 0 ? 3 : 2;
-    default: return 0;
-    }
-}
-
-[[nodiscard]] int KingDistance(int a, int b) noexcept {
-    return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
-}
 
 // Puts back, on every return of a scorer, what it changed on entry: the thread's nesting
 // counter and, under the forced-mate restriction, the node's Heur and HeurParams. The
@@ -164,56 +173,223 @@ struct TScoringContext {
     int nKingReplies = 0;
     int nMostReplyFlights = 0;
     int nReplyFlights = 0;  // of the reply being scored (full scorer, not light)
+    int nWhitePromotionPawn = 255;  // the node's first seventh-rank White pawn that promotes safely
+    int nNodeFlights = 0;           // of the node, king lifted (full scorer, not light)
+    int nEnPrisePiece = 255;        // a Black officer White wins in the node (full, not reduced)
+    bool bCheckEscape = false;      // Black escapes by a check already in the node (full, not light)
+    bool bBlackAhead = false;       // traits 0x100, or Black's material at least twice White's less 2
+    int nPromotionPawn = 255;       // a Black pawn about to promote (full, not light)
+    std::uint16_t nSearchPlies = 0;
+    bool bCheckless = false;        // this pass: a reply left White without a safe check
+    TLeadingPawn lead;              // White's leading pawn in a pawn ending (traits 0x08)
+    TLoneOfficer lone;              // Black's only officer (full, not reduced, no promotion pending)
+    int nLastWhitePawn = 255;       // in a wrong-bishop ending (flag word 0x800), and its rating
+    int nLastPawnRating = 0;
+    bool bLoneHeavy = false;        // exhaustive pass: White's one heavy man can be taken now
+    // The Black officers White can win in the node (more than 33 plies left).
+    std::uint8_t nHanging = 0;
+    std::uint8_t aucHangingSquares[16]{}, aucHangingFlags[16]{};
 };
+
+// Edge distance of a file or rank: 0 on the edge, 3 in the middle.
+[[nodiscard]] constexpr int EdgeDistance(int n) noexcept { return n < 4 ? n : 7 - n; }
+
+// The edge heuristics on a king reply: with SH_KEEPKINGONTHEEDGE a step off the edge, with
+// SH_KEEPKINGWITHINEXTEDGE alone a step farther from the edge, goes back (a negative change of
+// the fine score, or of the light scorer's base).
+[[nodiscard]] int EdgeHeuristicKingTerm(const TChessboard& node, const TChessboard& child, int nFrom, int nTo) noexcept {
+    if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE))) return 0;
+    const int a = EdgeDistance(FileOf(nFrom)), b = EdgeDistance(RankOf(nFrom));
+    const int c = EdgeDistance(FileOf(nTo)), d = EdgeDistance(RankOf(nTo));
+    if (!(node.Heur & SH_KEEPKINGONTHEEDGE)) return std::min(a, b) < std::min(c, d) ? -(a + b + 2) : 0;
+    return child.BlackKingEdgeDistance() != 0 ? -(a + b + 4) : 0;
+}
+
+// A bishop's line terms (a change of the primary score or the light scorer's value): with traits
+// 0x10 a capture, or a quiet move bringing a White man onto the bishop's diagonals, comes first;
+// the bishop that takes the two squares of a cornered White knight comes first, one that leaves
+// them goes back.
+[[nodiscard]] int BishopLineTerms(const TChessboard& node, const TChessboard& child, int nFrom, int nTo,
+                                  std::uint8_t ucCaptured) noexcept {
+    int n = 0;
+    if (node.m_shPositionTraits & 0x10) {
+        if (ucCaptured != 0) {
+            n -= 2;
+        } else if (const std::uint8_t w = FindWhiteManOnDiagonalsXray(child, nTo);
+                   w != 255 && FindWhiteManOnDiagonalsXray(node, nFrom) == 255) {
+            n -= 1;
+            if (node.m_board[w] == WHITE_PAWN && w + 8 < 64 && node.m_board[w + 8] != EMPTY) n -= 2;
+        }
+    }
+    struct TCorner {
+        int nKnight, nSquareA, nSquareB;
+    };
+    constexpr TCorner kCorners[4] = {{0, 3, 24}, {7, 4, 31}, {56, 32, 59}, {63, 39, 60}};
+    for (const TCorner& c : kCorners) {
+        if (node.m_board[c.nKnight] != WHITE_KNIGHT) continue;
+        if (nTo == c.nSquareA || nTo == c.nSquareB) n -= 2;
+        if (nFrom == c.nSquareA || nFrom == c.nSquareB) n += 2;
+    }
+    return n;
+}
+
+// A pawn stepping away from beside its king onto a square farther from it, leaving its old
+// square safe from White: a flight opens.
+[[nodiscard]] bool PawnFreesKingSquare(const TChessboard& node, const TChessboard& child, int nFrom, int nTo) noexcept {
+    const int nKing = node.BlackKingSquare();
+    return KingDistance(nFrom, nKing) == 1 && KingDistance(nTo, nKing) > 1 &&
+           !IsAttackedByWhite(child, FileOf(nFrom), RankOf(nFrom));
+}
+
+// What that flight is worth: 1, or 2 when the king had no flight before.
+[[nodiscard]] int PawnFreedSquareWeight(TChessboard& node) noexcept {
+    const int nKing = node.BlackKingSquare();
+    return BlackKingHasFlightSquare(node, FileOf(nKing), RankOf(nKing)) ? 1 : 2;
+}
+
+// A pawn landing on the long diagonal a1-h8 while the traits mark it (1, else 0).
+[[nodiscard]] int PawnOnLongDiagonalTerm(const TChessboard& node, int nTo) noexcept {
+    return (node.m_shPositionTraits & 0x200) && FileOf(nTo) == RankOf(nTo) ? 1 : 0;
+}
+
+// After a White king move with three or more officers on each side a pawn reply goes back (1).
+[[nodiscard]] int AfterWhiteKingMoveTerm(const TChessboard& node, int nWhiteOfficers) noexcept {
+    return node.m_lastMove.m_to < 64 && node.m_board[node.m_lastMove.m_to] == WHITE_KING && nWhiteOfficers > 2 &&
+                   node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights > 2
+               ? 1
+               : 0;
+}
+
+// The terms of the active special heuristics (Heur not 0): keeping every man near a surrounded
+// king, the shuttling piece of the sea-snake pattern, and the pawn moves a sweeping White rook
+// feeds on. They only move replies up or down the order.
+void ScoreHeuristicReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                              std::uint8_t ucCaptured, int& nPrimary, int& nFine) noexcept {
+    if (node.Heur == 0) return;
+    const int nTo = reply.m_to & 63, nFrom = reply.m_from & 63;
+    if ((node.Heur & SH_DONTLOSEANYFIGURES) && (node.Heur & SH_ASSERTBLACKKINGSURROUNDED)) {
+        if (ucMover == BLACK_KING) {
+            const int nBefore = LiftedBlackKingFlights(node), nAfter = LiftedBlackKingFlights(child);
+            if (nAfter > nBefore)
+                nFine -= 2;
+            else if (nAfter == nBefore)
+                nFine -= 1;
+        } else {
+            if (BlackManAttacksWhitePiece(child, nTo)) nFine -= 2;
+            if (BlackManCanCaptureWhiteMan(child, nTo)) nFine -= 2;
+        }
+        if (ucCaptured != 0 && KingDistance(nTo, child.BlackKingSquare()) <= 2) nPrimary -= 2;
+    }
+    if ((node.Heur & SH_SEASNAKE) && node.m_pSearchData) {
+        const TSeaSnakeState& snake = ThreadState(node).m_SeaSnake;
+        if (child.IsWhiteInCheck()) nPrimary -= 12;
+        const auto IsSnakeSquare = [&](int s) { return s == snake.m_FirstSquare || s == snake.m_SecondSquare; };
+        if (snake.m_TargetSquare < 64 && node.m_board[snake.m_TargetSquare] != WHITE_KING && IsSnakeSquare(nFrom) &&
+            IsSnakeSquare(nTo))
+            nPrimary -= 10;
+        if (ucCaptured == FIG_BISHOP || ucCaptured == FIG_ROOK || ucCaptured == FIG_QUEEN || ucCaptured == FIG_KNIGHT)
+            nPrimary -= 20;
+    }
+    if (node.Heur & SH_SWEEPINGWHITEROOK) {
+        if (ucMover == BLACK_PAWN) {
+            if (child.IsWhiteInCheck() || ucCaptured != 0) return;
+            if (nFrom - nTo == 16) {
+                nPrimary += 7;
+            } else if (RankOf(nTo) > 0) {
+                nPrimary += 5;
+            } else {
+                std::uint8_t aList[kAttackerListCapacity];
+                const int n = ListWhiteAttackersNoKing(child, FileOf(nTo), 0, aList);
+                bool bRook = false;
+                for (int i = 0; i < n; ++i) bRook = bRook || child.m_board[aList[i] & 63] == WHITE_ROOK;
+                std::uint8_t ucEntry = 0;
+                if (bRook && !FindBlackAttackerNoKingPinMarked(child, FileOf(nTo), RankOf(nTo), &ucEntry))
+                    nPrimary += 5;
+                else
+                    nPrimary -= reply.PromotionKind() == FIG_QUEEN ? 2 : 1;
+            }
+        } else if (ucMover != BLACK_KING) {
+            // A man moving onto the king's rank or file with nothing between them.
+            const int nKing = node.BlackKingSquare();
+            const int df = FileOf(nKing) - FileOf(nTo), dr = RankOf(nKing) - RankOf(nTo);
+            if ((df == 0) != (dr == 0)) {
+                const int nStep = df == 0 ? (dr > 0 ? 8 : -8) : (df > 0 ? 1 : -1);
+                bool bFree = true;
+                for (int s = nTo + nStep; s != nKing && bFree; s += nStep) bFree = node.m_board[s] == EMPTY;
+                if (bFree) nPrimary += 3;
+            }
+        }
+    }
+}
 
 // The score terms of one reply that reached the scoring. They read the node (before the reply)
 // and the child (after it) and change the primary and fine accumulators.
 void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
-                     std::uint8_t ucCaptured, const TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
+                     std::uint8_t ucCaptured, TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
     const int nTo = reply.m_to, nFrom = reply.m_from;
     // A check: first among the replies, more so when White's king cannot take the checker.
-    if (child.IsWhiteInCheck()) {
-        if (ctx.bSecondPass) {
-            nPrimary -= 15;
-        } else {
-            if (reply.PromotionKind() == FIG_KNIGHT)
-                nFine -= 2;
-            else if (node.m_shPositionTraits & 0x02) {
-                nPrimary -= 3;
-                if (ucMover == BLACK_QUEEN) nFine -= 1;
-            } else
-                nFine -= 6;
-            if (!ctx.bLight) {
-                const int s = child.m_cWhiteKingCheck < 64 ? child.m_cWhiteKingCheck : nTo;
-                if (KingDistance(s, child.WhiteKingSquare()) > 1 && !IsAttackedByWhite(child, FileOf(s), RankOf(s))) {
-                    nPrimary -= 1;
-                    if (ctx.nWhiteOfficers <= 2) nPrimary -= 1;
-                }
-            }
-        }
+    if (child.IsWhiteInCheck())
+        ScoreCheckingReplyTerms(node, child, reply, ucMover, ucCaptured,
+                                {ctx.bSecondPass, ctx.bLight, ctx.nWhiteOfficers, ctx.bBlackAhead}, nPrimary, nFine);
+    // A Black pawn about to promote.
+    if (ctx.nPromotionPawn != 255)
+        ScorePendingPromotionTerms(node, child, reply,
+                                   {ctx.nPromotionPawn, ctx.bReduced, ctx.nNodeFlights, ctx.nSearchPlies}, nPrimary,
+                                   ctx.bCheckless);
+    // A quiet reply that leaves Black, strong in mobile material, a check White cannot meet
+    // comes first (only where the node itself had no such check).
+    if (!child.IsWhiteInCheck() && !ctx.bLight && !ctx.bCheckEscape) {
+        int m = CountMobileBlackMaterial(child);
+        if (m - node.m_nBlackPawns >= 11 && ctx.nReplyFlights > 2) m += ctx.nReplyFlights;
+        if (WhiteMaterial(child) < m && ctx.nReplyFlights != 0 && ReplyHasBlackEscapeByCheck(child)) nFine -= 1;
     }
     // A man on the first rank stepping from under its own pawn frees that pawn's promotion.
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
         !(RankOf(nTo) == 0 && nTo != nFrom && node.m_board[nTo + 8] == BLACK_PAWN))
         nFine -= 7;
+    ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nPrimary, nFine);
     if (ucCaptured != 0) {
         // The value of the man taken.
-        const int v = SmallValue(node, ucCaptured);
+        const int v = ReplySmallValue(node, ucCaptured);
         nPrimary -= v;
-        if (v >= 3) {
-            const int nHeavy = node.m_nWhiteQueens + node.m_nWhiteRooks;
+        // A White pawn taken on the seventh rank that would have promoted.
+        if (ucCaptured == FIG_PAWN && RankOf(nTo) == 6 && PassesWhitePromotionTest(node, nTo)) {
+            if (child.m_nWhiteQueens + child.m_nWhiteRooks == 0)
+                nFine -= 10;
+            else if (node.m_nWhiteQueens == 0)
+                nFine -= 6;
+        }
+        if (ucCaptured == FIG_PAWN) ScoreWhitePawnCaptureTerms(node, child, reply, ucMover, ctx.bLight, nPrimary, nFine);
+        const int nHeavy = node.m_nWhiteQueens + node.m_nWhiteRooks;
+        // In the forced-mate passes, taking White's queen (or its only heavy man, a rook) settles
+        // much unless a White pawn promotes at once.
+        bool bMaterialTerms = v >= 3;
+        if (v >= 3 && (node.Heur & SH_FINDFORCEDMATE)) {
+            if (ucCaptured == FIG_QUEEN) {
+                if (!HasWhitePromotionWithCheck(child)) {
+                    nPrimary -= 11;
+                    bMaterialTerms = false;
+                }
+            } else if (ucCaptured == FIG_ROOK && nHeavy == 1 && !HasWhitePromotionPawn(child)) {
+                nPrimary -= node.m_nWhitePawns != 0 || node.m_nWhiteBishops + node.m_nWhiteKnights > 1 ? 7 : 11;
+                bMaterialTerms = false;
+            }
+        }
+        if (bMaterialTerms) {
             if (nHeavy == 1) {
                 nFine -= (node.Heur & SH_FINDFORCEDMATE) ? 6 : 2;
                 if (node.m_nWhitePawns == 0 && nHeavy >= node.m_nWhiteBishops + node.m_nWhiteKnights) nPrimary -= 11;
             } else if (node.m_nBlackQueens + node.m_nBlackRooks > 0) {
                 nFine -= 2;
+                // Black stays ahead even after White's best immediate gain.
+                if (WhiteMaterial(child) < BlackMaterial(child) - GetWhiteImmediateGain(child)) nPrimary -= 2;
             }
         }
     }
     // A capture on the edge king's side that White cannot answer on the square.
     if (ucCaptured != 0 && !ctx.bReduced && (node.m_shPositionTraits & 0x02) && node.BlackKingEdgeDistance() == 0 &&
         child.BlackKingEdgeDistance() == 0 &&
-        (child.m_nWhiteQueens + child.m_nWhiteRooks == 0 || SmallValue(node, ucCaptured) >= 3) &&
+        (child.m_nWhiteQueens + child.m_nWhiteRooks == 0 || ReplySmallValue(node, ucCaptured) >= 3) &&
         ctx.nReplyFlights > 2 && !CanWhiteCaptureOn(child, FileOf(nTo), RankOf(nTo)))
         nPrimary -= 3;
     // A man stepping next to its own king without taking hems the king in.
@@ -239,15 +415,389 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
             if (node.m_nMoves > 18) nFine -= 2;
             if (node.Heur & SH_SAVEQUEENROOK) nPrimary -= 7;
         } else {
-            nPrimary -= SmallValue(child, ucKind);
+            nPrimary -= ReplySmallValue(child, ucKind);
         }
         if (child.IsWhiteInCheck() && node.m_nMoves > 12) nFine -= 2;
     }
 }
 
+[[nodiscard]] int MenBesidesKings(const TChessboard& b) noexcept {
+    return b.m_nWhiteQueens + b.m_nBlackQueens + b.m_nWhiteRooks + b.m_nBlackRooks + b.m_nWhiteBishops +
+           b.m_nBlackBishops + b.m_nWhiteKnights + b.m_nBlackKnights + b.m_nWhitePawns + b.m_nBlackPawns;
+}
+
+// The weight of where the Black king stands, read with the node's traits: on the edge (8 in a
+// corner, 4 elsewhere; 20 and 12 with the edge-king traits 0x02, 3 and 1 with traits 0x08), off it
+// 1 minus its edge distance.
+[[nodiscard]] int KingEdgeWeight(const TChessboard& b, std::uint16_t usTraits) noexcept {
+    const int e = b.BlackKingEdgeDistance();
+    if (e > 0) return 1 - e;
+    const int k = b.BlackKingSquare();
+    const bool bCorner = (FileOf(k) == 0 || FileOf(k) == 7) && (RankOf(k) == 0 || RankOf(k) == 7);
+    if (usTraits & 0x08) return bCorner ? 3 : 1;
+    if (usTraits & 0x02) return bCorner ? 20 : 12;
+    return bCorner ? 8 : 4;
+}
+
+// The lone-pawn race (traits 0x400, one White pawn, no White queen or rook): the first White
+// pawn's square, else -1.
+[[nodiscard]] int LoneWhitePawnSquare(const TChessboard& node) noexcept {
+    if (!(node.m_shPositionTraits & 0x400) || node.m_nWhitePawns != 1 || node.m_nWhiteQueens + node.m_nWhiteRooks != 0)
+        return -1;
+    for (int s = 8; s < 56; ++s)
+        if (node.m_board[s] == WHITE_PAWN) return s;
+    return -1;
+}
+
+// How far a king square is from the square in front of the lone pawn: king distance plus the
+// file and rank differences.
+[[nodiscard]] int LonePawnDistance(int nSq, int nFront) noexcept {
+    return KingDistance(nSq, nFront) + std::abs(FileOf(nSq) - FileOf(nFront)) + std::abs(RankOf(nSq) - RankOf(nFront));
+}
+
+// The change of a king reply's score by where the king goes (t of the corner measure): away from
+// the edge and the corner first. nCaptureValue: the weight of a man the king took.
+[[nodiscard]] int KingCornerMeasure(const TChessboard& node, const TChessboard& child, int nCaptureValue,
+                                    int& nPrimary) noexcept {
+    const std::uint16_t t = node.m_shPositionTraits;
+    int f = KingEdgeWeight(child, t) - KingEdgeWeight(node, t);
+    if (!(t & 0x08) && (t & 0x02)) {
+        if (f == 0) {
+            if (child.BlackKingEdgeDistance() == 0 && node.m_nWhiteQueens + node.m_nWhiteRooks < 2) nPrimary -= 2;
+        } else {
+            const int q = f / 4;
+            f += 8 * ((q > 0) - (q < 0));
+            if (f > 0 && nCaptureValue >= 2) f = 0;
+        }
+    }
+    return f;
+}
+
+// The terms of a king reply: the edge heuristics keep the king where it stands, a surrounded king
+// that gains flights comes first, and in the exhaustive pass a king gaining flights moves up.
+void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,
+                         const TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
+    const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
+    // Toward (or away from) the corner in front of White's last pawn in a wrong-bishop ending.
+    nPrimary += LastWhitePawnKingTerm(child, ctx.nLastWhitePawn, ctx.nLastPawnRating);
+    nFine += EdgeHeuristicKingTerm(node, child, nFrom, nTo);
+    if ((node.Heur & SH_ASSERTBLACKKINGSURROUNDED) && !ctx.bLight &&
+        (ctx.nReplyFlights >= ctx.nNodeFlights || (ucCaptured == 0 && !child.IsWhiteInCheck())))
+        nFine += 2 * (ctx.nNodeFlights - ctx.nReplyFlights);
+    if (const int nPawn = LoneWhitePawnSquare(node); nPawn >= 0) {
+        // The race against a lone pawn: toward the square in front of it, or taking it.
+        if (nTo == nPawn)
+            nPrimary -= node.m_nWhiteBishops + node.m_nWhiteKnights < 2 ? 3 : 1;
+        else
+            nFine += LonePawnDistance(nTo, nPawn + 8) - LonePawnDistance(nFrom, nPawn + 8);
+    } else {
+        const int f = KingCornerMeasure(node, child, ucCaptured ? ReplySmallValue(node, ucCaptured) : 0, nPrimary);
+        const bool bOnEdge = FileOf(nTo) == 0 || FileOf(nTo) == 7 || nTo < 9 || nTo > 54;
+        if (!(node.Heur & SH_ASSERTBLACKKINGSURROUNDED) || f < 0 || bOnEdge) nFine += f;
+        // Officers the king leaves behind outnumbered go back (not after a capture worth more than
+        // a pawn, nor where White's heavy men already hem in a king with few flights).
+        const bool bHemmed = ctx.nNodeFlights < 2 &&
+                             (node.m_nWhiteQueens != 0 ||
+                              (node.m_nWhiteRooks != 0 && node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights >= 2));
+        if (!(node.Heur & SH_FINDFORCEDMATE) && !ctx.bLight && !bHemmed &&
+            (ucCaptured == 0 || ReplySmallValue(node, ucCaptured) <= 1))
+            ScoreKingLeavesOfficersTerms(node, child, nFrom, nTo, nPrimary);
+    }
+    if (ctx.bReduced) return;
+    if (node.Heur & SH_SAVEQUEENROOK) {
+        if (!HasSafeWhiteCheck(child)) {
+            if (child.m_nBlackQueens == 0)
+                nFine -= 3;
+            else
+                nPrimary -= 2;
+        }
+    }
+    if (node.m_ucSearchType == 2) nFine += (ctx.nReplyFlights - ctx.nNodeFlights) / -2;
+}
+
+// The terms of a reply by another man: a pawn stepping away from its king, a bishop hanging or
+// shutting in a cornered knight, a knight toward the centre, a rook's and a queen's gain in reach.
+void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                        std::uint8_t ucCaptured, const TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
+    const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
+    const int nBlackKing = node.BlackKingSquare();
+    if (ucMover == BLACK_PAWN) {
+        if (reply.PromotionKind() == 0) ScorePawnAdvanceTerms(node, child, reply, ctx.bReduced, nPrimary, nFine);
+        if (PawnFreesKingSquare(node, child, nFrom, nTo)) {
+            if (!ctx.bLight && WhiteMaterial(child) < BlackMaterial(child) && ctx.nNodeFlights > 2)
+                nFine -= 1;
+            else
+                nPrimary -= PawnFreedSquareWeight(node);
+        }
+        nPrimary -= PawnOnLongDiagonalTerm(node, nTo);
+        nFine += AfterWhiteKingMoveTerm(node, ctx.nWhiteOfficers);
+        return;
+    }
+    const std::uint8_t ucMan = child.m_board[nTo];
+    const bool bWhiteAttacksTo = IsAttackedByWhite(child, FileOf(nTo), RankOf(nTo));
+    if (ucMan == BLACK_BISHOP) {
+        // An unprotected bishop is left for last.
+        if (!(node.m_shPositionTraits & 0x02) && !ctx.bLight && !GivesDiscoveredCheck(child, nTo) && bWhiteAttacksTo &&
+            !IsAttackedByBlack(child, FileOf(nTo), RankOf(nTo)))
+            nPrimary += 2;
+        nPrimary += BishopLineTerms(node, child, nFrom, nTo, ucCaptured);
+        return;
+    }
+    if (ucMan == BLACK_KNIGHT) {
+        constexpr int kCentre[8] = {3, 2, 1, 0, 0, 1, 2, 3};
+        const bool bPieceTaken = ucCaptured != 0 && ucCaptured != FIG_PAWN;
+        if (!bPieceTaken && !child.IsWhiteInCheck()) {
+            nFine += std::max(kCentre[RankOf(nTo)], kCentre[FileOf(nTo)]) -
+                     std::max(kCentre[RankOf(nFrom)], kCentre[FileOf(nFrom)]);
+            if (node.m_shPositionTraits & 0x02)
+                nFine -= (KingDistance(nFrom, nBlackKing) - KingDistance(nTo, nBlackKing)) / 2;
+        }
+        return;
+    }
+    // A queen White attacks where she is lost goes back; one that stays is rated by her reach.
+    if (ucMan == BLACK_QUEEN) {
+        if (bWhiteAttacksTo && !ctx.bLight && ScoreQueenLossTerms(node, child, nTo, ucCaptured, nPrimary, nFine)) return;
+        if (ucCaptured == 0) {
+            const int a = CountDiagonalReach(node, nFrom) + CountRookLineReach(node, nFrom);
+            const int b = CountDiagonalReach(child, nTo) + CountRookLineReach(child, nTo);
+            const int d = a < 4 ? (b - a) / 4 : (b - a) / 6;
+            if (d != 0) {
+                if (b < 11 || a < 11)
+                    nPrimary -= d;
+                else
+                    nFine -= d;
+            } else if (2 * a < b && a < 5) {
+                nPrimary -= 1;
+            }
+        }
+        return;
+    }
+    // A rook: its gain in reach orders it where White cannot attack it, or where the light scorer
+    // does not weigh the attack (what an attacked rook risks is not rated here).
+    if (bWhiteAttacksTo && !ctx.bLight && !GivesDiscoveredCheck(child, nTo)) return;
+    if (ucMan == BLACK_ROOK) {
+        if (node.m_shPositionTraits & 0x02) {
+            const int d = std::min(KingDistance(nTo, nBlackKing), 3) - std::min(KingDistance(nFrom, nBlackKing), 3);
+            nPrimary += (d > 0) - (d < 0);
+            return;
+        }
+        const int nWhiteKing = node.WhiteKingSquare();
+        const auto SharesLine = [&](int s) { return FileOf(s) == FileOf(nWhiteKing) || RankOf(s) == RankOf(nWhiteKing); };
+        nFine -= (CountRookLineReach(child, nTo) - CountRookLineReach(node, nFrom)) / 4;
+        nFine += int(SharesLine(nFrom)) - int(SharesLine(nTo)) - 1 + int(!AttacksUndefendedWhitePieceAlongRank(child, nTo));
+        return;
+    }
+}
+
+// An officer's reply and the officers White wins: an en-prise officer that steps to safety
+// without uncovering another piece comes first by its value; a reply that rescues another en-prise
+// officer (by defending it) too.
+void ScoreEnPriseOfficerTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                              const TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
+    if (ucMover != BLACK_BISHOP && ucMover != BLACK_ROOK && ucMover != BLACK_QUEEN && ucMover != BLACK_KNIGHT) return;
+    const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
+    const bool bWasEnPrise = IsBlackManEnPrise(node, nFrom);
+    if (child.IsWhiteInCheck() && child.m_cWhiteKingCheck != nTo) return;  // a discovered check
+    const int a = ctx.nEnPrisePiece;
+    bool bEscape;
+    if (a == 255 || a == nFrom) {
+        if (!bWasEnPrise) return;
+        bEscape = true;
+    } else {
+        bEscape = bWasEnPrise && PieceValueTable[ucMover & FIG_KIND_MASK] >= PieceValueTable[node.m_board[a] & FIG_KIND_MASK];
+    }
+    if (bEscape) {
+        if (ctx.bSecondPass || (node.Heur & SH_ASSERTBLACKKINGSURROUNDED)) return;
+        if (!IsBlackManEnPrise(child, nTo) && FindBlackPieceExposedByLastMove(child) == 255)
+            nFine -= ReplySmallValue(child, ucMover);
+        return;
+    }
+    // Another officer, en prise in the node: saved when White no longer wins it.
+    if (child.m_board[a] == EMPTY || IsBlackManEnPrise(child, a)) return;
+    std::uint8_t ucEntry = 0;
+    const int d = !IsSquareAttackedByWhitePawn(child, FileOf(a), RankOf(a)) &&
+                          FindBlackAttackerNoKing(child, FileOf(a), RankOf(a), &ucEntry)
+                      ? 1
+                      : 0;
+    const int nChange = d - ReplySmallValue(child, child.m_board[a]);
+    if (node.Heur & SH_ASSERTBLACKKINGSURROUNDED)
+        nPrimary += nChange;
+    else
+        nFine += nChange;
+}
+
+// After a reply, the promotion square of the node's promoting pawn on nPawn is held by exactly one
+// Black man (other than the king, with the pawn's square emptied) that White can take off safely:
+// the promotion still threatens.
+[[nodiscard]] bool IsPromotionGuardRemovable(TChessboard& child, int nPawn) noexcept {
+    const int nTarget = nPawn + 8;
+    if (nTarget >= 64) return false;
+    const std::uint8_t ucPawn = child.m_board[nPawn];
+    child.m_board[nPawn] = EMPTY;
+    std::uint8_t aList[kAttackerListCapacity];
+    const bool bKingBeside = KingDistance(nTarget, child.WhiteKingSquare()) == 1;
+    const int n = bKingBeside ? ListBlackAttackersNoKingXray(child, FileOf(nTarget), RankOf(nTarget), aList)
+                              : ListBlackAttackersNoKing(child, FileOf(nTarget), RankOf(nTarget), aList);
+    child.m_board[nPawn] = ucPawn;
+    if (n != 1) return false;
+    const int nGuard = aList[0] & 63;
+    return CanWhiteCaptureOn(child, FileOf(nGuard), RankOf(nGuard));
+}
+
+// The closing terms of the full scorer, after every other term of a reply: in the forced-mate
+// passes a reply after which White has neither a capture next to the Black king nor a mate in
+// one nor a candidate of the pass comes first; in the exhaustive pass a capture of White's last
+// heavy man and a check White cannot answer by taking the checker.
+void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                       std::uint8_t ucCaptured, const TScoringContext& ctx, int& nPrimary, int& nFine) {
+    const int nTo = reply.m_to & 63;
+    ScoreLeadingPawnTerms(node, child, reply, ucMover, ucCaptured, ctx.lead, ctx.bLight, nPrimary, nFine);
+    // White's promotion after the reply: a reply that lets a pawn through goes back, one that
+    // stops the node's promoting pawn comes forward.
+    if (ctx.nWhitePromotionPawn == 255) {
+        if (!ctx.bLight && HasWhitePromotionPawn(child)) nPrimary += child.m_nWhiteQueens == 0 ? 2 : 1;
+    } else if (!HasWhitePromotionPawn(child) && !IsPromotionGuardRemovable(child, ctx.nWhitePromotionPawn)) {
+        nPrimary -= (node.m_shPositionTraits & 0x02) || ctx.nWhiteOfficers < 2 ? 6 : 4;
+        if (node.m_nMoves > 18) nFine -= 2;
+        if (node.Heur & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE))
+            nPrimary -= ctx.nWhiteOfficers < 3 ? 3 : 1;
+        if (node.Heur & SH_SAVEQUEENROOK) nPrimary -= 7;
+        nPrimary -= child.m_nWhiteQueens == 0 ? 2 : 1;
+    }
+    // Black's only officer hanging in the node: a reply that saves it comes first.
+    ScoreLoneOfficerTerms(node, child, reply, ctx.lone, nPrimary);
+    // Black pieces left hanging after the reply, or uncovered by it, put it back.
+    if (node.m_nMoves > 33 && !ctx.bLight && ctx.lone.m_ucState != 2) {
+        const int h = RateHangingBlackPiecesAfterReply(child, ctx.nHanging, ctx.aucHangingSquares, ctx.aucHangingFlags, 0);
+        nPrimary += h;
+        std::uint8_t aTargets[16], aAttackers[16];
+        const int n = h < 5 ? CollectForVacatedSquares(child, aTargets, aAttackers) : 0;
+        int nMost = 0;
+        for (int i = 0; i < n; ++i) {
+            const int s = aTargets[i];
+            if (std::find(ctx.aucHangingSquares, ctx.aucHangingSquares + ctx.nHanging, std::uint8_t(s)) !=
+                ctx.aucHangingSquares + ctx.nHanging)
+                continue;
+            const int c = ReplySmallValue(node, child.m_board[s]);
+            int u = 0;
+            if (!child.IsWhiteInCheck()) {
+                u = IsAttackedByBlack(child, FileOf(s), RankOf(s)) ? c - 2 : c;
+            } else if (KingDistance(s, node.WhiteKingSquare()) == 1) {
+                std::uint8_t ucEntry = 0;
+                if (!FindBlackAttackerWithSquareEmptied(child, FileOf(s), RankOf(s), &ucEntry, node.WhiteKingSquare()))
+                    u = c;
+            }
+            nMost = std::max(nMost, u);
+        }
+        if (nMost > 0) {
+            if (h < 0)
+                nPrimary += -h < nMost ? nMost - h : nMost;
+            else if (h < nMost)
+                nPrimary += nMost - h;
+        }
+    }
+    if (!ctx.bReduced && (node.Heur & SH_FINDFORCEDMATE)) {
+        if (!WhiteHasCheckingMove(child)) nPrimary -= 1;
+        if (node.m_nMoves > 15) {
+            if (IsWhiteMateInOne(child)) {
+                nPrimary += 6;
+            } else if (!ProbeMateInOneAfterReplies(child)) {
+                TMove aCandidates[kFFMCandidateListCapacity];
+                if (DispatchFFMCandidateGenerator(child, aCandidates, child.IsKnightCheckingCycle(8)) == 0)
+                    nPrimary -= 3;
+            }
+        }
+        if (node.m_nMoves > 19 && node.m_pSearchData && ThreadState(node).FFMPassLevel < 3 && ucMover != BLACK_KING) {
+            const std::uint16_t nSearchPlies =
+                node.m_pProblem ? std::uint16_t(node.m_pProblem->m_nSearchPlies) : node.m_nRootMoves;
+            if (!HasSafeWhiteCheckNoRepetition(child, nSearchPlies) && !CanWhiteCaptureOn(child, FileOf(nTo), RankOf(nTo)))
+                nFine -= 14;
+        }
+    }
+    if (!ctx.bReduced && ScanWhiteKingFiles(child, false) != 0) {
+        // White men beside the White king fall to two Black attackers.
+        const int w = ScanWhiteKingFiles(child, true);
+        if (w == 0)
+            nFine -= 2;
+        else
+            nPrimary -= w == 1 ? 1 : 2;
+    }
+    // A man stepping back beside the king on the edge (or extended edge) it keeps.
+    if (node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) {
+        const int nFrom = reply.m_from & 63;
+        if (KingDistance(nFrom, child.BlackKingSquare()) == 1) {
+            const int e = std::min(EdgeDistance(FileOf(nFrom)), EdgeDistance(RankOf(nFrom)));
+            if (node.Heur & SH_KEEPKINGONTHEEDGE) {
+                if (node.BlackKingEdgeDistance() == 0 && e == 1) nPrimary -= 1;
+            } else if (node.BlackKingEdgeDistance() == 1 && e == 2) {
+                nPrimary -= 1;
+            }
+        }
+    }
+    if (node.m_ucSearchType == 2) {
+        const std::uint8_t ucKind = ucCaptured & FIG_KIND_MASK;
+        if ((ucKind == FIG_ROOK || ucKind == FIG_QUEEN) && child.m_nWhiteQueens + child.m_nWhiteRooks == 0)
+            nPrimary -= 2;
+        if (child.IsWhiteInCheck() && MenBesidesKings(node) > 5 && !CanWhiteTakeOnSquare(child, nTo)) nFine -= 6;
+        // White's one heavy man hangs: a pawn stepping toward promotion goes back.
+        if (ctx.bLoneHeavy && ucMover == BLACK_PAWN && nTo < 16 && ucKind != FIG_ROOK && ucKind != FIG_QUEEN) nPrimary += 1;
+    }
+}
+
+// The light scorer's terms after its join point: a man stepping beside its own king, a
+// promotion, then by the man that moved (the king's edge heuristics, a pawn freeing a flight,
+// a bishop's lines). nValue counts four times nBase.
+void ScoreLightManTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                        std::uint8_t ucCaptured, const TScoringContext& ctx, int& nValue, int& nBase) noexcept {
+    const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
+    const int nKing = node.BlackKingSquare();
+    if (ucMover != BLACK_KING && KingDistance(nTo, nKing) == 1 && KingDistance(nFrom, nKing) >= 2 &&
+        node.m_board[nTo] == EMPTY)
+        nBase += 1;
+    if (const std::uint8_t k = reply.PromotionKind(); k != 0) {
+        nBase -= 2;
+        if (k == FIG_QUEEN) {
+            nValue -= (node.m_shPositionTraits & 0x02) || ctx.nWhiteOfficers <= 1 ? 6 : 4;
+            if (node.m_nMoves >= 19) nBase -= 2;
+            if (node.Heur & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE))
+                nValue -= ctx.nWhiteOfficers <= 2 ? 3 : 1;
+            if (node.Heur & SH_SAVEQUEENROOK) nValue -= 7;
+        } else {
+            nValue -= ReplySmallValue(node, k);
+            if (node.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) nBase -= 2;
+        }
+        if (child.IsWhiteInCheck() && node.m_nMoves >= 13 && CountWhiteKingFreeNeighbours(child) <= 2) nBase -= 2;
+    }
+    switch (ucMover) {
+    case BLACK_KING:
+        nBase += EdgeHeuristicKingTerm(node, child, nFrom, nTo);
+        if (const int nPawn = LoneWhitePawnSquare(node); nPawn >= 0) {
+            if (nTo == nPawn)
+                nValue -= node.m_nWhiteBishops + node.m_nWhiteKnights <= 1 ? 3 : 1;
+            else
+                nBase += LonePawnDistance(nTo, nPawn + 8) - LonePawnDistance(nFrom, nPawn + 8);
+        } else {
+            const int t = KingCornerMeasure(node, child, ucCaptured ? ReplySmallValue(node, ucCaptured) : 0, nValue);
+            const bool bOnEdge = FileOf(nTo) == 0 || FileOf(nTo) == 7 || RankOf(nTo) == 0 || RankOf(nTo) == 7;
+            if (!(node.Heur & SH_ASSERTBLACKKINGSURROUNDED) || t < 0 || bOnEdge) nBase += t;
+        }
+        break;
+    case BLACK_PAWN:
+        if (PawnFreesKingSquare(node, child, nFrom, nTo)) nValue -= PawnFreedSquareWeight(node);
+        nValue -= PawnOnLongDiagonalTerm(node, nTo);
+        nBase += AfterWhiteKingMoveTerm(node, ctx.nWhiteOfficers);
+        break;
+    case BLACK_BISHOP:
+        nValue += BishopLineTerms(node, child, nFrom, nTo, ucCaptured);
+        break;
+    default:
+        break;
+    }
+}
+
 // The cheaper terms of the light scorer: a check, a man leaving from under its own pawn on the
 // first rank, and captures by the weight of the man taken. nValue counts four times nSide.
-void ScoreLightReplyTerms(const TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
                           std::uint8_t ucCaptured, const TScoringContext& ctx, int& nValue, int& nSide) noexcept {
     const int nTo = reply.m_to, nFrom = reply.m_from;
     if (child.IsWhiteInCheck()) {
@@ -271,22 +821,46 @@ void ScoreLightReplyTerms(const TChessboard& node, TChessboard& child, const TMo
             const bool bBesideUnguarded = KingDistance(nTo, child.WhiteKingSquare()) <= 1 &&
                                           !IsAttackedByBlack(child, FileOf(nTo), RankOf(nTo));
             if ((bSingleOnTo || !bBesideUnguarded) && ctx.nWhiteOfficers < 3 && ucCaptured != 0)
-                nSide -= SmallValue(node, ucCaptured);
+                nSide -= ReplySmallValue(node, ucCaptured);
         }
     }
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
         !(RankOf(nTo) == 0 && node.m_board[nTo + 8] == BLACK_PAWN))
         nSide -= 7;
+    ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nValue, nSide);
+    ScoreLightManTerms(node, child, reply, ucMover, ucCaptured, ctx, nValue, nSide);
+    ScoreQueenAttackTerms(node, child, reply, ucCaptured, true, nValue, nSide);
     if (ucCaptured == 0) return;
-    const int w = SmallValue(node, ucCaptured);
+    const int w = ReplySmallValue(node, ucCaptured);
     nValue -= w;
     if (w == 1) {
-        if (RankOf(nTo) != 6 && !(node.m_shPositionTraits & 0x02)) nSide += 3;
+        if (RankOf(nTo) != 6) {
+            if (!(node.m_shPositionTraits & 0x02)) nSide += 3;
+        } else if (PassesWhitePromotionTest(node, nTo)) {
+            // The pawn taken would have promoted.
+            if (child.m_nWhiteQueens + child.m_nWhiteRooks == 0)
+                nSide -= 10;
+            else if (node.m_nWhiteQueens == 0)
+                nSide -= 6;
+        }
         return;
     }
     if (w >= 3) {
+        // In the forced-mate passes taking White's queen, or its only heavy man, unless a pawn
+        // promotes safely.
+        if (node.Heur & SH_FINDFORCEDMATE) {
+            const int nHeavy = node.m_nWhiteQueens + node.m_nWhiteRooks;
+            if (ucCaptured == FIG_QUEEN && !HasWhitePromotionPawn(child)) {
+                nValue -= 11;
+                return;
+            }
+            if (ucCaptured == FIG_ROOK && nHeavy == 1 && !HasWhitePromotionPawn(child)) {
+                nValue -= node.m_nWhitePawns == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights < 2 ? 11 : 7;
+                return;
+            }
+        }
         if (node.m_nWhiteQueens + node.m_nWhiteRooks == 1) {
-            nSide -= 2;
+            nSide -= (node.Heur & SH_FINDFORCEDMATE) ? 6 : 2;
             if (node.m_nWhitePawns == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 1) nValue -= 11;
         } else if (node.m_nBlackQueens + node.m_nBlackRooks > 0) {
             nSide -= 2;
@@ -307,6 +881,30 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
     ctx.bLight = nPlies < kLightPlies || td.m_nReplyProbeNesting != 0 || td.m_bScorerBusy != 0;
     ctx.bReduced = ctx.bLight || nPlies < kReducedPlies;
     ctx.nWhiteOfficers = WhiteOfficers(node);
+    ctx.bBlackAhead = (node.m_shPositionTraits & 0x100) != 0 || BlackMaterial(node) >= 2 * WhiteMaterial(node) - 2;
+    if constexpr (bFull) {
+        if (!ctx.bLight) {
+            ctx.nNodeFlights = LiftedBlackKingFlights(node);
+            ctx.bCheckEscape = ReplyHasBlackEscapeByCheck(node);
+            ctx.nPromotionPawn = FindBlackPromotionSquare(node);
+        }
+        ctx.lead = FindLeadingPawnOfNode(node);
+        ctx.bLoneHeavy = node.m_ucSearchType == 2 && LoneWhiteHeavyPieceTest(node);
+        if (node.m_usNodeFlags & NODE_FLAG_WRONG_BISHOP) {
+            ctx.nLastWhitePawn = FindLastWhitePawn(node);
+            if (ctx.nLastWhitePawn != 255)
+                ctx.nLastPawnRating = RateSquareForBlackKing(node, FileOf(ctx.nLastWhitePawn), RankOf(ctx.nLastWhitePawn));
+        }
+        if (!ctx.bReduced && ctx.nPromotionPawn == 255) ctx.lone = FindLoneBlackOfficer(node);
+        ctx.nSearchPlies = node.m_pProblem ? std::uint16_t(node.m_pProblem->m_nSearchPlies) : node.m_nRootMoves;
+        if (nPlies > 33) ctx.nHanging = FindHangingBlackPieces(node, ctx.aucHangingSquares, ctx.aucHangingFlags);
+        if (!ctx.bReduced && ctx.nNodeFlights >= 4 && ctx.nPromotionPawn == 255 &&
+            node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights > 1)
+            ctx.nEnPrisePiece = FindEnPriseBlackPiece(node);
+        if (node.m_nWhitePawns != 0)
+            for (int s = 48; s < 56 && ctx.nWhitePromotionPawn == 255; ++s)
+                if (node.m_board[s] == WHITE_PAWN && PassesWhitePromotionTest(node, s)) ctx.nWhitePromotionPawn = s;
+    }
 
     auto LogReply = [&](const TChessboard& child) {
         if constexpr (bLogMoves) LogMove(child);
@@ -329,6 +927,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
     for (int nPass = 0; nPass < 2; ++nPass) {
         ctx.bSecondPass = nPass == 1;
         ctx.nKingReplies = 0;
+        ctx.bCheckless = false;
         bool bRepetitionFound = false;
         std::uint16_t nRepetitionBound = kNoRepetitionBound;
 
@@ -399,7 +998,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                 // 6. Flights the reply leaves the Black king.
                 ctx.nReplyFlights = 0;
                 if (!ctx.bLight) {
-                    ctx.nReplyFlights = CountBlackKingFlightSquares(child);
+                    ctx.nReplyFlights = LiftedBlackKingFlights(child);
                     ctx.nMostReplyFlights = std::max(ctx.nMostReplyFlights, ctx.nReplyFlights);
                 }
             }
@@ -444,9 +1043,16 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
 
             // 9. - 10. The terms.
             if (ucMover == BLACK_KING) ++ctx.nKingReplies;
-            if constexpr (bFull)
+            if constexpr (bFull) {
                 ScoreReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
-            else
+                if (!ctx.bLight) ScoreEnPriseOfficerTerms(node, child, listed, ucMover, ctx, nPrimary, nFine);
+                if (ucMover == BLACK_KING)
+                    ScoreKingReplyTerms(node, child, listed, ucCaptured, ctx, nPrimary, nFine);
+                else
+                    ScoreManReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
+                ScoreQueenAttackTerms(node, child, listed, ucCaptured, ctx.bLight, nPrimary, nFine);
+                ScoreClosingTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
+            } else
                 ScoreLightReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
 
             // 11. The score byte: never 127, which marks a dropped reply.
@@ -458,6 +1064,18 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
             rep = std::max(rep, nRepetitionBound);
             return -3;
+        }
+        // Black in check with few flights: the replies after which Black still keeps White from
+        // mating in three come first.
+        if constexpr (bFull) {
+            if (!ctx.bReduced && nPlies > 16 && !ctx.bCheckless && td.m_nReplyProbeNesting == 0 &&
+                node.IsBlackInCheck() && ctx.nNodeFlights > 1 && ctx.nMostReplyFlights < 2 && nCount > 0)
+                for (int i = 0; i < nCount; ++i) {
+                    TChessboard& child = PrepareChild(node);
+                    TMove reply = pMoves[i];
+                    if (MakeBlackMove(child, reply, 0) != 0 && ReplyCanBlackAvoidMate(child, 3))
+                        pMoves[i].m_score = LowerScoreSaturating(pMoves[i].m_score, 5);
+                }
         }
         SortMovesByScore(pMoves, pMoves + nCount);
 

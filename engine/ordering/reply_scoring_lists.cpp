@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/movegen.h"
+#include "core/pins.h"
+
 namespace tarnwick {
 
 bool AllKeptMovesBySameMan(const TChessboard& node, const TMove* pMoves, int nCount) noexcept {
@@ -46,6 +49,22 @@ void SortMovesByKingWing(const TChessboard& node, TMove* pMoves, int nCount) noe
 
 void SortMovesByScore(TMove* pFirst, TMove* pEnd) noexcept {
     std::sort(pFirst, pEnd, [](const TMove& a, const TMove& b) { return a.m_score < b.m_score; });
+}
+
+int CountMobileBlackMaterial(TChessboard& node) noexcept {
+    int nSum = 0;
+    TMove aMoves[kMaxMovesPerNode];
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = node.m_board[s];
+        if (!IsBlackMan(c) || c == BLACK_KING) continue;
+        if (c == BLACK_PAWN) {
+            ++nSum;
+            continue;
+        }
+        if (IsBlackManPinned(node, FileOf(s), RankOf(s)) || GenerateBlackManMoves(node, s, aMoves) == 0) continue;
+        nSum += PieceValueTable[c & FIG_KIND_MASK];
+    }
+    return nSum;
 }
 
 }  // namespace tarnwick

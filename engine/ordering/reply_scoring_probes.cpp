@@ -5,7 +5,9 @@
 #include "core/heuristic_hooks.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
+#include "core/evasions.h"
 #include "core/predicates.h"
+#include "engine/search/forcing_moves.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/node_mate_tests.h"
@@ -21,16 +23,15 @@ namespace {
            (b.m_board[60] == BLACK_KING && (b.m_board[56] == BLACK_ROOK || b.m_board[63] == BLACK_ROOK));
 }
 
-// Flight squares of the Black king counted with the king lifted off its square.
-[[nodiscard]] int LiftedBlackKingFlights(TChessboard& b) noexcept {
+}  // namespace
+
+int LiftedBlackKingFlights(TChessboard& b) noexcept {
     const int nSq = b.BlackKingSquare();
     b.m_board[nSq] = EMPTY;
     const int n = CountBlackKingFlightSquares(b);
     b.m_board[nSq] = BLACK_KING;
     return n;
 }
-
-}  // namespace
 
 bool CheckAssertBlackKingSurrounded(TChessboard& node) {
     TSearchStatePlain& td = ThreadState(node);
@@ -123,6 +124,38 @@ bool WhiteHasMoveStoppingBlackMateInTwo(TChessboard& node) {
         TChessboard& flipped = node.m_pSearchData->StackNode(child.m_nMoves);
         if (!MakeColourFlippedPosition(child, flipped, 3) || SuggestsCastling(flipped)) return true;
         if (!IsMateInTwoForEvaluation(flipped)) return true;
+    }
+    return false;
+}
+
+}  // namespace tarnwick
+
+namespace tarnwick {
+
+bool ProbeMateInOneAfterReplies(TChessboard& node) {
+    if (node.m_nMoves <= 1) return false;
+    TMove aWhite[kMoveListCapacity + 8];
+    const int nWhite = GenerateAllWhiteMoves(node, aWhite);
+    for (int i = 0; i < nWhite; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove w = aWhite[i];
+        if (!MakeWhiteMove(child, w)) continue;
+        if (!child.IsBlackInCheck()) {
+            // A quiet move: it counts when it threatens mate in one.
+            if (ThreatensMateInOne(child)) return true;
+            continue;
+        }
+        TMove aBlack[kMoveListCapacity + 8];
+        const int nBlack = GenerateBlackCheckEvasions(child, aBlack);
+        bool bHolds = true;
+        for (int k = 0; k < nBlack && bHolds; ++k) {
+            TChessboard& grand = PrepareChild(child);
+            TMove b = aBlack[k];
+            const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(grand, b, 0));
+            if (ucMade == 0) continue;
+            bHolds = ucMade == 1 && IsWhiteMateInOne(grand);
+        }
+        if (bHolds) return true;
     }
     return false;
 }

@@ -12,6 +12,12 @@ namespace tarnwick {
 // Writes the node-stack slots of the node's plies and the one below; the node is unchanged.
 [[nodiscard]] bool ProbeWhiteMovesWithReplies(TChessboard& node);
 
+// White has a move after which mate in one follows: a check that mates, a check every legal
+// answer of which allows mate in one, or a quiet move after which White would mate in one if
+// Black passed. False with one ply left. A Black answer the active heuristics reject defeats the
+// White move. Writes the node-stack slots of the node's plies and the one below.
+[[nodiscard]] bool ProbeMateInOneAfterReplies(TChessboard& node);
+
 // White has a move after which Black cannot force mate in two. Each position after a White move
 // is judged as a board of its own: mirrored with the colours swapped (Black then moves as White),
 // no line above it, hence no en-passant capture for the first move. A board that would suggest a
@@ -29,6 +35,10 @@ namespace tarnwick {
 [[nodiscard]] bool CheckAssertBlackKingSurrounded(TChessboard& node);
 // The same; a rejection leaves SH_ASSERTBLACKKINGSURROUNDED as the thread's doubtful reason.
 [[nodiscard]] bool CheckAssertBlackKingSurroundedWithReason(TChessboard& node);
+
+// Flight squares of the Black king counted with the king lifted off its square (lines through
+// its square count); the board is as it was on return.
+[[nodiscard]] int LiftedBlackKingFlights(TChessboard& b) noexcept;
 
 // The index of nSq among the first (thread's DLFU count) entries of the node's guarded-figure
 // squares, 255 when absent or when the node's Heur lacks SH_DONTLETFIGUREUNBLOCK.

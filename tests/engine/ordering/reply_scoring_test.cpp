@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -15,10 +16,13 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/perft.h"
+#include "engine/heuristics/check_escapes.h"
+#include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/best_defence.h"
+#include "engine/search/ffm_candidate_hooks.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/register_access.h"
 #include "engine/search/heur_params.h"
@@ -123,8 +127,9 @@ int g_nNotMatedVerdicts = 0;
 int CheckInvariant(TChessboard& node, const std::string& sWhere) {
     int nChecked = 0;
     const std::uint16_t nOwnPlies = node.m_nMoves, nOwnRoot = node.m_nRootMoves;
-    // 10 and 16 plies run the costlier terms and the register; 30 the probes of checking replies.
-    for (const int nPlies : {int(nOwnPlies), 10, 16, 30}) {
+    // 10 and 16 plies run the costlier terms and the register; 30 the probes of checking replies;
+    // 36 the hanging-piece terms.
+    for (const int nPlies : {int(nOwnPlies), 10, 16, 30, 36}) {
         node.m_nMoves = std::uint16_t(nPlies);
         node.m_nRootMoves = std::uint16_t(std::max<int>(nOwnRoot, nPlies + 1));
         for (const TInstance& inst : kInstances) {
@@ -222,6 +227,129 @@ TEST(ReplyScoring, InvariantOnPerftTrees) {
         });
     }
     EXPECT_GT(nNodes, 1000);
+}
+
+// The check-escape tests handed to the scorers for one scope; none again afterwards.
+struct TEscapeTestsScope {
+    explicit TEscapeTestsScope(const TReplyCheckEscapeTests& tests) noexcept { SetReplyCheckEscapeTests(tests); }
+    ~TEscapeTestsScope() { SetReplyCheckEscapeTests({}); }
+    TEscapeTestsScope(const TEscapeTestsScope&) = delete;
+    TEscapeTestsScope& operator=(const TEscapeTestsScope&) = delete;
+};
+
+// With the real check-escape tests the scorers still keep every legal reply (or answer exactly),
+// on positions where Black has the material for the escape terms to run.
+TEST(ReplyScoring, InvariantWithCheckEscapeTests) {
+    const TEscapeTestsScope scope({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck});
+    const char* aFens[] = {"3r4/8/4k3/q7/8/8/1R6/7K w - - 0 1", "6k1/q4ppp/8/8/3r4/8/5PPP/1R4K1 w - - 0 1",
+                           "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"};
+    int nNodes = 0;
+    for (const char* szFen : aFens) {
+        TRoot root(szFen, 4);
+        TChessboard& node = *root.m_pNode;
+        TMove aWhite[kMoveListCapacity + 8];
+        const int nWhite = GenerateAllWhiteMoves(node, aWhite);
+        for (int i = 0; i < nWhite; i += 3) {
+            TChessboard& child = PrepareChild(node);
+            TMove m = aWhite[i];
+            if (!MakeWhiteMove(child, m)) continue;
+            child.m_ucSearchType = 2;
+            child.Heur = 0;
+            child.HeurParams = ComputeHeurParams(child);
+            TChessboard& black = root.m_pNode->m_pSearchData->StackNode(kSearchStackSize - 1);
+            black = child;
+            nNodes += CheckInvariant(black, std::string(szFen) + " after " + std::to_string(i));
+        }
+    }
+    EXPECT_GT(nNodes, 200);
+}
+
+// Black's mobile material: pawns 1, free officers their value, pinned or immobile officers and
+// the king nothing.
+TEST(ReplyScoringLists, MobileBlackMaterial) {
+    InstallSearchEngine();
+    const struct {
+        const char* m_szFen;
+        int m_nMaterial;
+    } kRows[] = {
+        {"3rk3/8/8/q7/8/8/8/7K w - - 0 1", 14},
+        // The bishop on e7 is pinned by the White rook: only the queen counts.
+        {"4k3/4b3/8/q7/8/8/8/4R2K w - - 0 1", 9},
+        // The a8 rook walled in by its own pawn and knight (which can move) and the pawns count.
+        {"rn2k3/p7/8/8/8/8/8/7K w - - 0 1", 4},
+        // A bishop with no square to go to counts nothing; the pawn that shuts it in counts 1.
+        {"4k3/8/8/8/8/8/1p6/b6K w - - 0 1", 1},
+    };
+    for (const auto& row : kRows) {
+        TRoot root(row.m_szFen, 2);
+        EXPECT_EQ(CountMobileBlackMaterial(*root.m_pNode), row.m_nMaterial) << row.m_szFen;
+    }
+}
+
+// A quiet reply that leaves strong Black material an escape by check comes first by one (fine
+// -1), only where the node itself has no such escape, only in the full scorer beyond the light
+// plies, and never for a checking reply. The escape test is a fixture: true at White nodes (the
+// positions after the replies), and in the second setting at the Black node too.
+namespace escape_fixture {
+bool AtWhiteNodes(TChessboard& b) noexcept { return b.WhiteToMove(); }
+bool Always(TChessboard&) noexcept { return true; }
+}  // namespace escape_fixture
+
+TEST(ReplyScoring, QuietReplyLeavingAnEscapeByCheck) {
+    // After Rb2-b3 Black (queen and rook against a rook) has quiet and checking replies.
+    const char* szFen = "3r4/8/4k3/q7/8/8/1R6/7K w - - 0 1";
+    const auto Scores = [&](const TReplyCheckEscapeTests& tests, int nPlies, TScorer fnScore, std::set<std::string>* pChecks) {
+        const TEscapeTestsScope scope(tests);
+        TRoot root(szFen, 3);
+        TChessboard& white = *root.m_pNode;
+        TChessboard& child = PrepareChild(white);
+        TMove m = MakeMove(9, 17);
+        EXPECT_TRUE(MakeWhiteMove(child, m));
+        TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+        black = child;
+        black.m_nMoves = std::uint16_t(nPlies);
+        black.m_nRootMoves = std::uint16_t(nPlies + 1);
+        black.m_ucSearchType = 2;
+        black.Heur = 0;
+        black.HeurParams = ComputeHeurParams(black);
+        TMove aList[kMoveListCapacity + 8];
+        const int nCount = GenerateAllBlackReplies(black, aList);
+        if (pChecks)
+            for (int i = 0; i < nCount; ++i) {
+                TChessboard& reply = PrepareChild(black);
+                TMove r = aList[i];
+                if (MakeBlackMove(reply, r, 0) != 0 && reply.IsWhiteInCheck()) pChecks->insert(MoveKey(aList[i]));
+            }
+        const int r = fnScore(black, nCount, aList);
+        EXPECT_GT(r, 10);
+        std::map<std::string, int> scores;
+        for (int i = 0; i < r; ++i) scores[MoveKey(aList[i])] = aList[i].m_score;
+        return scores;
+    };
+    const TScorer fnFull = &ScoreBlackReplies<false, false, false>;
+    const TScorer fnLight = &ScoreBlackRepliesLight<false, false>;
+    std::set<std::string> checks;
+    const auto base = Scores({}, 16, fnFull, &checks);
+    const auto withEscape = Scores({&escape_fixture::AtWhiteNodes, nullptr}, 16, fnFull, nullptr);
+    ASSERT_FALSE(checks.empty());
+    ASSERT_EQ(base.size(), withEscape.size());
+    int nLowered = 0;
+    for (const auto& [sMove, nScore] : base) {
+        const int nDelta = withEscape.at(sMove) - nScore;
+        if (checks.count(sMove)) {
+            EXPECT_EQ(nDelta, 0) << sMove;
+        } else {
+            EXPECT_TRUE(nDelta == 0 || nDelta == -1) << sMove << " " << nDelta;
+            nLowered += nDelta == -1;
+        }
+    }
+    // Every quiet queen or rook move keeps the king its flights: at least those go forward.
+    EXPECT_GE(nLowered, int(base.size() - checks.size()) - 8);
+    EXPECT_EQ(withEscape.at(MoveKey(MakeMove(32, 40))), base.at(MoveKey(MakeMove(32, 40))) - 1);  // Qa5-a6
+    // The node itself has the escape: nothing changes; nor in the light plies or the light scorer.
+    EXPECT_EQ(Scores({&escape_fixture::Always, nullptr}, 16, fnFull, nullptr), base);
+    EXPECT_EQ(Scores({&escape_fixture::AtWhiteNodes, nullptr}, 6, fnFull, nullptr), Scores({}, 6, fnFull, nullptr));
+    EXPECT_EQ(Scores({&escape_fixture::AtWhiteNodes, nullptr}, 16, fnLight, nullptr), Scores({}, 16, fnLight, nullptr));
 }
 
 // The short plain mate checks order Black's replies with the light scorer: their answers stay
@@ -623,6 +751,321 @@ TEST(ReplyScoringLists, KingWingOrderKeepsEveryRookMove) {
     EXPECT_EQ(aMoves[0].m_score, -128);
     EXPECT_EQ(aMoves[3].m_score, 127);
     EXPECT_EQ(std::count_if(aMoves, aMoves + 4, [](const TMove& m) { return m.m_score != 127; }), 3);
+}
+
+// White to move: a move after which mate in one follows. Each row's answer is also checked against
+// the reference solver's mate in two (a mate within three plies needs such a move).
+TEST(ReplyScoringProbes, MateInOneAfterReplies) {
+    struct TRow {
+        const char* m_szName;
+        const char* m_szFen;
+        int m_nPlies;
+        bool m_bExpected;
+    };
+    const TRow kRows[] = {
+        // Ra8 mates at once: a check without evasions.
+        {"mate_at_once", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5, true},
+        // The same board with one ply left: no probe.
+        {"one_ply_left", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, false},
+        // Kb6 is quiet and threatens Rh8 mate.
+        {"quiet_threat", "k7/8/8/1K6/8/8/8/7R w - - 0 1", 5, true},
+        // Every check is answered (Rh8+ Kb7) and no quiet move threatens mate at once.
+        {"nothing_follows", "k7/8/8/8/8/8/8/K6R w - - 0 1", 5, false},
+        // Qg7+ Ke8 (the only evasion) allows Qe7 mate; no mate at once.
+        {"check_then_mate", "5k2/8/5K2/8/8/8/8/6Q1 w - - 0 1", 5, true},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TRoot root(row.m_szFen, 3);
+        TChessboard& node = *root.m_pNode;
+        node.m_nMoves = std::uint16_t(row.m_nPlies);
+        node.m_nRootMoves = std::uint16_t(row.m_nPlies);
+        const TChessboard before = node;
+        EXPECT_EQ(ProbeMateInOneAfterReplies(node), row.m_bExpected);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+        if (row.m_nPlies > 1) {
+            EXPECT_EQ(row.m_bExpected, test::ReferenceWhiteMates(node, 2));
+        }
+    }
+}
+
+// In the forced-mate passes the full scorer asks the installed candidate generator, with the
+// thread's pass level and verify setting, whether White keeps a candidate after a reply with no
+// mate in one in sight: a reply that leaves none is moved forward by 12 (primary 3). The
+// generator here is a fixture that answers "none" or "one" for every position.
+struct TFakeGenerator {
+    static inline bool s_bNone = false;
+    static inline int s_nCalls = 0, s_nLevel = -1;
+    static inline bool s_bVerify = false;
+    static std::uint8_t Generate(TChessboard& node, int nLevel, bool bVerify, TMove* pList, bool, std::size_t nCapacity) {
+        ++s_nCalls;
+        s_nLevel = nLevel;
+        s_bVerify = bVerify;
+        if (s_bNone || nCapacity == 0) return 0;
+        pList[0] = MakeMove(node.WhiteKingSquare(), node.WhiteKingSquare());
+        return 1;
+    }
+};
+
+TEST(ReplyScoring, ForcedMatePassesAskWhetherWhiteKeepsACandidate) {
+    TFFMCandidateHooks& hooks = FFMCandidateHooks();
+    const TFFMCandidateGenerator fnOld = hooks.m_fnFirst.exchange(&TFakeGenerator::Generate);
+    TRoot root("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 3);
+    TChessboard& white = *root.m_pNode;
+    TChessboard& child = PrepareChild(white);
+    TMove m = MakeMove(6, 7);  // Kg1-h1
+    ASSERT_TRUE(MakeWhiteMove(child, m));
+    TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+    black = child;
+    black.m_nMoves = 16;
+    black.m_nRootMoves = 17;
+    black.m_ucSearchType = 2;
+    black.Heur = SH_FINDFORCEDMATE;
+    black.HeurParams = ComputeHeurParams(black);
+    TSearchStatePlain& td = ThreadState(black);
+    td.FFMPassLevel = 4;
+    td.VerifyHeuristics = 1;
+
+    std::map<std::string, int> aScores[2];
+    for (int nNone = 0; nNone < 2; ++nNone) {
+        TFakeGenerator::s_bNone = nNone == 1;
+        TFakeGenerator::s_nCalls = 0;
+        TMove aList[kMoveListCapacity + 8];
+        const int nCount = GenerateAllBlackReplies(black, aList);
+        const int r = ScoreBlackReplies<false, false, false>(black, nCount, aList);
+        ASSERT_EQ(r, 8);  // Kf8, Kh8 and six pawn moves, all kept
+        for (int i = 0; i < r; ++i) aScores[nNone][MoveKey(aList[i])] = aList[i].m_score;
+        EXPECT_GT(TFakeGenerator::s_nCalls, 0);
+        EXPECT_EQ(TFakeGenerator::s_nLevel, 4);
+        EXPECT_TRUE(TFakeGenerator::s_bVerify);
+    }
+    int nForward = 0;
+    TMove aList[kMoveListCapacity + 8];
+    const int nCount = GenerateAllBlackReplies(black, aList);
+    for (int i = 0; i < nCount; ++i) {
+        TChessboard& after = PrepareChild(black);
+        TMove reply = aList[i];
+        if (MakeBlackMove(after, reply, 0) == 0) continue;
+        const bool bAsked = !IsWhiteMateInOne(after) && !ProbeMateInOneAfterReplies(after);
+        const std::string sKey = MoveKey(aList[i]);
+        EXPECT_EQ(aScores[1][sKey], aScores[0][sKey] - (bAsked ? 12 : 0)) << sKey;
+        nForward += bAsked;
+    }
+    EXPECT_GT(nForward, 0);
+    EXPECT_LT(nForward, 8);  // the king's moves leave Ra8 mate
+    hooks.m_fnFirst.store(fnOld);
+}
+
+// The terms of the sweeping-rook heuristic, as the change of each reply's score byte when the
+// node holds it, in the full and the light scorer alike: quiet pawn steps are put back (+20, a double step +28), a man landing on the
+// Black king's open rank or file too (+12); checks, captures and king moves keep their score.
+TEST(ReplyScoring, SweepingRookTerms) {
+    for (const TScorer fnScore : {TScorer(&ScoreBlackReplies<false, true, false>), TScorer(&ScoreBlackRepliesLight<false, true>)}) {
+        SCOPED_TRACE(fnScore == TScorer(&ScoreBlackRepliesLight<false, true>) ? "light" : "full");
+        TRoot root("7k/p7/8/4r3/8/1p6/8/K1R5 w - - 0 1", 3);
+        TChessboard& white = *root.m_pNode;
+        TChessboard& child = PrepareChild(white);
+        TMove m = MakeMove(2, 10);  // Rc1-c2
+        ASSERT_TRUE(MakeWhiteMove(child, m));
+        TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+        black = child;
+        black.m_nMoves = 16;
+        black.m_nRootMoves = 17;
+        black.m_ucSearchType = 2;
+        std::map<std::string, int> aScores[2];
+        for (int nOn = 0; nOn < 2; ++nOn) {
+            black.Heur = nOn ? SH_SWEEPINGWHITEROOK : 0;
+            black.HeurParams = ComputeHeurParams(black);
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(black, aList);
+            const int r = fnScore(black, nCount, aList);
+            ASSERT_GT(r, 10);
+            for (int i = 0; i < r; ++i) aScores[nOn][MoveKey(aList[i])] = aList[i].m_score;
+        }
+        ASSERT_EQ(aScores[0].size(), aScores[1].size());
+        const auto Key = [](const char* sz) {
+            return MoveKey(MakeMove((sz[1] - '1') * 8 + sz[0] - 'a', (sz[3] - '1') * 8 + sz[2] - 'a'));
+        };
+        const std::map<std::string, int> kDeltas = {
+            {Key("a7a6"), 20}, {Key("a7a5"), 28}, {Key("e5e8"), 12}, {Key("e5h5"), 12},
+        };
+        for (const auto& [sKey, nOff] : aScores[0]) {
+            const auto it = kDeltas.find(sKey);
+            EXPECT_EQ(aScores[1][sKey] - nOff, it == kDeltas.end() ? 0 : it->second) << sKey;
+        }
+        // b3-b2 (check), b3xc2 (capture), the king's moves and the rook's other moves are among them.
+        for (const char* sz : {"b3b2", "b3c2", "h8g8", "e5e4", "e5e1"}) EXPECT_EQ(aScores[0].count(Key(sz)), 1u) << sz;
+    }
+}
+
+// A reply that stops White's promoting pawn comes forward: against the same position without the
+// d7 pawn, a rook move that covers d8 (from behind the pawn too) is moved up by 24 (primary 4 with two White officers, 2 more
+// with no White queen, fine unchanged at 16 plies); a reply that leaves the pawn through keeps its
+// score.
+TEST(ReplyScoring, StoppingAPromotionComesFirst) {
+    std::map<std::string, int> aScores[2];
+    const char* aFens[2] = {"8/3P4/7r/8/8/K7/B7/1N5k w - - 0 1", "8/8/7r/8/8/K7/B7/1N5k w - - 0 1"};
+    for (int nPawn = 0; nPawn < 2; ++nPawn) {
+        TRoot root(aFens[nPawn], 3);
+        TChessboard& white = *root.m_pNode;
+        TChessboard& child = PrepareChild(white);
+        TMove m = MakeMove(1, 18);  // Nb1-c3
+        ASSERT_TRUE(MakeWhiteMove(child, m));
+        TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+        black = child;
+        black.m_nMoves = 16;
+        black.m_nRootMoves = 17;
+        black.m_ucSearchType = 2;
+        TMove aList[kMoveListCapacity + 8];
+        const int nCount = GenerateAllBlackReplies(black, aList);
+        const int r = ScoreBlackReplies<false, true, false>(black, nCount, aList);
+        ASSERT_GT(r, 10);
+        for (int i = 0; i < r; ++i) aScores[nPawn][MoveKey(aList[i])] = aList[i].m_score;
+    }
+    const auto Key = [](const char* sz) {
+        return MoveKey(MakeMove((sz[1] - '1') * 8 + sz[0] - 'a', (sz[3] - '1') * 8 + sz[2] - 'a'));
+    };
+    struct TRow {
+        const char* m_szMove;
+        int m_nDelta;
+    };
+    const TRow kRows[] = {{"h6h8", -24}, {"h6d6", -24}, {"h6h7", 0}, {"h6g6", 0}, {"h6h2", 0}, {"h1g1", 0}, {"h1h2", 0}};
+    for (const TRow& row : kRows) {
+        ASSERT_EQ(aScores[0].count(Key(row.m_szMove)), 1u) << row.m_szMove;
+        EXPECT_EQ(aScores[0][Key(row.m_szMove)] - aScores[1][Key(row.m_szMove)], row.m_nDelta) << row.m_szMove;
+    }
+}
+
+// King replies. Each row scores the Black node (16 plies, after White's first move) twice, with a
+// setting changed, and lists the change of each king move's score byte; the edge rows hold for the
+// full and the light scorer alike.
+TEST(ReplyScoring, KingReplyTerms) {
+    struct TKingRow {
+        const char* m_szName;
+        const char* m_szFen;  // White to move; White's first move is made, then Black scores
+        const char* m_szWhiteMove;
+        int m_nSetting;  // 0: search type 2 against 0; 1: the extended-edge heuristic; 2: traits 0x02
+        std::vector<std::pair<const char*, int>> m_aDeltas;
+    };
+    const TKingRow kRows[] = {
+        // Keeping the king within the extended edge: b2-c3 leaves it (edge distances 1, 1 to
+        // 2, 2): fine -4; steps that stay on the extended edge keep their score.
+        {"extended_edge", "8/8/8/8/8/8/1k6/R6K w - - 0 1", "a1a8", 1,
+         {{"b2c3", -4}, {"b2c2", 0}, {"b2b3", 0}, {"b2c1", 0}, {"b2b1", 0}}},
+        // From b1 (distances 1, 0) to c2 (2, 1): fine -3; along the first rank nothing.
+        {"extended_edge_from_b1", "8/8/8/8/8/8/7R/1k5K w - - 0 1", "h2h8", 1, {{"b1c2", -3}, {"b1c1", 0}, {"b1a2", 0}}},
+        // In the exhaustive pass a king move gaining flights moves up by half the gain: a8 has 3,
+        // b7 8, b8 and a7 5.
+        {"flights_exhaustive", "k7/8/8/8/8/8/7P/7K w - - 0 1", "h2h3", 0, {{"a8b7", -2}, {"a8b8", -1}, {"a8a7", -1}}},
+        // Leaving the corner: the weights 8 (corner), 4 (edge) and 0 (off the edge) become 20, 12
+        // and 0 with the edge-king traits, and a change of 4 or more counts 8 more: b8 -8 - 8 = -16
+        // against -4, b7 -20 - 8 = -28 against -8.
+        {"corner_traits", "k7/8/8/8/8/8/7P/7K w - - 0 1", "h2h3", 2, {{"a8b8", -12}, {"a8a7", -12}, {"a8b7", -20}}},
+    };
+    const auto Key = [](const char* sz) {
+        return MoveKey(MakeMove((sz[1] - '1') * 8 + sz[0] - 'a', (sz[3] - '1') * 8 + sz[2] - 'a'));
+    };
+    for (const TKingRow& row : kRows)
+    for (const TScorer fnScore : {TScorer(&ScoreBlackReplies<false, false, false>), TScorer(&ScoreBlackRepliesLight<false, false>)}) {
+        // The light scorer has the edge terms too, not the exhaustive pass's flights.
+        if (row.m_nSetting == 0 && fnScore != TScorer(&ScoreBlackReplies<false, false, false>)) continue;
+        SCOPED_TRACE(std::string(row.m_szName) + (fnScore == TScorer(&ScoreBlackReplies<false, false, false>) ? " full" : " light"));
+        std::map<std::string, int> aScores[2];
+        for (int nOn = 0; nOn < 2; ++nOn) {
+            TRoot root(row.m_szFen, 3);
+            TChessboard& white = *root.m_pNode;
+            TChessboard& child = PrepareChild(white);
+            const char* w = row.m_szWhiteMove;
+            TMove m = MakeMove((w[1] - '1') * 8 + w[0] - 'a', (w[3] - '1') * 8 + w[2] - 'a');
+            ASSERT_TRUE(MakeWhiteMove(child, m));
+            TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+            black = child;
+            black.m_nMoves = 16;
+            black.m_nRootMoves = 17;
+            black.m_ucSearchType = row.m_nSetting != 0 || nOn ? 2 : 0;
+            black.Heur = row.m_nSetting == 1 && nOn ? SH_KEEPKINGWITHINEXTEDGE : 0;
+            black.m_shPositionTraits = row.m_nSetting == 2 && nOn ? 0x02 : 0;
+            black.HeurParams = ComputeHeurParams(black);
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(black, aList);
+            const int r = fnScore(black, nCount, aList);
+            ASSERT_GT(r, 2);
+            for (int i = 0; i < r; ++i) aScores[nOn][MoveKey(aList[i])] = aList[i].m_score;
+        }
+        ASSERT_EQ(aScores[0].size(), aScores[1].size());
+        for (const auto& [szMove, nDelta] : row.m_aDeltas) {
+            ASSERT_EQ(aScores[0].count(Key(szMove)), 1u) << szMove;
+            EXPECT_EQ(aScores[1][Key(szMove)] - aScores[0][Key(szMove)], nDelta) << szMove;
+        }
+    }
+}
+
+// Under heuristic words the scorers still only order, in the exhaustive pass: every reply the
+// make-move accepts is kept (or, when it flags one as rejected, that one is handed back alone), the
+// node is byte-identical afterwards and the nesting counter is back.
+TEST(ReplyScoring, HeuristicWordsOnlyOrder) {
+    const std::uint32_t aWords[] = {
+        SH_SWEEPINGWHITEROOK | SH_KEEPKINGWITHINEXTEDGE,
+        SH_DONTLOSEANYFIGURES | SH_ASSERTBLACKKINGSURROUNDED | SH_SAVEQUEENROOK,
+        SH_SEASNAKE | SH_KEEPKINGONTHEEDGE | SH_DONTLETPROMOTEDQUEENMOVE,
+    };
+    const char* aFens[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                           "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+    int nChecked = 0;
+    for (const char* szFen : aFens) {
+        TRoot root(szFen, 3);
+        TChessboard& white = *root.m_pNode;
+        TMove aWhite[kMoveListCapacity + 8];
+        const int nWhite = GenerateAllWhiteMoves(white, aWhite);
+        for (int i = 0; i < nWhite; i += 4) {
+            TChessboard& child = PrepareChild(white);
+            TMove m = aWhite[i];
+            if (!MakeWhiteMove(child, m)) continue;
+            TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+            black = child;
+            black.m_ucSearchType = 2;
+            for (const std::uint32_t uWord : aWords)
+                for (const int nPlies : {16, 36}) {
+                    black.m_nMoves = std::uint16_t(nPlies);
+                    black.m_nRootMoves = std::uint16_t(nPlies + 1);
+                    black.Heur = uWord;
+                    black.HeurParams = ComputeHeurParams(black);
+                    for (const TInstance& inst : kInstances) {
+                        SCOPED_TRACE(std::string(szFen) + " move " + std::to_string(i) + " " + inst.m_szName);
+                        TMove aList[kMoveListCapacity + 8];
+                        const int nCount = GenerateAllBlackReplies(black, aList);
+                        std::set<std::string> made;
+                        bool bRejected = false;
+                        for (int k = 0; k < nCount; ++k) {
+                            TChessboard& reply = PrepareChild(black);
+                            TMove r = aList[k];
+                            const int v = MakeBlackMove(reply, r, 0);
+                            if (v == 0) continue;
+                            if (std::uint8_t(v) == 255) bRejected = true;
+                            made.insert(MoveKey(aList[k]));
+                        }
+                        const TChessboard before = black;
+                        const int r = inst.m_fn(black, nCount, aList);
+                        EXPECT_EQ(std::memcmp(&before, &black, sizeof(TChessboard)), 0);
+                        EXPECT_EQ(ThreadState(black).m_nReplyScoringNesting, 0);
+                        if (bRejected) {
+                            EXPECT_EQ(r, 1);
+                            continue;
+                        }
+                        if (r < 0) {
+                            // Only the exact verdicts of the full scorers.
+                            EXPECT_TRUE(inst.m_bFull && (r == -2 || r == -3)) << r;
+                            continue;
+                        }
+                        std::set<std::string> kept;
+                        for (int k = 0; k < r; ++k) kept.insert(MoveKey(aList[k]));
+                        EXPECT_EQ(kept, made);
+                        ++nChecked;
+                    }
+                }
+        }
+    }
+    EXPECT_GT(nChecked, 300);
 }
 
 // The search's answers do not depend on the scorers: key sets with them on and off, the model

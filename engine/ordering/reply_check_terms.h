@@ -1,0 +1,37 @@
+// The score terms of a Black reply that gives check, and the small piece values the reply terms
+// share. A lower score puts a reply earlier; the terms only order the replies.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// Small values of a man (by its kind): king 5, pawn 1, bishop 2, rook 3, queen 4, knight 2; a
+// bishop or knight counts 3 when neither side has a rook or queen left.
+[[nodiscard]] int ReplySmallValue(const TChessboard& b, std::uint8_t ucKind) noexcept;
+
+// A reply gives a discovered check that counts as one: the checker does not stand on the
+// to-square, unless the moved man stands beside the White king on a square Black does not guard.
+[[nodiscard]] bool GivesDiscoveredCheck(TChessboard& child, int nTo) noexcept;
+
+// What the checking terms read of their scorer call and pass.
+struct TCheckTermSettings {
+    bool m_bSecondPass = false;
+    bool m_bLight = false;
+    int m_nWhiteOfficers = 0;   // in the node
+    bool m_bBlackAhead = false;  // traits 0x100, or Black's material at least twice White's less 2
+};
+
+// node: Black to move; child: after the reply, White in check. Changes the primary and fine
+// scores: in the second pass a flat -15; otherwise by the kind of check (a knight promotion, the
+// edge-king traits, a checker White wins, any other), a discovered check that now hits White's
+// queen or rook, a safe check while Black is well ahead, and a checker White's king cannot reach
+// that nothing else of White's attacks.
+void ScoreCheckingReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                             std::uint8_t ucCaptured, const TCheckTermSettings& settings, int& nPrimary,
+                             int& nFine) noexcept;
+
+}  // namespace tarnwick

@@ -1,0 +1,24 @@
+// How far the Black king stands from a square it wants (the corner in front of White's last pawn
+// in a wrong-bishop ending): a king reply toward it comes first. Ordering only.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// The rating of (f, r) for the Black king (lower is better): 12 per rank the square lies above the
+// king; on the king's file 0 (255 on its own square); on a file beside a king on the seventh or
+// eighth rank 0; else the file distance plus the larger of it and the king's ranks to the top.
+[[nodiscard]] int RateSquareForBlackKing(const TChessboard& b, int f, int r) noexcept;
+
+// White's last pawn in square order; 255 when White has none.
+[[nodiscard]] int FindLastWhitePawn(const TChessboard& b) noexcept;
+
+// A king reply in a node whose flag word marks a wrong-bishop ending (NODE_FLAG 0x800): the change
+// of the rating of White's last pawn's square (nPawn, rated nNodeRating in the node).
+[[nodiscard]] int LastWhitePawnKingTerm(const TChessboard& child, int nPawn, int nNodeRating) noexcept;
+
+}  // namespace tarnwick
