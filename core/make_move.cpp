@@ -432,6 +432,8 @@ std::int8_t MakeBlackMove(TChessboard& b, TMove& move, std::uint8_t ucLegal) noe
         b.m_cBlackKingRank = std::int8_t(RankOf(t));
         b.UpdateBlackKingEdgeDistance();
         if (!ucLegal && IsAttackedByWhite(b, FileOf(t), RankOf(t))) return MAKE_REFUSED;
+        if (b.Heur && (move.m_promotion & MOVE_MARK_BLACK) && b.m_pSearchData && hooks.fnBlackMarkedKingMoveStep)
+            hooks.fnBlackMarkedKingMoveStep(b);
         if (b.Heur && hooks.fnBlackKingMoveStep && hooks.fnBlackKingMoveStep(b, move) == THookVerdict::Hopeless)
             bHopeless = true;
     } else if (!ucLegal) {

@@ -233,6 +233,7 @@ struct TSearchStatePlain {
     std::uint8_t m_nReplyScoringNesting = 0;
     TChessboard* m_pOutermostScoredNode = nullptr;
     std::uint8_t m_nReplyProbeNesting = 0;
+    std::uint16_t m_shReplyProbeDepth = 0;   // last depth the reply-mate probe's gate chose
     std::uint8_t m_ucHandOverMoveCount = 0;
     TMove* m_pHandOverMoves = nullptr;       // plain hand-over list; not owned
     TSharedMoveList* m_pSharedMoveList = nullptr;  // not owned

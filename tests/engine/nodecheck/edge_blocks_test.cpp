@@ -21,15 +21,11 @@
 namespace tarnwick {
 namespace {
 
+using test_nodecheck::TSnapshot;
+
 using test_nodecheck::TLine;
 
 constexpr std::int32_t kUntouched = 12345;
-
-struct TSnapshot {
-    std::array<unsigned char, sizeof(TChessboard)> m_a{};
-    explicit TSnapshot(const TChessboard& b) { std::memcpy(m_a.data(), &b, sizeof b); }
-    [[nodiscard]] bool Same(const TChessboard& b) const { return std::memcmp(m_a.data(), &b, sizeof b) == 0; }
-};
 
 const char* OutcomeName(TBlockOutcome e) {
     return e == TBlockOutcome::Go ? "go" : e == TBlockOutcome::Reject ? "reject" : "pass";

@@ -24,6 +24,8 @@
 namespace tarnwick {
 namespace {
 
+using test_nodecheck::TSnapshot;
+
 using test_nodecheck::TLine;
 using test_nodecheck::TNode;
 
@@ -32,12 +34,6 @@ constexpr std::int32_t kUntouched = 12345;
 int Square(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
 
 // The node bytes before a block, to compare after it.
-struct TSnapshot {
-    std::array<unsigned char, sizeof(TChessboard)> m_a{};
-    explicit TSnapshot(const TChessboard& b) { std::memcpy(m_a.data(), &b, sizeof b); }
-    [[nodiscard]] bool Same(const TChessboard& b) const { return std::memcmp(m_a.data(), &b, sizeof b) == 0; }
-};
-
 // Runs both forms of the whole check on the node after the reply; returns the verdict of the plain
 // form after checking that the recording form agrees and stores its reason only.
 std::uint8_t CheckBothForms(TChessboard& node, TMove& reply, std::int32_t& nReason, const std::string& sWhat) {

@@ -1,0 +1,40 @@
+// The make-move side of the king-edge grace period: a Black king move that the node check marked
+// (the move broke SH_KEEPKINGONTHEEDGE or SH_KEEPKINGWITHINEXTEDGE and was let through for a few
+// moves) sets the node's grace bit, which every node below inherits; the edge blocks reject the
+// line once the grace has run out.
+#include <algorithm>
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/heuristic_flags.h"
+#include "core/heuristic_hooks.h"
+#include "engine/nodecheck/node_check.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/search_thread_data.h"
+
+namespace tarnwick {
+
+void SetGraceOnMarkedKingMove(TChessboard& b) {
+    TSearchStatePlain& td = ThreadState(b);
+    const int nEdge = b.BlackKingEdgeDistance();
+    if (b.Heur & SH_KEEPKINGONTHEEDGE) {
+        const int f = b.m_cBlackKingFile, r = b.m_cBlackKingRank;
+        const bool bCorner = (f == 0 || f == 7) && (r == 0 || r == 7);
+        if (td.m_bStrictKingOnEdge ? !bCorner : nEdge != 0) b.m_usNodeFlags |= NODE_FLAG_BLACK_MARK_8;
+    }
+    if ((b.Heur & SH_KEEPKINGWITHINEXTEDGE) && nEdge > 1) b.m_usNodeFlags |= NODE_FLAG_BLACK_MARK_8;
+    if (!(b.m_usNodeFlags & NODE_FLAG_BLACK_MARK_8)) return;
+    b.HeurParams = ComputeHeurParams(b);
+    // The make-move has not lowered the plies yet: they are still the parent's.
+    td.m_shDeferCheckPly = std::uint16_t(std::max(1, int(b.m_nMoves) - 2 * int(td.m_shDeferCheckMoves)));
+}
+
+namespace {
+void MarkedKingMoveStep(TChessboard& child) { SetGraceOnMarkedKingMove(child); }
+}  // namespace
+
+void InstallNodeCheckMakeMoveSteps() noexcept {
+    if (!g_heuristicHooks.fnBlackMarkedKingMoveStep) g_heuristicHooks.fnBlackMarkedKingMoveStep = &MarkedKingMoveStep;
+}
+
+}  // namespace tarnwick
