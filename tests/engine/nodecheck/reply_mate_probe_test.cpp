@@ -15,6 +15,7 @@
 #include "core/movegen.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
+#include "engine/ordering/score_black_replies.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/reply_probe_driver.h"
 #include "engine/search/search_engine.h"
@@ -270,6 +271,76 @@ TEST(GraceFlag, MarkedKingMoveThenRejected) {
     EXPECT_EQ(CheckKingOnEdgeBlock(after, &r2), TBlockOutcome::Reject);
     EXPECT_EQ(CheckSpecialHeuristics(after, &r2), SHV_REJECT);
     g_heuristicHooks.fnBlackMarkedKingMoveStep = fnOld;
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The scorer's probe series: the kept replies after the first are probed through the gate, and a
+// verdict ends the scoring with its negative; shallow roots, the exhaustive pass and a running
+// probe never start it.
+TEST(ReplyProbeSeries, VerdictsEndTheScoring) {
+    static TReplyProbeResult s_eAnswer = PROBE_NO_DEFENCE;
+    static int s_nCalls = 0;
+    const TReplyProbeWhiteFn fnOld = ReplyMateProbeWhiteHook();
+    SetReplyMateProbeWhite([](TChessboard& n, std::uint16_t) {
+        ++s_nCalls;
+        if (s_eAnswer == PROBE_REPETITION_OR_STOP) ThreadState(n).m_ashRepetitionPly[n.m_nMoves + 1] = 99;
+        return s_eAnswer;
+    });
+    struct TRow {
+        const char* szWhat;
+        int nRootPlies, nKept;
+        std::uint8_t ucSearchType;
+        TReplyProbeResult eAnswer;
+        int nWant;
+        bool bProbed;
+    };
+    const TRow kRows[] = {
+        {"a conditional defence", 14, 3, 1, PROBE_DEFENCE_CONDITIONAL, -1, true},
+        {"a plain defence", 14, 3, 1, PROBE_DEFENCE, -2, true},
+        {"a repetition above the node", 14, 3, 1, PROBE_REPETITION_OR_STOP, -3, true},
+        {"nothing proved", 14, 3, 1, PROBE_NO_DEFENCE, 0, true},
+        {"only one reply kept", 14, 1, 1, PROBE_DEFENCE, 0, false},
+        {"root of eleven plies", 11, 3, 1, PROBE_DEFENCE, 0, false},
+        {"the exhaustive pass", 14, 3, 2, PROBE_DEFENCE, 0, false},
+    };
+    for (const TRow& row : kRows) {
+        TLine line("7k/8/8/4p3/8/8/8/R5K1 b - - 0 1", 12);
+        TChessboard& root = line.m_aNodes[0];
+        root.m_nRootMoves = std::uint16_t(row.nRootPlies);
+        root.m_ucSearchType = row.ucSearchType;
+        TSearchStatePlain& td = ThreadState(root);
+        td.m_pRootNode = &root;
+        TMove aMoves[kMaxMovesPerNode];
+        const int n = GenerateBlackReplyList(root, aMoves);
+        ASSERT_GE(n, row.nKept);
+        s_eAnswer = row.eAnswer;
+        s_nCalls = 0;
+        td.m_ashRepetitionPly[12] = 0;
+        td.m_ashRepetitionPly[13] = 0;
+        EXPECT_EQ(RunReplyProbeSeries(root, row.nKept, aMoves), row.nWant) << row.szWhat;
+        EXPECT_EQ(s_nCalls > 0, row.bProbed) << row.szWhat;
+        EXPECT_EQ(td.m_nReplyProbeNesting, 0) << row.szWhat;
+        if (row.eAnswer == PROBE_REPETITION_OR_STOP && row.bProbed) {
+            EXPECT_EQ(td.m_ashRepetitionPly[13], td.m_ashRepetitionPly[12]) << row.szWhat;
+        }
+    }
+    // The model scorer runs the series after its cut.
+    TLine line("7k/8/8/4p3/8/8/8/R5K1 b - - 0 1", 12);
+    TChessboard& root = line.m_aNodes[0];
+    root.m_nRootMoves = 14;
+    ThreadState(root).m_pRootNode = &root;
+    TMove aMoves[kMaxMovesPerNode];
+    const int n = GenerateBlackReplyList(root, aMoves);
+    s_eAnswer = PROBE_DEFENCE_CONDITIONAL;
+    EXPECT_EQ((ScoreBlackReplies<false, true, false>(root, n, aMoves)), -1);
+    s_eAnswer = PROBE_NO_DEFENCE;
+    EXPECT_GT((ScoreBlackReplies<false, true, false>(root, n, aMoves)), 0);
+    SetReplyMateProbeWhite(fnOld);
 }
 
 }  // namespace
