@@ -97,11 +97,6 @@ bool CheckTwoLadder(TChessboard& b) {
     return IsWhiteMateInOne(b) || (b.m_nMoves >= 3 && IsMateInTwoByCheck(b));
 }
 
-bool CastleTwoLadder(TChessboard& b) {
-    if (b.m_nMoves <= 1) return IsWhiteMateInOne(b);
-    return IsWhiteMateInOne(b) || (b.m_nMoves >= 3 && IsMateInTwoWithCastling(b));
-}
-
 bool ThreeLadder(TChessboard& b) { return FindShortForcedMateWithin(b, 5); }
 bool FiveLadder(TChessboard& b) { return FindShortForcedMateWithin(b, 9); }
 
@@ -337,6 +332,11 @@ TBlockOutcome NormalExtEdge(TChessboard& b, TMove* pReply) {
 }
 
 }  // namespace
+
+bool CastleTwoLadder(TChessboard& b) {
+    if (b.m_nMoves <= 1) return IsWhiteMateInOne(b);
+    return IsWhiteMateInOne(b) || (b.m_nMoves >= 3 && IsMateInTwoWithCastling(b));
+}
 
 int CountBlackKingFlightsUpToTwo(const TChessboard& b) noexcept {
     const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;

@@ -95,6 +95,38 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 [[nodiscard]] TBlockOutcome CheckSurroundedKingBlock(TChessboard& node);
 // Pass on a mate within three plies (two White moves, the plies left capped at 3), else reject.
 [[nodiscard]] TBlockOutcome TwoMoveLadderVerdict(TChessboard& node);
+// A mate in one, or within three plies by a first move that checks (castling included).
+[[nodiscard]] bool CastleTwoLadder(TChessboard& b);
+// The normal (non-strict) form of the surrounded-king block: a Black king with more escape
+// squares than White's force allows is rejected unless one of the excuses holds (a loss White
+// answers, a safe promotion, a queen that wins a guard, a check White meets keeping its pawn's
+// threat, ...). The excuses whose tests this system does not have are not applied: such nodes
+// are rejected (doubtful), never lost.
+[[nodiscard]] TBlockOutcome NormalSurroundedKingBlock(TChessboard& node);
+
+// ---- king-region tests of the surround block ---------------------------------------------------
+// With the Black king lifted: squares at king distance exactly 2 from it that hold no Black man
+// and that White does not attack.
+[[nodiscard]] int CountBlackKingRing2Flights(TChessboard& b) noexcept;
+// The kings on one diagonal with only empty squares between and a White bishop or queen first
+// beyond the Black king: the White king's steps (not along that diagonal) to squares without a
+// White man that Black does not attack with the White king lifted. Returns how many were written.
+int ListWhiteKingStepsInDiagonalOpposition(TChessboard& b, int* pOut) noexcept;
+// Over the squares next to the Black king: the Black men other than pawns and the king that
+// attack each, summed.
+[[nodiscard]] int CountBlackPieceGuardsNearKing(const TChessboard& b) noexcept;
+// A Black man first on a line from the Black king that a White queen takes along a free line,
+// unpinned, without Black taking back (White not in check); in single check, the checker taken
+// that way by a queen that sees the Black king. The square, or 255.
+[[nodiscard]] int FindSafeQueenCaptureNearKing(TChessboard& b) noexcept;
+// White's captures of the man on nSq (only the king's, when White is in check from elsewhere); a
+// pawn taking onto the eighth rank promotes to a knight. Returns the count written.
+int GenerateWhiteCapturesOfMan(TChessboard& b, int nSq, TMove* pOut) noexcept;
+// White, in check from nChecker, takes the checker with a pawn on its seventh rank left and every
+// Black reply leaves a promotion threat.
+[[nodiscard]] bool CanCaptureCheckerKeepingPromotionThreat(TChessboard& b, int nChecker);
+// White has a queen it promoted on the move before the last, or a safe promotion now.
+[[nodiscard]] bool CanWhitePromoteSafelyOrJustPromoted(TChessboard& b) noexcept;
 
 // ---- queen and king-zone tests ----------------------------------------------------------------------
 // The man on nSq (either colour, by kind) bears on the squares next to the Black king: a bishop

@@ -430,19 +430,28 @@ TEST(NodeCheckBlocks, PatternBlocks) {
         }
     }
     // The strict surrounded-king form: two flights pass, three are rejected unless White mates.
+    // The normal form allows three (more with a larger White force) and then looks for an excuse;
+    // without one a king with room is rejected unless White has a queen it just won back.
     struct TSurround {
         const char* szFen;
         bool bReject;
+        TBlockOutcome eNormal;
     } const kSurround[] = {
-        {"7k/5K2/8/8/8/8/8/8 w - - 0 1", false},      // g8, h7 held: no flight at all
-        {"7k/8/8/8/8/8/8/K7 w - - 0 1", true},        // g8, g7, h7
-        {"7k/8/8/8/8/8/8/K5R1 w - - 0 1", false},     // the rook holds the g-file: h7 alone
-        {"3k4/8/8/8/8/8/8/K7 w - - 0 1", true},       // five flights
-        {"3k4/8/3K4/8/8/8/8/7R w - - 0 1", false},    // two flights, c8 and e8
+        {"7k/5K2/8/8/8/8/8/8 w - - 0 1", false, TBlockOutcome::Go},      // g8, h7 held: no flight at all
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", true, TBlockOutcome::Go},        // g8, g7, h7
+        {"7k/8/8/8/8/8/8/K5R1 w - - 0 1", false, TBlockOutcome::Go},     // the rook holds the g-file: h7 alone
+        {"3k4/8/8/8/8/8/8/K7 w - - 0 1", true, TBlockOutcome::Reject},   // five flights, no queen
+        {"3k4/8/3K4/8/8/8/8/7R w - - 0 1", false, TBlockOutcome::Go},    // two flights, c8 and e8
+        {"8/8/8/4k3/8/8/8/QR4K1 w - - 0 1", true, TBlockOutcome::Reject},   // six flights
+        {"8/1P6/8/4k3/8/8/8/QR4K1 w - - 0 1", true, TBlockOutcome::Go},     // b8 promotes safely
     };
     for (const TSurround& c : kSurround) {
         TNode n(c.szFen, 5, 9, SH_ASSERTBLACKKINGSURROUNDED);
-        EXPECT_EQ(CheckSurroundedKingBlock(n.m_node), TBlockOutcome::Go) << c.szFen << ": the normal form";
+        {
+            const TSnapshot before(n.m_node);
+            EXPECT_EQ(CheckSurroundedKingBlock(n.m_node), c.eNormal) << c.szFen << ": the normal form";
+            EXPECT_TRUE(before.Same(n.m_node)) << c.szFen;
+        }
         ThreadState(n.m_node).m_bStrictAssertBKS = 1;
         const TSnapshot before(n.m_node);
         EXPECT_EQ(CheckSurroundedKingBlock(n.m_node), c.bReject ? TBlockOutcome::Reject : TBlockOutcome::Go) << c.szFen;
@@ -562,7 +571,8 @@ void JudgeNode(TChessboard& node, const TMove& reply, TTreeStats& st) {
                                        CheckPromotedQueenBlock(node, &c),   CheckPromotedFigureBlock(node, &c),
                                        CheckKingsNearBlock(node),           CheckKingNearCornerBlock(node),
                                        CheckKeepFiguresBlock(node, &c),     CheckSeaSnakeBlock(node),
-                                       CheckSweepingRookBlock(node),        CheckOneColourBlock(node)};
+                                       CheckSweepingRookBlock(node),        CheckOneColourBlock(node),
+                                       CheckSurroundedKingBlock(node)};
     ASSERT_TRUE(before.Same(node));
     for (const TBlockOutcome e : aOutcomes) {
         if (e != TBlockOutcome::Pass) continue;
@@ -589,7 +599,7 @@ TEST(NodeCheckBlocks, TreesWithEveryBlockForcedOn) {
     constexpr std::uint32_t kBlocks =
         SH_SAVEQUEENROOK | SH_DONTLETFIGUREUNBLOCK | SH_AREKINGSNEAR | SH_KEEPKINGNEARCORNER |
         SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLOSEANYFIGURES |
-        SH_SEASNAKE | SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE;
+        SH_SEASNAKE | SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE | SH_ASSERTBLACKKINGSURROUNDED;
     TTreeStats st;
     for (const bool bTracking : {true, false}) {
         for (const bool bGrace : {false, true}) {
@@ -620,6 +630,61 @@ TEST(NodeCheckBlocks, TreesWithEveryBlockForcedOn) {
     EXPECT_GT(st.nRejects, 100);
     EXPECT_GT(st.nPasses, 10);
     EXPECT_GT(st.nMarks, 10);
+}
+
+// The king-region tests of the normal surround form, and its traits form.
+TEST(NodeCheckBlocks, SurroundTests) {
+    struct TRing {
+        const char* szFen;
+        int nRing2;
+    } const kRings[] = {
+        {"8/8/8/4k3/8/8/8/K7 w - - 0 1", 16},
+        {"8/8/8/4k3/8/8/8/K1R5 w - - 0 1", 11},  // the rook holds c3 to c7
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", 5},      // the corner: f6, f7, f8, g6, h6
+    };
+    for (const TRing& c : kRings) {
+        TNode n(c.szFen, 5, 9, 0);
+        const TSnapshot before(n.m_node);
+        EXPECT_EQ(CountBlackKingRing2Flights(n.m_node), c.nRing2) << c.szFen;
+        EXPECT_TRUE(before.Same(n.m_node)) << c.szFen;
+    }
+    // Diagonal opposition: the kings on c3 and e5, a White bishop on g7 behind the Black king.
+    {
+        int aSteps[8];
+        TNode n("8/6B1/8/4k3/8/2K5/8/8 w - - 0 1", 5, 9, 0);
+        EXPECT_EQ(ListWhiteKingStepsInDiagonalOpposition(n.m_node, aSteps), 6);
+        TNode plain("8/8/8/4k3/8/2K5/8/8 w - - 0 1", 5, 9, 0);
+        EXPECT_EQ(ListWhiteKingStepsInDiagonalOpposition(plain.m_node, aSteps), 0);
+    }
+    // A queen wins the knight next to the king when the rook keeps the king from taking back.
+    {
+        TNode held("4k3/3n4/8/8/Q7/8/8/3RK3 w - - 0 1", 5, 9, 0);
+        EXPECT_EQ(FindSafeQueenCaptureNearKing(held.m_node), 51);
+        TNode loose("4k3/3n4/8/8/Q7/8/8/4K3 w - - 0 1", 5, 9, 0);
+        EXPECT_EQ(FindSafeQueenCaptureNearKing(loose.m_node), 255);
+        // Pinned by the queen, the knight guards nothing; free, it guards f8 of the king's squares.
+        EXPECT_EQ(CountBlackPieceGuardsNearKing(loose.m_node), 0);
+        TNode free("4k3/3n4/8/8/8/8/8/4K3 w - - 0 1", 5, 9, 0);
+        EXPECT_EQ(CountBlackPieceGuardsNearKing(free.m_node), 1);
+    }
+    // A queen promoted on the move before the last counts as a promotion now.
+    {
+        TLine line("k7/1P6/8/8/8/8/8/K7 b - - 0 1", 8);
+        line.Play("a8a7");
+        line.Play("b7b8q");
+        TChessboard& node = line.Play("a7a6");
+        EXPECT_TRUE(CanWhitePromoteSafelyOrJustPromoted(node));
+        TNode none("8/8/k7/8/8/8/8/K7 w - - 0 1", 5, 9, 0);
+        EXPECT_FALSE(CanWhitePromoteSafelyOrJustPromoted(none.m_node));
+    }
+    // The traits form: a lone Black king at the detection leaves no verdict.
+    {
+        TNode n("8/8/8/4k3/8/8/8/QR4K1 w - - 0 1", 5, 9, SH_ASSERTBLACKKINGSURROUNDED);
+        n.m_node.m_shPositionTraits |= 0x2;
+        EXPECT_EQ(CheckSurroundedKingBlock(n.m_node), TBlockOutcome::Reject);
+        n.m_node.m_shPositionTraits |= 0x400;
+        EXPECT_EQ(CheckSurroundedKingBlock(n.m_node), TBlockOutcome::Go);
+    }
 }
 
 TEST(NodeCheckBlocks, WonPiecesCountFromTheStart) {
