@@ -105,9 +105,6 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 [[nodiscard]] TBlockOutcome NormalSurroundedKingBlock(TChessboard& node);
 
 // ---- king-region tests of the surround block ---------------------------------------------------
-// With the Black king lifted: squares at king distance exactly 2 from it that hold no Black man
-// and that White does not attack.
-[[nodiscard]] int CountBlackKingRing2Flights(TChessboard& b) noexcept;
 // The kings on one diagonal with only empty squares between and a White bishop or queen first
 // beyond the Black king: the White king's steps (not along that diagonal) to squares without a
 // White man that Black does not attack with the White king lifted. Returns how many were written.

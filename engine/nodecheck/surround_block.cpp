@@ -12,6 +12,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "core/predicates.h"
 #include "core/promotion_threat.h"
 #include "core/safe_moves.h"
 #include "core/types.h"
@@ -48,19 +49,6 @@ std::uint8_t TakenByMove(const TChessboard& b, int k) noexcept {
 
 bool IsRookOrQueen(std::uint8_t c) noexcept { return c != EMPTY && (PieceKind(c) == FIG_ROOK || PieceKind(c) == FIG_QUEEN); }
 bool IsPiece(std::uint8_t c) noexcept { return c != EMPTY && PieceKind(c) >= FIG_BISHOP; }
-
-// The Black king lifted for the time of a test.
-class TLiftedBlackKing {
-public:
-    explicit TLiftedBlackKing(TChessboard& b) noexcept : m_b(b), m_nSq(b.BlackKingSquare()) { m_b.m_board[m_nSq] = EMPTY; }
-    ~TLiftedBlackKing() { m_b.m_board[m_nSq] = BLACK_KING; }
-    TLiftedBlackKing(const TLiftedBlackKing&) = delete;
-    TLiftedBlackKing& operator=(const TLiftedBlackKing&) = delete;
-
-private:
-    TChessboard& m_b;
-    int m_nSq;
-};
 
 // The queens White has, the cached one alone while the cache is valid.
 template <class F>
@@ -103,20 +91,6 @@ bool EveryBlackReplyKeepsPromotionThreat(TChessboard& child) {
 }
 
 }  // namespace
-
-int CountBlackKingRing2Flights(TChessboard& b) noexcept {
-    const int k = b.BlackKingSquare(), kf = FileOf(k), kr = RankOf(k);
-    TLiftedBlackKing lifted(b);
-    int n = 0;
-    for (int df = -2; df <= 2; ++df)
-        for (int dr = -2; dr <= 2; ++dr) {
-            if (std::abs(df) != 2 && std::abs(dr) != 2) continue;
-            const int f = kf + df, r = kr + dr;
-            if (!IsFileRankOnBoard(f, r) || IsBlackMan(b.m_board[SquareOf(f, r)])) continue;
-            if (!IsAttackedByWhite(b, f, r)) ++n;
-        }
-    return n;
-}
 
 int ListWhiteKingStepsInDiagonalOpposition(TChessboard& b, int* pOut) noexcept {
     const int wk = b.WhiteKingSquare(), bk = b.BlackKingSquare();
@@ -262,7 +236,7 @@ TBlockOutcome NormalSurroundedKingBlock(TChessboard& b) {
     // 4. A capture with one ply left stands.
     if (ucTaken1 != EMPTY && b.m_nMoves <= 1) return TBlockOutcome::Go;
     // 5. A lone king with little room two steps out.
-    if (nBlackPieces == 0 && b.m_nBlackPawns == 0 && CountBlackKingRing2Flights(b) <= 3) return TBlockOutcome::Go;
+    if (nBlackPieces == 0 && b.m_nBlackPawns == 0 && CountBlackKingRing2FreeSquares(b, true) <= 3) return TBlockOutcome::Go;
     // 7. A safe promotion.
     if (HasSafeWhitePromotion(b)) return TBlockOutcome::Go;
     // 8. The White king closes in by the diagonal opposition.

@@ -12,6 +12,7 @@
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "core/fen.h"
+#include "core/predicates.h"
 #include "core/safe_moves.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_dlfu.h"
@@ -645,7 +646,7 @@ TEST(NodeCheckBlocks, SurroundTests) {
     for (const TRing& c : kRings) {
         TNode n(c.szFen, 5, 9, 0);
         const TSnapshot before(n.m_node);
-        EXPECT_EQ(CountBlackKingRing2Flights(n.m_node), c.nRing2) << c.szFen;
+        EXPECT_EQ(CountBlackKingRing2FreeSquares(n.m_node, true), c.nRing2) << c.szFen;
         EXPECT_TRUE(before.Same(n.m_node)) << c.szFen;
     }
     // Diagonal opposition: the kings on c3 and e5, a White bishop on g7 behind the Black king.
