@@ -54,11 +54,13 @@ void InstallNodeCheckMakeMoveSteps() noexcept;
 void SetGraceOnMarkedKingMove(TChessboard& b);
 
 // A White move just made on c (Black to move): may it be searched under c's special heuristics?
-// A bishop under SH_DONTLEAVEMAINDIAGONAL (strict edge form) may not leave the Black king's
-// diagonals; after a reply the node check marked (MOVE_MARK_WHITE), the strict promoted-man option
-// asks for the guarded men back on their squares and a promoted piece the reply moved taken, and
-// SH_DONTLOSEANYFIGURES notes a White piece that reply took (flag word 0x2000). The
-// sweeping-rook and surrounded-king rules are not applied here: those moves are admitted.
+// SH_SWEEPINGWHITEROOK keeps the rook safe and behind the Black pawns (a capture that cannot be
+// taken back while the king has a flight switches it off in c); SH_ASSERTBLACKKINGSURROUNDED
+// allows the Black king only the flights White can still cover; a bishop under
+// SH_DONTLEAVEMAINDIAGONAL (strict edge form) may not leave the Black king's diagonals; after a
+// reply the node check marked (MOVE_MARK_WHITE), the strict promoted-man option asks for the
+// guarded men back on their squares and a promoted piece the reply moved taken, and
+// SH_DONTLOSEANYFIGURES notes a White piece that reply took (flag word 0x2000).
 [[nodiscard]] bool IsWhiteMoveAdmittedByHeuristics(TChessboard& c);
 
 // ---- the pieces of the check, open to tests ----------------------------------------------------

@@ -208,6 +208,45 @@ TEST(WhiteMoveAdmission, BishopOnTheKingDiagonalAndMarkedReplies) {
     }
 }
 
+TEST(WhiteMoveAdmission, SweepingRookAndSurroundedKing) {
+    struct TRow {
+        const char* szWhat;
+        const char* szFen;  // Black to move
+        const char* szBlack;
+        const char* szWhite;
+        std::uint32_t uHeur;
+        bool bWant;
+    };
+    const TRow kRows[] = {
+        {"rook to the eighth behind a seventh-rank pawn, en prise", "4r2k/p7/n7/8/8/8/8/1R4K1 b - - 0 1", "h8g8",
+         "b1b8", SH_SWEEPINGWHITEROOK, false},
+        {"rook to a safe square, no Black pawn at all", "6k1/8/8/7n/8/8/8/1R4K1 b - - 0 1", "g8h8", "b1b6",
+         SH_SWEEPINGWHITEROOK, true},
+        {"a king move: nothing to judge", "4r2k/p7/n7/8/8/8/8/1R4K1 b - - 0 1", "h8g8", "g1f2",
+         SH_SWEEPINGWHITEROOK, true},
+        {"a quiet move leaving the king in the open", "8/8/8/4k3/8/8/8/R5K1 b - - 0 1", "e5e4", "g1h1",
+         SH_ASSERTBLACKKINGSURROUNDED, false},
+        {"double check: the surround rule lets it pass", "6k1/8/8/4N3/8/8/8/B5K1 b - - 0 1", "g8h8", "e5g6",
+         SH_ASSERTBLACKKINGSURROUNDED, true},
+    };
+    for (const TRow& row : kRows) {
+        TLine line(row.szFen, 10, row.uHeur);
+        ThreadState(line.m_aNodes[0]).m_pRootNode = &line.m_aNodes[0];
+        line.Play(row.szBlack);
+        TChessboard& c = line.Play(row.szWhite);
+        const std::uint32_t uHeur = c.Heur;
+        EXPECT_EQ(IsWhiteMoveAdmittedByHeuristics(c), row.bWant) << row.szWhat;
+        EXPECT_EQ(c.Heur, uHeur) << row.szWhat;
+    }
+    // A rook capture that Black cannot take back while its king has a flight ends the sweep.
+    TLine line("6k1/8/8/1b5n/8/8/8/1R4K1 b - - 0 1", 10, SH_SWEEPINGWHITEROOK);
+    ThreadState(line.m_aNodes[0]).m_pRootNode = &line.m_aNodes[0];
+    line.Play("g8h8");
+    TChessboard& c = line.Play("b1b5");
+    EXPECT_TRUE(IsWhiteMoveAdmittedByHeuristics(c));
+    EXPECT_EQ(c.Heur & SH_SWEEPINGWHITEROOK, 0u);
+}
+
 // A Black king move the node check marked sets the grace bit in the make-move; the lines below
 // it are rejected by the edge block once the grace has run out.
 TEST(GraceFlag, MarkedKingMoveThenRejected) {
