@@ -122,6 +122,13 @@ int GenerateWhiteCapturesOfMan(TChessboard& b, int nSq, TMove* pOut) noexcept;
 // White, in check from nChecker, takes the checker with a pawn on its seventh rank left and every
 // Black reply leaves a promotion threat.
 [[nodiscard]] bool CanCaptureCheckerKeepingPromotionThreat(TChessboard& b, int nChecker);
+// The White men that take the Black man on (f, r) without Black taking back (the king only when
+// White is in check from elsewhere; en passant after a double step). Returns the count written;
+// pOut has room for the attacker list and two more.
+int ListSafeWhiteTakers(TChessboard& b, int f, int r, std::uint8_t* pOut) noexcept;
+// Black's last move took a White man that stood near the Black king, and White takes back safely
+// with a man of a matching kind (or a pawn on the seventh rank).
+[[nodiscard]] bool HasMatchingWhiteRecapture(TChessboard& b) noexcept;
 // White has a queen it promoted on the move before the last, or a safe promotion now.
 [[nodiscard]] bool CanWhitePromoteSafelyOrJustPromoted(TChessboard& b) noexcept;
 

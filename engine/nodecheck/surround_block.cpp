@@ -8,6 +8,7 @@
 #include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/evasions.h"
+#include "core/king_zone_reach.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
@@ -90,7 +91,117 @@ bool EveryBlackReplyKeepsPromotionThreat(TChessboard& child) {
     return bMade;
 }
 
+// The White man on nSq stands near the Black king by its kind: a pawn below the king within two
+// steps; a piece bearing on the king's zone.
+bool IsWhiteManInBlackKingZone(const TChessboard& b, int nSq) noexcept {
+    const int k = b.BlackKingSquare();
+    if (b.m_board[nSq] == WHITE_PAWN) return RankOf(nSq) < RankOf(k) && KingDistance(nSq, k) <= 2;
+    return PieceControlsBlackKingZone(b, nSq);
+}
+
+// Taking from c to t opens a line of a White rook, bishop or queen onto the Black king.
+bool UncoversCheck(TChessboard& b, int c, int t) noexcept {
+    const int bk = b.BlackKingSquare();
+    if (b.m_board[c] == WHITE_PAWN && FileOf(t) != FileOf(c) && b.m_board[t] == EMPTY)
+        return EnPassantGivesDiscoveredCheck(b, c, t);
+    if (!geom::SharesLine(c, bk) || !geom::IsClear(b.m_board, c, bk)) return false;
+    const int nDf = (FileOf(c) > FileOf(bk)) - (FileOf(c) < FileOf(bk));
+    const int nDr = (RankOf(c) > RankOf(bk)) - (RankOf(c) < RankOf(bk));
+    const int nBehind = geom::FirstManOnRay(b.m_board, c, nDf, nDr);
+    if (nBehind < 0) return false;
+    if (geom::SharesFileOrRank(c, bk)) {
+        if ((b.m_board[nBehind] & 0x48) != 0x48 || !IsWhiteMan(b.m_board[nBehind])) return false;
+        return FileOf(c) == FileOf(bk) ? FileOf(t) != FileOf(c) : RankOf(t) != RankOf(c);
+    }
+    if ((b.m_board[nBehind] & 0x44) != 0x44 || !IsWhiteMan(b.m_board[nBehind])) return false;
+    return !(geom::SharesDiagonal(t, c) && geom::SharesDiagonal(t, bk));
+}
+
 }  // namespace
+
+int ListSafeWhiteTakers(TChessboard& b, int f, int r, std::uint8_t* pOut) noexcept {
+    const int s = SquareOf(f, r), wk = b.WhiteKingSquare(), bk = b.BlackKingSquare();
+    auto KingMayTake = [&] {
+        if (KingDistance(wk, s) != 1) return false;
+        b.m_board[wk] = EMPTY;
+        const bool bGuarded = IsAttackedByBlack(b, f, r);
+        b.m_board[wk] = WHITE_KING;
+        return !bGuarded;
+    };
+    if (b.IsWhiteInCheck() && b.m_cWhiteKingCheck != s) {
+        if (!KingMayTake()) return 0;
+        pOut[0] = std::uint8_t(wk);
+        return 1;
+    }
+    std::uint8_t aList[kAttackerListCapacity];
+    int n = ListWhiteAttackersNoKing(b, f, r, aList);
+    for (int i = 0; i < n; ++i) pOut[i] = std::uint8_t(aList[i] & ATTACKER_SQUARE_MASK);
+    if (KingMayTake()) pOut[n++] = std::uint8_t(wk);
+    const TMove& last = b.m_lastMove;
+    if (b.m_board[s] == BLACK_PAWN && r == 4 && b.m_pParent && !last.IsPass() && last.m_to == s && last.m_from == s + 16 &&
+        b.WhiteToMove()) {
+        for (const int df : {-1, 1}) {
+            const int c = SquareOf(f + df, 4);
+            if (f + df < 0 || f + df > 7 || b.m_board[c] != WHITE_PAWN) continue;
+            const TMove ep = MakeMove(c, SquareOf(f, 5));
+            if (!IsWhiteMoveExposingKing(b, &ep)) pOut[n++] = std::uint8_t(c);
+        }
+    }
+    int nKept = 0;
+    for (int i = 0; i < n; ++i) {
+        const int c = pOut[i];
+        const std::uint8_t x = b.m_board[c];
+        const int t = x == WHITE_PAWN && RankOf(c) == r ? SquareOf(f, r + 1) : s;
+        if (UncoversCheck(b, c, t)) {
+            // The check must be answered: only the king can take back, on a square White leaves
+            // unguarded. Kept when it cannot.
+            b.m_board[c] = EMPTY;
+            const bool bKingTakes = KingDistance(bk, t) == 1 && !IsAttackedByWhiteScan(b, FileOf(t), RankOf(t));
+            b.m_board[c] = x;
+            if (!bKingTakes) pOut[nKept++] = std::uint8_t(c);
+            continue;
+        }
+        b.m_board[c] = EMPTY;
+        const std::uint8_t ucTaken = t != s ? b.m_board[s] : EMPTY;
+        if (t != s) b.m_board[s] = EMPTY;
+        std::uint8_t ucEntry = 0;
+        const bool bRetake = FindBlackAttackerNoKing(b, FileOf(t), RankOf(t), &ucEntry);
+        if (t != s) b.m_board[s] = ucTaken;
+        b.m_board[c] = x;
+        if (bRetake) continue;
+        if (KingDistance(bk, t) > 1) {
+            pOut[nKept++] = std::uint8_t(c);
+            continue;
+        }
+        std::uint8_t aTakers[kAttackerListCapacity];
+        if (ListWhiteAttackers(b, FileOf(t), RankOf(t), aTakers) >= 2) pOut[nKept++] = std::uint8_t(c);
+    }
+    return nKept;
+}
+
+bool HasMatchingWhiteRecapture(TChessboard& b) noexcept {
+    if (b.IsWhiteInCheck() || !b.m_pParent || b.m_lastMove.IsPass()) return false;
+    const TChessboard& p = *b.m_pParent;
+    const int t = b.m_lastMove.m_to & 63;
+    const std::uint8_t ucLost = p.m_board[t];
+    if (!IsWhiteMan(ucLost) || !IsWhiteManInBlackKingZone(p, t)) return false;
+    std::uint8_t aTakers[kAttackerListCapacity + 2];
+    const int n = ListSafeWhiteTakers(b, FileOf(t), RankOf(t), aTakers);
+    for (int i = 0; i < n; ++i) {
+        const int c = aTakers[i];
+        const std::uint8_t x = b.m_board[c];
+        if (x == WHITE_PAWN && RankOf(c) == 6) return true;
+        switch (ucLost) {
+        case WHITE_PAWN: if (x == WHITE_PAWN || x == WHITE_BISHOP || x == WHITE_QUEEN) return true; break;
+        case WHITE_BISHOP: if (x == WHITE_BISHOP || x == WHITE_QUEEN) return true; break;
+        case WHITE_ROOK: if (x == WHITE_ROOK || x == WHITE_QUEEN) return true; break;
+        case WHITE_QUEEN: if (x == WHITE_QUEEN) return true; break;
+        case WHITE_KNIGHT: if (x == WHITE_KNIGHT) return true; break;
+        default: break;
+        }
+    }
+    return false;
+}
 
 int ListWhiteKingStepsInDiagonalOpposition(TChessboard& b, int* pOut) noexcept {
     const int wk = b.WhiteKingSquare(), bk = b.BlackKingSquare();
@@ -233,8 +344,8 @@ TBlockOutcome NormalSurroundedKingBlock(TChessboard& b) {
         if (IsPiece(ucTaken2) && IsPiece(TakenByMove(b, 4))) return TBlockOutcome::Go;
         if (CanWhitePromoteSafelyOrJustPromoted(b)) return TBlockOutcome::Go;
     }
-    // 4. A capture with one ply left stands.
-    if (ucTaken1 != EMPTY && b.m_nMoves <= 1) return TBlockOutcome::Go;
+    // 4. A capture with one ply left stands, or White takes back with a man of its kind.
+    if (ucTaken1 != EMPTY && (b.m_nMoves <= 1 || HasMatchingWhiteRecapture(b))) return TBlockOutcome::Go;
     // 5. A lone king with little room two steps out.
     if (nBlackPieces == 0 && b.m_nBlackPawns == 0 && CountBlackKingRing2FreeSquares(b, true) <= 3) return TBlockOutcome::Go;
     // 7. A safe promotion.

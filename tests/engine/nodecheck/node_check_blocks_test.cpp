@@ -11,6 +11,7 @@
 #include "core/heuristic_flags.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
+#include "core/attackers.h"
 #include "core/fen.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
@@ -677,6 +678,41 @@ TEST(NodeCheckBlocks, SurroundTests) {
         EXPECT_TRUE(CanWhitePromoteSafelyOrJustPromoted(node));
         TNode none("8/8/k7/8/8/8/8/K7 w - - 0 1", 5, 9, 0);
         EXPECT_FALSE(CanWhitePromoteSafelyOrJustPromoted(none.m_node));
+    }
+    // Safe White takers of a square.
+    struct TTakers {
+        const char* szWhat;
+        const char* szFen;
+        int nSq;
+        int nWant;
+    } const kTakers[] = {
+        {"a rook defended by a pawn", "7k/8/4p3/3r4/8/8/8/K2R4 w - - 0 1", 35, 0},
+        {"a loose knight, the king far", "7k/8/8/3n4/8/8/8/K2R4 w - - 0 1", 35, 1},
+        {"a loose knight next to its king", "8/8/4k3/3n4/8/8/8/K2R4 w - - 0 1", 35, 0},
+        {"the same with a second White taker", "8/8/4k3/3n4/8/1B6/8/K2R4 w - - 0 1", 35, 2},
+        {"double check: the king alone (the rook's capture left out)", "r7/8/6k1/8/8/1n6/1n5R/K7 w - - 0 1", 9, 1},
+        {"double check: the king may not take a defended man", "r7/8/6k1/4b3/8/1n6/1n5R/K7 w - - 0 1", 9, 0},
+    };
+    for (const TTakers& c : kTakers) {
+        TNode n(c.szFen, 5, 9, 0);
+        std::uint8_t aOut[kAttackerListCapacity + 2];
+        const TSnapshot before(n.m_node);
+        EXPECT_EQ(ListSafeWhiteTakers(n.m_node, c.nSq & 7, c.nSq >> 3, aOut), c.nWant) << c.szWhat;
+        EXPECT_TRUE(before.Same(n.m_node)) << c.szWhat;
+    }
+    {
+        TLine line("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", 8);
+        TChessboard& node = line.Play("d7d5");
+        std::uint8_t aOut[kAttackerListCapacity + 2];
+        ASSERT_EQ(ListSafeWhiteTakers(node, 3, 4, aOut), 1);  // en passant from e5
+        EXPECT_EQ(aOut[0], 36);
+    }
+    // Black took a bishop next to its king: White takes back with a bishop or the queen when the
+    // king cannot take back.
+    for (const bool bSecond : {true, false}) {
+        TLine line(bSecond ? "5rk1/5B2/8/8/8/1B6/8/5QK1 b - - 0 1" : "5rk1/5B2/8/8/8/8/8/5QK1 b - - 0 1", 8);
+        TChessboard& node = line.Play("f8f7");
+        EXPECT_EQ(HasMatchingWhiteRecapture(node), bSecond);
     }
     // The traits form: a lone Black king at the detection leaves no verdict.
     {
