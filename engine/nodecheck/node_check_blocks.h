@@ -95,6 +95,9 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 [[nodiscard]] TBlockOutcome CheckSurroundedKingBlock(TChessboard& node);
 // Pass on a mate within three plies (two White moves, the plies left capped at 3), else reject.
 [[nodiscard]] TBlockOutcome TwoMoveLadderVerdict(TChessboard& node);
+// Some White move leaves the Black king no flight back towards the centre (a square next to it
+// on files and ranks 2 to 7, free of Black men and of White attack).
+[[nodiscard]] bool CanWhiteSealKingFromCentre(TChessboard& b);
 // A mate in one, or within three plies by a first move that checks (castling included).
 [[nodiscard]] bool CastleTwoLadder(TChessboard& b);
 // The normal (non-strict) form of the surrounded-king block: a Black king with more escape

@@ -22,6 +22,7 @@ namespace tarnwick {
 namespace {
 
 using test_nodecheck::TSnapshot;
+using test_nodecheck::TNode;
 
 using test_nodecheck::TLine;
 
@@ -143,6 +144,24 @@ TEST(NodeCheckEdgeBlocks, KingWithinTheExtendedEdge) {
 
 // The grace period of option "D": the first violation marks the reply and sets where the grace
 // runs out; a node below a marked reply is tolerated until then and rejected after.
+// A king one step from the edge: can a White move take its last way back to the centre?
+TEST(NodeCheckEdgeBlocks, SealingTheWayToTheCentre) {
+    struct TRow {
+        const char* szWhat;
+        const char* szFen;
+        bool bWant;
+    } const kRows[] = {
+        {"a rook to the sixth covers g6, the other rook holds f6 and f7", "8/6k1/8/8/8/8/8/2R2R1K w - - 0 1", true},
+        {"the White king alone cannot", "8/6k1/8/8/8/8/8/7K w - - 0 1", false},
+    };
+    for (const TRow& row : kRows) {
+        TNode n(row.szFen, 9, 13, SH_KEEPKINGONTHEEDGE);
+        const TSnapshot before(n.m_node);
+        EXPECT_EQ(CanWhiteSealKingFromCentre(n.m_node), row.bWant) << row.szWhat;
+        EXPECT_TRUE(before.Same(n.m_node)) << row.szWhat;
+    }
+}
+
 TEST(NodeCheckEdgeBlocks, GracePeriodOpensAndRunsOut) {
     for (const bool bExtended : {false, true}) {
         const std::uint32_t uHeur = bExtended ? SH_KEEPKINGWITHINEXTEDGE : SH_KEEPKINGONTHEEDGE;
