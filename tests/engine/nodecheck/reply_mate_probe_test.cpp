@@ -92,7 +92,8 @@ TEST(ReplyMateProbe, PlainDefencesConfirmedByTheReference) {
     };
     TProbeInstalled probe;
     int nProbes = 0, nDefences = 0, nConditional = 0;
-    for (const std::uint32_t uHeur : {0u, std::uint32_t(SH_KEEPKINGONTHEEDGE | SH_SAVEQUEENROOK)}) {
+    for (const std::uint32_t uHeur : {0u, std::uint32_t(SH_KEEPKINGONTHEEDGE | SH_SAVEQUEENROOK),
+                                      std::uint32_t(SH_ASSERTBLACKKINGSURROUNDED | SH_SWEEPINGWHITEROOK)}) {
         for (const char* szFen : kFens) {
             TLine line(szFen, 6, uHeur);
             TChessboard& root = line.m_aNodes[0];
