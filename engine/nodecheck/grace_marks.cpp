@@ -29,12 +29,22 @@ void SetGraceOnMarkedKingMove(TChessboard& b) {
     td.m_shDeferCheckPly = std::uint16_t(std::max(1, int(b.m_nMoves) - 2 * int(td.m_shDeferCheckMoves)));
 }
 
+// The capture side of the save-queen/rook grace: the node check tolerated the loss on this reply
+// and left the limit in the thread data; a limit of 0 means the loss stands for good.
+void SetGraceOnMarkedCapture(TChessboard& b) {
+    const TSearchStatePlain& td = ThreadState(b);
+    b.m_usNodeFlags |= td.m_shSaveQueenRookGracePly != 0 ? NODE_FLAG_BLACK_MARK_5 : NODE_FLAG_BLACK_MARK_6;
+    b.HeurParams = ComputeHeurParams(b);
+}
+
 namespace {
 void MarkedKingMoveStep(TChessboard& child) { SetGraceOnMarkedKingMove(child); }
+void MarkedCaptureStep(TChessboard& child) { SetGraceOnMarkedCapture(child); }
 }  // namespace
 
 void InstallNodeCheckMakeMoveSteps() noexcept {
     if (!g_heuristicHooks.fnBlackMarkedKingMoveStep) g_heuristicHooks.fnBlackMarkedKingMoveStep = &MarkedKingMoveStep;
+    if (!g_heuristicHooks.fnBlackMarkedCaptureStep) g_heuristicHooks.fnBlackMarkedCaptureStep = &MarkedCaptureStep;
 }
 
 }  // namespace tarnwick

@@ -21,8 +21,13 @@ enum class TBlockOutcome : std::uint8_t {
 // ---- SH_SAVEQUEEN/ROOK ------------------------------------------------------------------------
 // White must not lose its queen (its rook when it has no queen) to the reply, unless White mates
 // at once. With the guard's ply limit set, a loss is tolerated once the quick mate probes fail;
-// the parent drops the heuristic when a small-material mate answers the loss.
-[[nodiscard]] TBlockOutcome CheckSaveQueenRookBlock(TChessboard& node);
+// the parent drops the heuristic when a small-material mate answers the loss. A loss White
+// answers at once marks pReply (may be null; mark 0x20) so that the make-move records it in the
+// child's flag word; a running grace (flag 0x20) is checked against the thread's ply limit.
+[[nodiscard]] TBlockOutcome CheckSaveQueenRookBlock(TChessboard& node, TMove* pReply = nullptr);
+// White (to move) has an immediate answer to the loss on the last move's square: a recapture,
+// or Black is left with at most one move.
+[[nodiscard]] bool IsPieceLossAnswered(TChessboard& node);
 
 // ---- SH_DONTLETFIGUREUNBLOCK ------------------------------------------------------------------
 // The guarded Black men stay shut in. bDoubtful is set (never cleared) when a mate probe cannot

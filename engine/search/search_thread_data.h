@@ -97,6 +97,10 @@ struct TSearchStatePlain {
     std::uint8_t m_bStrictAssertBKS = 0;     // "AssertBKS(strict)"
     std::int8_t m_cNearCornerLimit = 0;      // limit of SH_KEEPKINGNEARCORNER
     std::uint8_t m_bSaveQueenRookOption = 0; // the guard of SH_SAVEQUEEN/ROOK has a ply limit
+    // The plies-remaining value down to which a tolerated queen/rook loss stands (0: for good),
+    // and whether the man given up was a rook.
+    std::uint16_t m_shSaveQueenRookGracePly = 0;
+    std::uint8_t m_bSaveQueenRookLostRook = 0;
     std::uint8_t m_ucDontLosePawnMode = 0;   // SH_DONTLOSEANYFIGURES: 0 pieces, 1 pawns, 2 before promotion
     std::uint8_t m_bCaptureKnightOption = 0;
     // Parameters the special-heuristics detection leaves for the heuristics it chose.

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/heuristic_flags.h"
+#include "core/heuristic_hooks.h"
+#include "core/make_move.h"
+#include "core/movegen.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "core/attackers.h"
@@ -102,6 +105,105 @@ TEST(NodeCheckBlocks, SaveQueenOrRook) {
     EXPECT_EQ(CheckSaveQueenRookBlock(node), TBlockOutcome::Go);
     EXPECT_TRUE(before.Same(node));
     EXPECT_EQ(node.m_pParent->Heur & SH_SAVEQUEENROOK, SH_SAVEQUEENROOK);
+}
+
+// The grace of the save-queen/rook guard: a loss White answers at once is marked on the reply and
+// turns into the "accepted for good" bit below it; a running grace is judged against the ply
+// limit of the thread.
+TEST(NodeCheckBlocks, SaveQueenOrRookGrace) {
+    const auto fnOldKing = g_heuristicHooks.fnBlackMarkedKingMoveStep;
+    const auto fnOldCapture = g_heuristicHooks.fnBlackMarkedCaptureStep;
+    g_heuristicHooks.fnBlackMarkedKingMoveStep = nullptr;
+    g_heuristicHooks.fnBlackMarkedCaptureStep = nullptr;
+    InstallNodeCheckMakeMoveSteps();
+
+    struct TAnswer {
+        const char* szWhat;
+        const char* szFen;  // Black to move; d5d1 takes the White queen
+        bool bAnswered;
+    } const kAnswers[] = {
+        {"the rook on a1 takes back", "8/8/8/3r4/4k3/8/7K/R2Q4 b - - 0 1", true},
+        {"the king takes back on an unguarded square", "8/8/8/3r4/4k3/8/8/3QK3 b - - 0 1", true},
+        {"the king may not take back a guarded rook", "8/8/8/3r4/3rk3/8/8/3QK3 b - - 0 1", false},
+        {"nothing takes back", "8/8/8/3r4/4k3/8/7K/3Q4 b - - 0 1", false},
+    };
+    for (const TAnswer& c : kAnswers) {
+        TLine line(c.szFen, 8, SH_SAVEQUEENROOK);
+        TChessboard& node = PlayReply(line, "d5d1");
+        TSearchStatePlain& td = ThreadState(node);
+        td.m_bSaveQueenRookOption = 1;
+        td.m_shSaveQueenRookGracePly = 77;
+        TMove reply = ReplyOf("d5d1");
+        EXPECT_EQ(IsPieceLossAnswered(node), c.bAnswered) << c.szWhat;
+        EXPECT_EQ(CheckSaveQueenRookBlock(node, &reply), TBlockOutcome::Go) << c.szWhat;
+        EXPECT_EQ((reply.m_promotion & MOVE_MARK_BLACK) != 0, c.bAnswered) << c.szWhat;
+        EXPECT_EQ(td.m_shSaveQueenRookGracePly, c.bAnswered ? 0 : 77) << c.szWhat;
+        if (!c.bAnswered) continue;
+        // The make-move turns the mark into the bit of a loss accepted for good, and the
+        // heuristic's parameters see it.
+        TChessboard& parent = *node.m_pParent;
+        TChessboard child;
+        CopyChild(child, parent);
+        ASSERT_NE(MakeBlackMove(child, reply, 0), MAKE_REFUSED) << c.szWhat;
+        EXPECT_EQ(child.m_usNodeFlags & (NODE_FLAG_BLACK_MARK_5 | NODE_FLAG_BLACK_MARK_6), NODE_FLAG_BLACK_MARK_6)
+            << c.szWhat;
+        // With a limit still set the same mark opens a running grace instead.
+        td.m_shSaveQueenRookGracePly = 5;
+        TChessboard running;
+        CopyChild(running, parent);
+        ASSERT_NE(MakeBlackMove(running, reply, 0), MAKE_REFUSED) << c.szWhat;
+        EXPECT_EQ(running.m_usNodeFlags & (NODE_FLAG_BLACK_MARK_5 | NODE_FLAG_BLACK_MARK_6), NODE_FLAG_BLACK_MARK_5)
+            << c.szWhat;
+        EXPECT_NE(running.HeurParams, node.HeurParams) << c.szWhat;
+    }
+    // Without the heuristic, or without the mark, the make-move leaves the flag word alone.
+    {
+        TLine line("8/8/8/3r4/4k3/8/7K/R2Q4 b - - 0 1", 8, 0);
+        TChessboard child;
+        CopyChild(child, line.m_aNodes[0]);
+        TMove m = ReplyOf("d5d1");
+        m.m_promotion |= MOVE_MARK_BLACK;
+        ASSERT_NE(MakeBlackMove(child, m, 0), MAKE_REFUSED);
+        EXPECT_EQ(child.m_usNodeFlags & (NODE_FLAG_BLACK_MARK_5 | NODE_FLAG_BLACK_MARK_6), 0);
+    }
+
+    // A running grace after a quiet reply (7 plies left): the limit G decides.
+    struct TRunning {
+        const char* szWhat;
+        const char* szFen;
+        int nLimit;
+        bool bLostRook;
+        TBlockOutcome eOutcome;
+        bool bWithdrawn;
+    } const kRunning[] = {
+        {"still within the grace", "k7/8/8/8/8/8/7K/6B1 b - - 0 1", 7, false, TBlockOutcome::Go, false},
+        {"ran out one ply ago", "k7/8/8/8/8/8/7K/6B1 b - - 0 1", 8, false, TBlockOutcome::Reject, false},
+        {"ran out two plies ago", "k7/8/8/8/8/8/7K/6B1 b - - 0 1", 9, false, TBlockOutcome::Reject, false},
+        {"three plies past: withdrawn", "k7/8/8/8/8/8/7K/6B1 b - - 0 1", 10, false, TBlockOutcome::Go, true},
+        {"a lost rook replaced by a rook", "k7/8/8/8/8/8/7K/6R1 b - - 0 1", 8, true, TBlockOutcome::Go, false},
+        {"a lost queen is not replaced by a rook", "k7/8/8/8/8/8/7K/6R1 b - - 0 1", 8, false, TBlockOutcome::Reject,
+         false},
+        {"a lost queen replaced by a queen", "k7/8/8/8/8/8/7K/6Q1 b - - 0 1", 8, false, TBlockOutcome::Go, false},
+    };
+    for (const TRunning& c : kRunning) {
+        TLine line(c.szFen, 8, SH_SAVEQUEENROOK);
+        line.m_aNodes[0].m_usNodeFlags |= NODE_FLAG_BLACK_MARK_5;
+        TChessboard& node = PlayReply(line, "a8b8");
+        TSearchStatePlain& td = ThreadState(node);
+        td.m_bSaveQueenRookOption = 1;
+        td.m_shSaveQueenRookGracePly = std::uint16_t(c.nLimit);
+        td.m_bSaveQueenRookLostRook = c.bLostRook ? 1 : 0;
+        ASSERT_EQ(node.m_nMoves, 7);
+        ASSERT_NE(node.m_usNodeFlags & NODE_FLAG_BLACK_MARK_5, 0) << "the flag word is inherited";
+        EXPECT_EQ(CheckSaveQueenRookBlock(node), c.eOutcome) << c.szWhat;
+        EXPECT_EQ((node.m_usNodeFlags & NODE_FLAG_BLACK_MARK_5) == 0, c.bWithdrawn) << c.szWhat;
+        EXPECT_EQ((node.m_pParent->m_usNodeFlags & NODE_FLAG_BLACK_MARK_5) == 0, c.bWithdrawn) << c.szWhat;
+        if (c.bWithdrawn) {
+            EXPECT_EQ(node.HeurParams, ComputeHeurParams(node)) << c.szWhat;
+        }
+    }
+    g_heuristicHooks.fnBlackMarkedKingMoveStep = fnOldKing;
+    g_heuristicHooks.fnBlackMarkedCaptureStep = fnOldCapture;
 }
 
 TEST(NodeCheckBlocks, SafePromotionAndPawnRace) {
