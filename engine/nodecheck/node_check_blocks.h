@@ -29,6 +29,25 @@ enum class TBlockOutcome : std::uint8_t {
 // or Black is left with at most one move.
 [[nodiscard]] bool IsPieceLossAnswered(TChessboard& node);
 
+// ---- Unstoppable promotion (the ply limit of a tolerated loss) --------------------------------
+inline constexpr std::uint8_t kNoPromotion = 255;
+// White moves until a White pawn promotes where Black cannot stop it (1 to 3), or kNoPromotion.
+// With Black to move Black passes first (or makes its first accepted evasion; none at all gives 1).
+// bAllowCaptures lets a pawn reach its path by a capture Black cannot take back.
+[[nodiscard]] std::uint8_t CountMovesToUnstoppablePromotion(TChessboard& node, bool bAllowCaptures);
+// As above after the White king takes back on nSq (Black without pieces, or its only piece on nSq).
+[[nodiscard]] std::uint8_t CountMovesToPromotionAfterKingRecapture(TChessboard& node, int nSq);
+// White to move, a White pawn on p on the sixth rank: every advance leaves Black a way to stop it.
+[[nodiscard]] bool CanSixthRankPawnBeStopped(TChessboard& b, int p);
+// Black to move, a White pawn just arrived on s on the seventh rank: Black can stop it.
+[[nodiscard]] bool CanBlackStopSeventhRankPawn(TChessboard& b, int s);
+// White to move: after every White move Black can take on t.
+[[nodiscard]] bool EveryWhiteMoveLeavesSquareTakeable(TChessboard& b, int t);
+// Black to move: a Black check after which Black takes on t or gets there whatever White does.
+[[nodiscard]] bool CanBlackReachSquareWithCheck(TChessboard& b, int t);
+// Some Black man can get to d (a man on d, not a pawn, that can move counts).
+[[nodiscard]] bool CanSomeBlackManReachSquare(TChessboard& b, int d);
+
 // ---- SH_DONTLETFIGUREUNBLOCK ------------------------------------------------------------------
 // The guarded Black men stay shut in. bDoubtful is set (never cleared) when a mate probe cannot
 // tell; pReply (may be null) gets mark 0x80 when White must answer by shutting the man in again.

@@ -49,8 +49,9 @@ bool HasBlackAtMostOneMove(TChessboard& node) {
 
 // With the ply limit the loss may stand: White looks for a quick mate first, and a small-material
 // mate that answers the loss lets the parent's search go on without the heuristic. A loss White
-// answers at once stands for good (bit 0x40 below the reply); any other loss no probe settles
-// stands as well, as long as no count of the plies it may last is known.
+// answers at once stands for good (bit 0x40 below the reply); one an unstoppable pawn makes up
+// for stands for as many plies as the pawn needs (bit 0x20 and the thread's limit); any other
+// loss is rejected.
 TBlockOutcome GraceSaveQueenRook(TChessboard& node, TChessboard& parent, std::uint8_t c, TMove* pReply) {
     TSearchStatePlain& td = ThreadState(node);
     const int p = node.m_nMoves;
@@ -94,10 +95,21 @@ TBlockOutcome GraceSaveQueenRook(TChessboard& node, TChessboard& parent, std::ui
         parent.HeurParams = ComputeHeurParams(parent);
         return TBlockOutcome::Go;
     }
-    if (IsPieceLossAnswered(node) && !bAcceptedBefore) {
-        if (pReply) pReply->m_promotion |= MOVE_MARK_BLACK;
-        td.m_shSaveQueenRookGracePly = 0;
+    if (IsPieceLossAnswered(node)) {
+        if (!bAcceptedBefore) {
+            if (pReply) pReply->m_promotion |= MOVE_MARK_BLACK;
+            td.m_shSaveQueenRookGracePly = 0;
+        }
+        return TBlockOutcome::Go;
     }
+    // Otherwise only a pawn that promotes soon makes up for the loss, and the grace lasts as many
+    // plies as the promotion needs.
+    std::uint8_t k = CountMovesToUnstoppablePromotion(node, p > 3);
+    if (k == kNoPromotion) k = CountMovesToPromotionAfterKingRecapture(node, node.m_lastMove.m_to);
+    if (k == kNoPromotion) return TBlockOutcome::Reject;
+    td.m_bSaveQueenRookLostRook = c == WHITE_ROOK ? 1 : 0;
+    if (pReply) pReply->m_promotion |= MOVE_MARK_BLACK;
+    td.m_shSaveQueenRookGracePly = std::uint16_t(p > 2 * k ? p - 2 * k : 1);
     return TBlockOutcome::Go;
 }
 

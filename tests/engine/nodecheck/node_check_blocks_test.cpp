@@ -96,13 +96,14 @@ TEST(NodeCheckBlocks, SaveQueenOrRook) {
             EXPECT_TRUE(test::ReferenceWhiteMates(node, 1)) << "a pass rests on a real mate";
         }
     }
-    // With the guard's ply limit the loss stands once the quick probes find no mate (the king
-    // has three flights, so they do not even run).
+    // With the guard's ply limit the loss is still refused when no quick mate, no recapture and
+    // no promoting pawn makes up for it (the king has three flights, so the mate probes do not
+    // even run).
     TLine line("k7/8/8/3r4/8/8/7K/3Q4 b - - 0 1", 8, SH_SAVEQUEENROOK);
     TChessboard& node = PlayReply(line, "d5d1");
     ThreadState(node).m_bSaveQueenRookOption = 1;
     const TSnapshot before(node);
-    EXPECT_EQ(CheckSaveQueenRookBlock(node), TBlockOutcome::Go);
+    EXPECT_EQ(CheckSaveQueenRookBlock(node), TBlockOutcome::Reject);
     EXPECT_TRUE(before.Same(node));
     EXPECT_EQ(node.m_pParent->Heur & SH_SAVEQUEENROOK, SH_SAVEQUEENROOK);
 }
@@ -135,7 +136,8 @@ TEST(NodeCheckBlocks, SaveQueenOrRookGrace) {
         td.m_shSaveQueenRookGracePly = 77;
         TMove reply = ReplyOf("d5d1");
         EXPECT_EQ(IsPieceLossAnswered(node), c.bAnswered) << c.szWhat;
-        EXPECT_EQ(CheckSaveQueenRookBlock(node, &reply), TBlockOutcome::Go) << c.szWhat;
+        EXPECT_EQ(CheckSaveQueenRookBlock(node, &reply), c.bAnswered ? TBlockOutcome::Go : TBlockOutcome::Reject)
+            << c.szWhat;
         EXPECT_EQ((reply.m_promotion & MOVE_MARK_BLACK) != 0, c.bAnswered) << c.szWhat;
         EXPECT_EQ(td.m_shSaveQueenRookGracePly, c.bAnswered ? 0 : 77) << c.szWhat;
         if (!c.bAnswered) continue;
