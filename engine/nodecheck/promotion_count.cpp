@@ -189,8 +189,8 @@ bool CanSixthRankPawnBeStopped(TChessboard& b, int p) {
         bool bOk;
     } aAdvances[3] = {
         {p + 8, !b.IsWhiteInCheck() && b.m_board[p + 8] == EMPTY},
-        {p + 7, f > 0 && IsBlackMan(b.m_board[p + 7]) && (!b.IsWhiteInCheck() || b.m_cWhiteKingCheck == p + 7)},
-        {p + 9, f < 7 && IsBlackMan(b.m_board[p + 9]) && (!b.IsWhiteInCheck() || b.m_cWhiteKingCheck == p + 9)},
+        {p + 7, f > 0 && IsBlackMan(b.m_board[p + 7]) && b.m_board[p + 7] != BLACK_KING && (!b.IsWhiteInCheck() || b.m_cWhiteKingCheck == p + 7)},
+        {p + 9, f < 7 && IsBlackMan(b.m_board[p + 9]) && b.m_board[p + 9] != BLACK_KING && (!b.IsWhiteInCheck() || b.m_cWhiteKingCheck == p + 9)},
     };
     for (const TAdvance& a : aAdvances) {
         if (!a.bOk) continue;
@@ -253,8 +253,8 @@ std::uint8_t CountMovesToUnstoppablePromotion(TChessboard& node, bool bAllowCapt
         if (c == 6) {
             const int aTargets[3] = {
                 !b.IsWhiteInCheck() && b.m_board[s + 8] == EMPTY ? s + 8 : -1,
-                f > 0 && IsBlackMan(b.m_board[s + 7]) && (!b.IsWhiteInCheck() || b.m_cWhiteKingCheck == s + 7) ? s + 7 : -1,
-                f < 7 && IsBlackMan(b.m_board[s + 9]) && (!b.IsWhiteInCheck() || b.m_cWhiteKingCheck == s + 9) ? s + 9 : -1,
+                f > 0 && IsBlackMan(b.m_board[s + 7]) && b.m_board[s + 7] != BLACK_KING && (!b.IsWhiteInCheck() || b.m_cWhiteKingCheck == s + 7) ? s + 7 : -1,
+                f < 7 && IsBlackMan(b.m_board[s + 9]) && b.m_board[s + 9] != BLACK_KING && (!b.IsWhiteInCheck() || b.m_cWhiteKingCheck == s + 9) ? s + 9 : -1,
             };
             for (const int t : aTargets) {
                 if (t < 0) continue;
