@@ -15,7 +15,6 @@
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
-#include "core/pins.h"
 #include "core/types.h"
 #include "engine/heuristics/detection_material_rules.h"
 #include "engine/nodecheck/node_check_blocks.h"
@@ -69,33 +68,13 @@ bool HasLegalMoveFrom(TChessboard& b, int nSq) {
     return FilterLegalBlackMoves(b, aMoves.data(), n) > 0;
 }
 
-// A Black pawn whose pin test is skipped: on its king's file with the square below it empty, or
-// diagonally below its king with the line through both ending right behind it.
-bool PawnSkipsPinTest(const TChessboard& b, int s) noexcept {
-    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
-    const int pf = FileOf(s), pr = RankOf(s);
-    if (pf == kf) return pr > 0 && b.m_board[s - 8] == EMPTY;
-    if (pr != kr - 1 || std::abs(pf - kf) != 1) return false;
-    const int bf = pf + (pf - kf), br = pr - 1;
-    if (bf < 0 || bf > 7 || br < 0) return true;
-    return IsWhiteMan(b.m_board[SquareOf(bf, br)]);
-}
-
 }  // namespace
 
 bool CanSomeBlackManReachSquare(TChessboard& b, int d) {
-    for (int s = 0; s < 64; ++s) {
-        const std::uint8_t u = b.m_board[s];
-        if (!IsBlackMan(u)) continue;
-        if (s == d) {
-            if (u != BLACK_PAWN && HasLegalMoveFrom(b, s)) return true;
-            continue;
-        }
-        const bool bPinTest = u != BLACK_KING && !(u == BLACK_PAWN && PawnSkipsPinTest(b, s));
-        if (bPinTest && IsBlackManPinned(b, FileOf(s), RankOf(s))) continue;
-        if (CanBlackPieceReachSquare(b, s, d)) return true;
-    }
-    return false;
+    // A man already on d (not a pawn) only has to be able to move at all.
+    const std::uint8_t u = b.m_board[d];
+    if (IsBlackMan(u) && u != BLACK_PAWN && HasLegalMoveFrom(b, d)) return true;
+    return CanAnotherBlackManReachSquare(b, FileOf(d), RankOf(d));
 }
 
 bool EveryWhiteMoveLeavesSquareTakeable(TChessboard& b, int t) {
