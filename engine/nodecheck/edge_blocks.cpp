@@ -201,6 +201,8 @@ TBlockOutcome StrictEdgeOtherMove(TChessboard& b) {
     }
     if (IsUndefendedInterposition(b)) return TBlockOutcome::Go;
     if (IsWhiteMateInOne(b)) return TBlockOutcome::Pass;
+    // A Black promotion White wins back at a profit while its men keep the king caged.
+    if (b.m_lastMove.PromotionKind() != 0 && CanWinMaterialAndCageKing(b)) return TBlockOutcome::Go;
     if (!b.m_nWhiteQueens || b.BlackKingEdgeDistance() != 0 || Distance(b.WhiteKingSquare(), b.BlackKingSquare()) > 2)
         return TBlockOutcome::Reject;
     return ByLadder(IsMateInTwoByCheck(b));

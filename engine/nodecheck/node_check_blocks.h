@@ -48,6 +48,22 @@ inline constexpr std::uint8_t kNoPromotion = 255;
 // Some Black man can get to d (a man on d, not a pawn, that can move counts).
 [[nodiscard]] bool CanSomeBlackManReachSquare(TChessboard& b, int d);
 
+// The Black man on nSq has a legal move.
+[[nodiscard]] bool HasLegalBlackMoveFrom(TChessboard& b, int nSq);
+
+// ---- Material gain near the Black king ---------------------------------------------------------
+// The distinct White men other than pawns that attack the squares next to the Black king.
+[[nodiscard]] int CountWhiteControllersOfBlackKingZone(const TChessboard& b) noexcept;
+// White to move: after a White pass some Black piece (not king, not pawn) has a legal move.
+[[nodiscard]] bool HasMovableBlackPiece(const TChessboard& b);
+// A capture search of nPlies: White wins material (balance e, in pawns) and keeps at least two
+// after Black's best capture, at a node where fnSuccess holds; Black's every reply is answered.
+using TMaterialGainTest = bool (*)(TChessboard& node);
+[[nodiscard]] bool SearchMaterialGain(TChessboard& node, int nPlies, int e, TMaterialGainTest fnSuccess);
+// With five plies or more: White wins material within three plies and ends with three men around
+// the Black king's zone while Black's pieces cannot move.
+[[nodiscard]] bool CanWinMaterialAndCageKing(TChessboard& node);
+
 // ---- SH_DONTLETFIGUREUNBLOCK ------------------------------------------------------------------
 // The guarded Black men stay shut in. bDoubtful is set (never cleared) when a mate probe cannot
 // tell; pReply (may be null) gets mark 0x80 when White must answer by shutting the man in again.

@@ -62,18 +62,18 @@ bool ForEachBlackCheck(TChessboard& b, F&& fn) {
     return false;
 }
 
-bool HasLegalMoveFrom(TChessboard& b, int nSq) {
+}  // namespace
+
+bool HasLegalBlackMoveFrom(TChessboard& b, int nSq) {
     TLocalMoves aMoves;
     const std::uint8_t n = GenerateBlackManMoves(b, nSq, aMoves.data());
     return FilterLegalBlackMoves(b, aMoves.data(), n) > 0;
 }
 
-}  // namespace
-
 bool CanSomeBlackManReachSquare(TChessboard& b, int d) {
     // A man already on d (not a pawn) only has to be able to move at all.
     const std::uint8_t u = b.m_board[d];
-    if (IsBlackMan(u) && u != BLACK_PAWN && HasLegalMoveFrom(b, d)) return true;
+    if (IsBlackMan(u) && u != BLACK_PAWN && HasLegalBlackMoveFrom(b, d)) return true;
     return CanAnotherBlackManReachSquare(b, FileOf(d), RankOf(d));
 }
 
