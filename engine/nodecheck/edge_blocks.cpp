@@ -234,6 +234,8 @@ TBlockOutcome NormalEdge(TChessboard& b, TMove* pReply) {
         const int nBlack = CountBlackPieces(b) - (IsLastPromotionHanging(b) ? 1 : 0);
         if (MaterialGain(b, td.m_bDynRelaxCountPawns != 0, nBlack) >= td.m_ucExtEdgeC) return TBlockOutcome::Go;
     }
+    if (!td.m_bDynRelaxExtEdgeOnly && td.m_bDynRelaxOnAdvancedPawn && CanWhitePromoteUnstoppably(b))
+        return TBlockOutcome::Go;
 
     // A king one step from the edge with a way back to the centre that a White move can shut.
     if (CountBlackPieces(b) == 0 && e == 1 && WhitePieces(b) >= 2 && b.m_nMoves >= 7 && td.m_pRootNode &&
@@ -327,6 +329,8 @@ TBlockOutcome NormalExtEdge(TChessboard& b, TMove* pReply) {
         }
         if (g >= td.m_ucExtEdgeC) return TBlockOutcome::Go;
     }
+    // An unstoppable White pawn lifts the rule too, when the option asks for it.
+    if (td.m_bDynRelaxOnAdvancedPawn && CanWhitePromoteUnstoppably(b)) return TBlockOutcome::Go;
     const bool bInnerCorner = IsInnerCornerSquare(nKing, 2);
     if (CountBlackPieces(b) == 0 && WhitePieces(b) == 1 && bInnerCorner) return TBlockOutcome::Go;
     if (b.m_usNodeFlags & kGraceRunning)

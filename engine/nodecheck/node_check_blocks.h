@@ -48,6 +48,10 @@ inline constexpr std::uint8_t kNoPromotion = 255;
 // Some Black man can get to d (a man on d, not a pawn, that can move counts).
 [[nodiscard]] bool CanSomeBlackManReachSquare(TChessboard& b, int d);
 
+// White will promote and Black cannot stop it: a safe promotion now, a sixth-rank pawn that gets
+// through (with White to move), a threat after every Black reply (with Black to move), or, against
+// a Black king without pieces, a pawn outside the king's square with its way clear.
+[[nodiscard]] bool CanWhitePromoteUnstoppably(TChessboard& node);
 // The Black man on nSq has a legal move.
 [[nodiscard]] bool HasLegalBlackMoveFrom(TChessboard& b, int nSq);
 

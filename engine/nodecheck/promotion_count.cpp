@@ -15,8 +15,11 @@
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "core/pins.h"
+#include "core/promotion_threat.h"
 #include "core/types.h"
 #include "engine/heuristics/detection_material_rules.h"
+#include "engine/heuristics/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
 
 namespace tarnwick {
@@ -298,6 +301,92 @@ std::uint8_t CountMovesToPromotionAfterKingRecapture(TChessboard& node, int nSq)
     TMove m = MakeMove(nKing, nSq);
     if (!MakeWhiteMove(child, m)) return kNoPromotion;
     return CountMovesToUnstoppablePromotion(child, true);
+}
+
+namespace {
+
+// White to move, not in check: the pawn on s (sixth rank) gets through. Either the Black king
+// beside it on the back rank cannot stop two squares White holds, or one step to the seventh rank
+// lands where Black neither attacks the pawn nor the promotion square, cannot bring a man there
+// and has no check to gain time.
+bool SixthRankPawnGetsThrough(TChessboard& b, int s) {
+    const int f = FileOf(s);
+    if (b.m_cBlackKingRank == 7 && std::abs(b.m_cBlackKingFile - f) == 1) {
+        b.m_board[s] = EMPTY;
+        std::uint8_t e = 0;
+        bool bHeld = true;
+        for (const int q : {s + 8, s + 16}) {
+            if (!IsAttackedByWhite(b, FileOf(q), RankOf(q)) || FindBlackAttackerNoKingPinMarked(b, FileOf(q), RankOf(q), &e))
+                bHeld = false;
+        }
+        b.m_board[s] = WHITE_PAWN;
+        if (bHeld && !IsPinnedToWhiteKing(b, f, RankOf(s))) return true;
+    }
+    const int aTargets[3] = {
+        b.m_board[s + 8] == EMPTY && b.m_board[s + 16] == EMPTY ? s + 8 : -1,
+        f > 0 && IsBlackMan(b.m_board[s + 7]) && b.m_board[s + 7] != BLACK_KING ? s + 7 : -1,
+        f < 7 && IsBlackMan(b.m_board[s + 9]) && b.m_board[s + 9] != BLACK_KING ? s + 9 : -1,
+    };
+    for (const int t : aTargets) {
+        if (t < 0) continue;
+        TChessboard child;
+        CopyChild(child, b);
+        TMove m = MakeMove(s, t);
+        if (!MakeWhiteMove(child, m)) continue;
+        const int p = t + 8;
+        if (IsAttackedByBlack(child, FileOf(t), RankOf(t)) || IsAttackedByBlack(child, FileOf(p), RankOf(p))) continue;
+        if (CanAnotherBlackManReachSquare(child, FileOf(p), RankOf(p)) || BlackHasCheckingMove(child)) continue;
+        return true;
+    }
+    return false;
+}
+
+// Black has no piece: a White pawn outside the Black king's square with no Black man ahead of it
+// on its own or a neighbouring file.
+bool HasPawnOutsideKingSquare(const TChessboard& b) {
+    for (int s = 8; s < 56; ++s) {
+        if (b.m_board[s] != WHITE_PAWN) continue;
+        const int f = FileOf(s), r = RankOf(s);
+        if (!(b.m_cBlackKingRank < r || std::abs(b.m_cBlackKingFile - f) > 7 - r)) continue;
+        bool bFree = true;
+        for (int rr = r + 1; rr < 8 && bFree; ++rr)
+            for (int ff = std::max(0, f - 1); ff <= std::min(7, f + 1); ++ff)
+                if (IsBlackMan(b.m_board[SquareOf(ff, rr)])) bFree = false;
+        if (bFree) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CanWhitePromoteUnstoppably(TChessboard& node) {
+    if (node.m_nWhitePawns == 0) return false;
+    if (node.WhiteToMove()) {
+        if (HasSafeWhitePromotion(node)) return true;
+        if (node.IsWhiteInCheck()) {
+            if (HasPromotableWhitePawn(node)) return true;
+        } else if (node.m_nMoves > 1) {
+            for (int s = 40; s < 48; ++s)
+                if (node.m_board[s] == WHITE_PAWN && SixthRankPawnGetsThrough(node, s)) return true;
+        }
+    } else {
+        TLocalMoves aMoves;
+        const int n = GenerateBlackReplyList(node, aMoves.data());
+        bool bAny = false, bAll = true;
+        for (int i = 0; i < n && bAll; ++i) {
+            TChessboard child;
+            CopyChild(child, node);
+            TMove m = aMoves[std::size_t(i)];
+            const std::int8_t r = MakeBlackMove(child, m, 0);
+            if (r == MAKE_REFUSED) continue;
+            if (r == MAKE_HOPELESS) return false;
+            bAny = true;
+            if (!HasWhitePromotionThreat(child)) bAll = false;
+        }
+        if (bAny && bAll) return true;
+    }
+    const int nPieces = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
+    return nPieces == 0 && HasPawnOutsideKingSquare(node);
 }
 
 }  // namespace tarnwick

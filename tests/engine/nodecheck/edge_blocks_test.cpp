@@ -251,9 +251,12 @@ TEST(NodeCheckEdgeBlocks, TreesWithBothEdgeBlocksOn) {
         "r1b1k2r/ppp2ppp/8/8/8/8/PPP2PPP/R1BQK2R b KQkq - 0 1",
         "7k/6p1/5p2/8/8/8/1B6/K5R1 b - - 0 1",
         "4k3/4b3/3p4/8/8/5n2/7B/K3R3 b - - 0 1",
+        "6k1/8/P5p1/8/3K4/8/8/3R4 b - - 0 1",
     };
     TEdgeTreeStats st;
-    for (int nForm = 0; nForm < 4; ++nForm) {
+    // Forms: 0 normal, 1 strict, 2 almost strict, 3 corner with the capture count and grace,
+    // 4 normal with an unstoppable pawn lifting the rule.
+    for (int nForm = 0; nForm < 5; ++nForm) {
         for (const char* szFen : kFens) {
             TLine line(szFen, 6,
                        SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLEAVEMAINDIAGONAL | SH_KEYWHITEFIGURE);
@@ -267,6 +270,7 @@ TEST(NodeCheckEdgeBlocks, TreesWithBothEdgeBlocksOn) {
             td.m_bEdgeCorner = nForm == 3 ? 1 : 0;
             td.m_ucExtEdgeC = nForm == 3 ? 2 : 0;
             td.m_shDeferCheckMoves = nForm == 3 ? 1 : 0;
+            td.m_bDynRelaxOnAdvancedPawn = nForm == 4 ? 1 : 0;
             for (int sq = 0; sq < 64; ++sq)
                 if (root.m_board[sq] == WHITE_BISHOP) td.m_ucMainDiagonalSquare = std::uint8_t(sq);
             // A rook on e1 against the king on e8 behind one Black man is the key figure.

@@ -49,6 +49,29 @@ TEST(PromotionCount, MovesToAnUnstoppablePromotion) {
     }
 }
 
+TEST(PromotionCount, UnstoppablePromotion) {
+    struct TCase {
+        const char* szWhat;
+        const char* szFen;
+        int nPlies;
+        bool bUnstoppable;
+    } const kCases[] = {
+        {"a safe promotion now", "7k/P7/8/8/8/8/8/K7 w - - 0 1", 5, true},
+        {"no White pawn", "7k/8/8/8/8/8/8/K7 w - - 0 1", 5, false},
+        {"a sixth-rank pawn nobody can catch", "7k/8/P7/8/8/8/8/K7 w - - 0 1", 5, true},
+        {"the rook gets to the promotion square", "7k/8/P7/8/8/8/1r6/7K w - - 0 1", 5, false},
+        {"Black to move: every king move leaves the promotion", "7k/1P6/8/8/8/8/8/K7 b - - 0 1", 6, true},
+        {"a pawn outside the bare king's square", "8/8/8/8/P7/8/8/K6k w - - 0 1", 5, true},
+        {"a pawn inside the king's square", "8/8/3k4/8/P7/8/8/K7 w - - 0 1", 5, false},
+    };
+    for (const TCase& c : kCases) {
+        TNode n(c.szFen, c.nPlies, 9, 0);
+        const TSnapshot before(n.m_node);
+        EXPECT_EQ(CanWhitePromoteUnstoppably(n.m_node), c.bUnstoppable) << c.szWhat;
+        EXPECT_TRUE(before.Same(n.m_node)) << c.szWhat << ": the node changed";
+    }
+}
+
 TEST(PromotionCount, BlackStopsTheSeventhRankPawn) {
     struct TCase {
         const char* szWhat;
