@@ -325,7 +325,7 @@ TBlockOutcome NormalExtEdge(TChessboard& b, TMove* pReply) {
                 for (int k = 0; k < 64 && s < 0; ++k)
                     if (IsBlackMan(b.m_board[k]) && b.m_board[k] != BLACK_KING && !IsBlackPawn(b.m_board[k])) s = k;
             const bool bHanging = s >= 0 && IsAttackedByWhite(b, s & 7, s >> 3) && !IsAttackedByBlack(b, s & 7, s >> 3);
-            if (bHanging || HasSafeWhitePromotion(b)) ++g;
+            if (bHanging || HasWhitePromotionProspects(b)) ++g;
         }
         if (g >= td.m_ucExtEdgeC) return TBlockOutcome::Go;
     }

@@ -52,6 +52,9 @@ inline constexpr std::uint8_t kNoPromotion = 255;
 // through (with White to move), a threat after every Black reply (with Black to move), or, against
 // a Black king without pieces, a pawn outside the king's square with its way clear.
 [[nodiscard]] bool CanWhitePromoteUnstoppably(TChessboard& node);
+// The same without the bare-king form: the prospects that count as won material for the edge
+// rules' capture count.
+[[nodiscard]] bool HasWhitePromotionProspects(TChessboard& node);
 // The Black man on nSq has a legal move.
 [[nodiscard]] bool HasLegalBlackMoveFrom(TChessboard& b, int nSq);
 

@@ -357,34 +357,42 @@ bool HasPawnOutsideKingSquare(const TChessboard& b) {
     return false;
 }
 
+// 1 White has promotion prospects, 0 not, -1 a Black reply the active heuristics reject ended
+// the test.
+int HasWhitePromotionProspectsEx(TChessboard& node) {
+    if (node.m_nWhitePawns == 0) return 0;
+    if (node.WhiteToMove()) {
+        if (HasSafeWhitePromotion(node)) return 1;
+        if (node.IsWhiteInCheck()) return HasPromotableWhitePawn(node) ? 1 : 0;
+        if (node.m_nMoves > 1)
+            for (int s = 40; s < 48; ++s)
+                if (node.m_board[s] == WHITE_PAWN && SixthRankPawnGetsThrough(node, s)) return 1;
+        return 0;
+    }
+    TLocalMoves aMoves;
+    const int n = GenerateBlackReplyList(node, aMoves.data());
+    bool bAny = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard child;
+        CopyChild(child, node);
+        TMove m = aMoves[std::size_t(i)];
+        const std::int8_t r = MakeBlackMove(child, m, 0);
+        if (r == MAKE_REFUSED) continue;
+        if (r == MAKE_HOPELESS) return -1;
+        bAny = true;
+        if (!HasWhitePromotionThreat(child)) return 0;
+    }
+    return bAny ? 1 : 0;
+}
+
 }  // namespace
+
+bool HasWhitePromotionProspects(TChessboard& node) { return HasWhitePromotionProspectsEx(node) > 0; }
 
 bool CanWhitePromoteUnstoppably(TChessboard& node) {
     if (node.m_nWhitePawns == 0) return false;
-    if (node.WhiteToMove()) {
-        if (HasSafeWhitePromotion(node)) return true;
-        if (node.IsWhiteInCheck()) {
-            if (HasPromotableWhitePawn(node)) return true;
-        } else if (node.m_nMoves > 1) {
-            for (int s = 40; s < 48; ++s)
-                if (node.m_board[s] == WHITE_PAWN && SixthRankPawnGetsThrough(node, s)) return true;
-        }
-    } else {
-        TLocalMoves aMoves;
-        const int n = GenerateBlackReplyList(node, aMoves.data());
-        bool bAny = false, bAll = true;
-        for (int i = 0; i < n && bAll; ++i) {
-            TChessboard child;
-            CopyChild(child, node);
-            TMove m = aMoves[std::size_t(i)];
-            const std::int8_t r = MakeBlackMove(child, m, 0);
-            if (r == MAKE_REFUSED) continue;
-            if (r == MAKE_HOPELESS) return false;
-            bAny = true;
-            if (!HasWhitePromotionThreat(child)) bAll = false;
-        }
-        if (bAny && bAll) return true;
-    }
+    const int v = HasWhitePromotionProspectsEx(node);
+    if (v != 0) return v > 0;
     const int nPieces = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
     return nPieces == 0 && HasPawnOutsideKingSquare(node);
 }
