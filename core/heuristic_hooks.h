@@ -76,6 +76,14 @@ struct THeuristicHooks {
     // A Black king move, after the safety test (while Heur != 0): key-figure test, deferred
     // confinement check, king-and-pawn verdict. Go or Hopeless.
     THookVerdict (*fnBlackKingMoveStep)(TChessboard& child, const TMove& move) = nullptr;
+    // A Black king move the node check marked (MOVE_MARK_BLACK: it opened a grace period of the
+    // king-edge heuristics), after the safety test, while Heur != 0 and the node has search data:
+    // the grace turns into the node's own flag bit, carried down the line.
+    void (*fnBlackMarkedKingMoveStep)(TChessboard& child) = nullptr;
+    // A Black capture of a White rook or queen the node check marked (MOVE_MARK_BLACK: the loss
+    // was tolerated), while SH_SAVEQUEEN/ROOK is active and the node has search data: the grace
+    // (or the loss accepted for good) turns into the node's flag bit.
+    void (*fnBlackMarkedCaptureStep)(TChessboard& child) = nullptr;
     // After the move is stored and m_nMoves lowered, while SH_KEYSQUARE is active.
     void (*fnBlackKeySquareStep)(TChessboard& child, const TMove& move) = nullptr;
     // Material verdicts after captures, promotions and watched material (while Heur != 0). Go or

@@ -423,6 +423,9 @@ std::int8_t MakeBlackMove(TChessboard& b, TMove& move, std::uint8_t ucLegal) noe
             }
             if (hooks.fnBlackPieceCaptureStep) hooks.fnBlackPieceCaptureStep(b, move, c);
         }
+        if ((c == WHITE_ROOK || c == WHITE_QUEEN) && (move.m_promotion & MOVE_MARK_BLACK) &&
+            (b.Heur & SH_SAVEQUEENROOK) && b.m_pSearchData && hooks.fnBlackMarkedCaptureStep)
+            hooks.fnBlackMarkedCaptureStep(b);
     }
 
     // 6-7. King moves and the legality tests.
@@ -432,6 +435,8 @@ std::int8_t MakeBlackMove(TChessboard& b, TMove& move, std::uint8_t ucLegal) noe
         b.m_cBlackKingRank = std::int8_t(RankOf(t));
         b.UpdateBlackKingEdgeDistance();
         if (!ucLegal && IsAttackedByWhite(b, FileOf(t), RankOf(t))) return MAKE_REFUSED;
+        if (b.Heur && (move.m_promotion & MOVE_MARK_BLACK) && b.m_pSearchData && hooks.fnBlackMarkedKingMoveStep)
+            hooks.fnBlackMarkedKingMoveStep(b);
         if (b.Heur && hooks.fnBlackKingMoveStep && hooks.fnBlackKingMoveStep(b, move) == THookVerdict::Hopeless)
             bHopeless = true;
     } else if (!ucLegal) {

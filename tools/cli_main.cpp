@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/heuristic_rules.h"
+#include "engine/nodecheck/node_check.h"
+#include "engine/ordering/reply_mate_probe.h"
 #include "platform/single_instance.h"
 #include "registers/temporary/item_pools.h"
 #include "registers/temporary/register_budget.h"
@@ -27,6 +29,8 @@ class TProgramRun {
 public:
     explicit TProgramRun(std::string_view sCommand) {
         tarnwick::InstallCoreHeuristicRules();
+        tarnwick::InstallNodeCheckMakeMoveSteps();
+        tarnwick::InstallReplyMateProbe();
         if (sCommand == "solve" || sCommand == "regress") {
             const bool bSecondInstance =
                 !tarnwick::platform::TakeSingleInstanceLock(tarnwick::platform::SingleInstanceFolder(),

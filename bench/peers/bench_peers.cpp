@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/heuristic_rules.h"
+#include "engine/nodecheck/node_check.h"
+#include "engine/ordering/reply_mate_probe.h"
 #include "tests/support/directmates.h"
 #include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/check_escapes.h"
@@ -44,6 +46,8 @@ using TRow = tarnwick::test::TDirectmateRow;
 
 int main(int argc, char** argv) {
     tarnwick::InstallCoreHeuristicRules();  // as the programs start: inert while no heuristic is on
+    tarnwick::InstallNodeCheckMakeMoveSteps();  // the grace mark of a king reply becomes the node's bit
+    tarnwick::InstallReplyMateProbe();          // reached from the reply scorers only
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMaxMoves = 99;
     bool bTrial = false;  // --trial on|off: the first moves ordered by the move trial (off by default)

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "core/heuristic_rules.h"
+#include "engine/nodecheck/node_check.h"
+#include "engine/ordering/reply_mate_probe.h"
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/search/heuristic_pass_hooks.h"
 #include "tests/support/directmates.h"
@@ -81,6 +83,8 @@ TRun Solve(const TRow& r, int nThreads) {
 
 int main(int argc, char** argv) {
     tarnwick::InstallCoreHeuristicRules();  // as the programs start: inert while no heuristic is on
+    tarnwick::InstallNodeCheckMakeMoveSteps();  // the grace mark of a king reply becomes the node's bit
+    tarnwick::InstallReplyMateProbe();          // reached from the reply scorers only
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMinMoves = 5, nMaxMoves = 6;
     bool bHard = false;

@@ -9,6 +9,7 @@
 #include "core/attacks.h"
 #include "core/board_queries.h"
 #include "core/heuristic_flags.h"
+#include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
@@ -16,6 +17,7 @@
 #include "engine/search/node_detection_tests.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/node_threat.h"
+#include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/short_forced_mates.h"
 #include "problem/chess_problem.h"
@@ -95,11 +97,6 @@ bool IsKingStepExcusedByCapture(const TChessboard& b, bool bSeaSnakeClause) noex
 bool CheckTwoLadder(TChessboard& b) {
     if (b.m_nMoves <= 1) return IsWhiteMateInOne(b);
     return IsWhiteMateInOne(b) || (b.m_nMoves >= 3 && IsMateInTwoByCheck(b));
-}
-
-bool CastleTwoLadder(TChessboard& b) {
-    if (b.m_nMoves <= 1) return IsWhiteMateInOne(b);
-    return IsWhiteMateInOne(b) || (b.m_nMoves >= 3 && IsMateInTwoWithCastling(b));
 }
 
 bool ThreeLadder(TChessboard& b) { return FindShortForcedMateWithin(b, 5); }
@@ -204,12 +201,28 @@ TBlockOutcome StrictEdgeOtherMove(TChessboard& b) {
     }
     if (IsUndefendedInterposition(b)) return TBlockOutcome::Go;
     if (IsWhiteMateInOne(b)) return TBlockOutcome::Pass;
+    // A Black promotion White wins back at a profit while its men keep the king caged.
+    if (b.m_lastMove.PromotionKind() != 0 && CanWinMaterialAndCageKing(b)) return TBlockOutcome::Go;
     if (!b.m_nWhiteQueens || b.BlackKingEdgeDistance() != 0 || Distance(b.WhiteKingSquare(), b.BlackKingSquare()) > 2)
         return TBlockOutcome::Reject;
     return ByLadder(IsMateInTwoByCheck(b));
 }
 
 // ---- the normal edge path ----------------------------------------------------------------------
+
+// A square next to the Black king, off the board's outer two files and ranks, empty of Black men
+// and free of White attack: the way back to the centre.
+bool HasCentralFlight(const TChessboard& b) noexcept {
+    const int k = b.BlackKingSquare();
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = FileOf(k) + df, r = RankOf(k) + dr;
+            if ((df == 0 && dr == 0) || f < 1 || f > 6 || r < 1 || r > 6) continue;
+            if (!IsBlackMan(b.m_board[SquareOf(f, r)]) && !IsAttackedByWhite(b, f, r)) return true;
+        }
+    return false;
+}
+
 
 TBlockOutcome NormalEdge(TChessboard& b, TMove* pReply) {
     TSearchStatePlain& td = ThreadState(b);
@@ -221,6 +234,14 @@ TBlockOutcome NormalEdge(TChessboard& b, TMove* pReply) {
         const int nBlack = CountBlackPieces(b) - (IsLastPromotionHanging(b) ? 1 : 0);
         if (MaterialGain(b, td.m_bDynRelaxCountPawns != 0, nBlack) >= td.m_ucExtEdgeC) return TBlockOutcome::Go;
     }
+    if (!td.m_bDynRelaxExtEdgeOnly && td.m_bDynRelaxOnAdvancedPawn && CanWhitePromoteUnstoppably(b))
+        return TBlockOutcome::Go;
+
+    // A king one step from the edge with a way back to the centre that a White move can shut.
+    if (CountBlackPieces(b) == 0 && e == 1 && WhitePieces(b) >= 2 && b.m_nMoves >= 7 && td.m_pRootNode &&
+        WhitePieces(b) > WhitePieces(*td.m_pRootNode) - CountBlackPieces(*td.m_pRootNode) && HasCentralFlight(b) &&
+        CanWhiteSealKingFromCentre(b))
+        return TBlockOutcome::Go;
 
     const std::uint8_t ucTaken = CapturedByLastMove(*b.m_pParent);  // White's last capture
     const bool bWhiteTookPiece = IsBlackMan(ucTaken) && !IsBlackPawn(ucTaken);
@@ -304,10 +325,12 @@ TBlockOutcome NormalExtEdge(TChessboard& b, TMove* pReply) {
                 for (int k = 0; k < 64 && s < 0; ++k)
                     if (IsBlackMan(b.m_board[k]) && b.m_board[k] != BLACK_KING && !IsBlackPawn(b.m_board[k])) s = k;
             const bool bHanging = s >= 0 && IsAttackedByWhite(b, s & 7, s >> 3) && !IsAttackedByBlack(b, s & 7, s >> 3);
-            if (bHanging || HasSafeWhitePromotion(b)) ++g;
+            if (bHanging || HasWhitePromotionProspects(b)) ++g;
         }
         if (g >= td.m_ucExtEdgeC) return TBlockOutcome::Go;
     }
+    // An unstoppable White pawn lifts the rule too, when the option asks for it.
+    if (td.m_bDynRelaxOnAdvancedPawn && CanWhitePromoteUnstoppably(b)) return TBlockOutcome::Go;
     const bool bInnerCorner = IsInnerCornerSquare(nKing, 2);
     if (CountBlackPieces(b) == 0 && WhitePieces(b) == 1 && bInnerCorner) return TBlockOutcome::Go;
     if (b.m_usNodeFlags & kGraceRunning)
@@ -337,6 +360,26 @@ TBlockOutcome NormalExtEdge(TChessboard& b, TMove* pReply) {
 }
 
 }  // namespace
+
+bool CanWhiteSealKingFromCentre(TChessboard& b) {
+    if (!b.m_pSearchData) return false;
+    TMove aMoves[kMoveListCapacity];
+    const int n = GenerateAllWhiteMoves(b, aMoves);
+    TChessboard& child = PrepareChild(b);
+    for (int i = 0; i < n; ++i) {
+        child = b;
+        child.m_pParent = &b;
+        TMove m = aMoves[i];
+        if (!MakeWhiteMove(child, m)) continue;
+        if (!HasCentralFlight(child)) return true;
+    }
+    return false;
+}
+
+bool CastleTwoLadder(TChessboard& b) {
+    if (b.m_nMoves <= 1) return IsWhiteMateInOne(b);
+    return IsWhiteMateInOne(b) || (b.m_nMoves >= 3 && IsMateInTwoWithCastling(b));
+}
 
 int CountBlackKingFlightsUpToTwo(const TChessboard& b) noexcept {
     const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;

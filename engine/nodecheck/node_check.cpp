@@ -506,7 +506,7 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* pRep
             return -1;
         };
         if (node.Heur & SH_SAVEQUEENROOK)
-            if (const int v = Outcome(CheckSaveQueenRookBlock(node), SH_SAVEQUEENROOK); v >= 0)
+            if (const int v = Outcome(CheckSaveQueenRookBlock(node, pReply), SH_SAVEQUEENROOK); v >= 0)
                 return TSpecialHeuristicsVerdict(v);
         if (node.Heur & SH_DONTLETFIGUREUNBLOCK)
             if (const int v = Outcome(CheckUnblockBlock(node, pReply, bDoubtful), SH_DONTLETFIGUREUNBLOCK); v >= 0)

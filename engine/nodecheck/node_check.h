@@ -46,6 +46,23 @@ template <bool bRecordReason>
 void SetNodeCheckCounting(bool bOn) noexcept;
 [[nodiscard]] std::uint64_t NodeChecksCounted() noexcept;
 
+// The make-move steps the node check owns (installed at start-up into the core's hook table): a
+// marked Black king move turns the reply's grace mark into the node's grace bit (flag word
+// 0x100), recomputes HeurParams and sets the thread's last ply of the grace.
+void InstallNodeCheckMakeMoveSteps() noexcept;
+// The step itself (Black king just moved with the mark; the plies not yet lowered).
+void SetGraceOnMarkedKingMove(TChessboard& b);
+
+// A White move just made on c (Black to move): may it be searched under c's special heuristics?
+// SH_SWEEPINGWHITEROOK keeps the rook safe and behind the Black pawns (a capture that cannot be
+// taken back while the king has a flight switches it off in c); SH_ASSERTBLACKKINGSURROUNDED
+// allows the Black king only the flights White can still cover; a bishop under
+// SH_DONTLEAVEMAINDIAGONAL (strict edge form) may not leave the Black king's diagonals; after a
+// reply the node check marked (MOVE_MARK_WHITE), the strict promoted-man option asks for the
+// guarded men back on their squares and a promoted piece the reply moved taken, and
+// SH_DONTLOSEANYFIGURES notes a White piece that reply took (flag word 0x2000).
+[[nodiscard]] bool IsWhiteMoveAdmittedByHeuristics(TChessboard& c);
+
 // ---- the pieces of the check, open to tests ----------------------------------------------------
 // White is in check and has no legal move.
 [[nodiscard]] bool IsWhiteCheckmated(TChessboard& node) noexcept;

@@ -21,8 +21,55 @@ enum class TBlockOutcome : std::uint8_t {
 // ---- SH_SAVEQUEEN/ROOK ------------------------------------------------------------------------
 // White must not lose its queen (its rook when it has no queen) to the reply, unless White mates
 // at once. With the guard's ply limit set, a loss is tolerated once the quick mate probes fail;
-// the parent drops the heuristic when a small-material mate answers the loss.
-[[nodiscard]] TBlockOutcome CheckSaveQueenRookBlock(TChessboard& node);
+// the parent drops the heuristic when a small-material mate answers the loss. A loss White
+// answers at once marks pReply (may be null; mark 0x20) so that the make-move records it in the
+// child's flag word; a running grace (flag 0x20) is checked against the thread's ply limit.
+[[nodiscard]] TBlockOutcome CheckSaveQueenRookBlock(TChessboard& node, TMove* pReply = nullptr);
+// White (to move) has an immediate answer to the loss on the last move's square: a recapture,
+// or Black is left with at most one move.
+[[nodiscard]] bool IsPieceLossAnswered(TChessboard& node);
+
+// ---- Unstoppable promotion (the ply limit of a tolerated loss) --------------------------------
+inline constexpr std::uint8_t kNoPromotion = 255;
+// White moves until a White pawn promotes where Black cannot stop it (1 to 3), or kNoPromotion.
+// With Black to move Black passes first (or makes its first accepted evasion; none at all gives 1).
+// bAllowCaptures lets a pawn reach its path by a capture Black cannot take back.
+[[nodiscard]] std::uint8_t CountMovesToUnstoppablePromotion(TChessboard& node, bool bAllowCaptures);
+// As above after the White king takes back on nSq (Black without pieces, or its only piece on nSq).
+[[nodiscard]] std::uint8_t CountMovesToPromotionAfterKingRecapture(TChessboard& node, int nSq);
+// White to move, a White pawn on p on the sixth rank: every advance leaves Black a way to stop it.
+[[nodiscard]] bool CanSixthRankPawnBeStopped(TChessboard& b, int p);
+// Black to move, a White pawn just arrived on s on the seventh rank: Black can stop it.
+[[nodiscard]] bool CanBlackStopSeventhRankPawn(TChessboard& b, int s);
+// White to move: after every White move Black can take on t.
+[[nodiscard]] bool EveryWhiteMoveLeavesSquareTakeable(TChessboard& b, int t);
+// Black to move: a Black check after which Black takes on t or gets there whatever White does.
+[[nodiscard]] bool CanBlackReachSquareWithCheck(TChessboard& b, int t);
+// Some Black man can get to d (a man on d, not a pawn, that can move counts).
+[[nodiscard]] bool CanSomeBlackManReachSquare(TChessboard& b, int d);
+
+// White will promote and Black cannot stop it: a safe promotion now, a sixth-rank pawn that gets
+// through (with White to move), a threat after every Black reply (with Black to move), or, against
+// a Black king without pieces, a pawn outside the king's square with its way clear.
+[[nodiscard]] bool CanWhitePromoteUnstoppably(TChessboard& node);
+// The same without the bare-king form: the prospects that count as won material for the edge
+// rules' capture count.
+[[nodiscard]] bool HasWhitePromotionProspects(TChessboard& node);
+// The Black man on nSq has a legal move.
+[[nodiscard]] bool HasLegalBlackMoveFrom(TChessboard& b, int nSq);
+
+// ---- Material gain near the Black king ---------------------------------------------------------
+// The distinct White men other than pawns that attack the squares next to the Black king.
+[[nodiscard]] int CountWhiteControllersOfBlackKingZone(const TChessboard& b) noexcept;
+// White to move: after a White pass some Black piece (not king, not pawn) has a legal move.
+[[nodiscard]] bool HasMovableBlackPiece(const TChessboard& b);
+// A capture search of nPlies: White wins material (balance e, in pawns) and keeps at least two
+// after Black's best capture, at a node where fnSuccess holds; Black's every reply is answered.
+using TMaterialGainTest = bool (*)(TChessboard& node);
+[[nodiscard]] bool SearchMaterialGain(TChessboard& node, int nPlies, int e, TMaterialGainTest fnSuccess);
+// With five plies or more: White wins material within three plies and ends with three men around
+// the Black king's zone while Black's pieces cannot move.
+[[nodiscard]] bool CanWinMaterialAndCageKing(TChessboard& node);
 
 // ---- SH_DONTLETFIGUREUNBLOCK ------------------------------------------------------------------
 // The guarded Black men stay shut in. bDoubtful is set (never cleared) when a mate probe cannot
@@ -95,6 +142,45 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 [[nodiscard]] TBlockOutcome CheckSurroundedKingBlock(TChessboard& node);
 // Pass on a mate within three plies (two White moves, the plies left capped at 3), else reject.
 [[nodiscard]] TBlockOutcome TwoMoveLadderVerdict(TChessboard& node);
+// Some White move leaves the Black king no flight back towards the centre (a square next to it
+// on files and ranks 2 to 7, free of Black men and of White attack).
+[[nodiscard]] bool CanWhiteSealKingFromCentre(TChessboard& b);
+// A mate in one, or within three plies by a first move that checks (castling included).
+[[nodiscard]] bool CastleTwoLadder(TChessboard& b);
+// The normal (non-strict) form of the surrounded-king block: a Black king with more escape
+// squares than White's force allows is rejected unless one of the excuses holds (a loss White
+// answers, a safe promotion, a queen that wins a guard, a check White meets keeping its pawn's
+// threat, ...). The excuses whose tests this system does not have are not applied: such nodes
+// are rejected (doubtful), never lost.
+[[nodiscard]] TBlockOutcome NormalSurroundedKingBlock(TChessboard& node);
+
+// ---- king-region tests of the surround block ---------------------------------------------------
+// The kings on one diagonal with only empty squares between and a White bishop or queen first
+// beyond the Black king: the White king's steps (not along that diagonal) to squares without a
+// White man that Black does not attack with the White king lifted. Returns how many were written.
+int ListWhiteKingStepsInDiagonalOpposition(TChessboard& b, int* pOut) noexcept;
+// Over the squares next to the Black king: the Black men other than pawns and the king that
+// attack each, summed.
+[[nodiscard]] int CountBlackPieceGuardsNearKing(const TChessboard& b) noexcept;
+// A Black man first on a line from the Black king that a White queen takes along a free line,
+// unpinned, without Black taking back (White not in check); in single check, the checker taken
+// that way by a queen that sees the Black king. The square, or 255.
+[[nodiscard]] int FindSafeQueenCaptureNearKing(TChessboard& b) noexcept;
+// White's captures of the man on nSq (only the king's, when White is in check from elsewhere); a
+// pawn taking onto the eighth rank promotes to a knight. Returns the count written.
+int GenerateWhiteCapturesOfMan(TChessboard& b, int nSq, TMove* pOut) noexcept;
+// White, in check from nChecker, takes the checker with a pawn on its seventh rank left and every
+// Black reply leaves a promotion threat.
+[[nodiscard]] bool CanCaptureCheckerKeepingPromotionThreat(TChessboard& b, int nChecker);
+// The White men that take the Black man on (f, r) without Black taking back (the king only when
+// White is in check from elsewhere; en passant after a double step). Returns the count written;
+// pOut has room for the attacker list and two more.
+int ListSafeWhiteTakers(TChessboard& b, int f, int r, std::uint8_t* pOut) noexcept;
+// Black's last move took a White man that stood near the Black king, and White takes back safely
+// with a man of a matching kind (or a pawn on the seventh rank).
+[[nodiscard]] bool HasMatchingWhiteRecapture(TChessboard& b) noexcept;
+// White has a queen it promoted on the move before the last, or a safe promotion now.
+[[nodiscard]] bool CanWhitePromoteSafelyOrJustPromoted(TChessboard& b) noexcept;
 
 // ---- queen and king-zone tests ----------------------------------------------------------------------
 // The man on nSq (either colour, by kind) bears on the squares next to the Black king: a bishop

@@ -152,9 +152,8 @@ TBlockOutcome CheckSurroundedKingBlock(TChessboard& b) {
     if (!b.m_pSearchData) return TBlockOutcome::Go;
     const TSearchStatePlain& td = ThreadState(b);
     if ((b.Heur & SH_FINDFORCEDMATE) && td.m_bFFMCustom != 0) return TBlockOutcome::Go;
-    // The strict form: more than two flights is too much room unless White mates at once. The
-    // normal form's excuses are not built; without them it gives no verdict.
-    if (!td.m_bStrictAssertBKS) return TBlockOutcome::Go;
+    // The strict form: more than two flights is too much room unless White mates at once.
+    if (!td.m_bStrictAssertBKS) return NormalSurroundedKingBlock(b);
     if (CountLiftedBlackKingFlights(b) > 2 && !IsWhiteMateInOne(b)) return TBlockOutcome::Reject;
     return TBlockOutcome::Go;
 }

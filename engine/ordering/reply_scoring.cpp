@@ -34,6 +34,7 @@
 #include "engine/ordering/reply_queen_attack.h"
 #include "engine/ordering/reply_queen_safety.h"
 #include "engine/ordering/reply_scoring_lists.h"
+#include "engine/ordering/reply_mate_probe.h"
 #include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/best_defence.h"
@@ -1098,6 +1099,10 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
     // The cut: the dropped replies sort last.
     int k = nCount - 1;
     while (k >= 0 && pMoves[k].m_score == SCORE_EXCLUDED) --k;
+    // The reply-mate probes of the kept replies may settle the node at once.
+    if constexpr (bFull && bCheckHeuristics && !bReportRefutations) {
+        if (const int v = RunReplyProbeSeries(node, k + 1, pMoves); v != 0) return v;
+    }
     return k + 1;
 }
 

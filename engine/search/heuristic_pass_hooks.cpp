@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/heuristic_flags.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -35,6 +36,9 @@ std::uint32_t DetectRootSpecialHeuristics(TChessboard& node) {
     td.m_nRootBlackOfficers =
         std::uint8_t(node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights);
     node.m_shPositionTraits = std::uint16_t(g_hooks.fnDetect(node) | usCarried);
+    // The save-queen/rook guard the detection chooses itself is strict; switched on later in the
+    // search (after a promotion, in a reply's sub-search) it tolerates a loss for a while.
+    td.m_bSaveQueenRookOption = (node.Heur & SH_SAVEQUEENROOK) ? 0 : 1;
     return node.Heur;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/search/register_access.h"
 
+#include "engine/search/find_mate.h"
+#include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 
@@ -37,6 +39,14 @@ void RegisterStoreDoubtful(TChessboard& node, std::uint16_t nPlies) {
     TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node);
     if (!pReg || pReg->HashSize() == 0) return;
     pReg->StoreSubRegisterResult(nPlies, node.m_board, node.Heur, node.HeurParams, true);
+}
+
+bool IsNodeKnownMateInTempRegister(TChessboard& node) {
+    if (node.m_nRootMoves <= 9 || !node.m_pSearchData) return false;
+    const TSearchStatePlain& td = ThreadState(node);
+    if (node.m_nMoves < 3 && !(td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves)) return false;
+    if (!BoardIdentifiesPosition(node)) return false;
+    return RegisterFindResult(node, node.m_nMoves) == RESULT_MATE;
 }
 
 }  // namespace tarnwick

@@ -24,6 +24,11 @@ class TAggregatedTemporaryChessboardRegister;
 // FindResultInRange: also 2 for a known mate longer than n but within nBound.
 [[nodiscard]] std::uint8_t RegisterFindResultInRange(TChessboard& node, std::uint16_t nPlies, std::uint16_t nBound);
 
+// The node's board is known as a mate in the register: only for problems of more than 9 plies,
+// with at least 3 plies left (or inside a quicker-mate probe) and a board that identifies the
+// position.
+[[nodiscard]] bool IsNodeKnownMateInTempRegister(TChessboard& node);
+
 // Stores a verdict for the node after the store guard (the register's budget). bMate false with
 // Heur non-zero would be a heuristic result: callers use RegisterStoreDoubtful for those.
 void RegisterStoreResult(TChessboard& node, std::uint16_t nPlies, bool bMate);

@@ -97,6 +97,10 @@ struct TSearchStatePlain {
     std::uint8_t m_bStrictAssertBKS = 0;     // "AssertBKS(strict)"
     std::int8_t m_cNearCornerLimit = 0;      // limit of SH_KEEPKINGNEARCORNER
     std::uint8_t m_bSaveQueenRookOption = 0; // the guard of SH_SAVEQUEEN/ROOK has a ply limit
+    // The plies-remaining value down to which a tolerated queen/rook loss stands (0: for good),
+    // and whether the man given up was a rook.
+    std::uint16_t m_shSaveQueenRookGracePly = 0;
+    std::uint8_t m_bSaveQueenRookLostRook = 0;
     std::uint8_t m_ucDontLosePawnMode = 0;   // SH_DONTLOSEANYFIGURES: 0 pieces, 1 pawns, 2 before promotion
     std::uint8_t m_bCaptureKnightOption = 0;
     // Parameters the special-heuristics detection leaves for the heuristics it chose.
@@ -262,6 +266,7 @@ struct TSearchStatePlain {
     std::uint8_t m_nReplyScoringNesting = 0;
     TChessboard* m_pOutermostScoredNode = nullptr;
     std::uint8_t m_nReplyProbeNesting = 0;
+    std::uint16_t m_shReplyProbeDepth = 0;   // last depth the reply-mate probe's gate chose
     std::uint8_t m_ucHandOverMoveCount = 0;
     TMove* m_pHandOverMoves = nullptr;       // plain hand-over list; not owned
     TSharedMoveList* m_pSharedMoveList = nullptr;  // not owned

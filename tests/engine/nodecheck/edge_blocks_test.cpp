@@ -21,15 +21,12 @@
 namespace tarnwick {
 namespace {
 
+using test_nodecheck::TSnapshot;
+using test_nodecheck::TNode;
+
 using test_nodecheck::TLine;
 
 constexpr std::int32_t kUntouched = 12345;
-
-struct TSnapshot {
-    std::array<unsigned char, sizeof(TChessboard)> m_a{};
-    explicit TSnapshot(const TChessboard& b) { std::memcpy(m_a.data(), &b, sizeof b); }
-    [[nodiscard]] bool Same(const TChessboard& b) const { return std::memcmp(m_a.data(), &b, sizeof b) == 0; }
-};
 
 const char* OutcomeName(TBlockOutcome e) {
     return e == TBlockOutcome::Go ? "go" : e == TBlockOutcome::Reject ? "reject" : "pass";
@@ -147,6 +144,24 @@ TEST(NodeCheckEdgeBlocks, KingWithinTheExtendedEdge) {
 
 // The grace period of option "D": the first violation marks the reply and sets where the grace
 // runs out; a node below a marked reply is tolerated until then and rejected after.
+// A king one step from the edge: can a White move take its last way back to the centre?
+TEST(NodeCheckEdgeBlocks, SealingTheWayToTheCentre) {
+    struct TRow {
+        const char* szWhat;
+        const char* szFen;
+        bool bWant;
+    } const kRows[] = {
+        {"a rook to the sixth covers g6, the other rook holds f6 and f7", "8/6k1/8/8/8/8/8/2R2R1K w - - 0 1", true},
+        {"the White king alone cannot", "8/6k1/8/8/8/8/8/7K w - - 0 1", false},
+    };
+    for (const TRow& row : kRows) {
+        TNode n(row.szFen, 9, 13, SH_KEEPKINGONTHEEDGE);
+        const TSnapshot before(n.m_node);
+        EXPECT_EQ(CanWhiteSealKingFromCentre(n.m_node), row.bWant) << row.szWhat;
+        EXPECT_TRUE(before.Same(n.m_node)) << row.szWhat;
+    }
+}
+
 TEST(NodeCheckEdgeBlocks, GracePeriodOpensAndRunsOut) {
     for (const bool bExtended : {false, true}) {
         const std::uint32_t uHeur = bExtended ? SH_KEEPKINGWITHINEXTEDGE : SH_KEEPKINGONTHEEDGE;
@@ -236,9 +251,12 @@ TEST(NodeCheckEdgeBlocks, TreesWithBothEdgeBlocksOn) {
         "r1b1k2r/ppp2ppp/8/8/8/8/PPP2PPP/R1BQK2R b KQkq - 0 1",
         "7k/6p1/5p2/8/8/8/1B6/K5R1 b - - 0 1",
         "4k3/4b3/3p4/8/8/5n2/7B/K3R3 b - - 0 1",
+        "6k1/8/P5p1/8/3K4/8/8/3R4 b - - 0 1",
     };
     TEdgeTreeStats st;
-    for (int nForm = 0; nForm < 4; ++nForm) {
+    // Forms: 0 normal, 1 strict, 2 almost strict, 3 corner with the capture count and grace,
+    // 4 normal with an unstoppable pawn lifting the rule.
+    for (int nForm = 0; nForm < 5; ++nForm) {
         for (const char* szFen : kFens) {
             TLine line(szFen, 6,
                        SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLEAVEMAINDIAGONAL | SH_KEYWHITEFIGURE);
@@ -252,6 +270,7 @@ TEST(NodeCheckEdgeBlocks, TreesWithBothEdgeBlocksOn) {
             td.m_bEdgeCorner = nForm == 3 ? 1 : 0;
             td.m_ucExtEdgeC = nForm == 3 ? 2 : 0;
             td.m_shDeferCheckMoves = nForm == 3 ? 1 : 0;
+            td.m_bDynRelaxOnAdvancedPawn = nForm == 4 ? 1 : 0;
             for (int sq = 0; sq < 64; ++sq)
                 if (root.m_board[sq] == WHITE_BISHOP) td.m_ucMainDiagonalSquare = std::uint8_t(sq);
             // A rook on e1 against the king on e8 behind one Black man is the key figure.

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "core/heuristic_flags.h"
+#include "core/heuristic_hooks.h"
+#include "core/make_move.h"
+#include "core/movegen.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
+#include "core/attackers.h"
 #include "core/fen.h"
+#include "core/predicates.h"
 #include "core/safe_moves.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_dlfu.h"
@@ -24,6 +29,8 @@
 namespace tarnwick {
 namespace {
 
+using test_nodecheck::TSnapshot;
+
 using test_nodecheck::TLine;
 using test_nodecheck::TNode;
 
@@ -32,12 +39,6 @@ constexpr std::int32_t kUntouched = 12345;
 int Square(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
 
 // The node bytes before a block, to compare after it.
-struct TSnapshot {
-    std::array<unsigned char, sizeof(TChessboard)> m_a{};
-    explicit TSnapshot(const TChessboard& b) { std::memcpy(m_a.data(), &b, sizeof b); }
-    [[nodiscard]] bool Same(const TChessboard& b) const { return std::memcmp(m_a.data(), &b, sizeof b) == 0; }
-};
-
 // Runs both forms of the whole check on the node after the reply; returns the verdict of the plain
 // form after checking that the recording form agrees and stores its reason only.
 std::uint8_t CheckBothForms(TChessboard& node, TMove& reply, std::int32_t& nReason, const std::string& sWhat) {
@@ -95,15 +96,116 @@ TEST(NodeCheckBlocks, SaveQueenOrRook) {
             EXPECT_TRUE(test::ReferenceWhiteMates(node, 1)) << "a pass rests on a real mate";
         }
     }
-    // With the guard's ply limit the loss stands once the quick probes find no mate (the king
-    // has three flights, so they do not even run).
+    // With the guard's ply limit the loss is still refused when no quick mate, no recapture and
+    // no promoting pawn makes up for it (the king has three flights, so the mate probes do not
+    // even run).
     TLine line("k7/8/8/3r4/8/8/7K/3Q4 b - - 0 1", 8, SH_SAVEQUEENROOK);
     TChessboard& node = PlayReply(line, "d5d1");
     ThreadState(node).m_bSaveQueenRookOption = 1;
     const TSnapshot before(node);
-    EXPECT_EQ(CheckSaveQueenRookBlock(node), TBlockOutcome::Go);
+    EXPECT_EQ(CheckSaveQueenRookBlock(node), TBlockOutcome::Reject);
     EXPECT_TRUE(before.Same(node));
     EXPECT_EQ(node.m_pParent->Heur & SH_SAVEQUEENROOK, SH_SAVEQUEENROOK);
+}
+
+// The grace of the save-queen/rook guard: a loss White answers at once is marked on the reply and
+// turns into the "accepted for good" bit below it; a running grace is judged against the ply
+// limit of the thread.
+TEST(NodeCheckBlocks, SaveQueenOrRookGrace) {
+    const auto fnOldKing = g_heuristicHooks.fnBlackMarkedKingMoveStep;
+    const auto fnOldCapture = g_heuristicHooks.fnBlackMarkedCaptureStep;
+    g_heuristicHooks.fnBlackMarkedKingMoveStep = nullptr;
+    g_heuristicHooks.fnBlackMarkedCaptureStep = nullptr;
+    InstallNodeCheckMakeMoveSteps();
+
+    struct TAnswer {
+        const char* szWhat;
+        const char* szFen;  // Black to move; d5d1 takes the White queen
+        bool bAnswered;
+    } const kAnswers[] = {
+        {"the rook on a1 takes back", "8/8/8/3r4/4k3/8/7K/R2Q4 b - - 0 1", true},
+        {"the king takes back on an unguarded square", "8/8/8/3r4/4k3/8/8/3QK3 b - - 0 1", true},
+        {"the king may not take back a guarded rook", "8/8/8/3r4/3rk3/8/8/3QK3 b - - 0 1", false},
+        {"nothing takes back", "8/8/8/3r4/4k3/8/7K/3Q4 b - - 0 1", false},
+    };
+    for (const TAnswer& c : kAnswers) {
+        TLine line(c.szFen, 8, SH_SAVEQUEENROOK);
+        TChessboard& node = PlayReply(line, "d5d1");
+        TSearchStatePlain& td = ThreadState(node);
+        td.m_bSaveQueenRookOption = 1;
+        td.m_shSaveQueenRookGracePly = 77;
+        TMove reply = ReplyOf("d5d1");
+        EXPECT_EQ(IsPieceLossAnswered(node), c.bAnswered) << c.szWhat;
+        EXPECT_EQ(CheckSaveQueenRookBlock(node, &reply), c.bAnswered ? TBlockOutcome::Go : TBlockOutcome::Reject)
+            << c.szWhat;
+        EXPECT_EQ((reply.m_promotion & MOVE_MARK_BLACK) != 0, c.bAnswered) << c.szWhat;
+        EXPECT_EQ(td.m_shSaveQueenRookGracePly, c.bAnswered ? 0 : 77) << c.szWhat;
+        if (!c.bAnswered) continue;
+        // The make-move turns the mark into the bit of a loss accepted for good, and the
+        // heuristic's parameters see it.
+        TChessboard& parent = *node.m_pParent;
+        TChessboard child;
+        CopyChild(child, parent);
+        ASSERT_NE(MakeBlackMove(child, reply, 0), MAKE_REFUSED) << c.szWhat;
+        EXPECT_EQ(child.m_usNodeFlags & (NODE_FLAG_BLACK_MARK_5 | NODE_FLAG_BLACK_MARK_6), NODE_FLAG_BLACK_MARK_6)
+            << c.szWhat;
+        // With a limit still set the same mark opens a running grace instead.
+        td.m_shSaveQueenRookGracePly = 5;
+        TChessboard running;
+        CopyChild(running, parent);
+        ASSERT_NE(MakeBlackMove(running, reply, 0), MAKE_REFUSED) << c.szWhat;
+        EXPECT_EQ(running.m_usNodeFlags & (NODE_FLAG_BLACK_MARK_5 | NODE_FLAG_BLACK_MARK_6), NODE_FLAG_BLACK_MARK_5)
+            << c.szWhat;
+        EXPECT_NE(running.HeurParams, node.HeurParams) << c.szWhat;
+    }
+    // Without the heuristic, or without the mark, the make-move leaves the flag word alone.
+    {
+        TLine line("8/8/8/3r4/4k3/8/7K/R2Q4 b - - 0 1", 8, 0);
+        TChessboard child;
+        CopyChild(child, line.m_aNodes[0]);
+        TMove m = ReplyOf("d5d1");
+        m.m_promotion |= MOVE_MARK_BLACK;
+        ASSERT_NE(MakeBlackMove(child, m, 0), MAKE_REFUSED);
+        EXPECT_EQ(child.m_usNodeFlags & (NODE_FLAG_BLACK_MARK_5 | NODE_FLAG_BLACK_MARK_6), 0);
+    }
+
+    // A running grace after a quiet reply (7 plies left): the limit G decides.
+    struct TRunning {
+        const char* szWhat;
+        const char* szFen;
+        int nLimit;
+        bool bLostRook;
+        TBlockOutcome eOutcome;
+        bool bWithdrawn;
+    } const kRunning[] = {
+        {"still within the grace", "k7/8/8/8/8/8/7K/6B1 b - - 0 1", 7, false, TBlockOutcome::Go, false},
+        {"ran out one ply ago", "k7/8/8/8/8/8/7K/6B1 b - - 0 1", 8, false, TBlockOutcome::Reject, false},
+        {"ran out two plies ago", "k7/8/8/8/8/8/7K/6B1 b - - 0 1", 9, false, TBlockOutcome::Reject, false},
+        {"three plies past: withdrawn", "k7/8/8/8/8/8/7K/6B1 b - - 0 1", 10, false, TBlockOutcome::Go, true},
+        {"a lost rook replaced by a rook", "k7/8/8/8/8/8/7K/6R1 b - - 0 1", 8, true, TBlockOutcome::Go, false},
+        {"a lost queen is not replaced by a rook", "k7/8/8/8/8/8/7K/6R1 b - - 0 1", 8, false, TBlockOutcome::Reject,
+         false},
+        {"a lost queen replaced by a queen", "k7/8/8/8/8/8/7K/6Q1 b - - 0 1", 8, false, TBlockOutcome::Go, false},
+    };
+    for (const TRunning& c : kRunning) {
+        TLine line(c.szFen, 8, SH_SAVEQUEENROOK);
+        line.m_aNodes[0].m_usNodeFlags |= NODE_FLAG_BLACK_MARK_5;
+        TChessboard& node = PlayReply(line, "a8b8");
+        TSearchStatePlain& td = ThreadState(node);
+        td.m_bSaveQueenRookOption = 1;
+        td.m_shSaveQueenRookGracePly = std::uint16_t(c.nLimit);
+        td.m_bSaveQueenRookLostRook = c.bLostRook ? 1 : 0;
+        ASSERT_EQ(node.m_nMoves, 7);
+        ASSERT_NE(node.m_usNodeFlags & NODE_FLAG_BLACK_MARK_5, 0) << "the flag word is inherited";
+        EXPECT_EQ(CheckSaveQueenRookBlock(node), c.eOutcome) << c.szWhat;
+        EXPECT_EQ((node.m_usNodeFlags & NODE_FLAG_BLACK_MARK_5) == 0, c.bWithdrawn) << c.szWhat;
+        EXPECT_EQ((node.m_pParent->m_usNodeFlags & NODE_FLAG_BLACK_MARK_5) == 0, c.bWithdrawn) << c.szWhat;
+        if (c.bWithdrawn) {
+            EXPECT_EQ(node.HeurParams, ComputeHeurParams(node)) << c.szWhat;
+        }
+    }
+    g_heuristicHooks.fnBlackMarkedKingMoveStep = fnOldKing;
+    g_heuristicHooks.fnBlackMarkedCaptureStep = fnOldCapture;
 }
 
 TEST(NodeCheckBlocks, SafePromotionAndPawnRace) {
@@ -434,19 +536,28 @@ TEST(NodeCheckBlocks, PatternBlocks) {
         }
     }
     // The strict surrounded-king form: two flights pass, three are rejected unless White mates.
+    // The normal form allows three (more with a larger White force) and then looks for an excuse;
+    // without one a king with room is rejected unless White has a queen it just won back.
     struct TSurround {
         const char* szFen;
         bool bReject;
+        TBlockOutcome eNormal;
     } const kSurround[] = {
-        {"7k/5K2/8/8/8/8/8/8 w - - 0 1", false},      // g8, h7 held: no flight at all
-        {"7k/8/8/8/8/8/8/K7 w - - 0 1", true},        // g8, g7, h7
-        {"7k/8/8/8/8/8/8/K5R1 w - - 0 1", false},     // the rook holds the g-file: h7 alone
-        {"3k4/8/8/8/8/8/8/K7 w - - 0 1", true},       // five flights
-        {"3k4/8/3K4/8/8/8/8/7R w - - 0 1", false},    // two flights, c8 and e8
+        {"7k/5K2/8/8/8/8/8/8 w - - 0 1", false, TBlockOutcome::Go},      // g8, h7 held: no flight at all
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", true, TBlockOutcome::Go},        // g8, g7, h7
+        {"7k/8/8/8/8/8/8/K5R1 w - - 0 1", false, TBlockOutcome::Go},     // the rook holds the g-file: h7 alone
+        {"3k4/8/8/8/8/8/8/K7 w - - 0 1", true, TBlockOutcome::Reject},   // five flights, no queen
+        {"3k4/8/3K4/8/8/8/8/7R w - - 0 1", false, TBlockOutcome::Go},    // two flights, c8 and e8
+        {"8/8/8/4k3/8/8/8/QR4K1 w - - 0 1", true, TBlockOutcome::Reject},   // six flights
+        {"8/1P6/8/4k3/8/8/8/QR4K1 w - - 0 1", true, TBlockOutcome::Go},     // b8 promotes safely
     };
     for (const TSurround& c : kSurround) {
         TNode n(c.szFen, 5, 9, SH_ASSERTBLACKKINGSURROUNDED);
-        EXPECT_EQ(CheckSurroundedKingBlock(n.m_node), TBlockOutcome::Go) << c.szFen << ": the normal form";
+        {
+            const TSnapshot before(n.m_node);
+            EXPECT_EQ(CheckSurroundedKingBlock(n.m_node), c.eNormal) << c.szFen << ": the normal form";
+            EXPECT_TRUE(before.Same(n.m_node)) << c.szFen;
+        }
         ThreadState(n.m_node).m_bStrictAssertBKS = 1;
         const TSnapshot before(n.m_node);
         EXPECT_EQ(CheckSurroundedKingBlock(n.m_node), c.bReject ? TBlockOutcome::Reject : TBlockOutcome::Go) << c.szFen;
@@ -566,7 +677,8 @@ void JudgeNode(TChessboard& node, const TMove& reply, TTreeStats& st) {
                                        CheckPromotedQueenBlock(node, &c),   CheckPromotedFigureBlock(node, &c),
                                        CheckKingsNearBlock(node),           CheckKingNearCornerBlock(node),
                                        CheckKeepFiguresBlock(node, &c),     CheckSeaSnakeBlock(node),
-                                       CheckSweepingRookBlock(node),        CheckOneColourBlock(node)};
+                                       CheckSweepingRookBlock(node),        CheckOneColourBlock(node),
+                                       CheckSurroundedKingBlock(node)};
     ASSERT_TRUE(before.Same(node));
     for (const TBlockOutcome e : aOutcomes) {
         if (e != TBlockOutcome::Pass) continue;
@@ -593,7 +705,7 @@ TEST(NodeCheckBlocks, TreesWithEveryBlockForcedOn) {
     constexpr std::uint32_t kBlocks =
         SH_SAVEQUEENROOK | SH_DONTLETFIGUREUNBLOCK | SH_AREKINGSNEAR | SH_KEEPKINGNEARCORNER |
         SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLOSEANYFIGURES |
-        SH_SEASNAKE | SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE;
+        SH_SEASNAKE | SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE | SH_ASSERTBLACKKINGSURROUNDED;
     TTreeStats st;
     for (const bool bTracking : {true, false}) {
         for (const bool bGrace : {false, true}) {
@@ -624,6 +736,96 @@ TEST(NodeCheckBlocks, TreesWithEveryBlockForcedOn) {
     EXPECT_GT(st.nRejects, 100);
     EXPECT_GT(st.nPasses, 10);
     EXPECT_GT(st.nMarks, 10);
+}
+
+// The king-region tests of the normal surround form, and its traits form.
+TEST(NodeCheckBlocks, SurroundTests) {
+    struct TRing {
+        const char* szFen;
+        int nRing2;
+    } const kRings[] = {
+        {"8/8/8/4k3/8/8/8/K7 w - - 0 1", 16},
+        {"8/8/8/4k3/8/8/8/K1R5 w - - 0 1", 11},  // the rook holds c3 to c7
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", 5},      // the corner: f6, f7, f8, g6, h6
+    };
+    for (const TRing& c : kRings) {
+        TNode n(c.szFen, 5, 9, 0);
+        const TSnapshot before(n.m_node);
+        EXPECT_EQ(CountBlackKingRing2FreeSquares(n.m_node, true), c.nRing2) << c.szFen;
+        EXPECT_TRUE(before.Same(n.m_node)) << c.szFen;
+    }
+    // Diagonal opposition: the kings on c3 and e5, a White bishop on g7 behind the Black king.
+    {
+        int aSteps[8];
+        TNode n("8/6B1/8/4k3/8/2K5/8/8 w - - 0 1", 5, 9, 0);
+        EXPECT_EQ(ListWhiteKingStepsInDiagonalOpposition(n.m_node, aSteps), 6);
+        TNode plain("8/8/8/4k3/8/2K5/8/8 w - - 0 1", 5, 9, 0);
+        EXPECT_EQ(ListWhiteKingStepsInDiagonalOpposition(plain.m_node, aSteps), 0);
+    }
+    // A queen wins the knight next to the king when the rook keeps the king from taking back.
+    {
+        TNode held("4k3/3n4/8/8/Q7/8/8/3RK3 w - - 0 1", 5, 9, 0);
+        EXPECT_EQ(FindSafeQueenCaptureNearKing(held.m_node), 51);
+        TNode loose("4k3/3n4/8/8/Q7/8/8/4K3 w - - 0 1", 5, 9, 0);
+        EXPECT_EQ(FindSafeQueenCaptureNearKing(loose.m_node), 255);
+        // Pinned by the queen, the knight guards nothing; free, it guards f8 of the king's squares.
+        EXPECT_EQ(CountBlackPieceGuardsNearKing(loose.m_node), 0);
+        TNode free("4k3/3n4/8/8/8/8/8/4K3 w - - 0 1", 5, 9, 0);
+        EXPECT_EQ(CountBlackPieceGuardsNearKing(free.m_node), 1);
+    }
+    // A queen promoted on the move before the last counts as a promotion now.
+    {
+        TLine line("k7/1P6/8/8/8/8/8/K7 b - - 0 1", 8);
+        line.Play("a8a7");
+        line.Play("b7b8q");
+        TChessboard& node = line.Play("a7a6");
+        EXPECT_TRUE(CanWhitePromoteSafelyOrJustPromoted(node));
+        TNode none("8/8/k7/8/8/8/8/K7 w - - 0 1", 5, 9, 0);
+        EXPECT_FALSE(CanWhitePromoteSafelyOrJustPromoted(none.m_node));
+    }
+    // Safe White takers of a square.
+    struct TTakers {
+        const char* szWhat;
+        const char* szFen;
+        int nSq;
+        int nWant;
+    } const kTakers[] = {
+        {"a rook defended by a pawn", "7k/8/4p3/3r4/8/8/8/K2R4 w - - 0 1", 35, 0},
+        {"a loose knight, the king far", "7k/8/8/3n4/8/8/8/K2R4 w - - 0 1", 35, 1},
+        {"a loose knight next to its king", "8/8/4k3/3n4/8/8/8/K2R4 w - - 0 1", 35, 0},
+        {"the same with a second White taker", "8/8/4k3/3n4/8/1B6/8/K2R4 w - - 0 1", 35, 2},
+        {"double check: the king alone (the rook's capture left out)", "r7/8/6k1/8/8/1n6/1n5R/K7 w - - 0 1", 9, 1},
+        {"double check: the king may not take a defended man", "r7/8/6k1/4b3/8/1n6/1n5R/K7 w - - 0 1", 9, 0},
+    };
+    for (const TTakers& c : kTakers) {
+        TNode n(c.szFen, 5, 9, 0);
+        std::uint8_t aOut[kAttackerListCapacity + 2];
+        const TSnapshot before(n.m_node);
+        EXPECT_EQ(ListSafeWhiteTakers(n.m_node, c.nSq & 7, c.nSq >> 3, aOut), c.nWant) << c.szWhat;
+        EXPECT_TRUE(before.Same(n.m_node)) << c.szWhat;
+    }
+    {
+        TLine line("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", 8);
+        TChessboard& node = line.Play("d7d5");
+        std::uint8_t aOut[kAttackerListCapacity + 2];
+        ASSERT_EQ(ListSafeWhiteTakers(node, 3, 4, aOut), 1);  // en passant from e5
+        EXPECT_EQ(aOut[0], 36);
+    }
+    // Black took a bishop next to its king: White takes back with a bishop or the queen when the
+    // king cannot take back.
+    for (const bool bSecond : {true, false}) {
+        TLine line(bSecond ? "5rk1/5B2/8/8/8/1B6/8/5QK1 b - - 0 1" : "5rk1/5B2/8/8/8/8/8/5QK1 b - - 0 1", 8);
+        TChessboard& node = line.Play("f8f7");
+        EXPECT_EQ(HasMatchingWhiteRecapture(node), bSecond);
+    }
+    // The traits form: a lone Black king at the detection leaves no verdict.
+    {
+        TNode n("8/8/8/4k3/8/8/8/QR4K1 w - - 0 1", 5, 9, SH_ASSERTBLACKKINGSURROUNDED);
+        n.m_node.m_shPositionTraits |= 0x2;
+        EXPECT_EQ(CheckSurroundedKingBlock(n.m_node), TBlockOutcome::Reject);
+        n.m_node.m_shPositionTraits |= 0x400;
+        EXPECT_EQ(CheckSurroundedKingBlock(n.m_node), TBlockOutcome::Go);
+    }
 }
 
 TEST(NodeCheckBlocks, WonPiecesCountFromTheStart) {

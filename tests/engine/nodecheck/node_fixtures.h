@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/chessboard.h"
@@ -15,6 +17,13 @@
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick::test_nodecheck {
+
+// The node's bytes, to show that a test left it as it found it.
+struct TSnapshot {
+    std::array<unsigned char, sizeof(TChessboard)> m_a{};
+    explicit TSnapshot(const TChessboard& b) { std::memcpy(m_a.data(), &b, sizeof b); }
+    [[nodiscard]] bool Same(const TChessboard& b) const { return std::memcmp(m_a.data(), &b, sizeof b) == 0; }
+};
 
 // A node with White to move and search data, as a reply leaves it; its parent (Black to move)
 // holds the same board, so that tests of the parent see the same king.

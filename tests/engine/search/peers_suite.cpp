@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/heuristic_rules.h"
+#include "engine/nodecheck/node_check.h"
+#include "engine/ordering/reply_mate_probe.h"
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/quicker_mate_probes.h"
@@ -65,6 +67,8 @@ class PeerDirectmate : public testing::TestWithParam<test::TDirectmateRow> {};
 
 TEST_P(PeerDirectmate, KeysMatchTheTable) {
     InstallCoreHeuristicRules();  // as the programs run: the rules stay inert while Heur is 0
+    InstallNodeCheckMakeMoveSteps();  // the grace mark of a king reply becomes the node's bit
+    InstallReplyMateProbe();          // reached from the reply scorers only
     InstallSearchEngine();
     InstallReplyScorers();
     InstallHeuristics();

@@ -1,0 +1,251 @@
+#include "engine/ordering/reply_mate_probe.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/heuristic_flags.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/types.h"
+#include "engine/nodecheck/node_check.h"
+#include "engine/ordering/score_black_replies.h"
+#include "engine/search/find_mate.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/node_mate_tests.h"
+#include "engine/search/node_scoring.h"
+#include "engine/search/register_access.h"
+#include "engine/search/run_poll.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/search/table_probe.h"
+
+namespace tarnwick {
+
+namespace {
+
+// The register is asked only about positions its key identifies and at depths it keeps.
+bool MayUseRegister(const TChessboard& node) noexcept {
+    if (node.m_nRootMoves < 10) return false;
+    const TSearchStatePlain& td = ThreadState(node);
+    if (node.m_nMoves < 3 && !(td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves)) return false;
+    return BoardIdentifiesPosition(node);
+}
+
+// A proven defence is "no mate" only under the heuristics in force: the sub-register of their
+// key takes it, the main store never does.
+void StoreDefence(TChessboard& node) {
+    if (node.Heur == 0) return;
+    StoreShortSearchResult(node, node.m_nMoves, false);
+}
+
+std::uint16_t& RepetitionEntry(TSearchStatePlain& td, int nPlies) noexcept {
+    return td.m_ashRepetitionPly[std::size_t(std::clamp(nPlies, 0, int(kSearchStackSize) - 1))];
+}
+
+// White mates in at most two moves (the node's plies permitting).
+bool HasMateInTwoAtMost(TChessboard& node) {
+    if (node.m_nMoves <= 1) return IsWhiteMateInOne(node);
+    if (node.m_nMoves <= 3) return IsMateInTwo(node);
+    TChessboard copy = node;
+    copy.m_nMoves = 3;
+    return IsMateInTwo(copy);
+}
+
+int GenerateBlackRepliesWithPass(TChessboard& node, TMove* pMoves) {
+    int n = GenerateAllBlackReplies(node, pMoves);
+    if (!node.IsBlackInCheck() && node.OneColorPlayState() != 0) {
+        const std::uint8_t k = std::uint8_t(node.BlackKingSquare());
+        pMoves[n++] = TMove{k, k, 0, 0};
+    }
+    return n;
+}
+
+}  // namespace
+
+std::uint8_t FindNodeInTempRegister(TChessboard& node, std::uint16_t d) {
+    std::uint8_t r = 254;
+    if (MayUseRegister(node)) {
+        const std::uint8_t a = RegisterFindResult(node, node.m_nMoves);
+        if (a == RESULT_MATE) r = 1;
+        else if (a == RESULT_NO_MATE) r = 0;
+    }
+    if (r != 254 || d < 6) return r;
+    return HasMateInTwoAtMost(node) ? 1 : 254;
+}
+
+TReplyProbeResult ReplyMateProbeWhite(TChessboard& node, std::uint16_t d) {
+    TSearchStatePlain& td = ThreadState(node);
+    const int nPlies = node.m_nMoves;
+
+    // 1. A table's verdict is exact.
+    if (const int t = ProbeTablesForWhite(node, nPlies); t >= 0) return t == 0 ? PROBE_DEFENCE : PROBE_NO_DEFENCE;
+    // 2. The register: a known mate ends the probe here; a known "no mate" is a defence the
+    // register vouches for.
+    if (MayUseRegister(node)) {
+        const std::uint8_t r = RegisterFindResult(node, std::uint16_t(nPlies));
+        if (r == RESULT_MATE) return PROBE_NO_DEFENCE;
+        if (r == RESULT_NO_MATE || r == RESULT_DOUBTFUL) return PROBE_DEFENCE_CONDITIONAL;
+    }
+
+    // 3. White's list. Under SH_FINDFORCEDMATE the passes try fewer moves than this full list, so
+    // a defence found against it is the heuristics' only.
+    std::array<TMove, kMoveListCapacity> aMoves;
+    int nCount = GenerateAllWhiteMoves(node, aMoves.data());
+    bool bConditional = (node.Heur & SH_FINDFORCEDMATE) != 0;
+    if (d > 3 && nCount > 1) {
+        const int nKept = ScoreAndSortWhiteMoves(node, std::uint8_t(std::min(nCount, 255)), aMoves.data());
+        if (nKept < nCount && (node.Heur != 0 || node.OneColorPlayState() != 0)) bConditional = true;
+        nCount = nKept;
+    }
+
+    bool bPlayed = false, bRepetition = false;
+    std::uint16_t nRepMax = 0;
+    for (int i = 0; i < nCount; ++i) {
+        if (PollRunStop(node)) {
+            RepetitionEntry(td, nPlies) = node.m_nRootMoves;
+            return PROBE_REPETITION_OR_STOP;
+        }
+        TChessboard& child = PrepareChild(node);
+        TMove move = aMoves[std::size_t(i)];
+        if (MakeWhiteMove(child, move) == std::uint8_t(MAKE_REFUSED)) {
+            // Only the heuristics refuse a move that plain chess allows.
+            if (node.Heur != 0 || node.OneColorPlayState() != 0) bConditional = true;
+            continue;
+        }
+        bPlayed = true;
+        if (const TChessboard* pA = FindRepeatedAncestor(child, node.m_nRootMoves)) {
+            nRepMax = std::max(nRepMax, pA->m_nMoves);
+            bRepetition = true;
+            continue;
+        }
+        if (!IsWhiteMoveAdmittedByHeuristics(child)) {
+            bConditional = true;
+            continue;
+        }
+        switch (ReplyMateProbeBlack(child, std::uint16_t(d - 1))) {
+        case PROBE_NO_DEFENCE:
+            // This move leaves Black nothing proven; nothing is stored (no mate was proved).
+            return PROBE_NO_DEFENCE;
+        case PROBE_DEFENCE_CONDITIONAL:
+            bConditional = true;
+            break;
+        case PROBE_REPETITION_OR_STOP:
+            if (IsStoreBlockedByRunControl(node)) {
+                RepetitionEntry(td, nPlies) = node.m_nRootMoves;
+                return PROBE_REPETITION_OR_STOP;
+            }
+            nRepMax = std::max(nRepMax, RepetitionEntry(td, nPlies - 1));
+            bRepetition = true;
+            break;
+        case PROBE_DEFENCE:
+            break;
+        }
+    }
+
+    if (!bPlayed) return bConditional ? PROBE_DEFENCE_CONDITIONAL : PROBE_DEFENCE;
+    if (bRepetition && nRepMax > nPlies) {
+        RepetitionEntry(td, nPlies) = nRepMax;
+        return PROBE_REPETITION_OR_STOP;
+    }
+    StoreDefence(node);
+    return bRepetition || bConditional ? PROBE_DEFENCE_CONDITIONAL : PROBE_DEFENCE;
+}
+
+TReplyProbeResult ReplyMateProbeBlack(TChessboard& node, std::uint16_t d) {
+    TSearchStatePlain& td = ThreadState(node);
+    const int nPlies = node.m_nMoves;
+    if (node.m_pSearchData->m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2) return PROBE_NO_DEFENCE;
+
+    std::array<TMove, kMoveListCapacity> aMoves;
+    int nCount = GenerateBlackRepliesWithPass(node, aMoves.data());
+    const bool bGenerated = nCount > 0;
+    if (d >= 2 && nCount > 0) {
+        const int rc = ScoreBlackReplies<false, true, false>(node, nCount, aMoves.data());
+        if (rc == -1 || rc == -2) return PROBE_DEFENCE_CONDITIONAL;
+        if (rc < -2) {
+            if (RepetitionEntry(td, nPlies) > nPlies) return PROBE_REPETITION_OR_STOP;
+            return PROBE_DEFENCE_CONDITIONAL;
+        }
+        nCount = rc;
+    }
+    // Without heuristics the make-move refuses only illegal replies: no reply left is a stalemate.
+    // Under them a refused reply may be legal, and no reply left proves nothing.
+    const bool bRestricted = node.Heur != 0 || node.OneColorPlayState() != 0;
+    if (nCount == 0) {
+        if (node.IsBlackInCheck()) return PROBE_NO_DEFENCE;
+        return bGenerated && bRestricted ? PROBE_NO_DEFENCE : PROBE_DEFENCE;
+    }
+
+    bool bPlayed = false, bRefused = false;
+    for (int j = 0; j < nCount; ++j) {
+        if (PollRunStop(node)) return PROBE_REPETITION_OR_STOP;
+        TChessboard& child = PrepareChild(node);
+        TMove reply = aMoves[std::size_t(j)];
+        const std::int8_t nMade = MakeBlackMove(child, reply, 0);
+        if (nMade == MAKE_REFUSED) {
+            bRefused = true;
+            continue;
+        }
+        // Hopeless under the heuristics: a defence only they vouch for.
+        if (nMade == MAKE_HOPELESS) return PROBE_DEFENCE_CONDITIONAL;
+        bPlayed = true;
+        if (IsWhiteMateInOne(child)) continue;
+
+        TReplyProbeResult result = PROBE_NO_DEFENCE;
+        if (d <= 1) {
+            if (const TChessboard* pA = FindRepeatedAncestor(child, node.m_nRootMoves)) {
+                RepetitionEntry(td, nPlies) = pA->m_nMoves;
+                return PROBE_REPETITION_OR_STOP;
+            }
+            if (node.m_ucSearchType > 1) continue;
+            const std::uint8_t v = CheckSpecialHeuristics(child);
+            if (v == SHV_REJECT) return PROBE_DEFENCE_CONDITIONAL;
+            if (v == SHV_IMPOSSIBLE) return PROBE_DEFENCE;  // White is checkmated
+            continue;
+        }
+        const std::uint8_t t = FindNodeInTempRegister(child, std::uint16_t(d - 1));
+        if (t == 1) continue;
+        if (t == 0) {
+            result = PROBE_DEFENCE_CONDITIONAL;
+        } else {
+            const TReplyProbeResult w = ReplyMateProbeWhite(child, std::uint16_t(d - 1));
+            if (w == PROBE_NO_DEFENCE) continue;
+            if (w == PROBE_REPETITION_OR_STOP) {
+                if (IsStoreBlockedByRunControl(node)) return PROBE_REPETITION_OR_STOP;
+                const std::uint16_t rep = RepetitionEntry(td, nPlies - 1);
+                RepetitionEntry(td, nPlies) = rep;
+                return rep > nPlies ? PROBE_REPETITION_OR_STOP : PROBE_DEFENCE_CONDITIONAL;
+            }
+            result = w;
+        }
+        StoreDefence(child);
+        return result;
+    }
+    if (bPlayed) return PROBE_NO_DEFENCE;
+    if (node.IsBlackInCheck()) return PROBE_NO_DEFENCE;
+    return bRefused && bRestricted ? PROBE_NO_DEFENCE : PROBE_DEFENCE;
+}
+
+void InstallReplyMateProbe() noexcept { SetReplyMateProbeWhite(&ReplyMateProbeWhite); }
+
+int RunReplyProbeSeries(TChessboard& node, int nKept, TMove* pMoves) {
+    if (!node.m_pSearchData || node.m_ucSearchType > 1 || !ReplyMateProbeWhiteHook()) return 0;
+    TSearchStatePlain& td = ThreadState(node);
+    if (node.m_nRootMoves <= 11 || node.m_nMoves <= 9) return 0;
+    if (td.m_nQuickerMateNesting || td.m_nReplyProbeNesting) return 0;
+    if ((node.Heur & SH_ONECOLORPLAYPOSSIBLE) && node.OneColorPlayState() != 0 && node.OneColorPlayState() != 3)
+        return 0;
+    td.m_shReplyProbeDepth = 0;
+    const int nPlies = node.m_nMoves;
+    for (int i = 1; i < nKept; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove reply = pMoves[i];
+        if (MakeBlackMove(child, reply, 0) == MAKE_REFUSED) continue;
+        const TReplyProbeResult v = TryReplyMateProbe(child);
+        if (v == PROBE_NO_DEFENCE) continue;
+        if (v == PROBE_REPETITION_OR_STOP) RepetitionEntry(td, nPlies + 1) = RepetitionEntry(td, nPlies);
+        return -int(v);
+    }
+    return 0;
+}
+
+}  // namespace tarnwick
