@@ -35,11 +35,6 @@ bool ForceSafeModeForLoneWhiteMan(const TChessboard& node) noexcept;
 // board below the root); 0 without a list or search data.
 [[nodiscard]] std::uint8_t CountBlackPawnsOnDLFUSquares(const TChessboard& node) noexcept;
 
-// Black men (king included) that have a legal move, a pawn counting only with a capture (en
-// passant included). At a White-to-move node counted after a White pass; after a pass made while
-// White was in check, the checking man counts at once. pList (may be null) gets their squares.
-[[nodiscard]] std::uint8_t CountBlackMenWithLegalCapture(TChessboard& node, TSquareList* pList);
-
 // White mates at once after some White move whatever Black replies, Black's checks against White
 // aside (a reply that leaves White in check is passed over). True also for a White move that mates.
 [[nodiscard]] bool HasWhiteMateThreatIgnoringChecks(TChessboard& node);

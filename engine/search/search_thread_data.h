@@ -217,6 +217,10 @@ struct TSearchStatePlain {
     std::uint8_t m_bDLFUFallbackRequest = 0;
     std::uint8_t m_nRootBlackPieceMoves = 255;
     std::uint8_t m_nSeaSnakeListedMen = 0;
+    // The single-queen mate: the packed mating squares (255: none) and the pattern variant that
+    // switched SH_SINGLEQUEENMATE on (0 or 1; 255: none).
+    std::uint32_t m_nSingleQueenMateSquares = 255;
+    std::uint8_t m_nSingleQueenMateVariant = 255;
     std::uint8_t m_nRootBlackOfficers = 0;
     // Black officers the root analysis of the Black king's area found blocked (first 16 kept);
     // a Black man standing on one of these squares counts as frozen.

@@ -2,6 +2,7 @@
 // and the small tests of the family (guard-list pawns, Black men with a capture, the mate threat
 // ignoring checks, the penned Black bishop). Every test leaves the node as it was.
 #include "engine/search/safe_mode_detection.h"
+#include "engine/search/safe_mode_mobility.h"
 
 #include <gtest/gtest.h>
 
