@@ -29,6 +29,7 @@
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/heuristic_pass_hooks.h"
+#include "engine/search/safe_mode_detection.h"
 #include "engine/heuristics/relaxation.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
@@ -360,6 +361,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         usTraits |= DetectSpecialHeuristicsFewUnits(node, true, usCarried);
         if (bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
         node.m_shPositionTraits |= TRAITS_FEW_UNITS;
+        RunForcedSafeModeDetectors(node, 0);
         ApplyPresets(node);
         node.HeurParams = ComputeHeurParams(node);
         return usTraits;
@@ -458,6 +460,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     node.Heur &= ~SH_FINDFORCEDMATE;
 
     // Closing steps.
+    RunForcedSafeModeDetectors(node, std::uint8_t(material.m_nLiftedFlights));
     ApplyProblemOptions(node);
     ApplyPresets(node);
     node.HeurParams = ComputeHeurParams(node);

@@ -324,6 +324,13 @@ bool DetectForcedSafeMode(TChessboard& node, std::uint8_t ucFlightFlag) {
     return DetectBySafeModeMobility(node);
 }
 
+void RunForcedSafeModeDetectors(TChessboard& node, std::uint8_t ucFlights) {
+    if ((node.Heur & SH_DONTLETFIGUREUNBLOCK) && node.m_pSearchData && CountBlackPawnsOnDLFUSquares(node) != 0)
+        ThreadState(node).m_DLFU.m_bPawns = 1;
+    if (!IsSafeModeOn(node)) (void)DetectForcedSafeMode(node, ucFlights);
+    if (!IsSafeModeOn(node)) (void)ForceSafeModeForLoneWhiteMan(node);
+}
+
 bool ForceSafeModeForLoneWhiteMan(const TChessboard& node) noexcept {
     if (node.Heur & (SH_REDUCTIONTOGLOBREGPOS | SH_SINGLEQUEENMATE | SH_DONTLETFIGUREUNBLOCK)) return false;
     if (WhiteOfficers(node) + node.m_nWhitePawns != 1) return false;
