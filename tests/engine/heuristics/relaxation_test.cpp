@@ -668,12 +668,14 @@ std::uint64_t CheckDryRun(const std::string& sFen, int nPlies) {
     TRoot root(sFen.c_str(), nPlies);
     root.m_node.m_ucSearchType = 1;
     (void)DetectSpecialHeuristics(root.m_node);
+    // The detection may force SafeMode itself; the dry run must leave it as the detection did.
+    const std::uint8_t ucSafeModeBefore = root.m_problem.m_bSafeMode;
     const TChessboard nodeBefore = root.m_node;
     const TSearchStatePlain tdBefore = root.Td();
     const auto counted = CountRelaxationSteps(root.m_node, false);
     EXPECT_EQ(std::memcmp(&nodeBefore, &root.m_node, sizeof nodeBefore), 0) << sFen;
     EXPECT_EQ(std::memcmp(&tdBefore, &root.Td(), sizeof tdBefore), 0) << sFen;
-    EXPECT_EQ(root.m_problem.m_bSafeMode, 0) << sFen;
+    EXPECT_EQ(root.m_problem.m_bSafeMode, ucSafeModeBefore) << sFen;
     for (const auto& stamp : root.m_problem.m_PassEndTicks) EXPECT_EQ(stamp.load(), 0u) << sFen;
     EXPECT_LT(counted.first, 64u) << sFen;
     std::uint64_t nSteps = 0;
