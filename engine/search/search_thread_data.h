@@ -221,6 +221,8 @@ struct TSearchStatePlain {
     // switched SH_SINGLEQUEENMATE on (0 or 1; 255: none).
     std::uint32_t m_nSingleQueenMateSquares = 255;
     std::uint8_t m_nSingleQueenMateVariant = 255;
+    // The first White move of the last key-square win found (m_cKeySquare's search).
+    TMove m_KeySquareWinMove{};
     std::uint8_t m_nRootBlackOfficers = 0;
     // Black officers the root analysis of the Black king's area found blocked (first 16 kept);
     // a Black man standing on one of these squares counts as frozen.
