@@ -170,11 +170,19 @@ int CountSafeWhiteMenAfterKingMove(TChessboard& b, TSquareList64* pList) {
     return -1;
 }
 
+std::uint8_t CountQuietWhiteMen(TChessboard& b, TSquareList64* pList);
+
 std::uint8_t CountSafeWhiteMen(TChessboard& b, TSquareList64* pList) {
     if (b.IsWhiteInCheck()) {
         const int c = CountSafeWhiteMenAfterKingMove(b, pList);
         if (c >= 0) return std::uint8_t(c);
     }
+    return CountQuietWhiteMen(b, pList);
+}
+
+// White to move: the men other than pawns with a move that is made, gives a Black king without
+// flights none and leaves the moved man safe; after a Black pass made in check the checker counts.
+std::uint8_t CountQuietWhiteMen(TChessboard& b, TSquareList64* pList) {
     const int nChecker = CheckerAfterBlackPass(b);
     const bool bFlightBefore = BlackKingHasFlight(b);
     int n = 0;
@@ -295,6 +303,12 @@ std::uint8_t CountWhiteMenWithSafeMove(TChessboard& node, TSquareList64* pList) 
     TChessboard passed;
     TChessboard* pWhite = WhiteToMove(node, passed);
     return pWhite ? CountSafeWhiteMen(*pWhite, pList) : 0;
+}
+
+std::uint8_t CountWhiteMenWithQuietMove(TChessboard& node, TSquareList64* pList) {
+    TChessboard passed;
+    TChessboard* pWhite = WhiteToMove(node, passed);
+    return pWhite ? CountQuietWhiteMen(*pWhite, pList) : 0;
 }
 
 std::uint8_t MinBlackMobilityAfterQuietWhiteMove(TChessboard& node) {

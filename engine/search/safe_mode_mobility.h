@@ -40,6 +40,10 @@ namespace tarnwick {
 // made (the king listed on its origin square). Sides as CountWhiteMenWithUsefulMove.
 [[nodiscard]] std::uint8_t CountWhiteMenWithSafeMove(TChessboard& node, TSquareList64* pList);
 
+// The same men without the king's step out of check first: the count the analysis of White king
+// moves out of check keeps (0 at a Black-to-move node in check, where Black cannot pass).
+[[nodiscard]] std::uint8_t CountWhiteMenWithQuietMove(TChessboard& node, TSquareList64* pList);
+
 // White to move: the least number of Black men with a useful move after a White move that does not
 // check (0 only when Black can still move there); Black's queens, rooks, bishops and knights + 1
 // when no such White move changes it.

@@ -70,6 +70,28 @@ TEST(SafeModeMobility, CountersOnFixtures) {
     }
 }
 
+TEST(SafeModeMobility, WhiteMenWithQuietMove) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; std::vector<int> m_vMen; };
+    const TRow aRows[] = {
+        {"pawns never count", "k7/8/8/8/8/8/4P3/4K3 w - - 0 1", {4}},
+        // Every knight move frees b8 for the king on a8; the king's steps count.
+        {"a knight tied to the king's flight", "k7/pp6/2N5/8/8/8/7r/4K3 w - - 0 1", {4}},
+        {"a rook with safe moves", "k7/pp6/2N5/8/8/8/7r/R3K3 w - - 0 1", {0, 4}},
+    };
+    for (const TRow& r : aRows) {
+        TFenRoot root(r.m_szFen, 7);
+        root.StartSearch(2);
+        TSquareList64 list;
+        EXPECT_EQ(CountWhiteMenWithQuietMove(*root.m_pNode, &list), r.m_vMen.size()) << r.m_szWhat;
+        EXPECT_EQ(Squares(list), r.m_vMen) << r.m_szWhat;
+        // At the Black-to-move node after White's pass, Black passes back first: the same men.
+        TChessboard passed;
+        CopyChild(passed, *root.m_pNode);
+        ASSERT_TRUE(MakeWhitePass(passed));
+        EXPECT_EQ(CountWhiteMenWithQuietMove(passed, nullptr), r.m_vMen.size()) << r.m_szWhat;
+    }
+}
+
 TEST(SafeModeMobility, ControllersOfTheKingZone) {
     struct TRow { const char* m_szFen; int m_nExpected; };
     const TRow aRows[] = {
