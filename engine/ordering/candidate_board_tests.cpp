@@ -2,6 +2,9 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/board_queries.h"
+#include "core/position_tests.h"
+#include "engine/search/black_king_zone_tests.h"
 #include "engine/search/node_safe_moves.h"
 
 namespace tarnwick {
@@ -94,6 +97,35 @@ int NearestPawnBelow(const TChessboard& b, int nFile, int nRank, bool* pBetween)
         if (pBetween) *pBetween = true;
     }
     return 0;
+}
+
+bool CheckAlsoHitsLoneBlackOfficer(const TChessboard& child, std::uint8_t ucMoving, int nTo) noexcept {
+    if (BlackOfficers(child) != 1) return false;
+    int X = -1;
+    for (int s = 0; s < 64 && X < 0; ++s) {
+        const std::uint8_t c = child.m_board[s];
+        if (c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT) X = s;
+    }
+    if (X < 0) return false;
+    const int dx = Abs(FileOf(X) - FileOf(nTo)), dy = Abs(RankOf(X) - RankOf(nTo));
+    const bool bLine = (dx == 0) != (dy == 0), bDiagonal = dx == dy && dx != 0;
+    bool bHits = false;
+    switch (ucMoving) {
+    case WHITE_QUEEN: bHits = bLine || bDiagonal; break;
+    case WHITE_ROOK: bHits = bLine; break;
+    case WHITE_BISHOP: bHits = bDiagonal; break;
+    case WHITE_KNIGHT: bHits = (dx == 1 && dy == 2) || (dx == 2 && dy == 1); break;
+    case WHITE_PAWN: bHits = IsSquareAttackedByWhitePawn(child, FileOf(X), RankOf(X)); break;
+    default: break;
+    }
+    if (!bHits) return false;
+    std::uint8_t e = 0;
+    if (FindBlackAttackerNoKing(child, FileOf(nTo), RankOf(nTo), &e)) return false;
+    const int k = child.BlackKingSquare();
+    if (KingDistance(nTo, k) < 2 && !FindWhiteAttackerPinMarked(child, FileOf(nTo), RankOf(nTo), &e)) return false;
+    if (FindBlackAttacker(child, FileOf(X), RankOf(X), &e)) return false;
+    const int d = KingDistance(X, k);
+    return d >= 3 || (d == 2 && TestKingPathBetween(child, FileOf(X), RankOf(X), FileOf(k), RankOf(k)));
 }
 
 }  // namespace tarnwick

@@ -35,4 +35,10 @@ namespace tarnwick {
 // *pBetween is set to true when another man stood on the way.
 [[nodiscard]] int NearestPawnBelow(const TChessboard& b, int nFile, int nRank, bool* pBetween) noexcept;
 
+// After a checking move of ucMoving (the man's code before the move) to nTo: Black keeps one
+// officer and the checking man also hits it by geometry, stands where only the king might take it
+// and then only unguarded, the officer has no Black defender and stands out of the king's reach (three
+// steps away, or two with every square between covered by White).
+[[nodiscard]] bool CheckAlsoHitsLoneBlackOfficer(const TChessboard& child, std::uint8_t ucMoving, int nTo) noexcept;
+
 }  // namespace tarnwick

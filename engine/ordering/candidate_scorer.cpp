@@ -523,6 +523,8 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             if (Abs(S) >= 2) S = d > 0 ? std::max(1, S + d - 1) : std::max(1, S + d + 1);
         }
     }
+    // 52. A check that also hits Black's lone officer, which nobody can save.
+    if (rec.m_bGivesCheck && CheckAlsoHitsLoneBlackOfficer(child, ucMoving, nTo)) S /= 2;
     // 53. A checking queen that a reply traps.
     if (rec.m_bCheckingQueenTrapped) S *= 2;
     // 54. Guarded figures that escape.

@@ -24,6 +24,7 @@
 #include "engine/search/search_thread_data.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
+#include "core/fen.h"
 
 namespace tarnwick {
 namespace {
@@ -350,6 +351,27 @@ TEST(CandidateBoardTests, PawnsOnFiles) {
     EXPECT_FALSE(IsFileBelowFree(b, 60)) << "e8: the pawn on d5 attacks e6";
     EXPECT_FALSE(IsFileBelowFree(b, 43)) << "d6: d5 holds a pawn";
     EXPECT_FALSE(IsFileBelowFree(b, 48)) << "a7: the knight attacks a5 and a1";
+}
+
+TEST(CandidateBoardTests, CheckHittingTheLoneBlackOfficer) {
+    // Positions after the check (Black to move): the queen on d5 checks the king on g8 and hits
+    // the knight on b3.
+    struct TRow { const char* m_szWhat; const char* m_szFen; std::uint8_t m_ucMan; int m_nTo; bool m_bExpected; };
+    const TRow aRows[] = {
+        {"the knight far from its king, undefended", "6k1/8/8/3Q4/8/1n6/8/6K1 b - -", WHITE_QUEEN, 35, true},
+        {"a Black pawn defends the knight", "6k1/8/8/3Q4/2p5/1n6/8/6K1 b - -", WHITE_QUEEN, 35, false},
+        {"two Black officers", "6k1/8/8/3Q4/8/1n6/8/b5K1 b - -", WHITE_QUEEN, 35, false},
+        {"a rook on d5 does not reach b3", "6k1/8/8/3R4/8/1n6/8/6K1 b - -", WHITE_ROOK, 35, false},
+        // The knight on a6 two steps from its king on c8: the king's way lies over b7 alone.
+        {"two steps from the king, b7 uncovered", "2k5/8/n7/8/8/8/8/Q5K1 b - -", WHITE_QUEEN, 0, false},
+        {"two steps from the king, the bishop covers b7", "2k5/8/n7/8/4B3/8/8/Q5K1 b - -", WHITE_QUEEN, 0, true},
+    };
+    for (const TRow& r : aRows) {
+        TChessboard b;
+        bool bMismatch = false, bEp = false;
+        ASSERT_TRUE(ParseFEN(b, r.m_szFen, bMismatch, bEp)) << r.m_szWhat;
+        EXPECT_EQ(CheckAlsoHitsLoneBlackOfficer(b, r.m_ucMan, r.m_nTo), r.m_bExpected) << r.m_szWhat;
+    }
 }
 
 }  // namespace
