@@ -223,6 +223,9 @@ struct TSearchStatePlain {
     std::uint8_t m_nSingleQueenMateVariant = 255;
     // The first White move of the last key-square win found (m_cKeySquare's search).
     TMove m_KeySquareWinMove{};
+    // Root squares of Black men the detection's material analysis picks for the guard list (they
+    // join it when SH_DONTLETFIGUREUNBLOCK is applied); the scorers treat their captures apart.
+    TSquareList m_AddedDLFUSquares{};
     std::uint8_t m_nRootBlackOfficers = 0;
     // Black officers the root analysis of the Black king's area found blocked (first 16 kept);
     // a Black man standing on one of these squares counts as frozen.
