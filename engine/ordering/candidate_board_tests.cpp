@@ -1,11 +1,14 @@
 #include "engine/ordering/candidate_board_tests.h"
 
+#include <algorithm>
+
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
 #include "core/position_tests.h"
 #include "engine/search/black_king_zone_tests.h"
 #include "engine/search/node_safe_moves.h"
+#include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
 
@@ -126,6 +129,27 @@ bool CheckAlsoHitsLoneBlackOfficer(const TChessboard& child, std::uint8_t ucMovi
     if (FindBlackAttacker(child, FileOf(X), RankOf(X), &e)) return false;
     const int d = KingDistance(X, k);
     return d >= 3 || (d == 2 && TestKingPathBetween(child, FileOf(X), RankOf(X), FileOf(k), RankOf(k)));
+}
+
+bool AreBlackPiecesHeldOnDLFUSquares(const TChessboard& node) noexcept {
+    if (!node.m_pSearchData) return false;
+    const int nCount = std::min<int>(ThreadState(node).m_DLFU.m_ucCount, 8);
+    if (BlackOfficers(node) != nCount + 1) return false;
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = node.m_board[s];
+        if (c != BLACK_BISHOP && c != BLACK_ROOK && c != BLACK_QUEEN && c != BLACK_KNIGHT) continue;
+        bool bListed = false;
+        for (int k = 0; k < nCount && !bListed; ++k) bListed = node.DLFUSquares[k] == s;
+        if (!bListed && !(c == BLACK_ROOK && KingDistance(s, node.BlackKingSquare()) == 1)) return false;
+    }
+    return true;
+}
+
+bool IsSquareUntouchedByLine(const TChessboard& node, int nSq) noexcept {
+    const TChessboard* pRoot = node.m_pSearchData ? ThreadState(node).m_pRootNode : nullptr;
+    for (const TChessboard* p = &node; p && p != pRoot && p->m_pParent; p = p->m_pParent)
+        if (!p->m_lastMove.IsPass() && p->m_lastMove.m_to == nSq) return false;
+    return true;
 }
 
 }  // namespace tarnwick

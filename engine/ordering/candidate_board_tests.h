@@ -41,4 +41,11 @@ namespace tarnwick {
 // steps away, or two with every square between covered by White).
 [[nodiscard]] bool CheckAlsoHitsLoneBlackOfficer(const TChessboard& child, std::uint8_t ucMoving, int nTo) noexcept;
 
+// Black has one officer more than the thread's guard list holds squares, and every Black officer
+// off the node's guard squares is a rook next to the Black king. Needs search data.
+[[nodiscard]] bool AreBlackPiecesHeldOnDLFUSquares(const TChessboard& node) noexcept;
+
+// No move of the line above the node (up to the thread's root) arrived on nSq.
+[[nodiscard]] bool IsSquareUntouchedByLine(const TChessboard& node, int nSq) noexcept;
+
 }  // namespace tarnwick

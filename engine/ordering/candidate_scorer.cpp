@@ -25,6 +25,7 @@
 #include "engine/search/capture_tests.h"
 #include "engine/search/move_list_utils.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/safe_checking_captures.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/slider_pins.h"
 #include "problem/sort_indications.h"
@@ -410,6 +411,29 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
         }
     }
 
+    // 16.3. A piece taken under the guard list that could have moved: a check keeps the lowest
+    // working score; a quiet capture that leaves Black no checking or promoting reply keeps 2 unless
+    // White has a safe checking capture that holds the square. A queen taking on a guard square the
+    // line never touched, while Black's pieces stay held, is left to the later rules.
+    if (c >= 2 && rec.m_ucOfficerCaptures == 0 && (node.Heur & SH_DONTLETFIGUREUNBLOCK) && node.m_pSearchData &&
+        !ThreadState(node).m_bDLFUFallbackRequest && CanBlackManMove(node, FileOf(nTo), RankOf(nTo)) &&
+        BlackPieceTrapState(node, nTo) == 0) {
+        const TSearchStatePlain& td = ThreadState(node);
+        bool bHeldGuard = false;
+        if (ucMoving == WHITE_QUEEN && !child.IsBlackInCheck()) {
+            bool bListed = false;
+            for (int k = 0; k < std::min<int>(td.m_DLFU.m_ucCount, 8) && !bListed; ++k) bListed = node.DLFUSquares[k] == nTo;
+            bHeldGuard = bListed && td.m_pRootNode && td.m_pRootNode->m_board[nTo] == node.m_board[nTo] &&
+                         IsSquareUntouchedByLine(node, nTo) && AreBlackPiecesHeldOnDLFUSquares(node);
+        }
+        if (!bHeldGuard) {
+            if (rec.m_bGivesCheck) {
+                S = 1;
+            } else if (S >= 3 && !(!node.IsWhiteInCheck() && (rec.m_ucSurvivorPromotions != 0 || rec.m_bSurvivorChecks))) {
+                if (node.IsWhiteInCheck() || !HasSafeCheckingCapture(node, nTo)) S = 2;
+            }
+        }
+    }
     // 17. A pawn move off the file while the Black king stands on the key square.
     if (ucMoving == WHITE_PAWN && (node.Heur & SH_KEYSQUARE) && node.m_pSearchData) {
         const int nKey = ThreadState(node).m_cKeySquare;

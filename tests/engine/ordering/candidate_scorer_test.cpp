@@ -14,6 +14,7 @@
 
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
+#include "core/movegen.h"
 #include "core/perft.h"
 #include "engine/ordering/candidate_board_tests.h"
 #include "engine/ordering/candidate_scorer.h"
@@ -372,6 +373,32 @@ TEST(CandidateBoardTests, CheckHittingTheLoneBlackOfficer) {
         ASSERT_TRUE(ParseFEN(b, r.m_szFen, bMismatch, bEp)) << r.m_szWhat;
         EXPECT_EQ(CheckAlsoHitsLoneBlackOfficer(b, r.m_ucMan, r.m_nTo), r.m_bExpected) << r.m_szWhat;
     }
+}
+
+TEST(CandidateBoardTests, PiecesHeldOnGuardSquares) {
+    // Black: a knight on b8 listed on the guard list and a rook beside its king on a7.
+    TFenRoot root("kn6/r7/8/8/8/8/8/6QK w - - 0 1", 5);
+    root.StartSearch(2);
+    TChessboard& node = *root.m_pNode;
+    TDLFUList& list = ThreadState(node).m_DLFU;
+    list.m_aucSquares[0] = 57;
+    list.m_ucCount = 1;
+    node.DLFUSquares[0] = 57;
+    EXPECT_TRUE(AreBlackPiecesHeldOnDLFUSquares(node));
+    // A rook away from its king is not held.
+    TFenRoot away("kn6/8/8/8/r7/8/8/6QK w - - 0 1", 5);
+    away.StartSearch(2);
+    ThreadState(*away.m_pNode).m_DLFU = list;
+    away.m_pNode->DLFUSquares[0] = 57;
+    EXPECT_FALSE(AreBlackPiecesHeldOnDLFUSquares(*away.m_pNode));
+    // The line above the node: Qg1-g8 arrived on g8, not on h8.
+    TChessboard child;
+    CopyChild(child, node);
+    TMove m = MakeMove(6, 62);
+    ASSERT_TRUE(MakeWhiteMove(child, m));
+    EXPECT_FALSE(IsSquareUntouchedByLine(child, 62));
+    EXPECT_TRUE(IsSquareUntouchedByLine(child, 63));
+    EXPECT_TRUE(IsSquareUntouchedByLine(node, 62)) << "nothing above the root";
 }
 
 }  // namespace
