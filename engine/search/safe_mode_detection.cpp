@@ -152,7 +152,7 @@ void AddSoleMobileManToGuardList(TChessboard& node, std::uint8_t sq) {
     const bool bPawn = (node.m_board[sq] & ~FIG_MARKED) == BLACK_PAWN;
     if (bPawn && !td.m_DLFU.m_bPawns && node.m_nMoves != node.m_nRootMoves) return;
     if (MinBlackMobilityAfterQuietWhiteMove(node) != 0) return;
-    if (bPawn) td.m_DLFU.m_bPawns = 1;
+    // The list notes a pawn itself (allowed at the root, where the detector runs).
     (void)AddDLFUSquare(node, sq);
 }
 
