@@ -152,4 +152,28 @@ bool IsSquareUntouchedByLine(const TChessboard& node, int nSq) noexcept {
     return true;
 }
 
+bool IsDoubleStepAnsweredBesideFreePawn(const TChessboard& b, int nTo, const TMove& reply) noexcept {
+    if (reply.IsPass()) return false;
+    const int nReplyFrom = reply.m_from & 63;
+    if (RankOf(nReplyFrom) != RankOf(nTo) || Abs(FileOf(nReplyFrom) - FileOf(nTo)) != 1) return false;
+    const int nStep = FileOf(nReplyFrom) - FileOf(nTo);
+    const int x = FileOf(nReplyFrom) + nStep, y = RankOf(nReplyFrom);
+    if (x < 0 || x > 7 || y > 5) return false;
+    return b.m_board[SquareOf(x, y)] == WHITE_PAWN && b.m_board[SquareOf(x, y + 1)] == EMPTY &&
+           b.m_board[SquareOf(x, y + 2)] == EMPTY;
+}
+
+bool IsFirstBlackPawnFileBaseCovered(const TChessboard& b, int* pBaseSquare) noexcept {
+    int nPawn = -1;
+    for (int s = 0; s < 64 && nPawn < 0; ++s)
+        if (b.m_board[s] == BLACK_PAWN || b.m_board[s] == BLACK_PAWN_MARKED) nPawn = s;
+    if (nPawn < 0) return false;
+    const int nBase = SquareOf(FileOf(nPawn), 0);
+    if (pBaseSquare) *pBaseSquare = nBase;
+    std::uint8_t aList[64];
+    std::uint64_t nAttackers = 0;
+    (void)FindWhiteAttackersOfSquare(b, FileOf(nBase), 0, aList, &nAttackers);
+    return nAttackers >= 3;
+}
+
 }  // namespace tarnwick

@@ -48,4 +48,13 @@ namespace tarnwick {
 // No move of the line above the node (up to the thread's root) arrived on nSq.
 [[nodiscard]] bool IsSquareUntouchedByLine(const TChessboard& node, int nSq) noexcept;
 
+// A White pawn's double step to nTo that the Black reply answers from the square beside it (nTo + 1
+// or nTo - 1 on the same rank), while the square one file further out holds a White pawn with the
+// two squares in front of it empty: the reply opens that pawn's way.
+[[nodiscard]] bool IsDoubleStepAnsweredBesideFreePawn(const TChessboard& b, int nTo, const TMove& reply) noexcept;
+
+// The first Black pawn from a1 stands on a file whose first-rank square at least three White men
+// (the king not counted) bear on. False without a Black pawn.
+[[nodiscard]] bool IsFirstBlackPawnFileBaseCovered(const TChessboard& b, int* pBaseSquare) noexcept;
+
 }  // namespace tarnwick

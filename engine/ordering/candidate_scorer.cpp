@@ -22,7 +22,9 @@
 #include "engine/ordering/king_zone_pressure.h"
 #include "engine/ordering/score_white_moves_risk.h"
 #include "engine/ordering/white_move_trial.h"
+#include "core/detection_patterns.h"
 #include "engine/search/capture_tests.h"
+#include "engine/search/marked_guard_squares.h"
 #include "engine/search/move_list_utils.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/safe_checking_captures.h"
@@ -323,6 +325,7 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
         if (!bOneColour) return Final(kCandidateToBack);
     }
     // 4. Marks.
+    const bool bMarked = rec.m_bKingShuffle || S <= 1;
     if (rec.m_bKingShuffle) {
         move.m_promotion |= MOVE_MARK_WHITE;
         if (S >= 2) ++*call.pProvedCount;
@@ -488,6 +491,20 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             RankOf(nTo) >= 5)
             S -= S / 4;
     }
+    // 36. Figures the root analysis added to the guard list: taking one, or a quiet queen check next
+    // to one that Black leaves undefended, is worth less while nothing can take the moved man.
+    if (node.m_pSearchData && ThreadState(node).m_AddedDLFUSquares.m_count != 0 && rec.m_ucSurvivorRecaptures == 0) {
+        if (!bCapture) {
+            if (rec.m_bGivesCheck && ucMoving == WHITE_QUEEN && IsUnguardedAddedDLFUSquareNear(node, nTo))
+                S = S >= 5 ? S * 3 / 4 : std::max(0, S - 1);
+        } else if (IsDLFUSquareMarked(node, nTo) ||
+                   (PieceKind(ucCaptured) != FIG_PAWN && (node.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) &&
+                    CameFromBlackPawnRecently(node, nTo))) {
+            if (rec.m_bGivesCheck) S = S >= 4 ? S * 2 / 3 : S - 2;
+            else S = S >= 5 ? S * 3 / 4 : S - 1;
+            S = std::max(0, S);
+        }
+    }
     // 37. Two rooks holding the king at the extended edge: keep them together and far along it.
     if ((node.Heur & SH_KEEPKINGWITHINEXTEDGE) && node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 &&
         node.m_nWhiteBishops + node.m_nWhiteKnights < 2 && ucMoving == WHITE_ROOK) {
@@ -535,6 +552,13 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             }
         }
     }
+    // 49. One-colour bishops against rook pawns: a bishop does not go to the foot of the first Black
+    // pawn's file while three White men already bear on it.
+    if (ucMoving == WHITE_BISHOP && ((node.Heur & SH_KEEPKINGNEARCORNER) || node.IsSearchRoot()) &&
+        IsOneColourBishopsVersusRookPawns(node)) {
+        int nBase = -1;
+        if (IsFirstBlackPawnFileBaseCovered(node, &nBase) && nTo == nBase) S /= 2;
+    }
     // 50. The move changes White's pressure on the squares around the king.
     if ((!(node.Heur & SH_FINDFORCEDMATE) || node.IsWhiteInCheck()) && !child.IsBlackInCheck() &&
         f.nWhiteOfficers >= 4 && node.m_nWhiteRooks + node.m_nWhiteQueens > 0) {
@@ -549,6 +573,11 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
     }
     // 52. A check that also hits Black's lone officer, which nobody can save.
     if (rec.m_bGivesCheck && CheckAlsoHitsLoneBlackOfficer(child, ucMoving, nTo)) S /= 2;
+    // A marked pawn double step that Black answers from beside it, opening the way of a White pawn
+    // further out.
+    if (bMarked && ucMoving == WHITE_PAWN && !rec.m_bGivesCheck && nTo - nFrom == 16 &&
+        IsDoubleStepAnsweredBesideFreePawn(child, nTo, rec.m_LastSurvivor))
+        S /= 2;
     // 53. A checking queen that a reply traps.
     if (rec.m_bCheckingQueenTrapped) S *= 2;
     // 54. Guarded figures that escape.

@@ -375,6 +375,48 @@ TEST(CandidateBoardTests, CheckHittingTheLoneBlackOfficer) {
     }
 }
 
+TEST(CandidateBoardTests, DoubleStepAnsweredBeside) {
+    // Positions after White's double step (Black to move); the reply comes from beside the pawn.
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nTo, m_nReplyFrom, m_nReplyTo; bool m_bExpected; };
+    const TRow aRows[] = {
+        {"d4 takes e3 en passant, c4 runs free", "4k3/8/8/8/2PpP3/8/8/4K3 b - e3", 28, 27, 20, true},
+        {"the other side: f4 takes, g4 runs free", "4k3/8/8/8/4PpP1/8/8/4K3 b - e3", 28, 29, 20, true},
+        {"c6 is held", "4k3/8/2p5/8/2PpP3/8/8/4K3 b - e3", 28, 27, 20, false},
+        {"no White pawn further out", "4k3/8/8/8/3pP3/8/8/4K3 b - e3", 28, 27, 20, false},
+        {"the reply comes from another rank", "4k3/8/8/3p4/2P1P3/8/8/4K3 b - e3", 28, 35, 27, false},
+        {"a4 takes b3: nothing beyond the a-file", "4k3/8/8/8/pP6/8/8/4K3 b - b3", 25, 24, 17, false},
+        {"h4 beside a4 is no neighbour", "4k3/8/8/8/P6p/8/8/4K3 b - a3", 24, 31, 22, false},
+    };
+    for (const TRow& r : aRows) {
+        TChessboard b;
+        bool bMismatch = false, bEp = false;
+        ASSERT_TRUE(ParseFEN(b, r.m_szFen, bMismatch, bEp)) << r.m_szWhat;
+        TMove reply{};
+        reply.m_from = std::uint8_t(r.m_nReplyFrom);
+        reply.m_to = std::uint8_t(r.m_nReplyTo);
+        EXPECT_EQ(IsDoubleStepAnsweredBesideFreePawn(b, r.m_nTo, reply), r.m_bExpected) << r.m_szWhat;
+    }
+}
+
+TEST(CandidateBoardTests, FootOfTheFirstBlackPawnFile) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; bool m_bExpected; int m_nBase; };
+    const TRow aRows[] = {
+        {"bishop, rook and knight bear on a1", "4k3/7p/8/8/3B4/pN4K1/8/7R w - -", true, 0},
+        {"two men are not enough", "4k3/7p/8/8/3B4/p5K1/8/7R w - -", false, 0},
+        {"a man on b1 blocks the rook", "4k3/7p/8/8/3B4/pN4K1/8/1n5R w - -", false, 0},
+        {"the king on a2 does not count", "4k3/7p/8/8/3B4/p7/K7/7R w - -", false, 0},
+        {"no Black pawn", "4k3/8/8/8/3B4/1N4K1/8/7R w - -", false, -1},
+    };
+    for (const TRow& r : aRows) {
+        TChessboard b;
+        bool bMismatch = false, bEp = false;
+        ASSERT_TRUE(ParseFEN(b, r.m_szFen, bMismatch, bEp)) << r.m_szWhat;
+        int nBase = -1;
+        EXPECT_EQ(IsFirstBlackPawnFileBaseCovered(b, &nBase), r.m_bExpected) << r.m_szWhat;
+        EXPECT_EQ(nBase, r.m_nBase) << r.m_szWhat;
+    }
+}
+
 TEST(CandidateBoardTests, PiecesHeldOnGuardSquares) {
     // Black: a knight on b8 listed on the guard list and a rook beside its king on a7.
     TFenRoot root("kn6/r7/8/8/8/8/8/6QK w - - 0 1", 5);
