@@ -2,6 +2,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/king_zone.h"
 
 namespace tarnwick {
 
@@ -39,9 +40,9 @@ namespace {
     return true;
 }
 
-}  // namespace
-
-void FillBlackBishopDistances(TChessboard& node, TSquareDistances& map, TSquareList64& frontier, int nTarget) {
+template <typename TResting>
+void WalkBishopWaves(TChessboard& node, TSquareDistances& map, TSquareList64& frontier, int nTarget,
+                     TResting&& IsResting) {
     static constexpr int aDirs[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
     while (frontier.m_count > 0) {
         TSquareList64 next;
@@ -54,7 +55,7 @@ void FillBlackBishopDistances(TChessboard& node, TSquareDistances& map, TSquareL
                     if (IsBlackMan(man) && s != nTarget) break;
                     if (map[std::size_t(s)] < 0) {
                         map[std::size_t(s)] = std::int8_t(map[std::size_t(c)] + 1);
-                        if (s == nTarget || IsRestingSquare(node, s, nTarget)) next.Add(std::uint8_t(s));
+                        if (s == nTarget || IsResting(s)) next.Add(std::uint8_t(s));
                     }
                     if (man != EMPTY && man != WHITE_KING) break;
                 }
@@ -62,6 +63,46 @@ void FillBlackBishopDistances(TChessboard& node, TSquareDistances& map, TSquareL
         }
         frontier = next;
     }
+}
+
+}  // namespace
+
+void FillBlackBishopDistances(TChessboard& node, TSquareDistances& map, TSquareList64& frontier, int nTarget) {
+    WalkBishopWaves(node, map, frontier, nTarget, [&](int s) { return IsRestingSquare(node, s, nTarget); });
+}
+
+void FillBlackBishopDistancesByWin(TChessboard& node, TSquareDistances& map, TSquareList64& frontier, int nTarget) {
+    WalkBishopWaves(node, map, frontier, nTarget, [&](int s) {
+        if (nTarget < 0 || nTarget >= 64) return true;
+        if (WouldWhiteWinManOnSquare(node, FileOf(s), RankOf(s), nTarget, s)) return false;
+        if (KingDistance(node.WhiteKingSquare(), s) != 1) return true;
+        const TTemporaryPieceRemoval lifted(node, nTarget);
+        return IsAttackedByBlack(node, FileOf(s), RankOf(s));
+    });
+}
+
+bool WouldWhiteWinManOnSquare(TChessboard& node, int f, int r, int nFrom, int nTo) noexcept {
+    if (nFrom < 0 || nFrom >= 64 || nTo < 0 || nTo >= 64) return false;
+    const std::uint8_t ucFrom = node.m_board[nFrom], ucTo = node.m_board[nTo];
+    if (nFrom != nTo) {
+        node.m_board[nTo] = ucFrom;
+        node.m_board[nFrom] = EMPTY;
+    }
+    const int s = SquareOf(f, r);
+    const std::uint8_t ucMan = node.m_board[s];
+    bool bWins = false;
+    if (IsBlackMan(ucMan) && PieceKind(ucMan) != FIG_KING) {
+        const bool bBlackTakesBack = IsAttackedByBlack(node, f, r);
+        if (const std::uint8_t ucCapturer = FindCheapestWhiteAttackerCode(node, f, r); ucCapturer != 0)
+            bWins = !bBlackTakesBack || PieceValueTable[PieceKind(ucCapturer)] < PieceValueTable[PieceKind(ucMan)];
+        else
+            bWins = KingDistance(node.WhiteKingSquare(), s) == 1 && !bBlackTakesBack;
+    }
+    if (nFrom != nTo) {
+        node.m_board[nFrom] = ucFrom;
+        node.m_board[nTo] = ucTo;
+    }
+    return bWins;
 }
 
 bool BlackKnightCatchesPawn(TChessboard& node, int nKnight, int nPawnFile, int nPawnRank, int nPrevious) {

@@ -21,6 +21,16 @@ using TSquareDistances = std::array<std::int8_t, 64>;
 // empty.
 void FillBlackBishopDistances(TChessboard& node, TSquareDistances& map, TSquareList64& frontier, int nTarget);
 
+// The same walk in which a square is a resting square unless White would win the man of nTarget
+// (the bishop, standing there) after it moved to the square, or the White king next to the square
+// could take it there with that man lifted.
+void FillBlackBishopDistancesByWin(TChessboard& node, TSquareDistances& map, TSquareList64& frontier, int nTarget);
+
+// With the man on nFrom moved to nTo for the test (the board is put back), White's cheapest
+// capture on (f, r) wins the man there: the capturer is worth less, or Black cannot take back.
+// The White king takes only where Black cannot take back.
+[[nodiscard]] bool WouldWhiteWinManOnSquare(TChessboard& node, int f, int r, int nFrom, int nTo) noexcept;
+
 // The Black knight on nKnight stops the White pawn on (nPawnFile, nPawnRank) running up its file:
 // it reaches a square that stops it without stepping back to nPrevious or away from the pawn, and
 // without landing where White takes it for nothing. Men lifted for a test are put back.

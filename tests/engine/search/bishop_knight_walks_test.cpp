@@ -46,6 +46,44 @@ TEST(BishopDistances, Table) {
     EXPECT_NE(map[std::size_t(Sq("e5"))], 1);
 }
 
+TEST(BishopDistances, RestingWhereWhiteDoesNotWin) {
+    // The rook on h4 bears on d4, which the pawn on c5 covers: the plain map keeps the bishop off
+    // d4, the map by win lets it rest there (the rook is worth more and would be taken back), so
+    // e3 comes a move nearer.
+    TChessboard b = FromFen("k7/8/8/2p5/7R/8/8/b6K w - -", 5);
+    const TChessboard before = b;
+    EXPECT_EQ(Distances(b, "a1", "e3")[std::size_t(Sq("e3"))], 3);
+    TSquareDistances map;
+    map.fill(-1);
+    map[0] = 0;
+    TSquareList64 frontier;
+    frontier.Add(0);
+    FillBlackBishopDistancesByWin(b, map, frontier, Sq("a1"));
+    EXPECT_EQ(frontier.m_count, 0);
+    EXPECT_EQ(map[std::size_t(Sq("e3"))], 2);
+    EXPECT_EQ(map[std::size_t(Sq("h4"))], 2) << "the rook's square is reached but ends the diagonal";
+    EXPECT_EQ(map[std::size_t(Sq("b1"))], -1);
+    EXPECT_TRUE(SameBytes(before, b));
+}
+
+TEST(BishopDistances, WhiteWinsTheMovedMan) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szTo; bool m_bExpected; };
+    const TRow aRows[] = {
+        {"a dearer capturer that is taken back", "k7/8/8/2p5/7R/8/8/b6K w - -", "d4", false},
+        {"an undefended square under the rook", "k7/8/8/2p5/7R/8/8/b6K w - -", "g4", true},
+        {"a cheaper capturer wins though the square is covered", "k7/8/8/2p5/8/4P3/8/b6K w - -", "d4", true},
+        {"the king takes where Black cannot take back", "k7/8/8/8/8/8/6K1/b7 w - -", "f1", true},
+        {"nobody bears on the square", "k7/8/8/8/8/8/6K1/b7 w - -", "c3", false},
+    };
+    for (const TRow& r : aRows) {
+        TChessboard b = FromFen(r.m_szFen, 5);
+        const TChessboard before = b;
+        const int nTo = Sq(r.m_szTo);
+        EXPECT_EQ(WouldWhiteWinManOnSquare(b, FileOf(nTo), RankOf(nTo), Sq("a1"), nTo), r.m_bExpected) << r.m_szWhat;
+        EXPECT_TRUE(SameBytes(before, b)) << r.m_szWhat;
+    }
+}
+
 TEST(KnightRace, Table) {
     struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szKnight; const char* m_szPawn; bool m_bExpected; };
     const TRow aRows[] = {
