@@ -18,4 +18,15 @@ namespace tarnwick {
 // m_KeySquareWinMove.
 [[nodiscard]] bool FindKeySquareWin(TChessboard& node, std::uint16_t nMoves);
 
+// The pawn-guard pair: the same searches in which a Black reply by the pawn on the thread's
+// m_KeySquarePawnGuard that White cannot answer with mate at once is a defence.
+[[nodiscard]] bool KeySquareWinSearchPawnGuard(TChessboard& node, std::uint16_t nMoves);
+[[nodiscard]] bool FindKeySquareWinPawnGuard(TChessboard& node, std::uint16_t nMoves);
+
+// White to move after Black's reply: EvaluateBlackReply, or the reply moved the guarding pawn and
+// White has no mate in one.
+[[nodiscard]] bool EvaluateBlackReplyPawnGuard(TChessboard& node) noexcept;
+// SortBlackRepliesByThreat with EvaluateBlackReplyPawnGuard as the reply rater.
+std::uint8_t SortBlackRepliesByThreatPawnGuard(TChessboard& node, std::uint8_t nCount, TMove* pMoves) noexcept;
+
 }  // namespace tarnwick

@@ -223,6 +223,9 @@ struct TSearchStatePlain {
     std::uint8_t m_nSingleQueenMateVariant = 255;
     // The first White move of the last key-square win found (m_cKeySquare's search).
     TMove m_KeySquareWinMove{};
+    // A lone unguarded Black pawn guarding the key square (0 none): its move is a defence in the
+    // pawn-guard form of that search.
+    std::uint8_t m_KeySquarePawnGuard = 0;
     // Root squares of Black men the detection's material analysis picks for the guard list (they
     // join it when SH_DONTLETFIGUREUNBLOCK is applied); the scorers treat their captures apart.
     TSquareList m_AddedDLFUSquares{};
