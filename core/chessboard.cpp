@@ -274,7 +274,7 @@ std::uint8_t TChessboard::TrackSquareFromRoot(int nSq) const noexcept {
     return std::uint8_t(s);
 }
 
-bool TChessboard::CameFromBlackPawn(int nSq) const noexcept {
+bool TChessboard::CameFromBlackPawn(int nSq, int nMaxSteps) const noexcept {
     if (!m_pParent) return false;
     if (IsSearchRoot() && !IsLaterPositionRun(m_pProblem)) return false;
     int s = nSq;
@@ -284,7 +284,7 @@ bool TChessboard::CameFromBlackPawn(int nSq) const noexcept {
     }
     // Every second ancestor holds a move of the same side as this node's last move.
     const TChessboard* p = m_pParent;
-    for (;;) {
+    for (int nStep = 0; nMaxSteps < 0 || nStep < nMaxSteps; ++nStep) {
         if (!p->m_pParent) return false;
         const TChessboard* q = p->m_pParent;  // P2, P4, ...
         if (!q->m_pParent) return false;
@@ -296,6 +296,7 @@ bool TChessboard::CameFromBlackPawn(int nSq) const noexcept {
         p = q->m_pParent;
         if (!p) return false;
     }
+    return false;
 }
 
 bool TChessboard::IsKnightCheckingCycle(int n) const noexcept {

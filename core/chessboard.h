@@ -123,8 +123,9 @@ struct TChessboard {
 
     // The square where the man that stood on nSq at the root stands now; 255 when captured.
     [[nodiscard]] std::uint8_t TrackSquareFromRoot(int nSq) const noexcept;
-    // Whether the man on nSq came from a Black pawn along the line (see chessboard.cpp).
-    [[nodiscard]] bool CameFromBlackPawn(int nSq) const noexcept;
+    // Whether the man on nSq came from a Black pawn along the line (see chessboard.cpp); with
+    // nMaxSteps >= 0 the walk goes at most that many moves of the same side further up.
+    [[nodiscard]] bool CameFromBlackPawn(int nSq, int nMaxSteps = -1) const noexcept;
     [[nodiscard]] bool IsKnightCheckingCycle(int n) const noexcept;
 
     // Inline accessors of derived facts.

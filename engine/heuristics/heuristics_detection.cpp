@@ -40,6 +40,7 @@
 #include "engine/search/safe_mode_detection.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/heuristic_pass_hooks.h"
+#include "engine/search/safe_mode_detection.h"
 #include "engine/heuristics/relaxation.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
@@ -529,6 +530,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         if (bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
         (void)DetectForcedSafeMode(node, 0);
         node.m_shPositionTraits |= TRAITS_FEW_UNITS;
+        RunForcedSafeModeDetectors(node, 0);
         ApplyPresets(node);
         node.HeurParams = ComputeHeurParams(node);
         return usTraits;
@@ -650,6 +652,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     node.Heur &= ~SH_FINDFORCEDMATE;
 
     // Closing steps.
+    RunForcedSafeModeDetectors(node, std::uint8_t(material.m_nLiftedFlights));
     ApplyProblemOptions(node);
     ApplyPresets(node);
     if (!IsSafeModeOn(node)) (void)ForceSafeModeForLoneWhiteMan(node);

@@ -1,8 +1,14 @@
 #include "engine/ordering/candidate_board_tests.h"
 
+#include <algorithm>
+
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/board_queries.h"
+#include "core/position_tests.h"
+#include "engine/search/black_king_zone_tests.h"
 #include "engine/search/node_safe_moves.h"
+#include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
 
@@ -94,6 +100,80 @@ int NearestPawnBelow(const TChessboard& b, int nFile, int nRank, bool* pBetween)
         if (pBetween) *pBetween = true;
     }
     return 0;
+}
+
+bool CheckAlsoHitsLoneBlackOfficer(const TChessboard& child, std::uint8_t ucMoving, int nTo) noexcept {
+    if (BlackOfficers(child) != 1) return false;
+    int X = -1;
+    for (int s = 0; s < 64 && X < 0; ++s) {
+        const std::uint8_t c = child.m_board[s];
+        if (c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT) X = s;
+    }
+    if (X < 0) return false;
+    const int dx = Abs(FileOf(X) - FileOf(nTo)), dy = Abs(RankOf(X) - RankOf(nTo));
+    const bool bLine = (dx == 0) != (dy == 0), bDiagonal = dx == dy && dx != 0;
+    bool bHits = false;
+    switch (ucMoving) {
+    case WHITE_QUEEN: bHits = bLine || bDiagonal; break;
+    case WHITE_ROOK: bHits = bLine; break;
+    case WHITE_BISHOP: bHits = bDiagonal; break;
+    case WHITE_KNIGHT: bHits = (dx == 1 && dy == 2) || (dx == 2 && dy == 1); break;
+    case WHITE_PAWN: bHits = IsSquareAttackedByWhitePawn(child, FileOf(X), RankOf(X)); break;
+    default: break;
+    }
+    if (!bHits) return false;
+    std::uint8_t e = 0;
+    if (FindBlackAttackerNoKing(child, FileOf(nTo), RankOf(nTo), &e)) return false;
+    const int k = child.BlackKingSquare();
+    if (KingDistance(nTo, k) < 2 && !FindWhiteAttackerPinMarked(child, FileOf(nTo), RankOf(nTo), &e)) return false;
+    if (FindBlackAttacker(child, FileOf(X), RankOf(X), &e)) return false;
+    const int d = KingDistance(X, k);
+    return d >= 3 || (d == 2 && TestKingPathBetween(child, FileOf(X), RankOf(X), FileOf(k), RankOf(k)));
+}
+
+bool AreBlackPiecesHeldOnDLFUSquares(const TChessboard& node) noexcept {
+    if (!node.m_pSearchData) return false;
+    const int nCount = std::min<int>(ThreadState(node).m_DLFU.m_ucCount, 8);
+    if (BlackOfficers(node) != nCount + 1) return false;
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = node.m_board[s];
+        if (c != BLACK_BISHOP && c != BLACK_ROOK && c != BLACK_QUEEN && c != BLACK_KNIGHT) continue;
+        bool bListed = false;
+        for (int k = 0; k < nCount && !bListed; ++k) bListed = node.DLFUSquares[k] == s;
+        if (!bListed && !(c == BLACK_ROOK && KingDistance(s, node.BlackKingSquare()) == 1)) return false;
+    }
+    return true;
+}
+
+bool IsSquareUntouchedByLine(const TChessboard& node, int nSq) noexcept {
+    const TChessboard* pRoot = node.m_pSearchData ? ThreadState(node).m_pRootNode : nullptr;
+    for (const TChessboard* p = &node; p && p != pRoot && p->m_pParent; p = p->m_pParent)
+        if (!p->m_lastMove.IsPass() && p->m_lastMove.m_to == nSq) return false;
+    return true;
+}
+
+bool IsDoubleStepAnsweredBesideFreePawn(const TChessboard& b, int nTo, const TMove& reply) noexcept {
+    if (reply.IsPass()) return false;
+    const int nReplyFrom = reply.m_from & 63;
+    if (RankOf(nReplyFrom) != RankOf(nTo) || Abs(FileOf(nReplyFrom) - FileOf(nTo)) != 1) return false;
+    const int nStep = FileOf(nReplyFrom) - FileOf(nTo);
+    const int x = FileOf(nReplyFrom) + nStep, y = RankOf(nReplyFrom);
+    if (x < 0 || x > 7 || y > 5) return false;
+    return b.m_board[SquareOf(x, y)] == WHITE_PAWN && b.m_board[SquareOf(x, y + 1)] == EMPTY &&
+           b.m_board[SquareOf(x, y + 2)] == EMPTY;
+}
+
+bool IsFirstBlackPawnFileBaseCovered(const TChessboard& b, int* pBaseSquare) noexcept {
+    int nPawn = -1;
+    for (int s = 0; s < 64 && nPawn < 0; ++s)
+        if (b.m_board[s] == BLACK_PAWN || b.m_board[s] == BLACK_PAWN_MARKED) nPawn = s;
+    if (nPawn < 0) return false;
+    const int nBase = SquareOf(FileOf(nPawn), 0);
+    if (pBaseSquare) *pBaseSquare = nBase;
+    std::uint8_t aList[64];
+    std::uint64_t nAttackers = 0;
+    (void)FindWhiteAttackersOfSquare(b, FileOf(nBase), 0, aList, &nAttackers);
+    return nAttackers >= 3;
 }
 
 }  // namespace tarnwick

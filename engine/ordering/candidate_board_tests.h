@@ -35,4 +35,26 @@ namespace tarnwick {
 // *pBetween is set to true when another man stood on the way.
 [[nodiscard]] int NearestPawnBelow(const TChessboard& b, int nFile, int nRank, bool* pBetween) noexcept;
 
+// After a checking move of ucMoving (the man's code before the move) to nTo: Black keeps one
+// officer and the checking man also hits it by geometry, stands where only the king might take it
+// and then only unguarded, the officer has no Black defender and stands out of the king's reach (three
+// steps away, or two with every square between covered by White).
+[[nodiscard]] bool CheckAlsoHitsLoneBlackOfficer(const TChessboard& child, std::uint8_t ucMoving, int nTo) noexcept;
+
+// Black has one officer more than the thread's guard list holds squares, and every Black officer
+// off the node's guard squares is a rook next to the Black king. Needs search data.
+[[nodiscard]] bool AreBlackPiecesHeldOnDLFUSquares(const TChessboard& node) noexcept;
+
+// No move of the line above the node (up to the thread's root) arrived on nSq.
+[[nodiscard]] bool IsSquareUntouchedByLine(const TChessboard& node, int nSq) noexcept;
+
+// A White pawn's double step to nTo that the Black reply answers from the square beside it (nTo + 1
+// or nTo - 1 on the same rank), while the square one file further out holds a White pawn with the
+// two squares in front of it empty: the reply opens that pawn's way.
+[[nodiscard]] bool IsDoubleStepAnsweredBesideFreePawn(const TChessboard& b, int nTo, const TMove& reply) noexcept;
+
+// The first Black pawn from a1 stands on a file whose first-rank square at least three White men
+// (the king not counted) bear on. False without a Black pawn.
+[[nodiscard]] bool IsFirstBlackPawnFileBaseCovered(const TChessboard& b, int* pBaseSquare) noexcept;
+
 }  // namespace tarnwick

@@ -22,9 +22,12 @@
 #include "engine/ordering/king_zone_pressure.h"
 #include "engine/ordering/score_white_moves_risk.h"
 #include "engine/ordering/white_move_trial.h"
+#include "core/detection_patterns.h"
 #include "engine/search/capture_tests.h"
+#include "engine/search/marked_guard_squares.h"
 #include "engine/search/move_list_utils.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/safe_checking_captures.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/slider_pins.h"
 #include "problem/sort_indications.h"
@@ -322,6 +325,7 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
         if (!bOneColour) return Final(kCandidateToBack);
     }
     // 4. Marks.
+    const bool bMarked = rec.m_bKingShuffle || S <= 1;
     if (rec.m_bKingShuffle) {
         move.m_promotion |= MOVE_MARK_WHITE;
         if (S >= 2) ++*call.pProvedCount;
@@ -410,6 +414,29 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
         }
     }
 
+    // 16.3. A piece taken under the guard list that could have moved: a check keeps the lowest
+    // working score; a quiet capture that leaves Black no checking or promoting reply keeps 2 unless
+    // White has a safe checking capture that holds the square. A queen taking on a guard square the
+    // line never touched, while Black's pieces stay held, is left to the later rules.
+    if (c >= 2 && rec.m_ucOfficerCaptures == 0 && (node.Heur & SH_DONTLETFIGUREUNBLOCK) && node.m_pSearchData &&
+        !ThreadState(node).m_bDLFUFallbackRequest && CanBlackManMove(node, FileOf(nTo), RankOf(nTo)) &&
+        BlackPieceTrapState(node, nTo) == 0) {
+        const TSearchStatePlain& td = ThreadState(node);
+        bool bHeldGuard = false;
+        if (ucMoving == WHITE_QUEEN && !child.IsBlackInCheck()) {
+            bool bListed = false;
+            for (int k = 0; k < std::min<int>(td.m_DLFU.m_ucCount, 8) && !bListed; ++k) bListed = node.DLFUSquares[k] == nTo;
+            bHeldGuard = bListed && td.m_pRootNode && td.m_pRootNode->m_board[nTo] == node.m_board[nTo] &&
+                         IsSquareUntouchedByLine(node, nTo) && AreBlackPiecesHeldOnDLFUSquares(node);
+        }
+        if (!bHeldGuard) {
+            if (rec.m_bGivesCheck) {
+                S = 1;
+            } else if (S >= 3 && !(!node.IsWhiteInCheck() && (rec.m_ucSurvivorPromotions != 0 || rec.m_bSurvivorChecks))) {
+                if (node.IsWhiteInCheck() || !HasSafeCheckingCapture(node, nTo)) S = 2;
+            }
+        }
+    }
     // 17. A pawn move off the file while the Black king stands on the key square.
     if (ucMoving == WHITE_PAWN && (node.Heur & SH_KEYSQUARE) && node.m_pSearchData) {
         const int nKey = ThreadState(node).m_cKeySquare;
@@ -464,6 +491,20 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             RankOf(nTo) >= 5)
             S -= S / 4;
     }
+    // 36. Figures the root analysis added to the guard list: taking one, or a quiet queen check next
+    // to one that Black leaves undefended, is worth less while nothing can take the moved man.
+    if (node.m_pSearchData && ThreadState(node).m_AddedDLFUSquares.m_count != 0 && rec.m_ucSurvivorRecaptures == 0) {
+        if (!bCapture) {
+            if (rec.m_bGivesCheck && ucMoving == WHITE_QUEEN && IsUnguardedAddedDLFUSquareNear(node, nTo))
+                S = S >= 5 ? S * 3 / 4 : std::max(0, S - 1);
+        } else if (IsDLFUSquareMarked(node, nTo) ||
+                   (PieceKind(ucCaptured) != FIG_PAWN && (node.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) &&
+                    CameFromBlackPawnRecently(node, nTo))) {
+            if (rec.m_bGivesCheck) S = S >= 4 ? S * 2 / 3 : S - 2;
+            else S = S >= 5 ? S * 3 / 4 : S - 1;
+            S = std::max(0, S);
+        }
+    }
     // 37. Two rooks holding the king at the extended edge: keep them together and far along it.
     if ((node.Heur & SH_KEEPKINGWITHINEXTEDGE) && node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 &&
         node.m_nWhiteBishops + node.m_nWhiteKnights < 2 && ucMoving == WHITE_ROOK) {
@@ -511,6 +552,13 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             }
         }
     }
+    // 49. One-colour bishops against rook pawns: a bishop does not go to the foot of the first Black
+    // pawn's file while three White men already bear on it.
+    if (ucMoving == WHITE_BISHOP && ((node.Heur & SH_KEEPKINGNEARCORNER) || node.IsSearchRoot()) &&
+        IsOneColourBishopsVersusRookPawns(node)) {
+        int nBase = -1;
+        if (IsFirstBlackPawnFileBaseCovered(node, &nBase) && nTo == nBase) S /= 2;
+    }
     // 50. The move changes White's pressure on the squares around the king.
     if ((!(node.Heur & SH_FINDFORCEDMATE) || node.IsWhiteInCheck()) && !child.IsBlackInCheck() &&
         f.nWhiteOfficers >= 4 && node.m_nWhiteRooks + node.m_nWhiteQueens > 0) {
@@ -523,6 +571,13 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             if (Abs(S) >= 2) S = d > 0 ? std::max(1, S + d - 1) : std::max(1, S + d + 1);
         }
     }
+    // 52. A check that also hits Black's lone officer, which nobody can save.
+    if (rec.m_bGivesCheck && CheckAlsoHitsLoneBlackOfficer(child, ucMoving, nTo)) S /= 2;
+    // A marked pawn double step that Black answers from beside it, opening the way of a White pawn
+    // further out.
+    if (bMarked && ucMoving == WHITE_PAWN && !rec.m_bGivesCheck && nTo - nFrom == 16 &&
+        IsDoubleStepAnsweredBesideFreePawn(child, nTo, rec.m_LastSurvivor))
+        S /= 2;
     // 53. A checking queen that a reply traps.
     if (rec.m_bCheckingQueenTrapped) S *= 2;
     // 54. Guarded figures that escape.

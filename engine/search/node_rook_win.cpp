@@ -385,7 +385,8 @@ bool ShouldExtendKeySquareSearch(TChessboard& b) noexcept {
     return CanBlackPawnStepToAttack(b, nKey) && !PassAndTestMateInOne(b);
 }
 
-std::uint8_t SortBlackRepliesByThreat(TChessboard& node, std::uint8_t nCount, TMove* pMoves) noexcept {
+std::uint8_t SortBlackRepliesByThreat(TChessboard& node, std::uint8_t nCount, TMove* pMoves,
+                                      TBlackReplyRater fnRate) noexcept {
     std::uint8_t nMade = 0;
     TChessboard child;
     const int nEdgeBefore = node.BlackKingEdgeDistance();
@@ -400,7 +401,7 @@ std::uint8_t SortBlackRepliesByThreat(TChessboard& node, std::uint8_t nCount, TM
         }
         if (v == MAKE_HOPELESS) return 255;
         ++nMade;
-        if (EvaluateBlackReply(child)) return 255;
+        if (fnRate(child)) return 255;
         if (child.IsWhiteInCheck() && !CanWhiteMeetCheck(child)) {
             pMoves[i].m_score = -128;
             continue;

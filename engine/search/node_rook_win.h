@@ -41,6 +41,9 @@ namespace tarnwick {
 // Black to move: replies scored (-128 a mate of White; else checks, captures, promotions, king
 // moves towards the edge first, pieces White takes at once last) and sorted; the count of made
 // replies, or 255 when a reply refutes White's try (255 from the make-move or EvaluateBlackReply).
-std::uint8_t SortBlackRepliesByThreat(TChessboard& node, std::uint8_t nCount, TMove* pMoves) noexcept;
+// fnRate judges each made reply in place of EvaluateBlackReply.
+using TBlackReplyRater = bool (*)(TChessboard& node) noexcept;
+std::uint8_t SortBlackRepliesByThreat(TChessboard& node, std::uint8_t nCount, TMove* pMoves,
+                                      TBlackReplyRater fnRate = EvaluateBlackReply) noexcept;
 
 }  // namespace tarnwick

@@ -54,7 +54,10 @@ bool BlackHasLegalMove(TChessboard& node) {
     });
 }
 
-bool BlackManHasSafeMove(TChessboard& node, int nSq, bool bCapturesOnly) {
+namespace {
+
+// bLenient: a man left hanging as the last moved one still counts as safe.
+bool BlackManHasSafeMoveAs(TChessboard& node, int nSq, bool bCapturesOnly, bool bLenient) {
     return WithPlies(node, 2, [&](TChessboard& b) {
         TMove aMoves[kMaxMovesPerNode];
         const std::uint8_t n = GenerateBlackManMoves(b, nSq, aMoves);
@@ -69,12 +72,22 @@ bool BlackManHasSafeMove(TChessboard& node, int nSq, bool bCapturesOnly) {
             const std::int8_t v = MakeBlackMove(child, mm, 0);
             if (v == MAKE_REFUSED) continue;
             if (v == MAKE_HOPELESS) return true;
-            if (!IsQuietMoveEnPrise(child) && !CanWhiteTakeUncoveredBlackQueen(child) && !IsLastMovedPieceHanging(child) &&
-                !IsWhiteMateInOne(child))
+            if (!IsQuietMoveEnPrise(child) && !CanWhiteTakeUncoveredBlackQueen(child) &&
+                (bLenient || !IsLastMovedPieceHanging(child)) && !IsWhiteMateInOne(child))
                 return true;
         }
         return false;
     });
+}
+
+}  // namespace
+
+bool BlackManHasSafeMove(TChessboard& node, int nSq, bool bCapturesOnly) {
+    return BlackManHasSafeMoveAs(node, nSq, bCapturesOnly, false);
+}
+
+bool BlackManHasSafeMoveLenient(TChessboard& node, int nSq, bool bCapturesOnly) {
+    return BlackManHasSafeMoveAs(node, nSq, bCapturesOnly, true);
 }
 
 bool IsQuietMoveEnPrise(TChessboard& node) noexcept {

@@ -18,6 +18,8 @@ namespace tarnwick {
 // cannot take an uncovered Black queen, and White does not mate at once; a move after which White
 // can no longer mate (255) counts too.
 [[nodiscard]] bool BlackManHasSafeMove(TChessboard& node, int nSq, bool bCapturesOnly);
+// The same without the test of the moved man left hanging.
+[[nodiscard]] bool BlackManHasSafeMoveLenient(TChessboard& node, int nSq, bool bCapturesOnly);
 
 // After a Black move to an empty square: White wins material by taking the man that moved.
 [[nodiscard]] bool IsQuietMoveEnPrise(TChessboard& node) noexcept;

@@ -6,10 +6,12 @@
 // The problem's safe-mode byte is shared by every search thread of a run: it is written with an
 // atomic store and read with atomic loads.
 //
-// Built so far: the material rules of the detector (an early stop below 13 plies, the sea-snake
-// pawn rule, the lone White pawn, the sweeping rook, a lone Black piece against much more) and the
-// small tests of the family. The mobility rules that follow them need Black's useful-move counters
-// and are not part of this build: where they would decide, the detector stops without forcing.
+// The detector's material rules (an early stop below 13 plies, the sea-snake pawn rule, the lone
+// White pawn, the sweeping rook, a lone Black piece against much more) come first, then its
+// mobility rules on the counters of safe_mode_mobility.h. Not part of this build: the sea-snake
+// probe of the mobility rules (its planning belongs to the sea-snake heuristic) and the edge switch
+// after a guard-list addition (it needs the detection's pattern record); both could only add
+// SafeMode or a stricter edge, so without them the detector forces less often.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,11 @@ void ForceSafeMode(const TChessboard& node) noexcept;
 // squares of the Black king (0 on the few-units path). True when it switched SafeMode on.
 bool DetectForcedSafeMode(TChessboard& node, std::uint8_t ucFlightFlag);
 
+// The detectors in the order the heuristics detection runs them on the root: the guard list's
+// Black pawns noted (SH_DONTLETFIGUREUNBLOCK on), the main detector, the lone-man rule. ucFlights:
+// the root's flight squares of the Black king (0 on the few-units path).
+void RunForcedSafeModeDetectors(TChessboard& node, std::uint8_t ucFlights);
+
 // None of SH_REDUCTIONTOGLOBREGPOS, SH_SINGLEQUEENMATE and SH_DONTLETFIGUREUNBLOCK is on and White
 // has exactly one man besides the king: SafeMode on, true.
 bool ForceSafeModeForLoneWhiteMan(const TChessboard& node) noexcept;
@@ -34,11 +41,6 @@ bool ForceSafeModeForLoneWhiteMan(const TChessboard& node) noexcept;
 // Black pawns standing on the squares of the thread's guard list (looked up on the thread's root
 // board below the root); 0 without a list or search data.
 [[nodiscard]] std::uint8_t CountBlackPawnsOnDLFUSquares(const TChessboard& node) noexcept;
-
-// Black men (king included) that have a legal move, a pawn counting only with a capture (en
-// passant included). At a White-to-move node counted after a White pass; after a pass made while
-// White was in check, the checking man counts at once. pList (may be null) gets their squares.
-[[nodiscard]] std::uint8_t CountBlackMenWithLegalCapture(TChessboard& node, TSquareList* pList);
 
 // White mates at once after some White move whatever Black replies, Black's checks against White
 // aside (a reply that leaves White in check is passed over). True also for a White move that mates.

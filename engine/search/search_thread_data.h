@@ -233,6 +233,18 @@ struct TSearchStatePlain {
     std::uint8_t m_nSeaSnakeListedMen = 0;
     // The frozen Black men of the sea snake that could still move (m_nSeaSnakeListedMen counts them).
     TSquareList m_SeaSnakeListedMen{};
+    // The single-queen mate: the packed mating squares (255: none) and the pattern variant that
+    // switched SH_SINGLEQUEENMATE on (0 or 1; 255: none).
+    std::uint32_t m_nSingleQueenMateSquares = 255;
+    std::uint8_t m_nSingleQueenMateVariant = 255;
+    // The first White move of the last key-square win found (m_cKeySquare's search).
+    TMove m_KeySquareWinMove{};
+    // A lone unguarded Black pawn guarding the key square (0 none): its move is a defence in the
+    // pawn-guard form of that search.
+    std::uint8_t m_KeySquarePawnGuard = 0;
+    // Root squares of Black men the detection's material analysis picks for the guard list (they
+    // join it when SH_DONTLETFIGUREUNBLOCK is applied); the scorers treat their captures apart.
+    TSquareList m_AddedDLFUSquares{};
     std::uint8_t m_nRootBlackOfficers = 0;
     // Black officers the root analysis of the Black king's area found blocked (first 16 kept);
     // a Black man standing on one of these squares counts as frozen.

@@ -668,6 +668,8 @@ std::uint64_t CheckDryRun(const std::string& sFen, int nPlies) {
     TRoot root(sFen.c_str(), nPlies);
     root.m_node.m_ucSearchType = 1;
     (void)DetectSpecialHeuristics(root.m_node);
+    // The detection may force SafeMode itself; the dry run must leave it as the detection did.
+    const std::uint8_t ucSafeModeBefore = root.m_problem.m_bSafeMode;
     const TChessboard nodeBefore = root.m_node;
     const TSearchStatePlain tdBefore = root.Td();
     // The detection may switch safe mode on; the dry run must leave it as it was.

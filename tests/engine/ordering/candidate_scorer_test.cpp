@@ -14,6 +14,7 @@
 
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
+#include "core/movegen.h"
 #include "core/perft.h"
 #include "engine/ordering/candidate_board_tests.h"
 #include "engine/ordering/candidate_scorer.h"
@@ -24,6 +25,7 @@
 #include "engine/search/search_thread_data.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
+#include "core/fen.h"
 
 namespace tarnwick {
 namespace {
@@ -350,6 +352,95 @@ TEST(CandidateBoardTests, PawnsOnFiles) {
     EXPECT_FALSE(IsFileBelowFree(b, 60)) << "e8: the pawn on d5 attacks e6";
     EXPECT_FALSE(IsFileBelowFree(b, 43)) << "d6: d5 holds a pawn";
     EXPECT_FALSE(IsFileBelowFree(b, 48)) << "a7: the knight attacks a5 and a1";
+}
+
+TEST(CandidateBoardTests, CheckHittingTheLoneBlackOfficer) {
+    // Positions after the check (Black to move): the queen on d5 checks the king on g8 and hits
+    // the knight on b3.
+    struct TRow { const char* m_szWhat; const char* m_szFen; std::uint8_t m_ucMan; int m_nTo; bool m_bExpected; };
+    const TRow aRows[] = {
+        {"the knight far from its king, undefended", "6k1/8/8/3Q4/8/1n6/8/6K1 b - -", WHITE_QUEEN, 35, true},
+        {"a Black pawn defends the knight", "6k1/8/8/3Q4/2p5/1n6/8/6K1 b - -", WHITE_QUEEN, 35, false},
+        {"two Black officers", "6k1/8/8/3Q4/8/1n6/8/b5K1 b - -", WHITE_QUEEN, 35, false},
+        {"a rook on d5 does not reach b3", "6k1/8/8/3R4/8/1n6/8/6K1 b - -", WHITE_ROOK, 35, false},
+        // The knight on a6 two steps from its king on c8: the king's way lies over b7 alone.
+        {"two steps from the king, b7 uncovered", "2k5/8/n7/8/8/8/8/Q5K1 b - -", WHITE_QUEEN, 0, false},
+        {"two steps from the king, the bishop covers b7", "2k5/8/n7/8/4B3/8/8/Q5K1 b - -", WHITE_QUEEN, 0, true},
+    };
+    for (const TRow& r : aRows) {
+        TChessboard b;
+        bool bMismatch = false, bEp = false;
+        ASSERT_TRUE(ParseFEN(b, r.m_szFen, bMismatch, bEp)) << r.m_szWhat;
+        EXPECT_EQ(CheckAlsoHitsLoneBlackOfficer(b, r.m_ucMan, r.m_nTo), r.m_bExpected) << r.m_szWhat;
+    }
+}
+
+TEST(CandidateBoardTests, DoubleStepAnsweredBeside) {
+    // Positions after White's double step (Black to move); the reply comes from beside the pawn.
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nTo, m_nReplyFrom, m_nReplyTo; bool m_bExpected; };
+    const TRow aRows[] = {
+        {"d4 takes e3 en passant, c4 runs free", "4k3/8/8/8/2PpP3/8/8/4K3 b - e3", 28, 27, 20, true},
+        {"the other side: f4 takes, g4 runs free", "4k3/8/8/8/4PpP1/8/8/4K3 b - e3", 28, 29, 20, true},
+        {"c6 is held", "4k3/8/2p5/8/2PpP3/8/8/4K3 b - e3", 28, 27, 20, false},
+        {"no White pawn further out", "4k3/8/8/8/3pP3/8/8/4K3 b - e3", 28, 27, 20, false},
+        {"the reply comes from another rank", "4k3/8/8/3p4/2P1P3/8/8/4K3 b - e3", 28, 35, 27, false},
+        {"a4 takes b3: nothing beyond the a-file", "4k3/8/8/8/pP6/8/8/4K3 b - b3", 25, 24, 17, false},
+        {"h4 beside a4 is no neighbour", "4k3/8/8/8/P6p/8/8/4K3 b - a3", 24, 31, 22, false},
+    };
+    for (const TRow& r : aRows) {
+        TChessboard b;
+        bool bMismatch = false, bEp = false;
+        ASSERT_TRUE(ParseFEN(b, r.m_szFen, bMismatch, bEp)) << r.m_szWhat;
+        TMove reply{};
+        reply.m_from = std::uint8_t(r.m_nReplyFrom);
+        reply.m_to = std::uint8_t(r.m_nReplyTo);
+        EXPECT_EQ(IsDoubleStepAnsweredBesideFreePawn(b, r.m_nTo, reply), r.m_bExpected) << r.m_szWhat;
+    }
+}
+
+TEST(CandidateBoardTests, FootOfTheFirstBlackPawnFile) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; bool m_bExpected; int m_nBase; };
+    const TRow aRows[] = {
+        {"bishop, rook and knight bear on a1", "4k3/7p/8/8/3B4/pN4K1/8/7R w - -", true, 0},
+        {"two men are not enough", "4k3/7p/8/8/3B4/p5K1/8/7R w - -", false, 0},
+        {"a man on b1 blocks the rook", "4k3/7p/8/8/3B4/pN4K1/8/1n5R w - -", false, 0},
+        {"the king on a2 does not count", "4k3/7p/8/8/3B4/p7/K7/7R w - -", false, 0},
+        {"no Black pawn", "4k3/8/8/8/3B4/1N4K1/8/7R w - -", false, -1},
+    };
+    for (const TRow& r : aRows) {
+        TChessboard b;
+        bool bMismatch = false, bEp = false;
+        ASSERT_TRUE(ParseFEN(b, r.m_szFen, bMismatch, bEp)) << r.m_szWhat;
+        int nBase = -1;
+        EXPECT_EQ(IsFirstBlackPawnFileBaseCovered(b, &nBase), r.m_bExpected) << r.m_szWhat;
+        EXPECT_EQ(nBase, r.m_nBase) << r.m_szWhat;
+    }
+}
+
+TEST(CandidateBoardTests, PiecesHeldOnGuardSquares) {
+    // Black: a knight on b8 listed on the guard list and a rook beside its king on a7.
+    TFenRoot root("kn6/r7/8/8/8/8/8/6QK w - - 0 1", 5);
+    root.StartSearch(2);
+    TChessboard& node = *root.m_pNode;
+    TDLFUList& list = ThreadState(node).m_DLFU;
+    list.m_aucSquares[0] = 57;
+    list.m_ucCount = 1;
+    node.DLFUSquares[0] = 57;
+    EXPECT_TRUE(AreBlackPiecesHeldOnDLFUSquares(node));
+    // A rook away from its king is not held.
+    TFenRoot away("kn6/8/8/8/r7/8/8/6QK w - - 0 1", 5);
+    away.StartSearch(2);
+    ThreadState(*away.m_pNode).m_DLFU = list;
+    away.m_pNode->DLFUSquares[0] = 57;
+    EXPECT_FALSE(AreBlackPiecesHeldOnDLFUSquares(*away.m_pNode));
+    // The line above the node: Qg1-g8 arrived on g8, not on h8.
+    TChessboard child;
+    CopyChild(child, node);
+    TMove m = MakeMove(6, 62);
+    ASSERT_TRUE(MakeWhiteMove(child, m));
+    EXPECT_FALSE(IsSquareUntouchedByLine(child, 62));
+    EXPECT_TRUE(IsSquareUntouchedByLine(child, 63));
+    EXPECT_TRUE(IsSquareUntouchedByLine(node, 62)) << "nothing above the root";
 }
 
 }  // namespace

@@ -29,6 +29,8 @@
 #include "engine/search/node_threat.h"
 #include "engine/search/node_white_men.h"
 #include "engine/search/safe_mode_detection.h"
+#include "engine/search/safe_mode_mobility.h"
+#include "engine/search/single_queen_mate.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {
@@ -131,6 +133,24 @@ TEST(NodeByteIdentity, EveryTestLeavesTheNodeAsItWas) {
             if (b.WhiteToMove() && nNodes % 5 == 0) {
                 (void)HasWhiteMateThreatIgnoringChecks(b);
                 check("HasWhiteMateThreatIgnoringChecks");
+            }
+            // The mobility counters (passes and moves on copies) and the single-queen pattern.
+            if (nNodes % 3 == 0) {
+                TSquareList lb;
+                TSquareList64 lw;
+                (void)CountBlackMenWithUsefulMove(b, &lb);
+                (void)CountBlackMenWithUsefulMoveB(b, &lb);
+                (void)CountWhiteMenWithUsefulMove(b, &lw);
+                (void)CountWhiteMenWithSafeMove(b, &lw);
+                (void)CountWhiteControllersOfBlackKingZone(b);
+                check("mobility counters");
+                (void)CanPromoteIntoNoMovePosition(b, 0);
+                (void)CanPromoteIntoNoMovePosition(b, 1);
+                check("CanPromoteIntoNoMovePosition");
+            }
+            if (b.WhiteToMove() && nNodes % 15 == 0) {
+                (void)MinBlackMobilityAfterQuietWhiteMove(b);
+                check("MinBlackMobilityAfterQuietWhiteMove");
             }
         });
         if (testing::Test::HasFatalFailure()) return;

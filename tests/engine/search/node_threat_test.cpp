@@ -90,6 +90,15 @@ TEST(ThreatTests, SafeMovesNotMerelyLegal) {
     EXPECT_FALSE(BlackManHasSafeMove(free, String2Square("h7"), true)) << "no capture";
 }
 
+TEST(ThreatTests, LenientSafeMoveForgivesAHangingCapturer) {
+    // The rook's only move takes a7, where b6xa7 wins it back: unsafe, unless the hanging test is
+    // left out.
+    TChessboard b = FromFen("rnk5/P7/1P6/8/8/8/8/7K b - -", 4);
+    EXPECT_FALSE(BlackManHasSafeMove(b, String2Square("a8"), false));
+    EXPECT_TRUE(BlackManHasSafeMoveLenient(b, String2Square("a8"), false));
+    EXPECT_TRUE(BlackManHasSafeMoveLenient(b, String2Square("a8"), true)) << "the capture counts as one";
+}
+
 TEST(ThreatTests, CheckerCountsAfterAWhitePassInCheck) {
     // White is in check from the rook a1; after a White pass the rook may take the king.
     TChessboard root = FromFen("7k/8/8/8/8/8/8/r3K3 w - -", 5);

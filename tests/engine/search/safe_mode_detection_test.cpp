@@ -2,6 +2,7 @@
 // and the small tests of the family (guard-list pawns, Black men with a capture, the mate threat
 // ignoring checks, the penned Black bishop). Every test leaves the node as it was.
 #include "engine/search/safe_mode_detection.h"
+#include "engine/search/safe_mode_mobility.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,38 @@ TEST(ForcedSafeMode, SwitchedOnDuringASolveWithThreads) {
     for (const TMove& m : outcome.m_vKeys) aKeys.push_back(MoveToLongAlgebraic(m));
     std::sort(aKeys.begin(), aKeys.end());
     EXPECT_EQ(aKeys, (std::vector<std::string>{"e1d2", "h1h3"}));
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The mobility rules, on problems long enough for the detector (7 moves: 13 plies).
+TEST(ForcedSafeMode, MobilityRules) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        std::uint32_t m_uHeur;
+        bool m_bForced;
+    };
+    const TRow aRows[] = {
+        {"a knight watching the edge king's last square, Black ahead", "k7/pp6/2N5/8/8/8/7r/4K3 w - - 0 1", 0, true},
+        {"the same king free to move, no threat", "k7/pp6/8/8/8/8/7r/2N1K3 w - - 0 1", 0, false},
+        {"a free king that a mate threat still catches", "7k/8/5K2/8/8/8/8/1R6 w - - 0 1", 0, true},
+        {"a free king far from White's men", "8/8/8/4k3/8/8/8/R5K1 w - - 0 1", 0, false},
+    };
+    for (const TRow& r : aRows) {
+        TFenRoot root(r.m_szFen, 7);
+        root.StartSearch(2);
+        TChessboard& node = *root.m_pNode;
+        node.Heur = r.m_uHeur;
+        const TChessboard before = node;
+        EXPECT_EQ(DetectForcedSafeMode(node, 0), r.m_bForced) << r.m_szWhat;
+        EXPECT_EQ(IsSafeModeOn(node), r.m_bForced) << r.m_szWhat;
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0) << r.m_szWhat;
+    }
 }
 
 }  // namespace
