@@ -1,5 +1,7 @@
 #include "core/predicates.h"
 
+#include <bit>
+
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
@@ -282,6 +284,23 @@ std::uint8_t FindThreatenedWhiteHeavyPiece(const TChessboard& b) noexcept {
     return SQ_NONE;
 }
 
+int CountWhiteControllersOfBlackKingZone(const TChessboard& b) noexcept {
+    std::uint64_t uMen = 0;
+    for (int df = -1; df <= 1; ++df) {
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = b.m_cBlackKingFile + df, r = b.m_cBlackKingRank + dr;
+            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7) continue;
+            std::uint8_t aList[kAttackerListCapacity];
+            const int n = ListWhiteAttackersNoKing(b, f, r, aList);
+            for (int i = 0; i < n; ++i) {
+                const int s = aList[i] & ATTACKER_SQUARE_MASK;
+                if (b.m_board[s] != WHITE_PAWN) uMen |= std::uint64_t{1} << s;
+            }
+        }
+    }
+    return std::popcount(uMen);
+}
+
 std::uint8_t CountWhiteCoveredNeighbours(const TChessboard& b, int f, int r) noexcept {
     std::uint8_t n = 0;
     for (int df = -1; df <= 1; ++df)
@@ -292,8 +311,9 @@ std::uint8_t CountWhiteCoveredNeighbours(const TChessboard& b, int f, int r) noe
 
 namespace {
 
-// Distinct White men other than pawns (and the king) that can capture next to the Black king.
-int CountWhiteControllersOfBlackKingZone(const TChessboard& b) noexcept {
+// Distinct White men other than pawns (and the king) that can capture next to the Black king,
+// as the neighbour scan collects them.
+int CountKingNeighbourCapturers(const TChessboard& b) noexcept {
     TSquareList men;
     return CollectBlackKingNeighbourInfo(b, men);
 }
@@ -321,7 +341,7 @@ bool IsStrictBlackKingSurround(TChessboard& b) noexcept {
         const int w = CountWhiteCoveredNeighbours(b, FileOf(K), RankOf(K));
         const int o = b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
         if (b.BlackKingEdgeDistance() != 0) return a >= 4 && w >= 5 && (o > 2 || CountBlackKingRing2FreeSquares(b, true) < 7);
-        return a >= 3 && o > 2 && CountWhiteControllersOfBlackKingZone(b) >= 3 && CountBlackKingRing2FreeSquares(b, true) < 3;
+        return a >= 3 && o > 2 && CountKingNeighbourCapturers(b) >= 3 && CountBlackKingRing2FreeSquares(b, true) < 3;
     }
     if (nFlights != 1) return false;
     TMove aChecks[kCheckingMovesCapacity];

@@ -54,6 +54,8 @@ void CollectPinnedWhitePieces(const TChessboard& b, TSquareList& list) noexcept;
 [[nodiscard]] std::uint8_t CountBlackKingFlightSquares(const TChessboard& b) noexcept;
 // Squares next to (f, r), on the board, that White attacks.
 [[nodiscard]] std::uint8_t CountWhiteCoveredNeighbours(const TChessboard& b, int f, int r) noexcept;
+// The distinct White men other than pawns and the king that attack a square next to the Black king.
+[[nodiscard]] int CountWhiteControllersOfBlackKingZone(const TChessboard& b) noexcept;
 // Black men other than the king on the squares next to the Black king.
 [[nodiscard]] std::uint8_t CountBlackMenNearBlackKing(const TChessboard& b) noexcept;
 // Black to move: Black's only defence, if there is exactly one. 1: one defence (in out); 2: none

@@ -26,23 +26,6 @@ bool IsKingZoneHeldWithBlackPiecesFrozen(TChessboard& node) {
 
 }  // namespace
 
-int CountWhiteControllersOfBlackKingZone(const TChessboard& b) noexcept {
-    std::uint64_t uMen = 0;
-    for (int df = -1; df <= 1; ++df) {
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = b.m_cBlackKingFile + df, r = b.m_cBlackKingRank + dr;
-            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7) continue;
-            std::uint8_t aList[kAttackerListCapacity];
-            const int n = ListWhiteAttackersNoKing(b, f, r, aList);
-            for (int i = 0; i < n; ++i) {
-                const int s = aList[i] & ATTACKER_SQUARE_MASK;
-                if (b.m_board[s] != WHITE_PAWN) uMen |= std::uint64_t{1} << s;
-            }
-        }
-    }
-    return __builtin_popcountll(uMen);
-}
-
 bool HasMovableBlackPiece(const TChessboard& b) {
     TChessboard probe = b;
     // The White pass: Black to move, White's check state cleared.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/predicates.h"
 #include "core/types.h"
 
 namespace tarnwick {
@@ -59,8 +60,6 @@ inline constexpr std::uint8_t kNoPromotion = 255;
 [[nodiscard]] bool HasLegalBlackMoveFrom(TChessboard& b, int nSq);
 
 // ---- Material gain near the Black king ---------------------------------------------------------
-// The distinct White men other than pawns that attack the squares next to the Black king.
-[[nodiscard]] int CountWhiteControllersOfBlackKingZone(const TChessboard& b) noexcept;
 // White to move: after a White pass some Black piece (not king, not pawn) has a legal move.
 [[nodiscard]] bool HasMovableBlackPiece(const TChessboard& b);
 // A capture search of nPlies: White wins material (balance e, in pawns) and keeps at least two

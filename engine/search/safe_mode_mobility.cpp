@@ -332,21 +332,4 @@ std::uint8_t MinBlackMobilityAfterQuietWhiteMove(TChessboard& node) {
     return std::uint8_t(nValue);
 }
 
-std::uint8_t CountWhiteControllersOfBlackKingZone(const TChessboard& node) noexcept {
-    TSquareList64 men;
-    const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = kf + df, r = kr + dr;
-            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7) continue;
-            std::uint8_t aList[kAttackerListCapacity];
-            const std::uint8_t k = ListWhiteAttackersNoKing(node, f, r, aList);
-            for (std::uint8_t i = 0; i < k; ++i) {
-                const std::uint8_t sq = aList[i] & ATTACKER_SQUARE_MASK;
-                if (node.m_board[sq] != WHITE_PAWN) men.Add(sq);
-            }
-        }
-    return men.m_count;
-}
-
 }  // namespace tarnwick

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/predicates.h"
 #include "core/types.h"
 
 namespace tarnwick {
@@ -49,7 +50,5 @@ namespace tarnwick {
 // when no such White move changes it.
 [[nodiscard]] std::uint8_t MinBlackMobilityAfterQuietWhiteMove(TChessboard& node);
 
-// The distinct White men other than pawns and the king that attack a square next to the Black king.
-[[nodiscard]] std::uint8_t CountWhiteControllersOfBlackKingZone(const TChessboard& node) noexcept;
 
 }  // namespace tarnwick

@@ -672,8 +672,6 @@ std::uint64_t CheckDryRun(const std::string& sFen, int nPlies) {
     const std::uint8_t ucSafeModeBefore = root.m_problem.m_bSafeMode;
     const TChessboard nodeBefore = root.m_node;
     const TSearchStatePlain tdBefore = root.Td();
-    // The detection may switch safe mode on; the dry run must leave it as it was.
-    const std::uint8_t ucSafeModeBefore = root.m_problem.m_bSafeMode;
     const auto counted = CountRelaxationSteps(root.m_node, false);
     EXPECT_EQ(std::memcmp(&nodeBefore, &root.m_node, sizeof nodeBefore), 0) << sFen;
     EXPECT_EQ(std::memcmp(&tdBefore, &root.Td(), sizeof tdBefore), 0) << sFen;
