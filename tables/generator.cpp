@@ -807,6 +807,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     }
     // The data file first, then its manifest, then the run's working files: a run broken in
     // between leaves a table that is not used until it is verified, or made anew.
+    RemoveRandomAccessCopies(files.m_dataFile);
     if (!WriteFileAtomically(files.m_dataFile, aBytes.data(), aBytes.size(), result.m_sError)) return false;
     const auto oManifest = ManifestOfFile(files.m_dataFile, sPosType, nCount, nWidth, nFlags);
     if (!oManifest || !WriteManifest(files.m_dataFile, *oManifest, result.m_sError)) {
@@ -814,6 +815,9 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
         return false;
     }
     RemoveRunFiles(files);
+    if (!WriteRandomAccessCopies(files.m_dataFile, sPosType, aBytes, nWidth, nFlags, layout.UsesCombinationMapping(),
+                                 options.m_eCopies, result.m_sError))
+        return false;
     if (nWidth == 1) {
         pRegister->AttachValues(std::move(aBytes));
     } else {

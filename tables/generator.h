@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tables/global_register.h"
+#include "tables/table_copies.h"
 
 namespace tarnwick::tables {
 
@@ -48,6 +49,9 @@ struct TGeneratorOptions {
     std::function<void(const TGeneratorProgress&)> m_fnProgress;
     // Set by another thread (Ctrl-C) to stop; the levels saved before the stop are kept.
     const std::atomic<bool>* m_pbStop = nullptr;
+    // The random-access copies written beside each finished table (older copies of a table
+    // made anew are removed either way).
+    TTableCopies m_eCopies = TTableCopies::None;
 };
 
 // How a run treats saved levels and which form it keeps its state in.
