@@ -295,6 +295,25 @@ bool CountMismatches(const TContext& ctx, const TGlobalRegister& reg, const TGen
     return bRan;
 }
 
+// Which indexes are legal positions, two bits an index (bit 0 White to move, bit 1 Black to
+// move), so a run needs a quarter of a byte per index for them. Workers mark their own ranges
+// at once; a byte shared by two ranges is set with an atomic or.
+class TLegalMarks {
+public:
+    explicit TLegalMarks(std::uint64_t nCount) : m_a(std::size_t((nCount + 3) / 4), 0) {}
+    void Mark(std::uint64_t i, std::uint8_t nBits) noexcept {
+        if (nBits != 0)
+            std::atomic_ref<std::uint8_t>(m_a[std::size_t(i / 4)]).fetch_or(std::uint8_t(nBits << (2 * (i % 4))),
+                                                                           std::memory_order_relaxed);
+    }
+    [[nodiscard]] std::uint8_t operator[](std::uint64_t i) const noexcept {
+        return std::uint8_t((m_a[std::size_t(i / 4)] >> (2 * (i % 4))) & 3);
+    }
+
+private:
+    std::vector<std::uint8_t> m_a;
+};
+
 // The state of a run between its levels, in one of two forms:
 //   entry bytes  one byte per index: the White-to-move value (kUndecided while open) in the
 //                low seven bits, the Black-to-move "lost" mark in the top bit; mates up to
@@ -310,7 +329,7 @@ public:
     explicit TRunState(std::uint64_t nCount) : m_nCount(nCount) {}
 
     [[nodiscard]] bool IsStateMap() const noexcept { return m_bStateMap; }
-    void InitEntryBytes(const std::vector<std::uint8_t>& aLegal) {
+    void InitEntryBytes(const TLegalMarks& aLegal) {
         m_aEntry.assign(std::size_t(m_nCount), kUndecided);
         for (std::uint64_t i = 0; i < m_nCount; ++i)
             if (!(aLegal[i] & 1)) m_aEntry[i] = 0;
@@ -396,7 +415,7 @@ public:
     // Takes back a saved level (nLevel levels done): the bytes are checked whole first. False
     // (sError naming the file) for a file that no run of this layout saved.
     bool Restore(const std::filesystem::path& dataFile, const std::filesystem::path& valuesFile,
-                 const std::vector<std::uint8_t>& aLegal, int nLevel, std::string& sError) {
+                 const TLegalMarks& aLegal, int nLevel, std::string& sError) {
         std::vector<std::uint8_t> a;
         const std::string sFile = "\"" + dataFile.string() + "\"";
         if (!ReadWhole(dataFile, a) || a.empty() || a[0] != kWorkingTag) {
@@ -470,28 +489,41 @@ public:
             aBytes[0] = kFlagPawn48;  // the slot of index 0 (both kings on a1) carries the flag byte
             return true;
         }
-        std::vector<std::uint8_t> aValues(std::size_t(2 * m_nCount));
-        if (::pread(m_nValuesFd, aValues.data(), aValues.size(), 0) != ssize_t(aValues.size())) {
-            sError = "cannot read \"" + m_valuesFile.string() + "\"";
-            return false;
-        }
-        for (std::uint64_t i = 1; i < m_nCount; ++i) {
-            TValue v = TValue(aValues[2 * i] | (aValues[2 * i + 1] << 8));
-            if (!MapBit(i, 1)) v = 0;  // a value of a level that was not finished
-            aValues[2 * i] = std::uint8_t(v);
-            aValues[2 * i + 1] = std::uint8_t(v >> 8);
-            nLongest = std::max(nLongest, v);
-        }
-        if (nLongest <= nMostOneByte) {
-            aBytes.resize(std::size_t(m_nCount));
-            for (std::uint64_t i = 0; i < m_nCount; ++i) aBytes[i] = aValues[2 * i];
+        // Two passes over the values file, a megabyte at a time, so the values are held once:
+        // the longest mate decides the width, then the values are copied out.
+        auto fnPass = [&](const auto& fnValue) {
+            constexpr std::uint64_t kChunk = 1u << 19;
+            std::vector<std::uint8_t> aChunk;
+            for (std::uint64_t nFirst = 0; nFirst < m_nCount; nFirst += kChunk) {
+                const std::uint64_t n = std::min(kChunk, m_nCount - nFirst);
+                aChunk.resize(std::size_t(2 * n));
+                if (::pread(m_nValuesFd, aChunk.data(), aChunk.size(), off_t(2 * nFirst)) != ssize_t(aChunk.size())) {
+                    sError = "cannot read \"" + m_valuesFile.string() + "\"";
+                    return false;
+                }
+                for (std::uint64_t j = 0; j < n; ++j) {
+                    const std::uint64_t i = nFirst + j;
+                    if (i == 0) continue;  // the flag value's slot
+                    // A value of a level that was not finished does not count.
+                    fnValue(i, MapBit(i, 1) ? TValue(aChunk[2 * j] | (aChunk[2 * j + 1] << 8)) : TValue(0));
+                }
+            }
+            return true;
+        };
+        if (!fnPass([&](std::uint64_t, TValue v) { nLongest = std::max(nLongest, v); })) return false;
+        nWidth = nLongest <= nMostOneByte ? 1 : 2;
+        aBytes.assign(std::size_t(m_nCount * nWidth), 0);
+        if (nWidth == 1) {
+            if (!fnPass([&](std::uint64_t i, TValue v) { aBytes[std::size_t(i)] = std::uint8_t(v); })) return false;
             aBytes[0] = kFlagPawn48;
-            nWidth = 1;
         } else {
-            aBytes = std::move(aValues);
+            if (!fnPass([&](std::uint64_t i, TValue v) {
+                    aBytes[std::size_t(2 * i)] = std::uint8_t(v);
+                    aBytes[std::size_t(2 * i + 1)] = std::uint8_t(v >> 8);
+                }))
+                return false;
             aBytes[0] = kFlagPawn48 | kFlagTwoBytes;
             aBytes[1] = 0;
-            nWidth = 2;
         }
         return true;
     }
@@ -600,7 +632,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     const TIndexLayout& layout = pRegister->Layout();
     const std::uint64_t nCount = layout.IndexCount();
     // Bit 0: a legal White-to-move position; bit 1: a legal Black-to-move position.
-    std::vector<std::uint8_t> aLegal(std::size_t(nCount), 0);
+    TLegalMarks aLegal(nCount);
     TRunState state(nCount);
     int nLevel = 1;  // the level the loop starts with
     TContext ctx;
@@ -618,7 +650,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
             TTableNode node;
             for (std::uint64_t i = nFirst; i < nEnd; ++i) {
                 if (!layout.Decode(i, placement)) continue;
-                aLegal[i] = std::uint8_t((node.SetUp(placement, true) ? 1 : 0) | (node.SetUp(placement, false) ? 2 : 0));
+                aLegal.Mark(i, std::uint8_t((node.SetUp(placement, true) ? 1 : 0) | (node.SetUp(placement, false) ? 2 : 0)));
             }
         })) {
         result.m_bStopped = true;
@@ -663,7 +695,11 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     }
     if (nSaved == 0) {
         state.InitEntryBytes(aLegal);
-        const bool bStateMap = control.m_bForceStateMap || sPosType == "PPp";
+        // Entry bytes that would not fit the map's budget beside the tables it holds: the run
+        // keeps a state map (a quarter of a byte an index) and its values on disk.
+        const std::uint64_t nBudget = map.MemoryBudget();
+        const bool bShort = nBudget != 0 && map.GetMemoryUsage() + nCount > nBudget;
+        const bool bStateMap = control.m_bForceStateMap || sPosType == "PPp" || bShort;
         if (bStateMap && !state.ToStateMap(files.m_valuesFile, result.m_sError)) return false;
     }
     result.m_nFirstLevel = nSaved + 1;
@@ -900,36 +936,52 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
         result.m_sError = *oPosType + ": its generation is unfinished (\"" + files.m_levelFile.string() + "\")";
         return result;
     }
-    auto pRegister = std::make_shared<TGlobalRegister>(nKey);
-    if (!pRegister->Load(map.Folders(), false, result.m_sError)) return result;
-    result.m_dataFile = pRegister->DataFile();
-
+    // The files to verify: those whose manifest fails, else the one a load takes.
+    std::vector<std::filesystem::path> aFiles;
+    for (TPacking ePacking : {TPacking::Plain, TPacking::Lz4, TPacking::PackedLzw})
+        for (const auto& path : DataFileCandidates(map.Folders(), *oPosType, ePacking)) {
+            std::string sWhy;
+            if (std::filesystem::is_regular_file(path, ec) &&
+                !CheckManifest(path, *oPosType, TIndexLayout::Create(*oPosType, false)->IndexCount(), sWhy))
+                aFiles.push_back(path);
+        }
+    if (aFiles.empty()) {
+        TGlobalRegister probe(nKey);
+        if (!probe.Load(map.Folders(), false, map.LoadPolicy(), result.m_sError)) return result;
+        aFiles.push_back(probe.DataFile());
+    }
     TContext ctx;
     if (!LoadSuccessors(map, *oPosType, ctx, result.m_sError)) return result;
-    ctx.m_successors.emplace(nKey, pRegister);
-    const TGlobalRegister& reg = *pRegister;
-    const std::uint64_t nCount = reg.GetIndexCount();
-    std::uint64_t nMismatches = 0, nFirst = 0;
-    const bool bRan = CountMismatches(ctx, reg, options, nMismatches, nFirst);
-    result.m_nChecked = nCount;
-    if (!bRan) {
-        result.m_sError = "verification stopped";
-        return result;
-    }
-    result.m_nMismatches = nMismatches;
-    result.m_nFirstMismatch = nFirst;
-    if (result.m_nMismatches != 0) {
-        result.m_sError = std::to_string(result.m_nMismatches) + " values of " + *oPosType +
-                          " differ from their recomputation (first at index " +
-                          std::to_string(result.m_nFirstMismatch) + ")";
-        return result;
-    }
-    const std::uint32_t nWidth = reg.ValueWidth();
-    const auto oManifest = ManifestOfFile(result.m_dataFile, *oPosType, nCount, nWidth,
-                                          kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0));
-    if (!oManifest || !WriteManifest(result.m_dataFile, *oManifest, result.m_sError)) {
-        if (result.m_sError.empty()) result.m_sError = "cannot read back \"" + result.m_dataFile.string() + "\"";
-        return result;
+    for (const auto& path : aFiles) {
+        auto pRegister = std::make_shared<TGlobalRegister>(nKey);
+        if (!pRegister->LoadFile(path, map.LoadPolicy(), result.m_sError)) return result;
+        if (result.m_dataFile.empty()) result.m_dataFile = path;
+        ctx.m_successors.insert_or_assign(nKey, pRegister);
+        const TGlobalRegister& reg = *pRegister;
+        const std::uint64_t nCount = reg.GetIndexCount();
+        std::uint64_t nMismatches = 0, nFirst = 0;
+        const bool bRan = CountMismatches(ctx, reg, options, nMismatches, nFirst);
+        result.m_nChecked = nCount;
+        if (!bRan) {
+            result.m_sError = "verification stopped";
+            return result;
+        }
+        result.m_nMismatches = nMismatches;
+        result.m_nFirstMismatch = nFirst;
+        if (result.m_nMismatches != 0) {
+            result.m_sError = std::to_string(result.m_nMismatches) + " values of " + *oPosType + " in \"" +
+                              path.string() + "\" differ from their recomputation (first at index " +
+                              std::to_string(result.m_nFirstMismatch) + ")";
+            return result;
+        }
+        const std::uint32_t nWidth = reg.ValueWidth();
+        const auto oManifest =
+            ManifestOfFile(path, *oPosType, nCount, nWidth, kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0));
+        if (!oManifest || !WriteManifest(path, *oManifest, result.m_sError)) {
+            if (result.m_sError.empty()) result.m_sError = "cannot read back \"" + path.string() + "\"";
+            return result;
+        }
+        result.m_aVerified.push_back(path);
     }
     map.RemoveRegister(nKey);
     result.m_bOk = true;

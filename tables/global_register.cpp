@@ -251,6 +251,20 @@ bool TGlobalRegister::LoadPlain(const std::filesystem::path& path, bool bDisk, s
     return true;
 }
 
+bool TGlobalRegister::LoadFile(const std::filesystem::path& path, const TLoadPolicy& policy, std::string& sError) {
+    const std::string sName = path.filename().string();
+    const bool bDisk = policy.m_bForceDisk || GetIndexCount() > policy.m_nRoomBytes;
+    if (sName.ends_with(".precalc.packed.lzw")) return LoadPacked(path, bDisk, policy, sError);
+    if (sName.ends_with(".precalc.lz4")) return LoadLz4(path, sError);
+    if (sName.ends_with(".precalc")) {
+        std::error_code ec;
+        const auto nSize = std::filesystem::file_size(path, ec);
+        return LoadPlain(path, bDisk || (!ec && nSize > policy.m_nRoomBytes), sError);
+    }
+    sError = "data file " + Quoted(path) + " refused: no table file is named so";
+    return false;
+}
+
 bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, std::string& sError) {
     return Load(folders, bRequireManifest, TLoadPolicy{}, sError);
 }
@@ -374,6 +388,18 @@ void TGlobalRegisterMap::SetMemoryBudget(std::uint64_t nBytes, bool bForceDisk, 
 std::uint64_t TGlobalRegisterMap::MemoryBudget() {
     std::lock_guard guard(m_lock);
     return m_nBudget;
+}
+
+TLoadPolicy TGlobalRegisterMap::LoadPolicy() {
+    std::lock_guard guard(m_lock);
+    TLoadPolicy policy;
+    policy.m_bForceDisk = m_bForceDisk;
+    policy.m_nUseDataPackedForRandomAccess = m_nUseDataPackedForRandomAccess;
+    if (m_nBudget != 0) {
+        const std::uint64_t nUsed = UsedLocked(0);
+        policy.m_nRoomBytes = m_nBudget > nUsed ? m_nBudget - nUsed : 0;
+    }
+    return policy;
 }
 
 std::uint64_t TGlobalRegisterMap::UsedLocked(std::uint64_t nLeftOut) const {

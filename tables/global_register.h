@@ -105,6 +105,9 @@ public:
     // copy with a block that does not decode (every block is decoded once on loading).
     bool Load(const TTableFolders& folders, bool bRequireManifest, std::string& sError);
     bool Load(const TTableFolders& folders, bool bRequireManifest, const TLoadPolicy& policy, std::string& sError);
+    // Loads the one data file given (its packing told by its name), without its manifest, as
+    // verification reads it.
+    bool LoadFile(const std::filesystem::path& path, const TLoadPolicy& policy, std::string& sError);
     // Whether the values are read from the data file on disk (plain file or file-backed copy).
     [[nodiscard]] bool IsReadFromDisk() const noexcept;
     // Loads the plain values given (a generator's or a test's); the register is then loaded.
@@ -182,6 +185,8 @@ public:
     // disk, and how packed copies are kept (UseDataPackedForRandomAccess).
     void SetMemoryBudget(std::uint64_t nBytes, bool bForceDisk = false, std::uint8_t nUseDataPackedForRandomAccess = 2);
     [[nodiscard]] std::uint64_t MemoryBudget();
+    // How a register loaded beside the map's (verification's) may use memory now.
+    [[nodiscard]] TLoadPolicy LoadPolicy();
     // The loaded registers' memory and the bytes booked by loads under way.
     [[nodiscard]] std::uint64_t GetMemoryUsage();
     // The loaded register of the key, loading it (manifest required) when needed; null when

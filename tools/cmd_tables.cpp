@@ -201,8 +201,9 @@ int RunTables(std::span<const std::string_view> aArgs) {
                 nExit = kExitFailed;
                 continue;
             }
-            std::cout << sType << ": " << r.m_nChecked << " values verified, manifest written for "
-                      << r.m_dataFile.string() << '\n';
+            for (const auto& path : r.m_aVerified)
+                std::cout << sType << ": " << r.m_nChecked << " values verified, manifest written for " << path.string()
+                          << '\n';
         }
     }
     return nExit;
