@@ -954,7 +954,10 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
     if (!LoadSuccessors(map, *oPosType, ctx, result.m_sError)) return result;
     for (const auto& path : aFiles) {
         auto pRegister = std::make_shared<TGlobalRegister>(nKey);
-        if (!pRegister->LoadFile(path, map.LoadPolicy(), result.m_sError)) return result;
+        // A packed copy is checked unpacked when it fits: the same values, read far faster.
+        TLoadPolicy policy = map.LoadPolicy();
+        policy.m_nUseDataPackedForRandomAccess = 0;
+        if (!pRegister->LoadFile(path, policy, result.m_sError)) return result;
         if (result.m_dataFile.empty()) result.m_dataFile = path;
         ctx.m_successors.insert_or_assign(nKey, pRegister);
         const TGlobalRegister& reg = *pRegister;

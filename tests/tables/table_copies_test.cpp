@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "tables/generator.h"
+#include "tables/lz4_files.h"
 #include "tables/pos_type.h"
 #include "tests/platform/temp_dir.h"
 
@@ -153,6 +154,47 @@ TEST_F(TableCopies, ATableMadeAgainTakesNoOlderCopyAlong) {
     EXPECT_EQ(ReadAll(made), ReadAll(Data()));
     for (const char* pSuffix : {".lz4", ".packed.lzw", ".lz4.manifest", ".packed.lzw.manifest"})
         EXPECT_FALSE(std::filesystem::exists(made.string() + pSuffix)) << pSuffix;
+}
+
+// Verification takes each file of the type whose manifest fails, and refuses a copy whose
+// values are wrong even when its packing is sound.
+TEST_F(TableCopies, VerificationTakesEachFileWhoseManifestFails) {
+    // The queen's table (no successor tables needed) and its copies.
+    const auto data = s_pDir->Path() / "Precalc" / "Q.precalc";
+    TTempDir dir;
+    CopyInto(dir, {data, Lz4CopyOf(data), PackedLzwCopyOf(data)});
+    const auto placed = [&](const std::filesystem::path& f) { return dir.Path() / "Precalc" / f.filename(); };
+    std::filesystem::remove(ManifestPathOf(placed(data)));
+    std::filesystem::remove(ManifestPathOf(placed(PackedLzwCopyOf(data))));
+    TGeneratorOptions options;
+    options.m_nThreads = 4;
+    {
+        TGlobalRegisterMap map({dir.Path(), {}});
+        const auto result = VerifyPrecalculatedData(map, "Q", options);
+        ASSERT_TRUE(result.m_bOk) << result.m_sError;
+        EXPECT_EQ(result.m_aVerified,
+                  (std::vector<std::filesystem::path>{placed(data), placed(PackedLzwCopyOf(data))}));
+    }
+    const std::uint64_t nCount = ReadAll(data).size();
+    for (const auto& f : {data, Lz4CopyOf(data), PackedLzwCopyOf(data)}) {
+        std::string sError;
+        EXPECT_TRUE(CheckManifest(placed(f), "Q", nCount, sError)) << sError;
+    }
+
+    // An .lz4 copy of values with one mate made shorter: packed soundly, refused by its values.
+    auto aWrong = ReadAll(data);
+    std::size_t nAt = 1;
+    while (nAt < aWrong.size() && aWrong[nAt] < 3) ++nAt;
+    ASSERT_LT(nAt, aWrong.size());
+    --aWrong[nAt];
+    std::filesystem::remove(placed(Lz4CopyOf(data)));
+    ASSERT_TRUE(PackToLZ4eFile(aWrong, placed(Lz4CopyOf(data))));
+    TGlobalRegisterMap map({dir.Path(), {}});
+    const auto result = VerifyPrecalculatedData(map, "Q", options);
+    EXPECT_FALSE(result.m_bOk);
+    EXPECT_NE(result.m_sError.find("Q.precalc.lz4"), std::string::npos) << result.m_sError;
+    std::string sError;
+    EXPECT_FALSE(CheckManifest(placed(Lz4CopyOf(data)), "Q", nCount, sError));
 }
 
 // Loaded registers within a budget: those nobody holds go, least recently handed out first;
