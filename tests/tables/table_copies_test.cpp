@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "tables/generator.h"
 #include "tables/lz4_files.h"
@@ -241,6 +243,43 @@ TEST(RegisterMapBudget, UnloadsTheLeastRecentlyUsedUnheldRegistersThenReadsFromD
     EXPECT_EQ(map.UnloadUnused(), 2u);
     EXPECT_EQ(fnTypes(map), "Q* ");
     EXPECT_EQ(pQ->StoredValue(0), ReadAll(dir.Path() / "Precalc" / "Q.precalc")[0]);
+}
+
+// Threads loading, reading and dropping tables under a budget that holds two and a half of them:
+// every value read is the file's, whether its register stayed, was unloaded under a holder, or
+// was read from disk.
+TEST_F(TableCopies, ThreadsShareTheBudgetWithoutLosingAValue) {
+    TTempDir dir;
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> aTables;
+    for (const char* p : {"Q", "R", "B", "N"}) {
+        const auto data = s_pDir->Path() / "Precalc" / (std::string(p) + ".precalc");
+        CopyInto(dir, {data});
+        aTables.emplace_back(*KeyFromPosType(p), ReadAll(data));
+    }
+    TGlobalRegisterMap map({dir.Path(), {}});
+    map.SetMemoryBudget(aTables[0].second.size() * 5 / 2);
+    std::atomic<std::uint64_t> nWrong{0}, nMissing{0};
+    std::vector<std::thread> aThreads;
+    for (unsigned t = 0; t < 4; ++t)
+        aThreads.emplace_back([&, t] {
+            std::uint64_t x = 0x9E3779B97F4A7C15ull * (t + 1);
+            for (int n = 0; n < 150; ++n) {
+                x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+                const auto& [nKey, aBytes] = aTables[x % aTables.size()];
+                TSearchAdmission admission;
+                admission.m_nPlies = 99;
+                auto p = n % 2 ? map.GetOrLoad(nKey) : map.GetOrLoadForSearch(nKey, admission);
+                if (!p) {
+                    ++nMissing;
+                    continue;
+                }
+                for (std::uint64_t i = x % 61; i < aBytes.size(); i += 61) nWrong += p->StoredValue(i) != aBytes[i];
+            }
+        });
+    for (auto& th : aThreads) th.join();
+    EXPECT_EQ(nWrong.load(), 0u);
+    EXPECT_EQ(nMissing.load(), 0u);
+    EXPECT_LE(map.GetMemoryUsage(), map.MemoryBudget());
 }
 
 // A generation whose successor tables are all read from disk writes the same file.
