@@ -301,7 +301,10 @@ bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, 
     if (!bDisk) {
         bOk = fnTry(TPacking::Lz4, fnLz4) || fnTry(TPacking::Plain, fnPlain) || fnTry(TPacking::PackedLzw, fnPacked);
     } else {
-        bOk = fnTry(TPacking::PackedLzw, fnPacked) || fnTry(TPacking::Plain, fnPlain) ||
+        // The plain file read in place costs no memory either and reads a value some hundred
+        // times faster than a packed block decoded for it: the packed copy serves when there
+        // is no plain file.
+        bOk = fnTry(TPacking::Plain, fnPlain) || fnTry(TPacking::PackedLzw, fnPacked) ||
               (nCount <= policy.m_nRoomBytes && fnTry(TPacking::Lz4, fnLz4));
     }
     if (bOk) return true;

@@ -98,8 +98,8 @@ public:
     [[nodiscard]] const std::filesystem::path& DataFile() const noexcept { return m_dataFile; }
 
     // Finds the type's data file and loads it. In memory the ".lz4" copy comes first, then the
-    // plain file, then the ".packed.lzw" copy; from disk the packed copy comes first, then the
-    // plain file. With bRequireManifest a file whose manifest is missing or fails is passed
+    // plain file, then the ".packed.lzw" copy; from disk the plain file (read in place) comes
+    // first, then the packed copy (block by block from its file). With bRequireManifest a file whose manifest is missing or fails is passed
     // over. False (sError naming the file and the fault) when no usable file is found; a file
     // whose size, count or flag byte disagrees with the layout is refused, and so is a packed
     // copy with a block that does not decode (every block is decoded once on loading).

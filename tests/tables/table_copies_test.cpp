@@ -108,13 +108,13 @@ TEST_F(TableCopies, EveryFileAndEveryWayOfReadingGivesTheDataFilesValues) {
         }
     }
 
-    // With every file there: the .lz4 copy in memory, the packed copy from disk.
+    // With every file there: the .lz4 copy in memory, the plain file read in place from disk.
     TGlobalRegister inMemory(nKey), fromDisk(nKey);
     std::string sError;
     ASSERT_TRUE(inMemory.Load({s_pDir->Path(), {}}, true, memory, sError)) << sError;
     EXPECT_EQ(inMemory.DataFile(), Lz4CopyOf(Data()));
     ASSERT_TRUE(fromDisk.Load({s_pDir->Path(), {}}, true, disk, sError)) << sError;
-    EXPECT_EQ(fromDisk.DataFile(), PackedLzwCopyOf(Data()));
+    EXPECT_EQ(fromDisk.DataFile(), Data());
 }
 
 TEST_F(TableCopies, DamagedCopiesAreNeverRead) {
@@ -299,7 +299,7 @@ TEST(RegisterMapBudget, GenerationWithTablesReadFromDiskWritesTheSameFile) {
     EXPECT_EQ(result.m_asMade, std::vector<std::string>{"P"});
     for (const auto& r : mapDisk.DescribeLoaded())
         if (r.m_sType != "P") {
-            EXPECT_LT(r.m_nBytes, 4096u) << r.m_sType;  // packed copies left in their files
+            EXPECT_LT(r.m_nBytes, 4096u) << r.m_sType;  // read from disk
         }
     EXPECT_EQ(ReadAll(inMemory.Path() / "Precalc" / "P.precalc"), ReadAll(fromDisk.Path() / "Precalc" / "P.precalc"));
 }
