@@ -156,7 +156,7 @@ int RunTables(std::span<const std::string_view> aArgs) {
     tables::TGlobalRegisterMap map(args.m_folders);
     // A run may keep nine tenths of physical memory in tables; what does not fit is read from
     // disk (the packed copy block by block, or the plain file value by value).
-    const std::uint64_t nBudget = args.m_nMemoryMB != 0 ? args.m_nMemoryMB << 20
+    const std::uint64_t nBudget = args.m_nMemoryMB != 0 ? std::min<std::uint64_t>(args.m_nMemoryMB, 1ull << 40) << 20
                                                         : platform::GetMemoryStatus().m_nTotalPhys / 10 * 9;
     map.SetMemoryBudget(std::max<std::uint64_t>(1, nBudget), args.m_bDisk,
                         tarnwick::Options().m_nUseDataPackedForRandomAccess);
