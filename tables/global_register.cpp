@@ -405,12 +405,12 @@ TLoadPolicy TGlobalRegisterMap::LoadPolicy() {
     return policy;
 }
 
-std::uint64_t TGlobalRegisterMap::UsedLocked(std::uint64_t nLeftOut) const {
+std::uint64_t TGlobalRegisterMap::UsedLocked(std::uint64_t nLeftOutTicket) const {
     std::uint64_t n = 0;
     for (const auto& [nKey, entry] : m_registers)
         if (entry.m_pRegister) n += entry.m_pRegister->GetMemorySize();
-    for (const auto& [nKey, nBytes] : m_mapBooked)
-        if (nKey != nLeftOut) n += nBytes;
+    for (const auto& [nTicket, booking] : m_mapBooked)
+        if (nTicket != nLeftOutTicket) n += booking.m_nBytes;
     return n;
 }
 
@@ -426,7 +426,9 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::HandOut(std::uint64_t
     return it->second.m_pRegister;
 }
 
-std::shared_ptr<TGlobalRegister> TGlobalRegisterMap::LoadBooked(std::uint64_t nKey, std::string& sError) {
+std::shared_ptr<TGlobalRegister> TGlobalRegisterMap::LoadBooked(std::uint64_t nKey, std::string& sError,
+                                                                std::uint64_t& nTicket) {
+    nTicket = 0;
     std::shared_ptr<TGlobalRegister> p;
     try {
         p = std::make_shared<TGlobalRegister>(nKey);
@@ -441,14 +443,18 @@ std::shared_ptr<TGlobalRegister> TGlobalRegisterMap::LoadBooked(std::uint64_t nK
         policy.m_nUseDataPackedForRandomAccess = m_nUseDataPackedForRandomAccess;
         if (m_nBudget != 0) {
             // One byte per value booked; the registers nobody else holds make room, least
-            // recently handed out first. A load that still finds no room reads from disk.
+            // recently handed out first. A load that still finds no room reads from disk, and
+            // books only what it keeps in memory.
             const std::uint64_t nWanted = p->GetIndexCount();
-            m_mapBooked[nKey] = nWanted;
-            std::uint64_t nUsed = UsedLocked(nKey);
+            nTicket = ++m_nLastTicket;
+            m_mapBooked[nTicket] = TBooking{nKey, nWanted};
+            std::uint64_t nUsed = UsedLocked(nTicket);
             if (nUsed + nWanted > m_nBudget) {
+                std::set<std::uint64_t> setLoading;
+                for (const auto& [n, booking] : m_mapBooked) setLoading.insert(booking.m_nKey);
                 std::vector<std::pair<std::uint64_t, std::uint64_t>> aOrder;  // last use, key
                 for (const auto& [nOther, entry] : m_registers)
-                    if (entry.m_pRegister && entry.m_pRegister.use_count() == 1 && !m_mapBooked.contains(nOther))
+                    if (entry.m_pRegister && entry.m_pRegister.use_count() == 1 && !setLoading.contains(nOther))
                         aOrder.emplace_back(entry.m_nLastUse, nOther);
                 std::sort(aOrder.begin(), aOrder.end());
                 for (const auto& [nLastUse, nOther] : aOrder) {
@@ -461,6 +467,7 @@ std::shared_ptr<TGlobalRegister> TGlobalRegisterMap::LoadBooked(std::uint64_t nK
                 }
             }
             policy.m_nRoomBytes = m_nBudget > nUsed ? m_nBudget - nUsed : 0;
+            if (nWanted > policy.m_nRoomBytes) m_mapBooked[nTicket].m_nBytes = 0;  // read from disk
         }
     }
     bool bOk = false;
@@ -468,10 +475,18 @@ std::shared_ptr<TGlobalRegister> TGlobalRegisterMap::LoadBooked(std::uint64_t nK
         bOk = p->Load(m_folders, true, policy, sError);
     } catch (const std::bad_alloc&) {
         sError = "not enough memory to load " + p->PosType();
+    } catch (const std::exception& e) {
+        sError = "cannot load " + p->PosType() + ": " + e.what();
     }
-    std::lock_guard guard(m_lock);
-    m_mapBooked.erase(nKey);
     return bOk ? p : nullptr;
+}
+
+std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::Settle(std::uint64_t nKey, std::shared_ptr<TGlobalRegister> p,
+                                                                  std::uint64_t nTicket) {
+    m_mapBooked.erase(nTicket);
+    if (!p) return nullptr;
+    m_registers.emplace(nKey, TEntry{std::move(p), 0});  // a register loaded meanwhile by another thread wins
+    return HandOut(nKey);
 }
 
 std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoad(std::uint64_t nKey, std::string* psError) {
@@ -480,14 +495,11 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoad(std::uint64
         if (auto p = HandOut(nKey)) return p;
     }
     std::string sError;
-    auto p = LoadBooked(nKey, sError);
-    if (!p) {
-        if (psError) *psError = sError;
-        return nullptr;
-    }
+    std::uint64_t nTicket = 0;
+    auto p = LoadBooked(nKey, sError, nTicket);
+    if (!p && psError) *psError = sError;
     std::lock_guard guard(m_lock);
-    m_registers.emplace(nKey, TEntry{std::move(p), 0});  // a register loaded meanwhile by another thread wins
-    return HandOut(nKey);
+    return Settle(nKey, std::move(p), nTicket);
 }
 
 void TGlobalRegisterMap::Insert(std::shared_ptr<const TGlobalRegister> pRegister) {
@@ -562,20 +574,17 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoadForSearch(st
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::shared_ptr<TGlobalRegister> p;
+    std::uint64_t nTicket = 0;
     try {
         std::string sError;
-        p = LoadBooked(nKey, sError);
+        p = LoadBooked(nKey, sError, nTicket);
     } catch (...) {
         p.reset();  // a load that threw counts as a failed load
     }
     std::lock_guard guard(m_lock);
     m_setLoading.erase(nKey);
-    if (!p) {
-        m_setFailed.insert(nKey);
-        return nullptr;
-    }
-    m_registers.emplace(nKey, TEntry{std::move(p), 0});
-    return HandOut(nKey);
+    if (!p) m_setFailed.insert(nKey);
+    return Settle(nKey, std::move(p), nTicket);
 }
 
 }  // namespace tarnwick::tables

@@ -221,19 +221,31 @@ private:
         std::shared_ptr<const TGlobalRegister> m_pRegister;
         std::uint64_t m_nLastUse = 0;  // the map's use counter when last handed out
     };
-    // Loads the key's register within the budget (the booking made and released here).
-    [[nodiscard]] std::shared_ptr<TGlobalRegister> LoadBooked(std::uint64_t nKey, std::string& sError);
+    // Loads the key's register within the budget. Its booking (nTicket, 0 for none) stays until
+    // the caller enters the register or gives it up through Settle, so no other load counts
+    // the memory as free in between.
+    [[nodiscard]] std::shared_ptr<TGlobalRegister> LoadBooked(std::uint64_t nKey, std::string& sError,
+                                                              std::uint64_t& nTicket);
+    // Under m_lock: ends the booking and enters the register when there is one (a register of
+    // the key entered meanwhile wins); the key's register handed out, or null.
+    [[nodiscard]] std::shared_ptr<const TGlobalRegister> Settle(std::uint64_t nKey, std::shared_ptr<TGlobalRegister> p,
+                                                                std::uint64_t nTicket);
     // Under m_lock: the entry's register, stamped as used now; null when the key is not loaded.
     [[nodiscard]] std::shared_ptr<const TGlobalRegister> HandOut(std::uint64_t nKey);
     // Under m_lock: memory of the loaded registers and of the other keys' bookings.
-    [[nodiscard]] std::uint64_t UsedLocked(std::uint64_t nLeftOut) const;
+    [[nodiscard]] std::uint64_t UsedLocked(std::uint64_t nLeftOutTicket) const;
 
     TTableFolders m_folders;
     std::mutex m_lock;
     std::map<std::uint64_t, TEntry> m_registers;
     std::set<std::uint64_t> m_setFailed;   // keys whose search load failed
     std::set<std::uint64_t> m_setLoading;  // keys a search thread is loading
-    std::map<std::uint64_t, std::uint64_t> m_mapBooked;  // bytes booked by loads under way
+    struct TBooking {
+        std::uint64_t m_nKey = 0;
+        std::uint64_t m_nBytes = 0;
+    };
+    std::map<std::uint64_t, TBooking> m_mapBooked;  // by ticket: the loads under way and their bytes
+    std::uint64_t m_nLastTicket = 0;
     std::uint64_t m_nUseCounter = 0;
     std::uint64_t m_nBudget = 0;
     bool m_bForceDisk = false;
