@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -474,10 +475,10 @@ public:
         return true;
     }
 
-    // The finished values: open positions are no mate. Entry bytes stay one byte wide; a state
-    // map gives two bytes when a mate needs more than 254 moves. Index 0 holds the flag value.
-    bool FinalValues(std::vector<std::uint8_t>& aBytes, std::uint32_t& nWidth, TValue& nLongest, int nMostOneByte,
-                     std::string& sError) {
+    // Entry bytes only: the finished values, open positions being no mate, one byte wide (the
+    // entry bytes are reused, so they are held once). Index 0 holds the flag value. A state map
+    // writes its values with WriteFinalValues.
+    bool FinalValues(std::vector<std::uint8_t>& aBytes, std::uint32_t& nWidth, TValue& nLongest, std::string& sError) {
         nLongest = 0;
         if (!m_bStateMap) {
             aBytes = std::move(m_aEntry);
@@ -489,11 +490,22 @@ public:
             aBytes[0] = kFlagPawn48;  // the slot of index 0 (both kings on a1) carries the flag byte
             return true;
         }
-        // Two passes over the values file, a megabyte at a time, so the values are held once:
-        // the longest mate decides the width, then the values are copied out.
-        auto fnPass = [&](const auto& fnValue) {
+        sError = "the values of a state map are written with WriteFinalValues";
+        return false;
+    }
+
+    // State map only: the finished values written to the data file a piece at a time, so they
+    // are never held whole (the run keeps its quarter byte an index and a buffer); two bytes
+    // when a mate needs more than nMostOneByte moves. Two passes over the values file: the
+    // longest mate decides the width, then the values are written to
+    // a temporary file beside the data file, which is synced and renamed over it.
+    bool WriteFinalValues(const std::filesystem::path& dataFile, std::uint32_t& nWidth, TValue& nLongest,
+                          int nMostOneByte, std::string& sError) {
+        nLongest = 0;
+        auto fnPass = [&](const auto& fnChunk) {
             constexpr std::uint64_t kChunk = 1u << 19;
             std::vector<std::uint8_t> aChunk;
+            std::vector<TValue> aValues;
             for (std::uint64_t nFirst = 0; nFirst < m_nCount; nFirst += kChunk) {
                 const std::uint64_t n = std::min(kChunk, m_nCount - nFirst);
                 aChunk.resize(std::size_t(2 * n));
@@ -501,31 +513,70 @@ public:
                     sError = "cannot read \"" + m_valuesFile.string() + "\"";
                     return false;
                 }
+                aValues.assign(std::size_t(n), 0);
                 for (std::uint64_t j = 0; j < n; ++j) {
                     const std::uint64_t i = nFirst + j;
-                    if (i == 0) continue;  // the flag value's slot
-                    // A value of a level that was not finished does not count.
-                    fnValue(i, MapBit(i, 1) ? TValue(aChunk[2 * j] | (aChunk[2 * j + 1] << 8)) : TValue(0));
+                    // Index 0 is the flag value's slot; a value of a level that was not
+                    // finished does not count.
+                    if (i != 0 && MapBit(i, 1)) aValues[std::size_t(j)] = TValue(aChunk[2 * j] | (aChunk[2 * j + 1] << 8));
                 }
+                if (!fnChunk(nFirst, aValues)) return false;
             }
             return true;
         };
-        if (!fnPass([&](std::uint64_t, TValue v) { nLongest = std::max(nLongest, v); })) return false;
+        if (!fnPass([&](std::uint64_t, const std::vector<TValue>& a) {
+                for (const TValue v : a) nLongest = std::max(nLongest, v);
+                return true;
+            }))
+            return false;
         nWidth = nLongest <= nMostOneByte ? 1 : 2;
-        aBytes.assign(std::size_t(m_nCount * nWidth), 0);
-        if (nWidth == 1) {
-            if (!fnPass([&](std::uint64_t i, TValue v) { aBytes[std::size_t(i)] = std::uint8_t(v); })) return false;
-            aBytes[0] = kFlagPawn48;
-        } else {
-            if (!fnPass([&](std::uint64_t i, TValue v) {
-                    aBytes[std::size_t(2 * i)] = std::uint8_t(v);
-                    aBytes[std::size_t(2 * i + 1)] = std::uint8_t(v >> 8);
-                }))
-                return false;
-            aBytes[0] = kFlagPawn48 | kFlagTwoBytes;
-            aBytes[1] = 0;
+
+        auto tmp = dataFile;
+        tmp += ".tmp" + std::to_string(::getpid());
+        const int nFd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (nFd < 0) {
+            sError = "cannot create \"" + tmp.string() + "\"";
+            return false;
         }
-        return true;
+        std::vector<std::uint8_t> aOut;
+        bool bWriteFailed = false;
+        bool bOk = fnPass([&](std::uint64_t nFirst, const std::vector<TValue>& a) {
+            aOut.resize(a.size() * nWidth);
+            for (std::size_t j = 0; j < a.size(); ++j) {
+                if (nWidth == 1) {
+                    aOut[j] = std::uint8_t(a[j]);
+                } else {
+                    aOut[2 * j] = std::uint8_t(a[j]);
+                    aOut[2 * j + 1] = std::uint8_t(a[j] >> 8);
+                }
+            }
+            if (nFirst == 0) {
+                aOut[0] = std::uint8_t(kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0));
+                if (nWidth == 2) aOut[1] = 0;
+            }
+            for (std::size_t nDone = 0; nDone < aOut.size();) {
+                const ssize_t n = ::pwrite(nFd, aOut.data() + nDone, aOut.size() - nDone,
+                                           off_t(nFirst * nWidth + nDone));
+                if (n <= 0) {
+                    bWriteFailed = true;
+                    return false;
+                }
+                nDone += std::size_t(n);
+            }
+            return true;
+        });
+        bOk = ::fsync(nFd) == 0 && bOk;
+        bOk = ::close(nFd) == 0 && bOk;
+        std::error_code ec;
+        if (bOk) {
+            std::filesystem::rename(tmp, dataFile, ec);
+            bOk = !ec;
+        }
+        if (!bOk) {
+            std::filesystem::remove(tmp, ec);
+            if (sError.empty() || bWriteFailed) sError = "cannot write \"" + dataFile.string() + "\"";
+        }
+        return bOk;
     }
     void CloseValues() noexcept {
         if (m_nValuesFd >= 0) ::close(m_nValuesFd);
@@ -585,6 +636,27 @@ private:
     std::filesystem::path m_valuesFile;
     int m_nValuesFd = -1;
 };
+
+// The copies of a written data file, made from a read-only mapping of it.
+bool WriteCopiesOfFile(const std::filesystem::path& dataFile, const std::string& sPosType, std::uint64_t nBytes,
+                       std::uint32_t nWidth, std::uint32_t nFlags, bool bCombination, TTableCopies eCopies,
+                       std::string& sError) {
+    if (eCopies == TTableCopies::None || nBytes == 0)
+        return WriteRandomAccessCopies(dataFile, sPosType, {}, nWidth, nFlags, bCombination, eCopies, sError);
+    const int nFd = ::open(dataFile.c_str(), O_RDONLY | O_CLOEXEC);
+    void* p = nFd < 0 ? MAP_FAILED : ::mmap(nullptr, std::size_t(nBytes), PROT_READ, MAP_SHARED, nFd, 0);
+    if (nFd >= 0) ::close(nFd);
+    if (p == MAP_FAILED) {
+        sError = "cannot read back \"" + dataFile.string() + "\"";
+        return false;
+    }
+    const bool bOk = WriteRandomAccessCopies(dataFile, sPosType,
+                                             std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(p),
+                                                                           std::size_t(nBytes)),
+                                             nWidth, nFlags, bCombination, eCopies, sError);
+    ::munmap(p, std::size_t(nBytes));
+    return bOk;
+}
 
 std::filesystem::path WithSuffix(std::filesystem::path path, const char* pSuffix) {
     path += pSuffix;
@@ -808,23 +880,35 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
         if (bLast) break;
     }
 
+    // Entry bytes give their finished values in memory (they are there already); a state map
+    // writes them to the data file in pieces, which is what lets a run stay within a memory
+    // budget smaller than its table.
+    const bool bStreamed = state.IsStateMap();
     std::vector<std::uint8_t> aBytes;
     std::uint32_t nWidth = 1;
     TValue nLongest = 0;
-    if (!state.FinalValues(aBytes, nWidth, nLongest, std::min(254, control.m_nMostOneByteMoves), result.m_sError))
+    if (bStreamed) {
+        RemoveRandomAccessCopies(files.m_dataFile);
+        if (!state.WriteFinalValues(files.m_dataFile, nWidth, nLongest, std::min(254, control.m_nMostOneByteMoves),
+                                    result.m_sError))
+            return false;
+    } else if (!state.FinalValues(aBytes, nWidth, nLongest, result.m_sError)) {
         return false;
+    }
     state.CloseValues();
     const std::uint32_t nFlags = kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0);
     if (nSaved > 0) {
         // A table continued from saved files rests on files that were outside this run's
         // hands: it gets its manifest only when every value agrees with its recomputation.
+        // A written table is checked as read in place; until it has its manifest it is not
+        // used, and a later --resume finds no unfinished table to continue and starts over.
         auto pCheck = std::make_shared<TGlobalRegister>(nKey);
-        if (nWidth == 1) {
-            pCheck->AttachValues(aBytes);
+        if (bStreamed) {
+            TLoadPolicy inPlace;
+            inPlace.m_bForceDisk = true;
+            if (!pCheck->LoadFile(files.m_dataFile, inPlace, result.m_sError)) return false;
         } else {
-            std::vector<std::uint16_t> a16(aBytes.size() / 2);
-            for (std::size_t i = 0; i < a16.size(); ++i) a16[i] = std::uint16_t(aBytes[2 * i] | (aBytes[2 * i + 1] << 8));
-            pCheck->AttachValues16(std::move(a16));
+            pCheck->AttachValues(aBytes);
         }
         TContext check;
         check.m_successors = ctx.m_successors;
@@ -843,23 +927,29 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     }
     // The data file first, then its manifest, then the run's working files: a run broken in
     // between leaves a table that is not used until it is verified, or made anew.
-    RemoveRandomAccessCopies(files.m_dataFile);
-    if (!WriteFileAtomically(files.m_dataFile, aBytes.data(), aBytes.size(), result.m_sError)) return false;
+    if (!bStreamed) {
+        RemoveRandomAccessCopies(files.m_dataFile);
+        if (!WriteFileAtomically(files.m_dataFile, aBytes.data(), aBytes.size(), result.m_sError)) return false;
+    }
     const auto oManifest = ManifestOfFile(files.m_dataFile, sPosType, nCount, nWidth, nFlags);
     if (!oManifest || !WriteManifest(files.m_dataFile, *oManifest, result.m_sError)) {
         if (result.m_sError.empty()) result.m_sError = "cannot read back \"" + files.m_dataFile.string() + "\"";
         return false;
     }
     RemoveRunFiles(files);
-    if (!WriteRandomAccessCopies(files.m_dataFile, sPosType, aBytes, nWidth, nFlags, layout.UsesCombinationMapping(),
-                                 options.m_eCopies, result.m_sError))
-        return false;
-    if (nWidth == 1) {
-        pRegister->AttachValues(std::move(aBytes));
+    if (bStreamed) {
+        // The copies read the written file through a mapping, so its pages stay the kernel's.
+        if (!WriteCopiesOfFile(files.m_dataFile, sPosType, nCount * nWidth, nWidth, nFlags,
+                               layout.UsesCombinationMapping(), options.m_eCopies, result.m_sError))
+            return false;
+        // Entered as a load within the map's budget would take it: in memory when there is
+        // room, otherwise read in place.
+        if (!pRegister->LoadFile(files.m_dataFile, map.LoadPolicy(), result.m_sError)) return false;
     } else {
-        std::vector<std::uint16_t> a16(static_cast<std::size_t>(nCount));
-        for (std::size_t i = 0; i < a16.size(); ++i) a16[i] = std::uint16_t(aBytes[2 * i] | (aBytes[2 * i + 1] << 8));
-        pRegister->AttachValues16(std::move(a16));
+        if (!WriteRandomAccessCopies(files.m_dataFile, sPosType, aBytes, nWidth, nFlags,
+                                     layout.UsesCombinationMapping(), options.m_eCopies, result.m_sError))
+            return false;
+        pRegister->AttachValues(std::move(aBytes));
     }
     result.m_nLongestMate = pRegister->LongestMate();
     result.m_nLongestMateMoves = nLongest;
