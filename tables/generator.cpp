@@ -335,11 +335,20 @@ public:
         for (std::uint64_t i = 0; i < m_nCount; ++i)
             if (!(aLegal[i] & 1)) m_aEntry[i] = 0;
     }
+    // Starts a run in a state map (nothing decided yet), without ever holding entry bytes.
+    bool InitStateMap(const std::filesystem::path& valuesFile, std::string& sError) {
+        if (!OpenValues(valuesFile, true, sError)) return false;
+        m_aMap.assign(std::size_t(1 + (m_nCount + 3) / 4), 0);
+        m_aMap[0] = kWorkingTag;
+        m_bStateMap = true;
+        return true;
+    }
     // Switches to a state map; the values written so far go to the values file. False (sError)
     // when the file cannot be made.
     bool ToStateMap(const std::filesystem::path& valuesFile, std::string& sError) {
         if (!OpenValues(valuesFile, true, sError)) return false;
-        m_aMap.assign(std::size_t((m_nCount + 3) / 4), 0);
+        m_aMap.assign(std::size_t(1 + (m_nCount + 3) / 4), 0);
+        m_aMap[0] = kWorkingTag;
         std::vector<std::pair<std::uint64_t, TValue>> aValues;
         for (std::uint64_t i = 0; i < m_aEntry.size(); ++i) {
             const std::uint8_t v = m_aEntry[i] & 0x7F;
@@ -381,29 +390,49 @@ public:
         std::atomic_ref<std::uint8_t>(m_aEntry[std::size_t(i)])
             .store(std::uint8_t((Entry(i) & kEntryBlackLost) | nLevel), std::memory_order_relaxed);
     }
-    // State map only: the values proved by a level, entered after its pass.
-    bool EnterWhite(std::vector<std::pair<std::uint64_t, TValue>>& aNew, std::string& sError) {
-        std::sort(aNew.begin(), aNew.end());
-        if (!WriteValues(aNew, sError)) return false;
-        for (const auto& [i, v] : aNew) SetMapBit(i, 1);
+    // State map only: a value proved by the level being worked on, written straight to the
+    // values file (workers write distinct indexes). Its map mark waits for EnterWhite, so the
+    // pass reads only the levels before; an unmarked value of the level under way is what
+    // Restore accepts of a run that ended in the middle of a level. False when the write fails.
+    bool WriteWhite(std::uint64_t i, TValue v) noexcept {
+        const std::uint8_t ab[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
+        if (::pwrite(m_nValuesFd, ab, 2, off_t(2 * i)) == 2) return true;
+        m_bWriteFailed.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    // State map only: after the pass of level nLevel, marks the values it wrote, reading the
+    // values file a piece at a time (older values are marked already, open ones are 0).
+    bool EnterWhite(int nLevel, std::string& sError) {
+        if (m_bWriteFailed.load()) {
+            sError = "cannot write \"" + m_valuesFile.string() + "\"";
+            return false;
+        }
+        constexpr std::uint64_t kChunk = 1u << 16;
+        std::vector<std::uint8_t> aChunk;
+        for (std::uint64_t nFirst = 0; nFirst < m_nCount; nFirst += kChunk) {
+            const std::uint64_t n = std::min(kChunk, m_nCount - nFirst);
+            aChunk.resize(std::size_t(2 * n));
+            if (::pread(m_nValuesFd, aChunk.data(), aChunk.size(), off_t(2 * nFirst)) != ssize_t(aChunk.size())) {
+                sError = "cannot read \"" + m_valuesFile.string() + "\"";
+                return false;
+            }
+            for (std::uint64_t j = 0; j < n; ++j)
+                if (nFirst + j != 0 && int(aChunk[2 * j] | (aChunk[2 * j + 1] << 8)) == nLevel) SetMapBit(nFirst + j, 1);
+        }
         return true;
     }
 
-    // The bytes saved after a level: the entry bytes or the state map, byte 0 carrying the tag
-    // of an unfinished table.
-    [[nodiscard]] std::vector<std::uint8_t> SavedBytes() const {
-        std::vector<std::uint8_t> a;
-        if (m_bStateMap) {
-            // The tag byte, then the map (its first byte holds positions of pawn types).
-            a.resize(1 + m_aMap.size());
-            for (std::size_t k = 0; k < m_aMap.size(); ++k)
-                a[k + 1] =
-                    std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(m_aMap[k])).load(std::memory_order_relaxed);
-        } else {
-            a = m_aEntry;
-        }
-        a[0] = kWorkingTag;
-        return a;
+    // Saves the state after a level to the data file: the entry bytes or the state map, byte 0
+    // carrying the tag of an unfinished table. Written from where they are, never copied (no
+    // worker runs during a save).
+    bool Save(const std::filesystem::path& dataFile, std::string& sError) {
+        if (m_bStateMap) return WriteFileAtomically(dataFile, m_aMap.data(), m_aMap.size(), sError);
+        // Index 0 is no position: its slot carries the tag while the bytes are written.
+        const std::uint8_t nSlot = m_aEntry[0];
+        m_aEntry[0] = kWorkingTag;
+        const bool bOk = WriteFileAtomically(dataFile, m_aEntry.data(), m_aEntry.size(), sError);
+        m_aEntry[0] = nSlot;
+        return bOk;
     }
     bool SyncValues(std::string& sError) {
         if (m_nValuesFd >= 0 && ::fsync(m_nValuesFd) != 0) {
@@ -444,7 +473,7 @@ public:
             sError = "the unfinished table " + sFile + " has " + std::to_string(a.size()) + " bytes, which fits no form";
             return false;
         }
-        m_aMap.assign(a.begin() + 1, a.end());
+        m_aMap = std::move(a);  // the tag byte first, as saved
         m_bStateMap = true;
         if (!OpenValues(valuesFile, false, sError)) return false;
         // Every White mark has its value from a level done, every open position none, or the
@@ -469,7 +498,7 @@ public:
                 }
                 // A mark of the level after the saved one would read as an earlier mate: the
                 // level is redone and marks it again.
-                if (bWhite && int(v) == nLevel + 1) m_aMap[std::size_t(i / 4)] &= std::uint8_t(~(1u << (2 * (i % 4))));
+                if (bWhite && int(v) == nLevel + 1) m_aMap[std::size_t(1 + i / 4)] &= std::uint8_t(~(1u << (2 * (i % 4))));
             }
         }
         return true;
@@ -503,7 +532,7 @@ public:
                           int nMostOneByte, std::string& sError) {
         nLongest = 0;
         auto fnPass = [&](const auto& fnChunk) {
-            constexpr std::uint64_t kChunk = 1u << 19;
+            constexpr std::uint64_t kChunk = 1u << 16;
             std::vector<std::uint8_t> aChunk;
             std::vector<TValue> aValues;
             for (std::uint64_t nFirst = 0; nFirst < m_nCount; nFirst += kChunk) {
@@ -582,6 +611,11 @@ public:
         if (m_nValuesFd >= 0) ::close(m_nValuesFd);
         m_nValuesFd = -1;
     }
+    // Frees the state once the finished values are out (they are read from the data file on).
+    void Release() noexcept {
+        CloseValues();
+        std::vector<std::uint8_t>().swap(m_aMap);
+    }
     ~TRunState() { CloseValues(); }
 
 private:
@@ -590,12 +624,12 @@ private:
             .load(std::memory_order_relaxed);
     }
     [[nodiscard]] bool MapBit(std::uint64_t i, std::uint8_t nBit) const noexcept {
-        const std::uint8_t b = std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(m_aMap[std::size_t(i / 4)]))
+        const std::uint8_t b = std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(m_aMap[std::size_t(1 + i / 4)]))
                                    .load(std::memory_order_relaxed);
         return (b >> (2 * (i % 4))) & nBit;
     }
     void SetMapBit(std::uint64_t i, std::uint8_t nBit) noexcept {
-        std::atomic_ref<std::uint8_t>(m_aMap[std::size_t(i / 4)])
+        std::atomic_ref<std::uint8_t>(m_aMap[std::size_t(1 + i / 4)])
             .fetch_or(std::uint8_t(nBit << (2 * (i % 4))), std::memory_order_relaxed);
     }
     bool OpenValues(const std::filesystem::path& valuesFile, bool bCreate, std::string& sError) {
@@ -632,9 +666,10 @@ private:
     std::uint64_t m_nCount;
     bool m_bStateMap = false;
     std::vector<std::uint8_t> m_aEntry;
-    std::vector<std::uint8_t> m_aMap;
+    std::vector<std::uint8_t> m_aMap;  // the tag byte of a saved state map, then the map
     std::filesystem::path m_valuesFile;
     int m_nValuesFd = -1;
+    std::atomic<bool> m_bWriteFailed{false};
 };
 
 // The copies of a written data file, made from a read-only mapping of it.
@@ -766,13 +801,16 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
         }
     }
     if (nSaved == 0) {
-        state.InitEntryBytes(aLegal);
         // Entry bytes that would not fit the map's budget beside the tables it holds: the run
         // keeps a state map (a quarter of a byte an index) and its values on disk.
         const std::uint64_t nBudget = map.MemoryBudget();
         const bool bShort = nBudget != 0 && map.GetMemoryUsage() + nCount > nBudget;
         const bool bStateMap = control.m_bForceStateMap || sPosType == "PPp" || bShort;
-        if (bStateMap && !state.ToStateMap(files.m_valuesFile, result.m_sError)) return false;
+        if (bStateMap) {
+            if (!state.InitStateMap(files.m_valuesFile, result.m_sError)) return false;
+        } else {
+            state.InitEntryBytes(aLegal);
+        }
     }
     result.m_nFirstLevel = nSaved + 1;
 
@@ -784,8 +822,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
         if (!state.SyncValues(result.m_sError)) return false;
         std::ofstream(files.m_marker).flush();
         if (!fnStep(TSaveStep::MarkerMade)) return false;
-        const auto aBytes = state.SavedBytes();
-        if (!WriteFileAtomically(files.m_dataFile, aBytes.data(), aBytes.size(), result.m_sError)) return false;
+        if (!state.Save(files.m_dataFile, result.m_sError)) return false;
         if (!fnStep(TSaveStep::DataWritten)) return false;
         if (!WriteLevelFile(files.m_levelFile, nDone, result.m_sError)) return false;
         if (!fnStep(TSaveStep::LevelWritten)) return false;
@@ -824,8 +861,6 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
         }, fnTick);
         // White to move: a move into a position lost for Black gives the value nLevel. Reads the
         // marks just made; a capture or promotion is judged in its own material.
-        std::mutex lockNew;
-        std::vector<std::pair<std::uint64_t, TValue>> aNewWhite;
         bRan = bRan && ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
             TPlacement placement;
             TTableNode table;
@@ -855,8 +890,8 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
             }
             nNewWhite += aNew.size();
             if (state.IsStateMap()) {
-                std::lock_guard guard(lockNew);
-                aNewWhite.insert(aNewWhite.end(), aNew.begin(), aNew.end());
+                for (const auto& [i, v] : aNew)
+                    if (!state.WriteWhite(i, v)) break;
             } else {
                 // Entry bytes: readers of this pass take a value of this level as no mate within
                 // the levels before, whether they see it or not.
@@ -867,7 +902,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
             result.m_bStopped = true;
             return false;
         }
-        if (state.IsStateMap() && !state.EnterWhite(aNewWhite, result.m_sError)) return false;
+        if (state.IsStateMap() && !state.EnterWhite(nLevel, result.m_sError)) return false;
         // An en-passant capture reads a successor's mate one move further on.
         // A level redone after a resume may find its results already there and nothing new:
         // it never ends the run (the next level, unchanged, ends it when this one would have).
@@ -895,7 +930,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     } else if (!state.FinalValues(aBytes, nWidth, nLongest, result.m_sError)) {
         return false;
     }
-    state.CloseValues();
+    state.Release();
     const std::uint32_t nFlags = kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0);
     if (nSaved > 0) {
         // A table continued from saved files rests on files that were outside this run's

@@ -73,8 +73,9 @@ void TGlobalRegister::ComputeLongestMate() noexcept {
         const auto o = m_pPacked->FindMaxValueIndexes(set, 1);
         nMax = o ? *o : 0;
     } else if (m_nDiskFd >= 0) {
-        // The file read once from end to end, a megabyte at a time.
-        std::vector<std::uint8_t> a(std::size_t(1) << 20);
+        // The file read once from end to end, 64 KiB at a time (a register read in place is one
+        // that memory cannot hold, so the buffer stays small).
+        std::vector<std::uint8_t> a(std::size_t(1) << 16);
         const std::uint64_t nBytes = GetIndexCount() * m_nWidth;
         for (std::uint64_t nAt = 0; nAt < nBytes;) {
             const std::size_t n = std::size_t(std::min<std::uint64_t>(a.size(), nBytes - nAt));
