@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -295,6 +296,25 @@ bool CountMismatches(const TContext& ctx, const TGlobalRegister& reg, const TGen
     return bRan;
 }
 
+// Which indexes are legal positions, two bits an index (bit 0 White to move, bit 1 Black to
+// move), so a run needs a quarter of a byte per index for them. Workers mark their own ranges
+// at once; a byte shared by two ranges is set with an atomic or.
+class TLegalMarks {
+public:
+    explicit TLegalMarks(std::uint64_t nCount) : m_a(std::size_t((nCount + 3) / 4), 0) {}
+    void Mark(std::uint64_t i, std::uint8_t nBits) noexcept {
+        if (nBits != 0)
+            std::atomic_ref<std::uint8_t>(m_a[std::size_t(i / 4)]).fetch_or(std::uint8_t(nBits << (2 * (i % 4))),
+                                                                           std::memory_order_relaxed);
+    }
+    [[nodiscard]] std::uint8_t operator[](std::uint64_t i) const noexcept {
+        return std::uint8_t((m_a[std::size_t(i / 4)] >> (2 * (i % 4))) & 3);
+    }
+
+private:
+    std::vector<std::uint8_t> m_a;
+};
+
 // The state of a run between its levels, in one of two forms:
 //   entry bytes  one byte per index: the White-to-move value (kUndecided while open) in the
 //                low seven bits, the Black-to-move "lost" mark in the top bit; mates up to
@@ -310,16 +330,25 @@ public:
     explicit TRunState(std::uint64_t nCount) : m_nCount(nCount) {}
 
     [[nodiscard]] bool IsStateMap() const noexcept { return m_bStateMap; }
-    void InitEntryBytes(const std::vector<std::uint8_t>& aLegal) {
+    void InitEntryBytes(const TLegalMarks& aLegal) {
         m_aEntry.assign(std::size_t(m_nCount), kUndecided);
         for (std::uint64_t i = 0; i < m_nCount; ++i)
             if (!(aLegal[i] & 1)) m_aEntry[i] = 0;
+    }
+    // Starts a run in a state map (nothing decided yet), without ever holding entry bytes.
+    bool InitStateMap(const std::filesystem::path& valuesFile, std::string& sError) {
+        if (!OpenValues(valuesFile, true, sError)) return false;
+        m_aMap.assign(std::size_t(1 + (m_nCount + 3) / 4), 0);
+        m_aMap[0] = kWorkingTag;
+        m_bStateMap = true;
+        return true;
     }
     // Switches to a state map; the values written so far go to the values file. False (sError)
     // when the file cannot be made.
     bool ToStateMap(const std::filesystem::path& valuesFile, std::string& sError) {
         if (!OpenValues(valuesFile, true, sError)) return false;
-        m_aMap.assign(std::size_t((m_nCount + 3) / 4), 0);
+        m_aMap.assign(std::size_t(1 + (m_nCount + 3) / 4), 0);
+        m_aMap[0] = kWorkingTag;
         std::vector<std::pair<std::uint64_t, TValue>> aValues;
         for (std::uint64_t i = 0; i < m_aEntry.size(); ++i) {
             const std::uint8_t v = m_aEntry[i] & 0x7F;
@@ -361,29 +390,49 @@ public:
         std::atomic_ref<std::uint8_t>(m_aEntry[std::size_t(i)])
             .store(std::uint8_t((Entry(i) & kEntryBlackLost) | nLevel), std::memory_order_relaxed);
     }
-    // State map only: the values proved by a level, entered after its pass.
-    bool EnterWhite(std::vector<std::pair<std::uint64_t, TValue>>& aNew, std::string& sError) {
-        std::sort(aNew.begin(), aNew.end());
-        if (!WriteValues(aNew, sError)) return false;
-        for (const auto& [i, v] : aNew) SetMapBit(i, 1);
+    // State map only: a value proved by the level being worked on, written straight to the
+    // values file (workers write distinct indexes). Its map mark waits for EnterWhite, so the
+    // pass reads only the levels before; an unmarked value of the level under way is what
+    // Restore accepts of a run that ended in the middle of a level. False when the write fails.
+    bool WriteWhite(std::uint64_t i, TValue v) noexcept {
+        const std::uint8_t ab[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
+        if (::pwrite(m_nValuesFd, ab, 2, off_t(2 * i)) == 2) return true;
+        m_bWriteFailed.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    // State map only: after the pass of level nLevel, marks the values it wrote, reading the
+    // values file a piece at a time (older values are marked already, open ones are 0).
+    bool EnterWhite(int nLevel, std::string& sError) {
+        if (m_bWriteFailed.load()) {
+            sError = "cannot write \"" + m_valuesFile.string() + "\"";
+            return false;
+        }
+        constexpr std::uint64_t kChunk = 1u << 16;
+        std::vector<std::uint8_t> aChunk;
+        for (std::uint64_t nFirst = 0; nFirst < m_nCount; nFirst += kChunk) {
+            const std::uint64_t n = std::min(kChunk, m_nCount - nFirst);
+            aChunk.resize(std::size_t(2 * n));
+            if (::pread(m_nValuesFd, aChunk.data(), aChunk.size(), off_t(2 * nFirst)) != ssize_t(aChunk.size())) {
+                sError = "cannot read \"" + m_valuesFile.string() + "\"";
+                return false;
+            }
+            for (std::uint64_t j = 0; j < n; ++j)
+                if (nFirst + j != 0 && int(aChunk[2 * j] | (aChunk[2 * j + 1] << 8)) == nLevel) SetMapBit(nFirst + j, 1);
+        }
         return true;
     }
 
-    // The bytes saved after a level: the entry bytes or the state map, byte 0 carrying the tag
-    // of an unfinished table.
-    [[nodiscard]] std::vector<std::uint8_t> SavedBytes() const {
-        std::vector<std::uint8_t> a;
-        if (m_bStateMap) {
-            // The tag byte, then the map (its first byte holds positions of pawn types).
-            a.resize(1 + m_aMap.size());
-            for (std::size_t k = 0; k < m_aMap.size(); ++k)
-                a[k + 1] =
-                    std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(m_aMap[k])).load(std::memory_order_relaxed);
-        } else {
-            a = m_aEntry;
-        }
-        a[0] = kWorkingTag;
-        return a;
+    // Saves the state after a level to the data file: the entry bytes or the state map, byte 0
+    // carrying the tag of an unfinished table. Written from where they are, never copied (no
+    // worker runs during a save).
+    bool Save(const std::filesystem::path& dataFile, std::string& sError) {
+        if (m_bStateMap) return WriteFileAtomically(dataFile, m_aMap.data(), m_aMap.size(), sError);
+        // Index 0 is no position: its slot carries the tag while the bytes are written.
+        const std::uint8_t nSlot = m_aEntry[0];
+        m_aEntry[0] = kWorkingTag;
+        const bool bOk = WriteFileAtomically(dataFile, m_aEntry.data(), m_aEntry.size(), sError);
+        m_aEntry[0] = nSlot;
+        return bOk;
     }
     bool SyncValues(std::string& sError) {
         if (m_nValuesFd >= 0 && ::fsync(m_nValuesFd) != 0) {
@@ -396,7 +445,7 @@ public:
     // Takes back a saved level (nLevel levels done): the bytes are checked whole first. False
     // (sError naming the file) for a file that no run of this layout saved.
     bool Restore(const std::filesystem::path& dataFile, const std::filesystem::path& valuesFile,
-                 const std::vector<std::uint8_t>& aLegal, int nLevel, std::string& sError) {
+                 const TLegalMarks& aLegal, int nLevel, std::string& sError) {
         std::vector<std::uint8_t> a;
         const std::string sFile = "\"" + dataFile.string() + "\"";
         if (!ReadWhole(dataFile, a) || a.empty() || a[0] != kWorkingTag) {
@@ -424,7 +473,7 @@ public:
             sError = "the unfinished table " + sFile + " has " + std::to_string(a.size()) + " bytes, which fits no form";
             return false;
         }
-        m_aMap.assign(a.begin() + 1, a.end());
+        m_aMap = std::move(a);  // the tag byte first, as saved
         m_bStateMap = true;
         if (!OpenValues(valuesFile, false, sError)) return false;
         // Every White mark has its value from a level done, every open position none, or the
@@ -449,16 +498,16 @@ public:
                 }
                 // A mark of the level after the saved one would read as an earlier mate: the
                 // level is redone and marks it again.
-                if (bWhite && int(v) == nLevel + 1) m_aMap[std::size_t(i / 4)] &= std::uint8_t(~(1u << (2 * (i % 4))));
+                if (bWhite && int(v) == nLevel + 1) m_aMap[std::size_t(1 + i / 4)] &= std::uint8_t(~(1u << (2 * (i % 4))));
             }
         }
         return true;
     }
 
-    // The finished values: open positions are no mate. Entry bytes stay one byte wide; a state
-    // map gives two bytes when a mate needs more than 254 moves. Index 0 holds the flag value.
-    bool FinalValues(std::vector<std::uint8_t>& aBytes, std::uint32_t& nWidth, TValue& nLongest, int nMostOneByte,
-                     std::string& sError) {
+    // Entry bytes only: the finished values, open positions being no mate, one byte wide (the
+    // entry bytes are reused, so they are held once). Index 0 holds the flag value. A state map
+    // writes its values with WriteFinalValues.
+    bool FinalValues(std::vector<std::uint8_t>& aBytes, std::uint32_t& nWidth, TValue& nLongest, std::string& sError) {
         nLongest = 0;
         if (!m_bStateMap) {
             aBytes = std::move(m_aEntry);
@@ -470,34 +519,102 @@ public:
             aBytes[0] = kFlagPawn48;  // the slot of index 0 (both kings on a1) carries the flag byte
             return true;
         }
-        std::vector<std::uint8_t> aValues(std::size_t(2 * m_nCount));
-        if (::pread(m_nValuesFd, aValues.data(), aValues.size(), 0) != ssize_t(aValues.size())) {
-            sError = "cannot read \"" + m_valuesFile.string() + "\"";
+        sError = "the values of a state map are written with WriteFinalValues";
+        return false;
+    }
+
+    // State map only: the finished values written to the data file a piece at a time, so they
+    // are never held whole (the run keeps its quarter byte an index and a buffer); two bytes
+    // when a mate needs more than nMostOneByte moves. Two passes over the values file: the
+    // longest mate decides the width, then the values are written to
+    // a temporary file beside the data file, which is synced and renamed over it.
+    bool WriteFinalValues(const std::filesystem::path& dataFile, std::uint32_t& nWidth, TValue& nLongest,
+                          int nMostOneByte, std::string& sError) {
+        nLongest = 0;
+        auto fnPass = [&](const auto& fnChunk) {
+            constexpr std::uint64_t kChunk = 1u << 16;
+            std::vector<std::uint8_t> aChunk;
+            std::vector<TValue> aValues;
+            for (std::uint64_t nFirst = 0; nFirst < m_nCount; nFirst += kChunk) {
+                const std::uint64_t n = std::min(kChunk, m_nCount - nFirst);
+                aChunk.resize(std::size_t(2 * n));
+                if (::pread(m_nValuesFd, aChunk.data(), aChunk.size(), off_t(2 * nFirst)) != ssize_t(aChunk.size())) {
+                    sError = "cannot read \"" + m_valuesFile.string() + "\"";
+                    return false;
+                }
+                aValues.assign(std::size_t(n), 0);
+                for (std::uint64_t j = 0; j < n; ++j) {
+                    const std::uint64_t i = nFirst + j;
+                    // Index 0 is the flag value's slot; a value of a level that was not
+                    // finished does not count.
+                    if (i != 0 && MapBit(i, 1)) aValues[std::size_t(j)] = TValue(aChunk[2 * j] | (aChunk[2 * j + 1] << 8));
+                }
+                if (!fnChunk(nFirst, aValues)) return false;
+            }
+            return true;
+        };
+        if (!fnPass([&](std::uint64_t, const std::vector<TValue>& a) {
+                for (const TValue v : a) nLongest = std::max(nLongest, v);
+                return true;
+            }))
+            return false;
+        nWidth = nLongest <= nMostOneByte ? 1 : 2;
+
+        auto tmp = dataFile;
+        tmp += ".tmp" + std::to_string(::getpid());
+        const int nFd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (nFd < 0) {
+            sError = "cannot create \"" + tmp.string() + "\"";
             return false;
         }
-        for (std::uint64_t i = 1; i < m_nCount; ++i) {
-            TValue v = TValue(aValues[2 * i] | (aValues[2 * i + 1] << 8));
-            if (!MapBit(i, 1)) v = 0;  // a value of a level that was not finished
-            aValues[2 * i] = std::uint8_t(v);
-            aValues[2 * i + 1] = std::uint8_t(v >> 8);
-            nLongest = std::max(nLongest, v);
+        std::vector<std::uint8_t> aOut;
+        bool bWriteFailed = false;
+        bool bOk = fnPass([&](std::uint64_t nFirst, const std::vector<TValue>& a) {
+            aOut.resize(a.size() * nWidth);
+            for (std::size_t j = 0; j < a.size(); ++j) {
+                if (nWidth == 1) {
+                    aOut[j] = std::uint8_t(a[j]);
+                } else {
+                    aOut[2 * j] = std::uint8_t(a[j]);
+                    aOut[2 * j + 1] = std::uint8_t(a[j] >> 8);
+                }
+            }
+            if (nFirst == 0) {
+                aOut[0] = std::uint8_t(kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0));
+                if (nWidth == 2) aOut[1] = 0;
+            }
+            for (std::size_t nDone = 0; nDone < aOut.size();) {
+                const ssize_t n = ::pwrite(nFd, aOut.data() + nDone, aOut.size() - nDone,
+                                           off_t(nFirst * nWidth + nDone));
+                if (n <= 0) {
+                    bWriteFailed = true;
+                    return false;
+                }
+                nDone += std::size_t(n);
+            }
+            return true;
+        });
+        bOk = ::fsync(nFd) == 0 && bOk;
+        bOk = ::close(nFd) == 0 && bOk;
+        std::error_code ec;
+        if (bOk) {
+            std::filesystem::rename(tmp, dataFile, ec);
+            bOk = !ec;
         }
-        if (nLongest <= nMostOneByte) {
-            aBytes.resize(std::size_t(m_nCount));
-            for (std::uint64_t i = 0; i < m_nCount; ++i) aBytes[i] = aValues[2 * i];
-            aBytes[0] = kFlagPawn48;
-            nWidth = 1;
-        } else {
-            aBytes = std::move(aValues);
-            aBytes[0] = kFlagPawn48 | kFlagTwoBytes;
-            aBytes[1] = 0;
-            nWidth = 2;
+        if (!bOk) {
+            std::filesystem::remove(tmp, ec);
+            if (sError.empty() || bWriteFailed) sError = "cannot write \"" + dataFile.string() + "\"";
         }
-        return true;
+        return bOk;
     }
     void CloseValues() noexcept {
         if (m_nValuesFd >= 0) ::close(m_nValuesFd);
         m_nValuesFd = -1;
+    }
+    // Frees the state once the finished values are out (they are read from the data file on).
+    void Release() noexcept {
+        CloseValues();
+        std::vector<std::uint8_t>().swap(m_aMap);
     }
     ~TRunState() { CloseValues(); }
 
@@ -507,12 +624,12 @@ private:
             .load(std::memory_order_relaxed);
     }
     [[nodiscard]] bool MapBit(std::uint64_t i, std::uint8_t nBit) const noexcept {
-        const std::uint8_t b = std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(m_aMap[std::size_t(i / 4)]))
+        const std::uint8_t b = std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(m_aMap[std::size_t(1 + i / 4)]))
                                    .load(std::memory_order_relaxed);
         return (b >> (2 * (i % 4))) & nBit;
     }
     void SetMapBit(std::uint64_t i, std::uint8_t nBit) noexcept {
-        std::atomic_ref<std::uint8_t>(m_aMap[std::size_t(i / 4)])
+        std::atomic_ref<std::uint8_t>(m_aMap[std::size_t(1 + i / 4)])
             .fetch_or(std::uint8_t(nBit << (2 * (i % 4))), std::memory_order_relaxed);
     }
     bool OpenValues(const std::filesystem::path& valuesFile, bool bCreate, std::string& sError) {
@@ -549,10 +666,32 @@ private:
     std::uint64_t m_nCount;
     bool m_bStateMap = false;
     std::vector<std::uint8_t> m_aEntry;
-    std::vector<std::uint8_t> m_aMap;
+    std::vector<std::uint8_t> m_aMap;  // the tag byte of a saved state map, then the map
     std::filesystem::path m_valuesFile;
     int m_nValuesFd = -1;
+    std::atomic<bool> m_bWriteFailed{false};
 };
+
+// The copies of a written data file, made from a read-only mapping of it.
+bool WriteCopiesOfFile(const std::filesystem::path& dataFile, const std::string& sPosType, std::uint64_t nBytes,
+                       std::uint32_t nWidth, std::uint32_t nFlags, bool bCombination, TTableCopies eCopies,
+                       std::string& sError) {
+    if (eCopies == TTableCopies::None || nBytes == 0)
+        return WriteRandomAccessCopies(dataFile, sPosType, {}, nWidth, nFlags, bCombination, eCopies, sError);
+    const int nFd = ::open(dataFile.c_str(), O_RDONLY | O_CLOEXEC);
+    void* p = nFd < 0 ? MAP_FAILED : ::mmap(nullptr, std::size_t(nBytes), PROT_READ, MAP_SHARED, nFd, 0);
+    if (nFd >= 0) ::close(nFd);
+    if (p == MAP_FAILED) {
+        sError = "cannot read back \"" + dataFile.string() + "\"";
+        return false;
+    }
+    const bool bOk = WriteRandomAccessCopies(dataFile, sPosType,
+                                             std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(p),
+                                                                           std::size_t(nBytes)),
+                                             nWidth, nFlags, bCombination, eCopies, sError);
+    ::munmap(p, std::size_t(nBytes));
+    return bOk;
+}
 
 std::filesystem::path WithSuffix(std::filesystem::path path, const char* pSuffix) {
     path += pSuffix;
@@ -600,7 +739,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     const TIndexLayout& layout = pRegister->Layout();
     const std::uint64_t nCount = layout.IndexCount();
     // Bit 0: a legal White-to-move position; bit 1: a legal Black-to-move position.
-    std::vector<std::uint8_t> aLegal(std::size_t(nCount), 0);
+    TLegalMarks aLegal(nCount);
     TRunState state(nCount);
     int nLevel = 1;  // the level the loop starts with
     TContext ctx;
@@ -618,7 +757,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
             TTableNode node;
             for (std::uint64_t i = nFirst; i < nEnd; ++i) {
                 if (!layout.Decode(i, placement)) continue;
-                aLegal[i] = std::uint8_t((node.SetUp(placement, true) ? 1 : 0) | (node.SetUp(placement, false) ? 2 : 0));
+                aLegal.Mark(i, std::uint8_t((node.SetUp(placement, true) ? 1 : 0) | (node.SetUp(placement, false) ? 2 : 0)));
             }
         })) {
         result.m_bStopped = true;
@@ -662,9 +801,16 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
         }
     }
     if (nSaved == 0) {
-        state.InitEntryBytes(aLegal);
-        const bool bStateMap = control.m_bForceStateMap || sPosType == "PPp";
-        if (bStateMap && !state.ToStateMap(files.m_valuesFile, result.m_sError)) return false;
+        // Entry bytes that would not fit the map's budget beside the tables it holds: the run
+        // keeps a state map (a quarter of a byte an index) and its values on disk.
+        const std::uint64_t nBudget = map.MemoryBudget();
+        const bool bShort = nBudget != 0 && map.GetMemoryUsage() + nCount > nBudget;
+        const bool bStateMap = control.m_bForceStateMap || sPosType == "PPp" || bShort;
+        if (bStateMap) {
+            if (!state.InitStateMap(files.m_valuesFile, result.m_sError)) return false;
+        } else {
+            state.InitEntryBytes(aLegal);
+        }
     }
     result.m_nFirstLevel = nSaved + 1;
 
@@ -676,8 +822,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
         if (!state.SyncValues(result.m_sError)) return false;
         std::ofstream(files.m_marker).flush();
         if (!fnStep(TSaveStep::MarkerMade)) return false;
-        const auto aBytes = state.SavedBytes();
-        if (!WriteFileAtomically(files.m_dataFile, aBytes.data(), aBytes.size(), result.m_sError)) return false;
+        if (!state.Save(files.m_dataFile, result.m_sError)) return false;
         if (!fnStep(TSaveStep::DataWritten)) return false;
         if (!WriteLevelFile(files.m_levelFile, nDone, result.m_sError)) return false;
         if (!fnStep(TSaveStep::LevelWritten)) return false;
@@ -716,8 +861,6 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
         }, fnTick);
         // White to move: a move into a position lost for Black gives the value nLevel. Reads the
         // marks just made; a capture or promotion is judged in its own material.
-        std::mutex lockNew;
-        std::vector<std::pair<std::uint64_t, TValue>> aNewWhite;
         bRan = bRan && ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
             TPlacement placement;
             TTableNode table;
@@ -747,8 +890,8 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
             }
             nNewWhite += aNew.size();
             if (state.IsStateMap()) {
-                std::lock_guard guard(lockNew);
-                aNewWhite.insert(aNewWhite.end(), aNew.begin(), aNew.end());
+                for (const auto& [i, v] : aNew)
+                    if (!state.WriteWhite(i, v)) break;
             } else {
                 // Entry bytes: readers of this pass take a value of this level as no mate within
                 // the levels before, whether they see it or not.
@@ -759,7 +902,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
             result.m_bStopped = true;
             return false;
         }
-        if (state.IsStateMap() && !state.EnterWhite(aNewWhite, result.m_sError)) return false;
+        if (state.IsStateMap() && !state.EnterWhite(nLevel, result.m_sError)) return false;
         // An en-passant capture reads a successor's mate one move further on.
         // A level redone after a resume may find its results already there and nothing new:
         // it never ends the run (the next level, unchanged, ends it when this one would have).
@@ -772,23 +915,35 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
         if (bLast) break;
     }
 
+    // Entry bytes give their finished values in memory (they are there already); a state map
+    // writes them to the data file in pieces, which is what lets a run stay within a memory
+    // budget smaller than its table.
+    const bool bStreamed = state.IsStateMap();
     std::vector<std::uint8_t> aBytes;
     std::uint32_t nWidth = 1;
     TValue nLongest = 0;
-    if (!state.FinalValues(aBytes, nWidth, nLongest, std::min(254, control.m_nMostOneByteMoves), result.m_sError))
+    if (bStreamed) {
+        RemoveRandomAccessCopies(files.m_dataFile);
+        if (!state.WriteFinalValues(files.m_dataFile, nWidth, nLongest, std::min(254, control.m_nMostOneByteMoves),
+                                    result.m_sError))
+            return false;
+    } else if (!state.FinalValues(aBytes, nWidth, nLongest, result.m_sError)) {
         return false;
-    state.CloseValues();
+    }
+    state.Release();
     const std::uint32_t nFlags = kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0);
     if (nSaved > 0) {
         // A table continued from saved files rests on files that were outside this run's
         // hands: it gets its manifest only when every value agrees with its recomputation.
+        // A written table is checked as read in place; until it has its manifest it is not
+        // used, and a later --resume finds no unfinished table to continue and starts over.
         auto pCheck = std::make_shared<TGlobalRegister>(nKey);
-        if (nWidth == 1) {
-            pCheck->AttachValues(aBytes);
+        if (bStreamed) {
+            TLoadPolicy inPlace;
+            inPlace.m_bForceDisk = true;
+            if (!pCheck->LoadFile(files.m_dataFile, inPlace, result.m_sError)) return false;
         } else {
-            std::vector<std::uint16_t> a16(aBytes.size() / 2);
-            for (std::size_t i = 0; i < a16.size(); ++i) a16[i] = std::uint16_t(aBytes[2 * i] | (aBytes[2 * i + 1] << 8));
-            pCheck->AttachValues16(std::move(a16));
+            pCheck->AttachValues(aBytes);
         }
         TContext check;
         check.m_successors = ctx.m_successors;
@@ -807,19 +962,29 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     }
     // The data file first, then its manifest, then the run's working files: a run broken in
     // between leaves a table that is not used until it is verified, or made anew.
-    if (!WriteFileAtomically(files.m_dataFile, aBytes.data(), aBytes.size(), result.m_sError)) return false;
+    if (!bStreamed) {
+        RemoveRandomAccessCopies(files.m_dataFile);
+        if (!WriteFileAtomically(files.m_dataFile, aBytes.data(), aBytes.size(), result.m_sError)) return false;
+    }
     const auto oManifest = ManifestOfFile(files.m_dataFile, sPosType, nCount, nWidth, nFlags);
     if (!oManifest || !WriteManifest(files.m_dataFile, *oManifest, result.m_sError)) {
         if (result.m_sError.empty()) result.m_sError = "cannot read back \"" + files.m_dataFile.string() + "\"";
         return false;
     }
     RemoveRunFiles(files);
-    if (nWidth == 1) {
-        pRegister->AttachValues(std::move(aBytes));
+    if (bStreamed) {
+        // The copies read the written file through a mapping, so its pages stay the kernel's.
+        if (!WriteCopiesOfFile(files.m_dataFile, sPosType, nCount * nWidth, nWidth, nFlags,
+                               layout.UsesCombinationMapping(), options.m_eCopies, result.m_sError))
+            return false;
+        // Entered as a load within the map's budget would take it: in memory when there is
+        // room, otherwise read in place.
+        if (!pRegister->LoadFile(files.m_dataFile, map.LoadPolicy(), result.m_sError)) return false;
     } else {
-        std::vector<std::uint16_t> a16(static_cast<std::size_t>(nCount));
-        for (std::size_t i = 0; i < a16.size(); ++i) a16[i] = std::uint16_t(aBytes[2 * i] | (aBytes[2 * i + 1] << 8));
-        pRegister->AttachValues16(std::move(a16));
+        if (!WriteRandomAccessCopies(files.m_dataFile, sPosType, aBytes, nWidth, nFlags,
+                                     layout.UsesCombinationMapping(), options.m_eCopies, result.m_sError))
+            return false;
+        pRegister->AttachValues(std::move(aBytes));
     }
     result.m_nLongestMate = pRegister->LongestMate();
     result.m_nLongestMateMoves = nLongest;
@@ -896,36 +1061,55 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
         result.m_sError = *oPosType + ": its generation is unfinished (\"" + files.m_levelFile.string() + "\")";
         return result;
     }
-    auto pRegister = std::make_shared<TGlobalRegister>(nKey);
-    if (!pRegister->Load(map.Folders(), false, result.m_sError)) return result;
-    result.m_dataFile = pRegister->DataFile();
-
+    // The files to verify: those whose manifest fails, else the one a load takes.
+    std::vector<std::filesystem::path> aFiles;
+    for (TPacking ePacking : {TPacking::Plain, TPacking::Lz4, TPacking::PackedLzw})
+        for (const auto& path : DataFileCandidates(map.Folders(), *oPosType, ePacking)) {
+            std::string sWhy;
+            if (std::filesystem::is_regular_file(path, ec) &&
+                !CheckManifest(path, *oPosType, TIndexLayout::Create(*oPosType, false)->IndexCount(), sWhy))
+                aFiles.push_back(path);
+        }
+    if (aFiles.empty()) {
+        TGlobalRegister probe(nKey);
+        if (!probe.Load(map.Folders(), false, map.LoadPolicy(), result.m_sError)) return result;
+        aFiles.push_back(probe.DataFile());
+    }
     TContext ctx;
     if (!LoadSuccessors(map, *oPosType, ctx, result.m_sError)) return result;
-    ctx.m_successors.emplace(nKey, pRegister);
-    const TGlobalRegister& reg = *pRegister;
-    const std::uint64_t nCount = reg.GetIndexCount();
-    std::uint64_t nMismatches = 0, nFirst = 0;
-    const bool bRan = CountMismatches(ctx, reg, options, nMismatches, nFirst);
-    result.m_nChecked = nCount;
-    if (!bRan) {
-        result.m_sError = "verification stopped";
-        return result;
-    }
-    result.m_nMismatches = nMismatches;
-    result.m_nFirstMismatch = nFirst;
-    if (result.m_nMismatches != 0) {
-        result.m_sError = std::to_string(result.m_nMismatches) + " values of " + *oPosType +
-                          " differ from their recomputation (first at index " +
-                          std::to_string(result.m_nFirstMismatch) + ")";
-        return result;
-    }
-    const std::uint32_t nWidth = reg.ValueWidth();
-    const auto oManifest = ManifestOfFile(result.m_dataFile, *oPosType, nCount, nWidth,
-                                          kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0));
-    if (!oManifest || !WriteManifest(result.m_dataFile, *oManifest, result.m_sError)) {
-        if (result.m_sError.empty()) result.m_sError = "cannot read back \"" + result.m_dataFile.string() + "\"";
-        return result;
+    for (const auto& path : aFiles) {
+        auto pRegister = std::make_shared<TGlobalRegister>(nKey);
+        // A packed copy is checked unpacked when it fits: the same values, read far faster.
+        TLoadPolicy policy = map.LoadPolicy();
+        policy.m_nUseDataPackedForRandomAccess = 0;
+        if (!pRegister->LoadFile(path, policy, result.m_sError)) return result;
+        if (result.m_dataFile.empty()) result.m_dataFile = path;
+        ctx.m_successors.insert_or_assign(nKey, pRegister);
+        const TGlobalRegister& reg = *pRegister;
+        const std::uint64_t nCount = reg.GetIndexCount();
+        std::uint64_t nMismatches = 0, nFirst = 0;
+        const bool bRan = CountMismatches(ctx, reg, options, nMismatches, nFirst);
+        result.m_nChecked = nCount;
+        if (!bRan) {
+            result.m_sError = "verification stopped";
+            return result;
+        }
+        result.m_nMismatches = nMismatches;
+        result.m_nFirstMismatch = nFirst;
+        if (result.m_nMismatches != 0) {
+            result.m_sError = std::to_string(result.m_nMismatches) + " values of " + *oPosType + " in \"" +
+                              path.string() + "\" differ from their recomputation (first at index " +
+                              std::to_string(result.m_nFirstMismatch) + ")";
+            return result;
+        }
+        const std::uint32_t nWidth = reg.ValueWidth();
+        const auto oManifest =
+            ManifestOfFile(path, *oPosType, nCount, nWidth, kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0));
+        if (!oManifest || !WriteManifest(path, *oManifest, result.m_sError)) {
+            if (result.m_sError.empty()) result.m_sError = "cannot read back \"" + path.string() + "\"";
+            return result;
+        }
+        result.m_aVerified.push_back(path);
     }
     map.RemoveRegister(nKey);
     result.m_bOk = true;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tables/global_register.h"
+#include "tables/table_copies.h"
 
 namespace tarnwick::tables {
 
@@ -48,6 +49,9 @@ struct TGeneratorOptions {
     std::function<void(const TGeneratorProgress&)> m_fnProgress;
     // Set by another thread (Ctrl-C) to stop; the levels saved before the stop are kept.
     const std::atomic<bool>* m_pbStop = nullptr;
+    // The random-access copies written beside each finished table (older copies of a table
+    // made anew are removed either way).
+    TTableCopies m_eCopies = TTableCopies::None;
 };
 
 // How a run treats saved levels and which form it keeps its state in.
@@ -104,14 +108,17 @@ struct TGeneratorResult {
 struct TVerifyResult {
     bool m_bOk = false;
     std::string m_sError;
-    std::filesystem::path m_dataFile;
+    std::filesystem::path m_dataFile;               // the first file verified
+    std::vector<std::filesystem::path> m_aVerified;  // every file that got its manifest
     std::uint64_t m_nChecked = 0;
     std::uint64_t m_nMismatches = 0;
     std::uint64_t m_nFirstMismatch = 0;
 };
 
 // Recomputes every value of the type's data file from the values one move later (its own and
-// its successors', which must be verified) and, when all agree, writes its manifest.
+// its successors', which must be verified) and, when all agree, writes its manifest. Of the
+// type's files (plain and copies) those whose manifest fails are verified, each on its own; when
+// every manifest holds, the file a load would take is verified again.
 [[nodiscard]] TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view sPosType,
                                                     const TGeneratorOptions& options);
 

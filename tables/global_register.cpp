@@ -1,5 +1,8 @@
 #include "tables/global_register.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -44,6 +47,7 @@ std::uint8_t ExpectedFlags(const TIndexLayout& layout) {
 TGlobalRegister::TGlobalRegister(std::uint64_t nKey) : m_nKey(nKey), m_layout(LayoutOfKey(nKey)) {}
 
 void TGlobalRegister::AttachValues(std::vector<std::uint8_t> aValues) {
+    Release();
     m_aValues = std::move(aValues);
     m_aValues16.clear();
     m_nWidth = 1;
@@ -53,6 +57,7 @@ void TGlobalRegister::AttachValues(std::vector<std::uint8_t> aValues) {
 }
 
 void TGlobalRegister::AttachValues16(std::vector<std::uint16_t> aValues) {
+    Release();
     m_aValues16 = std::move(aValues);
     m_aValues.clear();
     m_nWidth = 2;
@@ -67,6 +72,22 @@ void TGlobalRegister::ComputeLongestMate() noexcept {
         std::set<std::uint64_t> set;
         const auto o = m_pPacked->FindMaxValueIndexes(set, 1);
         nMax = o ? *o : 0;
+    } else if (m_nDiskFd >= 0) {
+        // The file read once from end to end, 64 KiB at a time (a register read in place is one
+        // that memory cannot hold, so the buffer stays small).
+        std::vector<std::uint8_t> a(std::size_t(1) << 16);
+        const std::uint64_t nBytes = GetIndexCount() * m_nWidth;
+        for (std::uint64_t nAt = 0; nAt < nBytes;) {
+            const std::size_t n = std::size_t(std::min<std::uint64_t>(a.size(), nBytes - nAt));
+            if (::pread(m_nDiskFd, a.data(), n, off_t(nAt)) != ssize_t(n)) break;
+            for (std::size_t i = 0; i < n; i += m_nWidth) {
+                if (nAt + i == 0) continue;  // the flag value
+                const std::uint16_t v = m_nWidth == 2 ? std::uint16_t(a[i] | (a[i + 1] << 8)) : a[i];
+                const bool bKnown = m_nWidth == 2 ? v != kUnknownValue16 && v <= 0x7FFF : v != kUnknownValue;
+                if (bKnown && v > nMax) nMax = v;
+            }
+            nAt += n;
+        }
     } else if (m_nWidth == 2) {
         for (std::size_t i = 1; i < m_aValues16.size(); ++i)
             if (m_aValues16[i] != kUnknownValue16 && m_aValues16[i] <= 0x7FFF && m_aValues16[i] > nMax)
@@ -78,104 +99,216 @@ void TGlobalRegister::ComputeLongestMate() noexcept {
     m_nLongestMate = nMax;
 }
 
-bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, std::string& sError) {
+TGlobalRegister::~TGlobalRegister() { Release(); }
+
+void TGlobalRegister::Release() noexcept {
+    if (m_nDiskFd >= 0) ::close(m_nDiskFd);
+    m_nDiskFd = -1;
+    m_pPacked.reset();
+    m_aValues.clear();
+    m_aValues16.clear();
+    m_bLoaded = false;
+}
+
+bool TGlobalRegister::IsReadFromDisk() const noexcept {
+    return m_nDiskFd >= 0 || (m_pPacked && m_pPacked->IsFileBacked());
+}
+
+bool TGlobalRegister::LoadPacked(const std::filesystem::path& path, bool bFileBacked, const TLoadPolicy& policy,
+                                 std::string& sWhy) {
     const std::uint64_t nCount = GetIndexCount();
     const std::uint8_t ucFlags = ExpectedFlags(m_layout);
+    const auto oHeader = ReadPackedFileHeader(path);
+    auto pBuffer = oHeader ? MakePackedReader(*oHeader) : nullptr;
+    if (!pBuffer) {
+        sWhy = "packed file " + Quoted(path) + " refused: its header names no known layout";
+        return false;
+    }
+    // A copy larger than a quarter of the room stays in its file.
+    if (!bFileBacked && oHeader->m_nPackedSize > policy.m_nRoomBytes / 4) bFileBacked = true;
+    if (!pBuffer->LoadFromFile(path, bFileBacked)) {
+        sWhy = pBuffer->LastError();
+        return false;
+    }
+    const bool bTwoBytes = (oHeader->m_nFlags & kPackedFlagTwoBytes) != 0;
+    const auto oFlags = pBuffer->GetValue(0, false);
+    if (pBuffer->GetValueCount() != nCount || !oFlags || *oFlags != (ucFlags | (bTwoBytes ? kFlagTwoBytes : 0))) {
+        sWhy = "packed file " + Quoted(path) + " refused: its count or flag byte differs from " + PosType() + "'s";
+        return false;
+    }
+    // Every block decoded once: a copy with a damaged block is never used, so a value read
+    // later can fail only when the file changes under the register.
+    std::set<std::uint64_t> setIndexes;
+    const auto oLongest = pBuffer->FindMaxValueIndexes(setIndexes, 1);
+    if (!oLongest) {
+        sWhy = "packed file " + Quoted(path) + " refused: " + kUnpackErrorText;
+        return false;
+    }
+    Release();
+    m_nWidth = bTwoBytes ? 2 : 1;
+    if (policy.m_nUseDataPackedForRandomAccess <= 1 && nCount * m_nWidth <= policy.m_nRoomBytes) {
+        // The copy unpacked into memory, read from the plain array from now on.
+        auto oAll = pBuffer->UnpackAll();
+        if (!oAll || oAll->size() != nCount * m_nWidth) {
+            sWhy = "packed file " + Quoted(path) + " refused: " + kUnpackErrorText;
+            return false;
+        }
+        if (m_nWidth == 1) {
+            m_aValues = std::move(*oAll);
+        } else {
+            m_aValues16.resize(std::size_t(nCount));
+            for (std::size_t i = 0; i < m_aValues16.size(); ++i)
+                m_aValues16[i] = std::uint16_t((*oAll)[2 * i] | ((*oAll)[2 * i + 1] << 8));
+        }
+    } else {
+        m_pPacked = std::move(pBuffer);
+    }
+    m_dataFile = path;
+    m_bLoaded = true;
+    m_nLongestMate = *oLongest;
+    return true;
+}
+
+bool TGlobalRegister::LoadLz4(const std::filesystem::path& path, std::string& sWhy) {
+    const std::uint64_t nCount = GetIndexCount();
+    const std::uint8_t ucFlags = ExpectedFlags(m_layout);
+    std::vector<std::uint8_t> a;
+    if (!ReadPackedLZ4File(path, a, sWhy)) return false;
+    if (a.size() == 2 * nCount && a.size() >= 2 && a[0] == (ucFlags | kFlagTwoBytes) && a[1] == 0) {
+        std::vector<std::uint16_t> a16(static_cast<std::size_t>(nCount));
+        for (std::size_t i = 0; i < a16.size(); ++i) a16[i] = std::uint16_t(a[2 * i] | (a[2 * i + 1] << 8));
+        Release();
+        m_aValues16 = std::move(a16);
+        m_nWidth = 2;
+    } else if (a.size() == nCount && !a.empty() && a[0] == ucFlags) {
+        Release();
+        m_aValues = std::move(a);
+        m_nWidth = 1;
+    } else {
+        sWhy = "data file " + Quoted(path) + " refused: its size or flag byte differs from " + PosType() + "'s";
+        return false;
+    }
+    m_dataFile = path;
+    m_bLoaded = true;
+    ComputeLongestMate();
+    return true;
+}
+
+bool TGlobalRegister::LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy) {
+    const std::uint64_t nCount = GetIndexCount();
+    const std::uint8_t ucFlags = ExpectedFlags(m_layout);
+    std::error_code ec;
+    const auto nSize = std::filesystem::file_size(path, ec);
+    if (ec || (nSize != nCount && nSize != 2 * nCount)) {
+        sWhy = "data file " + Quoted(path) + " refused: " + std::to_string(nSize) + " bytes where " +
+               std::to_string(nCount) + " (or twice that) are expected";
+        return false;
+    }
+    const std::uint32_t nWidth = nSize == nCount ? 1 : 2;
+    // The flag value first: one byte, or a little-endian two-byte value with bit 2 set.
+    std::uint8_t ab[2] = {};
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in.read(reinterpret_cast<char*>(ab), nWidth)) {
+            sWhy = "data file " + Quoted(path) + " cannot be read";
+            return false;
+        }
+    }
+    if (nWidth == 1 ? ab[0] != ucFlags : (ab[0] != (ucFlags | kFlagTwoBytes) || ab[1] != 0)) {
+        sWhy = "data file " + Quoted(path) + " refused: its flag value differs from " + PosType() + "'s" +
+               (nWidth == 2 ? " two-byte tables" : "");
+        return false;
+    }
+    if (bDisk) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            sWhy = "data file " + Quoted(path) + " cannot be opened";
+            return false;
+        }
+        Release();
+        m_nDiskFd = fd;
+    } else if (nWidth == 2) {
+        std::vector<std::uint16_t> a16;
+        if (!ReadTwoByteValues(path, nCount, a16)) {
+            sWhy = "data file " + Quoted(path) + " cannot be read";
+            return false;
+        }
+        Release();
+        m_aValues16 = std::move(a16);
+    } else {
+        std::vector<std::uint8_t> a(static_cast<std::size_t>(nCount));
+        std::ifstream in(path, std::ios::binary);
+        if (!in.read(reinterpret_cast<char*>(a.data()), std::streamsize(a.size()))) {
+            sWhy = "data file " + Quoted(path) + " cannot be read";
+            return false;
+        }
+        Release();
+        m_aValues = std::move(a);
+    }
+    m_nWidth = nWidth;
+    m_dataFile = path;
+    m_bLoaded = true;
+    ComputeLongestMate();
+    return true;
+}
+
+bool TGlobalRegister::LoadFile(const std::filesystem::path& path, const TLoadPolicy& policy, std::string& sError) {
+    const std::string sName = path.filename().string();
+    const bool bDisk = policy.m_bForceDisk || GetIndexCount() > policy.m_nRoomBytes;
+    if (sName.ends_with(".precalc.packed.lzw")) return LoadPacked(path, bDisk, policy, sError);
+    if (sName.ends_with(".precalc.lz4")) return LoadLz4(path, sError);
+    if (sName.ends_with(".precalc")) {
+        std::error_code ec;
+        const auto nSize = std::filesystem::file_size(path, ec);
+        return LoadPlain(path, bDisk || (!ec && nSize > policy.m_nRoomBytes), sError);
+    }
+    sError = "data file " + Quoted(path) + " refused: no table file is named so";
+    return false;
+}
+
+bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, std::string& sError) {
+    return Load(folders, bRequireManifest, TLoadPolicy{}, sError);
+}
+
+bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, const TLoadPolicy& policy,
+                           std::string& sError) {
+    const std::uint64_t nCount = GetIndexCount();
+    // From disk when asked, or when even one byte per value does not fit the room.
+    const bool bDisk = policy.m_bForceDisk || nCount > policy.m_nRoomBytes;
     std::string sWhy;
-    auto fnNote = [&](const std::string& s) {
-        if (sWhy.empty()) sWhy = s;
-    };
-    for (TPacking ePacking : {TPacking::Plain, TPacking::Lz4, TPacking::PackedLzw}) {
+    auto fnTry = [&](TPacking ePacking, auto&& fnLoad) {
         for (const auto& path : DataFileCandidates(folders, PosType(), ePacking)) {
             std::error_code ec;
             if (!std::filesystem::is_regular_file(path, ec)) continue;
-            std::string sManifestError;
-            if (bRequireManifest && !CheckManifest(path, PosType(), nCount, sManifestError)) {
-                fnNote(sManifestError);
+            std::string sFault;
+            if (bRequireManifest && !CheckManifest(path, PosType(), nCount, sFault)) {
+                if (sWhy.empty()) sWhy = sFault;
                 continue;
             }
-            if (ePacking == TPacking::PackedLzw) {
-                const auto oHeader = ReadPackedFileHeader(path);
-                auto pBuffer = oHeader ? MakePackedReader(*oHeader) : nullptr;
-                if (!pBuffer) {
-                    fnNote("packed file " + Quoted(path) + " refused: its header names no known layout");
-                    continue;
-                }
-                if (!pBuffer->LoadFromFile(path, false)) {
-                    fnNote(pBuffer->LastError());
-                    continue;
-                }
-                const bool bTwoBytes = (oHeader->m_nFlags & kPackedFlagTwoBytes) != 0;
-                const auto oFlags = pBuffer->GetValue(0, false);
-                if (pBuffer->GetValueCount() != nCount || !oFlags ||
-                    *oFlags != (ucFlags | (bTwoBytes ? kFlagTwoBytes : 0))) {
-                    fnNote("packed file " + Quoted(path) + " refused: its count or flag byte differs from " +
-                           PosType() + "'s");
-                    continue;
-                }
-                m_aValues.clear();
-                m_aValues16.clear();
-                m_nWidth = bTwoBytes ? 2 : 1;
-                m_pPacked = std::move(pBuffer);
-            } else {
-                std::vector<std::uint8_t> a;
-                if (ePacking == TPacking::Lz4) {
-                    std::string sReadError;
-                    if (!ReadPackedLZ4File(path, a, sReadError)) {
-                        fnNote(sReadError);
-                        continue;
-                    }
-                } else {
-                    const auto nSize = std::filesystem::file_size(path, ec);
-                    if (!ec && nSize == 2 * nCount) {
-                        // A two-byte table: little-endian values, the flag value (bit 2 set) first.
-                        std::vector<std::uint16_t> a16;
-                        if (!ReadTwoByteValues(path, nCount, a16)) {
-                            fnNote("data file " + Quoted(path) + " cannot be read");
-                            continue;
-                        }
-                        if (a16.empty() || a16[0] != (ucFlags | kFlagTwoBytes)) {
-                            fnNote("data file " + Quoted(path) + " refused: its flag value differs from " + PosType() +
-                                   "'s two-byte tables");
-                            continue;
-                        }
-                        m_pPacked.reset();
-                        m_aValues.clear();
-                        m_aValues16 = std::move(a16);
-                        m_nWidth = 2;
-                        m_dataFile = path;
-                        m_bLoaded = true;
-                        ComputeLongestMate();
-                        return true;
-                    }
-                    if (ec || nSize != nCount) {
-                        fnNote("data file " + Quoted(path) + " refused: " + std::to_string(nSize) + " bytes where " +
-                               std::to_string(nCount) + " (or twice that) are expected");
-                        continue;
-                    }
-                    a.resize(std::size_t(nCount));
-                    std::ifstream in(path, std::ios::binary);
-                    if (!in.read(reinterpret_cast<char*>(a.data()), std::streamsize(a.size()))) {
-                        fnNote("data file " + Quoted(path) + " cannot be read");
-                        continue;
-                    }
-                }
-                if (a.size() != nCount || a.empty() || a[0] != ucFlags) {
-                    fnNote("data file " + Quoted(path) + " refused: its size or flag byte differs from " + PosType() +
-                           "'s");
-                    continue;
-                }
-                m_pPacked.reset();
-                m_aValues16.clear();
-                m_nWidth = 1;
-                m_aValues = std::move(a);
-            }
-            m_dataFile = path;
-            m_bLoaded = true;
-            ComputeLongestMate();
-            return true;
+            if (fnLoad(path, sFault)) return true;
+            if (sWhy.empty()) sWhy = sFault;
         }
+        return false;
+    };
+    auto fnLz4 = [&](const std::filesystem::path& path, std::string& s) { return LoadLz4(path, s); };
+    auto fnPacked = [&](const std::filesystem::path& path, std::string& s) { return LoadPacked(path, bDisk, policy, s); };
+    auto fnPlain = [&](const std::filesystem::path& path, std::string& s) {
+        // A plain file whose values do not fit the room is read in place.
+        std::error_code ec;
+        const auto nSize = std::filesystem::file_size(path, ec);
+        return LoadPlain(path, bDisk || (!ec && nSize > policy.m_nRoomBytes), s);
+    };
+    bool bOk;
+    if (!bDisk) {
+        bOk = fnTry(TPacking::Lz4, fnLz4) || fnTry(TPacking::Plain, fnPlain) || fnTry(TPacking::PackedLzw, fnPacked);
+    } else {
+        // The plain file read in place costs no memory either and reads a value some hundred
+        // times faster than a packed block decoded for it: the packed copy serves when there
+        // is no plain file.
+        bOk = fnTry(TPacking::Plain, fnPlain) || fnTry(TPacking::PackedLzw, fnPacked) ||
+              (nCount <= policy.m_nRoomBytes && fnTry(TPacking::Lz4, fnLz4));
     }
+    if (bOk) return true;
     sError = sWhy.empty() ? "no data file of " + PosType() : sWhy;
     return false;
 }
@@ -193,6 +326,11 @@ std::uint8_t TGlobalRegister::StoredValue(std::uint64_t nIndex) const noexcept {
         const auto o = m_pPacked->GetValue(nIndex, false);
         return o ? std::uint8_t(*o) : kUnknownValue;
     }
+    if (m_nDiskFd >= 0) {
+        std::uint8_t v = kUnknownValue;
+        if (nIndex >= GetIndexCount() || ::pread(m_nDiskFd, &v, 1, off_t(nIndex)) != 1) return kUnknownValue;
+        return v;
+    }
     return nIndex < m_aValues.size() ? m_aValues[std::size_t(nIndex)] : kUnknownValue;
 }
 
@@ -204,6 +342,11 @@ std::uint16_t TGlobalRegister::StoredValue16(std::uint64_t nIndex) const noexcep
     if (m_pPacked) {
         const auto o = m_pPacked->GetValue(nIndex, false);
         return o ? *o : kUnknownValue16;
+    }
+    if (m_nDiskFd >= 0) {
+        std::uint8_t ab[2];
+        if (nIndex >= GetIndexCount() || ::pread(m_nDiskFd, ab, 2, off_t(2 * nIndex)) != 2) return kUnknownValue16;
+        return std::uint16_t(ab[0] | (ab[1] << 8));
     }
     return nIndex < m_aValues16.size() ? m_aValues16[std::size_t(nIndex)] : kUnknownValue16;
 }
@@ -219,6 +362,7 @@ TTableValue TGlobalRegister::IsMateByIndex(const TChessboard& node) const noexce
 }
 
 std::uint64_t TGlobalRegister::GetMemorySize() const noexcept {
+    // A register read from its plain file keeps nothing but the open file.
     return m_pPacked ? m_pPacked->GetStorageSize() : m_aValues.size() + 2 * m_aValues16.size();
 }
 
@@ -232,7 +376,8 @@ std::vector<TGlobalRegisterMap::TLoadedRegister> TGlobalRegisterMap::DescribeLoa
     std::vector<TLoadedRegister> v, vUnavailable;
     {
         std::lock_guard guard(m_lock);
-        for (const auto& [nKey, p] : m_registers) {
+        for (const auto& [nKey, entry] : m_registers) {
+            const auto& p = entry.m_pRegister;
             if (!p) continue;
             const auto it = m_mapLastUse.find(nKey);
             v.push_back({p->PosType(), p->GetMemorySize(), p.use_count() - 1, it == m_mapLastUse.end() ? 0 : it->second});
@@ -256,41 +401,137 @@ std::size_t TGlobalRegisterMap::LoadingCount() {
     return m_setLoading.size();
 }
 
-std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoad(std::uint64_t nKey, std::string* psError) {
-    {
-        std::lock_guard guard(m_lock);
-        if (auto it = m_registers.find(nKey); it != m_registers.end()) {
-            m_mapLastUse[nKey] = NowMs();
-            return it->second;
-        }
+void TGlobalRegisterMap::SetMemoryBudget(std::uint64_t nBytes, bool bForceDisk, std::uint8_t nUseDataPacked) {
+    std::lock_guard guard(m_lock);
+    m_nBudget = nBytes;
+    m_bForceDisk = bForceDisk;
+    m_nUseDataPackedForRandomAccess = nUseDataPacked;
+}
+
+std::uint64_t TGlobalRegisterMap::MemoryBudget() {
+    std::lock_guard guard(m_lock);
+    return m_nBudget;
+}
+
+TLoadPolicy TGlobalRegisterMap::LoadPolicy() {
+    std::lock_guard guard(m_lock);
+    TLoadPolicy policy;
+    policy.m_bForceDisk = m_bForceDisk;
+    policy.m_nUseDataPackedForRandomAccess = m_nUseDataPackedForRandomAccess;
+    if (m_nBudget != 0) {
+        const std::uint64_t nUsed = UsedLocked(0);
+        policy.m_nRoomBytes = m_nBudget > nUsed ? m_nBudget - nUsed : 0;
     }
+    return policy;
+}
+
+std::uint64_t TGlobalRegisterMap::UsedLocked(std::uint64_t nLeftOutTicket) const {
+    std::uint64_t n = 0;
+    for (const auto& [nKey, entry] : m_registers)
+        if (entry.m_pRegister) n += entry.m_pRegister->GetMemorySize();
+    for (const auto& [nTicket, booking] : m_mapBooked)
+        if (nTicket != nLeftOutTicket) n += booking.m_nBytes;
+    return n;
+}
+
+std::uint64_t TGlobalRegisterMap::GetMemoryUsage() {
+    std::lock_guard guard(m_lock);
+    return UsedLocked(0);
+}
+
+std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::HandOut(std::uint64_t nKey) {
+    const auto it = m_registers.find(nKey);
+    if (it == m_registers.end()) return nullptr;
+    it->second.m_nLastUse = ++m_nUseCounter;
+    m_mapLastUse[nKey] = NowMs();
+    return it->second.m_pRegister;
+}
+
+std::shared_ptr<TGlobalRegister> TGlobalRegisterMap::LoadBooked(std::uint64_t nKey, std::string& sError,
+                                                                std::uint64_t& nTicket) {
+    nTicket = 0;
     std::shared_ptr<TGlobalRegister> p;
     try {
         p = std::make_shared<TGlobalRegister>(nKey);
     } catch (const std::invalid_argument& e) {
-        if (psError) *psError = e.what();
+        sError = e.what();
         return nullptr;
+    }
+    TLoadPolicy policy;
+    {
+        std::lock_guard guard(m_lock);
+        policy.m_bForceDisk = m_bForceDisk;
+        policy.m_nUseDataPackedForRandomAccess = m_nUseDataPackedForRandomAccess;
+        if (m_nBudget != 0) {
+            // One byte per value booked; the registers nobody else holds make room, least
+            // recently handed out first. A load that still finds no room reads from disk, and
+            // books only what it keeps in memory.
+            const std::uint64_t nWanted = p->GetIndexCount();
+            nTicket = ++m_nLastTicket;
+            m_mapBooked[nTicket] = TBooking{nKey, nWanted};
+            std::uint64_t nUsed = UsedLocked(nTicket);
+            if (nUsed + nWanted > m_nBudget) {
+                std::set<std::uint64_t> setLoading;
+                for (const auto& [n, booking] : m_mapBooked) setLoading.insert(booking.m_nKey);
+                std::vector<std::pair<std::uint64_t, std::uint64_t>> aOrder;  // last use, key
+                for (const auto& [nOther, entry] : m_registers)
+                    if (entry.m_pRegister && entry.m_pRegister.use_count() == 1 && !setLoading.contains(nOther))
+                        aOrder.emplace_back(entry.m_nLastUse, nOther);
+                std::sort(aOrder.begin(), aOrder.end());
+                for (const auto& [nLastUse, nOther] : aOrder) {
+                    if (nUsed + nWanted <= m_nBudget) break;
+                    auto it = m_registers.find(nOther);
+                    const std::uint64_t nBytes = it->second.m_pRegister->GetMemorySize();
+                    if (nBytes == 0) continue;  // read from disk: dropping it frees nothing
+                    m_registers.erase(it);
+                    nUsed -= std::min(nUsed, nBytes);
+                }
+            }
+            policy.m_nRoomBytes = m_nBudget > nUsed ? m_nBudget - nUsed : 0;
+            if (nWanted > policy.m_nRoomBytes) m_mapBooked[nTicket].m_nBytes = 0;  // read from disk
+        }
+    }
+    bool bOk = false;
+    try {
+        bOk = p->Load(m_folders, true, policy, sError);
+    } catch (const std::bad_alloc&) {
+        sError = "not enough memory to load " + p->PosType();
+    } catch (const std::exception& e) {
+        sError = "cannot load " + p->PosType() + ": " + e.what();
+    }
+    return bOk ? p : nullptr;
+}
+
+std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::Settle(std::uint64_t nKey, std::shared_ptr<TGlobalRegister> p,
+                                                                  std::uint64_t nTicket) {
+    m_mapBooked.erase(nTicket);
+    if (!p) return nullptr;
+    m_registers.emplace(nKey, TEntry{std::move(p), 0});  // a register loaded meanwhile by another thread wins
+    return HandOut(nKey);
+}
+
+std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoad(std::uint64_t nKey, std::string* psError) {
+    {
+        std::lock_guard guard(m_lock);
+        if (auto p = HandOut(nKey)) return p;
     }
     std::string sError;
-    if (!p->Load(m_folders, true, sError)) {
-        if (psError) *psError = sError;
-        std::lock_guard guard(m_lock);
-        m_setUnavailable.insert(nKey);
-        return nullptr;
-    }
+    std::uint64_t nTicket = 0;
+    auto p = LoadBooked(nKey, sError, nTicket);
+    if (!p && psError) *psError = sError;
     std::lock_guard guard(m_lock);
-    auto [it, bNew] = m_registers.emplace(nKey, std::move(p));
-    m_setUnavailable.erase(nKey);
-    m_mapLastUse[nKey] = NowMs();
-    return it->second;  // a register loaded meanwhile by another thread wins
+    if (!p) m_setUnavailable.insert(nKey);
+    else m_setUnavailable.erase(nKey);
+    return Settle(nKey, std::move(p), nTicket);
 }
 
 void TGlobalRegisterMap::Insert(std::shared_ptr<const TGlobalRegister> pRegister) {
     std::lock_guard guard(m_lock);
     m_setFailed.erase(pRegister->Key());
-    m_setUnavailable.erase(pRegister->Key());
-    m_mapLastUse[pRegister->Key()] = NowMs();
-    m_registers[pRegister->Key()] = std::move(pRegister);
+    const std::uint64_t nKey = pRegister->Key();
+    m_setUnavailable.erase(nKey);
+    m_mapLastUse[nKey] = NowMs();
+    m_registers[nKey] = TEntry{std::move(pRegister), ++m_nUseCounter};
 }
 
 void TGlobalRegisterMap::RemoveRegister(std::uint64_t nKey) {
@@ -299,6 +540,11 @@ void TGlobalRegisterMap::RemoveRegister(std::uint64_t nKey) {
     m_setFailed.erase(nKey);
     m_setUnavailable.erase(nKey);
     m_mapLastUse.erase(nKey);
+}
+
+std::size_t TGlobalRegisterMap::UnloadUnused() {
+    std::lock_guard guard(m_lock);
+    return std::erase_if(m_registers, [](const auto& kv) { return kv.second.m_pRegister.use_count() <= 1; });
 }
 
 bool IsRegisterLoadAdmitted(const TSearchAdmission& a) noexcept {
@@ -339,10 +585,7 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoadForSearch(st
     if (nKey == 0) return nullptr;
     {
         std::lock_guard guard(m_lock);
-        if (auto it = m_registers.find(nKey); it != m_registers.end()) {
-            m_mapLastUse[nKey] = NowMs();
-            return it->second;
-        }
+        if (auto p = HandOut(nKey)) return p;
         if (m_setFailed.contains(nKey)) return nullptr;
     }
     // Refused: nothing recorded, so a later node that passes the rules still loads it.
@@ -350,30 +593,25 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoadForSearch(st
     for (;;) {
         {
             std::lock_guard guard(m_lock);
-            if (auto it = m_registers.find(nKey); it != m_registers.end()) return it->second;
+            if (auto p = HandOut(nKey)) return p;
             if (m_setFailed.contains(nKey)) return nullptr;
             if (m_setLoading.insert(nKey).second) break;  // this thread loads it
         }
         if (fnStop && fnStop()) return nullptr;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::shared_ptr<const TGlobalRegister> p;
+    std::shared_ptr<TGlobalRegister> p;
+    std::uint64_t nTicket = 0;
     try {
-        auto pNew = std::make_shared<TGlobalRegister>(nKey);
         std::string sError;
-        if (pNew->Load(m_folders, true, sError)) p = std::move(pNew);
+        p = LoadBooked(nKey, sError, nTicket);
     } catch (...) {
-        p.reset();  // a key without a layout or a load that threw counts as a failed load
+        p.reset();  // a load that threw counts as a failed load
     }
     std::lock_guard guard(m_lock);
     m_setLoading.erase(nKey);
-    if (!p) {
-        m_setFailed.insert(nKey);
-        return nullptr;
-    }
-    auto [it, bNew] = m_registers.emplace(nKey, std::move(p));
-    m_mapLastUse[nKey] = NowMs();
-    return it->second;
+    if (!p) m_setFailed.insert(nKey);
+    return Settle(nKey, std::move(p), nTicket);
 }
 
 }  // namespace tarnwick::tables

@@ -71,6 +71,15 @@ private:
     std::uint16_t m_nPlies;
 };
 
+// How a load may use memory. A register whose values do not fit the room is read from disk:
+// its packed random-access copy block by block from the file, or its plain data file value by
+// value.
+struct TLoadPolicy {
+    std::uint64_t m_nRoomBytes = ~0ull;      // memory the values may take
+    bool m_bForceDisk = false;               // read from disk even when there is room
+    std::uint8_t m_nUseDataPackedForRandomAccess = 2;  // 2 or more: a packed copy stays packed; 0, 1: unpacked
+};
+
 class TGlobalRegister {
 public:
     // A register of the plain key's material; throws std::invalid_argument for a key that
@@ -78,6 +87,7 @@ public:
     explicit TGlobalRegister(std::uint64_t nKey);
     TGlobalRegister(const TGlobalRegister&) = delete;
     TGlobalRegister& operator=(const TGlobalRegister&) = delete;
+    ~TGlobalRegister();
 
     [[nodiscard]] std::uint64_t Key() const noexcept { return m_nKey; }
     [[nodiscard]] const std::string& PosType() const noexcept { return m_layout.PosType(); }
@@ -87,11 +97,19 @@ public:
     [[nodiscard]] bool IsLoaded() const noexcept { return m_bLoaded; }
     [[nodiscard]] const std::filesystem::path& DataFile() const noexcept { return m_dataFile; }
 
-    // Finds the type's data file (plain, ".lz4", ".packed.lzw", in that order) and loads it.
-    // With bRequireManifest a file whose manifest is missing or fails is passed over. False
-    // (sError naming the file and the fault) when no usable file is found; a file whose size,
-    // count or flag byte disagrees with the layout is refused.
+    // Finds the type's data file and loads it. In memory the ".lz4" copy comes first, then the
+    // plain file, then the ".packed.lzw" copy; from disk the plain file (read in place) comes
+    // first, then the packed copy (block by block from its file). With bRequireManifest a file whose manifest is missing or fails is passed
+    // over. False (sError naming the file and the fault) when no usable file is found; a file
+    // whose size, count or flag byte disagrees with the layout is refused, and so is a packed
+    // copy with a block that does not decode (every block is decoded once on loading).
     bool Load(const TTableFolders& folders, bool bRequireManifest, std::string& sError);
+    bool Load(const TTableFolders& folders, bool bRequireManifest, const TLoadPolicy& policy, std::string& sError);
+    // Loads the one data file given (its packing told by its name), without its manifest, as
+    // verification reads it.
+    bool LoadFile(const std::filesystem::path& path, const TLoadPolicy& policy, std::string& sError);
+    // Whether the values are read from the data file on disk (plain file or file-backed copy).
+    [[nodiscard]] bool IsReadFromDisk() const noexcept;
     // Loads the plain values given (a generator's or a test's); the register is then loaded.
     void AttachValues(std::vector<std::uint8_t> aValues);
     // The same for a two-byte register (index 0 holds the flag value, kFlagTwoBytes set).
@@ -117,6 +135,10 @@ public:
 
 private:
     void ComputeLongestMate() noexcept;
+    bool LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy);
+    bool LoadPacked(const std::filesystem::path& path, bool bFileBacked, const TLoadPolicy& policy, std::string& sWhy);
+    bool LoadLz4(const std::filesystem::path& path, std::string& sWhy);
+    void Release() noexcept;
 
     std::uint64_t m_nKey;
     TIndexLayout m_layout;
@@ -125,6 +147,7 @@ private:
     std::vector<std::uint16_t> m_aValues16;                    // or a plain two-byte array
     std::uint32_t m_nWidth = 1;
     std::unique_ptr<CRandomAccessPackedBufferBase> m_pPacked;  // or a packed buffer
+    int m_nDiskFd = -1;                                        // or the plain data file, read in place
     std::filesystem::path m_dataFile;
     std::uint16_t m_nLongestMate = 0;
 };
@@ -148,11 +171,24 @@ struct TSearchAdmission {
 
 // Loaded registers by key, shared: a register handed out stays alive while any holder keeps
 // it, even after the map has dropped it.
+//
+// Memory booking: with a budget set, a load first books the bytes its values would take in
+// memory; when the budget cannot hold them, the registers that nobody but the map holds are
+// unloaded, least recently handed out first. What still does not fit is read from disk (the
+// packed copy block by block, or the plain file value by value).
 class TGlobalRegisterMap {
 public:
     explicit TGlobalRegisterMap(TTableFolders folders) : m_folders(std::move(folders)) {}
 
     [[nodiscard]] const TTableFolders& Folders() const noexcept { return m_folders; }
+    // The memory the loaded registers may take (0: no limit), whether every load reads from
+    // disk, and how packed copies are kept (UseDataPackedForRandomAccess).
+    void SetMemoryBudget(std::uint64_t nBytes, bool bForceDisk = false, std::uint8_t nUseDataPackedForRandomAccess = 2);
+    [[nodiscard]] std::uint64_t MemoryBudget();
+    // How a register loaded beside the map's (verification's) may use memory now.
+    [[nodiscard]] TLoadPolicy LoadPolicy();
+    // The loaded registers' memory and the bytes booked by loads under way.
+    [[nodiscard]] std::uint64_t GetMemoryUsage();
     // The loaded register of the key, loading it (manifest required) when needed; null when
     // there is no usable data file (sError, when given, says why).
     [[nodiscard]] std::shared_ptr<const TGlobalRegister> GetOrLoad(std::uint64_t nKey, std::string* psError = nullptr);
@@ -166,6 +202,8 @@ public:
     // Enters a register (a fresh generator result); replaces one of the same key.
     void Insert(std::shared_ptr<const TGlobalRegister> pRegister);
     void RemoveRegister(std::uint64_t nKey);
+    // Drops the registers nobody but the map holds; the number dropped.
+    std::size_t UnloadUnused();
 
     // What the map holds in memory, for the window's status message.
     struct TLoadedRegister {
@@ -183,13 +221,41 @@ public:
     [[nodiscard]] std::size_t LoadingCount();
 
 private:
+    struct TEntry {
+        std::shared_ptr<const TGlobalRegister> m_pRegister;
+        std::uint64_t m_nLastUse = 0;  // the map's use counter when last handed out
+    };
+    // Loads the key's register within the budget. Its booking (nTicket, 0 for none) stays until
+    // the caller enters the register or gives it up through Settle, so no other load counts
+    // the memory as free in between.
+    [[nodiscard]] std::shared_ptr<TGlobalRegister> LoadBooked(std::uint64_t nKey, std::string& sError,
+                                                              std::uint64_t& nTicket);
+    // Under m_lock: ends the booking and enters the register when there is one (a register of
+    // the key entered meanwhile wins); the key's register handed out, or null.
+    [[nodiscard]] std::shared_ptr<const TGlobalRegister> Settle(std::uint64_t nKey, std::shared_ptr<TGlobalRegister> p,
+                                                                std::uint64_t nTicket);
+    // Under m_lock: the entry's register, stamped as used now; null when the key is not loaded.
+    [[nodiscard]] std::shared_ptr<const TGlobalRegister> HandOut(std::uint64_t nKey);
+    // Under m_lock: memory of the loaded registers and of the other keys' bookings.
+    [[nodiscard]] std::uint64_t UsedLocked(std::uint64_t nLeftOutTicket) const;
+
     TTableFolders m_folders;
     std::mutex m_lock;
-    std::map<std::uint64_t, std::shared_ptr<const TGlobalRegister>> m_registers;
+    std::map<std::uint64_t, TEntry> m_registers;
     std::set<std::uint64_t> m_setFailed;   // keys whose search load failed
     std::set<std::uint64_t> m_setLoading;  // keys a search thread is loading
     std::set<std::uint64_t> m_setUnavailable;            // keys the window failed to load (shown only)
     std::map<std::uint64_t, std::uint64_t> m_mapLastUse;  // key -> NowMs of its last hand-out
+    struct TBooking {
+        std::uint64_t m_nKey = 0;
+        std::uint64_t m_nBytes = 0;
+    };
+    std::map<std::uint64_t, TBooking> m_mapBooked;  // by ticket: the loads under way and their bytes
+    std::uint64_t m_nLastTicket = 0;
+    std::uint64_t m_nUseCounter = 0;
+    std::uint64_t m_nBudget = 0;
+    bool m_bForceDisk = false;
+    std::uint8_t m_nUseDataPackedForRandomAccess = 2;
 };
 
 }  // namespace tarnwick::tables

@@ -2,6 +2,7 @@
 // the working directory (or --dir). generate makes missing successor tables first and writes
 // each table with its manifest; verify recomputes every value of a table from its successors
 // and writes the manifest when all agree; list shows the tables and whether they may be used.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -12,6 +13,7 @@
 
 #include "platform/system_info.h"
 #include "core/perft.h"
+#include "problem/options.h"
 #include "tables/custom_generator.h"
 #include "tables/generator.h"
 #include "tables/longest_mate.h"
@@ -32,6 +34,8 @@ struct TTablesArgs {
     tables::TContinuation m_eContinuation = tables::TContinuation::Refuse;
     std::uint32_t m_nCount = 10;  // longest: positions shown
     std::string m_sFen;           // generate: the custom type of this position
+    std::uint64_t m_nMemoryMB = 0;  // the tables' memory budget (0: nine tenths of physical memory)
+    bool m_bDisk = false;           // read the tables from disk even when they fit
 };
 
 TTablesArgs Parse(std::span<const std::string_view> aArgs) {
@@ -52,6 +56,10 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
             args.m_nCount = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--count"));
         else if (aArgs[i] == "--threads")
             args.m_nThreads = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--threads"));
+        else if (aArgs[i] == "--memory-mb")
+            args.m_nMemoryMB = ParseCount(TakeValue(aArgs, i), "--memory-mb");
+        else if (aArgs[i] == "--disk")
+            args.m_bDisk = true;
         else if (aArgs[i].starts_with("--"))
             throw TUsageError{"unknown option " + std::string(aArgs[i])};
         else if (args.m_sVerb.empty())
@@ -72,6 +80,9 @@ tables::TGeneratorOptions Options(const TTablesArgs& args) {
     tables::TGeneratorOptions options;
     options.m_nThreads = args.m_nThreads;
     options.m_pbStop = &s_bStop;
+    // The copies the loader reads: ".lz4" always, ".packed.lzw" while packed copies are used.
+    options.m_eCopies = tarnwick::Options().m_nUseDataPackedForRandomAccess >= 2 ? tables::TTableCopies::Lz4AndPackedLzw
+                                                                                 : tables::TTableCopies::Lz4;
     auto tLast = std::make_shared<std::chrono::steady_clock::time_point>();
     options.m_fnProgress = [tLast](const tables::TGeneratorProgress& p) {
         const auto tNow = std::chrono::steady_clock::now();
@@ -143,6 +154,12 @@ int RunLongest(const TTablesArgs& args, tables::TGlobalRegisterMap& map) {
 int RunTables(std::span<const std::string_view> aArgs) {
     const TTablesArgs args = Parse(aArgs);
     tables::TGlobalRegisterMap map(args.m_folders);
+    // A run may keep nine tenths of physical memory in tables; what does not fit is read from
+    // disk (the packed copy block by block, or the plain file value by value).
+    const std::uint64_t nBudget = args.m_nMemoryMB != 0 ? std::min<std::uint64_t>(args.m_nMemoryMB, 1ull << 40) << 20
+                                                        : platform::GetMemoryStatus().m_nTotalPhys / 10 * 9;
+    map.SetMemoryBudget(std::max<std::uint64_t>(1, nBudget), args.m_bDisk,
+                        tarnwick::Options().m_nUseDataPackedForRandomAccess);
     if (args.m_sVerb == "list") {
         const auto a = tables::ListPrecalculatedData(args.m_folders);
         for (const auto& t : a)
@@ -184,8 +201,9 @@ int RunTables(std::span<const std::string_view> aArgs) {
                 nExit = kExitFailed;
                 continue;
             }
-            std::cout << sType << ": " << r.m_nChecked << " values verified, manifest written for "
-                      << r.m_dataFile.string() << '\n';
+            for (const auto& path : r.m_aVerified)
+                std::cout << sType << ": " << r.m_nChecked << " values verified, manifest written for " << path.string()
+                          << '\n';
         }
     }
     return nExit;
@@ -194,13 +212,17 @@ int RunTables(std::span<const std::string_view> aArgs) {
 const TCommandRegistration s_registration{TCommand{
     "tables",
     "tarnwick-cli tables generate MATERIAL... [--dir D] [--precalc-path P] [--threads N] [--resume|--restart]\n"
+    "         [--memory-mb M] [--disk]\n"
     "       tarnwick-cli tables generate --fen FEN [--dir D] [--threads N] [--resume|--restart]\n"
-    "       tarnwick-cli tables verify MATERIAL... [--dir D] [--precalc-path P] [--threads N]\n"
+    "       tarnwick-cli tables verify MATERIAL... [--dir D] [--precalc-path P] [--threads N] [--memory-mb M] [--disk]\n"
     "       tarnwick-cli tables list [--dir D] [--precalc-path P]\n"
     "       tarnwick-cli tables longest MATERIAL... [--count N] [--dir D] [--precalc-path P]\n"
     "  MATERIAL: the men besides the kings, e.g. Q, R, P, Qr (upper case White, lower case Black)\n"
     "  A generation saves every level; one that was stopped is continued with --resume after its\n"
-    "  last saved level, or made anew with --restart.\n"
+    "  last saved level, or made anew with --restart. Each finished table also gets a .lz4 copy and\n"
+    "  (UseDataPackedForRandomAccess 2 or more) a .packed.lzw copy, each with its manifest.\n"
+    "  --memory-mb: the memory the tables may take (default nine tenths of physical memory); tables\n"
+    "  that do not fit are read from disk, as all are with --disk.\n"
     "  --fen: the custom type of the position (free queen, king and pawns; the other men fixed)\n"
     "  into CustomPrecalc/; its values hold only while the fixed men stay, so they never prove.",
     "generate, verify and list the precalculated endgame tables under Precalc/", RunTables}};

@@ -1,5 +1,7 @@
 // Generation of endgame tables and their effect on solving.
 // Usage: bench_tables [--dir D] [--threads N] [--endings FROM-TO] [MATERIAL...]
+//   After the generation: the size of each form of the last material's table (plain, .lz4,
+//   .packed.lzw) and the time to load it and to read a million values at random from it.
 //   MATERIAL defaults to Q R P Qr Rn (add a five-men one, e.g. QRr, for the large case; it
 //   takes far longer). Tables already in D with valid manifests are reused, not timed.
 //   --endings: the mate lengths of the endings solved with and without tables (default 7-9);
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     for (const auto& sType : asTypes) {
         tables::TGeneratorOptions options;
         options.m_nThreads = nThreads;
+        options.m_eCopies = tables::TTableCopies::Lz4AndPackedLzw;
         const auto r = tables::GeneratePrecalculatedData(map, sType, options);
         if (!r.m_bOk) {
             std::printf("%-8s failed: %s\n", sType.c_str(), r.m_sError.c_str());
@@ -71,6 +74,51 @@ int main(int argc, char** argv) {
         std::printf("%-8s %12llu %12llu %8d %10.2f%s\n", sType.c_str(), (unsigned long long)r.m_nIndexes,
                     (unsigned long long)r.m_nBytes, int(r.m_nLongestMate), r.m_dSeconds,
                     r.m_asMade.empty() ? " (reused)" : "");
+    }
+
+    // The forms of the last material's table, each read alone.
+    {
+        const std::string sType = *tables::CanonicalPosType(asTypes.back());
+        const auto plain = tables::DataFileCandidates({dir, {}}, sType, tables::TPacking::Plain).back();
+        tables::TLoadPolicy memory, disk, unpacked;
+        disk.m_bForceDisk = true;
+        unpacked.m_nUseDataPackedForRandomAccess = 1;
+        const struct {
+            const char* m_pName;
+            std::filesystem::path m_file;
+            tables::TLoadPolicy m_policy;
+        } aForms[] = {
+            {"plain in memory", plain, memory},
+            {"plain read in place", plain, disk},
+            {".lz4 unpacked", tables::Lz4CopyOf(plain), memory},
+            {".packed.lzw in memory", tables::PackedLzwCopyOf(plain), memory},
+            {".packed.lzw unpacked", tables::PackedLzwCopyOf(plain), unpacked},
+            {".packed.lzw from its file", tables::PackedLzwCopyOf(plain), disk},
+        };
+        std::printf("\n%s: %-26s %12s %12s %10s %14s\n", sType.c_str(), "form", "file bytes", "memory", "load s",
+                    "1M reads s");
+        for (const auto& form : aForms) {
+            std::error_code ec;
+            const auto nFile = std::filesystem::file_size(form.m_file, ec);
+            tables::TGlobalRegister reg(*tables::KeyFromPosType(sType));
+            std::string sError;
+            const auto t0 = std::chrono::steady_clock::now();
+            if (ec || !reg.LoadFile(form.m_file, form.m_policy, sError)) {
+                std::printf("%s: %-26s not read: %s\n", sType.c_str(), form.m_pName, sError.c_str());
+                continue;
+            }
+            const auto t1 = std::chrono::steady_clock::now();
+            std::uint64_t x = 88172645463325252ull, nSum = 0;
+            for (int i = 0; i < 1000000; ++i) {
+                x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+                nSum += reg.StoredValue(x % reg.GetIndexCount());
+            }
+            const auto t2 = std::chrono::steady_clock::now();
+            std::printf("%s: %-26s %12llu %12llu %10.3f %14.3f  (%llu)\n", sType.c_str(), form.m_pName,
+                        (unsigned long long)nFile, (unsigned long long)reg.GetMemorySize(),
+                        std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count(),
+                        (unsigned long long)nSum);
+        }
     }
 
     InstallSearchEngine();

@@ -1,11 +1,14 @@
 #include "engine/search/table_probe.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <unordered_map>
 
 #include "engine/search/find_mate.h"
 #include "engine/search/search_thread_data.h"
+#include "platform/system_info.h"
+#include "problem/options.h"
 #include "tables/generator.h"
 #include "tables/global_register.h"
 #include "tables/pos_type.h"
@@ -14,13 +17,22 @@ namespace tarnwick {
 namespace {
 
 // One verified table: loaded at once (small ones) or on the first node that the admission lets
-// load it; the pointer is published once and stays valid while the set lives (the map owns it).
+// load it; the pointer is published once and stays valid while the set lives: the slot holds
+// the register, so the map's memory booking never unloads it under a search.
 struct TTableSlot {
     mutable std::atomic<const tables::TGlobalRegister*> m_pRegister{nullptr};
+    mutable std::atomic<std::shared_ptr<const tables::TGlobalRegister>> m_pHeld;
 };
 
 struct TTableSet {
-    explicit TTableSet(const tables::TTableFolders& folders) : m_map(folders) {}
+    explicit TTableSet(const tables::TTableFolders& folders) : m_map(folders) {
+        // The share of physical memory the options give the tables; what does not fit is read
+        // from disk.
+        const TOptions& o = Options();
+        const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
+        m_map.SetMemoryBudget(std::max<std::uint64_t>(1, nPhysical / 100 * o.m_nMaxMemRatioForPrecalculatedData), false,
+                              o.m_nUseDataPackedForRandomAccess);
+    }
     mutable tables::TGlobalRegisterMap m_map;
     std::unordered_map<std::uint64_t, TTableSlot> m_slots;
     mutable std::atomic<std::uint64_t> m_nVerdicts{0};
@@ -47,7 +59,10 @@ const tables::TGlobalRegister* LoadForNode(const TTableSet& set, const TTableSlo
     admission.m_bScoringBlackReplies = node.m_pSearchData && node.m_pSearchData->m_State.m_Plain.m_nReplyScoringNesting != 0;
     try {
         const auto p = set.m_map.GetOrLoadForSearch(nKey, admission);
-        if (p) slot.m_pRegister.store(p.get(), std::memory_order_release);
+        if (p) {
+            slot.m_pHeld.store(p);
+            slot.m_pRegister.store(p.get(), std::memory_order_release);
+        }
         return p.get();
     } catch (...) {
         return nullptr;  // no memory for the table: searched without it
@@ -73,9 +88,10 @@ std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t 
         if (!oKey || pSet->m_slots.contains(*oKey)) continue;
         TTableSlot& slot = pSet->m_slots[*oKey];
         if (listing.m_sPosType.size() > nMostPreloadedMen) continue;
-        if (auto p = pSet->m_map.GetOrLoad(*oKey))
+        if (auto p = pSet->m_map.GetOrLoad(*oKey)) {
+            slot.m_pHeld.store(p);
             slot.m_pRegister.store(p.get(), std::memory_order_relaxed);
-        else
+        } else
             pSet->m_slots.erase(*oKey);  // its file failed on loading after all
     }
     const std::size_t n = pSet->m_slots.size();

@@ -11,6 +11,7 @@
 #include "tables/lz4_codec.h"
 #include "tables/lz4_files.h"
 #include "tables/generator.h"
+#include "tables/table_copies.h"
 #include "tables/longest_mate.h"
 #include "tables/pos_type.h"
 #include "tables/random_access_buffer.h"
@@ -166,12 +167,40 @@ TEST(ReaderFuzz, PlainDataFilesAndLongestMateCaches) {
         WriteAll(plain, Mutate(i % 2 ? aTwo : aSeed, rng));
         TGlobalRegister reg(nKey);
         std::string sError;
-        if (!reg.Load({dir.Path(), {}}, false, sError)) {
+        // Every other pair of rounds the file is read in place rather than into memory.
+        TLoadPolicy policy;
+        policy.m_bForceDisk = i % 4 >= 2;
+        if (!reg.Load({dir.Path(), {}}, false, policy, sError)) {
             ASSERT_NE(sError.find("N.precalc"), std::string::npos) << sError;
             continue;
         }
         for (std::uint64_t n : {std::uint64_t(0), reg.GetIndexCount() / 2, reg.GetIndexCount() - 1, reg.GetIndexCount()})
             (void)reg.ValueAtIndex(n);
+    }
+
+    // The packed copy loaded as a table, kept in memory or read from its file, with the plain
+    // file gone: refused, or every value read without harm.
+    {
+        std::string sError;
+        WriteAll(plain, aSeed);
+        ASSERT_TRUE(WriteRandomAccessCopies(plain, "N", aSeed, 1, kFlagPawn48, false, TTableCopies::Lz4AndPackedLzw,
+                                            sError))
+            << sError;
+        std::filesystem::remove(plain);
+        std::filesystem::remove(Lz4CopyOf(plain));
+        const auto packed = PackedLzwCopyOf(plain);
+        const TByteBuffer aPacked = ReadAll(packed);
+        for (int i = 0; i < kRounds / 5; ++i) {
+            WriteAll(packed, Mutate(aPacked, rng));
+            TGlobalRegister reg(nKey);
+            TLoadPolicy policy;
+            policy.m_bForceDisk = i % 2 == 1;
+            if (!reg.Load({dir.Path(), {}}, false, policy, sError)) {
+                ASSERT_NE(sError.find("N.precalc.packed.lzw"), std::string::npos) << sError;
+                continue;
+            }
+            for (std::uint64_t n = 0; n <= reg.GetIndexCount(); n += 97) (void)reg.ValueAtIndex(n);
+        }
     }
 
     // .idx caches of a small table of two knights (mates exist).

@@ -1,0 +1,129 @@
+#include "tables/table_copies.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "tables/lz4_files.h"
+#include "tables/random_access_buffer.h"
+#include "tables/table_files.h"
+
+namespace tarnwick::tables {
+namespace {
+
+std::filesystem::path WithSuffix(std::filesystem::path path, const std::string& sSuffix) {
+    path += sSuffix;
+    return path;
+}
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+void RemoveQuietly(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+// Renames the checked temporary copy into place and writes its manifest.
+bool Publish(const std::filesystem::path& tmp, const std::filesystem::path& copy, const std::string& sPosType,
+             std::uint64_t nCount, std::uint32_t nWidth, std::uint32_t nFlags, std::string& sError) {
+    std::error_code ec;
+    std::filesystem::rename(tmp, copy, ec);
+    if (ec) {
+        RemoveQuietly(tmp);
+        sError = "cannot rename " + Quoted(tmp) + " to " + Quoted(copy);
+        return false;
+    }
+    const auto oManifest = ManifestOfFile(copy, sPosType, nCount, nWidth, nFlags);
+    if (!oManifest || !WriteManifest(copy, *oManifest, sError)) {
+        if (sError.empty()) sError = "cannot read back " + Quoted(copy);
+        RemoveQuietly(copy);
+        return false;
+    }
+    return true;
+}
+
+bool WriteLz4Copy(const std::filesystem::path& copy, const std::string& sPosType, std::span<const std::uint8_t> sp,
+                  std::uint32_t nWidth, std::uint32_t nFlags, std::string& sError) {
+    const auto tmp = WithSuffix(copy, ".tmp" + std::to_string(::getpid()));
+    if (!PackToLZ4eFile(sp, tmp)) {
+        RemoveQuietly(tmp);
+        sError = "cannot write " + Quoted(copy);
+        return false;
+    }
+    std::vector<std::uint8_t> aBack;
+    std::string sRead;
+    if (!ReadPackedLZ4File(tmp, aBack, sRead) || !std::equal(aBack.begin(), aBack.end(), sp.begin(), sp.end())) {
+        RemoveQuietly(tmp);
+        sError = Quoted(copy) + " does not read back as the values written" + (sRead.empty() ? "" : ": " + sRead);
+        return false;
+    }
+    return Publish(tmp, copy, sPosType, sp.size() / nWidth, nWidth, nFlags, sError);
+}
+
+bool WritePackedLzwCopy(const std::filesystem::path& dataFile, const std::filesystem::path& copy,
+                        const std::string& sPosType, std::span<const std::uint8_t> sp, std::uint32_t nWidth,
+                        std::uint32_t nFlags, bool bCombination, std::string& sError) {
+    const auto tmp = WithSuffix(copy, ".tmp" + std::to_string(::getpid()));
+    const std::uint64_t nCount = sp.size() / nWidth;
+    const auto nPackedFlags =
+        std::uint16_t((bCombination ? kPackedFlagCombination : 0) | (nWidth == 2 ? kPackedFlagTwoBytes : 0));
+    {
+        // Packed from the data file a chunk at a time, so the values are not held twice.
+        auto pWriter = MakePackedWriter(nWidth);
+        std::ifstream in(dataFile, std::ios::binary);
+        if (!pWriter || !in || !pWriter->PackFile(tmp, in, nCount, nPackedFlags)) {
+            RemoveQuietly(tmp);
+            sError = "cannot write " + Quoted(copy) + (pWriter ? ": " + pWriter->LastError() : "");
+            return false;
+        }
+    }
+    const auto oHeader = ReadPackedFileHeader(tmp);
+    auto pReader = oHeader ? MakePackedReader(*oHeader) : nullptr;
+    bool bSame = pReader && pReader->LoadFromFile(tmp, true) && pReader->GetValueCount() == nCount;
+    if (bSame) {
+        const auto oAll = pReader->UnpackAll();
+        bSame = oAll && std::equal(oAll->begin(), oAll->end(), sp.begin(), sp.end());
+    }
+    pReader.reset();
+    if (!bSame) {
+        RemoveQuietly(tmp);
+        sError = Quoted(copy) + " does not read back as the values written";
+        return false;
+    }
+    return Publish(tmp, copy, sPosType, nCount, nWidth, nFlags, sError);
+}
+
+}  // namespace
+
+std::filesystem::path Lz4CopyOf(const std::filesystem::path& dataFile) { return WithSuffix(dataFile, ".lz4"); }
+std::filesystem::path PackedLzwCopyOf(const std::filesystem::path& dataFile) {
+    return WithSuffix(dataFile, ".packed.lzw");
+}
+
+void RemoveRandomAccessCopies(const std::filesystem::path& dataFile) {
+    for (const auto& copy : {Lz4CopyOf(dataFile), PackedLzwCopyOf(dataFile)}) {
+        RemoveQuietly(ManifestPathOf(copy));  // the manifest first: a copy never stands vouched for alone
+        RemoveQuietly(copy);
+    }
+}
+
+bool WriteRandomAccessCopies(const std::filesystem::path& dataFile, const std::string& sPosType,
+                             std::span<const std::uint8_t> spValues, std::uint32_t nWidth, std::uint32_t nFlags,
+                             bool bCombination, TTableCopies eCopies, std::string& sError) {
+    RemoveRandomAccessCopies(dataFile);
+    if (eCopies == TTableCopies::None) return true;
+    if (nWidth == 0 || spValues.size() % nWidth != 0) {
+        sError = "values of " + sPosType + " of a width other than their table's";
+        return false;
+    }
+    if (!WriteLz4Copy(Lz4CopyOf(dataFile), sPosType, spValues, nWidth, nFlags, sError)) return false;
+    if (eCopies == TTableCopies::Lz4AndPackedLzw &&
+        !WritePackedLzwCopy(dataFile, PackedLzwCopyOf(dataFile), sPosType, spValues, nWidth, nFlags, bCombination,
+                            sError)) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarnwick::tables

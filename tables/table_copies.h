@@ -1,0 +1,32 @@
+#pragma once
+// The random-access copies of a finished table, written beside its data file:
+//   "<data file>.lz4"         one LZ4e container of the values, unpacked whole on loading;
+//   "<data file>.packed.lzw"  the values in LZW blocks of 16,384, read one block at a time,
+//                             in memory or straight from the file.
+// Each copy gets its own manifest, so the loader trusts it exactly as it trusts the data file.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace tarnwick::tables {
+
+enum class TTableCopies : std::uint8_t { None, Lz4, Lz4AndPackedLzw };
+
+[[nodiscard]] std::filesystem::path Lz4CopyOf(const std::filesystem::path& dataFile);
+[[nodiscard]] std::filesystem::path PackedLzwCopyOf(const std::filesystem::path& dataFile);
+
+// Removes both copies of the data file and their manifests (before its table is made anew, so
+// that no copy of an older table outlives it).
+void RemoveRandomAccessCopies(const std::filesystem::path& dataFile);
+
+// Writes the copies asked for of the values (the data file's bytes: nWidth bytes per value,
+// little-endian, the flag value first). Each copy is written under a temporary name, read back
+// whole and compared with the values, then renamed and given its manifest. A copy that fails
+// leaves nothing behind; false with sError naming the copy and the fault.
+bool WriteRandomAccessCopies(const std::filesystem::path& dataFile, const std::string& sPosType,
+                             std::span<const std::uint8_t> spValues, std::uint32_t nWidth, std::uint32_t nFlags,
+                             bool bCombination, TTableCopies eCopies, std::string& sError);
+
+}  // namespace tarnwick::tables
