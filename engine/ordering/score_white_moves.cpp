@@ -10,6 +10,7 @@
 #include "engine/ordering/candidate_scorer.h"
 #include "engine/ordering/score_white_moves_online.h"
 #include "engine/ordering/score_white_moves_risk.h"
+#include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/safe_mode_detection.h"
@@ -137,42 +138,27 @@ void SetUpSortIndications(const TChessboard& node, TWhiteScorerCall& call) noexc
     return false;
 }
 
-// The captured man's worth as the balance counts it (Black had only the king left: the capture
-// decides the game when White keeps enough to mate).
-[[nodiscard]] int AdjustedCapturedValue(const TChessboard& node, const TChessboard& child, std::uint8_t ucMoving, int m,
-                                        int w) noexcept {
-    if (m < 2 || w == 0) return w;
-    if (w <= m) w = 1;
-    const bool bBlackBare = child.m_nBlackQueens + child.m_nBlackRooks + child.m_nBlackBishops + child.m_nBlackKnights +
-                                child.m_nBlackPawns == 0;
-    if (!bBlackBare) return w;
-    const std::uint8_t ucKind = PieceKind(ucMoving);
-    const bool bHeavyMover = ucKind == FIG_ROOK || ucKind == FIG_QUEEN;
-    const int nHeavy = child.m_nWhiteRooks + child.m_nWhiteQueens - (bHeavyMover ? 1 : 0);
-    const int nMinor = child.m_nWhiteKnights + child.m_nWhiteBishops - (bHeavyMover ? 0 : 1);
-    const bool bOtherBishop = ucKind == FIG_BISHOP ? node.m_nWhiteBishops != 1 : node.m_nWhiteBishops != 0;
-    if (nHeavy >= 1 || (nMinor >= 2 && bOtherBishop)) w = m + 1;
-    return w;
-}
-
-// The terms that need only the node and the child: the material balance of the move (what it
-// captures against what Black can win back at once) and White men it leaves en prise.
-void AddScoreTerms(const TChessboard& node, TChessboard& child, const TMove& move, int& nCoarse, int& nFine) {
-    (void)nFine;
-    const std::uint8_t ucMoving = node.m_board[move.m_from & 63];
-    const int m = MaterialAtRiskAfterMove(child, true);
-    const std::uint8_t ucTaken = node.m_board[move.m_to & 63];
-    int w = IsBlackMan(ucTaken) ? PieceValueTable[PieceKind(ucTaken)] : 0;
-    const int nWhiteOfficers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
-    if (w != 0 && m == 0 && node.m_nWhitePawns + nWhiteOfficers <= 1) w *= 3;
-    w = AdjustedCapturedValue(node, child, ucMoving, m, w);
-    nCoarse += m - w;
-    if (!child.IsBlackInCheck()) {
-        // A White man left en prise by the move (other than the moved man, whose own risk is
-        // charged above) costs its value.
-        const std::uint8_t ucSquare = FindWhiteManEnPrise(child);
-        if (ucSquare != 255 && ucSquare != move.m_to) nCoarse += PieceValueTable[PieceKind(child.m_board[ucSquare])];
+// The per-move setup and terms: what the move captures (tripled when White has next to nothing
+// else and the capturer is safe), what Black wins back at once, and the terms of the frame.
+void AddScoreTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move, int& nCoarse,
+                   int& nFine) {
+    TWhiteMoveScore s;
+    s.m_nFrom = move.m_from & 63;
+    s.m_nTo = move.m_to & 63;
+    s.m_ucMovingMan = node.m_board[s.m_nFrom];
+    s.m_nMaterialAtRisk = MaterialAtRiskAfterMove(child, true);
+    s.m_nFine = nFine;
+    const std::uint8_t ucTaken = node.m_board[s.m_nTo];
+    s.m_bCapture = IsBlackMan(ucTaken);
+    if (s.m_bCapture) {
+        s.m_nCapturedValue = PieceValueTable[PieceKind(ucTaken)];
+        const int nWhiteOfficers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+        if (s.m_nMaterialAtRisk == 0 && node.m_nWhitePawns + nWhiteOfficers <= 1) s.m_nCapturedValue *= 3;
     }
+    AddBalanceAndThreatTerms(frame, node, child, move, s);
+    AddPieceMoveTerms(frame, node, child, move, s);
+    nCoarse += s.m_nCoarse;
+    nFine = s.m_nFine;
 }
 
 }  // namespace
@@ -232,6 +218,9 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
     ThreadState(node).m_bSpecialScorerActive = 0;
 
     // Checks are tried first among moves of equal key.
+    TWhiteScorerFrame frame;
+    if (n > 0) PrepareWhiteScorerFrame(node, frame);
+
     std::array<bool, kMaxScoredMoves> abCheck{};
     int nKept = n;
     for (int i = 0; i < n; ++i) {
@@ -248,7 +237,7 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
         if (ApplyEarlyVerdicts(call, node, child, move)) continue;
         int nCoarse = 0;
         int nFine = move.PromotionKind() == FIG_QUEEN ? -1 : 0;
-        AddScoreTerms(node, child, move, nCoarse, nFine);
+        AddScoreTerms(frame, node, child, move, nCoarse, nFine);
         move.m_score = CombineWhiteMoveScore(nCoarse, nFine, call.m_ucSortIndicationOffset);
     }
 

@@ -589,7 +589,9 @@ TEST(ScoreWhiteMoves, ExpectedFirstMoveOrderIsCheckedOnTheScoredOrder) {
     InstallWhiteMoveScorer();
     for (const bool bOn : {true, false}) {
         SetWhiteMoveScorerEnabled(bOn);
-        TRoot root("4k3/8/8/8/1n6/8/8/QR2K3 w - - 0 1", 3);
+        // The Black king sits behind its pawns and rook: no check of White's can win the knight as
+        // well, so its capture is the one best move.
+        TRoot root("5rk1/5ppp/8/8/1n6/8/8/QR2K3 w - - 0 1", 3);
         TChessboard& node = *root.m_pNode;
         TMove aList[kMoveListCapacity + 8];
         const int n = GenerateAllWhiteMoves(node, aList);

@@ -1,0 +1,494 @@
+#include "engine/ordering/white_scorer_terms.h"
+
+#include <algorithm>
+
+#include "core/attackers.h"
+#include "core/attacks.h"
+#include "core/board_queries.h"
+#include "core/heuristic_flags.h"
+#include "core/line_tests.h"
+#include "core/make_move.h"
+#include "core/movegen.h"
+#include "core/pawn_race.h"
+#include "core/pins.h"
+#include "core/predicates.h"
+#include "core/promotion_threat.h"
+#include "engine/ordering/score_white_moves.h"
+#include "engine/search/capture_tests.h"
+#include "engine/search/search_thread_data.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kDiagonals[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+
+[[nodiscard]] bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
+
+[[nodiscard]] int Sign(int n) noexcept { return (n > 0) - (n < 0); }
+
+[[nodiscard]] int FloorHalf(int n) noexcept { return n >= 0 ? n / 2 : -((-n + 1) / 2); }
+
+[[nodiscard]] bool IsOfficer(std::uint8_t ucMan) noexcept {
+    const std::uint8_t k = PieceKind(ucMan);
+    return k == FIG_BISHOP || k == FIG_ROOK || k == FIG_QUEEN || k == FIG_KNIGHT;
+}
+
+[[nodiscard]] int WhiteOfficers(const TChessboard& b) noexcept {
+    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
+}
+[[nodiscard]] int BlackOfficers(const TChessboard& b) noexcept {
+    return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
+}
+
+// The man on (f, r) may step to (tf, tr): it is not pinned against its own king, or the step stays
+// on the line from its king through it.
+[[nodiscard]] bool IsStepFreeOfPin(const TChessboard& b, int f, int r, int tf, int tr, bool bWhite) noexcept {
+    if (!(bWhite ? IsPinnedToWhiteKing(b, f, r) : IsPinnedToBlackKing(b, f, r))) return true;
+    const int kf = bWhite ? b.m_cWhiteKingFile : b.m_cBlackKingFile;
+    const int kr = bWhite ? b.m_cWhiteKingRank : b.m_cBlackKingRank;
+    const int df = f - kf, dr = r - kr, ef = tf - kf, er = tr - kr;
+    return Sign(df) == Sign(ef) && Sign(dr) == Sign(er) && df * er == dr * ef;
+}
+
+// Black defends (f, r) with the man on nSq lifted for the test.
+[[nodiscard]] bool IsAttackedByBlackWithSquareEmptied(TChessboard& b, int f, int r, int nSq) noexcept {
+    const std::uint8_t ucMan = b.m_board[nSq];
+    b.m_board[nSq] = EMPTY;
+    const bool bAttacked = IsAttackedByBlack(b, f, r);
+    b.m_board[nSq] = ucMan;
+    return bAttacked;
+}
+
+[[nodiscard]] bool PieceAttacksSquareWithSquareEmptied(TChessboard& b, int nTarget, int nFrom, int nEmptied) noexcept {
+    const std::uint8_t ucMan = b.m_board[nEmptied];
+    b.m_board[nEmptied] = EMPTY;
+    const bool bAttacks = PieceAttacksSquare(b, nTarget, nFrom);
+    b.m_board[nEmptied] = ucMan;
+    return bAttacks;
+}
+
+// Lifts the Black king's board byte for the lifetime of the object.
+class TBlackKingLifted {
+public:
+    explicit TBlackKingLifted(TChessboard& b) noexcept : m_b(b), m_nSq(b.BlackKingSquare()), m_ucMan(b.m_board[m_nSq]) {
+        m_b.m_board[m_nSq] = EMPTY;
+    }
+    ~TBlackKingLifted() { m_b.m_board[m_nSq] = m_ucMan; }
+    TBlackKingLifted(const TBlackKingLifted&) = delete;
+    TBlackKingLifted& operator=(const TBlackKingLifted&) = delete;
+
+private:
+    TChessboard& m_b;
+    int m_nSq;
+    std::uint8_t m_ucMan;
+};
+
+// n squares in direction (dx, dy) from nSq are on the board and empty.
+[[nodiscard]] bool IsEmptyDiagonalRun(const TChessboard& b, int nSq, int dx, int dy, int n) noexcept {
+    int f = nSq & 7, r = nSq >> 3;
+    for (int i = 0; i < n; ++i) {
+        f += dx;
+        r += dy;
+        if (!OnBoard(f, r) || b.m_board[f + 8 * r] != EMPTY) return false;
+    }
+    return true;
+}
+
+// Term: a check that wins a Black piece; the Black king is lifted while the hanging pieces are
+// listed, so a piece it alone defends counts.
+void AddCheckWinsPieceTerm(TChessboard& node, TChessboard& child, const TWhiteMoveScore& s, int& nCoarse, int& nFine) {
+    std::uint8_t aSquares[32], aFlags[32];
+    std::uint8_t n = 0;
+    {
+        const TBlackKingLifted lifted(child);
+        n = FindHangingBlackPieces(child, aSquares, aFlags);
+    }
+    const bool bQuiet = !s.m_bCapture;
+    int nBest = -1, nBestValue = 0;
+    for (int i = 0; i < n; ++i) {
+        const int sq = aSquares[i];
+        const int v = PieceValueTable[PieceKind(node.m_board[sq])];
+        if (v <= nBestValue) continue;
+        if (IsHeldDLFUSquare(child, sq)) continue;
+        if (bQuiet && PieceAttacksSquare(node, sq, s.m_nFrom) &&
+            !IsAttackedByBlackWithSquareEmptied(node, sq & 7, sq >> 3, s.m_nFrom) && CanBlackKingLeaveEdge(child))
+            continue;
+        if (CanBlackAnswerOnSquare(child, sq)) continue;
+        nBest = sq;
+        nBestValue = v;
+    }
+    if (nBest < 0) return;
+    if (!bQuiet || !PieceAttacksSquare(node, nBest, s.m_nFrom)) {
+        nCoarse -= nBestValue;
+    } else if (IsAttackedByBlackWithSquareEmptied(node, nBest & 7, nBest >> 3, s.m_nFrom)) {
+        nCoarse -= nBestValue;
+    } else {
+        nFine -= 2 * nBestValue;
+    }
+}
+
+// Term: a promotion that answers the threat to a White piece by attacking its lone attacker.
+void AddPromotionCounterThreatTerm(const TWhiteScorerFrame& frame, const TChessboard& node, TChessboard& child,
+                                   const TMove& move, int a, int& nCoarse) {
+    if (move.PromotionKind() == 0 || frame.m_nThreatenedHeavyPieceValue < 2 || BlackOfficers(child) != 1) return;
+    const int nThreat = frame.m_ucThreatenedHeavyPieceSquare;
+    std::uint8_t aList[kAttackerListCapacity];
+    if (ListBlackAttackers(child, nThreat & 7, nThreat >> 3, aList) != 1) return;
+    const int nAttacker = aList[0] & ATTACKER_SQUARE_MASK;
+    if (!IsBlackMan(node.m_board[nAttacker]) || !IsOfficer(node.m_board[nAttacker])) return;
+    const int t = move.m_to & 63;
+    if (!PieceAttacksSquareWithSquareEmptied(child, nThreat, t, nAttacker)) return;
+    const std::uint8_t k = ListBlackAttackersNoKing(child, t & 7, t >> 3, aList);
+    bool bHolds = k == 0;
+    if (k == 1) {
+        const int nDefender = aList[0] & ATTACKER_SQUARE_MASK;
+        bHolds = IsOfficer(child.m_board[nDefender]) && IsBlackMan(child.m_board[nDefender]) &&
+                 IsAttackedByWhiteWithSquareEmptied(child, t & 7, t >> 3, nDefender);
+    }
+    if (bHolds) nCoarse -= std::min(int(PieceValueTable[move.PromotionKind()]), a);
+}
+
+}  // namespace
+
+// ---- frame ----------------------------------------------------------------------------------
+
+void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
+    if (frame.m_bWhiteLocked < 0) frame.m_bWhiteLocked = IsLockedPawnPosition(node) ? 1 : 0;
+    const int bk = node.BlackKingSquare(), wk = node.WhiteKingSquare();
+    frame.m_bBlackKingInCorner = bk == 0 || bk == 7 || bk == 56 || bk == 63;
+    frame.m_nBlackKingEdgeDistance = node.BlackKingEdgeDistance();
+    frame.m_bTwoKnightsEnding = node.m_nWhiteKnights == 2 && node.m_nWhitePawns == 0 && WhiteOfficers(node) == 2 &&
+                                BlackOfficers(node) == 0;
+    frame.m_bPromotionThreat = node.m_nWhitePawns != 0 && HasWhitePromotionThreat(node);
+    frame.m_ucWhiteKingChecker = 0;
+    frame.m_ucCheckerSquare = 255;
+    if (node.IsWhiteInCheck() && node.m_cWhiteKingCheck < 64) {
+        frame.m_ucCheckerSquare = node.m_cWhiteKingCheck;
+        frame.m_ucWhiteKingChecker = node.m_board[node.m_cWhiteKingCheck];
+    }
+    frame.m_aucDiagonalBlockers.fill(255);
+    frame.m_ucThreatenedHeavyPieceSquare = FindThreatenedWhiteHeavyPiece(node);
+    frame.m_nThreatenedHeavyPieceValue =
+        frame.m_ucThreatenedHeavyPieceSquare == 255 ? 0 : PieceValueTable[PieceKind(node.m_board[frame.m_ucThreatenedHeavyPieceSquare])];
+    frame.m_nKingDistance = KingDistance(bk, wk);
+    frame.m_nKingManhattanDistance = Abs((bk & 7) - (wk & 7)) + Abs((bk >> 3) - (wk >> 3));
+}
+
+// ---- terms ----------------------------------------------------------------------------------
+
+void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                              TWhiteMoveScore& s) {
+    // Material balance: what the move wins against what Black wins back at once.
+    const int m = s.m_nMaterialAtRisk;
+    int w = s.m_nCapturedValue;
+    if (m >= 2 && w != 0) {
+        if (w <= m && (!frame.m_bPromotionThreat || w <= 1))
+            w = 1;
+        else if (w >= 3 && frame.m_bPromotionThreat)
+            w += 2;
+        if (child.m_nBlackQueens + child.m_nBlackRooks + child.m_nBlackBishops + child.m_nBlackKnights +
+                child.m_nBlackPawns == 0) {
+            // Black keeps only its king: the capture decides when White keeps enough to mate.
+            const std::uint8_t ucKind = PieceKind(s.m_ucMovingMan);
+            const bool bHeavyMover = ucKind == FIG_ROOK || ucKind == FIG_QUEEN;
+            const int nHeavy = child.m_nWhiteRooks + child.m_nWhiteQueens - (bHeavyMover ? 1 : 0);
+            const int nMinor = child.m_nWhiteKnights + child.m_nWhiteBishops - (bHeavyMover ? 0 : 1);
+            const bool bOtherBishop = ucKind == FIG_BISHOP ? node.m_nWhiteBishops != 1 : node.m_nWhiteBishops != 0;
+            if (nHeavy >= 1 || (nMinor >= 2 && bOtherBishop) || CanAnyWhitePawnPromote(node)) w = m + 1;
+        }
+        s.m_nCapturedValue = w;
+    }
+    const int d = m - w;
+    (s.m_bMaterialToFine ? s.m_nFine : s.m_nCoarse) += d;
+
+    const int t = s.m_nTo;
+    if (child.IsBlackInCheck()) {
+        // A check while a White piece is threatened saves it unless the king can take it.
+        if (const int V = frame.m_nThreatenedHeavyPieceValue; V != 0) {
+            const int q = frame.m_ucThreatenedHeavyPieceSquare;
+            if (KingDistance(node.BlackKingSquare(), q) != 1 ||
+                IsAttackedByWhiteWithSquareEmptied(child, q & 7, q >> 3, child.BlackKingSquare()))
+                s.m_nCoarse -= V;
+        }
+        if (m <= 1) AddCheckWinsPieceTerm(node, child, s, s.m_nCoarse, s.m_nFine);
+    } else {
+        // A White man left en prise costs its value; the threatened piece saved gains its value.
+        const std::uint8_t e = FindWhiteManEnPrise(child);
+        const int a = (e == 255 || e == t) ? 0 : PieceValueTable[PieceKind(child.m_board[e])];
+        s.m_nCoarse += a - frame.m_nThreatenedHeavyPieceValue;
+        AddPromotionCounterThreatTerm(frame, node, child, move, a, s.m_nCoarse);
+    }
+
+    // Two knights drive the Black king: keep its inner squares covered.
+    if (frame.m_bTwoKnightsEnding) {
+        if (frame.m_nBlackKingEdgeDistance == 0)
+            s.m_nCoarse += BlackKingHasUnattackedInnerNeighbour(child) ? 2 : -2;
+        else if (frame.m_nBlackKingEdgeDistance == 1)
+            s.m_nCoarse += BlackKingHasUnattackedCentralNeighbour(child) ? 2 : -2;
+    }
+}
+
+void AddPieceMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                       TWhiteMoveScore& s) {
+    (void)move;
+    const std::uint8_t ucKind = PieceKind(s.m_ucMovingMan);
+    const int f = s.m_nFrom, t = s.m_nTo;
+    const int fF = f & 7, fR = f >> 3, tF = t & 7, tR = t >> 3;
+    const int bk = node.BlackKingSquare(), bkF = bk & 7, bkR = bk >> 3;
+
+    if (ucKind == FIG_ROOK || ucKind == FIG_QUEEN) {
+        // Taking a heavy piece that checks White from beside the Black king: cheap when the square
+        // stays covered once the capturer stands there, else the piece is won outright.
+        const std::uint8_t ucChecker = frame.m_ucWhiteKingChecker;
+        if (ucChecker != 0 && IsBlackMan(ucChecker) && (PieceKind(ucChecker) == FIG_ROOK || PieceKind(ucChecker) == FIG_QUEEN) &&
+            t == frame.m_ucCheckerSquare && KingDistance(t, bk) == 1) {
+            if (IsAttackedByWhiteWithSquareEmptied(node, tF, tR, f))
+                s.m_nFine += SquareEdgeDistance(t) - SquareEdgeDistance(bk);
+            else
+                s.m_nCoarse -= PieceValueTable[PieceKind(ucChecker)];
+        }
+    }
+
+    if (ucKind == FIG_BISHOP || ucKind == FIG_QUEEN) {
+        // A king in the corner or on the edge: leaving one of its diagonals costs.
+        if ((frame.m_bBlackKingInCorner || frame.m_nBlackKingEdgeDistance == 0) && Abs(fF - bkF) == Abs(fR - bkR)) {
+            if (Abs(tF - bkF) == Abs(tR - bkR))
+                s.m_nCoarse += 1;
+            else
+                s.m_nCoarse += frame.m_bBlackKingInCorner ? 5 : 3;
+            return;
+        }
+        // Centralisation and freedom of the diagonals.
+        const int c = std::max(CentreDistanceTable[std::size_t(tF)], CentreDistanceTable[std::size_t(tR)]) -
+                      std::max(CentreDistanceTable[std::size_t(fF)], CentreDistanceTable[std::size_t(fR)]);
+        std::uint8_t& ucB0 = frame.m_aucDiagonalBlockers[std::size_t(f)];
+        if (ucB0 == 255) ucB0 = std::uint8_t(CountDiagonalBlockers(node, f));
+        const int b1 = CountDiagonalBlockers(child, t);
+        int x = c - FloorHalf(b1 - int(ucB0));
+        if (frame.m_bWhiteLocked > 0) x /= 2;
+        if (ucKind == FIG_QUEEN) {
+            s.m_nFine += x / 2;
+        } else {
+            s.m_nFine += x;
+            const bool bStuck = !CanBishopReachBlackKingZone(node, f, bk) && !HasInnerDiagonalStep(node, f);
+            const bool bFree = CanBishopReachBlackKingZone(child, t, bk) || HasInnerDiagonalStep(child, t);
+            if (bStuck && bFree && IsMovedManSafe(child, t)) s.m_nCoarse -= 1;
+        }
+    }
+}
+
+// ---- position tests -------------------------------------------------------------------------
+
+bool IsLockedPawnPosition(TChessboard& node) {
+    const TChessboard& b = node;
+    if (b.m_nBlackPawns == 0 || b.m_nWhiteQueens + b.m_nBlackQueens + b.m_nWhiteRooks + b.m_nBlackRooks != 0) return false;
+    for (int sq = 0; sq < 64; ++sq) {
+        const std::uint8_t ucMan = b.m_board[sq];
+        const int f = sq & 7, r = sq >> 3;
+        if (ucMan == WHITE_PAWN) {
+            if (r >= 7) return false;
+            const std::uint8_t ucFront = b.m_board[sq + 8];
+            if (ucFront == EMPTY || ucFront == WHITE_KING) return false;
+            for (const int x : {f - 1, f + 1})
+                if (x >= 0 && x < 8 && IsBlackMan(b.m_board[x + 8 * (r + 1)])) return false;
+        } else if (ucMan == WHITE_KNIGHT || ucMan == WHITE_BISHOP) {
+            // A Black pawn higher up the file (over empty squares and the White king) fixes the man.
+            bool bPawnAbove = false;
+            for (int y = r + 1; y < 8; ++y) {
+                const std::uint8_t c = b.m_board[f + 8 * y];
+                if (IsBlackPawn(c)) {
+                    bPawnAbove = true;
+                    break;
+                }
+                if (c != EMPTY && c != WHITE_KING) break;
+            }
+            if (bPawnAbove) continue;
+            if (ucMan == WHITE_KNIGHT) {
+                static constexpr int kJumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+                for (const auto& j : kJumps)
+                    if (OnBoard(f + j[0], r + j[1]) && b.m_board[f + j[0] + 8 * (r + j[1])] != WHITE_PAWN) return false;
+            } else {
+                for (const auto& d : kDiagonals)
+                    if (OnBoard(f + d[0], r + d[1]) && b.m_board[f + d[0] + 8 * (r + d[1])] != WHITE_PAWN) return false;
+            }
+        }
+    }
+    for (int sq = 0; sq < 64; ++sq) {
+        const std::uint8_t ucMan = b.m_board[sq];
+        const int f = sq & 7, r = sq >> 3;
+        if (ucMan == BLACK_KNIGHT && !AreKnightSquaresBlackOccupied(b, f, r)) return false;
+        if (ucMan == BLACK_BISHOP)
+            for (const auto& d : kDiagonals) {
+                if (!OnBoard(f + d[0], r + d[1])) continue;
+                const std::uint8_t c = b.m_board[f + d[0] + 8 * (r + d[1])];
+                if (!IsBlackMan(c) || c == BLACK_KING) return false;
+            }
+    }
+    const int bk = b.BlackKingSquare(), wk = b.WhiteKingSquare();
+    if (KingDistance(bk, wk) == 2) {
+        TSquareList between;
+        GetKingStepSquaresBetween(bk, wk, between);
+        for (std::size_t i = 0; i < between.m_count; ++i) {
+            const int sq = between.m_squares[i];
+            std::uint8_t ucCapturer = 0;
+            if (!IsBlackMan(b.m_board[sq]) && !FindWhiteCapturer(b, sq & 7, sq >> 3, &ucCapturer)) return false;
+        }
+    }
+    // Exactly one free square for the Black king, and it leads nowhere.
+    int nFree = 0, nFreeSq = -1;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int x = (bk & 7) + dx, y = (bk >> 3) + dy;
+            if ((dx == 0 && dy == 0) || !OnBoard(x, y)) continue;
+            if (IsBlackMan(b.m_board[x + 8 * y]) || IsAttackedByWhite(b, x, y)) continue;
+            ++nFree;
+            nFreeSq = x + 8 * y;
+        }
+    if (nFree != 1) return false;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int x = (nFreeSq & 7) + dx, y = (nFreeSq >> 3) + dy;
+            if ((dx == 0 && dy == 0) || !OnBoard(x, y) || x + 8 * y == bk) continue;
+            if (!IsBlackMan(b.m_board[x + 8 * y]) && !IsAttackedByWhite(b, x, y)) return false;
+        }
+    return WhiteKingHasFlightSquare(b);
+}
+
+int CountDiagonalBlockers(const TChessboard& b, int nSq) noexcept {
+    int n = 0;
+    for (const auto& d : kDiagonals)
+        for (int x = (nSq & 7) + d[0], y = (nSq >> 3) + d[1]; OnBoard(x, y); x += d[0], y += d[1])
+            if (b.m_board[x + 8 * y] != EMPTY) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+bool HasInnerDiagonalStep(const TChessboard& b, int nSq) noexcept {
+    const std::uint8_t ucMan = b.m_board[nSq];
+    const bool bWhite = IsWhiteMan(ucMan);
+    const int f = nSq & 7, r = nSq >> 3;
+    for (const auto& d : kDiagonals) {
+        const int x = f + d[0], y = r + d[1];
+        if (x < 1 || x > 6 || y < 1 || y > 6) continue;
+        const std::uint8_t c = b.m_board[x + 8 * y];
+        if (c != EMPTY && IsWhiteMan(c) == bWhite) continue;
+        if (IsStepFreeOfPin(b, f, r, x, y, bWhite)) return true;
+    }
+    return false;
+}
+
+bool CanBishopReachBlackKingZone(const TChessboard& b, int nSq, int nKingSq) noexcept {
+    const int bf = nSq & 7, br = nSq >> 3, kf = nKingSq & 7, kr = nKingSq >> 3;
+    const int fMin = std::max(0, kf - 3), fMax = std::min(7, kf + 3);
+    const int rMin = std::max(0, kr - 3), rMax = std::min(7, kr + 3);
+    if (bf >= fMin && bf <= fMax && br >= rMin && br <= rMax) return true;
+    const int gf = bf > fMax ? bf - fMax : (bf < fMin ? fMin - bf : 0);
+    const int gr = br > rMax ? br - rMax : (br < rMin ? rMin - br : 0);
+    const int g = std::max(gf, gr);
+    if (g <= 1) return true;
+    // A walk is tried only when the two distances named with it differ by at most 3.
+    const auto Walk = [&](int dx, int dy, int a, int c) { return Abs(a - c) <= 3 && IsEmptyDiagonalRun(b, nSq, dx, dy, g - 1); };
+    if (bf <= fMin + 1) {
+        if (br <= rMin + 1) return Walk(1, 1, bf - fMin, br - rMin);
+        if (br >= rMax - 1) return Walk(1, -1, bf - fMin, br - rMax);
+        return Walk(1, 1, bf - fMin, br - rMax) || Walk(1, -1, bf - fMin, br - rMin);
+    }
+    if (bf >= fMax - 1) {
+        if (br <= rMin + 1) return Walk(-1, 1, bf - fMax, br - rMin);
+        if (br >= rMax - 1) return Walk(-1, -1, bf - fMax, br - rMax);
+        return Walk(-1, 1, bf - fMax, br - rMax) || Walk(-1, -1, bf - fMax, br - rMin);
+    }
+    if (br >= rMax - 1) return Walk(1, -1, bf - fMax, br - rMax) || Walk(-1, -1, bf - fMin, br - rMax);
+    return Walk(1, 1, bf - fMax, br - rMin) || Walk(-1, 1, bf - fMin, br - rMin);
+}
+
+bool CanBlackKingLeaveEdge(TChessboard& b) noexcept {
+    const int bk = b.BlackKingSquare();
+    const int nEdge = b.BlackKingEdgeDistance();
+    const TBlackKingLifted lifted(b);
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int x = (bk & 7) + dx, y = (bk >> 3) + dy;
+            if ((dx == 0 && dy == 0) || !OnBoard(x, y) || IsAttackedByWhiteScan(b, x, y)) continue;
+            const std::uint8_t c = b.m_board[x + 8 * y];
+            if (c == EMPTY && SquareEdgeDistance(x + 8 * y) > nEdge) return true;
+            if (c != EMPTY && IsWhiteMan(c)) return true;
+        }
+    return false;
+}
+
+bool IsHeldDLFUSquare(const TChessboard& node, int nSq) noexcept {
+    if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK) || !node.m_pSearchData) return false;
+    const TDLFUList& list = ThreadState(node).m_DLFU;
+    const int n = std::min<int>(list.m_ucCount, 8);
+    for (int i = 0; i < n; ++i)
+        if (node.DLFUSquares[i] == nSq && list.m_aucSquares[std::size_t(i)] == nSq) return true;
+    return false;
+}
+
+bool CanBlackAnswerOnSquare(TChessboard& pos, int nSq) {
+    TMove aReplies[kMaxMovesPerNode];
+    const int n = GenerateBlackReplyList(pos, aReplies);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& g = PrepareChild(pos);
+        TMove reply = aReplies[i];
+        const std::int8_t nMade = MakeBlackMove(g, reply, 0);
+        if (nMade == MAKE_REFUSED) continue;
+        if (nMade == MAKE_HOPELESS) return true;
+        if ((aReplies[i].m_from & 63) == nSq) {
+            const int u = aReplies[i].m_to & 63, uf = u & 7, ur = u >> 3;
+            const bool bWhiteKingNext = KingDistance(g.WhiteKingSquare(), u) == 1;
+            if (g.IsWhiteInCheck() && g.m_cWhiteKingCheck != u) {
+                // A discovered or double check: only the White king could take, and only safely.
+                if (!bWhiteKingNext) continue;
+                const int wk = g.WhiteKingSquare();
+                if (!IsAttackedByBlackWithSquareEmptied(g, uf, ur, wk)) return true;
+                continue;
+            }
+            std::uint8_t aList[kAttackerListCapacity];
+            const int w = ListWhiteAttackersNoKing(g, uf, ur, aList);
+            const int a = bWhiteKingNext ? 1 : 0;
+            if (w == 0 && a == 0) continue;
+            if (ListBlackAttackersNoKing(g, uf, ur, aList) > 0) return true;
+            if (KingDistance(g.BlackKingSquare(), u) == 1 && w + a < 2) return true;
+            continue;
+        }
+        std::uint8_t ucEntry = 0;
+        if (FindBlackAttacker(g, nSq & 7, nSq >> 3, &ucEntry)) return true;
+    }
+    return false;
+}
+
+bool BlackKingHasUnattackedInnerNeighbour(const TChessboard& b) noexcept {
+    const int bk = b.BlackKingSquare();
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int x = (bk & 7) + dx, y = (bk >> 3) + dy;
+            if ((dx == 0 && dy == 0) || x < 1 || x > 6 || y < 1 || y > 6) continue;
+            if (!IsAttackedByWhite(b, x, y)) return true;
+        }
+    return false;
+}
+
+bool BlackKingHasUnattackedCentralNeighbour(const TChessboard& b) noexcept {
+    const int bk = b.BlackKingSquare();
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int x = (bk & 7) + dx, y = (bk >> 3) + dy;
+            if ((dx == 0 && dy == 0) || x < 2 || x > 5 || y < 2 || y > 5) continue;
+            if (!IsAttackedByWhite(b, x, y)) return true;
+        }
+    return false;
+}
+
+bool CanAnyWhitePawnPromote(const TChessboard& b) noexcept {
+    if (b.m_nWhitePawns == 0) return false;
+    for (int sq = 8; sq < 56; ++sq)
+        if (b.m_board[sq] == WHITE_PAWN && CanWhitePawnPromote(b, sq)) return true;
+    return false;
+}
+
+}  // namespace tarnwick

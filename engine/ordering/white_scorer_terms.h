@@ -1,0 +1,96 @@
+// The per-call facts and the per-move terms of the scorer of White's lists that weigh threats,
+// checks and the moving piece's kind: the Black pieces a check wins, the White man a move leaves
+// en prise or saves, the two-knights ending, the capture of a checking heavy piece, and the
+// bishop's and queen's diagonals. Every term only adds to the move's two accumulators; nothing
+// here decides whether a move is kept.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// By file or rank: steps to the centre files/ranks (d, e) and to the nearer edge.
+inline constexpr std::array<std::uint8_t, 8> CentreDistanceTable{3, 2, 1, 0, 0, 1, 2, 3};
+inline constexpr std::array<std::uint8_t, 8> EdgeDistanceTable{0, 1, 2, 3, 3, 2, 1, 0};
+
+// The smaller edge distance of the square's file and rank.
+[[nodiscard]] constexpr int SquareEdgeDistance(int nSq) noexcept {
+    const int a = EdgeDistanceTable[std::size_t(nSq & 7)], b = EdgeDistanceTable[std::size_t(nSq >> 3)];
+    return a < b ? a : b;
+}
+
+// Facts about the node computed once per call, before the per-move loop.
+struct TWhiteScorerFrame {
+    std::int8_t m_bWhiteLocked = -1;              // -1 until the locked-position test ran
+    bool m_bBlackKingInCorner = false;
+    int m_nBlackKingEdgeDistance = 0;
+    bool m_bTwoKnightsEnding = false;             // White: two knights only; Black: no officers
+    bool m_bPromotionThreat = false;              // HasWhitePromotionThreat of the node
+    std::uint8_t m_ucWhiteKingChecker = 0;        // the man giving check to White (0: none)
+    std::uint8_t m_ucCheckerSquare = 255;
+    std::uint8_t m_ucThreatenedHeavyPieceSquare = 255;
+    int m_nThreatenedHeavyPieceValue = 0;
+    int m_nKingDistance = 0;
+    int m_nKingManhattanDistance = 0;
+    std::array<std::uint8_t, 64> m_aucDiagonalBlockers{};  // 255: not counted yet
+};
+
+// Fills the frame; the node is left as it came.
+void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame);
+
+// The values of one move that the terms read and write.
+struct TWhiteMoveScore {
+    std::uint8_t m_ucMovingMan = 0;  // the man on the from-square in the node
+    int m_nFrom = 0, m_nTo = 0;
+    bool m_bCapture = false;         // the to-square held a Black man in the node
+    int m_nMaterialAtRisk = 0;
+    int m_nCapturedValue = 0;
+    bool m_bMaterialToFine = false;
+    int m_nCoarse = 0;
+    int m_nFine = 0;
+};
+
+// The terms after the capture terms: material balance, the Black pieces a check wins, the White
+// man left en prise or saved, a promotion that answers a threat, the two-knights ending.
+void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                              TWhiteMoveScore& s);
+// The terms of the moving man's kind: a rook or queen taking the man that checks White next to
+// the Black king; a bishop or queen leaving or keeping the diagonals of a Black king on the edge,
+// and its centralisation and freedom.
+void AddPieceMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                       TWhiteMoveScore& s);
+
+// Position tests the terms use (each leaves the board as it found it).
+// Minor-piece position where neither side can do anything but shuffle: no queens or rooks, White's
+// men immobile or caged by their own pawns, Black's minor pieces immobile, and the Black king with
+// exactly one free square that leads nowhere.
+[[nodiscard]] bool IsLockedPawnPosition(TChessboard& node);
+// The men standing first on the four diagonals of a bishop or queen placed on the square.
+[[nodiscard]] int CountDiagonalBlockers(const TChessboard& b, int nSq) noexcept;
+// The bishop on the square (either colour) can step to a diagonal neighbour on files b-g and
+// ranks 2-7 that holds no man of its colour, pins allowing.
+[[nodiscard]] bool HasInnerDiagonalStep(const TChessboard& b, int nSq) noexcept;
+// A bishop on nSq reaches the box of three squares around the Black king on nKingSq within one
+// move over empty squares.
+[[nodiscard]] bool CanBishopReachBlackKingZone(const TChessboard& b, int nSq, int nKingSq) noexcept;
+// The Black king has a neighbour White does not attack (king lifted) that takes it away from the
+// edge, or that holds a White man.
+[[nodiscard]] bool CanBlackKingLeaveEdge(TChessboard& b) noexcept;
+// The square is one of the guarded squares of SH_DONTLETFIGUREUNBLOCK, at the same index in the
+// node's copy and in the thread's list.
+[[nodiscard]] bool IsHeldDLFUSquare(const TChessboard& node, int nSq) noexcept;
+// Black to move: some reply saves the man on nSq (it steps to a square Black holds, or another
+// man defends it afterwards), or the heuristics reject a reply.
+[[nodiscard]] bool CanBlackAnswerOnSquare(TChessboard& pos, int nSq);
+// A neighbour of the Black king on files b-g and ranks 2-7 (or, for the central form, on c3-f6)
+// that White does not attack.
+[[nodiscard]] bool BlackKingHasUnattackedInnerNeighbour(const TChessboard& b) noexcept;
+[[nodiscard]] bool BlackKingHasUnattackedCentralNeighbour(const TChessboard& b) noexcept;
+// Some White pawn of the node can promote (the race test of the heuristics).
+[[nodiscard]] bool CanAnyWhitePawnPromote(const TChessboard& b) noexcept;
+
+}  // namespace tarnwick
