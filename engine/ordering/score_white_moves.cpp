@@ -138,29 +138,6 @@ void SetUpSortIndications(const TChessboard& node, TWhiteScorerCall& call) noexc
     return false;
 }
 
-// The per-move setup and terms: what the move captures (tripled when White has next to nothing
-// else and the capturer is safe), what Black wins back at once, and the terms of the frame.
-void AddScoreTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move, int& nCoarse,
-                   int& nFine) {
-    TWhiteMoveScore s;
-    s.m_nFrom = move.m_from & 63;
-    s.m_nTo = move.m_to & 63;
-    s.m_ucMovingMan = node.m_board[s.m_nFrom];
-    s.m_nMaterialAtRisk = MaterialAtRiskAfterMove(child, true);
-    s.m_nFine = nFine;
-    const std::uint8_t ucTaken = node.m_board[s.m_nTo];
-    s.m_bCapture = IsBlackMan(ucTaken);
-    if (s.m_bCapture) {
-        s.m_nCapturedValue = PieceValueTable[PieceKind(ucTaken)];
-        const int nWhiteOfficers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
-        if (s.m_nMaterialAtRisk == 0 && node.m_nWhitePawns + nWhiteOfficers <= 1) s.m_nCapturedValue *= 3;
-    }
-    AddBalanceAndThreatTerms(frame, node, child, move, s);
-    AddPieceMoveTerms(frame, node, child, move, s);
-    nCoarse += s.m_nCoarse;
-    nFine = s.m_nFine;
-}
-
 }  // namespace
 
 std::int8_t SortIndicationKey(std::uint8_t ucRating, std::uint8_t ucMaxLetters) noexcept {
@@ -235,10 +212,8 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
         }
         abCheck[std::size_t(i)] = child.IsBlackInCheck();
         if (ApplyEarlyVerdicts(call, node, child, move)) continue;
-        int nCoarse = 0;
-        int nFine = move.PromotionKind() == FIG_QUEEN ? -1 : 0;
-        AddScoreTerms(frame, node, child, move, nCoarse, nFine);
-        move.m_score = CombineWhiteMoveScore(nCoarse, nFine, call.m_ucSortIndicationOffset);
+        const TWhiteMoveScore terms = ScoreWhiteMoveTerms(frame, node, child, move);
+        move.m_score = CombineWhiteMoveScore(terms.m_nCoarse, terms.m_nFine, call.m_ucSortIndicationOffset);
     }
 
     if (call.m_ucSortIndicationOffset && !call.m_bSortIndicationMatched)

@@ -14,6 +14,7 @@
 #include "core/predicates.h"
 #include "core/promotion_threat.h"
 #include "engine/ordering/score_white_moves.h"
+#include "engine/ordering/score_white_moves_risk.h"
 #include "engine/search/capture_tests.h"
 #include "engine/search/search_thread_data.h"
 
@@ -176,6 +177,25 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
 }
 
 // ---- terms ----------------------------------------------------------------------------------
+
+TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move) {
+    TWhiteMoveScore s;
+    s.m_nFrom = move.m_from & 63;
+    s.m_nTo = move.m_to & 63;
+    s.m_ucMovingMan = node.m_board[s.m_nFrom];
+    s.m_nFine = move.PromotionKind() == FIG_QUEEN ? -1 : 0;
+    s.m_nMaterialAtRisk = MaterialAtRiskAfterMove(child, true);
+    const std::uint8_t ucTaken = node.m_board[s.m_nTo];
+    s.m_bCapture = IsBlackMan(ucTaken);
+    if (s.m_bCapture) {
+        // What the capture wins, tripled when White has next to nothing else and keeps the capturer.
+        s.m_nCapturedValue = PieceValueTable[PieceKind(ucTaken)];
+        if (s.m_nMaterialAtRisk == 0 && node.m_nWhitePawns + WhiteOfficers(node) <= 1) s.m_nCapturedValue *= 3;
+    }
+    AddBalanceAndThreatTerms(frame, node, child, move, s);
+    AddPieceMoveTerms(frame, node, child, move, s);
+    return s;
+}
 
 void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
                               TWhiteMoveScore& s) {

@@ -54,6 +54,10 @@ struct TWhiteMoveScore {
     int m_nFine = 0;
 };
 
+// Every term of one made move (child: the position after it): the per-move setup, then the terms
+// below in their order.
+[[nodiscard]] TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child,
+                                                  const TMove& move);
 // The terms after the capture terms: material balance, the Black pieces a check wins, the White
 // man left en prise or saved, a promotion that answers a threat, the two-knights ending.
 void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
