@@ -15,6 +15,8 @@
 #include "core/promotion_threat.h"
 #include "engine/ordering/score_white_moves.h"
 #include "engine/ordering/score_white_moves_risk.h"
+#include "engine/ordering/white_scorer_analyses.h"
+#include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/search/capture_tests.h"
 #include "engine/search/search_thread_data.h"
 
@@ -26,7 +28,6 @@ constexpr int kDiagonals[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 
 [[nodiscard]] bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 
-[[nodiscard]] int Sign(int n) noexcept { return (n > 0) - (n < 0); }
 
 [[nodiscard]] int FloorHalf(int n) noexcept { return n >= 0 ? n / 2 : -((-n + 1) / 2); }
 
@@ -161,7 +162,13 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
     frame.m_nBlackKingEdgeDistance = node.BlackKingEdgeDistance();
     frame.m_bTwoKnightsEnding = node.m_nWhiteKnights == 2 && node.m_nWhitePawns == 0 && WhiteOfficers(node) == 2 &&
                                 BlackOfficers(node) == 0;
+    frame.m_nLoneQueen = ComputeLoneQueen(node);
+    const int nOfficersVsPawns = TestOfficersVsPawns(node);
+    frame.m_bOfficersVsPawns = nOfficersVsPawns > 0;
+    frame.m_bNoMoveProbeShape = nOfficersVsPawns < 0 && IsNoMoveProbeShape(node);
+    frame.m_ucAdvancedBlackPawn = FindAdvancedBlackPawn(node);
     frame.m_bPromotionThreat = node.m_nWhitePawns != 0 && HasWhitePromotionThreat(node);
+    frame.m_bWhitePawnRuns = frame.m_bPromotionThreat || CanWhitePawnPromoteInTime(node);
     frame.m_ucWhiteKingChecker = 0;
     frame.m_ucCheckerSquare = 255;
     if (node.IsWhiteInCheck() && node.m_cWhiteKingCheck < 64) {
@@ -192,9 +199,28 @@ TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node,
         s.m_nCapturedValue = PieceValueTable[PieceKind(ucTaken)];
         if (s.m_nMaterialAtRisk == 0 && node.m_nWhitePawns + WhiteOfficers(node) <= 1) s.m_nCapturedValue *= 3;
     }
+    if (s.m_bCapture) AddCaptureTerms(frame, node, child, s);
     AddBalanceAndThreatTerms(frame, node, child, move, s);
     AddPieceMoveTerms(frame, node, child, move, s);
     return s;
+}
+
+void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s) {
+    const int t = s.m_nTo;
+    const std::uint8_t ucTaken = node.m_board[t];
+    if (!IsBlackPawn(ucTaken)) {
+        // A piece taken while no pawn runs: the capture keeps a promotion threat, or leaves Black
+        // only losing replies.
+        if (!frame.m_bWhitePawnRuns && (HasWhitePromotionThreat(child) || DoAllBlackRepliesLose(child))) s.m_nCoarse -= 2;
+        if (BlackOfficers(node) == 1) s.m_nFine -= 2;
+    }
+    // Black's last officer gone while a pawn threatens to promote: the promotion decides, unless
+    // the man taken was an advanced pawn or one another White man already covered.
+    if (frame.m_bPromotionThreat && BlackOfficers(child) == 0 && HasWhitePromotionThreat(child)) {
+        const bool bPawnExcepted =
+            IsBlackPawn(ucTaken) && (t >= 16 || IsAttackedByWhiteWithSquareEmptied(node, t & 7, t >> 3, s.m_nFrom));
+        if (!bPawnExcepted) s.m_nCoarse -= 6;
+    }
 }
 
 void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
@@ -268,6 +294,25 @@ void AddPieceMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard&
             else
                 s.m_nCoarse -= PieceValueTable[PieceKind(ucChecker)];
         }
+        // Approach to the Black king: the distance gained, doubled up to four for a rook unless a
+        // Black pawn is on its way or the rook's check leaves the king at most one flight.
+        if (!frame.m_bOfficersVsPawns && !frame.m_bNoMoveProbeShape && !frame.m_bWhitePawnRuns) {
+            int d = (Abs(fF - bkF) + Abs(fR - bkR)) - (Abs(tF - bkF) + Abs(tR - bkR));
+            if (ucKind == FIG_ROOK) {
+                bool bDouble = frame.m_ucAdvancedBlackPawn == 255;
+                if (!bDouble && child.m_cBlackKingCheck == t) {
+                    const TBlackKingLifted lifted(child);
+                    bDouble = CountBlackKingFlightSquares(child) <= 1;
+                }
+                if (bDouble) d += Sign(d) * std::min(Abs(d), 4);
+            }
+            s.m_nFine -= d;
+        }
+        // A quiet move while a White pawn runs and a White piece is threatened: better not to
+        // stand where the Black king can reach undefended, or in front of the running pawn.
+        if (frame.m_bWhitePawnRuns && s.m_nCapturedValue == 0 && frame.m_nThreatenedHeavyPieceValue != 0 &&
+            ((KingDistance(bk, t) <= 2 && !IsAttackedByWhite(child, tF, tR)) || IsPawnBelowUnstoppable(node, tF, tR)))
+            s.m_nFine += 1;
     }
 
     if (ucKind == FIG_BISHOP || ucKind == FIG_QUEEN) {

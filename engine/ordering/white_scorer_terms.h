@@ -30,6 +30,11 @@ struct TWhiteScorerFrame {
     int m_nBlackKingEdgeDistance = 0;
     bool m_bTwoKnightsEnding = false;             // White: two knights only; Black: no officers
     bool m_bPromotionThreat = false;              // HasWhitePromotionThreat of the node
+    bool m_bWhitePawnRuns = false;                // the threat, or a pawn that promotes in time
+    int m_nLoneQueen = 0;                         // lone-queen mode: 1 or -1, else 0
+    bool m_bOfficersVsPawns = false;              // White's officers against Black's pawns alone
+    bool m_bNoMoveProbeShape = false;             // the rook-and-pawn shape, when a White pawn runs
+    std::uint8_t m_ucAdvancedBlackPawn = 255;
     std::uint8_t m_ucWhiteKingChecker = 0;        // the man giving check to White (0: none)
     std::uint8_t m_ucCheckerSquare = 255;
     std::uint8_t m_ucThreatenedHeavyPieceSquare = 255;
@@ -58,6 +63,9 @@ struct TWhiteMoveScore {
 // below in their order.
 [[nodiscard]] TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child,
                                                   const TMove& move);
+// The terms of a capture of a Black piece: it wins a promotion or a position where every Black
+// reply loses, it takes Black's last officer, or it clears the way for a White pawn.
+void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
 // The terms after the capture terms: material balance, the Black pieces a check wins, the White
 // man left en prise or saved, a promotion that answers a threat, the two-knights ending.
 void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
