@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/make_move.h"
+#include "engine/ordering/white_scorer_analyses.h"
+#include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
@@ -119,6 +121,113 @@ TEST(WhiteScorerTerms, BishopTests) {
         EXPECT_EQ(CanBishopReachBlackKingZone(node, r.m_nSq, node.BlackKingSquare()), r.m_bReach);
         EXPECT_EQ(HasInnerDiagonalStep(node, r.m_nSq), r.m_bInnerStep);
     }
+}
+
+TEST(WhiteScorerTerms, FineScoreOfTheMove) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nFine; };
+    const TRow aRows[] = {
+        // Manhattan distance 9 to 6: a rook's gain of 3 is doubled while no Black pawn advances.
+        {"rook approaches the king", "4k3/8/8/8/8/R7/8/4K3 w - - 0 1", "a3d3", -6},
+        // The queen gains 3 and one more for stepping towards the centre.
+        {"queen approaches the king", "4k3/8/8/8/8/Q7/8/4K3 w - - 0 1", "a3d3", -4},
+        // While White's officers face Black's pawns alone the approach does not count.
+        {"rook approach against pawns only", "4k3/8/8/8/8/R6p/8/4K3 w - - 0 1", "a3d3", 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nFine, r.m_nFine);
+    }
+}
+
+// The White pawn on the given square against the Black king and a lone Black bishop.
+TEST(WhiteScorerPawnRuns, PawnOutrunsTheDefence) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nPawn; bool m_bRuns; };
+    const TRow aRows[] = {
+        {"bishop cannot reach the promotion square", "8/8/2P5/7k/8/8/8/K6b w - - 0 1", 42, true},
+        {"bishop on the promotion square's diagonal", "8/8/2P5/7k/6b1/8/8/K7 w - - 0 1", 42, false},
+        {"Black pawn beside the path", "8/8/1p6/P7/8/8/8/K6k w - - 0 1", 32, false},
+        {"king inside the square, next file", "8/8/1k6/8/P7/8/8/7K w - - 0 1", 24, false},
+        {"king inside the square, far file, region reaches the file", "8/8/3k4/8/P7/8/8/7K w - - 0 1", 24, false},
+        {"king outside the square", "8/8/8/P7/8/8/7k/K7 w - - 0 1", 32, true},
+        {"a Black knight", "8/8/8/P7/8/8/7k/K5n1 w - - 0 1", 32, false},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        EXPECT_EQ(CanWhitePawnOutrunDefence(*root.m_pNode, r.m_nPawn & 7, r.m_nPawn >> 3), r.m_bRuns);
+    }
+    // The pawn below a square: the first man down the file decides.
+    TTermRoot root("8/8/8/P7/8/8/7k/K7 w - - 0 1");
+    EXPECT_TRUE(IsPawnBelowUnstoppable(*root.m_pNode, 0, 6));
+    EXPECT_FALSE(IsPawnBelowUnstoppable(*root.m_pNode, 1, 6));
+    EXPECT_TRUE(CanWhitePawnPromoteInTime(*root.m_pNode));
+    // A pawn on the seventh rank whose promotion square the Black king guards is stopped.
+    TTermRoot seventh("8/Pk6/8/8/8/8/8/K6b w - - 0 1");
+    EXPECT_TRUE(CanBlackBishopStopPawn(*seventh.m_pNode, 7, 0, 6));
+}
+
+// Black's replies after White's move: all lose, or one holds.
+TEST(WhiteScorerPawnRuns, AllBlackRepliesLose) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; bool m_bLose; };
+    const TRow aRows[] = {
+        {"stalemate", "k7/8/8/1Q6/8/8/8/K7 w - - 0 1", "b5b6", false},
+        {"mate", "k7/8/1K6/8/8/8/7Q/8 w - - 0 1", "h2h8", true},
+        {"a reply takes a White knight", "k7/8/8/8/8/2n5/8/K2N3R w - - 0 1", "h1h2", false},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        TMove aList[kMoveListCapacity + 8];
+        TChessboard& node = *root.m_pNode;
+        const int n = GenerateAllWhiteMoves(node, aList);
+        const TMove* pMove = std::find_if(aList, aList + n, [&](const TMove& m) { return MoveToLongAlgebraic(m) == r.m_szMove; });
+        ASSERT_NE(pMove, aList + n);
+        TChessboard& child = PrepareChild(node);
+        TMove made = *pMove;
+        ASSERT_TRUE(MakeWhiteMove(child, made));
+        EXPECT_EQ(DoAllBlackRepliesLose(child), r.m_bLose);
+    }
+}
+
+TEST(WhiteScorerAnalyses, MaterialAnalyses) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        int m_nLoneQueen;
+        int m_nOfficersVsPawns;
+        int m_nAdvancedPawn;
+        bool m_bNoMoveShape;
+    };
+    const TRow aRows[] = {
+        {"lone queen, king off the edge with two men beside it", "8/8/8/3nk3/4p3/8/8/K6Q w - - 0 1", 1, 0, 28, false},
+        {"lone queen against a rook, nothing counted at the root", "8/8/8/3rk3/8/8/8/K6Q w - - 0 1", 0, 0, 255, false},
+        {"queen and rook: no lone queen", "8/8/8/3nk3/8/8/8/KR5Q w - - 0 1", 0, 0, 255, false},
+        {"Black pawn with no White man below", "8/8/8/8/8/3p4/8/K6k w - - 0 1", 0, 1, 19, false},
+        {"the White king below breaks the support", "8/8/8/8/8/3p4/8/3K3k w - - 0 1", 0, 0, 255, false},
+        {"pawns above the fourth rank are not looked at", "8/8/3p4/8/8/8/8/K6k w - - 0 1", 0, 0, 255, false},
+        {"knight against pawns, king with room", "8/8/8/4k3/8/3p4/8/K5N1 w - - 0 1", 0, 1, 19, false},
+        {"the same with a Black bishop", "8/8/8/4k3/8/3p4/8/K5Nb w - - 0 1", 0, 0, 19, false},
+        {"a running White pawn, rook and pawn against two low pawns", "K7/8/8/6P1/8/7k/p1p5/4R3 w - - 0 1", 0, -1, 8, true},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        TChessboard& node = *root.m_pNode;
+        EXPECT_EQ(ComputeLoneQueen(node), r.m_nLoneQueen);
+        EXPECT_EQ(TestOfficersVsPawns(node), r.m_nOfficersVsPawns);
+        EXPECT_EQ(int(FindAdvancedBlackPawn(node)), r.m_nAdvancedPawn);
+        EXPECT_EQ(IsNoMoveProbeShape(node), r.m_bNoMoveShape);
+    }
+    // The rook-and-pawn shape: two low Black pawns on files apart, the rook on its first rank.
+    TTermRoot shape("K7/8/8/6P1/8/7k/p1p5/4R3 w - - 0 1");
+    EXPECT_TRUE(IsNoMoveProbeShape(*shape.m_pNode));
+    TTermRoot neighbours("K7/8/8/6P1/8/7k/pp6/4R3 w - - 0 1");
+    EXPECT_FALSE(IsNoMoveProbeShape(*neighbours.m_pNode));
+    // The first rank next to the White king is never supported.
+    TTermRoot first("8/8/8/8/8/8/8/K6k w - - 0 1");
+    EXPECT_FALSE(IsWhiteSupportBelowSquareIntact(*first.m_pNode, 1, 0));
+    EXPECT_TRUE(IsWhiteSupportBelowSquareIntact(*first.m_pNode, 3, 0));
 }
 
 }  // namespace
