@@ -168,6 +168,36 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
     frame.m_bNoMoveProbeShape = nOfficersVsPawns < 0 && IsNoMoveProbeShape(node);
     frame.m_ucAdvancedBlackPawn = FindAdvancedBlackPawn(node);
     frame.m_bPromotionThreat = node.m_nWhitePawns != 0 && HasWhitePromotionThreat(node);
+    // The leading White pawn: who guards its way and its promotion square.
+    const int L = frame.m_ucLeadingWhitePawn = FindLeadingWhitePawn(node);
+    if (L != 255) {
+        frame.m_bOtherPawnCanAdvance = HasOtherSafeWhitePawnMove(node, L);
+        if ((L >> 3) == 6) {
+            const int P = L + 8;
+            node.m_board[L] = EMPTY;
+            std::uint8_t aList[kAttackerListCapacity];
+            frame.m_bPromotionSquareAttacked = ListBlackAttackers(node, P & 7, 7, aList) != 0;
+            if (frame.m_bPromotionSquareAttacked) {
+                frame.m_ucPromotionSquareAttacker = std::uint8_t(aList[0] & ATTACKER_SQUARE_MASK);
+                frame.m_bPromotionSquareDefended = IsAttackedByWhite(node, P & 7, 7);
+            }
+            node.m_board[L] = WHITE_PAWN;
+        }
+        frame.m_bLeadingPawnDefended = IsAttackedByWhite(node, L & 7, L >> 3);
+        frame.m_bLeadingPawnAttacked = IsAttackedByBlack(node, L & 7, L >> 3);
+        frame.m_bLeadingPawnBlocked = IsWhiteMan(node.m_board[L + 8]);
+    }
+    frame.m_bBlackKingLooselyGuarded = false;
+    if (node.m_nWhiteQueens + node.m_nWhiteRooks == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights < 3 &&
+        BlackOfficers(node) != 0) {
+        int nGuards = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int x = (bk & 7) + dx, y = (bk >> 3) + dy;
+                if ((dx != 0 || dy != 0) && OnBoard(x, y) && IsBlackMan(node.m_board[x + 8 * y])) ++nGuards;
+            }
+        frame.m_bBlackKingLooselyGuarded = nGuards < 2;
+    }
     frame.m_bWhitePawnRuns = frame.m_bPromotionThreat || CanWhitePawnPromoteInTime(node);
     frame.m_ucWhiteKingChecker = 0;
     frame.m_ucCheckerSquare = 255;
@@ -202,6 +232,8 @@ TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node,
     if (s.m_bCapture) AddCaptureTerms(frame, node, child, s);
     AddBalanceAndThreatTerms(frame, node, child, move, s);
     AddPieceMoveTerms(frame, node, child, move, s);
+    if (PieceKind(s.m_ucMovingMan) == FIG_KING) AddKingMoveTerms(frame, node, child, s);
+    AddCommonTerms(frame, node, child, move, s);
     return s;
 }
 
@@ -246,6 +278,7 @@ void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node,
         s.m_nCapturedValue = w;
     }
     const int d = m - w;
+    s.m_nMaterialBalance = d;
     (s.m_bMaterialToFine ? s.m_nFine : s.m_nCoarse) += d;
 
     const int t = s.m_nTo;
@@ -314,6 +347,8 @@ void AddPieceMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard&
             ((KingDistance(bk, t) <= 2 && !IsAttackedByWhite(child, tF, tR)) || IsPawnBelowUnstoppable(node, tF, tR)))
             s.m_nFine += 1;
     }
+
+    AddLeadingPawnTerm(frame, node, child, s);
 
     if (ucKind == FIG_BISHOP || ucKind == FIG_QUEEN) {
         // A king in the corner or on the edge: leaving one of its diagonals costs.

@@ -35,6 +35,16 @@ struct TWhiteScorerFrame {
     bool m_bOfficersVsPawns = false;              // White's officers against Black's pawns alone
     bool m_bNoMoveProbeShape = false;             // the rook-and-pawn shape, when a White pawn runs
     std::uint8_t m_ucAdvancedBlackPawn = 255;
+    // The leading White pawn and what guards its way.
+    std::uint8_t m_ucLeadingWhitePawn = 255;
+    bool m_bOtherPawnCanAdvance = false;
+    bool m_bPromotionSquareAttacked = false;      // leading pawn on the seventh rank only
+    bool m_bPromotionSquareDefended = false;
+    std::uint8_t m_ucPromotionSquareAttacker = 255;  // the first Black attacker's square
+    bool m_bLeadingPawnDefended = false;
+    bool m_bLeadingPawnAttacked = false;
+    bool m_bLeadingPawnBlocked = false;
+    bool m_bBlackKingLooselyGuarded = false;
     std::uint8_t m_ucWhiteKingChecker = 0;        // the man giving check to White (0: none)
     std::uint8_t m_ucCheckerSquare = 255;
     std::uint8_t m_ucThreatenedHeavyPieceSquare = 255;
@@ -57,6 +67,8 @@ struct TWhiteMoveScore {
     bool m_bMaterialToFine = false;
     int m_nCoarse = 0;
     int m_nFine = 0;
+    int m_nMaterialBalance = 0;      // risk less the adjusted captured value
+    bool m_bLeadingPawnBonus = false;
 };
 
 // Every term of one made move (child: the position after it): the per-move setup, then the terms
@@ -75,6 +87,24 @@ void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node,
 // and its centralisation and freedom.
 void AddPieceMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
                        TWhiteMoveScore& s);
+
+// The leading-pawn term every move runs: a move that leaves the leading White pawn to a capture
+// Black can force.
+void AddLeadingPawnTerm(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
+// The terms of a White king move: answering a lone rook's check.
+void AddKingMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
+// The terms after the piece groups: the Black bishop's colour, the leading pawn on the seventh
+// rank, a lone attacked pawn, and a rook pair against the edge.
+void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                    TWhiteMoveScore& s);
+
+// The White pawn on the highest rank with the freest file ahead (ties: the higher file); 255
+// without White pawns.
+[[nodiscard]] std::uint8_t FindLeadingWhitePawn(const TChessboard& node) noexcept;
+// Another White pawn on nPawn's rank or above can push safely or take an undefended Black man.
+[[nodiscard]] bool HasOtherSafeWhitePawnMove(const TChessboard& node, int nPawn) noexcept;
+// Black to move can win the man on nSq within nPlies (odd) whatever White answers.
+[[nodiscard]] bool CanBlackForceCaptureOn(TChessboard& pos, int nSq, int nPlies);
 
 // Position tests the terms use (each leaves the board as it found it).
 // Minor-piece position where neither side can do anything but shuffle: no queens or rooks, White's
