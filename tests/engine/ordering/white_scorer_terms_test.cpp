@@ -123,6 +123,89 @@ TEST(WhiteScorerTerms, BishopTests) {
     }
 }
 
+// Terms that only apply under position traits found at the root: the trait bits are set on the
+// node before the frame is prepared.
+TEST(WhiteScorerTerms, TermsUnderPositionTraits) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; std::uint16_t m_usTraits; const char* m_szMove; int m_nCoarse; };
+    const TRow aRows[] = {
+        // The Black bishop on c8 holds the light squares: the king goes to the other colour.
+        {"king to the bishop's other colour", "2b4k/8/8/8/8/8/8/K7 w - - 0 1", 0x10, "a1b2", -2},
+        {"king to the bishop's colour", "2b4k/8/8/8/8/8/8/K7 w - - 0 1", 0x10, "a1a2", 1},
+        {"no trait, no term", "2b4k/8/8/8/8/8/8/K7 w - - 0 1", 0, "a1b2", 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        root.m_pNode->m_shPositionTraits |= r.m_usTraits;
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
+    }
+}
+
+// A lone White pawn attacked and undefended while the Black king has next to no guards.
+TEST(WhiteScorerTerms, LoneAttackedPawn) {
+    struct TRow { const char* m_szWhat; const char* m_szMove; int m_nCoarse; };
+    const TRow aRows[] = {
+        {"the pawn steps out of the attack", "d4d5", -4},
+        {"a knight defends it", "h4f3", -3},
+        {"the king looks on", "a1a2", 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root("7k/8/1b6/8/3P3N/8/8/K7 w - - 0 1");
+        const TWhiteMoveScore sc = TermsOf(*root.m_pNode, r.m_szMove);
+        EXPECT_EQ(sc.m_nCoarse, r.m_nCoarse) << sc.m_nMaterialAtRisk << " " << sc.m_nMaterialBalance;
+    }
+}
+
+TEST(WhiteScorerTerms, KingAgainstALoneRooksCheck) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nFine; };
+    const TRow aRows[] = {
+        {"the king takes the rook (and Black's last officer: 2 more)", "7k/8/8/8/8/8/8/3rK3 w - - 0 1", "e1d1", -3},
+        // Both corners of the rook's next check are covered (the White rook blocks one line).
+        {"no safe re-check", "7k/8/8/8/8/8/1R6/r3K3 w - - 0 1", "e1e2", -3},
+        // The rook checks again from a2 safely.
+        {"one safe re-check", "7k/8/8/8/8/8/8/r3K3 w - - 0 1", "e1e2", 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nFine, r.m_nFine);
+    }
+}
+
+TEST(WhiteScorerTerms, LeadingPawnAndForcedCapture) {
+    // The c-pawn's way is watched by the bishop, the f-pawn's is free.
+    TTermRoot watched("1b5k/8/2P2P2/8/8/8/8/K7 w - - 0 1");
+    EXPECT_EQ(FindLeadingWhitePawn(*watched.m_pNode), 45);
+    // Equal ways: the higher file.
+    TTermRoot equal("k7/8/8/8/2P2P2/8/8/K7 w - - 0 1");
+    EXPECT_EQ(FindLeadingWhitePawn(*equal.m_pNode), 29);
+    TTermRoot none("k7/8/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_EQ(FindLeadingWhitePawn(*none.m_pNode), 255);
+
+    // After White's move the Black king walks to the lone pawn and takes it, unless White's king
+    // stands guard.
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nPawn; bool m_bWins; };
+    const TRow aRows[] = {
+        {"far White king", "8/4k3/8/3P4/8/8/8/K7 w - - 0 1", "a1b1", 35, true},
+        {"White king guards the pawn", "8/4k3/8/3P4/2K5/8/8/8 w - - 0 1", "c4d4", 35, false},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        TChessboard& node = *root.m_pNode;
+        TMove aList[kMoveListCapacity + 8];
+        const int n = GenerateAllWhiteMoves(node, aList);
+        const TMove* pMove = std::find_if(aList, aList + n, [&](const TMove& m) { return MoveToLongAlgebraic(m) == r.m_szMove; });
+        ASSERT_NE(pMove, aList + n);
+        TChessboard& child = PrepareChild(node);
+        TMove made = *pMove;
+        ASSERT_TRUE(MakeWhiteMove(child, made));
+        EXPECT_FALSE(CanBlackForceCaptureOn(child, r.m_nPawn, 1));
+        EXPECT_EQ(CanBlackForceCaptureOn(child, r.m_nPawn, 3), r.m_bWins);
+    }
+}
+
 TEST(WhiteScorerTerms, FineScoreOfTheMove) {
     struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nFine; };
     const TRow aRows[] = {
