@@ -5,6 +5,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
+#include "core/checking_moves.h"
 #include "core/heuristic_flags.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"
@@ -151,7 +152,28 @@ void AddPromotionCounterThreatTerm(const TWhiteScorerFrame& frame, const TChessb
     if (bHolds) nCoarse -= std::min(int(PieceValueTable[move.PromotionKind()]), a);
 }
 
+// A free Black pawn diagonally in front of (f, r) (looked for below the seventh rank) can take there.
+[[nodiscard]] bool IsAttackedByFreeBlackPawnFromAbove(const TChessboard& b, int f, int r) noexcept {
+    if (r >= 6 || b.m_nBlackPawns == 0) return false;
+    for (const int x : {f - 1, f + 1})
+        if (x >= 0 && x < 8 && b.m_board[x + 8 * (r + 1)] == BLACK_PAWN && IsStepFreeOfPin(b, x, r + 1, f, r, false)) return true;
+    return false;
+}
+
 }  // namespace
+
+std::uint8_t FindRookTargetSquare(int nKnight, int nBlackKing, int nRook) noexcept {
+    const int kf = nKnight & 7, kr = nKnight >> 3, bf = nBlackKing & 7, br = nBlackKing >> 3;
+    const int rf = nRook & 7, rr = nRook >> 3;
+    const int F = kf + 2 * Sign(kf - bf), Rk = kr + 2 * Sign(kr - br);
+    const auto Valid = [](int x) { return x >= 0 && x < 8; };
+    if (rf == F && Valid(Rk)) return std::uint8_t(rf + 8 * Rk);
+    if (rr == Rk && Valid(F)) return std::uint8_t(F + 8 * rr);
+    if (Abs(rf - kf) == 2 && Valid(Rk)) return std::uint8_t(rf + 8 * Rk);
+    if (Valid(F)) return std::uint8_t(F + 8 * rr);
+    if (Valid(Rk)) return std::uint8_t(rf + 8 * Rk);
+    return 255;
+}
 
 // ---- frame ----------------------------------------------------------------------------------
 
@@ -186,6 +208,24 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
         frame.m_bLeadingPawnDefended = IsAttackedByWhite(node, L & 7, L >> 3);
         frame.m_bLeadingPawnAttacked = IsAttackedByBlack(node, L & 7, L >> 3);
         frame.m_bLeadingPawnBlocked = IsWhiteMan(node.m_board[L + 8]);
+    }
+    // The Black knight White's pieces hunt under SH_CAPTUREKNIGHT. Nothing suspends the heuristic
+    // for a thread yet, so it applies wherever it is on.
+    frame.m_bCaptureKnight = (node.Heur & SH_CAPTUREKNIGHT) && node.m_nBlackKnights != 0;
+    if (frame.m_bCaptureKnight) {
+        for (int sq = 0; sq < 64 && frame.m_ucBlackKnightSquare == 255; ++sq)
+            if (node.m_board[sq] == BLACK_KNIGHT) frame.m_ucBlackKnightSquare = std::uint8_t(sq);
+        const int k = frame.m_ucBlackKnightSquare;
+        if (k != 255) {
+            frame.m_bBlackKnightDefended = IsAttackedByBlack(node, k & 7, k >> 3);
+            int nRook = -1;
+            if (node.m_nWhiteRooks != 0) {
+                if (node.m_bWhitePieceSquaresValid) nRook = node.m_whiteRookSquares[0];
+                for (int sq = 0; sq < 64 && nRook < 0; ++sq)
+                    if (node.m_board[sq] == WHITE_ROOK) nRook = sq;
+            }
+            frame.m_ucRookTargetSquare = nRook < 0 ? 255 : FindRookTargetSquare(k, bk, nRook);
+        }
     }
     frame.m_bBlackKingLooselyGuarded = false;
     if (node.m_nWhiteQueens + node.m_nWhiteRooks == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights < 3 &&
@@ -329,7 +369,20 @@ void AddPieceMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard&
         }
         // Approach to the Black king: the distance gained, doubled up to four for a rook unless a
         // Black pawn is on its way or the rook's check leaves the king at most one flight.
-        if (!frame.m_bOfficersVsPawns && !frame.m_bNoMoveProbeShape && !frame.m_bWhitePawnRuns) {
+        // Hunting the Black knight: take it, or attack it along a line; the rook's square beside it.
+        bool bApproach = true;
+        const int k = frame.m_ucBlackKnightSquare;
+        if (frame.m_bCaptureKnight && !frame.m_bBlackKnightDefended && k != 255) {
+            if (t == k) {
+                s.m_nCoarse -= 3;
+                bApproach = false;
+            } else if (((t & 7) == (k & 7) || (t >> 3) == (k >> 3)) && geom::IsClear(node.m_board, t, k)) {
+                s.m_nCoarse -= child.IsBlackInCheck() ? 2 : 1;
+                bApproach = false;
+            }
+            if (t == frame.m_ucRookTargetSquare) s.m_nCoarse -= 1;
+        }
+        if (bApproach && !frame.m_bOfficersVsPawns && !frame.m_bNoMoveProbeShape && !frame.m_bWhitePawnRuns) {
             int d = (Abs(fF - bkF) + Abs(fR - bkR)) - (Abs(tF - bkF) + Abs(tR - bkR));
             if (ucKind == FIG_ROOK) {
                 bool bDouble = frame.m_ucAdvancedBlackPawn == 255;
@@ -351,6 +404,26 @@ void AddPieceMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard&
     AddLeadingPawnTerm(frame, node, child, s);
 
     if (ucKind == FIG_BISHOP || ucKind == FIG_QUEEN) {
+        // Hunting the Black knight with a bishop or queen: take it, or stand three squares from it
+        // along its file or rank where it cannot flee with tempo.
+        const int k = frame.m_ucBlackKnightSquare;
+        if (frame.m_bCaptureKnight && frame.m_nBlackKingEdgeDistance >= 2 && k != 255) {
+            if (t == k) {
+                s.m_nCoarse -= 2;
+                return;
+            }
+            const auto ThreeAway = [k](int sq) {
+                return ((sq & 7) == (k & 7) && Abs((sq >> 3) - (k >> 3)) == 3) ||
+                       ((sq >> 3) == (k >> 3) && Abs((sq & 7) - (k & 7)) == 3);
+            };
+            if (ThreeAway(t)) {
+                s.m_nFine -= (EdgeDistanceTable[std::size_t(tR)] + EdgeDistanceTable[std::size_t(tF)] + 2) / 2;
+                if (s.m_nMaterialAtRisk > s.m_nCapturedValue && !IsAttackedByFreeBlackPawnFromAbove(child, tF, tR))
+                    s.m_nCoarse += s.m_nCapturedValue - s.m_nMaterialAtRisk;
+            }
+            if (ThreeAway(f)) s.m_nFine += (EdgeDistanceTable[std::size_t(fF)] + EdgeDistanceTable[std::size_t(fR)]) / 2 + 1;
+            return;
+        }
         // A king in the corner or on the edge: leaving one of its diagonals costs.
         if ((frame.m_bBlackKingInCorner || frame.m_nBlackKingEdgeDistance == 0) && Abs(fF - bkF) == Abs(fR - bkR)) {
             if (Abs(tF - bkF) == Abs(tR - bkR))

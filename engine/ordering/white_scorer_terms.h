@@ -45,6 +45,11 @@ struct TWhiteScorerFrame {
     bool m_bLeadingPawnAttacked = false;
     bool m_bLeadingPawnBlocked = false;
     bool m_bBlackKingLooselyGuarded = false;
+    // Under SH_CAPTUREKNIGHT: Black's first knight and the square for White's rook beside it.
+    bool m_bCaptureKnight = false;                // the heuristic is on and Black has a knight
+    std::uint8_t m_ucBlackKnightSquare = 255;
+    bool m_bBlackKnightDefended = false;
+    std::uint8_t m_ucRookTargetSquare = 255;
     std::uint8_t m_ucWhiteKingChecker = 0;        // the man giving check to White (0: none)
     std::uint8_t m_ucCheckerSquare = 255;
     std::uint8_t m_ucThreatenedHeavyPieceSquare = 255;
@@ -105,6 +110,10 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
 [[nodiscard]] bool HasOtherSafeWhitePawnMove(const TChessboard& node, int nPawn) noexcept;
 // Black to move can win the man on nSq within nPlies (odd) whatever White answers.
 [[nodiscard]] bool CanBlackForceCaptureOn(TChessboard& pos, int nSq, int nPlies);
+
+// The square two steps beyond the Black knight on nKnight, away from the Black king, where White's
+// rook on nRook attacks it; 255 when none.
+[[nodiscard]] std::uint8_t FindRookTargetSquare(int nKnight, int nBlackKing, int nRook) noexcept;
 
 // Position tests the terms use (each leaves the board as it found it).
 // Minor-piece position where neither side can do anything but shuffle: no queens or rooks, White's

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/ordering/white_scorer_analyses.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
@@ -138,6 +139,29 @@ TEST(WhiteScorerTerms, TermsUnderPositionTraits) {
         TTermRoot root(r.m_szFen);
         root.m_pNode->m_shPositionTraits |= r.m_usTraits;
         EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
+    }
+}
+
+// The hunt for the Black knight: the rook's square two steps beyond it, away from its king, and the
+// terms of rook moves that take or attack the knight while the heuristic is on.
+TEST(WhiteScorerTerms, CaptureKnightTerms) {
+    EXPECT_EQ(FindRookTargetSquare(18, 36, 48), 0);   // knight c3, king e5, rook a7: a1
+    EXPECT_EQ(FindRookTargetSquare(24, 41, 58), 10);  // knight a4, king b6, rook c8: c2
+    EXPECT_EQ(FindRookTargetSquare(24, 41, 63), 15);  // the same with the rook on h8: h2
+
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nCoarse; };
+    const TRow aRows[] = {
+        {"rook attacks the knight along its rank", "8/8/8/4k3/8/2n5/8/R3K3 w - - 0 1", "a1a3", -1},
+        {"rook attacks the knight along its file", "8/8/8/4k3/8/2n5/8/R3K3 w - - 0 1", "a1c1", -1},
+        {"rook elsewhere", "8/8/8/4k3/8/2n5/8/R3K3 w - - 0 1", "a1a8", 0},
+        {"the knight defended", "8/8/8/4k3/3p4/2n5/8/R3K3 w - - 0 1", "a1a3", 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        root.m_pNode->Heur |= SH_CAPTUREKNIGHT;
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
+        root.m_pNode->Heur &= ~SH_CAPTUREKNIGHT;
     }
 }
 
