@@ -17,6 +17,8 @@
 #include "engine/ordering/score_white_moves.h"
 #include "engine/ordering/score_white_moves_risk.h"
 #include "engine/ordering/white_scorer_analyses.h"
+#include "engine/ordering/white_scorer_endings.h"
+#include "core/black_reach.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/search/capture_tests.h"
 #include "engine/search/search_thread_data.h"
@@ -227,6 +229,31 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
             frame.m_ucRookTargetSquare = nRook < 0 ? 255 : FindRookTargetSquare(k, bk, nRook);
         }
     }
+    if (frame.m_nLoneQueen != 0) {
+        for (const std::uint8_t c : {BLACK_KNIGHT, BLACK_BISHOP})
+            for (int sq = 0; sq < 64 && frame.m_ucBlackMinorSquare == 255; ++sq)
+                if (node.m_board[sq] == c) frame.m_ucBlackMinorSquare = std::uint8_t(sq);
+    }
+    frame.m_bPawnEndingPromotion = frame.m_bPromotionThreat && WhiteOfficers(node) == 0 && BlackOfficers(node) == 0 &&
+                                   HasUnstoppableSeventhRankPawn(node);
+    frame.m_nTrappedWhiteOfficers = CountTrappedWhiteOfficers(node);
+    // A Black piece for a lone minor piece (or two) to win, standing away from its king.
+    const int nWhiteOfficers = WhiteOfficers(node);
+    const bool bMinorHunters = nWhiteOfficers == 1 || (nWhiteOfficers == 2 && node.m_nWhiteBishops + node.m_nWhiteKnights == 2);
+    if (node.m_nWhitePawns == 0 && bMinorHunters && BlackOfficers(node) != 0 &&
+        !(frame.m_bBlackKingInCorner && HasBlackManNextToBlackKing(node))) {
+        const int p = frame.m_ucTargetPieceSquare = FindBlackTargetPiece(node);
+        if (p != 255) {
+            frame.m_nTargetDistance = KingDistance(p, bk);
+            if (frame.m_nTargetDistance >= 2) {
+                frame.m_bTargetAttackedByBlack = IsAttackedByBlack(node, p & 7, p >> 3);
+                if (!frame.m_bTargetAttackedByBlack) {
+                    frame.m_bMinorTargetFound = true;
+                    frame.m_bTargetAttackedByWhite = IsAttackedByWhite(node, p & 7, p >> 3);
+                }
+            }
+        }
+    }
     frame.m_bBlackKingLooselyGuarded = false;
     if (node.m_nWhiteQueens + node.m_nWhiteRooks == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights < 3 &&
         BlackOfficers(node) != 0) {
@@ -269,7 +296,7 @@ TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node,
         s.m_nCapturedValue = PieceValueTable[PieceKind(ucTaken)];
         if (s.m_nMaterialAtRisk == 0 && node.m_nWhitePawns + WhiteOfficers(node) <= 1) s.m_nCapturedValue *= 3;
     }
-    if (s.m_bCapture) AddCaptureTerms(frame, node, child, s);
+    if (s.m_bCapture) AddCaptureTerms(frame, node, child, move, s);
     AddBalanceAndThreatTerms(frame, node, child, move, s);
     AddPieceMoveTerms(frame, node, child, move, s);
     if (PieceKind(s.m_ucMovingMan) == FIG_KING) AddKingMoveTerms(frame, node, child, s);
@@ -277,22 +304,67 @@ TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node,
     return s;
 }
 
-void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s) {
-    const int t = s.m_nTo;
+void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                     TWhiteMoveScore& s) {
+    const int t = s.m_nTo, tF = t & 7, tR = t >> 3;
     const std::uint8_t ucTaken = node.m_board[t];
-    if (!IsBlackPawn(ucTaken)) {
+    const std::uint8_t ucKind = PieceKind(s.m_ucMovingMan);
+    if (IsBlackPawn(ucTaken)) {
+        if (ucKind == FIG_PAWN) {
+            // A pawn capture that keeps White's men below it: worth more, the lower the more.
+            if (IsWhiteSupportBelowSquareIntact(node, tF, tR - 1) || IsWhiteSupportBelowSquareIntact(node, s.m_nFrom & 7, tR - 1)) {
+                s.m_nCapturedValue += tR <= 2 ? 2 : 1;
+                if (!IsBlackPawn(node.m_board[(s.m_nFrom & 7) + 8 * tR]) && frame.m_bPawnEndingPromotion) s.m_nCoarse -= 4;
+            }
+        } else {
+            // A piece takes a pawn where White's support holds, unless Black's last officer could
+            // be won instead; low pawns that another Black man would come to defend count more.
+            const TChessboard savedChild = child;
+            const bool bOfficerWin = IsWhiteSupportBelowSquareIntact(node, tF, tR) && CanWhiteWinLoneBlackOfficer(node, move);
+            child = savedChild;
+            if (!bOfficerWin && IsWhiteSupportBelowSquareIntact(node, tF, tR)) {
+                s.m_nCapturedValue += 1;
+                if (tR <= 2) {
+                    s.m_nCapturedValue += 1;
+                    if (WhiteOfficers(node) != 0 && s.m_nMaterialAtRisk == 0 && !IsAttackedByBlack(child, tF, tR) &&
+                        CanAnotherBlackManReachSquare(child, tF, tR))
+                        s.m_nCapturedValue += 2;
+                }
+            }
+            if (node.OneColorPlayState() != 0) s.m_nFine -= 10;
+        }
+    } else {
         // A piece taken while no pawn runs: the capture keeps a promotion threat, or leaves Black
         // only losing replies.
         if (!frame.m_bWhitePawnRuns && (HasWhitePromotionThreat(child) || DoAllBlackRepliesLose(child))) s.m_nCoarse -= 2;
+        // The lone queen's side takes Black's minor piece and keeps its men safe.
+        if (frame.m_nLoneQueen != 0 && t == frame.m_ucBlackMinorSquare) {
+            bool bSafe = ucKind == FIG_KING || ucKind == FIG_PAWN || IsMovedManSafe(child, t);
+            if (bSafe && ucKind != FIG_QUEEN) {
+                int q = -1;
+                for (int sq = 0; sq < 64 && q < 0; ++sq)
+                    if (node.m_board[sq] == WHITE_QUEEN) q = sq;
+                bSafe = q < 0 || IsMovedManSafe(child, q);
+            }
+            if (bSafe) s.m_nFine -= 2;
+        }
         if (BlackOfficers(node) == 1) s.m_nFine -= 2;
     }
     // Black's last officer gone while a pawn threatens to promote: the promotion decides, unless
     // the man taken was an advanced pawn or one another White man already covered.
-    if (frame.m_bPromotionThreat && BlackOfficers(child) == 0 && HasWhitePromotionThreat(child)) {
-        const bool bPawnExcepted =
-            IsBlackPawn(ucTaken) && (t >= 16 || IsAttackedByWhiteWithSquareEmptied(node, t & 7, t >> 3, s.m_nFrom));
-        if (!bPawnExcepted) s.m_nCoarse -= 6;
+    if (frame.m_bPromotionThreat) {
+        if (BlackOfficers(child) == 0 && HasWhitePromotionThreat(child)) {
+            const bool bPawnExcepted =
+                IsBlackPawn(ucTaken) && (t >= 16 || IsAttackedByWhiteWithSquareEmptied(node, tF, tR, s.m_nFrom));
+            if (!bPawnExcepted) s.m_nCoarse -= 6;
+        }
+    } else if (frame.m_nLoneQueen != 0 && !frame.m_bWhitePawnRuns && node.m_nMoves >= 17 && DoAllBlackRepliesLose(child)) {
+        s.m_nFine -= 6;
     }
+    // A capture that frees a trapped White piece.
+    if (frame.m_nTrappedWhiteOfficers != 0 && CountTrappedWhiteOfficers(child) < frame.m_nTrappedWhiteOfficers &&
+        (ucKind == FIG_KING || ucKind == FIG_PAWN || IsMovedManSafe(child, t)))
+        s.m_nCoarse -= 3;
 }
 
 void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
@@ -337,6 +409,27 @@ void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node,
         const int a = (e == 255 || e == t) ? 0 : PieceValueTable[PieceKind(child.m_board[e])];
         s.m_nCoarse += a - frame.m_nThreatenedHeavyPieceValue;
         AddPromotionCounterThreatTerm(frame, node, child, move, a, s.m_nCoarse);
+    }
+
+    // The Black piece a lone minor piece hunts: a check that also attacks it, or a quiet move that
+    // uncovers an attack on the Black king behind it.
+    if (frame.m_bMinorTargetFound && m == 0 && s.m_nCapturedValue == 0) {
+        const int p = frame.m_ucTargetPieceSquare;
+        const int nGain = frame.m_bTargetAttackedByWhite || frame.m_bTargetAttackedByBlack ? 1 : 7;
+        if (child.IsBlackInCheck()) {
+            bool bWon = false;
+            {
+                const TBlackKingLifted lifted(child);
+                bWon = IsAttackedByWhite(child, p & 7, p >> 3);
+            }
+            if (bWon && !IsAttackedByBlack(child, p & 7, p >> 3)) s.m_nCoarse -= nGain;
+        } else if (frame.m_nTargetDistance >= 3 && IsBlackMan(child.m_board[p])) {
+            const std::uint8_t ucTarget = child.m_board[p];
+            child.m_board[p] = EMPTY;
+            const bool bBehind = IsAttackedByWhite(child, child.m_cBlackKingFile, child.m_cBlackKingRank);
+            child.m_board[p] = ucTarget;
+            if (bBehind) s.m_nCoarse -= nGain;
+        }
     }
 
     // Two knights drive the Black king: keep its inner squares covered.

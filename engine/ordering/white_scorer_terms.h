@@ -45,6 +45,16 @@ struct TWhiteScorerFrame {
     bool m_bLeadingPawnAttacked = false;
     bool m_bLeadingPawnBlocked = false;
     bool m_bBlackKingLooselyGuarded = false;
+    // Lone-queen and pawn-ending facts.
+    std::uint8_t m_ucBlackMinorSquare = 255;      // lone queen: Black's first knight, else bishop
+    bool m_bPawnEndingPromotion = false;          // pawn ending with a seventh-rank pawn nothing stops
+    int m_nTrappedWhiteOfficers = 0;
+    // The Black piece a lone White minor piece (or two) hunts.
+    bool m_bMinorTargetFound = false;
+    std::uint8_t m_ucTargetPieceSquare = 255;
+    int m_nTargetDistance = 0;
+    bool m_bTargetAttackedByWhite = false;
+    bool m_bTargetAttackedByBlack = false;
     // Under SH_CAPTUREKNIGHT: Black's first knight and the square for White's rook beside it.
     bool m_bCaptureKnight = false;                // the heuristic is on and Black has a knight
     std::uint8_t m_ucBlackKnightSquare = 255;
@@ -82,7 +92,8 @@ struct TWhiteMoveScore {
                                                   const TMove& move);
 // The terms of a capture of a Black piece: it wins a promotion or a position where every Black
 // reply loses, it takes Black's last officer, or it clears the way for a White pawn.
-void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
+void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                     TWhiteMoveScore& s);
 // The terms after the capture terms: material balance, the Black pieces a check wins, the White
 // man left en prise or saved, a promotion that answers a threat, the two-knights ending.
 void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
