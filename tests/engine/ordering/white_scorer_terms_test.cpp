@@ -10,6 +10,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/ordering/white_scorer_analyses.h"
+#include "engine/ordering/white_scorer_endings.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/move_lists.h"
@@ -139,6 +140,51 @@ TEST(WhiteScorerTerms, TermsUnderPositionTraits) {
         TTermRoot root(r.m_szFen);
         root.m_pNode->m_shPositionTraits |= r.m_usTraits;
         EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
+    }
+}
+
+// Captures of pawns by a piece, and the Black piece a lone minor piece hunts.
+TEST(WhiteScorerTerms, PawnCapturesAndTargetPiece) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nCoarse; };
+    const TRow aRows[] = {
+        // Support intact below c3 and no win of the lone rook instead: 1 + 1 + 1, and 2 more as
+        // the knight is safe there and the rook would come to c3.
+        {"knight takes a low pawn another man would defend", "r6k/8/8/8/4N3/2p5/6PP/6K1 w - - 0 1", "e4c3", -5},
+        {"knight takes a low pawn nobody reaches", "7k/8/8/8/4N3/2p5/6PP/6K1 w - - 0 1", "e4c3", -3},
+        // The check attacks the loose knight: the hunt's -7 and the check's win of a piece, -3.
+        {"bishop check that attacks the hunted knight", "4k3/8/8/8/n7/3B4/8/7K w - - 0 1", "d3b5", -10},
+        // The knight shields its king from the bishop behind it, which already attacks it.
+        {"the hunted knight pinned", "4k3/8/8/1n6/B7/8/8/7K w - - 0 1", "h1g1", -1},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
+    }
+}
+
+TEST(WhiteScorerEndings, EndingTests) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nRunaway; bool m_bSeventh; int m_nWidth; };
+    const TRow aRows[] = {
+        // Width -1: not looked at.
+        {"a Black pawn runs against the far White king", "7k/8/8/8/8/1p6/8/7K w - - 0 1", 17, false, 8},
+        {"a White queen blocks the pawn", "7k/8/8/8/8/3p4/3Q4/7K w - - 0 1", 255, false, -1},
+        {"the king is near the pawn", "7k/8/8/8/8/1p6/K7/8 w - - 0 1", 255, false, -1},
+        {"seventh-rank pawn far from the Black king", "8/P7/8/8/3k4/8/8/K7 w - - 0 1", 255, true, -1},
+        {"seventh-rank pawn beside the Black king, unguarded", "8/P7/1k6/8/8/8/8/7K w - - 0 1", 255, false, -1},
+        {"king held on the h-file by a defended rook", "8/8/8/8/7k/8/5K2/6R1 w - - 0 1", 255, false, 1},
+        // An undefended rook is no wall: the king may take it and walk on.
+        {"the rook undefended", "8/8/8/8/7k/8/8/K5R1 w - - 0 1", 255, false, 8},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        TChessboard& node = *root.m_pNode;
+        EXPECT_EQ(int(FindRunawayBlackPawn(node)), r.m_nRunaway);
+        EXPECT_EQ(HasUnstoppableSeventhRankPawn(node), r.m_bSeventh);
+        if (r.m_nWidth >= 0) {
+            EXPECT_EQ(MeasureBlackKingRegionWidth(node), r.m_nWidth);
+        }
     }
 }
 
