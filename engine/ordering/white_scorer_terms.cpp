@@ -16,7 +16,10 @@
 #include "core/promotion_threat.h"
 #include "engine/ordering/score_white_moves.h"
 #include "engine/ordering/score_white_moves_risk.h"
+#include "core/heuristic_rules.h"
+#include "engine/ordering/capture_knight_probe.h"
 #include "engine/ordering/white_scorer_analyses.h"
+#include "problem/chess_problem.h"
 #include "engine/ordering/white_scorer_endings.h"
 #include "core/black_reach.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
@@ -228,6 +231,15 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
             }
             frame.m_ucRookTargetSquare = nRook < 0 ? 255 : FindRookTargetSquare(k, bk, nRook);
         }
+        // At the root of a rook (or other lone officer) against the knight: a short proving probe
+        // whose first move then sorts first. No precalculated data cover the node here, so the
+        // probe always runs; it keeps its results in a register of its own.
+        if (node.m_nBlackPawns == 0 && WhiteOfficers(node) == 1 && node.m_nMoves == node.m_nRootMoves && node.m_pSearchData) {
+            node.m_shPositionTraits &= std::uint16_t(~TRAIT_PRECALCULATED_DATA);
+            TCaptureKnightProbe probe(node.m_nRootMoves < 15 ? 0x4000u : 0x80000u);
+            const std::string sLog = node.m_pProblem ? CaptureKnightProbeLogName(node.m_pProblem->GetProblemId()) : std::string();
+            frame.m_bRootProbeMate = probe.Run(node, &frame.m_RootProbeMove, sLog);
+        }
     }
     if (frame.m_nLoneQueen != 0) {
         for (const std::uint8_t c : {BLACK_KNIGHT, BLACK_BISHOP})
@@ -431,6 +443,9 @@ void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node,
             if (bBehind) s.m_nCoarse -= nGain;
         }
     }
+
+    // The first move of the root probe's proof.
+    if (frame.m_bRootProbeMate && IsSameMove(move, frame.m_RootProbeMove)) s.m_nCoarse -= 7;
 
     // Two knights drive the Black king: keep its inner squares covered.
     if (frame.m_bTwoKnightsEnding) {

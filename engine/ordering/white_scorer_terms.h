@@ -60,6 +60,8 @@ struct TWhiteScorerFrame {
     std::uint8_t m_ucBlackKnightSquare = 255;
     bool m_bBlackKnightDefended = false;
     std::uint8_t m_ucRookTargetSquare = 255;
+    bool m_bRootProbeMate = false;                // the root probe proved a mate starting with:
+    TMove m_RootProbeMove{};
     std::uint8_t m_ucWhiteKingChecker = 0;        // the man giving check to White (0: none)
     std::uint8_t m_ucCheckerSquare = 255;
     std::uint8_t m_ucThreatenedHeavyPieceSquare = 255;
