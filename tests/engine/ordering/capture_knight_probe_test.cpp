@@ -9,6 +9,8 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/ordering/capture_knight_probe.h"
+#include "engine/ordering/score_white_moves.h"
+#include "engine/search/move_lists.h"
 #include "engine/search/solve.h"
 #include "registers/temporary/temporary_register.h"
 #include "tests/support/fen_root.h"
@@ -45,6 +47,27 @@ TEST(CaptureKnightProbe, ProvedFirstMoveAndItsLog) {
     EXPECT_EQ(ReadFile(log), std::string(58, '-') + "\nc1-c6\n" + std::string(58, '-') + "\nc1-c6\n");
     std::filesystem::remove(log);
     EXPECT_EQ(CaptureKnightProbeLogName(17), "P17.log");
+}
+
+// The scorer runs the probe at the root under SH_CAPTUREKNIGHT: the log goes to the working
+// folder and the proof's first move sorts first.
+TEST(CaptureKnightProbe, ScorerRunsItAtTheRoot) {
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarnwick_probe_scorer_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    {
+        TProbeRoot root("7k/8/2n3K1/8/8/8/8/2R5 w - - 0 1", 2);
+        TChessboard& node = *root.m_pNode;
+        TMove aList[kMoveListCapacity + 8];
+        const int n = GenerateAllWhiteMoves(node, aList);
+        ASSERT_GT(ScoreWhiteMoves(node, n, aList), 0);
+        EXPECT_EQ(MoveToLongAlgebraic(aList[0]), "c1c6");
+        EXPECT_EQ(ReadFile(dir / CaptureKnightProbeLogName(root.m_problem.GetProblemId())), std::string(58, '-') + "\nc1-c6\n");
+    }
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CaptureKnightProbe, NoMateLeavesTheProblemRegisterAlone) {
