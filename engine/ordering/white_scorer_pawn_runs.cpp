@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/black_reach.h"
+#include "core/checking_moves.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
@@ -271,6 +273,143 @@ bool DoAllBlackRepliesLose(TChessboard& child) {
     }
     if (nMade > 0) return true;
     return child.IsBlackInCheck();
+}
+
+
+namespace {
+
+[[nodiscard]] bool IsWhiteStepFreeOfPin(const TChessboard& b, int nFrom, int nTo) noexcept {
+    return IsMoveFreeOfPin(b, nFrom, nTo, true);
+}
+
+// The White pawn on nSq, standing on the line with direction (df, dr), has a legal move off it.
+[[nodiscard]] bool CanPawnLeaveLine(const TChessboard& b, int nSq, int df, int dr) noexcept {
+    const int f = nSq & 7, r = nSq >> 3;
+    if (r >= 7) return false;
+    const bool bPushOff = df != 0;  // a push leaves a rank or a diagonal, never a file
+    if (bPushOff && b.m_board[nSq + 8] == EMPTY && IsWhiteStepFreeOfPin(b, nSq, nSq + 8)) return true;
+    for (const int x : {f - 1, f + 1}) {
+        if (x < 0 || x > 7) continue;
+        const int s = x + 8 * (r + 1);
+        if (!IsBlackMan(b.m_board[s])) continue;
+        // On a diagonal the capture along that same diagonal stays on the line.
+        if (df != 0 && dr != 0 && Sign(x - f) * Sign(dr) == Sign(df) && Abs(df) == Abs(dr)) continue;
+        if (IsWhiteStepFreeOfPin(b, nSq, s)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsLineOpenForWhite(TChessboard& node, int nFrom, int nTo) {
+    const int df = Sign((nTo & 7) - (nFrom & 7)), dr = Sign((nTo >> 3) - (nFrom >> 3));
+    if (nFrom == nTo) return true;
+    bool bMet = false;
+    const int bk = node.BlackKingSquare();
+    for (int x = (nFrom & 7) + df, y = (nFrom >> 3) + dr; x >= 0 && x < 8 && y >= 0 && y < 8; x += df, y += dr) {
+        const int s = x + 8 * y;
+        if (s == nTo) return true;
+        const std::uint8_t c = node.m_board[s];
+        if (c == EMPTY) continue;
+        if (bMet) return false;
+        bMet = true;
+        if (c == WHITE_KING) continue;
+        if (IsBlackMan(c)) {
+            if (IsAttackedByBlackExceptKing(node, x, y)) return false;
+            std::uint8_t aList[kAttackerListCapacity];
+            if (KingDistance(s, bk) <= 1 && ListWhiteAttackersXray(node, x, y, aList) == 0) return false;
+            continue;
+        }
+        if (c != WHITE_PAWN) {
+            if (IsWhiteManPinned(node, x, y)) return false;
+            continue;
+        }
+        if (IsWhiteManPinned(node, x, y)) {
+            const int wk = node.WhiteKingSquare();
+            const bool bOnKingFile = x == (wk & 7) && y < 7 && node.m_board[s + 8] == EMPTY;
+            bool bBesideKing = false;
+            if (y == (wk >> 3) + 1 && Abs(x - (wk & 7)) == 1) {
+                const int nx = x + (x - (wk & 7)), ny = y + 1;
+                bBesideKing = nx < 0 || nx > 7 || ny > 7 || IsBlackMan(node.m_board[nx + 8 * ny]);
+            }
+            if (!bOnKingFile && !bBesideKing) return false;
+        }
+        if (!CanPawnLeaveLine(node, s, df, dr)) return false;
+    }
+    return false;
+}
+
+bool CanWhiteRookReachSquare(TChessboard& node, int nFrom, int tf, int tr, int nMoves) {
+    const int nTo = tf + 8 * tr, ff = nFrom & 7, fr = nFrom >> 3;
+    if (nFrom == nTo) return true;
+    if ((ff == tf || fr == tr) && IsLineOpenForWhite(node, nFrom, nTo)) return true;
+    if (nMoves <= 1) return false;
+    for (const int nCorner : {ff + 8 * tr, tf + 8 * fr}) {
+        if (nCorner == nFrom || nCorner == nTo || node.m_board[nCorner] != EMPTY) continue;
+        if (!geom::IsClear(node.m_board, nFrom, nCorner) || !geom::IsClear(node.m_board, nCorner, nTo)) continue;
+        if (!IsAttackedByBlack(node, nCorner & 7, nCorner >> 3)) return true;
+    }
+    return false;
+}
+
+bool CanWhiteBishopReachSquare(TChessboard& node, int nFrom, int tf, int tr, int nMoves) {
+    const int nTo = tf + 8 * tr, ff = nFrom & 7, fr = nFrom >> 3;
+    if (nFrom != nTo && Abs(ff - tf) == Abs(fr - tr) && IsLineOpenForWhite(node, nFrom, nTo)) return true;
+    if (nMoves <= 1) return false;
+    static constexpr int kDirs[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (const auto& d : kDirs)
+        for (int x = ff + d[0], y = fr + d[1]; x >= 0 && x < 8 && y >= 0 && y < 8; x += d[0], y += d[1]) {
+            const int s = x + 8 * y;
+            const std::uint8_t c = node.m_board[s];
+            if (IsWhiteMan(c)) break;
+            if (s != nTo && Abs(x - tf) == Abs(y - tr) && geom::IsClear(node.m_board, s, nTo) && !IsAttackedByBlack(node, x, y))
+                return true;
+            if (c != EMPTY) break;
+        }
+    return false;
+}
+
+bool CanWhiteStopBlackPawn(TChessboard& node, int nPawn) {
+    if (node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights == 0) return false;
+    const int f = nPawn & 7, r = nPawn >> 3;
+    for (int w = 0; w < 64; ++w) {
+        const std::uint8_t c = node.m_board[w];
+        if (c != WHITE_QUEEN && c != WHITE_ROOK && c != WHITE_BISHOP && c != WHITE_KNIGHT) continue;
+        for (int j = 0; j <= r; ++j) {
+            const int tr = r - j, T = f + 8 * tr;
+            const int nMoves = j == 0 ? 1 : 2;
+            switch (c) {
+            case WHITE_BISHOP:
+                if (CanWhiteBishopReachSquare(node, w, f, tr, nMoves)) return true;
+                break;
+            case WHITE_ROOK:
+                if (CanWhiteRookReachSquare(node, w, f, tr, nMoves)) return true;
+                break;
+            case WHITE_QUEEN:
+                if (IsAttackedByBlack(node, f, tr)) break;
+                if (j >= 1) return true;
+                if (w == nPawn) return true;
+                if (((w & 7) == f || (w >> 3) == r || Abs((w & 7) - f) == Abs((w >> 3) - r)) && IsLineOpenForWhite(node, w, nPawn))
+                    return true;
+                break;
+            default: {  // knight
+                const int wf = w & 7, wr = w >> 3;
+                if (w == T || Abs(wf - f) * Abs(wr - tr) == 2) return true;
+                if (j >= 1) {
+                    static constexpr int kJumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+                    for (const auto& jmp : kJumps) {
+                        const int x = wf + jmp[0], y = wr + jmp[1];
+                        if (x < 0 || x > 7 || y < 0 || y > 7) continue;
+                        if (IsWhiteMan(node.m_board[x + 8 * y]) || IsAttackedByBlack(node, x, y)) continue;
+                        if (Abs(x - f) * Abs(y - tr) == 2) return true;
+                    }
+                }
+                break;
+            }
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace tarnwick

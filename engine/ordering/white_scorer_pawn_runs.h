@@ -43,4 +43,16 @@ void FillBishopDistanceMap(const TChessboard& node, std::array<std::uint8_t, 64>
 // king's file onto squares Black does not attack; 0 when the king is within one file of nFile.
 [[nodiscard]] int ListWhiteCutOffMoves(TChessboard& node, int nFile, TMove* pOut);
 
+
+// Some White officer reaches the path of the Black pawn on nPawn in time: its square in one move,
+// or a square of its way down in two (a queen any square Black does not attack).
+[[nodiscard]] bool CanWhiteStopBlackPawn(TChessboard& node, int nPawn);
+// The White rook / bishop on nFrom reaches (tf, tr) within nMoves (1 or 2) moves.
+[[nodiscard]] bool CanWhiteRookReachSquare(TChessboard& node, int nFrom, int tf, int tr, int nMoves);
+[[nodiscard]] bool CanWhiteBishopReachSquare(TChessboard& node, int nFrom, int tf, int tr, int nMoves);
+// A White slider on nFrom can use the line to nTo: at most one man stands between, and it gives
+// way (the White king, a Black man White can take, an unpinned White piece, a pawn that can step
+// off the line).
+[[nodiscard]] bool IsLineOpenForWhite(TChessboard& node, int nFrom, int nTo);
+
 }  // namespace tarnwick

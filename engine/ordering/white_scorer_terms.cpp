@@ -194,6 +194,8 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
     frame.m_bOfficersVsPawns = nOfficersVsPawns > 0;
     frame.m_bNoMoveProbeShape = nOfficersVsPawns < 0 && IsNoMoveProbeShape(node);
     frame.m_ucAdvancedBlackPawn = FindAdvancedBlackPawn(node);
+    frame.m_bAdvancedPawnUncatchable =
+        frame.m_ucAdvancedBlackPawn != 255 && !CanWhiteStopBlackPawn(node, frame.m_ucAdvancedBlackPawn);
     frame.m_bPromotionThreat = node.m_nWhitePawns != 0 && HasWhitePromotionThreat(node);
     // The leading White pawn: who guards its way and its promotion square.
     const int L = frame.m_ucLeadingWhitePawn = FindLeadingWhitePawn(node);
@@ -313,6 +315,7 @@ TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node,
     AddPieceMoveTerms(frame, node, child, move, s);
     if (PieceKind(s.m_ucMovingMan) == FIG_KING) AddKingMoveTerms(frame, node, child, s);
     AddCommonTerms(frame, node, child, move, s);
+    AddNewlyRunningPawnTerm(frame, child, s);
     return s;
 }
 

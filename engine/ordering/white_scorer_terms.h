@@ -35,6 +35,7 @@ struct TWhiteScorerFrame {
     bool m_bOfficersVsPawns = false;              // White's officers against Black's pawns alone
     bool m_bNoMoveProbeShape = false;             // the rook-and-pawn shape, when a White pawn runs
     std::uint8_t m_ucAdvancedBlackPawn = 255;
+    bool m_bAdvancedPawnUncatchable = false;      // no White officer stops that pawn in time
     // The leading White pawn and what guards its way.
     std::uint8_t m_ucLeadingWhitePawn = 255;
     bool m_bOtherPawnCanAdvance = false;
@@ -115,6 +116,10 @@ void AddKingMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessb
 // rank, a lone attacked pawn, and a rook pair against the edge.
 void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
                     TWhiteMoveScore& s);
+
+// A Black pawn the move lets run: a push no White officer stops, a queen White cannot take, or a
+// pawn move the heuristics reject.
+void AddNewlyRunningPawnTerm(const TWhiteScorerFrame& frame, TChessboard& child, TWhiteMoveScore& s);
 
 // The White pawn on the highest rank with the freest file ahead (ties: the higher file); 255
 // without White pawns.

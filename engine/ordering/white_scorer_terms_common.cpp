@@ -9,6 +9,8 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/ordering/candidate_board_tests.h"
+#include "engine/ordering/white_scorer_analyses.h"
+#include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/search_thread_data.h"
 
@@ -120,6 +122,52 @@ bool CanBlackForceCaptureOn(TChessboard& pos, int nSq, int nPlies) {
         if (bHolds) return true;
     }
     return false;
+}
+
+void AddNewlyRunningPawnTerm(const TWhiteScorerFrame& frame, TChessboard& child, TWhiteMoveScore& s) {
+    const int A = frame.m_ucAdvancedBlackPawn;
+    if (A != 255 && A < 24) return;
+    const int q = FindAdvancedBlackPawn(child);
+    if (q == 255) return;
+    if (A != 255 && frame.m_bAdvancedPawnUncatchable && (q >> 3) >= (A >> 3)) return;
+    TMove aMoves[kMaxMovesPerNode];
+    const int n = GenerateBlackManMoves(child, q, aMoves);
+    for (int i = 0; i < n; ++i) {
+        const std::uint8_t ucPromotion = aMoves[i].PromotionKind();
+        if (ucPromotion != 0 && ucPromotion != FIG_QUEEN) continue;
+        TChessboard& g = PrepareChild(child);
+        TMove reply = aMoves[i];
+        const std::int8_t r = MakeBlackMove(g, reply, 0);
+        if (r == MAKE_HOPELESS) {
+            s.m_nCoarse += 8;
+            return;
+        }
+        if (r == MAKE_REFUSED) continue;
+        const int u = aMoves[i].m_to & 63, uf = u & 7, ur = u >> 3;
+        if (ucPromotion == FIG_QUEEN) {
+            // Can White take the new queen at once?
+            const int wk = g.WhiteKingSquare();
+            bool bKingTakes = false;
+            if (KingDistance(wk, u) == 1) {
+                const std::uint8_t ucKing = g.m_board[wk];
+                g.m_board[wk] = EMPTY;
+                bKingTakes = !IsAttackedByBlack(g, uf, ur);
+                g.m_board[wk] = ucKing;
+            }
+            std::uint8_t ucEntry = 0;
+            const bool bOtherCheck = g.IsWhiteInCheck() && g.m_cWhiteKingCheck != u;
+            const bool bTaken = bKingTakes || (!bOtherCheck && FindWhiteAttackerNoKing(g, uf, ur, &ucEntry));
+            if (!bTaken) {
+                s.m_nCoarse += 3;
+                return;
+            }
+            continue;
+        }
+        if ((aMoves[i].m_from & 7) == uf && !CanWhiteStopBlackPawn(g, u)) {
+            s.m_nCoarse += 2;
+            return;
+        }
+    }
 }
 
 void AddLeadingPawnTerm(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s) {

@@ -320,6 +320,26 @@ TEST(WhiteScorerPawnRuns, PawnOutrunsTheDefence) {
     EXPECT_TRUE(CanBlackBishopStopPawn(*seventh.m_pNode, 7, 0, 6));
 }
 
+// Can a White officer stop the Black pawn on the given square in time?
+TEST(WhiteScorerPawnRuns, WhiteStopsTheBlackPawn) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nPawn; bool m_bStops; };
+    const TRow aRows[] = {
+        {"king and pawns only", "7k/8/8/8/8/p7/6P1/4K3 w - - 0 1", 16, false},
+        {"rook along a free rank to the promotion square", "6k1/8/8/8/8/8/p3K3/7R w - - 0 1", 8, true},
+        {"rook behind its own king on the rank", "6k1/8/8/8/8/8/p7/4K2R w - - 0 1", 8, true},
+        {"rook behind its king and a Black knight", "6k1/8/8/8/8/8/p7/2n1K2R w - - 0 1", 8, false},
+        {"bishop on the promotion square's diagonal", "7k/8/8/8/8/8/p7/5B1K w - - 0 1", 8, false},
+        {"bishop in two moves over a safe square", "7k/8/8/8/8/8/p7/2B4K w - - 0 1", 8, true},
+        {"queen on the pawn's file", "7k/8/8/8/Q7/8/p7/7K w - - 0 1", 8, true},
+        {"knight a jump from the path", "7k/8/8/8/8/p7/8/3N3K w - - 0 1", 16, true},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        EXPECT_EQ(CanWhiteStopBlackPawn(*root.m_pNode, r.m_nPawn), r.m_bStops);
+    }
+}
+
 // Black's replies after White's move: all lose, or one holds.
 TEST(WhiteScorerPawnRuns, AllBlackRepliesLose) {
     struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; bool m_bLose; };
