@@ -412,4 +412,109 @@ bool CanWhiteStopBlackPawn(TChessboard& node, int nPawn) {
     return false;
 }
 
+
+namespace {
+
+[[nodiscard]] int ManValue(std::uint8_t c) noexcept {
+    switch (PieceKind(c)) {
+    case FIG_PAWN: return 1;
+    case FIG_BISHOP: case FIG_KNIGHT: return 3;
+    case FIG_ROOK: return 5;
+    case FIG_QUEEN: return 9;
+    default: return 0;
+    }
+}
+
+bool BlackRepliesKeepGain(TChessboard& node, int nPlies, int nNeed, int nEdgeLimit);
+
+// White to move: a capture or promotion that reaches the gain, or leads to it against every reply.
+bool WhiteForcesGain(TChessboard& node, int nPlies, int nNeed, int nEdgeLimit) {
+    if (nNeed <= 0) return true;
+    if (nPlies <= 0) return false;
+    TMove aMoves[kMaxMovesPerNode];
+    const int n = GenerateWhiteMoveList(node, aMoves);
+    for (int i = 0; i < n; ++i) {
+        const int t = aMoves[i].m_to & 63;
+        const std::uint8_t ucPromotion = aMoves[i].PromotionKind();
+        if (!IsBlackMan(node.m_board[t]) && ucPromotion == 0) continue;
+        const int nGain = ManValue(node.m_board[t]) + (ucPromotion ? ManValue(ucPromotion) - 1 : 0);
+        TChessboard& child = PrepareChild(node);
+        TMove made = aMoves[i];
+        if (!MakeWhiteMove(child, made)) continue;
+        if (nPlies == 1) {
+            if (nGain >= nNeed) return true;
+            continue;
+        }
+        if (BlackRepliesKeepGain(child, nPlies - 1, nNeed - nGain, nEdgeLimit)) return true;
+    }
+    return false;
+}
+
+// Black to move: every reply still leaves White the gain within the plies.
+bool BlackRepliesKeepGain(TChessboard& node, int nPlies, int nNeed, int nEdgeLimit) {
+    TMove aReplies[kMaxMovesPerNode];
+    const int n = GenerateBlackReplyList(node, aReplies);
+    bool bMade = false;
+    const int bk = node.BlackKingSquare();
+    for (int i = 0; i < n; ++i) {
+        const int from = aReplies[i].m_from & 63, t = aReplies[i].m_to & 63;
+        if (nEdgeLimit >= 2 && from == bk && from != t) {
+            const int e = std::min<int>(std::min(t & 7, 7 - (t & 7)), std::min(t >> 3, 7 - (t >> 3)));
+            if (e <= nEdgeLimit - 2) continue;
+        }
+        TChessboard& child = PrepareChild(node);
+        TMove reply = aReplies[i];
+        const std::int8_t r = MakeBlackMove(child, reply, 0);
+        if (r == MAKE_REFUSED) continue;
+        if (r == MAKE_HOPELESS) return false;
+        bMade = true;
+        const int nLoss = ManValue(node.m_board[t]) * (IsWhiteMan(node.m_board[t]) ? 1 : 0);
+        if (!WhiteForcesGain(child, nPlies - 1, nNeed + nLoss, nEdgeLimit)) return false;
+    }
+    return bMade || node.IsBlackInCheck();
+}
+
+}  // namespace
+
+bool SearchMaterialGain(TChessboard& node, int nPlies, int nTarget, int nBalance, int nEdgeLimit) {
+    return WhiteForcesGain(node, nPlies, nTarget - nBalance, nEdgeLimit);
+}
+
+bool DoesWhiteWinMaterialAfterEveryReply(TChessboard& node, int nPlies, int nMargin, int nEdge) {
+    TMove aReplies[kMaxMovesPerNode];
+    const int n = GenerateBlackReplyList(node, aReplies);
+    bool bMade = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& g = PrepareChild(node);
+        TMove reply = aReplies[i];
+        const std::int8_t r = MakeBlackMove(g, reply, 0);
+        if (r == MAKE_REFUSED) continue;
+        if (r == MAKE_HOPELESS) return false;
+        bMade = true;
+        const int t = aReplies[i].m_to & 63;
+        const std::uint8_t ucTaken = node.m_board[t];
+        int k = 0;
+        if (IsWhiteMan(ucTaken)) k = ucTaken == WHITE_PAWN && (t >> 3) == 6 ? 3 : (PieceKind(ucTaken) == FIG_KING ? 10 : ManValue(ucTaken));
+        if (aReplies[i].PromotionKind() != 0) k += ManValue(aReplies[i].PromotionKind()) - 1;
+        k += nMargin;
+        if (SearchMaterialGain(g, nPlies, k, 0, nEdge)) continue;
+        // A second chance with two more plies: the man Black moved hangs, White is in check, or
+        // that man attacks a White piece.
+        if (g.m_nMoves > nPlies + 4) {
+            bool bTrigger = IsLastMovedPieceHanging(g) || g.IsWhiteInCheck();
+            if (!bTrigger) {
+                std::uint8_t aAttacked[kAttackerListCapacity * 2];
+                const int m = ListWhiteMenAttackedFrom(g, t, aAttacked);
+                for (int j = 0; j < m && !bTrigger; ++j) {
+                    const std::uint8_t c = g.m_board[aAttacked[j] & ATTACKER_SQUARE_MASK];
+                    bTrigger = c != WHITE_KING && c != WHITE_PAWN;
+                }
+            }
+            if (bTrigger && SearchMaterialGain(g, nPlies + 2, k, 0, 255)) continue;
+        }
+        return false;
+    }
+    return bMade || node.IsBlackInCheck();
+}
+
 }  // namespace tarnwick

@@ -313,6 +313,7 @@ TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node,
     if (s.m_bCapture) AddCaptureTerms(frame, node, child, move, s);
     AddBalanceAndThreatTerms(frame, node, child, move, s);
     AddPieceMoveTerms(frame, node, child, move, s);
+    AddPawnMoveTerms(frame, node, child, move, s);
     if (PieceKind(s.m_ucMovingMan) == FIG_KING) AddKingMoveTerms(frame, node, child, s);
     AddCommonTerms(frame, node, child, move, s);
     AddNewlyRunningPawnTerm(frame, child, s);

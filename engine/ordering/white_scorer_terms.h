@@ -110,6 +110,10 @@ void AddPieceMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard&
 // The leading-pawn term every move runs: a move that leaves the leading White pawn to a capture
 // Black can force.
 void AddLeadingPawnTerm(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
+// The terms of a White pawn move: a promotion (a queen that then wins material the more), and a
+// pawn the White king outruns the Black king to while officers face pawns.
+void AddPawnMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                      TWhiteMoveScore& s);
 // The terms of a White king move: answering a lone rook's check.
 void AddKingMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
 // The terms after the piece groups: the Black bishop's colour, the leading pawn on the seventh

@@ -184,6 +184,28 @@ void AddLeadingPawnTerm(const TWhiteScorerFrame& frame, TChessboard& node, TChes
     }
 }
 
+void AddPawnMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                      TWhiteMoveScore& s) {
+    if (PieceKind(s.m_ucMovingMan) != FIG_PAWN || s.m_nMaterialAtRisk != 0) return;
+    if (s.m_nFrom == frame.m_ucLeadingWhitePawn && s.m_bLeadingPawnBonus) return;
+    const int fr = s.m_nFrom >> 3, t = s.m_nTo;
+    if (fr == 6) {
+        s.m_nCoarse -= 3;
+        if (move.PromotionKind() == FIG_QUEEN) {
+            s.m_nCoarse -= 5;
+            const bool bDeep = node.m_ucSearchType >= 2 ? node.m_nMoves > 13 : node.m_nMoves > 5;
+            if (bDeep && DoesWhiteWinMaterialAfterEveryReply(child, 5, 2, node.BlackKingEdgeDistance())) s.m_nCoarse -= 1;
+        }
+        return;
+    }
+    // A pawn that cannot reach the eighth rank in the moves left gets no pawn term.
+    if ((node.m_nMoves + 1) / 2 < 7 - fr) return;
+    if (frame.m_bOfficersVsPawns) {
+        const int w = KingDistance(node.WhiteKingSquare(), t), b = KingDistance(node.BlackKingSquare(), t);
+        if (w < b || (w == 1 && b == 1)) s.m_nFine -= 6;
+    }
+}
+
 void AddKingMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s) {
     // A lone Black rook checks: take it, uncover a check, or step where it cannot check again safely.
     if (frame.m_ucWhiteKingChecker != BLACK_ROOK || node.m_nBlackQueens + node.m_nBlackBishops + node.m_nBlackKnights != 0)

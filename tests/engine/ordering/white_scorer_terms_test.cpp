@@ -320,6 +320,31 @@ TEST(WhiteScorerPawnRuns, PawnOutrunsTheDefence) {
     EXPECT_TRUE(CanBlackBishopStopPawn(*seventh.m_pNode, 7, 0, 6));
 }
 
+TEST(WhiteScorerTerms, PromotionTerms) {
+    struct TRow { const char* m_szWhat; const char* m_szMove; int m_nCoarse; };
+    const TRow aRows[] = {
+        {"a knight promotion", "b7b8n", -3},
+        {"a queen promotion (with check)", "b7b8q", -8},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root("7k/1P6/8/8/8/8/8/K7 w - - 0 1");
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
+    }
+}
+
+TEST(WhiteScorerPawnRuns, MaterialGain) {
+    TTermRoot root("k7/8/8/8/8/8/1n6/KR6 w - - 0 1");
+    TChessboard& node = *root.m_pNode;
+    EXPECT_TRUE(SearchMaterialGain(node, 1, 3, 0, 0));
+    EXPECT_FALSE(SearchMaterialGain(node, 1, 4, 0, 0));
+    EXPECT_TRUE(SearchMaterialGain(node, 1, 4, 1, 0));
+    // Defended by a pawn: the rook wins the knight but loses itself within three plies.
+    TTermRoot defended("k7/8/8/8/8/p7/1n6/KR6 w - - 0 1");
+    EXPECT_TRUE(SearchMaterialGain(*defended.m_pNode, 1, 3, 0, 0));
+    EXPECT_FALSE(SearchMaterialGain(*defended.m_pNode, 3, 3, 0, 0));
+}
+
 // Can a White officer stop the Black pawn on the given square in time?
 TEST(WhiteScorerPawnRuns, WhiteStopsTheBlackPawn) {
     struct TRow { const char* m_szWhat; const char* m_szFen; int m_nPawn; bool m_bStops; };
