@@ -134,6 +134,10 @@ TEST(WhiteScorerTerms, TermsUnderPositionTraits) {
         {"king to the bishop's other colour", "2b4k/8/8/8/8/8/8/K7 w - - 0 1", 0x10, "a1b2", -2},
         {"king to the bishop's colour", "2b4k/8/8/8/8/8/8/K7 w - - 0 1", 0x10, "a1a2", 1},
         {"no trait, no term", "2b4k/8/8/8/8/8/8/K7 w - - 0 1", 0, "a1b2", 0},
+        // The leading pawn on d5 loses its guard and the Black king takes it.
+        {"leading pawn left to the king", "8/8/8/3Pk3/2P5/8/8/K7 w - - 0 1", 0x08, "c4c5", 2},
+        {"leading pawn kept guarded", "8/8/8/3Pk3/2P5/8/8/K7 w - - 0 1", 0x08, "a1b1", 0},
+        {"leading pawn, no trait", "8/8/8/3Pk3/2P5/8/8/K7 w - - 0 1", 0, "c4c5", 0},
     };
     for (const TRow& r : aRows) {
         SCOPED_TRACE(r.m_szWhat);
@@ -318,6 +322,21 @@ TEST(WhiteScorerPawnRuns, PawnOutrunsTheDefence) {
     // A pawn on the seventh rank whose promotion square the Black king guards is stopped.
     TTermRoot seventh("8/Pk6/8/8/8/8/8/K6b w - - 0 1");
     EXPECT_TRUE(CanBlackBishopStopPawn(*seventh.m_pNode, 7, 0, 6));
+}
+
+// A move that takes White's support from below a Black pawn lets it run: no White officer stops
+// its push.
+TEST(WhiteScorerTerms, NewlyRunningBlackPawn) {
+    struct TRow { const char* m_szWhat; const char* m_szMove; int m_nCoarse; };
+    const TRow aRows[] = {
+        {"the White king leaves the files below the pawn", "c1b1", 2},
+        {"the White king stays below it", "c1d1", 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root("7k/8/8/8/3p4/8/8/2K5 w - - 0 1");
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
+    }
 }
 
 TEST(WhiteScorerTerms, PromotionTerms) {
