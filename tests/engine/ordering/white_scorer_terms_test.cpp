@@ -47,6 +47,9 @@ TEST(WhiteScorerTerms, CoarseScoreOfTheMove) {
         // Left en prise: the queen's loss is charged once as risk (+9); the en-prise charge and the
         // threatened piece's value cancel.
         {"threatened queen left en prise", "4k3/8/8/5n2/3Q4/8/8/4K3 w - - 0 1", "e1d1", 9},
+        // A check gains the tempo to save the threatened queen (Black, in check, cannot take it).
+        {"check while the queen hangs", "4k3/8/8/5n2/3Q4/8/8/R3K3 w - - 0 1", "a1a8", -9},
+        {"quiet rook move while the queen hangs", "4k3/8/8/5n2/3Q4/8/8/R3K3 w - - 0 1", "a1a2", 9},
         // A check that wins a loose Black piece, unless the piece is defended or can interpose safely.
         {"check forks king and loose knight", "4k3/8/8/8/1n6/8/8/QR2K3 w - - 0 1", "a1a4", -3},
         {"the knight defended by a pawn", "4k3/8/8/2p5/1n6/8/8/QR2K3 w - - 0 1", "a1a4", 0},
