@@ -7,7 +7,6 @@
 #include "core/attacks.h"
 #include "core/make_move.h"
 #include "core/pins.h"
-#include "core/promotion_threat.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/node_mobility.h"
@@ -20,22 +19,6 @@ namespace {
 
 [[nodiscard]] bool IsBlackOfficer(std::uint8_t c) noexcept {
     return c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT;
-}
-
-// Runs fnTest with the man on nSq taken off the board and out of the counters; the node comes back
-// as it was.
-template <class F>
-[[nodiscard]] bool WithManLifted(TChessboard& node, int nSq, F fnTest) {
-    const TChessboard saved = node;
-    const std::uint8_t c = node.m_board[nSq];
-    if (c != EMPTY && PieceKind(c) != FIG_KING) {
-        node.m_board[nSq] = EMPTY;
-        node.UncountPiece(nSq, c);
-        node.RefreshWhitePieceSquares();
-    }
-    const bool b = fnTest();
-    node = saved;
-    return b;
 }
 
 }  // namespace
@@ -139,14 +122,6 @@ int CountTrappedWhiteOfficers(TChessboard& node) {
         }
     }
     return n;
-}
-
-bool CanWhitePawnPromoteInTimeWithManLifted(TChessboard& node, int nSq) {
-    return WithManLifted(node, nSq, [&] { return CanWhitePawnPromoteInTime(node); });
-}
-
-bool HasWhitePromotionThreatWithManLifted(TChessboard& node, int nSq) {
-    return WithManLifted(node, nSq, [&] { return HasWhitePromotionThreat(node); });
 }
 
 bool CanWhiteWinLoneBlackOfficer(TChessboard& node, const TMove& move) {

@@ -25,9 +25,6 @@ namespace tarnwick {
 [[nodiscard]] int CountBlackMenAroundSquare(const TChessboard& node, int nSq) noexcept;
 // White's bishops, rooks, queens and knights the trapped-piece tests find trapped.
 [[nodiscard]] int CountTrappedWhiteOfficers(TChessboard& node);
-// With the man on nSq lifted: a White pawn promotes in time / White threatens to promote.
-[[nodiscard]] bool CanWhitePawnPromoteInTimeWithManLifted(TChessboard& node, int nSq);
-[[nodiscard]] bool HasWhitePromotionThreatWithManLifted(TChessboard& node, int nSq);
 // Before White's move (to-square t): Black's lone officer falls to a safe capture that Black cannot
 // answer on t. Uses the child slot of the node stack; the caller restores its child afterwards.
 [[nodiscard]] bool CanWhiteWinLoneBlackOfficer(TChessboard& node, const TMove& move);
