@@ -6,6 +6,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/make_move.h"
+#include "core/movegen.h"
 #include "core/pins.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_terms.h"
@@ -165,6 +166,83 @@ bool CanWhiteWinLoneBlackOfficer(TChessboard& node, const TMove& move) {
             return true;
     }
     return false;
+}
+
+bool CanBlackSaveMan(TChessboard& node, int nSq) {
+    TMove aReplies[kMaxMovesPerNode];
+    const int n = GenerateBlackReplyList(node, aReplies);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& g = PrepareChild(node);
+        TMove reply = aReplies[i];
+        const std::int8_t r = MakeBlackMove(g, reply, 0);
+        if (r == MAKE_REFUSED) continue;
+        if (r == MAKE_HOPELESS) return true;
+        const int from = aReplies[i].m_from & 63, to = aReplies[i].m_to & 63;
+        if (from == nSq && from != to) {
+            const std::uint8_t ucTaken = node.m_board[to];
+            if (IsWhiteMan(ucTaken) && ucTaken != WHITE_PAWN) return true;
+            if (!IsAttackedByWhite(g, to & 7, to >> 3)) return true;
+        } else if (!IsAttackedByWhite(g, nSq & 7, nSq >> 3)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PinsBlackManToKing(const TChessboard& node, int nSq) noexcept {
+    const std::uint8_t c = node.m_board[nSq];
+    const int bk = node.BlackKingSquare();
+    const int df = (bk & 7) - (nSq & 7), dr = (bk >> 3) - (nSq >> 3);
+    const bool bStraight = df == 0 || dr == 0, bDiagonal = Abs(df) == Abs(dr);
+    if (nSq == bk || (!bStraight && !bDiagonal)) return false;
+    if (bStraight ? !IsWhiteLineSlider(c) : !IsWhiteDiagonalSlider(c)) return false;
+    const int sf = Sign(df), sr = Sign(dr);
+    int nPinned = -1;
+    for (int x = (nSq & 7) + sf, y = (nSq >> 3) + sr; x + 8 * y != bk; x += sf, y += sr) {
+        const std::uint8_t m = node.m_board[x + 8 * y];
+        if (m == EMPTY) continue;
+        if (nPinned >= 0 || !IsBlackMan(m) || IsBlackPawn(m)) return false;
+        if (bStraight ? IsBlackLineSlider(m) : IsBlackDiagonalSlider(m)) return false;
+        nPinned = x + 8 * y;
+    }
+    return nPinned >= 0;
+}
+
+bool DoesCheckDriveKingToEdge(TChessboard& child) {
+    if (!child.IsBlackInCheck()) return false;
+    const int bk = child.BlackKingSquare();
+    const int c = child.m_cBlackKingCheck;
+    if (c < 64) {
+        // The single checker must stay: not beside the king unguarded, no other Black man takes it.
+        if (KingDistance(c, bk) == 1 && !IsAttackedByWhite(child, c & 7, c >> 3)) return false;
+        std::uint8_t ucEntry = 0;
+        if (FindBlackAttackerNoKing(child, c & 7, c >> 3, &ucEntry)) return false;
+    }
+    TMove aReplies[kMaxMovesPerNode];
+    const int n = GenerateBlackReplyList(child, aReplies);
+    const int nEdge = child.BlackKingEdgeDistance();
+    for (int i = 0; i < n; ++i) {
+        const int from = aReplies[i].m_from & 63, to = aReplies[i].m_to & 63;
+        TChessboard& g = PrepareChild(child);
+        TMove reply = aReplies[i];
+        const std::int8_t r = MakeBlackMove(g, reply, 0);
+        if (r == MAKE_REFUSED) continue;
+        if (from != bk) return false;
+        const int e = std::min(std::min(to & 7, 7 - (to & 7)), std::min(to >> 3, 7 - (to >> 3)));
+        if (e < nEdge) continue;  // towards the edge: what White wants
+        if (r == MAKE_HOPELESS) return false;
+        // White keeps the attack going: some legal move checks again.
+        TMove aMoves[kMaxMovesPerNode];
+        const int m = GenerateWhiteMoveList(g, aMoves);
+        bool bCheck = false;
+        for (int j = 0; j < m && !bCheck; ++j) {
+            TChessboard& h = PrepareChild(g);
+            TMove made = aMoves[j];
+            bCheck = MakeWhiteMove(h, made) && h.IsBlackInCheck();
+        }
+        if (!bCheck) return false;
+    }
+    return true;
 }
 
 }  // namespace tarnwick

@@ -247,6 +247,8 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
         for (const std::uint8_t c : {BLACK_KNIGHT, BLACK_BISHOP})
             for (int sq = 0; sq < 64 && frame.m_ucBlackMinorSquare == 255; ++sq)
                 if (node.m_board[sq] == c) frame.m_ucBlackMinorSquare = std::uint8_t(sq);
+        const int m = frame.m_ucBlackMinorSquare;
+        if (m != 255) frame.m_bBlackMinorUndefended = !IsAttackedByBlack(node, m & 7, m >> 3);
     }
     frame.m_bPawnEndingPromotion = frame.m_bPromotionThreat && WhiteOfficers(node) == 0 && BlackOfficers(node) == 0 &&
                                    HasUnstoppableSeventhRankPawn(node);

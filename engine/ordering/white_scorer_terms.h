@@ -48,6 +48,7 @@ struct TWhiteScorerFrame {
     bool m_bBlackKingLooselyGuarded = false;
     // Lone-queen and pawn-ending facts.
     std::uint8_t m_ucBlackMinorSquare = 255;      // lone queen: Black's first knight, else bishop
+    bool m_bBlackMinorUndefended = false;
     bool m_bPawnEndingPromotion = false;          // pawn ending with a seventh-rank pawn nothing stops
     int m_nTrappedWhiteOfficers = 0;
     // The Black piece a lone White minor piece (or two) hunts.

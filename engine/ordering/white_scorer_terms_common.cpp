@@ -10,6 +10,7 @@
 #include "core/movegen.h"
 #include "engine/ordering/candidate_board_tests.h"
 #include "engine/ordering/white_scorer_analyses.h"
+#include "engine/ordering/white_scorer_endings.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/search_thread_data.h"
@@ -288,6 +289,42 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
             if (!IsAttackedByBlack(child, L & 7, L >> 3)) s.m_nCoarse -= 1;
             if (IsAttackedByWhite(child, L & 7, L >> 3)) s.m_nCoarse -= 3;
         }
+    }
+
+    // The lone queen against Black's minor piece: take it when nothing guards it, or attack it
+    // safely where Black cannot save it; a check that drives the king of a bishop to the edge.
+    if (frame.m_nLoneQueen != 0 && frame.m_ucBlackMinorSquare != 255) {
+        const int m = frame.m_ucBlackMinorSquare, bk = node.BlackKingSquare();
+        if (t == m) {
+            if (frame.m_bBlackMinorUndefended) s.m_nCoarse -= 7;
+        } else {
+            int q = -1;
+            for (int sq = 0; sq < 64 && q < 0; ++sq)
+                if (child.m_board[sq] == WHITE_QUEEN) q = sq;
+            if (q >= 0) {
+                const int df = Abs((q & 7) - (m & 7)), dr = Abs((q >> 3) - (m >> 3));
+                const bool bOnLine = df == 0 || dr == 0 || df == dr;
+                const bool bQueenChecks = child.m_cBlackKingCheck == q;
+                const bool bAttack = (bQueenChecks && bOnLine) ||
+                                     (child.IsBlackInCheck() && IsAttackedByWhite(child, m & 7, m >> 3)) ||
+                                     PinsBlackManToKing(child, q);
+                if (bAttack) {
+                    bool bSafe = true;
+                    const bool bBeside = KingDistance(q, bk) == 1;
+                    if (!child.IsBlackInCheck() || bQueenChecks) {
+                        std::uint8_t ucEntry = 0;
+                        bSafe = !(bBeside && !IsAttackedByWhite(child, q & 7, q >> 3)) &&
+                                !FindBlackAttackerNoKing(child, q & 7, q >> 3, &ucEntry);
+                    } else {
+                        bSafe = !(bBeside && !IsAttackedByWhiteWithSquareEmptied(child, q & 7, q >> 3, bk));
+                    }
+                    if (bSafe && !CanBlackSaveMan(child, m)) s.m_nCoarse -= 5;
+                }
+            }
+        }
+        if (node.m_board[m] == BLACK_BISHOP && KingDistance(bk, node.WhiteKingSquare()) <= 3 && node.m_nMoves >= 19 &&
+            DoesCheckDriveKingToEdge(child))
+            s.m_nFine -= 2;
     }
 
     // Two rooks against the edge: keep them aligned and far along it.

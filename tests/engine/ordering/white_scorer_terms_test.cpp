@@ -67,6 +67,12 @@ TEST(WhiteScorerTerms, CoarseScoreOfTheMove) {
         // A bishop set free from a rim square it could not leave inward.
         {"stuck bishop set free, safely", "7k/8/8/8/8/8/2P5/1B2K3 w - - 0 1", "b1a2", -1},
         {"free bishop gains nothing", "7k/8/8/8/8/8/8/1B2K3 w - - 0 1", "b1a2", 0},
+        // The lone queen against a lone knight: taken unguarded (9 for the capture, 7 for the lone
+        // queen's win); a check along its rank that Black cannot answer (5, and 1 for the hunted
+        // piece already attacked); a quiet move elsewhere.
+        {"lone queen takes the knight", "8/8/8/4k3/8/8/1n4Q1/K7 w - - 0 1", "g2b2", -16},
+        {"lone queen checks and attacks the knight", "8/8/8/4k3/8/8/1n4Q1/K7 w - - 0 1", "g2e2", -6},
+        {"lone queen elsewhere", "8/8/8/4k3/8/8/1n4Q1/K7 w - - 0 1", "g2h1", 0},
         // A capture that leaves Black only its king while White keeps a queen decides.
         {"rook takes a defended knight", "3k4/8/8/4p3/3n4/8/8/K2R3Q w - - 0 1", "d1d4", 4},
         {"the capture leaves Black a bare king", "8/8/8/2k5/3n4/8/8/K2R3Q w - - 0 1", "d1d4", -1},
