@@ -244,6 +244,27 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
         }
     }
     if (frame.m_nLoneQueen != 0) {
+        // A Black pawn running against the lone queen: can White win it?
+        const int P = FindRunawayBlackPawn(node);
+        if (P != 255) {
+            frame.m_bRunawayPawnUndefended = !IsAttackedByBlackExceptKing(node, P & 7, P >> 3);
+            int Q = -1;
+            for (int sq = 0; sq < 64 && Q < 0; ++sq)
+                if (node.m_board[sq] == WHITE_QUEEN) Q = sq;
+            bool bQueenTaken = false;
+            if (Q >= 0 && node.m_nBlackPawns != 0 && (Q >> 3) < 6)
+                for (const int x : {(Q & 7) - 1, (Q & 7) + 1})
+                    if (x >= 0 && x < 8 && IsBlackPawn(node.m_board[x + 8 * ((Q >> 3) + 1)]) &&
+                        IsStepFreeOfPin(node, x, (Q >> 3) + 1, Q & 7, Q >> 3, false))
+                        bQueenTaken = true;
+            if (!bQueenTaken) {
+                std::uint8_t aList[kAttackerListCapacity];
+                frame.m_bRunawayPawnWinnable =
+                    IsAttackedByWhite(node, P & 7, P >> 3) && frame.m_bRunawayPawnUndefended &&
+                    (KingDistance(bk, P) >= 2 || ListWhiteAttackersXray(node, P & 7, P >> 3, aList) >= 2);
+            }
+            frame.m_ucRunawayStopSquare = std::uint8_t(P - 8);
+        }
         for (const std::uint8_t c : {BLACK_KNIGHT, BLACK_BISHOP})
             for (int sq = 0; sq < 64 && frame.m_ucBlackMinorSquare == 255; ++sq)
                 if (node.m_board[sq] == c) frame.m_ucBlackMinorSquare = std::uint8_t(sq);

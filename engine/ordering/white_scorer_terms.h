@@ -49,6 +49,9 @@ struct TWhiteScorerFrame {
     // Lone-queen and pawn-ending facts.
     std::uint8_t m_ucBlackMinorSquare = 255;      // lone queen: Black's first knight, else bishop
     bool m_bBlackMinorUndefended = false;
+    std::uint8_t m_ucRunawayStopSquare = 255;     // lone queen: the square in front of a runaway Black pawn
+    bool m_bRunawayPawnUndefended = false;
+    bool m_bRunawayPawnWinnable = false;
     bool m_bPawnEndingPromotion = false;          // pawn ending with a seventh-rank pawn nothing stops
     int m_nTrappedWhiteOfficers = 0;
     // The Black piece a lone White minor piece (or two) hunts.

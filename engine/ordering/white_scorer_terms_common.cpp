@@ -291,6 +291,37 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
         }
     }
 
+    // The lone queen against a runaway Black pawn: keep its stop square, take it when nothing
+    // guards it, or check from a square on its line where Black cannot save it.
+    if (frame.m_nLoneQueen != 0 && frame.m_ucRunawayStopSquare != 255 && ucKind == FIG_QUEEN) {
+        const int stop = frame.m_ucRunawayStopSquare, p = stop + 8, bk = node.BlackKingSquare();
+        const auto OnClearLine = [&](int a, int b) {
+            const int df = Abs((a & 7) - (b & 7)), dr = Abs((a >> 3) - (b >> 3));
+            return a != b && (df == 0 || dr == 0 || df == dr) && geom::IsClear(node.m_board, a, b);
+        };
+        if (f == stop) {
+            if (t != p) s.m_nCoarse += 1;
+        } else {
+            const bool bKingHoldsPawn = KingDistance(bk, p) <= 1 && !IsAttackedByWhite(child, p & 7, p >> 3);
+            if (t == p) {
+                if (frame.m_bRunawayPawnUndefended && !bKingHoldsPawn && !IsAttackedByBlackExceptKing(child, p & 7, p >> 3))
+                    s.m_nCoarse -= 5;
+            } else if (!frame.m_bRunawayPawnWinnable && frame.m_bRunawayPawnUndefended && !bKingHoldsPawn &&
+                       child.m_cBlackKingCheck == t && OnClearLine(t, p) && !IsAttackedByBlackExceptKing(child, p & 7, p >> 3) &&
+                       !IsAttackedByBlackExceptKing(child, t & 7, t >> 3) &&
+                       (KingDistance(bk, t) != 1 || IsAttackedByWhiteWithSquareEmptied(child, t & 7, t >> 3, t)) &&
+                       !CanBlackSaveMan(child, p)) {
+                s.m_nCoarse -= 4;
+            }
+            if (t == stop) {
+                s.m_nCoarse -= 3;
+            } else if (t != p && OnClearLine(t, stop)) {
+                const std::uint8_t aSquare[1] = {std::uint8_t(t)};
+                if (!IsPawnPushStalemate(child, p & 7, p >> 3, aSquare, 1)) s.m_nCoarse -= 2;
+            }
+        }
+    }
+
     // The lone queen against Black's minor piece: take it when nothing guards it, or attack it
     // safely where Black cannot save it; a check that drives the king of a bishop to the edge.
     if (frame.m_nLoneQueen != 0 && frame.m_ucBlackMinorSquare != 255) {

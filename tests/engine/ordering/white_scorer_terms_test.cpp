@@ -73,6 +73,11 @@ TEST(WhiteScorerTerms, CoarseScoreOfTheMove) {
         {"lone queen takes the knight", "8/8/8/4k3/8/8/1n4Q1/K7 w - - 0 1", "g2b2", -16},
         {"lone queen checks and attacks the knight", "8/8/8/4k3/8/8/1n4Q1/K7 w - - 0 1", "g2e2", -6},
         {"lone queen elsewhere", "8/8/8/4k3/8/8/1n4Q1/K7 w - - 0 1", "g2h1", 0},
+        // The lone queen against the b-pawn running down: a check from its file that Black cannot
+        // answer wins it; a move onto the line of its stop square blocks it.
+        {"lone queen checks on the runaway pawn's file", "1k6/8/8/8/7Q/1p6/8/7K w - - 0 1", "h4b4", -4},
+        {"lone queen onto the stop square's rank", "1k6/8/8/8/7Q/1p6/8/7K w - - 0 1", "h4h2", -2},
+        {"lone queen off every line", "1k6/8/8/8/7Q/1p6/8/7K w - - 0 1", "h4h5", 0},
         // A capture that leaves Black only its king while White keeps a queen decides.
         {"rook takes a defended knight", "3k4/8/8/4p3/3n4/8/8/K2R3Q w - - 0 1", "d1d4", 4},
         {"the capture leaves Black a bare king", "8/8/8/2k5/3n4/8/8/K2R3Q w - - 0 1", "d1d4", -1},
