@@ -27,6 +27,8 @@
 #include "engine/workers/worker_loop.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/heuristics_detection.h"
+#include "engine/heuristics/white_king_march.h"
+#include "engine/heuristics/white_king_route.h"
 #include "engine/levelmate/find_mate_level.h"
 #include "engine/search/best_defence.h"
 #include "engine/ordering/candidate_scorer.h"
@@ -305,6 +307,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     if (a.m_bOnline) EnableOnlineTablebase();
     SetAutoSaveFolderBesideProgram();
     InstallHeuristics();
+    // The White king's route searches the White scorer's king-march step asks.
+    SetWhiteScorerRouteHooks({&FindWhiteKingApproachStep, &CanWhiteKingMarchToBlackKing, &FindWhiteKingMarchLine});
     InstallWorkerLoops();  // the forced-mate passes' first-move loops, run when a root holds SH_FINDFORCEDMATE
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);

@@ -10,6 +10,7 @@
 #include "engine/ordering/candidate_scorer.h"
 #include "engine/ordering/score_white_moves_online.h"
 #include "engine/ordering/score_white_moves_risk.h"
+#include "engine/ordering/white_scorer_entry.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/move_lists.h"
@@ -174,6 +175,11 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
     *pMateFound = 0;
     *pProvedCount = 0;
     const int n = std::clamp(nCount, 0, kMaxScoredMoves);
+
+    // The node's own heuristic state first: the promoted-queen switch, the data coverage, the
+    // promotion-chance marker, the key figure and the king's march.
+    const TWhiteScorerEntry entry = RunWhiteScorerEntrySteps(node);
+    (void)entry;
 
     TWhiteScorerCall call;
     if (const TChessProblem* pProblem = node.m_pProblem) {

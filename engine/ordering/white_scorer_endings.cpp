@@ -111,19 +111,25 @@ bool HasBlackManNextToBlackKing(const TChessboard& node) noexcept {
     return CountBlackMenAroundSquare(node, node.BlackKingSquare()) != 0;
 }
 
-int CountTrappedWhiteOfficers(TChessboard& node) {
+int ListTrappedWhiteOfficers(TChessboard& node, std::uint8_t* pSquares) {
     int n = 0;
     for (int sq = 0; sq < 64; ++sq) {
+        bool bTrapped = false;
         switch (node.m_board[sq]) {
-        case WHITE_BISHOP: n += IsWhiteBishopTrapped(node, sq) ? 1 : 0; break;
-        case WHITE_ROOK: n += IsWhiteRookTrapped(node, sq) ? 1 : 0; break;
-        case WHITE_QUEEN: n += IsWhiteQueenTrapped(node, sq) ? 1 : 0; break;
-        case WHITE_KNIGHT: n += IsWhiteKnightTrapped(node, sq) ? 1 : 0; break;
+        case WHITE_BISHOP: bTrapped = IsWhiteBishopTrapped(node, sq); break;
+        case WHITE_ROOK: bTrapped = IsWhiteRookTrapped(node, sq); break;
+        case WHITE_QUEEN: bTrapped = IsWhiteQueenTrapped(node, sq); break;
+        case WHITE_KNIGHT: bTrapped = IsWhiteKnightTrapped(node, sq); break;
         default: break;
         }
+        if (!bTrapped) continue;
+        if (pSquares) pSquares[n] = std::uint8_t(sq);
+        ++n;
     }
     return n;
 }
+
+int CountTrappedWhiteOfficers(TChessboard& node) { return ListTrappedWhiteOfficers(node, nullptr); }
 
 bool CanWhiteWinLoneBlackOfficer(TChessboard& node, const TMove& move) {
     const int t = move.m_to & 63, from = move.m_from & 63;

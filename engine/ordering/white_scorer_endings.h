@@ -25,6 +25,8 @@ namespace tarnwick {
 [[nodiscard]] int CountBlackMenAroundSquare(const TChessboard& node, int nSq) noexcept;
 // White's bishops, rooks, queens and knights the trapped-piece tests find trapped.
 [[nodiscard]] int CountTrappedWhiteOfficers(TChessboard& node);
+// The same, listing their squares from a1 into pSquares (room for 64; may be null).
+int ListTrappedWhiteOfficers(TChessboard& node, std::uint8_t* pSquares);
 // Before White's move (to-square t): Black's lone officer falls to a safe capture that Black cannot
 // answer on t. Uses the child slot of the node stack; the caller restores its child afterwards.
 [[nodiscard]] bool CanWhiteWinLoneBlackOfficer(TChessboard& node, const TMove& move);
