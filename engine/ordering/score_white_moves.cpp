@@ -10,6 +10,7 @@
 #include "engine/ordering/candidate_scorer.h"
 #include "engine/ordering/score_white_moves_online.h"
 #include "engine/ordering/score_white_moves_risk.h"
+#include "engine/ordering/white_scorer_dynamic_dlfu.h"
 #include "engine/ordering/white_scorer_entry.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/find_mate.h"
@@ -170,7 +171,6 @@ std::uint8_t FindWhiteManEnPrise(const TChessboard& node) noexcept {
 
 int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFound, std::uint8_t* pProvedCount,
                     bool bFewPliesLeft, std::uint8_t* pDynamicDLFUApplied) {
-    (void)pDynamicDLFUApplied;
     TWhiteScorerNesting nesting(ThreadState(node));
     *pMateFound = 0;
     *pProvedCount = 0;
@@ -180,6 +180,9 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
     // promotion-chance marker, the key figure and the king's march.
     const TWhiteScorerEntry entry = RunWhiteScorerEntrySteps(node);
     (void)entry;
+    // Below the root, a Black king with almost no flights may get its neighbours frozen.
+    const TDynamicDLFUStep dynamic = RunDynamicDLFUStep(node);
+    if (dynamic.m_bApplied && pDynamicDLFUApplied) *pDynamicDLFUApplied = 1;
 
     TWhiteScorerCall call;
     if (const TChessProblem* pProblem = node.m_pProblem) {
