@@ -26,6 +26,7 @@
 #include "core/movegen.h"
 #include "engine/workers/worker_loop.h"
 #include "engine/heuristics/predefined_heuristics.h"
+#include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/heuristics/white_king_march.h"
 #include "engine/heuristics/white_king_route.h"
@@ -308,7 +309,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     SetAutoSaveFolderBesideProgram();
     InstallHeuristics();
     // The White king's route searches the White scorer's king-march step asks.
-    SetWhiteScorerRouteHooks({&FindWhiteKingApproachStep, &CanWhiteKingMarchToBlackKing, &FindWhiteKingMarchLine});
+    SetWhiteScorerRouteHooks(
+        {&FindWhiteKingApproachStep, &CanWhiteKingMarchToBlackKing, &FindWhiteKingMarchLine, &CanBlackPieceMove});
     InstallWorkerLoops();  // the forced-mate passes' first-move loops, run when a root holds SH_FINDFORCEDMATE
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "core/attackers.h"
 #include "core/attacks.h"
@@ -11,6 +12,7 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
+#include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -45,7 +47,7 @@ namespace {
             ++n;
             continue;
         }
-        TMove aMoves[kMaxMovesPerNode];
+        TMove aMoves[kMaxMovesPerNode + 8];
         std::uint8_t m = GenerateBlackManMoves(b, sq, aMoves);
         m = FilterLegalBlackMoves(b, aMoves, m);
         bool bCounts = false;
@@ -208,6 +210,95 @@ bool IsNoMoveProbeShape(const TChessboard& node) {
     for (int x = 0; x < 7; ++x)
         if (abFile[std::size_t(x)] && abFile[std::size_t(x + 1)]) return false;
     return true;
+}
+
+}  // namespace tarnwick
+
+namespace tarnwick {
+
+bool CanWinLastBlackOfficer(TChessboard& node) {
+    if (BlackOfficers(node) != 1 || !node.m_pSearchData) return false;
+    const int nHeavy = node.m_nWhiteQueens + node.m_nWhiteRooks, nMinor = node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (!((nHeavy == 1 && nMinor == 0) || (nHeavy == 0 && nMinor == 2))) return false;
+    int nOfficer = -1;
+    for (int sq = 0; sq < 64 && nOfficer < 0; ++sq) {
+        const std::uint8_t c = node.m_board[sq];
+        if (c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT) nOfficer = sq;
+    }
+    if (nOfficer < 0) return false;
+    // The White men that can take the officer: every White move onto its square the make-move
+    // accepts (a pawn reaching the last rank as a queen).
+    TMove aMoves[kMaxMovesPerNode + 8];
+    const int n = GenerateWhiteMoveList(node, aMoves);
+    for (int i = 0; i < n; ++i) {
+        if ((aMoves[i].m_to & 63) != nOfficer) continue;
+        if (aMoves[i].PromotionKind() != 0 && aMoves[i].PromotionKind() != FIG_QUEEN) continue;
+        TChessboard& child = PrepareChild(node);
+        TMove m = aMoves[i];
+        if (MakeWhiteMove(child, m) && TestOfficersVsPawns(child) == 1) return true;
+    }
+    return false;
+}
+
+bool QueenCornerPawnTest(TChessboard& node) {
+    const auto fnPieceMoves = WhiteScorerRouteHooks().fnCanBlackPieceMove;
+    // Without the mobility test a Black piece is taken to be able to move.
+    if (!fnPieceMoves || fnPieceMoves(node)) return false;
+    int nQueen = -1;
+    for (int sq = 0; sq < 64 && nQueen < 0; ++sq)
+        if (node.m_board[sq] == WHITE_QUEEN) nQueen = sq;
+    if (nQueen < 0) return false;
+    const int qf = nQueen & 7, wkf = node.m_cWhiteKingFile;
+    // The lowest Black pawn of each file among ranks 2-7, in square order.
+    std::array<int, 8> aLowest{};
+    aLowest.fill(-1);
+    for (int sq = 8; sq < 56; ++sq)
+        if (node.m_board[sq] == BLACK_PAWN && aLowest[std::size_t(sq & 7)] < 0) aLowest[std::size_t(sq & 7)] = sq;
+    std::array<int, 64> aOrder{};
+    int nPawns = 0;
+    for (int f = 0; f < 8; ++f)
+        if (aLowest[std::size_t(f)] >= 0) aOrder[std::size_t(nPawns++)] = aLowest[std::size_t(f)];
+    std::sort(aOrder.begin(), aOrder.begin() + nPawns);
+    std::array<bool, 8> abTaken{};
+    for (int i = 0; i < nPawns; ++i) {
+        const int p = aOrder[std::size_t(i)], f = p & 7, r = p >> 3;
+        if ((f > 0 && abTaken[std::size_t(f - 1)]) || (f < 7 && abTaken[std::size_t(f + 1)])) return false;
+        const std::uint8_t cBelow = node.m_board[p - 8];
+        if (IsBlackMan(cBelow) || cBelow == WHITE_KING) continue;
+        if (std::abs(f - qf) <= 1 || std::abs(f - wkf) == 1 || r < 7 - std::abs(f - qf)) return false;
+        abTaken[std::size_t(f)] = true;
+    }
+    return true;
+}
+
+int ComputeQueenCornerResult(TChessboard& node) {
+    if (node.IsWhiteInCheck() || node.m_nWhiteQueens != 1 || !node.m_bWhitePieceSquaresValid) return 0;
+    if (node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights + node.m_nWhitePawns != 0) return 0;
+    if (node.m_nBlackBishops == 0) return 0;
+    const int bf = node.m_cBlackKingFile, br = node.m_cBlackKingRank;
+    const int q = node.m_whiteQueenSquare;
+    if (q > 63 || node.m_board[q] != WHITE_QUEEN) return 0;
+    const int qf = q & 7, qr = q >> 3;
+    if ((bf != 0 && bf != 7) || qf != bf || qr < br) return 0;
+    const int wk = node.WhiteKingSquare();
+    if (std::max(std::abs((wk & 7) - bf), std::abs((wk >> 3) - br)) != 2) return 0;
+    // Diagonally from the queen toward the Black king's rank, the file step toward the king's side.
+    const int df = bf == 0 ? 1 : -1;
+    const int dr = br < qr ? -1 : 1;
+    int nBishop = -1;
+    int f = qf, r = qr;
+    while (r != br) {
+        f += df;
+        r += dr;
+        if (f < 0 || f > 7 || r < 0 || r > 7) return 0;
+        const std::uint8_t c = node.m_board[f + 8 * r];
+        if (c == EMPTY) continue;
+        if (c != BLACK_BISHOP) return 0;
+        nBishop = f + 8 * r;
+    }
+    if (nBishop < 0) return 0;
+    if (std::max(std::abs((nBishop & 7) - bf), std::abs((nBishop >> 3) - br)) != 1) return 0;
+    return QueenCornerPawnTest(node) ? 1 : 0;
 }
 
 }  // namespace tarnwick

@@ -21,6 +21,15 @@ namespace tarnwick {
 [[nodiscard]] int TestOfficersVsPawns(TChessboard& node);
 // White's only officer is one queen and the Black side suits the queen's plans: 1 or -1, else 0.
 [[nodiscard]] int ComputeLoneQueen(TChessboard& node);
+// Black's last officer falls to a White capture after which White's officers face Black's pawns
+// (TestOfficersVsPawns gives 1). Uses the child slot of the node stack.
+[[nodiscard]] bool CanWinLastBlackOfficer(TChessboard& node);
+// Lone queen against a bishop beside a Black king on the rim: Black's pieces are stuck and no
+// Black pawn can break free near the queen or the White king.
+[[nodiscard]] bool QueenCornerPawnTest(TChessboard& node);
+// The queen-corner shape (queen on the Black king's rim file above it, the kings two apart, the
+// Black bishop beside the king on the queen's diagonal) with QueenCornerPawnTest: 1, else 0.
+[[nodiscard]] int ComputeQueenCornerResult(TChessboard& node);
 // White: one rook on its first rank and one pawn; Black: pawns only, at least two of them low and
 // none on neighbouring files, the rook's diagonal neighbours free of unpinned Black pawns.
 [[nodiscard]] bool IsNoMoveProbeShape(const TChessboard& node);

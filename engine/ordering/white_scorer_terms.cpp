@@ -193,6 +193,11 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
     const int nOfficersVsPawns = TestOfficersVsPawns(node);
     frame.m_bOfficersVsPawns = nOfficersVsPawns > 0;
     frame.m_bNoMoveProbeShape = nOfficersVsPawns < 0 && IsNoMoveProbeShape(node);
+    frame.m_bOfficersVsPawnsNegative = nOfficersVsPawns < 0;
+    frame.m_bWinLastBlackOfficer = CanWinLastBlackOfficer(node);
+    frame.m_nQueenCornerResult = ComputeQueenCornerResult(node);
+    frame.m_nRegionWidth = frame.m_nLoneQueen != 0 && node.m_nMoves >= 17 ? MeasureBlackKingRegionWidth(node)
+                                                                           : frame.m_nBlackKingEdgeDistance + 1;
     frame.m_ucAdvancedBlackPawn = FindAdvancedBlackPawn(node);
     frame.m_bAdvancedPawnUncatchable =
         frame.m_ucAdvancedBlackPawn != 255 && !CanWhiteStopBlackPawn(node, frame.m_ucAdvancedBlackPawn);

@@ -34,6 +34,10 @@ struct TWhiteScorerFrame {
     int m_nLoneQueen = 0;                         // lone-queen mode: 1 or -1, else 0
     bool m_bOfficersVsPawns = false;              // White's officers against Black's pawns alone
     bool m_bNoMoveProbeShape = false;             // the rook-and-pawn shape, when a White pawn runs
+    bool m_bOfficersVsPawnsNegative = false;      // the officers-against-pawns test gave -1
+    bool m_bWinLastBlackOfficer = false;          // a capture of Black's last officer leaves officers against pawns
+    int m_nQueenCornerResult = 0;                 // the lone queen's corner shape against a bishop
+    int m_nRegionWidth = 0;                       // the Black king's region (lone queen, long searches), else edge distance + 1
     std::uint8_t m_ucAdvancedBlackPawn = 255;
     bool m_bAdvancedPawnUncatchable = false;      // no White officer stops that pawn in time
     // The leading White pawn and what guards its way.

@@ -35,6 +35,8 @@ struct TWhiteScorerRouteHooks {
     std::uint8_t (*fnFindWhiteKingApproachStep)(TChessboard& node) = nullptr;
     bool (*fnCanWhiteKingMarchToBlackKing)(TChessboard& node, bool bRequireDLFU) = nullptr;
     bool (*fnFindWhiteKingMarchLine)(TChessboard& node, int nDepth) = nullptr;
+    // Some Black man other than a pawn (the king included) has a legal move.
+    bool (*fnCanBlackPieceMove)(TChessboard& node) noexcept = nullptr;
 };
 void SetWhiteScorerRouteHooks(const TWhiteScorerRouteHooks& hooks) noexcept;
 [[nodiscard]] const TWhiteScorerRouteHooks& WhiteScorerRouteHooks() noexcept;
