@@ -11,6 +11,7 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "core/predicates.h"
+#include "engine/ordering/white_scorer_force_return.h"
 #include "engine/search/capture_tests.h"
 #include "engine/search/dlfu_squares.h"
 #include "engine/search/heur_params.h"
@@ -167,6 +168,7 @@ TDynamicDLFUStep RunDynamicDLFUStep(TChessboard& node) {
     if (route.fnCanWhiteKingMarchToBlackKing && route.fnCanWhiteKingMarchToBlackKing(node, true)) {
         node.m_usNodeFlags |= NODE_FLAG_WHITE_KING_MARCH;
         step.m_bKingMarchMode = true;
+        ComputeKingMarchAvoidSquares(node);
         if (route.fnFindWhiteKingApproachStep) step.m_ucApproachStep = route.fnFindWhiteKingApproachStep(node);
         step.m_bApplied = true;
         return step;
