@@ -21,6 +21,7 @@
 #include "engine/ordering/white_scorer_analyses.h"
 #include "problem/chess_problem.h"
 #include "engine/ordering/white_scorer_endings.h"
+#include "engine/ordering/white_scorer_material_win.h"
 #include "core/black_reach.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/search/capture_tests.h"
@@ -195,6 +196,13 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
     frame.m_bNoMoveProbeShape = nOfficersVsPawns < 0 && IsNoMoveProbeShape(node);
     frame.m_bOfficersVsPawnsNegative = nOfficersVsPawns < 0;
     frame.m_bWinLastBlackOfficer = CanWinLastBlackOfficer(node);
+    // The material searches, only where enough plies remain for the win to matter.
+    if (node.m_nMoves >= 13 && node.OneColorPlayState() == 0 && node.m_pSearchData) {
+        const int nBlackOfficers = BlackOfficers(node);
+        if (nBlackOfficers >= 2 || node.m_nBlackRooks + node.m_nBlackQueens != 0)
+            frame.m_nBigWinMoves = SearchMaterialWin(node, 5, 10, 0, frame.m_aBigWinMoves.data());
+        if (nBlackOfficers == 0) frame.m_nSmallWinMoves = SearchMaterialWin(node, 5, 1, 0, frame.m_aSmallWinMoves.data());
+    }
     frame.m_nQueenCornerResult = ComputeQueenCornerResult(node);
     frame.m_nRegionWidth = frame.m_nLoneQueen != 0 && node.m_nMoves >= 17 ? MeasureBlackKingRegionWidth(node)
                                                                            : frame.m_nBlackKingEdgeDistance + 1;
@@ -344,6 +352,7 @@ TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node,
     AddPawnMoveTerms(frame, node, child, move, s);
     if (PieceKind(s.m_ucMovingMan) == FIG_KING) AddKingMoveTerms(frame, node, child, s);
     AddCommonTerms(frame, node, child, move, s);
+    AddMaterialWinTerms(frame, move, s);
     AddNewlyRunningPawnTerm(frame, child, s);
     return s;
 }
@@ -802,6 +811,20 @@ bool CanAnyWhitePawnPromote(const TChessboard& b) noexcept {
     for (int sq = 8; sq < 56; ++sq)
         if (b.m_board[sq] == WHITE_PAWN && CanWhitePawnPromote(b, sq)) return true;
     return false;
+}
+
+namespace {
+[[nodiscard]] bool IsListedMove(const TMove* p, int n, const TMove& m) noexcept {
+    for (int i = 0; i < n; ++i)
+        if (p[i].m_from == m.m_from && p[i].m_to == m.m_to && p[i].PromotionKind() == m.PromotionKind()) return true;
+    return false;
+}
+}  // namespace
+
+void AddMaterialWinTerms(const TWhiteScorerFrame& frame, const TMove& move, TWhiteMoveScore& s) {
+    if (IsListedMove(frame.m_aBigWinMoves.data(), frame.m_nBigWinMoves, move))
+        s.m_nCoarse += s.m_nCapturedValue - s.m_nMaterialAtRisk - 9;
+    if (IsListedMove(frame.m_aSmallWinMoves.data(), frame.m_nSmallWinMoves, move)) s.m_nCoarse -= 2;
 }
 
 }  // namespace tarnwick

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/movegen.h"
 #include "core/types.h"
 
 namespace tarnwick {
@@ -37,6 +38,11 @@ struct TWhiteScorerFrame {
     bool m_bOfficersVsPawnsNegative = false;      // the officers-against-pawns test gave -1
     bool m_bWinLastBlackOfficer = false;          // a capture of Black's last officer leaves officers against pawns
     int m_nQueenCornerResult = 0;                 // the lone queen's corner shape against a bishop
+    // First moves the preparation's material searches found (long searches only).
+    int m_nBigWinMoves = 0;                       // win at least a rook's worth net
+    std::array<TMove, kMaxMovesPerNode + 8> m_aBigWinMoves{};
+    int m_nSmallWinMoves = 0;                     // win a man while Black has only pawns
+    std::array<TMove, kMaxMovesPerNode + 8> m_aSmallWinMoves{};
     int m_nRegionWidth = 0;                       // the Black king's region (lone queen, long searches), else edge distance + 1
     std::uint8_t m_ucAdvancedBlackPawn = 255;
     bool m_bAdvancedPawnUncatchable = false;      // no White officer stops that pawn in time
@@ -128,6 +134,9 @@ void AddKingMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessb
 // rank, a lone attacked pawn, and a rook pair against the edge.
 void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
                     TWhiteMoveScore& s);
+
+// A move the preparation's material searches found wins: the larger win sorts first.
+void AddMaterialWinTerms(const TWhiteScorerFrame& frame, const TMove& move, TWhiteMoveScore& s);
 
 // A Black pawn the move lets run: a push no White officer stops, a queen White cannot take, or a
 // pawn move the heuristics reject.
