@@ -31,6 +31,8 @@
 #include "engine/forcedmate/candidate_generators.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/heuristics_detection.h"
+#include "engine/heuristics/white_king_march.h"
+#include "engine/heuristics/white_king_route.h"
 #include "engine/levelmate/find_mate_level.h"
 #include "engine/search/best_defence.h"
 #include "engine/ordering/candidate_scorer.h"
@@ -311,6 +313,9 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     SetAutoSaveFolderBesideProgram();
     InstallHeuristics();
     SetReplyCheckEscapeTests({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck, &CanBlackAvoidMate});  // the reply scorers' check-escape terms
+    // The White king's route searches the White scorer's king-march step asks.
+    SetWhiteScorerRouteHooks(
+        {&FindWhiteKingApproachStep, &CanWhiteKingMarchToBlackKing, &FindWhiteKingMarchLine, &CanBlackPieceMove});
     InstallWorkerLoops();  // the forced-mate passes' first-move loops, run when a root holds SH_FINDFORCEDMATE
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);

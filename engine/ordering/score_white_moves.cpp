@@ -10,6 +10,9 @@
 #include "engine/ordering/candidate_scorer.h"
 #include "engine/ordering/score_white_moves_online.h"
 #include "engine/ordering/score_white_moves_risk.h"
+#include "engine/ordering/white_scorer_dynamic_dlfu.h"
+#include "engine/ordering/white_scorer_entry.h"
+#include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/safe_mode_detection.h"
@@ -137,44 +140,6 @@ void SetUpSortIndications(const TChessboard& node, TWhiteScorerCall& call) noexc
     return false;
 }
 
-// The captured man's worth as the balance counts it (Black had only the king left: the capture
-// decides the game when White keeps enough to mate).
-[[nodiscard]] int AdjustedCapturedValue(const TChessboard& node, const TChessboard& child, std::uint8_t ucMoving, int m,
-                                        int w) noexcept {
-    if (m < 2 || w == 0) return w;
-    if (w <= m) w = 1;
-    const bool bBlackBare = child.m_nBlackQueens + child.m_nBlackRooks + child.m_nBlackBishops + child.m_nBlackKnights +
-                                child.m_nBlackPawns == 0;
-    if (!bBlackBare) return w;
-    const std::uint8_t ucKind = PieceKind(ucMoving);
-    const bool bHeavyMover = ucKind == FIG_ROOK || ucKind == FIG_QUEEN;
-    const int nHeavy = child.m_nWhiteRooks + child.m_nWhiteQueens - (bHeavyMover ? 1 : 0);
-    const int nMinor = child.m_nWhiteKnights + child.m_nWhiteBishops - (bHeavyMover ? 0 : 1);
-    const bool bOtherBishop = ucKind == FIG_BISHOP ? node.m_nWhiteBishops != 1 : node.m_nWhiteBishops != 0;
-    if (nHeavy >= 1 || (nMinor >= 2 && bOtherBishop)) w = m + 1;
-    return w;
-}
-
-// The terms that need only the node and the child: the material balance of the move (what it
-// captures against what Black can win back at once) and White men it leaves en prise.
-void AddScoreTerms(const TChessboard& node, TChessboard& child, const TMove& move, int& nCoarse, int& nFine) {
-    (void)nFine;
-    const std::uint8_t ucMoving = node.m_board[move.m_from & 63];
-    const int m = MaterialAtRiskAfterMove(child, true);
-    const std::uint8_t ucTaken = node.m_board[move.m_to & 63];
-    int w = IsBlackMan(ucTaken) ? PieceValueTable[PieceKind(ucTaken)] : 0;
-    const int nWhiteOfficers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
-    if (w != 0 && m == 0 && node.m_nWhitePawns + nWhiteOfficers <= 1) w *= 3;
-    w = AdjustedCapturedValue(node, child, ucMoving, m, w);
-    nCoarse += m - w;
-    if (!child.IsBlackInCheck()) {
-        // A White man left en prise by the move (other than the moved man, whose own risk is
-        // charged above) costs its value.
-        const std::uint8_t ucSquare = FindWhiteManEnPrise(child);
-        if (ucSquare != 255 && ucSquare != move.m_to) nCoarse += PieceValueTable[PieceKind(child.m_board[ucSquare])];
-    }
-}
-
 }  // namespace
 
 std::int8_t SortIndicationKey(std::uint8_t ucRating, std::uint8_t ucMaxLetters) noexcept {
@@ -206,11 +171,18 @@ std::uint8_t FindWhiteManEnPrise(const TChessboard& node) noexcept {
 
 int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFound, std::uint8_t* pProvedCount,
                     bool bFewPliesLeft, std::uint8_t* pDynamicDLFUApplied) {
-    (void)pDynamicDLFUApplied;
     TWhiteScorerNesting nesting(ThreadState(node));
     *pMateFound = 0;
     *pProvedCount = 0;
     const int n = std::clamp(nCount, 0, kMaxScoredMoves);
+
+    // The node's own heuristic state first: the promoted-queen switch, the data coverage, the
+    // promotion-chance marker, the key figure and the king's march.
+    const TWhiteScorerEntry entry = RunWhiteScorerEntrySteps(node);
+    (void)entry;
+    // Below the root, a Black king with almost no flights may get its neighbours frozen.
+    const TDynamicDLFUStep dynamic = RunDynamicDLFUStep(node);
+    if (dynamic.m_bApplied && pDynamicDLFUApplied) *pDynamicDLFUApplied = 1;
 
     TWhiteScorerCall call;
     if (const TChessProblem* pProblem = node.m_pProblem) {
@@ -232,6 +204,9 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
     ThreadState(node).m_bSpecialScorerActive = 0;
 
     // Checks are tried first among moves of equal key.
+    TWhiteScorerFrame frame;
+    if (n > 0) PrepareWhiteScorerFrame(node, frame);
+
     std::array<bool, kMaxScoredMoves> abCheck{};
     int nKept = n;
     for (int i = 0; i < n; ++i) {
@@ -246,10 +221,8 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
         }
         abCheck[std::size_t(i)] = child.IsBlackInCheck();
         if (ApplyEarlyVerdicts(call, node, child, move)) continue;
-        int nCoarse = 0;
-        int nFine = move.PromotionKind() == FIG_QUEEN ? -1 : 0;
-        AddScoreTerms(node, child, move, nCoarse, nFine);
-        move.m_score = CombineWhiteMoveScore(nCoarse, nFine, call.m_ucSortIndicationOffset);
+        const TWhiteMoveScore terms = ScoreWhiteMoveTerms(frame, node, child, move);
+        move.m_score = CombineWhiteMoveScore(terms.m_nCoarse, terms.m_nFine, call.m_ucSortIndicationOffset);
     }
 
     if (call.m_ucSortIndicationOffset && !call.m_bSortIndicationMatched)

@@ -19,7 +19,8 @@ inline constexpr std::int8_t kWhiteScoreWorstKept = 125;
 inline constexpr std::int8_t kWhiteScoreBest = -127;
 
 // node: White to move, with search data. pMateFound and pProvedCount are required and set to 0
-// (no step of this scorer proves a mate); pDynamicDLFUApplied may be null and is never written.
+// (no step of this scorer proves a mate); pDynamicDLFUApplied may be null, else its byte is set
+// to 1 when the call installed dynamic guard squares that stand.
 int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFound, std::uint8_t* pProvedCount,
                     bool bFewPliesLeft, std::uint8_t* pDynamicDLFUApplied);
 // The plain form the preparations use.

@@ -273,6 +273,10 @@ struct TSearchStatePlain {
     std::uint8_t m_bScorerBusy = 0;
     std::uint8_t m_bScorerRootBusy = 0;
     std::uint8_t m_nWhiteScorerNesting = 0;  // calls of the White move scorer under way
+    // Squares the marching White king treats as closed (White's scorer rebuilds them when it
+    // enters king-march mode).
+    std::array<std::uint8_t, 64> m_aucKingMarchAvoidSquares{};
+    std::uint8_t m_nKingMarchAvoidCount = 0;
     // Black reply scoring: calls under way on this thread, the node of the outermost one, and
     // the reply-mate probes under way (the scorer keeps to its cheap terms inside them).
     std::uint8_t m_nReplyScoringNesting = 0;

@@ -86,7 +86,19 @@ int CheckInvariant(TChessboard& node, const std::string& sWhere) {
         int nMateFound = -1;
         std::uint8_t ucProved = 99;
         const int r = ScoreWhiteMoves(node, nCount, aScored, &nMateFound, &ucProved, false, nullptr);
-        EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+        // The node is left as it came, but for the marks its subtree inherits: the no-promotion
+        // trait may be set (never cleared), the precalculated-data trait may be cleared, and a
+        // heuristic pass may be switched to keep a freshly promoted queen.
+        TChessboard expected = before;
+        EXPECT_TRUE(!(before.m_shPositionTraits & 0x2) || (node.m_shPositionTraits & 0x2));
+        EXPECT_TRUE(!(node.m_shPositionTraits & 0x800) || (before.m_shPositionTraits & 0x800));
+        expected.m_shPositionTraits = std::uint16_t((before.m_shPositionTraits & ~0x802) | (node.m_shPositionTraits & 0x802));
+        if (before.Heur != 0 && node.Heur == (before.Heur | SH_SAVEQUEENROOK)) {
+            expected.Heur = node.Heur;
+            expected.HeurParams = ComputeHeurParams(node);
+        }
+        EXPECT_EQ(std::memcmp(&expected, &node, sizeof(TChessboard)), 0);
+        node.m_shPositionTraits = before.m_shPositionTraits;
         EXPECT_EQ(td.m_nWhiteScorerNesting, nNesting);
         EXPECT_EQ(nMateFound, 0);
         EXPECT_EQ(ucProved, 0);
@@ -589,7 +601,9 @@ TEST(ScoreWhiteMoves, ExpectedFirstMoveOrderIsCheckedOnTheScoredOrder) {
     InstallWhiteMoveScorer();
     for (const bool bOn : {true, false}) {
         SetWhiteMoveScorerEnabled(bOn);
-        TRoot root("4k3/8/8/8/1n6/8/8/QR2K3 w - - 0 1", 3);
+        // The Black king sits behind its pawns and rook: no check of White's can win the knight as
+        // well, so its capture is the one best move.
+        TRoot root("5rk1/5ppp/8/8/1n6/8/8/QR2K3 w - - 0 1", 3);
         TChessboard& node = *root.m_pNode;
         TMove aList[kMoveListCapacity + 8];
         const int n = GenerateAllWhiteMoves(node, aList);

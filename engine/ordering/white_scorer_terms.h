@@ -1,0 +1,186 @@
+// The per-call facts and the per-move terms of the scorer of White's lists that weigh threats,
+// checks and the moving piece's kind: the Black pieces a check wins, the White man a move leaves
+// en prise or saves, the two-knights ending, the capture of a checking heavy piece, and the
+// bishop's and queen's diagonals. Every term only adds to the move's two accumulators; nothing
+// here decides whether a move is kept.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/movegen.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// By file or rank: steps to the centre files/ranks (d, e) and to the nearer edge.
+inline constexpr std::array<std::uint8_t, 8> CentreDistanceTable{3, 2, 1, 0, 0, 1, 2, 3};
+inline constexpr std::array<std::uint8_t, 8> EdgeDistanceTable{0, 1, 2, 3, 3, 2, 1, 0};
+
+// The smaller edge distance of the square's file and rank.
+[[nodiscard]] constexpr int SquareEdgeDistance(int nSq) noexcept {
+    const int a = EdgeDistanceTable[std::size_t(nSq & 7)], b = EdgeDistanceTable[std::size_t(nSq >> 3)];
+    return a < b ? a : b;
+}
+
+// Facts about the node computed once per call, before the per-move loop.
+struct TWhiteScorerFrame {
+    std::int8_t m_bWhiteLocked = -1;              // -1 until the locked-position test ran
+    bool m_bBlackKingInCorner = false;
+    int m_nBlackKingEdgeDistance = 0;
+    bool m_bTwoKnightsEnding = false;             // White: two knights only; Black: no officers
+    bool m_bPromotionThreat = false;              // HasWhitePromotionThreat of the node
+    bool m_bWhitePawnRuns = false;                // the threat, or a pawn that promotes in time
+    int m_nLoneQueen = 0;                         // lone-queen mode: 1 or -1, else 0
+    bool m_bOfficersVsPawns = false;              // White's officers against Black's pawns alone
+    bool m_bNoMoveProbeShape = false;             // the rook-and-pawn shape, when a White pawn runs
+    bool m_bOfficersVsPawnsNegative = false;      // the officers-against-pawns test gave -1
+    bool m_bWinLastBlackOfficer = false;          // a capture of Black's last officer leaves officers against pawns
+    int m_nQueenCornerResult = 0;                 // the lone queen's corner shape against a bishop
+    // First moves the preparation's material searches found (long searches only).
+    int m_nBigWinMoves = 0;                       // win at least a rook's worth net
+    std::array<TMove, kMaxMovesPerNode + 8> m_aBigWinMoves{};
+    int m_nSmallWinMoves = 0;                     // win a man while Black has only pawns
+    std::array<TMove, kMaxMovesPerNode + 8> m_aSmallWinMoves{};
+    int m_nRegionWidth = 0;                       // the Black king's region (lone queen, long searches), else edge distance + 1
+    std::uint8_t m_ucAdvancedBlackPawn = 255;
+    bool m_bAdvancedPawnUncatchable = false;      // no White officer stops that pawn in time
+    // The leading White pawn and what guards its way.
+    std::uint8_t m_ucLeadingWhitePawn = 255;
+    bool m_bOtherPawnCanAdvance = false;
+    bool m_bPromotionSquareAttacked = false;      // leading pawn on the seventh rank only
+    bool m_bPromotionSquareDefended = false;
+    std::uint8_t m_ucPromotionSquareAttacker = 255;  // the first Black attacker's square
+    bool m_bLeadingPawnDefended = false;
+    bool m_bLeadingPawnAttacked = false;
+    bool m_bLeadingPawnBlocked = false;
+    bool m_bBlackKingLooselyGuarded = false;
+    // Lone-queen and pawn-ending facts.
+    std::uint8_t m_ucBlackMinorSquare = 255;      // lone queen: Black's first knight, else bishop
+    bool m_bBlackMinorUndefended = false;
+    std::uint8_t m_ucRunawayStopSquare = 255;     // lone queen: the square in front of a runaway Black pawn
+    bool m_bRunawayPawnUndefended = false;
+    bool m_bRunawayPawnWinnable = false;
+    bool m_bPawnEndingPromotion = false;          // pawn ending with a seventh-rank pawn nothing stops
+    int m_nTrappedWhiteOfficers = 0;
+    // The Black piece a lone White minor piece (or two) hunts.
+    bool m_bMinorTargetFound = false;
+    std::uint8_t m_ucTargetPieceSquare = 255;
+    int m_nTargetDistance = 0;
+    bool m_bTargetAttackedByWhite = false;
+    bool m_bTargetAttackedByBlack = false;
+    // Under SH_CAPTUREKNIGHT: Black's first knight and the square for White's rook beside it.
+    bool m_bCaptureKnight = false;                // the heuristic is on and Black has a knight
+    std::uint8_t m_ucBlackKnightSquare = 255;
+    bool m_bBlackKnightDefended = false;
+    std::uint8_t m_ucRookTargetSquare = 255;
+    bool m_bRootProbeMate = false;                // the root probe proved a mate starting with:
+    TMove m_RootProbeMove{};
+    std::uint8_t m_ucWhiteKingChecker = 0;        // the man giving check to White (0: none)
+    std::uint8_t m_ucCheckerSquare = 255;
+    std::uint8_t m_ucThreatenedHeavyPieceSquare = 255;
+    int m_nThreatenedHeavyPieceValue = 0;
+    int m_nKingDistance = 0;
+    int m_nKingManhattanDistance = 0;
+    std::array<std::uint8_t, 64> m_aucDiagonalBlockers{};  // 255: not counted yet
+};
+
+// Fills the frame; the node is left as it came.
+void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame);
+
+// The values of one move that the terms read and write.
+struct TWhiteMoveScore {
+    std::uint8_t m_ucMovingMan = 0;  // the man on the from-square in the node
+    int m_nFrom = 0, m_nTo = 0;
+    bool m_bCapture = false;         // the to-square held a Black man in the node
+    int m_nMaterialAtRisk = 0;
+    int m_nCapturedValue = 0;
+    bool m_bMaterialToFine = false;
+    int m_nCoarse = 0;
+    int m_nFine = 0;
+    int m_nMaterialBalance = 0;      // risk less the adjusted captured value
+    bool m_bLeadingPawnBonus = false;
+};
+
+// Every term of one made move (child: the position after it): the per-move setup, then the terms
+// below in their order.
+[[nodiscard]] TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child,
+                                                  const TMove& move);
+// The terms of a capture of a Black piece: it wins a promotion or a position where every Black
+// reply loses, it takes Black's last officer, or it clears the way for a White pawn.
+void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                     TWhiteMoveScore& s);
+// The terms after the capture terms: material balance, the Black pieces a check wins, the White
+// man left en prise or saved, a promotion that answers a threat, the two-knights ending.
+void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                              TWhiteMoveScore& s);
+// The terms of the moving man's kind: a rook or queen taking the man that checks White next to
+// the Black king; a bishop or queen leaving or keeping the diagonals of a Black king on the edge,
+// and its centralisation and freedom.
+void AddPieceMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                       TWhiteMoveScore& s);
+
+// The leading-pawn term every move runs: a move that leaves the leading White pawn to a capture
+// Black can force.
+void AddLeadingPawnTerm(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
+// The terms of a White pawn move: a promotion (a queen that then wins material the more), and a
+// pawn the White king outruns the Black king to while officers face pawns.
+void AddPawnMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                      TWhiteMoveScore& s);
+// The terms of a White king move: answering a lone rook's check.
+void AddKingMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
+// The terms after the piece groups: the Black bishop's colour, the leading pawn on the seventh
+// rank, a lone attacked pawn, and a rook pair against the edge.
+void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                    TWhiteMoveScore& s);
+
+// A move the preparation's material searches found wins: the larger win sorts first.
+void AddMaterialWinTerms(const TWhiteScorerFrame& frame, const TMove& move, TWhiteMoveScore& s);
+
+// A Black pawn the move lets run: a push no White officer stops, a queen White cannot take, or a
+// pawn move the heuristics reject.
+void AddNewlyRunningPawnTerm(const TWhiteScorerFrame& frame, TChessboard& child, TWhiteMoveScore& s);
+
+// The White pawn on the highest rank with the freest file ahead (ties: the higher file); 255
+// without White pawns.
+[[nodiscard]] std::uint8_t FindLeadingWhitePawn(const TChessboard& node) noexcept;
+// Another White pawn on nPawn's rank or above can push safely or take an undefended Black man.
+[[nodiscard]] bool HasOtherSafeWhitePawnMove(const TChessboard& node, int nPawn) noexcept;
+// Black to move can win the man on nSq within nPlies (odd) whatever White answers.
+[[nodiscard]] bool CanBlackForceCaptureOn(TChessboard& pos, int nSq, int nPlies);
+
+// The square two steps beyond the Black knight on nKnight, away from the Black king, where White's
+// rook on nRook attacks it; 255 when none.
+[[nodiscard]] std::uint8_t FindRookTargetSquare(int nKnight, int nBlackKing, int nRook) noexcept;
+
+// Position tests the terms use (each leaves the board as it found it).
+// Minor-piece position where neither side can do anything but shuffle: no queens or rooks, White's
+// men immobile or caged by their own pawns, Black's minor pieces immobile, and the Black king with
+// exactly one free square that leads nowhere.
+[[nodiscard]] bool IsLockedPawnPosition(TChessboard& node);
+// The men standing first on the four diagonals of a bishop or queen placed on the square.
+[[nodiscard]] int CountDiagonalBlockers(const TChessboard& b, int nSq) noexcept;
+// The bishop on the square (either colour) can step to a diagonal neighbour on files b-g and
+// ranks 2-7 that holds no man of its colour, pins allowing.
+[[nodiscard]] bool HasInnerDiagonalStep(const TChessboard& b, int nSq) noexcept;
+// A bishop on nSq reaches the box of three squares around the Black king on nKingSq within one
+// move over empty squares.
+[[nodiscard]] bool CanBishopReachBlackKingZone(const TChessboard& b, int nSq, int nKingSq) noexcept;
+// The Black king has a neighbour White does not attack (king lifted) that takes it away from the
+// edge, or that holds a White man.
+[[nodiscard]] bool CanBlackKingLeaveEdge(TChessboard& b) noexcept;
+// The square is one of the guarded squares of SH_DONTLETFIGUREUNBLOCK, at the same index in the
+// node's copy and in the thread's list.
+[[nodiscard]] bool IsHeldDLFUSquare(const TChessboard& node, int nSq) noexcept;
+// Black to move: some reply saves the man on nSq (it steps to a square Black holds, or another
+// man defends it afterwards), or the heuristics reject a reply.
+[[nodiscard]] bool CanBlackAnswerOnSquare(TChessboard& pos, int nSq);
+// A neighbour of the Black king on files b-g and ranks 2-7 (or, for the central form, on c3-f6)
+// that White does not attack.
+[[nodiscard]] bool BlackKingHasUnattackedInnerNeighbour(const TChessboard& b) noexcept;
+[[nodiscard]] bool BlackKingHasUnattackedCentralNeighbour(const TChessboard& b) noexcept;
+// Some White pawn of the node can promote (the race test of the heuristics).
+[[nodiscard]] bool CanAnyWhitePawnPromote(const TChessboard& b) noexcept;
+
+}  // namespace tarnwick

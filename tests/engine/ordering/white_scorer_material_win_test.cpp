@@ -1,0 +1,39 @@
+// The preparation's material search: the first moves that force a material target.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/ordering/white_scorer_material_win.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/solve.h"
+#include "tests/support/fen_root.h"
+
+namespace tarnwick {
+namespace {
+
+TEST(MaterialWinSearch, FirstMovesThatForceTheTarget) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nPlies; int m_nTarget; std::vector<std::string> m_aMoves; };
+    const TRow aRows[] = {
+        {"an undefended queen falls", "4k3/8/8/8/q7/8/8/3QK3 w - - 0 1", 1, 1, {"d1a4"}},
+        {"a queen is not a rook's worth more", "4k3/8/8/8/q7/8/8/3QK3 w - - 0 1", 1, 10, {}},
+        {"the pawn takes back", "4k3/8/8/1p6/q7/8/8/3QK3 w - - 0 1", 1, 1, {}},
+        // Three plies: the knight forks king and rook, whatever Black answers the rook falls.
+        {"a fork wins the rook", "r3k3/8/8/1N6/8/8/8/4K3 w - - 0 1", 3, 1, {"b5c7"}},
+        {"no fork from afar", "r3k3/8/8/8/8/8/8/1N2K3 w - - 0 1", 3, 1, {}},
+    };
+    for (const TRow& r : aRows) {
+        TFenRoot root(r.m_szFen, 4);
+        root.StartSearch(1);
+        TMove aOut[kMoveListCapacity + 8];
+        const int n = SearchMaterialWin(*root.m_pNode, r.m_nPlies, r.m_nTarget, 0, aOut);
+        std::vector<std::string> got;
+        for (int i = 0; i < n; ++i) got.push_back(MoveToLongAlgebraic(aOut[i]));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, r.m_aMoves) << r.m_szWhat;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick

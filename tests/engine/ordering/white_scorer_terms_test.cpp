@@ -1,0 +1,465 @@
+// The threat, check and piece-kind terms of the scorer of White's lists, each row a position and a
+// move whose coarse score the terms decide, and the position tests behind them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "core/heuristic_flags.h"
+#include "core/make_move.h"
+#include "engine/ordering/white_scorer_analyses.h"
+#include "engine/ordering/white_scorer_endings.h"
+#include "engine/ordering/white_scorer_pawn_runs.h"
+#include "engine/ordering/white_scorer_terms.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/search/solve.h"
+#include "tests/support/fen_root.h"
+
+namespace tarnwick {
+namespace {
+
+struct TTermRoot : TFenRoot {
+    explicit TTermRoot(const std::string& sFen) : TFenRoot(sFen, 3) { StartSearch(2); }
+};
+
+// The terms of one move of the root, with the frame prepared as the scorer does.
+TWhiteMoveScore TermsOf(TChessboard& node, const std::string& sMove) {
+    TMove aList[kMoveListCapacity + 8];
+    const int n = GenerateAllWhiteMoves(node, aList);
+    const TMove* pMove = std::find_if(aList, aList + n, [&](const TMove& m) { return MoveToLongAlgebraic(m) == sMove; });
+    if (pMove == aList + n) throw std::runtime_error("no move " + sMove);
+    TWhiteScorerFrame frame;
+    PrepareWhiteScorerFrame(node, frame);
+    TChessboard& child = PrepareChild(node);
+    TMove made = *pMove;
+    if (!MakeWhiteMove(child, made)) throw std::runtime_error("refused " + sMove);
+    return ScoreWhiteMoveTerms(frame, node, child, *pMove);
+}
+
+TEST(WhiteScorerTerms, CoarseScoreOfTheMove) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nCoarse; };
+    const TRow aRows[] = {
+        // The threatened queen: saved, or left where it hangs while another man moves.
+        {"threatened queen steps to safety", "4k3/8/8/5n2/3Q4/8/8/4K3 w - - 0 1", "d4a1", -9},
+        // Left en prise: the queen's loss is charged once as risk (+9); the en-prise charge and the
+        // threatened piece's value cancel.
+        {"threatened queen left en prise", "4k3/8/8/5n2/3Q4/8/8/4K3 w - - 0 1", "e1d1", 9},
+        // A check gains the tempo to save the threatened queen (Black, in check, cannot take it).
+        {"check while the queen hangs", "4k3/8/8/5n2/3Q4/8/8/R3K3 w - - 0 1", "a1a8", -9},
+        {"quiet rook move while the queen hangs", "4k3/8/8/5n2/3Q4/8/8/R3K3 w - - 0 1", "a1a2", 9},
+        // A check that wins a loose Black piece, unless the piece is defended or can interpose safely.
+        {"check forks king and loose knight", "4k3/8/8/8/1n6/8/8/QR2K3 w - - 0 1", "a1a4", -3},
+        {"the knight defended by a pawn", "4k3/8/8/2p5/1n6/8/8/QR2K3 w - - 0 1", "a1a4", 0},
+        {"the knight interposes beside its king", "1n2k3/8/8/8/8/8/8/QR2K3 w - - 0 1", "a1a4", 0},
+        {"check by the man that already attacked it, king free to leave", "4k3/8/8/8/R3n3/8/8/4K3 w - - 0 1",
+         "a4a8", 0},
+        // Two knights: the Black king's inner neighbour must stay covered.
+        {"two knights, inner square covered", "7k/8/5K2/8/8/8/8/N1N5 w - - 0 1", "a1b3", -2},
+        {"two knights, inner square open", "7k/8/8/8/8/8/8/N1N1K3 w - - 0 1", "a1b3", 2},
+        // A bishop on a diagonal of a Black king in the corner or on the edge.
+        {"bishop leaves the corner king's diagonal", "7k/6p1/8/8/8/8/1B6/4K3 w - - 0 1", "b2a3", 5},
+        {"bishop moves along the corner king's diagonal", "7k/6p1/8/8/8/8/1B6/4K3 w - - 0 1", "b2c3", 1},
+        {"bishop leaves the edge king's diagonal", "4k3/3p4/8/8/B7/8/8/4K3 w - - 0 1", "a4b3", 3},
+        {"bishop moves along the edge king's diagonal", "4k3/3p4/8/8/B7/8/8/4K3 w - - 0 1", "a4b5", 1},
+        // A bishop set free from a rim square it could not leave inward.
+        {"stuck bishop set free, safely", "7k/8/8/8/8/8/2P5/1B2K3 w - - 0 1", "b1a2", -1},
+        {"free bishop gains nothing", "7k/8/8/8/8/8/8/1B2K3 w - - 0 1", "b1a2", 0},
+        // The lone queen against a lone knight: taken unguarded (9 for the capture, 7 for the lone
+        // queen's win); a check along its rank that Black cannot answer (5, and 1 for the hunted
+        // piece already attacked); a quiet move elsewhere.
+        {"lone queen takes the knight", "8/8/8/4k3/8/8/1n4Q1/K7 w - - 0 1", "g2b2", -16},
+        {"lone queen checks and attacks the knight", "8/8/8/4k3/8/8/1n4Q1/K7 w - - 0 1", "g2e2", -6},
+        {"lone queen elsewhere", "8/8/8/4k3/8/8/1n4Q1/K7 w - - 0 1", "g2h1", 0},
+        // The lone queen against the b-pawn running down: a check from its file that Black cannot
+        // answer wins it; a move onto the line of its stop square blocks it.
+        {"lone queen checks on the runaway pawn's file", "1k6/8/8/8/7Q/1p6/8/7K w - - 0 1", "h4b4", -4},
+        {"lone queen onto the stop square's rank", "1k6/8/8/8/7Q/1p6/8/7K w - - 0 1", "h4h2", -2},
+        {"lone queen off every line", "1k6/8/8/8/7Q/1p6/8/7K w - - 0 1", "h4h5", 0},
+        // A capture that leaves Black only its king while White keeps a queen decides.
+        {"rook takes a defended knight", "3k4/8/8/4p3/3n4/8/8/K2R3Q w - - 0 1", "d1d4", 4},
+        {"the capture leaves Black a bare king", "8/8/8/2k5/3n4/8/8/K2R3Q w - - 0 1", "d1d4", -1},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
+    }
+}
+
+// The terms lift men and make replies on the node stack; the node comes back byte for byte.
+TEST(WhiteScorerTerms, PositionTestsLeaveTheBoardAsItWas) {
+    TTermRoot root("4k3/8/8/8/1n6/8/8/QR2K3 w - - 0 1");
+    TChessboard& node = *root.m_pNode;
+    const TChessboard before = node;
+    (void)TermsOf(node, "a1a4");
+    EXPECT_TRUE(CanBlackKingLeaveEdge(node));
+    EXPECT_EQ(0, std::memcmp(&before, &node, sizeof(TChessboard)));
+}
+
+TEST(WhiteScorerTerms, LockedPawnPosition) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; bool m_bLocked; };
+    const TRow aRows[] = {
+        {"one flight that leads nowhere", "k7/pp1K4/8/8/8/8/8/8 w - - 0 1", true},
+        {"two flights", "k7/p2K4/8/8/8/8/8/8 w - - 0 1", false},
+        {"the flight leads on", "k7/pp2K3/8/8/8/8/8/8 w - - 0 1", false},
+        {"blocked White pawn", "k7/pp1K4/8/6p1/6P1/8/8/8 w - - 0 1", true},
+        {"White pawn that can capture", "k7/pp1K4/8/6pp/6P1/8/8/8 w - - 0 1", false},
+        {"knight below a Black pawn passes", "k7/pp1K4/8/N7/8/8/8/8 w - - 0 1", true},
+        {"free knight", "k7/pp1K4/8/8/4N3/8/8/8 w - - 0 1", false},
+        {"no Black pawns", "k7/1b1K4/8/8/8/8/8/8 w - - 0 1", false},
+        {"a rook on the board", "k7/pp1K4/8/8/8/8/8/7R w - - 0 1", false},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        EXPECT_EQ(IsLockedPawnPosition(*root.m_pNode), r.m_bLocked);
+    }
+}
+
+TEST(WhiteScorerTerms, BishopTests) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nSq; bool m_bReach; bool m_bInnerStep; };
+    const TRow aRows[] = {
+        // Zone of h8: files e-h, ranks 5-8. From b5 only the up-right walk is tried.
+        {"up-right walk open", "7k/8/8/1B6/8/8/8/4K3 w - - 0 1", 33, true, true},
+        {"up-right walk blocked, down-right open", "7k/8/2p5/1B6/8/8/8/4K3 w - - 0 1", 33, false, true},
+        {"inside the zone", "7k/8/8/5B2/8/8/8/4K3 w - - 0 1", 37, true, true},
+        {"rim bishop whose inner step is its own pawn", "7k/8/8/8/8/8/2P5/1B2K3 w - - 0 1", 1, false, false},
+        {"pinned along the step", "8/8/8/b7/8/8/3B4/4K2k w - - 0 1", 11, true, true},
+        {"pinned along a file", "4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1", 12, true, false},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        const TChessboard& node = *root.m_pNode;
+        EXPECT_EQ(CanBishopReachBlackKingZone(node, r.m_nSq, node.BlackKingSquare()), r.m_bReach);
+        EXPECT_EQ(HasInnerDiagonalStep(node, r.m_nSq), r.m_bInnerStep);
+    }
+}
+
+// Terms that only apply under position traits found at the root: the trait bits are set on the
+// node before the frame is prepared.
+TEST(WhiteScorerTerms, TermsUnderPositionTraits) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; std::uint16_t m_usTraits; const char* m_szMove; int m_nCoarse; };
+    const TRow aRows[] = {
+        // The Black bishop on c8 holds the light squares: the king goes to the other colour.
+        {"king to the bishop's other colour", "2b4k/8/8/8/8/8/8/K7 w - - 0 1", 0x10, "a1b2", -2},
+        {"king to the bishop's colour", "2b4k/8/8/8/8/8/8/K7 w - - 0 1", 0x10, "a1a2", 1},
+        {"no trait, no term", "2b4k/8/8/8/8/8/8/K7 w - - 0 1", 0, "a1b2", 0},
+        // The leading pawn on d5 loses its guard and the Black king takes it.
+        {"leading pawn left to the king", "8/8/8/3Pk3/2P5/8/8/K7 w - - 0 1", 0x08, "c4c5", 2},
+        {"leading pawn kept guarded", "8/8/8/3Pk3/2P5/8/8/K7 w - - 0 1", 0x08, "a1b1", 0},
+        {"leading pawn, no trait", "8/8/8/3Pk3/2P5/8/8/K7 w - - 0 1", 0, "c4c5", 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        root.m_pNode->m_shPositionTraits |= r.m_usTraits;
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
+    }
+}
+
+// Captures of pawns by a piece, and the Black piece a lone minor piece hunts.
+TEST(WhiteScorerTerms, PawnCapturesAndTargetPiece) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nCoarse; };
+    const TRow aRows[] = {
+        // Support intact below c3 and no win of the lone rook instead: 1 + 1 + 1, and 2 more as
+        // the knight is safe there and the rook would come to c3.
+        {"knight takes a low pawn another man would defend", "r6k/8/8/8/4N3/2p5/6PP/6K1 w - - 0 1", "e4c3", -5},
+        {"knight takes a low pawn nobody reaches", "7k/8/8/8/4N3/2p5/6PP/6K1 w - - 0 1", "e4c3", -3},
+        // The check attacks the loose knight: the hunt's -7 and the check's win of a piece, -3.
+        {"bishop check that attacks the hunted knight", "4k3/8/8/8/n7/3B4/8/7K w - - 0 1", "d3b5", -10},
+        // The knight shields its king from the bishop behind it, which already attacks it.
+        {"the hunted knight pinned", "4k3/8/8/1n6/B7/8/8/7K w - - 0 1", "h1g1", -1},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
+    }
+}
+
+TEST(WhiteScorerEndings, EndingTests) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nRunaway; bool m_bSeventh; int m_nWidth; };
+    const TRow aRows[] = {
+        // Width -1: not looked at.
+        {"a Black pawn runs against the far White king", "7k/8/8/8/8/1p6/8/7K w - - 0 1", 17, false, 8},
+        {"a White queen blocks the pawn", "7k/8/8/8/8/3p4/3Q4/7K w - - 0 1", 255, false, -1},
+        {"the king is near the pawn", "7k/8/8/8/8/1p6/K7/8 w - - 0 1", 255, false, -1},
+        {"seventh-rank pawn far from the Black king", "8/P7/8/8/3k4/8/8/K7 w - - 0 1", 255, true, -1},
+        {"seventh-rank pawn beside the Black king, unguarded", "8/P7/1k6/8/8/8/8/7K w - - 0 1", 255, false, -1},
+        {"king held on the h-file by a defended rook", "8/8/8/8/7k/8/5K2/6R1 w - - 0 1", 255, false, 1},
+        // An undefended rook is no wall: the king may take it and walk on.
+        {"the rook undefended", "8/8/8/8/7k/8/8/K5R1 w - - 0 1", 255, false, 8},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        TChessboard& node = *root.m_pNode;
+        EXPECT_EQ(int(FindRunawayBlackPawn(node)), r.m_nRunaway);
+        EXPECT_EQ(HasUnstoppableSeventhRankPawn(node), r.m_bSeventh);
+        if (r.m_nWidth >= 0) {
+            EXPECT_EQ(MeasureBlackKingRegionWidth(node), r.m_nWidth);
+        }
+    }
+}
+
+// The hunt for the Black knight: the rook's square two steps beyond it, away from its king, and the
+// terms of rook moves that take or attack the knight while the heuristic is on.
+TEST(WhiteScorerTerms, CaptureKnightTerms) {
+    EXPECT_EQ(FindRookTargetSquare(18, 36, 48), 0);   // knight c3, king e5, rook a7: a1
+    EXPECT_EQ(FindRookTargetSquare(24, 41, 58), 10);  // knight a4, king b6, rook c8: c2
+    EXPECT_EQ(FindRookTargetSquare(24, 41, 63), 15);  // the same with the rook on h8: h2
+
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nCoarse; };
+    const TRow aRows[] = {
+        {"rook attacks the knight along its rank", "8/8/8/4k3/8/2n5/8/R3K3 w - - 0 1", "a1a3", -1},
+        {"rook attacks the knight along its file", "8/8/8/4k3/8/2n5/8/R3K3 w - - 0 1", "a1c1", -1},
+        {"rook elsewhere", "8/8/8/4k3/8/2n5/8/R3K3 w - - 0 1", "a1a8", 0},
+        {"the knight defended", "8/8/8/4k3/3p4/2n5/8/R3K3 w - - 0 1", "a1a3", 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        root.m_pNode->Heur |= SH_CAPTUREKNIGHT;
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
+        root.m_pNode->Heur &= ~SH_CAPTUREKNIGHT;
+    }
+}
+
+// A lone White pawn attacked and undefended while the Black king has next to no guards.
+TEST(WhiteScorerTerms, LoneAttackedPawn) {
+    struct TRow { const char* m_szWhat; const char* m_szMove; int m_nCoarse; };
+    const TRow aRows[] = {
+        {"the pawn steps out of the attack", "d4d5", -4},
+        {"a knight defends it", "h4f3", -3},
+        {"the king looks on", "a1a2", 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root("7k/8/1b6/8/3P3N/8/8/K7 w - - 0 1");
+        const TWhiteMoveScore sc = TermsOf(*root.m_pNode, r.m_szMove);
+        EXPECT_EQ(sc.m_nCoarse, r.m_nCoarse) << sc.m_nMaterialAtRisk << " " << sc.m_nMaterialBalance;
+    }
+}
+
+TEST(WhiteScorerTerms, KingAgainstALoneRooksCheck) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nFine; };
+    const TRow aRows[] = {
+        {"the king takes the rook (and Black's last officer: 2 more)", "7k/8/8/8/8/8/8/3rK3 w - - 0 1", "e1d1", -3},
+        // Both corners of the rook's next check are covered (the White rook blocks one line).
+        {"no safe re-check", "7k/8/8/8/8/8/1R6/r3K3 w - - 0 1", "e1e2", -3},
+        // The rook checks again from a2 safely.
+        {"one safe re-check", "7k/8/8/8/8/8/8/r3K3 w - - 0 1", "e1e2", 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nFine, r.m_nFine);
+    }
+}
+
+TEST(WhiteScorerTerms, LeadingPawnAndForcedCapture) {
+    // The c-pawn's way is watched by the bishop, the f-pawn's is free.
+    TTermRoot watched("1b5k/8/2P2P2/8/8/8/8/K7 w - - 0 1");
+    EXPECT_EQ(FindLeadingWhitePawn(*watched.m_pNode), 45);
+    // Equal ways: the higher file.
+    TTermRoot equal("k7/8/8/8/2P2P2/8/8/K7 w - - 0 1");
+    EXPECT_EQ(FindLeadingWhitePawn(*equal.m_pNode), 29);
+    TTermRoot none("k7/8/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_EQ(FindLeadingWhitePawn(*none.m_pNode), 255);
+
+    // After White's move the Black king walks to the lone pawn and takes it, unless White's king
+    // stands guard.
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nPawn; bool m_bWins; };
+    const TRow aRows[] = {
+        {"far White king", "8/4k3/8/3P4/8/8/8/K7 w - - 0 1", "a1b1", 35, true},
+        {"White king guards the pawn", "8/4k3/8/3P4/2K5/8/8/8 w - - 0 1", "c4d4", 35, false},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        TChessboard& node = *root.m_pNode;
+        TMove aList[kMoveListCapacity + 8];
+        const int n = GenerateAllWhiteMoves(node, aList);
+        const TMove* pMove = std::find_if(aList, aList + n, [&](const TMove& m) { return MoveToLongAlgebraic(m) == r.m_szMove; });
+        ASSERT_NE(pMove, aList + n);
+        TChessboard& child = PrepareChild(node);
+        TMove made = *pMove;
+        ASSERT_TRUE(MakeWhiteMove(child, made));
+        EXPECT_FALSE(CanBlackForceCaptureOn(child, r.m_nPawn, 1));
+        EXPECT_EQ(CanBlackForceCaptureOn(child, r.m_nPawn, 3), r.m_bWins);
+    }
+}
+
+TEST(WhiteScorerTerms, FineScoreOfTheMove) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nFine; };
+    const TRow aRows[] = {
+        // Manhattan distance 9 to 6: a rook's gain of 3 is doubled while no Black pawn advances.
+        {"rook approaches the king", "4k3/8/8/8/8/R7/8/4K3 w - - 0 1", "a3d3", -6},
+        // The queen gains 3 and one more for stepping towards the centre.
+        {"queen approaches the king", "4k3/8/8/8/8/Q7/8/4K3 w - - 0 1", "a3d3", -4},
+        // While White's officers face Black's pawns alone the approach does not count.
+        {"rook approach against pawns only", "4k3/8/8/8/8/R6p/8/4K3 w - - 0 1", "a3d3", 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nFine, r.m_nFine);
+    }
+}
+
+// The White pawn on the given square against the Black king and a lone Black bishop.
+TEST(WhiteScorerPawnRuns, PawnOutrunsTheDefence) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nPawn; bool m_bRuns; };
+    const TRow aRows[] = {
+        {"bishop cannot reach the promotion square", "8/8/2P5/7k/8/8/8/K6b w - - 0 1", 42, true},
+        {"bishop on the promotion square's diagonal", "8/8/2P5/7k/6b1/8/8/K7 w - - 0 1", 42, false},
+        {"Black pawn beside the path", "8/8/1p6/P7/8/8/8/K6k w - - 0 1", 32, false},
+        {"king inside the square, next file", "8/8/1k6/8/P7/8/8/7K w - - 0 1", 24, false},
+        {"king inside the square, far file, region reaches the file", "8/8/3k4/8/P7/8/8/7K w - - 0 1", 24, false},
+        {"king outside the square", "8/8/8/P7/8/8/7k/K7 w - - 0 1", 32, true},
+        {"a Black knight", "8/8/8/P7/8/8/7k/K5n1 w - - 0 1", 32, false},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        EXPECT_EQ(CanWhitePawnOutrunDefence(*root.m_pNode, r.m_nPawn & 7, r.m_nPawn >> 3), r.m_bRuns);
+    }
+    // The pawn below a square: the first man down the file decides.
+    TTermRoot root("8/8/8/P7/8/8/7k/K7 w - - 0 1");
+    EXPECT_TRUE(IsPawnBelowUnstoppable(*root.m_pNode, 0, 6));
+    EXPECT_FALSE(IsPawnBelowUnstoppable(*root.m_pNode, 1, 6));
+    EXPECT_TRUE(CanWhitePawnPromoteInTime(*root.m_pNode));
+    // A pawn on the seventh rank whose promotion square the Black king guards is stopped.
+    TTermRoot seventh("8/Pk6/8/8/8/8/8/K6b w - - 0 1");
+    EXPECT_TRUE(CanBlackBishopStopPawn(*seventh.m_pNode, 7, 0, 6));
+}
+
+// A move that takes White's support from below a Black pawn lets it run: no White officer stops
+// its push.
+TEST(WhiteScorerTerms, NewlyRunningBlackPawn) {
+    struct TRow { const char* m_szWhat; const char* m_szMove; int m_nCoarse; };
+    const TRow aRows[] = {
+        {"the White king leaves the files below the pawn", "c1b1", 2},
+        {"the White king stays below it", "c1d1", 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root("7k/8/8/8/3p4/8/8/2K5 w - - 0 1");
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
+    }
+}
+
+TEST(WhiteScorerTerms, PromotionTerms) {
+    struct TRow { const char* m_szWhat; const char* m_szMove; int m_nCoarse; };
+    const TRow aRows[] = {
+        {"a knight promotion", "b7b8n", -3},
+        {"a queen promotion (with check)", "b7b8q", -8},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root("7k/1P6/8/8/8/8/8/K7 w - - 0 1");
+        EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
+    }
+}
+
+TEST(WhiteScorerPawnRuns, MaterialGain) {
+    TTermRoot root("k7/8/8/8/8/8/1n6/KR6 w - - 0 1");
+    TChessboard& node = *root.m_pNode;
+    EXPECT_TRUE(SearchMaterialGain(node, 1, 3, 0, 0));
+    EXPECT_FALSE(SearchMaterialGain(node, 1, 4, 0, 0));
+    EXPECT_TRUE(SearchMaterialGain(node, 1, 4, 1, 0));
+    // Defended by a pawn: the rook wins the knight but loses itself within three plies.
+    TTermRoot defended("k7/8/8/8/8/p7/1n6/KR6 w - - 0 1");
+    EXPECT_TRUE(SearchMaterialGain(*defended.m_pNode, 1, 3, 0, 0));
+    EXPECT_FALSE(SearchMaterialGain(*defended.m_pNode, 3, 3, 0, 0));
+}
+
+// Can a White officer stop the Black pawn on the given square in time?
+TEST(WhiteScorerPawnRuns, WhiteStopsTheBlackPawn) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nPawn; bool m_bStops; };
+    const TRow aRows[] = {
+        {"king and pawns only", "7k/8/8/8/8/p7/6P1/4K3 w - - 0 1", 16, false},
+        {"rook along a free rank to the promotion square", "6k1/8/8/8/8/8/p3K3/7R w - - 0 1", 8, true},
+        {"rook behind its own king on the rank", "6k1/8/8/8/8/8/p7/4K2R w - - 0 1", 8, true},
+        {"rook behind its king and a Black knight", "6k1/8/8/8/8/8/p7/2n1K2R w - - 0 1", 8, false},
+        {"bishop on the promotion square's diagonal", "7k/8/8/8/8/8/p7/5B1K w - - 0 1", 8, false},
+        {"bishop in two moves over a safe square", "7k/8/8/8/8/8/p7/2B4K w - - 0 1", 8, true},
+        {"queen on the pawn's file", "7k/8/8/8/Q7/8/p7/7K w - - 0 1", 8, true},
+        {"knight a jump from the path", "7k/8/8/8/8/p7/8/3N3K w - - 0 1", 16, true},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        EXPECT_EQ(CanWhiteStopBlackPawn(*root.m_pNode, r.m_nPawn), r.m_bStops);
+    }
+}
+
+// Black's replies after White's move: all lose, or one holds.
+TEST(WhiteScorerPawnRuns, AllBlackRepliesLose) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; bool m_bLose; };
+    const TRow aRows[] = {
+        {"stalemate", "k7/8/8/1Q6/8/8/8/K7 w - - 0 1", "b5b6", false},
+        {"mate", "k7/8/1K6/8/8/8/7Q/8 w - - 0 1", "h2h8", true},
+        {"a reply takes a White knight", "k7/8/8/8/8/2n5/8/K2N3R w - - 0 1", "h1h2", false},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        TMove aList[kMoveListCapacity + 8];
+        TChessboard& node = *root.m_pNode;
+        const int n = GenerateAllWhiteMoves(node, aList);
+        const TMove* pMove = std::find_if(aList, aList + n, [&](const TMove& m) { return MoveToLongAlgebraic(m) == r.m_szMove; });
+        ASSERT_NE(pMove, aList + n);
+        TChessboard& child = PrepareChild(node);
+        TMove made = *pMove;
+        ASSERT_TRUE(MakeWhiteMove(child, made));
+        EXPECT_EQ(DoAllBlackRepliesLose(child), r.m_bLose);
+    }
+}
+
+TEST(WhiteScorerAnalyses, MaterialAnalyses) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        int m_nLoneQueen;
+        int m_nOfficersVsPawns;
+        int m_nAdvancedPawn;
+        bool m_bNoMoveShape;
+    };
+    const TRow aRows[] = {
+        {"lone queen, king off the edge with two men beside it", "8/8/8/3nk3/4p3/8/8/K6Q w - - 0 1", 1, 0, 28, false},
+        {"lone queen against a rook, nothing counted at the root", "8/8/8/3rk3/8/8/8/K6Q w - - 0 1", 0, 0, 255, false},
+        {"queen and rook: no lone queen", "8/8/8/3nk3/8/8/8/KR5Q w - - 0 1", 0, 0, 255, false},
+        {"Black pawn with no White man below", "8/8/8/8/8/3p4/8/K6k w - - 0 1", 0, 1, 19, false},
+        {"the White king below breaks the support", "8/8/8/8/8/3p4/8/3K3k w - - 0 1", 0, 0, 255, false},
+        {"pawns above the fourth rank are not looked at", "8/8/3p4/8/8/8/8/K6k w - - 0 1", 0, 0, 255, false},
+        {"knight against pawns, king with room", "8/8/8/4k3/8/3p4/8/K5N1 w - - 0 1", 0, 1, 19, false},
+        {"the same with a Black bishop", "8/8/8/4k3/8/3p4/8/K5Nb w - - 0 1", 0, 0, 19, false},
+        {"a running White pawn, rook and pawn against two low pawns", "K7/8/8/6P1/8/7k/p1p5/4R3 w - - 0 1", 0, -1, 8, true},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        TChessboard& node = *root.m_pNode;
+        EXPECT_EQ(ComputeLoneQueen(node), r.m_nLoneQueen);
+        EXPECT_EQ(TestOfficersVsPawns(node), r.m_nOfficersVsPawns);
+        EXPECT_EQ(int(FindAdvancedBlackPawn(node)), r.m_nAdvancedPawn);
+        EXPECT_EQ(IsNoMoveProbeShape(node), r.m_bNoMoveShape);
+    }
+    // The rook-and-pawn shape: two low Black pawns on files apart, the rook on its first rank.
+    TTermRoot shape("K7/8/8/6P1/8/7k/p1p5/4R3 w - - 0 1");
+    EXPECT_TRUE(IsNoMoveProbeShape(*shape.m_pNode));
+    TTermRoot neighbours("K7/8/8/6P1/8/7k/pp6/4R3 w - - 0 1");
+    EXPECT_FALSE(IsNoMoveProbeShape(*neighbours.m_pNode));
+    // The first rank next to the White king is never supported.
+    TTermRoot first("8/8/8/8/8/8/8/K6k w - - 0 1");
+    EXPECT_FALSE(IsWhiteSupportBelowSquareIntact(*first.m_pNode, 1, 0));
+    EXPECT_TRUE(IsWhiteSupportBelowSquareIntact(*first.m_pNode, 3, 0));
+}
+
+}  // namespace
+}  // namespace tarnwick
