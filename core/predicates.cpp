@@ -301,6 +301,21 @@ int CountWhiteControllersOfBlackKingZone(const TChessboard& b) noexcept {
     return std::popcount(uMen);
 }
 
+bool HasMobileBlackPawn(const TChessboard& node) noexcept {
+    if (node.m_nBlackPawns == 0) return false;
+    for (int s = 8; s < 56; ++s) {
+        if (!IsBlackPawn(node.m_board[s])) continue;
+        if (node.m_board[s - 8] == EMPTY) return true;
+        for (const int df : {-1, 1}) {
+            const int x = FileOf(s) + df;
+            if (x >= 0 && x < 8 && IsWhiteMan(node.m_board[SquareOf(x, RankOf(s) - 1)]) &&
+                node.m_board[SquareOf(x, RankOf(s) - 1)] != WHITE_KING)
+                return true;
+        }
+    }
+    return false;
+}
+
 std::uint8_t CountWhiteCoveredNeighbours(const TChessboard& b, int f, int r) noexcept {
     std::uint8_t n = 0;
     for (int df = -1; df <= 1; ++df)

@@ -54,6 +54,9 @@ void CollectPinnedWhitePieces(const TChessboard& b, TSquareList& list) noexcept;
 [[nodiscard]] std::uint8_t CountBlackKingFlightSquares(const TChessboard& b) noexcept;
 // Squares next to (f, r), on the board, that White attacks.
 [[nodiscard]] std::uint8_t CountWhiteCoveredNeighbours(const TChessboard& b, int f, int r) noexcept;
+// A Black pawn on ranks 2 to 7 can advance (the square below is empty) or take a White man other
+// than the king (pins not considered).
+[[nodiscard]] bool HasMobileBlackPawn(const TChessboard& node) noexcept;
 // The distinct White men other than pawns and the king that attack a square next to the Black king.
 [[nodiscard]] int CountWhiteControllersOfBlackKingZone(const TChessboard& b) noexcept;
 // Black men other than the king on the squares next to the Black king.

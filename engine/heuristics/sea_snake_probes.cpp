@@ -70,21 +70,6 @@ int ScanMobileOfficers(TChessboard& node, int nStopAt, std::uint8_t* pnNoted) {
 
 }  // namespace
 
-bool HasMobileBlackPawn(const TChessboard& node) noexcept {
-    if (node.m_nBlackPawns == 0) return false;
-    for (int s = 8; s < 56; ++s) {
-        if (!IsBlackPawn(node.m_board[s])) continue;
-        if (node.m_board[s - 8] == EMPTY) return true;
-        for (const int df : {-1, 1}) {
-            const int x = FileOf(s) + df;
-            if (x >= 0 && x < 8 && IsWhiteMan(node.m_board[SquareOf(x, RankOf(s) - 1)]) &&
-                node.m_board[SquareOf(x, RankOf(s) - 1)] != WHITE_KING)
-                return true;
-        }
-    }
-    return false;
-}
-
 int CountMobileBlackOfficers(TChessboard& node, std::uint8_t* pnNoted) { return ScanMobileOfficers(node, 2, pnNoted); }
 
 int FindMobileBlackOfficer(TChessboard& node, std::uint8_t* pnNoted) { return ScanMobileOfficers(node, 1, pnNoted); }

@@ -8,11 +8,10 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/predicates.h"
 
 namespace tarnwick {
 
-// A Black pawn on ranks 2 to 7 can advance (the square below is empty) or take a White man.
-[[nodiscard]] bool HasMobileBlackPawn(const TChessboard& node) noexcept;
 
 // Black officers (no king, no pawn) with a legal move, Black moving (after a White pass when White
 // is to move; out of check the checking man counts at once). Counting stops at 2. *pnNoted, when

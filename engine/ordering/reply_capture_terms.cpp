@@ -3,15 +3,9 @@
 #include "core/material_gain.h"
 #include "core/position_tests.h"
 #include "engine/ordering/reply_promotion_tests.h"
+#include "engine/ordering/white_scorer_terms.h"
 
 namespace tarnwick {
-
-int FindLeadingWhitePawn(const TChessboard& b) noexcept {
-    if (b.m_nWhitePawns == 0) return 255;
-    for (int s = 55; s >= 8; --s)
-        if (b.m_board[s] == WHITE_PAWN) return s;
-    return 255;
-}
 
 void ScoreWhitePawnCaptureTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
                                 bool bLight, int& nPrimary, int& nFine) noexcept {

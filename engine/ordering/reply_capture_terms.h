@@ -10,8 +10,6 @@
 
 namespace tarnwick {
 
-// The most advanced White pawn (highest rank, from the h-file side); 255 when White has none.
-[[nodiscard]] int FindLeadingWhitePawn(const TChessboard& b) noexcept;
 
 // node: Black to move; child: after the reply, which took a White pawn on its to-square. bLight:
 // the scorer's light mode (the costlier tests left out). Changes the primary and fine scores.

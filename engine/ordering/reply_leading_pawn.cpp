@@ -3,6 +3,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "engine/ordering/reply_capture_terms.h"
+#include "engine/ordering/white_scorer_terms.h"
 #include "engine/ordering/reply_check_escapes.h"
 
 namespace tarnwick {

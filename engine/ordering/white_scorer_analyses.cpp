@@ -68,26 +68,6 @@ bool HasBlackPawnAheadNearFile(const TChessboard& node, int f, int r) noexcept {
     return false;
 }
 
-int CountWhiteControllersOfBlackKingZone(const TChessboard& node) noexcept {
-    std::array<bool, 64> abSeen{};
-    int n = 0;
-    const int bk = node.BlackKingSquare();
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            const int x = (bk & 7) + dx, y = (bk >> 3) + dy;
-            if ((dx == 0 && dy == 0) || x < 0 || x > 7 || y < 0 || y > 7) continue;
-            std::uint8_t aList[kAttackerListCapacity];
-            const int m = ListWhiteAttackersNoKing(node, x, y, aList);
-            for (int i = 0; i < m; ++i) {
-                const int s = aList[i] & ATTACKER_SQUARE_MASK;
-                if (node.m_board[s] == WHITE_PAWN || abSeen[std::size_t(s)]) continue;
-                abSeen[std::size_t(s)] = true;
-                ++n;
-            }
-        }
-    return n;
-}
-
 std::uint8_t FindAdvancedBlackPawn(TChessboard& node) {
     const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
     const bool bKingOnFileEdge = kf == 0 || kf == 7, bKingOnRankEdge = kr == 0 || kr == 7;

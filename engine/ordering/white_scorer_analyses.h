@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/predicates.h"
 #include "core/types.h"
 
 namespace tarnwick {
@@ -35,7 +36,5 @@ namespace tarnwick {
 [[nodiscard]] bool IsNoMoveProbeShape(const TChessboard& node);
 // A Black pawn on the file or a neighbouring one, above rank r and below the eighth rank.
 [[nodiscard]] bool HasBlackPawnAheadNearFile(const TChessboard& node, int f, int r) noexcept;
-// The distinct White men other than pawns that attack the squares next to the Black king.
-[[nodiscard]] int CountWhiteControllersOfBlackKingZone(const TChessboard& node) noexcept;
 
 }  // namespace tarnwick

@@ -49,17 +49,6 @@ namespace {
 
 }  // namespace
 
-bool HasMobileBlackPawn(const TChessboard& node) noexcept {
-    if (!node.m_nBlackPawns) return false;
-    for (int sq = 8; sq < 56; ++sq) {
-        if (PieceKind(node.m_board[sq]) != FIG_PAWN || !IsBlackMan(node.m_board[sq])) continue;
-        if (node.m_board[sq - 8] == EMPTY) return true;
-        if ((sq & 7) > 0 && IsWhiteMan(node.m_board[sq - 9])) return true;
-        if ((sq & 7) < 7 && IsWhiteMan(node.m_board[sq - 7])) return true;
-    }
-    return false;
-}
-
 std::uint8_t FindSafeSquareInBox(const TChessboard& node, int nA, int nB) noexcept {
     int f0 = std::min(nA & 7, nB & 7), f1 = std::max(nA & 7, nB & 7);
     int r0 = std::min(nA >> 3, nB >> 3), r1 = std::max(nA >> 3, nB >> 3);

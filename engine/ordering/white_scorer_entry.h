@@ -7,12 +7,11 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/predicates.h"
 #include "core/types.h"
 
 namespace tarnwick {
 
-// Some Black pawn can advance to an empty square or take a White man (pins not considered).
-[[nodiscard]] bool HasMobileBlackPawn(const TChessboard& node) noexcept;
 
 // The first square, file by file, of the box spanned by A and B (widened by one file or rank on
 // both sides where A and B share it), other than A and B, that Black does not attack; 255 none.

@@ -198,29 +198,6 @@ bool IsWhiteSupportBelowSquareIntact(TChessboard& node, int f, int r) {
     return true;
 }
 
-int ListWhiteCutOffMoves(TChessboard& node, int nFile, TMove* pOut) {
-    const int bkF = node.m_cBlackKingFile;
-    if (Abs(bkF - nFile) <= 1 || node.m_nWhiteQueens + node.m_nWhiteRooks == 0) return 0;
-    const int lo = std::min(bkF, nFile), hi = std::max(bkF, nFile);
-    int n = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        const std::uint8_t c = node.m_board[sq];
-        if (c != WHITE_QUEEN && c != WHITE_ROOK) continue;
-        TMove aMoves[kMaxMovesPerNode];
-        const int m = GenerateWhiteManMoves(node, sq, aMoves);
-        for (int i = 0; i < m; ++i) {
-            const int t = aMoves[i].m_to & 63;
-            if ((t & 7) <= lo || (t & 7) >= hi) continue;
-            TChessboard& child = PrepareChild(node);
-            TMove made = aMoves[i];
-            if (!MakeWhiteMove(child, made)) continue;
-            if (IsAttackedByBlack(child, t & 7, t >> 3)) continue;
-            if (n < int(kMaxMovesPerNode)) pOut[n++] = aMoves[i];
-        }
-    }
-    return n;
-}
-
 bool DoAllBlackRepliesLose(TChessboard& child) {
     TMove aReplies[kMaxMovesPerNode];
     const int n = GenerateBlackReplyList(child, aReplies);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "engine/search/line_attack_probes.h"
 #include "core/types.h"
 
 namespace tarnwick {
@@ -39,9 +40,6 @@ void FillBishopDistanceMap(const TChessboard& node, std::array<std::uint8_t, 64>
 // pawn then promotes in time, or a pawn break behind White's pawn capture wins; a rejected reply
 // or one that takes a White piece does not. No reply: true only when Black is mated.
 [[nodiscard]] bool DoAllBlackRepliesLose(TChessboard& child);
-// White to move: the legal queen and rook moves to a file strictly between nFile and the Black
-// king's file onto squares Black does not attack; 0 when the king is within one file of nFile.
-[[nodiscard]] int ListWhiteCutOffMoves(TChessboard& node, int nFile, TMove* pOut);
 
 
 // Some White officer reaches the path of the Black pawn on nPawn in time: its square in one move,
