@@ -7,6 +7,7 @@
 #include "core/legal_filters.h"
 #include "core/mate_tests.h"
 #include "engine/heuristics/island_candidates.h"
+#include "engine/heuristics/sea_snake_forcing_lists.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/heuristics/sea_snake_zugzwang.h"
@@ -103,7 +104,15 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
                     return {all.m_nCount, 1};
                 }
             }
+            // The moves after which every reply that matters is mated within two; the search
+            // proves them again, so the list only narrows.
+            TMove aForcing[kMoveListCapacity];
+            const std::uint8_t nForcing = ListWhiteMovesForcingMate(node, aForcing);
             ClearSeaSnakeForGood(node);
+            if (nForcing > 0) {
+                for (std::uint8_t i = 0; i < nForcing; ++i) pMoves[i] = aForcing[i];
+                return {nForcing, 0};
+            }
             TMove aOnto[256];
             const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, nTo, aOnto));
             for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];

@@ -8,7 +8,10 @@
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/pins.h"
+#include "core/movegen.h"
 #include "engine/heuristics/island_king_square.h"
+#include "engine/heuristics/sea_snake_mate_or_queen.h"
+#include "engine/heuristics/sea_snake_zugzwang.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/white_moves_to_square.h"
 
@@ -94,6 +97,29 @@ int GenerateCheckingPieceReturn(TChessboard& node, TMove* pMoves) {
     return 1;
 }
 
+namespace {
+
+// Black to move after White's capture: every reply leaves White a mate or a safe queen within
+// four moves (Black without a reply: only when mated).
+[[nodiscard]] bool DoAllRepliesLeaveMateOrQueen(TChessboard& child) {
+    TMove aReplies[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateBlackReplyList(child, aReplies);
+    bool bMade = false;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        TChessboard g;
+        CopyChild(g, child);
+        TMove r = aReplies[i];
+        const std::int8_t v = MakeBlackMove(g, r, 0);
+        if (v == MAKE_REFUSED) continue;
+        if (v < 0) return false;
+        bMade = true;
+        if (!IsMateInTwoCapped(g) && !HasMateOrSafeQueenPromotion<4>(g)) return false;
+    }
+    return bMade || child.IsBlackInCheck();
+}
+
+}  // namespace
+
 int GenerateWinningCaptures(TChessboard& node, const TSeaSnakeState& record, TMove* pMoves) {
     if (!node.m_pParent || !node.m_pSearchData) return 0;
     const TMove black = node.m_lastMove;
@@ -107,7 +133,9 @@ int GenerateWinningCaptures(TChessboard& node, const TSeaSnakeState& record, TMo
         TChessboard& child = PrepareChild(node);
         TMove m = aOnto[i];
         if (MakeWhiteMove(child, m) == 0) continue;
-        if (AreAllBlackRepliesMatedQuickly(child, record)) pMoves[n++] = aOnto[i];
+        if (AreAllBlackRepliesMatedQuickly(child, record) ||
+            (record.m_bEdgeRulesLifted && DoAllRepliesLeaveMateOrQueen(child)))
+            pMoves[n++] = aOnto[i];
     }
     return n;
 }

@@ -9,19 +9,15 @@
 
 namespace tarnwick {
 
-namespace {
-
 // Mate within two, never looking further than three plies: one ply left, mate in one; more than
 // three, the test runs on a copy cut to three.
-[[nodiscard]] bool IsMateInTwoCapped(TChessboard& child) {
+bool IsMateInTwoCapped(TChessboard& child) {
     if (child.m_nMoves <= 1) return IsWhiteMateInOne(child);
     if (child.m_nMoves <= 3) return IsMateInTwo(child);
     TChessboard copy = child;
     copy.m_nMoves = 3;
     return IsMateInTwo(copy);
 }
-
-}  // namespace
 
 int HasBlackPieceMoveAvoidingMateInTwo(TChessboard& node) {
     TBlackToMove pos(node);

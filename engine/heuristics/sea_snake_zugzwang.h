@@ -12,4 +12,8 @@ namespace tarnwick {
 // it was found.
 [[nodiscard]] int HasBlackPieceMoveAvoidingMateInTwo(TChessboard& node);
 
+// White to move: a mate within two that never looks deeper than three plies (mate in one with
+// one ply left; a copy cut to three plies when more are left).
+[[nodiscard]] bool IsMateInTwoCapped(TChessboard& child);
+
 }  // namespace tarnwick
