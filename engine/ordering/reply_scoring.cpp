@@ -343,6 +343,14 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
         if (m - node.m_nBlackPawns >= 11 && ctx.nReplyFlights > 2) m += ctx.nReplyFlights;
         if (WhiteMaterial(child) < m && ctx.nReplyFlights != 0 && ReplyHasBlackEscapeByCheck(child)) nFine -= 1;
     }
+    // A lone Black queen White cannot simply take but can win by a check: with a roomy king the
+    // reply comes a little later.
+    if (!child.IsWhiteInCheck() && !ctx.bLight && !ctx.bReduced && child.m_nBlackQueens == 1 &&
+        ctx.nReplyFlights >= 3) {
+        int q = 0;
+        while (q < 64 && child.m_board[q] != BLACK_QUEEN) ++q;
+        if (q < 64 && !IsBlackManEnPrise(child, q) && ProbeWhiteMovesAgainstPiece(child, q)) nFine += 1;
+    }
     // A man on the first rank stepping from under its own pawn frees that pawn's promotion.
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
         !(RankOf(nTo) == 0 && nTo != nFrom && node.m_board[nTo + 8] == BLACK_PAWN))

@@ -627,6 +627,39 @@ TEST(ReplyScoringProbes, EveryWhiteMoveLettingBlackMate) {
     }
 }
 
+TEST(ReplyScoringProbes, CheckThatWinsAPiece) {
+    struct TRow {
+        const char* m_szName;
+        const char* m_szFen;  // White to move, after Black's reply
+        int m_nTarget;
+        bool m_bWins;
+    };
+    const TRow kRows[] = {
+        // Rxa8+ takes the queen and nothing takes the rook back.
+        {"safe_capture_with_check", "q3k3/8/8/8/8/8/8/R5K1 w - - 0 1", 56, true},
+        // The knight on b6 takes back on a8; Re1+ leaves the queen out of White's reach.
+        {"capture_taken_back", "q3k3/8/1n6/8/8/8/8/R5K1 w - - 0 1", 56, false},
+        // Nc7+ forks king and queen: every king move leaves her to the knight.
+        {"knight_fork", "q3k3/8/8/1N6/8/8/8/6K1 w - - 0 1", 56, true},
+        // Re8 mates: no answer at all, however far the queen stands.
+        {"mating_check", "6k1/5ppp/8/8/8/7K/8/1q2R3 w - - 0 1", 1, true},
+        // The pawn guards the rook; the checks that attack it lose the queen to the rook or king.
+        {"guarded_target", "4k3/8/1p6/r7/8/8/8/3Q3K w - - 0 1", 32, false},
+        // No White check at all.
+        {"no_check", "q3k3/8/8/8/8/8/8/6K1 w - - 0 1", 56, false},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TRoot root(row.m_szFen, 2);
+        TChessboard& node = *root.m_pNode;
+        node.m_nMoves = 31;
+        node.m_nRootMoves = 31;
+        const TChessboard before = node;
+        EXPECT_EQ(ProbeWhiteMovesAgainstPiece(node, row.m_nTarget), row.m_bWins);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+    }
+}
+
 TEST(ReplyScoringProbes, SurroundedKingTest) {
     struct TRow {
         const char* m_szName;
