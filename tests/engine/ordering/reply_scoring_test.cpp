@@ -931,6 +931,49 @@ TEST(ReplyScoring, SweepingRookTerms) {
     }
 }
 
+// The Black bishop the main-diagonal heuristic tracks: with the heuristic on, its steps off the
+// king's diagonal move up by 20 primary (80), its capture of White's knight (off the diagonal
+// too) by 3 more (no side has a queen or rook); its steps along the diagonal and the king's moves
+// keep their scores. Without the thread's tracked square nothing changes.
+TEST(ReplyScoring, TrackedDiagonalManTerms) {
+    const auto Key = [](const char* sz) {
+        return MoveKey(MakeMove((sz[1] - '1') * 8 + sz[0] - 'a', (sz[3] - '1') * 8 + sz[2] - 'a'));
+    };
+    for (const bool bTracked : {true, false}) {
+        SCOPED_TRACE(bTracked ? "tracked" : "no tracked square");
+        TRoot root("7k/8/8/8/8/8/1b6/2N1K3 w - - 0 1", 3);
+        TChessboard& white = *root.m_pNode;
+        TChessboard& child = PrepareChild(white);
+        TMove m = MakeMove(4, 5);  // Ke1-f1
+        ASSERT_TRUE(MakeWhiteMove(child, m));
+        TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+        black = child;
+        black.m_nMoves = 16;
+        black.m_nRootMoves = 17;
+        black.m_ucSearchType = 2;
+        ThreadState(black).m_ucMainDiagonalSquare = bTracked ? 9 : 255;  // b2 at the root
+        std::map<std::string, int> aScores[2];
+        for (int nOn = 0; nOn < 2; ++nOn) {
+            black.Heur = nOn ? SH_DONTLEAVEMAINDIAGONAL : 0;
+            black.HeurParams = ComputeHeurParams(black);
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(black, aList);
+            const int r = ScoreBlackReplies<false, false, false>(black, nCount, aList);
+            ASSERT_GT(r, 6);
+            for (int i = 0; i < r; ++i) aScores[nOn][MoveKey(aList[i])] = aList[i].m_score;
+        }
+        const std::map<std::string, int> kDeltas = {{Key("b2a3"), -80}, {Key("b2c1"), -92}};
+        ASSERT_EQ(aScores[0].size(), aScores[1].size());
+        for (const char* sz : {"b2a3", "b2c1", "b2a1", "b2c3", "b2g7", "h8g8", "h8h7"})
+            EXPECT_EQ(aScores[0].count(Key(sz)), 1u) << sz;
+        for (const auto& [sKey, nOff] : aScores[0]) {
+            const auto it = kDeltas.find(sKey);
+            const int nDelta = bTracked && it != kDeltas.end() ? it->second : 0;
+            EXPECT_EQ(aScores[1][sKey], std::max(-128, nOff + nDelta)) << sKey;
+        }
+    }
+}
+
 // A reply that stops White's promoting pawn comes forward: against the same position without the
 // d7 pawn, a rook move that covers d8 (from behind the pawn too) is moved up by 24 (primary 4 with two White officers, 2 more
 // with no White queen, fine unchanged at 16 plies); a reply that leaves the pawn through keeps its
