@@ -186,11 +186,17 @@ struct TScoringContext {
     TLoneOfficer lone;              // Black's only officer (full, not reduced, no promotion pending)
     int nLastWhitePawn = 255;       // in a wrong-bishop ending (flag word 0x800), and its rating
     int nLastPawnRating = 0;
+    int nTrackedDiagonal = 255;     // the escaper White's bishop keeps on the Black king's diagonal
     bool bLoneHeavy = false;        // exhaustive pass: White's one heavy man can be taken now
     // The Black officers White can win in the node (more than 33 plies left).
     std::uint8_t nHanging = 0;
     std::uint8_t aucHangingSquares[16]{}, aucHangingFlags[16]{};
 };
+
+// nSq shares a diagonal with the Black king (its own square counts).
+[[nodiscard]] bool IsOnBlackKingDiagonal(const TChessboard& b, int nSq) noexcept {
+    return std::abs(FileOf(nSq) - int(b.m_cBlackKingFile)) == std::abs(RankOf(nSq) - int(b.m_cBlackKingRank));
+}
 
 // Edge distance of a file or rank: 0 on the edge, 3 in the middle.
 [[nodiscard]] constexpr int EdgeDistance(int n) noexcept { return n < 4 ? n : 7 - n; }
@@ -344,11 +350,25 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
         if (m - node.m_nBlackPawns >= 11 && ctx.nReplyFlights > 2) m += ctx.nReplyFlights;
         if (WhiteMaterial(child) < m && ctx.nReplyFlights != 0 && ReplyHasBlackEscapeByCheck(child)) nFine -= 1;
     }
+    // A lone Black queen White cannot simply take but can win by a check: with a roomy king the
+    // reply comes a little later.
+    if (!child.IsWhiteInCheck() && !ctx.bLight && !ctx.bReduced && child.m_nBlackQueens == 1 &&
+        ctx.nReplyFlights >= 3) {
+        int q = 0;
+        while (q < 64 && child.m_board[q] != BLACK_QUEEN) ++q;
+        if (q < 64 && !IsBlackManEnPrise(child, q) && ProbeWhiteMovesAgainstPiece(child, q)) nFine += 1;
+    }
     // A man on the first rank stepping from under its own pawn frees that pawn's promotion.
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
         !(RankOf(nTo) == 0 && nTo != nFrom && node.m_board[nTo + 8] == BLACK_PAWN))
         nFine -= 7;
     ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nPrimary, nFine);
+    // The man kept on the Black king's diagonal: its replies come first, a capture by it and a
+    // step off the diagonal far more so.
+    if (nFrom == ctx.nTrackedDiagonal) {
+        if (ucCaptured != 0) nPrimary -= ReplySmallValue(node, ucCaptured);
+        if (!IsOnBlackKingDiagonal(child, nTo)) nPrimary -= 20;
+    }
     if (ucCaptured != 0) {
         // The value of the man taken.
         const int v = ReplySmallValue(node, ucCaptured);
@@ -898,6 +918,10 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
         }
         if (!ctx.bReduced && ctx.nPromotionPawn == 255) ctx.lone = FindLoneBlackOfficer(node);
         ctx.nSearchPlies = node.m_pProblem ? std::uint16_t(node.m_pProblem->m_nSearchPlies) : node.m_nRootMoves;
+        if ((node.Heur & SH_DONTLEAVEMAINDIAGONAL) && td.m_ucMainDiagonalSquare < 64) {
+            const int t = node.TrackSquareFromRoot(td.m_ucMainDiagonalSquare);
+            if (t < 64 && IsOnBlackKingDiagonal(node, t)) ctx.nTrackedDiagonal = t;
+        }
         if (nPlies > 33) ctx.nHanging = FindHangingBlackPieces(node, ctx.aucHangingSquares, ctx.aucHangingFlags);
         if (!ctx.bReduced && ctx.nNodeFlights >= 4 && ctx.nPromotionPawn == 255 &&
             node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights > 1)

@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "core/heuristic_hooks.h"
+#include "core/attackers.h"
+#include "core/attacks.h"
+#include "core/checking_moves.h"
 #include "core/make_move.h"
+#include "core/safe_moves.h"
 #include "core/mate_tests.h"
 #include "core/evasions.h"
 #include "core/predicates.h"
 #include "engine/search/forcing_moves.h"
 #include "engine/search/heur_params.h"
+#include "engine/ordering/reply_hanging_pieces.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/node_white_men.h"
@@ -156,6 +161,75 @@ bool ProbeMateInOneAfterReplies(TChessboard& node) {
             bHolds = ucMade == 1 && IsWhiteMateInOne(grand);
         }
         if (bHolds) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// White could take a man on nSq with the Black king off the board: the White king steps there
+// unguarded, or another White man reaches it (lines through the king's square included).
+[[nodiscard]] bool WhiteReachesWithBlackKingLifted(TChessboard& b, int nSq) noexcept {
+    const int nKing = b.BlackKingSquare();
+    b.m_board[nKing] = EMPTY;
+    std::uint8_t ucEntry = 0;
+    const bool bReaches =
+        (KingDistance(nSq, b.WhiteKingSquare()) == 1 && !IsAttackedByBlackExceptKing(b, FileOf(nSq), RankOf(nSq))) ||
+        FindWhiteAttackerNoKing(b, FileOf(nSq), RankOf(nSq), &ucEntry);
+    b.m_board[nKing] = BLACK_KING;
+    return bReaches;
+}
+
+// The worth of the man a move takes on b (an en passant capture takes a pawn).
+[[nodiscard]] int TakenValue(const TChessboard& b, const TMove& m) noexcept {
+    const std::uint8_t ucTarget = b.m_board[m.m_to & 63];
+    if (ucTarget != EMPTY) return PieceValueTable[ucTarget & 31];
+    const std::uint8_t ucMover = b.m_board[m.m_from & 63];
+    const bool bPawn = (ucMover & 31) == FIG_PAWN;
+    return bPawn && FileOf(m.m_from & 63) != FileOf(m.m_to & 63) ? 1 : 0;
+}
+
+}  // namespace
+
+bool ProbeWhiteMovesAgainstPiece(TChessboard& node, int nSq) {
+    const int nWorth = PieceValueTable[node.m_board[nSq] & 31];
+    TMove aChecks[kCheckingMovesCapacity];
+    const int nChecks = GenerateWhiteCheckingMoves(node, aChecks);
+    for (int i = 0; i < nChecks; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove check = aChecks[i];
+        const int nTaken = TakenValue(node, check);
+        if (!MakeWhiteMove(child, check) || !child.IsBlackInCheck()) continue;
+        if ((check.m_to & 63) == nSq) {
+            if (IsSafeCheck(child, nSq)) return true;
+            continue;
+        }
+        if (!WhiteReachesWithBlackKingLifted(child, nSq) &&
+            BlackKingHasFlightSquare(child, child.m_cBlackKingFile, child.m_cBlackKingRank))
+            continue;
+        TMove aEvasions[kMoveListCapacity + 8];
+        const int nEvasions = GenerateBlackCheckEvasions(child, aEvasions);
+        bool bWins = true;
+        for (int k = 0; k < nEvasions && bWins; ++k) {
+            TChessboard& grand = PrepareChild(child);
+            TMove evasion = aEvasions[k];
+            const int nLost = IsWhiteMan(child.m_board[evasion.m_to & 63]) ? TakenValue(child, evasion) : 0;
+            const int ucMade = MakeBlackMove(grand, evasion, 0);
+            if (ucMade == 0) continue;
+            if (ucMade == 255) {
+                bWins = false;
+                break;
+            }
+            const int d = nTaken - nLost;
+            if (d < 0 && -d >= nWorth / 2) {
+                bWins = false;
+                break;
+            }
+            const int nTarget = (evasion.m_from & 63) == nSq ? (evasion.m_to & 63) : nSq;
+            bWins = d >= -1 ? IsBlackManEnPrise(grand, nTarget)
+                            : CanWhiteCaptureOn(grand, FileOf(nTarget), RankOf(nTarget));
+        }
+        if (bWins) return true;
     }
     return false;
 }

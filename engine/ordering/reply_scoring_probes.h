@@ -18,6 +18,16 @@ namespace tarnwick {
 // White move. Writes the node-stack slots of the node's plies and the one below.
 [[nodiscard]] bool ProbeMateInOneAfterReplies(TChessboard& node);
 
+// White wins the Black man on nSq by a check (White to move): a safe check that takes it, a check
+// Black cannot meet, or a check after every legal answer to which the man (where it then stands)
+// is won. An answer that takes back at least half the man's worth (less what the check took)
+// defeats the check; with a loss of two or more the man must be capturable outright (a capture
+// Black cannot take back), otherwise won by the en-prise rule. A check after which White could
+// not take the man even without the Black king is tried only when the king has no flight. A Black
+// answer the active heuristics reject defeats the check. Writes the node-stack slots of the
+// node's plies and the one below; the node is unchanged.
+[[nodiscard]] bool ProbeWhiteMovesAgainstPiece(TChessboard& node, int nSq);
+
 // White has a move after which Black cannot force mate in two. Each position after a White move
 // is judged as a board of its own: mirrored with the colours swapped (Black then moves as White),
 // no line above it, hence no en-passant capture for the first move. A board that would suggest a

@@ -627,6 +627,39 @@ TEST(ReplyScoringProbes, EveryWhiteMoveLettingBlackMate) {
     }
 }
 
+TEST(ReplyScoringProbes, CheckThatWinsAPiece) {
+    struct TRow {
+        const char* m_szName;
+        const char* m_szFen;  // White to move, after Black's reply
+        int m_nTarget;
+        bool m_bWins;
+    };
+    const TRow kRows[] = {
+        // Rxa8+ takes the queen and nothing takes the rook back.
+        {"safe_capture_with_check", "q3k3/8/8/8/8/8/8/R5K1 w - - 0 1", 56, true},
+        // The knight on b6 takes back on a8; Re1+ leaves the queen out of White's reach.
+        {"capture_taken_back", "q3k3/8/1n6/8/8/8/8/R5K1 w - - 0 1", 56, false},
+        // Nc7+ forks king and queen: every king move leaves her to the knight.
+        {"knight_fork", "q3k3/8/8/1N6/8/8/8/6K1 w - - 0 1", 56, true},
+        // Re8 mates: no answer at all, however far the queen stands.
+        {"mating_check", "6k1/5ppp/8/8/8/7K/8/1q2R3 w - - 0 1", 1, true},
+        // The pawn guards the rook; the checks that attack it lose the queen to the rook or king.
+        {"guarded_target", "4k3/8/1p6/r7/8/8/8/3Q3K w - - 0 1", 32, false},
+        // No White check at all.
+        {"no_check", "q3k3/8/8/8/8/8/8/6K1 w - - 0 1", 56, false},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TRoot root(row.m_szFen, 2);
+        TChessboard& node = *root.m_pNode;
+        node.m_nMoves = 31;
+        node.m_nRootMoves = 31;
+        const TChessboard before = node;
+        EXPECT_EQ(ProbeWhiteMovesAgainstPiece(node, row.m_nTarget), row.m_bWins);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+    }
+}
+
 TEST(ReplyScoringProbes, SurroundedKingTest) {
     struct TRow {
         const char* m_szName;
@@ -895,6 +928,49 @@ TEST(ReplyScoring, SweepingRookTerms) {
         }
         // b3-b2 (check), b3xc2 (capture), the king's moves and the rook's other moves are among them.
         for (const char* sz : {"b3b2", "b3c2", "h8g8", "e5e4", "e5e1"}) EXPECT_EQ(aScores[0].count(Key(sz)), 1u) << sz;
+    }
+}
+
+// The Black bishop the main-diagonal heuristic tracks: with the heuristic on, its steps off the
+// king's diagonal move up by 20 primary (80), its capture of White's knight (off the diagonal
+// too) by 3 more (no side has a queen or rook); its steps along the diagonal and the king's moves
+// keep their scores. Without the thread's tracked square nothing changes.
+TEST(ReplyScoring, TrackedDiagonalManTerms) {
+    const auto Key = [](const char* sz) {
+        return MoveKey(MakeMove((sz[1] - '1') * 8 + sz[0] - 'a', (sz[3] - '1') * 8 + sz[2] - 'a'));
+    };
+    for (const bool bTracked : {true, false}) {
+        SCOPED_TRACE(bTracked ? "tracked" : "no tracked square");
+        TRoot root("7k/8/8/8/8/8/1b6/2N1K3 w - - 0 1", 3);
+        TChessboard& white = *root.m_pNode;
+        TChessboard& child = PrepareChild(white);
+        TMove m = MakeMove(4, 5);  // Ke1-f1
+        ASSERT_TRUE(MakeWhiteMove(child, m));
+        TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+        black = child;
+        black.m_nMoves = 16;
+        black.m_nRootMoves = 17;
+        black.m_ucSearchType = 2;
+        ThreadState(black).m_ucMainDiagonalSquare = bTracked ? 9 : 255;  // b2 at the root
+        std::map<std::string, int> aScores[2];
+        for (int nOn = 0; nOn < 2; ++nOn) {
+            black.Heur = nOn ? SH_DONTLEAVEMAINDIAGONAL : 0;
+            black.HeurParams = ComputeHeurParams(black);
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(black, aList);
+            const int r = ScoreBlackReplies<false, false, false>(black, nCount, aList);
+            ASSERT_GT(r, 6);
+            for (int i = 0; i < r; ++i) aScores[nOn][MoveKey(aList[i])] = aList[i].m_score;
+        }
+        const std::map<std::string, int> kDeltas = {{Key("b2a3"), -80}, {Key("b2c1"), -92}};
+        ASSERT_EQ(aScores[0].size(), aScores[1].size());
+        for (const char* sz : {"b2a3", "b2c1", "b2a1", "b2c3", "b2g7", "h8g8", "h8h7"})
+            EXPECT_EQ(aScores[0].count(Key(sz)), 1u) << sz;
+        for (const auto& [sKey, nOff] : aScores[0]) {
+            const auto it = kDeltas.find(sKey);
+            const int nDelta = bTracked && it != kDeltas.end() ? it->second : 0;
+            EXPECT_EQ(aScores[1][sKey], std::max(-128, nOff + nDelta)) << sKey;
+        }
     }
 }
 
