@@ -6,11 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/heuristics/black_mobility.h"
-#include "engine/heuristics/check_escapes.h"
-#include "engine/ordering/reply_check_escapes.h"
-#include "engine/forcedmate/candidate_generators.h"
-#include "engine/levelmate/find_mate_level.h"
+#include "solving/engine_setup.h"
 #include "engine/search/search_engine.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/ordering/score_white_moves.h"
@@ -37,12 +33,7 @@ std::string KeyList(std::vector<TMove> aMoves) {
 
 int RunRegress(std::span<const std::string_view> aArgs) {
     if (aArgs.size() != 1 || (!aArgs[0].empty() && aArgs[0][0] == '-')) throw TUsageError{"regress takes one file name"};
-    InstallSearchEngine();
-    InstallReplyScorers();
-    SetReplyCheckEscapeTests({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck, &CanBlackAvoidMate});  // the reply scorers' check-escape terms
-    InstallFFMCandidateGenerators();
-    RegisterFindMateLevelInstances();  // the level threads' dispatch table and the level-search hooks
-    InstallWhiteMoveScorer();  // used when the engine setting turns it on
+    InstallEngineFamilies();
     CatchStopSignals();
     TProblemMap map;
     std::size_t nSkipped = 0;

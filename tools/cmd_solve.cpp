@@ -23,17 +23,10 @@
 
 #include "core/evasions.h"
 #include "core/fen.h"
+#include "solving/engine_setup.h"
 #include "core/movegen.h"
-#include "engine/heuristics/black_mobility.h"
-#include "engine/heuristics/check_escapes.h"
-#include "engine/ordering/reply_check_escapes.h"
-#include "engine/workers/worker_loop.h"
-#include "engine/forcedmate/candidate_generators.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/heuristics_detection.h"
-#include "engine/heuristics/white_king_march.h"
-#include "engine/heuristics/white_king_route.h"
-#include "engine/levelmate/find_mate_level.h"
 #include "engine/search/best_defence.h"
 #include "engine/ordering/candidate_scorer.h"
 #include "engine/ordering/score_black_replies.h"
@@ -302,21 +295,11 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
 
 int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
-    InstallSearchEngine();
-    InstallReplyScorers();
-    InstallFFMCandidateGenerators();  // the reply scorers' candidate question in the forced-mate passes
-    RegisterFindMateLevelInstances();  // the level threads' dispatch table and the level-search hooks
+    InstallEngineFamilies();
     SetQuickerMateLadderEnabled(a.m_bQuickerMates);
-    InstallWhiteMoveScorer();  // used when the engine setting turns it on
     CatchStopSignals();
     if (a.m_bOnline) EnableOnlineTablebase();
     SetAutoSaveFolderBesideProgram();
-    InstallHeuristics();
-    SetReplyCheckEscapeTests({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck, &CanBlackAvoidMate});  // the reply scorers' check-escape terms
-    // The White king's route searches the White scorer's king-march step asks.
-    SetWhiteScorerRouteHooks(
-        {&FindWhiteKingApproachStep, &CanWhiteKingMarchToBlackKing, &FindWhiteKingMarchLine, &CanBlackPieceMove});
-    InstallWorkerLoops();  // the forced-mate passes' first-move loops, run when a root holds SH_FINDFORCEDMATE
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);
     if (a.m_bTables)

@@ -5,14 +5,13 @@
 
 #include <filesystem>
 
-#include "engine/heuristics/heuristics_detection.h"
-#include "engine/search/search_engine.h"
 #include "platform/log.h"
 #include "platform/process.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/threads.h"
 #include "registers/temporary/item_pools.h"
+#include "solving/engine_setup.h"
 #include "problem/collection.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
@@ -34,10 +33,8 @@ int main(int argc, char** argv) {
     // The register's item pools fill in the background from the start (less on a second instance).
     TRegisterItemPools::Instance().StartPreallocators(platform::GetMemoryStatus().m_nTotalPhys,
                                                       instanceLock.IsSecondInstance());
-    InstallSearchEngine();
-    // The heuristics family as the command line has it: the relaxation ladder of a run whose
-    // root carries heuristics (the detection itself stays off unless switched on).
-    InstallHeuristics();
+    // Every engine family as the command line has it (what is off by default stays off).
+    InstallEngineFamilies();
     ReadOptions();
     SetLanguageIndex(Options().m_nLanguageId);
 

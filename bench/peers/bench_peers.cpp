@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "solving/engine_setup.h"
 #include "core/heuristic_rules.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/reply_mate_probe.h"
@@ -45,9 +46,7 @@ using TRow = tarnwick::test::TDirectmateRow;
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarnwick::InstallCoreHeuristicRules();  // as the programs start: inert while no heuristic is on
-    tarnwick::InstallNodeCheckMakeMoveSteps();  // the grace mark of a king reply becomes the node's bit
-    tarnwick::InstallReplyMateProbe();          // reached from the reply scorers only
+    tarnwick::InstallEngineFamilies();  // as the programs start: what is off stays off
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMaxMoves = 99;
     bool bTrial = false;  // --trial on|off: the first moves ordered by the move trial (off by default)
@@ -75,9 +74,7 @@ int main(int argc, char** argv) {
         else if (s == "--forced-mate" && i + 1 < argc) bForcedMate = std::string(argv[++i]) == "on";
         else sPath = s;
     }
-    tarnwick::InstallMoveOrdering();
     tarnwick::SetFirstMoveTrialEnabled(bTrial);
-    tarnwick::InstallSearchEngine();
     std::unique_ptr<tarnwick::test::TLoopbackTablebaseServer> pServer;
     if (bOnline) {
         tarnwick::test::TLoopbackTablebaseServer::TLimits limits;
@@ -87,16 +84,9 @@ int main(int argc, char** argv) {
         tarnwick::Options().m_bOnlineTablebase = true;
         tarnwick::Options().m_sOnlineTablebaseURL = pServer->BaseUrl();
     }
-    tarnwick::InstallReplyScorers();
-    tarnwick::SetReplyCheckEscapeTests({&tarnwick::HasBlackEscapeByCheck, &tarnwick::HasUnattackedWhiteCheck,
-                                        &tarnwick::CanBlackAvoidMate});  // as tarnwick-cli solve
     tarnwick::SetBlackReplyScorersEnabled(bReplyScorers);
-    tarnwick::InstallWhiteMoveScorer();
     tarnwick::SetWhiteMoveScorerEnabled(bWhiteScorer || bSpecialScorer);
     tarnwick::SetCandidateScorerEnabled(bSpecialScorer);
-    tarnwick::InstallHeuristics();
-    tarnwick::RegisterFindMateLevelInstances();
-    tarnwick::InstallWorkerLoops();
     if (bForcedMate) tarnwick::SetSpecialHeuristicsDetection(true);
     tarnwick::SetQuickerMateLadderEnabled(bLadder);
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);

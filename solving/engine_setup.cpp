@@ -1,0 +1,47 @@
+#include "solving/engine_setup.h"
+
+#include <mutex>
+
+#include "core/heuristic_rules.h"
+#include "engine/forcedmate/candidate_generators.h"
+#include "engine/heuristics/black_mobility.h"
+#include "engine/heuristics/check_escapes.h"
+#include "engine/heuristics/heuristics_detection.h"
+#include "engine/heuristics/white_king_march.h"
+#include "engine/heuristics/white_king_route.h"
+#include "engine/levelmate/find_mate_level.h"
+#include "engine/nodecheck/node_check.h"
+#include "engine/ordering/reply_check_escapes.h"
+#include "engine/ordering/reply_mate_probe.h"
+#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/score_white_moves.h"
+#include "engine/ordering/white_move_trial.h"
+#include "engine/search/score_white_moves_hooks.h"
+#include "engine/search/search_engine.h"
+#include "engine/workers/worker_loop.h"
+
+namespace tarnwick {
+
+void InstallEngineFamilies() {
+    static std::once_flag s_once;
+    std::call_once(s_once, [] {
+        InstallCoreHeuristicRules();      // inert while no special heuristic is on
+        InstallNodeCheckMakeMoveSteps();  // the grace marks of Black replies become node bits
+        InstallReplyMateProbe();          // reached from the reply scorers only
+        InstallSearchEngine();
+        InstallMoveOrdering();            // the White move trial, used when its setting is on
+        InstallReplyScorers();
+        InstallFFMCandidateGenerators();  // the reply scorers' candidate question in the forced-mate passes
+        RegisterFindMateLevelInstances(); // the level threads' dispatch table and the level-search hooks
+        InstallWhiteMoveScorer();         // used when its setting turns it on
+        InstallHeuristics();
+        // The reply scorers' check-escape terms and the White scorer's king-march step ask the
+        // heuristics family, which they cannot include.
+        SetReplyCheckEscapeTests({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck, &CanBlackAvoidMate});
+        SetWhiteScorerRouteHooks(
+            {&FindWhiteKingApproachStep, &CanWhiteKingMarchToBlackKing, &FindWhiteKingMarchLine, &CanBlackPieceMove});
+        InstallWorkerLoops();  // the forced-mate passes' first-move loops, run when a root holds SH_FINDFORCEDMATE
+    });
+}
+
+}  // namespace tarnwick
