@@ -35,6 +35,7 @@
 #include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/heuristics/sea_snake_detection.h"
 #include "engine/heuristics/white_king_march.h"
+#include "engine/search/queen_check_twice.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_predicates.h"
 #include "engine/search/dlfu_squares.h"
@@ -532,6 +533,8 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     if (nMen <= 7) {
         usTraits |= DetectSpecialHeuristicsFewUnits(node, true, usCarried);
         if (bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
+        if ((node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) && node.m_nBlackQueens > 0 && !IsQueenCheckTwiceHeuristicNeeded(node))
+            node.Heur &= ~SH_DONTLETBLACKQUEENCHECKTWICE;
         (void)DetectForcedSafeMode(node, 0);
         node.m_shPositionTraits |= TRAITS_FEW_UNITS;
         ApplyPresets(node);
