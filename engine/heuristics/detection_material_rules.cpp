@@ -24,6 +24,7 @@
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/detection_probes.h"
 #include "engine/heuristics/forced_mate_choice.h"
+#include "engine/search/queen_check_twice.h"
 #include "engine/search/dlfu_squares.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
@@ -273,6 +274,11 @@ void ApplyMaterialAndFigureRules(TChessboard& node, const TDetectionMaterial& m)
         node.BlackKingEdgeDistance() != 0 && CountWhitePawnsNearBlackKing(node) < 4 && !m.m_bSubStepUnhemmed)
         node.Heur |= SH_DONTRECEDEBLACKKING;
     if (node.BlackKingEdgeDistance() >= 2 && IsQueenKnightAgainstLooseKing(node)) node.Heur |= SH_DONTRECEDEBLACKKING;
+
+    // The Black queen's repeated checks are cut only where the material and the Black king's
+    // safety leave them a threat.
+    if ((node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) && node.m_nBlackQueens > 0 && !IsQueenCheckTwiceHeuristicNeeded(node))
+        node.Heur &= ~SH_DONTLETBLACKQUEENCHECKTWICE;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/board_queries.h"
 #include "core/detection_patterns.h"
 #include "core/evasions.h"
+#include "core/frozen_men.h"
 #include "core/heuristic_flags.h"
 #include "core/heuristic_rules.h"
 #include "core/king_zone.h"
@@ -25,6 +26,8 @@
 #include "engine/heuristics/forced_mate_params.h"
 #include "engine/heuristics/king_area_extra.h"
 #include "engine/heuristics/sea_snake_probes.h"
+#include "engine/heuristics/single_queen_mate_detection.h"
+#include "engine/heuristics/single_queen_mate_probe.h"
 #include "engine/heuristics/key_capture_probe.h"
 #include "engine/heuristics/king_area_men.h"
 #include "engine/heuristics/king_net_patterns.h"
@@ -32,6 +35,7 @@
 #include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/heuristics/sea_snake_detection.h"
 #include "engine/heuristics/white_king_march.h"
+#include "engine/search/queen_check_twice.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_predicates.h"
 #include "engine/search/dlfu_squares.h"
@@ -518,6 +522,8 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     const bool bSingleQueenMate = ApplyEarlyRules(node, material, &ucSoleEscaper);
     // A Black piece shuttling while White's king walks: the sea snake's candidates lead.
     ApplySeaSnakeDetection(node);
+    // Nothing but White's queen can move: the queen alone drives the king to its mating squares.
+    if (DetectSingleQueenMate(node)) CollectFrozenMenLists(node, td.m_aucFrozenMen1, td.m_aucFrozenMen2);
     node.Heur |= SH_3MOVESTOMATE;
 
     std::uint16_t usTraits = 0;
@@ -528,6 +534,8 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     if (nMen <= 7) {
         usTraits |= DetectSpecialHeuristicsFewUnits(node, true, usCarried);
         if (bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
+        if ((node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) && node.m_nBlackQueens > 0 && !IsQueenCheckTwiceHeuristicNeeded(node))
+            node.Heur &= ~SH_DONTLETBLACKQUEENCHECKTWICE;
         (void)DetectForcedSafeMode(node, 0);
         node.m_shPositionTraits |= TRAITS_FEW_UNITS;
         RunForcedSafeModeDetectors(node, 0);
@@ -664,6 +672,7 @@ void InstallHeuristics() {
     SpecialHeuristicsHooks().fnDetect = &DetectSpecialHeuristics;
     SpecialHeuristicsHooks().fnCollectBlackKingAreaMen = &CollectBlackKingAreaMen;
     SpecialHeuristicsHooks().fnEvaluateAfterMoveKeepingDLFU = &EvaluateAfterMoveKeepingDLFU;
+    SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode = &ProbeSingleQueenMate;
     // The relaxation asks the material choice again while a verified forced-mate setting runs.
     SetForcedMateCodeChooser([](TChessboard& node, std::int16_t W, std::int16_t B, std::uint8_t ucFlights) {
         return ChooseFindForcedMateParams(node, W, B, ucFlights);

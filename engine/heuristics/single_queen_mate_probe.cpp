@@ -17,6 +17,10 @@
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/table_probe.h"
+#include "engine/search/progress.h"
+#include "platform/threads.h"
+#include "problem/chess_problem.h"
 
 namespace tarnwick {
 
@@ -230,6 +234,23 @@ std::uint8_t ProbeSingleQueenMateBlack(TChessboard& node) {
 
 std::uint8_t ProbeSingleQueenMate(TChessboard& node) {
     TSearchStatePlain& td = ThreadState(node);
+    // The precalculated tables: their verdict holds for the whole position (they give none where
+    // castling or en passant is open). Not at the root, whose mating moves are wanted, and not in
+    // a run of the best defence.
+    if (node.m_pParent && !node.IsSearchRoot() && TableProbesEnabled() &&
+        !(node.m_pProblem && node.m_pProblem->m_bDefenceRun)) {
+        const int v = ProbeTablesForWhite(node, node.m_nMoves);
+        if (v == 1) return kMate;
+        if (v == 0) {
+            // A quicker-mate probe accepts a mate a few moves longer.
+            if (td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves > 0 &&
+                ProbeTablesForWhite(node, node.m_nMoves + 2 * td.m_nQuickerMateExtraMoves) == 1) {
+                td.m_bQuickerMateLonger = 1;
+                return kMate;
+            }
+            return kNoMate;
+        }
+    }
     // Choosing the targets: with every Black pawn frozen, try each packed square in turn.
     if (td.m_ucQueenMateState != 0) {
         if (node.m_pParent) {
@@ -275,6 +296,12 @@ std::uint8_t ProbeSingleQueenMate(TChessboard& node) {
         return IsWhiteMateInOne(node) ? kMate : kNoMate;
     }
     if (node.m_nWhiteQueens == 0 && node.m_nWhitePawns == 0) return kDoubtful;
+    if (node.m_nMoves % 16 == 9) {
+        if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) {
+            fn(&node, nullptr);
+            td.m_nLastProgressTick = platform::GetTickCount64();
+        }
+    }
 
     TMove aMoves[kMaxMovesPerNode];
     int n = 0;

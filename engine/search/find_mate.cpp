@@ -377,6 +377,14 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     // search makes its own list (a handed-over list belongs to a level node).
     const std::uint8_t ucHandOverMode = bRecordMatingMove ? 0 : td.m_ucMoveHandOverMode;
 
+    // While only White's queen can move, its own search drives the Black king to a mating square.
+    // Its mates are real mates; its "no mate" holds under the heuristic only (the pass without
+    // heuristics searches again, and the root re-proves every key).
+    if constexpr (!bRecordMatingMove && !bLogMoves && !bLight) {
+        if ((node.Heur & SH_SINGLEQUEENMATE) && ucHandOverMode == 0 && SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode)
+            return SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode(node);
+    }
+
     // 2. Precalculated tables (off unless enabled): a verified table's value is a proof for the
     // whole position. Not for the recording, logging and best-defence instances, not in quicker-
     // mate probes (they ask for a range of lengths) and not at the root (its keys are wanted).

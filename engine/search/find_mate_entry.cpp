@@ -425,8 +425,9 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             // Black reply alone. Every first move not proved a key is searched again.
             nUndecided = 0;
             for (int i = 0; i < nCount; ++i) {
-                if (aResults[std::size_t(i)] == RESULT_MATE || aResults[std::size_t(i)] == kRefused) continue;
-                aResults[std::size_t(i)] = kUndecided;
+                if (aResults[std::size_t(i)] == RESULT_MATE) continue;
+                // A move the heuristics refused is tried again: the pass ahead may make it.
+                if (aResults[std::size_t(i)] != kRefused) aResults[std::size_t(i)] = kUndecided;
                 ++nUndecided;
             }
             // Without the pass that has no heuristics, no answer but a key is exhaustive.

@@ -30,6 +30,9 @@ struct TSpecialHeuristicsHooks {
     int (*fnCollectBlackKingAreaMen)(TChessboard& node, std::uint8_t* pOut, bool bExtend) = nullptr;
     // The same count after a Black move made on a copy, the thread's guard list left as it was.
     int (*fnEvaluateAfterMoveKeepingDLFU)(TChessboard& node, const TMove& blackMove) = nullptr;
+    // The White node while SH_SINGLEQUEENMATE is active: only the queen moves and the Black king
+    // is driven to a target square. RESULT_MATE, RESULT_NO_MATE or RESULT_DOUBTFUL.
+    std::uint8_t (*fnSingleQueenMateWhiteNode)(TChessboard& node) = nullptr;
 };
 
 [[nodiscard]] TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept;

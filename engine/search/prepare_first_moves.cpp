@@ -127,6 +127,22 @@ TTrialRecord TryFirstMove(TChessboard& node, const TMove& listed) {
     return rec;
 }
 
+// The answer-count key of the moves kept after the root's heuristics refused them.
+constexpr int kHeuristicallyRefusedKey = 1 << 20;
+
+// The move is legal in plain chess: made on a child whose heuristics are off.
+bool IsMadeWithoutHeuristics(TChessboard& node, const TMove& listed) {
+    const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+    node.Heur = 0;
+    node.HeurParams = 0;
+    TChessboard& child = PrepareChild(node);
+    TMove move = listed;
+    const bool bMade = MakeWhiteMove(child, move) != 0;
+    node.Heur = uHeur;
+    node.HeurParams = uParams;
+    return bMade;
+}
+
 [[nodiscard]] int CountMen(const TChessboard& node) noexcept {
     return 2 + node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights + node.m_nWhitePawns +
            node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights + node.m_nBlackPawns;
@@ -288,7 +304,12 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         const std::uint8_t ucMover = node.m_board[m.m_from & 63];
         const TTrialRecord rec = fnTrial ? RunFirstMoveTrial(fnTrial, node, m, bShallow, bCountUnpinned) : TryFirstMove(node, m);
         // Refused moves and moves that leave Black without a move while not in check (stalemate)
-        // cannot be keys: they leave the list.
+        // cannot be keys: they leave the list. A move only the root's heuristics refuse is a legal
+        // move all the same: it stays, last, for the passes that search without them.
+        if (rec.m_nAnswers < 0 && node.Heur != 0 && IsMadeWithoutHeuristics(node, m)) {
+            buckets[kHeuristicallyRefusedKey].push_back(m);
+            continue;
+        }
         if (rec.m_nAnswers < 0 || (rec.m_nLegalReplies == 0 && rec.m_nCheckKind == 0)) continue;
         int n = rec.m_nAnswers;
         TMove marked = m;

@@ -302,7 +302,14 @@ bool TFirstMoveJob::Run() {
         TMove made = move;
         if (!MakeWhiteMove(child, made)) {
             lock.lock();
-            Decide(k, kFirstMoveNoMate);
+            if (node.Heur == 0) {
+                Decide(k, kFirstMoveNoMate);
+            } else {
+                // Refused under the pass's heuristics only: the plain pass makes it or refuses it.
+                std::int8_t& cState = root.m_vStates[std::size_t(k)];
+                if (cState < 0) cState = kFirstMoveOpen;
+                Release(k);
+            }
             lock.unlock();
         } else {
             td.m_FirstMove = move;

@@ -22,6 +22,7 @@
 #include "problem/options.h"
 #include "core/heuristic_hooks.h"
 #include "engine/heuristics/sea_snake_candidates.h"
+#include "engine/heuristics/single_queen_mate_probe.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/prepare_first_moves.h"
 #include "engine/search/search_engine.h"
@@ -309,6 +310,27 @@ TEST(SearchUnderHeuristics, EveryRowKeepsItsKeysWithTheRealDetection) {
                 EXPECT_NE(outcome.m_uRootHeur, 0u) << "a root of three moves or more always gets a set";
             }
         }
+}
+
+// Only White's queen can move: the detection switches the single-queen mate on, whose rule
+// refuses the White king's steps off its frozen square and whose search moves only the queen.
+// The king's own key (e4-f5 in six) must still be found, by the pass without heuristics.
+TEST(SearchUnderHeuristics, SingleQueenMateKeepsEveryKey) {
+    const TScopedHeuristics scoped(&DetectSpecialHeuristics);
+    const auto savedProbe = SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode;
+    SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode = &ProbeSingleQueenMate;
+    const char* szFen = "3b3k/2prp3/2PpP3/3Pp3/4K3/8/Q7/8 w - - 0 1";
+    const int nMoves = 6;
+    const std::string sReference = ReferenceKeys(szFen, nMoves);
+    EXPECT_EQ(sReference, "a2e2 a2f2 a2g2 a2h2 e4f5");
+    for (const int nThreads : {1, 3}) {
+        TChessProblem problem;
+        const TSolveOutcome outcome = Solve(problem, szFen, nMoves, nThreads);
+        ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+        EXPECT_EQ(SortedKeys(outcome.m_vKeys), sReference) << "threads " << nThreads;
+        EXPECT_NE(outcome.m_uRootHeur & SH_SINGLEQUEENMATE, 0u);
+    }
+    SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode = savedProbe;
 }
 
 // A heuristic that gives White's attack up after every Black king move: the heuristic pass then
