@@ -26,7 +26,7 @@
 #include "engine/heuristics/forced_mate_params.h"
 #include "engine/heuristics/king_area_extra.h"
 #include "engine/heuristics/sea_snake_probes.h"
-#include "engine/heuristics/single_queen_mate_detection.h"
+#include "engine/search/single_queen_mate.h"
 #include "engine/heuristics/single_queen_mate_probe.h"
 #include "engine/heuristics/key_capture_probe.h"
 #include "engine/heuristics/king_area_men.h"

@@ -188,6 +188,8 @@ struct TSearchStatePlain {
     std::uint8_t m_bAnalysisLock = 0;
     std::uint8_t m_ucRelaxStep = 0;
 
+    // The single-queen mate: its mating squares (255 ends the list), the one pursued, and the
+    // pattern variant that switched SH_SINGLEQUEENMATE on (0 or 1; 255: none).
     std::array<std::uint8_t, 4> m_aucQueenMateSquares{255, 0, 0, 0};
     std::uint8_t m_ucQueenMateIndex = 0;
     std::uint8_t m_ucQueenMateVariant = 255;
@@ -233,10 +235,6 @@ struct TSearchStatePlain {
     std::uint8_t m_nSeaSnakeListedMen = 0;
     // The frozen Black men of the sea snake that could still move (m_nSeaSnakeListedMen counts them).
     TSquareList m_SeaSnakeListedMen{};
-    // The single-queen mate: the packed mating squares (255: none) and the pattern variant that
-    // switched SH_SINGLEQUEENMATE on (0 or 1; 255: none).
-    std::uint32_t m_nSingleQueenMateSquares = 255;
-    std::uint8_t m_nSingleQueenMateVariant = 255;
     // The first White move of the last key-square win found (m_cKeySquare's search).
     TMove m_KeySquareWinMove{};
     // A lone unguarded Black pawn guarding the key square (0 none): its move is a defence in the

@@ -174,25 +174,26 @@ bool CanPromoteIntoNoMovePosition(TChessboard& node, int nVariant) {
 bool DetectSingleQueenMate(TChessboard& node) {
     TSearchStatePlain& td = ThreadState(node);
     if (node.IsBlackInCheck()) {
-        td.m_nSingleQueenMateVariant = 255;
+        td.m_ucQueenMateVariant = 255;
         return false;
     }
     // The root's list of mating first moves is left alone: the detection runs before the search,
     // and emptying it during a search would drop keys already proved.
     if (CanPromoteIntoNoMovePosition(node, 0)) {
-        td.m_nSingleQueenMateSquares = PackSingleQueenMateSquares(node);
-        if (td.m_nSingleQueenMateSquares != 255) {
+        const std::uint32_t uPacked = PackSingleQueenMateSquares(node);
+        for (int i = 0; i < 4; ++i) td.m_aucQueenMateSquares[std::size_t(i)] = std::uint8_t(uPacked >> (8 * i));
+        if (uPacked != 255) {
             node.Heur |= SH_SINGLEQUEENMATE;
-            td.m_nSingleQueenMateVariant = 0;
+            td.m_ucQueenMateVariant = 0;
         }
     }
     if (node.Heur & SH_SINGLEQUEENMATE) return true;
     if (CanPromoteIntoNoMovePosition(node, 1)) {
         node.Heur |= SH_SINGLEQUEENMATE;
-        td.m_nSingleQueenMateVariant = 1;
+        td.m_ucQueenMateVariant = 1;
         return true;
     }
-    td.m_nSingleQueenMateVariant = 255;
+    td.m_ucQueenMateVariant = 255;
     return false;
 }
 

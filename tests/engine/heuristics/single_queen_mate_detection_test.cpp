@@ -1,6 +1,6 @@
 // The single-queen mate is switched on only where nothing but White's queen (or the queen its
 // lone pawn is about to become) can move, and then with its target squares stored.
-#include "engine/heuristics/single_queen_mate_detection.h"
+#include "engine/search/single_queen_mate.h"
 
 #include <gtest/gtest.h>
 

@@ -139,7 +139,7 @@ TEST(SingleQueenMate, DetectionSetsTheHeuristic) {
         node.Heur = 0;
         EXPECT_EQ(DetectSingleQueenMate(node), r.m_bExpected) << r.m_szWhat;
         EXPECT_EQ((node.Heur & SH_SINGLEQUEENMATE) != 0, r.m_bExpected) << r.m_szWhat;
-        const std::uint8_t v = ThreadState(node).m_nSingleQueenMateVariant;
+        const std::uint8_t v = ThreadState(node).m_ucQueenMateVariant;
         EXPECT_EQ(v != 255, r.m_bExpected) << r.m_szWhat;
     }
     // Black in check (the queen checks from h2): false, no variant.
@@ -151,9 +151,9 @@ TEST(SingleQueenMate, DetectionSetsTheHeuristic) {
         TMove m = MakeMove(SquareOf(0, 1), SquareOf(7, 1));
         ASSERT_TRUE(MakeWhiteMove(child, m));
         ASSERT_TRUE(child.IsBlackInCheck());
-        ThreadState(child).m_nSingleQueenMateVariant = 0;
+        ThreadState(child).m_ucQueenMateVariant = 0;
         EXPECT_FALSE(DetectSingleQueenMate(child));
-        EXPECT_EQ(ThreadState(child).m_nSingleQueenMateVariant, 255);
+        EXPECT_EQ(ThreadState(child).m_ucQueenMateVariant, 255);
         EXPECT_EQ(child.Heur & SH_SINGLEQUEENMATE, 0u);
     }
     // A bit already on answers true without a pattern.
