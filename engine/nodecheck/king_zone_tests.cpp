@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/king_zone_reach.h"
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/legal_filters.h"
@@ -47,40 +48,6 @@ bool QueenRule(const TChessboard& b, int f, int r) noexcept {
 }
 
 }  // namespace
-
-bool PieceControlsBlackKingZone(const TChessboard& b, int nSq) noexcept {
-    const int f = nSq & 7, r = nSq >> 3;
-    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
-    const int df = std::abs(f - kf), dr = std::abs(r - kr), d = std::max(df, dr);
-    switch (b.m_board[nSq] & FIG_KIND_MASK) {
-    case FIG_BISHOP:
-        if (d <= 2) return true;
-        if (std::abs(df - dr) > 2) return false;
-        return DiagonalReachesZone(b, f, r);
-    case FIG_ROOK: {
-        if (d <= 1) return true;
-        if (df <= 1) {
-            const int s = Sign(kr - r);
-            for (int y = r + s; y >= 0 && y <= 7; y += s) {
-                if (std::abs(y - kr) <= 1) return true;
-                if (b.m_board[f + 8 * y] != EMPTY) return false;
-            }
-            return false;
-        }
-        if (dr <= 1) {
-            const int s = Sign(kf - f);
-            for (int x = f + s; x >= 0 && x <= 7; x += s) {
-                if (std::abs(x - kf) <= 1) return true;
-                if (b.m_board[x + 8 * r] != EMPTY) return false;
-            }
-        }
-        return false;
-    }
-    case FIG_QUEEN: return QueenRule(b, f, r);
-    case FIG_KNIGHT: return d <= 3 && df + dr <= 5;
-    default: return false;
-    }
-}
 
 int CountHeavyPiecesNearBlackKing(const TChessboard& b) noexcept {
     int n = 0;

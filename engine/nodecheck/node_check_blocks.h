@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/king_zone_reach.h"
 #include "core/predicates.h"
 #include "core/types.h"
 
@@ -181,12 +182,6 @@ int ListSafeWhiteTakers(TChessboard& b, int f, int r, std::uint8_t* pOut) noexce
 // White has a queen it promoted on the move before the last, or a safe promotion now.
 [[nodiscard]] bool CanWhitePromoteSafelyOrJustPromoted(TChessboard& b) noexcept;
 
-// ---- queen and king-zone tests ----------------------------------------------------------------------
-// The man on nSq (either colour, by kind) bears on the squares next to the Black king: a bishop
-// within two squares or along a free diagonal into the zone, a rook beside the king's file or rank
-// with a free way in, a queen by the queen rule (within two, or a free file, rank or diagonal way
-// in), a knight within three squares and five steps.
-[[nodiscard]] bool PieceControlsBlackKingZone(const TChessboard& b, int nSq) noexcept;
 // White queens and rooks, and White bishops and knights, that bear on the zone.
 [[nodiscard]] int CountHeavyPiecesNearBlackKing(const TChessboard& b) noexcept;
 [[nodiscard]] int CountMinorPiecesNearBlackKing(const TChessboard& b) noexcept;
