@@ -59,10 +59,10 @@ inline std::atomic<TFirstMoveReplySearch> FirstMoveReplySearchStandIn{nullptr};
 [[nodiscard]] TSearchResult SearchUndecidedFirstMoveAgain(TChessboard& node, const TMove& move, int nIndex,
                                                           bool bLogMoves);
 
-// The bucket count of the temporary register for a run of the problem: by its depth, but never
-// below 0x80000, whatever the number of threads. A run of a five- or six-mover stores millions of
-// results, and a table of 0x4000 buckets makes every probe walk long sorted buckets, under the
-// bucket's lock when threads share it (the count changes no answer, only the speed).
+// The bucket count of the temporary register for a one-thread run of the problem: by its depth,
+// but never below 0x80000. A run of a five- or six-mover stores millions of results, and a table
+// of 0x4000 buckets makes every probe walk long sorted buckets (the count changes no answer, only
+// the speed). Runs with threads keep the depth's own count (see the first-move threads).
 [[nodiscard]] std::uint32_t RegisterBucketCount(const TChessProblem& problem) noexcept;
 
 // Removes from the moves every move equal to one of the solution list (same from, to and

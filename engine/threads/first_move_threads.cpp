@@ -14,7 +14,6 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/search/find_mate.h"
-#include "engine/search/find_mate_entry.h"
 #include "engine/search/moves_logger.h"
 #include "engine/search/prepare_first_moves.h"
 #include "engine/search/progress.h"
@@ -431,7 +430,11 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         if (Options().m_bClearRegisterOnStartSolving &&
             (problem.m_pRunOverride == nullptr || problem.m_pRunOverride->m_nClearRegister != 0))
             pRegister->Clear(0, false);
-        pRegister->SetHashSize(RegisterBucketCount(problem), true);
+        // The depth's own count, not the one-thread entry's larger floor: with 32 threads the
+        // five- and six-movers of the peer set took about twice as long on 0x80000 buckets
+        // (bench/threads), where most buckets hold a block of eight items of their own.
+        pRegister->SetHashSize(
+            TChessProblem::BucketsForPlies(node.m_nRootMoves, RegisterSettings().m_nTempRegMemoryLimitMB.load()), true);
     }
     // 4.
     problem.m_vSolutions.clear();

@@ -27,9 +27,11 @@ namespace tarnwick {
 // bench/threads on the five- and six-movers of the peer set: sharing nodes of 7 plies cost more
 // than it gained at 8, 16 and 32 threads, nodes of 5 plies far more; nodes of 9 plies and more
 // (the second moves of a six-mover) gained. A split may take every free place of the budget.
+// Sharing Black nodes is built but off: at 32 threads the five- and six-movers took 4-15% longer
+// with Black nodes of 8 or 10 plies shared (4 to 63 helpers a split) than without.
 struct TMoveSplitSettings {
     int m_nMinPlies = 9;       // only White nodes with at least this many plies left are shared
-    int m_nMinBlackPlies = 8;  // the same for Black nodes (0: Black nodes are never shared)
+    int m_nMinBlackPlies = 0;  // the same for Black nodes; 0: never (see below)
     int m_nMaxHelpers = 63;    // helpers one split may take (the budget bounds them as well)
     int m_nMaxBlackHelpers = 63;  // the same for a Black node's split
     int m_nMinMovesLeft = 2;   // moves still unclaimed when the split opens
