@@ -29,7 +29,7 @@
 #include "engine/ordering/reply_lone_officer.h"
 #include "engine/ordering/reply_pawn_terms.h"
 #include "engine/ordering/reply_promotion_square.h"
-#include "engine/ordering/reply_hanging_pieces.h"
+#include "engine/ordering/reply_hanging_men.h"
 #include "engine/ordering/reply_promotion_tests.h"
 #include "engine/ordering/reply_queen_attack.h"
 #include "engine/ordering/reply_queen_safety.h"

@@ -13,7 +13,7 @@
 #include "core/predicates.h"
 #include "engine/search/forcing_moves.h"
 #include "engine/search/heur_params.h"
-#include "engine/ordering/reply_hanging_pieces.h"
+#include "engine/ordering/reply_hanging_men.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/node_white_men.h"

@@ -8,7 +8,7 @@
 #include "engine/ordering/reply_attack_reach.h"
 #include "engine/ordering/reply_promotion_tests.h"
 #include "engine/ordering/reply_queen_attack.h"
-#include "engine/ordering/reply_hanging_pieces.h"
+#include "engine/ordering/reply_hanging_men.h"
 #include "core/heuristic_flags.h"
 #include "core/board_queries.h"
 #include "core/make_move.h"

@@ -1,4 +1,4 @@
-#include "engine/ordering/reply_hanging_pieces.h"
+#include "engine/ordering/reply_hanging_men.h"
 
 #include <algorithm>
 #include <cstdlib>
