@@ -407,10 +407,10 @@ TEST(ReplyProbeSeries, SecondSeriesForcingLines) {
          SH_ASSERTBLACKKINGSURROUNDED, false, false},
         {"a pawn below the king outside minor mode", "8/8/8/3k4/2p5/3P4/8/K1B5 b - - 0 1", {"c4d3", "a1b2"}, 0,
          false, false},
-        {"a capture two moves back, then check", "6k1/8/8/8/8/8/1q6/1R3RK1 b - - 0 1",
-         {"b2b1", "f1f8", "g8h7", "g1g2"}, 0, false, true},
-        {"a capture two moves back, no check", "6k1/8/8/8/8/8/1q6/1R3RK1 b - - 0 1",
-         {"b2b1", "f1e1", "g8h7", "g1g2"}, 0, false, false},
+        {"a capture two moves back, then check", "6k1/8/8/8/8/7K/1q6/1R3R2 b - - 0 1",
+         {"b2b1", "f1f8", "g8h7", "h3g3"}, 0, false, true},
+        {"a capture two moves back, no check", "6k1/8/8/8/8/7K/1q6/1R3R2 b - - 0 1",
+         {"b2b1", "f1e1", "g8h7", "h3g3"}, 0, false, false},
     };
     for (const TRow& row : kRows) {
         TLine line(row.szFen, 20, row.uHeur);
