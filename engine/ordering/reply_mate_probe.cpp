@@ -6,10 +6,12 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
+#include "core/evasions.h"
 #include "core/types.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/find_mate.h"
+#include "engine/search/guarded_figure_tests.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/node_scoring.h"
@@ -227,6 +229,76 @@ TReplyProbeResult ReplyMateProbeBlack(TChessboard& node, std::uint16_t d) {
 
 void InstallReplyMateProbe() noexcept { SetReplyMateProbeWhite(&ReplyMateProbeWhite); }
 
+namespace {
+
+// Black's move m took the White man mCaptured; pAfter is the position it led to (White to move).
+// Without White rooks and queens (minor-piece mode) every White officer counts, and a pawn when
+// the Black king stands just above the capture square and still has a flight; otherwise only an
+// officer counts.
+bool IsTellingCapture(TChessboard& after, const TMove& m, TPieceCode ucCaptured, bool bMinor) noexcept {
+    if (m.IsPass() || ucCaptured == EMPTY) return false;
+    const int nKind = PieceKind(ucCaptured);
+    if (!bMinor) return nKind >= FIG_BISHOP;
+    if (nKind >= FIG_BISHOP) return true;
+    if (ucCaptured != WHITE_PAWN) return false;
+    const int nSq = m.m_to & 63, kf = after.m_cBlackKingFile, kr = after.m_cBlackKingRank;
+    const int nDf = kf - FileOf(nSq), nDr = kr - RankOf(nSq);
+    return nDf >= -2 && nDf <= 2 && nDr >= 0 && nDr <= 2 && BlackKingHasFlightSquare(after, kf, kr);
+}
+
+// The man the last move of pAfter took (EMPTY when it took none or when the line is cut).
+TPieceCode CapturedBy(const TChessboard* pAfter) noexcept {
+    if (!pAfter || !pAfter->m_pParent || pAfter->m_lastMove.IsPass()) return EMPTY;
+    return pAfter->m_pParent->m_board[pAfter->m_lastMove.m_to & 63];
+}
+
+constexpr std::uint32_t kSecondSeriesBlockers = SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE | SH_ZUGZWANGTRIANGLES |
+                                                SH_USEBLOCKBLACKPAWNSLEVEL | SH_SEASNAKE;
+
+}  // namespace
+
+bool IsMinorPieceProbeMode(const TChessboard& node) noexcept {
+    return node.m_nWhiteRooks == 0 && node.m_nWhiteQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 2 &&
+           (node.Heur & SH_ASSERTBLACKKINGSURROUNDED) != 0;
+}
+
+bool SecondProbeSeriesRuns(const TChessboard& node) noexcept {
+    if (!node.m_pSearchData || node.m_nMoves <= 13) return false;
+    const TSearchStatePlain& td = ThreadState(node);
+    if (td.m_nWhiteScorerNesting != 0 || (node.Heur & kSecondSeriesBlockers) != 0) return false;
+    if (node.Heur & SH_FINDFORCEDMATE) return td.m_ucFFMDepth != 0 || td.VerifyHeuristics > 0 || td.m_bFFMCustom != 0;
+    return true;
+}
+
+bool SecondProbeSeriesForcing(TChessboard& node) noexcept {
+    const bool bMinor = IsMinorPieceProbeMode(node);
+    const int nPlayed = int(node.m_nRootMoves) - int(node.m_nMoves);
+    if (nPlayed <= 8 && node.m_nWhiteRooks + node.m_nWhiteQueens == 0) {
+        const int nBlackHeavy = node.m_nBlackRooks + node.m_nBlackQueens;
+        const int nMinors = node.m_nWhiteBishops + node.m_nWhiteKnights + node.m_nBlackBishops + node.m_nBlackKnights;
+        if (nBlackHeavy == 0 || (nBlackHeavy == 1 && nMinors <= 6)) return true;
+    }
+    TChessboard* pParent = node.m_pParent;
+    if (!pParent) return false;
+    if (IsTellingCapture(*pParent, pParent->m_lastMove, CapturedBy(pParent), bMinor)) return true;
+    if (!pParent->m_lastMove.IsPass() && pParent->m_lastMove.PromotionKind() != 0) return true;
+    TChessboard* pSecond = pParent->m_pParent;
+    TChessboard* pThird = pSecond ? pSecond->m_pParent : nullptr;
+    if (pThird && pSecond->IsBlackInCheck() &&
+        IsTellingCapture(*pThird, pThird->m_lastMove, CapturedBy(pThird), bMinor))
+        return true;
+    return false;
+}
+
+bool SecondProbeSeriesProbesReply(const TChessboard& node, const TChessboard& child, bool bForcing) noexcept {
+    if (bForcing) return true;
+    const TMove& m = child.m_lastMove;
+    if (m.IsPass()) return false;
+    if (PieceKind(node.m_board[m.m_to & 63]) >= FIG_BISHOP && IsWhiteMan(node.m_board[m.m_to & 63])) return true;
+    if (m.PromotionKind() != 0) return true;
+    return IsLastMoveOnDLFUSquare(child);
+}
+
 int RunReplyProbeSeries(TChessboard& node, int nKept, TMove* pMoves) {
     if (!node.m_pSearchData || node.m_ucSearchType > 1 || !ReplyMateProbeWhiteHook()) return 0;
     TSearchStatePlain& td = ThreadState(node);
@@ -236,14 +308,34 @@ int RunReplyProbeSeries(TChessboard& node, int nKept, TMove* pMoves) {
         return 0;
     td.m_shReplyProbeDepth = 0;
     const int nPlies = node.m_nMoves;
+    const auto verdict = [&](TReplyProbeResult v) {
+        if (v == PROBE_REPETITION_OR_STOP) RepetitionEntry(td, nPlies + 1) = RepetitionEntry(td, nPlies);
+        return -int(v);
+    };
     for (int i = 1; i < nKept; ++i) {
         TChessboard& child = PrepareChild(node);
         TMove reply = pMoves[i];
         if (MakeBlackMove(child, reply, 0) == MAKE_REFUSED) continue;
         const TReplyProbeResult v = TryReplyMateProbe(child);
-        if (v == PROBE_NO_DEFENCE) continue;
-        if (v == PROBE_REPETITION_OR_STOP) RepetitionEntry(td, nPlies + 1) = RepetitionEntry(td, nPlies);
-        return -int(v);
+        if (v != PROBE_NO_DEFENCE) return verdict(v);
+    }
+
+    // The second series: deeper probes, of every kept reply after a forcing line, else of the
+    // replies that change the material or touch a guarded figure's square.
+    if (!SecondProbeSeriesRuns(node)) return 0;
+    const bool bForcing = SecondProbeSeriesForcing(node);
+    const std::uint16_t nLast = nPlies < 21 || (node.Heur & SH_FINDFORCEDMATE) ? 6 : 8;
+    const std::uint16_t nFirst = std::uint16_t(td.m_shReplyProbeDepth + 2);
+    if (nFirst > nLast) return 0;
+    for (int i = nFirst == nLast ? 1 : 0; i < nKept; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove reply = pMoves[i];
+        if (MakeBlackMove(child, reply, 0) == MAKE_REFUSED) continue;
+        if (!SecondProbeSeriesProbesReply(node, child, bForcing)) continue;
+        // A loaded table answers the position exactly; the search asks it itself.
+        if (ProbeTablesForWhite(child, child.m_nMoves) >= 0) continue;
+        const TReplyProbeResult v = ReplyMateProbeDeepening(child, nFirst, nLast, true);
+        if (v != PROBE_NO_DEFENCE) return verdict(v);
     }
     return 0;
 }

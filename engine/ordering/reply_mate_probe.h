@@ -27,9 +27,27 @@ namespace tarnwick {
 // Installs the probe into the search's driver (start-up, before searches run).
 void InstallReplyMateProbe() noexcept;
 
-// The first probe series of the Black reply scorer, after its cut: each kept reply but the first
-// is made and probed through the gate; a verdict ends the scoring with -v (for 3 after the
-// repetition entry is copied up). Returns 0 when no verdict came. The node is Black to move.
+// The probe series of the Black reply scorer, after its cut. First each kept reply but the first
+// is made and probed through the gate; then, in deep nodes outside the searches that restrict
+// White's play, a second series probes deeper (from two plies beyond the gate's last depth to 6,
+// or 8 with more than 20 plies left): every kept reply when the line was forcing, else the
+// replies that take an officer, promote or land on a guarded figure's square. A verdict ends the
+// scoring with -v (for 3 after the repetition entry is copied up). Returns 0 when no verdict
+// came. The node is Black to move.
 [[nodiscard]] int RunReplyProbeSeries(TChessboard& node, int nKept, TMove* pMoves);
+
+// The second series' parts, for tests. Minor-piece mode: White has no rook or queen, at most two
+// minor men, and SH_ASSERTBLACKKINGSURROUNDED is on.
+[[nodiscard]] bool IsMinorPieceProbeMode(const TChessboard& node) noexcept;
+// The series runs at all: more than 13 plies left, no White scorer under way, none of the
+// heuristics that bend White's play, and under SH_FINDFORCEDMATE only in a verifying pass.
+[[nodiscard]] bool SecondProbeSeriesRuns(const TChessboard& node) noexcept;
+// Every kept reply is probed: few heavy men early in the line, or Black's last move took (an
+// officer; in minor-piece mode also a pawn just below a Black king with a flight) or promoted, or
+// Black's move before took so and White's answer checked.
+[[nodiscard]] bool SecondProbeSeriesForcing(TChessboard& node) noexcept;
+// child (the node after one kept reply) is probed.
+[[nodiscard]] bool SecondProbeSeriesProbesReply(const TChessboard& node, const TChessboard& child,
+                                                bool bForcing) noexcept;
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/fen.h"
 #include "core/heuristic_flags.h"
@@ -380,6 +381,121 @@ TEST(ReplyProbeSeries, VerdictsEndTheScoring) {
     EXPECT_EQ((ScoreBlackReplies<false, true, false>(root, n, aMoves)), -1);
     s_eAnswer = PROBE_NO_DEFENCE;
     EXPECT_GT((ScoreBlackReplies<false, true, false>(root, n, aMoves)), 0);
+    SetReplyMateProbeWhite(fnOld);
+}
+
+// The deeper second series: which lines count as forcing (then every kept reply is probed) and
+// which replies are probed otherwise.
+TEST(ReplyProbeSeries, SecondSeriesForcingLines) {
+    struct TRow {
+        const char* szWhat;
+        const char* szFen;
+        std::vector<const char*> vMoves;
+        std::uint32_t uHeur;
+        bool bEarly;
+        bool bWant;
+    };
+    const TRow kRows[] = {
+        {"early, only minor men", "7k/8/8/8/8/8/5B2/K5N1 b - - 0 1", {"h8g8", "f2e3"}, 0, true, true},
+        {"early, but a White rook", "7k/8/8/8/8/8/8/R5K1 b - - 0 1", {"h8g8", "a1a2"}, 0, true, false},
+        {"Black took a rook", "7k/8/8/8/8/8/1q6/1R4K1 b - - 0 1", {"b2b1", "g1f2"}, 0, false, true},
+        {"Black took a pawn", "7k/8/8/8/8/8/1q4P1/R5K1 b - - 0 1", {"b2g2", "g1g2"}, 0, false, false},
+        {"Black promoted", "7k/8/8/8/8/8/p7/6RK b - - 0 1", {"a2a1q", "h1h2"}, 0, false, true},
+        {"minor mode: a pawn below the king", "8/8/8/3k4/2p5/3P4/8/K1B5 b - - 0 1", {"c4d3", "a1b2"},
+         SH_ASSERTBLACKKINGSURROUNDED, false, true},
+        {"minor mode: the king too far up", "8/8/3k4/8/2p5/3P4/8/K1B5 b - - 0 1", {"c4d3", "a1b2"},
+         SH_ASSERTBLACKKINGSURROUNDED, false, false},
+        {"a pawn below the king outside minor mode", "8/8/8/3k4/2p5/3P4/8/K1B5 b - - 0 1", {"c4d3", "a1b2"}, 0,
+         false, false},
+        {"a capture two moves back, then check", "6k1/8/8/8/8/7K/1q6/1R3R2 b - - 0 1",
+         {"b2b1", "f1f8", "g8h7", "h3g3"}, 0, false, true},
+        {"a capture two moves back, no check", "6k1/8/8/8/8/7K/1q6/1R3R2 b - - 0 1",
+         {"b2b1", "f1e1", "g8h7", "h3g3"}, 0, false, false},
+    };
+    for (const TRow& row : kRows) {
+        TLine line(row.szFen, 20, row.uHeur);
+        TChessboard* pNode = &line.m_aNodes[0];
+        for (const char* szMove : row.vMoves) pNode = &line.Play(szMove);
+        ASSERT_FALSE(pNode->WhiteToMove()) << row.szWhat;
+        pNode->m_nRootMoves = std::uint16_t(pNode->m_nMoves + (row.bEarly ? 2 : 10));
+        EXPECT_EQ(SecondProbeSeriesForcing(*pNode), row.bWant) << row.szWhat;
+    }
+}
+
+TEST(ReplyProbeSeries, SecondSeriesProbedReplies) {
+    struct TRow {
+        const char* szWhat;
+        const char* szFen;
+        const char* szReply;
+        bool bForcing;
+        bool bWant;
+    };
+    const TRow kRows[] = {
+        {"takes a rook", "7k/8/8/8/8/8/1q6/1R4K1 b - - 0 1", "b2b1", false, true},
+        {"quiet", "7k/8/8/8/8/8/1q6/1R4K1 b - - 0 1", "b2b3", false, false},
+        {"quiet in a forcing line", "7k/8/8/8/8/8/1q6/1R4K1 b - - 0 1", "b2b3", true, true},
+        {"takes a pawn", "7k/8/8/8/8/8/1q4P1/R5K1 b - - 0 1", "b2g2", false, false},
+        {"promotes", "7k/8/8/8/8/8/p7/6RK b - - 0 1", "a2a1q", false, true},
+    };
+    for (const TRow& row : kRows) {
+        TLine line(row.szFen, 20);
+        const TChessboard& child = line.Play(row.szReply);
+        EXPECT_EQ(SecondProbeSeriesProbesReply(line.m_aNodes[0], child, row.bForcing), row.bWant) << row.szWhat;
+    }
+}
+
+// The whole series on a scorer's node: the second series probes only above the gate's depths,
+// returns its verdict, and stays off in shallow nodes, under the heuristics that bend White's
+// play and in a forced-mate pass that does not verify.
+TEST(ReplyProbeSeries, SecondSeriesVerdicts) {
+    static TReplyProbeResult s_eAnswer = PROBE_NO_DEFENCE;
+    static int s_nDeepCalls = 0;
+    const TReplyProbeWhiteFn fnOld = ReplyMateProbeWhiteHook();
+    // Only the second series goes beyond the gate's last depth.
+    SetReplyMateProbeWhite([](TChessboard& n, std::uint16_t d) {
+        if (d <= ThreadState(n).m_shReplyProbeDepth) return PROBE_NO_DEFENCE;
+        ++s_nDeepCalls;
+        return s_eAnswer;
+    });
+    struct TRow {
+        const char* szWhat;
+        const char* szFen;
+        int nPlies;
+        std::uint32_t uHeur;
+        std::int8_t nVerify;
+        TReplyProbeResult eAnswer;
+        int nWant;
+        bool bDeep;
+    };
+    // Few heavy men early in the line: every kept reply is probed.
+    const char* const szMinor = "7k/8/8/8/8/8/5B2/K5N1 b - - 0 1";
+    const TRow kRows[] = {
+        {"a plain defence", szMinor, 16, 0, -1, PROBE_DEFENCE, -2, true},
+        {"a conditional defence", szMinor, 16, 0, -1, PROBE_DEFENCE_CONDITIONAL, -1, true},
+        {"nothing proved", szMinor, 16, 0, -1, PROBE_NO_DEFENCE, 0, true},
+        {"twelve plies", szMinor, 12, 0, -1, PROBE_DEFENCE, 0, false},
+        {"a sea-snake search", szMinor, 16, SH_SEASNAKE, -1, PROBE_DEFENCE, 0, false},
+        {"forced-mate pass", szMinor, 16, SH_FINDFORCEDMATE, -1, PROBE_DEFENCE, 0, false},
+        {"verifying forced-mate pass", szMinor, 16, SH_FINDFORCEDMATE, 1, PROBE_DEFENCE, -2, true},
+        {"quiet replies, a White rook", "7k/8/8/8/8/8/8/R5K1 b - - 0 1", 16, 0, -1, PROBE_DEFENCE, 0, false},
+    };
+    for (const TRow& row : kRows) {
+        TLine line(row.szFen, row.nPlies, row.uHeur);
+        TChessboard& root = line.m_aNodes[0];
+        TSearchStatePlain& td = ThreadState(root);
+        td.m_pRootNode = &root;
+        td.VerifyHeuristics = row.nVerify;
+        TMove aMoves[kMaxMovesPerNode];
+        const int n = GenerateBlackReplyList(root, aMoves);
+        ASSERT_GE(n, 2) << row.szWhat;
+        s_eAnswer = row.eAnswer;
+        s_nDeepCalls = 0;
+        const TSnapshot before(root);
+        EXPECT_EQ(RunReplyProbeSeries(root, n, aMoves), row.nWant) << row.szWhat;
+        EXPECT_EQ(s_nDeepCalls > 0, row.bDeep) << row.szWhat;
+        EXPECT_EQ(td.m_nReplyProbeNesting, 0) << row.szWhat;
+        EXPECT_TRUE(before.Same(root)) << row.szWhat;
+    }
     SetReplyMateProbeWhite(fnOld);
 }
 
