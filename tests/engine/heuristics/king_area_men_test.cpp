@@ -233,6 +233,23 @@ TEST(KingAreaExtra, PickedMenAreMarked) {
     }
 }
 
+// Through the whole detection: the free rook beside the king is picked at the root, joins the
+// guard list with the shut-in one, and only it reads as marked (the rook in the corner was listed
+// by the area analysis itself).
+TEST(KingAreaExtra, DetectionMarksThePickedRook) {
+    TNode n("5rkr/6pp/8/8/8/8/8/K2Q4 w - -", 11);
+    TChessProblem problem;
+    n.m_node.m_pProblem = &problem;
+    (void)DetectSpecialHeuristics(n.m_node);
+    const TSearchStatePlain& td = n.Td();
+    ASSERT_EQ(td.m_AddedDLFUSquares.m_count, 1);
+    EXPECT_EQ(td.m_AddedDLFUSquares.m_squares[0], Sq("f8"));
+    ASSERT_NE(n.m_node.Heur & SH_DONTLETFIGUREUNBLOCK, 0u);
+    EXPECT_TRUE(IsDLFUSquareMarked(n.m_node, Sq("f8")));
+    EXPECT_FALSE(IsDLFUSquareMarked(n.m_node, Sq("h8")));
+    n.m_node.m_pProblem = nullptr;
+}
+
 // The detection at the root leaves the king-area analysis for the rules and the relaxation, and a
 // problem with first-move indications searches under SH_ZUGZWANG (whatever else was chosen).
 TEST(KingAreaMen, DetectionAtTheRoot) {
