@@ -202,6 +202,7 @@ void ResetDetectionState(TSearchStatePlain& td) noexcept {
     td.m_KingAreaRooks.Clear();
     td.m_ExtraDLFU.Clear();
     td.m_bExtraDLFU = 0;
+    td.m_AddedDLFUSquares.Clear();
 }
 
 // Without a safe check, a forcing exchange of captures: its key figure becomes the root's (unless

@@ -101,7 +101,9 @@ bool CanWhitePawnPromoteInTime(const TChessboard& node) noexcept {
     return false;
 }
 
-void CollectExtraDLFUSquares(TChessboard& node, const std::uint8_t* pCollected, int nCount) {
+namespace {
+
+void PickExtraDLFUSquares(TChessboard& node, const std::uint8_t* pCollected, int nCount) {
     TSearchStatePlain& td = ThreadState(node);
     td.m_ExtraDLFU.Clear();
     td.m_bExtraDLFU = 0;
@@ -220,6 +222,16 @@ void CollectExtraDLFUSquares(TChessboard& node, const std::uint8_t* pCollected, 
     addAll(BLACK_ROOK);
     addAll(BLACK_BISHOP);
     addAll(BLACK_KNIGHT);
+}
+
+}  // namespace
+
+void CollectExtraDLFUSquares(TChessboard& node, const std::uint8_t* pCollected, int nCount) {
+    PickExtraDLFUSquares(node, pCollected, nCount);
+    // The squares picked here are the root's marked guard squares: the scorers treat captures of
+    // these men and queen checks beside them apart, so the two lists must not drift apart.
+    TSearchStatePlain& td = ThreadState(node);
+    td.m_AddedDLFUSquares = td.m_ExtraDLFU;
 }
 
 }  // namespace tarnwick

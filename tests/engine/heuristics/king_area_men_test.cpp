@@ -16,6 +16,8 @@
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/heuristics/king_area_extra.h"
 #include "problem/chess_problem.h"
+#include "engine/search/marked_guard_squares.h"
+#include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/heuristics/search_root.h"
@@ -198,6 +200,55 @@ TEST(KingAreaExtra, Bounds) {
     }
 }
 
+
+// The men the extra step picks are the root's marked guard squares: the list the scorers consult
+// holds exactly them after every collection (a stale list from an earlier root is replaced), and
+// once the guard list takes them in, the node reports their squares as marked.
+TEST(KingAreaExtra, PickedMenAreMarked) {
+    const struct {
+        const char* m_szFen;
+        const char* m_szPicked;  // squares, space separated
+        const char* m_szWhy;
+    } kCases[] = {
+        {"6kr/5ppp/8/8/8/8/8/K2Q4 w - -", "h8", "a rook beside the king against a lone queen"},
+        {"6k1/5ppp/8/8/8/8/8/K2Q3r w - -", "", "the lone rook stands away from the king"},
+        {"r1b1k3/pppp4/8/8/8/8/8/QR1NK3 w - -", "", "three White officers end the step"},
+    };
+    for (const auto& c : kCases) {
+        TNode n(c.m_szFen, 13);
+        TSearchStatePlain& td = n.Td();
+        td.m_AddedDLFUSquares.Clear();
+        td.m_AddedDLFUSquares.Add(std::uint8_t(Sq("a2")));  // left over from an earlier root
+        const std::uint8_t aNone[1] = {255};
+        CollectExtraDLFUSquares(n.m_node, aNone, 0);
+        std::set<int> picked, marked;
+        for (int i = 0; i < td.m_AddedDLFUSquares.m_count; ++i) picked.insert(td.m_AddedDLFUSquares.m_squares[std::size_t(i)]);
+        EXPECT_EQ(picked, Squares(c.m_szPicked)) << c.m_szWhy;
+        EXPECT_EQ(td.m_AddedDLFUSquares.m_count, td.m_ExtraDLFU.m_count) << c.m_szWhy;
+
+        (void)ApplyDontLetFigureUnblock(n.m_node, &td.m_ExtraDLFU);
+        for (int s = 0; s < 64; ++s)
+            if (IsDLFUSquareMarked(n.m_node, s)) marked.insert(s);
+        EXPECT_EQ(marked, Squares(c.m_szPicked)) << c.m_szWhy;
+    }
+}
+
+// Through the whole detection: the free rook beside the king is picked at the root, joins the
+// guard list with the shut-in one, and only it reads as marked (the rook in the corner was listed
+// by the area analysis itself).
+TEST(KingAreaExtra, DetectionMarksThePickedRook) {
+    TNode n("5rkr/6pp/8/8/8/8/8/K2Q4 w - -", 11);
+    TChessProblem problem;
+    n.m_node.m_pProblem = &problem;
+    (void)DetectSpecialHeuristics(n.m_node);
+    const TSearchStatePlain& td = n.Td();
+    ASSERT_EQ(td.m_AddedDLFUSquares.m_count, 1);
+    EXPECT_EQ(td.m_AddedDLFUSquares.m_squares[0], Sq("f8"));
+    ASSERT_NE(n.m_node.Heur & SH_DONTLETFIGUREUNBLOCK, 0u);
+    EXPECT_TRUE(IsDLFUSquareMarked(n.m_node, Sq("f8")));
+    EXPECT_FALSE(IsDLFUSquareMarked(n.m_node, Sq("h8")));
+    n.m_node.m_pProblem = nullptr;
+}
 
 // The detection at the root leaves the king-area analysis for the rules and the relaxation, and a
 // problem with first-move indications searches under SH_ZUGZWANG (whatever else was chosen).
