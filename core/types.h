@@ -286,6 +286,9 @@ inline constexpr auto PieceValueTable = [] {
     a[FIG_ROOK] = 5; a[FIG_QUEEN] = 9; a[FIG_KNIGHT] = 3;
     return a;
 }();
+// The value of a man of either colour (king 10, queen 9, rook 5, bishop and knight 3, pawn 1;
+// an empty square 0).
+[[nodiscard]] constexpr int PieceValue(TPieceCode c) noexcept { return PieceValueTable[c & FIG_KIND_MASK]; }
 
 // Knight jumps: the 25 distinct rows of eight offsets and the index from a square to its row.
 // A row lists the jumps of -17, -15, -10, -6, +6, +10, +15, +17 that stay on the board, in that

@@ -37,18 +37,6 @@ TChessboard* TryWhiteMove(TChessboard& node, const TMove& candidate) {
     return std::uint8_t(n + 1);
 }
 
-[[nodiscard]] int PieceValue(std::uint8_t c) noexcept {
-    switch (c & 0x1F) {
-        case 0x01: return 10;
-        case 0x02: return 1;
-        case 0x04: return 3;
-        case 0x08: return 5;
-        case 0x0C: return 9;
-        case 0x10: return 3;
-        default: return 0;
-    }
-}
-
 // The two probes of a threat level: the general one and the one for a clean capture.
 template <int ThreatLevel>
 bool GeneralThreat(TChessboard& child) {

@@ -21,18 +21,6 @@ namespace tarnwick {
 
 namespace {
 
-[[nodiscard]] int ManValue(std::uint8_t c) noexcept {
-    switch (c & FIG_KIND_MASK) {
-    case FIG_KING: return 10;
-    case FIG_QUEEN: return 9;
-    case FIG_ROOK: return 5;
-    case FIG_BISHOP:
-    case FIG_KNIGHT: return 3;
-    case FIG_PAWN: return 1;
-    default: return 0;
-    }
-}
-
 [[nodiscard]] int LiftedFlights(TChessboard& b) {
     const TTemporaryPieceRemoval lifted(b, b.BlackKingSquare());
     return CountBlackKingFlightSquares(b);
@@ -101,7 +89,7 @@ int CountBlackMaterialSafe(const TChessboard& node) noexcept {
         if (c != BLACK_QUEEN && c != BLACK_ROOK && c != BLACK_BISHOP && c != BLACK_KNIGHT) continue;
         if (IsBlackManPinned(node, FileOf(s), RankOf(s))) continue;
         if (c == BLACK_KNIGHT && IsBlackKnightBlocked(node, FileOf(s), RankOf(s), false)) continue;
-        n += ManValue(c);
+        n += PieceValue(c);
     }
     return n;
 }
@@ -156,7 +144,7 @@ TChessboard* FindKeyMoveAfterSafeCheck(TChessboard& node) {
     CollectMobileBlackPieces(node, mobile);
     if (mobile.m_count != 1) return nullptr;
     const int a = mobile.m_squares[0];
-    const int v = ManValue(node.m_board[a]);
+    const int v = PieceValue(node.m_board[a]);
     if (CountBlackMaterialSafe(node) - node.m_nBlackPawns - v > v) return nullptr;
 
     // The one White man that can take on a.
@@ -188,7 +176,7 @@ TChessboard* FindKeyMoveAfterSafeCheck(TChessboard& node) {
     if (node.m_board[t] == WHITE_PAWN && RankOf(t) == 6) return nullptr;
     TSquareList64 untrapped{};
     CollectUntrappedWhitePieces(node, untrapped);
-    if (untrapped.m_count == 0 || ManValue(node.m_board[untrapped.m_squares[0]]) >= v) return nullptr;
+    if (untrapped.m_count == 0 || PieceValue(node.m_board[untrapped.m_squares[0]]) >= v) return nullptr;
 
     // White's capture.
     const int nFlights = LiftedFlights(node);

@@ -38,17 +38,6 @@ constexpr std::array<std::array<int, 2>, 8> kKnightJumps{
 [[nodiscard]] bool IsBlackOfficer(std::uint8_t c) noexcept {
     return c == BLACK_QUEEN || c == BLACK_ROOK || c == BLACK_BISHOP || c == BLACK_KNIGHT;
 }
-[[nodiscard]] int ManValue(std::uint8_t c) noexcept {
-    switch (c & FIG_KIND_MASK) {
-    case FIG_KING: return 10;
-    case FIG_QUEEN: return 9;
-    case FIG_ROOK: return 5;
-    case FIG_BISHOP:
-    case FIG_KNIGHT: return 3;
-    case FIG_PAWN: return 1;
-    default: return 0;
-    }
-}
 [[nodiscard]] bool IsKnightStep(int a, int b) noexcept {
     const int df = std::abs(FileOf(a) - FileOf(b)), dr = std::abs(RankOf(a) - RankOf(b));
     return (df == 1 && dr == 2) || (df == 2 && dr == 1);
@@ -295,11 +284,11 @@ bool IsBlackRookCramped(const TChessboard& node, int f, int r) noexcept {
 }
 
 bool HasBlockedOfficerBehind(const TChessboard& node, int nSq, const std::uint8_t* aucBlocked) noexcept {
-    const int nValue = ManValue(node.m_board[nSq]);
+    const int nValue = PieceValue(node.m_board[nSq]);
     for (int s = 0; s < 64; ++s) {
         if (s == nSq || !aucBlocked[s]) continue;
         const std::uint8_t c = node.m_board[s];
-        if (ManValue(c) < nValue) continue;
+        if (PieceValue(c) < nValue) continue;
         const int df = std::abs(FileOf(s) - FileOf(nSq)), dr = std::abs(RankOf(s) - RankOf(nSq));
         const int nKind = c & FIG_KIND_MASK;
         const bool bNeighbour = std::max(df, dr) == 1;

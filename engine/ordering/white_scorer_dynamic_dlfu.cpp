@@ -24,18 +24,6 @@ namespace tarnwick {
 
 namespace {
 
-[[nodiscard]] int ManValue(std::uint8_t c) noexcept {
-    switch (PieceKind(c)) {
-    case FIG_KING: return 10;
-    case FIG_QUEEN: return 9;
-    case FIG_ROOK: return 5;
-    case FIG_BISHOP:
-    case FIG_KNIGHT: return 3;
-    case FIG_PAWN: return 1;
-    default: return 0;
-    }
-}
-
 [[nodiscard]] bool IsBlackPiece(std::uint8_t c) noexcept {
     return c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT;
 }
@@ -110,7 +98,7 @@ std::uint8_t FindMostValuableDLFUSquare(const TChessboard& node) noexcept {
     for (int i = 0; i < nCount; ++i) {
         const std::uint8_t s = node.DLFUSquares[i];
         if (s & 0x80) continue;
-        const int v = ManValue(node.m_board[s & 63]);
+        const int v = PieceValue(node.m_board[s & 63]);
         if (v > nBest) { nBest = v; ucBest = s; }
     }
     return ucBest;

@@ -14,20 +14,8 @@ namespace {
 
 constexpr int kMoveRoom = int(kMaxMovesPerNode) + 8;
 
-[[nodiscard]] int ManValue(std::uint8_t c) noexcept {
-    switch (PieceKind(c)) {
-    case FIG_PAWN: return 1;
-    case FIG_BISHOP:
-    case FIG_KNIGHT: return 3;
-    case FIG_ROOK: return 5;
-    case FIG_QUEEN: return 9;
-    case FIG_KING: return 10;
-    default: return 0;
-    }
-}
-
 [[nodiscard]] int PromotionGain(const TMove& m) noexcept {
-    return m.PromotionKind() != 0 ? ManValue(m.PromotionKind()) - 1 : 0;
+    return m.PromotionKind() != 0 ? PieceValue(m.PromotionKind()) - 1 : 0;
 }
 
 [[nodiscard]] bool BlackHasOfficers(const TChessboard& b) noexcept {
@@ -53,7 +41,7 @@ int SearchMaterialWin(TChessboard& node, int nPlies, int nTarget, int nGain, TMo
             TMove m = aMoves[i];
             const std::uint8_t ucTaken = node.m_board[aMoves[i].m_to & 63];
             if (!MakeWhiteMove(child, m)) continue;
-            const int g = (IsBlackMan(ucTaken) ? ManValue(ucTaken) : 0) + PromotionGain(aMoves[i]);
+            const int g = (IsBlackMan(ucTaken) ? PieceValue(ucTaken) : 0) + PromotionGain(aMoves[i]);
             bool bWins = false;
             if (nGain + g >= nTarget) {
                 const int nBack = std::max<int>(BestBlackPromotionCaptureValue(child), BestBlackCaptureValue(child));
@@ -77,7 +65,7 @@ int SearchMaterialWin(TChessboard& node, int nPlies, int nTarget, int nGain, TMo
         if (r == MAKE_REFUSED) continue;
         if (r == MAKE_HOPELESS) return 0;
         bMade = true;
-        const int nLeft = nGain - (IsWhiteMan(ucTaken) ? ManValue(ucTaken) : 0) - PromotionGain(aMoves[i]);
+        const int nLeft = nGain - (IsWhiteMan(ucTaken) ? PieceValue(ucTaken) : 0) - PromotionGain(aMoves[i]);
         if (!SearchMaterialWin(child, nPlies - 1, nTarget, nLeft, nullptr)) return 0;
     }
     return bMade || node.IsBlackInCheck() ? 1 : 0;

@@ -344,6 +344,17 @@ TSearchResult LoggedResult(const TChessboard& node, TSearchResult r) {
     return r;
 }
 
+// A split a node opened: closed on every way out of the node; leaving early stops its helpers.
+struct TSplitGuard {
+    const TMoveSplitHooks& m_hooks;
+    TMoveSplit* m_pSplit = nullptr;
+    ~TSplitGuard() {
+        if (!m_pSplit) return;
+        TMoveSplitFold ignored;
+        m_hooks.fnClose(*m_pSplit, true, ignored);
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -605,15 +616,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
                            !td.m_nReplyScoringNesting && !td.m_nReplyProbeNesting &&
                            !(node.Heur & SH_ZUGZWANGTRIANGLES) && !IsBestDefenceMode(pProblem);
     // Every split opened here is closed on every way out; leaving early stops its helpers.
-    struct TSplitGuard {
-        const TMoveSplitHooks& m_hooks;
-        TMoveSplit* m_pSplit = nullptr;
-        ~TSplitGuard() {
-            if (!m_pSplit) return;
-            TMoveSplitFold ignored;
-            m_hooks.fnClose(*m_pSplit, true, ignored);
-        }
-    } split{splitHooks};
+    TSplitGuard split{splitHooks};
 
     for (int i = nFirst; i < nCount; i = pShared ? int(pShared->TakeNext()) : i + 1) {
         // 13. Run control.
@@ -893,15 +896,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
                            !td.m_bScorerBusy && !td.m_bScorerRootBusy && !td.m_nWhiteScorerNesting &&
                            !td.m_nReplyScoringNesting && !td.m_nReplyProbeNesting &&
                            !(node.Heur & SH_ZUGZWANGTRIANGLES) && !IsBestDefenceMode(pProblem);
-    struct TSplitGuard {
-        const TMoveSplitHooks& m_hooks;
-        TMoveSplit* m_pSplit = nullptr;
-        ~TSplitGuard() {
-            if (!m_pSplit) return;
-            TMoveSplitFold ignored;
-            m_hooks.fnClose(*m_pSplit, true, ignored);
-        }
-    } split{splitHooks};
+    TSplitGuard split{splitHooks};
 
     for (int k = nFirst; k < nCount; k = pShared ? int(pShared->TakeNext()) : k + 1) {
         // 6.1 Run control.
