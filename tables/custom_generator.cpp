@@ -92,14 +92,15 @@ bool IsLostWithFixedMen(const TLevelContext& ctx, TChessboard& node, int n) {
     TChessboard child;
     for (std::uint8_t i = 0; i < nMoves; ++i) {
         TMove m = aMoves[i];
-        if (m.m_from == m.m_to || ctx.m_own.IsFixedSquare(m.m_from)) continue;
-        // Taking a fixed White man leaves every type of the run: Black gets away (the fixed men
-        // keep still, they are not immune).
-        if (ctx.m_own.IsFixedSquare(m.m_to)) return false;
+        if (m.m_from == m.m_to) continue;
         CopyChild(child, node);
         const std::int8_t r = MakeBlackMove(child, m, 1);
         if (r == MAKE_REFUSED) continue;
         if (r != MAKE_DONE) return false;
+        // A fixed Black man that can move, or a capture of a fixed White man, leaves every type
+        // of the run: Black gets away. So every legal reply is answered and a value is a mate
+        // in plain chess: the fixed men stay because no line of the proof moves them.
+        if (ctx.m_own.IsFixedSquare(m.m_from) || ctx.m_own.IsFixedSquare(m.m_to)) return false;
         ++nCount;
         const std::uint8_t v = ctx.m_run.Value(child, ctx.m_nOwn, ctx.m_own, ctx.m_aOwn);
         if (v == 0 || v == kOpenEntry || int(v) > n - 1) return false;
@@ -145,12 +146,25 @@ bool FindMateWithFixedMen(const TLevelContext& ctx, TChessboard& node, int n) {
     return false;
 }
 
+// The manifest holds and names a table made with every legal Black reply answered.
+bool CheckCustomManifest(const std::filesystem::path& path, const TCustomType& type, std::string& sError) {
+    if (!CheckManifest(path, type.PosType(), type.IndexCount(), sError)) return false;
+    const auto oManifest = ReadManifest(path, sError);
+    if (!oManifest) return false;
+    if (oManifest->m_nFlags != kCustomTableEveryReply) {
+        sError = "custom table \"" + path.string() +
+                 "\" was made while fixed Black men were kept still; --restart makes it anew";
+        return false;
+    }
+    return true;
+}
+
 bool WriteCustomTable(const std::filesystem::path& path, const TCustomType& type,
                       const std::vector<std::uint8_t>& aValues, std::string& sError) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (!WriteFileAtomically(path, aValues.data(), aValues.size(), sError)) return false;
-    const auto o = ManifestOfFile(path, type.PosType(), type.IndexCount(), 1, 0);
+    const auto o = ManifestOfFile(path, type.PosType(), type.IndexCount(), 1, kCustomTableEveryReply);
     if (!o || !WriteManifest(path, *o, sError)) {
         if (sError.empty()) sError = "cannot read back \"" + path.string() + "\"";
         return false;
@@ -161,7 +175,7 @@ bool WriteCustomTable(const std::filesystem::path& path, const TCustomType& type
 // Makes the table of the run's type nMask; its types with fewer free men are in the run.
 std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCustomRun& run, std::uint32_t nMask,
                                         const TGeneratorOptions& options, const TGeneratorRunControl& control,
-                                        TCustomGeneratorResult& result) {
+                                        const std::string& sWhyNotLoaded, TCustomGeneratorResult& result) {
     auto pTable = std::make_shared<TCustomTable>();
     pTable->m_type = run.Root().WithFreeMen(nMask);
     const TCustomType& type = pTable->m_type;
@@ -180,7 +194,8 @@ std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCus
     if (std::filesystem::exists(path, ec) &&
         std::filesystem::exists(ManifestPathOf(path), ec)) {
         // A finished table whose manifest fails is damaged, not unfinished.
-        result.m_sError = type.PosType() + ": " + sFile + " does not match its manifest; --restart makes it anew";
+        result.m_sError = type.PosType() + ": " + (sWhyNotLoaded.empty() ? sFile + " does not match its manifest" : sWhyNotLoaded);
+        if (!result.m_sError.ends_with("--restart makes it anew")) result.m_sError += "; --restart makes it anew";
         return nullptr;
     }
     if (std::filesystem::exists(path, ec)) {
@@ -250,6 +265,30 @@ std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCus
         // The levels done so far, for a run that ends before the table is complete.
         if (!WriteFileAtomically(path, aValues.data(), aValues.size(), result.m_sError)) return nullptr;
     }
+    // The mates read from an unfinished file are proofs only once they hold again: each is
+    // rechecked against the values below it, which were read or rechecked before it.
+    if (nFirstLevel > 1) {
+        std::atomic<bool> bAllHold{true};
+        const bool bRan = ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
+            TPlacement placement;
+            TTableNode table;
+            for (std::uint64_t i = nFirst; i < nEnd && bAllHold.load(std::memory_order_relaxed); ++i) {
+                const std::uint8_t v = LoadEntry(aValues, i);
+                if (v == 0 || v == kOpenEntry || v >= nFirstLevel) continue;
+                TChessboard* pNode = type.Decode(i, placement) ? table.SetUp(placement, true) : nullptr;
+                if (!pNode || !FindMateWithFixedMen(ctx, *pNode, v)) bAllHold = false;
+            }
+        }, [](std::uint64_t) {});
+        if (!bRan) {
+            result.m_bStopped = true;
+            return nullptr;
+        }
+        if (!bAllHold) {
+            result.m_sError = type.PosType() + ": the unfinished table " + sFile +
+                              " holds a mate that does not hold; --restart starts over";
+            return nullptr;
+        }
+    }
     std::uint8_t nLongest = 0;
     for (auto& v : aValues) {
         if (v == kOpenEntry) v = 0;
@@ -269,7 +308,7 @@ std::filesystem::path CustomDataFilePath(const TTableFolders& folders, const std
 std::shared_ptr<const TCustomTable> LoadCustomTable(const TTableFolders& folders, const TCustomType& type,
                                                     std::string& sError) {
     const auto path = CustomDataFilePath(folders, type.PosType());
-    if (!CheckManifest(path, type.PosType(), type.IndexCount(), sError)) return nullptr;
+    if (!CheckCustomManifest(path, type, sError)) return nullptr;
     std::error_code ec;
     if (std::filesystem::file_size(path, ec) != type.IndexCount() || ec) {
         sError = "custom table \"" + path.string() + "\" refused: its size differs from the type's index count";
@@ -309,7 +348,7 @@ std::vector<TTableListing> ListCustomTables(const TTableFolders& folders) {
         const auto oType = TCustomType::Parse(sText, sError);
         if (!oType) continue;
         TTableListing listing{oType->PosType(), entry.path(), false, {}, 0};
-        listing.m_bVerified = CheckManifest(entry.path(), oType->PosType(), oType->IndexCount(), listing.m_sWhyNot);
+        listing.m_bVerified = CheckCustomManifest(entry.path(), *oType, listing.m_sWhyNot);
         a.push_back(std::move(listing));
     }
     std::sort(a.begin(), a.end(), [](const auto& x, const auto& y) { return x.m_dataFile < y.m_dataFile; });
@@ -338,7 +377,7 @@ TCustomGeneratorResult GenerateCustomType(const TTableFolders& folders, const TC
         std::string sWhy;
         auto p = LoadCustomTable(folders, sub, sWhy);
         if (!p) {
-            auto pMade = MakeTable(folders, run, m, options, control, result);
+            auto pMade = MakeTable(folders, run, m, options, control, sWhy, result);
             if (!pMade) break;
             const auto path = CustomDataFilePath(folders, sub.PosType());
             if (!WriteCustomTable(path, sub, pMade->m_aValues, result.m_sError)) break;

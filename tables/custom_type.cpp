@@ -261,6 +261,24 @@ std::uint64_t TCustomType::IndexOfSquares(const int* pnSquares) const noexcept {
     return n;
 }
 
+std::optional<std::uint64_t> TCustomType::IndexOfBoard(const std::uint8_t* pBoard) const noexcept {
+    for (const auto& man : m_aFixed)
+        if (pBoard[man.m_nSquare] != man.m_ucCode) return std::nullopt;
+    std::size_t nMen = 0;
+    for (int sq = 0; sq < 64; ++sq) nMen += pBoard[sq] != EMPTY;
+    if (nMen != m_aFixed.size() + m_aFree.size()) return std::nullopt;
+    int anSquares[kMostFreeMen];
+    std::uint64_t nTaken = 0;
+    for (std::size_t k = 0; k < m_aFree.size(); ++k) {
+        const int sq = FindManSquare(pBoard, k);
+        // Two letters finding one man leave another man unaccounted for.
+        if (sq < 0 || ((nTaken >> sq) & 1)) return std::nullopt;
+        nTaken |= 1ull << sq;
+        anSquares[k] = sq;
+    }
+    return IndexOfSquares(anSquares);
+}
+
 bool TCustomType::Decode(std::uint64_t nIndex, TPlacement& placement) const noexcept {
     if (nIndex >= m_nCount) return false;
     placement.m_aBoard.fill(EMPTY);

@@ -67,6 +67,9 @@ public:
     [[nodiscard]] int FindManSquare(const std::uint8_t* pBoard, std::size_t k) const noexcept;
     // The index of free men standing on the squares given (one per free man).
     [[nodiscard]] std::uint64_t IndexOfSquares(const int* pnSquares) const noexcept;
+    // The index of a board that is exactly a position of the type: every fixed man on its
+    // square, each free man found on its own square, no other man. Empty otherwise.
+    [[nodiscard]] std::optional<std::uint64_t> IndexOfBoard(const std::uint8_t* pBoard) const noexcept;
     // The placement of an index: the free men, then the fixed men; false for two men on one
     // square, a pawn on its last rank or an index beyond the count.
     [[nodiscard]] bool Decode(std::uint64_t nIndex, TPlacement& placement) const noexcept;
