@@ -228,6 +228,24 @@ std::optional<TCustomType> TCustomType::FromBoard(const std::uint8_t* pBoard, st
     return Parse(sText, sError);
 }
 
+std::vector<int> TCustomType::CapturablePawnSquares() const {
+    std::vector<int> a;
+    for (const auto& man : m_aFixed)
+        if (man.m_ucCode == BLACK_PAWN) a.push_back(man.m_nSquare);
+    std::sort(a.begin(), a.end());
+    if (a.size() > kMostCapturablePawns) a.clear();
+    return a;
+}
+
+TCustomType TCustomType::WithoutFixedMen(std::uint64_t nSquares) const {
+    TCustomType t;
+    t.m_aFree = m_aFree;
+    for (const auto& man : m_aFixed)
+        if (!((nSquares >> man.m_nSquare) & 1)) t.m_aFixed.push_back(man);
+    t.Finish();
+    return t;
+}
+
 TCustomType TCustomType::WithFreeMen(std::uint32_t nMask) const {
     TCustomType t;
     for (std::size_t k = 0; k < m_aFree.size(); ++k)

@@ -133,13 +133,14 @@ TEST(CustomType, GeneratedMatesAreRealForTheReferenceSolver) {
 }
 
 // Fixed Black men that can move (a bishop, a knight, a rook beside a fixed White rook that
-// cuts the king off, a pawn that can take a fixed White pawn): each of their moves is a reply
-// White must answer, so every mate in two or three the tables give is a mate for the reference
-// solver (with the fixed men kept still, hundreds of these were not), and some remain.
+// cuts the king off, a pawn that can take a fixed White pawn and that White may take): each
+// of their moves is a reply White must answer, so every mate in two or three the tables give
+// (those after White took the pawn among them) is a mate for the reference solver (with the
+// fixed men kept still, hundreds of these were not), and some remain.
 TEST(CustomType, MovableFixedBlackMenAreRepliesToo) {
     int nChecked = 0;
     for (const char* pFen : {"6k1/R7/8/8/8/8/1b6/2Q4K w - - 0 1", "6k1/R7/8/8/8/8/8/n1Q4K w - - 0 1",
-                             "6k1/R7/8/8/8/8/r7/2Q4K w - - 0 1", "7k/8/8/8/8/1p6/PP6/2Q4K w - - 0 1"}) {
+                             "6k1/R7/8/8/8/8/r7/2Q4K w - - 0 1", "6k1/R7/8/8/8/1p6/PP6/2Q4K w - - 0 1"}) {
         platform::test::TTempDir dir;
         const auto aBoard = BoardOf(pFen);
         std::string sError;
@@ -167,6 +168,41 @@ TEST(CustomType, MovableFixedBlackMenAreRepliesToo) {
         }
     }
     EXPECT_GT(nChecked, 100);
+}
+
+// The fixed Black pawns White may take: all of them up to four, none beyond (each doubles the
+// tables of a run); a capture leads to the type without the pawn, whose confined pawns' ranges
+// then reach further down.
+TEST(CustomType, CapturablePawnsAndTheirFamilies) {
+    struct TCase {
+        const char* m_pPosType;
+        std::vector<int> m_anCapturable;
+    };
+    for (const TCase& c : {TCase{"Qk+Kh1+Pa2b2+pb3", {17}}, TCase{"Qk+Kh1+Pa3b4+pa4b5", {24, 33}},
+                           TCase{"Qk+Kh1+Pa2b3c4d5e6+pa3b4c5d6e7", {}}, TCase{"Qkp(e7)+Kh1+Pa4", {}}}) {
+        std::string sError;
+        const auto o = TCustomType::Parse(c.m_pPosType, sError);
+        ASSERT_TRUE(o) << c.m_pPosType << ": " << sError;
+        EXPECT_EQ(o->CapturablePawnSquares(), c.m_anCapturable) << c.m_pPosType;
+    }
+    std::string sError;
+    const auto o = TCustomType::Parse("Qkp(e7)+Kh1+Pe3+pe4", sError);
+    ASSERT_TRUE(o) << sError;
+    EXPECT_EQ(o->IndexCount(), 61u * 61u * 3u);  // e7, e6, e5
+    const TCustomType taken = o->WithoutFixedMen(1ull << 28);
+    EXPECT_EQ(taken.PosType(), "Qkp(e7)+Kh1+Pe3");
+    EXPECT_EQ(taken.IndexCount(), 62u * 62u * 4u);  // e7 to e4
+
+    // A run makes the family without the pawn first.
+    platform::test::TTempDir dir;
+    const auto oRun = TCustomType::FromBoard(BoardOf("6k1/R7/8/8/8/1p6/PP6/2Q4K w - - 0 1").data(), sError);
+    ASSERT_TRUE(oRun) << sError;
+    TGeneratorOptions options;
+    options.m_nThreads = 2;
+    const auto result = GenerateCustomType({dir.Path(), {}}, *oRun, options);
+    ASSERT_TRUE(result.m_bOk) << result.m_sError;
+    EXPECT_EQ(result.m_asMade, (std::vector<std::string>{"k+Kh1+Ra7+Pa2b2", "Qk+Kh1+Ra7+Pa2b2", "k+Kh1+Ra7+Pa2b2+pb3",
+                                                          "Qk+Kh1+Ra7+Pa2b2+pb3"}));
 }
 
 // A table made while fixed Black men were kept still (its manifest has other flags) is refused
