@@ -223,9 +223,10 @@ const TCommandRegistration s_registration{TCommand{
     "  (UseDataPackedForRandomAccess 2 or more) a .packed.lzw copy, each with its manifest.\n"
     "  --memory-mb: the memory the tables may take (default nine tenths of physical memory); tables\n"
     "  that do not fit are read from disk, as all are with --disk.\n"
-    "  --fen: the custom type of the position (free queen, king and pawns; the other men fixed)\n"
-    "  into CustomPrecalc/; its mates (every Black reply answered, fixed men never moved) are read\n"
-    "  by solve --tables for positions of the type; its 0s prove nothing.",
+    "  --fen: the custom type of the position (free queen, king and pawns; the other men fixed;\n"
+    "  White may take up to four fixed Black pawns) into CustomPrecalc/; its mates (every Black\n"
+    "  reply answered, no fixed man moved) are read by solve --tables for positions of the type;\n"
+    "  its 0s prove nothing.",
     "generate, verify and list the precalculated endgame tables under Precalc/", RunTables}};
 
 }  // namespace
