@@ -4,6 +4,7 @@
 #include <bit>
 #include <chrono>
 #include <fstream>
+#include <optional>
 
 #include "core/attackers.h"
 #include "core/make_move.h"
@@ -29,79 +30,112 @@ void StoreEntry(std::vector<std::uint8_t>& a, std::uint64_t i, std::uint8_t v) n
     std::atomic_ref<std::uint8_t>(a[std::size_t(i)]).store(v, std::memory_order_relaxed);
 }
 
-// One run over the root type and its types with fewer free men, keyed by the mask of the root's
+// One run over the root type and the types a capture leads to: those with fewer free men
+// (kings kept) and those with some capturable pawns taken (a family each, keyed by the mask of
+// the root's capturable pawns gone), their tables keyed by family and the mask of the root's
 // free men they keep.
 class TCustomRun {
 public:
-    explicit TCustomRun(const TCustomType& root) : m_root(root) {
+    explicit TCustomRun(const TCustomType& root) : m_anCapturable(root.CapturablePawnSquares()) {
         for (std::size_t k = 0; k < root.FreeMen().size(); ++k) {
             const char ch = root.FreeMen()[k].m_cLetter;
             if (ch == 'K' || ch == 'k') m_nKings |= 1u << k;
         }
-        m_apTables.resize(std::size_t(1) << root.FreeMen().size());
+        m_nMasks = std::uint32_t(1) << root.FreeMen().size();
+        for (std::uint32_t r = 0; r < (1u << m_anCapturable.size()); ++r) m_aFamilies.push_back(root.WithoutFixedMen(SquaresOf(r)));
+        m_apTables.resize(m_aFamilies.size() * m_nMasks);
     }
 
-    [[nodiscard]] const TCustomType& Root() const noexcept { return m_root; }
     [[nodiscard]] std::uint32_t Kings() const noexcept { return m_nKings; }
-    void SetTable(std::uint32_t nMask, std::shared_ptr<const TCustomTable> p) { m_apTables[nMask] = std::move(p); }
-    [[nodiscard]] const TCustomTable* Table(std::uint32_t nMask) const noexcept { return m_apTables[nMask].get(); }
+    [[nodiscard]] std::uint32_t Families() const noexcept { return std::uint32_t(m_aFamilies.size()); }
+    [[nodiscard]] std::uint32_t Masks() const noexcept { return m_nMasks; }
+    // The rules of a family: its fixed men (with every free man).
+    [[nodiscard]] const TCustomType& Family(std::uint32_t nFamily) const noexcept { return m_aFamilies[nFamily]; }
+    // The family a capture on nSq leads to from nFamily; empty when nSq holds no capturable pawn
+    // of the family.
+    [[nodiscard]] std::optional<std::uint32_t> FamilyAfterCapture(std::uint32_t nFamily, int nSq) const noexcept {
+        for (std::size_t j = 0; j < m_anCapturable.size(); ++j)
+            if (m_anCapturable[j] == nSq && !((nFamily >> j) & 1)) return nFamily | (1u << j);
+        return std::nullopt;
+    }
+    void SetTable(std::uint32_t nFamily, std::uint32_t nMask, std::shared_ptr<const TCustomTable> p) {
+        m_apTables[nFamily * m_nMasks + nMask] = std::move(p);
+    }
+    [[nodiscard]] const TCustomTable* Table(std::uint32_t nFamily, std::uint32_t nMask) const noexcept {
+        return m_apTables[nFamily * m_nMasks + nMask].get();
+    }
 
-    // The value of a White-to-move position reached in the run of the type nOwn (values in
-    // aOwn, being made): the mate in moves, 0 for none, kOpenEntry when not known or when the
-    // position belongs to no type of the run.
-    [[nodiscard]] std::uint8_t Value(const TChessboard& node, std::uint32_t nOwn, const TCustomType& own,
-                                     const std::vector<std::uint8_t>& aOwn) const noexcept {
+    // The value of a White-to-move position reached in the run of the table (nFamily, nOwn)
+    // (values in aOwn, being made): the mate in moves, 0 for none, kOpenEntry when not known or
+    // when the position belongs to no type of the run. The family is read from the board: a
+    // capturable pawn's square without a Black pawn means it was taken.
+    [[nodiscard]] std::uint8_t Value(const TChessboard& node, std::uint32_t nFamily, std::uint32_t nOwn,
+                                     const TCustomType& own, const std::vector<std::uint8_t>& aOwn) const noexcept {
+        std::uint32_t nAt = 0;
+        for (std::size_t j = 0; j < m_anCapturable.size(); ++j)
+            if (node.m_board[m_anCapturable[j]] != BLACK_PAWN) nAt |= 1u << j;
+        const TCustomType& family = m_aFamilies[nAt];
         int anSquares[kMostFreeMen];
         std::uint32_t nPresent = 0;
-        for (std::size_t k = 0; k < m_root.FreeMen().size(); ++k) {
-            anSquares[k] = m_root.FindManSquare(node.m_board, k);
+        for (std::size_t k = 0; k < family.FreeMen().size(); ++k) {
+            anSquares[k] = family.FindManSquare(node.m_board, k);
             if (anSquares[k] >= 0) nPresent |= 1u << k;
         }
-        if ((nPresent & ~nOwn) != 0 || (nPresent & m_nKings) != m_nKings ||
-            MenOnBoard(node) != int(m_root.FixedMen().size()) + std::popcount(nPresent))
+        if ((nPresent & m_nKings) != m_nKings ||
+            MenOnBoard(node) != int(family.FixedMen().size()) + std::popcount(nPresent))
             return kOpenEntry;
         int anKept[kMostFreeMen];
         int n = 0;
-        for (std::size_t k = 0; k < m_root.FreeMen().size(); ++k)
+        for (std::size_t k = 0; k < family.FreeMen().size(); ++k)
             if ((nPresent >> k) & 1) anKept[n++] = anSquares[k];
-        if (nPresent == nOwn) return LoadEntry(aOwn, own.IndexOfSquares(anKept));
-        const TCustomTable* p = m_apTables[nPresent].get();
+        if (nAt == nFamily && nPresent == nOwn) return LoadEntry(aOwn, own.IndexOfSquares(anKept));
+        const TCustomTable* p = Table(nAt, nPresent);
         return p ? p->m_aValues[std::size_t(p->m_type.IndexOfSquares(anKept))] : kOpenEntry;
     }
 
 private:
-    const TCustomType& m_root;
+    [[nodiscard]] std::uint64_t SquaresOf(std::uint32_t nFamily) const noexcept {
+        std::uint64_t n = 0;
+        for (std::size_t j = 0; j < m_anCapturable.size(); ++j)
+            if ((nFamily >> j) & 1) n |= 1ull << m_anCapturable[j];
+        return n;
+    }
+
+    std::vector<int> m_anCapturable;
     std::uint32_t m_nKings = 0;
+    std::uint32_t m_nMasks = 0;
+    std::vector<TCustomType> m_aFamilies;
     std::vector<std::shared_ptr<const TCustomTable>> m_apTables;
 };
 
 struct TLevelContext {
     const TCustomRun& m_run;
+    std::uint32_t m_nFamily;
     std::uint32_t m_nOwn;
     const TCustomType& m_own;
     const std::vector<std::uint8_t>& m_aOwn;
 };
 
-// Black to move after White's move: every Black reply by a free man leads to a position mated
-// within n - 1 moves, and none takes a fixed White man; with no such reply, Black is mated when
-// in check.
-bool IsLostWithFixedMen(const TLevelContext& ctx, TChessboard& node, int n) {
+// Black to move after White's move, under the fixed men of rules: every legal Black reply
+// leads to a position mated within n - 1 moves; with no reply, Black is mated when in check.
+bool IsLostWithFixedMen(const TLevelContext& ctx, const TCustomType& rules, TChessboard& node, int n) {
     TMove aMoves[kMaxMovesPerNode];
     const std::uint8_t nMoves = GenerateLegalBlackMoves(node, aMoves);
     int nCount = 0;
     TChessboard child;
     for (std::uint8_t i = 0; i < nMoves; ++i) {
         TMove m = aMoves[i];
-        if (m.m_from == m.m_to || ctx.m_own.IsFixedSquare(m.m_from)) continue;
-        // Taking a fixed White man leaves every type of the run: Black gets away (the fixed men
-        // keep still, they are not immune).
-        if (ctx.m_own.IsFixedSquare(m.m_to)) return false;
+        if (m.m_from == m.m_to) continue;
         CopyChild(child, node);
         const std::int8_t r = MakeBlackMove(child, m, 1);
         if (r == MAKE_REFUSED) continue;
         if (r != MAKE_DONE) return false;
+        // A fixed Black man that can move, or a capture of a fixed White man, leaves every type
+        // of the run: Black gets away. So every legal reply is answered and a value is a mate
+        // in plain chess: the fixed men stay because no line of the proof moves them.
+        if (rules.IsFixedSquare(m.m_from) || rules.IsFixedSquare(m.m_to)) return false;
         ++nCount;
-        const std::uint8_t v = ctx.m_run.Value(child, ctx.m_nOwn, ctx.m_own, ctx.m_aOwn);
+        const std::uint8_t v = ctx.m_run.Value(child, ctx.m_nFamily, ctx.m_nOwn, ctx.m_own, ctx.m_aOwn);
         if (v == 0 || v == kOpenEntry || int(v) > n - 1) return false;
     }
     return nCount > 0 || node.IsBlackInCheck();
@@ -136,13 +170,35 @@ bool FindMateWithFixedMen(const TLevelContext& ctx, TChessboard& node, int n) {
     TChessboard child;
     for (std::uint8_t i = 0; i < nMoves; ++i) {
         TMove m = aMoves[i];
-        if (ctx.m_own.IsFixedSquare(m.m_from) || ctx.m_own.IsFixedSquare(m.m_to)) continue;
+        if (ctx.m_own.IsFixedSquare(m.m_from)) continue;
+        // Onto a fixed man only to take a capturable pawn; the reply is then made under the
+        // fixed men of the family without it.
+        std::uint32_t nFamily = ctx.m_nFamily;
+        if (ctx.m_own.IsFixedSquare(m.m_to)) {
+            const auto oFamily = ctx.m_run.FamilyAfterCapture(ctx.m_nFamily, m.m_to);
+            if (!oFamily) continue;
+            nFamily = *oFamily;
+        }
+        const TCustomType& rules = ctx.m_run.Family(nFamily);
         CopyChild(child, node);
         if (!MakeWhiteMove(child, m)) continue;
-        if (!IsUncoveredCheck(child, m.m_to) && IsAttackedByFixedBlackMan(ctx.m_own, child, m.m_to)) continue;
-        if (IsLostWithFixedMen(ctx, child, n)) return true;
+        if (!IsUncoveredCheck(child, m.m_to) && IsAttackedByFixedBlackMan(rules, child, m.m_to)) continue;
+        if (IsLostWithFixedMen(ctx, rules, child, n)) return true;
     }
     return false;
+}
+
+// The manifest holds and names a table made with every legal Black reply answered.
+bool CheckCustomManifest(const std::filesystem::path& path, const TCustomType& type, std::string& sError) {
+    if (!CheckManifest(path, type.PosType(), type.IndexCount(), sError)) return false;
+    const auto oManifest = ReadManifest(path, sError);
+    if (!oManifest) return false;
+    if (oManifest->m_nFlags != kCustomTableRules) {
+        sError = "custom table \"" + path.string() +
+                 "\" was made while fixed Black men were kept still; --restart makes it anew";
+        return false;
+    }
+    return true;
 }
 
 bool WriteCustomTable(const std::filesystem::path& path, const TCustomType& type,
@@ -150,7 +206,7 @@ bool WriteCustomTable(const std::filesystem::path& path, const TCustomType& type
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (!WriteFileAtomically(path, aValues.data(), aValues.size(), sError)) return false;
-    const auto o = ManifestOfFile(path, type.PosType(), type.IndexCount(), 1, 0);
+    const auto o = ManifestOfFile(path, type.PosType(), type.IndexCount(), 1, kCustomTableRules);
     if (!o || !WriteManifest(path, *o, sError)) {
         if (sError.empty()) sError = "cannot read back \"" + path.string() + "\"";
         return false;
@@ -159,11 +215,12 @@ bool WriteCustomTable(const std::filesystem::path& path, const TCustomType& type
 }
 
 // Makes the table of the run's type nMask; its types with fewer free men are in the run.
-std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCustomRun& run, std::uint32_t nMask,
-                                        const TGeneratorOptions& options, const TGeneratorRunControl& control,
+std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCustomRun& run, std::uint32_t nFamily,
+                                        std::uint32_t nMask, const TGeneratorOptions& options,
+                                        const TGeneratorRunControl& control, const std::string& sWhyNotLoaded,
                                         TCustomGeneratorResult& result) {
     auto pTable = std::make_shared<TCustomTable>();
-    pTable->m_type = run.Root().WithFreeMen(nMask);
+    pTable->m_type = run.Family(nFamily).WithFreeMen(nMask);
     const TCustomType& type = pTable->m_type;
     const std::uint64_t nCount = type.IndexCount();
     std::vector<std::uint8_t> aValues(std::size_t(nCount), kOpenEntry);
@@ -180,7 +237,8 @@ std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCus
     if (std::filesystem::exists(path, ec) &&
         std::filesystem::exists(ManifestPathOf(path), ec)) {
         // A finished table whose manifest fails is damaged, not unfinished.
-        result.m_sError = type.PosType() + ": " + sFile + " does not match its manifest; --restart makes it anew";
+        result.m_sError = type.PosType() + ": " + (sWhyNotLoaded.empty() ? sFile + " does not match its manifest" : sWhyNotLoaded);
+        if (!result.m_sError.ends_with("--restart makes it anew")) result.m_sError += "; --restart makes it anew";
         return nullptr;
     }
     if (std::filesystem::exists(path, ec)) {
@@ -210,10 +268,13 @@ std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCus
     // The longest mate of the tables a capture leads to: past it, a level that finds nothing
     // ends the run.
     int nBound = 0;
-    for (std::uint32_t m = nMask; m != 0; m = (m - 1) & nMask)
-        if (m != nMask && (m & run.Kings()) == run.Kings() && run.Table(m))
-            nBound = std::max<int>(nBound, run.Table(m)->m_nLongestMate);
-    const TLevelContext ctx{run, nMask, type, aValues};
+    for (std::uint32_t f = 0; f < run.Families(); ++f) {
+        if ((f & nFamily) != nFamily) continue;
+        for (std::uint32_t m = 0; m < run.Masks(); ++m)
+            if ((m & nMask) == m && (f != nFamily || m != nMask) && run.Table(f, m))
+                nBound = std::max<int>(nBound, run.Table(f, m)->m_nLongestMate);
+    }
+    const TLevelContext ctx{run, nFamily, nMask, type, aValues};
     const std::uint32_t nThreads = std::max<std::uint32_t>(1, options.m_nThreads);
     for (int nLevel = nFirstLevel; nLevel <= kMostCustomLevels; ++nLevel) {
         std::atomic<std::uint64_t> nSolved{0}, nOpen{0};
@@ -250,6 +311,30 @@ std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCus
         // The levels done so far, for a run that ends before the table is complete.
         if (!WriteFileAtomically(path, aValues.data(), aValues.size(), result.m_sError)) return nullptr;
     }
+    // The mates read from an unfinished file are proofs only once they hold again: each is
+    // rechecked against the values below it, which were read or rechecked before it.
+    if (nFirstLevel > 1) {
+        std::atomic<bool> bAllHold{true};
+        const bool bRan = ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
+            TPlacement placement;
+            TTableNode table;
+            for (std::uint64_t i = nFirst; i < nEnd && bAllHold.load(std::memory_order_relaxed); ++i) {
+                const std::uint8_t v = LoadEntry(aValues, i);
+                if (v == 0 || v == kOpenEntry || v >= nFirstLevel) continue;
+                TChessboard* pNode = type.Decode(i, placement) ? table.SetUp(placement, true) : nullptr;
+                if (!pNode || !FindMateWithFixedMen(ctx, *pNode, v)) bAllHold = false;
+            }
+        }, [](std::uint64_t) {});
+        if (!bRan) {
+            result.m_bStopped = true;
+            return nullptr;
+        }
+        if (!bAllHold) {
+            result.m_sError = type.PosType() + ": the unfinished table " + sFile +
+                              " holds a mate that does not hold; --restart starts over";
+            return nullptr;
+        }
+    }
     std::uint8_t nLongest = 0;
     for (auto& v : aValues) {
         if (v == kOpenEntry) v = 0;
@@ -269,7 +354,7 @@ std::filesystem::path CustomDataFilePath(const TTableFolders& folders, const std
 std::shared_ptr<const TCustomTable> LoadCustomTable(const TTableFolders& folders, const TCustomType& type,
                                                     std::string& sError) {
     const auto path = CustomDataFilePath(folders, type.PosType());
-    if (!CheckManifest(path, type.PosType(), type.IndexCount(), sError)) return nullptr;
+    if (!CheckCustomManifest(path, type, sError)) return nullptr;
     std::error_code ec;
     if (std::filesystem::file_size(path, ec) != type.IndexCount() || ec) {
         sError = "custom table \"" + path.string() + "\" refused: its size differs from the type's index count";
@@ -309,7 +394,7 @@ std::vector<TTableListing> ListCustomTables(const TTableFolders& folders) {
         const auto oType = TCustomType::Parse(sText, sError);
         if (!oType) continue;
         TTableListing listing{oType->PosType(), entry.path(), false, {}, 0};
-        listing.m_bVerified = CheckManifest(entry.path(), oType->PosType(), oType->IndexCount(), listing.m_sWhyNot);
+        listing.m_bVerified = CheckCustomManifest(entry.path(), *oType, listing.m_sWhyNot);
         a.push_back(std::move(listing));
     }
     std::sort(a.begin(), a.end(), [](const auto& x, const auto& y) { return x.m_dataFile < y.m_dataFile; });
@@ -326,33 +411,44 @@ TCustomGeneratorResult GenerateCustomType(const TTableFolders& folders, const TC
     TCustomGeneratorResult result;
     const auto tStart = std::chrono::steady_clock::now();
     TCustomRun run(type);
-    const std::uint32_t nAll = (1u << type.FreeMen().size()) - 1;
-    // Fewer free men first: every capture leads to a table made before.
+    const std::uint32_t nAll = run.Masks() - 1;
+    // Fewer men first: every capture leads to a table made before (the families with more
+    // pawns taken, then within a family fewer free men).
+    std::vector<std::uint32_t> aFamilies(run.Families());
+    for (std::uint32_t f = 0; f < run.Families(); ++f) aFamilies[f] = f;
+    std::stable_sort(aFamilies.begin(), aFamilies.end(),
+                     [](std::uint32_t a, std::uint32_t b) { return std::popcount(a) > std::popcount(b); });
     std::vector<std::uint32_t> aMasks;
     for (std::uint32_t m = 0; m <= nAll; ++m)
         if ((m & run.Kings()) == run.Kings()) aMasks.push_back(m);
     std::stable_sort(aMasks.begin(), aMasks.end(),
                      [](std::uint32_t a, std::uint32_t b) { return std::popcount(a) < std::popcount(b); });
-    for (std::uint32_t m : aMasks) {
-        const TCustomType sub = type.WithFreeMen(m);
-        std::string sWhy;
-        auto p = LoadCustomTable(folders, sub, sWhy);
-        if (!p) {
-            auto pMade = MakeTable(folders, run, m, options, control, result);
-            if (!pMade) break;
-            const auto path = CustomDataFilePath(folders, sub.PosType());
-            if (!WriteCustomTable(path, sub, pMade->m_aValues, result.m_sError)) break;
-            pMade->m_dataFile = path;
-            result.m_asMade.push_back(sub.PosType());
-            p = std::move(pMade);
+    bool bFailed = false;
+    for (std::uint32_t f : aFamilies) {
+        for (std::uint32_t m : aMasks) {
+            const TCustomType sub = run.Family(f).WithFreeMen(m);
+            std::string sWhy;
+            auto p = LoadCustomTable(folders, sub, sWhy);
+            if (!p) {
+                auto pMade = MakeTable(folders, run, f, m, options, control, sWhy, result);
+                const auto path = CustomDataFilePath(folders, sub.PosType());
+                if (!pMade || !WriteCustomTable(path, sub, pMade->m_aValues, result.m_sError)) {
+                    bFailed = true;
+                    break;
+                }
+                pMade->m_dataFile = path;
+                result.m_asMade.push_back(sub.PosType());
+                p = std::move(pMade);
+            }
+            if (f == 0 && m == nAll) {
+                result.m_dataFile = p->m_dataFile;
+                result.m_nIndexes = sub.IndexCount();
+                result.m_nLongestMate = p->m_nLongestMate;
+                result.m_bOk = true;
+            }
+            run.SetTable(f, m, std::move(p));
         }
-        if (m == nAll) {
-            result.m_dataFile = p->m_dataFile;
-            result.m_nIndexes = sub.IndexCount();
-            result.m_nLongestMate = p->m_nLongestMate;
-            result.m_bOk = true;
-        }
-        run.SetTable(m, std::move(p));
+        if (bFailed) break;
     }
     result.m_dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     return result;

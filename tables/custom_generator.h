@@ -1,15 +1,21 @@
 #pragma once
 // Tables of custom position types (tables/custom_type.h), made level by level: level n gives
-// the value n to every position not decided yet in which White, moving only free men and
-// never onto a fixed man, has a move after which every Black reply (free men only) leads to a
-// position mated within n - 1 moves; a reply that takes a fixed White man escapes. Replies are valued from the type's own table and from the
-// tables of the types with fewer free men (a capture), which are made first; a reply into any
-// other position (a promotion, a man leaving its range) counts as an escape. A White move to a
-// square a fixed Black man attacks is not tried unless it uncovers a check.
+// the value n to every position not decided yet in which White, moving only free men, never
+// onto a fixed man but a capturable pawn, has a move after which every legal Black reply leads
+// to a position mated within n - 1 moves. A reply that moves a fixed Black man or takes a
+// fixed White man escapes, so no line of the proof moves a fixed man. Replies are valued from
+// the type's own table and from the tables a capture leads to (fewer free men, or a capturable
+// pawn gone), which are made first; a reply into any other position (a promotion, a man
+// leaving its range) escapes too. A White move to a square a fixed Black man attacks is not
+// tried unless it uncovers a check.
 //
-// The values hold under "fixed men never move" only: they order moves, they never prove.
+// White is only restricted and Black never is, so a value n is a mate in n moves in plain chess
+// for a position of the type with White to move and no Black castling right; 0 proves nothing
+// (White may mate with a move the type forbids). A continued run rechecks every mate it read
+// from the unfinished file before the table gets its manifest.
 // Files: CustomPrecalc/<file name of the type>.precalc under the working directory, one byte a
-// custom index (n, 0 for no mate or no position), with a manifest as the plain tables have.
+// custom index (n, 0 for no mate found or no position), with a manifest as the plain tables
+// have (flags kCustomTableRules).
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +27,11 @@
 #include "tables/generator.h"
 
 namespace tarnwick::tables {
+
+// The manifest flags of a custom table made by the rules above: every legal Black reply
+// answered (1) and the capturable pawns taken (2). A table made before (fixed Black men kept
+// still, no pawn taken) has other flags and is refused.
+inline constexpr std::uint32_t kCustomTableRules = 3;
 
 struct TCustomTable {
     TCustomType m_type;
@@ -49,8 +60,8 @@ struct TCustomGeneratorResult {
 // The custom tables under CustomPrecalc/, with whether each manifest holds.
 [[nodiscard]] std::vector<TTableListing> ListCustomTables(const TTableFolders& folders);
 
-// Makes the type's table and those of every type with fewer free men (kings kept) that has no
-// valid table yet. The table is written after every level (without a manifest until it is
+// Makes the type's table and those of every type a capture leads to (fewer free men, kings
+// kept; capturable pawns taken) that has no valid table yet. The table is written after every level (without a manifest until it is
 // complete); a data file without a manifest is an unfinished run, continued or started over
 // as the control says (refused by default).
 [[nodiscard]] TCustomGeneratorResult GenerateCustomType(const TTableFolders& folders, const TCustomType& type,

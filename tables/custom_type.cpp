@@ -228,6 +228,24 @@ std::optional<TCustomType> TCustomType::FromBoard(const std::uint8_t* pBoard, st
     return Parse(sText, sError);
 }
 
+std::vector<int> TCustomType::CapturablePawnSquares() const {
+    std::vector<int> a;
+    for (const auto& man : m_aFixed)
+        if (man.m_ucCode == BLACK_PAWN) a.push_back(man.m_nSquare);
+    std::sort(a.begin(), a.end());
+    if (a.size() > kMostCapturablePawns) a.clear();
+    return a;
+}
+
+TCustomType TCustomType::WithoutFixedMen(std::uint64_t nSquares) const {
+    TCustomType t;
+    t.m_aFree = m_aFree;
+    for (const auto& man : m_aFixed)
+        if (!((nSquares >> man.m_nSquare) & 1)) t.m_aFixed.push_back(man);
+    t.Finish();
+    return t;
+}
+
 TCustomType TCustomType::WithFreeMen(std::uint32_t nMask) const {
     TCustomType t;
     for (std::size_t k = 0; k < m_aFree.size(); ++k)
@@ -259,6 +277,24 @@ std::uint64_t TCustomType::IndexOfSquares(const int* pnSquares) const noexcept {
         n = n * m_anRadix[k] + d;
     }
     return n;
+}
+
+std::optional<std::uint64_t> TCustomType::IndexOfBoard(const std::uint8_t* pBoard) const noexcept {
+    for (const auto& man : m_aFixed)
+        if (pBoard[man.m_nSquare] != man.m_ucCode) return std::nullopt;
+    std::size_t nMen = 0;
+    for (int sq = 0; sq < 64; ++sq) nMen += pBoard[sq] != EMPTY;
+    if (nMen != m_aFixed.size() + m_aFree.size()) return std::nullopt;
+    int anSquares[kMostFreeMen];
+    std::uint64_t nTaken = 0;
+    for (std::size_t k = 0; k < m_aFree.size(); ++k) {
+        const int sq = FindManSquare(pBoard, k);
+        // Two letters finding one man leave another man unaccounted for.
+        if (sq < 0 || ((nTaken >> sq) & 1)) return std::nullopt;
+        nTaken |= 1ull << sq;
+        anSquares[k] = sq;
+    }
+    return IndexOfSquares(anSquares);
 }
 
 bool TCustomType::Decode(std::uint64_t nIndex, TPlacement& placement) const noexcept {

@@ -5,8 +5,8 @@
 // The PosType lists the free men first, then after "+" signs the fixed men with their squares:
 // "Qkp(d7)+Kh1+Pa2+pa3" is a free White queen, a free Black king and a free Black pawn confined
 // to the d-file at d7 or below, with the White king fixed on h1, a White pawn on a2 and a Black
-// pawn on a3. Fixed men never move and are never taken; that rule makes a custom table's
-// values a guide for ordering moves, never a proof on their own.
+// pawn on a3. White never moves a fixed man and takes none but the capturable Black pawns
+// (CapturablePawnSquares); any Black move of a fixed man is a way out for Black.
 //
 // Custom index: one digit per free man, the first letter most significant, no king digits and no
 // symmetry. A man confined to a file has the radix of its range (its square and the squares
@@ -29,6 +29,7 @@
 namespace tarnwick::tables {
 
 inline constexpr std::size_t kMostFreeMen = 7;
+inline constexpr std::size_t kMostCapturablePawns = 4;
 
 class TCustomType {
 public:
@@ -60,6 +61,13 @@ public:
     [[nodiscard]] std::uint64_t FixedMask() const noexcept { return m_nFixedMask; }
     [[nodiscard]] std::uint64_t IndexCount() const noexcept { return m_nCount; }
 
+    // The fixed Black pawns White may take, each capture leading to the type without that
+    // pawn: every fixed Black pawn when there are at most kMostCapturablePawns, else none (each
+    // one doubles the tables of a run). A function of the type alone, so a table's name says
+    // which captures its values allow.
+    [[nodiscard]] std::vector<int> CapturablePawnSquares() const;
+    // The type without the fixed men on the squares of the mask (free men kept).
+    [[nodiscard]] TCustomType WithoutFixedMen(std::uint64_t nSquares) const;
     // The type with the free men of the mask kept (bit k: free man k), in their order.
     [[nodiscard]] TCustomType WithFreeMen(std::uint32_t nMask) const;
     // The square of free man k on the board: the man of its code on a free square (confined: on
@@ -67,6 +75,9 @@ public:
     [[nodiscard]] int FindManSquare(const std::uint8_t* pBoard, std::size_t k) const noexcept;
     // The index of free men standing on the squares given (one per free man).
     [[nodiscard]] std::uint64_t IndexOfSquares(const int* pnSquares) const noexcept;
+    // The index of a board that is exactly a position of the type: every fixed man on its
+    // square, each free man found on its own square, no other man. Empty otherwise.
+    [[nodiscard]] std::optional<std::uint64_t> IndexOfBoard(const std::uint8_t* pBoard) const noexcept;
     // The placement of an index: the free men, then the fixed men; false for two men on one
     // square, a pawn on its last rank or an index beyond the count.
     [[nodiscard]] bool Decode(std::uint64_t nIndex, TPlacement& placement) const noexcept;

@@ -9,7 +9,6 @@
 #include <unordered_map>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -678,19 +677,12 @@ bool WriteCopiesOfFile(const std::filesystem::path& dataFile, const std::string&
                        std::string& sError) {
     if (eCopies == TTableCopies::None || nBytes == 0)
         return WriteRandomAccessCopies(dataFile, sPosType, {}, nWidth, nFlags, bCombination, eCopies, sError);
-    const int nFd = ::open(dataFile.c_str(), O_RDONLY | O_CLOEXEC);
-    void* p = nFd < 0 ? MAP_FAILED : ::mmap(nullptr, std::size_t(nBytes), PROT_READ, MAP_SHARED, nFd, 0);
-    if (nFd >= 0) ::close(nFd);
-    if (p == MAP_FAILED) {
+    TReadOnlyMapping mapping;
+    if (!mapping.Map(dataFile, nBytes)) {
         sError = "cannot read back \"" + dataFile.string() + "\"";
         return false;
     }
-    const bool bOk = WriteRandomAccessCopies(dataFile, sPosType,
-                                             std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(p),
-                                                                           std::size_t(nBytes)),
-                                             nWidth, nFlags, bCombination, eCopies, sError);
-    ::munmap(p, std::size_t(nBytes));
-    return bOk;
+    return WriteRandomAccessCopies(dataFile, sPosType, mapping.Bytes(), nWidth, nFlags, bCombination, eCopies, sError);
 }
 
 std::filesystem::path WithSuffix(std::filesystem::path path, const char* pSuffix) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "tables/byte_order.h"
 
@@ -197,8 +198,16 @@ bool IsLZ4ContainerTag(std::span<const std::uint8_t> spBytes) noexcept {
     return std::memcmp(spBytes.data(), "lz4 ", 4) == 0 || std::memcmp(spBytes.data(), "lz4e", 4) == 0;
 }
 
-bool DecodeLZ4Stream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour, std::span<std::uint8_t> spOut,
-                     std::string& sError) {
+namespace {
+
+// The output of a decoding: written (TByteBuffer, spans of bytes), or only compared with the
+// bytes expected there (spans of const bytes), which then also serve as the history the
+// matches copy from: every byte before the match was found equal already.
+template <class TOut>
+constexpr bool kComparing = std::is_const_v<typename TOut::element_type>;
+
+template <class TOut>
+bool DecodeStream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour, TOut spOut, std::string& sError) {
     TReader in{spStream};
     std::size_t nOut = 0;
     while (in.m_nPos < spStream.size()) {
@@ -207,7 +216,12 @@ bool DecodeLZ4Stream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavou
         if (nLit == 15 && !in.Length255(nLit)) return Fail(sError, "literal length runs past the stream");
         if (!in.Left(nLit)) return Fail(sError, "literals run past the stream");
         if (spOut.size() - nOut < nLit) return Fail(sError, "output longer than the unpacked size");
-        std::memcpy(spOut.data() + nOut, spStream.data() + in.m_nPos, nLit);
+        if constexpr (kComparing<TOut>) {
+            if (std::memcmp(spOut.data() + nOut, spStream.data() + in.m_nPos, nLit) != 0)
+                return Fail(sError, "literals differ from the values expected");
+        } else {
+            std::memcpy(spOut.data() + nOut, spStream.data() + in.m_nPos, nLit);
+        }
         in.m_nPos += nLit;
         nOut += nLit;
         if (in.m_nPos == spStream.size()) break;
@@ -236,16 +250,32 @@ bool DecodeLZ4Stream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavou
         if (nOffset < 16 && nMatch > nOffset) return Fail(sError, "match longer than its short offset");
         if (spOut.size() - nOut < nMatch) return Fail(sError, "output longer than the unpacked size");
         // Overlapping copies (offset below the length) repeat the pattern, byte by byte.
-        for (std::size_t i = 0; i < nMatch; ++i) spOut[nOut + i] = spOut[nOut - nOffset + i];
+        if constexpr (kComparing<TOut>) {
+            for (std::size_t i = 0; i < nMatch; ++i)
+                if (spOut[nOut + i] != spOut[nOut - nOffset + i]) return Fail(sError, "a match differs from the values expected");
+        } else {
+            for (std::size_t i = 0; i < nMatch; ++i) spOut[nOut + i] = spOut[nOut - nOffset + i];
+        }
         nOut += nMatch;
     }
     if (nOut != spOut.size()) return Fail(sError, "output shorter than the unpacked size");
     return true;
 }
 
-namespace {
+// Output of the whole container: the buffer sized to the header's unpacked size, or the span
+// expected, which must have that size.
+bool PrepareOutput(TByteBuffer& aOut, std::uint32_t nUnpacked, std::string&) {
+    aOut.assign(nUnpacked, 0);
+    return true;
+}
+bool PrepareOutput(std::span<const std::uint8_t> spExpected, std::uint32_t nUnpacked, std::string& sError) {
+    return spExpected.size() == nUnpacked || Fail(sError, "unpacked size differs from the values expected");
+}
+std::span<std::uint8_t> OutputSpan(TByteBuffer& aOut) { return aOut; }
+std::span<const std::uint8_t> OutputSpan(std::span<const std::uint8_t> sp) { return sp; }
 
-bool UnpackInto(std::span<const std::uint8_t> spContainer, TByteBuffer& aOut, std::string& sError) {
+template <class TOutput>
+bool UnpackInto(std::span<const std::uint8_t> spContainer, TOutput& out, std::string& sError) {
     if (spContainer.size() < kContainerHeaderBytes) return Fail(sError, "container shorter than its header");
     const std::uint8_t* p = spContainer.data();
     if (std::memcmp(p, "lz4 ", 4) == 0 || std::memcmp(p, "lz4e", 4) == 0) {
@@ -258,7 +288,8 @@ bool UnpackInto(std::span<const std::uint8_t> spContainer, TByteBuffer& aOut, st
             return Fail(sError, "chunk sizes do not add up to the container");
         if (!PlausibleUnpackedSize(nUnpacked, spContainer.size()))
             return Fail(sError, "unpacked size impossible for the container's length");
-        aOut.assign(nUnpacked, 0);
+        if (!PrepareOutput(out, nUnpacked, sError)) return false;
+        const auto spOut = OutputSpan(out);
         std::size_t nIn = kChunkedHeaderBytes, nOut = 0;
         for (std::uint32_t c = 0; c < nChunks; ++c) {
             if (spContainer.size() - nIn < kContainerHeaderBytes) return Fail(sError, "chunk runs past the container");
@@ -268,15 +299,15 @@ bool UnpackInto(std::span<const std::uint8_t> spContainer, TByteBuffer& aOut, st
             const std::uint32_t nChunkOut = LoadLE<std::uint32_t>(q + (q[3] == '2' ? 12 : 4));
             if (nLen < kContainerHeaderBytes || nLen > spContainer.size() - nIn)
                 return Fail(sError, "chunk runs past the container");
-            if (nChunkOut > aOut.size() - nOut) return Fail(sError, "chunks unpack to more than the container");
+            if (nChunkOut > spOut.size() - nOut) return Fail(sError, "chunks unpack to more than the container");
             const TLz4Flavour eFlavour = q[3] == 'e' ? TLz4Flavour::Extended : TLz4Flavour::Standard;
-            if (!DecodeLZ4Stream(spContainer.subspan(nIn + kContainerHeaderBytes, nLen - kContainerHeaderBytes),
-                                 eFlavour, std::span(aOut).subspan(nOut, nChunkOut), sError))
+            if (!DecodeStream(spContainer.subspan(nIn + kContainerHeaderBytes, nLen - kContainerHeaderBytes), eFlavour,
+                              spOut.subspan(nOut, nChunkOut), sError))
                 return false;
             nIn += nLen;
             nOut += nChunkOut;
         }
-        if (nOut != aOut.size()) return Fail(sError, "chunks unpack to less than the container");
+        if (nOut != spOut.size()) return Fail(sError, "chunks unpack to less than the container");
         return true;
     }
     if (std::memcmp(p, "LZ4", 3) != 0) return Fail(sError, "unknown container tag");
@@ -285,12 +316,23 @@ bool UnpackInto(std::span<const std::uint8_t> spContainer, TByteBuffer& aOut, st
         return Fail(sError, "packed size field differs from the container's length");
     if (!PlausibleUnpackedSize(nUnpacked, spContainer.size()))
         return Fail(sError, "unpacked size impossible for the container's length");
-    aOut.assign(nUnpacked, 0);
-    return DecodeLZ4Stream(spContainer.subspan(kContainerHeaderBytes),
-                           p[3] == 'e' ? TLz4Flavour::Extended : TLz4Flavour::Standard, aOut, sError);
+    if (!PrepareOutput(out, nUnpacked, sError)) return false;
+    return DecodeStream(spContainer.subspan(kContainerHeaderBytes),
+                        p[3] == 'e' ? TLz4Flavour::Extended : TLz4Flavour::Standard, OutputSpan(out), sError);
 }
 
 }  // namespace
+
+bool DecodeLZ4Stream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour, std::span<std::uint8_t> spOut,
+                     std::string& sError) {
+    return DecodeStream(spStream, eFlavour, spOut, sError);
+}
+
+bool CompareLZ4Container(std::span<const std::uint8_t> spContainer, std::span<const std::uint8_t> spExpected,
+                         std::string& sError) {
+    sError.clear();
+    return UnpackInto(spContainer, spExpected, sError);
+}
 
 bool UnpackLZ4Container(std::span<const std::uint8_t> spContainer, TByteBuffer& aOut, std::string* psError) {
     std::string sError;

@@ -65,6 +65,12 @@ std::size_t WriteLZ4eSequence(TByteBuffer& aOut, std::span<const std::uint8_t> s
 [[nodiscard]] bool UnpackLZ4Container(std::span<const std::uint8_t> spContainer, TByteBuffer& aOut,
                                       std::string* psError = nullptr);
 
+// Checks that a whole container unpacks to exactly the bytes expected, without unpacking it
+// anywhere: the same refusals as UnpackLZ4Container, and any byte that differs (sError says
+// which fault came first).
+[[nodiscard]] bool CompareLZ4Container(std::span<const std::uint8_t> spContainer,
+                                       std::span<const std::uint8_t> spExpected, std::string& sError);
+
 // Decodes a bare token stream into exactly spOut.size() bytes. False (with the reason in
 // sError) when the stream is damaged or does not produce exactly that many bytes.
 [[nodiscard]] bool DecodeLZ4Stream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour,

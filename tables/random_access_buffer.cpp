@@ -166,9 +166,24 @@ bool TARNWICK_BUFFER::Update(std::uint64_t, std::uint16_t) {
 }
 
 TARNWICK_BUFFER_TEMPLATE
-std::optional<std::vector<std::uint8_t>> TARNWICK_BUFFER::UnpackAll() {
+bool TARNWICK_BUFFER::ForEachBlock(const TBlockVisitor& fn) {
     std::unique_lock<std::mutex> lock(m_bufferLock, std::defer_lock);
     if constexpr (Locking) lock.lock();
+    for (std::uint32_t b = 0; b < m_nBlocks; ++b) {
+        const std::uint32_t nSlot = ClaimDecodeSlot(b);
+        const std::size_t nDecoded = ReadBlock(b, -1, nSlot);
+        const bool bOk = nDecoded == BlockValueCount(b) &&
+                         fn(std::uint64_t(b) * BlockSize,
+                            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(m_aaDecoded[nSlot].data()),
+                                                          nDecoded * sizeof(T)));
+        FreeDecodeSlot(nSlot);
+        if (!bOk) return false;
+    }
+    return true;
+}
+
+TARNWICK_BUFFER_TEMPLATE
+std::optional<std::vector<std::uint8_t>> TARNWICK_BUFFER::UnpackAll() {
     std::vector<std::uint8_t> aOut;
     try {
         aOut.resize(std::size_t(m_nCount) * sizeof(T));
@@ -176,17 +191,12 @@ std::optional<std::vector<std::uint8_t>> TARNWICK_BUFFER::UnpackAll() {
         return std::nullopt;
     }
     std::uint64_t nCopied = 0;
-    for (std::uint32_t b = 0; b < m_nBlocks; ++b) {
-        const std::uint32_t nSlot = ClaimDecodeSlot(b);
-        const std::size_t nDecoded = ReadBlock(b, -1, nSlot);
-        if (nDecoded == BlockValueCount(b)) {
-            std::memcpy(aOut.data() + nCopied * sizeof(T), m_aaDecoded[nSlot].data(), nDecoded * sizeof(T));
-            nCopied += nDecoded;
-        }
-        FreeDecodeSlot(nSlot);
-        if (nDecoded != BlockValueCount(b)) break;
-    }
-    if (nCopied != m_nCount) return std::nullopt;
+    const bool bOk = ForEachBlock([&](std::uint64_t nFirst, std::span<const std::uint8_t> sp) {
+        std::memcpy(aOut.data() + nFirst * sizeof(T), sp.data(), sp.size());
+        nCopied += sp.size() / sizeof(T);
+        return true;
+    });
+    if (!bOk || nCopied != m_nCount) return std::nullopt;
     return aOut;
 }
 

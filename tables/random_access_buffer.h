@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <mutex>
@@ -73,6 +74,11 @@ public:
     // Every value, as little-endian bytes; empty when out of memory or a block is damaged
     // (the caller reports kUnpackErrorText).
     [[nodiscard]] virtual std::optional<std::vector<std::uint8_t>> UnpackAll() = 0;
+    // Hands every block's values, decoded one block at a time, to fn: the index of its first
+    // value and its values as little-endian bytes. False when a block is damaged or fn
+    // returns false.
+    using TBlockVisitor = std::function<bool(std::uint64_t, std::span<const std::uint8_t>)>;
+    virtual bool ForEachBlock(const TBlockVisitor& fn) = 0;
     // The largest known value (the unknown value, all ones, is passed over) and up to nLimit
     // of its indexes, index 0 never among them; empty when a block is damaged.
     [[nodiscard]] virtual std::optional<std::uint16_t> FindMaxValueIndexes(std::set<std::uint64_t>& setIndexes,
@@ -116,6 +122,7 @@ public:
     [[nodiscard]] std::optional<std::uint16_t> GetValue(std::uint64_t nIndex, bool bWholeBlock) override;
     bool Update(std::uint64_t nIndex, std::uint16_t nValue) override;
     [[nodiscard]] std::optional<std::vector<std::uint8_t>> UnpackAll() override;
+    bool ForEachBlock(const TBlockVisitor& fn) override;
     [[nodiscard]] std::optional<std::uint16_t> FindMaxValueIndexes(std::set<std::uint64_t>& setIndexes,
                                                                    std::uint32_t nLimit) override;
     bool CompressFromArray(std::span<const std::uint8_t> spValues, bool bShrink, std::uint32_t nLeastBlockSpace,

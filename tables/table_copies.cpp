@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "tables/lz4_codec.h"
 #include "tables/lz4_files.h"
 #include "tables/random_access_buffer.h"
 #include "tables/table_files.h"
@@ -51,9 +52,12 @@ bool WriteLz4Copy(const std::filesystem::path& copy, const std::string& sPosType
         sError = "cannot write " + Quoted(copy);
         return false;
     }
-    std::vector<std::uint8_t> aBack;
+    // Read back through a mapping and compared as it is decoded: no second copy of the values.
+    TReadOnlyMapping mapping;
     std::string sRead;
-    if (!ReadPackedLZ4File(tmp, aBack, sRead) || !std::equal(aBack.begin(), aBack.end(), sp.begin(), sp.end())) {
+    const bool bSame = mapping.Map(tmp) ? CompareLZ4Container(mapping.Bytes(), sp, sRead)
+                                        : (sRead = "cannot be read", false);
+    if (!bSame) {
         RemoveQuietly(tmp);
         sError = Quoted(copy) + " does not read back as the values written" + (sRead.empty() ? "" : ": " + sRead);
         return false;
@@ -80,11 +84,16 @@ bool WritePackedLzwCopy(const std::filesystem::path& dataFile, const std::filesy
     }
     const auto oHeader = ReadPackedFileHeader(tmp);
     auto pReader = oHeader ? MakePackedReader(*oHeader) : nullptr;
+    // Read back from the file one block at a time and compared block by block.
     bool bSame = pReader && pReader->LoadFromFile(tmp, true) && pReader->GetValueCount() == nCount;
-    if (bSame) {
-        const auto oAll = pReader->UnpackAll();
-        bSame = oAll && std::equal(oAll->begin(), oAll->end(), sp.begin(), sp.end());
-    }
+    std::uint64_t nCompared = 0;
+    bSame = bSame && pReader->ForEachBlock([&](std::uint64_t nFirst, std::span<const std::uint8_t> spBlock) {
+        const std::uint64_t nAt = nFirst * nWidth;
+        if (nAt != nCompared || spBlock.size() > sp.size() - nAt) return false;
+        nCompared += spBlock.size();
+        return std::equal(spBlock.begin(), spBlock.end(), sp.begin() + std::ptrdiff_t(nAt));
+    });
+    bSame = bSame && nCompared == sp.size();
     pReader.reset();
     if (!bSame) {
         RemoveQuietly(tmp);

@@ -23,7 +23,9 @@ void RemoveRandomAccessCopies(const std::filesystem::path& dataFile);
 
 // Writes the copies asked for of the values (the data file's bytes: nWidth bytes per value,
 // little-endian, the flag value first). Each copy is written under a temporary name, read back
-// whole and compared with the values, then renamed and given its manifest. A copy that fails
+// and compared with the values as it is decoded (the LZ4 copy through a read-only mapping, the
+// packed copy a block at a time from its file, so no second copy of the values is held), then
+// renamed and given its manifest. A copy that fails
 // leaves nothing behind; false with sError naming the copy and the fault.
 bool WriteRandomAccessCopies(const std::filesystem::path& dataFile, const std::string& sPosType,
                              std::span<const std::uint8_t> spValues, std::uint32_t nWidth, std::uint32_t nFlags,

@@ -1,5 +1,8 @@
 #include "tables/table_files.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -120,6 +123,35 @@ std::optional<TTableManifest> ManifestOfFile(const std::filesystem::path& dataFi
     auto oDigest = Sha256OfFile(dataFile);
     if (!oDigest) return std::nullopt;
     return TTableManifest{1, sPosType, nCount, nWidth, nFlags, nSize, std::move(*oDigest)};
+}
+
+TReadOnlyMapping::~TReadOnlyMapping() {
+    if (m_nBytes != 0) ::munmap(const_cast<std::uint8_t*>(m_pData), m_nBytes);
+}
+
+bool TReadOnlyMapping::Map(const std::filesystem::path& path, std::optional<std::uint64_t> onBytes) {
+    if (m_nBytes != 0) ::munmap(const_cast<std::uint8_t*>(m_pData), m_nBytes);
+    m_pData = nullptr;
+    m_nBytes = 0;
+    const int nFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (nFd < 0) return false;
+    std::uint64_t nBytes = 0;
+    if (onBytes) {
+        nBytes = *onBytes;
+    } else {
+        struct stat st {};
+        if (::fstat(nFd, &st) != 0) {
+            ::close(nFd);
+            return false;
+        }
+        nBytes = std::uint64_t(st.st_size);
+    }
+    void* p = nBytes == 0 ? nullptr : ::mmap(nullptr, std::size_t(nBytes), PROT_READ, MAP_SHARED, nFd, 0);
+    ::close(nFd);
+    if (p == MAP_FAILED) return false;
+    m_pData = static_cast<const std::uint8_t*>(p);
+    m_nBytes = std::size_t(nBytes);
+    return true;
 }
 
 bool CheckManifest(const std::filesystem::path& dataFile, const std::string& sPosType, std::uint64_t nCount,

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,24 @@ bool WriteManifest(const std::filesystem::path& dataFile, const TTableManifest& 
 // count; sError says why not.
 [[nodiscard]] bool CheckManifest(const std::filesystem::path& dataFile, const std::string& sPosType,
                                  std::uint64_t nCount, std::string& sError);
+
+// A whole file mapped read-only (its pages are read as they are touched and dropped under
+// memory pressure, so reading through it takes no memory of its own).
+class TReadOnlyMapping {
+public:
+    TReadOnlyMapping() = default;
+    TReadOnlyMapping(const TReadOnlyMapping&) = delete;
+    TReadOnlyMapping& operator=(const TReadOnlyMapping&) = delete;
+    ~TReadOnlyMapping();
+    // Maps nBytes from the file's start (the file's length when nBytes is empty); false when it
+    // cannot be opened or mapped. An empty file maps to an empty span.
+    bool Map(const std::filesystem::path& path, std::optional<std::uint64_t> onBytes = std::nullopt);
+    [[nodiscard]] std::span<const std::uint8_t> Bytes() const noexcept { return {m_pData, m_nBytes}; }
+
+private:
+    const std::uint8_t* m_pData = nullptr;
+    std::size_t m_nBytes = 0;
+};
 
 // Writes the bytes to the path through a temporary file in the same folder and a rename.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::uint8_t* pData, std::size_t nBytes,

@@ -166,9 +166,9 @@ int RunTables(std::span<const std::string_view> aArgs) {
             std::cout << std::left << std::setw(8) << t.m_sPosType << (t.m_bVerified ? "verified    " : "unverified  ")
                       << t.m_dataFile.string() << (t.m_bVerified ? "" : "  (" + t.m_sWhyNot + ")") << '\n';
         if (a.empty()) std::cout << "no tables under " << (args.m_folders.m_base / "Precalc").string() << '\n';
-        // Custom tables: "complete" rather than "verified", as their values never prove.
+        // Custom tables: "complete" rather than "verified", as only their mates prove.
         for (const auto& t : tables::ListCustomTables(args.m_folders))
-            std::cout << t.m_sPosType << "  " << (t.m_bVerified ? "complete    " : "damaged     ") << t.m_dataFile.string()
+            std::cout << t.m_sPosType << "  " << (t.m_bVerified ? "complete    " : "refused     ") << t.m_dataFile.string()
                       << (t.m_bVerified ? "" : "  (" + t.m_sWhyNot + ")") << '\n';
         return kExitOk;
     }
@@ -223,8 +223,10 @@ const TCommandRegistration s_registration{TCommand{
     "  (UseDataPackedForRandomAccess 2 or more) a .packed.lzw copy, each with its manifest.\n"
     "  --memory-mb: the memory the tables may take (default nine tenths of physical memory); tables\n"
     "  that do not fit are read from disk, as all are with --disk.\n"
-    "  --fen: the custom type of the position (free queen, king and pawns; the other men fixed)\n"
-    "  into CustomPrecalc/; its values hold only while the fixed men stay, so they never prove.",
+    "  --fen: the custom type of the position (free queen, king and pawns; the other men fixed;\n"
+    "  White may take up to four fixed Black pawns) into CustomPrecalc/; its mates (every Black\n"
+    "  reply answered, no fixed man moved) are read by solve --tables for positions of the type;\n"
+    "  its 0s prove nothing.",
     "generate, verify and list the precalculated endgame tables under Precalc/", RunTables}};
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/search/search_thread_data.h"
 #include "platform/system_info.h"
 #include "problem/options.h"
+#include "tables/custom_generator.h"
 #include "tables/generator.h"
 #include "tables/global_register.h"
 #include "tables/pos_type.h"
@@ -35,6 +36,9 @@ struct TTableSet {
     }
     mutable tables::TGlobalRegisterMap m_map;
     std::unordered_map<std::uint64_t, TTableSlot> m_slots;
+    // Complete custom tables (fixed men on given squares), loaded whole: their mates are mates
+    // for any position of the type, as no line of their proofs moves a fixed man.
+    std::vector<std::shared_ptr<const tables::TCustomTable>> m_custom;
     mutable std::atomic<std::uint64_t> m_nVerdicts{0};
 };
 
@@ -94,7 +98,18 @@ std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t 
         } else
             pSet->m_slots.erase(*oKey);  // its file failed on loading after all
     }
-    const std::size_t n = pSet->m_slots.size();
+    for (const auto& listing : tables::ListCustomTables(folders)) {
+        if (!listing.m_bVerified) continue;
+        std::string sError;
+        const auto oType = tables::TCustomType::Parse(listing.m_sPosType, sError);
+        if (!oType) continue;
+        try {
+            if (auto p = tables::LoadCustomTable(folders, *oType, sError)) pSet->m_custom.push_back(std::move(p));
+        } catch (const std::bad_alloc&) {
+            // no memory for it: searched without it
+        }
+    }
+    const std::size_t n = pSet->m_slots.size() + pSet->m_custom.size();
     if (n == 0) return 0;
     s_pOwned = std::move(pSet);
     s_pTables.store(s_pOwned.get(), std::memory_order_release);
@@ -108,17 +123,42 @@ void DisableTableProbes() {
 
 bool TableProbesEnabled() noexcept { return s_pTables.load(std::memory_order_relaxed) != nullptr; }
 
+namespace {
+
+// The table knows the board only: every right the line could still hold must be gone.
+bool IsWholePosition(const TChessboard& node) noexcept {
+    return node.OneColorPlayState() == 0 && BoardIdentifiesPosition(node) && RemainingCastlingRights(node, true) == 0 &&
+           RemainingCastlingRights(node, false) == 0;
+}
+
+// A custom table of the node's position: 1 for a mate within the plies, else no verdict (its 0
+// only says that White found no mate among the moves the type allows).
+int ProbeCustomTables(const TTableSet& set, const TChessboard& node, int nPlies) noexcept {
+    const std::size_t nMen = std::size_t(MenOf(node)) + 2;
+    for (const auto& pTable : set.m_custom) {
+        const tables::TCustomType& type = pTable->m_type;
+        if (type.FixedMen().size() + type.FreeMen().size() != nMen) continue;
+        const auto oIndex = type.IndexOfBoard(node.m_board);
+        if (!oIndex || !IsWholePosition(node)) continue;
+        const int v = pTable->m_aValues[std::size_t(*oIndex)];
+        if (v > 0 && 2 * v - 1 <= nPlies) {
+            set.m_nVerdicts.fetch_add(1, std::memory_order_relaxed);
+            return 1;
+        }
+        // Another type may hold the same board (a man fixed in one, free in the other).
+    }
+    return -1;
+}
+
+}  // namespace
+
 int ProbeTablesForWhite(const TChessboard& node, int nPlies) noexcept {
     const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
     if (!pSet || !node.WhiteToMove()) return -1;
     const std::uint64_t nKey = tables::GetPosTypeKey(node);
-    if (nKey == 0) return -1;
-    const auto it = pSet->m_slots.find(nKey);
-    if (it == pSet->m_slots.end()) return -1;
-    // The table knows the board only: every right the line could still hold must be gone.
-    if (node.OneColorPlayState() != 0 || !BoardIdentifiesPosition(node) || RemainingCastlingRights(node, true) != 0 ||
-        RemainingCastlingRights(node, false) != 0)
-        return -1;
+    const auto it = nKey == 0 ? pSet->m_slots.end() : pSet->m_slots.find(nKey);
+    if (it == pSet->m_slots.end()) return pSet->m_custom.empty() ? -1 : ProbeCustomTables(*pSet, node, nPlies);
+    if (!IsWholePosition(node)) return -1;
     const tables::TGlobalRegister* pRegister = it->second.m_pRegister.load(std::memory_order_acquire);
     if (!pRegister && !(pRegister = LoadForNode(*pSet, it->second, nKey, node))) return -1;
     const tables::TTableValue value = pRegister->IsMateByIndex(node);

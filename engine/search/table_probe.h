@@ -6,6 +6,8 @@
 //
 // A table value is a proof only for the whole position: no castling right left, no en-passant
 // capture open, outside the one-colour mode. A node that fails any of these gets no verdict.
+// Complete custom tables (CustomPrecalc/) are read for a position whose men stand exactly as
+// their type has them; they give mates only, never a "no mate" verdict.
 #pragma once
 
 #include <cstddef>

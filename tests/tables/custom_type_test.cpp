@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "core/perft.h"
 #include "tables/custom_generator.h"
 #include "tables/longest_mate.h"
+#include "tables/table_files.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/reference_solver.h"
 
@@ -85,8 +89,8 @@ TEST(CustomType, NamesKeysAndRefusals) {
 }
 
 // A queen against a king behind blocked pawns, the White king fixed: every mate the table
-// gives up to #4 is a mate for the reference solver (Black's fixed men could not move anyway,
-// and White's restriction only lengthens mates).
+// gives up to #4 is a mate for the reference solver (every legal Black reply is answered, and
+// White's restriction only lengthens mates).
 TEST(CustomType, GeneratedMatesAreRealForTheReferenceSolver) {
     platform::test::TTempDir dir;
     const auto aBoard = BoardOf("6k1/8/8/p1p1p1p1/P1P1P1P1/8/8/2Q4K w - - 0 1");
@@ -126,6 +130,159 @@ TEST(CustomType, GeneratedMatesAreRealForTheReferenceSolver) {
     const auto again = GenerateCustomType({dir.Path(), {}}, *o, options);
     ASSERT_TRUE(again.m_bOk);
     EXPECT_TRUE(again.m_asMade.empty());
+}
+
+// Fixed Black men that can move (a bishop, a knight, a rook beside a fixed White rook that
+// cuts the king off, a pawn that can take a fixed White pawn and that White may take): each
+// of their moves is a reply White must answer, so every mate in two or three the tables give
+// (those after White took the pawn among them) is a mate for the reference solver (with the
+// fixed men kept still, hundreds of these were not), and some remain.
+TEST(CustomType, MovableFixedBlackMenAreRepliesToo) {
+    int nChecked = 0;
+    for (const char* pFen : {"6k1/R7/8/8/8/8/1b6/2Q4K w - - 0 1", "6k1/R7/8/8/8/8/8/n1Q4K w - - 0 1",
+                             "6k1/R7/8/8/8/8/r7/2Q4K w - - 0 1", "6k1/R7/8/8/8/1p6/PP6/2Q4K w - - 0 1"}) {
+        platform::test::TTempDir dir;
+        const auto aBoard = BoardOf(pFen);
+        std::string sError;
+        const auto o = TCustomType::FromBoard(aBoard.data(), sError);
+        ASSERT_TRUE(o) << pFen << ": " << sError;
+        TGeneratorOptions options;
+        options.m_nThreads = 4;
+        const auto result = GenerateCustomType({dir.Path(), {}}, *o, options);
+        ASSERT_TRUE(result.m_bOk) << result.m_sError;
+        for (const auto& sMade : result.m_asMade) {
+            const auto oSub = TCustomType::Parse(sMade, sError);
+            ASSERT_TRUE(oSub) << sMade;
+            const auto pTable = LoadCustomTable({dir.Path(), {}}, *oSub, sError);
+            ASSERT_TRUE(pTable) << sError;
+            for (std::uint64_t i = 0; i < oSub->IndexCount(); ++i) {
+                const int v = pTable->m_aValues[std::size_t(i)];
+                if (v < 2 || v > 3) continue;
+                TPlacement placement;
+                ASSERT_TRUE(oSub->Decode(i, placement));
+                const std::string sFen = PlacementToFen(placement, true);
+                TFenPosition position(sFen, v);
+                EXPECT_TRUE(tarnwick::test::ReferenceWhiteMates(position.Node(), v)) << sMade << " " << sFen << " #" << v;
+                ++nChecked;
+            }
+        }
+    }
+    EXPECT_GT(nChecked, 100);
+}
+
+// The fixed Black pawns White may take: all of them up to four, none beyond (each doubles the
+// tables of a run); a capture leads to the type without the pawn, whose confined pawns' ranges
+// then reach further down.
+TEST(CustomType, CapturablePawnsAndTheirFamilies) {
+    struct TCase {
+        const char* m_pPosType;
+        std::vector<int> m_anCapturable;
+    };
+    for (const TCase& c : {TCase{"Qk+Kh1+Pa2b2+pb3", {17}}, TCase{"Qk+Kh1+Pa3b4+pa4b5", {24, 33}},
+                           TCase{"Qk+Kh1+Pa2b3c4d5e6+pa3b4c5d6e7", {}}, TCase{"Qkp(e7)+Kh1+Pa4", {}}}) {
+        std::string sError;
+        const auto o = TCustomType::Parse(c.m_pPosType, sError);
+        ASSERT_TRUE(o) << c.m_pPosType << ": " << sError;
+        EXPECT_EQ(o->CapturablePawnSquares(), c.m_anCapturable) << c.m_pPosType;
+    }
+    std::string sError;
+    const auto o = TCustomType::Parse("Qkp(e7)+Kh1+Pe3+pe4", sError);
+    ASSERT_TRUE(o) << sError;
+    EXPECT_EQ(o->IndexCount(), 61u * 61u * 3u);  // e7, e6, e5
+    const TCustomType taken = o->WithoutFixedMen(1ull << 28);
+    EXPECT_EQ(taken.PosType(), "Qkp(e7)+Kh1+Pe3");
+    EXPECT_EQ(taken.IndexCount(), 62u * 62u * 4u);  // e7 to e4
+
+    // A run makes the family without the pawn first.
+    platform::test::TTempDir dir;
+    const auto oRun = TCustomType::FromBoard(BoardOf("6k1/R7/8/8/8/1p6/PP6/2Q4K w - - 0 1").data(), sError);
+    ASSERT_TRUE(oRun) << sError;
+    TGeneratorOptions options;
+    options.m_nThreads = 2;
+    const auto result = GenerateCustomType({dir.Path(), {}}, *oRun, options);
+    ASSERT_TRUE(result.m_bOk) << result.m_sError;
+    EXPECT_EQ(result.m_asMade, (std::vector<std::string>{"k+Kh1+Ra7+Pa2b2", "Qk+Kh1+Ra7+Pa2b2", "k+Kh1+Ra7+Pa2b2+pb3",
+                                                          "Qk+Kh1+Ra7+Pa2b2+pb3"}));
+}
+
+// A table made while fixed Black men were kept still (its manifest has other flags) is refused
+// by the loader and the listing, and a run asked for it names it instead of reading it.
+TEST(CustomType, TablesOfTheStillRuleAreRefused) {
+    platform::test::TTempDir dir;
+    const auto aBoard = BoardOf("6k1/8/8/p7/P7/8/8/2Q4K w - - 0 1");
+    std::string sError;
+    const auto o = TCustomType::FromBoard(aBoard.data(), sError);
+    ASSERT_TRUE(o) << sError;
+    TGeneratorOptions options;
+    options.m_nThreads = 2;
+    ASSERT_TRUE(GenerateCustomType({dir.Path(), {}}, *o, options).m_bOk);
+    const auto path = CustomDataFilePath({dir.Path(), {}}, o->PosType());
+    ASSERT_TRUE(LoadCustomTable({dir.Path(), {}}, *o, sError)) << sError;
+    const auto oOld = ManifestOfFile(path, o->PosType(), o->IndexCount(), 1, 0);
+    ASSERT_TRUE(oOld && WriteManifest(path, *oOld, sError));
+    EXPECT_FALSE(LoadCustomTable({dir.Path(), {}}, *o, sError));
+    EXPECT_NE(sError.find("kept still"), std::string::npos) << sError;
+    bool bListed = false;
+    for (const auto& listing : ListCustomTables({dir.Path(), {}}))
+        if (listing.m_sPosType == o->PosType()) {
+            bListed = true;
+            EXPECT_FALSE(listing.m_bVerified);
+        }
+    EXPECT_TRUE(bListed);
+    const auto again = GenerateCustomType({dir.Path(), {}}, *o, options);
+    EXPECT_FALSE(again.m_bOk);
+    EXPECT_NE(again.m_sError.find("--restart"), std::string::npos) << again.m_sError;
+}
+
+// A continued run rechecks the mates it read: an unfinished file claiming a mate in 2 for a
+// position that has none is refused, not vouched for by a manifest.
+TEST(CustomType, ContinuedRunRechecksTheMatesItRead) {
+    const auto aBoard = BoardOf("6k1/8/8/p7/P7/8/8/2Q4K w - - 0 1");
+    std::string sError;
+    const auto o = TCustomType::FromBoard(aBoard.data(), sError);
+    ASSERT_TRUE(o) << sError;
+    TGeneratorOptions options;
+    options.m_nThreads = 2;
+    platform::test::TTempDir fresh;
+    ASSERT_TRUE(GenerateCustomType({fresh.Path(), {}}, *o, options).m_bOk);
+    const auto pTable = LoadCustomTable({fresh.Path(), {}}, *o, sError);
+    ASSERT_TRUE(pTable) << sError;
+    // The first two levels as a stopped run leaves them, one no-mate entry turned into a 2.
+    std::vector<std::uint8_t> a = pTable->m_aValues;
+    std::uint64_t nForged = a.size();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        TPlacement placement;
+        if (a[i] > 2) a[i] = 0xFF;
+        else if (a[i] == 0 && nForged == a.size() && o->Decode(i, placement)) {
+            const auto& b = placement.m_aBoard;
+            const int nWhite = int(std::find(b.begin(), b.end(), WHITE_KING) - b.begin());
+            const int nBlack = int(std::find(b.begin(), b.end(), BLACK_KING) - b.begin());
+            if (std::abs(nWhite % 8 - nBlack % 8) <= 1 && std::abs(nWhite / 8 - nBlack / 8) <= 1) continue;
+            try {
+                TFenPosition position(PlacementToFen(placement, true), 2);
+                if (tarnwick::test::ReferenceWhiteMates(position.Node(), 2)) continue;
+            } catch (...) {
+                continue;  // no legal position (Black in check)
+            }
+            a[i] = 2;
+            nForged = i;
+        } else if (a[i] == 0 && o->Decode(i, placement)) {
+            a[i] = 0xFF;
+        }
+    }
+    ASSERT_LT(nForged, a.size());
+    platform::test::TTempDir dir;
+    // The tables with fewer free men, finished, beside the forged unfinished one.
+    std::filesystem::copy(fresh.Path() / "CustomPrecalc", dir.Path() / "CustomPrecalc");
+    const auto path = CustomDataFilePath({dir.Path(), {}}, o->PosType());
+    std::filesystem::remove(ManifestPathOf(path));
+    ASSERT_TRUE(WriteFileAtomically(path, a.data(), a.size(), sError)) << sError;
+    TGeneratorRunControl control;
+    control.m_eContinuation = TContinuation::Resume;
+    const auto result = GenerateCustomType({dir.Path(), {}}, *o, options, control);
+    EXPECT_FALSE(result.m_bOk);
+    EXPECT_NE(result.m_sError.find("does not hold"), std::string::npos) << result.m_sError;
+    EXPECT_FALSE(std::filesystem::exists(ManifestPathOf(path)));
 }
 
 // A custom run stopped after some levels keeps them; without an answer the next run leaves them

@@ -80,6 +80,11 @@ TEST(Generator, OneAndManyWorkersWriteEqualFiles) {
     ASSERT_TRUE(r1.m_bOk && r8.m_bOk);
     EXPECT_EQ(ReadAll(r1.m_dataFile), ReadAll(r8.m_dataFile));
     EXPECT_EQ(ReadAll(r1.m_dataFile).size(), 40960u);
+    TTempDir wide;
+    TGlobalRegisterMap mapWide({wide.Path(), {}});
+    const auto r32 = Generate(mapWide, "Q", 32);
+    ASSERT_TRUE(r32.m_bOk);
+    EXPECT_EQ(ReadAll(r1.m_dataFile), ReadAll(r32.m_dataFile));
     EXPECT_EQ(r1.m_dataFile, one / "Precalc" / "Q.precalc");
     EXPECT_TRUE(std::filesystem::exists(one / "Precalc" / "Q.precalc.manifest"));
 }

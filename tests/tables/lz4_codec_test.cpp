@@ -1,6 +1,7 @@
 // The LZ4-style container: exact byte layouts the files depend on, round trips of both
 // flavours, and the reader's refusals of damaged containers.
 #include "tables/lz4_codec.h"
+#include "tables/lz4_files.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,36 @@ TEST(Lz4Container, DamagedContainersAreRefused) {
         EXPECT_FALSE(UnpackLZ4Container(c.aContainer, aOut, &sError)) << c.pName;
         EXPECT_TRUE(aOut.empty()) << c.pName;
         EXPECT_FALSE(sError.empty()) << c.pName;
+        // The comparing reader refuses the same containers, whatever it is told to expect.
+        std::string sCompare;
+        EXPECT_FALSE(CompareLZ4Container(c.aContainer, TByteBuffer(100, 0x41), sCompare)) << c.pName;
+        EXPECT_FALSE(sCompare.empty()) << c.pName;
+    }
+}
+
+// Comparing a container with the bytes expected, without unpacking it: equal bytes pass in
+// every container form; one byte changed in a literal or in a match's span, one byte more or
+// less, fail.
+TEST(Lz4Container, ComparedWithoutUnpacking) {
+    TByteBuffer aRaw;
+    for (std::uint32_t i = 0; i < 3000000; ++i) aRaw.push_back(std::uint8_t(i % 251 < 200 ? (i / 1000) % 7 : i * 31));
+    TByteBuffer aStandard, aExtended, aChunked;
+    ASSERT_TRUE(PackLZ4(aRaw, aStandard));
+    ASSERT_TRUE(PackLZ4e(aRaw, aExtended));
+    ASSERT_TRUE(PackLZ4Chunked(aRaw, aChunked, 3));
+    for (const TByteBuffer* pContainer : {&aStandard, &aExtended, &aChunked}) {
+        std::string sError;
+        EXPECT_TRUE(CompareLZ4Container(*pContainer, aRaw, sError)) << sError;
+        for (const std::size_t nAt : {std::size_t(0), std::size_t(1000), aRaw.size() / 2, aRaw.size() - 1}) {
+            TByteBuffer aOther = aRaw;
+            aOther[nAt] ^= 0x01;
+            EXPECT_FALSE(CompareLZ4Container(*pContainer, aOther, sError)) << nAt;
+            EXPECT_FALSE(sError.empty());
+        }
+        TByteBuffer aLonger = aRaw;
+        aLonger.push_back(0);
+        EXPECT_FALSE(CompareLZ4Container(*pContainer, aLonger, sError));
+        EXPECT_FALSE(CompareLZ4Container(*pContainer, std::span(aRaw).first(aRaw.size() - 1), sError));
     }
 }
 

@@ -221,6 +221,13 @@ TEST(PackedBuffer, DamagedFilesAreRefusedNamingTheFile) {
     EXPECT_FALSE(r.GetValue(16384 + 100, false).has_value());
     EXPECT_EQ(r.GetValue(100, false), a[100]);
     EXPECT_FALSE(r.UnpackAll().has_value());
+    // Block by block: the first block is handed over whole, the damaged second one stops the walk.
+    std::vector<std::uint64_t> anFirsts;
+    EXPECT_FALSE(r.ForEachBlock([&](std::uint64_t nFirst, std::span<const std::uint8_t> sp) {
+        anFirsts.push_back(nFirst);
+        return std::equal(sp.begin(), sp.end(), a.begin() + std::ptrdiff_t(nFirst)) && sp.size() == 16384;
+    }));
+    EXPECT_EQ(anFirsts, std::vector<std::uint64_t>{0});
 }
 
 // Nine threads read one file-backed buffer with eight decode slots: all get their values.

@@ -65,28 +65,36 @@ TByteBuffer ReadAll(const std::filesystem::path& path) {
 constexpr int kRounds = 1500;
 
 TEST(ReaderFuzz, Lz4Containers) {
-    std::vector<TByteBuffer> aSeeds;
+    std::vector<TByteBuffer> aSeeds, aRaws;
     for (std::uint32_t s = 1; s <= 3; ++s) {
         TByteBuffer a;
-        ASSERT_TRUE(PackLZ4(Sample(300 * s, s), a));
+        aRaws.push_back(Sample(300 * s, s));
+        ASSERT_TRUE(PackLZ4(aRaws.back(), a));
         aSeeds.push_back(a);
-        ASSERT_TRUE(PackLZ4e(Sample(500 * s, s + 10), a));
+        aRaws.push_back(Sample(500 * s, s + 10));
+        ASSERT_TRUE(PackLZ4e(aRaws.back(), a));
         aSeeds.push_back(a);
-        ASSERT_TRUE(PackLZ4Chunked(Sample(700 * s, s + 20), a, 3));
+        aRaws.push_back(Sample(700 * s, s + 20));
+        ASSERT_TRUE(PackLZ4Chunked(aRaws.back(), a, 3));
         aSeeds.push_back(a);
     }
     std::mt19937 rng(1);
     int nRead = 0;
     for (int i = 0; i < kRounds; ++i) {
         const TByteBuffer aIn = Mutate(aSeeds[i % aSeeds.size()], rng);
+        const TByteBuffer& aRaw = aRaws[i % aSeeds.size()];
         TByteBuffer aOut;
-        std::string sError;
+        std::string sError, sCompare;
+        // The comparing reader (the copies' check) agrees with unpacking on every input.
         if (UnpackLZ4Container(aIn, aOut, &sError)) {
             ++nRead;
             ASSERT_GE(aIn.size(), 16u);
+            ASSERT_TRUE(CompareLZ4Container(aIn, aOut, sCompare)) << sCompare;
+            ASSERT_EQ(CompareLZ4Container(aIn, aRaw, sCompare), aOut == aRaw);
         } else {
             ASSERT_TRUE(aOut.empty());
             ASSERT_FALSE(sError.empty());
+            ASSERT_FALSE(CompareLZ4Container(aIn, aRaw, sCompare));
         }
     }
     EXPECT_LT(nRead, kRounds);
