@@ -12,11 +12,13 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "engine/heuristics/relaxation_patterns.h"
+#include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node_black_men.h"
 #include "engine/search/node_detection_tests.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/node_threat.h"
+#include "engine/search/quicker_mate_probes.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/short_forced_mates.h"
@@ -199,11 +201,16 @@ TBlockOutcome StrictEdgeOtherMove(TChessboard& b) {
         if (std::find(sq.begin(), sq.end(), b.m_lastMove.m_to) != sq.end() && IsQuietMoveEnPrise(b))
             return TBlockOutcome::Go;
     }
+    if (IsBlackPawnAdvanceHarmless(b)) return TBlockOutcome::Go;
     if (IsUndefendedInterposition(b)) return TBlockOutcome::Go;
     if (IsWhiteMateInOne(b)) return TBlockOutcome::Pass;
+    // A piece move into a blockade of Black's own men: a quicker mate settles the node, and
+    // without one the move is judged a violation.
+    const bool bBlockade = IsBlockadeAfterBlackPieceMove(b);
+    if (bBlockade && LookForQuickerMate<13>(b)) return TBlockOutcome::Pass;
     // A Black promotion White wins back at a profit while its men keep the king caged.
     if (b.m_lastMove.PromotionKind() != 0 && CanWinMaterialAndCageKing(b)) return TBlockOutcome::Go;
-    if (!b.m_nWhiteQueens || b.BlackKingEdgeDistance() != 0 || Distance(b.WhiteKingSquare(), b.BlackKingSquare()) > 2)
+    if (bBlockade || !b.m_nWhiteQueens || b.BlackKingEdgeDistance() != 0 || Distance(b.WhiteKingSquare(), b.BlackKingSquare()) > 2)
         return TBlockOutcome::Reject;
     return ByLadder(IsMateInTwoByCheck(b));
 }
@@ -374,6 +381,13 @@ bool CanWhiteSealKingFromCentre(TChessboard& b) {
         if (!HasCentralFlight(child)) return true;
     }
     return false;
+}
+
+bool IsBlockadeAfterBlackPieceMove(const TChessboard& b) noexcept {
+    if (b.m_lastMove.IsPass()) return false;
+    const std::uint8_t c = b.m_board[b.m_lastMove.m_to];
+    if (!IsBlackMan(c) || c == BLACK_KING || IsBlackPawn(c)) return false;
+    return AreBlackOfficersBlockedByOwnMen(b);
 }
 
 bool CastleTwoLadder(TChessboard& b) {

@@ -6,6 +6,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/heuristic_flags.h"
 #include "core/checking_moves.h"
 #include "core/evasions.h"
 #include "core/king_zone_reach.h"
@@ -374,6 +375,8 @@ TBlockOutcome NormalSurroundedKingBlock(TChessboard& b) {
             if (bTakes && CanCaptureCheckerKeepingPromotionThreat(b, c)) return TBlockOutcome::Go;
         }
     }
+    // 10. The kings three apart: the White king steps up and boxes the Black king in.
+    if (!(b.Heur & SH_SEASNAKE) && nKings == 3 && CanWhiteKingStepToBoxBlackKing(b)) return TBlockOutcome::Go;
     // 11. A queen that bears on the king's zone, or wins a man next to the king.
     enum class EQueen : std::uint8_t { None, False };
     EQueen eQ = EQueen::None;
