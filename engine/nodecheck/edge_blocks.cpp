@@ -383,11 +383,17 @@ bool CanWhiteSealKingFromCentre(TChessboard& b) {
     return false;
 }
 
-bool IsBlockadeAfterBlackPieceMove(const TChessboard& b) noexcept {
+bool IsBlockadeAfterBlackPieceMove(TChessboard& b) noexcept {
     if (b.m_lastMove.IsPass()) return false;
-    const std::uint8_t c = b.m_board[b.m_lastMove.m_to];
+    const int t = b.m_lastMove.m_to;
+    const std::uint8_t c = b.m_board[t];
     if (!IsBlackMan(c) || c == BLACK_KING || IsBlackPawn(c)) return false;
-    return AreBlackOfficersBlockedByOwnMen(b);
+    // The mover itself is free; the blockade is of the others. It stands in for a Black man that
+    // fills its neighbours' squares and is not judged itself.
+    b.m_board[t] = BLACK_PAWN;
+    const bool bBlocked = AreBlackOfficersBlockedByOwnMen(b);
+    b.m_board[t] = c;
+    return bBlocked;
 }
 
 bool CastleTwoLadder(TChessboard& b) {

@@ -115,9 +115,9 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 // White king reaches its promotion square in time, or a White man comes up beside it and White
 // mates at once or by a check after which every reply is mated within two moves.
 [[nodiscard]] bool IsBlackPawnAdvanceHarmless(TChessboard& b);
-// A Black piece (not king, not pawn) made the node's last move and every Black piece is now shut
-// in by Black men on its neighbouring squares: a blockade Black cannot lift in time.
-[[nodiscard]] bool IsBlockadeAfterBlackPieceMove(const TChessboard& b) noexcept;
+// A Black piece (not king, not pawn) made the node's last move while every other Black piece is
+// shut in by Black men on its neighbouring squares (or there is none): only the mover shuffles.
+[[nodiscard]] bool IsBlockadeAfterBlackPieceMove(TChessboard& b) noexcept;
 // A White knight, a bishop on the Black king's file or rank, or a rook on one of its diagonals
 // stands on an open line to the king with a White slider of that line's kind behind it: moving
 // it away gives a discovered check.
