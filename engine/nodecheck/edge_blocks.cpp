@@ -11,6 +11,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
+#include "core/predicates.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
@@ -170,9 +171,29 @@ TBlockOutcome StrictEdgeKingMove(TChessboard& b) {
     if (IsWhiteMateInOne(b)) return TBlockOutcome::Pass;
     const bool bPromotion = HasSafeWhitePromotion(b);
     if (b.m_nMoves > 1 && bPromotion) return ByLadder(FiveLadder(b));
+    // The king on the eighth rank above a White pawn, boxed in, next to a Black man White would
+    // win once the pawn moves on: a mate within five moves decides.
+    const int nKing = b.BlackKingSquare();
+    if (RankOf(nKing) == 7 && b.m_board[nKing - 8] == WHITE_PAWN) {
+        b.m_board[nKing] = EMPTY;
+        const bool bBoxed = CountBlackKingFlightSquares(b) == 0;
+        b.m_board[nKing] = BLACK_KING;
+        for (int df : {-1, 1}) {
+            const int f = FileOf(nKing) + df;
+            if (!bBoxed || f < 0 || f > 7) continue;
+            const std::uint8_t c = b.m_board[SquareOf(f, 7)];
+            if (!IsBlackMan(c) || c == BLACK_KING) continue;
+            if (IsAttackedByWhiteWithSquareEmptied(b, f, 7, nKing - 8) &&
+                IsBackRankSquareSafeWithSquareEmptied(b, f, nKing - 8))
+                return ByLadder(FiveLadder(b));
+        }
+    }
     if (!b.m_nWhiteQueens && !bPromotion) {
         if (CastleTwoLadder(b)) return TBlockOutcome::Pass;
-        return TBlockOutcome::Reject;
+        // With heavy force against none a check that leaves the king a single step may still mate.
+        if (b.m_nMoves < 5 || b.m_nWhiteQueens + b.m_nWhiteRooks == 0 || b.m_nBlackQueens + b.m_nBlackRooks > 0)
+            return TBlockOutcome::Reject;
+        return ByLadder(FindForcedCheckLineToMate(b));
     }
     const bool bKingsTwoOnEdge = e == 0 && Distance(b.WhiteKingSquare(), b.BlackKingSquare()) == 2;
     if (CountBlackPieces(b) > 0 && !bKingsTwoOnEdge) return ByLadder(CheckTwoLadder(b));

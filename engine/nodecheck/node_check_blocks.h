@@ -174,6 +174,27 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 // A Black pawn stands on one of the squares next to the Black king.
 [[nodiscard]] bool IsBlackPawnNextToBlackKing(const TChessboard& b) noexcept;
 
+// ---- checks and their answers ---------------------------------------------------------------------
+// Up to two White checks (written to pOut) whose checking man Black cannot take: a discovered
+// check whose discovering man the Black king cannot take either, a direct check not taken with
+// the moved man lifted; while White is in check, evasions that give check. Returns 0, 1 or 2.
+[[nodiscard]] std::uint8_t FindSafeWhiteChecks(TChessboard& b, TMove* pOut);
+// The Black moves onto the squares strictly between nFrom and nTo (a line), square by square from
+// nFrom; a pawn reaching the first rank four times (queen, rook, bishop, knight). Returns the count.
+std::uint8_t GenerateBlackInterpositions(const TChessboard& b, int nFrom, int nTo, TMove* pOut) noexcept;
+// White's one safe check leaves Black at most one defence (a flight of the lifted king that was
+// not a White man's square, or one interposition); the check is written to out.
+[[nodiscard]] bool IsCheckWithAtMostOneDefence(TChessboard& b, TMove& out);
+// That check, Black's single defence, and the Black king left at most one flight: White then mates
+// at once (one ply left) or by a forcing mate in two.
+[[nodiscard]] bool FindForcedCheckLineToMate(TChessboard& b);
+// The eighth-rank square of file f is safe from Black men other than the king: none takes there,
+// or the single taker (men behind it counted as takers) is won back by the White king or another
+// White man (only by the king when White is in check from elsewhere).
+[[nodiscard]] bool IsBackRankSquareSafe(TChessboard& b, int f) noexcept;
+// The same with the square q emptied for the test.
+[[nodiscard]] bool IsBackRankSquareSafeWithSquareEmptied(TChessboard& b, int f, int q) noexcept;
+
 // ---- king-region tests of the surround block ---------------------------------------------------
 // The kings on one diagonal with only empty squares between and a White bishop or queen first
 // beyond the Black king: the White king's steps (not along that diagonal) to squares without a
