@@ -96,6 +96,12 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 // with force left (the reply is marked 0x80) keeps the line; else the node is rejected.
 [[nodiscard]] TBlockOutcome CheckKeepFiguresBlock(TChessboard& node, TMove* pReply);
 
+// LookForQuickerMate<N> with the Black king held on the edge for the probe when it stands on the
+// edge or on b2, b7, g2, g7 (the plain edge form, inner corners included, without its relaxations);
+// Heur, HeurParams, the edge options and the node's grace bit are as before afterwards.
+template <int N>
+[[nodiscard]] bool LookForQuickerMateWithEdgeHeuristic(TChessboard& b);
+
 // ---- SH_AREKINGSNEAR and SH_KEEPKINGNEARCORNER -------------------------------------------------
 [[nodiscard]] TBlockOutcome CheckKingsNearBlock(TChessboard& node);
 [[nodiscard]] TBlockOutcome CheckKingNearCornerBlock(TChessboard& node);

@@ -6,6 +6,7 @@
 
 #include "core/fen.h"
 #include "engine/nodecheck/node_check_blocks.h"
+#include "engine/search/search_thread_data.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
 #include "tests/support/reference_solver.h"
 
@@ -133,6 +134,42 @@ TEST(KingBoxTests, BlockadeAfterBlackPieceMove) {
         const TSnapshot before(node);
         EXPECT_EQ(IsBlockadeAfterBlackPieceMove(node), c.bBlockade) << c.szWhat;
         EXPECT_TRUE(before.Same(node)) << c.szWhat;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(KingBoxTests, QuickerMateWithTheKingHeldOnTheEdge) {
+    struct TCase {
+        const char* szWhat;
+        const char* szFen;
+        int nPlies;
+    } const kCases[] = {
+        {"king on the edge, Rd8 mates", "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3},
+        {"king on the edge, no quick mate", "6k1/5ppp/8/8/8/8/5PPP/6K1 w - - 0 1", 5},
+        {"king in the centre: the plain probe", "8/8/8/3k4/8/2Q5/8/3RK3 w - - 0 1", 5},
+    };
+    for (const TCase& c : kCases) {
+        TNode n(c.szFen, c.nPlies, 9, 0);
+        TSearchStatePlain& td = ThreadState(n.m_node);
+        td.m_pRootNode = &n.m_parent;
+        td.m_bStrictKingOnEdge = 1;
+        td.m_ucExtEdgeC = 2;
+        td.m_bDynRelaxOnAdvancedPawn = 1;
+        n.m_node.m_usNodeFlags |= NODE_FLAG_BLACK_MARK_8;
+        const TSnapshot before(n.m_node);
+        const bool bMate = LookForQuickerMateWithEdgeHeuristic<9>(n.m_node);
+        TChessboard r = n.m_node;
+        EXPECT_EQ(bMate, test::ReferenceWhiteMates(r, (c.nPlies + 1) / 2)) << c.szWhat;
+        EXPECT_TRUE(before.Same(n.m_node)) << c.szWhat;
+        EXPECT_EQ(td.m_bStrictKingOnEdge, 1) << c.szWhat;
+        EXPECT_EQ(td.m_ucExtEdgeC, 2) << c.szWhat;
+        EXPECT_EQ(td.m_bDynRelaxOnAdvancedPawn, 1) << c.szWhat;
+        EXPECT_EQ(td.m_bEdgeCorner, 0) << c.szWhat;
     }
 }
 
