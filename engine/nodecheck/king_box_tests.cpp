@@ -42,18 +42,17 @@ bool CanWhiteKingStepToBoxBlackKing(TChessboard& b) noexcept {
             const bool bAttacked = IsAttackedByBlackExceptKing(b, f, r);
             b.m_board[wk] = WHITE_KING;
             if (bAttacked) continue;
-            bool bBoxed = false;
-            {
-                TTemporaryPieceMove step(b, wk, s);
-                b.m_board[bk] = EMPTY;
-                const int nFlights = CountBlackKingFlightSquares(b);
-                b.m_board[bk] = BLACK_KING;
-                const bool bCandidate =
-                    nFlights == 0 ||
-                    (nFlights == 1 && !(nKingFrom >= 0 && IsAttackedByWhite(b, FileOf(nKingFrom), RankOf(nKingFrom))));
-                bBoxed = bCandidate && !BlackHasCheckingMove(b);
-            }
-            if (bBoxed) return true;
+            // The step is played on a scratch copy: putting a taken man back may reorder the
+            // node's cached squares.
+            TChessboard scratch = b;
+            TTemporaryPieceMove step(scratch, wk, s);
+            scratch.m_board[bk] = EMPTY;
+            const int nFlights = CountBlackKingFlightSquares(scratch);
+            scratch.m_board[bk] = BLACK_KING;
+            const bool bCandidate =
+                nFlights == 0 ||
+                (nFlights == 1 && !(nKingFrom >= 0 && IsAttackedByWhite(scratch, FileOf(nKingFrom), RankOf(nKingFrom))));
+            if (bCandidate && !BlackHasCheckingMove(scratch)) return true;
         }
     return false;
 }

@@ -121,11 +121,13 @@ bool PassesCheckScreening(TChessboard& node, const TMove& m) noexcept {
     if (x >= 0) return !IsSquareAttackedAfterMove(node, FileOf(x), RankOf(x), m);
     const int tf = FileOf(m.m_to), tr = RankOf(m.m_to);
     std::uint8_t ucEntry = 0;
-    TTemporaryPieceRemoval lifted(node, m.m_from);
-    if (FindBlackAttackerNoKing(node, tf, tr, &ucEntry)) return false;
-    if (Distance(m.m_to, node.BlackKingSquare()) == 1) {
-        TTemporaryPieceRemoval king(node, node.BlackKingSquare());
-        if (!FindWhiteAttackerPinMarked(node, tf, tr, &ucEntry)) return false;
+    // Men are lifted on a scratch copy: putting them back may reorder the node's cached squares.
+    TChessboard scratch = node;
+    TTemporaryPieceRemoval lifted(scratch, m.m_from);
+    if (FindBlackAttackerNoKing(scratch, tf, tr, &ucEntry)) return false;
+    if (Distance(m.m_to, scratch.BlackKingSquare()) == 1) {
+        TTemporaryPieceRemoval king(scratch, scratch.BlackKingSquare());
+        if (!FindWhiteAttackerPinMarked(scratch, tf, tr, &ucEntry)) return false;
     }
     return true;
 }
