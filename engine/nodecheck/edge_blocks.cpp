@@ -378,6 +378,8 @@ TBlockOutcome NormalExtEdge(TChessboard& b, TMove* pReply) {
     if (!BlackKingMovedLast(b) && b.m_pParent && b.m_pParent->m_board[b.m_lastMove.m_to] == EMPTY &&
         IsQuietMoveEnPrise(b))
         return TBlockOutcome::Go;
+    // The king cannot get any further than its flights: it is held where it stands.
+    if (CountBlackKingSecondStepSquares(b) == 0) return TBlockOutcome::Go;
     if (IsWhiteMateInOne(b)) return TBlockOutcome::Pass;
     if (b.m_nWhiteQueens + b.m_nWhiteRooks >= 2 &&
         (b.m_nWhiteBishops + b.m_nWhiteKnights > 0 || Distance(b.WhiteKingSquare(), nKing) <= 2) &&

@@ -124,6 +124,9 @@ template <int N>
 // A Black piece (not king, not pawn) made the node's last move while every other Black piece is
 // shut in by Black men on its neighbouring squares (or there is none): only the mover shuffles.
 [[nodiscard]] bool IsBlockadeAfterBlackPieceMove(TChessboard& b) noexcept;
+// Free squares two steps from the Black king (lifted) that White does not attack and that the king
+// reaches through one of its flights; each counted once.
+[[nodiscard]] int CountBlackKingSecondStepSquares(TChessboard& b) noexcept;
 // A White knight, a bishop on the Black king's file or rank, or a rook on one of its diagonals
 // stands on an open line to the king with a White slider of that line's kind behind it: moving
 // it away gives a discovered check.

@@ -175,3 +175,29 @@ TEST(KingBoxTests, QuickerMateWithTheKingHeldOnTheEdge) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(KingBoxTests, SecondStepSquares) {
+    struct TCase {
+        const char* szWhat;
+        const char* szFen;
+        int nCount;
+    } const kCases[] = {
+        {"a lone king in the centre reaches the whole ring", "8/8/8/4k3/8/8/8/K7 w - - 0 1", 16},
+        {"a cornered king looks at five ring squares", "k7/8/8/8/8/8/8/7K w - - 0 1", 5},
+        {"the rook on the b-file leaves a6 only, through a7", "k7/8/8/8/8/8/8/1R5K w - - 0 1", 1},
+        {"no flight: nothing two steps away counts", "k7/2K5/8/8/3B4/8/8/8 w - - 0 1", 0},
+        {"the White king blocks its rook: b8 is a flight and c8 beyond it counts", "k7/8/1K6/8/8/8/8/1R6 w - - 0 1", 1},
+    };
+    for (const TCase& c : kCases) {
+        TNode n(c.szFen, 5, 9, 0);
+        const TSnapshot before(n.m_node);
+        EXPECT_EQ(CountBlackKingSecondStepSquares(n.m_node), c.nCount) << c.szWhat;
+        EXPECT_TRUE(before.Same(n.m_node)) << c.szWhat;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
