@@ -251,4 +251,19 @@ bool IsBackRankSquareSafeWithSquareEmptied(TChessboard& b, int f, int q) noexcep
     return bSafe;
 }
 
+bool HasDoubleCheckLeavingFewFlights(TChessboard& b) {
+    if (b.m_cWhiteKingCheck == 64 || b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops == 0) return false;
+    // Every double check comes from a checking move; only those are made.
+    TMove aChecks[kCheckingMovesCapacity];
+    const std::uint8_t n = GenerateWhiteCheckingMoves(b, aChecks);
+    TChessboard c;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        CopyChild(c, b);
+        TMove m = aChecks[i];
+        if (!MakeWhiteMove(c, m) || c.m_cBlackKingCheck != 64) continue;
+        if (LiftedBlackKingFlights(c, nullptr) < 3) return true;
+    }
+    return false;
+}
+
 }  // namespace tarnwick

@@ -203,6 +203,9 @@ std::uint8_t GenerateBlackInterpositions(const TChessboard& b, int nFrom, int nT
 [[nodiscard]] bool IsBackRankSquareSafe(TChessboard& b, int f) noexcept;
 // The same with the square q emptied for the test.
 [[nodiscard]] bool IsBackRankSquareSafeWithSquareEmptied(TChessboard& b, int f, int q) noexcept;
+// White has a double check after which the lifted Black king keeps at most two flights (false
+// while White is in double check or has no queen, rook or bishop).
+[[nodiscard]] bool HasDoubleCheckLeavingFewFlights(TChessboard& b);
 
 // ---- king-region tests of the surround block ---------------------------------------------------
 // The kings on one diagonal with only empty squares between and a White bishop or queen first

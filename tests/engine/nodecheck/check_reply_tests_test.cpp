@@ -118,3 +118,27 @@ TEST(CheckReplyTests, ForcedCheckLineClaimsAreMates) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(CheckReplyTests, DoubleCheckLeavingFewFlights) {
+    struct TCase {
+        const char* szWhat;
+        const char* szFen;
+        bool bFew;
+    } const kCases[] = {
+        {"Nd6 double check, the pawns leave d8 and f8 only", "4k3/3p1p2/8/8/4N3/8/8/K3R3 w - - 0 1", true},
+        {"the same jumps leave three flights", "4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1", false},
+        {"White with only knights has no battery", "4k3/3p1p2/8/8/4N3/8/8/K3N3 w - - 0 1", false},
+    };
+    for (const TCase& c : kCases) {
+        TNode n(c.szFen, 5, 9, 0);
+        const TSnapshot before(n.m_node);
+        EXPECT_EQ(HasDoubleCheckLeavingFewFlights(n.m_node), c.bFew) << c.szWhat;
+        EXPECT_TRUE(before.Same(n.m_node)) << c.szWhat;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
