@@ -252,6 +252,9 @@ TEST(NodeCheckEdgeBlocks, TreesWithBothEdgeBlocksOn) {
         "7k/6p1/5p2/8/8/8/1B6/K5R1 b - - 0 1",
         "4k3/4b3/3p4/8/8/5n2/7B/K3R3 b - - 0 1",
         "6k1/8/P5p1/8/3K4/8/8/3R4 b - - 0 1",
+        // A bishop shut in by its pawn while the knight moves; Black pawn advances near the kings.
+        "b6k/1p4pp/8/4n3/8/8/8/K3Q3 b - - 0 1",
+        "7k/p5pp/8/1p6/8/1P6/2K5/6R1 b - - 0 1",
     };
     TEdgeTreeStats st;
     // Forms: 0 normal, 1 strict, 2 almost strict, 3 corner with the capture count and grace,
