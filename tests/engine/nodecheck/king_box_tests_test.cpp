@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/fen.h"
+#include "core/heuristic_flags.h"
+#include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
@@ -197,6 +199,24 @@ TEST(KingBoxTests, SecondStepSquares) {
         EXPECT_EQ(CountBlackKingSecondStepSquares(n.m_node), c.nCount) << c.szWhat;
         EXPECT_TRUE(before.Same(n.m_node)) << c.szWhat;
     }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST(KingBoxTests, ReductionLeavesTheNodeAsItWas) {
+    // A far Black pawn comes off for the look into the tables (none are loaded here): the node,
+    // its traits word included, is as before and the node is not rejected.
+    TNode far("k7/8/8/8/6p1/8/8/K5Q1 w - - 0 1", 19, 21, SH_REDUCTIONTOGLOBREGPOS);
+    far.m_node.m_shPositionTraits = 0x800;
+    const TSnapshot before(far.m_node);
+    EXPECT_FALSE(RejectsByTableReduction(far.m_node));
+    EXPECT_TRUE(before.Same(far.m_node));
+    EXPECT_EQ(CheckSpecialHeuristics(far.m_node), SHV_PASS);
+    EXPECT_TRUE(before.Same(far.m_node));
 }
 
 }  // namespace
