@@ -86,3 +86,31 @@ TEST(BlockedFigureMates, AgainstTheReferenceSolver) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The Black rook on a8 is shut in by its pawn and bishop; White has no mate in two, and every
+// Black reply to a quiet White move is quiet: soft while the rook stays, refuting once the list
+// says it has left its post where White cannot take it.
+TEST(BlockedFigureMates, SoftEscapesAndTheFigureTheyKeep) {
+    for (const bool bEscaped : {false, true}) {
+        TChessboard b;
+        bool bMismatch = false, bEp = false;
+        ASSERT_TRUE(ParseFEN(b, "rb5k/pp4pp/8/8/8/8/8/K5R1 w - - 0 1", bMismatch, bEp));
+        b.m_nMoves = 3;
+        b.m_nRootMoves = 5;
+        AttachSearchData(b);
+        TSearchStatePlain& td = ThreadState(b);
+        td.m_DLFU.m_ucCount = 1;
+        td.m_DLFU.m_aucSquares[0] = bEscaped ? std::uint8_t(SquareOf(7, 0)) : std::uint8_t(SquareOf(0, 7));
+        b.DLFUSquares[0] = std::uint8_t(SquareOf(0, 7));
+        EXPECT_EQ(HasBlockedFigureEscaped(b, 0), bEscaped);
+        EXPECT_EQ(FindMateInTwoWithBlockedFigure(b, 0), bEscaped ? 0 : 2);
+        EXPECT_EQ(FindMateInThreeWithBlockedFigure(b, 0), bEscaped ? 0 : 2);
+        FreeSearchData(b);
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
