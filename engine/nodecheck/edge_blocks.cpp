@@ -11,12 +11,15 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
+#include "core/predicates.h"
 #include "engine/heuristics/relaxation_patterns.h"
+#include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node_black_men.h"
 #include "engine/search/node_detection_tests.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/node_threat.h"
+#include "engine/search/quicker_mate_probes.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/short_forced_mates.h"
@@ -168,9 +171,29 @@ TBlockOutcome StrictEdgeKingMove(TChessboard& b) {
     if (IsWhiteMateInOne(b)) return TBlockOutcome::Pass;
     const bool bPromotion = HasSafeWhitePromotion(b);
     if (b.m_nMoves > 1 && bPromotion) return ByLadder(FiveLadder(b));
+    // The king on the eighth rank above a White pawn, boxed in, next to a Black man White would
+    // win once the pawn moves on: a mate within five moves decides.
+    const int nKing = b.BlackKingSquare();
+    if (RankOf(nKing) == 7 && b.m_board[nKing - 8] == WHITE_PAWN) {
+        b.m_board[nKing] = EMPTY;
+        const bool bBoxed = CountBlackKingFlightSquares(b) == 0;
+        b.m_board[nKing] = BLACK_KING;
+        for (int df : {-1, 1}) {
+            const int f = FileOf(nKing) + df;
+            if (!bBoxed || f < 0 || f > 7) continue;
+            const std::uint8_t c = b.m_board[SquareOf(f, 7)];
+            if (!IsBlackMan(c) || c == BLACK_KING) continue;
+            if (IsAttackedByWhiteWithSquareEmptied(b, f, 7, nKing - 8) &&
+                IsBackRankSquareSafeWithSquareEmptied(b, f, nKing - 8))
+                return ByLadder(FiveLadder(b));
+        }
+    }
     if (!b.m_nWhiteQueens && !bPromotion) {
         if (CastleTwoLadder(b)) return TBlockOutcome::Pass;
-        return TBlockOutcome::Reject;
+        // With heavy force against none a check that leaves the king a single step may still mate.
+        if (b.m_nMoves < 5 || b.m_nWhiteQueens + b.m_nWhiteRooks == 0 || b.m_nBlackQueens + b.m_nBlackRooks > 0)
+            return TBlockOutcome::Reject;
+        return ByLadder(FindForcedCheckLineToMate(b));
     }
     const bool bKingsTwoOnEdge = e == 0 && Distance(b.WhiteKingSquare(), b.BlackKingSquare()) == 2;
     if (CountBlackPieces(b) > 0 && !bKingsTwoOnEdge) return ByLadder(CheckTwoLadder(b));
@@ -199,11 +222,16 @@ TBlockOutcome StrictEdgeOtherMove(TChessboard& b) {
         if (std::find(sq.begin(), sq.end(), b.m_lastMove.m_to) != sq.end() && IsQuietMoveEnPrise(b))
             return TBlockOutcome::Go;
     }
+    if (IsBlackPawnAdvanceHarmless(b)) return TBlockOutcome::Go;
     if (IsUndefendedInterposition(b)) return TBlockOutcome::Go;
     if (IsWhiteMateInOne(b)) return TBlockOutcome::Pass;
+    // A piece move into a blockade of Black's own men: a quicker mate settles the node, and
+    // without one the move is judged a violation.
+    const bool bBlockade = IsBlockadeAfterBlackPieceMove(b);
+    if (bBlockade && LookForQuickerMate<13>(b)) return TBlockOutcome::Pass;
     // A Black promotion White wins back at a profit while its men keep the king caged.
     if (b.m_lastMove.PromotionKind() != 0 && CanWinMaterialAndCageKing(b)) return TBlockOutcome::Go;
-    if (!b.m_nWhiteQueens || b.BlackKingEdgeDistance() != 0 || Distance(b.WhiteKingSquare(), b.BlackKingSquare()) > 2)
+    if (bBlockade || !b.m_nWhiteQueens || b.BlackKingEdgeDistance() != 0 || Distance(b.WhiteKingSquare(), b.BlackKingSquare()) > 2)
         return TBlockOutcome::Reject;
     return ByLadder(IsMateInTwoByCheck(b));
 }
@@ -350,6 +378,8 @@ TBlockOutcome NormalExtEdge(TChessboard& b, TMove* pReply) {
     if (!BlackKingMovedLast(b) && b.m_pParent && b.m_pParent->m_board[b.m_lastMove.m_to] == EMPTY &&
         IsQuietMoveEnPrise(b))
         return TBlockOutcome::Go;
+    // The king cannot get any further than its flights: it is held where it stands.
+    if (CountBlackKingSecondStepSquares(b) == 0) return TBlockOutcome::Go;
     if (IsWhiteMateInOne(b)) return TBlockOutcome::Pass;
     if (b.m_nWhiteQueens + b.m_nWhiteRooks >= 2 &&
         (b.m_nWhiteBishops + b.m_nWhiteKnights > 0 || Distance(b.WhiteKingSquare(), nKing) <= 2) &&
@@ -374,6 +404,19 @@ bool CanWhiteSealKingFromCentre(TChessboard& b) {
         if (!HasCentralFlight(child)) return true;
     }
     return false;
+}
+
+bool IsBlockadeAfterBlackPieceMove(TChessboard& b) noexcept {
+    if (b.m_lastMove.IsPass()) return false;
+    const int t = b.m_lastMove.m_to;
+    const std::uint8_t c = b.m_board[t];
+    if (!IsBlackMan(c) || c == BLACK_KING || IsBlackPawn(c)) return false;
+    // The mover itself is free; the blockade is of the others. It stands in for a Black man that
+    // fills its neighbours' squares and is not judged itself.
+    b.m_board[t] = BLACK_PAWN;
+    const bool bBlocked = AreBlackOfficersBlockedByOwnMen(b);
+    b.m_board[t] = c;
+    return bBlocked;
 }
 
 bool CastleTwoLadder(TChessboard& b) {

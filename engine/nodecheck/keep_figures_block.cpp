@@ -14,7 +14,6 @@
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/search_thread_data.h"
-#include "engine/search/short_forced_mates.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -50,9 +49,9 @@ int QuickerMateTry(TChessboard& b, std::uint8_t c) {
     if (c == WHITE_PAWN) {
         if (!b.m_nWhiteQueens && !b.m_nWhiteRooks) return 0;
         if (nBlackPieces == 0) return -1;
-        return FindShortForcedMateWithin(b, 9) ? 1 : 0;
+        return LookForQuickerMateWithEdgeHeuristic<11>(b) ? 1 : 0;
     }
-    if (nBlackPieces == 0) return FindShortForcedMateWithin(b, 5) ? 1 : 0;
+    if (nBlackPieces == 0) return LookForQuickerMateWithEdgeHeuristic<9>(b) ? 1 : 0;
     if (nBlackPieces > 1) return 0;
     const int nPiece = FirstBlackPiece(b);
     if (nPiece == 64) return 0;
@@ -61,7 +60,7 @@ int QuickerMateTry(TChessboard& b, std::uint8_t c) {
     const bool bTry = KingMayTake(b, nPiece) ||
                       (!bCheckedByOther && FindWhiteAttackerNoKing(b, nPiece & 7, nPiece >> 3, &ucEntry));
     if (!bTry) return 0;
-    return FindShortForcedMateWithin(b, 5) ? 1 : 0;
+    return LookForQuickerMateWithEdgeHeuristic<9>(b) ? 1 : 0;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/predicates.h"
+#include "engine/heuristics/reduction_to_tables.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/line_move_tests.h"
@@ -469,6 +470,19 @@ bool BreaksQueenCheckLimit(const TChessboard& b) noexcept {
     return !FindWhiteAttackerNoKing(b, tf, tr, &ucEntry);
 }
 
+// ---- the reduction to the endgame tables -------------------------------------------------------------
+
+bool RejectsByTableReduction(TChessboard& node) {
+    const int nOfficers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights +
+                          node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
+    if (nOfficers >= 5 || node.m_nWhiteKnights > 1 || IsBlackPawnNextToBlackKing(node)) return false;
+    // The reduction takes pawns off the node itself: it works on the node and the node is put back.
+    const TChessboard saved = node;
+    const bool bUnmated = TryReduceToGlobRegPosition(node);
+    node = saved;
+    return bUnmated;
+}
+
 // ---- the frame ---------------------------------------------------------------------------------------
 
 template <bool bRecordReason>
@@ -544,6 +558,9 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* pRep
         if (node.Heur & SH_KEYWHITEFIGURE)
             if (const int v = Outcome(CheckKeyFigureBlock(node), SH_KEYWHITEFIGURE); v >= 0)
                 return TSpecialHeuristicsVerdict(v);
+        if ((node.Heur & (SH_REDUCTIONTOGLOBREGPOS | SH_ZUGZWANGTRIANGLES)) && node.m_nMoves >= 18 &&
+            node.m_nBlackPawns < 4 && RejectsByTableReduction(node))
+            return Reject(std::int32_t(SH_REDUCTIONTOGLOBREGPOS));
         if (node.Heur & SH_DONTLEAVEMAINDIAGONAL)
             if (const int v = Outcome(CheckMainDiagonalBlock(node), SH_DONTLEAVEMAINDIAGONAL); v >= 0)
                 return TSpecialHeuristicsVerdict(v);

@@ -77,6 +77,11 @@ void SetGraceOnMarkedKingMove(TChessboard& b);
 // no Black pawn on a neighbouring file can clear); 0xFFFF without White pawns.
 [[nodiscard]] std::uint16_t FindWhitePawnCandidate(const TChessboard& b) noexcept;
 
+// SH_REDUCTIONTOGLOBREGPOS / SH_ZUGZWANGTRIANGLES: with few officers, at most one White knight and
+// no Black pawn next to the Black king, the position with Black's far pawns taken off is known to
+// the endgame tables as not mated in time. The node is as before afterwards.
+[[nodiscard]] bool RejectsByTableReduction(TChessboard& node);
+
 // The last move took a rook or queen (either colour) along the problem's key file, or a bishop or
 // queen along its key diagonal (both of its squares on the diagonal).
 [[nodiscard]] bool BreaksKeyLine(const TChessboard& node) noexcept;

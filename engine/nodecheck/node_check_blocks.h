@@ -96,6 +96,12 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 // with force left (the reply is marked 0x80) keeps the line; else the node is rejected.
 [[nodiscard]] TBlockOutcome CheckKeepFiguresBlock(TChessboard& node, TMove* pReply);
 
+// LookForQuickerMate<N> with the Black king held on the edge for the probe when it stands on the
+// edge or on b2, b7, g2, g7 (the plain edge form, inner corners included, without its relaxations);
+// Heur, HeurParams, the edge options and the node's grace bit are as before afterwards.
+template <int N>
+[[nodiscard]] bool LookForQuickerMateWithEdgeHeuristic(TChessboard& b);
+
 // ---- SH_AREKINGSNEAR and SH_KEEPKINGNEARCORNER -------------------------------------------------
 [[nodiscard]] TBlockOutcome CheckKingsNearBlock(TChessboard& node);
 [[nodiscard]] TBlockOutcome CheckKingNearCornerBlock(TChessboard& node);
@@ -110,6 +116,17 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 // Free squares next to the Black king that White does not attack (the king on its square),
 // counted up to two.
 [[nodiscard]] int CountBlackKingFlightsUpToTwo(const TChessboard& b) noexcept;
+// The node's last move was a straight Black pawn advance the edge rule need not judge: a White
+// pawn takes it on its way (no Black pawn can take back), a man blocks its file for good, the
+// White king reaches its promotion square in time, or a White man comes up beside it and White
+// mates at once or by a check after which every reply is mated within two moves.
+[[nodiscard]] bool IsBlackPawnAdvanceHarmless(TChessboard& b);
+// A Black piece (not king, not pawn) made the node's last move while every other Black piece is
+// shut in by Black men on its neighbouring squares (or there is none): only the mover shuffles.
+[[nodiscard]] bool IsBlockadeAfterBlackPieceMove(TChessboard& b) noexcept;
+// Free squares two steps from the Black king (lifted) that White does not attack and that the king
+// reaches through one of its flights; each counted once.
+[[nodiscard]] int CountBlackKingSecondStepSquares(TChessboard& b) noexcept;
 // A White knight, a bishop on the Black king's file or rank, or a rook on one of its diagonals
 // stands on an open line to the king with a White slider of that line's kind behind it: moving
 // it away gives a discovered check.
@@ -127,9 +144,6 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 // Black king must be one the figure can take, or a quick mate by checks must follow; a move onto
 // the figure's square must be met by mate at once.
 [[nodiscard]] TBlockOutcome CheckKeyFigureBlock(TChessboard& node);
-// The figure on nFigure cannot take the man on nTarget with profit: it is worth more and no other
-// White man bears on the square once the figure has left.
-[[nodiscard]] bool IsKeyFigureCaptureRefuted(TChessboard& b, int nFigure, int nTarget) noexcept;
 // SH_DONTLEAVEMAINDIAGONAL (with the strict edge form only): the White bishop of the root square
 // stays on a diagonal of the Black king unless the reply can be punished or a mate in two by
 // checks follows; a Black capture of a White bishop on those diagonals must be met by a quick mate.
@@ -153,6 +167,45 @@ inline constexpr std::uint16_t NODE_FLAG_PIECE_LOSS_ANSWERED = 0x2000;
 // threat, ...). The excuses whose tests this system does not have are not applied: such nodes
 // are rejected (doubtful), never lost.
 [[nodiscard]] TBlockOutcome NormalSurroundedKingBlock(TChessboard& node);
+
+// ---- pre-tests of the surround, key-figure and reduction blocks ---------------------------------
+// The kings three squares apart: a White king step (to a square two from the Black king, free of
+// White men and of Black attack with the king lifted) after which the Black king has no flight
+// (one, unless it has just come from a square White then attacks) and Black no checking move.
+[[nodiscard]] bool CanWhiteKingStepToBoxBlackKing(TChessboard& b) noexcept;
+// The White man on a takes on t, the Black man on c takes back (pawns promote to queens): 1 when
+// White is then left without mate in one, when the capture is impossible or refused, or when the
+// recapture is rejected by the heuristics; 0 when the recapture is illegal or White mates after it.
+[[nodiscard]] std::uint8_t DoesExchangeOnSquareFailToMate(TChessboard& b, int a, int t, int c);
+// A White check (no mate-in-one test first) leaving Black no defence or a single one, then a chain
+// of any checks with single defences, mates within min(plies, nLimit) plies.
+[[nodiscard]] bool HasMateByChecksWithSingleDefences(TChessboard& b, int nLimit);
+// A Black pawn stands on one of the squares next to the Black king.
+[[nodiscard]] bool IsBlackPawnNextToBlackKing(const TChessboard& b) noexcept;
+
+// ---- checks and their answers ---------------------------------------------------------------------
+// Up to two White checks (written to pOut) whose checking man Black cannot take: a discovered
+// check whose discovering man the Black king cannot take either, a direct check not taken with
+// the moved man lifted; while White is in check, evasions that give check. Returns 0, 1 or 2.
+[[nodiscard]] std::uint8_t FindSafeWhiteChecks(TChessboard& b, TMove* pOut);
+// The Black moves onto the squares strictly between nFrom and nTo (a line), square by square from
+// nFrom; a pawn reaching the first rank four times (queen, rook, bishop, knight). Returns the count.
+std::uint8_t GenerateBlackInterpositions(const TChessboard& b, int nFrom, int nTo, TMove* pOut) noexcept;
+// White's one safe check leaves Black at most one defence (a flight of the lifted king that was
+// not a White man's square, or one interposition); the check is written to out.
+[[nodiscard]] bool IsCheckWithAtMostOneDefence(TChessboard& b, TMove& out);
+// That check, Black's single defence, and the Black king left at most one flight: White then mates
+// at once (one ply left) or by a forcing mate in two.
+[[nodiscard]] bool FindForcedCheckLineToMate(TChessboard& b);
+// The eighth-rank square of file f is safe from Black men other than the king: none takes there,
+// or the single taker (men behind it counted as takers) is won back by the White king or another
+// White man (only by the king when White is in check from elsewhere).
+[[nodiscard]] bool IsBackRankSquareSafe(TChessboard& b, int f) noexcept;
+// The same with the square q emptied for the test.
+[[nodiscard]] bool IsBackRankSquareSafeWithSquareEmptied(TChessboard& b, int f, int q) noexcept;
+// White has a double check after which the lifted Black king keeps at most two flights (false
+// while White is in double check or has no queen, rook or bishop).
+[[nodiscard]] bool HasDoubleCheckLeavingFewFlights(TChessboard& b);
 
 // ---- king-region tests of the surround block ---------------------------------------------------
 // The kings on one diagonal with only empty squares between and a White bishop or queen first

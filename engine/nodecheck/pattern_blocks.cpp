@@ -82,28 +82,6 @@ TBlockOutcome CheckOneColourBlock(TChessboard& b) {
 
 namespace tarnwick {
 
-bool IsKeyFigureCaptureRefuted(TChessboard& b, int nFigure, int nTarget) noexcept {
-    const auto Value = [](std::uint8_t c) {
-        switch (PieceKind(c)) {
-        case FIG_PAWN: return 1;
-        case FIG_BISHOP:
-        case FIG_KNIGHT: return 3;
-        case FIG_ROOK: return 5;
-        case FIG_QUEEN: return 9;
-        default: return 0;
-        }
-    };
-    const std::uint8_t ucFigure = b.m_board[nFigure];
-    if (Value(ucFigure) <= Value(b.m_board[nTarget])) return false;
-    // With the figure lifted, another White man bears on the square: the defender's recapture is
-    // answered in turn.
-    b.m_board[nFigure] = EMPTY;
-    std::uint8_t ucEntry = 0;
-    const bool bRetake = FindWhiteAttackerNoKing(b, nTarget & 7, nTarget >> 3, &ucEntry);
-    b.m_board[nFigure] = ucFigure;
-    return !bRetake;
-}
-
 TBlockOutcome CheckKeyFigureBlock(TChessboard& b) {
     if (!b.m_pSearchData || b.m_lastMove.IsPass()) return TBlockOutcome::Go;
     const TSearchStatePlain& td = ThreadState(b);
@@ -118,10 +96,13 @@ TBlockOutcome CheckKeyFigureBlock(TChessboard& b) {
     std::uint8_t aDefenders[kAttackerListCapacity];
     const int nDefenders = ListBlackAttackers(b, t & 7, t >> 3, aDefenders);
     if (nDefenders == 0) return TBlockOutcome::Go;
-    if (nDefenders == 1 && (b.m_nMoves <= 1 || !IsKeyFigureCaptureRefuted(b, nFigure, t))) return TBlockOutcome::Go;
+    // A single defender: the figure takes, the defender takes back, and White still mates at once.
+    if (nDefenders == 1 &&
+        (b.m_nMoves <= 1 || DoesExchangeOnSquareFailToMate(b, nFigure, t, aDefenders[0] & ATTACKER_SQUARE_MASK) == 0))
+        return TBlockOutcome::Go;
     if (nShield < 64 && IsBlackMan(b.m_board[nShield]) && !IsAttackedByBlack(b, nShield & 7, nShield >> 3))
         return TBlockOutcome::Go;
-    return IsMateInTwoByCheck(b) || FindMateBySingleReplyCheckWithin(b) ? TBlockOutcome::Pass : TBlockOutcome::Reject;
+    return IsMateInTwoByCheck(b) || HasMateByChecksWithSingleDefences(b, 5) ? TBlockOutcome::Pass : TBlockOutcome::Reject;
 }
 
 TBlockOutcome CheckMainDiagonalBlock(TChessboard& b) {

@@ -21,6 +21,9 @@ namespace tarnwick {
 
 namespace {
 
+constexpr int kPromotedWalkMoves = 33;
+
+
 int Distance(int nA, int nB) noexcept {
     return std::max(std::abs((nA & 7) - (nB & 7)), std::abs((nA >> 3) - (nB >> 3)));
 }
@@ -145,7 +148,9 @@ TBlockOutcome CheckPromotedFigureBlock(TChessboard& b, TMove* pReply) {
         return TBlockOutcome::Go;
     const int t = b.m_lastMove.m_to;
     const std::uint8_t ucMover = b.m_pParent->m_board[b.m_lastMove.m_from];
-    if (ucMover == BLACK_KING || IsBlackPawn(ucMover) || !b.CameFromBlackPawn(t)) return TBlockOutcome::Go;
+    // The walk back to the pawn stops after 33 earlier Black moves.
+    if (ucMover == BLACK_KING || IsBlackPawn(ucMover) || !b.CameFromBlackPawn(t, kPromotedWalkMoves))
+        return TBlockOutcome::Go;
     if (!IsFarOrWhiteThin(b, t)) return TBlockOutcome::Go;
     const bool bStrict = IsStrictList(b);
     if (b.m_board[t] == BLACK_QUEEN) return bStrict ? StrictQueenList(b, pReply) : NormalQueenList(b);

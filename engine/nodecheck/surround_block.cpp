@@ -6,6 +6,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/heuristic_flags.h"
 #include "core/checking_moves.h"
 #include "core/evasions.h"
 #include "core/king_zone_reach.h"
@@ -20,6 +21,7 @@
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
+#include "engine/search/node_flights.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/node_checks.h"
 #include "engine/search/node_threat.h"
@@ -322,8 +324,10 @@ TBlockOutcome NormalSurroundedKingBlock(TChessboard& b) {
 
     if (b.m_shPositionTraits & 0x2) {
         if (b.m_shPositionTraits & 0x400) return TBlockOutcome::Go;
-        if (CountLiftedBlackKingFlights(b) <= 3) return TBlockOutcome::Go;
+        const int nMode = (b.m_nWhiteQueens || b.m_nWhiteRooks) && nWhitePieces >= 3 ? 1 : 0;
+        if (MinMovesToCoverBlackKingFlights(b, 3, nMode) <= 3) return TBlockOutcome::Go;
         if (IsRookOrQueen(ucTaken2)) return TBlockOutcome::Go;
+        if (HasDoubleCheckLeavingFewFlights(b)) return TBlockOutcome::Go;
         return TBlockOutcome::Reject;
     }
 
@@ -334,7 +338,10 @@ TBlockOutcome NormalSurroundedKingBlock(TChessboard& b) {
         k = 4 + (ucTaken2 != EMPTY && p && !p->m_lastMove.IsPass() ? 1 : 0) + (nKings <= 3 ? 1 : 0);
     }
     if (b.m_nWhiteQueens > 2 && nWhitePieces < 5) ++k;
-    if (CountLiftedBlackKingFlights(b) <= k) return TBlockOutcome::Go;
+    // The flights White cannot take away in time, Black's defences of them counted.
+    const int nEscapes = b.m_nWhiteQueens > 2 ? MinMovesToCoverBlackKingFlightsEdgeWeighted(b, k, -1)
+                                              : MinMovesToCoverBlackKingFlights(b, k, -1);
+    if (nEscapes <= k) return TBlockOutcome::Go;
     // 2. The man that moved last is lost.
     const bool bQuiet = !b.m_lastMove.IsPass() && ucTaken1 == EMPTY;
     if (bQuiet && IsQuietMoveEnPrise(b)) return TBlockOutcome::Go;
@@ -374,6 +381,8 @@ TBlockOutcome NormalSurroundedKingBlock(TChessboard& b) {
             if (bTakes && CanCaptureCheckerKeepingPromotionThreat(b, c)) return TBlockOutcome::Go;
         }
     }
+    // 10. The kings three apart: the White king steps up and boxes the Black king in.
+    if (!(b.Heur & SH_SEASNAKE) && nKings == 3 && CanWhiteKingStepToBoxBlackKing(b)) return TBlockOutcome::Go;
     // 11. A queen that bears on the king's zone, or wins a man next to the king.
     enum class EQueen : std::uint8_t { None, False };
     EQueen eQ = EQueen::None;

@@ -16,6 +16,8 @@
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
+#include "engine/search/blocked_figure_mates.h"
+#include "engine/search/check_chain_mates.h"
 #include "engine/search/node_detection_tests.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/plain_mate_check.h"
@@ -84,44 +86,90 @@ struct TShortCopy {
     TShortCopy(const TChessboard& b, int nPlies) : m_node(b) { m_node.m_nMoves = std::uint16_t(nPlies); }
 };
 
-// White mates within three plies (two White moves), checks only when bChecks.
-bool MatesWithinThree(TChessboard& b, bool bChecks) {
-    if (b.m_nMoves <= 1) return IsWhiteMateInOne(b);
-    if (bChecks) return IsMateInTwoByCheck(b);
-    if (b.m_nMoves < 4) return IsMateInTwo(b);
-    TShortCopy copy(b, 3);
-    return IsMateInTwo(copy.m_node);
+// Every other guarded man stands within one square of its home (the deeper probes are worth it).
+bool OthersAtHome(const TChessboard& b, const TDLFUList& list, int n) noexcept {
+    const int nCount = std::min<int>(list.m_ucCount, 8);
+    for (int i = 0; i < nCount; ++i) {
+        const int s = b.DLFUSquares[i], h = list.m_aucOrigins[std::size_t(i)];
+        if (i != n && s < 64 && h < 64 && Distance(s, h) > 1) return false;
+    }
+    return true;
 }
 
-// White mates within five plies (three White moves), by the restricted mate-in-three search.
-bool MatesWithinFive(TChessboard& b) {
-    if (b.m_nMoves <= 1) return IsWhiteMateInOne(b);
-    if (b.m_nMoves < 4) return IsMateInTwo(b);
-    if (b.m_nMoves <= 5) return IsMateInThree(b);
+// The probes answer 1 mate, 0 no mate, 2 cannot tell (only soft escapes are left).
+// A mate by checks within three plies (two White moves).
+int ProbeByChecks(TChessboard& b, int n) {
+    if (b.m_nMoves <= 1) return IsWhiteMateInOne(b) ? 1 : 0;
+    if (b.m_nMoves < 4) return FindMateInTwoBySingleReplyCheckWithBlockedFigure(b, n);
+    TShortCopy copy(b, 3);
+    return FindMateInTwoBySingleReplyCheckWithBlockedFigure(copy.m_node, n);
+}
+
+// A mate within three plies by any first move.
+int ProbeWithinThree(TChessboard& b, const TDLFUList& list, int n) {
+    if (b.m_nMoves <= 1) return IsWhiteMateInOne(b) ? 1 : 0;
+    if (b.m_nMoves < 4) return IsMateInTwo(b) ? 1 : 0;
+    TShortCopy copy(b, 3);
+    if (b.m_nMoves >= 8 && OthersAtHome(b, list, n)) return FindMateInTwoWithBlockedFigure(copy.m_node, n);
+    return IsMateInTwo(copy.m_node) ? 1 : 0;
+}
+
+// A mate within five plies (three White moves), by the restricted mate-in-three searches.
+int ProbeWithinFive(TChessboard& b, const TDLFUList& list, int n) {
+    if (b.m_nMoves <= 1) return IsWhiteMateInOne(b) ? 1 : 0;
+    if (b.m_nMoves < 4) return IsMateInTwo(b) ? 1 : 0;
+    if (b.m_nMoves <= 5) return IsMateInThree(b) ? 1 : 0;
     TShortCopy copy(b, 5);
-    return IsMateInThree(copy.m_node);
+    if (b.m_nMoves >= 8 && OthersAtHome(b, list, n)) return FindMateInThreeWithBlockedFigure(copy.m_node, n);
+    return IsMateInThree(copy.m_node) ? 1 : 0;
 }
 
 // A mate found by a probe ends the check with a pass, unless a probe of this check could not tell
 // before: then it only excuses the man.
 TVerdict OnMate(bool bDoubtful) noexcept { return bDoubtful ? TVerdict::Excuse : TVerdict::Pass; }
 
+// The last test before a rejection: White keeps Black squeezed by quiet mate threats.
+TVerdict FinalTest(TChessboard& b) { return FindMateByQuietThreats(b) ? TVerdict::Excuse : TVerdict::Reject; }
+
+// What a probe's answer comes to: a mate passes (or excuses), "cannot tell" makes the line
+// doubtful and excuses, no mate goes to the final test.
+TVerdict OnProbe(TChessboard& b, int r, bool& bDoubtful) {
+    if (r == 2) {
+        bDoubtful = true;
+        return TVerdict::Excuse;
+    }
+    if (r == 1) return OnMate(bDoubtful);
+    return FinalTest(b);
+}
+
+// The short probe: a sacrificing chain of checks excuses; else a mate by checks within three plies.
+TVerdict ShortProbe(TChessboard& b, int n, bool& bDoubtful) {
+    if (StartMateByChecksAllowingCapture(b)) return TVerdict::Excuse;
+    return OnProbe(b, ProbeByChecks(b, n), bDoubtful);
+}
+
 // The mate test of the lesser men: a forcing line first, then a probe as deep as the attack looks.
-bool MateTest(TChessboard& b, const TDLFUList& list) {
-    if (FindForcingMateLine(b)) return true;
+// 1 mate, 0 none, 2 cannot tell (the line is doubtful; it counts as a mate for the decision).
+int MateTest(TChessboard& b, const TDLFUList& list, int n) {
+    if (FindForcingMateLine(b)) return 1;
     const int nAttackers =
         CollectWhiteGuardsOfBlackKingZone(b, nullptr) + (Distance(b.WhiteKingSquare(), b.BlackKingSquare()) <= 3 ? 1 : 0);
     const int nLoose = CountBlackPieces(b) - list.m_ucCount;
-    if (nAttackers < 4 || nLoose >= 2) return MatesWithinThree(b, false);
-    return MatesWithinFive(b);
+    if (nAttackers < 4 || nLoose >= 2) return ProbeWithinThree(b, list, n);
+    return ProbeWithinFive(b, list, n);
 }
 
 // The long probe of a guarded rook or queen.
-TVerdict LongProbe(TChessboard& b, int nBox, bool bDoubtful) {
+TVerdict LongProbe(TChessboard& b, const TDLFUList& list, int n, int nBox, bool& bDoubtful) {
     if (!((nBox > 0 || CountWhitePiecesNextToBlackKing(b) < 2 || CountWhitePiecesNearBlackKing(b) < 3) &&
           !FindForcingMateLine(b)))
         return TVerdict::Excuse;
-    if (MatesWithinThree(b, false)) return OnMate(bDoubtful);
+    const int r = ProbeWithinThree(b, list, n);
+    if (r == 2) {
+        bDoubtful = true;
+        return TVerdict::Excuse;
+    }
+    if (r == 1) return OnMate(bDoubtful);
     if (b.m_nMoves < 5 || b.m_nWhiteQueens < 2 || CountWhiteQueensNearBlackKingZone(b) < 2 || !PlainMateCheck(b))
         return TVerdict::Reject;
     return TVerdict::Excuse;
@@ -134,7 +182,8 @@ int Gain(TChessboard& b) noexcept {
     return e;
 }
 
-TVerdict JudgeRookOrQueen(TChessboard& b, int nSq, int nHome, std::uint8_t ucCap, bool& bMark, bool bDoubtful) {
+TVerdict JudgeRookOrQueen(TChessboard& b, const TDLFUList& list, int n, int nSq, int nHome, std::uint8_t ucCap,
+                          bool& bMark, bool& bDoubtful) {
     const int t = b.m_lastMove.m_to, tf = t & 7, tr = t >> 3;
     if (IsCorner(nSq) && ucCap < FIG_BISHOP) return TVerdict::Excuse;
     if (nHome < 64 && Distance(nSq, nHome) < 2) return TVerdict::Excuse;
@@ -147,19 +196,16 @@ TVerdict JudgeRookOrQueen(TChessboard& b, int nSq, int nHome, std::uint8_t ucCap
     const int e = Gain(b);
     const int k = CountBlackPiecesInKingBox(b, nSq);
     const bool bShort = e < 1 || (e == 1 && CountLiftedBlackKingFlights(b) >= 2);
-    if (bShort) {
-        if (MatesWithinThree(b, true)) return OnMate(bDoubtful);
-        return TVerdict::Reject;
-    }
+    if (bShort) return ShortProbe(b, n, bDoubtful);
     if (e >= 2 && (b.Heur & SH_SEASNAKE)) {
         bMark = true;
         return TVerdict::Excuse;
     }
-    return LongProbe(b, k, bDoubtful);
+    return LongProbe(b, list, n, k, bDoubtful);
 }
 
-TVerdict JudgeLesserMan(TChessboard& b, const TDLFUList& list, int nSq, int nHome, std::uint8_t ucCap,
-                        bool& bMark, bool bDoubtful) {
+TVerdict JudgeLesserMan(TChessboard& b, const TDLFUList& list, int n, int nSq, int nHome, std::uint8_t ucCap,
+                        bool& bMark, bool& bDoubtful) {
     const TSearchStatePlain* pTd = b.m_pSearchData ? &ThreadState(b) : nullptr;
     const int t = b.m_lastMove.m_to, tf = t & 7, tr = t >> 3;
     const TChessboard* pParent = b.m_pParent;
@@ -194,14 +240,15 @@ TVerdict JudgeLesserMan(TChessboard& b, const TDLFUList& list, int nSq, int nHom
         if (e - k - fl >= 1) {
             if (k == 0 && CountWhitePiecesNextToBlackKing(b) >= 2 && CountWhitePiecesNearBlackKing(b) >= 3)
                 return TVerdict::Excuse;
-            if (MateTest(b, list)) return OnMate(bDoubtful);
-            return TVerdict::Reject;
+            const int r = MateTest(b, list, n);
+            if (r == 2) bDoubtful = true;
+            return r != 0 ? OnMate(bDoubtful) : FinalTest(b);
         }
     }
     const bool bEdge = b.BlackKingEdgeDistance() == 0;
     const auto ByChecks = [&]() {
         if (FindForcingMateLine(b)) return TVerdict::Excuse;
-        return MatesWithinThree(b, true) ? OnMate(bDoubtful) : TVerdict::Reject;
+        return OnProbe(b, ProbeByChecks(b, n), bDoubtful);
     };
     if (b.m_nWhiteQueens) {
         if (e >= 1 && b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights >= 2) {
@@ -219,11 +266,13 @@ TVerdict JudgeLesserMan(TChessboard& b, const TDLFUList& list, int nSq, int nHom
             if (nFree < 2 && (b.m_nMoves <= 1 || HasUnattackedWhiteCheck(b))) return TVerdict::Excuse;
         }
         if (!bEdge || bCapture) return ByChecks();
-        return MateTest(b, list) ? TVerdict::Excuse : TVerdict::Reject;
+        const int r = MateTest(b, list, n);
+        if (r == 2) bDoubtful = true;
+        return r != 0 ? TVerdict::Excuse : FinalTest(b);
     }
     if (bEdge && ucWhiteTook != EMPTY) {
         if (FindForcingMateLine(b)) return TVerdict::Excuse;
-        return MatesWithinThree(b, false) ? OnMate(bDoubtful) : TVerdict::Reject;
+        return OnProbe(b, ProbeWithinThree(b, list, n), bDoubtful);
     }
     return ByChecks();
 }
@@ -277,8 +326,8 @@ TBlockOutcome CheckUnblockBlock(TChessboard& b, TMove* pReply, bool& bDoubtful) 
         const int nHome = list.m_aucOrigins[std::size_t(i)];
         bool bMark = false;
         const TVerdict v = (b.m_board[s] & FIG_ROOK)
-                               ? JudgeRookOrQueen(b, s, nHome, ucCap, bMark, bDoubtful)
-                                 : JudgeLesserMan(b, list, s, nHome, ucCap, bMark, bDoubtful);
+                               ? JudgeRookOrQueen(b, list, i, s, nHome, ucCap, bMark, bDoubtful)
+                                 : JudgeLesserMan(b, list, i, s, nHome, ucCap, bMark, bDoubtful);
         if (v == TVerdict::Reject) return TBlockOutcome::Reject;
         if (v == TVerdict::Pass) return TBlockOutcome::Pass;
         if (bMark && pReply) pReply->m_promotion |= MOVE_MARK_WHITE;

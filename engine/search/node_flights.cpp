@@ -5,6 +5,9 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/checking_moves.h"
+#include "core/pins.h"
+#include "core/position_tests.h"
+#include "engine/search/line_reach_tests.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -143,6 +146,120 @@ bool IsWhiteQueenClose(const TChessboard& b) noexcept {
     return false;
 }
 
+// Black can take a White queen (a rook when White has none) on a square other than nSkip: the
+// king next to it when White does not defend it, or another Black man; in check from elsewhere
+// only the king.
+bool CanBlackCaptureWhiteHeavyPiece(const TChessboard& b, int nSkip) noexcept {
+    const std::uint8_t ucTarget = b.m_nWhiteQueens ? WHITE_QUEEN : WHITE_ROOK;
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    const bool bCheckedElsewhere = b.IsBlackInCheck();
+    for (int s = 0; s < 64; ++s) {
+        if (s == nSkip || b.m_board[s] != ucTarget) continue;
+        const int f = FileOf(s), r = RankOf(s);
+        std::uint8_t ucEntry = 0;
+        if (std::max(std::abs(f - kf), std::abs(r - kr)) == 1 && !IsAttackedByWhite(b, f, r)) return true;
+        if (bCheckedElsewhere && b.m_cBlackKingCheck != s) continue;
+        if (FindBlackAttackerNoKing(b, f, r, &ucEntry)) return true;
+    }
+    return false;
+}
+
+// The four-flights rule's choice of a White rook or queen that takes the line (rank when bRank,
+// else file) through nS, the square of that line next to the lifted king: its square, or -1.
+template <bool bRank>
+int SelectHeavyPieceForLine(const TChessboard& b, int nS) noexcept {
+    const int sf = FileOf(nS), sr = RankOf(nS), w = b.WhiteKingSquare();
+    const auto Along = [](int s) { return bRank ? FileOf(s) : RankOf(s); };
+    const auto Across = [](int s) { return bRank ? RankOf(s) : FileOf(s); };
+    const auto At = [&](int a, int c) { return bRank ? SquareOf(a, c) : SquareOf(c, a); };
+    std::uint8_t ucEntry = 0;
+    const auto QueenReaches = [&](int q) {
+        return bRank ? CanHeavyPieceReachRankLine(b, sf, sr, q) : CanHeavyPieceReachFileLine(b, sf, sr, q);
+    };
+    const auto RookQualifies = [&](int q) {
+        const int qa = Along(q), qc = Across(q), na = Along(nS), nc = Across(nS);
+        if (qc == nc) {
+            // On the line: exactly one man between it and S, not next to S.
+            if (std::abs(qa - na) <= 1) return false;
+            int nMen = 0, nMan = -1;
+            const int nStep = qa < na ? 1 : -1;
+            for (int a = qa + nStep; a != na; a += nStep)
+                if (b.m_board[At(a, nc)] != EMPTY) {
+                    ++nMen;
+                    nMan = At(a, nc);
+                }
+            if (nMen != 1) return false;
+            if (IsWhiteMan(b.m_board[nMan])) return true;
+            // A pin along the line it moves on does not hold it.
+            const bool bPinLine = bRank ? RankOf(q) == RankOf(w) : FileOf(q) == FileOf(w);
+            if (!bPinLine && IsPinnedToWhiteKing(b, FileOf(q), RankOf(q))) return false;
+            return !FindBlackAttackerNoKing(b, FileOf(nMan), RankOf(nMan), &ucEntry);
+        }
+        const int a = At(qa, nc);
+        if (!geom::IsClear(b.m_board, q, a) || (a != nS && !geom::IsClear(b.m_board, a, nS))) return false;
+        if (IsWhiteMan(b.m_board[a])) return false;
+        const bool bOwnLine = bRank ? FileOf(q) == FileOf(w) : RankOf(q) == RankOf(w);
+        if (!bOwnLine && IsPinnedToWhiteKing(b, FileOf(q), RankOf(q))) return false;
+        return !FindBlackAttackerNoKing(b, FileOf(a), RankOf(a), &ucEntry);
+    };
+    if (b.m_bWhitePieceSquaresValid) {
+        if (b.m_nWhiteQueens && b.m_whiteQueenSquare < 64 && QueenReaches(b.m_whiteQueenSquare)) return b.m_whiteQueenSquare;
+        for (int i = 0; i < b.m_nWhiteRooks && i < 2; ++i)
+            if (b.m_whiteRookSquares[i] < 64 && RookQualifies(b.m_whiteRookSquares[i])) return b.m_whiteRookSquares[i];
+        return -1;
+    }
+    for (int s = 0; s < 64; ++s)
+        if (b.m_board[s] == WHITE_ROOK && RookQualifies(s)) return s;
+    for (int s = 0; s < 64; ++s)
+        if (b.m_board[s] == WHITE_QUEEN && QueenReaches(s)) return s;
+    return -1;
+}
+
+// The rules of the estimate's third mode (king on its square): White has the means to take the
+// flights one by one after all.
+bool MayCoverFlightsOneByOne(const TChessboard& b) noexcept {
+    const int nQ = b.m_nWhiteQueens, nR = b.m_nWhiteRooks;
+    const int nOfficers = nQ + nR + b.m_nWhiteBishops + b.m_nWhiteKnights;
+    const int k = b.BlackKingSquare(), kf = FileOf(k), kr = RankOf(k);
+    const int e = b.BlackKingEdgeDistance();
+    if (nQ + nR >= 2 && WhiteMajorPieceEyesBlackKing(b)) return true;
+    if (nQ && nOfficers >= 2 && (e <= 1 || KingDistance(b.WhiteKingSquare(), k) == 2)) return true;
+    // A safe rook check along the rook's file or rank.
+    const auto SafeRookCheck = [&](int q) {
+        for (const int t : {SquareOf(FileOf(q), kr), SquareOf(kf, RankOf(q))}) {
+            if (t == q || IsWhiteMan(b.m_board[t])) continue;
+            if (geom::IsClear(b.m_board, t, k) && geom::IsClear(b.m_board, q, t) && !IsAttackedByBlack(b, FileOf(t), RankOf(t)))
+                return true;
+        }
+        return false;
+    };
+    if (b.m_bWhitePieceSquaresValid) {
+        for (int i = 0; i < b.m_nWhiteRooks && i < 2; ++i)
+            if (b.m_whiteRookSquares[i] < 64 && SafeRookCheck(b.m_whiteRookSquares[i])) return true;
+    } else {
+        for (int s = 0; s < 64; ++s)
+            if (b.m_board[s] == WHITE_ROOK && SafeRookCheck(s)) return true;
+    }
+    if (e == 1 && nQ + nR >= 1 && nOfficers >= 2) {
+        const auto HeavyOn = [&](bool bFile, int n) {
+            for (int i = 0; i < 8; ++i) {
+                const std::uint8_t c = b.m_board[bFile ? SquareOf(n, i) : SquareOf(i, n)];
+                if (c == WHITE_ROOK || c == WHITE_QUEEN) return true;
+            }
+            return false;
+        };
+        if ((kf == 1 && HeavyOn(true, 3)) || (kf == 6 && HeavyOn(true, 4))) return true;
+        if ((kr == 1 && HeavyOn(false, 3)) || (kr == 6 && HeavyOn(false, 4))) return true;
+    }
+    // Black's last move answered a check without taking the checker or moving the king.
+    if (const TChessboard* p = b.m_pParent; p && p->IsBlackInCheck() && !b.m_lastMove.IsPass()) {
+        const bool bTookChecker = p->m_cBlackKingCheck < 64 && b.m_lastMove.m_to == p->m_cBlackKingCheck;
+        const bool bKingMove = b.m_lastMove.m_to == k;
+        if (!bTookChecker && !bKingMove) return true;
+    }
+    return false;
+}
+
 template <bool bEdgeWeighted>
 std::uint8_t MinMovesToCover(TChessboard& b, int n, int nMode) noexcept {
     std::uint8_t aF[8];
@@ -179,6 +296,9 @@ std::uint8_t MinMovesToCover(TChessboard& b, int n, int nMode) noexcept {
                     if (IsEdgeSquare(nS) && bAllEdge) return 3;
                     if (bFile && WhiteRookControlsFile(b, kf + 2 * nD)) return 3;
                     if (bRank && WhiteRookControlsRank(b, kr + 2 * nD)) return 3;
+                    // A White rook or queen takes the line in one move and Black wins no other.
+                    const int nPiece = bRank ? SelectHeavyPieceForLine<true>(b, nS) : SelectHeavyPieceForLine<false>(b, nS);
+                    if (nPiece >= 0 && !CanBlackCaptureWhiteHeavyPiece(b, nPiece)) return 3;
                     if (nQ && nQ + nR >= 2 && !BlackPieceGuardsKingZone(b)) return 3;
                 }
             }
@@ -207,6 +327,9 @@ std::uint8_t MinMovesToCover(TChessboard& b, int n, int nMode) noexcept {
     if (c <= n) return std::uint8_t(c);
     bool bFinal = false;
     if (nMode == 1) {
+        bFinal = true;
+    } else if (nMode == -1 || nMode == 255) {
+        if (!MayCoverFlightsOneByOne(b)) return std::uint8_t(c);
         bFinal = true;
     } else if (nMode == 254) {
         const int d = c - n;

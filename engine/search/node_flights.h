@@ -16,7 +16,8 @@ namespace tarnwick {
 // More than n flights, an edge flight counted only once (the first one).
 [[nodiscard]] bool BlackKingHasMoreFlightsEdgeOnce(TChessboard& node, int n) noexcept;
 // The flights that cannot be covered: a result at most n means they can be dealt with (0 when
-// every test passed); above n, the flight count that remains. nMode 0, 1 or 254 (see node_flights.cpp).
+// every test passed); above n, the flight count that remains. nMode 0, 1, 254 or -1 (255: the
+// per-flight rule runs when White has the means to take the flights one by one; see node_flights.cpp).
 [[nodiscard]] std::uint8_t MinMovesToCoverBlackKingFlights(TChessboard& node, int n, int nMode) noexcept;
 // The same with edge flights weighted one half (v = flights - edge flights / 2).
 [[nodiscard]] std::uint8_t MinMovesToCoverBlackKingFlightsEdgeWeighted(TChessboard& node, int n, int nMode) noexcept;

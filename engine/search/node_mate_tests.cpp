@@ -642,6 +642,8 @@ bool IsMateInThreeNoLookup(TChessboard& node, TMove* pMatingMove) {
 
 // ---- forcing mate lines ---------------------------------------------------------------------------
 
+int FindDiscoveringSlider(const TChessboard& b, const TMove& m) noexcept { return DiscoveringSlider(b, m); }
+
 bool FindForcingMateLine(TChessboard& node) {
     if (!node.WhiteToMove() || node.m_nMoves <= 1) return false;
     const int nLimit = std::min<int>(7, node.m_nMoves);

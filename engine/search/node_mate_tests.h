@@ -68,6 +68,10 @@ void StoreShortSearchResult(TChessboard& node, std::uint16_t nPlies, bool bMate)
 // attacks after the move are not tried. False at one ply remaining.
 [[nodiscard]] bool FindForcingMateLine(TChessboard& node);
 
+// The White slider (rook or queen on a file or rank, bishop or queen on a diagonal) whose clear
+// line to the Black king the move m opens, en passant included; -1 when m discovers none.
+[[nodiscard]] int FindDiscoveringSlider(const TChessboard& b, const TMove& m) noexcept;
+
 // ---- the short forced-mate searches -------------------------------------------------------------
 // Mate in one, or (with more than one ply remaining) a forcing mate in two: a promotion, castling,
 // discovered check or directly checking en passant, or a capture on a line to the Black king

@@ -252,6 +252,9 @@ TEST(NodeCheckEdgeBlocks, TreesWithBothEdgeBlocksOn) {
         "7k/6p1/5p2/8/8/8/1B6/K5R1 b - - 0 1",
         "4k3/4b3/3p4/8/8/5n2/7B/K3R3 b - - 0 1",
         "6k1/8/P5p1/8/3K4/8/8/3R4 b - - 0 1",
+        // A bishop shut in by its pawn while the knight moves; Black pawn advances near the kings.
+        "b6k/1p4pp/8/4n3/8/8/8/K3Q3 b - - 0 1",
+        "7k/p5pp/8/1p6/8/1P6/2K5/6R1 b - - 0 1",
     };
     TEdgeTreeStats st;
     // Forms: 0 normal, 1 strict, 2 almost strict, 3 corner with the capture count and grace,
@@ -378,8 +381,8 @@ TEST(NodeCheckEdgeBlocks, KeyFigureLine) {
          TBlockOutcome::Go},
         {"a knight defended by a pawn, the rook alone", "4k3/4b3/3p4/8/8/5n2/8/K3R3 b - - 0 1", "f3e5", true,
          TBlockOutcome::Reject},
-        {"the same knight, a White bishop bears on it too", "4k3/4b3/3p4/8/8/5n2/7B/K3R3 b - - 0 1", "f3e5", true,
-         TBlockOutcome::Go},
+        {"the same knight with a White bishop on it too: after Rxe5 dxe5 White has no mate in one",
+         "4k3/4b3/3p4/8/8/5n2/7B/K3R3 b - - 0 1", "f3e5", true, TBlockOutcome::Reject},
         {"the rook is taken", "4k3/4b3/8/8/8/8/8/K3R2r b - - 0 1", "h1e1", true, TBlockOutcome::Reject},
         {"a man off the file", "4k3/4b3/3p4/8/8/5n2/8/K3R3 b - - 0 1", "f3g5", true, TBlockOutcome::Go},
         {"no figure recorded", "4k3/4b3/3p4/8/8/5n2/8/K3R3 b - - 0 1", "f3e5", false, TBlockOutcome::Go},
