@@ -3,6 +3,7 @@
 #include "solving/online_prefetch.h"
 #include "solving/register_mates.h"
 #include "solving/short_mate_probes.h"
+#include "solving/table_use.h"
 #include "solving/user_moves.h"
 
 #include <algorithm>
@@ -179,10 +180,17 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         std::optional<TTableKeys> tableKeys;
         std::optional<TOnlyReply> onlyReply;
         std::optional<TEliminatedDefence> eliminated;
-        // A long root of few men no table covers: its online answer first (switch on only).
-        if ((eKind == TRunKind::StartPosition || eKind == TRunKind::LaterPosition) && problem.GetPosition() &&
-            !m_bStopRequested.load())
-            (void)PrefetchRootOnlineAnswer(*problem.GetPosition(), tableFolders);
+        // Whether the tables cover the root decides the precalculated-data bit the engine reads;
+        // a long root of few men no table covers asks for its online answer first (switch on only).
+        if (problem.GetPosition() && !m_bStopRequested.load()) {
+            TChessboard& root = *problem.GetPosition();
+            if (eKind == TRunKind::StartPosition) {
+                const int nPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
+                (void)UpdateRootRegisterUse(root, nPlies, true);
+            } else if (eKind == TRunKind::LaterPosition && !AdmitPrecalculatedData(root, root.m_nMoves, false)) {
+                (void)PrefetchRootOnlineAnswer(root, std::nullopt);
+            }
+        }
         if (eKind == TRunKind::BestDefence && tableFolders && problem.GetPosition()) {
             try {
                 tables::TGlobalRegisterMap map(*tableFolders);
@@ -305,7 +313,10 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
 }
 
 std::optional<TTableKeys> TSolveRun::KeysOfTables(TChessProblem& problem, const std::optional<tables::TTableFolders>& folders) {
-    if (!folders || !problem.GetPosition()) return std::nullopt;
+    // The pre-pass only where the verified tables in use hold the search node's material.
+    if (!folders || !problem.GetPosition() || problem.GetPosition()->m_nMoves < 3 ||
+        !HasTableForSearch(*problem.GetPosition()))
+        return std::nullopt;
     try {
         tables::TGlobalRegisterMap map(*folders);
         return KeysFromTables(PlainCopy(*problem.GetPosition()), map);

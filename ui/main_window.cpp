@@ -862,6 +862,12 @@ bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
             {TText::RemoveVariantMenu, TVariantCommand::Remove, bVariants},
         };
         for (const auto& item : aBoxItems) {
+            if (item.m_eCommand == TVariantCommand::Remove) {
+                // The variant the line follows further than the main one, named when the menu opened.
+                QAction* pRename = pMenu->addAction(Q(Text(TText::RenameVariantMenu)));
+                pRename->setEnabled(!bPresenting && model.VariantToRename() != nullptr);
+                connect(pRename, &QAction::triggered, this, [this] { (void)m_window.Model().OpenRenameVariantBox(); });
+            }
             QAction* pAction = pMenu->addAction(Q(Text(item.m_eText)));
             pAction->setEnabled(item.m_bEnabled);
             const TVariantCommand eCommand = item.m_eCommand;

@@ -363,6 +363,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {SaveVariantAsMenu, L"Zapisz wariant jako...", L"Save variant as...", L"Зберегти варіант як..."},
     {ShowVariantMenu, L"Pokaż wariant...", L"Show variant...", L"Показати варіант..."},
     {RemoveVariantMenu, L"Usuń wariant...", L"Remove variant...", L"Видалити варіант..."},
+    {RenameVariantMenu, L"Zmień nazwę tego wariantu...", L"Rename this variant...", L"Перейменувати цей варіант..."},
     {AnimateMainVariantMenu, L"Animuj wariant główny (ruch po ruchu)", L"Animate main variant (move by move)",
      L"Анімувати основний варіант (хід за ходом)"},
     {AnimateVariantMenu, L"Animuj wariant...", L"Animate variant...", L"Анімувати варіант..."},

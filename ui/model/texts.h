@@ -52,7 +52,7 @@ enum class TText : std::uint16_t {
     SkipMoveMenu, SwapWithNextMenu, MoveToEndMenu, SkipToNextMenu, SkipFiveMovesMenu, GoToMoveMenu, EnterMoveCaption, TableStatusMenu,
     VariantMenuWord, VariantMenuEtc, BranchMarkerTip, MoveCellTip, CommentMoveMenu, CommentsOnlyInVariants,
     MainVariantMarkTip, SaveAsMainVariantMenu, ShowMainVariantMenu,
-    SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu, AnimateMainVariantMenu, AnimateVariantMenu,
+    SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu, RenameVariantMenu, AnimateMainVariantMenu, AnimateVariantMenu,
     StopAnimatingVariantMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence, OnlyShortMateReply,
     DefenceMayBeIncorrect, StoppedByUser,
     Count

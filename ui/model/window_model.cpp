@@ -29,11 +29,13 @@
 #include "problem/variant_commands.h"
 #include "platform/inline_edit.h"
 #include "engine/search/heuristic_pass_hooks.h"
+#include "engine/search/table_probe.h"
 #include "engine/threads/first_move_threads.h"
 #include "solving/notation.h"
 #include "solving/position_texts.h"
 #include "solving/engine_reply.h"
 #include "solving/progress_snapshot.h"
+#include "solving/table_use.h"
 #include "solving/threats.h"
 #include "solving/user_moves.h"
 #include "registers/temporary/tmpreg_file.h"
@@ -149,6 +151,7 @@ TWindowModel::~TWindowModel() {
             if (p.get() == m_pOverrideProblem && p->m_pRunOverride == &m_resumeOverride) p->m_pRunOverride = nullptr;
     }
     g_pAutoSaveProblem = nullptr;
+    DropTableUse();
     Uninstall();
 }
 
@@ -550,6 +553,28 @@ void TWindowModel::OpenVariantBox(TVariantCommand eCommand) {
     ShowVariantNameBox();
 }
 
+const TVariant* TWindowModel::VariantToRename() const {
+    const TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition || m_bPresenting || p->m_mapVariants.empty()) return nullptr;
+    const TVariantMatch match = MatchShownLineWithVariants(*p, m_line, GetLanguageIndex());
+    return match.m_pBest && match.m_nAny > match.m_nMain ? match.m_pBest : nullptr;
+}
+
+bool TWindowModel::OpenRenameVariantBox() {
+    const TVariant* pVariant = VariantToRename();
+    if (!pVariant) return false;
+    const std::wstring sName = pVariant->GetName();
+    OpenVariantBox(TVariantCommand::Rename);
+    MainWindowState& state = WindowState();
+    state.m_sVariantChosenForRename = sName;
+    // The box opened before the name was remembered: it shows the name to edit now.
+    if (state.m_pVariantNameBox) {
+        state.m_pVariantNameBox->SetText(sName);
+        state.m_pVariantNameBox->SelectAllText();
+    }
+    return IsVariantBoxOpen();
+}
+
 bool TWindowModel::VariantBoxConfirmed() {
     MainWindowState& state = WindowState();
     TChessProblem* p = CurrentProblem();
@@ -558,9 +583,21 @@ bool TWindowModel::VariantBoxConfirmed() {
     const auto eCommand = TVariantCommand(state.m_nPendingVariantCommand);
     const std::wstring sText = state.m_pVariantNameBox->GetText(512);
     if (sText.find_first_not_of(L" {}") == std::wstring::npos) return false;   // no name typed
+    // A rename acts on the variant remembered when the box opened (gone meanwhile: nothing).
+    const TVariant* pChosen = nullptr;
+    if (eCommand == TVariantCommand::Rename) {
+        const auto it = state.m_sVariantChosenForRename ? p->m_mapVariants.find(*state.m_sVariantChosenForRename)
+                                                        : p->m_mapVariants.end();
+        if (it == p->m_mapVariants.end()) {
+            state.m_nPendingVariantCommand = -1;
+            CloseBoxes();
+            return false;
+        }
+        pChosen = &it->second;
+    }
     TPositionSnapshot before = TPositionSnapshot::Of(*p);
     const TVariantCommandResult r =
-        ApplyVariantNameCommand(*p, m_line.Shown(), TForwardList{}, sText, eCommand, nullptr, GetLanguageIndex());
+        ApplyVariantNameCommand(*p, m_line.Shown(), TForwardList{}, sText, eCommand, pChosen, GetLanguageIndex());
     if (r.m_bChanged) m_history.Push(std::move(before));
     const std::wstring sReplay = r.m_pToReplay ? r.m_pToReplay->GetName() : std::wstring();
     if (r.m_bCloseBox) {
@@ -1183,6 +1220,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
         return false;
     }
     m_run.Join();
+    (void)SyncTableUse(*p);
     m_vSolutionTexts.clear();
     m_nSolutionProblem = p->m_nId;
     TSolveRequest request;
@@ -1277,6 +1315,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
         return false;
     }
     m_run.Join();
+    (void)SyncTableUse(problem);
     m_vSolutionTexts.clear();
     m_nSolutionProblem = problem.m_nId;
     TSolveRequest request;
@@ -1290,7 +1329,6 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     InstallProgressSnapshot();
     m_run.m_settings = SettingsOfRun(problem, request);
     m_run.m_fnHeuristicsDialog = nullptr;
-    m_run.m_tableFolders = TableFolders();
     if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
             if (pView) pView->PostSolveFinished();
         })) {
@@ -1741,6 +1779,32 @@ std::optional<std::string> TWindowModel::ShownPosType() const {
     return tables::PosTypeFromKey(tables::GetPosTypeKey(b));
 }
 
+std::size_t TWindowModel::SyncTableUse(const TChessProblem& problem) {
+    if (!TablesWantedFor(problem)) {
+        DropTableUse();
+        m_run.m_tableFolders.reset();
+        return 0;
+    }
+    const tables::TTableFolders folders = TableFolders();
+    const std::uint8_t nRatio = Options().m_nMaxMemRatioForPrecalculatedData;
+    const bool bSame = m_tableUse && m_tableUse->m_base == folders.m_base &&
+                       m_tableUse->m_additional == folders.m_additional && m_tableUse->m_nRatio == nRatio &&
+                       TableProbesEnabled() == (m_tableUse->m_nTables != 0);
+    if (!bSame) {
+        // Only the verified tables are taken; none leaves the probes off.
+        const std::size_t n = EnableTableProbes(folders);
+        m_tableUse = TTableUse{folders.m_base, folders.m_additional, nRatio, n};
+    }
+    m_run.m_tableFolders = folders;
+    return m_tableUse->m_nTables;
+}
+
+void TWindowModel::DropTableUse() {
+    if (!m_tableUse) return;
+    m_tableUse.reset();
+    DisableTableProbes();
+}
+
 tables::TTableFolders TWindowModel::TableFolders() const {
     if (m_tableFolders) return *m_tableFolders;
     std::error_code ec;
@@ -1774,6 +1838,9 @@ void TWindowModel::RunInBackground(const std::function<void()>& fnWork) {
 
 bool TWindowModel::RunTableJob(const std::function<void(const std::atomic<bool>& bStop)>& fnWork) {
     if (m_bTableJob || m_bSearchRunning || m_run.IsRunning()) return false;
+    // The job may rewrite or add tables: the runs take the set afresh afterwards.
+    m_run.Join();
+    DropTableUse();
     m_bTableJob = true;
     m_bTableStop = false;
     {
