@@ -93,6 +93,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         m_ucDefenceResult = RESULT_NO_MATE;
         m_onlyReply.reset();
         m_eliminated.reset();
+        m_stored.reset();
     }
     m_bMateWithoutSearch = false;
     // Keys (or refutations) reach the window through the engine's report, on the search threads,
@@ -153,8 +154,10 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                                                                      : TBruteForceMode::Off;
     const bool bRegression = m_bRegressionPass;
     const std::optional<tables::TTableFolders> tableFolders = m_tableFolders;
+    const bool bUseDatabase = m_bUseDatabase && !bRegression && eKind == TRunKind::StartPosition;
     m_bFromTables = false;
-    m_thread = std::thread([this, &problem, eKind, eBrute, bRegression, tableFolders, request, fnDone = std::move(fnDone)] {
+    m_thread = std::thread([this, &problem, eKind, eBrute, bRegression, bUseDatabase, tableFolders, request,
+                            fnDone = std::move(fnDone)] {
         const bool bAllSolutions = request.m_bAllSolutions;
         // The engine resets the run-control word as it starts (a stop for all threads survives,
         // a pause does not), so a stop or pause asked for by the window just after the start
@@ -180,13 +183,14 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         std::optional<TTableKeys> tableKeys;
         std::optional<TOnlyReply> onlyReply;
         std::optional<TEliminatedDefence> eliminated;
+        std::optional<TStoredAnswer> stored;
+        const int nStartPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
         // Whether the tables cover the root decides the precalculated-data bit the engine reads;
         // a long root of few men no table covers asks for its online answer first (switch on only).
         if (problem.GetPosition() && !m_bStopRequested.load()) {
             TChessboard& root = *problem.GetPosition();
             if (eKind == TRunKind::StartPosition) {
-                const int nPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
-                (void)UpdateRootRegisterUse(root, nPlies, true);
+                (void)UpdateRootRegisterUse(root, nStartPlies, true);
             } else if (eKind == TRunKind::LaterPosition && !AdmitPrecalculatedData(root, root.m_nMoves, false)) {
                 (void)PrefetchRootOnlineAnswer(root, std::nullopt);
             }
@@ -269,8 +273,15 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             TLadderOutcome ladder = SolveByDepthLadder(problem, request, SolveProblemWithThreads, &m_registerKeys);
             outcome = std::move(ladder.m_outcome);
             vKeyMoves = std::move(ladder.m_vKeyMoves);
+        } else if (bUseDatabase && problem.GetPosition() &&
+                   (stored = StoredAnswerFor(*problem.GetPosition(), nStartPlies, bAllSolutions))) {
+            // The position's record answers: no search.
+            outcome.m_vKeys = stored->m_vKeys;
+            outcome.m_eCompletion = TSearchCompletion::Complete;
         } else {
             outcome = SolveProblemWithThreads(problem, request);
+            // What the run proved stays in the position's record.
+            if (eKind == TRunKind::StartPosition) (void)RecordFinishedRun(problem, nStartPlies, bAllSolutions, outcome);
         }
         bEnded.store(true, std::memory_order_release);
         watcher.join();
@@ -305,6 +316,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             m_ucDefenceResult = ucDefence;
             m_onlyReply = onlyReply;
             m_eliminated = eliminated;
+            m_stored = std::move(stored);
         }
         m_bRunning.store(false, std::memory_order_release);
         if (fnDone) fnDone();
@@ -374,6 +386,11 @@ std::vector<int> TSolveRun::KeyMoves() const {
 TLongestDefence TSolveRun::LongestDefence() const {
     std::lock_guard lock(m_mutex);
     return m_longest;
+}
+
+std::optional<TStoredAnswer> TSolveRun::StoredAnswer() const {
+    std::lock_guard lock(m_mutex);
+    return m_stored;
 }
 
 std::optional<TOnlyReply> TSolveRun::OnlyReply() const {

@@ -719,6 +719,8 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
 
     if (kStartButton.Contains(x, y)) {
         const bool bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning();
+        // A click in the button's top-left corner lets the start answer from the position's record.
+        model.SetStartCornerClick(x < 15 && y < 477);
         m_window.RunCommand(bBusy ? kCmdStop : kCmdSolve);
         return;
     }

@@ -1183,6 +1183,8 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
 }  // namespace
 
 bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool bAskHeuristics) {
+    // A corner click counts for the start it asks for only.
+    const bool bUseDatabase = std::exchange(m_bStartCornerClick, false);
     TChessProblem* p = CurrentProblem();
     if (m_bTableJob || m_bSearchRunning) return false;   // the job's Stop comes first
     if (!p || !m_bHasPosition) return false;
@@ -1249,6 +1251,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     InstallProgressSnapshot();
     m_run.m_settings = SettingsOfRun(*p, request);
     m_run.m_eBruteForce = eBrute;
+    m_run.m_bUseDatabase = bUseDatabase;
     m_run.m_fnHeuristicsDialog = nullptr;
     if ((bAskHeuristics || Options().m_bPromptHeuristics) && pView)
         m_run.m_fnHeuristicsDialog = [pView](TChessProblem& problem, TChessboard& node) {
@@ -1527,9 +1530,14 @@ void TWindowModel::OnSolveFinished() {
         sStatus = Text(TText::SearchFailed) + Widen(outcome.m_sError);
         break;
     }
-    char szTime[32];
-    std::snprintf(szTime, sizeof szTime, " (%.2f s)", outcome.m_fSeconds);
-    sStatus += Widen(szTime);
+    // A result from the position's record carries the record's date instead of a time.
+    if (const std::optional<TStoredAnswer> stored = bPositionRun ? std::nullopt : m_run.StoredAnswer()) {
+        sStatus += Widen(StoredAnswerSuffix(*stored));
+    } else {
+        char szTime[32];
+        std::snprintf(szTime, sizeof szTime, " (%.2f s)", outcome.m_fSeconds);
+        sStatus += Widen(szTime);
+    }
     if (!bPositionRun) sStatus += Widen(ThreatsText(m_run.Threats(), true, GetLanguageIndex()));
     if (bPositionRun && m_run.AnsweredFromTables()) sStatus += L" (from register)";
     m_vSolutionTexts = vTexts;

@@ -317,6 +317,9 @@ public:
     // when the options and the problem want precalculated data, off otherwise. Returns how many
     // verified tables the runs read (0: none, the searches decide alone).
     std::size_t SyncTableUse(const TChessProblem& problem);
+    // The last click on the start button fell into its top-left corner: the next start of the
+    // problem's own position may be answered from the position's solved-problem record.
+    void SetStartCornerClick(bool bCorner) noexcept { m_bStartCornerClick = bCorner; }
     [[nodiscard]] tables::TTableFolders TableFolders() const;
     // Verifies (and with the user's leave repairs) the table of the shown position's type; with
     // bPartial the table may be partly generated. Failure files go to the working directory.
@@ -404,6 +407,7 @@ private:
         std::size_t m_nTables = 0;
     };
     std::optional<TTableUse> m_tableUse;
+    bool m_bStartCornerClick = false;
     void DropTableUse();
     std::filesystem::path m_failureFolder;
     bool m_bTableJob = false;

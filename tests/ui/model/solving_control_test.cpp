@@ -11,6 +11,7 @@
 #include "engine/threads/first_move_threads.h"
 #include "model_fixture.h"
 #include "problem/problem_file.h"
+#include "registers/temporary/chessboard_register.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui::test {
@@ -153,6 +154,44 @@ TEST_F(SolvingControlTest, AWhiteMoveOnTheBoardNamesItsThreat) {
 }
 
 // A board without a stipulation is played on: F5 makes the engine answer on the board.
+// A finished run of a long problem stays in the position's record; a start by the corner of the
+// start button is answered from it without a search, with the record's date in place of a time.
+TEST_F(SolvingControlTest, ACornerClickStartAnswersFromThePositionsRecord) {
+    const std::filesystem::path previous = TChessboardRegister<bool>::DatabaseFolder();
+    TChessboardRegister<bool>::SetDatabaseFolder(m_dir / "SolvedProblemsDB");
+    Open(ProblemBlock(1, 7, "k3N3/P7/K6p/8/8/8/8/8"));
+    const auto searched = [&] { return Status().find(L" s)") != std::wstring::npos; };
+    const auto fromRecord = [&] { return !searched() && Status().find(L" (20") != std::wstring::npos; };
+    const struct {
+        const char* m_szCase;
+        bool m_bCorner;
+        bool m_bAllSolutions;
+        bool m_bFromRecord;
+        std::size_t m_nKeys;
+    } aRows[] = {
+        {"nothing recorded yet: the search runs", true, false, false, 1},
+        {"the recorded key answers", true, false, true, 1},
+        {"a plain start searches again", false, false, false, 1},
+        {"one recorded key never answers for every key", true, true, false, 5},
+        {"every recorded key answers", true, true, true, 5},
+        {"and answers a single-solution start too", true, false, true, 5},
+    };
+    for (const auto& r : aRows) {
+        m_pModel->SetStartCornerClick(r.m_bCorner);
+        ASSERT_TRUE(m_pModel->StartSolving(r.m_bAllSolutions)) << r.m_szCase;
+        Finish();
+        EXPECT_EQ(m_pModel->SolutionTexts().size(), r.m_nKeys) << r.m_szCase;
+        EXPECT_EQ(fromRecord(), r.m_bFromRecord) << r.m_szCase << ": " << platform::WideToUtf8(Status());
+        EXPECT_EQ(searched(), !r.m_bFromRecord) << r.m_szCase;
+        m_pModel->TakeBackAllMoves();
+    }
+    // A corner click counts for one start only.
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Finish();
+    EXPECT_TRUE(searched());
+    TChessboardRegister<bool>::SetDatabaseFolder(previous);
+}
+
 TEST_F(SolvingControlTest, TheEngineAnswersOnABoardWithoutStipulation) {
     Open("\n1 { FEN: 4k3/8/8/3q4/8/8/3R4/4K3 }\n2 { FEN: k7/8/1Q6/8/8/8/8/7K }\n");
     ASSERT_EQ(CurrentProblem()->GetKind(), ProblemKind::NoStipulation);
