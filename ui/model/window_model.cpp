@@ -1534,9 +1534,7 @@ void TWindowModel::OnSolveFinished() {
     if (const std::optional<TStoredAnswer> stored = bPositionRun ? std::nullopt : m_run.StoredAnswer()) {
         sStatus += Widen(StoredAnswerSuffix(*stored));
     } else {
-        char szTime[32];
-        std::snprintf(szTime, sizeof szTime, " (%.2f s)", outcome.m_fSeconds);
-        sStatus += Widen(szTime);
+        sStatus += Widen(ElapsedTimeSuffix(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0))));
     }
     if (!bPositionRun) sStatus += Widen(ThreatsText(m_run.Threats(), true, GetLanguageIndex()));
     if (bPositionRun && m_run.AnsweredFromTables()) sStatus += L" (from register)";

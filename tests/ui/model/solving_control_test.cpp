@@ -160,7 +160,7 @@ TEST_F(SolvingControlTest, ACornerClickStartAnswersFromThePositionsRecord) {
     const std::filesystem::path previous = TChessboardRegister<bool>::DatabaseFolder();
     TChessboardRegister<bool>::SetDatabaseFolder(m_dir / "SolvedProblemsDB");
     Open(ProblemBlock(1, 7, "k3N3/P7/K6p/8/8/8/8/8"));
-    const auto searched = [&] { return Status().find(L" s)") != std::wstring::npos; };
+    const auto searched = [&] { return Status().find(L" sec.)") != std::wstring::npos; };
     const auto fromRecord = [&] { return !searched() && Status().find(L" (20") != std::wstring::npos; };
     const struct {
         const char* m_szCase;
