@@ -155,9 +155,10 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     const bool bRegression = m_bRegressionPass;
     const std::optional<tables::TTableFolders> tableFolders = m_tableFolders;
     const bool bUseDatabase = m_bUseDatabase && !bRegression && eKind == TRunKind::StartPosition;
+    const std::function<bool(int)> fnAcceptThreads = m_fnAcceptThreads;
     m_bFromTables = false;
-    m_thread = std::thread([this, &problem, eKind, eBrute, bRegression, bUseDatabase, tableFolders, request,
-                            fnDone = std::move(fnDone)] {
+    m_thread = std::thread([this, &problem, eKind, eBrute, bRegression, bUseDatabase, fnAcceptThreads, tableFolders,
+                            request, fnDone = std::move(fnDone)] {
         const bool bAllSolutions = request.m_bAllSolutions;
         // The engine resets the run-control word as it starts (a stop for all threads survives,
         // a pause does not), so a stop or pause asked for by the window just after the start
@@ -279,7 +280,22 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             outcome.m_vKeys = stored->m_vKeys;
             outcome.m_eCompletion = TSearchCompletion::Complete;
         } else {
-            outcome = SolveProblemWithThreads(problem, request);
+            TSolveRequest first = request;
+            first.m_bAllowThreadProposal = fnAcceptThreads != nullptr && request.m_nThreads > 1;
+            outcome = SolveProblemWithThreads(problem, first);
+            if (outcome.m_nProposedThreads > 0 && !m_bStopRequested.load()) {
+                // The engine wants another thread count: taken or declined, the run searches once
+                // more without asking again.
+                TSolveRequest again = request;
+                const auto t0 = std::chrono::steady_clock::now();
+                const bool bAccept = bRegression || fnAcceptThreads(outcome.m_nProposedThreads);
+                {
+                    std::lock_guard control(m_controlMutex);
+                    m_excluded += std::chrono::steady_clock::now() - t0;
+                }
+                if (bAccept) again.m_nThreads = outcome.m_nProposedThreads;
+                if (!m_bStopRequested.load()) outcome = SolveProblemWithThreads(problem, again);
+            }
             // What the run proved stays in the position's record.
             if (eKind == TRunKind::StartPosition) (void)RecordFinishedRun(problem, nStartPlies, bAllSolutions, outcome);
         }

@@ -146,6 +146,10 @@ public:
     // A start-position run may be answered from the position's solved-problem record (set before
     // Start; a regression pass never is).
     bool m_bUseDatabase = false;
+    // Asked, on the run's thread, whether the thread count the engine wants for a long problem
+    // is taken (true) or the run goes on with its own (false); null: the engine is never asked
+    // for one. A regression pass takes it without asking. The time spent asking is not the run's.
+    std::function<bool(int nThreads)> m_fnAcceptThreads;
     // The record's answer of the last run, when it was answered so (no search ran).
     [[nodiscard]] std::optional<TStoredAnswer> StoredAnswer() const;
     // The last best-defence run was answered from the tables without a search.

@@ -54,7 +54,7 @@ enum class TText : std::uint16_t {
     MainVariantMarkTip, SaveAsMainVariantMenu, ShowMainVariantMenu,
     SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu, RenameVariantMenu, AnimateMainVariantMenu, AnimateVariantMenu,
     StopAnimatingVariantMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence, OnlyShortMateReply,
-    DefenceMayBeIncorrect, StoppedByUser,
+    DefenceMayBeIncorrect, StoppedByUser, EngineWantsThreads,
     Count
 };
 

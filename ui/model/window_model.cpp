@@ -1252,6 +1252,13 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     m_run.m_settings = SettingsOfRun(*p, request);
     m_run.m_eBruteForce = eBrute;
     m_run.m_bUseDatabase = bUseDatabase;
+    // Asked on the run's thread; the prompt shows the box on the window's thread.
+    m_run.m_fnAcceptThreads = [](int nThreads) {
+        std::wstring sText = Text(TText::EngineWantsThreads);
+        if (const std::size_t i = sText.find(L"%d"); i != std::wstring::npos) sText.replace(i, 2, std::to_wstring(nThreads));
+        return platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) ==
+               TPromptAnswer::Yes;
+    };
     m_run.m_fnHeuristicsDialog = nullptr;
     if ((bAskHeuristics || Options().m_bPromptHeuristics) && pView)
         m_run.m_fnHeuristicsDialog = [pView](TChessProblem& problem, TChessboard& node) {

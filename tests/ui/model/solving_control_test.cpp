@@ -192,6 +192,34 @@ TEST_F(SolvingControlTest, ACornerClickStartAnswersFromThePositionsRecord) {
     TChessboardRegister<bool>::SetDatabaseFolder(previous);
 }
 
+// With several threads on a long problem the engine may ask for another thread count: the
+// question comes through the prompt, and either answer ends in a complete search.
+TEST_F(SolvingControlTest, TheEnginesThreadCountQuestionIsAnsweredEitherWay) {
+    Open(ProblemBlock(1, 8, "k7/8/1K6/8/8/8/8/6Q1"));
+    ASSERT_TRUE(m_pModel->StepThreadCount(true));
+    ASSERT_EQ(m_pModel->FirstMoveThreadCount(), 2);
+    for (const platform::TPromptAnswer eAnswer : {platform::TPromptAnswer::Yes, platform::TPromptAnswer::No}) {
+        const std::size_t nBefore = m_pPrompt->History().size();
+        m_pPrompt->Script({eAnswer});
+        ASSERT_TRUE(m_pModel->StartSolving(false));
+        Finish();
+        const auto vHistory = m_pPrompt->History();
+        ASSERT_EQ(vHistory.size(), nBefore + 1) << "one question";
+        const std::string sQuestion = platform::WideToUtf8(vHistory.back().m_sText);
+        EXPECT_EQ(sQuestion.rfind("Engine wants to force a different number of threads (", 0), 0u) << sQuestion;
+        EXPECT_EQ(sQuestion.find("%d"), std::string::npos) << sQuestion;
+        EXPECT_EQ(m_pModel->SolutionTexts().size(), 1u);
+        EXPECT_NE(Status().find(L" sec.)"), std::wstring::npos) << platform::WideToUtf8(Status());
+        m_pModel->TakeBackAllMoves();
+    }
+    // A short problem is never asked about.
+    Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8"));
+    const std::size_t nBefore = m_pPrompt->History().size();
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Finish();
+    EXPECT_EQ(m_pPrompt->History().size(), nBefore);
+}
+
 TEST_F(SolvingControlTest, TheEngineAnswersOnABoardWithoutStipulation) {
     Open("\n1 { FEN: 4k3/8/8/3q4/8/8/3R4/4K3 }\n2 { FEN: k7/8/1Q6/8/8/8/8/7K }\n");
     ASSERT_EQ(CurrentProblem()->GetKind(), ProblemKind::NoStipulation);
