@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -316,6 +317,36 @@ TEST_F(RegressionRunTest, OneLinePerPassComparedWithTheExpectedKeys) {
     std::getline(bak, sBak);
     EXPECT_EQ(sBak, "old run");
     EXPECT_EQ(m_pModel->StatusText(), Text(TText::RegressionFinished));
+}
+
+// The window's regression run and the command line's on the same file give each problem the same
+// verdict.
+TEST_F(RegressionRunTest, TheVerdictsAreTheCommandLines) {
+    OpenText("1 #2 AllSolutions { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 Ne8-c7 }\n"
+             "2 #2 AllSolutions { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 }\n"
+             "3 #1 AllSolutions { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n");
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    RunToEnd();
+    const std::string sLog = Log();
+    const std::filesystem::path out = m_dir / "cli.txt";
+    const std::string sCommand = std::string("\"") + TARNWICK_CLI + "\" regress \"" + (m_dir / "regress.cp").string() +
+                                 "\" > \"" + out.string() + "\" 2>/dev/null";
+    (void)std::system(sCommand.c_str());   // exits 1 when a problem fails
+    std::ifstream in(out);
+    std::vector<std::string> vCli;
+    for (std::string s; std::getline(in, s);) vCli.push_back(s);
+    for (int nId = 1; nId <= 3; ++nId) {
+        const std::string sId = std::to_string(nId);
+        const bool bWindowOk = sLog.find("Test #" + sId + " M0 ok (") != std::string::npos;
+        const bool bWindowFailed = sLog.find("Test #" + sId + " M0 failed:") != std::string::npos;
+        ASSERT_NE(bWindowOk, bWindowFailed) << sLog;
+        const auto it = std::find_if(vCli.begin(), vCli.end(), [&](const std::string& s) { return s.rfind("problem " + sId + ": ", 0) == 0; });
+        ASSERT_NE(it, vCli.end()) << sCommand;
+        EXPECT_EQ(it->find(": passed") != std::string::npos, bWindowOk) << *it << "\n" << sLog;
+    }
+    ASSERT_FALSE(vCli.empty());
+    EXPECT_EQ(vCli.back().rfind("2 passed, 1 failed", 0), 0u) << vCli.back();
 }
 
 // A stop in the mirrored pass: no line, the run ends, and the problem is as it was read, to the
