@@ -10,6 +10,7 @@
 #include "online/lichess_lookup.h"
 #include "problem/options.h"
 #include "solving/online_prefetch.h"
+#include "tables/pos_type.h"
 
 namespace tarnwick {
 
@@ -164,5 +165,13 @@ bool AdmitPrecalculatedData(TChessboard& node, int nPlies, bool bLadder) {
 }
 
 bool HasTableForSearch(const TChessboard& node) noexcept { return Found(TableHoldingOf(node, TTableLoad::ForSearch)); }
+
+bool MaterialCoveredByTables(const std::string& sMaterial) {
+    std::string sType;
+    for (const char c : sMaterial)
+        if (c != 'K' && c != 'k' && c != ' ') sType += c;
+    const std::optional<std::uint64_t> oKey = tables::KeyFromPosType(sType);
+    return oKey && TableProbesCover(*oKey);
+}
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/chessboard.h"
 #include "problem/chess_problem.h"
@@ -33,5 +34,9 @@ bool AdmitPrecalculatedData(TChessboard& node, int nPlies, bool bLadder);
 // The enabled tables hold a verified table of the node's material (loaded as a search would);
 // the register pre-pass of a later position runs only then.
 [[nodiscard]] bool HasTableForSearch(const TChessboard& node) noexcept;
+
+// A verified table of the material is in use: a table type as the tables name it ("Qr"), the
+// kings written or not ("KQkr").
+[[nodiscard]] bool MaterialCoveredByTables(const std::string& sMaterial);
 
 }  // namespace tarnwick

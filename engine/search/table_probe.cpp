@@ -152,6 +152,11 @@ TTableHolding TableHoldingOf(const TChessboard& node, TTableLoad eLoad) noexcept
     return pRegister->IsReadFromDisk() ? TTableHolding::OnDisk : TTableHolding::InMemory;
 }
 
+bool TableProbesCover(std::uint64_t nKey) noexcept {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    return pSet && nKey != 0 && pSet->m_slots.contains(nKey);
+}
+
 std::uint64_t TableProbeVerdicts() noexcept {
     const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
     return pSet ? pSet->m_nVerdicts.load(std::memory_order_relaxed) : 0;

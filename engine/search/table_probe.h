@@ -40,5 +40,7 @@ void DisableTableProbes();
 enum class TTableHolding : std::uint8_t { None, NotLoaded, OnDisk, InMemory };
 enum class TTableLoad : std::uint8_t { Never, ForSearch, Always };
 [[nodiscard]] TTableHolding TableHoldingOf(const TChessboard& node, TTableLoad eLoad) noexcept;
+// The enabled tables hold a verified table of the material key.
+[[nodiscard]] bool TableProbesCover(std::uint64_t nKey) noexcept;
 
 }  // namespace tarnwick

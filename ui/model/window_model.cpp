@@ -31,6 +31,7 @@
 #include "engine/search/heuristic_pass_hooks.h"
 #include "engine/search/table_probe.h"
 #include "engine/threads/first_move_threads.h"
+#include "online/lichess_lookup.h"
 #include "solving/notation.h"
 #include "solving/position_texts.h"
 #include "solving/engine_reply.h"
@@ -1226,7 +1227,8 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     m_vSolutionTexts.clear();
     m_nSolutionProblem = p->m_nId;
     TSolveRequest request;
-    request.m_bAllSolutions = bAllSolutions || (p->m_nOptions & OPT_ALLSOLUTIONS) != 0;
+    request.m_bAllSolutions = (bAllSolutions || (p->m_nOptions & OPT_ALLSOLUTIONS) != 0) &&
+                              !(IsRegressionRunActive() && m_bRegressionSingle);
     request.m_nThreads = m_nFirstMoveThreads;
     IWindowView* pView = m_pView;
     m_nSolvingId = p->m_nId;
@@ -1673,6 +1675,7 @@ bool TWindowModel::StartRegressionRun(bool bQuick) {
     const std::vector<TRegressionPass> vPasses = PlanRegressionPasses(vProblems, e == TPromptAnswer::Yes);
     RotateRegressionLog(m_regressionLog);
     m_regressionPasses.assign(vPasses.begin(), vPasses.end());
+    m_regressionRequirements.clear();
     m_bQuickRegression = bQuick;
     m_nTimeLimitBefore = SolveTimeLimitSeconds.load();
     if (bQuick) SolveTimeLimitSeconds.store(64);
@@ -1690,6 +1693,12 @@ void TWindowModel::AdvanceRegression() {
         if (!p) continue;
         if (CurrentProblem() != p) (void)GoToProblem(pass.m_nId, true, false);
         if (CurrentProblem() != p) continue;
+        // The problem's requirements are checked once, before its first pass.
+        auto itRequirement = m_regressionRequirements.find(pass.m_nId);
+        if (itRequirement == m_regressionRequirements.end())
+            itRequirement = m_regressionRequirements.emplace(pass.m_nId, CheckRegressionRequirements(*p)).first;
+        if (itRequirement->second == TRequirementVerdict::Skip) continue;
+        m_bRegressionSingle = itRequirement->second == TRequirementVerdict::RunSingle;
         if (m_bPositionSetting) TogglePositionSettingMode();
         m_line.TakeBackAll();
         m_line.ClearRedoList();
@@ -1716,7 +1725,7 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
     // A stop by the user (which ends the run) leaves no line for the problem; a stop by the time
     // limit of the quick run does, with its note.
     if (bRegressionStillOn && outcome.m_eCompletion != TSearchCompletion::Failed) {
-        const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+        const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_bRegressionSingle;
         const std::string sTag =
             RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
         std::string sLine = RegressionResultLine(problem, outcome.m_vKeys, std::llround(outcome.m_fSeconds * 1000.0),
@@ -1752,7 +1761,48 @@ void TWindowModel::EndRegressionNow() {
     EndRegression();
 }
 
+TWindowModel::TRequirementVerdict TWindowModel::CheckRegressionRequirements(TChessProblem& problem) {
+    // The tables the problem's runs will read.
+    (void)SyncTableUse(problem);
+    for (const std::string& sMaterial : problem.m_setRequires)
+        if (!MaterialCoveredByTables(sMaterial)) {
+            (void)AppendRegressionLog(m_regressionLog, "Requires clause not satisfied\n");
+            return TRequirementVerdict::Skip;
+        }
+    TRequirementVerdict eVerdict = TRequirementVerdict::Run;
+    if (problem.m_nOptions & OPT_ALLSOLUTIONS)
+        for (const std::string& sMaterial : problem.m_setAllSolutionsRequires)
+            if (!MaterialCoveredByTables(sMaterial)) {
+                (void)AppendRegressionLog(m_regressionLog, "AllSolutionsRequires clause not satisfied\n");
+                eVerdict = TRequirementVerdict::RunSingle;
+                break;
+            }
+    const bool bSyzygy = (problem.m_nOptions & OPT_REQUIRESSYZYGY) != 0;
+    const bool bAllSyzygy = (problem.m_nOptions & OPT_ALLSOLUTIONSREQUIRESSYZYGY) != 0;
+    const int nLevels = std::max<int>(Options().m_nLichessLevels, problem.m_nLichessLevelsOption);
+    if ((bSyzygy || bAllSyzygy) && nLevels > 0 && problem.GetPosition()) {
+        // The start position must be covered: by the tables in use, or else (few men) by an
+        // online answer already in the cache.
+        TChessboard start = PlainCopy(*problem.GetPosition());
+        start.m_pParent = nullptr;
+        const int nPlies = problem.m_nPlies;
+        if (!AdmitPrecalculatedData(start, nPlies, false) && CountMenOnBoard(start) <= 7) {
+            (void)WaitForLiChessIdle(10000);
+            if (!FindCachedLiChessAnswer(start)) {
+                if (bSyzygy) {
+                    (void)AppendRegressionLog(m_regressionLog, "RequiresSyzygy not satisfied\n");
+                    return TRequirementVerdict::Skip;
+                }
+                (void)AppendRegressionLog(m_regressionLog, "AllSolutionsRequiresSyzygy not satisfied\n");
+                eVerdict = TRequirementVerdict::RunSingle;
+            }
+        }
+    }
+    return eVerdict;
+}
+
 void TWindowModel::EndRegression() {
+    m_bRegressionSingle = false;
     m_regressionPasses.clear();
     m_regressionCurrent.reset();
     m_pMirror.reset();

@@ -388,6 +388,13 @@ private:
     std::filesystem::path m_regressionLog{std::string(kRegressionLogName)};
     std::int32_t m_nTimeLimitBefore = -1;
     bool m_bQuickRegression = false;
+    // What each problem's requirements (tables of a material, an answer for its start position)
+    // left of its regression run, checked before its first pass; the pass running for one
+    // solution only.
+    enum class TRequirementVerdict : std::uint8_t { Run, RunSingle, Skip };
+    std::map<std::int32_t, TRequirementVerdict> m_regressionRequirements;
+    bool m_bRegressionSingle = false;
+    TRequirementVerdict CheckRegressionRequirements(TChessProblem& problem);
     std::optional<TOptions> m_pendingOptions;   // accepted during a run, applied at its end
     void ApplyPendingOptions();     // moves on the board when a later-position run began      // the indicator counts the run's pause of all threads
     platform::TRect m_rDescription{120, 0, 595, 30};

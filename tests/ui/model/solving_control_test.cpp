@@ -13,6 +13,7 @@
 #include "model_fixture.h"
 #include "problem/problem_file.h"
 #include "registers/temporary/chessboard_register.h"
+#include "tables/generator.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui::test {
@@ -347,6 +348,40 @@ TEST_F(RegressionRunTest, TheVerdictsAreTheCommandLines) {
     }
     ASSERT_FALSE(vCli.empty());
     EXPECT_EQ(vCli.back().rfind("2 passed, 1 failed", 0), 0u) << vCli.back();
+}
+
+// A problem's requirements are checked before its passes: a missing table or start-position
+// answer skips it with its note, a missing all-solutions requirement runs it for one solution.
+TEST_F(RegressionRunTest, RequirementsSkipOrNarrowAProblem) {
+    const std::uint8_t nRatio = Options().m_nMaxMemRatioForPrecalculatedData;
+    Options().m_nMaxMemRatioForPrecalculatedData = 20;
+    tables::TGlobalRegisterMap map({m_dir, {}});
+    ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "R", {}).m_bOk);
+    m_pModel->SetTableFolders({m_dir, {}});
+    OpenText("1 #1 Requires Q { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n"
+             "2 #1 RequiresSyzygy { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n"
+             "3 #2 AllSolutions AllSolutionsRequires Q { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 Ne8-c7 }\n"
+             "4 #3 Requires KRk RequiresSyzygy { FEN: k7/8/1K6/8/8/8/8/7R }\n");
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    RunToEnd();
+    Options().m_nMaxMemRatioForPrecalculatedData = nRatio;
+    const std::string sLog = Log();
+    std::vector<std::string> vLines;
+    std::istringstream in(sLog);
+    for (std::string s; std::getline(in, s);)
+        if (!s.empty() && s[0] != '\t' && s.find(". ") != 0) vLines.push_back(s);
+    ASSERT_GE(vLines.size(), 5u) << sLog;
+    EXPECT_EQ(vLines[0], "Requires clause not satisfied");
+    EXPECT_EQ(vLines[1], "RequiresSyzygy not satisfied");
+    EXPECT_EQ(vLines[2], "AllSolutionsRequires clause not satisfied");
+    EXPECT_EQ(vLines[3].rfind("[SnglSolution, 1thrd(s)] Test #3 M0 failed:", 0), 0u) << vLines[3];
+    // The table of its material covers the last one's start position: no answer needed.
+    EXPECT_NE(sLog.find("[SnglSolution, 1thrd(s)] Prob.#4 M0 "), std::string::npos) << sLog;
+    EXPECT_EQ(sLog.find("#1 M0"), std::string::npos) << sLog;
+    EXPECT_EQ(sLog.find("#2 M0"), std::string::npos) << sLog;
+    // The problem's own setting is left as it was read.
+    EXPECT_NE(OpenCollection().Find(3)->m_nOptions & OPT_ALLSOLUTIONS, 0u);
 }
 
 // A stop in the mirrored pass: no line, the run ends, and the problem is as it was read, to the
