@@ -96,7 +96,9 @@ TEST_F(TableUse, OnlyARootNoTableCoversAsksOnline) {
     EXPECT_EQ(server.RequestCount(), 1);
 }
 
-TEST_F(TableUse, TheProblemAndTheOptionsDecideWhetherTablesAreWanted) {
+TEST(TablesWanted, TheProblemAndTheOptionsDecide) {
+    const TOptions saved = Options();
+    Options().m_nMaxMemRatioForPrecalculatedData = 20;
     TChessProblem problem;
     EXPECT_TRUE(TablesWantedFor(problem));
     problem.m_nOptions |= OPT_NOGLOBREG;
@@ -108,6 +110,7 @@ TEST_F(TableUse, TheProblemAndTheOptionsDecideWhetherTablesAreWanted) {
     EXPECT_TRUE(TablesWantedFor(problem));
     Options().m_nMaxMemRatioForPrecalculatedData = 0;
     EXPECT_FALSE(TablesWantedFor(problem));
+    Options() = saved;
 }
 
 }  // namespace
