@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "solving/table_use.h"
+
 namespace tarnwick {
 
 namespace {
@@ -39,6 +41,8 @@ TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& r
     TSolveOutcome& out = result.m_outcome;
     for (int nMoves = 1; 2 * nMoves - 1 <= nPlies; ++nMoves) {
         problem.SetPlies(std::uint16_t(2 * nMoves - 1));
+        // Whether the tables cover the node is decided again at each depth.
+        if (TChessboard* pNode = problem.GetPosition()) (void)AdmitPrecalculatedData(*pNode, 2 * nMoves - 1, true);
         const TSolveOutcome o = fnSolve(problem, request);
         out.m_fSeconds += o.m_fSeconds;
         out.m_nNodes += o.m_nNodes;

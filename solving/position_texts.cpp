@@ -1,5 +1,6 @@
 #include "solving/position_texts.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/attackers.h"
@@ -82,6 +83,19 @@ std::wstring StatusAfterBlackMove(const TChessboard& node) {
     TChessboard b = PlainCopy(node);
     if (IsWhiteMateInOne(b)) return SelectLangText(L"#1 w bieżącej pozycji", L"#1 in current position", L"#1 у поточній позиції");
     return {};
+}
+
+std::string ElapsedTimeSuffix(std::uint64_t nMilliseconds) {
+    const std::uint64_t s = nMilliseconds / 1000, r = nMilliseconds % 1000;
+    const int nDigits = s == 0 ? 3 : s < 60 ? 2 : s < 600 ? 1 : 0;
+    std::uint64_t f = r;
+    for (int i = nDigits; i < 3; ++i) f /= 10;
+    std::string sText = " (" + std::to_string(s);
+    if (f != 0) {
+        std::string sFraction = std::to_string(f);
+        sText += "." + std::string(std::size_t(nDigits) - std::min(sFraction.size(), std::size_t(nDigits)), '0') + sFraction;
+    }
+    return sText + " sec.)";
 }
 
 }  // namespace tarnwick

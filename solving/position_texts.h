@@ -18,6 +18,11 @@ namespace tarnwick {
 // " model mate" for 1, " ideal mate" for 2, "" otherwise (in the user's language).
 [[nodiscard]] std::wstring MateQualitySuffix(int nQuality);
 
+// The solving time after a result: " (0.045 sec.)", " (59.12 sec.)", " (61.2 sec.)", " (600 sec.)":
+// three decimals below a second, two below a minute, one below ten minutes, none beyond; a
+// fraction of zero is left out (" (2 sec.)").
+[[nodiscard]] std::string ElapsedTimeSuffix(std::uint64_t nMilliseconds);
+
 // At the end of the stipulation (no plies left): "Last move, no mate. ", followed while Black is
 // in check by "Defence: " or "Defences: " and the replies. "" while plies are left.
 [[nodiscard]] std::wstring DefencesText(const TChessboard& node);

@@ -3,6 +3,7 @@
 #include "solving/online_prefetch.h"
 #include "solving/register_mates.h"
 #include "solving/short_mate_probes.h"
+#include "solving/table_use.h"
 #include "solving/user_moves.h"
 
 #include <algorithm>
@@ -92,6 +93,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         m_ucDefenceResult = RESULT_NO_MATE;
         m_onlyReply.reset();
         m_eliminated.reset();
+        m_stored.reset();
     }
     m_bMateWithoutSearch = false;
     // Keys (or refutations) reach the window through the engine's report, on the search threads,
@@ -152,8 +154,11 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                                                                      : TBruteForceMode::Off;
     const bool bRegression = m_bRegressionPass;
     const std::optional<tables::TTableFolders> tableFolders = m_tableFolders;
+    const bool bUseDatabase = m_bUseDatabase && !bRegression && eKind == TRunKind::StartPosition;
+    const std::function<bool(int)> fnAcceptThreads = m_fnAcceptThreads;
     m_bFromTables = false;
-    m_thread = std::thread([this, &problem, eKind, eBrute, bRegression, tableFolders, request, fnDone = std::move(fnDone)] {
+    m_thread = std::thread([this, &problem, eKind, eBrute, bRegression, bUseDatabase, fnAcceptThreads, tableFolders,
+                            request, fnDone = std::move(fnDone)] {
         const bool bAllSolutions = request.m_bAllSolutions;
         // The engine resets the run-control word as it starts (a stop for all threads survives,
         // a pause does not), so a stop or pause asked for by the window just after the start
@@ -179,10 +184,18 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         std::optional<TTableKeys> tableKeys;
         std::optional<TOnlyReply> onlyReply;
         std::optional<TEliminatedDefence> eliminated;
-        // A long root of few men no table covers: its online answer first (switch on only).
-        if ((eKind == TRunKind::StartPosition || eKind == TRunKind::LaterPosition) && problem.GetPosition() &&
-            !m_bStopRequested.load())
-            (void)PrefetchRootOnlineAnswer(*problem.GetPosition(), tableFolders);
+        std::optional<TStoredAnswer> stored;
+        const int nStartPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
+        // Whether the tables cover the root decides the precalculated-data bit the engine reads;
+        // a long root of few men no table covers asks for its online answer first (switch on only).
+        if (problem.GetPosition() && !m_bStopRequested.load()) {
+            TChessboard& root = *problem.GetPosition();
+            if (eKind == TRunKind::StartPosition) {
+                (void)UpdateRootRegisterUse(root, nStartPlies, true);
+            } else if (eKind == TRunKind::LaterPosition && !AdmitPrecalculatedData(root, root.m_nMoves, false)) {
+                (void)PrefetchRootOnlineAnswer(root, std::nullopt);
+            }
+        }
         if (eKind == TRunKind::BestDefence && tableFolders && problem.GetPosition()) {
             try {
                 tables::TGlobalRegisterMap map(*tableFolders);
@@ -261,8 +274,30 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             TLadderOutcome ladder = SolveByDepthLadder(problem, request, SolveProblemWithThreads, &m_registerKeys);
             outcome = std::move(ladder.m_outcome);
             vKeyMoves = std::move(ladder.m_vKeyMoves);
+        } else if (bUseDatabase && problem.GetPosition() &&
+                   (stored = StoredAnswerFor(*problem.GetPosition(), nStartPlies, bAllSolutions))) {
+            // The position's record answers: no search.
+            outcome.m_vKeys = stored->m_vKeys;
+            outcome.m_eCompletion = TSearchCompletion::Complete;
         } else {
-            outcome = SolveProblemWithThreads(problem, request);
+            TSolveRequest first = request;
+            first.m_bAllowThreadProposal = fnAcceptThreads != nullptr && request.m_nThreads > 1;
+            outcome = SolveProblemWithThreads(problem, first);
+            if (outcome.m_nProposedThreads > 0 && !m_bStopRequested.load()) {
+                // The engine wants another thread count: taken or declined, the run searches once
+                // more without asking again.
+                TSolveRequest again = request;
+                const auto t0 = std::chrono::steady_clock::now();
+                const bool bAccept = bRegression || fnAcceptThreads(outcome.m_nProposedThreads);
+                {
+                    std::lock_guard control(m_controlMutex);
+                    m_excluded += std::chrono::steady_clock::now() - t0;
+                }
+                if (bAccept) again.m_nThreads = outcome.m_nProposedThreads;
+                if (!m_bStopRequested.load()) outcome = SolveProblemWithThreads(problem, again);
+            }
+            // What the run proved stays in the position's record.
+            if (eKind == TRunKind::StartPosition) (void)RecordFinishedRun(problem, nStartPlies, bAllSolutions, outcome);
         }
         bEnded.store(true, std::memory_order_release);
         watcher.join();
@@ -297,6 +332,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             m_ucDefenceResult = ucDefence;
             m_onlyReply = onlyReply;
             m_eliminated = eliminated;
+            m_stored = std::move(stored);
         }
         m_bRunning.store(false, std::memory_order_release);
         if (fnDone) fnDone();
@@ -305,7 +341,10 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
 }
 
 std::optional<TTableKeys> TSolveRun::KeysOfTables(TChessProblem& problem, const std::optional<tables::TTableFolders>& folders) {
-    if (!folders || !problem.GetPosition()) return std::nullopt;
+    // The pre-pass only where the verified tables in use hold the search node's material.
+    if (!folders || !problem.GetPosition() || problem.GetPosition()->m_nMoves < 3 ||
+        !HasTableForSearch(*problem.GetPosition()))
+        return std::nullopt;
     try {
         tables::TGlobalRegisterMap map(*folders);
         return KeysFromTables(PlainCopy(*problem.GetPosition()), map);
@@ -363,6 +402,11 @@ std::vector<int> TSolveRun::KeyMoves() const {
 TLongestDefence TSolveRun::LongestDefence() const {
     std::lock_guard lock(m_mutex);
     return m_longest;
+}
+
+std::optional<TStoredAnswer> TSolveRun::StoredAnswer() const {
+    std::lock_guard lock(m_mutex);
+    return m_stored;
 }
 
 std::optional<TOnlyReply> TSolveRun::OnlyReply() const {

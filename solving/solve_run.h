@@ -24,6 +24,7 @@
 #include "solving/depth_ladder.h"
 #include "solving/register_defence.h"
 #include "solving/register_mates.h"
+#include "solving/solved_record.h"
 #include "solving/table_defence.h"
 #include "problem/chess_problem.h"
 
@@ -142,6 +143,15 @@ public:
     std::function<bool(TChessProblem&, TChessboard&)> m_fnHeuristicsDialog;
     // Where verified tables are read for a best defence (none: the search decides alone).
     std::optional<tables::TTableFolders> m_tableFolders;
+    // A start-position run may be answered from the position's solved-problem record (set before
+    // Start; a regression pass never is).
+    bool m_bUseDatabase = false;
+    // Asked, on the run's thread, whether the thread count the engine wants for a long problem
+    // is taken (true) or the run goes on with its own (false); null: the engine is never asked
+    // for one. A regression pass takes it without asking. The time spent asking is not the run's.
+    std::function<bool(int nThreads)> m_fnAcceptThreads;
+    // The record's answer of the last run, when it was answered so (no search ran).
+    [[nodiscard]] std::optional<TStoredAnswer> StoredAnswer() const;
     // The last best-defence run was answered from the tables without a search.
     [[nodiscard]] bool AnsweredFromTables() const noexcept { return m_bFromTables.load(); }
     // The phase of a brute-force or hybrid run: 0 none, 1 heuristic, 2 brute force.
@@ -161,6 +171,7 @@ private:
     TRegisterReplies m_registerReplies;    // what the register proves after each reply of a best defence
     std::optional<TOnlyReply> m_onlyReply;
     std::optional<TEliminatedDefence> m_eliminated;
+    std::optional<TStoredAnswer> m_stored;
     std::atomic<bool> m_bMateWithoutSearch{false};
     TRunKind m_eKind = TRunKind::StartPosition;
     TSearchResult m_ucDefenceResult = RESULT_NO_MATE;

@@ -719,6 +719,8 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
 
     if (kStartButton.Contains(x, y)) {
         const bool bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning();
+        // A click in the button's top-left corner lets the start answer from the position's record.
+        model.SetStartCornerClick(x < 15 && y < 477);
         m_window.RunCommand(bBusy ? kCmdStop : kCmdSolve);
         return;
     }
@@ -862,6 +864,12 @@ bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
             {TText::RemoveVariantMenu, TVariantCommand::Remove, bVariants},
         };
         for (const auto& item : aBoxItems) {
+            if (item.m_eCommand == TVariantCommand::Remove) {
+                // The variant the line follows further than the main one, named when the menu opened.
+                QAction* pRename = pMenu->addAction(Q(Text(TText::RenameVariantMenu)));
+                pRename->setEnabled(!bPresenting && model.VariantToRename() != nullptr);
+                connect(pRename, &QAction::triggered, this, [this] { (void)m_window.Model().OpenRenameVariantBox(); });
+            }
             QAction* pAction = pMenu->addAction(Q(Text(item.m_eText)));
             pAction->setEnabled(item.m_bEnabled);
             const TVariantCommand eCommand = item.m_eCommand;

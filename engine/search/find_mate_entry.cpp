@@ -21,6 +21,7 @@
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/run_control.h"
+#include "engine/search/table_probe.h"
 #include "engine/search/heuristic_pass_hooks.h"
 #include "engine/search/forced_mate_worker_hooks.h"
 #include "platform/threads.h"
@@ -255,8 +256,9 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     td.m_nThreadNumber = 0;
     td.m_ucThreadBudget = 1;
 
-    // 5. Precalculated coverage: no precalculated data is available yet.
-    node.m_shPositionTraits &= std::uint16_t(~0x800u);
+    // 5. Precalculated coverage: while verified tables are in use the caller's decision for the
+    // node stands (the window makes it before the run); without them nothing is covered.
+    if (!TableProbesEnabled()) node.m_shPositionTraits &= std::uint16_t(~0x800u);
 
     // 6. Hand-over of a known deep problem.
     if (bMayHandOver && nPlies > 12 && (node.m_shPositionTraits & 0x20) && pSolutions &&

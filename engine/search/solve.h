@@ -20,6 +20,9 @@ class TChessProblem;
 struct TSolveRequest {
     bool m_bAllSolutions = true;  // every key; otherwise the search may stop at the first
     int m_nThreads = 1;           // accepted; the search runs in one thread until the threads land
+    // With several threads and more than 13 plies the engine may answer with the thread count it
+    // wants instead of searching (TSolveOutcome::m_nProposedThreads); the caller runs again.
+    bool m_bAllowThreadProposal = false;
 };
 
 struct TSolveOutcome {
@@ -29,6 +32,7 @@ struct TSolveOutcome {
     double m_fSeconds = 0.0;
     std::uint64_t m_nNodes = 0;
     std::uint32_t m_uRootHeur = 0; // the special heuristics chosen at the root (0: none)
+    int m_nProposedThreads = 0;    // the thread count the engine asked for; nothing was searched
 };
 
 // The history a root position needs so that the line rules see what its FEN declared: an open

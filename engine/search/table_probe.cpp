@@ -167,6 +167,36 @@ int ProbeTablesForWhite(const TChessboard& node, int nPlies) noexcept {
     return nVerdict;
 }
 
+TTableHolding TableHoldingOf(const TChessboard& node, TTableLoad eLoad) noexcept {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    if (!pSet) return TTableHolding::None;
+    const std::uint64_t nKey = tables::GetPosTypeKey(node);
+    if (nKey == 0) return TTableHolding::None;
+    const auto it = pSet->m_slots.find(nKey);
+    if (it == pSet->m_slots.end()) return TTableHolding::None;
+    const TTableSlot& slot = it->second;
+    const tables::TGlobalRegister* pRegister = slot.m_pRegister.load(std::memory_order_acquire);
+    if (!pRegister && eLoad == TTableLoad::ForSearch) pRegister = LoadForNode(*pSet, slot, nKey, node);
+    if (!pRegister && eLoad == TTableLoad::Always) {
+        try {
+            if (auto p = pSet->m_map.GetOrLoad(nKey)) {
+                slot.m_pHeld.store(p);
+                slot.m_pRegister.store(p.get(), std::memory_order_release);
+                pRegister = p.get();
+            }
+        } catch (...) {
+            pRegister = nullptr;  // no memory for the table
+        }
+    }
+    if (!pRegister) return TTableHolding::NotLoaded;
+    return pRegister->IsReadFromDisk() ? TTableHolding::OnDisk : TTableHolding::InMemory;
+}
+
+bool TableProbesCover(std::uint64_t nKey) noexcept {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    return pSet && nKey != 0 && pSet->m_slots.contains(nKey);
+}
+
 std::uint64_t TableProbeVerdicts() noexcept {
     const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
     return pSet ? pSet->m_nVerdicts.load(std::memory_order_relaxed) : 0;

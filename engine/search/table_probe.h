@@ -35,4 +35,14 @@ void DisableTableProbes();
 // Verdicts given since the tables were enabled (for tests and statistics).
 [[nodiscard]] std::uint64_t TableProbeVerdicts() noexcept;
 
+// How the enabled tables hold the table of a node's material: none (probes off, or no verified
+// table of it), one not loaded yet, one read from disk, or one held in memory. The window's
+// decisions whether a node's material is covered read it. A table not loaded yet is loaded
+// first: never, as a search would (when the node's plies and men admit the load), or always.
+enum class TTableHolding : std::uint8_t { None, NotLoaded, OnDisk, InMemory };
+enum class TTableLoad : std::uint8_t { Never, ForSearch, Always };
+[[nodiscard]] TTableHolding TableHoldingOf(const TChessboard& node, TTableLoad eLoad) noexcept;
+// The enabled tables hold a verified table of the material key.
+[[nodiscard]] bool TableProbesCover(std::uint64_t nKey) noexcept;
+
 }  // namespace tarnwick

@@ -771,7 +771,7 @@ TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveReques
     const auto tStart = std::chrono::steady_clock::now();
     TFirstMoveThreadsOutcome run;
     try {
-        run = SolveWithFirstMoveThreads(root, nPlies, solutions, false, nullptr);
+        run = SolveWithFirstMoveThreads(root, nPlies, solutions, request.m_bAllowThreadProposal, nullptr);
     } catch (...) {
         run.m_eCompletion = TSearchCompletion::Failed;
         run.m_sError = ExceptionText(std::current_exception());
@@ -783,6 +783,11 @@ TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveReques
     outcome.m_sError = run.m_sError;
     outcome.m_nNodes = problem.m_nNodeCounter.load();
     problem.m_bSolving.store(0);
+    // A thread-count proposal searched nothing: never read as a finished run.
+    if (run.m_cResult < 0 && run.m_eCompletion == TSearchCompletion::Complete) {
+        outcome.m_nProposedThreads = -run.m_cResult;
+        outcome.m_eCompletion = TSearchCompletion::Stopped;
+    }
     switch (outcome.m_eCompletion) {
     case TSearchCompletion::Complete: problem.SetCompletion(TRunCompletion::Complete); break;
     case TSearchCompletion::Stopped: problem.SetCompletion(TRunCompletion::Stopped); break;

@@ -58,5 +58,17 @@ TEST(PositionTexts, DefencesAtTheEndOfTheLineAndMateInOne) {
     EXPECT_EQ(StatusAfterWhiteMove(ideal.Node()), L" ideal mate");
 }
 
+TEST(PositionTexts, ElapsedTimeKeepsFewerDecimalsAsItGrows) {
+    const struct {
+        std::uint64_t m_nMs;
+        const char* m_szSuffix;
+    } aRows[] = {
+        {45, " (0.045 sec.)"},     {0, " (0 sec.)"},        {999, " (0.999 sec.)"}, {1005, " (1 sec.)"},  {1050, " (1.05 sec.)"},
+        {59123, " (59.12 sec.)"},  {61250, " (61.2 sec.)"}, {600999, " (600 sec.)"}, {2000, " (2 sec.)"},
+        {3600000, " (3600 sec.)"},
+    };
+    for (const auto& r : aRows) EXPECT_EQ(ElapsedTimeSuffix(r.m_nMs), r.m_szSuffix) << r.m_nMs;
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -82,6 +84,31 @@ TEST(SolveRun, AStopEndsTheRunAsStopped) {
     } else {
         EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
     }
+}
+
+// A key the engine reports again (another pass, another thread) is listed once while the run
+// goes on.
+TEST(SolveRun, AKeyReportedTwiceIsListedOnce) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", 5, sError));
+    TSolveRun run;
+    ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
+    // Paused before its end, the run keeps its report installed.
+    ASSERT_TRUE(run.Pause());
+    ASSERT_TRUE(run.IsRunning());
+    const TMove key{9, 17, 0, 0}, marked{9, 17, 0x40, 5}, other{9, 25, 0, 0};
+    for (const TMove& m : {key, marked, other, key})
+        problem.m_fnSolutions(std::bit_cast<std::uint32_t>(m), "key", std::uint32_t(problem.m_nId), nullptr);
+    problem.m_fnSolutions(std::bit_cast<std::uint32_t>(other), nullptr, std::uint32_t(problem.m_nId), nullptr);
+    const std::vector<TMove> vKeys = run.Snapshot().m_vKeys;
+    EXPECT_EQ(std::count_if(vKeys.begin(), vKeys.end(), [&](const TMove& m) { return IsSameMove(m, key); }), 1);
+    EXPECT_EQ(std::count_if(vKeys.begin(), vKeys.end(), [&](const TMove& m) { return IsSameMove(m, other); }), 1);
+    run.RequestStop();
+    (void)run.Resume();
+    run.Join();
 }
 
 }  // namespace

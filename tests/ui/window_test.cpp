@@ -763,6 +763,18 @@ void TWindowTest::MoveListMenusOfVariantsCommentsAndTheMainVariant() {
     QCOMPARE(model.Line().Line().size(), std::size_t(0));
     QTRY_COMPARE_WITH_TIMEOUT(model.Line().Line().size(), std::size_t(3), 5000);
     QTRY_VERIFY(!model.IsPresentingVariant());
+    // On the main variant's line there is no other variant to rename: the item is grey.
+    m_pWindow->Repaint();
+    QTest::qWait(50);
+    QTest::mouseClick(pView, Qt::RightButton, {}, QPoint(614, 138));
+    pMainMenu = pView->findChild<QMenu*>(QStringLiteral("mainVariantMenu"));
+    QVERIFY(pMainMenu);
+    QAction* pRename = nullptr;
+    for (QAction* pAction : pMainMenu->actions())
+        if (pAction->text() == QStringLiteral("Rename this variant...")) pRename = pAction;
+    QVERIFY(pRename);
+    QCOMPARE(pRename->isEnabled(), model.VariantToRename() != nullptr);
+    pMainMenu->close();
 }
 
 void TWindowTest::SwitchRequestsFromTheMenusAndTheEnterMoveDialog() {

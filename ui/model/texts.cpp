@@ -363,6 +363,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {SaveVariantAsMenu, L"Zapisz wariant jako...", L"Save variant as...", L"Зберегти варіант як..."},
     {ShowVariantMenu, L"Pokaż wariant...", L"Show variant...", L"Показати варіант..."},
     {RemoveVariantMenu, L"Usuń wariant...", L"Remove variant...", L"Видалити варіант..."},
+    {RenameVariantMenu, L"Zmień nazwę tego wariantu...", L"Rename this variant...", L"Перейменувати цей варіант..."},
     {AnimateMainVariantMenu, L"Animuj wariant główny (ruch po ruchu)", L"Animate main variant (move by move)",
      L"Анімувати основний варіант (хід за ходом)"},
     {AnimateVariantMenu, L"Animuj wariant...", L"Animate variant...", L"Анімувати варіант..."},
@@ -379,6 +380,10 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"No data in temporary register.\n\nDefence by black that will be presented may be incorrect.",
      L"Немає даних у тимчасовому реєстрі.\n\nПредставлений захист чорних може бути неправильним."},
     {StoppedByUser, L" (przerwane przez użytkownika)", L" (stopped by user)", L" (зупинено користувачем)"},
+    // The engine's own question, in English in every language.
+    {EngineWantsThreads, L"Engine wants to force a different number of threads (%d). Do you accept it?",
+     L"Engine wants to force a different number of threads (%d). Do you accept it?",
+     L"Engine wants to force a different number of threads (%d). Do you accept it?"},
 }};
 
 constexpr bool RowsInIdOrder() {

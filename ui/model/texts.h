@@ -52,9 +52,9 @@ enum class TText : std::uint16_t {
     SkipMoveMenu, SwapWithNextMenu, MoveToEndMenu, SkipToNextMenu, SkipFiveMovesMenu, GoToMoveMenu, EnterMoveCaption, TableStatusMenu,
     VariantMenuWord, VariantMenuEtc, BranchMarkerTip, MoveCellTip, CommentMoveMenu, CommentsOnlyInVariants,
     MainVariantMarkTip, SaveAsMainVariantMenu, ShowMainVariantMenu,
-    SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu, AnimateMainVariantMenu, AnimateVariantMenu,
+    SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu, RenameVariantMenu, AnimateMainVariantMenu, AnimateVariantMenu,
     StopAnimatingVariantMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence, OnlyShortMateReply,
-    DefenceMayBeIncorrect, StoppedByUser,
+    DefenceMayBeIncorrect, StoppedByUser, EngineWantsThreads,
     Count
 };
 

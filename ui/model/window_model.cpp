@@ -29,11 +29,14 @@
 #include "problem/variant_commands.h"
 #include "platform/inline_edit.h"
 #include "engine/search/heuristic_pass_hooks.h"
+#include "engine/search/table_probe.h"
 #include "engine/threads/first_move_threads.h"
+#include "online/lichess_lookup.h"
 #include "solving/notation.h"
 #include "solving/position_texts.h"
 #include "solving/engine_reply.h"
 #include "solving/progress_snapshot.h"
+#include "solving/table_use.h"
 #include "solving/threats.h"
 #include "solving/user_moves.h"
 #include "registers/temporary/tmpreg_file.h"
@@ -149,6 +152,7 @@ TWindowModel::~TWindowModel() {
             if (p.get() == m_pOverrideProblem && p->m_pRunOverride == &m_resumeOverride) p->m_pRunOverride = nullptr;
     }
     g_pAutoSaveProblem = nullptr;
+    DropTableUse();
     Uninstall();
 }
 
@@ -550,6 +554,28 @@ void TWindowModel::OpenVariantBox(TVariantCommand eCommand) {
     ShowVariantNameBox();
 }
 
+const TVariant* TWindowModel::VariantToRename() const {
+    const TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition || m_bPresenting || p->m_mapVariants.empty()) return nullptr;
+    const TVariantMatch match = MatchShownLineWithVariants(*p, m_line, GetLanguageIndex());
+    return match.m_pBest && match.m_nAny > match.m_nMain ? match.m_pBest : nullptr;
+}
+
+bool TWindowModel::OpenRenameVariantBox() {
+    const TVariant* pVariant = VariantToRename();
+    if (!pVariant) return false;
+    const std::wstring sName = pVariant->GetName();
+    OpenVariantBox(TVariantCommand::Rename);
+    MainWindowState& state = WindowState();
+    state.m_sVariantChosenForRename = sName;
+    // The box opened before the name was remembered: it shows the name to edit now.
+    if (state.m_pVariantNameBox) {
+        state.m_pVariantNameBox->SetText(sName);
+        state.m_pVariantNameBox->SelectAllText();
+    }
+    return IsVariantBoxOpen();
+}
+
 bool TWindowModel::VariantBoxConfirmed() {
     MainWindowState& state = WindowState();
     TChessProblem* p = CurrentProblem();
@@ -558,9 +584,21 @@ bool TWindowModel::VariantBoxConfirmed() {
     const auto eCommand = TVariantCommand(state.m_nPendingVariantCommand);
     const std::wstring sText = state.m_pVariantNameBox->GetText(512);
     if (sText.find_first_not_of(L" {}") == std::wstring::npos) return false;   // no name typed
+    // A rename acts on the variant remembered when the box opened (gone meanwhile: nothing).
+    const TVariant* pChosen = nullptr;
+    if (eCommand == TVariantCommand::Rename) {
+        const auto it = state.m_sVariantChosenForRename ? p->m_mapVariants.find(*state.m_sVariantChosenForRename)
+                                                        : p->m_mapVariants.end();
+        if (it == p->m_mapVariants.end()) {
+            state.m_nPendingVariantCommand = -1;
+            CloseBoxes();
+            return false;
+        }
+        pChosen = &it->second;
+    }
     TPositionSnapshot before = TPositionSnapshot::Of(*p);
     const TVariantCommandResult r =
-        ApplyVariantNameCommand(*p, m_line.Shown(), TForwardList{}, sText, eCommand, nullptr, GetLanguageIndex());
+        ApplyVariantNameCommand(*p, m_line.Shown(), TForwardList{}, sText, eCommand, pChosen, GetLanguageIndex());
     if (r.m_bChanged) m_history.Push(std::move(before));
     const std::wstring sReplay = r.m_pToReplay ? r.m_pToReplay->GetName() : std::wstring();
     if (r.m_bCloseBox) {
@@ -1146,6 +1184,8 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
 }  // namespace
 
 bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool bAskHeuristics) {
+    // A corner click counts for the start it asks for only.
+    const bool bUseDatabase = std::exchange(m_bStartCornerClick, false);
     TChessProblem* p = CurrentProblem();
     if (m_bTableJob || m_bSearchRunning) return false;   // the job's Stop comes first
     if (!p || !m_bHasPosition) return false;
@@ -1183,10 +1223,12 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
         return false;
     }
     m_run.Join();
+    (void)SyncTableUse(*p);
     m_vSolutionTexts.clear();
     m_nSolutionProblem = p->m_nId;
     TSolveRequest request;
-    request.m_bAllSolutions = bAllSolutions || (p->m_nOptions & OPT_ALLSOLUTIONS) != 0;
+    request.m_bAllSolutions = (bAllSolutions || (p->m_nOptions & OPT_ALLSOLUTIONS) != 0) &&
+                              !(IsRegressionRunActive() && m_bRegressionSingle);
     request.m_nThreads = m_nFirstMoveThreads;
     IWindowView* pView = m_pView;
     m_nSolvingId = p->m_nId;
@@ -1211,6 +1253,14 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     InstallProgressSnapshot();
     m_run.m_settings = SettingsOfRun(*p, request);
     m_run.m_eBruteForce = eBrute;
+    m_run.m_bUseDatabase = bUseDatabase;
+    // Asked on the run's thread; the prompt shows the box on the window's thread.
+    m_run.m_fnAcceptThreads = [](int nThreads) {
+        std::wstring sText = Text(TText::EngineWantsThreads);
+        if (const std::size_t i = sText.find(L"%d"); i != std::wstring::npos) sText.replace(i, 2, std::to_wstring(nThreads));
+        return platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) ==
+               TPromptAnswer::Yes;
+    };
     m_run.m_fnHeuristicsDialog = nullptr;
     if ((bAskHeuristics || Options().m_bPromptHeuristics) && pView)
         m_run.m_fnHeuristicsDialog = [pView](TChessProblem& problem, TChessboard& node) {
@@ -1277,6 +1327,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
         return false;
     }
     m_run.Join();
+    (void)SyncTableUse(problem);
     m_vSolutionTexts.clear();
     m_nSolutionProblem = problem.m_nId;
     TSolveRequest request;
@@ -1290,7 +1341,6 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     InstallProgressSnapshot();
     m_run.m_settings = SettingsOfRun(problem, request);
     m_run.m_fnHeuristicsDialog = nullptr;
-    m_run.m_tableFolders = TableFolders();
     if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
             if (pView) pView->PostSolveFinished();
         })) {
@@ -1489,9 +1539,12 @@ void TWindowModel::OnSolveFinished() {
         sStatus = Text(TText::SearchFailed) + Widen(outcome.m_sError);
         break;
     }
-    char szTime[32];
-    std::snprintf(szTime, sizeof szTime, " (%.2f s)", outcome.m_fSeconds);
-    sStatus += Widen(szTime);
+    // A result from the position's record carries the record's date instead of a time.
+    if (const std::optional<TStoredAnswer> stored = bPositionRun ? std::nullopt : m_run.StoredAnswer()) {
+        sStatus += Widen(StoredAnswerSuffix(*stored));
+    } else {
+        sStatus += Widen(ElapsedTimeSuffix(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0))));
+    }
     if (!bPositionRun) sStatus += Widen(ThreatsText(m_run.Threats(), true, GetLanguageIndex()));
     if (bPositionRun && m_run.AnsweredFromTables()) sStatus += L" (from register)";
     m_vSolutionTexts = vTexts;
@@ -1622,6 +1675,7 @@ bool TWindowModel::StartRegressionRun(bool bQuick) {
     const std::vector<TRegressionPass> vPasses = PlanRegressionPasses(vProblems, e == TPromptAnswer::Yes);
     RotateRegressionLog(m_regressionLog);
     m_regressionPasses.assign(vPasses.begin(), vPasses.end());
+    m_regressionRequirements.clear();
     m_bQuickRegression = bQuick;
     m_nTimeLimitBefore = SolveTimeLimitSeconds.load();
     if (bQuick) SolveTimeLimitSeconds.store(64);
@@ -1639,6 +1693,12 @@ void TWindowModel::AdvanceRegression() {
         if (!p) continue;
         if (CurrentProblem() != p) (void)GoToProblem(pass.m_nId, true, false);
         if (CurrentProblem() != p) continue;
+        // The problem's requirements are checked once, before its first pass.
+        auto itRequirement = m_regressionRequirements.find(pass.m_nId);
+        if (itRequirement == m_regressionRequirements.end())
+            itRequirement = m_regressionRequirements.emplace(pass.m_nId, CheckRegressionRequirements(*p)).first;
+        if (itRequirement->second == TRequirementVerdict::Skip) continue;
+        m_bRegressionSingle = itRequirement->second == TRequirementVerdict::RunSingle;
         if (m_bPositionSetting) TogglePositionSettingMode();
         m_line.TakeBackAll();
         m_line.ClearRedoList();
@@ -1665,7 +1725,7 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
     // A stop by the user (which ends the run) leaves no line for the problem; a stop by the time
     // limit of the quick run does, with its note.
     if (bRegressionStillOn && outcome.m_eCompletion != TSearchCompletion::Failed) {
-        const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+        const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_bRegressionSingle;
         const std::string sTag =
             RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
         std::string sLine = RegressionResultLine(problem, outcome.m_vKeys, std::llround(outcome.m_fSeconds * 1000.0),
@@ -1701,7 +1761,48 @@ void TWindowModel::EndRegressionNow() {
     EndRegression();
 }
 
+TWindowModel::TRequirementVerdict TWindowModel::CheckRegressionRequirements(TChessProblem& problem) {
+    // The tables the problem's runs will read.
+    (void)SyncTableUse(problem);
+    for (const std::string& sMaterial : problem.m_setRequires)
+        if (!MaterialCoveredByTables(sMaterial)) {
+            (void)AppendRegressionLog(m_regressionLog, "Requires clause not satisfied\n");
+            return TRequirementVerdict::Skip;
+        }
+    TRequirementVerdict eVerdict = TRequirementVerdict::Run;
+    if (problem.m_nOptions & OPT_ALLSOLUTIONS)
+        for (const std::string& sMaterial : problem.m_setAllSolutionsRequires)
+            if (!MaterialCoveredByTables(sMaterial)) {
+                (void)AppendRegressionLog(m_regressionLog, "AllSolutionsRequires clause not satisfied\n");
+                eVerdict = TRequirementVerdict::RunSingle;
+                break;
+            }
+    const bool bSyzygy = (problem.m_nOptions & OPT_REQUIRESSYZYGY) != 0;
+    const bool bAllSyzygy = (problem.m_nOptions & OPT_ALLSOLUTIONSREQUIRESSYZYGY) != 0;
+    const int nLevels = std::max<int>(Options().m_nLichessLevels, problem.m_nLichessLevelsOption);
+    if ((bSyzygy || bAllSyzygy) && nLevels > 0 && problem.GetPosition()) {
+        // The start position must be covered: by the tables in use, or else (few men) by an
+        // online answer already in the cache.
+        TChessboard start = PlainCopy(*problem.GetPosition());
+        start.m_pParent = nullptr;
+        const int nPlies = problem.m_nPlies;
+        if (!AdmitPrecalculatedData(start, nPlies, false) && CountMenOnBoard(start) <= 7) {
+            (void)WaitForLiChessIdle(10000);
+            if (!FindCachedLiChessAnswer(start)) {
+                if (bSyzygy) {
+                    (void)AppendRegressionLog(m_regressionLog, "RequiresSyzygy not satisfied\n");
+                    return TRequirementVerdict::Skip;
+                }
+                (void)AppendRegressionLog(m_regressionLog, "AllSolutionsRequiresSyzygy not satisfied\n");
+                eVerdict = TRequirementVerdict::RunSingle;
+            }
+        }
+    }
+    return eVerdict;
+}
+
 void TWindowModel::EndRegression() {
+    m_bRegressionSingle = false;
     m_regressionPasses.clear();
     m_regressionCurrent.reset();
     m_pMirror.reset();
@@ -1741,6 +1842,32 @@ std::optional<std::string> TWindowModel::ShownPosType() const {
     return tables::PosTypeFromKey(tables::GetPosTypeKey(b));
 }
 
+std::size_t TWindowModel::SyncTableUse(const TChessProblem& problem) {
+    if (!TablesWantedFor(problem)) {
+        DropTableUse();
+        m_run.m_tableFolders.reset();
+        return 0;
+    }
+    const tables::TTableFolders folders = TableFolders();
+    const std::uint8_t nRatio = Options().m_nMaxMemRatioForPrecalculatedData;
+    const bool bSame = m_tableUse && m_tableUse->m_base == folders.m_base &&
+                       m_tableUse->m_additional == folders.m_additional && m_tableUse->m_nRatio == nRatio &&
+                       TableProbesEnabled() == (m_tableUse->m_nTables != 0);
+    if (!bSame) {
+        // Only the verified tables are taken; none leaves the probes off.
+        const std::size_t n = EnableTableProbes(folders);
+        m_tableUse = TTableUse{folders.m_base, folders.m_additional, nRatio, n};
+    }
+    m_run.m_tableFolders = folders;
+    return m_tableUse->m_nTables;
+}
+
+void TWindowModel::DropTableUse() {
+    if (!m_tableUse) return;
+    m_tableUse.reset();
+    DisableTableProbes();
+}
+
 tables::TTableFolders TWindowModel::TableFolders() const {
     if (m_tableFolders) return *m_tableFolders;
     std::error_code ec;
@@ -1774,6 +1901,9 @@ void TWindowModel::RunInBackground(const std::function<void()>& fnWork) {
 
 bool TWindowModel::RunTableJob(const std::function<void(const std::atomic<bool>& bStop)>& fnWork) {
     if (m_bTableJob || m_bSearchRunning || m_run.IsRunning()) return false;
+    // The job may rewrite or add tables: the runs take the set afresh afterwards.
+    m_run.Join();
+    DropTableUse();
     m_bTableJob = true;
     m_bTableStop = false;
     {

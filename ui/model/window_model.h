@@ -163,6 +163,11 @@ public:
     // show a stored variant, or remove one (asked first). Confirming runs the command on the
     // box's text; a save or removal is one undo step.
     void OpenVariantBox(TVariantCommand eCommand);
+    // The variant "Rename this variant..." renames: the best-matching one, when it follows the
+    // line further than the main variant (none otherwise: the item is disabled).
+    [[nodiscard]] const TVariant* VariantToRename() const;
+    // Opens the box on that variant's name; confirming renames it (one undo step).
+    bool OpenRenameVariantBox();
     // A variant played move by move from the start position: the board goes back to the start with
     // the variant's moves to replay, and each step plays the next one. A step ends the presentation
     // when nothing is left to replay (also when a move of the user's emptied the list).
@@ -308,6 +313,13 @@ public:
     // Where the tables are looked for (the working directory and the option's additional folder;
     // tests point it elsewhere).
     void SetTableFolders(tables::TTableFolders folders) { m_tableFolders = std::move(folders); }
+    // Before a run (none going): the engine's table probes on the verified tables of the folders
+    // when the options and the problem want precalculated data, off otherwise. Returns how many
+    // verified tables the runs read (0: none, the searches decide alone).
+    std::size_t SyncTableUse(const TChessProblem& problem);
+    // The last click on the start button fell into its top-left corner: the next start of the
+    // problem's own position may be answered from the position's solved-problem record.
+    void SetStartCornerClick(bool bCorner) noexcept { m_bStartCornerClick = bCorner; }
     [[nodiscard]] tables::TTableFolders TableFolders() const;
     // Verifies (and with the user's leave repairs) the table of the shown position's type; with
     // bPartial the table may be partly generated. Failure files go to the working directory.
@@ -376,6 +388,13 @@ private:
     std::filesystem::path m_regressionLog{std::string(kRegressionLogName)};
     std::int32_t m_nTimeLimitBefore = -1;
     bool m_bQuickRegression = false;
+    // What each problem's requirements (tables of a material, an answer for its start position)
+    // left of its regression run, checked before its first pass; the pass running for one
+    // solution only.
+    enum class TRequirementVerdict : std::uint8_t { Run, RunSingle, Skip };
+    std::map<std::int32_t, TRequirementVerdict> m_regressionRequirements;
+    bool m_bRegressionSingle = false;
+    TRequirementVerdict CheckRegressionRequirements(TChessProblem& problem);
     std::optional<TOptions> m_pendingOptions;   // accepted during a run, applied at its end
     void ApplyPendingOptions();     // moves on the board when a later-position run began      // the indicator counts the run's pause of all threads
     platform::TRect m_rDescription{120, 0, 595, 30};
@@ -387,6 +406,16 @@ private:
     bool m_bRunForgotten = false;         // the run's problem was freed by a file command
     TChessProblem* m_pOverrideProblem = nullptr;   // the problem m_resumeOverride is lent to
     std::optional<tables::TTableFolders> m_tableFolders;
+    // The tables this window switched the probes on for (folders and memory share), kept while
+    // they stay the same; a table job drops them (it may rewrite the files).
+    struct TTableUse {
+        std::filesystem::path m_base, m_additional;
+        std::uint8_t m_nRatio = 0;
+        std::size_t m_nTables = 0;
+    };
+    std::optional<TTableUse> m_tableUse;
+    bool m_bStartCornerClick = false;
+    void DropTableUse();
     std::filesystem::path m_failureFolder;
     bool m_bTableJob = false;
     std::atomic<bool> m_bTableStop{false};

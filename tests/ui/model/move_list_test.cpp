@@ -376,6 +376,63 @@ TEST_F(VariantBranches, TheVariantBoxSavesShowsAndRemovesByName) {
     platform::SetInlineControlFactory(nullptr);
 }
 
+TEST_F(VariantBranches, RenamingTheVariantTheLineFollowsIsOneUndoStepAndReachesTheFile) {
+    OpenWithVariants();
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    platform::THeadlessInlineControlFactory factory;
+    platform::SetInlineControlFactory(&factory);
+    // Only a line that follows another variant further than the main one offers a rename.
+    EXPECT_EQ(m_pModel->VariantToRename(), nullptr);
+    Play({"e2 e4", "e8 d7", "e1 d2"});
+    EXPECT_EQ(m_pModel->VariantToRename(), nullptr);
+    EXPECT_FALSE(m_pModel->OpenRenameVariantBox());
+    m_pModel->TakeBackMove();
+    Play({"e1 e2"});
+    const TVariant* pChosen = m_pModel->VariantToRename();
+    ASSERT_NE(pChosen, nullptr);
+    EXPECT_EQ(pChosen->GetName(), L"other");
+    // The box opens on the variant's name; a name taken by another variant is refused.
+    ASSERT_TRUE(m_pModel->OpenRenameVariantBox());
+    platform::THeadlessInlineControl* pBox = factory.Find(kVariantNameBoxId);
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->GetText(512), L"other");
+    pBox->SetText(L"Main variant");
+    EXPECT_FALSE(m_pModel->VariantBoxConfirmed());
+    EXPECT_TRUE(CurrentProblem()->m_mapVariants.contains(L"other"));
+    EXPECT_FALSE(m_pModel->History().CanUndo());
+    ASSERT_TRUE(m_pModel->OpenRenameVariantBox());
+    factory.Find(kVariantNameBoxId)->SetText(L"{king walk}");
+    EXPECT_TRUE(m_pModel->VariantBoxConfirmed());
+    EXPECT_FALSE(m_pModel->IsVariantBoxOpen());
+    ASSERT_FALSE(CurrentProblem()->m_mapVariants.contains(L"other"));
+    ASSERT_TRUE(CurrentProblem()->m_mapVariants.contains(L"king walk"));
+    const TVariant& renamed = CurrentProblem()->m_mapVariants.at(L"king walk");
+    EXPECT_EQ(renamed.GetName(), L"king walk");
+    ASSERT_EQ(renamed.GetMoves().size(), 4u);
+    EXPECT_EQ(renamed.GetMoves()[2].m_sComment, L"best");
+    // The file gets the new name when the problem is saved.
+    EXPECT_TRUE(IsCurrentProblemModified());
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    std::ifstream in(m_dir / "test.cp", std::ios::binary);
+    const std::string sFile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(sFile.find("king walk"), std::string::npos) << sFile;
+    EXPECT_EQ(sFile.find("other"), std::string::npos) << sFile;
+    // Undo gives the old name back.
+    ASSERT_TRUE(m_pModel->UndoEdit());
+    EXPECT_TRUE(CurrentProblem()->m_mapVariants.contains(L"other"));
+    EXPECT_FALSE(CurrentProblem()->m_mapVariants.contains(L"king walk"));
+    // A variant removed while the box was open leaves nothing to rename.
+    m_pModel->TakeBackAllMoves();
+    Play({"e2 e4", "e8 d7", "e1 e2"});
+    ASSERT_TRUE(m_pModel->OpenRenameVariantBox());
+    CurrentProblem()->m_mapVariants.erase(L"other");
+    factory.Find(kVariantNameBoxId)->SetText(L"late");
+    EXPECT_FALSE(m_pModel->VariantBoxConfirmed());
+    EXPECT_FALSE(CurrentProblem()->m_mapVariants.contains(L"late"));
+    EXPECT_FALSE(m_pModel->IsVariantBoxOpen());
+    platform::SetInlineControlFactory(nullptr);
+}
+
 TEST_F(VariantBranches, APresentationPlaysTheVariantMoveByMoveUntilItEndsOrTheUserMoves) {
     OpenWithVariants();
     Play({"e2 e3"});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -11,6 +12,8 @@
 #include "engine/threads/first_move_threads.h"
 #include "model_fixture.h"
 #include "problem/problem_file.h"
+#include "registers/temporary/chessboard_register.h"
+#include "tables/generator.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui::test {
@@ -153,6 +156,72 @@ TEST_F(SolvingControlTest, AWhiteMoveOnTheBoardNamesItsThreat) {
 }
 
 // A board without a stipulation is played on: F5 makes the engine answer on the board.
+// A finished run of a long problem stays in the position's record; a start by the corner of the
+// start button is answered from it without a search, with the record's date in place of a time.
+TEST_F(SolvingControlTest, ACornerClickStartAnswersFromThePositionsRecord) {
+    const std::filesystem::path previous = TChessboardRegister<bool>::DatabaseFolder();
+    TChessboardRegister<bool>::SetDatabaseFolder(m_dir / "SolvedProblemsDB");
+    Open(ProblemBlock(1, 7, "k3N3/P7/K6p/8/8/8/8/8"));
+    const auto searched = [&] { return Status().find(L" sec.)") != std::wstring::npos; };
+    const auto fromRecord = [&] { return !searched() && Status().find(L" (20") != std::wstring::npos; };
+    const struct {
+        const char* m_szCase;
+        bool m_bCorner;
+        bool m_bAllSolutions;
+        bool m_bFromRecord;
+        std::size_t m_nKeys;
+    } aRows[] = {
+        {"nothing recorded yet: the search runs", true, false, false, 1},
+        {"the recorded key answers", true, false, true, 1},
+        {"a plain start searches again", false, false, false, 1},
+        {"one recorded key never answers for every key", true, true, false, 5},
+        {"every recorded key answers", true, true, true, 5},
+        {"and answers a single-solution start too", true, false, true, 5},
+    };
+    for (const auto& r : aRows) {
+        m_pModel->SetStartCornerClick(r.m_bCorner);
+        ASSERT_TRUE(m_pModel->StartSolving(r.m_bAllSolutions)) << r.m_szCase;
+        Finish();
+        EXPECT_EQ(m_pModel->SolutionTexts().size(), r.m_nKeys) << r.m_szCase;
+        EXPECT_EQ(fromRecord(), r.m_bFromRecord) << r.m_szCase << ": " << platform::WideToUtf8(Status());
+        EXPECT_EQ(searched(), !r.m_bFromRecord) << r.m_szCase;
+        m_pModel->TakeBackAllMoves();
+    }
+    // A corner click counts for one start only.
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Finish();
+    EXPECT_TRUE(searched());
+    TChessboardRegister<bool>::SetDatabaseFolder(previous);
+}
+
+// With several threads on a long problem the engine may ask for another thread count: the
+// question comes through the prompt, and either answer ends in a complete search.
+TEST_F(SolvingControlTest, TheEnginesThreadCountQuestionIsAnsweredEitherWay) {
+    Open(ProblemBlock(1, 8, "k7/8/1K6/8/8/8/8/6Q1"));
+    ASSERT_TRUE(m_pModel->StepThreadCount(true));
+    ASSERT_EQ(m_pModel->FirstMoveThreadCount(), 2);
+    for (const platform::TPromptAnswer eAnswer : {platform::TPromptAnswer::Yes, platform::TPromptAnswer::No}) {
+        const std::size_t nBefore = m_pPrompt->History().size();
+        m_pPrompt->Script({eAnswer});
+        ASSERT_TRUE(m_pModel->StartSolving(false));
+        Finish();
+        const auto vHistory = m_pPrompt->History();
+        ASSERT_EQ(vHistory.size(), nBefore + 1) << "one question";
+        const std::string sQuestion = platform::WideToUtf8(vHistory.back().m_sText);
+        EXPECT_EQ(sQuestion.rfind("Engine wants to force a different number of threads (", 0), 0u) << sQuestion;
+        EXPECT_EQ(sQuestion.find("%d"), std::string::npos) << sQuestion;
+        EXPECT_EQ(m_pModel->SolutionTexts().size(), 1u);
+        EXPECT_NE(Status().find(L" sec.)"), std::wstring::npos) << platform::WideToUtf8(Status());
+        m_pModel->TakeBackAllMoves();
+    }
+    // A short problem is never asked about.
+    Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8"));
+    const std::size_t nBefore = m_pPrompt->History().size();
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Finish();
+    EXPECT_EQ(m_pPrompt->History().size(), nBefore);
+}
+
 TEST_F(SolvingControlTest, TheEngineAnswersOnABoardWithoutStipulation) {
     Open("\n1 { FEN: 4k3/8/8/3q4/8/8/3R4/4K3 }\n2 { FEN: k7/8/1Q6/8/8/8/8/7K }\n");
     ASSERT_EQ(CurrentProblem()->GetKind(), ProblemKind::NoStipulation);
@@ -249,6 +318,70 @@ TEST_F(RegressionRunTest, OneLinePerPassComparedWithTheExpectedKeys) {
     std::getline(bak, sBak);
     EXPECT_EQ(sBak, "old run");
     EXPECT_EQ(m_pModel->StatusText(), Text(TText::RegressionFinished));
+}
+
+// The window's regression run and the command line's on the same file give each problem the same
+// verdict.
+TEST_F(RegressionRunTest, TheVerdictsAreTheCommandLines) {
+    OpenText("1 #2 AllSolutions { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 Ne8-c7 }\n"
+             "2 #2 AllSolutions { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 }\n"
+             "3 #1 AllSolutions { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n");
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    RunToEnd();
+    const std::string sLog = Log();
+    const std::filesystem::path out = m_dir / "cli.txt";
+    const std::string sCommand = std::string("\"") + TARNWICK_CLI + "\" regress \"" + (m_dir / "regress.cp").string() +
+                                 "\" > \"" + out.string() + "\" 2>/dev/null";
+    (void)std::system(sCommand.c_str());   // exits 1 when a problem fails
+    std::ifstream in(out);
+    std::vector<std::string> vCli;
+    for (std::string s; std::getline(in, s);) vCli.push_back(s);
+    for (int nId = 1; nId <= 3; ++nId) {
+        const std::string sId = std::to_string(nId);
+        const bool bWindowOk = sLog.find("Test #" + sId + " M0 ok (") != std::string::npos;
+        const bool bWindowFailed = sLog.find("Test #" + sId + " M0 failed:") != std::string::npos;
+        ASSERT_NE(bWindowOk, bWindowFailed) << sLog;
+        const auto it = std::find_if(vCli.begin(), vCli.end(), [&](const std::string& s) { return s.rfind("problem " + sId + ": ", 0) == 0; });
+        ASSERT_NE(it, vCli.end()) << sCommand;
+        EXPECT_EQ(it->find(": passed") != std::string::npos, bWindowOk) << *it << "\n" << sLog;
+    }
+    ASSERT_FALSE(vCli.empty());
+    EXPECT_EQ(vCli.back().rfind("2 passed, 1 failed", 0), 0u) << vCli.back();
+}
+
+// A problem's requirements are checked before its passes: a missing table or start-position
+// answer skips it with its note, a missing all-solutions requirement runs it for one solution.
+TEST_F(RegressionRunTest, RequirementsSkipOrNarrowAProblem) {
+    const std::uint8_t nRatio = Options().m_nMaxMemRatioForPrecalculatedData;
+    Options().m_nMaxMemRatioForPrecalculatedData = 20;
+    tables::TGlobalRegisterMap map({m_dir, {}});
+    ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "R", {}).m_bOk);
+    m_pModel->SetTableFolders({m_dir, {}});
+    OpenText("1 #1 Requires Q { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n"
+             "2 #1 RequiresSyzygy { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n"
+             "3 #2 AllSolutions AllSolutionsRequires Q { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 Ne8-c7 }\n"
+             "4 #3 Requires KRk RequiresSyzygy { FEN: k7/8/1K6/8/8/8/8/7R }\n");
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    RunToEnd();
+    Options().m_nMaxMemRatioForPrecalculatedData = nRatio;
+    const std::string sLog = Log();
+    std::vector<std::string> vLines;
+    std::istringstream in(sLog);
+    for (std::string s; std::getline(in, s);)
+        if (!s.empty() && s[0] != '\t' && s.find(". ") != 0) vLines.push_back(s);
+    ASSERT_GE(vLines.size(), 5u) << sLog;
+    EXPECT_EQ(vLines[0], "Requires clause not satisfied");
+    EXPECT_EQ(vLines[1], "RequiresSyzygy not satisfied");
+    EXPECT_EQ(vLines[2], "AllSolutionsRequires clause not satisfied");
+    EXPECT_EQ(vLines[3].rfind("[SnglSolution, 1thrd(s)] Test #3 M0 failed:", 0), 0u) << vLines[3];
+    // The table of its material covers the last one's start position: no answer needed.
+    EXPECT_NE(sLog.find("[SnglSolution, 1thrd(s)] Prob.#4 M0 "), std::string::npos) << sLog;
+    EXPECT_EQ(sLog.find("#1 M0"), std::string::npos) << sLog;
+    EXPECT_EQ(sLog.find("#2 M0"), std::string::npos) << sLog;
+    // The problem's own setting is left as it was read.
+    EXPECT_NE(OpenCollection().Find(3)->m_nOptions & OPT_ALLSOLUTIONS, 0u);
 }
 
 // A stop in the mirrored pass: no line, the run ends, and the problem is as it was read, to the

@@ -1,0 +1,109 @@
+#include "solving/solved_record.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include "engine/search/find_mate.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/chessboard_register.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::uint32_t kThisVersion = 991;
+
+std::uint32_t Le32(const std::uint8_t* p) noexcept {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// The record of the board, read from its file (none when the board does not name the position).
+std::unique_ptr<TChessboardRegister<bool>> RecordOf(const TChessboard& root) {
+    if (!BoardIdentifiesPosition(root)) return nullptr;
+    auto pRecord = std::make_unique<TChessboardRegister<bool>>();
+    std::array<std::uint8_t, 64> aBoard{};
+    std::memcpy(aBoard.data(), root.m_board, 64);
+    pRecord->SetPosition(TBoardBytes(aBoard), false);
+    if (pRecord->FoundSolutionFile().empty()) return nullptr;
+    return pRecord;
+}
+
+}  // namespace
+
+std::optional<TStoredAnswer> StoredAnswerFor(const TChessboard& root, int nPlies, bool bAllSolutions) {
+    const std::unique_ptr<TChessboardRegister<bool>> pRecord = RecordOf(root);
+    if (!pRecord) return std::nullopt;
+    const TFoundSolutionHeader& h = pRecord->FoundSolution();
+    const int nRecordedPlies = std::int16_t(std::uint16_t(h[0] | h[1] << 8));
+    TStoredAnswer answer;
+    // The all-solutions part is there once its run's date is.
+    if (Le32(h.data() + 28) != 0 && nRecordedPlies == nPlies) {
+        for (const std::uint32_t n : pRecord->FoundSolutionMoves()) {
+            const TMove m = std::bit_cast<TMove>(n);
+            answer.m_vKeys.push_back(TMove{m.m_from, m.m_to, std::uint8_t(m.m_promotion & MOVE_PROMOTION_MASK), 0});
+        }
+        answer.m_bAllSolutions = true;
+        answer.m_nDate = Le32(h.data() + 28);
+        answer.m_nTime = Le32(h.data() + 32);
+        answer.m_nVersion = Le32(h.data() + 40);
+        return answer;
+    }
+    // A single key never answers for every key.
+    if (bAllSolutions || h[2] != 1) return std::nullopt;
+    const bool bKey = Le32(h.data() + 20) == 1;
+    if (bKey ? nPlies < nRecordedPlies : nPlies > nRecordedPlies) return std::nullopt;
+    if (bKey) {
+        const std::array<std::uint8_t, 4> aMove{h[24], h[25], std::uint8_t(h[26] & 0x1F), 0};
+        answer.m_vKeys.push_back(std::bit_cast<TMove>(aMove));
+    }
+    answer.m_nDate = Le32(h.data() + 4);
+    answer.m_nTime = Le32(h.data() + 8);
+    answer.m_nVersion = Le32(h.data() + 16);
+    return answer;
+}
+
+bool RecordFinishedRun(const TChessProblem& problem, int nPlies, bool bAllSolutions, const TSolveOutcome& outcome) {
+    if (nPlies <= 12) return false;
+    // Only proofs: a complete run's keys (or its exhaustive "none"), or the key of a stopped
+    // single-solution run.
+    const bool bProved = outcome.m_eCompletion == TSearchCompletion::Complete ||
+                         (outcome.m_eCompletion == TSearchCompletion::Stopped && !bAllSolutions && !outcome.m_vKeys.empty());
+    const TChessboard* pRoot = problem.GetPosition();
+    if (!bProved || !pRoot) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(TChessboardRegister<bool>::DatabaseFolder(), ec);
+    if (ec) return false;
+    const std::unique_ptr<TChessboardRegister<bool>> pRecord = RecordOf(*pRoot);
+    if (!pRecord) return false;
+    const std::uint32_t nMs = std::uint32_t(std::lround(std::clamp(outcome.m_fSeconds * 1000.0, 0.0, 4.0e9)));
+    if (bAllSolutions) {
+        std::vector<std::uint32_t> vMoves;
+        for (const TMove& m : outcome.m_vKeys)
+            vMoves.push_back(std::bit_cast<std::uint32_t>(TMove{m.m_from, m.m_to, m.PromotionKind(), 0}));
+        pRecord->RecordSolutionMoves(vMoves, std::uint16_t(nPlies), nMs);
+    } else if (outcome.m_vKeys.empty()) {
+        pRecord->RecordKeyMove(nullptr, std::uint16_t(nPlies), nMs);
+    } else {
+        const auto aKey = std::bit_cast<std::array<std::uint8_t, 4>>(outcome.m_vKeys.front());
+        pRecord->RecordKeyMove(aKey.data(), std::uint16_t(nPlies), nMs);
+    }
+    return std::filesystem::exists(pRecord->FoundSolutionFile(), ec);
+}
+
+std::string StoredAnswerSuffix(const TStoredAnswer& answer) {
+    if (answer.m_nDate == 0) return {};
+    char sz[64];
+    std::snprintf(sz, sizeof sz, " (%u-%02u-%02u, %02u:%02u", answer.m_nDate / 10000, answer.m_nDate / 100 % 100,
+                  answer.m_nDate % 100, answer.m_nTime / 10000, answer.m_nTime / 100 % 100);
+    std::string s = sz;
+    if (answer.m_nVersion != kThisVersion) s += ", version: " + std::to_string(answer.m_nVersion);
+    return s + ")";
+}
+
+}  // namespace tarnwick

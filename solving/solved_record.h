@@ -1,0 +1,40 @@
+// The solved-problem record of a start position (its ".cpdb" file in the solved-problems folder):
+// the last single-solution run's key (or that it found none) and the last all-solutions run's
+// keys, with date, time and program version. A finished run of a long problem from the window is
+// recorded; a start asked to use the record is answered from it without a search.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/chessboard.h"
+#include "engine/search/solve.h"
+
+namespace tarnwick {
+
+struct TStoredAnswer {
+    std::vector<TMove> m_vKeys;     // the recorded keys (none: the recorded run found none)
+    bool m_bAllSolutions = false;   // from the all-solutions part
+    std::uint32_t m_nDate = 0;      // yyyymmdd
+    std::uint32_t m_nTime = 0;      // hhmmss
+    std::uint32_t m_nVersion = 0;
+};
+
+// What the record of the root's board says about a run of nPlies plies: an all-solutions run
+// only by the all-solutions part of the same plies; a single-solution run by that part too, or
+// by the single part (a key within fewer plies is one within more, no key within more plies
+// means none within fewer). Nothing when the board does not name the position (castling or
+// en-passant rights) or the record does not answer.
+[[nodiscard]] std::optional<TStoredAnswer> StoredAnswerFor(const TChessboard& root, int nPlies, bool bAllSolutions);
+
+// Records a run of nPlies plies of the problem's start position: only runs of more than 12 plies,
+// and only what is proved (a complete run, or a stopped single-solution run with its key).
+// False when nothing was recorded.
+bool RecordFinishedRun(const TChessProblem& problem, int nPlies, bool bAllSolutions, const TSolveOutcome& outcome);
+
+// " (2026-12-18, 08:02)" and ", version: n" when not this program's: the date of a stored answer.
+[[nodiscard]] std::string StoredAnswerSuffix(const TStoredAnswer& answer);
+
+}  // namespace tarnwick

@@ -1,0 +1,42 @@
+// Whether a run reads the verified endgame tables, and for which positions. The window switches
+// the engine's table probes on for its runs when the options give the tables memory and the
+// problem does not refuse them; before a run the root's precalculated-data bit is decided (the
+// bit of the position-traits word the engine reads), and a later position's search node and each
+// depth of its ladder are admitted the same way. A table is read only through the enabled set,
+// which holds verified tables only: an unverified one never decides anything.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/chessboard.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick {
+
+// The options give precalculated data memory ("MaxMemRatioForPrecalculatedData" above 0) and
+// the problem neither refuses it ("NOGLOBREG") nor limits it to 0 MB.
+[[nodiscard]] bool TablesWantedFor(const TChessProblem& problem) noexcept;
+
+// The root decision before a run of nPlies plies: sets the root's precalculated-data bit when
+// the enabled tables cover its material (loading the table where the root qualifies), clears it
+// otherwise. With bPrefetch a root left uncovered asks the online tablebase first (when the
+// switch is on, the root long and of few men) and waits for the answer; returns the
+// milliseconds waited.
+int UpdateRootRegisterUse(TChessboard& root, int nPlies, bool bPrefetch);
+
+// The admission of a node with nPlies plies left (a later position's search node, and each
+// depth of its ladder with bLadder): sets or clears the node's precalculated-data bit; returns
+// the bit. With bLadder a position of more than five men qualifies also when White's only queen
+// faces blocked Black pieces and pawns that freeze White.
+bool AdmitPrecalculatedData(TChessboard& node, int nPlies, bool bLadder);
+
+// The enabled tables hold a verified table of the node's material (loaded as a search would);
+// the register pre-pass of a later position runs only then.
+[[nodiscard]] bool HasTableForSearch(const TChessboard& node) noexcept;
+
+// A verified table of the material is in use: a table type as the tables name it ("Qr"), the
+// kings written or not ("KQkr").
+[[nodiscard]] bool MaterialCoveredByTables(const std::string& sMaterial);
+
+}  // namespace tarnwick

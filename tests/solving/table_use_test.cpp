@@ -1,0 +1,117 @@
+// Whether a run's root and a later position's node count as covered by the verified tables in
+// use (the precalculated-data bit the engine reads), and the online answer asked only for a root
+// no table covers.
+#include "solving/table_use.h"
+
+#include "core/heuristic_rules.h"
+#include "engine/search/table_probe.h"
+#include "online/lichess_lookup.h"
+#include "tables/generator.h"
+#include "tests/online/online_fixture.h"
+
+namespace tarnwick::test {
+namespace {
+
+class TableUse : public TOnlineTest {
+protected:
+    void SetUp() override {
+        TOnlineTest::SetUp();
+        Options().m_bOnlineTablebase = false;
+        Options().m_nMaxMemRatioForPrecalculatedData = 20;
+        tables::TGlobalRegisterMap map({m_dir, {}});
+        ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "Q", {}).m_bOk);
+        ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "R", {}).m_bOk);
+        ASSERT_EQ(EnableTableProbes({m_dir, {}}), 2u);
+    }
+    void TearDown() override {
+        DisableTableProbes();
+        TOnlineTest::TearDown();
+    }
+    static bool Bit(const TChessboard& node) { return (node.m_shPositionTraits & TRAIT_PRECALCULATED_DATA) != 0; }
+};
+
+constexpr const char* kKQK = "k7/8/1K6/8/8/8/8/6Q1 w - - 0 1";
+constexpr const char* kKRK = "k7/8/1K6/8/8/8/8/6R1 w - - 0 1";
+constexpr const char* kKBK = "k7/8/1K6/8/8/8/8/6B1 w - - 0 1";
+constexpr const char* kKQKR = "k7/8/1K6/8/8/8/7r/6Q1 w - - 0 1";
+
+TEST_F(TableUse, TheRootIsCoveredOnlyByAVerifiedTableInUse) {
+    const struct {
+        const char* m_szCase;
+        const char* m_szFen;
+        int m_nPlies;
+        bool m_bProbesOn;
+        bool m_bExpected;
+    } aRows[] = {
+        {"a long root of a table's material", kKQK, 15, true, true},
+        {"a short root: its table is in memory", kKQK, 5, true, true},
+        {"three plies with a queen", kKQK, 3, true, true},
+        {"one ply is too few", kKQK, 1, true, false},
+        {"a rook's table from five plies", kKRK, 5, true, true},
+        {"without a queen three plies are too few", kKRK, 3, true, false},
+        {"no table of the material", kKBK, 15, true, false},
+        {"no table of four men", kKQKR, 15, true, false},
+        {"the tables switched off", kKQK, 15, false, false},
+    };
+    for (const auto& r : aRows) {
+        if (!r.m_bProbesOn) DisableTableProbes();
+        TChessboard root = Position(r.m_szFen);
+        // A stale bit of an earlier decision never survives.
+        root.m_shPositionTraits |= TRAIT_PRECALCULATED_DATA;
+        EXPECT_EQ(UpdateRootRegisterUse(root, r.m_nPlies, false), 0) << r.m_szCase;
+        EXPECT_EQ(Bit(root), r.m_bExpected) << r.m_szCase;
+        // The admission of a later position's node agrees on these roots.
+        TChessboard node = Position(r.m_szFen);
+        EXPECT_EQ(AdmitPrecalculatedData(node, r.m_nPlies, false), r.m_bExpected) << r.m_szCase;
+        EXPECT_EQ(Bit(node), r.m_bExpected) << r.m_szCase;
+        EXPECT_EQ(node.m_nMoves, Position(r.m_szFen).m_nMoves) << r.m_szCase << ": plies put back";
+        EXPECT_EQ(HasTableForSearch(node), r.m_bProbesOn && (r.m_szFen == kKQK || r.m_szFen == kKRK)) << r.m_szCase;
+    }
+    // No memory for precalculated data: only a table already in memory counts, and the window
+    // switches the probes off altogether then.
+    ASSERT_EQ(EnableTableProbes({m_dir, {}}), 2u);
+    Options().m_nMaxMemRatioForPrecalculatedData = 0;
+    TChessboard root = Position(kKQK);
+    (void)UpdateRootRegisterUse(root, 15, false);
+    EXPECT_TRUE(Bit(root));
+}
+
+TEST_F(TableUse, OnlyARootNoTableCoversAsksOnline) {
+    TLoopbackTablebaseServer server;
+    Use(server);
+    Options().m_bOnlineTablebase = true;
+    const std::string sCovered = kKQK, sOpen = kKBK;
+    server.SetCanned(sOpen, TCannedPage{200, R"({"category":"draw","dtm":null,"moves":[]})", 0});
+    TChessboard covered = Position(sCovered);
+    EXPECT_EQ(UpdateRootRegisterUse(covered, 15, true), 0);
+    EXPECT_TRUE(Bit(covered));
+    EXPECT_EQ(server.RequestCount(), 0);
+    TChessboard open = Position(sOpen);
+    (void)UpdateRootRegisterUse(open, 15, true);
+    EXPECT_FALSE(Bit(open));
+    EXPECT_EQ(server.RequestCount(), 1);
+    // A short root asks nobody, covered or not.
+    TChessboard shortRoot = Position(sOpen);
+    (void)UpdateRootRegisterUse(shortRoot, 13, true);
+    EXPECT_EQ(server.RequestCount(), 1);
+}
+
+TEST(TablesWanted, TheProblemAndTheOptionsDecide) {
+    const TOptions saved = Options();
+    Options().m_nMaxMemRatioForPrecalculatedData = 20;
+    TChessProblem problem;
+    EXPECT_TRUE(TablesWantedFor(problem));
+    problem.m_nOptions |= OPT_NOGLOBREG;
+    EXPECT_FALSE(TablesWantedFor(problem));
+    problem.m_nOptions &= ~std::uint32_t(OPT_NOGLOBREG);
+    problem.m_nGlobalRegisterMB = 0;
+    EXPECT_FALSE(TablesWantedFor(problem));
+    problem.m_nGlobalRegisterMB = 64;
+    EXPECT_TRUE(TablesWantedFor(problem));
+    Options().m_nMaxMemRatioForPrecalculatedData = 0;
+    EXPECT_FALSE(TablesWantedFor(problem));
+    Options() = saved;
+}
+
+}  // namespace
+}  // namespace tarnwick::test

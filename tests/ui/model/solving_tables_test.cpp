@@ -1,0 +1,133 @@
+// F5 with verified endgame tables in the window's folders: a root they cover is answered from
+// them (the same keys as a search without them), a later position by the pre-pass without a
+// search, and a table whose manifest no longer holds is never read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "core/heuristic_rules.h"
+#include "engine/search/table_probe.h"
+#include "model_fixture.h"
+#include "tables/generator.h"
+
+namespace tarnwick::ui::test {
+namespace {
+
+class SolvingWithTables : public TModelTest {
+protected:
+    void SetUp() override {
+        TModelTest::SetUp();
+        m_nRatioBefore = Options().m_nMaxMemRatioForPrecalculatedData;
+        tables::TGlobalRegisterMap map({m_dir, {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 4;
+        for (const char* sz : {"Q", "R"}) {
+            const auto r = tables::GeneratePrecalculatedData(map, sz, options);
+            ASSERT_TRUE(r.m_bOk) << sz << ": " << r.m_sError;
+            if (std::string(sz) == "R") m_rookData = r.m_dataFile;
+        }
+        m_pModel->SetTableFolders({m_dir, {}});
+        // Kc6 and Rh1 against Ka8: mate in two (Kb6 Kb8 Rh8), so a third move leaves room.
+        Open(ProblemBlock(1, 3, "k7/8/2K5/8/8/8/8/7R"));
+    }
+    void TearDown() override {
+        TModelTest::TearDown();   // the model switches the probes off as it goes
+        Options().m_nMaxMemRatioForPrecalculatedData = m_nRatioBefore;
+    }
+    void Finish() {
+        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(m_pModel->SolveState(), TSolveState::Idle);
+        m_pModel->OnSolveFinished();
+    }
+    // Every key of the start position, sorted, with the run's table verdicts and root bit.
+    struct TRun {
+        std::vector<std::string> m_vKeys;
+        std::uint64_t m_nVerdicts = 0;
+        bool m_bRootCovered = false;
+    };
+    TRun SolveStart(std::uint8_t nRatio) {
+        Options().m_nMaxMemRatioForPrecalculatedData = nRatio;
+        m_pModel->TakeBackAllMoves();
+        TRun run;
+        EXPECT_TRUE(m_pModel->StartSolving(true));
+        Finish();
+        run.m_vKeys = m_pModel->SolutionTexts();
+        std::sort(run.m_vKeys.begin(), run.m_vKeys.end());
+        run.m_nVerdicts = TableProbeVerdicts();
+        run.m_bRootCovered = (CurrentProblem()->GetPosition()->m_shPositionTraits & TRAIT_PRECALCULATED_DATA) != 0;
+        return run;
+    }
+    // F5 after Kb6 Kb8 (Rh8 mates at once); the status line tells where the answer came from.
+    std::wstring SolveLater(std::uint8_t nRatio) {
+        Options().m_nMaxMemRatioForPrecalculatedData = nRatio;
+        m_pModel->TakeBackAllMoves();
+        for (const char* sz : {"c6b6", "a8b8"})
+            EXPECT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))), TUserMoveResult::Made) << sz;
+        EXPECT_TRUE(m_pModel->StartSolving(false));
+        Finish();
+        // The shortest mate comes first, whichever way it was found.
+        EXPECT_FALSE(m_pModel->SolutionTexts().empty());
+        if (!m_pModel->SolutionTexts().empty()) {
+            EXPECT_NE(m_pModel->SolutionTexts().front().find("h8"), std::string::npos) << m_pModel->SolutionTexts().front();
+        }
+        return m_pModel->StatusText();
+    }
+    static bool FromTables(const std::wstring& s) { return s.find(L" (from register)") != std::wstring::npos; }
+
+    std::uint8_t m_nRatioBefore = 20;
+    std::filesystem::path m_rookData;
+};
+
+TEST_F(SolvingWithTables, ACoveredRootIsAnsweredFromTheVerifiedTables) {
+    // Without precalculated data the search alone decides, and the probes are off.
+    const TRun plain = SolveStart(0);
+    ASSERT_FALSE(plain.m_vKeys.empty());
+    EXPECT_FALSE(TableProbesEnabled());
+    EXPECT_EQ(plain.m_nVerdicts, 0u);
+    EXPECT_FALSE(plain.m_bRootCovered);
+    // With it the tables decide the lines below the root: the same keys.
+    const TRun tables = SolveStart(20);
+    EXPECT_TRUE(TableProbesEnabled());
+    EXPECT_EQ(tables.m_vKeys, plain.m_vKeys);
+    EXPECT_GT(tables.m_nVerdicts, 0u);
+    EXPECT_TRUE(tables.m_bRootCovered) << "the engine keeps the root's decision";
+    // A later position of the material: the pre-pass answers without a search.
+    EXPECT_TRUE(FromTables(SolveLater(20))) << platform::WideToUtf8(m_pModel->StatusText());
+    EXPECT_FALSE(FromTables(SolveLater(0))) << platform::WideToUtf8(m_pModel->StatusText());
+    // The problem's own refusal wins over the options.
+    CurrentProblem()->m_nOptions |= OPT_NOGLOBREG;
+    const TRun refused = SolveStart(20);
+    EXPECT_FALSE(TableProbesEnabled());
+    EXPECT_EQ(refused.m_vKeys, plain.m_vKeys);
+    EXPECT_FALSE(refused.m_bRootCovered);
+}
+
+TEST_F(SolvingWithTables, ATableWhoseManifestFailsIsNeverRead) {
+    const TRun plain = SolveStart(0);
+    // One value changed: the file no longer matches its manifest.
+    std::vector<char> a;
+    {
+        std::ifstream in(m_rookData, std::ios::binary);
+        a.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(a.size(), 1000u);
+    for (std::size_t i = 1; i < a.size(); ++i)
+        if (a[i] > 1) {
+            a[i] = 0;   // a mate stored as none
+            break;
+        }
+    std::ofstream(m_rookData, std::ios::binary | std::ios::trunc).write(a.data(), std::streamsize(a.size()));
+    const TRun run = SolveStart(20);
+    EXPECT_EQ(run.m_vKeys, plain.m_vKeys);
+    EXPECT_EQ(run.m_nVerdicts, 0u);
+    EXPECT_FALSE(run.m_bRootCovered);
+    EXPECT_FALSE(FromTables(SolveLater(20))) << platform::WideToUtf8(m_pModel->StatusText());
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test
