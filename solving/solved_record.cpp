@@ -42,8 +42,8 @@ std::optional<TStoredAnswer> StoredAnswerFor(const TChessboard& root, int nPlies
     const TFoundSolutionHeader& h = pRecord->FoundSolution();
     const int nRecordedPlies = std::int16_t(std::uint16_t(h[0] | h[1] << 8));
     TStoredAnswer answer;
-    // The all-solutions part is there once its run's date is.
-    if (Le32(h.data() + 28) != 0 && nRecordedPlies == nPlies) {
+    // The all-solutions part counts only while byte 3 marks it as found for the plies field.
+    if (h[3] == 1 && nRecordedPlies == nPlies) {
         for (const std::uint32_t n : pRecord->FoundSolutionMoves()) {
             const TMove m = std::bit_cast<TMove>(n);
             answer.m_vKeys.push_back(TMove{m.m_from, m.m_to, std::uint8_t(m.m_promotion & MOVE_PROMOTION_MASK), 0});

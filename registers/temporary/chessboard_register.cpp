@@ -373,6 +373,9 @@ void TChessboardRegister<bool>::RecordSolutionMoves(const std::vector<std::uint3
     std::uint32_t nDate = 0, nTime = 0;
     LocalDateTime(nDate, nTime);
     PutLe<std::uint16_t>(m_foundSolution.data(), nPlies);
+    // Byte 3 says the all-solutions part belongs to the plies field; a later key record clears it,
+    // since it rewrites the plies this part was found for.
+    m_foundSolution[3] = 1;
     PutLe<std::uint32_t>(m_foundSolution.data() + 28, nDate);
     PutLe<std::uint32_t>(m_foundSolution.data() + 32, nTime);
     PutLe<std::uint32_t>(m_foundSolution.data() + 36, nMs);

@@ -160,6 +160,14 @@ TEST_F(SolvedDb, FoundSolutionRoundTripAndUncheckedCounts) {
     EXPECT_EQ(loaded.FoundSolutionMoves(), reg.FoundSolutionMoves());
     EXPECT_EQ(loaded.FoundSolution()[20], 1);
     EXPECT_EQ(loaded.FoundSolution()[24], 12);
+    EXPECT_EQ(loaded.FoundSolution()[3], 1) << "the all-solutions part is marked present";
+    // A key record for other plies rewrites the shared plies field: the all part no longer applies.
+    const std::uint8_t aOtherKey[3] = {13, 29, 0};
+    TChessboardRegister<bool> later;
+    later.SetFileNames(reg.SolvedFile(), reg.FoundSolutionFile());
+    ASSERT_TRUE(later.LoadFoundSolution());
+    later.RecordKeyMove(aOtherKey, 3, 10);
+    EXPECT_EQ(later.FoundSolution()[3], 0);
 
     auto writeHeaderWithCount = [&](std::int32_t nCount, std::size_t nMovesPresent) {
         std::vector<std::uint8_t> a(reg.FoundSolution().begin(), reg.FoundSolution().end());
