@@ -5,6 +5,7 @@
 // again, and the count and the proved marks stay those of one pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -175,6 +176,41 @@ TEST(CandidateScorer, CornerAnalysisRestartScoresOnce) {
     TChessboard after = node;
     after.m_usNodeFlags = before.m_usNodeFlags;
     EXPECT_EQ(std::memcmp(&before, &after, sizeof(TChessboard)), 0);
+}
+
+// What the scorer's entry steps found reaches the closing rules: a move of the key figure from
+// safety weighs more (by 4); in the king's march the approach step goes first and other quiet
+// moves wait.
+std::uint8_t ScoreOf(const char* szFen, const TCandidateScorerInput& in, const std::string& sMove) {
+    TFenRoot root(szFen, 5);
+    root.StartSearch(2);
+    TMove aList[kMoveListCapacity + 8];
+    const int nCount = GenerateAllWhiteMoves(*root.m_pNode, aList);
+    std::uint8_t ucProved = 0;
+    const int n = ScoreCandidatesByTrial(*root.m_pNode, nCount, aList, &ucProved, in);
+    for (int i = 0; i < n; ++i)
+        if (MoveToLongAlgebraic(aList[i]) == sMove) return std::uint8_t(aList[i].m_score);
+    ADD_FAILURE() << sMove << " not kept";
+    return 255;
+}
+
+TEST(CandidateScorer, EntryStepsReachTheRules) {
+    const char* szFen = "1k6/1p6/8/8/8/8/P6P/1R4K1 w - - 0 1";
+    const TCandidateScorerInput plain;
+    TCandidateScorerInput key;
+    key.m_ucKeyFigureSquare = 1;
+    const int nPlain = ScoreOf(szFen, plain, "b1b5");
+    ASSERT_LT(nPlain, 240);
+    EXPECT_EQ(ScoreOf(szFen, key, "b1b5"), nPlain + 4);
+    key.m_bKeyFigureAttacked = true;
+    EXPECT_EQ(ScoreOf(szFen, key, "b1b5"), std::max(nPlain - 4, 0)) << "attacked, and Black cannot take it on b5";
+    EXPECT_EQ(ScoreOf(szFen, key, "h2h3"), ScoreOf(szFen, plain, "h2h3")) << "other men are not the key figure";
+
+    TCandidateScorerInput march;
+    march.m_bKingMarchMode = true;
+    march.m_ucKingApproachStep = 14;  // g2
+    EXPECT_EQ(ScoreOf(szFen, march, "g1g2"), 0);
+    EXPECT_EQ(ScoreOf(szFen, march, "g1f2"), ScoreOf(szFen, plain, "g1f2") + 1);
 }
 
 }  // namespace
