@@ -21,6 +21,7 @@
 #include "core/legal_filters.h"
 #include "engine/ordering/candidate_board_tests.h"
 #include "engine/ordering/candidate_corner_ending.h"
+#include "engine/ordering/candidate_sweeping_rook.h"
 #include "engine/ordering/trial_pawn_tests.h"
 #include "engine/ordering/white_scorer_analyses.h"
 #include "engine/search/all_replies_mated.h"
@@ -243,6 +244,8 @@ struct TNodeFacts {
     std::uint16_t usRookSwapSquares = 0;
     int nDiagonalSquare = -1;       // the man kept on the main diagonal, where it stands now
     int nDiagonalRoom = 0;          // the empty squares of its diagonal through the Black king
+    int nSweepingRookResult = 0;    // SH_SWEEPINGWHITEROOK: the pawn the rook takes (-p) or goes for (+p)
+    bool bBlackOfficerEnPrise = false;
 };
 
 // White's first two rooks share a file or a rank.
@@ -347,6 +350,96 @@ void ApplyProvedMark(TMove& move, const TWhiteMoveTrialRecord& rec, TCallState& 
 TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveTrialRecord& rec, int S,
                                const TNodeFacts& f, TCallState& call, const TMoveMarks& marks, int nFirstRule,
                                const TCandidateScorerInput& in);
+
+// Rule 38: a move of the sweeping rook. Checks that leave the king no step are good while the rook
+// has a pawn to go for; officers taken on the first rank are welcome, minor pieces taken where the
+// rook hangs are not; pawns taken weigh by whether the position stays quiet behind them; then the
+// rook's line towards the king and towards the pawns.
+[[nodiscard]] int ScoreSweepingRookMove(TChessboard& node, TChessboard& child, const TMove& move,
+                                        const TWhiteMoveTrialRecord& rec, int S, const TNodeFacts& f, int nPawnReplies,
+                                        int nExcess) {
+    const int nFrom = move.m_from & 63, nTo = move.m_to & 63;
+    const std::uint8_t ucCaptured = node.m_board[nTo];
+    const bool bCapture = !move.IsPass() && ucCaptured != EMPTY;
+    const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
+    if (rec.m_bGivesCheck && !bCapture) {
+        if (rec.m_ucSurvivorKingMoves == 0) return f.nSweepingRookResult >= 1 ? S / 6 : S * 4;
+        return S * 2;
+    }
+    if (bCapture && PieceKind(ucCaptured) != FIG_PAWN) {
+        if (RankOf(nTo) == 0 && rec.m_ucSurvivorRecaptures == 0) return S / 12;
+        if ((PieceKind(ucCaptured) == FIG_BISHOP || PieceKind(ucCaptured) == FIG_KNIGHT) && !IsMovedManSafe(child, nTo))
+            return S * 12;
+        return S;
+    }
+    if (bCapture) {
+        // A White pawn right below the square with no White man beside it and no Black man beside
+        // the square.
+        auto PawnBelowUnflanked = [&]() {
+            const int x = FileOf(nTo), y = RankOf(nTo);
+            if (y == 0 || node.m_board[nTo - 8] != WHITE_PAWN) return false;
+            for (const int d : {-1, 1}) {
+                if (x + d < 0 || x + d > 7) continue;
+                if (IsWhiteMan(node.m_board[nTo - 8 + d]) || IsBlackMan(node.m_board[nTo + d])) return false;
+            }
+            return true;
+        };
+        if (PawnBelowUnflanked() && node.m_nBlackPawns >= 2) {
+            S *= 2;
+        } else {
+            int nFirst = -1;
+            for (int s = 0; s < 64 && nFirst < 0; ++s)
+                if ((child.m_board[s] & ~FIG_MARKED) == BLACK_PAWN) nFirst = s;
+            const bool bQuiet = nFirst >= 0 && nFirst < 16 && !child.IsBlackInCheck() && !PassAndTestMateInOne(child);
+            if (!bQuiet && !IsLastMovedManEnPrise(child)) {
+                bool bPawnAbove = false;
+                for (int s = nTo + 8; s < 64 && !bPawnAbove; s += 8) bPawnAbove = (child.m_board[s] & ~FIG_MARKED) == BLACK_PAWN;
+                S = nTo >= 32 && bPawnAbove ? S / 6 : S / 10;
+            }
+        }
+    }
+    // 4.1 On the king's file, behind one defended Black officer.
+    if (FileOf(nTo) == kf && !rec.m_bGivesCheck && f.nSweepingRookResult >= 1) {
+        int nMen = 0, nMan = -1;
+        const int sy = Sign(kr - RankOf(nTo));
+        for (int y = RankOf(nTo) + sy; y != kr && sy != 0; y += sy)
+            if (child.m_board[SquareOf(kf, y)] != EMPTY) {
+                ++nMen;
+                nMan = SquareOf(kf, y);
+            }
+        if (nMen == 1) {
+            const std::uint8_t c = node.m_board[nMan];
+            if (IsBlackMan(c) && c != BLACK_KING && PieceKind(c) != FIG_PAWN && IsAttackedByBlack(node, FileOf(nMan), RankOf(nMan)))
+                S *= 4;
+        }
+    }
+    // 4.2 The Black officer that moved last, now under the rook's eye.
+    const int o = FindLastMovedBlackOfficer(node);
+    if (o >= 0 && o != nTo && PieceAttacksSquare(child, o, nTo) && !IsBlackManPinned(child, FileOf(o), RankOf(o)))
+        S = S + CountBlackPawnMoves(child) - nPawnReplies + 1;
+    // 4.3 Away from the king's first rank.
+    if (kr != 0) {
+        if (!rec.m_bMaterialLoss && RankOf(nTo) == 0 && CanRookReachOfficerNearKing(child, nTo)) S /= 2;
+        const bool bToOffLines = FileOf(nTo) != kf && RankOf(nTo) != kr;
+        if (bToOffLines && FileOf(nTo) != FileOf(nFrom) && f.nSweepingRookResult >= 0 && FindTakeablePawnAbove(child, nTo) != 0)
+            S /= 3;
+        if ((FileOf(nFrom) == kf || RankOf(nFrom) == kr) && bToOffLines && KingDistance(nFrom, nTo) == 2) {
+            ++S;
+            if (nExcess <= 1) S += 4;
+        }
+    }
+    // 4.4 Below the king, off its file, with a free rank towards it.
+    if (!f.bBlackOfficerEnPrise && kr != 0) {
+        bool bStop = RankOf(nFrom) >= kr - 1 || FileOf(nFrom) == kf;
+        const int sx = Sign(kf - FileOf(nFrom));
+        for (int x = FileOf(nFrom) + sx; !bStop && x != kf; x += sx) bStop = node.m_board[SquareOf(x, RankOf(nFrom))] != EMPTY;
+        if (!bStop) {
+            if (FindTakeablePawnAbove(child, nTo) != 0 && S >= 1) --S;
+            if (RankOf(nTo) < RankOf(nFrom)) ++S;
+        }
+    }
+    return S;
+}
 
 // Verdicts, marks, base value and the corrections this build has; S starts as the trial's result.
 TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveTrialRecord& rec, int S,
@@ -612,6 +705,9 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             else if (c2 < c1) S *= 2;
         }
     }
+    // 38. The sweeping rook.
+    if (f.bSweepingRook && ucMoving == WHITE_ROOK)
+        S = ScoreSweepingRookMove(node, child, move, rec, S, f, nPawnReplies, nExcess);
     // 39. Closed pawn positions: under-promotions wait, rooks go behind blocked pawns.
     if (node.m_shPositionTraits & 0x4000) {
         if (move.PromotionKind() != 0 && move.PromotionKind() != FIG_QUEEN) S /= 2;
@@ -840,6 +936,10 @@ void PrepareNodeFacts(TChessboard& node, TNodeFacts& f) {
                                     !IsAttackedByBlack(node, FileOf(nLast), RankOf(nLast));
     }
     f.ucPromotingPawn = FindPromotingWhitePawn(node);
+    if (f.bSweepingRook) {
+        f.nSweepingRookResult = AnalyseSweepingRook(node);
+        f.bBlackOfficerEnPrise = IsBlackOfficerEnPrise(node);
+    }
     f.nLoneQueen = ComputeLoneQueen(node);
     f.nQueenCornerResult = ComputeQueenCornerResult(node);
     // White's rooks swapped lines while Black went back and forth.
