@@ -24,6 +24,7 @@
 #include "engine/ordering/candidate_sweeping_rook.h"
 #include "engine/ordering/trial_pawn_tests.h"
 #include "engine/ordering/white_scorer_analyses.h"
+#include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/all_replies_mated.h"
 #include "engine/search/black_pawn_spare_moves.h"
 #include "engine/search/register_mate_searches.h"
@@ -112,7 +113,7 @@ struct TEntryFacts {
 }
 
 // One pass of the loop of the entry tree; false: no trial-based route from it.
-[[nodiscard]] bool EntryLoopChooses(const TChessboard& node, const TEntryFacts& x, bool bFewPliesLeft) noexcept {
+[[nodiscard]] bool EntryLoopChooses(TChessboard& node, const TEntryFacts& x, bool bFewPliesLeft) {
     const std::uint16_t t = node.m_shPositionTraits;
     const int nOfficers = x.WQ + x.WR + x.WB + x.WN;
     if ((t & 0x2) && (t & 0x4) && x.WQ == 0) return false;
@@ -122,9 +123,12 @@ struct TEntryFacts {
         if (x.BQ + x.BR + x.BB + x.BN == 0 && !HasKingEdgeHeuristic(node, true)) return false;
         if (!x.bOnEdge && x.nFlights >= 3) return false;
     }
-    // The lone-queen mode and the officer analyses are not part of this build (taken as off).
-    if (node.OneColorPlayState() > 0) return false;
+    // The lone queen and the thin endings of the officer analyses have plans of their own, and a
+    // locked pawn position is the general scorer's.
+    if (node.OneColorPlayState() + ComputeLoneQueen(node) > 0) return false;
+    if (TestOfficersVsPawns(node) > 0 || CanWinLastBlackOfficer(node) || ComputeQueenCornerResult(node) != 0) return false;
     if (bFewPliesLeft && x.WR + x.WQ < 2) return false;
+    if (IsLockedPawnPosition(node)) return false;
     return ChosenByHeavyPieces(node, x);
 }
 
