@@ -11,11 +11,13 @@
 #include <string>
 
 #include "core/fen.h"
+#include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/ordering/candidate_board_tests.h"
 #include "engine/ordering/candidate_corner_ending.h"
 #include "engine/ordering/candidate_scorer.h"
+#include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/support/fen_root.h"
@@ -211,6 +213,44 @@ TEST(CandidateScorer, EntryStepsReachTheRules) {
     march.m_ucKingApproachStep = 14;  // g2
     EXPECT_EQ(ScoreOf(szFen, march, "g1g2"), 0);
     EXPECT_EQ(ScoreOf(szFen, march, "g1f2"), ScoreOf(szFen, plain, "g1f2") + 1);
+}
+
+// Heuristic-driven rules on one node: the lone queen's captures go first while the queen is to be
+// kept, and a move that gives the man kept on the main diagonal more room goes to the back.
+TEST(CandidateScorer, LoneQueenCapturesAndTheMainDiagonal) {
+    {
+        TFenRoot root("8/8/8/4k3/8/8/2p5/K2Q4 w - - 0 1", 5);
+        root.StartSearch(2);
+        TChessboard& node = *root.m_pNode;
+        TMove aPlain[] = {MakeMove(3, 10), MakeMove(3, 11)};
+        std::uint8_t ucProved = 0;
+        ASSERT_EQ(ScoreCandidatesByTrial(node, 2, aPlain, &ucProved, TCandidateScorerInput{}), 2);
+        const std::uint8_t ucPlain = MoveToLongAlgebraic(aPlain[0]) == "d1c2" ? std::uint8_t(aPlain[0].m_score)
+                                                                              : std::uint8_t(aPlain[1].m_score);
+        node.Heur = SH_SAVEQUEENROOK;
+        node.HeurParams = ComputeHeurParams(node);
+        TMove aKept[] = {MakeMove(3, 10), MakeMove(3, 11)};
+        ucProved = 0;
+        ASSERT_EQ(ScoreCandidatesByTrial(node, 2, aKept, &ucProved, TCandidateScorerInput{}), 2);
+        EXPECT_EQ(MoveToLongAlgebraic(aKept[0]), "d1c2");
+        EXPECT_LE(std::uint8_t(aKept[0].m_score), 2);
+        EXPECT_GT(ucPlain, 2) << "without the heuristic the capture is scored as any move";
+    }
+    {
+        // The bishop on b2 is kept on the long diagonal; d4-d5 opens the diagonal to the king.
+        TFenRoot root("7k/8/8/8/3P4/8/1b6/R3K3 w - - 0 1", 5);
+        root.StartSearch(2);
+        TChessboard& node = *root.m_pNode;
+        node.Heur = SH_DONTLEAVEMAINDIAGONAL;
+        node.HeurParams = ComputeHeurParams(node);
+        ThreadState(node).m_ucMainDiagonalSquare = 9;
+        TMove aList[] = {MakeMove(27, 35), MakeMove(4, 12)};
+        std::uint8_t ucProved = 0;
+        ASSERT_EQ(ScoreCandidatesByTrial(node, 2, aList, &ucProved, TCandidateScorerInput{}), 2);
+        EXPECT_EQ(MoveToLongAlgebraic(aList[1]), "d4d5");
+        EXPECT_GE(std::uint8_t(aList[1].m_score), 244);
+        EXPECT_LE(std::uint8_t(aList[0].m_score), 244);
+    }
 }
 
 }  // namespace
