@@ -17,6 +17,7 @@
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
+#include "core/scoring_helpers.h"
 #include "core/evasions.h"
 #include "core/legal_filters.h"
 #include "engine/ordering/candidate_board_tests.h"
@@ -26,6 +27,7 @@
 #include "engine/ordering/white_scorer_analyses.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/all_replies_mated.h"
+#include "engine/search/black_king_zone_tests.h"
 #include "engine/search/black_pawn_spare_moves.h"
 #include "engine/search/register_mate_searches.h"
 #include "engine/search/safe_check_sequences.h"
@@ -354,6 +356,37 @@ void ApplyProvedMark(TMove& move, const TWhiteMoveTrialRecord& rec, TCallState& 
 TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveTrialRecord& rec, int S,
                                const TNodeFacts& f, TCallState& call, const TMoveMarks& marks, int nFirstRule,
                                const TCandidateScorerInput& in);
+
+// The White bishop on nSq reaches, along a free diagonal, a square next to the Black king. (Only
+// this form of the bearing test: a king two steps away on crossing lines does not count.)
+[[nodiscard]] bool BishopBearsOnBlackKing(const TChessboard& b, int nSq) noexcept {
+    const int k = b.BlackKingSquare();
+    for (const int dx : {-1, 1})
+        for (const int dy : {-1, 1})
+            for (int x = FileOf(nSq) + dx, y = RankOf(nSq) + dy; x >= 0 && x < 8 && y >= 0 && y < 8; x += dx, y += dy) {
+                const int s = SquareOf(x, y);
+                if (KingDistance(s, k) == 1) return true;
+                if (b.m_board[s] != EMPTY) break;
+            }
+    return false;
+}
+
+// nSq lies on a file next to the Black king's (or a rank next to its rank) and, past the king's
+// rank (file) along that line, a White rook or queen stands with the way from nSq to it free.
+[[nodiscard]] bool HasWhiteHeavyPieceBehindSquare(const TChessboard& b, int nSq) noexcept {
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    auto Walk = [&](int dx, int dy, int nKingLine, bool bFile) {
+        for (int x = FileOf(nSq) + dx, y = RankOf(nSq) + dy; x >= 0 && x < 8 && y >= 0 && y < 8; x += dx, y += dy) {
+            const std::uint8_t c = b.m_board[SquareOf(x, y)];
+            const int nPast = ((bFile ? y : x) - nKingLine) * (bFile ? dy : dx);
+            if (c == EMPTY) continue;
+            return nPast > 0 && (c == WHITE_ROOK || c == WHITE_QUEEN);
+        }
+        return false;
+    };
+    if (Abs(FileOf(nSq) - kf) == 1 && RankOf(nSq) != kr && Walk(0, Sign(kr - RankOf(nSq)), kr, true)) return true;
+    return Abs(RankOf(nSq) - kr) == 1 && FileOf(nSq) != kf && Walk(Sign(kf - FileOf(nSq)), 0, kf, false);
+}
 
 // Rule 38: a move of the sweeping rook. Checks that leave the king no step are good while the rook
 // has a pawn to go for; officers taken on the first rank are welcome, minor pieces taken where the
@@ -828,7 +861,23 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
         if (z > 0 && (IsMovedManSafe(child, nTo) || AllRepliesMateInTwo(child))) S = std::max(1, S / 6);
     }
     // 45. A king move that lets a pawn beside it promote weighs less, unless Black answers with check.
-    if (ucMoving == WHITE_KING && !rec.m_bSurvivorChecks && DoesKingMoveSupportPromotion(child)) S /= 2;
+    // A bishop that comes to a long diagonal of the king's colour and bears on the king, where no
+    // heavy piece behind does it already, goes first when it threatens (or takes an officer) and
+    // stays, while the king has no flight.
+    if (ucMoving == WHITE_KING && !rec.m_bSurvivorChecks && DoesKingMoveSupportPromotion(child)) {
+        S /= 2;
+    } else if (ucMoving == WHITE_BISHOP && IsOnLongDiagonal(nTo) &&
+               ((FileOf(nTo) + RankOf(nTo)) & 1) == ((node.m_cBlackKingFile + node.m_cBlackKingRank) & 1) &&
+               BishopBearsOnBlackKing(child, nTo) && !HasWhiteHeavyPieceBehindSquare(child, nTo)) {
+        const std::uint8_t ucTaken = node.m_board[nTo];
+        const int k = move.IsPass() || ucTaken == EMPTY ? 0 : PieceKind(ucTaken);
+        const bool u = IsOnLongDiagonal(nFrom) || BishopBearsOnBlackKing(node, nFrom);
+        if (!(u && k < FIG_BISHOP) && !BlackKingHasMoreFlightsThan(node, 0)) {
+            const int z = WhiteThreatAfterBlackPass(child);
+            if (z >= 0 && !(k < FIG_BISHOP && z == 0) && (IsMovedManSafe(child, nTo) || AllRepliesMateInTwo(child)))
+                S = z > 0 ? std::max(1, S / 3) : std::max(1, S / 2);
+        }
+    }
     // 47. The lone queen against a bishop in the corner: the queen's way to the long diagonal (or
     // onto the last rank) goes first.
     if (f.nQueenCornerResult != 0 && node.m_whiteQueenSquare < 64) {
