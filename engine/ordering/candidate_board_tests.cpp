@@ -5,6 +5,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
+#include "core/pins.h"
 #include "core/position_tests.h"
 #include "engine/search/black_king_zone_tests.h"
 #include "engine/search/node_safe_moves.h"
@@ -174,6 +175,61 @@ bool IsFirstBlackPawnFileBaseCovered(const TChessboard& b, int* pBaseSquare) noe
     std::uint64_t nAttackers = 0;
     (void)FindWhiteAttackersOfSquare(b, FileOf(nBase), 0, aList, &nAttackers);
     return nAttackers >= 3;
+}
+
+
+bool IsEdgeSquareKnightGuarded(const TChessboard& b, int nSq) noexcept {
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    if (f != 0 && f != 7 && r != 0 && r != 7) return false;
+    std::uint8_t aList[kAttackerListCapacity];
+    const int n = ListBlackAttackers(b, f, r, aList);
+    int nKnights = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::uint8_t c = b.m_board[aList[i] & ATTACKER_SQUARE_MASK];
+        if (c == BLACK_KNIGHT) ++nKnights;
+        else if (c != BLACK_KING) return false;
+    }
+    if (nKnights == 0) return false;
+    return KingDistance(nSq, b.BlackKingSquare()) > 1 || IsAttackedByWhite(b, f, r);
+}
+
+std::uint16_t FindWhiteRookSwap(const TChessboard& node) noexcept {
+    const TChessboard* pParent = node.m_pParent;
+    if (!pParent || !pParent->m_pParent || !pParent->m_pParent->m_pParent) return 0;
+    const TMove& m1 = pParent->m_lastMove;
+    const TMove& m2 = pParent->m_pParent->m_pParent->m_lastMove;
+    if (m1.IsPass() || m2.IsPass()) return 0;
+    const int t1 = m1.m_to & 63, t2 = m2.m_to & 63, f1 = m1.m_from & 63, f2 = m2.m_from & 63;
+    if (node.m_board[t1] != WHITE_ROOK || node.m_board[t2] != WHITE_ROOK) return 0;
+    bool bSwap = false;
+    if (RankOf(f1) == RankOf(t1)) {
+        bSwap = RankOf(f2) == RankOf(t2) && FileOf(f1) == FileOf(t2) && FileOf(f2) == FileOf(t1);
+    } else if (FileOf(f1) == FileOf(t1)) {
+        bSwap = FileOf(f2) == FileOf(t2) && RankOf(f1) == RankOf(t2) && RankOf(f2) == RankOf(t1);
+    }
+    return bSwap ? std::uint16_t(t2 * 256 + t1) : 0;
+}
+
+bool IsWhiteMovePlayable(const TChessboard& b, const TMove& move) noexcept {
+    const int nFrom = move.m_from & 63, nTo = move.m_to & 63;
+    if (IsWhiteMan(b.m_board[nTo]) || !IsWhiteMan(b.m_board[nFrom])) return false;
+    const int ff = FileOf(nFrom), fr = RankOf(nFrom), tf = FileOf(nTo), tr = RankOf(nTo);
+    const int dx = tf - ff, dy = tr - fr;
+    if (nFrom != nTo && (dx == 0 || dy == 0 || Abs(dx) == Abs(dy))) {
+        const int sx = Sign(dx), sy = Sign(dy);
+        for (int x = ff + sx, y = fr + sy; x != tf || y != tr; x += sx, y += sy)
+            if (b.m_board[SquareOf(x, y)] != EMPTY) return false;
+    }
+    if (b.m_board[nFrom] == WHITE_KING) return !IsAttackedByBlack(b, tf, tr);
+    const int kf = b.m_cWhiteKingFile, kr = b.m_cWhiteKingRank;
+    const int ex = ff - kf, ey = fr - kr;
+    if (!(ex == 0 || ey == 0 || Abs(ex) == Abs(ey))) return true;
+    // Nothing lies beyond the man on its line from the king: no pin is possible.
+    const int bx = ff + Sign(ex), by = fr + Sign(ey);
+    if (bx < 0 || bx > 7 || by < 0 || by > 7) return true;
+    // The move keeps to the line through the king.
+    if (dx * ey == dy * ex) return true;
+    return !IsPinnedToWhiteKing(b, ff, fr);
 }
 
 }  // namespace tarnwick

@@ -57,4 +57,19 @@ namespace tarnwick {
 // (the king not counted) bear on. False without a Black pawn.
 [[nodiscard]] bool IsFirstBlackPawnFileBaseCovered(const TChessboard& b, int* pBaseSquare) noexcept;
 
+// nSq lies on an edge file or rank and only knights (and perhaps the king, at least one knight)
+// of Black's men attack it; then it counts as guarded by knights alone when it is more than one
+// step from the Black king, or when White defends it.
+[[nodiscard]] bool IsEdgeSquareKnightGuarded(const TChessboard& b, int nSq) noexcept;
+
+// White's last two moves swapped two rooks' lines (a rook went a1-d1 after the other went d8-a8,
+// or the same along files): the earlier rook's square x 256 + the last rook's square; 0 none. Needs
+// three ancestors.
+[[nodiscard]] std::uint16_t FindWhiteRookSwap(const TChessboard& node) noexcept;
+
+// The White move could be played on b as far as a quick look tells: the from-square holds a White
+// man, the to-square none, no man stands between them on a line, a king does not step into an
+// attack and another man is not pinned off its line to its own king.
+[[nodiscard]] bool IsWhiteMovePlayable(const TChessboard& b, const TMove& move) noexcept;
+
 }  // namespace tarnwick

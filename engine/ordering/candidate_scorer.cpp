@@ -13,12 +13,25 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/position_tests.h"
+#include "core/mate_tests.h"
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
+#include "core/scoring_helpers.h"
 #include "core/evasions.h"
 #include "core/legal_filters.h"
 #include "engine/ordering/candidate_board_tests.h"
+#include "engine/ordering/candidate_corner_ending.h"
+#include "engine/ordering/candidate_sweeping_rook.h"
+#include "engine/ordering/trial_pawn_tests.h"
+#include "engine/ordering/white_scorer_analyses.h"
+#include "engine/ordering/white_scorer_terms.h"
+#include "engine/search/all_replies_mated.h"
+#include "engine/search/black_king_zone_tests.h"
+#include "engine/search/black_pawn_spare_moves.h"
+#include "engine/search/register_mate_searches.h"
+#include "engine/search/safe_check_sequences.h"
+#include "engine/search/white_king_placement.h"
 #include "engine/ordering/king_zone_pressure.h"
 #include "engine/ordering/score_white_moves_risk.h"
 #include "engine/ordering/white_move_trial.h"
@@ -40,6 +53,8 @@ namespace {
 std::atomic<bool> g_bCandidateScorerEnabled{kCandidateScorerDefault};
 
 constexpr int kMaxCandidates = 512;
+// The node's flag-word bit that says the rook-pair corner analysis stands at the node.
+constexpr std::uint16_t kCornerAnalysisFlag = 0x200;
 static_assert(kMoveListCapacity <= kMaxCandidates);
 
 // Flights of the Black king with the king lifted, so that lines through its square count.
@@ -100,7 +115,7 @@ struct TEntryFacts {
 }
 
 // One pass of the loop of the entry tree; false: no trial-based route from it.
-[[nodiscard]] bool EntryLoopChooses(const TChessboard& node, const TEntryFacts& x, bool bFewPliesLeft) noexcept {
+[[nodiscard]] bool EntryLoopChooses(TChessboard& node, const TEntryFacts& x, bool bFewPliesLeft) {
     const std::uint16_t t = node.m_shPositionTraits;
     const int nOfficers = x.WQ + x.WR + x.WB + x.WN;
     if ((t & 0x2) && (t & 0x4) && x.WQ == 0) return false;
@@ -110,9 +125,12 @@ struct TEntryFacts {
         if (x.BQ + x.BR + x.BB + x.BN == 0 && !HasKingEdgeHeuristic(node, true)) return false;
         if (!x.bOnEdge && x.nFlights >= 3) return false;
     }
-    // The lone-queen mode and the officer analyses are not part of this build (taken as off).
-    if (node.OneColorPlayState() > 0) return false;
+    // The lone queen and the thin endings of the officer analyses have plans of their own, and a
+    // locked pawn position is the general scorer's.
+    if (node.OneColorPlayState() + ComputeLoneQueen(node) > 0) return false;
+    if (TestOfficersVsPawns(node) > 0 || CanWinLastBlackOfficer(node) || ComputeQueenCornerResult(node) != 0) return false;
     if (bFewPliesLeft && x.WR + x.WQ < 2) return false;
+    if (IsLockedPawnPosition(node)) return false;
     return ChosenByHeavyPieces(node, x);
 }
 
@@ -227,6 +245,13 @@ struct TNodeFacts {
     bool bParentMoveReturned = false;
     bool bLastBlackManUndefended = false;
     int nWhiteAttackersNearBlackKing = 0;
+    int nLoneQueen = 0;             // the lone-queen mode: 1 or -1, else 0
+    int nQueenCornerResult = 0;     // the lone queen's corner shape against a bishop
+    std::uint16_t usRookSwapSquares = 0;
+    int nDiagonalSquare = -1;       // the man kept on the main diagonal, where it stands now
+    int nDiagonalRoom = 0;          // the empty squares of its diagonal through the Black king
+    int nSweepingRookResult = 0;    // SH_SWEEPINGWHITEROOK: the pawn the rook takes (-p) or goes for (+p)
+    bool bBlackOfficerEnPrise = false;
 };
 
 // White's first two rooks share a file or a rank.
@@ -276,11 +301,24 @@ struct TMoveOutcome {
     bool bFinal = false;
     std::uint8_t ucByte = 0;
     int S = 0;
+    bool bRestart = false;  // the corner analysis starts: every move is scored again
+};
+
+// The per-move values the marks of a move leave for the later rules.
+struct TMoveMarks {
+    bool bMarked = false;
+    bool bQueenCheckMark = false;  // a queen check the trial left one reply to, and the queen checks again
+    bool bOneReply = false;        // the trial left exactly one reply
+    bool bRookReplyFactor = true;  // cleared when, after that reply, White cannot keep on checking
 };
 
 [[nodiscard]] TMoveOutcome Final(std::uint8_t uc) noexcept { return TMoveOutcome{true, uc, 0}; }
 
 struct TCallState {
+    // The rook-pair corner ending: the corner's lines and how many of them White's minor piece holds.
+    bool bCornerAnalysis = false;
+    bool bCornerRestartDone = false;
+    int nCornerFile = 0, nCornerRank = 0, nCornerLineCount = 0;
     bool bSortIndicationMatched = false;
     bool bZeroMoveSaved = false;
     TMove SavedZeroMove{};
@@ -290,6 +328,154 @@ struct TCallState {
 void ApplyProvedMark(TMove& move, const TWhiteMoveTrialRecord& rec, TCallState& call) noexcept {
     if (!rec.m_bMateKnown) move.m_promotion |= MOVE_MARK_WHITE;
     ++*call.pProvedCount;
+}
+
+// The capture class of the move: the captured man's rank (a minor piece counts as a rook's when
+// no rook or queen is left on the board), 0 for a quiet move.
+[[nodiscard]] int CaptureClass(const TChessboard& node, const TMove& move) noexcept {
+    const std::uint8_t ucCaptured = node.m_board[move.m_to & 63];
+    if (move.IsPass() || ucCaptured == EMPTY) return 0;
+    int c = int(PieceRankTable[PieceKind(ucCaptured)]);
+    if (c == 2 && node.m_nWhiteRooks + node.m_nBlackRooks + node.m_nWhiteQueens + node.m_nBlackQueens == 0) c = 3;
+    return c;
+}
+
+// Black passes in a copy of the child (Black to move): -1 when Black is in check and cannot pass,
+// 1 when White then mates in one, 2 when White mates in two (on a three-ply copy), in three by the
+// register-backed search, or keeps giving safe checks for three moves; 0 otherwise.
+[[nodiscard]] int WhiteThreatAfterBlackPass(TChessboard& child) {
+    if (child.IsBlackInCheck()) return -1;
+    if (child.m_nMoves < 2) return 0;
+    TChessboard& pass = PrepareChild(child);
+    MakeBlackPassChild(child, pass);
+    if (IsWhiteMateInOne(pass)) return 1;
+    if (IsQuickMateInTwo(pass) || IsMateInThreeWithRegister(pass) || CanWhiteKeepChecking(pass, 3)) return 2;
+    return 0;
+}
+
+TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveTrialRecord& rec, int S,
+                               const TNodeFacts& f, TCallState& call, const TMoveMarks& marks, int nFirstRule,
+                               const TCandidateScorerInput& in);
+
+// The White bishop on nSq reaches, along a free diagonal, a square next to the Black king. (Only
+// this form of the bearing test: a king two steps away on crossing lines does not count.)
+[[nodiscard]] bool BishopBearsOnBlackKing(const TChessboard& b, int nSq) noexcept {
+    const int k = b.BlackKingSquare();
+    for (const int dx : {-1, 1})
+        for (const int dy : {-1, 1})
+            for (int x = FileOf(nSq) + dx, y = RankOf(nSq) + dy; x >= 0 && x < 8 && y >= 0 && y < 8; x += dx, y += dy) {
+                const int s = SquareOf(x, y);
+                if (KingDistance(s, k) == 1) return true;
+                if (b.m_board[s] != EMPTY) break;
+            }
+    return false;
+}
+
+// nSq lies on a file next to the Black king's (or a rank next to its rank) and, past the king's
+// rank (file) along that line, a White rook or queen stands with the way from nSq to it free.
+[[nodiscard]] bool HasWhiteHeavyPieceBehindSquare(const TChessboard& b, int nSq) noexcept {
+    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
+    auto Walk = [&](int dx, int dy, int nKingLine, bool bFile) {
+        for (int x = FileOf(nSq) + dx, y = RankOf(nSq) + dy; x >= 0 && x < 8 && y >= 0 && y < 8; x += dx, y += dy) {
+            const std::uint8_t c = b.m_board[SquareOf(x, y)];
+            const int nPast = ((bFile ? y : x) - nKingLine) * (bFile ? dy : dx);
+            if (c == EMPTY) continue;
+            return nPast > 0 && (c == WHITE_ROOK || c == WHITE_QUEEN);
+        }
+        return false;
+    };
+    if (Abs(FileOf(nSq) - kf) == 1 && RankOf(nSq) != kr && Walk(0, Sign(kr - RankOf(nSq)), kr, true)) return true;
+    return Abs(RankOf(nSq) - kr) == 1 && FileOf(nSq) != kf && Walk(Sign(kf - FileOf(nSq)), 0, kf, false);
+}
+
+// Rule 38: a move of the sweeping rook. Checks that leave the king no step are good while the rook
+// has a pawn to go for; officers taken on the first rank are welcome, minor pieces taken where the
+// rook hangs are not; pawns taken weigh by whether the position stays quiet behind them; then the
+// rook's line towards the king and towards the pawns.
+[[nodiscard]] int ScoreSweepingRookMove(TChessboard& node, TChessboard& child, const TMove& move,
+                                        const TWhiteMoveTrialRecord& rec, int S, const TNodeFacts& f, int nPawnReplies,
+                                        int nExcess) {
+    const int nFrom = move.m_from & 63, nTo = move.m_to & 63;
+    const std::uint8_t ucCaptured = node.m_board[nTo];
+    const bool bCapture = !move.IsPass() && ucCaptured != EMPTY;
+    const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
+    if (rec.m_bGivesCheck && !bCapture) {
+        if (rec.m_ucSurvivorKingMoves == 0) return f.nSweepingRookResult >= 1 ? S / 6 : S * 4;
+        return S * 2;
+    }
+    if (bCapture && PieceKind(ucCaptured) != FIG_PAWN) {
+        if (RankOf(nTo) == 0 && rec.m_ucSurvivorRecaptures == 0) return S / 12;
+        if ((PieceKind(ucCaptured) == FIG_BISHOP || PieceKind(ucCaptured) == FIG_KNIGHT) && !IsMovedManSafe(child, nTo))
+            return S * 12;
+        return S;
+    }
+    if (bCapture) {
+        // A White pawn right below the square with no White man beside it and no Black man beside
+        // the square.
+        auto PawnBelowUnflanked = [&]() {
+            const int x = FileOf(nTo), y = RankOf(nTo);
+            if (y == 0 || node.m_board[nTo - 8] != WHITE_PAWN) return false;
+            for (const int d : {-1, 1}) {
+                if (x + d < 0 || x + d > 7) continue;
+                if (IsWhiteMan(node.m_board[nTo - 8 + d]) || IsBlackMan(node.m_board[nTo + d])) return false;
+            }
+            return true;
+        };
+        if (PawnBelowUnflanked() && node.m_nBlackPawns >= 2) {
+            S *= 2;
+        } else {
+            int nFirst = -1;
+            for (int s = 0; s < 64 && nFirst < 0; ++s)
+                if ((child.m_board[s] & ~FIG_MARKED) == BLACK_PAWN) nFirst = s;
+            const bool bQuiet = nFirst >= 0 && nFirst < 16 && !child.IsBlackInCheck() && !PassAndTestMateInOne(child);
+            if (!bQuiet && !IsLastMovedManEnPrise(child)) {
+                bool bPawnAbove = false;
+                for (int s = nTo + 8; s < 64 && !bPawnAbove; s += 8) bPawnAbove = (child.m_board[s] & ~FIG_MARKED) == BLACK_PAWN;
+                S = nTo >= 32 && bPawnAbove ? S / 6 : S / 10;
+            }
+        }
+    }
+    // 4.1 On the king's file, behind one defended Black officer.
+    if (FileOf(nTo) == kf && !rec.m_bGivesCheck && f.nSweepingRookResult >= 1) {
+        int nMen = 0, nMan = -1;
+        const int sy = Sign(kr - RankOf(nTo));
+        for (int y = RankOf(nTo) + sy; y != kr && sy != 0; y += sy)
+            if (child.m_board[SquareOf(kf, y)] != EMPTY) {
+                ++nMen;
+                nMan = SquareOf(kf, y);
+            }
+        if (nMen == 1) {
+            const std::uint8_t c = node.m_board[nMan];
+            if (IsBlackMan(c) && c != BLACK_KING && PieceKind(c) != FIG_PAWN && IsAttackedByBlack(node, FileOf(nMan), RankOf(nMan)))
+                S *= 4;
+        }
+    }
+    // 4.2 The Black officer that moved last, now under the rook's eye.
+    const int o = FindLastMovedBlackOfficer(node);
+    if (o >= 0 && o != nTo && PieceAttacksSquare(child, o, nTo) && !IsBlackManPinned(child, FileOf(o), RankOf(o)))
+        S = S + CountBlackPawnMoves(child) - nPawnReplies + 1;
+    // 4.3 Away from the king's first rank.
+    if (kr != 0) {
+        if (!rec.m_bMaterialLoss && RankOf(nTo) == 0 && CanRookReachOfficerNearKing(child, nTo)) S /= 2;
+        const bool bToOffLines = FileOf(nTo) != kf && RankOf(nTo) != kr;
+        if (bToOffLines && FileOf(nTo) != FileOf(nFrom) && f.nSweepingRookResult >= 0 && FindTakeablePawnAbove(child, nTo) != 0)
+            S /= 3;
+        if ((FileOf(nFrom) == kf || RankOf(nFrom) == kr) && bToOffLines && KingDistance(nFrom, nTo) == 2) {
+            ++S;
+            if (nExcess <= 1) S += 4;
+        }
+    }
+    // 4.4 Below the king, off its file, with a free rank towards it.
+    if (!f.bBlackOfficerEnPrise && kr != 0) {
+        bool bStop = RankOf(nFrom) >= kr - 1 || FileOf(nFrom) == kf;
+        const int sx = Sign(kf - FileOf(nFrom));
+        for (int x = FileOf(nFrom) + sx; !bStop && x != kf; x += sx) bStop = node.m_board[SquareOf(x, RankOf(nFrom))] != EMPTY;
+        if (!bStop) {
+            if (FindTakeablePawnAbove(child, nTo) != 0 && S >= 1) --S;
+            if (RankOf(nTo) < RankOf(nFrom)) ++S;
+        }
+    }
+    return S;
 }
 
 // Verdicts, marks, base value and the corrections this build has; S starts as the trial's result.
@@ -325,19 +511,29 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
         if (!bOneColour) return Final(kCandidateToBack);
     }
     // 4. Marks.
-    const bool bMarked = rec.m_bKingShuffle || S <= 1;
+    TMoveMarks marks;
+    marks.bMarked = rec.m_bKingShuffle || S <= 1;
+    const bool bMarked = marks.bMarked;
     if (rec.m_bKingShuffle) {
         move.m_promotion |= MOVE_MARK_WHITE;
         if (S >= 2) ++*call.pProvedCount;
     }
     if (S <= 1) {
         ApplyProvedMark(move, rec, call);
-        if (S <= 0) {
+        // A queen check that leaves one reply, after which the queen checks again.
+        if (rec.m_bGivesCheck && ucMoving == WHITE_QUEEN)
+            marks.bQueenCheckMark = S == 0 || CanCheckAgainAfterReply(child, nTo, rec.m_LastSurvivor);
+        if (S == 1) {
+            marks.bOneReply = true;
+            if ((node.Heur & SH_FINDFORCEDMATE) && ThreadState(node).FFMPassLevel < 4 && !node.IsSearchRoot() &&
+                node.m_nWhiteRooks >= 2)
+                marks.bRookReplyFactor = CanKeepCheckingAfterReply(child, rec.m_LastSurvivor);
+        } else {
             if (rec.m_bMates && !call.bZeroMoveSaved) {
                 call.SavedZeroMove = move;
                 call.bZeroMoveSaved = true;
             }
-            return TMoveOutcome{false, 0, 0};
+            return ApplyClosingRules(node, move, rec, 0, f, call, marks, call.bCornerAnalysis ? 44 : 42, in);
         }
     }
 
@@ -395,9 +591,7 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
     if (rec.m_bCheckerSafe) S = S + S / 2 + 1;
 
     // 15, 16. Captures: a captured man that could not move, a piece taken beside the king.
-    const bool bNoHeavy = node.m_nWhiteRooks + node.m_nBlackRooks + node.m_nWhiteQueens + node.m_nBlackQueens == 0;
-    int c = bCapture ? int(PieceRankTable[PieceKind(ucCaptured)]) : 0;
-    if (c == 2 && bNoHeavy) c = 3;
+    const int c = CaptureClass(node, move);
     if (c > 0 && nExcess >= 1) {
         const bool bCapturedCanMove = c == 1 || CanBlackManMove(node, FileOf(nTo), RankOf(nTo));
         const int nTrap = BlackPieceTrapState(node, nTo);
@@ -437,10 +631,29 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             }
         }
     }
-    // 17. A pawn move off the file while the Black king stands on the key square.
-    if (ucMoving == WHITE_PAWN && (node.Heur & SH_KEYSQUARE) && node.m_pSearchData) {
+    // 17. The king steps while the dynamic guard squares stand; a pawn move off the file while the
+    // Black king stands on the key square.
+    if (in.m_bDynamicDLFU && ucMoving == WHITE_KING) {
+        --S;
+    } else if (ucMoving == WHITE_PAWN && (node.Heur & SH_KEYSQUARE) && node.m_pSearchData) {
         const int nKey = ThreadState(node).m_cKeySquare;
         if (nKey >= 0 && nKey < 64 && node.m_board[nKey] == BLACK_KING && FileOf(nTo) != FileOf(nFrom)) S = std::max(S - 6, 0);
+    }
+    // 18. A move after which a queen (or what was just promoted) can still be lost weighs by what is
+    // lost, unless it takes at least as much; quiet ones Black's recaptures press less are worse.
+    if (rec.m_bMaterialLoss && !(S == 1 && (f.nWhiteOfficers > 3 || c > 1))) {
+        static constexpr int aLossBucket[10] = {0, 1, 2, 2, 3, 3, 3, 3, 4, 4};
+        const int w = WhiteQueenLossValue(child);
+        const int nBucket = aLossBucket[std::clamp(w, 0, 9)];
+        const int k = move.PromotionKind();
+        int r = 4;
+        if (k == 0) {
+            r = int(PieceRankTable[PieceKind(ucMoving)]);
+            if (r == 2 && node.m_nWhiteRooks + node.m_nBlackRooks + node.m_nWhiteQueens + node.m_nBlackQueens == 0) r = 3;
+        }
+        if (c < std::max(nBucket, r) && !(bMarked && IsEdgeSquareKnightGuarded(child, nTo)))
+            S += 4 * std::max(w, k != 0 ? 9 : PieceValue(ucMoving));
+        if (c == 0 && rec.m_sMinRecapturePressure < f.sKingZonePressure - 6) S *= 2;
     }
     // 19. Back to where the parent's move came from, with no Black slider behind.
     if (f.bParentMoveReturned && !IsLineToBlackSliderBeyond(node.m_board, move, node.m_lastMove.m_to & 63)) S += 16;
@@ -452,6 +665,16 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             bHigh = S >= 8;
         }
         if (!bHigh && k != FIG_QUEEN) ++S;
+    }
+    // 21. The key figure moves: from safety it gives up its post (more so when Black can take it
+    // on arrival); under attack, a move where Black cannot take it is welcome.
+    if (in.m_ucKeyFigureSquare < 64 && nFrom == in.m_ucKeyFigureSquare) {
+        if (!in.m_bKeyFigureAttacked) {
+            S += 4;
+            if (rec.m_ucSurvivorRecaptures != 0) S += 18;
+        } else if (rec.m_ucSurvivorRecaptures == 0) {
+            S = std::max(S - 4, 0);
+        }
     }
     // 22. One-colour play rewards other men's quiet moves less; a king stepping back.
     if (ucMoving != WHITE_KING && node.OneColorPlayState() != 0 && !bCapture) S += 10;
@@ -483,6 +706,8 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
     // 30. Pieces that the move leaves pinned.
     if (f.nUnpinnedWhitePieces > rec.m_ucUnpinnedWhitePieces)
         S = std::max(0, S - (f.nUnpinnedWhitePieces - int(rec.m_ucUnpinnedWhitePieces)));
+    // 31. A queen check whose one reply the queen answers with another check.
+    if (marks.bQueenCheckMark && S >= 1) --S;
     // 32. A lone bishop taking a pawn whose file below is free.
     if (c > 0 && PieceKind(ucCaptured) == FIG_PAWN && node.m_nWhitePawns == 0 && node.m_nWhiteBishops == 1 &&
         node.m_nWhiteKnights + node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && IsFileBelowFree(node, nTo)) {
@@ -491,6 +716,8 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             RankOf(nTo) >= 5)
             S -= S / 4;
     }
+    // 34. The one reply left frees a guarded figure for good.
+    if (rec.m_ucSingleSurvivorDLFU != 0) S *= 4;
     // 36. Figures the root analysis added to the guard list: taking one, or a quiet queen check next
     // to one that Black leaves undefended, is worth less while nothing can take the moved man.
     if (node.m_pSearchData && ThreadState(node).m_AddedDLFUSquares.m_count != 0 && rec.m_ucSurvivorRecaptures == 0) {
@@ -515,6 +742,9 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             else if (c2 < c1) S *= 2;
         }
     }
+    // 38. The sweeping rook.
+    if (f.bSweepingRook && ucMoving == WHITE_ROOK)
+        S = ScoreSweepingRookMove(node, child, move, rec, S, f, nPawnReplies, nExcess);
     // 39. Closed pawn positions: under-promotions wait, rooks go behind blocked pawns.
     if (node.m_shPositionTraits & 0x4000) {
         if (move.PromotionKind() != 0 && move.PromotionKind() != FIG_QUEEN) S /= 2;
@@ -552,6 +782,118 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             }
         }
     }
+    // 40. The man kept on the main diagonal: taking it is good; otherwise what counts is whether its
+    // diagonal through the Black king gets more room (sent back) or less.
+    if (f.nDiagonalSquare >= 0) {
+        const int q = f.nDiagonalSquare;
+        if (nTo == q) {
+            S /= 2;
+        } else {
+            const int r = CountEmptyDiagonalRun(child, q);
+            const int d = int(std::int8_t(std::uint8_t(r - f.nDiagonalRoom)));
+            if (d > 0) {
+                S = d + 244;
+            } else if (d < 0) {
+                S = r;
+            } else if (ucMoving == WHITE_ROOK && Abs(FileOf(nTo) - FileOf(q)) == 1) {
+                if (Sign(FileOf(nTo) - FileOf(q)) == Sign(node.m_cBlackKingFile - FileOf(q))) S = 8;
+            } else {
+                S = std::min(S + 9, 244);
+            }
+        }
+    }
+    // 41. The lone queen's captures while the queen is to be kept (or the king may not leave the
+    // edge): first among the moves, a piece before a pawn.
+    if (bCapture && f.nLoneQueen != 0 &&
+        ((node.Heur & SH_SAVEQUEENROOK) || ((node.Heur & SH_KEEPKINGONTHEEDGE) && ThreadState(node).m_bStrictKingOnEdge)))
+        return Final(std::uint8_t(std::clamp(std::min(S, PieceKind(ucCaptured) == FIG_PAWN ? 2 : 1), 0, 252)));
+    return ApplyClosingRules(node, move, rec, S, f, call, marks, 42, in);
+}
+
+TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveTrialRecord& rec, int S,
+                               const TNodeFacts& f, TCallState& call, const TMoveMarks& marks, int nFirstRule,
+                               const TCandidateScorerInput& in) {
+    TChessboard& child = *rec.m_pChild;
+    const int nFrom = move.m_from & 63, nTo = move.m_to & 63;
+    const std::uint8_t ucMoving = node.m_board[nFrom];
+    const bool bMarked = marks.bMarked;
+    // 42. The rook-pair corner ending: moves that bring the minor piece onto the corner's lines
+    // first. A child that first shows the ending starts the analysis: every move is scored again.
+    if (nFirstRule <= 42) {
+        if (call.bCornerAnalysis) {
+            const int c2 = CountCornerLinesOfMinor(child, call.nCornerFile, call.nCornerRank);
+            int e = c2 - call.nCornerLineCount;
+            auto OnCornerLine = [&](int s) { return FileOf(s) == call.nCornerFile || RankOf(s) == call.nCornerRank; };
+            if (e == 0 && c2 == 2 && rec.m_bDiscoveredCheck && ucMoving == WHITE_BISHOP && OnCornerLine(nFrom) &&
+                OnCornerLine(nTo))
+                e = 1;
+            if (e == -2) S *= 3;
+            else if (e == -1) S = S * 3 / 2;
+            else if (e == 1) S = S >= 1 ? std::max(S * 2 / 3, 1) : std::max(S * 2 / 3, S);
+            else if (e == 2) S = S >= 1 ? std::max(S / 3, 1) : std::max(S / 3, S);
+            if (rec.m_bMaterialLoss) S *= 16;
+        } else if (!call.bCornerRestartDone && node.BlackKingEdgeDistance() == 0 &&
+                   LineEdgeDistance(node.m_cBlackKingFile) <= 1 && LineEdgeDistance(node.m_cBlackKingRank) <= 1 &&
+                   node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 &&
+                   node.m_nWhiteBishops + node.m_nWhiteKnights == 1 && node.m_nBlackBishops + node.m_nBlackKnights == 1 &&
+                   node.m_nBlackRooks + node.m_nBlackQueens == 0 && IsRookPairCornerEnding(child)) {
+            std::uint8_t ucRook = 255;
+            const int r = FindRookEdgeRank(child, &ucRook);
+            const int fl = FindRookEdgeFile(child, &ucRook);
+            if ((r == 0 || r == 7) && (fl == 0 || fl == 7)) {
+                call.bCornerAnalysis = true;
+                call.bCornerRestartDone = true;
+                call.nCornerRank = r;
+                call.nCornerFile = fl;
+                call.nCornerLineCount = CountCornerLinesOfMinor(child, fl, r);
+                node.m_usNodeFlags = std::uint16_t(node.m_usNodeFlags | kCornerAnalysisFlag);
+                TMoveOutcome restart;
+                restart.bRestart = true;
+                return restart;
+            }
+        }
+    }
+    // 44. After White's rooks swapped lines: a move the swap made possible, after which White
+    // threatens to mate (or to keep attacking) even if Black could pass, goes first.
+    if (f.usRookSwapSquares != 0 && nFrom != (f.usRookSwapSquares >> 8) && nFrom != (f.usRookSwapSquares & 0xFF) &&
+        !IsWhiteMovePlayable(*node.m_pParent->m_pParent, move)) {
+        const int z = WhiteThreatAfterBlackPass(child);
+        if (z > 0 && (IsMovedManSafe(child, nTo) || AllRepliesMateInTwo(child))) S = std::max(1, S / 6);
+    }
+    // 45. A king move that lets a pawn beside it promote weighs less, unless Black answers with check.
+    // A bishop that comes to a long diagonal of the king's colour and bears on the king, where no
+    // heavy piece behind does it already, goes first when it threatens (or takes an officer) and
+    // stays, while the king has no flight.
+    if (ucMoving == WHITE_KING && !rec.m_bSurvivorChecks && DoesKingMoveSupportPromotion(child)) {
+        S /= 2;
+    } else if (ucMoving == WHITE_BISHOP && IsOnLongDiagonal(nTo) &&
+               ((FileOf(nTo) + RankOf(nTo)) & 1) == ((node.m_cBlackKingFile + node.m_cBlackKingRank) & 1) &&
+               BishopBearsOnBlackKing(child, nTo) && !HasWhiteHeavyPieceBehindSquare(child, nTo)) {
+        const std::uint8_t ucTaken = node.m_board[nTo];
+        const int k = move.IsPass() || ucTaken == EMPTY ? 0 : PieceKind(ucTaken);
+        const bool u = IsOnLongDiagonal(nFrom) || BishopBearsOnBlackKing(node, nFrom);
+        if (!(u && k < FIG_BISHOP) && !BlackKingHasMoreFlightsThan(node, 0)) {
+            const int z = WhiteThreatAfterBlackPass(child);
+            if (z >= 0 && !(k < FIG_BISHOP && z == 0) && (IsMovedManSafe(child, nTo) || AllRepliesMateInTwo(child)))
+                S = z > 0 ? std::max(1, S / 3) : std::max(1, S / 2);
+        }
+    }
+    // 47. The lone queen against a bishop in the corner: the queen's way to the long diagonal (or
+    // onto the last rank) goes first.
+    if (f.nQueenCornerResult != 0 && node.m_whiteQueenSquare < 64) {
+        const int q = node.m_whiteQueenSquare;
+        if (RankOf(q) == 7) {
+            const std::uint8_t j = FindFirstBlackManOnLongDiagonal(node.m_board, q);
+            if (j < 64) {
+                if (nTo == j) S /= 16;
+            } else if (nFrom == q && Abs(FileOf(nTo) - FileOf(q)) == Abs(RankOf(nTo) - RankOf(q)) &&
+                       KingDistance(nFrom, nTo) < 3) {
+                S /= 16;
+            }
+        } else if (nTo == SquareOf(FileOf(nFrom), 7)) {
+            S /= 16;
+        }
+    }
     // 49. One-colour bishops against rook pawns: a bishop does not go to the foot of the first Black
     // pawn's file while three White men already bear on it.
     if (ucMoving == WHITE_BISHOP && ((node.Heur & SH_KEEPKINGNEARCORNER) || node.IsSearchRoot()) &&
@@ -571,6 +913,8 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             if (Abs(S) >= 2) S = d > 0 ? std::max(1, S + d - 1) : std::max(1, S + d + 1);
         }
     }
+    // 51. One reply left, after which White cannot go on checking.
+    if (marks.bOneReply && !marks.bRookReplyFactor) S = 2 * S + ((S / 2) & 0x7FFF);
     // 52. A check that also hits Black's lone officer, which nobody can save.
     if (rec.m_bGivesCheck && CheckAlsoHitsLoneBlackOfficer(child, ucMoving, nTo)) S /= 2;
     // A marked pawn double step that Black answers from beside it, opening the way of a White pawn
@@ -582,6 +926,20 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
     if (rec.m_bCheckingQueenTrapped) S *= 2;
     // 54. Guarded figures that escape.
     if (rec.m_ucDLFUEscapes != 0 && !f.bSweepingRook) S *= int(rec.m_ucDLFUEscapes) + 1;
+    // 55. The White king's march: a Black pawn beside its king with a harmless move makes the march
+    // slower; quiet moves wait, checking replies weigh, and the king's step is the move.
+    if (in.m_bKingMarchMode) {
+        if ((node.Heur & SH_KEYSQUARE) && HasBlackPawnSpareMoveNearKing(child)) S *= 2;
+        if (in.m_ucKingApproachStep > 63) {
+            if (!rec.m_bGivesCheck) S *= 2;
+        } else if (rec.m_bSurvivorChecks) {
+            S *= 4;
+        } else if (nFrom == node.WhiteKingSquare() && nTo == in.m_ucKingApproachStep) {
+            S = 0;
+        } else {
+            ++S;
+        }
+    }
     // 57. A checking reply.
     S += rec.m_bSurvivorChecks;
     // 58. A promotion that does not survive the replies.
@@ -631,6 +989,29 @@ void PrepareNodeFacts(TChessboard& node, TNodeFacts& f) {
                                     !IsAttackedByBlack(node, FileOf(nLast), RankOf(nLast));
     }
     f.ucPromotingPawn = FindPromotingWhitePawn(node);
+    if (f.bSweepingRook) {
+        f.nSweepingRookResult = AnalyseSweepingRook(node);
+        f.bBlackOfficerEnPrise = IsBlackOfficerEnPrise(node);
+    }
+    f.nLoneQueen = ComputeLoneQueen(node);
+    f.nQueenCornerResult = ComputeQueenCornerResult(node);
+    // White's rooks swapped lines while Black went back and forth.
+    if (const TChessboard* pParent = node.m_pParent; pParent && pParent->m_pParent && pParent->m_pParent->m_pParent) {
+        const TMove& mb = node.m_lastMove;
+        const TMove& mb2 = pParent->m_pParent->m_lastMove;
+        if (!mb.IsPass() && (mb.m_from & 63) == (mb2.m_to & 63) && (mb.m_to & 63) == (mb2.m_from & 63))
+            f.usRookSwapSquares = FindWhiteRookSwap(node);
+    }
+    // The man kept on the main diagonal, followed from the root, while it still shares a diagonal
+    // with the Black king.
+    if ((node.Heur & SH_DONTLEAVEMAINDIAGONAL) && ThreadState(node).m_ucMainDiagonalSquare < 64) {
+        const std::uint8_t q = node.TrackSquareFromRoot(ThreadState(node).m_ucMainDiagonalSquare);
+        if (q < 64 && q != node.BlackKingSquare() &&
+            Abs(FileOf(q) - node.m_cBlackKingFile) == Abs(RankOf(q) - node.m_cBlackKingRank)) {
+            f.nDiagonalSquare = q;
+            f.nDiagonalRoom = CountEmptyDiagonalRun(node, q);
+        }
+    }
     f.nWhiteOfficers = WhiteOfficers(node);
     f.nBlackOfficers = BlackOfficers(node);
     f.nWhiteMaterial = WhiteMaterial(node);
@@ -674,6 +1055,25 @@ void PrepareNodeFacts(TChessboard& node, TNodeFacts& f) {
         f.bShortTrial = CollectBlackGuardsOfBlackKingZone(node, guards) != 0 ||
                         CollectBlackKingNeighbourInfo(node, neighbours) < 3;
     }
+}
+
+// The corner analysis at the node itself: the ending, the corner the rooks close and the lines the
+// minor piece already holds. The node's flag bit says whether it stands.
+void PrepareCornerAnalysis(TChessboard& node, TCallState& call) noexcept {
+    call.bCornerAnalysis = IsRookPairCornerEnding(node);
+    if (call.bCornerAnalysis) {
+        std::uint8_t ucRook = 255;
+        const int r = FindRookEdgeRank(node, &ucRook);
+        const int fl = FindRookEdgeFile(node, &ucRook);
+        call.bCornerAnalysis = (r == 0 || r == 7) && (fl == 0 || fl == 7);
+        if (call.bCornerAnalysis) {
+            call.nCornerRank = r;
+            call.nCornerFile = fl;
+            call.nCornerLineCount = CountCornerLinesOfMinor(node, fl, r);
+        }
+    }
+    if (call.bCornerAnalysis) node.m_usNodeFlags = std::uint16_t(node.m_usNodeFlags | kCornerAnalysisFlag);
+    else node.m_usNodeFlags = std::uint16_t(node.m_usNodeFlags & ~kCornerAnalysisFlag);
 }
 
 template <TTrialKind eKind>
@@ -803,6 +1203,11 @@ int ScoreCandidatesByTrial(TChessboard& node, int nCount, TMove* pMoves, std::ui
     TCallState call;
     call.pProvedCount = pProvedCount;
     const bool bRoot = node.IsSearchRoot();
+    PrepareCornerAnalysis(node, call);
+    // A restart of the corner analysis scores every move again from its incoming state.
+    const std::uint8_t ucProvedAtStart = *pProvedCount;
+    std::array<std::uint8_t, kMaxCandidates> aIncomingMarks{};
+    for (int i = 0; i < nTotal; ++i) aIncomingMarks[std::size_t(i)] = pMoves[i].m_promotion;
 
     for (int i = 0; i < nTotal; ++i) {
         TMove& move = pMoves[i];
@@ -821,6 +1226,14 @@ int ScoreCandidatesByTrial(TChessboard& node, int nCount, TMove* pMoves, std::ui
             continue;
         }
         const TMoveOutcome out = ScoreOneCandidate(node, move, rec, int(std::int16_t(uTrial)), facts, in, call);
+        if (out.bRestart) {
+            for (int j = 0; j < nTotal; ++j) pMoves[j].m_promotion = aIncomingMarks[std::size_t(j)];
+            *pProvedCount = ucProvedAtStart;
+            call.bSortIndicationMatched = false;
+            call.bZeroMoveSaved = false;
+            i = -1;
+            continue;
+        }
         move.m_score = std::int8_t(out.bFinal ? out.ucByte : CandidateScoreByte(out.S, in.m_ucSortIndicationOffset, ucDtz));
     }
 

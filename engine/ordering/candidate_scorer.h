@@ -44,6 +44,14 @@ struct TCandidateScorerInput {
     // Per move (by index in the incoming list) the online distance to zeroing, 255 none; null when
     // no online answer was applied to the node.
     const std::uint8_t* m_pOnlineDtz = nullptr;
+    // What the scorer's entry steps found at the node: the key White figure (255 none) and whether
+    // Black attacks it, the king's march (its next approach step, 255 none) and whether the dynamic
+    // guard squares stand.
+    std::uint8_t m_ucKeyFigureSquare = 255;
+    bool m_bKeyFigureAttacked = false;
+    bool m_bKingMarchMode = false;
+    std::uint8_t m_ucKingApproachStep = 255;
+    bool m_bDynamicDLFU = false;
 };
 
 // The entry tree: whether the trial-based route scores the node (White to move).

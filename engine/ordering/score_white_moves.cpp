@@ -198,6 +198,12 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
         in.m_nMoveNumber = call.m_nCurrentMoveNumber;
         in.m_ucSortIndicationOffset = call.m_ucSortIndicationOffset;
         in.m_bRepetitionTestEnabled = call.m_bRepetitionTestEnabled;
+        in.m_ucKeyFigureSquare = entry.m_KeyFigure.m_ucSquare;
+        in.m_bKeyFigureAttacked = entry.m_bKeyFigureAttacked;
+        in.m_bKingMarchMode = entry.m_KingMarch.m_bKingMarchMode || dynamic.m_bKingMarchMode;
+        in.m_ucKingApproachStep =
+            dynamic.m_bKingMarchMode ? dynamic.m_ucApproachStep : entry.m_KingMarch.m_ucApproachStep;
+        in.m_bDynamicDLFU = dynamic.m_bDynamicDLFU;
         const int nKept = ScoreCandidatesByTrial(node, n, pMoves, pProvedCount, in);
         if (nKept >= 0) return nKept;
     }

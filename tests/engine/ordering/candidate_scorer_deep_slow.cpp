@@ -47,6 +47,9 @@ TEST(CandidateScorerDeepKeys, SameKeysWithTheTrialRouteOnAndOff) {
         {"8/8/8/8/8/8/1k6/4K2R w K - 0 1", 7, true},
         {"8/8/8/3k4/8/8/8/K5Q1 w - - 0 1", 9, true},
         {"4k3/8/8/8/8/8/8/R3K1N1 w Q - 0 1", 8, false},
+        // Two rooks and a bishop against a knight: a rook move first shows the corner ending and the
+        // scorer starts over under the corner analysis.
+        {"7k/8/8/8/3n4/8/2R5/2RBK3 w - - 0 1", 7, true},
     };
     for (const TCase& c : aCases) {
         const std::vector<std::string> with = SolveKeys(c.szFen, c.nMoves, true);

@@ -150,6 +150,7 @@ TEST(CandidateScorer, EntryTreeRoutes) {
         {"a queen and a bishop, the king on the edge near White's", "4k3/8/4K3/8/8/8/8/3Q1B2 w - - 0 1", true},
         {"a queen and a bishop, the king free in the centre", "8/8/8/4k3/8/4K3/8/3Q1B2 w - - 0 1", false},
         {"a lone queen far from a free king", "8/8/8/4k3/8/8/Q7/6K1 w - - 0 1", false},
+        {"a lone queen against the king on the edge: the lone-queen mode", "4k3/8/4K3/8/8/8/8/3Q4 w - - 0 1", false},
         {"a lone rook, the king on the edge near White's king", "4k3/8/4K3/8/8/8/8/R7 w - - 0 1", true},
         {"a lone rook against a king with many flights", "8/8/8/4k3/8/8/8/R5K1 w - - 0 1", false},
         {"a lone knight against a free king", "8/8/8/4k3/8/8/8/1N4K1 w - - 0 1", false},
