@@ -28,6 +28,7 @@
 #include "engine/ordering/reply_leading_pawn.h"
 #include "engine/ordering/reply_lone_officer.h"
 #include "engine/ordering/reply_pawn_terms.h"
+#include "engine/ordering/reply_promotion_answers.h"
 #include "engine/ordering/reply_promotion_square.h"
 #include "engine/ordering/reply_hanging_men.h"
 #include "engine/ordering/reply_promotion_tests.h"
@@ -358,10 +359,16 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
         while (q < 64 && child.m_board[q] != BLACK_QUEEN) ++q;
         if (q < 64 && !IsBlackManEnPrise(child, q) && ProbeWhiteMovesAgainstPiece(child, q)) nFine += 1;
     }
-    // A man on the first rank stepping from under its own pawn frees that pawn's promotion.
+    // A man on the first rank stepping from under its own pawn frees that pawn's promotion, more
+    // so when White has no solid answer to it.
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
-        !(RankOf(nTo) == 0 && nTo != nFrom && node.m_board[nTo + 8] == BLACK_PAWN))
+        !(RankOf(nTo) == 0 && nTo != nFrom && node.m_board[nTo + 8] == BLACK_PAWN)) {
         nFine -= 7;
+        if (!ctx.bReduced) {
+            const std::uint8_t ucThreat = RateBlackPromotionThreat(child, FileOf(nFrom), 1);
+            if (ucThreat == 0 || ucThreat == 255) nFine -= 1;
+        }
+    }
     ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nPrimary, nFine);
     // The man kept on the Black king's diagonal: its replies come first, a capture by it and a
     // step off the diagonal far more so.
