@@ -117,14 +117,16 @@ void AddKingMoves(TChessboard& node, int s, int nTarget, TOut& out) {
             if (!IsWhiteMan(node.m_board[q]) && !IsAttackedByBlack(node, FileOf(q), RankOf(q))) out.Add(s, q);
     }
     if (s != 4 || (tr != 0 && tf != 3 && tf != 5)) return;
+    // On the first rank the castled king stands on g1 or c1: the rook sees nothing beyond it.
+    const bool bShortLine = tr != 0 || tf <= 5, bLongLine = tr != 0 || tf >= 3;
     const TChessboard& root = RootOf(node);
     if (root.m_board[4] != WHITE_KING || ArrivedOnLine(node, 4)) return;
     node.m_board[4] = EMPTY;
-    if ((tr == 0 || tf == 5) && node.m_board[7] == WHITE_ROOK && root.m_board[7] == WHITE_ROOK &&
+    if ((tr == 0 || tf == 5) && bShortLine && node.m_board[7] == WHITE_ROOK && root.m_board[7] == WHITE_ROOK &&
         !ArrivedOnLine(node, 7) && node.m_board[5] == EMPTY && node.m_board[6] == EMPTY &&
         !IsAttackedByBlack(node, 5, 0) && !IsAttackedByBlack(node, 6, 0) && LineReaches(node, 5, nTarget))
         out.Add(4, 6);
-    if ((tr == 0 || tf == 3) && node.m_board[0] == WHITE_ROOK && root.m_board[0] == WHITE_ROOK &&
+    if ((tr == 0 || tf == 3) && bLongLine && node.m_board[0] == WHITE_ROOK && root.m_board[0] == WHITE_ROOK &&
         !ArrivedOnLine(node, 0) && node.m_board[1] == EMPTY && node.m_board[2] == EMPTY && node.m_board[3] == EMPTY &&
         !IsAttackedByBlack(node, 3, 0) && !IsAttackedByBlack(node, 2, 0) && LineReaches(node, 3, nTarget))
         out.Add(4, 2);
