@@ -606,11 +606,13 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
     if (ucMan == BLACK_KNIGHT) {
         constexpr int kCentre[8] = {3, 2, 1, 0, 0, 1, 2, 3};
         const bool bPieceTaken = ucCaptured != 0 && ucCaptured != FIG_PAWN;
-        if (!bPieceTaken && !child.IsWhiteInCheck()) {
+        if (!bPieceTaken && !child.IsWhiteInCheck() && !IsBlackManEnPrise(node, nFrom)) {
             nFine += std::max(kCentre[RankOf(nTo)], kCentre[FileOf(nTo)]) -
                      std::max(kCentre[RankOf(nFrom)], kCentre[FileOf(nFrom)]);
             if (node.m_shPositionTraits & 0x02)
                 nFine -= (KingDistance(nFrom, nBlackKing) - KingDistance(nTo, nBlackKing)) / 2;
+            // A knight White wins where Black takes back goes a little later.
+            if (!ctx.bReduced && IsQuietMoveEnPrise(child) && CanBlackTakeOnSquare(child, nTo)) nFine += 1;
         }
         // A fork of White's officers where White has few of them.
         if (ctx.nWhiteOfficers <= 2 && BlackOfficers(node) > 1) nFine -= CountKnightForkedWhitePieces(child, nTo);
