@@ -1,6 +1,7 @@
 #include "engine/ordering/reply_attack_reach.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "core/attackers.h"
@@ -113,6 +114,34 @@ std::uint8_t FindWhiteHeavyPieceSquare(const TChessboard& b) noexcept {
 int CountDiagonalReach(const TChessboard& b, int nSq) noexcept { return CountRays(b, nSq, kBishopLines); }
 
 int CountRookLineReach(const TChessboard& b, int nSq) noexcept { return CountRays(b, nSq, kRookLines); }
+
+int CountKingFieldSquaresReachedByLinePiece(const TChessboard& b, int nCentre, int nPiece) noexcept {
+    const std::uint8_t c = b.m_board[nPiece];
+    if (!(c & 0x0C) || PieceKind(c) == FIG_KNIGHT) return 0;
+    const int dF = FileOf(nCentre) - FileOf(nPiece), dR = RankOf(nCentre) - RankOf(nPiece);
+    std::uint64_t uFound = 0;
+    // From the piece by (sx, sy) while on the board; a step of (0, 0) looks at the piece's own
+    // square only.
+    const auto walk = [&](int sx, int sy) {
+        int x = FileOf(nPiece) + sx, y = RankOf(nPiece) + sy;
+        while (IsFileRankOnBoard(x, y)) {
+            const int s = SquareOf(x, y);
+            if (KingDistance(s, nCentre) <= 1) uFound |= std::uint64_t(1) << s;
+            if (b.m_board[s] != EMPTY) break;
+            x += sx;
+            y += sy;
+        }
+    };
+    if (c & 0x08) {
+        if (std::abs(dF) <= 1) walk(0, Sign(dR));
+        if (std::abs(dR) <= 1) walk(Sign(dF), 0);
+    }
+    if (c & 0x04) {
+        if (std::abs(dR - dF) <= 2) walk(dF != 0 ? Sign(dF) : Sign(dR), dR != 0 ? Sign(dR) : Sign(dF));
+        if (std::abs(dF + dR) <= 2) walk(dF != 0 ? Sign(dF) : -Sign(dR), dR != 0 ? Sign(dR) : -Sign(dF));
+    }
+    return std::popcount(uFound);
+}
 
 bool WhiteQueenHasSafeLineMove(TChessboard& b, int nSq) noexcept {
     const int f = FileOf(nSq), r = RankOf(nSq);

@@ -32,6 +32,12 @@ namespace tarnwick {
 [[nodiscard]] int CountDiagonalReach(const TChessboard& b, int nSq) noexcept;
 [[nodiscard]] int CountRookLineReach(const TChessboard& b, int nSq) noexcept;
 
+// How many squares of the king's field around nCentre (the centre and its neighbours) the
+// rook, bishop or queen on nPiece reaches along its lines (each line ends at its first man,
+// which counts); 0 for any other man. The reply scorers compare it before and after a line
+// piece's reply, for the White king's field and with many White line pieces also the Black one's.
+[[nodiscard]] int CountKingFieldSquaresReachedByLinePiece(const TChessboard& b, int nCentre, int nPiece) noexcept;
+
 // The White queen on nSq can take the Black queen, or has a line move to a square no Black man
 // but the king can take (with the queen's square emptied) and the Black king cannot either (more
 // than one step away, or more than one White attacker of it). A queen pinned to her king walks

@@ -10,6 +10,7 @@
 #include "core/types.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/score_black_replies.h"
+#include "engine/search/ffm_candidate_hooks.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/guarded_figure_tests.h"
 #include "engine/search/move_lists.h"
@@ -63,6 +64,12 @@ int GenerateBlackRepliesWithPass(TChessboard& node, TMove* pMoves) {
 
 }  // namespace
 
+bool UsesFFMCandidatesInProbe(const TChessboard& node, std::uint16_t d) noexcept {
+    if (!(node.Heur & SH_FINDFORCEDMATE) || !node.m_pSearchData) return false;
+    const TSearchStatePlain& td = ThreadState(node);
+    return td.m_bFFMPreliminary == 0 && int(d) >= int(td.FFMPassLevel) - 2;
+}
+
 std::uint8_t FindNodeInTempRegister(TChessboard& node, std::uint16_t d) {
     std::uint8_t r = 254;
     if (MayUseRegister(node)) {
@@ -88,11 +95,21 @@ TReplyProbeResult ReplyMateProbeWhite(TChessboard& node, std::uint16_t d) {
         if (r == RESULT_NO_MATE || r == RESULT_DOUBTFUL) return PROBE_DEFENCE_CONDITIONAL;
     }
 
-    // 3. White's list. Under SH_FINDFORCEDMATE the passes try fewer moves than this full list, so
-    // a defence found against it is the heuristics' only.
+    // 3. White's list. In the forced-mate passes White tries only the candidates of the thread's
+    // pass level once the probe has that many plies before it: a defence against them is the
+    // heuristics' only, and an empty candidate list proves nothing. Elsewhere every White move;
+    // under SH_FINDFORCEDMATE a defence still stays conditional (the pass's make-move and
+    // admission bend White's play).
     std::array<TMove, kMoveListCapacity> aMoves;
-    int nCount = GenerateAllWhiteMoves(node, aMoves.data());
+    int nCount = 0;
     bool bConditional = (node.Heur & SH_FINDFORCEDMATE) != 0;
+    if (UsesFFMCandidatesInProbe(node, d)) {
+        nCount = GenerateFFMCandidatesAux(node, aMoves.data(), node.IsKnightCheckingCycle(8),
+                                          std::min<std::size_t>(kFFMCandidateListCapacity, aMoves.size()));
+        if (nCount == 0) return PROBE_DEFENCE_CONDITIONAL;
+    } else {
+        nCount = GenerateAllWhiteMoves(node, aMoves.data());
+    }
     if (d > 3 && nCount > 1) {
         const int nKept = ScoreAndSortWhiteMoves(node, std::uint8_t(std::min(nCount, 255)), aMoves.data());
         if (nKept < nCount && (node.Heur != 0 || node.OneColorPlayState() != 0)) bConditional = true;

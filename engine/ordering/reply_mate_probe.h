@@ -20,6 +20,10 @@ namespace tarnwick {
 
 [[nodiscard]] TReplyProbeResult ReplyMateProbeWhite(TChessboard& node, std::uint16_t d);
 [[nodiscard]] TReplyProbeResult ReplyMateProbeBlack(TChessboard& node, std::uint16_t d);
+// White's list at a probe node of depth d comes from the forced-mate pass's candidate generator
+// (GenerateFFMCandidatesAux) rather than from every White move: SH_FINDFORCEDMATE in force, the
+// pass not preliminary, and d at least FFMPassLevel - 2.
+[[nodiscard]] bool UsesFFMCandidatesInProbe(const TChessboard& node, std::uint16_t d) noexcept;
 // 1 a mate is known (or found by the mate-in-one / mate-in-two shortcuts from depth 6), 0 the
 // main store knows no mate within the plies, 254 nothing known.
 [[nodiscard]] std::uint8_t FindNodeInTempRegister(TChessboard& node, std::uint16_t d);

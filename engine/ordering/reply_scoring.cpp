@@ -28,6 +28,7 @@
 #include "engine/ordering/reply_leading_pawn.h"
 #include "engine/ordering/reply_lone_officer.h"
 #include "engine/ordering/reply_pawn_terms.h"
+#include "engine/ordering/reply_promotion_answers.h"
 #include "engine/ordering/reply_promotion_square.h"
 #include "engine/ordering/reply_hanging_men.h"
 #include "engine/ordering/reply_promotion_tests.h"
@@ -192,6 +193,35 @@ struct TScoringContext {
     std::uint8_t nHanging = 0;
     std::uint8_t aucHangingSquares[16]{}, aucHangingFlags[16]{};
 };
+
+// What the line piece on nSq reaches of the White king's field, and with three or more White
+// bishops, rooks and queens in the node also of the Black king's field.
+[[nodiscard]] int KingFieldLineValue(const TChessboard& node, const TChessboard& b, int nSq) noexcept {
+    int v = CountKingFieldSquaresReachedByLinePiece(b, b.WhiteKingSquare(), nSq);
+    if (node.m_nWhiteBishops + node.m_nWhiteRooks + node.m_nWhiteQueens > 2)
+        v += CountKingFieldSquaresReachedByLinePiece(b, b.BlackKingSquare(), nSq);
+    return v;
+}
+
+// Under SH_KEYLINE the rook's reply lands on the problem's key-line file.
+[[nodiscard]] bool IsOnKeyLineFile(const TChessboard& node, int nSq) noexcept {
+    return (node.Heur & SH_KEYLINE) && node.m_pProblem && node.m_pProblem->m_nKeyLineFile < 8 &&
+           FileOf(nSq) == node.m_pProblem->m_nKeyLineFile;
+}
+
+// The White bishops, rooks and queens a knight on nSq would attack.
+[[nodiscard]] int CountKnightForkedWhitePieces(const TChessboard& b, int nSq) noexcept {
+    std::uint64_t uSeen = 0;  // the jump table repeats offsets near the edge
+    int n = 0;
+    for (const std::int8_t nOff : KnightJumpTable(nSq)) {
+        const int j = nSq + nOff;
+        if ((uSeen >> j) & 1u) continue;
+        uSeen |= std::uint64_t(1) << j;
+        const std::uint8_t c = b.m_board[j];
+        n += c == WHITE_BISHOP || c == WHITE_ROOK || c == WHITE_QUEEN;
+    }
+    return n;
+}
 
 // nSq shares a diagonal with the Black king (its own square counts).
 [[nodiscard]] bool IsOnBlackKingDiagonal(const TChessboard& b, int nSq) noexcept {
@@ -358,10 +388,16 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
         while (q < 64 && child.m_board[q] != BLACK_QUEEN) ++q;
         if (q < 64 && !IsBlackManEnPrise(child, q) && ProbeWhiteMovesAgainstPiece(child, q)) nFine += 1;
     }
-    // A man on the first rank stepping from under its own pawn frees that pawn's promotion.
+    // A man on the first rank stepping from under its own pawn frees that pawn's promotion, more
+    // so when White has no solid answer to it.
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
-        !(RankOf(nTo) == 0 && nTo != nFrom && node.m_board[nTo + 8] == BLACK_PAWN))
+        !(RankOf(nTo) == 0 && nTo != nFrom && node.m_board[nTo + 8] == BLACK_PAWN)) {
         nFine -= 7;
+        if (!ctx.bReduced) {
+            const std::uint8_t ucThreat = RateBlackPromotionThreat(child, FileOf(nFrom), 1);
+            if (ucThreat == 0 || ucThreat == 255) nFine -= 1;
+        }
+    }
     ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nPrimary, nFine);
     // The man kept on the Black king's diagonal: its replies come first, a capture by it and a
     // step off the diagonal far more so.
@@ -562,17 +598,24 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
             !IsAttackedByBlack(child, FileOf(nTo), RankOf(nTo)))
             nPrimary += 2;
         nPrimary += BishopLineTerms(node, child, nFrom, nTo, ucCaptured);
+        // Behind in material, a bishop that closes in on the kings' fields comes first.
+        if (!ctx.bReduced && WhiteMaterial(node) < BlackMaterial(node))
+            nFine += (KingFieldLineValue(node, child, nTo) - KingFieldLineValue(node, node, nFrom)) / -2;
         return;
     }
     if (ucMan == BLACK_KNIGHT) {
         constexpr int kCentre[8] = {3, 2, 1, 0, 0, 1, 2, 3};
         const bool bPieceTaken = ucCaptured != 0 && ucCaptured != FIG_PAWN;
-        if (!bPieceTaken && !child.IsWhiteInCheck()) {
+        if (!bPieceTaken && !child.IsWhiteInCheck() && !IsBlackManEnPrise(node, nFrom)) {
             nFine += std::max(kCentre[RankOf(nTo)], kCentre[FileOf(nTo)]) -
                      std::max(kCentre[RankOf(nFrom)], kCentre[FileOf(nFrom)]);
             if (node.m_shPositionTraits & 0x02)
                 nFine -= (KingDistance(nFrom, nBlackKing) - KingDistance(nTo, nBlackKing)) / 2;
+            // A knight White wins where Black takes back goes a little later.
+            if (!ctx.bReduced && IsQuietMoveEnPrise(child) && CanBlackTakeOnSquare(child, nTo)) nFine += 1;
         }
+        // A fork of White's officers where White has few of them.
+        if (ctx.nWhiteOfficers <= 2 && BlackOfficers(node) > 1) nFine -= CountKnightForkedWhitePieces(child, nTo);
         return;
     }
     // A queen White attacks where she is lost goes back; one that stays is rated by her reach.
@@ -590,6 +633,7 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
             } else if (2 * a < b && a < 5) {
                 nPrimary -= 1;
             }
+            nFine += KingFieldLineValue(node, node, nFrom) - KingFieldLineValue(node, child, nTo);
         }
         return;
     }
@@ -602,10 +646,16 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
             nPrimary += (d > 0) - (d < 0);
             return;
         }
+        if (IsOnKeyLineFile(node, nTo)) {
+            nPrimary -= 3;
+            return;
+        }
         const int nWhiteKing = node.WhiteKingSquare();
         const auto SharesLine = [&](int s) { return FileOf(s) == FileOf(nWhiteKing) || RankOf(s) == RankOf(nWhiteKing); };
         nFine -= (CountRookLineReach(child, nTo) - CountRookLineReach(node, nFrom)) / 4;
         nFine += int(SharesLine(nFrom)) - int(SharesLine(nTo)) - 1 + int(!AttacksUndefendedWhitePieceAlongRank(child, nTo));
+        if (node.m_nBlackQueens != 0)
+            nFine += KingFieldLineValue(node, node, nFrom) - KingFieldLineValue(node, child, nTo);
         return;
     }
 }
@@ -665,6 +715,12 @@ void ScoreEnPriseOfficerTerms(TChessboard& node, TChessboard& child, const TMove
     return CanWhiteCaptureOn(child, FileOf(nGuard), RankOf(nGuard));
 }
 
+void ScorePromotionStoppedTerm(TChessboard& node, TChessboard& child, const TScoringContext& ctx, int& nPrimary,
+                               int& nFine) noexcept;
+void ScoreEdgeGuardAndDefenceTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                                   std::uint8_t ucCaptured, const TScoringContext& ctx, int& nPrimary,
+                                   int& nFine) noexcept;
+
 // The closing terms of the full scorer, after every other term of a reply: in the forced-mate
 // passes a reply after which White has neither a capture next to the Black king nor a mate in
 // one nor a candidate of the pass comes first; in the exhaustive pass a capture of White's last
@@ -677,13 +733,8 @@ void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply
     // stops the node's promoting pawn comes forward.
     if (ctx.nWhitePromotionPawn == 255) {
         if (!ctx.bLight && HasWhitePromotionPawn(child)) nPrimary += child.m_nWhiteQueens == 0 ? 2 : 1;
-    } else if (!HasWhitePromotionPawn(child) && !IsPromotionGuardRemovable(child, ctx.nWhitePromotionPawn)) {
-        nPrimary -= (node.m_shPositionTraits & 0x02) || ctx.nWhiteOfficers < 2 ? 6 : 4;
-        if (node.m_nMoves > 18) nFine -= 2;
-        if (node.Heur & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE))
-            nPrimary -= ctx.nWhiteOfficers < 3 ? 3 : 1;
-        if (node.Heur & SH_SAVEQUEENROOK) nPrimary -= 7;
-        nPrimary -= child.m_nWhiteQueens == 0 ? 2 : 1;
+    } else {
+        ScorePromotionStoppedTerm(node, child, ctx, nPrimary, nFine);
     }
     // Black's only officer hanging in the node: a reply that saves it comes first.
     ScoreLoneOfficerTerms(node, child, reply, ctx.lone, nPrimary);
@@ -743,6 +794,29 @@ void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply
         else
             nPrimary -= w == 1 ? 1 : 2;
     }
+    ScoreEdgeGuardAndDefenceTerms(node, child, reply, ucMover, ucCaptured, ctx, nPrimary, nFine);
+}
+
+// The node's promoting White pawn no longer promotes after the reply (and the one Black man
+// holding its square cannot simply be taken): the reply comes first.
+void ScorePromotionStoppedTerm(TChessboard& node, TChessboard& child, const TScoringContext& ctx, int& nPrimary,
+                               int& nFine) noexcept {
+    if (HasWhitePromotionPawn(child) || IsPromotionGuardRemovable(child, ctx.nWhitePromotionPawn)) return;
+    nPrimary -= (node.m_shPositionTraits & 0x02) || ctx.nWhiteOfficers < 2 ? 6 : 4;
+    if (node.m_nMoves > 18) nFine -= 2;
+    if (node.Heur & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE))
+        nPrimary -= ctx.nWhiteOfficers < 3 ? 3 : 1;
+    if (node.Heur & SH_SAVEQUEENROOK) nPrimary -= 7;
+    nPrimary -= child.m_nWhiteQueens == 0 ? 2 : 1;
+}
+
+// The last terms of every scorer: a man stepping back beside the king the edge heuristics keep
+// on the edge, and in the exhaustive pass captures of White's last heavy man, checks White cannot
+// answer by taking the checker, and pawn steps while White's lone heavy man hangs.
+void ScoreEdgeGuardAndDefenceTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                                   std::uint8_t ucCaptured, const TScoringContext& ctx, int& nPrimary,
+                                   int& nFine) noexcept {
+    const int nTo = reply.m_to & 63;
     // A man stepping back beside the king on the edge (or extended edge) it keeps.
     if (node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) {
         const int nFrom = reply.m_from & 63;
@@ -811,6 +885,51 @@ void ScoreLightManTerms(TChessboard& node, TChessboard& child, const TMove& repl
     case BLACK_BISHOP:
         nValue += BishopLineTerms(node, child, nFrom, nTo, ucCaptured);
         break;
+    case BLACK_KNIGHT: {
+        // Toward the centre (and the own king in a corner ending); forks of White's officers.
+        constexpr int kCentre[8] = {3, 2, 1, 0, 0, 1, 2, 3};
+        if ((ucCaptured == 0 || ucCaptured == FIG_PAWN) && !child.IsWhiteInCheck()) {
+            nBase += std::max(kCentre[FileOf(nTo)], kCentre[RankOf(nTo)]) -
+                     std::max(kCentre[FileOf(nFrom)], kCentre[RankOf(nFrom)]);
+            if (node.m_shPositionTraits & 0x02) nBase += (KingDistance(nTo, nKing) - KingDistance(nFrom, nKing)) / 2;
+        }
+        if (ctx.nWhiteOfficers <= 2 && BlackOfficers(node) >= 2) nBase -= CountKnightForkedWhitePieces(child, nTo);
+        break;
+    }
+    case BLACK_ROOK: {
+        if (node.m_shPositionTraits & 0x02) {
+            const int d = std::min(KingDistance(nTo, nKing), 3) - std::min(KingDistance(nFrom, nKing), 3);
+            nValue += (d > 0) - (d < 0);
+            break;
+        }
+        if (IsOnKeyLineFile(node, nTo)) {
+            nValue -= 3;
+            break;
+        }
+        nBase -= (CountRookLineReach(child, nTo) - CountRookLineReach(node, nFrom)) / 4;
+        const int nWhiteKing = node.WhiteKingSquare();
+        const auto SharesLine = [&](int s) { return FileOf(s) == FileOf(nWhiteKing) || RankOf(s) == RankOf(nWhiteKing); };
+        nBase += int(SharesLine(nFrom)) - int(SharesLine(nTo));
+        if (AttacksUndefendedWhitePieceAlongRank(child, nTo)) nBase -= 1;
+        if (node.m_nBlackQueens != 0) nBase += KingFieldLineValue(node, node, nFrom) - KingFieldLineValue(node, child, nTo);
+        break;
+    }
+    case BLACK_QUEEN: {
+        if (ucCaptured != 0) break;
+        const int a = CountDiagonalReach(node, nFrom) + CountRookLineReach(node, nFrom);
+        const int b = CountDiagonalReach(child, nTo) + CountRookLineReach(child, nTo);
+        const int q = (b - a) / (a <= 3 ? 4 : 6);
+        if (q != 0) {
+            if (a > 10 && b > 10)
+                nBase -= q;
+            else
+                nValue -= q;
+        } else if (b > 2 * a && a < 5) {
+            nValue -= 1;
+        }
+        nBase += KingFieldLineValue(node, node, nFrom) - KingFieldLineValue(node, child, nTo);
+        break;
+    }
     default:
         break;
     }
@@ -851,6 +970,11 @@ void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& re
     ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nValue, nSide);
     ScoreLightManTerms(node, child, reply, ucMover, ucCaptured, ctx, nValue, nSide);
     ScoreQueenAttackTerms(node, child, reply, ucCaptured, true, nValue, nSide);
+    // What the reply does to White's leading pawn, to a White pawn about to promote, to the edge
+    // king's neighbours; in the exhaustive pass, to White's heavy men and by its check.
+    ScoreLeadingPawnTerms(node, child, reply, ucMover, ucCaptured, ctx.lead, true, nValue, nSide);
+    if (ctx.nWhitePromotionPawn != 255) ScorePromotionStoppedTerm(node, child, ctx, nValue, nSide);
+    ScoreEdgeGuardAndDefenceTerms(node, child, reply, ucMover, ucCaptured, ctx, nValue, nSide);
     if (ucCaptured == 0) return;
     const int w = ReplySmallValue(node, ucCaptured);
     nValue -= w;
@@ -909,8 +1033,6 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             ctx.bCheckEscape = ReplyHasBlackEscapeByCheck(node);
             ctx.nPromotionPawn = FindBlackPromotionSquare(node);
         }
-        ctx.lead = FindLeadingPawnOfNode(node);
-        ctx.bLoneHeavy = node.m_ucSearchType == 2 && LoneWhiteHeavyPieceTest(node);
         if (node.m_usNodeFlags & NODE_FLAG_WRONG_BISHOP) {
             ctx.nLastWhitePawn = FindLastWhitePawn(node);
             if (ctx.nLastWhitePawn != 255)
@@ -926,10 +1048,13 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
         if (!ctx.bReduced && ctx.nNodeFlights >= 4 && ctx.nPromotionPawn == 255 &&
             node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights > 1)
             ctx.nEnPrisePiece = FindEnPriseBlackPiece(node);
-        if (node.m_nWhitePawns != 0)
-            for (int s = 48; s < 56 && ctx.nWhitePromotionPawn == 255; ++s)
-                if (node.m_board[s] == WHITE_PAWN && PassesWhitePromotionTest(node, s)) ctx.nWhitePromotionPawn = s;
     }
+    // The leading pawn, White's promoting pawn and White's hanging lone heavy man: both scorers.
+    ctx.lead = FindLeadingPawnOfNode(node);
+    ctx.bLoneHeavy = node.m_ucSearchType == 2 && LoneWhiteHeavyPieceTest(node);
+    if (node.m_nWhitePawns != 0)
+        for (int s = 48; s < 56 && ctx.nWhitePromotionPawn == 255; ++s)
+            if (node.m_board[s] == WHITE_PAWN && PassesWhitePromotionTest(node, s)) ctx.nWhitePromotionPawn = s;
 
     auto LogReply = [&](const TChessboard& child) {
         if constexpr (bLogMoves) LogMove(child);

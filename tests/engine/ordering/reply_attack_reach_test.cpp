@@ -125,6 +125,34 @@ TEST(ReplyAttackReach, LineMeasures) {
     }
 }
 
+// The squares of a king's field a line piece reaches: each line ends at its first man, which
+// counts; a rook beside the king on the king's rank counts its own square, not the one above it.
+TEST(ReplyAttackReach, KingFieldSquaresReachedByLinePiece) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szCentre;
+        const char* m_szPiece;
+        int m_nExpected;
+    } kRows[] = {
+        {"rook beside the king on its rank", "4k3/8/8/8/8/8/8/3rK3 w - - 0 1", "e1", "d1", 2},
+        {"rook down the king's file", "4r2k/8/8/8/8/8/8/4K3 w - - 0 1", "e1", "e8", 2},
+        {"rook along the rank up to the king", "7k/8/8/8/8/8/8/r5K1 w - - 0 1", "g2", "a1", 2},
+        {"rook line shut by a man", "7k/8/8/8/8/8/8/r1n3K1 w - - 0 1", "g2", "a1", 0},
+        {"bishop on the king's diagonal", "7k/8/8/8/7b/8/8/4K3 w - - 0 1", "e1", "h4", 2},
+        {"queen far away", "q6k/8/8/8/8/8/8/4K3 w - - 0 1", "e1", "a8", 0},
+        {"queen on a diagonal, a rank and a file", "7k/8/8/8/8/8/8/1q2K3 w - - 0 1", "c2", "b1", 6},
+        {"a knight reaches nothing", "7k/8/8/8/8/8/3n4/4K3 w - - 0 1", "e1", "d2", 0},
+        {"a pawn reaches nothing", "7k/8/8/8/8/8/3p4/4K3 w - - 0 1", "e1", "d2", 0},
+    };
+    for (const auto& row : kRows) {
+        TFenRoot root(row.m_szFen, 3);
+        EXPECT_EQ(CountKingFieldSquaresReachedByLinePiece(*root.m_pNode, Sq(row.m_szCentre), Sq(row.m_szPiece)),
+                  row.m_nExpected)
+            << row.m_szName;
+    }
+}
+
 TEST(ReplyAttackReach, QueenSafeLineMove) {
     const TRow kRows[] = {
         // Pinned on the e-file by the e8 rook: only e5-e7 (guarded by the rook) and e8 (beside the
