@@ -112,6 +112,19 @@ void CanWhiteCaptureBlackPawnThreat(TChessboard& node, TSquareList& threats, std
     }
 }
 
+void ListFrontBlackPawnThreats(TChessboard& node, TSquareList& out) noexcept {
+    out.Clear();
+    TSquareList threats, watch;
+    std::uint8_t aucValues[TSquareList::kCapacity]{};
+    CanWhiteCaptureBlackPawnThreat(node, threats, aucValues, watch);
+    int nLowest = 8;
+    for (std::size_t i = 0; i < threats.Size(); ++i)
+        if (aucValues[i] == 0 && !watch.Contains(threats.m_squares[i])) nLowest = std::min(nLowest, RankOf(threats.m_squares[i]));
+    for (std::size_t i = 0; i < threats.Size(); ++i)
+        if (aucValues[i] == 0 && !watch.Contains(threats.m_squares[i]) && RankOf(threats.m_squares[i]) == nLowest)
+            (void)out.Add(threats.m_squares[i]);
+}
+
 void CollectDangerousBlackPawns(const TChessboard& node, const TSquareList& source, TSquareList& out) noexcept {
     out.Clear();
     for (const std::uint8_t sq : source)

@@ -34,6 +34,10 @@ void ListBlackPawnThreats(const TChessboard& node, TSquareList& threats, std::ui
 void CanWhiteCaptureBlackPawnThreat(TChessboard& node, TSquareList& threats, std::uint8_t* pucValues,
                                     TSquareList& watch) noexcept;
 
+// The threats White cannot take at all that are not also watched, keeping only those on the
+// lowest rank among them: the pawns a White pawn race has to reckon with.
+void ListFrontBlackPawnThreats(TChessboard& node, TSquareList& out) noexcept;
+
 // The squares of source that still hold Black pawns, then every other passed Black pawn.
 void CollectDangerousBlackPawns(const TChessboard& node, const TSquareList& source, TSquareList& out) noexcept;
 

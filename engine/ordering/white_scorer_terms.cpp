@@ -328,6 +328,7 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
         frame.m_ucThreatenedHeavyPieceSquare == 255 ? 0 : PieceValueTable[PieceKind(node.m_board[frame.m_ucThreatenedHeavyPieceSquare])];
     frame.m_nKingDistance = KingDistance(bk, wk);
     frame.m_nKingManhattanDistance = Abs((bk & 7) - (wk & 7)) + Abs((bk >> 3) - (wk >> 3));
+    PrepareWhiteScorerPawnThreats(node, frame);
 }
 
 // ---- terms ----------------------------------------------------------------------------------
@@ -349,11 +350,13 @@ TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node,
     if (s.m_bCapture) AddCaptureTerms(frame, node, child, move, s);
     AddBalanceAndThreatTerms(frame, node, child, move, s);
     AddPieceMoveTerms(frame, node, child, move, s);
+    if (PieceKind(s.m_ucMovingMan) == FIG_KNIGHT) AddKnightMoveTerms(frame, node, child, s);
     AddPawnMoveTerms(frame, node, child, move, s);
     if (PieceKind(s.m_ucMovingMan) == FIG_KING) AddKingMoveTerms(frame, node, child, s);
     AddCommonTerms(frame, node, child, move, s);
     AddMaterialWinTerms(frame, move, s);
     AddNewlyRunningPawnTerm(frame, child, s);
+    AddOfficersVsPawnsTerms(frame, node, child, s);
     return s;
 }
 

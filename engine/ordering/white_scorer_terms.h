@@ -11,6 +11,7 @@
 #include "core/chessboard.h"
 #include "core/movegen.h"
 #include "core/types.h"
+#include "engine/ordering/pawn_threat_lists.h"
 
 namespace tarnwick {
 
@@ -84,7 +85,26 @@ struct TWhiteScorerFrame {
     int m_nKingDistance = 0;
     int m_nKingManhattanDistance = 0;
     std::array<std::uint8_t, 64> m_aucDiagonalBlockers{};  // 255: not counted yet
+    // Black's pawns as the danger: the threat and watch lists with White's capture flags (with at
+    // most two White officers), their union, the passed ones, and what White's men do about them.
+    TSquareList m_PawnThreatList, m_PawnWatchList, m_PawnThreatUnion, m_DangerousBlackPawns;
+    std::array<std::uint8_t, TSquareList::kCapacity> m_aucPawnThreatCaptureFlags{};
+    bool m_bPawnOutsideKingSquare = false;        // the advanced pawn outruns the king and White's pawns
+    bool m_bAdvancedPawnStoppable = false;        // its promotion square held, its way blocked, or it is pinned
+    bool m_bAdvancedPawnAttacked = false;
+    bool m_bTwoPawnsStopped = false;              // king and the single officer each win one of two pawns
+    bool m_bPawnsFarFromBlackKing = false;
+    int m_nRookFileBetweenPawns = 0;              // the lone rook's file between two split pawns, 0 none
+    std::array<std::uint8_t, 64> m_aucPawnStopValue{};    // by pawn square: the lone officer wins it
+    std::array<std::uint8_t, 64> m_aucKnightStopRating{}; // by knight square: RateWhiteKnightAgainstPawns
+    int m_nAttackedPawnsTotal = 0;                // officers against pawns: White's attacks on them
+    TAttackedPawnCounts m_AttackedPawns;
 };
+
+// The pawn-threat facts of the frame (the lists, the advanced pawn's race and stop, the pawns the
+// king and officer share, the Black king's distance to them, the attack counters and the knights'
+// ratings). Runs after the advanced pawn and the officers-against-pawns test are known.
+void PrepareWhiteScorerPawnThreats(TChessboard& node, TWhiteScorerFrame& frame);
 
 // Fills the frame; the node is left as it came.
 void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame);
@@ -135,6 +155,12 @@ void AddKingMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessb
 void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
                     TWhiteMoveScore& s);
 
+// The knight group's terms: the distance to the Black king gained and the knight against pawns.
+void AddKnightMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
+// White's officers against Black's pawns: the counters of attacked pawns before and after the move,
+// the lone rook between two split pawns, an officer left en prise and two small king patterns.
+void AddOfficersVsPawnsTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
+
 // A move the preparation's material searches found wins: the larger win sorts first.
 void AddMaterialWinTerms(const TWhiteScorerFrame& frame, const TMove& move, TWhiteMoveScore& s);
 
@@ -180,6 +206,10 @@ void AddNewlyRunningPawnTerm(const TWhiteScorerFrame& frame, TChessboard& child,
 // that White does not attack.
 [[nodiscard]] bool BlackKingHasUnattackedInnerNeighbour(const TChessboard& b) noexcept;
 [[nodiscard]] bool BlackKingHasUnattackedCentralNeighbour(const TChessboard& b) noexcept;
+// Some square of files nFirstFile..nLastFile and ranks 1..nTopRank+1 that no Black man but the king
+// attacks is held by White: beside the Black king by two White men (one unpinned) or by the White
+// king and another man; elsewhere by the White king beside it or any other White man.
+[[nodiscard]] bool WhiteControlsSquareInBox(const TChessboard& node, int nFirstFile, int nLastFile, int nTopRank) noexcept;
 // Some White pawn of the node can promote (the race test of the heuristics).
 [[nodiscard]] bool CanAnyWhitePawnPromote(const TChessboard& b) noexcept;
 

@@ -168,7 +168,8 @@ TEST(WhiteScorerTerms, PawnCapturesAndTargetPiece) {
         // Support intact below c3 and no win of the lone rook instead: 1 + 1 + 1, and 2 more as
         // the knight is safe there and the rook would come to c3.
         {"knight takes a low pawn another man would defend", "r6k/8/8/8/4N3/2p5/6PP/6K1 w - - 0 1", "e4c3", -5},
-        {"knight takes a low pawn nobody reaches", "7k/8/8/8/4N3/2p5/6PP/6K1 w - - 0 1", "e4c3", -3},
+        // Black's last pawn falls to the lone officer: -4 more for the officers-against-pawns ending.
+        {"knight takes a low pawn nobody reaches", "7k/8/8/8/4N3/2p5/6PP/6K1 w - - 0 1", "e4c3", -3 - 4},
         // The check attacks the loose knight: the hunt's -7 and the check's win of a piece, -3.
         {"bishop check that attacks the hunted knight", "4k3/8/8/8/n7/3B4/8/7K w - - 0 1", "d3b5", -10},
         // The knight shields its king from the bishop behind it, which already attacks it.
