@@ -182,6 +182,39 @@ TEST(WhiteScorerTerms, PawnCapturesAndTargetPiece) {
     }
 }
 
+// The knight group: the distance to the Black king gained, eight-fold with a White rook while
+// Black has no heavy piece, else by its sign only; against a running pawn the knight's stop.
+TEST(WhiteScorerTerms, KnightMoves) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nFine; int m_nCoarse; };
+    const TRow aRows[] = {
+        {"a step nearer, White keeps a rook", "7k/8/8/8/3N4/8/8/R5K1 w - - 0 1", "d4f5", -8, 0},
+        {"two steps away, White keeps a rook", "7k/8/8/8/3N4/8/8/R5K1 w - - 0 1", "d4b3", 16, 0},
+        {"a step nearer against a Black rook", "r6k/8/8/8/3N4/8/8/R5K1 w - - 0 1", "d4f5", -1, 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        const TWhiteMoveScore score = TermsOf(*root.m_pNode, r.m_szMove);
+        EXPECT_EQ(score.m_nFine, r.m_nFine);
+        EXPECT_EQ(score.m_nCoarse, r.m_nCoarse);
+    }
+    // The knight group alone: a threat on the board turns the distance into its sign (-1), and the
+    // knight on c2, which stops the a3 pawn, gives that up on e3: 3 x (1 - 0).
+    TTermRoot root("7k/8/8/8/8/p7/2N5/6K1 w - - 0 1");
+    TChessboard& node = *root.m_pNode;
+    TWhiteScorerFrame frame;
+    PrepareWhiteScorerFrame(node, frame);
+    EXPECT_EQ(int(frame.m_aucKnightStopRating[10]), 1);
+    TChessboard& child = PrepareChild(node);
+    TMove move = MakeMove(10, 20);
+    ASSERT_TRUE(MakeWhiteMove(child, move));
+    TWhiteMoveScore s;
+    s.m_nFrom = 10;
+    s.m_nTo = 20;
+    AddKnightMoveTerms(frame, node, child, s);
+    EXPECT_EQ(s.m_nFine, -1 + 3);
+}
+
 TEST(WhiteScorerEndings, EndingTests) {
     struct TRow { const char* m_szWhat; const char* m_szFen; int m_nRunaway; bool m_bSeventh; int m_nWidth; };
     const TRow aRows[] = {
