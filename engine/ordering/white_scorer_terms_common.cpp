@@ -11,6 +11,8 @@
 #include "engine/ordering/candidate_board_tests.h"
 #include "engine/ordering/white_scorer_analyses.h"
 #include "engine/ordering/white_scorer_endings.h"
+#include "engine/ordering/white_scorer_officer_pawns.h"
+#include "engine/ordering/white_scorer_pawn_push.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/search_thread_data.h"
@@ -201,6 +203,30 @@ void AddPawnMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessb
     }
     // A pawn that cannot reach the eighth rank in the moves left gets no pawn term.
     if ((node.m_nMoves + 1) / 2 < 7 - fr) return;
+    const int ff = s.m_nFrom & 7, tf = t & 7, tr = t >> 3;
+    const bool bUnstoppable = IsPushedPawnUnstoppable(child, ff, fr, tf, tr);
+    const bool bBishopColour = (node.m_shPositionTraits & kTraitBishopColour) != 0;
+    if (bUnstoppable) {
+        // A pawn that runs through: the sooner it promotes ahead of the Black king the better,
+        // less so when the king is the one racing or a Black pawn runs against it.
+        int nTerm = bBishopColour || frame.m_bPawnOutsideKingSquare ? -2 : -5;
+        const int d = 7 - fr;
+        const int k = std::max(Abs(node.m_cBlackKingFile - tf), 7 - node.m_cBlackKingRank);
+        int y = 6 - tr;
+        if (d < k) {
+            y -= k == d + 1 ? 1 : 2;
+            if (k == d + 1 && s.m_nFrom == frame.m_ucLeadingWhitePawn && !HasFartherUnstoppablePawnOnRank(node, s.m_nFrom))
+                nTerm -= 1;
+        }
+        if (!frame.m_bPawnOutsideKingSquare && !HasUnstoppablePawnAbove(node, s.m_nFrom) &&
+            FacesDangerousBlackPawn(node, s.m_nFrom, t))
+            nTerm -= 1;
+        s.m_nCoarse += nTerm;
+        s.m_nFine += y;
+    } else {
+        s.m_nCoarse -= bBishopColour || tr <= 3 ? 1 : 2;
+    }
+    if (fr == 1 && tr == 2 && ff == tf) s.m_nFine += (bUnstoppable ? 1 : 0) + 1;
     if (frame.m_bOfficersVsPawns) {
         const int w = KingDistance(node.WhiteKingSquare(), t), b = KingDistance(node.BlackKingSquare(), t);
         if (w < b || (w == 1 && b == 1)) s.m_nFine -= 6;
