@@ -197,6 +197,8 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
     frame.m_bOfficersVsPawnsNegative = nOfficersVsPawns < 0;
     frame.m_bWinLastBlackOfficer = CanWinLastBlackOfficer(node);
     // The material searches, only where enough plies remain for the win to matter.
+    if (node.m_nMoves >= 15 && node.OneColorPlayState() == 0 && node.m_pSearchData)
+        frame.m_nPromotionWinMoves = SearchPromotionWin(node, 9, frame.m_aPromotionWinMoves.data(), 0);
     if (node.m_nMoves >= 13 && node.OneColorPlayState() == 0 && node.m_pSearchData) {
         const int nBlackOfficers = BlackOfficers(node);
         if (nBlackOfficers >= 2 || node.m_nBlackRooks + node.m_nBlackQueens != 0)
@@ -825,6 +827,7 @@ namespace {
 }  // namespace
 
 void AddMaterialWinTerms(const TWhiteScorerFrame& frame, const TMove& move, TWhiteMoveScore& s) {
+    if (IsListedMove(frame.m_aPromotionWinMoves.data(), frame.m_nPromotionWinMoves, move)) s.m_nCoarse -= 5;
     if (IsListedMove(frame.m_aBigWinMoves.data(), frame.m_nBigWinMoves, move))
         s.m_nCoarse += s.m_nCapturedValue - s.m_nMaterialAtRisk - 9;
     if (IsListedMove(frame.m_aSmallWinMoves.data(), frame.m_nSmallWinMoves, move)) s.m_nCoarse -= 2;

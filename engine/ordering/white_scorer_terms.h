@@ -42,6 +42,8 @@ struct TWhiteScorerFrame {
     // First moves the preparation's material searches found (long searches only).
     int m_nBigWinMoves = 0;                       // win at least a rook's worth net
     std::array<TMove, kMaxMovesPerNode + 8> m_aBigWinMoves{};
+    int m_nPromotionWinMoves = 0;                 // promotion and capture threats that win (long searches)
+    std::array<TMove, kMaxMovesPerNode + 8> m_aPromotionWinMoves{};
     int m_nSmallWinMoves = 0;                     // win a man while Black has only pawns
     std::array<TMove, kMaxMovesPerNode + 8> m_aSmallWinMoves{};
     int m_nRegionWidth = 0;                       // the Black king's region (lone queen, long searches), else edge distance + 1
