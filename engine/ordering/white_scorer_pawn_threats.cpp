@@ -4,6 +4,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/black_reach.h"
 #include "core/board_queries.h"
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
@@ -14,6 +15,7 @@
 #include "engine/ordering/white_scorer_officer_pawns.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_terms.h"
+#include "engine/search/capture_tests.h"
 #include "engine/search/line_attack_probes.h"
 
 namespace tarnwick {
@@ -97,6 +99,32 @@ namespace {
                 return true;
     }
     return false;
+}
+
+// With the man on nLifted taken off, White attacks no square of file f from rank 0 to nTop.
+[[nodiscard]] bool IsFileFreeOfWhiteAttacks(TChessboard& b, int f, int nTop, int nLifted) noexcept {
+    const std::uint8_t ucMan = b.m_board[nLifted];
+    b.m_board[nLifted] = EMPTY;
+    bool bAttacked = false;
+    for (int y = 0; y <= nTop && !bAttacked; ++y) bAttacked = IsAttackedByWhiteScan(b, f, y);
+    b.m_board[nLifted] = ucMan;
+    return !bAttacked;
+}
+
+// The checker's square in the child; on a double check the target of the move that led there.
+[[nodiscard]] int GetCheckingSquare(const TChessboard& child) noexcept {
+    if (child.m_cBlackKingCheck == 64) return child.m_lastMove.m_to & 63;
+    return child.m_cBlackKingCheck < 64 ? child.m_cBlackKingCheck : 255;
+}
+
+// The man on nSq bears on nTarget along its own lines (the squares between are not looked at).
+[[nodiscard]] bool BearsOnSquare(std::uint8_t ucMan, int nSq, int nTarget) noexcept {
+    const int df = Abs(FileOf(nSq) - FileOf(nTarget)), dr = Abs(RankOf(nSq) - RankOf(nTarget));
+    const std::uint8_t k = PieceKind(ucMan);
+    const bool bStraight = df == 0 || dr == 0, bDiagonal = df == dr;
+    if (k == FIG_KNIGHT) return df * dr == 2;
+    if ((k == FIG_ROOK || k == FIG_QUEEN) && bStraight) return true;
+    return (k == FIG_BISHOP || k == FIG_QUEEN) && bDiagonal;
 }
 
 }  // namespace
@@ -203,6 +231,135 @@ void PrepareWhiteScorerPawnThreats(TChessboard& node, TWhiteScorerFrame& frame) 
             frame.m_aucKnightStopRating[std::size_t(k)] = std::uint8_t(nRating);
             if (nRating != 0) frame.m_bPawnOutsideKingSquare = false;
         }
+}
+
+void AddAdvancedPawnTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                          TWhiteMoveScore& s) {
+    const int P = frame.m_ucAdvancedBlackPawn;
+    if (P == 255 || frame.m_bWhiteLocked != 0) return;
+    const int pf = FileOf(P), pr = RankOf(P), nStop = P - 8, nPromotion = SquareOf(pf, 0);
+    if (child.IsBlackInCheck() && !frame.m_bOfficersVsPawns) {
+        // A check that also bears on the promotion square of a pawn nothing else catches.
+        if (!frame.m_bAdvancedPawnUncatchable || pr != 1) return;
+        const int X = GetCheckingSquare(child);
+        if (X == 255) return;
+        if (child.m_cBlackKingCheck != 64 && !IsMovedManSafe(child, X)) return;
+        s.m_nFine -= 1;
+        const std::uint8_t ucChecker = child.m_board[X];
+        if (!BearsOnSquare(ucChecker, X, nPromotion)) return;
+        bool bOpen = PieceKind(ucChecker) == FIG_KNIGHT || X == nPromotion;
+        if (!bOpen) {
+            const int bk = node.BlackKingSquare();
+            const std::uint8_t ucKing = node.m_board[bk];
+            node.m_board[P] = EMPTY;
+            node.m_board[bk] = EMPTY;
+            bOpen = true;
+            const int df = Sign(FileOf(nPromotion) - FileOf(X)), dr = Sign(RankOf(nPromotion) - RankOf(X));
+            for (int x = FileOf(X) + df, y = RankOf(X) + dr; (x != FileOf(nPromotion) || y != RankOf(nPromotion)) && bOpen;
+                 x += df, y += dr)
+                bOpen = node.m_board[SquareOf(x, y)] == EMPTY;
+            node.m_board[bk] = ucKing;
+            node.m_board[P] = BLACK_PAWN;
+        }
+        if (!bOpen) return;
+        const bool bBlackBare = child.m_nBlackQueens + child.m_nBlackRooks + child.m_nBlackBishops + child.m_nBlackKnights == 0;
+        s.m_nCoarse -= bBlackBare ? 4 : 2;
+        return;
+    }
+    if ((move.m_to & 63) == P) return;
+    // B1-B3: the pawn's ways to promote.
+    if (!BreaksBlackPin(child, P, nStop)) {
+        int a = 0;
+        for (const int x : {pf - 1, pf + 1}) {
+            if (a != 0 || x < 0 || x > 7) continue;
+            const int c = SquareOf(x, pr - 1);
+            if (!IsWhiteMan(child.m_board[c]) || BreaksBlackPin(child, P, c)) continue;
+            if (!IsWhiteSupportBelowSquareIntact(child, x, pr - 1) || !IsFileFreeOfWhiteAttacks(child, x, pr - 1, P)) continue;
+            a = (x == pf - 1 ? 3 : 2) + (pr <= 1 ? 1 : 0);
+        }
+        if (a == 0 && child.m_board[nStop] == EMPTY) {
+            child.m_board[P] = EMPTY;
+            const bool bHeld = WhiteControlsSquareInBox(child, pf, pf, pr - 1);
+            child.m_board[P] = BLACK_PAWN;
+            if (!bHeld && IsWhiteSupportBelowSquareIntact(child, pf, pr - 1)) a = 2 + (pr <= 1 ? 1 : 0);
+        }
+        if (a != 0) {
+            if (a >= 3 && !child.IsBlackInCheck() && pr <= 1) s.m_nFine += 2;
+            bool bApply = true;
+            if (child.IsBlackInCheck())
+                bApply = IsAttackedByBlack(child, pf, pr) || !IsAttackedByWhite(child, pf, pr) ||
+                         CanAnotherBlackManReachSquare(child, pf, pr);
+            if (bApply) (pr >= 3 ? s.m_nFine : s.m_nCoarse) += pr >= 3 ? 2 * a : a;
+        }
+    }
+    // B4: the White king at the stop square of a pawn nothing else catches.
+    if (frame.m_bAdvancedPawnUncatchable && KingDistance(child.WhiteKingSquare(), nStop) <= 1 &&
+        !IsAttackedByBlack(child, FileOf(nStop), RankOf(nStop))) {
+        bool bFlank = false;
+        for (const int x : {pf - 1, pf + 1})
+            if (x >= 0 && x < 8 && IsWhiteMan(node.m_board[SquareOf(x, pr - 1)])) bFlank = true;
+        if (!bFlank) s.m_nCoarse -= 3;
+    }
+    if (pr <= 1) {
+        // B5: who holds the promotion square.
+        int h = 0;
+        if (child.m_board[nPromotion] != EMPTY || BreaksBlackPin(child, P, nStop)) {
+            h = 1;
+        } else {
+            std::uint8_t aList[kAttackerListCapacity];
+            child.m_board[P] = EMPTY;
+            const int W = ListWhiteAttackers(child, pf, 0, aList);
+            const bool bKingOnly = W == 1 && child.m_board[aList[0] & ATTACKER_SQUARE_MASK] == WHITE_KING &&
+                                   IsAttackedByBlack(child, pf, 0);
+            child.m_board[P] = BLACK_PAWN;
+            if (W == 0 || bKingOnly) {
+                h = 0;
+            } else {
+                std::uint8_t aSquares[kAttackerListCapacity];
+                for (int i = 0; i < W; ++i) aSquares[i] = std::uint8_t(aList[i] & ATTACKER_SQUARE_MASK);
+                if (IsPawnPushStalemate(child, pf, pr, aSquares, W)) {
+                    h = 0;
+                    if (!frame.m_bLoopRestarted) frame.m_bRestartRequested = true;
+                } else {
+                    h = 1;
+                }
+            }
+        }
+        const int x = h - (frame.m_bAdvancedPawnStoppable ? 1 : 0);
+        const bool bSpared = x < 0 && child.IsBlackInCheck() && !IsAttackedByBlack(child, pf, pr) &&
+                             IsAttackedByWhite(child, pf, pr) && !CanAnotherBlackManReachSquare(child, pf, pr);
+        if (!bSpared) {
+            s.m_nCoarse -= x;
+            const bool bBlackBare = child.m_nBlackQueens + child.m_nBlackRooks + child.m_nBlackBishops + child.m_nBlackKnights == 0;
+            if (bBlackBare && (WhiteOfficers(node) >= 2 || frame.m_ucLeadingWhitePawn != 255)) s.m_nFine -= 6 * x;
+        }
+        // B6: an attack on a held pawn far from its king.
+        if (frame.m_bAdvancedPawnStoppable && !frame.m_bAdvancedPawnAttacked) {
+            int nNext = -1;
+            for (int sq = P + 1; sq < 56 && nNext < 0; ++sq)
+                if (node.m_board[sq] == BLACK_PAWN) nNext = sq;
+            if (!(nNext >= 0 && nNext < 24) && IsAttackedByWhite(child, pf, pr) &&
+                KingDistance(child.BlackKingSquare(), P) >= 3 && !IsAttackedByBlackExceptKing(child, pf, pr) &&
+                !CanAnotherBlackManReachSquare(child, pf, pr))
+                s.m_nCoarse -= 2;
+        }
+    }
+    // B7: the White king's walk towards the watched pawns.
+    const int wk0 = node.WhiteKingSquare(), wk1 = child.WhiteKingSquare();
+    for (const std::uint8_t T : frame.m_PawnWatchList) {
+        const int d0 = Abs(FileOf(wk0) - FileOf(T)) + Abs(RankOf(wk0) - RankOf(T));
+        const int d1 = Abs(FileOf(wk1) - FileOf(T)) + Abs(RankOf(wk1) - RankOf(T));
+        bool bCovered = false;
+        if (T < 48 && child.m_nBlackPawns != 0)
+            for (const int x : {FileOf(T) - 1, FileOf(T) + 1})
+                if (x >= 0 && x < 8 && child.m_board[SquareOf(x, RankOf(T) + 1)] == BLACK_PAWN &&
+                    !BreaksBlackPin(child, SquareOf(x, RankOf(T) + 1), T))
+                    bCovered = true;
+        if (bCovered)
+            s.m_nFine -= (d0 - d1) / 2;
+        else
+            s.m_nFine += d1 - d0;
+    }
 }
 
 void AddKnightMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s) {

@@ -356,6 +356,7 @@ TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node,
     AddPawnMoveTerms(frame, node, child, move, s);
     if (PieceKind(s.m_ucMovingMan) == FIG_KING) AddKingMoveTerms(frame, node, child, s);
     AddCommonTerms(frame, node, child, move, s);
+    AddAdvancedPawnTerms(frame, node, child, move, s);
     AddMaterialWinTerms(frame, move, s);
     AddNewlyRunningPawnTerm(frame, child, s);
     AddOfficersVsPawnsTerms(frame, node, child, s);
@@ -461,6 +462,7 @@ void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node,
                 s.m_nCoarse -= V;
         }
         if (m <= 1) AddCheckWinsPieceTerm(node, child, s, s.m_nCoarse, s.m_nFine);
+        if (frame.m_bLoopRestarted) s.m_nCoarse -= 3;
     } else {
         // A White man left en prise costs its value; the threatened piece saved gains its value.
         const std::uint8_t e = FindWhiteManEnPrise(child);

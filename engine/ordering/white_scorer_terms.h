@@ -101,6 +101,9 @@ struct TWhiteScorerFrame {
     std::array<std::uint8_t, 64> m_aucKnightStopRating{}; // by knight square: RateWhiteKnightAgainstPawns
     int m_nAttackedPawnsTotal = 0;                // officers against pawns: White's attacks on them
     TAttackedPawnCounts m_AttackedPawns;
+    // The per-move loop starts over once when a push of the advanced pawn turns out to stalemate.
+    bool m_bLoopRestarted = false;
+    bool m_bRestartRequested = false;
 };
 
 // The pawn-threat facts of the frame (the lists, the advanced pawn's race and stop, the pawns the
@@ -157,6 +160,12 @@ void AddKingMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessb
 void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
                     TWhiteMoveScore& s);
 
+// The terms against the advanced Black pawn (when the position is not locked): a check that also
+// covers its promotion square, the pawn's ways to promote, the White king at its stop square, who
+// holds its promotion square, and the king's walk towards the watched pawns. A push found to
+// stalemate asks for one restart of the per-move loop (m_bRestartRequested).
+void AddAdvancedPawnTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                          TWhiteMoveScore& s);
 // The knight group's terms: the distance to the Black king gained and the knight against pawns.
 void AddKnightMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
 // White's officers against Black's pawns: the counters of attacked pawns before and after the move,

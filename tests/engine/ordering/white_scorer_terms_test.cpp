@@ -77,7 +77,8 @@ TEST(WhiteScorerTerms, CoarseScoreOfTheMove) {
         // answer wins it; a move onto the line of its stop square blocks it.
         {"lone queen checks on the runaway pawn's file", "1k6/8/8/8/7Q/1p6/8/7K w - - 0 1", "h4b4", -4},
         {"lone queen onto the stop square's rank", "1k6/8/8/8/7Q/1p6/8/7K w - - 0 1", "h4h2", -2},
-        {"lone queen off every line", "1k6/8/8/8/7Q/1p6/8/7K w - - 0 1", "h4h5", 0},
+        // Off every line the advanced pawn's push to b2 is free again: +2 for its way to promote.
+        {"lone queen off every line", "1k6/8/8/8/7Q/1p6/8/7K w - - 0 1", "h4h5", 2},
         // A capture that leaves Black only its king while White keeps a queen decides.
         {"rook takes a defended knight", "3k4/8/8/4p3/3n4/8/8/K2R3Q w - - 0 1", "d1d4", 4},
         {"the capture leaves Black a bare king", "8/8/8/2k5/3n4/8/8/K2R3Q w - - 0 1", "d1d4", -1},
@@ -213,6 +214,36 @@ TEST(WhiteScorerTerms, KnightMoves) {
     s.m_nTo = 20;
     AddKnightMoveTerms(frame, node, child, s);
     EXPECT_EQ(s.m_nFine, -1 + 3);
+}
+
+// The terms against the advanced pawn, with the frame's verdict on it set by hand: a knight check
+// that also covers the promotion square, and a capture of the pawn, which ends the terms.
+TEST(WhiteScorerTerms, AdvancedPawnTerms) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nFrom, m_nTo; int m_nFine, m_nCoarse; };
+    const TRow aRows[] = {
+        {"knight check covering b1, Black bare", "7K/8/8/8/4k3/8/1p6/5N2 w - - 0 1", 5, 11, -1, -4},
+        {"the knight takes the pawn", "7K/8/5k2/8/8/3N4/1p6/8 w - - 0 1", 19, 9, 0, 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        TChessboard& node = *root.m_pNode;
+        TWhiteScorerFrame frame;
+        PrepareWhiteScorerFrame(node, frame);
+        frame.m_ucAdvancedBlackPawn = 9;
+        frame.m_bAdvancedPawnUncatchable = true;
+        frame.m_bWhiteLocked = 0;
+        frame.m_bOfficersVsPawns = false;
+        TChessboard& child = PrepareChild(node);
+        TMove move = MakeMove(r.m_nFrom, r.m_nTo);
+        ASSERT_TRUE(MakeWhiteMove(child, move));
+        TWhiteMoveScore s;
+        s.m_nFrom = r.m_nFrom;
+        s.m_nTo = r.m_nTo;
+        AddAdvancedPawnTerms(frame, node, child, move, s);
+        EXPECT_EQ(s.m_nFine, r.m_nFine);
+        EXPECT_EQ(s.m_nCoarse, r.m_nCoarse);
+    }
 }
 
 TEST(WhiteScorerEndings, EndingTests) {
