@@ -16,7 +16,9 @@
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/capture_tests.h"
+#include "engine/search/king_route_searches.h"
 #include "engine/search/line_attack_probes.h"
+#include "core/line_tests.h"
 
 namespace tarnwick {
 
@@ -127,6 +129,65 @@ namespace {
     return (k == FIG_BISHOP || k == FIG_QUEEN) && bDiagonal;
 }
 
+// The White king's first step on its route from its square to next to nTarget; 255 when none.
+// nForbidden (255 none) is kept closed.
+[[nodiscard]] std::uint8_t FindWhiteKingFirstStep(TChessboard& node, int nTarget, int nForbidden) {
+    TKingRoute route{};
+    TRouteSafety safety;
+    TRouteResults results;
+    safety.fill(255);
+    results.fill(255);
+    if (nForbidden != 255) safety[std::size_t(nForbidden)] = 1;
+    const int wk = node.WhiteKingSquare();
+    route[0] = std::uint8_t(wk);
+    if (!FindWhiteKingRouteNear(node, 1, route, wk, nTarget, safety, results)) return 255;
+    return route[1];
+}
+
+// A Black piece (not a pawn or the king) stands next to the square: 1, else -1.
+[[nodiscard]] int IsNextToBlackPiece(const TChessboard& b, int nSq) noexcept {
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int x = FileOf(nSq) + dx, y = RankOf(nSq) + dy;
+            if ((dx == 0 && dy == 0) || !OnBoard(x, y)) continue;
+            const std::uint8_t c = b.m_board[SquareOf(x, y)];
+            if (c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT) return 1;
+        }
+    return -1;
+}
+
+// A distance of two counts one more when every square a king passes between holds a White man or
+// is attacked by Black.
+[[nodiscard]] int AddBlockedPathStep(const TChessboard& b, int nDistance, int nFrom, int nTo) noexcept {
+    if (nDistance != 2) return nDistance;
+    TSquareList between;
+    (void)GetKingStepSquaresBetween(nFrom, nTo, between);
+    for (const std::uint8_t q : between)
+        if (!IsWhiteMan(b.m_board[q]) && !IsAttackedByBlack(b, FileOf(q), RankOf(q))) return nDistance;
+    return nDistance + 1;
+}
+
+// The Black king is next to the square, or two away with a way between that White does not cover.
+[[nodiscard]] bool CanBlackKingReachSquareSoon(TChessboard& b, int nSq) noexcept {
+    const int bk = b.BlackKingSquare();
+    const int d = KingDistance(bk, nSq);
+    if (d <= 1) return true;
+    if (d != 2) return false;
+    TSquareList between;
+    (void)GetKingStepSquaresBetween(bk, nSq, between);
+    b.m_board[bk] = EMPTY;
+    bool bOpen = false;
+    for (const std::uint8_t q : between) bOpen = bOpen || !IsAttackedByWhiteScan(b, FileOf(q), RankOf(q));
+    b.m_board[bk] = BLACK_KING;
+    return bOpen;
+}
+
+// The race measure of a king to a square: twice the longer leg plus the shorter one.
+[[nodiscard]] int RaceMeasure(int k, int q) noexcept {
+    const int df = Abs(FileOf(k) - FileOf(q)), dr = Abs(RankOf(k) - RankOf(q));
+    return 2 * std::max(df, dr) + std::min(df, dr);
+}
+
 }  // namespace
 
 bool WhiteControlsSquareInBox(const TChessboard& node, int nFirstFile, int nLastFile, int nTopRank) noexcept {
@@ -218,6 +279,22 @@ void PrepareWhiteScorerPawnThreats(TChessboard& node, TWhiteScorerFrame& frame) 
                                      RateBlackKingDistanceToPawns(node, frame.m_PawnThreatUnion) != 0;
     frame.m_nRookFileBetweenPawns =
         frame.m_bOfficersVsPawns ? FindRookFileBetweenSplitPawns(node, frame.m_PawnThreatUnion) : 0;
+
+    // The White king's routes to the loose pawns of a locked position.
+    frame.m_aucKingStepToPawn.fill(255);
+    frame.m_aucKingStepAvoidingBlocker.fill(255);
+    if (frame.m_bWhiteLocked != 0) {
+        ClassifyUndefendedBlackPawns(node, frame.m_BlockedLoosePawns, frame.m_FreeLoosePawns);
+        frame.m_GuardedChainPawns.Clear();
+        for (const TSquareList* pList : {&frame.m_BlockedLoosePawns, &frame.m_FreeLoosePawns})
+            for (const std::uint8_t q : *pList) {
+                const std::uint8_t F = FindWhiteKingFirstStep(node, q, 255);
+                if (F >= 64) continue;
+                frame.m_aucKingStepToPawn[q] = F;
+                if (IsBlackPawnChainGuarded(node, q)) (void)frame.m_GuardedChainPawns.Add(q);
+                if (IsBlackMan(node.m_board[F]) && F != q) frame.m_aucKingStepAvoidingBlocker[q] = FindWhiteKingFirstStep(node, q, F);
+            }
+    }
 
     if (frame.m_bOfficersVsPawns) {
         const bool bUnion = frame.m_PawnWatchList.Size() != 0 && node.m_nWhiteQueens != 0;
@@ -360,6 +437,85 @@ void AddAdvancedPawnTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboa
         else
             s.m_nFine += d1 - d0;
     }
+}
+
+void AddPawnRaceTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                      TWhiteMoveScore& s) {
+    const int from = s.m_nFrom, to = move.m_to & 63;
+    const std::uint8_t ucMover = node.m_board[from];
+    const bool bCapture = IsBlackMan(node.m_board[to]);
+    if (frame.m_bWhiteLocked != 0) {
+        if (ucMover != WHITE_KING) return;
+        const int k = int(frame.m_FreeLoosePawns.Size() + frame.m_BlockedLoosePawns.Size());
+        int tc = 0, tf = 0;
+        const auto Coarse = [&](int v) { s.m_nCoarse += v; tc += v; };
+        const auto Fine = [&](int v) { s.m_nFine += v; tf += v; };
+        if (bCapture) {
+            Coarse(frame.m_GuardedChainPawns.Contains(std::uint8_t(to)) && k >= 2 ? -1 : -6);
+        } else {
+            const auto Walk = [&](const TSquareList& list, bool bBlocked) {
+                bool bAny = false;
+                for (const std::uint8_t q : list) {
+                    const bool g = frame.m_GuardedChainPawns.Contains(q);
+                    const int d1 = AddBlockedPathStep(child, KingDistance(to, q), to, q), d0 = KingDistance(from, q);
+                    if (const std::uint8_t F = frame.m_aucKingStepToPawn[q]; F != 255) {
+                        bAny = true;
+                        if (F == to)
+                            Coarse(g && k >= 2 ? -2 : -4);
+                        else
+                            Coarse(g && k >= 2 ? d1 - d0 : 2 * (d1 - d0));
+                    }
+                    if (const std::uint8_t F = frame.m_aucKingStepAvoidingBlocker[q]; F != 255) {
+                        bAny = true;
+                        if (F == to)
+                            Coarse(bBlocked ? (g && k >= 2 ? -1 : -2) : (g ? -1 : -2));
+                        else if (g && k >= 2)
+                            Fine(2 * (d1 - d0));
+                        else
+                            Coarse(d1 - d0);
+                    }
+                }
+                return bAny;
+            };
+            if (!Walk(frame.m_FreeLoosePawns, false)) (void)Walk(frame.m_BlockedLoosePawns, true);
+        }
+        if (IsNextToBlackPiece(node, to) > 0 && IsNextToBlackPiece(node, from) < 0) {
+            s.m_nCoarse -= 1;
+            if (tf + 4 * tc > 0) {
+                s.m_nCoarse -= tc;
+                s.m_nFine -= tf;
+            }
+        }
+        return;
+    }
+    const int A = frame.m_ucAdvancedBlackPawn;
+    if (A == 255 && frame.m_PawnThreatList.Size() == 0 && frame.m_PawnWatchList.Size() == 0) return;
+    // B: the kings' race to the Black pawns.
+    if (frame.m_bNoMoveProbeShape && frame.m_ucLeadingWhitePawn != 255) {
+        const int r = from == frame.m_ucLeadingWhitePawn ? RankOf(to) : RankOf(frame.m_ucLeadingWhitePawn);
+        if (8 - r < node.m_cBlackKingRank - 1) return;
+    }
+    int a = RateBlackKingDistanceToPawns(child, frame.m_PawnThreatUnion) != 0 ? 1 : 0;
+    if (a == 0 && frame.m_bPawnsFarFromBlackKing && ucMover == WHITE_KING && bCapture && !CanBlackKingReachSquareSoon(child, from))
+        a = 1;
+    const int d = a - (frame.m_bPawnsFarFromBlackKing ? 1 : 0);
+    if (d == 0) return;
+    int q = A;
+    if (q == 255) {
+        for (const std::uint8_t sq : frame.m_PawnThreatUnion)
+            if (child.m_board[sq] == BLACK_PAWN && (q == 255 || RankOf(sq) < RankOf(q))) q = sq;
+        if (q == 255) return;
+    }
+    const TChessboard& kings = a == 1 ? node : child;
+    const int w = RaceMeasure(kings.WhiteKingSquare(), q), b = RaceMeasure(kings.BlackKingSquare(), q);
+    if (w >= b)
+        s.m_nCoarse -= 8 * d;
+    else if (frame.m_nRookFileBetweenPawns != 0 && node.m_cWhiteKingRank < node.m_cBlackKingRank)
+        s.m_nFine -= d;
+    else if (w >= b - 3 || (bCapture && KingDistance(node.BlackKingSquare(), to) == 2))
+        s.m_nFine -= 20 * d;
+    else
+        s.m_nFine -= 4 * d;
 }
 
 void AddKnightMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s) {

@@ -357,6 +357,7 @@ TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node,
     if (PieceKind(s.m_ucMovingMan) == FIG_KING) AddKingMoveTerms(frame, node, child, s);
     AddCommonTerms(frame, node, child, move, s);
     AddAdvancedPawnTerms(frame, node, child, move, s);
+    AddPawnRaceTerms(frame, node, child, move, s);
     AddMaterialWinTerms(frame, move, s);
     AddNewlyRunningPawnTerm(frame, child, s);
     AddOfficersVsPawnsTerms(frame, node, child, s);

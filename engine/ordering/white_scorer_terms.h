@@ -102,6 +102,11 @@ struct TWhiteScorerFrame {
     int m_nAttackedPawnsTotal = 0;                // officers against pawns: White's attacks on them
     TAttackedPawnCounts m_AttackedPawns;
     // The per-move loop starts over once when a push of the advanced pawn turns out to stalemate.
+    // Locked positions: the loose Black pawns and the White king's first steps towards them (255:
+    // no route), directly and avoiding a Black man on the first step.
+    TSquareList m_BlockedLoosePawns, m_FreeLoosePawns, m_GuardedChainPawns;
+    std::array<std::uint8_t, 64> m_aucKingStepToPawn{};
+    std::array<std::uint8_t, 64> m_aucKingStepAvoidingBlocker{};
     bool m_bLoopRestarted = false;
     bool m_bRestartRequested = false;
 };
@@ -166,6 +171,10 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
 // stalemate asks for one restart of the per-move loop (m_bRestartRequested).
 void AddAdvancedPawnTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
                           TWhiteMoveScore& s);
+// The pawn-race terms: in locked positions the White king's routes to the loose pawns; otherwise
+// the race of the kings to the Black pawns, before and after the move.
+void AddPawnRaceTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                      TWhiteMoveScore& s);
 // The knight group's terms: the distance to the Black king gained and the knight against pawns.
 void AddKnightMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
 // White's officers against Black's pawns: the counters of attacked pawns before and after the move,
