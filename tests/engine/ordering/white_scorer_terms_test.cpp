@@ -246,6 +246,33 @@ TEST(WhiteScorerTerms, AdvancedPawnTerms) {
     }
 }
 
+// A locked position: the loose g5 pawn is blocked by g4; the White king's first step of its route
+// there sorts first (-4), a step away costs twice the distance lost.
+TEST(WhiteScorerTerms, KingRouteToLoosePawnWhenLocked) {
+    TTermRoot root("k7/pp1K4/8/6p1/6P1/8/8/8 w - - 0 1");
+    TChessboard& node = *root.m_pNode;
+    TWhiteScorerFrame frame;
+    PrepareWhiteScorerFrame(node, frame);
+    ASSERT_EQ(frame.m_bWhiteLocked, 1);
+    const int g5 = 38, d7 = 51;
+    EXPECT_TRUE(frame.m_BlockedLoosePawns.Contains(g5));
+    EXPECT_EQ(frame.m_FreeLoosePawns.Size(), 0u);
+    const int F = frame.m_aucKingStepToPawn[g5];
+    ASSERT_NE(F, 255);
+    EXPECT_EQ(KingDistance(F, g5), 2);
+    struct TRow { int m_nTo; int m_nCoarse; };
+    for (const TRow& r : {TRow{F, -4}, TRow{50, 2}}) {
+        TChessboard& child = PrepareChild(node);
+        TMove move = MakeMove(d7, r.m_nTo);
+        ASSERT_TRUE(MakeWhiteMove(child, move));
+        TWhiteMoveScore s;
+        s.m_nFrom = d7;
+        s.m_nTo = r.m_nTo;
+        AddPawnRaceTerms(frame, node, child, move, s);
+        EXPECT_EQ(s.m_nCoarse, r.m_nCoarse) << r.m_nTo;
+    }
+}
+
 TEST(WhiteScorerEndings, EndingTests) {
     struct TRow { const char* m_szWhat; const char* m_szFen; int m_nRunaway; bool m_bSeventh; int m_nWidth; };
     const TRow aRows[] = {
