@@ -9,6 +9,7 @@
 #include "core/heuristic_flags.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"
+#include "core/material_gain.h"
 #include "core/movegen.h"
 #include "core/pawn_race.h"
 #include "core/pins.h"
@@ -24,6 +25,7 @@
 #include "engine/ordering/white_scorer_material_win.h"
 #include "core/black_reach.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
+#include "engine/ordering/white_scorer_targets.h"
 #include "engine/search/capture_tests.h"
 #include "engine/search/search_thread_data.h"
 
@@ -331,6 +333,25 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
     frame.m_nKingDistance = KingDistance(bk, wk);
     frame.m_nKingManhattanDistance = Abs((bk & 7) - (wk & 7)) + Abs((bk >> 3) - (wk >> 3));
     PrepareWhiteScorerPawnThreats(node, frame);
+    PrepareWhiteScorerTargets(node, frame);
+}
+
+void PrepareWhiteScorerTargets(TChessboard& node, TWhiteScorerFrame& frame) {
+    frame.m_ucSeventhRankAttackerSquare = frame.m_nPromotionWinMoves == 0 ? FindSeventhRankPromotionAttacker(node) : 255;
+    ListRammedBlackPawns(node, frame.m_RammedBlackPawns);
+    frame.m_ucApproachDistance = node.m_nMoves >= 17 ? GetWhiteKingApproachDistance(node) : 255;
+    // The lone queen's plan: a Black bishop beside its king is measured elsewhere, so the plan
+    // flags apply only without one.
+    const int m = frame.m_ucBlackMinorSquare;
+    const bool bBishopMeasured = node.m_nMoves >= 17 && frame.m_nLoneQueen != 0 && m != 255 && node.m_board[m] == BLACK_BISHOP;
+    const bool W = frame.m_nLoneQueen != 0 && !frame.m_bWhitePawnRuns && !frame.m_bPromotionThreat && !bBishopMeasured;
+    frame.m_bQueenNeedsTarget = W && frame.m_ucApproachDistance >= 5;
+    frame.m_bQuietQueenPlan = (W && frame.m_ucApproachDistance < 5) || node.OneColorPlayState() == 1 || node.OneColorPlayState() == 2;
+    frame.m_bRammedPawnCapturable = false;
+    if (frame.m_bQueenNeedsTarget)
+        for (const std::uint8_t q : frame.m_RammedBlackPawns)
+            if (CanWhiteTakeOn(node, q)) frame.m_bRammedPawnCapturable = true;
+    frame.m_ucPromotingPawnSquare = FindPromotingPawnSquare(node);
 }
 
 // ---- terms ----------------------------------------------------------------------------------
@@ -370,6 +391,21 @@ void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessbo
     const std::uint8_t ucTaken = node.m_board[t];
     const std::uint8_t ucKind = PieceKind(s.m_ucMovingMan);
     if (IsBlackPawn(ucTaken)) {
+        // A pawn taken low by the queen's side while a White pawn runs, or the lone queen widening
+        // the Black king's region near its own king, counts in the fine score.
+        if (node.m_nWhiteQueens != 0 && tR <= 3) {
+            const bool bLoneQueenCase = frame.m_nLoneQueen != 0 && frame.m_ucRunawayStopSquare != std::uint8_t(t - 8) &&
+                                        frame.m_nRegionWidth == 1 && frame.m_ucApproachDistance <= 5 &&
+                                        MeasureBlackKingRegionWidth(child) >= 2;
+            s.m_bMaterialToFine = frame.m_bWhitePawnRuns || bLoneQueenCase;
+        }
+        if (frame.m_RammedBlackPawns.Contains(std::uint8_t(t)) && !s.m_bMaterialToFine) {
+            // bCanWinBlackPiece is not prepared: the lone-queen fine form never applies.
+            s.m_nCoarse = -2;
+            if ((tF == 0 || tF == 7) && !frame.m_bWhitePawnRuns && frame.m_nLoneQueen != 0 && frame.m_ucBlackMinorSquare == 255)
+                s.m_nCoarse = -3;
+        }
+        if (s.m_bMaterialToFine) s.m_nFine += 1;
         if (ucKind == FIG_PAWN) {
             // A pawn capture that keeps White's men below it: worth more, the lower the more.
             if (IsWhiteSupportBelowSquareIntact(node, tF, tR - 1) || IsWhiteSupportBelowSquareIntact(node, s.m_nFrom & 7, tR - 1)) {
@@ -394,6 +430,10 @@ void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessbo
             if (node.OneColorPlayState() != 0) s.m_nFine -= 10;
         }
     } else {
+        // The lone holder of a seventh-rank pawn's promotion square taken.
+        if (t == frame.m_ucSeventhRankAttackerSquare &&
+            (KingDistance(node.BlackKingSquare(), t) != 1 || IsSquareDefendedByOtherWhiteMan(node, t, s.m_nFrom)))
+            s.m_nCoarse = -3;
         // A piece taken while no pawn runs: the capture keeps a promotion threat, or leaves Black
         // only losing replies.
         if (!frame.m_bWhitePawnRuns && (HasWhitePromotionThreat(child) || DoAllBlackRepliesLose(child))) s.m_nCoarse -= 2;
@@ -408,6 +448,8 @@ void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessbo
             }
             if (bSafe) s.m_nFine -= 2;
         }
+        if (frame.m_ucPromotingPawnSquare != 0 && move.PromotionKind() == 0 && DoAllBlackRepliesAllowPromotion(child))
+            s.m_nCoarse -= 2;
         if (BlackOfficers(node) == 1) s.m_nFine -= 2;
     }
     // Black's last officer gone while a pawn threatens to promote: the promotion decides, unless
@@ -421,6 +463,8 @@ void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessbo
     } else if (frame.m_nLoneQueen != 0 && !frame.m_bWhitePawnRuns && node.m_nMoves >= 17 && DoAllBlackRepliesLose(child)) {
         s.m_nFine -= 6;
     }
+    // A capture that clears a White pawn's way to the eighth rank.
+    if (!frame.m_RammedBlackPawns.Contains(std::uint8_t(t)) && DidCaptureFreeWhitePawnPath(child)) s.m_nCoarse -= 3;
     // A capture that frees a trapped White piece.
     if (frame.m_nTrappedWhiteOfficers != 0 && CountTrappedWhiteOfficers(child) < frame.m_nTrappedWhiteOfficers &&
         (ucKind == FIG_KING || ucKind == FIG_PAWN || IsMovedManSafe(child, t)))
@@ -454,6 +498,14 @@ void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node,
     (s.m_bMaterialToFine ? s.m_nFine : s.m_nCoarse) += d;
 
     const int t = s.m_nTo;
+    // A man that attacks both the lone holder of a promotion square and a rammed pawn.
+    if (const int a = frame.m_ucSeventhRankAttackerSquare; a < 64 && a != t && PieceAttacksSquare(child, a, t)) {
+        for (const std::uint8_t q : frame.m_RammedBlackPawns)
+            if (q != t && PieceAttacksSquare(child, q, t)) {
+                s.m_nFine -= 7;
+                break;
+            }
+    }
     if (child.IsBlackInCheck()) {
         // A check while a White piece is threatened saves it unless the king can take it.
         if (const int V = frame.m_nThreatenedHeavyPieceValue; V != 0) {
@@ -470,6 +522,13 @@ void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node,
         const int a = (e == 255 || e == t) ? 0 : PieceValueTable[PieceKind(child.m_board[e])];
         s.m_nCoarse += a - frame.m_nThreatenedHeavyPieceValue;
         AddPromotionCounterThreatTerm(frame, node, child, move, a, s.m_nCoarse);
+    }
+
+    // The lone queen without a target: a rammed pawn White can take after the move.
+    if (frame.m_bQueenNeedsTarget && frame.m_RammedBlackPawns.Size() != 0 && !frame.m_bRammedPawnCapturable) {
+        const int r = RateWhiteCapturesOnList(child, frame.m_RammedBlackPawns);
+        s.m_nCoarse -= r;
+        s.m_nFine -= r;
     }
 
     // The Black piece a lone minor piece hunts: a check that also attacks it, or a quiet move that

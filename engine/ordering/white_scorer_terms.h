@@ -107,6 +107,14 @@ struct TWhiteScorerFrame {
     TSquareList m_BlockedLoosePawns, m_FreeLoosePawns, m_GuardedChainPawns;
     std::array<std::uint8_t, 64> m_aucKingStepToPawn{};
     std::array<std::uint8_t, 64> m_aucKingStepAvoidingBlocker{};
+    // Targets of the lone queen and of captures.
+    TSquareList m_RammedBlackPawns;
+    std::uint8_t m_ucSeventhRankAttackerSquare = 255;  // the lone holder of a promotion square
+    std::uint8_t m_ucPromotingPawnSquare = 0;          // 0: no seventh-rank pawn promotes now
+    std::uint8_t m_ucApproachDistance = 255;           // the White king's walk, long searches only
+    bool m_bQueenNeedsTarget = false;
+    bool m_bQuietQueenPlan = false;
+    bool m_bRammedPawnCapturable = false;
     bool m_bLoopRestarted = false;
     bool m_bRestartRequested = false;
 };
@@ -175,6 +183,9 @@ void AddAdvancedPawnTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboa
 // the race of the kings to the Black pawns, before and after the move.
 void AddPawnRaceTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
                       TWhiteMoveScore& s);
+// The targets of the frame: the lone holder of a promotion square, the rammed Black pawns, the
+// White king's walking distance, the lone queen's plan flags and the pawn that promotes now.
+void PrepareWhiteScorerTargets(TChessboard& node, TWhiteScorerFrame& frame);
 // The knight group's terms: the distance to the Black king gained and the knight against pawns.
 void AddKnightMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
 // White's officers against Black's pawns: the counters of attacked pawns before and after the move,

@@ -1,0 +1,193 @@
+#include "engine/ordering/white_scorer_targets.h"
+
+#include <array>
+
+#include "core/attackers.h"
+#include "core/attacks.h"
+#include "core/legal_filters.h"
+#include "core/make_move.h"
+#include "core/material_gain.h"
+#include "core/movegen.h"
+#include "core/pins.h"
+#include "core/predicates.h"
+#include "core/promotion_threat.h"
+#include "engine/search/search_thread_data.h"
+
+namespace tarnwick {
+
+namespace {
+
+[[nodiscard]] bool OnBoard(int f, int r) noexcept { return f >= 0 && f < 8 && r >= 0 && r < 8; }
+
+// A Black pawn stands beside (f, r) on its rank.
+[[nodiscard]] int BlackPawnBeside(const TChessboard& b, int f, int r) noexcept {
+    for (const int x : {f - 1, f + 1})
+        if (OnBoard(x, r) && b.m_board[SquareOf(x, r)] == BLACK_PAWN) return SquareOf(x, r);
+    return -1;
+}
+
+// White to move: some seventh-rank pawn promotes now by a legal move.
+[[nodiscard]] bool CanWhitePromoteNow(TChessboard& node) {
+    TMove aMoves[int(kMaxMovesPerNode) + 8];
+    const int n = GenerateWhiteMoveList(node, aMoves);
+    for (int i = 0; i < n; ++i) {
+        if (aMoves[i].PromotionKind() == 0) continue;
+        TChessboard& next = PrepareChild(node);
+        TMove m = aMoves[i];
+        if (MakeWhiteMove(next, m)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::uint8_t GetWhiteKingApproachDistance(TChessboard& node) {
+    const int bk = node.BlackKingSquare(), wk = node.WhiteKingSquare();
+    const int nMode = node.OneColorPlayState();
+    std::array<std::uint8_t, 64> aDist;
+    aDist.fill(255);
+    std::array<std::uint8_t, 64> aQueue{};
+    int nHead = 0, nTail = 0;
+    aDist[std::size_t(bk)] = 0;
+    aQueue[std::size_t(nTail++)] = std::uint8_t(bk);
+    node.m_board[wk] = EMPTY;
+    while (nHead < nTail) {
+        const int s = aQueue[std::size_t(nHead++)];
+        // Only the Black king's square and squares Black's other men leave alone are expanded.
+        if (s != bk && IsAttackedByBlackExceptKing(node, FileOf(s), RankOf(s))) continue;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int x = FileOf(s) + dx, y = RankOf(s) + dy;
+                if ((dx == 0 && dy == 0) || !OnBoard(x, y)) continue;
+                const int q = SquareOf(x, y);
+                if (aDist[std::size_t(q)] != 255 || IsWhiteMan(node.m_board[q])) continue;
+                if (KingDistance(q, bk) > 1 && (nMode == 1 || nMode == 2)) {
+                    if (((x + y) & 1) == (nMode == 1 ? 0 : 1)) continue;
+                    // A White king there would take the Black king's last flight.
+                    node.m_board[q] = WHITE_KING;
+                    node.m_cWhiteKingFile = std::int8_t(x);
+                    node.m_cWhiteKingRank = std::int8_t(y);
+                    const bool bLastFlight = CountBlackKingFlightSquares(node) == 0;
+                    node.m_cWhiteKingFile = std::int8_t(FileOf(wk));
+                    node.m_cWhiteKingRank = std::int8_t(RankOf(wk));
+                    node.m_board[q] = EMPTY;
+                    if (bLastFlight) continue;
+                }
+                aDist[std::size_t(q)] = std::uint8_t(aDist[std::size_t(s)] + 1);
+                aQueue[std::size_t(nTail++)] = std::uint8_t(q);
+            }
+    }
+    node.m_board[wk] = WHITE_KING;
+    const int d = aDist[std::size_t(wk)];
+    return d == 255 || d < 2 ? 255 : std::uint8_t(d - 2);
+}
+
+void ListRammedBlackPawns(const TChessboard& node, TSquareList& out) noexcept {
+    out.Clear();
+    if (node.m_nBlackPawns == 0 || node.m_nWhitePawns == 0) return;
+    for (int sq = 16; sq < 56; ++sq) {
+        if (node.m_board[sq] != BLACK_PAWN || IsAttackedByBlack(node, FileOf(sq), RankOf(sq))) continue;
+        const bool bRammed = node.m_board[sq - 8] == WHITE_PAWN ||
+                             (node.m_board[sq - 8] == EMPTY && node.m_board[sq - 16] == WHITE_PAWN);
+        if (bRammed) (void)out.Add(std::uint8_t(sq));
+    }
+}
+
+std::uint8_t FindSeventhRankPromotionAttacker(TChessboard& node) noexcept {
+    for (int p = 48; p < 56; ++p) {
+        if (node.m_board[p] != WHITE_PAWN || node.m_board[p + 8] != EMPTY || BreaksWhitePin(node, p, p + 8)) continue;
+        std::uint8_t aList[kAttackerListCapacity];
+        const int n = ListBlackAttackers(node, FileOf(p), 7, aList);
+        if (n != 1) return 255;
+        const int a = aList[0] & ATTACKER_SQUARE_MASK;
+        return a < 64 && !CanWhiteTakeOn(node, a) ? std::uint8_t(a) : 255;
+    }
+    return 255;
+}
+
+std::uint8_t FindPromotingPawnSquare(TChessboard& node) noexcept {
+    for (int p = 48; p < 56; ++p)
+        if (node.m_board[p] == WHITE_PAWN && DoesSeventhRankPawnPromote(node, p)) return std::uint8_t(p);
+    return 0;
+}
+
+bool DoAllBlackRepliesAllowPromotion(TChessboard& child) {
+    if (child.m_nMoves <= 1) return false;
+    TMove aReplies[int(kMaxMovesPerNode) + 8];
+    const int n = GenerateBlackReplyList(child, aReplies);
+    bool bMade = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& next = PrepareChild(child);
+        TMove m = aReplies[i];
+        const std::int8_t r = MakeBlackMove(next, m, 0);
+        if (r == MAKE_REFUSED) continue;
+        if (r == MAKE_HOPELESS) return false;
+        bMade = true;
+        if (!CanWhitePromoteNow(next)) return false;
+    }
+    return bMade || child.IsBlackInCheck();
+}
+
+int RateWhiteCapturesOnList(TChessboard& node, const TSquareList& list) noexcept {
+    int nResult = 0;
+    for (const std::uint8_t s : list) {
+        if (!CanWhiteCaptureOn(node, FileOf(s), RankOf(s))) continue;
+        const bool bInner = s >= 9 && s <= 54 && FileOf(s) != 0 && FileOf(s) != 7;
+        if (!bInner) return 2;
+        nResult = 1;
+    }
+    return nResult;
+}
+
+bool IsSquareDefendedByOtherWhiteMan(const TChessboard& node, int nSq, int nFrom) noexcept {
+    std::uint8_t aList[kAttackerListCapacity];
+    const int n = ListWhiteAttackersXray(node, FileOf(nSq), RankOf(nSq), aList);
+    if (n == 0) return false;
+    if (n >= 2) return true;
+    return (aList[0] & ATTACKER_SQUARE_MASK) != nFrom;
+}
+
+bool DidCaptureFreeWhitePawnPath(TChessboard& child) {
+    const TChessboard* pParent = child.m_pParent;
+    if (!pParent || child.m_nWhitePawns == 0) return false;
+    const TChessboard& node = *pParent;
+    const int d = child.m_lastMove.m_to & 63, nMoverFrom = child.m_lastMove.m_from & 63;
+    const bool bPawnMoved = node.m_board[nMoverFrom] == WHITE_PAWN;
+    for (int sq = 8; sq < 56; ++sq) {
+        if (child.m_board[sq] != WHITE_PAWN) continue;
+        const bool bMover = bPawnMoved && sq == d;
+        const int p = bMover ? nMoverFrom : sq;
+        const int f = FileOf(p);
+        bool bAllowed = false, bBlocked = false;
+        for (int y = RankOf(p) + 1; y < 8 && !bBlocked; ++y) {
+            const int q = SquareOf(f, y);
+            const std::uint8_t c = node.m_board[q];
+            if (IsBlackMan(c) || c == WHITE_PAWN) {
+                if (q == d && IsBlackMan(c)) bAllowed = true; else bBlocked = true;
+                continue;
+            }
+            const int nBeside = BlackPawnBeside(node, f, y);
+            if (nBeside >= 0) {
+                if (nBeside == d) bAllowed = true; else bBlocked = true;
+                continue;
+            }
+            std::uint8_t aList[kAttackerListCapacity];
+            const int n = ListBlackAttackers(node, f, y, aList);
+            if (n == 0) continue;
+            if (n == 1 && (aList[0] & ATTACKER_SQUARE_MASK) == d) bAllowed = true; else bBlocked = true;
+        }
+        if (bBlocked || !bAllowed) continue;
+        if (!bMover) return true;
+        bool bClear = true;
+        for (int y = RankOf(d) + 1; y < 8 && bClear; ++y) {
+            const int q = SquareOf(FileOf(d), y);
+            const std::uint8_t c = child.m_board[q];
+            bClear = !IsBlackMan(c) && c != WHITE_PAWN && BlackPawnBeside(child, FileOf(d), y) < 0 &&
+                     !IsAttackedByBlack(child, FileOf(d), y);
+        }
+        if (bClear) return true;
+    }
+    return false;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,46 @@
+// Targets the scorer of White's lists prepares once per call and asks of a move: the White king's
+// walking distance to the Black king, the rammed Black pawns, the Black man that alone holds a
+// seventh-rank pawn's promotion square, the pawn that promotes now, and what a capture frees.
+// Boards are left as they came.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+
+namespace tarnwick {
+
+// Steps of the White king's walk to the Black king, less two (a breadth flood from the Black king
+// over squares without White men, expanded only where Black's men other than the king do not
+// attack; in one-colour mode only the allowed colour, and no square that takes the Black king's
+// last flight); 255 when the walk is shorter than two steps or there is none.
+[[nodiscard]] std::uint8_t GetWhiteKingApproachDistance(TChessboard& node);
+
+// The Black pawns from the third rank up, not defended by Black, that face a White pawn directly
+// below them or two squares below with the square between empty.
+void ListRammedBlackPawns(const TChessboard& node, TSquareList& out) noexcept;
+
+// The single Black man that holds the promotion square of White's first free, unpinned seventh-
+// rank pawn, when White cannot take that man; 255 otherwise (also when nothing holds the square).
+[[nodiscard]] std::uint8_t FindSeventhRankPromotionAttacker(TChessboard& node) noexcept;
+
+// White's first seventh-rank pawn that promotes at once where Black cannot take back; 0 none.
+[[nodiscard]] std::uint8_t FindPromotingPawnSquare(TChessboard& node) noexcept;
+
+// child: Black to move. Every legal Black reply leaves White a seventh-rank pawn that promotes at
+// once; a reply the heuristics reject makes it false; with no reply, true when Black is in check.
+[[nodiscard]] bool DoAllBlackRepliesAllowPromotion(TChessboard& child);
+
+// White can take on a listed square: 2 at once for a rim square, else 1 when an inner one is
+// capturable; 0 none.
+[[nodiscard]] int RateWhiteCapturesOnList(TChessboard& node, const TSquareList& list) noexcept;
+
+// The White men able to take on nSq are two or more, or one that does not stand on nFrom.
+[[nodiscard]] bool IsSquareDefendedByOtherWhiteMan(const TChessboard& node, int nSq, int nFrom) noexcept;
+
+// child: after White's capture. The capture cleared the way of a White pawn to the eighth rank:
+// its file upward was held only by the man taken (or by the square it alone attacked).
+[[nodiscard]] bool DidCaptureFreeWhitePawnPath(TChessboard& child);
+
+}  // namespace tarnwick
