@@ -4,13 +4,16 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
+#include "core/man_route.h"
 #include "core/material_gain.h"
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "core/promotion_threat.h"
+#include "engine/search/man_route_search.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -186,6 +189,42 @@ bool DidCaptureFreeWhitePawnPath(TChessboard& child) {
                      !IsAttackedByBlack(child, FileOf(d), y);
         }
         if (bClear) return true;
+    }
+    return false;
+}
+
+TWhiteKingRoute GetWhiteKingRouteToBlackKing(TChessboard& node) {
+    TWhiteKingRoute out;
+    const int wk = node.WhiteKingSquare(), bk = node.BlackKingSquare();
+    const int nMode = (node.Heur & SH_ONECOLORPLAYPOSSIBLE) ? node.OneColorPlayState() : 0;
+    std::array<std::uint8_t, 64> aMap{};
+    node.m_board[wk] = EMPTY;
+    for (int q = 0; q < 64; ++q) {
+        const int x = FileOf(q), y = RankOf(q);
+        bool bOpen = !IsWhiteMan(node.m_board[q]) || q == wk;
+        if (bOpen && q != bk && IsAttackedByBlackExceptKing(node, x, y)) bOpen = false;
+        if (bOpen && q != bk && ((nMode == 1 && ((x + y) & 1) == 0) || (nMode == 2 && ((x + y) & 1) == 1))) bOpen = false;
+        aMap[std::size_t(q)] = bOpen ? 1 : ROUTE_CLOSED;
+    }
+    node.m_board[wk] = WHITE_KING;
+    std::array<std::uint8_t, kRoutePathCapacity> aPath{};
+    const std::uint8_t nLength =
+        FindPieceRouteInSearch(node, FileOf(wk), RankOf(wk), FileOf(bk), RankOf(bk), aMap.data(), aPath.data());
+    if (nLength == ROUTE_NONE || nLength < 2) return out;
+    out.m_ucFirstStep = aPath[1];
+    out.m_ucLength = std::uint8_t(nLength - 1);
+    return out;
+}
+
+bool CanWhiteCaptureOnColour(TChessboard& node) noexcept {
+    const int nMode = node.OneColorPlayState();
+    if (nMode != 1 && nMode != 2) return false;
+    for (int q = 0; q < 64; ++q) {
+        const std::uint8_t c = node.m_board[q];
+        if (!IsBlackMan(c) || c == BLACK_KING) continue;
+        const int x = FileOf(q), y = RankOf(q);
+        if ((nMode == 1 && ((x + y) & 1) == 0) || (nMode == 2 && ((x + y) & 1) == 1)) continue;
+        if (CanWhiteCaptureOn(node, x, y)) return true;
     }
     return false;
 }

@@ -43,4 +43,17 @@ void ListRammedBlackPawns(const TChessboard& node, TSquareList& out) noexcept;
 // its file upward was held only by the man taken (or by the square it alone attacked).
 [[nodiscard]] bool DidCaptureFreeWhitePawnPath(TChessboard& child);
 
+// The White king's route to the Black king over the squares it may use (no White man, not covered
+// by Black's men other than the king, in one-colour mode only the allowed colour): the first step
+// and the number of moves; both 255 when there is none.
+struct TWhiteKingRoute {
+    std::uint8_t m_ucFirstStep = 255;
+    std::uint8_t m_ucLength = 255;
+};
+[[nodiscard]] TWhiteKingRoute GetWhiteKingRouteToBlackKing(TChessboard& node);
+
+// One-colour mode 1 or 2: White can take a Black man (not the king) on a square of its colour
+// without losing the taker; false in the other modes.
+[[nodiscard]] bool CanWhiteCaptureOnColour(TChessboard& node) noexcept;
+
 }  // namespace tarnwick

@@ -352,6 +352,12 @@ void PrepareWhiteScorerTargets(TChessboard& node, TWhiteScorerFrame& frame) {
         for (const std::uint8_t q : frame.m_RammedBlackPawns)
             if (CanWhiteTakeOn(node, q)) frame.m_bRammedPawnCapturable = true;
     frame.m_ucPromotingPawnSquare = FindPromotingPawnSquare(node);
+    frame.m_bColourCapture = CanWhiteCaptureOnColour(node);
+    frame.m_nWhiteKingRouteLength = -1;
+    if ((node.Heur & SH_AREKINGSNEAR) && (node.Heur & SH_ONECOLORPLAYPOSSIBLE)) {
+        const TWhiteKingRoute route = GetWhiteKingRouteToBlackKing(node);
+        if (route.m_ucLength != 255) frame.m_nWhiteKingRouteLength = route.m_ucLength;
+    }
 }
 
 // ---- terms ----------------------------------------------------------------------------------
@@ -618,6 +624,17 @@ void AddPieceMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard&
     }
 
     AddLeadingPawnTerm(frame, node, child, s);
+
+    // Kings near in one-colour play: the White king's route to the Black king, longer or shorter.
+    if ((node.Heur & SH_AREKINGSNEAR) && (node.Heur & SH_ONECOLORPLAYPOSSIBLE) &&
+        !(node.OneColorPlayState() != 0 && frame.m_bColourCapture)) {
+        const TWhiteKingRoute route = GetWhiteKingRouteToBlackKing(child);
+        const int L0 = frame.m_nWhiteKingRouteLength;
+        if (route.m_ucFirstStep != 255)
+            s.m_nFine += 8 * (int(route.m_ucLength) - (L0 < 0 ? 12 : L0));
+        else if (L0 > 0)
+            s.m_nFine += 8 * (12 - L0);
+    }
 
     if (ucKind == FIG_BISHOP || ucKind == FIG_QUEEN) {
         // Hunting the Black knight with a bishop or queen: take it, or stand three squares from it

@@ -57,6 +57,16 @@ TEST(WhiteScorerTargets, RammedPawnsAndPromotionHolder) {
     EXPECT_FALSE(IsSquareDefendedByOtherWhiteMan(*taken.m_pNode, Sq("d7"), Sq("d1")));
 }
 
+TEST(WhiteScorerTargets, WhiteKingRouteToBlackKing) {
+    TTargetRoot open("8/8/8/3k4/8/8/3K4/8 w - - 0 1");
+    const TWhiteKingRoute route = GetWhiteKingRouteToBlackKing(*open.m_pNode);
+    EXPECT_EQ(int(route.m_ucLength), 3);
+    EXPECT_EQ(KingDistance(route.m_ucFirstStep, Sq("d2")), 1);
+    // Walled in by its own men: no route.
+    TTargetRoot walled("8/8/8/3k4/8/8/PP6/KB6 w - - 0 1");
+    EXPECT_EQ(int(GetWhiteKingRouteToBlackKing(*walled.m_pNode).m_ucFirstStep), 255);
+}
+
 TEST(WhiteScorerTargets, CaptureFreesPawnPath) {
     struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szFrom; const char* m_szTo; bool m_bFrees; };
     const TRow aRows[] = {
