@@ -229,4 +229,56 @@ bool CanWhiteCaptureOnColour(TChessboard& node) noexcept {
     return false;
 }
 
+bool IsRookHoldingBlackPawns(const TChessboard& node, int* pnFiles) noexcept {
+    if (node.m_nBlackPawns < 3 || node.m_nWhiteRooks == 0) return false;
+    int nRook = -1;
+    for (int q = 0; q < 64 && nRook < 0; ++q)
+        if (node.m_board[q] == WHITE_ROOK) nRook = q;
+    if (nRook < 0 || RankOf(nRook) != 0) return false;
+    const auto At = [&](int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8 ? node.m_board[SquareOf(f, r)] : std::uint8_t(EMPTY); };
+    int aPawns[8], n = 0;
+    for (int q = 8; q < 56 && n < 8; ++q)
+        if (node.m_board[q] == BLACK_PAWN) aPawns[n++] = q;
+    if (n < 2 || RankOf(aPawns[0]) != 1) return false;
+    const int P2 = aPawns[1];
+    if (nRook == SquareOf(FileOf(aPawns[0]), 0)) {  // the rook on P1's promotion square
+        if (RankOf(P2) != 1) return false;
+    } else {
+        if (RankOf(P2) > 2) return false;
+        const int f2 = FileOf(P2), r2 = RankOf(P2);
+        if (At(f2, r2 - 1) == WHITE_PAWN || At(f2 - 1, r2 - 1) == WHITE_PAWN || At(f2 + 1, r2 - 1) == WHITE_PAWN) return false;
+    }
+    if (node.m_cWhiteKingRank >= node.m_cBlackKingRank) return false;
+    // The file of two low pawns.
+    int a = -1;
+    for (int f = 0; f < 8 && a < 0; ++f) {
+        if (At(f, 1) != BLACK_PAWN) continue;
+        const bool bSecond = At(f, 2) == BLACK_PAWN || (At(f, 2) == EMPTY && At(f, 3) == BLACK_PAWN) ||
+                             (At(f, 4) == BLACK_PAWN && (At(f, 5) == BLACK_PAWN || (At(f, 5) == EMPTY && At(f, 6) == BLACK_PAWN)));
+        if (bSecond) a = f;
+    }
+    if (a < 0 || (At(a, 2) != BLACK_PAWN && At(a, 3) != BLACK_PAWN)) return false;
+    // Files beside a held pawn: no Black pawn up to nTop, higher ones only blocked, no low White pawn.
+    const auto NeighboursClear = [&](int f, int nTop) {
+        for (const int x : {f - 1, f + 1}) {
+            if (x < 0 || x > 7) continue;
+            for (int y = 0; y < 8; ++y) {
+                if (At(x, y) == BLACK_PAWN && (y <= nTop || At(x, y - 1) != WHITE_PAWN)) return false;
+                if ((y == 1 || y == 2) && At(x, y) == WHITE_PAWN) return false;
+            }
+        }
+        return true;
+    };
+    if (!NeighboursClear(a, 4)) return false;
+    int Q = -1;
+    for (int i = 0; i < n && Q < 0; ++i)
+        if (FileOf(aPawns[i]) != a && node.m_board[aPawns[i] - 8] != WHITE_PAWN) Q = aPawns[i];
+    if (Q < 0 || !NeighboursClear(FileOf(Q), RankOf(Q) + 1)) return false;
+    if (pnFiles) {
+        pnFiles[0] = a;
+        pnFiles[1] = FileOf(Q);
+    }
+    return true;
+}
+
 }  // namespace tarnwick

@@ -43,6 +43,11 @@ void ListRammedBlackPawns(const TChessboard& node, TSquareList& out) noexcept;
 // its file upward was held only by the man taken (or by the square it alone attacked).
 [[nodiscard]] bool DidCaptureFreeWhitePawnPath(TChessboard& child);
 
+// White's lone rook on its first rank holds three or more Black pawns: two low ones on one file
+// (pnFiles[0]) and another pawn (its file pnFiles[1]), each with empty neighbouring files. pnFiles
+// (two entries) may be null.
+[[nodiscard]] bool IsRookHoldingBlackPawns(const TChessboard& node, int* pnFiles) noexcept;
+
 // The White king's route to the Black king over the squares it may use (no White man, not covered
 // by Black's men other than the king, in one-colour mode only the allowed colour): the first step
 // and the number of moves; both 255 when there is none.

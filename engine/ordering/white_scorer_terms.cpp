@@ -353,6 +353,8 @@ void PrepareWhiteScorerTargets(TChessboard& node, TWhiteScorerFrame& frame) {
             if (CanWhiteTakeOn(node, q)) frame.m_bRammedPawnCapturable = true;
     frame.m_ucPromotingPawnSquare = FindPromotingPawnSquare(node);
     frame.m_bColourCapture = CanWhiteCaptureOnColour(node);
+    frame.m_bRookHoldsPawns = node.m_nWhiteRooks == 1 && WhiteOfficers(node) == 1 && BlackOfficers(node) == 0 &&
+                              node.m_nBlackPawns != 0 && IsRookHoldingBlackPawns(node, frame.m_anRookHoldFiles.data());
     frame.m_nWhiteKingRouteLength = -1;
     if ((node.Heur & SH_AREKINGSNEAR) && (node.Heur & SH_ONECOLORPLAYPOSSIBLE)) {
         const TWhiteKingRoute route = GetWhiteKingRouteToBlackKing(node);

@@ -14,6 +14,7 @@
 #include "engine/ordering/white_scorer_officer_pawns.h"
 #include "engine/ordering/white_scorer_pawn_push.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
+#include "engine/ordering/white_scorer_targets.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/search_thread_data.h"
 
@@ -234,6 +235,20 @@ void AddPawnMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessb
 }
 
 void AddKingMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s) {
+    // The lone rook holds Black's pawns on two files: the king goes between them, below the Black
+    // king, and takes what it can there.
+    if (frame.m_bRookHoldsPawns) {
+        if (node.m_cWhiteKingRank >= node.m_cBlackKingRank) return;
+        const int f1 = frame.m_anRookHoldFiles[0], f2 = frame.m_anRookHoldFiles[1];
+        const int t = s.m_nTo, tf = t & 7, tr = t >> 3;
+        if (IsBlackMan(node.m_board[t]) && (tf == f1 || tf == f2)) s.m_nCoarse -= 4;
+        if (tf < std::min(f1, f2) || tf > std::max(f1, f2))
+            s.m_nCoarse += node.m_cBlackKingRank > tr + 2 ? 1 : 3;
+        else
+            s.m_nCoarse -= 2;
+        if (Abs(node.m_cBlackKingFile - tf) <= 1) s.m_nCoarse -= 2;
+        return;
+    }
     // A lone Black rook checks: take it, uncover a check, or step where it cannot check again safely.
     if (frame.m_ucWhiteKingChecker != BLACK_ROOK || node.m_nBlackQueens + node.m_nBlackBishops + node.m_nBlackKnights != 0)
         return;

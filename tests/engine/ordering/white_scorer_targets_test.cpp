@@ -67,6 +67,25 @@ TEST(WhiteScorerTargets, WhiteKingRouteToBlackKing) {
     EXPECT_EQ(int(GetWhiteKingRouteToBlackKing(*walled.m_pNode).m_ucFirstStep), 255);
 }
 
+TEST(WhiteScorerTargets, RookHoldingBlackPawns) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; bool m_bHolds; };
+    const TRow aRows[] = {
+        {"a2 and a3 on one file, d4 apart", "4k3/8/8/8/3p4/p7/p7/4K2R w - - 0 1", true},
+        {"a pawn on b5 beside the a-file", "4k3/8/8/1p6/3p4/p7/p7/4K2R w - - 0 1", false},
+        {"a pawn on b6, free", "4k3/8/1p6/8/3p4/p7/p7/4K2R w - - 0 1", false},
+        {"a pawn on b6 blocked by b5", "4k3/8/1p6/1P6/3p4/p7/p7/4K2R w - - 0 1", true},
+    };
+    for (const TRow& r : aRows) {
+        TTargetRoot root(r.m_szFen);
+        int anFiles[2] = {-1, -1};
+        EXPECT_EQ(IsRookHoldingBlackPawns(*root.m_pNode, anFiles), r.m_bHolds) << r.m_szWhat;
+        if (r.m_bHolds) {
+            EXPECT_EQ(anFiles[0], 0) << r.m_szWhat;
+            EXPECT_EQ(anFiles[1], 3) << r.m_szWhat;
+        }
+    }
+}
+
 TEST(WhiteScorerTargets, CaptureFreesPawnPath) {
     struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szFrom; const char* m_szTo; bool m_bFrees; };
     const TRow aRows[] = {
