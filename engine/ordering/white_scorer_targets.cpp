@@ -13,6 +13,7 @@
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "core/promotion_threat.h"
+#include "engine/ordering/score_white_moves_risk.h"
 #include "engine/search/man_route_search.h"
 #include "engine/search/search_thread_data.h"
 
@@ -42,7 +43,79 @@ namespace {
     return false;
 }
 
+[[nodiscard]] bool IsBlackOfficerCode(std::uint8_t c) noexcept {
+    return c == BLACK_QUEEN || c == BLACK_ROOK || c == BLACK_BISHOP || c == BLACK_KNIGHT;
+}
+
+// The capture from nFrom onto nTo leaves White more at risk than it takes (the move is played on
+// the next node; a refused move loses).
+[[nodiscard]] bool DoesCaptureLoseMaterial(TChessboard& node, int nFrom, int nTo) {
+    if (node.m_nMoves <= 0) return true;
+    TChessboard& child = PrepareChild(node);
+    const int nPromotion = node.m_board[nFrom] == WHITE_PAWN && RankOf(nTo) == 7 ? FIG_QUEEN : 0;
+    TMove move = MakeMove(nFrom, nTo, nPromotion);
+    const int nTaken = PieceValueTable[PieceKind(node.m_board[nTo])];
+    if (!MakeWhiteMove(child, move)) return true;
+    return MaterialAtRiskAfterMove(child, true) > nTaken;
+}
+
+// The cheapest unpinned White attacker wins the Black piece on nSq.
+[[nodiscard]] bool CheapestAttackerWins(TChessboard& node, int nSq) {
+    std::uint8_t aList[kAttackerListCapacity];
+    const int n = ListWhiteAttackersXray(node, FileOf(nSq), RankOf(nSq), aList);
+    const bool bRooksOnly = (node.Heur & SH_SWEEPINGWHITEROOK) != 0;
+    int nBest = -1, nBestValue = 99, nDirect = 0;
+    for (int i = 0; i < n; ++i) {
+        if (aList[i] & ATTACKER_XRAY) continue;
+        const int a = aList[i] & ATTACKER_SQUARE_MASK;
+        ++nDirect;
+        if (bRooksOnly && node.m_board[a] != WHITE_ROOK) continue;
+        const int v = PieceValueTable[PieceKind(node.m_board[a])];
+        if (v < nBestValue) {
+            nBest = a;
+            nBestValue = v;
+        }
+    }
+    if (nBest < 0 || IsWhiteManPinned(node, FileOf(nBest), RankOf(nBest))) return false;
+    if (nBestValue >= PieceValueTable[PieceKind(node.m_board[nSq])]) {
+        const bool bOnly = nDirect == 1;
+        std::uint8_t ucEntry = 0;
+        bool bRetake = false;
+        if (bOnly) {
+            const std::uint8_t ucMan = node.m_board[nBest];
+            node.m_board[nBest] = EMPTY;
+            bRetake = FindBlackAttackerNoKing(node, FileOf(nSq), RankOf(nSq), &ucEntry);
+            node.m_board[nBest] = ucMan;
+            bRetake = bRetake || KingDistance(node.BlackKingSquare(), nSq) == 1;
+        } else {
+            bRetake = FindBlackAttackerNoKing(node, FileOf(nSq), RankOf(nSq), &ucEntry);
+        }
+        if (bRetake) return false;
+    }
+    return !DoesCaptureLoseMaterial(node, nBest, nSq);
+}
+
 }  // namespace
+
+bool CanWhiteWinBlackPiece(TChessboard& node) {
+    if (node.IsWhiteInCheck()) {
+        const int wk = node.WhiteKingSquare();
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int x = FileOf(wk) + dx, y = RankOf(wk) + dy;
+                if ((dx == 0 && dy == 0) || !OnBoard(x, y) || !IsBlackOfficerCode(node.m_board[SquareOf(x, y)])) continue;
+                node.m_board[wk] = EMPTY;
+                const bool bCovered = IsAttackedByBlack(node, x, y);
+                node.m_board[wk] = WHITE_KING;
+                if (!bCovered && !DoesCaptureLoseMaterial(node, wk, SquareOf(x, y))) return true;
+            }
+        if (node.m_cWhiteKingCheck >= 64) return false;
+        return IsBlackMan(node.m_board[node.m_cWhiteKingCheck]) && CheapestAttackerWins(node, node.m_cWhiteKingCheck);
+    }
+    for (int q = 0; q < 64; ++q)
+        if (IsBlackOfficerCode(node.m_board[q]) && CheapestAttackerWins(node, q)) return true;
+    return false;
+}
 
 std::uint8_t GetWhiteKingApproachDistance(TChessboard& node) {
     const int bk = node.BlackKingSquare(), wk = node.WhiteKingSquare();

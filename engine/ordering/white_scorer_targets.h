@@ -48,6 +48,12 @@ void ListRammedBlackPawns(const TChessboard& node, TSquareList& out) noexcept;
 // (two entries) may be null.
 [[nodiscard]] bool IsRookHoldingBlackPawns(const TChessboard& node, int* pnFiles) noexcept;
 
+// White can win a Black piece now: in check, the king takes an officer beside it that Black does
+// not cover, or (single check) the checker falls to its cheapest unpinned attacker; otherwise some
+// Black officer does. An attacker worth at least the piece needs no recapture, and no capture may
+// leave White more material at risk than it takes.
+[[nodiscard]] bool CanWhiteWinBlackPiece(TChessboard& node);
+
 // The White king's route to the Black king over the squares it may use (no White man, not covered
 // by Black's men other than the king, in one-colour mode only the allowed colour): the first step
 // and the number of moves; both 255 when there is none.

@@ -351,6 +351,7 @@ void PrepareWhiteScorerTargets(TChessboard& node, TWhiteScorerFrame& frame) {
     if (frame.m_bQueenNeedsTarget)
         for (const std::uint8_t q : frame.m_RammedBlackPawns)
             if (CanWhiteTakeOn(node, q)) frame.m_bRammedPawnCapturable = true;
+    frame.m_bCanWinBlackPiece = node.OneColorPlayState() == 0 && CanWhiteWinBlackPiece(node);
     frame.m_ucPromotingPawnSquare = FindPromotingPawnSquare(node);
     frame.m_bColourCapture = CanWhiteCaptureOnColour(node);
     frame.m_bRookHoldsPawns = node.m_nWhiteRooks == 1 && WhiteOfficers(node) == 1 && BlackOfficers(node) == 0 &&
@@ -408,10 +409,14 @@ void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessbo
             s.m_bMaterialToFine = frame.m_bWhitePawnRuns || bLoneQueenCase;
         }
         if (frame.m_RammedBlackPawns.Contains(std::uint8_t(t)) && !s.m_bMaterialToFine) {
-            // bCanWinBlackPiece is not prepared: the lone-queen fine form never applies.
-            s.m_nCoarse = -2;
-            if ((tF == 0 || tF == 7) && !frame.m_bWhitePawnRuns && frame.m_nLoneQueen != 0 && frame.m_ucBlackMinorSquare == 255)
-                s.m_nCoarse = -3;
+            if (frame.m_nLoneQueen != 0 && frame.m_ucBlackMinorSquare != 255 && frame.m_bCanWinBlackPiece) {
+                s.m_nFine -= 2;
+            } else {
+                s.m_nCoarse = -2;
+                if ((tF == 0 || tF == 7) && !frame.m_bWhitePawnRuns && !frame.m_bCanWinBlackPiece && frame.m_nLoneQueen != 0 &&
+                    frame.m_ucBlackMinorSquare == 255)
+                    s.m_nCoarse = -3;
+            }
         }
         if (s.m_bMaterialToFine) s.m_nFine += 1;
         if (ucKind == FIG_PAWN) {

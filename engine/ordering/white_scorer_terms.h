@@ -115,6 +115,7 @@ struct TWhiteScorerFrame {
     bool m_bQueenNeedsTarget = false;
     bool m_bQuietQueenPlan = false;
     bool m_bRammedPawnCapturable = false;
+    bool m_bCanWinBlackPiece = false;             // White wins a Black piece now (never in one-colour play)
     bool m_bRookHoldsPawns = false;               // the lone rook holds Black's pawns on two files:
     std::array<int, 2> m_anRookHoldFiles{};
     int m_nWhiteKingRouteLength = -1;             // kings-near one-colour play: the king's route, -1 none

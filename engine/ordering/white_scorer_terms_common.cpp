@@ -222,8 +222,12 @@ void AddPawnMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessb
         if (!frame.m_bPawnOutsideKingSquare && !HasUnstoppablePawnAbove(node, s.m_nFrom) &&
             FacesDangerousBlackPawn(node, s.m_nFrom, t))
             nTerm -= 1;
-        s.m_nCoarse += nTerm;
-        s.m_nFine += y;
+        if (frame.m_bCanWinBlackPiece && tr <= 4) {
+            s.m_nFine += int(std::int8_t(4 * nTerm + y)) / 4;
+        } else {
+            s.m_nCoarse += nTerm;
+            s.m_nFine += y;
+        }
     } else {
         s.m_nCoarse -= bBishopColour || tr <= 3 ? 1 : 2;
     }

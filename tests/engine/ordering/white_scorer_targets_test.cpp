@@ -86,6 +86,23 @@ TEST(WhiteScorerTargets, RookHoldingBlackPawns) {
     }
 }
 
+TEST(WhiteScorerTargets, WhiteWinsBlackPiece) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; bool m_bWins; };
+    const TRow aRows[] = {
+        {"a loose rook", "4k3/8/8/8/r7/8/8/R3K3 w - - 0 1", true},
+        {"a rook the queen cannot take for free", "4k3/8/1p6/r7/8/8/8/Q3K3 w - - 0 1", false},
+        {"the same rook falls to a knight", "4k3/8/1p6/r7/8/1N6/8/4K3 w - - 0 1", true},
+        {"the king takes a loose checking rook", "8/8/8/8/8/7k/8/3rK3 w - - 0 1", true},
+        {"nothing to take", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false},
+    };
+    for (const TRow& r : aRows) {
+        TTargetRoot root(r.m_szFen);
+        const TChessboard before = *root.m_pNode;
+        EXPECT_EQ(CanWhiteWinBlackPiece(*root.m_pNode), r.m_bWins) << r.m_szWhat;
+        EXPECT_EQ(std::memcmp(&before, root.m_pNode, sizeof before), 0) << r.m_szWhat;
+    }
+}
+
 TEST(WhiteScorerTargets, CaptureFreesPawnPath) {
     struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szFrom; const char* m_szTo; bool m_bFrees; };
     const TRow aRows[] = {
