@@ -273,6 +273,33 @@ TEST(WhiteScorerTerms, KingRouteToLoosePawnWhenLocked) {
     }
 }
 
+// Officers against pawns: a rook move that the Black king can take costs +5; the same rook one
+// square lower costs nothing; taking Black's last pawn gives -4.
+TEST(WhiteScorerTerms, OfficersAgainstPawnsTerms) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nFrom, m_nTo; int m_nCoarse; };
+    const TRow aRows[] = {
+        {"the rook steps beside the Black king", "6k1/8/8/1p6/8/8/8/K6R w - - 0 1", 7, 55, 5},
+        {"the rook stays out of reach", "6k1/8/8/1p6/8/8/8/K6R w - - 0 1", 7, 15, 0},
+        {"the rook takes the last pawn", "6k1/8/8/1p6/8/8/8/KR6 w - - 0 1", 1, 33, -4},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        TChessboard& node = *root.m_pNode;
+        TWhiteScorerFrame frame;
+        PrepareWhiteScorerFrame(node, frame);
+        frame.m_bOfficersVsPawns = true;
+        TChessboard& child = PrepareChild(node);
+        TMove move = MakeMove(r.m_nFrom, r.m_nTo);
+        ASSERT_TRUE(MakeWhiteMove(child, move));
+        TWhiteMoveScore s;
+        s.m_nFrom = r.m_nFrom;
+        s.m_nTo = r.m_nTo;
+        AddOfficersVsPawnsTerms(frame, node, child, s);
+        EXPECT_EQ(s.m_nCoarse, r.m_nCoarse);
+    }
+}
+
 TEST(WhiteScorerEndings, EndingTests) {
     struct TRow { const char* m_szWhat; const char* m_szFen; int m_nRunaway; bool m_bSeventh; int m_nWidth; };
     const TRow aRows[] = {
