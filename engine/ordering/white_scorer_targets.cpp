@@ -95,6 +95,35 @@ namespace {
     return !DoesCaptureLoseMaterial(node, nBest, nSq);
 }
 
+// The White king on nSq would set a low Black pawn free: a pawn on the second or third rank with
+// nothing but the White king below it, whose stop square White covers now and no longer with the
+// king moved there (nor, for a third-rank pawn, the square below that).
+[[nodiscard]] bool CanBlackPawnBreakThrough(TChessboard& node, int nSq) noexcept {
+    if (node.m_nBlackPawns == 0) return false;
+    const int wk = node.WhiteKingSquare();
+    for (int p = 8; p < 24; ++p) {
+        if (node.m_board[p] != BLACK_PAWN) continue;
+        bool bOpen = true;
+        for (int q = p - 8; q >= 0 && bOpen; q -= 8) bOpen = node.m_board[q] == EMPTY || node.m_board[q] == WHITE_KING;
+        const int s = p - 8;
+        if (!bOpen || !IsAttackedByWhite(node, FileOf(s), RankOf(s))) continue;
+        const std::uint8_t ucThere = node.m_board[nSq];
+        if (nSq != wk && ucThere != EMPTY) continue;
+        node.m_board[wk] = EMPTY;
+        node.m_board[nSq] = WHITE_KING;
+        node.m_cWhiteKingFile = std::int8_t(FileOf(nSq));
+        node.m_cWhiteKingRank = std::int8_t(RankOf(nSq));
+        bool bHeld = IsAttackedByWhite(node, FileOf(s), RankOf(s));
+        if (!bHeld && RankOf(p) == 2) bHeld = IsAttackedByWhite(node, FileOf(s), RankOf(s) - 1);
+        node.m_board[nSq] = ucThere;
+        node.m_board[wk] = WHITE_KING;
+        node.m_cWhiteKingFile = std::int8_t(FileOf(wk));
+        node.m_cWhiteKingRank = std::int8_t(RankOf(wk));
+        if (!bHeld) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CanWhiteWinBlackPiece(TChessboard& node) {
@@ -148,6 +177,10 @@ std::uint8_t GetWhiteKingApproachDistance(TChessboard& node) {
                     node.m_cWhiteKingRank = std::int8_t(RankOf(wk));
                     node.m_board[q] = EMPTY;
                     if (bLastFlight) continue;
+                    node.m_board[wk] = WHITE_KING;
+                    const bool bBreak = CanBlackPawnBreakThrough(node, q);
+                    node.m_board[wk] = EMPTY;
+                    if (bBreak) continue;
                 }
                 aDist[std::size_t(q)] = std::uint8_t(aDist[std::size_t(s)] + 1);
                 aQueue[std::size_t(nTail++)] = std::uint8_t(q);
@@ -280,6 +313,9 @@ TWhiteKingRoute GetWhiteKingRouteToBlackKing(TChessboard& node) {
         aMap[std::size_t(q)] = bOpen ? 1 : ROUTE_CLOSED;
     }
     node.m_board[wk] = WHITE_KING;
+    for (int q = 0; q < 64; ++q)
+        if (aMap[std::size_t(q)] != ROUTE_CLOSED && KingDistance(q, bk) > 1 && CanBlackPawnBreakThrough(node, q))
+            aMap[std::size_t(q)] = ROUTE_CLOSED;
     std::array<std::uint8_t, kRoutePathCapacity> aPath{};
     const std::uint8_t nLength =
         FindPieceRouteInSearch(node, FileOf(wk), RankOf(wk), FileOf(bk), RankOf(bk), aMap.data(), aPath.data());
