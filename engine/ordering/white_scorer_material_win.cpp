@@ -152,29 +152,11 @@ int CollectPromotionCandidates(TChessboard& node, TMove* pOut) {
         else if (IsBlackMan(node.m_board[q]))
             AddMovesOntoSquare(node, q, pOut, n);
     }
-    // Captures of Black's officers by the White men that can take them.
-    const bool bCheck = node.IsWhiteInCheck();
+    // Captures of Black's officers: every White move onto an officer's square (the make-move
+    // later refuses the illegal ones, a king stepping into a guard among them).
     for (int o = 0; o < 64; ++o) {
         const std::uint8_t c = node.m_board[o];
-        if (c != BLACK_QUEEN && c != BLACK_ROOK && c != BLACK_BISHOP && c != BLACK_KNIGHT) continue;
-        std::uint8_t aList[kAttackerListCapacity];
-        const int nTakers = bCheck ? 0 : ListWhiteAttackers(node, FileOf(o), RankOf(o), aList);
-        for (int i = 0; i < nTakers && n + 4 <= kMoveRoom; ++i) {
-            const int a = aList[i] & ATTACKER_SQUARE_MASK;
-            if (a >= 64) continue;
-            if (node.m_board[a] == WHITE_KING) {
-                node.m_board[a] = EMPTY;
-                const bool bGuarded = IsAttackedByBlack(node, FileOf(o), RankOf(o));
-                node.m_board[a] = WHITE_KING;
-                if (bGuarded) continue;
-            }
-            if (node.m_board[a] == WHITE_PAWN && RankOf(a) == 6) {
-                for (const int k : {FIG_QUEEN, FIG_ROOK, FIG_BISHOP, FIG_KNIGHT}) pOut[n++] = MakeMove(a, o, k);
-            } else {
-                const int t = node.m_board[a] == WHITE_PAWN && RankOf(a) == RankOf(o) ? o + 8 : o;
-                pOut[n++] = MakeMove(a, t);
-            }
-        }
+        if (c == BLACK_QUEEN || c == BLACK_ROOK || c == BLACK_BISHOP || c == BLACK_KNIGHT) AddMovesOntoSquare(node, o, pOut, n);
     }
     return n;
 }
