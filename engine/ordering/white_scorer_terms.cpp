@@ -201,6 +201,10 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
     // The material searches, only where enough plies remain for the win to matter.
     if (node.m_nMoves >= 15 && node.OneColorPlayState() == 0 && node.m_pSearchData)
         frame.m_nPromotionWinMoves = SearchPromotionWin(node, 9, frame.m_aPromotionWinMoves.data(), 0);
+    frame.m_nPromotedQueenFollowUp = 3;
+    if (node.m_pParent && node.m_pParent->m_lastMove.PromotionKind() == FIG_QUEEN && node.m_pSearchData &&
+        SearchMaterialWinNearEdge(node, 3, 2, 0))
+        frame.m_nPromotedQueenFollowUp = 1;
     if (node.m_nMoves >= 13 && node.OneColorPlayState() == 0 && node.m_pSearchData) {
         const int nBlackOfficers = BlackOfficers(node);
         if (nBlackOfficers >= 2 || node.m_nBlackRooks + node.m_nBlackQueens != 0)
@@ -390,6 +394,7 @@ TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node,
     AddPawnRaceTerms(frame, node, child, move, s);
     AddMaterialWinTerms(frame, move, s);
     AddNewlyRunningPawnTerm(frame, child, s);
+    AddMaterialFollowUpTerm(frame, node, child, move, s);
     AddOfficersVsPawnsTerms(frame, node, child, s);
     return s;
 }
@@ -911,6 +916,20 @@ namespace {
     return false;
 }
 }  // namespace
+
+void AddMaterialFollowUpTerm(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                             TWhiteMoveScore& s) {
+    if (node.OneColorPlayState() != 0 || frame.m_bCanWinBlackPiece || move.PromotionKind() == FIG_QUEEN) return;
+    // The follow-up searches need their plies below the child on the node stack.
+    if (node.m_nMoves < 2 + 3) return;
+    if (node.m_pProblem && node.m_pProblem->m_bBruteForcePass) return;
+    const int nEdge = node.BlackKingEdgeDistance();
+    if (node.m_pParent && node.m_pParent->m_lastMove.PromotionKind() == FIG_QUEEN) {
+        if (DoesWhiteWinMaterialAfterEveryReply(child, frame.m_nPromotedQueenFollowUp, 2, nEdge)) s.m_nCoarse -= 4;
+    } else if (DoesWhiteWinMaterialAfterEveryReply(child, 1, 2, nEdge)) {
+        s.m_nCoarse -= BlackOfficers(child) == 1 ? 4 : 2;
+    }
+}
 
 void AddMaterialWinTerms(const TWhiteScorerFrame& frame, const TMove& move, TWhiteMoveScore& s) {
     if (IsListedMove(frame.m_aPromotionWinMoves.data(), frame.m_nPromotionWinMoves, move)) s.m_nCoarse -= 5;

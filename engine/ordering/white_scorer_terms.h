@@ -42,6 +42,7 @@ struct TWhiteScorerFrame {
     // First moves the preparation's material searches found (long searches only).
     int m_nBigWinMoves = 0;                       // win at least a rook's worth net
     std::array<TMove, kMaxMovesPerNode + 8> m_aBigWinMoves{};
+    int m_nPromotedQueenFollowUp = 3;             // 1 when White's last move promoted to a queen that wins on
     int m_nPromotionWinMoves = 0;                 // promotion and capture threats that win (long searches)
     std::array<TMove, kMaxMovesPerNode + 8> m_aPromotionWinMoves{};
     int m_nSmallWinMoves = 0;                     // win a man while Black has only pawns
@@ -196,6 +197,11 @@ void AddKnightMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChes
 // White's officers against Black's pawns: the counters of attacked pawns before and after the move,
 // the lone rook between two split pawns, an officer left en prise and two small king patterns.
 void AddOfficersVsPawnsTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
+
+// After the move every Black reply loses material: a queen promotion just played wins on, or any
+// reply is answered by a win (more so when Black keeps one officer).
+void AddMaterialFollowUpTerm(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                             TWhiteMoveScore& s);
 
 // A move the preparation's material searches found wins: the larger win sorts first.
 void AddMaterialWinTerms(const TWhiteScorerFrame& frame, const TMove& move, TWhiteMoveScore& s);

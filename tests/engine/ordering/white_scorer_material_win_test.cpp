@@ -47,6 +47,18 @@ TEST(MaterialWinSearch, LastOfficersAndPromotionThreats) {
         EXPECT_FALSE(SearchWinOfLastOfficers(*two.m_pNode, 1, 1, 0));
     }
     {
+        // After a queen promotion: the loose rook is enough for a target of 2, not of 6, and a
+        // promotion counts its value less three.
+        TFenRoot root("4k3/8/8/8/r7/8/8/3QK3 w - - 0 1", 4);
+        root.StartSearch(1);
+        EXPECT_TRUE(SearchMaterialWinNearEdge(*root.m_pNode, 1, 2, 0));
+        EXPECT_FALSE(SearchMaterialWinNearEdge(*root.m_pNode, 1, 6, 0));
+        TFenRoot promote("7k/P7/8/8/8/8/8/4K3 w - - 0 1", 4);
+        promote.StartSearch(1);
+        EXPECT_TRUE(SearchMaterialWinNearEdge(*promote.m_pNode, 1, 6, 0));
+        EXPECT_FALSE(SearchMaterialWinNearEdge(*promote.m_pNode, 1, 7, 0));
+    }
+    {
         // A safe promotion now: no first move at the root, a success below it.
         TFenRoot root("4k3/P7/8/8/8/8/8/4K3 w - - 0 1", 5);
         root.StartSearch(1);

@@ -52,7 +52,9 @@ TEST(WhiteScorerTerms, CoarseScoreOfTheMove) {
         {"quiet rook move while the queen hangs", "4k3/8/8/5n2/3Q4/8/8/R3K3 w - - 0 1", "a1a2", 9},
         // A check that wins a loose Black piece, unless the piece is defended or can interpose safely.
         {"check forks king and loose knight", "4k3/8/8/8/1n6/8/8/QR2K3 w - - 0 1", "a1a4", -3},
-        {"the knight defended by a pawn", "4k3/8/8/2p5/1n6/8/8/QR2K3 w - - 0 1", "a1a4", 0},
+        // No piece won by the check; but after every reply White still takes on b4 at once (the
+        // follow-up term, -4 with one Black officer left).
+        {"the knight defended by a pawn", "4k3/8/8/2p5/1n6/8/8/QR2K3 w - - 0 1", "a1a4", -4},
         {"the knight interposes beside its king", "1n2k3/8/8/8/8/8/8/QR2K3 w - - 0 1", "a1a4", 0},
         {"check by the man that already attacked it, king free to leave", "4k3/8/8/8/R3n3/8/8/4K3 w - - 0 1",
          "a4a8", 0},
@@ -171,8 +173,9 @@ TEST(WhiteScorerTerms, PawnCapturesAndTargetPiece) {
         {"knight takes a low pawn another man would defend", "r6k/8/8/8/4N3/2p5/6PP/6K1 w - - 0 1", "e4c3", -5},
         // Black's last pawn falls to the lone officer: -4 more for the officers-against-pawns ending.
         {"knight takes a low pawn nobody reaches", "7k/8/8/8/4N3/2p5/6PP/6K1 w - - 0 1", "e4c3", -3 - 4},
-        // The check attacks the loose knight: the hunt's -7 and the check's win of a piece, -3.
-        {"bishop check that attacks the hunted knight", "4k3/8/8/8/n7/3B4/8/7K w - - 0 1", "d3b5", -10},
+        // The check attacks the loose knight: the hunt's -7, the check's win of a piece, -3, and
+        // the follow-up: every reply leaves a capture, -4.
+        {"bishop check that attacks the hunted knight", "4k3/8/8/8/n7/3B4/8/7K w - - 0 1", "d3b5", -10 - 4},
         // The knight shields its king from the bishop behind it, which already attacks it.
         {"the hunted knight pinned", "4k3/8/8/1n6/B7/8/8/7K w - - 0 1", "h1g1", -1},
     };
