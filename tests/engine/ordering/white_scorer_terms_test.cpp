@@ -46,7 +46,8 @@ TEST(WhiteScorerTerms, CoarseScoreOfTheMove) {
         {"threatened queen steps to safety", "4k3/8/8/5n2/3Q4/8/8/4K3 w - - 0 1", "d4a1", -9},
         // Left en prise: the queen's loss is charged once as risk (+9); the en-prise charge and the
         // threatened piece's value cancel.
-        {"threatened queen left en prise", "4k3/8/8/5n2/3Q4/8/8/4K3 w - - 0 1", "e1d1", 9},
+        // The king's step off the Black king's file adds one to the Manhattan distance: +1.
+        {"threatened queen left en prise", "4k3/8/8/5n2/3Q4/8/8/4K3 w - - 0 1", "e1d1", 9 + 1},
         // A check gains the tempo to save the threatened queen (Black, in check, cannot take it).
         {"check while the queen hangs", "4k3/8/8/5n2/3Q4/8/8/R3K3 w - - 0 1", "a1a8", -9},
         {"quiet rook move while the queen hangs", "4k3/8/8/5n2/3Q4/8/8/R3K3 w - - 0 1", "a1a2", 9},
@@ -303,6 +304,32 @@ TEST(WhiteScorerTerms, OfficersAgainstPawnsTerms) {
     }
 }
 
+// The king-distance term with queen and rook against the bare king (the third form): twice the
+// king distance gained plus the Manhattan distance gained.
+TEST(WhiteScorerTerms, KingDistanceTerm) {
+    struct TRow { const char* m_szWhat; int m_nTo; int m_nCoarse; };
+    const TRow aRows[] = {
+        {"a diagonal step towards the king", 13, -4},  // e1-f2
+        {"a straight step towards the king", 12, -3},  // e1-e2
+        {"a step away along the rank", 3, 1},          // e1-d1: king distance unchanged, Manhattan +1
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root("7k/8/8/8/8/8/8/R3K1Q1 w - - 0 1");
+        TChessboard& node = *root.m_pNode;
+        TWhiteScorerFrame frame;
+        PrepareWhiteScorerFrame(node, frame);
+        TChessboard& child = PrepareChild(node);
+        TMove move = MakeMove(4, r.m_nTo);
+        ASSERT_TRUE(MakeWhiteMove(child, move));
+        TWhiteMoveScore s;
+        s.m_nFrom = 4;
+        s.m_nTo = r.m_nTo;
+        AddKingMoveTerms(frame, node, child, s);
+        EXPECT_EQ(s.m_nCoarse, r.m_nCoarse);
+    }
+}
+
 TEST(WhiteScorerEndings, EndingTests) {
     struct TRow { const char* m_szWhat; const char* m_szFen; int m_nRunaway; bool m_bSeventh; int m_nWidth; };
     const TRow aRows[] = {
@@ -370,11 +397,13 @@ TEST(WhiteScorerTerms, LoneAttackedPawn) {
 TEST(WhiteScorerTerms, KingAgainstALoneRooksCheck) {
     struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nFine; };
     const TRow aRows[] = {
-        {"the king takes the rook (and Black's last officer: 2 more)", "7k/8/8/8/8/8/8/3rK3 w - - 0 1", "e1d1", -3},
+        // The king's distance terms add -1 to each row: an ideal approach by capture (-2) leaving the
+        // rook's square (+1), and a step one nearer to the Black king (-1).
+        {"the king takes the rook (and Black's last officer: 2 more)", "7k/8/8/8/8/8/8/3rK3 w - - 0 1", "e1d1", -3 - 1},
         // Both corners of the rook's next check are covered (the White rook blocks one line).
-        {"no safe re-check", "7k/8/8/8/8/8/1R6/r3K3 w - - 0 1", "e1e2", -3},
+        {"no safe re-check", "7k/8/8/8/8/8/1R6/r3K3 w - - 0 1", "e1e2", -3 - 1},
         // The rook checks again from a2 safely.
-        {"one safe re-check", "7k/8/8/8/8/8/8/r3K3 w - - 0 1", "e1e2", 0},
+        {"one safe re-check", "7k/8/8/8/8/8/8/r3K3 w - - 0 1", "e1e2", 0 - 1},
     };
     for (const TRow& r : aRows) {
         SCOPED_TRACE(r.m_szWhat);
