@@ -1,9 +1,11 @@
 #include "engine/ordering/white_scorer_targets.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/board_queries.h"
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
@@ -388,6 +390,41 @@ bool IsRookHoldingBlackPawns(const TChessboard& node, int* pnFiles) noexcept {
         pnFiles[1] = FileOf(Q);
     }
     return true;
+}
+
+int FindNearestLooseBlackPawn(const TChessboard& node, TSquareList64& list, int* pnBlackKingCode) noexcept {
+    list.Clear();
+    const int wk = node.WhiteKingSquare(), bk = node.BlackKingSquare();
+    int nBest = 127;
+    for (int p = 8; p < 56; ++p) {
+        if (node.m_board[p] != BLACK_PAWN) continue;
+        bool bProtected = false;
+        if (RankOf(p) < 6)
+            for (const int x : {FileOf(p) - 1, FileOf(p) + 1})
+                if (OnBoard(x, RankOf(p) + 1) && node.m_board[SquareOf(x, RankOf(p) + 1)] == BLACK_PAWN &&
+                    !BreaksBlackPin(node, SquareOf(x, RankOf(p) + 1), p))
+                    bProtected = true;
+        if (bProtected || KingDistance(bk, p) <= 1) continue;
+        (void)list.Add(std::uint8_t(p));
+        const int c = KingDistanceCode(wk, p);
+        if (c < nBest) {
+            nBest = c;
+            if (pnBlackKingCode) *pnBlackKingCode = KingDistanceCode(bk, p);
+        }
+    }
+    return nBest;
+}
+
+int FindFarthestUnprotectedWhitePawn(const TChessboard& node, TSquareList64& list) noexcept {
+    list.Clear();
+    const int wk = node.WhiteKingSquare();
+    int nBest = -1;
+    for (int p = 8; p < 56; ++p) {
+        if (node.m_board[p] != WHITE_PAWN || IsSquareAttackedByWhitePawn(node, FileOf(p), RankOf(p))) continue;
+        (void)list.Add(std::uint8_t(p));
+        nBest = std::max(nBest, KingDistanceCode(wk, p));
+    }
+    return nBest;
 }
 
 }  // namespace tarnwick

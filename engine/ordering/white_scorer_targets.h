@@ -54,6 +54,21 @@ void ListRammedBlackPawns(const TChessboard& node, TSquareList& out) noexcept;
 // leave White more material at risk than it takes.
 [[nodiscard]] bool CanWhiteWinBlackPiece(TChessboard& node);
 
+// The distance code of a king on nKing to nSq: sixteen times the king distance plus the Manhattan
+// distance (high nibble the one, low nibble the other).
+[[nodiscard]] constexpr int KingDistanceCode(int nKing, int nSq) noexcept {
+    const int df = FileOf(nKing) > FileOf(nSq) ? FileOf(nKing) - FileOf(nSq) : FileOf(nSq) - FileOf(nKing);
+    const int dr = RankOf(nKing) > RankOf(nSq) ? RankOf(nKing) - RankOf(nSq) : RankOf(nSq) - RankOf(nKing);
+    return 16 * (df > dr ? df : dr) + df + dr;
+}
+// Pawn endings: the Black pawns no Black pawn protects and the Black king does not stand beside go
+// into the list; the White king's smallest code to one of them (127 none), the Black king's code
+// to that pawn in *pnBlackKingCode (may be null).
+[[nodiscard]] int FindNearestLooseBlackPawn(const TChessboard& node, TSquareList64& list, int* pnBlackKingCode) noexcept;
+// The White pawns no White pawn protects go into the list; the White king's largest code to one
+// of them (-1 when none).
+[[nodiscard]] int FindFarthestUnprotectedWhitePawn(const TChessboard& node, TSquareList64& list) noexcept;
+
 // The White king's route to the Black king over the squares it may use (no White man, not covered
 // by Black's men other than the king, in one-colour mode only the allowed colour): the first step
 // and the number of moves; both 255 when there is none.

@@ -358,6 +358,14 @@ void PrepareWhiteScorerTargets(TChessboard& node, TWhiteScorerFrame& frame) {
     frame.m_bCanWinBlackPiece = node.OneColorPlayState() == 0 && CanWhiteWinBlackPiece(node);
     frame.m_ucPromotingPawnSquare = FindPromotingPawnSquare(node);
     frame.m_bColourCapture = CanWhiteCaptureOnColour(node);
+    frame.m_bPawnEnding = WhiteOfficers(node) == 0 && BlackOfficers(node) == 0;
+    frame.m_LooseBlackPawns.Clear();
+    frame.m_LooseWhitePawns.Clear();
+    if (frame.m_bPawnEnding) {
+        frame.m_nNearestLooseBlackPawnCode =
+            FindNearestLooseBlackPawn(node, frame.m_LooseBlackPawns, &frame.m_nBlackKingCodeToLoosePawn);
+        frame.m_nFarthestLooseWhitePawnCode = FindFarthestUnprotectedWhitePawn(node, frame.m_LooseWhitePawns);
+    }
     frame.m_bRookHoldsPawns = node.m_nWhiteRooks == 1 && WhiteOfficers(node) == 1 && BlackOfficers(node) == 0 &&
                               node.m_nBlackPawns != 0 && IsRookHoldingBlackPawns(node, frame.m_anRookHoldFiles.data());
     frame.m_nWhiteKingRouteLength = -1;

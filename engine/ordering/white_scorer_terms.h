@@ -116,6 +116,10 @@ struct TWhiteScorerFrame {
     bool m_bQueenNeedsTarget = false;
     bool m_bQuietQueenPlan = false;
     bool m_bRammedPawnCapturable = false;
+    // Pawn endings: the loose pawns of both sides and the kings' codes to them.
+    bool m_bPawnEnding = false;
+    TSquareList64 m_LooseBlackPawns, m_LooseWhitePawns;
+    int m_nNearestLooseBlackPawnCode = 127, m_nBlackKingCodeToLoosePawn = 127, m_nFarthestLooseWhitePawnCode = -1;
     bool m_bCanWinBlackPiece = false;             // White wins a Black piece now (never in one-colour play)
     bool m_bRookHoldsPawns = false;               // the lone rook holds Black's pawns on two files:
     std::array<int, 2> m_anRookHoldFiles{};

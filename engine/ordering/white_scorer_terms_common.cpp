@@ -371,10 +371,23 @@ void AddKingMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessb
             if (z == 2) s.m_nFine += 1;
         }
     }
-    // Pawn endings have terms of their own for the king, not built here: the distance terms below
-    // are not theirs.
-    if (WhiteOfficersOf(node) == 0 && node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights == 0)
+    // Pawn endings with loose Black pawns: the king heads for the nearest of them, then keeps near
+    // its own loose pawns.
+    if (frame.m_bPawnEnding && frame.m_LooseBlackPawns.Size() != 0) {
+        const int t = s.m_nTo;
+        int v = 127;
+        for (const std::uint8_t q : frame.m_LooseBlackPawns) v = std::min(v, KingDistanceCode(t, q));
+        const int nOld = frame.m_nNearestLooseBlackPawnCode;
+        s.m_nCoarse += (v >> 4) - (nOld >> 4);
+        s.m_nFine += (v & 15) - (nOld & 15);
+        const bool bRaceHeld = (nOld >> 4) > (v >> 4) && (nOld >> 4) + 1 == (frame.m_nBlackKingCodeToLoosePawn >> 4);
+        if (!bRaceHeld) {
+            int w = -1;
+            for (const std::uint8_t q : frame.m_LooseWhitePawns) w = std::max(w, KingDistanceCode(t, q));
+            s.m_nFine += Sign(w - frame.m_nFarthestLooseWhitePawnCode);
+        }
         return;
+    }
     AddKingDistanceTerms(frame, node, child, s);
 }
 

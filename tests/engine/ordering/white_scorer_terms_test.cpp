@@ -154,7 +154,8 @@ TEST(WhiteScorerTerms, TermsUnderPositionTraits) {
         {"no trait, no term", "2b4k/8/8/8/8/8/8/K7 w - - 0 1", 0, "a1b2", 0},
         // The leading pawn on d5 loses its guard and the Black king takes it.
         {"leading pawn left to the king", "8/8/8/3Pk3/2P5/8/8/K7 w - - 0 1", 0x08, "c4c5", 2},
-        {"leading pawn kept guarded", "8/8/8/3Pk3/2P5/8/8/K7 w - - 0 1", 0x08, "a1b1", 0},
+        // No leading-pawn term; the king's step brings it one nearer to the Black king (Manhattan): -1.
+        {"leading pawn kept guarded", "8/8/8/3Pk3/2P5/8/8/K7 w - - 0 1", 0x08, "a1b1", -1},
         {"leading pawn, no trait", "8/8/8/3Pk3/2P5/8/8/K7 w - - 0 1", 0, "c4c5", 0},
     };
     for (const TRow& r : aRows) {
@@ -328,6 +329,26 @@ TEST(WhiteScorerTerms, KingDistanceTerm) {
         AddKingMoveTerms(frame, node, child, s);
         EXPECT_EQ(s.m_nCoarse, r.m_nCoarse);
     }
+}
+
+// Pawn ending: the king heads for the loose e5 pawn (coarse -1 by king distance, fine -1 by
+// Manhattan distance) and stays near its own loose h2 pawn (fine -1 more).
+TEST(WhiteScorerTerms, KingInPawnEnding) {
+    TTermRoot root("k7/8/8/4p3/8/8/7P/4K3 w - - 0 1");
+    TChessboard& node = *root.m_pNode;
+    TWhiteScorerFrame frame;
+    PrepareWhiteScorerFrame(node, frame);
+    ASSERT_TRUE(frame.m_bPawnEnding);
+    EXPECT_EQ(frame.m_nNearestLooseBlackPawnCode, 0x44);
+    TChessboard& child = PrepareChild(node);
+    TMove move = MakeMove(4, 12);
+    ASSERT_TRUE(MakeWhiteMove(child, move));
+    TWhiteMoveScore s;
+    s.m_nFrom = 4;
+    s.m_nTo = 12;
+    AddKingMoveTerms(frame, node, child, s);
+    EXPECT_EQ(s.m_nCoarse, -1);
+    EXPECT_EQ(s.m_nFine, -2);
 }
 
 TEST(WhiteScorerEndings, EndingTests) {
