@@ -133,4 +133,6 @@ bool HasWhitePromotionThreat(TChessboard& b) noexcept {
     return bMade && bEvery;
 }
 
+bool DoesSeventhRankPawnPromote(TChessboard& b, int p) noexcept { return SeventhRankPawnPromotes(b, p); }
+
 }  // namespace tarnwick

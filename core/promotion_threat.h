@@ -15,5 +15,8 @@ namespace tarnwick {
 // Black to move: White has a pawn, Black has a move, and after every Black move the threat holds
 // again for White (a move the active heuristics reject counts as a failure).
 [[nodiscard]] bool HasWhitePromotionThreat(TChessboard& b) noexcept;
+// The White seventh-rank pawn on p promotes at once (push or capture) where Black cannot take back,
+// as HasWhitePromotionThreat judges it (whoever is to move).
+[[nodiscard]] bool DoesSeventhRankPawnPromote(TChessboard& b, int p) noexcept;
 
 }  // namespace tarnwick

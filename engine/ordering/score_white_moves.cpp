@@ -229,6 +229,16 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
         if (ApplyEarlyVerdicts(call, node, child, move)) continue;
         const TWhiteMoveScore terms = ScoreWhiteMoveTerms(frame, node, child, move);
         move.m_score = CombineWhiteMoveScore(terms.m_nCoarse, terms.m_nFine, call.m_ucSortIndicationOffset);
+        // A stalemating push of the advanced Black pawn, found once, makes every move be scored
+        // again with that knowledge.
+        if (frame.m_bRestartRequested && !frame.m_bLoopRestarted) {
+            frame.m_bRestartRequested = false;
+            frame.m_bLoopRestarted = true;
+            call.m_bSortIndicationMatched = false;
+            nKept = n;
+            abCheck.fill(false);
+            i = -1;
+        }
     }
 
     if (call.m_ucSortIndicationOffset && !call.m_bSortIndicationMatched)

@@ -9,6 +9,7 @@
 #include "core/heuristic_flags.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"
+#include "core/material_gain.h"
 #include "core/movegen.h"
 #include "core/pawn_race.h"
 #include "core/pins.h"
@@ -24,6 +25,7 @@
 #include "engine/ordering/white_scorer_material_win.h"
 #include "core/black_reach.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
+#include "engine/ordering/white_scorer_targets.h"
 #include "engine/search/capture_tests.h"
 #include "engine/search/search_thread_data.h"
 
@@ -197,6 +199,12 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
     frame.m_bOfficersVsPawnsNegative = nOfficersVsPawns < 0;
     frame.m_bWinLastBlackOfficer = CanWinLastBlackOfficer(node);
     // The material searches, only where enough plies remain for the win to matter.
+    if (node.m_nMoves >= 15 && node.OneColorPlayState() == 0 && node.m_pSearchData)
+        frame.m_nPromotionWinMoves = SearchPromotionWin(node, 9, frame.m_aPromotionWinMoves.data(), 0);
+    frame.m_nPromotedQueenFollowUp = 3;
+    if (node.m_pParent && node.m_pParent->m_lastMove.PromotionKind() == FIG_QUEEN && node.m_pSearchData &&
+        SearchMaterialWinNearEdge(node, 3, 2, 0))
+        frame.m_nPromotedQueenFollowUp = 1;
     if (node.m_nMoves >= 13 && node.OneColorPlayState() == 0 && node.m_pSearchData) {
         const int nBlackOfficers = BlackOfficers(node);
         if (nBlackOfficers >= 2 || node.m_nBlackRooks + node.m_nBlackQueens != 0)
@@ -328,6 +336,43 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
         frame.m_ucThreatenedHeavyPieceSquare == 255 ? 0 : PieceValueTable[PieceKind(node.m_board[frame.m_ucThreatenedHeavyPieceSquare])];
     frame.m_nKingDistance = KingDistance(bk, wk);
     frame.m_nKingManhattanDistance = Abs((bk & 7) - (wk & 7)) + Abs((bk >> 3) - (wk >> 3));
+    PrepareWhiteScorerPawnThreats(node, frame);
+    PrepareWhiteScorerTargets(node, frame);
+}
+
+void PrepareWhiteScorerTargets(TChessboard& node, TWhiteScorerFrame& frame) {
+    frame.m_ucSeventhRankAttackerSquare = frame.m_nPromotionWinMoves == 0 ? FindSeventhRankPromotionAttacker(node) : 255;
+    ListRammedBlackPawns(node, frame.m_RammedBlackPawns);
+    frame.m_ucApproachDistance = node.m_nMoves >= 17 ? GetWhiteKingApproachDistance(node) : 255;
+    // The lone queen's plan: a Black bishop beside its king is measured elsewhere, so the plan
+    // flags apply only without one.
+    const int m = frame.m_ucBlackMinorSquare;
+    const bool bBishopMeasured = node.m_nMoves >= 17 && frame.m_nLoneQueen != 0 && m != 255 && node.m_board[m] == BLACK_BISHOP;
+    const bool W = frame.m_nLoneQueen != 0 && !frame.m_bWhitePawnRuns && !frame.m_bPromotionThreat && !bBishopMeasured;
+    frame.m_bQueenNeedsTarget = W && frame.m_ucApproachDistance >= 5;
+    frame.m_bQuietQueenPlan = (W && frame.m_ucApproachDistance < 5) || node.OneColorPlayState() == 1 || node.OneColorPlayState() == 2;
+    frame.m_bRammedPawnCapturable = false;
+    if (frame.m_bQueenNeedsTarget)
+        for (const std::uint8_t q : frame.m_RammedBlackPawns)
+            if (CanWhiteTakeOn(node, q)) frame.m_bRammedPawnCapturable = true;
+    frame.m_bCanWinBlackPiece = node.OneColorPlayState() == 0 && CanWhiteWinBlackPiece(node);
+    frame.m_ucPromotingPawnSquare = FindPromotingPawnSquare(node);
+    frame.m_bColourCapture = CanWhiteCaptureOnColour(node);
+    frame.m_bPawnEnding = WhiteOfficers(node) == 0 && BlackOfficers(node) == 0;
+    frame.m_LooseBlackPawns.Clear();
+    frame.m_LooseWhitePawns.Clear();
+    if (frame.m_bPawnEnding) {
+        frame.m_nNearestLooseBlackPawnCode =
+            FindNearestLooseBlackPawn(node, frame.m_LooseBlackPawns, &frame.m_nBlackKingCodeToLoosePawn);
+        frame.m_nFarthestLooseWhitePawnCode = FindFarthestUnprotectedWhitePawn(node, frame.m_LooseWhitePawns);
+    }
+    frame.m_bRookHoldsPawns = node.m_nWhiteRooks == 1 && WhiteOfficers(node) == 1 && BlackOfficers(node) == 0 &&
+                              node.m_nBlackPawns != 0 && IsRookHoldingBlackPawns(node, frame.m_anRookHoldFiles.data());
+    frame.m_nWhiteKingRouteLength = -1;
+    if ((node.Heur & SH_AREKINGSNEAR) && (node.Heur & SH_ONECOLORPLAYPOSSIBLE)) {
+        const TWhiteKingRoute route = GetWhiteKingRouteToBlackKing(node);
+        if (route.m_ucLength != 255) frame.m_nWhiteKingRouteLength = route.m_ucLength;
+    }
 }
 
 // ---- terms ----------------------------------------------------------------------------------
@@ -349,11 +394,16 @@ TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node,
     if (s.m_bCapture) AddCaptureTerms(frame, node, child, move, s);
     AddBalanceAndThreatTerms(frame, node, child, move, s);
     AddPieceMoveTerms(frame, node, child, move, s);
+    if (PieceKind(s.m_ucMovingMan) == FIG_KNIGHT) AddKnightMoveTerms(frame, node, child, s);
     AddPawnMoveTerms(frame, node, child, move, s);
     if (PieceKind(s.m_ucMovingMan) == FIG_KING) AddKingMoveTerms(frame, node, child, s);
     AddCommonTerms(frame, node, child, move, s);
+    AddAdvancedPawnTerms(frame, node, child, move, s);
+    AddPawnRaceTerms(frame, node, child, move, s);
     AddMaterialWinTerms(frame, move, s);
     AddNewlyRunningPawnTerm(frame, child, s);
+    AddMaterialFollowUpTerm(frame, node, child, move, s);
+    AddOfficersVsPawnsTerms(frame, node, child, s);
     return s;
 }
 
@@ -363,6 +413,25 @@ void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessbo
     const std::uint8_t ucTaken = node.m_board[t];
     const std::uint8_t ucKind = PieceKind(s.m_ucMovingMan);
     if (IsBlackPawn(ucTaken)) {
+        // A pawn taken low by the queen's side while a White pawn runs, or the lone queen widening
+        // the Black king's region near its own king, counts in the fine score.
+        if (node.m_nWhiteQueens != 0 && tR <= 3) {
+            const bool bLoneQueenCase = frame.m_nLoneQueen != 0 && frame.m_ucRunawayStopSquare != std::uint8_t(t - 8) &&
+                                        frame.m_nRegionWidth == 1 && frame.m_ucApproachDistance <= 5 &&
+                                        MeasureBlackKingRegionWidth(child) >= 2;
+            s.m_bMaterialToFine = frame.m_bWhitePawnRuns || bLoneQueenCase;
+        }
+        if (frame.m_RammedBlackPawns.Contains(std::uint8_t(t)) && !s.m_bMaterialToFine) {
+            if (frame.m_nLoneQueen != 0 && frame.m_ucBlackMinorSquare != 255 && frame.m_bCanWinBlackPiece) {
+                s.m_nFine -= 2;
+            } else {
+                s.m_nCoarse = -2;
+                if ((tF == 0 || tF == 7) && !frame.m_bWhitePawnRuns && !frame.m_bCanWinBlackPiece && frame.m_nLoneQueen != 0 &&
+                    frame.m_ucBlackMinorSquare == 255)
+                    s.m_nCoarse = -3;
+            }
+        }
+        if (s.m_bMaterialToFine) s.m_nFine += 1;
         if (ucKind == FIG_PAWN) {
             // A pawn capture that keeps White's men below it: worth more, the lower the more.
             if (IsWhiteSupportBelowSquareIntact(node, tF, tR - 1) || IsWhiteSupportBelowSquareIntact(node, s.m_nFrom & 7, tR - 1)) {
@@ -387,6 +456,10 @@ void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessbo
             if (node.OneColorPlayState() != 0) s.m_nFine -= 10;
         }
     } else {
+        // The lone holder of a seventh-rank pawn's promotion square taken.
+        if (t == frame.m_ucSeventhRankAttackerSquare &&
+            (KingDistance(node.BlackKingSquare(), t) != 1 || IsSquareDefendedByOtherWhiteMan(node, t, s.m_nFrom)))
+            s.m_nCoarse = -3;
         // A piece taken while no pawn runs: the capture keeps a promotion threat, or leaves Black
         // only losing replies.
         if (!frame.m_bWhitePawnRuns && (HasWhitePromotionThreat(child) || DoAllBlackRepliesLose(child))) s.m_nCoarse -= 2;
@@ -401,6 +474,8 @@ void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessbo
             }
             if (bSafe) s.m_nFine -= 2;
         }
+        if (frame.m_ucPromotingPawnSquare != 0 && move.PromotionKind() == 0 && DoAllBlackRepliesAllowPromotion(child))
+            s.m_nCoarse -= 2;
         if (BlackOfficers(node) == 1) s.m_nFine -= 2;
     }
     // Black's last officer gone while a pawn threatens to promote: the promotion decides, unless
@@ -414,6 +489,8 @@ void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessbo
     } else if (frame.m_nLoneQueen != 0 && !frame.m_bWhitePawnRuns && node.m_nMoves >= 17 && DoAllBlackRepliesLose(child)) {
         s.m_nFine -= 6;
     }
+    // A capture that clears a White pawn's way to the eighth rank.
+    if (!frame.m_RammedBlackPawns.Contains(std::uint8_t(t)) && DidCaptureFreeWhitePawnPath(child)) s.m_nCoarse -= 3;
     // A capture that frees a trapped White piece.
     if (frame.m_nTrappedWhiteOfficers != 0 && CountTrappedWhiteOfficers(child) < frame.m_nTrappedWhiteOfficers &&
         (ucKind == FIG_KING || ucKind == FIG_PAWN || IsMovedManSafe(child, t)))
@@ -447,6 +524,14 @@ void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node,
     (s.m_bMaterialToFine ? s.m_nFine : s.m_nCoarse) += d;
 
     const int t = s.m_nTo;
+    // A man that attacks both the lone holder of a promotion square and a rammed pawn.
+    if (const int a = frame.m_ucSeventhRankAttackerSquare; a < 64 && a != t && PieceAttacksSquare(child, a, t)) {
+        for (const std::uint8_t q : frame.m_RammedBlackPawns)
+            if (q != t && PieceAttacksSquare(child, q, t)) {
+                s.m_nFine -= 7;
+                break;
+            }
+    }
     if (child.IsBlackInCheck()) {
         // A check while a White piece is threatened saves it unless the king can take it.
         if (const int V = frame.m_nThreatenedHeavyPieceValue; V != 0) {
@@ -456,12 +541,20 @@ void AddBalanceAndThreatTerms(const TWhiteScorerFrame& frame, TChessboard& node,
                 s.m_nCoarse -= V;
         }
         if (m <= 1) AddCheckWinsPieceTerm(node, child, s, s.m_nCoarse, s.m_nFine);
+        if (frame.m_bLoopRestarted) s.m_nCoarse -= 3;
     } else {
         // A White man left en prise costs its value; the threatened piece saved gains its value.
         const std::uint8_t e = FindWhiteManEnPrise(child);
         const int a = (e == 255 || e == t) ? 0 : PieceValueTable[PieceKind(child.m_board[e])];
         s.m_nCoarse += a - frame.m_nThreatenedHeavyPieceValue;
         AddPromotionCounterThreatTerm(frame, node, child, move, a, s.m_nCoarse);
+    }
+
+    // The lone queen without a target: a rammed pawn White can take after the move.
+    if (frame.m_bQueenNeedsTarget && frame.m_RammedBlackPawns.Size() != 0 && !frame.m_bRammedPawnCapturable) {
+        const int r = RateWhiteCapturesOnList(child, frame.m_RammedBlackPawns);
+        s.m_nCoarse -= r;
+        s.m_nFine -= r;
     }
 
     // The Black piece a lone minor piece hunts: a check that also attacks it, or a quiet move that
@@ -551,6 +644,17 @@ void AddPieceMoveTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard&
     }
 
     AddLeadingPawnTerm(frame, node, child, s);
+
+    // Kings near in one-colour play: the White king's route to the Black king, longer or shorter.
+    if ((node.Heur & SH_AREKINGSNEAR) && (node.Heur & SH_ONECOLORPLAYPOSSIBLE) &&
+        !(node.OneColorPlayState() != 0 && frame.m_bColourCapture)) {
+        const TWhiteKingRoute route = GetWhiteKingRouteToBlackKing(child);
+        const int L0 = frame.m_nWhiteKingRouteLength;
+        if (route.m_ucFirstStep != 255)
+            s.m_nFine += 8 * (int(route.m_ucLength) - (L0 < 0 ? 12 : L0));
+        else if (L0 > 0)
+            s.m_nFine += 8 * (12 - L0);
+    }
 
     if (ucKind == FIG_BISHOP || ucKind == FIG_QUEEN) {
         // Hunting the Black knight with a bishop or queen: take it, or stand three squares from it
@@ -821,7 +925,22 @@ namespace {
 }
 }  // namespace
 
+void AddMaterialFollowUpTerm(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                             TWhiteMoveScore& s) {
+    if (node.OneColorPlayState() != 0 || frame.m_bCanWinBlackPiece || move.PromotionKind() == FIG_QUEEN) return;
+    // The follow-up searches need their plies below the child on the node stack.
+    if (node.m_nMoves < 2 + 3) return;
+    if (node.m_pProblem && node.m_pProblem->m_bBruteForcePass) return;
+    const int nEdge = node.BlackKingEdgeDistance();
+    if (node.m_pParent && node.m_pParent->m_lastMove.PromotionKind() == FIG_QUEEN) {
+        if (DoesWhiteWinMaterialAfterEveryReply(child, frame.m_nPromotedQueenFollowUp, 2, nEdge)) s.m_nCoarse -= 4;
+    } else if (DoesWhiteWinMaterialAfterEveryReply(child, 1, 2, nEdge)) {
+        s.m_nCoarse -= BlackOfficers(child) == 1 ? 4 : 2;
+    }
+}
+
 void AddMaterialWinTerms(const TWhiteScorerFrame& frame, const TMove& move, TWhiteMoveScore& s) {
+    if (IsListedMove(frame.m_aPromotionWinMoves.data(), frame.m_nPromotionWinMoves, move)) s.m_nCoarse -= 5;
     if (IsListedMove(frame.m_aBigWinMoves.data(), frame.m_nBigWinMoves, move))
         s.m_nCoarse += s.m_nCapturedValue - s.m_nMaterialAtRisk - 9;
     if (IsListedMove(frame.m_aSmallWinMoves.data(), frame.m_nSmallWinMoves, move)) s.m_nCoarse -= 2;

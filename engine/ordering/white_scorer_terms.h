@@ -11,6 +11,7 @@
 #include "core/chessboard.h"
 #include "core/movegen.h"
 #include "core/types.h"
+#include "engine/ordering/pawn_threat_lists.h"
 
 namespace tarnwick {
 
@@ -41,6 +42,9 @@ struct TWhiteScorerFrame {
     // First moves the preparation's material searches found (long searches only).
     int m_nBigWinMoves = 0;                       // win at least a rook's worth net
     std::array<TMove, kMaxMovesPerNode + 8> m_aBigWinMoves{};
+    int m_nPromotedQueenFollowUp = 3;             // 1 when White's last move promoted to a queen that wins on
+    int m_nPromotionWinMoves = 0;                 // promotion and capture threats that win (long searches)
+    std::array<TMove, kMaxMovesPerNode + 8> m_aPromotionWinMoves{};
     int m_nSmallWinMoves = 0;                     // win a man while Black has only pawns
     std::array<TMove, kMaxMovesPerNode + 8> m_aSmallWinMoves{};
     int m_nRegionWidth = 0;                       // the Black king's region (lone queen, long searches), else edge distance + 1
@@ -84,7 +88,51 @@ struct TWhiteScorerFrame {
     int m_nKingDistance = 0;
     int m_nKingManhattanDistance = 0;
     std::array<std::uint8_t, 64> m_aucDiagonalBlockers{};  // 255: not counted yet
+    // Black's pawns as the danger: the threat and watch lists with White's capture flags (with at
+    // most two White officers), their union, the passed ones, and what White's men do about them.
+    TSquareList m_PawnThreatList, m_PawnWatchList, m_PawnThreatUnion, m_DangerousBlackPawns;
+    std::array<std::uint8_t, TSquareList::kCapacity> m_aucPawnThreatCaptureFlags{};
+    bool m_bPawnOutsideKingSquare = false;        // the advanced pawn outruns the king and White's pawns
+    bool m_bAdvancedPawnStoppable = false;        // its promotion square held, its way blocked, or it is pinned
+    bool m_bAdvancedPawnAttacked = false;
+    bool m_bTwoPawnsStopped = false;              // king and the single officer each win one of two pawns
+    bool m_bPawnsFarFromBlackKing = false;
+    int m_nRookFileBetweenPawns = 0;              // the lone rook's file between two split pawns, 0 none
+    std::array<std::uint8_t, 64> m_aucPawnStopValue{};    // by pawn square: the lone officer wins it
+    std::array<std::uint8_t, 64> m_aucKnightStopRating{}; // by knight square: RateWhiteKnightAgainstPawns
+    int m_nAttackedPawnsTotal = 0;                // officers against pawns: White's attacks on them
+    TAttackedPawnCounts m_AttackedPawns;
+    // The per-move loop starts over once when a push of the advanced pawn turns out to stalemate.
+    // Locked positions: the loose Black pawns and the White king's first steps towards them (255:
+    // no route), directly and avoiding a Black man on the first step.
+    TSquareList m_BlockedLoosePawns, m_FreeLoosePawns, m_GuardedChainPawns;
+    std::array<std::uint8_t, 64> m_aucKingStepToPawn{};
+    std::array<std::uint8_t, 64> m_aucKingStepAvoidingBlocker{};
+    // Targets of the lone queen and of captures.
+    TSquareList m_RammedBlackPawns;
+    std::uint8_t m_ucSeventhRankAttackerSquare = 255;  // the lone holder of a promotion square
+    std::uint8_t m_ucPromotingPawnSquare = 0;          // 0: no seventh-rank pawn promotes now
+    std::uint8_t m_ucApproachDistance = 255;           // the White king's walk, long searches only
+    bool m_bQueenNeedsTarget = false;
+    bool m_bQuietQueenPlan = false;
+    bool m_bRammedPawnCapturable = false;
+    // Pawn endings: the loose pawns of both sides and the kings' codes to them.
+    bool m_bPawnEnding = false;
+    TSquareList64 m_LooseBlackPawns, m_LooseWhitePawns;
+    int m_nNearestLooseBlackPawnCode = 127, m_nBlackKingCodeToLoosePawn = 127, m_nFarthestLooseWhitePawnCode = -1;
+    bool m_bCanWinBlackPiece = false;             // White wins a Black piece now (never in one-colour play)
+    bool m_bRookHoldsPawns = false;               // the lone rook holds Black's pawns on two files:
+    std::array<int, 2> m_anRookHoldFiles{};
+    int m_nWhiteKingRouteLength = -1;             // kings-near one-colour play: the king's route, -1 none
+    bool m_bColourCapture = false;
+    bool m_bLoopRestarted = false;
+    bool m_bRestartRequested = false;
 };
+
+// The pawn-threat facts of the frame (the lists, the advanced pawn's race and stop, the pawns the
+// king and officer share, the Black king's distance to them, the attack counters and the knights'
+// ratings). Runs after the advanced pawn and the officers-against-pawns test are known.
+void PrepareWhiteScorerPawnThreats(TChessboard& node, TWhiteScorerFrame& frame);
 
 // Fills the frame; the node is left as it came.
 void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame);
@@ -135,6 +183,30 @@ void AddKingMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessb
 void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
                     TWhiteMoveScore& s);
 
+// The terms against the advanced Black pawn (when the position is not locked): a check that also
+// covers its promotion square, the pawn's ways to promote, the White king at its stop square, who
+// holds its promotion square, and the king's walk towards the watched pawns. A push found to
+// stalemate asks for one restart of the per-move loop (m_bRestartRequested).
+void AddAdvancedPawnTerms(TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                          TWhiteMoveScore& s);
+// The pawn-race terms: in locked positions the White king's routes to the loose pawns; otherwise
+// the race of the kings to the Black pawns, before and after the move.
+void AddPawnRaceTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                      TWhiteMoveScore& s);
+// The targets of the frame: the lone holder of a promotion square, the rammed Black pawns, the
+// White king's walking distance, the lone queen's plan flags and the pawn that promotes now.
+void PrepareWhiteScorerTargets(TChessboard& node, TWhiteScorerFrame& frame);
+// The knight group's terms: the distance to the Black king gained and the knight against pawns.
+void AddKnightMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
+// White's officers against Black's pawns: the counters of attacked pawns before and after the move,
+// the lone rook between two split pawns, an officer left en prise and two small king patterns.
+void AddOfficersVsPawnsTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
+
+// After the move every Black reply loses material: a queen promotion just played wins on, or any
+// reply is answered by a win (more so when Black keeps one officer).
+void AddMaterialFollowUpTerm(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                             TWhiteMoveScore& s);
+
 // A move the preparation's material searches found wins: the larger win sorts first.
 void AddMaterialWinTerms(const TWhiteScorerFrame& frame, const TMove& move, TWhiteMoveScore& s);
 
@@ -180,6 +252,10 @@ void AddNewlyRunningPawnTerm(const TWhiteScorerFrame& frame, TChessboard& child,
 // that White does not attack.
 [[nodiscard]] bool BlackKingHasUnattackedInnerNeighbour(const TChessboard& b) noexcept;
 [[nodiscard]] bool BlackKingHasUnattackedCentralNeighbour(const TChessboard& b) noexcept;
+// Some square of files nFirstFile..nLastFile and ranks 1..nTopRank+1 that no Black man but the king
+// attacks is held by White: beside the Black king by two White men (one unpinned) or by the White
+// king and another man; elsewhere by the White king beside it or any other White man.
+[[nodiscard]] bool WhiteControlsSquareInBox(const TChessboard& node, int nFirstFile, int nLastFile, int nTopRank) noexcept;
 // Some White pawn of the node can promote (the race test of the heuristics).
 [[nodiscard]] bool CanAnyWhitePawnPromote(const TChessboard& b) noexcept;
 

@@ -11,7 +11,10 @@
 #include "engine/ordering/candidate_board_tests.h"
 #include "engine/ordering/white_scorer_analyses.h"
 #include "engine/ordering/white_scorer_endings.h"
+#include "engine/ordering/white_scorer_officer_pawns.h"
+#include "engine/ordering/white_scorer_pawn_push.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
+#include "engine/ordering/white_scorer_targets.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/search_thread_data.h"
 
@@ -201,30 +204,191 @@ void AddPawnMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessb
     }
     // A pawn that cannot reach the eighth rank in the moves left gets no pawn term.
     if ((node.m_nMoves + 1) / 2 < 7 - fr) return;
+    const int ff = s.m_nFrom & 7, tf = t & 7, tr = t >> 3;
+    const bool bUnstoppable = IsPushedPawnUnstoppable(child, ff, fr, tf, tr);
+    const bool bBishopColour = (node.m_shPositionTraits & kTraitBishopColour) != 0;
+    if (bUnstoppable) {
+        // A pawn that runs through: the sooner it promotes ahead of the Black king the better,
+        // less so when the king is the one racing or a Black pawn runs against it.
+        int nTerm = bBishopColour || frame.m_bPawnOutsideKingSquare ? -2 : -5;
+        const int d = 7 - fr;
+        const int k = std::max(Abs(node.m_cBlackKingFile - tf), 7 - node.m_cBlackKingRank);
+        int y = 6 - tr;
+        if (d < k) {
+            y -= k == d + 1 ? 1 : 2;
+            if (k == d + 1 && s.m_nFrom == frame.m_ucLeadingWhitePawn && !HasFartherUnstoppablePawnOnRank(node, s.m_nFrom))
+                nTerm -= 1;
+        }
+        if (!frame.m_bPawnOutsideKingSquare && !HasUnstoppablePawnAbove(node, s.m_nFrom) &&
+            FacesDangerousBlackPawn(node, s.m_nFrom, t))
+            nTerm -= 1;
+        if (frame.m_bCanWinBlackPiece && tr <= 4) {
+            s.m_nFine += int(std::int8_t(4 * nTerm + y)) / 4;
+        } else {
+            s.m_nCoarse += nTerm;
+            s.m_nFine += y;
+        }
+    } else {
+        s.m_nCoarse -= bBishopColour || tr <= 3 ? 1 : 2;
+    }
+    if (fr == 1 && tr == 2 && ff == tf) s.m_nFine += (bUnstoppable ? 1 : 0) + 1;
     if (frame.m_bOfficersVsPawns) {
         const int w = KingDistance(node.WhiteKingSquare(), t), b = KingDistance(node.BlackKingSquare(), t);
         if (w < b || (w == 1 && b == 1)) s.m_nFine -= 6;
     }
 }
 
+namespace {
+
+[[nodiscard]] int WhiteOfficersOf(const TChessboard& b) noexcept {
+    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
+}
+
+// The change of the White king's walking distance: unknown before and after gives 0, only after
+// +6, only before -6.
+[[nodiscard]] int ApproachDistanceDelta(int a, int b) noexcept {
+    if (a == 255 && b == 255) return 0;
+    if (a == 255) return 6;
+    if (b == 255) return -6;
+    return int(std::int8_t(std::uint8_t(a - b)));
+}
+
+[[nodiscard]] int CountBlackPawnsNearSquare(const TChessboard& b, int nSq) noexcept {
+    int n = 0;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy) {
+            const int x = FileOf(nSq) + dx, y = RankOf(nSq) + dy;
+            if (x >= 0 && x < 8 && y >= 0 && y < 8 && b.m_board[SquareOf(x, y)] == BLACK_PAWN) ++n;
+        }
+    return n;
+}
+
+// The king-distance terms of a White king move: the approach to the Black king measured as the
+// position asks (walking distance with the queen's plan, else king and Manhattan distances), and
+// the Black men around the king's new square.
+void AddKingDistanceTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s) {
+    const int A = frame.m_ucAdvancedBlackPawn, t = s.m_nTo, tr = t >> 3;
+    if (A != 255 && frame.m_bAdvancedPawnUncatchable && frame.m_aucPawnStopValue[std::size_t(A)] == 0) return;
+    if (frame.m_bWhiteLocked > 0 || frame.m_bNoMoveProbeShape) return;
+    const int nChildApproach = node.m_nMoves >= 17 ? GetWhiteKingApproachDistance(child) : 255;
+    const int a = ApproachDistanceDelta(nChildApproach, frame.m_ucApproachDistance);
+    if (frame.m_bQuietQueenPlan) {
+        const bool bWatched = frame.m_bOfficersVsPawns && A != 255 && frame.m_PawnWatchList.Size() >= 2 &&
+                              !frame.m_PawnWatchList.Contains(std::uint8_t(t));
+        if (!bWatched) s.m_nCoarse += a;
+        s.m_nFine += 2 * a;
+        return;
+    }
+    const int bk = node.BlackKingSquare();
+    int d = KingDistance(bk, t), m = Abs(FileOf(bk) - FileOf(t)) + Abs(RankOf(bk) - RankOf(t));
+    const int D0 = frame.m_nKingDistance, M0 = frame.m_nKingManhattanDistance;
+    // An ideal approach: the king takes a man nothing else covers, on the way to the pawns.
+    if (s.m_nCapturedValue != 0 && !s.m_bMaterialToFine && s.m_nMaterialAtRisk == 0) {
+        std::uint8_t ucEntry = 0;
+        const bool bAlone = node.IsWhiteInCheck() || !FindWhiteAttackerNoKing(node, FileOf(t), tr, &ucEntry);
+        int nLowest = 8;
+        for (const std::uint8_t q : frame.m_PawnThreatUnion)
+            if (node.m_board[q] == BLACK_PAWN) nLowest = std::min(nLowest, RankOf(q));
+        if (bAlone && (s.m_nCapturedValue > 2 || frame.m_PawnThreatUnion.Size() == 0 || tr <= nLowest)) {
+            d = D0 - 1;
+            m = M0 - 2;
+        }
+    }
+    const auto FormOne = [&] { return d - D0 - (M0 - m) / 2; };
+    int c = 0, f = 0;
+    const std::uint8_t ucChecker = frame.m_ucWhiteKingChecker;
+    const bool bHeavyCheck = ucChecker == BLACK_ROOK || ucChecker == BLACK_QUEEN || ucChecker == BLACK_KNIGHT;
+    bool bFormOne = bHeavyCheck;
+    if (!bFormOne && !(A != 255 && frame.m_aucPawnStopValue[std::size_t(A)] != 0)) {
+        if (frame.m_bBlackKingLooselyGuarded || frame.m_bOfficersVsPawns) {
+            bFormOne = true;
+        } else {
+            const int nWhite = WhiteOfficersOf(node), nHeavy = node.m_nWhiteQueens + node.m_nWhiteRooks;
+            const int nBlackOfficers = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
+            const int nBlackHeavy = node.m_nBlackQueens + node.m_nBlackRooks;
+            const bool Q = nWhite == 1 || (nWhite == 2 && nHeavy == 0) ||
+                           (nWhite == 2 && nHeavy != 0 && nBlackOfficers + (nBlackHeavy >= 2 ? 1 : 0) >= 4);
+            bFormOne = Q && frame.m_PawnWatchList.Size() != 0;
+        }
+    }
+    if (bFormOne) {
+        f = FormOne();
+    } else if (frame.m_bWhitePawnRuns ||
+               (node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights >= 2 &&
+                node.m_nWhiteQueens != 0 && node.m_nWhitePawns != 0)) {
+        c = FormOne();
+    } else if (node.m_shPositionTraits & 0x100) {
+        f = 5 * (d - D0) + 5 * (m - M0) / 2;
+    } else {
+        c = 2 * (d - D0) + m - M0;
+    }
+    if (node.m_nMoves >= 17 && 4 * c + f != 0 && a != 0 && ((4 * c + f > 0) != (a > 0))) {
+        c = a;
+        f = 0;
+    }
+    bool bAdd = true;
+    if (node.m_nMoves >= 23 && 4 * c + f < -8 && CountBlackPawnsNearSquare(child, child.WhiteKingSquare()) >= 3) {
+        const TWhiteKingRoute route = GetWhiteKingRouteToBlackKing(child);
+        const int nRoute = route.m_ucLength == 0 ? 255 : route.m_ucLength;
+        if (nRoute > KingDistance(child.WhiteKingSquare(), child.BlackKingSquare()) + 1) bAdd = false;
+    }
+    if (bAdd) {
+        s.m_nCoarse += c;
+        s.m_nFine += f;
+    }
+    s.m_nFine -= Sign(CountBlackMenAroundSquare(node, t) - CountBlackMenAroundSquare(node, node.WhiteKingSquare()));
+}
+
+}  // namespace
+
 void AddKingMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s) {
+    // The lone rook holds Black's pawns on two files: the king goes between them, below the Black
+    // king, and takes what it can there.
+    if (frame.m_bRookHoldsPawns) {
+        if (node.m_cWhiteKingRank >= node.m_cBlackKingRank) return;
+        const int f1 = frame.m_anRookHoldFiles[0], f2 = frame.m_anRookHoldFiles[1];
+        const int t = s.m_nTo, tf = t & 7, tr = t >> 3;
+        if (IsBlackMan(node.m_board[t]) && (tf == f1 || tf == f2)) s.m_nCoarse -= 4;
+        if (tf < std::min(f1, f2) || tf > std::max(f1, f2))
+            s.m_nCoarse += node.m_cBlackKingRank > tr + 2 ? 1 : 3;
+        else
+            s.m_nCoarse -= 2;
+        if (Abs(node.m_cBlackKingFile - tf) <= 1) s.m_nCoarse -= 2;
+        return;
+    }
     // A lone Black rook checks: take it, uncover a check, or step where it cannot check again safely.
-    if (frame.m_ucWhiteKingChecker != BLACK_ROOK || node.m_nBlackQueens + node.m_nBlackBishops + node.m_nBlackKnights != 0)
-        return;
-    const int c = frame.m_ucCheckerSquare, t = s.m_nTo;
-    if (t == c) {
-        s.m_nFine -= 1;
+    if (frame.m_ucWhiteKingChecker == BLACK_ROOK && node.m_nBlackQueens + node.m_nBlackBishops + node.m_nBlackKnights == 0) {
+        const int c = frame.m_ucCheckerSquare, t = s.m_nTo;
+        if (t == c) {
+            s.m_nFine -= 1;
+        } else if (child.IsBlackInCheck()) {
+            s.m_nCoarse -= 1;
+        } else {
+            int z = 0;
+            for (const int q : {(c & 7) + 8 * (t >> 3), (t & 7) + 8 * (c >> 3)})
+                if (IsSafeRecheckCorner(child, c, q, t)) ++z;
+            if (z == 0) s.m_nFine -= 3;
+            if (z == 2) s.m_nFine += 1;
+        }
+    }
+    // Pawn endings with loose Black pawns: the king heads for the nearest of them, then keeps near
+    // its own loose pawns.
+    if (frame.m_bPawnEnding && frame.m_LooseBlackPawns.Size() != 0) {
+        const int t = s.m_nTo;
+        int v = 127;
+        for (const std::uint8_t q : frame.m_LooseBlackPawns) v = std::min(v, KingDistanceCode(t, q));
+        const int nOld = frame.m_nNearestLooseBlackPawnCode;
+        s.m_nCoarse += (v >> 4) - (nOld >> 4);
+        s.m_nFine += (v & 15) - (nOld & 15);
+        const bool bRaceHeld = (nOld >> 4) > (v >> 4) && (nOld >> 4) + 1 == (frame.m_nBlackKingCodeToLoosePawn >> 4);
+        if (!bRaceHeld) {
+            int w = -1;
+            for (const std::uint8_t q : frame.m_LooseWhitePawns) w = std::max(w, KingDistanceCode(t, q));
+            s.m_nFine += Sign(w - frame.m_nFarthestLooseWhitePawnCode);
+        }
         return;
     }
-    if (child.IsBlackInCheck()) {
-        s.m_nCoarse -= 1;
-        return;
-    }
-    int z = 0;
-    for (const int q : {(c & 7) + 8 * (t >> 3), (t & 7) + 8 * (c >> 3)})
-        if (IsSafeRecheckCorner(child, c, q, t)) ++z;
-    if (z == 0) s.m_nFine -= 3;
-    if (z == 2) s.m_nFine += 1;
+    AddKingDistanceTerms(frame, node, child, s);
 }
 
 void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,

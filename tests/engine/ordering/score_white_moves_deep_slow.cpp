@@ -43,6 +43,10 @@ TEST(WhiteScorerDeepKeys, SameKeysWithTheScorerOnAndOff) {
         {"8/8/8/8/4k3/8/8/K2Q4 w - - 0 1", 8},
         {"8/8/8/8/8/8/1k6/4K2R w K - 0 1", 7},
         {"8/8/8/8/8/2k5/8/R3K2R w KQ - 0 1", 7},
+        // Black pawns against White's officers: the pawn-threat lists, the officer-against-pawn
+        // tests and the pawn-race terms take part.
+        {"8/8/8/8/1p6/8/k1K5/7R w - - 0 1", 7},
+        {"8/p7/8/8/8/5k2/8/4K1QR w - - 0 1", 7},
     };
     for (const TCase& c : aCases) {
         const std::vector<std::string> with = SolveKeys(c.szFen, c.nMoves, true);

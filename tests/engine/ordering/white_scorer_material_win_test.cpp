@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/make_move.h"
 #include "engine/ordering/white_scorer_material_win.h"
+#include "engine/search/search_thread_data.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/solve.h"
 #include "tests/support/fen_root.h"
@@ -32,6 +34,55 @@ TEST(MaterialWinSearch, FirstMovesThatForceTheTarget) {
         for (int i = 0; i < n; ++i) got.push_back(MoveToLongAlgebraic(aOut[i]));
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, r.m_aMoves) << r.m_szWhat;
+    }
+}
+
+TEST(MaterialWinSearch, LastOfficersAndPromotionThreats) {
+    {
+        TFenRoot root("4k3/8/8/8/q7/8/8/3QK3 w - - 0 1", 4);
+        root.StartSearch(1);
+        EXPECT_TRUE(SearchWinOfLastOfficers(*root.m_pNode, 1, 1, 0));
+        TFenRoot two("4k3/8/8/8/q7/8/8/n2QK3 w - - 0 1", 4);
+        two.StartSearch(1);
+        EXPECT_FALSE(SearchWinOfLastOfficers(*two.m_pNode, 1, 1, 0));
+    }
+    {
+        // After a queen promotion: the loose rook is enough for a target of 2, not of 6, and a
+        // promotion counts its value less three.
+        TFenRoot root("4k3/8/8/8/r7/8/8/3QK3 w - - 0 1", 4);
+        root.StartSearch(1);
+        EXPECT_TRUE(SearchMaterialWinNearEdge(*root.m_pNode, 1, 2, 0));
+        EXPECT_FALSE(SearchMaterialWinNearEdge(*root.m_pNode, 1, 6, 0));
+        TFenRoot promote("7k/P7/8/8/8/8/8/4K3 w - - 0 1", 4);
+        promote.StartSearch(1);
+        EXPECT_TRUE(SearchMaterialWinNearEdge(*promote.m_pNode, 1, 6, 0));
+        EXPECT_FALSE(SearchMaterialWinNearEdge(*promote.m_pNode, 1, 7, 0));
+    }
+    {
+        // A safe promotion now: no first move at the root, a success below it.
+        TFenRoot root("4k3/P7/8/8/8/8/8/4K3 w - - 0 1", 5);
+        root.StartSearch(1);
+        TMove aOut[kMoveListCapacity + 8];
+        EXPECT_EQ(SearchPromotionWin(*root.m_pNode, 9, aOut, 0), 0);
+        EXPECT_EQ(SearchPromotionWin(*root.m_pNode, 9, nullptr, 0), 1);
+    }
+    {
+        // The rook takes the only guard of b8: the pawn then promotes safely.
+        TFenRoot root("4k3/bP6/8/8/8/8/8/R3K3 w - - 0 1", 5);
+        root.StartSearch(1);
+        TMove aOut[kMoveListCapacity + 8];
+        const int n = SearchPromotionWin(*root.m_pNode, 9, aOut, 0);
+        ASSERT_EQ(n, 1);
+        EXPECT_EQ(MoveToLongAlgebraic(aOut[0]), "a1a7");
+    }
+    {
+        // Black stalemated after Kf6-f7: a Black side without moves is White's success.
+        TFenRoot root("7k/8/5KP1/8/8/p7/P7/8 w - - 0 1", 5);
+        root.StartSearch(1);
+        TChessboard& child = PrepareChild(*root.m_pNode);
+        TMove move = MakeMove(45, 53);
+        ASSERT_TRUE(MakeWhiteMove(child, move));
+        EXPECT_EQ(SearchPromotionWin(child, 2, nullptr, 0), 1);
     }
 }
 

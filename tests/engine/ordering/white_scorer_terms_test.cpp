@@ -46,13 +46,16 @@ TEST(WhiteScorerTerms, CoarseScoreOfTheMove) {
         {"threatened queen steps to safety", "4k3/8/8/5n2/3Q4/8/8/4K3 w - - 0 1", "d4a1", -9},
         // Left en prise: the queen's loss is charged once as risk (+9); the en-prise charge and the
         // threatened piece's value cancel.
-        {"threatened queen left en prise", "4k3/8/8/5n2/3Q4/8/8/4K3 w - - 0 1", "e1d1", 9},
+        // The king's step off the Black king's file adds one to the Manhattan distance: +1.
+        {"threatened queen left en prise", "4k3/8/8/5n2/3Q4/8/8/4K3 w - - 0 1", "e1d1", 9 + 1},
         // A check gains the tempo to save the threatened queen (Black, in check, cannot take it).
         {"check while the queen hangs", "4k3/8/8/5n2/3Q4/8/8/R3K3 w - - 0 1", "a1a8", -9},
         {"quiet rook move while the queen hangs", "4k3/8/8/5n2/3Q4/8/8/R3K3 w - - 0 1", "a1a2", 9},
         // A check that wins a loose Black piece, unless the piece is defended or can interpose safely.
         {"check forks king and loose knight", "4k3/8/8/8/1n6/8/8/QR2K3 w - - 0 1", "a1a4", -3},
-        {"the knight defended by a pawn", "4k3/8/8/2p5/1n6/8/8/QR2K3 w - - 0 1", "a1a4", 0},
+        // No piece won by the check; but after every reply White still takes on b4 at once (the
+        // follow-up term, -4 with one Black officer left).
+        {"the knight defended by a pawn", "4k3/8/8/2p5/1n6/8/8/QR2K3 w - - 0 1", "a1a4", -4},
         {"the knight interposes beside its king", "1n2k3/8/8/8/8/8/8/QR2K3 w - - 0 1", "a1a4", 0},
         {"check by the man that already attacked it, king free to leave", "4k3/8/8/8/R3n3/8/8/4K3 w - - 0 1",
          "a4a8", 0},
@@ -77,7 +80,8 @@ TEST(WhiteScorerTerms, CoarseScoreOfTheMove) {
         // answer wins it; a move onto the line of its stop square blocks it.
         {"lone queen checks on the runaway pawn's file", "1k6/8/8/8/7Q/1p6/8/7K w - - 0 1", "h4b4", -4},
         {"lone queen onto the stop square's rank", "1k6/8/8/8/7Q/1p6/8/7K w - - 0 1", "h4h2", -2},
-        {"lone queen off every line", "1k6/8/8/8/7Q/1p6/8/7K w - - 0 1", "h4h5", 0},
+        // Off every line the advanced pawn's push to b2 is free again: +2 for its way to promote.
+        {"lone queen off every line", "1k6/8/8/8/7Q/1p6/8/7K w - - 0 1", "h4h5", 2},
         // A capture that leaves Black only its king while White keeps a queen decides.
         {"rook takes a defended knight", "3k4/8/8/4p3/3n4/8/8/K2R3Q w - - 0 1", "d1d4", 4},
         {"the capture leaves Black a bare king", "8/8/8/2k5/3n4/8/8/K2R3Q w - - 0 1", "d1d4", -1},
@@ -150,7 +154,8 @@ TEST(WhiteScorerTerms, TermsUnderPositionTraits) {
         {"no trait, no term", "2b4k/8/8/8/8/8/8/K7 w - - 0 1", 0, "a1b2", 0},
         // The leading pawn on d5 loses its guard and the Black king takes it.
         {"leading pawn left to the king", "8/8/8/3Pk3/2P5/8/8/K7 w - - 0 1", 0x08, "c4c5", 2},
-        {"leading pawn kept guarded", "8/8/8/3Pk3/2P5/8/8/K7 w - - 0 1", 0x08, "a1b1", 0},
+        // No leading-pawn term; the king's step brings it one nearer to the Black king (Manhattan): -1.
+        {"leading pawn kept guarded", "8/8/8/3Pk3/2P5/8/8/K7 w - - 0 1", 0x08, "a1b1", -1},
         {"leading pawn, no trait", "8/8/8/3Pk3/2P5/8/8/K7 w - - 0 1", 0, "c4c5", 0},
     };
     for (const TRow& r : aRows) {
@@ -168,9 +173,11 @@ TEST(WhiteScorerTerms, PawnCapturesAndTargetPiece) {
         // Support intact below c3 and no win of the lone rook instead: 1 + 1 + 1, and 2 more as
         // the knight is safe there and the rook would come to c3.
         {"knight takes a low pawn another man would defend", "r6k/8/8/8/4N3/2p5/6PP/6K1 w - - 0 1", "e4c3", -5},
-        {"knight takes a low pawn nobody reaches", "7k/8/8/8/4N3/2p5/6PP/6K1 w - - 0 1", "e4c3", -3},
-        // The check attacks the loose knight: the hunt's -7 and the check's win of a piece, -3.
-        {"bishop check that attacks the hunted knight", "4k3/8/8/8/n7/3B4/8/7K w - - 0 1", "d3b5", -10},
+        // Black's last pawn falls to the lone officer: -4 more for the officers-against-pawns ending.
+        {"knight takes a low pawn nobody reaches", "7k/8/8/8/4N3/2p5/6PP/6K1 w - - 0 1", "e4c3", -3 - 4},
+        // The check attacks the loose knight: the hunt's -7, the check's win of a piece, -3, and
+        // the follow-up: every reply leaves a capture, -4.
+        {"bishop check that attacks the hunted knight", "4k3/8/8/8/n7/3B4/8/7K w - - 0 1", "d3b5", -10 - 4},
         // The knight shields its king from the bishop behind it, which already attacks it.
         {"the hunted knight pinned", "4k3/8/8/1n6/B7/8/8/7K w - - 0 1", "h1g1", -1},
     };
@@ -179,6 +186,169 @@ TEST(WhiteScorerTerms, PawnCapturesAndTargetPiece) {
         TTermRoot root(r.m_szFen);
         EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
     }
+}
+
+// The knight group: the distance to the Black king gained, eight-fold with a White rook while
+// Black has no heavy piece, else by its sign only; against a running pawn the knight's stop.
+TEST(WhiteScorerTerms, KnightMoves) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nFine; int m_nCoarse; };
+    const TRow aRows[] = {
+        {"a step nearer, White keeps a rook", "7k/8/8/8/3N4/8/8/R5K1 w - - 0 1", "d4f5", -8, 0},
+        {"two steps away, White keeps a rook", "7k/8/8/8/3N4/8/8/R5K1 w - - 0 1", "d4b3", 16, 0},
+        {"a step nearer against a Black rook", "r6k/8/8/8/3N4/8/8/R5K1 w - - 0 1", "d4f5", -1, 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        const TWhiteMoveScore score = TermsOf(*root.m_pNode, r.m_szMove);
+        EXPECT_EQ(score.m_nFine, r.m_nFine);
+        EXPECT_EQ(score.m_nCoarse, r.m_nCoarse);
+    }
+    // The knight group alone: a threat on the board turns the distance into its sign (-1), and the
+    // knight on c2, which stops the a3 pawn, gives that up on e3: 3 x (1 - 0).
+    TTermRoot root("7k/8/8/8/8/p7/2N5/6K1 w - - 0 1");
+    TChessboard& node = *root.m_pNode;
+    TWhiteScorerFrame frame;
+    PrepareWhiteScorerFrame(node, frame);
+    EXPECT_EQ(int(frame.m_aucKnightStopRating[10]), 1);
+    TChessboard& child = PrepareChild(node);
+    TMove move = MakeMove(10, 20);
+    ASSERT_TRUE(MakeWhiteMove(child, move));
+    TWhiteMoveScore s;
+    s.m_nFrom = 10;
+    s.m_nTo = 20;
+    AddKnightMoveTerms(frame, node, child, s);
+    EXPECT_EQ(s.m_nFine, -1 + 3);
+}
+
+// The terms against the advanced pawn, with the frame's verdict on it set by hand: a knight check
+// that also covers the promotion square, and a capture of the pawn, which ends the terms.
+TEST(WhiteScorerTerms, AdvancedPawnTerms) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nFrom, m_nTo; int m_nFine, m_nCoarse; };
+    const TRow aRows[] = {
+        {"knight check covering b1, Black bare", "7K/8/8/8/4k3/8/1p6/5N2 w - - 0 1", 5, 11, -1, -4},
+        {"the knight takes the pawn", "7K/8/5k2/8/8/3N4/1p6/8 w - - 0 1", 19, 9, 0, 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        TChessboard& node = *root.m_pNode;
+        TWhiteScorerFrame frame;
+        PrepareWhiteScorerFrame(node, frame);
+        frame.m_ucAdvancedBlackPawn = 9;
+        frame.m_bAdvancedPawnUncatchable = true;
+        frame.m_bWhiteLocked = 0;
+        frame.m_bOfficersVsPawns = false;
+        TChessboard& child = PrepareChild(node);
+        TMove move = MakeMove(r.m_nFrom, r.m_nTo);
+        ASSERT_TRUE(MakeWhiteMove(child, move));
+        TWhiteMoveScore s;
+        s.m_nFrom = r.m_nFrom;
+        s.m_nTo = r.m_nTo;
+        AddAdvancedPawnTerms(frame, node, child, move, s);
+        EXPECT_EQ(s.m_nFine, r.m_nFine);
+        EXPECT_EQ(s.m_nCoarse, r.m_nCoarse);
+    }
+}
+
+// A locked position: the loose g5 pawn is blocked by g4; the White king's first step of its route
+// there sorts first (-4), a step away costs twice the distance lost.
+TEST(WhiteScorerTerms, KingRouteToLoosePawnWhenLocked) {
+    TTermRoot root("k7/pp1K4/8/6p1/6P1/8/8/8 w - - 0 1");
+    TChessboard& node = *root.m_pNode;
+    TWhiteScorerFrame frame;
+    PrepareWhiteScorerFrame(node, frame);
+    ASSERT_EQ(frame.m_bWhiteLocked, 1);
+    const int g5 = 38, d7 = 51;
+    EXPECT_TRUE(frame.m_BlockedLoosePawns.Contains(g5));
+    EXPECT_EQ(frame.m_FreeLoosePawns.Size(), 0u);
+    const int F = frame.m_aucKingStepToPawn[g5];
+    ASSERT_NE(F, 255);
+    EXPECT_EQ(KingDistance(F, g5), 2);
+    struct TRow { int m_nTo; int m_nCoarse; };
+    for (const TRow& r : {TRow{F, -4}, TRow{50, 2}}) {
+        TChessboard& child = PrepareChild(node);
+        TMove move = MakeMove(d7, r.m_nTo);
+        ASSERT_TRUE(MakeWhiteMove(child, move));
+        TWhiteMoveScore s;
+        s.m_nFrom = d7;
+        s.m_nTo = r.m_nTo;
+        AddPawnRaceTerms(frame, node, child, move, s);
+        EXPECT_EQ(s.m_nCoarse, r.m_nCoarse) << r.m_nTo;
+    }
+}
+
+// Officers against pawns: a rook move that the Black king can take costs +5; the same rook one
+// square lower costs nothing; taking Black's last pawn gives -4.
+TEST(WhiteScorerTerms, OfficersAgainstPawnsTerms) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nFrom, m_nTo; int m_nCoarse; };
+    const TRow aRows[] = {
+        {"the rook steps beside the Black king", "6k1/8/8/1p6/8/8/8/K6R w - - 0 1", 7, 55, 5},
+        {"the rook stays out of reach", "6k1/8/8/1p6/8/8/8/K6R w - - 0 1", 7, 15, 0},
+        {"the rook takes the last pawn", "6k1/8/8/1p6/8/8/8/KR6 w - - 0 1", 1, 33, -4},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        TChessboard& node = *root.m_pNode;
+        TWhiteScorerFrame frame;
+        PrepareWhiteScorerFrame(node, frame);
+        frame.m_bOfficersVsPawns = true;
+        TChessboard& child = PrepareChild(node);
+        TMove move = MakeMove(r.m_nFrom, r.m_nTo);
+        ASSERT_TRUE(MakeWhiteMove(child, move));
+        TWhiteMoveScore s;
+        s.m_nFrom = r.m_nFrom;
+        s.m_nTo = r.m_nTo;
+        AddOfficersVsPawnsTerms(frame, node, child, s);
+        EXPECT_EQ(s.m_nCoarse, r.m_nCoarse);
+    }
+}
+
+// The king-distance term with queen and rook against the bare king (the third form): twice the
+// king distance gained plus the Manhattan distance gained.
+TEST(WhiteScorerTerms, KingDistanceTerm) {
+    struct TRow { const char* m_szWhat; int m_nTo; int m_nCoarse; };
+    const TRow aRows[] = {
+        {"a diagonal step towards the king", 13, -4},  // e1-f2
+        {"a straight step towards the king", 12, -3},  // e1-e2
+        {"a step away along the rank", 3, 1},          // e1-d1: king distance unchanged, Manhattan +1
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root("7k/8/8/8/8/8/8/R3K1Q1 w - - 0 1");
+        TChessboard& node = *root.m_pNode;
+        TWhiteScorerFrame frame;
+        PrepareWhiteScorerFrame(node, frame);
+        TChessboard& child = PrepareChild(node);
+        TMove move = MakeMove(4, r.m_nTo);
+        ASSERT_TRUE(MakeWhiteMove(child, move));
+        TWhiteMoveScore s;
+        s.m_nFrom = 4;
+        s.m_nTo = r.m_nTo;
+        AddKingMoveTerms(frame, node, child, s);
+        EXPECT_EQ(s.m_nCoarse, r.m_nCoarse);
+    }
+}
+
+// Pawn ending: the king heads for the loose e5 pawn (coarse -1 by king distance, fine -1 by
+// Manhattan distance) and stays near its own loose h2 pawn (fine -1 more).
+TEST(WhiteScorerTerms, KingInPawnEnding) {
+    TTermRoot root("k7/8/8/4p3/8/8/7P/4K3 w - - 0 1");
+    TChessboard& node = *root.m_pNode;
+    TWhiteScorerFrame frame;
+    PrepareWhiteScorerFrame(node, frame);
+    ASSERT_TRUE(frame.m_bPawnEnding);
+    EXPECT_EQ(frame.m_nNearestLooseBlackPawnCode, 0x44);
+    TChessboard& child = PrepareChild(node);
+    TMove move = MakeMove(4, 12);
+    ASSERT_TRUE(MakeWhiteMove(child, move));
+    TWhiteMoveScore s;
+    s.m_nFrom = 4;
+    s.m_nTo = 12;
+    AddKingMoveTerms(frame, node, child, s);
+    EXPECT_EQ(s.m_nCoarse, -1);
+    EXPECT_EQ(s.m_nFine, -2);
 }
 
 TEST(WhiteScorerEndings, EndingTests) {
@@ -248,11 +418,13 @@ TEST(WhiteScorerTerms, LoneAttackedPawn) {
 TEST(WhiteScorerTerms, KingAgainstALoneRooksCheck) {
     struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; int m_nFine; };
     const TRow aRows[] = {
-        {"the king takes the rook (and Black's last officer: 2 more)", "7k/8/8/8/8/8/8/3rK3 w - - 0 1", "e1d1", -3},
+        // The king's distance terms add -1 to each row: an ideal approach by capture (-2) leaving the
+        // rook's square (+1), and a step one nearer to the Black king (-1).
+        {"the king takes the rook (and Black's last officer: 2 more)", "7k/8/8/8/8/8/8/3rK3 w - - 0 1", "e1d1", -3 - 1},
         // Both corners of the rook's next check are covered (the White rook blocks one line).
-        {"no safe re-check", "7k/8/8/8/8/8/1R6/r3K3 w - - 0 1", "e1e2", -3},
+        {"no safe re-check", "7k/8/8/8/8/8/1R6/r3K3 w - - 0 1", "e1e2", -3 - 1},
         // The rook checks again from a2 safely.
-        {"one safe re-check", "7k/8/8/8/8/8/8/r3K3 w - - 0 1", "e1e2", 0},
+        {"one safe re-check", "7k/8/8/8/8/8/8/r3K3 w - - 0 1", "e1e2", 0 - 1},
     };
     for (const TRow& r : aRows) {
         SCOPED_TRACE(r.m_szWhat);
