@@ -433,12 +433,8 @@ void ApplyClosingFigureAdjustments(TChessboard& node, const TDetectionMaterial& 
     // guard every Black man.
     if (AreBlackPawnPushesCoveredByBishops(node) && !(node.Heur & SH_SAVEQUEENROOK)) {
         node.Heur |= SH_SAVEQUEENROOK;
-        for (int s = 0; s < 64; ++s) {
-            const std::uint8_t c = node.m_board[s];
-            if (c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT) (void)AddDLFUSquare(node, s);
-        }
-        for (int s = 0; s < 64; ++s)
-            if (node.m_board[s] == BLACK_PAWN) (void)AddDLFUSquare(node, s);
+        (void)AddBlackPiecesToDLFU(node);
+        (void)AddBlackPawnsToDLFU(node);
     }
 }
 

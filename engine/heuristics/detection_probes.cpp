@@ -117,4 +117,21 @@ int PruneDLFUSquaresByProbe(TChessboard& node, int nIndex) {
     return nRemoved;
 }
 
+int AddBlackPiecesToDLFU(TChessboard& node) {
+    int nAdded = 0;
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = node.m_board[s];
+        if ((c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT) && AddDLFUSquare(node, s) != 255)
+            ++nAdded;
+    }
+    return nAdded;
+}
+
+int AddBlackPawnsToDLFU(TChessboard& node) {
+    int nAdded = 0;
+    for (int s = 0; s < 64; ++s)
+        if (node.m_board[s] == BLACK_PAWN && AddDLFUSquare(node, s) != 255) ++nAdded;
+    return nAdded;
+}
+
 }  // namespace tarnwick

@@ -32,4 +32,9 @@ bool FindCapturableSoleGuard(TChessboard& node, TSquareList& list) noexcept;
 // number of entries removed. While probes answer "escaped" every tested entry goes.
 int PruneDLFUSquaresByProbe(TChessboard& node, int nIndex);
 
+// Every Black bishop, rook, queen and knight (AddBlackPawnsToDLFU: every Black pawn) in square
+// order goes into the guard list as AddDLFUSquare takes it. Returns how many were added.
+int AddBlackPiecesToDLFU(TChessboard& node);
+int AddBlackPawnsToDLFU(TChessboard& node);
+
 }  // namespace tarnwick

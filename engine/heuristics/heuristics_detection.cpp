@@ -24,6 +24,7 @@
 #include "engine/heuristics/detection_probes.h"
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/forced_mate_params.h"
+#include "engine/heuristics/holding_probes.h"
 #include "engine/heuristics/king_area_extra.h"
 #include "engine/heuristics/sea_snake_probes.h"
 #include "engine/search/single_queen_mate.h"
@@ -34,6 +35,7 @@
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/heuristics/sea_snake_detection.h"
+#include "engine/heuristics/sealed_bishop_region.h"
 #include "engine/heuristics/white_king_march.h"
 #include "engine/search/queen_check_twice.h"
 #include "engine/search/heur_params.h"
@@ -225,12 +227,37 @@ void ApplyKeyCaptureLine(TChessboard& node) {
     std::uint8_t aList[8];
     int n = CollectBlackKingAreaMen(after, aList, false);
     n = int(std::remove(aList, aList + n, std::uint8_t(nRecapture)) - aList);
-    if (n == 0) return;
-    if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK)) {
-        SetDLFUSquares(node, n, aList);
-    } else {
-        for (int i = 0; i < n; ++i) (void)AddDLFUSquare(node, aList[i]);
+    if (n > 0) {
+        if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK)) {
+            SetDLFUSquares(node, n, aList);
+        } else {
+            for (int i = 0; i < n; ++i) (void)AddDLFUSquare(node, aList[i]);
+        }
     }
+    // After the exchange a strict edge that one quiet White piece move holds while at most one
+    // Black man can still move usefully: a position the heuristics easily cut wrong.
+    if ((node.Heur & SH_KEEPKINGONTHEEDGE) && td.m_bStrictKingOnEdge) {
+        const std::uint32_t uHeur = after.Heur, uParams = after.HeurParams;
+        after.Heur = node.Heur | (after.Heur & SH_KEYWHITEFIGURE);
+        after.HeurParams = ComputeHeurParams(after);
+        if (CountMobileBlackMen(after) < 2 && HasWhitePieceMoveHoldingProbe(after) == 1) ForceSafeMode(node);
+        after.Heur = uHeur;
+        after.HeurParams = uParams;
+    }
+}
+
+// A key figure with a guard list, at least two White officers, two or more mobile Black men and
+// no quiet White piece move that holds: every Black piece joins the guard list, the list stands
+// only on probes, and the run goes in safe mode. (No sea-snake key move is looked for at the root,
+// so only SH_SEASNAKE itself keeps the rule off.)
+void ApplyUnheldKeyFigureGuards(TChessboard& node) {
+    if (!(node.Heur & SH_KEYWHITEFIGURE) || !(node.Heur & SH_DONTLETFIGUREUNBLOCK) || (node.Heur & SH_SEASNAKE) ||
+        WhiteOfficers(node) < 2)
+        return;
+    if (CountMobileBlackMen(node) < 2 || HasWhitePieceMoveHoldingProbe(node) != 0) return;
+    (void)AddBlackPiecesToDLFU(node);
+    (void)PruneDLFUSquaresByProbe(node, 255);
+    ForceSafeMode(node);
 }
 
 // The guard list's candidates at the root: the shut-in Black officers round the Black king, with
@@ -323,7 +350,16 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
         if (nWhitePieces == 3 && node.m_nWhiteRooks == 1 && node.m_nWhiteBishops == 2 && node.m_nWhitePawns == 0 &&
             WhiteMaterial(node) + 2 < BlackMaterial(node) && !bUnhemmed && nKings > 4 && CountBlackMenNearBlackKing5x5(node) == 0)
             node.Heur |= SH_DONTLOSEANYFIGURES;
-        // 5.6 One Black bishop against one White bishop of the other colour.
+        // 5.6 A lone Black bishop shut in by blocked pawn chains: its moves are only spare tempi.
+        // (The one-colour state of the separated bishop is not entered: the passes without
+        // heuristics would keep it and give Black a pass.)
+        if (node.m_nBlackBishops == 1 && node.m_nBlackRooks == 0 && node.m_nBlackQueens == 0 && node.m_nBlackKnights == 0) {
+            const int b = FirstSquareOf(node, BLACK_BISHOP);
+            const int nRays = b >= 0 ? CountBishopRaySquares(node, b) : -1;
+            if (nRays >= 3 && nRays <= 11 && IsBishopRegionSealedByPawns(node, b, nullptr, nullptr))
+                node.Heur |= SH_ONECOLORPLAYPOSSIBLE;
+        }
+        // One Black bishop against one White bishop of the other colour.
         if (node.m_nBlackBishops == 1 && node.m_nBlackRooks == 0 && node.m_nBlackQueens == 0 && node.m_nWhiteBishops == 1 &&
             !(node.Heur & SH_ONECOLORPLAYPOSSIBLE)) {
             const int w = FirstSquareOf(node, WHITE_BISHOP), k = FirstSquareOf(node, BLACK_BISHOP);
@@ -639,6 +675,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
             node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
         }
         ApplyKeyCaptureLine(node);
+        ApplyUnheldKeyFigureGuards(node);
         // Positions the heuristics are known to mislead run in safe mode; an edge it brought in
         // must hold with the promoted-man rule, or that rule goes.
         if (!IsSafeModeOn(node)) {
