@@ -134,4 +134,26 @@ int AddBlackPawnsToDLFU(TChessboard& node) {
     return nAdded;
 }
 
+void RemoveSeaSnakeSquaresFromDLFU(TChessboard& node, const std::uint8_t* pSquares) {
+    if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK) || !node.m_pSearchData) return;
+    TSearchStatePlain& td = ThreadState(node);
+    std::uint8_t aPair[2];
+    if (pSquares) {
+        aPair[0] = pSquares[0];
+        aPair[1] = pSquares[1];
+    } else if (node.Heur & SH_SEASNAKE) {
+        aPair[0] = td.m_SeaSnake.m_SecondSquare;
+        aPair[1] = td.m_SeaSnake.m_FirstSquare;
+    } else {
+        return;
+    }
+    for (unsigned i = 0; i < td.m_DLFU.m_ucCount;) {
+        const std::uint8_t s = std::uint8_t(node.DLFUSquares[i]);
+        if (s == aPair[0] || s == aPair[1]) RemoveDLFUSquare(node, i);
+        else ++i;
+    }
+    if (td.m_DLFU.m_ucCount == 0) node.Heur &= ~SH_DONTLETFIGUREUNBLOCK;
+    node.HeurParams = ComputeHeurParams(node);
+}
+
 }  // namespace tarnwick

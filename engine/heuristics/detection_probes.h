@@ -37,4 +37,8 @@ int PruneDLFUSquaresByProbe(TChessboard& node, int nIndex);
 int AddBlackPiecesToDLFU(TChessboard& node);
 int AddBlackPawnsToDLFU(TChessboard& node);
 
+// Takes the two squares of the shuttling piece (pSquares, else the sea-snake record's squares
+// while SH_SEASNAKE is on) off the guard list; the heuristic goes when the list empties.
+void RemoveSeaSnakeSquaresFromDLFU(TChessboard& node, const std::uint8_t* pSquares = nullptr);
+
 }  // namespace tarnwick

@@ -631,6 +631,20 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         ApplyEdgeProbeRules(node, material, bLoneHeavy);
         // The guard list stands only on probes.
         if (node.Heur & SH_DONTLETFIGUREUNBLOCK) (void)PruneDLFUSquaresByProbe(node, 255);
+        // The sea snake leads: no forced-mate passes, and a king without a flight is held on the
+        // strict edge the king walk relies on.
+        if (node.Heur & SH_SEASNAKE) {
+            node.Heur &= ~SH_FINDFORCEDMATE;
+            const bool bStrictEdge =
+                (node.Heur & SH_KEEPKINGONTHEEDGE) && td.m_bStrictKingOnEdge && td.m_bAlmostStrictKingOnEdge;
+            if (((node.Heur & (SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) || bStrictEdge) &&
+                !BlackKingHasFlightSquare(node, node.m_cBlackKingFile, node.m_cBlackKingRank)) {
+                node.Heur &= ~(SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED);
+                node.Heur |= SH_KEEPKINGONTHEEDGE;
+                td.m_bStrictKingOnEdge = 1;
+                td.m_bAlmostStrictKingOnEdge = 0;
+            }
+        }
         ApplyClosingFigureAdjustments(node, material);
         // A problem with first-move indications searches for the zugzwang position they name.
         if (node.m_pProblem && node.m_pProblem->m_pFirstMoveIndications && !node.m_pProblem->m_pFirstMoveIndications->empty())
@@ -676,6 +690,11 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         }
         ApplyKeyCaptureLine(node);
         ApplyUnheldKeyFigureGuards(node);
+        // The shuttling piece White cannot do without is no guard-list man; with the pawn pair
+        // beside the Black king the edge rules are lifted.
+        if ((node.Heur & SH_SEASNAKE) && td.m_SeaSnake.m_bIndispensable) RemoveSeaSnakeSquaresFromDLFU(node);
+        if ((node.Heur & SH_SEASNAKE) && td.m_SeaSnake.m_bEdgeRulesLifted)
+            node.Heur &= ~(SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE);
         // Positions the heuristics are known to mislead run in safe mode; an edge it brought in
         // must hold with the promoted-man rule, or that rule goes.
         if (!IsSafeModeOn(node)) {

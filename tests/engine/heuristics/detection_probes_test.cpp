@@ -85,5 +85,36 @@ TEST(DetectionProbes, GuardListEntriesGoWhenTheirProbeFails) {
     FreeSearchData(b);
 }
 
+TEST(DetectionProbes, SeaSnakeSquaresLeaveTheGuardList) {
+    // Guard list c6, e4, b5: the shuttling bishop's squares c6 and b5 go, e4 stays in its place.
+    TRoot root("k7/8/2b5/1n6/4n3/8/8/K5R1 w - -", 9);
+    TChessboard& b = root.m_node;
+    const std::uint8_t aSquares[3] = {std::uint8_t(Sq("c6")), std::uint8_t(Sq("e4")), std::uint8_t(Sq("b5"))};
+    SetDLFUSquares(b, 3, aSquares);
+    root.Td().m_SeaSnake.m_FirstSquare = std::uint8_t(Sq("c6"));
+    root.Td().m_SeaSnake.m_SecondSquare = std::uint8_t(Sq("b5"));
+    RemoveSeaSnakeSquaresFromDLFU(b);
+    EXPECT_EQ(int(root.Td().m_DLFU.m_ucCount), 3) << "no pair given and no sea snake: nothing changes";
+    b.Heur |= SH_SEASNAKE;
+    RemoveSeaSnakeSquaresFromDLFU(b);
+    ASSERT_EQ(int(root.Td().m_DLFU.m_ucCount), 1);
+    EXPECT_EQ(b.DLFUSquares[0], Sq("e4"));
+    EXPECT_EQ(root.Td().m_DLFU.m_aucSquares[0], Sq("e4"));
+    EXPECT_TRUE(b.Heur & SH_DONTLETFIGUREUNBLOCK);
+    const std::uint8_t aPair[2] = {std::uint8_t(Sq("e4")), 255};
+    RemoveSeaSnakeSquaresFromDLFU(b, aPair);
+    EXPECT_EQ(int(root.Td().m_DLFU.m_ucCount), 0);
+    EXPECT_FALSE(b.Heur & SH_DONTLETFIGUREUNBLOCK) << "the emptied list takes the heuristic with it";
+}
+
+TEST(DetectionProbes, BlackMenJoinTheGuardListInSquareOrder) {
+    TRoot root("k7/1p6/2b5/8/4n3/8/8/K5R1 w - -", 9);
+    TChessboard& b = root.m_node;
+    EXPECT_EQ(AddBlackPiecesToDLFU(b), 2);
+    EXPECT_EQ(root.Td().m_DLFU.m_aucSquares[0], Sq("e4"));
+    EXPECT_EQ(root.Td().m_DLFU.m_aucSquares[1], Sq("c6"));
+    EXPECT_EQ(AddBlackPiecesToDLFU(b), 0) << "already listed";
+}
+
 }  // namespace
 }  // namespace tarnwick
