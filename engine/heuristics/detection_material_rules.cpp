@@ -28,6 +28,7 @@
 #include "engine/search/queen_check_twice.h"
 #include "engine/search/dlfu_squares.h"
 #include "engine/search/node_dlfu.h"
+#include "engine/search/safe_mode_detection.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -179,6 +180,8 @@ bool ApplyEarlyRules(TChessboard& node, const TDetectionMaterial& m, std::uint8_
                 between(RankOf(s), RankOf(K), RankOf(nBishop))) {
                 node.Heur |= SH_DONTLEAVEMAINDIAGONAL;
                 td.m_ucMainDiagonalSquare = std::uint8_t(s);
+                // The pin holds only while the bishop stays: a run that leans on it goes safely.
+                ForceSafeMode(node);
             }
         }
     }
@@ -276,8 +279,9 @@ void ApplyMaterialAndFigureRules(TChessboard& node, const TDetectionMaterial& m)
         node.Heur |= SH_DONTRECEDEBLACKKING;
     if (node.BlackKingEdgeDistance() >= 2 && IsQueenKnightAgainstLooseKing(node)) node.Heur |= SH_DONTRECEDEBLACKKING;
 
-    // The Black queen's repeated checks are cut only where the material and the Black king's
-    // safety leave them a threat.
+    // A Black queen the guard-list collection found shut in: its repeated checks are what is
+    // left to cut, but only where the material and the Black king's safety leave them a threat.
+    if (td.m_ucRootBlockedQueens > 0) node.Heur |= SH_DONTLETBLACKQUEENCHECKTWICE;
     if ((node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) && node.m_nBlackQueens > 0 && !IsQueenCheckTwiceHeuristicNeeded(node))
         node.Heur &= ~SH_DONTLETBLACKQUEENCHECKTWICE;
 }
