@@ -28,6 +28,8 @@
 #include "engine/search/move_list_utils.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/node_safe_moves.h"
+#include "engine/search/key_white_figure.h"
+#include "engine/search/safe_mode_detection.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 
@@ -277,6 +279,8 @@ void TConfinement::Loop() {
         node.Heur |= SH_DONTLOSEANYFIGURES;
         td.m_ucDontLosePawnMode = 2;
         bLoneHeavy = true;
+        // The race is decided by moves the heuristics never judged: search it safely.
+        ForceSafeMode(node);
     }
 
     // 10. Where surrounding the king is not the plan.
@@ -440,9 +444,19 @@ bool ApplyConfinementRules(TChessboard& node, const TDetectionMaterial& m, const
     TConfinement c{node, ThreadState(node), m, in};
     if (node.BlackKingEdgeDistance() != 0 && (!in.m_bSubStepRan || node.m_nBlackQueens == 0)) c.FirstPass();
     c.SecondPass();
-    // The loop would run a second round only when the key figure and the edge were both chosen
-    // and the strict edge probe failed; no key figure is detected yet, so one round.
-    c.Loop();
+    // A second round only when the key figure and the edge were both chosen, the strict edge
+    // failed its probe and the king stands off the edge: the edge goes and the rules run again.
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        c.Loop();
+        if (node.m_nMoves < 9) break;
+        if (1 + BlackOfficers(node) + node.m_nBlackPawns >= 3 || m.m_nLiftedFlights != 0) (void)DetectKeyWhiteFigure(node);
+        if (!(node.Heur & SH_KEYWHITEFIGURE) || !(node.Heur & SH_KEEPKINGONTHEEDGE)) break;
+        TSearchStatePlain& td = ThreadState(node);
+        if (!td.m_bStrictKingOnEdge || ProbeWithHeuristics(node, SH_KEEPKINGONTHEEDGE)) break;
+        td.m_bStrictKingOnEdge = 0;
+        if (node.BlackKingEdgeDistance() == 0) break;
+        node.Heur &= ~SH_KEEPKINGONTHEEDGE;
+    }
     c.AfterLoop();
     // The key figure's guard list: the shut-in men round the king, while White's force is not
     // overwhelming.
