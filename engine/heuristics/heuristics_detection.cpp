@@ -476,8 +476,10 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
     }
 
     // 9. Few men at the start with the Black king on the edge.
+    // (The detection runs on the problem's start position: its men are the start's.)
     if (nEdge == 0 && nUnits <= 10 &&
-        nQueens + node.m_nBlackRooks + node.m_nBlackQueens + node.m_nWhiteRooks <= 1 && (nWhitePieces > 0 || nBlackPieces == 0))
+        ((nQueens + node.m_nBlackRooks + node.m_nBlackQueens + node.m_nWhiteRooks <= 1 && (nWhitePieces > 0 || nBlackPieces == 0)) ||
+         (WhiteOfficers(node) + node.m_nWhitePawns == 1 && node.m_nWhiteBishops + node.m_nWhitePawns > 0)))
         td.m_bSmallStartMaterial = 1;
 
     // 10. Corrections.
@@ -505,14 +507,32 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
             const std::uint8_t c = node.m_board[sq];
             if (c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT) a[k++] = std::uint8_t(sq);
         }
-        if (k > 0) SetDLFUSquares(node, k, a);
+        // A list the earlier rules started keeps its entries: the pieces join it.
+        if (k > 0 && !(node.Heur & SH_DONTLETFIGUREUNBLOCK)) {
+            SetDLFUSquares(node, k, a);
+        } else {
+            for (int i = 0; i < k; ++i) (void)AddDLFUSquare(node, a[i]);
+        }
+        if (k > 0) td.m_bKingAreaSecondPass = 1;
     }
-    // Edge probes for long problems; a failed probe gives the heuristic up.
+    // Edge probes for long problems: the edge as it is, then almost strict, then without
+    // strictness; when none holds the edge gives way to the extended edge if that holds.
     if (node.m_nRootMoves > 23 && (node.Heur & SH_KEEPKINGONTHEEDGE)) {
         const std::uint32_t uEdge = SH_KEEPKINGONTHEEDGE | (node.Heur & SH_DONTLETPROMOTEDQUEENMOVE);
-        if (!ProbeWithHeuristics(node, uEdge)) {
+        bool bHeld = ProbeWithHeuristics(node, uEdge);
+        if (!bHeld && !td.m_bAlmostStrictKingOnEdge) {
+            td.m_bAlmostStrictKingOnEdge = 1;
+            bHeld = ProbeWithHeuristics(node, uEdge);
+            if (!bHeld) td.m_bAlmostStrictKingOnEdge = 0;
+        }
+        if (!bHeld) {
             td.m_bEdgeProbeFailed = 1;
-            td.m_bStrictKingOnEdge = 0;
+            if (td.m_bStrictKingOnEdge) {
+                td.m_bStrictKingOnEdge = 0;
+                bHeld = ProbeWithHeuristics(node, SH_KEEPKINGONTHEEDGE);
+            }
+        }
+        if (!bHeld) {
             node.Heur &= ~SH_KEEPKINGONTHEEDGE;
             if (ProbeWithHeuristics(node, SH_KEEPKINGWITHINEXTEDGE)) node.Heur |= SH_KEEPKINGWITHINEXTEDGE;
         }

@@ -70,6 +70,9 @@ const TDetectionCase kDetectionCases[] = {
      TRAITS_FEW_UNITS | TRAITS_KING_OFF_CENTRE | TRAITS_FEW_MATING_PIECES | TRAITS_BARE_BLACK_KING, 1, 1, -1, -1},
     {"queen_edge_not_corner", "3k4/8/2K5/8/8/8/8/1Q6 w - -", 15, SH_KEEPKINGONTHEEDGE | SH_SAVEQUEENROOK, 0,
      TRAITS_FEW_UNITS | TRAITS_BARE_BLACK_KING, -1, 1, -1, -1},
+    // A lone White pawn against a rook: White started with two units, so the start material
+    // counts as small.
+    {"lone_pawn_against_rook", "k7/8/8/8/8/8/P7/K6r w - -", 13, 0, 0, TRAITS_FEW_UNITS, -1, 1, -1, -1},
     // Ten plies or fewer: none of the longer-problem rules.
     {"queen_short_problem", "k7/8/2K5/8/8/8/8/1Q6 w - -", 9, SH_SAVEQUEENROOK, kEdgeBits | SH_AREKINGSNEAR,
      TRAITS_FEW_UNITS, -1, -1, -1, -1},
