@@ -553,6 +553,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     TSearchStatePlain& td = ThreadState(node);
     const std::uint16_t usCarried = node.m_shPositionTraits & 0x800u;
     ResetDetectionState(td);
+    ResetDetectionProbeCache();
     if (node.m_pProblem) node.m_pProblem->m_nLFQMDepth = -1;
     node.Heur = 0;
     node.HeurParams = 0;
