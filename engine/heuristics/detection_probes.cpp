@@ -6,6 +6,7 @@
 
 #include "core/attackers.h"
 #include "core/evasions.h"
+#include "core/predicates.h"
 #include "core/attacks.h"
 #include "core/pins.h"
 #include "core/safe_moves.h"
@@ -241,8 +242,27 @@ int PruneDLFUSquaresByProbe(TChessboard& node, int nIndex) {
         node.HeurParams = ComputeHeurParams(node);
         return bHeld;
     };
+    // A lone extra rook the strict edge already holds: the king's free inner neighbours are
+    // exactly its flights, so guarding the rook adds nothing.
+    const auto isRedundantExtraRook = [&](unsigned nEntry) {
+        const std::uint8_t ucSquare = td.m_DLFU.m_aucSquares[nEntry];
+        if (ucSquare > 63 || td.m_ExtraDLFU.Size() != 1 || !td.m_ExtraDLFU.Contains(ucSquare) ||
+            node.m_board[ucSquare] != BLACK_ROOK || td.m_DLFU.m_ucCount < 2 || td.m_DLFU.m_ucCount != BlackOfficers(node) ||
+            !(node.Heur & SH_KEEPKINGONTHEEDGE) || !td.m_bStrictKingOnEdge)
+            return false;
+        const int K = node.BlackKingSquare();
+        const TTemporaryPieceRemoval lifted(node, K);
+        int nFree = 0;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int f = FileOf(K) + df, r = RankOf(K) + dr;
+                if ((df == 0 && dr == 0) || f < 1 || f > 6 || r < 1 || r > 6) continue;
+                if (!IsBlackMan(node.m_board[SquareOf(f, r)]) && !IsAttackedByWhite(node, f, r)) ++nFree;
+            }
+        return nFree == CountBlackKingFlightSquares(node);
+    };
     while (i < td.m_DLFU.m_ucCount) {
-        if (probeEntry(i)) {
+        if (probeEntry(i) && !isRedundantExtraRook(i)) {
             if (nIndex != 255) break;
             ++i;
             continue;

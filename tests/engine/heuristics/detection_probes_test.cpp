@@ -208,5 +208,22 @@ TEST(DetectionProbes, EachGuardListEntryIsProbedAlone) {
     SetReplyMateProbeWhite(fnOld);
 }
 
+TEST(DetectionProbes, AnExtraRookTheStrictEdgeHoldsLeavesTheList) {
+    // The lifted king on a8 has no flight and its one inner neighbour b7 is covered: guarding the
+    // extra rook on h8 adds nothing to the strict edge. Without strictness it stays listed.
+    const TCountingProbe counting;
+    for (const std::uint8_t bStrict : {1, 0}) {
+        TRoot root("k1N4r/8/3K4/8/8/4n3/8/1R6 w - -", 9);
+        TChessboard& b = root.m_node;
+        const std::uint8_t aSquares[2] = {std::uint8_t(Sq("h8")), std::uint8_t(Sq("e3"))};
+        SetDLFUSquares(b, 2, aSquares);
+        b.Heur |= SH_KEEPKINGONTHEEDGE;
+        root.Td().m_bStrictKingOnEdge = bStrict;
+        (void)root.Td().m_ExtraDLFU.Add(std::uint8_t(Sq("h8")));
+        EXPECT_EQ(PruneDLFUSquaresByProbe(b, 255), bStrict ? 1 : 0);
+        EXPECT_EQ(b.DLFUSquares[0], bStrict ? Sq("e3") : Sq("h8"));
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
