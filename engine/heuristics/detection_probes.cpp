@@ -186,14 +186,14 @@ bool ProbeHeuristicsCached(TChessboard& node, int nDepth) {
     return !bEscaped;
 }
 
-bool ProbeWithHeuristics(TChessboard& node, std::uint32_t uHeur, int nDepth) {
+namespace {
+
+// The probe under Heur = uTrial, the one-colour state off and the problem in safe mode; all put
+// back afterwards.
+bool ProbeUnder(TChessboard& node, std::uint32_t uTrial, int nDepth) {
     if (!node.m_pSearchData || !ReplyMateProbeWhiteHook()) return false;
     const std::uint32_t uSavedHeur = node.Heur, uSavedParams = node.HeurParams;
     const std::uint8_t ucLineState = node.m_ucLineState;
-    std::uint32_t uTrial = uHeur;
-    if ((uHeur & SH_KEEPKINGONTHEEDGE) && (uSavedHeur & SH_KEYWHITEFIGURE) &&
-        (!node.IsSearchRoot() || !IsSweepingWhiteRookPosition(node)))
-        uTrial |= SH_KEYWHITEFIGURE;
     node.Heur = uTrial;
     node.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
     node.HeurParams = ComputeHeurParams(node);
@@ -209,6 +209,53 @@ bool ProbeWithHeuristics(TChessboard& node, std::uint32_t uHeur, int nDepth) {
     node.m_ucLineState = ucLineState;
     node.HeurParams = uSavedParams;
     return bHeld;
+}
+
+}  // namespace
+
+bool ProbeWithHeuristics(TChessboard& node, std::uint32_t uHeur, int nDepth) {
+    if (!node.m_pSearchData || !ReplyMateProbeWhiteHook()) return false;
+    std::uint32_t uTrial = uHeur;
+    if ((uHeur & SH_KEEPKINGONTHEEDGE) && (node.Heur & SH_KEYWHITEFIGURE) &&
+        (!node.IsSearchRoot() || !IsSweepingWhiteRookPosition(node)))
+        uTrial |= SH_KEYWHITEFIGURE;
+    return ProbeUnder(node, uTrial, nDepth);
+}
+
+namespace {
+
+// Sets the thread's edge strictness for one probe and puts it back.
+class TEdgeStrictness {
+public:
+    TEdgeStrictness(TChessboard& node, bool bStrict, bool bAlmostStrict) noexcept
+        : m_td(ThreadState(node)), m_bStrict(m_td.m_bStrictKingOnEdge), m_bAlmost(m_td.m_bAlmostStrictKingOnEdge) {
+        m_td.m_bStrictKingOnEdge = bStrict ? 1 : 0;
+        m_td.m_bAlmostStrictKingOnEdge = bAlmostStrict ? 1 : 0;
+    }
+    ~TEdgeStrictness() {
+        m_td.m_bStrictKingOnEdge = m_bStrict;
+        m_td.m_bAlmostStrictKingOnEdge = m_bAlmost;
+    }
+    TEdgeStrictness(const TEdgeStrictness&) = delete;
+    TEdgeStrictness& operator=(const TEdgeStrictness&) = delete;
+
+private:
+    TSearchStatePlain& m_td;
+    std::uint8_t m_bStrict, m_bAlmost;
+};
+
+}  // namespace
+
+bool ProbeKeepKingOnEdge(TChessboard& node, bool bStrict, bool bAlmostStrict, bool bPromotedQueen) {
+    if (!node.m_pSearchData) return false;
+    const TEdgeStrictness strictness(node, bStrict, bAlmostStrict);
+    return ProbeWithHeuristics(node, SH_KEEPKINGONTHEEDGE | (bPromotedQueen ? SH_DONTLETPROMOTEDQUEENMOVE : 0u));
+}
+
+bool ProbeStrictKeepKingOnEdge(TChessboard& node) {
+    if (!node.m_pSearchData) return false;
+    const TEdgeStrictness strictness(node, true, true);
+    return ProbeUnder(node, SH_KEEPKINGONTHEEDGE, 6);
 }
 
 int PruneDLFUSquaresByProbe(TChessboard& node, int nIndex) {

@@ -38,6 +38,11 @@ void ResetDetectionProbeCache() noexcept;
 // and at the root unless White's rook sweeps), the one-colour state off and the problem in safe
 // mode; everything is restored before it returns.
 [[nodiscard]] bool ProbeWithHeuristics(TChessboard& node, std::uint32_t uHeur, int nDepth = 0);
+// The edge rule (with the promoted-queen rule when bPromotedQueen) probed under the given
+// strictness; the thread's strictness flags are put back afterwards.
+[[nodiscard]] bool ProbeKeepKingOnEdge(TChessboard& node, bool bStrict, bool bAlmostStrict, bool bPromotedQueen = false);
+// The edge rule alone, strict and almost strict, six plies deep.
+[[nodiscard]] bool ProbeStrictKeepKingOnEdge(TChessboard& node);
 
 // Tests each guard-list entry (only nIndex unless 255) with a probe under SH_DONTLETFIGUREUNBLOCK
 // (and the strict edge against a large Black force facing at most two minor White pieces); an

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/detection_patterns.h"
@@ -223,6 +224,30 @@ TEST(DetectionProbes, AnExtraRookTheStrictEdgeHoldsLeavesTheList) {
         EXPECT_EQ(PruneDLFUSquaresByProbe(b, 255), bStrict ? 1 : 0);
         EXPECT_EQ(b.DLFUSquares[0], bStrict ? Sq("e3") : Sq("h8"));
     }
+}
+
+TEST(DetectionProbes, EdgeProbesRunUnderTheirOwnStrictness) {
+    const TCountingProbe counting;
+    static std::atomic<int> s_nSeen{0};
+    static std::atomic<int> s_nDeepest{0};
+    const TReplyProbeWhiteFn fnOld = ReplyMateProbeWhiteHook();
+    SetReplyMateProbeWhite([](TChessboard& n, std::uint16_t d) {
+        const TSearchStatePlain& td = ThreadState(n);
+        s_nSeen = td.m_bStrictKingOnEdge * 2 + td.m_bAlmostStrictKingOnEdge;
+        s_nDeepest = std::max<int>(s_nDeepest, d);
+        return PROBE_NO_DEFENCE;
+    });
+    TRoot root("k7/8/8/8/8/8/7R/4K3 w - -", 9);
+    root.Td().m_bStrictKingOnEdge = 0;
+    root.Td().m_bAlmostStrictKingOnEdge = 0;
+    EXPECT_TRUE(ProbeStrictKeepKingOnEdge(root.m_node));
+    EXPECT_EQ(s_nSeen.load(), 3) << "strict and almost strict";
+    EXPECT_EQ(s_nDeepest.load(), 6);
+    EXPECT_TRUE(ProbeKeepKingOnEdge(root.m_node, true, false));
+    EXPECT_EQ(s_nSeen.load(), 2) << "strict alone (a new strictness is a new probe)";
+    EXPECT_EQ(root.Td().m_bStrictKingOnEdge, 0) << "put back";
+    EXPECT_EQ(root.Td().m_bAlmostStrictKingOnEdge, 0);
+    SetReplyMateProbeWhite(fnOld);
 }
 
 }  // namespace
