@@ -409,12 +409,20 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
         // 6.3 Kings near.
         if (bFullMode && ((node.m_nWhiteRooks == 0 && nQueens == 0) || nWhitePieces + node.m_nWhitePawns == 1)) {
             // Not when a White pawn runs: out of the Black king's reach beside a White piece, or
-            // at all beside two or more pieces against a bare-piece Black side. (The probed edge
-            // confinement that would also take its place answers "escaped" while probes do.)
+            // at all beside two or more pieces against a bare-piece Black side; nor when a loose
+            // edge already holds a king with its own men about it against three White pieces.
             std::uint8_t ucAllHeld = 1;
             const bool bRuns = TestWhitePawnAdvance(node, &ucAllHeld) != 0;
-            const bool bSkip = (nWhitePieces > 0 && bRuns && ucAllHeld == 0) ||
-                               (bRuns && nWhitePieces > 1 && nBlackPieces == 0 && (nWhitePieces != 2 || nEdge < 2));
+            bool bSkip = (nWhitePieces > 0 && bRuns && ucAllHeld == 0) ||
+                         (bRuns && nWhitePieces > 1 && nBlackPieces == 0 && (nWhitePieces != 2 || nEdge < 2));
+            if (!bSkip && nEdge == 0 && nWhitePieces > 2 && nBlackPieces == 0) {
+                bool bMenNear = false;
+                {
+                    const TTemporaryPieceRemoval lifted(node, node.BlackKingSquare());
+                    bMenNear = CountBlackMenNearBlackKing5x5(node) > 0;
+                }
+                bSkip = bMenNear && ProbeKeepKingOnEdge(node, false, false);
+            }
             if (!bSkip) node.Heur |= SH_AREKINGSNEAR;
         }
         // 6.4 The Black king on the edge.

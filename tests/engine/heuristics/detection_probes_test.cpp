@@ -9,6 +9,7 @@
 #include "core/detection_patterns.h"
 #include "core/heuristic_hooks.h"
 #include "core/heuristic_rules.h"
+#include "engine/heuristics/heuristics_detection.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/reply_probe_driver.h"
 #include "engine/search/search_thread_data.h"
@@ -248,6 +249,23 @@ TEST(DetectionProbes, EdgeProbesRunUnderTheirOwnStrictness) {
     EXPECT_EQ(root.Td().m_bStrictKingOnEdge, 0) << "put back";
     EXPECT_EQ(root.Td().m_bAlmostStrictKingOnEdge, 0);
     SetReplyMateProbeWhite(fnOld);
+}
+
+TEST(DetectionProbes, AHoldingLooseEdgeKeepsTheKingsApart) {
+    // Three minor pieces against a king on the edge with its pawn beside it: the kings are brought
+    // together only while the loose edge does not hold on its own.
+    const char* szFen = "k7/p7/8/8/8/8/8/KBBN4 w - -";
+    {
+        TRoot root(szFen, 13);
+        (void)DetectSpecialHeuristics(root.m_node);
+        EXPECT_TRUE(root.m_node.Heur & SH_AREKINGSNEAR) << "no probe: the edge is not known to hold";
+    }
+    {
+        const TCountingProbe counting;
+        TRoot root(szFen, 13);
+        (void)DetectSpecialHeuristics(root.m_node);
+        EXPECT_FALSE(root.m_node.Heur & SH_AREKINGSNEAR) << "the edge holds";
+    }
 }
 
 }  // namespace
