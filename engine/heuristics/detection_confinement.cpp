@@ -28,6 +28,8 @@
 #include "engine/search/move_list_utils.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/node_safe_moves.h"
+#include "engine/search/key_white_figure.h"
+#include "engine/search/safe_mode_detection.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 
@@ -68,9 +70,6 @@ constexpr std::uint32_t kSurround = SH_ASSERTBLACKKINGSURROUNDED;
     return false;
 }
 
-// The probes that would confirm an edge heuristic search the position under it; they answer
-// "Black escaped" (see ProbeWithHeuristics) until the search enforces the heuristics.
-[[nodiscard]] bool ProbeKeepKingOnEdge(TChessboard& node) { return ProbeWithHeuristics(node, SH_KEEPKINGONTHEEDGE); }
 
 // White has a safe check that repeats nothing, or a piece with a safe quiet move.
 [[nodiscard]] bool HasSafeWhiteCheckOrSafeMove(TChessboard& node) {
@@ -122,7 +121,7 @@ void TConfinement::FirstPass() {
     const bool bStep2 = F < 2 || (F == 2 && CountBlackKingRing2FreeSquares(node, false) < 4);
     TSquareList sole;
     if (bStep2 && !FindCapturableSoleGuard(node, sole)) {
-        if (node.m_nMoves >= 9 && !HasBlackPieceSafeSpareMove(node) && ProbeKeepKingOnEdge(node)) {
+        if (node.m_nMoves >= 9 && !HasBlackPieceSafeSpareMove(node) && ProbeStrictKeepKingOnEdge(node)) {
             node.Heur |= kEdge;
             td.m_bStrictKingOnEdge = 1;
             td.m_bAlmostStrictKingOnEdge = 1;
@@ -144,7 +143,7 @@ void TConfinement::FirstPass() {
                     TSquareList lines;
                     ListWhiteLineGuardsOfBlackKingNeighbours(node, lines);
                     const bool bEdge = w != 0 || a + c >= 11 || (guards.m_count >= 5 && q >= 2 && lines.m_count >= 4);
-                    if (bEdge && (!in.m_bSubStepRan || ProbeKeepKingOnEdge(node))) CommitToEdge();
+                    if (bEdge && (!in.m_bSubStepRan || ProbeKeepKingOnEdge(node, true, false))) CommitToEdge();
                     // Two White pawns below a high king, one unattacked on its file.
                     if (guards.m_count >= 2 && kr >= 4) {
                         const int r = kr - 2;
@@ -157,7 +156,7 @@ void TConfinement::FirstPass() {
                                 if (g < 0 || g > 7 || node.m_board[SquareOf(g, r)] != WHITE_PAWN) continue;
                                 if (!FindBlackAttacker(node, g, r, &e)) bSide = true;
                             }
-                            if (bSide && !CanBlackTakeListedMan(node, guards) && (!in.m_bSubStepRan || ProbeKeepKingOnEdge(node)))
+                            if (bSide && !CanBlackTakeListedMan(node, guards) && (!in.m_bSubStepRan || ProbeKeepKingOnEdge(node, true, false)))
                                 CommitToEdge();
                         }
                     }
@@ -171,7 +170,7 @@ void TConfinement::FirstPass() {
         const bool bNoIndications = !node.m_pProblem || !node.m_pProblem->m_pFirstMoveIndications ||
                                     node.m_pProblem->m_pFirstMoveIndications->empty();
         if (!(node.Heur & kEdge) && AllBlackOfficersImmobile() && m.m_nBlackMobileMen >= 2 && bNoIndications) {
-            if (ProbeKeepKingOnEdge(node)) CommitToEdge();
+            if (ProbeKeepKingOnEdge(node, true, td.m_bAlmostStrictKingOnEdge != 0)) CommitToEdge();
         }
         if (!(node.Heur & kEdge) && F == 0 && B >= W && SumDLFUFigureValueNear(node, K) >= 5 && CountBlackMenWithSafeMove(node) < 3)
             CommitToEdge();
@@ -202,9 +201,9 @@ void TConfinement::SecondPass() {
     if (IsCorner(K) || m.m_bPromotionThreat || m.m_nHeavy > 0 || nOutsideArea < k || CountBlackMenEscapingMateInOne(node) < k ||
         !bNoIndications) {
         td.m_bStrictKingOnEdge = 1;
-        if (ProbeKeepKingOnEdge(node)) {
+        if (ProbeKeepKingOnEdge(node, true, td.m_bAlmostStrictKingOnEdge != 0)) {
             // strict kept
-        } else if (node.m_nMoves >= 9 && !HasBlackPieceSafeSpareMove(node) && ProbeKeepKingOnEdge(node)) {
+        } else if (node.m_nMoves >= 9 && !HasBlackPieceSafeSpareMove(node) && ProbeStrictKeepKingOnEdge(node)) {
             td.m_bAlmostStrictKingOnEdge = 1;
         } else {
             td.m_bStrictKingOnEdge = 0;
@@ -277,6 +276,8 @@ void TConfinement::Loop() {
         node.Heur |= SH_DONTLOSEANYFIGURES;
         td.m_ucDontLosePawnMode = 2;
         bLoneHeavy = true;
+        // The race is decided by moves the heuristics never judged: search it safely.
+        ForceSafeMode(node);
     }
 
     // 10. Where surrounding the king is not the plan.
@@ -440,9 +441,19 @@ bool ApplyConfinementRules(TChessboard& node, const TDetectionMaterial& m, const
     TConfinement c{node, ThreadState(node), m, in};
     if (node.BlackKingEdgeDistance() != 0 && (!in.m_bSubStepRan || node.m_nBlackQueens == 0)) c.FirstPass();
     c.SecondPass();
-    // The loop would run a second round only when the key figure and the edge were both chosen
-    // and the strict edge probe failed; no key figure is detected yet, so one round.
-    c.Loop();
+    // A second round only when the key figure and the edge were both chosen, the strict edge
+    // failed its probe and the king stands off the edge: the edge goes and the rules run again.
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        c.Loop();
+        if (node.m_nMoves < 9) break;
+        if (1 + BlackOfficers(node) + node.m_nBlackPawns >= 3 || m.m_nLiftedFlights != 0) (void)DetectKeyWhiteFigure(node);
+        if (!(node.Heur & SH_KEYWHITEFIGURE) || !(node.Heur & SH_KEEPKINGONTHEEDGE)) break;
+        TSearchStatePlain& td = ThreadState(node);
+        if (!td.m_bStrictKingOnEdge || ProbeKeepKingOnEdge(node, true, td.m_bAlmostStrictKingOnEdge != 0)) break;
+        td.m_bStrictKingOnEdge = 0;
+        if (node.BlackKingEdgeDistance() == 0) break;
+        node.Heur &= ~SH_KEEPKINGONTHEEDGE;
+    }
     c.AfterLoop();
     // The key figure's guard list: the shut-in men round the king, while White's force is not
     // overwhelming.

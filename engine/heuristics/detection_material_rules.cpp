@@ -24,9 +24,11 @@
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/detection_probes.h"
 #include "engine/heuristics/forced_mate_choice.h"
+#include "engine/heuristics/king_net_patterns.h"
 #include "engine/search/queen_check_twice.h"
 #include "engine/search/dlfu_squares.h"
 #include "engine/search/node_dlfu.h"
+#include "engine/search/safe_mode_detection.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -178,6 +180,8 @@ bool ApplyEarlyRules(TChessboard& node, const TDetectionMaterial& m, std::uint8_
                 between(RankOf(s), RankOf(K), RankOf(nBishop))) {
                 node.Heur |= SH_DONTLEAVEMAINDIAGONAL;
                 td.m_ucMainDiagonalSquare = std::uint8_t(s);
+                // The pin holds only while the bishop stays: a run that leans on it goes safely.
+                ForceSafeMode(node);
             }
         }
     }
@@ -275,8 +279,9 @@ void ApplyMaterialAndFigureRules(TChessboard& node, const TDetectionMaterial& m)
         node.Heur |= SH_DONTRECEDEBLACKKING;
     if (node.BlackKingEdgeDistance() >= 2 && IsQueenKnightAgainstLooseKing(node)) node.Heur |= SH_DONTRECEDEBLACKKING;
 
-    // The Black queen's repeated checks are cut only where the material and the Black king's
-    // safety leave them a threat.
+    // A Black queen the guard-list collection found shut in: its repeated checks are what is
+    // left to cut, but only where the material and the Black king's safety leave them a threat.
+    if (td.m_ucRootBlockedQueens > 0) node.Heur |= SH_DONTLETBLACKQUEENCHECKTWICE;
     if ((node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) && node.m_nBlackQueens > 0 && !IsQueenCheckTwiceHeuristicNeeded(node))
         node.Heur &= ~SH_DONTLETBLACKQUEENCHECKTWICE;
 }
@@ -299,6 +304,43 @@ namespace {
 void ApplyEdgeProbeRules(TChessboard& node, const TDetectionMaterial& m, bool bLoneHeavy) {
     TSearchStatePlain& td = ThreadState(node);
     const bool bOnEdge = node.BlackKingEdgeDistance() == 0;
+    // The extended edge stands on its own probe, asked at most once for each of the two rules
+    // below that share it (255: not asked yet).
+    std::uint8_t ucExtMemo = 255;
+    const auto probeExtEdge = [&node](std::uint8_t& ucMemo) {
+        if (ucMemo == 255) ucMemo = ProbeWithHeuristics(node, SH_KEEPKINGWITHINEXTEDGE) ? 1 : 0;
+        return ucMemo == 1;
+    };
+    const int nKings = KingDistance(node.WhiteKingSquare(), node.BlackKingSquare());
+    // A king one step from the edge: the extended edge, instead of or beside the surround.
+    if (node.BlackKingEdgeDistance() == 1 && !bLoneHeavy) {
+        const std::uint32_t uHeld = node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED);
+        if (uHeld == SH_ASSERTBLACKKINGSURROUNDED) {
+            const std::uint8_t r = MatchesQueenAgainstPawnWallPattern(node);
+            const bool bForce = m.m_nHeavy + (nKings == 2 ? 1 : 0) >= 2 && node.m_nWhiteBishops + node.m_nWhiteKnights > 0 &&
+                                td.m_ucRootBlockedQueens == 0 && CountBlackKingNeighboursOnRookLines(node) >= 2;
+            if (r != 0 || bForce) {
+                const std::uint8_t ucCorner = td.m_bEdgeCorner;
+                if (r == 0) td.m_bEdgeCorner = 1;
+                std::uint8_t ucMemo = 255;
+                if (probeExtEdge(ucMemo)) {
+                    node.Heur |= SH_KEEPKINGWITHINEXTEDGE;
+                    if (r != 255) node.Heur &= ~SH_ASSERTBLACKKINGSURROUNDED;
+                } else {
+                    td.m_bEdgeCorner = ucCorner;
+                }
+            }
+        } else if (uHeld == 0 && node.m_nWhiteQueens + node.m_nWhiteRooks > 0 && probeExtEdge(ucExtMemo)) {
+            node.Heur |= SH_KEEPKINGWITHINEXTEDGE;
+        }
+    }
+    // A loose edge against a pawn wall round the king: the extended edge when it holds.
+    if (m.m_nLiftedFlights < 2 && (node.Heur & SH_KEEPKINGONTHEEDGE) && !td.m_bStrictKingOnEdge && m.m_nOfficers >= 2 &&
+        nKings < 4 && CountWhitePawnsInWideBlackKingBox(node) >= 3 && CountBlackPawnsNextToBlackKing(node) >= 2 &&
+        probeExtEdge(ucExtMemo)) {
+        node.Heur |= SH_KEEPKINGWITHINEXTEDGE;
+        node.Heur &= ~SH_KEEPKINGONTHEEDGE;
+    }
     // A lone Black queen, every other Black officer immobile, against minor pieces.
     if ((node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) &&
         node.m_nBlackQueens == CountImmobileListedBlackMen(node, BLACK_QUEEN) + 1 && node.m_nWhiteQueens + node.m_nWhiteRooks == 0 &&
@@ -334,11 +376,11 @@ void ApplyEdgeProbeRules(TChessboard& node, const TDetectionMaterial& m, bool bL
                 if (r || !td.m_bAlmostStrictKingOnEdge) break;
                 td.m_bAlmostStrictKingOnEdge = 0;
             }
-            // No probe confirms the edge: the extended edge (the tight flight net's surround
-            // joins with its test).
+            // No probe confirms the edge: a king whose flights are netted tightly is surrounded,
+            // any other kept within the extended edge.
             if (!r && td.m_usEdgeD == 0) {
                 node.Heur &= ~SH_KEEPKINGONTHEEDGE;
-                node.Heur |= SH_KEEPKINGWITHINEXTEDGE;
+                node.Heur |= IsBlackKingFlightNetTight(node) ? SH_ASSERTBLACKKINGSURROUNDED : SH_KEEPKINGWITHINEXTEDGE;
             }
         }
     }
@@ -433,12 +475,8 @@ void ApplyClosingFigureAdjustments(TChessboard& node, const TDetectionMaterial& 
     // guard every Black man.
     if (AreBlackPawnPushesCoveredByBishops(node) && !(node.Heur & SH_SAVEQUEENROOK)) {
         node.Heur |= SH_SAVEQUEENROOK;
-        for (int s = 0; s < 64; ++s) {
-            const std::uint8_t c = node.m_board[s];
-            if (c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT) (void)AddDLFUSquare(node, s);
-        }
-        for (int s = 0; s < 64; ++s)
-            if (node.m_board[s] == BLACK_PAWN) (void)AddDLFUSquare(node, s);
+        (void)AddBlackPiecesToDLFU(node);
+        (void)AddBlackPawnsToDLFU(node);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "engine/heuristics/detection_probes.h"
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/forced_mate_params.h"
+#include "engine/heuristics/holding_probes.h"
 #include "engine/heuristics/king_area_extra.h"
 #include "engine/heuristics/sea_snake_probes.h"
 #include "engine/search/single_queen_mate.h"
@@ -34,6 +35,7 @@
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/sea_snake_candidates.h"
 #include "engine/heuristics/sea_snake_detection.h"
+#include "engine/heuristics/sealed_bishop_region.h"
 #include "engine/heuristics/white_king_march.h"
 #include "engine/search/queen_check_twice.h"
 #include "engine/search/heur_params.h"
@@ -225,12 +227,37 @@ void ApplyKeyCaptureLine(TChessboard& node) {
     std::uint8_t aList[8];
     int n = CollectBlackKingAreaMen(after, aList, false);
     n = int(std::remove(aList, aList + n, std::uint8_t(nRecapture)) - aList);
-    if (n == 0) return;
-    if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK)) {
-        SetDLFUSquares(node, n, aList);
-    } else {
-        for (int i = 0; i < n; ++i) (void)AddDLFUSquare(node, aList[i]);
+    if (n > 0) {
+        if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK)) {
+            SetDLFUSquares(node, n, aList);
+        } else {
+            for (int i = 0; i < n; ++i) (void)AddDLFUSquare(node, aList[i]);
+        }
     }
+    // After the exchange a strict edge that one quiet White piece move holds while at most one
+    // Black man can still move usefully: a position the heuristics easily cut wrong.
+    if ((node.Heur & SH_KEEPKINGONTHEEDGE) && td.m_bStrictKingOnEdge) {
+        const std::uint32_t uHeur = after.Heur, uParams = after.HeurParams;
+        after.Heur = node.Heur | (after.Heur & SH_KEYWHITEFIGURE);
+        after.HeurParams = ComputeHeurParams(after);
+        if (CountMobileBlackMen(after) < 2 && HasWhitePieceMoveHoldingProbe(after) == 1) ForceSafeMode(node);
+        after.Heur = uHeur;
+        after.HeurParams = uParams;
+    }
+}
+
+// A key figure with a guard list, at least two White officers, two or more mobile Black men and
+// no quiet White piece move that holds: every Black piece joins the guard list, the list stands
+// only on probes, and the run goes in safe mode. (No sea-snake key move is looked for at the root,
+// so only SH_SEASNAKE itself keeps the rule off.)
+void ApplyUnheldKeyFigureGuards(TChessboard& node) {
+    if (!(node.Heur & SH_KEYWHITEFIGURE) || !(node.Heur & SH_DONTLETFIGUREUNBLOCK) || (node.Heur & SH_SEASNAKE) ||
+        WhiteOfficers(node) < 2)
+        return;
+    if (CountMobileBlackMen(node) < 2 || HasWhitePieceMoveHoldingProbe(node) != 0) return;
+    (void)AddBlackPiecesToDLFU(node);
+    (void)PruneDLFUSquaresByProbe(node, 255);
+    ForceSafeMode(node);
 }
 
 // The guard list's candidates at the root: the shut-in Black officers round the Black king, with
@@ -323,7 +350,16 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
         if (nWhitePieces == 3 && node.m_nWhiteRooks == 1 && node.m_nWhiteBishops == 2 && node.m_nWhitePawns == 0 &&
             WhiteMaterial(node) + 2 < BlackMaterial(node) && !bUnhemmed && nKings > 4 && CountBlackMenNearBlackKing5x5(node) == 0)
             node.Heur |= SH_DONTLOSEANYFIGURES;
-        // 5.6 One Black bishop against one White bishop of the other colour.
+        // 5.6 A lone Black bishop shut in by blocked pawn chains: its moves are only spare tempi.
+        // (The one-colour state of the separated bishop is not entered: the passes without
+        // heuristics would keep it and give Black a pass.)
+        if (node.m_nBlackBishops == 1 && node.m_nBlackRooks == 0 && node.m_nBlackQueens == 0 && node.m_nBlackKnights == 0) {
+            const int b = FirstSquareOf(node, BLACK_BISHOP);
+            const int nRays = b >= 0 ? CountBishopRaySquares(node, b) : -1;
+            if (nRays >= 3 && nRays <= 11 && IsBishopRegionSealedByPawns(node, b, nullptr, nullptr))
+                node.Heur |= SH_ONECOLORPLAYPOSSIBLE;
+        }
+        // One Black bishop against one White bishop of the other colour.
         if (node.m_nBlackBishops == 1 && node.m_nBlackRooks == 0 && node.m_nBlackQueens == 0 && node.m_nWhiteBishops == 1 &&
             !(node.Heur & SH_ONECOLORPLAYPOSSIBLE)) {
             const int w = FirstSquareOf(node, WHITE_BISHOP), k = FirstSquareOf(node, BLACK_BISHOP);
@@ -373,12 +409,20 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
         // 6.3 Kings near.
         if (bFullMode && ((node.m_nWhiteRooks == 0 && nQueens == 0) || nWhitePieces + node.m_nWhitePawns == 1)) {
             // Not when a White pawn runs: out of the Black king's reach beside a White piece, or
-            // at all beside two or more pieces against a bare-piece Black side. (The probed edge
-            // confinement that would also take its place answers "escaped" while probes do.)
+            // at all beside two or more pieces against a bare-piece Black side; nor when a loose
+            // edge already holds a king with its own men about it against three White pieces.
             std::uint8_t ucAllHeld = 1;
             const bool bRuns = TestWhitePawnAdvance(node, &ucAllHeld) != 0;
-            const bool bSkip = (nWhitePieces > 0 && bRuns && ucAllHeld == 0) ||
-                               (bRuns && nWhitePieces > 1 && nBlackPieces == 0 && (nWhitePieces != 2 || nEdge < 2));
+            bool bSkip = (nWhitePieces > 0 && bRuns && ucAllHeld == 0) ||
+                         (bRuns && nWhitePieces > 1 && nBlackPieces == 0 && (nWhitePieces != 2 || nEdge < 2));
+            if (!bSkip && nEdge == 0 && nWhitePieces > 2 && nBlackPieces == 0) {
+                bool bMenNear = false;
+                {
+                    const TTemporaryPieceRemoval lifted(node, node.BlackKingSquare());
+                    bMenNear = CountBlackMenNearBlackKing5x5(node) > 0;
+                }
+                bSkip = bMenNear && ProbeKeepKingOnEdge(node, false, false);
+            }
             if (!bSkip) node.Heur |= SH_AREKINGSNEAR;
         }
         // 6.4 The Black king on the edge.
@@ -440,8 +484,10 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
     }
 
     // 9. Few men at the start with the Black king on the edge.
+    // (The detection runs on the problem's start position: its men are the start's.)
     if (nEdge == 0 && nUnits <= 10 &&
-        nQueens + node.m_nBlackRooks + node.m_nBlackQueens + node.m_nWhiteRooks <= 1 && (nWhitePieces > 0 || nBlackPieces == 0))
+        ((nQueens + node.m_nBlackRooks + node.m_nBlackQueens + node.m_nWhiteRooks <= 1 && (nWhitePieces > 0 || nBlackPieces == 0)) ||
+         (WhiteOfficers(node) + node.m_nWhitePawns == 1 && node.m_nWhiteBishops + node.m_nWhitePawns > 0)))
         td.m_bSmallStartMaterial = 1;
 
     // 10. Corrections.
@@ -469,14 +515,32 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
             const std::uint8_t c = node.m_board[sq];
             if (c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT) a[k++] = std::uint8_t(sq);
         }
-        if (k > 0) SetDLFUSquares(node, k, a);
+        // A list the earlier rules started keeps its entries: the pieces join it.
+        if (k > 0 && !(node.Heur & SH_DONTLETFIGUREUNBLOCK)) {
+            SetDLFUSquares(node, k, a);
+        } else {
+            for (int i = 0; i < k; ++i) (void)AddDLFUSquare(node, a[i]);
+        }
+        if (k > 0) td.m_bKingAreaSecondPass = 1;
     }
-    // Edge probes for long problems; a failed probe gives the heuristic up.
+    // Edge probes for long problems: the edge as it is, then almost strict, then without
+    // strictness; when none holds the edge gives way to the extended edge if that holds.
     if (node.m_nRootMoves > 23 && (node.Heur & SH_KEEPKINGONTHEEDGE)) {
         const std::uint32_t uEdge = SH_KEEPKINGONTHEEDGE | (node.Heur & SH_DONTLETPROMOTEDQUEENMOVE);
-        if (!ProbeWithHeuristics(node, uEdge)) {
+        bool bHeld = ProbeWithHeuristics(node, uEdge);
+        if (!bHeld && !td.m_bAlmostStrictKingOnEdge) {
+            td.m_bAlmostStrictKingOnEdge = 1;
+            bHeld = ProbeWithHeuristics(node, uEdge);
+            if (!bHeld) td.m_bAlmostStrictKingOnEdge = 0;
+        }
+        if (!bHeld) {
             td.m_bEdgeProbeFailed = 1;
-            td.m_bStrictKingOnEdge = 0;
+            if (td.m_bStrictKingOnEdge) {
+                td.m_bStrictKingOnEdge = 0;
+                bHeld = ProbeWithHeuristics(node, SH_KEEPKINGONTHEEDGE);
+            }
+        }
+        if (!bHeld) {
             node.Heur &= ~SH_KEEPKINGONTHEEDGE;
             if (ProbeWithHeuristics(node, SH_KEEPKINGWITHINEXTEDGE)) node.Heur |= SH_KEEPKINGWITHINEXTEDGE;
         }
@@ -497,6 +561,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     TSearchStatePlain& td = ThreadState(node);
     const std::uint16_t usCarried = node.m_shPositionTraits & 0x800u;
     ResetDetectionState(td);
+    ResetDetectionProbeCache();
     if (node.m_pProblem) node.m_pProblem->m_nLFQMDepth = -1;
     node.Heur = 0;
     node.HeurParams = 0;
@@ -595,6 +660,20 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         ApplyEdgeProbeRules(node, material, bLoneHeavy);
         // The guard list stands only on probes.
         if (node.Heur & SH_DONTLETFIGUREUNBLOCK) (void)PruneDLFUSquaresByProbe(node, 255);
+        // The sea snake leads: no forced-mate passes, and a king without a flight is held on the
+        // strict edge the king walk relies on.
+        if (node.Heur & SH_SEASNAKE) {
+            node.Heur &= ~SH_FINDFORCEDMATE;
+            const bool bStrictEdge =
+                (node.Heur & SH_KEEPKINGONTHEEDGE) && td.m_bStrictKingOnEdge && td.m_bAlmostStrictKingOnEdge;
+            if (((node.Heur & (SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) || bStrictEdge) &&
+                !BlackKingHasFlightSquare(node, node.m_cBlackKingFile, node.m_cBlackKingRank)) {
+                node.Heur &= ~(SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED);
+                node.Heur |= SH_KEEPKINGONTHEEDGE;
+                td.m_bStrictKingOnEdge = 1;
+                td.m_bAlmostStrictKingOnEdge = 0;
+            }
+        }
         ApplyClosingFigureAdjustments(node, material);
         // A problem with first-move indications searches for the zugzwang position they name.
         if (node.m_pProblem && node.m_pProblem->m_pFirstMoveIndications && !node.m_pProblem->m_pFirstMoveIndications->empty())
@@ -639,6 +718,12 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
             node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
         }
         ApplyKeyCaptureLine(node);
+        ApplyUnheldKeyFigureGuards(node);
+        // The shuttling piece White cannot do without is no guard-list man; with the pawn pair
+        // beside the Black king the edge rules are lifted.
+        if ((node.Heur & SH_SEASNAKE) && td.m_SeaSnake.m_bIndispensable) RemoveSeaSnakeSquaresFromDLFU(node);
+        if ((node.Heur & SH_SEASNAKE) && td.m_SeaSnake.m_bEdgeRulesLifted)
+            node.Heur &= ~(SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE);
         // Positions the heuristics are known to mislead run in safe mode; an edge it brought in
         // must hold with the promoted-man rule, or that rule goes.
         if (!IsSafeModeOn(node)) {

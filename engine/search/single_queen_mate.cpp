@@ -4,6 +4,7 @@
 #include "core/attacks.h"
 #include "core/black_reach.h"
 #include "core/board_queries.h"
+#include "core/detection_patterns.h"
 #include "core/frozen_men.h"
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
@@ -164,7 +165,9 @@ bool CanPromoteIntoNoMovePosition(TChessboard& node, int nVariant) {
     bool bQueen = node.m_nWhiteQueens == 1;
     if (!bQueen && node.m_nWhiteQueens == 0 && node.WhiteToMove()) {
         bQueen = HasSafePromotionNow(node);
-        if (!bQueen && !node.IsWhiteInCheck()) bQueen = HasPawnOneStepFromSafePromotion(node);
+        // In check no sixth-rank walk is tried: any pawn that can promote at once will do.
+        if (!bQueen)
+            bQueen = node.IsWhiteInCheck() ? CountPromotableWhitePawns(node) > 0 : HasPawnOneStepFromSafePromotion(node);
     }
     if (!bQueen && !(WhiteOfficers(node) == 0 && node.m_nWhitePawns == 1)) return false;
     // 6.

@@ -8,7 +8,8 @@
 namespace tarnwick {
 
 // The no-move position for a White side that has its single queen or is about to promote to it
-// (a safe promotion now, a pawn one step before a safe promotion, or a lone White pawn). nVariant
+// (a safe promotion now, a pawn one step before a safe promotion, in check any pawn that can
+// promote at once, or a lone White pawn). nVariant
 // 0: every Black man but the king blocked now; otherwise blocked for good. The node is the same
 // on return.
 [[nodiscard]] bool CanPromoteIntoNoMovePosition(TChessboard& node, int nVariant);

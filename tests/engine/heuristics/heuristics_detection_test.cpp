@@ -70,6 +70,9 @@ const TDetectionCase kDetectionCases[] = {
      TRAITS_FEW_UNITS | TRAITS_KING_OFF_CENTRE | TRAITS_FEW_MATING_PIECES | TRAITS_BARE_BLACK_KING, 1, 1, -1, -1},
     {"queen_edge_not_corner", "3k4/8/2K5/8/8/8/8/1Q6 w - -", 15, SH_KEEPKINGONTHEEDGE | SH_SAVEQUEENROOK, 0,
      TRAITS_FEW_UNITS | TRAITS_BARE_BLACK_KING, -1, 1, -1, -1},
+    // A lone White pawn against a rook: White started with two units, so the start material
+    // counts as small.
+    {"lone_pawn_against_rook", "k7/8/8/8/8/8/P7/K6r w - -", 13, 0, 0, TRAITS_FEW_UNITS, -1, 1, -1, -1},
     // Ten plies or fewer: none of the longer-problem rules.
     {"queen_short_problem", "k7/8/2K5/8/8/8/8/1Q6 w - -", 9, SH_SAVEQUEENROOK, kEdgeBits | SH_AREKINGSNEAR,
      TRAITS_FEW_UNITS, -1, -1, -1, -1},
@@ -122,6 +125,14 @@ const TDetectionCase kDetectionCases[] = {
     {"queen_against_rook_bishop_edge", "4k2r/1b6/p7/1p6/3Q4/8/K7/8 w - -", 9, SH_REDUCTIONTOGLOBREGPOS, 0, 0, -1, -1, -1, -1},
     {"queen_against_rook_bishop_middle", "8/1b6/p3k3/1p5r/3Q4/8/K7/8 w - -", 9, 0, SH_REDUCTIONTOGLOBREGPOS, 0, -1, -1, -1,
      -1},
+    // A rook behind a Black knight on the king's file: the root's key figure, once the problem
+    // is long enough for the confinement rules to look for one.
+    {"key_rook_behind_knight", "4k3/pp6/8/8/4n3/8/P6P/K3R3 w - -", 9, SH_KEYWHITEFIGURE, 0, 0, -1, -1, -1, -1},
+    {"key_rook_short_problem", "4k3/pp6/8/8/4n3/8/P6P/K3R3 w - -", 7, 0, SH_KEYWHITEFIGURE, 0, -1, -1, -1, -1},
+    // A lone Black bishop shut in its corner by blocked pawns: one-colour play is possible; with
+    // one of the pawns free to move the region is open and the bit stays clear.
+    {"sealed_black_bishop", "k7/2p3b1/2Pp3p/3Pp1pP/4P1P1/8/8/K7 w - -", 13, SH_ONECOLORPLAYPOSSIBLE, 0, 0, -1, -1, -1, -1},
+    {"open_black_bishop", "k7/2p3b1/2Pp3p/3Pp1pP/6P1/8/8/K7 w - -", 13, 0, SH_ONECOLORPLAYPOSSIBLE, 0, -1, -1, -1, -1},
     // Many men: the main branch; every root gets the three-moves rule, a full board the
     // many-pieces trait and no few-men trait.
     {"full_board", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -", 13, SH_3MOVESTOMATE,
