@@ -8,6 +8,7 @@
 #include "core/mate_tests.h"
 #include "engine/heuristics/island_candidates.h"
 #include "engine/heuristics/sea_snake_forcing_lists.h"
+#include "engine/heuristics/sea_snake_key_move.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/heuristics/sea_snake_zugzwang.h"
@@ -216,6 +217,13 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
 void InstallSeaSnakeHooks() noexcept {
     SpecialHeuristicsHooks().fnGenerateWhiteCandidates = [](TChessboard& node, TMove* pMoves,
                                                             std::uint8_t& bMate) -> int {
+        // The key-move search kept first moves: they lead the root's list, nothing is left out.
+        if (node.IsSearchRoot() && node.m_pSearchData && ThreadState(node).m_nSeaSnakeKeyMoves > 0) {
+            bMate = 0;
+            const int nAll = GenerateAllWhiteMoves(node, pMoves);
+            (void)PutSeaSnakeKeyMovesFirst(node, pMoves, nAll);
+            return nAll;
+        }
         const TSeaSnakeCandidates r = GenerateWhiteCandidateMoves(node, pMoves);
         bMate = r.m_bMate;
         return r.m_nCount;

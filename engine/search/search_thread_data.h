@@ -137,6 +137,9 @@ struct TSearchStatePlain {
     TSquareList64 m_SeaSnakePieceList{};      // Black officers every move of which is refuted
     // The king's checkpoint chosen at each White move of the line (index: remaining plies / 2).
     std::array<std::uint8_t, 128> m_aucSeaSnakeCheckpoints{};
+    // The root's first moves after which the key-move search found the pattern (they go first).
+    std::array<TMove, 16> m_aSeaSnakeKeyMoves{};
+    std::uint8_t m_nSeaSnakeKeyMoves = 0;
 
     std::uint16_t m_nQuickerMateCap = 1;
     std::uint8_t m_ucWinnableSquare = 255;   // square of the White man Black can win last found (255 none)
