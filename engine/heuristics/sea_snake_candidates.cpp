@@ -5,15 +5,18 @@
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
+#include "core/movegen.h"
 #include "core/mate_tests.h"
 #include "engine/heuristics/island_candidates.h"
 #include "engine/heuristics/sea_snake_forcing_lists.h"
 #include "engine/heuristics/sea_snake_key_move.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
 #include "engine/heuristics/sea_snake_state.h"
+#include "engine/heuristics/sea_snake_tracked_pawns.h"
 #include "engine/heuristics/sea_snake_zugzwang.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/node_captures.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
@@ -50,6 +53,111 @@ int AddPromotionBreak(const TChessboard& node, const TSeaSnakeState& record, TMo
         pMoves[n++] = TMove{std::uint8_t(s - 8), s, FIG_QUEEN, 0};
     }
     return n;
+}
+
+// What the tracked pawns' step decides: a list to return at once, or the captures and pushes it
+// keeps back for the king's walk.
+struct TTrackedPawnStep {
+    bool m_bReturn = false;
+    TSeaSnakeCandidates m_result;
+    int m_nCaptures = 0;
+    int m_nPushes = 0;
+};
+
+TTrackedPawnStep GenerateTrackedPawnMoves(TChessboard& node, const TSeaSnakeState& record, int s, TMove* pMoves,
+                                          TMove* pCaptures, TMove* pPushes) {
+    TSearchStatePlain& td = ThreadState(node);
+    TTrackedPawnStep out;
+    const std::array<std::int8_t, 64>* pIsland = td.m_bSeaSnakeIslandSet ? &td.m_aSeaSnakeIsland : nullptr;
+    const int nP1 = record.m_SecondSquare;
+    TSquareList pawns = CollectTrackedPawns(node);
+    const TMove& last = node.m_lastMove;
+    if (!last.IsPass() && node.m_board[last.m_to] == BLACK_PAWN) {
+        const int lf = FileOf(last.m_to), lr = RankOf(last.m_to);
+        for (const int df : {-1, 1})
+            if (IsFileRankOnBoard(lf + df, lr - 1) && node.m_board[SquareOf(lf + df, lr - 1)] == WHITE_PAWN &&
+                !pawns.Contains(std::uint8_t(SquareOf(lf + df, lr - 1))))
+                AddPawnToCaptureList(node, pawns, lf + df, lr - 1);
+    }
+    bool bAllFlagged = true;
+    int nForcing = 0, n = 0;
+    const int nBlackKing = node.BlackKingSquare();
+    for (const std::uint8_t b : pawns) {
+        const int f = FileOf(b), r = RankOf(b);
+        if (r >= 7) continue;
+        for (const int df : {-1, 1}) {
+            const int tf = f + df, tr = r + 1;
+            if (!IsFileRankOnBoard(tf, tr)) continue;
+            const int t = SquareOf(tf, tr);
+            const std::uint8_t promo = tr == 7 ? FIG_QUEEN : 0;
+            const bool bPawn = node.m_board[t] == BLACK_PAWN;
+            const bool bPassing = r == 4 && node.m_board[t] == EMPTY && node.m_board[SquareOf(tf, 4)] == BLACK_PAWN &&
+                                  !last.IsPass() && last.m_to == SquareOf(tf, 4) && last.m_from == SquareOf(tf, 6);
+            if (bPawn || bPassing) {
+                if (BreaksWhitePin(node, b, t)) continue;
+                const std::int8_t av = RateTrackedPawnCapture(node, f, r, tf, tr);
+                if (av == 0) continue;
+                bool bFlag = false;
+                if (EvaluatePawnCaptureForPendulum(node, f, r, tf, tr, s, bFlag, pIsland, nP1)) continue;
+                pMoves[n++] = TMove{b, std::uint8_t(t), promo, 0};
+                if (!bFlag) bAllFlagged = false;
+                if (av < 0) ++nForcing;
+            } else if (IsBlackMan(node.m_board[t]) && !last.IsPass() && t == last.m_to && !BreaksWhitePin(node, b, t) &&
+                       Abs(FileOf(nBlackKing) - tf) == 1 && RankOf(nBlackKing) == tr + 1) {
+                // Taking the man that just stepped in front of its king, where only White covers
+                // the square: it leads (the search proves what follows).
+                node.m_board[b] = EMPTY;
+                const bool bTake = !IsAttackedByBlackExceptKing(node, tf, tr) && IsAttackedByWhiteScan(node, tf, tr);
+                node.m_board[b] = WHITE_PAWN;
+                if (bTake) {
+                    std::copy_backward(pMoves, pMoves + n, pMoves + n + 1);
+                    pMoves[0] = TMove{b, std::uint8_t(t), promo, 0};
+                    ++n;
+                }
+            }
+            // The piece that has just checked the White king from T.
+            if (s > 63 && node.m_board[t] != EMPTY && IsBlackMan(node.m_board[t]) && PieceKind(node.m_board[t]) != FIG_KING &&
+                PieceKind(node.m_board[t]) != FIG_PAWN && node.m_cWhiteKingCheck == t && last.m_to == t &&
+                !BreaksWhitePin(node, b, t))
+                pMoves[n++] = TMove{b, std::uint8_t(t), promo, 0};
+        }
+    }
+    if (n > 0) {
+        TMove mate{};
+        if (FindMateInTwoByCheck(node, mate)) {
+            pMoves[0] = mate;
+            out.m_bReturn = true;
+            out.m_result = {1, 1};
+            return out;
+        }
+        if (n > 1) ScoreAndSortPawnCaptures(node, pMoves, n);
+        if (bAllFlagged || nForcing > 0) {
+            n += GenerateTrackedPawnPushes(node, pawns, s, pMoves + n, pIsland, nP1);
+            n += GenerateWhiteManMoves(node, node.WhiteKingSquare(), pMoves + n);
+        }
+        if (n > nForcing) {
+            if (!bAllFlagged && nForcing == 0)
+                n += GenerateWhiteKingCaptures(node, node.m_cWhiteKingFile, node.m_cWhiteKingRank, pMoves + n);
+            out.m_bReturn = true;
+            out.m_result = {std::uint8_t(std::min(n, 255)), 0};
+            return out;
+        }
+        std::copy(pMoves, pMoves + n, pCaptures);
+        out.m_nCaptures = n;
+    }
+    // 10. The pushes, kept back for the walk.
+    const int np = GenerateTrackedPawnPushes(node, pawns, s, pPushes, pIsland, nP1);
+    if (np > 0) {
+        TMove mate{};
+        if (FindMateInTwoByCheck(node, mate)) {
+            pMoves[0] = mate;
+            out.m_bReturn = true;
+            out.m_result = {1, 1};
+            return out;
+        }
+        out.m_nPushes = np;
+    }
+    return out;
 }
 
 }  // namespace
@@ -183,6 +291,16 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         return {std::uint8_t(std::min(nOnto, 255)), 0};
     }
 
+    // 9. and 10. The tracked pawns: captures that break the position open, and their pushes.
+    TMove aKeptCaptures[kMoveListCapacity];
+    TMove aKeptPushes[kMoveListCapacity];
+    TIslandPawnMoves pawnMoves;
+    if (!node.IsSearchRoot() && node.m_pParent) {
+        const TTrackedPawnStep step = GenerateTrackedPawnMoves(node, record, s, pMoves, aKeptCaptures, aKeptPushes);
+        if (step.m_bReturn) return step.m_result;
+        pawnMoves = TIslandPawnMoves{aKeptCaptures, step.m_nCaptures, aKeptPushes, step.m_nPushes};
+    }
+
     if (!node.IsSearchRoot() && node.m_pParent) {
         // 11. Taking the shuttling piece, where that keeps the plan.
         if (s < 64) {
@@ -210,7 +328,7 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
     TMove aWinning[64];
     int nWinning = 0;
     if (!node.IsSearchRoot() && node.m_pParent) nWinning = GenerateWinningCaptures(node, record, aWinning);
-    const int nIsland = GenerateIslandCandidates(node, record, s, aWinning, nWinning, pMoves);
+    const int nIsland = GenerateIslandCandidates(node, record, s, aWinning, nWinning, pMoves, pawnMoves);
     return {std::uint8_t(std::min(nIsland, 255)), 0};
 }
 

@@ -131,7 +131,16 @@ void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {
     td.m_SeaSnakeBlockedPawns.Clear();
     td.m_SeaSnakeGuards.Clear();
     td.m_SeaSnakePieceList.Clear();
+    td.m_SeaSnakeStopPawns.Clear();
+    td.m_SeaSnakePushMates.Clear();
+    td.m_SeaSnakeEntombedPawns.Clear();
+    td.m_SeaSnakeReleasedMen.Clear();
+    td.m_bSeaSnakePendulumCheck = 0;
     if (d.m_record.IsVoid()) return;
+    td.m_cSeaSnakeLevel = std::int8_t(d.m_lists.m_refutations.m_eWorst);
+    td.m_SeaSnakeStopPawns = d.m_lists.m_stopPawns;
+    td.m_SeaSnakePushMates = d.m_lists.m_refutations.m_pawnPushMates;
+    td.m_SeaSnakeEntombedPawns = CollectEntombedBishopPawns(node);
     td.m_SeaSnake = d.m_record;
     td.m_ucSeaSnakeTarget = d.m_record.m_TargetSquare;
     td.m_ucSeaSnakeIslandStep = d.m_record.m_IslandStep;
