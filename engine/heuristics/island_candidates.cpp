@@ -9,6 +9,7 @@
 #include "core/movegen.h"
 #include "engine/heuristics/island_king_path.h"
 #include "engine/heuristics/island_trap.h"
+#include "engine/heuristics/sea_snake_released_men.h"
 #include "engine/heuristics/sea_snake_tracked_pawns.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
@@ -339,7 +340,14 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     if (bTables) tables = BuildIslandTables(td.m_aSeaSnakeIsland, nApproach);
     bool bPawnFlag = false;
     std::uint8_t nStep = std::uint8_t(kNone);
-    const int nTempo = ChooseIslandStep(node, record, bTables ? &tables : nullptr, nPiece, bPawnFlag, nStep);
+    const bool bReleased = (node.m_shPositionTraits & TRAITS_SEASNAKE_RELEASED) != 0;
+    int nTempo = 0;
+    if (bReleased && bTables) {
+        // Released men carry the tempo now: the king only heads for the approach square.
+        nStep = tables.m_aStep[std::size_t(nKing)];
+    } else {
+        nTempo = ChooseIslandStep(node, record, bTables ? &tables : nullptr, nPiece, bPawnFlag, nStep);
+    }
 
     // 3. A pending stop or switch: nothing to search.
     if (IsStopOrSwitchPending(node)) return 0;
@@ -355,6 +363,22 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
         for (int i = 0; i < std::min(pawnMoves.m_nPushes, 16); ++i) pMoves[k++] = pawnMoves.m_pPushes[i];
         for (int i = 0; i < pawnMoves.m_nCaptures && k < int(kMaxMovesPerNode); ++i) pMoves[k++] = pawnMoves.m_pCaptures[i];
         return k;
+    }
+    // 5. With men released: on the approach square, off the known routes, or next to an approach
+    // square Black covers, the released men move while the shuttling piece is away.
+    if (bReleased && !node.IsWhiteInCheck() && nApproach < 64 &&
+        (nKing == nApproach || (bTables && tables.m_aDistance[std::size_t(nKing)] == -1) ||
+         (KingDistance(nKing, nApproach) == 1 && IsAttackedByBlack(node, FileOf(nApproach), RankOf(nApproach)))) &&
+        nPiece < 64 && KingDistance(nPiece, nKing) >= 2) {
+        TMove aReleased[kMaxMovesPerNode];
+        const int nReleased = GenerateReleasedMenMoves(node, aReleased);
+        if (nReleased > 0) {
+            node.m_shPositionTraits |= TRAITS_SEASNAKE_FORCED;
+            int k = 0;
+            for (int i = 0; i < nReleased && k < int(kMaxMovesPerNode); ++i) pMoves[k++] = aReleased[i];
+            for (int i = 0; i < pawnMoves.m_nCaptures && k < int(kMaxMovesPerNode); ++i) pMoves[k++] = pawnMoves.m_pCaptures[i];
+            return k;
+        }
     }
     // 7. The tracked pawns' captures.
     auto AddUnlisted = [&](const TMove& m) {

@@ -11,6 +11,7 @@
 #include "engine/heuristics/sea_snake_forcing_lists.h"
 #include "engine/heuristics/sea_snake_key_move.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
+#include "engine/heuristics/sea_snake_released_men.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/heuristics/sea_snake_tracked_pawns.h"
 #include "engine/heuristics/sea_snake_zugzwang.h"
@@ -177,7 +178,9 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         node.HeurParams = uParams;
         return result;
     }
-    node.m_shPositionTraits &= std::uint16_t(~0x2000u);
+    // 2. A Black pawn that has just taken frees the White pawn below its starting square.
+    NoteReleasedPawn(node);
+    node.m_shPositionTraits &= std::uint16_t(~TRAITS_SEASNAKE_FORCED);
     if (record.IsVoid()) {
         ClearSeaSnakeForGood(node);
         return AllWhiteMoves(node, pMoves);
@@ -287,6 +290,8 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
             ClearSeaSnakeForGood(node);
             return AllWhiteMoves(node, pMoves);
         }
+        // The capturer is free from now on when the square it lands on is safe from Black's men.
+        if (DoesCaptureReleaseMan(node, aOnto, nOnto)) ReleaseWhiteMan(node, node.m_lastMove.m_to);
         for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];
         return {std::uint8_t(std::min(nOnto, 255)), 0};
     }
