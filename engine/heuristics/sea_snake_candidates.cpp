@@ -5,6 +5,7 @@
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
+#include "core/line_tests.h"
 #include "core/movegen.h"
 #include "core/mate_tests.h"
 #include "engine/heuristics/island_candidates.h"
@@ -12,6 +13,7 @@
 #include "engine/heuristics/sea_snake_key_move.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
 #include "engine/heuristics/sea_snake_released_men.h"
+#include "engine/heuristics/sea_snake_seven_ply.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/heuristics/sea_snake_tracked_pawns.h"
 #include "engine/heuristics/sea_snake_zugzwang.h"
@@ -54,6 +56,70 @@ int AddPromotionBreak(const TChessboard& node, const TSeaSnakeState& record, TMo
         pMoves[n++] = TMove{std::uint8_t(s - 8), s, FIG_QUEEN, 0};
     }
     return n;
+}
+
+// A quicker-mate probe of the given depth with the sea snake off for it.
+template <int N>
+bool ProbeWithoutSeaSnake(TChessboard& node) {
+    const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+    node.Heur &= ~SH_SEASNAKE;
+    node.HeurParams = ComputeHeurParams(node);
+    const bool bMate = LookForQuickerMate<N>(node);
+    node.Heur = uHeur;
+    node.HeurParams = uParams;
+    return bMate;
+}
+
+// pAfter was reached by a White move that took a Black man promoted on that square just before.
+bool IsPromotionCapture(const TChessboard* pAfter) noexcept {
+    if (!pAfter || !pAfter->m_pParent || pAfter->WhiteToMove()) return false;
+    const TChessboard& before = *pAfter->m_pParent;
+    const TMove& w = pAfter->m_lastMove;
+    const TMove& b = before.m_lastMove;
+    return !w.IsPass() && !b.IsPass() && before.m_pParent && b.PromotionKind() != 0 && w.m_to == b.m_to &&
+           IsBlackMan(before.m_board[w.m_to]);
+}
+
+// The squares from a towards b on one rank, file or diagonal, b excluded, are empty.
+bool IsLineFree(const TChessboard& node, int a, int b) noexcept {
+    const int dx = FileOf(b) - FileOf(a), dy = RankOf(b) - RankOf(a);
+    if (a == b || !(dx == 0 || dy == 0 || Abs(dx) == Abs(dy))) return false;
+    const int step = (dx > 0) - (dx < 0) + 8 * ((dy > 0) - (dy < 0));
+    for (int q = a; q != b; q += step)
+        if (node.m_board[q] != EMPTY) return false;
+    return true;
+}
+
+// 15. and 16. After White took a promoted man: the piece goes to the stop square, or back the
+// way it came. 0: the steps do not apply; 1: pMoves[0] is the move; 2: a probe found a mate, so
+// every White move is handed on.
+int GenerateStopSquareMoves(TChessboard& node, const TSeaSnakeState& record, TMove* pMoves) {
+    if (!record.m_bWatchedManSet || node.IsWhiteInCheck() || !node.m_pParent || !node.m_pParent->m_pParent) return 0;
+    const TChessboard& parent = *node.m_pParent;
+    const TMove& prev = parent.m_lastMove;
+    if (prev.IsPass()) return 0;
+    const int nPrevTo = prev.m_to;
+    const TChessboard* pEarlier = parent.m_pParent->m_pParent;  // reached by the White move before
+    const int nStop = record.m_WatchedSquare;
+    if (nStop < 64 && nStop != nPrevTo && (IsPromotionCapture(&parent) || IsPromotionCapture(pEarlier)) &&
+        node.m_board[nPrevTo] == record.m_WatchedManCode && CanWhitePieceMoveTo(node, nPrevTo, nStop)) {
+        if (ProbeWithoutSeaSnake<11>(node)) return 2;
+        pMoves[0] = TMove{std::uint8_t(nPrevTo), std::uint8_t(nStop), 0, 0};
+        return 1;
+    }
+    if (!IsPromotionCapture(&parent)) return 0;
+    const std::uint8_t c = node.m_board[nPrevTo];
+    if (!IsWhiteMan(c) || PieceKind(c) == FIG_KING || PieceKind(c) == FIG_PAWN) return 0;
+    if (ProbeWithoutSeaSnake<11>(node)) return 2;
+    const int nFrom = prev.m_from & 63;
+    if (!IsLineFree(node, nFrom, nPrevTo)) return 0;
+    int nBack = nFrom;
+    if (IsPromotionCapture(pEarlier) && pEarlier->m_lastMove.m_to == nFrom &&
+        (pEarlier->m_lastMove.m_from & 63) != nPrevTo && IsLineFree(node, pEarlier->m_lastMove.m_from & 63, nPrevTo))
+        nBack = pEarlier->m_lastMove.m_from & 63;
+    if (!CanWhitePieceMoveTo(node, nPrevTo, nBack)) return 0;
+    pMoves[0] = TMove{std::uint8_t(nPrevTo), std::uint8_t(nBack), 0, 0};
+    return 1;
 }
 
 // What the tracked pawns' step decides: a list to return at once, or the captures and pushes it
@@ -267,6 +333,12 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         !node.m_lastMove.IsPass()) {
         const int nPromoted = node.m_lastMove.m_to & 63;
         const int nKing = node.WhiteKingSquare();
+        // A plain mate within seven plies leads alone; every reply was searched for it.
+        TMove mate{};
+        if (FindMateWithinSevenPlies(node, mate)) {
+            pMoves[0] = mate;
+            return {1, 1};
+        }
         if (KingDistance(nKing, nPromoted) == 1 && !IsAttackedByBlack(node, nPromoted & 7, nPromoted >> 3)) {
             pMoves[0] = TMove{std::uint8_t(nKing), std::uint8_t(nPromoted), 0, 0};
             return {1, 0};
@@ -316,6 +388,17 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         if (GenerateCheckingPieceReturn(node, pMoves) == 1) {
             node.m_shPositionTraits |= 0x2000u;
             return {1, 0};
+        }
+    }
+
+    // 15. and 16. A promoted man was taken: the taker goes to the stop square or back.
+    if (!node.IsSearchRoot()) {
+        const int nStop = GenerateStopSquareMoves(node, record, pMoves);
+        if (nStop == 1) return {1, 0};
+        if (nStop == 2) {
+            // The probe's mate is searched again in the full list.
+            const TSeaSnakeCandidates all = AllWhiteMoves(node, pMoves);
+            return {all.m_nCount, 1};
         }
     }
 
