@@ -8,6 +8,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/predicates.h"
+#include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/key_capture_probe.h"
 #include "engine/search/node_mobility.h"
 #include "engine/search/search_thread_data.h"
@@ -82,22 +83,8 @@ bool DoesCaptureReleaseMan(TChessboard& node, const TMove* pMoves, int nCount) {
         if ((ucMover != WHITE_KING && ucMover != WHITE_PAWN) || m.PromotionKind() != 0) return true;
         if (ucMover == WHITE_PAWN) {
             // The file ahead of the capture square: open and covered by frozen men only?
-            bool bBlocked = false;
-            for (int r = RankOf(t) + 1; r <= 7 && !bBlocked; ++r) {
-                const int q = SquareOf(FileOf(t), r);
-                if (IsBlackMan(node.m_board[q])) {
-                    bBlocked = true;
-                    break;
-                }
-                std::uint8_t aList[kAttackerListCapacity];
-                const std::uint8_t nA = IsAttackedByWhite(node, FileOf(t), r)
-                                            ? ListBlackAttackersNoKing(node, FileOf(t), r, aList)
-                                            : ListBlackAttackers(node, FileOf(t), r, aList);
-                for (std::uint8_t k = 0; k < nA && !bBlocked; ++k) {
-                    const int a = aList[k] & ATTACKER_SQUARE_MASK;
-                    if (!IsFrozenPiece(td, a) && a != t) bBlocked = true;
-                }
-            }
+            const bool bBlocked = (RankOf(t) < 7 && IsBlackMan(node.m_board[t + 8])) ||
+                                  IsFileAboveContestedByBlack(node, FileOf(t), RankOf(t), t);
             if (bBlocked) {
                 bool bHeld = false;
                 for (const int df : {-1, 1}) {

@@ -51,6 +51,30 @@ TEST(SeaSnakeReleasedMen, BlackPawnCaptureFreesThePawnBelowItsSquare) {
     EXPECT_EQ(r.Td().m_SeaSnakeReleasedMen.m_squares[0], Sq("d3"));
 }
 
+TEST(SeaSnakeReleasedMen, WhichCapturesReleaseTheCapturer) {
+    struct TCase {
+        const char* m_szFen;
+        const char* m_szFrom;
+        const char* m_szFrozen;  // a Black piece every move of which is refuted ("": none)
+        bool m_bReleased;
+        const char* m_szWhy;
+    };
+    const TCase aCases[] = {
+        {"7k/8/8/8/8/3n4/8/2N1K3 w - -", "c1", "", true, "a piece takes"},
+        {"7k/8/8/8/8/3n4/4P3/4K3 w - -", "e2", "", true, "a pawn takes onto a free file"},
+        {"4k3/8/8/8/8/3n4/4P3/4K3 w - -", "e2", "", false, "the Black king eyes the file"},
+        {"7k/8/8/8/r7/3n4/4P3/4K3 w - -", "e2", "", false, "a free rook covers the file"},
+        {"7k/8/8/8/r7/3n4/4P3/4K3 w - -", "e2", "a4", true, "the rook covering the file is frozen"},
+        {"7k/8/8/8/8/3n4/4P3/4K1r1 w - -", "e2", "", true, "a free rook elsewhere does not matter"},
+    };
+    for (const TCase& c : aCases) {
+        TSearchRoot r(c.m_szFen, 17);
+        if (*c.m_szFrozen) r.Td().m_SeaSnakePieceList.Add(Sq(c.m_szFrozen));
+        const TMove capture = MakeMove(Sq(c.m_szFrom), Sq("d3"));
+        EXPECT_EQ(DoesCaptureReleaseMan(r.m_node, &capture, 1), c.m_bReleased) << c.m_szFen << ": " << c.m_szWhy;
+    }
+}
+
 TEST(SeaSnakeReleasedMen, MovesThatGiveBlackNoMoreThanAPass) {
     // After a White pass the Black king has a7 only. A rook move that leaves the b-file frees b8,
     // and Rb8+ lets the king take or step aside: those are not offered.
