@@ -10,6 +10,7 @@
 #include "engine/heuristics/island_king_path.h"
 #include "engine/heuristics/island_trap.h"
 #include "engine/heuristics/sea_snake_released_men.h"
+#include "engine/heuristics/sea_snake_threat_moves.h"
 #include "engine/heuristics/sea_snake_tracked_pawns.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
@@ -412,6 +413,24 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
             bPass = bFree;
         }
         if (bPass) AddUnlisted(m);
+    }
+
+    // 9. With Black's runners held: the first White rook on the back rank adds its safe threats,
+    // and the stop piece, when it is that rook, its way to the stop square.
+    if (record.m_bWatchedManSet && !node.IsWhiteInCheck()) {
+        int nRook = 64;
+        for (int q = 0; q < 64 && nRook == 64; ++q)
+            if (node.m_board[q] == WHITE_ROOK) nRook = q;
+        if (nRook < 7) n = AppendSafeThreatMovesOfMan(node, nRook, n, pMoves);
+        const int nStop = record.m_WatchedSquare;
+        if (nRook < 64 && record.m_WatchedManCode == WHITE_ROOK && nStop < 64 && nStop != nRook &&
+            !IsWhiteMan(node.m_board[nStop]) && (FileOf(nStop) == FileOf(nRook) || RankOf(nStop) == RankOf(nRook)) &&
+            !BreaksWhitePin(node, nRook, nStop)) {
+            const int step = FileOf(nStop) == FileOf(nRook) ? (nStop > nRook ? 8 : -8) : (nStop > nRook ? 1 : -1);
+            bool bFree = true;
+            for (int q = nRook + step; q != nStop && bFree; q += step) bFree = node.m_board[q] == EMPTY;
+            if (bFree) AddUnlisted(TMove{std::uint8_t(nRook), std::uint8_t(nStop), 0, 0});
+        }
     }
 
     // 6. The checkpoint: the turn-back square while a tempo is lost, else the approach square.

@@ -15,6 +15,7 @@
 #include "engine/heuristics/sea_snake_released_men.h"
 #include "engine/heuristics/sea_snake_seven_ply.h"
 #include "engine/heuristics/sea_snake_state.h"
+#include "engine/heuristics/sea_snake_threat_moves.h"
 #include "engine/heuristics/sea_snake_tracked_pawns.h"
 #include "engine/heuristics/sea_snake_zugzwang.h"
 #include "engine/search/heur_params.h"
@@ -70,6 +71,12 @@ bool ProbeWithoutSeaSnake(TChessboard& node) {
     return bMate;
 }
 
+// The White king on its first rank with Black pawns about to promote: a king step off the rank
+// that mates quickly.
+bool KingStepMatesBeforePromotion(TChessboard& node) {
+    return node.m_cWhiteKingRank == 0 && CountBlackPawnsReadyToPromote(node) > 0 && HasWhiteKingMoveWithQuickerMate(node);
+}
+
 // pAfter was reached by a White move that took a Black man promoted on that square just before.
 bool IsPromotionCapture(const TChessboard* pAfter) noexcept {
     if (!pAfter || !pAfter->m_pParent || pAfter->WhiteToMove()) return false;
@@ -103,14 +110,14 @@ int GenerateStopSquareMoves(TChessboard& node, const TSeaSnakeState& record, TMo
     const int nStop = record.m_WatchedSquare;
     if (nStop < 64 && nStop != nPrevTo && (IsPromotionCapture(&parent) || IsPromotionCapture(pEarlier)) &&
         node.m_board[nPrevTo] == record.m_WatchedManCode && CanWhitePieceMoveTo(node, nPrevTo, nStop)) {
-        if (ProbeWithoutSeaSnake<11>(node)) return 2;
+        if (ProbeWithoutSeaSnake<11>(node) || KingStepMatesBeforePromotion(node)) return 2;
         pMoves[0] = TMove{std::uint8_t(nPrevTo), std::uint8_t(nStop), 0, 0};
         return 1;
     }
     if (!IsPromotionCapture(&parent)) return 0;
     const std::uint8_t c = node.m_board[nPrevTo];
     if (!IsWhiteMan(c) || PieceKind(c) == FIG_KING || PieceKind(c) == FIG_PAWN) return 0;
-    if (ProbeWithoutSeaSnake<11>(node)) return 2;
+    if (ProbeWithoutSeaSnake<11>(node) || KingStepMatesBeforePromotion(node)) return 2;
     const int nFrom = prev.m_from & 63;
     if (!IsLineFree(node, nFrom, nPrevTo)) return 0;
     int nBack = nFrom;
