@@ -112,6 +112,22 @@ TEST(SeaSnakeTrackedPawns, PushesAndPromotions) {
         EXPECT_EQ(GenerateTrackedPawnPushes(free.m_node, pawns, 255, aMoves, nullptr, 255), 2);
     }
     {
+        // A stop pawn stays while a free Black piece would cover the square ahead once it is
+        // lifted; the lift leaves the node as it was.
+        TSearchRoot r("7k/8/8/8/8/8/3P4/K2r4 w - -", 17);
+        r.Td().m_SeaSnakeStopPawns.Add(std::uint8_t(Sq("d2")));
+        TSquareList pawns;
+        pawns.Add(std::uint8_t(Sq("d2")));
+        const TChessboard before = r.m_node;
+        TMove aMoves[16];
+        const int n = GenerateTrackedPawnPushes(r.m_node, pawns, 255, aMoves, nullptr, 255);
+        EXPECT_EQ(std::memcmp(&before, &r.m_node, sizeof before), 0);
+        ASSERT_EQ(n, 1) << "the double step is still offered";
+        EXPECT_EQ(MoveToLongAlgebraic(aMoves[0]), "d2d4");
+        r.Td().m_SeaSnakePieceList.Add(std::uint8_t(Sq("d1")));
+        EXPECT_EQ(GenerateTrackedPawnPushes(r.m_node, pawns, 255, aMoves, nullptr, 255), 2) << "a frozen rook does not hold it";
+    }
+    {
         // A push onto a square where a pawn push mates is not offered (it is the refutation's own
         // move, found by the search in any case).
         TSearchRoot r("7k/8/8/8/8/8/3P4/K7 w - -", 17);
