@@ -175,5 +175,19 @@ TEST(SeaSnakeKeyMoveSolve, TheKeyFoundOneMoveDeepKeepsTheKeys) {
     EXPECT_NE(uHeur & SH_SEASNAKE, 0u) << "the key-move search must find the pattern after h5-h6";
 }
 
+// A king walk: the bishop shuttles a7-b8 while the White king steps to e6 and leaves Black to
+// move (the only key); the detection sees the pattern at the root and the keys stay.
+TEST(SeaSnakeKingWalkSolve, DetectedAtTheRootAndTheKeyKept) {
+    const TScopedDetection scoped;
+    const char* szFen = "6k1/b7/3K1P1P/2Pp4/3P4/8/8/8 w - - 0 1";
+    const std::string sPlain = SolvedKeys(szFen, 8, 1, false, nullptr);
+    EXPECT_EQ(sPlain, "d6e6 ");
+    for (const int nThreads : {1, 4}) {
+        std::uint32_t uHeur = 0;
+        EXPECT_EQ(SolvedKeys(szFen, 8, nThreads, true, &uHeur), sPlain) << "threads " << nThreads;
+        EXPECT_NE(uHeur & SH_SEASNAKE, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
