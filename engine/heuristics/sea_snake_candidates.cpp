@@ -398,6 +398,49 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         }
     }
 
+    // 14. A bishop keeps a Black rook pinned while the king walks: the bishop steps onto the one
+    // square that keeps the pin from the king's next square; near the walk's end a probe may
+    // find the mate.
+    if (record.m_PinnedRookSquare < 64 && node.m_board[record.m_PinnedRookSquare] == BLACK_ROOK &&
+        !node.IsWhiteInCheck()) {
+        const int nKing = node.WhiteKingSquare();
+        int i = -1;
+        for (int k = 0; k < td.m_nSeaSnakeRoute && i < 0; ++k)
+            if (td.m_aucSeaSnakeRoute[std::size_t(k)] == nKing) i = k;
+        if (i >= 0) {
+            TMove bishopMove{};
+            bool bBishop = false;
+            if (i + 1 < td.m_nSeaSnakeRoute && td.m_aSeaSnakeRouteKeepers[std::size_t(i + 1)].m_count == 1) {
+                const int q = td.m_aSeaSnakeRouteKeepers[std::size_t(i + 1)].m_squares[0];
+                if (!IsWhiteMan(node.m_board[q])) {
+                    TMove aOnto[256];
+                    const int nOnto = ListWhiteMovesToSquare(node, q, aOnto);
+                    for (int k = 0; k < nOnto && !bBishop; ++k)
+                        if (node.m_board[aOnto[k].m_from & 63] == WHITE_BISHOP && !BreaksWhitePin(node, aOnto[k].m_from & 63, q)) {
+                            bishopMove = aOnto[k];
+                            bBishop = true;
+                        }
+                }
+            }
+            if (i > 0 && i + 3 >= td.m_nSeaSnakeRoute) {
+                const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+                node.Heur &= ~SH_SEASNAKE;
+                node.HeurParams = ComputeHeurParams(node);
+                const bool bMate = node.m_nMoves < 13 ? LookForQuickerMateAuto(node) : LookForQuickerMate<13>(node);
+                node.Heur = uHeur;
+                node.HeurParams = uParams;
+                if (bMate) {
+                    const TSeaSnakeCandidates all = AllWhiteMoves(node, pMoves);
+                    return {all.m_nCount, 1};
+                }
+            }
+            if (bBishop) {
+                pMoves[0] = bishopMove;
+                return {1, 0};
+            }
+        }
+    }
+
     // 15. and 16. A promoted man was taken: the taker goes to the stop square or back.
     if (!node.IsSearchRoot()) {
         const int nStop = GenerateStopSquareMoves(node, record, pMoves);

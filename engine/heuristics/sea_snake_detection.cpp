@@ -136,7 +136,14 @@ void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {
     td.m_SeaSnakeEntombedPawns.Clear();
     td.m_SeaSnakeReleasedMen.Clear();
     td.m_bSeaSnakePendulumCheck = 0;
+    td.m_nSeaSnakeRoute = 0;
     if (d.m_record.IsVoid()) return;
+    for (const TSeaSnakeRouteItem& item : d.m_route) {
+        if (td.m_nSeaSnakeRoute >= td.m_aucSeaSnakeRoute.size()) break;
+        td.m_aucSeaSnakeRoute[td.m_nSeaSnakeRoute] = item.m_nSquare;
+        td.m_aSeaSnakeRouteKeepers[td.m_nSeaSnakeRoute] = item.m_bishopSquares;
+        ++td.m_nSeaSnakeRoute;
+    }
     td.m_cSeaSnakeLevel = std::int8_t(d.m_lists.m_refutations.m_eWorst);
     td.m_SeaSnakeStopPawns = d.m_lists.m_stopPawns;
     td.m_SeaSnakePushMates = d.m_lists.m_refutations.m_pawnPushMates;

@@ -149,6 +149,11 @@ struct TSearchStatePlain {
     std::uint8_t m_bSeaSnakePendulumCheck = 0;
     // White men released during the line (valid while traits bit 0x1000 is set down the line).
     TSquareList m_SeaSnakeReleasedMen{};
+    // The king's walk while a bishop keeps a Black rook pinned: its squares and, for each, the
+    // bishop squares that keep the pin (empty: any).
+    std::array<std::uint8_t, 24> m_aucSeaSnakeRoute{};
+    std::array<TSquareList, 24> m_aSeaSnakeRouteKeepers{};
+    std::uint8_t m_nSeaSnakeRoute = 0;
 
     std::uint16_t m_nQuickerMateCap = 1;
     std::uint8_t m_ucWinnableSquare = 255;   // square of the White man Black can win last found (255 none)
