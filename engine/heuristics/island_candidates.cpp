@@ -381,12 +381,15 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
             return k;
         }
     }
-    // 7. The tracked pawns' captures.
+    // 7. After a Black pawn move: captures of a pawn with a check Black can only repeat; then the
+    // tracked pawns' captures.
     auto AddUnlisted = [&](const TMove& m) {
         for (int j = 0; j < n; ++j)
             if (IsSameMove(pMoves[j], m)) return;
         if (n < int(kMaxMovesPerNode)) pMoves[n++] = m;
     };
+    if (node.m_pParent && !node.IsSearchRoot() && !node.m_lastMove.IsPass() && node.m_board[node.m_lastMove.m_to] == BLACK_PAWN)
+        n = GenerateRepeatingCheckCaptures(node, n, pMoves);
     for (int i = 0; i < pawnMoves.m_nCaptures; ++i) AddUnlisted(pawnMoves.m_pCaptures[i]);
     // 8. The pushes that open the pawn's way: all with a pawn on the king's route; otherwise a push
     // towards a Black pawn, or, with time enough to queen, one whose file is free and safe.

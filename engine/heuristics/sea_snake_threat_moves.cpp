@@ -2,6 +2,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/evasions.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
@@ -49,6 +50,49 @@ int AppendSafeThreatMovesOfMan(TChessboard& node, int nSq, int nCount, TMove* pM
         bool bListed = false;
         for (int k = 0; k < nCount && !bListed; ++k) bListed = IsSameMove(pMoves[k], aMoves[i]);
         if (!bListed) pMoves[nCount++] = aMoves[i];
+    }
+    return nCount;
+}
+
+int GenerateRepeatingCheckCaptures(TChessboard& node, int nCount, TMove* pMoves) {
+    TMove aMoves[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateWhiteMoveList(node, aMoves);
+    TChessboard child, grand, back;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        const TMove& mv = aMoves[i];
+        const int nFrom = mv.m_from & 63;
+        const std::uint8_t ucMover = node.m_board[nFrom];
+        if (ucMover == WHITE_KING || ucMover == WHITE_PAWN || node.m_board[mv.m_to] != BLACK_PAWN) continue;
+        CopyChild(child, node);
+        TMove m = mv;
+        if (!MakeWhiteMove(child, m) || !child.IsBlackInCheck()) continue;
+        TMove aEvasions[kMaxMovesPerNode];
+        const std::uint8_t nEvasions = GenerateBlackCheckEvasions(child, aEvasions);
+        bool bKeep = true;
+        for (std::uint8_t k = 0; k < nEvasions && bKeep; ++k) {
+            CopyChild(grand, child);
+            TMove e = aEvasions[k];
+            const std::int8_t v = MakeBlackMove(grand, e, 0);
+            if (v == MAKE_REFUSED) continue;
+            if (v != MAKE_DONE || child.m_board[aEvasions[k].m_to] != EMPTY) {
+                bKeep = false;
+                break;
+            }
+            // The piece goes back: refused, or no check, passes; a check must leave Black only
+            // the evasion's reverse.
+            CopyChild(back, grand);
+            TMove ret{mv.m_to, std::uint8_t(nFrom), 0, 0};
+            if (!MakeWhiteMove(back, ret) || !back.IsBlackInCheck()) continue;
+            TMove aReplies[kMaxMovesPerNode];
+            const std::uint8_t nReplies = GenerateLegalBlackMoves(back, aReplies);
+            const bool bReverse = nReplies == 1 && (aReplies[0].m_from & 63) == aEvasions[k].m_to &&
+                                  aReplies[0].m_to == (aEvasions[k].m_from & 63);
+            if (!bReverse) bKeep = false;
+        }
+        if (!bKeep) continue;
+        bool bListed = false;
+        for (int k = 0; k < nCount && !bListed; ++k) bListed = IsSameMove(pMoves[k], mv);
+        if (!bListed) pMoves[nCount++] = mv;
     }
     return nCount;
 }

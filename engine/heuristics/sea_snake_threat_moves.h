@@ -19,6 +19,13 @@ namespace tarnwick {
 // new count.
 [[nodiscard]] int AppendSafeThreatMovesOfMan(TChessboard& node, int nSq, int nCount, TMove* pMoves);
 
+// White captures of a Black pawn by a piece (not king, not pawn) that give check and that Black
+// can only meet by repeating: every evasion either is refused, or lets the piece go back with a
+// check after which the evasion's reverse is Black's one legal reply; none may take. A capture
+// that leaves Black no evasion at all is kept too. Appended to pMoves (nCount held); returns the
+// new count.
+[[nodiscard]] int GenerateRepeatingCheckCaptures(TChessboard& node, int nCount, TMove* pMoves);
+
 // Black pawns on their second rank that can promote next move (the square ahead free, or a White
 // man to take diagonally in front).
 [[nodiscard]] int CountBlackPawnsReadyToPromote(const TChessboard& node) noexcept;

@@ -43,6 +43,28 @@ TEST(SeaSnakeThreatMoves, QuietSafeMovesThatThreatenMate) {
     EXPECT_EQ(AppendSafeThreatMovesOfMan(free.m_node, String2Square("a1"), 0, aMoves), 0);
 }
 
+TEST(SeaSnakeThreatMoves, CapturesWithACheckBlackCanOnlyRepeat) {
+    struct TCase {
+        const char* m_szFen;
+        const char* m_szExpected;
+        const char* m_szWhy;
+    };
+    const TCase aCases[] = {
+        {"7k/5K2/8/1R5p/8/8/8/8 w - -", "b5h5 ", "no evasion at all"},
+        {"7k/8/4K3/1R5p/8/8/8/8 w - -", "b5h5 ", "the king steps aside, the rook's way back gives no check"},
+        {"7k/5K2/8/1R5p/8/8/8/7r w - -", "", "Black takes the checking rook"},
+        {"7k/5K2/8/1R2p3/8/8/8/8 w - -", "", "the capture gives no check"},
+    };
+    for (const TCase& c : aCases) {
+        TSearchRoot r(c.m_szFen, 17);
+        const TChessboard before = r.m_node;
+        TMove aMoves[64];
+        const int n = GenerateRepeatingCheckCaptures(r.m_node, 0, aMoves);
+        EXPECT_EQ(std::memcmp(&before, &r.m_node, sizeof before), 0);
+        EXPECT_EQ(SortedMoves(aMoves, n), c.m_szExpected) << c.m_szFen << ": " << c.m_szWhy;
+    }
+}
+
 TEST(SeaSnakeThreatMoves, BlackPawnsReadyToPromote) {
     struct TCase {
         const char* m_szFen;
