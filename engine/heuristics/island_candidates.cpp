@@ -9,6 +9,9 @@
 #include "core/movegen.h"
 #include "engine/heuristics/island_king_path.h"
 #include "engine/heuristics/island_trap.h"
+#include "engine/heuristics/sea_snake_released_men.h"
+#include "engine/heuristics/sea_snake_threat_moves.h"
+#include "engine/heuristics/sea_snake_tracked_pawns.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 
@@ -310,7 +313,7 @@ int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount
 }
 
 int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece, const TMove* pExtra,
-                             int nExtra, TMove* pMoves) {
+                             int nExtra, TMove* pMoves, const TIslandPawnMoves& pawnMoves) {
     TSearchStatePlain& td = ThreadState(node);
     const int nKing = node.WhiteKingSquare();
     const int nApproach = record.m_TargetSquare;
@@ -338,10 +341,100 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     if (bTables) tables = BuildIslandTables(td.m_aSeaSnakeIsland, nApproach);
     bool bPawnFlag = false;
     std::uint8_t nStep = std::uint8_t(kNone);
-    const int nTempo = ChooseIslandStep(node, record, bTables ? &tables : nullptr, nPiece, bPawnFlag, nStep);
+    const bool bReleased = (node.m_shPositionTraits & TRAITS_SEASNAKE_RELEASED) != 0;
+    int nTempo = 0;
+    if (bReleased && bTables) {
+        // Released men carry the tempo now: the king only heads for the approach square.
+        nStep = tables.m_aStep[std::size_t(nKing)];
+    } else {
+        nTempo = ChooseIslandStep(node, record, bTables ? &tables : nullptr, nPiece, bPawnFlag, nStep);
+    }
 
     // 3. A pending stop or switch: nothing to search.
     if (IsStopOrSwitchPending(node)) return 0;
+
+    // 4. The king has to lose a tempo (or waits on the approach square with the piece away): a
+    // push of a tracked pawn does it, unless the shuttling piece could then give check.
+    const bool bWaiting = nKing == nApproach && record.m_FirstSquare < 64 &&
+                          node.m_board[record.m_FirstSquare] == record.m_ManCode &&
+                          KingDistance(record.m_FirstSquare, nKing) >= 2;
+    if ((nTempo || bWaiting) && pawnMoves.m_nPushes > 0 && !node.IsWhiteInCheck() && bTables &&
+        tables.m_aIsland[std::size_t(nKing)] != 0 && !CanBlackSliderCheckWhiteKing(node, nPiece)) {
+        int k = 0;
+        for (int i = 0; i < std::min(pawnMoves.m_nPushes, 16); ++i) pMoves[k++] = pawnMoves.m_pPushes[i];
+        for (int i = 0; i < pawnMoves.m_nCaptures && k < int(kMaxMovesPerNode); ++i) pMoves[k++] = pawnMoves.m_pCaptures[i];
+        return k;
+    }
+    // 5. With men released: on the approach square, off the known routes, or next to an approach
+    // square Black covers, the released men move while the shuttling piece is away.
+    if (bReleased && !node.IsWhiteInCheck() && nApproach < 64 &&
+        (nKing == nApproach || (bTables && tables.m_aDistance[std::size_t(nKing)] == -1) ||
+         (KingDistance(nKing, nApproach) == 1 && IsAttackedByBlack(node, FileOf(nApproach), RankOf(nApproach)))) &&
+        nPiece < 64 && KingDistance(nPiece, nKing) >= 2) {
+        TMove aReleased[kMaxMovesPerNode];
+        const int nReleased = GenerateReleasedMenMoves(node, aReleased);
+        if (nReleased > 0) {
+            node.m_shPositionTraits |= TRAITS_SEASNAKE_FORCED;
+            int k = 0;
+            for (int i = 0; i < nReleased && k < int(kMaxMovesPerNode); ++i) pMoves[k++] = aReleased[i];
+            for (int i = 0; i < pawnMoves.m_nCaptures && k < int(kMaxMovesPerNode); ++i) pMoves[k++] = pawnMoves.m_pCaptures[i];
+            return k;
+        }
+    }
+    // 7. After a Black pawn move: captures of a pawn with a check Black can only repeat; then the
+    // tracked pawns' captures.
+    auto AddUnlisted = [&](const TMove& m) {
+        for (int j = 0; j < n; ++j)
+            if (IsSameMove(pMoves[j], m)) return;
+        if (n < int(kMaxMovesPerNode)) pMoves[n++] = m;
+    };
+    if (node.m_pParent && !node.IsSearchRoot() && !node.m_lastMove.IsPass() && node.m_board[node.m_lastMove.m_to] == BLACK_PAWN)
+        n = GenerateRepeatingCheckCaptures(node, n, pMoves);
+    for (int i = 0; i < pawnMoves.m_nCaptures; ++i) AddUnlisted(pawnMoves.m_pCaptures[i]);
+    // 8. The pushes that open the pawn's way: all with a pawn on the king's route; otherwise a push
+    // towards a Black pawn, or, with time enough to queen, one whose file is free and safe.
+    for (int i = 0; i < pawnMoves.m_nPushes; ++i) {
+        const TMove& m = pawnMoves.m_pPushes[i];
+        bool bPass = bPawnFlag;
+        const int f = FileOf(m.m_to);
+        if (!bPass) {
+            for (int r = RankOf(m.m_to) + 1; r <= 6; ++r) {
+                const std::uint8_t c = node.m_board[SquareOf(f, r)];
+                if (c == EMPTY) continue;
+                bPass = c == BLACK_PAWN;
+                break;
+            }
+        }
+        if (!bPass && (node.m_nMoves + 1) / 2 >= 6 - RankOf(m.m_from & 63)) {
+            bool bFree = true;
+            const int nBlackKing = node.BlackKingSquare();
+            for (int r = RankOf(m.m_from & 63) + 1; r <= 7 && bFree; ++r) {
+                const int q = SquareOf(f, r);
+                if (node.m_board[q] != EMPTY || IsAttackedByBlackExceptKing(node, f, r)) bFree = false;
+                else if (KingDistance(q, nBlackKing) == 1 && !IsAttackedByWhiteScan(node, f, r)) bFree = false;
+            }
+            bPass = bFree;
+        }
+        if (bPass) AddUnlisted(m);
+    }
+
+    // 9. With Black's runners held: the first White rook on the back rank adds its safe threats,
+    // and the stop piece, when it is that rook, its way to the stop square.
+    if (record.m_bWatchedManSet && !node.IsWhiteInCheck()) {
+        int nRook = 64;
+        for (int q = 0; q < 64 && nRook == 64; ++q)
+            if (node.m_board[q] == WHITE_ROOK) nRook = q;
+        if (nRook < 7) n = AppendSafeThreatMovesOfMan(node, nRook, n, pMoves);
+        const int nStop = record.m_WatchedSquare;
+        if (nRook < 64 && record.m_WatchedManCode == WHITE_ROOK && nStop < 64 && nStop != nRook &&
+            !IsWhiteMan(node.m_board[nStop]) && (FileOf(nStop) == FileOf(nRook) || RankOf(nStop) == RankOf(nRook)) &&
+            !BreaksWhitePin(node, nRook, nStop)) {
+            const int step = FileOf(nStop) == FileOf(nRook) ? (nStop > nRook ? 8 : -8) : (nStop > nRook ? 1 : -1);
+            bool bFree = true;
+            for (int q = nRook + step; q != nStop && bFree; q += step) bFree = node.m_board[q] == EMPTY;
+            if (bFree) AddUnlisted(TMove{std::uint8_t(nRook), std::uint8_t(nStop), 0, 0});
+        }
+    }
 
     // 6. The checkpoint: the turn-back square while a tempo is lost, else the approach square.
     int nCheckpoint = nApproach;
@@ -381,7 +474,6 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
             aSubstitute[std::size_t(s)] = !IsWhiteMan(node.m_board[s]) && !IsAttackedByBlack(node, s & 7, s >> 3) ? 1 : 0;
         node.m_board[nKingSq] = ucKing;
     }
-    (void)bPawnFlag;
     // 11.
     return ScoreIslandMoves(node, record, n, pMoves, nCheckpoint, nApproach, nAim,
                             bTables ? tables.m_aIsland : aSubstitute);

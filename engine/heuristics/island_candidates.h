@@ -41,11 +41,22 @@ int ChooseIslandStep(const TChessboard& node, const TSeaSnakeState& record, cons
 int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount, TMove* pMoves, int nCheckpoint,
                      int nApproach, int nStep, const std::array<std::int8_t, 64>& aIsland);
 
+// The tracked pawns' moves kept back by the generator: captures (C) and pushes (P).
+struct TIslandPawnMoves {
+    const TMove* m_pCaptures = nullptr;
+    int m_nCaptures = 0;
+    const TMove* m_pPushes = nullptr;
+    int m_nPushes = 0;
+};
+
 // The candidate list of the king's walk: the king's moves and the moves of the island's blocked
 // pawns (or of the first White pawn above a square such a pawn has left), scored. An empty list
 // when a stop or switch is pending for the thread. The nExtra moves of pExtra (winning captures
-// found before) join the list unless it holds them already.
+// found before) join the list unless it holds them already, and so do the pawn moves kept back:
+// while the king has to lose a tempo the pushes lead (with the captures after them) unless the
+// shuttling piece could check; otherwise the captures join, and the pushes that open a file.
 [[nodiscard]] int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece,
-                                           const TMove* pExtra, int nExtra, TMove* pMoves);
+                                           const TMove* pExtra, int nExtra, TMove* pMoves,
+                                           const TIslandPawnMoves& pawnMoves = {});
 
 }  // namespace tarnwick

@@ -5,14 +5,22 @@
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
+#include "core/line_tests.h"
+#include "core/movegen.h"
 #include "core/mate_tests.h"
 #include "engine/heuristics/island_candidates.h"
 #include "engine/heuristics/sea_snake_forcing_lists.h"
+#include "engine/heuristics/sea_snake_key_move.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
+#include "engine/heuristics/sea_snake_released_men.h"
+#include "engine/heuristics/sea_snake_seven_ply.h"
 #include "engine/heuristics/sea_snake_state.h"
+#include "engine/heuristics/sea_snake_threat_moves.h"
+#include "engine/heuristics/sea_snake_tracked_pawns.h"
 #include "engine/heuristics/sea_snake_zugzwang.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/node_captures.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
@@ -51,6 +59,181 @@ int AddPromotionBreak(const TChessboard& node, const TSeaSnakeState& record, TMo
     return n;
 }
 
+// A quicker-mate probe of the given depth with the sea snake off for it.
+template <int N>
+bool ProbeWithoutSeaSnake(TChessboard& node) {
+    const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+    node.Heur &= ~SH_SEASNAKE;
+    node.HeurParams = ComputeHeurParams(node);
+    const bool bMate = LookForQuickerMate<N>(node);
+    node.Heur = uHeur;
+    node.HeurParams = uParams;
+    return bMate;
+}
+
+// The White king on its first rank with Black pawns about to promote: a king step off the rank
+// that mates quickly.
+bool KingStepMatesBeforePromotion(TChessboard& node) {
+    return node.m_cWhiteKingRank == 0 && CountBlackPawnsReadyToPromote(node) > 0 && HasWhiteKingMoveWithQuickerMate(node);
+}
+
+// pAfter was reached by a White move that took a Black man promoted on that square just before.
+bool IsPromotionCapture(const TChessboard* pAfter) noexcept {
+    if (!pAfter || !pAfter->m_pParent || pAfter->WhiteToMove()) return false;
+    const TChessboard& before = *pAfter->m_pParent;
+    const TMove& w = pAfter->m_lastMove;
+    const TMove& b = before.m_lastMove;
+    return !w.IsPass() && !b.IsPass() && before.m_pParent && b.PromotionKind() != 0 && w.m_to == b.m_to &&
+           IsBlackMan(before.m_board[w.m_to]);
+}
+
+// The squares from a towards b on one rank, file or diagonal, b excluded, are empty.
+bool IsLineFree(const TChessboard& node, int a, int b) noexcept {
+    const int dx = FileOf(b) - FileOf(a), dy = RankOf(b) - RankOf(a);
+    if (a == b || !(dx == 0 || dy == 0 || Abs(dx) == Abs(dy))) return false;
+    const int step = (dx > 0) - (dx < 0) + 8 * ((dy > 0) - (dy < 0));
+    for (int q = a; q != b; q += step)
+        if (node.m_board[q] != EMPTY) return false;
+    return true;
+}
+
+// 15. and 16. After White took a promoted man: the piece goes to the stop square, or back the
+// way it came. 0: the steps do not apply; 1: pMoves[0] is the move; 2: a probe found a mate, so
+// every White move is handed on.
+int GenerateStopSquareMoves(TChessboard& node, const TSeaSnakeState& record, TMove* pMoves) {
+    if (!record.m_bWatchedManSet || node.IsWhiteInCheck() || !node.m_pParent || !node.m_pParent->m_pParent) return 0;
+    const TChessboard& parent = *node.m_pParent;
+    const TMove& prev = parent.m_lastMove;
+    if (prev.IsPass()) return 0;
+    const int nPrevTo = prev.m_to;
+    const TChessboard* pEarlier = parent.m_pParent->m_pParent;  // reached by the White move before
+    const int nStop = record.m_WatchedSquare;
+    if (nStop < 64 && nStop != nPrevTo && (IsPromotionCapture(&parent) || IsPromotionCapture(pEarlier)) &&
+        node.m_board[nPrevTo] == record.m_WatchedManCode && CanWhitePieceMoveTo(node, nPrevTo, nStop)) {
+        if (ProbeWithoutSeaSnake<11>(node) || KingStepMatesBeforePromotion(node)) return 2;
+        pMoves[0] = TMove{std::uint8_t(nPrevTo), std::uint8_t(nStop), 0, 0};
+        return 1;
+    }
+    if (!IsPromotionCapture(&parent)) return 0;
+    const std::uint8_t c = node.m_board[nPrevTo];
+    if (!IsWhiteMan(c) || PieceKind(c) == FIG_KING || PieceKind(c) == FIG_PAWN) return 0;
+    if (ProbeWithoutSeaSnake<11>(node) || KingStepMatesBeforePromotion(node)) return 2;
+    const int nFrom = prev.m_from & 63;
+    if (!IsLineFree(node, nFrom, nPrevTo)) return 0;
+    int nBack = nFrom;
+    if (IsPromotionCapture(pEarlier) && pEarlier->m_lastMove.m_to == nFrom &&
+        (pEarlier->m_lastMove.m_from & 63) != nPrevTo && IsLineFree(node, pEarlier->m_lastMove.m_from & 63, nPrevTo))
+        nBack = pEarlier->m_lastMove.m_from & 63;
+    if (!CanWhitePieceMoveTo(node, nPrevTo, nBack)) return 0;
+    pMoves[0] = TMove{std::uint8_t(nPrevTo), std::uint8_t(nBack), 0, 0};
+    return 1;
+}
+
+// What the tracked pawns' step decides: a list to return at once, or the captures and pushes it
+// keeps back for the king's walk.
+struct TTrackedPawnStep {
+    bool m_bReturn = false;
+    TSeaSnakeCandidates m_result;
+    int m_nCaptures = 0;
+    int m_nPushes = 0;
+};
+
+TTrackedPawnStep GenerateTrackedPawnMoves(TChessboard& node, const TSeaSnakeState& record, int s, TMove* pMoves,
+                                          TMove* pCaptures, TMove* pPushes) {
+    TSearchStatePlain& td = ThreadState(node);
+    TTrackedPawnStep out;
+    const std::array<std::int8_t, 64>* pIsland = td.m_bSeaSnakeIslandSet ? &td.m_aSeaSnakeIsland : nullptr;
+    const int nP1 = record.m_SecondSquare;
+    TSquareList pawns = CollectTrackedPawns(node);
+    const TMove& last = node.m_lastMove;
+    if (!last.IsPass() && node.m_board[last.m_to] == BLACK_PAWN) {
+        const int lf = FileOf(last.m_to), lr = RankOf(last.m_to);
+        for (const int df : {-1, 1})
+            if (IsFileRankOnBoard(lf + df, lr - 1) && node.m_board[SquareOf(lf + df, lr - 1)] == WHITE_PAWN &&
+                !pawns.Contains(std::uint8_t(SquareOf(lf + df, lr - 1))))
+                AddPawnToCaptureList(node, pawns, lf + df, lr - 1);
+    }
+    bool bAllFlagged = true;
+    int nForcing = 0, n = 0;
+    const int nBlackKing = node.BlackKingSquare();
+    for (const std::uint8_t b : pawns) {
+        const int f = FileOf(b), r = RankOf(b);
+        if (r >= 7) continue;
+        for (const int df : {-1, 1}) {
+            const int tf = f + df, tr = r + 1;
+            if (!IsFileRankOnBoard(tf, tr)) continue;
+            const int t = SquareOf(tf, tr);
+            const std::uint8_t promo = tr == 7 ? FIG_QUEEN : 0;
+            const bool bPawn = node.m_board[t] == BLACK_PAWN;
+            const bool bPassing = r == 4 && node.m_board[t] == EMPTY && node.m_board[SquareOf(tf, 4)] == BLACK_PAWN &&
+                                  !last.IsPass() && last.m_to == SquareOf(tf, 4) && last.m_from == SquareOf(tf, 6);
+            if (bPawn || bPassing) {
+                if (BreaksWhitePin(node, b, t)) continue;
+                const std::int8_t av = RateTrackedPawnCapture(node, f, r, tf, tr);
+                if (av == 0) continue;
+                bool bFlag = false;
+                if (EvaluatePawnCaptureForPendulum(node, f, r, tf, tr, s, bFlag, pIsland, nP1)) continue;
+                pMoves[n++] = TMove{b, std::uint8_t(t), promo, 0};
+                if (!bFlag) bAllFlagged = false;
+                if (av < 0) ++nForcing;
+            } else if (IsBlackMan(node.m_board[t]) && !last.IsPass() && t == last.m_to && !BreaksWhitePin(node, b, t) &&
+                       Abs(FileOf(nBlackKing) - tf) == 1 && RankOf(nBlackKing) == tr + 1) {
+                // Taking the man that just stepped in front of its king, where only White covers
+                // the square: it leads (the search proves what follows).
+                node.m_board[b] = EMPTY;
+                const bool bTake = !IsAttackedByBlackExceptKing(node, tf, tr) && IsAttackedByWhiteScan(node, tf, tr);
+                node.m_board[b] = WHITE_PAWN;
+                if (bTake) {
+                    std::copy_backward(pMoves, pMoves + n, pMoves + n + 1);
+                    pMoves[0] = TMove{b, std::uint8_t(t), promo, 0};
+                    ++n;
+                }
+            }
+            // The piece that has just checked the White king from T.
+            if (s > 63 && node.m_board[t] != EMPTY && IsBlackMan(node.m_board[t]) && PieceKind(node.m_board[t]) != FIG_KING &&
+                PieceKind(node.m_board[t]) != FIG_PAWN && node.m_cWhiteKingCheck == t && last.m_to == t &&
+                !BreaksWhitePin(node, b, t))
+                pMoves[n++] = TMove{b, std::uint8_t(t), promo, 0};
+        }
+    }
+    if (n > 0) {
+        TMove mate{};
+        if (FindMateInTwoByCheck(node, mate)) {
+            pMoves[0] = mate;
+            out.m_bReturn = true;
+            out.m_result = {1, 1};
+            return out;
+        }
+        if (n > 1) ScoreAndSortPawnCaptures(node, pMoves, n);
+        if (bAllFlagged || nForcing > 0) {
+            n += GenerateTrackedPawnPushes(node, pawns, s, pMoves + n, pIsland, nP1);
+            n += GenerateWhiteManMoves(node, node.WhiteKingSquare(), pMoves + n);
+        }
+        if (n > nForcing) {
+            if (!bAllFlagged && nForcing == 0)
+                n += GenerateWhiteKingCaptures(node, node.m_cWhiteKingFile, node.m_cWhiteKingRank, pMoves + n);
+            out.m_bReturn = true;
+            out.m_result = {std::uint8_t(std::min(n, 255)), 0};
+            return out;
+        }
+        std::copy(pMoves, pMoves + n, pCaptures);
+        out.m_nCaptures = n;
+    }
+    // 10. The pushes, kept back for the walk.
+    const int np = GenerateTrackedPawnPushes(node, pawns, s, pPushes, pIsland, nP1);
+    if (np > 0) {
+        TMove mate{};
+        if (FindMateInTwoByCheck(node, mate)) {
+            pMoves[0] = mate;
+            out.m_bReturn = true;
+            out.m_result = {1, 1};
+            return out;
+        }
+        out.m_nPushes = np;
+    }
+    return out;
+}
+
 }  // namespace
 
 TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves) {
@@ -68,7 +251,9 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         node.HeurParams = uParams;
         return result;
     }
-    node.m_shPositionTraits &= std::uint16_t(~0x2000u);
+    // 2. A Black pawn that has just taken frees the White pawn below its starting square.
+    NoteReleasedPawn(node);
+    node.m_shPositionTraits &= std::uint16_t(~TRAITS_SEASNAKE_FORCED);
     if (record.IsVoid()) {
         ClearSeaSnakeForGood(node);
         return AllWhiteMoves(node, pMoves);
@@ -155,6 +340,12 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         !node.m_lastMove.IsPass()) {
         const int nPromoted = node.m_lastMove.m_to & 63;
         const int nKing = node.WhiteKingSquare();
+        // A plain mate within seven plies leads alone; every reply was searched for it.
+        TMove mate{};
+        if (FindMateWithinSevenPlies(node, mate)) {
+            pMoves[0] = mate;
+            return {1, 1};
+        }
         if (KingDistance(nKing, nPromoted) == 1 && !IsAttackedByBlack(node, nPromoted & 7, nPromoted >> 3)) {
             pMoves[0] = TMove{std::uint8_t(nKing), std::uint8_t(nPromoted), 0, 0};
             return {1, 0};
@@ -178,8 +369,20 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
             ClearSeaSnakeForGood(node);
             return AllWhiteMoves(node, pMoves);
         }
+        // The capturer is free from now on when the square it lands on is safe from Black's men.
+        if (DoesCaptureReleaseMan(node, aOnto, nOnto)) ReleaseWhiteMan(node, node.m_lastMove.m_to);
         for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];
         return {std::uint8_t(std::min(nOnto, 255)), 0};
+    }
+
+    // 9. and 10. The tracked pawns: captures that break the position open, and their pushes.
+    TMove aKeptCaptures[kMoveListCapacity];
+    TMove aKeptPushes[kMoveListCapacity];
+    TIslandPawnMoves pawnMoves;
+    if (!node.IsSearchRoot() && node.m_pParent) {
+        const TTrackedPawnStep step = GenerateTrackedPawnMoves(node, record, s, pMoves, aKeptCaptures, aKeptPushes);
+        if (step.m_bReturn) return step.m_result;
+        pawnMoves = TIslandPawnMoves{aKeptCaptures, step.m_nCaptures, aKeptPushes, step.m_nPushes};
     }
 
     if (!node.IsSearchRoot() && node.m_pParent) {
@@ -192,6 +395,60 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         if (GenerateCheckingPieceReturn(node, pMoves) == 1) {
             node.m_shPositionTraits |= 0x2000u;
             return {1, 0};
+        }
+    }
+
+    // 14. A bishop keeps a Black rook pinned while the king walks: the bishop steps onto the one
+    // square that keeps the pin from the king's next square; near the walk's end a probe may
+    // find the mate.
+    if (record.m_PinnedRookSquare < 64 && node.m_board[record.m_PinnedRookSquare] == BLACK_ROOK &&
+        !node.IsWhiteInCheck()) {
+        const int nKing = node.WhiteKingSquare();
+        int i = -1;
+        for (int k = 0; k < td.m_nSeaSnakeRoute && i < 0; ++k)
+            if (td.m_aucSeaSnakeRoute[std::size_t(k)] == nKing) i = k;
+        if (i >= 0) {
+            TMove bishopMove{};
+            bool bBishop = false;
+            if (i + 1 < td.m_nSeaSnakeRoute && td.m_aSeaSnakeRouteKeepers[std::size_t(i + 1)].m_count == 1) {
+                const int q = td.m_aSeaSnakeRouteKeepers[std::size_t(i + 1)].m_squares[0];
+                if (!IsWhiteMan(node.m_board[q])) {
+                    TMove aOnto[256];
+                    const int nOnto = ListWhiteMovesToSquare(node, q, aOnto);
+                    for (int k = 0; k < nOnto && !bBishop; ++k)
+                        if (node.m_board[aOnto[k].m_from & 63] == WHITE_BISHOP && !BreaksWhitePin(node, aOnto[k].m_from & 63, q)) {
+                            bishopMove = aOnto[k];
+                            bBishop = true;
+                        }
+                }
+            }
+            if (i > 0 && i + 3 >= td.m_nSeaSnakeRoute) {
+                const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+                node.Heur &= ~SH_SEASNAKE;
+                node.HeurParams = ComputeHeurParams(node);
+                const bool bMate = node.m_nMoves < 13 ? LookForQuickerMateAuto(node) : LookForQuickerMate<13>(node);
+                node.Heur = uHeur;
+                node.HeurParams = uParams;
+                if (bMate) {
+                    const TSeaSnakeCandidates all = AllWhiteMoves(node, pMoves);
+                    return {all.m_nCount, 1};
+                }
+            }
+            if (bBishop) {
+                pMoves[0] = bishopMove;
+                return {1, 0};
+            }
+        }
+    }
+
+    // 15. and 16. A promoted man was taken: the taker goes to the stop square or back.
+    if (!node.IsSearchRoot()) {
+        const int nStop = GenerateStopSquareMoves(node, record, pMoves);
+        if (nStop == 1) return {1, 0};
+        if (nStop == 2) {
+            // The probe's mate is searched again in the full list.
+            const TSeaSnakeCandidates all = AllWhiteMoves(node, pMoves);
+            return {all.m_nCount, 1};
         }
     }
 
@@ -209,13 +466,20 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
     TMove aWinning[64];
     int nWinning = 0;
     if (!node.IsSearchRoot() && node.m_pParent) nWinning = GenerateWinningCaptures(node, record, aWinning);
-    const int nIsland = GenerateIslandCandidates(node, record, s, aWinning, nWinning, pMoves);
+    const int nIsland = GenerateIslandCandidates(node, record, s, aWinning, nWinning, pMoves, pawnMoves);
     return {std::uint8_t(std::min(nIsland, 255)), 0};
 }
 
 void InstallSeaSnakeHooks() noexcept {
     SpecialHeuristicsHooks().fnGenerateWhiteCandidates = [](TChessboard& node, TMove* pMoves,
                                                             std::uint8_t& bMate) -> int {
+        // The key-move search kept first moves: they lead the root's list, nothing is left out.
+        if (node.IsSearchRoot() && node.m_pSearchData && ThreadState(node).m_nSeaSnakeKeyMoves > 0) {
+            bMate = 0;
+            const int nAll = GenerateAllWhiteMoves(node, pMoves);
+            (void)PutSeaSnakeKeyMovesFirst(node, pMoves, nAll);
+            return nAll;
+        }
         const TSeaSnakeCandidates r = GenerateWhiteCandidateMoves(node, pMoves);
         bMate = r.m_bMate;
         return r.m_nCount;

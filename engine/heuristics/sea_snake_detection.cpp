@@ -6,6 +6,7 @@
 #include "core/predicates.h"
 #include "engine/heuristics/sea_snake_analysis.h"
 #include "engine/heuristics/sea_snake_island.h"
+#include "engine/heuristics/sea_snake_key_move.h"
 #include "engine/heuristics/sea_snake_probes.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/search/search_thread_data.h"
@@ -111,7 +112,18 @@ TSeaSnakeDetection DetectSeaSnake(TChessboard& node) {
 
 void ApplySeaSnakeDetection(TChessboard& node) {
     if (!node.m_pSearchData) return;
+    ThreadState(node).m_nSeaSnakeKeyMoves = 0;
     const TSeaSnakeDetection d = DetectSeaSnake(node);
+    StoreSeaSnakeDetection(node, d);
+    if (!d.m_record.IsVoid()) {
+        node.Heur |= SH_SEASNAKE;
+        return;
+    }
+    // Not at the root: perhaps one or two moves deep.
+    (void)ApplySeaSnakeKeyMoveSearch(node);
+}
+
+void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {
     TSearchStatePlain& td = ThreadState(node);
     td.m_nSeaSnakeListedMen = 0;
     td.m_SeaSnakeListedMen.Clear();
@@ -119,8 +131,23 @@ void ApplySeaSnakeDetection(TChessboard& node) {
     td.m_SeaSnakeBlockedPawns.Clear();
     td.m_SeaSnakeGuards.Clear();
     td.m_SeaSnakePieceList.Clear();
+    td.m_SeaSnakeStopPawns.Clear();
+    td.m_SeaSnakePushMates.Clear();
+    td.m_SeaSnakeEntombedPawns.Clear();
+    td.m_SeaSnakeReleasedMen.Clear();
+    td.m_bSeaSnakePendulumCheck = 0;
+    td.m_nSeaSnakeRoute = 0;
     if (d.m_record.IsVoid()) return;
-    node.Heur |= SH_SEASNAKE;
+    for (const TSeaSnakeRouteItem& item : d.m_route) {
+        if (td.m_nSeaSnakeRoute >= td.m_aucSeaSnakeRoute.size()) break;
+        td.m_aucSeaSnakeRoute[td.m_nSeaSnakeRoute] = item.m_nSquare;
+        td.m_aSeaSnakeRouteKeepers[td.m_nSeaSnakeRoute] = item.m_bishopSquares;
+        ++td.m_nSeaSnakeRoute;
+    }
+    td.m_cSeaSnakeLevel = std::int8_t(d.m_lists.m_refutations.m_eWorst);
+    td.m_SeaSnakeStopPawns = d.m_lists.m_stopPawns;
+    td.m_SeaSnakePushMates = d.m_lists.m_refutations.m_pawnPushMates;
+    td.m_SeaSnakeEntombedPawns = CollectEntombedBishopPawns(node);
     td.m_SeaSnake = d.m_record;
     td.m_ucSeaSnakeTarget = d.m_record.m_TargetSquare;
     td.m_ucSeaSnakeIslandStep = d.m_record.m_IslandStep;

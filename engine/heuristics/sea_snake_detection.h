@@ -27,7 +27,12 @@ struct TSeaSnakeDetection {
 
 // The root rule of the detection: when a pattern is found, SH_SEASNAKE is set on the node and the
 // record goes into the thread data. Nothing changes otherwise.
+// When the root shows no pattern, the key-move search looks one or two moves deep.
 void ApplySeaSnakeDetection(TChessboard& node);
+
+// Writes a detection's record and lists into the node's thread data (a void record clears the
+// lists and leaves the record as it was).
+void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d);
 
 // The Black pawns beside a Black bishop entombed by its own men (first such bishop per pawn).
 [[nodiscard]] TSquareList CollectEntombedBishopPawns(const TChessboard& node) noexcept;

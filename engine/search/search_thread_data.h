@@ -137,6 +137,23 @@ struct TSearchStatePlain {
     TSquareList64 m_SeaSnakePieceList{};      // Black officers every move of which is refuted
     // The king's checkpoint chosen at each White move of the line (index: remaining plies / 2).
     std::array<std::uint8_t, 128> m_aucSeaSnakeCheckpoints{};
+    // The root's first moves after which the key-move search found the pattern (they go first).
+    std::array<TMove, 16> m_aSeaSnakeKeyMoves{};
+    std::uint8_t m_nSeaSnakeKeyMoves = 0;
+    // The White pawns that stop Black pawns, the squares where a pawn push mates, and the Black
+    // pawns beside an entombed bishop, as the pattern found them; whether a capture of the
+    // tracked pawns left the shuttling piece a check that matters.
+    TSquareList m_SeaSnakeStopPawns{};
+    TSquareList m_SeaSnakePushMates{};
+    TSquareList m_SeaSnakeEntombedPawns{};
+    std::uint8_t m_bSeaSnakePendulumCheck = 0;
+    // White men released during the line (valid while traits bit 0x1000 is set down the line).
+    TSquareList m_SeaSnakeReleasedMen{};
+    // The king's walk while a bishop keeps a Black rook pinned: its squares and, for each, the
+    // bishop squares that keep the pin (empty: any).
+    std::array<std::uint8_t, 24> m_aucSeaSnakeRoute{};
+    std::array<TSquareList, 24> m_aSeaSnakeRouteKeepers{};
+    std::uint8_t m_nSeaSnakeRoute = 0;
 
     std::uint16_t m_nQuickerMateCap = 1;
     std::uint8_t m_ucWinnableSquare = 255;   // square of the White man Black can win last found (255 none)

@@ -267,5 +267,34 @@ TEST(SeaSnakeCandidates, AfterABlackPromotion) {
     }
 }
 
+TEST(SeaSnakeCandidates, KeeperBishopStepsAlongTheKingsWalk) {
+    // The bishop on b2 pins the rook g7; with the king to walk e1-e2-e3-e4-e5, the square after
+    // e1 needs the bishop on c3. Away from the walk's end no probe runs: the step is the list.
+    TRoot r("7k/6r1/b7/8/8/8/1B6/4K3 w - -", 21);
+    r.Record() = Pair("a6", "b7", BLACK_BISHOP);
+    r.Record().m_PinnedRookSquare = Sq("g7");
+    r.Record().m_KeeperSquare = Sq("b2");
+    TSearchStatePlain& td = ThreadState(r.m_node);
+    const char* aRoute[] = {"e1", "e2", "e3", "e4", "e5"};
+    td.m_nSeaSnakeRoute = 0;
+    for (const char* sz : aRoute) {
+        td.m_aSeaSnakeRouteKeepers[td.m_nSeaSnakeRoute].Clear();
+        td.m_aucSeaSnakeRoute[td.m_nSeaSnakeRoute++] = Sq(sz);
+    }
+    td.m_aSeaSnakeRouteKeepers[1].Add(Sq("c3"));
+    r.m_node.Heur = SH_SEASNAKE;
+    r.m_node.HeurParams = ComputeHeurParams(r.m_node);
+    TMove a[kMoveListCapacity];
+    const TSeaSnakeCandidates c = GenerateWhiteCandidateMoves(r.m_node, a);
+    ASSERT_EQ(c.m_nCount, 1);
+    EXPECT_EQ(c.m_bMate, 0);
+    EXPECT_EQ(a[0].m_from, Sq("b2"));
+    EXPECT_EQ(a[0].m_to, Sq("c3"));
+    // Two keeper squares for the next step: no single bishop move is forced.
+    td.m_aSeaSnakeRouteKeepers[1].Add(Sq("d4"));
+    const TSeaSnakeCandidates wide = GenerateWhiteCandidateMoves(r.m_node, a);
+    EXPECT_FALSE(wide.m_nCount == 1 && a[0].m_from == Sq("b2"));
+}
+
 }  // namespace
 }  // namespace tarnwick
