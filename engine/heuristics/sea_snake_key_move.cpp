@@ -10,6 +10,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "engine/heuristics/black_to_move_copy.h"
+#include "engine/heuristics/holding_probes.h"
 #include "engine/heuristics/sea_snake_detection.h"
 #include "engine/heuristics/sea_snake_probes.h"
 #include "engine/heuristics/tracked_men.h"
@@ -167,39 +168,6 @@ std::uint8_t ClassifyBlackDefences(TChessboard& node, TMove& out, bool bDeep) {
 
 bool FindSingleLadderDefence(TChessboard& node, TMove& out) {
     return WalkBlackDefences(node, out, EDefenceForm::Ladder) == 1;
-}
-
-int CountMobileBlackMen(TChessboard& node) {
-    TBlackToMove bm(node);
-    TChessboard& black = bm.m_node;
-    const bool bOutOfCheck = bm.m_nChecker < 64;
-    int nMobile = 0;
-    TChessboard child;
-    for (int s = 0; s < 64 && nMobile < 2; ++s) {
-        const std::uint8_t c = black.m_board[s];
-        if (!IsBlackMan(c) || PieceKind(c) == FIG_PAWN) continue;
-        if (bOutOfCheck && s == bm.m_nChecker) {
-            ++nMobile;
-            continue;
-        }
-        TMove aMoves[kMaxMovesPerNode];
-        const std::uint8_t nGen = GenerateBlackManMoves(black, s, aMoves);
-        const int nLegal = FilterLegalBlackMoves(black, aMoves, nGen);
-        bool bMobile = false;
-        for (int i = 0; i < nLegal && !bMobile; ++i) {
-            if (bOutOfCheck) {
-                bMobile = true;
-                break;
-            }
-            CopyChild(child, black);
-            TMove m = aMoves[i];
-            const std::int8_t v = MakeBlackMove(child, m, 1);
-            if (v == MAKE_REFUSED) continue;
-            bMobile = v == MAKE_HOPELESS || !IsWhiteMateInOne(child);
-        }
-        if (bMobile) ++nMobile;
-    }
-    return nMobile;
 }
 
 int ListSeaSnakeLeadInMoves(TChessboard& node, TMove* pOut) {

@@ -26,9 +26,6 @@ namespace tarnwick {
 // moved man hanging. False on a hopeless reply or when there are none or several.
 [[nodiscard]] bool FindSingleLadderDefence(TChessboard& node, TMove& out);
 
-// White to move, examined after a White pass: Black's men other than pawns (the king included)
-// with a legal move that White does not answer by a mate in one (a hopeless move counts). Stops at 2.
-[[nodiscard]] int CountMobileBlackMen(TChessboard& node);
 
 // White's moves after which Black has one defence, that defence is made, and then exactly one
 // Black man other than a pawn can still move usefully. Writes them in generation order.
