@@ -68,6 +68,9 @@ struct TMoveSplit {
     std::uint16_t m_nRefutationRepetitionPly = 0;
     bool m_bFailed = false;
     std::vector<TSplitHelperRecord> m_vHelpers;
+    // Statistics: the opener's virtual clock at the open, the latest helper's at its end.
+    std::uint64_t m_nOpenVirtualUs = 0;
+    std::uint64_t m_nHelpersEndVirtualUs = 0;
 
     // Under m_mutex: no move is handed out any more and every working helper returns.
     void StopHelpersLocked() {
@@ -82,6 +85,12 @@ struct TMoveSplit {
 };
 
 namespace {
+
+// The calling thread's virtual clock is its processor time plus this offset (statistics only).
+thread_local std::int64_t t_nVirtualOffsetUs = 0;
+
+std::mutex g_statsMutex;
+TThreadRunStats g_lastStats;
 
 // ---------------------------------------------------------------------------------------------
 // The pool of helper threads: they stay alive between splits and between runs.
@@ -201,6 +210,9 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
             nRecord = SIZE_MAX;
         }
     }
+    const bool bStats = CollectThreadRunStats.load(std::memory_order_relaxed);
+    const std::uint64_t nCpuStart = bStats ? platform::ThreadCpuMicroseconds() : 0;
+    if (bStats) SetVirtualNowUs(split.m_nOpenVirtualUs);  // an idle helper starts as the split opens
     if (nRecord != SIZE_MAX) {
         run.m_nHelperJobs.fetch_add(1, std::memory_order_relaxed);
         const int nPlies = split.m_node.m_nMoves;
@@ -263,7 +275,13 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
         }
     }
     run.Release(1);
+    std::uint64_t nEndVirtual = 0;
+    if (bStats) {
+        run.m_nHelperCpuUs.fetch_add(platform::ThreadCpuMicroseconds() - nCpuStart, std::memory_order_relaxed);
+        nEndVirtual = VirtualNowUs();
+    }
     std::lock_guard lock(split.m_mutex);
+    split.m_nHelpersEndVirtualUs = std::max(split.m_nHelpersEndVirtualUs, nEndVirtual);
     --split.m_nWorking;
     split.m_cvDone.notify_all();
 }
@@ -307,6 +325,7 @@ TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nN
     split.m_pOwnerData = &data;
     split.m_pProblem = node.m_pProblem;
     split.m_nQueued = nHelpers;
+    if (CollectThreadRunStats.load(std::memory_order_relaxed)) split.m_nOpenVirtualUs = VirtualNowUs();
     pRun->m_nSplits.fetch_add(1, std::memory_order_relaxed);
     HelperPool().Submit(split, nHelpers);
     return pSplit.release();
@@ -338,6 +357,14 @@ void CloseSplit(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) {
             if (!split.m_bAbandoned && OwnerStopped(split)) split.StopHelpersLocked();
         }
         run.Enter();
+    }
+    if (CollectThreadRunStats.load(std::memory_order_relaxed)) {
+        // The node goes on when its last helper ended.
+        const std::uint64_t nNow = VirtualNowUs();
+        if (split.m_nHelpersEndVirtualUs > nNow) {
+            run.m_nCloseWaitUs.fetch_add(split.m_nHelpersEndVirtualUs - nNow, std::memory_order_relaxed);
+            SetVirtualNowUs(split.m_nHelpersEndVirtualUs);
+        }
     }
     fold = TMoveSplitFold{};
     if (bAbandon) return;
@@ -373,6 +400,35 @@ void CloseSplit(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) {
 TMoveSplitSettings& MoveSplitSettings() noexcept {
     static TMoveSplitSettings s_settings;
     return s_settings;
+}
+
+std::uint64_t VirtualNowUs() noexcept {
+    return std::uint64_t(std::int64_t(platform::ThreadCpuMicroseconds()) + t_nVirtualOffsetUs);
+}
+
+void SetVirtualNowUs(std::uint64_t nUs) noexcept {
+    t_nVirtualOffsetUs = std::int64_t(nUs) - std::int64_t(platform::ThreadCpuMicroseconds());
+}
+
+TThreadRunStats LastThreadRunStats() {
+    std::lock_guard lock(g_statsMutex);
+    return g_lastStats;
+}
+
+void TSplitRun::PublishStats(std::uint64_t nNodes) const {
+    TThreadRunStats stats;
+    stats.m_nPrepCpuUs = m_nPrepCpuUs.load();
+    stats.m_nWorkerCpuUs = m_nWorkerCpuUs.load();
+    stats.m_nHelperCpuUs = m_nHelperCpuUs.load();
+    stats.m_nVirtualEndUs = m_nVirtualEndUs.load();
+    stats.m_nLongestFirstMoveUs = m_nLongestFirstMoveUs.load();
+    stats.m_nLongestFirstMove = m_nLongestFirstMove.load();
+    stats.m_nCloseWaitUs = m_nCloseWaitUs.load();
+    stats.m_nSplits = m_nSplits.load();
+    stats.m_nHelperJobs = m_nHelperJobs.load();
+    stats.m_nNodes = nNodes;
+    std::lock_guard lock(g_statsMutex);
+    g_lastStats = stats;
 }
 
 int TSplitRun::Reserve(int nWant) noexcept {

@@ -38,6 +38,34 @@ struct TMoveSplitSettings {
 };
 [[nodiscard]] TMoveSplitSettings& MoveSplitSettings() noexcept;
 
+// What a multithreaded run spent, for bench/threads (collected only while
+// CollectThreadRunStats is set: reading a thread's processor clock is a system call). Times are
+// thread processor time in microseconds, so they hold on a busy machine too. The "virtual" clock
+// follows the run's critical path as a machine with a free core per thread would run it: a
+// worker starts when the driver's preparation ends, a helper when its split opens, a node that
+// waited for its helpers goes on when the last of them ended; each thread's clock advances with
+// its own processor time. The run's virtual end is when its last worker would have ended.
+struct TThreadRunStats {
+    std::uint64_t m_nPrepCpuUs = 0;      // the driver's preparation before the workers start
+    std::uint64_t m_nWorkerCpuUs = 0;    // all first-move workers together
+    std::uint64_t m_nHelperCpuUs = 0;    // all helper jobs together
+    std::uint64_t m_nVirtualEndUs = 0;   // the run's virtual end (prep included)
+    std::uint64_t m_nLongestFirstMoveUs = 0;  // the longest first move, in virtual time
+    std::int32_t m_nLongestFirstMove = -1;    // its index in the root's list
+    std::uint64_t m_nCloseWaitUs = 0;    // virtual time nodes waited for their helpers
+    std::uint64_t m_nSplits = 0;
+    std::uint64_t m_nHelperJobs = 0;
+    std::uint64_t m_nNodes = 0;          // the problem's node counter at the end
+};
+inline std::atomic<bool> CollectThreadRunStats{false};
+// The statistics of the last multithreaded run that ended (all zero before the first).
+[[nodiscard]] TThreadRunStats LastThreadRunStats();
+
+// The virtual clock of the calling thread (see TThreadRunStats); only meaningful while
+// statistics are collected.
+[[nodiscard]] std::uint64_t VirtualNowUs() noexcept;
+void SetVirtualNowUs(std::uint64_t nUs) noexcept;
+
 // The thread budget of one multithreaded run.
 class TSplitRun {
 public:
@@ -54,6 +82,21 @@ public:
     // Splits opened and helpers started over the run (statistics and tests).
     std::atomic<std::uint64_t> m_nSplits{0};
     std::atomic<std::uint64_t> m_nHelperJobs{0};
+    // Statistics (TThreadRunStats), written while CollectThreadRunStats is set.
+    std::atomic<std::uint64_t> m_nPrepCpuUs{0};
+    std::atomic<std::uint64_t> m_nWorkerCpuUs{0};
+    std::atomic<std::uint64_t> m_nHelperCpuUs{0};
+    std::atomic<std::uint64_t> m_nVirtualEndUs{0};
+    std::atomic<std::uint64_t> m_nLongestFirstMoveUs{0};
+    std::atomic<std::int32_t> m_nLongestFirstMove{-1};
+    std::atomic<std::uint64_t> m_nCloseWaitUs{0};
+    // Raises a to v when v is larger.
+    static void RaiseTo(std::atomic<std::uint64_t>& a, std::uint64_t v) noexcept {
+        std::uint64_t n = a.load(std::memory_order_relaxed);
+        while (n < v && !a.compare_exchange_weak(n, v, std::memory_order_relaxed)) {}
+    }
+    // Publishes the run's statistics as the last run's.
+    void PublishStats(std::uint64_t nNodes) const;
 
 private:
     const int m_nBudget;
