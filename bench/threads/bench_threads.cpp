@@ -219,11 +219,12 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(run.m_nNodes),
                         aRuns[0].m_nNodes > 0 ? double(run.m_nNodes) / double(aRuns[0].m_nNodes) : 0.0);
             if (aCounts[i] > 1)
-                std::printf(" prep %.3f vend %.3f (vx%.2f) longest %.3f (#%d) wait %.3f splits %llu jobs %llu",
+                std::printf(" prep %.3f vend %.3f (vx%.2f) longest %.3f (#%d) wait %.3f splits %llu jobs %llu futile %llu",
                             double(st.m_nPrepCpuUs) * 1e-6, fVirtual, fVirtual > 0 ? aRuns[0].m_fCpuSeconds / fVirtual : 0.0,
                             double(st.m_nLongestFirstMoveUs) * 1e-6, st.m_nLongestFirstMove,
                             double(st.m_nCloseWaitUs) * 1e-6, static_cast<unsigned long long>(st.m_nSplits),
-                            static_cast<unsigned long long>(st.m_nHelperJobs));
+                            static_cast<unsigned long long>(st.m_nHelperJobs),
+                            static_cast<unsigned long long>(st.m_nFutileWakeups));
             std::printf("\n");
         }
         std::fflush(stdout);

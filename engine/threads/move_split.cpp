@@ -91,6 +91,8 @@ thread_local std::int64_t t_nVirtualOffsetUs = 0;
 
 std::mutex g_statsMutex;
 TThreadRunStats g_lastStats;
+// Pool threads woken with no task left to take, over the process.
+std::atomic<std::uint64_t> g_nFutileWakeups{0};
 
 // ---------------------------------------------------------------------------------------------
 // The pool of helper threads: they stay alive between splits and between runs.
@@ -121,7 +123,9 @@ public:
             nToStart = std::clamp(nShort, 0, kMaxThreads - int(m_vThreads.size()) - m_nStarting);
             m_nStarting += nToStart;
         }
-        m_cvWork.notify_all();
+        // One idle thread per task: waking them all would make every one but nTasks queue on the
+        // pool's lock and go back to sleep, in front of the helpers that got a task.
+        for (int i = 0; i < nTasks; ++i) m_cvWork.notify_one();
         for (int i = 0; i < nToStart; ++i) {
             try {
                 platform::TThreadOptions options;
@@ -160,7 +164,11 @@ private:
         if (!pData) return;  // no memory: the pool goes on without this thread
         ++m_nIdle;
         for (;;) {
-            m_cvWork.wait(lock, [&] { return m_bStop || !m_dqTasks.empty(); });
+            while (!m_bStop && m_dqTasks.empty()) {
+                m_cvWork.wait(lock);
+                // Woken with nothing to take: another thread took the task first (statistics).
+                if (!m_bStop && m_dqTasks.empty()) g_nFutileWakeups.fetch_add(1, std::memory_order_relaxed);
+            }
             if (m_bStop) break;
             TMoveSplit* pSplit = m_dqTasks.front();
             m_dqTasks.pop_front();
@@ -427,9 +435,13 @@ void TSplitRun::PublishStats(std::uint64_t nNodes) const {
     stats.m_nSplits = m_nSplits.load();
     stats.m_nHelperJobs = m_nHelperJobs.load();
     stats.m_nNodes = nNodes;
+    stats.m_nFutileWakeups = g_nFutileWakeups.load() - m_nFutileWakeupsAtStart;
     std::lock_guard lock(g_statsMutex);
     g_lastStats = stats;
 }
+
+TSplitRun::TSplitRun(int nBudget) noexcept
+    : m_nFutileWakeupsAtStart(g_nFutileWakeups.load(std::memory_order_relaxed)), m_nBudget(nBudget) {}
 
 int TSplitRun::Reserve(int nWant) noexcept {
     int n = m_nRunning.load(std::memory_order_acquire);

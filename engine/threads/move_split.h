@@ -55,6 +55,7 @@ struct TThreadRunStats {
     std::uint64_t m_nCloseWaitUs = 0;    // virtual time nodes waited for their helpers
     std::uint64_t m_nSplits = 0;
     std::uint64_t m_nHelperJobs = 0;
+    std::uint64_t m_nFutileWakeups = 0;  // helper-pool threads woken with no task to take
     std::uint64_t m_nNodes = 0;          // the problem's node counter at the end
 };
 inline std::atomic<bool> CollectThreadRunStats{false};
@@ -69,7 +70,7 @@ void SetVirtualNowUs(std::uint64_t nUs) noexcept;
 // The thread budget of one multithreaded run.
 class TSplitRun {
 public:
-    explicit TSplitRun(int nBudget) noexcept : m_nBudget(nBudget) {}
+    explicit TSplitRun(int nBudget) noexcept;
     TSplitRun(const TSplitRun&) = delete;
     TSplitRun& operator=(const TSplitRun&) = delete;
 
@@ -90,6 +91,7 @@ public:
     std::atomic<std::uint64_t> m_nLongestFirstMoveUs{0};
     std::atomic<std::int32_t> m_nLongestFirstMove{-1};
     std::atomic<std::uint64_t> m_nCloseWaitUs{0};
+    const std::uint64_t m_nFutileWakeupsAtStart;  // the pool's count when the run began
     // Raises a to v when v is larger.
     static void RaiseTo(std::atomic<std::uint64_t>& a, std::uint64_t v) noexcept {
         std::uint64_t n = a.load(std::memory_order_relaxed);
