@@ -24,13 +24,19 @@
 namespace tarnwick {
 
 // Speed-only settings (they change which thread searches a move, never an answer), chosen with
-// bench/threads on the five- and six-movers of the peer set: sharing nodes of 7 plies cost more
-// than it gained at 8, 16 and 32 threads, nodes of 5 plies far more; nodes of 9 plies and more
-// (the second moves of a six-mover) gained. A split may take every free place of the budget.
+// bench/threads on the five- and six-movers of the peer set. White nodes of 7 plies and more are
+// shared: with 9 the five-movers are never split below their first moves and a run lasts as long
+// as its longest first move; with 7, measured with `bench_threads --stats` (processor-time
+// critical path, five paired runs), the 32-thread path of the 44 problems was 21-27% shorter for
+// the same nodes, and 4% shorter at 8 threads. (Measured earlier by wall time on an idle machine,
+// 7 plies had cost more than it gained, when every split woke every idle pool thread; nodes of 5
+// plies far more.) A split may take every free place of the budget.
 // Sharing Black nodes is built but off: at 32 threads the five- and six-movers took 4-15% longer
-// with Black nodes of 8 or 10 plies shared (4 to 63 helpers a split) than without.
+// with Black nodes of 8 or 10 plies shared (4 to 63 helpers a split) than without; with White
+// nodes of 7 plies, Black nodes of 8 made the critical path 11% longer, of 10 no shorter beyond
+// noise. Letting threads that run out of work join splits opened earlier made it longer as well.
 struct TMoveSplitSettings {
-    int m_nMinPlies = 9;       // only White nodes with at least this many plies left are shared
+    int m_nMinPlies = 7;       // only White nodes with at least this many plies left are shared
     int m_nMinBlackPlies = 0;  // the same for Black nodes; 0: never (see below)
     int m_nMaxHelpers = 63;    // helpers one split may take (the budget bounds them as well)
     int m_nMaxBlackHelpers = 63;  // the same for a Black node's split
