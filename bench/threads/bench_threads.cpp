@@ -9,7 +9,8 @@
 // With --online the online tablebase is on against the tests' loopback service, the root of each
 // problem asked about before its solve, as `solve --online` does.
 // With --stats each count's row is followed by load-independent figures (processor time, not wall
-// time): the processor time of the whole process, nodes, and for many threads the driver's
+// time): the processor time of the whole process, nodes, "held" B/F (register bucket locks and
+// the pools' spin flags found held by another thread), and for many threads the driver's
 // preparation, the run's virtual end (its critical path on a machine with a free core per
 // thread, see TThreadRunStats), the longest first move in that clock and the virtual time nodes
 // waited for their helpers; the totals end with the virtual speed-up (one thread's processor
@@ -44,6 +45,8 @@
 #include "engine/search/heuristic_pass_hooks.h"
 #include "engine/workers/worker_loop.h"
 #include "online/online_solve.h"
+#include "platform/locks.h"
+#include "registers/temporary/combined_map.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "tests/support/online/loopback_server.h"
@@ -59,6 +62,8 @@ struct TRun {
     std::string m_sKeys;
     bool m_bComplete = false;
     double m_fCpuSeconds = 0.0;  // processor time of the process over the solve
+    std::uint64_t m_nBucketContentions = 0;  // register bucket locks found held
+    std::uint64_t m_nFlagContentions = 0;    // spin flags (register pools) found taken
     std::uint64_t m_nNodes = 0;
     tarnwick::TThreadRunStats m_stats;  // many threads, with --stats
 };
@@ -88,8 +93,12 @@ TRun Solve(const TRow& r, int nThreads) {
     request.m_nThreads = nThreads;
     (void)tarnwick::PrefetchOnlineAnswer(*problem.GetPosition());
     const double fCpuStart = ProcessCpuSeconds();
+    const std::uint64_t nBucketStart = tarnwick::RegisterBucketContentions();
+    const std::uint64_t nFlagStart = tarnwick::SpinFlagContentions();
     const tarnwick::TSolveOutcome outcome = tarnwick::SolveProblemWithThreads(problem, request);
     run.m_fCpuSeconds = ProcessCpuSeconds() - fCpuStart;
+    run.m_nBucketContentions = tarnwick::RegisterBucketContentions() - nBucketStart;
+    run.m_nFlagContentions = tarnwick::SpinFlagContentions() - nFlagStart;
     run.m_nNodes = outcome.m_nNodes;
     if (nThreads > 1 && g_bStats) run.m_stats = tarnwick::LastThreadRunStats();
     (void)tarnwick::FinishOnlineSolve();
@@ -214,10 +223,12 @@ int main(int argc, char** argv) {
             const double fVirtual = aCounts[i] > 1 ? double(st.m_nVirtualEndUs) * 1e-6 : run.m_fCpuSeconds;
             aVirtualTotals[i] += fVirtual;
             if (!g_bStats) continue;
-            std::printf("   %3d: cpu %8.3f (x%.2f) nodes %11llu (x%.2f)", aCounts[i], run.m_fCpuSeconds,
+            std::printf("   %3d: cpu %8.3f (x%.2f) nodes %11llu (x%.2f) held %llu/%llu", aCounts[i], run.m_fCpuSeconds,
                         aRuns[0].m_fCpuSeconds > 0 ? run.m_fCpuSeconds / aRuns[0].m_fCpuSeconds : 0.0,
                         static_cast<unsigned long long>(run.m_nNodes),
-                        aRuns[0].m_nNodes > 0 ? double(run.m_nNodes) / double(aRuns[0].m_nNodes) : 0.0);
+                        aRuns[0].m_nNodes > 0 ? double(run.m_nNodes) / double(aRuns[0].m_nNodes) : 0.0,
+                        static_cast<unsigned long long>(run.m_nBucketContentions),
+                        static_cast<unsigned long long>(run.m_nFlagContentions));
             if (aCounts[i] > 1)
                 std::printf(" prep %.3f vend %.3f (vx%.2f) longest %.3f (#%d) wait %.3f splits %llu jobs %llu futile %llu",
                             double(st.m_nPrepCpuUs) * 1e-6, fVirtual, fVirtual > 0 ? aRuns[0].m_fCpuSeconds / fVirtual : 0.0,
