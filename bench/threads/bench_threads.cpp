@@ -1,4 +1,4 @@
-// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--no-base] [--stats] [TSV]:
+// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--no-base] [--stats [--wake-us U]] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -13,7 +13,8 @@
 // the pools' spin flags found held by another thread), and for many threads the driver's
 // preparation, the run's virtual end (its critical path on a machine with a free core per
 // thread, see TThreadRunStats), the longest first move in that clock and the virtual time nodes
-// waited for their helpers; the totals end with the virtual speed-up (one thread's processor
+// waited for their helpers (--wake-us U charges U microseconds to the virtual clock for each
+// helper's start and each node's resumption after waiting); the totals end with the virtual speed-up (one thread's processor
 // time over the many-thread virtual end), a figure a loaded machine does not change much.
 // With --forced-mate on each problem's heuristic options force SH_FINDFORCEDMATE (and the
 // detection is on), so the worker loops of the forced-mate passes try the first moves.
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
         else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
         else if (s == "--first") g_bFirstKeyOnly = true;
         else if (s == "--stats") g_bStats = true;
+        else if (s == "--wake-us" && i + 1 < argc) tarnwick::VirtualWakeUpUs.store(std::uint32_t(std::max(0, std::atoi(argv[++i]))));
         else if (s == "--no-base") bBase = false;
         else if (s == "--split-plies" && i + 1 < argc) {
             // W,B[,H]: the least plies of a White and of a Black node that idle threads share (B 0:

@@ -220,7 +220,8 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
     }
     const bool bStats = CollectThreadRunStats.load(std::memory_order_relaxed);
     const std::uint64_t nCpuStart = bStats ? platform::ThreadCpuMicroseconds() : 0;
-    if (bStats) SetVirtualNowUs(split.m_nOpenVirtualUs);  // an idle helper starts as the split opens
+    // An idle helper starts as the split opens, once it is awake.
+    if (bStats) SetVirtualNowUs(split.m_nOpenVirtualUs + VirtualWakeUpUs.load(std::memory_order_relaxed));
     if (nRecord != SIZE_MAX) {
         run.m_nHelperJobs.fetch_add(1, std::memory_order_relaxed);
         const int nPlies = split.m_node.m_nMoves;
@@ -369,9 +370,10 @@ void CloseSplit(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) {
     if (CollectThreadRunStats.load(std::memory_order_relaxed)) {
         // The node goes on when its last helper ended.
         const std::uint64_t nNow = VirtualNowUs();
+        const std::uint64_t nGoOn = split.m_nHelpersEndVirtualUs + VirtualWakeUpUs.load(std::memory_order_relaxed);
         if (split.m_nHelpersEndVirtualUs > nNow) {
-            run.m_nCloseWaitUs.fetch_add(split.m_nHelpersEndVirtualUs - nNow, std::memory_order_relaxed);
-            SetVirtualNowUs(split.m_nHelpersEndVirtualUs);
+            run.m_nCloseWaitUs.fetch_add(nGoOn - nNow, std::memory_order_relaxed);
+            SetVirtualNowUs(nGoOn);
         }
     }
     fold = TMoveSplitFold{};

@@ -65,6 +65,10 @@ struct TThreadRunStats {
     std::uint64_t m_nNodes = 0;          // the problem's node counter at the end
 };
 inline std::atomic<bool> CollectThreadRunStats{false};
+// The virtual clock's price of a wake-up, in microseconds: a helper starts this long after its
+// split opened, and a node that waited for its helpers goes on this long after the last ended
+// (what a thread sleeping on a condition takes to run again; 0 leaves it out).
+inline std::atomic<std::uint32_t> VirtualWakeUpUs{0};
 // The statistics of the last multithreaded run that ended (all zero before the first).
 [[nodiscard]] TThreadRunStats LastThreadRunStats();
 
