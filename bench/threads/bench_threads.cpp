@@ -13,9 +13,10 @@
 // the pools' spin flags found held by another thread), and for many threads the driver's
 // preparation, the run's virtual end (its critical path on a machine with a free core per
 // thread, see TThreadRunStats), the longest first move in that clock and the virtual time nodes
-// waited for their helpers (--wake-us U charges U microseconds to the virtual clock for each
-// helper's start and each node's resumption after waiting); the totals end with the virtual speed-up (one thread's processor
-// time over the many-thread virtual end), a figure a loaded machine does not change much.
+// waited for their helpers, the splits, helper jobs and helper-pool threads woken for nothing
+// (--wake-us U charges U microseconds to the virtual clock for each helper's start and each
+// node's resumption after waiting); the totals end with the virtual speed-up (one thread's
+// processor time over the many-thread virtual end), a figure a loaded machine changes little.
 // With --forced-mate on each problem's heuristic options force SH_FINDFORCEDMATE (and the
 // detection is on), so the worker loops of the forced-mate passes try the first moves.
 #include <time.h>
