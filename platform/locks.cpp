@@ -46,6 +46,13 @@ void SpinSleep1() noexcept { std::this_thread::sleep_for(std::chrono::millisecon
 
 std::uint64_t CSpinRWLock::ReaderSleep1Count() noexcept { return g_nReaderSleep1Count.load(); }
 
+namespace {
+std::atomic<std::uint64_t> g_nSpinFlagContentions{0};
+}  // namespace
+
+std::uint64_t SpinFlagContentions() noexcept { return g_nSpinFlagContentions.load(std::memory_order_relaxed); }
+void CountSpinFlagContention() noexcept { g_nSpinFlagContentions.fetch_add(1, std::memory_order_relaxed); }
+
 void CSpinRWLock::LockExclusive() noexcept {
     const std::uint32_t nMe = CurrentThreadId();
     // Take held, or re-enter as its owner: spin first, then yield before every further try.

@@ -226,10 +226,16 @@ private:
 // that can wait.
 using TSpinFlag = std::atomic<std::uint8_t>;
 
+// Takes of a spin flag over the process that found it taken (statistics, counted once a take).
+[[nodiscard]] std::uint64_t SpinFlagContentions() noexcept;
+void CountSpinFlagContention() noexcept;
+
 inline void SpinFlagTake(TSpinFlag& flag) noexcept {
-    while (flag.exchange(1, std::memory_order_acquire) != 0) {
+    if (flag.exchange(1, std::memory_order_acquire) == 0) return;
+    CountSpinFlagContention();
+    do {
         while (flag.load(std::memory_order_relaxed) != 0) {}
-    }
+    } while (flag.exchange(1, std::memory_order_acquire) != 0);
 }
 [[nodiscard]] inline bool SpinFlagTryTake(TSpinFlag& flag) noexcept {
     return flag.exchange(1, std::memory_order_acquire) == 0;

@@ -152,6 +152,9 @@ void SleepMs(std::uint32_t nMs);
 [[nodiscard]] std::uint64_t GetTickCount64() noexcept;
 // The same, truncated to 32 bits (wraps after about 49.7 days): compare by unsigned difference.
 [[nodiscard]] inline std::uint32_t GetTickCount() noexcept { return static_cast<std::uint32_t>(GetTickCount64()); }
+// Processor time the calling thread has used, in microseconds (its own clock: time the thread
+// waited or was not scheduled does not count). 0 when the system does not say.
+[[nodiscard]] std::uint64_t ThreadCpuMicroseconds() noexcept;
 // The calling thread's system id: unique among running threads of the system, never 0.
 [[nodiscard]] std::uint32_t GetCurrentThreadId() noexcept;
 [[nodiscard]] std::uint32_t GetCurrentProcessId() noexcept;

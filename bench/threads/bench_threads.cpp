@@ -1,4 +1,4 @@
-// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--no-base] [TSV]:
+// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--no-base] [--stats [--wake-us U]] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -8,8 +8,19 @@
 // With --first a count agrees when its one key is a key of one thread's full run (keys_uci).
 // With --online the online tablebase is on against the tests' loopback service, the root of each
 // problem asked about before its solve, as `solve --online` does.
+// With --stats each count's row is followed by load-independent figures (processor time, not wall
+// time): the processor time of the whole process, nodes, "held" B/F (register bucket locks and
+// the pools' spin flags found held by another thread), and for many threads the driver's
+// preparation, the run's virtual end (its critical path on a machine with a free core per
+// thread, see TThreadRunStats), the longest first move in that clock and the virtual time nodes
+// waited for their helpers, the splits, helper jobs and helper-pool threads woken for nothing
+// (--wake-us U charges U microseconds to the virtual clock for each helper's start and each
+// node's resumption after waiting); the totals end with the virtual speed-up (one thread's
+// processor time over the many-thread virtual end), a figure a loaded machine changes little.
 // With --forced-mate on each problem's heuristic options force SH_FINDFORCEDMATE (and the
 // detection is on), so the worker loops of the forced-mate passes try the first moves.
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +47,8 @@
 #include "engine/search/heuristic_pass_hooks.h"
 #include "engine/workers/worker_loop.h"
 #include "online/online_solve.h"
+#include "platform/locks.h"
+#include "registers/temporary/combined_map.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "tests/support/online/loopback_server.h"
@@ -50,7 +63,20 @@ struct TRun {
     double m_fSeconds = 0.0;
     std::string m_sKeys;
     bool m_bComplete = false;
+    double m_fCpuSeconds = 0.0;  // processor time of the process over the solve
+    std::uint64_t m_nBucketContentions = 0;  // register bucket locks found held
+    std::uint64_t m_nFlagContentions = 0;    // spin flags (register pools) found taken
+    std::uint64_t m_nNodes = 0;
+    tarnwick::TThreadRunStats m_stats;  // many threads, with --stats
 };
+
+bool g_bStats = false;  // --stats
+
+double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 bool g_bFirstKeyOnly = false;
 
@@ -68,7 +94,15 @@ TRun Solve(const TRow& r, int nThreads) {
     request.m_bAllSolutions = !g_bFirstKeyOnly;
     request.m_nThreads = nThreads;
     (void)tarnwick::PrefetchOnlineAnswer(*problem.GetPosition());
+    const double fCpuStart = ProcessCpuSeconds();
+    const std::uint64_t nBucketStart = tarnwick::RegisterBucketContentions();
+    const std::uint64_t nFlagStart = tarnwick::SpinFlagContentions();
     const tarnwick::TSolveOutcome outcome = tarnwick::SolveProblemWithThreads(problem, request);
+    run.m_fCpuSeconds = ProcessCpuSeconds() - fCpuStart;
+    run.m_nBucketContentions = tarnwick::RegisterBucketContentions() - nBucketStart;
+    run.m_nFlagContentions = tarnwick::SpinFlagContentions() - nFlagStart;
+    run.m_nNodes = outcome.m_nNodes;
+    if (nThreads > 1 && g_bStats) run.m_stats = tarnwick::LastThreadRunStats();
     (void)tarnwick::FinishOnlineSolve();
     std::string sFound;
     for (const tarnwick::TMove& m : outcome.m_vKeys) sFound += " " + tarnwick::MoveToLongAlgebraic(m);
@@ -102,6 +136,8 @@ int main(int argc, char** argv) {
         else if (s == "--forced-mate" && i + 1 < argc) g_bForcedMate = std::string(argv[++i]) == "on";
         else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
         else if (s == "--first") g_bFirstKeyOnly = true;
+        else if (s == "--stats") g_bStats = true;
+        else if (s == "--wake-us" && i + 1 < argc) tarnwick::VirtualWakeUpUs.store(std::uint32_t(std::max(0, std::atoi(argv[++i]))));
         else if (s == "--no-base") bBase = false;
         else if (s == "--split-plies" && i + 1 < argc) {
             // W,B[,H]: the least plies of a White and of a Black node that idle threads share (B 0:
@@ -144,7 +180,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());
         return 1;
     }
+    tarnwick::CollectThreadRunStats.store(g_bStats);
     std::vector<double> aTotals(aCounts.size(), 0.0);
+    std::vector<double> aCpuTotals(aCounts.size(), 0.0), aVirtualTotals(aCounts.size(), 0.0);
+    std::vector<double> aNodeTotals(aCounts.size(), 0.0);
     int nRun = 0, nAgree = 0;
     std::printf("%-8s %2s", "id", "n");
     for (int n : aCounts) std::printf(" %9s%-3d", "t", n);
@@ -178,6 +217,30 @@ int main(int argc, char** argv) {
         if (!bAgree)
             for (std::size_t i = 0; i < aRuns.size(); ++i) std::printf(" [%d: %s]", aCounts[i], aRuns[i].m_sKeys.c_str());
         std::printf("\n");
+        for (std::size_t i = 0; i < aRuns.size(); ++i) {
+            const TRun& run = aRuns[i];
+            aCpuTotals[i] += run.m_fCpuSeconds;
+            aNodeTotals[i] += double(run.m_nNodes);
+            const tarnwick::TThreadRunStats& st = run.m_stats;
+            // One thread's virtual end is its processor time.
+            const double fVirtual = aCounts[i] > 1 ? double(st.m_nVirtualEndUs) * 1e-6 : run.m_fCpuSeconds;
+            aVirtualTotals[i] += fVirtual;
+            if (!g_bStats) continue;
+            std::printf("   %3d: cpu %8.3f (x%.2f) nodes %11llu (x%.2f) held %llu/%llu", aCounts[i], run.m_fCpuSeconds,
+                        aRuns[0].m_fCpuSeconds > 0 ? run.m_fCpuSeconds / aRuns[0].m_fCpuSeconds : 0.0,
+                        static_cast<unsigned long long>(run.m_nNodes),
+                        aRuns[0].m_nNodes > 0 ? double(run.m_nNodes) / double(aRuns[0].m_nNodes) : 0.0,
+                        static_cast<unsigned long long>(run.m_nBucketContentions),
+                        static_cast<unsigned long long>(run.m_nFlagContentions));
+            if (aCounts[i] > 1)
+                std::printf(" prep %.3f vend %.3f (vx%.2f) longest %.3f (#%d) wait %.3f splits %llu jobs %llu futile %llu",
+                            double(st.m_nPrepCpuUs) * 1e-6, fVirtual, fVirtual > 0 ? aRuns[0].m_fCpuSeconds / fVirtual : 0.0,
+                            double(st.m_nLongestFirstMoveUs) * 1e-6, st.m_nLongestFirstMove,
+                            double(st.m_nCloseWaitUs) * 1e-6, static_cast<unsigned long long>(st.m_nSplits),
+                            static_cast<unsigned long long>(st.m_nHelperJobs),
+                            static_cast<unsigned long long>(st.m_nFutileWakeups));
+            std::printf("\n");
+        }
         std::fflush(stdout);
     }
     std::printf("total: %d problems, %d with the same keys for every count; seconds", nRun, nAgree);
@@ -186,5 +249,15 @@ int main(int argc, char** argv) {
     for (std::size_t i = 1; i < aCounts.size(); ++i)
         std::printf(" %d:%.2fx", aCounts[i], aTotals[i] > 0 ? aTotals[0] / aTotals[i] : 0.0);
     std::printf("\n");
+    if (g_bStats) {
+        std::printf("processor time");
+        for (std::size_t i = 0; i < aCounts.size(); ++i)
+            std::printf(" %d:%.3f (x%.2f, nodes x%.2f)", aCounts[i], aCpuTotals[i], aCpuTotals[0] > 0 ? aCpuTotals[i] / aCpuTotals[0] : 0.0,
+                        aNodeTotals[0] > 0 ? aNodeTotals[i] / aNodeTotals[0] : 0.0);
+        std::printf("; virtual speed-up");
+        for (std::size_t i = 1; i < aCounts.size(); ++i)
+            std::printf(" %d:%.2fx", aCounts[i], aVirtualTotals[i] > 0 ? aVirtualTotals[0] / aVirtualTotals[i] : 0.0);
+        std::printf("\n");
+    }
     return nAgree == nRun ? 0 : 1;
 }

@@ -152,11 +152,19 @@ void TFirstMoveJob::Cancel() noexcept {
 }
 
 void TFirstMoveJob::ThreadProc() noexcept {
+    TSplitRun* const pRun = static_cast<TSplitRun*>(m_node.m_pSearchData->m_State.m_Plain.m_pSplitRun);
+    const bool bStats = pRun && CollectThreadRunStats.load(std::memory_order_relaxed);
+    const std::uint64_t nCpuStart = bStats ? platform::ThreadCpuMicroseconds() : 0;
+    if (bStats) SetVirtualNowUs(pRun->m_nPrepCpuUs.load(std::memory_order_relaxed));
     try {
         Run();
     } catch (...) {
         m_sError = ExceptionText(std::current_exception());
         m_eResult.store(TFirstMoveJobResult::Failed, std::memory_order_release);
+    }
+    if (bStats) {
+        pRun->m_nWorkerCpuUs.fetch_add(platform::ThreadCpuMicroseconds() - nCpuStart, std::memory_order_relaxed);
+        TSplitRun::RaiseTo(pRun->m_nVirtualEndUs, VirtualNowUs());
     }
     FlushNodeCount(m_node);
     TSearchThreadData& data = *m_node.m_pSearchData;
@@ -318,8 +326,18 @@ bool TFirstMoveJob::Run() {
             if (bLogMoves) LogMove(child);
             // While the pass holds SH_FINDFORCEDMATE the worker loop tries the move: its 1 is a
             // key under the pass's heuristics (proved again below), anything else leaves it open.
+            TSplitRun* const pStatsRun = CollectThreadRunStats.load(std::memory_order_relaxed)
+                                             ? static_cast<TSplitRun*>(td.m_pSplitRun)
+                                             : nullptr;
+            const std::uint64_t nVirtualStart = pStatsRun ? VirtualNowUs() : 0;
             TSearchResult rFound = UsesForcedMateWorker(node, 1) ? RunForcedMateWorker(node, move, k, bLogMoves)
                                                                  : SearchFirstMoveReplies(child, bLogMoves);
+            if (pStatsRun) {
+                const std::uint64_t nSpan = VirtualNowUs() - nVirtualStart;
+                std::uint64_t nLongest = pStatsRun->m_nLongestFirstMoveUs.load();
+                while (nLongest < nSpan && !pStatsRun->m_nLongestFirstMoveUs.compare_exchange_weak(nLongest, nSpan)) {}
+                if (nLongest < nSpan) pStatsRun->m_nLongestFirstMove.store(k);  // statistics: a race only blurs the index
+            }
             // The entry's rule: an undecided answer of the pass without heuristics is searched
             // once more as plain chess, and that answer stands.
             if (std::int8_t(rFound) < 0 && node.m_ucSearchType == 2 && node.Heur == 0 && !td.m_bSearchInterrupted &&
@@ -414,6 +432,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     TChessProblem& problem = *node.m_pProblem;
     TSearchThreadData& data = *node.m_pSearchData;
     TSearchStatePlain& td = data.m_State.m_Plain;
+    const std::uint64_t nDriverCpuStart = CollectThreadRunStats.load() ? platform::ThreadCpuMicroseconds() : 0;
 
     // 1. Run (a stop that is already in force stays: the run then starts no thread).
     problem.m_RunControl.TrySetRunState(RunState::Run, kAllThreads);
@@ -567,6 +586,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     // once workers run out of first moves. Declared before the jobs: it outlives every search.
     InstallMoveSplit();
     TSplitRun splitRun(nThreads);
+    if (CollectThreadRunStats.load()) splitRun.m_nPrepCpuUs.store(platform::ThreadCpuMicroseconds() - nDriverCpuStart);
     std::vector<std::unique_ptr<TFirstMoveJob>> aJobs;
     std::vector<platform::TThread> aThreads;
     std::string sSetupError;
@@ -675,6 +695,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     }
     platform::WaitForAll(apThreads);
     for (platform::TThread& t : aThreads) t.Join();
+    if (CollectThreadRunStats.load()) splitRun.PublishStats(problem.m_nNodeCounter.load());
 
     // 24, 25. Collect the keys.
     std::size_t nKeys = 0;

@@ -68,6 +68,9 @@ struct TMoveSplit {
     std::uint16_t m_nRefutationRepetitionPly = 0;
     bool m_bFailed = false;
     std::vector<TSplitHelperRecord> m_vHelpers;
+    // Statistics: the opener's virtual clock at the open, the latest helper's at its end.
+    std::uint64_t m_nOpenVirtualUs = 0;
+    std::uint64_t m_nHelpersEndVirtualUs = 0;
 
     // Under m_mutex: no move is handed out any more and every working helper returns.
     void StopHelpersLocked() {
@@ -82,6 +85,14 @@ struct TMoveSplit {
 };
 
 namespace {
+
+// The calling thread's virtual clock is its processor time plus this offset (statistics only).
+thread_local std::int64_t t_nVirtualOffsetUs = 0;
+
+std::mutex g_statsMutex;
+TThreadRunStats g_lastStats;
+// Pool threads woken with no task left to take, over the process.
+std::atomic<std::uint64_t> g_nFutileWakeups{0};
 
 // ---------------------------------------------------------------------------------------------
 // The pool of helper threads: they stay alive between splits and between runs.
@@ -112,7 +123,9 @@ public:
             nToStart = std::clamp(nShort, 0, kMaxThreads - int(m_vThreads.size()) - m_nStarting);
             m_nStarting += nToStart;
         }
-        m_cvWork.notify_all();
+        // One idle thread per task: waking them all would make every one but nTasks queue on the
+        // pool's lock and go back to sleep, in front of the helpers that got a task.
+        for (int i = 0; i < nTasks; ++i) m_cvWork.notify_one();
         for (int i = 0; i < nToStart; ++i) {
             try {
                 platform::TThreadOptions options;
@@ -151,7 +164,11 @@ private:
         if (!pData) return;  // no memory: the pool goes on without this thread
         ++m_nIdle;
         for (;;) {
-            m_cvWork.wait(lock, [&] { return m_bStop || !m_dqTasks.empty(); });
+            while (!m_bStop && m_dqTasks.empty()) {
+                m_cvWork.wait(lock);
+                // Woken with nothing to take: another thread took the task first (statistics).
+                if (!m_bStop && m_dqTasks.empty()) g_nFutileWakeups.fetch_add(1, std::memory_order_relaxed);
+            }
             if (m_bStop) break;
             TMoveSplit* pSplit = m_dqTasks.front();
             m_dqTasks.pop_front();
@@ -201,6 +218,10 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
             nRecord = SIZE_MAX;
         }
     }
+    const bool bStats = CollectThreadRunStats.load(std::memory_order_relaxed);
+    const std::uint64_t nCpuStart = bStats ? platform::ThreadCpuMicroseconds() : 0;
+    // An idle helper starts as the split opens, once it is awake.
+    if (bStats) SetVirtualNowUs(split.m_nOpenVirtualUs + VirtualWakeUpUs.load(std::memory_order_relaxed));
     if (nRecord != SIZE_MAX) {
         run.m_nHelperJobs.fetch_add(1, std::memory_order_relaxed);
         const int nPlies = split.m_node.m_nMoves;
@@ -263,7 +284,13 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
         }
     }
     run.Release(1);
+    std::uint64_t nEndVirtual = 0;
+    if (bStats) {
+        run.m_nHelperCpuUs.fetch_add(platform::ThreadCpuMicroseconds() - nCpuStart, std::memory_order_relaxed);
+        nEndVirtual = VirtualNowUs();
+    }
     std::lock_guard lock(split.m_mutex);
+    split.m_nHelpersEndVirtualUs = std::max(split.m_nHelpersEndVirtualUs, nEndVirtual);
     --split.m_nWorking;
     split.m_cvDone.notify_all();
 }
@@ -307,6 +334,7 @@ TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nN
     split.m_pOwnerData = &data;
     split.m_pProblem = node.m_pProblem;
     split.m_nQueued = nHelpers;
+    if (CollectThreadRunStats.load(std::memory_order_relaxed)) split.m_nOpenVirtualUs = VirtualNowUs();
     pRun->m_nSplits.fetch_add(1, std::memory_order_relaxed);
     HelperPool().Submit(split, nHelpers);
     return pSplit.release();
@@ -338,6 +366,15 @@ void CloseSplit(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) {
             if (!split.m_bAbandoned && OwnerStopped(split)) split.StopHelpersLocked();
         }
         run.Enter();
+    }
+    if (CollectThreadRunStats.load(std::memory_order_relaxed)) {
+        // The node goes on when its last helper ended.
+        const std::uint64_t nNow = VirtualNowUs();
+        const std::uint64_t nGoOn = split.m_nHelpersEndVirtualUs + VirtualWakeUpUs.load(std::memory_order_relaxed);
+        if (split.m_nHelpersEndVirtualUs > nNow) {
+            run.m_nCloseWaitUs.fetch_add(nGoOn - nNow, std::memory_order_relaxed);
+            SetVirtualNowUs(nGoOn);
+        }
     }
     fold = TMoveSplitFold{};
     if (bAbandon) return;
@@ -374,6 +411,39 @@ TMoveSplitSettings& MoveSplitSettings() noexcept {
     static TMoveSplitSettings s_settings;
     return s_settings;
 }
+
+std::uint64_t VirtualNowUs() noexcept {
+    return std::uint64_t(std::int64_t(platform::ThreadCpuMicroseconds()) + t_nVirtualOffsetUs);
+}
+
+void SetVirtualNowUs(std::uint64_t nUs) noexcept {
+    t_nVirtualOffsetUs = std::int64_t(nUs) - std::int64_t(platform::ThreadCpuMicroseconds());
+}
+
+TThreadRunStats LastThreadRunStats() {
+    std::lock_guard lock(g_statsMutex);
+    return g_lastStats;
+}
+
+void TSplitRun::PublishStats(std::uint64_t nNodes) const {
+    TThreadRunStats stats;
+    stats.m_nPrepCpuUs = m_nPrepCpuUs.load();
+    stats.m_nWorkerCpuUs = m_nWorkerCpuUs.load();
+    stats.m_nHelperCpuUs = m_nHelperCpuUs.load();
+    stats.m_nVirtualEndUs = m_nVirtualEndUs.load();
+    stats.m_nLongestFirstMoveUs = m_nLongestFirstMoveUs.load();
+    stats.m_nLongestFirstMove = m_nLongestFirstMove.load();
+    stats.m_nCloseWaitUs = m_nCloseWaitUs.load();
+    stats.m_nSplits = m_nSplits.load();
+    stats.m_nHelperJobs = m_nHelperJobs.load();
+    stats.m_nNodes = nNodes;
+    stats.m_nFutileWakeups = g_nFutileWakeups.load() - m_nFutileWakeupsAtStart;
+    std::lock_guard lock(g_statsMutex);
+    g_lastStats = stats;
+}
+
+TSplitRun::TSplitRun(int nBudget) noexcept
+    : m_nFutileWakeupsAtStart(g_nFutileWakeups.load(std::memory_order_relaxed)), m_nBudget(nBudget) {}
 
 int TSplitRun::Reserve(int nWant) noexcept {
     int n = m_nRunning.load(std::memory_order_acquire);

@@ -24,13 +24,19 @@
 namespace tarnwick {
 
 // Speed-only settings (they change which thread searches a move, never an answer), chosen with
-// bench/threads on the five- and six-movers of the peer set: sharing nodes of 7 plies cost more
-// than it gained at 8, 16 and 32 threads, nodes of 5 plies far more; nodes of 9 plies and more
-// (the second moves of a six-mover) gained. A split may take every free place of the budget.
+// bench/threads on the five- and six-movers of the peer set. White nodes of 7 plies and more are
+// shared: with 9 the five-movers are never split below their first moves and a run lasts as long
+// as its longest first move; with 7, measured with `bench_threads --stats` (processor-time
+// critical path, five paired runs), the 32-thread path of the 44 problems was 21-27% shorter for
+// the same nodes, and 4% shorter at 8 threads. (Measured earlier by wall time on an idle machine,
+// 7 plies had cost more than it gained, when every split woke every idle pool thread; nodes of 5
+// plies far more.) A split may take every free place of the budget.
 // Sharing Black nodes is built but off: at 32 threads the five- and six-movers took 4-15% longer
-// with Black nodes of 8 or 10 plies shared (4 to 63 helpers a split) than without.
+// with Black nodes of 8 or 10 plies shared (4 to 63 helpers a split) than without; with White
+// nodes of 7 plies, Black nodes of 8 made the critical path 11% longer, of 10 no shorter beyond
+// noise. Letting threads that run out of work join splits opened earlier made it longer as well.
 struct TMoveSplitSettings {
-    int m_nMinPlies = 9;       // only White nodes with at least this many plies left are shared
+    int m_nMinPlies = 7;       // only White nodes with at least this many plies left are shared
     int m_nMinBlackPlies = 0;  // the same for Black nodes; 0: never (see below)
     int m_nMaxHelpers = 63;    // helpers one split may take (the budget bounds them as well)
     int m_nMaxBlackHelpers = 63;  // the same for a Black node's split
@@ -38,10 +44,43 @@ struct TMoveSplitSettings {
 };
 [[nodiscard]] TMoveSplitSettings& MoveSplitSettings() noexcept;
 
+// What a multithreaded run spent, for bench/threads (collected only while
+// CollectThreadRunStats is set: reading a thread's processor clock is a system call). Times are
+// thread processor time in microseconds, so they hold on a busy machine too. The "virtual" clock
+// follows the run's critical path as a machine with a free core per thread would run it: a
+// worker starts when the driver's preparation ends, a helper when its split opens, a node that
+// waited for its helpers goes on when the last of them ended; each thread's clock advances with
+// its own processor time. The run's virtual end is when its last worker would have ended.
+struct TThreadRunStats {
+    std::uint64_t m_nPrepCpuUs = 0;      // the driver's preparation before the workers start
+    std::uint64_t m_nWorkerCpuUs = 0;    // all first-move workers together
+    std::uint64_t m_nHelperCpuUs = 0;    // all helper jobs together
+    std::uint64_t m_nVirtualEndUs = 0;   // the run's virtual end (prep included)
+    std::uint64_t m_nLongestFirstMoveUs = 0;  // the longest first move, in virtual time
+    std::int32_t m_nLongestFirstMove = -1;    // its index in the root's list
+    std::uint64_t m_nCloseWaitUs = 0;    // virtual time nodes waited for their helpers
+    std::uint64_t m_nSplits = 0;
+    std::uint64_t m_nHelperJobs = 0;
+    std::uint64_t m_nFutileWakeups = 0;  // helper-pool threads woken with no task to take
+    std::uint64_t m_nNodes = 0;          // the problem's node counter at the end
+};
+inline std::atomic<bool> CollectThreadRunStats{false};
+// The virtual clock's price of a wake-up, in microseconds: a helper starts this long after its
+// split opened, and a node that waited for its helpers goes on this long after the last ended
+// (what a thread sleeping on a condition takes to run again; 0 leaves it out).
+inline std::atomic<std::uint32_t> VirtualWakeUpUs{0};
+// The statistics of the last multithreaded run that ended (all zero before the first).
+[[nodiscard]] TThreadRunStats LastThreadRunStats();
+
+// The virtual clock of the calling thread (see TThreadRunStats); only meaningful while
+// statistics are collected.
+[[nodiscard]] std::uint64_t VirtualNowUs() noexcept;
+void SetVirtualNowUs(std::uint64_t nUs) noexcept;
+
 // The thread budget of one multithreaded run.
 class TSplitRun {
 public:
-    explicit TSplitRun(int nBudget) noexcept : m_nBudget(nBudget) {}
+    explicit TSplitRun(int nBudget) noexcept;
     TSplitRun(const TSplitRun&) = delete;
     TSplitRun& operator=(const TSplitRun&) = delete;
 
@@ -54,6 +93,22 @@ public:
     // Splits opened and helpers started over the run (statistics and tests).
     std::atomic<std::uint64_t> m_nSplits{0};
     std::atomic<std::uint64_t> m_nHelperJobs{0};
+    // Statistics (TThreadRunStats), written while CollectThreadRunStats is set.
+    std::atomic<std::uint64_t> m_nPrepCpuUs{0};
+    std::atomic<std::uint64_t> m_nWorkerCpuUs{0};
+    std::atomic<std::uint64_t> m_nHelperCpuUs{0};
+    std::atomic<std::uint64_t> m_nVirtualEndUs{0};
+    std::atomic<std::uint64_t> m_nLongestFirstMoveUs{0};
+    std::atomic<std::int32_t> m_nLongestFirstMove{-1};
+    std::atomic<std::uint64_t> m_nCloseWaitUs{0};
+    const std::uint64_t m_nFutileWakeupsAtStart;  // the pool's count when the run began
+    // Raises a to v when v is larger.
+    static void RaiseTo(std::atomic<std::uint64_t>& a, std::uint64_t v) noexcept {
+        std::uint64_t n = a.load(std::memory_order_relaxed);
+        while (n < v && !a.compare_exchange_weak(n, v, std::memory_order_relaxed)) {}
+    }
+    // Publishes the run's statistics as the last run's.
+    void PublishStats(std::uint64_t nNodes) const;
 
 private:
     const int m_nBudget;

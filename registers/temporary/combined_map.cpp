@@ -85,14 +85,25 @@ void SetRegisterProgressCallback(TRegisterProgressFn fn) noexcept { g_fnProgress
 // ---------------------------------------------------------------------------------------------
 // Bucket lock and bucket operations
 
+namespace {
+std::atomic<std::uint64_t> g_nBucketContentions{0};
+}  // namespace
+
+std::uint64_t RegisterBucketContentions() noexcept { return g_nBucketContentions.load(std::memory_order_relaxed); }
+
 TRegisterCombinedMap::TBucketLock::TBucketLock(TRegisterCombinedMap& map, std::uint32_t nHash) noexcept
     : m_pWord(&map.m_pBuckets[nHash & (map.m_nBuckets - 1)]) {
     std::uint64_t n = m_pWord->load(std::memory_order_relaxed);
+    bool bCounted = false;
     for (;;) {
         if ((n & kSpinBit) == 0 &&
             m_pWord->compare_exchange_weak(n, n | kSpinBit, std::memory_order_acquire, std::memory_order_relaxed))
             break;
-        if ((n & kSpinBit) != 0) n = m_pWord->load(std::memory_order_relaxed);
+        if ((n & kSpinBit) != 0) {
+            if (!bCounted) g_nBucketContentions.fetch_add(1, std::memory_order_relaxed);
+            bCounted = true;
+            n = m_pWord->load(std::memory_order_relaxed);
+        }
     }
     m_nValue = n | kSpinBit;
 }

@@ -35,6 +35,9 @@ inline constexpr std::uint64_t kNoStorageCutOff = std::numeric_limits<std::uint6
 using TRegisterProgressFn = void (*)();
 void SetRegisterProgressCallback(TRegisterProgressFn fn) noexcept;
 
+// Bucket locks over the process that found their bucket held by another thread (statistics).
+[[nodiscard]] std::uint64_t RegisterBucketContentions() noexcept;
+
 class TRegisterCombinedMap {
 public:
     static constexpr std::uint64_t kPointerMask = (1ull << 48) - 1;

@@ -13,6 +13,7 @@
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tarnwick::platform {
@@ -252,6 +253,26 @@ TEST(Clock, TicksAdvanceWithSleeps) {
     EXPECT_GE(nEnd - nStart, 19u);
     EXPECT_LT(static_cast<std::uint32_t>(GetTickCount() - static_cast<std::uint32_t>(nEnd)), 1000u);
     EXPECT_EQ(GetCurrentProcessId(), static_cast<std::uint32_t>(::getpid()));
+}
+
+TEST(Clock, ThreadCpuTimeCountsWorkNotSleepNorOtherThreads) {
+    // Work on this thread advances its clock (bounded by wall time on a busy machine).
+    const std::uint64_t nStart = ThreadCpuMicroseconds();
+    const std::uint64_t nWallStart = GetTickCount64();
+    volatile std::uint64_t nSink = 0;
+    while (ThreadCpuMicroseconds() - nStart < 10'000 && GetTickCount64() - nWallStart < 10'000) nSink = nSink + 1;
+    EXPECT_GE(ThreadCpuMicroseconds() - nStart, 10'000u);
+    // Sleeping, and another thread's work meanwhile, do not.
+    const std::uint64_t nBeforeSleep = ThreadCpuMicroseconds();
+    std::thread other([] {
+        const std::uint64_t n0 = ThreadCpuMicroseconds();
+        const std::uint64_t nWall0 = GetTickCount64();
+        volatile std::uint64_t nOtherSink = 0;
+        while (ThreadCpuMicroseconds() - n0 < 40'000 && GetTickCount64() - nWall0 < 10'000) nOtherSink = nOtherSink + 1;
+    });
+    SleepMs(50);
+    other.join();
+    EXPECT_LT(ThreadCpuMicroseconds() - nBeforeSleep, 30'000u);
 }
 
 }  // namespace

@@ -144,6 +144,38 @@ INSTANTIATE_TEST_SUITE_P(Peers, PeerKeysDeepSplits, ::testing::ValuesIn(LoadPeer
                          [](const ::testing::TestParamInfo<TPeerRow>& row) { return row.param.m_sId; });
 
 // ---------------------------------------------------------------------------------------------
+// The statistics bench/threads reads: the virtual critical path of a run with splits stays
+// between its parts and the whole work, and the counts are the run's own.
+
+TEST(ThreadRunStats, CriticalPathLiesBetweenLongestFirstMoveAndAllWork) {
+    const TMoveSplitSettings saved = MoveSplitSettings();
+    MoveSplitSettings().m_nMinPlies = 3;  // splits below the first moves of a four-mover
+    CollectThreadRunStats.store(true);
+    struct TRestore {
+        TMoveSplitSettings m_s;
+        ~TRestore() {
+            MoveSplitSettings() = m_s;
+            CollectThreadRunStats.store(false);
+        }
+    } restore{saved};
+    const TPeerRow r = PeerRow("pr17");
+    TFixture f(r.m_sFen, r.m_nMoves);
+    ASSERT_TRUE(f.bOk);
+    const TSolveOutcome o = f.Solve(4);
+    ASSERT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << o.m_sError;
+    EXPECT_EQ(SortedKeys(o.m_vKeys), SortedKeys(r.m_sKeysUci));
+    const TThreadRunStats st = LastThreadRunStats();
+    EXPECT_EQ(st.m_nNodes, o.m_nNodes);
+    EXPECT_GT(st.m_nSplits, 0u);
+    EXPECT_GT(st.m_nWorkerCpuUs, 0u);
+    EXPECT_GE(st.m_nLongestFirstMove, 0);
+    // Every worker starts after the preparation and spends at least the longest first move...
+    EXPECT_GE(st.m_nVirtualEndUs, st.m_nPrepCpuUs + st.m_nLongestFirstMoveUs);
+    // ...and the path is made of pieces of the threads' own work, never more than all of it.
+    EXPECT_LE(st.m_nVirtualEndUs, st.m_nPrepCpuUs + st.m_nWorkerCpuUs + st.m_nHelperCpuUs);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Modes and edges of the driver.
 
 TEST(FirstMoveThreads, FirstSolutionModeReportsOneRealKey) {
