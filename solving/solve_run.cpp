@@ -194,6 +194,10 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                 (void)UpdateRootRegisterUse(root, nStartPlies, true);
             } else if (eKind == TRunKind::LaterPosition && !AdmitPrecalculatedData(root, root.m_nMoves, false)) {
                 (void)PrefetchRootOnlineAnswer(root, std::nullopt);
+            } else if (eKind == TRunKind::BestDefence) {
+                // The defence search runs without heuristics: the tables' admission of its node is
+                // decided before it, as for the search that follows a heuristic pass.
+                (void)AdmitPrecalculatedData(root, root.m_nMoves, false);
             }
         }
         if (eKind == TRunKind::BestDefence && tableFolders && problem.GetPosition()) {
