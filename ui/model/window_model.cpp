@@ -36,6 +36,7 @@
 #include "solving/position_texts.h"
 #include "solving/engine_reply.h"
 #include "solving/progress_snapshot.h"
+#include "solving/table_defence.h"
 #include "solving/table_use.h"
 #include "solving/threats.h"
 #include "solving/user_moves.h"
@@ -1485,8 +1486,22 @@ void TWindowModel::OnSolveFinished() {
     const bool bDefence = bPositionRun && m_run.Kind() == TRunKind::BestDefence;
     switch (outcome.m_eCompletion) {
     case TSearchCompletion::Complete:
-        if (!bDefence)
+        if (!bDefence) {
             sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
+            // No mate within the plies, yet the tables know longer ones: " >> #k ..." from the
+            // problem's start.
+            if (const std::vector<std::pair<TMove, int>> vLong = bPositionRun ? m_run.LongMates()
+                                                                              : std::vector<std::pair<TMove, int>>{};
+                sKeys.empty() && !vLong.empty()) {
+                std::vector<std::string> vLongTexts;
+                std::vector<int> vLongMoves;
+                for (const auto& [m, n] : vLong) {
+                    vLongTexts.push_back(KeyWithMark(root, m));
+                    vLongMoves.push_back(n);
+                }
+                sStatus += Widen(LongMatesText(vLongTexts, vLongMoves, pSolved->m_nPlies, int(root.m_nMoves)));
+            }
+        }
         else if (const std::optional<TOnlyReply> only = m_run.OnlyReply()) {
             // Named without a search: Black's only move, or the only one no short mate follows.
             vDefence = {only->m_move};
