@@ -34,6 +34,15 @@ TMove MirrorMove(TMove m) {
 
 }  // namespace
 
+std::string RegressionCheckFailureLine(bool bDefence, const TChessboard& before, const TMove& expected,
+                                      const TMove& found) {
+    std::string sExpected = MoveToText(expected, 0, false);
+    if (expected.m_from < 64 && expected.m_to < 64)
+        sExpected = MoveToText(expected, before.m_board[expected.m_from], before.m_board[expected.m_to] != 0);
+    return std::string("Failed: ") + (bDefence ? "Error in best defence:" : "Error in auxMate:") + "\n\nexpected " +
+           sExpected + "\nfound " + MoveWithMover(before, found) + "\n";
+}
+
 std::string RegressionTag(bool bAllSolutions, int nThreads, int nLevels) {
     char sz[64];
     if (nLevels > 1)

@@ -29,6 +29,13 @@ inline constexpr std::string_view kRegressionLogName = "RegressionTest.log";
                                                long long nMilliseconds, std::string_view sTag, bool bMirrored,
                                                int nLanguage);
 
+// The line of a main-variant check that failed: the move the variant expects from `before` and
+// the move the run played there ("Error in best defence" for a Black move, "Error in auxMate" for
+// White's follow-up). The expected move is written as the board before it reads it (no en-passant
+// capture), the found one as it was played.
+[[nodiscard]] std::string RegressionCheckFailureLine(bool bDefence, const TChessboard& before, const TMove& expected,
+                                                     const TMove& found);
+
 // Appends the text to the log (opened and closed for each line); false when it cannot be opened.
 bool AppendRegressionLog(const std::filesystem::path& file, std::string_view sText);
 // Keeps the previous log as "<log>.BAK" (an older .BAK goes).

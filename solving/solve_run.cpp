@@ -90,6 +90,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         m_threats.clear();
         m_longest = TLongestDefence{};
         m_vKeyMoves.clear();
+        m_vLongMates.clear();
         m_ucDefenceResult = RESULT_NO_MATE;
         m_onlyReply.reset();
         m_eliminated.reset();
@@ -180,6 +181,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         TSearchResult ucDefence = RESULT_NO_MATE;
         TLongestDefence longest;
         std::vector<int> vKeyMoves;
+        std::vector<std::pair<TMove, int>> vLongMates;
         std::optional<TTableDefence> fromTables;
         std::optional<TTableKeys> tableKeys;
         std::optional<TOnlyReply> onlyReply;
@@ -194,6 +196,10 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                 (void)UpdateRootRegisterUse(root, nStartPlies, true);
             } else if (eKind == TRunKind::LaterPosition && !AdmitPrecalculatedData(root, root.m_nMoves, false)) {
                 (void)PrefetchRootOnlineAnswer(root, std::nullopt);
+            } else if (eKind == TRunKind::BestDefence) {
+                // The defence search runs without heuristics: the tables' admission of its node is
+                // decided before it, as for the search that follows a heuristic pass.
+                (void)AdmitPrecalculatedData(root, root.m_nMoves, false);
             }
         }
         if (eKind == TRunKind::BestDefence && tableFolders && problem.GetPosition()) {
@@ -270,6 +276,8 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             m_bFromTables = true;
             outcome.m_vKeys = tableKeys->m_vKeys;
             vKeyMoves = tableKeys->m_vMoves;
+            for (std::size_t i = 0; i < tableKeys->m_vLongKeys.size() && i < tableKeys->m_vLongMoves.size(); ++i)
+                vLongMates.emplace_back(tableKeys->m_vLongKeys[i], tableKeys->m_vLongMoves[i]);
         } else if (eKind == TRunKind::LaterPosition) {
             TLadderOutcome ladder = SolveByDepthLadder(problem, request, SolveProblemWithThreads, &m_registerKeys);
             outcome = std::move(ladder.m_outcome);
@@ -328,6 +336,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             m_threats = std::move(threats);
             m_longest = std::move(longest);
             m_vKeyMoves = std::move(vKeyMoves);
+            m_vLongMates = std::move(vLongMates);
             m_outcome = std::move(outcome);
             m_ucDefenceResult = ucDefence;
             m_onlyReply = onlyReply;
@@ -397,6 +406,11 @@ double TSolveRun::RunSeconds() const {
 std::vector<int> TSolveRun::KeyMoves() const {
     std::lock_guard lock(m_mutex);
     return m_vKeyMoves;
+}
+
+std::vector<std::pair<TMove, int>> TSolveRun::LongMates() const {
+    std::lock_guard lock(m_mutex);
+    return m_vLongMates;
 }
 
 TLongestDefence TSolveRun::LongestDefence() const {

@@ -127,6 +127,9 @@ public:
     [[nodiscard]] bool MateProvedWithoutSearch() const noexcept { return m_bMateWithoutSearch.load(); }
     // The mate length (moves) of each key of a later-position run, in the order of the keys.
     [[nodiscard]] std::vector<int> KeyMoves() const;
+    // A later position answered from the tables: the moves that mate only beyond its plies, each
+    // with its mate length (moves from the position), shortest first.
+    [[nodiscard]] std::vector<std::pair<TMove, int>> LongMates() const;
     // The position the run searched (the start position, or the one reached on the board).
     [[nodiscard]] const TChessboard* SearchedPosition() const noexcept;
     // The settings the run was started with (set before its thread starts; read on the window's
@@ -193,6 +196,7 @@ private:
     TThreatMap m_threats;
     TLongestDefence m_longest;
     std::vector<int> m_vKeyMoves;
+    std::vector<std::pair<TMove, int>> m_vLongMates;
     std::vector<TMove> m_vKeysSoFar;   // as the engine reports them, each once
     TChessProblem::TSolutionsCallback m_fnPreviousSolutions;
     TChessProblem::THeuristicsDialogCallback m_fnPreviousHeuristicsDialog;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/chessboard.h"
@@ -17,19 +18,40 @@ struct TTableDefence {
     std::vector<TMove> m_vMoves;    // the refutations, or the replies that hold out longest
     int m_nMateMoves = 0;           // White's mate after the longest defences (moves)
     int m_nLegalReplies = 0;
+    // Every reply mated at some length, within the plies or beyond: the longest (plies after the
+    // reply); -1 when some reply escapes mate for good.
+    int m_nLongestMatePlies = -1;
 };
 
 // Black to move at node with its plies left. Nothing when some reply reaches a position the
 // tables cannot decide exactly (no verified table, a castling right or en-passant capture left).
-[[nodiscard]] std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::TGlobalRegisterMap& map);
+// With bLightMaterial a position no table holds is still decided when White's men could never
+// mate there (see WhiteCanNeverMate).
+[[nodiscard]] std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::TGlobalRegisterMap& map,
+                                                             bool bLightMaterial = false);
+
+// White's men could never give mate, however long the line and whatever Black plays: White has
+// only the king, or one bishop or one knight (no pawns) against the bare Black king. Exact; the
+// closer material verdicts (two knights, a minor piece against Black men) are left to the search.
+[[nodiscard]] bool WhiteCanNeverMate(const TChessboard& node) noexcept;
 
 // White to move at node with its plies left: the keys the tables prove, each with its mate length
 // (moves), shortest first. Nothing when some line after one White move and one Black reply
 // reaches a position the tables cannot decide exactly (the search decides then).
+// Replies that reach material no table holds are decided by WhiteCanNeverMate.
 struct TTableKeys {
     std::vector<TMove> m_vKeys;
     std::vector<int> m_vMoves;
+    // Moves that mate only beyond the plies, each with its mate length (moves), shortest first.
+    std::vector<TMove> m_vLongKeys;
+    std::vector<int> m_vLongMoves;
 };
 [[nodiscard]] std::optional<TTableKeys> KeysFromTables(const TChessboard& node, tables::TGlobalRegisterMap& map);
+
+// The mates beyond the plies as the status line names them: " >> #k " before each group of one
+// length, k the mate length counted from the problem's start (nStipulationPlies made odd, the
+// position nPlies plies from the end), then the group's texts joined by ", ".
+[[nodiscard]] std::string LongMatesText(const std::vector<std::string>& vTexts, const std::vector<int>& vMoves,
+                                        int nStipulationPlies, int nPlies);
 
 }  // namespace tarnwick

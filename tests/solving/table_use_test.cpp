@@ -3,6 +3,10 @@
 // no table covers.
 #include "solving/table_use.h"
 
+#include "engine/search/best_defence.h"
+#include "engine/search/search_engine.h"
+#include "solving/solve_run.h"
+
 #include "core/heuristic_rules.h"
 #include "engine/search/table_probe.h"
 #include "online/lichess_lookup.h"
@@ -94,6 +98,29 @@ TEST_F(TableUse, OnlyARootNoTableCoversAsksOnline) {
     TChessboard shortRoot = Position(sOpen);
     (void)UpdateRootRegisterUse(shortRoot, 13, true);
     EXPECT_EQ(server.RequestCount(), 1);
+}
+
+// A best defence searched by the engine has its node admitted to the tables first, as the window's
+// runs decide it; with the tables switched off the bit stays clear.
+TEST_F(TableUse, TheBestDefenceSearchIsAdmittedBeforeItRuns) {
+    InstallSearchEngine();
+    for (const bool bProbesOn : {true, false}) {
+        if (!bProbesOn) DisableTableProbes();
+        TChessProblem shown, source;
+        std::string sError;
+        ASSERT_TRUE(SetUpDefenceFromFen(source, "k7/8/1K6/8/8/8/8/6Q1 b - - 0 1", 3, sError)) << sError;
+        // A stale decision on the board's node never carries into the run.
+        source.GetPosition()->m_shPositionTraits |= TRAIT_PRECALCULATED_DATA;
+        std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(*source.GetPosition(), 6, sError);
+        ASSERT_TRUE(pWork) << sError;
+        TSolveRun run;
+        ASSERT_TRUE(run.StartPosition(shown, std::move(pWork), TRunKind::BestDefence, TSolveRequest{true, 1}, nullptr));
+        run.Join();
+        ASSERT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Complete) << run.Outcome().m_sError;
+        EXPECT_EQ(run.DefenceResult(), RESULT_MATE);
+        ASSERT_NE(run.SearchedPosition(), nullptr);
+        EXPECT_EQ(Bit(*run.SearchedPosition()), bProbesOn);
+    }
 }
 
 TEST(TablesWanted, TheProblemAndTheOptionsDecide) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "engine/search/search_engine.h"
+#include "engine/search/search_thread_data.h"
 #include "platform/prompt.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
@@ -237,6 +238,16 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     QVERIFY(dialog.isVisible());
     QVERIFY(!dialog.m_mapBoxes.at(SH_AREKINGSNEAR)->toolTip().isEmpty());
     QVERIFY(!dialog.m_pFFMRelax->toolTip().isEmpty());
+    // The edge heuristics' relaxation: a bad count keeps the dialog open, a good one is written.
+    QCOMPARE(dialog.m_pRelaxCaptures->text(), QStringLiteral("0"));
+    dialog.m_pDeferCheck->setText(QStringLiteral("2"));
+    QVERIFY(!dialog.Submit());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText),
+             QStringLiteral("Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected."));
+    dialog.m_pRelaxCaptures->setText(QStringLiteral("3"));
+    dialog.m_pRelaxCountPawns->setChecked(true);
+    dialog.m_pRelaxExtEdgeOnly->setChecked(true);
     dialog.m_mapBoxes.at(SH_KEYLINE)->setChecked(true);
     dialog.m_pKeyLine->setText(QStringLiteral("e"));
     dialog.m_mapBoxes.at(SH_AREKINGSNEAR)->setChecked(false);
@@ -246,6 +257,11 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     QCOMPARE(node.Heur, std::uint32_t(SH_KEYLINE));
     QCOMPARE(int(problem.m_nKeyLineFile), 4);
     QCOMPARE(int(problem.m_nLFQMDepth), 5);
+    QCOMPARE(int(ThreadState(node).m_ucExtEdgeC), 3);
+    QCOMPARE(int(ThreadState(node).m_bDynRelaxCountPawns), 1);
+    QCOMPARE(int(ThreadState(node).m_shDeferCheckMoves), 2);
+    QCOMPARE(int(ThreadState(node).m_bDynRelaxExtEdgeOnly), 1);
+    QCOMPARE(int(ThreadState(node).m_bDynRelaxOnAdvancedPawn), 0);
     platform::SetPrompt(nullptr);
 }
 

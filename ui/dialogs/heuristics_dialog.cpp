@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,29 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
     m_pFallback->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::Fallback)));
     m_pQuickerMate->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::QuickerMateDepth)));
     pLayout->addLayout(pForm);
+    {
+        // Dynamic relaxation of the edge and extended-edge heuristics.
+        auto* pGroup = new QGroupBox(QStringLiteral("Dynamically relax edge/ext.edge heuristics"));
+        auto* pRelaxGrid = new QGridLayout(pGroup);
+        m_pRelaxOnAdvancedPawn = new QCheckBox(QStringLiteral("on advanced pawn"));
+        m_pRelaxOnAdvancedPawn->setChecked(f.m_bEdgeRelaxOnAdvancedPawn);
+        m_pRelaxCaptures = Edit(f.m_sEdgeRelaxCaptures);
+        m_pRelaxCountPawns = new QCheckBox(QStringLiteral("also pawn(s)"));
+        m_pRelaxCountPawns->setChecked(f.m_bEdgeRelaxCountPawns);
+        m_pDeferCheck = Edit(f.m_sDeferCheckMoves);
+        m_pRelaxExtEdgeOnly = new QCheckBox(QStringLiteral("applicable for ext.edge version ONLY"));
+        m_pRelaxExtEdgeOnly->setChecked(f.m_bEdgeRelaxExtEdgeOnly);
+        pRelaxGrid->addWidget(m_pRelaxOnAdvancedPawn, 0, 0, 1, 4);
+        pRelaxGrid->addWidget(new QLabel(QStringLiteral("on figure(s) captured")), 1, 0);
+        pRelaxGrid->addWidget(m_pRelaxCaptures, 1, 1);
+        pRelaxGrid->addWidget(new QLabel(QStringLiteral("(0 = off)")), 1, 2);
+        pRelaxGrid->addWidget(m_pRelaxCountPawns, 1, 3);
+        pRelaxGrid->addWidget(new QLabel(QStringLiteral("defer check")), 2, 0);
+        pRelaxGrid->addWidget(m_pDeferCheck, 2, 1);
+        pRelaxGrid->addWidget(new QLabel(QStringLiteral("moves")), 2, 2);
+        pRelaxGrid->addWidget(m_pRelaxExtEdgeOnly, 3, 0, 1, 4);
+        pLayout->addWidget(pGroup);
+    }
     pLayout->addWidget(m_pRelax);
     pLayout->addWidget(m_pFallback);
     pLayout->addWidget(m_pPass2);
@@ -114,6 +138,11 @@ THeuristicsFields THeuristicsDialog::Fields() const {
     f.m_bFallback = m_pFallback->isChecked();
     f.m_bRunPassWithoutHeuristics = m_pPass2->isChecked();
     f.m_sQuickerMateDepth = m_pQuickerMate->text().toStdWString();
+    f.m_bEdgeRelaxOnAdvancedPawn = m_pRelaxOnAdvancedPawn->isChecked();
+    f.m_sEdgeRelaxCaptures = m_pRelaxCaptures->text().toStdWString();
+    f.m_bEdgeRelaxCountPawns = m_pRelaxCountPawns->isChecked();
+    f.m_sDeferCheckMoves = m_pDeferCheck->text().toStdWString();
+    f.m_bEdgeRelaxExtEdgeOnly = m_pRelaxExtEdgeOnly->isChecked();
     return f;
 }
 

@@ -40,6 +40,12 @@ public:
     QCheckBox* m_pFallback = nullptr;
     QCheckBox* m_pPass2 = nullptr;
     QLineEdit* m_pQuickerMate = nullptr;
+    // Dynamic relaxation of the edge heuristics.
+    QCheckBox* m_pRelaxOnAdvancedPawn = nullptr;
+    QLineEdit* m_pRelaxCaptures = nullptr;
+    QCheckBox* m_pRelaxCountPawns = nullptr;
+    QLineEdit* m_pDeferCheck = nullptr;
+    QCheckBox* m_pRelaxExtEdgeOnly = nullptr;
     class QPushButton* m_pShow = nullptr;
 
 private:

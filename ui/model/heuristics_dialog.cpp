@@ -28,6 +28,16 @@ std::wstring Trim(const std::wstring& s) {
     return s.substr(b, s.find_last_not_of(L" \t") - b + 1);
 }
 
+// A count typed in a field: digits only (blanks around them trimmed), at most nMax.
+std::optional<unsigned> ReadCount(const std::wstring& sIn, unsigned nMax) {
+    const std::wstring s = Trim(sIn);
+    if (s.empty() || s.size() > 5 || !std::all_of(s.begin(), s.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+        return std::nullopt;
+    const unsigned n = unsigned(std::stoul(s));
+    if (n > nMax) return std::nullopt;
+    return n;
+}
+
 std::wstring SquareText(std::uint8_t n) {
     if (n > 63) return {};
     return std::wstring{wchar_t(L'a' + n % 8), wchar_t(L'1' + n / 8)};
@@ -90,6 +100,11 @@ THeuristicsFields FillHeuristicsFields(const TChessboard& node) {
         f.m_bRelaxHeuristics = t.m_bRelaxHeuristics != 0;
         f.m_bFallback = t.m_bHeuristicsFallback != 0;
         f.m_bRunPassWithoutHeuristics = t.m_bSecondPass != 0;
+        f.m_bEdgeRelaxOnAdvancedPawn = t.m_bDynRelaxOnAdvancedPawn != 0;
+        f.m_sEdgeRelaxCaptures = std::to_wstring(t.m_ucExtEdgeC);
+        f.m_bEdgeRelaxCountPawns = t.m_bDynRelaxCountPawns != 0;
+        f.m_sDeferCheckMoves = std::to_wstring(t.m_shDeferCheckMoves);
+        f.m_bEdgeRelaxExtEdgeOnly = t.m_bDynRelaxExtEdgeOnly != 0;
     }
     return f;
 }
@@ -102,6 +117,20 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
     for (const THeuristicBox& b : HeuristicBoxes())
         if (b.m_bEditable) nEditable |= b.m_nBit;
     std::uint32_t nHeur = (node.Heur & ~nEditable) | (f.m_nHeur & nEditable);
+
+    // The edge heuristics' relaxation: a count of captures and of deferred moves, each digits only
+    // and within its field's range ("0" switches it off).
+    const std::optional<unsigned> oCaptures = ReadCount(f.m_sEdgeRelaxCaptures, 0xFF);
+    if (!oCaptures)
+        return std::wstring(L3(nL, L"Niepoprawna ilość zdobytych figur do rozluźnienia heurystyk bandowych",
+                               L"Invalid number of figures to capture for relaxation of edge heuristics",
+                               L"Недійсна кількість фігур для захоплення для ослаблення евристики країв "));
+    const std::optional<unsigned> oDefer = ReadCount(f.m_sDeferCheckMoves, 0xFFFF);
+    if (!oDefer)
+        return std::wstring(L3(nL, L"Niepoprawna ilość ruchów opóźnienia", L"Invalid number of moves to defer",
+                               L"Неправильна кількість ходів затримки"));
+    if (*oDefer != 0 && *oCaptures == 0 && !f.m_bEdgeRelaxOnAdvancedPawn)
+        return std::wstring(L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected.");
 
     // The Black man kept on a long diagonal: empty, or a Black man on a1-h8 or a8-h1.
     const std::optional<std::uint8_t> oDiagonalMan = ReadSquareText(f.m_sMainDiagonalSquare, true);
@@ -185,6 +214,12 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
         t.m_bRelaxHeuristics = f.m_bRelaxHeuristics ? 1 : 0;
         t.m_bHeuristicsFallback = f.m_bFallback ? 1 : 0;
         t.m_bSecondPass = f.m_bRunPassWithoutHeuristics ? 1 : 0;
+        t.m_bDynRelaxExtEdgeOnly = f.m_bEdgeRelaxExtEdgeOnly ? 1 : 0;
+        t.m_bDynRelaxOnAdvancedPawn = f.m_bEdgeRelaxOnAdvancedPawn ? 1 : 0;
+        t.m_ucExtEdgeC = std::uint8_t(*oCaptures);
+        // With no captures asked for, whether pawns would count is kept as it was.
+        if (*oCaptures != 0) t.m_bDynRelaxCountPawns = f.m_bEdgeRelaxCountPawns ? 1 : 0;
+        t.m_shDeferCheckMoves = std::uint16_t(*oDefer);
     }
     if (p) {
         p->m_nKeyLineFile = ucKeyLine;

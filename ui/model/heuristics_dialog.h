@@ -34,6 +34,15 @@ struct THeuristicsFields {
     bool m_bFallback = false;
     bool m_bRunPassWithoutHeuristics = true;
     std::wstring m_sQuickerMateDepth;      // moves; empty: automatic
+    // Dynamic relaxation of the edge heuristics: the edge rules give way once White has won this
+    // many Black men (0 off; pawns counted when asked), or has a pawn Black cannot stop; a broken
+    // rule may stand for the deferred moves while one of those may still come; all of it for the
+    // extended edge only when asked.
+    bool m_bEdgeRelaxOnAdvancedPawn = false;
+    std::wstring m_sEdgeRelaxCaptures = L"0";
+    bool m_bEdgeRelaxCountPawns = false;
+    std::wstring m_sDeferCheckMoves = L"0";
+    bool m_bEdgeRelaxExtEdgeOnly = false;
     std::wstring m_sQuickModeNote;         // shown only
 };
 

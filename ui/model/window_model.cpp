@@ -36,6 +36,7 @@
 #include "solving/position_texts.h"
 #include "solving/engine_reply.h"
 #include "solving/progress_snapshot.h"
+#include "solving/table_defence.h"
 #include "solving/table_use.h"
 #include "solving/threats.h"
 #include "solving/user_moves.h"
@@ -1485,8 +1486,22 @@ void TWindowModel::OnSolveFinished() {
     const bool bDefence = bPositionRun && m_run.Kind() == TRunKind::BestDefence;
     switch (outcome.m_eCompletion) {
     case TSearchCompletion::Complete:
-        if (!bDefence)
+        if (!bDefence) {
             sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
+            // No mate within the plies, yet the tables know longer ones: " >> #k ..." from the
+            // problem's start.
+            if (const std::vector<std::pair<TMove, int>> vLong = bPositionRun ? m_run.LongMates()
+                                                                              : std::vector<std::pair<TMove, int>>{};
+                sKeys.empty() && !vLong.empty()) {
+                std::vector<std::string> vLongTexts;
+                std::vector<int> vLongMoves;
+                for (const auto& [m, n] : vLong) {
+                    vLongTexts.push_back(KeyWithMark(root, m));
+                    vLongMoves.push_back(n);
+                }
+                sStatus += Widen(LongMatesText(vLongTexts, vLongMoves, pSolved->m_nPlies, int(root.m_nMoves)));
+            }
+        }
         else if (const std::optional<TOnlyReply> only = m_run.OnlyReply()) {
             // Named without a search: Black's only move, or the only one no short mate follows.
             vDefence = {only->m_move};
@@ -1723,8 +1738,10 @@ void TWindowModel::AdvanceRegression() {
 
 void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn) {
     // A stop by the user (which ends the run) leaves no line for the problem; a stop by the time
-    // limit of the quick run does, with its note.
-    if (bRegressionStillOn && outcome.m_eCompletion != TSearchCompletion::Failed) {
+    // limit of the quick run does, with its note. The checks' own runs write no result line.
+    const bool bKeyRun = m_eRegressionStep == TRegressionStep::Key;
+    if (bKeyRun) m_nRegressionIndex = 0;
+    if (bKeyRun && bRegressionStillOn && outcome.m_eCompletion != TSearchCompletion::Failed) {
         const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_bRegressionSingle;
         const std::string sTag =
             RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
@@ -1734,6 +1751,8 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
             sLine += "Solving time limit hit: 64 seconds\n";
         (void)AppendRegressionLog(m_regressionLog, sLine);
     }
+    // The main variant is followed from the key the run played, when the problem asks for it.
+    if (ContinueRegressionChecks(problem, outcome, bRegressionStillOn)) return;
     m_regressionCurrent.reset();
     // The mirror goes back before anything else may see the problem.
     m_pMirror.reset();
@@ -1747,6 +1766,60 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
         AdvanceRegression();
     else
         EndRegression();
+}
+
+bool TWindowModel::ShownMoveIsVariantMove(const TVariant& variant, std::size_t nIndex) {
+    const std::vector<TMove>& vLine = m_line.Line();
+    const std::vector<TVariantMove>& vMoves = variant.GetMoves();
+    if (vLine.empty() || nIndex >= vMoves.size()) return false;
+    const TMove& found = vLine.back();
+    const TMove& expected = vMoves[nIndex].m_Move;
+    if (IsSameMove(found, expected)) return true;
+    // Odd places of the variant are Black's defences, even ones White's moves.
+    (void)AppendRegressionLog(m_regressionLog, RegressionCheckFailureLine(nIndex % 2 == 1, m_line.Node(vLine.size() - 1),
+                                                                         expected, found));
+    return false;
+}
+
+bool TWindowModel::StartRegressionCheckRun(TRegressionStep eStep) {
+    m_eRegressionStep = eStep;
+    if (StartSolving(false)) return true;
+    m_eRegressionStep = TRegressionStep::Key;
+    return false;
+}
+
+bool TWindowModel::ContinueRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome,
+                                            bool bRegressionStillOn) {
+    // True while a check's run goes on; false when the pass's checks are over.
+    const TRegressionStep eStep = std::exchange(m_eRegressionStep, TRegressionStep::Key);
+    const std::uint32_t nBits = problem.m_nOptions & (OPT_GUICHECKBESTDEFENCE | OPT_GUICHECK);
+    if (!bRegressionStillOn || !nBits || outcome.m_eCompletion == TSearchCompletion::Failed ||
+        CurrentProblem() != &problem)
+        return false;
+    // Mirrored with the problem in a mirrored pass.
+    const TVariant* pMain = problem.FindMainVariant(GetLanguageIndex());
+    if (!pMain) return false;
+    const std::size_t nMoves = pMain->GetMoves().size();
+    const std::size_t nLast = 2 * std::size_t(std::max<int>(1, problem.m_nGuiCheckCount)) - 1;
+    const bool bFollowUps = (nBits & OPT_GUICHECK) != 0;
+    std::size_t& j = m_nRegressionIndex;
+    if (eStep == TRegressionStep::Defence) {
+        if (!ShownMoveIsVariantMove(*pMain, j + 1)) return false;
+        if (bFollowUps) {
+            // White's follow-up after the defence, while the count allows and the variant has one.
+            j += 2;
+            if (j - 1 > nLast || nMoves <= 2 || j >= nMoves) return false;
+            return StartRegressionCheckRun(TRegressionStep::FollowUp);
+        }
+        // Defences alone: each round checks the next move the run plays, whichever side moves.
+        j += 1;
+    } else if (eStep == TRegressionStep::FollowUp) {
+        if (!ShownMoveIsVariantMove(*pMain, j)) return false;
+    }
+    // The next round: a search from the shown position (the key, or the last move checked, is
+    // on the board), compared with the variant's next move.
+    if (j > nLast || m_line.AtStart() || j + 1 >= nMoves) return false;
+    return StartRegressionCheckRun(TRegressionStep::Defence);
 }
 
 void TWindowModel::EndRegressionNow() {
@@ -1803,6 +1876,7 @@ TWindowModel::TRequirementVerdict TWindowModel::CheckRegressionRequirements(TChe
 
 void TWindowModel::EndRegression() {
     m_bRegressionSingle = false;
+    m_eRegressionStep = TRegressionStep::Key;
     m_regressionPasses.clear();
     m_regressionCurrent.reset();
     m_pMirror.reset();

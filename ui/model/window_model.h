@@ -395,6 +395,14 @@ private:
     std::map<std::int32_t, TRequirementVerdict> m_regressionRequirements;
     bool m_bRegressionSingle = false;
     TRequirementVerdict CheckRegressionRequirements(TChessProblem& problem);
+    // The main-variant checks after a pass's key: the run the pass waits for now (the key's, a
+    // defence's or White's follow-up's) and the variant index of the round.
+    enum class TRegressionStep : std::uint8_t { Key, Defence, FollowUp };
+    TRegressionStep m_eRegressionStep = TRegressionStep::Key;
+    std::size_t m_nRegressionIndex = 0;
+    bool ContinueRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn);
+    bool StartRegressionCheckRun(TRegressionStep eStep);
+    bool ShownMoveIsVariantMove(const TVariant& variant, std::size_t nIndex);
     std::optional<TOptions> m_pendingOptions;   // accepted during a run, applied at its end
     void ApplyPendingOptions();     // moves on the board when a later-position run began      // the indicator counts the run's pause of all threads
     platform::TRect m_rDescription{120, 0, 595, 30};

@@ -13,6 +13,12 @@
 #include "problem/text_utils.h"
 #include "tests/support/fen_root.h"
 
+#include <atomic>
+
+#include "engine/search/search_engine.h"
+#include "engine/search/solve.h"
+#include "solving/solve_run.h"
+
 namespace tarnwick::ui::test {
 namespace {
 
@@ -57,6 +63,17 @@ TEST(HeuristicsDialog, RefusalsNameTheFault) {
          L"Number of heuristics relaxations for FFM is too large (max = 7 => #5)"},
         {"FFM at #5 takes only 0", [](THeuristicsFields& f) { f.m_nHeur |= SH_FINDFORCEDMATE; f.m_nFFMLevel = 9; f.m_sFFMRelax = L"1"; },
          L"Number of heuristics relaxations for FFM is too large (max = 0 => #5)"},
+        {"edge relaxation: captures not a number", [](THeuristicsFields& f) { f.m_sEdgeRelaxCaptures = L"x"; },
+         L"Invalid number of figures to capture for relaxation of edge heuristics"},
+        {"edge relaxation: captures empty", [](THeuristicsFields& f) { f.m_sEdgeRelaxCaptures = L""; },
+         L"Invalid number of figures to capture for relaxation of edge heuristics"},
+        {"edge relaxation: captures beyond a byte", [](THeuristicsFields& f) { f.m_sEdgeRelaxCaptures = L"256"; },
+         L"Invalid number of figures to capture for relaxation of edge heuristics"},
+        {"edge relaxation: negative captures", [](THeuristicsFields& f) { f.m_sEdgeRelaxCaptures = L"-1"; },
+         L"Invalid number of figures to capture for relaxation of edge heuristics"},
+        {"defer check empty", [](THeuristicsFields& f) { f.m_sDeferCheckMoves = L" "; }, L"Invalid number of moves to defer"},
+        {"defer check alone", [](THeuristicsFields& f) { f.m_sDeferCheckMoves = L"2"; },
+         L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected."},
         {"quicker mate 0", [](THeuristicsFields& f) { f.m_sQuickerMateDepth = L"0"; }, L"Value of depth for quicker mate is out of range."},
         {"quicker mate 17", [](THeuristicsFields& f) { f.m_sQuickerMateDepth = L"17"; }, L"Value of depth for quicker mate is out of range."},
     };
@@ -111,6 +128,78 @@ TEST(HeuristicsDialog, AcceptedFieldsAreWrittenAndShownAgain) {
     EXPECT_EQ(node.Heur, 0u);
     EXPECT_EQ(node.m_ucSearchType, 2);
     EXPECT_EQ(root.m_problem.m_nLFQMDepth, -1);
+}
+
+// The edge heuristics' relaxation goes into the run's search state; with no captures asked for,
+// whether pawns would count is left as it was.
+TEST(HeuristicsDialog, EdgeRelaxationIsWrittenToTheSearchState) {
+    TFenRoot root(kFen, 5);
+    TChessboard& node = *root.m_pNode;
+    const struct {
+        const char* m_szCase;
+        bool m_bAdvanced;
+        const wchar_t* m_szCaptures;
+        bool m_bPawns;
+        const wchar_t* m_szDefer;
+        bool m_bExtOnly;
+        int m_nCaptures, m_nPawns, m_nDefer;
+    } rows[] = {
+        {"captures with pawns, deferred", false, L" 2 ", true, L"3", true, 2, 1, 3},
+        {"captures off: the pawns flag stays", true, L"0", false, L"1", false, 0, 1, 1},
+        {"captures without pawns", false, L"1", false, L"0", false, 1, 0, 0},
+    };
+    for (const auto& r : rows) {
+        THeuristicsFields f = FillHeuristicsFields(node);
+        f.m_bEdgeRelaxOnAdvancedPawn = r.m_bAdvanced;
+        f.m_sEdgeRelaxCaptures = r.m_szCaptures;
+        f.m_bEdgeRelaxCountPawns = r.m_bPawns;
+        f.m_sDeferCheckMoves = r.m_szDefer;
+        f.m_bEdgeRelaxExtEdgeOnly = r.m_bExtOnly;
+        ASSERT_FALSE(ReadHeuristicsFields(f, node, 1)) << r.m_szCase;
+        const TSearchStatePlain& t = ThreadState(node);
+        EXPECT_EQ(t.m_bDynRelaxOnAdvancedPawn, r.m_bAdvanced ? 1 : 0) << r.m_szCase;
+        EXPECT_EQ(t.m_ucExtEdgeC, r.m_nCaptures) << r.m_szCase;
+        EXPECT_EQ(t.m_bDynRelaxCountPawns, r.m_nPawns) << r.m_szCase;
+        EXPECT_EQ(t.m_shDeferCheckMoves, r.m_nDefer) << r.m_szCase;
+        EXPECT_EQ(t.m_bDynRelaxExtEdgeOnly, r.m_bExtOnly ? 1 : 0) << r.m_szCase;
+        // Shown again as written.
+        const THeuristicsFields again = FillHeuristicsFields(node);
+        EXPECT_EQ(again.m_sEdgeRelaxCaptures, std::to_wstring(r.m_nCaptures)) << r.m_szCase;
+        EXPECT_EQ(again.m_sDeferCheckMoves, std::to_wstring(r.m_nDefer)) << r.m_szCase;
+        EXPECT_EQ(again.m_bEdgeRelaxCountPawns, r.m_nPawns != 0) << r.m_szCase;
+    }
+}
+
+// A run that asks for the dialog: what the dialog's OK writes is what the run's search reads.
+TEST(HeuristicsDialog, TheRunSearchesWithTheDialogsEdgeRelaxation) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", 3, sError))
+        << sError;
+    TSolveRun run;
+    std::atomic<int> nAsked{0};
+    run.m_fnHeuristicsDialog = [&](TChessProblem&, TChessboard& node) {
+        ++nAsked;
+        THeuristicsFields f = FillHeuristicsFields(node);
+        f.m_bEdgeRelaxOnAdvancedPawn = true;
+        f.m_sEdgeRelaxCaptures = L"2";
+        f.m_bEdgeRelaxCountPawns = true;
+        f.m_sDeferCheckMoves = L"4";
+        f.m_bEdgeRelaxExtEdgeOnly = true;
+        return !ReadHeuristicsFields(f, node, 1).has_value();
+    };
+    ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
+    run.Join();
+    ASSERT_EQ(nAsked.load(), 1);
+    EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Complete);
+    const TSearchStatePlain& t = ThreadState(*problem.GetPosition());
+    EXPECT_EQ(t.m_bDynRelaxOnAdvancedPawn, 1);
+    EXPECT_EQ(t.m_ucExtEdgeC, 2);
+    EXPECT_EQ(t.m_bDynRelaxCountPawns, 1);
+    EXPECT_EQ(t.m_shDeferCheckMoves, 4);
+    EXPECT_EQ(t.m_bDynRelaxExtEdgeOnly, 1);
 }
 
 TEST(HeuristicsDialog, EveryBoxAndFieldHasItsTooltip) {

@@ -350,6 +350,60 @@ TEST_F(RegressionRunTest, TheVerdictsAreTheCommandLines) {
     EXPECT_EQ(vCli.back().rfind("2 passed, 1 failed", 0), 0u) << vCli.back();
 }
 
+// The main-variant checks after the key, in both passes: the best defence and White's follow-up
+// compared with the variant, a difference written once and ending that problem's checks. After
+// the key Kd2-c2 Black has one move, Ka1-a2, and only Rh7-a7 mates.
+TEST_F(RegressionRunTest, TheMainVariantIsFollowedFromTheKey) {
+    struct TCase {
+        const char* szOption;
+        const char* szVariant;
+        const char* szPlain;     // the failure in the plain pass, "" when none
+        const char* szMirrored;  // in the mirrored pass
+    };
+    const std::vector<TCase> vCases = {
+        {"GuiCheck", "Kd2-c2 Ka1-a2 Rh7-a7", "", ""},
+        {"GuiCheck", "Kd2-c2 Ka1-b1 Rh7-a7", "Failed: Error in best defence:\n\nexpected Ka1-b1\nfound Ka1-a2\n",
+         "Failed: Error in best defence:\n\nexpected Kh1-g1\nfound Kh1-h2\n"},
+        {"GuiCheckBestDefenceAndAux", "Kd2-c2 Ka1-a2 Rh7-h1",
+         "Failed: Error in auxMate:\n\nexpected Rh7-h1\nfound Rh7-a7\n",
+         "Failed: Error in auxMate:\n\nexpected Ra7-a1\nfound Ra7-h7\n"},
+        // Defences alone: the round after the defence compares White's next move.
+        {"GuiCheckBestDefence", "Kd2-c2 Ka1-a2 Rh7-h1", "Failed: Error in auxMate:\n\nexpected Rh7-h1\nfound Rh7-a7\n",
+         "Failed: Error in auxMate:\n\nexpected Ra7-a1\nfound Ra7-h7\n"},
+    };
+    std::string sFile;
+    for (std::size_t i = 0; i < vCases.size(); ++i)
+        sFile += std::to_string(i + 1) + " #2 " + vCases[i].szOption + "\n//!VARIANTS\n//!{Main variant} " +
+                 vCases[i].szVariant + "\n//!ENDVARIANTS\n{ FEN: 8/7R/8/8/8/3P4/3K4/k7 Answer: Kd2-c2 }\n";
+    OpenText(sFile);
+    m_pPrompt->Script({platform::TPromptAnswer::Yes});   // mirrored passes too
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    RunToEnd();
+    const std::string sLog = Log();
+    for (std::size_t i = 0; i < vCases.size(); ++i) {
+        const std::string sId = std::to_string(i + 1);
+        for (const bool bMirror : {false, true}) {
+            const std::string sResult = "Test #" + sId + (bMirror ? " M1 ok (" : " M0 ok (");
+            const std::size_t nResult = sLog.find(sResult);
+            ASSERT_NE(nResult, std::string::npos) << sResult << "\n" << sLog;
+            // The pass's checks come after its result line and before the next one.
+            const std::size_t nEnd = sLog.find('[', nResult);
+            const std::string sPass = sLog.substr(nResult, nEnd == std::string::npos ? std::string::npos : nEnd - nResult);
+            const std::string sFailure = bMirror ? vCases[i].szMirrored : vCases[i].szPlain;
+            if (sFailure.empty())
+                EXPECT_EQ(sPass.find("Failed: "), std::string::npos) << sId << "\n" << sPass;
+            else
+                EXPECT_NE(sPass.find(sFailure), std::string::npos) << sId << "\n" << sPass;
+            std::size_t nFailures = 0;
+            for (std::size_t n = sPass.find("Failed: "); n != std::string::npos; n = sPass.find("Failed: ", n + 1)) ++nFailures;
+            EXPECT_LE(nFailures, 1u) << sPass;
+        }
+    }
+    // Every pass ends where it began, the mirror put back.
+    EXPECT_TRUE(m_pModel->Line().AtStart());
+    EXPECT_EQ(StartPlacement(), "8/7R/8/8/8/3P4/3K4/k7");
+}
+
 // A problem's requirements are checked before its passes: a missing table or start-position
 // answer skips it with its note, a missing all-solutions requirement runs it for one solution.
 TEST_F(RegressionRunTest, RequirementsSkipOrNarrowAProblem) {

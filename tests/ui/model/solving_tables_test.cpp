@@ -13,6 +13,7 @@
 #include "engine/search/table_probe.h"
 #include "model_fixture.h"
 #include "tables/generator.h"
+#include "ui/model/texts.h"
 
 namespace tarnwick::ui::test {
 namespace {
@@ -105,6 +106,23 @@ TEST_F(SolvingWithTables, ACoveredRootIsAnsweredFromTheVerifiedTables) {
     EXPECT_FALSE(TableProbesEnabled());
     EXPECT_EQ(refused.m_vKeys, plain.m_vKeys);
     EXPECT_FALSE(refused.m_bRootCovered);
+}
+
+// A later position with no mate within its plies: the pre-pass names the tables' longer mates,
+// counted from the problem's start (1.Rh2 Kb7 in a #3 leaves two moves; the shortest mate there,
+// 2.Rc2, takes four: a #5 from the start).
+TEST_F(SolvingWithTables, ALaterPositionNamesTheMatesBeyondItsPlies) {
+    Options().m_nMaxMemRatioForPrecalculatedData = 20;
+    Open(ProblemBlock(2, 3, "8/k7/8/1K6/8/8/8/7R"));
+    for (const char* sz : {"h1h2", "a7b7"})
+        ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))), TUserMoveResult::Made) << sz;
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    const std::wstring s = m_pModel->StatusText();
+    EXPECT_TRUE(m_pModel->SolutionTexts().empty());
+    EXPECT_EQ(s.rfind(Text(TText::NoSolution) + L" >> #5 Rh2-c2", 0), 0u) << platform::WideToUtf8(s);
+    EXPECT_TRUE(FromTables(s)) << platform::WideToUtf8(s);
+    EXPECT_EQ(m_pModel->Line().Line().size(), 2u) << "nothing to play";
 }
 
 TEST_F(SolvingWithTables, ATableWhoseManifestFailsIsNeverRead) {
