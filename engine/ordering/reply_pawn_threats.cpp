@@ -129,9 +129,9 @@ void ScoreRunningPawnUpdate(TChessboard& node, TChessboard& child, const TMove& 
     }
 }
 
-int PawnBlockingTerm(const TMove& reply, const TReplyPawnThreats& threats) noexcept {
+int PawnBlockingTerm(const TMove& reply, std::uint8_t ucMover, const TReplyPawnThreats& threats) noexcept {
     const int nTo = reply.m_to & 63;
-    return nTo < 56 && threats.m_First.Contains(std::uint8_t(nTo + 8)) ? 1 : 0;
+    return ucMover != BLACK_PAWN && nTo < 56 && threats.m_First.Contains(std::uint8_t(nTo + 8)) ? 1 : 0;
 }
 
 bool HasListedPawnBelowRank(const TReplyPawnThreats& threats, int nRank) noexcept {

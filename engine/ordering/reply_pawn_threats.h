@@ -52,7 +52,7 @@ void ScoreRunningPawnUpdate(TChessboard& node, TChessboard& child, const TMove& 
                             const TReplyPawnThreats& threats, int& nFine) noexcept;
 
 // A reply that is not a pawn move and lands right below a running pawn blocks it: 1, else 0.
-[[nodiscard]] int PawnBlockingTerm(const TMove& reply, const TReplyPawnThreats& threats) noexcept;
+[[nodiscard]] int PawnBlockingTerm(const TMove& reply, std::uint8_t ucMover, const TReplyPawnThreats& threats) noexcept;
 
 // A listed pawn (the watched ones first) stands on a rank below nRank.
 [[nodiscard]] bool HasListedPawnBelowRank(const TReplyPawnThreats& threats, int nRank) noexcept;

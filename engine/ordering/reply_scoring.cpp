@@ -1217,7 +1217,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                 // What the reply does to Black's running pawns: White's chance to take them, a man
                 // blocking one.
                 ScoreRunningPawnUpdate(node, child, listed, ucMover, ctx.threats, nFine);
-                if (ucMover != BLACK_PAWN) nFine += PawnBlockingTerm(listed, ctx.threats);
+                nFine += PawnBlockingTerm(listed, ucMover, ctx.threats);
                 ScoreQueenAttackTerms(node, child, listed, ucCaptured, ctx.bLight, nPrimary, nFine);
                 ScoreClosingTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
             } else
