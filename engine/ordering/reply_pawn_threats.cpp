@@ -1,12 +1,16 @@
 #include "engine/ordering/reply_pawn_threats.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/attacks.h"
 #include "core/heuristic_hooks.h"
 #include "core/material_gain.h"
 #include "core/position_tests.h"
+#include "core/pins.h"
 #include "engine/ordering/pawn_threat_lists.h"
+#include "engine/ordering/reply_hanging_men.h"
+#include "engine/ordering/reply_pawn_run.h"
 #include "engine/ordering/reply_promotion_answers.h"
 #include "engine/search/node_checks.h"
 
@@ -39,7 +43,146 @@ struct TDistanceSums {
     return s;
 }
 
+// A White king, a White pawn or a Black pawn on the files f - 1 to f + 1, ranks r1 to r2.
+[[nodiscard]] bool AnyPawnOrWhiteKingIn(const TChessboard& b, int f, int r1, int r2) noexcept {
+    for (int x = std::max(f - 1, 0); x <= std::min(f + 1, 7); ++x)
+        for (int y = r1; y <= r2; ++y) {
+            const std::uint8_t c = b.m_board[y * 8 + x];
+            if (c == WHITE_KING || c == WHITE_PAWN || c == BLACK_PAWN) return true;
+        }
+    return false;
+}
+
+[[nodiscard]] bool SharesLineWith(int a, int b) noexcept {
+    const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
+    return df == 0 || dr == 0 || std::abs(df) == std::abs(dr);
+}
+
+// The Black pawn on s is pinned against its king in b.
+[[nodiscard]] bool IsPawnPinned(const TChessboard& b, int s) noexcept {
+    return SharesLineWith(s, b.BlackKingSquare()) && IsPinnedToBlackKing(b, FileOf(s), RankOf(s));
+}
+
+// The promotion threat of the pawn on s is no more than an answerable one (none, or none at all).
+[[nodiscard]] bool PromotionThreatIsWeak(TChessboard& child, int s) noexcept {
+    return std::int8_t(RateBlackPromotionThreat(child, FileOf(s), RankOf(s))) <= 0;
+}
+
 }  // namespace
+
+bool TestAdjacentFiles(const TChessboard& b, int f, int nRanks) noexcept {
+    return nRanks > 0 && AnyPawnOrWhiteKingIn(b, f, 0, std::min(nRanks, 8) - 1);
+}
+
+bool AnyManOnFilesAhead(const TChessboard& b, int f, int r) noexcept {
+    return r < 6 && AnyPawnOrWhiteKingIn(b, f, r + 1, 6);
+}
+
+void ScoreKingNeighbourTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,
+                             bool bReduced, const TReplyPawnThreats& threats, int& nPrimary, int& nFine,
+                             int& nEdgeTerm) noexcept {
+    const int nTo = reply.m_to & 63;
+    const int nOldKing = node.BlackKingSquare(), nNewKing = child.BlackKingSquare();
+    const bool bWhiteHeavy = child.m_nWhiteQueens + child.m_nWhiteRooks != 0;
+    const int W = WhiteOfficers(child);
+    int nHolds = -1;  // Black holds material in the child: asked once, when needed
+    const auto Holds = [&] {
+        if (nHolds < 0) nHolds = IsBlackCounterplayDangerous(child) ? 1 : 0;
+        return nHolds == 1;
+    };
+    const auto TakeBackEdgeTerm = [&] {
+        if (nEdgeTerm > 0) {
+            nFine -= nEdgeTerm;
+            nEdgeTerm = 0;
+        }
+    };
+    const bool bBlackBare = !(BlackOfficers(node) > 1 || node.m_nBlackQueens + node.m_nBlackRooks != 0 ||
+                              threats.m_First.Size() != 0 || threats.m_Second.Size() != 0);
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int fs = FileOf(nTo) + df, rs = RankOf(nTo) + dr;
+            if ((df == 0 && dr == 0) || fs < 0 || fs > 7 || rs < 0 || rs > 7) continue;
+            const int s = rs * 8 + fs;
+            const std::uint8_t x = node.m_board[s];
+            if (IsWhiteMan(x)) {
+                // An unprotected White man the king now stands beside.
+                if (KingDistance(s, nOldKing) == 1 || IsAttackedByWhite(child, fs, rs)) continue;
+                if (!bReduced && WhiteManCanCaptureBlackPiece(node, s)) continue;
+                if (x != WHITE_PAWN || bBlackBare) {
+                    nPrimary -= 1;
+                    continue;
+                }
+                // A pawn with men ahead of it on its files, or a White pawn above it, is no prize.
+                bool bPawnAbove = false;
+                for (int y = rs + 1; y <= 6 && !bPawnAbove; ++y) bPawnAbove = node.m_board[y * 8 + fs] == WHITE_PAWN;
+                if (AnyManOnFilesAhead(node, fs, rs) || bPawnAbove) {
+                    nFine -= 1;
+                } else if (WhiteMaterial(node) + 9 > BlackMaterial(node) && !CanBlackCaptureWithManRemoved(node, fs, 7, s)) {
+                    nPrimary -= 1;
+                } else {
+                    nFine -= 1;
+                }
+                continue;
+            }
+            if (x != BLACK_PAWN || rs == 0) continue;
+            const int nFront = s - 8;
+            const bool bListed = threats.m_First.Contains(std::uint8_t(s));
+            const bool bRuns = RateSquareAgainstBlack(child, fs, rs) != PAWN_RUN_STOPPED;
+            if (bListed && !bRuns) {
+                // The king beside a runner White still stops: little gained there.
+                nFine += bWhiteHeavy ? 1 : 4;
+            } else if (bListed) {
+                if (IsPawnPinned(node, s) && !IsPawnPinned(child, s)) {
+                    // The king freed its runner from a pin.
+                    int u = 0;
+                    if (KingDistance(nNewKing, nFront) == 1) {
+                        u = 2;
+                        for (int q = nFront; q >= 0 && u == 2; q -= 8)
+                            if (KingDistance(nNewKing, q) != 1) u = 1;
+                    }
+                    nFine -= u + 2;
+                    if (!bReduced && rs == 1 && PromotionThreatIsWeak(child, s)) {
+                        nPrimary -= 1;
+                        if (!(rs < W && (W > 2 || bWhiteHeavy))) {
+                            nPrimary -= 1;
+                            TakeBackEdgeTerm();
+                        }
+                    }
+                } else if (!bReduced && rs == 1 && !IsPawnPinned(child, s) && PromotionThreatIsWeak(child, s)) {
+                    nPrimary -= 1;
+                }
+            } else if (bRuns) {
+                // A pawn that runs though not listed: the king beside it helps it on.
+                int c = -4;
+                if (bWhiteHeavy) {
+                    bool bLowerRunner = false;
+                    for (const std::uint8_t q : threats.m_First) bLowerRunner = bLowerRunner || RankOf(q) < rs;
+                    c = !Holds() || bLowerRunner ? -1 : -4;
+                }
+                nFine += c;
+                if (!bReduced && rs == 1 && PromotionThreatIsWeak(child, s)) {
+                    nPrimary -= 2;
+                    if (!(1 < W && (W > 2 || bWhiteHeavy))) {
+                        nPrimary -= 1;
+                        TakeBackEdgeTerm();
+                    }
+                }
+            } else if (s == nTo + 8 && ucCaptured == 0) {
+                // The king steps right in front of its own stopped pawn and blocks it.
+                if (Holds() && !TestAdjacentFiles(child, fs, rs)) nFine += 2;
+            } else if (KingDistance(s, nOldKing) != 1 && Holds() && !TestAdjacentFiles(child, fs, rs)) {
+                // A stopped pawn the king comes to: what holds its next square.
+                if (!IsAttackedByWhite(child, fs, rs) || IsAttackedByBlackExceptKing(child, fs, rs)) {
+                    const std::uint8_t y = child.m_board[nFront];
+                    const bool bHeld = IsAttackedByWhite(child, FileOf(nFront), RankOf(nFront)) ||
+                                       (IsWhiteMan(y) && y != WHITE_QUEEN && y != WHITE_KING);
+                    if (bHeld && !IsAttackedByBlackExceptKing(child, FileOf(nFront), RankOf(nFront))) nFine -= 3;
+                } else {
+                    nPrimary -= 1;
+                }
+            }
+        }
+}
 
 void PrepareReplyPawnThreats(TChessboard& node, bool bLight, bool bReduced, TReplyPawnThreats& threats) noexcept {
     threats = TReplyPawnThreats{};

@@ -51,6 +51,22 @@ void ScoreKingPawnDistanceTerms(const TChessboard& node, const TChessboard& chil
 void ScoreRunningPawnUpdate(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
                             const TReplyPawnThreats& threats, int& nFine) noexcept;
 
+// A king reply and the squares beside the king's new square: an unprotected White man there the
+// king could not reach before (a pawn with men ahead of it counts less), and Black's own pawns
+// there: a running pawn the king frees from a pin, or one White still stops, or one stepping on
+// whose way White holds. nEdgeTerm: the reply's edge-weight change already in the fine score; a
+// pawn that cannot promote safely with the king that close takes a positive one back (and clears
+// it). node and child: before and after the king's move.
+void ScoreKingNeighbourTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,
+                             bool bReduced, const TReplyPawnThreats& threats, int& nPrimary, int& nFine,
+                             int& nEdgeTerm) noexcept;
+
+// A White king, a White pawn or a Black pawn stands on file f or a file beside it on the ranks
+// below nRanks (0 to nRanks - 1); officers and the Black king do not count.
+[[nodiscard]] bool TestAdjacentFiles(const TChessboard& b, int f, int nRanks) noexcept;
+// The same men on file f or a file beside it from rank r + 1 up to the seventh rank.
+[[nodiscard]] bool AnyManOnFilesAhead(const TChessboard& b, int f, int r) noexcept;
+
 // A reply that is not a pawn move and lands right below a running pawn blocks it: 1, else 0.
 [[nodiscard]] int PawnBlockingTerm(const TMove& reply, std::uint8_t ucMover, const TReplyPawnThreats& threats) noexcept;
 

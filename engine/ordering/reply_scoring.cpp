@@ -556,13 +556,19 @@ void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& rep
         const int f =
             bRaceFirst ? 0 : KingCornerMeasure(node, child, ucCaptured ? ReplySmallValue(node, ucCaptured) : 0, nPrimary);
         const bool bOnEdge = FileOf(nTo) == 0 || FileOf(nTo) == 7 || nTo < 9 || nTo > 54;
-        if (!(node.Heur & SH_ASSERTBLACKKINGSURROUNDED) || f < 0 || bOnEdge) nFine += f;
+        int nEdgeTerm = 0;
+        if (!(node.Heur & SH_ASSERTBLACKKINGSURROUNDED) || f < 0 || bOnEdge) {
+            nFine += f;
+            nEdgeTerm = f;
+        }
         // Officers the king leaves behind outnumbered go back (not after a capture worth more than
         // a pawn, nor where White's heavy men already hem in a king with few flights).
         const bool bHemmed = ctx.nNodeFlights < 2 &&
                              (node.m_nWhiteQueens != 0 ||
                               (node.m_nWhiteRooks != 0 && node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights >= 2));
         const bool bNeighbourTerms = !(node.Heur & SH_FINDFORCEDMATE) && !ctx.bLight && !bHemmed;
+        if (bNeighbourTerms)
+            ScoreKingNeighbourTerms(node, child, reply, ucCaptured, ctx.bReduced, ctx.threats, nPrimary, nFine, nEdgeTerm);
         if (bNeighbourTerms && (ucCaptured == 0 || ReplySmallValue(node, ucCaptured) <= 1))
             ScoreKingLeavesOfficersTerms(node, child, nFrom, nTo, nPrimary);
         // The king's walk toward Black's own running pawns, where Black has the material to

@@ -9,10 +9,13 @@
 
 #include "core/heuristic_hooks.h"
 #include "core/make_move.h"
+#include "engine/ordering/reply_hanging_men.h"
+#include "engine/ordering/reply_pawn_run.h"
 #include "engine/ordering/reply_pawn_terms.h"
 #include "engine/ordering/reply_pawn_threats.h"
 #include "engine/search/node_checks.h"
 #include "engine/search/search_thread_data.h"
+#include "tests/core/mate_test_oracle.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {
@@ -295,6 +298,109 @@ TEST(ReplyPawnThreats, WhiteCaptureWithManLifted) {
         const int t = Sq(row.m_szTarget);
         EXPECT_EQ(CanWhiteCaptureWithManRemoved(node, t % 8, t / 8, Sq(row.m_szLifted)), row.m_bTakes);
         EXPECT_EQ(std::memcmp(&before, &node, sizeof node), 0);
+    }
+}
+
+// How far a Black pawn runs: a White man covering a square of its way stops it (counted
+// thoroughly only where the material makes it matter), so does White's king beside the way; with
+// Black to move a capture onto a White man below that White does not cover lets it through.
+TEST(ReplyPawnThreats, PawnRunsToPromotion) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szPawn;
+        std::uint8_t m_ucRun;
+    } kRows[] = {
+        {"free_way", "k7/7R/6R1/8/8/4p3/8/7K w - - 0 1", "e3", PAWN_RUN_THROUGH},
+        {"bishop_covers_promotion_square", "k7/7R/6R1/8/8/2B1p3/8/7K w - - 0 1", "e3", PAWN_RUN_STOPPED},
+        {"white_king_beside_the_way", "k7/7R/6R1/8/8/4p3/8/5K2 w - - 0 1", "e3", PAWN_RUN_STOPPED},
+        {"own_pawn_in_the_way", "k7/7R/6R1/8/8/4p3/4p3/7K w - - 0 1", "e3", PAWN_RUN_STOPPED},
+        // A single White knight covering the way, one step from the Black king, with a thorough
+        // count: runs unless White finds an answer.
+        {"lone_knight_king_beside", "8/8/8/8/8/1k6/p7/2N4K w - - 0 1", "a2", PAWN_RUN_UNLESS_ANSWERED},
+        {"lone_knight_king_away", "8/8/8/8/1k6/p7/8/2N4K w - - 0 1", "a3", PAWN_RUN_STOPPED},
+        // Black to move: the bishop e1 blocks the way, but the pawn takes the knight d1, which
+        // nothing of White's covers.
+        {"black_takes_onto_free_square", "k7/8/8/8/8/8/4p2R/3NB2K b - - 0 1", "e2", PAWN_RUN_THROUGH},
+        {"black_capture_square_covered", "k7/8/8/8/8/8/2K1p3/3NB3 b - - 0 1", "e2", PAWN_RUN_STOPPED},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TChessboard b = testing_oracle::FromFen(row.m_szFen, row.m_szFen[std::strlen(row.m_szFen) - 9] == 'w' ? 9 : 8);
+        b.Heur = 0;
+        const TChessboard before = b;
+        const int p = Sq(row.m_szPawn);
+        EXPECT_EQ(int(RateSquareAgainstBlack(b, p % 8, p / 8)), int(row.m_ucRun));
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
+    }
+}
+
+// One White man wins a Black officer at once: line pieces and knights through BlackPieceIsWon
+// with themselves as the only attacker, pawns and the king by their own rules, pins honoured.
+TEST(ReplyPawnThreats, WhiteManWinsABlackPiece) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szMan;
+        std::uint32_t m_uHeur;
+        bool m_bWins;
+    } kRows[] = {
+        {"bishop_loose_knight", "7k/8/8/8/3n4/8/1B6/K7 w - - 0 1", "b2", 0, true},
+        {"bishop_knight_beside_its_king", "8/8/8/4k3/3n4/8/1B6/K7 w - - 0 1", "b2", 0, false},
+        {"sweeping_rook_only", "7k/8/8/8/3n4/8/1B6/K7 w - - 0 1", "b2", SH_SWEEPINGWHITEROOK, false},
+        {"rook_defended_queen", "7k/8/4p3/3q4/8/8/8/K2R4 w - - 0 1", "d1", 0, true},
+        {"rook_pawn_first_on_the_file", "7k/8/8/3q4/3p4/8/8/K2R4 w - - 0 1", "d1", 0, false},
+        {"pawn_pinned_on_the_file", "4r2k/8/8/8/8/3b4/4P3/4K3 w - - 0 1", "e2", 0, false},
+        {"pawn_takes_its_pinner", "7k/8/8/8/8/4b3/3P4/2K5 w - - 0 1", "d2", 0, true},
+        {"pawn_pinned_off_the_capture", "7k/8/8/b7/8/4n3/3P4/4K3 w - - 0 1", "d2", 0, false},
+        {"king_loose_knight", "7k/8/8/8/8/8/3n4/4K3 w - - 0 1", "e1", 0, true},
+        {"king_guarded_knight", "3r3k/8/8/8/8/8/3n4/4K3 w - - 0 1", "e1", 0, false},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TChessboard b = testing_oracle::FromFen(row.m_szFen, 9);
+        b.Heur = row.m_uHeur;
+        const TChessboard before = b;
+        EXPECT_EQ(WhiteManCanCaptureBlackPiece(b, Sq(row.m_szMan)), row.m_bWins);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
+    }
+}
+
+// A king reply and the squares beside its new square: a loose White man there comes first; its
+// own pawn there by how it runs.
+TEST(ReplyPawnThreats, KingBesideMenAndPawns) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szWhite;
+        const char* m_szReply;
+        int m_nPrimary, m_nFine;
+    } kRows[] = {
+        // The knight c3, loose and out of the king's reach before, is beside it now: first.
+        {"loose_knight", "8/8/8/4k3/8/2N5/8/K7 w - - 0 1", "a1b1", "e5d4", -1, 0},
+        {"guarded_knight", "8/8/8/4k3/8/2N5/8/K7 w - - 0 1", "a1b2", "e5d4", 0, 0},
+        // Beside its running pawn a3 that the knight c1 still stops: later (+4 without White's
+        // heavy men).
+        {"runner_still_stopped", "7K/8/8/2k5/8/p7/8/2N5 w - - 0 1", "h8g8", "c5b4", 0, 4},
+        // Beside a watched pawn that runs: -4; with White's rook and knight and no Black
+        // counterplay only -1.
+        {"watched_pawn_runs", "8/8/4k3/8/4p3/8/8/1K6 w - - 0 1", "b1b2", "e6e5", 0, -4},
+        {"watched_pawn_runs_white_rook", "N6R/8/4k3/8/4p3/8/8/1K6 w - - 0 1", "b1b2", "e6e5", 0, -1},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TLine line(row.m_szFen);
+        TChessboard& node = line.Play({row.m_szWhite});
+        TReplyPawnThreats t;
+        PrepareReplyPawnThreats(node, false, false, t);
+        TChessboard& child = line.Play({row.m_szWhite, row.m_szReply});
+        const TChessboard nodeBefore = node, childBefore = child;
+        int nPrimary = 0, nFine = 0, nEdgeTerm = 0;
+        ScoreKingNeighbourTerms(node, child, Move(row.m_szReply), 0, false, t, nPrimary, nFine, nEdgeTerm);
+        EXPECT_EQ(nPrimary, row.m_nPrimary);
+        EXPECT_EQ(nFine, row.m_nFine);
+        EXPECT_EQ(std::memcmp(&nodeBefore, &node, sizeof node), 0);
+        EXPECT_EQ(std::memcmp(&childBefore, &child, sizeof child), 0);
     }
 }
 
