@@ -7,6 +7,7 @@
 #include "core/heuristic_hooks.h"
 #include "core/material_gain.h"
 #include "core/position_tests.h"
+#include "core/attackers.h"
 #include "core/pins.h"
 #include "engine/ordering/pawn_threat_lists.h"
 #include "engine/ordering/reply_hanging_men.h"
@@ -69,6 +70,38 @@ struct TDistanceSums {
 }
 
 }  // namespace
+
+bool BlackPawnPathImprovedByReply(TChessboard& child, int nSq) noexcept {
+    TChessboard* pNode = child.m_pParent;
+    if (!pNode || child.m_board[nSq] != BLACK_PAWN) return false;
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    if (r == 0) return false;
+    for (int q = nSq - 8; q >= 0; q -= 8)
+        if (child.m_board[q] != EMPTY) return false;
+    // White takes the pawn (the empty square below is "lifted": nothing changes): Black must take
+    // back. Black, having just moved, is not in check.
+    if (CanWhiteCaptureWithManRemoved(child, f, r, nSq - 8)) {
+        std::uint8_t ucEntry = 0;
+        const bool bKingRetakes =
+            KingDistance(nSq, child.BlackKingSquare()) <= 1 && !IsAttackedByWhite(child, f, r);
+        if (!bKingRetakes && !FindBlackAttackerNoKing(child, f, r, &ucEntry)) return false;
+    }
+    for (int q = r - 1; q >= 0; --q) {
+        const bool bWhiteNow = CanWhiteCaptureWithManRemoved(child, f, q, nSq);
+        if (!bWhiteNow) {
+            if (CanWhiteCaptureWithManRemoved(*pNode, f, q, nSq)) return true;
+        } else if (!CanBlackCaptureWithManRemoved(*pNode, f, q, nSq) && CanBlackCaptureWithManRemoved(child, f, q, nSq)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AnyListedBlackPawnQualifies(TChessboard& child, const TSquareList& list) noexcept {
+    for (const std::uint8_t s : list)
+        if (s < 64 && child.m_board[s] == BLACK_PAWN && BlackPawnPathImprovedByReply(child, s)) return true;
+    return false;
+}
 
 bool TestAdjacentFiles(const TChessboard& b, int f, int nRanks) noexcept {
     return nRanks > 0 && AnyPawnOrWhiteKingIn(b, f, 0, std::min(nRanks, 8) - 1);

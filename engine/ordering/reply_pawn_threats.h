@@ -61,6 +61,13 @@ void ScoreKingNeighbourTerms(TChessboard& node, TChessboard& child, const TMove&
                              bool bReduced, const TReplyPawnThreats& threats, int& nPrimary, int& nFine,
                              int& nEdgeTerm) noexcept;
 
+// After a reply (child, White to move, its parent the node before it): the Black pawn on nSq has a
+// free way down, White cannot take it or Black takes back, and on some square of its way the reply
+// took away White's capture or gave Black one where White has one.
+[[nodiscard]] bool BlackPawnPathImprovedByReply(TChessboard& child, int nSq) noexcept;
+// Some listed square holds a Black pawn whose way the reply improved.
+[[nodiscard]] bool AnyListedBlackPawnQualifies(TChessboard& child, const TSquareList& list) noexcept;
+
 // A White king, a White pawn or a Black pawn stands on file f or a file beside it on the ranks
 // below nRanks (0 to nRanks - 1); officers and the Black king do not count.
 [[nodiscard]] bool TestAdjacentFiles(const TChessboard& b, int f, int nRanks) noexcept;

@@ -1220,8 +1220,12 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                     ScoreKingReplyTerms(node, child, listed, ucCaptured, ctx, nPrimary, nFine);
                 else
                     ScoreManReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
-                // What the reply does to Black's running pawns: White's chance to take them, a man
+                // What the reply does to Black's running pawns: a man's reply that makes a watched
+                // pawn's way safer (unless White wins the man), White's chance to take them, a man
                 // blocking one.
+                if (ucMover != BLACK_KING && !ctx.bReduced && ctx.threats.m_Second.Size() != 0 &&
+                    AnyListedBlackPawnQualifies(child, ctx.threats.m_Second) && !IsQuietMoveEnPrise(child))
+                    nFine -= 1;
                 ScoreRunningPawnUpdate(node, child, listed, ucMover, ctx.threats, nFine);
                 nFine += PawnBlockingTerm(listed, ucMover, ctx.threats);
                 ScoreQueenAttackTerms(node, child, listed, ucCaptured, ctx.bLight, nPrimary, nFine);

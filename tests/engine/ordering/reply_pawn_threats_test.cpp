@@ -404,5 +404,32 @@ TEST(ReplyPawnThreats, KingBesideMenAndPawns) {
     }
 }
 
+// A man's reply that makes a watched pawn's way safer: here the knight steps between White's rook
+// and the pawn's way.
+TEST(ReplyPawnThreats, ReplyImprovesAWatchedPawnsWay) {
+    const struct {
+        const char* m_szName;
+        const char* m_szReply;
+        bool m_bImproved;
+    } kRows[] = {
+        {"knight_blocks_the_rook", "g4f2", true},
+        {"knight_elsewhere", "g4h6", false},
+        {"pawn_steps_itself", "e4e3", false},  // the listed square no longer holds the pawn
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TLine line("8/8/4k3/8/4p1n1/8/1K5R/8 w - - 0 1");
+        TChessboard& node = line.Play({"b2b1"});
+        TReplyPawnThreats t;
+        PrepareReplyPawnThreats(node, false, false, t);
+        ASSERT_EQ(ListText(t.m_Second), "e4");
+        TChessboard& child = line.Play({"b2b1", row.m_szReply});
+        const TChessboard nodeBefore = node, childBefore = child;
+        EXPECT_EQ(AnyListedBlackPawnQualifies(child, t.m_Second), row.m_bImproved);
+        EXPECT_EQ(std::memcmp(&nodeBefore, &node, sizeof node), 0);
+        EXPECT_EQ(std::memcmp(&childBefore, &child, sizeof child), 0);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
