@@ -53,6 +53,59 @@ bool BlackPieceIsWon(TChessboard& b, int nSq, const std::uint8_t* pList, int nCo
     return nCount > 1 || KingDistance(nSq, b.BlackKingSquare()) >= 2;
 }
 
+bool WhiteManCanCaptureBlackPiece(TChessboard& b, int nSq) noexcept {
+    const std::uint8_t c = b.m_board[nSq];
+    const auto IsBlackOfficer = [](std::uint8_t x) {
+        return x == BLACK_QUEEN || x == BLACK_ROOK || x == BLACK_BISHOP || x == BLACK_KNIGHT;
+    };
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    if (c == WHITE_KING) {
+        b.m_board[nSq] = EMPTY;
+        bool bWins = false;
+        for (int df = -1; df <= 1 && !bWins; ++df)
+            for (int dr = -1; dr <= 1 && !bWins; ++dr) {
+                const int x = f + df, y = r + dr;
+                if ((df == 0 && dr == 0) || x < 0 || x > 7 || y < 0 || y > 7) continue;
+                bWins = IsBlackOfficer(b.m_board[y * 8 + x]) && !IsAttackedByBlack(b, x, y);
+            }
+        b.m_board[nSq] = c;
+        return bWins;
+    }
+    if (c == WHITE_PAWN) {
+        if (r == 7) return false;
+        for (const int x : {f - 1, f + 1})
+            if (x >= 0 && x <= 7 && IsBlackOfficer(b.m_board[(r + 1) * 8 + x]) && LinePieceMayUse(b, nSq, (r + 1) * 8 + x))
+                return true;
+        return false;
+    }
+    const bool bSweeping = (b.Heur & SH_SWEEPINGWHITEROOK) != 0;
+    if (bSweeping && c != WHITE_ROOK) return false;
+    const std::uint8_t aOnly[1] = {std::uint8_t(nSq)};
+    if (c == WHITE_KNIGHT) {
+        const int nKing = b.WhiteKingSquare();
+        const int df = f - FileOf(nKing), dr = r - RankOf(nKing);
+        if ((df == 0 || dr == 0 || std::abs(df) == std::abs(dr)) && IsPinnedToWhiteKing(b, f, r)) return false;
+        for (const std::int8_t nOff : KnightJumpTable(nSq)) {
+            const int t = nSq + nOff;
+            if (IsBlackOfficer(b.m_board[t]) && BlackPieceIsWon(b, t, aOnly, 1)) return true;
+        }
+        return false;
+    }
+    if (c != WHITE_BISHOP && c != WHITE_ROOK && c != WHITE_QUEEN) return false;
+    constexpr int kRookSteps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    constexpr int kBishopSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    const auto Walk = [&](const int (&aSteps)[4][2]) {
+        for (const auto& d : aSteps) {
+            const int t = FirstMan(b, nSq, d[0], d[1]);
+            if (t < 0 || !LinePieceMayUse(b, nSq, t)) continue;
+            if (IsBlackOfficer(b.m_board[t]) && BlackPieceIsWon(b, t, aOnly, 1)) return true;
+        }
+        return false;
+    };
+    if (c != WHITE_BISHOP && Walk(kRookSteps)) return true;
+    return c != WHITE_ROOK && Walk(kBishopSteps);
+}
+
 std::uint8_t FindBlackPieceExposedByLastMove(TChessboard& b) noexcept {
     if (b.IsWhiteInCheck()) return 255;
     const int o = b.m_lastMove.m_from & 63;

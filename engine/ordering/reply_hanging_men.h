@@ -15,6 +15,12 @@ namespace tarnwick {
 // two attackers are listed or the Black king stands two or more steps away.
 [[nodiscard]] bool BlackPieceIsWon(TChessboard& b, int nSq, const std::uint8_t* pList, int nCount) noexcept;
 
+// The White man on nSq wins a Black officer at once: the king one that Black leaves unguarded
+// beside it, a pawn any it can take (pins honoured), a line piece or knight the first officer on
+// its lines or jumps that BlackPieceIsWon gives it as the only attacker. With the sweeping-rook
+// heuristic only a rook wins among the line pieces and knights. The board is as it was on return.
+[[nodiscard]] bool WhiteManCanCaptureBlackPiece(TChessboard& b, int nSq) noexcept;
+
 // A Black piece (not a pawn, not the king) that a White bishop, rook or queen now attacks through
 // the square the last move left, and that White wins (a cheaper line piece, or one Black cannot
 // take back with the line piece lifted); 255 when none or when White is in check.

@@ -9,9 +9,13 @@
 
 namespace tarnwick {
 
+struct TReplyPawnThreats;
+
 // node: Black to move; child: after the pawn's reply (not a promotion). bReduced: the scorer's
-// reduced mode. Pawns too far from the first rank for the plies left change nothing here.
-void ScorePawnAdvanceTerms(TChessboard& node, TChessboard& child, const TMove& reply, bool bReduced, int& nPrimary,
-                           int& nFine) noexcept;
+// reduced mode; threats: the call's running pawns (with a pawn running, the way down is not
+// looked at, and under the edge-king traits a step behind a lower listed pawn weighs less).
+// Pawns too far from the first rank for the plies left change nothing here.
+void ScorePawnAdvanceTerms(TChessboard& node, TChessboard& child, const TMove& reply, bool bReduced,
+                           const TReplyPawnThreats& threats, int& nPrimary, int& nFine) noexcept;
 
 }  // namespace tarnwick

@@ -28,6 +28,7 @@
 #include "engine/ordering/reply_leading_pawn.h"
 #include "engine/ordering/reply_lone_officer.h"
 #include "engine/ordering/reply_pawn_terms.h"
+#include "engine/ordering/reply_pawn_threats.h"
 #include "engine/ordering/reply_promotion_answers.h"
 #include "engine/ordering/reply_promotion_square.h"
 #include "engine/ordering/reply_hanging_men.h"
@@ -189,6 +190,7 @@ struct TScoringContext {
     int nLastPawnRating = 0;
     int nTrackedDiagonal = 255;     // the escaper White's bishop keeps on the Black king's diagonal
     bool bLoneHeavy = false;        // exhaustive pass: White's one heavy man can be taken now
+    TReplyPawnThreats threats;      // Black's running and watched pawns (full, not light)
     // The Black officers White can win in the node (more than 33 plies left).
     std::uint8_t nHanging = 0;
     std::uint8_t aucHangingSquares[16]{}, aucHangingFlags[16]{};
@@ -548,17 +550,33 @@ void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& rep
         else
             nFine += LonePawnDistance(nTo, nPawn + 8) - LonePawnDistance(nFrom, nPawn + 8);
     } else {
-        const int f = KingCornerMeasure(node, child, ucCaptured ? ReplySmallValue(node, ucCaptured) : 0, nPrimary);
+        // While a pawn runs, a king keeping flights near the fight is not rated by the edge.
+        const bool bRaceFirst = !(node.m_shPositionTraits & 0x08) &&
+                                PawnThreatsCancelKingEdgeTerm(child, ctx.threats, ctx.nReplyFlights);
+        const int f =
+            bRaceFirst ? 0 : KingCornerMeasure(node, child, ucCaptured ? ReplySmallValue(node, ucCaptured) : 0, nPrimary);
         const bool bOnEdge = FileOf(nTo) == 0 || FileOf(nTo) == 7 || nTo < 9 || nTo > 54;
-        if (!(node.Heur & SH_ASSERTBLACKKINGSURROUNDED) || f < 0 || bOnEdge) nFine += f;
+        int nEdgeTerm = 0;
+        if (!(node.Heur & SH_ASSERTBLACKKINGSURROUNDED) || f < 0 || bOnEdge) {
+            nFine += f;
+            nEdgeTerm = f;
+        }
         // Officers the king leaves behind outnumbered go back (not after a capture worth more than
         // a pawn, nor where White's heavy men already hem in a king with few flights).
         const bool bHemmed = ctx.nNodeFlights < 2 &&
                              (node.m_nWhiteQueens != 0 ||
                               (node.m_nWhiteRooks != 0 && node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights >= 2));
-        if (!(node.Heur & SH_FINDFORCEDMATE) && !ctx.bLight && !bHemmed &&
-            (ucCaptured == 0 || ReplySmallValue(node, ucCaptured) <= 1))
+        const bool bNeighbourTerms = !(node.Heur & SH_FINDFORCEDMATE) && !ctx.bLight && !bHemmed;
+        if (bNeighbourTerms)
+            ScoreKingNeighbourTerms(node, child, reply, ucCaptured, ctx.bReduced, ctx.threats, nPrimary, nFine, nEdgeTerm);
+        if (bNeighbourTerms && (ucCaptured == 0 || ReplySmallValue(node, ucCaptured) <= 1))
             ScoreKingLeavesOfficersTerms(node, child, nFrom, nTo, nPrimary);
+        // The king's walk toward Black's own running pawns, where Black has the material to
+        // make them count and not so much that the pawns no longer matter.
+        if (bNeighbourTerms && !ctx.bReduced && ctx.threats.m_bBlackHoldsMaterial &&
+            !(BlackOfficers(node) > 2 && node.m_nBlackQueens + node.m_nBlackRooks != 0 &&
+              CountMobileBlackMaterial(node) - node.m_nBlackPawns > 10))
+            ScoreKingPawnDistanceTerms(node, child, ctx.threats, nPrimary, nFine);
     }
     if (ctx.bReduced) return;
     if (node.Heur & SH_SAVEQUEENROOK) {
@@ -579,7 +597,8 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
     const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
     const int nBlackKing = node.BlackKingSquare();
     if (ucMover == BLACK_PAWN) {
-        if (reply.PromotionKind() == 0) ScorePawnAdvanceTerms(node, child, reply, ctx.bReduced, nPrimary, nFine);
+        if (reply.PromotionKind() == 0)
+            ScorePawnAdvanceTerms(node, child, reply, ctx.bReduced, ctx.threats, nPrimary, nFine);
         if (PawnFreesKingSquare(node, child, nFrom, nTo)) {
             if (!ctx.bLight && WhiteMaterial(child) < BlackMaterial(child) && ctx.nNodeFlights > 2)
                 nFine -= 1;
@@ -1045,6 +1064,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             if (t < 64 && IsOnBlackKingDiagonal(node, t)) ctx.nTrackedDiagonal = t;
         }
         if (nPlies > 33) ctx.nHanging = FindHangingBlackPieces(node, ctx.aucHangingSquares, ctx.aucHangingFlags);
+        PrepareReplyPawnThreats(node, ctx.bLight, ctx.bReduced, ctx.threats);
         if (!ctx.bReduced && ctx.nNodeFlights >= 4 && ctx.nPromotionPawn == 255 &&
             node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights > 1)
             ctx.nEnPrisePiece = FindEnPriseBlackPiece(node);
@@ -1200,6 +1220,14 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                     ScoreKingReplyTerms(node, child, listed, ucCaptured, ctx, nPrimary, nFine);
                 else
                     ScoreManReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
+                // What the reply does to Black's running pawns: a man's reply that makes a watched
+                // pawn's way safer (unless White wins the man), White's chance to take them, a man
+                // blocking one.
+                if (ucMover != BLACK_KING && !ctx.bReduced && ctx.threats.m_Second.Size() != 0 &&
+                    AnyListedBlackPawnQualifies(child, ctx.threats.m_Second) && !IsQuietMoveEnPrise(child))
+                    nFine -= 1;
+                ScoreRunningPawnUpdate(node, child, listed, ucMover, ctx.threats, nFine);
+                nFine += PawnBlockingTerm(listed, ucMover, ctx.threats);
                 ScoreQueenAttackTerms(node, child, listed, ucCaptured, ctx.bLight, nPrimary, nFine);
                 ScoreClosingTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
             } else

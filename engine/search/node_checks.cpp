@@ -6,6 +6,7 @@
 #include "core/legal_filters.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
+#include "core/pins.h"
 
 namespace tarnwick {
 
@@ -23,6 +24,44 @@ bool CanBlackCaptureWithManRemoved(TChessboard& node, int f, int r, int nFrom) n
             if (f + df >= 0 && f + df < 8 && node.m_board[SquareOf(f + df, 3)] == BLACK_PAWN &&
                 !IsPinnedToBlackKing(node, f + df, 3))
                 bTakes = true;
+    }
+    node.m_board[nFrom] = ucMan;
+    return bTakes;
+}
+
+bool CanWhiteCaptureWithManRemoved(TChessboard& node, int f, int r, int nFrom) noexcept {
+    const int nTo = SquareOf(f, r);
+    const int nKing = node.WhiteKingSquare();
+    const std::uint8_t ucMan = node.m_board[nFrom];
+    node.m_board[nFrom] = EMPTY;
+    // The king takes when the target stays unguarded with the king gone from its square.
+    const auto KingTakes = [&](int nMaxDistance) {
+        if (nKing == nTo || KingDistance(nTo, nKing) > nMaxDistance) return false;
+        const std::uint8_t ucKing = node.m_board[nKing];
+        node.m_board[nKing] = EMPTY;
+        const bool bGuarded = IsAttackedByBlack(node, f, r);
+        node.m_board[nKing] = ucKing;
+        return !bGuarded;
+    };
+    bool bTakes = false;
+    const int nChecker = node.m_cWhiteKingCheck;
+    if (!node.IsWhiteInCheck() || nChecker == nTo) {
+        std::uint8_t ucEntry = 0;
+        if (KingTakes(1) || FindWhiteAttackerNoKing(node, f, r, &ucEntry)) {
+            bTakes = true;
+        } else if (r == 4 && node.m_board[nTo] == BLACK_PAWN && node.m_pParent && (node.m_nMoves & 1) != 0 &&
+                   node.m_lastMove.m_to == nTo && node.m_lastMove.m_from == nTo + 16) {
+            for (const int df : {-1, 1}) {
+                if (f + df < 0 || f + df > 7 || node.m_board[SquareOf(f + df, 4)] != WHITE_PAWN) continue;
+                const TMove capture = MakeMove(SquareOf(f + df, 4), nTo + 8);
+                if (!IsWhiteMoveExposingKing(node, &capture)) {
+                    bTakes = true;
+                    break;
+                }
+            }
+        }
+    } else {
+        bTakes = KingDistance(nTo, nKing) == 1 && KingTakes(1);
     }
     node.m_board[nFrom] = ucMan;
     return bTakes;

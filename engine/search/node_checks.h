@@ -16,4 +16,10 @@ namespace tarnwick {
 // pawn's double step from nFrom to (f, r). The man is put back.
 [[nodiscard]] bool CanBlackCaptureWithManRemoved(TChessboard& node, int f, int r, int nFrom) noexcept;
 
+// The White twin: with the man on nFrom lifted, White can take on (f, r): the White king on a
+// square Black does not guard once the king has left its own, another White man (pins honoured),
+// or en passant right after a Black pawn's double step onto (f, r). While White is in check from
+// another square (or twice) only the king may take. The man is put back.
+[[nodiscard]] bool CanWhiteCaptureWithManRemoved(TChessboard& node, int f, int r, int nFrom) noexcept;
+
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 
 #include "core/make_move.h"
 #include "engine/ordering/reply_pawn_terms.h"
+#include "engine/ordering/reply_pawn_threats.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
@@ -53,7 +54,7 @@ TEST(ReplyPawnTerms, AdvanceDownTheBoard) {
         TMove reply = MakeMove(Square(row.m_szReply), Square(row.m_szReply + 2));
         ASSERT_NE(MakeBlackMove(child, reply, 0), 0);
         int nPrimary = 0, nFine = 0;
-        ScorePawnAdvanceTerms(node, child, reply, row.m_bReduced, nPrimary, nFine);
+        ScorePawnAdvanceTerms(node, child, reply, row.m_bReduced, TReplyPawnThreats{}, nPrimary, nFine);
         EXPECT_EQ(nPrimary, row.m_nPrimary);
         EXPECT_EQ(nFine, row.m_nFine);
     }

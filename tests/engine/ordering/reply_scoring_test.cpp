@@ -18,6 +18,7 @@
 #include "core/perft.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/ordering/reply_check_escapes.h"
+#include "engine/ordering/reply_pawn_threats.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
@@ -262,6 +263,39 @@ TEST(ReplyScoring, InvariantWithCheckEscapeTests) {
         }
     }
     EXPECT_GT(nNodes, 200);
+}
+
+// Endings where Black's pawns run against few White officers: the running-pawn lists and their
+// terms are in play (checked on each node), and the scorers still keep every legal reply.
+TEST(ReplyScoring, InvariantWithRunningPawns) {
+    const char* aFens[] = {"7K/8/8/1k6/8/p7/8/1N6 w - - 0 1", "6K1/8/8/8/3k4/1p6/p7/4R3 w - - 0 1",
+                           "8/5k2/8/8/2p5/p7/8/K2N1B2 w - - 0 1", "8/8/8/8/8/2k5/p3p3/4K2R w - - 0 1",
+                           "8/1p6/8/8/8/2k5/p7/4K2Q w - - 0 1"};
+    int nNodes = 0, nRunning = 0, nFewOfficers = 0;
+    for (const char* szFen : aFens) {
+        TRoot root(szFen, 4);
+        TChessboard& node = *root.m_pNode;
+        TMove aWhite[kMoveListCapacity + 8];
+        const int nWhite = GenerateAllWhiteMoves(node, aWhite);
+        for (int i = 0; i < nWhite; i += 2) {
+            TChessboard& child = PrepareChild(node);
+            TMove m = aWhite[i];
+            if (!MakeWhiteMove(child, m)) continue;
+            child.m_ucSearchType = 2;
+            child.Heur = 0;
+            child.HeurParams = ComputeHeurParams(child);
+            TChessboard& black = root.m_pNode->m_pSearchData->StackNode(kSearchStackSize - 1);
+            black = child;
+            TReplyPawnThreats threats;
+            PrepareReplyPawnThreats(black, false, false, threats);
+            nRunning += threats.m_bFlag ? 1 : 0;
+            nFewOfficers += threats.m_bFewWhiteOfficers && threats.m_First.Size() != 0 ? 1 : 0;
+            nNodes += CheckInvariant(black, std::string(szFen) + " after " + std::to_string(i));
+        }
+    }
+    EXPECT_GT(nNodes, 100);
+    EXPECT_GT(nRunning, 10);
+    EXPECT_GT(nFewOfficers, 10);
 }
 
 // Black's mobile material: pawns 1, free officers their value, pinned or immobile officers and

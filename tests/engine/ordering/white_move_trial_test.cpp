@@ -173,11 +173,22 @@ TEST(WhiteMoveTrial, RepetitionAfterTheCandidate) {
     }
 }
 
+// Keeps the global heuristic hooks of its scope's start and puts them back at its end.
+struct TSavedHeuristicHooks {
+    THeuristicHooks m_saved = g_heuristicHooks;
+    TSavedHeuristicHooks() = default;
+    TSavedHeuristicHooks(const TSavedHeuristicHooks&) = delete;
+    TSavedHeuristicHooks& operator=(const TSavedHeuristicHooks&) = delete;
+    ~TSavedHeuristicHooks() { g_heuristicHooks = m_saved; }
+};
+
 // A reply that the active heuristics refuse (here: Black takes White's last heavy piece and two
 // knights cannot mate a free king) ends the trial at once with the survivors so far + 96; a reply
 // back into the position four plies up takes the node-check exit, + 48. In plain chess the
 // first candidate's replies are all played.
 TEST(WhiteMoveTrial, RefusedOrRepeatingReplyEndsTheTrial) {
+    // The rules installed below are global: the tests after this one get the table back as it was.
+    const TSavedHeuristicHooks keepHooks;
     {
         TRoot root("8/8/8/4k3/3R4/8/8/KN4N1 w - - 0 1", 4);
         TChessboard& node = *root.m_pNode;
