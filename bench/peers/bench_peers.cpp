@@ -156,6 +156,9 @@ int main(int argc, char** argv) {
         std::printf("\n");
         std::fflush(stdout);
     }
+    // On stderr, so that the table above keeps its form: whether the tables took part at all.
+    if (!sTables.empty())
+        std::fprintf(stderr, "tables: %llu verdicts given\n", static_cast<unsigned long long>(tarnwick::TableProbeVerdicts()));
     std::printf("total: %d problems, %d match, %d mismatch; %.3f s ours, %.3f s reference, ratio %.3f\n", nRun, nMatched,
                 nRun - nMatched, fOurs, fReference, fReference > 0 ? fOurs / fReference : 0.0);
     return nMatched == nRun ? 0 : 1;

@@ -264,6 +264,9 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
+    // On stderr, so that the table above keeps its form: whether the tables took part at all.
+    if (!sTables.empty())
+        std::fprintf(stderr, "tables: %llu verdicts given\n", static_cast<unsigned long long>(tarnwick::TableProbeVerdicts()));
     std::printf("total: %d problems, %d with the same keys for every count; seconds", nRun, nAgree);
     for (std::size_t i = 0; i < aCounts.size(); ++i) std::printf(" %d:%.3f", aCounts[i], aTotals[i]);
     std::printf("; speed-up");
