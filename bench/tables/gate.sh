@@ -36,7 +36,7 @@ peer_keys() {
 
 # Per problem of a bench_threads output: the id and its verdict with any keys shown.
 thread_keys() {
-  awk '$2 ~ /^[0-9]+$/ && $1 != "total:" {
+  awk '$2 ~ /^[0-9]+$/ && $1 != "total:" && $1 != "tables:" {
          i = 3; while (i <= NF && $i ~ /^[0-9.]+$/) i++
          s = $1; for (; i <= NF; i++) s = s " " $i; print s }' "$1" | sort
 }
