@@ -13,6 +13,7 @@
 #   THREAD_COUNTS    the counts of bench_threads (default 8,16,32; one thread is always added)
 #   FIVE_MEN         the five-men material bench_tables generates and times (default QRr; empty: none)
 #   GEN_THREADS      generation threads of bench_tables (default 8)
+#   LIMIT            the seconds each ending's solve of bench_tables may take (default 120)
 #   SKIP             any of "peers threads tables" to leave out
 # Exit status: 0 when every compared key set is the same, 1 otherwise.
 set -u
@@ -23,6 +24,7 @@ PEER_THREADS=${PEER_THREADS:-1 8}
 THREAD_COUNTS=${THREAD_COUNTS:-8,16,32}
 FIVE_MEN=${FIVE_MEN-QRr}
 GEN_THREADS=${GEN_THREADS:-8}
+LIMIT=${LIMIT:-120}
 SKIP=${SKIP:-}
 mkdir -p "$OUT"
 status=0
@@ -82,7 +84,7 @@ fi
 if [[ " $SKIP " != *" tables "* ]]; then
   # A folder of its own, so that every material is generated and timed.
   rm -rf "$OUT/bench_tables_dir"
-  "$BUILD/bench/tables/bench_tables" --dir "$OUT/bench_tables_dir" --threads "$GEN_THREADS" Q R P Qr Rn $FIVE_MEN \
+  "$BUILD/bench/tables/bench_tables" --dir "$OUT/bench_tables_dir" --threads "$GEN_THREADS" --limit "$LIMIT" Q R P Qr Rn $FIVE_MEN \
     > "$OUT/bench_tables.txt"
   echo "bench_tables: $OUT/bench_tables.txt"
   grep -q ' NO$' "$OUT/bench_tables.txt" && { echo "bench_tables: keys differ with tables"; status=1; }
