@@ -57,7 +57,9 @@ compare() {  # name, file without tables, file with tables, extractor
 }
 
 "$BUILD/tools/tarnwick-cli" tables list --dir "$TABLES" > "$OUT/tables_list.txt"
-echo "tables: $(grep -c ' verified ' "$OUT/tables_list.txt") verified, $(grep -c unverified "$OUT/tables_list.txt") unverified under $TABLES"
+echo "tables under $TABLES: $(grep -c ' verified ' "$OUT/tables_list.txt") verified files of" \
+  "$(awk '$2 == "verified" { print $1 }' "$OUT/tables_list.txt" | sort -u | wc -l) materials," \
+  "$(grep -c ' unverified ' "$OUT/tables_list.txt") unverified files"
 
 if [[ " $SKIP " != *" peers "* ]]; then
   for t in $PEER_THREADS; do
