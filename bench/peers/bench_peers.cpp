@@ -1,11 +1,14 @@
-// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--special-scorer on|off] [--heuristics on|off] [--ladder on|off] [--forced-mate on|off] [TSV]: solves the peer directmates (all keys, one
-// thread) and prints per problem the time, whether the key set matches keys_uci exactly and the
+// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--special-scorer on|off] [--heuristics on|off] [--ladder on|off] [--forced-mate on|off] [--threads N] [--tables DIR] [TSV]: solves the peer directmates (all keys, one
+// thread unless --threads gives more) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals and the ratio of our total to the popeye_seconds total.
 // With --online the online tablebase is on against the tests' loopback service (Gaviota answers up
 // to three men): the root of each problem is asked about before its solve, as `solve --online` does.
+// With --tables DIR the verified endgame tables under DIR/Precalc are probed, as `solve --tables`
+// run in DIR does; a line above the results names the tables in use (none found: exit 1).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -32,6 +35,9 @@
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/solve.h"
+#include "engine/search/table_probe.h"
+#include "tables/generator.h"
+#include "engine/threads/first_move_threads.h"
 #include "online/online_solve.h"
 #include "engine/search/heuristic_pass_hooks.h"
 #include "engine/workers/worker_loop.h"
@@ -42,6 +48,19 @@
 namespace {
 
 using TRow = tarnwick::test::TDirectmateRow;
+
+// Switches the table probes on for the tables under dir, as `solve --tables` run in dir does,
+// and says which are in use. False when none is.
+bool EnableTables(const std::filesystem::path& dir) {
+    const std::size_t n = tarnwick::EnableTableProbes({dir, {}});
+    std::string sTypes;
+    for (const auto& listing : tarnwick::tables::ListPrecalculatedData({dir, {}}))
+        if (listing.m_bVerified && (" " + sTypes + " ").find(" " + listing.m_sPosType + " ") == std::string::npos)
+            sTypes += (sTypes.empty() ? "" : " ") + listing.m_sPosType;
+    std::printf("tables: %zu verified tables in use from %s: %s\n", n, (dir / "Precalc").string().c_str(),
+                n == 0 ? "none" : sTypes.c_str());
+    return n != 0;
+}
 
 }  // namespace
 
@@ -60,6 +79,8 @@ int main(int argc, char** argv) {
     bool bForcedMate = false;
     // --special-scorer on|off: the trial-based route of White's scorer (on turns the scorer on too)
     bool bSpecialScorer = tarnwick::kCandidateScorerDefault;
+    int nThreads = 1;     // --threads N: first-move threads per problem
+    std::string sTables;  // --tables DIR: the verified tables under DIR/Precalc probed
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--trial" && i + 1 < argc) bTrial = std::string(argv[++i]) == "on";
@@ -72,6 +93,8 @@ int main(int argc, char** argv) {
         else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
         else if (s == "--ladder" && i + 1 < argc) bLadder = std::string(argv[++i]) == "on";
         else if (s == "--forced-mate" && i + 1 < argc) bForcedMate = std::string(argv[++i]) == "on";
+        else if (s == "--threads" && i + 1 < argc) nThreads = std::max(1, std::atoi(argv[++i]));
+        else if (s == "--tables" && i + 1 < argc) sTables = argv[++i];
         else sPath = s;
     }
     tarnwick::SetFirstMoveTrialEnabled(bTrial);
@@ -94,6 +117,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());
         return 1;
     }
+    if (!sTables.empty() && !EnableTables(sTables)) return 1;
     double fOurs = 0.0, fReference = 0.0;
     int nMatched = 0, nRun = 0;
     std::printf("%-8s %2s %10s %10s %8s  %s\n", "id", "n", "seconds", "reference", "ratio", "keys");
@@ -109,7 +133,9 @@ int main(int argc, char** argv) {
         } else {
             if (bForcedMate) problem.m_mapHeuristicOptions[tarnwick::SH_FINDFORCEDMATE] = "";
             (void)tarnwick::PrefetchOnlineAnswer(*problem.GetPosition());
-            outcome = tarnwick::SolveProblem(problem, tarnwick::TSolveRequest{});
+            tarnwick::TSolveRequest request;
+            request.m_nThreads = nThreads;
+            outcome = tarnwick::SolveProblemWithThreads(problem, request);
             (void)tarnwick::FinishOnlineSolve();
         }
         std::string sFound;
@@ -130,6 +156,9 @@ int main(int argc, char** argv) {
         std::printf("\n");
         std::fflush(stdout);
     }
+    // On stderr, so that the table above keeps its form: whether the tables took part at all.
+    if (!sTables.empty())
+        std::fprintf(stderr, "tables: %llu verdicts given\n", static_cast<unsigned long long>(tarnwick::TableProbeVerdicts()));
     std::printf("total: %d problems, %d match, %d mismatch; %.3f s ours, %.3f s reference, ratio %.3f\n", nRun, nMatched,
                 nRun - nMatched, fOurs, fReference, fReference > 0 ? fOurs / fReference : 0.0);
     return nMatched == nRun ? 0 : 1;

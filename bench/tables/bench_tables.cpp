@@ -1,17 +1,24 @@
 // Generation of endgame tables and their effect on solving.
-// Usage: bench_tables [--dir D] [--threads N] [--endings FROM-TO] [MATERIAL...]
+// Usage: bench_tables [--dir D] [--threads N] [--endings FROM-TO] [--limit S] [MATERIAL...]
+//   Per material: positions, bytes, longest mate and the generation time (its successors made
+//   first included; "(reused)" when the table was there already and nothing was timed).
 //   After the generation: the size of each form of the last material's table (plain, .lz4,
 //   .packed.lzw) and the time to load it and to read a million values at random from it.
 //   MATERIAL defaults to Q R P Qr Rn (add a five-men one, e.g. QRr, for the large case; it
 //   takes far longer). Tables already in D with valid manifests are reused, not timed.
-//   --endings: the mate lengths of the endings solved with and without tables (default 7-9);
-//   the endings are drawn from the Qr and R tables.
+//   --endings: the mate lengths of the endings solved with and without tables (default 7-15);
+//   the endings are drawn from the R and Qr tables, one per length and table.
+//   --limit: the seconds a solve may take (default 120); one stopped there prints ">S" and its
+//   keys are not compared.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/search/search_engine.h"
@@ -27,15 +34,34 @@ namespace {
 
 using namespace tarnwick;
 
-double SolveSeconds(const std::string& sFen, int nMoves, std::string& sKeys) {
+// The time of the solve in seconds; -1 when it failed, -2 when the limit stopped it.
+double SolveSeconds(const std::string& sFen, int nMoves, double dLimit, std::string& sKeys) {
     TChessProblem problem;
     TRootHistory history;
     std::string sError;
     if (!SetUpProblemFromFen(problem, history, sFen, nMoves, sError)) return -1;
     problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS;
+    // A long ending without tables may search for hours: the watchdog stops it at the limit.
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool bDone = false, bTimedOut = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!cv.wait_for(lock, std::chrono::duration<double>(dLimit), [&] { return bDone; })) {
+            bTimedOut = true;
+            problem.RequestStop();
+        }
+    });
     const auto tStart = std::chrono::steady_clock::now();
     const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
     const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+    {
+        std::lock_guard lock(mutex);
+        bDone = true;
+    }
+    cv.notify_one();
+    watchdog.join();
+    if (bTimedOut && outcome.m_eCompletion != TSearchCompletion::Complete) return -2;
     std::vector<std::string> a;
     for (const TMove& m : outcome.m_vKeys) a.push_back(MoveToLongAlgebraic(m));
     std::sort(a.begin(), a.end());
@@ -44,18 +70,29 @@ double SolveSeconds(const std::string& sFen, int nMoves, std::string& sKeys) {
     return outcome.m_eCompletion == TSearchCompletion::Complete ? d : -1;
 }
 
+// A solve time as the table shows it: ">S" for one stopped at the limit, "failed" for a failure.
+std::string TimeText(double d, double dLimit) {
+    char a[32];
+    if (d == -2) std::snprintf(a, sizeof a, ">%.0f", dLimit);
+    else if (d < 0) std::snprintf(a, sizeof a, "failed");
+    else std::snprintf(a, sizeof a, "%.3f", d);
+    return a;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarnwick_bench_tables";
     std::uint32_t nThreads = platform::GetPhysicalCoreCount();
-    int nFrom = 7, nTo = 9;
+    int nFrom = 7, nTo = 15;
+    double dLimit = 120;
     std::vector<std::string> asTypes;
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--dir" && i + 1 < argc) dir = argv[++i];
         else if (s == "--threads" && i + 1 < argc) nThreads = std::uint32_t(std::atoi(argv[++i]));
         else if (s == "--endings" && i + 1 < argc) std::sscanf(argv[++i], "%d-%d", &nFrom, &nTo);
+        else if (s == "--limit" && i + 1 < argc) dLimit = std::max(1.0, std::atof(argv[++i]));
         else asTypes.push_back(s);
     }
     if (asTypes.empty()) asTypes = {"Q", "R", "P", "Qr", "Rn"};
@@ -123,6 +160,7 @@ int main(int argc, char** argv) {
 
     InstallSearchEngine();
     std::printf("\n%-44s %4s %10s %10s %s\n", "ending", "#", "plain s", "tables s", "keys agree");
+    std::printf("(each solve stopped after %.0f s)\n", dLimit);
     for (const char* pType : {"R", "Qr"}) {
         const auto pRegister = map.GetOrLoad(*tables::KeyFromPosType(pType));
         if (!pRegister) continue;
@@ -140,12 +178,13 @@ int main(int argc, char** argv) {
             if (sFen.empty()) continue;
             std::string sPlain, sTables;
             DisableTableProbes();
-            const double dPlain = SolveSeconds(sFen, n, sPlain);
+            const double dPlain = SolveSeconds(sFen, n, dLimit, sPlain);
             EnableTableProbes({dir, {}});
-            const double dTables = SolveSeconds(sFen, n, sTables);
+            const double dTables = SolveSeconds(sFen, n, dLimit, sTables);
             DisableTableProbes();
-            std::printf("%-44s %4d %10.3f %10.3f %s\n", sFen.c_str(), n, dPlain, dTables,
-                        sPlain == sTables ? "yes" : "NO");
+            std::printf("%-44s %4d %10s %10s %s\n", sFen.c_str(), n, TimeText(dPlain, dLimit).c_str(),
+                        TimeText(dTables, dLimit).c_str(),
+                        dPlain < 0 || dTables < 0 ? "-" : sPlain == sTables ? "yes" : "NO");
         }
     }
     return 0;

@@ -1,4 +1,4 @@
-// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--no-base] [--stats [--wake-us U]] [TSV]:
+// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--no-base] [--stats [--wake-us U]] [--tables DIR] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -19,11 +19,14 @@
 // processor time over the many-thread virtual end), a figure a loaded machine changes little.
 // With --forced-mate on each problem's heuristic options force SH_FINDFORCEDMATE (and the
 // detection is on), so the worker loops of the forced-mate passes try the first moves.
+// With --tables DIR the verified endgame tables under DIR/Precalc are probed, as `solve --tables`
+// run in DIR does; a line above the results names the tables in use (none found: exit 1).
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -39,6 +42,7 @@
 #include "engine/search/search_engine.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/solve.h"
+#include "engine/search/table_probe.h"
 #include "engine/threads/first_move_threads.h"
 #include "engine/threads/move_split.h"
 #include "core/heuristic_flags.h"
@@ -51,6 +55,7 @@
 #include "registers/temporary/combined_map.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
+#include "tables/generator.h"
 #include "tests/support/online/loopback_server.h"
 
 namespace {
@@ -79,6 +84,19 @@ double ProcessCpuSeconds() {
 }
 
 bool g_bFirstKeyOnly = false;
+
+// Switches the table probes on for the tables under dir, as `solve --tables` run in dir does,
+// and says which are in use. False when none is.
+bool EnableTables(const std::filesystem::path& dir) {
+    const std::size_t n = tarnwick::EnableTableProbes({dir, {}});
+    std::string sTypes;
+    for (const auto& listing : tarnwick::tables::ListPrecalculatedData({dir, {}}))
+        if (listing.m_bVerified && (" " + sTypes + " ").find(" " + listing.m_sPosType + " ") == std::string::npos)
+            sTypes += (sTypes.empty() ? "" : " ") + listing.m_sPosType;
+    std::printf("tables: %zu verified tables in use from %s: %s\n", n, (dir / "Precalc").string().c_str(),
+                n == 0 ? "none" : sTypes.c_str());
+    return n != 0;
+}
 
 TRun Solve(const TRow& r, int nThreads) {
     tarnwick::TChessProblem problem;
@@ -126,6 +144,7 @@ int main(int argc, char** argv) {
     std::string sOnly;
     std::vector<int> aCounts{1, 8, 16, 32};
     bool bBase = true;
+    std::string sTables;  // --tables DIR
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
@@ -139,6 +158,7 @@ int main(int argc, char** argv) {
         else if (s == "--stats") g_bStats = true;
         else if (s == "--wake-us" && i + 1 < argc) tarnwick::VirtualWakeUpUs.store(std::uint32_t(std::max(0, std::atoi(argv[++i]))));
         else if (s == "--no-base") bBase = false;
+        else if (s == "--tables" && i + 1 < argc) sTables = argv[++i];
         else if (s == "--split-plies" && i + 1 < argc) {
             // W,B[,H]: the least plies of a White and of a Black node that idle threads share (B 0:
             // none), and the most helpers a Black node's split takes.
@@ -180,6 +200,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());
         return 1;
     }
+    if (!sTables.empty() && !EnableTables(sTables)) return 1;
     tarnwick::CollectThreadRunStats.store(g_bStats);
     std::vector<double> aTotals(aCounts.size(), 0.0);
     std::vector<double> aCpuTotals(aCounts.size(), 0.0), aVirtualTotals(aCounts.size(), 0.0);
@@ -243,6 +264,9 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
+    // On stderr, so that the table above keeps its form: whether the tables took part at all.
+    if (!sTables.empty())
+        std::fprintf(stderr, "tables: %llu verdicts given\n", static_cast<unsigned long long>(tarnwick::TableProbeVerdicts()));
     std::printf("total: %d problems, %d with the same keys for every count; seconds", nRun, nAgree);
     for (std::size_t i = 0; i < aCounts.size(); ++i) std::printf(" %d:%.3f", aCounts[i], aTotals[i]);
     std::printf("; speed-up");
