@@ -70,7 +70,10 @@ struct TSolveArgs {
     TRegisterOptions m_Register;
     std::optional<bool> m_obHeuristics;
     bool m_bQuickerMates = false;  // the Black nodes probe for quicker mates beyond a mate in one
-    bool m_bTables = false;  // probe the verified endgame tables under Precalc/ (off by default)
+    // Probe the verified endgame tables under Precalc/ of the working folder. On by default: the
+    // tables only prove, and a folder without verified tables leaves the search as it is.
+    bool m_bTables = true;
+    bool m_bTablesAsked = false;  // --tables given: say how many tables are in use, even none
     std::optional<bool> m_obWhiteScorer;
     std::optional<bool> m_obReplyScorers;
     std::optional<bool> m_obSpecialScorer;
@@ -93,7 +96,9 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
         } else if (ParseRegisterFlag(aArgs, i, a.m_Register)) {
             // taken
         } else if (s == "--tables") {
-            a.m_bTables = true;
+            a.m_bTablesAsked = true;
+            if (i + 1 < aArgs.size() && (aArgs[i + 1] == "on" || aArgs[i + 1] == "off"))
+                a.m_bTables = aArgs[++i] == "on";
         } else if (s == "--problem") {
             a.m_onProblem = ParseCount(TakeValue(aArgs, i), s, -2147483647, 2147483647);
         } else if (s == "--fen") {
@@ -302,8 +307,10 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     SetAutoSaveFolderBesideProgram();
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);
-    if (a.m_bTables)
-        std::cerr << "tables: " << EnableTableProbes({std::filesystem::current_path(), {}}) << " verified tables in use\n";
+    if (a.m_bTables) {
+        const std::size_t nTables = EnableTableProbes({std::filesystem::current_path(), {}});
+        if (nTables > 0 || a.m_bTablesAsked) std::cerr << "tables: " << nTables << " verified tables in use\n";
+    }
     if (a.m_obWhiteScorer) SetWhiteMoveScorerEnabled(*a.m_obWhiteScorer);
     if (a.m_obReplyScorers) SetBlackReplyScorersEnabled(*a.m_obReplyScorers);
     if (a.m_obSpecialScorer) {
@@ -375,11 +382,11 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--progress|--quiet]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--progress|--quiet]\n"
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables [on|off]] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--progress|--quiet]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables [on|off]] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
     "  register files and database: [--register-load F] [--register-save F] [--solved-db FOLDER]\n"
-    "  --tables: use the verified endgame tables under Precalc/ (tarnwick-cli tables generate)",
+    "  --tables on|off: use the verified endgame tables under Precalc/ (tarnwick-cli tables generate); on by default",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",
     RunSolve}};
 

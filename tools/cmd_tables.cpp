@@ -225,7 +225,7 @@ const TCommandRegistration s_registration{TCommand{
     "  that do not fit are read from disk, as all are with --disk.\n"
     "  --fen: the custom type of the position (free queen, king and pawns; the other men fixed;\n"
     "  White may take up to four fixed Black pawns) into CustomPrecalc/; its mates (every Black\n"
-    "  reply answered, no fixed man moved) are read by solve --tables for positions of the type;\n"
+    "  reply answered, no fixed man moved) are read by solve for positions of the type;\n"
     "  its 0s prove nothing.",
     "generate, verify and list the precalculated endgame tables under Precalc/", RunTables}};
 

@@ -1,8 +1,8 @@
 // The precalculated endgame tables as the search sees them. Off unless a caller enables them
-// (tarnwick-cli solve --tables): enabling finds every table under the folders whose manifest
-// holds, loads the small ones (up to two men besides the kings) and publishes them as one set;
-// a larger table is loaded by the first node whose plies left (and men) admit the load, and
-// from then on read without locks by every node.
+// (tarnwick-cli solve does when its working folder has tables): enabling finds every table under
+// the folders whose manifest holds, loads the small ones (up to two men besides the kings) and
+// publishes them as one set; a larger table is loaded by the first node whose plies left (and
+// men) admit the load, and from then on read without locks by every node.
 //
 // A table value is a proof only for the whole position: no castling right left, no en-passant
 // capture open, outside the one-colour mode. A node that fails any of these gets no verdict.
