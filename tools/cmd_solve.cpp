@@ -24,6 +24,7 @@
 #include "core/evasions.h"
 #include "core/fen.h"
 #include "solving/engine_setup.h"
+#include "solving/table_use.h"
 #include "core/movegen.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/heuristics_detection.h"
@@ -248,6 +249,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         return kExitFailed;
     }
     std::size_t nComplete = 0, nIncomplete = 0, nNotSolved = 0, nNotRun = 0;
+    std::uint64_t nTableBudget = TableMemoryBudget();
     for (auto& [nId, pProblem] : map) {
         if (a.m_onProblem && nId != *a.m_onProblem) continue;
         TChessProblem& problem = *pProblem;
@@ -266,6 +268,16 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
             std::cout << "not a directmate: skipped\n";
             ++nNotSolved;
             continue;
+        }
+        if (a.m_bTables) {
+            // The problem may refuse the tables or give them its own memory limit, as in the window.
+            const std::size_t nTables = UseTablesForRun(problem, {std::filesystem::current_path(), {}});
+            if (TableMemoryBudget() != nTableBudget) {
+                nTableBudget = TableMemoryBudget();
+                std::cerr << "tables: " << nTables << " verified tables in use";
+                if (nTableBudget != 0) std::cerr << ", " << (nTableBudget >> 20) << " MiB of memory";
+                std::cerr << '\n';
+            }
         }
         problem.AttachEngineData();
         request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
@@ -308,7 +320,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);
     if (a.m_bTables) {
-        const std::size_t nTables = EnableTableProbes({std::filesystem::current_path(), {}});
+        const std::size_t nTables = UseTablesForRun({std::filesystem::current_path(), {}});
         if (nTables > 0 || a.m_bTablesAsked) std::cerr << "tables: " << nTables << " verified tables in use\n";
     }
     if (a.m_obWhiteScorer) SetWhiteMoveScorerEnabled(*a.m_obWhiteScorer);

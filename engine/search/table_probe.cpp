@@ -26,13 +26,9 @@ struct TTableSlot {
 };
 
 struct TTableSet {
-    explicit TTableSet(const tables::TTableFolders& folders) : m_map(folders) {
-        // The share of physical memory the options give the tables; what does not fit is read
-        // from disk.
-        const TOptions& o = Options();
-        const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
-        m_map.SetMemoryBudget(std::max<std::uint64_t>(1, nPhysical / 100 * o.m_nMaxMemRatioForPrecalculatedData), false,
-                              o.m_nUseDataPackedForRandomAccess);
+    // What does not fit in the budget is read from disk.
+    TTableSet(const tables::TTableFolders& folders, std::uint64_t nBudgetBytes) : m_map(folders) {
+        m_map.SetMemoryBudget(std::max<std::uint64_t>(1, nBudgetBytes), false, Options().m_nUseDataPackedForRandomAccess);
     }
     mutable tables::TGlobalRegisterMap m_map;
     std::unordered_map<std::uint64_t, TTableSlot> m_slots;
@@ -41,10 +37,6 @@ struct TTableSet {
     std::vector<std::shared_ptr<const tables::TCustomTable>> m_custom;
     mutable std::atomic<std::uint64_t> m_nVerdicts{0};
 };
-
-// Tables of at most this many men besides the kings are loaded when the probes are enabled;
-// larger ones (up to hundreds of megabytes each) only when a search needs them.
-constexpr std::size_t kMostPreloadedMen = 2;
 
 int MenOf(const TChessboard& b) noexcept {
     return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights + b.m_nWhitePawns +
@@ -80,12 +72,27 @@ std::atomic<const TTableSet*> s_pTables{nullptr};
 }  // namespace
 
 std::size_t EnableTableProbes(const tables::TTableFolders& folders) {
-    return EnableTableProbes(folders, kMostPreloadedMen);
+    return EnableTableProbes(folders, kMostPreloadedTableMen);
 }
 
 std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t nMostPreloadedMen) {
+    return EnableTableProbes(folders, nMostPreloadedMen, OptionsTableMemoryBudget());
+}
+
+std::uint64_t OptionsTableMemoryBudget() {
+    const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
+    return std::max<std::uint64_t>(1, nPhysical * Options().m_nMaxMemRatioForPrecalculatedData / 100);
+}
+
+std::uint64_t TableMemoryBudget() {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    return pSet ? pSet->m_map.MemoryBudget() : 0;
+}
+
+std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t nMostPreloadedMen,
+                              std::uint64_t nBudgetBytes) {
     DisableTableProbes();
-    auto pSet = std::make_unique<TTableSet>(folders);
+    auto pSet = std::make_unique<TTableSet>(folders, nBudgetBytes);
     for (const auto& listing : tables::ListPrecalculatedData(folders)) {
         if (!listing.m_bVerified) continue;
         const auto oKey = tables::KeyFromPosType(listing.m_sPosType);
