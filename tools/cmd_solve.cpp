@@ -253,8 +253,19 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
     for (auto& [nId, pProblem] : map) {
         if (a.m_onProblem && nId != *a.m_onProblem) continue;
         TChessProblem& problem = *pProblem;
+        const TProblemGate eGate = GateProblem(problem);
+        if (eGate == TProblemGate::Solve && a.m_bTables) {
+            // The problem may refuse the tables or give them its own memory limit, as in the window.
+            const std::size_t nTables = UseTablesForRun(problem, {std::filesystem::current_path(), {}});
+            if (TableMemoryBudget() != nTableBudget) {
+                nTableBudget = TableMemoryBudget();
+                std::cerr << "tables: " << nTables << " verified tables in use";
+                if (nTableBudget != 0) std::cerr << ", " << (nTableBudget >> 20) << " MiB of memory";
+                std::cerr << " for problem " << nId << '\n';
+            }
+        }
         std::cout << "problem " << nId << ": ";
-        switch (GateProblem(problem)) {
+        switch (eGate) {
         case TProblemGate::Solve: break;
         case TProblemGate::RunStopped:
             std::cout << "not run (the run was stopped)\n";
@@ -268,16 +279,6 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
             std::cout << "not a directmate: skipped\n";
             ++nNotSolved;
             continue;
-        }
-        if (a.m_bTables) {
-            // The problem may refuse the tables or give them its own memory limit, as in the window.
-            const std::size_t nTables = UseTablesForRun(problem, {std::filesystem::current_path(), {}});
-            if (TableMemoryBudget() != nTableBudget) {
-                nTableBudget = TableMemoryBudget();
-                std::cerr << "tables: " << nTables << " verified tables in use";
-                if (nTableBudget != 0) std::cerr << ", " << (nTableBudget >> 20) << " MiB of memory";
-                std::cerr << '\n';
-            }
         }
         problem.AttachEngineData();
         request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
