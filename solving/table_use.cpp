@@ -129,17 +129,18 @@ struct TTablesInUse {
     std::filesystem::path m_base, m_additional;
     std::uint64_t m_nBudget = 0;
     std::size_t m_nTables = 0;
+    std::uint64_t m_nSetId = 0;   // the probes' set, 0 for none: one enabled elsewhere is not ours
 };
 std::optional<TTablesInUse> s_tablesInUse;
 
 std::size_t UseTablesWithin(const tables::TTableFolders& folders, std::uint64_t nBudget) {
     const bool bSame = s_tablesInUse && s_tablesInUse->m_base == folders.m_base &&
                        s_tablesInUse->m_additional == folders.m_additional && s_tablesInUse->m_nBudget == nBudget &&
-                       TableProbesEnabled() == (s_tablesInUse->m_nTables != 0);
+                       TableProbeSetId() == s_tablesInUse->m_nSetId;
     if (!bSame) {
         // Only the verified tables are taken; none leaves the probes off.
         const std::size_t n = EnableTableProbes(folders, kMostPreloadedTableMen, nBudget);
-        s_tablesInUse = TTablesInUse{folders.m_base, folders.m_additional, nBudget, n};
+        s_tablesInUse = TTablesInUse{folders.m_base, folders.m_additional, nBudget, n, TableProbeSetId()};
     }
     return s_tablesInUse->m_nTables;
 }

@@ -36,6 +36,7 @@ struct TTableSet {
     // for any position of the type, as no line of their proofs moves a fixed man.
     std::vector<std::shared_ptr<const tables::TCustomTable>> m_custom;
     mutable std::atomic<std::uint64_t> m_nVerdicts{0};
+    std::uint64_t m_nId = 0;
 };
 
 int MenOf(const TChessboard& b) noexcept {
@@ -118,6 +119,8 @@ std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t 
     }
     const std::size_t n = pSet->m_slots.size() + pSet->m_custom.size();
     if (n == 0) return 0;
+    static std::uint64_t s_nLastId = 0;
+    pSet->m_nId = ++s_nLastId;
     s_pOwned = std::move(pSet);
     s_pTables.store(s_pOwned.get(), std::memory_order_release);
     return n;
@@ -126,6 +129,11 @@ std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t 
 void DisableTableProbes() {
     s_pTables.store(nullptr, std::memory_order_release);
     s_pOwned.reset();
+}
+
+std::uint64_t TableProbeSetId() noexcept {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    return pSet ? pSet->m_nId : 0;
 }
 
 bool TableProbesEnabled() noexcept { return s_pTables.load(std::memory_order_relaxed) != nullptr; }

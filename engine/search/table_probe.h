@@ -37,6 +37,8 @@ std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t 
 [[nodiscard]] std::uint64_t OptionsTableMemoryBudget();
 // The memory budget of the enabled tables in bytes; 0 while the probes are off.
 [[nodiscard]] std::uint64_t TableMemoryBudget();
+// Names the enabled set: a number no earlier set had; 0 while the probes are off.
+[[nodiscard]] std::uint64_t TableProbeSetId() noexcept;
 // Switches the probes off and releases the tables. Call only while no search runs.
 void DisableTableProbes();
 [[nodiscard]] bool TableProbesEnabled() noexcept;

@@ -164,6 +164,17 @@ TEST_F(TableUse, ARunsTableBudgetIsTheProblemsLimitOrTheOptionsShare) {
         EXPECT_EQ(TableMemoryBudget(), r.m_bWanted ? PrecalculatedDataBudget(problem, r.m_nRatio, nPhysical) : 0u)
             << r.m_szCase;
     }
+    // The same budget again keeps the set read; a set enabled elsewhere meanwhile is replaced.
+    Options().m_nMaxMemRatioForPrecalculatedData = 20;
+    TChessProblem problem;
+    ASSERT_EQ(UseTablesForRun(problem, {m_dir, {}}), 2u);
+    const std::uint64_t nId = TableProbeSetId();
+    EXPECT_EQ(UseTablesForRun(problem, {m_dir, {}}), 2u);
+    EXPECT_EQ(TableProbeSetId(), nId);
+    ASSERT_EQ(EnableTableProbes({m_dir, {}}, 0, 1), 2u);
+    EXPECT_EQ(UseTablesForRun(problem, {m_dir, {}}), 2u);
+    EXPECT_NE(TableProbeSetId(), nId);
+    EXPECT_EQ(TableMemoryBudget(), PrecalculatedDataBudget(problem, 20, nPhysical));
     Options().m_nMaxMemRatioForPrecalculatedData = nRatioBefore;
 }
 
