@@ -205,6 +205,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         if (eKind == TRunKind::BestDefence && tableFolders && problem.GetPosition()) {
             try {
                 tables::TGlobalRegisterMap map(*tableFolders);
+                KeepToRunTableBudget(map);
                 fromTables = DefenceFromTables(PlainCopy(*problem.GetPosition()), map);
             } catch (...) {
                 fromTables.reset();
@@ -356,6 +357,7 @@ std::optional<TTableKeys> TSolveRun::KeysOfTables(TChessProblem& problem, const 
         return std::nullopt;
     try {
         tables::TGlobalRegisterMap map(*folders);
+        KeepToRunTableBudget(map);
         return KeysFromTables(PlainCopy(*problem.GetPosition()), map);
     } catch (...) {
         return std::nullopt;

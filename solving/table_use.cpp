@@ -1,5 +1,9 @@
 #include "solving/table_use.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
 #include "core/frozen_men.h"
 #include "core/heuristic_flags.h"
 #include "core/heuristic_rules.h"
@@ -8,6 +12,7 @@
 #include "engine/search/search_thread_data.h"
 #include "engine/search/table_probe.h"
 #include "online/lichess_lookup.h"
+#include "platform/system_info.h"
 #include "problem/options.h"
 #include "solving/online_prefetch.h"
 #include "tables/pos_type.h"
@@ -105,9 +110,67 @@ private:
 
 }  // namespace
 
+std::uint64_t PrecalculatedDataBudget(const TChessProblem& problem, std::uint8_t nRatio,
+                                      std::uint64_t nPhysicalBytes) noexcept {
+    if (problem.m_nOptions & OPT_NOGLOBREG) return 0;
+    if (problem.m_nGlobalRegisterMB >= 0) return std::uint64_t(problem.m_nGlobalRegisterMB) << 20;
+    return nPhysicalBytes * nRatio / 100;
+}
+
 bool TablesWantedFor(const TChessProblem& problem) noexcept {
     return Options().m_nMaxMemRatioForPrecalculatedData != 0 && (problem.m_nOptions & OPT_NOGLOBREG) == 0 &&
            problem.m_nGlobalRegisterMB != 0;
+}
+
+namespace {
+
+// The tables the last set-up switched the probes on for.
+struct TTablesInUse {
+    std::filesystem::path m_base, m_additional;
+    std::uint64_t m_nBudget = 0;
+    std::size_t m_nTables = 0;
+    std::uint64_t m_nSetId = 0;   // the probes' set, 0 for none: one enabled elsewhere is not ours
+};
+std::optional<TTablesInUse> s_tablesInUse;
+
+std::size_t UseTablesWithin(const tables::TTableFolders& folders, std::uint64_t nBudget) {
+    const bool bSame = s_tablesInUse && s_tablesInUse->m_base == folders.m_base &&
+                       s_tablesInUse->m_additional == folders.m_additional && s_tablesInUse->m_nBudget == nBudget &&
+                       TableProbeSetId() == s_tablesInUse->m_nSetId;
+    if (!bSame) {
+        // Only the verified tables are taken; none leaves the probes off.
+        const std::size_t n = EnableTableProbes(folders, kMostPreloadedTableMen, nBudget);
+        s_tablesInUse = TTablesInUse{folders.m_base, folders.m_additional, nBudget, n, TableProbeSetId()};
+    }
+    return s_tablesInUse->m_nTables;
+}
+
+}  // namespace
+
+std::size_t UseTablesForRun(const TChessProblem& problem, const tables::TTableFolders& folders) {
+    if (!TablesWantedFor(problem)) {
+        DropTablesOfRuns();
+        return 0;
+    }
+    const std::uint64_t nBudget = PrecalculatedDataBudget(problem, Options().m_nMaxMemRatioForPrecalculatedData,
+                                                          platform::GetMemoryStatus().m_nTotalPhys);
+    // A budget of 0 would mean no limit to the map: one byte reads every table from disk.
+    return UseTablesWithin(folders, std::max<std::uint64_t>(1, nBudget));
+}
+
+std::size_t UseTablesForRun(const tables::TTableFolders& folders) {
+    return UseTablesWithin(folders, OptionsTableMemoryBudget());
+}
+
+void KeepToRunTableBudget(tables::TGlobalRegisterMap& map) {
+    if (const std::uint64_t nBudget = TableMemoryBudget(); nBudget != 0)
+        map.SetMemoryBudget(nBudget, false, Options().m_nUseDataPackedForRandomAccess);
+}
+
+void DropTablesOfRuns() {
+    if (!s_tablesInUse) return;
+    s_tablesInUse.reset();
+    DisableTableProbes();
 }
 
 int UpdateRootRegisterUse(TChessboard& root, int nPlies, bool bPrefetch) {

@@ -11,12 +11,34 @@
 
 #include "core/chessboard.h"
 #include "problem/chess_problem.h"
+#include "tables/global_register.h"
+#include "tables/table_files.h"
 
 namespace tarnwick {
+
+// The memory budget of the tables for a run of the problem, in bytes: 0 when the problem refuses
+// them ("NOGLOBREG"); its own limit ("GLOBREGMB", MiB) when that is not negative; else nRatio
+// percent ("MaxMemRatioForPrecalculatedData") of the physical memory.
+[[nodiscard]] std::uint64_t PrecalculatedDataBudget(const TChessProblem& problem, std::uint8_t nRatio,
+                                                    std::uint64_t nPhysicalBytes) noexcept;
 
 // The options give precalculated data memory ("MaxMemRatioForPrecalculatedData" above 0) and
 // the problem neither refuses it ("NOGLOBREG") nor limits it to 0 MB.
 [[nodiscard]] bool TablesWantedFor(const TChessProblem& problem) noexcept;
+
+// The tables a run of the problem reads, set up before the run (the window's F5 and each
+// problem of a solved file alike): the verified tables of the folders under the problem's
+// budget, or none when the problem does not want them. The folders are read again only when
+// they or the budget changed since the last set-up; returns how many tables are in use. Call
+// only while no search runs.
+std::size_t UseTablesForRun(const TChessProblem& problem, const tables::TTableFolders& folders);
+// The same for a run without a problem of its own: the options' budget.
+std::size_t UseTablesForRun(const tables::TTableFolders& folders);
+// A map of a run's own (the keys or the defence read straight from the tables) keeps to the
+// budget of the run's tables.
+void KeepToRunTableBudget(tables::TGlobalRegisterMap& map);
+// Lets the tables go (a table job may rewrite their files); the next set-up reads them afresh.
+void DropTablesOfRuns();
 
 // The root decision before a run of nPlies plies: sets the root's precalculated-data bit when
 // the enabled tables cover its material (loading the table where the root qualifies), clears it

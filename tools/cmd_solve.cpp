@@ -24,6 +24,7 @@
 #include "core/evasions.h"
 #include "core/fen.h"
 #include "solving/engine_setup.h"
+#include "solving/table_use.h"
 #include "core/movegen.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/heuristics_detection.h"
@@ -248,11 +249,23 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         return kExitFailed;
     }
     std::size_t nComplete = 0, nIncomplete = 0, nNotSolved = 0, nNotRun = 0;
+    std::uint64_t nTableBudget = TableMemoryBudget();
     for (auto& [nId, pProblem] : map) {
         if (a.m_onProblem && nId != *a.m_onProblem) continue;
         TChessProblem& problem = *pProblem;
+        const TProblemGate eGate = GateProblem(problem);
+        if (eGate == TProblemGate::Solve && a.m_bTables) {
+            // The problem may refuse the tables or give them its own memory limit, as in the window.
+            const std::size_t nTables = UseTablesForRun(problem, {std::filesystem::current_path(), {}});
+            if (TableMemoryBudget() != nTableBudget) {
+                nTableBudget = TableMemoryBudget();
+                std::cerr << "tables: " << nTables << " verified tables in use";
+                if (nTableBudget != 0) std::cerr << ", " << (nTableBudget >> 20) << " MiB of memory";
+                std::cerr << " for problem " << nId << '\n';
+            }
+        }
         std::cout << "problem " << nId << ": ";
-        switch (GateProblem(problem)) {
+        switch (eGate) {
         case TProblemGate::Solve: break;
         case TProblemGate::RunStopped:
             std::cout << "not run (the run was stopped)\n";
@@ -308,7 +321,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);
     if (a.m_bTables) {
-        const std::size_t nTables = EnableTableProbes({std::filesystem::current_path(), {}});
+        const std::size_t nTables = UseTablesForRun({std::filesystem::current_path(), {}});
         if (nTables > 0 || a.m_bTablesAsked) std::cerr << "tables: " << nTables << " verified tables in use\n";
     }
     if (a.m_obWhiteScorer) SetWhiteMoveScorerEnabled(*a.m_obWhiteScorer);

@@ -26,13 +26,9 @@ struct TTableSlot {
 };
 
 struct TTableSet {
-    explicit TTableSet(const tables::TTableFolders& folders) : m_map(folders) {
-        // The share of physical memory the options give the tables; what does not fit is read
-        // from disk.
-        const TOptions& o = Options();
-        const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
-        m_map.SetMemoryBudget(std::max<std::uint64_t>(1, nPhysical / 100 * o.m_nMaxMemRatioForPrecalculatedData), false,
-                              o.m_nUseDataPackedForRandomAccess);
+    // What does not fit in the budget is read from disk.
+    TTableSet(const tables::TTableFolders& folders, std::uint64_t nBudgetBytes) : m_map(folders) {
+        m_map.SetMemoryBudget(std::max<std::uint64_t>(1, nBudgetBytes), false, Options().m_nUseDataPackedForRandomAccess);
     }
     mutable tables::TGlobalRegisterMap m_map;
     std::unordered_map<std::uint64_t, TTableSlot> m_slots;
@@ -40,11 +36,8 @@ struct TTableSet {
     // for any position of the type, as no line of their proofs moves a fixed man.
     std::vector<std::shared_ptr<const tables::TCustomTable>> m_custom;
     mutable std::atomic<std::uint64_t> m_nVerdicts{0};
+    std::uint64_t m_nId = 0;
 };
-
-// Tables of at most this many men besides the kings are loaded when the probes are enabled;
-// larger ones (up to hundreds of megabytes each) only when a search needs them.
-constexpr std::size_t kMostPreloadedMen = 2;
 
 int MenOf(const TChessboard& b) noexcept {
     return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights + b.m_nWhitePawns +
@@ -80,12 +73,27 @@ std::atomic<const TTableSet*> s_pTables{nullptr};
 }  // namespace
 
 std::size_t EnableTableProbes(const tables::TTableFolders& folders) {
-    return EnableTableProbes(folders, kMostPreloadedMen);
+    return EnableTableProbes(folders, kMostPreloadedTableMen);
 }
 
 std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t nMostPreloadedMen) {
+    return EnableTableProbes(folders, nMostPreloadedMen, OptionsTableMemoryBudget());
+}
+
+std::uint64_t OptionsTableMemoryBudget() {
+    const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
+    return std::max<std::uint64_t>(1, nPhysical * Options().m_nMaxMemRatioForPrecalculatedData / 100);
+}
+
+std::uint64_t TableMemoryBudget() {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    return pSet ? pSet->m_map.MemoryBudget() : 0;
+}
+
+std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t nMostPreloadedMen,
+                              std::uint64_t nBudgetBytes) {
     DisableTableProbes();
-    auto pSet = std::make_unique<TTableSet>(folders);
+    auto pSet = std::make_unique<TTableSet>(folders, nBudgetBytes);
     for (const auto& listing : tables::ListPrecalculatedData(folders)) {
         if (!listing.m_bVerified) continue;
         const auto oKey = tables::KeyFromPosType(listing.m_sPosType);
@@ -111,6 +119,8 @@ std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t 
     }
     const std::size_t n = pSet->m_slots.size() + pSet->m_custom.size();
     if (n == 0) return 0;
+    static std::uint64_t s_nLastId = 0;
+    pSet->m_nId = ++s_nLastId;
     s_pOwned = std::move(pSet);
     s_pTables.store(s_pOwned.get(), std::memory_order_release);
     return n;
@@ -119,6 +129,11 @@ std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t 
 void DisableTableProbes() {
     s_pTables.store(nullptr, std::memory_order_release);
     s_pOwned.reset();
+}
+
+std::uint64_t TableProbeSetId() noexcept {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    return pSet ? pSet->m_nId : 0;
 }
 
 bool TableProbesEnabled() noexcept { return s_pTables.load(std::memory_order_relaxed) != nullptr; }

@@ -19,12 +19,26 @@
 
 namespace tarnwick {
 
+// Tables of at most this many men besides the kings are loaded when the probes are enabled;
+// larger ones (up to hundreds of megabytes each) only when a search needs them.
+inline constexpr std::size_t kMostPreloadedTableMen = 2;
+
 // Finds the verified tables of the folders and switches the probes on; returns how many are in
 // use (0 leaves the probes off). Call only while no search runs.
 std::size_t EnableTableProbes(const tables::TTableFolders& folders);
-// The same loading at once only the tables of at most nMostPreloadedMen men besides the kings
-// (2 above).
+// The same loading at once only the tables of at most nMostPreloadedMen men besides the kings.
 std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t nMostPreloadedMen);
+// The same with the tables' memory budget in bytes (at least 1) instead of the options' share
+// of physical memory: a table that does not fit in what is left of it is read from disk.
+std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t nMostPreloadedMen,
+                              std::uint64_t nBudgetBytes);
+// The budget the options give: "MaxMemRatioForPrecalculatedData" percent of physical memory
+// (at least 1 byte, since a budget of 0 would mean no limit).
+[[nodiscard]] std::uint64_t OptionsTableMemoryBudget();
+// The memory budget of the enabled tables in bytes; 0 while the probes are off.
+[[nodiscard]] std::uint64_t TableMemoryBudget();
+// Names the enabled set: a number no earlier set had; 0 while the probes are off.
+[[nodiscard]] std::uint64_t TableProbeSetId() noexcept;
 // Switches the probes off and releases the tables. Call only while no search runs.
 void DisableTableProbes();
 [[nodiscard]] bool TableProbesEnabled() noexcept;

@@ -10,6 +10,7 @@
 #include "core/heuristic_rules.h"
 #include "engine/search/table_probe.h"
 #include "online/lichess_lookup.h"
+#include "platform/system_info.h"
 #include "tables/generator.h"
 #include "tests/online/online_fixture.h"
 
@@ -28,6 +29,7 @@ protected:
         ASSERT_EQ(EnableTableProbes({m_dir, {}}), 2u);
     }
     void TearDown() override {
+        DropTablesOfRuns();
         DisableTableProbes();
         TOnlineTest::TearDown();
     }
@@ -121,6 +123,59 @@ TEST_F(TableUse, TheBestDefenceSearchIsAdmittedBeforeItRuns) {
         ASSERT_NE(run.SearchedPosition(), nullptr);
         EXPECT_EQ(Bit(*run.SearchedPosition()), bProbesOn);
     }
+}
+
+// The tables' memory for a run: the problem's refusal first, then its own limit in MiB, then
+// the options' share of physical memory; the run's tables are set up under that budget.
+TEST_F(TableUse, ARunsTableBudgetIsTheProblemsLimitOrTheOptionsShare) {
+    constexpr std::uint64_t k16GiB = std::uint64_t(16) << 30;
+    constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
+    const struct {
+        const char* m_szCase;
+        bool m_bRefused;
+        std::int32_t m_nLimitMB;
+        std::uint8_t m_nRatio;
+        std::uint64_t m_nBudget;   // of 16 GiB of physical memory
+        bool m_bWanted;
+    } aRows[] = {
+        {"no limit of its own: the options' share", false, -1, 20, k16GiB / 5, true},
+        {"no limit, all of the memory", false, -1, 100, k16GiB, true},
+        {"its limit wins over the share", false, 64, 20, 64 * kMiB, true},
+        {"the smallest limit", false, 1, 20, kMiB, true},
+        {"a limit above the share counts as well", false, 32768, 20, 32768 * kMiB, true},
+        {"a limit of 0 refuses the tables", false, 0, 20, 0, false},
+        {"another negative limit means none", false, -7, 20, k16GiB / 5, true},
+        {"the refusal wins over a limit", true, 64, 20, 0, false},
+        {"no share in the options: a limit, but no tables", false, 64, 0, 64 * kMiB, false},
+        {"no share and no limit", false, -1, 0, 0, false},
+    };
+    const std::uint8_t nRatioBefore = Options().m_nMaxMemRatioForPrecalculatedData;
+    const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
+    for (const auto& r : aRows) {
+        TChessProblem problem;
+        if (r.m_bRefused) problem.m_nOptions |= OPT_NOGLOBREG;
+        problem.m_nGlobalRegisterMB = r.m_nLimitMB;
+        EXPECT_EQ(PrecalculatedDataBudget(problem, r.m_nRatio, k16GiB), r.m_nBudget) << r.m_szCase;
+        Options().m_nMaxMemRatioForPrecalculatedData = r.m_nRatio;
+        EXPECT_EQ(TablesWantedFor(problem), r.m_bWanted) << r.m_szCase;
+        // The set-up before the run: the tables of the folder under the budget, or none.
+        EXPECT_EQ(UseTablesForRun(problem, {m_dir, {}}), r.m_bWanted ? 2u : 0u) << r.m_szCase;
+        EXPECT_EQ(TableProbesEnabled(), r.m_bWanted) << r.m_szCase;
+        EXPECT_EQ(TableMemoryBudget(), r.m_bWanted ? PrecalculatedDataBudget(problem, r.m_nRatio, nPhysical) : 0u)
+            << r.m_szCase;
+    }
+    // The same budget again keeps the set read; a set enabled elsewhere meanwhile is replaced.
+    Options().m_nMaxMemRatioForPrecalculatedData = 20;
+    TChessProblem problem;
+    ASSERT_EQ(UseTablesForRun(problem, {m_dir, {}}), 2u);
+    const std::uint64_t nId = TableProbeSetId();
+    EXPECT_EQ(UseTablesForRun(problem, {m_dir, {}}), 2u);
+    EXPECT_EQ(TableProbeSetId(), nId);
+    ASSERT_EQ(EnableTableProbes({m_dir, {}}, 0, 1), 2u);
+    EXPECT_EQ(UseTablesForRun(problem, {m_dir, {}}), 2u);
+    EXPECT_NE(TableProbeSetId(), nId);
+    EXPECT_EQ(TableMemoryBudget(), PrecalculatedDataBudget(problem, 20, nPhysical));
+    Options().m_nMaxMemRatioForPrecalculatedData = nRatioBefore;
 }
 
 TEST(TablesWanted, TheProblemAndTheOptionsDecide) {

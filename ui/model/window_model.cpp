@@ -1923,23 +1923,17 @@ std::size_t TWindowModel::SyncTableUse(const TChessProblem& problem) {
         return 0;
     }
     const tables::TTableFolders folders = TableFolders();
-    const std::uint8_t nRatio = Options().m_nMaxMemRatioForPrecalculatedData;
-    const bool bSame = m_tableUse && m_tableUse->m_base == folders.m_base &&
-                       m_tableUse->m_additional == folders.m_additional && m_tableUse->m_nRatio == nRatio &&
-                       TableProbesEnabled() == (m_tableUse->m_nTables != 0);
-    if (!bSame) {
-        // Only the verified tables are taken; none leaves the probes off.
-        const std::size_t n = EnableTableProbes(folders);
-        m_tableUse = TTableUse{folders.m_base, folders.m_additional, nRatio, n};
-    }
+    // The problem's own memory limit, when it has one, instead of the options' share.
+    const std::size_t n = UseTablesForRun(problem, folders);
+    m_bUsesTables = true;
     m_run.m_tableFolders = folders;
-    return m_tableUse->m_nTables;
+    return n;
 }
 
 void TWindowModel::DropTableUse() {
-    if (!m_tableUse) return;
-    m_tableUse.reset();
-    DisableTableProbes();
+    if (!m_bUsesTables) return;
+    m_bUsesTables = false;
+    DropTablesOfRuns();
 }
 
 tables::TTableFolders TWindowModel::TableFolders() const {

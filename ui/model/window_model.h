@@ -414,14 +414,8 @@ private:
     bool m_bRunForgotten = false;         // the run's problem was freed by a file command
     TChessProblem* m_pOverrideProblem = nullptr;   // the problem m_resumeOverride is lent to
     std::optional<tables::TTableFolders> m_tableFolders;
-    // The tables this window switched the probes on for (folders and memory share), kept while
-    // they stay the same; a table job drops them (it may rewrite the files).
-    struct TTableUse {
-        std::filesystem::path m_base, m_additional;
-        std::uint8_t m_nRatio = 0;
-        std::size_t m_nTables = 0;
-    };
-    std::optional<TTableUse> m_tableUse;
+    // This window set the tables of its runs up; a table job drops them (it may rewrite the files).
+    bool m_bUsesTables = false;
     bool m_bStartCornerClick = false;
     void DropTableUse();
     std::filesystem::path m_failureFolder;

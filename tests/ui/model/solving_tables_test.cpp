@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 #include "core/heuristic_rules.h"
 #include "engine/search/table_probe.h"
@@ -145,6 +146,37 @@ TEST_F(SolvingWithTables, ATableWhoseManifestFailsIsNeverRead) {
     EXPECT_EQ(run.m_nVerdicts, 0u);
     EXPECT_FALSE(run.m_bRootCovered);
     EXPECT_FALSE(FromTables(SolveLater(20))) << platform::WideToUtf8(m_pModel->StatusText());
+}
+
+// A problem's own memory limit for the tables holds for its runs: at 1 MiB the table of queen
+// and rook against the king (2.6 MB) is read from disk, and the keys stay those the table gives
+// when it is held in memory under the options' share.
+TEST_F(SolvingWithTables, AProblemsMemoryLimitReadsALargeTableFromDisk) {
+    {
+        tables::TGlobalRegisterMap map({m_dir, {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 4;
+        const auto r = tables::GeneratePrecalculatedData(map, "QR", options);
+        ASSERT_TRUE(r.m_bOk) << r.m_sError;
+    }
+    // Fifteen plies: the root's decision loads the table, and the search reads it below the root.
+    Open(ProblemBlock(3, 8, "8/8/8/4k3/8/8/8/K2Q3R"));
+    const auto solve = [&](std::int32_t nLimitMB) {
+        CurrentProblem()->m_nGlobalRegisterMB = nLimitMB;
+        const TRun run = SolveStart(20);
+        return std::pair(run, TableHoldingOf(*CurrentProblem()->GetPosition(), TTableLoad::Never));
+    };
+    const auto [onDisk, eDisk] = solve(1);
+    EXPECT_EQ(TableMemoryBudget(), std::uint64_t(1) << 20);
+    EXPECT_EQ(eDisk, TTableHolding::OnDisk);
+    EXPECT_GT(onDisk.m_nVerdicts, 0u);
+    EXPECT_TRUE(onDisk.m_bRootCovered) << "a long search pays for the reads from disk";
+    const auto [inMemory, eMemory] = solve(-1);
+    EXPECT_GT(TableMemoryBudget(), std::uint64_t(3) << 20);
+    EXPECT_EQ(eMemory, TTableHolding::InMemory);
+    EXPECT_GT(inMemory.m_nVerdicts, 0u);
+    ASSERT_FALSE(inMemory.m_vKeys.empty());
+    EXPECT_EQ(onDisk.m_vKeys, inMemory.m_vKeys);
 }
 
 }  // namespace
