@@ -1,6 +1,8 @@
 #include "engine/heuristics/sea_snake_candidates.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
@@ -9,6 +11,7 @@
 #include "core/movegen.h"
 #include "core/mate_tests.h"
 #include "engine/heuristics/island_candidates.h"
+#include "engine/heuristics/sea_snake_budgeted_mate.h"
 #include "engine/heuristics/sea_snake_forcing_lists.h"
 #include "engine/heuristics/sea_snake_key_move.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
@@ -97,9 +100,84 @@ bool IsLineFree(const TChessboard& node, int a, int b) noexcept {
     return true;
 }
 
+// The capturer of a promotion capture (capture: the node that capture reached), still on its
+// capture square, goes back the way it came: to the capture's from-square, or further back to the
+// from-square of an earlier promotion capture that ended there, when the line to it is free.
+bool FindCapturerRetreat(const TChessboard& node, const TChessboard& capture, TMove& retreat) noexcept {
+    const int nTo = capture.m_lastMove.m_to & 63;
+    const std::uint8_t c = node.m_board[nTo];
+    if (!IsWhiteMan(c) || PieceKind(c) == FIG_KING || PieceKind(c) == FIG_PAWN) return false;
+    const int nFrom = capture.m_lastMove.m_from & 63;
+    if (!IsLineFree(node, nFrom, nTo)) return false;
+    const TChessboard* pEarlier = capture.m_pParent ? capture.m_pParent->m_pParent : nullptr;
+    int nBack = nFrom;
+    if (IsPromotionCapture(pEarlier) && (pEarlier->m_lastMove.m_to & 63) == nFrom &&
+        (pEarlier->m_lastMove.m_from & 63) != nTo && IsLineFree(node, pEarlier->m_lastMove.m_from & 63, nTo))
+        nBack = pEarlier->m_lastMove.m_from & 63;
+    if (!CanWhitePieceMoveTo(node, nTo, nBack)) return false;
+    retreat = TMove{std::uint8_t(nTo), std::uint8_t(nBack), 0, 0};
+    return true;
+}
+
+// The one Black piece (bishop, rook, queen or knight) that the moves from the anchor's parent down
+// to the node carried away from where it stood: its square and origin, or {255, 255} when no piece
+// or more than one is away. A piece White takes is no longer followed.
+std::pair<std::uint8_t, std::uint8_t> FindBlackPieceAwayFromOrigin(const TChessboard& node,
+                                                                   const TChessboard& anchor) noexcept {
+    constexpr std::uint8_t kUntracked = 255;
+    std::array<std::uint8_t, 64> aOrigin;
+    aOrigin.fill(kUntracked);
+    std::array<const TChessboard*, 64> aLine{};
+    int nLine = 0;
+    for (const TChessboard* p = &node; p && nLine < int(aLine.size()); p = p->m_pParent) {
+        aLine[std::size_t(nLine++)] = p;
+        if (p == &anchor) break;
+    }
+    for (int i = nLine - 1; i >= 0; --i) {
+        const TChessboard& after = *aLine[std::size_t(i)];
+        const TMove& mv = after.m_lastMove;
+        if (!after.m_pParent || mv.IsPass()) continue;
+        const int f = mv.m_from & 63, t = mv.m_to & 63;
+        const std::uint8_t ucMover = after.m_pParent->m_board[f];
+        if (IsBlackMan(ucMover)) {
+            const std::uint8_t k = PieceKind(ucMover);
+            if (k == FIG_BISHOP || k == FIG_ROOK || k == FIG_QUEEN || k == FIG_KNIGHT) {
+                aOrigin[std::size_t(t)] = aOrigin[std::size_t(f)] != kUntracked ? aOrigin[std::size_t(f)] : std::uint8_t(f);
+                aOrigin[std::size_t(f)] = kUntracked;
+            }
+        } else if (IsWhiteMan(ucMover)) {
+            aOrigin[std::size_t(t)] = kUntracked;
+        }
+    }
+    std::pair<std::uint8_t, std::uint8_t> away{kUntracked, kUntracked};
+    int nAway = 0;
+    for (int q = 0; q < 64; ++q)
+        if (aOrigin[std::size_t(q)] != kUntracked && aOrigin[std::size_t(q)] != q) {
+            ++nAway;
+            away = {std::uint8_t(q), aOrigin[std::size_t(q)]};
+        }
+    return nAway == 1 ? away : std::pair<std::uint8_t, std::uint8_t>{kUntracked, kUntracked};
+}
+
+// The node reached by the promotion capture one or two White moves before White's previous one,
+// and the White node right after it and Black's answer (the anchor).
+struct TPromotionCaptureAnchor {
+    const TChessboard* m_pCapture = nullptr;
+    const TChessboard* m_pAnchor = nullptr;
+};
+
+TPromotionCaptureAnchor FindPromotionCaptureAnchor(const TChessboard& node) noexcept {
+    const TChessboard* pGrand = node.m_pParent ? node.m_pParent->m_pParent : nullptr;
+    for (int i = 0; i < 2 && pGrand && pGrand->m_pParent; ++i) {
+        if (IsPromotionCapture(pGrand->m_pParent)) return {pGrand->m_pParent, pGrand};
+        pGrand = pGrand->m_pParent->m_pParent;
+    }
+    return {};
+}
+
 // 15. and 16. After White took a promoted man: the piece goes to the stop square, or back the
 // way it came. 0: the steps do not apply; 1: pMoves[0] is the move; 2: a probe found a mate, so
-// every White move is handed on.
+// every White move is handed on; 3: pMoves[0] is the first move of a proved mate.
 int GenerateStopSquareMoves(TChessboard& node, const TSeaSnakeState& record, TMove* pMoves) {
     if (!record.m_bWatchedManSet || node.IsWhiteInCheck() || !node.m_pParent || !node.m_pParent->m_pParent) return 0;
     const TChessboard& parent = *node.m_pParent;
@@ -114,19 +192,30 @@ int GenerateStopSquareMoves(TChessboard& node, const TSeaSnakeState& record, TMo
         pMoves[0] = TMove{std::uint8_t(nPrevTo), std::uint8_t(nStop), 0, 0};
         return 1;
     }
-    if (!IsPromotionCapture(&parent)) return 0;
-    const std::uint8_t c = node.m_board[nPrevTo];
-    if (!IsWhiteMan(c) || PieceKind(c) == FIG_KING || PieceKind(c) == FIG_PAWN) return 0;
-    if (ProbeWithoutSeaSnake<11>(node) || KingStepMatesBeforePromotion(node)) return 2;
-    const int nFrom = prev.m_from & 63;
-    if (!IsLineFree(node, nFrom, nPrevTo)) return 0;
-    int nBack = nFrom;
-    if (IsPromotionCapture(pEarlier) && pEarlier->m_lastMove.m_to == nFrom &&
-        (pEarlier->m_lastMove.m_from & 63) != nPrevTo && IsLineFree(node, pEarlier->m_lastMove.m_from & 63, nPrevTo))
-        nBack = pEarlier->m_lastMove.m_from & 63;
-    if (!CanWhitePieceMoveTo(node, nPrevTo, nBack)) return 0;
-    pMoves[0] = TMove{std::uint8_t(nPrevTo), std::uint8_t(nBack), 0, 0};
-    return 1;
+    if (IsPromotionCapture(&parent)) {
+        const std::uint8_t c = node.m_board[nPrevTo];
+        if (!IsWhiteMan(c) || PieceKind(c) == FIG_KING || PieceKind(c) == FIG_PAWN) return 0;
+        if (ProbeWithoutSeaSnake<11>(node) || KingStepMatesBeforePromotion(node)) return 2;
+        return FindCapturerRetreat(node, parent, pMoves[0]) ? 1 : 0;
+    }
+    // White's previous move took nothing just promoted, but one of the two White moves before it did.
+    const TPromotionCaptureAnchor anchor = FindPromotionCaptureAnchor(node);
+    if (!anchor.m_pAnchor) return 0;
+    if (anchor.m_pAnchor->IsWhiteInCheck()) return FindCapturerRetreat(node, *anchor.m_pCapture, pMoves[0]) ? 1 : 0;
+    if (KingStepMatesBeforePromotion(node)) return 2;
+    // The White king on its second rank beside the stop square, the stop piece on it and a Black
+    // pawn about to promote: a short mate while the one Black piece away from home roams. The
+    // search names the mating move and proves it in plain chess.
+    if (node.m_cWhiteKingRank == 1 && nStop < 64 && Abs(FileOf(nStop) - int(node.m_cWhiteKingFile)) == 1 &&
+        node.m_board[nStop] == record.m_WatchedManCode && CountBlackPawnsReadyToPromote(node) > 0) {
+        const auto [ucTracked, ucHome] = FindBlackPieceAwayFromOrigin(node, *anchor.m_pAnchor);
+        TMove mate{};
+        if (BudgetedMateSearchRoot(node, ucTracked, ucHome, &mate)) {
+            pMoves[0] = mate;
+            return 3;
+        }
+    }
+    return 0;
 }
 
 // What the tracked pawns' step decides: a list to return at once, or the captures and pushes it
@@ -448,6 +537,14 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         if (nStop == 2) {
             // The probe's mate is searched again in the full list.
             const TSeaSnakeCandidates all = AllWhiteMoves(node, pMoves);
+            return {all.m_nCount, 1};
+        }
+        if (nStop == 3) {
+            // The proved mate's first move leads the full list; the search finds it again.
+            const TMove mate = pMoves[0];
+            const TSeaSnakeCandidates all = AllWhiteMoves(node, pMoves);
+            const auto it = std::find_if(pMoves, pMoves + all.m_nCount, [&](const TMove& m) { return IsSameMove(m, mate); });
+            if (it != pMoves + all.m_nCount) std::rotate(pMoves, it, it + 1);
             return {all.m_nCount, 1};
         }
     }

@@ -18,7 +18,8 @@ struct TSeaSnakeCandidates {
 // Black does not cover promotes to a queen first, and the sea snake is off for good from there.
 // Where the pattern has nothing to say (no shuttling piece, or a branch the generator does not
 // plan) the sea snake is cleared for good on the node and every White move is returned. The mate
-// flag is set only on a proof; this generator never claims one, so its moves are always searched.
+// flag is set only on a proof (a quicker-mate probe, or the budgeted mate search after White took
+// a promoted man, whose first move then leads the full list); the list is searched all the same.
 TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves);
 
 // Installs the generator into the search's hook table.

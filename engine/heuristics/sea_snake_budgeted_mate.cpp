@@ -1,0 +1,156 @@
+#include "engine/heuristics/sea_snake_budgeted_mate.h"
+
+#include <algorithm>
+
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/movegen.h"
+#include "core/predicates.h"
+#include "engine/heuristics/sea_snake_threat_moves.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/node_scoring.h"
+#include "engine/search/quicker_mate_probes.h"
+#include "engine/search/register_access.h"
+#include "engine/search/run_poll.h"
+
+namespace tarnwick {
+
+namespace {
+
+inline constexpr std::uint8_t kNoSquare = 255;
+
+struct TBudgetedSearch {
+    std::uint32_t m_nNodes = 0;
+    std::uint32_t m_nNodeLimit = 0;
+    bool m_bStopped = false;
+
+    // Counts a White node; false once the limit is passed or the run stops.
+    bool Enter(const TChessboard& node) noexcept {
+        if (m_bStopped) return false;
+        if (++m_nNodes > m_nNodeLimit || (node.m_pSearchData && PollRunStop(node))) m_bStopped = true;
+        return !m_bStopped;
+    }
+
+    bool Search(TChessboard& node, int nBudget, bool bRoot, std::uint8_t ucTracked, std::uint8_t ucHome,
+                TMove* pMateMove);
+};
+
+// The tracked man after White's move m and Black's reply r: none once White has taken it, the
+// reply's destination when the reply moved it, else where it was.
+[[nodiscard]] std::uint8_t TrackAfter(std::uint8_t ucTracked, const TMove& m, const TMove& r) noexcept {
+    if (ucTracked > 63 || (m.m_to & 63) == ucTracked) return kNoSquare;
+    if (!r.IsPass() && (r.m_from & 63) == ucTracked) return std::uint8_t(r.m_to & 63);
+    return ucTracked;
+}
+
+// Quicker-mate probe sized by the budget: 9 plies from a budget of 9, 7 from 7, 5 from 5.
+[[nodiscard]] bool ProbeByBudget(TChessboard& node, int nBudget) {
+    if (nBudget >= 9) return LookForQuickerMate<9>(node);
+    if (nBudget >= 7) return LookForQuickerMate<7>(node);
+    if (nBudget >= 5) return LookForQuickerMate<5>(node);
+    return false;
+}
+
+bool TBudgetedSearch::Search(TChessboard& node, int nBudget, bool bRoot, std::uint8_t ucTracked,
+                             std::uint8_t ucHome, TMove* pMateMove) {
+    if (!Enter(node)) return false;
+    // 1. Mate in one; the budget or the plies spent.
+    if (!bRoot || !pMateMove) {
+        if (IsWhiteMateInOne(node)) return true;
+    }
+    if ((!bRoot && nBudget <= 1) || node.m_nMoves <= 1) return false;
+    // 2. and 3. The register's proved mates, then a quicker-mate probe (neither names a move, so
+    // the root that must name one searches on).
+    if (!bRoot || !pMateMove) {
+        if (IsNodeKnownMateInTempRegister(node)) return true;
+        if (ProbeByBudget(node, nBudget)) return !m_bStopped;
+    }
+    // 4. White may take the man Black has just promoted.
+    const TMove& last = node.m_lastMove;
+    const bool bPromotionLine =
+        node.m_pParent && !last.IsPass() && last.PromotionKind() != 0 && nBudget < int(node.m_nMoves);
+    const int nTakeBonus = bRoot ? 10 : 6;
+    // 5. White's moves, ordered; the scorer drops only the illegal ones.
+    TMove aWhite[kMaxMovesPerNode];
+    std::uint8_t nWhite = GenerateWhiteMoveList(node, aWhite);
+    if (bRoot || nBudget > 6) nWhite = ScoreAndSortWhiteMoves(node, nWhite, aWhite);
+    if (nWhite == 0) return false;
+    // 6. A move wins when every legal reply is mated within what is left of the budget.
+    for (std::uint8_t i = 0; i < nWhite; ++i) {
+        TChessboard child;
+        CopyChild(child, node);
+        TMove m = aWhite[i];
+        if (!MakeWhiteMove(child, m)) continue;
+        const int nTo = m.m_to & 63;
+        const int nBonus = bPromotionLine && nTo == (last.m_to & 63) && IsLandingSquareSafe(child, nTo) ? nTakeBonus : 0;
+        const bool bEnPrise = node.m_board[nTo] == EMPTY && IsLastMovedManEnPrise(child);
+        const int nChildBudget = std::max(nBudget + nBonus - (bEnPrise ? 4 : 0), 3);
+        TMove aReplies[kMaxMovesPerNode];
+        const std::uint8_t nReplies = GenerateBlackReplyList(child, aReplies);
+        // The tracked man going home is the defence the caller fears most: it is searched first.
+        if (ucHome <= 63)
+            std::stable_partition(aReplies, aReplies + nReplies,
+                                  [&](const TMove& r) { return TrackAfter(ucTracked, m, r) == ucHome; });
+        bool bHolds = true, bMade = false;
+        for (std::uint8_t k = 0; k < nReplies && bHolds; ++k) {
+            TChessboard grand;
+            CopyChild(grand, child);
+            TMove r = aReplies[k];
+            const std::int8_t v = MakeBlackMove(grand, r, 0);
+            if (v == MAKE_REFUSED) continue;
+            bMade = true;
+            if (v != MAKE_DONE) {
+                bHolds = false;
+                break;
+            }
+            bHolds = Search(grand, nChildBudget - 2, false, TrackAfter(ucTracked, m, r), ucHome, nullptr);
+        }
+        if (m_bStopped) return false;
+        if (bHolds && (bMade || child.IsBlackInCheck())) {
+            if (pMateMove) *pMateMove = aWhite[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs fn on the node with every special heuristic off, restoring the node's words on every way
+// out.
+template <class F>
+bool InPlainChess(TChessboard& node, F&& fn) {
+    const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+    node.Heur = 0;
+    node.HeurParams = ComputeHeurParams(node);
+    bool bMate = false;
+    try {
+        bMate = fn();
+    } catch (...) {
+        node.Heur = uHeur;
+        node.HeurParams = uParams;
+        throw;
+    }
+    node.Heur = uHeur;
+    node.HeurParams = uParams;
+    return bMate;
+}
+
+}  // namespace
+
+bool BudgetedMateSearchRoot(TChessboard& node, std::uint8_t ucTracked, std::uint8_t ucHome, TMove* pMateMove,
+                            std::uint32_t nNodeLimit) {
+    TBudgetedSearch search;
+    search.m_nNodeLimit = nNodeLimit;
+    TMove mate{};
+    const bool bMate = InPlainChess(node, [&] { return search.Search(node, 7, true, ucTracked, ucHome, &mate); });
+    if (bMate && pMateMove) *pMateMove = mate;
+    return bMate;
+}
+
+bool BudgetedMateSearch(TChessboard& node, int nBudget, std::uint8_t ucTracked, std::uint8_t ucHome,
+                        std::uint32_t nNodeLimit) {
+    TBudgetedSearch search;
+    search.m_nNodeLimit = nNodeLimit;
+    return InPlainChess(node, [&] { return search.Search(node, nBudget, false, ucTracked, ucHome, nullptr); });
+}
+
+}  // namespace tarnwick
