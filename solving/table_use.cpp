@@ -159,6 +159,11 @@ std::size_t UseTablesForRun(const TChessProblem& problem, const tables::TTableFo
 }
 
 std::size_t UseTablesForRun(const tables::TTableFolders& folders) {
+    // The options' share at 0 means no tables, as for a problem's run.
+    if (Options().m_nMaxMemRatioForPrecalculatedData == 0) {
+        DropTablesOfRuns();
+        return 0;
+    }
     return UseTablesWithin(folders, OptionsTableMemoryBudget());
 }
 

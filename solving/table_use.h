@@ -32,7 +32,7 @@ namespace tarnwick {
 // they or the budget changed since the last set-up; returns how many tables are in use. Call
 // only while no search runs.
 std::size_t UseTablesForRun(const TChessProblem& problem, const tables::TTableFolders& folders);
-// The same for a run without a problem of its own: the options' budget.
+// The same for a run without a problem of its own: the options' budget (none at a share of 0).
 std::size_t UseTablesForRun(const tables::TTableFolders& folders);
 // A map of a run's own (the keys or the defence read straight from the tables) keeps to the
 // budget of the run's tables.

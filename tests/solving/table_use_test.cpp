@@ -175,6 +175,12 @@ TEST_F(TableUse, ARunsTableBudgetIsTheProblemsLimitOrTheOptionsShare) {
     EXPECT_EQ(UseTablesForRun(problem, {m_dir, {}}), 2u);
     EXPECT_NE(TableProbeSetId(), nId);
     EXPECT_EQ(TableMemoryBudget(), PrecalculatedDataBudget(problem, 20, nPhysical));
+    // A run without a problem (a position from the command line) takes the options' share, and
+    // none at a share of 0.
+    EXPECT_EQ(UseTablesForRun({m_dir, {}}), 2u);
+    Options().m_nMaxMemRatioForPrecalculatedData = 0;
+    EXPECT_EQ(UseTablesForRun({m_dir, {}}), 0u);
+    EXPECT_FALSE(TableProbesEnabled());
     Options().m_nMaxMemRatioForPrecalculatedData = nRatioBefore;
 }
 
