@@ -1239,8 +1239,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                 ScoreLightReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
 
             // 11. The score byte: never 127, which marks a dropped reply.
-            const int v = 4 * nPrimary + nFine;
-            listed.m_score = std::int8_t(v >= 127 ? 126 : (v < -128 ? -128 : v));
+            listed.m_score = PackReplyScore(nPrimary, nFine);
         }
 
         if (bRepetitionFound) {

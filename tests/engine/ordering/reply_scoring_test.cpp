@@ -803,6 +803,18 @@ TEST(ReplyScoringLists, ScoresSaturateAndNeverBecomeTheDropMark) {
         EXPECT_EQ(LowerScoreSaturating(row.m_cScore, row.m_nBy), row.m_cExpected) << int(row.m_cScore);
 }
 
+// The score byte of a reply: sums of 127 or more stay kept at 126, never the drop mark.
+TEST(ReplyScoringLists, ScoreByteIsClampedBelowTheDropMark) {
+    struct TRow {
+        int m_nPrimary, m_nFine;
+        std::int8_t m_cExpected;
+    };
+    const TRow kRows[] = {{0, 0, 0},     {31, 2, 126},   {31, 3, 126},   {32, -1, 126}, {40, 0, 126},
+                          {31, 1, 125},  {-32, 0, -128}, {-40, 5, -128}, {-31, -4, -128}, {-2, 3, -5}};
+    for (const TRow& row : kRows)
+        EXPECT_EQ(PackReplyScore(row.m_nPrimary, row.m_nFine), row.m_cExpected) << row.m_nPrimary << " " << row.m_nFine;
+}
+
 TEST(ReplyScoringLists, KingWingOrderKeepsEveryRookMove) {
     // White king on h4 (the edge file): the rook's move to g4, beside it on its rank, is moved
     // forward by 18 from -120. It must stay kept (not wrap to the drop mark) and come first.
