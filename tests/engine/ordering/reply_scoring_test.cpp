@@ -1132,7 +1132,10 @@ TEST(ReplyScoring, HeuristicWordsOnlyOrder) {
         SH_SEASNAKE | SH_KEEPKINGONTHEEDGE | SH_DONTLETPROMOTEDQUEENMOVE,
     };
     const char* aFens[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-                           "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+                           "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+                           // Black pawns stepping to the second rank before a free promotion square,
+                           // White's queen or rook to keep.
+                           "8/8/8/8/1k6/p2p3p/8/4K2Q w - - 0 1", "r7/8/8/8/8/1p1p4/1k6/R6K w - - 0 1"};
     int nChecked = 0;
     for (const char* szFen : aFens) {
         TRoot root(szFen, 3);
