@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -226,6 +227,81 @@ TEST(ReplyScoring, InvariantOnPerftTrees) {
             black.HeurParams = ComputeHeurParams(black);
             nNodes += CheckInvariant(black, std::string(szFen) + " node " + std::to_string(nSeen));
         });
+    }
+    EXPECT_GT(nNodes, 1000);
+}
+
+// Random few-men endings (a fixed seed): White's king with one or two pieces and maybe pawns
+// against Black's king, pawns near promotion and maybe a piece. Placements the problem set-up
+// refuses (kings too close, the side not to move in check) are skipped.
+std::vector<std::string> RandomEndings(int nWanted) {
+    std::mt19937 rng(20261218);
+    auto Pick = [&](int n) { return int(rng() % unsigned(n)); };
+    std::vector<std::string> aFens;
+    for (int nTries = 0; int(aFens.size()) < nWanted && nTries < 50 * nWanted; ++nTries) {
+        char aBoard[64];
+        std::memset(aBoard, 0, sizeof aBoard);
+        auto Place = [&](char c, int nLowRank, int nHighRank) {
+            for (;;) {
+                const int s = (nLowRank + Pick(nHighRank - nLowRank + 1)) * 8 + Pick(8);
+                if (aBoard[s] == 0) {
+                    aBoard[s] = c;
+                    return;
+                }
+            }
+        };
+        Place('K', 0, 7);
+        Place('k', 0, 7);
+        for (int i = 0, n = 1 + Pick(2); i < n; ++i) Place("QRBN"[Pick(4)], 0, 7);
+        for (int i = 0, n = Pick(3); i < n; ++i) Place('P', 1, 6);
+        for (int i = 0, n = 1 + Pick(3); i < n; ++i) Place('p', 1, 3);
+        if (Pick(2) == 0) Place("qrbn"[Pick(4)], 0, 7);
+        std::string sFen;
+        for (int r = 7; r >= 0; --r) {
+            int nEmpty = 0;
+            for (int f = 0; f < 8; ++f) {
+                const char c = aBoard[r * 8 + f];
+                if (c == 0) {
+                    ++nEmpty;
+                    continue;
+                }
+                if (nEmpty) sFen += char('0' + nEmpty);
+                nEmpty = 0;
+                sFen += c;
+            }
+            if (nEmpty) sFen += char('0' + nEmpty);
+            if (r) sFen += '/';
+        }
+        sFen += " w - - 0 1";
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        if (SetUpProblemFromFen(problem, history, sFen, 4, sError)) aFens.push_back(sFen);
+    }
+    return aFens;
+}
+
+TEST(ReplyScoring, InvariantOnRandomEndings) {
+    InstallSearchEngine();
+    const std::vector<std::string> aFens = RandomEndings(30);
+    ASSERT_EQ(aFens.size(), 30u);
+    int nNodes = 0;
+    for (const std::string& sFen : aFens) {
+        TRoot root(sFen, 4);
+        TChessboard& node = *root.m_pNode;
+        TMove aWhite[kMoveListCapacity + 8];
+        const int nWhite = GenerateAllWhiteMoves(node, aWhite);
+        for (int i = 0; i < nWhite; i += 4) {
+            TChessboard& child = PrepareChild(node);
+            TMove m = aWhite[i];
+            if (!MakeWhiteMove(child, m)) continue;
+            child.m_ucSearchType = 2;
+            child.Heur = 0;
+            child.HeurParams = ComputeHeurParams(child);
+            TChessboard& black = root.m_pNode->m_pSearchData->StackNode(kSearchStackSize - 1);
+            black = child;
+            nNodes += CheckInvariant(black, sFen + " after " + std::to_string(i));
+        }
     }
     EXPECT_GT(nNodes, 1000);
 }
