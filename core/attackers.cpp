@@ -249,6 +249,13 @@ std::uint8_t PickLeastValuablePiece(const std::uint8_t* pBoard, int nCount, cons
     return i < 0 ? SQ_NONE : pList[i];
 }
 
+std::uint8_t KeepWhiteRookSquares(const TChessboard& b, std::uint8_t* pList, int nCount) noexcept {
+    int k = 0;
+    for (int i = 0; i < nCount; ++i)
+        if (b.m_board[pList[i] & ATTACKER_SQUARE_MASK] == WHITE_ROOK) pList[k++] = pList[i];
+    return std::uint8_t(k);
+}
+
 bool HasListedPieceBelowValue(const std::uint8_t* pBoard, int nCount, const std::uint8_t* pList,
                               unsigned nValue) noexcept {
     for (int i = 0; i < nCount; ++i)

@@ -42,6 +42,10 @@ std::uint8_t ListBlackAttackersNoKing(const TChessboard& b, int f, int r, std::u
 [[nodiscard]] bool FindBlackAttackerWithSquareEmptied(TChessboard& b, int f, int r, std::uint8_t* pEntry,
                                                       int nSq) noexcept;
 
+// Compacts an attacker list to the entries whose square holds a White rook, keeping their order;
+// returns the new count.
+std::uint8_t KeepWhiteRookSquares(const TChessboard& b, std::uint8_t* pList, int nCount) noexcept;
+
 // The direct entry whose man (read on pBoard) is worth least, earliest on a tie; 255 when none.
 [[nodiscard]] std::uint8_t PickLeastValuablePiece(const std::uint8_t* pBoard, int nCount,
                                                   const std::uint8_t* pList) noexcept;

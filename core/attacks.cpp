@@ -165,6 +165,11 @@ bool IsAttackedByWhiteWithSquareEmptied(TChessboard& b, int f, int r, int nSq) n
     return IsAttackedByWhiteScan(b, f, r);
 }
 
+bool IsSquareAttackedWithSquareCleared(TChessboard& b, int f, int r, int nSq) noexcept {
+    TLift lift(b, nSq);
+    return IsAttackedByBlack(b, f, r);
+}
+
 bool IsAttackedByWhiteThroughOwnPieces(const TChessboard& b, int f, int r) noexcept {
     if (detail::WhiteNonSliderAttacks(b, f, r)) return true;
     const int s = f + 8 * r;

@@ -175,6 +175,9 @@ inline constexpr auto kRayLength = [] {
 // IsAttackedByWhiteScan with the man on nSq lifted for the test.
 [[nodiscard]] bool IsAttackedByWhiteWithSquareEmptied(TChessboard& b, int f, int r, int nSq) noexcept;
 
+// IsAttackedByBlack with the man on nSq lifted for the test (the board is as it was on return).
+[[nodiscard]] bool IsSquareAttackedWithSquareCleared(TChessboard& b, int f, int r, int nSq) noexcept;
+
 // Attacked by White when lines blocked only by White men other than pawns count as open: White
 // covers the square now or once its own pieces step aside. A line passes through any number of
 // such men, on the cached path as on the scanning path.

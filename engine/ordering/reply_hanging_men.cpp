@@ -127,12 +127,7 @@ std::uint8_t FindBlackPieceExposedByLastMove(TChessboard& b) noexcept {
 bool IsBlackManEnPrise(TChessboard& b, int nSq) noexcept {
     std::uint8_t aList[kAttackerListCapacity];
     int n = ListWhiteAttackersXray(b, FileOf(nSq), RankOf(nSq), aList);
-    if (b.Heur & SH_SWEEPINGWHITEROOK) {
-        int k = 0;
-        for (int i = 0; i < n; ++i)
-            if (b.m_board[aList[i] & ATTACKER_SQUARE_MASK] == WHITE_ROOK) aList[k++] = aList[i];
-        n = k;
-    }
+    if (b.Heur & SH_SWEEPINGWHITEROOK) n = KeepWhiteRookSquares(b, aList, n);
     return n != 0 && BlackPieceIsWon(b, nSq, aList, n);
 }
 

@@ -190,6 +190,7 @@ struct TScoringContext {
     int nLastPawnRating = 0;
     int nTrackedDiagonal = 255;     // the escaper White's bishop keeps on the Black king's diagonal
     bool bLoneHeavy = false;        // exhaustive pass: White's one heavy man can be taken now
+    bool bRepetitionBooking = false;  // the search answers a repetition of the line as a verdict
     TReplyPawnThreats threats;      // Black's running and watched pawns (full, not light)
     // The Black officers White can win in the node (more than 33 plies left).
     std::uint8_t nHanging = 0;
@@ -605,6 +606,9 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
             else
                 nPrimary -= PawnFreedSquareWeight(node);
         }
+        // A double step ends every repetition of the line: while repetitions are answered as
+        // verdicts (heuristic passes) and no pawn runs, it goes a little later.
+        if (nFrom - nTo == 16 && !ctx.threats.m_bFlag && node.m_ucSearchType < 2 && ctx.bRepetitionBooking) nFine += 2;
         nPrimary -= PawnOnLongDiagonalTerm(node, nTo);
         nFine += AfterWhiteKingMoveTerm(node, ctx.nWhiteOfficers);
         return;
@@ -1046,6 +1050,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
     ctx.bReduced = ctx.bLight || nPlies < kReducedPlies;
     ctx.nWhiteOfficers = WhiteOfficers(node);
     ctx.bBlackAhead = (node.m_shPositionTraits & 0x100) != 0 || BlackMaterial(node) >= 2 * WhiteMaterial(node) - 2;
+    ctx.bRepetitionBooking = td.m_bNoRepetitionBooking == 0;
     if constexpr (bFull) {
         if (!ctx.bLight) {
             ctx.nNodeFlights = LiftedBlackKingFlights(node);
@@ -1234,8 +1239,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                 ScoreLightReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
 
             // 11. The score byte: never 127, which marks a dropped reply.
-            const int v = 4 * nPrimary + nFine;
-            listed.m_score = std::int8_t(v >= 127 ? 126 : (v < -128 ? -128 : v));
+            listed.m_score = PackReplyScore(nPrimary, nFine);
         }
 
         if (bRepetitionFound) {

@@ -10,6 +10,13 @@
 
 namespace tarnwick {
 
+// A scored reply's byte: 4 x primary + fine, clamped to -128 ... 126 (127 marks a dropped reply, so
+// a reply that sums to it or beyond stays kept, last).
+[[nodiscard]] constexpr std::int8_t PackReplyScore(int nPrimary, int nFine) noexcept {
+    const int v = 4 * nPrimary + nFine;
+    return std::int8_t(v >= 127 ? 126 : (v < -128 ? -128 : v));
+}
+
 // The score byte lowered by nBy, stopping at -128; never raised, never turned into 127.
 [[nodiscard]] constexpr std::int8_t LowerScoreSaturating(std::int8_t cScore, int nBy) noexcept {
     const int n = int(cScore) - nBy;

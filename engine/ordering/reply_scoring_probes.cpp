@@ -6,11 +6,13 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/checking_moves.h"
+#include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/safe_moves.h"
 #include "core/mate_tests.h"
 #include "core/evasions.h"
 #include "core/predicates.h"
+#include "engine/search/black_king_zone_tests.h"
 #include "engine/search/forcing_moves.h"
 #include "engine/search/heur_params.h"
 #include "engine/ordering/reply_hanging_men.h"
@@ -230,6 +232,53 @@ bool ProbeWhiteMovesAgainstPiece(TChessboard& node, int nSq) {
                             : CanWhiteCaptureOn(grand, FileOf(nTarget), RankOf(nTarget));
         }
         if (bWins) return true;
+    }
+    return false;
+}
+
+bool ProbeWhiteQueenMoves(TChessboard& node, int nSq) {
+    if (node.m_nWhiteQueens != 1) return false;
+    if (!node.m_bWhitePieceSquaresValid) {
+        node.m_whiteQueenSquare = 255;
+        for (int s = 0; s < 64; ++s)
+            if (node.m_board[s] == WHITE_QUEEN) {
+                node.m_whiteQueenSquare = std::uint8_t(s);
+                break;
+            }
+    }
+    const int nQueen = node.m_whiteQueenSquare;
+    if (nQueen >= 64) return false;
+    TMove aChecks[kCheckingMovesCapacity];
+    std::uint8_t nChecks = GenerateWhiteCheckingMoves(node, aChecks);
+    nChecks = FilterLegalWhiteMoves(node, aChecks, nChecks);
+    const int nKing = node.BlackKingSquare();
+    for (int i = 0; i < nChecks; ++i) {
+        if ((aChecks[i].m_from & 63) != nQueen) continue;
+        const int nTo = aChecks[i].m_to & 63;
+        std::uint8_t ucEntry = 0;
+        if (nTo == nSq) {
+            // The queen takes the man with check: Black must not take her back.
+            TChessboard& child = PrepareChild(node);
+            TMove move = aChecks[i];
+            if (!MakeWhiteMove(child, move)) return false;
+            if (FindBlackAttackerNoKing(child, FileOf(nSq), RankOf(nSq), &ucEntry)) return false;
+            return KingDistance(nSq, child.BlackKingSquare()) > 1 ||
+                   FindWhiteAttackerPinMarked(child, FileOf(nSq), RankOf(nSq), &ucEntry);
+        }
+        // A direct check from a square that bears on the man along an open line.
+        if (!geom::SharesLine(nTo, nKing) || !geom::IsClear(node.m_board, nTo, nKing)) continue;
+        if (!geom::SharesLine(nTo, nSq) || !geom::IsClear(node.m_board, nTo, nSq)) continue;
+        TChessboard& child = PrepareChild(node);
+        TMove move = aChecks[i];
+        if (!MakeWhiteMove(child, move)) continue;
+        if (FindBlackAttackerNoKing(child, FileOf(nTo), RankOf(nTo), &ucEntry)) continue;
+        const int nChildKing = child.BlackKingSquare();
+        if (KingDistance(nTo, nChildKing) <= 1 && !FindWhiteAttackerPinMarked(child, FileOf(nTo), RankOf(nTo), &ucEntry))
+            continue;
+        const int k = KingDistance(nSq, nChildKing);
+        if (k > 2) return true;
+        if (k == 2 && TestKingPathBetween(child, FileOf(nSq), RankOf(nSq), FileOf(nChildKing), RankOf(nChildKing)))
+            return true;
     }
     return false;
 }

@@ -28,6 +28,15 @@ namespace tarnwick {
 // node's plies and the one below; the node is unchanged.
 [[nodiscard]] bool ProbeWhiteMovesAgainstPiece(TChessboard& node, int nSq);
 
+// White's only queen wins the Black man on nSq by a fork (White to move): a legal checking queen
+// move onto nSq that Black cannot answer by taking the queen, with the Black king too far to take
+// her or the square guarded by White; or a check along an open line from a square that also bears
+// on nSq, safe for the queen, with the Black king more than two steps from nSq (two only when
+// White covers every square of the king's way). The first check onto nSq itself decides. False
+// without a queen or with two. Writes the queen's square into the node's cached square when the
+// cache is not valid (leaving it not valid), and the node-stack slot of the node's plies.
+[[nodiscard]] bool ProbeWhiteQueenMoves(TChessboard& node, int nSq);
+
 // White has a move after which Black cannot force mate in two. Each position after a White move
 // is judged as a board of its own: mirrored with the colours swapped (Black then moves as White),
 // no line above it, hence no en-passant capture for the first move. A board that would suggest a

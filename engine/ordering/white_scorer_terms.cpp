@@ -62,15 +62,6 @@ constexpr int kDiagonals[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     return Sign(df) == Sign(ef) && Sign(dr) == Sign(er) && df * er == dr * ef;
 }
 
-// Black defends (f, r) with the man on nSq lifted for the test.
-[[nodiscard]] bool IsAttackedByBlackWithSquareEmptied(TChessboard& b, int f, int r, int nSq) noexcept {
-    const std::uint8_t ucMan = b.m_board[nSq];
-    b.m_board[nSq] = EMPTY;
-    const bool bAttacked = IsAttackedByBlack(b, f, r);
-    b.m_board[nSq] = ucMan;
-    return bAttacked;
-}
-
 [[nodiscard]] bool PieceAttacksSquareWithSquareEmptied(TChessboard& b, int nTarget, int nFrom, int nEmptied) noexcept {
     const std::uint8_t ucMan = b.m_board[nEmptied];
     b.m_board[nEmptied] = EMPTY;
@@ -123,7 +114,7 @@ void AddCheckWinsPieceTerm(TChessboard& node, TChessboard& child, const TWhiteMo
         if (v <= nBestValue) continue;
         if (IsHeldDLFUSquare(child, sq)) continue;
         if (bQuiet && PieceAttacksSquare(node, sq, s.m_nFrom) &&
-            !IsAttackedByBlackWithSquareEmptied(node, sq & 7, sq >> 3, s.m_nFrom) && CanBlackKingLeaveEdge(child))
+            !IsSquareAttackedWithSquareCleared(node, sq & 7, sq >> 3, s.m_nFrom) && CanBlackKingLeaveEdge(child))
             continue;
         if (CanBlackAnswerOnSquare(child, sq)) continue;
         nBest = sq;
@@ -132,7 +123,7 @@ void AddCheckWinsPieceTerm(TChessboard& node, TChessboard& child, const TWhiteMo
     if (nBest < 0) return;
     if (!bQuiet || !PieceAttacksSquare(node, nBest, s.m_nFrom)) {
         nCoarse -= nBestValue;
-    } else if (IsAttackedByBlackWithSquareEmptied(node, nBest & 7, nBest >> 3, s.m_nFrom)) {
+    } else if (IsSquareAttackedWithSquareCleared(node, nBest & 7, nBest >> 3, s.m_nFrom)) {
         nCoarse -= nBestValue;
     } else {
         nFine -= 2 * nBestValue;
@@ -871,7 +862,7 @@ bool CanBlackAnswerOnSquare(TChessboard& pos, int nSq) {
                 // A discovered or double check: only the White king could take, and only safely.
                 if (!bWhiteKingNext) continue;
                 const int wk = g.WhiteKingSquare();
-                if (!IsAttackedByBlackWithSquareEmptied(g, uf, ur, wk)) return true;
+                if (!IsSquareAttackedWithSquareCleared(g, uf, ur, wk)) return true;
                 continue;
             }
             std::uint8_t aList[kAttackerListCapacity];

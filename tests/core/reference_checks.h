@@ -120,6 +120,15 @@ inline std::string CheckAttacks(TChessboard& b) {
         aLifted[nEmptied] = 0;
         if (IsAttackedByWhiteWithSquareEmptied(b, f, r, nEmptied) != NaiveAttackedBy(aLifted, t, true))
             return Where(b, nEmptied, "IsAttackedByWhiteWithSquareEmptied");
+        int nCleared = (t * 29 + 5) % 64;
+        if (p[nCleared] == BLACK_KING) nCleared = (nCleared + 1) % 64;
+        std::uint8_t aBefore[64];
+        std::memcpy(aBefore, p, 64);
+        std::memcpy(aLifted, p, 64);
+        aLifted[nCleared] = 0;
+        if (IsSquareAttackedWithSquareCleared(b, f, r, nCleared) != NaiveAttackedBy(aLifted, t, false) ||
+            std::memcmp(aBefore, p, 64) != 0)
+            return Where(b, nCleared, "IsSquareAttackedWithSquareCleared");
     }
     if (b.IsBlackInCheck() && b.m_cBlackKingCheck != CHECK_DOUBLE) {
         const int c = b.m_cBlackKingCheck;

@@ -1,4 +1,4 @@
-// Deeper few-men problems (13 to 19 plies, where the scorers run their costlier terms, the
+// Deeper few-men problems (13 to 21 plies, where the scorers run their costlier terms, the
 // register and the probes of checking replies): the same keys with the reply scorers on and off,
 // both runs exhaustive.
 #include <gtest/gtest.h>
@@ -29,6 +29,8 @@ const TDeepCase kDeepCases[] = {
     {"rook_with_castling_right_none_8", "8/8/8/8/8/8/1k6/R3K3 w Q - 0 1", 8},
     {"queen_centre_king_none_7", "8/8/8/2k5/8/8/8/4K2Q w - - 0 1", 7},
     {"rook_with_castling_right_10", "8/8/8/8/8/8/1k6/R3K3 w Q - 0 1", 10},
+    {"rook_with_castling_right_11", "8/8/8/8/8/8/1k6/R3K3 w Q - 0 1", 11},
+    {"rook_opposition_11", "4k3/8/4K3/8/8/8/8/7R w - - 0 1", 11},
 };
 
 std::vector<std::string> Keys(const TDeepCase& c, bool bScorers) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -226,6 +227,81 @@ TEST(ReplyScoring, InvariantOnPerftTrees) {
             black.HeurParams = ComputeHeurParams(black);
             nNodes += CheckInvariant(black, std::string(szFen) + " node " + std::to_string(nSeen));
         });
+    }
+    EXPECT_GT(nNodes, 1000);
+}
+
+// Random few-men endings (a fixed seed): White's king with one or two pieces and maybe pawns
+// against Black's king, pawns near promotion and maybe a piece. Placements the problem set-up
+// refuses (kings too close, the side not to move in check) are skipped.
+std::vector<std::string> RandomEndings(int nWanted) {
+    std::mt19937 rng(20261218);
+    auto Pick = [&](int n) { return int(rng() % unsigned(n)); };
+    std::vector<std::string> aFens;
+    for (int nTries = 0; int(aFens.size()) < nWanted && nTries < 50 * nWanted; ++nTries) {
+        char aBoard[64];
+        std::memset(aBoard, 0, sizeof aBoard);
+        auto Place = [&](char c, int nLowRank, int nHighRank) {
+            for (;;) {
+                const int s = (nLowRank + Pick(nHighRank - nLowRank + 1)) * 8 + Pick(8);
+                if (aBoard[s] == 0) {
+                    aBoard[s] = c;
+                    return;
+                }
+            }
+        };
+        Place('K', 0, 7);
+        Place('k', 0, 7);
+        for (int i = 0, n = 1 + Pick(2); i < n; ++i) Place("QRBN"[Pick(4)], 0, 7);
+        for (int i = 0, n = Pick(3); i < n; ++i) Place('P', 1, 6);
+        for (int i = 0, n = 1 + Pick(3); i < n; ++i) Place('p', 1, 3);
+        if (Pick(2) == 0) Place("qrbn"[Pick(4)], 0, 7);
+        std::string sFen;
+        for (int r = 7; r >= 0; --r) {
+            int nEmpty = 0;
+            for (int f = 0; f < 8; ++f) {
+                const char c = aBoard[r * 8 + f];
+                if (c == 0) {
+                    ++nEmpty;
+                    continue;
+                }
+                if (nEmpty) sFen += char('0' + nEmpty);
+                nEmpty = 0;
+                sFen += c;
+            }
+            if (nEmpty) sFen += char('0' + nEmpty);
+            if (r) sFen += '/';
+        }
+        sFen += " w - - 0 1";
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        if (SetUpProblemFromFen(problem, history, sFen, 4, sError)) aFens.push_back(sFen);
+    }
+    return aFens;
+}
+
+TEST(ReplyScoring, InvariantOnRandomEndings) {
+    InstallSearchEngine();
+    const std::vector<std::string> aFens = RandomEndings(30);
+    ASSERT_EQ(aFens.size(), 30u);
+    int nNodes = 0;
+    for (const std::string& sFen : aFens) {
+        TRoot root(sFen, 4);
+        TChessboard& node = *root.m_pNode;
+        TMove aWhite[kMoveListCapacity + 8];
+        const int nWhite = GenerateAllWhiteMoves(node, aWhite);
+        for (int i = 0; i < nWhite; i += 4) {
+            TChessboard& child = PrepareChild(node);
+            TMove m = aWhite[i];
+            if (!MakeWhiteMove(child, m)) continue;
+            child.m_ucSearchType = 2;
+            child.Heur = 0;
+            child.HeurParams = ComputeHeurParams(child);
+            TChessboard& black = root.m_pNode->m_pSearchData->StackNode(kSearchStackSize - 1);
+            black = child;
+            nNodes += CheckInvariant(black, sFen + " after " + std::to_string(i));
+        }
     }
     EXPECT_GT(nNodes, 1000);
 }
@@ -803,6 +879,18 @@ TEST(ReplyScoringLists, ScoresSaturateAndNeverBecomeTheDropMark) {
         EXPECT_EQ(LowerScoreSaturating(row.m_cScore, row.m_nBy), row.m_cExpected) << int(row.m_cScore);
 }
 
+// The score byte of a reply: sums of 127 or more stay kept at 126, never the drop mark.
+TEST(ReplyScoringLists, ScoreByteIsClampedBelowTheDropMark) {
+    struct TRow {
+        int m_nPrimary, m_nFine;
+        std::int8_t m_cExpected;
+    };
+    const TRow kRows[] = {{0, 0, 0},     {31, 2, 126},   {31, 3, 126},   {32, -1, 126}, {40, 0, 126},
+                          {31, 1, 125},  {-32, 0, -128}, {-40, 5, -128}, {-31, -4, -128}, {-2, 3, -5}};
+    for (const TRow& row : kRows)
+        EXPECT_EQ(PackReplyScore(row.m_nPrimary, row.m_nFine), row.m_cExpected) << row.m_nPrimary << " " << row.m_nFine;
+}
+
 TEST(ReplyScoringLists, KingWingOrderKeepsEveryRookMove) {
     // White king on h4 (the edge file): the rook's move to g4, beside it on its rank, is moved
     // forward by 18 from -120. It must stay kept (not wrap to the drop mark) and come first.
@@ -1120,7 +1208,10 @@ TEST(ReplyScoring, HeuristicWordsOnlyOrder) {
         SH_SEASNAKE | SH_KEEPKINGONTHEEDGE | SH_DONTLETPROMOTEDQUEENMOVE,
     };
     const char* aFens[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-                           "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+                           "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+                           // Black pawns stepping to the second rank before a free promotion square,
+                           // White's queen or rook to keep.
+                           "8/8/8/8/1k6/p2p3p/8/4K2Q w - - 0 1", "r7/8/8/8/8/1p1p4/1k6/R6K w - - 0 1"};
     int nChecked = 0;
     for (const char* szFen : aFens) {
         TRoot root(szFen, 3);
