@@ -25,9 +25,13 @@
 #include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
 #include "tests/engine/heuristics/search_root.h"
+#include "tests/engine/heuristics/solve_with_detection.h"
 
 namespace tarnwick {
 namespace {
+
+using test_heuristics::SolvedKeys;
+using test_heuristics::TScopedDetection;
 
 using test_heuristics::TSearchRoot;
 
@@ -227,45 +231,6 @@ TEST(SeaSnakeIsland, RepliesOfTheShuttlingPieceAndTheFlankedKingArePassedOver) {
 }
 
 // The solve as the command line runs it with --heuristics on, against the plain solve.
-class TScopedDetection {
-public:
-    TScopedDetection() : m_saved(SpecialHeuristicsHooks()), m_savedCore(g_heuristicHooks), m_bOn(IsSpecialHeuristicsDetectionOn()) {
-        InstallSearchEngine();
-        InstallHeuristics();
-    }
-    ~TScopedDetection() {
-        SpecialHeuristicsHooks() = m_saved;
-        g_heuristicHooks = m_savedCore;
-        SetSpecialHeuristicsDetection(m_bOn);
-    }
-    TScopedDetection(const TScopedDetection&) = delete;
-    TScopedDetection& operator=(const TScopedDetection&) = delete;
-
-private:
-    TSpecialHeuristicsHooks m_saved;
-    THeuristicHooks m_savedCore;
-    bool m_bOn;
-};
-
-std::string SolvedKeys(const char* szFen, int nMoves, int nThreads, bool bHeuristics, std::uint32_t* puHeur) {
-    SetSpecialHeuristicsDetection(bHeuristics);
-    TChessProblem problem;
-    TRootHistory history;
-    std::string sError;
-    EXPECT_TRUE(SetUpProblemFromFen(problem, history, szFen, nMoves, sError)) << sError;
-    TSolveRequest request;
-    request.m_nThreads = nThreads;
-    const TSolveOutcome outcome = SolveProblemWithThreads(problem, request);
-    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << szFen;
-    if (puHeur) *puHeur = outcome.m_uRootHeur;
-    std::vector<std::string> v;
-    for (const TMove& m : outcome.m_vKeys) v.push_back(MoveToLongAlgebraic(m));
-    std::sort(v.begin(), v.end());
-    std::string s;
-    for (const std::string& k : v) s += k + " ";
-    return s;
-}
-
 TEST(SeaSnakeSolve, TheHeuristicKeepsTheKeys) {
     const TScopedDetection scoped;
     const char* szFen = "6k1/b7/4KP1P/2Pp4/3P4/8/8/8 w - - 0 1";

@@ -1,0 +1,62 @@
+// A solve as the command line runs it, plain or with the special heuristics' detection, for
+// tests that compare the keys of both: the hook tables and the detection switch are put back
+// when the scope ends.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/heuristic_hooks.h"
+#include "engine/heuristics/heuristics_detection.h"
+#include "engine/search/heuristic_pass_hooks.h"
+#include "engine/search/search_engine.h"
+#include "engine/search/solve.h"
+#include "engine/threads/first_move_threads.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick::test_heuristics {
+
+class TScopedDetection {
+public:
+    TScopedDetection() : m_saved(SpecialHeuristicsHooks()), m_savedCore(g_heuristicHooks), m_bOn(IsSpecialHeuristicsDetectionOn()) {
+        InstallSearchEngine();
+        InstallHeuristics();
+    }
+    ~TScopedDetection() {
+        SpecialHeuristicsHooks() = m_saved;
+        g_heuristicHooks = m_savedCore;
+        SetSpecialHeuristicsDetection(m_bOn);
+    }
+    TScopedDetection(const TScopedDetection&) = delete;
+    TScopedDetection& operator=(const TScopedDetection&) = delete;
+
+private:
+    TSpecialHeuristicsHooks m_saved;
+    THeuristicHooks m_savedCore;
+    bool m_bOn;
+};
+
+inline std::string SolvedKeys(const char* szFen, int nMoves, int nThreads, bool bHeuristics, std::uint32_t* puHeur) {
+    SetSpecialHeuristicsDetection(bHeuristics);
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    EXPECT_TRUE(SetUpProblemFromFen(problem, history, szFen, nMoves, sError)) << sError;
+    TSolveRequest request;
+    request.m_nThreads = nThreads;
+    const TSolveOutcome outcome = SolveProblemWithThreads(problem, request);
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << szFen;
+    if (puHeur) *puHeur = outcome.m_uRootHeur;
+    std::vector<std::string> v;
+    for (const TMove& m : outcome.m_vKeys) v.push_back(MoveToLongAlgebraic(m));
+    std::sort(v.begin(), v.end());
+    std::string s;
+    for (const std::string& k : v) s += k + " ";
+    return s;
+}
+
+}  // namespace tarnwick::test_heuristics
