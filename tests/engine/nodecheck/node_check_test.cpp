@@ -186,8 +186,8 @@ TEST(NodeCheck, RuleHelpers) {
     EXPECT_TRUE(HasWhitePawnWithinPromotionReach(pawn.m_node, 9));
 }
 
-// The passes without heuristics (search type 2) never ask the node check; a pass under the
-// heuristics does.
+// The passes without heuristics (search type 2) never ask the node check, neither in a plain
+// solve nor inside a solve under the heuristics; a pass under the heuristics does.
 TEST(NodeCheck, NeverAskedWithoutHeuristics) {
     InstallCoreHeuristicRules();
     InstallSearchEngine();
@@ -200,6 +200,7 @@ TEST(NodeCheck, NeverAskedWithoutHeuristics) {
     } scorersOn;
     std::vector<test::TDirectmateRow> aRows = test::PeerTable();
     int nRun = 0;
+    const std::uint64_t nType2Before = NodeChecksCountedInSearchType2();
     SetNodeCheckCounting(true);
     for (const bool bHeuristics : {false, true}) {
         SetSpecialHeuristicsDetection(bHeuristics);
@@ -227,6 +228,8 @@ TEST(NodeCheck, NeverAskedWithoutHeuristics) {
     }
     SetSpecialHeuristicsDetection(false);
     SetNodeCheckCounting(false);
+    // Not even the passes of search type 2 inside a solve under the heuristics ask it.
+    EXPECT_EQ(NodeChecksCountedInSearchType2(), nType2Before);
     EXPECT_GT(nRun, 20);
 }
 
