@@ -28,6 +28,7 @@ namespace {
 thread_local std::uint64_t t_nNodeChecks = 0;
 std::atomic<bool> g_bCounting{false};
 std::atomic<std::uint64_t> g_nCounted{0};
+std::atomic<std::uint64_t> g_nCountedType2{0};
 
 int KingDistance(const TChessboard& b) noexcept {
     return std::max(std::abs(b.m_cWhiteKingFile - b.m_cBlackKingFile), std::abs(b.m_cWhiteKingRank - b.m_cBlackKingRank));
@@ -53,6 +54,7 @@ constexpr int kKnightJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1
 std::uint64_t NodeChecksOnThisThread() noexcept { return t_nNodeChecks; }
 void SetNodeCheckCounting(bool bOn) noexcept { g_bCounting.store(bOn); }
 std::uint64_t NodeChecksCounted() noexcept { return g_nCounted.load(); }
+std::uint64_t NodeChecksCountedInSearchType2() noexcept { return g_nCountedType2.load(); }
 
 // ---- helpers of the rules ------------------------------------------------------------------------
 
@@ -488,7 +490,10 @@ bool RejectsByTableReduction(TChessboard& node) {
 template <bool bRecordReason>
 TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* pReply) {
     ++t_nNodeChecks;
-    if (g_bCounting.load(std::memory_order_relaxed)) g_nCounted.fetch_add(1, std::memory_order_relaxed);
+    if (g_bCounting.load(std::memory_order_relaxed)) {
+        g_nCounted.fetch_add(1, std::memory_order_relaxed);
+        if (node.m_ucSearchType >= 2) g_nCountedType2.fetch_add(1, std::memory_order_relaxed);
+    }
     TSearchStatePlain* pTd = node.m_pSearchData ? &ThreadState(node) : nullptr;
     if (pTd) ++pTd->m_nSpecialHeuristicsCheckNesting;
     struct TLower {

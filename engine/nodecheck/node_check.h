@@ -45,6 +45,9 @@ template <bool bRecordReason>
 // default, so that the searches share no counter.
 void SetNodeCheckCounting(bool bOn) noexcept;
 [[nodiscard]] std::uint64_t NodeChecksCounted() noexcept;
+// Of those, the calls on a node of search type 2 (the passes that decide without the heuristics):
+// the check must never be asked there, so this stays 0.
+[[nodiscard]] std::uint64_t NodeChecksCountedInSearchType2() noexcept;
 
 // The make-move steps the node check owns (installed at start-up into the core's hook table): a
 // marked Black king move turns the reply's grace mark into the node's grace bit (flag word

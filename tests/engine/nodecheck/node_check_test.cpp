@@ -186,8 +186,8 @@ TEST(NodeCheck, RuleHelpers) {
     EXPECT_TRUE(HasWhitePawnWithinPromotionReach(pawn.m_node, 9));
 }
 
-// The passes without heuristics (search type 2) never ask the node check; a pass under the
-// heuristics does.
+// The passes without heuristics (search type 2) never ask the node check, neither in a plain
+// solve nor inside a solve under the heuristics; a pass under the heuristics does.
 TEST(NodeCheck, NeverAskedWithoutHeuristics) {
     InstallCoreHeuristicRules();
     InstallSearchEngine();
@@ -200,6 +200,7 @@ TEST(NodeCheck, NeverAskedWithoutHeuristics) {
     } scorersOn;
     std::vector<test::TDirectmateRow> aRows = test::PeerTable();
     int nRun = 0;
+    const std::uint64_t nType2Before = NodeChecksCountedInSearchType2();
     SetNodeCheckCounting(true);
     for (const bool bHeuristics : {false, true}) {
         SetSpecialHeuristicsDetection(bHeuristics);
@@ -227,6 +228,8 @@ TEST(NodeCheck, NeverAskedWithoutHeuristics) {
     }
     SetSpecialHeuristicsDetection(false);
     SetNodeCheckCounting(false);
+    // Not even the passes of search type 2 inside a solve under the heuristics ask it.
+    EXPECT_EQ(NodeChecksCountedInSearchType2(), nType2Before);
     EXPECT_GT(nRun, 20);
 }
 
@@ -380,6 +383,74 @@ TEST(NodeCheck, WhiteMatedGateOverTrees) {
     }
     EXPECT_GT(nNodes, 10000);
     EXPECT_GT(nMated, 5);
+}
+
+// Two plies into the peer problems, with each heuristic of the check forced on alone: both forms
+// give the same verdict and only the recording one stores a reason; the node, its parent's
+// heuristics and the nesting counter come back as they were; the reply record changes only in its
+// mark bits; and the definite verdict comes with White checkmated and with nothing else.
+TEST(NodeCheck, PeerNodesWithEachHeuristicForcedOn) {
+    constexpr std::uint32_t kFlags[] = {
+        SH_3MOVESTOMATE, SH_SAVEQUEENROOK, SH_DONTLETFIGUREUNBLOCK, SH_DONTLETPROMOTEDQUEENMOVE,
+        SH_DONTLETPROMOTEDFIGUREMOVE, SH_KEYLINE, SH_KEYDIAGONAL, SH_DONTLETBLACKQUEENCHECKTWICE,
+        SH_DONTLOSEANYFIGURES, SH_AREKINGSNEAR, SH_KEEPKINGNEARCORNER, SH_KEEPKINGONTHEEDGE,
+        SH_KEEPKINGWITHINEXTEDGE, SH_ASSERTBLACKKINGSURROUNDED, SH_CAPTUREKNIGHT, SH_KEYWHITEFIGURE,
+        SH_REDUCTIONTOGLOBREGPOS, SH_DONTLEAVEMAINDIAGONAL, SH_SEASNAKE, SH_SWEEPINGWHITEROOK,
+        SH_ONECOLORPLAYPOSSIBLE,
+    };
+    const std::vector<test::TDirectmateRow> aRows = test::PeerTable();
+    int nRows = 0, nNodes = 0, nRejects = 0, nMated = 0;
+    for (const test::TDirectmateRow& row : aRows) {
+        if (row.m_nMoves < 2 || row.m_nMoves > 4 || test::IsUnreadableTableRow(row)) continue;
+        ++nRows;
+        for (const std::uint32_t uFlag : kFlags) {
+            TLine line(row.m_sFen.c_str(), 2 * row.m_nMoves - 1, uFlag);
+            TChessboard& root = line.m_aNodes[0];
+            ASSERT_TRUE(root.WhiteToMove()) << row.m_sId;
+            root.m_ucSearchType = 1;
+            root.HeurParams = ComputeHeurParams(root);
+            const auto Judge = [&](TChessboard& node, const TMove& reply) {
+                TSearchStatePlain& td = ThreadState(node);
+                const std::uint8_t ucNesting = td.m_nSpecialHeuristicsCheckNesting;
+                const test_nodecheck::TSnapshot before(node);
+                const std::uint32_t uParentHeur = node.m_pParent->Heur;
+                TMove a = reply, b = reply;
+                td.m_nDoubtfulReason = kUntouched;
+                const std::uint8_t v = CheckSpecialHeuristics(node, &a);
+                ASSERT_EQ(td.m_nDoubtfulReason, kUntouched) << row.m_sId << " " << MoveToLongAlgebraic(reply);
+                const std::uint8_t w = CheckSpecialHeuristicsWithReason(node, &b);
+                ASSERT_EQ(v, w) << row.m_sId << " " << MoveToLongAlgebraic(reply) << " heuristic " << uFlag;
+                if (w == SHV_REJECT) {
+                    ASSERT_NE(td.m_nDoubtfulReason, kUntouched) << row.m_sId;
+                }
+                ASSERT_EQ(a.m_promotion, b.m_promotion) << row.m_sId;
+                ASSERT_EQ(a.m_promotion & ~(MOVE_MARK_BLACK | MOVE_MARK_WHITE), reply.m_promotion) << row.m_sId;
+                ASSERT_TRUE(before.Same(node)) << row.m_sId << " " << MoveToLongAlgebraic(reply) << " heuristic " << uFlag;
+                ASSERT_EQ(td.m_nSpecialHeuristicsCheckNesting, ucNesting) << row.m_sId;
+                ASSERT_EQ(node.m_pParent->Heur, uParentHeur) << row.m_sId;
+                const bool bMated = node.IsWhiteInCheck() && WhiteLegalMoves(node) == 0;
+                ASSERT_EQ(v == SHV_IMPOSSIBLE, bMated && !(uFlag == SH_3MOVESTOMATE && v == SHV_REJECT))
+                    << row.m_sId << " " << MoveToLongAlgebraic(reply) << " heuristic " << uFlag;
+                ++nNodes;
+                nRejects += v == SHV_REJECT ? 1 : 0;
+                nMated += bMated ? 1 : 0;
+            };
+            TMove aMoves[kMaxMovesPerNode];
+            const int nWhite = GenerateWhiteMoveList(root, aMoves);
+            TChessboard& black = root.m_pSearchData->StackNode(root.m_nMoves);
+            for (int k = 0; k < nWhite; ++k) {
+                CopyChild(black, root);
+                TMove m = aMoves[k];
+                if (!MakeWhiteMove(black, m)) continue;
+                test_nodecheck::WalkBlackReplies(black, 1, Judge);
+                ASSERT_FALSE(HasFatalFailure()) << row.m_sId;
+            }
+        }
+    }
+    EXPECT_GT(nRows, 100);
+    EXPECT_GT(nNodes, 100000);
+    EXPECT_GT(nRejects, 1000);
+    EXPECT_GT(nMated, 0);
 }
 
 // The knight-capture block: a lone Black knight far from both kings in the middle of the board,

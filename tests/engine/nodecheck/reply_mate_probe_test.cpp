@@ -21,6 +21,9 @@
 #include "engine/search/reply_probe_driver.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/solve.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
 #include "tests/support/reference_solver.h"
 
@@ -75,6 +78,35 @@ TEST(ReplyMateProbe, HeuristicListsGiveAtMostConditional) {
     TNode restricted("7k/8/8/8/8/8/2q5/K7 w - - 0 1", 5, 9, SH_FINDFORCEDMATE);
     EXPECT_EQ(ReplyMateProbeWhite(plain.m_node, 2), PROBE_DEFENCE);
     EXPECT_EQ(ReplyMateProbeWhite(restricted.m_node, 2), PROBE_DEFENCE_CONDITIONAL);
+}
+
+// The probe proves no mate; the defence it finds is stored only as the heuristics' own: in the
+// sub-register of their key, never in the main store, and without heuristics not at all.
+TEST(ReplyMateProbe, DefencesStoredOnlyUnderTheHeuristicsKey) {
+    TProbeInstalled probe;
+    InstallSearchEngine();
+    for (const std::uint32_t uHeur : {0u, std::uint32_t(SH_KEEPKINGONTHEEDGE)}) {
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/8/8/4k3/8/8/8/K6R w - - 0 1", 6, sError)) << sError;
+        TAggregatedTemporaryChessboardRegister* pReg = problem.EnsureTempRegister();
+        ASSERT_NE(pReg, nullptr);
+        pReg->SetHashSize(0x4000, false);
+        TChessboard& root = *problem.GetPosition();
+        // A pass under the heuristics (search type 1): the node check makes Black's replies
+        // defences (a rook against a far lone king; the king off the edge).
+        root.m_ucSearchType = 1;
+        root.Heur = uHeur;
+        root.HeurParams = uHeur != 0 ? 5 : 0;
+        EXPECT_EQ(ReplyMateProbeWhite(root, 2), PROBE_DEFENCE_CONDITIONAL) << uHeur;
+        EXPECT_EQ(pReg->FindResult(root.m_nMoves, root.m_board, 0, 0), kRegisterUnknown) << uHeur;
+        EXPECT_EQ(pReg->FindResult(root.m_nMoves, root.m_board, root.Heur, root.HeurParams),
+                  uHeur != 0 ? kRegisterDoubtful : kRegisterUnknown)
+            << uHeur;
+        root.Heur = 0;
+        root.HeurParams = 0;
+    }
 }
 
 // Over the trees below a few positions, with and without heuristics: every 2 the probe gives is
