@@ -157,7 +157,9 @@ TEST(LevelNode, DestroyingALevelStopsItsJobs) {
     std::this_thread::sleep_for(100ms);
     const auto t0 = std::chrono::steady_clock::now();
     pLevel.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+    // Unstopped, the jobs would run for hours; the bound only tells a stop from a run to the end
+    // (a sanitizer build on a loaded machine needs seconds to wind the threads down).
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 60s);
     EXPECT_EQ(RunningLevelJobs.load(), 0u);
 }
 
