@@ -13,6 +13,7 @@
 #include "engine/search/dlfu_squares.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
+#include "platform/locks.h"
 
 namespace tarnwick {
 
@@ -298,7 +299,7 @@ void ApplyPredefinedKeyword(TChessboard& node, const std::string& k) {
         for (const int sq : v)
             if (node.m_board[sq] != BLACK_PAWN) (void)AddDLFUSquare(node, sq);
     } else if (EqualsNoCase(k, "SafeMode")) {
-        if (pProblem) pProblem->m_bSafeMode = 1;
+        if (pProblem) AtomicStoreByte(pProblem->m_bSafeMode, 1);
     } else if (StartsWith(k, "AssertBKS")) {
         node.Heur = (node.Heur | SH_ASSERTBLACKKINGSURROUNDED) & ~(SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE);
         td.m_bStrictAssertBKS = EqualsNoCase(k, "AssertBKS(strict)") ? 1 : 0;

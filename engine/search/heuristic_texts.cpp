@@ -1,5 +1,7 @@
 #include "engine/search/heuristic_texts.h"
 
+#include <atomic>
+
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
@@ -141,7 +143,7 @@ std::string FormatSpecialHeuristics(const TChessboard& node, bool bQuickMode) {
         if (!sText.empty()) sText += ", ";
         sText += sItem;
     }
-    const bool bSafeMode = node.m_pProblem && node.m_pProblem->m_bSafeMode;
+    const bool bSafeMode = node.m_pProblem && std::atomic_ref<std::uint8_t>(node.m_pProblem->m_bSafeMode).load() != 0;
     if (bQuickMode && node.m_ucSearchType < 2 && !bSafeMode) {
         if (!sText.empty()) sText += ", ";
         sText += " QuickMode";

@@ -29,7 +29,9 @@ std::filesystem::path g_autoSaveFolder;  // under g_autoSaveMutex; empty: no aut
 class TProblemRegisterOwner final : public IRegisterOwner {
 public:
     explicit TProblemRegisterOwner(TChessProblem& problem) noexcept : m_problem(problem) {}
-    [[nodiscard]] bool IsSafeMode() const noexcept override { return m_problem.m_bSafeMode != 0; }
+    [[nodiscard]] bool IsSafeMode() const noexcept override {
+        return std::atomic_ref<std::uint8_t>(m_problem.m_bSafeMode).load() != 0;  // stored by search threads
+    }
     [[nodiscard]] bool IsStopOfAllThreadsRequested() const noexcept override {
         return m_problem.m_RunControl.IsStopRequestedForAll();
     }

@@ -1,6 +1,6 @@
 // The trial-based scorer of White's lists only orders: forced onto White nodes of perft trees and
 // peer problems with Heur 0, its count covers exactly the legal moves (as a set) at the front and
-// the node is byte-identical afterwards. Also the entry tree's routes, the verdicts (stalemate,
+// the node is byte-identical afterwards. Also the entry tree's routes, the verdicts (stalemate, repetition,
 // mate, the proved marks), the key-figure rule at and below the root, and the arithmetic of the
 // final order (the offset decrement that must not wrap a 0 into a dropped move).
 #include <gtest/gtest.h>
@@ -203,6 +203,51 @@ TEST(CandidateScorer, MateStalemateAndProvedMarks) {
     ucProved = 0;
     EXPECT_EQ(ScoreCandidatesByTrial(*one.m_pNode, 1, aOne, &ucProved, TCandidateScorerInput{}), 1);
     EXPECT_NE(std::uint8_t(aOne[0].m_score), kCandidateToBack);
+}
+
+// Plays the line (e2e4 form) from node into the node stack and returns the last node.
+TChessboard& PlayLine(TChessboard& node, const std::vector<std::string>& line) {
+    TChessboard* p = &node;
+    for (const std::string& s : line) {
+        TMove aMoves[kMoveListCapacity + 8];
+        const int n = p->WhiteToMove() ? GenerateAllWhiteMoves(*p, aMoves) : GenerateBlackReplyList(*p, aMoves);
+        const TMove* pFound = std::find_if(aMoves, aMoves + n, [&](const TMove& m) { return MoveToLongAlgebraic(m) == s; });
+        if (pFound == aMoves + n) throw std::runtime_error("no move " + s);
+        TChessboard& child = PrepareChild(*p);
+        TMove m = *pFound;
+        const bool bMade = p->WhiteToMove() ? MakeWhiteMove(child, m) != 0 : MakeBlackMove(child, m, 0) != MAKE_REFUSED;
+        if (!bMade) throw std::runtime_error("refused " + s);
+        p = &child;
+    }
+    return *p;
+}
+
+// A move back into the position four plies up goes behind every computed score (254) when the
+// node's repetition test is on, and stays kept; with the test off it is scored like the others.
+TEST(CandidateScorer, RepetitionGoesToTheBackAndStays) {
+    struct TRow { bool m_bTestOn; bool m_bToBack; };
+    const TRow aRows[] = {{true, true}, {false, false}};
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_bTestOn ? "repetition test on" : "repetition test off");
+        TFenRoot root("k7/8/8/8/8/8/1B6/K7 w - - 0 1", 5);
+        root.StartSearch(2);
+        TChessboard& node = PlayLine(*root.m_pNode, {"b2c3", "a8b8", "a1a2", "b8a8"});
+        node.m_ucSearchType = 2;
+        node.Heur = 0;
+        node.HeurParams = ComputeHeurParams(node);
+        const TChessboard before = node;
+        TMove aList[] = {MakeMove(8, 0), MakeMove(18, 27), MakeMove(8, 17)};  // a2a1 (repeats), c3d4, a2b3
+        TCandidateScorerInput in;
+        in.m_bRepetitionTestEnabled = r.m_bTestOn;
+        std::uint8_t ucProved = 0;
+        EXPECT_EQ(ScoreCandidatesByTrial(node, 3, aList, &ucProved, in), 3) << "the repeating move is kept";
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+        EXPECT_EQ(ByteOf(aList, 3, "a2a1") == kCandidateToBack, r.m_bToBack);
+        EXPECT_NE(ByteOf(aList, 3, "c3d4"), kCandidateToBack);
+        if (r.m_bToBack) {
+            EXPECT_EQ(MoveToLongAlgebraic(aList[2]), "a2a1");
+        }
+    }
 }
 
 TEST(CandidateScorer, OneMoveListAndRefusedMoves) {
