@@ -1,6 +1,6 @@
 // bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--special-scorer on|off] [--heuristics on|off] [--ladder on|off] [--forced-mate on|off] [--threads N] [--tables DIR] [TSV]: solves the peer directmates (all keys, one
 // thread unless --threads gives more) and prints per problem the time, whether the key set matches keys_uci exactly and the
-// reference time; then the totals and the ratio of our total to the popeye_seconds total.
+// reference time; then the totals, the ratio of our total to the popeye_seconds total and the nodes searched.
 // With --online the online tablebase is on against the tests' loopback service (Gaviota answers up
 // to three men): the root of each problem is asked about before its solve, as `solve --online` does.
 // With --tables DIR the verified endgame tables under DIR/Precalc are probed, as `solve --tables`
@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
     }
     if (!sTables.empty() && !EnableTables(sTables)) return 1;
     double fOurs = 0.0, fReference = 0.0;
+    unsigned long long nNodes = 0;  // the problems' node counters summed
     int nMatched = 0, nRun = 0;
     std::printf("%-8s %2s %10s %10s %8s  %s\n", "id", "n", "seconds", "reference", "ratio", "keys");
     for (const TRow& r : aRows) {
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
         ++nRun;
         nMatched += bMatch ? 1 : 0;
         fOurs += outcome.m_fSeconds;
+        nNodes += outcome.m_nNodes;
         fReference += r.m_fReferenceSeconds;
         std::printf("%-8s %2d %10.3f %10.3f %8.2f  %s", r.m_sId.c_str(), r.m_nMoves, outcome.m_fSeconds, r.m_fReferenceSeconds,
                     r.m_fReferenceSeconds > 0 ? outcome.m_fSeconds / r.m_fReferenceSeconds : 0.0, bMatch ? "match" : "MISMATCH");
@@ -159,7 +161,7 @@ int main(int argc, char** argv) {
     // On stderr, so that the table above keeps its form: whether the tables took part at all.
     if (!sTables.empty())
         std::fprintf(stderr, "tables: %llu verdicts given\n", static_cast<unsigned long long>(tarnwick::TableProbeVerdicts()));
-    std::printf("total: %d problems, %d match, %d mismatch; %.3f s ours, %.3f s reference, ratio %.3f\n", nRun, nMatched,
-                nRun - nMatched, fOurs, fReference, fReference > 0 ? fOurs / fReference : 0.0);
+    std::printf("total: %d problems, %d match, %d mismatch; %.3f s ours, %.3f s reference, ratio %.3f; %llu nodes\n", nRun,
+                nMatched, nRun - nMatched, fOurs, fReference, fReference > 0 ? fOurs / fReference : 0.0, nNodes);
     return nMatched == nRun ? 0 : 1;
 }

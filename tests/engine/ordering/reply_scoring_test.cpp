@@ -513,6 +513,62 @@ TEST(ReplyScoring, RefusedRepliesAreCutAndAnAllIllegalListKeepsNone) {
     }
 }
 
+// A reply that gives the board of four plies up again: in a heuristic pass the scorers answer
+// the repetition (-3, the thread's repetition entry raised) as the search would; never while the
+// search books no repetitions, nor in the exhaustive pass this near the leaves (where every legal
+// reply is kept).
+TEST(ReplyScoring, RepetitionVerdictOnlyWhereTheSearchBooksIt) {
+    // Ka1-b1 Kh8-g8 Kb1-a1: Black's Kg8-h8 returns to the root's board.
+    TRoot root("7k/8/8/8/8/8/1R6/K7 w - - 0 1", 5);
+    TChessboard& white = *root.m_pNode;
+    TChessboard& b1 = PrepareChild(white);
+    TMove m1 = MakeMove(0, 1);
+    ASSERT_TRUE(MakeWhiteMove(b1, m1));
+    TChessboard& g8 = PrepareChild(b1);
+    TMove m2 = MakeMove(63, 62);
+    ASSERT_NE(MakeBlackMove(g8, m2, 0), 0);
+    TChessboard& node = PrepareChild(g8);
+    TMove m3 = MakeMove(1, 0);
+    ASSERT_TRUE(MakeWhiteMove(node, m3));
+    node.Heur = 0;
+    node.HeurParams = 0;
+    TSearchStatePlain& td = ThreadState(node);
+    struct TRow {
+        std::uint8_t m_ucSearchType;
+        std::uint8_t m_bNoBooking;
+        bool m_bVerdict;
+    };
+    const TRow kRows[] = {{1, 0, true}, {1, 1, false}, {2, 0, false}};
+    for (const TRow& row : kRows) {
+        node.m_ucSearchType = row.m_ucSearchType;
+        td.m_bNoRepetitionBooking = row.m_bNoBooking;
+        for (const TInstance& inst : kInstances) {
+            SCOPED_TRACE(std::string(inst.m_szName) + " type " + std::to_string(row.m_ucSearchType) + " no booking " +
+                         std::to_string(row.m_bNoBooking));
+            td.m_ashRepetitionPly[node.m_nMoves] = 0;
+            TMove aList[kMoveListCapacity + 8];
+            const int nCount = GenerateAllBlackReplies(node, aList);
+            // The repeating reply first: the node check of the others may end a heuristic pass.
+            std::stable_partition(aList, aList + nCount, [](const TMove& m) { return m.m_from == 62 && m.m_to == 63; });
+            ASSERT_EQ(aList[0].m_to, 63);
+            const TLegal legal = LegalReplies(node, aList, nCount);
+            ASSERT_TRUE(legal.m_bRepeats);
+            const int r = inst.m_fn(node, nCount, aList);
+            if (row.m_bVerdict) {
+                EXPECT_EQ(r, -3);
+                EXPECT_NE(td.m_ashRepetitionPly[node.m_nMoves], 0);
+            } else {
+                EXPECT_NE(r, -3);
+                EXPECT_EQ(td.m_ashRepetitionPly[node.m_nMoves], 0);
+                if (row.m_ucSearchType == 2) {
+                    EXPECT_EQ(r, int(legal.m_keys.size()));
+                }
+            }
+        }
+    }
+    td.m_bNoRepetitionBooking = 0;
+}
+
 // A reply that make-move accepts but the active heuristics reject ends the scoring at once: the
 // answer is 1 with that reply in front, and every instance gives back the thread's nesting and
 // the node's heuristic words.

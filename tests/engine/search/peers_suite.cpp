@@ -21,6 +21,8 @@
 #include "tests/support/directmates.h"
 #if defined(TARNWICK_PEERS_FORCED_MATE)
 #include "tests/engine/workers/forced_mate_peers.h"
+#elif defined(TARNWICK_PEERS_THREADS)
+#include "engine/threads/first_move_threads.h"
 #endif
 
 #ifndef TARNWICK_PEERS_MIN_MOVES
@@ -38,6 +40,9 @@
 #elif defined(TARNWICK_PEERS_LADDER)
 #define TARNWICK_PEER_SUITE PeerSuiteLadder
 #define TARNWICK_PEER_TABLE_PREFIX PeerTableLadder
+#elif defined(TARNWICK_PEERS_REPLY_SCORERS) && defined(TARNWICK_PEERS_THREADS)
+#define TARNWICK_PEER_SUITE TARNWICK_PEERS_THREADS_SUITE
+#define TARNWICK_PEER_TABLE_PREFIX TARNWICK_PEERS_THREADS_TABLE
 #elif defined(TARNWICK_PEERS_REPLY_SCORERS)
 #define TARNWICK_PEER_SUITE PeerSuiteReplyScorers
 #define TARNWICK_PEER_TABLE_PREFIX PeerTableReplyScorers
@@ -93,6 +98,11 @@ TEST_P(PeerDirectmate, KeysMatchTheTable) {
     request.m_nThreads = TARNWICK_PEERS_THREADS;
     const TSolveOutcome outcome = SolveProblemWithThreads(problem, request);
     forced.CheckWorkerKeys(row);
+#elif defined(TARNWICK_PEERS_THREADS)
+    // The first-move threads of the product's solve, at the given count.
+    TSolveRequest request;
+    request.m_nThreads = TARNWICK_PEERS_THREADS;
+    const TSolveOutcome outcome = SolveProblemWithThreads(problem, request);
 #else
     const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
 #endif
