@@ -429,6 +429,44 @@ TEST(ScoreWhiteMovesSortIndications, Verdicts) {
     }
 }
 
+// Indications that apply to the move but match none of its candidates lower every key by one,
+// the refused moves' too: they still sort behind the lowered repetition, so the kept prefix stays
+// exactly the legal moves. With a matching indication nothing is lowered.
+TEST(ScoreWhiteMovesSortIndications, UnmatchedIndicationsLowerEveryKey) {
+    // The bishop on b5 makes e1e2 and e1f1 refused; g1f3 repeats the root's position.
+    const char* szFen = "7k/r7/8/1b6/8/8/P7/4K1N1 w - - 0 1";
+    struct TRow {
+        const char* m_szIndications;
+        std::int8_t m_nRepetition, m_nRefused;
+    };
+    const TRow aRows[] = {
+        {"", kWhiteScoreRepetition, kWhiteScoreRefused},
+        {"Qd4", kWhiteScoreRepetition - 1, kWhiteScoreRefused - 1},  // no queen: nothing matches
+        {"Ke1-d1", kWhiteScoreRepetition, kWhiteScoreRefused},       // matched: no decrement
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szIndications);
+        TRoot root(szFen, 5);
+        ParseSortIndications(root.m_problem.m_SortIndications, r.m_szIndications);
+        TChessboard& node = PlayLine(*root.m_pNode, {"g1f3", "a7b7", "f3g1", "b7a7"});
+        node.m_ucSearchType = 2;
+        TMove aList[kMoveListCapacity + 8];
+        const int n = GenerateAllWhiteMoves(node, aList);
+        const std::set<std::string> legal = LegalWhiteMoves(node, aList, n);
+        ASSERT_FALSE(legal.count("e1e2") || legal.count("e1f1"));
+        ASSERT_EQ(n, int(legal.size()) + 2);
+        const int k = ScoreWhiteMoves(node, n, aList);
+        ASSERT_EQ(k, int(legal.size()));
+        std::set<std::string> kept;
+        for (int i = 0; i < k; ++i) kept.insert(MoveKey(aList[i]));
+        EXPECT_EQ(kept, legal);
+        EXPECT_EQ(MoveKey(aList[k - 1]), "g1f3");
+        EXPECT_EQ(aList[k - 1].m_score, r.m_nRepetition);
+        for (int i = 0; i + 1 < k; ++i) EXPECT_LT(aList[i].m_score, r.m_nRepetition) << MoveKey(aList[i]);
+        for (int i = k; i < n; ++i) EXPECT_EQ(aList[i].m_score, r.m_nRefused) << MoveKey(aList[i]);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
 
