@@ -19,6 +19,7 @@
 #include "engine/ordering/score_white_moves_no_move.h"
 #include "engine/ordering/score_white_moves_online.h"
 #include "engine/ordering/score_white_moves_risk.h"
+#include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/score_white_moves_hooks.h"
@@ -624,6 +625,63 @@ TEST(ScoreWhiteMovesNoMove, ScoreDrop) {
     struct TRow { std::uint16_t m_nValue; int m_nDrop; };
     const TRow aRows[] = {{1, 100}, {2, 97}, {3, 97}, {15, 80}, {17, 77}, {57, 20}, {59, 20}, {999, 20}};
     for (const TRow& r : aRows) EXPECT_EQ(NoMoveProbeScoreDrop(r.m_nValue), r.m_nDrop) << r.m_nValue;
+}
+
+TEST(ScoreWhiteMovesNoMove, PassedWhitePawnBelow) {
+    struct TRow { const char* m_szFen; const char* m_szSquare; bool m_bPassed; };
+    const TRow aRows[] = {
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e5", true},      // a free pawn far below
+        {"4k3/8/8/8/4p3/8/4P3/4K3 w - - 0 1", "e5", false},   // a Black pawn met first
+        {"4k3/3p4/8/8/8/8/4P3/4K3 w - - 0 1", "e5", false},   // a Black pawn ahead on the next file
+        {"4k3/3p4/8/8/8/4P3/8/4K3 w - - 0 1", "e5", false},   // the same with the pawn higher
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e3", true},      // the pawn right below
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2", false},     // nothing below the second rank is walked
+        {"4k3/5p2/8/8/8/8/4P3/4K3 w - - 0 1", "e5", false},   // stopped on the other side
+        {"4k3/8/2p5/8/8/8/4P3/4K3 w - - 0 1", "e5", true},    // two files away does not count
+        {"4k3/1p6/8/8/8/2N5/8/3K4 w - - 0 1", "c5", false},  // other men are passed over
+    };
+    for (const TRow& r : aRows) {
+        TRoot root(r.m_szFen, 3);
+        EXPECT_EQ(HasPassedWhitePawnBelow(*root.m_pNode, Square(r.m_szSquare)), r.m_bPassed) << r.m_szFen << " " << r.m_szSquare;
+    }
+}
+
+// The scorer runs the probe for king and pawn moves in the rook-and-pawn shape. Without a table
+// a probe answers 0, except where Black, once stripped, has no reply at all: that move's key drops
+// by exactly 100. A king move above a passed pawn is put back by two coarse steps (one with the
+// Black king on the last rank); other men's moves are left alone.
+TEST(ScoreWhiteMovesNoMove, TermOfTheScorer) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        const char* m_szMove;
+        int m_nCoarse, m_nFine;
+    };
+    const TRow aRows[] = {
+        {"stripped Black is stalemated", "7k/4K3/6P1/8/8/8/2p1p3/R7 w - - 0 1", "e7f7", -24, -4},
+        {"no table for the replies", "8/8/1k6/5KP1/8/8/2p1p3/R7 w - - 0 1", "f5e5", 0, 0},
+        {"a king move above the passed pawn", "8/8/1k6/5KP1/8/8/2p1p3/R7 w - - 0 1", "f5g6", 2, 0},
+        {"the same with the Black king on the last rank", "7k/8/8/3K4/4P3/8/2p1p3/R7 w - - 0 1", "d5e5", 1, 0},
+        {"a rook move is not probed", "7k/4K3/6P1/8/8/8/2p1p3/R7 w - - 0 1", "a1b1", 0, 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TRoot root(r.m_szFen, 5);
+        TChessboard& node = *root.m_pNode;
+        TWhiteScorerFrame frame;
+        PrepareWhiteScorerFrame(node, frame);
+        ASSERT_TRUE(frame.m_bNoMoveProbeShape);
+        TChessboard& child = PlayLine(node, {r.m_szMove});
+        TWhiteMoveScore s;
+        s.m_nFrom = Square(r.m_szMove);
+        s.m_nTo = Square(r.m_szMove + 2);
+        s.m_ucMovingMan = node.m_board[s.m_nFrom];
+        const TChessboard before = child;
+        AddNoMoveProbeTerm(frame, node, child, s);
+        EXPECT_EQ(s.m_nCoarse, r.m_nCoarse);
+        EXPECT_EQ(s.m_nFine, r.m_nFine);
+        EXPECT_EQ(std::memcmp(&before, &child, sizeof(TChessboard)), 0);
+    }
 }
 
 }  // namespace
