@@ -8,6 +8,7 @@
 #include "engine/search/find_mate.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/ordering/white_scorer_terms.h"
 
 namespace tarnwick {
 
@@ -84,6 +85,41 @@ std::uint16_t FindMateByNoMoveRegister(TChessboard& child, TNoMoveTableSlot& slo
 int NoMoveProbeScoreDrop(std::uint16_t v) noexcept {
     const int m = std::min(v / 2, 28);
     return 20 + (2240 - 80 * m) / 28;
+}
+
+bool HasPassedWhitePawnBelow(const TChessboard& position, int nSquare) noexcept {
+    const int f = FileOf(nSquare);
+    for (int r = RankOf(nSquare) - 1; r >= 1; --r) {
+        const std::uint8_t ucMan = position.m_board[8 * r + f];
+        if (ucMan == BLACK_PAWN) return false;
+        if (ucMan != WHITE_PAWN) continue;
+        bool bBlocked = false;
+        for (int rr = r + 1; rr <= 6 && !bBlocked; ++rr)
+            for (int ff = std::max(f - 1, 0); ff <= std::min(f + 1, 7); ++ff)
+                if (position.m_board[8 * rr + ff] == BLACK_PAWN) bBlocked = true;
+        if (!bBlocked) return true;
+    }
+    return false;
+}
+
+void AddNoMoveProbeTerm(const TWhiteScorerFrame& frame, const TChessboard& node, TChessboard& child, TWhiteMoveScore& s) {
+    if (!frame.m_bNoMoveProbeShape) return;
+    const std::uint8_t ucKind = PieceKind(s.m_ucMovingMan);
+    const bool bKing = ucKind == FIG_KING;
+    if (!bKing && !(ucKind == FIG_PAWN && RankOf(s.m_nTo) < 7)) return;
+    int nPawn = -1;
+    for (int sq = 8; sq < 56 && nPawn < 0; ++sq)
+        if (child.m_board[sq] == WHITE_PAWN) nPawn = sq;
+    if (nPawn < 0) return;
+    const int r = RankOf(nPawn), b = node.m_cBlackKingRank;
+    if (7 - r >= b - 1) return;
+    const std::uint16_t v = FindMateByNoMoveRegister(child, ProcessNoMoveTable());
+    if (v > 0) {
+        const int x = NoMoveProbeScoreDrop(v);
+        s.m_nCoarse -= (x - x % 16) / 4;
+        s.m_nFine -= x % 16;
+    }
+    if (bKing && HasPassedWhitePawnBelow(child, s.m_nTo)) s.m_nCoarse += b != 7 ? 2 : 1;
 }
 
 }  // namespace tarnwick

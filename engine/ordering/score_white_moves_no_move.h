@@ -57,4 +57,9 @@ private:
 // in 29; longer mates count as that one, so a long mate never raises a key.
 [[nodiscard]] int NoMoveProbeScoreDrop(std::uint16_t v) noexcept;
 
+// Below square nSquare on its file (down to the second rank) the first pawn that decides: a Black
+// pawn answers false; a White pawn with no Black pawn ahead of it on its own or the neighbouring
+// files (up to the seventh rank) answers true; a White pawn that has one is passed over.
+[[nodiscard]] bool HasPassedWhitePawnBelow(const TChessboard& position, int nSquare) noexcept;
+
 }  // namespace tarnwick

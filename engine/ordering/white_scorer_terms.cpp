@@ -395,6 +395,7 @@ TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node,
     AddNewlyRunningPawnTerm(frame, child, s);
     AddMaterialFollowUpTerm(frame, node, child, move, s);
     AddOfficersVsPawnsTerms(frame, node, child, s);
+    AddNoMoveProbeTerm(frame, node, child, s);
     return s;
 }
 

@@ -201,6 +201,11 @@ void AddKnightMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChes
 // White's officers against Black's pawns: the counters of attacked pawns before and after the move,
 // the lone rook between two split pawns, an officer left en prise and two small king patterns.
 void AddOfficersVsPawnsTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
+// In the rook-and-pawn shape of the no-move probe: a king move or a non-promoting pawn move with
+// the pawn close enough to the Black king's rank is probed, and a proved table mate lowers the key
+// by the probe's drop (shorter mates more); a king move onto a file with a passed White pawn below
+// it is put back a little.
+void AddNoMoveProbeTerm(const TWhiteScorerFrame& frame, const TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
 
 // After the move every Black reply loses material: a queen promotion just played wins on, or any
 // reply is answered by a win (more so when Black keeps one officer).

@@ -19,6 +19,7 @@
 #include "engine/ordering/score_white_moves_no_move.h"
 #include "engine/ordering/score_white_moves_online.h"
 #include "engine/ordering/score_white_moves_risk.h"
+#include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/score_white_moves_hooks.h"
@@ -429,6 +430,44 @@ TEST(ScoreWhiteMovesSortIndications, Verdicts) {
     }
 }
 
+// Indications that apply to the move but match none of its candidates lower every key by one,
+// the refused moves' too: they still sort behind the lowered repetition, so the kept prefix stays
+// exactly the legal moves. With a matching indication nothing is lowered.
+TEST(ScoreWhiteMovesSortIndications, UnmatchedIndicationsLowerEveryKey) {
+    // The bishop on b5 makes e1e2 and e1f1 refused; g1f3 repeats the root's position.
+    const char* szFen = "7k/r7/8/1b6/8/8/P7/4K1N1 w - - 0 1";
+    struct TRow {
+        const char* m_szIndications;
+        std::int8_t m_nRepetition, m_nRefused;
+    };
+    const TRow aRows[] = {
+        {"", kWhiteScoreRepetition, kWhiteScoreRefused},
+        {"Qd4", kWhiteScoreRepetition - 1, kWhiteScoreRefused - 1},  // no queen: nothing matches
+        {"Ke1-d1", kWhiteScoreRepetition, kWhiteScoreRefused},       // matched: no decrement
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szIndications);
+        TRoot root(szFen, 5);
+        ParseSortIndications(root.m_problem.m_SortIndications, r.m_szIndications);
+        TChessboard& node = PlayLine(*root.m_pNode, {"g1f3", "a7b7", "f3g1", "b7a7"});
+        node.m_ucSearchType = 2;
+        TMove aList[kMoveListCapacity + 8];
+        const int n = GenerateAllWhiteMoves(node, aList);
+        const std::set<std::string> legal = LegalWhiteMoves(node, aList, n);
+        ASSERT_FALSE(legal.count("e1e2") || legal.count("e1f1"));
+        ASSERT_EQ(n, int(legal.size()) + 2);
+        const int k = ScoreWhiteMoves(node, n, aList);
+        ASSERT_EQ(k, int(legal.size()));
+        std::set<std::string> kept;
+        for (int i = 0; i < k; ++i) kept.insert(MoveKey(aList[i]));
+        EXPECT_EQ(kept, legal);
+        EXPECT_EQ(MoveKey(aList[k - 1]), "g1f3");
+        EXPECT_EQ(aList[k - 1].m_score, r.m_nRepetition);
+        for (int i = 0; i + 1 < k; ++i) EXPECT_LT(aList[i].m_score, r.m_nRepetition) << MoveKey(aList[i]);
+        for (int i = k; i < n; ++i) EXPECT_EQ(aList[i].m_score, r.m_nRefused) << MoveKey(aList[i]);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
 
@@ -586,6 +625,63 @@ TEST(ScoreWhiteMovesNoMove, ScoreDrop) {
     struct TRow { std::uint16_t m_nValue; int m_nDrop; };
     const TRow aRows[] = {{1, 100}, {2, 97}, {3, 97}, {15, 80}, {17, 77}, {57, 20}, {59, 20}, {999, 20}};
     for (const TRow& r : aRows) EXPECT_EQ(NoMoveProbeScoreDrop(r.m_nValue), r.m_nDrop) << r.m_nValue;
+}
+
+TEST(ScoreWhiteMovesNoMove, PassedWhitePawnBelow) {
+    struct TRow { const char* m_szFen; const char* m_szSquare; bool m_bPassed; };
+    const TRow aRows[] = {
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e5", true},      // a free pawn far below
+        {"4k3/8/8/8/4p3/8/4P3/4K3 w - - 0 1", "e5", false},   // a Black pawn met first
+        {"4k3/3p4/8/8/8/8/4P3/4K3 w - - 0 1", "e5", false},   // a Black pawn ahead on the next file
+        {"4k3/3p4/8/8/8/4P3/8/4K3 w - - 0 1", "e5", false},   // the same with the pawn higher
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e3", true},      // the pawn right below
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2", false},     // nothing below the second rank is walked
+        {"4k3/5p2/8/8/8/8/4P3/4K3 w - - 0 1", "e5", false},   // stopped on the other side
+        {"4k3/8/2p5/8/8/8/4P3/4K3 w - - 0 1", "e5", true},    // two files away does not count
+        {"4k3/1p6/8/8/8/2N5/8/3K4 w - - 0 1", "c5", false},  // other men are passed over
+    };
+    for (const TRow& r : aRows) {
+        TRoot root(r.m_szFen, 3);
+        EXPECT_EQ(HasPassedWhitePawnBelow(*root.m_pNode, Square(r.m_szSquare)), r.m_bPassed) << r.m_szFen << " " << r.m_szSquare;
+    }
+}
+
+// The scorer runs the probe for king and pawn moves in the rook-and-pawn shape. Without a table
+// a probe answers 0, except where Black, once stripped, has no reply at all: that move's key drops
+// by exactly 100. A king move above a passed pawn is put back by two coarse steps (one with the
+// Black king on the last rank); other men's moves are left alone.
+TEST(ScoreWhiteMovesNoMove, TermOfTheScorer) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        const char* m_szMove;
+        int m_nCoarse, m_nFine;
+    };
+    const TRow aRows[] = {
+        {"stripped Black is stalemated", "7k/4K3/6P1/8/8/8/2p1p3/R7 w - - 0 1", "e7f7", -24, -4},
+        {"no table for the replies", "8/8/1k6/5KP1/8/8/2p1p3/R7 w - - 0 1", "f5e5", 0, 0},
+        {"a king move above the passed pawn", "8/8/1k6/5KP1/8/8/2p1p3/R7 w - - 0 1", "f5g6", 2, 0},
+        {"the same with the Black king on the last rank", "7k/8/8/3K4/4P3/8/2p1p3/R7 w - - 0 1", "d5e5", 1, 0},
+        {"a rook move is not probed", "7k/4K3/6P1/8/8/8/2p1p3/R7 w - - 0 1", "a1b1", 0, 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TRoot root(r.m_szFen, 5);
+        TChessboard& node = *root.m_pNode;
+        TWhiteScorerFrame frame;
+        PrepareWhiteScorerFrame(node, frame);
+        ASSERT_TRUE(frame.m_bNoMoveProbeShape);
+        TChessboard& child = PlayLine(node, {r.m_szMove});
+        TWhiteMoveScore s;
+        s.m_nFrom = Square(r.m_szMove);
+        s.m_nTo = Square(r.m_szMove + 2);
+        s.m_ucMovingMan = node.m_board[s.m_nFrom];
+        const TChessboard before = child;
+        AddNoMoveProbeTerm(frame, node, child, s);
+        EXPECT_EQ(s.m_nCoarse, r.m_nCoarse);
+        EXPECT_EQ(s.m_nFine, r.m_nFine);
+        EXPECT_EQ(std::memcmp(&before, &child, sizeof(TChessboard)), 0);
+    }
 }
 
 }  // namespace
