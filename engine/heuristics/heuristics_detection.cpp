@@ -40,6 +40,7 @@
 #include "engine/search/queen_check_twice.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/node_predicates.h"
+#include "engine/search/node_detection_tests.h"
 #include "engine/search/dlfu_squares.h"
 #include "engine/search/key_white_figure.h"
 #include "engine/search/node_dlfu.h"
@@ -710,6 +711,11 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
                     node.Heur &= ~SH_SWEEPINGWHITEROOK;
             }
         }
+        // The forced-mate passes run their custom depth for two root patterns (a king on the edge
+        // near White's king, Black queen checks limited against low pawns) when no verification
+        // or preliminary cycle decides their stages.
+        if ((node.Heur & SH_FINDFORCEDMATE) && td.VerifyHeuristics != 1 && !td.m_bFFMPreliminary)
+            DecideCustomFFMDepth(node, material.m_nBlackMaterial);
         // A single escaping Black rook against a strict edge with no White diagonal piece aimed
         // at the king and no Black man beside it: surround the king instead.
         if (ucSoleEscaper < 64 && node.m_board[ucSoleEscaper] == BLACK_ROOK && (node.Heur & SH_KEEPKINGONTHEEDGE) &&

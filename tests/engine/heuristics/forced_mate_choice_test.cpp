@@ -95,6 +95,35 @@ TEST(ForcedMateChoice, VerifiedCaseAtTheRoot) {
     EXPECT_EQ(ThreadState(plain.m_node).m_uHeldBackHeur, 0u);
 }
 
+TEST(ForcedMateChoice, CustomDepthChosenAtTheRoot) {
+    // Black's queen checks limited against three pawns on the 2nd rank, the Black king with at
+    // most one flight: the forced-mate passes take their custom depth only when White's queen is
+    // stuck (attacked on a1 with no safe move); a free queen leaves the cycle as chosen.
+    struct TCase {
+        const char* m_szFen;
+        int m_nCustom;
+    };
+    const TCase aCases[] = {
+        {"k1K5/B5n1/3Np3/7b/p1B3p1/np6/rpp3qp/Q5b1 w - -", 1},
+        {"k1K5/B2Q2n1/3Np3/7b/p1B3p1/np6/rpp3qp/6b1 w - -", 0},
+    };
+    for (const TCase& c : aCases) {
+        TRoot root(c.m_szFen, 11);
+        (void)DetectSpecialHeuristics(root.m_node);
+        const TSearchStatePlain& td = ThreadState(root.m_node);
+        ASSERT_EQ(td.m_uHeldBackHeur & SH_FINDFORCEDMATE, SH_FINDFORCEDMATE) << c.m_szFen;
+        ASSERT_NE(root.m_node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE, 0u) << c.m_szFen;
+        EXPECT_EQ(int(td.m_bFFMCustom), c.m_nCustom) << c.m_szFen;
+        if (c.m_nCustom) {
+            EXPECT_EQ(int(td.m_ucFFMCustomDepth), int(td.m_ucFFMDepth)) << c.m_szFen;
+        }
+    }
+    // The verified setting decides its own stages: no custom depth.
+    TRoot verified("7q/8/3pp3/1K1kb3/3pp3/2P5/8/6N1 w - -", 11);
+    (void)DetectSpecialHeuristics(verified.m_node);
+    EXPECT_EQ(int(ThreadState(verified.m_node).m_bFFMCustom), 0);
+}
+
 TEST(ForcedMateChoice, ApproachSquares) {
     struct TCase {
         const char* m_szFen;
