@@ -154,6 +154,7 @@ void TChessProblem::CopyFrom(const TChessProblem& s) {
     m_SortIndications = s.m_SortIndications;
     m_aMaterial = s.m_aMaterial;
     m_bSafeMode = s.m_bSafeMode;
+    m_bDynamicSafeMode = s.m_bDynamicSafeMode;
     m_nSchedulerLevels = s.m_nSchedulerLevels;
     m_bCustomScheduler = s.m_bCustomScheduler;
     m_bDefenceRun = s.m_bDefenceRun;

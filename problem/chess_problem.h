@@ -423,6 +423,9 @@ public:
     // pawns, Black pieces, Black pawns, all men, White men, Black men, Black queens.
     std::array<std::uint8_t, 10> m_aMaterial{};
     std::uint8_t m_bSafeMode = 0;
+    // Lets the trial-based scorer switch SafeMode on during the search, when a lone rook's move
+    // leaves Black pieces that are not held (off unless a run asks for it).
+    std::uint8_t m_bDynamicSafeMode = 0;
     std::uint8_t m_nSchedulerLevels = 6;
     // Tick counts of the relaxation's time-dependent step: the start of the solve, of the pass,
     // and the moment a thread of the solve first reached each relaxation step (a stamp older

@@ -473,7 +473,9 @@ void ApplyClosingFigureAdjustments(TChessboard& node, const TDetectionMaterial& 
     }
     // Black's pawn pushes all run onto squares White's bishops cover: keep the queen or rook and
     // guard every Black man.
-    if (AreBlackPawnPushesCoveredByBishops(node) && !(node.Heur & SH_SAVEQUEENROOK)) {
+    const bool bPushesCovered = AreBlackPawnPushesCoveredByBishops(node);
+    td.m_bBlackPawnPushesCovered = bPushesCovered ? 1 : 0;  // the special scorer reads it below the root
+    if (bPushesCovered && !(node.Heur & SH_SAVEQUEENROOK)) {
         node.Heur |= SH_SAVEQUEENROOK;
         (void)AddBlackPiecesToDLFU(node);
         (void)AddBlackPawnsToDLFU(node);

@@ -183,6 +183,7 @@ void ResetDetectionState(TSearchStatePlain& td) noexcept {
     td.m_usEdgeD = 0;
     td.m_bCaptureKnightDone = 0;
     td.m_bSmallStartMaterial = 0;
+    td.m_bBlackPawnPushesCovered = 0;
     td.m_bEdgeProbeFailed = 0;
     td.m_bRootQueenEnPrise = 0;
     td.m_ucFreePawnPairFile = 255;

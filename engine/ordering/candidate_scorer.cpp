@@ -23,13 +23,17 @@
 #include "engine/ordering/candidate_board_tests.h"
 #include "engine/ordering/candidate_corner_ending.h"
 #include "engine/ordering/candidate_sweeping_rook.h"
+#include "engine/ordering/special_scorer_helpers.h"
 #include "engine/ordering/trial_pawn_tests.h"
 #include "engine/ordering/white_scorer_analyses.h"
+#include "engine/ordering/white_scorer_targets.h"
 #include "engine/ordering/white_scorer_terms.h"
+#include "engine/heuristics/detection_material_rules.h"
 #include "engine/search/all_replies_mated.h"
 #include "engine/search/black_king_zone_tests.h"
 #include "engine/search/black_pawn_spare_moves.h"
 #include "engine/search/register_mate_searches.h"
+#include "engine/search/safe_mode_detection.h"
 #include "engine/search/safe_check_sequences.h"
 #include "engine/search/white_king_placement.h"
 #include "engine/ordering/king_zone_pressure.h"
@@ -43,6 +47,7 @@
 #include "engine/search/safe_checking_captures.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/slider_pins.h"
+#include "problem/chess_problem.h"
 #include "problem/sort_indications.h"
 #include "problem/sort_matching.h"
 
@@ -252,6 +257,7 @@ struct TNodeFacts {
     int nDiagonalRoom = 0;          // the empty squares of its diagonal through the Black king
     int nSweepingRookResult = 0;    // SH_SWEEPINGWHITEROOK: the pawn the rook takes (-p) or goes for (+p)
     bool bBlackOfficerEnPrise = false;
+    int nWhiteKingRouteLength = -1;  // kings near in one-colour play: the White king's route, -1 none
 };
 
 // White's first two rooks share a file or a rank.
@@ -310,6 +316,7 @@ struct TMoveMarks {
     bool bQueenCheckMark = false;  // a queen check the trial left one reply to, and the queen checks again
     bool bOneReply = false;        // the trial left exactly one reply
     bool bRookReplyFactor = true;  // cleared when, after that reply, White cannot keep on checking
+    int nTrapState = -1;           // how the captured piece was shut in, -1 not asked
 };
 
 [[nodiscard]] TMoveOutcome Final(std::uint8_t uc) noexcept { return TMoveOutcome{true, uc, 0}; }
@@ -356,6 +363,45 @@ void ApplyProvedMark(TMove& move, const TWhiteMoveTrialRecord& rec, TCallState& 
 TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveTrialRecord& rec, int S,
                                const TNodeFacts& f, TCallState& call, const TMoveMarks& marks, int nFirstRule,
                                const TCandidateScorerInput& in);
+
+// Black keeps officers that the guard list does not hold immobile: more than one, or one that the
+// move does not take.
+[[nodiscard]] bool LeavesBlackOfficersFree(TChessboard& node, bool bTakesOfficer) {
+    const int nOfficers = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
+    const int nHeld = CountImmobileListedBlackMen(node, BLACK_QUEEN) + CountImmobileListedBlackMen(node, BLACK_ROOK) +
+                      CountImmobileListedBlackMen(node, BLACK_BISHOP) + CountImmobileListedBlackMen(node, BLACK_KNIGHT);
+    return !(nOfficers == nHeld || (nOfficers == nHeld + 1 && bTakesOfficer));
+}
+
+// Rule 43: a rook in a crowded position that goes to lines better than those it leaves, while it
+// stood near the Black king already, loses weight by how much better they are.
+[[nodiscard]] int ScoreRookLineChange(const TChessboard& node, const TChessboard& child, int nFrom, int nTo, int S,
+                                      int nTrapState) noexcept {
+    const int r1 = RateRookLinesThroughSquare(child, FileOf(nTo), RankOf(nTo));
+    const int k1 = r1 & 3;
+    if (k1 == 0) return S;
+    // Where the rook already bore on the king's zone the new lines add little, unless both lines
+    // open and the piece it took was not shut in.
+    if (ReachesBlackKingZone(node, nFrom) && !(k1 == 3 && nTrapState < 1)) return S;
+    const int q0 = RateRookLinesThroughSquare(node, FileOf(nFrom), RankOf(nFrom));
+    if ((q0 & 3) >= k1 || (k1 == 2 && (q0 & 3) == 1)) return S;
+    const int m = r1 & ~q0;
+    if ((m & 0x0C) != 0) return (m & 0x30) != 0 && (m & 0xC0) != 0 ? std::max(1, S / 6) : std::max(1, S / 3);
+    return std::max(1, S / 2);
+}
+
+// The byte of the thread's line-pattern record that holds the pattern's square (255 none).
+constexpr std::size_t kLinePatternSquareByte = 3;
+
+[[nodiscard]] bool SharesALine(int a, int b) noexcept {
+    return FileOf(a) == FileOf(b) || RankOf(a) == RankOf(b) || Abs(FileOf(a) - FileOf(b)) == Abs(RankOf(a) - RankOf(b));
+}
+
+// The kings stand two squares apart on one file or one rank.
+[[nodiscard]] bool AreKingsInOpposition(const TChessboard& b) noexcept {
+    const int df = Abs(b.m_cWhiteKingFile - b.m_cBlackKingFile), dr = Abs(b.m_cWhiteKingRank - b.m_cBlackKingRank);
+    return (df == 0 && dr == 2) || (dr == 0 && df == 2);
+}
 
 // The White bishop on nSq reaches, along a free diagonal, a square next to the Black king. (Only
 // this form of the bearing test: a king two steps away on crossing lines does not count.)
@@ -595,6 +641,7 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
     if (c > 0 && nExcess >= 1) {
         const bool bCapturedCanMove = c == 1 || CanBlackManMove(node, FileOf(nTo), RankOf(nTo));
         const int nTrap = BlackPieceTrapState(node, nTo);
+        marks.nTrapState = nTrap;
         if (nTrap == 0) {
             S = std::max(0, bCapturedCanMove ? S - std::min(c, 3) : S - std::min(c, 3) / 2);
             if (c > 1) {
@@ -687,8 +734,23 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
         const int d = KingDistance(nTo, node.BlackKingSquare());
         if (d > 3) S += (d - 2) / 2;
     }
-    // 25. Replies beyond the pawn moves weigh more.
-    if (nExcess != 0) S += 8;
+    // 25. A lone rook's quiet move, Black answering with pawn moves alone, while Black's pieces are
+    // not all held: the heuristics may cut the solution below, so the run goes on in SafeMode (when
+    // the problem lets the search decide that). Otherwise replies beyond the pawn moves weigh more.
+    if (nExcess == 0) {
+        if (node.m_nWhitePawns == 0 && node.m_nWhiteRooks == 1 && f.nWhiteOfficers == 1 && !rec.m_bGivesCheck &&
+            !in.m_bRepetitionTestEnabled && nPawnReplies > 0 && f.nBlackOfficers > 0 && node.m_pProblem &&
+            node.m_pProblem->m_bDynamicSafeMode != 0) {
+            const bool bTakesOfficer = bCapture && IsBlackMan(ucCaptured) && ucCaptured != BLACK_KING &&
+                                       PieceKind(ucCaptured) != FIG_PAWN;
+            if (LeavesBlackOfficersFree(node, bTakesOfficer)) {
+                node.m_shPositionTraits = std::uint16_t(node.m_shPositionTraits | 0x200);
+                ForceSafeMode(node);  // an atomic store: other search threads read it
+            }
+        }
+    } else {
+        S += 8;
+    }
     // 26. A knight check from the rim.
     if (S >= 2 && ucMoving == WHITE_KNIGHT && (FileOf(nTo) == 0 || FileOf(nTo) == 7 || nTo < 9 || nTo > 54) &&
         rec.m_bGivesCheck && !rec.m_bDiscoveredCheck)
@@ -716,8 +778,20 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             RankOf(nTo) >= 5)
             S -= S / 4;
     }
+    // 33. Taking back a guarded figure that has just stepped off a post where White could not take
+    // it, onto its listed square, with the taker safe there.
+    if (c >= 2 && (node.Heur & SH_DONTLETFIGUREUNBLOCK) && node.m_pParent && nTo == (node.m_lastMove.m_to & 63) &&
+        IsDLFURecaptureSquare(node, nTo) && !IsDLFURecaptureSquare(*node.m_pParent, node.m_lastMove.m_from & 63) &&
+        IsMovedManSafe(child, nTo))
+        S /= 2;
     // 34. The one reply left frees a guarded figure for good.
     if (rec.m_ucSingleSurvivorDLFU != 0) S *= 4;
+    // 35. While island analyses are cached: taking back the pawn that took White's last arrival,
+    // with a pawn or where no Black man but the king guards the square.
+    if (in.m_bAnalysisCacheFilled && bCapture && IsBlackMan(ucCaptured) && PieceKind(ucCaptured) == FIG_PAWN &&
+        node.m_pParent && (node.m_pParent->m_lastMove.m_to & 63) == nTo &&
+        (ucMoving == WHITE_PAWN || !IsAttackedByBlackExceptKing(child, FileOf(nTo), RankOf(nTo))))
+        S /= 4;
     // 36. Figures the root analysis added to the guard list: taking one, or a quiet queen check next
     // to one that Black leaves undefended, is worth less while nothing can take the moved man.
     if (node.m_pSearchData && ThreadState(node).m_AddedDLFUSquares.m_count != 0 && rec.m_ucSurvivorRecaptures == 0) {
@@ -816,6 +890,9 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
     TChessboard& child = *rec.m_pChild;
     const int nFrom = move.m_from & 63, nTo = move.m_to & 63;
     const std::uint8_t ucMoving = node.m_board[nFrom];
+    const std::uint8_t ucCaptured = node.m_board[nTo];
+    const bool bCapture = !move.IsPass() && ucCaptured != EMPTY;
+    const int c = CaptureClass(node, move);
     const bool bMarked = marks.bMarked;
     // 42. The rook-pair corner ending: moves that bring the minor piece onto the corner's lines
     // first. A child that first shows the ending starts the analysis: every move is scored again.
@@ -853,6 +930,10 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
             }
         }
     }
+    // 43. A rook of a crowded position with many Black pawns, going to better lines.
+    if (nFirstRule <= 43 && S >= 2 && ucMoving == WHITE_ROOK && (node.m_shPositionTraits & 0x20) &&
+        node.m_nBlackPawns >= 5 && !rec.m_bMaterialLoss)
+        S = ScoreRookLineChange(node, child, nFrom, nTo, S, marks.nTrapState);
     // 44. After White's rooks swapped lines: a move the swap made possible, after which White
     // threatens to mate (or to keep attacking) even if Black could pass, goes first.
     if (f.usRookSwapSquares != 0 && nFrom != (f.usRookSwapSquares >> 8) && nFrom != (f.usRookSwapSquares & 0xFF) &&
@@ -878,6 +959,17 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
                 S = z > 0 ? std::max(1, S / 3) : std::max(1, S / 2);
         }
     }
+    // 46. The line pattern with the king on the edge: a quiet move onto a line of the pattern's
+    // square, where no Black man but the king takes it, that threatens mate while the king stays
+    // driven to the edge.
+    if ((node.m_shPositionTraits & 0x200) && node.m_pSearchData && !rec.m_bGivesCheck && node.BlackKingEdgeDistance() == 0) {
+        const int p = ThreadState(node).m_ZugzwangPattern[kLinePatternSquareByte];
+        std::uint8_t ucEntry = 0;
+        if (p < 64 && SharesALine(nTo, p) && !FindBlackAttackerNoKing(child, FileOf(nTo), RankOf(nTo), &ucEntry) &&
+            PassAndTestMateInOne(child) &&
+            CanDriveBlackKingToEdge(child, 2, KingDistance(child.WhiteKingSquare(), child.BlackKingSquare()) == 2))
+            S /= 2;
+    }
     // 47. The lone queen against a bishop in the corner: the queen's way to the long diagonal (or
     // onto the last rank) goes first.
     if (f.nQueenCornerResult != 0 && node.m_whiteQueenSquare < 64) {
@@ -892,6 +984,26 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
             }
         } else if (nTo == SquareOf(FileOf(nFrom), 7)) {
             S /= 16;
+        }
+    }
+    // 48. Kings near in one-colour play: the scores spread, captures less; a quiet move weighs by
+    // how it changes the White king's route to the Black king.
+    if ((node.Heur & SH_AREKINGSNEAR) && (node.Heur & SH_ONECOLORPLAYPOSSIBLE)) {
+        S *= 4;
+        if (c > 0) {
+            S /= 2;
+        } else {
+            const int q0 = f.nWhiteKingRouteLength;
+            const TWhiteKingRoute route = GetWhiteKingRouteToBlackKing(child);
+            if (route.m_ucFirstStep == 255) {
+                if (q0 >= 1) S *= 4;
+            } else if (const int r1 = route.m_ucLength; q0 < 0) {
+                S /= 4;
+            } else if (r1 < q0) {
+                S /= q0 - r1 + 1;
+            } else {
+                S *= r1 - q0 + 1;
+            }
         }
     }
     // 49. One-colour bishops against rook pawns: a bishop does not go to the foot of the first Black
@@ -938,6 +1050,18 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
             S = 0;
         } else {
             ++S;
+        }
+    }
+    // 56. While Black's pawn pushes run onto squares White's bishops hold: a bishop taking the pawn
+    // that just moved; a king step out of the opposition of a rook ending that keeps the kings two
+    // steps apart.
+    if (node.m_pSearchData && ThreadState(node).m_bBlackPawnPushesCovered != 0) {
+        if (ucMoving == WHITE_BISHOP && bCapture && IsBlackMan(ucCaptured) && PieceKind(ucCaptured) == FIG_PAWN &&
+            nTo == (node.m_lastMove.m_to & 63)) {
+            S /= 4;
+        } else if (ucMoving == WHITE_KING && node.m_nWhiteQueens == 0 && node.m_nWhiteRooks > 0 &&
+                   AreKingsInOpposition(node) && KingDistance(child.WhiteKingSquare(), child.BlackKingSquare()) == 2) {
+            S /= 2;
         }
     }
     // 57. A checking reply.
@@ -994,6 +1118,10 @@ void PrepareNodeFacts(TChessboard& node, TNodeFacts& f) {
         f.bBlackOfficerEnPrise = IsBlackOfficerEnPrise(node);
     }
     f.nLoneQueen = ComputeLoneQueen(node);
+    if ((node.Heur & SH_AREKINGSNEAR) && (node.Heur & SH_ONECOLORPLAYPOSSIBLE)) {
+        const TWhiteKingRoute route = GetWhiteKingRouteToBlackKing(node);
+        if (route.m_ucFirstStep != 255) f.nWhiteKingRouteLength = route.m_ucLength;
+    }
     f.nQueenCornerResult = ComputeQueenCornerResult(node);
     // White's rooks swapped lines while Black went back and forth.
     if (const TChessboard* pParent = node.m_pParent; pParent && pParent->m_pParent && pParent->m_pParent->m_pParent) {

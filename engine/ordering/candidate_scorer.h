@@ -52,6 +52,9 @@ struct TCandidateScorerInput {
     bool m_bKingMarchMode = false;
     std::uint8_t m_ucKingApproachStep = 255;
     bool m_bDynamicDLFU = false;
+    // The problem's cache of island analyses holds entries. This build keeps those analyses with
+    // the root's sea-snake detection, so the frame leaves it clear.
+    bool m_bAnalysisCacheFilled = false;
 };
 
 // The entry tree: whether the trial-based route scores the node (White to move).

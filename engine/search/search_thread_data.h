@@ -108,6 +108,7 @@ struct TSearchStatePlain {
     std::uint16_t m_usEdgeD = 0;             // "D"
     std::uint8_t m_bCaptureKnightDone = 0;   // SH_CAPTUREKNIGHT: the knight has been taken
     std::uint8_t m_bSmallStartMaterial = 0;  // few men at the start, the Black king on the edge
+    std::uint8_t m_bBlackPawnPushesCovered = 0;  // every Black pawn push runs onto a square White's bishops hold
     std::uint8_t m_bEdgeProbeFailed = 0;     // the edge probes found no set that mates
     std::uint8_t m_bRootQueenEnPrise = 0;    // White's queen was en prise at the root
     std::uint8_t m_ucFreePawnPairFile = 255; // left file of two free Black pawns side by side

@@ -191,6 +191,24 @@ TEST(SpecialDetection, ConfinementCommitsToTheStrictEdge) {
     EXPECT_EQ(int(ThreadState(node).m_bStrictKingOnEdge), 1);
 }
 
+// The closing figure rules keep the result of the bishop pattern for the move ordering below the
+// root: set where every Black push runs onto a bishop's square, cleared where a pawn can take.
+TEST(SpecialDetection, BishopCoveredPawnPushesAreKeptForTheOrdering) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; bool m_bCovered; };
+    const TRow aRows[] = {
+        {"b5, d5 and f5 push onto squares the bishops hold", "k7/8/1K1N4/1p1p1p2/8/2B3B1/8/8 w - -", true},
+        {"b5 can take on c4", "k7/8/1K1N4/1p1p1p2/2P5/2B3B1/8/8 w - -", false},
+    };
+    for (const TRow& r : aRows) {
+        TRoot root(r.m_szFen, 17);
+        TChessboard& node = root.m_node;
+        node.Heur = 0;
+        ThreadState(node).m_bBlackPawnPushesCovered = r.m_bCovered ? 0 : 1;
+        ApplyClosingFigureAdjustments(node, SummariseDetectionMaterial(node));
+        EXPECT_EQ(ThreadState(node).m_bBlackPawnPushesCovered != 0, r.m_bCovered) << r.m_szWhat;
+    }
+}
+
 TEST(SpecialDetection, ProblemOptionsHaveTheLastWord) {
     // The problem's own options apply after the rules: one switched off, one switched on (the
     // extended edge excludes the plain edge).

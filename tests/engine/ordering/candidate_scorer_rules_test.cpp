@@ -1,0 +1,265 @@
+// The trial-based scorer's late corrections, one row per correction: a small position where the
+// condition the correction reads is toggled alone (a flag of the thread, the problem or the
+// scorer's input) and the order of the list changes with it, or SafeMode is switched on. Also the
+// node tests that only these corrections ask.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/fen.h"
+#include "core/heuristic_flags.h"
+#include "core/make_move.h"
+#include "core/movegen.h"
+#include "engine/ordering/candidate_scorer.h"
+#include "engine/ordering/special_scorer_helpers.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/search_thread_data.h"
+#include "engine/search/solve.h"
+#include "tests/support/fen_root.h"
+
+namespace tarnwick {
+namespace {
+
+// Plays the line (e2e4 form) from the node into the node stack and returns the last node.
+TChessboard& PlayLine(TChessboard& node, const std::vector<std::string>& line) {
+    TChessboard* p = &node;
+    for (const std::string& s : line) {
+        TMove aMoves[kMoveListCapacity + 8];
+        const int n = p->WhiteToMove() ? GenerateAllWhiteMoves(*p, aMoves) : GenerateBlackReplyList(*p, aMoves);
+        const TMove* pFound = std::find_if(aMoves, aMoves + n, [&](const TMove& m) { return MoveToLongAlgebraic(m) == s; });
+        if (pFound == aMoves + n) throw std::runtime_error("no move " + s);
+        TChessboard& child = PrepareChild(*p);
+        TMove m = *pFound;
+        const bool bMade = p->WhiteToMove() ? MakeWhiteMove(child, m) != 0 : MakeBlackMove(child, m, 0) != MAKE_REFUSED;
+        if (!bMade) throw std::runtime_error("refused " + s);
+        p = &child;
+    }
+    return *p;
+}
+
+struct TScored {
+    std::vector<std::string> m_order;
+    std::vector<int> m_bytes;
+    bool m_bSafeMode = false;
+    std::uint16_t m_usTraits = 0;
+};
+
+struct TRuleRow {
+    const char* m_szWhat;
+    const char* m_szFen;
+    std::vector<std::string> m_line;    // played from the root first
+    std::vector<std::string> m_moves;   // the list scored at the last node (empty: every move)
+    std::uint32_t m_uHeur;              // the node's heuristics in both runs
+    // Sets the condition the correction reads (bOn) or leaves it unset.
+    std::function<void(TChessboard& node, TCandidateScorerInput& in, bool bOn)> m_fnCondition;
+    const char* m_szMove;       // the move the correction favours
+    const char* m_szOvertaken;  // a move it passes only under the condition ("": it stays first, lower)
+};
+
+TScored Score(const TRuleRow& row, bool bOn) {
+    TFenRoot root(row.m_szFen, 7);
+    root.StartSearch(2);
+    root.m_problem.m_bSafeMode = 0;
+    TChessboard& node = PlayLine(*root.m_pNode, row.m_line);
+    node.m_ucSearchType = 2;
+    node.Heur = row.m_uHeur;
+    node.HeurParams = ComputeHeurParams(node);
+    TCandidateScorerInput in;
+    row.m_fnCondition(node, in, bOn);
+    std::vector<TMove> moves;
+    TMove aAll[kMoveListCapacity + 8];
+    const int nAll = GenerateAllWhiteMoves(node, aAll);
+    if (row.m_moves.empty()) moves.assign(aAll, aAll + nAll);
+    for (const std::string& s : row.m_moves) {
+        const TMove* p = std::find_if(aAll, aAll + nAll, [&](const TMove& m) { return MoveToLongAlgebraic(m) == s; });
+        if (p == aAll + nAll) throw std::runtime_error("no move " + s);
+        moves.push_back(*p);
+    }
+    std::uint8_t ucProved = 0;
+    const int n = ScoreCandidatesByTrial(node, int(moves.size()), moves.data(), &ucProved, in);
+    TScored out;
+    for (int i = 0; i < n; ++i) {
+        out.m_order.push_back(MoveToLongAlgebraic(moves[std::size_t(i)]));
+        out.m_bytes.push_back(std::uint8_t(moves[std::size_t(i)].m_score));
+    }
+    out.m_bSafeMode = root.m_problem.m_bSafeMode != 0;
+    out.m_usTraits = node.m_shPositionTraits;
+    return out;
+}
+
+std::string Show(const TScored& s) {
+    std::string t;
+    for (std::size_t i = 0; i < s.m_order.size(); ++i) t += s.m_order[i] + ":" + std::to_string(s.m_bytes[i]) + " ";
+    return t;
+}
+
+int IndexOf(const TScored& s, const std::string& sMove) {
+    const auto it = std::find(s.m_order.begin(), s.m_order.end(), sMove);
+    if (it == s.m_order.end()) throw std::runtime_error("not kept: " + sMove);
+    return int(it - s.m_order.begin());
+}
+
+// Each row toggles only what its correction reads (apart from rows 43 and 48, whose conditions
+// are node bits that other rules read as well); the favoured move moves ahead with it.
+TEST(CandidateScorerRules, EachCorrectionChangesTheOrder) {
+    const TRuleRow aRows[] = {
+        {"33: a guarded knight steps off a post White could not take onto one it can: the pawn takes it",
+         "7k/6pp/2n5/1B6/8/4P3/8/K6R w - - 0 1", {"a1b1", "c6d4"}, {}, SH_DONTLETFIGUREUNBLOCK,
+         [](TChessboard& node, TCandidateScorerInput&, bool bOn) {
+             ThreadState(node).m_DLFU.m_ucCount = 1;
+             ThreadState(node).m_DLFU.m_aucSquares[0] = 42;
+             node.DLFUSquares[0] = 27;
+             // Off: the knight stood listed on c6, where the bishop already attacked it.
+             node.m_pParent->DLFUSquares[0] = bOn ? 255 : 42;
+         },
+         "e3d4", ""},
+        {"35: island analyses cached: the pawn takes back on d5, where the knight was taken",
+         "4k3/8/4p3/8/2P5/2N5/8/K2R4 w - - 0 1", {"c3d5", "e6d5"}, {}, 0,
+         [](TChessboard&, TCandidateScorerInput& in, bool bOn) { in.m_bAnalysisCacheFilled = bOn; }, "c4d5", "d1f1"},
+        {"43: many Black pawns: the rook leaves its shut lines for an open rank",
+         "r6k/p1p1p1pp/8/8/1P6/1RP5/8/K7 w - - 0 1", {}, {}, 0,
+         [](TChessboard& node, TCandidateScorerInput&, bool bOn) {
+             if (bOn) node.m_shPositionTraits = std::uint16_t(node.m_shPositionTraits | 0x20);
+             else node.m_shPositionTraits = std::uint16_t(node.m_shPositionTraits & ~0x20);
+         },
+         "b3b2", "a1a2"},
+        {"46: the line pattern on g8: the queen's quiet threat on the g-file",
+         "1n5k/pp6/5K2/8/8/8/8/Q7 w - - 0 1", {}, {}, 0,
+         [](TChessboard& node, TCandidateScorerInput&, bool bOn) {
+             node.m_shPositionTraits = std::uint16_t(node.m_shPositionTraits | 0x200);
+             ThreadState(node).m_ZugzwangPattern[3] = bOn ? 62 : 255;
+         },
+         "a1g1", "a1h1"},
+        {"48: kings near in one-colour play: the king step that shortens its route",
+         "7k/8/8/8/8/8/8/K5R1 w - - 0 1", {}, {"a1a2", "a1b2", "g1g2"}, 0,
+         [](TChessboard& node, TCandidateScorerInput&, bool bOn) {
+             if (bOn) node.Heur |= SH_AREKINGSNEAR | SH_ONECOLORPLAYPOSSIBLE;
+             node.HeurParams = ComputeHeurParams(node);
+         },
+         "a1b2", "a1a2"},
+        {"56: Black's pawn pushes covered by the bishop: it takes the pawn that just moved",
+         "4k3/6p1/8/8/8/8/3B4/K6R w - - 0 1", {"a1b1", "g7g5"}, {}, 0,
+         [](TChessboard& node, TCandidateScorerInput&, bool bOn) { ThreadState(node).m_bBlackPawnPushesCovered = bOn; },
+         "d2g5", "h1h7"},
+    };
+    for (const TRuleRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        const TScored off = Score(r, false), on = Score(r, true);
+        SCOPED_TRACE("off: " + Show(off) + "\non: " + Show(on));
+        ASSERT_EQ(on.m_order.size(), off.m_order.size()) << "a correction only orders";
+        const int nOff = IndexOf(off, r.m_szMove), nOn = IndexOf(on, r.m_szMove);
+        if (*r.m_szOvertaken != 0) {
+            EXPECT_GT(nOff, IndexOf(off, r.m_szOvertaken));
+            EXPECT_LT(nOn, IndexOf(on, r.m_szOvertaken));
+        } else {
+            EXPECT_EQ(nOn, 0);
+            EXPECT_LE(2 * on.m_bytes[std::size_t(nOn)], off.m_bytes[std::size_t(nOff)]);
+        }
+    }
+}
+
+// A lone rook's quiet move that Black answers only with pawn moves, while a Black bishop stands
+// boxed in by its own pawns: SafeMode goes on (with the node's trait bit) only when the problem
+// lets the search decide it and the bishop is not held on the guard list.
+TEST(CandidateScorerRules, LoneRookSwitchesSafeModeOn) {
+    struct TRow { const char* m_szWhat; bool m_bDynamic; bool m_bBishopListed; bool m_bSafeMode; };
+    const TRow aRows[] = {
+        {"the problem keeps SafeMode as it is", false, false, false},
+        {"the bishop is free of the guard list", true, false, true},
+        {"the guard list holds the boxed bishop", true, true, false},
+    };
+    for (const TRow& t : aRows) {
+        SCOPED_TRACE(t.m_szWhat);
+        const TRuleRow row{"25", "6bk/5ppp/8/8/8/8/R7/K7 w - - 0 1", {}, {"a1b1", "a2b2"}, 0,
+                           [&](TChessboard& node, TCandidateScorerInput&, bool) {
+                               node.m_pProblem->m_bDynamicSafeMode = t.m_bDynamic;
+                               if (t.m_bBishopListed) {
+                                   ThreadState(node).m_DLFU.m_ucCount = 1;
+                                   ThreadState(node).m_DLFU.m_aucSquares[0] = 62;
+                               }
+                           },
+                           "", ""};
+        const TScored s = Score(row, true);
+        EXPECT_EQ(s.m_bSafeMode, t.m_bSafeMode);
+        EXPECT_EQ((s.m_usTraits & 0x200) != 0, t.m_bSafeMode);
+        EXPECT_EQ(s.m_order.size(), 2u);
+    }
+}
+
+TChessboard Board(const char* szFen) {
+    TChessboard b;
+    bool bMismatch = false, bEp = false;
+    if (!ParseFEN(b, szFen, bMismatch, bEp)) throw std::runtime_error(std::string("bad FEN ") + szFen);
+    return b;
+}
+
+TEST(SpecialScorerHelpers, RookLinesThroughASquare) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; int m_nExpected; };
+    // The rook on d4 rated in each position.
+    const TRow aRows[] = {
+        {"empty rank and file", "7k/8/8/8/3R4/8/8/K7 w - -", 1 | 2},
+        {"a rook on the rank's h-file square, bearing on the king", "7k/8/8/8/3R3R/8/8/K7 w - -", 1 | 2 | 4 | 64},
+        {"a knight beside the king not attacked with d4 emptied", "8/8/8/5k2/3Rn3/8/8/K7 w - -", 2},
+        {"the same knight attacked by the bishop", "8/8/8/5k2/3Rn3/8/2B5/K7 w - -", 1 | 2},
+        {"two Black men on the rank", "7k/8/8/8/1p1R1p2/8/8/K7 w - -", 2},
+        {"a pawn on the file defended twice", "7k/2p1p3/3p4/8/3R4/8/8/K7 w - -", 1},
+        {"a pawn on the file defended once, no rook behind", "7k/2p5/3p4/8/3R4/8/8/K7 w - -", 1},
+        {"defended once with a rook on d1", "7k/2p5/3p4/8/3R4/8/8/K2R4 w - -", 1 | 2 | 8},
+    };
+    for (const TRow& r : aRows) {
+        const TChessboard b = Board(r.m_szFen);
+        EXPECT_EQ(int(RateRookLinesThroughSquare(b, 3, 3)), r.m_nExpected) << r.m_szWhat;
+    }
+}
+
+TEST(SpecialScorerHelpers, GuardedFigureRecaptureSquare) {
+    TFenRoot root("7k/8/8/3n4/8/4P3/8/K7 w - - 0 1", 5);
+    root.StartSearch(2);
+    TChessboard& node = *root.m_pNode;
+    ThreadState(node).m_DLFU.m_ucCount = 1;
+    node.DLFUSquares[0] = 35;  // d5: not attacked
+    EXPECT_FALSE(IsDLFURecaptureSquare(node, 35));
+    node.m_board[35] = EMPTY;
+    node.m_board[27] = BLACK_KNIGHT;  // d4: the pawn attacks it
+    node.DLFUSquares[0] = 27;
+    EXPECT_TRUE(IsDLFURecaptureSquare(node, 27));
+    ThreadState(node).m_DLFU.m_ucCount = 0;
+    EXPECT_FALSE(IsDLFURecaptureSquare(node, 27)) << "no entry in force";
+}
+
+TEST(SpecialScorerHelpers, DrivingTheKingToTheEdge) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        std::vector<std::string> m_line;
+        int m_nPlies;
+        bool m_bTwoApart;
+        bool m_bExpected;
+    };
+    const TRow aRows[] = {
+        {"on the edge already", "7k/8/8/8/8/8/8/K5Q1 w - - 0 1", {}, 0, false, true},
+        {"on the edge, the kings not two apart", "7k/8/8/8/8/8/8/K5R1 w - - 0 1", {}, 0, true, false},
+        {"on the edge, the kings two apart", "7k/8/5K2/8/8/8/8/6R1 w - - 0 1", {}, 0, true, true},
+        {"a queen move to a square no Black man takes", "8/8/8/4k3/8/8/8/K6Q w - - 0 1", {}, 1, false, true},
+        {"a rook alone settles nothing in one ply", "8/8/8/4k3/8/8/8/K6R w - - 0 1", {}, 1, false, false},
+        {"Black to move, every reply stays on the edge", "7k/8/6K1/8/8/8/8/R7 w - - 0 1", {"a1a2"}, 1, false, true},
+        {"Black to move, the king leaves the edge", "7k/8/8/8/8/8/8/R5K1 w - - 0 1", {"a1a2"}, 1, false, false},
+    };
+    for (const TRow& r : aRows) {
+        TFenRoot root(r.m_szFen, 5);
+        root.StartSearch(2);
+        TChessboard& b = PlayLine(*root.m_pNode, r.m_line);
+        const TChessboard before = b;
+        EXPECT_EQ(CanDriveBlackKingToEdge(b, r.m_nPlies, r.m_bTwoApart), r.m_bExpected) << r.m_szWhat;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof(TChessboard)), 0) << r.m_szWhat;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
