@@ -435,7 +435,7 @@ void RunSingleQueenMatePrePass(TChessboard& node, TMove* pMoves, int nCount) {
     TSearchStatePlain& td = state.m_Plain;
     TAggregatedTemporaryChessboardRegister* const pRegister =
         node.m_pProblem ? node.m_pProblem->GetTempRegister() : nullptr;
-    const std::uint32_t uSavedHeur = node.Heur;
+    const std::uint32_t uSavedHeur = node.Heur, uSavedParams = node.HeurParams;
     const std::uint8_t ucSavedState = td.m_ucQueenMateState, ucSavedIndex = td.m_ucQueenMateIndex;
     const std::size_t nKnownMates = state.m_RootMates.m_moves.size();
 
@@ -455,7 +455,7 @@ void RunSingleQueenMatePrePass(TChessboard& node, TMove* pMoves, int nCount) {
     td.m_ucQueenMateIndex = ucSavedIndex;
     // The passes keep the root's set either way, as the one-thread entry searches under it.
     node.Heur = uSavedHeur;
-    node.HeurParams = ComputeHeurParams(node);
+    node.HeurParams = uSavedParams;
 
     // The probe's mates hold under its own rule (only the queen moves, the Black king driven to
     // a target): they order the first moves and are no root mates.
