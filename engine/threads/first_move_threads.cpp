@@ -11,16 +11,15 @@
 #include <optional>
 
 #include "core/evasions.h"
-#include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/search/find_mate.h"
-#include "engine/search/heur_params.h"
 #include "engine/search/moves_logger.h"
 #include "engine/search/prepare_first_moves.h"
 #include "engine/search/progress.h"
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/single_queen_mate.h"
 #include "engine/search/heuristic_pass_hooks.h"
 #include "engine/search/forced_mate_worker_hooks.h"
 #include "engine/search/start_position.h"
@@ -427,48 +426,6 @@ bool TFirstMoveJob::Run() {
 // ---------------------------------------------------------------------------------------------
 // The driver.
 
-void RunSingleQueenMatePrePass(TChessboard& node, TMove* pMoves, int nCount) {
-    const auto fnProbe = SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode;
-    if (!(node.Heur & SH_SINGLEQUEENMATE) || fnProbe == nullptr || node.m_pSearchData == nullptr || !node.WhiteToMove())
-        return;
-    TSearchState& state = node.m_pSearchData->m_State;
-    TSearchStatePlain& td = state.m_Plain;
-    TAggregatedTemporaryChessboardRegister* const pRegister =
-        node.m_pProblem ? node.m_pProblem->GetTempRegister() : nullptr;
-    const std::uint32_t uSavedHeur = node.Heur, uSavedParams = node.HeurParams;
-    const std::uint8_t ucSavedState = td.m_ucQueenMateState, ucSavedIndex = td.m_ucQueenMateIndex;
-    const std::size_t nKnownMates = state.m_RootMates.m_moves.size();
-
-    node.Heur = SH_SINGLEQUEENMATE;
-    node.HeurParams = ComputeHeurParams(node);
-    if (pRegister) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
-    td.m_ucQueenMateState = 0;  // the target square is the one chosen here
-    bool bMate = false;
-    for (std::size_t k = 0; k < td.m_aucQueenMateSquares.size() && td.m_aucQueenMateSquares[k] != 255 && !bMate; ++k) {
-        td.m_ucQueenMateIndex = std::uint8_t(k);
-        node.HeurParams = ComputeHeurParams(node);
-        bMate = fnProbe(node) == RESULT_MATE;
-        if (pRegister) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
-        if (td.m_bSearchInterrupted) break;  // a stop: the run reports it, nothing was decided
-    }
-    td.m_ucQueenMateState = ucSavedState;
-    td.m_ucQueenMateIndex = ucSavedIndex;
-    // The passes keep the root's set either way, as the one-thread entry searches under it.
-    node.Heur = uSavedHeur;
-    node.HeurParams = uSavedParams;
-
-    // The probe's mates hold under its own rule (only the queen moves, the Black king driven to
-    // a target): they order the first moves and are no root mates.
-    std::vector<TMove> vProbeMates(state.m_RootMates.m_moves.begin() + std::ptrdiff_t(nKnownMates),
-                                   state.m_RootMates.m_moves.end());
-    state.m_RootMates.m_moves.resize(nKnownMates);
-    if (vProbeMates.empty()) return;
-    std::stable_partition(pMoves, pMoves + nCount, [&vProbeMates](const TMove& m) {
-        return std::any_of(vProbeMates.begin(), vProbeMates.end(),
-                           [&m](const TMove& x) { return IsSameMove(x, m); });
-    });
-}
-
 TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies, TMoveList& solutions,
                                                    bool bAllowThreadProposal, bool* pTimedOut) {
     TFirstMoveThreadsOutcome outcome;
@@ -580,7 +537,8 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             }
         }
     }
-    if (nPlies > 3) RunSingleQueenMatePrePass(node, aMoves.data(), nCount);
+    // The single-queen-mate pre-pass, once before the workers copy the root (order only).
+    if (nPlies > 3) TryQueenMateSquaresAtRoot(node, aMoves.data(), nCount);
     // Without special heuristics the first pass is already the pass without them.
     if (node.Heur == 0) node.m_ucSearchType = 2;
     // The order check of a regression run (a mismatch stops the run).

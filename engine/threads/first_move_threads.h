@@ -127,14 +127,6 @@ inline std::atomic<bool> PrintDriverProgress{false};
 [[nodiscard]] TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies, TMoveList& solutions,
                                                                  bool bAllowThreadProposal, bool* pTimedOut);
 
-// The single-queen-mate pre-pass of the driver, before the workers copy the root: with
-// SH_SINGLEQUEENMATE chosen at the root, the queen-only probe of the installed heuristics runs for
-// each of the root's target squares under that heuristic alone. A first move it mates with goes
-// to the front of pMoves (nCount moves), nothing else: the workers prove it as any other move
-// before it is reported. The root's heuristics, its mates list and its target state come back as
-// they were.
-void RunSingleQueenMatePrePass(TChessboard& node, TMove* pMoves, int nCount);
-
 // The whole run for the command line, the tests and the benchmarks: like SolveProblem, with
 // request.m_nThreads workers (one thread: SolveProblem itself). Never throws.
 [[nodiscard]] TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveRequest& request);

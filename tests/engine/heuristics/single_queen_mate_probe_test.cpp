@@ -13,7 +13,7 @@
 #include "core/movegen.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/heuristic_pass_hooks.h"
-#include "engine/threads/first_move_threads.h"
+#include "engine/search/single_queen_mate.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "tests/engine/heuristics/search_root.h"
@@ -70,7 +70,7 @@ TEST(SingleQueenMateProbe, MatesAreReal) {
     EXPECT_GT(nMates, 0) << "some row must show the probe's mate";
 }
 
-// The driver's pre-pass: the probe's mating first move goes to the front of the list, nothing
+// The root's pre-pass (one-thread entry and threads driver alike): the probe's mating first move goes to the front of the list, nothing
 // else changes (heuristics, target state, root mates). Without the single-queen mate at the root
 // the list stays as it was.
 TEST(SingleQueenMatePrePass, OrdersTheProbesMateFirst) {
@@ -99,7 +99,7 @@ TEST(SingleQueenMatePrePass, OrdersTheProbesMateFirst) {
         const std::uint32_t uHeur = n.m_node.Heur, uParams = n.m_node.HeurParams;
         const std::uint8_t ucState = n.Td().m_ucQueenMateState, ucIndex = n.Td().m_ucQueenMateIndex;
 
-        RunSingleQueenMatePrePass(n.m_node, aMoves, nCount);
+        TryQueenMateSquaresAtRoot(n.m_node, aMoves, nCount);
 
         EXPECT_EQ(n.m_node.Heur, uHeur);
         EXPECT_EQ(n.m_node.HeurParams, uParams);
