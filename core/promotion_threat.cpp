@@ -135,4 +135,6 @@ bool HasWhitePromotionThreat(TChessboard& b) noexcept {
 
 bool DoesSeventhRankPawnPromote(TChessboard& b, int p) noexcept { return SeventhRankPawnPromotes(b, p); }
 
+bool DoesSixthRankPawnThreaten(TChessboard& b, int p) noexcept { return SixthRankPawnThreatens(b, p); }
+
 }  // namespace tarnwick

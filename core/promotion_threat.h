@@ -18,5 +18,9 @@ namespace tarnwick {
 // The White seventh-rank pawn on p promotes at once (push or capture) where Black cannot take back,
 // as HasWhitePromotionThreat judges it (whoever is to move).
 [[nodiscard]] bool DoesSeventhRankPawnPromote(TChessboard& b, int p) noexcept;
+// White to move, not in check: the White sixth-rank pawn on p steps (or takes) to the seventh rank
+// now with a promotion in reserve, or promotes past the Black king standing beside its file, as
+// HasWhitePromotionThreat judges it.
+[[nodiscard]] bool DoesSixthRankPawnThreaten(TChessboard& b, int p) noexcept;
 
 }  // namespace tarnwick

@@ -20,6 +20,7 @@
 #include "engine/search/register_access.h"
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/single_queen_mate.h"
 #include "engine/search/run_control.h"
 #include "engine/search/table_probe.h"
 #include "engine/search/heuristic_pass_hooks.h"
@@ -315,6 +316,8 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 result.m_ucResult = kEntryPrepared;
                 return result;
             }
+            // The single-queen-mate pre-pass (order only: its mate goes first and is proved below).
+            TryQueenMateSquaresAtRoot(node, pMoves, nCount);
             // The forcing-move hand-over to the first-move threads needs the few-answers marks of
             // the preparation and the problem's hand-over byte; without the preparation no move is
             // marked (the count is 0) and the search stays in this thread.

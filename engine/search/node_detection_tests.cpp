@@ -2,7 +2,9 @@
 
 #include "core/attacks.h"
 #include "core/checking_moves.h"
+#include "core/detection_patterns.h"
 #include "core/heuristic_hooks.h"
+#include "core/movegen.h"
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "core/promotion_threat.h"
@@ -184,6 +186,41 @@ bool FindSeparatedBishopRegion(const std::uint8_t* pBoard, int f, int r, std::ui
     return true;
 }
 
+namespace {
+
+// White to move: White promotes safely now or holds a promotion in reserve. (a) a seventh-rank
+// pawn promotes at once (push, capture, or in check the capture of a checker on the last rank)
+// where Black cannot take the new man; (b) not in check with more than one ply left, a sixth-rank
+// pawn goes to the seventh rank with the promotion assured; (c) in check, any promotable pawn.
+// At a White-to-move node Black's "can take at once" is the retake rule of the promotion test: no
+// Black check to answer, no en passant on the last rank.
+[[nodiscard]] bool CanWhitePromoteSafely(TChessboard& node) noexcept {
+    for (int p = SquareOf(0, 6); p <= SquareOf(7, 6); ++p)
+        if (node.m_board[p] == WHITE_PAWN && DoesSeventhRankPawnPromote(node, p)) return true;
+    if (node.IsWhiteInCheck()) return CountPromotableWhitePawns(node) > 0;
+    if (node.m_nMoves <= 1) return false;
+    for (int p = SquareOf(0, 5); p <= SquareOf(7, 5); ++p)
+        if (node.m_board[p] == WHITE_PAWN && DoesSixthRankPawnThreaten(node, p)) return true;
+    return false;
+}
+
+// Black to move, White with pawns: at least one Black reply can be made and every made reply
+// leaves White a promotion threat. A reply after which White can no longer mate (hopeless) ends
+// the test as a reply without threat does.
+[[nodiscard]] bool DoesEveryBlackReplyLeavePromotion(TChessboard& node) noexcept {
+    if (node.m_nWhitePawns == 0) return false;
+    TMove aReplies[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateBlackReplyList(node, aReplies);
+    bool bMade = false;
+    const bool bEvery = EveryMadeBlackReply(node, aReplies, n, [&bMade](TChessboard& child, const TMove&) {
+        bMade = true;
+        return HasWhitePromotionThreat(child);
+    });
+    return bMade && bEvery;
+}
+
+}  // namespace
+
 void DecideCustomFFMDepth(TChessboard& node, int nBlackRootMaterial) {
     TSearchStatePlain& td = ThreadState(node);
     auto setCustom = [&td] {
@@ -200,13 +237,16 @@ void DecideCustomFFMDepth(TChessboard& node, int nBlackRootMaterial) {
             td.m_ucFFMCustomDepth = 3;
         return;
     }
-    // The promotion pattern: only when White cannot promote safely itself.
+    // The promotion pattern: Black's queen checks limited, three Black pawns on the 2nd rank ...
     if (!(node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) || !bPromotedRule || CountBlackPawnsOnLowRanks(node, 1) < 3) return;
-    if (HasWhitePromotionThreat(node)) return;
+    // ... while White cannot promote safely itself, now or after any Black reply ...
+    if (node.WhiteToMove() ? CanWhitePromoteSafely(node) : DoesEveryBlackReplyLeavePromotion(node)) return;
+    // ... the Black king has at most one flight ...
     {
         const TTemporaryPieceRemoval lifted(node, node.BlackKingSquare());
         if (CountBlackKingFlightSquares(node) > 1) return;
     }
+    // ... and White's queen, if it has one, is attacked and stuck.
     if (node.m_nWhiteQueens == 0) {
         setCustom();
         return;

@@ -1,5 +1,8 @@
 #include "engine/search/single_queen_mate.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/black_reach.h"
@@ -11,8 +14,13 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/position_tests.h"
+#include "core/types.h"
+#include "engine/search/heur_params.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "engine/search/node_mobility.h"
 #include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {
 
@@ -198,6 +206,48 @@ bool DetectSingleQueenMate(TChessboard& node) {
     }
     td.m_ucQueenMateVariant = 255;
     return false;
+}
+
+void TryQueenMateSquaresAtRoot(TChessboard& node, TMove* pMoves, int nCount) {
+    const auto fnProbe = SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode;
+    if (!(node.Heur & SH_SINGLEQUEENMATE) || fnProbe == nullptr || node.m_pSearchData == nullptr || !node.WhiteToMove())
+        return;
+    TSearchState& state = node.m_pSearchData->m_State;
+    TSearchStatePlain& td = state.m_Plain;
+    TAggregatedTemporaryChessboardRegister* const pRegister =
+        node.m_pProblem ? node.m_pProblem->GetTempRegister() : nullptr;
+    const std::uint32_t uSavedHeur = node.Heur, uSavedParams = node.HeurParams;
+    const std::uint8_t ucSavedState = td.m_ucQueenMateState, ucSavedIndex = td.m_ucQueenMateIndex;
+    const std::size_t nKnownMates = state.m_RootMates.m_moves.size();
+
+    node.Heur = SH_SINGLEQUEENMATE;
+    node.HeurParams = ComputeHeurParams(node);
+    if (pRegister) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
+    td.m_ucQueenMateState = 0;  // the target square is the one chosen here
+    bool bMate = false;
+    for (std::size_t k = 0; k < td.m_aucQueenMateSquares.size() && td.m_aucQueenMateSquares[k] != 255 && !bMate; ++k) {
+        td.m_ucQueenMateIndex = std::uint8_t(k);
+        node.HeurParams = ComputeHeurParams(node);
+        bMate = fnProbe(node) == RESULT_MATE;
+        if (pRegister) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
+        if (td.m_bSearchInterrupted) break;  // a stop: the run reports it, nothing was decided
+    }
+    td.m_ucQueenMateState = ucSavedState;
+    td.m_ucQueenMateIndex = ucSavedIndex;
+    // The passes keep the root's set either way, as the one-thread entry searches under it.
+    node.Heur = uSavedHeur;
+    node.HeurParams = uSavedParams;
+
+    // The probe's mates hold under its own rule (only the queen moves, the Black king driven to
+    // a target): they order the first moves and are no root mates.
+    std::vector<TMove> vProbeMates(state.m_RootMates.m_moves.begin() + std::ptrdiff_t(nKnownMates),
+                                   state.m_RootMates.m_moves.end());
+    state.m_RootMates.m_moves.resize(nKnownMates);
+    if (vProbeMates.empty()) return;
+    std::stable_partition(pMoves, pMoves + nCount, [&vProbeMates](const TMove& m) {
+        return std::any_of(vProbeMates.begin(), vProbeMates.end(),
+                           [&m](const TMove& x) { return IsSameMove(x, m); });
+    });
 }
 
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/chessboard.h"
+#include "core/types.h"
 
 namespace tarnwick {
 
@@ -18,5 +19,12 @@ namespace tarnwick {
 // set here with the variant) is the answer. Black in check: false, variant 255. HeurParams are
 // not recomputed. Needs search data.
 bool DetectSingleQueenMate(TChessboard& node);
+
+// The single-queen-mate pre-pass at the root (White to move), before the passes: with
+// SH_SINGLEQUEENMATE chosen, the installed queen-only probe runs for each of the root's target
+// squares under that heuristic alone. A first move it mates with goes to the front of pMoves
+// (nCount moves), nothing else: the passes prove it as any other move before it is reported. The
+// root's heuristics, its mates list and its target state come back as they were.
+void TryQueenMateSquaresAtRoot(TChessboard& node, TMove* pMoves, int nCount);
 
 }  // namespace tarnwick

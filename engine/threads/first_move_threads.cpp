@@ -19,6 +19,7 @@
 #include "engine/search/progress.h"
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/single_queen_mate.h"
 #include "engine/search/heuristic_pass_hooks.h"
 #include "engine/search/forced_mate_worker_hooks.h"
 #include "engine/search/start_position.h"
@@ -536,6 +537,8 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             }
         }
     }
+    // The single-queen-mate pre-pass, once before the workers copy the root (order only).
+    if (nPlies > 3) TryQueenMateSquaresAtRoot(node, aMoves.data(), nCount);
     // Without special heuristics the first pass is already the pass without them.
     if (node.Heur == 0) node.m_ucSearchType = 2;
     // The order check of a regression run (a mismatch stops the run).

@@ -341,6 +341,34 @@ TEST(SearchUnderHeuristics, EveryRowKeepsItsKeysWithTheRealDetection) {
         }
 }
 
+// One Black bishop that White's play can leave aside: shut in behind blocked pawn chains, or
+// against a White bishop of the other colour. The detection chooses the one-colour heuristic but
+// plays on with the bishop on the board (no one-colour state, no Black pass), and every key the
+// reference solver finds is reported, with one thread and with three.
+TEST(SearchUnderHeuristics, OneColourBishopKeepsEveryKey) {
+    const TScopedHeuristics scoped(&DetectSpecialHeuristics);
+    const TSearchCase aCases[] = {
+        {"k7/2p3b1/K1Pp3p/3Pp1pP/4P1P1/8/8/1Q6 w - - 0 1", 3},
+        {"k7/3N4/1K6/8/8/8/7b/5B2 w - - 0 1", 3},
+    };
+    for (const TSearchCase& c : aCases) {
+        TRoot root(c.m_szFen, 2 * c.m_nMoves - 1);
+        (void)DetectSpecialHeuristics(root.m_node);
+        EXPECT_NE(root.m_node.Heur & SH_ONECOLORPLAYPOSSIBLE, 0u) << c.m_szFen;
+        EXPECT_EQ(root.m_node.OneColorPlayState(), 0) << c.m_szFen;
+        EXPECT_EQ(root.m_node.m_nBlackBishops, 1) << "the bishop stays on the board: " << c.m_szFen;
+        const std::string sReference = ReferenceKeys(c.m_szFen, c.m_nMoves);
+        EXPECT_NE(sReference, "-") << c.m_szFen;
+        for (const int nThreads : {1, 3}) {
+            TChessProblem problem;
+            const TSolveOutcome outcome = Solve(problem, c.m_szFen, c.m_nMoves, nThreads);
+            ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << c.m_szFen;
+            EXPECT_NE(outcome.m_uRootHeur & SH_ONECOLORPLAYPOSSIBLE, 0u) << c.m_szFen;
+            EXPECT_EQ(SortedKeys(outcome.m_vKeys), sReference) << c.m_szFen << " threads " << nThreads;
+        }
+    }
+}
+
 // Only White's queen can move: the detection switches the single-queen mate on, whose rule
 // refuses the White king's steps off its frozen square and whose search moves only the queen.
 // The king's own key (e4-f5 in six) must still be found, by the pass without heuristics.

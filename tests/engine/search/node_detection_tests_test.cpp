@@ -154,5 +154,51 @@ TEST(DetectionTests, CustomForcedMateDepth) {
     }
 }
 
+// The promotion pattern step by step: the custom depth only when White has no safe promotion of
+// its own (White to move: at once, with a pawn step in reserve, or in check; Black to move: after
+// every reply). Every row has three Black pawns on the 2nd rank, Black's queen checks and promoted
+// men limited, and no White queen, so a row that gets past the promotion steps sets the depth.
+TEST(DetectionTests, CustomForcedMateDepthPromotionSteps) {
+    struct TCase {
+        const char* m_szName;
+        const char* m_szFen;
+        int m_nPlies;
+        int m_nCustom;
+    };
+    const TCase aCases[] = {
+        {"no White pawn", "7k/6pp/8/8/K7/8/5ppp/8 w - -", 13, 1},
+        // White to move, the seventh rank.
+        {"safe push b8", "7k/1P4pp/8/8/K7/8/5ppp/8 w - -", 13, 0},
+        {"push into the rook's rank", "4r2k/1P4pp/8/8/K7/8/5ppp/8 w - -", 13, 1},
+        {"push blocked, capture of c8 free", "1nb4k/1P4pp/8/8/K7/8/5ppp/8 w - -", 13, 0},
+        {"pawn pinned on the king's rank", "7k/KP1r2pp/8/8/8/8/5ppp/8 w - -", 13, 1},
+        {"in check from c8, the pawn takes the checker", "2r4k/1P4pp/8/8/8/8/5ppp/2K5 w - -", 13, 0},
+        {"in check from a1, a promotable pawn", "7k/1P4pp/8/8/8/8/5ppp/r2K4 w - -", 13, 0},
+        // White to move, the sixth rank.
+        {"b6-b7 with b8 in reserve", "7k/6pp/1P6/8/K7/8/5ppp/8 w - -", 13, 0},
+        {"b6-b7 with one ply left", "7k/6pp/1P6/8/K7/8/5ppp/8 w - -", 1, 1},
+        {"Black king beside, both squares held by White", "k7/2K5/1P6/8/8/8/5ppp/8 w - -", 13, 0},
+        // Black to move.
+        {"every reply leaves b8 free", "7k/1P4pp/8/8/K7/8/5ppp/8 b - -", 12, 0},
+        {"Re8 covers b8", "7k/1P4pp/8/4r3/K7/8/5ppp/8 b - -", 12, 1},
+        {"Black to move, no White pawn", "7k/6pp/8/8/K7/8/5ppp/8 b - -", 12, 1},
+    };
+    for (const auto& c : aCases) {
+        TChessboard b = FromFen(c.m_szFen, c.m_nPlies);
+        AttachSearchData(b);
+        b.Heur = SH_DONTLETBLACKQUEENCHECKTWICE | SH_DONTLETPROMOTEDFIGUREMOVE;
+        TSearchStatePlain& td = ThreadState(b);
+        td.m_ucFFMDepth = 2;
+        const TChessboard before = b;
+        DecideCustomFFMDepth(b, 3);
+        EXPECT_EQ(int(td.m_bFFMCustom), c.m_nCustom) << c.m_szName;
+        if (c.m_nCustom) {
+            EXPECT_EQ(int(td.m_ucFFMCustomDepth), 2) << c.m_szName;
+        }
+        EXPECT_TRUE(SameBytes(before, b)) << c.m_szName;
+        FreeSearchData(b);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
