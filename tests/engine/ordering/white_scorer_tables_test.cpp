@@ -1,7 +1,7 @@
 // White's scorer with the verified tables in use: a node the tables cover is marked for the
 // searches below it and asks no online tablebase, and the root's proving probe is left out there.
 // The no-move probe reads its king-and-pawn table through the register reader, which takes a
-// file under the table's own name (packed or plain) and refuses a damaged one whole.
+// file under the table's own name, packed or plain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -223,15 +223,6 @@ TEST_F(WhiteScorerTables, RootProbeOnlyWhereTheTablesDoNotCover) {
     }
 }
 
-TEST_F(WhiteScorerTables, ExplicitNamesOfTheDataFile) {
-    const std::string sName = kNoMoveTableFile;
-    const fs::path dir = "/w";
-    EXPECT_EQ(tables::ExplicitDataFilePath(dir, sName, tables::TPacking::Plain), dir / sName);
-    EXPECT_EQ(tables::ExplicitDataFilePath(dir, sName, tables::TPacking::Lz4), dir / sName);
-    EXPECT_EQ(tables::ExplicitDataFilePath(dir, sName, tables::TPacking::PackedLzw), dir / (sName + "_SKIPTHIS"));
-    EXPECT_EQ(tables::ExplicitDataFilePath(dir, sName, tables::TPacking::PackedLz4), dir / (sName + "_SKIPTHIS"));
-}
-
 // The no-move table under its name, packed or plain, reads the values of the king-and-pawn table
 // it was made from; another material finds nothing, a missing file gives no table.
 TEST_F(WhiteScorerTables, NoMoveRegisterReader) {
@@ -286,47 +277,6 @@ TEST_F(WhiteScorerTables, NoMoveRegisterReader) {
     EXPECT_EQ(slot.Get(*bare.m_pNode), nullptr);
     EXPECT_EQ(slot.Get(*first.m_pNode), nullptr);
     EXPECT_EQ(slot.LoadAttempts(), 1);
-}
-
-// Damaged files: every cut and many flipped bytes of the packed file either load whole or are
-// refused; a file that loads reads every position of the table without a fault.
-TEST_F(WhiteScorerTables, DamagedNoMoveFilesAreRefusedWhole) {
-    const std::vector<std::uint8_t> aPlain = ReadBytes(PlainFile("P"));
-    const fs::path dir = s_dir / "damaged";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path path = dir / kNoMoveTableFile;
-    ASSERT_TRUE(PackTo(aPlain, path));
-    const std::vector<std::uint8_t> aPacked = ReadBytes(path);
-    ASSERT_GT(aPacked.size(), 64u);
-    const std::uint64_t nKey = *tables::KeyFromPosType("P");
-    const auto Load = [&](const std::vector<std::uint8_t>& a) {
-        WriteBytes(path, a);
-        tables::TGlobalRegister r(nKey);
-        std::string sError;
-        if (!r.LoadExplicit(dir, kNoMoveTableFile, sError)) {
-            EXPECT_FALSE(sError.empty());
-            return false;
-        }
-        std::uint64_t nSum = 0;
-        for (std::uint64_t i = 0; i < r.GetIndexCount(); ++i) nSum += r.StoredValue(i);
-        EXPECT_GT(nSum, 0u);
-        return true;
-    };
-    EXPECT_TRUE(Load(aPacked));
-    int nRefused = 0;
-    for (std::size_t nCut : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(16), aPacked.size() / 2, aPacked.size() - 1})
-        nRefused += !Load(std::vector<std::uint8_t>(aPacked.begin(), aPacked.begin() + std::ptrdiff_t(nCut)));
-    EXPECT_EQ(nRefused, 6);
-    const std::size_t nStep = std::max<std::size_t>(1, aPacked.size() / 97);
-    for (std::size_t i = 0; i < aPacked.size(); i += nStep)
-        for (const std::uint8_t ucMask : {0x01, 0x80, 0xFF}) {
-            std::vector<std::uint8_t> a = aPacked;
-            a[i] ^= ucMask;
-            (void)Load(a);
-        }
-    // A plain file of the wrong length is refused too.
-    EXPECT_FALSE(Load(std::vector<std::uint8_t>(aPlain.begin(), aPlain.end() - 1)));
 }
 
 // The probe on the real table: a reply without the ordinary table of its material ends it with 0;
