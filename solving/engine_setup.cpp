@@ -7,9 +7,11 @@
 #include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/heuristics_detection.h"
+#include "engine/heuristics/relaxation_patterns.h"
 #include "engine/heuristics/white_king_march.h"
 #include "engine/heuristics/white_king_route.h"
 #include "engine/levelmate/find_mate_level.h"
+#include "engine/ordering/edge_holding.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_mate_probe.h"
@@ -35,9 +37,10 @@ void InstallEngineFamilies() {
         RegisterFindMateLevelInstances(); // the level threads' dispatch table and the level-search hooks
         InstallWhiteMoveScorer();         // used when its setting turns it on
         InstallHeuristics();
-        // The reply scorers' check-escape terms and the White scorer's king-march step ask the
-        // heuristics family, which they cannot include.
+        // The reply scorers' check-escape terms, the White scorer's king-march step and the
+        // edge-holding test ask the heuristics family, which they cannot include.
         SetReplyCheckEscapeTests({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck, &CanBlackAvoidMate});
+        SetEdgeHoldingTests({&HasPromotableWhitePawn, &BlackManHasLegalMove});
         SetWhiteScorerRouteHooks(
             {&FindWhiteKingApproachStep, &CanWhiteKingMarchToBlackKing, &FindWhiteKingMarchLine, &CanBlackPieceMove});
         InstallWorkerLoops();  // the forced-mate passes' first-move loops, run when a root holds SH_FINDFORCEDMATE

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/frozen_men.h"
 #include "core/heuristic_flags.h"
 #include "core/heuristic_rules.h"
 #include "engine/search/node_mobility.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/table_coverage.h"
 #include "engine/search/table_probe.h"
 #include "online/lichess_lookup.h"
 #include "platform/system_info.h"
@@ -24,89 +24,12 @@ namespace {
 // Men besides the kings.
 int MenOf(const TChessboard& node) noexcept { return CountMenOnBoard(node) - 2; }
 
-bool PrecalculatedDataOn() noexcept {
-    return Options().m_nMaxMemRatioForPrecalculatedData != 0 && TableProbesEnabled();
-}
-
 void SetBit(TChessboard& node, bool bOn) noexcept {
     if (bOn)
         node.m_shPositionTraits |= TRAIT_PRECALCULATED_DATA;
     else
         node.m_shPositionTraits &= std::uint16_t(~TRAIT_PRECALCULATED_DATA);
 }
-
-bool Found(TTableHolding h) noexcept { return h == TTableHolding::OnDisk || h == TTableHolding::InMemory; }
-
-// The last resort of both decisions: only a table already held in memory counts, and only with
-// a few plies left (more without a White queen).
-bool LoadedInMemory(const TChessboard& node, int nPlies) noexcept {
-    if (nPlies < 3 || (nPlies < 5 && node.m_nWhiteQueens == 0)) return false;
-    return TableHoldingOf(node, TTableLoad::Never) == TTableHolding::InMemory;
-}
-
-// The ladder's form of the no-move test: White's only queen lifted off, every Black piece is
-// blocked and Black's pawns freeze White.
-bool IsQueenFacingBlockedMen(TChessboard& node) noexcept {
-    const int nBlackOfficers = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
-    if (node.m_nWhiteQueens != 1 || nBlackOfficers <= 1) return false;
-    for (int q = 0; q < 64; ++q) {
-        if (node.m_board[q] != WHITE_QUEEN) continue;
-        node.m_board[q] = EMPTY;
-        --node.m_nWhiteQueens;
-        const bool bFrozen = AreBlackPiecesBlocked(node) && IsWhiteFrozenByBlackPawns(node);
-        ++node.m_nWhiteQueens;
-        node.m_board[q] = WHITE_QUEEN;
-        return bFrozen;
-    }
-    return false;
-}
-
-bool AdmissionOf(TChessboard& node, int nPlies, bool bLadder) {
-    const int n = MenOf(node);
-    if (nPlies > 10 && PrecalculatedDataOn()) {
-        if (n == 0) return false;
-        bool bFetch = n <= 5;
-        if (!bFetch) {
-            const bool bRoot = !node.m_pParent || node.IsSearchRoot();
-            const TMove& last = node.m_lastMove;
-            const bool bCapture = node.m_pParent && last.m_from != last.m_to && last.m_to < 64 &&
-                                  node.m_pParent->m_board[last.m_to] != EMPTY;
-            const bool bPromotion = (last.m_promotion & MOVE_PROMOTION_MASK) != 0;
-            bFetch = (node.Heur & SH_SINGLEQUEENMATE) != 0;
-            if (!bFetch && (bRoot || bCapture || bPromotion))
-                bFetch = bLadder ? IsQueenFacingBlockedMen(node) || IsNoMovePosition(node, 1)
-                                 : IsNoMovePosition(node, 0) || IsNoMovePosition(node, 1);
-            if (bFetch && !bRoot) {
-                if (node.m_nWhiteQueens == 0) return false;
-                if (bCapture && node.m_pSearchData) {
-                    const TSearchStatePlain& td = ThreadState(node);
-                    if (td.m_aucFrozenMen1.Contains(last.m_to) && !td.m_aucFrozenMen2.Contains(last.m_to)) return false;
-                }
-            }
-        }
-        if (bFetch) {
-            const TTableHolding h = TableHoldingOf(node, TTableLoad::ForSearch);
-            // A table read from disk is worth its reads only with enough plies left.
-            if (Found(h)) return !(h == TTableHolding::OnDisk && nPlies < 13);
-        }
-    }
-    return LoadedInMemory(node, nPlies);
-}
-
-// The plies of a node for the length of a decision, put back afterwards.
-class TPliesFor {
-public:
-    TPliesFor(TChessboard& node, int nPlies) noexcept : m_node(node), m_nSaved(node.m_nMoves) {
-        node.m_nMoves = std::uint16_t(nPlies);
-    }
-    ~TPliesFor() { m_node.m_nMoves = m_nSaved; }
-    TPliesFor(const TPliesFor&) = delete;
-    TPliesFor& operator=(const TPliesFor&) = delete;
-
-private:
-    TChessboard& m_node;
-    std::uint16_t m_nSaved;
-};
 
 }  // namespace
 
@@ -192,7 +115,7 @@ int UpdateRootRegisterUse(TChessboard& root, int nPlies, bool bPrefetch) {
             } else if (n == 0) {
                 eNext = TNext::Done;
             } else if (n <= 5) {
-                bBit = Found(TableHoldingOf(root, TTableLoad::Always));
+                bBit = IsTableFound(TableHoldingOf(root, TTableLoad::Always));
                 eNext = bBit ? TNext::Done : TNext::Fallback;
             }
         }
@@ -204,7 +127,7 @@ int UpdateRootRegisterUse(TChessboard& root, int nPlies, bool bPrefetch) {
                 } else if (n <= 5 || (root.Heur & SH_SINGLEQUEENMATE) || IsNoMovePosition(root, 0) ||
                            IsNoMovePosition(root, 1)) {
                     const TTableHolding h = TableHoldingOf(root, TTableLoad::ForSearch);
-                    if (Found(h)) {
+                    if (IsTableFound(h)) {
                         // A table read from disk pays only on a long search.
                         bBit = h == TTableHolding::InMemory || nPlies > 12;
                         eNext = TNext::Done;
@@ -212,7 +135,7 @@ int UpdateRootRegisterUse(TChessboard& root, int nPlies, bool bPrefetch) {
                 }
             }
         }
-        if (eNext == TNext::Fallback) bBit = LoadedInMemory(root, nPlies);
+        if (eNext == TNext::Fallback) bBit = IsTableHeldInMemoryFor(root, nPlies);
         SetBit(root, bBit);
     }
     if (!bPrefetch || bBit) return 0;
@@ -223,16 +146,12 @@ int UpdateRootRegisterUse(TChessboard& root, int nPlies, bool bPrefetch) {
 }
 
 bool AdmitPrecalculatedData(TChessboard& node, int nPlies, bool bLadder) {
-    bool bBit;
-    {
-        TPliesFor plies(node, nPlies);
-        bBit = AdmissionOf(node, nPlies, bLadder);
-    }
+    const bool bBit = DecidePrecalculatedDataUse(node, nPlies, bLadder);
     SetBit(node, bBit);
     return bBit;
 }
 
-bool HasTableForSearch(const TChessboard& node) noexcept { return Found(TableHoldingOf(node, TTableLoad::ForSearch)); }
+bool HasTableForSearch(const TChessboard& node) noexcept { return IsTableFound(TableHoldingOf(node, TTableLoad::ForSearch)); }
 
 bool MaterialCoveredByTables(const std::string& sMaterial) {
     std::string sType;

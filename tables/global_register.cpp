@@ -313,6 +313,26 @@ bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, 
     return false;
 }
 
+bool TGlobalRegister::LoadExplicit(const std::filesystem::path& workingDir, const std::string& sName,
+                                   std::string& sError) {
+    const TLoadPolicy policy;
+    std::string sWhy;
+    for (const TPacking ePacking : {TPacking::Lz4, TPacking::Plain, TPacking::PackedLzw}) {
+        const auto path = ExplicitDataFilePath(workingDir, sName, ePacking);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) continue;
+        std::string sFault;
+        bool bOk = false;
+        if (ePacking == TPacking::Lz4) bOk = LoadLz4(path, sFault);
+        else if (ePacking == TPacking::Plain) bOk = LoadPlain(path, false, sFault);
+        else bOk = LoadPacked(path, false, policy, sFault);
+        if (bOk) return true;
+        if (sWhy.empty()) sWhy = sFault;
+    }
+    sError = sWhy.empty() ? "no data file named " + sName : sWhy;
+    return false;
+}
+
 std::uint64_t TGlobalRegister::IndexOf(const TChessboard& node) const noexcept {
     return m_layout.Encode(node.m_board, node.WhiteKingSquare(), node.BlackKingSquare());
 }

@@ -108,6 +108,11 @@ public:
     // Loads the one data file given (its packing told by its name), without its manifest, as
     // verification reads it.
     bool LoadFile(const std::filesystem::path& path, const TLoadPolicy& policy, std::string& sError);
+    // Loads the register of an explicit name (a path relative to the working directory) into
+    // memory, without a manifest: the name is tried as each packing in the in-memory order (the
+    // ".lz4" copy, the plain file, the ".packed.lzw" copy), a packing whose suffix it lacks
+    // finding no file. Every candidate is checked whole as Load checks it.
+    bool LoadExplicit(const std::filesystem::path& workingDir, const std::string& sName, std::string& sError);
     // Whether the values are read from the data file on disk (plain file or file-backed copy).
     [[nodiscard]] bool IsReadFromDisk() const noexcept;
     // Loads the plain values given (a generator's or a test's); the register is then loaded.

@@ -43,6 +43,14 @@ std::vector<std::filesystem::path> DataFileCandidates(const TTableFolders& folde
     return a;
 }
 
+std::filesystem::path ExplicitDataFilePath(const std::filesystem::path& workingDir, const std::string& sName,
+                                           TPacking ePacking) {
+    auto path = workingDir / sName;
+    const std::string_view sSuffix = kSuffixes[std::size_t(ePacking)];
+    if (!sName.ends_with(sSuffix)) path += "_SKIPTHIS";
+    return path;
+}
+
 std::filesystem::path NewDataFilePath(const TTableFolders& folders, const std::string& sPosType, TPacking ePacking) {
     return folders.m_base / "Precalc" / FileNameOf(sPosType, ePacking);
 }

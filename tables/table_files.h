@@ -42,6 +42,11 @@ struct TTableFolders {
 // when it exists.
 [[nodiscard]] std::vector<std::filesystem::path> DataFileCandidates(const TTableFolders& folders,
                                                                     const std::string& sPosType, TPacking ePacking);
+// The data file of a register named by an explicit name (a path relative to the working
+// directory) under a packing: the name itself when it ends with the packing's suffix (always for
+// the plain packing), else the name with "_SKIPTHIS" appended, which names no file.
+[[nodiscard]] std::filesystem::path ExplicitDataFilePath(const std::filesystem::path& workingDir,
+                                                         const std::string& sName, TPacking ePacking);
 // Where a new data file of the type goes: <base>/Precalc/<name>.precalc (plus the suffix).
 [[nodiscard]] std::filesystem::path NewDataFilePath(const TTableFolders& folders, const std::string& sPosType,
                                                     TPacking ePacking);

@@ -62,7 +62,7 @@ TCaptureKnightProbe::TCaptureKnightProbe(std::uint32_t nHashSize)
 
 TCaptureKnightProbe::~TCaptureKnightProbe() = default;
 
-void TCaptureKnightProbe::Store(TChessboard& node, std::uint16_t nPlies, std::uint8_t ucResult) {
+void TCaptureKnightProbe::StoreCaptureKnightProbeResult(TChessboard& node, std::uint16_t nPlies, std::uint8_t ucResult) {
     if (node.m_nRootMoves < 10 || node.m_nMoves < 3 || IsStopForAllThreads(node) || !BoardIdentifiesPosition(node)) return;
     const TOneColorBishopPlacement placement(node);
     if (ucResult == 1) {
@@ -74,7 +74,7 @@ void TCaptureKnightProbe::Store(TChessboard& node, std::uint16_t nPlies, std::ui
     }
 }
 
-std::uint8_t TCaptureKnightProbe::White(TChessboard& node, std::uint16_t nPlies, TMove* pMate, bool bProve,
+std::uint8_t TCaptureKnightProbe::CaptureKnightProbeWhite(TChessboard& node, std::uint16_t nPlies, TMove* pMate, bool bProve,
                                         TProbeTreeNode* pTree) {
     const bool bProbeRoot = node.m_nMoves == node.m_nRootMoves;
     // What the probe's register knows.
@@ -114,7 +114,7 @@ std::uint8_t TCaptureKnightProbe::White(TChessboard& node, std::uint16_t nPlies,
         nCount = ScoreWhiteMoves(node, nCount, aMoves);
     }
     if (nCount == 0) {
-        Store(node, nPlies, 0xFF);
+        StoreCaptureKnightProbeResult(node, nPlies, 0xFF);
         return 0;
     }
     for (int i = 0; i < nCount; ++i) {
@@ -130,23 +130,23 @@ std::uint8_t TCaptureKnightProbe::White(TChessboard& node, std::uint16_t nPlies,
                                       : !BlackKingHasFlightSquare(child, child.m_cBlackKingFile, child.m_cBlackKingRank);
             if (bWins) {
                 *pMate = aMoves[i];
-                if (bProve) Store(node, nPlies, 1);
+                if (bProve) StoreCaptureKnightProbeResult(node, nPlies, 1);
                 if (pTree) pTree->m_children.push_back(std::move(pMoveNode));
                 return 1;
             }
         }
-        if (nPlies >= 3 && Black(child, std::uint16_t(nPlies - 1), bProve, pMoveNode.get())) {
+        if (nPlies >= 3 && CaptureKnightProbeBlack(child, std::uint16_t(nPlies - 1), bProve, pMoveNode.get())) {
             *pMate = aMoves[i];
-            if (bProve) Store(node, nPlies, 1);
+            if (bProve) StoreCaptureKnightProbeResult(node, nPlies, 1);
             if (pTree) pTree->m_children.push_back(std::move(pMoveNode));
             return 1;
         }
     }
-    Store(node, nPlies, 0xFF);
+    StoreCaptureKnightProbeResult(node, nPlies, 0xFF);
     return 0;
 }
 
-bool TCaptureKnightProbe::Black(TChessboard& node, std::uint16_t nPlies, bool bProve, TProbeTreeNode* pTree) {
+bool TCaptureKnightProbe::CaptureKnightProbeBlack(TChessboard& node, std::uint16_t nPlies, bool bProve, TProbeTreeNode* pTree) {
     TMove aReplies[kProbeListCapacity];
     int nCount = GenerateBlackReplyList(node, aReplies, kProbeListCapacity);
     if (bProve && nCount > 0) {
@@ -178,12 +178,12 @@ bool TCaptureKnightProbe::Black(TChessboard& node, std::uint16_t nPlies, bool bP
             // Shorter refutations first, on a saved copy of the child.
             const TChessboard saved = child;
             for (int j = 1; j <= std::min(nPlies - 3, 7) && !bRefuted; j += 2) {
-                bRefuted = White(child, std::uint16_t(j), &scratch, bProve, pReplyNode) == 1;
+                bRefuted = CaptureKnightProbeWhite(child, std::uint16_t(j), &scratch, bProve, pReplyNode) == 1;
                 child = saved;
             }
         }
         if (bRefuted) continue;
-        const std::uint8_t ucResult = White(child, std::uint16_t(nPlies - 1), &scratch, bProve, pReplyNode);
+        const std::uint8_t ucResult = CaptureKnightProbeWhite(child, std::uint16_t(nPlies - 1), &scratch, bProve, pReplyNode);
         if (std::int8_t(ucResult) <= 0) {
             if (pTree) pTree->ClearChildren();
             return false;
@@ -199,7 +199,7 @@ bool TCaptureKnightProbe::Run(TChessboard& root, TMove* pMate, const std::string
     for (int n = 1; n <= root.m_nMoves / 2; n += 2) {
         m_nProbeBase = std::uint16_t(root.m_nMoves - n);
         tree.ClearChildren();
-        if (White(root, std::uint16_t(n), pMate, true, &tree) == 1) {
+        if (CaptureKnightProbeWhite(root, std::uint16_t(n), pMate, true, &tree) == 1) {
             if (!sLogFile.empty()) (void)tree.WriteToFile(sLogFile);
             m_nProbeBase = 0;
             return true;

@@ -30,11 +30,11 @@ public:
 
     // White to move, nPlies odd: 1 mate found (the first move of the proof in *pMate when the move
     // loop found it), 0 none (also after a stop), 0xFD / 0xFF a doubtful answer of the register.
-    std::uint8_t White(TChessboard& node, std::uint16_t nPlies, TMove* pMate, bool bProve, TProbeTreeNode* pTree);
+    std::uint8_t CaptureKnightProbeWhite(TChessboard& node, std::uint16_t nPlies, TMove* pMate, bool bProve, TProbeTreeNode* pTree);
     // Black to move, nPlies even: every reply is refuted within nPlies.
-    bool Black(TChessboard& node, std::uint16_t nPlies, bool bProve, TProbeTreeNode* pTree);
+    bool CaptureKnightProbeBlack(TChessboard& node, std::uint16_t nPlies, bool bProve, TProbeTreeNode* pTree);
     // Stores a proved mate (1) or a no-mate (0xFF) of the node into the probe's register.
-    void Store(TChessboard& node, std::uint16_t nPlies, std::uint8_t ucResult);
+    void StoreCaptureKnightProbeResult(TChessboard& node, std::uint16_t nPlies, std::uint8_t ucResult);
 
     // Iterative deepening from the root: depths 1, 3, 5, ... up to half the root's plies; between
     // depths the probe's register is emptied. On success the first move is in *pMate and the

@@ -179,7 +179,6 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
     // The node's own heuristic state first: the promoted-queen switch, the data coverage, the
     // promotion-chance marker, the key figure and the king's march.
     const TWhiteScorerEntry entry = RunWhiteScorerEntrySteps(node);
-    (void)entry;
     // Below the root, a Black king with almost no flights may get its neighbours frozen.
     const TDynamicDLFUStep dynamic = RunDynamicDLFUStep(node);
     if (dynamic.m_bApplied && pDynamicDLFUApplied) *pDynamicDLFUApplied = 1;
@@ -254,9 +253,9 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
     for (int i = 0; i < n; ++i) aSorted[std::size_t(i)] = pMoves[aOrder[std::size_t(i)]];
     std::copy(aSorted.begin(), aSorted.begin() + n, pMoves);
 
-    // An online answer for small positions of long searches puts the moves it claims to win
-    // first among the kept ones; it removes nothing and proves nothing.
-    if (nKept > 1) OrderByOnlineClasses(node, pMoves, nKept, WhiteScorerOnlineClasses(node));
+    // An online answer for small positions of long searches the tables do not cover puts the
+    // moves it claims to win first among the kept ones; it removes nothing and proves nothing.
+    if (nKept > 1 && !entry.m_bCovered) OrderByOnlineClasses(node, pMoves, nKept, WhiteScorerOnlineClasses(node));
 
     if (node.Heur & SH_SKIPWORSTWHITEMOVES) nKept = SkipWorstWhiteMovesCount(nKept);
     return nKept;

@@ -2,22 +2,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "core/make_move.h"
 #include "core/node_restore.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/table_coverage.h"
+#include "engine/search/table_probe.h"
 #include "engine/ordering/white_scorer_terms.h"
+#include "tables/global_register.h"
+#include "tables/pos_type.h"
 
 namespace tarnwick {
 
-const TNoMoveTable* TNoMoveTableSlot::Get() {
-    std::call_once(m_once, [this] {
+const TNoMoveTable* TNoMoveTableSlot::Get(const TChessboard& position) {
+    std::call_once(m_once, [&] {
         ++m_nLoadAttempts;
         if (!m_fnReader) return;
         try {
-            m_pTable = m_fnReader(kNoMoveTableFile);
+            m_pTable = m_fnReader(kNoMoveTableFile, position);
         } catch (...) {
             m_pTable.reset();  // a reader that throws counts as a failed load
         }
@@ -25,9 +30,44 @@ const TNoMoveTable* TNoMoveTableSlot::Get() {
     return m_pTable.get();
 }
 
+namespace {
+
+class TRegisterNoMoveTable final : public TNoMoveTable {
+public:
+    explicit TRegisterNoMoveTable(std::unique_ptr<tables::TGlobalRegister> pRegister) noexcept
+        : m_pRegister(std::move(pRegister)) {}
+    std::optional<std::int16_t> MateValue(const TChessboard& position) const override {
+        if (tables::GetPosTypeKey(position) != m_pRegister->Key()) return std::nullopt;
+        const tables::TTableValue v = m_pRegister->IsMateByIndex(position);
+        switch (v.Kind()) {
+            case tables::TTableValue::TKind::Mate: return std::int16_t(std::min<int>(v.Plies(), 0x7FFF));
+            case tables::TTableValue::TKind::NoMate: return std::int16_t(0);
+            default: return std::int16_t(-1);
+        }
+    }
+
+private:
+    std::unique_ptr<tables::TGlobalRegister> m_pRegister;
+};
+
+bool HasEnabledTable(const TChessboard& position) {
+    return IsTableFound(TableHoldingOf(position, TTableLoad::Always));
+}
+
+}  // namespace
+
+std::unique_ptr<TNoMoveTable> ReadNoMoveRegister(const std::string& sPath, const TChessboard& position) {
+    // Throws for a material without a layout: the slot counts that as a failed load.
+    auto pRegister = std::make_unique<tables::TGlobalRegister>(tables::GetPosTypeKey(position));
+    std::string sError;
+    std::error_code ec;
+    const std::filesystem::path workingDir = std::filesystem::current_path(ec);
+    if (ec || !pRegister->LoadExplicit(workingDir, sPath, sError)) return nullptr;
+    return std::make_unique<TRegisterNoMoveTable>(std::move(pRegister));
+}
+
 TNoMoveTableSlot& ProcessNoMoveTable() {
-    // No reader of the table's format exists yet: the probe finds no table.
-    static TNoMoveTableSlot slot;
+    static TNoMoveTableSlot slot(&ReadNoMoveRegister, &HasEnabledTable);
     return slot;
 }
 
@@ -70,8 +110,9 @@ std::uint16_t FindMateByNoMoveRegister(TChessboard& child, TNoMoveTableSlot& slo
         if (ucMade == 0) continue;
         if (ucMade == 255) return 0;
         if (CountMenOtherThanKings(next) == 0) return 0;  // the king took the pawn
+        if (!slot.HasOrdinaryTable(next)) return 0;
         if (RemainingCastlingRights(next, true) != 0 || RemainingCastlingRights(next, false) != 0) continue;
-        const TNoMoveTable* pTable = slot.Get();
+        const TNoMoveTable* pTable = slot.Get(next);
         if (!pTable) return 0;
         const std::optional<std::int16_t> ov = pTable->MateValue(next);
         if (!ov) return 0;

@@ -26,30 +26,45 @@ public:
     [[nodiscard]] virtual std::optional<std::int16_t> MateValue(const TChessboard& position) const = 0;
 };
 
-// Reads and checks the table file; null when it is missing or does not pass the checks.
-using TNoMoveTableReader = std::unique_ptr<TNoMoveTable> (*)(const std::string& sPath);
+// Reads and checks the table file; null when it is missing or does not pass the checks. The
+// position is the first one probed: its material is the table's for the life of the process.
+using TNoMoveTableReader = std::unique_ptr<TNoMoveTable> (*)(const std::string& sPath, const TChessboard& position);
+// Whether the ordinary verified table of the position's material is at hand (loaded when needed):
+// the probe answers only where the tables of the run could.
+using TOrdinaryTableTest = bool (*)(const TChessboard& position);
 
 // The table of the process: loaded on first use, once; a failed load is never retried.
 class TNoMoveTableSlot {
 public:
     // Without a reader no format is known: the slot finds no table, as for a missing file.
-    explicit TNoMoveTableSlot(TNoMoveTableReader fnReader = nullptr) noexcept : m_fnReader(fnReader) {}
-    [[nodiscard]] const TNoMoveTable* Get();
+    // Without an ordinary-table test every material counts as at hand (the probe on its own).
+    explicit TNoMoveTableSlot(TNoMoveTableReader fnReader = nullptr, TOrdinaryTableTest fnOrdinary = nullptr) noexcept
+        : m_fnReader(fnReader), m_fnOrdinary(fnOrdinary) {}
+    [[nodiscard]] const TNoMoveTable* Get(const TChessboard& position);
+    [[nodiscard]] bool HasOrdinaryTable(const TChessboard& position) const { return !m_fnOrdinary || m_fnOrdinary(position); }
     [[nodiscard]] int LoadAttempts() const noexcept { return m_nLoadAttempts; }
 
 private:
     TNoMoveTableReader m_fnReader;
+    TOrdinaryTableTest m_fnOrdinary;
     std::once_flag m_once;
     std::unique_ptr<TNoMoveTable> m_pTable;
     int m_nLoadAttempts = 0;
 };
 
-// The slot the scorer uses.
+// The reader of the table file: a register of the position's material (king and pawn against
+// king) under the file's name, in memory, without a manifest; each candidate file is checked
+// whole before it is used. A lookup of another material finds nothing.
+[[nodiscard]] std::unique_ptr<TNoMoveTable> ReadNoMoveRegister(const std::string& sPath, const TChessboard& position);
+
+// The slot the scorer uses: the register reader, and the run's enabled tables for the ordinary
+// table of each reply.
 [[nodiscard]] TNoMoveTableSlot& ProcessNoMoveTable();
 
 // child: the position after White's move, Black to move. The longest table mate over Black's
 // replies once the White rook and Black's pawns are lifted (1 when Black has no reply), or 0 when
-// some reply escapes the table, takes the pawn, is rejected by the heuristics or is out of reach.
+// some reply escapes the table, takes the pawn, is rejected by the heuristics, has no ordinary
+// table or is out of reach.
 // The child is restored on every path.
 [[nodiscard]] std::uint16_t FindMateByNoMoveRegister(TChessboard& child, TNoMoveTableSlot& slot);
 

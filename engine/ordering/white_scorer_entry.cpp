@@ -20,6 +20,7 @@
 #include "engine/search/node_make_moves.h"
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/table_coverage.h"
 #include "engine/search/move_lists.h"
 
 namespace tarnwick {
@@ -86,12 +87,12 @@ bool ApplyPromotedQueenSwitch(TChessboard& node) {
 }
 
 bool TestPrecalculatedCoverage(TChessboard& node) {
-    // The gate the online lookup shares: few men, enough plies, the levels of the options.
-    if (!IsWhiteScorerOnlineLookupDue(node)) return false;
-    // Every probe below the gates asks for a loaded register; with none loaded the answer is
-    // "not covered", and the searches below the node do not consult precalculated data.
-    node.m_shPositionTraits &= std::uint16_t(~TRAIT_PRECALCULATED_DATA);
-    return false;
+    const bool bCovered = DecidePrecalculatedDataUse(node, node.m_nMoves, false);
+    if (bCovered)
+        node.m_shPositionTraits |= TRAIT_PRECALCULATED_DATA;
+    else
+        node.m_shPositionTraits &= std::uint16_t(~TRAIT_PRECALCULATED_DATA);
+    return bCovered;
 }
 
 bool MarkPromotionChance(TChessboard& node) {
@@ -223,7 +224,8 @@ TKingMarchStep RunKingMarchStep(TChessboard& node) {
 TWhiteScorerEntry RunWhiteScorerEntrySteps(TChessboard& node) {
     TWhiteScorerEntry e;
     (void)ApplyPromotedQueenSwitch(node);
-    e.m_bCovered = TestPrecalculatedCoverage(node);
+    // The gate the online lookup shares: few men, enough plies, the levels of the options.
+    e.m_bCovered = IsWhiteScorerOnlineLookupDue(node) && TestPrecalculatedCoverage(node);
     (void)MarkPromotionChance(node);
     if (node.Heur & SH_KEYWHITEFIGURE) {
         e.m_KeyFigure = FindKeyWhiteFigure(node);

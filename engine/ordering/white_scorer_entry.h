@@ -22,9 +22,10 @@ namespace tarnwick {
 // heuristics is switched, so a plain pass stays exact chess. Returns whether it switched.
 bool ApplyPromotedQueenSwitch(TChessboard& node);
 
-// Whether loaded precalculated data covers the node; writes the answer into bit 11 of the
-// position traits. No register of precalculated data is loaded by this program yet, so every
-// probe answers "not covered" once the gates let it run; the gates themselves are exact.
+// Whether the enabled verified tables cover the node for the searches below it (loading the
+// table where the node qualifies, as the search would); writes the answer into bit 11 of the
+// position traits. A covered node asks no online tablebase, and the root's proving probe is left
+// out there. The scorer asks it only where the online lookup's gate lets it.
 bool TestPrecalculatedCoverage(TChessboard& node);
 
 // After a capture in a thin position: when White has no promotion left to play for and the
@@ -58,7 +59,7 @@ struct TKingMarchStep {
 
 // Every entry step in order, as the scorer runs them at the start of a call.
 struct TWhiteScorerEntry {
-    bool m_bCovered = false;
+    bool m_bCovered = false;   // the enabled tables cover the node: no online lookup
     TKeyFigure m_KeyFigure{};
     bool m_bKeyFigureAttacked = false;
     TKingMarchStep m_KingMarch{};

@@ -23,6 +23,7 @@
 #include "problem/chess_problem.h"
 #include "engine/ordering/white_scorer_endings.h"
 #include "engine/ordering/white_scorer_material_win.h"
+#include "engine/ordering/white_scorer_entry.h"
 #include "core/black_reach.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_targets.h"
@@ -246,9 +247,10 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
             frame.m_ucRookTargetSquare = nRook < 0 ? 255 : FindRookTargetSquare(k, bk, nRook);
         }
         // At the root of a rook (or other lone officer) against the knight: a short proving probe
-        // whose first move then sorts first. No precalculated data cover the node here, so the
-        // probe always runs; it keeps its results in a register of its own.
-        if (node.m_nBlackPawns == 0 && WhiteOfficers(node) == 1 && node.m_nMoves == node.m_nRootMoves && node.m_pSearchData) {
+        // whose first move then sorts first, unless the tables cover the root. It keeps its
+        // results in a register of its own.
+        if (node.m_nBlackPawns == 0 && WhiteOfficers(node) == 1 && node.m_nMoves == node.m_nRootMoves &&
+            node.m_pSearchData && !TestPrecalculatedCoverage(node)) {
             node.m_shPositionTraits &= std::uint16_t(~TRAIT_PRECALCULATED_DATA);
             TCaptureKnightProbe probe(node.m_nRootMoves < 15 ? 0x4000u : 0x80000u);
             const std::string sLog = node.m_pProblem ? CaptureKnightProbeLogName(node.m_pProblem->GetProblemId()) : std::string();

@@ -559,13 +559,15 @@ struct TFakeNoMoveTable : TNoMoveTable {
 };
 
 const TFakeNoMoveTable* g_pFakeTable = nullptr;
-std::unique_ptr<TNoMoveTable> ReadFakeTable(const std::string&) {
+std::unique_ptr<TNoMoveTable> ReadFakeTable(const std::string&, const TChessboard&) {
     auto p = std::make_unique<TFakeNoMoveTable>();
     g_pFakeTable = p.get();
     return p;
 }
-std::unique_ptr<TNoMoveTable> ReadMissingTable(const std::string&) { return nullptr; }
-std::unique_ptr<TNoMoveTable> ReadThrowingTable(const std::string&) { throw std::runtime_error("bad file"); }
+std::unique_ptr<TNoMoveTable> ReadMissingTable(const std::string&, const TChessboard&) { return nullptr; }
+std::unique_ptr<TNoMoveTable> ReadThrowingTable(const std::string&, const TChessboard&) {
+    throw std::runtime_error("bad file");
+}
 
 int Square(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
 
@@ -602,7 +604,7 @@ TEST(ScoreWhiteMovesNoMove, ProbeOnAFakeTable) {
         TRoot root(r.m_szFen, 5);
         TChessboard& child = PlayLine(*root.m_pNode, {"a1b1"});
         TNoMoveTableSlot slot(&ReadFakeTable);
-        (void)slot.Get();
+        (void)slot.Get(child);
         const_cast<TFakeNoMoveTable*>(g_pFakeTable)->m_aValues = r.m_aValues;
         const TChessboard before = child;
         EXPECT_EQ(FindMateByNoMoveRegister(child, slot), r.m_nResult);

@@ -251,6 +251,37 @@ TEST(WhiteScorerTerms, AdvancedPawnTerms) {
     }
 }
 
+// A White move after which the rook's step in front of the pawn would stalemate Black asks the
+// scorer to score every move again, once: a second hit in the same call asks nothing.
+TEST(WhiteScorerTerms, StalemateRestartIsAskedOnce) {
+    // Kf7-f8 keeps the Black king without flights; Rb1-a1 would then leave only the pawn, blocked.
+    struct TRow { const char* m_szWhat; bool m_bRestarted; bool m_bRequested; };
+    const TRow aRows[] = {
+        {"the first hit asks for the restart", false, true},
+        {"a second hit within the call is ignored", true, false},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root("7k/5K2/6P1/8/8/8/p7/1R6 w - - 0 1");
+        TChessboard& node = *root.m_pNode;
+        TWhiteScorerFrame frame;
+        PrepareWhiteScorerFrame(node, frame);
+        frame.m_ucAdvancedBlackPawn = 8;
+        frame.m_bWhiteLocked = 0;
+        frame.m_bOfficersVsPawns = false;
+        frame.m_bLoopRestarted = r.m_bRestarted;
+        frame.m_bRestartRequested = false;
+        TChessboard& child = PrepareChild(node);
+        TMove move = MakeMove(53, 61);
+        ASSERT_TRUE(MakeWhiteMove(child, move));
+        TWhiteMoveScore s;
+        s.m_nFrom = 53;
+        s.m_nTo = 61;
+        AddAdvancedPawnTerms(frame, node, child, move, s);
+        EXPECT_EQ(frame.m_bRestartRequested, r.m_bRequested);
+    }
+}
+
 // A locked position: the loose g5 pawn is blocked by g4; the White king's first step of its route
 // there sorts first (-4), a step away costs twice the distance lost.
 TEST(WhiteScorerTerms, KingRouteToLoosePawnWhenLocked) {
