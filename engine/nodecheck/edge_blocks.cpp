@@ -97,9 +97,11 @@ bool IsKingStepExcusedByCapture(const TChessboard& b, bool bSeaSnakeClause) noex
 }
 
 // The ladders of short forced mates (true: a mate within the node's plies is proved).
+// Check-two: a check leaving a single reply first (its mates are kept in the register, so a
+// transposed line finds them there), then every check.
 bool CheckTwoLadder(TChessboard& b) {
-    if (b.m_nMoves <= 1) return IsWhiteMateInOne(b);
-    return IsWhiteMateInOne(b) || (b.m_nMoves >= 3 && IsMateInTwoByCheck(b));
+    if (FindMateBySingleReplyCheckWithin(b)) return true;
+    return b.m_nMoves >= 3 && IsMateInTwoByCheck(b);
 }
 
 bool ThreeLadder(TChessboard& b) { return FindShortForcedMateWithin(b, 5); }
@@ -312,7 +314,8 @@ TBlockOutcome NormalEdge(TChessboard& b, TMove* pReply) {
         return OpenGracePeriod(b, pReply, false);
 
     const int nFlights = CountBlackKingFlightsUpToTwo(b);
-    if (WhitePieces(b) >= 2 && (bInnerCorner || nFlights <= 1 || HasWhiteDiscoveredCheckBattery(b)) &&
+    if (WhitePieces(b) >= 2 &&
+        (bInnerCorner || nFlights <= 1 || HasWhiteDiscoveredCheckBattery(b) || WhiteQueenHasGuardedContactCheck(b)) &&
         IsMateInTwoByCheck(b))
         return TBlockOutcome::Pass;
     const int nKingsTwo = Distance(b.WhiteKingSquare(), nKing) == 2 ? 1 : 0;

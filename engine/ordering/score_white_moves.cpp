@@ -8,6 +8,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/ordering/candidate_scorer.h"
+#include "engine/ordering/register_mated_replies.h"
 #include "engine/ordering/score_white_moves_online.h"
 #include "engine/ordering/score_white_moves_risk.h"
 #include "engine/ordering/white_scorer_dynamic_dlfu.h"
@@ -128,6 +129,7 @@ void SetUpSortIndications(const TChessboard& node, TWhiteScorerCall& call) noexc
         move.m_score = kWhiteScoreRepetition;
         return true;
     }
+    if (ApplyRegisterMatedRepliesVerdict(node, child, move)) return true;
     if (call.m_pSortIndications) {
         const std::uint8_t ucRating =
             RateSortIndications(*call.m_pSortIndications, call.m_nCurrentMoveNumber, node, child, move);

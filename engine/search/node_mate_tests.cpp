@@ -736,36 +736,57 @@ bool FindShortForcedMateDeepNoLookup(TChessboard& node, TMove* pMatingMove) {
 
 namespace {
 
-// Every Black reply of the node mated within its plies by the precalculated endgame data: 1 yes,
-// 255 some reply not covered, 0 no (a table proves some reply escapes). Unknown values and
-// positions the tables cannot judge leave a reply uncovered, never count it mated.
-std::uint8_t AreAllBlackRepliesMatedByGlobalRegister(const TChessboard& node) noexcept {
-    if (!TableProbesEnabled() || node.WhiteToMove() || node.m_nMoves == 0) return 255;
-    TChessboard parent = node;
-    TMove aReplies[kListSize];
-    const std::uint8_t n = GenerateBlackReplyList(parent, aReplies);
-    bool bMade = false, bCovered = true;
-    TChessboard reply;
-    for (std::uint8_t i = 0; i < n; ++i) {
-        CopyChild(reply, parent);
-        TMove r = aReplies[i];
-        if (MakeBlackMove(reply, r, 0) == MAKE_REFUSED) continue;
-        bMade = true;
-        const int nVerdict = ProbeTablesForWhite(reply, reply.m_nMoves);
-        if (nVerdict == 0) return 0;
-        if (nVerdict < 0) bCovered = false;
-    }
-    if (!bMade) return parent.IsBlackInCheck() ? 1 : 0;
-    return bCovered ? 1 : 255;
-}
-
 // Men on the board, both kings included.
 int CountMen(const TChessboard& b) noexcept {
     return 2 + b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights + b.m_nWhitePawns +
            b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights + b.m_nBlackPawns;
 }
 
+// The temporary register's answer for a reply (White to move) within nBound plies: kRegisterMate,
+// kRegisterNoMate, kRegisterDoubtful (no mate under the same heuristics) or kRegisterUnknown
+// (not asked, or no entry; a mate only a sub-register knows is no proof for the plain pass).
+std::uint8_t ReplyRegisterAnswer(TChessboard& reply, std::uint16_t nBound) noexcept {
+    if (reply.m_nRootMoves <= kRegisterMinRootPlies || !BoardIdentifiesPosition(reply)) return kRegisterUnknown;
+    bool bProbe = reply.m_nMoves >= 3;
+    if (!bProbe && reply.m_pSearchData) {
+        const TSearchStatePlain& td = ThreadState(reply);
+        bProbe = td.m_nQuickerMateNesting != 0 && td.m_nQuickerMateExtraMoves != 0;
+    }
+    TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(reply);
+    if (!bProbe || !pReg || pReg->HashSize() == 0) return kRegisterUnknown;
+    TOneColorBishopPlacement placement(reply);
+    return pReg->FindResult(nBound, reply.m_board, reply.Heur, reply.HeurParams);
+}
+
 }  // namespace
+
+std::uint8_t AreAllBlackRepliesMatedByGlobalRegister(TChessboard& node) {
+    if (node.WhiteToMove() || node.m_nMoves == 0) return 255;
+    const std::uint16_t nLimit = std::uint16_t(node.m_nMoves - 1);
+    TMove aReplies[kListSize];
+    const std::uint8_t n = GenerateBlackReplyList(node, aReplies);
+    bool bMade = false, bCovered = true;
+    TChessboard reply;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        CopyChild(reply, node);
+        TMove r = aReplies[i];
+        const std::int8_t v = MakeBlackMove(reply, r, 0);
+        if (v == MAKE_REFUSED) continue;
+        if (v == MAKE_HOPELESS) return 0;
+        bMade = true;
+        const std::uint8_t a = ReplyRegisterAnswer(reply, nLimit);
+        if (a == kRegisterMate) continue;
+        if (a == kRegisterNoMate || a == kRegisterDoubtful) return 0;
+        // The precalculated data: a table's mate covers the reply, its "no mate within the
+        // plies" refutes the claim. No verdict (no table, not a whole position, no length stored,
+        // a failed read) leaves the reply uncovered: it never counts as mated.
+        const int nVerdict = ProbeTablesForWhite(reply, nLimit);
+        if (nVerdict == 0) return 0;
+        if (nVerdict < 0) bCovered = false;
+    }
+    if (!bMade) return node.IsBlackInCheck() ? 1 : 0;
+    return bCovered ? 1 : 255;
+}
 
 std::uint8_t AreAllBlackRepliesMatedByRegisters(TChessboard& node, std::uint16_t nPlies) {
     if (node.WhiteToMove() || node.m_nMoves == 0) return 0;
@@ -784,23 +805,9 @@ std::uint8_t AreAllBlackRepliesMatedByRegisters(TChessboard& node, std::uint16_t
         const std::uint16_t nReplyBound = nBound == 65535 ? reply.m_nMoves : nBound;
         // The temporary register: a main-store mate proves the reply, a known "no mate" (or a
         // doubtful one under the same heuristics) refutes the claim.
-        if (reply.m_nRootMoves > kRegisterMinRootPlies && BoardIdentifiesPosition(reply)) {
-            bool bProbe = reply.m_nMoves >= 3;
-            if (!bProbe && reply.m_pSearchData) {
-                const TSearchStatePlain& td = ThreadState(reply);
-                bProbe = td.m_nQuickerMateNesting != 0 && td.m_nQuickerMateExtraMoves != 0;
-            }
-            TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(reply);
-            if (bProbe && pReg && pReg->HashSize() != 0) {
-                std::uint8_t a;
-                {
-                    TOneColorBishopPlacement placement(reply);
-                    a = pReg->FindResult(nReplyBound, reply.m_board, reply.Heur, reply.HeurParams);
-                }
-                if (a == kRegisterMate) continue;
-                if (a == kRegisterNoMate || a == kRegisterDoubtful) return 0;
-            }
-        }
+        const std::uint8_t a = ReplyRegisterAnswer(reply, nReplyBound);
+        if (a == kRegisterMate) continue;
+        if (a == kRegisterNoMate || a == kRegisterDoubtful) return 0;
         if (IsWhiteMateInOne(reply)) continue;
         // The precalculated tables (when enabled): a proven mate covers the reply, a proven
         // escape refutes the claim; anything else leaves the reply unproven.

@@ -94,12 +94,20 @@ void StoreShortSearchResult(TChessboard& node, std::uint16_t nPlies, bool bMate)
 // - 1; 65535: each reply's own plies), or Black is checkmated; 255 no reply refutes it but some
 // could not be proven; 0 a reply refutes it (the register knows it as not mated, or the
 // make-move marks it hopeless), or Black is stalemated. Proofs come from the temporary register's
-// main store and the mate-in-one test. The precalculated endgame data is not consulted yet: a
-// reply it would have to prove leaves the answer at 255.
+// main store, the mate-in-one test and the precalculated tables (when enabled); a reply none of
+// them proves leaves the answer at 255.
 [[nodiscard]] std::uint8_t AreAllBlackRepliesMatedByRegisters(TChessboard& node, std::uint16_t nPlies);
+// Black to move, n plies: whether every Black reply leads to a position the registers know as
+// mated within n - 1 plies, without searching. 1: every reply made is so known (or Black is
+// checkmated); 0: some reply is known not to be (the temporary register's main store, its
+// sub-register under the same heuristics, or a table), the make-move marks a reply hopeless, or
+// Black is stalemated; 255: nothing refutes it but some reply is not known. The temporary
+// register is asked first, the precalculated tables second; a table without a verdict for a reply
+// (no length stored, a failed read) leaves it unknown, never mated.
+[[nodiscard]] std::uint8_t AreAllBlackRepliesMatedByGlobalRegister(TChessboard& node);
 // White to move, at most seven men: White takes the man Black just moved and reaches a position
-// whose every reply the precalculated data knows as mated. False at one ply remaining and above
-// seven men; without precalculated data (not loaded into this build) always false.
+// whose every reply the registers know as mated (AreAllBlackRepliesMatedByGlobalRegister gives
+// 1). False at one ply remaining and above seven men.
 [[nodiscard]] bool IsSmallMaterialNodeWithMateReply(TChessboard& node);
 
 // ---- helpers ----------------------------------------------------------------------------------

@@ -114,6 +114,10 @@ TEST(NodeCheckEdgeBlocks, KingOnTheEdge) {
          TForm::Strict, false, TBlockOutcome::Go},
         {"strict: a step answering a recapture", "6k1/8/8/8/8/8/1r6/RR4K1 b - - 0 1", "b2b1 a1b1 g8f8",
          TForm::Strict, false, TBlockOutcome::Reject},
+        // Two flights, no battery, off the inner corners: only the queen's guarded check next to
+        // the king (Qg7+, the White king guarding g7) opens the mate-by-checks probe.
+        {"normal: a guarded queen contact check opens the probe", "5k1K/8/8/8/4R3/8/8/Q7 b - - 0 1", "f8f7",
+         TForm::Normal, false, TBlockOutcome::Pass},
     };
     for (const TEdgeCase& c : kCases) RunEdgeCase(c, false);
 }

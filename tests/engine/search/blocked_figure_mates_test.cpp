@@ -7,12 +7,17 @@
 
 #include <string>
 
+#include "core/heuristic_flags.h"
+
 #include "core/fen.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/solve.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
 #include "tests/support/directmates.h"
 #include "tests/support/reference_solver.h"
 
@@ -109,6 +114,65 @@ TEST(BlockedFigureMates, SoftEscapesAndTheFigureTheyKeep) {
         EXPECT_EQ(FindMateInTwoWithBlockedFigure(b, 0), bEscaped ? 0 : 2);
         EXPECT_EQ(FindMateInThreeWithBlockedFigure(b, 0), bEscaped ? 0 : 2);
         FreeSearchData(b);
+    }
+}
+
+// What the searches leave in the problem's register: only the answer 0 of the two full-width
+// searches, as "no mate within 3 plies"; in the main store only without heuristics, under
+// heuristics only in the sub-register of their key (a doubtful "no mate"); never a mate, never the
+// soft answer, nothing from the single-reply search, nothing below a root of 10 plies.
+TEST(BlockedFigureMates, RegisterStoresKeepTheContract) {
+    InstallSearchEngine();
+    struct TCase {
+        const char* szWhat;
+        const char* szFen;
+        int nMoves;             // the problem's length in moves
+        std::uint32_t uHeur;
+        bool bEscaped;          // the guarded figure has left its post (no soft escapes)
+        int nSearch;            // 0 mate in two, 1 single-reply check, 2 mate in three
+        std::uint8_t ucAnswer;
+        std::uint8_t ucMain;    // the main store's answer for 3 plies afterwards
+        std::uint8_t ucSub;     // the answer under the node's own heuristics key
+    };
+    constexpr const char* kShut = "rb5k/pp4pp/8/8/8/8/8/K5R1 w - - 0 1";
+    constexpr std::uint32_t H = SH_DONTLETFIGUREUNBLOCK;
+    const TCase aCases[] = {
+        {"no mate, plain", kShut, 6, 0, true, 0, 0, kRegisterNoMate, kRegisterNoMate},
+        {"no mate, three, plain", kShut, 6, 0, true, 2, 0, kRegisterNoMate, kRegisterNoMate},
+        {"no mate under heuristics", kShut, 6, H, true, 0, 0, kRegisterUnknown, kRegisterDoubtful},
+        {"no mate, three, under heuristics", kShut, 6, H, true, 2, 0, kRegisterUnknown, kRegisterDoubtful},
+        {"soft escapes", kShut, 6, 0, false, 0, 2, kRegisterUnknown, kRegisterUnknown},
+        {"soft escapes under heuristics", kShut, 6, H, false, 2, 2, kRegisterUnknown, kRegisterUnknown},
+        {"single-reply check finds nothing", kShut, 6, 0, true, 1, 0, kRegisterUnknown, kRegisterUnknown},
+        {"root of nine plies", kShut, 5, 0, true, 0, 0, kRegisterUnknown, kRegisterUnknown},
+        {"a mate is not stored", "7k/8/6K1/8/8/8/8/R7 w - - 0 1", 6, 0, true, 0, 1, kRegisterUnknown,
+         kRegisterUnknown},
+        {"a single-reply mate is not stored", "7k/8/6K1/8/8/8/8/R7 w - - 0 1", 6, 0, true, 1, 1, kRegisterUnknown,
+         kRegisterUnknown},
+    };
+    for (const TCase& c : aCases) {
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpProblemFromFen(problem, history, c.szFen, c.nMoves, sError)) << sError;
+        TAggregatedTemporaryChessboardRegister* pReg = problem.EnsureTempRegister();
+        ASSERT_NE(pReg, nullptr);
+        pReg->SetHashSize(0x4000, false);
+        TChessboard& root = *problem.GetPosition();
+        root.Heur = c.uHeur;
+        root.HeurParams = c.uHeur != 0 ? 5 : 0;
+        TSearchStatePlain& td = ThreadState(root);
+        td.m_DLFU.m_ucCount = 1;
+        td.m_DLFU.m_aucSquares[0] = c.bEscaped ? std::uint8_t(SquareOf(7, 0)) : std::uint8_t(SquareOf(0, 7));
+        root.DLFUSquares[0] = std::uint8_t(SquareOf(0, 7));
+        const std::uint8_t ucAnswer = c.nSearch == 0   ? FindMateInTwoWithBlockedFigure(root, 0)
+                                      : c.nSearch == 1 ? FindMateInTwoBySingleReplyCheckWithBlockedFigure(root, 0)
+                                                       : FindMateInThreeWithBlockedFigure(root, 0);
+        EXPECT_EQ(ucAnswer, c.ucAnswer) << c.szWhat;
+        EXPECT_EQ(pReg->FindResult(3, root.m_board, 0, 0), c.ucMain) << c.szWhat;
+        EXPECT_EQ(pReg->FindResult(3, root.m_board, root.Heur, root.HeurParams), c.ucSub) << c.szWhat;
+        root.Heur = 0;
+        root.HeurParams = 0;
     }
 }
 

@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/fen.h"
+#include "core/make_move.h"
+#include "engine/ordering/register_mated_replies.h"
+#include "engine/ordering/score_white_moves.h"
+#include "engine/search/node_mate_tests.h"
 #include "engine/search/search_engine.h"
+#include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
 #include "engine/search/table_probe.h"
 #include "problem/chess_problem.h"
@@ -161,6 +167,94 @@ TEST_F(TablesInSearch, LargerTablesLoadOnlyForDeepNodes) {
     EXPECT_NE(sLazy, "-");
     ASSERT_EQ(EnableTableProbes({s_pDir->Path(), {}}), 7u);
     EXPECT_EQ(fnKeys(), sLazy);
+}
+
+// A node of the FEN with the given plies and its own search data.
+struct TProbeNode {
+    TChessboard m_node;
+    TProbeNode(const char* szFen, int nPlies) {
+        bool bMismatch = false, bEp = false;
+        EXPECT_TRUE(ParseFEN(m_node, szFen, bMismatch, bEp)) << szFen;
+        m_node.m_nMoves = m_node.m_nRootMoves = std::uint16_t(nPlies);
+        AttachSearchData(m_node);
+    }
+    ~TProbeNode() { FreeSearchData(m_node); }
+    TProbeNode(const TProbeNode&) = delete;
+    TProbeNode& operator=(const TProbeNode&) = delete;
+};
+
+// Black to move: every reply mated by a table within the plies left gives 1, a reply the table
+// knows to last longer gives 0; a table that is not read (switched off, refused, not loaded)
+// gives no verdict, and the reply stays unknown (255), never mated.
+TEST_F(TablesInSearch, RepliesMatedByTheRegistersCountOnlyTableVerdicts) {
+    constexpr const char* kMatedAfterKg8 = "7k/8/6K1/8/8/8/8/R7 b - - 0 1";  // Kg8 only, Ra8#
+    constexpr const char* kLonger = "7k/8/5K2/8/8/8/8/R7 b - - 0 1";        // Kg8 / Kh7: no mate in one
+    const auto fnAnswer = [](const char* szFen, int nPlies) {
+        TProbeNode n(szFen, nPlies);
+        return int(AreAllBlackRepliesMatedByGlobalRegister(n.m_node));
+    };
+    ASSERT_EQ(EnableTableProbes({s_pDir->Path(), {}}), 7u);
+    EXPECT_EQ(fnAnswer(kMatedAfterKg8, 2), 1);
+    EXPECT_EQ(fnAnswer(kLonger, 2), 0);
+    EXPECT_EQ(fnAnswer("7k/8/6K1/8/8/8/8/R7 b - - 0 1", 0), 255);  // no plies: no claim
+
+    DisableTableProbes();
+    EXPECT_EQ(fnAnswer(kMatedAfterKg8, 2), 255);
+
+    // Tables present, the rook table not loaded yet: two plies admit no load.
+    ASSERT_EQ(EnableTableProbes({s_pDir->Path(), {}}, 0), 7u);
+    EXPECT_EQ(fnAnswer(kMatedAfterKg8, 2), 255);
+    EXPECT_EQ(fnAnswer(kLonger, 2), 255);
+    DisableTableProbes();
+
+    // The rook table's read fails (its values no longer match the manifest): no verdict.
+    const auto path = s_pDir->Path() / "Precalc" / "R.precalc";
+    std::vector<char> aBytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        aBytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::vector<char> aSaved = aBytes;
+    for (std::size_t i = 1; i < aBytes.size(); ++i) aBytes[i] = 1;
+    std::ofstream(path, std::ios::binary).write(aBytes.data(), std::streamsize(aBytes.size()));
+    EXPECT_EQ(EnableTableProbes({s_pDir->Path(), {}}), 6u);
+    EXPECT_EQ(fnAnswer(kMatedAfterKg8, 2), 255);
+    EXPECT_EQ(fnAnswer(kLonger, 2), 255);
+    DisableTableProbes();
+    std::ofstream(path, std::ios::binary).write(aSaved.data(), std::streamsize(aSaved.size()));
+}
+
+// The White scorer's use of the answer: a candidate after which every reply is a known mate sorts
+// first, one a reply escapes from sorts last among the kept moves, an unknown one gets no verdict.
+TEST_F(TablesInSearch, RegisterVerdictOrdersWhiteCandidates) {
+    ASSERT_EQ(EnableTableProbes({s_pDir->Path(), {}}), 7u);
+    TProbeNode n("7k/8/5K2/8/8/8/8/R7 w - - 0 1", 3);
+    struct TCase {
+        const char* szMove;
+        bool bVerdict;
+        int nScore;
+    };
+    // Kf6-g6 leaves Black only Kg8, Ra8 mate; after Ra8+ the king escapes to h7 (no mate in one
+    // there), and after Ra2 there is none either.
+    for (const TCase& c : {TCase{"f6g6", true, kWhiteScoreRegisterMated}, TCase{"a1a8", true, kWhiteScoreWorstKept},
+                           TCase{"a1a2", true, kWhiteScoreWorstKept}}) {
+        TChessboard& child = PrepareChild(n.m_node);
+        const std::string s = c.szMove;
+        TMove m = MakeMove((s[0] - 'a') + 8 * (s[1] - '1'), (s[2] - 'a') + 8 * (s[3] - '1'));
+        ASSERT_TRUE(MakeWhiteMove(child, m)) << c.szMove;
+        TMove scored = m;
+        scored.m_score = 3;
+        EXPECT_EQ(ApplyRegisterMatedRepliesVerdict(n.m_node, child, scored), c.bVerdict) << c.szMove;
+        EXPECT_EQ(scored.m_score, c.nScore) << c.szMove;
+    }
+    DisableTableProbes();
+    TChessboard& child = PrepareChild(n.m_node);
+    TMove m = MakeMove(5 + 8 * 5, 6 + 8 * 5);  // Kf6-g6 without the tables: no verdict
+    ASSERT_TRUE(MakeWhiteMove(child, m));
+    TMove scored = m;
+    scored.m_score = 3;
+    EXPECT_FALSE(ApplyRegisterMatedRepliesVerdict(n.m_node, child, scored));
+    EXPECT_EQ(scored.m_score, 3);
 }
 
 }  // namespace
