@@ -14,6 +14,7 @@
 #include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
+#include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
 
@@ -47,7 +48,9 @@ TEST_P(PeerWithTrialRoute, KeysMatchTheTable) {
     ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, row.m_nMoves, sError)) << sError;
     TSolveRequest request;
     request.m_nThreads = nThreads;
-    const TSolveOutcome outcome = SolveProblem(problem, request);
+    // SolveProblem always searches on one thread; the threads driver takes the count.
+    const TSolveOutcome outcome =
+        nThreads > 1 ? SolveProblemWithThreads(problem, request) : SolveProblem(problem, request);
     ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << outcome.m_sError;
     std::vector<std::string> aKeys;
     for (const TMove& m : outcome.m_vKeys) aKeys.push_back(MoveToLongAlgebraic(m));
