@@ -370,7 +370,7 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
     // A check: first among the replies, more so when White's king cannot take the checker.
     if (child.IsWhiteInCheck())
         ScoreCheckingReplyTerms(node, child, reply, ucMover, ucCaptured,
-                                {ctx.bSecondPass, ctx.bLight, ctx.nWhiteOfficers, ctx.bBlackAhead}, nPrimary, nFine);
+                                {ctx.bSecondPass, ctx.bLight, ctx.nWhiteOfficers, ctx.bBlackAhead, ctx.bReduced}, nPrimary, nFine);
     // A Black pawn about to promote.
     if (ctx.nPromotionPawn != 255)
         ScorePendingPromotionTerms(node, child, reply,
