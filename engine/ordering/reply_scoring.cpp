@@ -1293,6 +1293,7 @@ int ScoreModelLog(TChessboard& n, int c, TMove* p) { return ScoreBlackReplies<tr
 int ScoreLight(TChessboard& n, int c, TMove* p) { return ScoreBlackRepliesLight<false, true>(n, c, p); }
 int ScoreLightLog(TChessboard& n, int c, TMove* p) { return ScoreBlackRepliesLight<true, true>(n, c, p); }
 int ScoreDefenceRoot(TChessboard& n, int c, TMove* p) { return ScoreBlackReplies<false, true, true>(n, c, p); }
+int ScoreDefenceRootLog(TChessboard& n, int c, TMove* p) { return ScoreBlackReplies<true, true, true>(n, c, p); }
 int ScorePlainCheck(TChessboard& n, int c, TMove* p) { return ScoreBlackRepliesLight<false, false>(n, c, p); }
 
 }  // namespace
@@ -1328,6 +1329,7 @@ void InstallReplyScorers() {
     scorers.m_fnLight = &ScoreLight;
     scorers.m_fnLightLog = &ScoreLightLog;
     scorers.m_fnDefenceRoot = &ScoreDefenceRoot;
+    scorers.m_fnDefenceRootLog = &ScoreDefenceRootLog;
     scorers.m_fnPlainCheck = &ScorePlainCheck;
     SetBlackReplyScorers(scorers);
 }
