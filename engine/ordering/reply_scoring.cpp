@@ -30,6 +30,7 @@
 #include "engine/ordering/reply_pawn_terms.h"
 #include "engine/ordering/reply_pawn_threats.h"
 #include "engine/ordering/reply_promotion_answers.h"
+#include "engine/ordering/reply_promotion_cover.h"
 #include "engine/ordering/reply_promotion_square.h"
 #include "engine/ordering/reply_hanging_men.h"
 #include "engine/ordering/reply_promotion_tests.h"
@@ -442,7 +443,11 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
             } else if (node.m_nBlackQueens + node.m_nBlackRooks > 0) {
                 nFine -= 2;
                 // Black stays ahead even after White's best immediate gain.
-                if (WhiteMaterial(child) < BlackMaterial(child) - GetWhiteImmediateGain(child)) nPrimary -= 2;
+                if (WhiteMaterial(child) < BlackMaterial(child) - GetWhiteImmediateGain(child)) {
+                    nPrimary -= 2;
+                    // More so when a Black pawn on the second rank gets through.
+                    if (!ctx.bLight && CanBlackPawnPromote(child)) nPrimary -= 1;
+                }
             }
         }
     }
