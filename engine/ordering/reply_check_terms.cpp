@@ -7,6 +7,7 @@
 #include "core/material_gain.h"
 #include "core/position_tests.h"
 #include "engine/ordering/reply_attack_reach.h"
+#include "engine/ordering/reply_king_fork.h"
 #include "engine/search/node_threat.h"
 
 namespace tarnwick {
@@ -73,6 +74,7 @@ void ScoreCheckingReplyTerms(TChessboard& node, TChessboard& child, const TMove&
                 if (settings.m_nWhiteOfficers <= 2) nPrimary -= 1;
             }
         }
+        if (!settings.m_bLight && !settings.m_bReduced && WhiteKingHasForkingFlight(child)) nPrimary += 2;
     }
 }
 

@@ -23,13 +23,15 @@ struct TCheckTermSettings {
     bool m_bLight = false;
     int m_nWhiteOfficers = 0;   // in the node
     bool m_bBlackAhead = false;  // traits 0x100, or Black's material at least twice White's less 2
+    bool m_bReduced = false;     // light, or few plies left
 };
 
 // node: Black to move; child: after the reply, White in check. Changes the primary and fine
 // scores: in the second pass a flat -15; otherwise by the kind of check (a knight promotion, the
 // edge-king traits, a checker White wins, any other), a discovered check that now hits White's
 // queen or rook, a safe check while Black is well ahead, and a checker White's king cannot reach
-// that nothing else of White's attacks.
+// that nothing else of White's attacks; a check the White king answers with a step that forks
+// Black's men goes later (not light, not reduced).
 void ScoreCheckingReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
                              std::uint8_t ucCaptured, const TCheckTermSettings& settings, int& nPrimary,
                              int& nFine) noexcept;

@@ -16,6 +16,7 @@
 #include "core/material_gain.h"
 #include "core/position_tests.h"
 #include "core/promotion_threat.h"
+#include "core/checking_moves.h"
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
@@ -30,8 +31,10 @@
 #include "engine/ordering/reply_pawn_terms.h"
 #include "engine/ordering/reply_pawn_threats.h"
 #include "engine/ordering/reply_promotion_answers.h"
+#include "engine/ordering/reply_promotion_cover.h"
 #include "engine/ordering/reply_promotion_square.h"
 #include "engine/ordering/reply_hanging_men.h"
+#include "engine/ordering/reply_pin_rating.h"
 #include "engine/ordering/reply_promotion_tests.h"
 #include "engine/ordering/reply_queen_attack.h"
 #include "engine/ordering/reply_queen_safety.h"
@@ -370,7 +373,7 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
     // A check: first among the replies, more so when White's king cannot take the checker.
     if (child.IsWhiteInCheck())
         ScoreCheckingReplyTerms(node, child, reply, ucMover, ucCaptured,
-                                {ctx.bSecondPass, ctx.bLight, ctx.nWhiteOfficers, ctx.bBlackAhead}, nPrimary, nFine);
+                                {ctx.bSecondPass, ctx.bLight, ctx.nWhiteOfficers, ctx.bBlackAhead, ctx.bReduced}, nPrimary, nFine);
     // A Black pawn about to promote.
     if (ctx.nPromotionPawn != 255)
         ScorePendingPromotionTerms(node, child, reply,
@@ -442,7 +445,11 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
             } else if (node.m_nBlackQueens + node.m_nBlackRooks > 0) {
                 nFine -= 2;
                 // Black stays ahead even after White's best immediate gain.
-                if (WhiteMaterial(child) < BlackMaterial(child) - GetWhiteImmediateGain(child)) nPrimary -= 2;
+                if (WhiteMaterial(child) < BlackMaterial(child) - GetWhiteImmediateGain(child)) {
+                    nPrimary -= 2;
+                    // More so when a Black pawn on the second rank gets through.
+                    if (!ctx.bLight && CanBlackPawnPromote(child)) nPrimary -= 1;
+                }
             }
         }
     }
@@ -958,6 +965,43 @@ void ScoreLightManTerms(TChessboard& node, TChessboard& child, const TMove& repl
     }
 }
 
+// The light scorer's pin term (Black well ahead): a bishop, rook or queen that lands pinning a White
+// man against the White king comes first, the more so when White cannot protect the man; not when
+// the piece only steps off a line where it held a White man that cannot move along it, nor when
+// it hangs where it lands, nor for a pinned pawn that will not promote anyway.
+void ScoreLightPinTerm(TChessboard& node, TChessboard& child, int nFrom, int nTo, int& nValue) noexcept {
+    const std::uint8_t ucMan = child.m_board[nTo];
+    if (ucMan != BLACK_BISHOP && ucMan != BLACK_ROOK && ucMan != BLACK_QUEEN) return;
+    const int K = node.WhiteKingSquare();
+    const bool bRook = (PieceKind(ucMan) & FIG_ROOK) == FIG_ROOK && geom::SharesFileOrRank(nFrom, K);
+    const bool bBishop = !bRook && (PieceKind(ucMan) & FIG_BISHOP) == FIG_BISHOP && geom::SharesDiagonal(nFrom, K);
+    if (bRook || bBishop) {
+        const int nStep = geom::StepTowards(nFrom, K);
+        int nMen = 0, nMan = -1;
+        for (int q = nFrom + nStep; q != K; q += nStep)
+            if (node.m_board[q]) {
+                ++nMen;
+                nMan = q;
+            }
+        if (nMen == 1) {
+            const std::uint8_t x = node.m_board[nMan];
+            const bool bHeld = IsWhiteMan(x) && x != WHITE_PAWN && !(bBishop && IsWhiteDiagonalSlider(x)) &&
+                               !(bRook && IsWhiteLineSlider(x));
+            if (bHeld && !CanWhiteTakeOnSquare(node, nFrom)) return;
+        }
+    }
+    const std::uint8_t r = RateWhiteManPinnedByLastMove(child);
+    if (r == 0) return;
+    const int nStep = geom::StepTowards(nTo, K);
+    int b = nTo + nStep;
+    while (b != K && !child.m_board[b]) b += nStep;
+    const bool bPawn = child.m_board[b] == WHITE_PAWN;
+    if (bPawn && !RatePromotionSquare(node, b)) return;
+    if (IsAttackedByWhite(child, FileOf(nTo), RankOf(nTo)) && !IsAttackedByBlackExceptKing(child, FileOf(nTo), RankOf(nTo)))
+        return;
+    nValue -= bPawn ? (r == 2 ? 2 : 1) : (r == 2 ? 5 : 2);
+}
+
 // The cheaper terms of the light scorer: a check, a man leaving from under its own pawn on the
 // first rank, and captures by the weight of the man taken. nValue counts four times nSide.
 void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
@@ -987,6 +1031,7 @@ void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& re
                 nSide -= ReplySmallValue(node, ucCaptured);
         }
     }
+    if (ctx.bBlackAhead) ScoreLightPinTerm(node, child, nFrom, nTo, nValue);
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
         !(RankOf(nTo) == 0 && node.m_board[nTo + 8] == BLACK_PAWN))
         nSide -= 7;
@@ -1293,6 +1338,7 @@ int ScoreModelLog(TChessboard& n, int c, TMove* p) { return ScoreBlackReplies<tr
 int ScoreLight(TChessboard& n, int c, TMove* p) { return ScoreBlackRepliesLight<false, true>(n, c, p); }
 int ScoreLightLog(TChessboard& n, int c, TMove* p) { return ScoreBlackRepliesLight<true, true>(n, c, p); }
 int ScoreDefenceRoot(TChessboard& n, int c, TMove* p) { return ScoreBlackReplies<false, true, true>(n, c, p); }
+int ScoreDefenceRootLog(TChessboard& n, int c, TMove* p) { return ScoreBlackReplies<true, true, true>(n, c, p); }
 int ScorePlainCheck(TChessboard& n, int c, TMove* p) { return ScoreBlackRepliesLight<false, false>(n, c, p); }
 
 }  // namespace
@@ -1328,6 +1374,7 @@ void InstallReplyScorers() {
     scorers.m_fnLight = &ScoreLight;
     scorers.m_fnLightLog = &ScoreLightLog;
     scorers.m_fnDefenceRoot = &ScoreDefenceRoot;
+    scorers.m_fnDefenceRootLog = &ScoreDefenceRootLog;
     scorers.m_fnPlainCheck = &ScorePlainCheck;
     SetBlackReplyScorers(scorers);
 }

@@ -5,6 +5,7 @@
 #include "core/heuristic_hooks.h"
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/black_checking_moves.h"
 #include "core/checking_moves.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
@@ -105,8 +106,9 @@ bool ProbeWhiteMovesWithReplies(TChessboard& node) {
         TChessboard& child = PrepareChild(node);
         TMove w = aWhite[i];
         if (!MakeWhiteMove(child, w)) continue;
-        TMove aBlack[kMoveListCapacity + 8];
-        const int nBlack = GenerateAllBlackReplies(child, aBlack);
+        // Only a check can mate: Black's checking moves are the replies to try.
+        TMove aBlack[kCheckingMovesCapacity];
+        const int nBlack = GenerateBlackMovesWithTests(child, aBlack);
         bool bFails = false;
         for (int k = 0; k < nBlack && !bFails; ++k) {
             TChessboard& grand = PrepareChild(child);

@@ -8,7 +8,8 @@
 namespace tarnwick {
 
 // White has a move after which no Black reply mates White at once (a White move that mates, or
-// leaves Black no move, counts). A Black reply the active heuristics reject fails the White move.
+// leaves Black no move, counts). Black's checking moves are tried; one the active heuristics
+// reject fails the White move.
 // Writes the node-stack slots of the node's plies and the one below; the node is unchanged.
 [[nodiscard]] bool ProbeWhiteMovesWithReplies(TChessboard& node);
 

@@ -11,6 +11,7 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/moves_logger.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/register_access.h"
 #include "engine/search/reply_scorer_hooks.h"
@@ -19,6 +20,7 @@
 #include "engine/search/search_thread_data.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
+#include "problem/options.h"
 #include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {
@@ -67,8 +69,12 @@ void InsertEscapingReply(TChessProblem& problem, const TMove& reply) {
     InsertFirstMove(problem, reply);
 }
 
-template <>
-TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
+namespace {
+
+// The best-defence root, with or without the moves log (each made reply and each settled result
+// a line; the White nodes below then search in the light ordering's moves-log form).
+template <bool bLogMoves>
+TSearchResult SearchDefenceRoot(TChessboard& node) {
     TSearchThreadData& data = *node.m_pSearchData;
     TSearchStatePlain& td = data.m_State.m_Plain;
     TChessProblem* const pProblem = node.m_pProblem;
@@ -98,7 +104,7 @@ TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
         std::lock_guard lock(pProblem->m_csProblem);
         vListedBefore = pProblem->m_vFirstMoves;
     }
-    if (const TBlackReplyScorer fnScorer = BlackReplyScorerForDefenceRoot(); fnScorer && nCount > 1) {
+    if (const TBlackReplyScorer fnScorer = BlackReplyScorerForDefenceRoot(bLogMoves); fnScorer && nCount > 1) {
         const int nScored = fnScorer(node, nCount, aList);
         if (nScored >= 0) nCount = std::min(nScored, nCount);
     }
@@ -133,6 +139,7 @@ TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
         const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
         if (ucMade == 0) continue;
         bMadeAny = true;
+        if constexpr (bLogMoves) LogMove(child);
         td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(k);
         td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(k);
         const std::uint64_t nCounterStart = pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
@@ -156,23 +163,25 @@ TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
         if (nPlies > 2 && child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child) &&
             RegisterFindResult(child, child.m_nMoves) == RESULT_MATE &&
             (!pProblem || !pProblem->m_bDefenceRun || LookUpAnalysedPositionAndCount(*pProblem, child))) {
+            if constexpr (bLogMoves) LogText(child, "Mate found (pos.in temp.reg.)");
             Record(1);
             continue;
         }
         if (nPlies > 2 && ProbeQuickerMateLight(child)) {
+            if constexpr (bLogMoves) LogResult(child, RESULT_MATE);
             Record(1);
             continue;
         }
 
         // Every White node below the root searches in the light ordering.
-        TSearchResult r = FindMate<false, 2, false>(child, false);
+        TSearchResult r = FindMate<bLogMoves, 2, false>(child, false);
         if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
         if (r >= 0x80) {
             // Doubtful or bound to a repetition of the line above: no verdict yet. Search the
             // reply again as plain chess, where a repeated position is searched like any other.
             const std::uint8_t bBooking = td.m_bNoRepetitionBooking;
             td.m_bNoRepetitionBooking = 1;
-            const TSearchResult rExact = node.Heur == 0 ? FindMate<false, 2, false>(child, false) : r;
+            const TSearchResult rExact = node.Heur == 0 ? FindMate<bLogMoves, 2, false>(child, false) : r;
             td.m_bNoRepetitionBooking = bBooking;
             if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
             if (rExact < 0x80) {
@@ -201,6 +210,18 @@ TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
     if (bRepetitionSeen) return RESULT_REPETITION;
     if (bMadeAny) return RESULT_MATE;
     return node.IsBlackInCheck() ? RESULT_MATE : RESULT_NO_MATE;
+}
+
+}  // namespace
+
+template <>
+TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node) {
+    return SearchDefenceRoot<false>(node);
+}
+
+template <>
+TSearchResult FindMateBlackReplies<true, 1>(TChessboard& node) {
+    return SearchDefenceRoot<true>(node);
 }
 
 bool SetUpDefenceFromFen(TChessProblem& problem, std::string_view sFen, int nMoves, std::string& sError) {
@@ -300,7 +321,16 @@ TBestDefenceOutcome SolveBestDefence(TChessProblem& problem) {
                 pRoot->Heur = 0;
                 pRoot->HeurParams = 0;
                 td.m_nBestDefencePly = pRoot->m_nMoves;
-                outcome.m_ucResult = FindMateBlackReplies<false, 1>(*pRoot);
+                if (Options().m_bLogMoves) {
+                    // The thread's moves-log file is closed however the search ends.
+                    struct TLogClose {
+                        TSearchThreadData& m_data;
+                        ~TLogClose() { CloseMovesLogger(m_data); }
+                    } logClose{data};
+                    outcome.m_ucResult = FindMateBlackReplies<true, 1>(*pRoot);
+                } else {
+                    outcome.m_ucResult = FindMateBlackReplies<false, 1>(*pRoot);
+                }
                 bInterrupted = td.m_bSearchInterrupted != 0;
             },
             options);

@@ -37,6 +37,10 @@ static_assert(sizeof(TMoveStat) == 24);
 // that a reported refutation is exact.
 template <>
 [[nodiscard]] TSearchResult FindMateBlackReplies<false, 1>(TChessboard& node);
+// The same with the moves log: a line for each made reply and each result settled, the White
+// nodes below in the light ordering's moves-log form, the reporting scorer's moves-log twin.
+template <>
+[[nodiscard]] TSearchResult FindMateBlackReplies<true, 1>(TChessboard& node);
 
 // A reply of the best-defence root proved to refute (exactly): under the record's lock its entry
 // in the first-move list gets a clear mark (appended when unlisted); then the solutions callback,
@@ -63,7 +67,8 @@ struct TBestDefenceOutcome {
 // must have search data. Returns false with the reason in sError.
 bool SetUpDefenceFromFen(TChessProblem& problem, std::string_view sFen, int nMoves, std::string& sError);
 
-// Runs the best-defence root on a search thread with a deep stack. Never throws.
+// Runs the best-defence root on a search thread with a deep stack (the moves-log form while the
+// option LogMoves is on). Never throws.
 [[nodiscard]] TBestDefenceOutcome SolveBestDefence(TChessProblem& problem);
 
 }  // namespace tarnwick

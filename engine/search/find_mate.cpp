@@ -997,6 +997,8 @@ template TSearchResult FindMate<true, 0, false>(TChessboard&, bool);
 template TSearchResult FindMate<false, 0, true>(TChessboard&, bool);
 template TSearchResult FindMate<false, 2, false>(TChessboard&, bool);
 template TSearchResult FindMateBlackReplies<false, 2>(TChessboard&);
+template TSearchResult FindMate<true, 2, false>(TChessboard&, bool);
+template TSearchResult FindMateBlackReplies<true, 2>(TChessboard&);
 template TSearchResult FindMateBlackReplies<true, 0>(TChessboard&);
 template TSearchResult FindMateBlackRepliesWithRetry<true, 0>(TChessboard&);
 

@@ -5,7 +5,7 @@
 namespace tarnwick {
 
 namespace {
-std::atomic<TBlackReplyScorer> g_afnScorers[6]{};
+std::atomic<TBlackReplyScorer> g_afnScorers[7]{};
 std::atomic<bool> g_bScorersOn{kBlackReplyScorersDefault};
 }  // namespace
 
@@ -16,6 +16,7 @@ void SetBlackReplyScorers(const TBlackReplyScorers& scorers) noexcept {
     g_afnScorers[3].store(scorers.m_fnLightLog);
     g_afnScorers[4].store(scorers.m_fnDefenceRoot);
     g_afnScorers[5].store(scorers.m_fnPlainCheck);
+    g_afnScorers[6].store(scorers.m_fnDefenceRootLog);
 }
 
 void SetBlackReplyScorersEnabled(bool bOn) noexcept { g_bScorersOn.store(bOn); }
@@ -30,9 +31,9 @@ TBlackReplyScorer BlackReplyScorerFor(bool bLight, bool bLogMoves) noexcept {
 
 namespace tarnwick {
 
-TBlackReplyScorer BlackReplyScorerForDefenceRoot() noexcept {
+TBlackReplyScorer BlackReplyScorerForDefenceRoot(bool bLogMoves) noexcept {
     if (!g_bScorersOn.load(std::memory_order_relaxed)) return nullptr;
-    return g_afnScorers[4].load(std::memory_order_relaxed);
+    return g_afnScorers[bLogMoves ? 6 : 4].load(std::memory_order_relaxed);
 }
 
 TBlackReplyScorer BlackReplyScorerForPlainCheck() noexcept {

@@ -26,7 +26,8 @@ struct TBlackReplyScorers {
     TBlackReplyScorer m_fnModelLog = nullptr;
     TBlackReplyScorer m_fnLight = nullptr;
     TBlackReplyScorer m_fnLightLog = nullptr;
-    TBlackReplyScorer m_fnDefenceRoot = nullptr;  // the best-defence root: reports refutations
+    TBlackReplyScorer m_fnDefenceRoot = nullptr;     // the best-defence root: reports refutations
+    TBlackReplyScorer m_fnDefenceRootLog = nullptr;  // its moves-log twin
     TBlackReplyScorer m_fnPlainCheck = nullptr;   // the short plain mate checks: light, no node check
 };
 
@@ -38,7 +39,7 @@ void SetBlackReplyScorersEnabled(bool bOn) noexcept;
 // The scorer the Black node of the given form calls now: null when none is installed or the
 // scorers are off.
 [[nodiscard]] TBlackReplyScorer BlackReplyScorerFor(bool bLight, bool bLogMoves) noexcept;
-[[nodiscard]] TBlackReplyScorer BlackReplyScorerForDefenceRoot() noexcept;
+[[nodiscard]] TBlackReplyScorer BlackReplyScorerForDefenceRoot(bool bLogMoves = false) noexcept;
 [[nodiscard]] TBlackReplyScorer BlackReplyScorerForPlainCheck() noexcept;
 
 }  // namespace tarnwick

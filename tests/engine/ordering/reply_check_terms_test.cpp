@@ -25,6 +25,7 @@ TEST(ReplyCheckTerms, ChangesByKindOfCheck) {
         int m_nPlies;
         bool m_bSecondPass, m_bLight, m_bBlackAhead;
         int m_nPrimary, m_nFine;
+        bool m_bReduced = false;
     };
     // Position 1: the knight on e5 shields the White king from the e8 rook; White's queen on b6.
     const char* szShield = "4r2k/8/1Q6/4n3/8/8/P7/4K3 w - - 0 1";
@@ -34,6 +35,9 @@ TEST(ReplyCheckTerms, ChangesByKindOfCheck) {
     // in position 4 Black takes back.
     const char* szTaken = "7k/8/8/8/5n2/8/2P5/R3K3 w - - 0 1";
     const char* szRetaken = "7k/8/8/8/4pn2/8/2P5/R3K3 w - - 0 1";
+    // Position 5: the rook's check along the third rank lets the White king step to d4, forking
+    // three loose knights.
+    const char* szFork = "r6k/8/8/2n1n3/8/2K1n3/7P/8 w - - 0 1";
     const TRow kRows[] = {
         // Every check in the second pass: -15 and nothing else.
         {"second_pass", szShield, "a2a3", "e5c4", 16, true, false, false, -15, 0},
@@ -54,6 +58,9 @@ TEST(ReplyCheckTerms, ChangesByKindOfCheck) {
         {"checker_lost", szTaken, "a1b1", "f4d3", 20, false, false, false, 0, -3},
         {"checker_lost_retaken", szRetaken, "a1b1", "f4d3", 20, false, false, false, 0, -2},
         {"checker_lost_near_plies", szTaken, "a1b1", "f4d3", 16, false, false, false, 0, -6},
+        // A check the king answers with a forking step: +2, not when reduced.
+        {"king_fork_flight", szFork, "h2h3", "a8a3", 16, false, false, false, 0, -6},
+        {"king_fork_flight_reduced", szFork, "h2h3", "a8a3", 16, false, false, false, -2, -6, true},
     };
     for (const TRow& row : kRows) {
         SCOPED_TRACE(row.m_szName);
@@ -76,7 +83,7 @@ TEST(ReplyCheckTerms, ChangesByKindOfCheck) {
         const TChessboard before = child;
         int nPrimary = 0, nFine = 0;
         ScoreCheckingReplyTerms(node, child, reply, ucMover, ucCaptured,
-                                {row.m_bSecondPass, row.m_bLight, WhiteOfficers(node), row.m_bBlackAhead}, nPrimary, nFine);
+                                {row.m_bSecondPass, row.m_bLight, WhiteOfficers(node), row.m_bBlackAhead, row.m_bReduced}, nPrimary, nFine);
         EXPECT_EQ(nPrimary, row.m_nPrimary);
         EXPECT_EQ(nFine, row.m_nFine);
         EXPECT_EQ(std::memcmp(&before, &child, sizeof(TChessboard)), 0);

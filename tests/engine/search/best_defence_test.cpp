@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/fen.h"
 #include "core/make_move.h"
@@ -19,6 +23,7 @@
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
 #include "problem/chess_problem.h"
+#include "problem/options.h"
 #include "tests/support/directmates.h"
 #include "tests/support/reference_solver.h"
 
@@ -125,6 +130,56 @@ TEST_P(BestDefenceScorers, RefutationsAgreeWithTheReferenceSolver) {
 }
 INSTANTIATE_TEST_SUITE_P(BestDefence, BestDefenceScorers, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "ScorersOn" : "ScorersOff"; });
+
+// With LogMoves on, the root runs its moves-log form with the logging reporting scorer: the same
+// refutations and result as without the log, and a log with a line for every reply made.
+TEST(BestDefence, MovesLogFormAgreesWithThePlainRoot) {
+    InstallSearchEngine();
+    InstallReplyScorers();
+    SetBlackReplyScorersEnabled(true);
+    const std::filesystem::path old = std::filesystem::current_path();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tarnwick_defence_log_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    const bool bOldLog = Options().m_bLogMoves;
+    const struct {
+        const char* m_szFen;
+        int m_nMoves;
+    } kRows[] = {
+        {"1Q6/8/8/8/8/8/8/2k1K2R b K - 0 1", 1},
+        {"8/8/8/8/8/8/5Q2/2k1K2R b K - 0 1", 1},
+        {"k7/8/1QK5/8/8/8/8/8 b - - 0 1", 1},
+        {"r3k3/8/8/8/8/8/5Q2/4K2R b K - 0 1", 2},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szFen);
+        Options().m_bLogMoves = false;
+        TDefenceRun plain;
+        const TBestDefenceOutcome expected = plain.Run(row.m_szFen, row.m_nMoves);
+        Options().m_bLogMoves = true;
+        TDefenceRun logged;
+        const TBestDefenceOutcome outcome = logged.Run(row.m_szFen, row.m_nMoves);
+        EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+        EXPECT_EQ(outcome.m_ucResult, expected.m_ucResult);
+        EXPECT_EQ(AsText(outcome.m_vRefutations), AsText(expected.m_vRefutations));
+    }
+    Options().m_bLogMoves = bOldLog;
+    SetBlackReplyScorersEnabled(kBlackReplyScorersDefault);
+    int nLines = 0, nReplyLines = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path());
+        for (std::string s; std::getline(in, s);) {
+            ++nLines;
+            if (s.find(" ... ") != std::string::npos) ++nReplyLines;
+        }
+    }
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+    EXPECT_GT(nLines, 0);
+    EXPECT_GT(nReplyLines, 0);
+}
 
 // Edge cases of the root: checkmated and stalemated Black, a reply refuted in an earlier pass,
 // and positions the set-up refuses.
