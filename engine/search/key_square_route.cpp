@@ -1,5 +1,7 @@
 #include "engine/search/key_square_route.h"
 
+#include <algorithm>
+
 #include "core/attacks.h"
 #include "engine/search/key_square_win.h"
 #include "engine/search/king_route_searches.h"
@@ -13,10 +15,13 @@ namespace {
     return node.m_pSearchData && ThreadState(node).m_cKeySquare >= 0 && ThreadState(node).m_cKeySquare < 64;
 }
 
-// The deepening loop: fnSearch(node, i) for i = 1 .. nMax, the first success counted.
+// The deepening loop: fnSearch(node, i) for i = 1 .. nMax, the first success counted. A win
+// that needs more White moves than the node has left cannot lead to a mate in time, so the loop
+// stops at the node's horizon (the full-width searches grow steeply with the number of moves).
 template <class F>
 std::uint16_t Deepen(TChessboard& node, TMove& out, int nMax, F&& fnSearch) {
     if (!HasKeySquare(node)) return 0;
+    nMax = std::min(nMax, (int(node.m_nMoves) + 1) / 2);
     for (int i = 1; i <= nMax; ++i)
         if (fnSearch(node, std::uint16_t(i))) {
             out = ThreadState(node).m_KeySquareWinMove;

@@ -11,13 +11,14 @@
 
 namespace tarnwick {
 
-// FindKeySquareWin with 1 to 7 White moves: the first number that succeeds (its move in out), 0
-// none or without a key square. out is left as it was when nothing succeeds.
+// FindKeySquareWin with 1 to 7 White moves, never more than the node's remaining White moves:
+// the first number that succeeds (its move in out), 0 none or without a key square. out is left
+// as it was when nothing succeeds.
 [[nodiscard]] std::uint16_t FindKeySquareRouteA(TChessboard& node, TMove& out);
 // The same with the pawn-guard form of the search.
 [[nodiscard]] std::uint16_t FindKeySquareRouteB(TChessboard& node, TMove& out);
 // FindKeySquareWin with 1 to 3 White moves, then the extended form (two more moves after the
-// queen's opposition to the rook) with 4.
+// queen's opposition to the rook) with 4; the same horizon.
 [[nodiscard]] std::uint16_t FindKeySquareRouteC(TChessboard& node, TMove& out);
 
 // The White king's walk onto the key square over squares Black does not attack: its number of

@@ -4,13 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "core/perft.h"
 #include "engine/heuristics/check_escapes.h"
+#include "engine/ordering/candidate_scorer.h"
 #include "engine/ordering/reply_check_escapes.h"
+#include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
+#include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {
@@ -149,6 +156,43 @@ TEST(KeySquareRules, RouteViaKingDiagonal) {
         EXPECT_EQ(HasRouteViaKingDiagonal(*root.m_pNode, String2Square(r.m_szS), String2Square(r.m_szT)), r.m_bExpected)
             << r.m_szWhat;
     }
+}
+
+// With a key square on the White queen's square (so that the queen rules apply to every queen
+// move) the scorer still keeps exactly the legal moves and leaves the node as it was, on the peer
+// problems up to #3 where White has a queen and Black a rook.
+TEST(KeySquareRules, ScorerKeepsTheLegalMovesWithTheRouteActive) {
+    const TEscapeTestsScope scope({&HasBlackEscapeByCheck, nullptr, nullptr});
+    int nNodes = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        if (row.m_nMoves > 3) continue;
+        TFenRoot root(row.m_sFen, std::max(row.m_nMoves, 2));
+        root.StartSearch(2);
+        TChessboard& node = *root.m_pNode;
+        if (node.m_nWhiteQueens == 0 || node.m_nBlackRooks == 0) continue;
+        int nQueen = 0;
+        while (node.m_board[nQueen] != WHITE_QUEEN) ++nQueen;
+        ThreadState(node).m_cKeySquare = std::int8_t(nQueen);
+        TMove aList[kMoveListCapacity + 8];
+        const int nCount = GenerateAllWhiteMoves(node, aList);
+        std::set<std::string> legal;
+        for (int i = 0; i < nCount; ++i) {
+            TChessboard child;
+            CopyChild(child, node);
+            TMove m = aList[i];
+            if (MakeWhiteMove(child, m)) legal.insert(MoveToLongAlgebraic(aList[i]));
+        }
+        const TChessboard before = node;
+        std::uint8_t ucProved = 0;
+        const int r = ScoreCandidatesByTrial(node, nCount, aList, &ucProved, TCandidateScorerInput{});
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0) << row.m_sId;
+        if (r < 0) continue;
+        std::set<std::string> kept;
+        for (int i = 0; i < r && i < nCount; ++i) kept.insert(MoveToLongAlgebraic(aList[i]));
+        EXPECT_EQ(kept, legal) << row.m_sId;
+        ++nNodes;
+    }
+    EXPECT_GT(nNodes, 5);
 }
 
 }  // namespace
