@@ -66,6 +66,21 @@ TEST(KeySquareRoute, ExtendedSearchAgreesWithoutTheOpposition) {
     }
 }
 
+TEST(KeySquareRoute, ExtendedSearchGivesTheOppositionTwoMoreMoves) {
+    // Kd7 puts the kings in opposition with the queen against the lone rook while f4-f3 would hit
+    // the key square g2: the extended search looks four moves below it and finds the win that two
+    // plain moves do not.
+    TFenRoot root("r7/1k6/3K4/8/5p2/2Q5/8/8 w - - 0 1", 3);
+    root.StartSearch(2);
+    TChessboard& node = *root.m_pNode;
+    ThreadState(node).m_cKeySquare = std::int8_t(String2Square("g2"));
+    const TChessboard before = node;
+    EXPECT_FALSE(FindKeySquareWin(node, 2));
+    EXPECT_TRUE(FindKeySquareWinExtended(node, 2));
+    EXPECT_EQ(MoveToLongAlgebraic(ThreadState(node).m_KeySquareWinMove), "d6d7");
+    EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+}
+
 TEST(KeySquareRoute, WhiteKingWalksOntoTheKeySquare) {
     struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szKey; int m_nBudget; int m_nLength; const char* m_szFirst; };
     const TRow aRows[] = {
