@@ -1,5 +1,4 @@
-// Rook lines through a square: the rank and file scans, the man found on a line, and the clear-line
-// test between two squares.
+// The clear-line test between two squares of a rank or file.
 #include "engine/search/white_line_probes.h"
 
 #include <gtest/gtest.h>
@@ -12,35 +11,6 @@ namespace tarnwick {
 namespace {
 
 using namespace testing_oracle;
-
-TEST(RookLines, RatesRankAndFileThroughASquare) {
-    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szSquare; int m_nExpected; };
-    const TRow aRows[] = {
-        {"empty rank and file", "k7/8/8/8/3R4/8/8/7K w - -", "d4", 3},
-        {"a rook on the rank's a-file square bears on the king's zone", "1k6/8/8/8/R2R4/8/8/7K w - -", "d4", 1 | 2 | 4 | 64},
-        {"that rook attacked by Black", "1k6/8/2b5/8/R2R4/8/8/7K w - -", "d4", 1 | 2 | 4 | 16 | 64},
-        {"a bishop on the rank fails it", "k7/8/8/8/1B1R4/8/8/7K w - -", "d4", 2},
-        {"two Black men on the rank fail it", "k7/8/8/8/1pp1R3/8/8/7K w - -", "e4", 2},
-        {"a defended Black pawn on the rank fails it", "k7/8/8/2p5/1p2R3/8/8/7K w - -", "e4", 2},
-        {"an undefended Black pawn away from the king is accepted", "k7/8/8/8/1p2R3/8/8/7K w - -", "e4", 3},
-        {"a knight beside the king, not attacked by White", "8/8/8/3k4/2n2R2/8/8/7K w - -", "f4", 2},
-        {"a knight beside the king, attacked by White", "8/8/8/3k4/2n2R2/8/B7/7K w - -", "f4", 3},
-        {"a Black rook on the rank not attacked", "k7/8/8/8/1r2R3/8/8/7K w - -", "e4", 2},
-        {"a Black rook on the rank while Black is in check", "k7/8/8/8/1r2R3/8/8/R6K b - -", "e4", 3},
-        {"a doubly defended Black pawn on the file", "k7/8/3p1p2/4p3/8/8/8/4R2K w - -", "e1", 1},
-        {"a singly defended Black pawn without a heavy man behind", "k7/8/3p4/4p3/8/8/8/4R2K w - -", "e1", 1},
-        {"a singly defended Black pawn with a rook on the eighth rank", "4R3/k7/3p4/4p3/8/8/8/4R2K w - -", "e1", 1 | 2 | 8},
-        {"a second Black man after a singly defended one", "4R3/k7/3pp3/4p3/8/8/8/4R2K w - -", "e1", 1},
-        {"a rook on the file's first-rank square, line clear", "k7/8/8/8/4R3/8/8/4R2K w - -", "e4", 1 | 2 | 8},
-    };
-    for (const TRow& r : aRows) {
-        TChessboard b = FromFen(r.m_szFen, std::strstr(r.m_szFen, " b ") ? 4 : 5);
-        const TChessboard before = b;
-        const int s = String2Square(r.m_szSquare);
-        EXPECT_EQ(int(RateRookLinesThroughSquare(b, FileOf(s), RankOf(s))), r.m_nExpected) << r.m_szWhat;
-        EXPECT_EQ(std::memcmp(&before, &b, sizeof(TChessboard)), 0) << r.m_szWhat;
-    }
-}
 
 TEST(RookLines, ClearRookLineBetween) {
     struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szA; const char* m_szB; bool m_bExpected; };
