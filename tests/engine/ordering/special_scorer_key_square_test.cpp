@@ -140,6 +140,28 @@ TEST(KeySquareRules, PreparationNeedsAKeySquareAndABlackRook) {
     EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
 }
 
+TEST(KeySquareRules, DeepNodesWalkTheWhiteKingFirst) {
+    // 25 plies, no pawns: a budget of seven king moves; the king needs six to b7 and one onto a8.
+    TFenRoot root("r5k1/8/8/8/8/8/8/Q5K1 w - - 0 1", 13);
+    root.StartSearch(2);
+    TChessboard& node = *root.m_pNode;
+    ASSERT_EQ(node.m_nMoves, 25);
+    ThreadState(node).m_cKeySquare = 56;
+    TKeySquareRouteFacts facts;
+    PrepareKeySquareRoute(node, facts);
+    EXPECT_EQ(facts.m_nRouteLength, 7);
+    EXPECT_EQ(facts.m_RouteMove.m_from, node.WhiteKingSquare());
+    EXPECT_EQ(KingDistance(facts.m_RouteMove.m_to, node.WhiteKingSquare()), 1);
+    EXPECT_EQ(facts.m_nAltLength, 0) << "the deepening searches run only without a king route";
+    // Three Black pawns more than White's take 12 plies off: budget 1, no route, the searches run.
+    TFenRoot pawns("r5k1/5ppp/8/8/8/8/8/Q5K1 w - - 0 1", 13);
+    pawns.StartSearch(2);
+    ThreadState(*pawns.m_pNode).m_cKeySquare = 56;
+    PrepareKeySquareRoute(*pawns.m_pNode, facts);
+    EXPECT_EQ(facts.m_nRouteLength, 0);
+    EXPECT_EQ(facts.m_nAltLength, 1);
+}
+
 TEST(KeySquareRules, RouteViaKingDiagonal) {
     struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szS; const char* m_szT; bool m_bExpected; };
     const TRow aRows[] = {
