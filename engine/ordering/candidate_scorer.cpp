@@ -24,6 +24,7 @@
 #include "engine/ordering/candidate_corner_ending.h"
 #include "engine/ordering/candidate_sweeping_rook.h"
 #include "engine/ordering/special_scorer_helpers.h"
+#include "engine/ordering/special_scorer_key_square.h"
 #include "engine/ordering/trial_pawn_tests.h"
 #include "engine/ordering/white_scorer_analyses.h"
 #include "engine/ordering/white_scorer_targets.h"
@@ -258,6 +259,7 @@ struct TNodeFacts {
     int nSweepingRookResult = 0;    // SH_SWEEPINGWHITEROOK: the pawn the rook takes (-p) or goes for (+p)
     bool bBlackOfficerEnPrise = false;
     int nWhiteKingRouteLength = -1;  // kings near in one-colour play: the White king's route, -1 none
+    TKeySquareRouteFacts keySquareRoute;
 };
 
 // White's first two rooks share a file or a rank.
@@ -734,6 +736,7 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
         const int d = KingDistance(nTo, node.BlackKingSquare());
         if (d > 3) S += (d - 2) / 2;
     }
+    S = ApplyKeySquareQueenRule(node, child, move, rec.m_bGivesCheck, nKingReplies, S, f.keySquareRoute);  // 24.
     // 25. A lone rook's quiet move, Black answering with pawn moves alone, while Black's pieces are
     // not all held: the heuristics may cut the solution below, so the run goes on in SafeMode (when
     // the problem lets the search decide that). Otherwise replies beyond the pawn moves weigh more.
@@ -755,6 +758,7 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
     if (S >= 2 && ucMoving == WHITE_KNIGHT && (FileOf(nTo) == 0 || FileOf(nTo) == 7 || nTo < 9 || nTo > 54) &&
         rec.m_bGivesCheck && !rec.m_bDiscoveredCheck)
         ++S;
+    S = ApplyKeySquareRouteMoveRule(move, S, f.keySquareRoute);  // 27.
     // 28. The pawn race of a lone rook.
     if (node.m_nWhitePawns == 0 && node.m_nBlackPawns != 0 && rec.m_ucSurvivorPawnMoves > 0 && node.m_nWhiteRooks == 1 &&
         f.nWhiteOfficers == 1 && RankOf(nTo) >= f.nFirstBlackPawnRank && nTo != f.nFirstBlackPawnSquare)
@@ -1153,6 +1157,7 @@ void PrepareNodeFacts(TChessboard& node, TNodeFacts& f) {
         f.nBlackKingZoneValue = std::uint8_t(v + 1);
     }
     f.nWhiteAttackersNearBlackKing = CountWhiteAttackersAroundBlackKing(node);
+    PrepareKeySquareRoute(node, f.keySquareRoute);
     f.sKingZonePressure = KingZonePressure(node);
     // White in check: whether some capture gets out of it.
     if (node.IsWhiteInCheck()) {

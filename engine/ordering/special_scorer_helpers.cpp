@@ -8,6 +8,7 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/white_line_probes.h"
 
 namespace tarnwick {
 
@@ -15,15 +16,6 @@ namespace {
 
 [[nodiscard]] bool IsHeavyWhite(std::uint8_t c) noexcept { return c == WHITE_ROOK || c == WHITE_QUEEN; }
 [[nodiscard]] bool IsHeavyBlack(std::uint8_t c) noexcept { return c == BLACK_ROOK || c == BLACK_QUEEN; }
-
-// The squares strictly between two squares of one rank or file are empty.
-[[nodiscard]] bool IsClearRookLineBetween(const TChessboard& b, int a, int z) noexcept {
-    const int df = Sign(FileOf(z) - FileOf(a)), dr = Sign(RankOf(z) - RankOf(a));
-    if (df != 0 && dr != 0) return false;
-    for (int s = a + df + 8 * dr; s != z; s += df + 8 * dr)
-        if (b.m_board[s] != EMPTY) return false;
-    return true;
-}
 
 // White attacks (f, r) with the square nEmptied cleared for the look.
 [[nodiscard]] bool IsAttackedByWhiteWithout(const TChessboard& node, int f, int r, int nEmptied) noexcept {

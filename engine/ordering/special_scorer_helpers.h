@@ -14,7 +14,8 @@ namespace tarnwick {
 //   4 the rank holds another White rook or queen (R)    8 the file holds one
 //  16 R of the rank is attacked by Black               32 R of the file is
 //  64 R of the rank reaches the Black king's zone     128 R of the file does
-// Bits 16 to 128 need a clear line between the square and R. A rank passes when its inner squares
+// Bits 16 to 128 need a clear line between the square and R (IsClearRookLineBetween: heavy men
+// only, at most one of the other colour). A rank passes when its inner squares
 // (files b to g) hold no White man but rooks and queens and at most one Black man, that one either
 // loose and away from the king, or (a rook or queen, or a man beside the king) attacked by White
 // with the square emptied, or a heavy piece pinned off the rank. The file is the same with files and

@@ -23,8 +23,11 @@ constexpr int kListSize = int(kMaxMovesPerNode);
 }
 
 // The search; pWinMove (may be null) receives the White move that succeeded. bPawnGuard: the
-// pawn-guard form (its own reply rater and sorter, and its own recursion).
-bool Search(TChessboard& node, std::uint16_t n, TMove* pWinMove, bool bPawnGuard) {
+// pawn-guard form (its own reply rater and sorter, and its own recursion). bExtended (root only):
+// a move that leaves the queen facing the rook in opposition gets two more White moves below it,
+// and the search goes on after such a success, so that a plain success (or the last extended one)
+// is the move kept.
+bool Search(TChessboard& node, std::uint16_t n, TMove* pWinMove, bool bPawnGuard, bool bExtended = false) {
     // 1.
     if (!node.m_pSearchData || ThreadState(node).m_cKeySquare < 0 || IsRunInterrupted(node)) return false;
     // 2.
@@ -33,6 +36,7 @@ bool Search(TChessboard& node, std::uint16_t n, TMove* pWinMove, bool bPawnGuard
     if (n >= 4) nWhite = ScoreWhiteMovesByThreat(node, aWhite, nWhite);
     TChessboard child;
     TChessboard grandchild;
+    bool bExtendedWin = false;
     // 3.
     for (std::uint8_t i = 0; i < nWhite; ++i) {
         CopyChild(child, node);
@@ -42,6 +46,8 @@ bool Search(TChessboard& node, std::uint16_t n, TMove* pWinMove, bool bPawnGuard
             if (pWinMove) *pWinMove = aWhite[i];
             return true;
         }
+        const bool bOpposition = bExtended && ShouldExtendKeySquareSearch(child);
+        const std::uint16_t nBelow = bOpposition ? std::uint16_t(n + 2) : std::uint16_t(n - 1);
         if (n <= 1) continue;
         TMove aReplies[kListSize];
         std::uint8_t nReplies = GenerateBlackReplyList(child, aReplies, kListSize);
@@ -60,15 +66,16 @@ bool Search(TChessboard& node, std::uint16_t n, TMove* pWinMove, bool bPawnGuard
             bMade = true;
             const bool bDefence = bPawnGuard ? EvaluateBlackReplyPawnGuard(grandchild) : EvaluateBlackReply(grandchild);
             bRefuted = v == MAKE_HOPELESS || (n <= 2 && bDefence) ||
-                       !Search(grandchild, std::uint16_t(n - 1), nullptr, bPawnGuard);
+                       !Search(grandchild, nBelow, nullptr, bPawnGuard);
         }
         if (bRefuted) continue;
         if (bMade || child.IsBlackInCheck()) {
             if (pWinMove) *pWinMove = aWhite[i];
-            return true;
+            if (!bOpposition) return true;
+            bExtendedWin = true;
         }
     }
-    return false;
+    return bExtendedWin;
 }
 
 }  // namespace
@@ -78,6 +85,13 @@ bool KeySquareWinSearch(TChessboard& node, std::uint16_t nMoves) { return Search
 bool FindKeySquareWin(TChessboard& node, std::uint16_t nMoves) {
     TMove win{};
     if (!Search(node, nMoves, &win, false)) return false;
+    ThreadState(node).m_KeySquareWinMove = win;
+    return true;
+}
+
+bool FindKeySquareWinExtended(TChessboard& node, std::uint16_t nMoves) {
+    TMove win{};
+    if (!Search(node, nMoves, &win, false, true)) return false;
     ThreadState(node).m_KeySquareWinMove = win;
     return true;
 }

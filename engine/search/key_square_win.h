@@ -18,6 +18,11 @@ namespace tarnwick {
 // m_KeySquareWinMove.
 [[nodiscard]] bool FindKeySquareWin(TChessboard& node, std::uint16_t nMoves);
 
+// FindKeySquareWin in which a White move after which the queen faces the lone rook with the kings
+// in opposition (ShouldExtendKeySquareSearch) is searched with two more White moves below it; such
+// a success does not end the search at once (a later one replaces the kept move), a plain one does.
+[[nodiscard]] bool FindKeySquareWinExtended(TChessboard& node, std::uint16_t nMoves);
+
 // The pawn-guard pair: the same searches in which a Black reply by the pawn on the thread's
 // m_KeySquarePawnGuard that White cannot answer with mate at once is a defence.
 [[nodiscard]] bool KeySquareWinSearchPawnGuard(TChessboard& node, std::uint16_t nMoves);

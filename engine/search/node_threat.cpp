@@ -2,6 +2,8 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/board_queries.h"
+#include "core/predicates.h"
 #include "core/checking_moves.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
@@ -9,6 +11,7 @@
 #include "core/movegen.h"
 #include "engine/search/node_black_men.h"
 #include "engine/search/node_captures.h"
+#include "engine/search/node_safe_moves.h"
 
 namespace tarnwick {
 
@@ -88,6 +91,87 @@ bool BlackManHasSafeMove(TChessboard& node, int nSq, bool bCapturesOnly) {
 
 bool BlackManHasSafeMoveLenient(TChessboard& node, int nSq, bool bCapturesOnly) {
     return BlackManHasSafeMoveAs(node, nSq, bCapturesOnly, true);
+}
+
+namespace {
+
+// Black to move: the Black king has a move that is rejected or after which White has no mate in
+// one.
+bool BlackKingAvoidsMateInOne(TChessboard& node) {
+    TMove aMoves[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateBlackManMoves(node, node.BlackKingSquare(), aMoves);
+    TChessboard child;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        CopyChild(child, node);
+        TMove m = aMoves[i];
+        const std::int8_t v = MakeBlackMove(child, m, 0);
+        if (v == MAKE_REFUSED) continue;
+        if (v == MAKE_HOPELESS || !IsWhiteMateInOne(child)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool BlackKeepsResourceAfterEveryWhiteMove(TChessboard& node) {
+    return WithPlies(node, 3, [](TChessboard& b) {
+        TMove aMoves[kMaxMovesPerNode];
+        const std::uint8_t n = GenerateWhiteMoveList(b, aMoves);
+        TChessboard child;
+        for (std::uint8_t i = 0; i < n; ++i) {
+            CopyChild(child, b);
+            TMove m = aMoves[i];
+            if (!MakeWhiteMove(child, m)) continue;
+            int nFlights = 0;
+            {
+                const TTemporaryPieceRemoval lifted(child, child.BlackKingSquare());
+                nFlights = CountBlackKingFlightSquares(child);
+            }
+            if (nFlights > 0 && BlackKingAvoidsMateInOne(child)) continue;
+            // What Black wins back at once: the dearest White man it takes, or a promotion.
+            if (BestBlackCaptureValue(child) == 0 && BestBlackPromotionCaptureValue(child) == 0) return false;
+        }
+        return true;
+    });
+}
+
+bool BlackManHasSafeMoveOrCounterplay(TChessboard& node, int nSq, bool bCapturesOnly) {
+    return WithPlies(node, 4, [&](TChessboard& b) {
+        TMove aMoves[kMaxMovesPerNode];
+        const std::uint8_t n = GenerateBlackManMoves(b, nSq, aMoves);
+        const bool bPawn = PieceKind(b.m_board[nSq]) == FIG_PAWN;
+        TChessboard child;
+        for (std::uint8_t i = 0; i < n; ++i) {
+            const TMove& m = aMoves[i];
+            const bool bFileChange = FileOf(m.m_from) != FileOf(m.m_to);
+            if (bCapturesOnly && b.m_board[m.m_to] == EMPTY && !(bPawn && bFileChange)) continue;
+            CopyChild(child, b);
+            TMove mm = m;
+            const std::int8_t v = MakeBlackMove(child, mm, 0);
+            if (v == MAKE_REFUSED) continue;
+            if (v == MAKE_HOPELESS) return true;
+            // A man that can be won still counts while Black keeps a resource against every White
+            // move (asked once per move).
+            int nResource = -1;
+            auto keeps = [&] {
+                if (nResource < 0) nResource = BlackKeepsResourceAfterEveryWhiteMove(child) ? 1 : 0;
+                return nResource == 1;
+            };
+            if ((IsQuietMoveEnPrise(child) || CanWhiteTakeUncoveredBlackQueen(child)) && !keeps()) continue;
+            if (IsLastMovedPieceHanging(child) && !keeps()) continue;
+            if (IsWhiteMateInOne(child)) continue;
+            if (!bPawn || bFileChange) return true;
+            // A push is lost when a White pawn covers the square, two White men take there and no
+            // Black man but the king defends it.
+            const int tf = FileOf(m.m_to), tr = RankOf(m.m_to);
+            std::uint8_t aAttackers[kAttackerListCapacity];
+            const bool bLost = IsSquareAttackedByWhitePawn(b, tf, tr) &&
+                               ListWhiteAttackersXrayUnpinned(child, tf, tr, aAttackers) >= 2 &&
+                               !IsAttackedByBlackExceptKing(child, tf, tr);
+            if (!bLost) return true;
+        }
+        return false;
+    });
 }
 
 bool IsQuietMoveEnPrise(TChessboard& node) noexcept {

@@ -21,6 +21,15 @@ namespace tarnwick {
 // The same without the test of the moved man left hanging.
 [[nodiscard]] bool BlackManHasSafeMoveLenient(TChessboard& node, int nSq, bool bCapturesOnly);
 
+// BlackManHasSafeMove in which a move that loses the man (or lets White take an uncovered queen)
+// still counts when Black keeps a resource against every White move after it; a pawn push onto a
+// square a White pawn covers, two White men take and only the Black king defends does not count.
+[[nodiscard]] bool BlackManHasSafeMoveOrCounterplay(TChessboard& node, int nSq, bool bCapturesOnly);
+// White to move: after every White move the Black king keeps a flight and a move that escapes
+// mate in one, or Black can win material back at once (a White man or a promotion). True when
+// White has no legal move.
+[[nodiscard]] bool BlackKeepsResourceAfterEveryWhiteMove(TChessboard& node);
+
 // After a Black move to an empty square: White wins material by taking the man that moved.
 [[nodiscard]] bool IsQuietMoveEnPrise(TChessboard& node) noexcept;
 // Black has exactly one queen, on a diagonal through the square its last move left, and White can

@@ -126,5 +126,42 @@ TEST(ThreatTests, EnPriseAndUncoveredQueen) {
     EXPECT_FALSE(CanWhiteTakeUncoveredBlackQueen(two.Play("d5e6")));
 }
 
+TEST(ThreatTests, BlackKeepsAResourceAfterEveryWhiteMove) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; bool m_bExpected; };
+    const TRow aRows[] = {
+        {"White has no legal move", "8/8/8/8/8/1q6/8/K1k5 w - -", true},
+        {"the king in the open keeps flights that escape mate", "8/8/8/3k4/8/8/8/K7 w - -", true},
+        {"Rh8 mates and Black wins nothing back", "k7/8/1K6/8/8/8/8/7R w - -", false},
+        {"after Rh8+ the queen takes the rook", "k7/8/1K6/8/8/8/8/q6R w - -", true},
+    };
+    for (const TRow& r : aRows) {
+        TChessboard b = FromFen(r.m_szFen, 5);
+        const TChessboard before = b;
+        EXPECT_EQ(BlackKeepsResourceAfterEveryWhiteMove(b), r.m_bExpected) << r.m_szWhat;
+        EXPECT_TRUE(SameBytes(before, b)) << r.m_szWhat;
+    }
+}
+
+TEST(ThreatTests, SafeMoveOrCounterplay) {
+    // The counterplay form forgives a move that loses the man when Black keeps a resource against
+    // every White move; a mate in one and a push into two White attackers stay unsafe.
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMan; bool m_bCapturesOnly; bool m_bPlain; bool m_bCounterplay; };
+    const TRow aRows[] = {
+        {"the rook takes a7 and b6xa7 wins it back", "rnk5/P7/1P6/8/8/8/8/7K b - -", "a8", false, false, true},
+        {"the king's one move allows Rh8 mate", "k7/8/1K6/8/8/8/8/7R b - -", "a8", false, false, false},
+        {"a push covered by a White pawn and a knight, no Black defender", "7k/8/4p3/8/3P4/5N2/8/K7 b - -", "e6", false, false, false},
+        {"the same push defended by the pawn f6", "7k/8/4pp2/8/3P4/5N2/8/K7 b - -", "e6", false, false, true},
+        {"a pawn counts only by captures", "7k/8/4pp2/8/3P4/5N2/8/K7 b - -", "e6", true, false, false},
+    };
+    for (const TRow& r : aRows) {
+        TChessboard b = FromFen(r.m_szFen, 6);
+        const TChessboard before = b;
+        const int s = String2Square(r.m_szMan);
+        EXPECT_EQ(BlackManHasSafeMove(b, s, r.m_bCapturesOnly), r.m_bPlain) << r.m_szWhat;
+        EXPECT_EQ(BlackManHasSafeMoveOrCounterplay(b, s, r.m_bCapturesOnly), r.m_bCounterplay) << r.m_szWhat;
+        EXPECT_TRUE(SameBytes(before, b)) << r.m_szWhat;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
