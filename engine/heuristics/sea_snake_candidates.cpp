@@ -12,6 +12,7 @@
 #include "core/mate_tests.h"
 #include "engine/heuristics/island_candidates.h"
 #include "engine/heuristics/sea_snake_budgeted_mate.h"
+#include "engine/heuristics/sea_snake_evasion_escapes.h"
 #include "engine/heuristics/sea_snake_forcing_lists.h"
 #include "engine/heuristics/sea_snake_key_move.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
@@ -173,6 +174,23 @@ TPromotionCaptureAnchor FindPromotionCaptureAnchor(const TChessboard& node) noex
         pGrand = pGrand->m_pParent->m_pParent;
     }
     return {};
+}
+
+// The runner pawns are stopped, White's previous move took a man Black had just promoted (or put
+// the stop piece on the stop square right after such a capture), and Black's answer, a check,
+// took nothing.
+bool IsCheckAfterPromotionCapture(const TChessboard& node, const TSeaSnakeState& record) noexcept {
+    if (!record.m_bWatchedManSet || !node.IsWhiteInCheck() || !node.m_pParent) return false;
+    const TChessboard& parent = *node.m_pParent;
+    const TMove& last = node.m_lastMove;
+    if (!last.IsPass() && parent.m_board[last.m_to & 63] != EMPTY) return false;
+    if (IsPromotionCapture(&parent)) return true;
+    const TMove& prev = parent.m_lastMove;
+    const int nStop = record.m_WatchedSquare;
+    if (nStop > 63 || prev.IsPass() || (prev.m_to & 63) != nStop || parent.m_board[nStop] != record.m_WatchedManCode)
+        return false;
+    const TChessboard* pEarlier = parent.m_pParent && parent.m_pParent->m_pParent ? parent.m_pParent->m_pParent : nullptr;
+    return IsPromotionCapture(pEarlier);
 }
 
 // 15. and 16. After White took a promoted man: the piece goes to the stop square, or back the
@@ -557,6 +575,14 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
                                                                            : std::array<std::int8_t, 64>{};
         const int nScored = ScoreIslandMoves(node, record, nAll, pMoves, record.m_TargetSquare, record.m_TargetSquare,
                                              255, aOpen);
+        // Black's check came after White took a promoted man: an evasion after which Black seems
+        // to have no way out goes first (an estimate; the search proves it or not).
+        TMove evasion{};
+        if (!node.IsSearchRoot() && IsCheckAfterPromotionCapture(node, record) &&
+            IsShortMateAtRemainingPlies(node, record, &evasion)) {
+            const auto it = std::find_if(pMoves, pMoves + nScored, [&](const TMove& m) { return IsSameMove(m, evasion); });
+            if (it != pMoves + nScored) std::rotate(pMoves, it, it + 1);
+        }
         return {std::uint8_t(std::min(nScored, 255)), 0};
     }
     // 13. Winning captures of a Black piece that has just moved join the walk.
