@@ -575,11 +575,12 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
                                                                            : std::array<std::int8_t, 64>{};
         const int nScored = ScoreIslandMoves(node, record, nAll, pMoves, record.m_TargetSquare, record.m_TargetSquare,
                                              255, aOpen);
-        // Black's check came after White took a promoted man: an evasion after which Black seems
-        // to have no way out goes first (an estimate; the search proves it or not).
+        // Black's check came after White took a promoted man: the first evasion of the walk's
+        // order after which Black seems to have no way out goes first (an estimate; the search
+        // proves it or not).
         TMove evasion{};
         if (!node.IsSearchRoot() && IsCheckAfterPromotionCapture(node, record) &&
-            IsShortMateAtRemainingPlies(node, record, &evasion)) {
+            IsShortMateAtRemainingPlies(node, record, &evasion, pMoves, nScored)) {
             const auto it = std::find_if(pMoves, pMoves + nScored, [&](const TMove& m) { return IsSameMove(m, evasion); });
             if (it != pMoves + nScored) std::rotate(pMoves, it, it + 1);
         }

@@ -220,7 +220,8 @@ bool CanBlackEscapeAfterCheckEvasion(TChessboard& node, const TSeaSnakeState& re
     return false;
 }
 
-bool IsShortMateAtRemainingPlies(TChessboard& node, const TSeaSnakeState& record, TMove* pEvasion) {
+bool IsShortMateAtRemainingPlies(TChessboard& node, const TSeaSnakeState& record, TMove* pEvasion,
+                                 const TMove* pOrder, int nOrder) {
     switch (node.m_nMoves) {
         case 1: return IsWhiteMateInOne(node);
         case 3: return IsMateInTwo(node);
@@ -241,9 +242,14 @@ bool IsShortMateAtRemainingPlies(TChessboard& node, const TSeaSnakeState& record
     }
     if (!bPinned) return false;
     TMove aEvasions[kMaxMovesPerNode];
-    const std::uint8_t nEvasions = GenerateWhiteCheckEvasions(node, aEvasions);
+    int nEvasions = 0;
+    if (pOrder) {
+        for (int i = 0; i < nOrder && i < int(kMaxMovesPerNode); ++i) aEvasions[nEvasions++] = pOrder[i];
+    } else {
+        nEvasions = GenerateWhiteCheckEvasions(node, aEvasions);
+    }
     TChessboard child;
-    for (std::uint8_t i = 0; i < nEvasions; ++i) {
+    for (int i = 0; i < nEvasions; ++i) {
         CopyChild(child, node);
         TMove m = aEvasions[i];
         if (!MakeWhiteMove(child, m)) continue;

@@ -43,8 +43,10 @@ namespace tarnwick {
 // White to move. By the node's plies: 1, 3, 5 to 11: a mate within them (the probes with the sea
 // snake off). Any other count (White in check): when the man that checked stood pinned before or
 // is pinned now, the first White evasion after which Black has no escape; pEvasion (may be null)
-// receives it. True only orders: the evasion is not proved.
+// receives it. The evasions are tried in the order of pOrder (nOrder of them) when given, else as
+// GenerateWhiteCheckEvasions lists them. True only orders: the evasion is not proved.
 [[nodiscard]] bool IsShortMateAtRemainingPlies(TChessboard& node, const TSeaSnakeState& record,
-                                               TMove* pEvasion = nullptr);
+                                               TMove* pEvasion = nullptr, const TMove* pOrder = nullptr,
+                                               int nOrder = 0);
 
 }  // namespace tarnwick
