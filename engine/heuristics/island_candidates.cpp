@@ -313,7 +313,8 @@ int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount
 }
 
 int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece, const TMove* pExtra,
-                             int nExtra, TMove* pMoves, const TIslandPawnMoves& pawnMoves) {
+                             int nExtra, TMove* pMoves, const TIslandPawnMoves& pawnMoves,
+                             const std::array<std::int8_t, 64>* pIsland) {
     TSearchStatePlain& td = ThreadState(node);
     const int nKing = node.WhiteKingSquare();
     const int nApproach = record.m_TargetSquare;
@@ -336,9 +337,10 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     }
 
     // 2. The king's step and whether it loses a tempo.
-    const bool bTables = td.m_bSeaSnakeIslandSet && nApproach < 64;
+    if (!pIsland && td.m_bSeaSnakeIslandSet) pIsland = &td.m_aSeaSnakeIsland;
+    const bool bTables = pIsland && nApproach < 64;
     TIslandTables tables;
-    if (bTables) tables = BuildIslandTables(td.m_aSeaSnakeIsland, nApproach);
+    if (bTables) tables = BuildIslandTables(*pIsland, nApproach);
     bool bPawnFlag = false;
     std::uint8_t nStep = std::uint8_t(kNone);
     const bool bReleased = (node.m_shPositionTraits & TRAITS_SEASNAKE_RELEASED) != 0;

@@ -55,8 +55,10 @@ struct TIslandPawnMoves {
 // found before) join the list unless it holds them already, and so do the pawn moves kept back:
 // while the king has to lose a tempo the pushes lead (with the captures after them) unless the
 // shuttling piece could check; otherwise the captures join, and the pushes that open a file.
+// pIsland: the island of the node's position (null: the one the detection found at the root).
 [[nodiscard]] int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece,
                                            const TMove* pExtra, int nExtra, TMove* pMoves,
-                                           const TIslandPawnMoves& pawnMoves = {});
+                                           const TIslandPawnMoves& pawnMoves = {},
+                                           const std::array<std::int8_t, 64>* pIsland = nullptr);
 
 }  // namespace tarnwick

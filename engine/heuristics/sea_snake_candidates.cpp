@@ -16,6 +16,7 @@
 #include "engine/heuristics/sea_snake_forcing_lists.h"
 #include "engine/heuristics/sea_snake_key_move.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
+#include "engine/heuristics/sea_snake_position_island.h"
 #include "engine/heuristics/sea_snake_released_men.h"
 #include "engine/heuristics/sea_snake_seven_ply.h"
 #include "engine/heuristics/sea_snake_state.h"
@@ -567,12 +568,18 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         }
     }
 
+    // 17. and 18. The island of this position: built where the line changed it, else looked up;
+    // without one the root's island serves.
+    const TAnalysisEntryPtr pAnalysis = ChooseIslandAnalysis(node, record);
+    const std::array<std::int8_t, 64>* pIsland = pAnalysis ? &pAnalysis->m_aIsland : nullptr;
+
     // 19. The king's walk over the island. In check the walk pauses: every evasion, in the
     // walk's order.
     if (node.IsWhiteInCheck()) {
         const int nAll = GenerateAllWhiteMoves(node, pMoves);
-        const std::array<std::int8_t, 64> aOpen = td.m_bSeaSnakeIslandSet ? td.m_aSeaSnakeIsland
-                                                                           : std::array<std::int8_t, 64>{};
+        const std::array<std::int8_t, 64> aOpen = pIsland                     ? *pIsland
+                                                  : td.m_bSeaSnakeIslandSet ? td.m_aSeaSnakeIsland
+                                                                            : std::array<std::int8_t, 64>{};
         const int nScored = ScoreIslandMoves(node, record, nAll, pMoves, record.m_TargetSquare, record.m_TargetSquare,
                                              255, aOpen);
         // Black's check came after White took a promoted man: the first evasion of the walk's
@@ -590,7 +597,7 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
     TMove aWinning[64];
     int nWinning = 0;
     if (!node.IsSearchRoot() && node.m_pParent) nWinning = GenerateWinningCaptures(node, record, aWinning);
-    const int nIsland = GenerateIslandCandidates(node, record, s, aWinning, nWinning, pMoves, pawnMoves);
+    const int nIsland = GenerateIslandCandidates(node, record, s, aWinning, nWinning, pMoves, pawnMoves, pIsland);
     return {std::uint8_t(std::min(nIsland, 255)), 0};
 }
 

@@ -1,0 +1,87 @@
+// The island per position: the root's island is stored by the detection, a White pawn move builds
+// the island of the new structure once, king moves and the shuttling piece's moves find it again,
+// and the threads cloned from a search share the islands.
+#include <gtest/gtest.h>
+
+#include "core/heuristic_flags.h"
+#include "engine/heuristics/sea_snake_detection.h"
+#include "engine/heuristics/sea_snake_position_island.h"
+#include "engine/search/search_thread_data.h"
+#include "tests/support/played_line.h"
+
+namespace tarnwick {
+namespace {
+
+// The bishop shuttles a7-b8 while the White king walks; the detection sees it at the root.
+struct TDetectedLine {
+    test::TPlayedLine m_line{"6k1/b7/4KP1P/2Pp4/3P4/8/8/8 w - -", 8};
+    TChessboard& m_root;
+    TDetectedLine() : m_root(m_line.Node()) {
+        AttachSearchData(m_root);
+        ApplySeaSnakeDetection(m_root);
+    }
+    ~TDetectedLine() { FreeSearchData(m_root); }
+    TDetectedLine(const TDetectedLine&) = delete;
+    TDetectedLine& operator=(const TDetectedLine&) = delete;
+    const TSeaSnakeState& Record() { return ThreadState(m_root).m_SeaSnake; }
+};
+
+TEST(SeaSnakePositionIsland, BuiltOncePerStructureAndFoundAgain) {
+    TDetectedLine line;
+    ASSERT_NE(line.m_root.Heur & SH_SEASNAKE, 0u);
+    ASSERT_EQ(ThreadState(line.m_root).m_bSeaSnakeIslandSet, 1);
+    const TSeaSnakeState record = line.Record();
+    TAnalysisCache& cache = IslandAnalyses(line.m_root);
+    ASSERT_EQ(cache.Size(), 1u);
+    const TAnalysisEntryPtr pRoot = ChooseIslandAnalysis(line.m_root, record);
+    ASSERT_NE(pRoot, nullptr);
+    EXPECT_EQ(pRoot->m_aIsland, ThreadState(line.m_root).m_aSeaSnakeIsland);
+
+    // A White pawn move changes the structure: its island is built once.
+    line.m_line.Play("c5c6");
+    TChessboard& afterPawn = line.m_line.Play("a7b8");
+    EXPECT_TRUE(IsIslandRefreshDue(afterPawn, record));
+    const TAnalysisEntryPtr pPawn = ChooseIslandAnalysis(afterPawn, record);
+    ASSERT_NE(pPawn, nullptr);
+    EXPECT_EQ(cache.Size(), 2u);
+    EXPECT_EQ(ChooseIslandAnalysis(afterPawn, record), pPawn);
+    EXPECT_EQ(cache.Size(), 2u);
+
+    // The king steps and the bishop shuttles back: no refresh, the same structure's island.
+    line.m_line.Play("e6e7");
+    TChessboard& afterKing = line.m_line.Play("b8a7");
+    EXPECT_FALSE(IsIslandRefreshDue(afterKing, record));
+    const TAnalysisEntryPtr pKing = ChooseIslandAnalysis(afterKing, record);
+    ASSERT_NE(pKing, nullptr);
+    EXPECT_EQ(pKing->m_aIsland, pPawn->m_aIsland);
+    EXPECT_EQ(cache.Size(), 2u);
+
+    // A thread cloned from this one holds the same islands.
+    TChessboard clone;
+    CopyNodeWithSearchData(clone, line.m_root);
+    EXPECT_EQ(&IslandAnalyses(clone), &cache);
+    FreeSearchData(clone);
+}
+
+// What makes a refresh due: a table of two-ply lines from the root.
+TEST(SeaSnakePositionIsland, RefreshDueWhenThePawnsChange) {
+    struct TCase {
+        const char* szWhite;
+        const char* szBlack;
+        bool bDue;
+    };
+    const TCase kCases[] = {
+        {"c5c6", "a7b8", true},   // a White pawn move
+        {"e6e7", "a7b8", false},  // a king step and the shuttle
+        {"e6d5", "a7b8", true},   // the king takes a Black pawn
+    };
+    for (const TCase& c : kCases) {
+        TDetectedLine line;
+        line.m_line.Play(c.szWhite);
+        TChessboard& node = line.m_line.Play(c.szBlack);
+        EXPECT_EQ(IsIslandRefreshDue(node, line.Record()), c.bDue) << c.szWhite << " " << c.szBlack;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
