@@ -580,8 +580,11 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         const std::array<std::int8_t, 64> aOpen = pIsland                     ? *pIsland
                                                   : td.m_bSeaSnakeIslandSet ? td.m_aSeaSnakeIsland
                                                                             : std::array<std::int8_t, 64>{};
-        const int nScored = ScoreIslandMoves(node, record, nAll, pMoves, record.m_TargetSquare, record.m_TargetSquare,
-                                             255, aOpen);
+        const int nScored =
+            IsPendulumSquareFreeAfterLifting(node, record)
+                ? ScoreIslandMovesWithPawnRace(node, record, nAll, pMoves, record.m_TargetSquare, record.m_TargetSquare,
+                                               255, aOpen)
+                : ScoreIslandMoves(node, record, nAll, pMoves, record.m_TargetSquare, record.m_TargetSquare, 255, aOpen);
         // Black's check came after White took a promoted man: the first evasion of the walk's
         // order after which Black seems to have no way out goes first (an estimate; the search
         // proves it or not).
