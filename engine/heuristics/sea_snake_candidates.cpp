@@ -10,6 +10,7 @@
 #include "core/line_tests.h"
 #include "core/movegen.h"
 #include "core/mate_tests.h"
+#include "engine/heuristics/detection_material_rules.h"
 #include "engine/heuristics/island_candidates.h"
 #include "engine/heuristics/sea_snake_budgeted_mate.h"
 #include "engine/heuristics/sea_snake_evasion_escapes.h"
@@ -192,6 +193,57 @@ bool IsCheckAfterPromotionCapture(const TChessboard& node, const TSeaSnakeState&
         return false;
     const TChessboard* pEarlier = parent.m_pParent && parent.m_pParent->m_pParent ? parent.m_pParent->m_pParent : nullptr;
     return IsPromotionCapture(pEarlier);
+}
+
+// 21. The pattern is over: the sea snake goes for good. Near the horizon every White move; else
+// no candidates, only a probe as deep as Black's pawn tempi suggest (its mate is a proof).
+TSeaSnakeCandidates GiveUpSeaSnake(TChessboard& node, TMove* pMoves) {
+    ClearSeaSnakeForGood(node);
+    if (node.m_nMoves <= 13) return AllWhiteMoves(node, pMoves);
+    // Black's pawn tempi: each pawn walked down its file over empty squares, later pawns seeing
+    // the earlier ones moved; the board is restored.
+    std::array<std::uint8_t, 64> aBoard{};
+    std::copy(node.m_board, node.m_board + 64, aBoard.begin());
+    int t = 0;
+    for (int p = 8; p < 56; ++p) {
+        if (aBoard[std::size_t(p)] != BLACK_PAWN) continue;
+        int q = p;
+        while (q >= 8 && aBoard[std::size_t(q - 8)] == EMPTY) {
+            aBoard[std::size_t(q)] = EMPTY;
+            aBoard[std::size_t(q - 8)] = BLACK_PAWN;
+            q -= 8;
+            ++t;
+        }
+    }
+    bool bMate = false;
+    if (t < 6 || HasBlackPieceMoveAvoidingMateInOne(node)) bMate = LookForQuickerMate<13>(node);
+    else if (t == 6) bMate = LookForQuickerMate<15>(node);
+    else if (t == 7) bMate = LookForQuickerMate<17>(node);
+    else bMate = LookForQuickerMate<19>(node);
+    return {0, std::uint8_t(bMate ? 1 : 0)};
+}
+
+// 20. The island of the position before Black's move: the moves after which every reply that
+// matters is met by a quicker mate, in the walk's order from the checkpoint of White's previous
+// move. Without that island the pattern is given up.
+TSeaSnakeCandidates GenerateParentIslandSteps(TChessboard& node, const TSeaSnakeState& record, TMove* pMoves) {
+    TChessboard& parent = *node.m_pParent;
+    const TSeaSnakeSquares squares = IslandKeySquares(record);
+    const TAnalysisEntryPtr pParent =
+        IslandAnalyses(node).Find(parent, record.m_FirstSquare, record.m_SecondSquare, &squares);
+    const int nKing = node.WhiteKingSquare();
+    if (!pParent || pParent->m_aIsland[std::size_t(nKing)] == 0) return GiveUpSeaSnake(node, pMoves);
+    const TMove& last = node.m_lastMove;
+    if (!last.IsPass() && parent.m_board[last.m_to & 63] != EMPTY) node.m_shPositionTraits |= TRAITS_SEASNAKE_FORCED;
+    const int n = ListWhiteMovesForcingQuickerMate(node, pMoves);
+    if (node.m_nMoves <= 13) return {std::uint8_t(n), 0};
+    const TSearchStatePlain& td = ThreadState(node);
+    const std::size_t nSlot = std::min<std::size_t>(node.m_nMoves / 2 + 1, td.m_aucSeaSnakeCheckpoints.size() - 1);
+    int nCheckpoint = td.m_aucSeaSnakeCheckpoints[nSlot];
+    if (nCheckpoint > 63 || nCheckpoint == nKing) nCheckpoint = record.m_TargetSquare;
+    const int nScored = ScoreIslandMovesWithPawnRace(node, record, n, pMoves, nCheckpoint, record.m_TargetSquare, 255,
+                                                     pParent->m_aIsland);
+    return {std::uint8_t(std::min(nScored, 255)), 0};
 }
 
 // 15. and 16. After White took a promoted man: the piece goes to the stop square, or back the
@@ -568,10 +620,18 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         }
     }
 
-    // 17. and 18. The island of this position: built where the line changed it, else looked up;
-    // without one the root's island serves.
+    // 17. and 18. The island of this position: built where the line changed it, else looked up.
     const TAnalysisEntryPtr pAnalysis = ChooseIslandAnalysis(node, record);
     const std::array<std::int8_t, 64>* pIsland = pAnalysis ? &pAnalysis->m_aIsland : nullptr;
+    if (!pAnalysis && !node.IsSearchRoot() && node.m_pParent) {
+        // Without an island below the root: out of check the pattern is over; in check after a
+        // promotion capture the evasions are walked when one seems to leave Black no way out;
+        // otherwise the island of the position before Black's move decides.
+        if (!node.IsWhiteInCheck()) return GiveUpSeaSnake(node, pMoves);
+        TMove lead{};
+        if (!(IsCheckAfterPromotionCapture(node, record) && IsShortMateAtRemainingPlies(node, record, &lead)))
+            return GenerateParentIslandSteps(node, record, pMoves);
+    }
 
     // 19. The king's walk over the island. In check the walk pauses: every evasion, in the
     // walk's order.
