@@ -9,6 +9,8 @@
 #include "core/movegen.h"
 #include "engine/heuristics/island_king_path.h"
 #include "engine/heuristics/island_trap.h"
+#include "engine/heuristics/sea_snake_position_island.h"
+#include "engine/heuristics/sea_snake_state.h"
 #include "engine/heuristics/sea_snake_released_men.h"
 #include "engine/heuristics/sea_snake_threat_moves.h"
 #include "engine/heuristics/sea_snake_tracked_pawns.h"
@@ -175,8 +177,145 @@ int ChooseIslandStep(const TChessboard& node, const TSeaSnakeState& record, cons
     return 1;
 }
 
-int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount, TMove* pMoves, int nCheckpoint,
-                     int nApproach, int nStep, const std::array<std::int8_t, 64>& aIsland) {
+namespace {
+
+// The number of squares of the king's shortest route over the map's open squares, both ends
+// counted; 255 without one.
+int RouteLength(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland) noexcept {
+    const int d = IslandDistance(nFrom, nTo, aIsland);
+    return d == kNone ? kNone : d + 1;
+}
+
+// The map's step view with its distances to the approach square.
+struct TStepTables {
+    TIslandTables m_tables;
+    TIslandStepView m_view;
+    TStepTables(const std::array<std::int8_t, 64>& aIsland, int nApproach) : m_tables(BuildIslandTables(aIsland, nApproach)) {
+        m_view.m_pIsland = &m_tables.m_aIsland;
+        m_view.m_pDistance = &m_tables.m_aDistance;
+    }
+    TStepTables(const TStepTables&) = delete;
+    TStepTables& operator=(const TStepTables&) = delete;
+};
+
+// The fewest steps j (from 1 up to the plies' budget) for which a tempo step search from nSq
+// succeeds; 0 when none does. pFound receives the square it found.
+int FirstTempoDepth(const TChessboard& node, int nSq, const TIslandStepView& view, int nAvoided, std::uint8_t* pFound) {
+    const int nMaxJ = std::min(int(node.m_nMoves) / 2 + 1, 32);
+    for (int j = 1; j < nMaxJ; ++j) {
+        const std::uint8_t t = FindIslandNeighbourStep(node, j, nSq, view, TSquareList64{}, nAvoided, nullptr);
+        if (t != kNone) {
+            if (pFound) *pFound = t;
+            return j;
+        }
+    }
+    return 0;
+}
+
+// The Black pawn on nPawn with its square below empty stepped down on a copy of the node.
+TChessboard WithPawnPushed(const TChessboard& node, int nPawn) noexcept {
+    TChessboard copy = node;
+    copy.m_board[nPawn] = EMPTY;
+    copy.m_board[nPawn - 8] = BLACK_PAWN;
+    return copy;
+}
+
+// Another Black pawn stands further up the pawn's file, between two ranks above it and the 7th.
+bool HasBlackPawnHigherOnFile(const TChessboard& node, int p) noexcept {
+    for (int q = p + 16; q < 56; q += 8)
+        if (node.m_board[q] == BLACK_PAWN) return true;
+    return false;
+}
+
+struct TNearPawn {
+    int m_nSquare = kNone;
+    int m_nValue = 127;
+};
+
+// The nearest Black pawn on the island that can still move down its file (rings of 1 to 5 steps
+// around the king, each by file then rank), with the king's steps to it.
+TNearPawn FindNearIslandPawn(TChessboard& node, const std::array<std::int8_t, 64>& aIsland, TAnalysisCache* pCache) {
+    const int nKing = node.WhiteKingSquare();
+    const int kf = nKing & 7, kr = nKing >> 3;
+    for (int ring = 1; ring <= 5; ++ring)
+        for (int f = std::max(0, kf - ring); f <= std::min(7, kf + ring); ++f)
+            for (int r = std::max(0, kr - ring); r <= std::min(7, kr + ring); ++r) {
+                const int p = f + 8 * r;
+                if (Cheb(p, nKing) != ring || node.m_board[p] != BLACK_PAWN || aIsland[std::size_t(p)] < 1 ||
+                    !IsBlackPawnOpenBelow(node, p))
+                    continue;
+                if (HasBlackPawnHigherOnFile(node, p) && CanWhiteKingBeCaughtOnAnIsland(node, f, r, pCache)) continue;
+                if (ring == 1) return {p, 1};
+                const int d = IslandDistance(nKing, p, aIsland);
+                if (d != kNone) return {p, d};
+            }
+    return {};
+}
+
+// How far the king's tempo square moves from the checkpoint when a Black pawn steps down: over the
+// pawns that can, the largest route length minus one from the checkpoint to the tempo square of
+// the pushed position's island (-1 with none; -2 when a later push leaves no route).
+int EstimatePawnPushReach(TChessboard& node, const TSeaSnakeState& record, int nCheckpoint, TAnalysisCache& cache) {
+    const int nApproach = record.m_TargetSquare;
+    if (nApproach > 63) return -1;
+    const TSeaSnakeSquares squares = IslandKeySquares(record);
+    int nResult = -1;
+    bool bFirst = true;
+    for (int p = 8; p < 56; ++p) {
+        if (node.m_board[p] != BLACK_PAWN || node.m_board[p - 8] != EMPTY) continue;
+        const TChessboard pushed = WithPawnPushed(node, p);
+        const TAnalysisEntryPtr pEntry = cache.Find(pushed, record.m_FirstSquare, record.m_SecondSquare, &squares);
+        if (!pEntry) continue;
+        const TStepTables tables(pEntry->m_aIsland, nApproach);
+        std::uint8_t z = std::uint8_t(kNone);
+        if (FirstTempoDepth(pushed, nApproach, tables.m_view, nApproach, &z) == 0) continue;
+        const int nRoute = RouteLength(nCheckpoint, z, pEntry->m_aIsland);
+        if (bFirst) nResult = nRoute == kNone ? -1 : nRoute - 1;
+        else if (nRoute == kNone) nResult = -2;
+        else nResult = std::max(nResult, nRoute - 1);
+        bFirst = false;
+    }
+    return nResult;
+}
+
+// The king's way from nFrom to the pawn on nPawn and, with the pawn stepped down, on to the
+// checkpoint, with the shortest tempo loss on the way; 255 when there is none.
+int EstimatePawnDetour(TChessboard& node, const TSeaSnakeState& record, int nFrom, int nPawn, int nCheckpoint,
+                       const std::array<std::int8_t, 64>& aIsland, TAnalysisCache& cache) {
+    const int a = RouteLength(nFrom, nPawn, aIsland);
+    if (a == kNone || nCheckpoint > 63) return kNone;
+    TChessboard moved = node;
+    moved.m_board[nPawn] = EMPTY;
+    if (nPawn >= 8 && node.m_board[nPawn - 8] == EMPTY) {
+        if ((nPawn >> 3) <= 1) return kNone;
+        moved.m_board[nPawn - 8] = BLACK_PAWN;
+    }
+    const TSeaSnakeSquares squares = IslandKeySquares(record);
+    const TAnalysisEntryPtr pMoved = cache.GetOrCompute(moved, record.m_FirstSquare, record.m_SecondSquare, &squares);
+    const int b = pMoved ? RouteLength(nPawn, nCheckpoint, pMoved->m_aIsland) : kNone;
+    if (b == kNone) return kNone;
+    // The first route's inner squares, walked back from the pawn's side.
+    std::array<std::uint8_t, 64> aDist{};
+    IslandBfs(nPawn, nFrom, aIsland, aDist);
+    const TStepTables tables(aIsland, record.m_TargetSquare < 64 ? record.m_TargetSquare : nCheckpoint);
+    int nBest = kNone;
+    int x = nFrom;
+    for (int i = 1; i <= a - 2; ++i) {
+        int nNext = kNone;
+        ForEachNeighbour(x, [&](int y) {
+            if (nNext == kNone && aDist[std::size_t(y)] != kNone && aDist[std::size_t(y)] + 1 == aDist[std::size_t(x)]) nNext = y;
+        });
+        if (nNext == kNone) break;
+        x = nNext;
+        const int j = FirstTempoDepth(node, x, tables.m_view, nCheckpoint, nullptr);
+        if (j > 0) nBest = std::min(nBest, a + b + 2 * (j - 1) - 2);
+    }
+    return nBest;
+}
+
+template <bool bRace>
+int ScoreIslandMovesT(TChessboard& node, const TSeaSnakeState& record, int nCount, TMove* pMoves, int nCheckpoint,
+                      int nApproach, int nStep, const std::array<std::int8_t, 64>& aIsland) {
     if (nCount <= 0) return nCount;
     const int nKing = node.WhiteKingSquare();
     const int nP1 = record.m_SecondSquare, nP2 = record.m_FirstSquare;
@@ -216,6 +355,16 @@ int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount
                                pParent->m_board[pPrevWhite->m_to] == WHITE_KING &&
                                pGreat->m_board[pPrevWhite2->m_to] == WHITE_KING;
 
+    // The pawn race: the nearest Black pawn on the island and how far a push moves the tempo square.
+    TAnalysisCache* pCache = bRace && node.m_pSearchData ? &IslandAnalyses(node) : nullptr;
+    TNearPawn near;
+    int E = 127;
+    if (pCache) {
+        near = FindNearIslandPawn(node, aIsland, pCache);
+        if (nCheckpoint < 64) E = EstimatePawnPushReach(node, record, nCheckpoint, *pCache);
+    }
+    constexpr int kLow = bRace ? -127 : -128;  // the strongest scores of the two scorers
+
     bool bMarked = false;
     for (int i = 0; i < nCount; ++i) {
         TMove& m = pMoves[i];
@@ -227,10 +376,23 @@ int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount
         const bool bOnStep = D == nStep || D == nTwin;
         if (Open(D)) {
             score -= 20;
-            if (bOnStep && nP1 < 64) {
+            if (bOnStep && nP1 < 64 && (!bRace || bKing)) {
                 const int m2 = Cheb(D, nP1);
-                if (m2 < 2 || (m2 == 2 && nCheckpoint < 64 && Cheb(D, nCheckpoint) <= 1)) {
-                    score = -128;
+                bool bStrong = m2 < 2 || (m2 == 2 && nCheckpoint < 64 && Cheb(D, nCheckpoint) <= 1);
+                if (bRace && bStrong && near.m_nSquare != kNone && pCache) {
+                    // The race: the king's detour by the nearest pawn must not cost more than the
+                    // pawns' pushes gain, or the king must reach that pawn in time.
+                    const int P = near.m_nSquare;
+                    const int nDetour = EstimatePawnDetour(node, record, F, P, nCheckpoint, aIsland, *pCache);
+                    const int Q = nDetour == kNone ? 127 : m2 + nDetour;
+                    const bool bLowPawn = (P >> 3) <= 2 || (P >= 24 && node.m_board[P - 16] == BLACK_PAWN &&
+                                                            node.m_board[P - 24] != EMPTY);
+                    const int W = 2 * E + m2 + 1;
+                    const int nRoute = RouteLength(D, P, aIsland);
+                    bStrong = (bLowPawn ? Q : Q - 2) >= W || (nRoute == kNone ? 127 : nRoute) - 1 < near.m_nValue;
+                }
+                if (bStrong) {
+                    score = kLow;
                     bDone = true;
                 } else {
                     score -= 70;
@@ -250,23 +412,24 @@ int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount
                     const bool bInFront = nApproach < 64 &&
                                           (((nApproach & 7) > 0 && D == nApproach + 7) ||
                                            ((nApproach & 7) < 7 && D == nApproach + 9));
-                    if ((aIsland[std::size_t(D)] != 0 && IsBlackPawnOpenBelow(node, nPawn)) || bInFront) score = -128;
+                    if ((aIsland[std::size_t(D)] != 0 && IsBlackPawnOpenBelow(node, nPawn)) || bInFront) score = kLow;
                 } else {
                     score = 126;
                     bMarked = true;
                     bExamine = false;
                 }
             } else if (ucMover == WHITE_PAWN) {
-                score = -128;
+                score = kLow;
             } else if (!bKing) {
-                if ((pPrevWhite && pPrevWhite->m_to == F && !pPrevWhite->IsPass()) || bTwoKingMoves) score = -125;
+                if ((pPrevWhite && pPrevWhite->m_to == F && !pPrevWhite->IsPass()) || bTwoKingMoves) score = kLow + 3;
             }
             // A king move towards a Black pawn on the island that can still move: the nearer the
             // pawn, the earlier the move.
-            if (bExamine && Open(D) && score != -128) {
+            if (bExamine && Open(D) && (bRace ? score >= -126 : score != -128)) {
                 int U = kNone;
-                for (int f = std::max(0, (D & 7) - 5); f <= std::min(7, (D & 7) + 5); ++f)
-                    for (int r = std::max(0, (D >> 3) - 5); r <= std::min(7, (D >> 3) + 5); ++r) {
+                bool bTrapped = false;
+                for (int f = std::max(0, (D & 7) - 5); f <= std::min(7, (D & 7) + 5) && !bTrapped; ++f)
+                    for (int r = std::max(0, (D >> 3) - 5); r <= std::min(7, (D >> 3) + 5) && !bTrapped; ++r) {
                         const int p = f + 8 * r;
                         if (p == D || node.m_board[p] != BLACK_PAWN || !Open(p) || !IsBlackPawnOpenBelow(node, p))
                             continue;
@@ -274,12 +437,31 @@ int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount
                         // trap the king is no target.
                         bool bOtherAbove = false;
                         for (int q = p + 16; q < 56 && !bOtherAbove; q += 8) bOtherAbove = node.m_board[q] == BLACK_PAWN;
-                        if (bOtherAbove && CanWhiteKingBeCaughtOnAnIsland(node, p & 7, p >> 3, nullptr)) continue;
+                        if (bOtherAbove && CanWhiteKingBeCaughtOnAnIsland(node, p & 7, p >> 3, pCache)) continue;
                         if (Cheb(p, D) <= 1) continue;
                         const int d1 = IslandDistance(D, p, aIsland);
-                        if (d1 != kNone && d1 < U) U = d1;
+                        if (d1 == kNone) continue;
+                        if constexpr (bRace) {
+                            // Only a step that brings the king nearer; a pawn whose push would
+                            // leave the king caught on the pushed square ends the examination.
+                            if (d1 >= IslandDistance(F, p, aIsland)) continue;
+                            if (pCache && p >= 16 && (p >> 3) > 1 && node.m_board[p - 8] == EMPTY &&
+                                IsBlackPawnOpenBelow(node, p - 8)) {
+                                TChessboard pushed = WithPawnPushed(node, p);
+                                const TSeaSnakeSquares squares = IslandKeySquares(record);
+                                const TAnalysisEntryPtr pEntry =
+                                    pCache->Find(pushed, record.m_FirstSquare, record.m_SecondSquare, &squares);
+                                if (pEntry && pEntry->m_aIsland[std::size_t(p - 8)] >= 1 &&
+                                    !CanWhiteKingBeCaughtOnAnIsland(pushed, (p - 8) & 7, (p - 8) >> 3, pCache)) {
+                                    score = -128;
+                                    bTrapped = true;
+                                    break;
+                                }
+                            }
+                        }
+                        if (d1 < U) U = d1;
                     }
-                if (U != kNone) score = U - 127;
+                if (!bTrapped && U != kNone) score = U - (bRace ? 126 : 127);
             }
         }
         m.m_score = std::uint8_t(ToScore(score));
@@ -312,8 +494,33 @@ int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount
     return nCount;
 }
 
+}  // namespace
+
+int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount, TMove* pMoves, int nCheckpoint,
+                     int nApproach, int nStep, const std::array<std::int8_t, 64>& aIsland) {
+    return ScoreIslandMovesT<false>(node, record, nCount, pMoves, nCheckpoint, nApproach, nStep, aIsland);
+}
+
+int ScoreIslandMovesWithPawnRace(TChessboard& node, const TSeaSnakeState& record, int nCount, TMove* pMoves,
+                                 int nCheckpoint, int nApproach, int nStep, const std::array<std::int8_t, 64>& aIsland) {
+    return ScoreIslandMovesT<true>(node, record, nCount, pMoves, nCheckpoint, nApproach, nStep, aIsland);
+}
+
+bool IsPendulumSquareFreeAfterLifting(TChessboard& node, const TSeaSnakeState& record) noexcept {
+    const int nP1 = record.m_SecondSquare;
+    if (nP1 > 63) return false;
+    const int s = FindSeaSnakePieceSquare(node, record);
+    if (s > 63 || s == nP1) return !IsAttackedByBlack(node, nP1 & 7, nP1 >> 3);
+    const std::uint8_t uc = node.m_board[s];
+    node.m_board[s] = EMPTY;
+    const bool bFree = !IsAttackedByBlack(node, nP1 & 7, nP1 >> 3);
+    node.m_board[s] = uc;
+    return bFree;
+}
+
 int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece, const TMove* pExtra,
-                             int nExtra, TMove* pMoves, const TIslandPawnMoves& pawnMoves) {
+                             int nExtra, TMove* pMoves, const TIslandPawnMoves& pawnMoves,
+                             const std::array<std::int8_t, 64>* pIsland) {
     TSearchStatePlain& td = ThreadState(node);
     const int nKing = node.WhiteKingSquare();
     const int nApproach = record.m_TargetSquare;
@@ -336,9 +543,10 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     }
 
     // 2. The king's step and whether it loses a tempo.
-    const bool bTables = td.m_bSeaSnakeIslandSet && nApproach < 64;
+    if (!pIsland && td.m_bSeaSnakeIslandSet) pIsland = &td.m_aSeaSnakeIsland;
+    const bool bTables = pIsland && nApproach < 64;
     TIslandTables tables;
-    if (bTables) tables = BuildIslandTables(td.m_aSeaSnakeIsland, nApproach);
+    if (bTables) tables = BuildIslandTables(*pIsland, nApproach);
     bool bPawnFlag = false;
     std::uint8_t nStep = std::uint8_t(kNone);
     const bool bReleased = (node.m_shPositionTraits & TRAITS_SEASNAKE_RELEASED) != 0;
@@ -474,9 +682,12 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
             aSubstitute[std::size_t(s)] = !IsWhiteMan(node.m_board[s]) && !IsAttackedByBlack(node, s & 7, s >> 3) ? 1 : 0;
         node.m_board[nKingSq] = ucKing;
     }
-    // 11.
-    return ScoreIslandMoves(node, record, n, pMoves, nCheckpoint, nApproach, nAim,
-                            bTables ? tables.m_aIsland : aSubstitute);
+    // 11. With the square the king approaches through free of Black once the piece is lifted, the
+    // order weighs the races against Black's pawns on the island.
+    const auto& aMap = bTables ? tables.m_aIsland : aSubstitute;
+    if (IsPendulumSquareFreeAfterLifting(node, record))
+        return ScoreIslandMovesWithPawnRace(node, record, n, pMoves, nCheckpoint, nApproach, nAim, aMap);
+    return ScoreIslandMoves(node, record, n, pMoves, nCheckpoint, nApproach, nAim, aMap);
 }
 
 }  // namespace tarnwick

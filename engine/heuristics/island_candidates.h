@@ -41,6 +41,17 @@ int ChooseIslandStep(const TChessboard& node, const TSeaSnakeState& record, cons
 int ScoreIslandMoves(TChessboard& node, const TSeaSnakeState& record, int nCount, TMove* pMoves, int nCheckpoint,
                      int nApproach, int nStep, const std::array<std::int8_t, 64>& aIsland);
 
+// The same order weighing the races against Black pawns on the island: a step onto the chosen
+// square leads only for the king and only when the nearest pawn cannot win the race (the king's
+// detour by it, against how far its push moves the tempo square); king moves that do not bring the
+// king nearer a pawn, or towards a pawn whose push would catch the king, lose their lead.
+int ScoreIslandMovesWithPawnRace(TChessboard& node, const TSeaSnakeState& record, int nCount, TMove* pMoves,
+                                 int nCheckpoint, int nApproach, int nStep, const std::array<std::int8_t, 64>& aIsland);
+
+// With the shuttling piece lifted, Black does not attack the square the king approaches through
+// (the record's second square); the board is as it was afterwards.
+[[nodiscard]] bool IsPendulumSquareFreeAfterLifting(TChessboard& node, const TSeaSnakeState& record) noexcept;
+
 // The tracked pawns' moves kept back by the generator: captures (C) and pushes (P).
 struct TIslandPawnMoves {
     const TMove* m_pCaptures = nullptr;
@@ -55,8 +66,10 @@ struct TIslandPawnMoves {
 // found before) join the list unless it holds them already, and so do the pawn moves kept back:
 // while the king has to lose a tempo the pushes lead (with the captures after them) unless the
 // shuttling piece could check; otherwise the captures join, and the pushes that open a file.
+// pIsland: the island of the node's position (null: the one the detection found at the root).
 [[nodiscard]] int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece,
                                            const TMove* pExtra, int nExtra, TMove* pMoves,
-                                           const TIslandPawnMoves& pawnMoves = {});
+                                           const TIslandPawnMoves& pawnMoves = {},
+                                           const std::array<std::int8_t, 64>* pIsland = nullptr);
 
 }  // namespace tarnwick

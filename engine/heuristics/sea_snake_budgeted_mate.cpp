@@ -12,6 +12,9 @@
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/register_access.h"
 #include "engine/search/run_poll.h"
+#include "engine/search/short_forced_mates.h"
+#include "engine/heuristics/sea_snake_zugzwang.h"
+#include "engine/heuristics/black_mobility.h"
 
 namespace tarnwick {
 
@@ -31,8 +34,8 @@ struct TBudgetedSearch {
         return !m_bStopped;
     }
 
-    bool Search(TChessboard& node, int nBudget, bool bRoot, std::uint8_t ucTracked, std::uint8_t ucHome,
-                TMove* pMateMove);
+    bool Search(TChessboard& node, int nBudget, TBudgetedMateForm eForm, bool bRoot, std::uint8_t ucTracked,
+                std::uint8_t ucHome, TMove* pMateMove);
 };
 
 // The tracked man after White's move m and Black's reply r: none once White has taken it, the
@@ -51,8 +54,26 @@ struct TBudgetedSearch {
     return false;
 }
 
-bool TBudgetedSearch::Search(TChessboard& node, int nBudget, bool bRoot, std::uint8_t ucTracked,
-                             std::uint8_t ucHome, TMove* pMateMove) {
+// The second form's bonus for White's move m (child: the node after it): a safe queen promotion
+// after a Black move that took at most a pawn, or, late in a promotion line, the safe capture of
+// the new man when Black promoted out of no check and White had threatened something.
+int SecondFormBonus(TChessboard& node, TChessboard& child, const TMove& m, int nBudget, bool bPromotionLine) {
+    const int nTo = m.m_to & 63;
+    const TMove& last = node.m_lastMove;
+    if (m.PromotionKind() == FIG_QUEEN && IsLandingSquareSafe(child, nTo) && node.m_pParent) {
+        const std::uint8_t ucTaken = last.IsPass() ? EMPTY : node.m_pParent->m_board[last.m_to & 63];
+        if (ucTaken == EMPTY || ucTaken == WHITE_PAWN) return 6;
+    }
+    if (!bPromotionLine || nBudget < 7 || nTo != (last.m_to & 63) || !IsLandingSquareSafe(child, nTo)) return 0;
+    TChessboard* pBefore = node.m_pParent;  // Black to move, before the promotion
+    if (!pBefore || pBefore->IsBlackInCheck()) return 0;
+    if (pBefore->m_pParent && !pBefore->m_lastMove.IsPass() && pBefore->m_lastMove.PromotionKind() == FIG_QUEEN)
+        return 6;
+    return DoesWhiteThreatenMateAtAncestor(child, *pBefore) != 0 ? 6 : 0;
+}
+
+bool TBudgetedSearch::Search(TChessboard& node, int nBudget, TBudgetedMateForm eForm, bool bRoot,
+                             std::uint8_t ucTracked, std::uint8_t ucHome, TMove* pMateMove) {
     if (!Enter(node)) return false;
     // 1. Mate in one; the budget or the plies spent.
     if (!bRoot || !pMateMove) {
@@ -82,7 +103,11 @@ bool TBudgetedSearch::Search(TChessboard& node, int nBudget, bool bRoot, std::ui
         TMove m = aWhite[i];
         if (!MakeWhiteMove(child, m)) continue;
         const int nTo = m.m_to & 63;
-        const int nBonus = bPromotionLine && nTo == (last.m_to & 63) && IsLandingSquareSafe(child, nTo) ? nTakeBonus : 0;
+        int nBonus = 0;
+        if (eForm == TBudgetedMateForm::Second && !bRoot)
+            nBonus = SecondFormBonus(node, child, m, nBudget, bPromotionLine);
+        else if (bPromotionLine && nTo == (last.m_to & 63) && IsLandingSquareSafe(child, nTo))
+            nBonus = nTakeBonus;
         const bool bEnPrise = node.m_board[nTo] == EMPTY && IsLastMovedManEnPrise(child);
         const int nChildBudget = std::max(nBudget + nBonus - (bEnPrise ? 4 : 0), 3);
         TMove aReplies[kMaxMovesPerNode];
@@ -103,7 +128,7 @@ bool TBudgetedSearch::Search(TChessboard& node, int nBudget, bool bRoot, std::ui
                 bHolds = false;
                 break;
             }
-            bHolds = Search(grand, nChildBudget - 2, false, TrackAfter(ucTracked, m, r), ucHome, nullptr);
+            bHolds = Search(grand, nChildBudget - 2, eForm, false, TrackAfter(ucTracked, m, r), ucHome, nullptr);
         }
         if (m_bStopped) return false;
         if (bHolds && (bMade || child.IsBlackInCheck())) {
@@ -141,16 +166,36 @@ bool BudgetedMateSearchRoot(TChessboard& node, std::uint8_t ucTracked, std::uint
     TBudgetedSearch search;
     search.m_nNodeLimit = nNodeLimit;
     TMove mate{};
-    const bool bMate = InPlainChess(node, [&] { return search.Search(node, 7, true, ucTracked, ucHome, &mate); });
+    const bool bMate = InPlainChess(
+        node, [&] { return search.Search(node, 7, TBudgetedMateForm::First, true, ucTracked, ucHome, &mate); });
     if (bMate && pMateMove) *pMateMove = mate;
     return bMate;
 }
 
+template <TBudgetedMateForm Form>
 bool BudgetedMateSearch(TChessboard& node, int nBudget, std::uint8_t ucTracked, std::uint8_t ucHome,
                         std::uint32_t nNodeLimit) {
     TBudgetedSearch search;
     search.m_nNodeLimit = nNodeLimit;
-    return InPlainChess(node, [&] { return search.Search(node, nBudget, false, ucTracked, ucHome, nullptr); });
+    return InPlainChess(node,
+                        [&] { return search.Search(node, nBudget, Form, false, ucTracked, ucHome, nullptr); });
+}
+
+template bool BudgetedMateSearch<TBudgetedMateForm::First>(TChessboard&, int, std::uint8_t, std::uint8_t,
+                                                           std::uint32_t);
+template bool BudgetedMateSearch<TBudgetedMateForm::Second>(TChessboard&, int, std::uint8_t, std::uint8_t,
+                                                            std::uint32_t);
+
+std::uint8_t DoesWhiteThreatenMateAtAncestor(const TChessboard& node, TChessboard& ancestor) {
+    (void)node;  // the line below the ancestor is only read through the ancestor's copy
+    if (ancestor.IsBlackInCheck() || ancestor.m_nMoves < 2) return 0;
+    // Black passes on a copy of the ancestor, so the nodes of the line stay as they are.
+    TChessboard pass;
+    CopyChild(pass, ancestor);
+    if (!MakeBlackNullMove(pass)) return 0;
+    return InPlainChess(pass, [&] {
+        return IsWhiteMateInOne(pass) || IsMateInTwoCapped(pass) || FindShortForcedMateCached(pass);
+    }) ? 1 : 0;
 }
 
 }  // namespace tarnwick

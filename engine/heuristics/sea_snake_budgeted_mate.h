@@ -29,9 +29,26 @@ inline constexpr std::uint32_t kBudgetedMateNodeLimit = 200'000;
                                           TMove* pMateMove = nullptr,
                                           std::uint32_t nNodeLimit = kBudgetedMateNodeLimit);
 
-// The recursion below the root with a budget of its own (bonus 6 for taking the new man safely);
-// the same contract without the mating move.
+// The two recursions below a root. First: bonus 6 for taking the new man safely. Second (the one
+// the escape tests after a White check evasion run): bonus 6 for a safe queen promotion after a
+// Black move that took at most a pawn, or for taking the new man safely with a budget of 7 or
+// more when Black promoted out of no check and White's move before was a queen promotion or
+// threatened mate (DoesWhiteThreatenMateAtAncestor). The bonus only lengthens the search; the
+// same contract as the root's, without the mating move.
+enum class TBudgetedMateForm : std::uint8_t { First, Second };
+
+template <TBudgetedMateForm Form = TBudgetedMateForm::First>
 [[nodiscard]] bool BudgetedMateSearch(TChessboard& node, int nBudget, std::uint8_t ucTracked, std::uint8_t ucHome,
                                       std::uint32_t nNodeLimit = kBudgetedMateNodeLimit);
+
+extern template bool BudgetedMateSearch<TBudgetedMateForm::First>(TChessboard&, int, std::uint8_t, std::uint8_t,
+                                                                  std::uint32_t);
+extern template bool BudgetedMateSearch<TBudgetedMateForm::Second>(TChessboard&, int, std::uint8_t, std::uint8_t,
+                                                                   std::uint32_t);
+
+// 1 when White would mate at once, in two, or by a short forced mate if Black passed at ancestor
+// (a Black-to-move node above node on its line, not in check); else 0. The pass is made on a copy
+// in plain chess: every node of the line is left as it was.
+[[nodiscard]] std::uint8_t DoesWhiteThreatenMateAtAncestor(const TChessboard& node, TChessboard& ancestor);
 
 }  // namespace tarnwick

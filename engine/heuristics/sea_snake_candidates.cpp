@@ -10,11 +10,14 @@
 #include "core/line_tests.h"
 #include "core/movegen.h"
 #include "core/mate_tests.h"
+#include "engine/heuristics/detection_material_rules.h"
 #include "engine/heuristics/island_candidates.h"
 #include "engine/heuristics/sea_snake_budgeted_mate.h"
+#include "engine/heuristics/sea_snake_evasion_escapes.h"
 #include "engine/heuristics/sea_snake_forcing_lists.h"
 #include "engine/heuristics/sea_snake_key_move.h"
 #include "engine/heuristics/sea_snake_pendulum.h"
+#include "engine/heuristics/sea_snake_position_island.h"
 #include "engine/heuristics/sea_snake_released_men.h"
 #include "engine/heuristics/sea_snake_seven_ply.h"
 #include "engine/heuristics/sea_snake_state.h"
@@ -173,6 +176,74 @@ TPromotionCaptureAnchor FindPromotionCaptureAnchor(const TChessboard& node) noex
         pGrand = pGrand->m_pParent->m_pParent;
     }
     return {};
+}
+
+// The runner pawns are stopped, White's previous move took a man Black had just promoted (or put
+// the stop piece on the stop square right after such a capture), and Black's answer, a check,
+// took nothing.
+bool IsCheckAfterPromotionCapture(const TChessboard& node, const TSeaSnakeState& record) noexcept {
+    if (!record.m_bWatchedManSet || !node.IsWhiteInCheck() || !node.m_pParent) return false;
+    const TChessboard& parent = *node.m_pParent;
+    const TMove& last = node.m_lastMove;
+    if (!last.IsPass() && parent.m_board[last.m_to & 63] != EMPTY) return false;
+    if (IsPromotionCapture(&parent)) return true;
+    const TMove& prev = parent.m_lastMove;
+    const int nStop = record.m_WatchedSquare;
+    if (nStop > 63 || prev.IsPass() || (prev.m_to & 63) != nStop || parent.m_board[nStop] != record.m_WatchedManCode)
+        return false;
+    const TChessboard* pEarlier = parent.m_pParent && parent.m_pParent->m_pParent ? parent.m_pParent->m_pParent : nullptr;
+    return IsPromotionCapture(pEarlier);
+}
+
+// 21. The pattern is over: the sea snake goes for good. Near the horizon every White move; else
+// no candidates, only a probe as deep as Black's pawn tempi suggest (its mate is a proof).
+TSeaSnakeCandidates GiveUpSeaSnake(TChessboard& node, TMove* pMoves) {
+    ClearSeaSnakeForGood(node);
+    if (node.m_nMoves <= 13) return AllWhiteMoves(node, pMoves);
+    // Black's pawn tempi: each pawn walked down its file over empty squares, later pawns seeing
+    // the earlier ones moved; the board is restored.
+    std::array<std::uint8_t, 64> aBoard{};
+    std::copy(node.m_board, node.m_board + 64, aBoard.begin());
+    int t = 0;
+    for (int p = 8; p < 56; ++p) {
+        if (aBoard[std::size_t(p)] != BLACK_PAWN) continue;
+        int q = p;
+        while (q >= 8 && aBoard[std::size_t(q - 8)] == EMPTY) {
+            aBoard[std::size_t(q)] = EMPTY;
+            aBoard[std::size_t(q - 8)] = BLACK_PAWN;
+            q -= 8;
+            ++t;
+        }
+    }
+    bool bMate = false;
+    if (t < 6 || HasBlackPieceMoveAvoidingMateInOne(node)) bMate = LookForQuickerMate<13>(node);
+    else if (t == 6) bMate = LookForQuickerMate<15>(node);
+    else if (t == 7) bMate = LookForQuickerMate<17>(node);
+    else bMate = LookForQuickerMate<19>(node);
+    return {0, std::uint8_t(bMate ? 1 : 0)};
+}
+
+// 20. The island of the position before Black's move: the moves after which every reply that
+// matters is met by a quicker mate, in the walk's order from the checkpoint of White's previous
+// move. Without that island the pattern is given up.
+TSeaSnakeCandidates GenerateParentIslandSteps(TChessboard& node, const TSeaSnakeState& record, TMove* pMoves) {
+    TChessboard& parent = *node.m_pParent;
+    const TSeaSnakeSquares squares = IslandKeySquares(record);
+    const TAnalysisEntryPtr pParent =
+        IslandAnalyses(node).Find(parent, record.m_FirstSquare, record.m_SecondSquare, &squares);
+    const int nKing = node.WhiteKingSquare();
+    if (!pParent || pParent->m_aIsland[std::size_t(nKing)] == 0) return GiveUpSeaSnake(node, pMoves);
+    const TMove& last = node.m_lastMove;
+    if (!last.IsPass() && parent.m_board[last.m_to & 63] != EMPTY) node.m_shPositionTraits |= TRAITS_SEASNAKE_FORCED;
+    const int n = ListWhiteMovesForcingQuickerMate(node, pMoves);
+    if (node.m_nMoves <= 13) return {std::uint8_t(n), 0};
+    const TSearchStatePlain& td = ThreadState(node);
+    const std::size_t nSlot = std::min<std::size_t>(node.m_nMoves / 2 + 1, td.m_aucSeaSnakeCheckpoints.size() - 1);
+    int nCheckpoint = td.m_aucSeaSnakeCheckpoints[nSlot];
+    if (nCheckpoint > 63 || nCheckpoint == nKing) nCheckpoint = record.m_TargetSquare;
+    const int nScored = ScoreIslandMovesWithPawnRace(node, record, n, pMoves, nCheckpoint, record.m_TargetSquare, 255,
+                                                     pParent->m_aIsland);
+    return {std::uint8_t(std::min(nScored, 255)), 0};
 }
 
 // 15. and 16. After White took a promoted man: the piece goes to the stop square, or back the
@@ -549,21 +620,47 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         }
     }
 
+    // 17. and 18. The island of this position: built where the line changed it, else looked up.
+    const TAnalysisEntryPtr pAnalysis = ChooseIslandAnalysis(node, record);
+    const std::array<std::int8_t, 64>* pIsland = pAnalysis ? &pAnalysis->m_aIsland : nullptr;
+    if (!pAnalysis && !node.IsSearchRoot() && node.m_pParent) {
+        // Without an island below the root: out of check the pattern is over; in check after a
+        // promotion capture the evasions are walked when one seems to leave Black no way out;
+        // otherwise the island of the position before Black's move decides.
+        if (!node.IsWhiteInCheck()) return GiveUpSeaSnake(node, pMoves);
+        TMove lead{};
+        if (!(IsCheckAfterPromotionCapture(node, record) && IsShortMateAtRemainingPlies(node, record, &lead)))
+            return GenerateParentIslandSteps(node, record, pMoves);
+    }
+
     // 19. The king's walk over the island. In check the walk pauses: every evasion, in the
     // walk's order.
     if (node.IsWhiteInCheck()) {
         const int nAll = GenerateAllWhiteMoves(node, pMoves);
-        const std::array<std::int8_t, 64> aOpen = td.m_bSeaSnakeIslandSet ? td.m_aSeaSnakeIsland
-                                                                           : std::array<std::int8_t, 64>{};
-        const int nScored = ScoreIslandMoves(node, record, nAll, pMoves, record.m_TargetSquare, record.m_TargetSquare,
-                                             255, aOpen);
+        const std::array<std::int8_t, 64> aOpen = pIsland                     ? *pIsland
+                                                  : td.m_bSeaSnakeIslandSet ? td.m_aSeaSnakeIsland
+                                                                            : std::array<std::int8_t, 64>{};
+        const int nScored =
+            IsPendulumSquareFreeAfterLifting(node, record)
+                ? ScoreIslandMovesWithPawnRace(node, record, nAll, pMoves, record.m_TargetSquare, record.m_TargetSquare,
+                                               255, aOpen)
+                : ScoreIslandMoves(node, record, nAll, pMoves, record.m_TargetSquare, record.m_TargetSquare, 255, aOpen);
+        // Black's check came after White took a promoted man: the first evasion of the walk's
+        // order after which Black seems to have no way out goes first (an estimate; the search
+        // proves it or not).
+        TMove evasion{};
+        if (!node.IsSearchRoot() && IsCheckAfterPromotionCapture(node, record) &&
+            IsShortMateAtRemainingPlies(node, record, &evasion, pMoves, nScored)) {
+            const auto it = std::find_if(pMoves, pMoves + nScored, [&](const TMove& m) { return IsSameMove(m, evasion); });
+            if (it != pMoves + nScored) std::rotate(pMoves, it, it + 1);
+        }
         return {std::uint8_t(std::min(nScored, 255)), 0};
     }
     // 13. Winning captures of a Black piece that has just moved join the walk.
     TMove aWinning[64];
     int nWinning = 0;
     if (!node.IsSearchRoot() && node.m_pParent) nWinning = GenerateWinningCaptures(node, record, aWinning);
-    const int nIsland = GenerateIslandCandidates(node, record, s, aWinning, nWinning, pMoves, pawnMoves);
+    const int nIsland = GenerateIslandCandidates(node, record, s, aWinning, nWinning, pMoves, pawnMoves, pIsland);
     return {std::uint8_t(std::min(nIsland, 255)), 0};
 }
 

@@ -5,6 +5,7 @@
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "engine/heuristics/sea_snake_analysis.h"
+#include "engine/heuristics/sea_snake_position_island.h"
 #include "engine/heuristics/sea_snake_island.h"
 #include "engine/heuristics/sea_snake_key_move.h"
 #include "engine/heuristics/sea_snake_probes.h"
@@ -116,6 +117,12 @@ void ApplySeaSnakeDetection(TChessboard& node) {
     const TSeaSnakeDetection d = DetectSeaSnake(node);
     StoreSeaSnakeDetection(node, d);
     if (!d.m_record.IsVoid()) {
+        // The island found here is this position's: the cache's first entry.
+        if (ThreadState(node).m_bSeaSnakeIslandSet) {
+            const TSeaSnakeSquares squares = IslandKeySquares(d.m_record);
+            IslandAnalyses(node).Store(node, d.m_island.Squares, d.m_record.m_FirstSquare, d.m_record.m_SecondSquare,
+                                       d.m_record.m_TargetSquare, TAnalysisMap{}, &squares);
+        }
         node.Heur |= SH_SEASNAKE;
         return;
     }
@@ -158,6 +165,8 @@ void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {
     td.m_SeaSnakeBlockedPawns = d.m_blockedPawns;
     td.m_SeaSnakeGuards = d.m_lists.m_refutations.m_guards;
     td.m_SeaSnakePieceList = d.m_lists.m_frozenPieces;
+    // A new pattern starts a new cache of islands.
+    ResetIslandAnalyses(node);
 }
 
 }  // namespace tarnwick

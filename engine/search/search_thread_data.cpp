@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/threads.h"
+#include "registers/temporary/analysis_cache.h"
 
 namespace tarnwick {
 
@@ -34,6 +35,7 @@ TSearchState& TSearchState::operator=(const TSearchState& other) {
         m_mapLevelNodes = other.m_mapLevelNodes;
     }
     m_vecAuxRecords = other.m_vecAuxRecords;
+    m_pIslandAnalyses = other.m_pIslandAnalyses;
     m_Plain = other.m_Plain;
     m_Plain.m_nPendingNodeCount = 0;  // the other thread adds its own counts
     m_ucStopFlag.store(other.m_ucStopFlag.load(std::memory_order_relaxed), std::memory_order_relaxed);

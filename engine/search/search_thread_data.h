@@ -23,6 +23,7 @@
 namespace tarnwick {
 
 class TLevelNode;  // level nodes of the thread split (engine/threads); only pointed to here
+class TAnalysisCache;  // the island analyses of a problem (registers/temporary); only held here
 
 // The design relies on 600 stack nodes and 600 entries per per-ply table, indexed by remaining
 // plies; a search therefore stays below 600 plies.
@@ -336,6 +337,9 @@ struct TSearchState {
     std::mutex m_csLevelNodes;                           // guards m_mapLevelNodes
     std::vector<std::array<std::uint8_t, 25>> m_vecAuxRecords;
     TSearchStatePlain m_Plain;
+    // The sea snake's island analyses per position, shared with the threads cloned from this one
+    // (the cache has its own lock); null until the sea-snake code first needs it.
+    std::shared_ptr<TAnalysisCache> m_pIslandAnalyses;
     // 0 run, 1 hold, 2 and above: this thread is being stopped. Read by other threads.
     std::atomic<std::uint8_t> m_ucStopFlag{0};
 

@@ -2,6 +2,7 @@
 // walking on and losing a tempo, the candidate list at the root, and the moves against the
 // shuttling piece below it.
 #include "engine/heuristics/island_candidates.h"
+#include "engine/heuristics/sea_snake_position_island.h"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +323,12 @@ TEST(IslandCandidates, TheBlackKingLeavingThePawnPairEndsTheHeuristic) {
         record.m_ManCode = BLACK_BISHOP;
         record.m_bEdgeRulesLifted = bPairFlag ? 1 : 0;
         r.m_node.Heur = SH_SEASNAKE;
+        // The king's island of this position: every square open.
+        std::array<std::int8_t, 64> aOpen;
+        aOpen.fill(1);
+        const TSeaSnakeSquares squares = IslandKeySquares(record);
+        IslandAnalyses(r.m_node).Store(r.m_node, aOpen, record.m_FirstSquare, record.m_SecondSquare,
+                                       record.m_TargetSquare, TAnalysisMap{}, &squares);
         TChessboard copy = r.m_node;
         TMove all[kMoveListCapacity];
         const int nAll = GenerateAllWhiteMoves(copy, all);
@@ -336,6 +343,33 @@ TEST(IslandCandidates, TheBlackKingLeavingThePawnPairEndsTheHeuristic) {
             EXPECT_LT(res.m_nCount, nAll);
             for (int i = 0; i < res.m_nCount; ++i) EXPECT_EQ(a[i].m_from, Sq("e1"));
         }
+        r.m_node.m_pParent = nullptr;
+    }
+}
+
+// Below the root with no island known for the position (nor for the one two plies up) and the
+// White king not in check, the pattern is over: far from the horizon no candidates, only what a
+// probe proves; near it every White move. The sea snake is off for good either way.
+TEST(IslandCandidates, NoIslandBelowTheRootGivesThePatternUp) {
+    for (const int nPlies : {29, 13}) {
+        const TChessboard parent = testing_oracle::FromFen("4k3/8/3P1P2/8/8/8/8/4K3 b - -", nPlies + 1);
+        TSearchRoot r("3k4/8/3P1P2/8/8/8/8/4K3 w - -", nPlies);
+        r.m_node.m_nRootMoves = std::uint16_t(nPlies + 1);
+        r.m_node.m_pParent = const_cast<TChessboard*>(&parent);
+        r.m_node.m_lastMove = TMove{std::uint8_t(Sq("e8")), std::uint8_t(Sq("d8")), 0, 0};
+        TSeaSnakeState& record = r.Td().m_SeaSnake;
+        record.m_FirstSquare = std::uint8_t(Sq("h8"));
+        record.m_SecondSquare = std::uint8_t(Sq("g7"));
+        record.m_ManCode = BLACK_BISHOP;
+        r.m_node.Heur = SH_SEASNAKE;
+        TChessboard copy = r.m_node;
+        TMove all[kMoveListCapacity];
+        const int nAll = GenerateAllWhiteMoves(copy, all);
+        TMove a[kMoveListCapacity];
+        const TSeaSnakeCandidates res = GenerateWhiteCandidateMoves(r.m_node, a);
+        EXPECT_EQ(r.m_node.Heur & SH_SEASNAKE, 0u) << nPlies;
+        EXPECT_EQ(res.m_nCount, nPlies > 13 ? 0 : nAll) << nPlies;
+        EXPECT_EQ(res.m_bMate, 0) << nPlies;  // two pawns need more than seven moves here
         r.m_node.m_pParent = nullptr;
     }
 }

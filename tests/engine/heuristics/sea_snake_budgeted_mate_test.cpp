@@ -86,11 +86,15 @@ TEST(SeaSnakeBudgetedMate, EveryMateIsAReferenceMate) {
             EXPECT_TRUE(IsReferenceKey(keys, mate)) << c.szFen << " " << MoveToUci(mate);
         }
         EXPECT_TRUE(SameBytes(before, node)) << c.szFen;
-        // The recursion's own form: a true answer is a reference mate too.
-        for (const int nBudget : {1, 3, 5, 9})
+        // The recursions' own forms: a true answer is a reference mate too.
+        for (const int nBudget : {1, 3, 5, 9, 11}) {
             if (BudgetedMateSearch(node, nBudget, 255, 255)) {
                 EXPECT_FALSE(keys.empty()) << c.szFen << " " << nBudget;
             }
+            if (BudgetedMateSearch<TBudgetedMateForm::Second>(node, nBudget, 255, 255)) {
+                EXPECT_FALSE(keys.empty()) << c.szFen << " second form " << nBudget;
+            }
+        }
         EXPECT_TRUE(SameBytes(before, node)) << c.szFen;
     }
 }
@@ -124,6 +128,66 @@ TEST(SeaSnakeBudgetedMate, TrackedManGoingHomeIsSearched) {
     }
 }
 
+// The two recursions' bonuses at one budget: the second form queens safely after a quiet Black
+// move (a deeper look), the first takes a new man safely at any budget, the second only from 7.
+// Whatever either reports is a reference mate.
+TEST(SeaSnakeBudgetedMate, FormBonusesLengthenOnlyRealMates) {
+    struct TFormCase {
+        const char* szFen;  // Black to move
+        const char* szMove;
+        int nBudget;
+        bool bFirst, bSecond;
+    };
+    const TFormCase kFormCases[] = {
+        {"7k/1P4pp/8/8/8/8/6p1/1R4K1 b - -", "h7h6", 3, false, true},
+        {"7k/1P4pp/8/8/8/8/6p1/1R4K1 b - -", "h7h6", 5, false, true},
+        {"7k/1P4pp/8/8/8/8/6p1/1R4K1 b - -", "h7h6", 7, true, true},
+        {"k7/8/1K6/8/8/8/1p6/7R b - -", "b2b1q", 3, true, false},
+        {"k7/8/1K6/8/8/8/1p6/7R b - -", "b2b1q", 7, true, true},
+        // No mate within the plies: neither form finds one, whatever the budget.
+        {"7k/1P6/8/8/8/8/6p1/K7 b - -", "g2g1q", 9, false, false},
+        {"7k/1P6/8/8/8/8/6p1/K7 b - -", "h8h7", 9, false, false},
+    };
+    for (const TFormCase& c : kFormCases) {
+        TAfterBlackMove pos(c.szFen, 4, c.szMove);
+        TChessboard& node = pos.Node();
+        const TChessboard before = node;
+        const bool bReference = !ReferenceKeys(node).empty();
+        const bool bFirst = BudgetedMateSearch(node, c.nBudget, 255, 255);
+        const bool bSecond = BudgetedMateSearch<TBudgetedMateForm::Second>(node, c.nBudget, 255, 255);
+        EXPECT_EQ(bFirst, c.bFirst) << c.szFen << " " << c.szMove << " budget " << c.nBudget;
+        EXPECT_EQ(bSecond, c.bSecond) << c.szFen << " " << c.szMove << " budget " << c.nBudget;
+        EXPECT_TRUE(bReference || !(bFirst || bSecond)) << c.szFen << " " << c.szMove;
+        EXPECT_TRUE(SameBytes(before, node)) << c.szFen;
+    }
+}
+
+// A threat at an ancestor: Black passes there on a copy; the line is left byte for byte.
+TEST(SeaSnakeBudgetedMate, ThreatAtAncestorLeavesTheLine) {
+    struct TThreat {
+        const char* szFen;  // Black to move: the ancestor
+        const char* szBlack;
+        const char* szWhite;
+        std::uint8_t ucThreat;
+    };
+    const TThreat kThreats[] = {
+        {"k7/8/1K6/8/8/8/8/6R1 b - -", "a8b8", "g1g2", 1},  // a pass at a8 allows Rg8 mate
+        {"k7/8/8/8/8/8/8/K5R1 b - -", "a8b8", "g1g2", 0},   // the lone rook mates no time soon
+        {"7k/5K2/6p1/7r/8/8/8/R7 b - -", "h5b5", "a1a2", 0},  // in check? no; nothing threatened
+    };
+    for (const TThreat& t : kThreats) {
+        test::TPlayedLine line(t.szFen, 4);
+        AttachSearchData(line.Node());
+        TChessboard& ancestor = line.Node();
+        TChessboard& afterBlack = line.Play(t.szBlack);
+        TChessboard& node = line.Play(t.szWhite);
+        const TChessboard a0 = ancestor, b0 = afterBlack, n0 = node;
+        EXPECT_EQ(DoesWhiteThreatenMateAtAncestor(node, ancestor), t.ucThreat) << t.szFen;
+        EXPECT_TRUE(SameBytes(a0, ancestor) && SameBytes(b0, afterBlack) && SameBytes(n0, node)) << t.szFen;
+        FreeSearchData(ancestor);
+    }
+}
+
 TEST(SeaSnakeBudgetedMate, StoppedSearchReportsNothing) {
     const TCase& c = kCases[1];
     {
@@ -132,6 +196,10 @@ TEST(SeaSnakeBudgetedMate, StoppedSearchReportsNothing) {
         const TChessboard before = pos.Node();
         TMove mate{};
         EXPECT_FALSE(BudgetedMateSearchRoot(pos.Node(), 255, 255, &mate, 3));
+        // (Below budget 5 no quicker-mate probe runs, which would prove a mate on its own.)
+        EXPECT_FALSE(BudgetedMateSearch(pos.Node(), 3, 255, 255, 3));
+        EXPECT_TRUE(BudgetedMateSearch(pos.Node(), 3, 255, 255));
+        EXPECT_FALSE(BudgetedMateSearch<TBudgetedMateForm::Second>(pos.Node(), 3, 255, 255, 3));
         EXPECT_TRUE(SameBytes(before, pos.Node()));
         EXPECT_TRUE(BudgetedMateSearchRoot(pos.Node(), 255, 255, &mate));
     }
