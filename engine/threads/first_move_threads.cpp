@@ -193,12 +193,14 @@ public:
         for (platform::TThread& t : m_vThreads) t.Join();
     }
 
-    // Runs fn on an idle thread of the pool, or on a new one when none is idle. Throws
-    // std::system_error when no thread could be started (fn is then not run).
-    void Run(std::function<void()> fn) {
+    // Runs fn on an idle thread of the pool, or on a new one when none is idle, and marks the
+    // worker nWorker ended in ends after it (the thread is idle again by then, so that the next
+    // run finds it). Throws std::system_error when no thread could be started (fn is then not
+    // run).
+    void Run(std::function<void()> fn, TWorkerEnds& ends, std::size_t nWorker) {
         std::unique_lock lock(m_mutex);
         const std::uint64_t nTask = ++m_nLastTask;
-        m_dqTasks.push_back({nTask, std::move(fn)});
+        m_dqTasks.push_back({nTask, std::move(fn), &ends, nWorker});
         if (m_nIdle >= m_dqTasks.size()) {
             lock.unlock();
             m_cvWork.notify_one();
@@ -229,23 +231,30 @@ private:
     struct TTask {
         std::uint64_t m_nId = 0;
         std::function<void()> m_fn;
+        TWorkerEnds* m_pEnds = nullptr;
+        std::size_t m_nWorker = 0;
     };
 
     void Loop() {
         std::unique_lock lock(m_mutex);
+        ++m_nIdle;
         for (;;) {
-            ++m_nIdle;
             m_cvWork.wait(lock, [this] { return m_bStop || !m_dqTasks.empty(); });
             --m_nIdle;
             if (m_bStop) return;
-            std::function<void()> fn = std::move(m_dqTasks.front().m_fn);
+            TTask task = std::move(m_dqTasks.front());
             m_dqTasks.pop_front();
             lock.unlock();
-            fn();
-            fn = nullptr;
+            task.m_fn();
+            task.m_fn = nullptr;
             lock.lock();
             // Beyond the most threads one run may ask for, the pool keeps no idle thread.
-            if (m_nIdle >= kMaxIdle) return;
+            const bool bRetire = m_nIdle >= kMaxIdle;
+            if (!bRetire) ++m_nIdle;
+            lock.unlock();
+            task.m_pEnds->MarkEnded(task.m_nWorker);
+            if (bRetire) return;
+            lock.lock();
         }
     }
     // Under m_mutex: forgets the threads that left the pool.
@@ -761,17 +770,18 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             aJobs.push_back(std::make_unique<TFirstMoveJob>(root, j, nThreads));
             TFirstMoveJob* pJob = aJobs.back().get();
             if (nThreads > 1) pJob->Node().m_pSearchData->m_State.m_Plain.m_pSplitRun = &splitRun;
-            auto fnWorker = [pJob, &ends, j] {
-                pJob->ThreadProc();
-                ends.MarkEnded(std::size_t(j));
-            };
             bool bStarted = false;
             for (int nTry = 0; nTry < 3 && !bStarted; ++nTry) {
                 try {
                     if (options.m_nNiceIncrement == 0)
-                        WorkerThreadPool().Run(fnWorker);
+                        WorkerThreadPool().Run([pJob] { pJob->ThreadProc(); }, ends, std::size_t(j));
                     else
-                        aOwnThreads.emplace_back(fnWorker, options);
+                        aOwnThreads.emplace_back(
+                            [pJob, &ends, j] {
+                                pJob->ThreadProc();
+                                ends.MarkEnded(std::size_t(j));
+                            },
+                            options);
                     bStarted = true;
                 } catch (const std::system_error&) {
                     platform::SleepMs(1);
