@@ -214,6 +214,8 @@ public:
             platform::TThreadOptions options;
             options.m_nStackBytes = SearchThreadStackBytes(kSearchStackSize - 1);
             m_vThreads.emplace_back([this] { Loop(); }, options);
+            // Idle from its start: a thread the system has not run yet takes a task all the same.
+            ++m_nIdle;
             g_nPooledWorkerThreadsStarted.fetch_add(1, std::memory_order_relaxed);
         } catch (...) {
             // No thread: the task is taken back, unless a thread that became idle meanwhile
@@ -237,7 +239,6 @@ private:
 
     void Loop() {
         std::unique_lock lock(m_mutex);
-        ++m_nIdle;
         for (;;) {
             m_cvWork.wait(lock, [this] { return m_bStop || !m_dqTasks.empty(); });
             --m_nIdle;
@@ -747,6 +748,19 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     std::vector<platform::TThread> aOwnThreads;
     TWorkerEnds ends{std::size_t(nThreads)};
     std::size_t nStarted = 0;
+    // However the driver leaves, no worker runs on past its jobs, its end marks or its threads.
+    struct TWorkersGone {
+        std::vector<std::unique_ptr<TFirstMoveJob>>& m_aJobs;
+        std::vector<platform::TThread>& m_aOwnThreads;
+        TWorkerEnds& m_ends;
+        const std::size_t& m_nStarted;
+        ~TWorkersGone() {
+            if (!m_ends.WaitAll(m_nStarted, 0))
+                for (auto& pJob : m_aJobs) pJob->Cancel();
+            (void)m_ends.WaitAll(m_nStarted, platform::kInfinite);
+            for (platform::TThread& t : m_aOwnThreads) t.Join();
+        }
+    } workersGone{aJobs, aOwnThreads, ends, nStarted};
     std::string sSetupError;
     try {
         aJobs.reserve(std::size_t(nThreads));
