@@ -4,9 +4,13 @@
 #include <array>
 #include <bit>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -124,7 +128,159 @@ void CountProgress(TChessProblem& problem) noexcept {
     problem.m_fProgressPercent.store(float(double(n) * 100.0 / fTotal));
 }
 
+// ---------------------------------------------------------------------------------------------
+// The workers' threads.
+
+std::atomic<std::uint64_t> g_nPooledWorkerThreadsStarted{0};
+
+// Where the driver waits for its workers: each started worker marks its end here as its last
+// step, and the driver leaves only once every started worker did.
+class TWorkerEnds {
+public:
+    explicit TWorkerEnds(std::size_t nWorkers) : m_vEnded(nWorkers, false) {}
+    TWorkerEnds(const TWorkerEnds&) = delete;
+    TWorkerEnds& operator=(const TWorkerEnds&) = delete;
+
+    void MarkEnded(std::size_t nWorker) {
+        std::lock_guard lock(m_mutex);
+        m_vEnded[nWorker] = true;
+        ++m_nEnded;
+        m_cv.notify_all();
+    }
+    // True when the first nStarted workers ended, within nTimeoutMs (platform::kInfinite: no limit).
+    bool WaitAll(std::size_t nStarted, std::uint32_t nTimeoutMs) {
+        return Wait(nTimeoutMs, [&] { return m_nEnded >= nStarted; });
+    }
+    bool WaitOne(std::size_t nWorker, std::uint32_t nTimeoutMs) {
+        return Wait(nTimeoutMs, [&] { return bool(m_vEnded[nWorker]); });
+    }
+
+private:
+    template <class P>
+    bool Wait(std::uint32_t nTimeoutMs, P&& pred) {
+        std::unique_lock lock(m_mutex);
+        if (nTimeoutMs == platform::kInfinite) {
+            m_cv.wait(lock, pred);
+            return true;
+        }
+        return m_cv.wait_for(lock, std::chrono::milliseconds(nTimeoutMs), pred);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<bool> m_vEnded;
+    std::size_t m_nEnded = 0;
+};
+
+// The threads of the first-move workers stay alive between runs. Starting 32 threads for each
+// run and ending them after it cost a 32-thread run of a five- or six-mover several
+// milliseconds before its last worker searched (each start maps a stack of several MiB, each
+// end gives its pages back, which interrupts every thread of the process to flush its address
+// translations); an idle pooled thread is only woken. Runs at another priority than the
+// default use threads of their own (a thread's priority, once lowered, cannot be raised back).
+class TWorkerThreadPool {
+public:
+    static constexpr std::size_t kMaxIdle = std::size_t(kMaxFirstMoveThreads);
+
+    TWorkerThreadPool() = default;
+    TWorkerThreadPool(const TWorkerThreadPool&) = delete;
+    TWorkerThreadPool& operator=(const TWorkerThreadPool&) = delete;
+    ~TWorkerThreadPool() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_bStop = true;
+        }
+        m_cvWork.notify_all();
+        for (platform::TThread& t : m_vThreads) t.Join();
+    }
+
+    // Runs fn on an idle thread of the pool, or on a new one when none is idle, and marks the
+    // worker nWorker ended in ends after it (the thread is idle again by then, so that the next
+    // run finds it). Throws std::system_error when no thread could be started (fn is then not
+    // run).
+    void Run(std::function<void()> fn, TWorkerEnds& ends, std::size_t nWorker) {
+        std::unique_lock lock(m_mutex);
+        const std::uint64_t nTask = ++m_nLastTask;
+        m_dqTasks.push_back({nTask, std::move(fn), &ends, nWorker});
+        if (m_nIdle >= m_dqTasks.size()) {
+            lock.unlock();
+            m_cvWork.notify_one();
+            return;
+        }
+        try {
+            // Room first: once started, the thread is kept whatever happens. (It waits for the
+            // pool's lock before it takes a task.)
+            RetireEndedLocked();
+            m_vThreads.reserve(m_vThreads.size() + 1);
+            platform::TThreadOptions options;
+            options.m_nStackBytes = SearchThreadStackBytes(kSearchStackSize - 1);
+            m_vThreads.emplace_back([this] { Loop(); }, options);
+            // Idle from its start: a thread the system has not run yet takes a task all the same.
+            ++m_nIdle;
+            g_nPooledWorkerThreadsStarted.fetch_add(1, std::memory_order_relaxed);
+        } catch (...) {
+            // No thread: the task is taken back, unless a thread that became idle meanwhile
+            // took it already (it runs then).
+            const auto it = std::find_if(m_dqTasks.begin(), m_dqTasks.end(),
+                                         [nTask](const TTask& task) { return task.m_nId == nTask; });
+            if (it != m_dqTasks.end()) {
+                m_dqTasks.erase(it);
+                throw;
+            }
+        }
+    }
+
+private:
+    struct TTask {
+        std::uint64_t m_nId = 0;
+        std::function<void()> m_fn;
+        TWorkerEnds* m_pEnds = nullptr;
+        std::size_t m_nWorker = 0;
+    };
+
+    void Loop() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_cvWork.wait(lock, [this] { return m_bStop || !m_dqTasks.empty(); });
+            --m_nIdle;
+            if (m_bStop) return;
+            TTask task = std::move(m_dqTasks.front());
+            m_dqTasks.pop_front();
+            lock.unlock();
+            task.m_fn();
+            task.m_fn = nullptr;
+            lock.lock();
+            // Beyond the most threads one run may ask for, the pool keeps no idle thread.
+            const bool bRetire = m_nIdle >= kMaxIdle;
+            if (!bRetire) ++m_nIdle;
+            lock.unlock();
+            task.m_pEnds->MarkEnded(task.m_nWorker);
+            if (bRetire) return;
+            lock.lock();
+        }
+    }
+    // Under m_mutex: forgets the threads that left the pool.
+    void RetireEndedLocked() {
+        std::erase_if(m_vThreads, [](platform::TThread& t) { return t.IsFinished() && t.Join(0); });
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cvWork;
+    std::deque<TTask> m_dqTasks;
+    std::vector<platform::TThread> m_vThreads;
+    std::uint64_t m_nLastTask = 0;
+    std::size_t m_nIdle = 0;
+    bool m_bStop = false;
+};
+
+TWorkerThreadPool& WorkerThreadPool() {
+    static TWorkerThreadPool s_pool;
+    return s_pool;
+}
+
 }  // namespace
+
+std::uint64_t PooledWorkerThreadsStarted() noexcept { return g_nPooledWorkerThreadsStarted.load(std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------------------------------------
 // The job.
@@ -591,11 +747,27 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     TSplitRun splitRun(nThreads);
     if (CollectThreadRunStats.load()) splitRun.m_nPrepCpuUs.store(platform::ThreadCpuMicroseconds() - nDriverCpuStart);
     std::vector<std::unique_ptr<TFirstMoveJob>> aJobs;
-    std::vector<platform::TThread> aThreads;
+    // Threads of the run's own, at a priority other than the default; the rest are pooled.
+    std::vector<platform::TThread> aOwnThreads;
+    TWorkerEnds ends{std::size_t(nThreads)};
+    std::size_t nStarted = 0;
+    // However the driver leaves, no worker runs on past its jobs, its end marks or its threads.
+    struct TWorkersGone {
+        std::vector<std::unique_ptr<TFirstMoveJob>>& m_aJobs;
+        std::vector<platform::TThread>& m_aOwnThreads;
+        TWorkerEnds& m_ends;
+        const std::size_t& m_nStarted;
+        ~TWorkersGone() {
+            if (!m_ends.WaitAll(m_nStarted, 0))
+                for (auto& pJob : m_aJobs) pJob->Cancel();
+            (void)m_ends.WaitAll(m_nStarted, platform::kInfinite);
+            for (platform::TThread& t : m_aOwnThreads) t.Join();
+        }
+    } workersGone{aJobs, aOwnThreads, ends, nStarted};
     std::string sSetupError;
     try {
         aJobs.reserve(std::size_t(nThreads));
-        aThreads.reserve(std::size_t(nThreads));
+        aOwnThreads.reserve(std::size_t(nThreads));
         platform::TThreadOptions options;
         options.m_nStackBytes = SearchThreadStackBytes(node.m_nRootMoves);
         options.m_nNiceIncrement = NiceIncrementForPriority(problem.m_nPriority);
@@ -604,8 +776,8 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             // done by then: a short problem, or a run that ends at its first key (the first
             // moves most likely to mate come first). The others start only when it is still
             // searching, so neither pays for starting threads it does not need.
-            if (j == 1 && (nPlies <= kShortRunPlies || StopsAtFirstSolution(problem)) && aThreads.size() == 1 &&
-                ShortRunHeadStartMs.load() != 0 && aThreads.front().Join(ShortRunHeadStartMs.load()))
+            if (j == 1 && (nPlies <= kShortRunPlies || StopsAtFirstSolution(problem)) && nStarted == 1 &&
+                ShortRunHeadStartMs.load() != 0 && ends.WaitOne(0, ShortRunHeadStartMs.load()))
                 break;
             // A key that ends the run stops the start of further workers.
             if (StopsAtFirstSolution(problem) &&
@@ -618,7 +790,15 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             bool bStarted = false;
             for (int nTry = 0; nTry < 3 && !bStarted; ++nTry) {
                 try {
-                    aThreads.emplace_back([pJob] { pJob->ThreadProc(); }, options);
+                    if (options.m_nNiceIncrement == 0)
+                        WorkerThreadPool().Run([pJob] { pJob->ThreadProc(); }, ends, std::size_t(j));
+                    else
+                        aOwnThreads.emplace_back(
+                            [pJob, &ends, j] {
+                                pJob->ThreadProc();
+                                ends.MarkEnded(std::size_t(j));
+                            },
+                            options);
                     bStarted = true;
                 } catch (const std::system_error&) {
                     platform::SleepMs(1);
@@ -628,11 +808,12 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
                 aJobs.pop_back();
                 break;
             }
+            ++nStarted;
         }
     } catch (const std::bad_alloc&) {
         sSetupError = "Out of memory.";
     }
-    if (aThreads.empty()) {
+    if (nStarted == 0) {
         for (auto& pJob : aJobs) pJob->Cancel();
         outcome.m_eCompletion = TSearchCompletion::Failed;
         outcome.m_sError = sSetupError.empty() ? "no search thread could be started" : sSetupError;
@@ -640,11 +821,9 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     }
     if (!sSetupError.empty()) {
         // Jobs beyond the started threads were never made; the run goes on with the rest.
-        aJobs.resize(aThreads.size());
+        aJobs.resize(nStarted);
     }
 
-    std::vector<platform::TThread*> apThreads;
-    for (platform::TThread& t : aThreads) apThreads.push_back(&t);
     auto CancelAll = [&] {
         for (auto& pJob : aJobs) pJob->Cancel();
     };
@@ -676,7 +855,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     // Waiting: short slices, so that the time limit and failures are seen at once.
     for (;;) {
         // Short slices: a key of a run that stops at the first one ends the others at once.
-        if (platform::WaitForAll(apThreads, 2)) break;
+        if (ends.WaitAll(nStarted, 2)) break;
         Tick();
         if (TimeIsUp()) {
             bTimedOut = true;
@@ -696,8 +875,8 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             }
         }
     }
-    platform::WaitForAll(apThreads);
-    for (platform::TThread& t : aThreads) t.Join();
+    (void)ends.WaitAll(nStarted, platform::kInfinite);
+    for (platform::TThread& t : aOwnThreads) t.Join();
     if (CollectThreadRunStats.load()) splitRun.PublishStats(problem.m_nNodeCounter.load());
 
     // 24, 25. Collect the keys.
@@ -736,7 +915,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     // 27. Clean-up.
     td.m_pDriverMoves = {};
     td.m_apPlyMoveList[std::size_t(nPlies)] = nullptr;
-    aThreads.clear();
+    aOwnThreads.clear();
     aJobs.clear();
     if (problem.m_fnSolutions)
         problem.m_fnSolutions(std::bit_cast<std::uint32_t>(aMoves[0]), nullptr, std::uint32_t(problem.m_nId), nullptr);

@@ -127,6 +127,10 @@ inline std::atomic<bool> PrintDriverProgress{false};
 [[nodiscard]] TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies, TMoveList& solutions,
                                                                  bool bAllowThreadProposal, bool* pTimedOut);
 
+// Threads the pool of first-move workers started over the process (tests): the workers of a
+// run at the default priority come from that pool, and a later run reuses its idle threads.
+[[nodiscard]] std::uint64_t PooledWorkerThreadsStarted() noexcept;
+
 // The whole run for the command line, the tests and the benchmarks: like SolveProblem, with
 // request.m_nThreads workers (one thread: SolveProblem itself). Never throws.
 [[nodiscard]] TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveRequest& request);

@@ -102,23 +102,49 @@ private:
 // A free list in shards, one per group of threads: a thread takes from and returns to its own
 // shard and takes from the others only when its own is empty, so search threads that store
 // new positions side by side do not queue on one flag. The capacity bounds all shards together.
+// A thread whose shard is empty moves a batch from the first shard that has entries into its
+// own: the entries a register gives back when it is emptied all land in the shard of the one
+// thread that empties it, and without the batch every search thread would take them one by one
+// under that one shard's flag.
 template <class T>
 class TShardedFreeList {
 public:
     static constexpr std::size_t kShards = 16;
+    static constexpr std::size_t kRefillBatch = 64;  // entries an empty shard takes from another
 
     // An entry, or null when every shard is empty.
     [[nodiscard]] T* Take(std::size_t nOwn) noexcept {
-        for (std::size_t i = 0; i < kShards; ++i) {
-            TShard& shard = m_aShards[(nOwn + i) % kShards];
-            if (i > 0 && m_nSize.load(std::memory_order_relaxed) == 0) return nullptr;
-            CSpinFlagGuard guard(shard.m_flag);
-            if (!shard.m_v.empty()) {
-                T* p = shard.m_v.back();
-                shard.m_v.pop_back();
+        TShard& own = m_aShards[nOwn % kShards];
+        {
+            CSpinFlagGuard guard(own.m_flag);
+            if (!own.m_v.empty()) {
+                T* p = own.m_v.back();
+                own.m_v.pop_back();
                 m_nSize.fetch_sub(1, std::memory_order_relaxed);
                 return p;
             }
+        }
+        for (std::size_t i = 1; i < kShards; ++i) {
+            if (m_nSize.load(std::memory_order_relaxed) == 0) return nullptr;
+            TShard& other = m_aShards[(nOwn + i) % kShards];
+            std::array<T*, kRefillBatch> aBatch;
+            std::size_t n = 0;
+            {
+                CSpinFlagGuard guard(other.m_flag);
+                while (n < kRefillBatch && !other.m_v.empty()) {
+                    aBatch[n++] = other.m_v.back();
+                    other.m_v.pop_back();
+                }
+            }
+            if (n == 0) continue;
+            m_nSize.fetch_sub(1, std::memory_order_relaxed);
+            if (n > 1 && !MoveInto(own, aBatch.data() + 1, n - 1)) {
+                // The own shard cannot grow: the rest goes back where it came from, whose
+                // storage had room for it a moment ago (when even that fails, memory is gone
+                // and the entries are lost to the list, as a full list drops them).
+                (void)MoveInto(other, aBatch.data() + 1, n - 1);
+            }
+            return aBatch[0];
         }
         return nullptr;
     }
@@ -168,6 +194,16 @@ private:
         mutable TSpinFlag m_flag{0};
         std::vector<T*> m_v;
     };
+    // Appends n entries that the list counts already (taken out of another shard meanwhile).
+    [[nodiscard]] static bool MoveInto(TShard& shard, T* const* p, std::size_t n) noexcept {
+        CSpinFlagGuard guard(shard.m_flag);
+        try {
+            shard.m_v.insert(shard.m_v.end(), p, p + n);
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
     std::array<TShard, kShards> m_aShards;
     std::atomic<std::size_t> m_nSize{0};
 };

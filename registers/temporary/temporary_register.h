@@ -98,7 +98,9 @@ public:
 protected:
     friend class TAggregatedTemporaryChessboardRegister;
     mutable TRegisterCombinedMap m_map;
-    std::atomic<std::uint32_t> m_nMapElements{0};
+    // Every new item of every thread raises the count: on a line of its own, so that the probes'
+    // reads of the table pointer, the budget and the owner above never miss because of it.
+    alignas(64) std::atomic<std::uint32_t> m_nMapElements{0};
     mutable CStripedRWLock m_mapLock;
 };
 
@@ -241,7 +243,8 @@ private:
     void AutoSaveIfDue();
 
     std::map<std::int64_t, std::unique_ptr<TSubRegister>> m_subRegisters;
-    std::atomic<std::uint32_t> m_nDoubtful{0};
+    // Raised by every new doubtful item: apart from the sub-register map every probe reads.
+    alignas(64) std::atomic<std::uint32_t> m_nDoubtful{0};
     std::map<std::int64_t, std::int32_t> m_keepCounts;
     CCriticalSection m_logSection{1000};
     CCriticalSection m_subRegistersSection{4000};

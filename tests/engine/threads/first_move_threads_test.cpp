@@ -204,6 +204,30 @@ TEST(FirstMoveThreads, HundredThreadsStartSixtyFourWorkers) {
     EXPECT_EQ(f.pProblem->m_nFinishedThreads.load(), kMaxFirstMoveThreads);
 }
 
+// The workers' threads stay alive between runs: however many runs of eight threads follow one
+// another, the pool never holds more than eight, and every run finds the keys of one thread. A
+// run at a lowered priority has threads of its own (a pooled thread could not get its priority
+// back) and leaves the pool alone.
+TEST(FirstMoveThreads, LaterRunsReuseTheWorkersThreads) {
+    const TNoHeadStart noHeadStart;
+    const TPeerRow row = PeerRow("cp03");
+    TFixture f(row.m_sFen, row.m_nMoves);
+    const std::uint64_t nBefore = PooledWorkerThreadsStarted();
+    for (const std::int32_t nPriority : {-1, 0, -2, -1, 0}) {
+        f.pProblem->m_nPriority = nPriority;
+        const std::uint64_t nRunBefore = PooledWorkerThreadsStarted();
+        const TSolveOutcome o = f.Solve(8);
+        EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << nPriority;
+        EXPECT_EQ(SortedKeys(o.m_vKeys), "d1b3 d1h5") << nPriority;
+        EXPECT_EQ(f.pProblem->m_nFinishedThreads.load(), 8) << nPriority;
+        if (nPriority == -2) {
+            EXPECT_EQ(PooledWorkerThreadsStarted(), nRunBefore);
+        }
+        EXPECT_LE(PooledWorkerThreadsStarted() - nBefore, 8u) << nPriority;
+    }
+    EXPECT_GE(PooledWorkerThreadsStarted() - nBefore, 1u);
+}
+
 // Short problems do not pay for threads: a mate in two that the first worker solves within its
 // head start (a generous one here, so that a loaded machine does not decide the test) is solved
 // by that worker alone, with all keys, at 32 threads.

@@ -267,5 +267,52 @@ TEST(ItemPools, StopEndsTheFillersMidwayAndTheyCanStartAgain) {
     pools.StopPreallocators();
 }
 
+// What one thread gives back (a register emptied by one thread) lands in that thread's shard;
+// threads of other shards take it in batches. Every entry comes out exactly once, alone or
+// with threads taking and giving back side by side, and the size always counts what is held.
+TEST(ItemPools, ShardsTakeEntriesOfOtherShardsExactlyOnce) {
+    {
+        TShardedFreeList<int> list;
+        std::vector<int> aItems(300);
+        for (int& n : aItems) ASSERT_TRUE(list.Put(3, &n));
+        std::vector<int*> aTaken;
+        // Two empty shards take turns: the first take of each moves a batch into it.
+        for (std::size_t i = 0; i < aItems.size(); ++i) {
+            int* p = list.Take(i % 2 == 0 ? 5 : 11);
+            ASSERT_NE(p, nullptr) << i;
+            aTaken.push_back(p);
+            EXPECT_EQ(list.Size(), aItems.size() - i - 1);
+        }
+        EXPECT_EQ(list.Take(5), nullptr);
+        std::sort(aTaken.begin(), aTaken.end());
+        EXPECT_EQ(std::adjacent_find(aTaken.begin(), aTaken.end()), aTaken.end());
+    }
+    TShardedFreeList<int> list;
+    std::vector<int> aItems(4000);
+    for (int& n : aItems) ASSERT_TRUE(list.Put(0, &n));
+    std::vector<std::vector<int*>> aHeld(8);
+    std::vector<std::thread> aThreads;
+    for (std::size_t t = 0; t < aHeld.size(); ++t)
+        aThreads.emplace_back([&list, &held = aHeld[t], t] {
+            for (int nRound = 0; nRound < 2000; ++nRound) {
+                for (int k = 0; k < 3; ++k)
+                    if (int* p = list.Take(t + 1)) held.push_back(p);
+                // Give back all but a few: some leave with the thread, as in a search.
+                while (held.size() > 5) {
+                    ASSERT_TRUE(list.Put(t + 1, held.back()));
+                    held.pop_back();
+                }
+            }
+        });
+    for (std::thread& t : aThreads) t.join();
+    std::vector<int*> aAll;
+    for (const auto& held : aHeld) aAll.insert(aAll.end(), held.begin(), held.end());
+    EXPECT_EQ(list.Size() + aAll.size(), aItems.size());
+    while (int* p = list.Take(0)) aAll.push_back(p);
+    ASSERT_EQ(aAll.size(), aItems.size());
+    std::sort(aAll.begin(), aAll.end());
+    EXPECT_EQ(std::adjacent_find(aAll.begin(), aAll.end()), aAll.end());
+}
+
 }  // namespace
 }  // namespace tarnwick
