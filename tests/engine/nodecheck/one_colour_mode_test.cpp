@@ -20,6 +20,7 @@
 #include "engine/search/one_colour_mode.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
+#include "tests/engine/heuristics/solve_with_detection.h"
 #include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
 
@@ -172,6 +173,31 @@ TEST(OneColourMode, MateFoundWithTheBishopLiftedIsNotReported) {
     EXPECT_EQ(std::memcmp(node.m_board, before.m_board, 64), 0);
     EXPECT_EQ(node.OneColorPlayState(), 0);
     EXPECT_EQ(node.m_nBlackBishops, 1);
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// A real search that opens the mode below the root: Black's king caught on a8, Black's bishop
+// far off on h2, White's king, bishop and knight on light squares. With the detection on, lines
+// from thirteen plies left go on with the bishop lifted; the keys of the plain search stand, with
+// one thread and with three.
+TEST(OneColourMode, RepliesOpenTheModeAndTheKeysStand) {
+    const test_heuristics::TScopedDetection detection;
+    const TScopedAdmission admission(false);
+    const char* szFen = "k1K5/8/B1N5/8/8/8/7b/8 w - - 0 1";
+    for (const int nThreads : {1, 3}) {
+        const std::string sPlain = test_heuristics::SolvedKeys(szFen, 8, nThreads, false, nullptr);
+        EXPECT_NE(sPlain, "");
+        const std::uint64_t nSwitches = OneColourSwitchCount();
+        std::uint32_t uHeur = 0;
+        EXPECT_EQ(test_heuristics::SolvedKeys(szFen, 8, nThreads, true, &uHeur), sPlain) << nThreads << " threads";
+        EXPECT_NE(uHeur & SH_ONECOLORPLAYPOSSIBLE, 0u);
+        EXPECT_GT(OneColourSwitchCount(), nSwitches) << nThreads << " threads";
+    }
 }
 
 }  // namespace
