@@ -463,6 +463,18 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         td.m_nLastProgressTick = platform::GetTickCount64();
     }
 
+    // 7. One-colour shortcut: White's knights stand still in the mode and are not where they work;
+    // the node is a mate when it is one wherever Black's bishop stands.
+    if constexpr (!bRecordMatingMove && !bLight) {
+        const std::uint8_t ucMode = node.OneColorPlayState();
+        if ((ucMode == 1 || ucMode == 2) && node.m_nWhiteKnights > 0) {
+            const TOneColourAdmissionHooks admission = GetOneColourAdmissionHooks();
+            if (admission.fnAreWhiteKnightsNearBlackKing && !admission.fnAreWhiteKnightsNearBlackKing(node) &&
+                MatesForEveryBishopSquare(node))
+                return LoggedResult<bLogMoves>(node, RESULT_MATE);
+        }
+    }
+
     int nDoubtful = 0;
     int nRepetitions = 0;
     const bool bPlainPass = node.m_ucSearchType >= 2 || IsSafeModeOn(node);

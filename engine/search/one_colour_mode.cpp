@@ -3,10 +3,13 @@
 #include <atomic>
 
 #include "core/heuristic_flags.h"
+#include "core/attacks.h"
 #include "core/movegen.h"
 #include "core/types.h"
+#include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/quicker_mate_probes.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -103,6 +106,26 @@ void SwitchOffOneColourMode(TChessboard& node, int nSquare) noexcept {
     node.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
     if (nSquare >= 0 && nSquare < 64 && node.m_board[nSquare] == EMPTY) node.PlacePiece(nSquare, BLACK_BISHOP);
     node.HeurParams = ComputeHeurParams(node);
+}
+
+bool MatesForEveryBishopSquare(TChessboard& node) {
+    const std::uint8_t ucMode = node.OneColorPlayState();
+    if (ucMode != 1 && ucMode != 2) return false;
+    for (int i = 0; i < 32; ++i) {
+        // The i-th square of the colour the bishop stands on (mode 1: dark, mode 2: light).
+        const int s = 2 * i + ((ucMode & 1) ^ ((i / 4) & 1) ^ 1);
+        if (node.m_board[s] != EMPTY) continue;
+        TChessboard copy = node;
+        copy.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
+        copy.HeurParams = ComputeHeurParams(copy);
+        copy.m_lastMove = MakeMove(s, s);
+        copy.PlacePiece(s, BLACK_BISHOP);
+        if (!IsAttackedByBlack(copy, copy.m_cWhiteKingFile, copy.m_cWhiteKingRank)) copy.m_cWhiteKingCheck = 255;
+        const bool bMate = (copy.m_nMoves >= 3 && !(copy.Heur & SH_ZUGZWANGTRIANGLES) && LookForQuickerMateAuto(copy)) ||
+                           FindMate(copy, true) == RESULT_MATE;
+        if (!bMate) return false;
+    }
+    return true;
 }
 
 std::uint64_t OneColourSwitchCount() noexcept { return g_nSwitches.load(std::memory_order_relaxed); }

@@ -41,6 +41,12 @@ void LiftBishopForOneColourMode(TChessboard& node, int nSquare, std::uint8_t ucM
 // Puts the lifted bishop back on nSquare and ends the mode (HeurParams recomputed).
 void SwitchOffOneColourMode(TChessboard& node, int nSquare) noexcept;
 
+// A node in a square-colour mode (1 or 2) is a mate wherever Black's bishop stands: for every
+// empty square of the bishop's colour, a copy of the node with the mode off and the bishop put
+// there (as if it had just moved there) is searched, and every one must be a mate. The node is
+// left as it was.
+[[nodiscard]] bool MatesForEveryBishopSquare(TChessboard& node);
+
 // Lines switched into a square-colour mode on this process since start (all threads; tests).
 [[nodiscard]] std::uint64_t OneColourSwitchCount() noexcept;
 

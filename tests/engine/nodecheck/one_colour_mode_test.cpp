@@ -111,6 +111,28 @@ TEST(OneColourMode, SwitchLiftsTheBishopAndPutsItBack) {
     EXPECT_EQ(std::memcmp(b.m_board, before.m_board, 64), 0);
 }
 
+// The bishop-square test: Bb7 mates wherever a dark-squared Black bishop stands; Nc7 mates
+// unless the bishop stands on b8 or on the c7 diagonals, where it takes the knight.
+TEST(OneColourMode, MateForEveryBishopSquare) {
+    struct TCase {
+        const char* m_szFen;
+        bool m_bMates;
+    };
+    const TCase aCases[] = {
+        {"k1K5/8/B1N5/8/8/8/8/8 w - - 0 1", true},
+        {"k1K5/pp6/8/3N4/8/8/8/8 w - - 0 1", false},
+    };
+    for (const TCase& c : aCases) {
+        TFenRoot root(c.m_szFen, 1);
+        TChessboard& node = *root.m_pNode;
+        root.StartSearch(1);
+        node.m_ucLineState = std::uint8_t(node.m_ucLineState | 1);  // White on light squares, the bishop lifted
+        const TChessboard before = node;
+        EXPECT_EQ(MatesForEveryBishopSquare(node), c.m_bMates) << c.m_szFen;
+        EXPECT_EQ(std::memcmp(&node, &before, sizeof node), 0) << "the node is left as it was: " << c.m_szFen;
+    }
+}
+
 // Black to move: every reply is met by a mate in one (no reply: mate when in check).
 bool BlackMatedNextMove(TChessboard& child) {
     const std::vector<TMove> replies = LegalMoves(child);
