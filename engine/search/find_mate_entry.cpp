@@ -555,7 +555,12 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             ConfirmWithoutHeuristics(i);
             if (std::int8_t(aResults[std::size_t(i)]) >= 0) CountDecided();
             if (aResults[std::size_t(i)] == RESULT_MATE) {
-                if (node.m_ucSearchType != 0 && bRoot) StoreHeuristicsSnapshot(problem, node);
+                if (node.m_ucSearchType != 0 && bRoot) {
+                    // The dialog shows the position with Black's bishop, lifted or not.
+                    TChessboard shown = node;
+                    if (lifted.m_nSquare >= 0) shown.m_board[lifted.m_nSquare] = BLACK_BISHOP;
+                    StoreHeuristicsSnapshot(problem, shown);
+                }
                 if (RecordMate(i)) {
                     result.m_eCompletion = bStopped ? TSearchCompletion::Stopped : TSearchCompletion::Complete;
                     return result;
