@@ -13,6 +13,7 @@
 #include "engine/levelmate/find_mate_level.h"
 #include "engine/ordering/edge_holding.h"
 #include "engine/nodecheck/node_check.h"
+#include "engine/nodecheck/one_colour_admission.h"
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_mate_probe.h"
 #include "engine/ordering/score_black_replies.h"
@@ -29,6 +30,7 @@ void InstallEngineFamilies() {
     std::call_once(s_once, [] {
         InstallCoreHeuristicRules();      // inert while no special heuristic is on
         InstallNodeCheckMakeMoveSteps();  // the grace marks of Black replies become node bits
+        InstallOneColourAdmission();      // reached only under SH_ONECOLORPLAYPOSSIBLE
         InstallReplyMateProbe();          // reached from the reply scorers only
         InstallSearchEngine();
         InstallMoveOrdering();            // the White move trial, used when its setting is on

@@ -16,6 +16,7 @@
 #include "core/predicates.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/one_colour_mode.h"
 #include "engine/search/move_split_hooks.h"
 #include "engine/search/moves_logger.h"
 #include "engine/search/progress.h"
@@ -462,6 +463,18 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         td.m_nLastProgressTick = platform::GetTickCount64();
     }
 
+    // 7. One-colour shortcut: White's knights stand still in the mode and are not where they work;
+    // the node is a mate when it is one wherever Black's bishop stands.
+    if constexpr (!bRecordMatingMove && !bLight) {
+        const std::uint8_t ucMode = node.OneColorPlayState();
+        if ((ucMode == 1 || ucMode == 2) && node.m_nWhiteKnights > 0) {
+            const TOneColourAdmissionHooks admission = GetOneColourAdmissionHooks();
+            if (admission.fnAreWhiteKnightsNearBlackKing && !admission.fnAreWhiteKnightsNearBlackKing(node) &&
+                MatesForEveryBishopSquare(node))
+                return LoggedResult<bLogMoves>(node, RESULT_MATE);
+        }
+    }
+
     int nDoubtful = 0;
     int nRepetitions = 0;
     const bool bPlainPass = node.m_ucSearchType >= 2 || IsSafeModeOn(node);
@@ -727,6 +740,10 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     auto EvaluateReply = [&](TChessboard& child, const TMove& listed) -> int {
         // Only this reply's own search may report that its mate took the promoted man.
         td.m_bMateTookPromotedMan = 0;
+        // 6.4 In the pass under special heuristics a line that qualifies goes on in a one-colour
+        // mode, Black's bishop lifted (the key is proved again with it on the board).
+        if (node.m_ucSearchType == 1 && (child.Heur & SH_ONECOLORPLAYPOSSIBLE))
+            (void)SwitchOnOneColourMode(child, pProblem && pProblem->m_bLaterPositionRun);
         if (nPlies > 2) {
             // 7. Temporary register.
             if (child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child)) {

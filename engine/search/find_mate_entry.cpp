@@ -15,6 +15,7 @@
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/moves_logger.h"
+#include "engine/search/one_colour_mode.h"
 #include "engine/search/prepare_first_moves.h"
 #include "engine/search/progress.h"
 #include "engine/search/register_access.h"
@@ -346,6 +347,24 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     int nUndecided = nCount;
     std::uint8_t ucPass = (bClearOption && bFreshRegister) ? ucFirstPass : 0;
 
+    // 10. A node below the run's start (or a later position of a game) that qualifies is searched
+    // in a one-colour mode by the passes under special heuristics, Black's bishop lifted; the
+    // pass without them, every confirmation of a key and the caller get the node back as it was.
+    struct TLiftedBishop {
+        TChessboard& m_node;
+        int m_nSquare = -1;
+        std::uint8_t m_ucMode = 0;
+        ~TLiftedBishop() { PutBack(); }
+        void PutBack() noexcept {
+            if (m_nSquare >= 0) SwitchOffOneColourMode(m_node, m_nSquare);
+            m_nSquare = -1;
+        }
+    } lifted{node};
+    if (node.Heur & SH_ONECOLORPLAYPOSSIBLE) {
+        lifted.m_nSquare = SwitchOnOneColourMode(node, bLater);
+        lifted.m_ucMode = node.OneColorPlayState();
+    }
+
     // 11. A fresh register for this search.
     if (bFreshRegister && pRegister) {
         pRegister->Clear(0, false);
@@ -372,6 +391,9 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     // of the plain search is kept for the move (a failed re-proof is logged).
     auto ConfirmWithoutHeuristics = [&](int i) {
         if (node.Heur == 0 || aResults[std::size_t(i)] != RESULT_MATE) return;
+        // The proof is made with the lifted bishop back on the board.
+        const int nLifted = lifted.m_nSquare;
+        lifted.PutBack();
         const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
         const std::uint8_t ucType = node.m_ucSearchType;
         node.Heur = 0;
@@ -384,6 +406,10 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
         node.Heur = uHeur;
         node.HeurParams = uParams;
         node.m_ucSearchType = ucType;
+        if (nLifted >= 0) {
+            LiftBishopForOneColourMode(node, nLifted, lifted.m_ucMode);
+            lifted.m_nSquare = nLifted;
+        }
         if (td.m_bSearchInterrupted) {
             r = kUndecided;
             bStopped = true;
@@ -411,6 +437,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     while (node.m_ucSearchType <= 2) {
         // 14.1
         if (ucFirstPass == 2 && node.m_ucSearchType == 1) node.m_ucSearchType = 2;
+        if (node.m_ucSearchType == 2) lifted.PutBack();
         // 14.2 The pass without heuristics: the doubtful results of the heuristic pass go.
         if (node.m_ucSearchType == 2 && node.Heur != 0) {
             if (pRegister) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
@@ -513,6 +540,9 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 // (confirmed below without them); its 0 leaves the move open.
                 aResults[std::size_t(i)] = RunForcedMateWorker(node, pMoves[i], i, movesLog.On());
             } else if (node.m_ucSearchType != 0 || nPlies <= 1) {
+                // A later position's first move may open the one-colour mode itself.
+                if (node.m_ucSearchType == 1 && bLater && (child.Heur & SH_ONECOLORPLAYPOSSIBLE))
+                    (void)SwitchOnOneColourMode(child, true);
                 aResults[std::size_t(i)] = SearchBlackNode(child);
             } else {
                 aResults[std::size_t(i)] = QuickPassProvesMate(child) ? RESULT_MATE : kUndecided;
@@ -525,7 +555,12 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             ConfirmWithoutHeuristics(i);
             if (std::int8_t(aResults[std::size_t(i)]) >= 0) CountDecided();
             if (aResults[std::size_t(i)] == RESULT_MATE) {
-                if (node.m_ucSearchType != 0 && bRoot) StoreHeuristicsSnapshot(problem, node);
+                if (node.m_ucSearchType != 0 && bRoot) {
+                    // The dialog shows the position with Black's bishop, lifted or not.
+                    TChessboard shown = node;
+                    if (lifted.m_nSquare >= 0) shown.m_board[lifted.m_nSquare] = BLACK_BISHOP;
+                    StoreHeuristicsSnapshot(problem, shown);
+                }
                 if (RecordMate(i)) {
                     result.m_eCompletion = bStopped ? TSearchCompletion::Stopped : TSearchCompletion::Complete;
                     return result;
