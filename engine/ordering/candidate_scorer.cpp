@@ -529,22 +529,6 @@ constexpr std::size_t kLinePatternSquareByte = 3;
     return S;
 }
 
-// White's last move was quiet (no capture) or a pass, and after it the White bishop on nSq gave
-// check along a free diagonal. Needs the grandparent to tell a capture.
-[[nodiscard]] bool DidBishopCheckAfterQuietMove(const TChessboard& node, int nSq) noexcept {
-    const TChessboard* pParent = node.m_pParent;
-    if (!pParent || !pParent->m_pParent || !pParent->IsBlackInCheck() || pParent->m_board[nSq] != WHITE_BISHOP) return false;
-    const TMove& prev = pParent->m_lastMove;
-    if (!prev.IsPass() && pParent->m_pParent->m_board[prev.m_to & 63] != EMPTY) return false;
-    const int k = pParent->BlackKingSquare();
-    const int dx = FileOf(k) - FileOf(nSq), dy = RankOf(k) - RankOf(nSq);
-    if (dx == 0 || Abs(dx) != Abs(dy)) return false;
-    const int nStep = Sign(dx) + 8 * Sign(dy);
-    for (int s = nSq + nStep; s != k; s += nStep)
-        if (pParent->m_board[s] != EMPTY) return false;
-    return true;
-}
-
 // Verdicts, marks, base value and the corrections this build has; S starts as the trial's result.
 TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveTrialRecord& rec, int S,
                                const TNodeFacts& f, const TCandidateScorerInput& in, TCallState& call) {

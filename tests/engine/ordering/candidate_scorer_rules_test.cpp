@@ -15,6 +15,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "engine/ordering/candidate_board_tests.h"
 #include "engine/ordering/candidate_scorer.h"
 #include "engine/ordering/special_scorer_helpers.h"
 #include "engine/search/heur_params.h"
@@ -227,6 +228,19 @@ TEST(CandidateScorerRules, CaptureOpeningTheKingsApproach) {
 }
 
 // The scored list stands in the thread's hand-over fields during and after the call.
+// A node of a peer problem: the queen's check Qg8+ leaves Black one king step to the edge, after
+// which no reply gives the king a flight. Its count of one stays as it is (no formula, no excess
+// weight), so it goes before the capture Qxf6+, which it would follow otherwise.
+TEST(CandidateScorerRules, KingStepToTheEdgeKeepsItsCount) {
+    const TRuleRow row{"10", "7Q/8/3pprk1/R1b3r1/2Pn2P1/1P1P1N2/3P1K1N/1BB5 w - - 0 1", {}, {"h8f6", "h8g8", "h8e8"}, 0,
+                       [](TChessboard&, TCandidateScorerInput&, bool) {}, "h8g8", ""};
+    const TScored s = Score(row, true);
+    SCOPED_TRACE(Show(s));
+    ASSERT_EQ(s.m_order.size(), 3u);
+    EXPECT_EQ(s.m_order[0], "h8g8");
+    EXPECT_LE(s.m_bytes[0], 1);
+}
+
 TEST(CandidateScorerRules, ScoredListStaysHandedOver) {
     TFenRoot root("7k/8/8/8/8/8/8/KR6 w - - 0 1", 7);
     root.StartSearch(2);
@@ -369,6 +383,19 @@ TEST(SpecialScorerHelpers, MostFlightsAfterAReply) {
         EXPECT_EQ(MaxBlackKingFlightsAfterReply(b), r.m_nExpected);
         EXPECT_EQ(std::memcmp(&before, &b, sizeof(TChessboard)), 0);
     }
+}
+
+// Be6-d7+ Kf7: the bishop on d7 checked after a quiet move; not when the move took a man, nor for
+// another square, nor without the line above the node.
+TEST(SpecialScorerHelpers, BishopCheckedAfterAQuietMove) {
+    TFenRoot root("4k3/R7/4B3/8/8/8/8/K7 w - - 0 1", 5);
+    root.StartSearch(2);
+    EXPECT_FALSE(DidBishopCheckAfterQuietMove(*root.m_pNode, 44)) << "no line above the root";
+    TChessboard& node = PlayLine(*root.m_pNode, {"e6d7", "e8f7"});
+    EXPECT_TRUE(DidBishopCheckAfterQuietMove(node, 51));
+    EXPECT_FALSE(DidBishopCheckAfterQuietMove(node, 48)) << "the rook's square";
+    root.m_pNode->m_board[51] = BLACK_KNIGHT;  // as if Bd7 had taken a knight
+    EXPECT_FALSE(DidBishopCheckAfterQuietMove(node, 51));
 }
 
 TEST(SpecialScorerHelpers, DrivingTheKingToTheEdge) {
