@@ -646,8 +646,9 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
     const int c = CaptureClass(node, move);
     // 12. The king's march under the guard list: a check by the moved man from below a Black pawn
     // that stands beside a guarded square, where the checker stays safe.
-    if (in.m_bKingMarchMode && (node.Heur & SH_DONTLETFIGUREUNBLOCK) && child.m_cBlackKingCheck == nTo &&
-        RankOf(nTo) <= 5 && (child.m_board[nTo + 8] & ~FIG_MARKED) == BLACK_PAWN && IsMovedManSafe(child, nTo) &&
+    const bool bCheckByMovedMan = child.m_cBlackKingCheck == nTo ||
+                                  (child.m_cBlackKingCheck == 64 && PieceAttacksSquare(child, child.BlackKingSquare(), nTo));
+    if (in.m_bKingMarchMode && (node.Heur & SH_DONTLETFIGUREUNBLOCK) && bCheckByMovedMan && RankOf(nTo) <= 5 && (child.m_board[nTo + 8] & ~FIG_MARKED) == BLACK_PAWN && IsMovedManSafe(child, nTo) &&
         IsSquareNextToDLFUSquare(node, nTo + 8))
         S = S * 3 / 4;
     // 13. No approach step for the White king: the move that frees its way goes first, and so does a

@@ -252,6 +252,7 @@ bool HasSafeWhiteCheckInList(TChessboard& node) noexcept {
             continue;
         TChessboard& child = PrepareChild(node);
         TMove made = m;
+        made.m_promotion = std::uint8_t(made.m_promotion & ~MOVE_MARK_WHITE);
         if (!MakeWhiteMove(child, made) || !child.IsBlackInCheck()) continue;
         if (IsMadeCheckSafe(child, ucMoving, nFrom, nTo)) return true;
     }
