@@ -232,4 +232,18 @@ bool IsWhiteMovePlayable(const TChessboard& b, const TMove& move) noexcept {
     return !IsPinnedToWhiteKing(b, ff, fr);
 }
 
+bool DidBishopCheckAfterQuietMove(const TChessboard& node, int nSq) noexcept {
+    const TChessboard* pParent = node.m_pParent;
+    if (!pParent || !pParent->m_pParent || !pParent->IsBlackInCheck() || pParent->m_board[nSq] != WHITE_BISHOP) return false;
+    const TMove& prev = pParent->m_lastMove;
+    if (!prev.IsPass() && pParent->m_pParent->m_board[prev.m_to & 63] != EMPTY) return false;
+    const int k = pParent->BlackKingSquare();
+    const int dx = FileOf(k) - FileOf(nSq), dy = RankOf(k) - RankOf(nSq);
+    if (dx == 0 || Abs(dx) != Abs(dy)) return false;
+    const int nStep = Sign(dx) + 8 * Sign(dy);
+    for (int s = nSq + nStep; s != k; s += nStep)
+        if (pParent->m_board[s] != EMPTY) return false;
+    return true;
+}
+
 }  // namespace tarnwick

@@ -72,4 +72,8 @@ namespace tarnwick {
 // attack and another man is not pinned off its line to its own king.
 [[nodiscard]] bool IsWhiteMovePlayable(const TChessboard& b, const TMove& move) noexcept;
 
+// White's last move was quiet (no capture) or a pass, and after it the White bishop on nSq checked
+// the Black king along a free diagonal. Needs the grandparent to tell a capture; false without it.
+[[nodiscard]] bool DidBishopCheckAfterQuietMove(const TChessboard& node, int nSq) noexcept;
+
 }  // namespace tarnwick

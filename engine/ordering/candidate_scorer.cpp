@@ -12,6 +12,7 @@
 #include "core/line_tests.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "core/pawn_race.h"
 #include "core/position_tests.h"
 #include "core/mate_tests.h"
 #include "core/pins.h"
@@ -42,10 +43,12 @@
 #include "engine/ordering/white_move_trial.h"
 #include "core/detection_patterns.h"
 #include "engine/search/capture_tests.h"
+#include "engine/search/dlfu_squares.h"
 #include "engine/search/marked_guard_squares.h"
 #include "engine/search/move_list_utils.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/safe_checking_captures.h"
+#include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/slider_pins.h"
 #include "problem/chess_problem.h"
@@ -241,7 +244,9 @@ struct TNodeFacts {
     std::int16_t sKingZonePressure = 0;
     int nUnpinnedWhitePieces = 0;
     bool bShortTrial = false;
+    bool bSafeCheckAvailable = false;  // White has a safe check in the node's list: the trial skips its own tries
     bool bWhiteHasLegalMove = false;
+    bool bLoneBishopEnding = false;
     int nBlackKingFlights = 0;
     int nBlackKingZoneValue = 0;
     int nWhiteOfficers = 0, nBlackOfficers = 0;
@@ -612,10 +617,15 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
         nExcess = nKingReplies;
         nPawnReplies = std::min(nPawnReplies + d, 3);
     }
-    // 10. The formula.
+    // 10. The formula. One king reply to the edge beyond the others, after which no reply leaves
+    // the king a flight, keeps the count as it stands (and is spared the weight of rule 25).
     const int nToEdge = rec.m_ucSurvivorKingToEdge;
+    bool bKingStepNoted = false;
     if (node.m_shPositionTraits & 0x4000) {
         S *= 4;
+    } else if (nPawnReplies == 0 && nToEdge == 1 && nExcess == 1 && node.BlackKingEdgeDistance() != 0 &&
+               MaxBlackKingFlightsAfterReply(child) == 0) {
+        bKingStepNoted = true;
     } else {
         const bool bCheckCapture = rec.m_bGivesCheck && bCapture;
         const bool bFormulaA = bCheckCapture || f.nBlackKingZoneValue >= 8 || f.nBlackKingFlights == 0 ||
@@ -635,11 +645,30 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             }
         }
     }
+    const int c = CaptureClass(node, move);
+    // 12. The king's march under the guard list: a check by the moved man from below a Black pawn
+    // that stands beside a guarded square, where the checker stays safe.
+    const bool bCheckByMovedMan = child.m_cBlackKingCheck == nTo ||
+                                  (child.m_cBlackKingCheck == 64 && PieceAttacksSquare(child, child.BlackKingSquare(), nTo));
+    if (in.m_bKingMarchMode && (node.Heur & SH_DONTLETFIGUREUNBLOCK) && bCheckByMovedMan && RankOf(nTo) <= 5 && (child.m_board[nTo + 8] & ~FIG_MARKED) == BLACK_PAWN && IsMovedManSafe(child, nTo) &&
+        IsSquareNextToDLFUSquare(node, nTo + 8))
+        S = S * 3 / 4;
+    // 13. No approach step for the White king: the move that frees its way goes first, and so does a
+    // capture that nothing takes back after which the king finds a step.
+    if (in.m_ucKingApproachStep > 63) {
+        if (in.m_bHasBlockingMove && IsSameMove(move, in.m_BlockingFigureMove)) S /= 2;
+        if (c > 0 && rec.m_ucSurvivorRecaptures == 0) {
+            const auto fnStep = WhiteScorerRouteHooks().fnFindWhiteKingApproachStep;
+            if (fnStep && fnStep(child) < 64) {
+                S /= 2;
+                nExcess = 0;
+            }
+        }
+    }
     // 14. A safe checking reply while White is in check.
     if (rec.m_bCheckerSafe) S = S + S / 2 + 1;
 
     // 15, 16. Captures: a captured man that could not move, a piece taken beside the king.
-    const int c = CaptureClass(node, move);
     if (c > 0 && nExcess >= 1) {
         const bool bCapturedCanMove = c == 1 || CanBlackManMove(node, FileOf(nTo), RankOf(nTo));
         const int nTrap = BlackPieceTrapState(node, nTo);
@@ -731,10 +760,19 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
         const TMove& prev = node.m_pParent->m_lastMove;
         if (nFrom == prev.m_to && KingDistance(nTo, prev.m_from) == 1) S = std::max(S - 1, 1);
     }
-    // 23. A marked discovered check by a knight far from the king.
+    // 23. A marked discovered check by a knight far from the king; by a bishop that checked from its
+    // square already after White's last quiet move, when it stays on the king's old diagonal or takes.
     if ((move.m_promotion & MOVE_MARK_WHITE) && rec.m_bDiscoveredCheck && ucMoving == WHITE_KNIGHT) {
         const int d = KingDistance(nTo, node.BlackKingSquare());
         if (d > 3) S += (d - 2) / 2;
+    } else if ((move.m_promotion & MOVE_MARK_WHITE) && rec.m_bDiscoveredCheck && ucMoving == WHITE_BISHOP &&
+               DidBishopCheckAfterQuietMove(node, nFrom)) {
+        const int k0 = node.m_pParent->BlackKingSquare();
+        if (Abs(FileOf(nTo) - FileOf(k0)) == Abs(RankOf(nTo) - RankOf(k0)) || c > 0) {
+            --S;
+            if (KingDistance(nTo, node.BlackKingSquare()) > 2 || c > 0) --S;
+            S = std::max(S, 0);
+        }
     }
     S = ApplyKeySquareQueenRule(node, child, move, rec.m_bGivesCheck, nKingReplies, S, f.keySquareRoute);  // 24.
     // 25. A lone rook's quiet move, Black answering with pawn moves alone, while Black's pieces are
@@ -751,7 +789,7 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
                 ForceSafeMode(node);  // an atomic store: other search threads read it
             }
         }
-    } else {
+    } else if (!bKingStepNoted) {
         S += 8;
     }
     // 26. A knight check from the rim.
@@ -774,13 +812,20 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
         S = std::max(0, S - (f.nUnpinnedWhitePieces - int(rec.m_ucUnpinnedWhitePieces)));
     // 31. A queen check whose one reply the queen answers with another check.
     if (marks.bQueenCheckMark && S >= 1) --S;
-    // 32. A lone bishop taking a pawn whose file below is free.
-    if (c > 0 && PieceKind(ucCaptured) == FIG_PAWN && node.m_nWhitePawns == 0 && node.m_nWhiteBishops == 1 &&
-        node.m_nWhiteKnights + node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && IsFileBelowFree(node, nTo)) {
-        S /= 4;
-        if (node.m_cBlackKingRank >= 6 && !rec.m_bMaterialLoss && Abs(FileOf(nTo) - node.m_cBlackKingFile) <= 1 &&
-            RankOf(nTo) >= 5)
-            S -= S / 4;
+    // 32. A lone bishop taking a pawn whose file below is free. A lone officer taking an undefended
+    // piece while the king, off the edge, has room and no White pawn runs: nothing gained.
+    if (c > 0 && PieceKind(ucCaptured) == FIG_PAWN) {
+        if (f.bLoneBishopEnding && IsFileBelowFree(node, nTo)) {
+            S /= 4;
+            if (node.m_cBlackKingRank >= 6 && !rec.m_bMaterialLoss && Abs(FileOf(nTo) - node.m_cBlackKingFile) <= 1 &&
+                RankOf(nTo) >= 5)
+                S -= S / 4;
+        }
+    } else if (c > 0 && (node.m_shPositionTraits & 0x2) && node.BlackKingEdgeDistance() != 0 && f.nWhiteOfficers == 1 &&
+               !IsAttackedByBlack(node, FileOf(nTo), RankOf(nTo)) &&
+               !(node.m_nWhitePawns >= 2 && CountWhitePawnsInWideBlackKingBox(node) >= 2) && f.nBlackKingFlights >= 3 &&
+               (FindMostAdvancedWhitePawn(node) < 32 || TestWhitePawnAdvance(node, nullptr) == 0)) {
+        S = 0;
     }
     // 33. Taking back a guarded figure that has just stepped off a post where White could not take
     // it, onto its listed square, with the taker safe there.
@@ -1117,6 +1162,7 @@ void PrepareNodeFacts(TChessboard& node, TNodeFacts& f) {
                                     !IsAttackedByBlack(node, FileOf(nLast), RankOf(nLast));
     }
     f.ucPromotingPawn = FindPromotingWhitePawn(node);
+    f.bSafeCheckAvailable = HasSafeWhiteCheckInList(node);
     if (f.bSweepingRook) {
         f.nSweepingRookResult = AnalyseSweepingRook(node);
         f.bBlackOfficerEnPrise = IsBlackOfficerEnPrise(node);
@@ -1146,6 +1192,8 @@ void PrepareNodeFacts(TChessboard& node, TNodeFacts& f) {
     }
     f.nWhiteOfficers = WhiteOfficers(node);
     f.nBlackOfficers = BlackOfficers(node);
+    f.bLoneBishopEnding = node.m_nWhitePawns == 0 && node.m_nWhiteBishops == 1 &&
+                          node.m_nWhiteKnights + node.m_nWhiteRooks + node.m_nWhiteQueens == 0;
     f.nWhiteMaterial = WhiteMaterial(node);
     f.nBlackMaterial = BlackMaterial(node);
     f.nBlackKingFlights = BlackKingFlightsLifted(node);
@@ -1211,6 +1259,7 @@ void PrepareCornerAnalysis(TChessboard& node, TCallState& call) noexcept {
 
 template <TTrialKind eKind>
 std::uint16_t RunTrial(TChessboard& node, TWhiteMoveTrialRecord& rec, bool bShort, const TNodeFacts& f) {
+    rec.m_bCallerFlag = f.bSafeCheckAvailable;
     rec.m_ucCallerPawnSquare = f.ucPromotingPawn;
     rec.m_sMinKingZonePressure = 32767;
     rec.m_sMinRecapturePressure = 32767;
@@ -1331,6 +1380,9 @@ int ScoreCandidatesByTrial(TChessboard& node, int nCount, TMove* pMoves, std::ui
     TSearchStatePlain& td = ThreadState(node);
     td.m_bSpecialScorerActive = 1;
     const int nTotal = std::clamp(nCount, 0, kMaxCandidates);
+    // The node's list stands in the thread's hand-over fields while it is scored (and after).
+    td.m_ucHandOverMoveCount = std::uint8_t(std::min(nTotal, 255));
+    td.m_pHandOverMoves = pMoves;
     TNodeFacts facts;
     PrepareNodeFacts(node, facts);
     TCallState call;

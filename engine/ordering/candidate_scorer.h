@@ -51,6 +51,9 @@ struct TCandidateScorerInput {
     bool m_bKeyFigureAttacked = false;
     bool m_bKingMarchMode = false;
     std::uint8_t m_ucKingApproachStep = 255;
+    // Without an approach step: the move of a trapped White figure that frees the king's way.
+    bool m_bHasBlockingMove = false;
+    TMove m_BlockingFigureMove{};
     bool m_bDynamicDLFU = false;
     // The problem's cache of island analyses holds entries. This build keeps those analyses with
     // the root's sea-snake detection, so the frame leaves it clear.

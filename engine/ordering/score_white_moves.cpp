@@ -204,6 +204,8 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
         in.m_bKingMarchMode = entry.m_KingMarch.m_bKingMarchMode || dynamic.m_bKingMarchMode;
         in.m_ucKingApproachStep =
             dynamic.m_bKingMarchMode ? dynamic.m_ucApproachStep : entry.m_KingMarch.m_ucApproachStep;
+        in.m_bHasBlockingMove = entry.m_KingMarch.m_bHasBlockingMove;
+        in.m_BlockingFigureMove = entry.m_KingMarch.m_BlockingFigureMove;
         in.m_bDynamicDLFU = dynamic.m_bDynamicDLFU;
         const int nKept = ScoreCandidatesByTrial(node, n, pMoves, pProvedCount, in);
         if (nKept >= 0) return nKept;

@@ -5,8 +5,10 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/make_move.h"
+#include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "core/predicates.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/white_line_probes.h"
 
@@ -116,6 +118,51 @@ namespace {
     return false;
 }
 
+// A step of the White king from nFrom to nTo uncovers a check: nFrom lies on a line with the Black
+// king with every square between empty, nTo is off that line, and the first man behind nFrom (away
+// from the king) is a White queen or a White slider of the line's kind.
+[[nodiscard]] bool DoesKingStepUncoverCheck(const TChessboard& b, int nFrom, int nTo) noexcept {
+    const int k = b.BlackKingSquare();
+    const int dx = FileOf(k) - FileOf(nFrom), dy = RankOf(k) - RankOf(nFrom);
+    if ((dx == 0 && dy == 0) || !(dx == 0 || dy == 0 || Abs(dx) == Abs(dy))) return false;
+    const int sx = Sign(dx), sy = Sign(dy);
+    for (int s = nFrom + sx + 8 * sy; s != k; s += sx + 8 * sy)
+        if (b.m_board[s] != EMPTY) return false;
+    const int tx = FileOf(nTo) - FileOf(nFrom), ty = RankOf(nTo) - RankOf(nFrom);
+    if (tx * sy == ty * sx) return false;
+    const std::uint8_t ucSlider = sx != 0 && sy != 0 ? WHITE_BISHOP : WHITE_ROOK;
+    for (int x = FileOf(nFrom) - sx, y = RankOf(nFrom) - sy; x >= 0 && x < 8 && y >= 0 && y < 8; x -= sx, y -= sy) {
+        const std::uint8_t c = b.m_board[SquareOf(x, y)];
+        if (c != EMPTY) return c == WHITE_QUEEN || c == ucSlider;
+    }
+    return false;
+}
+
+// The check that the move just made in child (Black to move, in check) gives is safe.
+[[nodiscard]] bool IsMadeCheckSafe(TChessboard& child, std::uint8_t ucMoving, int nFrom, int nTo) noexcept {
+    const int k = child.BlackKingSquare();
+    const int f = FileOf(nTo), r = RankOf(nTo);
+    const bool bNextToKing = KingDistance(nTo, k) == 1;
+    if (child.m_cBlackKingCheck != nTo) {
+        // Uncovered (a double check too): only the king may answer by taking the man that moved.
+        if (!bNextToKing) return true;
+        const TTemporaryPieceRemoval lifted(child, k);
+        return IsAttackedByWhiteScan(child, f, r);
+    }
+    if (bNextToKing && !IsAttackedByWhiteScan(child, f, r)) return false;
+    std::uint8_t ucEntry = 0;
+    if (FindBlackAttackerNoKing(child, f, r, &ucEntry)) return false;
+    if (ucMoving == WHITE_PAWN && nTo - nFrom == 16) {
+        for (const int d : {-1, 1}) {
+            const int x = f + d;
+            if (x < 0 || x > 7 || (child.m_board[SquareOf(x, r)] & ~FIG_MARKED) != BLACK_PAWN) continue;
+            const TMove ep = MakeMove(SquareOf(x, r), nTo - 8);
+            if (!IsBlackMoveExposingKing(child, &ep)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 [[nodiscard]] bool ReachesBlackKingZone(const TChessboard& b, int nSq) noexcept {
@@ -175,6 +222,49 @@ bool CanDriveBlackKingToEdge(TChessboard& node, int nPlies, bool bKingsTwoApart)
     return EveryMadeBlackReply(node, aReplies, n, [&](TChessboard& child, const TMove&) {
         return CanDriveBlackKingToEdge(child, nPlies - 1, bKingsTwoApart);
     });
+}
+
+bool HasSafeWhiteCheckInList(TChessboard& node) noexcept {
+    if (!node.m_pSearchData) return false;
+    if (!node.WhiteToMove()) {
+        if (node.IsBlackInCheck()) return false;
+        TChessboard& pass = PrepareChild(node);
+        MakeBlackPassChild(node, pass);
+        return HasSafeWhiteCheckInList(pass);
+    }
+    const TSearchStatePlain& td = ThreadState(node);
+    const TMove* pMoves = td.m_pHandOverMoves;
+    if (!pMoves) return false;
+    for (int i = 0; i < td.m_ucHandOverMoveCount; ++i) {
+        const TMove& m = pMoves[i];
+        if (m.IsPass()) continue;
+        const int nFrom = m.m_from & 63, nTo = m.m_to & 63;
+        const std::uint8_t ucMoving = node.m_board[nFrom];
+        if (ucMoving == WHITE_KING && KingDistance(nFrom, nTo) == 1 && !DoesKingStepUncoverCheck(node, nFrom, nTo))
+            continue;
+        TChessboard& child = PrepareChild(node);
+        TMove made = m;
+        made.m_promotion = std::uint8_t(made.m_promotion & ~MOVE_MARK_WHITE);
+        if (!MakeWhiteMove(child, made) || !child.IsBlackInCheck()) continue;
+        if (IsMadeCheckSafe(child, ucMoving, nFrom, nTo)) return true;
+    }
+    return false;
+}
+
+int MaxBlackKingFlightsAfterReply(TChessboard& node) noexcept {
+    TMove aReplies[kMaxMovesPerNode];
+    const int n = GenerateLegalBlackMoves(node, aReplies);
+    int nMost = 0;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove made = aReplies[i];
+        const std::int8_t nMade = MakeBlackMove(child, made, 0);
+        if (nMade == MAKE_REFUSED) continue;
+        if (nMade < 0) return 9;
+        const TTemporaryPieceRemoval lifted(child, child.BlackKingSquare());
+        nMost = std::max(nMost, int(CountBlackKingFlightSquares(child)));
+    }
+    return nMost;
 }
 
 }  // namespace tarnwick

@@ -41,4 +41,16 @@ namespace tarnwick {
 // when Black is mated). Works on copies; the node is unchanged.
 [[nodiscard]] bool CanDriveBlackKingToEdge(TChessboard& node, int nPlies, bool bKingsTwoApart) noexcept;
 
+// White has a safe check among the moves of the thread's hand-over list (m_pHandOverMoves, in
+// order): a move the make-move accepts that checks, where an uncovered check's man next to the
+// Black king is defended with the king lifted, and a direct check's man is defended when next to
+// the king, cannot be taken by another Black man and is no pawn double step that Black takes en
+// passant. A king step is tried only when it uncovers a line to the Black king. With Black to
+// move (not in check) the test runs after a Black pass. Empty list: false. The node is unchanged.
+[[nodiscard]] bool HasSafeWhiteCheckInList(TChessboard& node) noexcept;
+
+// Black to move: the most flight squares the Black king has (king lifted) after any legal reply,
+// 0 to 8; 9 when the heuristics reject a reply; 0 without a reply. The node is unchanged.
+[[nodiscard]] int MaxBlackKingFlightsAfterReply(TChessboard& node) noexcept;
+
 }  // namespace tarnwick

@@ -15,10 +15,12 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "engine/ordering/candidate_board_tests.h"
 #include "engine/ordering/candidate_scorer.h"
 #include "engine/ordering/special_scorer_helpers.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
+#include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
 #include "tests/support/fen_root.h"
@@ -164,6 +166,94 @@ TEST(CandidateScorerRules, EachCorrectionChangesTheOrder) {
     }
 }
 
+int ByteOf(const TScored& s, const std::string& sMove) { return s.m_bytes[std::size_t(IndexOf(s, sMove))]; }
+
+// Corrections that weigh a move by a fraction (or reset it): with the condition the move's byte is
+// lower than without it, and the kept list is the same.
+TEST(CandidateScorerRules, EachCorrectionLowersItsMove) {
+    const TRuleRow aRows[] = {
+        {"12: the king's march under the guard list: a knight check from below a pawn beside a guarded square",
+         "8/8/4k3/3p4/8/1N6/8/K6R w - - 0 1", {}, {}, SH_DONTLETFIGUREUNBLOCK,
+         [](TChessboard& node, TCandidateScorerInput& in, bool bOn) {
+             in.m_bKingMarchMode = true;
+             in.m_ucKingApproachStep = 0;  // a step stands: rule 13 and the march's quiet-move weight keep out
+             ThreadState(node).m_DLFU.m_ucCount = 1;
+             node.DLFUSquares[0] = bOn ? 42 : 255;  // c6, empty, beside the pawn on d5
+         },
+         "b3d4", ""},
+        // (Fewer than six moves: a long run of equal scores would be ordered again by other counts.)
+        {"13: no approach step: the move that frees the king's way",
+         "7k/8/8/8/8/8/8/K5R1 w - - 0 1", {}, {"a1a2", "g1g2", "g1g3"}, 0,
+         [](TChessboard&, TCandidateScorerInput& in, bool bOn) {
+             in.m_bHasBlockingMove = bOn;
+             in.m_BlockingFigureMove = MakeMove(6, 14);  // g1-g2
+         },
+         "g1g2", ""},
+        {"32: a lone rook takes an undefended knight while the king has room off the edge",
+         "8/8/8/3k4/8/8/6n1/K5R1 w - - 0 1", {}, {}, 0,
+         [](TChessboard& node, TCandidateScorerInput&, bool bOn) {
+             if (bOn) node.m_shPositionTraits = std::uint16_t(node.m_shPositionTraits | 0x2);
+             else node.m_shPositionTraits = std::uint16_t(node.m_shPositionTraits & ~0x2);
+         },
+         "g1g2", ""},
+    };
+    for (const TRuleRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        const TScored off = Score(r, false), on = Score(r, true);
+        SCOPED_TRACE("off: " + Show(off) + "\non: " + Show(on));
+        ASSERT_EQ(on.m_order.size(), off.m_order.size()) << "a correction only orders";
+        EXPECT_LT(ByteOf(on, r.m_szMove), ByteOf(off, r.m_szMove));
+    }
+}
+
+// A capture that nothing takes back and after which the White king finds an approach step (the
+// route search is the heuristics' hook) weighs half, and its replies count no more as excess.
+TEST(CandidateScorerRules, CaptureOpeningTheKingsApproach) {
+    const TRuleRow row{"13", "8/8/8/3k4/8/8/6n1/K5R1 w - - 0 1", {}, {"a1a2", "g1g2", "g1h1"}, 0,
+                       [](TChessboard&, TCandidateScorerInput&, bool) {}, "g1g2", ""};
+    const TWhiteScorerRouteHooks saved = WhiteScorerRouteHooks();
+    TWhiteScorerRouteHooks hooks = saved;
+    hooks.fnFindWhiteKingApproachStep = [](TChessboard&) { return std::uint8_t(255); };
+    SetWhiteScorerRouteHooks(hooks);
+    const TScored off = Score(row, true);
+    hooks.fnFindWhiteKingApproachStep = [](TChessboard& b) { return std::uint8_t(b.WhiteKingSquare() + 1); };
+    SetWhiteScorerRouteHooks(hooks);
+    const TScored on = Score(row, true);
+    SetWhiteScorerRouteHooks(saved);
+    SCOPED_TRACE("off: " + Show(off) + "\non: " + Show(on));
+    ASSERT_EQ(on.m_order.size(), off.m_order.size());
+    EXPECT_LT(ByteOf(on, "g1g2"), ByteOf(off, "g1g2"));
+    // Quiet moves do not ask the route.
+    EXPECT_EQ(ByteOf(on, "g1h1"), ByteOf(off, "g1h1"));
+}
+
+// The scored list stands in the thread's hand-over fields during and after the call.
+// A node of a peer problem: the queen's check Qg8+ leaves Black one king step to the edge, after
+// which no reply gives the king a flight. Its count of one stays as it is (no formula, no excess
+// weight), so it goes before the capture Qxf6+, which it would follow otherwise.
+TEST(CandidateScorerRules, KingStepToTheEdgeKeepsItsCount) {
+    const TRuleRow row{"10", "7Q/8/3pprk1/R1b3r1/2Pn2P1/1P1P1N2/3P1K1N/1BB5 w - - 0 1", {}, {"h8f6", "h8g8", "h8e8"}, 0,
+                       [](TChessboard&, TCandidateScorerInput&, bool) {}, "h8g8", ""};
+    const TScored s = Score(row, true);
+    SCOPED_TRACE(Show(s));
+    ASSERT_EQ(s.m_order.size(), 3u);
+    EXPECT_EQ(s.m_order[0], "h8g8");
+    EXPECT_LE(s.m_bytes[0], 1);
+}
+
+TEST(CandidateScorerRules, ScoredListStaysHandedOver) {
+    TFenRoot root("7k/8/8/8/8/8/8/KR6 w - - 0 1", 7);
+    root.StartSearch(2);
+    TChessboard& node = *root.m_pNode;
+    TMove aMoves[kMoveListCapacity + 8];
+    const int n = GenerateAllWhiteMoves(node, aMoves);
+    std::uint8_t ucProved = 0;
+    const int nKept = ScoreCandidatesByTrial(node, n, aMoves, &ucProved, TCandidateScorerInput{});
+    EXPECT_EQ(nKept, n);
+    EXPECT_EQ(ThreadState(node).m_pHandOverMoves, aMoves);
+    EXPECT_EQ(int(ThreadState(node).m_ucHandOverMoveCount), n);
+}
+
 // A lone rook's quiet move that Black answers only with pawn moves, while a Black bishop stands
 // boxed in by its own pawns: SafeMode goes on (with the node's trait bit) only when the problem
 // lets the search decide it and the bishop is not held on the guard list.
@@ -231,6 +321,84 @@ TEST(SpecialScorerHelpers, GuardedFigureRecaptureSquare) {
     EXPECT_TRUE(IsDLFURecaptureSquare(node, 27));
     ThreadState(node).m_DLFU.m_ucCount = 0;
     EXPECT_FALSE(IsDLFURecaptureSquare(node, 27)) << "no entry in force";
+}
+
+TEST(SpecialScorerHelpers, SafeCheckInTheHandOverList) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        std::vector<std::string> m_list;
+        bool m_bExpected;
+    };
+    const TRow aRows[] = {
+        {"an empty list", "7k/8/8/8/8/8/8/KR6 w - - 0 1", {}, false},
+        {"a rook check from afar", "7k/8/8/8/8/8/8/KR6 w - - 0 1", {"b1b2", "b1b8"}, true},
+        {"a knight takes the checking rook", "7k/8/2n5/8/8/8/8/KR6 w - - 0 1", {"b1b8"}, false},
+        {"the king takes the undefended rook beside it", "7k/8/8/8/8/8/8/K5R1 w - - 0 1", {"g1g8"}, false},
+        {"a king step off the rook's file uncovers a check", "7k/8/8/8/7K/8/8/7R w - - 0 1", {"h4g4"}, true},
+        {"a king step along the file is not tried", "7k/8/8/8/7K/8/8/7R w - - 0 1", {"h4h5"}, false},
+        {"an uncovered check, the knight beside the king undefended", "7k/8/8/7N/8/8/8/K6R w - - 0 1", {"h5g7"},
+         false},
+        {"the same knight defended by a rook on the g-file", "7k/8/8/7N/8/8/8/K5RR w - - 0 1", {"h5g7"}, true},
+        {"a pawn's double step that the pawn beside takes en passant", "8/8/8/5k2/3p4/8/4P3/K3R3 w - - 0 1",
+         {"e2e4"}, false},
+        {"the same double step with no pawn beside it", "8/8/8/5k2/8/8/4P3/K3R3 w - - 0 1", {"e2e4"}, true},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TFenRoot root(r.m_szFen, 5);
+        root.StartSearch(2);
+        TChessboard& node = *root.m_pNode;
+        TMove aAll[kMoveListCapacity + 8];
+        const int nAll = GenerateAllWhiteMoves(node, aAll);
+        std::vector<TMove> list;
+        for (const std::string& m : r.m_list) {
+            const TMove* p = std::find_if(aAll, aAll + nAll, [&](const TMove& x) { return MoveToLongAlgebraic(x) == m; });
+            ASSERT_NE(p, aAll + nAll) << m;
+            list.push_back(*p);
+        }
+        ThreadState(node).m_pHandOverMoves = list.data();
+        ThreadState(node).m_ucHandOverMoveCount = std::uint8_t(list.size());
+        const TChessboard before = node;
+        EXPECT_EQ(HasSafeWhiteCheckInList(node), r.m_bExpected);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+    }
+}
+
+TEST(SpecialScorerHelpers, MostFlightsAfterAReply) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        std::vector<std::string> m_line;  // ends with Black to move
+        int m_nExpected;
+    };
+    const TRow aRows[] = {
+        {"mated: no reply", "7k/8/6K1/8/8/8/8/R7 w - - 0 1", {"a1a8"}, 0},
+        {"the king's only step leaves it two flights", "7k/8/8/8/8/8/8/K5R1 w - - 0 1", {"g1g2"}, 2},
+        {"the best of several replies", "8/8/8/3k4/8/8/8/K5R1 w - - 0 1", {"a1a2"}, 8},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TFenRoot root(r.m_szFen, 5);
+        root.StartSearch(2);
+        TChessboard& b = PlayLine(*root.m_pNode, r.m_line);
+        const TChessboard before = b;
+        EXPECT_EQ(MaxBlackKingFlightsAfterReply(b), r.m_nExpected);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof(TChessboard)), 0);
+    }
+}
+
+// Be6-d7+ Kf7: the bishop on d7 checked after a quiet move; not when the move took a man, nor for
+// another square, nor without the line above the node.
+TEST(SpecialScorerHelpers, BishopCheckedAfterAQuietMove) {
+    TFenRoot root("4k3/R7/4B3/8/8/8/8/K7 w - - 0 1", 5);
+    root.StartSearch(2);
+    EXPECT_FALSE(DidBishopCheckAfterQuietMove(*root.m_pNode, 44)) << "no line above the root";
+    TChessboard& node = PlayLine(*root.m_pNode, {"e6d7", "e8f7"});
+    EXPECT_TRUE(DidBishopCheckAfterQuietMove(node, 51));
+    EXPECT_FALSE(DidBishopCheckAfterQuietMove(node, 48)) << "the rook's square";
+    root.m_pNode->m_board[51] = BLACK_KNIGHT;  // as if Bd7 had taken a knight
+    EXPECT_FALSE(DidBishopCheckAfterQuietMove(node, 51));
 }
 
 TEST(SpecialScorerHelpers, DrivingTheKingToTheEdge) {
