@@ -504,7 +504,7 @@ constexpr std::size_t kLinePatternSquareByte = 3;
         S = S + CountBlackPawnMoves(child) - nPawnReplies + 1;
     // 4.3 Away from the king's first rank.
     if (kr != 0) {
-        if (!rec.m_bMaterialLoss && RankOf(nTo) == 0 && CanRookReachOfficerNearKing(child, nTo)) S /= 2;
+        if (!rec.m_bMaterialLoss && RankOf(nTo) == 0 && CanAttackBlackKingGuardFromFile(child, nTo)) S /= 2;
         const bool bToOffLines = FileOf(nTo) != kf && RankOf(nTo) != kr;
         if (bToOffLines && FileOf(nTo) != FileOf(nFrom) && f.nSweepingRookResult >= 0 && FindTakeablePawnAbove(child, nTo) != 0)
             S /= 3;
@@ -943,7 +943,7 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
     if (f.usRookSwapSquares != 0 && nFrom != (f.usRookSwapSquares >> 8) && nFrom != (f.usRookSwapSquares & 0xFF) &&
         !IsWhiteMovePlayable(*node.m_pParent->m_pParent, move)) {
         const int z = WhiteThreatAfterBlackPass(child);
-        if (z > 0 && (IsMovedManSafe(child, nTo) || AllRepliesMateInTwo(child))) S = std::max(1, S / 6);
+        if (z > 0 && (IsMovedManSafe(child, nTo) || AllRepliesMateInThree(child))) S = std::max(1, S / 6);
     }
     // 45. A king move that lets a pawn beside it promote weighs less, unless Black answers with check.
     // A bishop that comes to a long diagonal of the king's colour and bears on the king, where no
@@ -959,7 +959,7 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
         const bool u = IsOnLongDiagonal(nFrom) || BishopBearsOnBlackKing(node, nFrom);
         if (!(u && k < FIG_BISHOP) && !BlackKingHasMoreFlightsThan(node, 0)) {
             const int z = WhiteThreatAfterBlackPass(child);
-            if (z >= 0 && !(k < FIG_BISHOP && z == 0) && (IsMovedManSafe(child, nTo) || AllRepliesMateInTwo(child)))
+            if (z >= 0 && !(k < FIG_BISHOP && z == 0) && (IsMovedManSafe(child, nTo) || AllRepliesMateInThree(child)))
                 S = z > 0 ? std::max(1, S / 3) : std::max(1, S / 2);
         }
     }

@@ -16,6 +16,7 @@
 #include "core/predicates.h"
 #include "engine/search/dlfu_squares.h"
 #include "engine/search/node_black_men.h"
+#include "engine/search/node_threat.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -242,6 +243,13 @@ std::uint8_t CountBlackMenWithUsefulMoveB(TChessboard& node, TSquareList* pList)
     });
 }
 
+std::uint8_t CountBlackMenWithSafeMoveOrCounterplay(TChessboard& node, TSquareList* pList) {
+    return CountBlackMen(node, pList, [](TChessboard& b, int s, bool bAfterCheck) {
+        const bool bPawn = PieceKind(b.m_board[s]) == FIG_PAWN;
+        return bAfterCheck ? HasLegalBlackManMove(b, s, bPawn) : BlackManHasSafeMoveOrCounterplay(b, s, bPawn);
+    });
+}
+
 std::uint8_t CountBlackMenWithLegalCapture(TChessboard& node, TSquareList* pList) {
     return CountBlackMen(node, pList, [](TChessboard& b, int s, bool) { return HasLegalBlackManMove(b, s, true); });
 }
@@ -320,7 +328,7 @@ std::uint8_t MinBlackMobilityAfterQuietWhiteMove(TChessboard& node) {
         CopyChild(child, node);
         TMove m = aMoves[i];
         if (!MakeWhiteMove(child, m) || child.IsBlackInCheck()) continue;
-        const int c = CountBlackMenWithUsefulMove(child, nullptr);
+        const int c = CountBlackMenWithSafeMoveOrCounterplay(child, nullptr);
         if (c > 0) {
             nValue = std::min(nValue, c);
         } else {
