@@ -239,7 +239,7 @@ std::uint8_t CountBlackMenWithUsefulMove(TChessboard& node, TSquareList* pList) 
 
 std::uint8_t CountBlackMenWithUsefulMoveB(TChessboard& node, TSquareList* pList) {
     return CountBlackMen(node, pList, [](TChessboard& b, int s, bool bAfterCheck) {
-        return bAfterCheck ? HasLegalBlackManMove(b, s, false) : UsefulBlackManMoveTest(b, s, false);
+        return bAfterCheck ? HasLegalBlackManMove(b, s, false) : BlackManHasSafeMoveLenient(b, s, false);
     });
 }
 

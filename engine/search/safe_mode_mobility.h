@@ -24,7 +24,8 @@ namespace tarnwick {
 // Black men with a useful move (a pawn only with a useful capture). White to move: after a pass.
 // After a pass made in check: the checker, and any man with a legal move (a pawn with a capture).
 [[nodiscard]] std::uint8_t CountBlackMenWithUsefulMove(TChessboard& node, TSquareList* pList);
-// As above, but pawn pushes count as well.
+// As above, with pawn pushes, by the lenient safe-move test (BlackManHasSafeMoveLenient): a
+// capture that leaves the capturer hanging still counts.
 [[nodiscard]] std::uint8_t CountBlackMenWithUsefulMoveB(TChessboard& node, TSquareList* pList);
 // Black men with a safe move (BlackManHasSafeMoveOrCounterplay; a pawn only with a capture), the
 // count the least-mobility probe below takes. White to move: after a pass. After a pass made in

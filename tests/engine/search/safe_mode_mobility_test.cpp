@@ -104,6 +104,21 @@ TEST(SafeModeMobility, SafeMenCountKeepsCounterplay) {
     }
 }
 
+// The knight's quiet step walks into the rook, its capture of the g6 pawn into the h5 pawn: the
+// useful-move test counts neither, the lenient test of the second counter takes the capture.
+TEST(SafeModeMobility, SecondCounterTakesALosingCapture) {
+    TFenRoot root("k6n/8/6P1/7P/8/8/8/2K2R2 w - - 0 1", 7);
+    root.StartSearch(2);
+    TChessboard& node = *root.m_pNode;
+    const TChessboard before = node;
+    TSquareList lu, lb;
+    EXPECT_EQ(CountBlackMenWithUsefulMove(node, &lu), 1);
+    EXPECT_EQ(Squares(lu), std::vector<int>{56});
+    EXPECT_EQ(CountBlackMenWithUsefulMoveB(node, &lb), 2);
+    EXPECT_EQ(Squares(lb), (std::vector<int>{56, 63}));
+    EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+}
+
 TEST(SafeModeMobility, WhiteMenWithQuietMove) {
     struct TRow { const char* m_szWhat; const char* m_szFen; std::vector<int> m_vMen; };
     const TRow aRows[] = {
