@@ -782,10 +782,11 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             RankOf(nTo) >= 5)
             S -= S / 4;
     }
-    // 33. Taking back a guarded figure that has just stepped off a post where White could not take
-    // it, onto its listed square, with the taker safe there.
+    // 33. Taking a guarded figure that has just stepped onto its listed square, from where it
+    // reaches its king's side while it did not from where it came, with the taker safe there.
     if (c >= 2 && (node.Heur & SH_DONTLETFIGUREUNBLOCK) && node.m_pParent && nTo == (node.m_lastMove.m_to & 63) &&
-        IsDLFURecaptureSquare(node, nTo) && !IsDLFURecaptureSquare(*node.m_pParent, node.m_lastMove.m_from & 63) &&
+        IsGuardedFigureSquare(node, nTo) && CanBlackManReachKingZone(node, FileOf(nTo), RankOf(nTo)) &&
+        !CanBlackManReachKingZone(*node.m_pParent, FileOf(node.m_lastMove.m_from & 63), RankOf(node.m_lastMove.m_from & 63)) &&
         IsMovedManSafe(child, nTo))
         S /= 2;
     // 34. The one reply left frees a guarded figure for good.
