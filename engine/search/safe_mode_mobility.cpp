@@ -144,8 +144,6 @@ void RemoveSquare(TSquareList64& list, std::uint8_t sq) noexcept {
         }
 }
 
-std::uint8_t CountSafeWhiteMen(TChessboard& b, TSquareList64* pList);
-
 // White in check: the men counted after the first legal king move that is made; -1 when every
 // legal king move is refused.
 int CountSafeWhiteMenAfterKingMove(TChessboard& b, TSquareList64* pList) {
@@ -159,9 +157,7 @@ int CountSafeWhiteMenAfterKingMove(TChessboard& b, TSquareList64* pList) {
         TMove m = aMoves[i];
         if (!MakeWhiteMove(child, m)) continue;
         // The men that stay useful after the king has stepped out (counted after Black's pass).
-        TChessboard passed;
-        TChessboard* pWhite = WhiteToMove(child, passed);
-        const std::uint8_t c = pWhite ? CountSafeWhiteMen(*pWhite, pList) : 0;
+        const std::uint8_t c = CountWhiteMenWithQuietMove(child, pList);
         if (pList && pList->Contains(m.m_to)) {
             RemoveSquare(*pList, m.m_to);
             pList->Add(m.m_from);
