@@ -509,7 +509,7 @@ constexpr std::size_t kLinePatternSquareByte = 3;
         S = S + CountBlackPawnMoves(child) - nPawnReplies + 1;
     // 4.3 Away from the king's first rank.
     if (kr != 0) {
-        if (!rec.m_bMaterialLoss && RankOf(nTo) == 0 && CanRookReachOfficerNearKing(child, nTo)) S /= 2;
+        if (!rec.m_bMaterialLoss && RankOf(nTo) == 0 && CanAttackBlackKingGuardFromFile(child, nTo)) S /= 2;
         const bool bToOffLines = FileOf(nTo) != kf && RankOf(nTo) != kr;
         if (bToOffLines && FileOf(nTo) != FileOf(nFrom) && f.nSweepingRookResult >= 0 && FindTakeablePawnAbove(child, nTo) != 0)
             S /= 3;
@@ -827,10 +827,11 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
                (FindMostAdvancedWhitePawn(node) < 32 || TestWhitePawnAdvance(node, nullptr) == 0)) {
         S = 0;
     }
-    // 33. Taking back a guarded figure that has just stepped off a post where White could not take
-    // it, onto its listed square, with the taker safe there.
+    // 33. Taking a guarded figure that has just stepped onto its listed square, from where it
+    // reaches its king's side while it did not from where it came, with the taker safe there.
     if (c >= 2 && (node.Heur & SH_DONTLETFIGUREUNBLOCK) && node.m_pParent && nTo == (node.m_lastMove.m_to & 63) &&
-        IsDLFURecaptureSquare(node, nTo) && !IsDLFURecaptureSquare(*node.m_pParent, node.m_lastMove.m_from & 63) &&
+        IsGuardedFigureSquare(node, nTo) && CanBlackManReachKingZone(node, FileOf(nTo), RankOf(nTo)) &&
+        !CanBlackManReachKingZone(*node.m_pParent, FileOf(node.m_lastMove.m_from & 63), RankOf(node.m_lastMove.m_from & 63)) &&
         IsMovedManSafe(child, nTo))
         S /= 2;
     // 34. The one reply left frees a guarded figure for good.
@@ -988,7 +989,7 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
     if (f.usRookSwapSquares != 0 && nFrom != (f.usRookSwapSquares >> 8) && nFrom != (f.usRookSwapSquares & 0xFF) &&
         !IsWhiteMovePlayable(*node.m_pParent->m_pParent, move)) {
         const int z = WhiteThreatAfterBlackPass(child);
-        if (z > 0 && (IsMovedManSafe(child, nTo) || AllRepliesMateInTwo(child))) S = std::max(1, S / 6);
+        if (z > 0 && (IsMovedManSafe(child, nTo) || AllRepliesMateInThree(child))) S = std::max(1, S / 6);
     }
     // 45. A king move that lets a pawn beside it promote weighs less, unless Black answers with check.
     // A bishop that comes to a long diagonal of the king's colour and bears on the king, where no
@@ -1004,7 +1005,7 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
         const bool u = IsOnLongDiagonal(nFrom) || BishopBearsOnBlackKing(node, nFrom);
         if (!(u && k < FIG_BISHOP) && !BlackKingHasMoreFlightsThan(node, 0)) {
             const int z = WhiteThreatAfterBlackPass(child);
-            if (z >= 0 && !(k < FIG_BISHOP && z == 0) && (IsMovedManSafe(child, nTo) || AllRepliesMateInTwo(child)))
+            if (z >= 0 && !(k < FIG_BISHOP && z == 0) && (IsMovedManSafe(child, nTo) || AllRepliesMateInThree(child)))
                 S = z > 0 ? std::max(1, S / 3) : std::max(1, S / 2);
         }
     }

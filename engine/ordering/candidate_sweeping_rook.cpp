@@ -405,29 +405,6 @@ bool IsBlackOfficerEnPrise(const TChessboard& node) noexcept {
     return false;
 }
 
-bool CanRookReachOfficerNearKing(const TChessboard& node, int nSq) noexcept {
-    const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
-    const int f = FileOf(nSq);
-    if (Abs(f - kf) <= 1) return false;
-    const int sy = Sign(kr - RankOf(nSq));
-    if (sy == 0) return false;
-    for (int y = RankOf(nSq) + sy; y >= 0 && y < 8; y += sy) {
-        const int s = SquareOf(f, y);
-        std::uint8_t ucEntry = 0;
-        if (Abs(y - kr) <= 1 && !IsWhiteMan(node.m_board[s]) && !FindBlackAttackerNoKing(node, f, y, &ucEntry)) {
-            const int sx = Sign(kf - f);
-            for (int x = f + sx; x >= 0 && x < 8; x += sx) {
-                const std::uint8_t c = node.m_board[SquareOf(x, y)];
-                if (c == EMPTY) continue;
-                if (IsBlackMan(c) && c != BLACK_KING && PieceKind(c) != FIG_PAWN && Abs(x - kf) <= 1) return true;
-                break;
-            }
-        }
-        if (node.m_board[s] != EMPTY) break;
-    }
-    return false;
-}
-
 int AnalyseSweepingRook(TChessboard& node) {
     if (node.m_nWhiteRooks == 0) return 0;
     if (!node.m_bWhitePieceSquaresValid) {

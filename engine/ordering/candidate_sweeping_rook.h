@@ -47,7 +47,5 @@ std::uint8_t ListWhiteThreatMoves(TChessboard& node, TMove* pOut);
 // Some Black officer can be won: a defended one attacked by a White pawn (a queen by anything worth
 // less than 6), an undefended one attacked at all.
 [[nodiscard]] bool IsBlackOfficerEnPrise(const TChessboard& node) noexcept;
-// The rook on nSq reaches, along its file and then along a rank, a Black officer beside the king.
-[[nodiscard]] bool CanRookReachOfficerNearKing(const TChessboard& node, int nSq) noexcept;
 
 }  // namespace tarnwick

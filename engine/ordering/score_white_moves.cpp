@@ -15,6 +15,7 @@
 #include "engine/ordering/white_scorer_entry.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/find_mate.h"
+#include "engine/search/line_attack_probes.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/safe_mode_detection.h"
 #include "engine/search/score_white_moves_hooks.h"
@@ -78,20 +79,25 @@ private:
 
 // A White bishop or knight: pawns and the king win it unless the king would step into a guard;
 // a piece wins it when it is undefended, or defended by the king alone against two attackers.
+// While Black's only queen stands attacked by White's last move, only the queen wins it.
 [[nodiscard]] bool IsMinorPieceLost(const TChessboard& b, int f, int r) noexcept {
     std::uint8_t aBlack[kAttackerListCapacity];
     const std::uint8_t nBlack = ListBlackAttackers(b, f, r, aBlack);
     if (nBlack == 0) return false;
     std::uint8_t aWhite[kAttackerListCapacity];
     const std::uint8_t nWhite = ListWhiteAttackers(b, f, r, aWhite);
+    // Black's only queen, just attacked by White's last move, has to be saved first: the minor
+    // piece is taken by nothing but the queen herself then.
+    const bool bQueenMustMove = b.m_nBlackQueens == 1 && !b.WhiteToMove() && DoesLastMoveAttackBlackQueen(b);
     for (int i = 0; i < nBlack; ++i) {
-        const std::uint8_t ucKind = PieceKind(ManOnEntry(b, aBlack[i]));
+        const std::uint8_t ucMan = ManOnEntry(b, aBlack[i]);
+        const std::uint8_t ucKind = PieceKind(ucMan);
         if (ucKind == FIG_KING) {
-            if (!IsAttackedByWhite(b, f, r)) return true;
+            if (!IsAttackedByWhite(b, f, r) && !bQueenMustMove) return true;
         } else if (ucKind == FIG_PAWN) {
-            return true;
+            if (!bQueenMustMove) return true;
         } else if (nWhite == 0 || (nWhite == 1 && PieceKind(ManOnEntry(b, aWhite[0])) == FIG_KING && nBlack >= 2)) {
-            return true;
+            if (!bQueenMustMove || ucKind == FIG_QUEEN) return true;
         }
     }
     return false;

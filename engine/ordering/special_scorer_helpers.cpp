@@ -186,13 +186,11 @@ std::uint8_t RateRookLinesThroughSquare(const TChessboard& node, int f, int r) n
     return std::uint8_t(RateRank(node, f, r) | RateFile(node, f, r));
 }
 
-bool IsDLFURecaptureSquare(const TChessboard& node, int nSq) noexcept {
+bool IsGuardedFigureSquare(const TChessboard& node, int nSq) noexcept {
     if (!node.m_pSearchData || nSq < 0 || nSq > 63) return false;
-    const std::uint8_t c = node.m_board[nSq];
-    if (!IsBlackMan(c) || c == BLACK_KING) return false;
     const int n = std::min<int>(ThreadState(node).m_DLFU.m_ucCount, 8);
     for (int k = 0; k < n; ++k)
-        if (node.DLFUSquares[k] == nSq) return IsAttackedByWhite(node, FileOf(nSq), RankOf(nSq));
+        if (node.DLFUSquares[k] == nSq) return true;
     return false;
 }
 

@@ -28,9 +28,9 @@ namespace tarnwick {
 // (file) reaches a square within one line of it before any man.
 [[nodiscard]] bool ReachesBlackKingZone(const TChessboard& b, int nSq) noexcept;
 
-// The guarded figure on nSq can be taken back there: nSq is one of the node's guarded-figure
-// squares in force, holds a Black man other than the king, and White attacks it.
-[[nodiscard]] bool IsDLFURecaptureSquare(const TChessboard& node, int nSq) noexcept;
+// nSq is one of the node's guarded-figure squares in force (among the first entries, as many as
+// the thread's guard list counts).
+[[nodiscard]] bool IsGuardedFigureSquare(const TChessboard& node, int nSq) noexcept;
 
 // A short drive of the Black king to the edge, nPlies deep. White to move: true at once when the
 // Black king stands on the edge and (bKingsTwoApart clear, or the kings stand exactly two king

@@ -195,25 +195,6 @@ bool CanBlackSaveMan(TChessboard& node, int nSq) {
     return false;
 }
 
-bool PinsBlackManToKing(const TChessboard& node, int nSq) noexcept {
-    const std::uint8_t c = node.m_board[nSq];
-    const int bk = node.BlackKingSquare();
-    const int df = (bk & 7) - (nSq & 7), dr = (bk >> 3) - (nSq >> 3);
-    const bool bStraight = df == 0 || dr == 0, bDiagonal = Abs(df) == Abs(dr);
-    if (nSq == bk || (!bStraight && !bDiagonal)) return false;
-    if (bStraight ? !IsWhiteLineSlider(c) : !IsWhiteDiagonalSlider(c)) return false;
-    const int sf = Sign(df), sr = Sign(dr);
-    int nPinned = -1;
-    for (int x = (nSq & 7) + sf, y = (nSq >> 3) + sr; x + 8 * y != bk; x += sf, y += sr) {
-        const std::uint8_t m = node.m_board[x + 8 * y];
-        if (m == EMPTY) continue;
-        if (nPinned >= 0 || !IsBlackMan(m) || IsBlackPawn(m)) return false;
-        if (bStraight ? IsBlackLineSlider(m) : IsBlackDiagonalSlider(m)) return false;
-        nPinned = x + 8 * y;
-    }
-    return nPinned >= 0;
-}
-
 bool DoesCheckDriveKingToEdge(TChessboard& child) {
     if (!child.IsBlackInCheck()) return false;
     const int bk = child.BlackKingSquare();

@@ -34,8 +34,6 @@ int ListTrappedWhiteOfficers(TChessboard& node, std::uint8_t* pSquares);
 // Black to move: some reply saves the man on nSq (steps to a square White does not attack, takes a
 // White piece, or leaves the square unattacked), or the heuristics reject a reply.
 [[nodiscard]] bool CanBlackSaveMan(TChessboard& node, int nSq);
-// The White slider on nSq pins a Black piece (not a pawn, not a slider of that line) to the king.
-[[nodiscard]] bool PinsBlackManToKing(const TChessboard& node, int nSq) noexcept;
 // Black in check: the checker cannot be taken, every reply is a king move, and after each king move
 // that does not go nearer the edge White still has a check.
 [[nodiscard]] bool DoesCheckDriveKingToEdge(TChessboard& child);

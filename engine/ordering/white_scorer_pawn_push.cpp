@@ -4,59 +4,13 @@
 
 #include "core/attacks.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
+#include "engine/search/bishop_knight_walks.h"
 
 namespace tarnwick {
 
-namespace {
-
-constexpr int kJumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
-
-// The knight's walk in front of the pawn is bounded: a long chase only orders moves, so a search
-// that runs out of steps answers that the knight does not stop the pawn.
-constexpr int kKnightStepBudget = 4096;
-
-[[nodiscard]] bool IsKnightStopSquare(int w, int A, int b) noexcept {
-    switch (w) {
-    case 0: return A >= b;
-    case 1:
-        if (b == 4) return A == 3 || A == 4 || A == 7;
-        if (b == 5) return A == 4 || A == 5;
-        if (b == 6) return A == 5;
-        return A >= b - 1 && A != b + 1;
-    case 2: return b == 6 ? A == 6 : A >= b;
-    default: return false;
-    }
-}
-
-bool KnightStopsFrom(TChessboard& node, int nKnight, int pf, int pr, int nPrevious, int& nBudget) {
-    const int nPawn = SquareOf(pf, pr);
-    if (nKnight == nPawn) return false;
-    const int kf = FileOf(nKnight), kr = RankOf(nKnight);
-    const int nNear = KingDistance(nKnight, nPawn);
-    for (const auto& j : kJumps) {
-        if (--nBudget <= 0) return false;
-        const int x = kf + j[0], y = kr + j[1];
-        if (x < 0 || x > 7 || y < 0 || y > 7) continue;
-        const int L = SquareOf(x, y);
-        if (L == nPrevious || IsBlackMan(node.m_board[L]) || KingDistance(L, nPawn) > nNear) continue;
-        if (IsAttackedByWhite(node, x, y)) {
-            const std::uint8_t ucKnight = node.m_board[nKnight];
-            node.m_board[nKnight] = EMPTY;
-            const bool bDefended = IsAttackedByBlack(node, x, y);
-            node.m_board[nKnight] = ucKnight;
-            if (!bDefended) continue;
-        }
-        if (IsKnightStopSquare(Abs(pf - x), y, pr)) return true;
-        if (pr < 7 && KnightStopsFrom(node, L, pf, pr + 1, nKnight, nBudget)) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 bool CanBlackKnightStopPawn(TChessboard& node, int nKnight, int pf, int pr) {
-    int nBudget = kKnightStepBudget;
-    return KnightStopsFrom(node, nKnight, pf, pr, -1, nBudget);
+    if (nKnight == SquareOf(pf, pr)) return false;
+    return BlackKnightCatchesPawn(node, nKnight, pf, pr, -1);
 }
 
 bool IsPushedPawnUnstoppable(TChessboard& child, int ff, int fr, int tf, int tr) {

@@ -28,6 +28,7 @@
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_targets.h"
 #include "engine/search/capture_tests.h"
+#include "engine/search/line_attack_probes.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -86,17 +87,6 @@ private:
     int m_nSq;
     std::uint8_t m_ucMan;
 };
-
-// n squares in direction (dx, dy) from nSq are on the board and empty.
-[[nodiscard]] bool IsEmptyDiagonalRun(const TChessboard& b, int nSq, int dx, int dy, int n) noexcept {
-    int f = nSq & 7, r = nSq >> 3;
-    for (int i = 0; i < n; ++i) {
-        f += dx;
-        r += dy;
-        if (!OnBoard(f, r) || b.m_board[f + 8 * r] != EMPTY) return false;
-    }
-    return true;
-}
 
 // Term: a check that wins a Black piece; the Black king is lifted while the hanging pieces are
 // listed, so a piece it alone defends counts.
@@ -810,7 +800,11 @@ bool CanBishopReachBlackKingZone(const TChessboard& b, int nSq, int nKingSq) noe
     const int g = std::max(gf, gr);
     if (g <= 1) return true;
     // A walk is tried only when the two distances named with it differ by at most 3.
-    const auto Walk = [&](int dx, int dy, int a, int c) { return Abs(a - c) <= 3 && IsEmptyDiagonalRun(b, nSq, dx, dy, g - 1); };
+    const auto Walk = [&](int dx, int dy, int a, int c) {
+        if (Abs(a - c) > 3) return false;
+        if (dx > 0) return dy > 0 ? AreDiagonalSquaresEmptyNE(b.m_board, bf, br, g - 1) : AreDiagonalSquaresEmptySE(b.m_board, bf, br, g - 1);
+        return dy > 0 ? AreDiagonalSquaresEmptyNW(b.m_board, bf, br, g - 1) : AreDiagonalSquaresEmptySW(b.m_board, bf, br, g - 1);
+    };
     if (bf <= fMin + 1) {
         if (br <= rMin + 1) return Walk(1, 1, bf - fMin, br - rMin);
         if (br >= rMax - 1) return Walk(1, -1, bf - fMin, br - rMax);

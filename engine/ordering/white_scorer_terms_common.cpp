@@ -16,6 +16,7 @@
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_targets.h"
 #include "engine/ordering/white_scorer_terms.h"
+#include "engine/search/slider_pins.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -502,7 +503,7 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
                 const bool bQueenChecks = child.m_cBlackKingCheck == q;
                 const bool bAttack = (bQueenChecks && bOnLine) ||
                                      (child.IsBlackInCheck() && IsAttackedByWhite(child, m & 7, m >> 3)) ||
-                                     PinsBlackManToKing(child, q);
+                                     DoesSliderPinBlackMan(child, q);
                 if (bAttack) {
                     bool bSafe = true;
                     const bool bBeside = KingDistance(q, bk) == 1;

@@ -16,6 +16,7 @@
 #include "core/predicates.h"
 #include "engine/search/dlfu_squares.h"
 #include "engine/search/node_black_men.h"
+#include "engine/search/node_threat.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -143,8 +144,6 @@ void RemoveSquare(TSquareList64& list, std::uint8_t sq) noexcept {
         }
 }
 
-std::uint8_t CountSafeWhiteMen(TChessboard& b, TSquareList64* pList);
-
 // White in check: the men counted after the first legal king move that is made; -1 when every
 // legal king move is refused.
 int CountSafeWhiteMenAfterKingMove(TChessboard& b, TSquareList64* pList) {
@@ -158,9 +157,7 @@ int CountSafeWhiteMenAfterKingMove(TChessboard& b, TSquareList64* pList) {
         TMove m = aMoves[i];
         if (!MakeWhiteMove(child, m)) continue;
         // The men that stay useful after the king has stepped out (counted after Black's pass).
-        TChessboard passed;
-        TChessboard* pWhite = WhiteToMove(child, passed);
-        const std::uint8_t c = pWhite ? CountSafeWhiteMen(*pWhite, pList) : 0;
+        const std::uint8_t c = CountWhiteMenWithQuietMove(child, pList);
         if (pList && pList->Contains(m.m_to)) {
             RemoveSquare(*pList, m.m_to);
             pList->Add(m.m_from);
@@ -238,7 +235,14 @@ std::uint8_t CountBlackMenWithUsefulMove(TChessboard& node, TSquareList* pList) 
 
 std::uint8_t CountBlackMenWithUsefulMoveB(TChessboard& node, TSquareList* pList) {
     return CountBlackMen(node, pList, [](TChessboard& b, int s, bool bAfterCheck) {
-        return bAfterCheck ? HasLegalBlackManMove(b, s, false) : UsefulBlackManMoveTest(b, s, false);
+        return bAfterCheck ? HasLegalBlackManMove(b, s, false) : BlackManHasSafeMoveLenient(b, s, false);
+    });
+}
+
+std::uint8_t CountBlackMenWithSafeMoveOrCounterplay(TChessboard& node, TSquareList* pList) {
+    return CountBlackMen(node, pList, [](TChessboard& b, int s, bool bAfterCheck) {
+        const bool bPawn = PieceKind(b.m_board[s]) == FIG_PAWN;
+        return bAfterCheck ? HasLegalBlackManMove(b, s, bPawn) : BlackManHasSafeMoveOrCounterplay(b, s, bPawn);
     });
 }
 
@@ -320,7 +324,7 @@ std::uint8_t MinBlackMobilityAfterQuietWhiteMove(TChessboard& node) {
         CopyChild(child, node);
         TMove m = aMoves[i];
         if (!MakeWhiteMove(child, m) || child.IsBlackInCheck()) continue;
-        const int c = CountBlackMenWithUsefulMove(child, nullptr);
+        const int c = CountBlackMenWithSafeMoveOrCounterplay(child, nullptr);
         if (c > 0) {
             nValue = std::min(nValue, c);
         } else {

@@ -24,8 +24,13 @@ namespace tarnwick {
 // Black men with a useful move (a pawn only with a useful capture). White to move: after a pass.
 // After a pass made in check: the checker, and any man with a legal move (a pawn with a capture).
 [[nodiscard]] std::uint8_t CountBlackMenWithUsefulMove(TChessboard& node, TSquareList* pList);
-// As above, but pawn pushes count as well.
+// As above, with pawn pushes, by the lenient safe-move test (BlackManHasSafeMoveLenient): a
+// capture that leaves the capturer hanging still counts.
 [[nodiscard]] std::uint8_t CountBlackMenWithUsefulMoveB(TChessboard& node, TSquareList* pList);
+// Black men with a safe move (BlackManHasSafeMoveOrCounterplay; a pawn only with a capture), the
+// count the least-mobility probe below takes. White to move: after a pass. After a pass made in
+// check: the checker, and any man with a legal move (a pawn with a capture).
+[[nodiscard]] std::uint8_t CountBlackMenWithSafeMoveOrCounterplay(TChessboard& node, TSquareList* pList);
 // Black men (king included) with a legal move, a pawn only with a capture (en passant included).
 [[nodiscard]] std::uint8_t CountBlackMenWithLegalCapture(TChessboard& node, TSquareList* pList);
 [[nodiscard]] inline std::uint8_t CountBlackMenWithLegalCaptureNoList(TChessboard& node) {
@@ -45,9 +50,9 @@ namespace tarnwick {
 // moves out of check keeps (0 at a Black-to-move node in check, where Black cannot pass).
 [[nodiscard]] std::uint8_t CountWhiteMenWithQuietMove(TChessboard& node, TSquareList64* pList);
 
-// White to move: the least number of Black men with a useful move after a White move that does not
-// check (0 only when Black can still move there); Black's queens, rooks, bishops and knights + 1
-// when no such White move changes it.
+// White to move: the least number of Black men with a safe move (CountBlackMenWithSafeMoveOrCounterplay)
+// after a White move that does not check (0 only when Black can still move there); Black's queens,
+// rooks, bishops and knights + 1 when no such White move changes it.
 [[nodiscard]] std::uint8_t MinBlackMobilityAfterQuietWhiteMove(TChessboard& node);
 
 

@@ -111,16 +111,15 @@ int IndexOf(const TScored& s, const std::string& sMove) {
 // are node bits that other rules read as well); the favoured move moves ahead with it.
 TEST(CandidateScorerRules, EachCorrectionChangesTheOrder) {
     const TRuleRow aRows[] = {
-        {"33: a guarded knight steps off a post White could not take onto one it can: the pawn takes it",
-         "7k/6pp/2n5/1B6/8/4P3/8/K6R w - - 0 1", {"a1b1", "c6d4"}, {}, SH_DONTLETFIGUREUNBLOCK,
+        {"33: a guarded knight steps from afar onto its listed square beside its king's side: the rook takes it",
+         "7k/7p/6p1/8/4n3/8/8/K4R2 w - - 0 1", {"a1b1", "e4f6"}, {}, SH_DONTLETFIGUREUNBLOCK,
          [](TChessboard& node, TCandidateScorerInput&, bool bOn) {
              ThreadState(node).m_DLFU.m_ucCount = 1;
-             ThreadState(node).m_DLFU.m_aucSquares[0] = 42;
-             node.DLFUSquares[0] = 27;
-             // Off: the knight stood listed on c6, where the bishop already attacked it.
-             node.m_pParent->DLFUSquares[0] = bOn ? 255 : 42;
+             ThreadState(node).m_DLFU.m_aucSquares[0] = 45;
+             // Off: f6 is not the knight's listed square.
+             node.DLFUSquares[0] = bOn ? 45 : 255;
          },
-         "e3d4", ""},
+         "f1f6", ""},
         {"35: island analyses cached: the pawn takes back on d5, where the knight was taken",
          "4k3/8/4p3/8/2P5/2N5/8/K2R4 w - - 0 1", {"c3d5", "e6d5"}, {}, 0,
          [](TChessboard&, TCandidateScorerInput& in, bool bOn) { in.m_bAnalysisCacheFilled = bOn; }, "c4d5", "d1f1"},
@@ -308,19 +307,17 @@ TEST(SpecialScorerHelpers, RookLinesThroughASquare) {
     }
 }
 
-TEST(SpecialScorerHelpers, GuardedFigureRecaptureSquare) {
+TEST(SpecialScorerHelpers, GuardedFigureSquare) {
     TFenRoot root("7k/8/8/3n4/8/4P3/8/K7 w - - 0 1", 5);
     root.StartSearch(2);
     TChessboard& node = *root.m_pNode;
     ThreadState(node).m_DLFU.m_ucCount = 1;
-    node.DLFUSquares[0] = 35;  // d5: not attacked
-    EXPECT_FALSE(IsDLFURecaptureSquare(node, 35));
-    node.m_board[35] = EMPTY;
-    node.m_board[27] = BLACK_KNIGHT;  // d4: the pawn attacks it
-    node.DLFUSquares[0] = 27;
-    EXPECT_TRUE(IsDLFURecaptureSquare(node, 27));
+    node.DLFUSquares[0] = 35;
+    node.DLFUSquares[1] = 27;
+    EXPECT_TRUE(IsGuardedFigureSquare(node, 35));
+    EXPECT_FALSE(IsGuardedFigureSquare(node, 27)) << "an entry past the list's count";
     ThreadState(node).m_DLFU.m_ucCount = 0;
-    EXPECT_FALSE(IsDLFURecaptureSquare(node, 27)) << "no entry in force";
+    EXPECT_FALSE(IsGuardedFigureSquare(node, 35)) << "no entry in force";
 }
 
 TEST(SpecialScorerHelpers, SafeCheckInTheHandOverList) {

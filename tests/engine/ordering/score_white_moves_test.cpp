@@ -283,6 +283,26 @@ TEST(ScoreWhiteMoves, WhiteManEnPrise) {
     }
 }
 
+// After a White move that attacks Black's only queen, the queen has to be saved first: a minor
+// piece that only a pawn (or the king) attacks is not counted lost, one the queen attacks still is.
+TEST(ScoreWhiteMoves, WhiteManEnPriseWhileBlackQueenIsAttacked) {
+    struct TRow { const char* m_szFen; const char* m_szMove; const char* m_szSquare; };
+    const TRow aRows[] = {
+        {"4k3/8/8/8/3p3q/4B3/8/K5N1 w - - 0 1", "g1f3", "-"},   // the knight attacks the queen
+        {"4k3/8/8/8/3p3q/4B3/8/K5N1 w - - 0 1", "g1e2", "e3"},  // the knight does not: the pawn wins it
+        {"4k3/8/8/8/3p3q/4B3/8/K5N1 w - - 0 1", "a1b1", "e3"},  // a quiet king move
+        {"4k3/8/8/8/3p3q/4B3/6KN/7R w - - 0 1", "h2f1", "-"},  // the knight uncovers the rook's file
+        {"4k3/8/8/2q3N1/8/4B3/8/K7 w - - 0 1", "g5e4", "e3"},   // the attacked queen takes it herself
+    };
+    for (const TRow& r : aRows) {
+        TRoot root(r.m_szFen, 2);
+        TChessboard& child = PlayLine(*root.m_pNode, {r.m_szMove});
+        const std::uint8_t ucSquare = FindWhiteManEnPrise(child);
+        const std::string s = ucSquare == 255 ? "-" : std::string{char('a' + (ucSquare & 7)), char('1' + (ucSquare >> 3))};
+        EXPECT_EQ(s, r.m_szSquare) << r.m_szFen << " " << r.m_szMove;
+    }
+}
+
 
 }  // namespace
 }  // namespace tarnwick

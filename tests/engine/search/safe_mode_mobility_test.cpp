@@ -70,6 +70,55 @@ TEST(SafeModeMobility, CountersOnFixtures) {
     }
 }
 
+// A Black man whose every move hangs it still has a move worth counting while Black's king stays
+// free against every White answer; the useful-move counter does not count it, the safe-move
+// counter the least-mobility probe takes does, and so the probe reports more mobility.
+TEST(SafeModeMobility, SafeMenCountKeepsCounterplay) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        std::vector<int> m_vUseful;  // CountBlackMenWithUsefulMove
+        std::vector<int> m_vSafe;    // CountBlackMenWithSafeMoveOrCounterplay
+        int m_nMinMobility;          // MinBlackMobilityAfterQuietWhiteMove
+    };
+    const TRow aRows[] = {
+        // Both knight moves land on a rook's file; the king in the centre cannot be mated.
+        {"a free king keeps the hanging knight's moves", "n7/8/8/4k3/8/8/8/1RR4K w - - 0 1", {36}, {36, 56}, 2},
+        // The king shut in the corner by the rooks: after the knight is taken Black has nothing.
+        {"a boxed king does not", "n6k/R7/8/8/8/8/8/1R4RK w - - 0 1", {}, {}, 0},
+        // After a pass made in check the checker counts, a pawn only by a capture.
+        {"the checker after a pass in check", "k7/p7/8/8/8/8/8/r3K3 w - - 0 1", {0, 56}, {0, 56}, 2},
+    };
+    for (const TRow& r : aRows) {
+        TFenRoot root(r.m_szFen, 7);
+        root.StartSearch(2);
+        TChessboard& node = *root.m_pNode;
+        const TChessboard before = node;
+        TSquareList lu, ls;
+        EXPECT_EQ(CountBlackMenWithUsefulMove(node, &lu), r.m_vUseful.size()) << r.m_szWhat;
+        EXPECT_EQ(Squares(lu), r.m_vUseful) << r.m_szWhat;
+        EXPECT_EQ(CountBlackMenWithSafeMoveOrCounterplay(node, &ls), r.m_vSafe.size()) << r.m_szWhat;
+        EXPECT_EQ(Squares(ls), r.m_vSafe) << r.m_szWhat;
+        EXPECT_EQ(MinBlackMobilityAfterQuietWhiteMove(node), r.m_nMinMobility) << r.m_szWhat;
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0) << r.m_szWhat;
+    }
+}
+
+// The knight's quiet step walks into the rook, its capture of the g6 pawn into the h5 pawn: the
+// useful-move test counts neither, the lenient test of the second counter takes the capture.
+TEST(SafeModeMobility, SecondCounterTakesALosingCapture) {
+    TFenRoot root("k6n/8/6P1/7P/8/8/8/2K2R2 w - - 0 1", 7);
+    root.StartSearch(2);
+    TChessboard& node = *root.m_pNode;
+    const TChessboard before = node;
+    TSquareList lu, lb;
+    EXPECT_EQ(CountBlackMenWithUsefulMove(node, &lu), 1);
+    EXPECT_EQ(Squares(lu), std::vector<int>{56});
+    EXPECT_EQ(CountBlackMenWithUsefulMoveB(node, &lb), 2);
+    EXPECT_EQ(Squares(lb), (std::vector<int>{56, 63}));
+    EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+}
+
 TEST(SafeModeMobility, WhiteMenWithQuietMove) {
     struct TRow { const char* m_szWhat; const char* m_szFen; std::vector<int> m_vMen; };
     const TRow aRows[] = {
