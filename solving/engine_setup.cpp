@@ -13,6 +13,7 @@
 #include "engine/levelmate/find_mate_level.h"
 #include "engine/ordering/edge_holding.h"
 #include "engine/nodecheck/node_check.h"
+#include "engine/nodecheck/zugzwang_triangle.h"
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_mate_probe.h"
 #include "engine/ordering/score_black_replies.h"
@@ -30,6 +31,7 @@ void InstallEngineFamilies() {
         InstallCoreHeuristicRules();      // inert while no special heuristic is on
         InstallNodeCheckMakeMoveSteps();  // the grace marks of Black replies become node bits
         InstallReplyMateProbe();          // reached from the reply scorers only
+        InstallZugzwangTriangle();        // the diagonal-rook shortcut's pattern and queen moves
         InstallSearchEngine();
         InstallMoveOrdering();            // the White move trial, used when its setting is on
         InstallReplyScorers();

@@ -536,6 +536,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
             if (td.m_bMateTookPromotedMan) StoreMatesForOtherPromotions(node);
         }
         td.m_aMateKillers[std::size_t(nPlies)] = listed;
+        if (node.Heur & SH_ZUGZWANGTRIANGLES) td.m_MatingMove = move;
         RecordAnalysed(StoreMate(node), 0, 0);
         // The move as make-move left it: its fourth byte is 1 after an en-passant capture.
         if constexpr (bRecordMatingMove) td.m_RecordedMatingMove = move;
@@ -563,6 +564,10 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         nFirst = shared.TakeNext();
         pShared = &shared;
         td.m_ucMoveHandOverMode = 0;
+    } else if ((node.Heur & SH_ZUGZWANGTRIANGLES) && SpecialHeuristicsHooks().fnZugzwangTriangleMoves &&
+               (nCount = SpecialHeuristicsHooks().fnZugzwangTriangleMoves(node, pMoves)) > 0) {
+        // The queen's triangle: only its moves, the sound ones first. White is narrowed, Black
+        // never (the Black node drops the bit once a reply leaves the pattern).
     } else if ((node.Heur & SH_SEASNAKE) && !(node.Heur & SH_ZUGZWANGTRIANGLES) &&
                SpecialHeuristicsHooks().fnGenerateWhiteCandidates) {
         // The sea snake's candidates, searched in its order. A mate it claims is searched all the
@@ -727,6 +732,12 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     auto EvaluateReply = [&](TChessboard& child, const TMove& listed) -> int {
         // Only this reply's own search may report that its mate took the promoted man.
         td.m_bMateTookPromotedMan = 0;
+        // A reply that leaves the queen-rook pattern frees White's moves again.
+        if ((child.Heur & SH_ZUGZWANGTRIANGLES) && SpecialHeuristicsHooks().fnMatchesZugzwangPattern &&
+            !SpecialHeuristicsHooks().fnMatchesZugzwangPattern(child)) {
+            child.Heur &= ~SH_ZUGZWANGTRIANGLES;
+            child.HeurParams = ComputeHeurParams(child);
+        }
         if (nPlies > 2) {
             // 7. Temporary register.
             if (child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child)) {
@@ -996,6 +1007,7 @@ template TSearchResult FindMateBlackRepliesWithRetry<false, 0>(TChessboard&);
 template TSearchResult FindMate<true, 0, false>(TChessboard&, bool);
 template TSearchResult FindMate<false, 0, true>(TChessboard&, bool);
 template TSearchResult FindMate<false, 2, false>(TChessboard&, bool);
+template TSearchResult FindMate<false, 2, true>(TChessboard&, bool);
 template TSearchResult FindMateBlackReplies<false, 2>(TChessboard&);
 template TSearchResult FindMateBlackReplies<true, 0>(TChessboard&);
 template TSearchResult FindMateBlackRepliesWithRetry<true, 0>(TChessboard&);
