@@ -14,6 +14,7 @@
 #include "engine/ordering/edge_holding.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/one_colour_admission.h"
+#include "engine/nodecheck/zugzwang_triangle.h"
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_mate_probe.h"
 #include "engine/ordering/score_black_replies.h"
@@ -32,6 +33,7 @@ void InstallEngineFamilies() {
         InstallNodeCheckMakeMoveSteps();  // the grace marks of Black replies become node bits
         InstallOneColourAdmission();      // reached only under SH_ONECOLORPLAYPOSSIBLE
         InstallReplyMateProbe();          // reached from the reply scorers only
+        InstallZugzwangTriangle();        // the diagonal-rook shortcut's pattern and queen moves
         InstallSearchEngine();
         InstallMoveOrdering();            // the White move trial, used when its setting is on
         InstallReplyScorers();

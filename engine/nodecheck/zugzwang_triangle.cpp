@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
@@ -10,6 +11,8 @@
 #include "core/movegen.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
+#include "engine/search/heuristic_pass_hooks.h"
+#include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -160,6 +163,60 @@ bool IsTriangleQueenMoveSound(TChessboard& node, const TMove& move, const TZugzw
     if (!pLeaving) return true;
     if (pLeaving->m_nMoves == 0) return false;
     return IsMetByShortMate(*pLeaving);
+}
+
+int ZugzwangTriangleQueenMoves(TChessboard& node, const TZugzwangTriangle& record, TMove* pMoves) {
+    if (node.m_nWhiteQueens != 1 || record.m_ucFarSquare == 255) return 0;
+    const auto IsQueenSquare = [&](int s) {
+        return s < 64 && IsOneOf(s, record.m_ucFarSquare, record.m_ucCorner1, record.m_ucCorner2, record.m_ucQueenSquare);
+    };
+    TMove aAll[kMaxMovesPerNode];
+    const int nAll = GenerateAllWhiteMoves(node, aAll);
+    TMove aSound[4], aOther[4];
+    int nSound = 0, nOther = 0;
+    for (int i = 0; i < nAll && nSound + nOther < 4; ++i) {
+        const TMove& m = aAll[i];
+        if (node.m_board[m.m_from] != WHITE_QUEEN || !IsQueenSquare(m.m_from) || !IsQueenSquare(m.m_to)) continue;
+        if (IsTriangleQueenMoveSound(node, m, record))
+            aSound[nSound++] = m;
+        else
+            aOther[nOther++] = m;
+    }
+    std::copy(aSound, aSound + nSound, pMoves);
+    std::copy(aOther, aOther + nOther, pMoves + nSound);
+    return nSound + nOther;
+}
+
+namespace {
+
+static_assert(sizeof(TSearchStatePlain::m_ZugzwangPattern) == offsetof(TZugzwangTriangle, m_aucFlags));
+
+TZugzwangTriangle ThreadPattern(const TChessboard& node) noexcept {
+    TZugzwangTriangle t;
+    std::memcpy(reinterpret_cast<unsigned char*>(&t), ThreadState(node).m_ZugzwangPattern.data(), sizeof(TSearchStatePlain::m_ZugzwangPattern));
+    t.m_aucFlags = {0, 0};
+    return t;
+}
+
+void SetupThreadPattern(TChessboard& node, int nQueenSquare) {
+    TZugzwangTriangle t = ThreadPattern(node);
+    SetupZugzwangTriangle(node, t, nQueenSquare);
+    std::memcpy(ThreadState(node).m_ZugzwangPattern.data(), &t, sizeof(TSearchStatePlain::m_ZugzwangPattern));
+}
+
+bool MatchesThreadPattern(const TChessboard& node) { return MatchesQueenRookPattern(node, ThreadPattern(node)); }
+
+int ThreadPatternQueenMoves(TChessboard& node, TMove* pMoves) {
+    return ZugzwangTriangleQueenMoves(node, ThreadPattern(node), pMoves);
+}
+
+}  // namespace
+
+void InstallZugzwangTriangle() noexcept {
+    TSpecialHeuristicsHooks& hooks = SpecialHeuristicsHooks();
+    if (!hooks.fnSetupZugzwangPattern) hooks.fnSetupZugzwangPattern = &SetupThreadPattern;
+    if (!hooks.fnMatchesZugzwangPattern) hooks.fnMatchesZugzwangPattern = &MatchesThreadPattern;
+    if (!hooks.fnZugzwangTriangleMoves) hooks.fnZugzwangTriangleMoves = &ThreadPatternQueenMoves;
 }
 
 }  // namespace tarnwick

@@ -63,4 +63,13 @@ void SetupZugzwangTriangle(TChessboard& node, TZugzwangTriangle& record, int nQu
 // the move unsound.
 [[nodiscard]] bool IsTriangleQueenMoveSound(TChessboard& node, const TMove& move, const TZugzwangTriangle& record);
 
+// White's candidates under SH_ZUGZWANGTRIANGLES: the legal moves of the White queen from one
+// square of the record's queen squares (bytes 0 to 3) to another, those IsTriangleQueenMoveSound
+// passes first (each group in generation order). 0 when the queen stands elsewhere or has none.
+[[nodiscard]] int ZugzwangTriangleQueenMoves(TChessboard& node, const TZugzwangTriangle& record, TMove* pMoves);
+
+// The thread's pattern (its m_ZugzwangPattern holds bytes 0 to 71 of the record) as the searches
+// reach it: fills the search's hooks for the pattern. Idempotent.
+void InstallZugzwangTriangle() noexcept;
+
 }  // namespace tarnwick

@@ -549,6 +549,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
             if (td.m_bMateTookPromotedMan) StoreMatesForOtherPromotions(node);
         }
         td.m_aMateKillers[std::size_t(nPlies)] = listed;
+        if (node.Heur & SH_ZUGZWANGTRIANGLES) td.m_MatingMove = move;
         RecordAnalysed(StoreMate(node), 0, 0);
         // The move as make-move left it: its fourth byte is 1 after an en-passant capture.
         if constexpr (bRecordMatingMove) td.m_RecordedMatingMove = move;
@@ -576,6 +577,10 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         nFirst = shared.TakeNext();
         pShared = &shared;
         td.m_ucMoveHandOverMode = 0;
+    } else if ((node.Heur & SH_ZUGZWANGTRIANGLES) && SpecialHeuristicsHooks().fnZugzwangTriangleMoves &&
+               (nCount = SpecialHeuristicsHooks().fnZugzwangTriangleMoves(node, pMoves)) > 0) {
+        // The queen's triangle: only its moves, the sound ones first. White is narrowed, Black
+        // never (the Black node drops the bit once a reply leaves the pattern).
     } else if ((node.Heur & SH_SEASNAKE) && !(node.Heur & SH_ZUGZWANGTRIANGLES) &&
                SpecialHeuristicsHooks().fnGenerateWhiteCandidates) {
         // The sea snake's candidates, searched in its order. A mate it claims is searched all the
@@ -744,6 +749,12 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         // mode, Black's bishop lifted (the key is proved again with it on the board).
         if (node.m_ucSearchType == 1 && (child.Heur & SH_ONECOLORPLAYPOSSIBLE))
             (void)SwitchOnOneColourMode(child, pProblem && pProblem->m_bLaterPositionRun);
+        // A reply that leaves the queen-rook pattern frees White's moves again.
+        if ((child.Heur & SH_ZUGZWANGTRIANGLES) && SpecialHeuristicsHooks().fnMatchesZugzwangPattern &&
+            !SpecialHeuristicsHooks().fnMatchesZugzwangPattern(child)) {
+            child.Heur &= ~SH_ZUGZWANGTRIANGLES;
+            child.HeurParams = ComputeHeurParams(child);
+        }
         if (nPlies > 2) {
             // 7. Temporary register.
             if (child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child)) {
@@ -1013,6 +1024,7 @@ template TSearchResult FindMateBlackRepliesWithRetry<false, 0>(TChessboard&);
 template TSearchResult FindMate<true, 0, false>(TChessboard&, bool);
 template TSearchResult FindMate<false, 0, true>(TChessboard&, bool);
 template TSearchResult FindMate<false, 2, false>(TChessboard&, bool);
+template TSearchResult FindMate<false, 2, true>(TChessboard&, bool);
 template TSearchResult FindMateBlackReplies<false, 2>(TChessboard&);
 template TSearchResult FindMate<true, 2, false>(TChessboard&, bool);
 template TSearchResult FindMateBlackReplies<true, 2>(TChessboard&);

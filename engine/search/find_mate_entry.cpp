@@ -11,6 +11,7 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
+#include "engine/search/diagonal_rook_shortcut.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
@@ -275,6 +276,8 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     int nCount = GenerateFirstMoves(node, nPlies, pMoves);
 
     const bool bRoot = node.m_nMoves == node.m_nRootMoves;
+    TMove shortcutKey{};
+    bool bShortcutKey = false;
     if (nPlies > 3) {
         if (bRoot) {
             if (!bLater) {
@@ -331,6 +334,9 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
             td.m_MatingMove.m_from = 0;
             td.m_MatingMove.m_to = 0;
+            // The diagonal-rook shortcut of long problems: its key is proved again below
+            // before it is reported.
+            if (nPlies > 20 && TryDiagonalRookShortcut(node, &shortcutKey)) bShortcutKey = true;
         } else {
             node.HeurParams = ComputeHeurParams(node);
         }
@@ -389,8 +395,9 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     // A mate proved under special heuristics may rest on Black replies a heuristic refused: the
     // move is searched again without them and counts as a key only when proved so. The answer
     // of the plain search is kept for the move (a failed re-proof is logged).
-    auto ConfirmWithoutHeuristics = [&](int i) {
-        if (node.Heur == 0 || aResults[std::size_t(i)] != RESULT_MATE) return;
+    // bAlways: the mate came from a search narrowed apart from the root's Heur (the shortcut).
+    auto ConfirmWithoutHeuristics = [&](int i, bool bAlways = false) {
+        if ((node.Heur == 0 && !bAlways) || aResults[std::size_t(i)] != RESULT_MATE) return;
         // The proof is made with the lifted bishop back on the board.
         const int nLifted = lifted.m_nSquare;
         lifted.PutBack();
@@ -432,6 +439,27 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
         ReportSolution(problem, node, pMoves[i], true);
         return SolutionLimitReached(problem, *pSolutions);
     };
+
+    // The shortcut's key counts once the plain search proves it; otherwise the passes decide it.
+    if (bShortcutKey) {
+        const int nKey = int(std::find_if(pMoves, pMoves + nCount, [&](const TMove& m) { return IsSameMove(m, shortcutKey); }) -
+                             pMoves);
+        if (nKey < nCount) {
+            aResults[std::size_t(nKey)] = RESULT_MATE;
+            ConfirmWithoutHeuristics(nKey, true);
+            if (std::int8_t(aResults[std::size_t(nKey)]) >= 0) {
+                CountDecided();
+                --nUndecided;
+            }
+            if (aResults[std::size_t(nKey)] == RESULT_MATE) {
+                if (movesLog.On()) LogText(node, "key of the diagonal-rook shortcut proved");
+                if (RecordMate(nKey)) {
+                    result.m_eCompletion = bStopped ? TSearchCompletion::Stopped : TSearchCompletion::Complete;
+                    return result;
+                }
+            }
+        }
+    }
 
     // 14. The passes.
     while (node.m_ucSearchType <= 2) {

@@ -33,6 +33,15 @@ struct TSpecialHeuristicsHooks {
     // The White node while SH_SINGLEQUEENMATE is active: only the queen moves and the Black king
     // is driven to a target square. RESULT_MATE, RESULT_NO_MATE or RESULT_DOUBTFUL.
     std::uint8_t (*fnSingleQueenMateWhiteNode)(TChessboard& node) = nullptr;
+    // The queen-rook zugzwang pattern, kept in the thread's 72-byte m_ZugzwangPattern: fills
+    // bytes 0 to 6 for the White queen on nQueenSquare (bytes 7 to 71 are the caller's).
+    void (*fnSetupZugzwangPattern)(TChessboard& node, int nQueenSquare) = nullptr;
+    // The node still shows the thread's pattern (queen and rook on pattern squares, the rest of
+    // the board as recorded but for Black pawns).
+    bool (*fnMatchesZugzwangPattern)(const TChessboard& node) = nullptr;
+    // White's candidates while SH_ZUGZWANGTRIANGLES is on: the queen's moves to the pattern's
+    // other squares, the sound ones first; 0 when the queen has none (the caller takes every move).
+    int (*fnZugzwangTriangleMoves)(TChessboard& node, TMove* pMoves) = nullptr;
 };
 
 [[nodiscard]] TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept;

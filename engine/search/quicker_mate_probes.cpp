@@ -14,6 +14,7 @@
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "engine/search/capture_tests.h"
+#include "engine/search/diagonal_rook_shortcut.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/forcing_moves.h"
 #include "engine/search/heur_params.h"
@@ -53,7 +54,28 @@ bool Deepen(TChessboard& node, int nLimit, bool bSingleDepth, TSearchStatePlain&
         td.m_pQuickerMateStartNode = &node;
     }
     bool bMate = false;
+    // The diagonal-rook shortcut, tried at most once per probe, never in the pass without
+    // heuristics nor inside its own search.
+    bool bShortcutDone = node.m_ucSearchType > 1 || node.IsWhiteInCheck() || td.m_bInPatternShortcut ||
+                         P < ((node.m_shPositionTraits & 4) ? 14 : 12) || (node.Heur & SH_SWEEPINGWHITEROOK);
     for (int i = bSingleDepth ? L : 1; i >= 1 && i <= L; i += 2) {
+        if (!bShortcutDone && node.m_bWhitePieceSquaresValid && (i >= P / 3 || i >= L - 1) &&
+            td.m_nSpecialHeuristicsCheckNesting == 0) {
+            const std::int16_t nExtra = td.m_nQuickerMateExtraMoves, nShortening = td.m_nQuickerMateShortening;
+            --td.m_nQuickerMateNesting;
+            td.m_nQuickerMateExtraMoves = 0;
+            td.m_nQuickerMateShortening = 0;
+            const bool bShortcut = TryDiagonalRookShortcut<nReplyOrdering>(node, nullptr);
+            td.m_nQuickerMateExtraMoves = nExtra;
+            td.m_nQuickerMateShortening = nShortening;
+            ++td.m_nQuickerMateNesting;
+            if (bShortcut) {
+                bMate = true;
+                break;
+            }
+            bShortcutDone = true;
+            if (td.m_bSearchInterrupted) break;
+        }
         const TChessboard saved = node;
         const std::int16_t d = std::int16_t((P - i) / 2);
         if (bOutermost) {
