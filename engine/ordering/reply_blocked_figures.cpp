@@ -148,3 +148,30 @@ std::uint8_t CheckBoardAgainstDLFUListAfterMove(TChessboard& node, int /*nFrom*/
 }
 
 }  // namespace tarnwick
+
+#include "core/attacks.h"
+#include "core/position_tests.h"
+
+namespace tarnwick {
+
+int RateGuardedFigureReply(const TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,
+                           bool bFollowLastMove) noexcept {
+    if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK) || node.m_nMoves <= 2 || !node.m_pSearchData) return 0;
+    const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
+    int d = 0;
+    if (node.m_nRootMoves - node.m_nMoves < 9) d -= CheckMoveAgainstBlockedFigureList(node, nFrom, nTo);
+    int p = d + (bFollowLastMove ? CheckBoardAgainstDLFUListAfterMove(child, nFrom, nTo)
+                                 : int(CheckBoardAgainstDLFUList(child, nFrom, nTo)));
+    // The blocked squares: the master list's, or the node's own copy when the thread compares
+    // the copies.
+    const TSearchStatePlain& td = ThreadState(node);
+    const int n = std::min<int>(td.m_DLFU.m_ucCount, 8);
+    bool bFromBlocked = false;
+    for (int i = 0; i < n && !bFromBlocked; ++i)
+        bFromBlocked = (td.m_bDLFUFlag ? node.DLFUSquares[i] : td.m_DLFU.m_aucSquares[std::size_t(i)]) == nFrom;
+    if (bFromBlocked && IsBlackPieceNearlyImmobile(child, reply))
+        p -= ucCaptured != 0 && !IsAttackedByWhite(child, FileOf(nTo), RankOf(nTo)) ? 3 : 2;
+    return p;
+}
+
+}  // namespace tarnwick

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/fen.h"
+#include "core/make_move.h"
 #include "core/types.h"
 #include "engine/ordering/reply_blocked_figures.h"
 #include "engine/search/search_thread_data.h"
@@ -141,6 +142,37 @@ TEST(ReplyBlockedFigures, AfterMoveFollowsTheLastMove) {
     EXPECT_EQ(CheckBoardAgainstDLFUListAfterMove(other.m_node, Square("f7"), Square("e5")), 1);
     EXPECT_TRUE(CheckBoardAgainstDLFUList(other.m_node, Square("f7"), Square("e5")));
     EXPECT_EQ(other.m_node.DLFUSquares[0], Square("e6"));
+}
+
+// The reply scorers' guarded-figure term: a reply freeing a root-blocked figure is moved forward
+// (a lower primary score), only under SH_DONTLETFIGUREUNBLOCK with more than two plies left.
+TEST(ReplyBlockedFigures, GuardedFigureTermTable) {
+    const struct {
+        const char* m_szName;
+        const char* m_szReply;
+        bool m_bHeuristic;
+        int m_nPlies;
+        int m_nTerm;
+    } kRows[] = {
+        {"d7-d6 frees the bishop", "d7d6", true, 8, -2},
+        {"b7-b6 frees it too", "b7b6", true, 8, -2},
+        {"a king step frees nothing", "e8f8", true, 8, 0},
+        {"without the heuristic", "d7d6", false, 8, 0},
+        {"two plies left", "d7d6", true, 2, 0},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TBlockedRoot root("2b1k3/1p1p4/8/8/8/8/8/4K3 b - - 0 1", {}, {"c8"});
+        TChessboard& node = root.m_node;
+        node.m_nMoves = node.m_nRootMoves = std::uint16_t(row.m_nPlies);
+        if (!row.m_bHeuristic) node.Heur = 0;
+        TChessboard child = node;
+        child.m_pParent = &node;
+        TMove reply = MakeMove(Square(row.m_szReply), Square(row.m_szReply + 2));
+        ASSERT_NE(MakeBlackMove(child, reply, 0), 0);
+        EXPECT_EQ(RateGuardedFigureReply(node, child, reply, 0, false), row.m_nTerm);
+        EXPECT_EQ(RateGuardedFigureReply(node, child, reply, 0, true), row.m_nTerm);
+    }
 }
 
 }  // namespace
