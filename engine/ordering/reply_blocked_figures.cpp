@@ -155,8 +155,8 @@ std::uint8_t CheckBoardAgainstDLFUListAfterMove(TChessboard& node, int /*nFrom*/
 namespace tarnwick {
 
 int RateGuardedFigureReply(const TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,
-                           bool bFollowLastMove) noexcept {
-    if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK) || node.m_nMoves <= 2 || !node.m_pSearchData) return 0;
+                           std::uint32_t uHeur, bool bFollowLastMove) noexcept {
+    if (!(uHeur & SH_DONTLETFIGUREUNBLOCK) || node.m_nMoves <= 2 || !node.m_pSearchData) return 0;
     const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
     int d = 0;
     if (node.m_nRootMoves - node.m_nMoves < 9) d -= CheckMoveAgainstBlockedFigureList(node, nFrom, nTo);

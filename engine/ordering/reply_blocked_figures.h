@@ -34,11 +34,12 @@ namespace tarnwick {
 namespace tarnwick {
 
 // The full scorers' guarded-figure term of a reply nFrom -> nTo (node before it, child after it),
-// added to the primary score while SH_DONTLETFIGUREUNBLOCK holds and more than 2 plies remain:
+// added to the primary score while uHeur (the node's heuristics; under the forced-mate restriction
+// the ones it saved) holds SH_DONTLETFIGUREUNBLOCK and more than 2 plies remain:
 // minus the root-blocked figure the reply frees (within 9 plies of the root), plus the guarded
 // figure that reaches the landing square, and a guarded figure that moved and is nearly stuck
 // comes earlier. bFollowLastMove: the child's guarded squares have not followed the reply yet.
 [[nodiscard]] int RateGuardedFigureReply(const TChessboard& node, TChessboard& child, const TMove& reply,
-                                         std::uint8_t ucCaptured, bool bFollowLastMove) noexcept;
+                                         std::uint8_t ucCaptured, std::uint32_t uHeur, bool bFollowLastMove) noexcept;
 
 }  // namespace tarnwick

@@ -165,13 +165,14 @@ TEST(ReplyBlockedFigures, GuardedFigureTermTable) {
         TBlockedRoot root("2b1k3/1p1p4/8/8/8/8/8/4K3 b - - 0 1", {}, {"c8"});
         TChessboard& node = root.m_node;
         node.m_nMoves = node.m_nRootMoves = std::uint16_t(row.m_nPlies);
-        if (!row.m_bHeuristic) node.Heur = 0;
+        const std::uint32_t uHeur = row.m_bHeuristic ? SH_DONTLETFIGUREUNBLOCK : 0;
+        node.Heur = SH_FINDFORCEDMATE;  // under the restriction the saved heuristics decide
         TChessboard child = node;
         child.m_pParent = &node;
         TMove reply = MakeMove(Square(row.m_szReply), Square(row.m_szReply + 2));
         ASSERT_NE(MakeBlackMove(child, reply, 0), 0);
-        EXPECT_EQ(RateGuardedFigureReply(node, child, reply, 0, false), row.m_nTerm);
-        EXPECT_EQ(RateGuardedFigureReply(node, child, reply, 0, true), row.m_nTerm);
+        EXPECT_EQ(RateGuardedFigureReply(node, child, reply, 0, uHeur, false), row.m_nTerm);
+        EXPECT_EQ(RateGuardedFigureReply(node, child, reply, 0, uHeur, true), row.m_nTerm);
     }
 }
 
