@@ -89,6 +89,54 @@ bool GuardedFigureReachesTarget(const TChessboard& node, const TSearchStatePlain
 
 }  // namespace
 
+std::uint8_t HasMobileDLFUFigure(const TChessboard& node, int nFrom, int nTo) noexcept {
+    if (!node.m_pSearchData) return 0;
+    const TSearchStatePlain& td = ThreadState(node);
+    const int n = std::min<int>(td.m_DLFU.m_ucCount, 8);
+    const bool bEff = td.m_DLFU.m_bEff != 0;
+    const int c = nFrom;
+    for (int i = 0; i < n; ++i) {
+        const int h = td.m_DLFU.m_aucSquares[std::size_t(i)];
+        const int o = bEff ? node.DLFUSquares[i] : h;
+        if (h >= 64 || o >= 64 || o == c) continue;
+        if (!IsHemmedIn(node, o)) continue;
+        const std::uint8_t m = node.m_board[o];
+        if (m == BLACK_KNIGHT) {
+            if (std::abs((FileOf(c) - FileOf(h)) * (RankOf(c) - RankOf(h))) == 2) return 2;
+            continue;
+        }
+        if (m != BLACK_BISHOP && m != BLACK_ROOK && m != BLACK_QUEEN) continue;
+        const int nDist = KingDistance(c, h);
+        if (bEff && o != h) {
+            // The figure has left its listed square: a reply from its line, nearer to it than the
+            // reply's target, opens that line.
+            if (nDist > 2) continue;
+            const bool bLine = ((m & FIG_BISHOP) && OnDiagonal(o, c)) || ((m & FIG_ROOK) && OnRankOrFile(o, c));
+            if (!bLine) continue;
+            const int sf = (FileOf(c) > FileOf(o)) - (FileOf(c) < FileOf(o));
+            const int sr = (RankOf(c) > RankOf(o)) - (RankOf(c) < RankOf(o));
+            bool bClear = true;
+            for (int s = o + sf + 8 * sr; s != c && bClear; s += sf + 8 * sr) bClear = node.m_board[s] == EMPTY;
+            if (bClear && (std::abs(FileOf(c) - FileOf(o)) < std::abs(FileOf(nTo) - FileOf(o)) ||
+                           std::abs(RankOf(c) - RankOf(o)) < std::abs(RankOf(nTo) - RankOf(o))))
+                return 2;
+            continue;
+        }
+        const bool bDiagonalNeighbour = nDist == 1 && OnDiagonal(c, h);
+        const bool bStraightNeighbour = nDist == 1 && OnRankOrFile(c, h);
+        if (((m & FIG_BISHOP) && bDiagonalNeighbour) || ((m & FIG_ROOK) && bStraightNeighbour)) {
+            const int fx = 2 * FileOf(c) - FileOf(h), rx = 2 * RankOf(c) - RankOf(h);
+            return OnBoard(fx, rx) && !IsBlackMan(node.m_board[fx + 8 * rx]) ? 2 : 1;
+        }
+        if (bEff && nDist == 2) {
+            const int nMiddle = (h + c) / 2;
+            const bool bLine = ((m & FIG_BISHOP) && OnDiagonal(h, c)) || ((m & FIG_ROOK) && OnRankOrFile(h, c));
+            if (bLine && node.m_board[nMiddle] == EMPTY && nMiddle != nTo) return 2;
+        }
+    }
+    return 0;
+}
+
 std::uint8_t CheckMoveAgainstBlockedFigureList(const TChessboard& node, int nFrom, int nTo) noexcept {
     if (!node.m_pSearchData) return 0;
     const TSearchStatePlain& td = ThreadState(node);
@@ -159,6 +207,10 @@ int RateGuardedFigureReply(const TChessboard& node, TChessboard& child, const TM
     if (!(uHeur & SH_DONTLETFIGUREUNBLOCK) || node.m_nMoves <= 2 || !node.m_pSearchData) return 0;
     const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
     int d = 0;
+    if (const int h = HasMobileDLFUFigure(node, nFrom, nTo); h != 0) {
+        const std::uint8_t ucPromotion = reply.PromotionKind();
+        d = ucPromotion == 0 || ucPromotion == FIG_QUEEN ? -(h * 2) : ucPromotion == FIG_ROOK ? -h : -(h / 2);
+    }
     if (node.m_nRootMoves - node.m_nMoves < 9) d -= CheckMoveAgainstBlockedFigureList(node, nFrom, nTo);
     int p = d + (bFollowLastMove ? CheckBoardAgainstDLFUListAfterMove(child, nFrom, nTo)
                                  : int(CheckBoardAgainstDLFUList(child, nFrom, nTo)));

@@ -21,6 +21,10 @@ namespace tarnwick {
 // search data; reads only.
 [[nodiscard]] std::uint8_t CheckMoveAgainstBlockedFigureList(const TChessboard& node, int nFrom, int nTo) noexcept;
 
+// Black-to-move node before the reply nFrom -> nTo: a guarded figure still hemmed in that the
+// reply sets going: 2 when it gains more than the square nFrom, 1 when only that square, 0 none.
+[[nodiscard]] std::uint8_t HasMobileDLFUFigure(const TChessboard& node, int nFrom, int nTo) noexcept;
+
 // Node after a reply landing on nTo (White to move): a guarded figure still hemmed in (fewer than
 // two free directions), listed near nTo, reaches nTo and could go on beyond it. Reads only.
 [[nodiscard]] bool CheckBoardAgainstDLFUList(const TChessboard& node, int nFrom, int nTo) noexcept;
@@ -36,7 +40,8 @@ namespace tarnwick {
 // The full scorers' guarded-figure term of a reply nFrom -> nTo (node before it, child after it),
 // added to the primary score while uHeur (the node's heuristics; under the forced-mate restriction
 // the ones it saved) holds SH_DONTLETFIGUREUNBLOCK and more than 2 plies remain:
-// minus the root-blocked figure the reply frees (within 9 plies of the root), plus the guarded
+// minus twice the guarded figure the reply sets going (less for an under-promotion), minus the
+// root-blocked figure it frees (within 9 plies of the root), plus the guarded
 // figure that reaches the landing square, and a guarded figure that moved and is nearly stuck
 // comes earlier. bFollowLastMove: the child's guarded squares have not followed the reply yet.
 [[nodiscard]] int RateGuardedFigureReply(const TChessboard& node, TChessboard& child, const TMove& reply,

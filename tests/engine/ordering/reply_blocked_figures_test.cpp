@@ -176,5 +176,34 @@ TEST(ReplyBlockedFigures, GuardedFigureTermTable) {
     }
 }
 
+// A guarded figure the reply sets going: the reply comes twice as early as for a root-blocked one.
+TEST(ReplyBlockedFigures, MobileGuardedFigureTable) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;  // Black to move
+        const char* m_szReply;
+        int m_nMobile, m_nTerm;
+        const char* m_szGuarded = "c8";
+    } kRows[] = {
+        {"d7-d6 opens c8-e6", "2b1k3/1p1p4/8/8/8/8/8/4K3 b - - 0 1", "d7d6", 2, -4},
+        {"d7-d5 with a Black man on e6: d7 only", "2b1k3/1p1p4/4p3/8/8/8/8/4K3 b - - 0 1", "d7d5", 1, -2},
+        {"a king step", "2b1k3/1p1p4/8/8/8/8/8/4K3 b - - 0 1", "e8f8", 0, 0},
+        {"a bishop with two free lines is not held", "4k3/8/2p5/3b4/8/8/8/4K3 b - - 0 1", "c6c5", 0, 0, "d5"},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TBlockedRoot root(row.m_szFen, {row.m_szGuarded}, {});
+        TChessboard& node = root.m_node;
+        TChessboard child = node;
+        child.m_pParent = &node;
+        TMove reply = MakeMove(Square(row.m_szReply), Square(row.m_szReply + 2));
+        EXPECT_EQ(HasMobileDLFUFigure(node, reply.m_from, reply.m_to), row.m_nMobile);
+        ASSERT_NE(MakeBlackMove(child, reply, 0), 0);
+        EXPECT_EQ(RateGuardedFigureReply(node, child, reply, 0, SH_DONTLETFIGUREUNBLOCK, false), row.m_nTerm);
+    }
+    TBlockedRoot empty("2b1k3/1p1p4/8/8/8/8/8/4K3 b - - 0 1", {}, {});
+    EXPECT_EQ(HasMobileDLFUFigure(empty.m_node, Square("d7"), Square("d6")), 0);
+}
+
 }  // namespace
 }  // namespace tarnwick
