@@ -9,12 +9,7 @@
 
 namespace tarnwick {
 
-namespace {
-
-// A king step from nFrom to nTo unmasks a White slider on the line from the Black king through
-// nFrom: the squares between are empty, the step leaves the line, and the first man behind the
-// king is a White man of the line's kind.
-[[nodiscard]] bool KingStepUnmasksSlider(const TChessboard& b, int nFrom, int nTo) noexcept {
+bool KingStepUnmasksSlider(const TChessboard& b, int nFrom, int nTo) noexcept {
     const int nKing = b.BlackKingSquare();
     const int df = FileOf(nFrom) - FileOf(nKing), dr = RankOf(nFrom) - RankOf(nKing);
     if (df == 0 && dr == 0) return false;
@@ -34,8 +29,6 @@ namespace {
     }
     return false;
 }
-
-}  // namespace
 
 int CountSafeWhiteChecks(TChessboard& node) {
     if (!node.WhiteToMove()) {

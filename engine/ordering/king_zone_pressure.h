@@ -14,6 +14,10 @@ namespace tarnwick {
 // and not in check, counted after a Black pass made in the next node-stack slot (0 for Black in
 // check). The node must have search data when Black is to move.
 [[nodiscard]] int CountSafeWhiteChecks(TChessboard& node);
+// A White king step from nFrom to nTo unmasks a White slider on the line from the Black king
+// through nFrom: the squares between are empty, the step leaves the line, and the first man
+// behind the king is a White man of the line's kind.
+[[nodiscard]] bool KingStepUnmasksSlider(const TChessboard& b, int nFrom, int nTo) noexcept;
 
 // Safe White checks, plus on the squares two steps from the Black king the White attackers less
 // the Black ones (king left out), plus on the squares next to it 2 per White attacker (3 for a

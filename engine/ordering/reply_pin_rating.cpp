@@ -13,6 +13,7 @@
 #include "engine/ordering/reply_white_toward.h"
 #include "engine/search/line_attack_probes.h"
 #include "engine/search/node_white_men.h"
+#include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
 
@@ -161,10 +162,45 @@ constexpr std::pair<int, int> kAllDirs[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}
     }
 }
 
-// White guards the pinned man on S in one move: its king steps next to it on a square Black does
-// not attack, or another man comes to bear on it.
-[[nodiscard]] bool CanWhiteGuardSquare(TChessboard& node, int S) noexcept {
-    const int K = node.WhiteKingSquare();
+// A move of the line ended on nSq (the root, which has no parent, is not looked at).
+[[nodiscard]] bool LineMoveArrivedOn(const TChessboard& node, int nSq) noexcept {
+    for (const TChessboard* p = &node; p && p->m_pParent; p = p->m_pParent)
+        if ((p->m_lastMove.m_to & 63) == nSq) return true;
+    return false;
+}
+
+// White castles and the rook from its new square (f1 or d1) bears on T along rank 1 or up its
+// file, e1 counted empty. The right stands when king and rook are on their squares in the node
+// and at the root and no move of the line arrived on either; the king's transit squares must be
+// free of Black attacks.
+[[nodiscard]] bool CastlingRookReaches(TChessboard& node, int T, bool bShort) noexcept {
+    constexpr int kE1 = 4;
+    const int nCorner = bShort ? 7 : 0, nRookTo = bShort ? 5 : 3;
+    if (node.WhiteKingSquare() != kE1 || node.IsWhiteInCheck()) return false;
+    if (RankOf(T) != 0 && FileOf(T) != nRookTo) return false;
+    if (node.m_board[nCorner] != WHITE_ROOK) return false;
+    for (int s = bShort ? 5 : 1; s < (bShort ? 7 : 4); ++s)
+        if (node.m_board[s] != EMPTY) return false;
+    const TChessboard* pRoot = node.m_pSearchData ? ThreadState(node).m_pRootNode : nullptr;
+    if (!pRoot) {
+        pRoot = &node;
+        while (pRoot->m_pParent) pRoot = pRoot->m_pParent;
+    }
+    if (pRoot->m_board[nCorner] != WHITE_ROOK || pRoot->m_board[kE1] != WHITE_KING) return false;
+    if (LineMoveArrivedOn(node, nCorner) || LineMoveArrivedOn(node, kE1)) return false;
+    const int nTransit = bShort ? 6 : 2;
+    if (IsAttackedByBlack(node, FileOf(nRookTo), 0) || IsAttackedByBlack(node, FileOf(nTransit), 0)) return false;
+    if (T == nRookTo) return true;
+    node.m_board[kE1] = EMPTY;
+    const bool bClear = IsClear(node.m_board, nRookTo, T);
+    node.m_board[kE1] = WHITE_KING;
+    return bClear;
+}
+
+}  // namespace
+
+bool CanWhiteManReachSquare(TChessboard& node, int f, int r) noexcept {
+    const int K = node.WhiteKingSquare(), S = SquareOf(f, r);
     if (KingDistance(K, S) == 2) {
         for (const auto& [df, dr] : kAllDirs) {
             const int xf = FileOf(K) + df, xr = RankOf(K) + dr;
@@ -174,8 +210,11 @@ constexpr std::pair<int, int> kAllDirs[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}
             if (!IsAttackedByBlack(node, xf, xr)) return true;
         }
     }
-    return CanWhiteBringAttackOnSquare(node, FileOf(S), RankOf(S));
+    if (CastlingRookReaches(node, S, true) || CastlingRookReaches(node, S, false)) return true;
+    return CanWhiteBringAttackOnSquare(node, f, r);
 }
+
+namespace {
 
 [[nodiscard]] std::uint8_t RatePinnedByLastMove(TChessboard& node, bool bPawnsCount) noexcept {
     const int M = node.m_lastMove.m_to & 63, K = node.WhiteKingSquare();
@@ -207,7 +246,7 @@ constexpr std::pair<int, int> kAllDirs[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}
     const int nBlack = ListBlackAttackersPinMarked(node, sf, sr, aList);
     const int d = KingDistance(S, K);
     if (d <= 1 && nBlack <= 1) return 1;
-    if (d == 2 && nBlack == 1) return CanWhiteGuardSquare(node, S) ? 1 : 2;
+    if (d == 2 && nBlack == 1) return CanWhiteManReachSquare(node, sf, sr) ? 1 : 2;
     return CanWhiteBringAttackOnSquare(node, sf, sr) ? 1 : 2;
 }
 

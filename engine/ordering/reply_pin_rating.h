@@ -14,6 +14,10 @@ namespace tarnwick {
 // check only legal moves. The board is not changed.
 [[nodiscard]] bool CanWhiteBringAttackOnSquare(TChessboard& node, int f, int r) noexcept;
 
+// CanWhiteBringAttackOnSquare with the king as a further candidate: a step next to the square
+// onto one Black does not attack (king two steps away), or castling whose rook then bears on it.
+[[nodiscard]] bool CanWhiteManReachSquare(TChessboard& node, int f, int r) noexcept;
+
 // Position after a Black reply (White to move, the reply as the last move): 0 the reply pins no
 // White man against the White king (a check, a man of the pinning kind between, two men, a knight,
 // king or pawn move), 1 the pinned man is guarded or White can guard it in one move, 2 it cannot.

@@ -21,6 +21,7 @@
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/reply_attack_reach.h"
+#include "engine/ordering/reply_blocked_figures.h"
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_capture_terms.h"
 #include "engine/ordering/reply_check_terms.h"
@@ -194,6 +195,8 @@ struct TScoringContext {
     int nTrackedDiagonal = 255;     // the escaper White's bishop keeps on the Black king's diagonal
     bool bLoneHeavy = false;        // exhaustive pass: White's one heavy man can be taken now
     bool bRepetitionBooking = false;  // the search answers a repetition of the line as a verdict
+    bool bGuardedFollowReply = false;  // without the node check the child's guarded squares lag a move
+    std::uint32_t uGuardedHeur = 0;    // the node's heuristics, under the forced-mate restriction the saved ones
     TReplyPawnThreats threats;      // Black's running and watched pawns (full, not light)
     // The Black officers White can win in the node (more than 33 plies left).
     std::uint8_t nHanging = 0;
@@ -404,6 +407,7 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
             if (ucThreat == 0 || ucThreat == 255) nFine -= 1;
         }
     }
+    nPrimary += RateGuardedFigureReply(node, child, reply, ucCaptured, ctx.uGuardedHeur, ctx.bGuardedFollowReply);
     ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nPrimary, nFine);
     // The man kept on the Black king's diagonal: its replies come first, a capture by it and a
     // step off the diagonal far more so.
@@ -1096,6 +1100,8 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
     ctx.nWhiteOfficers = WhiteOfficers(node);
     ctx.bBlackAhead = (node.m_shPositionTraits & 0x100) != 0 || BlackMaterial(node) >= 2 * WhiteMaterial(node) - 2;
     ctx.bRepetitionBooking = td.m_bNoRepetitionBooking == 0;
+    ctx.bGuardedFollowReply = !bCheckHeuristics;
+    ctx.uGuardedHeur = !bCheckHeuristics && scope.Restricted() ? scope.EntryHeur() : node.Heur;
     if constexpr (bFull) {
         if (!ctx.bLight) {
             ctx.nNodeFlights = LiftedBlackKingFlights(node);

@@ -77,3 +77,47 @@ TEST(ReplyPinRating, WhiteBringsAttackOnSquare) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The king joins the one-move guards: a step beside the square, or castling whose rook then
+// bears on it. A pinned man two steps from the king with one attacker is guarded that way.
+TEST(ReplyPinRating, KingAndCastlingReachTable) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szTarget;
+        bool m_bRookMoved;  // a move of the line arrived on h1
+        bool m_bReach;
+    } kRows[] = {
+        {"short castling, the rook across e1 to c1", "3rk3/8/8/8/8/8/8/4K2R w K - 0 1", "c1", false, true},
+        {"the same after a move arrived on h1", "3rk3/8/8/8/8/8/8/4K2R w K - 0 1", "c1", true, false},
+        {"g1 attacked", "3rk3/8/8/2b5/8/8/8/4K2R w K - 0 1", "c1", false, false},
+        {"a king step beside the square", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "c1", false, true},
+        {"both king steps attacked, no rook", "3rk3/8/8/8/8/8/8/4K3 w - - 0 1", "c1", false, false},
+        {"a rook on a1 reaches d4 (with or without castling)", "4k3/8/8/8/3n4/8/8/R3K3 w Q - 0 1", "d4", false, true},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TChessboard root = AfterBlackMove(row.m_szFen, "a8a7");
+        root.m_pParent = nullptr;
+        TChessboard mid = root;
+        mid.m_pParent = &root;
+        mid.m_lastMove = MakeMove(Square("h2"), Square(row.m_bRookMoved ? "h1" : "h2"));
+        TChessboard node = mid;
+        node.m_pParent = &mid;
+        const int t = Square(row.m_szTarget);
+        EXPECT_EQ(CanWhiteManReachSquare(node, t & 7, t >> 3), row.m_bReach);
+    }
+    // A Black rook pins the knight on c1 two steps from the king; only castling can guard it.
+    TChessboard root = AfterBlackMove("3rk3/8/8/8/8/8/8/r1N1K2R w K - 0 1", "a8a1");
+    TChessboard pinned = root;
+    pinned.m_pParent = &root;
+    EXPECT_EQ(RateWhiteManPinnedByLastMove(pinned), 1);
+    root.m_board[7] = EMPTY;  // the rook was not on h1 at the root
+    EXPECT_EQ(RateWhiteManPinnedByLastMove(pinned), 2);
+}
+
+}  // namespace
+}  // namespace tarnwick

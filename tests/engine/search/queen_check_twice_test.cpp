@@ -159,5 +159,38 @@ TEST(QueenCheckTwice, QueenNetAndHangingQueen) {
     }
 }
 
+// After a Black queen check that White blocked with the bishop now pinning the queen, the queen's
+// capture of the bishop checks again. Unguarded, that repeated check is cut (counted as refuted)
+// and the other replies are mated at once; a White pawn guarding the bishop makes the check lose
+// the queen, so it is searched, and White has no mate after it.
+TEST(QueenCheckTwice, RepeatedQueenCheckIsCutOneThatLosesTheQueenIsSearched) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;  // White to move, in check from the queen that just went to b7
+        bool m_bRefuted;
+    } kRows[] = {
+        {"the repeated check is cut", "k7/pq1N4/P7/5B2/8/8/6K1/7R w - - 0 1", true},
+        {"the check that loses the queen is searched", "k7/pq1N4/P7/5B2/8/3P4/6K1/7R w - - 0 1", false},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TFenRoot root(row.m_szFen, 2);
+        root.StartSearch(1);
+        TChessboard& checked = *root.m_pNode;
+        ASSERT_TRUE(checked.IsWhiteInCheck());
+        TChessboard before = checked;  // the position before the queen's check
+        checked.m_pParent = &before;
+        checked.m_lastMove = MakeMove(Square("b8"), Square("b7"));
+        TChessboard& node = PrepareChild(checked);
+        TMove block = MakeMove(Square("f5"), Square("e4"));
+        ASSERT_TRUE(MakeWhiteMove(node, block));
+        ASSERT_EQ(node.m_nMoves, 2);
+        TQueenCheckProbeRun run;
+        EXPECT_EQ(FindMateCuttingRepeatedQueenChecks(node, run), row.m_bRefuted);
+        EXPECT_FALSE(run.m_bAborted);
+        checked.m_pParent = nullptr;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
