@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/heuristic_flags.h"
+#include "core/make_move.h"
+#include "core/perft.h"
 #include "engine/heuristics/sea_snake_detection.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/search_thread_data.h"
@@ -27,19 +29,37 @@ std::uint16_t DetectSeaSnakeForced(TChessboard& node) {
     return 0;
 }
 
+// As above, and where the detection sees no pattern, the first Black officer with a move is taken
+// for the shuttling piece between its square and that move's: the generator then plans a walk
+// the position does not have, which may narrow White's lists badly but never change a key.
+std::uint16_t DetectSeaSnakeWithMadeUpPendulum(TChessboard& node) {
+    (void)DetectSeaSnakeForced(node);
+    TSeaSnakeState& record = ThreadState(node).m_SeaSnake;
+    if (!record.IsVoid()) return 0;
+    TChessboard pass = node;
+    pass.m_pParent = &node;
+    if (!MakeWhitePass(pass)) return 0;
+    for (const TMove& m : LegalMoves(pass)) {
+        const std::uint8_t c = node.m_board[m.m_from & 63];
+        if (c == BLACK_KING || c == BLACK_PAWN) continue;
+        record.m_FirstSquare = std::uint8_t(m.m_from & 63);
+        record.m_SecondSquare = std::uint8_t(m.m_to & 63);
+        record.m_ManCode = c;
+        break;
+    }
+    return 0;
+}
+
 std::vector<test::TDirectmateRow> PeerRowsUpToFour() {
     std::vector<test::TDirectmateRow> aRows = test::PeerTableForSuite();
     std::erase_if(aRows, [](const test::TDirectmateRow& r) { return !test::IsUnreadableTableRow(r) && r.m_nMoves > 4; });
     return aRows;
 }
 
-class PeerWithSeaSnakeForced : public testing::TestWithParam<test::TDirectmateRow> {};
-
-TEST_P(PeerWithSeaSnakeForced, KeysMatchTheTableOnThirtyTwoThreads) {
-    const test::TDirectmateRow& row = GetParam();
+void ExpectTableKeysOnThirtyTwoThreads(const test::TDirectmateRow& row, std::uint16_t (*fnDetect)(TChessboard&)) {
     ASSERT_FALSE(test::IsUnreadableTableRow(row)) << row.m_sFlags;
     const test_heuristics::TScopedDetection scoped;
-    SpecialHeuristicsHooks().fnDetect = &DetectSeaSnakeForced;
+    SpecialHeuristicsHooks().fnDetect = fnDetect;
     std::uint32_t uRootHeur = 0;
     const std::string sKeys = test_heuristics::SolvedKeys(row.m_sFen.c_str(), row.m_nMoves, 32, true, &uRootHeur);
     std::string sExpected;
@@ -49,6 +69,16 @@ TEST_P(PeerWithSeaSnakeForced, KeysMatchTheTableOnThirtyTwoThreads) {
     if (row.m_nMoves >= 3) {
         EXPECT_NE(uRootHeur & SH_SEASNAKE, 0u) << row.m_sId;
     }
+}
+
+class PeerWithSeaSnakeForced : public testing::TestWithParam<test::TDirectmateRow> {};
+
+TEST_P(PeerWithSeaSnakeForced, KeysMatchTheTableOnThirtyTwoThreads) {
+    ExpectTableKeysOnThirtyTwoThreads(GetParam(), &DetectSeaSnakeForced);
+}
+
+TEST_P(PeerWithSeaSnakeForced, MadeUpPendulumKeepsTheTableKeys) {
+    ExpectTableKeysOnThirtyTwoThreads(GetParam(), &DetectSeaSnakeWithMadeUpPendulum);
 }
 
 INSTANTIATE_TEST_SUITE_P(PeerTableWithSeaSnakeForced, PeerWithSeaSnakeForced, testing::ValuesIn(PeerRowsUpToFour()),
