@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "core/heuristic_flags.h"
-#include "core/make_move.h"
-#include "core/perft.h"
 #include "engine/heuristics/sea_snake_detection.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/search_thread_data.h"
+#include "tests/engine/heuristics/made_up_pendulum.h"
 #include "tests/engine/heuristics/solve_with_detection.h"
 #include "tests/support/directmates.h"
 
@@ -34,19 +33,7 @@ std::uint16_t DetectSeaSnakeForced(TChessboard& node) {
 // the position does not have, which may narrow White's lists badly but never change a key.
 std::uint16_t DetectSeaSnakeWithMadeUpPendulum(TChessboard& node) {
     (void)DetectSeaSnakeForced(node);
-    TSeaSnakeState& record = ThreadState(node).m_SeaSnake;
-    if (!record.IsVoid()) return 0;
-    TChessboard pass = node;
-    pass.m_pParent = &node;
-    if (!MakeWhitePass(pass)) return 0;
-    for (const TMove& m : LegalMoves(pass)) {
-        const std::uint8_t c = node.m_board[m.m_from & 63];
-        if (c == BLACK_KING || c == BLACK_PAWN) continue;
-        record.m_FirstSquare = std::uint8_t(m.m_from & 63);
-        record.m_SecondSquare = std::uint8_t(m.m_to & 63);
-        record.m_ManCode = c;
-        break;
-    }
+    (void)test_heuristics::MakeUpPendulum(node);
     return 0;
 }
 

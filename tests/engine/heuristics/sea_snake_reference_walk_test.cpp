@@ -3,7 +3,8 @@
 // every White node it forces SH_SEASNAKE on a copy and asks each routine whose "true" the sea snake
 // treats as a proof. A mate flag must be a reference mate within the node's plies, a mating move a
 // reference mating move; the mate-or-safe-queen answer, a narrowing test, must be a mate when no
-// White pawn can reach promotion in time.
+// White pawn can reach promotion in time. The peer problems, which mostly have no pattern, get a
+// made-up pendulum so that the generator plans on them too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +21,7 @@
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
+#include "tests/engine/heuristics/made_up_pendulum.h"
 #include "tests/support/directmates.h"
 #include "tests/support/played_line.h"
 #include "tests/support/reference_solver.h"
@@ -204,10 +206,12 @@ struct TWalkRoot {
     test::TPlayedLine m_line;
     TChessboard& m_root;
     // nMoves: the side to move's moves (a White root has 2n - 1 plies, a Black one 2n).
-    TWalkRoot(const std::string& sFen, int nMoves) : m_line(sFen, nMoves), m_root(m_line.Node()) {
+    // bMadeUp: where the detection finds no pattern at a White root, a made-up pendulum.
+    TWalkRoot(const std::string& sFen, int nMoves, bool bMadeUp = false) : m_line(sFen, nMoves), m_root(m_line.Node()) {
         AttachSearchData(m_root);
         if (m_root.m_nMoves & 1) {
             ApplySeaSnakeDetection(m_root);
+            if (bMadeUp) (void)test_heuristics::MakeUpPendulum(m_root);
         } else {
             // Black to move: the promotion lines of a bishop pendulum on g8/h8, which the detection
             // cannot see from here. The runner pawns stay unheld: held ones would widen the
@@ -264,7 +268,7 @@ TEST(SeaSnakeProofs, PeerProblemsUpToFiveAgreeWithTheReference) {
     for (const test::TDirectmateRow& row : test::PeerTable()) {
         if (row.m_nMoves > 5) continue;
         ++nRows;
-        TWalkRoot root(row.m_sFen, row.m_nMoves);
+        TWalkRoot root(row.m_sFen, row.m_nMoves, true);
         TProofWalk walk(row.m_sId, row.m_nMoves <= 3 ? 24 : 8);
         walk.Visit(root.m_root);
         nProofs += walk.Counts().m_nProofs;
