@@ -40,6 +40,10 @@ TEST(SeaSnakeLiftIdentity, RoutinesLeaveTheNodeAsTheyFoundIt) {
         "7k/6r1/b7/8/8/8/1B6/4K3 w - -",
         // A free Black pawn race and a White pawn about to queen.
         "8/1P4k1/8/8/8/p7/8/K6b w - -",
+        // The pawn's way down passes beside the White king, which is lifted to see what it covers.
+        "7k/8/8/8/3p4/8/4K3/7b w - -",
+        // The rook on the second rank walls the king off from the bishop: the rook is lifted.
+        "k7/8/b7/8/8/8/r7/4K3 w - -",
     };
     const std::array<std::int8_t, 64> aOpenIsland = [] {
         std::array<std::int8_t, 64> a{};
@@ -55,7 +59,9 @@ TEST(SeaSnakeLiftIdentity, RoutinesLeaveTheNodeAsTheyFoundIt) {
             EXPECT_EQ(std::memcmp(&before, &n, sizeof before), 0) << szWhat << " " << szFen;
         };
         const TSeaSnakeState record = Pendulum("a7", "b8");
-        const int nBishop = FindSeaSnakePieceSquare(n, record) < 64 ? FindSeaSnakePieceSquare(n, record) : Sq("h1");
+        int nBishop = Sq("h1");
+        for (int q = 63; q >= 0; --q)
+            if (n.m_board[q] == BLACK_BISHOP) nBishop = q;
         Check("HasRunawayBlackPawn", [&] { (void)HasRunawayBlackPawn(n); });
         TSquareList pawns;
         for (int q = 0; q < 64; ++q) {
