@@ -1,8 +1,8 @@
 // The solve with the special heuristics on, over the small-directmate table of the mate search:
 // the material rules of the make-moves live (as the programs install them), the detection
 // choosing its set, or the problem's own options forcing an edge heuristic onto every root. Every
-// row reports exactly the reference solver's keys, with one thread and with three. Also the
-// ply bounds of the queen-against-bare-king rules.
+// row reports exactly the reference solver's keys, with one thread and with three (under the
+// same root set). Also the ply bounds of the queen-against-bare-king rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,7 +68,8 @@ TEST(ReferenceRowsUnderHeuristics, EveryRowReportsTheReferenceKeys) {
     const TForcedSet aSets[] = {{"detected", 0}, {"edge forced", SH_KEEPKINGONTHEEDGE}};
     for (const TRow& row : Rows()) {
         const std::string sReference = ReferenceKeys(row.m_szFen, row.m_nMoves);
-        for (const TForcedSet& set : aSets)
+        for (const TForcedSet& set : aSets) {
+            std::uint32_t uOneThreadHeur = 0;
             for (const int nThreads : {1, 3}) {
                 TChessProblem problem;
                 TRootHistory history;
@@ -90,7 +91,11 @@ TEST(ReferenceRowsUnderHeuristics, EveryRowReportsTheReferenceKeys) {
                         EXPECT_NE(outcome.m_uRootHeur & set.m_uBit, 0u) << sWhere;
                     }
                 }
+                // The threads driver chooses at the root once, as the one-thread entry does.
+                if (nThreads == 1) uOneThreadHeur = outcome.m_uRootHeur;
+                else EXPECT_EQ(outcome.m_uRootHeur, uOneThreadHeur) << sWhere;
             }
+        }
     }
 }
 
