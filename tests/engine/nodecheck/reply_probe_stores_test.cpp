@@ -1,7 +1,8 @@
 // What the reply-mate probe leaves in the problem's register when it finds no defence: nothing
 // about the probed node. "No defence found" proves no mate, so no "mate within the plies" may be
 // filed for it, neither in the main store nor under the heuristics' key; without heuristics the
-// probe files nothing at all.
+// probe files nothing at all. In the passes without heuristics (search type 2) the probe does
+// not ask the node check.
 #include "engine/ordering/reply_mate_probe.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "core/heuristic_flags.h"
+#include "engine/nodecheck/node_check.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/reply_probe_driver.h"
 #include "engine/search/search_engine.h"
@@ -35,6 +37,7 @@ TEST(ReplyMateProbe, NoDefenceFoundStoresNoMate) {
         {"back rank, searched four plies deep", "6k1/5ppp/8/8/8/8/3R4/2K5 w - - 0 1", 4},
     };
     int nNoDefence = 0;
+    std::uint64_t nChecksType1 = 0;
     for (const TCase& c : kCases) {
         for (const std::uint32_t uHeur : {0u, std::uint32_t(SH_KEEPKINGONTHEEDGE)}) {
             for (const std::uint8_t ucType : {std::uint8_t(1), std::uint8_t(2)}) {
@@ -53,11 +56,19 @@ TEST(ReplyMateProbe, NoDefenceFoundStoresNoMate) {
                 ThreadState(root).m_pRootNode = &root;
                 ASSERT_TRUE(test::ReferenceWhiteMates(root, c.nDepth / 2)) << c.szWhat;
 
+                const std::uint64_t nChecksBefore = NodeChecksOnThisThread();
                 const TReplyProbeResult r = ReplyMateProbeWhite(root, c.nDepth);
                 const std::string sWhat = std::string(c.szWhat) + (uHeur ? ", under a heuristic" : ", plain") +
                                           ", search type " + std::to_string(ucType);
                 // A mate exists: the probe must not claim a plain-chess defence.
                 EXPECT_NE(r, PROBE_DEFENCE) << sWhat;
+                // The passes without heuristics decide on their own: their probes never ask the
+                // node check.
+                if (ucType == 2) {
+                    EXPECT_EQ(NodeChecksOnThisThread(), nChecksBefore) << sWhat;
+                } else {
+                    nChecksType1 += NodeChecksOnThisThread() - nChecksBefore;
+                }
                 if (r != PROBE_NO_DEFENCE) continue;
                 ++nNoDefence;
                 for (std::uint16_t n = 1; n <= root.m_nMoves; ++n) {
@@ -75,6 +86,7 @@ TEST(ReplyMateProbe, NoDefenceFoundStoresNoMate) {
     }
     SetReplyMateProbeWhite(fnOld);
     EXPECT_GE(nNoDefence, 6);
+    EXPECT_GT(nChecksType1, 0u) << "the probes of the passes under heuristics do ask the check";
 }
 
 }  // namespace
