@@ -174,6 +174,22 @@ TSearchResult SearchFirstMoveReplies(TChessboard& child, bool bLogMoves) {
     return bLogMoves ? FindMateBlackReplies<true, 0>(child) : FindMateBlackReplies<false, 0>(child);
 }
 
+TSearchResult ProveFirstMoveWithoutHeuristics(TChessboard& node, const TMove& move, bool bLogMoves) {
+    const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+    const std::uint8_t ucType = node.m_ucSearchType;
+    node.Heur = 0;
+    node.HeurParams = 0;
+    node.m_ucSearchType = 2;
+    TChessboard& again = PrepareChild(node);
+    TMove made = move;
+    TSearchResult r = RESULT_NO_MATE;
+    if (MakeWhiteMove(again, made)) r = SearchFirstMoveReplies(again, bLogMoves);
+    node.Heur = uHeur;
+    node.HeurParams = uParams;
+    node.m_ucSearchType = ucType;
+    return r;
+}
+
 TSearchResult SearchUndecidedFirstMoveAgain(TChessboard& node, const TMove& move, int nIndex, bool bLogMoves) {
     TSearchStatePlain& td = ThreadState(node);
     TChessboard& child = PrepareChild(node);
@@ -401,18 +417,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
         // The proof is made with the lifted bishop back on the board.
         const int nLifted = lifted.m_nSquare;
         lifted.PutBack();
-        const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
-        const std::uint8_t ucType = node.m_ucSearchType;
-        node.Heur = 0;
-        node.HeurParams = 0;
-        node.m_ucSearchType = 2;
-        TChessboard& again = PrepareChild(node);
-        TMove move = pMoves[i];
-        std::uint8_t r = kUndecided;
-        if (MakeWhiteMove(again, move)) r = SearchBlackNode(again);
-        node.Heur = uHeur;
-        node.HeurParams = uParams;
-        node.m_ucSearchType = ucType;
+        std::uint8_t r = ProveFirstMoveWithoutHeuristics(node, pMoves[i], movesLog.On());
         if (nLifted >= 0) {
             LiftBishopForOneColourMode(node, nLifted, lifted.m_ucMode);
             lifted.m_nSquare = nLifted;

@@ -51,6 +51,13 @@ using TFirstMoveReplySearch = TSearchResult (*)(TChessboard& child);
 inline std::atomic<TFirstMoveReplySearch> FirstMoveReplySearchStandIn{nullptr};
 [[nodiscard]] TSearchResult SearchFirstMoveReplies(TChessboard& child, bool bLogMoves);
 
+// A first move proved a key by a narrowed search (special heuristics, the diagonal-rook
+// shortcut) may rest on a Black reply the narrowing refused: both root drivers search it again as
+// plain chess (no heuristics, the pass without them) and count it only on a mate. The node's Heur,
+// HeurParams and search type are as they were on return. A move the make-move refuses is no key
+// (RESULT_NO_MATE); an interrupted search leaves td.m_bSearchInterrupted set.
+[[nodiscard]] TSearchResult ProveFirstMoveWithoutHeuristics(TChessboard& node, const TMove& move, bool bLogMoves);
+
 // The one rule for a first move whose answer in the pass without heuristics is undecided
 // (doubtful, or bound to a repetition of the line above): it is searched once more as plain
 // chess, without booking repetitions, and that answer stands (anything but mate: not a key).

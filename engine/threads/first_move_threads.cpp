@@ -17,7 +17,9 @@
 #include "core/evasions.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "engine/search/diagonal_rook_shortcut.h"
 #include "engine/search/find_mate.h"
+#include "engine/search/find_mate_entry.h"
 #include "engine/search/moves_logger.h"
 #include "engine/search/prepare_first_moves.h"
 #include "engine/search/progress.h"
@@ -695,6 +697,41 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     }
     // The single-queen-mate pre-pass, once before the workers copy the root (order only).
     if (nPlies > 3) TryQueenMateSquaresAtRoot(node, aMoves.data(), nCount);
+    // The diagonal-rook shortcut of long problems, once before the workers copy the root. Its key
+    // counts only when the plain search proves it again; otherwise (refuted, stopped) the move
+    // stays in the list for the workers: the shortcut never settles that a move does not mate.
+    bool bShortcutKey = false;
+    TMove shortcutKey{};
+    if (nPlies > 20 && TryDiagonalRookShortcut(node, &shortcutKey)) {
+        TMove* const pEnd = aMoves.data() + nCount;
+        TMove* const pKey =
+            std::find_if(aMoves.data(), pEnd, [&](const TMove& m) { return IsSameMove(m, shortcutKey); });
+        if (pKey != pEnd && !td.m_bSearchInterrupted) {
+            const TSearchResult r = ProveFirstMoveWithoutHeuristics(node, *pKey, false);
+            if (r == RESULT_MATE && !td.m_bSearchInterrupted) {
+                bShortcutKey = true;
+                AddMoveIfAbsent(solutions, *pKey);
+                if (StopsAtFirstSolution(problem)) {
+                    outcome.m_cResult = kThreadsKeyFound;
+                    outcome.m_eCompletion = TSearchCompletion::Complete;
+                    return outcome;
+                }
+                if (problem.m_bStopRelaxOnFirstSolution) problem.m_bMateFound.store(1);
+                CallSolutionsCallback(problem, node, *pKey);
+                problem.AddSolutionMove(*pKey);
+                if (SolutionLimitReached(problem, solutions.m_moves.size())) {
+                    outcome.m_cResult = kThreadsKeyFound;
+                    outcome.m_eCompletion = TSearchCompletion::Complete;
+                    return outcome;
+                }
+                // The workers search the other first moves only.
+                std::copy(pKey + 1, pEnd, pKey);
+                --nCount;
+            } else if (!td.m_bSearchInterrupted) {
+                ++problem.m_nUnconfirmedHeuristicKeys;
+            }
+        }
+    }
     // Without special heuristics the first pass is already the pass without them.
     if (node.Heur == 0) node.m_ucSearchType = 2;
     // The order check of a regression run (a mismatch stops the run).
@@ -709,6 +746,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     node.m_usNodeFlags |= NODE_FLAG_CONSTRUCTED;
     if (nCount == 0 || problem.m_RunControl.IsStopRequestedForAll()) {
         outcome.m_eCompletion = nCount == 0 ? TSearchCompletion::Complete : TSearchCompletion::Stopped;
+        if (bShortcutKey) outcome.m_cResult = kThreadsKeyFound;
         return outcome;
     }
     // 19.
@@ -890,7 +928,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         ++nKeys;
         if (bFirstOnly) break;
     }
-    if (!solutions.m_moves.empty() && nKeys > 0) outcome.m_cResult = kThreadsKeyFound;
+    if (!solutions.m_moves.empty() && (nKeys > 0 || bShortcutKey)) outcome.m_cResult = kThreadsKeyFound;
 
     // How the run ended.
     bool bAllDecided = true;
