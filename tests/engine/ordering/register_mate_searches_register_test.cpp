@@ -1,7 +1,8 @@
-// The register-backed short mate searches on White nodes of perft trees at seven plies (the
-// four-move search), and the verdicts the every-reply search leaves in the register for each
-// reply it answered: every stored entry agrees with the reference solver, with the light reply
-// scorer off and on, and every node is byte-identical afterwards.
+// The register-backed short mate searches on perft trees: the four-move search (seven plies) on
+// White nodes and the every-reply search on Black nodes, against the reference solver. Also the
+// verdicts the every-reply search leaves in the register for each reply it answered: every stored
+// entry agrees with the reference, with the light reply scorer off and on, and every node is
+// byte-identical afterwards.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -120,6 +121,36 @@ TEST(RegisterMateSearchEntries, EveryReplySearchLeavesTrueVerdicts) {
         EXPECT_GT(nReplies, 200);
         EXPECT_GT(nStored, 50) << "the every-reply search stores its replies' verdicts";
     }
+}
+
+// The every-reply search on Black-to-move nodes of a few-men perft tree, against the reference.
+TEST(RegisterMateSearchEntries, EveryReplyMatedInThreeOnPerftNodes) {
+    TReplyScorers scorers(true);
+    int nNodes = 0, nTrue = 0, nSeen = 0;
+    for (const char* szFen : {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "7k/5Kpp/8/8/8/8/R7/2b5 w - - 0 1"}) {
+        TFenRoot root(szFen, 6);
+        root.StartSearch(2);
+        ForEachTreeNode(*root.m_pNode, 1, [&](TChessboard& child) {
+            if (child.WhiteToMove() || nSeen++ % 2 != 0) return;
+            bool bReference = true;
+            TMove aBlack[kMaxMovesPerNode];
+            const int nBlack = GenerateLegalBlackMoves(child, aBlack);
+            for (int j = 0; j < nBlack && bReference; ++j) {
+                TChessboard reply = child;
+                reply.m_pParent = &child;
+                TMove r = aBlack[j];
+                if (MakeBlackMove(reply, r, 0) == MAKE_REFUSED) continue;
+                bReference = test::ReferenceWhiteMates(reply, 3);
+            }
+            const TChessboard before = child;
+            EXPECT_EQ(AllRepliesMateInThree(child), bReference) << GetFENString(child, false);
+            EXPECT_EQ(std::memcmp(&before, &child, sizeof(TChessboard)), 0);
+            ++nNodes;
+            nTrue += bReference;
+        });
+    }
+    EXPECT_GT(nNodes, 10);
+    EXPECT_GT(nTrue, 0);
 }
 
 }  // namespace
