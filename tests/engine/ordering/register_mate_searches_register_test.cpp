@@ -126,12 +126,12 @@ TEST(RegisterMateSearchEntries, EveryReplySearchLeavesTrueVerdicts) {
 // The every-reply search on Black-to-move nodes of a few-men perft tree, against the reference.
 TEST(RegisterMateSearchEntries, EveryReplyMatedInThreeOnPerftNodes) {
     TReplyScorers scorers(true);
-    int nNodes = 0, nTrue = 0, nSeen = 0;
+    int nNodes = 0, nTrue = 0;
     for (const char* szFen : {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "7k/5Kpp/8/8/8/8/R7/2b5 w - - 0 1"}) {
         TFenRoot root(szFen, 6);
         root.StartSearch(2);
         ForEachTreeNode(*root.m_pNode, 1, [&](TChessboard& child) {
-            if (child.WhiteToMove() || nSeen++ % 2 != 0) return;
+            if (child.WhiteToMove()) return;
             bool bReference = true;
             TMove aBlack[kMaxMovesPerNode];
             const int nBlack = GenerateLegalBlackMoves(child, aBlack);
@@ -149,7 +149,7 @@ TEST(RegisterMateSearchEntries, EveryReplyMatedInThreeOnPerftNodes) {
             nTrue += bReference;
         });
     }
-    EXPECT_GT(nNodes, 10);
+    EXPECT_GT(nNodes, 25);
     EXPECT_GT(nTrue, 0);
 }
 
