@@ -17,7 +17,7 @@
 #include "core/movegen.h"
 #include "engine/ordering/candidate_board_tests.h"
 #include "engine/ordering/candidate_scorer.h"
-#include "engine/ordering/special_scorer_helpers.h"
+#include "engine/ordering/candidate_scorer_helpers.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/score_white_moves_hooks.h"

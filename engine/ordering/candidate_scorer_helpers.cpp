@@ -1,4 +1,4 @@
-#include "engine/ordering/special_scorer_helpers.h"
+#include "engine/ordering/candidate_scorer_helpers.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/ordering/special_scorer_key_square.h"
+#include "engine/ordering/candidate_scorer_key_square.h"
 
 #include <algorithm>
 

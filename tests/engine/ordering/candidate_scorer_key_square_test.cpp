@@ -1,6 +1,6 @@
 // The key-square route rules of the trial-based scorer: the queen's moves weighed against the key
 // square, the route's first move sent forward, the route's preparation and the turn-square test.
-#include "engine/ordering/special_scorer_key_square.h"
+#include "engine/ordering/candidate_scorer_key_square.h"
 
 #include <gtest/gtest.h>
 
