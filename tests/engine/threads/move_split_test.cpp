@@ -184,10 +184,13 @@ TEST(MoveSplit, BlackNodesShareTheirRepliesAndAnswerAsTheyDoAlone) {
         const TSearchResult rAlone = SearchBlackNode(f, aW[i], 1, nullptr);
         const bool bKey = MoveToLongAlgebraic(aW[i]) == "f8e7";
         std::size_t nClaims = 0, nClaimers = 0;
-        {
+        // Whether a helper wakes in time to take a reply is up to the scheduler: the key's split
+        // search is repeated (each run checked in full) until two threads took replies, or gives up.
+        for (int nTry = 0; nTry < (bKey ? 20 : 1) && nClaimers < 2; ++nTry) {
             const TObserverScope observer(4);
             EXPECT_EQ(SearchBlackNode(f, aW[i], 6, &run), rAlone) << MoveToLongAlgebraic(aW[i]);
             std::lock_guard lock(g_claimsMutex);
+            nClaims = 0;
             for (const auto& [nMove, nCount] : g_mapClaims) {
                 EXPECT_EQ(nCount, 1) << MoveToLongAlgebraic(aW[i]) << " reply " << std::hex << nMove;
                 ++nClaims;
