@@ -79,6 +79,7 @@ TEST(NodeCheckGaps, LongerPeerProblemsNeverAskTheCheckWithoutHeuristics) {
     TScorersOn scorersOn;
     const std::set<std::string> kIds = {"mt0269", "mt0184", "mt0506"};
     int nRun = 0;
+    std::uint64_t nChecksUnderHeuristics = 0;
     SetNodeCheckCounting(true);
     for (const bool bHeuristics : {false, true}) {
         SetSpecialHeuristicsDetection(bHeuristics);
@@ -101,12 +102,14 @@ TEST(NodeCheckGaps, LongerPeerProblemsNeverAskTheCheckWithoutHeuristics) {
             EXPECT_TRUE(std::find(row.m_keysUci.begin(), row.m_keysUci.end(),
                                   MoveToLongAlgebraic(outcome.m_vKeys.front())) != row.m_keysUci.end())
                 << row.m_sId;
+            if (bHeuristics) nChecksUnderHeuristics += NodeChecksCounted() - nBefore;
             ++nRun;
         }
     }
     SetSpecialHeuristicsDetection(false);
     SetNodeCheckCounting(false);
     EXPECT_EQ(nRun, 6);
+    EXPECT_GT(nChecksUnderHeuristics, 0u) << "the passes under heuristics ask the check";
 }
 
 }  // namespace
