@@ -1,10 +1,13 @@
 // The node check below a seven-ply root and in the passes without heuristics: a Black node whose
 // only reply walks into the back-rank mate stays open (mate or doubtful, never "no mate"), and
-// the longer peer problems never ask the check in search type 2.
+// the longer peer problems never ask the check in search type 2; a table entry with no length
+// stored leaves a reply unknown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,8 +24,13 @@
 #include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/search/node_mate_tests.h"
 #include "engine/search/solve.h"
+#include "engine/search/table_probe.h"
 #include "problem/chess_problem.h"
+#include "tables/generator.h"
+#include "tables/table_files.h"
+#include "tests/platform/temp_dir.h"
 #include "tests/support/directmates.h"
 #include "tests/support/reference_solver.h"
 
@@ -110,6 +118,57 @@ TEST(NodeCheckGaps, LongerPeerProblemsNeverAskTheCheckWithoutHeuristics) {
     SetNodeCheckCounting(false);
     EXPECT_EQ(nRun, 6);
     EXPECT_GT(nChecksUnderHeuristics, 0u) << "the passes under heuristics ask the check";
+}
+
+// The rook table rewritten so that every position has "no length stored", under a manifest that
+// holds: the table is read, yet its entry covers no reply. Kg8 (the only reply, Ra8 mates) stays
+// unknown (255), never mated.
+TEST(NodeCheckGaps, TableEntryWithoutLengthLeavesTheReplyUnknown) {
+    InstallSearchEngine();
+    platform::test::TTempDir dir;
+    const tables::TTableFolders folders{dir.Path(), {}};
+    {
+        tables::TGlobalRegisterMap map(folders);
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 8;
+        const auto result = tables::GeneratePrecalculatedData(map, "R", options);
+        ASSERT_TRUE(result.m_bOk) << result.m_sError;
+    }
+    const auto fnAnswer = [] {
+        TChessboard black;
+        bool bMismatch = false, bEp = false;
+        EXPECT_TRUE(ParseFEN(black, "7k/8/6K1/8/8/8/8/R7 b - - 0 1", bMismatch, bEp));
+        black.m_nMoves = black.m_nRootMoves = 2;
+        AttachSearchData(black);
+        const int a = AreAllBlackRepliesMatedByGlobalRegister(black);
+        FreeSearchData(black);
+        return a;
+    };
+    const std::size_t nTables = EnableTableProbes(folders);
+    ASSERT_GT(nTables, 0u);
+    EXPECT_EQ(fnAnswer(), 1) << "the table as generated covers Kg8";
+    DisableTableProbes();
+
+    const auto path = dir.Path() / "Precalc" / "R.precalc";
+    std::string sError;
+    const auto oManifest = tables::ReadManifest(path, sError);
+    ASSERT_TRUE(oManifest) << sError;
+    ASSERT_EQ(oManifest->m_nWidth, 1u);
+    std::vector<char> aBytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        aBytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (std::size_t i = 1; i < aBytes.size(); ++i) aBytes[i] = char(tables::kUnknownValue);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(aBytes.data(), std::streamsize(aBytes.size()));
+    const auto oNew = tables::ManifestOfFile(path, oManifest->m_sPosType, oManifest->m_nCount, oManifest->m_nWidth,
+                                             oManifest->m_nFlags);
+    ASSERT_TRUE(oNew);
+    ASSERT_TRUE(tables::WriteManifest(path, *oNew, sError)) << sError;
+
+    EXPECT_EQ(EnableTableProbes(folders), nTables) << "the manifest holds: the table is read";
+    EXPECT_EQ(fnAnswer(), 255);
+    DisableTableProbes();
 }
 
 }  // namespace
