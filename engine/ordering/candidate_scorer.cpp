@@ -397,7 +397,8 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
     return std::max(1, S / 2);
 }
 
-// The byte of the thread's line-pattern record that holds the pattern's square (255 none).
+// The byte of the thread's pattern record (m_ZugzwangPattern, which the diagonal-rook shortcut
+// sets up at the root, with traits bit 0x200) that holds the pattern's square (255 none).
 constexpr std::size_t kLinePatternSquareByte = 3;
 
 [[nodiscard]] bool SharesALine(int a, int b) noexcept {

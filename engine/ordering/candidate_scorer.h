@@ -55,8 +55,7 @@ struct TCandidateScorerInput {
     bool m_bHasBlockingMove = false;
     TMove m_BlockingFigureMove{};
     bool m_bDynamicDLFU = false;
-    // The problem's cache of island analyses holds entries. This build keeps those analyses with
-    // the root's sea-snake detection, so the frame leaves it clear.
+    // The problem's cache of island analyses holds entries (HasCachedIslandAnalyses).
     bool m_bAnalysisCacheFilled = false;
 };
 

@@ -11,6 +11,7 @@
 #include "core/predicates.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/white_line_probes.h"
+#include "registers/temporary/analysis_cache.h"
 
 namespace tarnwick {
 
@@ -247,6 +248,12 @@ bool HasSafeWhiteCheckInList(TChessboard& node) noexcept {
         if (IsMadeCheckSafe(child, ucMoving, nFrom, nTo)) return true;
     }
     return false;
+}
+
+bool HasCachedIslandAnalyses(const TChessboard& node) {
+    if (!node.m_pSearchData) return false;
+    const auto& pCache = node.m_pSearchData->m_State.m_pIslandAnalyses;
+    return pCache && pCache->Size() != 0;
 }
 
 int MaxBlackKingFlightsAfterReply(TChessboard& node) noexcept {

@@ -49,6 +49,10 @@ namespace tarnwick {
 // move (not in check) the test runs after a Black pass. Empty list: false. The node is unchanged.
 [[nodiscard]] bool HasSafeWhiteCheckInList(TChessboard& node) noexcept;
 
+// The island analyses cached for the problem (the cache the thread shares with the threads cloned
+// from it) hold at least one entry.
+[[nodiscard]] bool HasCachedIslandAnalyses(const TChessboard& node);
+
 // Black to move: the most flight squares the Black king has (king lifted) after any legal reply,
 // 0 to 8; 9 when the heuristics reject a reply; 0 without a reply. The node is unchanged.
 [[nodiscard]] int MaxBlackKingFlightsAfterReply(TChessboard& node) noexcept;

@@ -8,6 +8,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/ordering/candidate_scorer.h"
+#include "engine/ordering/candidate_scorer_helpers.h"
 #include "engine/ordering/register_mated_replies.h"
 #include "engine/ordering/score_white_moves_online.h"
 #include "engine/ordering/score_white_moves_risk.h"
@@ -213,6 +214,7 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
         in.m_bHasBlockingMove = entry.m_KingMarch.m_bHasBlockingMove;
         in.m_BlockingFigureMove = entry.m_KingMarch.m_BlockingFigureMove;
         in.m_bDynamicDLFU = dynamic.m_bDynamicDLFU;
+        in.m_bAnalysisCacheFilled = HasCachedIslandAnalyses(node);
         const int nKept = ScoreCandidatesByTrial(node, n, pMoves, pProvedCount, in);
         if (nKept >= 0) return nKept;
     }

@@ -18,6 +18,11 @@
 #include "engine/ordering/candidate_board_tests.h"
 #include "engine/ordering/candidate_scorer.h"
 #include "engine/ordering/candidate_scorer_helpers.h"
+#include "engine/ordering/score_white_moves.h"
+#include "engine/heuristics/sea_snake_position_island.h"
+#include "engine/nodecheck/zugzwang_triangle.h"
+#include "engine/search/heuristic_pass_hooks.h"
+#include "registers/temporary/analysis_cache.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/score_white_moves_hooks.h"
@@ -281,6 +286,110 @@ TEST(CandidateScorerRules, LoneRookSwitchesSafeModeOn) {
     }
 }
 
+// The pawn retake reads the problem's island analyses as the sea-snake code leaves them: through
+// the White scorer with the trial-based route on, an entry in the cache makes the pawn's retake on
+// d5 pass the rook's move; a capture on another square than White's last arrival stays as it was.
+TEST(CandidateScorerRules, CachedIslandAnalysesReachThePawnRetake) {
+    SetCandidateScorerEnabled(true);
+    struct TBack {
+        ~TBack() { SetCandidateScorerEnabled(kCandidateScorerDefault); }
+    } back;
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        std::vector<std::string> m_line;
+        bool m_bChanges;
+    };
+    const TRow aRows[] = {
+        {"the pawn takes back where the knight was taken", "4k3/8/4p3/8/2P5/2N5/8/K2R3R w - - 0 1", {"c3d5", "e6d5"},
+         true},
+        {"the pawn takes a pawn away from White's last arrival", "4k3/8/4p3/3p4/2P5/2N5/8/K2R3R w - - 0 1",
+         {"c3e2", "e6e5"}, false},
+    };
+    auto Run = [](const TRow& r, bool bCached) {
+        TFenRoot root(r.m_szFen, 7);
+        root.StartSearch(2);
+        root.m_problem.m_bSafeMode = 0;
+        TChessboard& node = PlayLine(*root.m_pNode, r.m_line);
+        node.m_ucSearchType = 2;
+        EXPECT_TRUE(IsCandidateScorerChosen(node, false));
+        if (bCached) IslandAnalyses(node).StoreUnchecked(node, {}, 255, 255, 255, TAnalysisMap{}, nullptr);
+        EXPECT_EQ(HasCachedIslandAnalyses(node), bCached);
+        TMove aMoves[kMoveListCapacity + 8];
+        const int n = GenerateAllWhiteMoves(node, aMoves);
+        int nMate = 0;
+        std::uint8_t ucProved = 0;
+        const int nKept = ScoreWhiteMoves(node, n, aMoves, &nMate, &ucProved, false, nullptr);
+        TScored out;
+        for (int i = 0; i < nKept; ++i) {
+            out.m_order.push_back(MoveToLongAlgebraic(aMoves[i]));
+            out.m_bytes.push_back(std::uint8_t(aMoves[i].m_score));
+        }
+        return out;
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        const TScored off = Run(r, false), on = Run(r, true);
+        SCOPED_TRACE("empty: " + Show(off) + "\ncached: " + Show(on));
+        ASSERT_EQ(on.m_order.size(), off.m_order.size()) << "a correction only orders";
+        if (r.m_bChanges) {
+            EXPECT_GT(IndexOf(off, "c4d5"), IndexOf(off, "d1f1"));
+            EXPECT_LT(IndexOf(on, "c4d5"), IndexOf(on, "d1f1"));
+        } else {
+            EXPECT_EQ(on.m_order, off.m_order);
+            EXPECT_EQ(on.m_bytes, off.m_bytes);
+        }
+    }
+}
+
+// The line-pattern correction reads the record the diagonal-rook shortcut leaves in the thread:
+// filled by the installed pattern set-up for the queen's square (and the traits bit the shortcut
+// sets), against the record left void. The quiet queen move that threatens mate while the king
+// stays on the edge goes ahead; without the traits bit, or with the Black king off the edge,
+// nothing changes.
+TEST(CandidateScorerRules, ShortcutPatternReachesTheLinePatternCorrection) {
+    InstallZugzwangTriangle();
+    const TSpecialHeuristicsHooks& hooks = SpecialHeuristicsHooks();
+    ASSERT_NE(hooks.fnSetupZugzwangPattern, nullptr);
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        int m_nQueenSquare;
+        bool m_bTraitsBit;
+        const char* m_szMove;       // favoured with the record filled ("": nothing changes)
+        const char* m_szOvertaken;
+    };
+    const TRow aRows[] = {
+        {"the record of the queen on e5, the king on h8", "1n5k/pp6/5K2/4Q3/8/8/8/8 w - - 0 1", 36, true, "e5g5",
+         "e5e3"},
+        {"the same without the traits bit", "1n5k/pp6/5K2/4Q3/8/8/8/8 w - - 0 1", 36, false, "", ""},
+        {"the Black king off the edge", "1n6/pp4k1/5p2/4Q3/8/8/8/K7 w - - 0 1", 36, true, "", ""},
+    };
+    for (const TRow& t : aRows) {
+        SCOPED_TRACE(t.m_szWhat);
+        const TRuleRow row{t.m_szWhat, t.m_szFen, {}, {}, 0,
+                           [&](TChessboard& node, TCandidateScorerInput&, bool bOn) {
+                               ThreadState(node).m_ZugzwangPattern[3] = 255;
+                               if (bOn) {
+                                   hooks.fnSetupZugzwangPattern(node, t.m_nQueenSquare);
+                                   ASSERT_EQ(ThreadState(node).m_ZugzwangPattern[3], t.m_nQueenSquare);
+                               }
+                               if (t.m_bTraitsBit) node.m_shPositionTraits = std::uint16_t(node.m_shPositionTraits | 0x200);
+                           },
+                           t.m_szMove, t.m_szOvertaken};
+        const TScored off = Score(row, false), on = Score(row, true);
+        SCOPED_TRACE("void: " + Show(off) + "\nfilled: " + Show(on));
+        ASSERT_EQ(on.m_order.size(), off.m_order.size()) << "a correction only orders";
+        if (*t.m_szMove != 0) {
+            EXPECT_GE(ByteOf(off, t.m_szMove), ByteOf(off, t.m_szOvertaken));
+            EXPECT_LT(ByteOf(on, t.m_szMove), ByteOf(on, t.m_szOvertaken));
+        } else {
+            EXPECT_EQ(on.m_order, off.m_order);
+            EXPECT_EQ(on.m_bytes, off.m_bytes);
+        }
+    }
+}
+
 TChessboard Board(const char* szFen) {
     TChessboard b;
     bool bMismatch = false, bEp = false;
@@ -354,6 +463,44 @@ TEST(SpecialScorerHelpers, SafeCheckInTheHandOverList) {
             ASSERT_NE(p, aAll + nAll) << m;
             list.push_back(*p);
         }
+        ThreadState(node).m_pHandOverMoves = list.data();
+        ThreadState(node).m_ucHandOverMoveCount = std::uint8_t(list.size());
+        const TChessboard before = node;
+        EXPECT_EQ(HasSafeWhiteCheckInList(node), r.m_bExpected);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof(TChessboard)), 0);
+    }
+}
+
+// With Black to move the list is tried after a Black pass; a Black king in check gets no pass and
+// the answer is false. The list holds White moves of the root position (none of them a king move).
+TEST(SpecialScorerHelpers, SafeCheckInTheHandOverListWithBlackToMove) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        std::vector<std::string> m_line;  // ends with Black to move
+        std::vector<std::string> m_list;
+        bool m_bExpected;
+    };
+    const TRow aRows[] = {
+        {"after the pass the rook checks from afar", "7k/8/8/8/8/8/8/KR6 w - - 0 1", {"a1a2"}, {"b1b2", "b1b8"}, true},
+        {"after the pass a knight takes the checking rook", "7k/8/2n5/8/8/8/8/KR6 w - - 0 1", {"a1a2"}, {"b1b8"},
+         false},
+        {"Black in check: no pass", "7k/8/8/8/8/8/8/KR4R1 w - - 0 1", {"g1h1"}, {"b1b8"}, false},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TFenRoot root(r.m_szFen, 5);
+        root.StartSearch(2);
+        TMove aAll[kMoveListCapacity + 8];
+        const int nAll = GenerateAllWhiteMoves(*root.m_pNode, aAll);
+        std::vector<TMove> list;
+        for (const std::string& m : r.m_list) {
+            const TMove* p = std::find_if(aAll, aAll + nAll, [&](const TMove& x) { return MoveToLongAlgebraic(x) == m; });
+            ASSERT_NE(p, aAll + nAll) << m;
+            list.push_back(*p);
+        }
+        TChessboard& node = PlayLine(*root.m_pNode, r.m_line);
+        ASSERT_FALSE(node.WhiteToMove());
         ThreadState(node).m_pHandOverMoves = list.data();
         ThreadState(node).m_ucHandOverMoveCount = std::uint8_t(list.size());
         const TChessboard before = node;
