@@ -120,6 +120,8 @@ TEST(SealedBishopRegion, ClosedOnlyWhenEveryExitIsABlockedPawn) {
         {"the e5 pawn can move", "k7/2p3b1/2Pp3p/3Pp1pP/6P1/8/8/K7 w - -"},
         {"a man beside a region square", "k7/2p3b1/2Pp3p/3PpNpP/4P1P1/8/8/K7 w - -"},
         {"a White man on an exit", "k7/2p3b1/2Pp3p/3PN1pP/4P1P1/8/8/K7 w - -"},
+        {"a closing pawn can take (a White man diagonally below it)", "k7/2p3b1/2Pp3p/3Pp1pP/4PNP1/8/8/K7 w - -"},
+        {"a Black man beside a closing pawn", "k7/1pp3b1/2Pp3p/3Pp1pP/4P1P1/8/8/K7 w - -"},
     };
     for (const TRow& r : aOpen) {
         const TChessboard open = FromFen(r.m_szFen, 13);
