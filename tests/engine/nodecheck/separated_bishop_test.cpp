@@ -234,18 +234,20 @@ TEST(SeparatedBishop, TheDetectionChoosesItAndTheKeysStand) {
         EXPECT_EQ(node.OneColorPlayState(), 0);
         SetSpecialHeuristicsDetection(true);
     }
-    for (const int nThreads : {1, 3}) {
-        const std::string sPlain = test_heuristics::SolvedKeys(kWalledBishop, 3, nThreads, false, nullptr);
-        EXPECT_NE(sPlain.find("a3h3"), std::string::npos);
-        g_nLiftedLines.store(0);
-        FirstMoveReplySearchStandIn.store(&CountLiftedLines);
-        std::uint32_t uHeur = 0;
-        const std::string sHeur = test_heuristics::SolvedKeys(kWalledBishop, 3, nThreads, true, &uHeur);
-        FirstMoveReplySearchStandIn.store(nullptr);
-        EXPECT_EQ(sHeur, sPlain) << nThreads << " threads";
-        EXPECT_NE(uHeur & SH_ONECOLORPLAYPOSSIBLE, 0u);
-        EXPECT_GT(g_nLiftedLines.load(), 0) << nThreads << " threads: lines were searched with the bishop lifted";
-    }
+    // Three moves: the root's detection alone; four: the preparation of the first moves runs it.
+    for (const int nMoves : {3, 4})
+        for (const int nThreads : {1, 3}) {
+            const std::string sPlain = test_heuristics::SolvedKeys(kWalledBishop, nMoves, nThreads, false, nullptr);
+            EXPECT_NE(sPlain.find("a3h3"), std::string::npos);
+            g_nLiftedLines.store(0);
+            FirstMoveReplySearchStandIn.store(&CountLiftedLines);
+            std::uint32_t uHeur = 0;
+            const std::string sHeur = test_heuristics::SolvedKeys(kWalledBishop, nMoves, nThreads, true, &uHeur);
+            FirstMoveReplySearchStandIn.store(nullptr);
+            EXPECT_EQ(sHeur, sPlain) << "#" << nMoves << ", " << nThreads << " threads";
+            EXPECT_NE(uHeur & SH_ONECOLORPLAYPOSSIBLE, 0u);
+            EXPECT_GT(g_nLiftedLines.load(), 0) << "#" << nMoves << ", " << nThreads << " threads: lines searched lifted";
+        }
 }
 
 }  // namespace
