@@ -47,6 +47,11 @@ struct THeuristicHooks {
     // The square is among the men the single-queen-mate mode keeps in place (thread data; asked
     // only while SH_SINGLEQUEENMATE is active): White's king may not step from it.
     bool (*fnIsFrozenMan)(const TChessboard& node, TSquare ucSquare) = nullptr;
+    // The separated Black bishop's fence (the blocked Black pawns round it) and region (the
+    // squares it reaches, its own included), kept in the thread's search data for one-colour
+    // state 3. False when the node has no search data or no region was found.
+    bool (*fnSeparatedBishopSquares)(const TChessboard& node, const TSquareList** ppWall,
+                                     const TSquareList64** ppRegion) = nullptr;
 
     // --- MakeWhiteMove ---
     // One-colour modes (first step; called while OneColorPlayState != 0). Refuse or Go.

@@ -160,9 +160,53 @@ bool MaterialVerdictC(TChessboard& b) noexcept {
 
 }  // namespace
 
+THookVerdict SeparatedBishopStep(TChessboard& child, const TMove& move, const TSquareList& wall,
+                                 const TSquareList64& region) noexcept {
+    const int f = move.m_from, t = move.m_to;
+    if (wall.Contains(std::uint8_t(t)) || region.Contains(std::uint8_t(t))) return THookVerdict::Refuse;
+    // A wall pawn moved (it can only have taken something): the fence is open, the line ends here.
+    const TChessboard* pParent = child.m_pParent;
+    if (pParent && pParent->m_pParent && wall.Contains(child.m_lastMove.m_from)) return THookVerdict::Refuse;
+    const std::uint8_t ucKind = PieceKind(child.m_board[f]);
+    if (ucKind == FIG_KING || ucKind == FIG_KNIGHT) return THookVerdict::Go;
+    // A line through the region would pass where the lifted bishop may stand.
+    const int df = FileOf(t) - FileOf(f), dr = RankOf(t) - RankOf(f);
+    if (df != 0 && dr != 0 && Abs(df) != Abs(dr)) return THookVerdict::Go;
+    const int nStep = Sign(df) + 8 * Sign(dr);
+    for (int s = f + nStep; s != t; s += nStep)
+        if (region.Contains(std::uint8_t(s))) return THookVerdict::Refuse;
+    return THookVerdict::Go;
+}
+
+bool LiftSeparatedBishop(TChessboard& child, const TSquareList64& region) noexcept {
+    for (int s = 0; s < 64; ++s)
+        if (child.m_board[s] == BLACK_BISHOP && region.Contains(std::uint8_t(s))) {
+            child.m_board[s] = EMPTY;
+            child.UncountPiece(s, BLACK_BISHOP);
+            return true;
+        }
+    return false;
+}
+
 THookVerdict WhiteOneColorStep(TChessboard& child, const TMove& move) noexcept {
     const int nState = child.OneColorPlayState();
-    if (nState != 1 && nState != 2) return THookVerdict::Go;  // mode 3 needs the thread's square lists
+    if (nState == 3) {
+        const TSquareList* pWall = nullptr;
+        const TSquareList64* pRegion = nullptr;
+        const auto fnSquares = g_heuristicHooks.fnSeparatedBishopSquares;
+        const bool bSquares = fnSquares && fnSquares(child, &pWall, &pRegion) && pWall && pRegion;
+        if (child.m_nMoves == child.m_nRootMoves) {
+            // The root keeps the state while its heuristics are off (the pass without them, the
+            // proof of a key): its children are then plain positions with the bishop on the board.
+            if (!(child.Heur & SH_ONECOLORPLAYPOSSIBLE) || !bSquares) {
+                child.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
+                return THookVerdict::Go;
+            }
+            (void)LiftSeparatedBishop(child, *pRegion);
+        }
+        return bSquares ? SeparatedBishopStep(child, move, *pWall, *pRegion) : THookVerdict::Go;
+    }
+    if (nState != 1 && nState != 2) return THookVerdict::Go;
     const int t = move.m_to;
     const bool bLight = ((FileOf(t) + RankOf(t)) & 1) != 0;
     if (nState == 1 ? !bLight : bLight) return THookVerdict::Refuse;

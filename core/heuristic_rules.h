@@ -29,7 +29,18 @@ inline constexpr std::uint16_t NODE_MATERIAL_WATCHED = 0x0400;       // m_usNode
 
 // ---- White's make-move ------------------------------------------------------------------------------
 // One-colour modes 1 and 2: moves onto the other square colour and pawn double steps are refused.
+// State 3, the separated Black bishop: a move made from the run's root lifts the bishop (when the
+// root's Heur still holds SH_ONECOLORPLAYPOSSIBLE and the thread has the bishop's squares; else
+// the child leaves the state and is played as plain chess), then SeparatedBishopStep decides.
 THookVerdict WhiteOneColorStep(TChessboard& child, const TMove& move) noexcept;
+// The refusals of state 3, in order: a target on the wall or in the region; any move after a
+// Black move that started on the wall (unless the parent is the top of its chain); a line move of
+// any man but a king or knight that passes a region square on its way.
+THookVerdict SeparatedBishopStep(TChessboard& child, const TMove& move, const TSquareList& wall,
+                                 const TSquareList64& region) noexcept;
+// Takes the first Black bishop standing in the region off the board (counter lowered); false
+// when none stands there.
+bool LiftSeparatedBishop(TChessboard& child, const TSquareList64& region) noexcept;
 // A bishop or knight promotion clears the unhemmed-king trait once the king is no longer unhemmed.
 void WhitePromotionTraitsStep(TChessboard& child, const TMove& move) noexcept;
 // After a capture: promoted-men count, bare Black king (king and same-coloured bishops cannot

@@ -207,6 +207,8 @@ void ResetDetectionState(TSearchStatePlain& td) noexcept {
     td.m_ExtraDLFU.Clear();
     td.m_bExtraDLFU = 0;
     td.m_AddedDLFUSquares.Clear();
+    td.m_separatedBishopWall.Clear();
+    td.m_separatedBishopRegion.Clear();
 }
 
 // Without a safe check, a forcing exchange of captures: its key figure becomes the root's (unless
@@ -353,13 +355,23 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
             WhiteMaterial(node) + 2 < BlackMaterial(node) && !bUnhemmed && nKings > 4 && CountBlackMenNearBlackKing5x5(node) == 0)
             node.Heur |= SH_DONTLOSEANYFIGURES;
         // 5.6 A lone Black bishop shut in by blocked pawn chains: its moves are only spare tempi.
-        // (The one-colour state of the separated bishop is not entered: the passes without
-        // heuristics would keep it and give Black a pass.)
+        // The lines under heuristics go on with it lifted and a pass for Black in its place
+        // (one-colour state 3); White stays out of its region and off its fence. The root keeps
+        // the state, but a root whose Heur has lost SH_ONECOLORPLAYPOSSIBLE (the pass without
+        // heuristics, the proof of a key) makes plain children.
         if (node.m_nBlackBishops == 1 && node.m_nBlackRooks == 0 && node.m_nBlackQueens == 0 && node.m_nBlackKnights == 0) {
             const int b = FirstSquareOf(node, BLACK_BISHOP);
             const int nRays = b >= 0 ? CountBishopRaySquares(node, b) : -1;
-            if (nRays >= 3 && nRays <= 11 && IsBishopRegionSealedByPawns(node, b, nullptr, nullptr))
+            std::uint8_t aRegion[64];
+            TSquareList wall;
+            if (nRays >= 3 && nRays <= 11 && IsBishopRegionSealedByPawns(node, b, aRegion, &wall)) {
                 node.Heur |= SH_ONECOLORPLAYPOSSIBLE;
+                node.m_ucLineState = std::uint8_t((node.m_ucLineState & ~LINE_STATE_ONE_COLOR_MASK) | 3);
+                td.m_separatedBishopWall = wall;
+                td.m_separatedBishopRegion.Clear();
+                for (int s = 0; s < 64; ++s)
+                    if (aRegion[s]) (void)td.m_separatedBishopRegion.Add(std::uint8_t(s));
+            }
         }
         // One Black bishop against one White bishop of the other colour.
         if (node.m_nBlackBishops == 1 && node.m_nBlackRooks == 0 && node.m_nBlackQueens == 0 && node.m_nWhiteBishops == 1 &&

@@ -58,8 +58,13 @@ bool IsBishopRegionSealedByPawns(const TChessboard& node, int nSq, std::uint8_t*
                 aStack[std::size_t(nTop++)] = std::uint8_t(t);
                 continue;
             }
-            // A closing pawn: a Black pawn blocked by a White pawn right below it.
+            // A closing pawn: a Black pawn blocked by a White pawn right below it, with nothing
+            // to take diagonally below it and no Black man beside it.
             if (c != BLACK_PAWN || r == 0 || node.m_board[t - 8] != WHITE_PAWN) return false;
+            for (const int x : {f - 1, f + 1}) {
+                if (!OnBoard(x, r)) continue;
+                if (IsWhiteMan(node.m_board[x + 8 * (r - 1)]) || IsBlackMan(node.m_board[x + 8 * r])) return false;
+            }
             if (pClosing) (void)pClosing->Add(std::uint8_t(t));
             aSeen[std::size_t(t)] = 2;
         }

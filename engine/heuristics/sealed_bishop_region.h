@@ -16,8 +16,9 @@ namespace tarnwick {
 // Walks from the Black bishop on nSq through empty squares along diagonals. True when the region
 // is closed: every empty square reached has no man beside it on its rank and none directly above
 // or below it, and every man met is a Black pawn standing on a White pawn (the White pawn directly
-// below it). pRegion (64 bytes, may be null) gets 1 on the squares reached, pClosing the closing
-// pawns.
+// below it) that can take nothing (no White man diagonally below it) and has no Black man beside
+// it. pRegion (64 bytes, may be null) gets 1 on the squares reached (the bishop's own included),
+// pClosing the closing pawns.
 [[nodiscard]] bool IsBishopRegionSealedByPawns(const TChessboard& node, int nSq, std::uint8_t* pRegion,
                                                TSquareList* pClosing) noexcept;
 

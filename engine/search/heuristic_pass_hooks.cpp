@@ -22,6 +22,8 @@ bool IsSpecialHeuristicsDetectionOn() noexcept { return g_bDetectionOn.load(); }
 std::uint32_t DetectRootSpecialHeuristics(TChessboard& node) {
     node.Heur = 0;
     node.HeurParams = 0;
+    // The separated-bishop state of an earlier detection goes with its heuristics.
+    if (node.OneColorPlayState() == 3) node.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
     if (node.m_pSearchData) ThreadState(node).m_uHeldBackHeur = 0;
     if (!g_hooks.fnDetect || !g_bDetectionOn.load() || !node.m_pSearchData) return 0;
     const std::uint16_t usCarried = node.m_shPositionTraits & 0x800u;
@@ -36,6 +38,9 @@ std::uint32_t DetectRootSpecialHeuristics(TChessboard& node) {
     td.m_nRootBlackOfficers =
         std::uint8_t(node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights);
     node.m_shPositionTraits = std::uint16_t(g_hooks.fnDetect(node) | usCarried);
+    // A later rule of the detection may have dropped the heuristic the state belongs to.
+    if (node.OneColorPlayState() == 3 && !(node.Heur & SH_ONECOLORPLAYPOSSIBLE))
+        node.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
     // The save-queen/rook guard the detection chooses itself is strict; switched on later in the
     // search (after a promotion, in a reply's sub-search) it tolerates a loss for a while.
     td.m_bSaveQueenRookOption = (node.Heur & SH_SAVEQUEENROOK) ? 0 : 1;

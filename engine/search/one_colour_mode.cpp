@@ -10,6 +10,7 @@
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/quicker_mate_probes.h"
+#include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -125,6 +126,15 @@ bool MatesForEveryBishopSquare(TChessboard& node) {
                            FindMate(copy, true) == RESULT_MATE;
         if (!bMate) return false;
     }
+    return true;
+}
+
+bool SeparatedBishopSquares(const TChessboard& node, const TSquareList** ppWall, const TSquareList64** ppRegion) noexcept {
+    if (!node.m_pSearchData) return false;
+    const TSearchStatePlain& td = ThreadState(node);
+    if (td.m_separatedBishopRegion.m_count == 0) return false;
+    *ppWall = &td.m_separatedBishopWall;
+    *ppRegion = &td.m_separatedBishopRegion;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/types.h"
 
 namespace tarnwick {
 
@@ -46,6 +47,11 @@ void SwitchOffOneColourMode(TChessboard& node, int nSquare) noexcept;
 // there (as if it had just moved there) is searched, and every one must be a mate. The node is
 // left as it was.
 [[nodiscard]] bool MatesForEveryBishopSquare(TChessboard& node);
+
+// One-colour state 3 (the separated Black bishop): the fence and region the detection left in
+// the node's thread, for White's make-move. False without search data or without a region.
+[[nodiscard]] bool SeparatedBishopSquares(const TChessboard& node, const TSquareList** ppWall,
+                                          const TSquareList64** ppRegion) noexcept;
 
 // Lines switched into a square-colour mode on this process since start (all threads; tests).
 [[nodiscard]] std::uint64_t OneColourSwitchCount() noexcept;

@@ -7,6 +7,7 @@
 
 #include "core/heuristic_hooks.h"
 #include "engine/search/heur_params.h"
+#include "engine/search/one_colour_mode.h"
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "engine/search/search_thread_data.h"
@@ -177,6 +178,7 @@ void InstallSearchEngine() {
         g_heuristicHooks.fnClearPlyWord = &ClearPlyWord;
         g_heuristicHooks.fnIsLaterPositionRun = &IsLaterPositionRun;
         g_heuristicHooks.fnIsFrozenMan = &IsFrozenMan;
+        g_heuristicHooks.fnSeparatedBishopSquares = &SeparatedBishopSquares;
         g_heuristicHooks.fnLogCapture = &LogCaptureToThread;
     });
 }

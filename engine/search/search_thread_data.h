@@ -215,6 +215,11 @@ struct TSearchStatePlain {
     std::uint8_t m_ucQueenMateState = 1;     // 0 while a target square is pursued, 1 none chosen
     TSquareList64 m_aucFrozenMen1{};
     TSquareList64 m_aucFrozenMen2{};
+    // The separated Black bishop of one-colour state 3, as the detection found it at the root:
+    // the blocked Black pawns that fence it in, and the squares it can reach inside the fence
+    // (its own square included). White's make-move reads them down the whole line.
+    TSquareList m_separatedBishopWall{};
+    TSquareList64 m_separatedBishopRegion{};
     std::uint8_t m_ucMainDiagonalSquare = 255;
 
     std::uint8_t FFMPassLevel = 2;

@@ -341,21 +341,26 @@ TEST(SearchUnderHeuristics, EveryRowKeepsItsKeysWithTheRealDetection) {
         }
 }
 
-// One Black bishop that White's play can leave aside: shut in behind blocked pawn chains, or
-// against a White bishop of the other colour. The detection chooses the one-colour heuristic but
-// plays on with the bishop on the board (no one-colour state, no Black pass), and every key the
-// reference solver finds is reported, with one thread and with three.
+// One Black bishop that White's play can leave aside: shut in behind blocked pawn chains (the
+// separated-bishop state 3: the root keeps its bishop, the lines below it search without it), or
+// against a White bishop of the other colour (no state at the root of a run's start). Every key
+// the reference solver finds is reported, with one thread and with three.
 TEST(SearchUnderHeuristics, OneColourBishopKeepsEveryKey) {
     const TScopedHeuristics scoped(&DetectSpecialHeuristics);
-    const TSearchCase aCases[] = {
-        {"k7/2p3b1/K1Pp3p/3Pp1pP/4P1P1/8/8/1Q6 w - - 0 1", 3},
-        {"k7/3N4/1K6/8/8/8/7b/5B2 w - - 0 1", 3},
+    struct TStateCase {
+        TSearchCase m_case;
+        int m_nState;
     };
-    for (const TSearchCase& c : aCases) {
+    const TStateCase aStateCases[] = {
+        {{"k7/2p3b1/K1Pp3p/3Pp1pP/4P1P1/8/8/1Q6 w - - 0 1", 3}, 3},
+        {{"k7/3N4/1K6/8/8/8/7b/5B2 w - - 0 1", 3}, 0},
+    };
+    for (const TStateCase& sc : aStateCases) {
+        const TSearchCase& c = sc.m_case;
         TRoot root(c.m_szFen, 2 * c.m_nMoves - 1);
         (void)DetectSpecialHeuristics(root.m_node);
         EXPECT_NE(root.m_node.Heur & SH_ONECOLORPLAYPOSSIBLE, 0u) << c.m_szFen;
-        EXPECT_EQ(root.m_node.OneColorPlayState(), 0) << c.m_szFen;
+        EXPECT_EQ(root.m_node.OneColorPlayState(), sc.m_nState) << c.m_szFen;
         EXPECT_EQ(root.m_node.m_nBlackBishops, 1) << "the bishop stays on the board: " << c.m_szFen;
         const std::string sReference = ReferenceKeys(c.m_szFen, c.m_nMoves);
         EXPECT_NE(sReference, "-") << c.m_szFen;

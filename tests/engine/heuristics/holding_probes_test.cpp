@@ -7,6 +7,7 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/heuristics/sealed_bishop_region.h"
+#include "engine/search/node_detection_tests.h"
 #include "engine/search/reply_probe_driver.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
@@ -120,10 +121,25 @@ TEST(SealedBishopRegion, ClosedOnlyWhenEveryExitIsABlockedPawn) {
         {"the e5 pawn can move", "k7/2p3b1/2Pp3p/3Pp1pP/6P1/8/8/K7 w - -"},
         {"a man beside a region square", "k7/2p3b1/2Pp3p/3PpNpP/4P1P1/8/8/K7 w - -"},
         {"a White man on an exit", "k7/2p3b1/2Pp3p/3PN1pP/4P1P1/8/8/K7 w - -"},
+        {"a closing pawn can take (a White man diagonally below it)", "k7/2p3b1/2Pp3p/3Pp1pP/4PNP1/8/8/K7 w - -"},
+        {"a Black man beside a closing pawn", "k7/1pp3b1/2Pp3p/3Pp1pP/4P1P1/8/8/K7 w - -"},
     };
     for (const TRow& r : aOpen) {
         const TChessboard open = FromFen(r.m_szFen, 13);
         EXPECT_FALSE(IsBishopRegionSealedByPawns(open, Sq("g7"), nullptr, nullptr)) << r.m_szWhat;
+        // The node tests' recursive walk over the current path says the same.
+        std::uint8_t aPath[64] = {};
+        TSquareList border;
+        TSquareList64 region;
+        EXPECT_FALSE(FindSeparatedBishopRegion(open.m_board, 6, 6, aPath, 0, border, region)) << r.m_szWhat;
+    }
+    {
+        std::uint8_t aPath[64] = {};
+        TSquareList border;
+        TSquareList64 region;
+        EXPECT_TRUE(FindSeparatedBishopRegion(sealed.m_board, 6, 6, aPath, 0, border, region));
+        EXPECT_EQ(border.Size(), closing.Size());
+        for (int s = 0; s < 64; ++s) EXPECT_EQ(region.Contains(std::uint8_t(s)), aRegion[s] == 1) << s;
     }
     const TChessboard blocked = FromFen("k7/2p3b1/2Pp1N1p/3Pp1pP/4P1P1/8/8/K7 w - -", 13);
     EXPECT_EQ(CountBishopRaySquares(blocked, Sq("g7")), -1) << "a White knight on a ray";
