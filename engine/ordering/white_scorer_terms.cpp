@@ -23,6 +23,7 @@
 #include "problem/chess_problem.h"
 #include "engine/ordering/white_scorer_endings.h"
 #include "engine/ordering/white_scorer_material_win.h"
+#include "engine/search/material_gain_searches.h"
 #include "engine/ordering/white_scorer_entry.h"
 #include "core/black_reach.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
@@ -185,7 +186,7 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
         frame.m_nPromotionWinMoves = SearchPromotionWin(node, 9, frame.m_aPromotionWinMoves.data(), 0);
     frame.m_nPromotedQueenFollowUp = 3;
     if (node.m_pParent && node.m_pParent->m_lastMove.PromotionKind() == FIG_QUEEN && node.m_pSearchData &&
-        SearchMaterialWinNearEdge(node, 3, 2, 0))
+        CanWhiteWinMaterialAfterGain(node, 3, 2, 0, -1))
         frame.m_nPromotedQueenFollowUp = 1;
     if (node.m_nMoves >= 13 && node.OneColorPlayState() == 0 && node.m_pSearchData) {
         const int nBlackOfficers = BlackOfficers(node);
