@@ -13,6 +13,7 @@
 #include "engine/ordering/white_scorer_endings.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_terms.h"
+#include "engine/search/material_gain_searches.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
@@ -53,9 +54,9 @@ TEST(WhiteScorerTerms, CoarseScoreOfTheMove) {
         {"quiet rook move while the queen hangs", "4k3/8/8/5n2/3Q4/8/8/R3K3 w - - 0 1", "a1a2", 9},
         // A check that wins a loose Black piece, unless the piece is defended or can interpose safely.
         {"check forks king and loose knight", "4k3/8/8/8/1n6/8/8/QR2K3 w - - 0 1", "a1a4", -3},
-        // No piece won by the check; but after every reply White still takes on b4 at once (the
-        // follow-up term, -4 with one Black officer left).
-        {"the knight defended by a pawn", "4k3/8/8/2p5/1n6/8/8/QR2K3 w - - 0 1", "a1a4", -4},
+        // No piece won by the check, and no follow-up term either: after the replies White can take
+        // on b4, but the pawn takes back more than the knight is worth.
+        {"the knight defended by a pawn", "4k3/8/8/2p5/1n6/8/8/QR2K3 w - - 0 1", "a1a4", 0},
         {"the knight interposes beside its king", "1n2k3/8/8/8/8/8/8/QR2K3 w - - 0 1", "a1a4", 0},
         {"check by the man that already attacked it, king free to leave", "4k3/8/8/8/R3n3/8/8/4K3 w - - 0 1",
          "a4a8", 0},
@@ -569,16 +570,18 @@ TEST(WhiteScorerTerms, PromotionTerms) {
     }
 }
 
+// The follow-up after every Black reply asks the shared material-gain search: a capture that wins
+// more than a pawn, net of what Black takes back at once.
 TEST(WhiteScorerPawnRuns, MaterialGain) {
     TTermRoot root("k7/8/8/8/8/8/1n6/KR6 w - - 0 1");
     TChessboard& node = *root.m_pNode;
-    EXPECT_TRUE(SearchMaterialGain(node, 1, 3, 0, 0));
-    EXPECT_FALSE(SearchMaterialGain(node, 1, 4, 0, 0));
-    EXPECT_TRUE(SearchMaterialGain(node, 1, 4, 1, 0));
-    // Defended by a pawn: the rook wins the knight but loses itself within three plies.
+    EXPECT_TRUE(CanWhiteWinMaterial(node, 1, 3, 0, 0));
+    EXPECT_FALSE(CanWhiteWinMaterial(node, 1, 4, 0, 0));
+    EXPECT_TRUE(CanWhiteWinMaterial(node, 1, 4, 1, 0));
+    // Defended by a pawn: the rook wins the knight but is taken back at once.
     TTermRoot defended("k7/8/8/8/8/p7/1n6/KR6 w - - 0 1");
-    EXPECT_TRUE(SearchMaterialGain(*defended.m_pNode, 1, 3, 0, 0));
-    EXPECT_FALSE(SearchMaterialGain(*defended.m_pNode, 3, 3, 0, 0));
+    EXPECT_FALSE(CanWhiteWinMaterial(*defended.m_pNode, 1, 3, 0, 0));
+    EXPECT_FALSE(CanWhiteWinMaterial(*defended.m_pNode, 3, 3, 0, 0));
 }
 
 // Can a White officer stop the Black pawn on the given square in time?
