@@ -570,6 +570,29 @@ TEST(WhiteScorerTerms, PromotionTerms) {
     }
 }
 
+// A check that drives the king: after each king move that does not go nearer the edge White must
+// still mate within four moves (the register-backed search); a further check alone is not enough.
+TEST(WhiteScorerEndings, CheckDrivingTheKingToTheEdge) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; bool m_bDrives; };
+    const TRow aRows[] = {
+        {"the king's only step lets the queen mate at once", "7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", "b1a1", true},
+        {"the queen checks again, but its king is too far for a mate in four", "7k/8/8/8/8/8/8/1Q4K1 w - - 0 1",
+         "b1a1", false},
+        {"a Black knight takes the checking queen", "7k/8/6K1/8/8/1n6/8/1Q6 w - - 0 1", "b1a1", false},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TFenRoot root(r.m_szFen, 8);
+        root.StartSearch(2);
+        TChessboard& child = PrepareChild(*root.m_pNode);
+        TMove m = MakeMove((r.m_szMove[0] - 'a') + 8 * (r.m_szMove[1] - '1'), (r.m_szMove[2] - 'a') + 8 * (r.m_szMove[3] - '1'), 0);
+        ASSERT_TRUE(MakeWhiteMove(child, m));
+        const TChessboard before = child;
+        EXPECT_EQ(DoesCheckDriveKingToEdge(child), r.m_bDrives);
+        EXPECT_EQ(std::memcmp(&before, &child, sizeof child), 0);
+    }
+}
+
 // The follow-up after every Black reply asks the shared material-gain search: a capture that wins
 // more than a pawn, net of what Black takes back at once.
 TEST(WhiteScorerPawnRuns, MaterialGain) {
