@@ -12,6 +12,7 @@
 #include "engine/ordering/white_scorer_analyses.h"
 #include "engine/ordering/white_scorer_endings.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
+#include "engine/ordering/white_scorer_targets.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/material_gain_searches.h"
 #include "engine/search/move_lists.h"
@@ -567,6 +568,35 @@ TEST(WhiteScorerTerms, PromotionTerms) {
         SCOPED_TRACE(r.m_szWhat);
         TTermRoot root("7k/1P6/8/8/8/8/8/K7 w - - 0 1");
         EXPECT_EQ(TermsOf(*root.m_pNode, r.m_szMove).m_nCoarse, r.m_nCoarse);
+    }
+}
+
+// How many bishop moves Black's bishop needs to come back beside its king (the queen lifted): a
+// square of its colour next to the king and free of Black men, reached resting only where White
+// cannot take it. With no such square it never comes back (255), and then the lone queen's plan
+// applies; a bishop that comes back in two moves keeps the plan off.
+TEST(WhiteScorerTargets, BlackBishopBackBesideItsKing) {
+    struct TRow {
+        const char* m_szWhat; const char* m_szFen; int m_nBishop; int m_nDistance;
+    };
+    const TRow aRows[] = {
+        {"on the long diagonal, the queen on it lifted", "6k1/8/8/4Q3/8/2b5/8/1K6 w - - 0 1", 18, 1},
+        {"two moves over f8", "7k/8/6p1/2b5/8/8/8/K2Q4 w - - 0 1", 34, 2},
+        {"the one square of its colour beside the king is Black's", "7k/6p1/8/2b5/8/8/8/K2Q4 w - - 0 1", 34, 255},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TFenRoot root(r.m_szFen, 9);
+        root.StartSearch(2);
+        TChessboard& node = *root.m_pNode;
+        const TChessboard before = node;
+        EXPECT_EQ(int(MeasureBlackKingBishopDistance(node, r.m_nBishop, node.m_whiteQueenSquare)), r.m_nDistance);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof node), 0);
+        TWhiteScorerFrame frame;
+        PrepareWhiteScorerFrame(node, frame);
+        ASSERT_NE(frame.m_nLoneQueen, 0);
+        EXPECT_EQ(int(frame.m_ucBishopDistance), r.m_nDistance);
+        EXPECT_EQ(frame.m_bQuietQueenPlan || frame.m_bQueenNeedsTarget, r.m_nDistance == 255);
     }
 }
 
