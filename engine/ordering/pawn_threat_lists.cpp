@@ -8,6 +8,7 @@
 #include "core/legal_filters.h"
 #include "core/material_gain.h"
 #include "core/node_restore.h"
+#include "engine/search/black_pawn_breakthrough.h"
 
 namespace tarnwick {
 
@@ -62,31 +63,17 @@ bool IsPassedBlackPawn(const TChessboard& node, int nSq) noexcept {
     return true;
 }
 
-bool TestBlackPawnThreat(const TChessboard& node, int f, int r, bool* pbWatch) noexcept {
-    if (pbWatch) *pbWatch = false;
-    const int nSq = SquareOf(f, r);
-    if (node.m_board[nSq] != BLACK_PAWN || !IsPassedBlackPawn(node, nSq)) return false;
-    bool bWayFree = true;
-    for (int y = r - 1; y >= 0 && bWayFree; --y) bWayFree = node.m_board[SquareOf(f, y)] == EMPTY;
-    // Moves the pawn needs; the double step saves one.
-    const int nPawnMoves = r == 6 ? 5 : r;
-    const int nKingMoves = KingDistance(node.WhiteKingSquare(), SquareOf(f, 0)) - (node.WhiteToMove() ? 1 : 0);
-    if (bWayFree && nKingMoves > nPawnMoves) return true;
-    if (pbWatch) *pbWatch = true;
-    return false;
-}
-
-void ListBlackPawnThreats(const TChessboard& node, TSquareList& threats, std::uint8_t* /*pucValues*/,
+void ListBlackPawnThreats(TChessboard& node, TSquareList& threats, std::uint8_t* /*pucValues*/,
                           TSquareList& watch) noexcept {
     threats.Clear();
     watch.Clear();
     if (node.m_nBlackPawns == 0) return;
     for (int sq = 8; sq < 56; ++sq) {
         if (node.m_board[sq] != BLACK_PAWN) continue;
-        bool bWatch = false;
-        if (TestBlackPawnThreat(node, FileOf(sq), RankOf(sq), &bWatch))
+        std::uint8_t ucWatch = 0;
+        if (TestBlackPawnBreakthrough(node, FileOf(sq), RankOf(sq), &ucWatch) != 0)
             (void)threats.Add(std::uint8_t(sq));
-        else if (bWatch)
+        else if (ucWatch != 0)
             (void)watch.Add(std::uint8_t(sq));
     }
 }
@@ -98,15 +85,15 @@ void CanWhiteCaptureBlackPawnThreat(TChessboard& node, TSquareList& threats, std
     if (node.m_nBlackPawns == 0) return;
     for (int sq = 8; sq < 56; ++sq) {
         if (node.m_board[sq] != BLACK_PAWN) continue;
-        bool bWatch = false;
-        if (TestBlackPawnThreat(node, FileOf(sq), RankOf(sq), &bWatch)) {
+        std::uint8_t ucWatch = 0;
+        if (TestBlackPawnBreakthrough(node, FileOf(sq), RankOf(sq), &ucWatch) != 0) {
             if (pucValues && threats.m_count < TSquareList::kCapacity) {
                 std::uint8_t ucValue = 0;
                 if (CanWhiteTakeOn(node, sq)) ucValue = CanWhiteCaptureOn(node, FileOf(sq), RankOf(sq)) ? 2 : 1;
                 pucValues[threats.m_count] = ucValue;
             }
             (void)threats.Add(std::uint8_t(sq));
-        } else if (bWatch) {
+        } else if (ucWatch != 0) {
             (void)watch.Add(std::uint8_t(sq));
         }
     }

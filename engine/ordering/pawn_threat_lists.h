@@ -17,17 +17,11 @@ namespace tarnwick {
 // below it.
 [[nodiscard]] bool IsPassedBlackPawn(const TChessboard& node, int nSq) noexcept;
 
-// The threat test of the Black pawn on (f, r): true when it is passed, nothing stands on its way
-// down and the White king is outside its square (the king's distance to the promotion square
-// exceeds the pawn's moves, one move more when White is to move; a pawn on its starting rank may
-// use the double step). A passed pawn that fails only because the king is inside its square or a
-// man blocks its way sets *pbWatch (may be null). Any other pawn: false, *pbWatch false.
-[[nodiscard]] bool TestBlackPawnThreat(const TChessboard& node, int f, int r, bool* pbWatch) noexcept;
-
-// Fills the threat list with the pawns the threat test accepts and the watch list with those it
-// marks, in square order; both lists are cleared first. pucValues is not written (the capture
-// variant below writes it).
-void ListBlackPawnThreats(const TChessboard& node, TSquareList& threats, std::uint8_t* pucValues, TSquareList& watch) noexcept;
+// Fills the threat list with the pawns White does not stop on their way down (the breakthrough
+// test's result is not 0) and the watch list with the stopped ones it flags (stopped only by a
+// lone piece in front, nothing else near the file), in square order; both lists are cleared first.
+// pucValues is not written (the capture variant below writes it).
+void ListBlackPawnThreats(TChessboard& node, TSquareList& threats, std::uint8_t* pucValues, TSquareList& watch) noexcept;
 // The same lists; entry i of pucValues (room for the list's capacity, may be null) is 0 when White
 // has no man that can take the i-th threat, 2 when it can take it without losing the man
 // (CanWhiteCaptureOn), else 1.

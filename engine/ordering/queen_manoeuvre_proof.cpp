@@ -57,10 +57,12 @@ TMoveTreeLevel& AppendMoveToTree(TMoveTreeLevel& level, const TMove& move) {
 }
 
 void RemoveMoveFromTree(TMoveTreeLevel& level, const TMove& move) {
-    const auto it = std::find_if(level.begin(), level.end(), [&](const TMoveTreeEntry& e) {
-        return e.m_Move.m_from == move.m_from && e.m_Move.m_to == move.m_to;
+    // The last entry of the move: the one just appended when a line fails (a promotion is its own
+    // move).
+    const auto it = std::find_if(level.rbegin(), level.rend(), [&](const TMoveTreeEntry& e) {
+        return e.m_Move.m_from == move.m_from && e.m_Move.m_to == move.m_to && e.m_Move.m_promotion == move.m_promotion;
     });
-    if (it != level.end()) level.erase(it);
+    if (it != level.rend()) level.erase(std::next(it).base());
 }
 
 bool IsWhiteQueenSafeOn(TChessboard& node, int nQueen) noexcept {
@@ -154,41 +156,30 @@ bool ProveQueenManoeuvre(TChessboard& node, std::uint8_t p, TMoveTreeLevel& leve
 
 bool ProveReturnToPosition(TChessboard& node, std::uint8_t p, TMoveTreeLevel& level, const TChessboard& target,
                            bool b, bool d) {
-    TMove aMoves[kListSize];
-    TChessboard child;
-    if (p & 1) {
-        if (SameBoard(node, target)) return true;
-        const int Q = FirstWhiteQueen(node);
-        if (Q >= 0 && !node.IsWhiteInCheck() && IsWhiteQueenSafeOn(node, Q)) {
-            MakePassChild(child, node);
-            const TMove pass{};
-            TMoveTreeLevel& next = AppendMoveToTree(level, pass);
-            if (ProveReturnToPosition(child, std::uint8_t(p - 1), next, target, b, d)) return true;
-            RemoveMoveFromTree(level, pass);
-        }
-        const std::uint8_t n = GenerateWhiteMoveList(node, aMoves, kListSize);
-        for (std::uint8_t i = 0; i < n; ++i) {
-            CopyChild(child, node);
-            TMove m = aMoves[i];
-            if (MakeWhiteMove(child, m) != 1) continue;
-            TMoveTreeLevel& next = AppendMoveToTree(level, aMoves[i]);
-            if (ProveReturnToPosition(child, std::uint8_t(p - 1), next, target, b, d)) return true;
-            RemoveMoveFromTree(level, aMoves[i]);
-        }
-        return false;
-    }
+    // White's side is the queen manoeuvre's own.
+    if (p & 1) return ProveQueenManoeuvre(node, p, level, target, b, d);
     if (p == 0) return false;
-    const std::uint8_t n = GenerateLegalBlackMoves(node, aMoves);
+    // Black answers with king moves only.
+    TMove aMoves[kListSize];
+    const std::uint8_t n = FilterLegalBlackMoves(
+        node, aMoves, GenerateBlackKingMoves(node, node.m_cBlackKingFile, node.m_cBlackKingRank, aMoves));
+    if (n == 0) return true;
     const bool bForcedNext = d && n == 1;
+    // A king on the last rank above a White pawn is held whatever it does.
+    const int k = node.BlackKingSquare();
+    if (RankOf(k) == 7 && node.m_board[k - 8] == WHITE_PAWN) return true;
+    TChessboard child;
     for (std::uint8_t i = 0; i < n; ++i) {
-        const bool bKingMove = !aMoves[i].IsPass() && node.m_board[aMoves[i].m_from & 63] == BLACK_KING;
         CopyChild(child, node);
         TMove m = aMoves[i];
         const std::int8_t v = MakeBlackMove(child, m, 0);
         if (v == MAKE_REFUSED) continue;
         if (v == MAKE_HOPELESS) return false;
+        if (CheckSpecialHeuristics(child, &m) != SHV_PASS) return false;
+        if (IsWhiteMateInOne(child)) continue;
+        if (p > 3 && IsQuickMateInTwo(child)) continue;
         TMoveTreeLevel& next = AppendMoveToTree(level, aMoves[i]);
-        if (!ProveQueenManoeuvre(child, std::uint8_t(p - 1), next, target, b && bKingMove, bForcedNext)) {
+        if (!ProveQueenManoeuvre(child, std::uint8_t(p - 1), next, target, b, bForcedNext)) {
             RemoveMoveFromTree(level, aMoves[i]);
             return false;
         }

@@ -22,7 +22,7 @@ using TMoveTreeLevel = std::vector<TMoveTreeEntry>;
 // Appends an entry for the move and returns its (empty) child level. The reference holds until the
 // next entry is appended to the same level.
 TMoveTreeLevel& AppendMoveToTree(TMoveTreeLevel& level, const TMove& move);
-// Removes the entry whose from- and to-square equal the move's, with its whole subtree.
+// Removes the (last) entry of the move, with its whole subtree.
 void RemoveMoveFromTree(TMoveTreeLevel& level, const TMove& move);
 
 // nPlies: odd a White ply, even a Black ply. At White plies only the queen moves (after a probe of
@@ -34,8 +34,11 @@ void RemoveMoveFromTree(TMoveTreeLevel& level, const TMove& move);
 // ends the proof with false. What stays in the tree after true is the proof.
 [[nodiscard]] bool ProveQueenManoeuvre(TChessboard& node, std::uint8_t nPlies, TMoveTreeLevel& level,
                                        const TChessboard& target, bool bKingLine, bool bForced);
-// The outer half: at White plies true on the target's board, then a White pass while the queen is
-// safe, then every White move; at Black plies every legal reply is proved by ProveQueenManoeuvre.
+// The outer half, where Black answers with king moves only: at White plies the queen manoeuvre's own
+// White side; at Black plies every legal king move must be answered (by a mate in one, by a mate in
+// two with more than three plies left, or by ProveQueenManoeuvre), and a king on the last rank
+// above a White pawn holds at once. The queen manoeuvre asks it after a White pass, with the board
+// after the pass as the target.
 [[nodiscard]] bool ProveReturnToPosition(TChessboard& node, std::uint8_t nPlies, TMoveTreeLevel& level,
                                          const TChessboard& target, bool bKingLine, bool bForced);
 

@@ -11,6 +11,7 @@
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_terms.h"
 #include "engine/search/node_mobility.h"
+#include "engine/search/register_mate_searches.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/trapped_men.h"
 
@@ -218,16 +219,8 @@ bool DoesCheckDriveKingToEdge(TChessboard& child) {
         const int e = std::min(std::min(to & 7, 7 - (to & 7)), std::min(to >> 3, 7 - (to >> 3)));
         if (e < nEdge) continue;  // towards the edge: what White wants
         if (r == MAKE_HOPELESS) return false;
-        // White keeps the attack going: some legal move checks again.
-        TMove aMoves[kMaxMovesPerNode];
-        const int m = GenerateWhiteMoveList(g, aMoves);
-        bool bCheck = false;
-        for (int j = 0; j < m && !bCheck; ++j) {
-            TChessboard& h = PrepareChild(g);
-            TMove made = aMoves[j];
-            bCheck = MakeWhiteMove(h, made) && h.IsBlackInCheck();
-        }
-        if (!bCheck) return false;
+        // White keeps the attack going: a mate within four moves (the register-backed search).
+        if (!IsMateInFourWithRegister(g)) return false;
     }
     return true;
 }

@@ -35,7 +35,7 @@ int ListTrappedWhiteOfficers(TChessboard& node, std::uint8_t* pSquares);
 // White piece, or leaves the square unattacked), or the heuristics reject a reply.
 [[nodiscard]] bool CanBlackSaveMan(TChessboard& node, int nSq);
 // Black in check: the checker cannot be taken, every reply is a king move, and after each king move
-// that does not go nearer the edge White still has a check.
+// that does not go nearer the edge White still mates within four moves.
 [[nodiscard]] bool DoesCheckDriveKingToEdge(TChessboard& child);
 
 }  // namespace tarnwick

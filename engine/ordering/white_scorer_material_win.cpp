@@ -13,6 +13,7 @@
 #include "engine/search/node_mobility.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "engine/search/material_gain_searches.h"
 #include "engine/search/node_black_men.h"
 #include "engine/search/search_thread_data.h"
 
@@ -30,14 +31,9 @@ constexpr int kMoveRoom = int(kMaxMovesPerNode) + 8;
     return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights != 0;
 }
 
-// Plain: a win of the target that leaves Black officers needs 11 net. Last officers: Black must be
-// out of officers. Near edge (after a queen promotion): White's promotions gain their value less
-// three, a seventh-rank White pawn lost counts three, and the target alone decides.
-enum class TMaterialWinForm : std::uint8_t { Plain, LastOfficers, NearEdge };
-
-int SearchMaterialWinImpl(TChessboard& node, int nPlies, int nTarget, int nGain, TMove* pOut, TMaterialWinForm eForm) {
+// A win of the target that leaves Black officers needs 11 net.
+int SearchMaterialWinImpl(TChessboard& node, int nPlies, int nTarget, int nGain, TMove* pOut) {
     if (!node.m_pSearchData || nPlies <= 0 || node.m_nMoves <= 0) return 0;
-    const bool bLastOfficers = eForm == TMaterialWinForm::LastOfficers;
     TMove aMoves[kMoveRoom];
     if (node.WhiteToMove()) {
         int n = 0;
@@ -53,20 +49,14 @@ int SearchMaterialWinImpl(TChessboard& node, int nPlies, int nTarget, int nGain,
             TMove m = aMoves[i];
             const std::uint8_t ucTaken = node.m_board[aMoves[i].m_to & 63];
             if (!MakeWhiteMove(child, m)) continue;
-            const int nPromotionGain = eForm == TMaterialWinForm::NearEdge && aMoves[i].PromotionKind() != 0
-                                           ? PieceValue(aMoves[i].PromotionKind()) - 3
-                                           : PromotionGain(aMoves[i]);
-            const int g = (IsBlackMan(ucTaken) ? PieceValue(ucTaken) : 0) + nPromotionGain;
+            const int g = (IsBlackMan(ucTaken) ? PieceValue(ucTaken) : 0) + PromotionGain(aMoves[i]);
             bool bWins = false;
             if (nGain + g >= nTarget) {
                 const int nBack = std::max<int>(BestBlackPromotionCaptureValue(child), BestBlackCaptureValue(child));
                 const int nNet = nGain + g - nBack;
-                if (eForm == TMaterialWinForm::NearEdge)
-                    bWins = nNet >= nTarget;
-                else
-                    bWins = nNet >= nTarget && (bLastOfficers ? !BlackHasOfficers(child) : (!BlackHasOfficers(child) || nNet >= 11));
+                bWins = nNet >= nTarget && (!BlackHasOfficers(child) || nNet >= 11);
             }
-            if (!bWins && nPlies > 1) bWins = SearchMaterialWinImpl(child, nPlies - 1, nTarget, nGain + g, nullptr, eForm) != 0;
+            if (!bWins && nPlies > 1) bWins = SearchMaterialWinImpl(child, nPlies - 1, nTarget, nGain + g, nullptr) != 0;
             if (!bWins) continue;
             if (!pOut) return 1;
             pOut[nFound++] = aMoves[i];
@@ -83,10 +73,9 @@ int SearchMaterialWinImpl(TChessboard& node, int nPlies, int nTarget, int nGain,
         if (r == MAKE_REFUSED) continue;
         if (r == MAKE_HOPELESS) return 0;
         bMade = true;
-        int nLost = IsWhiteMan(ucTaken) ? PieceValue(ucTaken) : 0;
-        if (eForm == TMaterialWinForm::NearEdge && ucTaken == WHITE_PAWN && RankOf(aMoves[i].m_to & 63) == 6) nLost = 3;
+        const int nLost = IsWhiteMan(ucTaken) ? PieceValue(ucTaken) : 0;
         const int nLeft = nGain - nLost - PromotionGain(aMoves[i]);
-        if (!SearchMaterialWinImpl(child, nPlies - 1, nTarget, nLeft, nullptr, eForm)) return 0;
+        if (!SearchMaterialWinImpl(child, nPlies - 1, nTarget, nLeft, nullptr)) return 0;
     }
     return bMade || node.IsBlackInCheck() ? 1 : 0;
 }
@@ -95,15 +84,7 @@ int SearchMaterialWinImpl(TChessboard& node, int nPlies, int nTarget, int nGain,
 }  // namespace
 
 int SearchMaterialWin(TChessboard& node, int nPlies, int nTarget, int nGain, TMove* pOut) {
-    return SearchMaterialWinImpl(node, nPlies, nTarget, nGain, pOut, TMaterialWinForm::Plain);
-}
-
-bool SearchWinOfLastOfficers(TChessboard& node, int nPlies, int nTarget, int nGain) {
-    return SearchMaterialWinImpl(node, nPlies, nTarget, nGain, nullptr, TMaterialWinForm::LastOfficers) != 0;
-}
-
-bool SearchMaterialWinNearEdge(TChessboard& node, int nPlies, int nTarget, int nGain) {
-    return SearchMaterialWinImpl(node, nPlies, nTarget, nGain, nullptr, TMaterialWinForm::NearEdge) != 0;
+    return SearchMaterialWinImpl(node, nPlies, nTarget, nGain, pOut);
 }
 
 namespace {
@@ -123,7 +104,7 @@ constexpr int kPromotionSearchBudget = 200000;
         bTry = true;
     else if (nOfficers == 1)
         bTry = K >= 6 ? node.m_nBlackQueens == 1 : (K >= 4 ? node.m_nBlackQueens + node.m_nBlackRooks == 1 : true);
-    return bTry && SearchWinOfLastOfficers(node, 3, K, 0);
+    return bTry && CanWhiteStripBlackPieces(node, 3, std::int16_t(K), 0);
 }
 
 void AddMovesOntoSquare(TChessboard& node, int nSq, TMove* pOut, int& n) {

@@ -16,14 +16,6 @@ namespace tarnwick {
 // first move is written and their count returned; otherwise 1 on success, 0 on failure.
 int SearchMaterialWin(TChessboard& node, int nPlies, int nTarget, int nGain, TMove* pOut);
 
-// As SearchMaterialWin below the root, but White succeeds only when Black is left without officers.
-[[nodiscard]] bool SearchWinOfLastOfficers(TChessboard& node, int nPlies, int nTarget, int nGain);
-
-// The material search after a White queen promotion, with its edge rules off: White's promotions
-// gain their value less three, a seventh-rank White pawn Black takes counts three, and reaching the
-// target net of Black's best capture back is enough.
-[[nodiscard]] bool SearchMaterialWinNearEdge(TChessboard& node, int nPlies, int nTarget, int nGain);
-
 // Promotion and capture threats within nPlies: White tries the moves that fight for a seventh-rank
 // pawn's promotion square and the captures of Black's officers; it succeeds on a safe promotion
 // (below the root), on a balance of four with Black out of officers, or on the quick win of

@@ -10,6 +10,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "engine/search/material_gain_searches.h"
 #include "engine/search/node_black_men.h"
 #include "engine/search/node_mobility.h"
 #include "engine/search/search_thread_data.h"
@@ -402,60 +403,13 @@ namespace {
     }
 }
 
-bool BlackRepliesKeepGain(TChessboard& node, int nPlies, int nNeed, int nEdgeLimit);
-
-// White to move: a capture or promotion that reaches the gain, or leads to it against every reply.
-bool WhiteForcesGain(TChessboard& node, int nPlies, int nNeed, int nEdgeLimit) {
-    if (nNeed <= 0) return true;
-    if (nPlies <= 0) return false;
-    TMove aMoves[kMaxMovesPerNode];
-    const int n = GenerateWhiteMoveList(node, aMoves);
-    for (int i = 0; i < n; ++i) {
-        const int t = aMoves[i].m_to & 63;
-        const std::uint8_t ucPromotion = aMoves[i].PromotionKind();
-        if (!IsBlackMan(node.m_board[t]) && ucPromotion == 0) continue;
-        const int nGain = ManValue(node.m_board[t]) + (ucPromotion ? ManValue(ucPromotion) - 1 : 0);
-        TChessboard& child = PrepareChild(node);
-        TMove made = aMoves[i];
-        if (!MakeWhiteMove(child, made)) continue;
-        if (nPlies == 1) {
-            if (nGain >= nNeed) return true;
-            continue;
-        }
-        if (BlackRepliesKeepGain(child, nPlies - 1, nNeed - nGain, nEdgeLimit)) return true;
-    }
-    return false;
-}
-
-// Black to move: every reply still leaves White the gain within the plies.
-bool BlackRepliesKeepGain(TChessboard& node, int nPlies, int nNeed, int nEdgeLimit) {
-    TMove aReplies[kMaxMovesPerNode];
-    const int n = GenerateBlackReplyList(node, aReplies);
-    bool bMade = false;
-    const int bk = node.BlackKingSquare();
-    for (int i = 0; i < n; ++i) {
-        const int from = aReplies[i].m_from & 63, t = aReplies[i].m_to & 63;
-        if (nEdgeLimit >= 2 && from == bk && from != t) {
-            const int e = std::min<int>(std::min(t & 7, 7 - (t & 7)), std::min(t >> 3, 7 - (t >> 3)));
-            if (e <= nEdgeLimit - 2) continue;
-        }
-        TChessboard& child = PrepareChild(node);
-        TMove reply = aReplies[i];
-        const std::int8_t r = MakeBlackMove(child, reply, 0);
-        if (r == MAKE_REFUSED) continue;
-        if (r == MAKE_HOPELESS) return false;
-        bMade = true;
-        const int nLoss = ManValue(node.m_board[t]) * (IsWhiteMan(node.m_board[t]) ? 1 : 0);
-        if (!WhiteForcesGain(child, nPlies - 1, nNeed + nLoss, nEdgeLimit)) return false;
-    }
-    return bMade || node.IsBlackInCheck();
+// White to move: the shared material-gain search, whose edge limit of 255 (-1 as a signed byte)
+// restricts nothing.
+[[nodiscard]] bool WinsMaterial(TChessboard& node, int nPlies, int nTarget, int nEdgeLimit) {
+    return CanWhiteWinMaterial(node, std::uint8_t(nPlies), std::int16_t(nTarget), 0, std::int8_t(nEdgeLimit));
 }
 
 }  // namespace
-
-bool SearchMaterialGain(TChessboard& node, int nPlies, int nTarget, int nBalance, int nEdgeLimit) {
-    return WhiteForcesGain(node, nPlies, nTarget - nBalance, nEdgeLimit);
-}
 
 bool DoesWhiteWinMaterialAfterEveryReply(TChessboard& node, int nPlies, int nMargin, int nEdge) {
     TMove aReplies[kMaxMovesPerNode];
@@ -474,7 +428,7 @@ bool DoesWhiteWinMaterialAfterEveryReply(TChessboard& node, int nPlies, int nMar
         if (IsWhiteMan(ucTaken)) k = ucTaken == WHITE_PAWN && (t >> 3) == 6 ? 3 : (PieceKind(ucTaken) == FIG_KING ? 10 : ManValue(ucTaken));
         if (aReplies[i].PromotionKind() != 0) k += ManValue(aReplies[i].PromotionKind()) - 1;
         k += nMargin;
-        if (SearchMaterialGain(g, nPlies, k, 0, nEdge)) continue;
+        if (WinsMaterial(g, nPlies, k, nEdge)) continue;
         // A second chance with two more plies: the man Black moved hangs, White is in check, or
         // that man attacks a White piece.
         if (g.m_nMoves > nPlies + 4) {
@@ -487,7 +441,7 @@ bool DoesWhiteWinMaterialAfterEveryReply(TChessboard& node, int nPlies, int nMar
                     bTrigger = c != WHITE_KING && c != WHITE_PAWN;
                 }
             }
-            if (bTrigger && SearchMaterialGain(g, nPlies + 2, k, 0, 255)) continue;
+            if (bTrigger && WinsMaterial(g, nPlies + 2, k, 255)) continue;
         }
         return false;
     }

@@ -54,13 +54,8 @@ void FillBishopDistanceMap(const TChessboard& node, std::array<std::uint8_t, 64>
 [[nodiscard]] bool IsLineOpenForWhite(TChessboard& node, int nFrom, int nTo);
 
 
-// White to move: within nPlies White forces a material gain of at least nTarget (pawn 1, knight
-// and bishop 3, rook 5, queen 9) from nBalance against every Black reply. White tries its captures
-// and promotions; a reply the heuristics reject refutes, and so does a stalemate. With
-// nEdgeLimit >= 2, Black king moves to squares of edge distance at most nEdgeLimit - 2 are left out.
-[[nodiscard]] bool SearchMaterialGain(TChessboard& node, int nPlies, int nTarget, int nBalance, int nEdgeLimit);
 // Black to move: every Black reply is answered by a material win of White (its value plus
-// nMargin) within nPlies. No reply: true exactly when Black is in check.
+// nMargin) within nPlies (odd), by the shared material-gain search. No reply: true exactly when Black is in check.
 [[nodiscard]] bool DoesWhiteWinMaterialAfterEveryReply(TChessboard& node, int nPlies, int nMargin, int nEdge);
 
 }  // namespace tarnwick

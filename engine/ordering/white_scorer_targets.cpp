@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "core/attackers.h"
 #include "core/attacks.h"
@@ -16,6 +17,7 @@
 #include "core/predicates.h"
 #include "core/promotion_threat.h"
 #include "engine/ordering/score_white_moves_risk.h"
+#include "engine/search/bishop_knight_walks.h"
 #include "engine/search/man_route_search.h"
 #include "engine/search/search_thread_data.h"
 
@@ -146,6 +148,36 @@ bool CanWhiteWinBlackPiece(TChessboard& node) {
     for (int q = 0; q < 64; ++q)
         if (IsBlackOfficerCode(node.m_board[q]) && CheapestAttackerWins(node, q)) return true;
     return false;
+}
+
+std::uint8_t MeasureBlackKingBishopDistance(TChessboard& node, int nBishop, int nQueen) {
+    // The cached square when it still holds the queen, else the first White queen.
+    if (nQueen < 0 || nQueen >= 64 || node.m_board[nQueen] != WHITE_QUEEN) {
+        nQueen = -1;
+        for (int sq = 0; sq < 64 && nQueen < 0; ++sq)
+            if (node.m_board[sq] == WHITE_QUEEN) nQueen = sq;
+    }
+    std::optional<TTemporaryPieceRemoval> lifted;
+    if (nQueen >= 0) lifted.emplace(node, nQueen);
+    const int bk = node.BlackKingSquare();
+    const int nColour = (FileOf(nBishop) + RankOf(nBishop)) & 1;
+    std::uint8_t ucBest = 255;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = FileOf(bk) + df, r = RankOf(bk) + dr;
+            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7 || ((f + r) & 1) != nColour) continue;
+            const int c = SquareOf(f, r);
+            if (IsBlackMan(node.m_board[c])) continue;
+            TSquareDistances map;
+            map.fill(-1);
+            map[std::size_t(c)] = 0;
+            TSquareList64 frontier;
+            frontier.Clear();
+            (void)frontier.Add(std::uint8_t(c));
+            FillBlackBishopDistances(node, map, frontier, nBishop);
+            ucBest = std::min(ucBest, std::uint8_t(map[std::size_t(nBishop)]));
+        }
+    return ucBest;
 }
 
 std::uint8_t GetWhiteKingApproachDistance(TChessboard& node) {

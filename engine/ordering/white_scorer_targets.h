@@ -17,6 +17,11 @@ namespace tarnwick {
 // last flight); 255 when the walk is shorter than two steps or there is none.
 [[nodiscard]] std::uint8_t GetWhiteKingApproachDistance(TChessboard& node);
 
+// Bishop moves the Black bishop on nBishop needs, with the White queen on nQueen lifted, to reach a
+// square next to its king (of its colour, without a Black man): the fewest over those squares,
+// resting only where White cannot take it on the way; 255 when it reaches none.
+[[nodiscard]] std::uint8_t MeasureBlackKingBishopDistance(TChessboard& node, int nBishop, int nQueen);
+
 // The Black pawns from the third rank up, not defended by Black, that face a White pawn directly
 // below them or two squares below with the square between empty.
 void ListRammedBlackPawns(const TChessboard& node, TSquareList& out) noexcept;

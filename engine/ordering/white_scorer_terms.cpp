@@ -23,6 +23,7 @@
 #include "problem/chess_problem.h"
 #include "engine/ordering/white_scorer_endings.h"
 #include "engine/ordering/white_scorer_material_win.h"
+#include "engine/search/material_gain_searches.h"
 #include "engine/ordering/white_scorer_entry.h"
 #include "core/black_reach.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
@@ -185,7 +186,7 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
         frame.m_nPromotionWinMoves = SearchPromotionWin(node, 9, frame.m_aPromotionWinMoves.data(), 0);
     frame.m_nPromotedQueenFollowUp = 3;
     if (node.m_pParent && node.m_pParent->m_lastMove.PromotionKind() == FIG_QUEEN && node.m_pSearchData &&
-        SearchMaterialWinNearEdge(node, 3, 2, 0))
+        CanWhiteWinMaterialAfterGain(node, 3, 2, 0, -1))
         frame.m_nPromotedQueenFollowUp = 1;
     if (node.m_nMoves >= 13 && node.OneColorPlayState() == 0 && node.m_pSearchData) {
         const int nBlackOfficers = BlackOfficers(node);
@@ -327,11 +328,13 @@ void PrepareWhiteScorerTargets(TChessboard& node, TWhiteScorerFrame& frame) {
     frame.m_ucSeventhRankAttackerSquare = frame.m_nPromotionWinMoves == 0 ? FindSeventhRankPromotionAttacker(node) : 255;
     ListRammedBlackPawns(node, frame.m_RammedBlackPawns);
     frame.m_ucApproachDistance = node.m_nMoves >= 17 ? GetWhiteKingApproachDistance(node) : 255;
-    // The lone queen's plan: a Black bishop beside its king is measured elsewhere, so the plan
-    // flags apply only without one.
+    // The lone queen's plan: only while Black's bishop cannot come back next to its king.
     const int m = frame.m_ucBlackMinorSquare;
-    const bool bBishopMeasured = node.m_nMoves >= 17 && frame.m_nLoneQueen != 0 && m != 255 && node.m_board[m] == BLACK_BISHOP;
-    const bool W = frame.m_nLoneQueen != 0 && !frame.m_bWhitePawnRuns && !frame.m_bPromotionThreat && !bBishopMeasured;
+    frame.m_ucBishopDistance = 255;
+    if (node.m_nMoves >= 17 && frame.m_nLoneQueen != 0 && m != 255 && node.m_board[m] == BLACK_BISHOP)
+        frame.m_ucBishopDistance = MeasureBlackKingBishopDistance(node, m, node.m_whiteQueenSquare);
+    const bool W = frame.m_nLoneQueen != 0 && !frame.m_bWhitePawnRuns && !frame.m_bPromotionThreat &&
+                   frame.m_ucBishopDistance == 255;
     frame.m_bQueenNeedsTarget = W && frame.m_ucApproachDistance >= 5;
     frame.m_bQuietQueenPlan = (W && frame.m_ucApproachDistance < 5) || node.OneColorPlayState() == 1 || node.OneColorPlayState() == 2;
     frame.m_bRammedPawnCapturable = false;
@@ -367,6 +370,9 @@ TWhiteMoveScore ScoreWhiteMoveTerms(TWhiteScorerFrame& frame, TChessboard& node,
     s.m_ucMovingMan = node.m_board[s.m_nFrom];
     s.m_nFine = move.PromotionKind() == FIG_QUEEN ? -1 : 0;
     s.m_nMaterialAtRisk = MaterialAtRiskAfterMove(child, true);
+    const int m = frame.m_ucBlackMinorSquare;
+    if (node.m_nMoves >= 17 && frame.m_nLoneQueen != 0 && m != 255 && node.m_board[m] == BLACK_BISHOP && s.m_nTo != m)
+        s.m_ucChildBishopDistance = MeasureBlackKingBishopDistance(child, m, child.m_whiteQueenSquare);
     const std::uint8_t ucTaken = node.m_board[s.m_nTo];
     s.m_bCapture = IsBlackMan(ucTaken);
     if (s.m_bCapture) {

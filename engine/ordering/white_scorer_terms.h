@@ -113,6 +113,7 @@ struct TWhiteScorerFrame {
     std::uint8_t m_ucSeventhRankAttackerSquare = 255;  // the lone holder of a promotion square
     std::uint8_t m_ucPromotingPawnSquare = 0;          // 0: no seventh-rank pawn promotes now
     std::uint8_t m_ucApproachDistance = 255;           // the White king's walk, long searches only
+    std::uint8_t m_ucBishopDistance = 255;             // lone queen: Black's bishop back beside its king, 255 not
     bool m_bQueenNeedsTarget = false;
     bool m_bQuietQueenPlan = false;
     bool m_bRammedPawnCapturable = false;
@@ -149,6 +150,7 @@ struct TWhiteMoveScore {
     int m_nFine = 0;
     int m_nMaterialBalance = 0;      // risk less the adjusted captured value
     bool m_bLeadingPawnBonus = false;
+    std::uint8_t m_ucChildBishopDistance = 255;  // the frame's bishop distance after the move (255: not measured)
 };
 
 // Every term of one made move (child: the position after it): the per-move setup, then the terms

@@ -522,6 +522,14 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
             DoesCheckDriveKingToEdge(child))
             s.m_nFine -= 2;
     }
+    // The lone queen against a bishop cut off from its king: a move that lets it come back weighs
+    // much more.
+    if (frame.m_nLoneQueen != 0 && node.m_nMoves >= 17 && frame.m_ucBishopDistance >= 8 && s.m_ucChildBishopDistance <= 4) {
+        const int m = frame.m_ucBlackMinorSquare;
+        if (m != 255 && t != m && node.m_board[m] == BLACK_BISHOP &&
+            (!frame.m_bQuietQueenPlan || GetWhiteKingApproachDistance(child) >= frame.m_ucApproachDistance))
+            s.m_nFine += 18;
+    }
 
     // Two rooks against the edge: keep them aligned and far along it.
     if ((node.Heur & SH_KEEPKINGWITHINEXTEDGE) && node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 && ucKind == FIG_ROOK) {

@@ -6,6 +6,7 @@
 #include "core/attacks.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "engine/search/node_black_men.h"
 
 namespace tarnwick {
 
@@ -28,20 +29,10 @@ constexpr int kListSize = int(kMaxMovesPerNode);
 
 [[nodiscard]] int Value(std::uint8_t c) noexcept { return c == EMPTY ? 0 : int(PieceValueTable[PieceKind(c)]); }
 
-// After a White move: the most Black takes back at once, a promotion (its kind less a pawn, plus
-// what it takes) or the dearest White man it can take. Legal moves only: in check, the evasions.
+// After a White move: the most Black wins back at once, by a promotion from the second rank or by
+// taking the dearest White man it can take.
 [[nodiscard]] int CounterGain(TChessboard& child) noexcept {
-    TMove aMoves[kListSize];
-    const std::uint8_t n = GenerateLegalBlackMoves(child, aMoves);
-    int nBest = 0;
-    for (std::uint8_t i = 0; i < n; ++i) {
-        const TMove& m = aMoves[i];
-        if (m.IsPass()) continue;
-        const int nTaken = Value(child.m_board[m.m_to & 63]);
-        const int nPromotion = m.PromotionKind() != 0 ? int(PieceValueTable[m.PromotionKind()]) - 1 + nTaken : 0;
-        nBest = std::max({nBest, nTaken, nPromotion});
-    }
-    return nBest;
+    return std::max<int>(BestBlackPromotionCaptureValue(child), BestBlackCaptureValue(child));
 }
 
 // The Black man on s could be taken by Black after White's move: only by the king while another

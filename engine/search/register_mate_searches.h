@@ -1,7 +1,7 @@
 // Exhaustive mate tests of fixed short depth that share their verdicts with the problem's
 // temporary register: mate in at most three moves (5 plies), in at most four (7 plies), and "every
-// Black reply loses to a mate in at most three". The candidate generation and the route searches
-// ask them about positions a move or two ahead.
+// Black reply loses to a mate in at most three". The scorers of White's moves ask them about
+// positions a move or two ahead: after a Black pass, after a driven king's step.
 //
 // What an answer means: with Heur 0 they are exact (true exactly when the mate exists within the
 // plies), provided the light reply scorer keeps every legal reply in front of its count, as its

@@ -26,11 +26,14 @@ std::string ListText(const TSquareList& list) {
 TEST(PawnThreatLists, ThreatAndWatchLists) {
     struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szThreats; const char* m_szWatch; };
     const TRow aRows[] = {
-        {"a passed pawn outside the White king's square", "8/8/8/8/8/p7/8/4k2K w - - 0 1", "a3", ""},
-        {"the king inside the square watches it", "8/8/8/8/8/p7/8/2K1k3 w - - 0 1", "", "a3"},
-        {"White's move counts: the king four steps away catches a4", "8/8/8/8/p7/8/8/4K2k w - - 0 1", "", "a4"},
-        {"a pawn facing a White pawn is neither", "8/8/8/8/8/p7/1P6/4k2K w - - 0 1", "", ""},
-        {"a man on the way makes it watched", "8/8/8/8/8/p7/8/N3k2K w - - 0 1", "", "a3"},
+        // The lists file the breakthrough test's answers: a pawn White does not stop on its way
+        // down is a threat; a stopped one is watched only when a lone piece in front stops it.
+        {"a free pawn", "8/8/8/8/8/p7/8/4k2K w - - 0 1", "a3", ""},
+        {"the White king beside its way stops it", "8/8/8/8/8/p7/8/1K2k3 w - - 0 1", "", ""},
+        {"a king two files off holds none of its squares now", "8/8/8/8/8/p7/8/2K1k3 w - - 0 1", "a3", ""},
+        {"a pawn a White pawn attacks is listed: White can win it", "8/8/8/8/8/p7/1P6/4k2K w - - 0 1", "a3", ""},
+        {"a lone knight in front makes it watched", "8/8/8/8/8/p7/8/N3k2K w - - 0 1", "", "a3"},
+        {"of two pawns on a file only the lower is listed", "8/8/8/8/8/p7/p7/4k2K w - - 0 1", "a2", ""},
         {"the double step from the starting rank", "8/p7/8/8/8/8/8/4k2K w - - 0 1", "a7", ""},
     };
     for (const TRow& row : aRows) {

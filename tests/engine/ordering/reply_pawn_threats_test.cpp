@@ -72,9 +72,10 @@ TEST(ReplyPawnThreats, ListsOfOneCall) {
         {"runner_taken_safely", "7K/8/8/8/8/p7/8/1N5k w - - 0 1", "h8g8", false, false, 0, "a3", "", true, true, 2},
         // In reduced mode the plain lists: no values, not the few-officers case.
         {"runner_reduced", "7K/8/8/8/8/p7/8/1N5k w - - 0 1", "h8g8", false, true, 0, "a3", "", false, true, 0},
-        // The king inside the pawn's square: watched only; no White officer and too little Black
-        // material: the flag stays clear.
-        {"watched_no_material", "8/8/8/8/8/p7/8/2K4k w - - 0 1", "c1c2", false, false, 0, "", "a3", true, false, 0},
+        // No White officer and too little Black material: the flag stays clear.
+        {"runner_no_material", "8/8/8/8/8/p7/8/2K4k w - - 0 1", "c1c2", false, false, 0, "a3", "", true, false, 0},
+        // Stopped only by the lone knight in front of it: watched.
+        {"watched_lone_knight", "8/8/8/8/8/p7/8/N1K4k w - - 0 1", "c1c2", false, false, 0, "", "a3", true, true, 0},
         // Light mode and the forced-mate heuristic list nothing.
         {"light", "7K/8/8/8/7N/p7/8/7k w - - 0 1", "h8g8", true, true, 0, "", "", false, false, 0},
         {"forced_mate", "7K/8/8/8/7N/p7/8/7k w - - 0 1", "h8g8", false, false, SH_FINDFORCEDMATE, "", "", false, false, 0},
@@ -367,25 +368,31 @@ TEST(ReplyPawnThreats, WhiteManWinsABlackPiece) {
 }
 
 // A king reply and the squares beside its new square: a loose White man there comes first; its
-// own pawn there by how it runs.
+// own pawn there by how it runs and by the list it is on (the lists are given, as the node's call
+// filed them).
 TEST(ReplyPawnThreats, KingBesideMenAndPawns) {
     const struct {
         const char* m_szName;
         const char* m_szFen;
         const char* m_szWhite;
         const char* m_szReply;
+        const char *m_szFirst, *m_szSecond;
         int m_nPrimary, m_nFine;
     } kRows[] = {
         // The knight c3, loose and out of the king's reach before, is beside it now: first.
-        {"loose_knight", "8/8/8/4k3/8/2N5/8/K7 w - - 0 1", "a1b1", "e5d4", -1, 0},
-        {"guarded_knight", "8/8/8/4k3/8/2N5/8/K7 w - - 0 1", "a1b2", "e5d4", 0, 0},
-        // Beside its running pawn a3 that the knight c1 still stops: later (+4 without White's
+        {"loose_knight", "8/8/8/4k3/8/2N5/8/K7 w - - 0 1", "a1b1", "e5d4", "", "", -1, 0},
+        {"guarded_knight", "8/8/8/4k3/8/2N5/8/K7 w - - 0 1", "a1b2", "e5d4", "", "", 0, 0},
+        // Beside its listed pawn a3 that the knight c1 still stops: later (+4 without White's
         // heavy men).
-        {"runner_still_stopped", "7K/8/8/2k5/8/p7/8/2N5 w - - 0 1", "h8g8", "c5b4", 0, 4},
+        {"runner_still_stopped", "7K/8/8/2k5/8/p7/8/2N5 w - - 0 1", "h8g8", "c5b4", "a3", "", 0, 4},
         // Beside a watched pawn that runs: -4; with White's rook and knight and no Black
         // counterplay only -1.
-        {"watched_pawn_runs", "8/8/4k3/8/4p3/8/8/1K6 w - - 0 1", "b1b2", "e6e5", 0, -4},
-        {"watched_pawn_runs_white_rook", "N6R/8/4k3/8/4p3/8/8/1K6 w - - 0 1", "b1b2", "e6e5", 0, -1},
+        {"watched_pawn_runs", "8/8/4k3/8/4p3/8/8/1K6 w - - 0 1", "b1b2", "e6e5", "", "e4", 0, -4},
+        {"watched_pawn_runs_white_rook", "N6R/8/4k3/8/4p3/8/8/1K6 w - - 0 1", "b1b2", "e6e5", "", "e4", 0, -1},
+    };
+    const auto Fill = [](TSquareList& list, const char* sz) {
+        list.Clear();
+        for (; sz[0] != 0; sz += sz[2] == ' ' ? 3 : 2) (void)list.Add(std::uint8_t(Sq(sz)));
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.m_szName);
@@ -393,6 +400,8 @@ TEST(ReplyPawnThreats, KingBesideMenAndPawns) {
         TChessboard& node = line.Play({row.m_szWhite});
         TReplyPawnThreats t;
         PrepareReplyPawnThreats(node, false, false, t);
+        Fill(t.m_First, row.m_szFirst);
+        Fill(t.m_Second, row.m_szSecond);
         TChessboard& child = line.Play({row.m_szWhite, row.m_szReply});
         const TChessboard nodeBefore = node, childBefore = child;
         int nPrimary = 0, nFine = 0, nEdgeTerm = 0;

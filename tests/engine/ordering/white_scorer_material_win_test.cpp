@@ -7,6 +7,7 @@
 
 #include "core/make_move.h"
 #include "engine/ordering/white_scorer_material_win.h"
+#include "engine/search/material_gain_searches.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/solve.h"
@@ -38,25 +39,27 @@ TEST(MaterialWinSearch, FirstMovesThatForceTheTarget) {
 }
 
 TEST(MaterialWinSearch, LastOfficersAndPromotionThreats) {
+    // The promotion search asks the shared searches: Black's last officers won, and material
+    // won after a queen promotion (edge rules off).
     {
         TFenRoot root("4k3/8/8/8/q7/8/8/3QK3 w - - 0 1", 4);
         root.StartSearch(1);
-        EXPECT_TRUE(SearchWinOfLastOfficers(*root.m_pNode, 1, 1, 0));
+        EXPECT_TRUE(CanWhiteStripBlackPieces(*root.m_pNode, 1, 1, 0));
         TFenRoot two("4k3/8/8/8/q7/8/8/n2QK3 w - - 0 1", 4);
         two.StartSearch(1);
-        EXPECT_FALSE(SearchWinOfLastOfficers(*two.m_pNode, 1, 1, 0));
+        EXPECT_FALSE(CanWhiteStripBlackPieces(*two.m_pNode, 1, 1, 0));
     }
     {
         // After a queen promotion: the loose rook is enough for a target of 2, not of 6, and a
         // promotion counts its value less three.
         TFenRoot root("4k3/8/8/8/r7/8/8/3QK3 w - - 0 1", 4);
         root.StartSearch(1);
-        EXPECT_TRUE(SearchMaterialWinNearEdge(*root.m_pNode, 1, 2, 0));
-        EXPECT_FALSE(SearchMaterialWinNearEdge(*root.m_pNode, 1, 6, 0));
+        EXPECT_TRUE(CanWhiteWinMaterialAfterGain(*root.m_pNode, 1, 2, 0, -1));
+        EXPECT_FALSE(CanWhiteWinMaterialAfterGain(*root.m_pNode, 1, 6, 0, -1));
         TFenRoot promote("7k/P7/8/8/8/8/8/4K3 w - - 0 1", 4);
         promote.StartSearch(1);
-        EXPECT_TRUE(SearchMaterialWinNearEdge(*promote.m_pNode, 1, 6, 0));
-        EXPECT_FALSE(SearchMaterialWinNearEdge(*promote.m_pNode, 1, 7, 0));
+        EXPECT_TRUE(CanWhiteWinMaterialAfterGain(*promote.m_pNode, 1, 6, 0, -1));
+        EXPECT_FALSE(CanWhiteWinMaterialAfterGain(*promote.m_pNode, 1, 7, 0, -1));
     }
     {
         // A safe promotion now: no first move at the root, a success below it.

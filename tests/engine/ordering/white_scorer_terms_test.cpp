@@ -12,7 +12,9 @@
 #include "engine/ordering/white_scorer_analyses.h"
 #include "engine/ordering/white_scorer_endings.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
+#include "engine/ordering/white_scorer_targets.h"
 #include "engine/ordering/white_scorer_terms.h"
+#include "engine/search/material_gain_searches.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
@@ -53,9 +55,9 @@ TEST(WhiteScorerTerms, CoarseScoreOfTheMove) {
         {"quiet rook move while the queen hangs", "4k3/8/8/5n2/3Q4/8/8/R3K3 w - - 0 1", "a1a2", 9},
         // A check that wins a loose Black piece, unless the piece is defended or can interpose safely.
         {"check forks king and loose knight", "4k3/8/8/8/1n6/8/8/QR2K3 w - - 0 1", "a1a4", -3},
-        // No piece won by the check; but after every reply White still takes on b4 at once (the
-        // follow-up term, -4 with one Black officer left).
-        {"the knight defended by a pawn", "4k3/8/8/2p5/1n6/8/8/QR2K3 w - - 0 1", "a1a4", -4},
+        // No piece won by the check, and no follow-up term either: after the replies White can take
+        // on b4, but the pawn takes back more than the knight is worth.
+        {"the knight defended by a pawn", "4k3/8/8/2p5/1n6/8/8/QR2K3 w - - 0 1", "a1a4", 0},
         {"the knight interposes beside its king", "1n2k3/8/8/8/8/8/8/QR2K3 w - - 0 1", "a1a4", 0},
         {"check by the man that already attacked it, king free to leave", "4k3/8/8/8/R3n3/8/8/4K3 w - - 0 1",
          "a4a8", 0},
@@ -569,16 +571,70 @@ TEST(WhiteScorerTerms, PromotionTerms) {
     }
 }
 
+// How many bishop moves Black's bishop needs to come back beside its king (the queen lifted): a
+// square of its colour next to the king and free of Black men, reached resting only where White
+// cannot take it. With no such square it never comes back (255), and then the lone queen's plan
+// applies; a bishop that comes back in two moves keeps the plan off.
+TEST(WhiteScorerTargets, BlackBishopBackBesideItsKing) {
+    struct TRow {
+        const char* m_szWhat; const char* m_szFen; int m_nBishop; int m_nDistance;
+    };
+    const TRow aRows[] = {
+        {"on the long diagonal, the queen on it lifted", "6k1/8/8/4Q3/8/2b5/8/1K6 w - - 0 1", 18, 1},
+        {"two moves over f8", "7k/8/6p1/2b5/8/8/8/K2Q4 w - - 0 1", 34, 2},
+        {"the one square of its colour beside the king is Black's", "7k/6p1/8/2b5/8/8/8/K2Q4 w - - 0 1", 34, 255},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TFenRoot root(r.m_szFen, 9);
+        root.StartSearch(2);
+        TChessboard& node = *root.m_pNode;
+        const TChessboard before = node;
+        EXPECT_EQ(int(MeasureBlackKingBishopDistance(node, r.m_nBishop, node.m_whiteQueenSquare)), r.m_nDistance);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof node), 0);
+        TWhiteScorerFrame frame;
+        PrepareWhiteScorerFrame(node, frame);
+        ASSERT_NE(frame.m_nLoneQueen, 0);
+        EXPECT_EQ(int(frame.m_ucBishopDistance), r.m_nDistance);
+        EXPECT_EQ(frame.m_bQuietQueenPlan || frame.m_bQueenNeedsTarget, r.m_nDistance == 255);
+    }
+}
+
+// A check that drives the king: after each king move that does not go nearer the edge White must
+// still mate within four moves (the register-backed search); a further check alone is not enough.
+TEST(WhiteScorerEndings, CheckDrivingTheKingToTheEdge) {
+    struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; bool m_bDrives; };
+    const TRow aRows[] = {
+        {"the king's only step lets the queen mate at once", "7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", "b1a1", true},
+        {"the queen checks again, but its king is too far for a mate in four", "7k/8/8/8/8/8/8/1Q4K1 w - - 0 1",
+         "b1a1", false},
+        {"a Black knight takes the checking queen", "7k/8/6K1/8/8/1n6/8/1Q6 w - - 0 1", "b1a1", false},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TFenRoot root(r.m_szFen, 8);
+        root.StartSearch(2);
+        TChessboard& child = PrepareChild(*root.m_pNode);
+        TMove m = MakeMove((r.m_szMove[0] - 'a') + 8 * (r.m_szMove[1] - '1'), (r.m_szMove[2] - 'a') + 8 * (r.m_szMove[3] - '1'), 0);
+        ASSERT_TRUE(MakeWhiteMove(child, m));
+        const TChessboard before = child;
+        EXPECT_EQ(DoesCheckDriveKingToEdge(child), r.m_bDrives);
+        EXPECT_EQ(std::memcmp(&before, &child, sizeof child), 0);
+    }
+}
+
+// The follow-up after every Black reply asks the shared material-gain search: a capture that wins
+// more than a pawn, net of what Black takes back at once.
 TEST(WhiteScorerPawnRuns, MaterialGain) {
     TTermRoot root("k7/8/8/8/8/8/1n6/KR6 w - - 0 1");
     TChessboard& node = *root.m_pNode;
-    EXPECT_TRUE(SearchMaterialGain(node, 1, 3, 0, 0));
-    EXPECT_FALSE(SearchMaterialGain(node, 1, 4, 0, 0));
-    EXPECT_TRUE(SearchMaterialGain(node, 1, 4, 1, 0));
-    // Defended by a pawn: the rook wins the knight but loses itself within three plies.
+    EXPECT_TRUE(CanWhiteWinMaterial(node, 1, 3, 0, 0));
+    EXPECT_FALSE(CanWhiteWinMaterial(node, 1, 4, 0, 0));
+    EXPECT_TRUE(CanWhiteWinMaterial(node, 1, 4, 1, 0));
+    // Defended by a pawn: the rook wins the knight but is taken back at once.
     TTermRoot defended("k7/8/8/8/8/p7/1n6/KR6 w - - 0 1");
-    EXPECT_TRUE(SearchMaterialGain(*defended.m_pNode, 1, 3, 0, 0));
-    EXPECT_FALSE(SearchMaterialGain(*defended.m_pNode, 3, 3, 0, 0));
+    EXPECT_FALSE(CanWhiteWinMaterial(*defended.m_pNode, 1, 3, 0, 0));
+    EXPECT_FALSE(CanWhiteWinMaterial(*defended.m_pNode, 3, 3, 0, 0));
 }
 
 // Can a White officer stop the Black pawn on the given square in time?
