@@ -766,6 +766,7 @@ void InstallHeuristics() {
     SpecialHeuristicsHooks().fnCollectBlackKingAreaMen = &CollectBlackKingAreaMen;
     SpecialHeuristicsHooks().fnEvaluateAfterMoveKeepingDLFU = &EvaluateAfterMoveKeepingDLFU;
     SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode = &ProbeSingleQueenMate;
+    SpecialHeuristicsHooks().fnQueenMateSquaresRoot = &FindMateWithQueenMateSquares;
     // The relaxation asks the material choice again while a verified forced-mate setting runs.
     SetForcedMateCodeChooser([](TChessboard& node, std::int16_t W, std::int16_t B, std::uint8_t ucFlights) {
         return ChooseFindForcedMateParams(node, W, B, ucFlights);
