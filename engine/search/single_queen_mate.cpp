@@ -214,6 +214,8 @@ std::vector<TMove> TryQueenMateSquaresAtRoot(TChessboard& node, TMove* pMoves, i
     const auto fnRoot = SpecialHeuristicsHooks().fnQueenMateSquaresRoot;
     if (!(node.Heur & SH_SINGLEQUEENMATE) || fnRoot == nullptr || node.m_pSearchData == nullptr || !node.WhiteToMove())
         return vKeys;
+    // A root the verified tables cover (traits bit 0x800) is answered by them in the passes.
+    if (node.m_shPositionTraits & 0x800u) return vKeys;
     TSearchState& state = node.m_pSearchData->m_State;
     TSearchStatePlain& td = state.m_Plain;
     TAggregatedTemporaryChessboardRegister* const pRegister =

@@ -77,7 +77,8 @@ TEST(SingleQueenMateProbe, MatesAreReal) {
 // The root's pre-pass (one-thread entry and threads driver alike): the probe's mating first move
 // goes to the front of the list and, proved by the plain search, comes back as a key; the
 // heuristics, target state and root mates come back as they were. Without the single-queen mate
-// at the root the list stays as it was and no key comes back.
+// at the root, or at a root the verified tables cover, the list stays as it was and no key comes
+// back.
 TEST(SingleQueenMatePrePass, OrdersTheProbesMateFirstAndProvesIt) {
     const auto saved = SpecialHeuristicsHooks();
     SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode = &ProbeSingleQueenMate;
@@ -89,12 +90,17 @@ TEST(SingleQueenMatePrePass, OrdersTheProbesMateFirstAndProvesIt) {
     auto IsReferenceKey = [&vReference](const TMove& m) {
         return std::any_of(vReference.begin(), vReference.end(), [&m](const TMove& k) { return IsSameMove(k, m); });
     };
-    for (const bool bDetected : {true, false}) {
+    const struct {
+        bool m_bDetected, m_bCovered;
+    } kRows[] = {{true, false}, {false, false}, {true, true}};
+    for (const auto& row : kRows) {
+        const bool bDetected = row.m_bDetected && !row.m_bCovered;
         TChessProblem problem;
         problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS;
         TNode n(szFen, nPlies);
         n.m_node.m_pProblem = &problem;
-        if (bDetected) {
+        if (row.m_bCovered) n.m_node.m_shPositionTraits |= 0x800;
+        if (row.m_bDetected) {
             // The targets as the detection keeps them.
             const std::uint32_t uPacked = PackSingleQueenMateSquares(n.m_node);
             ASSERT_NE(uPacked, 255u);
