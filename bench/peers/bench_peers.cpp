@@ -1,4 +1,4 @@
-// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--special-scorer on|off] [--heuristics on|off] [--ladder on|off] [--forced-mate on|off] [--threads N] [--tables DIR] [TSV]: solves the peer directmates (all keys, one
+// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--special-scorer on|off] [--heuristics on|off] [--ladder on|off] [--forced-mate on|off] [--detected-forced-mate on|off] [--threads N] [--tables DIR] [TSV]: solves the peer directmates (all keys, one
 // thread unless --threads gives more) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals, the ratio of our total to the popeye_seconds total and the nodes searched.
 // With --online the online tablebase is on against the tests' loopback service (Gaviota answers up
@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
         else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
         else if (s == "--ladder" && i + 1 < argc) bLadder = std::string(argv[++i]) == "on";
         else if (s == "--forced-mate" && i + 1 < argc) bForcedMate = std::string(argv[++i]) == "on";
+        else if (s == "--detected-forced-mate" && i + 1 < argc)
+            tarnwick::SetDetectedForcedMateSearched(std::string(argv[++i]) == "on");
         else if (s == "--threads" && i + 1 < argc) nThreads = std::max(1, std::atoi(argv[++i]));
         else if (s == "--tables" && i + 1 < argc) sTables = argv[++i];
         else sPath = s;

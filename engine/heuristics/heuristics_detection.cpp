@@ -1,6 +1,7 @@
 #include "engine/heuristics/heuristics_detection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "core/attacks.h"
@@ -759,10 +760,13 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     if ((node.Heur & SH_ASSERTBLACKKINGSURROUNDED) && material.m_nWhiteMaterial < material.m_nBlackMaterial)
         DetectStrictBlackKingSurround(node);
 
-    // The forced-mate passes cost more than they save on the peer set: their setting is reported
-    // with the root's set but kept from the search (a problem's own options may still ask for it).
-    td.m_uHeldBackHeur = node.Heur & SH_FINDFORCEDMATE;
-    node.Heur &= ~SH_FINDFORCEDMATE;
+    // The forced-mate passes cost more than they save on the peer set: unless switched on, their
+    // setting is reported with the root's set but kept from the search (a problem's own options
+    // may still ask for it).
+    if (!IsDetectedForcedMateSearched()) {
+        td.m_uHeldBackHeur = node.Heur & SH_FINDFORCEDMATE;
+        node.Heur &= ~SH_FINDFORCEDMATE;
+    }
 
     // Closing steps.
     RunForcedSafeModeDetectors(node, std::uint8_t(material.m_nLiftedFlights));
@@ -773,11 +777,19 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     return std::uint16_t(usTraits | usCarried);
 }
 
+namespace {
+std::atomic<bool> g_bDetectedForcedMateSearched{false};
+}  // namespace
+
+void SetDetectedForcedMateSearched(bool bOn) noexcept { g_bDetectedForcedMateSearched.store(bOn); }
+bool IsDetectedForcedMateSearched() noexcept { return g_bDetectedForcedMateSearched.load(); }
+
 void InstallHeuristics() {
     SpecialHeuristicsHooks().fnDetect = &DetectSpecialHeuristics;
     SpecialHeuristicsHooks().fnCollectBlackKingAreaMen = &CollectBlackKingAreaMen;
     SpecialHeuristicsHooks().fnEvaluateAfterMoveKeepingDLFU = &EvaluateAfterMoveKeepingDLFU;
     SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode = &ProbeSingleQueenMate;
+    SpecialHeuristicsHooks().fnQueenMateSquaresRoot = &FindMateWithQueenMateSquares;
     // The relaxation asks the material choice again while a verified forced-mate setting runs.
     SetForcedMateCodeChooser([](TChessboard& node, std::int16_t W, std::int16_t B, std::uint8_t ucFlights) {
         return ChooseFindForcedMateParams(node, W, B, ucFlights);

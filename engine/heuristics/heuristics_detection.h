@@ -32,6 +32,11 @@ inline constexpr std::uint16_t TRAITS_BLACK_FROZEN = 0x4000;
 // detection; in sub-step mode they only leave heuristic bits and parameters. Returns the traits.
 [[nodiscard]] std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode, std::uint16_t usCarried);
 
+// Whether the forced-mate setting the detection chooses goes to the search (the forced-mate
+// passes then try the first moves) or is only reported with the root's set. Off by default.
+void SetDetectedForcedMateSearched(bool bOn) noexcept;
+[[nodiscard]] bool IsDetectedForcedMateSearched() noexcept;
+
 // Fills the search's hook table with the detection (call once at start-up).
 void InstallHeuristics();
 

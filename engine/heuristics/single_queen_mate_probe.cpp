@@ -232,6 +232,96 @@ std::uint8_t ProbeSingleQueenMateBlack(TChessboard& node) {
     return node.IsBlackInCheck() ? kMate : kNoMate;
 }
 
+std::uint8_t FindMateWithQueenMateSquares(TChessboard& node) {
+    TSearchStatePlain& td = ThreadState(node);
+    TSearchState& state = node.m_pSearchData->m_State;
+    // Targets not chosen yet: with every Black pawn frozen choose them here and start at the
+    // first (the repetition below takes the others); otherwise one round without a target.
+    if (td.m_ucQueenMateState != 0 && AreBlackPawnsFrozen(node)) {
+        const std::uint32_t uPacked = PackSingleQueenMateSquares(node);
+        if (uPacked == 255) {
+            ResetTargets(node);
+            return kNoMate;
+        }
+        for (int i = 0; i < 4; ++i) td.m_aucQueenMateSquares[std::size_t(i)] = std::uint8_t(uPacked >> (8 * i));
+        td.m_ucQueenMateState = 0;
+        td.m_ucQueenMateIndex = 0;
+        const std::uint8_t r = FindMateWithQueenMateSquares(node);
+        ResetTargets(node);
+        return r;
+    }
+    if (node.m_nMoves <= 1) {
+        if (node.m_pProblem) {
+            node.m_pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
+            node.m_pProblem->m_nAnalysisCounter.fetch_add(1, std::memory_order_relaxed);
+        }
+        return IsWhiteMateInOne(node) ? kMate : kNoMate;
+    }
+    if (node.m_nWhiteQueens == 0 && node.m_nWhitePawns == 0) return kDoubtful;
+    if (node.m_nMoves % 16 == 9) {
+        if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) {
+            fn(&node, nullptr);
+            td.m_nLastProgressTick = platform::GetTickCount64();
+        }
+    }
+    const bool bFirstOnly = node.m_pProblem && (node.m_pProblem->m_nEngineMode & ENGINE_ONE_SOLUTION) &&
+                            !(node.m_pProblem->m_nEngineMode & ENGINE_ALL_SOLUTIONS);
+    const std::uint8_t ucIndexIn = td.m_ucQueenMateIndex;
+    const std::uint32_t uParamsIn = node.HeurParams;
+    auto Restore = [&] {
+        td.m_ucQueenMateIndex = ucIndexIn;
+        node.HeurParams = uParamsIn;
+    };
+    auto IsRootMate = [&state](const TMove& m) {
+        return std::any_of(state.m_RootMates.m_moves.begin(), state.m_RootMates.m_moves.end(),
+                           [&m](const TMove& x) { return IsSameMove(x, m); });
+    };
+    bool bDoubtful = false;
+    for (int k = ucIndexIn & 3;; ++k) {
+        // The inner nodes read the target from the thread's index; the register keys carry it.
+        td.m_ucQueenMateIndex = std::uint8_t(k);
+        node.HeurParams = ComputeHeurParams(node);
+        TMove aMoves[kMaxMovesPerNode];
+        int n = 0;
+        if (const int q = FindWhiteQueen(node); q >= 0)
+            n = GenerateWhiteManMoves(node, q, aMoves);
+        else
+            n = GenerateWhiteMoveList(node, aMoves);
+        // A king already on the target mated at once is found by the move loop itself, with
+        // its move: only the order is taken here.
+        (void)OrderSingleQueenMateWhiteMoves(node, n, aMoves, CurrentTarget(td));
+        for (int i = 0; i < n; ++i) {
+            if (IsRootMate(aMoves[i])) continue;
+            if (PollRunStop(node)) {
+                Restore();
+                return kNoMate;
+            }
+            TChessboard& child = PrepareChild(node);
+            TMove m = aMoves[i];
+            if (MakeWhiteMove(child, m) == 0) continue;
+            const std::uint8_t r = ProbeSingleQueenMateBlack(child);
+            if (td.m_bSearchInterrupted) {
+                Restore();
+                return kNoMate;
+            }
+            if (r == kMate) {
+                StoreShortSearchResult(node, node.m_nMoves, true);
+                AddMoveIfAbsent(state.m_RootMates, aMoves[i]);
+                if (bFirstOnly) {
+                    Restore();
+                    return kMate;
+                }
+            } else if (r == kDoubtful) {
+                bDoubtful = true;
+            }
+        }
+        if (td.m_ucQueenMateState != 0 || k >= 3 || td.m_aucQueenMateSquares[std::size_t(k + 1)] == 255) break;
+    }
+    Restore();
+    if (!state.m_RootMates.m_moves.empty()) return kMate;
+    return bDoubtful ? kDoubtful : kNoMate;
+}
+
 std::uint8_t ProbeSingleQueenMate(TChessboard& node) {
     TSearchStatePlain& td = ThreadState(node);
     // The precalculated tables: their verdict holds for the whole position (they give none where

@@ -18,6 +18,15 @@ namespace tarnwick {
 // Black to move.
 [[nodiscard]] std::uint8_t ProbeSingleQueenMateBlack(TChessboard& node);
 
+// The root of the probe (White to move, a target chosen in the thread's data): the first moves
+// are tried towards the current target and then towards each target after it; every first move
+// that mates is added to the thread's root-mates list (a move already there is not searched
+// again). Stops at the first mate when the problem wants a single solution. 1 when the list
+// holds a move, else 255 (doubtful) or 0; 0 on a stop (the thread is marked interrupted). The
+// target index and HeurParams come back as they were. A mate of this search holds under the
+// probe's own rules: the root's caller proves it again before it is a key.
+[[nodiscard]] std::uint8_t FindMateWithQueenMateSquares(TChessboard& node);
+
 // Scores and sorts White's moves towards the target ucTarget (255: none chosen); true when the
 // Black king stands on the target and White mates in one.
 bool OrderSingleQueenMateWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, std::uint8_t ucTarget);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "core/checking_moves.h"
 #include "core/evasions.h"
@@ -294,6 +295,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     const bool bRoot = node.m_nMoves == node.m_nRootMoves;
     TMove shortcutKey{};
     bool bShortcutKey = false;
+    std::vector<TMove> vQueenMateKeys;
     if (nPlies > 3) {
         if (bRoot) {
             if (!bLater) {
@@ -336,8 +338,9 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 result.m_ucResult = kEntryPrepared;
                 return result;
             }
-            // The single-queen-mate pre-pass (order only: its mate goes first and is proved below).
-            TryQueenMateSquaresAtRoot(node, pMoves, nCount);
+            // The single-queen-mate pre-pass: its mates go first; those the plain search proved
+            // again are keys (recorded once the passes are set up).
+            vQueenMateKeys = TryQueenMateSquaresAtRoot(node, pMoves, nCount, movesLog.On());
             // The forcing-move hand-over to the first-move threads needs the few-answers marks of
             // the preparation and the problem's hand-over byte; without the preparation no move is
             // marked (the count is 0) and the search stays in this thread.
@@ -444,6 +447,21 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
         ReportSolution(problem, node, pMoves[i], true);
         return SolutionLimitReached(problem, *pSolutions);
     };
+
+    // The single-queen-mate keys are proved already: recorded, and not searched by the passes.
+    for (const TMove& key : vQueenMateKeys) {
+        const int nKey = int(std::find_if(pMoves, pMoves + nCount, [&](const TMove& m) { return IsSameMove(m, key); }) -
+                             pMoves);
+        if (nKey >= nCount || aResults[std::size_t(nKey)] == RESULT_MATE) continue;
+        aResults[std::size_t(nKey)] = RESULT_MATE;
+        CountDecided();
+        --nUndecided;
+        if (movesLog.On()) LogText(node, "key of the single-queen mate proved");
+        if (RecordMate(nKey)) {
+            result.m_eCompletion = TSearchCompletion::Complete;
+            return result;
+        }
+    }
 
     // The shortcut's key counts once the plain search proves it; otherwise the passes decide it.
     if (bShortcutKey) {

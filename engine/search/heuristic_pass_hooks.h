@@ -33,6 +33,11 @@ struct TSpecialHeuristicsHooks {
     // The White node while SH_SINGLEQUEENMATE is active: only the queen moves and the Black king
     // is driven to a target square. RESULT_MATE, RESULT_NO_MATE or RESULT_DOUBTFUL.
     std::uint8_t (*fnSingleQueenMateWhiteNode)(TChessboard& node) = nullptr;
+    // The root of that search (White to move): every first move is tried towards the thread's
+    // current target and the targets after it; each mating first move is added to the thread's
+    // root-mates list. RESULT_MATE when the list holds a move, else RESULT_NO_MATE or
+    // RESULT_DOUBTFUL.
+    std::uint8_t (*fnQueenMateSquaresRoot)(TChessboard& node) = nullptr;
     // The queen-rook zugzwang pattern, kept in the thread's 72-byte m_ZugzwangPattern: fills
     // bytes 0 to 6 for the White queen on nQueenSquare (bytes 7 to 71 are the caller's).
     void (*fnSetupZugzwangPattern)(TChessboard& node, int nQueenSquare) = nullptr;

@@ -15,6 +15,7 @@
 #include "core/movegen.h"
 #include "core/position_tests.h"
 #include "core/types.h"
+#include "engine/search/find_mate_entry.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/heuristic_pass_hooks.h"
 #include "engine/search/node_mobility.h"
@@ -208,10 +209,13 @@ bool DetectSingleQueenMate(TChessboard& node) {
     return false;
 }
 
-void TryQueenMateSquaresAtRoot(TChessboard& node, TMove* pMoves, int nCount) {
-    const auto fnProbe = SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode;
-    if (!(node.Heur & SH_SINGLEQUEENMATE) || fnProbe == nullptr || node.m_pSearchData == nullptr || !node.WhiteToMove())
-        return;
+std::vector<TMove> TryQueenMateSquaresAtRoot(TChessboard& node, TMove* pMoves, int nCount, bool bLogMoves) {
+    std::vector<TMove> vKeys;
+    const auto fnRoot = SpecialHeuristicsHooks().fnQueenMateSquaresRoot;
+    if (!(node.Heur & SH_SINGLEQUEENMATE) || fnRoot == nullptr || node.m_pSearchData == nullptr || !node.WhiteToMove())
+        return vKeys;
+    // A root the verified tables cover (traits bit 0x800) is answered by them in the passes.
+    if (node.m_shPositionTraits & 0x800u) return vKeys;
     TSearchState& state = node.m_pSearchData->m_State;
     TSearchStatePlain& td = state.m_Plain;
     TAggregatedTemporaryChessboardRegister* const pRegister =
@@ -228,7 +232,7 @@ void TryQueenMateSquaresAtRoot(TChessboard& node, TMove* pMoves, int nCount) {
     for (std::size_t k = 0; k < td.m_aucQueenMateSquares.size() && td.m_aucQueenMateSquares[k] != 255 && !bMate; ++k) {
         td.m_ucQueenMateIndex = std::uint8_t(k);
         node.HeurParams = ComputeHeurParams(node);
-        bMate = fnProbe(node) == RESULT_MATE;
+        bMate = fnRoot(node) == RESULT_MATE;
         if (pRegister) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
         if (td.m_bSearchInterrupted) break;  // a stop: the run reports it, nothing was decided
     }
@@ -238,16 +242,24 @@ void TryQueenMateSquaresAtRoot(TChessboard& node, TMove* pMoves, int nCount) {
     node.Heur = uSavedHeur;
     node.HeurParams = uSavedParams;
 
-    // The probe's mates hold under its own rule (only the queen moves, the Black king driven to
-    // a target): they order the first moves and are no root mates.
     std::vector<TMove> vProbeMates(state.m_RootMates.m_moves.begin() + std::ptrdiff_t(nKnownMates),
                                    state.m_RootMates.m_moves.end());
     state.m_RootMates.m_moves.resize(nKnownMates);
-    if (vProbeMates.empty()) return;
+    if (vProbeMates.empty()) return vKeys;
     std::stable_partition(pMoves, pMoves + nCount, [&vProbeMates](const TMove& m) {
         return std::any_of(vProbeMates.begin(), vProbeMates.end(),
                            [&m](const TMove& x) { return IsSameMove(x, m); });
     });
+    if (td.m_bSearchInterrupted) return vKeys;
+    for (const TMove& m : vProbeMates) {
+        const TSearchResult r = ProveFirstMoveWithoutHeuristics(node, m, bLogMoves);
+        if (td.m_bSearchInterrupted) break;
+        if (r == RESULT_MATE)
+            vKeys.push_back(m);
+        else if (node.m_pProblem)
+            ++node.m_pProblem->m_nUnconfirmedHeuristicKeys;
+    }
+    return vKeys;
 }
 
 }  // namespace tarnwick

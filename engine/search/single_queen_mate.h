@@ -3,6 +3,8 @@
 // switches SH_SINGLEQUEENMATE on; the squares and the variant are kept in the thread's data.
 #pragma once
 
+#include <vector>
+
 #include "core/chessboard.h"
 #include "core/types.h"
 
@@ -21,10 +23,17 @@ namespace tarnwick {
 bool DetectSingleQueenMate(TChessboard& node);
 
 // The single-queen-mate pre-pass at the root (White to move), before the passes: with
-// SH_SINGLEQUEENMATE chosen, the installed queen-only probe runs for each of the root's target
-// squares under that heuristic alone. A first move it mates with goes to the front of pMoves
-// (nCount moves), nothing else: the passes prove it as any other move before it is reported. The
-// root's heuristics, its mates list and its target state come back as they were.
-void TryQueenMateSquaresAtRoot(TChessboard& node, TMove* pMoves, int nCount);
+// SH_SINGLEQUEENMATE chosen and the root not covered by the verified tables, the installed
+// queen-only search runs from each of the root's target squares under that heuristic alone and
+// notes its mating first moves in the thread's root-mates list. Those moves go to the front of
+// pMoves (nCount moves). Each is then searched again as plain chess (no heuristics): the
+// queen-only search reads register entries that narrowed searches stored under its key, so its
+// mate alone is no proof. The moves so proved are returned, in the order found: they are keys. A
+// move the plain search refutes is counted as an unconfirmed heuristic key and left to the
+// passes. The root's heuristics, its root-mates list and its target state come back as they
+// were. A stop leaves the thread marked interrupted (no move is returned that was not proved
+// before it).
+[[nodiscard]] std::vector<TMove> TryQueenMateSquaresAtRoot(TChessboard& node, TMove* pMoves, int nCount,
+                                                           bool bLogMoves);
 
 }  // namespace tarnwick

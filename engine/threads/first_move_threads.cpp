@@ -10,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <vector>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "engine/search/find_mate.h"
 #include "engine/search/find_mate_entry.h"
 #include "engine/search/moves_logger.h"
+#include "engine/search/one_colour_mode.h"
 #include "engine/search/prepare_first_moves.h"
 #include "engine/search/progress.h"
 #include "engine/search/score_white_moves_hooks.h"
@@ -96,6 +98,44 @@ void CallSolutionsCallback(TChessProblem& problem, const TChessboard& node, cons
     const std::string sText = MoveToText(move, node.m_board[move.m_from & 63], bCapture);
     problem.m_fnSolutions(std::bit_cast<std::uint32_t>(move), sText.c_str(), std::uint32_t(problem.m_nId),
                           problem.m_sDescription.c_str());
+}
+
+// The one-colour probe at the root of a later position: the one-thread entry searches the root
+// with Black's lone bishop lifted (it switches the mode on itself and proves every key again with
+// the bishop on the board before it records one). Only its passes under the special heuristics
+// run here: the pass without them is the workers'. The root node and the thread's pass settings
+// come back as they were; keys the entry recorded are returned (reported by the entry when every
+// solution is wanted, as it reports keys).
+[[nodiscard]] std::vector<TMove> SearchRootInOneColourMode(TChessboard& node, int nPlies) {
+    TChessProblem& problem = *node.m_pProblem;
+    TSearchStatePlain& td = node.m_pSearchData->m_State.m_Plain;
+    const TChessboard saved = node;
+    const std::uint8_t ucSecondPass = td.m_bSecondPass, ucRelax = td.m_bRelaxHeuristics;
+    const std::uint8_t ucRelaxStep = td.m_ucRelaxStep, ucFirstRelaxation = td.m_ucFirstRelaxationByte;
+    const std::int32_t nThread = td.m_nThreadNumber;
+    const std::uint8_t ucBudget = td.m_ucThreadBudget;
+    const std::uint32_t uRootHeur = td.m_uRootHeur;
+    const auto nProgressTotal = problem.m_nProgressTotal;
+    td.m_bSecondPass = 0;
+    td.m_bRelaxHeuristics = 0;
+    TMoveList keys;
+    keys.m_bUnique = true;
+    struct TRestore {
+        std::function<void()> m_fn;
+        ~TRestore() { m_fn(); }
+    } restore{[&] {
+        node = saved;
+        td.m_bSecondPass = ucSecondPass;
+        td.m_bRelaxHeuristics = ucRelax;
+        td.m_ucRelaxStep = ucRelaxStep;
+        td.m_ucFirstRelaxationByte = ucFirstRelaxation;
+        td.m_nThreadNumber = nThread;
+        td.m_ucThreadBudget = ucBudget;
+        td.m_uRootHeur = uRootHeur;
+        problem.m_nProgressTotal = nProgressTotal;
+    }};
+    (void)FindMateEntry(&node, nPlies, &keys, false, false, false, false, false, 1);
+    return keys.m_moves;
 }
 
 // White's first moves: every man's moves in square order, or the check evasions.
@@ -695,12 +735,46 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             }
         }
     }
-    // The single-queen-mate pre-pass, once before the workers copy the root (order only).
-    if (nPlies > 3) TryQueenMateSquaresAtRoot(node, aMoves.data(), nCount);
+    // Keys proved before the workers start: reported at once, and the workers search the other
+    // first moves only. True when the run ends here (first solution, or enough solutions).
+    bool bKeyBeforeWorkers = false;
+    // bReported: the key's search reported it already (the one-thread entry does).
+    auto ReportKeyBeforeWorkers = [&](const TMove key, bool bReported) -> bool {
+        TMove* const pEnd = aMoves.data() + nCount;
+        TMove* const pKey = std::find_if(aMoves.data(), pEnd, [&](const TMove& m) { return IsSameMove(m, key); });
+        if (pKey == pEnd) return false;
+        bKeyBeforeWorkers = true;
+        AddMoveIfAbsent(solutions, key);
+        if (StopsAtFirstSolution(problem)) return true;
+        if (problem.m_bStopRelaxOnFirstSolution) problem.m_bMateFound.store(1);
+        if (!bReported) {
+            CallSolutionsCallback(problem, node, key);
+            problem.AddSolutionMove(key);
+        }
+        std::copy(pKey + 1, pEnd, pKey);
+        --nCount;
+        return SolutionLimitReached(problem, solutions.m_moves.size());
+    };
+    auto EndWithKeys = [&]() -> TFirstMoveThreadsOutcome {
+        outcome.m_cResult = kThreadsKeyFound;
+        outcome.m_eCompletion = TSearchCompletion::Complete;
+        return outcome;
+    };
+    // The single-queen-mate pre-pass, once before the workers copy the root: its mates go first,
+    // and those the plain search proved again are keys.
+    if (nPlies > 3) {
+        for (const TMove& key : TryQueenMateSquaresAtRoot(node, aMoves.data(), nCount, false))
+            if (ReportKeyBeforeWorkers(key, false)) return EndWithKeys();
+    }
+    // The one-colour probe of a later position whose root qualifies for the mode (a start
+    // position's root never does: its lines take the mode below the root).
+    if (nPlies > 3 && problem.m_bLaterPositionRun && OneColourModeFor(node, true) != 0) {
+        for (const TMove& key : SearchRootInOneColourMode(node, nPlies))
+            if (ReportKeyBeforeWorkers(key, true)) return EndWithKeys();
+    }
     // The diagonal-rook shortcut of long problems, once before the workers copy the root. Its key
     // counts only when the plain search proves it again; otherwise (refuted, stopped) the move
     // stays in the list for the workers: the shortcut never settles that a move does not mate.
-    bool bShortcutKey = false;
     TMove shortcutKey{};
     if (nPlies > 20 && TryDiagonalRookShortcut(node, &shortcutKey)) {
         TMove* const pEnd = aMoves.data() + nCount;
@@ -709,24 +783,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         if (pKey != pEnd && !td.m_bSearchInterrupted) {
             const TSearchResult r = ProveFirstMoveWithoutHeuristics(node, *pKey, false);
             if (r == RESULT_MATE && !td.m_bSearchInterrupted) {
-                bShortcutKey = true;
-                AddMoveIfAbsent(solutions, *pKey);
-                if (StopsAtFirstSolution(problem)) {
-                    outcome.m_cResult = kThreadsKeyFound;
-                    outcome.m_eCompletion = TSearchCompletion::Complete;
-                    return outcome;
-                }
-                if (problem.m_bStopRelaxOnFirstSolution) problem.m_bMateFound.store(1);
-                CallSolutionsCallback(problem, node, *pKey);
-                problem.AddSolutionMove(*pKey);
-                if (SolutionLimitReached(problem, solutions.m_moves.size())) {
-                    outcome.m_cResult = kThreadsKeyFound;
-                    outcome.m_eCompletion = TSearchCompletion::Complete;
-                    return outcome;
-                }
-                // The workers search the other first moves only.
-                std::copy(pKey + 1, pEnd, pKey);
-                --nCount;
+                if (ReportKeyBeforeWorkers(*pKey, false)) return EndWithKeys();
             } else if (!td.m_bSearchInterrupted) {
                 ++problem.m_nUnconfirmedHeuristicKeys;
             }
@@ -746,7 +803,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     node.m_usNodeFlags |= NODE_FLAG_CONSTRUCTED;
     if (nCount == 0 || problem.m_RunControl.IsStopRequestedForAll()) {
         outcome.m_eCompletion = nCount == 0 ? TSearchCompletion::Complete : TSearchCompletion::Stopped;
-        if (bShortcutKey) outcome.m_cResult = kThreadsKeyFound;
+        if (bKeyBeforeWorkers) outcome.m_cResult = kThreadsKeyFound;
         return outcome;
     }
     // 19.
@@ -928,7 +985,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         ++nKeys;
         if (bFirstOnly) break;
     }
-    if (!solutions.m_moves.empty() && (nKeys > 0 || bShortcutKey)) outcome.m_cResult = kThreadsKeyFound;
+    if (!solutions.m_moves.empty() && (nKeys > 0 || bKeyBeforeWorkers)) outcome.m_cResult = kThreadsKeyFound;
 
     // How the run ended.
     bool bAllDecided = true;

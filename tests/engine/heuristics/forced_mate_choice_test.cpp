@@ -95,6 +95,21 @@ TEST(ForcedMateChoice, VerifiedCaseAtTheRoot) {
     EXPECT_EQ(ThreadState(plain.m_node).m_uHeldBackHeur, 0u);
 }
 
+// The switch that lets the chosen forced-mate setting reach the search: on, the bit stays in the
+// root's Heur and nothing is held back; off, it is held back (reported, not searched).
+TEST(ForcedMateChoice, SwitchLetsTheChosenSettingReachTheSearch) {
+    const bool bSaved = IsDetectedForcedMateSearched();
+    for (const bool bOn : {true, false}) {
+        SetDetectedForcedMateSearched(bOn);
+        TRoot root("7q/8/3pp3/1K1kb3/3pp3/2P5/8/6N1 w - -", 11);
+        (void)DetectSpecialHeuristics(root.m_node);
+        const std::uint32_t uHeld = ThreadState(root.m_node).m_uHeldBackHeur & SH_FINDFORCEDMATE;
+        EXPECT_EQ(root.m_node.Heur & SH_FINDFORCEDMATE, bOn ? SH_FINDFORCEDMATE : 0u) << bOn;
+        EXPECT_EQ(uHeld, bOn ? 0u : SH_FINDFORCEDMATE) << bOn;
+    }
+    SetDetectedForcedMateSearched(bSaved);
+}
+
 TEST(ForcedMateChoice, CustomDepthChosenAtTheRoot) {
     // Black's queen checks limited against three pawns on the 2nd rank, the Black king with at
     // most one flight: the forced-mate passes take their custom depth only when White's queen is

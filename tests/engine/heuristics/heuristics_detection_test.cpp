@@ -375,12 +375,15 @@ TEST(SearchUnderHeuristics, OneColourBishopKeepsEveryKey) {
 }
 
 // Only White's queen can move: the detection switches the single-queen mate on, whose rule
-// refuses the White king's steps off its frozen square and whose search moves only the queen.
-// The king's own key (e4-f5 in six) must still be found, by the pass without heuristics.
+// refuses the White king's steps off its frozen square and whose search moves only the queen
+// (its root search reports the queen's keys it proves before the passes). The king's own key
+// (e4-f5 in six) must still be found, by the pass without heuristics.
 TEST(SearchUnderHeuristics, SingleQueenMateKeepsEveryKey) {
     const TScopedHeuristics scoped(&DetectSpecialHeuristics);
     const auto savedProbe = SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode;
+    const auto savedRoot = SpecialHeuristicsHooks().fnQueenMateSquaresRoot;
     SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode = &ProbeSingleQueenMate;
+    SpecialHeuristicsHooks().fnQueenMateSquaresRoot = &FindMateWithQueenMateSquares;
     const char* szFen = "3b3k/2prp3/2PpP3/3Pp3/4K3/8/Q7/8 w - - 0 1";
     const int nMoves = 6;
     const std::string sReference = ReferenceKeys(szFen, nMoves);
@@ -393,6 +396,7 @@ TEST(SearchUnderHeuristics, SingleQueenMateKeepsEveryKey) {
         EXPECT_NE(outcome.m_uRootHeur & SH_SINGLEQUEENMATE, 0u);
     }
     SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode = savedProbe;
+    SpecialHeuristicsHooks().fnQueenMateSquaresRoot = savedRoot;
 }
 
 // A heuristic that gives White's attack up after every Black king move: the heuristic pass then

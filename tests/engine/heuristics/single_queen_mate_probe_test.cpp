@@ -6,17 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/frozen_men.h"
 #include "core/heuristic_flags.h"
 #include "core/movegen.h"
+#include "engine/search/find_mate_entry.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/heuristic_pass_hooks.h"
 #include "engine/search/single_queen_mate.h"
 #include "engine/search/search_thread_data.h"
+#include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
 #include "tests/engine/heuristics/search_root.h"
+#include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
 
 namespace tarnwick {
@@ -70,19 +74,33 @@ TEST(SingleQueenMateProbe, MatesAreReal) {
     EXPECT_GT(nMates, 0) << "some row must show the probe's mate";
 }
 
-// The root's pre-pass (one-thread entry and threads driver alike): the probe's mating first move goes to the front of the list, nothing
-// else changes (heuristics, target state, root mates). Without the single-queen mate at the root
-// the list stays as it was.
-TEST(SingleQueenMatePrePass, OrdersTheProbesMateFirst) {
-    const auto savedProbe = SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode;
+// The root's pre-pass (one-thread entry and threads driver alike): the probe's mating first move
+// goes to the front of the list and, proved by the plain search, comes back as a key; the
+// heuristics, target state and root mates come back as they were. Without the single-queen mate
+// at the root, or at a root the verified tables cover, the list stays as it was and no key comes
+// back.
+TEST(SingleQueenMatePrePass, OrdersTheProbesMateFirstAndProvesIt) {
+    const auto saved = SpecialHeuristicsHooks();
     SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode = &ProbeSingleQueenMate;
+    SpecialHeuristicsHooks().fnQueenMateSquaresRoot = &FindMateWithQueenMateSquares;
     const char* szFen = "7k/7p/7p/7P/8/8/8/K2Q4 w - -";
     const int nPlies = 5;
-    for (const bool bDetected : {true, false}) {
+    TChessboard plain = testing_oracle::FromFen(szFen, nPlies);
+    const std::vector<TMove> vReference = test::ReferenceMatingKeys(plain, (nPlies + 1) / 2);
+    auto IsReferenceKey = [&vReference](const TMove& m) {
+        return std::any_of(vReference.begin(), vReference.end(), [&m](const TMove& k) { return IsSameMove(k, m); });
+    };
+    const struct {
+        bool m_bDetected, m_bCovered;
+    } kRows[] = {{true, false}, {false, false}, {true, true}};
+    for (const auto& row : kRows) {
+        const bool bDetected = row.m_bDetected && !row.m_bCovered;
         TChessProblem problem;
+        problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS;
         TNode n(szFen, nPlies);
         n.m_node.m_pProblem = &problem;
-        if (bDetected) {
+        if (row.m_bCovered) n.m_node.m_shPositionTraits |= 0x800;
+        if (row.m_bDetected) {
             // The targets as the detection keeps them.
             const std::uint32_t uPacked = PackSingleQueenMateSquares(n.m_node);
             ASSERT_NE(uPacked, 255u);
@@ -99,7 +117,7 @@ TEST(SingleQueenMatePrePass, OrdersTheProbesMateFirst) {
         const std::uint32_t uHeur = n.m_node.Heur, uParams = n.m_node.HeurParams;
         const std::uint8_t ucState = n.Td().m_ucQueenMateState, ucIndex = n.Td().m_ucQueenMateIndex;
 
-        TryQueenMateSquaresAtRoot(n.m_node, aMoves, nCount);
+        const std::vector<TMove> vKeys = TryQueenMateSquaresAtRoot(n.m_node, aMoves, nCount, false);
 
         EXPECT_EQ(n.m_node.Heur, uHeur);
         EXPECT_EQ(n.m_node.HeurParams, uParams);
@@ -110,18 +128,141 @@ TEST(SingleQueenMatePrePass, OrdersTheProbesMateFirst) {
         EXPECT_TRUE(std::is_permutation(vAfter.begin(), vAfter.end(), vBefore.begin(),
                                         [](const TMove& a, const TMove& b) { return IsSameMove(a, b); }));
         if (!bDetected) {
+            EXPECT_TRUE(vKeys.empty());
             EXPECT_TRUE(std::equal(vAfter.begin(), vAfter.end(), vBefore.begin(),
                                    [](const TMove& a, const TMove& b) { return IsSameMove(a, b); }));
             continue;
         }
         EXPECT_FALSE(IsSameMove(aMoves[0], vBefore[0])) << "the probe's mate moved to the front";
-        TChessboard plain = testing_oracle::FromFen(szFen, nPlies);
-        bool bKey = false;
-        for (const TMove& k : test::ReferenceMatingKeys(plain, (nPlies + 1) / 2)) bKey |= IsSameMove(k, aMoves[0]);
-        EXPECT_TRUE(bKey) << "the first move is a real key";
+        EXPECT_TRUE(IsReferenceKey(aMoves[0])) << "the first move is a real key";
+        ASSERT_FALSE(vKeys.empty()) << "the probe's mate is proved";
+        for (const TMove& k : vKeys) EXPECT_TRUE(IsReferenceKey(k)) << MoveToLongAlgebraic(k);
+        EXPECT_EQ(problem.m_nUnconfirmedHeuristicKeys.load(), 0u);
         n.m_node.m_pProblem = nullptr;
     }
-    SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode = savedProbe;
+    SpecialHeuristicsHooks() = saved;
+}
+
+// The root of the queen-only search: every first move it notes mates (reference solver), all of
+// them when every solution is wanted and one when the first will do; the thread's target index,
+// HeurParams and (when the search chose the targets itself) its target state come back.
+TEST(QueenMateSquaresRoot, RootMatesAreRealAndTheStateComesBack) {
+    const struct {
+        const char* m_szFen;
+        int m_nPlies;
+    } kCases[] = {
+        {"7k/7p/7p/7P/8/8/8/K2Q4 w - -", 5},
+        {"6k1/6pp/6pp/6PP/8/8/8/K2Q4 w - -", 5},
+        {"k7/p7/p7/P7/8/8/8/5Q1K w - -", 5},
+        {"7k/7p/7p/7P/8/8/8/KQ6 w - -", 7},
+    };
+    int nRowsWithMates = 0;
+    for (const auto& c : kCases) {
+        TChessboard plain = testing_oracle::FromFen(c.m_szFen, c.m_nPlies);
+        const std::vector<TMove> vReference = test::ReferenceMatingKeys(plain, (c.m_nPlies + 1) / 2);
+        std::size_t nAllMates = 0;
+        for (const bool bChosen : {true, false}) {
+            for (const std::uint8_t ucMode : {std::uint8_t(ENGINE_ALL_SOLUTIONS), std::uint8_t(ENGINE_ONE_SOLUTION)}) {
+                TChessProblem problem;
+                problem.m_nEngineMode = ucMode;
+                TNode n(c.m_szFen, c.m_nPlies);
+                n.m_node.m_pProblem = &problem;
+                n.m_node.Heur = SH_SINGLEQUEENMATE;
+                if (bChosen) {
+                    const std::uint32_t uPacked = PackSingleQueenMateSquares(n.m_node);
+                    for (std::size_t i = 0; i < 4; ++i) n.Td().m_aucQueenMateSquares[i] = std::uint8_t(uPacked >> (8 * i));
+                    n.Td().m_ucQueenMateState = 0;
+                }
+                n.m_node.HeurParams = ComputeHeurParams(n.m_node);
+                const std::uint32_t uParams = n.m_node.HeurParams;
+                const std::uint8_t ucIndex = n.Td().m_ucQueenMateIndex, ucState = n.Td().m_ucQueenMateState;
+                const std::uint8_t r = FindMateWithQueenMateSquares(n.m_node);
+                const auto& vMates = n.m_node.m_pSearchData->m_State.m_RootMates.m_moves;
+                EXPECT_EQ(r == 1, !vMates.empty()) << c.m_szFen;
+                for (const TMove& m : vMates)
+                    EXPECT_TRUE(std::any_of(vReference.begin(), vReference.end(), [&m](const TMove& k) { return IsSameMove(k, m); }))
+                        << c.m_szFen << " " << MoveToLongAlgebraic(m);
+                if (ucMode == ENGINE_ONE_SOLUTION) {
+                    EXPECT_LE(vMates.size(), 1u) << c.m_szFen;
+                    if (bChosen) {
+                        EXPECT_EQ(vMates.size(), std::min<std::size_t>(nAllMates, 1)) << c.m_szFen;
+                    }
+                } else if (bChosen) {
+                    nAllMates = vMates.size();
+                }
+                EXPECT_EQ(n.m_node.HeurParams, uParams) << c.m_szFen;
+                EXPECT_EQ(n.Td().m_ucQueenMateIndex, ucIndex) << c.m_szFen;
+                EXPECT_EQ(n.Td().m_ucQueenMateState, ucState) << c.m_szFen;
+                n.m_node.m_pProblem = nullptr;
+            }
+        }
+        nRowsWithMates += nAllMates > 0;
+    }
+    EXPECT_GT(nRowsWithMates, 0) << "some row must show the search's mates";
+}
+
+TMove g_aClaimed[2];
+
+// A root search that claims two mates: one key and one move that does not mate.
+std::uint8_t ClaimTwoMates(TChessboard& node) {
+    for (const TMove& m : g_aClaimed) AddMoveIfAbsent(node.m_pSearchData->m_State.m_RootMates, m);
+    return RESULT_MATE;
+}
+
+std::vector<std::string> SortedTexts(const std::vector<TMove>& v) {
+    std::vector<std::string> out;
+    for (const TMove& m : v) out.push_back(MoveToLongAlgebraic(m));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The pre-pass inside both root drivers: whatever the queen-only search claims, only moves the
+// plain search proves are reported, and the keys are the reference's at one thread and at four.
+TEST(SingleQueenMatePrePass, DriversReportOnlyProvedKeys) {
+    const char* szFen = "7k/7p/7p/7P/8/8/8/K2Q4 w - - 0 1";
+    const int nMoves = 3, nPlies = 5;
+    TChessboard plain = testing_oracle::FromFen(szFen, nPlies);
+    const std::vector<TMove> vReference = test::ReferenceMatingKeys(plain, nMoves);
+    ASSERT_FALSE(vReference.empty());
+    g_aClaimed[0] = vReference.front();
+    bool bFound = false;
+    for (const auto& legal : testing_oracle::LegalMoves(plain)) {
+        const TMove m = legal.m_move;
+        if (std::any_of(vReference.begin(), vReference.end(), [&m](const TMove& k) { return IsSameMove(k, m); })) continue;
+        g_aClaimed[1] = m;
+        bFound = true;
+        break;
+    }
+    ASSERT_TRUE(bFound);
+    const auto saved = SpecialHeuristicsHooks();
+    SpecialHeuristicsHooks().fnQueenMateSquaresRoot = &ClaimTwoMates;
+    for (const int nThreads : {1, 4}) {
+        TFenRoot root(szFen, nMoves);
+        TChessProblem& problem = root.m_problem;
+        TChessboard& node = *root.m_pNode;
+        // A later position: the root's heuristics are the caller's (no detection clears them).
+        problem.m_bLaterPositionRun = 1;
+        problem.m_nEngineMode = std::uint8_t(ENGINE_ALL_SOLUTIONS | (nThreads > 1 ? ENGINE_MULTITHREADED : 0));
+        node.Heur = SH_SINGLEQUEENMATE;
+        const std::uint32_t uPacked = PackSingleQueenMateSquares(node);
+        auto& td = node.m_pSearchData->m_State.m_Plain;
+        for (std::size_t i = 0; i < 4; ++i) td.m_aucQueenMateSquares[i] = std::uint8_t(uPacked >> (8 * i));
+        node.HeurParams = ComputeHeurParams(node);
+        TMoveList solutions;
+        solutions.m_bUnique = true;
+        if (nThreads == 1) {
+            const TFindMateEntryResult r = FindMateEntry(&node, nPlies, &solutions, false, false, true, false, false, 1);
+            EXPECT_EQ(r.m_eCompletion, TSearchCompletion::Complete);
+        } else {
+            TSearchRoot driver(node);
+            driver.m_nThreadCount = std::int16_t(nThreads);
+            const TFirstMoveThreadsOutcome o = SolveWithFirstMoveThreads(driver, nPlies, solutions, false, nullptr);
+            EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
+        }
+        EXPECT_EQ(SortedTexts(solutions.m_moves), SortedTexts(vReference)) << nThreads << " threads";
+        EXPECT_EQ(problem.m_nUnconfirmedHeuristicKeys.load(), 1u) << "the claimed non-key was refused, " << nThreads << " threads";
+    }
+    SpecialHeuristicsHooks() = saved;
 }
 
 }  // namespace

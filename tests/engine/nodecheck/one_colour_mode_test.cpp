@@ -20,6 +20,7 @@
 #include "engine/search/one_colour_mode.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
+#include "engine/threads/first_move_threads.h"
 #include "tests/engine/heuristics/solve_with_detection.h"
 #include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
@@ -195,6 +196,62 @@ TEST(OneColourMode, MateFoundWithTheBishopLiftedIsNotReported) {
     EXPECT_EQ(std::memcmp(node.m_board, before.m_board, 64), 0);
     EXPECT_EQ(node.OneColorPlayState(), 0);
     EXPECT_EQ(node.m_nBlackBishops, 1);
+}
+
+// The first-move threads' root of the same later position: its one-colour probe searches the
+// root with the bishop lifted before the workers start. A first move it finds is reported only
+// when proved with the bishop on the board: the keys are the reference's, with every solution
+// asked for and with the first, at one thread and at four, and the root comes back as it came.
+TEST(OneColourMode, ThreadsRootProbeReportsOnlyKeysProvedWithTheBishop) {
+    const TScopedAdmission admission(true);
+    const char* szFen = "k1K5/8/B1N5/8/8/8/7b/8 w - - 0 1";
+    std::vector<std::string> vReference;
+    {
+        TFenRoot root(szFen, 7);
+        TChessboard copy = *root.m_pNode;
+        vReference = Sorted(test::ReferenceMatingKeys(copy, 2));
+    }
+    ASSERT_GT(vReference.size(), 0u);
+    for (const bool bAll : {true, false}) {
+        for (const int nThreads : {1, 4}) {
+            TFenRoot root(szFen, 7);
+            TChessboard& node = *root.m_pNode;
+            root.m_problem.m_bLaterPositionRun = 1;
+            root.m_problem.m_nEngineMode =
+                std::uint8_t((bAll ? ENGINE_ALL_SOLUTIONS : ENGINE_ONE_SOLUTION) | ENGINE_MULTITHREADED);
+            node.m_nRootMoves = 13;
+            node.Heur = SH_ONECOLORPLAYPOSSIBLE;
+            node.HeurParams = ComputeHeurParams(node);
+            node.m_pSearchData->m_State.m_Plain.m_bSecondPass = 1;
+            const TChessboard before = node;
+            const std::uint64_t nSwitches = OneColourSwitchCount();
+            const std::uint32_t nUnconfirmed = root.m_problem.m_nUnconfirmedHeuristicKeys.load();
+
+            FirstMoveReplySearchStandIn.store(&LiftedMatesEverything);
+            TSearchRoot driver(node);
+            driver.m_nThreadCount = std::int16_t(nThreads);
+            TMoveList solutions;
+            solutions.m_bUnique = true;
+            const TFirstMoveThreadsOutcome o = SolveWithFirstMoveThreads(driver, 13, solutions, false, nullptr);
+            FirstMoveReplySearchStandIn.store(nullptr);
+
+            const std::string sCase = std::string(bAll ? "all keys, " : "first key, ") + std::to_string(nThreads) + " threads";
+            EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << sCase;
+            EXPECT_GT(OneColourSwitchCount(), nSwitches) << "the root was searched with the bishop lifted, " << sCase;
+            if (bAll) {
+                EXPECT_GT(root.m_problem.m_nUnconfirmedHeuristicKeys.load(), nUnconfirmed) << "lifted mates refused, " << sCase;
+                EXPECT_EQ(Sorted(solutions.m_moves), vReference) << sCase;
+            } else {
+                ASSERT_EQ(solutions.m_moves.size(), 1u) << sCase;
+                const std::string sKey = MoveToLongAlgebraic(solutions.m_moves[0]);
+                EXPECT_TRUE(std::find(vReference.begin(), vReference.end(), sKey) != vReference.end()) << sKey << ", " << sCase;
+            }
+            EXPECT_EQ(std::memcmp(node.m_board, before.m_board, 64), 0) << sCase;
+            EXPECT_EQ(node.OneColorPlayState(), 0) << sCase;
+            EXPECT_EQ(node.m_nBlackBishops, 1) << sCase;
+            EXPECT_EQ(node.Heur, before.Heur) << sCase;
+        }
+    }
 }
 
 }  // namespace
