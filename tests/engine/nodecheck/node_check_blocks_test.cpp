@@ -377,6 +377,44 @@ TEST(NodeCheckBlocks, GuardedFiguresStayShutIn) {
     }
 }
 
+// The exception list (the extra men the root analysis of the king's area asked to keep shut in):
+// under its flag such a guarded rook that stood next to its home two plies ago may step off
+// again. The rook goes a8-a7, White waits, then a7-d7, a square White does not reach.
+TEST(NodeCheckBlocks, ExceptionListLetsAGuardedRookStepOffAgain) {
+    struct TCase {
+        const char* szWhat;
+        bool bListed;
+        bool bFlag;
+        TBlockOutcome eOutcome;
+    } const kCases[] = {
+        {"home listed, flag set", true, true, TBlockOutcome::Go},
+        {"home listed, flag clear", true, false, TBlockOutcome::Reject},
+        {"home not listed, flag set", false, true, TBlockOutcome::Reject},
+    };
+    for (const TCase& c : kCases) {
+        TLine line("r6k/6p1/7p/8/8/8/8/R3K3 b - - 0 1", 8, SH_FINDFORCEDMATE);
+        const std::uint8_t aSquares[1] = {std::uint8_t(Square("a8"))};
+        line.m_aNodes[0].m_ucSearchType = 1;
+        SetDLFUSquares(line.m_aNodes[0], 1, aSquares);
+        TSearchStatePlain& td = ThreadState(line.m_aNodes[0]);
+        td.m_DLFU.m_aucOrigins[0] = aSquares[0];
+        td.m_DLFU.m_bEff = 1;
+        td.m_ExtraDLFU.Clear();
+        if (c.bListed) td.m_ExtraDLFU.Add(aSquares[0]);
+        td.m_bExtraDLFU = c.bFlag ? 1 : 0;
+        line.Play("a8a7");
+        line.Play("e1e2");
+        TChessboard& node = line.Play("a7d7");
+        ASSERT_EQ(node.DLFUSquares[0], Square("d7")) << c.szWhat;
+        TMove reply = ReplyOf("a7d7");
+        bool bDoubtful = false;
+        const TSnapshot before(node);
+        EXPECT_EQ(CheckUnblockBlock(node, &reply, bDoubtful), c.eOutcome) << c.szWhat;
+        EXPECT_TRUE(before.Same(node)) << c.szWhat;
+        EXPECT_EQ(reply.m_promotion, 0) << c.szWhat;
+    }
+}
+
 TEST(NodeCheckBlocks, PromotedPiecesMayNotRoam) {
     struct TPromoted {
         const char* szWhat;
