@@ -415,6 +415,54 @@ TEST(NodeCheckBlocks, ExceptionListLetsAGuardedRookStepOffAgain) {
     }
 }
 
+// SH_KEYSQUARE ends in the child once the Black rook or queen beside the key square leaves that
+// square or, guarded, is taken there: the heuristic's bit and the flag word's mark 0x4000 go.
+TEST(NodeCheckBlocks, KeySquareEndsWhenItsRookGoes) {
+    const auto fnOldBlack = g_heuristicHooks.fnBlackKeySquareStep;
+    const auto fnOldWhite = g_heuristicHooks.fnWhiteKeySquareStep;
+    g_heuristicHooks.fnBlackKeySquareStep = nullptr;
+    g_heuristicHooks.fnWhiteKeySquareStep = nullptr;
+    InstallNodeCheckMakeMoveSteps();
+    struct TCase {
+        const char* szWhat;
+        const char* szFen;  // the key square is c7 throughout
+        const char* szMove;
+        bool bGuarded;      // the moved or taken man is on the guard list
+        bool bEnds;
+    } const kCases[] = {
+        {"the rook beside the key square leaves", "k7/8/1r6/8/8/8/8/K7 b - - 0 1", "b6b2", false, true},
+        {"a queen beside it leaves", "k7/8/2q5/8/8/8/8/K7 b - - 0 1", "c6f3", false, true},
+        {"a knight beside it leaves", "k7/8/2n5/8/8/8/8/K7 b - - 0 1", "c6e5", false, false},
+        {"a rook two squares off leaves", "k7/8/8/1r6/8/8/8/K7 b - - 0 1", "b5b2", false, false},
+        {"White takes the guarded rook beside it", "k7/8/1r6/8/8/8/8/KR6 w - - 0 1", "b1b6", true, true},
+        {"White takes the rook beside it, not guarded", "k7/8/1r6/8/8/8/8/KR6 w - - 0 1", "b1b6", false, false},
+    };
+    for (const TCase& c : kCases) {
+        bool bMismatch = false, bEp = false;
+        TChessboard root;
+        ASSERT_TRUE(ParseFEN(root, c.szFen, bMismatch, bEp)) << c.szWhat;
+        const bool bWhite = std::string(c.szFen).find(" w ") != std::string::npos;
+        root.m_nMoves = root.m_nRootMoves = std::uint16_t(bWhite ? 9 : 8);
+        root.Heur = SH_KEYSQUARE | (c.bGuarded ? SH_DONTLETFIGUREUNBLOCK : 0u);
+        root.m_usNodeFlags = std::uint16_t(root.m_usNodeFlags | NODE_FLAG_WHITE_KING_MARCH);
+        AttachSearchData(root);
+        ThreadState(root).m_cKeySquare = std::int8_t(Square("c7"));
+        if (c.bGuarded) root.DLFUSquares[0] = std::uint8_t(Square("b6"));
+        root.HeurParams = ComputeHeurParams(root);
+        TChessboard child;
+        CopyChild(child, root);
+        TMove m = ReplyOf(c.szMove);
+        const std::uint8_t ucMade = bWhite ? MakeWhiteMove(child, m) : MakeBlackMove(child, m, 0);
+        EXPECT_NE(ucMade, MAKE_REFUSED) << c.szWhat;
+        EXPECT_EQ((child.Heur & SH_KEYSQUARE) == 0, c.bEnds) << c.szWhat;
+        EXPECT_EQ((child.m_usNodeFlags & NODE_FLAG_WHITE_KING_MARCH) == 0, c.bEnds) << c.szWhat;
+        EXPECT_EQ(child.HeurParams, ComputeHeurParams(child)) << c.szWhat;
+        FreeSearchData(root);
+    }
+    g_heuristicHooks.fnBlackKeySquareStep = fnOldBlack;
+    g_heuristicHooks.fnWhiteKeySquareStep = fnOldWhite;
+}
+
 TEST(NodeCheckBlocks, PromotedPiecesMayNotRoam) {
     struct TPromoted {
         const char* szWhat;
