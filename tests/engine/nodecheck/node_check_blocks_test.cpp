@@ -19,6 +19,7 @@
 #include "core/predicates.h"
 #include "core/safe_moves.h"
 #include "engine/search/heur_params.h"
+#include "engine/search/level_search_hooks.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
@@ -412,6 +413,57 @@ TEST(NodeCheckBlocks, ExceptionListLetsAGuardedRookStepOffAgain) {
         EXPECT_EQ(CheckUnblockBlock(node, &reply, bDoubtful), c.eOutcome) << c.szWhat;
         EXPECT_TRUE(before.Same(node)) << c.szWhat;
         EXPECT_EQ(reply.m_promotion, 0) << c.szWhat;
+    }
+}
+
+// After a failed probe, a guarded bishop of the exception list that left a square bearing on the
+// Black king's zone (h7, beside g8) for one that does not (e4) is excused when the king has at
+// most one flight, White guards the zone twice, has a check Black cannot take and the short level
+// search mates within four White moves. The level search here is a stand-in that claims a mate,
+// so the rows show the test's own gates.
+TEST(NodeCheckBlocks, ExceptionListExcusesAMoveOutOfTheKingsZone) {
+    static int s_nLevelDepth = 0;
+    const TLevelSearchHooks saved = LevelSearchHooks();
+    struct TRestore {
+        TLevelSearchHooks m_saved;
+        ~TRestore() { SetLevelSearchHooks(m_saved); }
+    } restore{saved};
+    const TLevelSearchFn fnClaimsMate = [](TChessboard&, std::uint16_t nDepth) -> TSearchResult {
+        s_nLevelDepth = nDepth;
+        return RESULT_MATE;
+    };
+    struct TCase {
+        const char* szWhat;
+        bool bListed;
+        bool bLevelSearch;
+        TBlockOutcome eOutcome;
+    } const kCases[] = {
+        {"listed, the level search mates", true, true, TBlockOutcome::Go},
+        {"listed, no level search", true, false, TBlockOutcome::Reject},
+        {"not listed", false, true, TBlockOutcome::Reject},
+    };
+    for (const TCase& c : kCases) {
+        TLevelSearchHooks hooks = saved;
+        hooks.m_fnNodeCheckShort = c.bLevelSearch ? fnClaimsMate : nullptr;
+        SetLevelSearchHooks(hooks);
+        s_nLevelDepth = 0;
+        TLine line("5k2/3R3b/5p2/8/7N/8/6R1/K7 b - - 0 1", 8, SH_FINDFORCEDMATE);
+        const std::uint8_t aSquares[1] = {std::uint8_t(Square("h7"))};
+        line.m_aNodes[0].m_ucSearchType = 1;
+        SetDLFUSquares(line.m_aNodes[0], 1, aSquares);
+        TSearchStatePlain& td = ThreadState(line.m_aNodes[0]);
+        td.m_DLFU.m_aucOrigins[0] = aSquares[0];
+        td.m_DLFU.m_bEff = 1;
+        td.m_ExtraDLFU.Clear();
+        if (c.bListed) td.m_ExtraDLFU.Add(aSquares[0]);
+        TChessboard& node = PlayReply(line, "h7e4");
+        TMove reply = ReplyOf("h7e4");
+        bool bDoubtful = false;
+        const TSnapshot before(node);
+        EXPECT_EQ(CheckUnblockBlock(node, &reply, bDoubtful), c.eOutcome) << c.szWhat;
+        EXPECT_TRUE(before.Same(node)) << c.szWhat;
+        EXPECT_FALSE(bDoubtful) << c.szWhat;
+        EXPECT_EQ(s_nLevelDepth, c.bListed && c.bLevelSearch ? 4 : 0) << c.szWhat;
     }
 }
 
