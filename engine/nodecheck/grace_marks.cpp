@@ -45,6 +45,7 @@ void MarkedCaptureStep(TChessboard& child) { SetGraceOnMarkedCapture(child); }
 void InstallNodeCheckMakeMoveSteps() noexcept {
     if (!g_heuristicHooks.fnBlackMarkedKingMoveStep) g_heuristicHooks.fnBlackMarkedKingMoveStep = &MarkedKingMoveStep;
     if (!g_heuristicHooks.fnBlackMarkedCaptureStep) g_heuristicHooks.fnBlackMarkedCaptureStep = &MarkedCaptureStep;
+    InstallKeySquareMakeMoveSteps();
 }
 
 }  // namespace tarnwick

@@ -52,7 +52,12 @@ void SetNodeCheckCounting(bool bOn) noexcept;
 // The make-move steps the node check owns (installed at start-up into the core's hook table): a
 // marked Black king move turns the reply's grace mark into the node's grace bit (flag word
 // 0x100), recomputes HeurParams and sets the thread's last ply of the grace.
+// It also installs the key-square steps (InstallKeySquareMakeMoveSteps).
 void InstallNodeCheckMakeMoveSteps() noexcept;
+// While SH_KEYSQUARE is active: a Black rook or queen that leaves a square next to the thread's
+// key square, or a guarded one White takes there, ends the heuristic in the child (its Heur bit,
+// the flag-word mark 0x4000, HeurParams recomputed).
+void InstallKeySquareMakeMoveSteps() noexcept;
 // The step itself (Black king just moved with the mark; the plies not yet lowered).
 void SetGraceOnMarkedKingMove(TChessboard& b);
 

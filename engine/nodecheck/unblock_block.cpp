@@ -10,6 +10,7 @@
 #include "core/board_queries.h"
 #include "core/heuristic_flags.h"
 #include "core/king_zone.h"
+#include "core/king_zone_reach.h"
 #include "core/mate_tests.h"
 #include "core/types.h"
 #include "engine/heuristics/black_mobility.h"
@@ -18,6 +19,8 @@
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/blocked_figure_mates.h"
 #include "engine/search/check_chain_mates.h"
+#include "engine/search/dlfu_squares.h"
+#include "engine/search/level_search_hooks.h"
 #include "engine/search/node_detection_tests.h"
 #include "engine/search/node_mate_tests.h"
 #include "engine/search/plain_mate_check.h"
@@ -131,15 +134,38 @@ TVerdict OnMate(bool bDoubtful) noexcept { return bDoubtful ? TVerdict::Excuse :
 // The last test before a rejection: White keeps Black squeezed by quiet mate threats.
 TVerdict FinalTest(TChessboard& b) { return FindMateByQuietThreats(b) ? TVerdict::Excuse : TVerdict::Reject; }
 
+// The exception list (the extra guarded men the root analysis of the Black king's area added):
+// such a man that stepped off a square bearing on the Black king's zone to one that does not is
+// excused when the king is nearly shut in, White guards its zone twice, has a safe check and the
+// short level search proves a mate within four White moves. Without that search installed
+// nothing is excused here.
+bool IsExcusedByExceptionList(TChessboard& b) {
+    if (b.m_nMoves < 7 || !b.m_pSearchData || !b.m_pParent) return false;
+    const TSearchStatePlain& td = ThreadState(b);
+    const int t = b.m_lastMove.m_to;
+    if (!td.m_ExtraDLFU.Contains(TraceDLFUOrigin(b, t))) return false;
+    if (!PieceControlsBlackKingZone(*b.m_pParent, b.m_lastMove.m_from) || PieceControlsBlackKingZone(b, t)) return false;
+    if (CountLiftedBlackKingFlights(b) > 1 || CountWhiteGuardsOfBlackKingZone(b) < 2 || !HasUnattackedWhiteCheck(b))
+        return false;
+    const TLevelSearchFn fnLevel = LevelSearchHooks().m_fnNodeCheckShort;
+    return fnLevel && fnLevel(b, 4) == RESULT_MATE;
+}
+
+// After a failed probe of a lesser man: the exception list first, then the final test.
+TVerdict ExceptionThenFinalTest(TChessboard& b) {
+    return IsExcusedByExceptionList(b) ? TVerdict::Excuse : FinalTest(b);
+}
+
 // What a probe's answer comes to: a mate passes (or excuses), "cannot tell" makes the line
-// doubtful and excuses, no mate goes to the final test.
-TVerdict OnProbe(TChessboard& b, int r, bool& bDoubtful) {
+// doubtful and excuses, no mate goes to the final test (for a lesser man after the exception
+// list).
+TVerdict OnProbe(TChessboard& b, int r, bool& bDoubtful, bool bLesserMan = false) {
     if (r == 2) {
         bDoubtful = true;
         return TVerdict::Excuse;
     }
     if (r == 1) return OnMate(bDoubtful);
-    return FinalTest(b);
+    return bLesserMan ? ExceptionThenFinalTest(b) : FinalTest(b);
 }
 
 // The short probe: a sacrificing chain of checks excuses; else a mate by checks within three plies.
@@ -187,6 +213,14 @@ TVerdict JudgeRookOrQueen(TChessboard& b, const TDLFUList& list, int n, int nSq,
     const int t = b.m_lastMove.m_to, tf = t & 7, tr = t >> 3;
     if (IsCorner(nSq) && ucCap < FIG_BISHOP) return TVerdict::Excuse;
     if (nHome < 64 && Distance(nSq, nHome) < 2) return TVerdict::Excuse;
+    // A man of the exception list (under its flag) that stood next to its home two plies ago may
+    // step off again.
+    if (const TSearchStatePlain& td = ThreadState(b);
+        td.m_bExtraDLFU && nHome < 64 && td.m_ExtraDLFU.Contains(std::uint8_t(nHome)) && b.m_pParent &&
+        b.m_pParent->m_pParent) {
+        const int nBefore = b.m_pParent->m_pParent->DLFUSquares[n];
+        if (nBefore < 64 && Distance(nBefore, nHome) < 2) return TVerdict::Excuse;
+    }
     if (IsCornerRookLineHeld(b)) return TVerdict::Excuse;
     if (ucCap < FIG_BISHOP &&
         (IsSquareAttackedByWhitePawn(b, tf, tr) || (IsAttackedByWhite(b, tf, tr) && !IsAttackedByBlack(b, tf, tr)))) {
@@ -242,13 +276,13 @@ TVerdict JudgeLesserMan(TChessboard& b, const TDLFUList& list, int n, int nSq, i
                 return TVerdict::Excuse;
             const int r = MateTest(b, list, n);
             if (r == 2) bDoubtful = true;
-            return r != 0 ? OnMate(bDoubtful) : FinalTest(b);
+            return r != 0 ? OnMate(bDoubtful) : ExceptionThenFinalTest(b);
         }
     }
     const bool bEdge = b.BlackKingEdgeDistance() == 0;
     const auto ByChecks = [&]() {
         if (FindForcingMateLine(b)) return TVerdict::Excuse;
-        return OnProbe(b, ProbeByChecks(b, n), bDoubtful);
+        return OnProbe(b, ProbeByChecks(b, n), bDoubtful, true);
     };
     if (b.m_nWhiteQueens) {
         if (e >= 1 && b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights >= 2) {
@@ -268,11 +302,11 @@ TVerdict JudgeLesserMan(TChessboard& b, const TDLFUList& list, int n, int nSq, i
         if (!bEdge || bCapture) return ByChecks();
         const int r = MateTest(b, list, n);
         if (r == 2) bDoubtful = true;
-        return r != 0 ? TVerdict::Excuse : FinalTest(b);
+        return r != 0 ? TVerdict::Excuse : ExceptionThenFinalTest(b);
     }
     if (bEdge && ucWhiteTook != EMPTY) {
         if (FindForcingMateLine(b)) return TVerdict::Excuse;
-        return OnProbe(b, ProbeWithinThree(b, list, n), bDoubtful);
+        return OnProbe(b, ProbeWithinThree(b, list, n), bDoubtful, true);
     }
     return ByChecks();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/attacks.h"
+#include "core/evasions.h"
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
@@ -187,6 +188,34 @@ int ZugzwangTriangleQueenMoves(TChessboard& node, const TZugzwangTriangle& recor
     return nSound + nOther;
 }
 
+bool TestWhiteManOnPawnLine(const TChessboard& b) noexcept {
+    for (int s = 8; s < 64; ++s) {
+        if (b.m_board[s] != BLACK_PAWN) continue;
+        for (int t = s - 8; t >= 0; t -= 8) {
+            const std::uint8_t c = b.m_board[t];
+            if (c == EMPTY) continue;
+            if (IsWhiteMan(c) && c != WHITE_PAWN) return true;
+            break;
+        }
+    }
+    return false;
+}
+
+bool AreListedBlackPiecesBlocked(TChessboard& b) noexcept {
+    if (!(b.Heur & SH_DONTLETFIGUREUNBLOCK) || !b.m_pSearchData) return false;
+    const TDLFUList& list = ThreadState(b).m_DLFU;
+    int nListed = 0;
+    for (int i = 0; i < std::min<int>(list.m_ucCount, 8); ++i) {
+        const int s = b.DLFUSquares[i];
+        if (s >= 64) continue;
+        const std::uint8_t c = b.m_board[s];
+        if (c != BLACK_QUEEN && c != BLACK_ROOK && c != BLACK_BISHOP && c != BLACK_KNIGHT) continue;
+        if (CanBlackManMove(b, s & 7, s >> 3)) return false;
+        ++nListed;
+    }
+    return nListed > 0;
+}
+
 namespace {
 
 static_assert(sizeof(TSearchStatePlain::m_ZugzwangPattern) == offsetof(TZugzwangTriangle, m_aucFlags));
@@ -210,6 +239,10 @@ int ThreadPatternQueenMoves(TChessboard& node, TMove* pMoves) {
     return ZugzwangTriangleQueenMoves(node, ThreadPattern(node), pMoves);
 }
 
+bool KeepsDiagonalRookShortcutOut(TChessboard& node) {
+    return TestWhiteManOnPawnLine(node) || AreListedBlackPiecesBlocked(node);
+}
+
 }  // namespace
 
 void InstallZugzwangTriangle() noexcept {
@@ -217,6 +250,7 @@ void InstallZugzwangTriangle() noexcept {
     if (!hooks.fnSetupZugzwangPattern) hooks.fnSetupZugzwangPattern = &SetupThreadPattern;
     if (!hooks.fnMatchesZugzwangPattern) hooks.fnMatchesZugzwangPattern = &MatchesThreadPattern;
     if (!hooks.fnZugzwangTriangleMoves) hooks.fnZugzwangTriangleMoves = &ThreadPatternQueenMoves;
+    if (!hooks.fnKeepsDiagonalRookShortcutOut) hooks.fnKeepsDiagonalRookShortcutOut = &KeepsDiagonalRookShortcutOut;
 }
 
 }  // namespace tarnwick

@@ -68,8 +68,21 @@ void SetupZugzwangTriangle(TChessboard& node, TZugzwangTriangle& record, int nQu
 // passes first (each group in generation order). 0 when the queen stands elsewhere or has none.
 [[nodiscard]] int ZugzwangTriangleQueenMoves(TChessboard& node, const TZugzwangTriangle& record, TMove* pMoves);
 
+// The two tests that keep the diagonal-rook shortcut out of positions its premise does not fit
+// (Black runs out of moves while the queen walks its triangle). Both are this build's own
+// readings of tests named only by their purpose; true keeps the shortcut out.
+// A White man other than a pawn stops a Black pawn: it stands on the pawn's file ahead of it
+// with nothing between. Such a blockader is tied to the pawn, and the pawn's moves once it is
+// freed are tempo moves the shortcut's threat probe (run with Black's pawns held) never counts.
+[[nodiscard]] bool TestWhiteManOnPawnLine(const TChessboard& node) noexcept;
+// Under SH_DONTLETFIGUREUNBLOCK the guard list names Black pieces (queens, rooks, bishops,
+// knights) still on their listed squares in this line and none of them can move: White's plan is
+// to keep them shut in, which the main search with the guard list follows, while the queen's walk
+// would leave them to the unblocking rules line by line.
+[[nodiscard]] bool AreListedBlackPiecesBlocked(TChessboard& node) noexcept;
+
 // The thread's pattern (its m_ZugzwangPattern holds bytes 0 to 71 of the record) as the searches
-// reach it: fills the search's hooks for the pattern. Idempotent.
+// reach it: fills the search's hooks for the pattern and the shortcut's two gates. Idempotent.
 void InstallZugzwangTriangle() noexcept;
 
 }  // namespace tarnwick

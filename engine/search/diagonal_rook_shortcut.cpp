@@ -77,7 +77,9 @@ bool IsDiagonalRookShortcutPosition(TChessboard& node) noexcept {
         nNearest = f + 8 * r;
     }
     if (nNearest >= 64) return false;
-    return std::abs((nNearest & 7) - (k & 7)) <= 1 && std::abs((nNearest >> 3) - (k >> 3)) <= 1;
+    if (std::abs((nNearest & 7) - (k & 7)) > 1 || std::abs((nNearest >> 3) - (k >> 3)) > 1) return false;
+    const auto fnKeepsOut = SpecialHeuristicsHooks().fnKeepsDiagonalRookShortcutOut;
+    return !(fnKeepsOut && fnKeepsOut(node));
 }
 
 template <int nReplyOrdering>
@@ -135,9 +137,12 @@ bool TryDiagonalRookShortcut(TChessboard& node, TMove* pOut) {
     node.Heur = uHeur;
 
     // 3. The pattern, then the search along it.
+    // Whether or not the pattern is complete, the queen's square is the key square the scorers'
+    // key-square rules steer by for the rest of the search.
     hooks.fnSetupZugzwangPattern(node, q);
     auto& pattern = td.m_ZugzwangPattern;
     node.m_shPositionTraits = std::uint16_t(node.m_shPositionTraits | 0x200);
+    td.m_cKeySquare = std::int8_t(q);
     if (pattern[0] == 255) return false;
     pattern[kPatternPliesByte] = std::uint8_t(d + 1);
     std::copy(node.m_board, node.m_board + 64, pattern.begin() + kPatternBoardByte);

@@ -16,8 +16,9 @@ namespace tarnwick {
 
 // White to move with search data. True: the pattern search proved a mate within the node's plies;
 // the key move goes to *pOut when given (the thread's m_MatingMove holds the mate of the search's
-// last mating node). The node's Heur and HeurParams are as they were on return; the thread's
-// pattern record and bit 0x200 of the node's traits word stay set for the search that follows.
+// last mating node). The node's Heur and HeurParams are as they were on return; once the direct
+// search found no mate, the thread's pattern record, its key square (the queen's square) and bit
+// 0x200 of the node's traits word stay set for the search that follows.
 // nReplyOrdering 0: the plain searches; 2: the light ordering of the best-defence analysis.
 template <int nReplyOrdering = 0>
 [[nodiscard]] bool TryDiagonalRookShortcut(TChessboard& node, TMove* pOut = nullptr);
@@ -25,7 +26,8 @@ template <int nReplyOrdering = 0>
 // Its gates without any search: the cached squares valid, one White queen on a diagonal with the
 // Black king, only Black rooks between them and the nearest one next to the king, more than 20
 // plies, White not in check, not in the pass without heuristics, not inside the shortcut's own
-// search, and (after a Black promotion) the promoted man capturable.
+// search, (after a Black promotion) the promoted man capturable, and neither of the node check's
+// pawn-line and blocked-piece gates against it (when installed).
 [[nodiscard]] bool IsDiagonalRookShortcutPosition(TChessboard& node) noexcept;
 
 // The depth limit of the threat probe for a node of nPlies plies.

@@ -28,6 +28,7 @@
 #include "engine/search/safe_mode_detection.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/table_probe.h"
+#include "engine/search/white_node_side.h"
 #include "engine/search/heuristic_pass_hooks.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
@@ -617,6 +618,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         } else {
             nCount = OrderChecksFirst(node, pMoves, nCount);
         }
+        MoveZugzwangTriangleMovesToFront(node, pMoves, nCount);
     }
 
     // 12. Publish the list.

@@ -27,6 +27,7 @@
 #include "engine/search/run_control.h"
 #include "engine/search/table_probe.h"
 #include "engine/search/heuristic_pass_hooks.h"
+#include "engine/search/white_node_side.h"
 #include "engine/search/forced_mate_worker_hooks.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
@@ -350,6 +351,9 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 return result;
             }
             problem.m_nStartTick = platform::GetTickCount64();
+            // A queen-rook pattern recorded by an earlier run of the shortcut on this thread puts
+            // the queen's triangle moves first while the root still shows it.
+            MoveZugzwangTriangleMovesToFront(node, pMoves, nCount);
             td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
             td.m_MatingMove.m_from = 0;
             td.m_MatingMove.m_to = 0;

@@ -47,6 +47,8 @@ struct TSpecialHeuristicsHooks {
     // White's candidates while SH_ZUGZWANGTRIANGLES is on: the queen's moves to the pattern's
     // other squares, the sound ones first; 0 when the queen has none (the caller takes every move).
     int (*fnZugzwangTriangleMoves)(TChessboard& node, TMove* pMoves) = nullptr;
+    // The diagonal-rook shortcut's pawn-line and blocked-piece gates: true keeps it out.
+    bool (*fnKeepsDiagonalRookShortcutOut)(TChessboard& node) = nullptr;
 };
 
 [[nodiscard]] TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept;

@@ -191,6 +191,8 @@ struct TSearchStatePlain {
     std::array<void*, 3> m_pDriverMoves{};   // move vectors of the root drivers; not owned
 
     std::uint8_t m_bNoRegisterStore = 0;     // blocks the register stores of FindMate
+    // The key square of SH_KEYSQUARE (negative none): the Black king's square from the move
+    // scorer's guard step, or the queen's square the diagonal-rook shortcut leaves behind.
     std::int8_t m_cKeySquare = -1;
 
     // Largest ply count of an earlier node repeated below each ply (0 none). Make-move clears

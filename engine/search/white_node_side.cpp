@@ -5,6 +5,8 @@
 #include "core/evasions.h"
 #include "core/heuristic_hooks.h"
 #include "core/make_move.h"
+#include "core/movegen.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
 
@@ -66,6 +68,15 @@ void MoveZugzwangTriangleMovesToFront(TMove* pMoves, int nCount, const TMove* pQ
         });
         if (bQueenMove) std::rotate(pMoves, pMoves + i, pMoves + i + 1);
     }
+}
+
+void MoveZugzwangTriangleMovesToFront(TChessboard& node, TMove* pMoves, int nCount) {
+    if (nCount < 2 || !node.m_pSearchData || !ThreadState(node).m_bZugzwangPattern) return;
+    const TSpecialHeuristicsHooks& hooks = SpecialHeuristicsHooks();
+    if (!hooks.fnMatchesZugzwangPattern || !hooks.fnZugzwangTriangleMoves || !hooks.fnMatchesZugzwangPattern(node)) return;
+    TMove aQueen[kMaxMovesPerNode];
+    const int nQueen = hooks.fnZugzwangTriangleMoves(node, aQueen);
+    MoveZugzwangTriangleMovesToFront(pMoves, nCount, aQueen, nQueen);
 }
 
 }  // namespace tarnwick

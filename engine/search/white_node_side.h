@@ -26,4 +26,9 @@ namespace tarnwick {
 // stands in the list after index 0 to index 0, shifting the moves before it back by one.
 void MoveZugzwangTriangleMovesToFront(TMove* pMoves, int nCount, const TMove* pQueenMoves, int nQueenMoves);
 
+// White's ordinary list at a node that still shows the thread's queen-rook pattern (recorded by
+// the diagonal-rook shortcut): the queen's triangle moves go to the front. Only the order
+// changes; nothing happens without a recorded pattern or without the pattern's hooks.
+void MoveZugzwangTriangleMovesToFront(TChessboard& node, TMove* pMoves, int nCount);
+
 }  // namespace tarnwick

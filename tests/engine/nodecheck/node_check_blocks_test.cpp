@@ -19,6 +19,7 @@
 #include "core/predicates.h"
 #include "core/safe_moves.h"
 #include "engine/search/heur_params.h"
+#include "engine/search/level_search_hooks.h"
 #include "engine/search/node_dlfu.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/solve.h"
@@ -375,6 +376,143 @@ TEST(NodeCheckBlocks, GuardedFiguresStayShutIn) {
             EXPECT_NE(nReason, std::int32_t(SH_DONTLETFIGUREUNBLOCK)) << c.szWhat;
         }
     }
+}
+
+// The exception list (the extra men the root analysis of the king's area asked to keep shut in):
+// under its flag such a guarded rook that stood next to its home two plies ago may step off
+// again. The rook goes a8-a7, White waits, then a7-d7, a square White does not reach.
+TEST(NodeCheckBlocks, ExceptionListLetsAGuardedRookStepOffAgain) {
+    struct TCase {
+        const char* szWhat;
+        bool bListed;
+        bool bFlag;
+        TBlockOutcome eOutcome;
+    } const kCases[] = {
+        {"home listed, flag set", true, true, TBlockOutcome::Go},
+        {"home listed, flag clear", true, false, TBlockOutcome::Reject},
+        {"home not listed, flag set", false, true, TBlockOutcome::Reject},
+    };
+    for (const TCase& c : kCases) {
+        TLine line("r6k/6p1/7p/8/8/8/8/R3K3 b - - 0 1", 8, SH_FINDFORCEDMATE);
+        const std::uint8_t aSquares[1] = {std::uint8_t(Square("a8"))};
+        line.m_aNodes[0].m_ucSearchType = 1;
+        SetDLFUSquares(line.m_aNodes[0], 1, aSquares);
+        TSearchStatePlain& td = ThreadState(line.m_aNodes[0]);
+        td.m_DLFU.m_aucOrigins[0] = aSquares[0];
+        td.m_DLFU.m_bEff = 1;
+        td.m_ExtraDLFU.Clear();
+        if (c.bListed) td.m_ExtraDLFU.Add(aSquares[0]);
+        td.m_bExtraDLFU = c.bFlag ? 1 : 0;
+        line.Play("a8a7");
+        line.Play("e1e2");
+        TChessboard& node = line.Play("a7d7");
+        ASSERT_EQ(node.DLFUSquares[0], Square("d7")) << c.szWhat;
+        TMove reply = ReplyOf("a7d7");
+        bool bDoubtful = false;
+        const TSnapshot before(node);
+        EXPECT_EQ(CheckUnblockBlock(node, &reply, bDoubtful), c.eOutcome) << c.szWhat;
+        EXPECT_TRUE(before.Same(node)) << c.szWhat;
+        EXPECT_EQ(reply.m_promotion, 0) << c.szWhat;
+    }
+}
+
+// After a failed probe, a guarded bishop of the exception list that left a square bearing on the
+// Black king's zone (h7, beside g8) for one that does not (e4) is excused when the king has at
+// most one flight, White guards the zone twice, has a check Black cannot take and the short level
+// search mates within four White moves. The level search here is a stand-in that claims a mate,
+// so the rows show the test's own gates.
+TEST(NodeCheckBlocks, ExceptionListExcusesAMoveOutOfTheKingsZone) {
+    static int s_nLevelDepth = 0;
+    const TLevelSearchHooks saved = LevelSearchHooks();
+    struct TRestore {
+        TLevelSearchHooks m_saved;
+        ~TRestore() { SetLevelSearchHooks(m_saved); }
+    } restore{saved};
+    const TLevelSearchFn fnClaimsMate = [](TChessboard&, std::uint16_t nDepth) -> TSearchResult {
+        s_nLevelDepth = nDepth;
+        return RESULT_MATE;
+    };
+    struct TCase {
+        const char* szWhat;
+        bool bListed;
+        bool bLevelSearch;
+        TBlockOutcome eOutcome;
+    } const kCases[] = {
+        {"listed, the level search mates", true, true, TBlockOutcome::Go},
+        {"listed, no level search", true, false, TBlockOutcome::Reject},
+        {"not listed", false, true, TBlockOutcome::Reject},
+    };
+    for (const TCase& c : kCases) {
+        TLevelSearchHooks hooks = saved;
+        hooks.m_fnNodeCheckShort = c.bLevelSearch ? fnClaimsMate : nullptr;
+        SetLevelSearchHooks(hooks);
+        s_nLevelDepth = 0;
+        TLine line("5k2/3R3b/5p2/8/7N/8/6R1/K7 b - - 0 1", 8, SH_FINDFORCEDMATE);
+        const std::uint8_t aSquares[1] = {std::uint8_t(Square("h7"))};
+        line.m_aNodes[0].m_ucSearchType = 1;
+        SetDLFUSquares(line.m_aNodes[0], 1, aSquares);
+        TSearchStatePlain& td = ThreadState(line.m_aNodes[0]);
+        td.m_DLFU.m_aucOrigins[0] = aSquares[0];
+        td.m_DLFU.m_bEff = 1;
+        td.m_ExtraDLFU.Clear();
+        if (c.bListed) td.m_ExtraDLFU.Add(aSquares[0]);
+        TChessboard& node = PlayReply(line, "h7e4");
+        TMove reply = ReplyOf("h7e4");
+        bool bDoubtful = false;
+        const TSnapshot before(node);
+        EXPECT_EQ(CheckUnblockBlock(node, &reply, bDoubtful), c.eOutcome) << c.szWhat;
+        EXPECT_TRUE(before.Same(node)) << c.szWhat;
+        EXPECT_FALSE(bDoubtful) << c.szWhat;
+        EXPECT_EQ(s_nLevelDepth, c.bListed && c.bLevelSearch ? 4 : 0) << c.szWhat;
+    }
+}
+
+// SH_KEYSQUARE ends in the child once the Black rook or queen beside the key square leaves that
+// square or, guarded, is taken there: the heuristic's bit and the flag word's mark 0x4000 go.
+TEST(NodeCheckBlocks, KeySquareEndsWhenItsRookGoes) {
+    const auto fnOldBlack = g_heuristicHooks.fnBlackKeySquareStep;
+    const auto fnOldWhite = g_heuristicHooks.fnWhiteKeySquareStep;
+    g_heuristicHooks.fnBlackKeySquareStep = nullptr;
+    g_heuristicHooks.fnWhiteKeySquareStep = nullptr;
+    InstallNodeCheckMakeMoveSteps();
+    struct TCase {
+        const char* szWhat;
+        const char* szFen;  // the key square is c7 throughout
+        const char* szMove;
+        bool bGuarded;      // the moved or taken man is on the guard list
+        bool bEnds;
+    } const kCases[] = {
+        {"the rook beside the key square leaves", "k7/8/1r6/8/8/8/8/K7 b - - 0 1", "b6b2", false, true},
+        {"a queen beside it leaves", "k7/8/2q5/8/8/8/8/K7 b - - 0 1", "c6f3", false, true},
+        {"a knight beside it leaves", "k7/8/2n5/8/8/8/8/K7 b - - 0 1", "c6e5", false, false},
+        {"a rook two squares off leaves", "k7/8/8/1r6/8/8/8/K7 b - - 0 1", "b5b2", false, false},
+        {"White takes the guarded rook beside it", "k7/8/1r6/8/8/8/8/KR6 w - - 0 1", "b1b6", true, true},
+        {"White takes the rook beside it, not guarded", "k7/8/1r6/8/8/8/8/KR6 w - - 0 1", "b1b6", false, false},
+    };
+    for (const TCase& c : kCases) {
+        bool bMismatch = false, bEp = false;
+        TChessboard root;
+        ASSERT_TRUE(ParseFEN(root, c.szFen, bMismatch, bEp)) << c.szWhat;
+        const bool bWhite = std::string(c.szFen).find(" w ") != std::string::npos;
+        root.m_nMoves = root.m_nRootMoves = std::uint16_t(bWhite ? 9 : 8);
+        root.Heur = SH_KEYSQUARE | (c.bGuarded ? SH_DONTLETFIGUREUNBLOCK : 0u);
+        root.m_usNodeFlags = std::uint16_t(root.m_usNodeFlags | NODE_FLAG_WHITE_KING_MARCH);
+        AttachSearchData(root);
+        ThreadState(root).m_cKeySquare = std::int8_t(Square("c7"));
+        if (c.bGuarded) root.DLFUSquares[0] = std::uint8_t(Square("b6"));
+        root.HeurParams = ComputeHeurParams(root);
+        TChessboard child;
+        CopyChild(child, root);
+        TMove m = ReplyOf(c.szMove);
+        const std::uint8_t ucMade = bWhite ? MakeWhiteMove(child, m) : MakeBlackMove(child, m, 0);
+        EXPECT_NE(ucMade, MAKE_REFUSED) << c.szWhat;
+        EXPECT_EQ((child.Heur & SH_KEYSQUARE) == 0, c.bEnds) << c.szWhat;
+        EXPECT_EQ((child.m_usNodeFlags & NODE_FLAG_WHITE_KING_MARCH) == 0, c.bEnds) << c.szWhat;
+        EXPECT_EQ(child.HeurParams, ComputeHeurParams(child)) << c.szWhat;
+        FreeSearchData(root);
+    }
+    g_heuristicHooks.fnBlackKeySquareStep = fnOldBlack;
+    g_heuristicHooks.fnWhiteKeySquareStep = fnOldWhite;
 }
 
 TEST(NodeCheckBlocks, PromotedPiecesMayNotRoam) {
