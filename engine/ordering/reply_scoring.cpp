@@ -41,6 +41,8 @@
 #include "engine/ordering/reply_queen_safety.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/reply_mate_probe.h"
+#include "engine/ordering/reply_material_tests.h"
+#include "engine/ordering/reply_saved_checks.h"
 #include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/best_defence.h"
@@ -48,6 +50,7 @@
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/moves_logger.h"
+#include "engine/search/node_black_men.h"
 #include "engine/search/node_mobility.h"
 #include "engine/search/node_safe_moves.h"
 #include "engine/search/node_scoring.h"
@@ -368,6 +371,9 @@ void ScoreHeuristicReplyTerms(TChessboard& node, TChessboard& child, const TMove
     }
 }
 
+void ScorePinTerms(TChessboard& node, TChessboard& child, int nFrom, int nTo, bool bBlackAhead, bool bFull,
+                   bool bLight, int& nPrimary, int& nFine) noexcept;
+
 // The score terms of one reply that reached the scoring. They read the node (before the reply)
 // and the child (after it) and change the primary and fine accumulators.
 void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
@@ -397,6 +403,8 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
         while (q < 64 && child.m_board[q] != BLACK_QUEEN) ++q;
         if (q < 64 && !IsBlackManEnPrise(child, q) && ProbeWhiteMovesAgainstPiece(child, q)) nFine += 1;
     }
+    // A line piece pinning a White man against the White king.
+    ScorePinTerms(node, child, nFrom, nTo, ctx.bBlackAhead, true, ctx.bLight, nPrimary, nFine);
     // A man on the first rank stepping from under its own pawn frees that pawn's promotion, more
     // so when White has no solid answer to it.
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
@@ -408,6 +416,7 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
         }
     }
     nPrimary += RateGuardedFigureReply(node, child, reply, ucCaptured, ctx.uGuardedHeur, ctx.bGuardedFollowReply);
+    nFine += KeySquareGuardedFigureTerm(node, reply, ctx.uGuardedHeur, ctx.bReduced);
     ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nPrimary, nFine);
     // The man kept on the Black king's diagonal: its replies come first, a capture by it and a
     // step off the diagonal far more so.
@@ -650,6 +659,12 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
         }
         // A fork of White's officers where White has few of them.
         if (ctx.nWhiteOfficers <= 2 && BlackOfficers(node) > 1) nFine -= CountKnightForkedWhitePieces(child, nTo);
+        // A knight White wins where it lands goes later, unless Black is ahead and White's
+        // strongest officer, the only one of its class, is lost anyway.
+        if (!ctx.bReduced && ctx.nNodeFlights >= 3 && IsLastMovedManHanging(child) &&
+            !(BlackMaterial(child) >= WhiteMaterial(child) &&
+              IsWhiteManLost(child, FindSoleStrongestWhiteOfficer(child))))
+            nFine += int(IsQuietMoveEnPrise(child)) + 1;
         return;
     }
     // A queen White attacks where she is lost goes back; one that stays is rated by her reach.
@@ -969,13 +984,18 @@ void ScoreLightManTerms(TChessboard& node, TChessboard& child, const TMove& repl
     }
 }
 
-// The light scorer's pin term (Black well ahead): a bishop, rook or queen that lands pinning a White
-// man against the White king comes first, the more so when White cannot protect the man; not when
-// the piece only steps off a line where it held a White man that cannot move along it, nor when
-// it hangs where it lands, nor for a pinned pawn that will not promote anyway.
-void ScoreLightPinTerm(TChessboard& node, TChessboard& child, int nFrom, int nTo, int& nValue) noexcept {
+// The pin terms of a bishop, rook or queen reply that lands pinning a White man against the White
+// king (the light scorer and, with bFull, the full one). Black well ahead: the reply comes first
+// (a change of the primary score), the more so when White cannot protect the man; not when the
+// piece hangs where it lands, nor for a pinned pawn that will not promote anyway. Otherwise (full
+// scorer, not light) a pinned piece other than a pawn moves the reply forward on the fine score
+// where White cannot simply take the pinning piece. Neither when the piece only steps off a line
+// where it held a White man that cannot move along it and that White could not take it from.
+void ScorePinTerms(TChessboard& node, TChessboard& child, int nFrom, int nTo, bool bBlackAhead, bool bFull,
+                   bool bLight, int& nPrimary, int& nFine) noexcept {
     const std::uint8_t ucMan = child.m_board[nTo];
     if (ucMan != BLACK_BISHOP && ucMan != BLACK_ROOK && ucMan != BLACK_QUEEN) return;
+    if (!bBlackAhead && (!bFull || bLight)) return;
     const int K = node.WhiteKingSquare();
     const bool bRook = (PieceKind(ucMan) & FIG_ROOK) == FIG_ROOK && geom::SharesFileOrRank(nFrom, K);
     const bool bBishop = !bRook && (PieceKind(ucMan) & FIG_BISHOP) == FIG_BISHOP && geom::SharesDiagonal(nFrom, K);
@@ -994,6 +1014,19 @@ void ScoreLightPinTerm(TChessboard& node, TChessboard& child, int nFrom, int nTo
             if (bHeld && !CanWhiteTakeOnSquare(node, nFrom)) return;
         }
     }
+    if (!bBlackAhead) {
+        const int a = RateWhitePiecePinnedByLastMove(child);
+        if (a == 0) return;
+        if (child.IsWhiteInCheck() && child.m_cWhiteKingCheck != nTo) {
+            // A discovered check: unless the White king can simply take the pinning piece.
+            if (KingDistance(nTo, child.WhiteKingSquare()) != 1 ||
+                IsSquareAttackedWithSquareCleared(child, FileOf(nTo), RankOf(nTo), child.WhiteKingSquare()))
+                nFine -= a;
+        } else if (!CanWhiteTakeOnSquare(child, nTo)) {
+            nFine -= a;
+        }
+        return;
+    }
     const std::uint8_t r = RateWhiteManPinnedByLastMove(child);
     if (r == 0) return;
     const int nStep = geom::StepTowards(nTo, K);
@@ -1003,7 +1036,7 @@ void ScoreLightPinTerm(TChessboard& node, TChessboard& child, int nFrom, int nTo
     if (bPawn && !RatePromotionSquare(node, b)) return;
     if (IsAttackedByWhite(child, FileOf(nTo), RankOf(nTo)) && !IsAttackedByBlackExceptKing(child, FileOf(nTo), RankOf(nTo)))
         return;
-    nValue -= bPawn ? (r == 2 ? 2 : 1) : (r == 2 ? 5 : 2);
+    nPrimary -= bPawn ? (r == 2 ? 2 : 1) : (r == 2 ? 5 : 2);
 }
 
 // The cheaper terms of the light scorer: a check, a man leaving from under its own pawn on the
@@ -1035,7 +1068,7 @@ void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& re
                 nSide -= ReplySmallValue(node, ucCaptured);
         }
     }
-    if (ctx.bBlackAhead) ScoreLightPinTerm(node, child, nFrom, nTo, nValue);
+    if (ctx.bBlackAhead) ScorePinTerms(node, child, nFrom, nTo, true, false, true, nValue, nSide);
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
         !(RankOf(nTo) == 0 && node.m_board[nTo + 8] == BLACK_PAWN))
         nSide -= 7;
