@@ -6,6 +6,8 @@
 #include "core/attacks.h"
 #include "core/board_queries.h"
 #include "core/check_tests.h"
+#include "core/legal_filters.h"
+#include "core/candidate_lists.h"
 #include "core/evasions.h"
 #include "core/mate_tests.h"
 #include "core/safe_moves.h"
@@ -20,6 +22,8 @@
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
+#include "engine/ordering/reply_black_king_zone.h"
+#include "engine/ordering/king_zone_pressure.h"
 #include "engine/ordering/reply_attack_reach.h"
 #include "engine/ordering/reply_blocked_figures.h"
 #include "engine/ordering/reply_check_escapes.h"
@@ -201,6 +205,8 @@ struct TScoringContext {
     bool bGuardedFollowReply = false;  // without the node check the child's guarded squares lag a move
     std::uint32_t uGuardedHeur = 0;    // the node's heuristics, under the forced-mate restriction the saved ones
     TReplyPawnThreats threats;      // Black's running and watched pawns (full, not light)
+    int nEdgeRating = -1;           // SH_KEEPKINGWITHINEXTEDGE: the king's steps to the centre (full, not reduced)
+    bool bExtendedEdge = false;     // this reply: the extended-edge term spoke (its king terms are skipped)
     // The Black officers White can win in the node (more than 33 plies left).
     std::uint8_t nHanging = 0;
     std::uint8_t aucHangingSquares[16]{}, aucHangingFlags[16]{};
@@ -371,8 +377,58 @@ void ScoreHeuristicReplyTerms(TChessboard& node, TChessboard& child, const TMove
     }
 }
 
+// After a man's reply to nTo that lets the Black king nearer to the centre: White takes the man
+// (an unpinned taker, where Black has no free defender, or only its king against two or more
+// takers) and the king is then no nearer than nEdgeRating steps.
+[[nodiscard]] bool WhiteTakesAndHoldsTheEdge(TChessboard& child, int nTo, int nEdgeRating) noexcept {
+    const int f = FileOf(nTo), r = RankOf(nTo);
+    std::uint8_t aWhite[kAttackerListCapacity], aBlack[kAttackerListCapacity];
+    const int nWhite = ListWhiteAttackersXray(child, f, r, aWhite);
+    int nFreeWhite = 0;
+    for (int i = 0; i < nWhite; ++i) nFreeWhite += (aWhite[i] & ATTACKER_PINNED) ? 0 : 1;
+    if (nFreeWhite == 0) return false;
+    const int nBlack = ListBlackAttackersXray(child, f, r, aBlack);
+    int nFreeBlack = 0, nFree = -1;
+    for (int i = 0; i < nBlack; ++i)
+        if (!(aBlack[i] & ATTACKER_PINNED)) {
+            ++nFreeBlack;
+            nFree = aBlack[i] & ATTACKER_SQUARE_MASK;
+        }
+    const bool bTakes = nFreeBlack == 0 || (nFreeBlack == 1 && child.m_board[nFree] == BLACK_KING && nWhite >= 2);
+    if (!bTakes) return false;
+    for (int i = 0; i < nWhite; ++i) {
+        if (aWhite[i] & ATTACKER_PINNED) continue;
+        TChessboard& capture = PrepareChild(child);
+        const int nFrom = aWhite[i] & ATTACKER_SQUARE_MASK;
+        TMove m = MakeMove(nFrom, nTo);
+        if (child.m_board[nFrom] == WHITE_PAWN && r == 7) m = MakeMove(nFrom, nTo, FIG_QUEEN);
+        if (MakeWhiteMove(capture, m) && CountBlackKingStepsToCentre(capture) >= nEdgeRating) return true;
+    }
+    return false;
+}
+
 void ScorePinTerms(TChessboard& node, TChessboard& child, int nFrom, int nTo, bool bBlackAhead, bool bFull,
                    bool bLight, int& nPrimary, int& nFine) noexcept;
+
+// SH_KEEPKINGWITHINEXTEDGE (not reduced, White without queen and rook after the reply, not in a
+// wrong-bishop ending): a reply that brings the Black king nearer to the centre over squares White
+// does not attack comes first by the steps it gains, one that takes it farther goes back; a man's
+// reply gains nothing when White takes it on its new square and the king is then no nearer. Marks
+// the reply so that the king's own terms leave it alone.
+void ScoreExtendedEdgeTerm(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                           TScoringContext& ctx, int& nPrimary) noexcept {
+    ctx.bExtendedEdge = false;
+    if (ctx.nEdgeRating < 0 || child.m_nWhiteQueens + child.m_nWhiteRooks != 0 ||
+        (node.m_usNodeFlags & NODE_FLAG_WRONG_BISHOP))
+        return;
+    const int nNear = CountBlackKingStepsToCentreThroughEmpty(child);
+    int d = ctx.nEdgeRating - nNear;
+    const int nTo = reply.m_to & 63;
+    if (d > 0 && ucMover != BLACK_KING && WhiteTakesAndHoldsTheEdge(child, nTo, ctx.nEdgeRating)) d = 0;
+    nPrimary -= (node.m_shPositionTraits & 0x02) ? 2 * d : d;
+    ctx.bExtendedEdge = d != 0 || ctx.nEdgeRating != 6 || nNear != ctx.nEdgeRating;
+}
+
 
 // The score terms of one reply that reached the scoring. They read the node (before the reply)
 // and the child (after it) and change the primary and fine accumulators.
@@ -418,6 +474,7 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
     nPrimary += RateGuardedFigureReply(node, child, reply, ucCaptured, ctx.uGuardedHeur, ctx.bGuardedFollowReply);
     nFine += KeySquareGuardedFigureTerm(node, reply, ctx.uGuardedHeur, ctx.bReduced);
     ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nPrimary, nFine);
+    ScoreExtendedEdgeTerm(node, child, reply, ucMover, ctx, nPrimary);
     // The man kept on the Black king's diagonal: its replies come first, a capture by it and a
     // step off the diagonal far more so.
     if (nFrom == ctx.nTrackedDiagonal) {
@@ -553,11 +610,40 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
     return f;
 }
 
+// The forced-mate passes' weight of a king reply by White's safe checks after it: none (or one that
+// leaves the king roomy while White has no queen) puts the reply first, less so when a pawn can
+// still check; each safe check, and the best capture among them, puts it later. White officers
+// beside the king that it can take one by one move it forward; a sixth-rank White pawn that can
+// step on moves it back.
+void ScoreForcedMateKingReplyTerms(TChessboard& node, TChessboard& child, const TScoringContext& ctx,
+                                   int& nPrimary) noexcept {
+    int nBase = nPrimary;
+    if (CountWhiteOfficersNextToBlackKing(child) > 0x0201) --nBase;
+    if (!child.IsWhiteInCheck()) {
+        TMove aChecks[kCheckingMovesCapacity];
+        const std::uint8_t nChecks = FilterLegalWhiteMoves(child, aChecks, GenerateWhiteCheckingMoves(child, aChecks));
+        const int n = ProbeSavedWhiteMoves(child, aChecks, nChecks, aChecks);
+        if (n == 0 || (n == 1 && node.m_nWhiteQueens == 0 && CountBlackKingFlightsAfterMove(child, aChecks[0]) > 3)) {
+            nPrimary = nBase - (WhiteHasCheckingPawnMove(child) ? 1 : 3);
+        } else {
+            const bool bHalf = child.m_nWhiteRooks + child.m_nWhiteQueens == 0 && ctx.nReplyFlights > ctx.nNodeFlights;
+            nPrimary = nBase + (bHalf ? n / 2 : n);
+            nPrimary += BestSavedCaptureWeight(child, aChecks, n, ctx.nPromotionPawn != 255 ? 1 : 0);
+        }
+    } else {
+        nPrimary = nBase + CountSafeWhiteChecks(child);
+    }
+    TMove aSixthRank[24];
+    if (AddSixthRankPawnMoves(child, 0, aSixthRank) != 0) nPrimary += 1;
+}
+
 // The terms of a king reply: the edge heuristics keep the king where it stands, a surrounded king
 // that gains flights comes first, and in the exhaustive pass a king gaining flights moves up.
 void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,
                          const TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
     const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
+    // The extended-edge term has weighed this king move already.
+    if (ctx.bExtendedEdge) return;
     // Toward (or away from) the corner in front of White's last pawn in a wrong-bishop ending.
     nPrimary += LastWhitePawnKingTerm(child, ctx.nLastWhitePawn, ctx.nLastPawnRating);
     nFine += EdgeHeuristicKingTerm(node, child, nFrom, nTo);
@@ -608,6 +694,7 @@ void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& rep
                 nPrimary -= 2;
         }
     }
+    if (node.Heur & SH_FINDFORCEDMATE) ScoreForcedMateKingReplyTerms(node, child, ctx, nPrimary);
     if (node.m_ucSearchType == 2) nFine += (ctx.nReplyFlights - ctx.nNodeFlights) / -2;
 }
 
@@ -1147,6 +1234,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                 ctx.nLastPawnRating = RateSquareForBlackKing(node, FileOf(ctx.nLastWhitePawn), RankOf(ctx.nLastWhitePawn));
         }
         if (!ctx.bReduced && ctx.nPromotionPawn == 255) ctx.lone = FindLoneBlackOfficer(node);
+        if (!ctx.bReduced && (node.Heur & SH_KEEPKINGWITHINEXTEDGE)) ctx.nEdgeRating = CountBlackKingStepsToCentre(node);
         ctx.nSearchPlies = node.m_pProblem ? std::uint16_t(node.m_pProblem->m_nSearchPlies) : node.m_nRootMoves;
         if ((node.Heur & SH_DONTLEAVEMAINDIAGONAL) && td.m_ucMainDiagonalSquare < 64) {
             const int t = node.TrackSquareFromRoot(td.m_ucMainDiagonalSquare);
