@@ -22,9 +22,8 @@
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
-#include "engine/ordering/reply_black_king_zone.h"
-#include "engine/ordering/king_zone_pressure.h"
 #include "engine/ordering/reply_attack_reach.h"
+#include "engine/ordering/reply_black_king_zone.h"
 #include "engine/ordering/reply_blocked_figures.h"
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_capture_terms.h"
@@ -39,6 +38,8 @@
 #include "engine/ordering/reply_promotion_cover.h"
 #include "engine/ordering/reply_promotion_square.h"
 #include "engine/ordering/reply_hanging_men.h"
+#include "engine/ordering/reply_king_centre_terms.h"
+#include "engine/ordering/reply_pin_terms.h"
 #include "engine/ordering/reply_pin_rating.h"
 #include "engine/ordering/reply_promotion_tests.h"
 #include "engine/ordering/reply_queen_attack.h"
@@ -377,59 +378,6 @@ void ScoreHeuristicReplyTerms(TChessboard& node, TChessboard& child, const TMove
     }
 }
 
-// After a man's reply to nTo that lets the Black king nearer to the centre: White takes the man
-// (an unpinned taker, where Black has no free defender, or only its king against two or more
-// takers) and the king is then no nearer than nEdgeRating steps.
-[[nodiscard]] bool WhiteTakesAndHoldsTheEdge(TChessboard& child, int nTo, int nEdgeRating) noexcept {
-    const int f = FileOf(nTo), r = RankOf(nTo);
-    std::uint8_t aWhite[kAttackerListCapacity], aBlack[kAttackerListCapacity];
-    const int nWhite = ListWhiteAttackersXray(child, f, r, aWhite);
-    int nFreeWhite = 0;
-    for (int i = 0; i < nWhite; ++i) nFreeWhite += (aWhite[i] & ATTACKER_PINNED) ? 0 : 1;
-    if (nFreeWhite == 0) return false;
-    const int nBlack = ListBlackAttackersXray(child, f, r, aBlack);
-    int nFreeBlack = 0, nFree = -1;
-    for (int i = 0; i < nBlack; ++i)
-        if (!(aBlack[i] & ATTACKER_PINNED)) {
-            ++nFreeBlack;
-            nFree = aBlack[i] & ATTACKER_SQUARE_MASK;
-        }
-    const bool bTakes = nFreeBlack == 0 || (nFreeBlack == 1 && child.m_board[nFree] == BLACK_KING && nWhite >= 2);
-    if (!bTakes) return false;
-    for (int i = 0; i < nWhite; ++i) {
-        if (aWhite[i] & ATTACKER_PINNED) continue;
-        TChessboard& capture = PrepareChild(child);
-        const int nFrom = aWhite[i] & ATTACKER_SQUARE_MASK;
-        TMove m = MakeMove(nFrom, nTo);
-        if (child.m_board[nFrom] == WHITE_PAWN && r == 7) m = MakeMove(nFrom, nTo, FIG_QUEEN);
-        if (MakeWhiteMove(capture, m) && CountBlackKingStepsToCentre(capture) >= nEdgeRating) return true;
-    }
-    return false;
-}
-
-void ScorePinTerms(TChessboard& node, TChessboard& child, int nFrom, int nTo, bool bBlackAhead, bool bFull,
-                   bool bLight, int& nPrimary, int& nFine) noexcept;
-
-// SH_KEEPKINGWITHINEXTEDGE (not reduced, White without queen and rook after the reply, not in a
-// wrong-bishop ending): a reply that brings the Black king nearer to the centre over squares White
-// does not attack comes first by the steps it gains, one that takes it farther goes back; a man's
-// reply gains nothing when White takes it on its new square and the king is then no nearer. Marks
-// the reply so that the king's own terms leave it alone.
-void ScoreExtendedEdgeTerm(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
-                           TScoringContext& ctx, int& nPrimary) noexcept {
-    ctx.bExtendedEdge = false;
-    if (ctx.nEdgeRating < 0 || child.m_nWhiteQueens + child.m_nWhiteRooks != 0 ||
-        (node.m_usNodeFlags & NODE_FLAG_WRONG_BISHOP))
-        return;
-    const int nNear = CountBlackKingStepsToCentreThroughEmpty(child);
-    int d = ctx.nEdgeRating - nNear;
-    const int nTo = reply.m_to & 63;
-    if (d > 0 && ucMover != BLACK_KING && WhiteTakesAndHoldsTheEdge(child, nTo, ctx.nEdgeRating)) d = 0;
-    nPrimary -= (node.m_shPositionTraits & 0x02) ? 2 * d : d;
-    ctx.bExtendedEdge = d != 0 || ctx.nEdgeRating != 6 || nNear != ctx.nEdgeRating;
-}
-
-
 // The score terms of one reply that reached the scoring. They read the node (before the reply)
 // and the child (after it) and change the primary and fine accumulators.
 void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
@@ -474,7 +422,7 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
     nPrimary += RateGuardedFigureReply(node, child, reply, ucCaptured, ctx.uGuardedHeur, ctx.bGuardedFollowReply);
     nFine += KeySquareGuardedFigureTerm(node, reply, ctx.uGuardedHeur, ctx.bReduced);
     ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nPrimary, nFine);
-    ScoreExtendedEdgeTerm(node, child, reply, ucMover, ctx, nPrimary);
+    nPrimary += RateExtendedEdgeReply(node, child, reply, ucMover, ctx.nEdgeRating, ctx.bExtendedEdge);
     // The man kept on the Black king's diagonal: its replies come first, a capture by it and a
     // step off the diagonal far more so.
     if (nFrom == ctx.nTrackedDiagonal) {
@@ -610,33 +558,6 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
     return f;
 }
 
-// The forced-mate passes' weight of a king reply by White's safe checks after it: none (or one that
-// leaves the king roomy while White has no queen) puts the reply first, less so when a pawn can
-// still check; each safe check, and the best capture among them, puts it later. White officers
-// beside the king that it can take one by one move it forward; a sixth-rank White pawn that can
-// step on moves it back.
-void ScoreForcedMateKingReplyTerms(TChessboard& node, TChessboard& child, const TScoringContext& ctx,
-                                   int& nPrimary) noexcept {
-    int nBase = nPrimary;
-    if (CountWhiteOfficersNextToBlackKing(child) > 0x0201) --nBase;
-    if (!child.IsWhiteInCheck()) {
-        TMove aChecks[kCheckingMovesCapacity];
-        const std::uint8_t nChecks = FilterLegalWhiteMoves(child, aChecks, GenerateWhiteCheckingMoves(child, aChecks));
-        const int n = ProbeSavedWhiteMoves(child, aChecks, nChecks, aChecks);
-        if (n == 0 || (n == 1 && node.m_nWhiteQueens == 0 && CountBlackKingFlightsAfterMove(child, aChecks[0]) > 3)) {
-            nPrimary = nBase - (WhiteHasCheckingPawnMove(child) ? 1 : 3);
-        } else {
-            const bool bHalf = child.m_nWhiteRooks + child.m_nWhiteQueens == 0 && ctx.nReplyFlights > ctx.nNodeFlights;
-            nPrimary = nBase + (bHalf ? n / 2 : n);
-            nPrimary += BestSavedCaptureWeight(child, aChecks, n, ctx.nPromotionPawn != 255 ? 1 : 0);
-        }
-    } else {
-        nPrimary = nBase + CountSafeWhiteChecks(child);
-    }
-    TMove aSixthRank[24];
-    if (AddSixthRankPawnMoves(child, 0, aSixthRank) != 0) nPrimary += 1;
-}
-
 // The terms of a king reply: the edge heuristics keep the king where it stands, a surrounded king
 // that gains flights comes first, and in the exhaustive pass a king gaining flights moves up.
 void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,
@@ -694,7 +615,8 @@ void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& rep
                 nPrimary -= 2;
         }
     }
-    if (node.Heur & SH_FINDFORCEDMATE) ScoreForcedMateKingReplyTerms(node, child, ctx, nPrimary);
+    if (node.Heur & SH_FINDFORCEDMATE)
+        nPrimary += ForcedMateKingReplyTerm(node, child, ctx.nReplyFlights, ctx.nNodeFlights, ctx.nPromotionPawn != 255);
     if (node.m_ucSearchType == 2) nFine += (ctx.nReplyFlights - ctx.nNodeFlights) / -2;
 }
 
@@ -1069,61 +991,6 @@ void ScoreLightManTerms(TChessboard& node, TChessboard& child, const TMove& repl
     default:
         break;
     }
-}
-
-// The pin terms of a bishop, rook or queen reply that lands pinning a White man against the White
-// king (the light scorer and, with bFull, the full one). Black well ahead: the reply comes first
-// (a change of the primary score), the more so when White cannot protect the man; not when the
-// piece hangs where it lands, nor for a pinned pawn that will not promote anyway. Otherwise (full
-// scorer, not light) a pinned piece other than a pawn moves the reply forward on the fine score
-// where White cannot simply take the pinning piece. Neither when the piece only steps off a line
-// where it held a White man that cannot move along it and that White could not take it from.
-void ScorePinTerms(TChessboard& node, TChessboard& child, int nFrom, int nTo, bool bBlackAhead, bool bFull,
-                   bool bLight, int& nPrimary, int& nFine) noexcept {
-    const std::uint8_t ucMan = child.m_board[nTo];
-    if (ucMan != BLACK_BISHOP && ucMan != BLACK_ROOK && ucMan != BLACK_QUEEN) return;
-    if (!bBlackAhead && (!bFull || bLight)) return;
-    const int K = node.WhiteKingSquare();
-    const bool bRook = (PieceKind(ucMan) & FIG_ROOK) == FIG_ROOK && geom::SharesFileOrRank(nFrom, K);
-    const bool bBishop = !bRook && (PieceKind(ucMan) & FIG_BISHOP) == FIG_BISHOP && geom::SharesDiagonal(nFrom, K);
-    if (bRook || bBishop) {
-        const int nStep = geom::StepTowards(nFrom, K);
-        int nMen = 0, nMan = -1;
-        for (int q = nFrom + nStep; q != K; q += nStep)
-            if (node.m_board[q]) {
-                ++nMen;
-                nMan = q;
-            }
-        if (nMen == 1) {
-            const std::uint8_t x = node.m_board[nMan];
-            const bool bHeld = IsWhiteMan(x) && x != WHITE_PAWN && !(bBishop && IsWhiteDiagonalSlider(x)) &&
-                               !(bRook && IsWhiteLineSlider(x));
-            if (bHeld && !CanWhiteTakeOnSquare(node, nFrom)) return;
-        }
-    }
-    if (!bBlackAhead) {
-        const int a = RateWhitePiecePinnedByLastMove(child);
-        if (a == 0) return;
-        if (child.IsWhiteInCheck() && child.m_cWhiteKingCheck != nTo) {
-            // A discovered check: unless the White king can simply take the pinning piece.
-            if (KingDistance(nTo, child.WhiteKingSquare()) != 1 ||
-                IsSquareAttackedWithSquareCleared(child, FileOf(nTo), RankOf(nTo), child.WhiteKingSquare()))
-                nFine -= a;
-        } else if (!CanWhiteTakeOnSquare(child, nTo)) {
-            nFine -= a;
-        }
-        return;
-    }
-    const std::uint8_t r = RateWhiteManPinnedByLastMove(child);
-    if (r == 0) return;
-    const int nStep = geom::StepTowards(nTo, K);
-    int b = nTo + nStep;
-    while (b != K && !child.m_board[b]) b += nStep;
-    const bool bPawn = child.m_board[b] == WHITE_PAWN;
-    if (bPawn && !RatePromotionSquare(node, b)) return;
-    if (IsAttackedByWhite(child, FileOf(nTo), RankOf(nTo)) && !IsAttackedByBlackExceptKing(child, FileOf(nTo), RankOf(nTo)))
-        return;
-    nPrimary -= bPawn ? (r == 2 ? 2 : 1) : (r == 2 ? 5 : 2);
 }
 
 // The cheaper terms of the light scorer: a check, a man leaving from under its own pawn on the
