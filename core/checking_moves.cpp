@@ -1,7 +1,9 @@
 #include "core/checking_moves.h"
 
 #include "core/attacks.h"
+#include "core/black_checking_moves.h"
 #include "core/evasions.h"
+#include "core/fen.h"
 #include "core/movegen.h"
 
 namespace tarnwick {
@@ -13,6 +15,45 @@ using geom::SharesFileOrRank;
 using geom::SharesLine;
 
 namespace {
+
+// What the checking-move routines need to know of the side that checks (bWhite) and the side in
+// check. Ranks are seen from the checking side: kUp is its pawns' step, Rel its rank index.
+template <bool bWhite>
+struct TSide {
+    static constexpr int kUp = bWhite ? 8 : -8;
+    static constexpr int kDir = bWhite ? 1 : -1;
+    static constexpr int kHome = bWhite ? 4 : 60;  // the king's square before castling
+    static constexpr std::uint8_t kKing = bWhite ? WHITE_KING : BLACK_KING;
+    static constexpr std::uint8_t kPawn = bWhite ? WHITE_PAWN : BLACK_PAWN;
+    static constexpr std::uint8_t kKnight = bWhite ? WHITE_KNIGHT : BLACK_KNIGHT;
+    static constexpr std::uint8_t kBishop = bWhite ? WHITE_BISHOP : BLACK_BISHOP;
+    static constexpr std::uint8_t kRook = bWhite ? WHITE_ROOK : BLACK_ROOK;
+    static constexpr std::uint8_t kQueen = bWhite ? WHITE_QUEEN : BLACK_QUEEN;
+    static constexpr std::uint8_t kEnemyKing = bWhite ? BLACK_KING : WHITE_KING;
+    static constexpr std::uint8_t kEnemyPawn = bWhite ? BLACK_PAWN : WHITE_PAWN;
+
+    [[nodiscard]] static constexpr int Rel(int r) noexcept { return bWhite ? r : 7 - r; }
+    [[nodiscard]] static constexpr bool IsOwn(std::uint8_t c) noexcept { return bWhite ? IsWhiteMan(c) : IsBlackMan(c); }
+    // A man of the side in check other than its king (the king is never a capture target).
+    [[nodiscard]] static constexpr bool IsCapturable(std::uint8_t c) noexcept {
+        return bWhite ? IsBlackMan(c) && c != BLACK_KING : IsWhiteMan(c) && c != WHITE_KING;
+    }
+    [[nodiscard]] static constexpr bool IsOwnDiagonalSlider(std::uint8_t c) noexcept {
+        return bWhite ? IsWhiteDiagonalSlider(c) : IsBlackDiagonalSlider(c);
+    }
+    [[nodiscard]] static constexpr bool IsOwnLineSlider(std::uint8_t c) noexcept {
+        return bWhite ? IsWhiteLineSlider(c) : IsBlackLineSlider(c);
+    }
+    [[nodiscard]] static int EnemyKing(const TChessboard& b) noexcept {
+        return bWhite ? b.BlackKingSquare() : b.WhiteKingSquare();
+    }
+    [[nodiscard]] static bool HasDiagonalSliders(const TChessboard& b) noexcept {
+        return bWhite ? (b.m_nWhiteQueens | b.m_nWhiteBishops) != 0 : (b.m_nBlackQueens | b.m_nBlackBishops) != 0;
+    }
+    [[nodiscard]] static bool HasLineSliders(const TChessboard& b) noexcept {
+        return bWhite ? (b.m_nWhiteQueens | b.m_nWhiteRooks) != 0 : (b.m_nBlackQueens | b.m_nBlackRooks) != 0;
+    }
+};
 
 inline void Append(TMove* pOut, std::uint8_t& n, int nFrom, int nTo, int nPromotion = 0) noexcept {
     TMove& m = pOut[n++];
@@ -28,45 +69,73 @@ bool NoLineMoveArrivedOn(const TChessboard& b, int a, int c) noexcept {
     return true;
 }
 
-// The Black pawn that has just made a double step beside the White pawn on s (rank index 4):
-// its square, or -1 when en passant is not open for this pawn.
+// Black castles by the rules its checking moves have always used: king and rook home here and
+// in the root node, no move of the line arrived on either, empty path, not in check, the king's
+// squares not attacked by White.
+bool IsBlackCastlingAllowed(const TChessboard& b, bool bKingSide) noexcept {
+    const std::uint8_t* pBoard = b.m_board;
+    if (pBoard[60] != BLACK_KING || b.IsBlackInCheck()) return false;
+    if (bKingSide ? (pBoard[61] | pBoard[62]) : (pBoard[57] | pBoard[58] | pBoard[59])) return false;
+    if (!IsCastlingAvailable(b, false, bKingSide)) return false;
+    if (bKingSide) return !IsAttackedByWhite(b, 5, 7) && !IsAttackedByWhite(b, 6, 7);
+    return !IsAttackedByWhite(b, 3, 7) && !IsAttackedByWhite(b, 2, 7);
+}
+
+template <bool bWhite>
+bool IsCastlingAllowed(const TChessboard& b, bool bKingSide) noexcept {
+    if constexpr (bWhite)
+        return IsWhiteCastlingAllowed(b, bKingSide);
+    else
+        return IsBlackCastlingAllowed(b, bKingSide);
+}
+
+// The pawn of the side in check that has just made a double step beside the pawn on s (on its
+// fifth rank): its square, or -1 when en passant is not open for this pawn.
+template <bool bWhite>
 int OpenEnPassantTarget(const TChessboard& b, int s) noexcept {
-    if (RankOf(s) != 4 || !b.m_pParent) return -1;
+    using S = TSide<bWhite>;
+    if (S::Rel(RankOf(s)) != 4 || !b.m_pParent) return -1;
     const int t = b.m_lastMove.m_to;
-    if (t >= 64 || b.m_lastMove.m_from != t + 16 || b.m_board[t] != BLACK_PAWN) return -1;
+    if (t >= 64 || b.m_lastMove.m_from != t + 2 * S::kUp || b.m_board[t] != S::kEnemyPawn) return -1;
     if (t != s - 1 && t != s + 1) return -1;
-    if (RankOf(t) != 4) return -1;
+    if (RankOf(t) != RankOf(s)) return -1;
     return t;
 }
 
 // Direct checks of a king: castling whose rook checks along the f-file or the d-file.
+template <bool bWhite>
 void KingDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
-    if (s != 4) return;
-    const int K = b.BlackKingSquare(), kf = FileOf(K);
-    if (kf == 5 && IsClear(b.m_board, 5, K) && IsWhiteCastlingAllowed(b, true)) Append(pOut, n, 4, 6);
-    if (kf == 3 && IsClear(b.m_board, 3, K) && IsWhiteCastlingAllowed(b, false)) Append(pOut, n, 4, 2);
+    using S = TSide<bWhite>;
+    if (s != S::kHome) return;
+    const int K = S::EnemyKing(b), kf = FileOf(K);
+    if (kf == 5 && IsClear(b.m_board, S::kHome + 1, K) && IsCastlingAllowed<bWhite>(b, true))
+        Append(pOut, n, S::kHome, S::kHome + 2);
+    if (kf == 3 && IsClear(b.m_board, S::kHome - 1, K) && IsCastlingAllowed<bWhite>(b, false))
+        Append(pOut, n, S::kHome, S::kHome - 2);
 }
 
-// Promotions of the pawn on s (rank index 6) to T that give check, queen, rook, bishop, knight.
+// Promotions of the pawn on s to T (the last rank) that give check: queen, rook, bishop, knight.
+template <bool bWhite>
 void PromotionChecks(const TChessboard& b, int s, int T, TMove* pOut, std::uint8_t& n) noexcept {
-    const int K = b.BlackKingSquare(), kf = FileOf(K), kr = RankOf(K);
-    const bool bRookLine = (kr == 7 || kf == FileOf(T)) && T != K && IsClear(b.m_board, K, T, s);
+    const int K = TSide<bWhite>::EnemyKing(b), kf = FileOf(K), kr = RankOf(K);
+    const bool bRookLine = (kr == RankOf(T) || kf == FileOf(T)) && T != K && IsClear(b.m_board, K, T, s);
     const bool bBishopLine = SharesDiagonal(K, T) && IsClear(b.m_board, K, T, s);
-    const bool bKnightJump = Abs(FileOf(T) - kf) * Abs(7 - kr) == 2;
+    const bool bKnightJump = Abs(FileOf(T) - kf) * Abs(RankOf(T) - kr) == 2;
     if (bRookLine || bBishopLine) Append(pOut, n, s, T, FIG_QUEEN);
     if (bRookLine) Append(pOut, n, s, T, FIG_ROOK);
     if (bBishopLine) Append(pOut, n, s, T, FIG_BISHOP);
     if (bKnightJump) Append(pOut, n, s, T, FIG_KNIGHT);
 }
 
-// A Black man other than the king (the king is never a capture target).
-inline bool IsCapturable(std::uint8_t c) noexcept { return IsBlackMan(c) && c != BLACK_KING; }
-
+template <bool bWhite>
 void PawnDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
+    using S = TSide<bWhite>;
     const int f = FileOf(s), r = RankOf(s);
-    const int K = b.BlackKingSquare(), kf = FileOf(K), kr = RankOf(K);
+    const int K = S::EnemyKing(b), kf = FileOf(K), kr = RankOf(K);
     const std::uint8_t* pBoard = b.m_board;
-    const int t = OpenEnPassantTarget(b, s);
+    const int t = OpenEnPassantTarget<bWhite>(b, s);
+    const int nAhead = s + S::kUp;  // the square in front, one rank toward promotion
+    const int nLeft = nAhead - 1, nRight = nAhead + 1;
 
     // 1. The en-passant capture uncovers a slider through the captured pawn's square.
     if (t >= 0) {
@@ -78,46 +147,47 @@ void PawnDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n)
             for (; IsFileRankOnBoard(qf, qr); qf += ndf, qr += ndr) {
                 const int q = SquareOf(qf, qr);
                 if (!pBoard[q]) continue;
-                if (qr == 4 && (qf == FileOf(t) || qf == f)) continue;  // both pawns leave the rank
-                if (bDiagonal ? IsWhiteDiagonalSlider(pBoard[q]) : IsWhiteLineSlider(pBoard[q]))
-                    Append(pOut, n, s, t + 8);
+                if (qr == r && (qf == FileOf(t) || qf == f)) continue;  // both pawns leave the rank
+                if (bDiagonal ? S::IsOwnDiagonalSlider(pBoard[q]) : S::IsOwnLineSlider(pBoard[q]))
+                    Append(pOut, n, s, t + S::kUp);
                 break;
             }
         }
     }
 
-    // 2. The pawn itself checks from rank r + 1.
-    if (kr == r + 2) {
-        if (Abs(kf - f) == 1 && !pBoard[s + 8]) {
-            Append(pOut, n, s, s + 8);
+    // 2. The pawn itself checks from the rank ahead.
+    if (kr == r + 2 * S::kDir) {
+        if (Abs(kf - f) == 1 && !pBoard[nAhead]) {
+            Append(pOut, n, s, nAhead);
         } else {
             if (kf == f) {
-                if (f > 0 && IsCapturable(pBoard[s + 7])) Append(pOut, n, s, s + 7);
-                if (f < 7 && IsCapturable(pBoard[s + 9])) Append(pOut, n, s, s + 9);
+                if (f > 0 && S::IsCapturable(pBoard[nLeft])) Append(pOut, n, s, nLeft);
+                if (f < 7 && S::IsCapturable(pBoard[nRight])) Append(pOut, n, s, nRight);
             }
             if (Abs(kf - f) == 2) {
-                const int c = SquareOf((f + kf) / 2, r + 1);
-                if (IsCapturable(pBoard[c])) Append(pOut, n, s, c);
+                const int c = SquareOf((f + kf) / 2, r + S::kDir);
+                if (S::IsCapturable(pBoard[c])) Append(pOut, n, s, c);
             }
             if (t >= 0) {
-                if (t == s + 1 && (kf == f || kf == f + 2)) Append(pOut, n, s, s + 9);
-                if (t == s - 1 && (kf == f || kf == f - 2)) Append(pOut, n, s, s + 7);
+                if (t == s + 1 && (kf == f || kf == f + 2)) Append(pOut, n, s, nRight);
+                if (t == s - 1 && (kf == f || kf == f - 2)) Append(pOut, n, s, nLeft);
             }
         }
-    } else if (r == 1 && kr == 4) {
+    } else if (S::Rel(r) == 1 && S::Rel(kr) == 4) {
         // 3. The double step checks.
-        if (Abs(kf - f) == 1 && !pBoard[s + 8] && !pBoard[s + 16]) Append(pOut, n, s, s + 16);
-    } else if (r == 6) {
+        if (Abs(kf - f) == 1 && !pBoard[nAhead] && !pBoard[nAhead + S::kUp]) Append(pOut, n, s, nAhead + S::kUp);
+    } else if (S::Rel(r) == 6) {
         // 4. Promotions that check.
-        if (!pBoard[s + 8]) PromotionChecks(b, s, s + 8, pOut, n);
-        if (f < 7 && IsCapturable(pBoard[s + 9])) PromotionChecks(b, s, s + 9, pOut, n);
-        if (f > 0 && IsCapturable(pBoard[s + 7])) PromotionChecks(b, s, s + 7, pOut, n);
+        if (!pBoard[nAhead]) PromotionChecks<bWhite>(b, s, nAhead, pOut, n);
+        if (f < 7 && S::IsCapturable(pBoard[nRight])) PromotionChecks<bWhite>(b, s, nRight, pOut, n);
+        if (f > 0 && S::IsCapturable(pBoard[nLeft])) PromotionChecks<bWhite>(b, s, nLeft, pOut, n);
     }
 }
 
+template <bool bWhite>
 void KnightDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
     const int f = FileOf(s), r = RankOf(s);
-    const int K = b.BlackKingSquare();
+    const int K = TSide<bWhite>::EnemyKing(b);
     const int dx = FileOf(K) - f, dy = RankOf(K) - r;
     const int sx = Sign(dx), sy = Sign(dy);
     int aCand[2][2];
@@ -144,26 +214,30 @@ void KnightDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& 
         const int tf = f + aCand[i][0], tr = r + aCand[i][1];
         if (!IsFileRankOnBoard(tf, tr)) continue;
         const int T = SquareOf(tf, tr);
-        if (IsWhiteMan(b.m_board[T])) continue;
+        if (TSide<bWhite>::IsOwn(b.m_board[T])) continue;
         Append(pOut, n, s, T);
     }
 }
 
-// A bishop, rook or queen on s shares a line with K: the capture of a lone Black blocker.
+// A bishop, rook or queen on s shares a line with K: the capture of a lone blocker of the side in
+// check.
+template <bool bWhite>
 void CaptureOfBlocker(const TChessboard& b, int s, int K, TMove* pOut, std::uint8_t& n) noexcept {
     const int nStep = geom::StepTowards(s, K);
     int q = s + nStep;
     while (q != K && !b.m_board[q]) q += nStep;
-    if (q == K || !IsCapturable(b.m_board[q])) return;
+    if (q == K || !TSide<bWhite>::IsCapturable(b.m_board[q])) return;
     if (IsClear(b.m_board, q, K)) Append(pOut, n, s, q);
 }
 
+template <bool bWhite>
 void BishopDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
-    const int K = b.BlackKingSquare();
+    using S = TSide<bWhite>;
+    const int K = S::EnemyKing(b);
     if (SquareColor(s) != SquareColor(K)) return;
     if (SharesDiagonal(s, K)) {
         // Its other diagonal runs parallel to the king's other one: only the capture can check.
-        CaptureOfBlocker(b, s, K, pOut, n);
+        CaptureOfBlocker<bWhite>(b, s, K, pOut, n);
         return;
     }
     const int f = FileOf(s), r = RankOf(s);
@@ -181,9 +255,9 @@ void BishopDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& 
         for (; IsFileRankOnBoard(tf, tr); tf += ray[0], tr += ray[1]) {
             const int T = SquareOf(tf, tr);
             const std::uint8_t c = b.m_board[T];
-            if (IsWhiteMan(c)) break;
+            if (S::IsOwn(c)) break;
             if (SharesDiagonal(T, K)) {
-                if (c != BLACK_KING && IsClear(b.m_board, T, K)) Append(pOut, n, s, T);
+                if (c != S::kEnemyKing && IsClear(b.m_board, T, K)) Append(pOut, n, s, T);
                 break;
             }
             if (c) break;
@@ -191,21 +265,23 @@ void BishopDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& 
     }
 }
 
+template <bool bWhite>
 void RookDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
-    const int K = b.BlackKingSquare();
+    const int K = TSide<bWhite>::EnemyKing(b);
     if (SharesFileOrRank(s, K)) {
-        CaptureOfBlocker(b, s, K, pOut, n);
+        CaptureOfBlocker<bWhite>(b, s, K, pOut, n);
         return;
     }
     const int aCorner[2] = {SquareOf(FileOf(s), RankOf(K)), SquareOf(FileOf(K), RankOf(s))};
     for (int T : aCorner) {
-        if (IsWhiteMan(b.m_board[T])) continue;
+        if (TSide<bWhite>::IsOwn(b.m_board[T])) continue;
         if (IsClear(b.m_board, s, T) && IsClear(b.m_board, T, K)) Append(pOut, n, s, T);
     }
 }
 
+template <bool bWhite>
 void QueenDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
-    const int K = b.BlackKingSquare();
+    const int K = TSide<bWhite>::EnemyKing(b);
     const int f = FileOf(s), r = RankOf(s);
     for (int ndf = -1; ndf <= 1; ++ndf) {
         for (int ndr = -1; ndr <= 1; ++ndr) {
@@ -213,7 +289,7 @@ void QueenDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n
             for (int tf = f + ndf, tr = r + ndr; IsFileRankOnBoard(tf, tr); tf += ndf, tr += ndr) {
                 const int T = SquareOf(tf, tr);
                 const std::uint8_t c = b.m_board[T];
-                if (IsWhiteMan(c) || T == K) break;
+                if (TSide<bWhite>::IsOwn(c) || T == K) break;
                 if (SharesLine(T, K) && IsClear(b.m_board, T, K)) Append(pOut, n, s, T);
                 if (c) break;
             }
@@ -221,24 +297,37 @@ void QueenDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n
     }
 }
 
-// The man on s masks a White slider's line to K: its moves off that line.
+template <bool bWhite>
+std::uint8_t PawnMovesOffLine(TChessboard& b, int f, int r, TMove* pOut) noexcept;
+template <bool bWhite>
+std::uint8_t KingMovesOffLine(const TChessboard& b, int f, int r, TMove* pOut) noexcept;
+
+// The man on s masks an own slider's line to the enemy king K: its moves off that line.
+template <bool bWhite>
 void DiscoveredChecks(TChessboard& b, int s, std::uint8_t ucCode, TMove* pOut, std::uint8_t& n) noexcept {
-    const int K = b.BlackKingSquare();
+    using S = TSide<bWhite>;
+    const int K = S::EnemyKing(b);
     if (!SharesLine(s, K) || !IsClear(b.m_board, s, K)) return;
     const bool bDiagonal = SharesDiagonal(s, K);
     const std::uint8_t ucKind = PieceKind(ucCode);
     if (bDiagonal ? (ucKind == FIG_BISHOP) : (ucKind == FIG_ROOK)) return;  // it would check already
-    if (bDiagonal ? !(b.m_nWhiteQueens | b.m_nWhiteBishops) : !(b.m_nWhiteQueens | b.m_nWhiteRooks)) return;
+    if (bDiagonal ? !S::HasDiagonalSliders(b) : !S::HasLineSliders(b)) return;
     const int q = FirstManOnRay(b.m_board, s, Sign(FileOf(s) - FileOf(K)), Sign(RankOf(s) - RankOf(K)));
     if (q < 0) return;
-    if (bDiagonal ? !IsWhiteDiagonalSlider(b.m_board[q]) : !IsWhiteLineSlider(b.m_board[q])) return;
+    if (bDiagonal ? !S::IsOwnDiagonalSlider(b.m_board[q]) : !S::IsOwnLineSlider(b.m_board[q])) return;
     const int f = FileOf(s), r = RankOf(s);
     switch (ucKind) {
-    case FIG_KING: n = std::uint8_t(n + GenerateWhiteKingMovesOffLine(b, f, r, pOut + n)); break;
-    case FIG_PAWN: n = std::uint8_t(n + GenerateWhitePawnMovesOffLine(b, f, r, pOut + n)); break;
-    case FIG_ROOK: n = std::uint8_t(n + GenerateWhiteRookMoves(b, s, pOut + n)); break;
-    case FIG_BISHOP: n = std::uint8_t(n + GenerateWhiteBishopMoves(b, s, pOut + n)); break;
-    case FIG_KNIGHT: n = std::uint8_t(n + GenerateWhiteKnightMoves(b, f, r, pOut + n)); break;
+    case FIG_KING: n = std::uint8_t(n + KingMovesOffLine<bWhite>(b, f, r, pOut + n)); break;
+    case FIG_PAWN: n = std::uint8_t(n + PawnMovesOffLine<bWhite>(b, f, r, pOut + n)); break;
+    case FIG_ROOK:
+        n = std::uint8_t(n + (bWhite ? GenerateWhiteRookMoves(b, s, pOut + n) : GenerateBlackRookMoves(b, s, pOut + n)));
+        break;
+    case FIG_BISHOP:
+        n = std::uint8_t(n + (bWhite ? GenerateWhiteBishopMoves(b, s, pOut + n) : GenerateBlackBishopMoves(b, s, pOut + n)));
+        break;
+    case FIG_KNIGHT:
+        n = std::uint8_t(n + (bWhite ? GenerateWhiteKnightMoves(b, f, r, pOut + n) : GenerateBlackKnightMoves(b, f, r, pOut + n)));
+        break;
     default: break;
     }
 }
@@ -256,22 +345,104 @@ void RemoveRepeats(TMove* pOut, std::uint8_t nFirst, std::uint8_t nSecond, std::
 }
 
 // Appends the man's checks; returns the end of its direct checks.
+template <bool bWhite>
 std::uint8_t ManCheckingMoves(TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
+    using S = TSide<bWhite>;
     const std::uint8_t ucCode = b.m_board[s];
     const std::uint8_t nFirst = n;
     switch (ucCode) {
-    case WHITE_KING: KingDirectChecks(b, s, pOut, n); break;
-    case WHITE_PAWN: PawnDirectChecks(b, s, pOut, n); break;
-    case WHITE_KNIGHT: KnightDirectChecks(b, s, pOut, n); break;
-    case WHITE_BISHOP: BishopDirectChecks(b, s, pOut, n); break;
-    case WHITE_ROOK: RookDirectChecks(b, s, pOut, n); break;
-    case WHITE_QUEEN: QueenDirectChecks(b, s, pOut, n); return n;  // a queen discovers nothing
+    case S::kKing: KingDirectChecks<bWhite>(b, s, pOut, n); break;
+    case S::kPawn: PawnDirectChecks<bWhite>(b, s, pOut, n); break;
+    case S::kKnight: KnightDirectChecks<bWhite>(b, s, pOut, n); break;
+    case S::kBishop: BishopDirectChecks<bWhite>(b, s, pOut, n); break;
+    case S::kRook: RookDirectChecks<bWhite>(b, s, pOut, n); break;
+    case S::kQueen: QueenDirectChecks<bWhite>(b, s, pOut, n); return n;  // a queen discovers nothing
     default: return n;
     }
     const std::uint8_t nSecond = n;
-    DiscoveredChecks(b, s, ucCode, pOut, n);
+    DiscoveredChecks<bWhite>(b, s, ucCode, pOut, n);
     RemoveRepeats(pOut, nFirst, nSecond, n);
     return nSecond;
+}
+
+template <bool bWhite>
+std::uint8_t PawnMovesOffLine(TChessboard& b, int f, int r, TMove* pOut) noexcept {
+    using S = TSide<bWhite>;
+    if constexpr (bWhite) {
+        if (b.IsWhiteInCheck()) {
+            // Only the evasions that leave the line: one that blocks the check on the line itself
+            // (a push along the Black king's file, say) uncovers nothing and is no checking move.
+            const int K = b.BlackKingSquare(), nStep = geom::StepTowards(K, SquareOf(f, r));
+            const std::uint8_t nEvasions = GenerateWhitePawnEvasions(b, f, r, pOut);
+            std::uint8_t n = 0;
+            for (std::uint8_t i = 0; i < nEvasions; ++i) {
+                const int t = pOut[i].m_to;
+                if (SharesLine(K, t) && geom::StepTowards(K, t) == nStep) continue;
+                pOut[n++] = pOut[i];
+            }
+            return n;
+        }
+    }
+    if constexpr (!bWhite) {
+        if (r == 0) return 0;
+    }
+    const std::uint8_t* pBoard = b.m_board;
+    const int s = SquareOf(f, r);
+    const int K = S::EnemyKing(b), kf = FileOf(K), kr = RankOf(K);
+    std::uint8_t n = 0;
+    auto appendPromotable = [&](int nTo) {
+        if (S::Rel(r) == 6) {
+            for (int nKind : {FIG_QUEEN, FIG_ROOK, FIG_BISHOP, FIG_KNIGHT}) Append(pOut, n, s, nTo, nKind);
+        } else {
+            Append(pOut, n, s, nTo);
+        }
+    };
+    if (f != kf && !pBoard[s + S::kUp]) {
+        appendPromotable(s + S::kUp);
+        if (S::Rel(r) == 1 && !pBoard[s + 2 * S::kUp]) Append(pOut, n, s, s + 2 * S::kUp);
+    }
+    const bool bOnDiagonal = f != kf && r != kr;
+    for (int nFile : {f - 1, f + 1}) {
+        if (nFile < 0 || nFile > 7) continue;
+        const int c = SquareOf(nFile, r + S::kDir);
+        if (bOnDiagonal && SharesDiagonal(c, K)) continue;  // the move would stay on the line
+        if (S::IsCapturable(pBoard[c])) appendPromotable(c);
+        if (S::Rel(r) == 4 && b.m_pParent && pBoard[SquareOf(nFile, r)] == S::kEnemyPawn &&
+            b.m_lastMove.m_from == SquareOf(nFile, r + 2 * S::kDir) && b.m_lastMove.m_to == SquareOf(nFile, r))
+            Append(pOut, n, s, c);
+    }
+    return n;
+}
+
+template <bool bWhite>
+std::uint8_t KingMovesOffLine(const TChessboard& b, int f, int r, TMove* pOut) noexcept {
+    using S = TSide<bWhite>;
+    static constexpr int kSteps[8][2] = {{0, -1}, {-1, -1}, {1, -1}, {0, 1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}};
+    const int s = SquareOf(f, r);
+    const int K = S::EnemyKing(b), kf = FileOf(K), kr = RankOf(K);
+    const bool bOnFileOrRank = f == kf || r == kr;
+    std::uint8_t n = 0;
+    for (const auto& st : kSteps) {
+        const int tf = f + st[0], tr = r + st[1];
+        if (!IsFileRankOnBoard(tf, tr)) continue;
+        const int T = SquareOf(tf, tr);
+        if (S::IsOwn(b.m_board[T])) continue;
+        if (bOnFileOrRank ? (tf == kf || tr == kr) : SharesDiagonal(T, K)) continue;
+        Append(pOut, n, s, T);
+    }
+    if (s == S::kHome && kr == RankOf(S::kHome) && IsClear(b.m_board, K, S::kHome)) {
+        if (IsCastlingAllowed<bWhite>(b, true)) Append(pOut, n, S::kHome, S::kHome + 2);
+        if (IsCastlingAllowed<bWhite>(b, false)) Append(pOut, n, S::kHome, S::kHome - 2);
+    }
+    return n;
+}
+
+template <bool bWhite>
+std::uint8_t CheckingMoves(TChessboard& b, TMove* pOut) noexcept {
+    std::uint8_t n = 0;
+    for (int s = 0; s < 64; ++s)
+        if (TSide<bWhite>::IsOwn(b.m_board[s])) ManCheckingMoves<bWhite>(b, s, pOut, n);
+    return n;
 }
 
 }  // namespace
@@ -290,81 +461,31 @@ bool IsWhiteCastlingAllowed(const TChessboard& b, bool bKingSide) noexcept {
 }
 
 std::uint8_t GenerateWhitePawnMovesOffLine(TChessboard& b, int f, int r, TMove* pOut) noexcept {
-    if (b.IsWhiteInCheck()) {
-        // Only the evasions that leave the line: one that blocks the check on the line itself
-        // (a push along the Black king's file, say) uncovers nothing and is no checking move.
-        const int K = b.BlackKingSquare(), nStep = geom::StepTowards(K, SquareOf(f, r));
-        const std::uint8_t nEvasions = GenerateWhitePawnEvasions(b, f, r, pOut);
-        std::uint8_t n = 0;
-        for (std::uint8_t i = 0; i < nEvasions; ++i) {
-            const int t = pOut[i].m_to;
-            if (SharesLine(K, t) && geom::StepTowards(K, t) == nStep) continue;
-            pOut[n++] = pOut[i];
-        }
-        return n;
-    }
-    const std::uint8_t* pBoard = b.m_board;
-    const int s = SquareOf(f, r);
-    const int K = b.BlackKingSquare(), kf = FileOf(K), kr = RankOf(K);
-    std::uint8_t n = 0;
-    auto appendPromotable = [&](int nTo) {
-        if (r == 6) {
-            for (int nKind : {FIG_QUEEN, FIG_ROOK, FIG_BISHOP, FIG_KNIGHT}) Append(pOut, n, s, nTo, nKind);
-        } else {
-            Append(pOut, n, s, nTo);
-        }
-    };
-    if (f != kf && !pBoard[s + 8]) {
-        appendPromotable(s + 8);
-        if (r == 1 && !pBoard[s + 16]) Append(pOut, n, s, s + 16);
-    }
-    const bool bOnDiagonal = f != kf && r != kr;
-    for (int nFile : {f - 1, f + 1}) {
-        if (nFile < 0 || nFile > 7) continue;
-        const int c = SquareOf(nFile, r + 1);
-        if (bOnDiagonal && SharesDiagonal(c, K)) continue;  // the move would stay on the line
-        if (IsCapturable(pBoard[c])) appendPromotable(c);
-        if (r == 4 && b.m_pParent && pBoard[SquareOf(nFile, 4)] == BLACK_PAWN &&
-            b.m_lastMove.m_from == SquareOf(nFile, 6) && b.m_lastMove.m_to == SquareOf(nFile, 4))
-            Append(pOut, n, s, SquareOf(nFile, 5));
-    }
-    return n;
+    return PawnMovesOffLine<true>(b, f, r, pOut);
 }
 
 std::uint8_t GenerateWhiteKingMovesOffLine(const TChessboard& b, int f, int r, TMove* pOut) noexcept {
-    static constexpr int kSteps[8][2] = {{0, -1}, {-1, -1}, {1, -1}, {0, 1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}};
-    const int s = SquareOf(f, r);
-    const int K = b.BlackKingSquare(), kf = FileOf(K), kr = RankOf(K);
-    const bool bOnFileOrRank = f == kf || r == kr;
-    std::uint8_t n = 0;
-    for (const auto& st : kSteps) {
-        const int tf = f + st[0], tr = r + st[1];
-        if (!IsFileRankOnBoard(tf, tr)) continue;
-        const int T = SquareOf(tf, tr);
-        if (IsWhiteMan(b.m_board[T])) continue;
-        if (bOnFileOrRank ? (tf == kf || tr == kr) : SharesDiagonal(T, K)) continue;
-        Append(pOut, n, s, T);
-    }
-    if (s == 4 && kr == 0 && IsClear(b.m_board, K, 4)) {
-        if (IsWhiteCastlingAllowed(b, true)) Append(pOut, n, 4, 6);
-        if (IsWhiteCastlingAllowed(b, false)) Append(pOut, n, 4, 2);
-    }
-    return n;
+    return KingMovesOffLine<true>(b, f, r, pOut);
 }
 
 std::uint8_t GenerateWhiteCheckingMovesOfMan(TChessboard& b, int nSq, TMove* pOut,
                                              std::uint8_t* pDirectCount) noexcept {
     std::uint8_t n = 0, nDirect = 0;
-    if (IsOnBoard(nSq) && IsWhiteMan(b.m_board[nSq])) nDirect = ManCheckingMoves(b, nSq, pOut, n);
+    if (IsOnBoard(nSq) && IsWhiteMan(b.m_board[nSq])) nDirect = ManCheckingMoves<true>(b, nSq, pOut, n);
     if (pDirectCount) *pDirectCount = nDirect;
     return n;
 }
 
-std::uint8_t GenerateWhiteCheckingMoves(TChessboard& b, TMove* pOut) noexcept {
-    std::uint8_t n = 0;
-    for (int s = 0; s < 64; ++s)
-        if (IsWhiteMan(b.m_board[s])) ManCheckingMoves(b, s, pOut, n);
-    return n;
+std::uint8_t GenerateWhiteCheckingMoves(TChessboard& b, TMove* pOut) noexcept { return CheckingMoves<true>(b, pOut); }
+
+std::uint8_t GenerateBlackKingMovesOffLine(const TChessboard& b, int f, int r, TMove* pOut) noexcept {
+    return KingMovesOffLine<false>(b, f, r, pOut);
 }
+
+std::uint8_t GenerateBlackPawnMovesOffLine(TChessboard& b, int f, int r, TMove* pOut) noexcept {
+    return PawnMovesOffLine<false>(b, f, r, pOut);
+}
+
+std::uint8_t GenerateBlackMovesWithTests(TChessboard& b, TMove* pOut) noexcept { return CheckingMoves<false>(b, pOut); }
 
 }  // namespace tarnwick

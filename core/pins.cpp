@@ -114,6 +114,22 @@ bool IsPinnedToWhiteKing(const TChessboard& b, int f, int r) noexcept {
     return IsPinnedToKing<false>(b, b.WhiteKingSquare(), f + 8 * r);
 }
 
+bool IsAttackedByUnpinnedWhiteKnight(const TChessboard& b, int f, int r) noexcept {
+    if (b.m_nWhiteKnights == 0) return false;
+    const int nTarget = SquareOf(f, r), nKing = b.WhiteKingSquare();
+    for (const std::int8_t nOff : KnightJumpTable(nTarget)) {
+        const int s = nTarget + nOff;
+        if (b.m_board[s] != WHITE_KNIGHT) continue;
+        const int nDir = DirectionBetween(nKing, s);
+        if (nDir < 0) return true;  // off every line through the king
+        // The line ends at the board's edge right behind the knight: nothing can pin it there.
+        const int bf = FileOf(s) + Sign(FileOf(s) - FileOf(nKing)), br = RankOf(s) + Sign(RankOf(s) - RankOf(nKing));
+        if (!IsFileRankOnBoard(bf, br)) return true;
+        if (!IsPinnedToWhiteKing(b, FileOf(s), RankOf(s))) return true;
+    }
+    return false;
+}
+
 bool IsWhiteManPinned(const TChessboard& b, int f, int r) noexcept {
     return IsManPinned<true>(b, b.WhiteKingSquare(), f + 8 * r);
 }

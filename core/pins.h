@@ -16,6 +16,10 @@ namespace tarnwick {
 [[nodiscard]] bool IsPinnedToBlackKing(const TChessboard& b, int f, int r) noexcept;
 [[nodiscard]] bool IsPinnedToWhiteKing(const TChessboard& b, int f, int r) noexcept;
 
+// A White knight a knight's jump from (f, r) is not pinned to the White king: one off every line
+// through the king is free, and so is one whose line runs off the board right behind it.
+[[nodiscard]] bool IsAttackedByUnpinnedWhiteKnight(const TChessboard& b, int f, int r) noexcept;
+
 // The White man on (f, r) is pinned so that it cannot move along the pin line (a rook or queen on
 // a file or rank pin, a bishop or queen on a diagonal pin, are free; a pawn on a file pin is
 // pinned even when it could advance).

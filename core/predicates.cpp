@@ -333,7 +333,8 @@ int CountKingNeighbourCapturers(const TChessboard& b) noexcept {
     return CollectBlackKingNeighbourInfo(b, men);
 }
 
-// The Black king's flights after White's move (king lifted for the count).
+}  // namespace
+
 int CountBlackKingFlightsAfterMove(TChessboard& b, const TMove& move) noexcept {
     TChessboard child = b;
     child.m_pParent = &b;
@@ -343,8 +344,6 @@ int CountBlackKingFlightsAfterMove(TChessboard& b, const TMove& move) noexcept {
     child.m_board[K] = EMPTY;
     return CountBlackKingFlightSquares(child);
 }
-
-}  // namespace
 
 bool IsStrictBlackKingSurround(TChessboard& b) noexcept {
     const int K = b.BlackKingSquare();

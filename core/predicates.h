@@ -52,6 +52,9 @@ void CollectPinnedWhitePieces(const TChessboard& b, TSquareList& list) noexcept;
 // Squares next to the Black king on the board, without a Black man, not attacked by White (the
 // caller lifts the king when lines through its square should count).
 [[nodiscard]] std::uint8_t CountBlackKingFlightSquares(const TChessboard& b) noexcept;
+// White to move: the Black king's flights (king lifted for the count) after White's move, made on
+// a copy; a move the make-move refuses leaves the position as it is for the count.
+[[nodiscard]] int CountBlackKingFlightsAfterMove(TChessboard& b, const TMove& move) noexcept;
 // Squares next to (f, r), on the board, that White attacks.
 [[nodiscard]] std::uint8_t CountWhiteCoveredNeighbours(const TChessboard& b, int f, int r) noexcept;
 // A Black pawn on ranks 2 to 7 can advance (the square below is empty) or take a White man other

@@ -226,4 +226,16 @@ int RateGuardedFigureReply(const TChessboard& node, TChessboard& child, const TM
     return p;
 }
 
+int KeySquareGuardedFigureTerm(const TChessboard& node, const TMove& reply, std::uint32_t uHeur,
+                               bool bReduced) noexcept {
+    if (bReduced || !node.m_pSearchData || !(uHeur & SH_DONTLETFIGUREUNBLOCK) || !(uHeur & SH_KEYSQUARE) ||
+        node.m_nMoves <= 2 || !(node.m_usNodeFlags & NODE_FLAG_WHITE_KING_MARCH))
+        return 0;
+    const int nFrom = reply.m_from & 63;
+    const std::uint8_t ucMover = node.m_board[nFrom];
+    const bool bKeyMan = ucMover == BLACK_KING || IsDLFUSquare(node, nFrom) ||
+                         (ucMover == BLACK_PAWN && KingDistance(nFrom, node.BlackKingSquare()) <= 3);
+    return bKeyMan ? -6 : 0;
+}
+
 }  // namespace tarnwick

@@ -47,4 +47,12 @@ namespace tarnwick {
 [[nodiscard]] int RateGuardedFigureReply(const TChessboard& node, TChessboard& child, const TMove& reply,
                                          std::uint8_t ucCaptured, std::uint32_t uHeur, bool bFollowLastMove) noexcept;
 
+// The key-square rule of the guarded-figure term, a change of the fine score: in a root the
+// detection marked for a White king march (NODE_FLAG_WHITE_KING_MARCH) with SH_KEYSQUARE in uHeur
+// (and SH_DONTLETFIGUREUNBLOCK, more than 2 plies left), a reply by the Black king, by a guarded
+// figure, or by a pawn within three king steps of its king comes earlier (-6). Not in the scorer's
+// reduced mode.
+[[nodiscard]] int KeySquareGuardedFigureTerm(const TChessboard& node, const TMove& reply, std::uint32_t uHeur,
+                                             bool bReduced) noexcept;
+
 }  // namespace tarnwick

@@ -8,6 +8,7 @@
 #include "core/board_queries.h"
 #include "core/heuristic_flags.h"
 #include "core/position_tests.h"
+#include "engine/ordering/reply_material_tests.h"
 #include "engine/ordering/reply_pawn_run.h"
 #include "engine/ordering/reply_pawn_threats.h"
 #include "engine/ordering/reply_scoring_probes.h"
@@ -41,14 +42,14 @@ void ScoreSecondRankStepTerms(TChessboard& node, TChessboard& child, int f, bool
     if (!a || IsAttackedByBlack(child, f, 1)) {
         const bool b = IsAttackedByWhiteWithSquareEmptied(child, f, 0, t);
         if (!b || IsSquareAttackedWithSquareCleared(child, f, 0, t)) {
-            // White cannot hold the promotion square: the pawn comes first, unless Black can bring
-            // another man there anyway (then the pawn matters less).
+            // White cannot hold the promotion square: the pawn comes first, unless White can win
+            // Black men around it (then the step goes later by what White wins).
             const bool bWhiteBeside =
                 (f > 0 && IsWhiteMan(node.m_board[q - 1])) || (f < 7 && IsWhiteMan(node.m_board[q + 1]));
             const bool bEdge = (node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) != 0;
             int v = 0;
             if (!bReduced && !bWhiteBeside && (WhiteOfficers(child) > 1 || !bEdge) &&
-                (v = RateByDistanceTable(child, q)) > 0) {
+                (v = RateWinnableBlackMenAroundSquare(child, q)) > 0) {
                 nPrimary += v - 1;
             } else {
                 nFine -= node.m_nBlackQueens == 0 ? 6 : 3;

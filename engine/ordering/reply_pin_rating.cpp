@@ -56,10 +56,9 @@ constexpr std::pair<int, int> kAllDirs[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}
             for (int xf = f0, xr = r0; IsFileRankOnBoard(xf, xr); xf += df, xr += dr) {
                 const int d = SquareOf(xf, xr);
                 if (IsWhiteMan(pBoard[d])) break;
-                if (d != T) {
-                    const bool bLine = c == WHITE_QUEEN ? (SharesFileOrRank(d, T) || SharesDiagonal(d, T)) : SharesDiagonal(d, T);
-                    if (bLine && IsClear(pBoard, d, T)) return true;
-                }
+                if (d == T) return true;  // landing on the target counts
+                const bool bLine = c == WHITE_QUEEN ? (SharesFileOrRank(d, T) || SharesDiagonal(d, T)) : SharesDiagonal(d, T);
+                if (bLine && IsClear(pBoard, d, T)) return true;
                 if (pBoard[d]) break;
             }
         }
@@ -142,6 +141,7 @@ constexpr std::pair<int, int> kAllDirs[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}
     switch (c) {
     case WHITE_ROOK: return bDiagonal && bDiagonalSliders && WhiteSliderBehind(node, s, df, dr, true) && StepOff(false);
     case WHITE_BISHOP: return bStraight && bLineSliders && WhiteSliderBehind(node, s, df, dr, false) && StepOff(true);
+    case WHITE_KING:
     case WHITE_PAWN:
     case WHITE_KNIGHT: {
         if (bStraight ? !(bLineSliders && WhiteSliderBehind(node, s, df, dr, false))
@@ -151,7 +151,10 @@ constexpr std::pair<int, int> kAllDirs[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}
         const int n = GenerateWhiteManMoves(node, s, aMoves);
         for (int i = 0; i < n; ++i) {
             const int d = aMoves[i].m_to & 63;
-            if (!PinAllowsWhiteMove(node, s, d)) continue;
+            // The king steps only where Black does not attack, judged with its own square empty.
+            if (c == WHITE_KING ? IsSquareAttackedWithSquareCleared(node, FileOf(d), RankOf(d), s)
+                                : !PinAllowsWhiteMove(node, s, d))
+                continue;
             const bool bLeaves = bStraight ? (FileOf(s) == FileOf(T) ? FileOf(d) != FileOf(s) : RankOf(d) != RankOf(s))
                                            : !IsSquareBetween(d, s, T);
             if (bLeaves) return true;
@@ -197,22 +200,64 @@ constexpr std::pair<int, int> kAllDirs[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}
     return bClear;
 }
 
+// The king comes to bear on T by a step: T two steps away, and a square next to both free of
+// White men and of Black attacks.
+[[nodiscard]] bool KingStepReaches(const TChessboard& node, int K, int T) noexcept {
+    if (KingDistance(K, T) != 2) return false;
+    for (const auto& [df, dr] : kAllDirs) {
+        const int xf = FileOf(K) + df, xr = RankOf(K) + dr;
+        if (!IsFileRankOnBoard(xf, xr)) continue;
+        const int d = SquareOf(xf, xr);
+        if (KingDistance(d, T) != 1 || IsWhiteMan(node.m_board[d])) continue;
+        if (!IsAttackedByBlack(node, xf, xr)) return true;
+    }
+    return false;
+}
+
+// The White man on s comes to bear on T with one move: in check by a legal move; otherwise by its
+// own move (the king by a step or castling), or, a queen apart, by stepping off a line to T and
+// uncovering a White slider behind it.
+[[nodiscard]] bool WhiteManReachesFrom(TChessboard& node, int s, int T) noexcept {
+    const std::uint8_t c = node.m_board[s];
+    if (node.IsWhiteInCheck()) {
+        TMove aMoves[kMaxMovesPerNode];
+        std::uint8_t n = GenerateWhiteManMoves(node, s, aMoves);
+        n = FilterLegalWhiteMoves(node, aMoves, n);
+        for (int i = 0; i < n; ++i)
+            if (DoesMoveAttackSquare(node, aMoves[i], T)) return true;
+        return false;
+    }
+    if (c == WHITE_KING) {
+        if (KingStepReaches(node, s, T) || CastlingRookReaches(node, T, true) || CastlingRookReaches(node, T, false))
+            return true;
+    } else if (ManMovesToBear(node, s, T)) {
+        return true;
+    }
+    return c != WHITE_QUEEN && ManUncoversBearing(node, s, T);
+}
+
+// Some White man (the king too when bWithKing) comes to bear on (f, r) with one move. A man other
+// than the king that cannot move for a pin is passed over; a pawn beside or in front of its king
+// is judged move by move instead.
+template <bool bWithKing>
+[[nodiscard]] bool AnyWhiteManReaches(TChessboard& node, int f, int r) noexcept {
+    const int T = SquareOf(f, r);
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = node.m_board[s];
+        if (!IsWhiteMan(c) || s == T) continue;
+        if (c == WHITE_KING) {
+            if (!bWithKing) continue;
+        } else if (IsWhiteManPinned(node, FileOf(s), RankOf(s)) && !(c == WHITE_PAWN && PawnPassesPinFilter(node, s))) {
+            continue;
+        }
+        if (WhiteManReachesFrom(node, s, T)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-bool CanWhiteManReachSquare(TChessboard& node, int f, int r) noexcept {
-    const int K = node.WhiteKingSquare(), S = SquareOf(f, r);
-    if (KingDistance(K, S) == 2) {
-        for (const auto& [df, dr] : kAllDirs) {
-            const int xf = FileOf(K) + df, xr = RankOf(K) + dr;
-            if (!IsFileRankOnBoard(xf, xr)) continue;
-            const int d = SquareOf(xf, xr);
-            if (KingDistance(d, S) != 1 || IsWhiteMan(node.m_board[d])) continue;
-            if (!IsAttackedByBlack(node, xf, xr)) return true;
-        }
-    }
-    if (CastlingRookReaches(node, S, true) || CastlingRookReaches(node, S, false)) return true;
-    return CanWhiteBringAttackOnSquare(node, f, r);
-}
+bool CanWhiteManReachSquare(TChessboard& node, int f, int r) noexcept { return AnyWhiteManReaches<true>(node, f, r); }
 
 namespace {
 
@@ -252,24 +297,7 @@ namespace {
 
 }  // namespace
 
-bool CanWhiteBringAttackOnSquare(TChessboard& node, int f, int r) noexcept {
-    const int T = SquareOf(f, r);
-    for (int s = 0; s < 64; ++s) {
-        const std::uint8_t c = node.m_board[s];
-        if (!IsWhiteMan(c) || c == WHITE_KING || s == T) continue;
-        if (IsWhiteManPinned(node, FileOf(s), RankOf(s)) && !(c == WHITE_PAWN && PawnPassesPinFilter(node, s))) continue;
-        if (node.IsWhiteInCheck()) {
-            TMove aMoves[kMaxMovesPerNode];
-            std::uint8_t n = GenerateWhiteManMoves(node, s, aMoves);
-            n = FilterLegalWhiteMoves(node, aMoves, n);
-            for (int i = 0; i < n; ++i)
-                if (DoesMoveAttackSquare(node, aMoves[i], T)) return true;
-            continue;
-        }
-        if (ManMovesToBear(node, s, T) || ManUncoversBearing(node, s, T)) return true;
-    }
-    return false;
-}
+bool CanWhiteBringAttackOnSquare(TChessboard& node, int f, int r) noexcept { return AnyWhiteManReaches<false>(node, f, r); }
 
 std::uint8_t RateWhiteManPinnedByLastMove(TChessboard& node) noexcept { return RatePinnedByLastMove(node, true); }
 

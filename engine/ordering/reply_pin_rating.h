@@ -15,7 +15,9 @@ namespace tarnwick {
 [[nodiscard]] bool CanWhiteBringAttackOnSquare(TChessboard& node, int f, int r) noexcept;
 
 // CanWhiteBringAttackOnSquare with the king as a further candidate: a step next to the square
-// onto one Black does not attack (king two steps away), or castling whose rook then bears on it.
+// onto one Black does not attack (king two steps away), castling whose rook then bears on it, a
+// step off a line to the square uncovering a White slider (onto a square Black does not attack),
+// or in check any legal king move that bears on it.
 [[nodiscard]] bool CanWhiteManReachSquare(TChessboard& node, int f, int r) noexcept;
 
 // Position after a Black reply (White to move, the reply as the last move): 0 the reply pins no

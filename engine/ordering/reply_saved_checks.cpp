@@ -1,11 +1,14 @@
 #include "engine/ordering/reply_saved_checks.h"
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/make_move.h"
+#include "core/checking_moves.h"
 #include "core/pins.h"
 #include "core/safe_moves.h"
 #include "core/types.h"
 #include "engine/ordering/king_zone_pressure.h"
+#include "engine/ordering/reply_hanging_men.h"
 
 namespace tarnwick {
 
@@ -58,6 +61,30 @@ std::uint8_t BestSavedCaptureWeight(TChessboard& node, const TMove* pMoves, int 
         if (w > ucBest) ucBest = w;
     }
     return ucBest;
+}
+
+bool WhiteManHasSafeCheck(TChessboard& node, int nSq) noexcept {
+    if (nSq >= 64 || !IsWhiteMan(node.m_board[nSq])) return false;
+    TMove aMoves[kCheckingMovesCapacity];
+    const std::uint8_t n = GenerateWhiteCheckingMovesOfMan(node, nSq, aMoves);
+    for (std::uint8_t i = 0; i < n; ++i) {
+        TChessboard copy = node;
+        copy.m_pParent = &node;
+        TMove m = aMoves[i];
+        if (!MakeWhiteMove(copy, m)) continue;
+        if (copy.IsBlackInCheck() && IsSafeCheck(copy, m.m_to & 63)) return true;
+    }
+    return false;
+}
+
+bool IsWhiteManLost(TChessboard& node, int nSq) noexcept {
+    if (nSq >= 64) return false;
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    std::uint8_t ucEntry = 0;
+    const bool bTakeable = (KingDistance(nSq, node.BlackKingSquare()) <= 1 && !IsAttackedByWhite(node, f, r)) ||
+                           FindBlackAttackerNoKing(node, f, r, &ucEntry);
+    if (!bTakeable || WhiteManHasSafeCheck(node, nSq)) return false;
+    return !WhiteManCanCaptureBlackPiece(node, nSq);
 }
 
 }  // namespace tarnwick

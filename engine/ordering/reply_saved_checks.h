@@ -22,4 +22,14 @@ namespace tarnwick {
 [[nodiscard]] std::uint8_t BestSavedCaptureWeight(TChessboard& node, const TMove* pMoves, int nCount,
                                                   std::uint8_t ucExtra) noexcept;
 
+// White to move: the White man on nSq has a legal checking move, direct or discovered, after which
+// Black cannot simply take the checker (IsSafeCheck). False for a square without a White man. The
+// node is not changed.
+[[nodiscard]] bool WhiteManHasSafeCheck(TChessboard& node, int nSq) noexcept;
+
+// White to move: the White man on nSq (255: none, false) is lost: Black can take it (the king onto
+// an unguarded square beside it, or another man), and it has neither a safe check nor a capture of
+// a Black officer to gain time. The node is not changed.
+[[nodiscard]] bool IsWhiteManLost(TChessboard& node, int nSq) noexcept;
+
 }  // namespace tarnwick

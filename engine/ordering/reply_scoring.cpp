@@ -6,6 +6,8 @@
 #include "core/attacks.h"
 #include "core/board_queries.h"
 #include "core/check_tests.h"
+#include "core/legal_filters.h"
+#include "core/candidate_lists.h"
 #include "core/evasions.h"
 #include "core/mate_tests.h"
 #include "core/safe_moves.h"
@@ -21,6 +23,7 @@
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/reply_attack_reach.h"
+#include "engine/ordering/reply_black_king_zone.h"
 #include "engine/ordering/reply_blocked_figures.h"
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_capture_terms.h"
@@ -35,12 +38,16 @@
 #include "engine/ordering/reply_promotion_cover.h"
 #include "engine/ordering/reply_promotion_square.h"
 #include "engine/ordering/reply_hanging_men.h"
+#include "engine/ordering/reply_king_centre_terms.h"
+#include "engine/ordering/reply_pin_terms.h"
 #include "engine/ordering/reply_pin_rating.h"
 #include "engine/ordering/reply_promotion_tests.h"
 #include "engine/ordering/reply_queen_attack.h"
 #include "engine/ordering/reply_queen_safety.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/reply_mate_probe.h"
+#include "engine/ordering/reply_material_tests.h"
+#include "engine/ordering/reply_saved_checks.h"
 #include "engine/ordering/reply_scoring_probes.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/search/best_defence.h"
@@ -48,6 +55,7 @@
 #include "engine/search/find_mate.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/moves_logger.h"
+#include "engine/search/node_black_men.h"
 #include "engine/search/node_mobility.h"
 #include "engine/search/node_safe_moves.h"
 #include "engine/search/node_scoring.h"
@@ -198,6 +206,8 @@ struct TScoringContext {
     bool bGuardedFollowReply = false;  // without the node check the child's guarded squares lag a move
     std::uint32_t uGuardedHeur = 0;    // the node's heuristics, under the forced-mate restriction the saved ones
     TReplyPawnThreats threats;      // Black's running and watched pawns (full, not light)
+    int nEdgeRating = -1;           // SH_KEEPKINGWITHINEXTEDGE: the king's steps to the centre (full, not reduced)
+    bool bExtendedEdge = false;     // this reply: the extended-edge term spoke (its king terms are skipped)
     // The Black officers White can win in the node (more than 33 plies left).
     std::uint8_t nHanging = 0;
     std::uint8_t aucHangingSquares[16]{}, aucHangingFlags[16]{};
@@ -397,6 +407,8 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
         while (q < 64 && child.m_board[q] != BLACK_QUEEN) ++q;
         if (q < 64 && !IsBlackManEnPrise(child, q) && ProbeWhiteMovesAgainstPiece(child, q)) nFine += 1;
     }
+    // A line piece pinning a White man against the White king.
+    ScorePinTerms(node, child, nFrom, nTo, ctx.bBlackAhead, true, ctx.bLight, nPrimary, nFine);
     // A man on the first rank stepping from under its own pawn frees that pawn's promotion, more
     // so when White has no solid answer to it.
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
@@ -408,7 +420,9 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
         }
     }
     nPrimary += RateGuardedFigureReply(node, child, reply, ucCaptured, ctx.uGuardedHeur, ctx.bGuardedFollowReply);
+    nFine += KeySquareGuardedFigureTerm(node, reply, ctx.uGuardedHeur, ctx.bReduced);
     ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nPrimary, nFine);
+    nPrimary += RateExtendedEdgeReply(node, child, reply, ucMover, ctx.nEdgeRating, ctx.bExtendedEdge);
     // The man kept on the Black king's diagonal: its replies come first, a capture by it and a
     // step off the diagonal far more so.
     if (nFrom == ctx.nTrackedDiagonal) {
@@ -549,6 +563,8 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
 void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,
                          const TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
     const int nFrom = reply.m_from & 63, nTo = reply.m_to & 63;
+    // The extended-edge term has weighed this king move already.
+    if (ctx.bExtendedEdge) return;
     // Toward (or away from) the corner in front of White's last pawn in a wrong-bishop ending.
     nPrimary += LastWhitePawnKingTerm(child, ctx.nLastWhitePawn, ctx.nLastPawnRating);
     nFine += EdgeHeuristicKingTerm(node, child, nFrom, nTo);
@@ -599,6 +615,8 @@ void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& rep
                 nPrimary -= 2;
         }
     }
+    if (node.Heur & SH_FINDFORCEDMATE)
+        nPrimary += ForcedMateKingReplyTerm(node, child, ctx.nReplyFlights, ctx.nNodeFlights, ctx.nPromotionPawn != 255);
     if (node.m_ucSearchType == 2) nFine += (ctx.nReplyFlights - ctx.nNodeFlights) / -2;
 }
 
@@ -650,6 +668,12 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
         }
         // A fork of White's officers where White has few of them.
         if (ctx.nWhiteOfficers <= 2 && BlackOfficers(node) > 1) nFine -= CountKnightForkedWhitePieces(child, nTo);
+        // A knight White wins where it lands goes later, unless Black is ahead and White's
+        // strongest officer, the only one of its class, is lost anyway.
+        if (!ctx.bReduced && ctx.nNodeFlights >= 3 && IsLastMovedManHanging(child) &&
+            !(BlackMaterial(child) >= WhiteMaterial(child) &&
+              IsWhiteManLost(child, FindSoleStrongestWhiteOfficer(child))))
+            nFine += int(IsQuietMoveEnPrise(child)) + 1;
         return;
     }
     // A queen White attacks where she is lost goes back; one that stays is rated by her reach.
@@ -969,43 +993,6 @@ void ScoreLightManTerms(TChessboard& node, TChessboard& child, const TMove& repl
     }
 }
 
-// The light scorer's pin term (Black well ahead): a bishop, rook or queen that lands pinning a White
-// man against the White king comes first, the more so when White cannot protect the man; not when
-// the piece only steps off a line where it held a White man that cannot move along it, nor when
-// it hangs where it lands, nor for a pinned pawn that will not promote anyway.
-void ScoreLightPinTerm(TChessboard& node, TChessboard& child, int nFrom, int nTo, int& nValue) noexcept {
-    const std::uint8_t ucMan = child.m_board[nTo];
-    if (ucMan != BLACK_BISHOP && ucMan != BLACK_ROOK && ucMan != BLACK_QUEEN) return;
-    const int K = node.WhiteKingSquare();
-    const bool bRook = (PieceKind(ucMan) & FIG_ROOK) == FIG_ROOK && geom::SharesFileOrRank(nFrom, K);
-    const bool bBishop = !bRook && (PieceKind(ucMan) & FIG_BISHOP) == FIG_BISHOP && geom::SharesDiagonal(nFrom, K);
-    if (bRook || bBishop) {
-        const int nStep = geom::StepTowards(nFrom, K);
-        int nMen = 0, nMan = -1;
-        for (int q = nFrom + nStep; q != K; q += nStep)
-            if (node.m_board[q]) {
-                ++nMen;
-                nMan = q;
-            }
-        if (nMen == 1) {
-            const std::uint8_t x = node.m_board[nMan];
-            const bool bHeld = IsWhiteMan(x) && x != WHITE_PAWN && !(bBishop && IsWhiteDiagonalSlider(x)) &&
-                               !(bRook && IsWhiteLineSlider(x));
-            if (bHeld && !CanWhiteTakeOnSquare(node, nFrom)) return;
-        }
-    }
-    const std::uint8_t r = RateWhiteManPinnedByLastMove(child);
-    if (r == 0) return;
-    const int nStep = geom::StepTowards(nTo, K);
-    int b = nTo + nStep;
-    while (b != K && !child.m_board[b]) b += nStep;
-    const bool bPawn = child.m_board[b] == WHITE_PAWN;
-    if (bPawn && !RatePromotionSquare(node, b)) return;
-    if (IsAttackedByWhite(child, FileOf(nTo), RankOf(nTo)) && !IsAttackedByBlackExceptKing(child, FileOf(nTo), RankOf(nTo)))
-        return;
-    nValue -= bPawn ? (r == 2 ? 2 : 1) : (r == 2 ? 5 : 2);
-}
-
 // The cheaper terms of the light scorer: a check, a man leaving from under its own pawn on the
 // first rank, and captures by the weight of the man taken. nValue counts four times nSide.
 void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
@@ -1035,7 +1022,7 @@ void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& re
                 nSide -= ReplySmallValue(node, ucCaptured);
         }
     }
-    if (ctx.bBlackAhead) ScoreLightPinTerm(node, child, nFrom, nTo, nValue);
+    if (ctx.bBlackAhead) ScorePinTerms(node, child, nFrom, nTo, true, false, true, nValue, nSide);
     if (RankOf(nFrom) == 0 && node.m_board[nFrom + 8] == BLACK_PAWN &&
         !(RankOf(nTo) == 0 && node.m_board[nTo + 8] == BLACK_PAWN))
         nSide -= 7;
@@ -1114,6 +1101,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                 ctx.nLastPawnRating = RateSquareForBlackKing(node, FileOf(ctx.nLastWhitePawn), RankOf(ctx.nLastWhitePawn));
         }
         if (!ctx.bReduced && ctx.nPromotionPawn == 255) ctx.lone = FindLoneBlackOfficer(node);
+        if (!ctx.bReduced && (node.Heur & SH_KEEPKINGWITHINEXTEDGE)) ctx.nEdgeRating = CountBlackKingStepsToCentre(node);
         ctx.nSearchPlies = node.m_pProblem ? std::uint16_t(node.m_pProblem->m_nSearchPlies) : node.m_nRootMoves;
         if ((node.Heur & SH_DONTLEAVEMAINDIAGONAL) && td.m_ucMainDiagonalSquare < 64) {
             const int t = node.TrackSquareFromRoot(td.m_ucMainDiagonalSquare);

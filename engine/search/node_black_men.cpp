@@ -7,6 +7,7 @@
 #include "core/checking_moves.h"
 #include "core/legal_filters.h"
 #include "core/pins.h"
+#include "core/predicates.h"
 
 namespace tarnwick {
 
@@ -81,6 +82,10 @@ bool IsLastMovedPieceHanging(const TChessboard& node) noexcept {
     // Every defender pinned: none can take back, so the man is lost.
     if (nCheapest == 100) return true;
     return nCheapest >= nDearest;
+}
+
+bool IsLastMovedManHanging(const TChessboard& node) noexcept {
+    return node.WhiteToMove() ? IsLastMovedPieceHanging(node) : IsLastMovedManEnPrise(node);
 }
 
 std::uint8_t BestBlackCaptureValue(TChessboard& node) noexcept {

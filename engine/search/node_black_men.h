@@ -18,6 +18,10 @@ struct TPromotionRating {
 // After a Black move: the moved man can be won by White (a cheaper attacker, or more attackers
 // than unpinned defenders with the cheapest defender worth at least the dearest attacker).
 [[nodiscard]] bool IsLastMovedPieceHanging(const TChessboard& node) noexcept;
+// The man that made the node's last move can be won on its square by the other side: after a Black
+// move IsLastMovedPieceHanging (a capture of a man worth as much is no loss), after a White move
+// IsLastMovedManEnPrise (only a capture of a man worth more is). Needs the parent for captures.
+[[nodiscard]] bool IsLastMovedManHanging(const TChessboard& node) noexcept;
 // The value (0-10) of the best White man Black can take at once.
 [[nodiscard]] std::uint8_t BestBlackCaptureValue(TChessboard& node) noexcept;
 // The best gain of a Black pawn promotion from the second rank, capture included (0 when none).

@@ -1,5 +1,6 @@
 #include "engine/search/node_white_men.h"
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/evasions.h"
@@ -272,5 +273,54 @@ bool AttacksThroughVacatedSquare(const TChessboard& b, int vf, int vr, int ff, i
     if (!geom::SharesLine(nFrom, nTo)) return false;
     return geom::IsClear(b.m_board, nFrom, nTo, SquareOf(vf, vr));
 }
+
+namespace {
+
+// Black can take back on (f, r) once the White man on nLifted has taken there (the man lifted from
+// its square, its counter lowered and the cached White squares set aside for the test).
+[[nodiscard]] bool BlackRetakesAfterCapture(TChessboard& b, int f, int r, int nLifted) noexcept {
+    const std::uint8_t ucMan = b.m_board[nLifted];
+    std::uint8_t& nCounter = ucMan == WHITE_QUEEN ? b.m_nWhiteQueens : ucMan == WHITE_ROOK ? b.m_nWhiteRooks : b.m_nWhiteBishops;
+    const std::uint8_t bCached = b.m_bWhitePieceSquaresValid;
+    b.m_board[nLifted] = EMPTY;
+    --nCounter;
+    b.m_bWhitePieceSquaresValid = 0;
+    const int nTarget = SquareOf(f, r), nKing = b.BlackKingSquare();
+    const bool bKingBeside = KingDistance(nTarget, nKing) == 1;
+    bool bRetakes;
+    if (b.IsBlackInCheck() && b.m_cBlackKingCheck != nTarget) {
+        b.m_board[nKing] = EMPTY;
+        bRetakes = bKingBeside && !IsAttackedByWhite(b, f, r);
+        b.m_board[nKing] = BLACK_KING;
+    } else {
+        std::uint8_t ucEntry = 0;
+        bRetakes = (bKingBeside && !IsAttackedByWhite(b, f, r)) || FindBlackAttackerNoKing(b, f, r, &ucEntry);
+    }
+    b.m_bWhitePieceSquaresValid = bCached;
+    ++nCounter;
+    b.m_board[nLifted] = ucMan;
+    return bRetakes;
+}
+
+template <bool bDiagonal>
+[[nodiscard]] bool CanWhiteLinePieceWinOn(TChessboard& b, int f, int r) noexcept {
+    const std::uint8_t ucKind = bDiagonal ? WHITE_BISHOP : WHITE_ROOK;
+    if (b.m_nWhiteQueens == 0 && (bDiagonal ? b.m_nWhiteBishops : b.m_nWhiteRooks) == 0) return false;
+    if (b.IsWhiteInCheck() && b.m_cWhiteKingCheck != SquareOf(f, r)) return false;
+    std::uint8_t aList[kAttackerListCapacity];
+    const int n = ListWhiteAttackersNoKing(b, f, r, aList);
+    for (int i = 0; i < n; ++i) {
+        const int s = aList[i] & ATTACKER_SQUARE_MASK;
+        if (b.m_board[s] != ucKind && b.m_board[s] != WHITE_QUEEN) continue;
+        if (!BlackRetakesAfterCapture(b, f, r, s)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CanWhiteBishopOrQueenWinOn(TChessboard& b, int f, int r) noexcept { return CanWhiteLinePieceWinOn<true>(b, f, r); }
+
+bool CanWhiteRookOrQueenWinOn(TChessboard& b, int f, int r) noexcept { return CanWhiteLinePieceWinOn<false>(b, f, r); }
 
 }  // namespace tarnwick

@@ -44,4 +44,13 @@ std::uint8_t GetPromotionsAttackingSquare(const TChessboard& b, int pf, int pr, 
 [[nodiscard]] bool AttacksThroughVacatedSquare(const TChessboard& b, int vf, int vr, int ff, int fr, int tf,
                                                int tr) noexcept;
 
+// A White bishop or queen (CanWhiteBishopOrQueenWinOn), rook or queen (CanWhiteRookOrQueenWinOn)
+// that can take on (f, r) does so where Black cannot take back: judged with that man lifted
+// (counters in step, the cached squares set aside), Black takes back with its king when White no
+// longer guards the square, or with another man; a Black king in check from elsewhere only with
+// its king, judged with the king lifted too. False while the White king is in check from another
+// square, and without such White men. The node is as it was on return.
+[[nodiscard]] bool CanWhiteBishopOrQueenWinOn(TChessboard& b, int f, int r) noexcept;
+[[nodiscard]] bool CanWhiteRookOrQueenWinOn(TChessboard& b, int f, int r) noexcept;
+
 }  // namespace tarnwick

@@ -27,7 +27,7 @@ std::string ListText(TChessboard& b) {
 }
 
 // Each row a Black-to-move position and the exact list: men in square order, each man's direct
-// checks before its discovered ones; a move that checks both ways is listed twice.
+// checks before its discovered ones; a move that checks both ways is listed once, as a direct one.
 TEST(BlackCheckingMoves, ListTable) {
     struct TRow {
         const char* m_szName;
@@ -35,16 +35,16 @@ TEST(BlackCheckingMoves, ListTable) {
         const char* m_szExpected;
     };
     const TRow kRows[] = {
-        {"knight between the king and a rook: every jump, the checking one twice", "4r2k/8/8/4n3/8/8/8/4K3 b - -",
-         "e5d3 e5f3 e5d3 e5d7 e5c4 e5c6 e5f3 e5f7 e5g4 e5g6"},
+        {"knight between the king and a rook: the checking jumps, then the others", "4r2k/8/8/4n3/8/8/8/4K3 b - -",
+         "e5f3 e5d3 e5d7 e5c4 e5c6 e5f7 e5g4 e5g6"},
         {"rook on the king's diagonal masking a queen: its direct checks, then all its moves",
          "7k/8/8/4q3/8/2r5/8/K7 b - -",
-         "c3a3 c3c1 c3c4 c3c5 c3c6 c3c7 c3c8 c3c2 c3c1 c3d3 c3e3 c3f3 c3g3 c3h3 c3b3 c3a3 e5a5 e5e1"},
+         "c3c1 c3a3 c3c4 c3c5 c3c6 c3c7 c3c8 c3c2 c3d3 c3e3 c3f3 c3g3 c3h3 c3b3 e5a5 e5e1"},
         {"bishop between the king and a queen on a rank: all its moves", "8/8/8/8/8/8/7k/K2b2q1 b - -",
          "d1e2 d1f3 d1g4 d1h5 d1c2 d1b3 d1a4 g1d4 g1a7 g1g7"},
-        {"short castling checks along a free f-file", "4k2r/8/8/8/8/8/8/5K2 b k -", "e8g8 h8f8 h8h1"},
+        {"short castling checks along a free f-file", "4k2r/8/8/8/8/8/8/5K2 b k -", "e8g8 h8h1 h8f8"},
         {"short castling not listed with the f-file blocked", "4k2r/8/8/8/8/5p2/8/5K2 b k -", "h8h1"},
-        {"short castling not listed with the White king off the f-file", "4k2r/8/8/8/8/8/8/6K1 b k -", "h8g8 h8h1"},
+        {"short castling not listed with the White king off the f-file", "4k2r/8/8/8/8/8/8/6K1 b k -", "h8h1 h8g8"},
         {"long castling checks along the d-file", "r3k3/8/8/8/8/8/8/3K4 b q -", "a8a1 a8d8 e8c8"},
         {"pawn on the king's file masking a rook: captures only", "4r2k/8/8/4p3/3P1P2/8/8/4K3 b - -",
          "e5d4 e5f4"},

@@ -205,5 +205,36 @@ TEST(ReplyBlockedFigures, MobileGuardedFigureTable) {
     EXPECT_EQ(HasMobileDLFUFigure(empty.m_node, Square("d7"), Square("d6")), 0);
 }
 
+// The key-square rule: in a king-march root with SH_KEYSQUARE, a reply by the Black king, by a
+// guarded figure or by a pawn near its king comes earlier on the fine score.
+TEST(ReplyBlockedFigures, KeySquareRuleTable) {
+    constexpr std::uint32_t kBoth = SH_DONTLETFIGUREUNBLOCK | SH_KEYSQUARE;
+    const struct {
+        const char* m_szName;
+        const char* m_szReply;
+        std::uint32_t m_uHeur;
+        bool m_bMarch, m_bReduced;
+        int m_nTerm;
+    } kRows[] = {
+        {"a king step", "e8f8", kBoth, true, false, -6},
+        {"the guarded bishop", "c8a6", kBoth, true, false, -6},
+        {"a pawn three steps from the king", "b7b6", kBoth, true, false, -6},
+        {"a pawn four steps from the king", "a6a5", kBoth, true, false, 0},
+        {"a rook far from the king", "h1h2", kBoth, true, false, 0},
+        {"no king march in the root", "e8f8", kBoth, false, false, 0},
+        {"without SH_KEYSQUARE", "e8f8", SH_DONTLETFIGUREUNBLOCK, true, false, 0},
+        {"without the guarded-figure heuristic", "e8f8", SH_KEYSQUARE, true, false, 0},
+        {"reduced mode", "e8f8", kBoth, true, true, 0},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TBlockedRoot root("2b1k3/1p6/p7/8/8/8/8/4K2r b - - 0 1", {"c8"}, {});
+        TChessboard& node = root.m_node;
+        if (row.m_bMarch) node.m_usNodeFlags |= NODE_FLAG_WHITE_KING_MARCH;
+        const TMove reply = MakeMove(Square(row.m_szReply), Square(row.m_szReply + 2));
+        EXPECT_EQ(KeySquareGuardedFigureTerm(node, reply, row.m_uHeur, row.m_bReduced), row.m_nTerm);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -1,5 +1,7 @@
 // Material tests after a Black reply: the officer skewered behind the checked White king, and
 // White's sole strongest officer.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "core/fen.h"
@@ -57,6 +59,31 @@ TEST(ReplyMaterialTests, SoleStrongestOfficerTable) {
         EXPECT_EQ(FindSoleStrongestWhiteOfficer(b), Square(row.m_szSquare));
         b.m_bWhitePieceSquaresValid = 0;  // the board scan gives the same square
         EXPECT_EQ(FindSoleStrongestWhiteOfficer(b), Square(row.m_szSquare));
+    }
+}
+
+// The Black men White wins around d1, the square in front of a Black pawn on d2.
+TEST(ReplyMaterialTests, WinnableBlackMenAroundSquareTable) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        int m_nRate;
+    } kRows[] = {
+        {"a lone rook a knight's jump away, a free knight takes it", "7k/8/8/8/4N3/2r5/8/6K1 w - - 0 1", 3},
+        {"the same with a second Black rook", "r6k/8/8/8/4N3/2r5/8/6K1 w - - 0 1", 2},
+        {"the same with a Black bishop: still the only rook", "b6k/8/8/8/4N3/2r5/8/6K1 w - - 0 1", 3},
+        {"only a pawn on the file, a White rook wins it", "7k/8/8/8/3p3R/8/8/6K1 w - - 0 1", 1},
+        {"the only knight attacker pinned to its king", "7k/8/8/3b4/4N3/2r5/6K1/8 w - - 0 1", 0},
+        {"a knight beside the square and the White king, unguarded", "7k/8/8/8/8/8/5K2/4n3 w - - 0 1", 3},
+        {"the rook guarded by a Black pawn", "7k/8/8/8/1p2N3/2r5/8/6K1 w - - 0 1", 0},
+        {"nothing near the square", "7k/8/8/8/8/8/8/6K1 w - - 0 1", 0},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TChessboard b = Board(row.m_szFen);
+        const TChessboard before = b;
+        EXPECT_EQ(int(RateWinnableBlackMenAroundSquare(b, Square("d1"))), row.m_nRate);
+        EXPECT_EQ(std::memcmp(&b, &before, sizeof b), 0);
     }
 }
 

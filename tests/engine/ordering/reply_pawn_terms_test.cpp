@@ -45,23 +45,23 @@ TEST(ReplyPawnTerms, AdvanceDownTheBoard) {
         {"runs_through", "K7/8/8/7p/8/8/8/k7 w - - 0 1", "a8b8", "h5h4", 16, 0, false, 0, -2},
         {"runs_through_reduced", "K7/8/8/7p/8/8/8/k7 w - - 0 1", "a8b8", "h5h4", 16, 0, true, 0, -1},
         {"run_stopped", "K7/8/8/7p/8/8/6R1/k7 w - - 0 1", "a8b8", "h5h4", 16, 0, false, 0, -1},
-        // The step to the second rank with the promotion square free of White: Black's lone rook
-        // can come there safely (+2 primary); in reduced mode, or with a White man beside the
-        // square, the pawn comes first instead (-3, -3 more without a Black queen).
-        {"second_rank_lone_rook", "k6K/8/8/8/8/3p4/8/r7 w - - 0 1", "h8g8", "d3d2", 16, 0, false, 2, -2},
+        // The step to the second rank with the promotion square free of White: White wins no Black
+        // man around the square, so the pawn comes first (-3, -3 more without a Black queen); so
+        // too in reduced mode, or with a White man beside the square.
+        {"second_rank_lone_rook", "k6K/8/8/8/8/3p4/8/r7 w - - 0 1", "h8g8", "d3d2", 16, 0, false, 0, -8},
         {"second_rank_reduced", "k6K/8/8/8/8/3p4/8/r7 w - - 0 1", "h8g8", "d3d2", 16, 0, true, 0, -8},
         {"second_rank_white_beside", "k6K/8/8/8/8/3p4/8/r1N5 w - - 0 1", "h8g8", "d3d2", 16, 0, false, 0, -8},
-        {"second_rank_two_rooks", "k6K/8/8/8/8/3p4/8/r5r1 w - - 0 1", "h8h7", "d3d2", 16, 0, false, 1, -2},
-        // White's rook covers the square, Black's guards it: nobody comes there safely, the pawn
-        // comes first (+1 back for the White attack). Not guarded by Black: nothing more.
-        {"second_rank_contested", "k6K/8/8/8/8/3p4/8/r6R w - - 0 1", "h8g8", "d3d2", 16, 0, false, 0, -7},
+        {"second_rank_two_rooks", "k6K/8/8/8/8/3p4/8/r5r1 w - - 0 1", "h8h7", "d3d2", 16, 0, false, 0, -8},
+        // White's rook covers the square and wins Black's only officer, the rook beside it on the
+        // first rank: the step goes later by that (+2). Not guarded by Black: nothing more.
+        {"second_rank_contested", "k6K/8/8/8/8/3p4/8/r6R w - - 0 1", "h8g8", "d3d2", 16, 0, false, 2, -2},
         {"second_rank_white_holds", "k6K/8/8/8/8/3p4/8/7R w - - 0 1", "h8g8", "d3d2", 16, 0, false, 0, -2},
         // While White keeps its heavy men: a guard of the promotion square that Black's king
         // guards puts the pawn 7 earlier.
-        {"second_rank_guard_safe", "7K/8/8/8/8/3p4/1k6/r7 w - - 0 1", "h8g8", "d3d2", 16, 0, false, 2, -2},
-        {"second_rank_guard_safe_heur", "7K/8/8/8/8/3p4/1k6/r7 w - - 0 1", "h8g8", "d3d2", 16, 0, false, -5, -2,
+        {"second_rank_guard_safe", "7K/8/8/8/8/3p4/1k6/r7 w - - 0 1", "h8g8", "d3d2", 16, 0, false, 0, -8},
+        {"second_rank_guard_safe_heur", "7K/8/8/8/8/3p4/1k6/r7 w - - 0 1", "h8g8", "d3d2", 16, 0, false, -7, -8,
          SH_SAVEQUEENROOK},
-        {"second_rank_guard_loose_heur", "k6K/8/8/8/8/3p4/8/r7 w - - 0 1", "h8g8", "d3d2", 16, 0, false, 2, -2,
+        {"second_rank_guard_loose_heur", "k6K/8/8/8/8/3p4/8/r7 w - - 0 1", "h8g8", "d3d2", 16, 0, false, 0, -8,
          SH_SAVEQUEENROOK},
     };
     for (const auto& row : kRows) {

@@ -91,9 +91,13 @@ TEST(ReplyPinRating, KingAndCastlingReachTable) {
         bool m_bRookMoved;  // a move of the line arrived on h1
         bool m_bReach;
     } kRows[] = {
-        {"short castling, the rook across e1 to c1", "3rk3/8/8/8/8/8/8/4K2R w K - 0 1", "c1", false, true},
-        {"the same after a move arrived on h1", "3rk3/8/8/8/8/8/8/4K2R w K - 0 1", "c1", true, false},
-        {"g1 attacked", "3rk3/8/8/2b5/8/8/8/4K2R w K - 0 1", "c1", false, false},
+        // The king's steps off the first rank are blocked or attacked, so only castling brings
+        // the h1 rook to bear on c1.
+        {"short castling, the rook across e1 to c1", "3rk3/8/8/8/6n1/8/4P3/4K2R w K - 0 1", "c1", false, true},
+        {"the same after a move arrived on h1", "3rk3/8/8/8/6n1/8/4P3/4K2R w K - 0 1", "c1", true, false},
+        {"g1 attacked", "3rk3/b7/8/8/6n1/8/4P3/4K2R w K - 0 1", "c1", false, false},
+        {"without castling the king steps off the rank and uncovers the rook", "3rk3/8/8/8/8/8/8/4K2R w K - 0 1",
+         "c1", true, true},
         {"a king step beside the square", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "c1", false, true},
         {"both king steps attacked, no rook", "3rk3/8/8/8/8/8/8/4K3 w - - 0 1", "c1", false, false},
         {"a rook on a1 reaches d4 (with or without castling)", "4k3/8/8/8/3n4/8/8/R3K3 w Q - 0 1", "d4", false, true},
@@ -110,13 +114,40 @@ TEST(ReplyPinRating, KingAndCastlingReachTable) {
         const int t = Square(row.m_szTarget);
         EXPECT_EQ(CanWhiteManReachSquare(node, t & 7, t >> 3), row.m_bReach);
     }
-    // A Black rook pins the knight on c1 two steps from the king; only castling can guard it.
-    TChessboard root = AfterBlackMove("3rk3/8/8/8/8/8/8/r1N1K2R w K - 0 1", "a8a1");
+    // A Black rook pins the knight on c1 two steps from the king; only castling can guard it (the
+    // king's steps off the first rank are blocked or attacked).
+    TChessboard root = AfterBlackMove("3rk3/8/8/8/6n1/8/4P3/r1N1K2R w K - 0 1", "a8a1");
     TChessboard pinned = root;
     pinned.m_pParent = &root;
     EXPECT_EQ(RateWhiteManPinnedByLastMove(pinned), 1);
     root.m_board[7] = EMPTY;  // the rook was not on h1 at the root
     EXPECT_EQ(RateWhiteManPinnedByLastMove(pinned), 2);
+}
+
+// The king's further ways to bear on a square: stepping off a line to it and uncovering a White
+// slider, and in check any legal king move. The one-move guard test without the king finds neither.
+TEST(ReplyPinRating, KingUncoveringAndCheckReachTable) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szTarget;
+        bool m_bReach, m_bWithoutKing;
+    } kRows[] = {
+        {"the king steps off the file and uncovers the rook", "7k/8/8/8/3K4/8/8/3R4 w - - 0 1", "d8", true, false},
+        {"every step off the file attacked", "7k/8/8/2r1r3/3K4/8/8/3R4 w - - 0 1", "d8", false, false},
+        {"in check, a king move off the file uncovers the rook", "7k/8/8/8/r3K3/8/8/4R3 w - - 0 1", "e8", true, false},
+        {"in check, a king step beside the square does not count", "4k3/8/8/8/8/8/8/r3K3 w - - 0 1", "e3", false, false},
+        {"a queen on a clear diagonal to the square", "1k6/8/8/8/8/8/8/Q6K w - - 0 1", "h8", true, true},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TChessboard b = AfterBlackMove(row.m_szFen, "a1a1");
+        const TChessboard before = b;
+        const int t = Square(row.m_szTarget);
+        EXPECT_EQ(CanWhiteManReachSquare(b, t & 7, t >> 3), row.m_bReach);
+        EXPECT_EQ(CanWhiteBringAttackOnSquare(b, t & 7, t >> 3), row.m_bWithoutKing);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
+    }
 }
 
 }  // namespace

@@ -64,5 +64,32 @@ TEST(ReplySavedChecks, BestCaptureWeightTable) {
     EXPECT_EQ(BestSavedCaptureWeight(b, nullptr, 0, 0), 0);
 }
 
+// A White man Black attacks is lost unless it checks safely or takes a Black officer.
+TEST(ReplySavedChecks, WhiteManLostTable) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szSquare;  // null: 255
+        bool m_bSafeCheck, m_bLost;
+    } kRows[] = {
+        {"a knight the rook attacks, no check, nothing to take", "r6k/6pp/8/8/8/8/8/N6K w - - 0 1", "a1", false, true},
+        {"the same knight can take a bishop", "r6k/6pp/8/8/8/1b6/8/N6K w - - 0 1", "a1", false, false},
+        {"the same knight has a safe check", "r7/8/8/8/3k4/8/8/N6K w - - 0 1", "a1", true, false},
+        {"its checks land where Black rooks take the knight", "rrr5/8/8/8/3k4/8/8/N6K w - - 0 1", "a1", false, true},
+        {"Black cannot take the knight", "7k/6pp/8/8/8/8/8/N6K w - - 0 1", "a1", false, false},
+        {"no square", "r6k/6pp/8/8/8/8/8/N6K w - - 0 1", nullptr, false, false},
+        {"an empty square", "r6k/6pp/8/8/8/8/8/N6K w - - 0 1", "b1", false, false},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TChessboard b = Board(row.m_szFen);
+        const TChessboard before = b;
+        const int nSq = row.m_szSquare ? Square(row.m_szSquare) : 255;
+        EXPECT_EQ(WhiteManHasSafeCheck(b, nSq), row.m_bSafeCheck);
+        EXPECT_EQ(IsWhiteManLost(b, nSq), row.m_bLost);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -26,6 +26,31 @@ TEST(BlackMen, LastMovedPieceHanging) {
     EXPECT_TRUE(IsLastMovedPieceHanging(alone.Play("b5c3")));
 }
 
+// The hanging test of either mover: a Black mover loses nothing by an equal trade, a White mover
+// only by taking a man worth more.
+TEST(BlackMen, LastMovedManHangingTable) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szMove;
+        bool m_bHanging;
+    } kRows[] = {
+        {"a Black knight took a bishop, a White pawn attacks it", "7k/8/2n5/8/3B4/4P3/8/K7 b - - 0 1", "c6d4", false},
+        {"a White bishop took a knight, a Black pawn attacks it", "7k/8/8/4p3/3n4/8/1B6/K7 w - - 0 1", "b2d4", true},
+        {"a rook beside its king attacked once by a rook", "6k1/r7/8/8/8/8/8/5R1K b - - 0 1", "a7f7", false},
+        {"the same rook away from its king", "7k/r7/8/8/8/8/8/5R1K b - - 0 1", "a7f7", true},
+        {"a queen a knight attacks, however guarded", "4r2k/q7/8/8/8/8/8/5N1K b - - 0 1", "a7e3", true},
+        {"rook and queen against a bishop guard", "k2r4/1b6/8/7Q/8/8/8/3R2K1 b - - 0 1", "d8d5", false},
+        {"two rooks against a queen guard", "k2r4/1q6/8/7R/8/8/8/3R2K1 b - - 0 1", "d8d5", true},
+        {"the king moved", "7k/8/8/8/8/8/8/K7 w - - 0 1", "a1b2", false},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        test::TPlayedLine line(row.m_szFen, 3);
+        EXPECT_EQ(IsLastMovedManHanging(line.Play(row.m_szMove)), row.m_bHanging);
+    }
+}
+
 TEST(BlackMen, CapturesAndPromotions) {
     TChessboard none = FromFen("7k/8/7K/8/8/8/8/8 b - -", 4);
     EXPECT_EQ(BestBlackPromotionCaptureValue(none), 0);
