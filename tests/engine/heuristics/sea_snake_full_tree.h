@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <span>
 #include <string>
 
@@ -16,7 +17,10 @@ struct TTreeCase {
     const char* szFen;
     int nMoves;  // the side to move's moves
     int nPlies;  // how deep the full tree is walked
+    bool bProves = true;  // some routine answers "true" somewhere in the tree
 };
+
+inline void PrintTo(const TTreeCase& c, std::ostream* pOut) { *pOut << c.szFen << ", " << c.nPlies << " plies"; }
 
 inline std::uint8_t RealNodeCheck(TChessboard& node, TMove* pReply) { return CheckSpecialHeuristics(node, pReply); }
 
@@ -34,6 +38,9 @@ inline TProofCounts WalkTrees(std::span<const TTreeCase> cases) {
             walk.Visit(root.m_root, c.nPlies);
             const TProofCounts& n = walk.Counts();
             EXPECT_GT(n.m_nWhiteNodes, 1) << c.szFen;
+            if (c.bProves) {
+                EXPECT_GT(n.m_nProofs, 0) << c.szFen << " must reach a proof";
+            }
             total.m_nWhiteNodes += n.m_nWhiteNodes;
             total.m_nProofs += n.m_nProofs;
             for (int i = 0; i < 4; ++i) total.m_aByKind[i] += n.m_aByKind[i];

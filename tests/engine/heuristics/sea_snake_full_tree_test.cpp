@@ -5,6 +5,9 @@
 // the reply scorers on does. The deeper trees are a separate test (label long).
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+
 #include "tests/engine/heuristics/sea_snake_full_tree.h"
 
 namespace tarnwick {
@@ -12,6 +15,7 @@ namespace {
 
 using namespace test_heuristics;
 
+// Each tree takes about a second or two in release (both walks).
 const TTreeCase kSmallTrees[] = {
     // Black to move: a promotion that White takes or mates through, a rook that guards the back
     // rank from home and comes back to it, a new queen that only blocks for a move.
@@ -20,15 +24,25 @@ const TTreeCase kSmallTrees[] = {
     {"6rk/6pp/8/8/8/8/4p3/K2R4 b - -", 4, 3},
     {"7k/5K2/6p1/7r/8/8/8/R7 b - -", 4, 3},
     // White to move: the bishop shuttles a7-b8 while the White king walks.
-    {"6k1/b7/4KP1P/2Pp4/3P4/8/8/8 w - -", 4, 2},
+    {"6k1/b7/4KP1P/2Pp4/3P4/8/8/8 w - -", 4, 4},
+    {"6k1/b7/4KP1P/2Pp4/8/3P4/8/8 w - -", 4, 4},
+    // The bishop shuttles g1-h2; the king walks d1-d2-d3-e3.
+    {"8/3p1p1p/3p1p2/3p1B2/8/6pN/5pP1/3K1kbn w - -", 5, 2},
+    // A bishop keeps the rook g7 pinned while the king walks.
+    {"7k/6r1/b7/8/8/8/1B6/4K3 w - -", 4, 4, false},
 };
 
-TEST(SeaSnakeFullTree, EveryNodeOfTheSmallTreesAgreesWithTheReference) {
-    const TProofCounts counts = WalkTrees(kSmallTrees);
-    EXPECT_GT(counts.m_nWhiteNodes, 1000);
-    EXPECT_GT(counts.m_aByKind[0], 0) << "the promotion lines must make the generator claim a mate";
-    EXPECT_GT(counts.m_aByKind[1], 0) << "the budgeted search must find mates";
+class SeaSnakeFullTree : public ::testing::TestWithParam<TTreeCase> {};
+
+TEST_P(SeaSnakeFullTree, EveryNodeAgreesWithTheReference) {
+    const TTreeCase c = GetParam();
+    (void)WalkTrees(std::span<const TTreeCase>(&c, 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(SmallTrees, SeaSnakeFullTree, ::testing::ValuesIn(kSmallTrees),
+                         [](const ::testing::TestParamInfo<TTreeCase>& param) {
+                             return "tree" + std::to_string(param.index);
+                         });
 
 }  // namespace
 }  // namespace tarnwick

@@ -35,7 +35,7 @@ int PlaceOf(const std::vector<std::string>& v, const char* szMove) {
     return int(std::find(v.begin(), v.end(), szMove) - v.begin());
 }
 
-TEST(IslandPawnRaceOrder, OnlyKingMovesTowardsTheCatchablePawnKeepItsLead) {
+TEST(SeaSnakePawnRaceOrder, OnlyKingMovesTowardsTheCatchablePawnKeepItsLead) {
     // The king on d4, the whole board open, the approach square b6 on the far side from the Black
     // pawn h5. Ke3, Ke4 and Ke5 come nearer the pawn; Kd3 and Kd5 keep their distance; Kc5 heads
     // for the approach square.
