@@ -44,7 +44,7 @@ struct TBudgetedSearch {
     bool Search(TChessboard& node, int nBudget, TBudgetedMateForm eForm, bool bRoot, std::uint8_t ucTracked,
                 std::uint8_t ucHome, TMove* pMateMove);
     bool OrderReplies(TChessboard& child, std::uint8_t nReplies, TMove* pReplies) const;
-    bool PassesNodeCheck(TChessboard& grand, TMove& reply) const;
+    bool PassesNodeCheck(const TChessboard& grand, const TMove& reply) const;
 };
 
 // Runs fn on node seen under the search's entry heuristics: Heur and HeurParams set for the call,
@@ -108,12 +108,14 @@ bool TBudgetedSearch::OrderReplies(TChessboard& child, std::uint8_t nReplies, TM
 }
 
 // The node check after a made reply (installed, and outside the exhaustive pass): any answer but
-// a pass gives White's move up. It only narrows: White's other moves are still tried.
-bool TBudgetedSearch::PassesNodeCheck(TChessboard& grand, TMove& reply) const {
+// a pass gives White's move up. It only narrows: White's other moves are still tried. It judges a
+// copy, so that the marks and flags it may set stay out of the plain search below.
+bool TBudgetedSearch::PassesNodeCheck(const TChessboard& grand, const TMove& reply) const {
     const TNodeCheckFn fnCheck = NodeCheckHook();
     if (!fnCheck || !grand.m_pSearchData || grand.m_ucSearchType >= 2) return true;
+    TChessboard judged = grand;
     TMove listed = reply;
-    return UnderEntryHeuristics(grand, m_uHeur, m_uHeurParams, [&] { return fnCheck(grand, &listed); }) == 0;
+    return UnderEntryHeuristics(judged, m_uHeur, m_uHeurParams, [&] { return fnCheck(judged, &listed); }) == 0;
 }
 
 // The tracked man after White's move m and Black's reply r: none once White has taken it, the
