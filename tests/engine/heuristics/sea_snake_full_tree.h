@@ -18,6 +18,9 @@ struct TTreeCase {
     int nMoves;  // the side to move's moves
     int nPlies;  // how deep the full tree is walked
     bool bProves = true;  // some routine answers "true" somewhere in the tree
+    // A White root: the pattern the detection finds with a horizon of that many moves (0: the
+    // walk's own), else a made-up pendulum, so that the generator plans on the short tree.
+    int nDetectMoves = 0;
 };
 
 inline void PrintTo(const TTreeCase& c, std::ostream* pOut) { *pOut << c.szFen << ", " << c.nPlies << " plies"; }
@@ -33,7 +36,10 @@ inline TProofCounts WalkTrees(std::span<const TTreeCase> cases) {
         for (const TTreeCase& c : cases) {
             TScopedReplyJudges judges(bJudges ? &ScoreBlackRepliesLight<false, true> : nullptr,
                                       bJudges ? &RealNodeCheck : nullptr);
-            TWalkRoot root(c.szFen, c.nMoves);
+            TWalkRoot root(c.szFen, c.nMoves, true, c.nDetectMoves);
+            if (root.m_root.m_nMoves & 1) {
+                EXPECT_FALSE(ThreadState(root.m_root).m_SeaSnake.IsVoid()) << c.szFen << ": no pattern to plan on";
+            }
             TFullTreeWalk walk(std::string(c.szFen) + (bJudges ? " (scorer and node check)" : ""));
             walk.Visit(root.m_root, c.nPlies);
             const TProofCounts& n = walk.Counts();

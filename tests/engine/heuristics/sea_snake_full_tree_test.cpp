@@ -24,8 +24,8 @@ const TTreeCase kSmallTrees[] = {
     {"6rk/6pp/8/8/8/8/4p3/K2R4 b - -", 4, 3},
     {"7k/5K2/6p1/7r/8/8/8/R7 b - -", 4, 3},
     // White to move: the bishop shuttles a7-b8 while the White king walks.
-    {"6k1/b7/4KP1P/2Pp4/3P4/8/8/8 w - -", 4, 4},
-    {"6k1/b7/4KP1P/2Pp4/8/3P4/8/8 w - -", 4, 4},
+    {"6k1/b7/4KP1P/2Pp4/3P4/8/8/8 w - -", 4, 4, true, 8},
+    {"6k1/b7/4KP1P/2Pp4/8/3P4/8/8 w - -", 4, 4, true, 15},
     // The bishop shuttles g1-h2; the king walks d1-d2-d3-e3.
     {"8/3p1p1p/3p1p2/3p1B2/8/6pN/5pP1/3K1kbn w - -", 5, 2},
     // A bishop keeps the rook g7 pinned while the king walks.

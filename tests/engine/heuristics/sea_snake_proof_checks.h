@@ -185,10 +185,17 @@ struct TWalkRoot {
     TChessboard& m_root;
     // nMoves: the side to move's moves (a White root has 2n - 1 plies, a Black one 2n).
     // bMadeUp: where the detection finds no pattern at a White root, a made-up pendulum.
-    TWalkRoot(const std::string& sFen, int nMoves, bool bMadeUp = false) : m_line(sFen, nMoves), m_root(m_line.Node()) {
+    // nDetectMoves: a White root's detection looks as far as that many moves (the pattern needs a
+    // long horizon), while the walk keeps the short one the reference solver can check.
+    TWalkRoot(const std::string& sFen, int nMoves, bool bMadeUp = false, int nDetectMoves = 0)
+        : m_line(sFen, nMoves), m_root(m_line.Node()) {
         AttachSearchData(m_root);
         if (m_root.m_nMoves & 1) {
+            const std::uint16_t nPlies = m_root.m_nMoves, nRootPlies = m_root.m_nRootMoves;
+            if (nDetectMoves > nMoves) m_root.m_nMoves = m_root.m_nRootMoves = std::uint16_t(2 * nDetectMoves - 1);
             ApplySeaSnakeDetection(m_root);
+            m_root.m_nMoves = nPlies;
+            m_root.m_nRootMoves = nRootPlies;
             if (bMadeUp) (void)MakeUpPendulum(m_root);
         } else {
             // Black to move: the promotion lines of a bishop pendulum on g8/h8, which the detection
