@@ -9,7 +9,7 @@ namespace {
 
 using namespace test_heuristics;
 
-// About eight minutes in release on one core, most of it in the four Black-to-move trees.
+// Six to nine minutes in release on one core, most of it in the four Black-to-move trees.
 const TTreeCase kDeepTrees[] = {
     {"k7/8/2K5/8/8/8/1p6/7R b - -", 4, 5},
     {"k7/r7/1K6/8/8/8/2p5/7R b - -", 4, 5},
