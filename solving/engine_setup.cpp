@@ -31,6 +31,7 @@ void InstallEngineFamilies() {
     std::call_once(s_once, [] {
         InstallCoreHeuristicRules();      // inert while no special heuristic is on
         InstallNodeCheckMakeMoveSteps();  // the grace marks of Black replies become node bits
+        InstallNodeCheck();               // the heuristics' own searches ask it through the hook
         InstallOneColourAdmission();      // reached only under SH_ONECOLORPLAYPOSSIBLE
         InstallReplyMateProbe();          // reached from the reply scorers only
         InstallZugzwangTriangle();        // the diagonal-rook shortcut's pattern and queen moves

@@ -136,6 +136,7 @@ TRun Solve(const TRow& r, int nThreads) {
 int main(int argc, char** argv) {
     tarnwick::InstallCoreHeuristicRules();  // as the programs start: inert while no heuristic is on
     tarnwick::InstallNodeCheckMakeMoveSteps();  // the grace mark of a king reply becomes the node's bit
+    tarnwick::InstallNodeCheck();               // the heuristics' own searches reach it through the hook
     tarnwick::InstallReplyMateProbe();          // reached from the reply scorers only
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMinMoves = 5, nMaxMoves = 6;

@@ -8,10 +8,13 @@
 #include "core/predicates.h"
 #include "engine/heuristics/sea_snake_threat_moves.h"
 #include "engine/search/heur_params.h"
+#include "engine/search/node_check_hook.h"
 #include "engine/search/node_scoring.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/register_access.h"
+#include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/run_poll.h"
+#include "engine/search/search_thread_data.h"
 #include "engine/search/short_forced_mates.h"
 #include "engine/heuristics/sea_snake_zugzwang.h"
 #include "engine/heuristics/black_mobility.h"
@@ -26,6 +29,10 @@ struct TBudgetedSearch {
     std::uint32_t m_nNodes = 0;
     std::uint32_t m_nNodeLimit = 0;
     bool m_bStopped = false;
+    // The heuristics in force where the search was asked: the reply scorer and the node check
+    // judge under them, while the search's own nodes stay in plain chess.
+    std::uint32_t m_uHeur = 0;
+    std::uint32_t m_uHeurParams = 0;
 
     // Counts a White node; false once the limit is passed or the run stops.
     bool Enter(const TChessboard& node) noexcept {
@@ -36,7 +43,80 @@ struct TBudgetedSearch {
 
     bool Search(TChessboard& node, int nBudget, TBudgetedMateForm eForm, bool bRoot, std::uint8_t ucTracked,
                 std::uint8_t ucHome, TMove* pMateMove);
+    bool OrderReplies(TChessboard& child, std::uint8_t nReplies, TMove* pReplies) const;
+    bool PassesNodeCheck(const TChessboard& grand, const TMove& reply) const;
 };
+
+// Runs fn on node seen under the search's entry heuristics: Heur and HeurParams set for the call,
+// and the thread's repetition entries at the node's plies (which a scorer or the check may raise
+// for the search's own line) put back, so that nothing of it reaches the caller's search.
+template <class F>
+auto UnderEntryHeuristics(TChessboard& node, std::uint32_t uHeur, std::uint32_t uParams, F&& fn) {
+    const std::uint32_t uPlainHeur = node.Heur, uPlainParams = node.HeurParams;
+    const std::size_t p = std::min<std::size_t>(node.m_nMoves, kSearchStackSize - 2);
+    TSearchStatePlain& td = ThreadState(node);
+    const std::uint16_t aRep[2] = {td.m_ashRepetitionPly[p], td.m_ashRepetitionPly[p + 1]};
+    struct TRestore {
+        TChessboard& node;
+        TSearchStatePlain& td;
+        std::size_t p;
+        const std::uint16_t* pRep;
+        std::uint32_t uHeur, uParams;
+        ~TRestore() {
+            node.Heur = uHeur;
+            node.HeurParams = uParams;
+            td.m_ashRepetitionPly[p] = pRep[0];
+            td.m_ashRepetitionPly[p + 1] = pRep[1];
+        }
+    } restore{node, td, p, aRep, uPlainHeur, uPlainParams};
+    node.Heur = uHeur;
+    node.HeurParams = uParams;
+    return fn();
+}
+
+// The light reply scorer (installed and switched on) puts the replies it rates likeliest to
+// refute first. It only orders here: whatever it cuts (a reply its make-moves refuse under the
+// heuristics, or the list it overwrites for a hopeless reply) follows in the generator's order, so
+// every legal reply is still searched. A negative answer (doubtful, not mated, repetition) gives
+// White's move up: false.
+bool TBudgetedSearch::OrderReplies(TChessboard& child, std::uint8_t nReplies, TMove* pReplies) const {
+    const TBlackReplyScorer fnScore = BlackReplyScorerFor(true, false);
+    if (!fnScore || !child.m_pSearchData || nReplies == 0) return true;
+    TMove aScored[kMaxMovesPerNode];
+    std::copy(pReplies, pReplies + nReplies, aScored);
+    const int nKept =
+        UnderEntryHeuristics(child, m_uHeur, m_uHeurParams, [&] { return fnScore(child, nReplies, aScored); });
+    if (nKept < 0) return false;
+    TMove aOrdered[kMaxMovesPerNode];
+    int n = 0;
+    const auto Listed = [&](const TMove& m) {
+        return std::any_of(aOrdered, aOrdered + n, [&](const TMove& o) { return IsSameMove(o, m); });
+    };
+    for (int i = 0; i < std::min<int>(nKept, nReplies); ++i)
+        if (!Listed(aScored[i]) && std::any_of(pReplies, pReplies + nReplies, [&](const TMove& m) {
+                return IsSameMove(m, aScored[i]);
+            }))
+            aOrdered[n++] = aScored[i];
+    for (std::uint8_t i = 0; i < nReplies; ++i)
+        if (!Listed(pReplies[i])) aOrdered[n++] = pReplies[i];
+    // The scorer's marker bits belong to its own moves: the search makes the replies plainly.
+    for (int i = 0; i < n; ++i) {
+        aOrdered[i].m_promotion = aOrdered[i].PromotionKind();
+        pReplies[i] = aOrdered[i];
+    }
+    return true;
+}
+
+// The node check after a made reply (installed, and outside the exhaustive pass): any answer but
+// a pass gives White's move up. It only narrows: White's other moves are still tried. It judges a
+// copy, so that the marks and flags it may set stay out of the plain search below.
+bool TBudgetedSearch::PassesNodeCheck(const TChessboard& grand, const TMove& reply) const {
+    const TNodeCheckFn fnCheck = NodeCheckHook();
+    if (!fnCheck || !grand.m_pSearchData || grand.m_ucSearchType >= 2) return true;
+    TChessboard judged = grand;
+    TMove listed = reply;
+    return UnderEntryHeuristics(judged, m_uHeur, m_uHeurParams, [&] { return fnCheck(judged, &listed); }) == 0;
+}
 
 // The tracked man after White's move m and Black's reply r: none once White has taken it, the
 // reply's destination when the reply moved it, else where it was.
@@ -112,6 +192,8 @@ bool TBudgetedSearch::Search(TChessboard& node, int nBudget, TBudgetedMateForm e
         const int nChildBudget = std::max(nBudget + nBonus - (bEnPrise ? 4 : 0), 3);
         TMove aReplies[kMaxMovesPerNode];
         const std::uint8_t nReplies = GenerateBlackReplyList(child, aReplies);
+        // From a budget of 5 (always at the root) the light scorer orders the replies.
+        if ((bRoot || nBudget >= 5) && !OrderReplies(child, nReplies, aReplies)) continue;
         // The tracked man going home is the defence the caller fears most: it is searched first.
         if (ucHome <= 63)
             std::stable_partition(aReplies, aReplies + nReplies,
@@ -124,7 +206,7 @@ bool TBudgetedSearch::Search(TChessboard& node, int nBudget, TBudgetedMateForm e
             const std::int8_t v = MakeBlackMove(grand, r, 0);
             if (v == MAKE_REFUSED) continue;
             bMade = true;
-            if (v != MAKE_DONE) {
+            if (v != MAKE_DONE || (nChildBudget >= 7 && !PassesNodeCheck(grand, r))) {
                 bHolds = false;
                 break;
             }
@@ -165,6 +247,8 @@ bool BudgetedMateSearchRoot(TChessboard& node, std::uint8_t ucTracked, std::uint
                             std::uint32_t nNodeLimit) {
     TBudgetedSearch search;
     search.m_nNodeLimit = nNodeLimit;
+    search.m_uHeur = node.Heur;
+    search.m_uHeurParams = node.HeurParams;
     TMove mate{};
     const bool bMate = InPlainChess(
         node, [&] { return search.Search(node, 7, TBudgetedMateForm::First, true, ucTracked, ucHome, &mate); });
@@ -177,6 +261,8 @@ bool BudgetedMateSearch(TChessboard& node, int nBudget, std::uint8_t ucTracked, 
                         std::uint32_t nNodeLimit) {
     TBudgetedSearch search;
     search.m_nNodeLimit = nNodeLimit;
+    search.m_uHeur = node.Heur;
+    search.m_uHeurParams = node.HeurParams;
     return InPlainChess(node,
                         [&] { return search.Search(node, nBudget, Form, false, ucTracked, ucHome, nullptr); });
 }

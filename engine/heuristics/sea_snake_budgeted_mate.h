@@ -9,6 +9,13 @@
 // the node's plies. The tracked man's return to its home square only orders the replies (it is
 // searched first, as the likeliest defence), never counts as held. A run stop or the node limit
 // ends the search with false: a stopped search reports nothing.
+//
+// The heuristics in force where the search is asked still narrow White's side. From a budget of
+// 5 (always at the root) the light reply scorer, when installed and switched on, orders Black's
+// replies under them; the replies it would cut are searched after the ones it keeps, and its
+// negative answers give White's move up. With a child budget of 7 or more the node check judges
+// each position after a reply under them, and any answer but a pass gives White's move up. Both
+// can only cost White a mate, never lend one.
 #pragma once
 
 #include <cstdint>

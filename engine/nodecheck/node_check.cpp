@@ -18,6 +18,7 @@
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/line_move_tests.h"
+#include "engine/search/node_check_hook.h"
 #include "engine/search/search_thread_data.h"
 #include "problem/chess_problem.h"
 
@@ -588,5 +589,11 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristicsT(TChessboard& node, TMove* pRep
 
 template TSpecialHeuristicsVerdict CheckSpecialHeuristicsT<false>(TChessboard&, TMove*);
 template TSpecialHeuristicsVerdict CheckSpecialHeuristicsT<true>(TChessboard&, TMove*);
+
+namespace {
+std::uint8_t NodeCheckForHook(TChessboard& node, TMove* pReply) { return CheckSpecialHeuristics(node, pReply); }
+}  // namespace
+
+void InstallNodeCheck() noexcept { SetNodeCheckHook(&NodeCheckForHook); }
 
 }  // namespace tarnwick

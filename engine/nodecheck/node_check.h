@@ -39,6 +39,10 @@ template <bool bRecordReason>
     return CheckSpecialHeuristicsT<true>(node, pReply);
 }
 
+// Puts the check (the form without the reason) into the search's node-check hook, for the
+// searches of the heuristics family that may not include this folder. Repeat calls change nothing.
+void InstallNodeCheck() noexcept;
+
 // Calls of the node check (either form) made on this thread so far.
 [[nodiscard]] std::uint64_t NodeChecksOnThisThread() noexcept;
 // Calls on every thread (the searches run on threads of their own) while counting is on; off by

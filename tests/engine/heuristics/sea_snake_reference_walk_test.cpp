@@ -10,65 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "core/heuristic_flags.h"
-#include "core/make_move.h"
-#include "core/perft.h"
-#include "engine/heuristics/sea_snake_budgeted_mate.h"
-#include "engine/heuristics/sea_snake_candidates.h"
-#include "engine/heuristics/sea_snake_detection.h"
-#include "engine/heuristics/sea_snake_mate_or_queen.h"
-#include "engine/heuristics/sea_snake_seven_ply.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/move_lists.h"
-#include "engine/search/search_thread_data.h"
-#include "tests/engine/heuristics/made_up_pendulum.h"
+#include "tests/engine/heuristics/sea_snake_proof_checks.h"
 #include "tests/support/directmates.h"
-#include "tests/support/played_line.h"
-#include "tests/support/reference_solver.h"
 
 namespace tarnwick {
 namespace {
 
-// The node as plain chess: what the reference solver is asked about.
-TChessboard Plain(const TChessboard& node) {
-    TChessboard plain = node;
-    plain.Heur = 0;
-    plain.HeurParams = 0;
-    return plain;
-}
+using namespace test_heuristics;
 
-int MovesLeft(const TChessboard& node) { return (int(node.m_nMoves) + 1) / 2; }
-
-// White to move: move mates within nMoves White moves (this one included) against every defence.
-bool IsReferenceMatingMove(const TChessboard& node, TMove move, int nMoves) {
-    TChessboard plain = Plain(node);
-    TChessboard child = plain;
-    child.m_pParent = &plain;
-    if (!MakeWhiteMove(child, move)) return false;
-    const std::vector<TMove> replies = LegalMoves(child);
-    if (replies.empty()) return child.IsBlackInCheck();
-    if (nMoves <= 1) return false;
-    for (TMove reply : replies) {
-        TChessboard grand = child;
-        grand.m_pParent = &child;
-        MakeBlackMove(grand, reply, 1);
-        if (!test::ReferenceWhiteMates(grand, nMoves - 1)) return false;
-    }
-    return true;
-}
-
-// A White pawn that can queen within nMoves moves (its rank alone decides).
-bool CanWhitePawnPromoteWithin(const TChessboard& node, int nMoves) {
-    for (int s = 0; s < 64; ++s)
-        if (node.m_board[s] == WHITE_PAWN && 7 - (s >> 3) <= nMoves) return true;
-    return false;
-}
-
-struct TWalkCounts {
-    int m_nWhiteNodes = 0;
-    int m_nProofs = 0;  // "true" answers checked against the reference
-    int m_aByKind[4] = {};  // generator's flag, budgeted search, seven-ply search, mate-or-queen
-};
+using TWalkCounts = TProofCounts;
 
 class TProofWalk {
 public:
@@ -121,112 +71,12 @@ private:
         }
     }
 
-    static TChessboard SeaSnakeCopy(const TChessboard& node) {
-        TChessboard probe = node;
-        probe.Heur = SH_SEASNAKE;
-        probe.HeurParams = ComputeHeurParams(probe);
-        return probe;
-    }
-
-    // Asks every routine whose "true" is taken as a proof.
-    void CheckProofs(TChessboard& node) {
-        const std::string sWhere = m_sName + " at " + PositionText(node);
-        const int nMoves = MovesLeft(node);
-        int nTrue = 0;
-        {
-            TChessboard probe = SeaSnakeCopy(node);
-            TMove a[kMoveListCapacity];
-            if (GenerateWhiteCandidateMoves(probe, a).m_bMate) {
-                ++nTrue;
-                ++m_counts.m_aByKind[0];
-                TChessboard plain = Plain(node);
-                EXPECT_TRUE(test::ReferenceWhiteMates(plain, nMoves)) << "generator's mate flag: " << sWhere;
-            }
-        }
-        {
-            TChessboard probe = SeaSnakeCopy(node);
-            const bool bMoved = node.m_pParent && !node.m_lastMove.IsPass();
-            const std::uint8_t ucTracked = bMoved ? std::uint8_t(node.m_lastMove.m_to & 63) : 255;
-            const std::uint8_t ucHome = bMoved ? std::uint8_t(node.m_lastMove.m_from & 63) : 255;
-            TMove mate{};
-            if (BudgetedMateSearchRoot(probe, ucTracked, ucHome, &mate)) {
-                ++nTrue;
-                ++m_counts.m_aByKind[1];
-                EXPECT_TRUE(IsReferenceMatingMove(node, mate, nMoves))
-                    << "budgeted search's mate " << MoveCoordinates(mate) << ": " << sWhere;
-            }
-        }
-        if (node.m_nMoves <= 7) {
-            TChessboard probe = SeaSnakeCopy(node);
-            TMove mate{};
-            if (FindMateWithinSevenPlies(probe, mate)) {
-                ++nTrue;
-                ++m_counts.m_aByKind[2];
-                EXPECT_TRUE(IsReferenceMatingMove(node, mate, nMoves))
-                    << "seven-ply mate " << MoveCoordinates(mate) << ": " << sWhere;
-            }
-        }
-        {
-            TChessboard probe = SeaSnakeCopy(node);
-            if (HasMateOrSafeQueenPromotion<1>(probe) && !CanWhitePawnPromoteWithin(node, 1)) {
-                ++nTrue;
-                ++m_counts.m_aByKind[3];
-                TChessboard plain = Plain(node);
-                EXPECT_TRUE(test::ReferenceWhiteMates(plain, 1)) << "mate-or-queen, one move: " << sWhere;
-            }
-            if (node.m_nMoves >= 3 && HasMateOrSafeQueenPromotion<2>(probe) && !CanWhitePawnPromoteWithin(node, 2)) {
-                ++nTrue;
-                ++m_counts.m_aByKind[3];
-                TChessboard plain = Plain(node);
-                EXPECT_TRUE(test::ReferenceWhiteMates(plain, 2)) << "mate-or-queen, two moves: " << sWhere;
-            }
-        }
-        m_counts.m_nProofs += nTrue;
-    }
-
-    // The moves from the root, for the failure message.
-    static std::string PositionText(const TChessboard& node) {
-        std::vector<std::string> line;
-        for (const TChessboard* p = &node; p->m_pParent; p = p->m_pParent)
-            line.push_back(MoveCoordinates(p->m_lastMove));
-        std::string s;
-        for (auto it = line.rbegin(); it != line.rend(); ++it) s += *it + " ";
-        return s.empty() ? "the root" : s;
-    }
+    void CheckProofs(TChessboard& node) { CheckSeaSnakeProofs(node, m_sName, m_counts); }
 
     static constexpr int kWhiteBranches = 2;
     std::string m_sName;
     int m_nLimit;
     TWalkCounts m_counts;
-};
-
-// A root from a FEN with search data, the sea-snake record the detection finds (void when none)
-// and no heuristic on the walked nodes themselves.
-struct TWalkRoot {
-    test::TPlayedLine m_line;
-    TChessboard& m_root;
-    // nMoves: the side to move's moves (a White root has 2n - 1 plies, a Black one 2n).
-    // bMadeUp: where the detection finds no pattern at a White root, a made-up pendulum.
-    TWalkRoot(const std::string& sFen, int nMoves, bool bMadeUp = false) : m_line(sFen, nMoves), m_root(m_line.Node()) {
-        AttachSearchData(m_root);
-        if (m_root.m_nMoves & 1) {
-            ApplySeaSnakeDetection(m_root);
-            if (bMadeUp) (void)test_heuristics::MakeUpPendulum(m_root);
-        } else {
-            // Black to move: the promotion lines of a bishop pendulum on g8/h8, which the detection
-            // cannot see from here. The runner pawns stay unheld: held ones would widen the
-            // horizon past these short lines.
-            TSeaSnakeState& record = ThreadState(m_root).m_SeaSnake;
-            record.m_FirstSquare = std::uint8_t(String2Square("g8"));
-            record.m_SecondSquare = std::uint8_t(String2Square("h8"));
-            record.m_ManCode = BLACK_BISHOP;
-        }
-        m_root.Heur = 0;
-        m_root.HeurParams = 0;
-    }
-    ~TWalkRoot() { FreeSearchData(m_root); }
-    TWalkRoot(const TWalkRoot&) = delete;
-    TWalkRoot& operator=(const TWalkRoot&) = delete;
 };
 
 TEST(SeaSnakeProofs, SeaSnakeFixturesAgreeWithTheReference) {
