@@ -1,6 +1,7 @@
 #include "engine/levelmate/level_steps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "core/attackers.h"
@@ -29,6 +30,8 @@
 namespace tarnwick::levelmate {
 
 namespace {
+
+std::atomic<std::uint64_t> g_nLevelLifts{0};
 
 // The register is used only in searches of more than this many plies at the root.
 constexpr int kRegisterRootPlies = 9;
@@ -73,10 +76,13 @@ TLevelKeyMarker::~TLevelKeyMarker() {
     if (m_nSquare >= 0) m_node.m_board[m_nSquare] = EMPTY;
 }
 
+std::uint64_t LevelBishopLiftCount() noexcept { return g_nLevelLifts.load(std::memory_order_relaxed); }
+
 TLevelBishopLift::TLevelBishopLift(TChessboard& node) noexcept : m_node(node), m_uHeurParams(node.HeurParams) {
     if (node.m_ucSearchType != 1 || !(node.Heur & SH_ONECOLORPLAYPOSSIBLE) || node.OneColorPlayState() != 0) return;
     const bool bLater = node.m_pProblem && node.m_pProblem->m_bLaterPositionRun;
     m_nSquare = SwitchOnOneColourMode(node, bLater);
+    if (m_nSquare >= 0) g_nLevelLifts.fetch_add(1, std::memory_order_relaxed);
 }
 
 TLevelBishopLift::~TLevelBishopLift() {

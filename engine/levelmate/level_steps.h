@@ -54,6 +54,8 @@ private:
     std::uint32_t m_uHeurParams = 0;
     int m_nSquare = -1;
 };
+// Level nodes searched with the bishop lifted on this process since start (all threads; tests).
+[[nodiscard]] std::uint64_t LevelBishopLiftCount() noexcept;
 
 // The register's answer for the node within nPlies: 1 mate, 0 no mate, -1 go on searching.
 // uHeurAtEntry: the node's Heur when the call began (a sub-register no-mate counts only while it

@@ -60,33 +60,54 @@ private:
 };
 
 // White: king and bishop on light squares, Black's bishop on d4 far from its king. Searched by
-// the node check's level instance (checks only, so the search stays small) in a later position,
-// where the node itself may open the mode: only the pass under special heuristics lifts the
-// bishop, and every pass gets the node back square for square.
+// the node check's level instance (checks only, so the search stays small): only the pass under
+// special heuristics lifts the bishop, at a node below the run's start or at the start of a later
+// position, and every search gives the node back square for square.
 TEST(LevelOneColour, QualifyingNodeIsSearchedLiftedAndGivenBack) {
     const TRulesInstalled rules;
     struct TCase {
+        const char* m_szWhy;
         std::uint8_t m_ucSearchType;
+        bool m_bLater;   // a later position of a game
+        bool m_bPlayed;  // searched after Ka2 Kg8, two plies below the start
         bool m_bLifted;
     };
-    const TCase aCases[] = {{1, true}, {2, false}, {0, false}};
+    const TCase aCases[] = {
+        {"below the start, under heuristics", 1, false, true, true},
+        {"the start of a later position", 1, true, false, true},
+        {"the run's own start", 1, false, false, false},
+        {"the pass without heuristics", 2, true, true, false},
+        {"the quick pass", 0, true, true, false},
+    };
     for (const TCase& c : aCases) {
-        TFenRoot root("7k/8/8/8/3b4/8/4B3/1K6 w - - 0 1", 8);
-        TChessboard& node = *root.m_pNode;
+        TFenRoot root("7k/8/8/8/3b4/8/4B3/1K6 w - - 0 1", 9);
+        TChessboard& start = *root.m_pNode;
         root.StartSearch(c.m_ucSearchType);
-        root.m_problem.m_bLaterPositionRun = 1;
-        node.Heur = SH_ONECOLORPLAYPOSSIBLE;
-        node.HeurParams = ComputeHeurParams(node);
+        root.m_problem.m_bLaterPositionRun = c.m_bLater ? 1 : 0;
+        start.Heur = SH_ONECOLORPLAYPOSSIBLE;
+        start.HeurParams = ComputeHeurParams(start);
+        TChessboard* pNode = &start;
+        if (c.m_bPlayed) {
+            for (const char* szMove : {"b1a2", "h8g8"}) {
+                TChessboard& next = PrepareChild(*pNode);
+                TMove m = MakeMove(Sq(szMove), Sq(szMove + 2));
+                ASSERT_EQ(next.WhiteToMove() ? int(MakeWhiteMove(next, m)) : int(MakeBlackMove(next, m, 0)), 1) << szMove;
+                pNode = &next;
+            }
+            // The level search's own children go into the slots below.
+            ASSERT_EQ(pNode->m_nMoves, 15);
+        }
+        TChessboard& node = *pNode;
         const TChessboard before = node;
-        const std::uint64_t nSwitches = OneColourSwitchCount();
-        EXPECT_EQ(Instance({0, 0, 0, 1, 1, 0})(node, 0x7FFF), RESULT_NO_MATE);
-        EXPECT_EQ(OneColourSwitchCount() > nSwitches, c.m_bLifted) << "search type " << int(c.m_ucSearchType);
-        EXPECT_EQ(std::memcmp(node.m_board, before.m_board, 64), 0);
-        EXPECT_EQ(node.m_board[Sq("d4")], BLACK_BISHOP);
-        EXPECT_EQ(node.m_nBlackBishops, 1);
-        EXPECT_EQ(node.OneColorPlayState(), 0);
-        EXPECT_EQ(node.HeurParams, before.HeurParams);
-        EXPECT_EQ(node.Heur, before.Heur);
+        const std::uint64_t nLifts = levelmate::LevelBishopLiftCount();
+        EXPECT_EQ(Instance({0, 0, 0, 1, 1, 0})(node, 0x7FFF), RESULT_NO_MATE) << c.m_szWhy;
+        EXPECT_EQ(levelmate::LevelBishopLiftCount() > nLifts, c.m_bLifted) << c.m_szWhy;
+        EXPECT_EQ(std::memcmp(node.m_board, before.m_board, 64), 0) << c.m_szWhy;
+        EXPECT_EQ(node.m_board[Sq("d4")], BLACK_BISHOP) << c.m_szWhy;
+        EXPECT_EQ(node.m_nBlackBishops, 1) << c.m_szWhy;
+        EXPECT_EQ(node.OneColorPlayState(), 0) << c.m_szWhy;
+        EXPECT_EQ(node.HeurParams, before.HeurParams) << c.m_szWhy;
+        EXPECT_EQ(node.Heur, before.Heur) << c.m_szWhy;
     }
 }
 
@@ -199,6 +220,7 @@ TEST(LevelOneColour, MateOnlyWithTheBishopLiftedIsNotReported) {
     EXPECT_EQ(node.m_board[Sq("e4")], BLACK_BISHOP);
     EXPECT_EQ(node.m_nBlackBishops, 1);
 }
+
 
 }  // namespace
 }  // namespace tarnwick
