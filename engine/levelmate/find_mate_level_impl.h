@@ -86,6 +86,9 @@ TSearchResult FindMateLevel(TChessboard& node, std::uint16_t nDepth) {
         return bMate ? RESULT_MATE : RESULT_NO_MATE;
     }
 
+    // A qualifying node goes on in a one-colour mode (its register key then carries the marker).
+    const TLevelBishopLift lift(node);
+
     if constexpr (bProbeRegister) {
         const int a = ProbeLevelRegister(node, std::uint16_t(std::min<int>(b, r)), uHeurAtEntry);
         if (a >= 0) return a ? RESULT_MATE : RESULT_NO_MATE;

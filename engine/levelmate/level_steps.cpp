@@ -1,6 +1,7 @@
 #include "engine/levelmate/level_steps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "core/attackers.h"
@@ -16,6 +17,7 @@
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/node_mate_tests.h"
+#include "engine/search/one_colour_mode.h"
 #include "engine/search/progress.h"
 #include "engine/search/queen_bishop_surround.h"
 #include "engine/search/quicker_mate_probes.h"
@@ -28,6 +30,8 @@
 namespace tarnwick::levelmate {
 
 namespace {
+
+std::atomic<std::uint64_t> g_nLevelLifts{0};
 
 // The register is used only in searches of more than this many plies at the root.
 constexpr int kRegisterRootPlies = 9;
@@ -70,6 +74,21 @@ TLevelKeyMarker::TLevelKeyMarker(TChessboard& node) noexcept : m_node(node) {
 
 TLevelKeyMarker::~TLevelKeyMarker() {
     if (m_nSquare >= 0) m_node.m_board[m_nSquare] = EMPTY;
+}
+
+std::uint64_t LevelBishopLiftCount() noexcept { return g_nLevelLifts.load(std::memory_order_relaxed); }
+
+TLevelBishopLift::TLevelBishopLift(TChessboard& node) noexcept : m_node(node), m_uHeurParams(node.HeurParams) {
+    if (node.m_ucSearchType != 1 || !(node.Heur & SH_ONECOLORPLAYPOSSIBLE) || node.OneColorPlayState() != 0) return;
+    const bool bLater = node.m_pProblem && node.m_pProblem->m_bLaterPositionRun;
+    m_nSquare = SwitchOnOneColourMode(node, bLater);
+    if (m_nSquare >= 0) g_nLevelLifts.fetch_add(1, std::memory_order_relaxed);
+}
+
+TLevelBishopLift::~TLevelBishopLift() {
+    if (m_nSquare < 0) return;
+    SwitchOffOneColourMode(m_node, m_nSquare);
+    m_node.HeurParams = m_uHeurParams;
 }
 
 int ProbeLevelRegister(TChessboard& node, std::uint16_t nPlies, std::uint32_t uHeurAtEntry) {
@@ -278,8 +297,7 @@ int GenerateLevelReplies(TChessboard& child, bool bEvasionsOnly, TMove* pList, i
     if (nCapacity < kMoveListCapacity) return 0;
     int n = GenerateAllBlackReplies(child, pList);
     if (bEvasionsOnly && !child.IsBlackInCheck()) return 0;
-    const std::uint8_t ucState = child.OneColorPlayState();
-    if (!child.IsBlackInCheck() && (ucState == 1 || ucState == 2) && n < nCapacity) {
+    if (!child.IsBlackInCheck() && child.OneColorPlayState() != 0 && n < nCapacity) {
         const int nK = child.BlackKingSquare();
         pList[n++] = MakeMove(nK, nK);
     }

@@ -36,6 +36,27 @@ private:
     bool m_bKeyValid = true;
 };
 
+// The one-colour switch of a level node. In the pass under special heuristics, a node below the
+// run's start (or any node of a later position) that qualifies goes on with Black's lone bishop
+// lifted and White kept to its bishop's colour, as the full search's lines do; the key such a
+// line proves is searched again with the bishop on the board before it is reported. The node is
+// given back as it came (bishop, mode byte, HeurParams) when the scope ends.
+class TLevelBishopLift {
+public:
+    explicit TLevelBishopLift(TChessboard& node) noexcept;
+    ~TLevelBishopLift();
+    TLevelBishopLift(const TLevelBishopLift&) = delete;
+    TLevelBishopLift& operator=(const TLevelBishopLift&) = delete;
+    [[nodiscard]] bool Lifted() const noexcept { return m_nSquare >= 0; }
+
+private:
+    TChessboard& m_node;
+    std::uint32_t m_uHeurParams = 0;
+    int m_nSquare = -1;
+};
+// Level nodes searched with the bishop lifted on this process since start (all threads; tests).
+[[nodiscard]] std::uint64_t LevelBishopLiftCount() noexcept;
+
 // The register's answer for the node within nPlies: 1 mate, 0 no mate, -1 go on searching.
 // uHeurAtEntry: the node's Heur when the call began (a sub-register no-mate counts only while it
 // held SH_FINDFORCEDMATE).
@@ -67,7 +88,8 @@ void ReportLevelProgress(TChessboard& node);
 [[nodiscard]] bool IsQueenCaptureProbeDue(const TChessboard& node) noexcept;
 
 // Black's replies at the child (bounded by nCapacity): the check evasions when Black is in check
-// or bEvasionsOnly, else every man's moves and, in one-colour play, the pass.
+// or bEvasionsOnly, else every man's moves and, in one-colour play (any of the states 1 to 3:
+// a bishop lifted, by colour or shut in), the pass in the lifted bishop's place.
 [[nodiscard]] int GenerateLevelReplies(TChessboard& child, bool bEvasionsOnly, TMove* pList, int nCapacity);
 
 // The line from the root to x returns to an earlier position (reversible moves, Black's castling
