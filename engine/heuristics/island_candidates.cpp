@@ -36,9 +36,19 @@ void ForEachNeighbour(int nSq, F&& fn) {
         }
 }
 
+// Whether the route cache lets the king step from nFrom to nTo: a square with an entry allows
+// only the steps it lists.
+[[nodiscard]] bool IsRouteStepAllowed(const TIslandRoutes* pRoutes, int nFrom, int nTo) {
+    if (!pRoutes) return true;
+    const auto it = pRoutes->find(std::uint8_t(nFrom));
+    return it == pRoutes->end() || it->second.Contains(std::uint8_t(nTo));
+}
+
 // Breadth-first distances over the open squares of the map, from nFrom; nTo is walked onto
-// whatever the map says of it.
-void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, std::array<std::uint8_t, 64>& aDist) {
+// whatever the map says of it. With a route cache the walk runs backwards (the distances are
+// those to nFrom): a square reaches its neighbour only by a step its entry allows.
+void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, std::array<std::uint8_t, 64>& aDist,
+               const TIslandRoutes* pRoutes = nullptr) {
     aDist.fill(std::uint8_t(kNone));
     std::array<std::uint8_t, 64> aQueue{};
     int nHead = 0, nTail = 0;
@@ -49,6 +59,7 @@ void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, s
         ForEachNeighbour(x, [&](int y) {
             if (aDist[std::size_t(y)] != kNone) return;
             if (y != nTo && aIsland[std::size_t(y)] < 1) return;
+            if (!IsRouteStepAllowed(pRoutes, y, x)) return;
             aDist[std::size_t(y)] = std::uint8_t(aDist[std::size_t(x)] + 1);
             aQueue[std::size_t(nTail++)] = std::uint8_t(y);
         });
@@ -78,14 +89,15 @@ void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, s
 
 }  // namespace
 
-TIslandTables BuildIslandTables(const std::array<std::int8_t, 64>& aIsland, int nApproach) noexcept {
+TIslandTables BuildIslandTables(const std::array<std::int8_t, 64>& aIsland, int nApproach, const TIslandRoutes* pRoutes) {
     TIslandTables t;
     t.m_aIsland = aIsland;
+    t.m_pRoutes = pRoutes;
     t.m_aDistance.fill(-1);
     t.m_aStep.fill(std::uint8_t(kNone));
     if (nApproach < 0 || nApproach > 63) return t;
     std::array<std::uint8_t, 64> aDist{};
-    IslandBfs(nApproach, nApproach, aIsland, aDist);
+    IslandBfs(nApproach, nApproach, aIsland, aDist, pRoutes);
     for (int s = 0; s < 64; ++s) {
         if (aDist[std::size_t(s)] != kNone) t.m_aDistance[std::size_t(s)] = std::int8_t(aDist[std::size_t(s)]);
     }
@@ -94,7 +106,7 @@ TIslandTables BuildIslandTables(const std::array<std::int8_t, 64>& aIsland, int 
         int nBest = kNone, nBestDistance = 127;
         ForEachNeighbour(s, [&](int y) {
             const int d = aDist[std::size_t(y)];
-            if (d != kNone && d < nBestDistance) nBest = y, nBestDistance = d;
+            if (d != kNone && d < nBestDistance && IsRouteStepAllowed(pRoutes, s, y)) nBest = y, nBestDistance = d;
         });
         if (nBest == kNone) continue;
         if (aDist[std::size_t(s)] == kNone) t.m_aDistance[std::size_t(s)] = std::int8_t(nBestDistance + 1);
@@ -158,6 +170,7 @@ int ChooseIslandStep(const TChessboard& node, const TSeaSnakeState& record, cons
     TIslandStepView view;
     view.m_pIsland = &pTables->m_aIsland;
     view.m_pDistance = &pTables->m_aDistance;
+    view.m_pRoutes = pTables->m_pRoutes;
     std::uint8_t u = std::uint8_t(kNone);
     const int nMaxJ = std::min(nPlies / 2 + 1, 32);
     for (int j = 1; j < nMaxJ; ++j) {
@@ -520,7 +533,7 @@ bool IsPendulumSquareFreeAfterLifting(TChessboard& node, const TSeaSnakeState& r
 
 int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece, const TMove* pExtra,
                              int nExtra, TMove* pMoves, const TIslandPawnMoves& pawnMoves,
-                             const std::array<std::int8_t, 64>* pIsland) {
+                             const std::array<std::int8_t, 64>* pIsland, const TAnalysisMap* pAnalysis) {
     TSearchStatePlain& td = ThreadState(node);
     const int nKing = node.WhiteKingSquare();
     const int nApproach = record.m_TargetSquare;
@@ -546,7 +559,7 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     if (!pIsland && td.m_bSeaSnakeIslandSet) pIsland = &td.m_aSeaSnakeIsland;
     const bool bTables = pIsland && nApproach < 64;
     TIslandTables tables;
-    if (bTables) tables = BuildIslandTables(*pIsland, nApproach);
+    if (bTables) tables = BuildIslandTables(*pIsland, nApproach, pAnalysis ? &pAnalysis->m_routes : nullptr);
     bool bPawnFlag = false;
     std::uint8_t nStep = std::uint8_t(kNone);
     const bool bReleased = (node.m_shPositionTraits & TRAITS_SEASNAKE_RELEASED) != 0;
@@ -647,7 +660,9 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     // 6. The checkpoint: the turn-back square while a tempo is lost, else the approach square.
     int nCheckpoint = nApproach;
     if (nTempo) {
-        nCheckpoint = record.m_IslandStep < 64 ? record.m_IslandStep : nApproach;
+        const std::uint8_t nTurnBack =
+            pAnalysis && pAnalysis->m_ucTurnBack < 64 ? pAnalysis->m_ucTurnBack : record.m_IslandStep;
+        nCheckpoint = nTurnBack < 64 ? nTurnBack : nApproach;
         if (bTables && nCheckpoint < 64 && nApproach < 64 && Cheb(nCheckpoint, nApproach) >= 2 &&
             Cheb(nKing, nApproach) == 1) {
             int f0 = std::min(nKing & 7, nApproach & 7), f1 = std::max(nKing & 7, nApproach & 7);

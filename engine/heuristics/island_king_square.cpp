@@ -7,6 +7,7 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
+#include "core/node_restore.h"
 #include "engine/heuristics/black_escapes.h"
 #include "engine/heuristics/detection_material_rules.h"
 #include "engine/heuristics/island_map.h"
@@ -47,8 +48,24 @@ namespace {
     return !FindBlackAttackerNoKing(node, FileOf(nTo), RankOf(nTo), &e);
 }
 
+// After a Black reply that checks with a pawn on a square no other Black man defends: the White
+// king may take the pawn, the square being one it can hold (with the pawn gone, every reply
+// held). The reply node is left as it was found.
+bool IsCheckingPawnTakenByKing(TChessboard& reply, const TMove& move, const TSeaSnakeState& record,
+                               TSquareList* pKingSteps) {
+    const int nTo = move.m_to & 63;
+    // The king's square test passes and lets Black reply: it needs three plies below this one.
+    if (reply.m_nMoves < 4 || !reply.IsWhiteInCheck() || reply.m_board[nTo] != BLACK_PAWN) return false;
+    if (IsAttackedByBlack(reply, FileOf(nTo), RankOf(nTo))) return false;
+    const TNodeRestore restore(reply);
+    reply.UncountPiece(nTo, BLACK_PAWN);
+    reply.m_board[nTo] = EMPTY;
+    const TSeaSnakeState& threadRecord = reply.m_pSearchData ? ThreadState(reply).m_SeaSnake : record;
+    return CanWhiteKingReachSquare(reply, FileOf(nTo), RankOf(nTo), threadRecord, pKingSteps, nullptr);
+}
+
 // Step 2 of the forcing win: a capture of a Black piece that every reply answers.
-bool HasAnsweredCapture(TChessboard& node, const TSeaSnakeState& record) {
+bool HasAnsweredCapture(TChessboard& node, const TSeaSnakeState& record, TSquareList* pKingSteps) {
     TMove aCaptures[kMaxCapturesPerMan];
     TMove aReplies[kMaxMovesPerNode];
     for (int s = 0; s < 64; ++s) {
@@ -68,6 +85,9 @@ bool HasAnsweredCapture(TChessboard& node, const TSeaSnakeState& record) {
                 TMove r = aReplies[j];
                 const std::int8_t v = MakeBlackMove(reply, r, 0);
                 if (v == MAKE_REFUSED) continue;
+                if (v != MAKE_HOPELESS && child.m_board[aReplies[j].m_from] == BLACK_PAWN &&
+                    IsCheckingPawnTakenByKing(reply, r, record, pKingSteps))
+                    continue;
                 bMade = true;
                 if (v == MAKE_HOPELESS) {
                     bFailed = true;
@@ -90,7 +110,7 @@ bool HasWhiteForcingWin(TChessboard& node, int nExcluded, TSquareList* pKingStep
     // 1. A short mate.
     if (IsShortMateAnswer(node, true)) return true;
     // 2. A capture of a Black piece every reply of which White answers.
-    if (HasAnsweredCapture(node, record)) return true;
+    if (HasAnsweredCapture(node, record, pKingSteps)) return true;
     // 3. After a Black capture nothing but those.
     const TChessboard* pParent = node.m_pParent;
     if (pParent && !node.m_lastMove.IsPass() && pParent->m_board[node.m_lastMove.m_to] != EMPTY) return false;

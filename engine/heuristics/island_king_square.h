@@ -18,6 +18,9 @@ namespace tarnwick {
 
 // White to move after a Black reply (nExcluded): White mates shortly, wins a Black piece with a
 // capture that every reply answers, or has a move after which Black cannot escape a short mate.
+// After the capture a pawn's check on a square no other Black man defends needs no answer when the
+// White king could take the pawn there, the square being one it can hold (CanWhiteKingReachSquare
+// of the thread's record).
 // pKingSteps, when given, collects the destinations of winning White king moves (the search goes
 // on after the first win then).
 [[nodiscard]] bool HasWhiteForcingWin(TChessboard& node, int nExcluded, TSquareList* pKingSteps,

@@ -10,6 +10,7 @@
 #include "core/mate_tests.h"
 #include "core/node_restore.h"
 #include "core/pins.h"
+#include "engine/heuristics/island_candidates.h"
 #include "engine/heuristics/island_king_path.h"
 #include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/sea_snake_state.h"
@@ -202,28 +203,44 @@ TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record, std::map<st
     }
 
     record.m_IslandStep = 255;
-    if (!pCache) return map;
+    if (!pCache) {
+        // No cache to store in (an island built below the root for the cache that called): the
+        // tempo step is searched over this map, its distances and its route cache.
+        if (nTarget > 63) return map;
+        TIslandTables tables = BuildIslandTables(map.Squares, nTarget, &openedSquares);
+        const TIslandStepView view{&tables.m_aIsland, &tables.m_aDistance, &openedSquares};
+        record.m_IslandStep = SearchTempoStep(node, nTarget, view, clock);
+        return map;
+    }
     TSeaSnakeSquares key;
     key.m_aSquare[0] = record.m_FirstSquare;
     key.m_aSquare[1] = record.m_SecondSquare;
     key.m_aSquare[2] = nTarget;
     key.m_nFlag = 1;
     key.m_nPieceCode = record.m_ManCode;
-    pCache->Store(node, map.Squares, record.m_FirstSquare, record.m_SecondSquare, nTarget, TAnalysisMap{}, &key);
+    TAnalysisMap analysis;
+    analysis.m_routes = openedSquares;
+    pCache->Store(node, map.Squares, record.m_FirstSquare, record.m_SecondSquare, nTarget, analysis, &key);
     const TAnalysisEntryPtr pEntry = pCache->Find(node, record.m_FirstSquare, record.m_SecondSquare, &key);
     if (!pEntry || nTarget > 63) return map;
-    // The tempo step: the nearest triangle from the target outward. It only orders White's moves,
-    // so a slow depth ends the search rather than the run.
-    const TIslandStepView view{&pEntry->m_aIsland, &pEntry->m_aValues, nullptr};
+    const TIslandStepView view{&pEntry->m_aIsland, &pEntry->m_aValues, &pEntry->m_analysis.m_routes};
+    record.m_IslandStep = SearchTempoStep(node, nTarget, view, clock);
+    return map;
+}
+
+std::uint8_t SearchTempoStep(const TChessboard& node, int nTarget, const TIslandStepView& view, const TTickClock& clock) {
+    // The nearest triangle from the target outward. It only orders White's moves, so a slow depth
+    // ends the search rather than the run.
+    std::uint8_t nStep = 255;
     const int nDepths = std::min(int(node.m_nMoves) / 2 + 1, 32);
     for (int d = 1; d < nDepths; ++d) {
         const std::uint64_t uStart = clock ? clock() : 0;
-        record.m_IslandStep = FindIslandNeighbourStep(node, d, nTarget, view, TSquareList64{}, nTarget, nullptr);
+        nStep = FindIslandNeighbourStep(node, d, nTarget, view, TSquareList64{}, nTarget, nullptr);
         const std::uint64_t uEnd = clock ? clock() : 0;
-        if (record.m_IslandStep != 255) break;
+        if (nStep != 255) break;
         if (d >= 16 && uEnd - uStart >= 500) break;
     }
-    return map;
+    return nStep;
 }
 
 }  // namespace tarnwick

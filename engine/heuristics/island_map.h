@@ -67,11 +67,19 @@ using TTickClock = std::function<std::uint64_t()>;
 
 // The island map of the record: the target open, the two squares of the shuttling piece closed,
 // every other square classified (-1 pawn-guarded); conditional squares open once a king step of
-// theirs leads to the target. With a cache the map is stored and the king's tempo step is searched
-// over the stored entry (depth by depth, giving up after a depth that took 500 ms from depth 16
-// on) and written to record.m_IslandStep (255 none). The node is left as it was found.
+// theirs leads to the target, and go with their king steps into openedSquares (the island's route
+// cache). The king's tempo step is searched (see SearchTempoStep) and written to
+// record.m_IslandStep (255 none): with a cache over the stored entry, without one over this map.
+// The node is left as it was found.
 [[nodiscard]] TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record,
                                         std::map<std::uint8_t, TSquareList>& openedSquares, TAnalysisCache* pCache,
                                         const TTickClock& clock);
+
+struct TIslandStepView;
+// The turn-back square of an island: the tempo step search from the target, one depth after the
+// other up to min(plies / 2 + 1, 32) - 1, giving up after a depth that took 500 ms from depth 16
+// on; 255 when none is found.
+[[nodiscard]] std::uint8_t SearchTempoStep(const TChessboard& node, int nTarget, const TIslandStepView& view,
+                                           const TTickClock& clock);
 
 }  // namespace tarnwick

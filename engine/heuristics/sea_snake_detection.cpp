@@ -93,7 +93,7 @@ TSeaSnakeDetection DetectSeaSnake(TChessboard& node) {
     TAnalysisCache cache(MakeSeaSnakeAnalysisFunctions());
     if (record.m_PinnedRookSquare > 63) {
         d.m_island = BuildSeaSnakeIsland(node, record, d.m_lists.m_refutations.m_guards, d.m_blockedPawns,
-                                         d.m_lists.m_refutations.m_mateByCapture, &cache);
+                                         d.m_lists.m_refutations.m_mateByCapture, &cache, &d.m_routes);
     } else {
         record.m_TargetSquare = d.m_route.size() >= 2 ? d.m_route[d.m_route.size() - 2].m_nSquare : std::uint8_t(255);
     }
@@ -120,8 +120,11 @@ void ApplySeaSnakeDetection(TChessboard& node) {
         // The island found here is this position's: the cache's first entry.
         if (ThreadState(node).m_bSeaSnakeIslandSet) {
             const TSeaSnakeSquares squares = IslandKeySquares(d.m_record);
+            TAnalysisMap analysis;
+            analysis.m_routes = d.m_routes;
+            analysis.m_ucTurnBack = d.m_record.m_IslandStep;
             IslandAnalyses(node).Store(node, d.m_island.Squares, d.m_record.m_FirstSquare, d.m_record.m_SecondSquare,
-                                       d.m_record.m_TargetSquare, TAnalysisMap{}, &squares);
+                                       d.m_record.m_TargetSquare, analysis, &squares);
         }
         node.Heur |= SH_SEASNAKE;
         return;
@@ -137,6 +140,7 @@ void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {
     td.m_bSeaSnakeIslandSet = 0;
     td.m_SeaSnakeBlockedPawns.Clear();
     td.m_SeaSnakeGuards.Clear();
+    td.m_SeaSnakeDutyMen.Clear();
     td.m_SeaSnakePieceList.Clear();
     td.m_SeaSnakeStopPawns.Clear();
     td.m_SeaSnakePushMates.Clear();
@@ -164,6 +168,7 @@ void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {
     td.m_aSeaSnakeIsland = d.m_island.Squares;
     td.m_SeaSnakeBlockedPawns = d.m_blockedPawns;
     td.m_SeaSnakeGuards = d.m_lists.m_refutations.m_guards;
+    for (const auto& duty : d.m_duties) td.m_SeaSnakeDutyMen.Add(duty.first);
     td.m_SeaSnakePieceList = d.m_lists.m_frozenPieces;
     // A new pattern starts a new cache of islands.
     ResetIslandAnalyses(node);

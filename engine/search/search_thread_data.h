@@ -136,6 +136,9 @@ struct TSearchStatePlain {
     std::uint8_t m_bSeaSnakeIslandSet = 0;
     TSquareList m_SeaSnakeBlockedPawns{};
     TSquareList m_SeaSnakeGuards{};           // White men whose threats keep Black men at home
+    // The White men that are the only guard of some square a frozen Black man could use (the
+    // squares they stood on when the pattern was found).
+    TSquareList m_SeaSnakeDutyMen{};
     TSquareList64 m_SeaSnakePieceList{};      // Black officers every move of which is refuted
     // The king's checkpoint chosen at each White move of the line (index: remaining plies / 2).
     std::array<std::uint8_t, 128> m_aucSeaSnakeCheckpoints{};

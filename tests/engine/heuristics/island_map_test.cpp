@@ -64,7 +64,15 @@ TEST(IslandMap, Classification) {
         const TIslandMap map = BuildIslandMap(r.m_node, record, opened, nullptr, TTickClock{});
         EXPECT_EQ(map.Squares[Sq(c.szSquare)], c.nValue) << c.szName << " " << c.szSquare;
         EXPECT_TRUE(SameBytes(before, r.m_node)) << c.szName;
-        EXPECT_EQ(record.m_IslandStep, 255) << "no cache, no step";
+        // Without a cache the tempo step is searched over the map itself: where it finds one it
+        // is an open square; on the boxed board the first depth finds it next to the target.
+        if (c.szFen == kBoxed) {
+            ASSERT_NE(record.m_IslandStep, 255) << c.szName;
+            EXPECT_EQ(KingDistance(record.m_IslandStep, Sq("a5")), 1) << c.szName;
+        }
+        if (record.m_IslandStep != 255) {
+            EXPECT_TRUE(map.IsOpen(record.m_IslandStep)) << c.szName;
+        }
         for (const std::int8_t v : map.Squares) EXPECT_GE(v, ISLAND_PAWN_GUARDED);
     }
 }
