@@ -64,6 +64,34 @@ TEST(IslandTables, DistancesFollowTheOpenSquaresAndReachTheKingsOwnSquare) {
     EXPECT_EQ(IslandDistance(Sq("c1"), Sq("e1"), aIsland), 255);
 }
 
+// A square of the route cache lets the king step only where its entry says: c6 is open only
+// because the king's step to d7 wins from there, so its way to a8 leads through d7.
+TEST(IslandTables, TheRouteCacheRestrictsTheKingsNextSteps) {
+    std::array<std::int8_t, 64> aIsland{};
+    aIsland.fill(1);
+    TSquareList onlyD7;
+    onlyD7.Add(std::uint8_t(Sq("d7")));
+    const TIslandRoutes routes{{std::uint8_t(Sq("c6")), onlyD7}};
+    const TIslandTables plain = BuildIslandTables(aIsland, Sq("a8"));
+    const TIslandTables t = BuildIslandTables(aIsland, Sq("a8"), &routes);
+    EXPECT_EQ(plain.m_aDistance[std::size_t(Sq("c6"))], 2);
+    EXPECT_EQ(plain.m_aStep[std::size_t(Sq("c6"))], Sq("b7"));
+    EXPECT_EQ(t.m_aDistance[std::size_t(Sq("c6"))], t.m_aDistance[std::size_t(Sq("d7"))] + 1);
+    EXPECT_EQ(t.m_aDistance[std::size_t(Sq("c6"))], 4);
+    EXPECT_EQ(t.m_aStep[std::size_t(Sq("c6"))], Sq("d7"));
+    EXPECT_EQ(t.m_pRoutes, &routes);
+    // Squares without an entry keep their shortest way.
+    EXPECT_EQ(t.m_aDistance[std::size_t(Sq("b6"))], 2);
+    EXPECT_EQ(t.m_aDistance[std::size_t(Sq("d5"))], 4);  // round c6: through c5 or d6
+    // An entry that lists no square on the way leaves the square without a distance.
+    TSquareList onlyOff;
+    onlyOff.Add(std::uint8_t(Sq("h1")));
+    const TIslandRoutes cut{{std::uint8_t(Sq("c6")), onlyOff}};
+    const TIslandTables c = BuildIslandTables(aIsland, Sq("a8"), &cut);
+    EXPECT_EQ(c.m_aDistance[std::size_t(Sq("c6"))], -1);
+    EXPECT_EQ(c.m_aStep[std::size_t(Sq("c6"))], 255);
+}
+
 TEST(IslandStep, ThePlyParityDecidesWhetherTheKingLosesATempo) {
     TSearchRoot root(kBishopPair, 29);
     ApplySeaSnakeDetection(root.m_node);
