@@ -48,9 +48,8 @@ namespace {
     return !FindBlackAttackerNoKing(node, FileOf(nTo), RankOf(nTo), &e);
 }
 
-// After a Black reply that checks with a pawn on a square no other Black man defends: the White
-// king may take the pawn, the square being one it can hold (with the pawn gone, every reply
-// held). The reply node is left as it was found.
+}  // namespace
+
 bool IsCheckingPawnTakenByKing(TChessboard& reply, const TMove& move, const TSeaSnakeState& record,
                                TSquareList* pKingSteps) {
     const int nTo = move.m_to & 63;
@@ -63,6 +62,8 @@ bool IsCheckingPawnTakenByKing(TChessboard& reply, const TMove& move, const TSea
     const TSeaSnakeState& threadRecord = reply.m_pSearchData ? ThreadState(reply).m_SeaSnake : record;
     return CanWhiteKingReachSquare(reply, FileOf(nTo), RankOf(nTo), threadRecord, pKingSteps, nullptr);
 }
+
+namespace {
 
 // Step 2 of the forcing win: a capture of a Black piece that every reply answers.
 bool HasAnsweredCapture(TChessboard& node, const TSeaSnakeState& record, TSquareList* pKingSteps) {

@@ -26,6 +26,14 @@ namespace tarnwick {
 [[nodiscard]] bool HasWhiteForcingWin(TChessboard& node, int nExcluded, TSquareList* pKingSteps,
                                       const TSeaSnakeState& record);
 
+// After the Black reply move (reply: the node it led to, White to move): it was a pawn's check
+// from a square no other Black man defends, and the White king may take the pawn there, the
+// square being one it can hold (CanWhiteKingReachSquare of the thread's record, or of record
+// without search data; the destinations of its winning king moves go into pKingSteps). Needs
+// four plies left in reply. The node is left as it was found.
+[[nodiscard]] bool IsCheckingPawnTakenByKing(TChessboard& reply, const TMove& move, const TSeaSnakeState& record,
+                                             TSquareList* pKingSteps);
+
 // Black to move: some Black move other than nExcluded escapes a short mate (made but hopeless for
 // White, not mated within three, or mated but landing elsewhere than the excluded move, or landing
 // there while a Black piece still avoids the mate).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/sea_snake_analysis.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
@@ -85,6 +86,33 @@ TEST(IslandMap, RepliesThatEscapeCloseTheSquare) {
     EXPECT_FALSE(CanWhiteKingReachSquare(r.m_node, 4, 1, Record("a3", "a4", "a5"), &steps, &bGuarded));
     EXPECT_FALSE(bGuarded);
     EXPECT_EQ(steps.m_count, 0);
+}
+
+// After a White capture Black checks with a pawn on f5: the forcing win passes the reply over
+// when the White king may take the pawn there and hold the square (after the d-pawn's steps the
+// rook mates on a8), not when another Black man defends f5, when nothing checks, when the king
+// could not hold f5 (a free Black rook checks it away), or with too few plies left to ask.
+TEST(IslandMap, CheckingPawnTakenByTheKing) {
+    const struct {
+        const char* szName;
+        const char* szFen;
+        int nPlies;
+        bool bTaken;
+    } aCases[] = {
+        {"held", "7k/3p3p/1P5P/5p2/2B1KP2/8/8/R7 w - -", 9, true},
+        {"defended by the g6 pawn", "7k/3p3p/1P4pP/5p2/2B1KP2/8/8/R7 w - -", 9, false},
+        {"no check", "7k/3p3p/1P5P/5p2/2B2P2/3K4/8/R7 w - -", 9, false},
+        {"Black escapes with the king on f5", "7k/3p3p/1P5P/5p2/2B1KP2/8/r7/R7 w - -", 9, false},
+        {"too few plies", "7k/3p3p/1P5P/5p2/2B1KP2/8/8/R7 w - -", 3, false},
+    };
+    for (const auto& c : aCases) {
+        TRoot r(c.szFen, c.nPlies);
+        const TChessboard before = r.m_node;
+        TSquareList steps;
+        const TMove move = MakeMove(Sq("f6"), Sq("f5"));
+        EXPECT_EQ(IsCheckingPawnTakenByKing(r.m_node, move, TSeaSnakeState{}, &steps), c.bTaken) << c.szName;
+        EXPECT_TRUE(SameBytes(before, r.m_node)) << c.szName;
+    }
 }
 
 TEST(IslandMap, StoredWithTheStepSearched) {
