@@ -34,6 +34,23 @@ namespace tarnwick {
 [[nodiscard]] bool IsCheckingPawnTakenByKing(TChessboard& reply, const TMove& move, const TSeaSnakeState& record,
                                              TSquareList* pKingSteps);
 
+// The continuation tests of the island's reply test, White to move after the Black reply
+// nReply (excluded-move form): White mates shortly (the full form: the short forced-mate ladder up
+// to nine plies; the short form: within two), or, unless the reply captured, takes a Black piece
+// after which every reply is mated quickly, or has a move after which Black has no escape. With
+// pKingSteps every such king move's destination is collected.
+[[nodiscard]] bool IsReplyHeldByWhiteMove(TChessboard& node, int nReply, TSquareList* pKingSteps,
+                                          const TSeaSnakeState& record);
+[[nodiscard]] bool IsReplyHeldByWhiteMoveShort(TChessboard& node, int nReply, TSquareList* pKingSteps,
+                                               const TSeaSnakeState& record);
+
+// Black to move after a White move: a Black move other than nExcluded escapes: it is hopeless for
+// White, or White neither mates in one nor (the full form) mates in two after it, or White mates
+// in two but the move lands elsewhere than the excluded one, or a Black piece still avoids the
+// mate. The short form counts every quiet reply White cannot mate in one as an escape.
+[[nodiscard]] bool CanBlackEscapeAfterWhiteMove(TChessboard& node, int nExcluded);
+[[nodiscard]] bool CanBlackEscapeAfterWhiteMoveShort(TChessboard& node, int nExcluded);
+
 // Black to move: some Black move other than nExcluded escapes a short mate (made but hopeless for
 // White, not mated within three, or mated but landing elsewhere than the excluded move, or landing
 // there while a Black piece still avoids the mate).

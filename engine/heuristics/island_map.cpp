@@ -63,11 +63,12 @@ void PutWhiteKingOn(TChessboard& node, int q) noexcept {
 
 }  // namespace
 
-bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSnakeState& record, TSquareList* pKingSteps) {
+bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSnakeState& record, TSquareList* pKingSteps,
+                                   TIslandReplyTest eTest) {
     if (node.WhiteToMove()) {
         TChessboard& pass = PrepareChild(node);
         (void)MakeWhitePass(pass);
-        return AreBlackRepliesHeldWithKingOn(pass, f, r, record, pKingSteps);
+        return AreBlackRepliesHeldWithKingOn(pass, f, r, record, pKingSteps, eTest);
     }
     const bool bPawnPair = IsPawnPairFlankingBlackKing(node);
     const TNodeRestore restore(node);
@@ -98,24 +99,40 @@ bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSn
         if (v == MAKE_REFUSED) continue;
         if (v == MAKE_HOPELESS) return false;
         if (IsWhiteMateInOne(child)) continue;
-        if (!HasWhiteForcingWin(child, ExcludedMove(aReplies[i]), pKingSteps, record)) return false;
+        const int nReply = ExcludedMove(aReplies[i]);
+        bool bHeld = false;
+        switch (eTest) {
+        case TIslandReplyTest::A:
+            bHeld = HasWhiteForcingWin(child, nReply, pKingSteps, record);
+            break;
+        case TIslandReplyTest::B:
+            bHeld = nMan > 63 ? HasWhiteForcingWin(child, nReply, pKingSteps, record)
+                              : IsReplyHeldByWhiteMove(child, nReply, pKingSteps, record);
+            break;
+        case TIslandReplyTest::C:
+            bHeld = nMan > 63 ? IsReplyHeldByWhiteMove(child, nReply, pKingSteps, record)
+                              : IsReplyHeldByWhiteMoveShort(child, nReply, pKingSteps, record);
+            break;
+        }
+        if (!bHeld) return false;
     }
     return true;
 }
 
 bool CanWhiteKingReachSquare(TChessboard& node, int f, int r, const TSeaSnakeState& record, TSquareList* pKingSteps,
-                             bool* pbPawnGuarded) {
+                             bool* pbPawnGuarded, TIslandReplyTest eTest) {
     if (node.WhiteToMove()) {
         TChessboard& pass = PrepareChild(node);
         (void)MakeWhitePass(pass);
-        return CanWhiteKingReachSquare(pass, f, r, record, pKingSteps, pbPawnGuarded);
+        return CanWhiteKingReachSquare(pass, f, r, record, pKingSteps, pbPawnGuarded, eTest);
     }
     if (pbPawnGuarded) *pbPawnGuarded = false;
     const int q = f + 8 * r;
     const std::uint8_t uc = node.m_board[q];
     if (uc != EMPTY && uc != WHITE_KING && !IsBlackPawn(uc) && !(q == record.m_SecondSquare && uc == record.m_ManCode))
         return false;
-    if (!IsAttackedWithKingLifted(node, f, r)) return AreBlackRepliesHeldWithKingOn(node, f, r, record, pKingSteps);
+    if (!IsAttackedWithKingLifted(node, f, r))
+        return AreBlackRepliesHeldWithKingOn(node, f, r, record, pKingSteps, eTest);
 
     // Attacked: closed. Only whether the king could clear the square of its pawn guards is left.
     if (!pbPawnGuarded || node.m_nBlackPawns == 0 || r >= 6) return false;
@@ -149,18 +166,18 @@ bool CanWhiteKingReachSquare(TChessboard& node, int f, int r, const TSeaSnakeSta
         if (IsAttackedByBlack(node, g & 7, g >> 3)) return false;
         TSquareList steps;
         bool bFlag = false;
-        if (!CanWhiteKingReachSquare(node, g & 7, g >> 3, record, &steps, &bFlag)) return false;
+        if (!CanWhiteKingReachSquare(node, g & 7, g >> 3, record, &steps, &bFlag, eTest)) return false;
     }
     Lift();
     TSquareList steps;
     bool bFlag = false;
-    *pbPawnGuarded = CanWhiteKingReachSquare(node, f, r, record, &steps, &bFlag);
+    *pbPawnGuarded = CanWhiteKingReachSquare(node, f, r, record, &steps, &bFlag, eTest);
     PutBack();
     return false;
 }
 
 TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record, std::map<std::uint8_t, TSquareList>& openedSquares,
-                          TAnalysisCache* pCache, const TTickClock& clock) {
+                          TAnalysisCache* pCache, const TTickClock& clock, TIslandReplyTest eTest) {
     TIslandMap map;
     map.Squares.fill(ISLAND_PAWN_GUARDED);
     const std::uint8_t nTarget = record.m_TargetSquare;
@@ -177,7 +194,7 @@ TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record, std::map<st
             if (s == nTarget || s == record.m_FirstSquare || s == record.m_SecondSquare) continue;
             TSquareList steps;
             bool bGuarded = false;
-            const bool bReach = CanWhiteKingReachSquare(node, f, r, record, &steps, &bGuarded);
+            const bool bReach = CanWhiteKingReachSquare(node, f, r, record, &steps, &bGuarded, eTest);
             std::int8_t v = bReach ? ISLAND_OPEN : ISLAND_CLOSED;
             if (!bReach && bGuarded) v = ISLAND_PAWN_GUARDED;
             if (bReach && steps.m_count > 0) {

@@ -5,6 +5,7 @@
 #include "engine/heuristics/island_king_path.h"
 #include "engine/heuristics/island_map.h"
 #include "engine/search/node_king_squares.h"
+#include "engine/search/search_thread_data.h"
 #include "platform/threads.h"
 
 namespace tarnwick {
@@ -36,7 +37,11 @@ TAnalysisFunctions MakeSeaSnakeAnalysisFunctions() {
         record.m_ManCode = squares.m_nPieceCode;
         TChessboard copy = node;
         std::map<std::uint8_t, TSquareList> opened;
-        const TIslandMap map = BuildIslandMap(copy, record, opened, nullptr, [] { return platform::GetTickCount64(); });
+        // The reply test's strength follows the worst refutation kind of the pattern's frozen men.
+        const TIslandReplyTest eTest = node.m_pSearchData ? IslandReplyTestForLevel(ThreadState(node).m_cSeaSnakeLevel)
+                                                          : TIslandReplyTest::A;
+        const TIslandMap map =
+            BuildIslandMap(copy, record, opened, nullptr, [] { return platform::GetTickCount64(); }, eTest);
         analysis.m_routes = std::move(opened);
         analysis.m_ucTurnBack = record.m_IslandStep;
         return map.Squares;

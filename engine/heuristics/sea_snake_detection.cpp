@@ -93,7 +93,8 @@ TSeaSnakeDetection DetectSeaSnake(TChessboard& node) {
     TAnalysisCache cache(MakeSeaSnakeAnalysisFunctions());
     if (record.m_PinnedRookSquare > 63) {
         d.m_island = BuildSeaSnakeIsland(node, record, d.m_lists.m_refutations.m_guards, d.m_blockedPawns,
-                                         d.m_lists.m_refutations.m_mateByCapture, &cache, &d.m_routes);
+                                         d.m_lists.m_refutations.m_mateByCapture, &cache, &d.m_routes,
+                                         IslandReplyTestForLevel(std::int8_t(d.m_lists.m_refutations.m_eWorst)));
     } else {
         record.m_TargetSquare = d.m_route.size() >= 2 ? d.m_route[d.m_route.size() - 2].m_nSquare : std::uint8_t(255);
     }

@@ -306,7 +306,7 @@ std::uint8_t FindApproachSquareByCapture(TChessboard& node, const TSeaSnakeState
 
 TIslandMap BuildSeaSnakeIsland(TChessboard& node, TSeaSnakeState& record, const TSquareList& guards,
                                const TSquareList& blockedPawns, const TSquareList& mateByCapture, TAnalysisCache* pCache,
-                               std::map<std::uint8_t, TSquareList>* pRoutes) {
+                               std::map<std::uint8_t, TSquareList>* pRoutes, TIslandReplyTest eTest) {
     auto CopyBlocked = [&](TIslandMap& map) {
         map.MarkedCount = 0;
         for (const std::uint8_t s : blockedPawns)
@@ -350,7 +350,7 @@ TIslandMap BuildSeaSnakeIsland(TChessboard& node, TSeaSnakeState& record, const 
         std::swap(record.m_FirstSquare, record.m_SecondSquare);
     }
     std::map<std::uint8_t, TSquareList> opened;
-    map = BuildIslandMap(node, record, opened, pCache, [] { return platform::GetTickCount64(); });
+    map = BuildIslandMap(node, record, opened, pCache, [] { return platform::GetTickCount64(); }, eTest);
     CopyBlocked(map);
     if (pRoutes) *pRoutes = opened;
     if (record.m_IslandStep < 64 && record.m_TargetSquare < 64) {
