@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/sea_snake_analysis.h"
 #include "engine/search/search_thread_data.h"
@@ -111,6 +113,36 @@ TEST(IslandMap, CheckingPawnTakenByTheKing) {
         TSquareList steps;
         const TMove move = MakeMove(Sq("f6"), Sq("f5"));
         EXPECT_EQ(IsCheckingPawnTakenByKing(r.m_node, move, TSeaSnakeState{}, &steps), c.bTaken) << c.szName;
+        EXPECT_TRUE(SameBytes(before, r.m_node)) << c.szName;
+    }
+}
+
+// The escape tests of the continuation tests, Black to move with the king boxed on h8 and the rook
+// two moves from mating on the b-file. Each quiet pawn move is mated in two but not in one: the
+// short form counts it as an escape, the full form answers it. With the a-pawn alone a6 leads to
+// stalemate, an escape for both, unless it is the excluded move: the only reply, never examined.
+TEST(IslandMap, EscapeTestsAfterAWhiteMove) {
+    const struct {
+        const char* szName;
+        const char* szFen;
+        const char* szExcluded;  // nullptr: none
+        bool bShortEscape;
+        bool bFullEscape;
+    } aCases[] = {
+        {"mated in two, not in one", "7k/p1p2K2/6P1/P7/8/8/7P/R7 b - -", nullptr, true, false},
+        {"stalemate", "7k/p4K2/6P1/P7/8/8/7P/R7 b - -", nullptr, true, true},
+        {"the only reply excluded", "7k/p4K2/6P1/P7/8/8/7P/R7 b - -", "a7a6", false, false},
+        {"mated in one", "7k/p4K2/6P1/P7/8/8/7P/1R6 b - -", nullptr, false, false},
+    };
+    for (const auto& c : aCases) {
+        TRoot r(c.szFen, 6);
+        const TChessboard before = r.m_node;
+        const int nExcluded =
+            c.szExcluded ? ExcludedMove(MakeMove(String2Square(std::string(c.szExcluded, 2).c_str()),
+                                                 String2Square(std::string(c.szExcluded + 2, 2).c_str())))
+                         : -1;
+        EXPECT_EQ(CanBlackEscapeAfterWhiteMoveShort(r.m_node, nExcluded), c.bShortEscape) << c.szName;
+        EXPECT_EQ(CanBlackEscapeAfterWhiteMove(r.m_node, nExcluded), c.bFullEscape) << c.szName;
         EXPECT_TRUE(SameBytes(before, r.m_node)) << c.szName;
     }
 }
