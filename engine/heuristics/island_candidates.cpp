@@ -89,6 +89,21 @@ void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, s
 
 }  // namespace
 
+TSquareList CollectIslandPawns(const TChessboard& node, const std::uint8_t* pRoute, int nRoute,
+                               const std::array<std::int8_t, 64>& aIsland) {
+    TSquareList pawns;
+    auto Take = [&](int s) {
+        if (aIsland[std::size_t(s)] >= 1 && node.m_board[s] == BLACK_PAWN && IsBlackPawnOpenBelow(node, s))
+            pawns.Add(std::uint8_t(s));
+    };
+    for (int i = 0; i < nRoute; ++i) {
+        const int s = pRoute[i] & 63;
+        Take(s);
+        ForEachNeighbour(s, Take);
+    }
+    return pawns;
+}
+
 TIslandTables BuildIslandTables(const std::array<std::int8_t, 64>& aIsland, int nApproach, const TIslandRoutes* pRoutes) {
     TIslandTables t;
     t.m_aIsland = aIsland;
@@ -151,13 +166,36 @@ int ChooseIslandStep(const TChessboard& node, const TSeaSnakeState& record, cons
     }
     for (int i = 1; i < nRoute; ++i)
         if (node.m_board[aRoute[std::size_t(i)]] == WHITE_PAWN) bPawnFlag = true;
+    // Black pawns that can still push into the island's route from the turn-back square.
+    const TSearchStatePlain* pTd = node.m_pSearchData ? &ThreadState(node) : nullptr;
+    const TSquareList pawns =
+        pTd ? CollectIslandPawns(node, pTd->m_aucSeaSnakeIslandRoute.data(), pTd->m_nSeaSnakeIslandRoute, pTables->m_aIsland)
+            : TSquareList{};
 
-    // Straight on when the parity is right.
-    if ((nFront + d + nPlies) % 2 == 0) {
+    // Straight on when the parity is right and no Black pawn threatens the route (or a capture of
+    // the tracked pawns left the shuttling piece a check that matters).
+    if ((nFront + d + nPlies) % 2 == 0 && (pawns.m_count == 0 || (pTd && pTd->m_bSeaSnakePendulumCheck))) {
         if (d > 0) nStep = aRoute[1];
         return 0;
     }
     if (IsStopOrSwitchPending(node)) return 0;
+    // A Black pawn away from the king's route: the king heads for it first.
+    if (pawns.m_count > 0) {
+        bool bNear = false;
+        for (int i = 0; i < nRoute && !bNear; ++i)
+            for (const std::uint8_t p : pawns)
+                if (Cheb(aRoute[std::size_t(i)], p) <= 1) bNear = true;
+        if (!bNear) {
+            std::array<std::uint8_t, 64> aDist{};
+            IslandBfs(pawns.m_squares[0], nKing, pTables->m_aIsland, aDist);
+            int nBest = kNone, nBestDistance = kNone;
+            ForEachNeighbour(nKing, [&](int y) {
+                if (aDist[std::size_t(y)] < nBestDistance) nBest = y, nBestDistance = aDist[std::size_t(y)];
+            });
+            if (nBest != kNone) nStep = std::uint8_t(nBest);
+            return 1;
+        }
+    }
     // A tempo to lose: a triangle near the king, unless the route crosses a square a tempo route
     // must not cross.
     bool bOk = nRoute > 1;

@@ -34,9 +34,17 @@ struct TIslandTables {
 [[nodiscard]] TIslandTables BuildIslandTables(const std::array<std::int8_t, 64>& aIsland, int nApproach,
                                               const TIslandRoutes* pRoutes = nullptr);
 
+// The Black pawns on the nRoute squares of pRoute or next to them, on open squares of the map,
+// whose file below reaches an empty square or the White king over further Black pawns.
+[[nodiscard]] TSquareList CollectIslandPawns(const TChessboard& node, const std::uint8_t* pRoute, int nRoute,
+                                             const std::array<std::int8_t, 64>& aIsland);
+
 // Whether the White king has to lose a tempo (1) or walks straight on (0); nStep receives its next
 // square where one is known (left as it was otherwise), bPawnFlag whether a White pawn stands on
-// the king's route. pTables null: only the parity of the plain distance decides.
+// the king's route. pTables null: only the parity of the plain distance decides. A Black pawn that
+// can push into the island's route from the turn-back square (the thread's) makes the walk a
+// tempo walk (1) unless the pendulum check flag is set: near the king's route a triangle is
+// looked for, away from it the king heads for the first such pawn.
 int ChooseIslandStep(const TChessboard& node, const TSeaSnakeState& record, const TIslandTables* pTables, int nPiece,
                      bool& bPawnFlag, std::uint8_t& nStep);
 

@@ -1,5 +1,7 @@
 #include "engine/heuristics/sea_snake_detection.h"
 
+#include <algorithm>
+
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "core/pins.h"
@@ -139,6 +141,7 @@ void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {
     td.m_nSeaSnakeListedMen = 0;
     td.m_SeaSnakeListedMen.Clear();
     td.m_bSeaSnakeIslandSet = 0;
+    td.m_nSeaSnakeIslandRoute = 0;
     td.m_SeaSnakeBlockedPawns.Clear();
     td.m_SeaSnakeGuards.Clear();
     td.m_SeaSnakeDutyMen.Clear();
@@ -167,6 +170,8 @@ void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {
     td.m_SeaSnakeListedMen = d.m_lists.m_frozenMobile;
     td.m_bSeaSnakeIslandSet = d.m_record.m_PinnedRookSquare > 63 ? 1 : 0;  // a bishop keeping a pin walks no island
     td.m_aSeaSnakeIsland = d.m_island.Squares;
+    td.m_aucSeaSnakeIslandRoute = d.m_island.Route;
+    td.m_nSeaSnakeIslandRoute = std::uint8_t(std::max<int>(d.m_island.RouteLength, 0));
     td.m_SeaSnakeBlockedPawns = d.m_blockedPawns;
     td.m_SeaSnakeGuards = d.m_lists.m_refutations.m_guards;
     for (const auto& duty : d.m_duties) td.m_SeaSnakeDutyMen.Add(duty.first);

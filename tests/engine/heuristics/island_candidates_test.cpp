@@ -132,6 +132,55 @@ TEST(IslandStep, ThePlyParityDecidesWhetherTheKingLosesATempo) {
     }
 }
 
+// A Black pawn that can still push into the island's route: three steps from a6 the walk would go
+// straight on over b4, but with the pawn beside the king's route a tempo is lost on a triangle
+// instead, and with the pawn away from it the king heads for the pawn first; with the pendulum
+// check flag set the parity decides again.
+TEST(IslandStep, ABlackPawnByTheRouteMakesATempoWalk) {
+    TSearchRoot root(kBishopPair, 29);
+    ApplySeaSnakeDetection(root.m_node);
+    const TSeaSnakeState record = root.Td().m_SeaSnake;
+    const TIslandTables t = BuildIslandTables(root.Td().m_aSeaSnakeIsland, record.m_TargetSquare);
+    ASSERT_GE(t.m_aIsland[std::size_t(Sq("a4"))], 1);
+    ASSERT_GE(t.m_aIsland[std::size_t(Sq("g4"))], 1);
+    struct TCase {
+        const char* szWhy;
+        const char* szFen;
+        const char* szRoute;  // the island's route, squares of two characters
+        bool bPendulumCheck;
+        int nTempo;
+        int nStep;  // -1: a neighbour of the king nearer g4; -2: any neighbour on the island
+    };
+    const TCase kCases[] = {
+        {"no pawn by the route", "1b2k3/8/3P1P2/2P5/p7/2K5/5P2/8 w - -", "", false, 0, Sq("b4")},
+        {"the a4 pawn by the king's route", "1b2k3/8/3P1P2/2P5/p7/2K5/5P2/8 w - -", "b4a5a6", false, 1, -2},
+        {"the pendulum check flag", "1b2k3/8/3P1P2/2P5/p7/2K5/5P2/8 w - -", "b4a5a6", true, 0, Sq("b4")},
+        {"the g4 pawn away from it", "1b2k3/8/3P1P2/2P5/6p1/2K5/5P2/8 w - -", "f4", false, 1, -1},
+    };
+    for (const TCase& c : kCases) {
+        TSearchRoot r(c.szFen, 29);
+        TSearchStatePlain& td = r.Td();
+        td.m_nSeaSnakeIslandRoute = 0;
+        for (const char* p = c.szRoute; *p; p += 2)
+            td.m_aucSeaSnakeIslandRoute[td.m_nSeaSnakeIslandRoute++] = std::uint8_t(Sq(std::string(p, 2).c_str()));
+        td.m_bSeaSnakePendulumCheck = c.bPendulumCheck ? 1 : 0;
+        bool bPawn = false;
+        std::uint8_t nStep = 255;
+        const int nTempo = ChooseIslandStep(r.m_node, record, &t, FindSeaSnakePieceSquare(r.m_node, record), bPawn, nStep);
+        EXPECT_EQ(nTempo, c.nTempo) << c.szWhy;
+        const int nKing = r.m_node.WhiteKingSquare();
+        if (c.nStep >= 0) {
+            EXPECT_EQ(nStep, c.nStep) << c.szWhy;
+        } else {
+            ASSERT_LT(nStep, 64) << c.szWhy;
+            EXPECT_EQ(KingDistance(nStep, nKing), 1) << c.szWhy;
+            if (c.nStep == -1) {
+                EXPECT_LT(KingDistance(nStep, Sq("g4")), KingDistance(nKing, Sq("g4"))) << c.szWhy;
+            }
+        }
+    }
+}
+
 TEST(IslandCandidates, TheRootListIsTheKingsWalkWithTheStepFirst) {
     TSearchRoot r(kBishopPair, 29);
     ApplySeaSnakeDetection(r.m_node);
