@@ -89,6 +89,33 @@ void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, s
 
 }  // namespace
 
+namespace {
+
+// The route's second square as the king's route search prefers it: among the open squares next to
+// both the king's square and the route's third square (files left to right, within each ranks
+// below to above), the first from which the king leaves Black no checking move; the route's own
+// second square when none does (or without search data to pass on).
+int QuietSecondSquare(const TChessboard& node, const std::uint8_t* pRoute, int nRoute,
+                      const std::array<std::int8_t, 64>& aIsland) {
+    if (nRoute <= 2 || !node.m_pSearchData) return nRoute > 1 ? pRoute[1] : kNone;
+    const int nKing = pRoute[0], nThird = pRoute[2];
+    TChessboard copy = node;
+    int nFound = kNone;
+    ForEachNeighbour(nKing, [&](int y) {
+        if (nFound != kNone || Cheb(y, nThird) != 1 || aIsland[std::size_t(y)] < 1 || IsWhiteMan(node.m_board[y])) return;
+        TChessboard& pass = PrepareChild(copy);
+        if (pass.WhiteToMove()) (void)MakeWhitePass(pass);
+        if (pass.m_board[y] != EMPTY) pass.UncountPiece(y, pass.m_board[y]);
+        pass.m_board[y] = EMPTY;
+        pass.m_board[nKing] = EMPTY;
+        pass.PlacePiece(y, WHITE_KING);
+        if (!BlackHasCheckingMove(pass)) nFound = y;
+    });
+    return nFound != kNone ? nFound : pRoute[1];
+}
+
+}  // namespace
+
 TSquareList CollectIslandPawns(const TChessboard& node, const std::uint8_t* pRoute, int nRoute,
                                const std::array<std::int8_t, 64>& aIsland) {
     TSquareList pawns;
@@ -179,6 +206,8 @@ int ChooseIslandStep(const TChessboard& node, const TSeaSnakeState& record, cons
         return 0;
     }
     if (IsStopOrSwitchPending(node)) return 0;
+    // From here on the route's second square is one that leaves Black no check where possible.
+    if (nRoute > 2) aRoute[1] = std::uint8_t(QuietSecondSquare(node, aRoute.data(), nRoute, pTables->m_aIsland));
     // A Black pawn away from the king's route: the king heads for it first.
     if (pawns.m_count > 0) {
         bool bNear = false;

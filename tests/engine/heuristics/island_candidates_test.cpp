@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -178,6 +180,32 @@ TEST(IslandStep, ABlackPawnByTheRouteMakesATempoWalk) {
                 EXPECT_LT(KingDistance(nStep, Sq("g4")), KingDistance(nKing, Sq("g4"))) << c.szWhy;
             }
         }
+    }
+}
+
+// Losing a tempo, the king's route to c6 takes the second square that leaves Black no check: from
+// c2 over c3 the d-pawn could check on d4, over d3 it cannot. With c4 a square a tempo route must
+// not cross the king walks on by that square.
+TEST(IslandStep, TheRoutesSecondSquareLeavesBlackNoCheck) {
+    std::array<std::int8_t, 64> aIsland{};
+    aIsland.fill(1);
+    aIsland[std::size_t(Sq("b3"))] = 0;
+    aIsland[std::size_t(Sq("b4"))] = 0;
+    aIsland[std::size_t(Sq("c4"))] = 2;
+    const TIslandTables t = BuildIslandTables(aIsland, Sq("c6"));
+    ASSERT_EQ(t.m_aStep[std::size_t(Sq("c2"))], Sq("c3"));
+    ASSERT_EQ(t.m_aStep[std::size_t(Sq("c3"))], Sq("c4"));
+    TSeaSnakeState record;
+    record.m_TargetSquare = std::uint8_t(Sq("c6"));
+    for (const auto& [szFen, nStep] : {std::pair{"7k/8/8/3p4/8/8/2K5/8 w - -", Sq("d3")},
+                                       std::pair{"7k/8/8/8/8/8/2K5/8 w - -", Sq("c3")}}) {
+        TSearchRoot r(szFen, 29);
+        const TChessboard before = r.m_node;
+        bool bPawn = false;
+        std::uint8_t nGot = 255;
+        EXPECT_EQ(ChooseIslandStep(r.m_node, record, &t, 255, bPawn, nGot), 0) << szFen;
+        EXPECT_EQ(nGot, nStep) << szFen;
+        EXPECT_EQ(std::memcmp(&before, &r.m_node, sizeof before), 0) << szFen;
     }
 }
 
