@@ -36,9 +36,19 @@ void ForEachNeighbour(int nSq, F&& fn) {
         }
 }
 
+// Whether the route cache lets the king step from nFrom to nTo: a square with an entry allows
+// only the steps it lists.
+[[nodiscard]] bool IsRouteStepAllowed(const TIslandRoutes* pRoutes, int nFrom, int nTo) {
+    if (!pRoutes) return true;
+    const auto it = pRoutes->find(std::uint8_t(nFrom));
+    return it == pRoutes->end() || it->second.Contains(std::uint8_t(nTo));
+}
+
 // Breadth-first distances over the open squares of the map, from nFrom; nTo is walked onto
-// whatever the map says of it.
-void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, std::array<std::uint8_t, 64>& aDist) {
+// whatever the map says of it. With a route cache the walk runs backwards (the distances are
+// those to nFrom): a square reaches its neighbour only by a step its entry allows.
+void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, std::array<std::uint8_t, 64>& aDist,
+               const TIslandRoutes* pRoutes = nullptr) {
     aDist.fill(std::uint8_t(kNone));
     std::array<std::uint8_t, 64> aQueue{};
     int nHead = 0, nTail = 0;
@@ -49,6 +59,7 @@ void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, s
         ForEachNeighbour(x, [&](int y) {
             if (aDist[std::size_t(y)] != kNone) return;
             if (y != nTo && aIsland[std::size_t(y)] < 1) return;
+            if (!IsRouteStepAllowed(pRoutes, y, x)) return;
             aDist[std::size_t(y)] = std::uint8_t(aDist[std::size_t(x)] + 1);
             aQueue[std::size_t(nTail++)] = std::uint8_t(y);
         });
@@ -78,14 +89,57 @@ void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, s
 
 }  // namespace
 
-TIslandTables BuildIslandTables(const std::array<std::int8_t, 64>& aIsland, int nApproach) noexcept {
+namespace {
+
+// The route's second square as the king's route search prefers it: among the open squares next to
+// both the king's square and the route's third square (files left to right, within each ranks
+// below to above), the first from which the king leaves Black no checking move; the route's own
+// second square when none does (or without search data to pass on).
+int QuietSecondSquare(const TChessboard& node, const std::uint8_t* pRoute, int nRoute,
+                      const std::array<std::int8_t, 64>& aIsland) {
+    if (nRoute <= 2 || !node.m_pSearchData) return nRoute > 1 ? pRoute[1] : kNone;
+    const int nKing = pRoute[0], nThird = pRoute[2];
+    TChessboard copy = node;
+    int nFound = kNone;
+    ForEachNeighbour(nKing, [&](int y) {
+        if (nFound != kNone || Cheb(y, nThird) != 1 || aIsland[std::size_t(y)] < 1 || IsWhiteMan(node.m_board[y])) return;
+        TChessboard& pass = PrepareChild(copy);
+        if (pass.WhiteToMove()) (void)MakeWhitePass(pass);
+        if (pass.m_board[y] != EMPTY) pass.UncountPiece(y, pass.m_board[y]);
+        pass.m_board[y] = EMPTY;
+        pass.m_board[nKing] = EMPTY;
+        pass.PlacePiece(y, WHITE_KING);
+        if (!BlackHasCheckingMove(pass)) nFound = y;
+    });
+    return nFound != kNone ? nFound : pRoute[1];
+}
+
+}  // namespace
+
+TSquareList CollectIslandPawns(const TChessboard& node, const std::uint8_t* pRoute, int nRoute,
+                               const std::array<std::int8_t, 64>& aIsland) {
+    TSquareList pawns;
+    auto Take = [&](int s) {
+        if (aIsland[std::size_t(s)] >= 1 && node.m_board[s] == BLACK_PAWN && IsBlackPawnOpenBelow(node, s))
+            pawns.Add(std::uint8_t(s));
+    };
+    for (int i = 0; i < nRoute; ++i) {
+        const int s = pRoute[i] & 63;
+        Take(s);
+        ForEachNeighbour(s, Take);
+    }
+    return pawns;
+}
+
+TIslandTables BuildIslandTables(const std::array<std::int8_t, 64>& aIsland, int nApproach, const TIslandRoutes* pRoutes) {
     TIslandTables t;
     t.m_aIsland = aIsland;
+    t.m_pRoutes = pRoutes;
     t.m_aDistance.fill(-1);
     t.m_aStep.fill(std::uint8_t(kNone));
     if (nApproach < 0 || nApproach > 63) return t;
     std::array<std::uint8_t, 64> aDist{};
-    IslandBfs(nApproach, nApproach, aIsland, aDist);
+    IslandBfs(nApproach, nApproach, aIsland, aDist, pRoutes);
     for (int s = 0; s < 64; ++s) {
         if (aDist[std::size_t(s)] != kNone) t.m_aDistance[std::size_t(s)] = std::int8_t(aDist[std::size_t(s)]);
     }
@@ -94,7 +148,7 @@ TIslandTables BuildIslandTables(const std::array<std::int8_t, 64>& aIsland, int 
         int nBest = kNone, nBestDistance = 127;
         ForEachNeighbour(s, [&](int y) {
             const int d = aDist[std::size_t(y)];
-            if (d != kNone && d < nBestDistance) nBest = y, nBestDistance = d;
+            if (d != kNone && d < nBestDistance && IsRouteStepAllowed(pRoutes, s, y)) nBest = y, nBestDistance = d;
         });
         if (nBest == kNone) continue;
         if (aDist[std::size_t(s)] == kNone) t.m_aDistance[std::size_t(s)] = std::int8_t(nBestDistance + 1);
@@ -139,13 +193,38 @@ int ChooseIslandStep(const TChessboard& node, const TSeaSnakeState& record, cons
     }
     for (int i = 1; i < nRoute; ++i)
         if (node.m_board[aRoute[std::size_t(i)]] == WHITE_PAWN) bPawnFlag = true;
+    // Black pawns that can still push into the island's route from the turn-back square.
+    const TSearchStatePlain* pTd = node.m_pSearchData ? &ThreadState(node) : nullptr;
+    const TSquareList pawns =
+        pTd ? CollectIslandPawns(node, pTd->m_aucSeaSnakeIslandRoute.data(), pTd->m_nSeaSnakeIslandRoute, pTables->m_aIsland)
+            : TSquareList{};
 
-    // Straight on when the parity is right.
-    if ((nFront + d + nPlies) % 2 == 0) {
+    // Straight on when the parity is right and no Black pawn threatens the route (or a capture of
+    // the tracked pawns left the shuttling piece a check that matters).
+    if ((nFront + d + nPlies) % 2 == 0 && (pawns.m_count == 0 || (pTd && pTd->m_bSeaSnakePendulumCheck))) {
         if (d > 0) nStep = aRoute[1];
         return 0;
     }
     if (IsStopOrSwitchPending(node)) return 0;
+    // From here on the route's second square is one that leaves Black no check where possible.
+    if (nRoute > 2) aRoute[1] = std::uint8_t(QuietSecondSquare(node, aRoute.data(), nRoute, pTables->m_aIsland));
+    // A Black pawn away from the king's route: the king heads for it first.
+    if (pawns.m_count > 0) {
+        bool bNear = false;
+        for (int i = 0; i < nRoute && !bNear; ++i)
+            for (const std::uint8_t p : pawns)
+                if (Cheb(aRoute[std::size_t(i)], p) <= 1) bNear = true;
+        if (!bNear) {
+            std::array<std::uint8_t, 64> aDist{};
+            IslandBfs(pawns.m_squares[0], nKing, pTables->m_aIsland, aDist);
+            int nBest = kNone, nBestDistance = kNone;
+            ForEachNeighbour(nKing, [&](int y) {
+                if (aDist[std::size_t(y)] < nBestDistance) nBest = y, nBestDistance = aDist[std::size_t(y)];
+            });
+            if (nBest != kNone) nStep = std::uint8_t(nBest);
+            return 1;
+        }
+    }
     // A tempo to lose: a triangle near the king, unless the route crosses a square a tempo route
     // must not cross.
     bool bOk = nRoute > 1;
@@ -158,6 +237,7 @@ int ChooseIslandStep(const TChessboard& node, const TSeaSnakeState& record, cons
     TIslandStepView view;
     view.m_pIsland = &pTables->m_aIsland;
     view.m_pDistance = &pTables->m_aDistance;
+    view.m_pRoutes = pTables->m_pRoutes;
     std::uint8_t u = std::uint8_t(kNone);
     const int nMaxJ = std::min(nPlies / 2 + 1, 32);
     for (int j = 1; j < nMaxJ; ++j) {
@@ -520,7 +600,7 @@ bool IsPendulumSquareFreeAfterLifting(TChessboard& node, const TSeaSnakeState& r
 
 int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece, const TMove* pExtra,
                              int nExtra, TMove* pMoves, const TIslandPawnMoves& pawnMoves,
-                             const std::array<std::int8_t, 64>* pIsland) {
+                             const std::array<std::int8_t, 64>* pIsland, const TAnalysisMap* pAnalysis) {
     TSearchStatePlain& td = ThreadState(node);
     const int nKing = node.WhiteKingSquare();
     const int nApproach = record.m_TargetSquare;
@@ -546,7 +626,7 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     if (!pIsland && td.m_bSeaSnakeIslandSet) pIsland = &td.m_aSeaSnakeIsland;
     const bool bTables = pIsland && nApproach < 64;
     TIslandTables tables;
-    if (bTables) tables = BuildIslandTables(*pIsland, nApproach);
+    if (bTables) tables = BuildIslandTables(*pIsland, nApproach, pAnalysis ? &pAnalysis->m_routes : nullptr);
     bool bPawnFlag = false;
     std::uint8_t nStep = std::uint8_t(kNone);
     const bool bReleased = (node.m_shPositionTraits & TRAITS_SEASNAKE_RELEASED) != 0;
@@ -647,7 +727,9 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     // 6. The checkpoint: the turn-back square while a tempo is lost, else the approach square.
     int nCheckpoint = nApproach;
     if (nTempo) {
-        nCheckpoint = record.m_IslandStep < 64 ? record.m_IslandStep : nApproach;
+        const std::uint8_t nTurnBack =
+            pAnalysis && pAnalysis->m_ucTurnBack < 64 ? pAnalysis->m_ucTurnBack : record.m_IslandStep;
+        nCheckpoint = nTurnBack < 64 ? nTurnBack : nApproach;
         if (bTables && nCheckpoint < 64 && nApproach < 64 && Cheb(nCheckpoint, nApproach) >= 2 &&
             Cheb(nKing, nApproach) == 1) {
             int f0 = std::min(nKing & 7, nApproach & 7), f1 = std::max(nKing & 7, nApproach & 7);

@@ -5,29 +5,46 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 
 #include "core/chessboard.h"
 #include "core/types.h"
 #include "engine/search/sea_snake_record.h"
+#include "registers/temporary/analysis_cache.h"
 
 namespace tarnwick {
 
+// An island's route cache: per square, the only squares the king may take next from it.
+using TIslandRoutes = std::map<std::uint8_t, TSquareList>;
+
 // What the candidates read of an island: the map (1 or more: the king may use the square), the
-// king's steps from each square to the approach square (-1 unknown) and its first step (255).
+// king's steps from each square to the approach square (-1 unknown), its first step (255) and the
+// island's route cache (null: none).
 struct TIslandTables {
     std::array<std::int8_t, 64> m_aIsland{};
     std::array<std::int8_t, 64> m_aDistance{};
     std::array<std::uint8_t, 64> m_aStep{};
+    const TIslandRoutes* m_pRoutes = nullptr;
 };
 
 // Distances and first steps towards nApproach over the open squares of aIsland (the approach
-// square counts as open). A square outside the map gets its values from its open neighbours, so
-// the king's own square is known even when the map closed it.
-[[nodiscard]] TIslandTables BuildIslandTables(const std::array<std::int8_t, 64>& aIsland, int nApproach) noexcept;
+// square counts as open), the king stepping from a square of the route cache only where its entry
+// allows. A square outside the map gets its values from its open neighbours, so the king's own
+// square is known even when the map closed it.
+[[nodiscard]] TIslandTables BuildIslandTables(const std::array<std::int8_t, 64>& aIsland, int nApproach,
+                                              const TIslandRoutes* pRoutes = nullptr);
+
+// The Black pawns on the nRoute squares of pRoute or next to them, on open squares of the map,
+// whose file below reaches an empty square or the White king over further Black pawns.
+[[nodiscard]] TSquareList CollectIslandPawns(const TChessboard& node, const std::uint8_t* pRoute, int nRoute,
+                                             const std::array<std::int8_t, 64>& aIsland);
 
 // Whether the White king has to lose a tempo (1) or walks straight on (0); nStep receives its next
 // square where one is known (left as it was otherwise), bPawnFlag whether a White pawn stands on
-// the king's route. pTables null: only the parity of the plain distance decides.
+// the king's route. pTables null: only the parity of the plain distance decides. A Black pawn that
+// can push into the island's route from the turn-back square (the thread's) makes the walk a
+// tempo walk (1) unless the pendulum check flag is set: near the king's route a triangle is
+// looked for, away from it the king heads for the first such pawn.
 int ChooseIslandStep(const TChessboard& node, const TSeaSnakeState& record, const TIslandTables* pTables, int nPiece,
                      bool& bPawnFlag, std::uint8_t& nStep);
 
@@ -66,10 +83,13 @@ struct TIslandPawnMoves {
 // found before) join the list unless it holds them already, and so do the pawn moves kept back:
 // while the king has to lose a tempo the pushes lead (with the captures after them) unless the
 // shuttling piece could check; otherwise the captures join, and the pushes that open a file.
-// pIsland: the island of the node's position (null: the one the detection found at the root).
+// pIsland: the island of the node's position (null: the one the detection found at the root);
+// pAnalysis: what its searches found (its route cache steers the king's steps, its turn-back
+// square is the checkpoint while a tempo is lost; null: no route cache, the record's turn-back).
 [[nodiscard]] int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece,
                                            const TMove* pExtra, int nExtra, TMove* pMoves,
                                            const TIslandPawnMoves& pawnMoves = {},
-                                           const std::array<std::int8_t, 64>* pIsland = nullptr);
+                                           const std::array<std::int8_t, 64>* pIsland = nullptr,
+                                           const TAnalysisMap* pAnalysis = nullptr);
 
 }  // namespace tarnwick

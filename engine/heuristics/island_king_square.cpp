@@ -7,9 +7,11 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
+#include "core/node_restore.h"
 #include "engine/heuristics/black_escapes.h"
 #include "engine/heuristics/detection_material_rules.h"
 #include "engine/heuristics/island_map.h"
+#include "engine/heuristics/sea_snake_zugzwang.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/search/node_captures.h"
 #include "engine/search/node_mate_tests.h"
@@ -47,8 +49,25 @@ namespace {
     return !FindBlackAttackerNoKing(node, FileOf(nTo), RankOf(nTo), &e);
 }
 
+}  // namespace
+
+bool IsCheckingPawnTakenByKing(TChessboard& reply, const TMove& move, const TSeaSnakeState& record,
+                               TSquareList* pKingSteps) {
+    const int nTo = move.m_to & 63;
+    // The king's square test passes and lets Black reply: it needs three plies below this one.
+    if (reply.m_nMoves < 4 || !reply.IsWhiteInCheck() || reply.m_board[nTo] != BLACK_PAWN) return false;
+    if (IsAttackedByBlack(reply, FileOf(nTo), RankOf(nTo))) return false;
+    const TNodeRestore restore(reply);
+    reply.UncountPiece(nTo, BLACK_PAWN);
+    reply.m_board[nTo] = EMPTY;
+    const TSeaSnakeState& threadRecord = reply.m_pSearchData ? ThreadState(reply).m_SeaSnake : record;
+    return CanWhiteKingReachSquare(reply, FileOf(nTo), RankOf(nTo), threadRecord, pKingSteps, nullptr);
+}
+
+namespace {
+
 // Step 2 of the forcing win: a capture of a Black piece that every reply answers.
-bool HasAnsweredCapture(TChessboard& node, const TSeaSnakeState& record) {
+bool HasAnsweredCapture(TChessboard& node, const TSeaSnakeState& record, TSquareList* pKingSteps) {
     TMove aCaptures[kMaxCapturesPerMan];
     TMove aReplies[kMaxMovesPerNode];
     for (int s = 0; s < 64; ++s) {
@@ -68,6 +87,9 @@ bool HasAnsweredCapture(TChessboard& node, const TSeaSnakeState& record) {
                 TMove r = aReplies[j];
                 const std::int8_t v = MakeBlackMove(reply, r, 0);
                 if (v == MAKE_REFUSED) continue;
+                if (v != MAKE_HOPELESS && child.m_board[aReplies[j].m_from] == BLACK_PAWN &&
+                    IsCheckingPawnTakenByKing(reply, r, record, pKingSteps))
+                    continue;
                 bMade = true;
                 if (v == MAKE_HOPELESS) {
                     bFailed = true;
@@ -90,7 +112,7 @@ bool HasWhiteForcingWin(TChessboard& node, int nExcluded, TSquareList* pKingStep
     // 1. A short mate.
     if (IsShortMateAnswer(node, true)) return true;
     // 2. A capture of a Black piece every reply of which White answers.
-    if (HasAnsweredCapture(node, record)) return true;
+    if (HasAnsweredCapture(node, record, pKingSteps)) return true;
     // 3. After a Black capture nothing but those.
     const TChessboard* pParent = node.m_pParent;
     if (pParent && !node.m_lastMove.IsPass() && pParent->m_board[node.m_lastMove.m_to] != EMPTY) return false;
@@ -111,6 +133,73 @@ bool HasWhiteForcingWin(TChessboard& node, int nExcluded, TSquareList* pKingStep
         bWon = true;
     }
     return bWon;
+}
+
+namespace {
+
+template <bool bShort>
+bool CanBlackEscapeAfterWhiteMoveT(TChessboard& node, int nExcluded) {
+    TMove aReplies[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateBlackReplyList(node, aReplies);
+    const int nExcludedTo = nExcluded & 255;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        if (ExcludedMove(aReplies[i]) == nExcluded) continue;
+        TChessboard& child = PrepareChild(node);
+        TMove m = aReplies[i];
+        const std::int8_t v = MakeBlackMove(child, m, 0);
+        if (v == MAKE_REFUSED) continue;
+        if (v == MAKE_HOPELESS || child.m_nMoves < 1) return true;
+        if (IsWhiteMateInOne(child)) continue;
+        if (bShort && !child.IsWhiteInCheck()) return true;
+        if (IsMateInTwoCapped(child)) continue;
+        if (m.m_to != nExcludedTo || child.m_nMoves <= 1) return true;
+        if (child.m_nMoves == 3 ? HasBlackPieceMoveAvoidingMateInOne(child) : HasBlackPieceMoveAvoidingMateInTwo(child) != 0)
+            return true;
+    }
+    return false;
+}
+
+template <bool bShort>
+bool IsReplyHeldByWhiteMoveT(TChessboard& node, int nReply, TSquareList* pKingSteps, const TSeaSnakeState& record) {
+    if (node.m_nMoves < 1) return false;
+    if (bShort ? IsMateInTwoCapped(node) : FindShortForcedMateWithin(node, 9)) return true;
+    const TChessboard* pParent = node.m_pParent;
+    if (pParent && !node.m_lastMove.IsPass() && pParent->m_board[node.m_lastMove.m_to & 63] != EMPTY) return false;
+    const std::uint8_t aPair[2] = {record.m_FirstSquare, record.m_SecondSquare};
+    TMove aMoves[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateWhiteMoveList(node, aMoves);
+    bool bHeld = false;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        const std::uint8_t ucTaken = node.m_board[aMoves[i].m_to];
+        const bool bKing = aMoves[i].m_from == node.WhiteKingSquare();
+        TChessboard& child = PrepareChild(node);
+        TMove m = aMoves[i];
+        if (MakeWhiteMove(child, m) == 0) continue;
+        if (IsOfficer(ucTaken) && IsBlackMan(ucTaken) && AreAllBlackRepliesMatedQuickly(child, record, aPair)) return true;
+        if (CanBlackEscapeAfterWhiteMoveT<bShort>(child, nReply)) continue;
+        if (!pKingSteps) return true;
+        bHeld = true;
+        if (bKing) pKingSteps->Add(m.m_to);
+    }
+    return bHeld;
+}
+
+}  // namespace
+
+bool IsReplyHeldByWhiteMove(TChessboard& node, int nReply, TSquareList* pKingSteps, const TSeaSnakeState& record) {
+    return IsReplyHeldByWhiteMoveT<false>(node, nReply, pKingSteps, record);
+}
+
+bool IsReplyHeldByWhiteMoveShort(TChessboard& node, int nReply, TSquareList* pKingSteps, const TSeaSnakeState& record) {
+    return IsReplyHeldByWhiteMoveT<true>(node, nReply, pKingSteps, record);
+}
+
+bool CanBlackEscapeAfterWhiteMove(TChessboard& node, int nExcluded) {
+    return CanBlackEscapeAfterWhiteMoveT<false>(node, nExcluded);
+}
+
+bool CanBlackEscapeAfterWhiteMoveShort(TChessboard& node, int nExcluded) {
+    return CanBlackEscapeAfterWhiteMoveT<true>(node, nExcluded);
 }
 
 bool CanBlackEscapeShortMate(TChessboard& node, int nExcluded) {

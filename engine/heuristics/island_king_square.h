@@ -18,10 +18,38 @@ namespace tarnwick {
 
 // White to move after a Black reply (nExcluded): White mates shortly, wins a Black piece with a
 // capture that every reply answers, or has a move after which Black cannot escape a short mate.
+// After the capture a pawn's check on a square no other Black man defends needs no answer when the
+// White king could take the pawn there, the square being one it can hold (CanWhiteKingReachSquare
+// of the thread's record).
 // pKingSteps, when given, collects the destinations of winning White king moves (the search goes
 // on after the first win then).
 [[nodiscard]] bool HasWhiteForcingWin(TChessboard& node, int nExcluded, TSquareList* pKingSteps,
                                       const TSeaSnakeState& record);
+
+// After the Black reply move (reply: the node it led to, White to move): it was a pawn's check
+// from a square no other Black man defends, and the White king may take the pawn there, the
+// square being one it can hold (CanWhiteKingReachSquare of the thread's record, or of record
+// without search data; the destinations of its winning king moves go into pKingSteps). Needs
+// four plies left in reply. The node is left as it was found.
+[[nodiscard]] bool IsCheckingPawnTakenByKing(TChessboard& reply, const TMove& move, const TSeaSnakeState& record,
+                                             TSquareList* pKingSteps);
+
+// The continuation tests of the island's reply test, White to move after the Black reply
+// nReply (excluded-move form): White mates shortly (the full form: the short forced-mate ladder up
+// to nine plies; the short form: within two), or, unless the reply captured, takes a Black piece
+// after which every reply is mated quickly, or has a move after which Black has no escape. With
+// pKingSteps every such king move's destination is collected.
+[[nodiscard]] bool IsReplyHeldByWhiteMove(TChessboard& node, int nReply, TSquareList* pKingSteps,
+                                          const TSeaSnakeState& record);
+[[nodiscard]] bool IsReplyHeldByWhiteMoveShort(TChessboard& node, int nReply, TSquareList* pKingSteps,
+                                               const TSeaSnakeState& record);
+
+// Black to move after a White move: a Black move other than nExcluded escapes: it is hopeless for
+// White, or White neither mates in one nor (the full form) mates in two after it, or White mates
+// in two but the move lands elsewhere than the excluded one, or a Black piece still avoids the
+// mate. The short form counts every quiet reply White cannot mate in one as an escape.
+[[nodiscard]] bool CanBlackEscapeAfterWhiteMove(TChessboard& node, int nExcluded);
+[[nodiscard]] bool CanBlackEscapeAfterWhiteMoveShort(TChessboard& node, int nExcluded);
 
 // Black to move: some Black move other than nExcluded escapes a short mate (made but hopeless for
 // White, not mated within three, or mated but landing elsewhere than the excluded move, or landing

@@ -10,6 +10,7 @@
 #include "core/mate_tests.h"
 #include "core/node_restore.h"
 #include "core/pins.h"
+#include "engine/heuristics/island_candidates.h"
 #include "engine/heuristics/island_king_path.h"
 #include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/sea_snake_state.h"
@@ -62,11 +63,12 @@ void PutWhiteKingOn(TChessboard& node, int q) noexcept {
 
 }  // namespace
 
-bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSnakeState& record, TSquareList* pKingSteps) {
+bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSnakeState& record, TSquareList* pKingSteps,
+                                   TIslandReplyTest eTest) {
     if (node.WhiteToMove()) {
         TChessboard& pass = PrepareChild(node);
         (void)MakeWhitePass(pass);
-        return AreBlackRepliesHeldWithKingOn(pass, f, r, record, pKingSteps);
+        return AreBlackRepliesHeldWithKingOn(pass, f, r, record, pKingSteps, eTest);
     }
     const bool bPawnPair = IsPawnPairFlankingBlackKing(node);
     const TNodeRestore restore(node);
@@ -97,24 +99,40 @@ bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSn
         if (v == MAKE_REFUSED) continue;
         if (v == MAKE_HOPELESS) return false;
         if (IsWhiteMateInOne(child)) continue;
-        if (!HasWhiteForcingWin(child, ExcludedMove(aReplies[i]), pKingSteps, record)) return false;
+        const int nReply = ExcludedMove(aReplies[i]);
+        bool bHeld = false;
+        switch (eTest) {
+        case TIslandReplyTest::A:
+            bHeld = HasWhiteForcingWin(child, nReply, pKingSteps, record);
+            break;
+        case TIslandReplyTest::B:
+            bHeld = nMan > 63 ? HasWhiteForcingWin(child, nReply, pKingSteps, record)
+                              : IsReplyHeldByWhiteMove(child, nReply, pKingSteps, record);
+            break;
+        case TIslandReplyTest::C:
+            bHeld = nMan > 63 ? IsReplyHeldByWhiteMove(child, nReply, pKingSteps, record)
+                              : IsReplyHeldByWhiteMoveShort(child, nReply, pKingSteps, record);
+            break;
+        }
+        if (!bHeld) return false;
     }
     return true;
 }
 
 bool CanWhiteKingReachSquare(TChessboard& node, int f, int r, const TSeaSnakeState& record, TSquareList* pKingSteps,
-                             bool* pbPawnGuarded) {
+                             bool* pbPawnGuarded, TIslandReplyTest eTest) {
     if (node.WhiteToMove()) {
         TChessboard& pass = PrepareChild(node);
         (void)MakeWhitePass(pass);
-        return CanWhiteKingReachSquare(pass, f, r, record, pKingSteps, pbPawnGuarded);
+        return CanWhiteKingReachSquare(pass, f, r, record, pKingSteps, pbPawnGuarded, eTest);
     }
     if (pbPawnGuarded) *pbPawnGuarded = false;
     const int q = f + 8 * r;
     const std::uint8_t uc = node.m_board[q];
     if (uc != EMPTY && uc != WHITE_KING && !IsBlackPawn(uc) && !(q == record.m_SecondSquare && uc == record.m_ManCode))
         return false;
-    if (!IsAttackedWithKingLifted(node, f, r)) return AreBlackRepliesHeldWithKingOn(node, f, r, record, pKingSteps);
+    if (!IsAttackedWithKingLifted(node, f, r))
+        return AreBlackRepliesHeldWithKingOn(node, f, r, record, pKingSteps, eTest);
 
     // Attacked: closed. Only whether the king could clear the square of its pawn guards is left.
     if (!pbPawnGuarded || node.m_nBlackPawns == 0 || r >= 6) return false;
@@ -148,18 +166,18 @@ bool CanWhiteKingReachSquare(TChessboard& node, int f, int r, const TSeaSnakeSta
         if (IsAttackedByBlack(node, g & 7, g >> 3)) return false;
         TSquareList steps;
         bool bFlag = false;
-        if (!CanWhiteKingReachSquare(node, g & 7, g >> 3, record, &steps, &bFlag)) return false;
+        if (!CanWhiteKingReachSquare(node, g & 7, g >> 3, record, &steps, &bFlag, eTest)) return false;
     }
     Lift();
     TSquareList steps;
     bool bFlag = false;
-    *pbPawnGuarded = CanWhiteKingReachSquare(node, f, r, record, &steps, &bFlag);
+    *pbPawnGuarded = CanWhiteKingReachSquare(node, f, r, record, &steps, &bFlag, eTest);
     PutBack();
     return false;
 }
 
 TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record, std::map<std::uint8_t, TSquareList>& openedSquares,
-                          TAnalysisCache* pCache, const TTickClock& clock) {
+                          TAnalysisCache* pCache, const TTickClock& clock, TIslandReplyTest eTest) {
     TIslandMap map;
     map.Squares.fill(ISLAND_PAWN_GUARDED);
     const std::uint8_t nTarget = record.m_TargetSquare;
@@ -176,7 +194,7 @@ TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record, std::map<st
             if (s == nTarget || s == record.m_FirstSquare || s == record.m_SecondSquare) continue;
             TSquareList steps;
             bool bGuarded = false;
-            const bool bReach = CanWhiteKingReachSquare(node, f, r, record, &steps, &bGuarded);
+            const bool bReach = CanWhiteKingReachSquare(node, f, r, record, &steps, &bGuarded, eTest);
             std::int8_t v = bReach ? ISLAND_OPEN : ISLAND_CLOSED;
             if (!bReach && bGuarded) v = ISLAND_PAWN_GUARDED;
             if (bReach && steps.m_count > 0) {
@@ -202,28 +220,44 @@ TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record, std::map<st
     }
 
     record.m_IslandStep = 255;
-    if (!pCache) return map;
+    if (!pCache) {
+        // No cache to store in (an island built below the root for the cache that called): the
+        // tempo step is searched over this map, its distances and its route cache.
+        if (nTarget > 63) return map;
+        TIslandTables tables = BuildIslandTables(map.Squares, nTarget, &openedSquares);
+        const TIslandStepView view{&tables.m_aIsland, &tables.m_aDistance, &openedSquares};
+        record.m_IslandStep = SearchTempoStep(node, nTarget, view, clock);
+        return map;
+    }
     TSeaSnakeSquares key;
     key.m_aSquare[0] = record.m_FirstSquare;
     key.m_aSquare[1] = record.m_SecondSquare;
     key.m_aSquare[2] = nTarget;
     key.m_nFlag = 1;
     key.m_nPieceCode = record.m_ManCode;
-    pCache->Store(node, map.Squares, record.m_FirstSquare, record.m_SecondSquare, nTarget, TAnalysisMap{}, &key);
+    TAnalysisMap analysis;
+    analysis.m_routes = openedSquares;
+    pCache->Store(node, map.Squares, record.m_FirstSquare, record.m_SecondSquare, nTarget, analysis, &key);
     const TAnalysisEntryPtr pEntry = pCache->Find(node, record.m_FirstSquare, record.m_SecondSquare, &key);
     if (!pEntry || nTarget > 63) return map;
-    // The tempo step: the nearest triangle from the target outward. It only orders White's moves,
-    // so a slow depth ends the search rather than the run.
-    const TIslandStepView view{&pEntry->m_aIsland, &pEntry->m_aValues, nullptr};
+    const TIslandStepView view{&pEntry->m_aIsland, &pEntry->m_aValues, &pEntry->m_analysis.m_routes};
+    record.m_IslandStep = SearchTempoStep(node, nTarget, view, clock);
+    return map;
+}
+
+std::uint8_t SearchTempoStep(const TChessboard& node, int nTarget, const TIslandStepView& view, const TTickClock& clock) {
+    // The nearest triangle from the target outward. It only orders White's moves, so a slow depth
+    // ends the search rather than the run.
+    std::uint8_t nStep = 255;
     const int nDepths = std::min(int(node.m_nMoves) / 2 + 1, 32);
     for (int d = 1; d < nDepths; ++d) {
         const std::uint64_t uStart = clock ? clock() : 0;
-        record.m_IslandStep = FindIslandNeighbourStep(node, d, nTarget, view, TSquareList64{}, nTarget, nullptr);
+        nStep = FindIslandNeighbourStep(node, d, nTarget, view, TSquareList64{}, nTarget, nullptr);
         const std::uint64_t uEnd = clock ? clock() : 0;
-        if (record.m_IslandStep != 255) break;
+        if (nStep != 255) break;
         if (d >= 16 && uEnd - uStart >= 500) break;
     }
-    return map;
+    return nStep;
 }
 
 }  // namespace tarnwick

@@ -47,31 +47,54 @@ namespace tarnwick {
 
 // With the White king put on (f, r) (a man there taken off) and Black to move (White to move:
 // after a pass), every Black reply is held: the make-move refuses it, White then mates in one, or
-// White has a forcing win after it (HasWhiteForcingWin; the destinations of the winning king moves
-// go into pKingSteps when given). Not examined: moves of the shuttling piece, Black king moves
+// the continuation test of eTest says White keeps control (the destinations of the king moves that
+// keep it go into pKingSteps when given). Not examined: moves of the shuttling piece, Black king moves
 // while White's pawn pair flanks it; a move of one of the thread's listed frozen men ends the test
 // with true. Black pawn moves are all examined, so the island can only come out smaller than with
 // a finer pawn filter. The node is left as it was found.
+// The reply test comes in three strengths, chosen by the worst refutation kind of the pattern's
+// frozen men (see IslandReplyTestForLevel). A: a forcing win after every reply. B: a forcing win
+// while the shuttling piece is not found, else a White move Black cannot escape (the full
+// continuation test). C: the full continuation test while the piece is not found, else the short
+// one.
+enum class TIslandReplyTest : std::uint8_t { A, B, C };
+
+// The worst refutation kind (the thread's sea-snake level, read as signed) to the reply test: 0
+// gives C, 1 or a negative value B, 2 or more A.
+[[nodiscard]] constexpr TIslandReplyTest IslandReplyTestForLevel(std::int8_t cLevel) noexcept {
+    return cLevel == 0 ? TIslandReplyTest::C : (cLevel < 0 || cLevel == 1) ? TIslandReplyTest::B : TIslandReplyTest::A;
+}
+
 [[nodiscard]] bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSnakeState& record,
-                                                 TSquareList* pKingSteps);
+                                                 TSquareList* pKingSteps,
+                                                 TIslandReplyTest eTest = TIslandReplyTest::A);
 
 // Whether the White king can stand on (f, r) with Black to move (White to move: after a pass)
 // and every reply held. A square Black attacks is never usable; pbPawnGuarded then tells whether
 // it would be once the king took the Black pawns that attack it (they may capture free of a pin,
 // their squares are safe and usable, and without them the square is).
 [[nodiscard]] bool CanWhiteKingReachSquare(TChessboard& node, int f, int r, const TSeaSnakeState& record,
-                                           TSquareList* pKingSteps, bool* pbPawnGuarded);
+                                           TSquareList* pKingSteps, bool* pbPawnGuarded,
+                                           TIslandReplyTest eTest = TIslandReplyTest::A);
 
 // Milliseconds for the step search's time check; tests inject their own.
 using TTickClock = std::function<std::uint64_t()>;
 
 // The island map of the record: the target open, the two squares of the shuttling piece closed,
 // every other square classified (-1 pawn-guarded); conditional squares open once a king step of
-// theirs leads to the target. With a cache the map is stored and the king's tempo step is searched
-// over the stored entry (depth by depth, giving up after a depth that took 500 ms from depth 16
-// on) and written to record.m_IslandStep (255 none). The node is left as it was found.
+// theirs leads to the target, and go with their king steps into openedSquares (the island's route
+// cache). The king's tempo step is searched (see SearchTempoStep) and written to
+// record.m_IslandStep (255 none): with a cache over the stored entry, without one over this map.
+// The node is left as it was found.
 [[nodiscard]] TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record,
                                         std::map<std::uint8_t, TSquareList>& openedSquares, TAnalysisCache* pCache,
-                                        const TTickClock& clock);
+                                        const TTickClock& clock, TIslandReplyTest eTest = TIslandReplyTest::A);
+
+struct TIslandStepView;
+// The turn-back square of an island: the tempo step search from the target, one depth after the
+// other up to min(plies / 2 + 1, 32) - 1, giving up after a depth that took 500 ms from depth 16
+// on; 255 when none is found.
+[[nodiscard]] std::uint8_t SearchTempoStep(const TChessboard& node, int nTarget, const TIslandStepView& view,
+                                           const TTickClock& clock);
 
 }  // namespace tarnwick

@@ -5,6 +5,8 @@
 #include "engine/heuristics/island_king_path.h"
 #include "engine/heuristics/island_map.h"
 #include "engine/search/node_king_squares.h"
+#include "engine/search/search_thread_data.h"
+#include "platform/threads.h"
 
 namespace tarnwick {
 
@@ -25,8 +27,9 @@ TAnalysisFunctions MakeSeaSnakeAnalysisFunctions() {
         const int n = WhiteKingPathLength(node, nFrom, nTarget, aIsland, nReported);
         return std::int8_t(std::clamp(n, -1, 127));
     };
-    // The build without the cache: the cache stores what it gets back.
-    f.fnBuildIslandMap = [](const TChessboard& node, const TSeaSnakeSquares& squares) {
+    // The build without the cache: the cache stores what it gets back, with the route cache the
+    // build filled and the turn-back square its tempo step search found.
+    f.fnBuildIslandMap = [](const TChessboard& node, const TSeaSnakeSquares& squares, TAnalysisMap& analysis) {
         TSeaSnakeState record;
         record.m_FirstSquare = squares.m_aSquare[0];
         record.m_SecondSquare = squares.m_aSquare[1];
@@ -34,7 +37,14 @@ TAnalysisFunctions MakeSeaSnakeAnalysisFunctions() {
         record.m_ManCode = squares.m_nPieceCode;
         TChessboard copy = node;
         std::map<std::uint8_t, TSquareList> opened;
-        return BuildIslandMap(copy, record, opened, nullptr, TTickClock{}).Squares;
+        // The reply test's strength follows the worst refutation kind of the pattern's frozen men.
+        const TIslandReplyTest eTest = node.m_pSearchData ? IslandReplyTestForLevel(ThreadState(node).m_cSeaSnakeLevel)
+                                                          : TIslandReplyTest::A;
+        const TIslandMap map =
+            BuildIslandMap(copy, record, opened, nullptr, [] { return platform::GetTickCount64(); }, eTest);
+        analysis.m_routes = std::move(opened);
+        analysis.m_ucTurnBack = record.m_IslandStep;
+        return map.Squares;
     };
     return f;
 }

@@ -660,7 +660,8 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
     TMove aWinning[64];
     int nWinning = 0;
     if (!node.IsSearchRoot() && node.m_pParent) nWinning = GenerateWinningCaptures(node, record, aWinning);
-    const int nIsland = GenerateIslandCandidates(node, record, s, aWinning, nWinning, pMoves, pawnMoves, pIsland);
+    const int nIsland = GenerateIslandCandidates(node, record, s, aWinning, nWinning, pMoves, pawnMoves, pIsland,
+                                                 pAnalysis ? &pAnalysis->m_analysis : nullptr);
     return {std::uint8_t(std::min(nIsland, 255)), 0};
 }
 

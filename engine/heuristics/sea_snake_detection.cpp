@@ -1,5 +1,7 @@
 #include "engine/heuristics/sea_snake_detection.h"
 
+#include <algorithm>
+
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "core/pins.h"
@@ -93,7 +95,8 @@ TSeaSnakeDetection DetectSeaSnake(TChessboard& node) {
     TAnalysisCache cache(MakeSeaSnakeAnalysisFunctions());
     if (record.m_PinnedRookSquare > 63) {
         d.m_island = BuildSeaSnakeIsland(node, record, d.m_lists.m_refutations.m_guards, d.m_blockedPawns,
-                                         d.m_lists.m_refutations.m_mateByCapture, &cache);
+                                         d.m_lists.m_refutations.m_mateByCapture, &cache, &d.m_routes,
+                                         IslandReplyTestForLevel(std::int8_t(d.m_lists.m_refutations.m_eWorst)));
     } else {
         record.m_TargetSquare = d.m_route.size() >= 2 ? d.m_route[d.m_route.size() - 2].m_nSquare : std::uint8_t(255);
     }
@@ -120,8 +123,11 @@ void ApplySeaSnakeDetection(TChessboard& node) {
         // The island found here is this position's: the cache's first entry.
         if (ThreadState(node).m_bSeaSnakeIslandSet) {
             const TSeaSnakeSquares squares = IslandKeySquares(d.m_record);
+            TAnalysisMap analysis;
+            analysis.m_routes = d.m_routes;
+            analysis.m_ucTurnBack = d.m_record.m_IslandStep;
             IslandAnalyses(node).Store(node, d.m_island.Squares, d.m_record.m_FirstSquare, d.m_record.m_SecondSquare,
-                                       d.m_record.m_TargetSquare, TAnalysisMap{}, &squares);
+                                       d.m_record.m_TargetSquare, analysis, &squares);
         }
         node.Heur |= SH_SEASNAKE;
         return;
@@ -135,8 +141,10 @@ void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {
     td.m_nSeaSnakeListedMen = 0;
     td.m_SeaSnakeListedMen.Clear();
     td.m_bSeaSnakeIslandSet = 0;
+    td.m_nSeaSnakeIslandRoute = 0;
     td.m_SeaSnakeBlockedPawns.Clear();
     td.m_SeaSnakeGuards.Clear();
+    td.m_SeaSnakeDutyMen.Clear();
     td.m_SeaSnakePieceList.Clear();
     td.m_SeaSnakeStopPawns.Clear();
     td.m_SeaSnakePushMates.Clear();
@@ -162,8 +170,11 @@ void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {
     td.m_SeaSnakeListedMen = d.m_lists.m_frozenMobile;
     td.m_bSeaSnakeIslandSet = d.m_record.m_PinnedRookSquare > 63 ? 1 : 0;  // a bishop keeping a pin walks no island
     td.m_aSeaSnakeIsland = d.m_island.Squares;
+    td.m_aucSeaSnakeIslandRoute = d.m_island.Route;
+    td.m_nSeaSnakeIslandRoute = std::uint8_t(std::max<int>(d.m_island.RouteLength, 0));
     td.m_SeaSnakeBlockedPawns = d.m_blockedPawns;
     td.m_SeaSnakeGuards = d.m_lists.m_refutations.m_guards;
+    for (const auto& duty : d.m_duties) td.m_SeaSnakeDutyMen.Add(duty.first);
     td.m_SeaSnakePieceList = d.m_lists.m_frozenPieces;
     // A new pattern starts a new cache of islands.
     ResetIslandAnalyses(node);

@@ -4,6 +4,8 @@
 // and narrows White's moves, so a key found under it is still searched to a real mate.
 #pragma once
 
+#include <map>
+
 #include "core/chessboard.h"
 #include "engine/heuristics/island_map.h"
 #include "engine/heuristics/sea_snake_compute.h"
@@ -15,6 +17,7 @@ namespace tarnwick {
 struct TSeaSnakeDetection {
     TSeaSnakeState m_record;     // void: no pattern
     TIslandMap m_island;         // the White king's island (route length 0 when none was asked)
+    std::map<std::uint8_t, TSquareList> m_routes;  // the island's route cache
     TSeaSnakeLists m_lists;
     TGuardDutiesMap m_duties;
     TSeaSnakeRoute m_route;      // the king's walk while a bishop keeps a pin

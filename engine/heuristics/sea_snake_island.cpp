@@ -1,7 +1,6 @@
 #include "engine/heuristics/sea_snake_island.h"
 
 #include <array>
-#include <chrono>
 #include <map>
 
 #include "core/attackers.h"
@@ -17,6 +16,7 @@
 #include "engine/search/heur_params.h"
 #include "engine/search/man_route_search.h"
 #include "engine/search/search_thread_data.h"
+#include "platform/threads.h"
 
 namespace tarnwick {
 
@@ -305,7 +305,8 @@ std::uint8_t FindApproachSquareByCapture(TChessboard& node, const TSeaSnakeState
 }
 
 TIslandMap BuildSeaSnakeIsland(TChessboard& node, TSeaSnakeState& record, const TSquareList& guards,
-                               const TSquareList& blockedPawns, const TSquareList& mateByCapture, TAnalysisCache* pCache) {
+                               const TSquareList& blockedPawns, const TSquareList& mateByCapture, TAnalysisCache* pCache,
+                               std::map<std::uint8_t, TSquareList>* pRoutes, TIslandReplyTest eTest) {
     auto CopyBlocked = [&](TIslandMap& map) {
         map.MarkedCount = 0;
         for (const std::uint8_t s : blockedPawns)
@@ -349,12 +350,9 @@ TIslandMap BuildSeaSnakeIsland(TChessboard& node, TSeaSnakeState& record, const 
         std::swap(record.m_FirstSquare, record.m_SecondSquare);
     }
     std::map<std::uint8_t, TSquareList> opened;
-    map = BuildIslandMap(node, record, opened, pCache, [] {
-        return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count());
-    });
+    map = BuildIslandMap(node, record, opened, pCache, [] { return platform::GetTickCount64(); }, eTest);
     CopyBlocked(map);
+    if (pRoutes) *pRoutes = opened;
     if (record.m_IslandStep < 64 && record.m_TargetSquare < 64) {
         std::array<std::uint8_t, 64> aOpen{};
         for (int s = 0; s < 64; ++s) aOpen[std::size_t(s)] = map.Squares[std::size_t(s)] >= ISLAND_OPEN ? 1 : 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "core/chessboard.h"
 #include "core/types.h"
@@ -16,10 +17,13 @@ namespace tarnwick {
 // Completes the record: the second square when missing, the approach square, the two squares
 // swapped when the approach lies next to the piece's own square, the island map (with pCache the
 // turn-back square too) and the route from the turn-back square to the approach square. No
-// approach square, or a second square two Black men defend, voids the record.
+// approach square, or a second square two Black men defend, voids the record. pRoutes, when
+// given, receives the island's route cache; eTest is the island's reply test.
 [[nodiscard]] TIslandMap BuildSeaSnakeIsland(TChessboard& node, TSeaSnakeState& record, const TSquareList& guards,
                                              const TSquareList& blockedPawns, const TSquareList& mateByCapture,
-                                             TAnalysisCache* pCache);
+                                             TAnalysisCache* pCache,
+                                             std::map<std::uint8_t, TSquareList>* pRoutes = nullptr,
+                                             TIslandReplyTest eTest = TIslandReplyTest::A);
 
 // The other square of the piece on nPiece: a square on its lines White cannot contest.
 [[nodiscard]] std::uint8_t ChoosePendulumSquare(const TChessboard& node, int nPiece, const TSquareList& guards,

@@ -17,9 +17,11 @@ bool IsReverse(const TMove& a, const TMove& b) noexcept {
 }
 
 // The square the man on nSq stood on when the line began (moves of the line walked backwards from
-// node); the root's first move is walked too.
-int TraceToLineStart(const TChessboard& node, int nSq) noexcept {
+// node). When the pattern was found after one of the root's first moves, the line begins after it
+// and that move is not walked.
+int TraceToLineStart(const TChessboard& node, int nSq, bool bSkipRootMove) noexcept {
     for (const TChessboard* p = &node; p && p->m_pParent; p = p->m_pParent) {
+        if (bSkipRootMove && p->m_pParent->IsSearchRoot()) break;
         const TMove& m = p->m_lastMove;
         if (!m.IsPass() && (m.m_to & 63) == nSq) nSq = m.m_from & 63;
     }
@@ -64,8 +66,11 @@ bool IsIslandRefreshDue(const TChessboard& node, const TSeaSnakeState& record) n
     const std::uint8_t ucTaken = grand.m_board[prev.m_to & 63];
     if ((node.m_shPositionTraits & TRAITS_SEASNAKE_RELEASED) != 0 && ucTaken != EMPTY) return true;
     if (grand.m_board[prev.m_from & 63] == WHITE_PAWN || ucTaken == BLACK_PAWN) return true;
-    const TSquareList& guards = ThreadState(node).m_SeaSnakeGuards;
-    return guards.m_count > 0 && guards.Contains(std::uint8_t(TraceToLineStart(parent, prev.m_to & 63)));
+    // A move of a White man that is the only guard of a square some frozen Black man could use.
+    const TSearchStatePlain& td = ThreadState(node);
+    const TSquareList& dutyMen = td.m_SeaSnakeDutyMen;
+    return dutyMen.m_count > 0 &&
+           dutyMen.Contains(std::uint8_t(TraceToLineStart(parent, prev.m_to & 63, td.m_nSeaSnakeKeyMoves > 0)));
 }
 
 TAnalysisEntryPtr ChooseIslandAnalysis(TChessboard& node, const TSeaSnakeState& record) {
@@ -73,10 +78,13 @@ TAnalysisEntryPtr ChooseIslandAnalysis(TChessboard& node, const TSeaSnakeState& 
     TAnalysisCache& cache = IslandAnalyses(node);
     const TSeaSnakeSquares squares = IslandKeySquares(record);
     const std::uint8_t s1 = record.m_FirstSquare, s2 = record.m_SecondSquare;
-    bool bBuild = IsIslandRefreshDue(node, record);
     const TChessboard* pParent = node.m_pParent;
     const TMove& last = node.m_lastMove;
-    if (!bBuild && pParent && !last.IsPass()) {
+    // The line changed the island: a fresh build, kept only when its tempo step search found a
+    // turn-back square.
+    if (IsIslandRefreshDue(node, record)) (void)cache.GetOrCompute(node, s1, s2, &squares, true);
+    bool bBuild = false;
+    if (pParent && !last.IsPass()) {
         const std::uint8_t ucTaken = pParent->m_board[last.m_to & 63];
         const std::uint8_t k = PieceKind(ucTaken);
         bBuild = IsWhiteMan(ucTaken) && (k == FIG_BISHOP || k == FIG_ROOK || k == FIG_QUEEN || k == FIG_KNIGHT);

@@ -26,7 +26,7 @@ void ResetIslandAnalyses(TChessboard& node);
 // Below the root: the line has changed the island since it was last built (a Black pawn moved off
 // the shuttling piece's squares, a forced sequence or the sea snake's return ended two plies up,
 // White's previous move was a pawn move, took a Black pawn, or took while released men are active,
-// or it was made by a White guard).
+// or it was made by a White man with guard duties).
 [[nodiscard]] bool IsIslandRefreshDue(const TChessboard& node, const TSeaSnakeState& record) noexcept;
 
 // The island analysis for the node: built when a refresh is due or Black has just taken a White

@@ -134,8 +134,14 @@ struct TSearchStatePlain {
     // White pawns on it that the king's walk may have to move.
     std::array<std::int8_t, 64> m_aSeaSnakeIsland{};
     std::uint8_t m_bSeaSnakeIslandSet = 0;
+    // The king's route on that island from the turn-back square to the approach square.
+    std::array<std::uint8_t, 64> m_aucSeaSnakeIslandRoute{};
+    std::uint8_t m_nSeaSnakeIslandRoute = 0;
     TSquareList m_SeaSnakeBlockedPawns{};
     TSquareList m_SeaSnakeGuards{};           // White men whose threats keep Black men at home
+    // The White men that are the only guard of some square a frozen Black man could use (the
+    // squares they stood on when the pattern was found).
+    TSquareList m_SeaSnakeDutyMen{};
     TSquareList64 m_SeaSnakePieceList{};      // Black officers every move of which is refuted
     // The king's checkpoint chosen at each White move of the line (index: remaining plies / 2).
     std::array<std::uint8_t, 128> m_aucSeaSnakeCheckpoints{};

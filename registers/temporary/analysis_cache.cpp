@@ -83,6 +83,8 @@ CCriticalSection& AnalysisCacheSection() {
 TAnalysisMap::TAnalysisMap(const TAnalysisMap& other) {
     CSharedLockGuard guard(other.m_lock);
     m_groups = other.m_groups;
+    m_routes = other.m_routes;
+    m_ucTurnBack = other.m_ucTurnBack;
 }
 
 TAnalysisMap& TAnalysisMap::operator=(const TAnalysisMap& other) {
@@ -90,6 +92,8 @@ TAnalysisMap& TAnalysisMap::operator=(const TAnalysisMap& other) {
     CSharedLockGuard source(other.m_lock);
     CExclusiveLockGuard target(m_lock);
     m_groups = other.m_groups;
+    m_routes = other.m_routes;
+    m_ucTurnBack = other.m_ucTurnBack;
     return *this;
 }
 
@@ -161,13 +165,16 @@ TAnalysisEntryPtr TAnalysisCache::Find(const TChessboard& node, std::uint8_t s1,
 }
 
 TAnalysisEntryPtr TAnalysisCache::GetOrCompute(const TChessboard& node, std::uint8_t s1, std::uint8_t s2,
-                                               const TSeaSnakeSquares* pSeaSnake) {
+                                               const TSeaSnakeSquares* pSeaSnake, bool bNeedTurnBack) {
     if (TAnalysisEntryPtr p = Find(node, s1, s2, pSeaSnake)) return p;
     if (!m_functions.fnBuildIslandMap) return nullptr;
     const TSeaSnakeSquares none;
-    const std::array<std::int8_t, 64> aIsland = m_functions.fnBuildIslandMap(node, pSeaSnake != nullptr ? *pSeaSnake : none);
+    TAnalysisMap analysis;
+    const std::array<std::int8_t, 64> aIsland =
+        m_functions.fnBuildIslandMap(node, pSeaSnake != nullptr ? *pSeaSnake : none, analysis);
     if (pSeaSnake == nullptr || pSeaSnake->m_nFlag == kNoSquare) return nullptr;
-    Store(node, aIsland, pSeaSnake->m_aSquare[0], pSeaSnake->m_aSquare[1], pSeaSnake->m_aSquare[2], TAnalysisMap{},
+    if (bNeedTurnBack && analysis.m_ucTurnBack == kNoSquare) return nullptr;
+    Store(node, aIsland, pSeaSnake->m_aSquare[0], pSeaSnake->m_aSquare[1], pSeaSnake->m_aSquare[2], analysis,
           pSeaSnake);
     return Find(node, s1, s2, pSeaSnake);
 }

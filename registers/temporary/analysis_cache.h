@@ -23,9 +23,14 @@
 
 namespace tarnwick {
 
-// The cache of square groups that the king-path search keeps inside an entry, with its lock.
+// What the island's searches keep inside an entry, with its lock: the king-path search's square
+// groups, the route cache (per square, the squares the king may take next from it: a square the
+// island opened only because some king steps from it win lists those steps) and the turn-back
+// square the tempo step search found (255 none).
 struct TAnalysisMap {
     std::map<std::uint64_t, std::int16_t> m_groups;
+    std::map<std::uint8_t, TSquareList> m_routes;
+    std::uint8_t m_ucTurnBack = 255;
     mutable CSpinRWLock m_lock;
 
     TAnalysisMap() = default;
@@ -72,8 +77,11 @@ struct TAnalysisFunctions {
     std::function<void(TAnalysisCacheEntry& entry)> fnMarkCorners;
     // FindLinedUpPieceNearPair for the sea-snake record's two squares: a square or 255.
     std::function<std::uint8_t(const TChessboard& node, const TSeaSnakeSquares& seaSnake)> fnFindLinedUpPiece;
-    // BuildIslandMap of the thread's island mode.
-    std::function<std::array<std::int8_t, 64>(const TChessboard& node, const TSeaSnakeSquares& seaSnake)> fnBuildIslandMap;
+    // BuildIslandMap of the thread's island mode: the map, and in analysis its route cache and
+    // turn-back square.
+    std::function<std::array<std::int8_t, 64>(const TChessboard& node, const TSeaSnakeSquares& seaSnake,
+                                              TAnalysisMap& analysis)>
+        fnBuildIslandMap;
 };
 
 // The key of a node: its board without the White king and without one Black man. True when a
@@ -94,9 +102,10 @@ public:
     [[nodiscard]] TAnalysisEntryPtr Find(const TChessboard& node, std::uint8_t s1, std::uint8_t s2,
                                          const TSeaSnakeSquares* pSeaSnake);
     // Find, computing and storing the island map when absent (only when the sea-snake record's
-    // flag is set; otherwise null).
+    // flag is set; otherwise null). With bNeedTurnBack a computed island whose tempo step search
+    // found no turn-back square is not stored (null then).
     [[nodiscard]] TAnalysisEntryPtr GetOrCompute(const TChessboard& node, std::uint8_t s1, std::uint8_t s2,
-                                                 const TSeaSnakeSquares* pSeaSnake);
+                                                 const TSeaSnakeSquares* pSeaSnake, bool bNeedTurnBack = false);
     // Stores a new entry when the key is absent or its entry was computed near the leaves.
     void Store(const TChessboard& node, const std::array<std::int8_t, 64>& aIsland, std::uint8_t s1, std::uint8_t s2,
                std::uint8_t s3, const TAnalysisMap& analysis, const TSeaSnakeSquares* pSeaSnake);

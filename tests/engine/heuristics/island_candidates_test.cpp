@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -64,6 +66,34 @@ TEST(IslandTables, DistancesFollowTheOpenSquaresAndReachTheKingsOwnSquare) {
     EXPECT_EQ(IslandDistance(Sq("c1"), Sq("e1"), aIsland), 255);
 }
 
+// A square of the route cache lets the king step only where its entry says: c6 is open only
+// because the king's step to d7 wins from there, so its way to a8 leads through d7.
+TEST(IslandTables, TheRouteCacheRestrictsTheKingsNextSteps) {
+    std::array<std::int8_t, 64> aIsland{};
+    aIsland.fill(1);
+    TSquareList onlyD7;
+    onlyD7.Add(std::uint8_t(Sq("d7")));
+    const TIslandRoutes routes{{std::uint8_t(Sq("c6")), onlyD7}};
+    const TIslandTables plain = BuildIslandTables(aIsland, Sq("a8"));
+    const TIslandTables t = BuildIslandTables(aIsland, Sq("a8"), &routes);
+    EXPECT_EQ(plain.m_aDistance[std::size_t(Sq("c6"))], 2);
+    EXPECT_EQ(plain.m_aStep[std::size_t(Sq("c6"))], Sq("b7"));
+    EXPECT_EQ(t.m_aDistance[std::size_t(Sq("c6"))], t.m_aDistance[std::size_t(Sq("d7"))] + 1);
+    EXPECT_EQ(t.m_aDistance[std::size_t(Sq("c6"))], 4);
+    EXPECT_EQ(t.m_aStep[std::size_t(Sq("c6"))], Sq("d7"));
+    EXPECT_EQ(t.m_pRoutes, &routes);
+    // Squares without an entry keep their shortest way.
+    EXPECT_EQ(t.m_aDistance[std::size_t(Sq("b6"))], 2);
+    EXPECT_EQ(t.m_aDistance[std::size_t(Sq("d5"))], 4);  // round c6: through c5 or d6
+    // An entry that lists no square on the way leaves the square without a distance.
+    TSquareList onlyOff;
+    onlyOff.Add(std::uint8_t(Sq("h1")));
+    const TIslandRoutes cut{{std::uint8_t(Sq("c6")), onlyOff}};
+    const TIslandTables c = BuildIslandTables(aIsland, Sq("a8"), &cut);
+    EXPECT_EQ(c.m_aDistance[std::size_t(Sq("c6"))], -1);
+    EXPECT_EQ(c.m_aStep[std::size_t(Sq("c6"))], 255);
+}
+
 TEST(IslandStep, ThePlyParityDecidesWhetherTheKingLosesATempo) {
     TSearchRoot root(kBishopPair, 29);
     ApplySeaSnakeDetection(root.m_node);
@@ -101,6 +131,81 @@ TEST(IslandStep, ThePlyParityDecidesWhetherTheKingLosesATempo) {
             EXPECT_EQ(KingDistance(nStep, r.m_node.WhiteKingSquare()), 1) << c.m_szFen;
             EXPECT_GE(t.m_aIsland[nStep], 1) << c.m_szFen;
         }
+    }
+}
+
+// A Black pawn that can still push into the island's route: three steps from a6 the walk would go
+// straight on over b4, but with the pawn beside the king's route a tempo is lost on a triangle
+// instead, and with the pawn away from it the king heads for the pawn first; with the pendulum
+// check flag set the parity decides again.
+TEST(IslandStep, ABlackPawnByTheRouteMakesATempoWalk) {
+    TSearchRoot root(kBishopPair, 29);
+    ApplySeaSnakeDetection(root.m_node);
+    const TSeaSnakeState record = root.Td().m_SeaSnake;
+    const TIslandTables t = BuildIslandTables(root.Td().m_aSeaSnakeIsland, record.m_TargetSquare);
+    ASSERT_GE(t.m_aIsland[std::size_t(Sq("a4"))], 1);
+    ASSERT_GE(t.m_aIsland[std::size_t(Sq("g4"))], 1);
+    struct TCase {
+        const char* szWhy;
+        const char* szFen;
+        const char* szRoute;  // the island's route, squares of two characters
+        bool bPendulumCheck;
+        int nTempo;
+        int nStep;  // -1: a neighbour of the king nearer g4; -2: any neighbour on the island
+    };
+    const TCase kCases[] = {
+        {"no pawn by the route", "1b2k3/8/3P1P2/2P5/p7/2K5/5P2/8 w - -", "", false, 0, Sq("b4")},
+        {"the a4 pawn by the king's route", "1b2k3/8/3P1P2/2P5/p7/2K5/5P2/8 w - -", "b4a5a6", false, 1, -2},
+        {"the pendulum check flag", "1b2k3/8/3P1P2/2P5/p7/2K5/5P2/8 w - -", "b4a5a6", true, 0, Sq("b4")},
+        {"the g4 pawn away from it", "1b2k3/8/3P1P2/2P5/6p1/2K5/5P2/8 w - -", "f4", false, 1, -1},
+    };
+    for (const TCase& c : kCases) {
+        TSearchRoot r(c.szFen, 29);
+        TSearchStatePlain& td = r.Td();
+        td.m_nSeaSnakeIslandRoute = 0;
+        for (const char* p = c.szRoute; *p; p += 2)
+            td.m_aucSeaSnakeIslandRoute[td.m_nSeaSnakeIslandRoute++] = std::uint8_t(Sq(std::string(p, 2).c_str()));
+        td.m_bSeaSnakePendulumCheck = c.bPendulumCheck ? 1 : 0;
+        bool bPawn = false;
+        std::uint8_t nStep = 255;
+        const int nTempo = ChooseIslandStep(r.m_node, record, &t, FindSeaSnakePieceSquare(r.m_node, record), bPawn, nStep);
+        EXPECT_EQ(nTempo, c.nTempo) << c.szWhy;
+        const int nKing = r.m_node.WhiteKingSquare();
+        if (c.nStep >= 0) {
+            EXPECT_EQ(nStep, c.nStep) << c.szWhy;
+        } else {
+            ASSERT_LT(nStep, 64) << c.szWhy;
+            EXPECT_EQ(KingDistance(nStep, nKing), 1) << c.szWhy;
+            if (c.nStep == -1) {
+                EXPECT_LT(KingDistance(nStep, Sq("g4")), KingDistance(nKing, Sq("g4"))) << c.szWhy;
+            }
+        }
+    }
+}
+
+// Losing a tempo, the king's route to c6 takes the second square that leaves Black no check: from
+// c2 over c3 the d-pawn could check on d4, over d3 it cannot. With c4 a square a tempo route must
+// not cross the king walks on by that square.
+TEST(IslandStep, TheRoutesSecondSquareLeavesBlackNoCheck) {
+    std::array<std::int8_t, 64> aIsland{};
+    aIsland.fill(1);
+    aIsland[std::size_t(Sq("b3"))] = 0;
+    aIsland[std::size_t(Sq("b4"))] = 0;
+    aIsland[std::size_t(Sq("c4"))] = 2;
+    const TIslandTables t = BuildIslandTables(aIsland, Sq("c6"));
+    ASSERT_EQ(t.m_aStep[std::size_t(Sq("c2"))], Sq("c3"));
+    ASSERT_EQ(t.m_aStep[std::size_t(Sq("c3"))], Sq("c4"));
+    TSeaSnakeState record;
+    record.m_TargetSquare = std::uint8_t(Sq("c6"));
+    for (const auto& [szFen, nStep] : {std::pair{"7k/8/8/3p4/8/8/2K5/8 w - -", Sq("d3")},
+                                       std::pair{"7k/8/8/8/8/8/2K5/8 w - -", Sq("c3")}}) {
+        TSearchRoot r(szFen, 29);
+        const TChessboard before = r.m_node;
+        bool bPawn = false;
+        std::uint8_t nGot = 255;
+        EXPECT_EQ(ChooseIslandStep(r.m_node, record, &t, 255, bPawn, nGot), 0) << szFen;
+        EXPECT_EQ(nGot, nStep) << szFen;
+        EXPECT_EQ(std::memcmp(&before, &r.m_node, sizeof before), 0) << szFen;
     }
 }
 

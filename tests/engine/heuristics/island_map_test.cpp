@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/sea_snake_analysis.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
@@ -64,7 +67,15 @@ TEST(IslandMap, Classification) {
         const TIslandMap map = BuildIslandMap(r.m_node, record, opened, nullptr, TTickClock{});
         EXPECT_EQ(map.Squares[Sq(c.szSquare)], c.nValue) << c.szName << " " << c.szSquare;
         EXPECT_TRUE(SameBytes(before, r.m_node)) << c.szName;
-        EXPECT_EQ(record.m_IslandStep, 255) << "no cache, no step";
+        // Without a cache the tempo step is searched over the map itself: where it finds one it
+        // is an open square; on the boxed board the first depth finds it next to the target.
+        if (c.szFen == kBoxed) {
+            ASSERT_NE(record.m_IslandStep, 255) << c.szName;
+            EXPECT_EQ(KingDistance(record.m_IslandStep, Sq("a5")), 1) << c.szName;
+        }
+        if (record.m_IslandStep != 255) {
+            EXPECT_TRUE(map.IsOpen(record.m_IslandStep)) << c.szName;
+        }
         for (const std::int8_t v : map.Squares) EXPECT_GE(v, ISLAND_PAWN_GUARDED);
     }
 }
@@ -77,6 +88,63 @@ TEST(IslandMap, RepliesThatEscapeCloseTheSquare) {
     EXPECT_FALSE(CanWhiteKingReachSquare(r.m_node, 4, 1, Record("a3", "a4", "a5"), &steps, &bGuarded));
     EXPECT_FALSE(bGuarded);
     EXPECT_EQ(steps.m_count, 0);
+}
+
+// After a White capture Black checks with a pawn on f5: the forcing win passes the reply over
+// when the White king may take the pawn there and hold the square (after the d-pawn's steps the
+// rook mates on a8), not when another Black man defends f5, when nothing checks, when the king
+// could not hold f5 (a free Black rook checks it away), or with too few plies left to ask.
+TEST(IslandMap, CheckingPawnTakenByTheKing) {
+    const struct {
+        const char* szName;
+        const char* szFen;
+        int nPlies;
+        bool bTaken;
+    } aCases[] = {
+        {"held", "7k/3p3p/1P5P/5p2/2B1KP2/8/8/R7 w - -", 9, true},
+        {"defended by the g6 pawn", "7k/3p3p/1P4pP/5p2/2B1KP2/8/8/R7 w - -", 9, false},
+        {"no check", "7k/3p3p/1P5P/5p2/2B2P2/3K4/8/R7 w - -", 9, false},
+        {"Black escapes with the king on f5", "7k/3p3p/1P5P/5p2/2B1KP2/8/r7/R7 w - -", 9, false},
+        {"too few plies", "7k/3p3p/1P5P/5p2/2B1KP2/8/8/R7 w - -", 3, false},
+    };
+    for (const auto& c : aCases) {
+        TRoot r(c.szFen, c.nPlies);
+        const TChessboard before = r.m_node;
+        TSquareList steps;
+        const TMove move = MakeMove(Sq("f6"), Sq("f5"));
+        EXPECT_EQ(IsCheckingPawnTakenByKing(r.m_node, move, TSeaSnakeState{}, &steps), c.bTaken) << c.szName;
+        EXPECT_TRUE(SameBytes(before, r.m_node)) << c.szName;
+    }
+}
+
+// The escape tests of the continuation tests, Black to move with the king boxed on h8 and the rook
+// two moves from mating on the b-file. Each quiet pawn move is mated in two but not in one: the
+// short form counts it as an escape, the full form answers it. With the a-pawn alone a6 leads to
+// stalemate, an escape for both, unless it is the excluded move: the only reply, never examined.
+TEST(IslandMap, EscapeTestsAfterAWhiteMove) {
+    const struct {
+        const char* szName;
+        const char* szFen;
+        const char* szExcluded;  // nullptr: none
+        bool bShortEscape;
+        bool bFullEscape;
+    } aCases[] = {
+        {"mated in two, not in one", "7k/p1p2K2/6P1/P7/8/8/7P/R7 b - -", nullptr, true, false},
+        {"stalemate", "7k/p4K2/6P1/P7/8/8/7P/R7 b - -", nullptr, true, true},
+        {"the only reply excluded", "7k/p4K2/6P1/P7/8/8/7P/R7 b - -", "a7a6", false, false},
+        {"mated in one", "7k/p4K2/6P1/P7/8/8/7P/1R6 b - -", nullptr, false, false},
+    };
+    for (const auto& c : aCases) {
+        TRoot r(c.szFen, 6);
+        const TChessboard before = r.m_node;
+        const int nExcluded =
+            c.szExcluded ? ExcludedMove(MakeMove(String2Square(std::string(c.szExcluded, 2).c_str()),
+                                                 String2Square(std::string(c.szExcluded + 2, 2).c_str())))
+                         : -1;
+        EXPECT_EQ(CanBlackEscapeAfterWhiteMoveShort(r.m_node, nExcluded), c.bShortEscape) << c.szName;
+        EXPECT_EQ(CanBlackEscapeAfterWhiteMove(r.m_node, nExcluded), c.bFullEscape) << c.szName;
+        EXPECT_TRUE(SameBytes(before, r.m_node)) << c.szName;
+    }
 }
 
 TEST(IslandMap, StoredWithTheStepSearched) {

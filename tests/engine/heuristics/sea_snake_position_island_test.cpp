@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "core/heuristic_flags.h"
 #include "core/movegen.h"
 #include "engine/heuristics/island_candidates.h"
+#include "engine/heuristics/island_map.h"
 #include "engine/heuristics/sea_snake_detection.h"
 #include "engine/heuristics/sea_snake_position_island.h"
 #include "engine/search/move_lists.h"
@@ -87,6 +89,84 @@ TEST(SeaSnakePositionIsland, RefreshDueWhenThePawnsChange) {
         line.m_line.Play(c.szWhite);
         TChessboard& node = line.m_line.Play(c.szBlack);
         EXPECT_EQ(IsIslandRefreshDue(node, line.Record()), c.bDue) << c.szWhite << " " << c.szBlack;
+    }
+}
+
+// A move of a White man with guard duties refreshes the island; a White guard without duties does
+// not. The man is traced to the square it stood on when the pattern was found: the root's own
+// square, or, when the pattern was found after one of the root's first moves, the square after it.
+TEST(SeaSnakePositionIsland, RefreshDueWhenAManWithGuardDutiesMoves) {
+    struct TCase {
+        const char* szWhy;
+        std::vector<const char*> vMoves;
+        const char* szDutyMan;    // nullptr: no duties
+        const char* szGuard;      // nullptr: no guards
+        bool bKeyMoves;           // the pattern was found after the root's first move
+        bool bDue;
+    };
+    const TCase kCases[] = {
+        {"no duties", {"e6e7", "a7b8"}, nullptr, nullptr, false, false},
+        {"the king has duties", {"e6e7", "a7b8"}, "e6", nullptr, false, true},
+        {"a guard without duties", {"e6e7", "a7b8"}, nullptr, "e6", false, false},
+        {"another man has duties", {"e6e7", "a7b8"}, "h6", nullptr, false, false},
+        {"traced back to the root", {"e6e7", "a7b8", "e7e6", "b8a7"}, "e6", nullptr, false, true},
+        {"the root's move not walked", {"e6e7", "a7b8", "e7e6", "b8a7"}, "e7", nullptr, true, true},
+        {"the root's move walked", {"e6e7", "a7b8", "e7e6", "b8a7"}, "e7", nullptr, false, false},
+        {"the root's move not walked", {"e6e7", "a7b8", "e7e6", "b8a7"}, "e6", nullptr, true, false},
+    };
+    for (const TCase& c : kCases) {
+        TDetectedLine line;
+        TSearchStatePlain& td = ThreadState(line.m_root);
+        td.m_SeaSnakeDutyMen.Clear();
+        td.m_SeaSnakeGuards.Clear();
+        if (c.szDutyMan) td.m_SeaSnakeDutyMen.Add(String2Square(c.szDutyMan));
+        if (c.szGuard) td.m_SeaSnakeGuards.Add(String2Square(c.szGuard));
+        td.m_nSeaSnakeKeyMoves = c.bKeyMoves ? 1 : 0;
+        TChessboard* pNode = &line.m_root;
+        for (const char* szMove : c.vMoves) pNode = &line.m_line.Play(szMove);
+        EXPECT_EQ(IsIslandRefreshDue(*pNode, line.Record()), c.bDue) << c.szWhy;
+    }
+}
+
+// The detection keeps the keys of its guard-duties map as the White men with duties.
+TEST(SeaSnakePositionIsland, DetectionKeepsTheMenWithGuardDuties) {
+    TDetectedLine line;
+    TSeaSnakeDetection d = DetectSeaSnake(line.m_root);
+    ASSERT_FALSE(d.m_record.IsVoid());
+    d.m_duties.clear();
+    d.m_duties[std::uint8_t(String2Square("h6"))][std::uint8_t(String2Square("g8"))].Add(std::uint8_t(String2Square("h7")));
+    StoreSeaSnakeDetection(line.m_root, d);
+    const TSquareList& men = ThreadState(line.m_root).m_SeaSnakeDutyMen;
+    EXPECT_EQ(men.m_count, 1);
+    EXPECT_TRUE(men.Contains(std::uint8_t(String2Square("h6"))));
+}
+
+// An island built below the root searches its own tempo step: the cache entry keeps the turn-back
+// square and the route cache of that build, the same as a build of the position on its own.
+TEST(SeaSnakePositionIsland, BuildBelowTheRootKeepsItsTurnBackAndRoutes) {
+    TDetectedLine line;
+    const TSeaSnakeState record = line.Record();
+    const TAnalysisEntryPtr pRoot = ChooseIslandAnalysis(line.m_root, record);
+    ASSERT_NE(pRoot, nullptr);
+    EXPECT_EQ(pRoot->m_analysis.m_ucTurnBack, record.m_IslandStep);
+    line.m_line.Play("c5c6");
+    TChessboard& node = line.m_line.Play("a7b8");
+    ASSERT_TRUE(IsIslandRefreshDue(node, record));
+    TSeaSnakeState own = record;
+    std::map<std::uint8_t, TSquareList> opened;
+    TChessboard copy = node;
+    const TIslandMap map = BuildIslandMap(copy, own, opened, nullptr, TTickClock{});
+    const TAnalysisEntryPtr p = ChooseIslandAnalysis(node, record);
+    ASSERT_NE(own.m_IslandStep, 255);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(p, pRoot);
+    EXPECT_EQ(p->m_aIsland, map.Squares);
+    EXPECT_EQ(p->m_analysis.m_ucTurnBack, own.m_IslandStep);
+    EXPECT_TRUE(map.IsOpen(own.m_IslandStep));
+    EXPECT_EQ(p->m_analysis.m_routes.size(), opened.size());
+    for (const auto& [nSq, steps] : opened) {
+        ASSERT_EQ(p->m_analysis.m_routes.count(nSq), 1u) << SquareToString(nSq);
+        EXPECT_EQ(p->m_analysis.m_routes.at(nSq).m_count, steps.m_count) << SquareToString(nSq);
     }
 }
 

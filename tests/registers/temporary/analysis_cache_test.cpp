@@ -43,6 +43,48 @@ struct TCountingFunctions {
 
 constexpr std::uint8_t kB2 = 9, kC3 = 18, kD4 = 27, kH8 = 63, kE6 = 44, kE7 = 52, kF6 = 45;
 
+// The build hands back the route cache and the turn-back square it found; with bNeedTurnBack a
+// build that found none is not kept (the next call builds again), one that found one is kept with
+// both, and without bNeedTurnBack the island is kept either way.
+TEST(AnalysisCache, BuildKeptWithItsRouteCacheAndTurnBack) {
+    for (const std::uint8_t ucTurnBack : {std::uint8_t(255), kC3}) {
+        int nBuilds = 0;
+        TAnalysisFunctions f;
+        f.fnBuildIslandMap = [&](const TChessboard&, const TSeaSnakeSquares&, TAnalysisMap& analysis) {
+            ++nBuilds;
+            TSquareList steps;
+            steps.Add(kD4);
+            analysis.m_routes[kB2] = steps;
+            analysis.m_ucTurnBack = ucTurnBack;
+            return OpenBlockMap();
+        };
+        TSeaSnakeSquares key;
+        key.m_aSquare[0] = kE6;
+        key.m_aSquare[1] = kE7;
+        key.m_aSquare[2] = kD4;
+        key.m_nFlag = 0;
+        key.m_nPieceCode = 0x88;
+        const auto node = NodeOf(test::MakeBoard(kB2, kH8, {{kE6, 0x88}}), 13);
+        TAnalysisCache cache(f);
+        const TAnalysisEntryPtr p = cache.GetOrCompute(node, kE6, kE7, &key, true);
+        if (ucTurnBack == 255) {
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(cache.Size(), 0u);
+            EXPECT_EQ(cache.GetOrCompute(node, kE6, kE7, &key, true), nullptr);
+            EXPECT_EQ(nBuilds, 2);
+            ASSERT_NE(cache.GetOrCompute(node, kE6, kE7, &key), nullptr);
+            EXPECT_EQ(cache.Size(), 1u);
+            continue;
+        }
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->m_analysis.m_ucTurnBack, kC3);
+        ASSERT_EQ(p->m_analysis.m_routes.count(kB2), 1u);
+        EXPECT_TRUE(p->m_analysis.m_routes.at(kB2).Contains(kD4));
+        EXPECT_EQ(cache.GetOrCompute(node, kE6, kE7, &key, true), p);
+        EXPECT_EQ(nBuilds, 1);
+    }
+}
+
 TEST(AnalysisCache, KingSquaresOfOneStructureShareAnEntry) {
     TCountingFunctions counting;
     TAnalysisCache cache(counting.Functions());
