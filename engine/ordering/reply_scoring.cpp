@@ -420,6 +420,7 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
         }
     }
     nPrimary += RateGuardedFigureReply(node, child, reply, ucCaptured, ctx.uGuardedHeur, ctx.bGuardedFollowReply);
+    nPrimary += KingApproachGuardedFigureTerm(node, child, ctx.uGuardedHeur, ctx.bReduced);
     nFine += KeySquareGuardedFigureTerm(node, reply, ctx.uGuardedHeur, ctx.bReduced);
     ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nPrimary, nFine);
     nPrimary += RateExtendedEdgeReply(node, child, reply, ucMover, ctx.nEdgeRating, ctx.bExtendedEdge);
