@@ -38,6 +38,7 @@
 #include "engine/ordering/reply_promotion_cover.h"
 #include "engine/ordering/reply_promotion_square.h"
 #include "engine/ordering/reply_hanging_men.h"
+#include "engine/ordering/reply_sea_snake_term.h"
 #include "engine/ordering/reply_king_centre_terms.h"
 #include "engine/ordering/reply_pin_terms.h"
 #include "engine/ordering/reply_pin_rating.h"
@@ -343,6 +344,7 @@ void ScoreHeuristicReplyTerms(TChessboard& node, TChessboard& child, const TMove
         if (snake.m_TargetSquare < 64 && node.m_board[snake.m_TargetSquare] != WHITE_KING && IsSnakeSquare(nFrom) &&
             IsSnakeSquare(nTo))
             nPrimary -= 10;
+        nPrimary += SeaSnakeIslandStepTerm(node, child, nFrom, nTo);
         if (ucCaptured == FIG_BISHOP || ucCaptured == FIG_ROOK || ucCaptured == FIG_QUEEN || ucCaptured == FIG_KNIGHT)
             nPrimary -= 20;
     }
