@@ -193,6 +193,7 @@ struct TScoringContext {
     int nNodeFlights = 0;           // of the node, king lifted (full scorer, not light)
     int nEnPrisePiece = 255;        // a Black officer White wins in the node (full, not reduced)
     bool bCheckEscape = false;      // Black escapes by a check already in the node (full, not light)
+    bool bRecapture = false;        // an officer beside the Black king hangs in the node (full, not reduced)
     bool bBlackAhead = false;       // traits 0x100, or Black's material at least twice White's less 2
     int nPromotionPawn = 255;       // a Black pawn about to promote (full, not light)
     std::uint16_t nSearchPlies = 0;
@@ -620,6 +621,9 @@ void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& rep
     }
     if (node.Heur & SH_FINDFORCEDMATE)
         nPrimary += ForcedMateKingReplyTerm(node, child, ctx.nReplyFlights, ctx.nNodeFlights, ctx.nPromotionPawn != 255);
+    // A roomy king move after which an officer beside the king hangs to a lone attacker (none
+    // did in the node) comes a little earlier.
+    if (ctx.nNodeFlights > 2 && ctx.nReplyFlights > 2 && !ctx.bRecapture && TestBlackRecaptures(child)) nFine -= 1;
     if (node.m_ucSearchType == 2) nFine += (ctx.nReplyFlights - ctx.nNodeFlights) / -2;
 }
 
@@ -1098,6 +1102,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             ctx.bCheckEscape = ReplyHasBlackEscapeByCheck(node);
             ctx.nPromotionPawn = FindBlackPromotionSquare(node);
         }
+        if (!ctx.bReduced) ctx.bRecapture = TestBlackRecaptures(node);
         if (node.m_usNodeFlags & NODE_FLAG_WRONG_BISHOP) {
             ctx.nLastWhitePawn = FindLastWhitePawn(node);
             if (ctx.nLastWhitePawn != 255)
