@@ -28,6 +28,7 @@
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_capture_terms.h"
 #include "engine/ordering/reply_check_terms.h"
+#include "engine/ordering/reply_cornered_white_king.h"
 #include "engine/ordering/reply_king_leaves.h"
 #include "engine/ordering/reply_king_square.h"
 #include "engine/ordering/reply_leading_pawn.h"
@@ -386,6 +387,8 @@ void ScoreHeuristicReplyTerms(TChessboard& node, TChessboard& child, const TMove
 void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
                      std::uint8_t ucCaptured, TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
     const int nTo = reply.m_to, nFrom = reply.m_from;
+    // A man closing in on a White king hemmed in on the edge.
+    nFine += CorneredWhiteKingTerm(child, nTo & 63, ctx.bReduced);
     // A check: first among the replies, more so when White's king cannot take the checker.
     if (child.IsWhiteInCheck())
         ScoreCheckingReplyTerms(node, child, reply, ucMover, ucCaptured,
