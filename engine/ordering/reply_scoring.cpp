@@ -382,6 +382,27 @@ void ScoreHeuristicReplyTerms(TChessboard& node, TChessboard& child, const TMove
     }
 }
 
+// The small value of the Black officer the White man on nTo was about to win (by the node), when
+// the reply from nFrom took that man and the officer is not lost in the child; 0 otherwise.
+[[nodiscard]] int SavedOfficerByCaptureTerm(TChessboard& node, TChessboard& child, int nFrom, int nTo) noexcept {
+    const bool bForcedMate = (node.Heur & SH_FINDFORCEDMATE) != 0;
+    if (bForcedMate) {
+        if (!node.m_pSearchData) return 0;
+        const TSearchStatePlain& td = ThreadState(node);
+        if (td.m_ucFFMDepth != 0 || td.m_bFFMCustom != 0 || (td.m_bFFMFlag == 0 && td.FFMPassLevel < 5)) return 0;
+    }
+    const std::uint8_t c = RateWhiteManCaptures(node, nTo);
+    if (c >= 64 || c == nFrom) return 0;
+    const std::uint8_t ucMan = node.m_board[c];
+    if (ucMan != BLACK_QUEEN && ucMan != BLACK_ROOK && ucMan != BLACK_BISHOP && ucMan != BLACK_KNIGHT) return 0;
+    if (bForcedMate) {
+        const TSearchStatePlain& td = ThreadState(node);
+        if (td.FFMPassLevel <= 4 && !(td.m_bFFMFlag != 0 && KingDistance(c, node.BlackKingSquare()) <= 3)) return 0;
+    }
+    if (IsBlackManEnPrise(child, c)) return 0;
+    return ReplySmallValue(node, std::uint8_t(ucMan & FIG_KIND_MASK));
+}
+
 // The score terms of one reply that reached the scoring. They read the node (before the reply)
 // and the child (after it) and change the primary and fine accumulators.
 void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
@@ -440,6 +461,9 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
         // The value of the man taken.
         const int v = ReplySmallValue(node, ucCaptured);
         nPrimary -= v;
+        // The man taken was about to win a Black officer that is safe now: more so. In the
+        // forced-mate passes only from level 5 on, or near the king in the flagged passes.
+        if (!ctx.bLight) nPrimary -= SavedOfficerByCaptureTerm(node, child, nFrom & 63, nTo & 63);
         // A White pawn taken on the seventh rank that would have promoted.
         if (ucCaptured == FIG_PAWN && RankOf(nTo) == 6 && PassesWhitePromotionTest(node, nTo)) {
             if (child.m_nWhiteQueens + child.m_nWhiteRooks == 0)
