@@ -44,8 +44,11 @@ bool IsWhiteCaptureProfitable(TChessboard& b, int nSq) noexcept {
     std::uint8_t ucEntry = 0;
     bool bTakesBack = false;
     if (n == 1) {
-        const TTemporaryPieceRemoval lifted(b, ucTaker);
+        // The lone taker lifted by its board byte alone: the piece lists stay as they are.
+        const std::uint8_t ucSaved = b.m_board[ucTaker];
+        b.m_board[ucTaker] = EMPTY;
         bTakesBack = FindBlackAttackerNoKing(b, f, r, &ucEntry);
+        b.m_board[ucTaker] = ucSaved;
     } else {
         bTakesBack = FindBlackAttackerNoKing(b, f, r, &ucEntry);
     }

@@ -113,7 +113,7 @@ TEST(ReplyCaptureTerms, WhiteManCapturesTable) {
         if (row.m_bSweepingRook) b.Heur = SH_SWEEPINGWHITEROOK;
         const TChessboard before = b;
         EXPECT_EQ(RateWhiteManCaptures(b, Square(row.m_szMan)), *row.m_szWon ? Square(row.m_szWon) : 255);
-        EXPECT_EQ(std::memcmp(before.m_board, b.m_board, sizeof b.m_board), 0);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
     }
 }
 
