@@ -68,6 +68,8 @@ TEST(ReplyCorneredWhiteKing, TermTable) {
         {"a discovered check, the knight away from the king", "4k2r/8/8/8/5n2/8/6P1/7K w - - 0 1", "f4", false,
          false, false, -1},
         {"two free squares", "4k3/8/8/8/8/4n3/8/7K w - - 0 1", "e3", true, false, false, 0},
+        {"the same check against a king off the edge", "4k3/8/8/8/8/5PPP/r5K1/5NBN w - - 0 1", "a2", false, false,
+         false, 0},
     };
     SetReplyCheckEscapeTests({&FakeEscapeByCheck, &FakeUnattackedCheck, nullptr});
     for (const auto& row : kRows) {
