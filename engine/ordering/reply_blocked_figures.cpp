@@ -199,6 +199,7 @@ std::uint8_t CheckBoardAgainstDLFUListAfterMove(TChessboard& node, int /*nFrom*/
 
 #include "core/attacks.h"
 #include "core/position_tests.h"
+#include "engine/search/score_white_moves_hooks.h"
 
 namespace tarnwick {
 
@@ -236,6 +237,15 @@ int KeySquareGuardedFigureTerm(const TChessboard& node, const TMove& reply, std:
     const bool bKeyMan = ucMover == BLACK_KING || IsDLFUSquare(node, nFrom) ||
                          (ucMover == BLACK_PAWN && KingDistance(nFrom, node.BlackKingSquare()) <= 3);
     return bKeyMan ? -6 : 0;
+}
+
+int KingApproachGuardedFigureTerm(const TChessboard& node, TChessboard& child, std::uint32_t uHeur, bool bReduced) {
+    if (bReduced || !node.m_pSearchData || !(uHeur & SH_DONTLETFIGUREUNBLOCK) || node.m_nMoves <= 2 ||
+        !(node.m_usNodeFlags & NODE_FLAG_WHITE_KING_MARCH))
+        return 0;
+    const auto fnStep = WhiteScorerRouteHooks().fnFindWhiteKingApproachStep;
+    if (!fnStep) return 0;
+    return (fnStep(child) & 0x80) != 0 ? -4 : 0;
 }
 
 }  // namespace tarnwick

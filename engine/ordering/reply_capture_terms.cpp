@@ -1,5 +1,8 @@
 #include "engine/ordering/reply_capture_terms.h"
 
+#include "core/attackers.h"
+#include "core/heuristic_flags.h"
+#include "core/line_tests.h"
 #include "core/material_gain.h"
 #include "core/position_tests.h"
 #include "engine/ordering/reply_promotion_tests.h"
@@ -27,6 +30,43 @@ void ScoreWhitePawnCaptureTerms(TChessboard& node, TChessboard& child, const TMo
         else
             nFine -= CanWhiteTakeOn(child, nTo) ? 1 : 2;
     }
+}
+
+bool IsWhiteCaptureProfitable(TChessboard& b, int nSq) noexcept {
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    std::uint8_t aList[kAttackerListCapacity];
+    int n = ListWhiteAttackersXray(b, f, r, aList);
+    if (b.Heur & SH_SWEEPINGWHITEROOK) n = KeepWhiteRookSquares(b, aList, n);
+    if (n == 0) return false;
+    const std::uint8_t ucTaker = PickLeastValuablePiece(b.m_board, n, aList);
+    if (ucTaker >= 64) return false;
+    if (PieceValue(b.m_board[nSq]) > PieceValue(b.m_board[ucTaker])) return true;
+    std::uint8_t ucEntry = 0;
+    bool bTakesBack = false;
+    if (n == 1) {
+        // The lone taker lifted by its board byte alone: the piece lists stay as they are.
+        const std::uint8_t ucSaved = b.m_board[ucTaker];
+        b.m_board[ucTaker] = EMPTY;
+        bTakesBack = FindBlackAttackerNoKing(b, f, r, &ucEntry);
+        b.m_board[ucTaker] = ucSaved;
+    } else {
+        bTakesBack = FindBlackAttackerNoKing(b, f, r, &ucEntry);
+    }
+    if (bTakesBack) return false;
+    return !(n == 1 && KingDistance(b.BlackKingSquare(), nSq) <= 1);
+}
+
+std::uint8_t RateWhiteManCaptures(TChessboard& b, int nSq) noexcept {
+    const std::uint8_t ucMan = b.m_board[nSq];
+    if (!IsWhiteMan(ucMan)) return 255;
+    std::uint8_t ucBest = 255;
+    for (int w = 0; w < 64; ++w) {
+        const std::uint8_t c = b.m_board[w];
+        if (!IsBlackMan(c) || c == BLACK_KING || !PieceAttacksSquare(b, w, nSq)) continue;
+        if (ucBest != 255 && PieceValue(c) <= PieceValue(b.m_board[ucBest])) continue;
+        if (IsWhiteCaptureProfitable(b, w)) ucBest = std::uint8_t(w);
+    }
+    return ucBest;
 }
 
 }  // namespace tarnwick

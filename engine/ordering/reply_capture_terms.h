@@ -16,4 +16,15 @@ namespace tarnwick {
 void ScoreWhitePawnCaptureTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
                                 bool bLight, int& nPrimary, int& nFine) noexcept;
 
+// White takes on nSq with profit: its cheapest direct attacker (only rooks under the sweeping-rook
+// heuristic) is worth less than the man there, or no Black man but the king takes back (the
+// attacker lifted when it is White's only one) and the Black king cannot take back a lone
+// attacker from beside the square. The board is as it was on return.
+[[nodiscard]] bool IsWhiteCaptureProfitable(TChessboard& b, int nSq) noexcept;
+
+// The Black man the White man on nSq wins by a capture: the most valuable target it attacks
+// (the Black king aside) that White takes with profit, the earlier square on a tie; 255 when
+// none or when nSq holds no White man.
+[[nodiscard]] std::uint8_t RateWhiteManCaptures(TChessboard& b, int nSq) noexcept;
+
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 #include "core/attacks.h"
 #include "core/board_queries.h"
 #include "core/heuristic_flags.h"
+#include "core/material_gain.h"
 #include "core/pins.h"
 #include "engine/search/node_checks.h"
 
@@ -221,6 +222,24 @@ int RateHangingBlackPiecesAfterReply(TChessboard& b, int nCount, const std::uint
     }
     if (nBest == 0) return -nDefended;
     return nDefended > nBest ? nBest - nDefended : nBest;
+}
+
+bool TestBlackRecaptures(TChessboard& b) noexcept {
+    const int nKing = b.BlackKingSquare(), kf = FileOf(nKing), kr = RankOf(nKing);
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = kf + df, r = kr + dr;
+            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7) continue;
+            const int s = SquareOf(f, r);
+            const std::uint8_t ucMan = b.m_board[s];
+            if (!IsBlackMan(ucMan) || ucMan == BLACK_PAWN || ucMan == BLACK_KING) continue;
+            if (!CanWhiteTakeOn(b, s)) continue;
+            std::uint8_t ucEntry = 0;
+            if (FindBlackAttackerNoKing(b, f, r, &ucEntry)) continue;
+            std::uint8_t aList[kAttackerListCapacity];
+            if (ListWhiteAttackersXray(b, f, r, aList) == 1) return true;
+        }
+    return false;
 }
 
 }  // namespace tarnwick

@@ -21,6 +21,11 @@ namespace tarnwick {
 // heuristic only a rook wins among the line pieces and knights. The board is as it was on return.
 [[nodiscard]] bool WhiteManCanCaptureBlackPiece(TChessboard& b, int nSq) noexcept;
 
+// A Black officer beside the Black king hangs by a lone attacker: White can take it (in check
+// only the checker, or the king on a square left unguarded), no Black man but the king defends it,
+// and White's attacker list of its square (x-ray and pinned entries counted) holds exactly one man.
+[[nodiscard]] bool TestBlackRecaptures(TChessboard& b) noexcept;
+
 // A Black piece (not a pawn, not the king) that a White bishop, rook or queen now attacks through
 // the square the last move left, and that White wins (a cheaper line piece, or one Black cannot
 // take back with the line piece lifted); 255 when none or when White is in check.

@@ -63,7 +63,7 @@ namespace {
 // beyond the move's origin on the line from nSq through it, when it moves along lines of that kind,
 // is not pinned to its king, and is guarded by another Black man (looking through its own square)
 // or stands beside its king against at most one White attacker. 255 when there is none.
-[[nodiscard]] int FindBlackLinePieceUncoveredToward(TChessboard& child, int nSq) noexcept {
+[[nodiscard]] int TestLineFromLastMoveOrigin(TChessboard& child, int nSq) noexcept {
     const TMove& last = child.m_lastMove;
     if (!child.m_pParent || last.IsPass()) return 255;
     const int o = last.m_from & 63;
@@ -204,7 +204,7 @@ void ScoreQueenAttackTerms(TChessboard& node, TChessboard& child, const TMove& r
     DirectAttack();
     // A discovered attack: the reply left a line from the queen to a Black line piece that holds.
     if (IsLineOpen(child, nFrom, nQueen, true) || IsLineOpen(child, nFrom, nQueen, false)) {
-        if (FindBlackLinePieceUncoveredToward(child, nQueen) != 255) FallBack();
+        if (TestLineFromLastMoveOrigin(child, nQueen) != 255) FallBack();
     }
 }
 

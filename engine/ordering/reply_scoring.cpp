@@ -28,6 +28,7 @@
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_capture_terms.h"
 #include "engine/ordering/reply_check_terms.h"
+#include "engine/ordering/reply_cornered_white_king.h"
 #include "engine/ordering/reply_king_leaves.h"
 #include "engine/ordering/reply_king_square.h"
 #include "engine/ordering/reply_leading_pawn.h"
@@ -38,6 +39,7 @@
 #include "engine/ordering/reply_promotion_cover.h"
 #include "engine/ordering/reply_promotion_square.h"
 #include "engine/ordering/reply_hanging_men.h"
+#include "engine/ordering/reply_sea_snake_term.h"
 #include "engine/ordering/reply_king_centre_terms.h"
 #include "engine/ordering/reply_pin_terms.h"
 #include "engine/ordering/reply_pin_rating.h"
@@ -192,6 +194,7 @@ struct TScoringContext {
     int nNodeFlights = 0;           // of the node, king lifted (full scorer, not light)
     int nEnPrisePiece = 255;        // a Black officer White wins in the node (full, not reduced)
     bool bCheckEscape = false;      // Black escapes by a check already in the node (full, not light)
+    bool bRecapture = false;        // an officer beside the Black king hangs in the node (full, not reduced)
     bool bBlackAhead = false;       // traits 0x100, or Black's material at least twice White's less 2
     int nPromotionPawn = 255;       // a Black pawn about to promote (full, not light)
     std::uint16_t nSearchPlies = 0;
@@ -343,6 +346,7 @@ void ScoreHeuristicReplyTerms(TChessboard& node, TChessboard& child, const TMove
         if (snake.m_TargetSquare < 64 && node.m_board[snake.m_TargetSquare] != WHITE_KING && IsSnakeSquare(nFrom) &&
             IsSnakeSquare(nTo))
             nPrimary -= 10;
+        nPrimary += SeaSnakeIslandStepTerm(node, child, nFrom, nTo);
         if (ucCaptured == FIG_BISHOP || ucCaptured == FIG_ROOK || ucCaptured == FIG_QUEEN || ucCaptured == FIG_KNIGHT)
             nPrimary -= 20;
     }
@@ -378,11 +382,34 @@ void ScoreHeuristicReplyTerms(TChessboard& node, TChessboard& child, const TMove
     }
 }
 
+// The small value of the Black officer the White man on nTo was about to win (by the node), when
+// the reply from nFrom took that man and the officer is not lost in the child; 0 otherwise.
+[[nodiscard]] int SavedOfficerByCaptureTerm(TChessboard& node, TChessboard& child, int nFrom, int nTo) noexcept {
+    const bool bForcedMate = (node.Heur & SH_FINDFORCEDMATE) != 0;
+    if (bForcedMate) {
+        if (!node.m_pSearchData) return 0;
+        const TSearchStatePlain& td = ThreadState(node);
+        if (td.m_ucFFMDepth != 0 || td.m_bFFMCustom != 0 || (td.m_bFFMFlag == 0 && td.FFMPassLevel < 5)) return 0;
+    }
+    const std::uint8_t c = RateWhiteManCaptures(node, nTo);
+    if (c >= 64 || c == nFrom) return 0;
+    const std::uint8_t ucMan = node.m_board[c];
+    if (ucMan != BLACK_QUEEN && ucMan != BLACK_ROOK && ucMan != BLACK_BISHOP && ucMan != BLACK_KNIGHT) return 0;
+    if (bForcedMate) {
+        const TSearchStatePlain& td = ThreadState(node);
+        if (td.FFMPassLevel <= 4 && !(td.m_bFFMFlag != 0 && KingDistance(c, node.BlackKingSquare()) <= 3)) return 0;
+    }
+    if (IsBlackManEnPrise(child, c)) return 0;
+    return ReplySmallValue(node, std::uint8_t(ucMan & FIG_KIND_MASK));
+}
+
 // The score terms of one reply that reached the scoring. They read the node (before the reply)
 // and the child (after it) and change the primary and fine accumulators.
 void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
                      std::uint8_t ucCaptured, TScoringContext& ctx, int& nPrimary, int& nFine) noexcept {
     const int nTo = reply.m_to, nFrom = reply.m_from;
+    // A man closing in on a White king hemmed in on the edge.
+    nFine += CorneredWhiteKingTerm(child, nTo & 63, ctx.bReduced);
     // A check: first among the replies, more so when White's king cannot take the checker.
     if (child.IsWhiteInCheck())
         ScoreCheckingReplyTerms(node, child, reply, ucMover, ucCaptured,
@@ -420,6 +447,7 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
         }
     }
     nPrimary += RateGuardedFigureReply(node, child, reply, ucCaptured, ctx.uGuardedHeur, ctx.bGuardedFollowReply);
+    nPrimary += KingApproachGuardedFigureTerm(node, child, ctx.uGuardedHeur, ctx.bReduced);
     nFine += KeySquareGuardedFigureTerm(node, reply, ctx.uGuardedHeur, ctx.bReduced);
     ScoreHeuristicReplyTerms(node, child, reply, ucMover, ucCaptured, nPrimary, nFine);
     nPrimary += RateExtendedEdgeReply(node, child, reply, ucMover, ctx.nEdgeRating, ctx.bExtendedEdge);
@@ -433,6 +461,9 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
         // The value of the man taken.
         const int v = ReplySmallValue(node, ucCaptured);
         nPrimary -= v;
+        // The man taken was about to win a Black officer that is safe now: more so. In the
+        // forced-mate passes only from level 5 on, or near the king in the flagged passes.
+        if (!ctx.bLight) nPrimary -= SavedOfficerByCaptureTerm(node, child, nFrom & 63, nTo & 63);
         // A White pawn taken on the seventh rank that would have promoted.
         if (ucCaptured == FIG_PAWN && RankOf(nTo) == 6 && PassesWhitePromotionTest(node, nTo)) {
             if (child.m_nWhiteQueens + child.m_nWhiteRooks == 0)
@@ -617,6 +648,9 @@ void ScoreKingReplyTerms(TChessboard& node, TChessboard& child, const TMove& rep
     }
     if (node.Heur & SH_FINDFORCEDMATE)
         nPrimary += ForcedMateKingReplyTerm(node, child, ctx.nReplyFlights, ctx.nNodeFlights, ctx.nPromotionPawn != 255);
+    // A roomy king move after which an officer beside the king hangs to a lone attacker (none
+    // did in the node) comes a little earlier.
+    if (ctx.nNodeFlights > 2 && ctx.nReplyFlights > 2 && !ctx.bRecapture && TestBlackRecaptures(child)) nFine -= 1;
     if (node.m_ucSearchType == 2) nFine += (ctx.nReplyFlights - ctx.nNodeFlights) / -2;
 }
 
@@ -1095,6 +1129,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             ctx.bCheckEscape = ReplyHasBlackEscapeByCheck(node);
             ctx.nPromotionPawn = FindBlackPromotionSquare(node);
         }
+        if (!ctx.bReduced) ctx.bRecapture = TestBlackRecaptures(node);
         if (node.m_usNodeFlags & NODE_FLAG_WRONG_BISHOP) {
             ctx.nLastWhitePawn = FindLastWhitePawn(node);
             if (ctx.nLastWhitePawn != 255)

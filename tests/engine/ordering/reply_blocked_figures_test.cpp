@@ -6,6 +6,7 @@
 #include "core/make_move.h"
 #include "core/types.h"
 #include "engine/ordering/reply_blocked_figures.h"
+#include "engine/search/score_white_moves_hooks.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -234,6 +235,57 @@ TEST(ReplyBlockedFigures, KeySquareRuleTable) {
         const TMove reply = MakeMove(Square(row.m_szReply), Square(row.m_szReply + 2));
         EXPECT_EQ(KeySquareGuardedFigureTerm(node, reply, row.m_uHeur, row.m_bReduced), row.m_nTerm);
     }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The approach rule: in a king-march root a reply after which the White king finds no approach
+// step comes earlier; the route search is whatever is installed (here a stand-in per row).
+TEST(ReplyBlockedFigures, KingApproachRuleTable) {
+    const struct {
+        const char* m_szName;
+        std::uint8_t m_ucStep;  // the stand-in route search's answer
+        std::uint32_t m_uHeur;
+        bool m_bMarch, m_bReduced, m_bInstalled;
+        int m_nTerm;
+    } kRows[] = {
+        {"no approach step", 255, SH_DONTLETFIGUREUNBLOCK, true, false, true, -4},
+        {"no approach step, with SH_KEYSQUARE too", 255, SH_DONTLETFIGUREUNBLOCK | SH_KEYSQUARE, true, false, true, -4},
+        {"an approach step", 12, SH_DONTLETFIGUREUNBLOCK, true, false, true, 0},
+        {"no king march in the root", 255, SH_DONTLETFIGUREUNBLOCK, false, false, true, 0},
+        {"without the guarded-figure heuristic", 255, SH_KEYSQUARE, true, false, true, 0},
+        {"reduced mode", 255, SH_DONTLETFIGUREUNBLOCK, true, true, true, 0},
+        {"no route search installed", 255, SH_DONTLETFIGUREUNBLOCK, true, false, false, 0},
+    };
+    const TWhiteScorerRouteHooks saved = WhiteScorerRouteHooks();
+    static std::uint8_t s_ucStep = 255;
+    static int s_nCalls = 0;
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TWhiteScorerRouteHooks hooks = saved;
+        std::uint8_t (*fnStep)(TChessboard&) = [](TChessboard& b) {
+            ++s_nCalls;
+            EXPECT_TRUE(b.WhiteToMove());  // asked of the position after the reply
+            return s_ucStep;
+        };
+        hooks.fnFindWhiteKingApproachStep = row.m_bInstalled ? fnStep : nullptr;
+        SetWhiteScorerRouteHooks(hooks);
+        s_ucStep = row.m_ucStep;
+        TBlockedRoot root("2b1k3/1p6/p7/8/8/8/8/4K2r b - - 0 1", {"c8"}, {});
+        TChessboard& node = root.m_node;
+        if (row.m_bMarch) node.m_usNodeFlags |= NODE_FLAG_WHITE_KING_MARCH;
+        TChessboard child = node;
+        child.m_pParent = &node;
+        TMove reply = MakeMove(Square("e8"), Square("f8"));
+        ASSERT_NE(MakeBlackMove(child, reply, 0), 0);
+        EXPECT_EQ(KingApproachGuardedFigureTerm(node, child, row.m_uHeur, row.m_bReduced), row.m_nTerm);
+    }
+    SetWhiteScorerRouteHooks(saved);
+    EXPECT_GT(s_nCalls, 0);
 }
 
 }  // namespace

@@ -87,5 +87,35 @@ TEST(ReplyCaptureTerms, TakingAWhitePawn) {
     }
 }
 
+// The Black man a White man wins by a capture: a cheaper taker always, otherwise only when Black
+// cannot take back (the Black king only against a lone attacker).
+TEST(ReplyCaptureTerms, WhiteManCapturesTable) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szMan;
+        const char* m_szWon;  // "" none
+        bool m_bSweepingRook = false;
+    } kRows[] = {
+        {"a pawn takes a queen a rook defends", "4r2k/8/8/4q3/3P4/8/8/K7 w - - 0 1", "d4", "e5"},
+        {"a queen takes a pawn a pawn defends", "7k/8/8/3p4/4p3/8/8/K3Q3 w - - 0 1", "e1", ""},
+        {"a lone rook on a knight beside the king", "8/8/8/8/8/3nk3/8/K2R4 w - - 0 1", "d1", ""},
+        {"the same with a second attacker", "8/8/8/1B6/8/3nk3/8/K2R4 w - - 0 1", "d1", "d3"},
+        {"the most valuable of two loose men", "7k/8/8/8/8/3n4/8/K2R3r w - - 0 1", "d1", "h1"},
+        {"a bishop on a loose knight", "7k/8/8/1B6/8/3n4/8/K7 w - - 0 1", "b5", "d3"},
+        {"the same under the sweeping-rook heuristic", "7k/8/8/1B6/8/3n4/8/K7 w - - 0 1", "b5", "", true},
+        {"no White man on the square", "7k/8/8/1B6/8/3n4/8/K7 w - - 0 1", "d3", ""},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TFenRoot root(row.m_szFen, 3);
+        TChessboard& b = *root.m_pNode;
+        if (row.m_bSweepingRook) b.Heur = SH_SWEEPINGWHITEROOK;
+        const TChessboard before = b;
+        EXPECT_EQ(RateWhiteManCaptures(b, Square(row.m_szMan)), *row.m_szWon ? Square(row.m_szWon) : 255);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

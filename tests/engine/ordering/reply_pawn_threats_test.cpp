@@ -367,6 +367,33 @@ TEST(ReplyPawnThreats, WhiteManWinsABlackPiece) {
     }
 }
 
+// An officer beside the Black king that White takes with its one attacker and only the king
+// defends; a second attacker (an x-ray one too), a defender or a check elsewhere spoil it.
+TEST(ReplyPawnThreats, OfficerBesideKingHangsToLoneAttacker) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;  // White to move
+        bool m_bHangs;
+    } kRows[] = {
+        {"one bishop on the knight beside the king", "4k3/3n4/8/1B6/8/8/8/7K w - - 0 1", true},
+        {"a second attacker, a rook", "4k3/3n4/8/1B6/8/8/8/3R3K w - - 0 1", false},
+        {"a second attacker behind the first (x-ray)", "4k3/3n4/8/1B6/Q7/8/8/7K w - - 0 1", false},
+        {"a Black rook defends it", "3rk3/3n4/8/1B6/8/8/8/7K w - - 0 1", false},
+        {"two steps from the king", "4k3/8/3n4/8/1B6/8/8/7K w - - 0 1", false},
+        {"a pawn is no officer", "4k3/3p4/8/1B6/8/8/8/7K w - - 0 1", false},
+        {"White in check from elsewhere", "4k3/3n4/8/1B6/8/8/8/r5K1 w - - 0 1", false},
+        {"White in check by the officer itself", "4k3/3n4/8/2K5/B7/8/8/8 w - - 0 1", true},
+        {"nothing White attacks", "4k3/3n4/8/8/8/8/8/7K w - - 0 1", false},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TChessboard b = testing_oracle::FromFen(row.m_szFen, 9);
+        const TChessboard before = b;
+        EXPECT_EQ(TestBlackRecaptures(b), row.m_bHangs);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
+    }
+}
+
 // A king reply and the squares beside its new square: a loose White man there comes first; its
 // own pawn there by how it runs and by the list it is on (the lists are given, as the node's call
 // filed them).

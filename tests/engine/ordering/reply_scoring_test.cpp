@@ -19,6 +19,7 @@
 #include "core/perft.h"
 #include "engine/heuristics/check_escapes.h"
 #include "engine/ordering/reply_check_escapes.h"
+#include "engine/ordering/reply_cornered_white_king.h"
 #include "engine/ordering/reply_pawn_threats.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/reply_scoring_probes.h"
@@ -408,6 +409,7 @@ bool Always(TChessboard&) noexcept { return true; }
 TEST(ReplyScoring, QuietReplyLeavingAnEscapeByCheck) {
     // After Rb2-b3 Black (queen and rook against a rook) has quiet and checking replies.
     const char* szFen = "3r4/8/4k3/q7/8/8/1R6/7K w - - 0 1";
+    std::set<std::string> closingIn;
     const auto Scores = [&](const TReplyCheckEscapeTests& tests, int nPlies, TScorer fnScore, std::set<std::string>* pChecks) {
         const TEscapeTestsScope scope(tests);
         TRoot root(szFen, 3);
@@ -428,7 +430,12 @@ TEST(ReplyScoring, QuietReplyLeavingAnEscapeByCheck) {
             for (int i = 0; i < nCount; ++i) {
                 TChessboard& reply = PrepareChild(black);
                 TMove r = aList[i];
-                if (MakeBlackMove(reply, r, 0) != 0 && reply.IsWhiteInCheck()) pChecks->insert(MoveKey(aList[i]));
+                if (MakeBlackMove(reply, r, 0) == 0) continue;
+                if (reply.IsWhiteInCheck()) pChecks->insert(MoveKey(aList[i]));
+                // A quiet man closing in on the hemmed White king reads the escape test too.
+                const TEscapeTestsScope closing({&escape_fixture::AtWhiteNodes, nullptr});
+                if (!reply.IsWhiteInCheck() && CorneredWhiteKingTerm(reply, aList[i].m_to & 63, false) == -1)
+                    closingIn.insert(MoveKey(aList[i]));
             }
         const int r = fnScore(black, nCount, aList);
         EXPECT_GT(r, 10);
@@ -449,15 +456,20 @@ TEST(ReplyScoring, QuietReplyLeavingAnEscapeByCheck) {
         if (checks.count(sMove)) {
             EXPECT_EQ(nDelta, 0) << sMove;
         } else {
-            EXPECT_TRUE(nDelta == 0 || nDelta == -1) << sMove << " " << nDelta;
-            nLowered += nDelta == -1;
+            const int nExtra = closingIn.count(sMove) ? -1 : 0;
+            EXPECT_TRUE(nDelta == nExtra || nDelta == nExtra - 1) << sMove << " " << nDelta;
+            nLowered += nDelta == nExtra - 1;
         }
     }
     // Every quiet queen or rook move keeps the king its flights: at least those go forward.
     EXPECT_GE(nLowered, int(base.size() - checks.size()) - 8);
     EXPECT_EQ(withEscape.at(MoveKey(MakeMove(32, 40))), base.at(MoveKey(MakeMove(32, 40))) - 1);  // Qa5-a6
-    // The node itself has the escape: nothing changes; nor in the light plies or the light scorer.
-    EXPECT_EQ(Scores({&escape_fixture::Always, nullptr}, 16, fnFull, nullptr), base);
+    // The node itself has the escape: nothing changes but the men closing in on the hemmed king;
+    // nor in the light plies or the light scorer.
+    ASSERT_FALSE(closingIn.empty());
+    auto closingLowered = base;
+    for (const std::string& sMove : closingIn) closingLowered.at(sMove) -= 1;
+    EXPECT_EQ(Scores({&escape_fixture::Always, nullptr}, 16, fnFull, nullptr), closingLowered);
     EXPECT_EQ(Scores({&escape_fixture::AtWhiteNodes, nullptr}, 6, fnFull, nullptr), Scores({}, 6, fnFull, nullptr));
     EXPECT_EQ(Scores({&escape_fixture::AtWhiteNodes, nullptr}, 16, fnLight, nullptr), Scores({}, 16, fnLight, nullptr));
 }
