@@ -354,19 +354,6 @@ void ApplyProvedMark(TMove& move, const TWhiteMoveTrialRecord& rec, TCallState& 
     return c;
 }
 
-// Black passes in a copy of the child (Black to move): -1 when Black is in check and cannot pass,
-// 1 when White then mates in one, 2 when White mates in two (on a three-ply copy), or in three or
-// four by the register-backed searches; 0 otherwise.
-[[nodiscard]] int WhiteThreatAfterBlackPass(TChessboard& child) {
-    if (child.IsBlackInCheck()) return -1;
-    if (child.m_nMoves < 2) return 0;
-    TChessboard& pass = PrepareChild(child);
-    MakeBlackPassChild(child, pass);
-    if (IsWhiteMateInOne(pass)) return 1;
-    if (IsQuickMateInTwo(pass) || IsMateInThreeWithRegister(pass) || IsMateInFourWithRegister(pass)) return 2;
-    return 0;
-}
-
 TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveTrialRecord& rec, int S,
                                const TNodeFacts& f, TCallState& call, const TMoveMarks& marks, int nFirstRule,
                                const TCandidateScorerInput& in);

@@ -9,6 +9,8 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "core/predicates.h"
+#include "engine/search/all_replies_mated.h"
+#include "engine/search/register_mate_searches.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/white_line_probes.h"
 #include "registers/temporary/analysis_cache.h"
@@ -270,6 +272,16 @@ int MaxBlackKingFlightsAfterReply(TChessboard& node) noexcept {
         nMost = std::max(nMost, int(CountBlackKingFlightSquares(child)));
     }
     return nMost;
+}
+
+int WhiteThreatAfterBlackPass(TChessboard& child) {
+    if (child.IsBlackInCheck()) return -1;
+    if (child.m_nMoves < 2) return 0;
+    TChessboard& pass = PrepareChild(child);
+    MakeBlackPassChild(child, pass);
+    if (IsWhiteMateInOne(pass)) return 1;
+    if (IsQuickMateInTwo(pass) || IsMateInThreeWithRegister(pass) || IsMateInFourWithRegister(pass)) return 2;
+    return 0;
 }
 
 }  // namespace tarnwick

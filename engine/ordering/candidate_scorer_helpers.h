@@ -57,4 +57,9 @@ namespace tarnwick {
 // 0 to 8; 9 when the heuristics reject a reply; 0 without a reply. The node is unchanged.
 [[nodiscard]] int MaxBlackKingFlightsAfterReply(TChessboard& node) noexcept;
 
+// What White threatens in the child (Black to move) if Black could pass: -1 when Black is in check
+// (no pass), 1 when White then mates in one, 2 when White mates in two (on a three-ply copy), or
+// in three or four by the register-backed searches; 0 otherwise. Works on the next stack node.
+[[nodiscard]] int WhiteThreatAfterBlackPass(TChessboard& child);
+
 }  // namespace tarnwick

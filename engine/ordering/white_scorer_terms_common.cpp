@@ -530,6 +530,22 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
             (!frame.m_bQuietQueenPlan || GetWhiteKingApproachDistance(child) >= frame.m_ucApproachDistance))
             s.m_nFine += 18;
     }
+    // The lone queen's quiet moves: narrowing the Black king's region (the smaller of its files and
+    // ranks) is worth a point per line; it weighs fine while the plan has a target or the bishop
+    // comes nearer, else coarse. A pawn push far from the Black king does not count.
+    if (frame.m_nLoneQueen != 0 && node.m_nMoves >= 17 && frame.m_ucApproachDistance < 32) {
+        const std::uint8_t ucTakenKind = PieceKind(node.m_board[t]);
+        const bool bQuietTarget = ucTakenKind == 0 || ucTakenKind == FIG_KING || ucTakenKind == FIG_PAWN;
+        const bool bFarPawnPush = ucKind == FIG_PAWN && KingDistance(node.BlackKingSquare(), t) >= 3;
+        if (bQuietTarget && !bFarPawnPush) {
+            const int d = MeasureBlackKingRegionWidth(child) - frame.m_nRegionWidth;
+            if (frame.m_bCanWinBlackPiece || frame.m_bQuietQueenPlan || frame.m_bQueenNeedsTarget ||
+                (d < 0 && s.m_ucChildBishopDistance < frame.m_ucBishopDistance))
+                s.m_nFine += d;
+            else
+                s.m_nCoarse += d;
+        }
+    }
 
     // Two rooks against the edge: keep them aligned and far along it.
     if ((node.Heur & SH_KEEPKINGWITHINEXTEDGE) && node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 && ucKind == FIG_ROOK) {

@@ -5,7 +5,9 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/make_move.h"
+#include "core/legal_filters.h"
 #include "core/movegen.h"
+#include "engine/search/black_take_after_white_move.h"
 #include "engine/search/node_black_men.h"
 
 namespace tarnwick {
@@ -33,21 +35,6 @@ constexpr int kListSize = int(kMaxMovesPerNode);
 // taking the dearest White man it can take.
 [[nodiscard]] int CounterGain(TChessboard& child) noexcept {
     return std::max<int>(BestBlackPromotionCaptureValue(child), BestBlackCaptureValue(child));
-}
-
-// The Black man on s could be taken by Black after White's move: only by the king while another
-// man gives check, else by the king where White does not cover s or by any other Black man.
-[[nodiscard]] bool CanBlackTakeOn(TChessboard& b, int s) noexcept {
-    const int k = b.BlackKingSquare();
-    const bool bKingNext = KingDistance(k, s) == 1;
-    if (b.IsBlackInCheck() && b.m_cBlackKingCheck != s) {
-        if (!bKingNext) return false;
-        const TTemporaryPieceRemoval lifted(b, k);
-        return !IsAttackedByWhite(b, FileOf(s), RankOf(s));
-    }
-    if (bKingNext && !IsAttackedByWhite(b, FileOf(s), RankOf(s))) return true;
-    std::uint8_t ucEntry = 0;
-    return FindBlackAttackerNoKing(b, FileOf(s), RankOf(s), &ucEntry);
 }
 
 enum class EGoal { Strip, Win, WinAfterGain };
@@ -140,8 +127,8 @@ bool HasCleanWhiteCapture(TChessboard& node) {
     const std::uint8_t ucMode = node.OneColorPlayState();
     const bool bColourMode = ucMode == 1 || ucMode == 2;
     TMove aMoves[kListSize];
-    const std::uint8_t n = GenerateWhiteMoveList(node, aMoves, kListSize);
-    TChessboard child;
+    std::uint8_t n = GenerateWhiteMoveList(node, aMoves, kListSize);
+    n = FilterLegalWhiteMoves(node, aMoves, n);
     for (std::uint8_t i = 0; i < n; ++i) {
         const int s = aMoves[i].m_to & 63;
         const std::uint8_t ucTarget = node.m_board[s];
@@ -149,12 +136,11 @@ bool HasCleanWhiteCapture(TChessboard& node) {
         if (bColourMode && (((s + s / 8) ^ ucMode) & 1)) continue;
         // A pawn taking onto the last rank becomes a queen.
         if (aMoves[i].PromotionKind() != 0 && aMoves[i].PromotionKind() != FIG_QUEEN) continue;
-        CopyChild(child, node);
-        TMove m = aMoves[i];
-        if (MakeWhiteMove(child, m) != 1) continue;
+        // Clean: no other White piece is left for Black to take; the capturer is not asked about.
         bool bClean = true;
         for (int t = 0; t < 64 && bClean; ++t)
-            if (t != s && IsWhiteMan(child.m_board[t]) && IsOfficer(child.m_board[t]) && CanBlackTakeOn(child, t))
+            if (t != (aMoves[i].m_from & 63) && t != s && IsWhiteMan(node.m_board[t]) && IsOfficer(node.m_board[t]) &&
+                CanBlackTakeAfterWhiteMove(node, t, aMoves[i]))
                 bClean = false;
         if (bClean) return true;
     }

@@ -532,6 +532,36 @@ TEST(SpecialScorerHelpers, MostFlightsAfterAReply) {
     }
 }
 
+// What White threatens if Black could pass (the bishop and rook-swap corrections ask it): a mate
+// in one, a mate in two to four moves, nothing, or no pass at all in check. The mates in three and
+// four need the plies for them: with two plies fewer the same position threatens nothing.
+TEST(SpecialScorerHelpers, WhiteThreatAfterBlackPass) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        int m_nMoves;                     // the root's moves (plies 2n - 1)
+        std::vector<std::string> m_line;  // ends with Black to move
+        int m_nExpected;
+    };
+    const TRow aRows[] = {
+        {"mate in one after the pass", "k7/8/1K6/8/8/8/8/6R1 w - - 0 1", 3, {"g1h1"}, 1},
+        {"Black in check cannot pass", "k7/8/1K6/8/8/8/8/7R w - - 0 1", 3, {"h1a1"}, -1},
+        {"mate in exactly three, five plies after the pass", "k7/8/8/3K4/8/8/8/6R1 w - - 0 1", 4, {"g1h1"}, 2},
+        {"the same with three plies after the pass", "k7/8/8/3K4/8/8/8/6R1 w - - 0 1", 3, {"g1h1"}, 0},
+        {"mate in exactly four, seven plies after the pass", "k7/8/8/8/3K4/8/8/5Q2 w - - 0 1", 5, {"f1g1"}, 2},
+        {"the same with five plies after the pass", "k7/8/8/8/3K4/8/8/5Q2 w - - 0 1", 4, {"f1g1"}, 0},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TFenRoot root(r.m_szFen, r.m_nMoves);
+        root.StartSearch(2);
+        TChessboard& b = PlayLine(*root.m_pNode, r.m_line);
+        const TChessboard before = b;
+        EXPECT_EQ(WhiteThreatAfterBlackPass(b), r.m_nExpected);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof(TChessboard)), 0);
+    }
+}
+
 // Be6-d7+ Kf7: the bishop on d7 checked after a quiet move; not when the move took a man, nor for
 // another square, nor without the line above the node.
 TEST(SpecialScorerHelpers, BishopCheckedAfterAQuietMove) {

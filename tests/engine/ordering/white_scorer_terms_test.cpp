@@ -600,6 +600,50 @@ TEST(WhiteScorerTargets, BlackBishopBackBesideItsKing) {
     }
 }
 
+// The lone queen's region term in long searches: a quiet move that narrows (widens) the Black
+// king's region by d lines adds d to the fine score while the queen's plan needs a target, to the
+// coarse score while a Black bishop keeps the plan off; a capture of a piece or a pawn push far
+// from the Black king leaves it out. Shown against the same frame with the region already as wide
+// as after the move (d = 0).
+TEST(WhiteScorerTerms, LoneQueenRegionWidth) {
+    struct TRow {
+        const char* m_szWhat; const char* m_szFen; const char* m_szMove;
+        int m_nWidthChange;  // the region's change by the move
+        int m_nD;            // what the term adds (0: left out)
+        bool m_bFine;        // which score takes it
+    };
+    const TRow aRows[] = {
+        {"the queen cuts the king off: fine", "8/8/8/3k4/8/8/8/K5Q1 w - - 0 1", "g1g4", -2, -2, true},
+        {"the queen lets the king out: fine", "8/8/8/3k4/6Q1/8/8/K7 w - - 0 1", "g4g1", 2, 2, true},
+        {"against a bishop that can come back: coarse", "7b/8/8/3k4/8/8/8/1K4Q1 w - - 0 1", "g1g4", -2, -2, false},
+        {"taking a knight: left out", "8/8/8/3k4/6n1/8/8/K5Q1 w - - 0 1", "g1g4", -3, 0, true},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TFenRoot root(r.m_szFen, 9);
+        root.StartSearch(2);
+        TChessboard& node = *root.m_pNode;
+        TMove aList[kMoveListCapacity + 8];
+        const int n = GenerateAllWhiteMoves(node, aList);
+        const TMove* pMove = std::find_if(aList, aList + n, [&](const TMove& m) { return MoveToLongAlgebraic(m) == r.m_szMove; });
+        ASSERT_NE(pMove, aList + n);
+        TWhiteScorerFrame frame;
+        PrepareWhiteScorerFrame(node, frame);
+        ASSERT_NE(frame.m_nLoneQueen, 0);
+        TChessboard& child = PrepareChild(node);
+        TMove made = *pMove;
+        ASSERT_TRUE(MakeWhiteMove(child, made));
+        const int nChildWidth = MeasureBlackKingRegionWidth(child);
+        const TWhiteMoveScore s = ScoreWhiteMoveTerms(frame, node, child, *pMove);
+        TWhiteScorerFrame same = frame;
+        same.m_nRegionWidth = nChildWidth;
+        const TWhiteMoveScore s0 = ScoreWhiteMoveTerms(same, node, child, *pMove);
+        EXPECT_EQ(nChildWidth - frame.m_nRegionWidth, r.m_nWidthChange);
+        EXPECT_EQ(s.m_nFine - s0.m_nFine, r.m_bFine ? r.m_nD : 0);
+        EXPECT_EQ(s.m_nCoarse - s0.m_nCoarse, r.m_bFine ? 0 : r.m_nD);
+    }
+}
+
 // A check that drives the king: after each king move that does not go nearer the edge White must
 // still mate within four moves (the register-backed search); a further check alone is not enough.
 TEST(WhiteScorerEndings, CheckDrivingTheKingToTheEdge) {
