@@ -23,6 +23,27 @@ namespace tarnwick {
 void SpinYield() noexcept;
 void SpinSleep1() noexcept;
 
+// The processor's spin-wait hint (a pause on x86): the waiting core backs off the held line.
+inline void SpinPause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// One round of a loop that waits for a spin lock or flag held by another thread: a pause for
+// the first rounds, then the time slice is given up. A lock held for longer than a few hundred
+// instructions means its holder lost its processor (a busy machine): spinning on would only
+// keep it from running again.
+inline constexpr int kSpinRoundsBeforeYield = 128;
+inline void SpinWaitRound(int& nRound) noexcept {
+    if (nRound < kSpinRoundsBeforeYield) {
+        ++nRound;
+        SpinPause();
+    } else {
+        SpinYield();
+    }
+}
+
 // CSpinRWLock: reader-writer lock that spins, then yields. Writers are exclusive and
 // re-entrant for the owning thread; readers share it and give way to a writer that is
 // waiting when they arrive. The owner of the exclusive lock may also take it shared.
@@ -222,7 +243,7 @@ private:
 };
 
 // One-byte spin flag: 0 free, 1 taken. Taken by repeating an exchange with 1 until the old
-// value was 0 (no pause, no sleep); released by an exchange with 0. Never held across a call
+// value was 0, waiting in between with SpinWaitRound; released by an exchange with 0. Never held across a call
 // that can wait.
 using TSpinFlag = std::atomic<std::uint8_t>;
 
@@ -233,8 +254,9 @@ void CountSpinFlagContention() noexcept;
 inline void SpinFlagTake(TSpinFlag& flag) noexcept {
     if (flag.exchange(1, std::memory_order_acquire) == 0) return;
     CountSpinFlagContention();
+    int nRound = 0;
     do {
-        while (flag.load(std::memory_order_relaxed) != 0) {}
+        while (flag.load(std::memory_order_relaxed) != 0) SpinWaitRound(nRound);
     } while (flag.exchange(1, std::memory_order_acquire) != 0);
 }
 [[nodiscard]] inline bool SpinFlagTryTake(TSpinFlag& flag) noexcept {

@@ -650,7 +650,8 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             pRegister->Clear(0, false);
         // The depth's own count, not the one-thread entry's larger floor: with 32 threads the
         // five- and six-movers of the peer set took about twice as long on 0x80000 buckets
-        // (bench/threads), where most buckets hold a block of eight items of their own.
+        // (bench/threads), where most buckets hold a block of eight items of their own; 0x10000
+        // and 0x40000 took the same processor time as the depth's count within the noise.
         pRegister->SetHashSize(
             TChessProblem::BucketsForPlies(node.m_nRootMoves, RegisterSettings().m_nTempRegMemoryLimitMB.load()), true);
     }

@@ -35,6 +35,9 @@ namespace tarnwick {
 // with Black nodes of 8 or 10 plies shared (4 to 63 helpers a split) than without; with White
 // nodes of 7 plies, Black nodes of 8 made the critical path 11% longer, of 10 no shorter beyond
 // noise. Letting threads that run out of work join splits opened earlier made it longer as well.
+// Black nodes of 8 plies with at most two helpers a split stayed within the noise of a loaded
+// machine (critical path of the 44 problems 3.85 s over five runs against 4.03 s over seven
+// without, for 6% more nodes); with three, 3.96 s.
 struct TMoveSplitSettings {
     int m_nMinPlies = 7;       // only White nodes with at least this many plies left are shared
     int m_nMinBlackPlies = 0;  // the same for Black nodes; 0: never (see below)

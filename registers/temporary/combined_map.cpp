@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/locks.h"
+
 namespace tarnwick {
 
 namespace {
@@ -95,6 +97,7 @@ TRegisterCombinedMap::TBucketLock::TBucketLock(TRegisterCombinedMap& map, std::u
     : m_pWord(&map.m_pBuckets[nHash & (map.m_nBuckets - 1)]) {
     std::uint64_t n = m_pWord->load(std::memory_order_relaxed);
     bool bCounted = false;
+    int nRound = 0;
     for (;;) {
         if ((n & kSpinBit) == 0 &&
             m_pWord->compare_exchange_weak(n, n | kSpinBit, std::memory_order_acquire, std::memory_order_relaxed))
@@ -102,6 +105,7 @@ TRegisterCombinedMap::TBucketLock::TBucketLock(TRegisterCombinedMap& map, std::u
         if ((n & kSpinBit) != 0) {
             if (!bCounted) g_nBucketContentions.fetch_add(1, std::memory_order_relaxed);
             bCounted = true;
+            SpinWaitRound(nRound);
             n = m_pWord->load(std::memory_order_relaxed);
         }
     }
