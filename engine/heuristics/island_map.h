@@ -85,10 +85,17 @@ using TTickClock = std::function<std::uint64_t()>;
 // theirs leads to the target, and go with their king steps into openedSquares (the island's route
 // cache). The king's tempo step is searched (see SearchTempoStep) and written to
 // record.m_IslandStep (255 none): with a cache over the stored entry, without one over this map.
+// When no step is found and the problem tracks men, RefineIslandMap's map is returned instead.
 // The node is left as it was found.
 [[nodiscard]] TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record,
                                         std::map<std::uint8_t, TSquareList>& openedSquares, TAnalysisCache* pCache,
                                         const TTickClock& clock, TIslandReplyTest eTest = TIslandReplyTest::A);
+
+// The second build: the squares the tracked men stand on now are open (the pendulum squares and
+// the target too) and not classified; the cache entry is overwritten. It never refines again.
+[[nodiscard]] TIslandMap RefineIslandMap(TChessboard& node, TSeaSnakeState& record,
+                                         std::map<std::uint8_t, TSquareList>& openedSquares, TAnalysisCache* pCache,
+                                         const TTickClock& clock, TIslandReplyTest eTest = TIslandReplyTest::A);
 
 struct TIslandStepView;
 // The turn-back square of an island: the tempo step search from the target, one depth after the
