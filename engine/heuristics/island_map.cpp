@@ -105,7 +105,8 @@ bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSn
         bool bHeld = false;
         switch (eTest) {
         case TIslandReplyTest::A:
-            bHeld = HasWhiteForcingWin(child, nReply, pKingSteps, record);
+            bHeld = nMan > 63 ? HasWhiteForcingWinNested(child, nReply, pKingSteps, record)
+                              : HasWhiteForcingWin(child, nReply, pKingSteps, record);
             break;
         case TIslandReplyTest::B:
             bHeld = nMan > 63 ? HasWhiteForcingWin(child, nReply, pKingSteps, record)
@@ -114,6 +115,10 @@ bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSn
         case TIslandReplyTest::C:
             bHeld = nMan > 63 ? IsReplyHeldByWhiteMove(child, nReply, pKingSteps, record)
                               : IsReplyHeldByWhiteMoveShort(child, nReply, pKingSteps, record);
+            break;
+        case TIslandReplyTest::D:
+            bHeld = nMan > 63 ? HasWhiteForcingWinWithProbe(child, nReply, pKingSteps, record)
+                              : HasWhiteForcingWinNested(child, nReply, pKingSteps, record);
             break;
         }
         if (!bHeld) return false;

@@ -52,12 +52,14 @@ namespace tarnwick {
 // while White's pawn pair flanks it; a move of one of the thread's listed frozen men ends the test
 // with true. Black pawn moves are all examined, so the island can only come out smaller than with
 // a finer pawn filter. The node is left as it was found.
-// The reply test comes in three strengths, chosen by the worst refutation kind of the pattern's
-// frozen men (see IslandReplyTestForLevel). A: a forcing win after every reply. B: a forcing win
-// while the shuttling piece is not found, else a White move Black cannot escape (the full
-// continuation test). C: the full continuation test while the piece is not found, else the short
-// one.
-enum class TIslandReplyTest : std::uint8_t { A, B, C };
+// The reply test comes in four strengths; the island builds choose among A to C by the worst
+// refutation kind of the pattern's frozen men (see IslandReplyTestForLevel). A: a forcing win after
+// every reply (the nested form while the shuttling piece is not found). B: a forcing win while the
+// piece is not found, else a White move Black cannot escape (the full continuation test). C: the
+// full continuation test while the piece is not found, else the short one. D, the strongest, asked
+// by the nested forcing wins about a checking pawn's square: the probe-backed forcing win while the
+// piece is not found, else the nested one.
+enum class TIslandReplyTest : std::uint8_t { A, B, C, D };
 
 // The worst refutation kind (the thread's sea-snake level, read as signed) to the reply test: 0
 // gives C, 1 or a negative value B, 2 or more A.

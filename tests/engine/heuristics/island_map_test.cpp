@@ -225,5 +225,23 @@ TEST(IslandMap, RefinedWithTheTrackedMenWhenNoStepIsFound) {
     }
 }
 
+// The queen takes the rook and every reply of the lone king loses to a mate in four, but only with
+// quiet queen moves that the short forcing searches do not try: the probe-backed forcing win (the
+// strongest reply test's) finds it, the plain and nested ones do not.
+TEST(IslandMap, ProbeBackedForcingWinCountsAMateInFourAfterTheCapture) {
+    const TSeaSnakeState none;
+    const struct {
+        const char* szFen;
+    } aCases[] = {{"8/5r2/8/k2K4/8/8/5Q2/8 w - -"}, {"5r2/6Q1/8/8/k7/8/4K3/8 w - -"}};
+    for (const auto& c : aCases) {
+        TRoot r(c.szFen, 9);
+        const TChessboard before = r.m_node;
+        EXPECT_FALSE(HasWhiteForcingWin(r.m_node, 0, nullptr, none)) << c.szFen;
+        EXPECT_FALSE(HasWhiteForcingWinNested(r.m_node, 0, nullptr, none)) << c.szFen;
+        EXPECT_TRUE(HasWhiteForcingWinWithProbe(r.m_node, 0, nullptr, none)) << c.szFen;
+        EXPECT_TRUE(SameBytes(before, r.m_node)) << c.szFen;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
