@@ -15,6 +15,7 @@
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/search/node_captures.h"
 #include "engine/search/node_mate_tests.h"
+#include "engine/search/register_mate_searches.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/search/short_forced_mates.h"
 
@@ -52,7 +53,7 @@ namespace {
 }  // namespace
 
 bool IsCheckingPawnTakenByKing(TChessboard& reply, const TMove& move, const TSeaSnakeState& record,
-                               TSquareList* pKingSteps) {
+                               TSquareList* pKingSteps, TIslandReplyTest eTest) {
     const int nTo = move.m_to & 63;
     // The king's square test passes and lets Black reply: it needs three plies below this one.
     if (reply.m_nMoves < 4 || !reply.IsWhiteInCheck() || reply.m_board[nTo] != BLACK_PAWN) return false;
@@ -61,13 +62,19 @@ bool IsCheckingPawnTakenByKing(TChessboard& reply, const TMove& move, const TSea
     reply.UncountPiece(nTo, BLACK_PAWN);
     reply.m_board[nTo] = EMPTY;
     const TSeaSnakeState& threadRecord = reply.m_pSearchData ? ThreadState(reply).m_SeaSnake : record;
-    return CanWhiteKingReachSquare(reply, FileOf(nTo), RankOf(nTo), threadRecord, pKingSteps, nullptr);
+    return CanWhiteKingReachSquare(reply, FileOf(nTo), RankOf(nTo), threadRecord, pKingSteps, nullptr, eTest);
 }
 
 namespace {
 
+// The three forms of the forcing win. The nested ones judge a checking pawn's square by the
+// strongest island test (D) instead of A; the probe-backed one also counts a reply to the capture
+// of a Black piece as answered when White mates within four moves after it (register-backed).
+enum class TForcingWinForm : std::uint8_t { Plain, Nested, Probe };
+
 // Step 2 of the forcing win: a capture of a Black piece that every reply answers.
-bool HasAnsweredCapture(TChessboard& node, const TSeaSnakeState& record, TSquareList* pKingSteps) {
+bool HasAnsweredCapture(TChessboard& node, const TSeaSnakeState& record, TSquareList* pKingSteps, TForcingWinForm eForm) {
+    const TIslandReplyTest ePawnTest = eForm == TForcingWinForm::Plain ? TIslandReplyTest::A : TIslandReplyTest::D;
     TMove aCaptures[kMaxCapturesPerMan];
     TMove aReplies[kMaxMovesPerNode];
     for (int s = 0; s < 64; ++s) {
@@ -88,13 +95,14 @@ bool HasAnsweredCapture(TChessboard& node, const TSeaSnakeState& record, TSquare
                 const std::int8_t v = MakeBlackMove(reply, r, 0);
                 if (v == MAKE_REFUSED) continue;
                 if (v != MAKE_HOPELESS && child.m_board[aReplies[j].m_from] == BLACK_PAWN &&
-                    IsCheckingPawnTakenByKing(reply, r, record, pKingSteps))
+                    IsCheckingPawnTakenByKing(reply, r, record, pKingSteps, ePawnTest))
                     continue;
                 bMade = true;
                 if (v == MAKE_HOPELESS) {
                     bFailed = true;
                 } else if (IsShortMateAnswer(reply, false) ||
-                           (bQuiet && IsOfficer(ucTaken) && AreAllBlackRepliesMatedQuickly(child, record))) {
+                           (bQuiet && IsOfficer(ucTaken) && AreAllBlackRepliesMatedQuickly(child, record)) ||
+                           (eForm == TForcingWinForm::Probe && IsOfficer(ucTaken) && IsMateInFourWithRegister(reply))) {
                     bAnswered = true;
                 } else {
                     bFailed = true;
@@ -106,13 +114,12 @@ bool HasAnsweredCapture(TChessboard& node, const TSeaSnakeState& record, TSquare
     return false;
 }
 
-}  // namespace
-
-bool HasWhiteForcingWin(TChessboard& node, int nExcluded, TSquareList* pKingSteps, const TSeaSnakeState& record) {
+bool HasWhiteForcingWinT(TChessboard& node, int nExcluded, TSquareList* pKingSteps, const TSeaSnakeState& record,
+                         TForcingWinForm eForm) {
     // 1. A short mate.
     if (IsShortMateAnswer(node, true)) return true;
     // 2. A capture of a Black piece every reply of which White answers.
-    if (HasAnsweredCapture(node, record, pKingSteps)) return true;
+    if (HasAnsweredCapture(node, record, pKingSteps, eForm)) return true;
     // 3. After a Black capture nothing but those.
     const TChessboard* pParent = node.m_pParent;
     if (pParent && !node.m_lastMove.IsPass() && pParent->m_board[node.m_lastMove.m_to] != EMPTY) return false;
@@ -133,6 +140,21 @@ bool HasWhiteForcingWin(TChessboard& node, int nExcluded, TSquareList* pKingStep
         bWon = true;
     }
     return bWon;
+}
+
+}  // namespace
+
+bool HasWhiteForcingWin(TChessboard& node, int nExcluded, TSquareList* pKingSteps, const TSeaSnakeState& record) {
+    return HasWhiteForcingWinT(node, nExcluded, pKingSteps, record, TForcingWinForm::Plain);
+}
+
+bool HasWhiteForcingWinNested(TChessboard& node, int nExcluded, TSquareList* pKingSteps, const TSeaSnakeState& record) {
+    return HasWhiteForcingWinT(node, nExcluded, pKingSteps, record, TForcingWinForm::Nested);
+}
+
+bool HasWhiteForcingWinWithProbe(TChessboard& node, int nExcluded, TSquareList* pKingSteps,
+                                 const TSeaSnakeState& record) {
+    return HasWhiteForcingWinT(node, nExcluded, pKingSteps, record, TForcingWinForm::Probe);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
+#include "engine/heuristics/island_map.h"
 #include "engine/search/sea_snake_record.h"
 
 namespace tarnwick {
@@ -25,14 +26,22 @@ namespace tarnwick {
 // on after the first win then).
 [[nodiscard]] bool HasWhiteForcingWin(TChessboard& node, int nExcluded, TSquareList* pKingSteps,
                                       const TSeaSnakeState& record);
+// The nested form: the checking pawn's square is judged by the strongest island test
+// (TIslandReplyTest::D), whose reply test asks the nested and probe-backed forms in turn.
+[[nodiscard]] bool HasWhiteForcingWinNested(TChessboard& node, int nExcluded, TSquareList* pKingSteps,
+                                            const TSeaSnakeState& record);
+// The probe-backed form: the nested one in which a reply to the capture of a Black piece also
+// counts as answered when White mates within four moves after it (IsMateInFourWithRegister).
+[[nodiscard]] bool HasWhiteForcingWinWithProbe(TChessboard& node, int nExcluded, TSquareList* pKingSteps,
+                                               const TSeaSnakeState& record);
 
 // After the Black reply move (reply: the node it led to, White to move): it was a pawn's check
 // from a square no other Black man defends, and the White king may take the pawn there, the
-// square being one it can hold (CanWhiteKingReachSquare of the thread's record, or of record
-// without search data; the destinations of its winning king moves go into pKingSteps). Needs
-// four plies left in reply. The node is left as it was found.
+// square being one it can hold (CanWhiteKingReachSquare with the island test eTest, of the
+// thread's record, or of record without search data; the destinations of its winning king moves go
+// into pKingSteps). Needs four plies left in reply. The node is left as it was found.
 [[nodiscard]] bool IsCheckingPawnTakenByKing(TChessboard& reply, const TMove& move, const TSeaSnakeState& record,
-                                             TSquareList* pKingSteps);
+                                             TSquareList* pKingSteps, TIslandReplyTest eTest = TIslandReplyTest::A);
 
 // The continuation tests of the island's reply test, White to move after the Black reply
 // nReply (excluded-move form): White mates shortly (the full form: the short forced-mate ladder up

@@ -14,9 +14,11 @@
 #include "engine/heuristics/island_king_path.h"
 #include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/sea_snake_state.h"
+#include "engine/heuristics/tracked_men.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
 
 namespace tarnwick {
 
@@ -103,7 +105,8 @@ bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSn
         bool bHeld = false;
         switch (eTest) {
         case TIslandReplyTest::A:
-            bHeld = HasWhiteForcingWin(child, nReply, pKingSteps, record);
+            bHeld = nMan > 63 ? HasWhiteForcingWinNested(child, nReply, pKingSteps, record)
+                              : HasWhiteForcingWin(child, nReply, pKingSteps, record);
             break;
         case TIslandReplyTest::B:
             bHeld = nMan > 63 ? HasWhiteForcingWin(child, nReply, pKingSteps, record)
@@ -112,6 +115,10 @@ bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSn
         case TIslandReplyTest::C:
             bHeld = nMan > 63 ? IsReplyHeldByWhiteMove(child, nReply, pKingSteps, record)
                               : IsReplyHeldByWhiteMoveShort(child, nReply, pKingSteps, record);
+            break;
+        case TIslandReplyTest::D:
+            bHeld = nMan > 63 ? HasWhiteForcingWinWithProbe(child, nReply, pKingSteps, record)
+                              : HasWhiteForcingWinNested(child, nReply, pKingSteps, record);
             break;
         }
         if (!bHeld) return false;
@@ -176,8 +183,13 @@ bool CanWhiteKingReachSquare(TChessboard& node, int f, int r, const TSeaSnakeSta
     return false;
 }
 
-TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record, std::map<std::uint8_t, TSquareList>& openedSquares,
-                          TAnalysisCache* pCache, const TTickClock& clock, TIslandReplyTest eTest) {
+namespace {
+
+// One build of the island. The refinement opens the squares the tracked men stand on without
+// classifying them (the pendulum squares too), overwrites a stored entry and never refines again.
+TIslandMap BuildIslandMapOnce(TChessboard& node, TSeaSnakeState& record,
+                              std::map<std::uint8_t, TSquareList>& openedSquares, TAnalysisCache* pCache,
+                              const TTickClock& clock, TIslandReplyTest eTest, bool bRefine) {
     TIslandMap map;
     map.Squares.fill(ISLAND_PAWN_GUARDED);
     const std::uint8_t nTarget = record.m_TargetSquare;
@@ -187,10 +199,16 @@ TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record, std::map<st
     map.RouteLength = 0;
     map.MarkedCount = 0;
 
+    TSquareList tracked;
+    if (bRefine) CollectTrackedMenSquares(node, tracked);
     std::map<std::uint8_t, TSquareList> pending;
     for (int f = 0; f < 8; ++f)
         for (int r = 0; r < 8; ++r) {
             const int s = f + 8 * r;
+            if (tracked.Contains(std::uint8_t(s))) {
+                map.Squares[std::size_t(s)] = ISLAND_OPEN;
+                continue;
+            }
             if (s == nTarget || s == record.m_FirstSquare || s == record.m_SecondSquare) continue;
             TSquareList steps;
             bool bGuarded = false;
@@ -237,12 +255,34 @@ TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record, std::map<st
     key.m_nPieceCode = record.m_ManCode;
     TAnalysisMap analysis;
     analysis.m_routes = openedSquares;
-    pCache->Store(node, map.Squares, record.m_FirstSquare, record.m_SecondSquare, nTarget, analysis, &key);
+    if (bRefine)
+        pCache->StoreUnchecked(node, map.Squares, record.m_FirstSquare, record.m_SecondSquare, nTarget, analysis, &key);
+    else
+        pCache->Store(node, map.Squares, record.m_FirstSquare, record.m_SecondSquare, nTarget, analysis, &key);
     const TAnalysisEntryPtr pEntry = pCache->Find(node, record.m_FirstSquare, record.m_SecondSquare, &key);
     if (!pEntry || nTarget > 63) return map;
     const TIslandStepView view{&pEntry->m_aIsland, &pEntry->m_aValues, &pEntry->m_analysis.m_routes};
     record.m_IslandStep = SearchTempoStep(node, nTarget, view, clock);
     return map;
+}
+
+bool HasTrackedMen(const TChessboard& node) noexcept {
+    return node.m_pProblem && !node.m_pProblem->m_TrackedMen.empty();
+}
+
+}  // namespace
+
+TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record, std::map<std::uint8_t, TSquareList>& openedSquares,
+                          TAnalysisCache* pCache, const TTickClock& clock, TIslandReplyTest eTest) {
+    TIslandMap map = BuildIslandMapOnce(node, record, openedSquares, pCache, clock, eTest, false);
+    if (record.m_IslandStep == 255 && HasTrackedMen(node))
+        return RefineIslandMap(node, record, openedSquares, pCache, clock, eTest);
+    return map;
+}
+
+TIslandMap RefineIslandMap(TChessboard& node, TSeaSnakeState& record, std::map<std::uint8_t, TSquareList>& openedSquares,
+                           TAnalysisCache* pCache, const TTickClock& clock, TIslandReplyTest eTest) {
+    return BuildIslandMapOnce(node, record, openedSquares, pCache, clock, eTest, HasTrackedMen(node));
 }
 
 std::uint8_t SearchTempoStep(const TChessboard& node, int nTarget, const TIslandStepView& view, const TTickClock& clock) {

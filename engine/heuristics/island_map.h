@@ -52,12 +52,14 @@ namespace tarnwick {
 // while White's pawn pair flanks it; a move of one of the thread's listed frozen men ends the test
 // with true. Black pawn moves are all examined, so the island can only come out smaller than with
 // a finer pawn filter. The node is left as it was found.
-// The reply test comes in three strengths, chosen by the worst refutation kind of the pattern's
-// frozen men (see IslandReplyTestForLevel). A: a forcing win after every reply. B: a forcing win
-// while the shuttling piece is not found, else a White move Black cannot escape (the full
-// continuation test). C: the full continuation test while the piece is not found, else the short
-// one.
-enum class TIslandReplyTest : std::uint8_t { A, B, C };
+// The reply test comes in four strengths; the island builds choose among A to C by the worst
+// refutation kind of the pattern's frozen men (see IslandReplyTestForLevel). A: a forcing win after
+// every reply (the nested form while the shuttling piece is not found). B: a forcing win while the
+// piece is not found, else a White move Black cannot escape (the full continuation test). C: the
+// full continuation test while the piece is not found, else the short one. D, the strongest, asked
+// by the nested forcing wins about a checking pawn's square: the probe-backed forcing win while the
+// piece is not found, else the nested one.
+enum class TIslandReplyTest : std::uint8_t { A, B, C, D };
 
 // The worst refutation kind (the thread's sea-snake level, read as signed) to the reply test: 0
 // gives C, 1 or a negative value B, 2 or more A.
@@ -85,10 +87,17 @@ using TTickClock = std::function<std::uint64_t()>;
 // theirs leads to the target, and go with their king steps into openedSquares (the island's route
 // cache). The king's tempo step is searched (see SearchTempoStep) and written to
 // record.m_IslandStep (255 none): with a cache over the stored entry, without one over this map.
+// When no step is found and the problem tracks men, RefineIslandMap's map is returned instead.
 // The node is left as it was found.
 [[nodiscard]] TIslandMap BuildIslandMap(TChessboard& node, TSeaSnakeState& record,
                                         std::map<std::uint8_t, TSquareList>& openedSquares, TAnalysisCache* pCache,
                                         const TTickClock& clock, TIslandReplyTest eTest = TIslandReplyTest::A);
+
+// The second build: the squares the tracked men stand on now are open (the pendulum squares and
+// the target too) and not classified; the cache entry is overwritten. It never refines again.
+[[nodiscard]] TIslandMap RefineIslandMap(TChessboard& node, TSeaSnakeState& record,
+                                         std::map<std::uint8_t, TSquareList>& openedSquares, TAnalysisCache* pCache,
+                                         const TTickClock& clock, TIslandReplyTest eTest = TIslandReplyTest::A);
 
 struct TIslandStepView;
 // The turn-back square of an island: the tempo step search from the target, one depth after the

@@ -1,5 +1,6 @@
 #include "engine/heuristics/island_trap.h"
 
+#include <array>
 #include <stdexcept>
 #include <vector>
 
@@ -7,8 +8,8 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/node_restore.h"
-#include "engine/heuristics/island_king_path.h"
 #include "engine/search/heur_params.h"
+#include "engine/search/man_route_search.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -72,8 +73,22 @@ bool CanWhiteKingBeCaughtOnAnIsland(TChessboard& node, int f, int r, TAnalysisCa
         if (MakeBlackMove(child, push, 0) <= 0) continue;
         const TAnalysisEntryPtr pEntry = pCache->GetOrCompute(child, record.m_FirstSquare, record.m_SecondSquare, &key);
         if (!pEntry) continue;
-        std::uint8_t nFirst = 255;
-        if (WhiteKingPathLength(child, q, record.m_TargetSquare, pEntry->m_aIsland, nFirst) < 0) return true;
+        // The king's route from the square to the approach over the pushed position's island, the
+        // steps the island's route cache remembers taken as its only ones.
+        std::array<std::uint8_t, 64> aOpen{};
+        for (int s = 0; s < 64; ++s) aOpen[std::size_t(s)] = pEntry->m_aIsland[std::size_t(s)] >= 1 ? 1 : 0;
+        aOpen[record.m_TargetSquare] = 1;
+        TRouteStepCache routes;
+        {
+            const TAnalysisMap& analysis = pEntry->m_analysis;
+            if (!analysis.m_lock.TryLockSharedFast()) analysis.m_lock.LockShared();
+            routes.m_mapSteps = analysis.m_routes;
+            analysis.m_lock.UnlockShared();
+        }
+        std::uint8_t aPath[kRoutePathCapacity];
+        if (FindPieceRouteInSearch(child, f, r, FileOf(record.m_TargetSquare), RankOf(record.m_TargetSquare),
+                                   aOpen.data(), aPath, &routes) == ROUTE_NONE)
+            return true;
     }
     return false;
 }

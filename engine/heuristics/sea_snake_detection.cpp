@@ -13,6 +13,7 @@
 #include "engine/heuristics/sea_snake_probes.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
 
 namespace tarnwick {
 
@@ -145,6 +146,9 @@ void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {
     td.m_SeaSnakeBlockedPawns.Clear();
     td.m_SeaSnakeGuards.Clear();
     td.m_SeaSnakeDutyMen.Clear();
+    // The men with guard duties are the ones the island follows through the line. Written here,
+    // in the root's preparation, before any search thread reads the problem.
+    if (node.m_pProblem) node.m_pProblem->m_TrackedMen.clear();
     td.m_SeaSnakePieceList.Clear();
     td.m_SeaSnakeStopPawns.Clear();
     td.m_SeaSnakePushMates.Clear();
@@ -174,7 +178,10 @@ void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {
     td.m_nSeaSnakeIslandRoute = std::uint8_t(std::max<int>(d.m_island.RouteLength, 0));
     td.m_SeaSnakeBlockedPawns = d.m_blockedPawns;
     td.m_SeaSnakeGuards = d.m_lists.m_refutations.m_guards;
-    for (const auto& duty : d.m_duties) td.m_SeaSnakeDutyMen.Add(duty.first);
+    for (const auto& duty : d.m_duties) {
+        td.m_SeaSnakeDutyMen.Add(duty.first);
+        if (node.m_pProblem) node.m_pProblem->m_TrackedMen.insert(duty.first);
+    }
     td.m_SeaSnakePieceList = d.m_lists.m_frozenPieces;
     // A new pattern starts a new cache of islands.
     ResetIslandAnalyses(node);

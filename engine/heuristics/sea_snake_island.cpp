@@ -357,10 +357,13 @@ TIslandMap BuildSeaSnakeIsland(TChessboard& node, TSeaSnakeState& record, const 
         std::array<std::uint8_t, 64> aOpen{};
         for (int s = 0; s < 64; ++s) aOpen[std::size_t(s)] = map.Squares[std::size_t(s)] >= ISLAND_OPEN ? 1 : 0;
         aOpen[record.m_TargetSquare] = 1;
+        // The route from the turn-back square keeps to the king steps the island build remembered.
+        TRouteStepCache routes;
+        routes.m_mapSteps = opened;
         std::uint8_t aPath[kRoutePathCapacity];
         const std::uint8_t n = FindPieceRouteInSearch(node, FileOf(record.m_IslandStep), RankOf(record.m_IslandStep),
                                                       FileOf(record.m_TargetSquare), RankOf(record.m_TargetSquare),
-                                                      aOpen.data(), aPath);
+                                                      aOpen.data(), aPath, &routes);
         if (n == ROUTE_NONE) {
             map.RouteLength = -1;
         } else {

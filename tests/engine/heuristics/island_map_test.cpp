@@ -9,6 +9,7 @@
 #include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/sea_snake_analysis.h"
 #include "engine/search/search_thread_data.h"
+#include "problem/chess_problem.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/heuristics/search_root.h"
 
@@ -173,6 +174,73 @@ TEST(IslandMap, StoredWithTheStepSearched) {
     const TAnalysisEntryPtr p = fresh.GetOrCompute(r.m_node, Sq("a3"), Sq("a4"), &key);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->m_aIsland, map.Squares);
+}
+
+// No turn-back square (no target to turn back to) and men to follow: the map is built again with
+// the squares the tracked men stand on open, the pendulum's own squares included; the cache keeps
+// the second map. A found step, or nothing tracked, leaves the first map.
+TEST(IslandMap, RefinedWithTheTrackedMenWhenNoStepIsFound) {
+    const struct {
+        const char* szName;
+        bool bTarget;
+        bool bTracked;
+        bool bCache;
+        std::int8_t nWhitePawn;  // d4, a White man's square
+        std::int8_t nFirst;      // a3, the pendulum's first square
+    } aCases[] = {
+        {"no step, men tracked", false, true, false, ISLAND_OPEN, ISLAND_OPEN},
+        {"no step, men tracked, cached", false, true, true, ISLAND_OPEN, ISLAND_OPEN},
+        {"no step, nothing tracked", false, false, true, ISLAND_CLOSED, ISLAND_CLOSED},
+        {"a step found", true, true, true, ISLAND_CLOSED, ISLAND_CLOSED},
+    };
+    for (const auto& c : aCases) {
+        TRoot r(kBoxed, 29);
+        TChessProblem problem;
+        r.m_node.m_pProblem = &problem;
+        if (c.bTracked) problem.m_TrackedMen = {Sq("d4"), Sq("a3")};
+        TSeaSnakeState record = Record("a3", "a4", "c2");
+        if (!c.bTarget) record.m_TargetSquare = 255;
+        TAnalysisCache cache(MakeSeaSnakeAnalysisFunctions());
+        std::map<std::uint8_t, TSquareList> opened;
+        const TChessboard before = r.m_node;
+        const TIslandMap map =
+            BuildIslandMap(r.m_node, record, opened, c.bCache ? &cache : nullptr, [] { return std::uint64_t(0); });
+        EXPECT_EQ(map.Squares[Sq("d4")], c.nWhitePawn) << c.szName;
+        EXPECT_EQ(map.Squares[Sq("a3")], c.nFirst) << c.szName;
+        EXPECT_EQ(map.Squares[Sq("e2")], ISLAND_OPEN) << c.szName;
+        EXPECT_EQ(record.m_IslandStep == 255, !c.bTarget) << c.szName;
+        EXPECT_TRUE(SameBytes(before, r.m_node)) << c.szName;
+        if (c.bCache) {
+            TSeaSnakeSquares key;
+            key.m_aSquare[0] = Sq("a3");
+            key.m_aSquare[1] = Sq("a4");
+            key.m_aSquare[2] = record.m_TargetSquare;
+            key.m_nFlag = 1;
+            key.m_nPieceCode = BLACK_BISHOP;
+            const TAnalysisEntryPtr p = cache.Find(r.m_node, Sq("a3"), Sq("a4"), &key);
+            ASSERT_TRUE(p) << c.szName;
+            EXPECT_EQ(p->m_aIsland, map.Squares) << c.szName;
+            EXPECT_EQ(cache.Size(), 1u) << c.szName;
+        }
+    }
+}
+
+// The queen takes the rook and every reply of the lone king loses to a mate in four, but only with
+// quiet queen moves that the short forcing searches do not try: the probe-backed forcing win (the
+// strongest reply test's) finds it, the plain and nested ones do not.
+TEST(IslandMap, ProbeBackedForcingWinCountsAMateInFourAfterTheCapture) {
+    const TSeaSnakeState none;
+    const struct {
+        const char* szFen;
+    } aCases[] = {{"8/5r2/8/k2K4/8/8/5Q2/8 w - -"}, {"5r2/6Q1/8/8/k7/8/4K3/8 w - -"}};
+    for (const auto& c : aCases) {
+        TRoot r(c.szFen, 9);
+        const TChessboard before = r.m_node;
+        EXPECT_FALSE(HasWhiteForcingWin(r.m_node, 0, nullptr, none)) << c.szFen;
+        EXPECT_FALSE(HasWhiteForcingWinNested(r.m_node, 0, nullptr, none)) << c.szFen;
+        EXPECT_TRUE(HasWhiteForcingWinWithProbe(r.m_node, 0, nullptr, none)) << c.szFen;
+        EXPECT_TRUE(SameBytes(before, r.m_node)) << c.szFen;
+    }
 }
 
 }  // namespace

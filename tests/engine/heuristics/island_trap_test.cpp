@@ -58,17 +58,19 @@ TEST(IslandTrap, AttackedSquaresAndPushesThatCutTheRoute) {
         bool bStoreOpen;    // the stored island after the push: open everywhere, or shut but the square
         bool bStore;
         bool bExpected;
+        bool bRoutesBarred;  // the stored route cache lets the king only shuttle c3-b2
     } aCases[] = {
-        {"covered by the pawn", "d4", true, true, true},
+        {"covered by the pawn", "d4", true, true, true, false},
         // With the bishop lifted its diagonal no longer covers f7.
-        {"covered only by the shuttling piece", "f7", true, true, false},
+        {"covered only by the shuttling piece", "f7", true, true, false, false},
         // Nothing stored: the cache builds the island after the push itself. Black's king moves
         // freely there, so no square but the target is held and the king has no route.
-        {"analysis built after the push", "c3", true, false, true},
-        {"the push leaves a route", "c3", true, true, false},
-        {"the push cuts the route", "c3", false, true, true},
+        {"analysis built after the push", "c3", true, false, true, false},
+        {"the push leaves a route", "c3", true, true, false, false},
+        {"the push cuts the route", "c3", false, true, true, false},
+        {"the route cache bars the route", "c3", true, true, true, true},
         // The pawn on the square is taken off: nothing is left to push.
-        {"a pawn on the square", "c5", false, true, false},
+        {"a pawn on the square", "c5", false, true, false, false},
     };
     for (const auto& c : aCases) {
         TRoot r("6bk/8/8/2p5/8/8/8/K7 w - -", 29);
@@ -84,7 +86,15 @@ TEST(IslandTrap, AttackedSquaresAndPushesThatCutTheRoute) {
             key.m_aSquare[2] = Sq("e1");
             key.m_nFlag = 1;
             key.m_nPieceCode = BLACK_BISHOP;
-            cache.Store(after, aIsland, Sq("g8"), Sq("h7"), Sq("e1"), TAnalysisMap{}, &key);
+            TAnalysisMap analysis;
+            if (c.bRoutesBarred) {
+                TSquareList toB2, toC3;
+                toB2.Add(Sq("b2"));
+                toC3.Add(Sq("c3"));
+                analysis.m_routes[Sq("c3")] = toB2;
+                analysis.m_routes[Sq("b2")] = toC3;
+            }
+            cache.Store(after, aIsland, Sq("g8"), Sq("h7"), Sq("e1"), analysis, &key);
         }
         const TChessboard before = r.m_node;
         const std::uint8_t s = Sq(c.szSquare);
