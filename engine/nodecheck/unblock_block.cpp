@@ -16,6 +16,7 @@
 #include "core/legal_filters.h"
 #include "core/line_tests.h"
 #include "core/mate_tests.h"
+#include "core/pawn_race.h"
 #include "core/types.h"
 #include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/check_escapes.h"
@@ -294,7 +295,8 @@ TVerdict JudgeLesserMan(TChessboard& b, const TDLFUList& list, int n, int nSq, i
         if (b.m_nBlackRooks + b.m_nBlackQueens > CountGuardedBlackRooks(b, list)) return TVerdict::Excuse;
         if (ucWhiteTook == BLACK_ROOK || ucWhiteTook == BLACK_QUEEN) return TVerdict::Excuse;
     }
-    const bool bCapture = ucCap >= FIG_BISHOP;
+    // Taking a piece is no lasting gain while a White pawn runs through anyway.
+    const bool bCapture = ucCap >= FIG_BISHOP && !HasUnstoppableWhitePawn(b, t);
     if (!bCapture && IsEdge(nSq) && !(b.Heur & SH_SWEEPINGWHITEROOK)) return TVerdict::Excuse;
     if (nHome < 64 && Distance(nSq, nHome) < 2) return TVerdict::Excuse;
     if (IsShieldDefenderBlockingKeyLine(b)) return TVerdict::Excuse;

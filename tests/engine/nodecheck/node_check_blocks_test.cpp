@@ -563,6 +563,39 @@ TEST(NodeCheckBlocks, UnblockLesserManExcusedOnceHeavyPiecesAreShutIn) {
     }
 }
 
+// A guarded bishop, Black's only piece, takes a knight on a square White's rook still covers.
+// With a White pawn that runs through, the capture wins Black nothing: the bishop is only marked
+// (White has to shut it in again); with a pawn Black's king catches, it counts as a capture and
+// is not marked.
+TEST(NodeCheckBlocks, UnblockCaptureCountsOnlyWithoutARunningPawn) {
+    struct TCase {
+        const char* szWhat;
+        const char* szFen;  // Black to move
+        bool bMarked;
+    } const kCases[] = {
+        {"a pawn on the seventh runs through", "7k/P5pp/5b2/8/3N4/8/8/2KR4 b - - 0 1", true},
+        {"the Black king catches the pawn", "7k/6pp/5b2/8/3N4/8/4P3/2KR4 b - - 0 1", false},
+    };
+    for (const TCase& c : kCases) {
+        TLine line(c.szFen, 8, SH_FINDFORCEDMATE);
+        TChessboard& root = line.m_aNodes[0];
+        root.m_ucSearchType = 1;
+        const std::uint8_t aSquares[1] = {std::uint8_t(Square("f6"))};
+        SetDLFUSquares(root, 1, aSquares);
+        TSearchStatePlain& td = ThreadState(root);
+        td.m_DLFU.m_aucOrigins[0] = aSquares[0];
+        td.m_DLFU.m_bEff = 1;
+        TChessboard& node = line.Play("f6d4");
+        ASSERT_EQ(node.DLFUSquares[0], Square("d4")) << c.szWhat;
+        TMove reply = ReplyOf("f6d4");
+        bool bDoubtful = false;
+        const TSnapshot before(node);
+        (void)CheckUnblockBlock(node, &reply, bDoubtful);
+        EXPECT_TRUE(before.Same(node)) << c.szWhat;
+        EXPECT_EQ((reply.m_promotion & MOVE_MARK_WHITE) != 0, c.bMarked) << c.szWhat;
+    }
+}
+
 // SH_KEYSQUARE ends in the child once the Black rook or queen beside the key square leaves that
 // square or, guarded, is taken there: the heuristic's bit and the flag word's mark 0x4000 go.
 TEST(NodeCheckBlocks, KeySquareEndsWhenItsRookGoes) {
