@@ -216,6 +216,8 @@ bool IsShieldDefenderBlockingKeyLine(TChessboard& b) {
     const TSearchStatePlain& td = ThreadState(b);
     const int K = td.m_cKeyFigureSquare, Q = td.m_ucKeyShieldSquare;
     if (K >= 64 || Q >= 64 || !IsBlackMan(b.m_board[Q])) return false;
+    // The figure still stands where it was recorded.
+    if (b.m_board[K] != WHITE_ROOK && b.m_board[K] != WHITE_BISHOP) return false;
     TChessboard& parent = *b.m_pParent;
     const int nFrom = b.m_lastMove.m_from, t = b.m_lastMove.m_to, nKing = b.BlackKingSquare();
     std::uint8_t aTakers[kAttackerListCapacity];

@@ -482,6 +482,7 @@ TEST(NodeCheckBlocks, UnblockKnightThatShieldsTheKeyLineIsExcused) {
         {"without the key figure", "8/3k4/8/8/1n2P3/3b4/8/3R3K b - - 0 1", false, true},
         {"a pawn defends the shield too", "8/3k4/8/8/1np1P3/3b4/8/3R3K b - - 0 1", true, true},
         {"another man between the knight and the king", "8/3k4/3p4/8/1n2P3/3b4/8/3R3K b - - 0 1", true, true},
+        {"the figure has left its square", "8/3k4/8/8/1n2P3/3b4/8/2R4K b - - 0 1", true, true},
     };
     for (const TCase& c : kCases) {
         TLine line(c.szFen, 8, SH_FINDFORCEDMATE);
