@@ -6,15 +6,21 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/black_taker_lists.h"
 #include "core/board_queries.h"
 #include "core/heuristic_flags.h"
 #include "core/king_zone.h"
 #include "core/king_zone_reach.h"
+#include "core/legal_filters.h"
+#include "core/line_tests.h"
 #include "core/mate_tests.h"
+#include "core/pawn_race.h"
 #include "core/types.h"
 #include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/check_escapes.h"
+#include "engine/heuristics/detection_material_rules.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/blocked_figure_mates.h"
@@ -201,6 +207,45 @@ TVerdict LongProbe(TChessboard& b, const TDLFUList& list, int n, int nBox, bool&
     return TVerdict::Excuse;
 }
 
+// The key White figure's shield stays shielded: the guarded man was the shield's only defender
+// (the Black king counts when it could take back there) and now stands between the shield and
+// the Black king, on the figure's line, without attacking the figure. It left to block the line
+// again, not to get out.
+bool IsShieldDefenderBlockingKeyLine(TChessboard& b) {
+    if (!(b.Heur & SH_KEYWHITEFIGURE) || b.IsWhiteInCheck() || !b.m_pSearchData || !b.m_pParent) return false;
+    const TSearchStatePlain& td = ThreadState(b);
+    const int K = td.m_cKeyFigureSquare, Q = td.m_ucKeyShieldSquare;
+    if (K >= 64 || Q >= 64 || !IsBlackMan(b.m_board[Q])) return false;
+    // The figure still stands where it was recorded.
+    if (b.m_board[K] != WHITE_ROOK && b.m_board[K] != WHITE_BISHOP) return false;
+    TChessboard& parent = *b.m_pParent;
+    const int nFrom = b.m_lastMove.m_from, t = b.m_lastMove.m_to, nKing = b.BlackKingSquare();
+    std::uint8_t aTakers[kAttackerListCapacity];
+    int nTakers = ListBlackAttackersNoKingXrayUnpinned(parent, Q & 7, Q >> 3, aTakers);
+    const int nParentKing = parent.BlackKingSquare();
+    if (Distance(nParentKing, Q) == 1 && !IsAttackedByWhiteWithSquareEmptied(parent, Q & 7, Q >> 3, nFrom) &&
+        nTakers < int(kAttackerListCapacity))
+        aTakers[nTakers++] = std::uint8_t(nParentKing);
+    if (nTakers != 1 || (aTakers[0] & ATTACKER_SQUARE_MASK) != nFrom) return false;
+    if (!IsSquareBetween(t, K, nKing)) return false;
+    const int df = ((nKing & 7) > (Q & 7)) - ((nKing & 7) < (Q & 7));
+    const int dr = ((nKing >> 3) > (Q >> 3)) - ((nKing >> 3) < (Q >> 3));
+    if (!IsSquareBetween(t, Q, nKing)) return false;
+    for (int s = Q + df + 8 * dr; s != nKing; s += df + 8 * dr)
+        if (s != t && b.m_board[s] != EMPTY) return false;
+    return !PieceAttacksSquare(b, K, t);
+}
+
+// Every Black rook and queen is listed and shut in, and White is a piece up with its queen
+// against a king on the edge: a lesser guarded man that gets out changes nothing any more.
+bool AreBlackHeavyPiecesShutIn(TChessboard& b) {
+    if (!b.m_nWhiteQueens || b.BlackKingEdgeDistance() != 0) return false;
+    if (b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights < 2) return false;
+    if (CountWonPieces(b) <= 0) return false;
+    return b.m_nBlackQueens + b.m_nBlackRooks ==
+           CountImmobileListedBlackMen(b, BLACK_QUEEN) + CountImmobileListedBlackMen(b, BLACK_ROOK);
+}
+
 // White's gain in pieces since the start, one more while a pawn promotes safely.
 int Gain(TChessboard& b) noexcept {
     int e = CountWonPieces(b);
@@ -242,7 +287,7 @@ TVerdict JudgeLesserMan(TChessboard& b, const TDLFUList& list, int n, int nSq, i
                         bool& bMark, bool& bDoubtful) {
     const TSearchStatePlain* pTd = b.m_pSearchData ? &ThreadState(b) : nullptr;
     const int t = b.m_lastMove.m_to, tf = t & 7, tr = t >> 3;
-    const TChessboard* pParent = b.m_pParent;
+    TChessboard* pParent = b.m_pParent;
     // White's move before the reply took a rook or a queen.
     const TChessboard* pGrand = pParent ? pParent->m_pParent : nullptr;
     const std::uint8_t ucWhiteTook =
@@ -252,9 +297,17 @@ TVerdict JudgeLesserMan(TChessboard& b, const TDLFUList& list, int n, int nSq, i
         if (b.m_nBlackRooks + b.m_nBlackQueens > CountGuardedBlackRooks(b, list)) return TVerdict::Excuse;
         if (ucWhiteTook == BLACK_ROOK || ucWhiteTook == BLACK_QUEEN) return TVerdict::Excuse;
     }
-    const bool bCapture = ucCap >= FIG_BISHOP;
+    // Taking a piece is no lasting gain while a White pawn runs through anyway.
+    const bool bCapture = ucCap >= FIG_BISHOP && !HasUnstoppableWhitePawn(b, t);
     if (!bCapture && IsEdge(nSq) && !(b.Heur & SH_SWEEPINGWHITEROOK)) return TVerdict::Excuse;
     if (nHome < 64 && Distance(nSq, nHome) < 2) return TVerdict::Excuse;
+    if (IsShieldDefenderBlockingKeyLine(b)) return TVerdict::Excuse;
+    if (AreBlackHeavyPiecesShutIn(b)) {
+        // Nothing left to guard against: the man is no longer followed in the other replies
+        // either, unless White's last move took something (then the exchange may still matter).
+        if (ucWhiteTook == EMPTY && pParent) pParent->DLFUSquares[n] = 255;
+        return TVerdict::Excuse;
+    }
 
     const bool bSafe =
         IsSquareAttackedByWhitePawn(b, tf, tr) || (IsAttackedByWhite(b, tf, tr) && !IsAttackedByBlack(b, tf, tr));

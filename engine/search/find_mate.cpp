@@ -14,6 +14,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/predicates.h"
+#include "engine/search/first_reply_key_square.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/one_colour_mode.h"
@@ -908,6 +909,8 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         }
         std::copy(aRest, aRest + nRest, aList + nOut);
     }
+    // 4. The first Black node may name a key square for the queen against the diagonal rook.
+    SetFirstReplyKeySquare(node);
     // 5. A Black pass while a bishop is kept off the board in one-colour mode.
     if (!bPassListed && node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
         const int nK = node.BlackKingSquare();

@@ -467,6 +467,136 @@ TEST(NodeCheckBlocks, ExceptionListExcusesAMoveOutOfTheKingsZone) {
     }
 }
 
+// A guarded knight that was the only defender of the key White figure's shield (the rook d1
+// behind the bishop d3) steps into the figure's line between shield and king: it came to block,
+// not to get out, and is excused. Where that reading fails, the move lands on a square White's
+// pawn attacks and is marked.
+TEST(NodeCheckBlocks, UnblockKnightThatShieldsTheKeyLineIsExcused) {
+    struct TCase {
+        const char* szWhat;
+        const char* szFen;  // Black to move
+        bool bKeyFigure;
+        bool bMarked;
+    } const kCases[] = {
+        {"sole defender steps into the line", "8/3k4/8/8/1n2P3/3b4/8/3R3K b - - 0 1", true, false},
+        {"without the key figure", "8/3k4/8/8/1n2P3/3b4/8/3R3K b - - 0 1", false, true},
+        {"a pawn defends the shield too", "8/3k4/8/8/1np1P3/3b4/8/3R3K b - - 0 1", true, true},
+        {"another man between the knight and the king", "8/3k4/3p4/8/1n2P3/3b4/8/3R3K b - - 0 1", true, true},
+        {"the figure has left its square", "8/3k4/8/8/1n2P3/3b4/8/2R4K b - - 0 1", true, true},
+    };
+    for (const TCase& c : kCases) {
+        TLine line(c.szFen, 8, SH_FINDFORCEDMATE);
+        TChessboard& root = line.m_aNodes[0];
+        root.m_ucSearchType = 1;
+        const std::uint8_t aSquares[1] = {std::uint8_t(Square("b4"))};
+        SetDLFUSquares(root, 1, aSquares);
+        TSearchStatePlain& td = ThreadState(root);
+        td.m_DLFU.m_aucOrigins[0] = aSquares[0];
+        td.m_DLFU.m_bEff = 1;
+        td.m_cKeyFigureSquare = std::uint8_t(Square("d1"));
+        td.m_ucKeyShieldSquare = std::uint8_t(Square("d3"));
+        if (c.bKeyFigure) root.Heur |= SH_KEYWHITEFIGURE;
+        else root.Heur &= ~SH_KEYWHITEFIGURE;
+        TChessboard& node = line.Play("b4d5");
+        ASSERT_EQ(node.DLFUSquares[0], Square("d5")) << c.szWhat;
+        TMove reply = ReplyOf("b4d5");
+        bool bDoubtful = false;
+        const TSnapshot before(node);
+        EXPECT_EQ(CheckUnblockBlock(node, &reply, bDoubtful), TBlockOutcome::Go) << c.szWhat;
+        EXPECT_TRUE(before.Same(node)) << c.szWhat;
+        EXPECT_EQ((reply.m_promotion & MOVE_MARK_WHITE) != 0, c.bMarked) << c.szWhat;
+    }
+}
+
+// Once every Black rook and queen is listed and cannot move, White is a piece up and its queen
+// faces a king on the edge, a guarded bishop that gets out is excused; after a quiet White move
+// the bishop is no longer followed in the other replies (its entry in the node above is dropped),
+// after a White capture it still is. Where the rule does not hold, the bishop lands on a square
+// White's pawn attacks and is marked.
+TEST(NodeCheckBlocks, UnblockLesserManExcusedOnceHeavyPiecesAreShutIn) {
+    struct TCase {
+        const char* szWhat;
+        const char* szFen;  // Black to move
+        const char* szWhite;
+        int nWon;           // pieces White won before the root
+        bool bMarked;
+        bool bDropped;
+    } const kCases[] = {
+        {"rook shut in, White a piece up, quiet move", "rn3b1k/p5pp/8/8/1P6/8/3R4/3Q2K1 b - - 0 1", "g1f1", 1, false, true},
+        {"rook shut in, White just took a pawn", "rn3b1k/p5pp/8/3p4/1P6/8/3R4/3Q2K1 b - - 0 1", "d2d5", 1, false, false},
+        {"White not ahead", "rn3b1k/p5pp/8/8/1P6/8/3R4/3Q2K1 b - - 0 1", "g1f1", 0, true, false},
+        {"the rook can move", "r4b1k/p5pp/8/8/1P6/8/3R4/3Q2K1 b - - 0 1", "g1f1", 1, true, false},
+        {"no White queen", "rn3b1k/p5pp/8/8/1P6/8/3R4/3R2K1 b - - 0 1", "g1f1", 1, true, false},
+    };
+    for (const TCase& c : kCases) {
+        TLine line(c.szFen, 8, SH_FINDFORCEDMATE);
+        TChessboard& root = line.m_aNodes[0];
+        root.m_ucSearchType = 1;
+        const std::uint8_t aSquares[2] = {std::uint8_t(Square("a8")), std::uint8_t(Square("f8"))};
+        SetDLFUSquares(root, 2, aSquares);
+        TSearchStatePlain& td = ThreadState(root);
+        td.m_DLFU.m_aucOrigins[0] = aSquares[0];
+        td.m_DLFU.m_aucOrigins[1] = aSquares[1];
+        td.m_DLFU.m_bEff = 1;
+        // Start material as the problem record counts it (kings included): the pieces on the
+        // board at the root, White's won pieces added to Black's start.
+        TChessProblem problem;
+        const int nWhite = root.m_nWhiteQueens + root.m_nWhiteRooks + root.m_nWhiteBishops + root.m_nWhiteKnights + 1;
+        const int nBlack = root.m_nBlackQueens + root.m_nBlackRooks + root.m_nBlackBishops + root.m_nBlackKnights + 1;
+        problem.m_aMaterial[2] = std::uint8_t(nWhite);
+        problem.m_aMaterial[4] = std::uint8_t(nBlack + c.nWon);
+        root.m_pProblem = &problem;
+        line.Play("h7h6");
+        TChessboard& parent = line.Play(c.szWhite);
+        TChessboard& node = line.Play("f8c5");
+        ASSERT_EQ(node.DLFUSquares[1], Square("c5")) << c.szWhat;
+        const std::uint8_t ucParentEntry = parent.DLFUSquares[1];
+        TMove reply = ReplyOf("f8c5");
+        bool bDoubtful = false;
+        const TSnapshot before(node);
+        const TBlockOutcome e = CheckUnblockBlock(node, &reply, bDoubtful);
+        EXPECT_TRUE(before.Same(node)) << c.szWhat;
+        EXPECT_EQ((reply.m_promotion & MOVE_MARK_WHITE) != 0, c.bMarked) << c.szWhat;
+        EXPECT_EQ(e, TBlockOutcome::Go) << c.szWhat;
+        EXPECT_EQ(parent.DLFUSquares[1], c.bDropped ? 255 : ucParentEntry) << c.szWhat;
+        EXPECT_EQ(parent.DLFUSquares[0], Square("a8")) << c.szWhat;
+        for (int i = 0; i < line.m_nCount; ++i) line.m_aNodes[i].m_pProblem = nullptr;
+    }
+}
+
+// A guarded bishop, Black's only piece, takes a knight on a square White's rook still covers.
+// With a White pawn that runs through, the capture wins Black nothing: the bishop is only marked
+// (White has to shut it in again); with a pawn Black's king catches, it counts as a capture and
+// is not marked.
+TEST(NodeCheckBlocks, UnblockCaptureCountsOnlyWithoutARunningPawn) {
+    struct TCase {
+        const char* szWhat;
+        const char* szFen;  // Black to move
+        bool bMarked;
+    } const kCases[] = {
+        {"a pawn on the seventh runs through", "7k/P5pp/5b2/8/3N4/8/8/2KR4 b - - 0 1", true},
+        {"the Black king catches the pawn", "7k/6pp/5b2/8/3N4/8/4P3/2KR4 b - - 0 1", false},
+    };
+    for (const TCase& c : kCases) {
+        TLine line(c.szFen, 8, SH_FINDFORCEDMATE);
+        TChessboard& root = line.m_aNodes[0];
+        root.m_ucSearchType = 1;
+        const std::uint8_t aSquares[1] = {std::uint8_t(Square("f6"))};
+        SetDLFUSquares(root, 1, aSquares);
+        TSearchStatePlain& td = ThreadState(root);
+        td.m_DLFU.m_aucOrigins[0] = aSquares[0];
+        td.m_DLFU.m_bEff = 1;
+        TChessboard& node = line.Play("f6d4");
+        ASSERT_EQ(node.DLFUSquares[0], Square("d4")) << c.szWhat;
+        TMove reply = ReplyOf("f6d4");
+        bool bDoubtful = false;
+        const TSnapshot before(node);
+        (void)CheckUnblockBlock(node, &reply, bDoubtful);
+        EXPECT_TRUE(before.Same(node)) << c.szWhat;
+        EXPECT_EQ((reply.m_promotion & MOVE_MARK_WHITE) != 0, c.bMarked) << c.szWhat;
+    }
+}
+
 // SH_KEYSQUARE ends in the child once the Black rook or queen beside the key square leaves that
 // square or, guarded, is taken there: the heuristic's bit and the flag word's mark 0x4000 go.
 TEST(NodeCheckBlocks, KeySquareEndsWhenItsRookGoes) {
