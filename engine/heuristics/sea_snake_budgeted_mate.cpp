@@ -12,10 +12,10 @@
 #include "engine/search/node_scoring.h"
 #include "engine/search/quicker_mate_probes.h"
 #include "engine/search/register_access.h"
+#include "engine/search/register_mate_searches.h"
 #include "engine/search/reply_scorer_hooks.h"
 #include "engine/search/run_poll.h"
 #include "engine/search/search_thread_data.h"
-#include "engine/search/short_forced_mates.h"
 #include "engine/heuristics/sea_snake_zugzwang.h"
 #include "engine/heuristics/black_mobility.h"
 
@@ -280,7 +280,8 @@ std::uint8_t DoesWhiteThreatenMateAtAncestor(const TChessboard& node, TChessboar
     CopyChild(pass, ancestor);
     if (!MakeBlackNullMove(pass)) return 0;
     return InPlainChess(pass, [&] {
-        return IsWhiteMateInOne(pass) || IsMateInTwoCapped(pass) || FindShortForcedMateCached(pass);
+        // The full-width three-move search with the register: a quiet second move counts as well.
+        return IsWhiteMateInOne(pass) || IsMateInTwoCapped(pass) || IsMateInThreeWithRegister(pass);
     }) ? 1 : 0;
 }
 

@@ -53,9 +53,9 @@ extern template bool BudgetedMateSearch<TBudgetedMateForm::First>(TChessboard&, 
 extern template bool BudgetedMateSearch<TBudgetedMateForm::Second>(TChessboard&, int, std::uint8_t, std::uint8_t,
                                                                    std::uint32_t);
 
-// 1 when White would mate at once, in two, or by a short forced mate if Black passed at ancestor
-// (a Black-to-move node above node on its line, not in check); else 0. The pass is made on a copy
-// in plain chess: every node of the line is left as it was.
+// 1 when White would mate at once, in two, or in three (the full-width register-backed search) if
+// Black passed at ancestor (a Black-to-move node above node on its line, not in check); else 0.
+// The pass is made on a copy in plain chess: every node of the line is left as it was.
 [[nodiscard]] std::uint8_t DoesWhiteThreatenMateAtAncestor(const TChessboard& node, TChessboard& ancestor);
 
 }  // namespace tarnwick

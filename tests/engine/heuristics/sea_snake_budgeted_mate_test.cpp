@@ -174,6 +174,8 @@ TEST(SeaSnakeBudgetedMate, ThreatAtAncestorLeavesTheLine) {
         {"k7/8/1K6/8/8/8/8/6R1 b - -", "a8b8", "g1g2", 1},  // a pass at a8 allows Rg8 mate
         {"k7/8/8/8/8/8/8/K5R1 b - -", "a8b8", "g1g2", 0},   // the lone rook mates no time soon
         {"7k/5K2/6p1/7r/8/8/8/R7 b - -", "h5b5", "a1a2", 0},  // in check? no; nothing threatened
+        // A pass allows a mate in three whose second move is quiet (the rook swings to the h-file).
+        {"7k/5Kpp/8/8/8/b7/8/R7 b - -", "a3b4", "a1a3", 1},
     };
     for (const TThreat& t : kThreats) {
         test::TPlayedLine line(t.szFen, 4);
