@@ -10,29 +10,8 @@
 
 namespace tarnwick {
 
-namespace {
-
-// Heur and HeurParams back on every way out.
-class THeurRestore {
-public:
-    explicit THeurRestore(TChessboard& node) noexcept : m_node(node), m_uHeur(node.Heur), m_uParams(node.HeurParams) {}
-    ~THeurRestore() {
-        m_node.Heur = m_uHeur;
-        m_node.HeurParams = m_uParams;
-    }
-    THeurRestore(const THeurRestore&) = delete;
-    THeurRestore& operator=(const THeurRestore&) = delete;
-
-private:
-    TChessboard& m_node;
-    decltype(TChessboard::Heur) m_uHeur;
-    decltype(TChessboard::HeurParams) m_uParams;
-};
-
-}  // namespace
-
 bool ProbeSeaSnakePlanForSafeMode(TChessboard& node) {
-    const THeurRestore restore(node);
+    const THeurRestoreScope restore(node);
     // The guard list would freeze the very men the shuttle needs.
     node.Heur &= ~SH_DONTLETFIGUREUNBLOCK;
     node.HeurParams = ComputeHeurParams(node);
