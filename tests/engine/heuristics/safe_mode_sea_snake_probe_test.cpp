@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/heuristic_flags.h"
 #include "engine/search/heur_params.h"
 #include "engine/search/safe_mode_detection.h"
 #include "engine/search/safe_mode_mobility.h"
+#include "tests/engine/heuristics/solve_with_detection.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {
@@ -101,6 +105,35 @@ TEST(SafeModeSeaSnakeProbe, AskedOnlyBehindItsGate) {
         nAsked = 0;
         (void)DetectForcedSafeMode(*root.m_pNode, 0);
         EXPECT_EQ(nAsked > 0, r.m_bAsked);
+    }
+}
+
+// Through a solve with the detection on: the detector asks the probe at the root and the run goes
+// on in SafeMode; without the probe it does not. The key is the plain solve's either way.
+TEST(SafeModeSeaSnakeProbe, SolveWithTheDetectionRunsInSafeMode) {
+    const test_heuristics::TScopedDetection detection;
+    const char* szFen = "kbN5/p7/P1K5/1N6/8/8/8/8 w - - 0 1";
+    const std::string sPlain = test_heuristics::SolvedKeys(szFen, 8, 4, false, nullptr);
+    EXPECT_NE(sPlain, "");
+    for (const bool bProbe : {true, false}) {
+        SCOPED_TRACE(bProbe ? "with the probe" : "without the probe");
+        const TScopedProbe probe(bProbe ? &ProbeSeaSnakePlanForSafeMode : nullptr);
+        SetSpecialHeuristicsDetection(true);
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpProblemFromFen(problem, history, szFen, 8, sError)) << sError;
+        TSolveRequest request;
+        request.m_nThreads = 4;
+        const TSolveOutcome outcome = SolveProblemWithThreads(problem, request);
+        EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+        std::vector<std::string> keys;
+        for (const TMove& m : outcome.m_vKeys) keys.push_back(MoveToLongAlgebraic(m));
+        std::sort(keys.begin(), keys.end());
+        std::string sKeys;
+        for (const std::string& k : keys) sKeys += k + " ";
+        EXPECT_EQ(sKeys, sPlain);
+        EXPECT_EQ(problem.m_bSafeMode != 0, bProbe);
     }
 }
 
