@@ -27,6 +27,7 @@
 #include "engine/heuristics/forced_mate_params.h"
 #include "engine/heuristics/holding_probes.h"
 #include "engine/heuristics/king_area_extra.h"
+#include "engine/heuristics/safe_mode_sea_snake_probe.h"
 #include "engine/heuristics/sea_snake_probes.h"
 #include "engine/search/single_queen_mate.h"
 #include "engine/heuristics/single_queen_mate_probe.h"
@@ -796,6 +797,7 @@ void InstallHeuristics() {
     });
     InstallRelaxation();
     InstallSeaSnakeHooks();
+    InstallSafeModeSeaSnakeProbe();
     TProblemEngineHooks hooks = GetProblemEngineHooks();
     hooks.fnKnownSolutions = &KnownSolutionLinesForVariants;
     hooks.fnSortHints = &PositionHints;

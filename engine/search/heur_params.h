@@ -17,4 +17,22 @@ namespace tarnwick {
 // it has any) and its problem's later-position flag; changes nothing.
 [[nodiscard]] std::uint32_t ComputeHeurParams(const TChessboard& node) noexcept;
 
+// A probe that switches heuristics for a while: Heur and HeurParams as they came, back on every
+// way out of the scope (an exception included).
+class THeurRestoreScope {
+public:
+    explicit THeurRestoreScope(TChessboard& node) noexcept : m_node(node), m_uHeur(node.Heur), m_uParams(node.HeurParams) {}
+    ~THeurRestoreScope() {
+        m_node.Heur = m_uHeur;
+        m_node.HeurParams = m_uParams;
+    }
+    THeurRestoreScope(const THeurRestoreScope&) = delete;
+    THeurRestoreScope& operator=(const THeurRestoreScope&) = delete;
+
+private:
+    TChessboard& m_node;
+    std::uint32_t m_uHeur;
+    std::uint32_t m_uParams;
+};
+
 }  // namespace tarnwick

@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kListSize = int(kMaxMovesPerNode);
 
+// Installed once at start-up, before any search thread runs.
+TSafeModeSeaSnakeProbe g_fnSeaSnakeProbe = nullptr;
+
 // The sea-snake pawn rule: a Black pawn free to advance (the square below empty, no White man
 // diagonally below it) with two more Black pawns behind it on its file (up to the first White
 // pawn) keeps SafeMode off.
@@ -201,8 +204,13 @@ enum class TVerdict { Force, Stop, Next };
     const int nB = CountBlackMenWithUsefulMove(node, &LB);
     int nW = CountWhiteMenWithUsefulMove(node, &LW);
     if (nB == 1 && nW >= 1) {
-        // The sea-snake probe belongs here; its planning is not part of this build, and it could
-        // only force.
+        // Black's one mobile man is a piece and White's king is free: a shuttle White's other men
+        // can hold is the sea snake's pattern, which the heuristics narrow hardest.
+        const std::uint8_t ucSole = LB.m_squares[0];
+        if (LW.Contains(std::uint8_t(node.WhiteKingSquare())) && ucSole != node.BlackKingSquare() &&
+            !IsBlackPawn(node.m_board[ucSole]) &&
+            !ListHolds(node, LW, WHITE_PAWN) && g_fnSeaSnakeProbe && g_fnSeaSnakeProbe(node))
+            return Force(node);
         if (bDLFU && IsOnDLFUSquare(node, LB.m_squares[0]) && ListHolds(node, LW, WHITE_PAWN)) return false;
     }
     // 8. The key figure does not count as a free man.
@@ -290,6 +298,10 @@ enum class TVerdict { Force, Stop, Next };
 }
 
 }  // namespace
+
+void SetSafeModeSeaSnakeProbe(TSafeModeSeaSnakeProbe fn) noexcept { g_fnSeaSnakeProbe = fn; }
+
+TSafeModeSeaSnakeProbe GetSafeModeSeaSnakeProbe() noexcept { return g_fnSeaSnakeProbe; }
 
 bool IsSafeModeOn(const TChessboard& node) noexcept {
     return node.m_pProblem && std::atomic_ref<std::uint8_t>(node.m_pProblem->m_bSafeMode).load() != 0;

@@ -8,10 +8,12 @@
 //
 // The detector's material rules (an early stop below 13 plies, the sea-snake pawn rule, the lone
 // White pawn, the sweeping rook, a lone Black piece against much more) come first, then its
-// mobility rules on the counters of safe_mode_mobility.h. Not part of this build: the sea-snake
-// probe of the mobility rules (its planning belongs to the sea-snake heuristic) and the edge switch
-// after a guard-list addition (it needs the detection's pattern record); both could only add
-// SafeMode or a stricter edge, so without them the detector forces less often.
+// mobility rules on the counters of safe_mode_mobility.h. Where Black is down to one mobile man and
+// White's king is free, the mobility rules ask the sea-snake heuristic (above the search, through
+// SetSafeModeSeaSnakeProbe) whether White's men could play the shuttle: then the heuristics would
+// cut the position hard, and SafeMode goes on. Not part of this build: the edge switch after a
+// guard-list addition (it needs the detection's pattern record); it could only make the edge rule
+// stricter, so without it the detector is only less strict.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,13 @@ namespace tarnwick {
 [[nodiscard]] bool IsSafeModeOn(const TChessboard& node) noexcept;
 // Switches SafeMode on for the node's problem (nothing without a problem).
 void ForceSafeMode(const TChessboard& node) noexcept;
+
+// The sea-snake probe of the mobility rules: true when the sea-snake plan holds for White's men
+// (the guard-list heuristic lifted for the probe); the node and its heuristics are as they were
+// on return. Installed at start-up by the heuristics; without it the probe never forces.
+using TSafeModeSeaSnakeProbe = bool (*)(TChessboard& node);
+void SetSafeModeSeaSnakeProbe(TSafeModeSeaSnakeProbe fn) noexcept;
+[[nodiscard]] TSafeModeSeaSnakeProbe GetSafeModeSeaSnakeProbe() noexcept;
 
 // The main detector, run once on the root while SafeMode is off. ucFlightFlag: the root's flight
 // squares of the Black king (0 on the few-units path). True when it switched SafeMode on.

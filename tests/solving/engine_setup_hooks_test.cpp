@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/search/node_check_hook.h"
+#include "engine/search/safe_mode_detection.h"
 #include "solving/engine_setup.h"
 #include "tests/support/played_line.h"
 
@@ -18,6 +19,13 @@ TEST(EngineSetupHooks, NodeCheckIsInstalled) {
     EXPECT_EQ(fnCheck(mated.Node(), nullptr), 2);
     test::TPlayedLine free("8/8/8/8/8/5k2/8/6QK w - -", 2);
     EXPECT_EQ(fnCheck(free.Node(), nullptr), 0);
+}
+
+// The forced-SafeMode detector's sea-snake question lives with the heuristics: without it the
+// detector would never ask it.
+TEST(EngineSetupHooks, SafeModeSeaSnakeProbeIsInstalled) {
+    InstallEngineFamilies();
+    EXPECT_NE(GetSafeModeSeaSnakeProbe(), nullptr);
 }
 
 }  // namespace
