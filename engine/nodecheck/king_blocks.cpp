@@ -98,6 +98,29 @@ bool HasSafeWhitePromotion(TChessboard& b) noexcept {
     return false;
 }
 
+bool HasWhitePawnWithSafePromotion(TChessboard& b) noexcept {
+    if (!b.m_nWhitePawns) return false;
+    const int nKing = b.BlackKingSquare();
+    for (int s = 48; s < 56; ++s) {
+        if (b.m_board[s] != WHITE_PAWN) continue;
+        const int f = s & 7;
+        for (const int df : {0, -1, 1}) {
+            const int tf = f + df;
+            if (tf < 0 || tf > 7) continue;
+            const int t = tf + 56;
+            const std::uint8_t c = b.m_board[t];
+            if (df == 0 ? c != EMPTY : !IsBlackMan(c) || c == BLACK_KING) continue;
+            if (KingDistanceOf(nKing, t) <= 1) continue;
+            // The pawn's own square no longer shields the promotion square once it has moved.
+            b.m_board[s] = EMPTY;
+            const bool bAttacked = IsAttackedByBlackExceptKing(b, tf, 7);
+            b.m_board[s] = WHITE_PAWN;
+            if (!bAttacked) return true;
+        }
+    }
+    return false;
+}
+
 bool CanWhiteWinPawnRace(TChessboard& b) noexcept {
     if (!b.m_nWhitePawns) return false;
     if (b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights < 2) return false;
