@@ -1,10 +1,12 @@
-// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--special-scorer on|off] [--heuristics on|off] [--ladder on|off] [--forced-mate on|off] [--detected-forced-mate on|off] [--threads N] [--tables DIR] [TSV]: solves the peer directmates (all keys, one
+// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--special-scorer on|off] [--heuristics on|off] [--ladder on|off] [--forced-mate on|off] [--detected-forced-mate on|off] [--threads N] [--tables DIR] [--count-node-checks] [TSV]: solves the peer directmates (all keys, one
 // thread unless --threads gives more) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals, the ratio of our total to the popeye_seconds total and the nodes searched.
 // With --online the online tablebase is on against the tests' loopback service (Gaviota answers up
 // to three men): the root of each problem is asked about before its solve, as `solve --online` does.
 // With --tables DIR the verified endgame tables under DIR/Precalc are probed, as `solve --tables`
 // run in DIR does; a line above the results names the tables in use (none found: exit 1).
+// With --count-node-checks the special-heuristics node checks of every thread are counted, and how
+// many of them a pass without heuristics (search type 2) asked, which must be none.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -81,12 +83,14 @@ int main(int argc, char** argv) {
     bool bSpecialScorer = tarnwick::kCandidateScorerDefault;
     int nThreads = 1;     // --threads N: first-move threads per problem
     std::string sTables;  // --tables DIR: the verified tables under DIR/Precalc probed
+    bool bCountNodeChecks = false;  // --count-node-checks: one shared counter, so off unless asked
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--trial" && i + 1 < argc) bTrial = std::string(argv[++i]) == "on";
         else if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
         else if (s == "--online") bOnline = true;
+        else if (s == "--count-node-checks") bCountNodeChecks = true;
         else if (s == "--white-scorer" && i + 1 < argc) bWhiteScorer = std::string(argv[++i]) != "off";
         else if (s == "--special-scorer" && i + 1 < argc) bSpecialScorer = std::string(argv[++i]) != "off";
         else if (s == "--reply-scorers" && i + 1 < argc) bReplyScorers = std::string(argv[++i]) != "off";
@@ -114,6 +118,7 @@ int main(int argc, char** argv) {
     tarnwick::SetCandidateScorerEnabled(bSpecialScorer);
     if (bForcedMate) tarnwick::SetSpecialHeuristicsDetection(true);
     tarnwick::SetQuickerMateLadderEnabled(bLadder);
+    tarnwick::SetNodeCheckCounting(bCountNodeChecks);
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());
@@ -163,6 +168,10 @@ int main(int argc, char** argv) {
     // On stderr, so that the table above keeps its form: whether the tables took part at all.
     if (!sTables.empty())
         std::fprintf(stderr, "tables: %llu verdicts given\n", static_cast<unsigned long long>(tarnwick::TableProbeVerdicts()));
+    if (bCountNodeChecks)
+        std::fprintf(stderr, "node checks: %llu asked, %llu in search type 2\n",
+                     static_cast<unsigned long long>(tarnwick::NodeChecksCounted()),
+                     static_cast<unsigned long long>(tarnwick::NodeChecksCountedInSearchType2()));
     std::printf("total: %d problems, %d match, %d mismatch; %.3f s ours, %.3f s reference, ratio %.3f; %llu nodes\n", nRun,
                 nMatched, nRun - nMatched, fOurs, fReference, fReference > 0 ? fOurs / fReference : 0.0, nNodes);
     return nMatched == nRun ? 0 : 1;

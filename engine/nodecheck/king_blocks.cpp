@@ -68,10 +68,14 @@ std::uint8_t CapturedByLastMove(const TChessboard& node) noexcept {
     return node.m_pParent->m_board[node.m_lastMove.m_to];
 }
 
-bool HasSafeWhitePromotion(TChessboard& b) noexcept {
+namespace {
+
+// Some promotion of a White pawn on the seventh rank (a push onto the empty square ahead, or a
+// capture of a Black man other than the king diagonally ahead) passes fnSafe(pawn square, pawn
+// file, target square); pawns in square order, the push first.
+template <class F>
+bool AnySeventhRankPromotion(const TChessboard& b, F&& fnSafe) {
     if (!b.m_nWhitePawns) return false;
-    const bool bInCheck = b.IsWhiteInCheck();
-    if (bInCheck && b.m_cWhiteKingCheck == 64) return false;
     for (int s = 48; s < 56; ++s) {
         if (b.m_board[s] != WHITE_PAWN) continue;
         const int f = s & 7;
@@ -81,21 +85,45 @@ bool HasSafeWhitePromotion(TChessboard& b) noexcept {
             const int t = tf + 56;
             const std::uint8_t c = b.m_board[t];
             if (df == 0 ? c != EMPTY : !IsBlackMan(c) || c == BLACK_KING) continue;
-            if (bInCheck && t != b.m_cWhiteKingCheck) continue;
-            if (IsWhiteMovePinnedWithSquareEmptied(b, f, 6, tf, 7, t)) continue;
-            // Black's answers are judged with the pawn gone from its square and arrived.
-            b.m_board[s] = EMPTY;
-            b.m_board[t] = WHITE_QUEEN;
-            const bool bKing = CanBlackKingTake(b, t);
-            const int nTakers = CountBlackTakers(b, t) + (bKing ? 1 : 0);
-            bool bSafe = nTakers == 0;
-            if (!bSafe && HasSecondPawnGuard(b, t, s)) bSafe = nTakers < 2;
-            b.m_board[t] = c;
-            b.m_board[s] = WHITE_PAWN;
-            if (bSafe) return true;
+            if (fnSafe(s, f, t)) return true;
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool HasSafeWhitePromotion(TChessboard& b) noexcept {
+    const bool bInCheck = b.IsWhiteInCheck();
+    if (bInCheck && b.m_cWhiteKingCheck == 64) return false;
+    return AnySeventhRankPromotion(b, [&](int s, int f, int t) {
+        const int tf = t & 7;
+        if (bInCheck && t != b.m_cWhiteKingCheck) return false;
+        if (IsWhiteMovePinnedWithSquareEmptied(b, f, 6, tf, 7, t)) return false;
+        // Black's answers are judged with the pawn gone from its square and arrived.
+        const std::uint8_t c = b.m_board[t];
+        b.m_board[s] = EMPTY;
+        b.m_board[t] = WHITE_QUEEN;
+        const bool bKing = CanBlackKingTake(b, t);
+        const int nTakers = CountBlackTakers(b, t) + (bKing ? 1 : 0);
+        bool bSafe = nTakers == 0;
+        if (!bSafe && HasSecondPawnGuard(b, t, s)) bSafe = nTakers < 2;
+        b.m_board[t] = c;
+        b.m_board[s] = WHITE_PAWN;
+        return bSafe;
+    });
+}
+
+bool HasWhitePawnWithSafePromotion(TChessboard& b) noexcept {
+    const int nKing = b.BlackKingSquare();
+    return AnySeventhRankPromotion(b, [&](int s, int, int t) {
+        if (KingDistanceOf(nKing, t) <= 1) return false;
+        // The pawn's own square no longer shields the promotion square once it has moved.
+        b.m_board[s] = EMPTY;
+        const bool bAttacked = IsAttackedByBlackExceptKing(b, t & 7, 7);
+        b.m_board[s] = WHITE_PAWN;
+        return !bAttacked;
+    });
 }
 
 bool CanWhiteWinPawnRace(TChessboard& b) noexcept {

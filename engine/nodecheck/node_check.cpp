@@ -164,7 +164,9 @@ std::uint8_t CountBlackPawnsAroundBlackKing(const TChessboard& b, int nRadius) n
 
 bool HasWhitePawnWithinPromotionReach(const TChessboard& b, int nMoves) noexcept {
     if (!b.m_nWhitePawns || nMoves <= 0) return false;
-    for (int s = std::max(0, 56 - 8 * nMoves); s < 56; ++s)
+    // A pawn on its second rank saves a move by its double step: five moves take it to the eighth.
+    const int nLowest = nMoves >= 5 ? 8 : 56 - 8 * nMoves;
+    for (int s = nLowest; s < 56; ++s)
         if (b.m_board[s] == WHITE_PAWN) return true;
     return false;
 }

@@ -133,7 +133,8 @@ void SetGraceOnMarkedKingMove(TChessboard& b);
 [[nodiscard]] std::uint8_t CountWhitePawnsAroundBlackKing(const TChessboard& b, int nRadius) noexcept;
 // Black pawns within nRadius + 1 files and ranks of the Black king.
 [[nodiscard]] std::uint8_t CountBlackPawnsAroundBlackKing(const TChessboard& b, int nRadius) noexcept;
-// A White pawn on one of the nMoves ranks just below the eighth (any rank below it from 7 on).
+// A White pawn that can reach the eighth rank in nMoves moves: on one of the nMoves ranks just
+// below it, or from five moves on also on its second rank (the double step).
 [[nodiscard]] bool HasWhitePawnWithinPromotionReach(const TChessboard& b, int nMoves) noexcept;
 
 }  // namespace tarnwick

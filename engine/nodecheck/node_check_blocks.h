@@ -258,6 +258,10 @@ int ListSafeWhiteTakers(TChessboard& b, int f, int r, std::uint8_t* pOut) noexce
 // with that pawn lifted, Black has fewer than two takers. A pawn pinned across its move does not
 // count.
 [[nodiscard]] bool HasSafeWhitePromotion(TChessboard& node) noexcept;
+// The plain form: a White pawn on the seventh rank can move to the eighth, straight or by taking,
+// onto a square away from the Black king that no other Black man attacks with the pawn lifted
+// (pins, of either side, are not looked at). The board is as it was on return.
+[[nodiscard]] bool HasWhitePawnWithSafePromotion(TChessboard& node) noexcept;
 // White has pawns and at least two pieces, and either Black has only its king and some White pawn
 // is within the White moves left of promotion, or Black has one man besides its king and some
 // White move takes it leaving that situation.

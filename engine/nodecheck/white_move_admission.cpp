@@ -156,10 +156,10 @@ bool SurroundAdmits(TChessboard& c, TChessboard& p, const TSearchStatePlain& td)
         ++k;
         if (ucTaken == WHITE_PAWN || ucTaken == BLACK_PAWN) ++k;
     }
-    // The cover test's flag: a queen and a rook, or two queens. (A single heavy piece would ask
-    // for a safe pawn promotion, a test this system does not have: the flag stays 0 then.)
+    // The cover test's flag: a queen and a rook, or two queens; a single heavy piece counts
+    // double only with a pawn about to promote safely beside it.
     const int nHeavy = c.m_nWhiteQueens + (c.m_nWhiteRooks ? 1 : 0);
-    const int nFlag = nHeavy >= 2 ? 1 : 0;
+    const int nFlag = nHeavy >= 2 ? 1 : nHeavy == 1 && HasWhitePawnWithSafePromotion(c) ? 1 : 0;
     const int m2 = MinMovesToCoverBlackKingFlights(c, k, nFlag);
     if (m2 <= k || QueenException(c, p)) return true;
     if (k < 3 && m2 - k <= 1 && c.m_nWhiteRooks && nEdge == 1) {

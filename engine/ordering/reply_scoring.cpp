@@ -22,6 +22,7 @@
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
+#include "engine/nodecheck/surrounded_king_test.h"
 #include "engine/ordering/reply_attack_reach.h"
 #include "engine/ordering/reply_black_king_zone.h"
 #include "engine/ordering/reply_blocked_figures.h"

@@ -41,37 +41,6 @@ int LiftedBlackKingFlights(TChessboard& b) noexcept {
     return n;
 }
 
-bool CheckAssertBlackKingSurrounded(TChessboard& node) {
-    TSearchStatePlain& td = ThreadState(node);
-    ++td.m_nSpecialHeuristicsCheckNesting;
-    struct TLower {
-        TSearchStatePlain& td;
-        ~TLower() { --td.m_nSpecialHeuristicsCheckNesting; }
-    } lower{td};
-    if (!(node.Heur & SH_ASSERTBLACKKINGSURROUNDED) || !node.m_pParent) return false;
-    if (LiftedBlackKingFlights(node) < 5) return false;
-    if (LiftedBlackKingFlights(*node.m_pParent) < 5) return false;
-    bool bMate;
-    if (node.m_nMoves <= 1) {
-        bMate = IsWhiteMateInOne(node);
-    } else if (node.m_nMoves <= 3) {
-        bMate = IsMateInTwoWithCastling(node);
-    } else {
-        TChessboard& copy = node.m_pSearchData->StackNode(node.m_nMoves);
-        copy = node;
-        copy.m_nMoves = 3;
-        copy.m_pParent = node.m_pParent;
-        bMate = IsMateInTwoWithCastling(copy);
-    }
-    return !bMate;
-}
-
-bool CheckAssertBlackKingSurroundedWithReason(TChessboard& node) {
-    const bool bReject = CheckAssertBlackKingSurrounded(node);
-    if (bReject) ThreadState(node).m_nDoubtfulReason = std::int32_t(SH_ASSERTBLACKKINGSURROUNDED);
-    return bReject;
-}
-
 std::uint8_t FindDLFUIndexForSquare(const TChessboard& node, int nSq) noexcept {
     if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK)) return 255;
     const int n = std::min<int>(ThreadState(node).m_DLFU.m_ucCount, 8);

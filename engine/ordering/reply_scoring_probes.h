@@ -46,16 +46,6 @@ namespace tarnwick {
 // unchanged.
 [[nodiscard]] bool WhiteHasMoveStoppingBlackMateInTwo(TChessboard& node);
 
-// The test of SH_ASSERTBLACKKINGSURROUNDED alone on the position after a Black reply (White to
-// move, its parent the position before): true (reject the reply) when the node's Heur holds the
-// heuristic, the Black king has at least five flight squares both before and after the reply
-// and White has no quick mate (mate in one with one ply left, else a mate in two starting with a
-// check, on a copy with three plies in the next stack slot when more plies are left). The thread's
-// node-check nesting is raised meanwhile; the boards are as they were on return.
-[[nodiscard]] bool CheckAssertBlackKingSurrounded(TChessboard& node);
-// The same; a rejection leaves SH_ASSERTBLACKKINGSURROUNDED as the thread's doubtful reason.
-[[nodiscard]] bool CheckAssertBlackKingSurroundedWithReason(TChessboard& node);
-
 // Flight squares of the Black king counted with the king lifted off its square (lines through
 // its square count); the board is as it was on return.
 [[nodiscard]] int LiftedBlackKingFlights(TChessboard& b) noexcept;

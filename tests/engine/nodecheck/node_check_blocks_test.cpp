@@ -224,12 +224,29 @@ TEST(NodeCheckBlocks, SafePromotionAndPawnRace) {
         {"no pawn on the seventh rank", "7k/8/P7/8/8/8/8/K2Q4 w - - 0 1", false},
         {"the pawn pinned along its rank", "4k3/r1P4K/8/8/8/8/8/8 w - - 0 1", false},
     };
-    for (const TPromotion& c : kPromotions) {
-        TNode n(c.szFen, 5, 9, 0);
-        const TSnapshot before(n.m_node);
-        EXPECT_EQ(HasSafeWhitePromotion(n.m_node), c.bSafe) << c.szWhat;
-        EXPECT_TRUE(before.Same(n.m_node)) << c.szWhat;
-    }
+    // The plain form asks only whether some Black man other than the king sees the square with
+    // the pawn lifted: no second guard excuses it, no pin of either side counts.
+    const TPromotion kPlain[] = {
+        {"a free push", "7k/P5p1/7p/8/8/8/8/K2Q4 w - - 0 1", true},
+        {"held by a rook, guarded by a second pawn", "3r3k/PP4p1/7p/8/8/8/8/K2Q4 w - - 0 1", false},
+        {"the White king guards the square next to the Black king", "k7/1PK5/8/8/8/8/8/8 w - - 0 1", false},
+        {"the pawn pinned along its rank", "4k3/r1P4K/8/8/8/8/8/8 w - - 0 1", true},
+        {"a pinned Black knight still guards the square", "4k3/1P1n4/8/1B6/8/8/8/K7 w - - 0 1", false},
+        {"the same without the knight", "4k3/1P6/8/1B6/8/8/8/K7 w - - 0 1", true},
+        {"a rook behind the pawn sees the square once it has moved", "7k/2P5/8/8/8/8/8/K1r5 w - - 0 1", false},
+        {"the edge pawn blocked, its only capture free", "nb5k/P7/8/8/8/8/8/K7 w - - 0 1", true},
+        {"the edge pawn blocked, nothing to take", "n6k/P7/8/8/8/8/8/K7 w - - 0 1", false},
+    };
+    const auto Check = [](const auto& aRows, bool (*fnTest)(TChessboard&) noexcept) {
+        for (const TPromotion& c : aRows) {
+            TNode n(c.szFen, 5, 9, 0);
+            const TSnapshot before(n.m_node);
+            EXPECT_EQ(fnTest(n.m_node), c.bSafe) << c.szWhat;
+            EXPECT_TRUE(before.Same(n.m_node)) << c.szWhat;
+        }
+    };
+    Check(kPromotions, &HasSafeWhitePromotion);
+    Check(kPlain, &HasWhitePawnWithSafePromotion);
     struct TRace {
         const char* szWhat;
         const char* szFen;

@@ -190,6 +190,10 @@ TEST(NodeCheck, RuleHelpers) {
     EXPECT_FALSE(HasWhitePawnWithinPromotionReach(pawn.m_node, 3));
     EXPECT_TRUE(HasWhitePawnWithinPromotionReach(pawn.m_node, 4));
     EXPECT_TRUE(HasWhitePawnWithinPromotionReach(pawn.m_node, 9));
+    // From its second rank the double step makes it five moves, not six.
+    TNode home("4k3/8/8/8/8/8/P7/4K3 w - - 0 1", 3, 7, 0);
+    EXPECT_FALSE(HasWhitePawnWithinPromotionReach(home.m_node, 4));
+    EXPECT_TRUE(HasWhitePawnWithinPromotionReach(home.m_node, 5));
 }
 
 // The passes without heuristics (search type 2) never ask the node check, neither in a plain

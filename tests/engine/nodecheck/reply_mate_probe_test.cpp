@@ -262,6 +262,12 @@ TEST(WhiteMoveAdmission, SweepingRookAndSurroundedKing) {
          SH_ASSERTBLACKKINGSURROUNDED, false},
         {"double check: the surround rule lets it pass", "6k1/8/8/4N3/8/8/8/B5K1 b - - 0 1", "g8h8", "e5g6",
          SH_ASSERTBLACKKINGSURROUNDED, true},
+        // A single heavy piece counts double beside a pawn that promotes safely; the knight on a6
+        // guards the promotion square.
+        {"a lone queen beside a pawn that promotes safely", "8/1P6/5Q2/8/8/7k/8/n6K b - - 0 1", "h3g4", "h1g1",
+         SH_ASSERTBLACKKINGSURROUNDED, true},
+        {"the same with the promotion square guarded", "8/1P6/n4Q2/8/8/7k/8/7K b - - 0 1", "h3g4", "h1g1",
+         SH_ASSERTBLACKKINGSURROUNDED, false},
     };
     for (const TRow& row : kRows) {
         TLine line(row.szFen, 10, row.uHeur);

@@ -18,6 +18,7 @@
 #include "core/mate_tests.h"
 #include "core/perft.h"
 #include "engine/heuristics/check_escapes.h"
+#include "engine/nodecheck/surrounded_king_test.h"
 #include "engine/ordering/reply_check_escapes.h"
 #include "engine/ordering/reply_cornered_white_king.h"
 #include "engine/ordering/reply_pawn_threats.h"
@@ -871,6 +872,7 @@ TEST(ReplyScoringProbes, SurroundedKingTest) {
         td.m_nDoubtfulReason = 0;
         const std::uint8_t nNesting = td.m_nSpecialHeuristicsCheckNesting;
         EXPECT_EQ(CheckAssertBlackKingSurrounded(child), row.m_bReject);
+        EXPECT_EQ(td.m_nDoubtfulReason, 0) << "the plain form records no reason";
         EXPECT_EQ(CheckAssertBlackKingSurroundedWithReason(child), row.m_bReject);
         EXPECT_EQ(td.m_nDoubtfulReason, row.m_bReject ? std::int32_t(SH_ASSERTBLACKKINGSURROUNDED) : 0);
         EXPECT_EQ(td.m_nSpecialHeuristicsCheckNesting, nNesting);
