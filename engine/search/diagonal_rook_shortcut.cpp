@@ -37,18 +37,6 @@ void Reroot(TChessboard& copy, int nPlies) noexcept {
     if (copy.m_nRootMoves == copy.m_nMoves) copy.m_pParent = nullptr;
 }
 
-// The searches of one shortcut run: the key-figure word and the block-pawns level are the
-// shortcut's while they run, SH_REDUCTIONTOGLOBREGPOS is off for the whole call.
-struct THeurScope {
-    TChessboard& m_node;
-    std::uint32_t m_uHeur, m_uParams;
-    explicit THeurScope(TChessboard& node) noexcept : m_node(node), m_uHeur(node.Heur), m_uParams(node.HeurParams) {}
-    ~THeurScope() {
-        m_node.Heur = m_uHeur;
-        m_node.HeurParams = m_uParams;
-    }
-};
-
 }  // namespace
 
 bool IsDiagonalRookShortcutPosition(TChessboard& node) noexcept {
@@ -92,7 +80,9 @@ bool TryDiagonalRookShortcut(TChessboard& node, TMove* pOut) {
     const int P = node.m_nMoves;
     const int q = WhiteQueenSquare(node);
 
-    const THeurScope heur(node);
+    // The key-figure word and the block-pawns level are the shortcut's while its searches run;
+    // SH_REDUCTIONTOGLOBREGPOS is off for the whole call.
+    const THeurRestoreScope heur(node);
     node.Heur &= ~SH_REDUCTIONTOGLOBREGPOS;
     node.HeurParams = ComputeHeurParams(node);
     const std::uint32_t uHeur = node.Heur;
