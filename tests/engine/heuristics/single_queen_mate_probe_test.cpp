@@ -75,6 +75,49 @@ TEST(SingleQueenMateProbe, MatesAreReal) {
     EXPECT_GT(nMates, 0) << "some row must show the probe's mate";
 }
 
+// The probe's verdicts at the edges of its search: no queen and no pawn to mate with is
+// doubtful; one ply left is exactly the mate in one; a Black node without a legal move is a mate
+// when in check and none otherwise; a Black king that cannot reach its target in time is
+// doubtful; with no target square to choose the probe answers no mate and resets the targets.
+TEST(SingleQueenMateProbe, EdgeVerdicts) {
+    enum class TNodeKind { White, Black };
+    const struct {
+        const char* m_szWhat;
+        const char* m_szFen;
+        int m_nPlies;
+        TNodeKind m_eNode;
+        std::uint8_t m_ucState;    // the thread's target state (0: a target pursued)
+        std::uint8_t m_ucTarget;   // the target square at index 0
+        std::uint8_t m_ucResult;
+    } kRows[] = {
+        {"no queen and no pawn", "7k/8/8/8/8/8/8/K6R w - -", 5, TNodeKind::White, 0, 0x3e, 255},
+        {"one ply, a mate in one", "k7/8/1K6/8/8/8/8/7Q w - -", 1, TNodeKind::White, 0, 0x38, 1},
+        {"one ply, no mate in one", "k7/8/8/1K6/8/8/8/7Q w - -", 1, TNodeKind::White, 0, 0x38, 0},
+        {"Black mated", "k7/1Q6/1K6/8/8/8/8/8 b - -", 2, TNodeKind::Black, 0, 0x38, 1},
+        {"Black stalemated", "k7/2Q5/1K6/8/8/8/8/8 b - -", 2, TNodeKind::Black, 0, 0x38, 0},
+        {"king too far from its target", "7k/8/8/8/8/8/8/K2Q4 b - -", 4, TNodeKind::Black, 0, 0x09, 255},
+        {"no target square to choose", "7k/8/8/8/8/8/8/K6R w - -", 5, TNodeKind::White, 1, 0x3e, 0},
+    };
+    for (const auto& row : kRows) {
+        TChessProblem problem;
+        TNode n(row.m_szFen, row.m_nPlies);
+        n.m_node.m_pProblem = &problem;
+        n.m_node.Heur = SH_SINGLEQUEENMATE;
+        n.Td().m_aucQueenMateSquares = {row.m_ucTarget, 255, 255, 255};
+        n.Td().m_ucQueenMateIndex = 0;
+        n.Td().m_ucQueenMateState = row.m_ucState;
+        n.m_node.HeurParams = ComputeHeurParams(n.m_node);
+        const std::uint8_t r = row.m_eNode == TNodeKind::White ? ProbeSingleQueenMate(n.m_node)
+                                                                : ProbeSingleQueenMateBlack(n.m_node);
+        EXPECT_EQ(int(r), int(row.m_ucResult)) << row.m_szWhat;
+        if (row.m_ucState != 0) {
+            EXPECT_EQ(n.Td().m_aucQueenMateSquares[0], 255) << row.m_szWhat << ": the targets are reset";
+            EXPECT_EQ(n.Td().m_ucQueenMateState, 1) << row.m_szWhat;
+        }
+        n.m_node.m_pProblem = nullptr;
+    }
+}
+
 // The root's pre-pass (one-thread entry and threads driver alike): the probe's mating first move
 // goes to the front of the list and, proved by the plain search, comes back as a key; the
 // heuristics, target state and root mates come back as they were. Without the single-queen mate
