@@ -223,6 +223,35 @@ TEST(SpecialDetection, ProblemOptionsHaveTheLastWord) {
     EXPECT_NE(root.m_node.HeurParams, 0u) << "the parameters follow the final set";
 }
 
+// A sea snake that the search over White's first moves found takes over White's planning: the key
+// figure and the forced-mate passes go, even when the problem's options ask for them. The root's
+// own pattern leaves the options as they are.
+TEST(SpecialDetection, AFoundSeaSnakeDropsKeyFigureAndForcedMate) {
+    const struct {
+        const char* m_szFen;
+        int m_nPlies;
+        bool m_bFoundBySearch;
+    } kRows[] = {
+        {"6k1/b7/4KP1P/2Pp4/8/8/3P4/8 w - -", 17, true},
+        {"6k1/b7/4KP1P/2Pp4/3P4/8/8/8 w - -", 17, false},
+    };
+    for (const auto& row : kRows) {
+        TChessProblem problem;
+        problem.m_mapHeuristicOptions[SH_KEYWHITEFIGURE] = "";
+        problem.m_mapHeuristicOptions[SH_FINDFORCEDMATE] = "";
+        TRoot root(row.m_szFen, row.m_nPlies);
+        root.m_node.m_pProblem = &problem;
+        (void)DetectSpecialHeuristics(root.m_node);
+        const TSearchStatePlain& td = ThreadState(root.m_node);
+        ASSERT_NE(root.m_node.Heur & SH_SEASNAKE, 0u) << row.m_szFen;
+        EXPECT_EQ(td.m_nSeaSnakeKeyMoves > 0, row.m_bFoundBySearch) << row.m_szFen;
+        const std::uint32_t uDropped = SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE;
+        EXPECT_EQ(root.m_node.Heur & uDropped, row.m_bFoundBySearch ? 0u : uDropped) << row.m_szFen;
+        EXPECT_EQ(td.m_uHeldBackHeur & SH_FINDFORCEDMATE, 0u) << row.m_szFen;
+        EXPECT_EQ(root.m_node.HeurParams, ComputeHeurParams(root.m_node)) << row.m_szFen;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Searches under heuristics, checked against the reference solver.
 
