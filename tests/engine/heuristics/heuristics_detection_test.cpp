@@ -76,8 +76,8 @@ const TDetectionCase kDetectionCases[] = {
     // Ten plies or fewer: none of the longer-problem rules.
     {"queen_short_problem", "k7/8/2K5/8/8/8/8/1Q6 w - -", 9, SH_SAVEQUEENROOK, kEdgeBits | SH_AREKINGSNEAR,
      TRAITS_FEW_UNITS, -1, -1, -1, -1},
-    // Beyond 23 root plies the edge heuristic must pass a probe; the probe answers "Black
-    // escaped" until the search enforces the heuristics, so the bit is given up.
+    // Beyond 23 root plies the edge heuristic must pass a probe; without the reply probe
+    // installed (as in this table) it fails, so the bit is given up.
     {"queen_long_problem_probe_fails", "k7/8/2K5/8/8/8/8/1Q6 w - -", 25, SH_AREKINGSNEAR | SH_SAVEQUEENROOK, kEdgeBits,
      TRAITS_FEW_UNITS, 0, -1, -1, -1},
     // K+R against K+N, the Black king with a flight: capture the knight, C 1, D 3.
@@ -92,7 +92,7 @@ const TDetectionCase kDetectionCases[] = {
     {"two_lone_knights", "7k/8/8/8/8/2b5/p7/2NNK3 w - -", 13, SH_DONTLETFIGUREUNBLOCK, kEdgeBits, TRAITS_FEW_UNITS, -1, -1,
      -1, -1},
     // Main branch, a lone queen: kept when the Black king has few flights without it. The
-    // promoted-man rule needs a probe to stand; probes answer "escaped" for now, so it goes.
+    // promoted-man rule needs a probe to stand; without the reply probe installed it goes.
     {"lone_queen_kept", "7k/5ppp/8/8/8/8/PP6/K1Q5 w - -", 9, SH_SAVEQUEENROOK,
      SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE, 0, -1, -1, -1, -1},
     // ... but not against a cornered king White can mate with a minor piece ...
