@@ -33,7 +33,7 @@ void InstallEngineFamilies() {
         InstallNodeCheckMakeMoveSteps();  // the grace marks of Black replies become node bits
         InstallNodeCheck();               // the heuristics' own searches ask it through the hook
         InstallOneColourAdmission();      // reached only under SH_ONECOLORPLAYPOSSIBLE
-        InstallReplyMateProbe();          // reached from the reply scorers only
+        InstallReplyMateProbe();          // the reply scorers and the detection's probes
         InstallZugzwangTriangle();        // the diagonal-rook shortcut's pattern and queen moves
         InstallSearchEngine();
         InstallMoveOrdering();            // the White move trial, used when its setting is on

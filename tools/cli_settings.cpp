@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/types.h"
+#include "engine/search/heuristic_pass_hooks.h"
 #include "engine/search/search_engine.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/ini_file.h"
@@ -296,15 +297,17 @@ TRunPlan PrepareProblemForRun(TChessProblem& problem, std::optional<long long> o
     BuildRunSortIndications(problem, plan);
     problem.m_bExpectedOrderChecked = 0;
 
-    // No special heuristic is built yet, no move scorer reads sort indications, and no search
-    // splits a level below the first moves over threads. Each is named with what will read it.
+    // The problem's heuristic options reach the search only through the detection, which the
+    // run may leave off; no move scorer reads sort indications, and no search splits a level
+    // below the first moves over threads. Each is named with what would read it.
     auto NotInEffect = [&](const std::string& sWhat) {
         plan.m_sNotInEffect += (plan.m_sNotInEffect.empty() ? "" : "; ") + sWhat;
     };
     std::string sHeuristics;
     for (const auto& [nBit, sText] : problem.m_mapHeuristicOptions)
         sHeuristics += (sHeuristics.empty() ? "" : ", ") + HeuristicOptionText(nBit, sText);
-    if (!sHeuristics.empty()) NotInEffect("heuristic options " + sHeuristics + " (special heuristics)");
+    if (!sHeuristics.empty() && !IsSpecialHeuristicsDetectionOn())
+        NotInEffect("heuristic options " + sHeuristics + " (special heuristics)");
     if (!problem.m_SortIndications.IsEmpty())
         NotInEffect("sort indications " + SortIndicationsToText(problem.m_SortIndications) + " (move scorers)");
     std::string sLevels;

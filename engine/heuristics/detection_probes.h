@@ -47,7 +47,7 @@ void ResetDetectionProbeCache() noexcept;
 // Tests each guard-list entry (only nIndex unless 255) with a probe under SH_DONTLETFIGUREUNBLOCK
 // (and the strict edge against a large Black force facing at most two minor White pieces); an
 // entry whose probe fails is removed, and the heuristic goes when the list empties. Returns the
-// number of entries removed. While probes answer "escaped" every tested entry goes.
+// number of entries removed.
 int PruneDLFUSquaresByProbe(TChessboard& node, int nIndex);
 
 // Every Black bishop, rook, queen and knight (AddBlackPawnsToDLFU: every Black pawn) in square

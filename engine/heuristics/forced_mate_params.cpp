@@ -11,6 +11,7 @@
 #include "engine/heuristics/black_escapes.h"
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/forced_mate_veto.h"
+#include "engine/search/heur_params.h"
 #include "engine/search/search_thread_data.h"
 
 namespace tarnwick {
@@ -99,6 +100,14 @@ void ChooseRootFindForcedMate(TChessboard& node, int W, int B, int nFlights, int
     }
     if ((node.Heur & SH_FINDFORCEDMATE) && td.VerifyHeuristics == -1 && node.m_nMoves >= 61 && node.BlackKingEdgeDistance() <= 1)
         td.m_bFFMPreliminary = 1;
+}
+
+void ClearKeyFigureAndForcedMateHeuristics(TChessboard& node) {
+    for (const std::uint32_t uBit : {SH_KEYWHITEFIGURE, SH_FINDFORCEDMATE}) {
+        if (!(node.Heur & uBit)) continue;
+        node.Heur &= ~uBit;
+        node.HeurParams = ComputeHeurParams(node);
+    }
 }
 
 }  // namespace tarnwick

@@ -174,6 +174,15 @@ void ApplyPresets(TChessboard& node) {
     if (Options().m_nUsePredefinedIndications || bProblem) ApplyPredefinedAdditionalHeuristics(node);
 }
 
+// A sea snake that the search over White's first moves found (not the root's own pattern) plans
+// White's moves from its key moves on: the key figure and the forced-mate passes give way to it,
+// whatever rule or option chose them.
+void ClearRulesOfAFoundSeaSnake(TChessboard& node) {
+    if (!(node.Heur & SH_SEASNAKE) || ThreadState(node).m_nSeaSnakeKeyMoves == 0) return;
+    ClearKeyFigureAndForcedMateHeuristics(node);
+    ThreadState(node).m_uHeldBackHeur &= ~SH_FINDFORCEDMATE;
+}
+
 void ResetDetectionState(TSearchStatePlain& td) noexcept {
     td.m_bStrictKingOnEdge = 1;
     td.m_bAlmostStrictKingOnEdge = 0;
@@ -622,6 +631,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         node.m_shPositionTraits |= TRAITS_FEW_UNITS;
         RunForcedSafeModeDetectors(node, 0);
         ApplyPresets(node);
+        ClearRulesOfAFoundSeaSnake(node);
         node.HeurParams = ComputeHeurParams(node);
         return usTraits;
     }
@@ -774,6 +784,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     ApplyProblemOptions(node);
     ApplyPresets(node);
     if (!IsSafeModeOn(node)) (void)ForceSafeModeForLoneWhiteMan(node);
+    ClearRulesOfAFoundSeaSnake(node);
     node.HeurParams = ComputeHeurParams(node);
     return std::uint16_t(usTraits | usCarried);
 }

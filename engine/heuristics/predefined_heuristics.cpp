@@ -324,7 +324,10 @@ void ApplyPredefinedKeyword(TChessboard& node, const std::string& k) {
 }
 
 void ApplyPredefinedAdditionalHeuristics(TChessboard& node) {
-    const std::vector<std::string> vKeywords = PredefinedHeuristicKeywords(GetFENString(node, true));
+    ApplyPresetKeywords(node, PredefinedHeuristicKeywords(GetFENString(node, true)));
+}
+
+void ApplyPresetKeywords(TChessboard& node, const std::vector<std::string>& vKeywords) {
     try {
         for (const std::string& k : vKeywords) ApplyPredefinedKeyword(node, k);
     } catch (const std::string& s) {

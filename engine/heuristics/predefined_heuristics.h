@@ -37,6 +37,8 @@ namespace tarnwick {
 // and its problem (safe mode, quicker-mate depth). A malformed keyword stops the application
 // (what came before stays applied) and its text goes to the notification; the solve goes on.
 void ApplyPredefinedAdditionalHeuristics(TChessboard& node);
+// The same for a list of keywords, in its order.
+void ApplyPresetKeywords(TChessboard& node, const std::vector<std::string>& vKeywords);
 // Applies one keyword; throws the text of a malformed square list.
 void ApplyPredefinedKeyword(TChessboard& node, const std::string& sKeyword);
 

@@ -222,22 +222,30 @@ std::vector<TMove> TryQueenMateSquaresAtRoot(TChessboard& node, TMove* pMoves, i
         node.m_pProblem ? node.m_pProblem->GetTempRegister() : nullptr;
     const std::uint32_t uSavedHeur = node.Heur, uSavedParams = node.HeurParams;
     const std::uint8_t ucSavedState = td.m_ucQueenMateState, ucSavedIndex = td.m_ucQueenMateIndex;
+    const auto aSavedSquares = td.m_aucQueenMateSquares;
     const std::size_t nKnownMates = state.m_RootMates.m_moves.size();
 
     node.Heur = SH_SINGLEQUEENMATE;
     node.HeurParams = ComputeHeurParams(node);
     if (pRegister) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
-    td.m_ucQueenMateState = 0;  // the target square is the one chosen here
+    // Where the pattern holds now (variant 0) the root's target squares are tried one after
+    // another. Otherwise Black's pawns are stopped only for good: the root has no targets yet and
+    // the queen-only search runs once, choosing them itself where the pawns freeze.
+    const bool bSinglePass = td.m_ucQueenMateVariant != 0;
+    td.m_ucQueenMateState = bSinglePass ? 1 : 0;
     bool bMate = false;
-    for (std::size_t k = 0; k < td.m_aucQueenMateSquares.size() && td.m_aucQueenMateSquares[k] != 255 && !bMate; ++k) {
+    for (std::size_t k = 0; k < td.m_aucQueenMateSquares.size() && !bMate; ++k) {
+        if (!bSinglePass && td.m_aucQueenMateSquares[k] == 255) break;
         td.m_ucQueenMateIndex = std::uint8_t(k);
         node.HeurParams = ComputeHeurParams(node);
         bMate = fnRoot(node) == RESULT_MATE;
         if (pRegister) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
         if (td.m_bSearchInterrupted) break;  // a stop: the run reports it, nothing was decided
+        if (bSinglePass) break;
     }
     td.m_ucQueenMateState = ucSavedState;
     td.m_ucQueenMateIndex = ucSavedIndex;
+    td.m_aucQueenMateSquares = aSavedSquares;
     // The passes keep the root's set either way, as the one-thread entry searches under it.
     node.Heur = uSavedHeur;
     node.HeurParams = uSavedParams;

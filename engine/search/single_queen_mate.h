@@ -24,14 +24,16 @@ bool DetectSingleQueenMate(TChessboard& node);
 
 // The single-queen-mate pre-pass at the root (White to move), before the passes: with
 // SH_SINGLEQUEENMATE chosen and the root not covered by the verified tables, the installed
-// queen-only search runs from each of the root's target squares under that heuristic alone and
-// notes its mating first moves in the thread's root-mates list. Those moves go to the front of
+// queen-only search runs under that heuristic alone and notes its mating first moves in the
+// thread's root-mates list: from each of the root's target squares when the detection found the
+// pattern holding now (variant 0), else once, choosing the targets itself (the thread's target
+// state set to "none chosen") where Black's pawns freeze. Those moves go to the front of
 // pMoves (nCount moves). Each is then searched again as plain chess (no heuristics): the
 // queen-only search reads register entries that narrowed searches stored under its key, so its
 // mate alone is no proof. The moves so proved are returned, in the order found: they are keys. A
 // move the plain search refutes is counted as an unconfirmed heuristic key and left to the
-// passes. The root's heuristics, its root-mates list and its target state come back as they
-// were. A stop leaves the thread marked interrupted (no move is returned that was not proved
+// passes. The root's heuristics, its root-mates list and its target state and squares come back
+// as they were. A stop leaves the thread marked interrupted (no move is returned that was not proved
 // before it).
 [[nodiscard]] std::vector<TMove> TryQueenMateSquaresAtRoot(TChessboard& node, TMove* pMoves, int nCount,
                                                            bool bLogMoves);

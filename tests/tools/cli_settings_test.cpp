@@ -103,6 +103,12 @@ const std::vector<TDriverCase>& DriverCases() {
           "(level threads)\n",
           "\nstatus: complete "},
          {}, {}, {}},
+        // With the detection on, the problem's heuristic options take effect through it.
+        {"SolveHeuristicOptionsInEffectWithDetection", {{"p.cp", kOwnSettings}}, "solve p.cp --all --heuristics on", 0,
+         {"\n  not in effect yet: sort indications 1.Bd1-h5; 2.Qd7-d8 (move scorers); THREADS levels ^2, "
+          "SCHEDULERLEVELS 2 (level threads)\n",
+          "\nstatus: complete "},
+         {}, {"heuristic options"}, {}},
         {"RegressOrderKept", {{"p.cp", kOrderKept}}, "regress p.cp", 0,
          {"problem 1: passed (expected order of White's first moves: as expected; keys d1b3 d1h5, ",
           "problem 2: passed (expected order of White's first moves: as expected, ",

@@ -72,8 +72,8 @@ TEST(DetectionProbes, WrongBishopAndSweepingRook) {
 }
 
 TEST(DetectionProbes, GuardListEntriesGoWhenTheirProbeFails) {
-    // Probes answer "escaped" until the search enforces the heuristics: one entry asked goes
-    // alone, then the rest go and the heuristic with them.
+    // Without the reply probe installed every probe fails: one entry asked goes alone, then the
+    // rest go and the heuristic with them.
     TChessboard b = FromFen("k7/8/2b5/8/4n3/8/8/K5R1 w - -", 9);
     AttachSearchData(b);
     const std::uint8_t aSquares[2] = {std::uint8_t(SquareOf(2, 5)), std::uint8_t(SquareOf(4, 3))};

@@ -76,8 +76,8 @@ const TDetectionCase kDetectionCases[] = {
     // Ten plies or fewer: none of the longer-problem rules.
     {"queen_short_problem", "k7/8/2K5/8/8/8/8/1Q6 w - -", 9, SH_SAVEQUEENROOK, kEdgeBits | SH_AREKINGSNEAR,
      TRAITS_FEW_UNITS, -1, -1, -1, -1},
-    // Beyond 23 root plies the edge heuristic must pass a probe; the probe answers "Black
-    // escaped" until the search enforces the heuristics, so the bit is given up.
+    // Beyond 23 root plies the edge heuristic must pass a probe; without the reply probe
+    // installed (as in this table) it fails, so the bit is given up.
     {"queen_long_problem_probe_fails", "k7/8/2K5/8/8/8/8/1Q6 w - -", 25, SH_AREKINGSNEAR | SH_SAVEQUEENROOK, kEdgeBits,
      TRAITS_FEW_UNITS, 0, -1, -1, -1},
     // K+R against K+N, the Black king with a flight: capture the knight, C 1, D 3.
@@ -92,7 +92,7 @@ const TDetectionCase kDetectionCases[] = {
     {"two_lone_knights", "7k/8/8/8/8/2b5/p7/2NNK3 w - -", 13, SH_DONTLETFIGUREUNBLOCK, kEdgeBits, TRAITS_FEW_UNITS, -1, -1,
      -1, -1},
     // Main branch, a lone queen: kept when the Black king has few flights without it. The
-    // promoted-man rule needs a probe to stand; probes answer "escaped" for now, so it goes.
+    // promoted-man rule needs a probe to stand; without the reply probe installed it goes.
     {"lone_queen_kept", "7k/5ppp/8/8/8/8/PP6/K1Q5 w - -", 9, SH_SAVEQUEENROOK,
      SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE, 0, -1, -1, -1, -1},
     // ... but not against a cornered king White can mate with a minor piece ...
@@ -221,6 +221,35 @@ TEST(SpecialDetection, ProblemOptionsHaveTheLastWord) {
     EXPECT_EQ(root.m_node.Heur & (SH_SAVEQUEENROOK | SH_KEEPKINGONTHEEDGE), 0u);
     EXPECT_NE(root.m_node.Heur & SH_KEEPKINGWITHINEXTEDGE, 0u);
     EXPECT_NE(root.m_node.HeurParams, 0u) << "the parameters follow the final set";
+}
+
+// A sea snake that the search over White's first moves found takes over White's planning: the key
+// figure and the forced-mate passes go, even when the problem's options ask for them. The root's
+// own pattern leaves the options as they are.
+TEST(SpecialDetection, AFoundSeaSnakeDropsKeyFigureAndForcedMate) {
+    const struct {
+        const char* m_szFen;
+        int m_nPlies;
+        bool m_bFoundBySearch;
+    } kRows[] = {
+        {"6k1/b7/4KP1P/2Pp4/8/8/3P4/8 w - -", 17, true},
+        {"6k1/b7/4KP1P/2Pp4/3P4/8/8/8 w - -", 17, false},
+    };
+    for (const auto& row : kRows) {
+        TChessProblem problem;
+        problem.m_mapHeuristicOptions[SH_KEYWHITEFIGURE] = "";
+        problem.m_mapHeuristicOptions[SH_FINDFORCEDMATE] = "";
+        TRoot root(row.m_szFen, row.m_nPlies);
+        root.m_node.m_pProblem = &problem;
+        (void)DetectSpecialHeuristics(root.m_node);
+        const TSearchStatePlain& td = ThreadState(root.m_node);
+        ASSERT_NE(root.m_node.Heur & SH_SEASNAKE, 0u) << row.m_szFen;
+        EXPECT_EQ(td.m_nSeaSnakeKeyMoves > 0, row.m_bFoundBySearch) << row.m_szFen;
+        const std::uint32_t uDropped = SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE;
+        EXPECT_EQ(root.m_node.Heur & uDropped, row.m_bFoundBySearch ? 0u : uDropped) << row.m_szFen;
+        EXPECT_EQ(td.m_uHeldBackHeur & SH_FINDFORCEDMATE, 0u) << row.m_szFen;
+        EXPECT_EQ(root.m_node.HeurParams, ComputeHeurParams(root.m_node)) << row.m_szFen;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/heuristic_flags.h"
 #include "engine/heuristics/heuristics_detection.h"
@@ -143,6 +144,29 @@ TEST(PresetKeyword, MalformedSquaresAreRefusedAndAddNothing) {
     // Without the closing parenthesis the keyword is ignored, malformed or not.
     TRoot root("7k/8/8/3p4/8/8/8/K7 w - -", 13);
     EXPECT_NO_THROW(ApplyPredefinedKeyword(root.m_node, "DLFU(i1"));
+}
+
+std::vector<std::string> g_vNotes;
+
+// A malformed keyword stops the preset: what came before it stays applied, nothing after it is,
+// and the text goes to the notification (the command line logs it); the solve goes on.
+TEST(PresetKeyword, AMalformedKeywordStopsThePresetAndIsNotified) {
+    SetPresetNotification([](const std::string& sText) { g_vNotes.push_back(sText); });
+    g_vNotes.clear();
+    TRoot root("7k/8/8/3p4/8/8/8/K7 w - -", 13);
+    root.m_node.Heur = SH_KEEPKINGONTHEEDGE;
+    ApplyPresetKeywords(root.m_node, {"SafeMode", "DLFU(d5,i1)", "AssertBKS"});
+    EXPECT_EQ(root.m_problem.m_bSafeMode, 1);
+    EXPECT_EQ(ThreadState(root.m_node).m_DLFU.m_ucCount, 0);
+    EXPECT_EQ(root.m_node.Heur, SH_KEEPKINGONTHEEDGE) << "the keyword after the malformed one is not applied";
+    ASSERT_EQ(g_vNotes.size(), 1u);
+    EXPECT_EQ(g_vNotes[0], "Error occurred in ApplyPredefinedAdditionalHeuristics() : Invalid square description at index 3: d5,i1");
+    // Without a notification the text goes nowhere, and the keywords before it still apply.
+    SetPresetNotification(nullptr);
+    TRoot quiet("7k/8/8/3p4/8/8/8/K7 w - -", 13);
+    ApplyPresetKeywords(quiet.m_node, {"SafeMode", "DLFU(i1)"});
+    EXPECT_EQ(quiet.m_problem.m_bSafeMode, 1);
+    EXPECT_EQ(g_vNotes.size(), 1u);
 }
 
 TEST(PresetDetection, ThePresetOfAKnownProblemApplies) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,49 @@ TEST(SingleQueenMateProbe, MatesAreReal) {
     EXPECT_GT(nMates, 0) << "some row must show the probe's mate";
 }
 
+// The probe's verdicts at the edges of its search: no queen and no pawn to mate with is
+// doubtful; one ply left is exactly the mate in one; a Black node without a legal move is a mate
+// when in check and none otherwise; a Black king that cannot reach its target in time is
+// doubtful; with no target square to choose the probe answers no mate and resets the targets.
+TEST(SingleQueenMateProbe, EdgeVerdicts) {
+    enum class TNodeKind { White, Black };
+    const struct {
+        const char* m_szWhat;
+        const char* m_szFen;
+        int m_nPlies;
+        TNodeKind m_eNode;
+        std::uint8_t m_ucState;    // the thread's target state (0: a target pursued)
+        std::uint8_t m_ucTarget;   // the target square at index 0
+        std::uint8_t m_ucResult;
+    } kRows[] = {
+        {"no queen and no pawn", "7k/8/8/8/8/8/8/K6R w - -", 5, TNodeKind::White, 0, 0x3e, 255},
+        {"one ply, a mate in one", "k7/8/1K6/8/8/8/8/7Q w - -", 1, TNodeKind::White, 0, 0x38, 1},
+        {"one ply, no mate in one", "k7/8/8/1K6/8/8/8/7Q w - -", 1, TNodeKind::White, 0, 0x38, 0},
+        {"Black mated", "k7/1Q6/1K6/8/8/8/8/8 b - -", 2, TNodeKind::Black, 0, 0x38, 1},
+        {"Black stalemated", "k7/2Q5/1K6/8/8/8/8/8 b - -", 2, TNodeKind::Black, 0, 0x38, 0},
+        {"king too far from its target", "7k/8/8/8/8/8/8/K2Q4 b - -", 4, TNodeKind::Black, 0, 0x09, 255},
+        {"no target square to choose", "7k/8/8/8/8/8/8/K6R w - -", 5, TNodeKind::White, 1, 0x3e, 0},
+    };
+    for (const auto& row : kRows) {
+        TChessProblem problem;
+        TNode n(row.m_szFen, row.m_nPlies);
+        n.m_node.m_pProblem = &problem;
+        n.m_node.Heur = SH_SINGLEQUEENMATE;
+        n.Td().m_aucQueenMateSquares = {row.m_ucTarget, 255, 255, 255};
+        n.Td().m_ucQueenMateIndex = 0;
+        n.Td().m_ucQueenMateState = row.m_ucState;
+        n.m_node.HeurParams = ComputeHeurParams(n.m_node);
+        const std::uint8_t r = row.m_eNode == TNodeKind::White ? ProbeSingleQueenMate(n.m_node)
+                                                                : ProbeSingleQueenMateBlack(n.m_node);
+        EXPECT_EQ(int(r), int(row.m_ucResult)) << row.m_szWhat;
+        if (row.m_ucState != 0) {
+            EXPECT_EQ(n.Td().m_aucQueenMateSquares[0], 255) << row.m_szWhat << ": the targets are reset";
+            EXPECT_EQ(n.Td().m_ucQueenMateState, 1) << row.m_szWhat;
+        }
+        n.m_node.m_pProblem = nullptr;
+    }
+}
+
 // The root's pre-pass (one-thread entry and threads driver alike): the probe's mating first move
 // goes to the front of the list and, proved by the plain search, comes back as a key; the
 // heuristics, target state and root mates come back as they were. Without the single-queen mate
@@ -105,6 +149,7 @@ TEST(SingleQueenMatePrePass, OrdersTheProbesMateFirstAndProvesIt) {
             const std::uint32_t uPacked = PackSingleQueenMateSquares(n.m_node);
             ASSERT_NE(uPacked, 255u);
             for (std::size_t i = 0; i < 4; ++i) n.Td().m_aucQueenMateSquares[i] = std::uint8_t(uPacked >> (8 * i));
+            n.Td().m_ucQueenMateVariant = 0;
             n.m_node.Heur = SH_SINGLEQUEENMATE;
         }
         n.m_node.Heur |= SH_KEEPKINGONTHEEDGE;
@@ -262,6 +307,103 @@ TEST(SingleQueenMatePrePass, DriversReportOnlyProvedKeys) {
         EXPECT_EQ(SortedTexts(solutions.m_moves), SortedTexts(vReference)) << nThreads << " threads";
         EXPECT_EQ(problem.m_nUnconfirmedHeuristicKeys.load(), 1u) << "the claimed non-key was refused, " << nThreads << " threads";
     }
+    SpecialHeuristicsHooks() = saved;
+}
+
+struct TRootCall {
+    std::uint8_t m_ucIndex, m_ucState, m_ucTarget;
+};
+std::vector<TRootCall> g_vRootCalls;
+int g_nMateOnCall = -1;   // the call (0, 1, ...) that reports a mate; -1: none
+
+std::uint8_t RecordRootCall(TChessboard& node) {
+    const TSearchStatePlain& td = ThreadState(node);
+    g_vRootCalls.push_back({td.m_ucQueenMateIndex, td.m_ucQueenMateState,
+                            td.m_aucQueenMateSquares[std::size_t(td.m_ucQueenMateIndex & 3)]});
+    return int(g_vRootCalls.size()) - 1 == g_nMateOnCall ? RESULT_MATE : RESULT_NO_MATE;
+}
+
+// The pre-pass tries the root's target squares one by one where the pattern holds now (variant
+// 0), up to the first empty square or the first mate; otherwise (variant 1, or no variant for a
+// set the problem forced) it runs the queen-only search once, with no target chosen, whatever the
+// squares hold. The target state and squares come back as they were.
+TEST(SingleQueenMatePrePass, TriesEachTargetOrRunsOnce) {
+    constexpr std::uint8_t a = 0x12, b = 0x13, c = 0x2a, d = 0x31, x = 255;
+    const struct {
+        std::uint8_t m_ucVariant;
+        std::array<std::uint8_t, 4> m_aSquares;
+        int m_nMateOnCall;
+        std::vector<int> m_vIndexes;   // the target index of each call
+        std::uint8_t m_ucState;        // the target state the calls see
+    } kRows[] = {
+        {0, {a, b, x, 0}, -1, {0, 1}, 0},
+        {0, {a, b, c, d}, -1, {0, 1, 2, 3}, 0},
+        {0, {a, b, c, d}, 1, {0, 1}, 0},
+        {0, {x, 0, 0, 0}, -1, {}, 0},
+        {1, {x, 0, 0, 0}, -1, {0}, 1},
+        {1, {a, b, c, d}, -1, {0}, 1},
+        {255, {a, b, x, 0}, -1, {0}, 1},
+    };
+    const auto saved = SpecialHeuristicsHooks();
+    SpecialHeuristicsHooks().fnQueenMateSquaresRoot = &RecordRootCall;
+    for (const auto& row : kRows) {
+        TChessProblem problem;
+        TNode n("7k/7p/7p/7P/8/8/8/K2Q4 w - -", 5);
+        n.m_node.m_pProblem = &problem;
+        n.m_node.Heur = SH_SINGLEQUEENMATE;
+        n.Td().m_ucQueenMateVariant = row.m_ucVariant;
+        n.Td().m_aucQueenMateSquares = row.m_aSquares;
+        n.Td().m_ucQueenMateState = 1;
+        n.Td().m_ucQueenMateIndex = 2;
+        TMove aMoves[kMaxMovesPerNode];
+        const int nCount = GenerateWhiteMoveList(n.m_node, aMoves);
+        g_vRootCalls.clear();
+        g_nMateOnCall = row.m_nMateOnCall;
+        (void)TryQueenMateSquaresAtRoot(n.m_node, aMoves, nCount, false);
+        std::vector<int> vIndexes;
+        for (const TRootCall& call : g_vRootCalls) {
+            vIndexes.push_back(call.m_ucIndex);
+            EXPECT_EQ(call.m_ucState, row.m_ucState) << "variant " << int(row.m_ucVariant);
+            if (row.m_ucVariant == 0) {
+                EXPECT_EQ(call.m_ucTarget, row.m_aSquares[call.m_ucIndex]);
+            }
+        }
+        EXPECT_EQ(vIndexes, row.m_vIndexes) << "variant " << int(row.m_ucVariant);
+        EXPECT_EQ(n.Td().m_ucQueenMateState, 1);
+        EXPECT_EQ(n.Td().m_ucQueenMateIndex, 2);
+        EXPECT_EQ(n.Td().m_aucQueenMateSquares, row.m_aSquares);
+        n.m_node.m_pProblem = nullptr;
+    }
+    SpecialHeuristicsHooks() = saved;
+}
+
+// Black's pawns stopped only for good (g6 may still step to g5): the detection takes the
+// pattern's second variant and packs no target, and the pre-pass's single run, choosing the
+// targets itself, finds the queen's mate, which the plain search proves.
+TEST(SingleQueenMatePrePass, SecondVariantRunsOnceAndFindsTheKey) {
+    const auto saved = SpecialHeuristicsHooks();
+    SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode = &ProbeSingleQueenMate;
+    SpecialHeuristicsHooks().fnQueenMateSquaresRoot = &FindMateWithQueenMateSquares;
+    const char* szFen = "7k/7p/6pr/7b/6p1/6K1/Q7/8 w - -";
+    const int nPlies = 9;
+    TChessboard plain = testing_oracle::FromFen(szFen, nPlies);
+    const std::vector<TMove> vReference = test::ReferenceMatingKeys(plain, (nPlies + 1) / 2);
+    ASSERT_FALSE(vReference.empty());
+    TChessProblem problem;
+    problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS;
+    TNode n(szFen, nPlies);
+    n.m_node.m_pProblem = &problem;
+    ASSERT_TRUE(DetectSingleQueenMate(n.m_node));
+    EXPECT_EQ(n.Td().m_ucQueenMateVariant, 1);
+    EXPECT_EQ(n.Td().m_aucQueenMateSquares[0], 255) << "the detection packs no target for the second variant";
+    n.m_node.HeurParams = ComputeHeurParams(n.m_node);
+    TMove aMoves[kMaxMovesPerNode];
+    const int nCount = GenerateWhiteMoveList(n.m_node, aMoves);
+    const std::vector<TMove> vKeys = TryQueenMateSquaresAtRoot(n.m_node, aMoves, nCount, false);
+    EXPECT_EQ(SortedTexts(vKeys), SortedTexts(vReference));
+    EXPECT_EQ(problem.m_nUnconfirmedHeuristicKeys.load(), 0u);
+    EXPECT_EQ(n.Td().m_aucQueenMateSquares[0], 255);
+    n.m_node.m_pProblem = nullptr;
     SpecialHeuristicsHooks() = saved;
 }
 
