@@ -102,12 +102,4 @@ void ChooseRootFindForcedMate(TChessboard& node, int W, int B, int nFlights, int
         td.m_bFFMPreliminary = 1;
 }
 
-void ClearKeyFigureAndForcedMateHeuristics(TChessboard& node) {
-    for (const std::uint32_t uBit : {SH_KEYWHITEFIGURE, SH_FINDFORCEDMATE}) {
-        if (!(node.Heur & uBit)) continue;
-        node.Heur &= ~uBit;
-        node.HeurParams = ComputeHeurParams(node);
-    }
-}
-
 }  // namespace tarnwick

@@ -37,9 +37,4 @@ void SetForcedMateCodeChooser(TForcedMateCodeChooser fn) noexcept;
 // sides' material, nFlights the lifted king's flights, nMobile the Black men that can move.
 void ChooseRootFindForcedMate(TChessboard& node, int W, int B, int nFlights, int nMobile);
 
-// Drops the key figure and then the forced-mate passes from the node's set (HeurParams recomputed
-// after each change, untouched when neither is set): a sea snake the root's key-move search
-// found plans White's moves itself.
-void ClearKeyFigureAndForcedMateHeuristics(TChessboard& node);
-
 }  // namespace tarnwick

@@ -598,6 +598,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 // A later position's first move may open the one-colour mode itself.
                 if (node.m_ucSearchType == 1 && bLater && (child.Heur & SH_ONECOLORPLAYPOSSIBLE))
                     (void)SwitchOnOneColourMode(child, true);
+                if (child.Heur & SH_SEASNAKE) ClearKeyFigureAndForcedMateHeuristics(child);
                 aResults[std::size_t(i)] = SearchBlackNode(child);
             } else {
                 aResults[std::size_t(i)] = QuickPassProvesMate(child) ? RESULT_MATE : kUndecided;

@@ -116,4 +116,12 @@ std::uint32_t ComputeHeurParams(const TChessboard& node) noexcept {
     return acc;
 }
 
+void ClearKeyFigureAndForcedMateHeuristics(TChessboard& node) noexcept {
+    for (const std::uint32_t uBit : {SH_KEYWHITEFIGURE, SH_FINDFORCEDMATE}) {
+        if (!(node.Heur & uBit)) continue;
+        node.Heur &= ~uBit;
+        node.HeurParams = ComputeHeurParams(node);
+    }
+}
+
 }  // namespace tarnwick

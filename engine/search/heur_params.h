@@ -17,6 +17,11 @@ namespace tarnwick {
 // it has any) and its problem's later-position flag; changes nothing.
 [[nodiscard]] std::uint32_t ComputeHeurParams(const TChessboard& node) noexcept;
 
+// Drops the key figure and then the forced-mate passes from the node's set (HeurParams recomputed
+// after each change, untouched when neither is set): under the sea snake its own candidates plan
+// White's moves, at the root and in each first move's subtree alike.
+void ClearKeyFigureAndForcedMateHeuristics(TChessboard& node) noexcept;
+
 // A probe that switches heuristics for a while: Heur and HeurParams as they came, back on every
 // way out of the scope (an exception included).
 class THeurRestoreScope {

@@ -21,6 +21,7 @@
 #include "engine/search/diagonal_rook_shortcut.h"
 #include "engine/search/find_mate.h"
 #include "engine/search/find_mate_entry.h"
+#include "engine/search/heur_params.h"
 #include "engine/search/moves_logger.h"
 #include "engine/search/one_colour_mode.h"
 #include "engine/search/prepare_first_moves.h"
@@ -529,8 +530,12 @@ bool TFirstMoveJob::Run() {
                                              ? static_cast<TSplitRun*>(td.m_pSplitRun)
                                              : nullptr;
             const std::uint64_t nVirtualStart = pStatsRun ? VirtualNowUs() : 0;
-            TSearchResult rFound = UsesForcedMateWorker(node, 1) ? RunForcedMateWorker(node, move, k, bLogMoves)
-                                                                 : SearchFirstMoveReplies(child, bLogMoves);
+            const bool bForcedMateWorker = UsesForcedMateWorker(node, 1);
+            // Under the sea snake its candidates plan White's moves below the first move, as in the
+            // one-thread entry.
+            if (!bForcedMateWorker && (child.Heur & SH_SEASNAKE)) ClearKeyFigureAndForcedMateHeuristics(child);
+            TSearchResult rFound = bForcedMateWorker ? RunForcedMateWorker(node, move, k, bLogMoves)
+                                                     : SearchFirstMoveReplies(child, bLogMoves);
             if (pStatsRun) {
                 const std::uint64_t nSpan = VirtualNowUs() - nVirtualStart;
                 std::uint64_t nLongest = pStatsRun->m_nLongestFirstMoveUs.load();

@@ -618,6 +618,44 @@ TEST(SearchUnderHeuristics, SeaSnakeCandidatesKeepTheKeys) {
 }
 
 
+// The key figure and the forced-mate passes set at the root beside the sea snake (a problem's
+// options may add them) are dropped in every first move's subtree, by the one-thread entry and by
+// the first-move threads alike: below the root the sea snake's candidates plan White's moves.
+std::uint16_t DetectSeaSnakeWithKeyFigure(TChessboard& node) {
+    (void)DetectSeaSnakeEverywhere(node);
+    node.Heur |= SH_KEYWHITEFIGURE;
+    return 0;
+}
+std::atomic<int> g_nKeyFigureBelowRoot{0};
+std::atomic<int> g_nListsBelowRoot{0};
+
+TEST(SearchUnderHeuristics, SeaSnakeDropsTheKeyFigureBelowTheRoot) {
+    const TScopedHeuristics scoped(&DetectSeaSnakeWithKeyFigure);
+    const auto savedGenerator = SpecialHeuristicsHooks().fnGenerateWhiteCandidates;
+    SpecialHeuristicsHooks().fnGenerateWhiteCandidates = [](TChessboard& node, TMove* pMoves, std::uint8_t& bMate) {
+        if (node.m_pParent) {
+            ++g_nListsBelowRoot;
+            if (node.Heur & SH_KEYWHITEFIGURE) ++g_nKeyFigureBelowRoot;
+        }
+        const TSeaSnakeCandidates r = GenerateWhiteCandidateMoves(node, pMoves);
+        bMate = r.m_bMate;
+        return int(r.m_nCount);
+    };
+    const char* szFen = "8/6P1/8/8/8/1k6/8/1K5b w - - 0 1";
+    for (const int nThreads : {1, 3}) {
+        g_nKeyFigureBelowRoot = 0;
+        g_nListsBelowRoot = 0;
+        TChessProblem problem;
+        const TSolveOutcome outcome = Solve(problem, szFen, 4, nThreads);
+        ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << nThreads;
+        EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys(szFen, 4)) << nThreads;
+        EXPECT_GT(g_nListsBelowRoot.load(), 0) << "threads " << nThreads;
+        EXPECT_EQ(g_nKeyFigureBelowRoot.load(), 0) << "threads " << nThreads;
+    }
+    SpecialHeuristicsHooks().fnGenerateWhiteCandidates = savedGenerator;
+}
+
+
 TEST(SearchUnderHeuristics, SeaSnakeCandidatesLeadTheFirstMoves) {
     // The pawn queens on g8 ahead of the queen's moves that leave Black few answers; the list keeps
     // every move.
