@@ -8,6 +8,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/heuristics/island_king_path.h"
+#include "engine/heuristics/island_king_step.h"
 #include "engine/heuristics/island_trap.h"
 #include "engine/heuristics/sea_snake_position_island.h"
 #include "engine/heuristics/sea_snake_state.h"
@@ -393,6 +394,15 @@ int EstimatePawnDetour(TChessboard& node, const TSeaSnakeState& record, int nFro
     return nBest;
 }
 
+// The king's move m made on a child: may it take the Black pawn on nPawn next, the shuttling piece
+// swinging in between?
+[[nodiscard]] bool IsPawnTakenAfterStep(TChessboard& node, const TMove& m, int nPawn, const TSeaSnakeState& record) {
+    if (node.m_pSearchData == nullptr) return false;
+    TChessboard& child = PrepareChild(node);
+    TMove move = m;
+    return MakeWhiteMove(child, move) != 0 && IsSeaSnakeKingStepHeld(child, nPawn, record);
+}
+
 template <bool bRace>
 int ScoreIslandMovesT(TChessboard& node, const TSeaSnakeState& record, int nCount, TMove* pMoves, int nCheckpoint,
                       int nApproach, int nStep, const std::array<std::int8_t, 64>& aIsland) {
@@ -518,7 +528,16 @@ int ScoreIslandMovesT(TChessboard& node, const TSeaSnakeState& record, int nCoun
                         bool bOtherAbove = false;
                         for (int q = p + 16; q < 56 && !bOtherAbove; q += 8) bOtherAbove = node.m_board[q] == BLACK_PAWN;
                         if (bOtherAbove && CanWhiteKingBeCaughtOnAnIsland(node, p & 7, p >> 3, pCache)) continue;
-                        if (Cheb(p, D) <= 1) continue;
+                        if (Cheb(p, D) <= 1) {
+                            // A pawn beside the king's step: the king takes it next unless the
+                            // shuttling piece's swing turns that square against it.
+                            if (IsPawnTakenAfterStep(node, m, p, record)) {
+                                score = bRace ? -125 : -126;
+                                bTrapped = true;
+                                break;
+                            }
+                            continue;
+                        }
                         const int d1 = IslandDistance(D, p, aIsland);
                         if (d1 == kNone) continue;
                         if constexpr (bRace) {
