@@ -75,6 +75,16 @@ void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, s
     return e == RunState::Switch || e == RunState::Stop;
 }
 
+// A stop that concerns the thread: the thread is marked interrupted, so that the empty list the
+// caller gets back is no verdict (its search returns without storing, the run reports a stop).
+[[nodiscard]] bool MarkStopPending(const TChessboard& node) noexcept {
+    if (!node.m_pProblem) return false;
+    const std::int32_t nThread = node.m_pSearchData ? ThreadState(node).m_nThreadNumber : -1;
+    if (node.m_pProblem->m_RunControl.StateFor(nThread) != RunState::Stop) return false;
+    if (node.m_pSearchData) ThreadState(node).m_bSearchInterrupted = 1;
+    return true;
+}
+
 // The squares below a Black pawn, over further Black pawns, reach an empty square or the White
 // king: the pawn can still be pushed or taken from behind.
 [[nodiscard]] bool IsBlackPawnOpenBelow(const TChessboard& node, int nPawn) noexcept {
@@ -657,8 +667,10 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
         nTempo = ChooseIslandStep(node, record, bTables ? &tables : nullptr, nPiece, bPawnFlag, nStep);
     }
 
-    // 3. A pending stop or switch: nothing to search.
-    if (IsStopOrSwitchPending(node)) return 0;
+    // 3. A pending stop: nothing to search, and no verdict. A switch is acted on by the entry
+    // between first moves while the inner plies search on, so the walk goes on under it: an empty
+    // list there would read as "no mate".
+    if (MarkStopPending(node)) return 0;
 
     // 4. The king has to lose a tempo (or waits on the approach square with the piece away): a
     // push of a tracked pawn does it, unless the shuttling piece could then give check.

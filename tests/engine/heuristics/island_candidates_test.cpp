@@ -234,11 +234,22 @@ TEST(IslandCandidates, TheRootListIsTheKingsWalkWithTheStepFirst) {
     ASSERT_GT(c.m_nCount, 0);
     EXPECT_EQ(a[0].m_to, nStep);
 
-    // A stop for the thread leaves nothing to search.
+    // A switch is acted on between first moves only: the walk is listed as before. A stop for
+    // the thread leaves nothing to search and marks the thread interrupted, so that the empty
+    // list is no verdict.
     TChessProblem problem;
     r.m_node.m_pProblem = &problem;
+    ASSERT_TRUE(problem.m_RunControl.TrySetRunState(RunState::Switch, kAllThreads));
+    TMove aSwitch[kMoveListCapacity];
+    const TSeaSnakeCandidates underSwitch = GenerateWhiteCandidateMoves(r.m_node, aSwitch);
+    std::set<std::string> switched;
+    for (int i = 0; i < underSwitch.m_nCount; ++i) switched.insert(Name(aSwitch[i]));
+    EXPECT_EQ(switched, want);
+    EXPECT_EQ(r.Td().m_bSearchInterrupted, 0);
     ASSERT_TRUE(problem.m_RunControl.TrySetRunState(RunState::Stop, kAllThreads));
     EXPECT_EQ(GenerateWhiteCandidateMoves(r.m_node, a).m_nCount, 0);
+    EXPECT_EQ(r.Td().m_bSearchInterrupted, 1);
+    r.Td().m_bSearchInterrupted = 0;
     r.m_node.m_pProblem = nullptr;
 }
 
