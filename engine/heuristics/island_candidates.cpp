@@ -10,6 +10,7 @@
 #include "engine/heuristics/island_king_path.h"
 #include "engine/heuristics/island_king_step.h"
 #include "engine/heuristics/island_trap.h"
+#include "engine/heuristics/sea_snake_covering_moves.h"
 #include "engine/heuristics/sea_snake_position_island.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/heuristics/sea_snake_released_men.h"
@@ -700,8 +701,8 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
             return k;
         }
     }
-    // 7. After a Black pawn move: captures of a pawn with a check Black can only repeat; then the
-    // tracked pawns' captures.
+    // 7. After a Black pawn move: captures of a pawn with a check Black can only repeat; the
+    // guards' moves that keep their duties; then the tracked pawns' captures.
     auto AddUnlisted = [&](const TMove& m) {
         for (int j = 0; j < n; ++j)
             if (IsSameMove(pMoves[j], m)) return;
@@ -709,6 +710,8 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     };
     if (node.m_pParent && !node.IsSearchRoot() && !node.m_lastMove.IsPass() && node.m_board[node.m_lastMove.m_to] == BLACK_PAWN)
         n = GenerateRepeatingCheckCaptures(node, n, pMoves);
+    // With time enough for them to matter, the guards' moves that keep their guard duties.
+    if (node.m_nMoves > 13) n = GenerateTrackedMenCoveringMoves(node, n, pMoves);
     for (int i = 0; i < pawnMoves.m_nCaptures; ++i) AddUnlisted(pawnMoves.m_pCaptures[i]);
     // 8. The pushes that open the pawn's way: all with a pawn on the king's route; otherwise a push
     // towards a Black pawn, or, with time enough to queen, one whose file is free and safe.

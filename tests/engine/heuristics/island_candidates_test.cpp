@@ -253,6 +253,29 @@ TEST(IslandCandidates, TheRootListIsTheKingsWalkWithTheStepFirst) {
     r.m_node.m_pProblem = nullptr;
 }
 
+// A White man with guard duties adds the moves that keep them to the king's walk (without duties
+// the list is the king's moves alone, see above): the pawn c5 that alone keeps the Black king off
+// d7 steps to c6, from where it still covers d7; the pawn f2 has no duty and stays.
+TEST(IslandCandidates, TheGuardsMovesThatKeepTheirDutiesJoinTheWalk) {
+    {
+        TSearchRoot r(kBishopPair, 29);
+        TChessProblem problem;
+        r.m_node.m_pProblem = &problem;
+        ApplySeaSnakeDetection(r.m_node);
+        ASSERT_NE(r.m_node.Heur & SH_SEASNAKE, 0u);
+        TSquareList d7;
+        d7.Add(std::uint8_t(Sq("d7")));
+        problem.m_SeaSnakeGuardDuties[std::uint8_t(Sq("c5"))][std::uint8_t(Sq("e8"))] = d7;
+        TMove a[256];
+        const TSeaSnakeCandidates c = GenerateWhiteCandidateMoves(r.m_node, a);
+        std::set<std::string> got;
+        for (int i = 0; i < c.m_nCount; ++i) got.insert(Name(a[i]));
+        EXPECT_EQ(got.count("C5C6"), 1u);
+        EXPECT_EQ(got.count("F2F3") + got.count("F2F4"), 0u);
+        r.m_node.m_pProblem = nullptr;
+    }
+}
+
 TEST(PendulumCapture, WhoMayTakeTheShuttlingPiece) {
     struct TCase {
         const char* m_szFen;

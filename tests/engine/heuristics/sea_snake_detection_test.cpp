@@ -54,6 +54,18 @@ const TFoundCase kFound[] = {
     {"4k3/8/3P1P1P/4K3/8/5p2/5P2/7b w - -", "g2", "h1", "h2"},
 };
 
+// The guard duties as text: White man, Black man and the squares, in map order.
+std::string DutiesText(const std::map<std::uint8_t, std::map<std::uint8_t, TSquareList>>& duties) {
+    std::string s;
+    for (const auto& [w, mine] : duties)
+        for (const auto& [b, squares] : mine) {
+            s += SquareToString(w) + ">" + SquareToString(b) + ":";
+            for (const std::uint8_t q : squares) s += SquareToString(q);
+            s += " ";
+        }
+    return s;
+}
+
 TEST(SeaSnakeDetection, FindsTheShuttlingBishopAndTheKingsApproach) {
     for (const TFoundCase& c : kFound) {
         TSearchRoot r(c.m_szFen, 15);
@@ -82,6 +94,14 @@ TEST(SeaSnakeDetection, FindsTheShuttlingBishopAndTheKingsApproach) {
         }
         EXPECT_FALSE(d.m_island.IsOpen(s.m_FirstSquare));
         EXPECT_FALSE(d.m_island.IsOpen(s.m_SecondSquare));
+        // Stored, the guard duties replace the problem's whole, their White men the followed men.
+        TChessProblem problem;
+        problem.m_SeaSnakeGuardDuties[0][1] = TSquareList{};
+        r.m_node.m_pProblem = &problem;
+        ApplySeaSnakeDetection(r.m_node);
+        EXPECT_EQ(DutiesText(problem.m_SeaSnakeGuardDuties), DutiesText(d.m_duties)) << c.m_szFen;
+        EXPECT_EQ(problem.m_TrackedMen.size(), d.m_duties.size()) << c.m_szFen;
+        r.m_node.m_pProblem = nullptr;
     }
 }
 
