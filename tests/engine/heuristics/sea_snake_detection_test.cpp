@@ -94,7 +94,7 @@ TEST(SeaSnakeDetection, FindsTheShuttlingBishopAndTheKingsApproach) {
         }
         EXPECT_FALSE(d.m_island.IsOpen(s.m_FirstSquare));
         EXPECT_FALSE(d.m_island.IsOpen(s.m_SecondSquare));
-        // Stored, the guard duties replace the problem's whole, their White men the followed men.
+        // Stored, the guard duties replace those the problem held; their White men are followed.
         TChessProblem problem;
         problem.m_SeaSnakeGuardDuties[0][1] = TSquareList{};
         r.m_node.m_pProblem = &problem;
