@@ -7,10 +7,10 @@
 #include <array>
 #include <cstring>
 
-#include "core/perft.h"
 #include "engine/heuristics/island_candidates.h"
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
+#include "tests/engine/heuristics/search_root.h"
 #include "tests/support/played_line.h"
 
 namespace tarnwick {
@@ -18,13 +18,7 @@ namespace {
 
 std::uint8_t Sq(const char* sz) { return std::uint8_t(String2Square(sz)); }
 
-TSeaSnakeState Shuttle(const char* szFirst, const char* szSecond, std::uint8_t ucMan) {
-    TSeaSnakeState record;
-    record.m_FirstSquare = Sq(szFirst);
-    record.m_SecondSquare = Sq(szSecond);
-    record.m_ManCode = ucMan;
-    return record;
-}
+constexpr auto Shuttle = test_heuristics::ShuttleRecord;
 
 TEST(SeaSnakeKingStep, TheSwingDecidesWhetherTheKingMayTakeThePawn) {
     struct TCase {
