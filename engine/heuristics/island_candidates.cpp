@@ -9,6 +9,7 @@
 #include "core/movegen.h"
 #include "engine/heuristics/island_king_path.h"
 #include "engine/heuristics/island_king_step.h"
+#include "engine/heuristics/island_map.h"
 #include "engine/heuristics/island_trap.h"
 #include "engine/heuristics/sea_snake_covering_moves.h"
 #include "engine/heuristics/sea_snake_position_island.h"
@@ -788,7 +789,8 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     if (nKing == nP1) nAim = nApproach;
     else if (nKing == nApproach && nP1 < 64 && node.m_board[nP1] == EMPTY) nAim = nP1;
 
-    // 10. Without an island: the squares Black does not attack.
+    // 10. Without an island: the squares Black does not attack on which the king can stand (by
+    // the strongest reply test).
     std::array<std::int8_t, 64> aSubstitute{};
     if (!bTables) {
         const int nKingSq = node.WhiteKingSquare();
@@ -797,6 +799,10 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
         for (int s = 0; s < 64; ++s)
             aSubstitute[std::size_t(s)] = !IsWhiteMan(node.m_board[s]) && !IsAttackedByBlack(node, s & 7, s >> 3) ? 1 : 0;
         node.m_board[nKingSq] = ucKing;
+        for (int s = 0; s < 64; ++s)
+            if (aSubstitute[std::size_t(s)] &&
+                !CanWhiteKingReachSquare(node, s & 7, s >> 3, record, nullptr, nullptr, TIslandReplyTest::D))
+                aSubstitute[std::size_t(s)] = 0;
     }
     // 11. With the square the king approaches through free of Black once the piece is lifted, the
     // order weighs the races against Black's pawns on the island.

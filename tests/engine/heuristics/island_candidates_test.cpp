@@ -276,6 +276,24 @@ TEST(IslandCandidates, TheGuardsMovesThatKeepTheirDutiesJoinTheWalk) {
     }
 }
 
+// Without an island the walk is ordered over the squares Black does not attack on which the king
+// can stand: with Black's king shut in every such square keeps the island's lead (-20); with the
+// Black king free no square holds, and none has it.
+TEST(IslandCandidates, WithoutAnIslandTheKingsSquaresAreJudgedByTheReplyTest) {
+    for (const bool bShutIn : {true, false}) {
+        TSearchRoot r(bShutIn ? "7k/7P/5PP1/8/3K4/8/8/8 w - -" : "k7/8/8/8/3K4/8/8/8 w - -", 29);
+        TSeaSnakeState record;
+        record.m_TargetSquare = std::uint8_t(Sq("h1"));
+        TMove a[kMoveListCapacity];
+        const int n = GenerateIslandCandidates(r.m_node, record, 255, nullptr, 0, a);
+        ASSERT_EQ(n, 8) << bShutIn;
+        for (int i = 0; i < n; ++i) {
+            const int nToTarget = KingDistance(a[i].m_to, Sq("h1"));
+            EXPECT_EQ(std::int8_t(a[i].m_score), 9 * nToTarget - (bShutIn ? 20 : 0)) << Name(a[i]) << " " << bShutIn;
+        }
+    }
+}
+
 TEST(PendulumCapture, WhoMayTakeTheShuttlingPiece) {
     struct TCase {
         const char* m_szFen;
@@ -531,6 +549,32 @@ TEST(PieceZugzwang, ABlackPieceMoveThatEscapesAMateInTwo) {
         const TChessboard before = r.m_node;
         EXPECT_EQ(HasBlackPieceMoveAvoidingMateInTwo(r.m_node), c.m_nWant) << c.m_szWhy;
         EXPECT_EQ(std::memcmp(&before, &r.m_node, sizeof before), 0) << c.m_szWhy;
+    }
+}
+
+// Below the root the king takes the shuttling piece only where it can stand afterwards: on the
+// square the king approaches (the record's second) Black is left without a move there; the
+// piece's own square (the first) is no square for the king.
+TEST(IslandCandidates, TheKingTakesTheShuttlingPieceOnlyWhereItCanStand) {
+    const TChessboard parent = testing_oracle::FromFen("1b5k/7P/1K3PP1/8/8/8/8/8 b - -", 30);
+    for (const bool bApproached : {true, false}) {
+        TSearchRoot r("7k/b6P/1K3PP1/8/8/8/8/8 w - -", 29);
+        r.m_node.m_nRootMoves = 30;
+        r.m_node.m_pParent = const_cast<TChessboard*>(&parent);
+        r.m_node.m_lastMove = TMove{std::uint8_t(Sq("b8")), std::uint8_t(Sq("a7")), 0, 0};
+        r.Td().m_SeaSnake = bApproached ? test_heuristics::ShuttleRecord("b8", "a7", BLACK_BISHOP)
+                                        : test_heuristics::ShuttleRecord("a7", "b8", BLACK_BISHOP);
+        r.m_node.Heur = SH_SEASNAKE;
+        TMove a[kMoveListCapacity];
+        const TSeaSnakeCandidates res = GenerateWhiteCandidateMoves(r.m_node, a);
+        std::set<std::string> got;
+        for (int i = 0; i < res.m_nCount; ++i) got.insert(Name(a[i]));
+        if (bApproached) {
+            EXPECT_EQ(got, (std::set<std::string>{"B6A7"}));
+        } else {
+            EXPECT_EQ(got.count("B6A7"), 0u);
+        }
+        r.m_node.m_pParent = nullptr;
     }
 }
 
