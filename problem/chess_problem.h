@@ -447,6 +447,9 @@ public:
     std::unique_ptr<TFirstMoveIndications> m_pFirstMoveIndications;
     // Root squares of the men the sea-snake analysis follows through the line (empty: none).
     std::set<std::uint8_t> m_TrackedMen;
+    // The sea snake's guard duties: per root square of a White man, per root square of a Black
+    // man the squares on which that White man is the only guard against it (empty: none).
+    std::map<std::uint8_t, std::map<std::uint8_t, TSquareList>> m_SeaSnakeGuardDuties;
     std::uint64_t m_nStartTick = 0;
     std::uint64_t m_nClockTick = 0;
     std::uint64_t* m_pElapsed = nullptr;

@@ -8,7 +8,10 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/heuristics/island_king_path.h"
+#include "engine/heuristics/island_king_step.h"
+#include "engine/heuristics/island_map.h"
 #include "engine/heuristics/island_trap.h"
+#include "engine/heuristics/sea_snake_covering_moves.h"
 #include "engine/heuristics/sea_snake_position_island.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/heuristics/sea_snake_released_men.h"
@@ -72,6 +75,16 @@ void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, s
     const std::int32_t nThread = node.m_pSearchData ? ThreadState(node).m_nThreadNumber : -1;
     const RunState e = node.m_pProblem->m_RunControl.StateFor(nThread);
     return e == RunState::Switch || e == RunState::Stop;
+}
+
+// A stop that concerns the thread: the thread is marked interrupted, so that the empty list the
+// caller gets back is no verdict (its search returns without storing, the run reports a stop).
+[[nodiscard]] bool MarkStopPending(const TChessboard& node) noexcept {
+    if (!node.m_pProblem) return false;
+    const std::int32_t nThread = node.m_pSearchData ? ThreadState(node).m_nThreadNumber : -1;
+    if (node.m_pProblem->m_RunControl.StateFor(nThread) != RunState::Stop) return false;
+    if (node.m_pSearchData) ThreadState(node).m_bSearchInterrupted = 1;
+    return true;
 }
 
 // The squares below a Black pawn, over further Black pawns, reach an empty square or the White
@@ -393,6 +406,15 @@ int EstimatePawnDetour(TChessboard& node, const TSeaSnakeState& record, int nFro
     return nBest;
 }
 
+// The king's move m made on a child: may it take the Black pawn on nPawn next, the shuttling piece
+// swinging in between?
+[[nodiscard]] bool IsPawnTakenAfterStep(TChessboard& node, const TMove& m, int nPawn, const TSeaSnakeState& record) {
+    if (node.m_pSearchData == nullptr) return false;
+    TChessboard& child = PrepareChild(node);
+    TMove move = m;
+    return MakeWhiteMove(child, move) != 0 && IsSeaSnakeKingStepHeld(child, nPawn, record);
+}
+
 template <bool bRace>
 int ScoreIslandMovesT(TChessboard& node, const TSeaSnakeState& record, int nCount, TMove* pMoves, int nCheckpoint,
                       int nApproach, int nStep, const std::array<std::int8_t, 64>& aIsland) {
@@ -518,7 +540,16 @@ int ScoreIslandMovesT(TChessboard& node, const TSeaSnakeState& record, int nCoun
                         bool bOtherAbove = false;
                         for (int q = p + 16; q < 56 && !bOtherAbove; q += 8) bOtherAbove = node.m_board[q] == BLACK_PAWN;
                         if (bOtherAbove && CanWhiteKingBeCaughtOnAnIsland(node, p & 7, p >> 3, pCache)) continue;
-                        if (Cheb(p, D) <= 1) continue;
+                        if (Cheb(p, D) <= 1) {
+                            // A pawn beside the king's step: the king takes it next unless the
+                            // shuttling piece's swing turns that square against it.
+                            if (IsPawnTakenAfterStep(node, m, p, record)) {
+                                score = bRace ? -125 : -126;
+                                bTrapped = true;
+                                break;
+                            }
+                            continue;
+                        }
                         const int d1 = IslandDistance(D, p, aIsland);
                         if (d1 == kNone) continue;
                         if constexpr (bRace) {
@@ -638,8 +669,10 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
         nTempo = ChooseIslandStep(node, record, bTables ? &tables : nullptr, nPiece, bPawnFlag, nStep);
     }
 
-    // 3. A pending stop or switch: nothing to search.
-    if (IsStopOrSwitchPending(node)) return 0;
+    // 3. A pending stop: nothing to search, and no verdict. A switch is acted on by the entry
+    // between first moves while the inner plies search on, so the walk goes on under it: an empty
+    // list there would read as "no mate".
+    if (MarkStopPending(node)) return 0;
 
     // 4. The king has to lose a tempo (or waits on the approach square with the piece away): a
     // push of a tracked pawn does it, unless the shuttling piece could then give check.
@@ -669,8 +702,8 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
             return k;
         }
     }
-    // 7. After a Black pawn move: captures of a pawn with a check Black can only repeat; then the
-    // tracked pawns' captures.
+    // 7. After a Black pawn move: captures of a pawn with a check Black can only repeat; the
+    // guards' moves that keep their duties; then the tracked pawns' captures.
     auto AddUnlisted = [&](const TMove& m) {
         for (int j = 0; j < n; ++j)
             if (IsSameMove(pMoves[j], m)) return;
@@ -678,6 +711,8 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     };
     if (node.m_pParent && !node.IsSearchRoot() && !node.m_lastMove.IsPass() && node.m_board[node.m_lastMove.m_to] == BLACK_PAWN)
         n = GenerateRepeatingCheckCaptures(node, n, pMoves);
+    // With time enough for them to matter, the guards' moves that keep their guard duties.
+    if (node.m_nMoves > 13) n = GenerateTrackedMenCoveringMoves(node, n, pMoves);
     for (int i = 0; i < pawnMoves.m_nCaptures; ++i) AddUnlisted(pawnMoves.m_pCaptures[i]);
     // 8. The pushes that open the pawn's way: all with a pawn on the king's route; otherwise a push
     // towards a Black pawn, or, with time enough to queen, one whose file is free and safe.
@@ -754,7 +789,8 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     if (nKing == nP1) nAim = nApproach;
     else if (nKing == nApproach && nP1 < 64 && node.m_board[nP1] == EMPTY) nAim = nP1;
 
-    // 10. Without an island: the squares Black does not attack.
+    // 10. Without an island: the squares Black does not attack on which the king can stand (by
+    // the strongest reply test).
     std::array<std::int8_t, 64> aSubstitute{};
     if (!bTables) {
         const int nKingSq = node.WhiteKingSquare();
@@ -763,6 +799,10 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
         for (int s = 0; s < 64; ++s)
             aSubstitute[std::size_t(s)] = !IsWhiteMan(node.m_board[s]) && !IsAttackedByBlack(node, s & 7, s >> 3) ? 1 : 0;
         node.m_board[nKingSq] = ucKing;
+        for (int s = 0; s < 64; ++s)
+            if (aSubstitute[std::size_t(s)] &&
+                !CanWhiteKingReachSquare(node, s & 7, s >> 3, record, nullptr, nullptr, TIslandReplyTest::D))
+                aSubstitute[std::size_t(s)] = 0;
     }
     // 11. With the square the king approaches through free of Black once the piece is lifted, the
     // order weighs the races against Black's pawns on the island.

@@ -12,6 +12,7 @@
 #include "core/mate_tests.h"
 #include "engine/heuristics/detection_material_rules.h"
 #include "engine/heuristics/island_candidates.h"
+#include "engine/heuristics/island_map.h"
 #include "engine/heuristics/sea_snake_budgeted_mate.h"
 #include "engine/heuristics/sea_snake_evasion_escapes.h"
 #include "engine/heuristics/sea_snake_forcing_lists.h"
@@ -548,7 +549,16 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
     if (!node.IsSearchRoot() && node.m_pParent) {
         // 11. Taking the shuttling piece, where that keeps the plan.
         if (s < 64) {
-            const int nTake = GeneratePendulumCaptures(node, s, td.m_SeaSnakeGuards, pMoves);
+            int nTake = GeneratePendulumCaptures(node, s, td.m_SeaSnakeGuards, pMoves);
+            // The king takes only where it can stand afterwards.
+            const int nKing = node.WhiteKingSquare();
+            nTake = int(std::remove_if(pMoves, pMoves + nTake,
+                                       [&](const TMove& m) {
+                                           return m.m_from == nKing &&
+                                                  !CanWhiteKingReachSquare(node, FileOf(s), RankOf(s), record,
+                                                                           nullptr, nullptr);
+                                       }) -
+                        pMoves);
             if (nTake > 0) return {std::uint8_t(nTake), 0};
         }
         // 12. The piece that took with check goes back; the reply is forced from here.

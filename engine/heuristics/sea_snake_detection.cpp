@@ -148,7 +148,10 @@ void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {
     td.m_SeaSnakeDutyMen.Clear();
     // The men with guard duties are the ones the island follows through the line. Written here,
     // in the root's preparation, before any search thread reads the problem.
-    if (node.m_pProblem) node.m_pProblem->m_TrackedMen.clear();
+    if (node.m_pProblem) {
+        node.m_pProblem->m_TrackedMen.clear();
+        node.m_pProblem->m_SeaSnakeGuardDuties.clear();
+    }
     td.m_SeaSnakePieceList.Clear();
     td.m_SeaSnakeStopPawns.Clear();
     td.m_SeaSnakePushMates.Clear();
@@ -182,6 +185,7 @@ void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {
         td.m_SeaSnakeDutyMen.Add(duty.first);
         if (node.m_pProblem) node.m_pProblem->m_TrackedMen.insert(duty.first);
     }
+    if (node.m_pProblem) node.m_pProblem->m_SeaSnakeGuardDuties = d.m_duties;
     td.m_SeaSnakePieceList = d.m_lists.m_frozenPieces;
     // A new pattern starts a new cache of islands.
     ResetIslandAnalyses(node);

@@ -28,12 +28,17 @@ std::uint8_t TrackSquareAlongLine(const TChessboard& node, int nSq) noexcept {
     return std::uint8_t(nTracked);
 }
 
+std::uint8_t TraceTrackedMan(const TChessboard& node, int nSq) noexcept {
+    const TChessProblem* pProblem = node.m_pProblem;
+    const bool bAlongLine = pProblem && pProblem->m_pFirstMoveIndications && !pProblem->m_pFirstMoveIndications->empty();
+    return bAlongLine ? TrackSquareAlongLine(node, nSq) : node.TrackSquareFromRoot(nSq);
+}
+
 void CollectTrackedMenSquares(const TChessboard& node, TSquareList& list) {
     const TChessProblem* pProblem = node.m_pProblem;
     if (!pProblem || pProblem->m_TrackedMen.empty()) return;
-    const bool bAlongLine = pProblem->m_pFirstMoveIndications && !pProblem->m_pFirstMoveIndications->empty();
     for (const std::uint8_t s : pProblem->m_TrackedMen) {
-        const std::uint8_t t = bAlongLine ? TrackSquareAlongLine(node, s) : node.TrackSquareFromRoot(s);
+        const std::uint8_t t = TraceTrackedMan(node, s);
         if (t < 64) list.Add(t);
     }
 }

@@ -14,6 +14,10 @@ namespace tarnwick {
 // A node without parent gives nSq.
 [[nodiscard]] std::uint8_t TrackSquareAlongLine(const TChessboard& node, int nSq) noexcept;
 
+// Where the man of the root square nSq stands now: followed along the line when the problem has
+// selected first moves, else from the root; 255 when it was taken.
+[[nodiscard]] std::uint8_t TraceTrackedMan(const TChessboard& node, int nSq) noexcept;
+
 // Adds the current square of every tracked man of the problem (followed along the line when the
 // problem has selected first moves, else from the root); taken men are left out.
 void CollectTrackedMenSquares(const TChessboard& node, TSquareList& list);

@@ -234,12 +234,64 @@ TEST(IslandCandidates, TheRootListIsTheKingsWalkWithTheStepFirst) {
     ASSERT_GT(c.m_nCount, 0);
     EXPECT_EQ(a[0].m_to, nStep);
 
-    // A stop for the thread leaves nothing to search.
+    // A switch is acted on between first moves only: the walk is listed as before. A stop for
+    // the thread leaves nothing to search and marks the thread interrupted, so that the empty
+    // list is no verdict.
     TChessProblem problem;
     r.m_node.m_pProblem = &problem;
+    ASSERT_TRUE(problem.m_RunControl.TrySetRunState(RunState::Switch, kAllThreads));
+    TMove aSwitch[kMoveListCapacity];
+    const TSeaSnakeCandidates underSwitch = GenerateWhiteCandidateMoves(r.m_node, aSwitch);
+    std::set<std::string> switched;
+    for (int i = 0; i < underSwitch.m_nCount; ++i) switched.insert(Name(aSwitch[i]));
+    EXPECT_EQ(switched, want);
+    EXPECT_EQ(r.Td().m_bSearchInterrupted, 0);
     ASSERT_TRUE(problem.m_RunControl.TrySetRunState(RunState::Stop, kAllThreads));
     EXPECT_EQ(GenerateWhiteCandidateMoves(r.m_node, a).m_nCount, 0);
+    EXPECT_EQ(r.Td().m_bSearchInterrupted, 1);
+    r.Td().m_bSearchInterrupted = 0;
     r.m_node.m_pProblem = nullptr;
+}
+
+// A White man with guard duties adds the moves that keep them to the king's walk (without duties
+// the list is the king's moves alone, see above): the pawn c5 that alone keeps the Black king off
+// d7 steps to c6, from where it still covers d7; the pawn f2 has no duty and stays.
+TEST(IslandCandidates, TheGuardsMovesThatKeepTheirDutiesJoinTheWalk) {
+    {
+        TSearchRoot r(kBishopPair, 29);
+        TChessProblem problem;
+        r.m_node.m_pProblem = &problem;
+        ApplySeaSnakeDetection(r.m_node);
+        ASSERT_NE(r.m_node.Heur & SH_SEASNAKE, 0u);
+        TSquareList d7;
+        d7.Add(std::uint8_t(Sq("d7")));
+        problem.m_SeaSnakeGuardDuties[std::uint8_t(Sq("c5"))][std::uint8_t(Sq("e8"))] = d7;
+        TMove a[256];
+        const TSeaSnakeCandidates c = GenerateWhiteCandidateMoves(r.m_node, a);
+        std::set<std::string> got;
+        for (int i = 0; i < c.m_nCount; ++i) got.insert(Name(a[i]));
+        EXPECT_EQ(got.count("C5C6"), 1u);
+        EXPECT_EQ(got.count("F2F3") + got.count("F2F4"), 0u);
+        r.m_node.m_pProblem = nullptr;
+    }
+}
+
+// Without an island the walk is ordered over the squares Black does not attack on which the king
+// can stand: with Black's king shut in every such square keeps the island's lead (-20); with the
+// Black king free no square holds, and none has it.
+TEST(IslandCandidates, WithoutAnIslandTheKingsSquaresAreJudgedByTheReplyTest) {
+    for (const bool bShutIn : {true, false}) {
+        TSearchRoot r(bShutIn ? "7k/7P/5PP1/8/3K4/8/8/8 w - -" : "k7/8/8/8/3K4/8/8/8 w - -", 29);
+        TSeaSnakeState record;
+        record.m_TargetSquare = std::uint8_t(Sq("h1"));
+        TMove a[kMoveListCapacity];
+        const int n = GenerateIslandCandidates(r.m_node, record, 255, nullptr, 0, a);
+        ASSERT_EQ(n, 8) << bShutIn;
+        for (int i = 0; i < n; ++i) {
+            const int nToTarget = KingDistance(a[i].m_to, Sq("h1"));
+            EXPECT_EQ(std::int8_t(a[i].m_score), 9 * nToTarget - (bShutIn ? 20 : 0)) << Name(a[i]) << " " << bShutIn;
+        }
+    }
 }
 
 TEST(PendulumCapture, WhoMayTakeTheShuttlingPiece) {
@@ -497,6 +549,32 @@ TEST(PieceZugzwang, ABlackPieceMoveThatEscapesAMateInTwo) {
         const TChessboard before = r.m_node;
         EXPECT_EQ(HasBlackPieceMoveAvoidingMateInTwo(r.m_node), c.m_nWant) << c.m_szWhy;
         EXPECT_EQ(std::memcmp(&before, &r.m_node, sizeof before), 0) << c.m_szWhy;
+    }
+}
+
+// Below the root the king takes the shuttling piece only where it can stand afterwards: on the
+// square the king approaches (the record's second) Black is left without a move there; the
+// piece's own square (the first) is no square for the king.
+TEST(IslandCandidates, TheKingTakesTheShuttlingPieceOnlyWhereItCanStand) {
+    const TChessboard parent = testing_oracle::FromFen("1b5k/7P/1K3PP1/8/8/8/8/8 b - -", 30);
+    for (const bool bApproached : {true, false}) {
+        TSearchRoot r("7k/b6P/1K3PP1/8/8/8/8/8 w - -", 29);
+        r.m_node.m_nRootMoves = 30;
+        r.m_node.m_pParent = const_cast<TChessboard*>(&parent);
+        r.m_node.m_lastMove = TMove{std::uint8_t(Sq("b8")), std::uint8_t(Sq("a7")), 0, 0};
+        r.Td().m_SeaSnake = bApproached ? test_heuristics::ShuttleRecord("b8", "a7", BLACK_BISHOP)
+                                        : test_heuristics::ShuttleRecord("a7", "b8", BLACK_BISHOP);
+        r.m_node.Heur = SH_SEASNAKE;
+        TMove a[kMoveListCapacity];
+        const TSeaSnakeCandidates res = GenerateWhiteCandidateMoves(r.m_node, a);
+        std::set<std::string> got;
+        for (int i = 0; i < res.m_nCount; ++i) got.insert(Name(a[i]));
+        if (bApproached) {
+            EXPECT_EQ(got, (std::set<std::string>{"B6A7"}));
+        } else {
+            EXPECT_EQ(got.count("B6A7"), 0u);
+        }
+        r.m_node.m_pParent = nullptr;
     }
 }
 

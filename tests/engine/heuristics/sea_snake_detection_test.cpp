@@ -54,6 +54,18 @@ const TFoundCase kFound[] = {
     {"4k3/8/3P1P1P/4K3/8/5p2/5P2/7b w - -", "g2", "h1", "h2"},
 };
 
+// The guard duties as text: White man, Black man and the squares, in map order.
+std::string DutiesText(const std::map<std::uint8_t, std::map<std::uint8_t, TSquareList>>& duties) {
+    std::string s;
+    for (const auto& [w, mine] : duties)
+        for (const auto& [b, squares] : mine) {
+            s += SquareToString(w) + ">" + SquareToString(b) + ":";
+            for (const std::uint8_t q : squares) s += SquareToString(q);
+            s += " ";
+        }
+    return s;
+}
+
 TEST(SeaSnakeDetection, FindsTheShuttlingBishopAndTheKingsApproach) {
     for (const TFoundCase& c : kFound) {
         TSearchRoot r(c.m_szFen, 15);
@@ -82,6 +94,49 @@ TEST(SeaSnakeDetection, FindsTheShuttlingBishopAndTheKingsApproach) {
         }
         EXPECT_FALSE(d.m_island.IsOpen(s.m_FirstSquare));
         EXPECT_FALSE(d.m_island.IsOpen(s.m_SecondSquare));
+        // Stored, the guard duties replace those the problem held; their White men are followed.
+        TChessProblem problem;
+        problem.m_SeaSnakeGuardDuties[0][1] = TSquareList{};
+        r.m_node.m_pProblem = &problem;
+        ApplySeaSnakeDetection(r.m_node);
+        EXPECT_EQ(DutiesText(problem.m_SeaSnakeGuardDuties), DutiesText(d.m_duties)) << c.m_szFen;
+        EXPECT_EQ(problem.m_TrackedMen.size(), d.m_duties.size()) << c.m_szFen;
+        r.m_node.m_pProblem = nullptr;
+    }
+}
+
+// The island step completes a record only where the king has a square to reach: with a Black
+// man defending the bishop's other square (a rook, a knight) no finder gives one and the record
+// is voided; the bishop's capture is no approach either when nothing can take it.
+TEST(SeaSnakeIsland, NoApproachSquareVoidsTheRecord) {
+    const struct {
+        const char* m_szFen;
+        const char* m_szFirst;
+        const char* m_szSecond;
+        const char* m_szTarget;  // nullptr: the record is voided
+    } aCases[] = {
+        {"1b2k3/8/3P1P2/2P5/2K5/8/5P2/8 w - -", "b8", "a7", "a6"},
+        {"rb2k3/8/3P1P2/2P5/2K5/8/5P2/8 w - -", "b8", "a7", nullptr},
+        {"1b2k3/2n5/3P1P2/2P5/2K5/8/5P2/8 w - -", "b8", "a7", nullptr},
+        {"1b2k3/8/1r1P1P2/2P5/2K5/8/5P2/8 w - -", "b8", "a7", nullptr},
+        {"7k/4b1pp/8/8/8/3K4/8/5R2 w - -", "f8", "e7", nullptr},
+    };
+    for (const auto& c : aCases) {
+        TSearchRoot r(c.m_szFen, 15);
+        TSeaSnakeState record;
+        record.m_FirstSquare = Sq(c.m_szFirst);
+        record.m_SecondSquare = Sq(c.m_szSecond);
+        record.m_ManCode = BLACK_BISHOP;
+        const TChessboard before = r.m_node;
+        const TSquareList none;
+        (void)BuildSeaSnakeIsland(r.m_node, record, none, none, none, nullptr);
+        EXPECT_EQ(std::memcmp(&before, &r.m_node, sizeof before), 0) << c.m_szFen;
+        if (c.m_szTarget == nullptr) {
+            EXPECT_TRUE(record.IsVoid()) << c.m_szFen;
+        } else {
+            ASSERT_FALSE(record.IsVoid()) << c.m_szFen;
+            EXPECT_EQ(record.m_TargetSquare, Sq(c.m_szTarget)) << c.m_szFen;
+        }
     }
 }
 

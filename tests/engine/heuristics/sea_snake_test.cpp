@@ -14,6 +14,7 @@
 #include "engine/search/move_lists.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
+#include "tests/engine/heuristics/search_root.h"
 
 namespace tarnwick {
 namespace {
@@ -29,13 +30,7 @@ struct TRoot {
     TSeaSnakeState& Record() { return ThreadState(m_node).m_SeaSnake; }
 };
 
-TSeaSnakeState Pair(const char* szFirst, const char* szSecond, std::uint8_t ucCode) {
-    TSeaSnakeState r;
-    r.m_FirstSquare = Sq(szFirst);
-    r.m_SecondSquare = Sq(szSecond);
-    r.m_ManCode = ucCode;
-    return r;
-}
+constexpr auto Pair = test_heuristics::ShuttleRecord;
 
 TEST(SeaSnakeRecord, VoidRecordAndPieceSquare) {
     const TSeaSnakeState none;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/chessboard.h"
+#include "engine/search/sea_snake_record.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 
@@ -16,5 +17,14 @@ struct TSearchRoot {
     TSearchRoot& operator=(const TSearchRoot&) = delete;
     TSearchStatePlain& Td() { return ThreadState(m_node); }
 };
+
+// A sea-snake record of the piece ucCode shuttling between two squares (no approach square yet).
+inline TSeaSnakeState ShuttleRecord(const char* szFirst, const char* szSecond, std::uint8_t ucCode) {
+    TSeaSnakeState r;
+    r.m_FirstSquare = std::uint8_t(String2Square(szFirst));
+    r.m_SecondSquare = std::uint8_t(String2Square(szSecond));
+    r.m_ManCode = ucCode;
+    return r;
+}
 
 }  // namespace tarnwick::test_heuristics
