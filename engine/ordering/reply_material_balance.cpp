@@ -4,31 +4,19 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/evasions.h"
 #include "core/make_move.h"
 #include "core/material_gain.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "core/position_tests.h"
+#include "core/square_lines.h"
 #include "engine/ordering/white_scorer_terms.h"
 
 namespace tarnwick {
 namespace {
 
 constexpr std::uint8_t kQueenKeptGain = 8;  // a promoted queen that stays, less the pawn
-
-[[nodiscard]] bool SharesLine(int a, int b) noexcept {
-    const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
-    return df == 0 || dr == 0 || df == dr || df == -dr;
-}
-
-// The move nFrom -> nTo stays on the line from the king through nFrom.
-[[nodiscard]] bool StaysOnKingLine(int nKing, int nFrom, int nTo) noexcept {
-    const int df = FileOf(nFrom) - FileOf(nKing), dr = RankOf(nFrom) - RankOf(nKing);
-    const int ef = FileOf(nTo) - FileOf(nKing), er = RankOf(nTo) - RankOf(nKing);
-    return df * er == dr * ef;
-}
 
 // The largest gain of a promotion by one of White's seventh-rank pawns, captures included.
 [[nodiscard]] int BestWhitePromotionGain(TChessboard& child) noexcept {
@@ -78,7 +66,7 @@ constexpr std::uint8_t kQueenKeptGain = 8;  // a promoted queen that stays, less
 TPromotionGain WhitePawnPromotionGain(TChessboard& node, int nFrom, int nTo) noexcept {
     const int nKing = node.WhiteKingSquare();
     if (node.IsWhiteInCheck() && node.m_cWhiteKingCheck != nTo) return {};
-    if (SharesLine(nFrom, nKing) && !StaysOnKingLine(nKing, nFrom, nTo) &&
+    if (lines::SharesLineOrSquare(nFrom, nKing) && !lines::Collinear(nKing, nFrom, nTo) &&
         IsPinnedToWhiteKing(node, FileOf(nFrom), RankOf(nFrom)))
         return {};
     const std::uint8_t ucPawn = node.m_board[nFrom];

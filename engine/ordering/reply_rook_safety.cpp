@@ -5,14 +5,10 @@
 #include "core/heuristic_flags.h"
 #include "core/line_tests.h"
 #include "core/position_tests.h"
+#include "core/square_lines.h"
 
 namespace tarnwick {
 namespace {
-
-[[nodiscard]] bool SharesLine(int a, int b) noexcept {
-    const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
-    return df == 0 || dr == 0 || df == dr || df == -dr;
-}
 
 [[nodiscard]] bool IsWhiteOfficer(std::uint8_t c) noexcept {
     return c == WHITE_BISHOP || c == WHITE_ROOK || c == WHITE_QUEEN || c == WHITE_KNIGHT;
@@ -53,10 +49,10 @@ bool TestBackRankSquare(TChessboard& b, int nSq) noexcept {
             return false;
     }
     const int nKing = b.WhiteKingSquare();
-    if (SharesLine(nKing, nBack)) return false;
+    if (lines::SharesLineOrSquare(nKing, nBack)) return false;
     if (KingDistance(nKing, nSq) == 1 && !IsAttackedByBlack(b, FileOf(nSq), RankOf(nSq))) return false;
     const int t = b.m_lastMove.m_to & 63;
-    if (!SharesLine(t, nBack)) return false;
+    if (!lines::SharesLineOrSquare(t, nBack)) return false;
     if (KingDistance(t, nBack) <= 1) {
         const std::uint8_t ucSaved = b.m_board[nSq];
         b.m_board[nSq] = EMPTY;

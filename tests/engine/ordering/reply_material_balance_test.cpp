@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/ordering/reply_material_balance.h"
 #include "engine/search/search_thread_data.h"
@@ -17,21 +16,6 @@ namespace tarnwick {
 namespace {
 
 int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
-
-// The Black-to-move node after White's move szWhite from the FEN's position (White to move), on
-// the top slot of the root's stack with 16 plies left.
-TChessboard& BlackNode(TFenRoot& root, const char* szWhite) {
-    root.StartSearch(2);
-    TChessboard& white = *root.m_pNode;
-    TChessboard& after = PrepareChild(white);
-    TMove w = MakeMove(Square(szWhite), Square(szWhite + 2), szWhite[4] == 'q' ? FIG_QUEEN : 0);
-    EXPECT_TRUE(MakeWhiteMove(after, w)) << szWhite;
-    TChessboard& node = white.m_pSearchData->StackNode(kSearchStackSize - 1);
-    node = after;
-    node.m_nMoves = 16;
-    node.m_nRootMoves = 17;
-    return node;
-}
 
 std::string MoveText(const TMove& m) {
     std::string s{char('a' + FileOf(m.m_from)), char('1' + RankOf(m.m_from)), char('a' + FileOf(m.m_to)),
@@ -69,7 +53,7 @@ TEST(ReplyMaterialBalance, SucceedingReplies) {
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.m_szName);
         TFenRoot root(row.m_szFen, 3);
-        TChessboard& node = BlackNode(root, row.m_szWhite);
+        TChessboard& node = root.BlackToMoveAfter(row.m_szWhite);
         const TChessboard before = node;
         TMove aOut[kMaxMovesPerNode];
         const int n = SearchMaterialBalance(node, row.m_nPlies, row.m_nThreshold, 0, aOut);
@@ -135,10 +119,7 @@ TEST(ReplyMaterialBalance, BestWhiteCapture) {
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.m_szName);
         TFenRoot root(row.m_szFen, 5);
-        TChessboard& node = BlackNode(root, row.m_szWhite);
-        TChessboard& child = PrepareChild(node);
-        TMove reply = MakeMove(Square(row.m_szBlack), Square(row.m_szBlack + 2));
-        ASSERT_NE(MakeBlackMove(child, reply, 0), 0);
+        TChessboard& child = PlayBlackReply(root.BlackToMoveAfter(row.m_szWhite), row.m_szBlack);
         EXPECT_EQ(int(BestWhiteCaptureValue(child)), row.m_nValue);
     }
 }
@@ -161,7 +142,7 @@ TEST(ReplyMaterialBalance, LoneWhiteOfficerThreats) {
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.m_szName);
         TFenRoot root(row.m_szFen, 5);
-        TChessboard& node = BlackNode(root, row.m_szWhite);
+        TChessboard& node = root.BlackToMoveAfter(row.m_szWhite);
         TMove aOut[kMaxMovesPerNode];
         const int n = FindLoneWhiteOfficerThreats(node, aOut);
         if (row.m_szThreat[0] == 0) {

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "core/make_move.h"
 #include "engine/ordering/reply_rook_safety.h"
 #include "engine/search/search_thread_data.h"
 #include "tests/support/fen_root.h"
@@ -48,19 +47,10 @@ TEST(ReplyRookSafety, RookRepliesTable) {
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.m_szName);
         TFenRoot root(row.m_szFen, 9);
-        root.StartSearch(2);
-        TChessboard& white = *root.m_pNode;
-        TChessboard& after = PrepareChild(white);
-        TMove w = MakeMove(Square(row.m_szWhite), Square(row.m_szWhite + 2));
-        ASSERT_TRUE(MakeWhiteMove(after, w));
-        TChessboard& node = white.m_pSearchData->StackNode(kSearchStackSize - 1);
-        node = after;
-        node.m_nMoves = 16;
-        node.m_nRootMoves = 17;
-        TChessboard& child = PrepareChild(node);
-        TMove reply = MakeMove(Square(row.m_szReply), Square(row.m_szReply + 2));
+        TChessboard& node = root.BlackToMoveAfter(row.m_szWhite);
+        const TMove reply = MakeMove(Square(row.m_szReply), Square(row.m_szReply + 2));
         const std::uint8_t ucCaptured = node.m_board[reply.m_to] & FIG_KIND_MASK;
-        ASSERT_NE(MakeBlackMove(child, reply, 0), 0);
+        TChessboard& child = PlayBlackReply(node, row.m_szReply);
         const TChessboard before = child;
         int nPrimary = 0, nFine = 0;
         EXPECT_EQ(ScoreRookSafetyTerms(node, child, reply, ucCaptured, false, 255, nPrimary, nFine), row.m_bEnds);
@@ -91,17 +81,7 @@ TEST(ReplyRookSafety, BackRankSquare) {
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.m_szName);
         TFenRoot root(row.m_szFen, 9);
-        root.StartSearch(2);
-        TChessboard& white = *root.m_pNode;
-        TChessboard& after = PrepareChild(white);
-        TMove w = MakeMove(Square(row.m_szWhite), Square(row.m_szWhite + 2));
-        ASSERT_TRUE(MakeWhiteMove(after, w));
-        TChessboard& node = white.m_pSearchData->StackNode(kSearchStackSize - 1);
-        node = after;
-        node.m_nMoves = 16;
-        TChessboard& child = PrepareChild(node);
-        TMove reply = MakeMove(Square(row.m_szReply), Square(row.m_szReply + 2));
-        ASSERT_NE(MakeBlackMove(child, reply, 0), 0);
+        TChessboard& child = PlayBlackReply(root.BlackToMoveAfter(row.m_szWhite), row.m_szReply);
         const TChessboard before = child;
         EXPECT_EQ(TestBackRankSquare(child, Square(row.m_szPawn)), row.m_bHolds);
         EXPECT_EQ(std::memcmp(before.m_board, child.m_board, 64), 0);
