@@ -32,6 +32,26 @@ void ScoreWhitePawnCaptureTerms(TChessboard& node, TChessboard& child, const TMo
     }
 }
 
+int SixthRankPawnCaptureTerm(const TChessboard& node, int nTo, int nNodeFlights, int nReplyFlights) noexcept {
+    if (RankOf(nTo) != 5 || nNodeFlights != 0 || nReplyFlights <= 0) return 0;
+    const int nKing = node.BlackKingSquare();
+    bool bNeighbour = false;
+    for (const int nSide : {-1, 1}) {
+        const int f = FileOf(nTo) + nSide;
+        if (f < 0 || f > 7) continue;
+        const int p = f + 8 * 6;
+        bNeighbour = bNeighbour || (node.m_board[p] == WHITE_PAWN && KingDistance(p, nKing) == 1);
+    }
+    if (!bNeighbour) return 0;
+    // The taken pawn bears on the king's field: below it by one or two ranks, on its file or beside.
+    const int nDf = FileOf(nTo) - FileOf(nKing), nDr = RankOf(nKing) - RankOf(nTo);
+    if (nDr < 1 || nDr > 2 || nDf < -1 || nDf > 1) return 0;
+    int v = -1;
+    if (node.Heur & SH_FINDFORCEDMATE) v -= 1;
+    if (WhiteMaterial(node) < BlackMaterial(node)) v -= 1;
+    return v;
+}
+
 bool IsWhiteCaptureProfitable(TChessboard& b, int nSq) noexcept {
     const int f = FileOf(nSq), r = RankOf(nSq);
     std::uint8_t aList[kAttackerListCapacity];

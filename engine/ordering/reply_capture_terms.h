@@ -16,6 +16,14 @@ namespace tarnwick {
 void ScoreWhitePawnCaptureTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
                                 bool bLight, int& nPrimary, int& nFine) noexcept;
 
+// A reply taking a White pawn on the sixth rank next to a seventh-rank White pawn that stands one
+// step from the Black king, the taken pawn below the king (at most two ranks, on its file or
+// beside it): with the king shut in before the reply (nNodeFlights 0) and free after it
+// (nReplyFlights above 0) the reply comes first, more so in the forced-mate passes and when Black
+// is ahead. Returns the change of the primary score (0 or less). Full scorer, not light.
+[[nodiscard]] int SixthRankPawnCaptureTerm(const TChessboard& node, int nTo, int nNodeFlights,
+                                           int nReplyFlights) noexcept;
+
 // White takes on nSq with profit: its cheapest direct attacker (only rooks under the sweeping-rook
 // heuristic) is worth less than the man there, or no Black man but the king takes back (the
 // attacker lifted when it is White's only one) and the Black king cannot take back a lone

@@ -16,6 +16,7 @@
 #include "core/line_tests.h"
 #include "core/make_move.h"
 #include "core/material_gain.h"
+#include "core/movegen.h"
 #include "core/position_tests.h"
 #include "core/promotion_threat.h"
 #include "core/checking_moves.h"
@@ -34,6 +35,8 @@
 #include "engine/ordering/reply_king_square.h"
 #include "engine/ordering/reply_leading_pawn.h"
 #include "engine/ordering/reply_lone_officer.h"
+#include "engine/ordering/reply_material_balance.h"
+#include "engine/ordering/reply_rook_safety.h"
 #include "engine/ordering/reply_pawn_terms.h"
 #include "engine/ordering/reply_pawn_threats.h"
 #include "engine/ordering/reply_promotion_answers.h"
@@ -206,6 +209,9 @@ struct TScoringContext {
     int nLastPawnRating = 0;
     int nTrackedDiagonal = 255;     // the escaper White's bishop keeps on the Black king's diagonal
     bool bLoneHeavy = false;        // exhaustive pass: White's one heavy man can be taken now
+    // The replies that win White's only officer (full, not reduced).
+    int nOfficerThreats = 0;
+    TMove aOfficerThreats[kMaxMovesPerNode];
     bool bRepetitionBooking = false;  // the search answers a repetition of the line as a verdict
     bool bGuardedFollowReply = false;  // without the node check the child's guarded squares lag a move
     std::uint32_t uGuardedHeur = 0;    // the node's heuristics, under the forced-mate restriction the saved ones
@@ -472,7 +478,11 @@ void ScoreReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, 
             else if (node.m_nWhiteQueens == 0)
                 nFine -= 6;
         }
-        if (ucCaptured == FIG_PAWN) ScoreWhitePawnCaptureTerms(node, child, reply, ucMover, ctx.bLight, nPrimary, nFine);
+        if (ucCaptured == FIG_PAWN) {
+            ScoreWhitePawnCaptureTerms(node, child, reply, ucMover, ctx.bLight, nPrimary, nFine);
+            if (!ctx.bLight && RankOf(nTo & 63) != 6)
+                nPrimary += SixthRankPawnCaptureTerm(node, nTo & 63, ctx.nNodeFlights, ctx.nReplyFlights);
+        }
         const int nHeavy = node.m_nWhiteQueens + node.m_nWhiteRooks;
         // In the forced-mate passes, taking White's queen (or its only heavy man, a rook) settles
         // much unless a White pawn promotes at once.
@@ -730,10 +740,12 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
         }
         return;
     }
-    // A rook: its gain in reach orders it where White cannot attack it, or where the light scorer
-    // does not weigh the attack (what an attacked rook risks is not rated here).
-    if (bWhiteAttacksTo && !ctx.bLight && !GivesDiscoveredCheck(child, nTo)) return;
+    // A rook White wins where it lands goes back by what it costs; one that stays is rated by its
+    // reach (the light scorer does not weigh the attack).
     if (ucMan == BLACK_ROOK) {
+        if (!ctx.bLight && !GivesDiscoveredCheck(child, nTo) &&
+            ScoreRookSafetyTerms(node, child, reply, ucCaptured, ctx.bReduced, ctx.nPromotionPawn, nPrimary, nFine))
+            return;
         if (node.m_shPositionTraits & 0x02) {
             const int d = std::min(KingDistance(nTo, nBlackKing), 3) - std::min(KingDistance(nFrom, nBlackKing), 3);
             nPrimary += (d > 0) - (d < 0);
@@ -887,6 +899,10 @@ void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply
         else
             nPrimary -= w == 1 ? 1 : 2;
     }
+    // A reply that wins White's only officer comes first.
+    if (std::any_of(ctx.aOfficerThreats, ctx.aOfficerThreats + ctx.nOfficerThreats,
+                    [&](const TMove& m) { return IsSameMove(m, reply); }))
+        nPrimary -= 5;
     ScoreEdgeGuardAndDefenceTerms(node, child, reply, ucMover, ucCaptured, ctx, nPrimary, nFine);
 }
 
@@ -1137,6 +1153,7 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                 ctx.nLastPawnRating = RateSquareForBlackKing(node, FileOf(ctx.nLastWhitePawn), RankOf(ctx.nLastWhitePawn));
         }
         if (!ctx.bReduced && ctx.nPromotionPawn == 255) ctx.lone = FindLoneBlackOfficer(node);
+        if (!ctx.bReduced) ctx.nOfficerThreats = FindLoneWhiteOfficerThreats(node, ctx.aOfficerThreats);
         if (!ctx.bReduced && (node.Heur & SH_KEEPKINGWITHINEXTEDGE)) ctx.nEdgeRating = CountBlackKingStepsToCentre(node);
         ctx.nSearchPlies = node.m_pProblem ? std::uint16_t(node.m_pProblem->m_nSearchPlies) : node.m_nRootMoves;
         if ((node.Heur & SH_DONTLEAVEMAINDIAGONAL) && td.m_ucMainDiagonalSquare < 64) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/ordering/reply_capture_terms.h"
 #include "engine/ordering/reply_promotion_tests.h"
@@ -84,6 +85,35 @@ TEST(ReplyCaptureTerms, TakingAWhitePawn) {
         ScoreWhitePawnCaptureTerms(node, child, reply, ucMover, row.m_bLight, nPrimary, nFine);
         EXPECT_EQ(nPrimary, row.m_nPrimary);
         EXPECT_EQ(nFine, row.m_nFine);
+    }
+}
+
+// Taking a sixth-rank White pawn beside a seventh-rank one next to the shut-in Black king.
+TEST(ReplyCaptureTerms, SixthRankPawnCapture) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szTo;
+        int m_nNodeFlights, m_nReplyFlights;
+        bool m_bForcedMate;
+        int m_nPrimary;
+    } kRows[] = {
+        // Black is ahead in material: -1 more.
+        {"ahead", "5k2/4pPp1/6P1/8/4b3/8/8/7K w - - 0 1", "g6", 0, 1, false, -2},
+        {"ahead_forced_mate", "5k2/4pPp1/6P1/8/4b3/8/8/7K w - - 0 1", "g6", 0, 1, true, -3},
+        {"level", "5k2/4pPp1/6P1/8/4b3/8/8/5N1K w - - 0 1", "g6", 0, 1, false, -1},
+        {"king_had_a_flight", "5k2/4pPp1/6P1/8/4b3/8/8/7K w - - 0 1", "g6", 1, 1, false, 0},
+        {"king_still_shut", "5k2/4pPp1/6P1/8/4b3/8/8/7K w - - 0 1", "g6", 0, 0, false, 0},
+        {"no_seventh_rank_pawn", "5k2/4p1p1/6P1/8/4b3/8/8/7K w - - 0 1", "g6", 0, 1, false, 0},
+        {"fifth_rank", "5k2/4pPp1/8/6P1/4b3/8/8/7K w - - 0 1", "g5", 0, 1, false, 0},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TFenRoot root(row.m_szFen, 3);
+        TChessboard& node = *root.m_pNode;
+        if (row.m_bForcedMate) node.Heur |= SH_FINDFORCEDMATE;
+        EXPECT_EQ(SixthRankPawnCaptureTerm(node, Square(row.m_szTo), row.m_nNodeFlights, row.m_nReplyFlights),
+                  row.m_nPrimary);
     }
 }
 

@@ -31,6 +31,12 @@ const TDeepCase kDeepCases[] = {
     {"rook_with_castling_right_10", "8/8/8/8/8/8/1k6/R3K3 w Q - 0 1", 10},
     {"rook_with_castling_right_11", "8/8/8/8/8/8/1k6/R3K3 w Q - 0 1", 11},
     {"rook_opposition_11", "4k3/8/4K3/8/8/8/8/7R w - - 0 1", 11},
+    // Black keeps a man: the queen wins the rook first; against the rook of the defence's
+    // standard position no mate in seven; the rook against a knight that forks and checks.
+    {"queen_takes_rook_7", "8/8/8/8/8/1k6/7r/1K5Q w - - 0 1", 7},
+    {"queen_against_rook_none_7", "3k4/3r4/3K4/8/8/8/8/7Q w - - 0 1", 7},
+    {"rook_against_knight_7", "7k/8/5K2/8/8/8/1n6/R7 w - - 0 1", 7},
+    {"rook_against_knight_8", "7k/8/5K2/8/8/8/1n6/R7 w - - 0 1", 8},
 };
 
 std::vector<std::string> Keys(const TDeepCase& c, bool bScorers) {

@@ -652,7 +652,8 @@ TEST(ReplyScoring, OneMovingManIsScoredTwice) {
             const bool bCheck = after.IsWhiteInCheck();
             nChecks += bCheck;
             EXPECT_EQ(bCheck, i < 2) << i;
-            EXPECT_EQ(bCheck, aList[i].m_score <= -50) << i << " " << int(aList[i].m_score);
+            // (Rh8-c8+ hangs to the White king from 16 plies on, which costs it a little.)
+            EXPECT_EQ(bCheck, aList[i].m_score <= -40) << i << " " << int(aList[i].m_score);
         }
         EXPECT_EQ(nChecks, 2);
     }
