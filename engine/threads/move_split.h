@@ -44,6 +44,18 @@ struct TMoveSplitSettings {
     int m_nMaxHelpers = 63;    // helpers one split may take (the budget bounds them as well)
     int m_nMaxBlackHelpers = 63;  // the same for a Black node's split
     int m_nMinMovesLeft = 2;   // moves still unclaimed when the split opens
+    // The tail of a run: while at least m_nTailFreeShare percent of the budget is free (the
+    // other first moves are done), White nodes down to m_nMinTailPlies plies and Black nodes
+    // down to m_nMinTailBlackPlies are shared as well. 0: no tail rule for that colour. Off:
+    // on a loaded machine (`bench_threads --stats --tail-plies`, seven alternated runs of the 44
+    // problems at 32 threads) White nodes of 5 plies in the tail kept the nodes and raised the
+    // threads' busy share of the critical path from 66% to 73%, but took about 7% more processor
+    // time per node and so shortened the path by only 2% (4.47 s against 4.57 s), within the
+    // noise, while the wall time grew; Black nodes of 8 plies in the tail searched 5-9% more
+    // nodes for no shorter path.
+    int m_nMinTailPlies = 0;
+    int m_nMinTailBlackPlies = 0;
+    int m_nTailFreeShare = 25;
 };
 [[nodiscard]] TMoveSplitSettings& MoveSplitSettings() noexcept;
 
