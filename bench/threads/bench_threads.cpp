@@ -1,4 +1,4 @@
-// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--tail-plies W,B[,S]] [--no-base] [--stats [--wake-us U]] [--tables DIR] [TSV]:
+// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--tail-plies W,B[,S]] [--no-base] [--stats [--wake-us U]] [--tables DIR] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -169,6 +169,9 @@ int main(int argc, char** argv) {
                                  &tarnwick::MoveSplitSettings().m_nMaxBlackHelpers};
             for (int* pSetting : apSettings)
                 if (std::getline(ss, sN, ',')) *pSetting = std::atoi(sN.c_str());
+        } else if (s == "--max-helpers" && i + 1 < argc) {
+            // The most helpers a White node's split takes.
+            tarnwick::MoveSplitSettings().m_nMaxHelpers = std::max(1, std::atoi(argv[++i]));
         } else if (s == "--tail-plies" && i + 1 < argc) {
             // W,B[,S]: White nodes down to W plies and Black nodes down to B are shared while at
             // least S percent of the thread budget is free (0: no such rule for that colour).

@@ -30,7 +30,14 @@ namespace tarnwick {
 // critical path, five paired runs), the 32-thread path of the 44 problems was 21-27% shorter for
 // the same nodes, and 4% shorter at 8 threads. (Measured earlier by wall time on an idle machine,
 // 7 plies had cost more than it gained, when every split woke every idle pool thread; nodes of 5
-// plies far more.) A split may take every free place of the budget.
+// plies far more.) A White node's split takes at most eight free places: with every free place
+// (up to 31 helpers at 32 threads) one node took the whole budget at once and its helpers
+// ended one by one, each freed place going to whatever node asked next; with eight the free
+// places stay spread over several nodes at several depths. Measured on a loaded machine with
+// `bench_threads --stats --no-base --threads 32`, seven alternated runs of the 44 problems: the
+// critical path 3.87 s against 4.04 s (6 of 7 runs shorter), the wall time 4.58 s against
+// 4.90 s (7 of 7), the same nodes within 1%; four and twelve helpers lay in between, two were
+// slower; at 16 threads within the noise.
 // Sharing Black nodes is built but off: at 32 threads the five- and six-movers took 4-15% longer
 // with Black nodes of 8 or 10 plies shared (4 to 63 helpers a split) than without; with White
 // nodes of 7 plies, Black nodes of 8 made the critical path 11% longer, of 10 no shorter beyond
@@ -41,7 +48,7 @@ namespace tarnwick {
 struct TMoveSplitSettings {
     int m_nMinPlies = 7;       // only White nodes with at least this many plies left are shared
     int m_nMinBlackPlies = 0;  // the same for Black nodes; 0: never (see below)
-    int m_nMaxHelpers = 63;    // helpers one split may take (the budget bounds them as well)
+    int m_nMaxHelpers = 8;     // helpers one split may take (the budget bounds them as well)
     int m_nMaxBlackHelpers = 63;  // the same for a Black node's split
     int m_nMinMovesLeft = 2;   // moves still unclaimed when the split opens
     // The tail of a run: while at least m_nTailFreeShare percent of the budget is free (the
