@@ -34,10 +34,10 @@ namespace tarnwick {
 // (up to 31 helpers at 32 threads) one node took the whole budget at once and its helpers
 // ended one by one, each freed place going to whatever node asked next; with eight the free
 // places stay spread over several nodes at several depths. Measured on a loaded machine with
-// `bench_threads --stats --no-base --threads 32`, seven alternated runs of the 44 problems: the
-// critical path 3.87 s against 4.04 s (6 of 7 runs shorter), the wall time 4.58 s against
-// 4.90 s (7 of 7), the same nodes within 1%; four and twelve helpers lay in between, two were
-// slower; at 16 threads within the noise.
+// `bench_threads --stats --no-base --threads 32` (one binary, the two settings alternated,
+// twelve pairs of runs of the 44 problems): the critical path 4.16 s against 4.28 s (shorter in
+// 10 of 12 pairs), the wall time 6.33 s against 6.77 s (11 of 12), the same nodes within 1%;
+// four and twelve helpers lay in between, two were slower; at 16 threads within the noise.
 // Sharing Black nodes is built but off: at 32 threads the five- and six-movers took 4-15% longer
 // with Black nodes of 8 or 10 plies shared (4 to 63 helpers a split) than without; with White
 // nodes of 7 plies, Black nodes of 8 made the critical path 11% longer, of 10 no shorter beyond
