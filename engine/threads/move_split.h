@@ -59,7 +59,10 @@ struct TMoveSplitSettings {
     // threads' busy share of the critical path from 66% to 73%, but took about 7% more processor
     // time per node and so shortened the path by only 2% (4.47 s against 4.57 s), within the
     // noise, while the wall time grew; Black nodes of 8 plies in the tail searched 5-9% more
-    // nodes for no shorter path.
+    // nodes for no shorter path. With the eight-helper cap, White nodes of 5 plies in the tail
+    // shortened the path in four of four pairs (3.88 s against 4.15 s) but lengthened the wall
+    // time in three (the many small splits wait for threads to wake, which the virtual clock
+    // leaves out): worth measuring again on an idle machine.
     int m_nMinTailPlies = 0;
     int m_nMinTailBlackPlies = 0;
     int m_nTailFreeShare = 25;
