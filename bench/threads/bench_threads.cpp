@@ -1,4 +1,4 @@
-// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--tail-plies W,B[,S]] [--no-base] [--stats [--wake-us U]] [--tables DIR] [TSV]:
+// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--no-base] [--stats [--wake-us U]] [--tables DIR] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -174,6 +174,9 @@ int main(int argc, char** argv) {
             // none), and the most helpers a Black node's split takes.
             tarnwick::TMoveSplitSettings& st = tarnwick::MoveSplitSettings();
             ReadCommaList(argv[++i], {&st.m_nMinPlies, &st.m_nMinBlackPlies, &st.m_nMaxBlackHelpers});
+        } else if (s == "--min-moves-left" && i + 1 < argc) {
+            // The least unclaimed moves a split opens with.
+            tarnwick::MoveSplitSettings().m_nMinMovesLeft = std::max(2, std::atoi(argv[++i]));
         } else if (s == "--max-helpers" && i + 1 < argc) {
             // The most helpers a White node's split takes.
             tarnwick::MoveSplitSettings().m_nMaxHelpers = std::max(1, std::atoi(argv[++i]));

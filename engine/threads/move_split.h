@@ -50,7 +50,11 @@ struct TMoveSplitSettings {
     int m_nMinBlackPlies = 0;  // the same for Black nodes; 0: never (see below)
     int m_nMaxHelpers = 8;     // helpers one split may take (the budget bounds them as well)
     int m_nMaxBlackHelpers = 63;  // the same for a Black node's split
-    int m_nMinMovesLeft = 2;   // moves still unclaimed when the split opens
+    // Moves still unclaimed when the split opens. With 2 the last moves of a node went to one
+    // or two helpers while the node waited for them; with 4, eight alternated pairs of runs
+    // (as above, with the eight-helper cap): the critical path 3.81 s against 3.95 s (shorter
+    // in 7 of 8), the wall time shorter in 5 of 8, the same nodes within 1%; 6 as 4.
+    int m_nMinMovesLeft = 4;
     // The tail of a run: while at least m_nTailFreeShare percent of the budget is free (the
     // other first moves are done), White nodes down to m_nMinTailPlies plies and Black nodes
     // down to m_nMinTailBlackPlies are shared as well. 0: no tail rule for that colour. Off:
