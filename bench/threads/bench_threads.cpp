@@ -1,4 +1,4 @@
-// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--no-base] [--stats [--wake-us U]] [--tables DIR] [TSV]:
+// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--no-base] [--stats [--wake-us U]] [--tables DIR] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -98,6 +99,14 @@ bool EnableTables(const std::filesystem::path& dir) {
     return n != 0;
 }
 
+// Reads "a,b,c" into the settings in turn; settings beyond the values given keep theirs.
+void ReadCommaList(const char* szValues, std::initializer_list<int*> apSettings) {
+    std::stringstream ss(szValues);
+    std::string sN;
+    for (int* pSetting : apSettings)
+        if (std::getline(ss, sN, ',')) *pSetting = std::atoi(sN.c_str());
+}
+
 TRun Solve(const TRow& r, int nThreads) {
     tarnwick::TChessProblem problem;
     tarnwick::TRootHistory history;
@@ -163,12 +172,19 @@ int main(int argc, char** argv) {
         else if (s == "--split-plies" && i + 1 < argc) {
             // W,B[,H]: the least plies of a White and of a Black node that idle threads share (B 0:
             // none), and the most helpers a Black node's split takes.
-            std::stringstream ss(argv[++i]);
-            std::string sN;
-            int* apSettings[] = {&tarnwick::MoveSplitSettings().m_nMinPlies, &tarnwick::MoveSplitSettings().m_nMinBlackPlies,
-                                 &tarnwick::MoveSplitSettings().m_nMaxBlackHelpers};
-            for (int* pSetting : apSettings)
-                if (std::getline(ss, sN, ',')) *pSetting = std::atoi(sN.c_str());
+            tarnwick::TMoveSplitSettings& st = tarnwick::MoveSplitSettings();
+            ReadCommaList(argv[++i], {&st.m_nMinPlies, &st.m_nMinBlackPlies, &st.m_nMaxBlackHelpers});
+        } else if (s == "--min-moves-left" && i + 1 < argc) {
+            // The least unclaimed moves a split opens with.
+            tarnwick::MoveSplitSettings().m_nMinMovesLeft = std::max(2, std::atoi(argv[++i]));
+        } else if (s == "--max-helpers" && i + 1 < argc) {
+            // The most helpers a White node's split takes.
+            tarnwick::MoveSplitSettings().m_nMaxHelpers = std::max(1, std::atoi(argv[++i]));
+        } else if (s == "--tail-plies" && i + 1 < argc) {
+            // W,B[,S]: White nodes down to W plies and Black nodes down to B are shared while at
+            // least S percent of the thread budget is free (0: no such rule for that colour).
+            tarnwick::TMoveSplitSettings& st = tarnwick::MoveSplitSettings();
+            ReadCommaList(argv[++i], {&st.m_nMinTailPlies, &st.m_nMinTailBlackPlies, &st.m_nTailFreeShare});
         } else if (s == "--threads" && i + 1 < argc) {
             aCounts.clear();
             std::stringstream ss(argv[++i]);

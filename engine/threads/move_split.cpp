@@ -303,9 +303,14 @@ TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nN
     TSearchStatePlain& td = data.m_State.m_Plain;
     TSplitRun* const pRun = static_cast<TSplitRun*>(td.m_pSplitRun);
     const TMoveSplitSettings& settings = MoveSplitSettings();
+    if (!pRun || nCount - nNext < std::max(2, settings.m_nMinMovesLeft)) return nullptr;
     const int nMinPlies = bBlackNode ? settings.m_nMinBlackPlies : settings.m_nMinPlies;
-    if (!pRun || nMinPlies <= 0 || node.m_nMoves < nMinPlies || nCount - nNext < std::max(2, settings.m_nMinMovesLeft))
-        return nullptr;
+    if (nMinPlies <= 0 || node.m_nMoves < nMinPlies) {
+        // Below the usual depth only in the tail of the run, when many places are free.
+        const int nMinTailPlies = bBlackNode ? settings.m_nMinTailBlackPlies : settings.m_nMinTailPlies;
+        if (nMinTailPlies <= 0 || node.m_nMoves < nMinTailPlies) return nullptr;
+        if (100 * (pRun->Budget() - pRun->Running()) < settings.m_nTailFreeShare * pRun->Budget()) return nullptr;
+    }
     if (nCount > int(std::tuple_size_v<decltype(TSharedMoveList::m_aMoves)>)) return nullptr;
     if (node.m_nMoves + 1 >= kSearchStackSize || &data.StackNode(node.m_nMoves + 1) != &node) return nullptr;
     if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) return nullptr;

@@ -30,7 +30,14 @@ namespace tarnwick {
 // critical path, five paired runs), the 32-thread path of the 44 problems was 21-27% shorter for
 // the same nodes, and 4% shorter at 8 threads. (Measured earlier by wall time on an idle machine,
 // 7 plies had cost more than it gained, when every split woke every idle pool thread; nodes of 5
-// plies far more.) A split may take every free place of the budget.
+// plies far more.) A White node's split takes at most eight free places: with every free place
+// (up to 31 helpers at 32 threads) one node took the whole budget at once and its helpers
+// ended one by one, each freed place going to whatever node asked next; with eight the free
+// places stay spread over several nodes at several depths. Measured on a loaded machine with
+// `bench_threads --stats --no-base --threads 32` (one binary, the two settings alternated,
+// twelve pairs of runs of the 44 problems): the critical path 4.16 s against 4.28 s (shorter in
+// 10 of 12 pairs), the wall time 6.33 s against 6.77 s (11 of 12), the same nodes within 1%;
+// four and twelve helpers lay in between, two were slower; at 16 threads within the noise.
 // Sharing Black nodes is built but off: at 32 threads the five- and six-movers took 4-15% longer
 // with Black nodes of 8 or 10 plies shared (4 to 63 helpers a split) than without; with White
 // nodes of 7 plies, Black nodes of 8 made the critical path 11% longer, of 10 no shorter beyond
@@ -41,9 +48,28 @@ namespace tarnwick {
 struct TMoveSplitSettings {
     int m_nMinPlies = 7;       // only White nodes with at least this many plies left are shared
     int m_nMinBlackPlies = 0;  // the same for Black nodes; 0: never (see below)
-    int m_nMaxHelpers = 63;    // helpers one split may take (the budget bounds them as well)
+    int m_nMaxHelpers = 8;     // helpers one split may take (the budget bounds them as well)
     int m_nMaxBlackHelpers = 63;  // the same for a Black node's split
-    int m_nMinMovesLeft = 2;   // moves still unclaimed when the split opens
+    // Moves still unclaimed when the split opens. With 2 the last moves of a node went to one
+    // or two helpers while the node waited for them; with 4, eight alternated pairs of runs
+    // (as above, with the eight-helper cap): the critical path 3.81 s against 3.95 s (shorter
+    // in 7 of 8), the wall time shorter in 5 of 8, the same nodes within 1%; 6 as 4.
+    int m_nMinMovesLeft = 4;
+    // The tail of a run: while at least m_nTailFreeShare percent of the budget is free (the
+    // other first moves are done), White nodes down to m_nMinTailPlies plies and Black nodes
+    // down to m_nMinTailBlackPlies are shared as well. 0: no tail rule for that colour. Off:
+    // on a loaded machine (`bench_threads --stats --tail-plies`, seven alternated runs of the 44
+    // problems at 32 threads) White nodes of 5 plies in the tail kept the nodes and raised the
+    // threads' busy share of the critical path from 66% to 73%, but took about 7% more processor
+    // time per node and so shortened the path by only 2% (4.47 s against 4.57 s), within the
+    // noise, while the wall time grew; Black nodes of 8 plies in the tail searched 5-9% more
+    // nodes for no shorter path. With the eight-helper cap, White nodes of 5 plies in the tail
+    // shortened the path in four of four pairs (3.88 s against 4.15 s) but lengthened the wall
+    // time in three (the many small splits wait for threads to wake, which the virtual clock
+    // leaves out): worth measuring again on an idle machine.
+    int m_nMinTailPlies = 0;
+    int m_nMinTailBlackPlies = 0;
+    int m_nTailFreeShare = 25;
 };
 [[nodiscard]] TMoveSplitSettings& MoveSplitSettings() noexcept;
 

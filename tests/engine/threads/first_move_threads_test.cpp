@@ -138,6 +138,18 @@ TEST_P(PeerKeysDeepSplits, SameKeysAsOneThread) {
         EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << nThreads << " threads: " << o.m_sError;
         EXPECT_EQ(SortedKeys(o.m_vKeys), sExpected) << nThreads << " threads";
     }
+    // The tail rule alone: only nodes the usual depth never shares, White from three plies and
+    // Black from four, and only while a quarter of the places is free.
+    MoveSplitSettings().m_nMinPlies = 99;
+    MoveSplitSettings().m_nMinTailPlies = 3;
+    MoveSplitSettings().m_nMinTailBlackPlies = 4;
+    MoveSplitSettings().m_nTailFreeShare = 25;
+    for (int nThreads : {7, 32}) {
+        TFixture f(r.m_sFen, r.m_nMoves);
+        const TSolveOutcome o = f.Solve(nThreads);
+        EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << nThreads << " threads, tail rule: " << o.m_sError;
+        EXPECT_EQ(SortedKeys(o.m_vKeys), sExpected) << nThreads << " threads, tail rule";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, PeerKeysDeepSplits, ::testing::ValuesIn(LoadPeerRows()),

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/heuristic_rules.h"
@@ -230,19 +231,24 @@ TEST(MoveSplit, EachMoveOfASplitIsSearchedByExactlyOneThread) {
 
     const TSearchResult rAlone = SearchNode(f, aPairs.front(), 1, nullptr);
     EXPECT_EQ(rAlone, RESULT_NO_MATE);
-    TSplitRun run(8);
-    {
-        const TObserverScope observer(3);
-        EXPECT_EQ(SearchNode(f, aPairs.front(), 8, &run), rAlone);
+    // (budget, most helpers of a split): the split takes no more helpers than either allows.
+    for (const auto& [nBudget, nMaxHelpers] : {std::pair{8, 63}, std::pair{32, 3}}) {
+        MoveSplitSettings().m_nMaxHelpers = nMaxHelpers;
+        TSplitRun run(nBudget);
+        {
+            const TObserverScope observer(3);
+            EXPECT_EQ(SearchNode(f, aPairs.front(), nBudget, &run), rAlone);
+        }
+        EXPECT_EQ(run.m_nSplits.load(), 1u);
+        EXPECT_GE(run.m_nHelperJobs.load(), 1u);
+        EXPECT_LE(run.m_nHelperJobs.load(), std::uint64_t(std::min(nBudget - 1, nMaxHelpers)));
+        EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
+        std::lock_guard lock(g_claimsMutex);
+        // The node's first move is searched before the split; every other move exactly once.
+        EXPECT_EQ(int(g_mapClaims.size()), nLegal - 1);
+        for (const auto& [nMove, nClaims] : g_mapClaims) EXPECT_EQ(nClaims, 1) << "move " << std::hex << nMove;
+        EXPECT_GE(g_setClaimers.size(), 2u) << "the helpers took no move";
     }
-    EXPECT_EQ(run.m_nSplits.load(), 1u);
-    EXPECT_GE(run.m_nHelperJobs.load(), 1u);
-    EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
-    std::lock_guard lock(g_claimsMutex);
-    // The node's first move is searched before the split; every other move exactly once.
-    EXPECT_EQ(int(g_mapClaims.size()), nLegal - 1);
-    for (const auto& [nMove, nClaims] : g_mapClaims) EXPECT_EQ(nClaims, 1) << "move " << std::hex << nMove;
-    EXPECT_GE(g_setClaimers.size(), 2u) << "the helpers took no move";
 }
 
 TEST(MoveSplit, SharedNodesAnswerAsTheyDoAlone) {
