@@ -470,9 +470,7 @@ constexpr std::size_t kLinePatternSquareByte = 3;
                 if ((child.m_board[s] & ~FIG_MARKED) == BLACK_PAWN) nFirst = s;
             const bool bQuiet = nFirst >= 0 && nFirst < 16 && !child.IsBlackInCheck() && !PassAndTestMateInOne(child);
             if (!bQuiet && !IsLastMovedManEnPrise(child)) {
-                bool bPawnAbove = false;
-                for (int s = nTo + 8; s < 64 && !bPawnAbove; s += 8) bPawnAbove = (child.m_board[s] & ~FIG_MARKED) == BLACK_PAWN;
-                S = nTo >= 32 && bPawnAbove ? S / 6 : S / 10;
+                S = nTo >= 32 && HasBlackPawnAboveOnFile(child, FileOf(nTo), RankOf(nTo)) ? S / 6 : S / 10;
             }
         }
     }
@@ -665,8 +663,13 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             S = std::max(0, bCapturedCanMove ? S - std::min(c, 3) : S - std::min(c, 3) / 2);
             if (c > 1) {
                 if (KingDistance(nTo, node.BlackKingSquare()) <= 1 && BlackManHasLegalMove(node, nTo) &&
-                    CountBlackPiecesNearBlackKing(node) < 2)
+                    CountBlackPiecesNearBlackKing(node) < 2) {
                     S /= c;
+                    // A pawn that took on the sixth rank or higher with nothing of Black's watching
+                    // its way to the last rank.
+                    if (ucMoving == WHITE_PAWN && RankOf(nTo) >= 5 && !IsFilePathAttackedByBlack(child, FileOf(nTo), RankOf(nTo)))
+                        S /= 2;
+                }
                 if (f.nBlackOfficers == 1 && (f.nFirstBlackPawnSquare < 0 || f.nFirstBlackPawnSquare >= 16)) S /= 4;
             }
         } else if (nTrap >= 2) {

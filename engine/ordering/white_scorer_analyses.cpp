@@ -68,6 +68,18 @@ bool HasBlackPawnAheadNearFile(const TChessboard& node, int f, int r) noexcept {
     return false;
 }
 
+bool HasBlackPawnAboveOnFile(const TChessboard& b, int f, int r) noexcept {
+    for (int y = r + 1; y <= 6; ++y)
+        if (IsBlackPawn(b.m_board[f + 8 * y])) return true;
+    return false;
+}
+
+bool IsFilePathAttackedByBlack(const TChessboard& node, int f, int r) noexcept {
+    for (int y = 6; y > r; --y)
+        if (IsAttackedByBlack(node, f, y)) return true;
+    return false;
+}
+
 std::uint8_t FindAdvancedBlackPawn(TChessboard& node) {
     const int kf = node.m_cBlackKingFile, kr = node.m_cBlackKingRank;
     const bool bKingOnFileEdge = kf == 0 || kf == 7, bKingOnRankEdge = kr == 0 || kr == 7;

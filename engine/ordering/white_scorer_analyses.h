@@ -36,5 +36,10 @@ namespace tarnwick {
 [[nodiscard]] bool IsNoMoveProbeShape(const TChessboard& node);
 // A Black pawn on the file or a neighbouring one, above rank r and below the eighth rank.
 [[nodiscard]] bool HasBlackPawnAheadNearFile(const TChessboard& node, int f, int r) noexcept;
+// A Black pawn on file f above rank r, no higher than the seventh rank.
+[[nodiscard]] bool HasBlackPawnAboveOnFile(const TChessboard& b, int f, int r) noexcept;
+// Black attacks a square of file f from the seventh rank down to the rank above r: the way of a
+// White pawn on (f, r) to its last rank is watched.
+[[nodiscard]] bool IsFilePathAttackedByBlack(const TChessboard& node, int f, int r) noexcept;
 
 }  // namespace tarnwick

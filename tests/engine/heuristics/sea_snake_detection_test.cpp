@@ -12,6 +12,7 @@
 
 #include "core/heuristic_flags.h"
 #include "core/heuristic_hooks.h"
+#include "core/predicates.h"
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/island_map.h"
@@ -165,6 +166,29 @@ TEST(SeaSnakeDetection, GivesNoPatternWhereTheGateCloses) {
     EXPECT_NE(r.m_node.Heur & SH_SEASNAKE, 0u);
     EXPECT_EQ(r.Td().m_SeaSnake.m_FirstSquare, Sq("b8"));
     EXPECT_EQ(r.Td().m_ucSeaSnakeTarget, r.Td().m_SeaSnake.m_TargetSquare);
+}
+
+// The king walk of the hinted problem (the knight on f3, the bishop shuttling g1-h2): the state
+// sees the shuttle where the bishop's move does not lose, but nothing else of Black's can move and
+// there is neither a pinned rook nor a pawn pair, so the detection gives no pattern, and with the
+// bishop lifted Black would be stalemated besides. Neither the root nor the first-move search
+// sets the sea snake; these positions are ordered by the problem's hints.
+TEST(SeaSnakeDetection, TheHintedKingWalkIsNoPattern) {
+    for (const char* szFen : {"8/8/8/8/8/3K1NpB/5pPb/5k1n w - -", "8/8/8/8/8/4KNpB/5pP1/5kbn w - -"}) {
+        TSearchRoot r(szFen, 29);
+        TSeaSnakeLists lists;
+        const TSeaSnakeState s = ComputeSeaSnakeState(r.m_node, lists);
+        ASSERT_FALSE(s.IsVoid()) << szFen;
+        EXPECT_EQ(std::min(s.m_FirstSquare, s.m_SecondSquare), Sq("g1")) << szFen;
+        EXPECT_EQ(std::max(s.m_FirstSquare, s.m_SecondSquare), Sq("h2")) << szFen;
+        EXPECT_FALSE(HasMobileBlackPawn(r.m_node)) << szFen;
+        EXPECT_EQ(CountMobileBlackOfficers(r.m_node), 1) << szFen;
+        EXPECT_TRUE(IsBlackStalematedWithManLifted(r.m_node, s.m_FirstSquare)) << szFen;
+        EXPECT_TRUE(DetectSeaSnake(r.m_node).m_record.IsVoid()) << szFen;
+        ApplySeaSnakeDetection(r.m_node);
+        EXPECT_EQ(r.m_node.Heur & SH_SEASNAKE, 0u) << szFen;
+        EXPECT_EQ(r.Td().m_nSeaSnakeKeyMoves, 0) << szFen;
+    }
 }
 
 TEST(SeaSnakeState, BlackToMoveIsReadAfterAPassAndNeverInCheck) {

@@ -125,6 +125,37 @@ TEST(WhiteScorerTerms, LockedPawnPosition) {
     }
 }
 
+// The file tests of a White pawn's way up: a Black pawn ahead on its file, and Black watching a
+// square of the file above the pawn. Neither looks at the pawn's own rank or at the last rank.
+TEST(WhiteScorerTerms, PawnFileTests) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        const char* m_szSquare;
+        bool m_bPawnAbove;
+        bool m_bWatched;
+    };
+    const TRow aRows[] = {
+        {"a Black pawn far up the file, nothing watching", "k7/5p2/8/8/8/5P2/8/4K3 w - - 0 1", "f3", true, false},
+        {"the Black pawn beside, not above", "k7/8/8/8/8/4pP2/8/K7 w - - 0 1", "f3", false, false},
+        {"the Black pawn below", "k7/8/8/8/8/5P2/5p2/K7 w - - 0 1", "f3", false, false},
+        {"a rook covers the seventh rank only", "8/r7/8/8/5P2/8/k7/4K3 w - - 0 1", "f4", false, true},
+        {"the eighth rank is not the way", "r7/8/8/8/5P2/8/k7/4K3 w - - 0 1", "f4", false, false},
+        {"the pawn's own square is not the way", "8/8/8/8/r4P2/8/k7/4K3 w - - 0 1", "f4", false, false},
+        {"a knight covers the square right above", "8/6n1/8/8/5P2/8/k7/4K3 w - - 0 1", "f4", false, true},
+        {"from the seventh rank nothing is left to watch", "8/r4P2/8/8/8/8/k7/4K3 w - - 0 1", "f7", false, false},
+        {"the Black king beside the way", "8/8/6k1/8/5P2/8/8/4K3 w - - 0 1", "f4", false, true},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TTermRoot root(r.m_szFen);
+        const TChessboard& node = *root.m_pNode;
+        const int nSq = String2Square(r.m_szSquare);
+        EXPECT_EQ(HasBlackPawnAboveOnFile(node, nSq & 7, nSq >> 3), r.m_bPawnAbove);
+        EXPECT_EQ(IsFilePathAttackedByBlack(node, nSq & 7, nSq >> 3), r.m_bWatched);
+    }
+}
+
 TEST(WhiteScorerTerms, BishopTests) {
     struct TRow { const char* m_szWhat; const char* m_szFen; int m_nSq; bool m_bReach; bool m_bInnerStep; };
     const TRow aRows[] = {
