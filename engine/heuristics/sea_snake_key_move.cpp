@@ -25,22 +25,6 @@ namespace tarnwick {
 
 namespace {
 
-// Heur and HeurParams as they came, back on every way out.
-class THeurSaved {
-public:
-    explicit THeurSaved(TChessboard& node) noexcept : m_node(node), m_uHeur(node.Heur), m_uParams(node.HeurParams) {}
-    ~THeurSaved() {
-        m_node.Heur = m_uHeur;
-        m_node.HeurParams = m_uParams;
-    }
-    THeurSaved(const THeurSaved&) = delete;
-    THeurSaved& operator=(const THeurSaved&) = delete;
-
-private:
-    TChessboard& m_node;
-    std::uint32_t m_uHeur, m_uParams;
-};
-
 [[nodiscard]] bool IsStopRequestedForAllThreads(const TChessboard& node) noexcept {
     return node.m_pProblem && node.m_pProblem->m_RunControl.IsStopRequestedForAll();
 }
@@ -136,7 +120,7 @@ TSeaSnakeDetection DetectAfterWhiteMove(TChessboard& child) {
 }  // namespace
 
 bool HasBlackMateOrEscapeMove(TChessboard& node) {
-    const THeurSaved saved(node);
+    const THeurRestoreScope saved(node);
     node.Heur = 0;
     node.HeurParams = 0;
     TMove aMoves[kMaxMovesPerNode];
@@ -203,7 +187,7 @@ bool FindSeaSnakeKeyMove(TChessboard& node, int nCount, const TMove* pMoves) {
     if (FindMobileBlackOfficer(node, &ucNoted) == 0 || IsWhiteKingHuntedByChecks(node)) return false;
 
     // 2. The guard list's rule stays out of the trial moves.
-    const THeurSaved saved(node);
+    const THeurRestoreScope saved(node);
     if (node.Heur & SH_DONTLETFIGUREUNBLOCK) {
         node.Heur &= ~SH_DONTLETFIGUREUNBLOCK;
         node.HeurParams = ComputeHeurParams(node);

@@ -205,20 +205,6 @@ namespace {
     }
 }
 
-// Puts back Heur and HeurParams on every path out of the ladder.
-struct THeurRestore {
-    TChessboard& m_node;
-    std::uint32_t m_uHeur;
-    std::uint32_t m_uParams;
-    explicit THeurRestore(TChessboard& node) noexcept : m_node(node), m_uHeur(node.Heur), m_uParams(node.HeurParams) {}
-    ~THeurRestore() {
-        m_node.Heur = m_uHeur;
-        m_node.HeurParams = m_uParams;
-    }
-    THeurRestore(const THeurRestore&) = delete;
-    THeurRestore& operator=(const THeurRestore&) = delete;
-};
-
 }  // namespace
 
 int RunQuickerMateLadder(TChessboard& node, std::int16_t nQ, std::int8_t cVerify, std::uint16_t nBudget,
@@ -240,7 +226,7 @@ int RunQuickerMateLadder(TChessboard& node, std::int16_t nQ, std::int8_t cVerify
     if (rung.m_nRung == 0) return 0;
 
     TSearchStatePlain& td = ThreadState(node);
-    THeurRestore restore(node);
+    THeurRestoreScope restore(node);
     // The strict edge form is off for the rung's own search and back on after it.
     struct TStrictEdgeScope {
         TSearchStatePlain* m_pTd = nullptr;
