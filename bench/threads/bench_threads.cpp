@@ -1,7 +1,9 @@
-// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--no-base] [--stats [--wake-us U]] [--tables DIR] [TSV]:
+// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--spin-us U] [--close-spin-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--tables DIR] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
+// With --repeat K every count runs K times per problem and the quickest run counts (on a machine
+// whose processors are shared with others, the other runs mostly measure the neighbours).
 // With --no-base one thread is not added to the counts: times are compared with the first count
 // given and keys with keys_uci (for tuning runs that only need the many-thread times).
 // Rows flagged "hard" are left out unless --hard is given. Default: the #5 and #6 problems.
@@ -154,6 +156,7 @@ int main(int argc, char** argv) {
     std::string sOnly;
     std::vector<int> aCounts{1, 8, 16, 32};
     bool bBase = true;
+    int nRepeat = 1;  // --repeat: runs per count, the quickest kept
     std::string sTables;  // --tables DIR
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
@@ -185,6 +188,14 @@ int main(int argc, char** argv) {
             // least S percent of the thread budget is free (0: no such rule for that colour).
             tarnwick::TMoveSplitSettings& st = tarnwick::MoveSplitSettings();
             ReadCommaList(argv[++i], {&st.m_nMinTailPlies, &st.m_nMinTailBlackPlies, &st.m_nTailFreeShare});
+        } else if (s == "--spin-us" && i + 1 < argc) {
+            // How long an idle helper thread watches for a task before it sleeps (0: at once).
+            tarnwick::MoveSplitSettings().m_nIdleSpinUs = std::max(0, std::atoi(argv[++i]));
+        } else if (s == "--repeat" && i + 1 < argc) {
+            nRepeat = std::max(1, std::atoi(argv[++i]));
+        } else if (s == "--close-spin-us" && i + 1 < argc) {
+            // How long a node whose split still has helpers watches for their end before it sleeps.
+            tarnwick::MoveSplitSettings().m_nCloseSpinUs = std::max(0, std::atoi(argv[++i]));
         } else if (s == "--threads" && i + 1 < argc) {
             aCounts.clear();
             std::stringstream ss(argv[++i]);
@@ -232,7 +243,20 @@ int main(int argc, char** argv) {
         if (!sOnly.empty() && r.m_sId != sOnly) continue;
         if (sOnly.empty() && !bHard && r.m_sFlags.find("hard") != std::string::npos) continue;
         std::vector<TRun> aRuns;
-        for (int n : aCounts) aRuns.push_back(Solve(r, n));
+        for (int n : aCounts) {
+            // With --repeat K each count runs K times in a row and keeps its quickest run (a run
+            // whose keys differ from the first one's is kept instead, so that it is reported).
+            TRun best = Solve(r, n);
+            for (int k = 1; k < nRepeat; ++k) {
+                TRun again = Solve(r, n);
+                if (again.m_sKeys != best.m_sKeys || !again.m_bComplete) {
+                    best = again;
+                    break;
+                }
+                if (again.m_fSeconds < best.m_fSeconds) best = again;
+            }
+            aRuns.push_back(best);
+        }
         const std::string sExpected = tarnwick::test::SortedKeyText(r.m_sKeysUci);
         bool bAgree = true;
         for (const TRun& run : aRuns) {

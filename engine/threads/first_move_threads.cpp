@@ -237,40 +237,55 @@ public:
         for (platform::TThread& t : m_vThreads) t.Join();
     }
 
-    // Runs fn on an idle thread of the pool, or on a new one when none is idle, and marks the
-    // worker nWorker ended in ends after it (the thread is idle again by then, so that the next
-    // run finds it). Throws std::system_error when no thread could be started (fn is then not
-    // run).
-    void Run(std::function<void()> fn, TWorkerEnds& ends, std::size_t nWorker) {
+    // Runs the jobs fns[i] as the workers nFirstWorker + i, each on an idle thread of the pool or
+    // on a new one when none is idle, and marks each worker ended in ends after its job (the
+    // thread is idle again by then, so that the next run finds it). The jobs are queued under one
+    // hold of the pool's lock and the threads woken after it: woken one at a time between the
+    // hand-overs, a thread that woke took the lock the driver wanted next, and starting 32
+    // workers took milliseconds. Returns how many jobs run: the first ones, in order; where no
+    // further thread could be started, the rest are not run (at least one runs when any does).
+    std::size_t RunAll(std::vector<std::function<void()>>& fns, TWorkerEnds& ends, std::size_t nFirstWorker) {
         std::unique_lock lock(m_mutex);
-        const std::uint64_t nTask = ++m_nLastTask;
-        m_dqTasks.push_back({nTask, std::move(fn), &ends, nWorker});
-        if (m_nIdle >= m_dqTasks.size()) {
-            lock.unlock();
-            m_cvWork.notify_one();
-            return;
-        }
+        const std::size_t nQueuedBefore = m_dqTasks.size();
         try {
-            // Room first: once started, the thread is kept whatever happens. (It waits for the
-            // pool's lock before it takes a task.)
-            RetireEndedLocked();
-            m_vThreads.reserve(m_vThreads.size() + 1);
-            platform::TThreadOptions options;
-            options.m_nStackBytes = SearchThreadStackBytes(kSearchStackSize - 1);
-            m_vThreads.emplace_back([this] { Loop(); }, options);
-            // Idle from its start: a thread the system has not run yet takes a task all the same.
-            ++m_nIdle;
-            g_nPooledWorkerThreadsStarted.fetch_add(1, std::memory_order_relaxed);
+            for (std::size_t i = 0; i < fns.size(); ++i)
+                m_dqTasks.push_back({++m_nLastTask, std::move(fns[i]), &ends, nFirstWorker + i});
         } catch (...) {
-            // No thread: the task is taken back, unless a thread that became idle meanwhile
-            // took it already (it runs then).
-            const auto it = std::find_if(m_dqTasks.begin(), m_dqTasks.end(),
-                                         [nTask](const TTask& task) { return task.m_nId == nTask; });
-            if (it != m_dqTasks.end()) {
-                m_dqTasks.erase(it);
-                throw;
+            m_dqTasks.resize(nQueuedBefore);  // none of them runs
+            throw;
+        }
+        std::size_t nRun = fns.size();
+        if (m_nIdle < m_dqTasks.size()) {
+            // Threads for the jobs no idle thread takes. (A new thread waits for the pool's lock
+            // before it takes a task.)
+            RetireEndedLocked();
+            const std::size_t nNeeded = m_dqTasks.size() - m_nIdle;
+            std::size_t nNew = 0;
+            try {
+                m_vThreads.reserve(m_vThreads.size() + nNeeded);
+                platform::TThreadOptions options;
+                options.m_nStackBytes = SearchThreadStackBytes(kSearchStackSize - 1);
+                for (; nNew < nNeeded; ++nNew) {
+                    m_vThreads.emplace_back([this] { Loop(); }, options);
+                    // Idle from its start: a thread the system has not run yet takes a task.
+                    ++m_nIdle;
+                    g_nPooledWorkerThreadsStarted.fetch_add(1, std::memory_order_relaxed);
+                }
+            } catch (...) {
+                // The jobs beyond the threads there are go back, last first (no thread took any
+                // of them: the lock is held).
+                const std::size_t nDrop = std::min(nNeeded - nNew, fns.size());
+                m_dqTasks.resize(m_dqTasks.size() - nDrop);
+                nRun -= nDrop;
             }
         }
+        const std::size_t nWake = m_dqTasks.size() - std::min(nQueuedBefore, m_dqTasks.size());
+        const std::size_t nIdle = m_nIdle;
+        lock.unlock();
+        if (nWake >= nIdle) m_cvWork.notify_all();
+        else
+            for (std::size_t i = 0; i < nWake; ++i) m_cvWork.notify_one();
+        return nRun;
     }
 
 private:
@@ -328,35 +343,47 @@ std::uint64_t PooledWorkerThreadsStarted() noexcept { return g_nPooledWorkerThre
 // ---------------------------------------------------------------------------------------------
 // The job.
 
-TFirstMoveJob::TFirstMoveJob(TSearchRoot& root, std::int32_t nThreadNumber, int nThreadBudget)
-    : m_pRoot(&root), m_nThreadNumber(nThreadNumber) {
-    CopyNodeWithSearchData(m_node, root.m_root);
+TFirstMoveJob::TFirstMoveJob(TSearchRoot& root, std::int32_t nThreadNumber, int nThreadBudget, void* pSplitRun)
+    : m_pRoot(&root), m_nThreadNumber(nThreadNumber), m_nThreadBudget(nThreadBudget), m_pSplitRun(pSplitRun) {
     m_FoundMoves.m_bUnique = true;
+}
+
+TFirstMoveJob::~TFirstMoveJob() { FreeSearchData(m_node); }
+
+void TFirstMoveJob::Prepare() {
+    if (m_node.m_pSearchData) return;
+    TSearchRoot& root = *m_pRoot;
+    CopyNodeWithSearchData(m_node, root.m_root);
     TSearchState& state = m_node.m_pSearchData->m_State;
     TSearchStatePlain& td = state.m_Plain;
-    td.m_nThreadNumber = nThreadNumber;
-    td.m_ucThreadBudget = std::uint8_t(std::clamp(nThreadBudget, 1, 255));
+    td.m_nThreadNumber = m_nThreadNumber;
+    td.m_ucThreadBudget = std::uint8_t(std::clamp(m_nThreadBudget, 1, 255));
     td.m_bSearchInterrupted = 0;
+    td.m_pSplitRun = m_pSplitRun;
     state.m_ucStopFlag.store(0);
     m_node.m_pProblem = root.m_root.m_pProblem;
     const std::size_t nPly = root.m_root.m_nMoves;
     td.m_aucPlyMoveCount[nPly] = std::uint8_t(std::min<std::size_t>(root.m_FirstMoves.m_moves.size(), 255));
     td.m_apPlyMoveList[nPly] = root.m_FirstMoves.m_moves.data();
     td.m_pDriverMoves = {root.m_vStates.data(), root.m_vThreadCounts.data(), root.m_vPassCounts.data()};
+    // Published, then the cancel flag read: a Cancel on the driver either finds the data or its
+    // flag is seen here (both sides store before they load, sequentially consistent).
+    m_pPublishedData.store(m_node.m_pSearchData);
+    if (m_bCancelRequested.load()) state.m_ucStopFlag.store(2);
 }
 
-TFirstMoveJob::~TFirstMoveJob() { FreeSearchData(m_node); }
-
 void TFirstMoveJob::Cancel() noexcept {
-    if (m_node.m_pSearchData) m_node.m_pSearchData->m_State.m_ucStopFlag.store(2);
+    m_bCancelRequested.store(true);
+    if (TSearchThreadData* pData = m_pPublishedData.load()) pData->m_State.m_ucStopFlag.store(2);
 }
 
 void TFirstMoveJob::ThreadProc() noexcept {
-    TSplitRun* const pRun = static_cast<TSplitRun*>(m_node.m_pSearchData->m_State.m_Plain.m_pSplitRun);
+    TSplitRun* const pRun = static_cast<TSplitRun*>(m_pSplitRun);
     const bool bStats = pRun && CollectThreadRunStats.load(std::memory_order_relaxed);
     const std::uint64_t nCpuStart = bStats ? platform::ThreadCpuMicroseconds() : 0;
     if (bStats) SetVirtualNowUs(pRun->m_nPrepCpuUs.load(std::memory_order_relaxed));
     try {
+        Prepare();
         Run();
     } catch (...) {
         m_sError = ExceptionText(std::current_exception());
@@ -367,14 +394,16 @@ void TFirstMoveJob::ThreadProc() noexcept {
         TSplitRun::RaiseTo(pRun->m_nVirtualEndUs, VirtualNowUs());
     }
     FlushNodeCount(m_node);
-    TSearchThreadData& data = *m_node.m_pSearchData;
-    CloseMovesLogger(data);  // this worker's own file, if the moves log opened one
-    data.m_State.ResetPlyTables();
+    if (TSearchThreadData* pData = m_node.m_pSearchData) {
+        CloseMovesLogger(*pData);  // this worker's own file, if the moves log opened one
+        pData->m_State.ResetPlyTables();
+    }
     if (TChessProblem* pProblem = m_node.m_pProblem) pProblem->m_nFinishedThreads.fetch_add(1);
     platform::SleepMs(0);
 }
 
 bool TFirstMoveJob::Run() {
+    Prepare();
     TWorkerCounters counters;
     const TSplitRunMember member(static_cast<TSplitRun*>(m_node.m_pSearchData->m_State.m_Plain.m_pSplitRun));
     TChessboard& node = m_node;
@@ -872,45 +901,52 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         platform::TThreadOptions options;
         options.m_nStackBytes = SearchThreadStackBytes(node.m_nRootMoves);
         options.m_nNiceIncrement = NiceIncrementForPriority(problem.m_nPriority);
-        for (int j = 0; j < nThreads; ++j) {
-            // The first worker searches alone for a head start when one thread is likely to be
-            // done by then: a short problem, or a run that ends at its first key (the first
-            // moves most likely to mate come first). The others start only when it is still
-            // searching, so neither pays for starting threads it does not need.
-            if (j == 1 && (nPlies <= kShortRunPlies || StopsAtFirstSolution(problem)) && nStarted == 1 &&
-                ShortRunHeadStartMs.load() != 0 && ends.WaitOne(0, ShortRunHeadStartMs.load()))
-                break;
-            // A key that ends the run stops the start of further workers.
-            if (StopsAtFirstSolution(problem) &&
-                std::any_of(aJobs.begin(), aJobs.end(),
-                            [](const auto& p) { return p->Result() == TFirstMoveJobResult::Mate; }))
-                break;
-            aJobs.push_back(std::make_unique<TFirstMoveJob>(root, j, nThreads));
-            TFirstMoveJob* pJob = aJobs.back().get();
-            if (nThreads > 1) pJob->Node().m_pSearchData->m_State.m_Plain.m_pSplitRun = &splitRun;
-            bool bStarted = false;
-            for (int nTry = 0; nTry < 3 && !bStarted; ++nTry) {
-                try {
-                    if (options.m_nNiceIncrement == 0)
-                        WorkerThreadPool().Run([pJob] { pJob->ThreadProc(); }, ends, std::size_t(j));
-                    else
-                        aOwnThreads.emplace_back(
-                            [pJob, &ends, j] {
-                                pJob->ThreadProc();
-                                ends.MarkEnded(std::size_t(j));
-                            },
-                            options);
-                    bStarted = true;
-                } catch (const std::system_error&) {
-                    platform::SleepMs(1);
+        // Starts the workers nFrom to nTo - 1 (fewer when threads cannot be started after a few
+        // tries: the run goes on with those that did).
+        auto StartWorkers = [&](int nFrom, int nTo) {
+            for (int j = nFrom; j < nTo; ++j)
+                aJobs.push_back(std::make_unique<TFirstMoveJob>(root, j, nThreads, nThreads > 1 ? &splitRun : nullptr));
+            if (options.m_nNiceIncrement == 0) {
+                for (int nTry = 0; nTry < 3 && int(nStarted) < nTo; ++nTry) {
+                    if (nTry > 0) platform::SleepMs(1);
+                    std::vector<std::function<void()>> fns;
+                    for (std::size_t k = nStarted; k < std::size_t(nTo); ++k) {
+                        TFirstMoveJob* pJob = aJobs[k].get();
+                        fns.emplace_back([pJob] { pJob->ThreadProc(); });
+                    }
+                    nStarted += WorkerThreadPool().RunAll(fns, ends, nStarted);
+                }
+            } else {
+                for (int j = nFrom; j < nTo && int(nStarted) == j; ++j) {
+                    TFirstMoveJob* pJob = aJobs[std::size_t(j)].get();
+                    for (int nTry = 0; nTry < 3 && int(nStarted) == j; ++nTry) {
+                        try {
+                            aOwnThreads.emplace_back(
+                                [pJob, &ends, j] {
+                                    pJob->ThreadProc();
+                                    ends.MarkEnded(std::size_t(j));
+                                },
+                                options);
+                            ++nStarted;
+                        } catch (const std::system_error&) {
+                            platform::SleepMs(1);
+                        }
+                    }
                 }
             }
-            if (!bStarted) {
-                aJobs.pop_back();
-                break;
-            }
-            ++nStarted;
-        }
+            aJobs.resize(nStarted);  // jobs without a thread are not kept
+        };
+        // The first worker searches alone for a head start when one thread is likely to be done
+        // by then: a short problem, or a run that ends at its first key (the first moves most
+        // likely to mate come first). The others start only when it is still searching, so
+        // neither pays for starting threads it does not need.
+        const bool bHeadStart = (nPlies <= kShortRunPlies || StopsAtFirstSolution(problem)) &&
+                                ShortRunHeadStartMs.load() != 0 && nThreads > 1;
+        StartWorkers(0, bHeadStart ? 1 : nThreads);
+        if (bHeadStart && nStarted == 1 && !ends.WaitOne(0, ShortRunHeadStartMs.load()) &&
+            // A key that ends the run stops the start of further workers.
+            !(StopsAtFirstSolution(problem) && aJobs[0]->Result() == TFirstMoveJobResult::Mate))
+            StartWorkers(1, nThreads);
     } catch (const std::bad_alloc&) {
         sSetupError = "Out of memory.";
     }
@@ -921,7 +957,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         return outcome;
     }
     if (!sSetupError.empty()) {
-        // Jobs beyond the started threads were never made; the run goes on with the rest.
+        // Jobs beyond the started threads never run; the run goes on with the rest.
         aJobs.resize(nStarted);
     }
 

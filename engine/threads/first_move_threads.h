@@ -63,33 +63,47 @@ struct TSearchRoot {
 // Result of a job (the worker's end state).
 enum class TFirstMoveJobResult : std::uint8_t { Running = 0, Mate = 1, NoMate = 2, Failed = 3 };
 
-// One worker: its own copy of the root node with a cloned TSearchThreadData.
+// One worker: its own copy of the root node with a cloned TSearchThreadData. The copy is made
+// on the worker's own thread as the job starts (ThreadProc), so a run's workers copy the root at
+// once instead of one after another on the driver; the root must not change until every started
+// job ended.
 class TFirstMoveJob {
 public:
-    TFirstMoveJob(TSearchRoot& root, std::int32_t nThreadNumber, int nThreadBudget);
+    TFirstMoveJob(TSearchRoot& root, std::int32_t nThreadNumber, int nThreadBudget, void* pSplitRun = nullptr);
     TFirstMoveJob(const TFirstMoveJob&) = delete;
     TFirstMoveJob& operator=(const TFirstMoveJob&) = delete;
     ~TFirstMoveJob();
 
     // The worker's loop over the shared first moves; true when this worker recorded a key.
     bool Run();
-    // The thread body: Run, then the per-ply tables reset and the finished count raised. An
-    // exception of the searches ends the job Failed with its text (never "no mate").
+    // The thread body: the root copied, Run, then the per-ply tables reset and the finished
+    // count raised. An exception of the searches ends the job Failed with its text (never "no
+    // mate"); so does a copy the heap refuses.
     void ThreadProc() noexcept;
-    // Asks the worker and everything below it to return (its search data's stop flag).
+    // Copies the root with its search data (ThreadProc does it first; tests may call it on a
+    // job they run themselves). Throws std::bad_alloc when the heap refuses.
+    void Prepare();
+    // Asks the worker and everything below it to return (its search data's stop flag); a job
+    // that has not copied the root yet returns at once when it starts.
     void Cancel() noexcept;
 
     [[nodiscard]] TFirstMoveJobResult Result() const noexcept { return m_eResult.load(std::memory_order_acquire); }
     [[nodiscard]] bool WasInterrupted() const noexcept { return m_bInterrupted.load(std::memory_order_acquire); }
     [[nodiscard]] const TMoveList& FoundMoves() const noexcept { return m_FoundMoves; }  // after the end
     [[nodiscard]] const std::string& Error() const noexcept { return m_sError; }         // after the end
-    [[nodiscard]] TChessboard& Node() noexcept { return m_node; }
+    [[nodiscard]] TChessboard& Node() noexcept { return m_node; }  // after Prepare
     [[nodiscard]] std::int32_t ThreadNumber() const noexcept { return m_nThreadNumber; }
 
 private:
     TChessboard m_node{};
     TSearchRoot* m_pRoot;
     std::int32_t m_nThreadNumber;
+    int m_nThreadBudget;
+    void* m_pSplitRun;  // the run's split budget (TSplitRun), null without splits
+    // The copied search data once Prepare made it (Cancel reads it from the driver's thread),
+    // and a cancel that came first.
+    std::atomic<TSearchThreadData*> m_pPublishedData{nullptr};
+    std::atomic<bool> m_bCancelRequested{false};
     std::atomic<TFirstMoveJobResult> m_eResult{TFirstMoveJobResult::Running};
     std::atomic<bool> m_bInterrupted{false};
     TMoveList m_FoundMoves;

@@ -16,6 +16,7 @@
 #include "engine/search/progress.h"
 #include "engine/search/search_thread_data.h"
 #include "engine/threads/thread_setup.h"
+#include "platform/locks.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 
@@ -60,6 +61,8 @@ struct TMoveSplit {
     std::condition_variable m_cvDone;
     int m_nQueued = 0;    // helper tasks handed to the pool and not yet taken
     int m_nWorking = 0;   // helpers that took a task and have not left
+    // m_nQueued + m_nWorking, for the node that watches it without the lock before it sleeps.
+    std::atomic<int> m_nOutstanding{0};
     bool m_bBlack = false;  // the node is Black to move: the helpers search its replies
     bool m_bAbandoned = false;
     bool m_bMate = false;
@@ -108,6 +111,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_bStop = true;
+            m_bStopWatching.store(true);
         }
         m_cvWork.notify_all();
         for (platform::TThread& t : m_vThreads) t.Join();
@@ -116,16 +120,20 @@ public:
     // Hands nTasks tasks of the split to the pool, starting threads while too few are idle.
     void Submit(TMoveSplit& split, int nTasks) {
         int nToStart = 0;
+        int nToWake = 0;
         {
             std::lock_guard lock(m_mutex);
             for (int i = 0; i < nTasks; ++i) m_dqTasks.push_back(&split);
+            m_nQueued.store(int(m_dqTasks.size()), std::memory_order_relaxed);
             const int nShort = int(m_dqTasks.size()) - m_nIdle - m_nStarting;
             nToStart = std::clamp(nShort, 0, kMaxThreads - int(m_vThreads.size()) - m_nStarting);
             m_nStarting += nToStart;
+            // The threads watching the queue take tasks without being woken.
+            nToWake = std::max(0, nTasks - m_nSpinning);
         }
-        // One idle thread per task: waking them all would make every one but nTasks queue on the
-        // pool's lock and go back to sleep, in front of the helpers that got a task.
-        for (int i = 0; i < nTasks; ++i) m_cvWork.notify_one();
+        // One sleeping thread per task: waking them all would make every one but nTasks queue
+        // on the pool's lock and go back to sleep, in front of the helpers that got a task.
+        for (int i = 0; i < nToWake; ++i) m_cvWork.notify_one();
         for (int i = 0; i < nToStart; ++i) {
             try {
                 platform::TThreadOptions options;
@@ -147,6 +155,7 @@ public:
         const auto it = std::remove(m_dqTasks.begin(), m_dqTasks.end(), &split);
         const int n = int(m_dqTasks.end() - it);
         m_dqTasks.erase(it, m_dqTasks.end());
+        m_nQueued.store(int(m_dqTasks.size()), std::memory_order_relaxed);
         return n;
     }
 
@@ -163,8 +172,27 @@ private:
         --m_nStarting;
         if (!pData) return;  // no memory: the pool goes on without this thread
         ++m_nIdle;
+        bool bWatched = false;  // this thread watched the queue since its last task
         for (;;) {
             while (!m_bStop && m_dqTasks.empty()) {
+                const int nSpinUs = MoveSplitSettings().m_nIdleSpinUs;
+                if (!bWatched && nSpinUs > 0) {
+                    // Watch the queue for a while before sleeping; the count and the queue are
+                    // read again under the lock, so a task queued as the watch ends is seen.
+                    bWatched = true;
+                    ++m_nSpinning;
+                    lock.unlock();
+                    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(nSpinUs);
+                    for (unsigned n = 1; m_nQueued.load(std::memory_order_relaxed) == 0 &&
+                                         !m_bStopWatching.load(std::memory_order_relaxed);
+                         ++n) {
+                        SpinPause();
+                        if (n % 64 == 0 && std::chrono::steady_clock::now() >= tEnd) break;
+                    }
+                    lock.lock();
+                    --m_nSpinning;
+                    continue;
+                }
                 m_cvWork.wait(lock);
                 // Woken with nothing to take: another thread took the task first (statistics).
                 if (!m_bStop && m_dqTasks.empty()) g_nFutileWakeups.fetch_add(1, std::memory_order_relaxed);
@@ -172,6 +200,8 @@ private:
             if (m_bStop) break;
             TMoveSplit* pSplit = m_dqTasks.front();
             m_dqTasks.pop_front();
+            m_nQueued.store(int(m_dqTasks.size()), std::memory_order_relaxed);
+            bWatched = false;
             --m_nIdle;
             {
                 // Taken: the task moves from queued to working under the split's lock, so the
@@ -194,7 +224,11 @@ private:
     std::vector<platform::TThread> m_vThreads;
     int m_nIdle = 0;
     int m_nStarting = 0;
+    int m_nSpinning = 0;  // idle threads watching the queue (not sleeping)
     bool m_bStop = false;
+    // For the watching threads, which read them without the lock: the queue's length, the stop.
+    std::atomic<int> m_nQueued{0};
+    std::atomic<bool> m_bStopWatching{false};
 };
 
 THelperPool& HelperPool() {
@@ -292,6 +326,7 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
     std::lock_guard lock(split.m_mutex);
     split.m_nHelpersEndVirtualUs = std::max(split.m_nHelpersEndVirtualUs, nEndVirtual);
     --split.m_nWorking;
+    split.m_nOutstanding.store(split.m_nWorking + split.m_nQueued, std::memory_order_release);
     split.m_cvDone.notify_all();
 }
 
@@ -339,6 +374,7 @@ TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nN
     split.m_pOwnerData = &data;
     split.m_pProblem = node.m_pProblem;
     split.m_nQueued = nHelpers;
+    split.m_nOutstanding.store(nHelpers, std::memory_order_relaxed);
     if (CollectThreadRunStats.load(std::memory_order_relaxed)) split.m_nOpenVirtualUs = VirtualNowUs();
     pRun->m_nSplits.fetch_add(1, std::memory_order_relaxed);
     HelperPool().Submit(split, nHelpers);
@@ -363,6 +399,18 @@ void CloseSplit(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) {
     split.m_nQueued -= nRevoked;
     run.Release(nRevoked);
     if (bAbandon) split.StopHelpersLocked();
+    split.m_nOutstanding.store(split.m_nWorking + split.m_nQueued, std::memory_order_relaxed);
+    if (const int nSpinUs = MoveSplitSettings().m_nCloseSpinUs; nSpinUs > 0 && split.m_nWorking + split.m_nQueued > 0) {
+        // The last helpers often end within a few hundred microseconds: the node watches for
+        // that on its own place before it sleeps (a sleeping thread takes long to run again).
+        lock.unlock();
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(nSpinUs);
+        for (unsigned n = 1; split.m_nOutstanding.load(std::memory_order_acquire) > 0; ++n) {
+            SpinPause();
+            if (n % 64 == 0 && std::chrono::steady_clock::now() >= tEnd) break;
+        }
+        lock.lock();
+    }
     if (split.m_nWorking + split.m_nQueued > 0) {
         // The waiting node gives its place to a helper elsewhere.
         run.Release(1);

@@ -70,6 +70,13 @@ struct TMoveSplitSettings {
     int m_nMinTailPlies = 0;
     int m_nMinTailBlackPlies = 0;
     int m_nTailFreeShare = 25;
+    // Microseconds a helper thread that became idle watches the pool's queue before it sleeps
+    // (0: it sleeps at once). A sleeping thread takes long to run again once woken, on a virtual
+    // machine above all, while the core of a helper that just ended its job is free anyway.
+    int m_nIdleSpinUs = 1000;
+    // Microseconds a node whose split still has helpers at work watches for their end before it
+    // gives its place to a helper elsewhere and sleeps (0: at once).
+    int m_nCloseSpinUs = 200;
 };
 [[nodiscard]] TMoveSplitSettings& MoveSplitSettings() noexcept;
 

@@ -22,6 +22,8 @@
 #include "engine/search/search_thread_data.h"
 #include "engine/search/search_engine.h"
 #include "engine/search/solve.h"
+#include "engine/search/move_lists.h"
+#include "engine/search/start_position.h"
 #include "engine/threads/move_split.h"
 #include "engine/threads/thread_setup.h"
 #include "problem/chess_problem.h"
@@ -317,6 +319,39 @@ TEST(FirstMoveThreads, StopBeforeTheStartSearchesNothing) {
 
 // The start position has no mate in 12: a search far longer than any test, which only a stop ends.
 constexpr const char* kNoMateLongSearch = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// A worker copies the root on its own thread as its job starts. A cancel that comes before that
+// copy is not lost: the job returns at once, with no key, though its search would take hours.
+TEST(FirstMoveThreads, ACancelBeforeTheWorkerCopiedTheRootEndsItsJob) {
+    TFixture f(kNoMateLongSearch, 12);
+    TChessProblem& problem = *f.pProblem;
+    TChessboard& rootNode = *problem.GetPosition();
+    rootNode.m_pProblem = &problem;
+    InitProblemStartPosition(rootNode, 23, false);
+    rootNode.m_nMoves = 23;
+    problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS | ENGINE_MULTITHREADED;
+    TSearchRoot root(rootNode);
+    TMove aMoves[kMoveListCapacity];
+    const int nCount = GenerateAllWhiteMoves(rootNode, aMoves);
+    ASSERT_EQ(nCount, 20);
+    root.m_FirstMoves.m_bUnique = true;
+    for (int i = 0; i < nCount; ++i) {
+        AddMoveIfAbsent(root.m_FirstMoves, aMoves[i]);
+        root.m_vStates.push_back(kFirstMoveNotAnalysed);
+        root.m_vThreadCounts.push_back(0);
+        root.m_vPassCounts.push_back(0);
+    }
+    TFirstMoveJob job(root, 0, 1);
+    job.Cancel();
+    const auto t0 = std::chrono::steady_clock::now();
+    std::thread worker([&] { job.ThreadProc(); });
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    EXPECT_NE(job.Result(), TFirstMoveJobResult::Mate);
+    EXPECT_TRUE(job.FoundMoves().m_moves.empty());
+    ASSERT_NE(job.Node().m_pSearchData, nullptr) << "the job copied the root";
+    EXPECT_EQ(job.Node().m_pSearchData->m_State.m_ucStopFlag.load(), 2);
+}
 
 TEST(FirstMoveThreads, StopEndsTheRunWithinHalfASecond) {
     TFixture f(kNoMateLongSearch, 12);

@@ -231,9 +231,19 @@ TEST(MoveSplit, EachMoveOfASplitIsSearchedByExactlyOneThread) {
 
     const TSearchResult rAlone = SearchNode(f, aPairs.front(), 1, nullptr);
     EXPECT_EQ(rAlone, RESULT_NO_MATE);
-    // (budget, most helpers of a split): the split takes no more helpers than either allows.
-    for (const auto& [nBudget, nMaxHelpers] : {std::pair{8, 63}, std::pair{32, 3}}) {
+    // (budget, most helpers of a split, microseconds an idle helper watches the queue and a
+    // closing node watches its helpers before sleeping): the split takes no more helpers than
+    // either limit allows, and every move is searched once whether the threads that take and
+    // end the tasks sleep at once, watch a while, or watch for longer than the whole search.
+    struct TCase {
+        int m_nBudget, m_nMaxHelpers, m_nIdleSpinUs, m_nCloseSpinUs;
+    };
+    for (const TCase& c : {TCase{8, 63, 0, 0}, TCase{32, 3, 0, 0}, TCase{8, 63, 1000, 200},
+                           TCase{32, 3, 200'000, 200'000}}) {
+        const int nBudget = c.m_nBudget, nMaxHelpers = c.m_nMaxHelpers;
         MoveSplitSettings().m_nMaxHelpers = nMaxHelpers;
+        MoveSplitSettings().m_nIdleSpinUs = c.m_nIdleSpinUs;
+        MoveSplitSettings().m_nCloseSpinUs = c.m_nCloseSpinUs;
         TSplitRun run(nBudget);
         {
             const TObserverScope observer(3);
