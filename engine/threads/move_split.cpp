@@ -121,8 +121,10 @@ public:
     void Submit(TMoveSplit& split, int nTasks) {
         int nToStart = 0;
         int nToWake = 0;
+        const int nWatchUs = MoveSplitSettings().m_nIdleSpinUs;  // read by a searching thread
         {
             std::lock_guard lock(m_mutex);
+            m_nWatchUs = nWatchUs;
             for (int i = 0; i < nTasks; ++i) m_dqTasks.push_back(&split);
             m_nQueued.store(int(m_dqTasks.size()), std::memory_order_relaxed);
             const int nShort = int(m_dqTasks.size()) - m_nIdle - m_nStarting;
@@ -175,7 +177,7 @@ private:
         bool bWatched = false;  // this thread watched the queue since its last task
         for (;;) {
             while (!m_bStop && m_dqTasks.empty()) {
-                const int nSpinUs = MoveSplitSettings().m_nIdleSpinUs;
+                const int nSpinUs = m_nWatchUs;
                 if (!bWatched && nSpinUs > 0) {
                     // Watch the queue for a while before sleeping; the count and the queue are
                     // read again under the lock, so a task queued as the watch ends is seen.
@@ -225,6 +227,9 @@ private:
     int m_nIdle = 0;
     int m_nStarting = 0;
     int m_nSpinning = 0;  // idle threads watching the queue (not sleeping)
+    // How long an idle thread watches: the setting as the last split read it (idle threads
+    // never read the settings themselves, which may change between runs).
+    int m_nWatchUs = 0;
     bool m_bStop = false;
     // For the watching threads, which read them without the lock: the queue's length, the stop.
     std::atomic<int> m_nQueued{0};
