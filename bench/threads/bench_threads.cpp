@@ -1,4 +1,4 @@
-// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--spin-us U] [--close-spin-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--tables DIR] [TSV]:
+// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--spin-us U] [--close-spin-us U] [--awake-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--tables DIR] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -191,6 +191,9 @@ int main(int argc, char** argv) {
         } else if (s == "--spin-us" && i + 1 < argc) {
             // How long an idle helper thread watches for a task before it sleeps (0: at once).
             tarnwick::MoveSplitSettings().m_nIdleSpinUs = std::max(0, std::atoi(argv[++i]));
+        } else if (s == "--awake-us" && i + 1 < argc) {
+            // How long the workers' threads watch for the next run's jobs after a run.
+            tarnwick::WorkersAwakeAfterRunUs.store(std::uint32_t(std::max(0, std::atoi(argv[++i]))));
         } else if (s == "--repeat" && i + 1 < argc) {
             nRepeat = std::max(1, std::atoi(argv[++i]));
         } else if (s == "--close-spin-us" && i + 1 < argc) {

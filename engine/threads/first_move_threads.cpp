@@ -33,6 +33,7 @@
 #include "engine/search/forced_mate_worker_hooks.h"
 #include "engine/search/start_position.h"
 #include "engine/threads/move_split.h"
+#include "platform/locks.h"
 #include "engine/threads/processor_counts.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/threads.h"
@@ -232,6 +233,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_bStop = true;
+            m_bStopWatching.store(true);
         }
         m_cvWork.notify_all();
         for (platform::TThread& t : m_vThreads) t.Join();
@@ -279,13 +281,28 @@ public:
                 nRun -= nDrop;
             }
         }
-        const std::size_t nWake = m_dqTasks.size() - std::min(nQueuedBefore, m_dqTasks.size());
-        const std::size_t nIdle = m_nIdle;
+        m_nQueued.store(m_dqTasks.size(), std::memory_order_relaxed);
+        // The threads watching for jobs take them without being woken.
+        const std::size_t nQueued = m_dqTasks.size() - std::min(nQueuedBefore, m_dqTasks.size());
+        const std::size_t nWake = nQueued - std::min(nQueued, m_nWatching);
+        const std::size_t nIdle = m_nIdle - std::min(m_nIdle, m_nWatching);
         lock.unlock();
+        if (nWake == 0) return nRun;
         if (nWake >= nIdle) m_cvWork.notify_all();
         else
             for (std::size_t i = 0; i < nWake; ++i) m_cvWork.notify_one();
         return nRun;
+    }
+
+    // Wakes the idle threads to watch for jobs until d from now: the next run, if it comes by
+    // then, finds them awake (a sleeping thread took up to several milliseconds to run again).
+    void KeepAwake(std::chrono::microseconds d) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_tAwakeUntil = std::chrono::steady_clock::now() + d;
+            ++m_nAwakeCalls;
+        }
+        m_cvWork.notify_all();
     }
 
 private:
@@ -298,12 +315,30 @@ private:
 
     void Loop() {
         std::unique_lock lock(m_mutex);
+        std::uint64_t nAwakeSeen = m_nAwakeCalls;
         for (;;) {
-            m_cvWork.wait(lock, [this] { return m_bStop || !m_dqTasks.empty(); });
+            m_cvWork.wait(lock, [&] { return m_bStop || !m_dqTasks.empty() || m_nAwakeCalls != nAwakeSeen; });
+            if (!m_bStop && m_dqTasks.empty()) {
+                // Asked to stay awake: watch for the next run's jobs until the deadline.
+                nAwakeSeen = m_nAwakeCalls;
+                const auto tUntil = m_tAwakeUntil;
+                ++m_nWatching;
+                lock.unlock();
+                for (unsigned n = 1; m_nQueued.load(std::memory_order_relaxed) == 0 &&
+                                     !m_bStopWatching.load(std::memory_order_relaxed);
+                     ++n) {
+                    SpinPause();
+                    if (n % 64 == 0 && std::chrono::steady_clock::now() >= tUntil) break;
+                }
+                lock.lock();
+                --m_nWatching;
+                continue;
+            }
             --m_nIdle;
             if (m_bStop) return;
             TTask task = std::move(m_dqTasks.front());
             m_dqTasks.pop_front();
+            m_nQueued.store(m_dqTasks.size(), std::memory_order_relaxed);
             lock.unlock();
             task.m_fn();
             task.m_fn = nullptr;
@@ -328,6 +363,12 @@ private:
     std::vector<platform::TThread> m_vThreads;
     std::uint64_t m_nLastTask = 0;
     std::size_t m_nIdle = 0;
+    std::size_t m_nWatching = 0;  // idle threads watching for jobs (not sleeping)
+    std::uint64_t m_nAwakeCalls = 0;
+    std::chrono::steady_clock::time_point m_tAwakeUntil{};
+    // For the watching threads, which read them without the lock: the queue's length, the stop.
+    std::atomic<std::size_t> m_nQueued{0};
+    std::atomic<bool> m_bStopWatching{false};
     bool m_bStop = false;
 };
 
@@ -1014,6 +1055,8 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     }
     (void)ends.WaitAll(nStarted, platform::kInfinite);
     for (platform::TThread& t : aOwnThreads) t.Join();
+    if (aOwnThreads.empty() && WorkersAwakeAfterRunUs.load() != 0)
+        WorkerThreadPool().KeepAwake(std::chrono::microseconds(WorkersAwakeAfterRunUs.load()));
     if (CollectThreadRunStats.load()) splitRun.PublishStats(problem.m_nNodeCounter.load());
 
     // 24, 25. Collect the keys.

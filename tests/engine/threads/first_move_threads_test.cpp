@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <atomic>
 #include <chrono>
@@ -219,15 +220,19 @@ TEST(FirstMoveThreads, HundredThreadsStartSixtyFourWorkers) {
 }
 
 // The workers' threads stay alive between runs: however many runs of eight threads follow one
-// another, the pool never holds more than eight, and every run finds the keys of one thread. A
-// run at a lowered priority has threads of its own (a pooled thread could not get its priority
-// back) and leaves the pool alone.
+// another, the pool never holds more than eight, and every run finds the keys of one thread,
+// whether the threads sleep at once after a run, watch a few milliseconds for the next run's
+// jobs, or still watch when it comes. A run at a lowered priority has threads of its own (a
+// pooled thread could not get its priority back) and leaves the pool alone.
 TEST(FirstMoveThreads, LaterRunsReuseTheWorkersThreads) {
     const TNoHeadStart noHeadStart;
     const TPeerRow row = PeerRow("cp03");
     TFixture f(row.m_sFen, row.m_nMoves);
     const std::uint64_t nBefore = PooledWorkerThreadsStarted();
-    for (const std::int32_t nPriority : {-1, 0, -2, -1, 0}) {
+    const std::uint32_t nSavedAwake = WorkersAwakeAfterRunUs.load();
+    int nRun = 0;
+    for (const std::int32_t nPriority : {-1, 0, -2, -1, 0, 0, 0, 0}) {
+        WorkersAwakeAfterRunUs.store(std::array<std::uint32_t, 3>{0, 5000, 200'000}[std::size_t(nRun++ % 3)]);
         f.pProblem->m_nPriority = nPriority;
         const std::uint64_t nRunBefore = PooledWorkerThreadsStarted();
         const TSolveOutcome o = f.Solve(8);
@@ -239,6 +244,7 @@ TEST(FirstMoveThreads, LaterRunsReuseTheWorkersThreads) {
         }
         EXPECT_LE(PooledWorkerThreadsStarted() - nBefore, 8u) << nPriority;
     }
+    WorkersAwakeAfterRunUs.store(nSavedAwake);
     EXPECT_GE(PooledWorkerThreadsStarted() - nBefore, 1u);
 }
 
