@@ -233,7 +233,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_bStop = true;
-            m_bStopWatching.store(true);
+            m_watch.m_bStop.store(true);
         }
         m_cvWork.notify_all();
         for (platform::TThread& t : m_vThreads) t.Join();
@@ -281,7 +281,7 @@ public:
                 nRun -= nDrop;
             }
         }
-        m_nQueued.store(m_dqTasks.size(), std::memory_order_relaxed);
+        m_watch.m_nQueued.store(m_dqTasks.size(), std::memory_order_relaxed);
         // The threads watching for jobs take them without being woken.
         const std::size_t nQueued = m_dqTasks.size() - std::min(nQueuedBefore, m_dqTasks.size());
         const std::size_t nWake = nQueued - std::min(nQueued, m_nWatching);
@@ -324,12 +324,7 @@ private:
                 const auto tUntil = m_tAwakeUntil;
                 ++m_nWatching;
                 lock.unlock();
-                for (unsigned n = 1; m_nQueued.load(std::memory_order_relaxed) == 0 &&
-                                     !m_bStopWatching.load(std::memory_order_relaxed);
-                     ++n) {
-                    SpinPause();
-                    if (n % 64 == 0 && std::chrono::steady_clock::now() >= tUntil) break;
-                }
+                m_watch.WatchUntil(tUntil);
                 lock.lock();
                 --m_nWatching;
                 continue;
@@ -338,7 +333,7 @@ private:
             if (m_bStop) return;
             TTask task = std::move(m_dqTasks.front());
             m_dqTasks.pop_front();
-            m_nQueued.store(m_dqTasks.size(), std::memory_order_relaxed);
+            m_watch.m_nQueued.store(m_dqTasks.size(), std::memory_order_relaxed);
             lock.unlock();
             task.m_fn();
             task.m_fn = nullptr;
@@ -366,9 +361,7 @@ private:
     std::size_t m_nWatching = 0;  // idle threads watching for jobs (not sleeping)
     std::uint64_t m_nAwakeCalls = 0;
     std::chrono::steady_clock::time_point m_tAwakeUntil{};
-    // For the watching threads, which read them without the lock: the queue's length, the stop.
-    std::atomic<std::size_t> m_nQueued{0};
-    std::atomic<bool> m_bStopWatching{false};
+    TQueueWatch m_watch;  // for the threads watching the queue
     bool m_bStop = false;
 };
 

@@ -111,7 +111,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_bStop = true;
-            m_bStopWatching.store(true);
+            m_watch.m_bStop.store(true);
         }
         m_cvWork.notify_all();
         for (platform::TThread& t : m_vThreads) t.Join();
@@ -126,7 +126,7 @@ public:
             std::lock_guard lock(m_mutex);
             m_nWatchUs = nWatchUs;
             for (int i = 0; i < nTasks; ++i) m_dqTasks.push_back(&split);
-            m_nQueued.store(int(m_dqTasks.size()), std::memory_order_relaxed);
+            m_watch.m_nQueued.store(m_dqTasks.size(), std::memory_order_relaxed);
             const int nShort = int(m_dqTasks.size()) - m_nIdle - m_nStarting;
             nToStart = std::clamp(nShort, 0, kMaxThreads - int(m_vThreads.size()) - m_nStarting);
             m_nStarting += nToStart;
@@ -157,7 +157,7 @@ public:
         const auto it = std::remove(m_dqTasks.begin(), m_dqTasks.end(), &split);
         const int n = int(m_dqTasks.end() - it);
         m_dqTasks.erase(it, m_dqTasks.end());
-        m_nQueued.store(int(m_dqTasks.size()), std::memory_order_relaxed);
+        m_watch.m_nQueued.store(m_dqTasks.size(), std::memory_order_relaxed);
         return n;
     }
 
@@ -184,13 +184,7 @@ private:
                     bWatched = true;
                     ++m_nSpinning;
                     lock.unlock();
-                    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(nSpinUs);
-                    for (unsigned n = 1; m_nQueued.load(std::memory_order_relaxed) == 0 &&
-                                         !m_bStopWatching.load(std::memory_order_relaxed);
-                         ++n) {
-                        SpinPause();
-                        if (n % 64 == 0 && std::chrono::steady_clock::now() >= tEnd) break;
-                    }
+                    m_watch.WatchUntil(std::chrono::steady_clock::now() + std::chrono::microseconds(nSpinUs));
                     lock.lock();
                     --m_nSpinning;
                     continue;
@@ -202,7 +196,7 @@ private:
             if (m_bStop) break;
             TMoveSplit* pSplit = m_dqTasks.front();
             m_dqTasks.pop_front();
-            m_nQueued.store(int(m_dqTasks.size()), std::memory_order_relaxed);
+            m_watch.m_nQueued.store(m_dqTasks.size(), std::memory_order_relaxed);
             bWatched = false;
             --m_nIdle;
             {
@@ -231,9 +225,7 @@ private:
     // never read the settings themselves, which may change between runs).
     int m_nWatchUs = 0;
     bool m_bStop = false;
-    // For the watching threads, which read them without the lock: the queue's length, the stop.
-    std::atomic<int> m_nQueued{0};
-    std::atomic<bool> m_bStopWatching{false};
+    TQueueWatch m_watch;  // for the threads watching the queue
 };
 
 THelperPool& HelperPool() {
@@ -409,11 +401,8 @@ void CloseSplit(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) {
         // The last helpers often end within a few hundred microseconds: the node watches for
         // that on its own place before it sleeps (a sleeping thread takes long to run again).
         lock.unlock();
-        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(nSpinUs);
-        for (unsigned n = 1; split.m_nOutstanding.load(std::memory_order_acquire) > 0; ++n) {
-            SpinPause();
-            if (n % 64 == 0 && std::chrono::steady_clock::now() >= tEnd) break;
-        }
+        (void)SpinUntil([&split] { return split.m_nOutstanding.load(std::memory_order_acquire) == 0; },
+                        std::chrono::steady_clock::now() + std::chrono::microseconds(nSpinUs));
         lock.lock();
     }
     if (split.m_nWorking + split.m_nQueued > 0) {
