@@ -20,8 +20,8 @@
 #include "engine/ordering/score_black_replies.h"
 #include "engine/ordering/score_white_moves.h"
 #include "engine/ordering/white_move_trial.h"
-#include "engine/search/score_white_moves_hooks.h"
-#include "engine/search/search_engine.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/search/main/search_engine.h"
 #include "engine/workers/worker_loop.h"
 
 namespace tarnwick {

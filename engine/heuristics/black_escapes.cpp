@@ -6,11 +6,11 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/node_scoring.h"
-#include "engine/search/plain_mate_check.h"
-#include "engine/search/node_threat.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/node/node_scoring.h"
+#include "engine/search/shortcuts/plain_mate_check.h"
+#include "engine/search/node/node_threat.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

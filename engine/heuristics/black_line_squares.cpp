@@ -13,10 +13,10 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "engine/heuristics/check_escapes.h"
-#include "engine/search/all_replies_mated.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/plain_mate_check.h"
+#include "engine/search/shortcuts/all_replies_mated.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/shortcuts/plain_mate_check.h"
 
 namespace tarnwick {
 

@@ -13,9 +13,9 @@
 #include "core/pins.h"
 #include "core/square_lines.h"
 #include "engine/heuristics/black_escapes.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/plain_mate_check.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/shortcuts/plain_mate_check.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -7,8 +7,8 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
-#include "engine/search/node_checks.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/node_checks.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

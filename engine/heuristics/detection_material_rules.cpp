@@ -25,11 +25,11 @@
 #include "engine/heuristics/detection_probes.h"
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/king_net_patterns.h"
-#include "engine/search/queen_check_twice.h"
-#include "engine/search/dlfu_squares.h"
-#include "engine/search/node_dlfu.h"
-#include "engine/search/safe_mode_detection.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/shortcuts/queen_check_twice.h"
+#include "engine/search/modes/dlfu_squares.h"
+#include "engine/search/modes/node_dlfu.h"
+#include "engine/search/modes/safe_mode_detection.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -15,12 +15,12 @@
 #include "engine/heuristics/white_king_march.h"
 #include "core/heuristic_flags.h"
 #include "core/position_tests.h"
-#include "engine/search/dlfu_squares.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/node_checks.h"
-#include "engine/search/plain_mate_check.h"
-#include "engine/search/reply_probe_driver.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/modes/dlfu_squares.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/node/node_checks.h"
+#include "engine/search/shortcuts/plain_mate_check.h"
+#include "engine/search/shortcuts/reply_probe_driver.h"
+#include "engine/search/main/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -22,8 +22,8 @@
 #include "engine/heuristics/man_checks.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/ordering/king_zone_pressure.h"
-#include "engine/search/node_mobility.h"
-#include "engine/search/node_safe_moves.h"
+#include "engine/search/node/node_mobility.h"
+#include "engine/search/node/node_safe_moves.h"
 
 namespace tarnwick {
 

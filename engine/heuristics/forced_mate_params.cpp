@@ -11,8 +11,8 @@
 #include "engine/heuristics/black_escapes.h"
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/forced_mate_veto.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

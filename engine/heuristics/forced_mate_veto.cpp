@@ -4,11 +4,11 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
-#include "engine/search/find_mate.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/quicker_mate_probes.h"
-#include "engine/search/score_white_moves_hooks.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/shortcuts/quicker_mate_probes.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/search/main/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

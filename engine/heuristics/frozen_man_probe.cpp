@@ -9,10 +9,10 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/pins.h"
-#include "engine/search/find_mate.h"
-#include "engine/search/node_captures.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/node/node_captures.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -13,11 +13,11 @@
 #include "engine/heuristics/island_map.h"
 #include "engine/heuristics/sea_snake_zugzwang.h"
 #include "engine/heuristics/sea_snake_state.h"
-#include "engine/search/node_captures.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/register_mate_searches.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/short_forced_mates.h"
+#include "engine/search/node/node_captures.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/shortcuts/register_mate_searches.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/shortcuts/short_forced_mates.h"
 
 namespace tarnwick {
 

@@ -15,9 +15,9 @@
 #include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/sea_snake_state.h"
 #include "engine/heuristics/tracked_men.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/move_lists.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/main/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

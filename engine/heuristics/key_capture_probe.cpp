@@ -12,10 +12,10 @@
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/node_mobility.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/trapped_men.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/node/node_mobility.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/trapped_men.h"
 
 namespace tarnwick {
 

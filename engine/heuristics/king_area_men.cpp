@@ -21,9 +21,9 @@
 #include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/king_area_extra.h"
 #include "engine/heuristics/white_king_march.h"
-#include "engine/search/find_mate.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

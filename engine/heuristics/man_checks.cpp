@@ -5,8 +5,8 @@
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
-#include "engine/search/node_safe_moves.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/node_safe_moves.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

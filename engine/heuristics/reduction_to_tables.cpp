@@ -9,11 +9,11 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "core/position_tests.h"
-#include "engine/search/node_captures.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/node_mobility.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/table_probe.h"
+#include "engine/search/node/node_captures.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/node/node_mobility.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/stores/table_probe.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

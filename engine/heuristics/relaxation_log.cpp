@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "engine/search/heuristic_texts.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/heuristic_texts.h"
+#include "engine/search/main/search_thread_data.h"
 #include "problem/options.h"
 
 namespace tarnwick {

@@ -25,11 +25,11 @@
 #include "core/types.h"
 #include "engine/heuristics/black_mobility.h"
 #include "engine/heuristics/king_net_patterns.h"
-#include "engine/search/dlfu_squares.h"
-#include "engine/search/forcing_moves.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/node_predicates.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/modes/dlfu_squares.h"
+#include "engine/search/node/forcing_moves.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/node/node_predicates.h"
+#include "engine/search/main/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

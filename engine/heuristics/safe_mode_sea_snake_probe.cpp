@@ -5,8 +5,8 @@
 #include "engine/heuristics/sea_snake_compute.h"
 #include "engine/heuristics/sea_snake_plan.h"
 #include "engine/heuristics/sea_snake_probes.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/safe_mode_detection.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/modes/safe_mode_detection.h"
 
 namespace tarnwick {
 

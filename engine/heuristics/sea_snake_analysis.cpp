@@ -4,8 +4,8 @@
 
 #include "engine/heuristics/island_king_path.h"
 #include "engine/heuristics/island_map.h"
-#include "engine/search/node_king_squares.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/node_king_squares.h"
+#include "engine/search/main/search_thread_data.h"
 #include "platform/threads.h"
 
 namespace tarnwick {

@@ -25,14 +25,14 @@
 #include "engine/heuristics/sea_snake_threat_moves.h"
 #include "engine/heuristics/sea_snake_tracked_pawns.h"
 #include "engine/heuristics/sea_snake_zugzwang.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/move_lists.h"
-#include "engine/search/node_captures.h"
-#include "engine/search/quicker_mate_probes.h"
-#include "engine/search/score_white_moves_hooks.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/white_moves_to_square.h"
-#include "engine/search/heuristic_pass_hooks.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/node/node_captures.h"
+#include "engine/search/shortcuts/quicker_mate_probes.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/white_moves_to_square.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
 
 namespace tarnwick {
 

@@ -9,7 +9,7 @@
 #include "engine/heuristics/black_line_squares.h"
 #include "engine/heuristics/black_pawn_stop.h"
 #include "engine/heuristics/sea_snake_state.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -12,7 +12,7 @@
 #include "engine/heuristics/sea_snake_key_move.h"
 #include "engine/heuristics/sea_snake_probes.h"
 #include "engine/heuristics/sea_snake_state.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

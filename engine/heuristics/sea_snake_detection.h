@@ -10,7 +10,7 @@
 #include "engine/heuristics/island_map.h"
 #include "engine/heuristics/sea_snake_compute.h"
 #include "engine/heuristics/sea_snake_plan.h"
-#include "engine/search/sea_snake_record.h"
+#include "engine/search/main/sea_snake_record.h"
 
 namespace tarnwick {
 

@@ -15,10 +15,10 @@
 #include "engine/heuristics/sea_snake_budgeted_mate.h"
 #include "engine/heuristics/sea_snake_threat_moves.h"
 #include "engine/heuristics/sea_snake_zugzwang.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/plain_mate_check.h"
-#include "engine/search/quicker_mate_probes.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/shortcuts/plain_mate_check.h"
+#include "engine/search/shortcuts/quicker_mate_probes.h"
 
 namespace tarnwick {
 

@@ -6,7 +6,7 @@
 #include "core/safe_moves.h"
 #include "engine/heuristics/detection_material_rules.h"
 #include "engine/heuristics/sea_snake_zugzwang.h"
-#include "engine/search/quicker_mate_probes.h"
+#include "engine/search/shortcuts/quicker_mate_probes.h"
 
 namespace tarnwick {
 

@@ -12,10 +12,10 @@
 #include "core/node_restore.h"
 #include "core/predicates.h"
 #include "engine/heuristics/sea_snake_state.h"
-#include "engine/search/all_replies_mated.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/man_route_search.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/shortcuts/all_replies_mated.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/node/man_route_search.h"
+#include "engine/search/main/search_thread_data.h"
 #include "platform/threads.h"
 
 namespace tarnwick {

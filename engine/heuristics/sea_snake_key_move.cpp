@@ -14,11 +14,11 @@
 #include "engine/heuristics/sea_snake_detection.h"
 #include "engine/heuristics/sea_snake_probes.h"
 #include "engine/heuristics/tracked_men.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/node_black_men.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/plain_mate_check.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/node/node_black_men.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/shortcuts/plain_mate_check.h"
+#include "engine/search/main/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -12,8 +12,8 @@
 #include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/sea_snake_mate_or_queen.h"
 #include "engine/heuristics/sea_snake_zugzwang.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/white_moves_to_square.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/white_moves_to_square.h"
 
 namespace tarnwick {
 

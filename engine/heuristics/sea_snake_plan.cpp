@@ -15,8 +15,8 @@
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "engine/heuristics/sea_snake_state.h"
-#include "engine/search/man_route_search.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/man_route_search.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -10,10 +10,10 @@
 #include "core/node_restore.h"
 #include "engine/heuristics/black_to_move_copy.h"
 #include "engine/heuristics/check_escapes.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/node_mobility.h"
-#include "engine/search/node_threat.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/node/node_mobility.h"
+#include "engine/search/node/node_threat.h"
 
 namespace tarnwick {
 

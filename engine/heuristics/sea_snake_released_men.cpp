@@ -10,8 +10,8 @@
 #include "core/predicates.h"
 #include "engine/heuristics/island_king_square.h"
 #include "engine/heuristics/key_capture_probe.h"
-#include "engine/search/node_mobility.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/node_mobility.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -4,10 +4,10 @@
 
 #include "core/make_move.h"
 #include "core/movegen.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/plain_mate_check.h"
-#include "engine/search/reply_scorer_hooks.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/shortcuts/plain_mate_check.h"
+#include "engine/search/hooks/reply_scorer_hooks.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

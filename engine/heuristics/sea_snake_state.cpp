@@ -4,7 +4,7 @@
 
 #include "core/attacks.h"
 #include "core/board_queries.h"
-#include "engine/search/node_king_squares.h"
+#include "engine/search/node/node_king_squares.h"
 
 namespace tarnwick {
 

@@ -5,7 +5,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "engine/heuristics/black_to_move_copy.h"
-#include "engine/search/node_mate_tests.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
 
 namespace tarnwick {
 

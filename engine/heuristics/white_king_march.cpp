@@ -16,12 +16,12 @@
 #include "core/promotion_threat.h"
 #include "core/safe_moves.h"
 #include "engine/heuristics/black_to_move_copy.h"
-#include "engine/search/forcing_moves.h"
-#include "engine/search/man_route_search.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/node_mobility.h"
-#include "engine/search/node_threat.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/forcing_moves.h"
+#include "engine/search/node/man_route_search.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/node/node_mobility.h"
+#include "engine/search/node/node_threat.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -11,8 +11,8 @@
 #include "core/man_route.h"
 #include "core/movegen.h"
 #include "core/pins.h"
-#include "engine/search/man_route_search.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/man_route_search.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

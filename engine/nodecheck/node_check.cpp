@@ -17,9 +17,9 @@
 #include "engine/heuristics/reduction_to_tables.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/search/line_move_tests.h"
-#include "engine/search/node_check_hook.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/line_move_tests.h"
+#include "engine/search/hooks/node_check_hook.h"
+#include "engine/search/main/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

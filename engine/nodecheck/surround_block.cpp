@@ -21,11 +21,11 @@
 #include "engine/heuristics/forced_mate_choice.h"
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/search/node_flights.h"
-#include "engine/search/move_lists.h"
-#include "engine/search/node_checks.h"
-#include "engine/search/node_threat.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/node_flights.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/node/node_checks.h"
+#include "engine/search/node/node_threat.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

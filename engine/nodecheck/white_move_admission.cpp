@@ -14,10 +14,10 @@
 #include "engine/heuristics/relaxation_patterns.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/search/node_detection_tests.h"
-#include "engine/search/node_flights.h"
-#include "engine/search/node_scoring.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/node_detection_tests.h"
+#include "engine/search/node/node_flights.h"
+#include "engine/search/node/node_scoring.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

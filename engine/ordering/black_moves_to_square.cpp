@@ -5,8 +5,8 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/safe_moves.h"
-#include "engine/search/node_mobility.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/node_mobility.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 namespace {

@@ -7,9 +7,9 @@
 #include "core/board_queries.h"
 #include "core/pins.h"
 #include "core/position_tests.h"
-#include "engine/search/black_king_zone_tests.h"
-#include "engine/search/node_safe_moves.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/black_king_zone_tests.h"
+#include "engine/search/node/node_safe_moves.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -9,10 +9,10 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "core/predicates.h"
-#include "engine/search/all_replies_mated.h"
-#include "engine/search/register_mate_searches.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/white_line_probes.h"
+#include "engine/search/shortcuts/all_replies_mated.h"
+#include "engine/search/shortcuts/register_mate_searches.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/white_line_probes.h"
 #include "registers/temporary/analysis_cache.h"
 
 namespace tarnwick {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/ordering/reply_check_escapes.h"
-#include "engine/search/key_square_route.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/slider_pins.h"
+#include "engine/search/shortcuts/key_square_route.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/slider_pins.h"
 
 namespace tarnwick {
 

@@ -15,13 +15,13 @@
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "engine/ordering/score_black_replies.h"
-#include "engine/search/black_safe_capture.h"
-#include "engine/search/capture_tests.h"
-#include "engine/search/find_mate.h"
-#include "engine/search/move_lists.h"
-#include "engine/search/forcing_moves.h"
-#include "engine/search/node_threat.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/black_safe_capture.h"
+#include "engine/search/node/capture_tests.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/node/forcing_moves.h"
+#include "engine/search/node/node_threat.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

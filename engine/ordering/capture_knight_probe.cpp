@@ -11,8 +11,8 @@
 #include "core/pins.h"
 #include "engine/ordering/score_black_replies.h"
 #include "engine/ordering/score_white_moves.h"
-#include "engine/search/find_mate.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/main/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 

@@ -10,11 +10,11 @@
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "engine/ordering/trial_pawn_tests.h"
-#include "engine/search/forcing_moves.h"
-#include "engine/search/line_move_tests.h"
-#include "engine/search/node_captures.h"
-#include "engine/search/node_threat.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/forcing_moves.h"
+#include "engine/search/node/line_move_tests.h"
+#include "engine/search/node/node_captures.h"
+#include "engine/search/node/node_threat.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

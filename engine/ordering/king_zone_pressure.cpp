@@ -4,8 +4,8 @@
 #include "core/checking_moves.h"
 #include "core/legal_filters.h"
 #include "core/types.h"
-#include "engine/search/node_checks.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/node_checks.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -11,10 +11,10 @@
 #include "engine/ordering/black_moves_to_square.h"
 #include "engine/ordering/score_white_moves_risk.h"
 #include "engine/ordering/white_move_trial.h"
-#include "engine/search/node_mobility.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/trapped_men.h"
-#include "engine/search/white_moves_to_square.h"
+#include "engine/search/node/node_mobility.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/trapped_men.h"
+#include "engine/search/node/white_moves_to_square.h"
 
 namespace tarnwick {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/legal_filters.h"
 #include "core/material_gain.h"
 #include "core/node_restore.h"
-#include "engine/search/black_pawn_breakthrough.h"
+#include "engine/search/node/black_pawn_breakthrough.h"
 
 namespace tarnwick {
 

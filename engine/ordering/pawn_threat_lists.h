@@ -9,7 +9,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
-#include "engine/search/king_route_searches.h"
+#include "engine/search/node/king_route_searches.h"
 
 namespace tarnwick {
 

@@ -12,7 +12,7 @@
 #include "core/movegen.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/score_white_moves.h"
-#include "engine/search/all_replies_mated.h"
+#include "engine/search/shortcuts/all_replies_mated.h"
 
 namespace tarnwick {
 

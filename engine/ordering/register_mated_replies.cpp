@@ -2,7 +2,7 @@
 #include "engine/ordering/register_mated_replies.h"
 
 #include "engine/ordering/score_white_moves.h"
-#include "engine/search/node_mate_tests.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
 
 namespace tarnwick {
 

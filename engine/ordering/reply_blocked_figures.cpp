@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/types.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 namespace {
@@ -199,7 +199,7 @@ std::uint8_t CheckBoardAgainstDLFUListAfterMove(TChessboard& node, int /*nFrom*/
 
 #include "core/attacks.h"
 #include "core/position_tests.h"
-#include "engine/search/score_white_moves_hooks.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
 
 namespace tarnwick {
 

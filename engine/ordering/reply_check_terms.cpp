@@ -8,7 +8,7 @@
 #include "core/position_tests.h"
 #include "engine/ordering/reply_attack_reach.h"
 #include "engine/ordering/reply_king_fork.h"
-#include "engine/search/node_threat.h"
+#include "engine/search/node/node_threat.h"
 
 namespace tarnwick {
 

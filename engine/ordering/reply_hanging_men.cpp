@@ -9,7 +9,7 @@
 #include "core/heuristic_flags.h"
 #include "core/material_gain.h"
 #include "core/pins.h"
-#include "engine/search/node_checks.h"
+#include "engine/search/node/node_checks.h"
 
 namespace tarnwick {
 

@@ -10,7 +10,7 @@
 #include "engine/ordering/king_zone_pressure.h"
 #include "engine/ordering/reply_black_king_zone.h"
 #include "engine/ordering/reply_saved_checks.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -11,7 +11,7 @@
 #include "core/movegen.h"
 #include "engine/ordering/reply_parry_lists.h"
 #include "engine/ordering/reply_safe_black_moves.h"
-#include "engine/search/node_checks.h"
+#include "engine/search/node/node_checks.h"
 
 namespace tarnwick {
 

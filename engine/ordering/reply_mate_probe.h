@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
-#include "engine/search/reply_probe_driver.h"
+#include "engine/search/shortcuts/reply_probe_driver.h"
 
 namespace tarnwick {
 

@@ -3,7 +3,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/pins.h"
-#include "engine/search/node_white_men.h"
+#include "engine/search/node/node_white_men.h"
 #include "core/types.h"
 
 namespace tarnwick {

@@ -10,7 +10,7 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "engine/ordering/reply_safe_black_moves.h"
-#include "engine/search/node_mobility.h"
+#include "engine/search/node/node_mobility.h"
 
 namespace tarnwick {
 

@@ -10,7 +10,7 @@
 #include "core/predicates.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/reply_white_toward.h"
-#include "engine/search/node_white_men.h"
+#include "engine/search/node/node_white_men.h"
 
 namespace tarnwick {
 

@@ -13,7 +13,7 @@
 #include "engine/ordering/reply_hanging_men.h"
 #include "engine/ordering/reply_pawn_run.h"
 #include "engine/ordering/reply_promotion_answers.h"
-#include "engine/search/node_checks.h"
+#include "engine/search/node/node_checks.h"
 
 namespace tarnwick {
 

@@ -11,9 +11,9 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "engine/ordering/reply_white_toward.h"
-#include "engine/search/line_attack_probes.h"
-#include "engine/search/node_white_men.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/line_attack_probes.h"
+#include "engine/search/node/node_white_men.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

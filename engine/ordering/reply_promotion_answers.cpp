@@ -19,9 +19,9 @@
 #include "core/square_lines.h"
 #include "engine/ordering/reply_scoring_lists.h"
 #include "engine/ordering/reply_white_toward.h"
-#include "engine/search/find_mate.h"
-#include "engine/search/node_white_men.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/node/node_white_men.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

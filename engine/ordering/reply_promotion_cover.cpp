@@ -11,8 +11,8 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "engine/ordering/reply_white_toward.h"
-#include "engine/search/node_checks.h"
-#include "engine/search/node_white_men.h"
+#include "engine/search/node/node_checks.h"
+#include "engine/search/node/node_white_men.h"
 
 namespace tarnwick {
 

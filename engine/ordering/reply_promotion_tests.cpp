@@ -6,7 +6,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/pins.h"
-#include "engine/search/node_checks.h"
+#include "engine/search/node/node_checks.h"
 
 namespace tarnwick {
 

@@ -9,8 +9,8 @@
 #include "core/promotion_threat.h"
 #include "core/safe_moves.h"
 #include "engine/ordering/reply_attack_reach.h"
-#include "engine/search/node_safe_moves.h"
-#include "engine/search/node_scoring.h"
+#include "engine/search/node/node_safe_moves.h"
+#include "engine/search/node/node_scoring.h"
 
 namespace tarnwick {
 

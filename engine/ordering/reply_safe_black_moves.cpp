@@ -7,7 +7,7 @@
 #include "core/line_tests.h"
 #include "core/movegen.h"
 #include "core/pins.h"
-#include "engine/search/node_checks.h"
+#include "engine/search/node/node_checks.h"
 
 namespace tarnwick {
 

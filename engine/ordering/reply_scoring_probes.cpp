@@ -13,14 +13,14 @@
 #include "core/mate_tests.h"
 #include "core/evasions.h"
 #include "core/predicates.h"
-#include "engine/search/black_king_zone_tests.h"
-#include "engine/search/forcing_moves.h"
-#include "engine/search/heur_params.h"
+#include "engine/search/node/black_king_zone_tests.h"
+#include "engine/search/node/forcing_moves.h"
+#include "engine/search/main/heur_params.h"
 #include "engine/ordering/reply_hanging_men.h"
-#include "engine/search/move_lists.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/node_white_men.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/node/node_white_men.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

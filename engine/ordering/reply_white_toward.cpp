@@ -9,7 +9,7 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "core/square_lines.h"
-#include "engine/search/node_white_men.h"
+#include "engine/search/node/node_white_men.h"
 
 namespace tarnwick {
 

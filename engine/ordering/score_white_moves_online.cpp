@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "engine/search/online_answer.h"
-#include "engine/search/prepare_first_moves.h"
+#include "engine/search/stores/online_answer.h"
+#include "engine/search/main/prepare_first_moves.h"
 #include "online/lichess_lookup.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"

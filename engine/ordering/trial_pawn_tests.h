@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
-#include "engine/search/black_safe_capture.h"
+#include "engine/search/node/black_safe_capture.h"
 
 namespace tarnwick {
 

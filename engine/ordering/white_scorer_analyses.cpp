@@ -12,8 +12,8 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
-#include "engine/search/score_white_moves_hooks.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

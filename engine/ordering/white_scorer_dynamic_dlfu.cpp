@@ -12,13 +12,13 @@
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "engine/ordering/white_scorer_force_return.h"
-#include "engine/search/capture_tests.h"
-#include "engine/search/dlfu_squares.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/move_lists.h"
-#include "engine/search/node_dlfu.h"
-#include "engine/search/score_white_moves_hooks.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/capture_tests.h"
+#include "engine/search/modes/dlfu_squares.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/modes/node_dlfu.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

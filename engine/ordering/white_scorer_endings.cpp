@@ -10,10 +10,10 @@
 #include "core/pins.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_terms.h"
-#include "engine/search/node_mobility.h"
-#include "engine/search/register_mate_searches.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/trapped_men.h"
+#include "engine/search/node/node_mobility.h"
+#include "engine/search/shortcuts/register_mate_searches.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/trapped_men.h"
 
 namespace tarnwick {
 

@@ -16,12 +16,12 @@
 #include "core/promotion_threat.h"
 #include "engine/ordering/score_white_moves_online.h"
 #include "engine/ordering/white_scorer_endings.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/node_make_moves.h"
-#include "engine/search/score_white_moves_hooks.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/table_coverage.h"
-#include "engine/search/move_lists.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/main/node_make_moves.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/stores/table_coverage.h"
+#include "engine/search/main/move_lists.h"
 
 namespace tarnwick {
 

@@ -10,8 +10,8 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/ordering/black_moves_to_square.h"
-#include "engine/search/move_lists.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -10,12 +10,12 @@
 #include "core/mate_tests.h"
 #include "core/promotion_guard_tests.h"
 #include "engine/ordering/trial_pawn_tests.h"
-#include "engine/search/node_mobility.h"
+#include "engine/search/node/node_mobility.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
-#include "engine/search/material_gain_searches.h"
-#include "engine/search/node_black_men.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/shortcuts/material_gain_searches.h"
+#include "engine/search/node/node_black_men.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

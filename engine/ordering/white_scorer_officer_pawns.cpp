@@ -9,7 +9,7 @@
 #include "core/pins.h"
 #include "engine/ordering/pawn_threat_lists.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

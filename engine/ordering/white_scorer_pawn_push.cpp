@@ -4,7 +4,7 @@
 
 #include "core/attacks.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
-#include "engine/search/bishop_knight_walks.h"
+#include "engine/search/node/bishop_knight_walks.h"
 
 namespace tarnwick {
 

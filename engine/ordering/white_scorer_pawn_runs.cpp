@@ -10,11 +10,11 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/pins.h"
-#include "engine/search/material_gain_searches.h"
-#include "engine/search/node_black_men.h"
-#include "engine/search/node_mobility.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/trapped_men.h"
+#include "engine/search/shortcuts/material_gain_searches.h"
+#include "engine/search/node/node_black_men.h"
+#include "engine/search/node/node_mobility.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/trapped_men.h"
 
 namespace tarnwick {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
-#include "engine/search/line_attack_probes.h"
+#include "engine/search/node/line_attack_probes.h"
 #include "core/types.h"
 
 namespace tarnwick {

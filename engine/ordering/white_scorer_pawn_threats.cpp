@@ -15,9 +15,9 @@
 #include "engine/ordering/white_scorer_officer_pawns.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_terms.h"
-#include "engine/search/capture_tests.h"
-#include "engine/search/king_route_searches.h"
-#include "engine/search/line_attack_probes.h"
+#include "engine/search/node/capture_tests.h"
+#include "engine/search/node/king_route_searches.h"
+#include "engine/search/node/line_attack_probes.h"
 #include "core/line_tests.h"
 
 namespace tarnwick {

@@ -17,9 +17,9 @@
 #include "core/predicates.h"
 #include "core/promotion_threat.h"
 #include "engine/ordering/score_white_moves_risk.h"
-#include "engine/search/bishop_knight_walks.h"
-#include "engine/search/man_route_search.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/bishop_knight_walks.h"
+#include "engine/search/node/man_route_search.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

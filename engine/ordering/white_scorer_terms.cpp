@@ -23,14 +23,14 @@
 #include "problem/chess_problem.h"
 #include "engine/ordering/white_scorer_endings.h"
 #include "engine/ordering/white_scorer_material_win.h"
-#include "engine/search/material_gain_searches.h"
+#include "engine/search/shortcuts/material_gain_searches.h"
 #include "engine/ordering/white_scorer_entry.h"
 #include "core/black_reach.h"
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_targets.h"
-#include "engine/search/capture_tests.h"
-#include "engine/search/line_attack_probes.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/capture_tests.h"
+#include "engine/search/node/line_attack_probes.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

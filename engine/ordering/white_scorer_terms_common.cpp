@@ -16,8 +16,8 @@
 #include "engine/ordering/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer_targets.h"
 #include "engine/ordering/white_scorer_terms.h"
-#include "engine/search/slider_pins.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/slider_pins.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -10,9 +10,9 @@
 #include "core/movegen.h"
 #include "engine/forcedmate/candidate_generators.h"
 #include "engine/ordering/score_black_replies.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/moves_logger.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/run/moves_logger.h"
+#include "engine/search/main/search_thread_data.h"
 #include "engine/threads/level_threads.h"
 #include "engine/workers/worker_loop.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/heuristics/search_root.h"
 #include "tests/support/reference_solver.h"

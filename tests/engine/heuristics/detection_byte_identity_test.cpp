@@ -14,7 +14,7 @@
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/heuristics/predefined_heuristics.h"
 #include "engine/heuristics/white_king_march.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {

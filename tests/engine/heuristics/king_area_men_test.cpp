@@ -16,9 +16,9 @@
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/heuristics/king_area_extra.h"
 #include "problem/chess_problem.h"
-#include "engine/search/marked_guard_squares.h"
-#include "engine/search/node_dlfu.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/modes/marked_guard_squares.h"
+#include "engine/search/modes/node_dlfu.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/heuristics/search_root.h"
 

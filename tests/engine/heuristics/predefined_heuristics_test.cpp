@@ -9,9 +9,9 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/heuristics/heuristics_detection.h"
-#include "engine/search/search_engine.h"
+#include "engine/search/main/search_engine.h"
 #include "core/fen.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "tests/core/mate_test_oracle.h"
 

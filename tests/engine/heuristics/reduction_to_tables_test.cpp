@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "engine/search/search_thread_data.h"
-#include "engine/search/table_probe.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/stores/table_probe.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {

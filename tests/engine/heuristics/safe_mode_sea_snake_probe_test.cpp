@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/heuristic_flags.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/safe_mode_detection.h"
-#include "engine/search/safe_mode_mobility.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/modes/safe_mode_detection.h"
+#include "engine/search/modes/safe_mode_mobility.h"
 #include "tests/engine/heuristics/solve_with_detection.h"
 #include "tests/support/fen_root.h"
 

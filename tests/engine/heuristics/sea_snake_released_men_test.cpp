@@ -11,7 +11,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/heuristics/sea_snake_seven_ply.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/solve.h"
 #include "tests/support/reference_solver.h"
 #include "tests/engine/heuristics/search_root.h"
 

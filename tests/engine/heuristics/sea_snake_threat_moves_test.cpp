@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/make_move.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/solve.h"
 #include "tests/engine/heuristics/search_root.h"
 
 namespace tarnwick {

@@ -9,9 +9,9 @@
 
 #include "core/fen.h"
 #include "core/perft.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/register_mate_searches.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/shortcuts/register_mate_searches.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/types.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/solve.h"
 #include "tests/engine/heuristics/search_root.h"
 
 namespace tarnwick {

@@ -1,11 +1,11 @@
 // The single-queen mate is switched on only where nothing but White's queen (or the queen its
 // lone pawn is about to become) can move, and then with its target squares stored.
-#include "engine/search/single_queen_mate.h"
+#include "engine/search/shortcuts/single_queen_mate.h"
 
 #include <gtest/gtest.h>
 
 #include "core/heuristic_flags.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/engine/heuristics/search_root.h"
 
 namespace tarnwick {

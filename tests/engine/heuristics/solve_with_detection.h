@@ -12,9 +12,9 @@
 
 #include "core/heuristic_hooks.h"
 #include "engine/heuristics/heuristics_detection.h"
-#include "engine/search/heuristic_pass_hooks.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
 #include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
 

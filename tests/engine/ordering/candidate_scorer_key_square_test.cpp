@@ -15,8 +15,8 @@
 #include "engine/heuristics/check_escapes.h"
 #include "engine/ordering/candidate_scorer.h"
 #include "engine/ordering/reply_check_escapes.h"
-#include "engine/search/move_lists.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
 

@@ -10,8 +10,8 @@
 #include "core/heuristic_flags.h"
 #include "engine/ordering/capture_knight_probe.h"
 #include "engine/ordering/score_white_moves.h"
-#include "engine/search/move_lists.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/main/solve.h"
 #include "registers/temporary/temporary_register.h"
 #include "tests/support/fen_root.h"
 

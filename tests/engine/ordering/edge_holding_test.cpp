@@ -16,8 +16,8 @@
 #include "engine/heuristics/white_king_march.h"
 #include "engine/ordering/edge_holding.h"
 #include "engine/ordering/reply_check_escapes.h"
-#include "engine/search/move_lists.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

@@ -21,9 +21,9 @@
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/queen_manoeuvre_proof.h"
 #include "engine/ordering/score_white_moves.h"
-#include "engine/search/move_lists.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
 

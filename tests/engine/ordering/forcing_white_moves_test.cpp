@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/movegen.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "tests/support/fen_root.h"
 

@@ -8,9 +8,9 @@
 
 #include "core/make_move.h"
 #include "engine/ordering/white_move_trial.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "tests/support/fen_root.h"
 

@@ -6,8 +6,8 @@
 #include "core/make_move.h"
 #include "core/types.h"
 #include "engine/ordering/reply_blocked_figures.h"
-#include "engine/search/score_white_moves_hooks.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/ordering/reply_mate_probe.h"
-#include "engine/search/ffm_candidate_hooks.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/hooks/ffm_candidate_hooks.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
 
 namespace tarnwick {

@@ -9,7 +9,7 @@
 #include "engine/ordering/reply_pawn_terms.h"
 #include "engine/ordering/reply_pawn_threats.h"
 #include "engine/ordering/reply_scoring_probes.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

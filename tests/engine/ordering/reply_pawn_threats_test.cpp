@@ -13,8 +13,8 @@
 #include "engine/ordering/reply_pawn_run.h"
 #include "engine/ordering/reply_pawn_terms.h"
 #include "engine/ordering/reply_pawn_threats.h"
-#include "engine/search/node_checks.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/node_checks.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/support/fen_root.h"
 

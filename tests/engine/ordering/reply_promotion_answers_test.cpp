@@ -12,7 +12,7 @@
 #include "core/movegen.h"
 #include "engine/ordering/reply_promotion_answers.h"
 #include "engine/ordering/reply_white_toward.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_thread_data.h"
 #include "core/square_lines.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"

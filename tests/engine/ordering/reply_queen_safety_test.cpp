@@ -8,7 +8,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/ordering/reply_queen_safety.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

@@ -7,10 +7,10 @@
 
 #include "core/make_move.h"
 #include "engine/ordering/white_scorer_material_win.h"
-#include "engine/search/material_gain_searches.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/move_lists.h"
-#include "engine/search/solve.h"
+#include "engine/search/shortcuts/material_gain_searches.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/main/solve.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

@@ -5,7 +5,7 @@
 
 #include "core/make_move.h"
 #include "engine/ordering/white_scorer_pawn_push.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

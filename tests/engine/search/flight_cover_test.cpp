@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/fen.h"
-#include "engine/search/node_flights.h"
+#include "engine/search/node/node_flights.h"
 
 namespace tarnwick {
 namespace {

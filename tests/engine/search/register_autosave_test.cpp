@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"

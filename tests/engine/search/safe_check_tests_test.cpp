@@ -1,6 +1,6 @@
 // Chains of safe checks and safe checking captures on small boards.
-#include "engine/search/safe_check_sequences.h"
-#include "engine/search/safe_checking_captures.h"
+#include "engine/search/shortcuts/safe_check_sequences.h"
+#include "engine/search/shortcuts/safe_checking_captures.h"
 
 #include <gtest/gtest.h>
 
