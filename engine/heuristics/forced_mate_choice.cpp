@@ -21,7 +21,7 @@
 #include "engine/heuristics/check_escapes.h"
 #include "engine/heuristics/man_checks.h"
 #include "engine/heuristics/relaxation_patterns.h"
-#include "engine/ordering/king_zone_pressure.h"
+#include "engine/ordering/white_scorer/king_zone_pressure.h"
 #include "engine/search/node/node_mobility.h"
 #include "engine/search/node/node_safe_moves.h"
 

@@ -9,7 +9,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/forcedmate/candidate_generators.h"
-#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/main/search_thread_data.h"

@@ -12,7 +12,7 @@
 #include "core/heuristic_flags.h"
 #include "engine/heuristics/sea_snake_budgeted_mate.h"
 #include "engine/nodecheck/node_check.h"
-#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/search_thread_data.h"
 #include "tests/engine/heuristics/sea_snake_proof_checks.h"

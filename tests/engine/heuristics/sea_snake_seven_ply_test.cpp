@@ -13,7 +13,7 @@
 #include "core/heuristic_flags.h"
 #include "core/perft.h"
 #include "engine/heuristics/sea_snake_seven_ply.h"
-#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/search/main/search_thread_data.h"

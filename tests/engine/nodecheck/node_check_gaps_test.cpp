@@ -17,7 +17,7 @@
 #include "core/heuristic_rules.h"
 #include "engine/heuristics/heuristics_detection.h"
 #include "engine/nodecheck/node_check.h"
-#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"

@@ -13,7 +13,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/types.h"
-#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/run/moves_logger.h"

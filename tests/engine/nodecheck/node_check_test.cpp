@@ -14,7 +14,7 @@
 #include "core/heuristic_hooks.h"
 #include "core/heuristic_rules.h"
 #include "engine/heuristics/heuristics_detection.h"
-#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/replies/score_black_replies.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/search/main/heur_params.h"

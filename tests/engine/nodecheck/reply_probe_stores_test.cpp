@@ -3,7 +3,7 @@
 // filed for it, neither in the main store nor under the heuristics' key; without heuristics the
 // probe files nothing at all. In the passes without heuristics (search type 2) the probe does
 // not ask the node check.
-#include "engine/ordering/reply_mate_probe.h"
+#include "engine/ordering/replies/reply_mate_probe.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ordering/candidate_scorer.h"
-#include "engine/ordering/score_black_replies.h"
-#include "engine/ordering/score_white_moves.h"
+#include "engine/ordering/special/candidate_scorer.h"
+#include "engine/ordering/replies/score_black_replies.h"
+#include "engine/ordering/white_scorer/score_white_moves.h"
 #include "engine/search/modes/safe_mode_detection.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/main/search_engine.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ordering/white_move_trial.h"
+#include "engine/ordering/trial/white_move_trial.h"
 #include "engine/search/main/prepare_first_moves.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"

@@ -13,7 +13,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/perft.h"
-#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/register_mate_searches.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"

@@ -6,9 +6,9 @@
 
 #include "core/fen.h"
 #include "core/types.h"
-#include "engine/ordering/reply_black_king_zone.h"
-#include "engine/ordering/reply_safe_black_attack.h"
-#include "engine/ordering/reply_winnable_pin.h"
+#include "engine/ordering/replies/reply_black_king_zone.h"
+#include "engine/ordering/replies/reply_safe_black_attack.h"
+#include "engine/ordering/replies/reply_winnable_pin.h"
 
 namespace tarnwick {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "core/heuristic_rules.h"
 #include "engine/nodecheck/node_check.h"
-#include "engine/ordering/reply_mate_probe.h"
+#include "engine/ordering/replies/reply_mate_probe.h"
 #include "engine/heuristics/heuristics_detection.h"
-#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/search/main/search_engine.h"

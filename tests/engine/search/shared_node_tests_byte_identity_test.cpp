@@ -13,7 +13,7 @@
 #include "core/fen.h"
 #include "core/movegen.h"
 #include "core/perft.h"
-#include "engine/ordering/queen_manoeuvre_proof.h"
+#include "engine/ordering/white_scorer/queen_manoeuvre_proof.h"
 #include "engine/search/node/bishop_knight_walks.h"
 #include "engine/search/node/black_king_zone_tests.h"
 #include "engine/search/node/black_pawn_breakthrough.h"

@@ -10,8 +10,8 @@
 
 #include "core/fen.h"
 #include "core/make_move.h"
-#include "engine/ordering/register_mated_replies.h"
-#include "engine/ordering/score_white_moves.h"
+#include "engine/ordering/white_scorer/register_mated_replies.h"
+#include "engine/ordering/white_scorer/score_white_moves.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/search_thread_data.h"

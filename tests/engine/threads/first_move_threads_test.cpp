@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/heuristic_rules.h"
-#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/search/run/progress.h"

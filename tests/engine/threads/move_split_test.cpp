@@ -21,7 +21,7 @@
 #include "core/heuristic_rules.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
-#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/hooks/move_split_hooks.h"

@@ -12,7 +12,7 @@
 #include "core/heuristic_flags.h"
 #include "core/heuristic_rules.h"
 #include "engine/heuristics/heuristics_detection.h"
-#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/hooks/forced_mate_worker_hooks.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/search_engine.h"

@@ -16,7 +16,7 @@
 
 #include "core/fen.h"
 #include "core/make_move.h"
-#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/search/main/search_engine.h"
