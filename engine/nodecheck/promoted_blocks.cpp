@@ -10,7 +10,7 @@
 #include "core/heuristic_hooks.h"
 #include "core/mate_tests.h"
 #include "core/types.h"
-#include "engine/heuristics/relaxation_patterns.h"
+#include "engine/heuristics/relaxation/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/node_captures.h"
 #include "engine/search/shortcuts/node_mate_tests.h"

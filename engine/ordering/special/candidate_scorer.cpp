@@ -30,7 +30,7 @@
 #include "engine/ordering/white_scorer/white_scorer_analyses.h"
 #include "engine/ordering/white_scorer/white_scorer_targets.h"
 #include "engine/ordering/white_scorer/white_scorer_terms.h"
-#include "engine/heuristics/detection_material_rules.h"
+#include "engine/heuristics/detection/detection_material_rules.h"
 #include "engine/search/shortcuts/all_replies_mated.h"
 #include "engine/search/node/black_king_zone_tests.h"
 #include "engine/search/node/black_pawn_spare_moves.h"

@@ -8,12 +8,12 @@
 
 #include "core/heuristic_rules.h"
 #include "core/promotion_threat.h"
-#include "engine/heuristics/detection_confinement.h"
-#include "engine/heuristics/detection_material_rules.h"
-#include "engine/heuristics/forced_mate_choice.h"
-#include "engine/heuristics/heuristics_detection.h"
-#include "engine/heuristics/predefined_heuristics.h"
-#include "engine/heuristics/white_king_march.h"
+#include "engine/heuristics/detection/detection_confinement.h"
+#include "engine/heuristics/detection/detection_material_rules.h"
+#include "engine/heuristics/detection/forced_mate_choice.h"
+#include "engine/heuristics/detection/heuristics_detection.h"
+#include "engine/heuristics/detection/predefined_heuristics.h"
+#include "engine/heuristics/seasnake/white_king_march.h"
 #include "engine/search/main/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/heuristic_flags.h"
-#include "engine/heuristics/sea_snake_budgeted_mate.h"
-#include "engine/heuristics/sea_snake_candidates.h"
+#include "engine/heuristics/seasnake/sea_snake_budgeted_mate.h"
+#include "engine/heuristics/seasnake/sea_snake_candidates.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/main/search_thread_data.h"

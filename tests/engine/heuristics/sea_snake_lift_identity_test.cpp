@@ -8,10 +8,10 @@
 #include <functional>
 
 #include "core/types.h"
-#include "engine/heuristics/sea_snake_plan.h"
-#include "engine/heuristics/sea_snake_probes.h"
-#include "engine/heuristics/sea_snake_state.h"
-#include "engine/heuristics/sea_snake_tracked_pawns.h"
+#include "engine/heuristics/seasnake/sea_snake_plan.h"
+#include "engine/heuristics/seasnake/sea_snake_probes.h"
+#include "engine/heuristics/seasnake/sea_snake_state.h"
+#include "engine/heuristics/seasnake/sea_snake_tracked_pawns.h"
 #include "engine/search/main/move_lists.h"
 #include "tests/engine/heuristics/search_root.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/perft.h"
-#include "engine/heuristics/island_candidates.h"
+#include "engine/heuristics/seasnake/island_candidates.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/main/search_thread_data.h"
 #include "tests/support/played_line.h"

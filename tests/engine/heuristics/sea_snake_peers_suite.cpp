@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/heuristic_flags.h"
-#include "engine/heuristics/sea_snake_detection.h"
+#include "engine/heuristics/seasnake/sea_snake_detection.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/search_thread_data.h"
 #include "tests/engine/heuristics/made_up_pendulum.h"

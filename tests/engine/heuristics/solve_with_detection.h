@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/heuristic_hooks.h"
-#include "engine/heuristics/heuristics_detection.h"
+#include "engine/heuristics/detection/heuristics_detection.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"

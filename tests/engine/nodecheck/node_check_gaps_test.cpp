@@ -15,7 +15,7 @@
 #include "core/fen.h"
 #include "core/heuristic_flags.h"
 #include "core/heuristic_rules.h"
-#include "engine/heuristics/heuristics_detection.h"
+#include "engine/heuristics/detection/heuristics_detection.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/main/find_mate.h"

@@ -10,7 +10,7 @@
 #include "core/heuristic_rules.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/replies/reply_mate_probe.h"
-#include "engine/heuristics/heuristics_detection.h"
+#include "engine/heuristics/detection/heuristics_detection.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"

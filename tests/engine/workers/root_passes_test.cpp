@@ -11,7 +11,7 @@
 
 #include "core/heuristic_flags.h"
 #include "core/heuristic_rules.h"
-#include "engine/heuristics/heuristics_detection.h"
+#include "engine/heuristics/detection/heuristics_detection.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/hooks/forced_mate_worker_hooks.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"

@@ -6,7 +6,7 @@
 
 #include "core/heuristic_flags.h"
 #include "platform/text.h"
-#include "engine/heuristics/heuristics_detection.h"
+#include "engine/heuristics/detection/heuristics_detection.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/heuristic_texts.h"
 #include "engine/search/main/search_thread_data.h"

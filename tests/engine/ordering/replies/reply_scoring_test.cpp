@@ -17,7 +17,7 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/perft.h"
-#include "engine/heuristics/check_escapes.h"
+#include "engine/heuristics/positions/check_escapes.h"
 #include "engine/nodecheck/surrounded_king_test.h"
 #include "engine/ordering/replies/reply_check_escapes.h"
 #include "engine/ordering/replies/reply_cornered_white_king.h"

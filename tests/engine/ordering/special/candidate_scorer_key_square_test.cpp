@@ -12,7 +12,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/perft.h"
-#include "engine/heuristics/check_escapes.h"
+#include "engine/heuristics/positions/check_escapes.h"
 #include "engine/ordering/special/candidate_scorer.h"
 #include "engine/ordering/replies/reply_check_escapes.h"
 #include "engine/search/main/move_lists.h"

@@ -19,7 +19,7 @@
 #include "engine/ordering/special/candidate_scorer.h"
 #include "engine/ordering/special/candidate_scorer_helpers.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
-#include "engine/heuristics/sea_snake_position_island.h"
+#include "engine/heuristics/seasnake/sea_snake_position_island.h"
 #include "engine/nodecheck/zugzwang_triangle.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "registers/temporary/analysis_cache.h"

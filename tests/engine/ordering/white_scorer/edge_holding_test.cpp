@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/make_move.h"
-#include "engine/heuristics/check_escapes.h"
-#include "engine/heuristics/relaxation_patterns.h"
-#include "engine/heuristics/white_king_march.h"
+#include "engine/heuristics/positions/check_escapes.h"
+#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/seasnake/white_king_march.h"
 #include "engine/ordering/white_scorer/edge_holding.h"
 #include "engine/ordering/replies/reply_check_escapes.h"
 #include "engine/search/main/move_lists.h"
