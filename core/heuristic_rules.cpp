@@ -357,7 +357,7 @@ THookVerdict BlackMaterialStep(TChessboard& child, const TMove& move, TPieceCode
     return MaterialVerdictC(child) ? THookVerdict::Hopeless : THookVerdict::Go;
 }
 
-void UpdatePrecalculatedDataFlag(TChessboard& child) noexcept {
+void ClearPrecalculatedDataFlag(TChessboard& child) noexcept {
     child.m_shPositionTraits &= std::uint16_t(~TRAIT_PRECALCULATED_DATA);
 }
 
@@ -369,7 +369,7 @@ void InstallCoreHeuristicRules() noexcept {
     if (!h.fnWhiteAfterCaptureStep) h.fnWhiteAfterCaptureStep = &WhiteAfterCaptureStep;
     if (!h.fnBlackKingMoveStep) h.fnBlackKingMoveStep = &BlackKingMoveStep;
     if (!h.fnBlackMaterialStep) h.fnBlackMaterialStep = &BlackMaterialStep;
-    if (!h.fnUpdatePrecalculatedDataFlag) h.fnUpdatePrecalculatedDataFlag = &UpdatePrecalculatedDataFlag;
+    if (!h.fnUpdatePrecalculatedDataFlag) h.fnUpdatePrecalculatedDataFlag = &ClearPrecalculatedDataFlag;
 }
 
 void UpdateWrongBishopRookPawnFlag(TChessboard& b) noexcept {

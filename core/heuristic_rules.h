@@ -65,9 +65,9 @@ void UpdateWrongBishopRookPawnFlag(TChessboard& b) noexcept;
 [[nodiscard]] bool BlackPawnRaceTest(const TChessboard& b, int nWhitePawn) noexcept;
 
 // ---- both ---------------------------------------------------------------------------------------------
-// Bit 11 of m_shPositionTraits after a capture or promotion. No precalculated endgame table can
-// be loaded in this build, so the rule's answer is always "no data": the bit is cleared.
-void UpdatePrecalculatedDataFlag(TChessboard& child) noexcept;
+// Bit 11 of m_shPositionTraits after a capture or promotion, where no tables are known: the bit is
+// cleared. The search engine replaces it with the rule that asks the enabled tables.
+void ClearPrecalculatedDataFlag(TChessboard& child) noexcept;
 
 // Installs the rules above into g_heuristicHooks (idempotent). Entries already set are kept.
 void InstallCoreHeuristicRules() noexcept;

@@ -8,6 +8,7 @@
 #include "core/heuristic_hooks.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/modes/one_colour_mode.h"
+#include "engine/search/stores/table_coverage.h"
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "engine/search/main/search_thread_data.h"
@@ -180,6 +181,7 @@ void InstallSearchEngine() {
         g_heuristicHooks.fnIsFrozenMan = &IsFrozenMan;
         g_heuristicHooks.fnSeparatedBishopSquares = &SeparatedBishopSquares;
         g_heuristicHooks.fnLogCapture = &LogCaptureToThread;
+        InstallPrecalculatedDataRule();  // the tables' coverage after captures and promotions
     });
 }
 

@@ -31,6 +31,15 @@ namespace tarnwick {
 // qualifies; changes nothing else on the node.
 [[nodiscard]] bool DecidePrecalculatedDataUse(TChessboard& node, int nPlies, bool bLadder);
 
+// The make-moves' rule after a capture or a promotion (the node made, its plies lowered): sets
+// bit 11 of m_shPositionTraits when the enabled tables cover the node for the search below it,
+// clears it otherwise. Outside a quicker-mate probe it is the decision above for the node's own
+// plies; inside one the plies left do not matter (the probe bounds its lines itself) and a table
+// held on disk counts as well.
+void UpdatePrecalculatedDataFlag(TChessboard& node);
+// Puts the rule above into the make-moves' hook table in place of the core's "no tables" rule.
+void InstallPrecalculatedDataRule() noexcept;
+
 // The node's plies for the length of a decision, put back afterwards.
 class TPliesFor {
 public:
