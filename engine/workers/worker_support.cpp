@@ -68,17 +68,7 @@ TWorkerLevelSearches ResolveWorkerLevelSearches(const TWorkerTuple& t) noexcept 
 }
 
 bool PassRunControlGate(TChessboard& node) noexcept {
-    TSearchThreadData& data = *node.m_pSearchData;
-    for (;;) {
-        if (PollRunStop(node)) return false;
-        const std::uint8_t uc = data.m_State.m_ucStopFlag.load(std::memory_order_relaxed);
-        if (uc == 0) return true;
-        if (uc >= 2) {
-            data.m_State.m_Plain.m_bSearchInterrupted = 1;
-            return false;
-        }
-        platform::SleepMs(10);  // held
-    }
+    return !PollRunStopOrHold(node);
 }
 
 bool TopFallbackApplies(const TChessboard& node) noexcept {
