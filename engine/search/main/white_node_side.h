@@ -17,6 +17,17 @@ namespace tarnwick {
 // colours, and the Black king has no flight square.
 [[nodiscard]] bool ShouldTryKingKeptOnEdge(TChessboard& node);
 
+// The Black node's pre-test of the same retry, on the position after White's move: Black's king
+// had come from an inner square and White's king now steps onto the first rank under a Black
+// pawn, closing in to king distance 2, with no flight square left for the Black king; or the
+// conditions above hold for Black's king move seen from this position.
+[[nodiscard]] bool IsKingPawnSpecialCase(TChessboard& child);
+
+// The node searched once more with the Black king held on the edge (the strict form), and with
+// the kings-near rule when White has at most two minor pieces and no queen or rook: a mate found
+// so is a mate; anything else gives 0. Heur, HeurParams and the strict flag are restored.
+[[nodiscard]] TSearchResult FindMateWithKingKeptOnEdge(TChessboard& node);
+
 // Puts every legal move of the set that the list lacks in front of the list (set order, each
 // insertion at index 0); returns the new count. The list has room for every legal move.
 [[nodiscard]] int AddPreferredSecondMovesToFront(TChessboard& node, TMove* pMoves, int nCount,

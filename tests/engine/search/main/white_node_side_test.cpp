@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/make_move.h"
+#include "engine/search/main/find_mate.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/search_thread_data.h"
@@ -47,6 +48,52 @@ TEST(WhiteNodeSide, KingKeptOnEdgeRetryTest) {
         node.m_lastMove = MakeMove(c.nFrom, 57);
         EXPECT_EQ(ShouldTryKingKeptOnEdge(node), c.bExpected) << c.szFen;
         node.m_pParent = nullptr;
+    }
+}
+
+// The Black node's form looks at Black's king move from the position after White's answer.
+TEST(WhiteNodeSide, KingPawnSpecialCaseSeesBlacksKingMove) {
+    for (const bool bRetry : {true, false}) {
+        TSideRoot root("1k1B4/8/KN6/8/8/8/7P/7b w - - 0 1", 2);
+        TChessboard& node = *root.m_pNode;
+        ThreadState(node).m_bKingOnEdgeRetry = bRetry ? 1 : 0;
+        TChessboard parent = node;  // before Black's Kc7-b8
+        parent.m_board[57] = EMPTY;
+        parent.m_board[50] = BLACK_KING;
+        parent.m_pParent = nullptr;
+        node.m_pParent = &parent;
+        node.m_lastMove = MakeMove(50, 57);
+        TChessboard& child = PrepareChild(node);
+        TMove move = MakeMove(15, 23);  // h2-h3 leaves every flight taken
+        ASSERT_TRUE(MakeWhiteMove(child, move));
+        EXPECT_EQ(IsKingPawnSpecialCase(child), bRetry);
+        node.m_pParent = nullptr;
+    }
+}
+
+// The retry's search runs under the strict edge rule and gives back the node and the thread as
+// they were, whether it finds the mate or not.
+TEST(WhiteNodeSide, KingKeptOnEdgeRetryRestoresTheNode) {
+    const struct {
+        const char* szFen;
+        TSearchResult r;
+    } aCases[] = {
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", RESULT_MATE},     // Rh8 mates
+        {"k7/8/8/8/8/8/8/K6R w - - 0 1", RESULT_NO_MATE},  // no mate in one
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.szFen);
+        TSideRoot root(c.szFen, 1);
+        root.StartSearch(1);
+        TChessboard& node = *root.m_pNode;
+        TSearchStatePlain& td = ThreadState(node);
+        td.m_bStrictKingOnEdge = 0;
+        const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+        EXPECT_EQ(FindMateWithKingKeptOnEdge(node), c.r);
+        EXPECT_EQ(node.Heur, uHeur);
+        EXPECT_EQ(node.HeurParams, uParams);
+        EXPECT_EQ(td.m_bStrictKingOnEdge, 0);
+        EXPECT_EQ(td.m_nKingOnEdgeRetryNesting, 0);
     }
 }
 
