@@ -336,6 +336,13 @@ bool FindMateInOneMove(TChessboard& node) {
 
 namespace {
 
+// The king-on-the-edge retries apply at most nine plies below the root, in the pass under
+// heuristics, while the Black king stands on the edge and the strict form is not on already.
+[[nodiscard]] bool IsKingOnEdgeRetryNode(const TChessboard& node) noexcept {
+    return node.m_nRootMoves - node.m_nMoves <= 9 && node.m_ucSearchType < 2 && (node.m_usNodeFlags & 0x18) == 0 &&
+           !((node.Heur & SH_KEEPKINGONTHEEDGE) && ThreadState(node).m_bStrictKingOnEdge);
+}
+
 [[nodiscard]] bool IsBestDefenceMode(const TChessProblem* pProblem) noexcept {
     return pProblem && pProblem->m_bDefenceRun != 0;
 }
@@ -459,6 +466,15 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     }
     if (nPlies == 1) return IsWhiteMateInOne(node) ? RESULT_MATE : RESULT_NO_MATE;
 
+    // 5. Early in a long search, a Black king just driven to the edge by a lone bishop's side is
+    // tried once held there: a mate so found is a mate.
+    if constexpr (!bRecordMatingMove && !bLight) {
+        if (nPlies >= 17 && IsKingOnEdgeRetryNode(node) && ShouldTryKingKeptOnEdge(node)) {
+            const TSearchResult r = FindMateWithKingKeptOnEdge(node);
+            if (r > 0) return LoggedResult<bLogMoves>(node, r);
+        }
+    }
+
     // 6. Progress.
     if (nPlies % 16 == 9 && (nPlies == 9 || node.m_nRootMoves - nPlies >= 9)) {
         if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(&node, nullptr);
@@ -518,8 +534,15 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
             }
         }
 
-        // 17. Black node.
-        const TSearchResult r = FindMateBlackReplies<bLogMoves, nReplyOrdering>(child);
+        // 17. Black node; the king-and-pawn case is searched first with the king held on the edge.
+        TSearchResult r;
+        if constexpr (nReplyOrdering == 0) {
+            r = nPlies >= 17 && IsKingOnEdgeRetryNode(node) && IsKingPawnSpecialCase(child)
+                    ? FindMateBlackRepliesWithRetry<bLogMoves, nReplyOrdering>(child)
+                    : FindMateBlackReplies<bLogMoves, nReplyOrdering>(child);
+        } else {
+            r = FindMateBlackReplies<bLogMoves, nReplyOrdering>(child);
+        }
         const std::int8_t sr = std::int8_t(r);
         if (sr == 0 || sr == -2) return kMoveNext;
         if (sr == -1) {
