@@ -175,61 +175,8 @@ int FindMateMultithreadingLevelThreadProcFFM(TLevelThreadParams& record) noexcep
     return LevelThreadLife(record, 1, [](TLevelThreadParams& rec, TChessboard&) { return DispatchFindMateLevel(rec); });
 }
 
-int FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& record) noexcept {
-    const int n = LevelThreadLife(record, 2, [](TFindMateThreadParams& rec, TChessboard& node) -> TSearchResult {
-        // Only the model instance of FindMate is built; the spawner refuses the other variants.
-        if (rec.m_bLogMoves || rec.m_nFindMateVariant != 0)
-            throw std::runtime_error("no FindMate instance for variant " + std::to_string(rec.m_nFindMateVariant) +
-                                     (rec.m_bLogMoves ? " with moves log" : ""));
-        return FindMate(node, false);
-    });
-    if (record.m_bFreeSlotId) UsedSlotIds().Release(record.m_nThreadNumber);
-    return n;
-}
-
 TLevelThreadParams::~TLevelThreadParams() { FreeRootCopy(m_pRootCopy); }
 
-// ---------------------------------------------------------------------------------------------
-// Free slot ids.
-
-std::int32_t TUsedSlotIds::Acquire(std::uint64_t nLogical) noexcept {
-    while (m_ucSpin.exchange(1) != 0) {
-    }
-    std::int32_t i = kFreeSlotIdBase + std::int32_t(std::min<std::uint64_t>(nLogical + nLogical / 2, 1u << 16));
-    for (std::int32_t n : m_setIds) {
-        if (n > i) break;
-        if (n == i) ++i;
-    }
-    try {
-        m_setIds.insert(i);
-    } catch (...) {
-        // Without room in the set the id stays unrecorded; a later id may repeat it.
-    }
-    m_ucSpin.exchange(0);
-    return i;
-}
-
-void TUsedSlotIds::Release(std::int32_t nId) noexcept {
-    while (m_ucSpin.exchange(1) != 0) {
-    }
-    m_setIds.erase(nId);
-    m_ucSpin.exchange(0);
-}
-
-std::size_t TUsedSlotIds::Size() const noexcept {
-    while (m_ucSpin.exchange(1) != 0) {
-    }
-    const std::size_t n = m_setIds.size();
-    m_ucSpin.exchange(0);
-    return n;
-}
-
-TUsedSlotIds& UsedSlotIds() noexcept {
-    static TUsedSlotIds s_ids;
-    return s_ids;
-}
-
-std::int32_t AcquireFreeSlotId(TUsedSlotIds& ids) noexcept { return ids.Acquire(LogicalProcessorCount); }
 
 // ---------------------------------------------------------------------------------------------
 // The spawner.
@@ -256,9 +203,7 @@ TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node
         return RESULT_NO_MATE;
     }
     // A tuple without an instance is searched by the caller: nothing may stay unsearched.
-    if (request.m_eKind == TSplitKind::FindMateLevel && !FindFindMateLevelInstance(request.m_tuple)) return kSplitNotMade;
-    if (request.m_eKind == TSplitKind::FindMate && (request.m_bLogMoves || request.m_nFindMateVariant != 0))
-        return kSplitNotMade;
+    if (!FindFindMateLevelInstance(request.m_tuple)) return kSplitNotMade;
     // The threads copy the spawning node from its place in the node stack.
     if (r + 1 >= kSearchStackSize || &data.StackNode(r + 1) != &node || td.m_pRootNode == nullptr) return kSplitNotMade;
 
@@ -269,12 +214,11 @@ TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node
     } else {
         n = std::min<int>(nMoveCount, std::max<int>(1, td.m_ucThreadBudget));
         if (pProblem && pProblem->m_nLevelThreads > 1) n = std::min<int>(n, pProblem->m_nLevelThreads);
-        if (request.m_eKind == TSplitKind::FindMate && pProblem && pProblem->m_bBruteForcePass) n = 2;
     }
     n = std::clamp(n, 1, kMaxLevelThreads);
 
     // 4, 5.
-    const std::int32_t nBase = request.m_bUseFreeSlotIds ? 0 : AcquireLevelThreadNumbers(n);
+    const std::int32_t nBase = AcquireLevelThreadNumbers(n);
     TSharedMoveList shared;
     const int nMoves = std::min<int>(nMoveCount, int(shared.m_aMoves.size()));
     std::copy(pMoves, pMoves + nMoves, shared.m_aMoves.begin());
@@ -300,24 +244,16 @@ TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node
             rec.m_pRootCopy->m_pSearchData = nullptr;
             rec.m_pRootCopy->m_pSearchData = data.Clone(rec.m_pRootCopy).release();
             TSearchThreadData& clone = *rec.m_pRootCopy->m_pSearchData;
-            clone.m_State.m_mapLevelNodes.clear();  // the level nodes belong to the spawning thread
             clone.m_State.m_ucStopFlag.store(0);
             TSearchStatePlain& ctd = clone.m_State.m_Plain;
             ctd.m_bSearchInterrupted = 0;
             ctd.m_pParentState = &data.m_State;
             ctd.m_pParentLink = data.m_pNodeStack.get();
             ctd.m_ucThreadBudget = 1;
-            if (request.m_bUseFreeSlotIds) {
-                rec.m_nThreadNumber = AcquireFreeSlotId(UsedSlotIds());
-                rec.m_bFreeSlotId = true;
-            } else {
-                rec.m_nThreadNumber = nBase + i;
-            }
+            rec.m_nThreadNumber = nBase + i;
             ctd.m_nThreadNumber = rec.m_nThreadNumber;
             rec.m_pSearchNode = &clone.StackNode(r + 1);
             rec.m_tuple = request.m_tuple;
-            rec.m_bLogMoves = request.m_bLogMoves;
-            rec.m_nFindMateVariant = request.m_nFindMateVariant;
             rec.m_pSharedList = &shared;
             aKeys.push_back(clone.m_pNodeStack.get());
             TLevelThreadParams* pRec = &rec;
@@ -325,10 +261,7 @@ TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node
                 g_nFailCreationAt.store(-1);
                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
             }
-            if (request.m_eKind == TSplitKind::FindMateLevel)
-                aThreads.emplace_back([pRec] { FindMateMultithreadingLevelThreadProcFFM(*pRec); }, options);
-            else
-                aThreads.emplace_back([pRec] { FindMateMultithreadingLevelThreadProc(*pRec); }, options);
+            aThreads.emplace_back([pRec] { FindMateMultithreadingLevelThreadProcFFM(*pRec); }, options);
             apThreads.push_back(&aThreads.back());
             rec.m_nThreadId = aThreads.back().Id();
         }
@@ -340,8 +273,6 @@ TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node
         for (std::size_t i = 0; i < aThreads.size(); ++i) aRecords[i].m_cState.exchange(-2);
         platform::WaitForAll(apThreads);
         for (platform::TThread& t : aThreads) t.Join();
-        for (std::size_t i = aThreads.size(); i < aRecords.size(); ++i)
-            if (aRecords[i].m_bFreeSlotId) UsedSlotIds().Release(aRecords[i].m_nThreadNumber);
         return kSplitNotMade;
     }
 

@@ -1,13 +1,10 @@
-// Level threads: a search splits the White-move loop of one node over up to 64 threads. The
-// spawner gives each thread its own copy of the node and of the search data, hands the node's
-// moves out through one TSharedMoveList (every thread takes the next untried move), waits, and
-// folds the results into one result for the node.
-//
-// Two families share the machinery:
-//   - SpawnLevelThreads<P,V,L,T,D,Q>: the threads run the FindMateLevel instance of the
-//     spawner's tuple (FindMateMultithreadingLevelThreadProcFFM and the dispatch table);
-//   - SpawnFindMateThreads<bLogMoves, nVariant>: the threads run FindMate
-//     (FindMateMultithreadingLevelThreadProc).
+// Level threads: a level search splits the White-move loop of one node over up to 64 threads.
+// The spawner gives each thread its own copy of the node and of the search data, hands the
+// node's moves out through one TSharedMoveList (every thread takes the next untried move),
+// waits, and folds the results into one result for the node. The threads run the FindMateLevel
+// instance of the spawner's tuple (FindMateMultithreadingLevelThreadProcFFM and the dispatch
+// table). The plain search (FindMate) shares its lists through the move split instead
+// (engine/threads/move_split.h), whose helpers stay alive between splits.
 //
 // Results of a split (8-bit, read as signed):
 //   1     a thread proved a mate
@@ -69,58 +66,33 @@ struct TLevelThreadParams {
     TChessboard* m_pSearchNode = nullptr;   // the clone's copy of the spawning node
     std::atomic<std::int8_t> m_cResult{-2};
     std::atomic<std::uint16_t> m_nDepthWord{0};
-    // -1 created and waiting, -2 leave without searching, 1 go, 2 running (FindMate threads), 0 finished.
+    // -1 created and waiting, -2 leave without searching, 1 go, 0 finished.
     std::atomic<std::int8_t> m_cState{-1};
     std::uint32_t m_nThreadId = 0;
     std::int32_t m_nThreadNumber = -1;
     TSharedMoveList* m_pSharedList = nullptr;
-    TLevelTuple m_tuple;                    // FindMateLevel threads
-    std::uint8_t m_bLogMoves = 0;           // FindMate threads
-    std::uint32_t m_nFindMateVariant = 0;   // FindMate threads: 0 plain, 1 sort indications, 2 light
+    TLevelTuple m_tuple;
     std::int16_t m_nUnwindPly = 0;          // an unwind request that reached the thread's top
     std::int8_t m_cUnwindValue = -2;
     std::atomic<bool> m_bFailed{false};     // the search threw: m_sError says why
     std::atomic<bool> m_bInterrupted{false};  // the search returned because of a stop
     std::string m_sError;
-    bool m_bFreeSlotId = false;             // m_nThreadNumber came from UsedSlotIds()
 
     TLevelThreadParams() = default;
     TLevelThreadParams(const TLevelThreadParams&) = delete;
     TLevelThreadParams& operator=(const TLevelThreadParams&) = delete;
     ~TLevelThreadParams();
 };
-using TFindMateThreadParams = TLevelThreadParams;
 
-// Thread procedures (the body of each level thread); return 1.
+// The thread procedure (the body of each level thread); returns 1.
 int FindMateMultithreadingLevelThreadProcFFM(TLevelThreadParams& record) noexcept;
-int FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& record) noexcept;
 // Runs the record's tuple on its search node with the move budget 32767 (the thread's search
 // may split again). Throws the dispatch table's error for a tuple without an instance.
 [[nodiscard]] TSearchResult DispatchFindMateLevel(TLevelThreadParams& record);
 
-// The free thread numbers of the extra-level splits: the smallest number from
-// kFreeSlotIdBase + N + N/2 (N logical processors) up that no live thread holds.
-class TUsedSlotIds {
-public:
-    [[nodiscard]] std::int32_t Acquire(std::uint64_t nLogical) noexcept;
-    void Release(std::int32_t nId) noexcept;
-    [[nodiscard]] std::size_t Size() const noexcept;
-
-private:
-    mutable std::atomic<std::uint8_t> m_ucSpin{0};
-    std::set<std::int32_t> m_setIds;
-};
-[[nodiscard]] TUsedSlotIds& UsedSlotIds() noexcept;
-[[nodiscard]] std::int32_t AcquireFreeSlotId(TUsedSlotIds& ids) noexcept;
-
 namespace detail {
-enum class TSplitKind : std::uint8_t { FindMateLevel, FindMate };
 struct TSplitRequest {
-    TSplitKind m_eKind = TSplitKind::FindMateLevel;
     TLevelTuple m_tuple;
-    std::uint8_t m_bLogMoves = 0;
-    std::uint32_t m_nFindMateVariant = 0;
-    bool m_bUseFreeSlotIds = false;
 };
 // Test seam: the thread creation of the split fails for thread index n (once); -1 never.
 void FailLevelThreadCreationAt(int n) noexcept;
@@ -134,21 +106,7 @@ void FailLevelThreadCreationAt(int n) noexcept;
 template <std::uint8_t P, std::int8_t V, std::uint8_t L, std::uint8_t T, std::uint8_t D, std::int16_t Q>
 [[nodiscard]] TSearchResult SpawnLevelThreads(TChessboard& node, std::uint8_t nMoveCount, const TMove* pMoves) {
     detail::TSplitRequest request;
-    request.m_eKind = detail::TSplitKind::FindMateLevel;
     request.m_tuple = {P, V, L, T, D, Q};
-    return detail::SpawnSplit(request, node, nMoveCount, pMoves);
-}
-
-// The spawner of FindMate's own splits; bUseFreeSlotIds numbers the threads from UsedSlotIds()
-// (the extra-level route of the brute-force passes).
-template <bool bLogMoves, int nVariant>
-[[nodiscard]] TSearchResult SpawnFindMateThreads(TChessboard& node, std::uint8_t nMoveCount, const TMove* pMoves,
-                                                 bool bUseFreeSlotIds) {
-    detail::TSplitRequest request;
-    request.m_eKind = detail::TSplitKind::FindMate;
-    request.m_bLogMoves = bLogMoves ? 1 : 0;
-    request.m_nFindMateVariant = std::uint32_t(nVariant);
-    request.m_bUseFreeSlotIds = bUseFreeSlotIds;
     return detail::SpawnSplit(request, node, nMoveCount, pMoves);
 }
 

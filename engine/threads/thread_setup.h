@@ -5,8 +5,7 @@
 // rows of the window are keyed by it, so two live threads must never share one. Numbers are
 // 32-bit and handed out from disjoint ranges:
 //   0 .. 63                 first-move workers (slot j of the root driver is thread j)
-//   64 .. kLevelIdBase - 1  free slot ids of the extra-level splits (AcquireFreeSlotId)
-//   kLevelIdBase ..         level threads and level jobs, from one process-wide counter
+//   kLevelIdBase ..         level threads, from one process-wide counter
 // The counter never hands out -1 (the "all threads" selector) and starts again at its base
 // long before the 32-bit range ends.
 #pragma once
@@ -17,7 +16,6 @@
 namespace tarnwick {
 
 inline constexpr int kMaxFirstMoveThreads = 64;
-inline constexpr std::int32_t kFreeSlotIdBase = kMaxFirstMoveThreads;
 inline constexpr std::int32_t kLevelIdBase = 1 << 20;
 
 // Reserves nCount consecutive numbers for the threads of one split and returns the first.

@@ -243,44 +243,6 @@ TEST(SpawnLevelThreads, StopOfTheSpawningThreadReachesItsThreads) {
     ClearFindMateLevelInstances();
 }
 
-TEST(SpawnFindMateThreads, SplitGivesTheAnswerOfTheSearchInOneThread) {
-    // Scholar's-mate shapes: after 1.Bc4 (first White move) and Black's first reply the node
-    // has a mate in two for some lines; compare with FindMate itself for a few replies.
-    for (std::size_t nBlack : {0u, 3u, 7u}) {
-        TSplitFixture f("r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 0 1", 3, 0, nBlack);
-        ASSERT_NE(f.pNode, nullptr);
-        TChessboard& node = *f.pNode;
-        const TSearchResult rSplit = SpawnFindMateThreads<false, 0>(node, std::uint8_t(f.nCount), f.aNodeMoves.data(), false);
-        ASSERT_NE(rSplit, kSplitNotMade);
-        EXPECT_EQ(node.m_pSearchData->m_State.m_Plain.m_bSearchInterrupted, 0);
-        const TSearchResult rOne = FindMate(node, false);
-        EXPECT_EQ(rSplit == RESULT_MATE, rOne == RESULT_MATE) << "reply " << nBlack;
-    }
-}
-
-TEST(SpawnFindMateThreads, OtherVariantsAreSearchedByTheCaller) {
-    TSplitFixture f("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1", 8);
-    EXPECT_EQ((SpawnFindMateThreads<true, 0>(*f.pNode, std::uint8_t(f.nCount), f.aNodeMoves.data(), false)), kSplitNotMade);
-    EXPECT_EQ((SpawnFindMateThreads<false, 2>(*f.pNode, std::uint8_t(f.nCount), f.aNodeMoves.data(), false)), kSplitNotMade);
-}
-
-TEST(FreeSlotIds, SmallestFreeIdFromTheBaseUp) {
-    TUsedSlotIds ids;
-    const std::int32_t nBase = kFreeSlotIdBase + 12;  // 8 logical processors: 8 + 4
-    EXPECT_EQ(ids.Acquire(8), nBase);
-    EXPECT_EQ(ids.Acquire(8), nBase + 1);
-    ids.Release(nBase);
-    EXPECT_EQ(ids.Acquire(8), nBase);
-    // Holding base and base + 2: the next is base + 1, the one after base + 3.
-    TUsedSlotIds other;
-    EXPECT_EQ(other.Acquire(8), nBase);
-    EXPECT_EQ(other.Acquire(8), nBase + 1);
-    EXPECT_EQ(other.Acquire(8), nBase + 2);
-    other.Release(nBase + 1);
-    EXPECT_EQ(other.Acquire(8), nBase + 1);
-    EXPECT_EQ(other.Acquire(8), nBase + 3);
-    EXPECT_LT(nBase + 3, kLevelIdBase);
-}
 
 }  // namespace
 }  // namespace tarnwick
