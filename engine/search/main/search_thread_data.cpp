@@ -30,10 +30,6 @@ TSearchState::TSearchState(const TSearchState& other) {
 TSearchState& TSearchState::operator=(const TSearchState& other) {
     if (this == &other) return *this;
     m_RootMates = other.m_RootMates;
-    {
-        std::scoped_lock lock(m_csLevelNodes, const_cast<std::mutex&>(other.m_csLevelNodes));
-        m_mapLevelNodes = other.m_mapLevelNodes;
-    }
     m_vecAuxRecords = other.m_vecAuxRecords;
     m_pIslandAnalyses = other.m_pIslandAnalyses;
     m_Plain = other.m_Plain;

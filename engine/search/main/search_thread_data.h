@@ -4,7 +4,7 @@
 //
 // Every node of a thread points to its thread's record (m_pSearchData), so any routine that holds
 // a node reaches the record in one step. A record belongs to one thread; other threads read only
-// m_ucStopFlag and, under m_csLevelNodes, the level-node map.
+// m_ucStopFlag.
 #pragma once
 
 #include <array>
@@ -22,7 +22,6 @@
 
 namespace tarnwick {
 
-class TLevelNode;  // level nodes of the thread split (engine/threads); only pointed to here
 class TAnalysisCache;  // the island analyses of a problem (registers/temporary); only held here
 
 // The design relies on 600 stack nodes and 600 entries per per-ply table, indexed by remaining
@@ -346,8 +345,6 @@ static_assert(std::is_trivially_copyable_v<TSearchStatePlain>);
 // The search state: owned containers with their own copy rules, then the plain block.
 struct TSearchState {
     TMoveList m_RootMates;                               // mating first moves found at the root
-    std::map<std::uint16_t, TLevelNode*> m_mapLevelNodes;  // level nodes by ply; not owned
-    std::mutex m_csLevelNodes;                           // guards m_mapLevelNodes
     std::vector<std::array<std::uint8_t, 25>> m_vecAuxRecords;
     TSearchStatePlain m_Plain;
     // The sea snake's island analyses per position, shared with the threads cloned from this one
