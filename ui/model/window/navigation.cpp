@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "core/fen.h"
-#include "engine/search/heuristic_pass_hooks.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "platform/inline_edit.h"
 #include "problem/problem_file.h"
 #include "problem/text_utils.h"
