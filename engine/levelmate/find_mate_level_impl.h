@@ -10,6 +10,7 @@
 
 #include "core/evasions.h"
 #include "core/make_move.h"
+#include "engine/search/run/level_run_control.h"
 #include "engine/forcedmate/candidate_generators.h"
 #include "engine/levelmate/find_mate_level.h"
 #include "engine/levelmate/level_steps.h"
@@ -171,7 +172,7 @@ TSearchResult FindMateLevel(TChessboard& node, std::uint16_t nDepth) {
 
     TMove aReplies[kMoveListCapacity + 8];
     for (;;) {
-        if (PollLevelStop(node)) return RESULT_NO_MATE;
+        if (PollLevelRunControl(node, aList, nCount, t, pShared == nullptr)) return RESULT_NO_MATE;
         TChessboard& child = PrepareChild(node);
         TMove move = aList[t];
         bool bMate = false;
@@ -239,6 +240,7 @@ TSearchResult FindMateLevel(TChessboard& node, std::uint16_t nDepth) {
                             x = FindMateLevelInstance(std::size_t(nRetryRow))(grandchild, nChildDepth);
                     }
                 }
+                EndSwitchLeftBelow(child);
                 if (x == RESULT_MATE) continue;
                 // A stopped search below proves nothing, and neither does anything after it.
                 if (td.m_bSearchInterrupted) return RESULT_NO_MATE;

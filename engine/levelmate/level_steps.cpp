@@ -397,6 +397,5 @@ bool LevelSplitAllowed(const TChessboard& node, std::uint8_t ucHandOverMode, int
     return true;
 }
 
-bool PollLevelStop(const TChessboard& node) noexcept { return PollRunStopOrHold(node); }
 
 }  // namespace tarnwick::levelmate

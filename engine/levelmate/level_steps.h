@@ -111,10 +111,6 @@ void ReportLevelProgress(TChessboard& node);
 // The conditions of a level split other than the depth and the tuple.
 [[nodiscard]] bool LevelSplitAllowed(const TChessboard& node, std::uint8_t ucHandOverMode, int nLeft) noexcept;
 
-// Before each candidate: true when the node must return (a stop for this thread); waits while a
-// pause or hold concerns it. A switch is never acted on here: the entry and the worker loops
-// serve it between first moves.
-[[nodiscard]] bool PollLevelStop(const TChessboard& node) noexcept;
 
 // The Black officers and their blockers (the fallback's entry test): after White took a Black
 // officer, Black has none left, or each is hemmed in by its own men that cannot move either.

@@ -8,6 +8,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "engine/search/run/level_run_control.h"
 #include "engine/forcedmate/candidate_generators.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/main/heur_params.h"
@@ -28,11 +29,6 @@ struct TWorkerLevelSearches {
     TFindMateLevelFn m_fnTopRetry = nullptr;      // its level-3 retry
 };
 [[nodiscard]] TWorkerLevelSearches ResolveWorkerLevelSearches(const TWorkerTuple& tuple) noexcept;
-
-// Waits while the run is paused for this thread or the thread is held; false when the loop
-// must end (a stop for this thread, or the thread being stopped): the thread data is then
-// marked interrupted.
-[[nodiscard]] bool PassRunControlGate(TChessboard& node) noexcept;
 
 // The condition of the pass levels 7-9 entry step: White's last move took a Black queen that
 // did not come from a Black pawn of the line (or the node is at most 2 plies below the root),
@@ -122,12 +118,14 @@ template <std::int8_t V, std::uint8_t L>
         if constexpr (L != 0) LogMove(reply);
         if (IsRepetitionInLine(reply)) return false;
         TSearchResult r = fnLevel(reply, 0x7FFE);
+        EndSwitchLeftBelow(child);
         if (td.m_bSearchInterrupted) return false;
         if (r != RESULT_MATE && nLevel <= 2 && bKnightCycle && fnRetry) {
             const std::uint8_t ucSaved = td.FFMPassLevel;
             td.FFMPassLevel = 3;
             reply.HeurParams = ComputeHeurParams(reply);
             r = fnRetry(reply, 0x7FFE);
+            EndSwitchLeftBelow(child);
             td.FFMPassLevel = ucSaved;
             if (td.m_bSearchInterrupted) return false;
         }
@@ -220,7 +218,8 @@ TSearchResult FindMateWithScheduler(TChessboard& node, std::uint16_t /*nDepth*/)
     // 3-7. Only entries equal to the assigned move are tried.
     for (; nIndex < nCount; nIndex = pShared ? int(pShared->TakeNext()) : nIndex + 1) {
         if (!IsSameMove(aList[std::size_t(nIndex)], assigned)) continue;
-        if (!detail::PassRunControlGate(node)) return RESULT_NO_MATE;
+        if (PollLevelRunControl(node, aList.data(), nCount, nIndex, pShared == nullptr)) return RESULT_NO_MATE;
+        if (!IsSameMove(aList[std::size_t(nIndex)], assigned)) continue;  // a switch moved it
         if (detail::TryWorkerMove<V, L>(node, aList[std::size_t(nIndex)], P, bKnightCycle, searches.m_fnMain,
                                         searches.m_fnRetry)) {
             StoreProvedWorkerNode(node);

@@ -67,9 +67,6 @@ TWorkerLevelSearches ResolveWorkerLevelSearches(const TWorkerTuple& t) noexcept 
     return s;
 }
 
-bool PassRunControlGate(TChessboard& node) noexcept {
-    return !PollRunStopOrHold(node);
-}
 
 bool TopFallbackApplies(const TChessboard& node) noexcept {
     const TChessboard* pParent = node.m_pParent;

@@ -3,8 +3,9 @@
 // A stop for this thread (or for all) makes the node return at once with "no mate"; the node
 // first marks its thread data as interrupted, so that no answer of this run above it is taken
 // for a verdict (the entry reports the run as stopped, and nothing is stored after a stop). A
-// pause sleeps in steps of 100 ms in the plain search, 10 ms in the level searches. A switch request is acted on only by the entry between first
-// moves (inner plies keep searching; see find_mate_entry.cpp).
+// pause sleeps in steps of 100 ms. In the plain search a switch request is acted on only by the
+// entry between first moves (inner plies keep searching; see find_mate_entry.cpp); the level
+// searches and the worker loops have their own poll (level_run_control.h).
 #pragma once
 
 #include <cstdint>
@@ -39,29 +40,6 @@ namespace tarnwick {
             data.m_State.m_Plain.m_bSearchInterrupted = 1;
             return true;
         }
-    }
-}
-
-// The same for the level searches and the worker loops, which a spawning thread also holds
-// through the thread's stop flag (1: hold, as while a pause aimed at the spawning thread lasts):
-// a hold or a pause waits in steps of 10 ms.
-[[nodiscard]] inline bool PollRunStopOrHold(const TChessboard& node) noexcept {
-    TSearchThreadData& data = *node.m_pSearchData;
-    const TChessProblem* pProblem = node.m_pProblem;
-    const std::int32_t nThread = data.m_State.m_Plain.m_nThreadNumber;
-    for (;;) {
-        const std::uint8_t uc = data.m_State.m_ucStopFlag.load(std::memory_order_relaxed);
-        if (uc >= 2) {
-            data.m_State.m_Plain.m_bSearchInterrupted = 1;
-            return true;
-        }
-        const RunState eState = pProblem ? pProblem->m_RunControl.StateFor(nThread) : RunState::Run;
-        if (eState == RunState::Stop) {
-            data.m_State.m_Plain.m_bSearchInterrupted = 1;
-            return true;
-        }
-        if (uc == 0 && (eState == RunState::Run || eState == RunState::Switch)) return false;
-        platform::SleepMs(10);
     }
 }
 

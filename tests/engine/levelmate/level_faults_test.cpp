@@ -59,6 +59,38 @@ TEST(LevelFaults, ASwitchNeverYieldsAMateAndTheWordIsLeftAlone) {
     }
 }
 
+// A switch for an odd ply above the node gives its moves up (no mate, the word left for the
+// node above); one at the node or below it is served where the plies reach it and ends.
+TEST(LevelFaults, ASwitchForAWhitePlyIsServedWhereItsPlySays) {
+    RegisterFindMateLevelInstances();
+    const struct {
+        int m_nDelta;
+        TSearchResult m_expected;
+        bool m_bEnded;
+    } aRows[] = {
+        {2, RESULT_NO_MATE, false},
+        {0, RESULT_MATE, true},
+        {-2, RESULT_MATE, true},
+    };
+    for (const auto& row : aRows) {
+        // Q 0 has no ladder, which could prove the mate before the first candidate.
+        for (const TLevelTuple& t : {TLevelTuple{0, 0, 0, 1, 1, 0}, TLevelTuple{3, 0, 0, 1, 1, 0}}) {
+            SCOPED_TRACE(row.m_nDelta);
+            TLevelRoot root("k7/8/2K5/8/8/8/8/6R1 w - - 0 1", 3);
+            TChessProblem& problem = root.m_problem;
+            TSwitchRequest req;
+            req.m_nThread = kAllThreads;
+            req.m_nPly = std::int16_t(root.m_pNode->m_nMoves + row.m_nDelta);
+            req.m_nMode = 2;
+            ASSERT_TRUE(problem.RequestSwitch(req));
+            const TRunStateValue before = problem.m_RunControl.Load();
+            EXPECT_EQ(Instance(t)(*root.m_pNode, 32767), row.m_expected);
+            EXPECT_EQ(problem.m_RunControl.Load(), row.m_bEnded ? TRunStateValue{} : before);
+            EXPECT_EQ(ThreadState(*root.m_pNode).m_bSearchInterrupted, 0);
+        }
+    }
+}
+
 TEST(LevelFaults, AStopEndsTheSearchWithoutAVerdict) {
     RegisterFindMateLevelInstances();
     TLevelRoot root("k7/8/2K5/8/8/8/8/6R1 w - - 0 1", 3);

@@ -371,26 +371,40 @@ TEST(WorkerFaults, NothingStoredForShortRootsOrAStoppedRun) {
     EXPECT_NE(RegisterFindResult(*root.m_pNode, 11), 1);
 }
 
-// A switch request one ply above the worker node never yields a mate, and the loop leaves the
-// run-control word as it found it (the root drivers serve switches between first moves).
-TEST(WorkerFaults, SwitchNeverYieldsMateAndTheWordStays) {
+// A switch request never yields a mate. One for an odd ply above the worker node gives the move
+// in hand up (the node above serves it); one at the node or below it is served there and ends;
+// one for an even ply (a Black reply) is left to the root drivers, searched on as if absent.
+TEST(WorkerFaults, SwitchIsServedWhereItsPlySays) {
     TRoot root("8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2);
     TChessboard& node = *root.m_pNode;
     root.Td().FFMPassLevel = 4;
-    for (const int nDelta : {1, 2, 0, -1}) {
-        root.m_problem.m_RunControl.Reset();
-        TSwitchRequest req;
-        req.m_nThread = root.Td().m_nThreadNumber;
-        req.m_nPly = std::int16_t(node.m_nMoves + nDelta);
-        req.m_nMode = 1;
-        ASSERT_TRUE(root.m_problem.m_RunControl.RequestSwitch(req));
-        const TRunStateValue before = root.m_problem.m_RunControl.Load();
-        // A quiet non-key: no mate, whatever the switch says.
-        EXPECT_EQ(root.RunLoop(&FindMateWithScheduler<4, 0, 0, 9>, MakeMove(48, 49)), RESULT_NO_MATE) << nDelta;
-        EXPECT_EQ(root.m_problem.m_RunControl.Load(), before);
-        // The key is still proved under a pending switch.
-        EXPECT_EQ(root.RunLoop(&FindMateWithScheduler<4, 0, 0, 9>, MakeMove(48, 13)), RESULT_MATE) << nDelta;
-        EXPECT_EQ(root.m_problem.m_RunControl.Load(), before);
+    const struct {
+        int m_nDelta;            // the switch ply against the node's plies
+        bool m_bKeyProved;       // the key still proved under the request
+        bool m_bEnded;           // the request ended by the loop
+    } aRows[] = {
+        {2, false, false},  // above: given up, left pending for the node above
+        {1, true, false},   // a Black ply above: searched on
+        {0, true, true},    // at the node: served before the trial
+        {-1, true, false},  // a Black ply below: searched on
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_nDelta);
+        for (const TMove move : {MakeMove(48, 49), MakeMove(48, 13)}) {
+            const bool bKey = move.m_to == 13;
+            root.m_problem.m_RunControl.Reset();
+            TSwitchRequest req;
+            req.m_nThread = root.Td().m_nThreadNumber;
+            req.m_nPly = std::int16_t(node.m_nMoves + row.m_nDelta);
+            req.m_nMode = 1;
+            ASSERT_TRUE(root.m_problem.m_RunControl.RequestSwitch(req));
+            const TRunStateValue before = root.m_problem.m_RunControl.Load();
+            const TSearchResult r = root.RunLoop(&FindMateWithScheduler<4, 0, 0, 9>, move);
+            EXPECT_EQ(r, bKey && row.m_bKeyProved ? RESULT_MATE : RESULT_NO_MATE) << MoveToLongAlgebraic(move);
+            // (The quiet move is no candidate: the loop tries nothing and so serves nothing.)
+            EXPECT_EQ(root.m_problem.m_RunControl.Load(), bKey && row.m_bEnded ? TRunStateValue{} : before);
+            EXPECT_FALSE(root.Td().m_bSearchInterrupted);
+        }
     }
 }
 

@@ -1,0 +1,66 @@
+// The level searches' poll before a candidate: a served switch puts the move whose search was
+// given up after the next one or last, in the node's own list only, and ends the request.
+#include "engine/search/run/level_run_control.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/search/main/search_thread_data.h"
+#include "problem/chess_problem.h"
+#include "tests/support/fen_root.h"
+
+namespace tarnwick {
+namespace {
+
+TEST(LevelRunControl, ServedSwitchReordersTheOwnList) {
+    const struct {
+        std::uint8_t m_nMode;
+        bool m_bOwnList;
+        int m_aOrder[4];  // the list after the poll, by original index
+        int m_nNext;      // the index tried next
+    } aRows[] = {
+        {1, true, {0, 2, 1, 3}, 1},   // the given-up move 1 after the next one
+        {2, true, {0, 2, 3, 1}, 1},   // the given-up move last
+        {0, true, {0, 1, 2, 3}, 2},   // left given up
+        {1, false, {0, 1, 2, 3}, 2},  // a shared list keeps its order
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(int(row.m_nMode));
+        TFenRoot root("k7/8/2K5/8/8/8/8/6R1 w - - 0 1", 3);
+        root.StartSearch(1);
+        TChessboard& node = *root.m_pNode;
+        const TMove aOriginal[4] = {MakeMove(6, 7), MakeMove(6, 14), MakeMove(6, 22), MakeMove(6, 30)};
+        TMove aList[4];
+        std::copy(aOriginal, aOriginal + 4, aList);
+        TSwitchRequest req;
+        req.m_nThread = kAllThreads;
+        req.m_nPly = std::int16_t(node.m_nMoves);
+        req.m_nMode = row.m_nMode;
+        ASSERT_TRUE(root.m_problem.RequestSwitch(req));
+        int t = 2;  // move 1 was under analysis
+        EXPECT_FALSE(PollLevelRunControl(node, aList, 4, t, row.m_bOwnList));
+        EXPECT_EQ(t, row.m_nNext);
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(IsSameMove(aList[i], aOriginal[row.m_aOrder[i]])) << i;
+        EXPECT_EQ(root.m_problem.m_RunControl.Load(), TRunStateValue{});
+    }
+}
+
+TEST(LevelRunControl, StopAndSwitchAboveLeaveTheNode) {
+    TFenRoot root("k7/8/2K5/8/8/8/8/6R1 w - - 0 1", 3);
+    root.StartSearch(1);
+    TChessboard& node = *root.m_pNode;
+    TMove aList[1] = {MakeMove(6, 7)};
+    int t = 0;
+    TSwitchRequest req;
+    req.m_nThread = kAllThreads;
+    req.m_nPly = std::int16_t(node.m_nMoves + 2);
+    ASSERT_TRUE(root.m_problem.RequestSwitch(req));
+    EXPECT_TRUE(PollLevelRunControl(node, aList, 1, t, true));
+    EXPECT_FALSE(ThreadState(node).m_bSearchInterrupted) << "a switch is no stop";
+    root.m_problem.m_RunControl.Reset();
+    root.m_problem.m_RunControl.RequestStop();
+    EXPECT_TRUE(PollLevelRunControl(node, aList, 1, t, true));
+    EXPECT_TRUE(ThreadState(node).m_bSearchInterrupted);
+}
+
+}  // namespace
+}  // namespace tarnwick
