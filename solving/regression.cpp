@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/fen.h"
+#include "engine/search/run/progress.h"
 
 namespace tarnwick {
 namespace {
@@ -44,13 +45,8 @@ std::string RegressionCheckFailureLine(bool bDefence, const TChessboard& before,
 }
 
 std::string RegressionTag(bool bAllSolutions, int nThreads, int nLevels) {
-    char sz[64];
-    if (nLevels > 1)
-        std::snprintf(sz, sizeof sz, "%s%2d^%dthrd(s)", bAllSolutions ? "AllSolutions," : "SnglSolution,", nThreads,
-                      nLevels);
-    else
-        std::snprintf(sz, sizeof sz, "%s%2dthrd(s)", bAllSolutions ? "AllSolutions," : "SnglSolution,", nThreads);
-    return sz;
+    // Solving modes 2 (all solutions) and 1 (one).
+    return FormatThreadsStatus(bAllSolutions ? 2 : 1, std::size_t(std::max(nThreads, 0)), std::size_t(std::max(nLevels, 0)));
 }
 
 std::string RegressionResultLine(const TChessProblem& problem, const std::vector<TMove>& vFound,

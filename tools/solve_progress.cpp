@@ -6,10 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "engine/search/run/progress.h"
 #include "problem/chess_problem.h"
+#include "solving/progress_snapshot.h"
 
 namespace tarnwick::cli {
 
@@ -18,6 +20,9 @@ TSolveProgress::TSolveProgress(const TChessProblem& problem, TProgressMode eMode
     m_bOn = eMode == TProgressMode::Forced || (eMode == TProgressMode::Auto && m_bTerminal);
     if (!m_bOn) return;
     if (const TChessboard* pRoot = problem.GetPosition()) std::memcpy(m_aBoard, pRoot->m_board, sizeof m_aBoard);
+    // The searches' own progress line (pass, heuristics, register, the line searched, share done,
+    // nodes) follows the driver's counts.
+    InstallProgressSnapshot();
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -29,6 +34,7 @@ TSolveProgress::~TSolveProgress() {
     }
     m_cv.notify_all();
     m_thread.join();
+    RemoveProgressSnapshot();
 }
 
 void TSolveProgress::Run() {
@@ -51,11 +57,16 @@ void TSolveProgress::Run() {
             const TMove move = std::bit_cast<TMove>(nMove);
             sMove = MoveToText(move, m_aBoard[move.m_from & 63], m_aBoard[move.m_to & 63] != EMPTY);
         }
-        const std::string sLine =
+        std::string sLine =
             FormatConsoleProgress(std::chrono::duration<double>(tNow - tStart).count(),
                                   m_problem.m_nDecidedFirstMoves.load(std::memory_order_relaxed),
                                   m_problem.m_nRootFirstMoves.load(std::memory_order_relaxed), fRate, sMove);
+        if (const std::string sSearch = ProgressSnapshotText(); !sSearch.empty()) sLine += " | " + sSearch;
         if (m_bTerminal) {
+            // A line wider than the terminal would wrap and could not be rewritten in place.
+            winsize ws{};
+            if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1 && sLine.size() >= ws.ws_col)
+                sLine.resize(std::size_t(ws.ws_col - 1));
             // Rewritten in place; a shorter line blanks what the longer one left.
             const std::size_t nPad = nLastLength > sLine.size() ? nLastLength - sLine.size() : 0;
             std::fprintf(stderr, "\r%s%*s", sLine.c_str(), int(nPad), "");

@@ -1,7 +1,7 @@
 #pragma once
 // The progress line of `solve` on standard error: while a solve runs longer than a second, about
 // once a second, the elapsed time, the first moves decided of all, the node rate and the first
-// move being searched. On a terminal the line is rewritten in place and wiped at the end; where
+// move being searched, then the searches' own progress line (engine/search/run/progress.h). On a terminal the line is rewritten in place and wiped at the end; where
 // it is forced onto a file or pipe, each line ends with a newline. Standard output is untouched.
 #include <condition_variable>
 #include <cstdint>
