@@ -5,11 +5,13 @@
 #include <chrono>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 #include "core/evasions.h"
 #include "core/fen.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
+#include "engine/search/modes/move_stats.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
@@ -80,13 +82,26 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
     TChessProblem* const pProblem = node.m_pProblem;
     const int nPlies = node.m_nMoves;
     td.m_ashRepetitionPly[std::size_t(nPlies)] = 0;
-    std::vector<TMoveStat> vStats;
+    // The work of the replies proved mated; on every way out the problem's scheduled move may be
+    // chosen from it (a pass that refuted or left a reply undecided drops it first).
+    std::optional<TMoveStatList> olStats;
+    if (pProblem) olStats.emplace(*pProblem);
+    struct TChoose {
+        std::optional<TMoveStatList>& m_ol;
+        ~TChoose() {
+            if (m_ol) m_ol->ChooseScheduledMove();
+        }
+    } choose{olStats};
+    auto DropStats = [&] {
+        if (olStats) olStats->Clear();
+    };
 
     if (nPlies == 0) return node.IsBlackInCheck() && !CanBlackDefendCheck(node) ? RESULT_MATE : RESULT_NO_MATE;
 
     bool bRefuted = false, bDoubtfulSeen = false, bRepetitionSeen = false, bMadeAny = false;
     auto Refute = [&](const TMove& reply) {
         bRefuted = true;
+        DropStats();
         if (pProblem) ReportRefutingReply(*pProblem, node, reply);
     };
 
@@ -114,6 +129,7 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
     for (int k = 0; k < nCount; ++k) {
         if (PollRunStop(node)) {
             td.m_bSearchInterrupted = 1;
+            DropStats();
             return RESULT_NO_MATE;
         }
         // A reply refuted in an earlier pass is not searched again unless it was marked; one the
@@ -130,6 +146,7 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
             if (bKnown) {
                 if (bNew) Refute(aList[k]);
                 bRefuted = true;
+                DropStats();
                 bMadeAny = true;
                 continue;
             }
@@ -144,13 +161,14 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
         td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(k);
         const std::uint64_t nCounterStart = pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
         const std::uint64_t nTickStart = platform::GetTickCount64();
-        auto Record = [&](std::uint8_t ucFlags) {
-            TMoveStat stat;
+        auto Record = [&](std::uint8_t ucFlag) {
+            if (!olStats) return;
+            TMoveStatRecord stat;
             stat.m_move = aList[k];
-            stat.m_nCounterGrowth = (pProblem ? pProblem->m_nAnalysisCounter.load() : 0) - nCounterStart;
+            stat.m_nNodes = std::int64_t(pProblem->m_nAnalysisCounter.load() - nCounterStart);
             stat.m_nMilliseconds = std::uint32_t(platform::GetTickCount64() - nTickStart);
-            stat.m_ucFlags = ucFlags;
-            vStats.push_back(stat);
+            stat.m_ucFlag = ucFlag;
+            olStats->Add(stat);
         };
         if (ucMade == 255) {
             // Rejected by the heuristics: no mate is proved after it.
@@ -175,7 +193,10 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
 
         // Every White node below the root searches in the light ordering.
         TSearchResult r = FindMate<bLogMoves, 2, false>(child, false);
-        if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
+        if (td.m_bSearchInterrupted) {
+            DropStats();
+            return RESULT_NO_MATE;
+        }
         if (r >= 0x80) {
             // Doubtful or bound to a repetition of the line above: no verdict yet. Search the
             // reply again as plain chess, where a repeated position is searched like any other.
@@ -183,11 +204,15 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
             td.m_bNoRepetitionBooking = 1;
             const TSearchResult rExact = node.Heur == 0 ? FindMate<bLogMoves, 2, false>(child, false) : r;
             td.m_bNoRepetitionBooking = bBooking;
-            if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
+            if (td.m_bSearchInterrupted) {
+                DropStats();
+                return RESULT_NO_MATE;
+            }
             if (rExact < 0x80) {
                 r = rExact;
             } else {
                 (r == RESULT_REPETITION ? bRepetitionSeen : bDoubtfulSeen) = true;
+                DropStats();
                 continue;
             }
         }
@@ -196,14 +221,6 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
             continue;
         }
         Record(0);
-    }
-    if (pProblem) {
-        // Only the statistics of a pass that refuted nothing and left nothing doubtful choose the
-        // next pass's order.
-        pProblem->m_mapFirstMoveStats.clear();
-        if (!bRefuted && !bDoubtfulSeen && !bRepetitionSeen)
-            for (const TMoveStat& s : vStats)
-                pProblem->m_mapFirstMoveStats[std::bit_cast<std::uint32_t>(s.m_move)] = s.m_nCounterGrowth;
     }
     if (bRefuted) return RESULT_NO_MATE;
     if (bDoubtfulSeen) return RESULT_DOUBTFUL;

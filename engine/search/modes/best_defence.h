@@ -1,7 +1,7 @@
 // The best-defence analysis of a position with Black to move: which Black replies refute White's
 // mate (White no longer mates within the plies after them). The root searches every reply instead
 // of stopping at the first refutation, reports each refutation once, and keeps per-reply work
-// statistics from which a later pass may choose the reply to search first.
+// statistics from which the reply to search first is scheduled (move_stats.h).
 #pragma once
 
 #include <cstdint>
@@ -17,15 +17,6 @@
 namespace tarnwick {
 
 class TChessProblem;
-
-// The work one searched reply of the root cost.
-struct TMoveStat {
-    TMove m_move{};
-    std::uint64_t m_nCounterGrowth = 0;  // growth of the problem's analysis counter
-    std::uint32_t m_nMilliseconds = 0;
-    std::uint8_t m_ucFlags = 0;          // 1: proved mated by the register or a quicker-mate probe
-};
-static_assert(sizeof(TMoveStat) == 24);
 
 // The best-defence root: Black to move at the thread's m_nBestDefencePly. Every reply is searched;
 // a refuted reply is marked in the problem's first-move list and reported through its solutions
@@ -55,7 +46,6 @@ void InsertEscapingReply(TChessProblem& problem, const TMove& reply);
 struct TBestDefenceOutcome {
     TSearchResult m_ucResult = RESULT_NO_MATE;
     std::vector<TMove> m_vRefutations;   // in the order found
-    std::vector<TMoveStat> m_vStats;     // the replies proved mated, with their cost
     TSearchCompletion m_eCompletion = TSearchCompletion::Complete;
     std::string m_sError;
     double m_fSeconds = 0.0;

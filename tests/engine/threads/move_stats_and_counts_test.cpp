@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/types.h"
-#include "engine/threads/move_stats.h"
+#include "engine/search/modes/move_stats.h"
 #include "engine/threads/processor_counts.h"
 #include "problem/chess_problem.h"
 

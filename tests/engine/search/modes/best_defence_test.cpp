@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -183,6 +185,26 @@ TEST(BestDefence, MovesLogFormAgreesWithThePlainRoot) {
 
 // Edge cases of the root: checkmated and stalemated Black, a reply refuted in an earlier pass,
 // and positions the set-up refuses.
+// A pass that proves every reply mated schedules one of them for the next search from its work
+// records (marked in the first-move list, the statistics map rebuilt); a pass with a refutation
+// schedules nothing.
+TEST(BestDefence, AllMatedPassSchedulesAReply) {
+    for (const bool bRefuted : {false, true}) {
+        SCOPED_TRACE(bRefuted);
+        TDefenceRun run;
+        const TBestDefenceOutcome outcome =
+            run.Run(bRefuted ? "1Q6/8/8/8/8/8/8/2k1K2R b K - 0 1" : "8/8/8/8/8/8/5Q2/2k1K2R b K - 0 1", 1);
+        ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+        const TChessProblem& problem = run.m_problem;
+        const long nMarked = std::count(problem.m_vFirstMoveMarks.begin(), problem.m_vFirstMoveMarks.end(), true);
+        EXPECT_EQ(nMarked, bRefuted ? 0 : 1);
+        if (!bRefuted) {
+            ASSERT_EQ(problem.m_vFirstMoves.size(), 1u);
+            EXPECT_TRUE(problem.m_mapFirstMoveStats.contains(std::bit_cast<std::uint32_t>(problem.m_vFirstMoves[0])));
+        }
+    }
+}
+
 TEST(BestDefence, RootEdgeCases) {
     struct TCase {
         const char* szFen;

@@ -1,7 +1,7 @@
-// First-move statistics of a Black-reply search and the scheduled move chosen from them. A
-// Black-reply search that orders its replies by the problem's scheduled moves records, per reply
-// it analysed, the nodes and the time of the reply's sub-search; when it ends while the
-// problem's scheduled-move list is empty, the list gets one reply chosen from these records.
+// First-move statistics of a Black-reply search and the scheduled move chosen from them. The
+// best-defence root (best_defence.h) records, per reply it proved mated, the analysis work and
+// the time of the reply's sub-search; when it ends while the problem's scheduled-move list is
+// empty, the list gets one reply chosen from these records.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,8 @@ public:
     // Appends a record (skipped for a move already listed when the list is unique).
     void Add(const TMoveStatRecord& record);
     [[nodiscard]] const std::vector<TMoveStatRecord>& Records() const noexcept { return m_vRecords; }
+    // Drops the records: a pass that refuted a reply, or left one doubtful, chooses nothing.
+    void Clear() noexcept { m_vRecords.clear(); }
 
     // Called once when the owning search ends. With records and an empty scheduled-move list:
     // rebuilds the problem's statistics map from the records and schedules the reply with the

@@ -1,4 +1,4 @@
-#include "engine/threads/move_stats.h"
+#include "engine/search/modes/move_stats.h"
 
 #include <algorithm>
 #include <bit>
