@@ -23,7 +23,11 @@
 #include "engine/search/stores/register_access.h"
 #include "engine/search/run/run_poll.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/shortcuts/plain_mate_check.h"
+#include "engine/search/shortcuts/root_shortcuts.h"
 #include "engine/search/shortcuts/single_queen_mate.h"
+#include "engine/search/stores/table_coverage.h"
 #include "engine/search/run/run_control.h"
 #include "engine/search/stores/table_probe.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
@@ -131,9 +135,19 @@ void OrderFirstMovesChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
                                BoardIdentifiesPosition(reply);
         if (bRegister) {
             if (RegisterFindResult(reply, reply.m_nMoves) == kRegisterMate) continue;
-            return false;  // the second register probe joins with the root shortcuts
+            // A White move after which every Black reply is a known mate proves the reply too.
+            const TMove proven = FindMoveProvenByRegisters(reply);
+            if (proven.m_from != proven.m_to) continue;
+            return false;
         }
-        if (!IsWhiteMateInOne(reply)) return false;  // the deeper short tests join with their subsystem
+        if (IsWhiteMateInOne(reply)) continue;
+        if (reply.m_nMoves >= 3) {
+            // Mate in two, asked (and stored) at three plies whatever the reply's plies.
+            const TPliesFor plies(reply, 3);
+            if (IsMateInTwo(reply)) continue;
+        }
+        if (reply.m_nMoves >= 5 && PlainMateCheck(reply)) continue;
+        return false;
     }
     return bAnyReply || child.IsBlackInCheck();
 }
