@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "engine/search/main/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "tests/support/fen_root.h"
@@ -60,6 +64,33 @@ TEST(LevelRunControl, StopAndSwitchAboveLeaveTheNode) {
     root.m_problem.m_RunControl.RequestStop();
     EXPECT_TRUE(PollLevelRunControl(node, aList, 1, t, true));
     EXPECT_TRUE(ThreadState(node).m_bSearchInterrupted);
+}
+
+// A hold from the spawning thread (stop flag 1) keeps a level thread waiting before its next
+// candidate until it is lifted; a stop flag of 2 ends the wait as a stop.
+TEST(LevelRunControl, HoldWaitsUntilLifted) {
+    using namespace std::chrono_literals;
+    for (const std::uint8_t ucEnd : {0, 2}) {
+        TFenRoot root("k7/8/2K5/8/8/8/8/6R1 w - - 0 1", 3);
+        root.StartSearch(1);
+        TChessboard& node = *root.m_pNode;
+        std::atomic<std::uint8_t>& flag = node.m_pSearchData->m_State.m_ucStopFlag;
+        flag.store(1);
+        TMove aList[1] = {MakeMove(6, 7)};
+        std::atomic<bool> bReturned{false};
+        bool bLeave = false;
+        std::thread poller([&] {
+            int t = 0;
+            bLeave = PollLevelRunControl(node, aList, 1, t, true);
+            bReturned.store(true);
+        });
+        std::this_thread::sleep_for(60ms);
+        EXPECT_FALSE(bReturned.load()) << "a held thread went on";
+        flag.store(ucEnd);
+        poller.join();
+        EXPECT_EQ(bLeave, ucEnd >= 2);
+        EXPECT_EQ(ThreadState(node).m_bSearchInterrupted != 0, ucEnd >= 2);
+    }
 }
 
 }  // namespace
