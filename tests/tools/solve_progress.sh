@@ -1,6 +1,6 @@
 #!/bin/sh
 # The progress line of solve: on standard error about once a second while a solve runs longer
-# than a second (forced here, as standard error is no terminal), never on standard output,
+# than a second, the searches' own line after the driver's counts (forced here, as standard error is no terminal), never on standard output,
 # nothing with --quiet, nothing by default off a terminal, nothing for a solve under a second.
 # usage: solve_progress.sh CLI
 cli="$1"
@@ -39,8 +39,10 @@ run_long() {
 for threads in 1 4; do
     run_long 2 0 --progress --threads "$threads"
     grep -v '^progress:' "$tmp/err" | grep -q . && fail "other text on standard error"
-    grep -Eq '^progress: [0-9]+ s, first moves [0-9]+/20, [0-9.]+[kMG]? nodes/s, searching [A-Za-z0-9=:-]+$' "$tmp/err" ||
+    # The driver's counts, then the searches' own line (pass, line searched, share done, nodes).
+    grep -Eq '^progress: [0-9]+ s, first moves [0-9]+/20, [0-9.]+[kMG]? nodes/s, searching [A-Za-z0-9=:-]+( [|] Pass [0-9]+.* [0-9.]+% [0-9]+ *)?$' "$tmp/err" ||
         fail "malformed progress line ($threads threads)"
+    grep -Eq ' [|] Pass [0-9]+' "$tmp/err" || fail "no search line in the progress ($threads threads)"
 done
 
 run_long 0 15 --progress --quiet

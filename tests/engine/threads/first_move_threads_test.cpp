@@ -1,6 +1,7 @@
 #include "engine/threads/first_move_threads.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 #include <algorithm>
 #include <array>
@@ -28,6 +29,7 @@
 #include "engine/threads/move_split.h"
 #include "engine/threads/thread_setup.h"
 #include "problem/chess_problem.h"
+#include "problem/options.h"
 #include "tests/support/directmates.h"
 
 namespace tarnwick {
@@ -287,8 +289,14 @@ TEST(FirstMoveThreads, UndecidedFirstMovesFollowTheRuleOfOneThread) {
         {"undecided, then mate or no mate", &UndecidedUntilSearchedAgain, "f8e7"},
         {"undecided every time", &AlwaysDoubtful, "-"},
     };
-    // A mate in 3 with castling in the tree: 1.Qe7! is its one key (too deep for the entry's
-    // quick pass, which proves keys without the reply search).
+    // A mate in 3 with castling in the tree: 1.Qe7! is its one key. The register is cleared at
+    // the start, so the one-thread entry has no quick pass (whose short tests prove the key
+    // without the reply search) and both counts search every first move.
+    const bool bSavedClear = std::exchange(Options().m_bClearRegisterOnStartSolving, true);
+    struct TRestoreClear {
+        bool m_b;
+        ~TRestoreClear() { Options().m_bClearRegisterOnStartSolving = m_b; }
+    } restoreClear{bSavedClear};
     const char* const szFen = "5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1";
     for (const TRow& r : aRows) {
         int nSearchedAgainInOne = -1;
