@@ -24,7 +24,6 @@
 #include "engine/search/run/run_poll.h"
 #include "engine/search/main/search_thread_data.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
-#include "engine/search/shortcuts/plain_mate_check.h"
 #include "engine/search/shortcuts/root_shortcuts.h"
 #include "engine/search/shortcuts/single_queen_mate.h"
 #include "engine/search/stores/table_coverage.h"
@@ -146,7 +145,8 @@ void OrderFirstMovesChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
             const TPliesFor plies(reply, 3);
             if (IsMateInTwo(reply)) continue;
         }
-        if (reply.m_nMoves >= 5 && PlainMateCheck(reply)) continue;
+        // No plain mate check within five plies here: one full-width search per first move made
+        // the four-movers of the peer set about four times slower in one thread.
         return false;
     }
     return bAnyReply || child.IsBlackInCheck();
