@@ -282,7 +282,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         }
         problem.AttachEngineData();
         request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
-        if (!PrepareRegister(problem, a.m_Register)) return kExitFailed;
+        const bool bLoaded = PrepareRegister(problem, a.m_Register);
         // Every key asked for on the command line: the file's key limits do not cut it short.
         if (a.m_bAll) problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL | OPT_STOPON3SOL | OPT_STOPON4SOL);
         TSolveOutcome outcome;
@@ -295,7 +295,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
             const TSolveProgress progress(problem, a.m_eProgress);
             SolveWithOnlineAnswers(problem, request, outcome);
         }
-        const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register);
+        const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register) && bLoaded;
         if (const std::optional<std::string> os = OrderCheckText(problem, outcome.m_eCompletion))
             std::cout << "  " << *os << '\n';
         const std::string sCutShort =
@@ -376,7 +376,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             return kExitFailed;
         }
         request.m_bAllSolutions = a.m_bAll;
-        if (!PrepareRegister(problem, a.m_Register)) return kExitFailed;
+        const bool bLoaded = PrepareRegister(problem, a.m_Register);
         TSolveOutcome outcome;
         {
             // Ctrl-C stops the run from the moment the problem is announced.
@@ -386,7 +386,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             const TSolveProgress progress(problem, a.m_eProgress);
             SolveWithOnlineAnswers(problem, request, outcome);
         }
-        const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register);
+        const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register) && bLoaded;
         return PrintOutcome(problem, outcome) && bRegisterOk ? kExitOk : kExitFailed;
     }
 
