@@ -160,6 +160,8 @@ int OpenRegularFileForReading(const std::filesystem::path& path, std::string& sE
     }
     if (!S_ISREG(st.st_mode)) {
         sError = KindOfSpecialFile(st.st_mode);
+        ::close(fd.Release());
+        errno = EINVAL;
         return -1;
     }
     const int nFlags = ::fcntl(fd.Get(), F_GETFL);

@@ -33,8 +33,8 @@ void SetReadStopHook(std::function<bool()> fnStopped);
 
 // Opens path for reading only when it names a regular file (after following links). A FIFO,
 // device, socket or folder is refused by what it is, without waiting for a writer; the caller
-// closes the descriptor. -1 with a message in sError (never naming the file) otherwise.
-// *pnSize, when given, receives the file's size.
+// closes the descriptor. -1 with a message in sError (never naming the file) otherwise; errno
+// is then ENOENT only when nothing of that name exists. *pnSize, when given, receives the size.
 [[nodiscard]] int OpenRegularFileForReading(const std::filesystem::path& path, std::string& sError,
                                             std::uint64_t* pnSize = nullptr);
 

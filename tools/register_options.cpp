@@ -78,7 +78,10 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
     }
     if (!options.m_sSolvedDb.empty()) {
         std::string sError;
-        switch (RecordSolvedProblem(problem, outcome, options.m_sSolvedDb, sError)) {
+        std::vector<std::string> vNotes;
+        const TDatabaseRecord eRecord = RecordSolvedProblem(problem, outcome, options.m_sSolvedDb, sError, &vNotes);
+        for (const std::string& s : vNotes) std::cerr << "database: " << s << '\n';
+        switch (eRecord) {
         case TDatabaseRecord::Recorded: std::cerr << "database: recorded in " << options.m_sSolvedDb << '\n'; break;
         case TDatabaseRecord::NotComplete: std::cerr << "database: an unfinished run is not recorded\n"; break;
         case TDatabaseRecord::NotIdentified:
