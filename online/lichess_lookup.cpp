@@ -353,7 +353,8 @@ bool AppendLiChessCache(const std::string& sQuery, const TablebaseAnswer& answer
     };
     // Non-blocking open, so that a FIFO of that name cannot hold it; only a regular file is written.
     TFd fd(::open(sPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644));
-    if (fd.m_fd < 0) return fnFailed(std::strerror(errno));
+    // A FIFO without a reader refuses the non-blocking open (ENXIO): it is no file either.
+    if (fd.m_fd < 0) return fnFailed(errno == ENXIO ? "it is not a regular file" : std::strerror(errno));
     struct stat st {};
     if (::fstat(fd.m_fd, &st) != 0) return fnFailed(std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return fnFailed("it is not a regular file");
