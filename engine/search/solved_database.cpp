@@ -43,10 +43,12 @@ TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOu
     // is never dropped silently (the replaced one stays as ".BAK").
     const std::string sSolvedProblem = database.SolvedFileProblem();
     const std::string sSolutionProblem = database.FoundSolutionFileProblem();
-    auto fnNote = [&](const std::filesystem::path& file, const std::string& sProblem) {
+    const bool bSolvedKept = std::filesystem::is_regular_file(database.SolvedFile(), ec);
+    const bool bSolutionKept = std::filesystem::is_regular_file(database.FoundSolutionFile(), ec);
+    auto fnNote = [&](const std::filesystem::path& file, const std::string& sProblem, bool bKept) {
         if (pNotes != nullptr && !sProblem.empty())
-            pNotes->push_back(file.string() + " was refused (" + sProblem + "): it is written anew, the refused file kept as " +
-                              file.string() + ".BAK");
+            pNotes->push_back(file.string() + " was refused (" + sProblem + "): it is written anew" +
+                              (bKept ? ", the refused file kept as " + file.string() + ".BAK" : std::string()));
     };
     const std::uint16_t nPlies = pRoot->m_nRootMoves;
     try {
@@ -59,7 +61,7 @@ TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOu
         sError = "cannot write " + database.SolvedFile().string() + " (" + database.LastWriteError() + ")";
         return TDatabaseRecord::Failed;
     }
-    fnNote(database.SolvedFile(), sSolvedProblem);
+    fnNote(database.SolvedFile(), sSolvedProblem, bSolvedKept);
     const double fMs = std::clamp(outcome.m_fSeconds * 1000.0, 0.0, 4.0e9);
     if (outcome.m_vKeys.empty()) {
         database.RecordKeyMove(nullptr, nPlies, std::uint32_t(std::lround(fMs)));
@@ -72,7 +74,7 @@ TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOu
                  (database.LastWriteError().empty() ? std::string("not written") : database.LastWriteError()) + ")";
         return TDatabaseRecord::Failed;
     }
-    fnNote(database.FoundSolutionFile(), sSolutionProblem);
+    fnNote(database.FoundSolutionFile(), sSolutionProblem, bSolutionKept);
     return TDatabaseRecord::Recorded;
 }
 
