@@ -79,6 +79,10 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     if (sAction != "save") throw TUsageError{"unknown action " + std::string(sAction) + " (load or save)"};
     if (sFrom.empty()) throw TUsageError{"save needs --from FILE"};
     if (!LoadInto(problem, sFrom, stats, true)) return kExitFailed;
+    // The copy carries a check of its own bytes: it says nothing of what IN held before.
+    if (!stats.m_bChecked && stats.m_nItems != 0)
+        std::cerr << "note: " << sFrom << " has no check (written by an older version): " << sFile
+                  << " is checked from now on, but holds what " << sFrom << " held, unchecked\n";
     const std::uint16_t nPlies = stats.m_nItems != 0 ? stats.m_nLargest : 1;
     const std::uint32_t nMB = onMB ? std::uint32_t(*onMB) : std::numeric_limits<std::uint32_t>::max();
     std::string sWhy;
