@@ -9,7 +9,7 @@
 
 #include "core/heuristic_rules.h"
 #include "engine/nodecheck/node_check.h"
-#include "engine/ordering/reply_mate_probe.h"
+#include "engine/ordering/replies/reply_mate_probe.h"
 #include "platform/single_instance.h"
 #include "registers/temporary/item_pools.h"
 #include "registers/temporary/register_budget.h"
@@ -32,9 +32,12 @@ public:
         tarnwick::InstallNodeCheckMakeMoveSteps();
         tarnwick::InstallReplyMateProbe();
         if (sCommand == "solve" || sCommand == "regress") {
+            // The command line counts its own instances (a second solve fills smaller pools); the
+            // window's lock stays the window's, so a window started beside a solve is the first
+            // window and keeps its caches writable.
             const bool bSecondInstance =
                 !tarnwick::platform::TakeSingleInstanceLock(tarnwick::platform::SingleInstanceFolder(),
-                                                            "TarnwickSingleInstance");
+                                                            "TarnwickCliSolve");
             tarnwick::TRegisterItemPools::Instance().StartPreallocators(tarnwick::RegisterPhysicalMemory(),
                                                                         bSecondInstance);
             m_bFillers = true;
