@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/chessboard.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/solve.h"
 
 namespace tarnwick {
 namespace {
