@@ -1364,6 +1364,9 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         break;
     case kCmdTakeBack: model.TakeBackMove(); break;
     case kCmdRotateView: model.ToggleRotation(); break;
+    case kCmdFindInProblemDatabase:
+        if (const TChessboard* pShown = model.ShownPosition()) (void)OpenPositionInProblemDatabase(*pShown, 'P');
+        break;
     case kCmdKindMate: (void)model.SetProblemKind(ProblemKind::Mate); break;
     case kCmdKindSelfmate: (void)model.SetProblemKind(ProblemKind::Selfmate); break;
     case kCmdRedoMove: model.RedoMove(); break;

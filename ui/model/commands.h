@@ -38,6 +38,7 @@ inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 1
 inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288, kCmdSolveHeuristics = 677,
                                kCmdSolveAllHeuristics = 679;
 inline constexpr std::uint16_t kCmdSortIndications = 171;
+inline constexpr std::uint16_t kCmdFindInProblemDatabase = 232;
 inline constexpr std::uint16_t kCmdRotateView = 190, kCmdKindMate = 195, kCmdKindSelfmate = 196;
 inline constexpr std::uint16_t kCmdFind = 156, kCmdFindNext = 158, kCmdFindPrevious = 157, kCmdFindSimilar = 207;
 inline constexpr std::uint16_t kCmdVerifyTable = 188, kCmdVerifyPartialTable = 206, kCmdTablesOnDisk = 189,
@@ -83,6 +84,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdStipulationMinus, TText::StipulationMinus1, "", TMenu::Position},
     TCommand{kCmdUndo, TText::UndoEdit, "Ctrl+Z", TMenu::Position, true},
     TCommand{kCmdRedo, TText::RedoEdit, "Ctrl+Y", TMenu::Position},
+    TCommand{kCmdFindInProblemDatabase, TText::FindInProblemDatabase, "", TMenu::Position, true},
     TCommand{kCmdKindMate, TText::KindMate, "", TMenu::Problem},
     TCommand{kCmdKindSelfmate, TText::KindSelfmate, "", TMenu::Problem},
     TCommand{kCmdSolve, TText::SolveStart, "F5", TMenu::Problem, true},

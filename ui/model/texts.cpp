@@ -53,6 +53,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {StipulationPlus1, L"Zwiększ liczbę ruchów", L"Increase number of moves", L"Збільшити кількість ходів"},
     {StipulationMinus1, L"Zmniejsz liczbę ruchów", L"Decrease number of moves", L"Зменшити кількість ходів"},
     {RotateView, L"Obróć szachownicę", L"Rotate chessboard view", L"Повернути шахівницю"},
+    {FindInProblemDatabase, L"Znajdź pozycję w bazie PDB (w domyślnej przeglądarce)", L"Find position in PDB database (in default browser)", L"Знайти позицію в базі PDB (у браузері за замовчуванням)"},
     {SolveStart, L"Szukaj mata", L"Search for mate", L"Шукати мат"},
     {SolveAll, L"Szukaj wszystkich rozwiązań", L"Search for all solutions", L"Шукати всі розв'язки"},
     {SolveStop, L"Zatrzymaj", L"Stop", L"Зупинити"},
