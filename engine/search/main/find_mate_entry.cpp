@@ -24,7 +24,6 @@
 #include "engine/search/run/run_poll.h"
 #include "engine/search/main/search_thread_data.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
-#include "engine/search/shortcuts/root_shortcuts.h"
 #include "engine/search/shortcuts/single_queen_mate.h"
 #include "engine/search/stores/table_coverage.h"
 #include "engine/search/run/run_control.h"
@@ -134,9 +133,9 @@ void OrderFirstMovesChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
                                BoardIdentifiesPosition(reply);
         if (bRegister) {
             if (RegisterFindResult(reply, reply.m_nMoves) == kRegisterMate) continue;
-            // A White move after which every Black reply is a known mate proves the reply too.
-            const TMove proven = FindMoveProvenByRegisters(reply);
-            if (proven.m_from != proven.m_to) continue;
+            // No register-proven White move is looked for here: its mate-in-two tests over every
+            // White move and Black reply, once per first move, made a six-mover of the peer set
+            // (mt0591) five times slower in one thread.
             return false;
         }
         if (IsWhiteMateInOne(reply)) continue;
