@@ -39,6 +39,7 @@ inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288,
                                kCmdSolveAllHeuristics = 679;
 inline constexpr std::uint16_t kCmdSortIndications = 171;
 inline constexpr std::uint16_t kCmdFindInProblemDatabase = 232;
+inline constexpr std::uint16_t kCmdAddTag = 161, kCmdRemoveTag = 162, kCmdAppendTags = 163, kCmdCheckFens = 218;
 inline constexpr std::uint16_t kCmdRotateView = 190, kCmdKindMate = 195, kCmdKindSelfmate = 196;
 inline constexpr std::uint16_t kCmdFind = 156, kCmdFindNext = 158, kCmdFindPrevious = 157, kCmdFindSimilar = 207;
 inline constexpr std::uint16_t kCmdVerifyTable = 188, kCmdVerifyPartialTable = 206, kCmdTablesOnDisk = 189,
@@ -108,6 +109,9 @@ inline constexpr std::array kCommands{
     TCommand{kCmdNewProblem, TText::NewProblem, "Ctrl+N", TMenu::Problem},
     TCommand{kCmdFirst, TText::FirstProblem, "Ctrl+Home", TMenu::Problem},
     TCommand{kCmdLast, TText::LastProblem, "Ctrl+End", TMenu::Problem},
+    TCommand{kCmdAddTag, TText::AddTag, "Ctrl+T", TMenu::Problem, true},
+    TCommand{kCmdRemoveTag, TText::RemoveTag, "Ctrl+Shift+T", TMenu::Problem},
+    TCommand{kCmdAppendTags, TText::AppendTags, "", TMenu::Problem},
     TCommand{kCmdFind, TText::FindMenu, "Ctrl+F", TMenu::Problem, true},
     TCommand{kCmdFindSimilar, TText::FindSimilarMenu, "", TMenu::Problem},
     TCommand{kCmdFindNext, TText::FindNextMenu, "F3", TMenu::Problem},
@@ -132,6 +136,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdAbout, TText::AboutMenu, "", TMenu::Options, true},
     TCommand{kCmdOpenReadme, TText::OpenReadmeMenu, "", TMenu::Options},
     TCommand{kCmdOpenManual, TText::OpenManualMenu, "", TMenu::Options},
+    TCommand{kCmdCheckFens, TText::CheckFens, "", TMenu::Options, true},
     TCommand{kCmdPolish, TText::LanguagePolish, "", TMenu::Language},
     TCommand{kCmdEnglish, TText::LanguageEnglish, "", TMenu::Language},
     TCommand{kCmdUkrainian, TText::LanguageUkrainian, "", TMenu::Language},
