@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/heuristic_rules.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/reply_mate_probe.h"
+#include "engine/search/solve.h"
 #include "platform/single_instance.h"
+#include "platform/threads.h"
 #include "registers/temporary/item_pools.h"
 #include "registers/temporary/register_budget.h"
 #include "tools/cli_commands.h"
@@ -65,6 +68,9 @@ void PrintHelp(std::ostream& os) {
     os << "\nexit codes: 0 success, 1 the job failed, 2 bad command line\n";
 }
 
+int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
+               const std::optional<std::string>& osOptionsFile);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +100,25 @@ int main(int argc, char** argv) {
         std::cout << "usage: " << it->m_sUsage << '\n';
         return kExitOk;
     }
+    // The command runs on a thread with a search's stack, so a solve runs its searches on it
+    // instead of starting a thread for each problem of a collection.
+    int nExit = kExitFailed;
+    try {
+        tarnwick::platform::TThreadOptions options;
+        options.m_nStackBytes = tarnwick::kSearchThreadStackBytes;
+        tarnwick::platform::TThread thread([&] { nExit = RunCommand(*it, aRest, osOptionsFile); }, options);
+        thread.Join();
+    } catch (const std::system_error&) {
+        nExit = RunCommand(*it, aRest, osOptionsFile);  // no thread: the searches start their own
+    }
+    return nExit;
+}
+
+namespace {
+
+int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
+               const std::optional<std::string>& osOptionsFile) {
+    const TCommand* const it = &command;
     try {
         LoadDriverSettings(osOptionsFile);
         const TProgramRun run(it->m_sName);
@@ -120,3 +145,5 @@ int main(int argc, char** argv) {
         return kExitFailed;
     }
 }
+
+}  // namespace
