@@ -10,8 +10,8 @@
 
 #include "core/heuristic_rules.h"
 #include "engine/nodecheck/node_check.h"
-#include "engine/ordering/reply_mate_probe.h"
-#include "engine/search/solve.h"
+#include "engine/ordering/replies/reply_mate_probe.h"
+#include "engine/search/main/solve.h"
 #include "platform/single_instance.h"
 #include "platform/threads.h"
 #include "registers/temporary/item_pools.h"
@@ -25,9 +25,10 @@ using namespace tarnwick::cli;
 
 // The program's start-up and end around one command. The core's heuristic rules go into the
 // make-move hooks (inert while no special heuristic is on). A command that searches also starts
-// the two threads that fill the register item pools in the background: the full fill on the
-// first instance with 15 GiB or more, a smaller one otherwise. They are stopped and joined when
-// the command ends, so no thread outlives main.
+// the two threads that fill the register item pools in the background, within the register
+// budget and only once the searches ask for entries (a short problem never wakes them; a
+// smaller ceiling on a second instance). They are stopped and joined when the command ends, so
+// no thread outlives main.
 class TProgramRun {
 public:
     explicit TProgramRun(std::string_view sCommand) {
@@ -35,9 +36,12 @@ public:
         tarnwick::InstallNodeCheckMakeMoveSteps();
         tarnwick::InstallReplyMateProbe();
         if (sCommand == "solve" || sCommand == "regress") {
+            // The command line counts its own instances (a second solve fills smaller pools); the
+            // window's lock stays the window's, so a window started beside a solve is the first
+            // window and keeps its caches writable.
             const bool bSecondInstance =
                 !tarnwick::platform::TakeSingleInstanceLock(tarnwick::platform::SingleInstanceFolder(),
-                                                            "TarnwickSingleInstance");
+                                                            "TarnwickCliSolve");
             tarnwick::TRegisterItemPools::Instance().StartPreallocators(tarnwick::RegisterPhysicalMemory(),
                                                                         bSecondInstance);
             m_bFillers = true;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/search/search_engine.h"
+#include "engine/search/main/search_engine.h"
 #include "engine/threads/first_move_threads.h"
 #include "solving/solve_run.h"
 
@@ -161,6 +161,21 @@ TEST(BruteForce, AnExceptionLeavesTheProblemAsItWas) {
     EXPECT_EQ(problem.m_pRunOverride, nullptr);
     EXPECT_EQ(problem.m_bBruteForcePass, 0);
     EXPECT_EQ(problem.m_bSafeMode, 0);
+}
+
+// The quicker-mate depth a phase's override writes on the problem (the threads driver does so)
+// does not outlive the phases: a later F5 of the problem runs with its own depth.
+TEST(BruteForce, ThePhasesQuickerMateDepthDoesNotOutliveThem) {
+    for (const TBruteForceMode eMode : {TBruteForceMode::BruteForce, TBruteForceMode::Hybrid}) {
+        TChessProblem problem;
+        problem.m_nLFQMDepth = -1;
+        (void)SolveBruteForce(problem, TSolveRequest{}, eMode, false,
+                              [](TChessProblem& p, const TSolveRequest&) {
+                                  p.m_nLFQMDepth = 3;
+                                  return Outcome(TSearchCompletion::Complete, {kKeyA});
+                              });
+        EXPECT_EQ(problem.m_nLFQMDepth, -1) << int(eMode);
+    }
 }
 
 TEST(BruteForce, TheProblemsOptionChoosesTheModeUnlessOneIsAsked) {
