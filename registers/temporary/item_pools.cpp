@@ -425,11 +425,13 @@ void TRegisterItemPools::StartFillers(const TFillRule& blocks, const TFillRule& 
     // up quietly when an allocation fails. Between rounds it sleeps a few milliseconds (a stop
     // wakes it). Vectors get their 16-item arrays from one whole chunk of the block pool a
     // batch, so the filler never holds the pool flag while a search allocates.
-    auto fnFill = [this](const TFillRule& rule, auto fnSize, auto fnMakeBatch, auto fnPush, auto fnDiscard) {
+    const std::size_t nDemandAtStart = DemandCount();
+    auto fnFill = [this, nDemandAtStart](const TFillRule& rule, auto fnSize, auto fnMakeBatch, auto fnPush,
+                                         auto fnDiscard) {
         std::size_t nMade = 0;
         if (!rule.m_bAtOnce) {
             // Nothing until the searches have made entries of their own: a short run ends first.
-            while (DemandCount() < kPreallocatorDemand)
+            while (DemandCount() - nDemandAtStart < kPreallocatorDemand)
                 if (WaitForStop(5)) return;
         }
         try {
