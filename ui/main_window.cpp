@@ -1213,9 +1213,17 @@ void TMainWindow::OpenFile(const QString& sPath) {
     const std::wstring s = sPath.toStdWString();
     OpenProblemFile(&s, false);
     WindowState().ClearHistory();
-    if (const TChessProblem* p = CurrentProblem()) WindowState().PushHistory(p->m_nId);
+    RestartHistory();
     MenusChanged();
     Repaint();
+}
+
+// The file commands empty the viewing history; it starts again at the problem now shown. A command
+// that ended before touching the file (cancelled, refused) keeps the history it had.
+void TMainWindow::RestartHistory() {
+    MainWindowState& state = WindowState();
+    if (!state.m_vViewingHistory.empty()) return;
+    if (const TChessProblem* p = CurrentProblem()) state.PushHistory(p->m_nId);
 }
 
 void TMainWindow::RunCommand(std::uint16_t nId) {
@@ -1227,6 +1235,24 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         break;
     }
     case kCmdOpen: OpenProblemFile(nullptr, false); break;
+    case kCmdNewFile:
+        NewProblemFile();
+        RestartHistory();
+        break;
+    case kCmdAppendProblems:
+    case kCmdRemoveProblems:
+        // A regression pass shows a mirrored problem: the file is not rewritten under it.
+        if (model.IsMirrorPassActive()) {
+            platform::AskUser(Text(TText::SolvingIsPending), Text(TText::Information), platform::TPromptButtons::Ok,
+                              platform::TPromptIcon::Information);
+            break;
+        }
+        if (nId == kCmdAppendProblems)
+            AppendProblemsFromFile();
+        else
+            RemoveProblemsFoundInOtherFile();
+        RestartHistory();
+        break;
     case kCmdSave:
         // A problem mirrored for a regression pass is never written as it stands.
         if (model.IsMirrorPassActive()) {

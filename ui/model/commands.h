@@ -23,6 +23,7 @@ struct TCommand {
 };
 
 // Command numbers.
+inline constexpr std::uint16_t kCmdNewFile = 125, kCmdAppendProblems = 126, kCmdRemoveProblems = 128;
 inline constexpr std::uint16_t kCmdOpenSample = 121, kCmdOpen = 637, kCmdSave = 638, kCmdSaveAs = 124,
                                kCmdQuit = 129;
 inline constexpr std::uint16_t kCmdCopy = 610, kCmdCopyNoVariants = 298, kCmdCopyNoVariantsNoTags = 299,
@@ -57,10 +58,13 @@ inline constexpr std::uint16_t kCmdSkipMove = 149, kCmdSwitchSkip = 255, kCmdSwi
 inline constexpr std::uint16_t kCmdPolish = 285, kCmdEnglish = 286, kCmdUkrainian = 287;
 
 inline constexpr std::array kCommands{
+    TCommand{kCmdNewFile, TText::FileNew, "", TMenu::File},
     TCommand{kCmdOpenSample, TText::FileOpenSample, "", TMenu::File},
     TCommand{kCmdOpen, TText::FileOpen, "Ctrl+O", TMenu::File},
     TCommand{kCmdSave, TText::FileSave, "Ctrl+S", TMenu::File},
     TCommand{kCmdSaveAs, TText::FileSaveAs, "", TMenu::File},
+    TCommand{kCmdAppendProblems, TText::FileAppendProblems, "", TMenu::File, true},
+    TCommand{kCmdRemoveProblems, TText::FileRemoveProblems, "", TMenu::File},
     TCommand{kCmdLoadTmpReg, TText::LoadTmpReg, "", TMenu::File, true},
     TCommand{kCmdSaveTmpReg, TText::SaveTmpReg, "", TMenu::File},
     TCommand{kCmdQuit, TText::FileQuit, "", TMenu::File, true},
