@@ -14,6 +14,7 @@
 #include "platform/system_info.h"
 #include "core/perft.h"
 #include "problem/options.h"
+#include "solving/table_generation.h"
 #include "tables/custom_generator.h"
 #include "tables/generator.h"
 #include "tables/longest_mate.h"
@@ -81,8 +82,7 @@ tables::TGeneratorOptions Options(const TTablesArgs& args) {
     options.m_nThreads = args.m_nThreads;
     options.m_pbStop = &s_bStop;
     // The copies the loader reads: ".lz4" always, ".packed.lzw" while packed copies are used.
-    options.m_eCopies = tarnwick::Options().m_nUseDataPackedForRandomAccess >= 2 ? tables::TTableCopies::Lz4AndPackedLzw
-                                                                                 : tables::TTableCopies::Lz4;
+    options.m_eCopies = TableCopiesFor(tarnwick::Options().m_nUseDataPackedForRandomAccess);
     auto tLast = std::make_shared<std::chrono::steady_clock::time_point>();
     options.m_fnProgress = [tLast](const tables::TGeneratorProgress& p) {
         const auto tNow = std::chrono::steady_clock::now();
@@ -174,13 +174,13 @@ int RunTables(std::span<const std::string_view> aArgs) {
     }
     if (args.m_sVerb == "longest") return RunLongest(args, map);
     std::signal(SIGINT, OnTablesInterrupt);
+    std::signal(SIGTERM, OnTablesInterrupt);
+    tables::SetLongReadStop([] { return s_bStop.load(); });
     if (!args.m_sFen.empty()) return RunCustom(args);
     int nExit = kExitOk;
     for (const auto& sType : args.m_asTypes) {
         if (args.m_sVerb == "generate") {
-            tables::TGeneratorRunControl control;
-            control.m_eContinuation = args.m_eContinuation;
-            const auto r = tables::GeneratePrecalculatedData(map, sType, Options(args), control);
+            const auto r = GenerateTables(map, sType, Options(args), args.m_eContinuation);
             for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
             if (!r.m_bOk) {
                 std::cerr << "tarnwick-cli tables: " << sType << ": "

@@ -32,6 +32,7 @@
 #include "engine/search/table_probe.h"
 #include "engine/threads/first_move_threads.h"
 #include "online/lichess_lookup.h"
+#include "solving/table_generation.h"
 #include "solving/notation.h"
 #include "solving/position_texts.h"
 #include "solving/engine_reply.h"
@@ -2114,7 +2115,6 @@ bool TWindowModel::GenerateShownTables() {
     RunTableJob([&](const std::atomic<bool>& bStop) {
         tables::TGlobalRegisterMap map(folders);
         tables::TGeneratorOptions options;
-        options.m_nThreads = std::max<std::uint32_t>(1, platform::GetLogicalProcessorCount());
         options.m_pbStop = &bStop;
         options.m_fnProgress = [this](const tables::TGeneratorProgress& p) {
             const std::string s = p.m_sPosType + ": #" + std::to_string(p.m_nLevel) + " " +
@@ -2122,7 +2122,7 @@ bool TWindowModel::GenerateShownTables() {
             std::lock_guard lock(m_mxTableStatus);
             m_sTableStatus = platform::Utf8ToWide(s);
         };
-        result = tables::GeneratePrecalculatedData(map, *sType, options);
+        result = GenerateTables(map, *sType, options, tables::TContinuation::Resume);
     });
     if (result.m_bOk) {
         SetStatus(Text(TText::GenerationDone) + Widen(*sType + ", #" + std::to_string(int(result.m_nLongestMate))));
