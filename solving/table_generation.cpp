@@ -4,6 +4,8 @@
 
 #include "platform/system_info.h"
 #include "problem/options.h"
+#include "problem/text_utils.h"
+#include "tables/recompression.h"
 
 namespace tarnwick {
 
@@ -25,6 +27,14 @@ tables::TGeneratorResult GenerateTables(tables::TGlobalRegisterMap& map, std::st
     tables::TGeneratorRunControl control;
     control.m_eContinuation = eContinuation;
     return tables::GeneratePrecalculatedData(map, sPosType, options, control);
+}
+
+void ApplyTableCopyQuestions() {
+    tables::TRecompressionSettings settings;
+    settings.m_nAskForRecompression = Options().m_nAskForGlobalRegisterRecompression;
+    settings.m_bAskSaveUnpacked = Options().m_bAskIfSaveAfterDecompressAllToMem;
+    settings.m_nLanguage = GetLanguageIndex();
+    tables::SetRecompressionSettings(settings);
 }
 
 }  // namespace tarnwick

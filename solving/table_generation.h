@@ -27,4 +27,9 @@ inline constexpr std::uint32_t kMostGeneratorThreads = 64;
                                                       tables::TGeneratorOptions options,
                                                       tables::TContinuation eContinuation);
 
+// Hands the options' questions about copies ("AskForGlobalRegisterRecompression",
+// "AskIfSaveAfterDecompressAllToMem") and the language to the tables' loader; called before
+// tables are loaded for a run or a tables command.
+void ApplyTableCopyQuestions();
+
 }  // namespace tarnwick

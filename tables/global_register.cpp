@@ -12,7 +12,9 @@
 
 #include "core/heuristic_flags.h"
 
+#include "tables/byte_order.h"
 #include "tables/lz4_files.h"
+#include "tables/recompression.h"
 #include "tables/pos_type.h"
 
 namespace tarnwick::tables {
@@ -339,9 +341,36 @@ bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, 
         bOk = fnTry(TPacking::Plain, fnPlain) || fnTry(TPacking::PackedLzw, fnPacked) ||
               (nCount <= policy.m_nRoomBytes && fnTry(TPacking::Lz4, fnLz4));
     }
-    if (bOk) return true;
-    sError = sWhy.empty() ? "no data file of " + PosType() : sWhy;
-    return false;
+    if (!bOk) {
+        sError = sWhy.empty() ? "no data file of " + PosType() : sWhy;
+        return false;
+    }
+    if (bRequireManifest) OfferCopies();
+    return true;
+}
+
+void TGlobalRegister::OfferCopies() {
+    const TRecompressionSettings settings = RecompressionSettings();
+    if (settings.m_nAskForRecompression == 0 && !settings.m_bAskSaveUnpacked) return;
+    TPlainTableFile file{m_dataFile, PosType(), GetIndexCount(), m_nWidth,
+                         std::uint32_t(ExpectedFlags(m_layout) | (m_nWidth == 2 ? kFlagTwoBytes : 0)),
+                         m_layout.UsesCombinationMapping()};
+    if (m_nDiskFd >= 0) {
+        // A verified plain file read in place: the copies that would let it be read otherwise.
+        CompressForRandomAccess(file, 3);
+        return;
+    }
+    const std::string sName = m_dataFile.filename().string();
+    if (m_pPacked || !sName.ends_with(".packed.lzw")) return;
+    // A verified packed copy unpacked whole into memory: its plain data file may be saved.
+    file.m_dataFile.replace_filename(sName.substr(0, sName.size() - std::string_view(".packed.lzw").size()));
+    if (m_nWidth == 1) {
+        OfferSaveUnpacked(file, m_aValues);
+        return;
+    }
+    std::vector<std::uint8_t> aBytes(2 * m_aValues16.size());
+    for (std::size_t i = 0; i < m_aValues16.size(); ++i) StoreLE<std::uint16_t>(aBytes.data() + 2 * i, m_aValues16[i]);
+    OfferSaveUnpacked(file, aBytes);
 }
 
 bool TGlobalRegister::LoadExplicit(const std::filesystem::path& workingDir, const std::string& sName,

@@ -143,6 +143,8 @@ public:
 
 private:
     void ComputeLongestMate() noexcept;
+    // After a load with its manifest: the copies the user may ask for (tables/recompression.h).
+    void OfferCopies();
     // Takes the layout the flag byte of a file asks for: bit 1, the ranking of equal men, counts
     // for six or more men (a smaller type ignores it, as no table of it is written so). False
     // (sWhy naming the file) when the type has no equal men to rank.

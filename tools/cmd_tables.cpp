@@ -153,6 +153,7 @@ int RunLongest(const TTablesArgs& args, tables::TGlobalRegisterMap& map) {
 
 int RunTables(std::span<const std::string_view> aArgs) {
     const TTablesArgs args = Parse(aArgs);
+    ApplyTableCopyQuestions();
     tables::TGlobalRegisterMap map(args.m_folders);
     // A run may keep nine tenths of physical memory in tables; what does not fit is read from
     // disk (the packed copy block by block, or the plain file value by value).
