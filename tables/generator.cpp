@@ -762,9 +762,9 @@ bool HasCopy(const std::filesystem::path& copy) {
     return oManifest && oManifest->m_nSize == nSize;
 }
 
-// A finished table's data file (its manifest holding) with the copies asked for: a run killed
-// after the data file's manifest and before its copies were done left them missing or without
-// manifests; they are made again from the data file. Stale temporaries go either way.
+// A finished table's data file with the copies asked for: a run killed after the data file's
+// manifest and before its copies were done left them missing or without manifests; they are
+// made again from the data file once its manifest holds. Stale temporaries go either way.
 bool RemakeMissingCopies(const std::filesystem::path& dataFile, const std::string& sPosType, TTableCopies eCopies,
                          std::string& sError) {
     RemoveStaleTemporaries(dataFile);
@@ -772,20 +772,24 @@ bool RemakeMissingCopies(const std::filesystem::path& dataFile, const std::strin
                           (!HasCopy(Lz4CopyOf(dataFile)) ||
                            (eCopies == TTableCopies::Lz4AndPackedLzw && !HasCopy(PackedLzwCopyOf(dataFile))));
     if (!bMissing) return true;
+    std::uint32_t nFlags = 0;
+    std::string sWhy;
+    if (!CheckPlainTableManifest(dataFile, sPosType, sWhy, &nFlags)) return true;  // no source to copy from
     const auto oManifest = ReadManifest(dataFile, sError);
     if (!oManifest) return false;
-    const auto oLayout = TIndexLayout::Create(sPosType, (oManifest->m_nFlags & kFlagCombination) != 0);
+    const auto oLayout = TIndexLayout::Create(sPosType, (nFlags & kFlagCombination) != 0);
     return WriteCopiesOfFile(dataFile, sPosType, oManifest->m_nSize, oManifest->m_nWidth, oManifest->m_nFlags,
                              oLayout && oLayout->UsesCombinationMapping(), eCopies, sError);
 }
 
-// The plain data files of the type whose manifests hold.
-std::vector<std::filesystem::path> VerifiedPlainFiles(const TTableFolders& folders, const std::string& sPosType) {
+// The plain data files of the type that have a manifest beside them (whether it holds is
+// checked only where it matters).
+std::vector<std::filesystem::path> PlainFilesWithManifests(const TTableFolders& folders, const std::string& sPosType) {
     std::vector<std::filesystem::path> a;
     for (const auto& path : DataFileCandidates(folders, sPosType, TPacking::Plain)) {
         std::error_code ec;
-        std::string sWhy;
-        if (std::filesystem::is_regular_file(path, ec) && CheckPlainTableManifest(path, sPosType, sWhy)) a.push_back(path);
+        if (std::filesystem::is_regular_file(path, ec) && std::filesystem::exists(ManifestPathOf(path), ec))
+            a.push_back(path);
     }
     return a;
 }
@@ -1081,9 +1085,14 @@ TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_
         if (auto p = map.GetOrLoad(nKey)) {
             // A finished table: the working files and copies of a run killed after its manifest
             // was written are put right (the files of its level are left over, copies missing).
-            for (const auto& path : VerifiedPlainFiles(map.Folders(), s)) {
+            for (const auto& path : PlainFilesWithManifests(map.Folders(), s)) {
                 const TRunFiles files = RunFilesOf(map.Folders(), s);
-                if (path == files.m_dataFile) RemoveRunFiles(files);
+                std::string sWhy;
+                std::error_code ec;
+                if (path == files.m_dataFile &&
+                    (std::filesystem::exists(files.m_levelFile, ec) || std::filesystem::exists(files.m_marker, ec)) &&
+                    CheckPlainTableManifest(path, s, sWhy))
+                    RemoveRunFiles(files);
                 if (!RemakeMissingCopies(path, s, options.m_eCopies, result.m_sError)) {
                     result.m_sError = s + ": " + result.m_sError;
                     result.m_dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
@@ -1186,7 +1195,7 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
         result.m_aVerified.push_back(path);
     }
     // Copies a killed generation never finished are made from the verified data file.
-    for (const auto& path : VerifiedPlainFiles(map.Folders(), *oPosType))
+    for (const auto& path : PlainFilesWithManifests(map.Folders(), *oPosType))
         if (!RemakeMissingCopies(path, *oPosType, options.m_eCopies, result.m_sError)) return result;
     map.RemoveRegister(nKey);
     result.m_bOk = true;

@@ -155,6 +155,10 @@ TEST_F(TableRepair, MissingCopiesAreRemadeAndStaleTemporariesRemoved) {
         std::filesystem::remove(PackedLzwCopyOf(data));
         const auto stale = WithSuffix(PackedLzwCopyOf(data), ".tmp99999999");
         std::ofstream(stale) << "half a copy";
+        // Killed before its working files were removed, too (verify refuses a type whose
+        // generation looks unfinished, so only the generate ways meet that).
+        const auto levelFile = RunFilesOf({dir.Path(), {}}, "Q").m_levelFile;
+        if (eWay != TWay::Verify) std::ofstream(levelFile, std::ios::binary).write("\x05\0\0\0", 4);
         TGlobalRegisterMap map({dir.Path(), {}});
         if (eWay == TWay::Verify) {
             TGeneratorOptions options;
@@ -174,6 +178,7 @@ TEST_F(TableRepair, MissingCopiesAreRemadeAndStaleTemporariesRemoved) {
             EXPECT_TRUE(CheckManifest(copy, "Q", 40960, sError)) << sError;
         }
         EXPECT_FALSE(std::filesystem::exists(stale));
+        EXPECT_FALSE(std::filesystem::exists(levelFile));
     }
 }
 
