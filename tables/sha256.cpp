@@ -1,7 +1,7 @@
 #include "tables/sha256.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "platform/file_io.h"
+
 #include <unistd.h>
 
 #include <bit>
@@ -101,14 +101,10 @@ std::string Sha256Hex(std::span<const std::uint8_t> sp) {
 }
 
 std::optional<std::string> Sha256OfFile(const std::filesystem::path& path, const std::function<bool()>& fnStop) {
-    // Not blocking in open(): a FIFO put in a table's place is refused, not waited on.
-    const int nFd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Only a regular file: a FIFO put in a table's place is refused, not waited on.
+    std::string sFault;
+    const int nFd = platform::OpenRegularFileForReading(path, sFault);
     if (nFd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(nFd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(nFd);
-        return std::nullopt;
-    }
     TSha256 h;
     std::vector<std::uint8_t> a(1 << 20);
     bool bOk = true;

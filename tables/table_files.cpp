@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_io.h"
 #include "tables/index_layout.h"
 #include "tables/pos_type.h"
 #include "tables/sha256.h"
@@ -103,17 +104,11 @@ bool WriteManifest(const std::filesystem::path& dataFile, const TTableManifest& 
 }
 
 int OpenRegularFile(const std::filesystem::path& path, std::string& sWhy) {
-    // O_NONBLOCK: open() of a FIFO returns at once instead of waiting for a writer; the file is
-    // then refused as no regular file. Reads of a regular file ignore the flag.
-    const int nFd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string sFault;
+    const int nFd = platform::OpenRegularFileForReading(path, sFault);
     if (nFd < 0) {
-        sWhy = "cannot open \"" + path.string() + "\"";
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(nFd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(nFd);
-        sWhy = "\"" + path.string() + "\" is no regular file";
+        const bool bSpecial = errno == EINVAL;  // the platform's mark of a file that is no regular file
+        sWhy = "\"" + path.string() + "\" " + (bSpecial ? "is no regular file (" + sFault + ")" : "cannot be opened: " + sFault);
         return -1;
     }
     return nFd;
