@@ -15,6 +15,7 @@
 #include "platform/system_info.h"
 #include "problem/options.h"
 #include "solving/online_prefetch.h"
+#include "solving/table_generation.h"
 #include "tables/pos_type.h"
 
 namespace tarnwick {
@@ -62,6 +63,7 @@ std::size_t UseTablesWithin(const tables::TTableFolders& folders, std::uint64_t 
                        TableProbeSetId() == s_tablesInUse->m_nSetId;
     if (!bSame) {
         // Only the verified tables are taken; none leaves the probes off.
+        ApplyTableCopyQuestions();
         const std::size_t n = EnableTableProbes(folders, kMostPreloadedTableMen, nBudget);
         s_tablesInUse = TTablesInUse{folders.m_base, folders.m_additional, nBudget, n, TableProbeSetId()};
     }

@@ -15,6 +15,7 @@
 #include "core/perft.h"
 #include "engine/threads/thread_setup.h"
 #include "problem/options.h"
+#include "solving/table_generation.h"
 #include "tables/custom_generator.h"
 #include "tables/generator.h"
 #include "tables/longest_mate.h"
@@ -83,8 +84,7 @@ tables::TGeneratorOptions Options(const TTablesArgs& args) {
     options.m_nThreads = args.m_nThreads;
     options.m_pbStop = &s_bStop;
     // The copies the loader reads: ".lz4" always, ".packed.lzw" while packed copies are used.
-    options.m_eCopies = tarnwick::Options().m_nUseDataPackedForRandomAccess >= 2 ? tables::TTableCopies::Lz4AndPackedLzw
-                                                                                 : tables::TTableCopies::Lz4;
+    options.m_eCopies = TableCopiesFor(tarnwick::Options().m_nUseDataPackedForRandomAccess);
     auto tLast = std::make_shared<std::chrono::steady_clock::time_point>();
     options.m_fnProgress = [tLast](const tables::TGeneratorProgress& p) {
         const auto tNow = std::chrono::steady_clock::now();
@@ -155,6 +155,7 @@ int RunLongest(const TTablesArgs& args, tables::TGlobalRegisterMap& map) {
 
 int RunTables(std::span<const std::string_view> aArgs) {
     const TTablesArgs args = Parse(aArgs);
+    ApplyTableCopyQuestions();
     tables::TGlobalRegisterMap map(args.m_folders);
     // A run may keep nine tenths of physical memory in tables; what does not fit is read from
     // disk (the packed copy block by block, or the plain file value by value).
@@ -176,13 +177,13 @@ int RunTables(std::span<const std::string_view> aArgs) {
     }
     if (args.m_sVerb == "longest") return RunLongest(args, map);
     std::signal(SIGINT, OnTablesInterrupt);
+    std::signal(SIGTERM, OnTablesInterrupt);
+    tables::SetLongReadStop([] { return s_bStop.load(); });
     if (!args.m_sFen.empty()) return RunCustom(args);
     int nExit = kExitOk;
     for (const auto& sType : args.m_asTypes) {
         if (args.m_sVerb == "generate") {
-            tables::TGeneratorRunControl control;
-            control.m_eContinuation = args.m_eContinuation;
-            const auto r = tables::GeneratePrecalculatedData(map, sType, Options(args), control);
+            const auto r = GenerateTables(map, sType, Options(args), args.m_eContinuation);
             for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
             if (!r.m_bOk) {
                 std::cerr << "tarnwick-cli tables: " << sType << ": "
@@ -222,7 +223,8 @@ const TCommandRegistration s_registration{TCommand{
     "  MATERIAL: the men besides the kings, e.g. Q, R, P, Qr (upper case White, lower case Black)\n"
     "  A generation saves every level; one that was stopped is continued with --resume after its\n"
     "  last saved level, or made anew with --restart. Each finished table also gets a .lz4 copy and\n"
-    "  (UseDataPackedForRandomAccess 2 or more) a .packed.lzw copy, each with its manifest.\n"
+    "  (UseDataPackedForRandomAccess 2 or more) a .packed.lzw copy, each with its manifest; a copy\n"
+    "  that a stopped run left unfinished is made again by the next generate or verify.\n"
     "  --memory-mb: the memory the tables may take (default nine tenths of physical memory); tables\n"
     "  that do not fit are read from disk, as all are with --disk.\n"
     "  --fen: the custom type of the position (free queen, king and pawns; the other men fixed;\n"
