@@ -30,6 +30,7 @@
 #include "engine/search/node/node_threat.h"
 #include "engine/search/main/prepare_first_moves.h"
 #include "engine/search/stores/register_access.h"
+#include "engine/search/stores/table_probe.h"
 #include "engine/search/main/search_thread_data.h"
 #include "engine/search/modes/node_dlfu.h"
 #include "engine/search/node/node_predicates.h"
@@ -863,6 +864,11 @@ std::uint16_t FirstMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
 }
 }  // namespace
 
-void InstallMoveOrdering() { SetFirstMoveTrial(&FirstMoveTrial); }
+void InstallMoveOrdering() {
+    SetFirstMoveTrial(&FirstMoveTrial);
+    // The trial reads the verified tables whenever a solve has enabled them; with the probes off
+    // the reader answers "no entry" and the trial asks nothing.
+    SetTrialTableReader(&ReadTableMateLength);
+}
 
 }  // namespace tarnwick
