@@ -70,6 +70,7 @@
 #include "engine/search/stores/register_access.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/shortcuts/reply_probe_driver.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -1050,19 +1051,22 @@ void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& re
                           std::uint8_t ucCaptured, const TScoringContext& ctx, int& nValue, int& nSide) noexcept {
     const int nTo = reply.m_to, nFrom = reply.m_from;
     if (child.IsWhiteInCheck()) {
+        // The check term sets both values from where the reply's rating started: 0, or 2 lower
+        // for a reply the node check called doubtful.
+        const int nStartValue = nValue, nStartSide = nSide;
         if (ctx.bSecondPass) {
-            nSide = 0;
-            nValue = -15;
+            nSide = nStartSide;
+            nValue = nStartValue - 15;
         } else {
             if (reply.PromotionKind() == FIG_KNIGHT) {
-                nSide = -2;
-                nValue = 0;
+                nSide = nStartSide - 2;
+                nValue = nStartValue;
             } else if (node.m_shPositionTraits & 0x02) {
-                nSide = ucMover == BLACK_QUEEN ? -1 : 0;
-                nValue = -3;
+                nSide = nStartSide + (ucMover == BLACK_QUEEN ? -1 : 0);
+                nValue = nStartValue - 3;
             } else {
-                nSide = -6;
-                nValue = 0;
+                nSide = nStartSide - 6;
+                nValue = nStartValue;
             }
             // Unless the checker stands beside the White king unguarded, a check that also takes
             // counts the man taken once more when White has few officers.
@@ -1307,6 +1311,20 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             }
             // 8. Once a reply repeats, the pass only looks for verdicts.
             if (bRepetitionFound) continue;
+
+            // A promotion that checks a boxed-in White king: the short reply-mate probe may show
+            // that Black defends, which settles the node (the light scorer with the node check).
+            if constexpr (!bFull && bCheckHeuristics) {
+                if (node.m_ucSearchType < 2 && listed.PromotionKind() != 0 && child.IsWhiteInCheck() &&
+                    node.m_nMoves >= 13 && CountWhiteKingFreeNeighbours(child) <= 2) {
+                    const int r = ReplyMateProbeDeepening(child, 2, 2, true);
+                    if (r != 0) {
+                        if (r == 3) CopyRepetitionUp();
+                        LogReply(child);
+                        return -r;
+                    }
+                }
+            }
 
             // 9. - 10. The terms.
             if (ucMover == BLACK_KING) ++ctx.nKingReplies;
