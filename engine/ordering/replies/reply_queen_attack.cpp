@@ -208,34 +208,4 @@ void ScoreQueenAttackTerms(TChessboard& node, TChessboard& child, const TMove& r
     }
 }
 
-int ScanWhiteKingFiles(TChessboard& child, bool bWide) noexcept {
-    const int nLast = child.m_lastMove.m_to & 63;
-    if (IsBlackMan(child.m_board[nLast]) && CanWhiteTakeOnSquare(child, nLast)) return 0;
-    if (HasSafeWhiteCheck(child)) return 0;
-    const int nKing = child.WhiteKingSquare();
-    int nBest = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = FileOf(nKing) + df, r = RankOf(nKing) + dr;
-            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7) continue;
-            const std::uint8_t c = child.m_board[r * 8 + f];
-            if (!IsWhiteMan(c)) continue;
-            std::uint8_t aList[kAttackerListCapacity];
-            const int n = ListBlackAttackers(child, f, r, aList);
-            int nUnpinned = 0;
-            bool bLine = false;
-            for (int i = 0; i < n; ++i) {
-                if (aList[i] >= 64) continue;
-                ++nUnpinned;
-                const std::uint8_t a = child.m_board[aList[i]];
-                const bool bDiagonal = FileOf(aList[i]) != f && RankOf(aList[i]) != r;
-                bLine = bLine || a == BLACK_QUEEN || (a == BLACK_BISHOP && bDiagonal) || (a == BLACK_ROOK && !bDiagonal);
-            }
-            std::uint8_t ucEntry = 0;
-            if (nUnpinned < 2 || FindWhiteAttackerNoKing(child, f, r, &ucEntry) || (bWide && !bLine)) continue;
-            nBest = std::max(nBest, int(PieceValueTable[c & FIG_KIND_MASK]));
-        }
-    return nBest;
-}
-
 }  // namespace tarnwick

@@ -25,10 +25,5 @@ namespace tarnwick {
 void ScoreQueenAttackTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,
                            bool bLight, int& nPrimary, int& nFine) noexcept;
 
-// The table value of the most valuable White man beside the White king that two or more unpinned
-// Black men attack and no White man but the king defends, when White can neither take the Black
-// man that just moved nor give a safe check; 0 otherwise. bWide: only men attacked by a Black
-// queen, or by a Black bishop or rook along a line of its kind, count.
-[[nodiscard]] int ScanWhiteKingFiles(TChessboard& child, bool bWide) noexcept;
 
 }  // namespace tarnwick

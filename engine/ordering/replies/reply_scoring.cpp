@@ -49,6 +49,7 @@
 #include "engine/ordering/replies/reply_pin_rating.h"
 #include "engine/ordering/replies/reply_promotion_tests.h"
 #include "engine/ordering/replies/reply_queen_attack.h"
+#include "engine/ordering/replies/reply_winnable_pin.h"
 #include "engine/ordering/replies/reply_queen_safety.h"
 #include "engine/ordering/replies/reply_scoring_lists.h"
 #include "engine/ordering/replies/reply_mate_probe.h"
@@ -892,9 +893,9 @@ void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply
                 nFine -= 14;
         }
     }
-    if (!ctx.bReduced && ScanWhiteKingFiles(child, false) != 0) {
-        // White men beside the White king fall to two Black attackers.
-        const int w = ScanWhiteKingFiles(child, true);
+    if (!ctx.bReduced && RateWinnablePinnedManNearWhiteKing(child) != 0) {
+        // A pinned White man beside the White king falls to two Black attackers.
+        const int w = RateWinnablePinnedManNearWhiteKingBySlider(child);
         if (w == 0)
             nFine -= 2;
         else
