@@ -1065,6 +1065,15 @@ void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& re
             } else if (node.m_shPositionTraits & 0x02) {
                 nSide = nStartSide + (ucMover == BLACK_QUEEN ? -1 : 0);
                 nValue = nStartValue - 3;
+            } else if (node.m_nMoves >= 20 && IsQuietMoveEnPrise(child)) {
+                // A checker White wins goes back by what it is worth, less when White takes it
+                // with check.
+                const bool bTakenWithCheck = CanWhiteCaptureOnSquareWithCheck(child, nTo & 63);
+                if (node.IsBlackInCheck() && WhiteMaterial(node) < BlackMaterial(node) && bTakenWithCheck)
+                    nSide = nStartSide + 1;
+                else
+                    nSide = nStartSide + ReplySmallValue(node, ucMover) - 5 + (bTakenWithCheck ? 1 : 0);
+                nValue = nStartValue;
             } else {
                 nSide = nStartSide - 6;
                 nValue = nStartValue;
