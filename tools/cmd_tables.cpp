@@ -19,6 +19,7 @@
 #include "tables/custom_generator.h"
 #include "tables/generator.h"
 #include "tables/longest_mate.h"
+#include "tables/no_move_table.h"
 #include "tables/pos_type.h"
 #include "tools/cli_commands.h"
 
@@ -38,6 +39,7 @@ struct TTablesArgs {
     std::string m_sFen;           // generate: the custom type of this position
     std::uint64_t m_nMemoryMB = 0;  // the tables' memory budget (0: nine tenths of physical memory)
     bool m_bDisk = false;           // read the tables from disk even when they fit
+    bool m_bNoMove = false;         // generate: the scorer's no-move table (from P, made when missing)
 };
 
 TTablesArgs Parse(std::span<const std::string_view> aArgs) {
@@ -63,6 +65,8 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
             args.m_nMemoryMB = ParseCount(TakeValue(aArgs, i), "--memory-mb");
         else if (aArgs[i] == "--disk")
             args.m_bDisk = true;
+        else if (aArgs[i] == "--no-move")
+            args.m_bNoMove = true;
         else if (aArgs[i].starts_with("--"))
             throw TUsageError{"unknown option " + std::string(aArgs[i])};
         else if (args.m_sVerb.empty())
@@ -74,7 +78,9 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
         throw TUsageError{"tables takes generate, list, verify or longest"};
     if (!args.m_sFen.empty() && (args.m_sVerb != "generate" || !args.m_asTypes.empty()))
         throw TUsageError{"--fen goes with generate and no material"};
-    if (args.m_sVerb != "list" && args.m_asTypes.empty() && args.m_sFen.empty()) throw TUsageError{args.m_sVerb + " needs a material, e.g. Qr"};
+    if (args.m_bNoMove && (args.m_sVerb != "generate" || !args.m_asTypes.empty() || !args.m_sFen.empty()))
+        throw TUsageError{"--no-move goes with generate and no material"};
+    if (args.m_sVerb != "list" && args.m_asTypes.empty() && args.m_sFen.empty() && !args.m_bNoMove) throw TUsageError{args.m_sVerb + " needs a material, e.g. Qr"};
     if (args.m_nThreads == 0) args.m_nThreads = platform::GetPhysicalCoreCount();
     return args;
 }
@@ -124,6 +130,27 @@ int RunCustom(const TTablesArgs& args) {
     }
     std::cout << oType->PosType() << ": " << r.m_dataFile.string() << ", " << r.m_nIndexes << " positions, longest mate #"
               << int(r.m_nLongestMate) << ", " << std::fixed << std::setprecision(1) << r.m_dSeconds << " s\n";
+    return kExitOk;
+}
+
+// The scorer's no-move table, from the verified P table (generated first when it is missing).
+int RunNoMove(const TTablesArgs& args, tables::TGlobalRegisterMap& map) {
+    std::string sError;
+    if (!map.GetOrLoad(*tables::KeyFromPosType("P"))) {
+        tables::TGeneratorRunControl control;
+        control.m_eContinuation = args.m_eContinuation;
+        const auto r = tables::GeneratePrecalculatedData(map, "P", Options(args), control);
+        for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
+        if (!r.m_bOk) {
+            std::cerr << "tarnwick-cli tables: P: " << (r.m_bStopped ? "stopped" : r.m_sError) << '\n';
+            return kExitFailed;
+        }
+    }
+    if (!tables::WriteNoMoveTable(map, sError)) {
+        std::cerr << "tarnwick-cli tables: no-move table: " << sError << '\n';
+        return kExitFailed;
+    }
+    std::cout << "no-move table: " << (args.m_folders.m_base / tables::kNoMoveTableName).string() << '\n';
     return kExitOk;
 }
 
@@ -180,6 +207,7 @@ int RunTables(std::span<const std::string_view> aArgs) {
     std::signal(SIGTERM, OnTablesInterrupt);
     tables::SetLongReadStop([] { return s_bStop.load(); });
     if (!args.m_sFen.empty()) return RunCustom(args);
+    if (args.m_bNoMove) return RunNoMove(args, map);
     int nExit = kExitOk;
     for (const auto& sType : args.m_asTypes) {
         if (args.m_sVerb == "generate") {
@@ -217,6 +245,7 @@ const TCommandRegistration s_registration{TCommand{
     "tarnwick-cli tables generate MATERIAL... [--dir D] [--precalc-path P] [--threads N] [--resume|--restart]\n"
     "         [--memory-mb M] [--disk]\n"
     "       tarnwick-cli tables generate --fen FEN [--dir D] [--threads N] [--resume|--restart]\n"
+    "       tarnwick-cli tables generate --no-move [--dir D] [--threads N]\n"
     "       tarnwick-cli tables verify MATERIAL... [--dir D] [--precalc-path P] [--threads N] [--memory-mb M] [--disk]\n"
     "       tarnwick-cli tables list [--dir D] [--precalc-path P]\n"
     "       tarnwick-cli tables longest MATERIAL... [--count N] [--dir D] [--precalc-path P]\n"
@@ -230,7 +259,9 @@ const TCommandRegistration s_registration{TCommand{
     "  --fen: the custom type of the position (free queen, king and pawns; the other men fixed;\n"
     "  White may take up to four fixed Black pawns) into CustomPrecalc/; its mates (every Black\n"
     "  reply answered, no fixed man moved) are read by solve for positions of the type;\n"
-    "  its 0s prove nothing.",
+    "  its 0s prove nothing.\n"
+    "  --no-move: the king-and-pawn table the move ordering reads in rook-and-pawn endings, as\n"
+    "  CustomPrecalc/P_no_move.precalc.lz4 (the P table is made first when it is missing).",
     "generate, verify and list the precalculated endgame tables under Precalc/", RunTables}};
 
 }  // namespace
