@@ -1,12 +1,12 @@
 // bench_long [--threads 1,32] [--cap SECONDS] [--road default|plain|both] [--first] [--all]
 //            [--only ID[,ID...]] [--min-moves N] [--max-moves N] [--settled | --open]
 //            [--default-args "ARGS"] [--plain-args "ARGS"] [--cli PATH] [TSV]
-// bench_long --stipulate [--threads 16] [--cap SECONDS] [--max-n N] [--road default|plain|both]
-//            [--only ...] [TSV] > NEW.tsv
+// bench_long --stipulate [--threads 16] [--cap SECONDS] [--hunt K] [--from N] [--max-n N]
+//            [--road default|plain|both] [--only ...] [TSV] > NEW.tsv
 //
 // The long problems: the positions of the program's own tables of known solutions and preset
-// heuristics (bench/long/positions.tsv), White to move, each asked as its shortest mate (the
-// row's n). Every solve is one run of tarnwick-cli in a process of its own, so each run's peak
+// heuristics (bench/long/positions.tsv), White to move, each asked as mate in the row's n (its
+// shortest mate where that is settled). Every solve is one run of tarnwick-cli in a process of its own, so each run's peak
 // memory (the child's maximum resident set, from wait4) is its own, and a run is stopped after
 // --cap seconds (default 300) of wall time: SIGTERM, which the program answers with "status:
 // stopped", then SIGKILL after a grace of 10 s. A stopped run counts as not finished.
@@ -29,20 +29,23 @@
 //
 // Keys are checked wherever runs finish: every finished all-keys run of a position (either road,
 // any thread count) must give one key set, every first-key run must name keys of that set, all
-// finished runs must agree on whether there is a mate, and a position whose n is settled in the
-// data file must have a mate in n. A disagreement prints MISMATCH and the exit code is 1; so it
+// finished runs must agree on whether there is a mate, and a row with a known mate in n must get
+// one. A disagreement prints MISMATCH and the exit code is 1; so it
 // is for a run that failed (crash, error) rather than being stopped.
 //
-// Subsets for a quick run: --only IDs, --min-moves/--max-moves on n, --settled (rows whose
-// shortest n is known) or --open (rows not settled within the cap of the stipulation search,
-// asked at the bound reached: a road that finds a key settles the row, which the bench says).
+// Subsets for a quick run: --only IDs, --min-moves/--max-moves on n, --settled (rows with a known
+// mate in n: "shortest" or "mate") or --open (rows without a known mate, asked at the bound
+// reached: a road that finds a key settles the row, which the bench says). In the n column a
+// "+" marks a mate in n that may not be the shortest, a "?" an open row.
 //
-// --stipulate finds the rows' n instead: for every open row (or those --only names, from n = 1)
-// it asks mate in n, n, n+1, ... (from the row's bound on) until a key is found (the shortest n,
-// "shortest") or a run is stopped (the bound reached, "open"), first on the plain road and, where
-// that is stopped, on the default road (a no-mate answer of either road comes after its
-// exhaustive pass); --road plain or default uses one road only. --threads gives one count
-// (default 16). The data file is written again to stdout, progress goes to stderr.
+// --stipulate finds the rows' n instead: for every open row (or those --only names, from n = 1;
+// --from N starts there) it asks mate in n, n+1, ... from the row's bound on, first on the plain
+// road and, where that is stopped, on the default road (--road plain or default: one road only).
+// A run that finishes without a key proves no mate in n (a no-mate answer of either road comes
+// after its exhaustive pass) and the bound rises; a key ends the row: "shortest" when no mate in
+// n-1 is proved, else "mate". Where every road is stopped, --hunt K asks K longer n for a key
+// before the row stays "open" at its bound. --threads gives one count (default 16). The data
+// file is written again to stdout, progress goes to stderr.
 //
 // The runs have a fresh temporary folder as working folder and XDG_RUNTIME_DIR: no options.ini,
 // no endgame tables and no other instance's lock come into a run.
@@ -76,17 +79,19 @@ namespace {
 // One row of the data file:
 //   id  fen  n  status  key  seconds  source  note
 // status "shortest": n is the shortest mate (no mate in n-1 was proved), key the first key found
-// and seconds the solve time of that run; "open": no mate in n-1 was proved and mate in n was not
-// settled within the cap (key "-"). Lines starting with '#' and the header are skipped.
+// and seconds the solve time of that run; "mate": the same for a mate in n while no mate is proved
+// only up to a shorter length (the note says which); "open": no mate in n-1 was proved and no key
+// found within the cap (key "-"). Lines starting with '#' and the header are skipped.
 struct TPosition {
     std::string m_sId;
     std::string m_sFen;
     int m_nMoves = 1;
-    bool m_bSettled = false;
+    std::string m_sStatus = "open";  // shortest | mate | open
     std::string m_sKey = "-";
     std::string m_sSeconds = "-";
     std::string m_sSource;
     std::string m_sNote = "-";
+    [[nodiscard]] bool HasMate() const { return m_sStatus != "open"; }
 };
 
 std::vector<std::string> SplitTabs(const std::string& s) {
@@ -133,11 +138,11 @@ std::vector<TPosition> ReadPositions(const std::string& sPath, std::vector<std::
         }
         const std::vector<std::string> f = SplitTabs(s);
         if (f.size() >= 1 && f[0] == "id") continue;
-        if (f.size() != 8 || (f[3] != "shortest" && f[3] != "open") || std::atoi(f[2].c_str()) < 1) {
-            std::fprintf(stderr, "%s:%d: not a row (id fen n shortest|open key seconds source note)\n", sPath.c_str(), nLine);
+        if (f.size() != 8 || (f[3] != "shortest" && f[3] != "mate" && f[3] != "open") || std::atoi(f[2].c_str()) < 1) {
+            std::fprintf(stderr, "%s:%d: not a row (id fen n shortest|mate|open key seconds source note)\n", sPath.c_str(), nLine);
             return {};
         }
-        v.push_back({f[0], f[1], std::atoi(f[2].c_str()), f[3] == "shortest", f[4], f[5], f[6], f[7]});
+        v.push_back({f[0], f[1], std::atoi(f[2].c_str()), f[3], f[4], f[5], f[6], f[7]});
     }
     return v;
 }
@@ -327,19 +332,21 @@ struct TConfig {
     std::optional<std::string> m_osDefaultArgs, m_osPlainArgs;
     bool m_bStipulate = false;
     int m_nMaxN = 40;
+    int m_nHunt = 0;  // --hunt K: past the first stopped n, K longer n asked for a key
+    int m_nFrom = 0;  // --from N: the search starts at N (0: an open row's bound, else 1)
 };
 
 bool Selected(const TConfig& c, const TPosition& p) {
     if (!c.m_setOnly.empty()) return c.m_setOnly.count(p.m_sId) != 0;
     if (p.m_nMoves < c.m_nMinMoves || p.m_nMoves > c.m_nMaxMoves) return false;
-    if (c.m_bSettledOnly && !p.m_bSettled) return false;
-    if (c.m_bOpenOnly && p.m_bSettled) return false;
+    if (c.m_bSettledOnly && !p.HasMate()) return false;
+    if (c.m_bOpenOnly && p.HasMate()) return false;
     return true;
 }
 
 void PrintRow(const TPosition& p) {
     std::printf("%s\t%s\t%d\t%s\t%s\t%s\t%s\t%s\n", p.m_sId.c_str(), p.m_sFen.c_str(), p.m_nMoves,
-                p.m_bSettled ? "shortest" : "open", p.m_sKey.c_str(), p.m_sSeconds.c_str(), p.m_sSource.c_str(),
+                p.m_sStatus.c_str(), p.m_sKey.c_str(), p.m_sSeconds.c_str(), p.m_sSource.c_str(),
                 p.m_sNote.c_str());
     std::fflush(stdout);
 }
@@ -361,24 +368,29 @@ int Stipulate(const TConfig& c, std::vector<TPosition> vRows, const std::vector<
     std::printf("id\tfen\tn\tstatus\tkey\tseconds\tsource\tnote\n");
     int nFailed = 0;
     for (TPosition& p : vRows) {
-        const bool bAsked = c.m_setOnly.empty() ? !p.m_bSettled : c.m_setOnly.count(p.m_sId) != 0;
+        const bool bAsked = c.m_setOnly.empty() ? p.m_sStatus == "open" : c.m_setOnly.count(p.m_sId) != 0;
         if (!bAsked || g_bInterrupted.load()) {
             PrintRow(p);
             continue;
         }
-        int n = c.m_setOnly.empty() ? p.m_nMoves : 1;
+        // nBound: no mate in nBound - 1 is proved. An open row's n is its bound.
+        int nBound = p.m_sStatus == "open" ? p.m_nMoves : 1;
         std::string sNoMate;  // the longest no-mate proof: "no mate in k (road, s)"
-        if (n > 1 && p.m_sNote.rfind("no mate in", 0) == 0) sNoMate = p.m_sNote.substr(0, p.m_sNote.find(';'));
-        p.m_bSettled = false;
-        for (; n <= c.m_nMaxN && !g_bInterrupted.load(); ++n) {
+        if (nBound > 1 && p.m_sNote.rfind("no mate in", 0) == 0) sNoMate = p.m_sNote.substr(0, p.m_sNote.find(';'));
+        if (c.m_nFrom > 0) {
+            nBound = c.m_nFrom;
+            sNoMate.clear();
+        }
+        std::string sStopped;  // the runs stopped at the cap
+        bool bFound = false;
+        for (int n = nBound; n <= c.m_nMaxN && n <= nBound + c.m_nHunt && !g_bInterrupted.load(); ++n) {
             TRun run;
             const TRoad* pRoad = nullptr;
-            std::string sStopped;
             for (const TRoad* r : vRoads) {
                 run = Solve(c.m_sCli, *r, p.m_sFen, n, nThreads, false, c.m_fCap);
-                std::fprintf(stderr, "%s #%d %s: %s %s (%s)\n", p.m_sId.c_str(), n, r->m_sName.c_str(),
+                std::fprintf(stderr, "%s #%d %s: %s %s s, wall %.1f s (%s)\n", p.m_sId.c_str(), n, r->m_sName.c_str(),
                              run.m_eEnd == TEnd::Complete ? "complete" : run.m_eEnd == TEnd::Stopped ? "stopped" : "FAILED",
-                             Seconds(run.m_fSeconds).c_str(), KeyText(run.m_setKeys).c_str());
+                             Seconds(run.m_fSeconds).c_str(), run.m_fWall, KeyText(run.m_setKeys).c_str());
                 if (run.m_eEnd == TEnd::Failed) {
                     ++nFailed;
                     std::fprintf(stderr, "  %s\n", run.m_sWhy.c_str());
@@ -387,30 +399,32 @@ int Stipulate(const TConfig& c, std::vector<TPosition> vRows, const std::vector<
                     pRoad = r;
                     break;
                 }
-                sStopped += (sStopped.empty() ? "" : " and ") + r->m_sName;
+                sStopped += std::string(sStopped.empty() ? "" : ", ") + "#" + std::to_string(n) + " " + r->m_sName;
             }
-            if (pRoad == nullptr) {
-                p.m_nMoves = n;
-                p.m_sKey = "-";
-                p.m_sSeconds = "-";
-                char sz[200];
-                std::snprintf(sz, sizeof sz, "#%d not settled in %.0f s by the %s road%s at %d threads", n, c.m_fCap,
-                              sStopped.c_str(), vRoads.size() > 1 ? "s" : "", nThreads);
-                p.m_sNote = (sNoMate.empty() ? "" : sNoMate + "; ") + sz;
-                break;
-            }
+            if (pRoad == nullptr) continue;  // stopped: a longer mate may still be found (--hunt)
             if (!run.m_setKeys.empty()) {
+                // A mate in n; the shortest when no mate in n - 1 is proved.
                 p.m_nMoves = n;
-                p.m_bSettled = true;
+                p.m_sStatus = n == nBound ? "shortest" : "mate";
                 p.m_sKey = *run.m_setKeys.begin();
                 p.m_sSeconds = Seconds(run.m_fSeconds);
-                p.m_sNote = (sNoMate.empty() ? "" : sNoMate + "; ") + "key found by the " + pRoad->m_sName + " road at " +
-                            std::to_string(nThreads) + " threads";
+                p.m_sNote = (sNoMate.empty() ? "" : sNoMate + "; ") + (sStopped.empty() ? "" : "stopped at " + Seconds(c.m_fCap) + " s: " + sStopped + "; ") +
+                            "key found by the " + pRoad->m_sName + " road at " + std::to_string(nThreads) + " threads";
+                bFound = true;
                 break;
             }
+            // No mate in n (even after stopped runs at shorter n: a mate in n would be one in n or less).
             sNoMate = "no mate in " + std::to_string(n) + " (" + pRoad->m_sName + ", " + Seconds(run.m_fSeconds) + " s)";
-            p.m_nMoves = n + 1;
-            p.m_sNote = sNoMate;
+            nBound = n + 1;
+            sStopped.clear();
+        }
+        if (!bFound) {
+            p.m_nMoves = nBound;
+            p.m_sStatus = "open";
+            p.m_sKey = "-";
+            p.m_sSeconds = "-";
+            p.m_sNote = (sNoMate.empty() ? "" : sNoMate + "; ") + "no key within " + Seconds(c.m_fCap) + " s at " +
+                        std::to_string(nThreads) + " threads: " + (sStopped.empty() ? "-" : sStopped);
         }
         PrintRow(p);
     }
@@ -433,7 +447,7 @@ std::vector<std::string> CheckKeys(const TPosition& p, const std::vector<std::pa
         } else if (*obMate != bMate) {
             v.push_back(sLabel + " says " + (bMate ? "mate" : "no mate") + ", " + sMateFrom + " " + (*obMate ? "mate" : "no mate"));
         }
-        if (p.m_bSettled && !bMate) v.push_back(sLabel + " finds no mate in " + std::to_string(p.m_nMoves) + ", the data file one");
+        if (p.HasMate() && !bMate) v.push_back(sLabel + " finds no mate in " + std::to_string(p.m_nMoves) + ", the data file one");
         if (sLabel.find("all") == std::string::npos) continue;
         if (pAll == nullptr) {
             pAll = &r;
@@ -448,7 +462,7 @@ std::vector<std::string> CheckKeys(const TPosition& p, const std::vector<std::pa
         for (const std::string& k : r.m_setKeys)
             if (pAll->m_setKeys.count(k) == 0) v.push_back(sLabel + " key " + k + " is not among " + sAll + " keys " + KeyText(pAll->m_setKeys));
     }
-    if (p.m_bSettled && p.m_sKey != "-" && pAll->m_setKeys.count(p.m_sKey) == 0)
+    if (p.HasMate() && p.m_sKey != "-" && pAll->m_setKeys.count(p.m_sKey) == 0)
         v.push_back("the data file's key " + p.m_sKey + " is not among " + sAll + " keys " + KeyText(pAll->m_setKeys));
     return v;
 }
@@ -465,7 +479,7 @@ int Bench(const TConfig& c, const std::vector<TPosition>& vRows, const TRoad& ro
     for (const TPosition& p : vRows) {
         if (!Selected(c, p) || g_bInterrupted.load()) continue;
         std::vector<std::pair<std::string, TRun>> vRuns;
-        const std::string sN = "#" + std::to_string(p.m_nMoves) + (p.m_bSettled ? "" : "?");
+        const std::string sN = "#" + std::to_string(p.m_nMoves) + (p.m_sStatus == "shortest" ? "" : p.m_sStatus == "mate" ? "+" : "?");
         for (const int nThreads : vThreads) {
             for (const bool bAll : vKinds) {
                 if (g_bInterrupted.load()) break;
@@ -521,7 +535,7 @@ int Bench(const TConfig& c, const std::vector<TPosition>& vRows, const TRoad& ro
         const std::vector<std::string> vFaults = CheckKeys(p, vRuns);
         for (const std::string& s : vFaults) std::printf("     MISMATCH %s: %s\n", p.m_sId.c_str(), s.c_str());
         nMismatches += vFaults.empty() ? 0 : 1;
-        if (!p.m_bSettled && vFaults.empty())
+        if (!p.HasMate() && vFaults.empty())
             for (const auto& [sLabel, r] : vRuns)
                 if (r.m_eEnd == TEnd::Complete && !r.m_setKeys.empty()) {
                     std::printf("     settled: %s has a mate in %d (%s: %s)\n", p.m_sId.c_str(), p.m_nMoves, sLabel.c_str(),
@@ -599,6 +613,10 @@ int main(int argc, char** argv) {
             c.m_sCli = argv[++i];
         } else if (s == "--stipulate") {
             c.m_bStipulate = true;
+        } else if (s == "--hunt" && bValue) {
+            c.m_nHunt = std::max(0, std::atoi(argv[++i]));
+        } else if (s == "--from" && bValue) {
+            c.m_nFrom = std::max(1, std::atoi(argv[++i]));
         } else if (s == "--max-n" && bValue) {
             c.m_nMaxN = std::atoi(argv[++i]);
         } else if (!s.empty() && s[0] != '-') {

@@ -74,7 +74,7 @@ TEST(LongBenchPositions, RowsAreTheBuiltInPositionsLegalWithWhiteToMove) {
 
         const int nMoves = std::atoi(f[2].c_str());
         EXPECT_GE(nMoves, 1);
-        EXPECT_TRUE(f[3] == "shortest" || f[3] == "open") << f[3];
+        EXPECT_TRUE(f[3] == "shortest" || f[3] == "mate" || f[3] == "open") << f[3];
         const std::vector<std::string_view> vFenFields = SplitFENFields(sFen);
         ASSERT_GE(vFenFields.size(), 2u);
         EXPECT_EQ(vFenFields[1], "w");
@@ -98,7 +98,7 @@ TEST(LongBenchPositions, RowsAreTheBuiltInPositionsLegalWithWhiteToMove) {
         EXPECT_FALSE(root.IsBlackInCheck());
         const std::set<std::string> setLegal = LegalWhiteMoves(root);
         EXPECT_FALSE(setLegal.empty()) << "White has no move";
-        if (f[3] == "shortest") EXPECT_EQ(setLegal.count(f[4]), 1u) << "the key " << f[4] << " is no legal move";
+        if (f[3] != "open") EXPECT_EQ(setLegal.count(f[4]), 1u) << "the key " << f[4] << " is no legal move";
         else EXPECT_EQ(f[4], "-");
     }
     // Every position of the tables is a row: the known solutions by their count, the presets by name.
