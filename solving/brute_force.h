@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/search/solve.h"
+#include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/search/solve.h"
+#include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "solving/brute_force.h"
 #include "solving/register_mates.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "engine/search/progress.h"
+#include "engine/search/run/progress.h"
 #include "platform/threads.h"
 
 namespace tarnwick {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/search/find_mate.h"
+#include "engine/search/main/find_mate.h"
 #include "solving/longest_defence.h"
 #include "solving/short_mate_probes.h"
 #include "solving/user_moves.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/mate_tests.h"
-#include "engine/search/plain_mate_check.h"
+#include "engine/search/shortcuts/plain_mate_check.h"
 #include "solving/user_moves.h"
 
 namespace tarnwick {

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/search/best_defence.h"
-#include "engine/search/solve.h"
+#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/solve.h"
 #include "solving/brute_force.h"
 #include "solving/regression.h"
 #include "solving/threats.h"

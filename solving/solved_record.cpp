@@ -9,7 +9,7 @@
 #include <memory>
 #include <system_error>
 
-#include "engine/search/find_mate.h"
+#include "engine/search/main/find_mate.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/chessboard_register.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/chessboard.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/solve.h"
 
 namespace tarnwick {
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "engine/search/solve.h"
+#include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/search/find_mate.h"
+#include "engine/search/main/find_mate.h"
 #include "solving/user_moves.h"
 #include "tables/pos_type.h"
 

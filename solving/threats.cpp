@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/fen.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "solving/stoppable_solve.h"
 #include "solving/user_moves.h"

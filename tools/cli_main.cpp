@@ -9,7 +9,7 @@
 
 #include "core/heuristic_rules.h"
 #include "engine/nodecheck/node_check.h"
-#include "engine/ordering/reply_mate_probe.h"
+#include "engine/ordering/replies/reply_mate_probe.h"
 #include "platform/single_instance.h"
 #include "registers/temporary/item_pools.h"
 #include "registers/temporary/register_budget.h"

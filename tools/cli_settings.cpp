@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "core/types.h"
-#include "engine/search/heuristic_pass_hooks.h"
-#include "engine/search/search_engine.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "engine/search/main/search_engine.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/ini_file.h"
 #include "platform/prompt.h"

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/search/find_mate_entry.h"
+#include "engine/search/main/find_mate_entry.h"
 
 namespace tarnwick {
 class TChessProblem;

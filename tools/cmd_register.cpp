@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/search/search_engine.h"
+#include "engine/search/main/search_engine.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "solving/engine_setup.h"
-#include "engine/search/search_engine.h"
-#include "engine/ordering/score_black_replies.h"
-#include "engine/ordering/score_white_moves.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/ordering/replies/score_black_replies.h"
+#include "engine/ordering/white_scorer/score_white_moves.h"
+#include "engine/search/main/solve.h"
 #include "engine/threads/first_move_threads.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"

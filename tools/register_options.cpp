@@ -5,8 +5,8 @@
 #include <limits>
 #include <system_error>
 
-#include "engine/search/search_engine.h"
-#include "engine/search/solved_database.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/stores/solved_database.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/search/solve.h"
+#include "engine/search/main/solve.h"
 
 namespace tarnwick {
 class TChessProblem;

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "engine/search/progress.h"
+#include "engine/search/run/progress.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick::cli {

@@ -7,8 +7,8 @@
 
 #include "bench/mate_tests/white_node_tree.h"
 #include "core/heuristic_rules.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/plain_mate_check.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/shortcuts/plain_mate_check.h"
 
 using namespace tarnwick;
 

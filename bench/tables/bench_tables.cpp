@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
-#include "engine/search/table_probe.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
+#include "engine/search/stores/table_probe.h"
 #include "platform/system_info.h"
 #include "problem/chess_problem.h"
 #include "tables/generator.h"

@@ -12,11 +12,11 @@
 #include "core/pins.h"
 #include "core/position_tests.h"
 #include "engine/forcedmate/threat_probes.h"
-#include "engine/search/capture_tests.h"
-#include "engine/search/forcing_moves.h"
-#include "engine/search/node_captures.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/capture_tests.h"
+#include "engine/search/node/forcing_moves.h"
+#include "engine/search/node/node_captures.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

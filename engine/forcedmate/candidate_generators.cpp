@@ -12,9 +12,9 @@
 #include "core/predicates.h"
 #include "engine/forcedmate/candidate_adders.h"
 #include "engine/forcedmate/threat_probes.h"
-#include "engine/search/forcing_moves.h"
-#include "engine/search/node_black_men.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/forcing_moves.h"
+#include "engine/search/node/node_black_men.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -1,5 +1,5 @@
 #include "engine/forcedmate/candidate_generators.h"
-#include "engine/search/ffm_candidate_hooks.h"
+#include "engine/search/hooks/ffm_candidate_hooks.h"
 
 namespace tarnwick {
 

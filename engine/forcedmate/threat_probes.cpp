@@ -1,10 +1,10 @@
 #include "engine/forcedmate/threat_probes.h"
 
 #include "core/mate_tests.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/plain_mate_check.h"
-#include "engine/search/quicker_mate_probes.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/shortcuts/plain_mate_check.h"
+#include "engine/search/shortcuts/quicker_mate_probes.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "engine/levelmate/find_mate_level.h"
-#include "engine/search/level_search_hooks.h"
+#include "engine/search/hooks/level_search_hooks.h"
 
 namespace tarnwick {
 

@@ -15,10 +15,10 @@
 #include "core/movegen.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/search/node_checks.h"
-#include "engine/search/node_detection_tests.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/short_forced_mates.h"
+#include "engine/search/node/node_checks.h"
+#include "engine/search/node/node_detection_tests.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/shortcuts/short_forced_mates.h"
 
 namespace tarnwick {
 

@@ -13,7 +13,7 @@
 #include "core/movegen.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/search/check_chain_mates.h"
+#include "engine/search/shortcuts/check_chain_mates.h"
 
 namespace tarnwick {
 

@@ -10,7 +10,7 @@
 #include "core/movegen.h"
 #include "core/types.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/search/node_black_men.h"
+#include "engine/search/node/node_black_men.h"
 
 namespace tarnwick {
 

@@ -14,12 +14,12 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/predicates.h"
-#include "engine/heuristics/reduction_to_tables.h"
-#include "engine/heuristics/relaxation_patterns.h"
+#include "engine/heuristics/detection/reduction_to_tables.h"
+#include "engine/heuristics/relaxation/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/search/line_move_tests.h"
-#include "engine/search/node_check_hook.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/line_move_tests.h"
+#include "engine/search/hooks/node_check_hook.h"
+#include "engine/search/main/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

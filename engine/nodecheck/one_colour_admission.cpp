@@ -4,7 +4,7 @@
 #include "core/attacks.h"
 #include "core/pins.h"
 #include "core/types.h"
-#include "engine/search/one_colour_mode.h"
+#include "engine/search/modes/one_colour_mode.h"
 
 namespace tarnwick {
 

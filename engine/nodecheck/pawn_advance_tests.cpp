@@ -11,8 +11,8 @@
 #include "core/movegen.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/search/all_replies_mated.h"
-#include "engine/search/square_reach_tests.h"
+#include "engine/search/shortcuts/all_replies_mated.h"
+#include "engine/search/node/square_reach_tests.h"
 
 namespace tarnwick {
 

@@ -10,12 +10,12 @@
 #include "core/heuristic_hooks.h"
 #include "core/mate_tests.h"
 #include "core/types.h"
-#include "engine/heuristics/relaxation_patterns.h"
+#include "engine/heuristics/relaxation/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/search/node_captures.h"
-#include "engine/search/node_mate_tests.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/short_forced_mates.h"
+#include "engine/search/node/node_captures.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/shortcuts/short_forced_mates.h"
 
 namespace tarnwick {
 

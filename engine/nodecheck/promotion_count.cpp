@@ -18,8 +18,8 @@
 #include "core/pins.h"
 #include "core/promotion_threat.h"
 #include "core/types.h"
-#include "engine/heuristics/detection_material_rules.h"
-#include "engine/heuristics/relaxation_patterns.h"
+#include "engine/heuristics/detection/detection_material_rules.h"
+#include "engine/heuristics/relaxation/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
 
 namespace tarnwick {

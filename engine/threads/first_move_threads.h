@@ -25,8 +25,8 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
-#include "engine/search/find_mate_entry.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/find_mate_entry.h"
+#include "engine/search/main/solve.h"
 
 namespace tarnwick {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/search/find_mate.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/main/search_thread_data.h"
 #include "platform/system_info.h"
 #include "engine/threads/thread_setup.h"
 #include "engine/threads/worker_pool.h"

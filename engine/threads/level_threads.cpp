@@ -9,9 +9,9 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/search/find_mate.h"
-#include "engine/search/find_mate_entry.h"
-#include "engine/search/progress.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/main/find_mate_entry.h"
+#include "engine/search/run/progress.h"
 #include "engine/threads/processor_counts.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/threads.h"

@@ -33,7 +33,7 @@
 #include <string>
 
 #include "core/chessboard.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_thread_data.h"
 #include "engine/threads/level_tuples.h"
 
 namespace tarnwick {

@@ -12,9 +12,9 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/search/find_mate.h"
-#include "engine/search/progress.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/run/progress.h"
+#include "engine/search/main/search_thread_data.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/locks.h"
 #include "platform/threads.h"

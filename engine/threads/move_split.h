@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
-#include "engine/search/move_split_hooks.h"
+#include "engine/search/hooks/move_split_hooks.h"
 
 namespace tarnwick {
 

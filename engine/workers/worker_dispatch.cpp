@@ -2,8 +2,8 @@
 #include <array>
 #include <mutex>
 
-#include "engine/search/forced_mate_worker_hooks.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/hooks/forced_mate_worker_hooks.h"
+#include "engine/search/main/search_thread_data.h"
 #include "engine/workers/worker_loop.h"
 #include "problem/chess_problem.h"
 

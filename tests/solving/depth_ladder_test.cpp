@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "engine/search/search_engine.h"
+#include "engine/search/main/search_engine.h"
 #include "engine/threads/first_move_threads.h"
 
 namespace tarnwick {

@@ -2,8 +2,8 @@
 // without it the budgeted mate search of the sea snake would run unjudged.
 #include <gtest/gtest.h>
 
-#include "engine/search/node_check_hook.h"
-#include "engine/search/safe_mode_detection.h"
+#include "engine/search/hooks/node_check_hook.h"
+#include "engine/search/modes/safe_mode_detection.h"
 #include "solving/engine_setup.h"
 #include "tests/support/played_line.h"
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "core/perft.h"
-#include "engine/search/best_defence.h"
-#include "engine/search/solve.h"
+#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/solve.h"
 #include "solving/longest_defence.h"
 #include "solving/short_mate_probes.h"
 #include "solving/user_moves.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "core/perft.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/solve.h"
 #include "solving/user_moves.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "core/fen.h"
-#include "engine/search/best_defence.h"
-#include "engine/search/progress.h"
-#include "engine/search/search_engine.h"
+#include "engine/search/modes/best_defence.h"
+#include "engine/search/run/progress.h"
+#include "engine/search/main/search_engine.h"
 #include "solving/progress_snapshot.h"
 #include "solving/regression.h"
 

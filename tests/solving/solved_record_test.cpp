@@ -8,7 +8,7 @@
 #include <atomic>
 #include <filesystem>
 
-#include "engine/search/search_engine.h"
+#include "engine/search/main/search_engine.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/chessboard_register.h"
 

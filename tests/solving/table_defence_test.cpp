@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "engine/search/best_defence.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
+#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "solving/longest_defence.h"
 #include "solving/user_moves.h"

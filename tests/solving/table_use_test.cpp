@@ -3,12 +3,12 @@
 // no table covers.
 #include "solving/table_use.h"
 
-#include "engine/search/best_defence.h"
-#include "engine/search/search_engine.h"
+#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/search_engine.h"
 #include "solving/solve_run.h"
 
 #include "core/heuristic_rules.h"
-#include "engine/search/table_probe.h"
+#include "engine/search/stores/table_probe.h"
 #include "online/lichess_lookup.h"
 #include "platform/system_info.h"
 #include "tables/generator.h"

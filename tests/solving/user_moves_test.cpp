@@ -6,7 +6,7 @@
 
 #include "core/fen.h"
 #include "core/perft.h"
-#include "engine/search/search_engine.h"
+#include "engine/search/main/search_engine.h"
 
 namespace tarnwick {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/make_move.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 

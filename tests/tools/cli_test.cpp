@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
 #include "problem/problem_file.h"
 
 namespace tarnwick {

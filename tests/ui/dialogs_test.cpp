@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/search/search_engine.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/search_thread_data.h"
 #include "platform/prompt.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
@@ -21,7 +21,7 @@
 #include "ui/dialogs/heuristics_dialog.h"
 #include "ui/dialogs/sort_indications_dialog.h"
 #include "core/heuristic_flags.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/solve.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/texts.h"

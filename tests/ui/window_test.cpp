@@ -24,7 +24,7 @@
 #include <thread>
 
 #include "core/perft.h"
-#include "engine/search/search_engine.h"
+#include "engine/search/main/search_engine.h"
 #include "problem/collection.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"

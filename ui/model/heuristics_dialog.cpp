@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "core/heuristic_flags.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/heuristic_pass_hooks.h"
-#include "engine/search/heuristic_texts.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "engine/search/main/heuristic_texts.h"
+#include "engine/search/main/search_thread_data.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"

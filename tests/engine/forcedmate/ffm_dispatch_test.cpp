@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/forcedmate/candidate_generators.h"
-#include "engine/search/ffm_candidate_hooks.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/hooks/ffm_candidate_hooks.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
 

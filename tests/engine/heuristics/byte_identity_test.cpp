@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/heuristics/black_escapes.h"
-#include "engine/heuristics/black_mobility.h"
-#include "engine/heuristics/check_escapes.h"
-#include "engine/heuristics/frozen_man_probe.h"
-#include "engine/heuristics/king_net_patterns.h"
-#include "engine/heuristics/relaxation_patterns.h"
+#include "engine/heuristics/positions/black_escapes.h"
+#include "engine/heuristics/positions/black_mobility.h"
+#include "engine/heuristics/positions/check_escapes.h"
+#include "engine/heuristics/probes/frozen_man_probe.h"
+#include "engine/heuristics/relaxation/king_net_patterns.h"
+#include "engine/heuristics/relaxation/relaxation_patterns.h"
 #include "core/black_king_ring.h"
 #include "core/black_line_escapes.h"
-#include "engine/search/trapped_men.h"
-#include "engine/heuristics/black_pawn_stop.h"
-#include "engine/heuristics/white_king_route.h"
+#include "engine/search/node/trapped_men.h"
+#include "engine/heuristics/positions/black_pawn_stop.h"
+#include "engine/heuristics/seasnake/white_king_route.h"
 #include "core/black_moves_toward.h"
 #include "core/safe_moves.h"
-#include "engine/heuristics/man_checks.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/heuristics/probes/man_checks.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/nodecheck/node_check.h"
-#include "engine/ordering/score_black_replies.h"
+#include "engine/ordering/replies/score_black_replies.h"
 #include "tests/engine/heuristics/sea_snake_proof_checks.h"
 
 namespace tarnwick::test_heuristics {

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "core/heuristic_hooks.h"
-#include "engine/heuristics/heuristics_detection.h"
-#include "engine/search/heuristic_pass_hooks.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
+#include "engine/heuristics/detection/heuristics_detection.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
 #include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
 

@@ -1,11 +1,11 @@
 // Stuck White men and trapped White bishops: a pawn behind a Black pawn that a walled-in bishop
 // backs, the bishop in the corner behind its blocked pawn, and the walk along the edge.
-#include "engine/search/trapped_men.h"
+#include "engine/search/node/trapped_men.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/search/node_safe_moves.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/node/node_safe_moves.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/movegen.h"
-#include "engine/search/find_mate_entry.h"
+#include "engine/search/main/find_mate_entry.h"
 #include "engine/threads/level_threads.h"
 #include "engine/threads/level_tuples.h"
 #include "tests/support/fen_root.h"

@@ -8,7 +8,7 @@
 
 #include "core/make_move.h"
 #include "engine/levelmate/find_mate_level.h"
-#include "engine/search/find_mate_entry.h"
+#include "engine/search/main/find_mate_entry.h"
 #include "engine/threads/level_tuples.h"
 #include "tests/support/fen_root.h"
 

@@ -9,8 +9,8 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/levelmate/find_mate_level.h"
-#include "engine/ordering/white_move_trial.h"
-#include "engine/search/level_search_hooks.h"
+#include "engine/ordering/trial/white_move_trial.h"
+#include "engine/search/hooks/level_search_hooks.h"
 #include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
 

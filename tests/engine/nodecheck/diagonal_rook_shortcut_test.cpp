@@ -1,7 +1,7 @@
 // The diagonal-rook shortcut: the positions it is tried in, a position it declines because a
 // direct mate is near, and the search it runs (White narrowed to the queen's triangle until a
 // Black reply leaves the pattern; Black never narrowed).
-#include "engine/search/diagonal_rook_shortcut.h"
+#include "engine/search/shortcuts/diagonal_rook_shortcut.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include "core/heuristic_flags.h"
 #include "core/types.h"
 #include "engine/nodecheck/zugzwang_triangle.h"
-#include "engine/search/find_mate.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/heuristic_pass_hooks.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/move_lists.h"
-#include "engine/search/white_node_side.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/main/white_node_side.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
 #include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"

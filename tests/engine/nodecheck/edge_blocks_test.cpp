@@ -12,9 +12,9 @@
 #include "core/movegen.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/main/solve.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
 #include "tests/support/reference_solver.h"
 

@@ -13,8 +13,8 @@
 #include "core/fen.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick::test_nodecheck {
 

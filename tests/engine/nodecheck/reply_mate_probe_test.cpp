@@ -2,7 +2,7 @@
 // heuristics' own defences stay conditional, the thread state and the node come back as they
 // were; the gate's depth rule; the White-move admission; the make-move turning a marked king
 // move into the grace bit that later rejects the line.
-#include "engine/ordering/reply_mate_probe.h"
+#include "engine/ordering/replies/reply_mate_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@
 #include "core/movegen.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/ordering/score_black_replies.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/reply_probe_driver.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/solve.h"
+#include "engine/ordering/replies/score_black_replies.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/shortcuts/reply_probe_driver.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 #include "tests/engine/nodecheck/node_fixtures.h"

@@ -3,7 +3,7 @@
 // filed for it, neither in the main store nor under the heuristics' key; without heuristics the
 // probe files nothing at all. In the passes without heuristics (search type 2) the probe does
 // not ask the node check.
-#include "engine/ordering/reply_mate_probe.h"
+#include "engine/ordering/replies/reply_mate_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/nodecheck/node_check.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/reply_probe_driver.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/shortcuts/reply_probe_driver.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 #include "tests/support/reference_solver.h"

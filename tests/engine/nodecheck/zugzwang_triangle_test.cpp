@@ -8,7 +8,7 @@
 #include <initializer_list>
 
 #include "core/types.h"
-#include "engine/search/search_engine.h"
+#include "engine/search/main/search_engine.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
 
 namespace tarnwick {

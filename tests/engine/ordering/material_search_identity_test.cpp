@@ -14,9 +14,9 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/perft.h"
-#include "engine/search/material_gain_searches.h"
-#include "engine/search/node_black_men.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/shortcuts/material_gain_searches.h"
+#include "engine/search/node/node_black_men.h"
+#include "engine/search/main/search_thread_data.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ordering/white_move_trial.h"
-#include "engine/search/prepare_first_moves.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
+#include "engine/ordering/trial/white_move_trial.h"
+#include "engine/search/main/prepare_first_moves.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ordering/score_black_replies.h"
-#include "engine/search/reply_scorer_hooks.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
+#include "engine/ordering/replies/score_black_replies.h"
+#include "engine/search/hooks/reply_scorer_hooks.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

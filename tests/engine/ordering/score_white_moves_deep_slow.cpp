@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/ordering/score_black_replies.h"
-#include "engine/ordering/score_white_moves.h"
-#include "engine/search/score_white_moves_hooks.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
+#include "engine/ordering/replies/score_black_replies.h"
+#include "engine/ordering/white_scorer/score_white_moves.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

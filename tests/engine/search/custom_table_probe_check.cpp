@@ -10,9 +10,9 @@
 
 #include "core/chessboard.h"
 #include "core/perft.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
-#include "engine/search/table_probe.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
+#include "engine/search/stores/table_probe.h"
 #include "problem/chess_problem.h"
 #include "tables/custom_generator.h"
 #include "tables/longest_mate.h"

@@ -7,8 +7,8 @@
 #include "core/heuristic_hooks.h"
 #include "core/legal_filters.h"
 #include "core/movegen.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/make_move.h"
-#include "engine/search/find_mate.h"
-#include "engine/search/register_access.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/stores/register_access.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 #include "tests/support/fen_root.h"

@@ -1,7 +1,7 @@
 // The threat-ordered scoring of White's moves only orders: the count it returns is the number of
 // moves White's make-move accepts, and every such move stays among the first entries. A probe
 // that trusted a shortened list would take a defence against fewer moves for a plain-chess one.
-#include "engine/search/node_scoring.h"
+#include "engine/search/node/node_scoring.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 
 #include "core/make_move.h"
 #include "core/movegen.h"
-#include "engine/search/find_mate.h"
-#include "engine/search/progress.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/search_thread_data.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/run/progress.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/main/solve.h"
 #include "engine/threads/worker_pool.h"
 #include "problem/chess_problem.h"
 

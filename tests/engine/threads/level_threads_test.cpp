@@ -12,10 +12,10 @@
 
 #include "core/make_move.h"
 #include "core/movegen.h"
-#include "engine/search/find_mate.h"
-#include "engine/search/find_mate_entry.h"
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/main/find_mate_entry.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
 #include "engine/threads/thread_setup.h"
 #include "problem/chess_problem.h"
 

@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
 #include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"

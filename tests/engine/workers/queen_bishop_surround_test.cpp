@@ -7,9 +7,9 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/levelmate/level_steps.h"
-#include "engine/search/forced_mate_worker_hooks.h"
-#include "engine/search/heur_params.h"
-#include "engine/search/queen_bishop_surround.h"
+#include "engine/search/hooks/forced_mate_worker_hooks.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/shortcuts/queen_bishop_surround.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

@@ -6,17 +6,17 @@
 
 #include "core/heuristic_flags.h"
 #include "platform/text.h"
-#include "engine/heuristics/heuristics_detection.h"
-#include "engine/search/heuristic_pass_hooks.h"
-#include "engine/search/heuristic_texts.h"
-#include "engine/search/search_thread_data.h"
+#include "engine/heuristics/detection/heuristics_detection.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "engine/search/main/heuristic_texts.h"
+#include "engine/search/main/search_thread_data.h"
 #include "problem/text_utils.h"
 #include "tests/support/fen_root.h"
 
 #include <atomic>
 
-#include "engine/search/search_engine.h"
-#include "engine/search/solve.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
 #include "solving/solve_run.h"
 
 namespace tarnwick::ui::test {

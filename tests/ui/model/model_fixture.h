@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/fen.h"
-#include "engine/search/search_engine.h"
+#include "engine/search/main/search_engine.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "problem/collection.h"

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "core/heuristic_rules.h"
-#include "engine/search/table_probe.h"
+#include "engine/search/stores/table_probe.h"
 #include "model_fixture.h"
 #include "tables/generator.h"
 #include "ui/model/texts.h"

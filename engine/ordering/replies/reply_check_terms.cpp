@@ -1,0 +1,81 @@
+#include "engine/ordering/replies/reply_check_terms.h"
+
+#include "core/attackers.h"
+#include "core/attacks.h"
+#include "core/board_queries.h"
+#include "core/line_tests.h"
+#include "core/material_gain.h"
+#include "core/position_tests.h"
+#include "engine/ordering/replies/reply_attack_reach.h"
+#include "engine/ordering/replies/reply_king_fork.h"
+#include "engine/search/node/node_threat.h"
+
+namespace tarnwick {
+
+int ReplySmallValue(const TChessboard& b, std::uint8_t ucKind) noexcept {
+    switch (ucKind & FIG_KIND_MASK) {
+    case FIG_KING: return 5;
+    case FIG_PAWN: return 1;
+    case FIG_ROOK: return 3;
+    case FIG_QUEEN: return 4;
+    case FIG_BISHOP:
+    case FIG_KNIGHT:
+        return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nBlackQueens + b.m_nBlackRooks == 0 ? 3 : 2;
+    default: return 0;
+    }
+}
+
+bool GivesDiscoveredCheck(TChessboard& child, int nTo) noexcept {
+    if (!child.IsWhiteInCheck() || child.m_cWhiteKingCheck == nTo) return false;
+    return !(KingDistance(nTo, child.WhiteKingSquare()) == 1 && !IsAttackedByBlack(child, FileOf(nTo), RankOf(nTo)));
+}
+
+void ScoreCheckingReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
+                             std::uint8_t ucCaptured, const TCheckTermSettings& settings, int& nPrimary,
+                             int& nFine) noexcept {
+    const int nTo = reply.m_to;
+    if (settings.m_bSecondPass) {
+        nPrimary -= 15;
+    } else {
+        if (reply.PromotionKind() == FIG_KNIGHT)
+            nFine -= 2;
+        else if (node.m_shPositionTraits & 0x02) {
+            nPrimary -= 3;
+            if (ucMover == BLACK_QUEEN) nFine -= 1;
+        } else if (node.m_nMoves > 19 && IsQuietMoveEnPrise(child)) {
+            // A checker White wins goes back by what it is worth, less when Black takes back.
+            const bool bRetake = CanBlackTakeOn(child, nTo);
+            if (node.IsBlackInCheck() && WhiteMaterial(node) < BlackMaterial(node) && bRetake) {
+                nFine += 1;
+            } else {
+                nFine += ReplySmallValue(node, ucMover) - 5;
+                if (bRetake) nFine += 1;
+            }
+        } else
+            nFine -= 6;
+        // A discovered check: the man that uncovered it gains nothing it took where few White
+        // officers are left, and it comes first by the value of a White queen or rook it now
+        // attacks.
+        if (GivesDiscoveredCheck(child, nTo)) {
+            if (settings.m_nWhiteOfficers <= 2 && ucCaptured != 0) nFine -= ReplySmallValue(node, ucCaptured);
+            const std::uint8_t h = FindWhiteHeavyPieceSquare(child);
+            if (h != 255 && PieceAttacksSquare(child, h, nTo)) nPrimary -= ReplySmallValue(node, node.m_board[h]);
+        }
+        // With Black well ahead in material, a check from a square no White pawn attacks and
+        // White cannot simply take comes first.
+        if (!settings.m_bLight && settings.m_bBlackAhead && !IsSquareAttackedByWhitePawn(child, FileOf(nTo), RankOf(nTo)) &&
+            (!IsAttackedByWhite(child, FileOf(nTo), RankOf(nTo)) ||
+             IsAttackedByBlackExceptKing(child, FileOf(nTo), RankOf(nTo))))
+            nPrimary -= 5;
+        if (!settings.m_bLight) {
+            const int s = child.m_cWhiteKingCheck < 64 ? child.m_cWhiteKingCheck : nTo;
+            if (KingDistance(s, child.WhiteKingSquare()) > 1 && !IsAttackedByWhite(child, FileOf(s), RankOf(s))) {
+                nPrimary -= 1;
+                if (settings.m_nWhiteOfficers <= 2) nPrimary -= 1;
+            }
+        }
+        if (!settings.m_bLight && !settings.m_bReduced && WhiteKingHasForkingFlight(child)) nPrimary += 2;
+    }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,102 @@
+#include "engine/ordering/replies/reply_promotion_square.h"
+
+#include "core/attackers.h"
+#include "core/attacks.h"
+#include "core/board_queries.h"
+#include "core/material_gain.h"
+#include "core/pins.h"
+#include "core/safe_moves.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Black guards s with the man on nCleared lifted for the test.
+[[nodiscard]] bool BlackGuardsWithout(TChessboard& b, int s, int nCleared) noexcept {
+    const std::uint8_t c = b.m_board[nCleared];
+    b.m_board[nCleared] = EMPTY;
+    const bool bGuarded = IsAttackedByBlack(b, FileOf(s), RankOf(s));
+    b.m_board[nCleared] = c;
+    return bGuarded;
+}
+
+// The promotion moves of the second-rank pawn on p: straight ahead onto an empty square, then the
+// captures toward the a- and the h-file of a White man; nOut of them written into aOut.
+int PromotionMoves(const TChessboard& b, int p, TMove* aOut) noexcept {
+    int n = 0;
+    if (b.m_board[p - 8] == EMPTY) aOut[n++] = MakeMove(p, p - 8, FIG_QUEEN);
+    if (FileOf(p) > 0 && IsWhiteMan(b.m_board[p - 9]) && b.m_board[p - 9] != WHITE_KING)
+        aOut[n++] = MakeMove(p, p - 9, FIG_QUEEN);
+    if (FileOf(p) < 7 && IsWhiteMan(b.m_board[p - 7]) && b.m_board[p - 7] != WHITE_KING)
+        aOut[n++] = MakeMove(p, p - 7, FIG_QUEEN);
+    return n;
+}
+
+// White cannot take a man arriving on t: no White man but the king attacks t, and the king, if it
+// stands beside t, would step into a Black guard.
+[[nodiscard]] bool WhiteCannotTakeArrival(TChessboard& b, int t) noexcept {
+    std::uint8_t ucEntry = 0;
+    if (FindWhiteAttackerNoKing(b, FileOf(t), RankOf(t), &ucEntry)) return false;
+    const int k = b.WhiteKingSquare();
+    return KingDistance(k, t) != 1 || BlackGuardsWithout(b, t, k);
+}
+
+}  // namespace
+
+int FindBlackPromotionSquare(TChessboard& node) noexcept {
+    if (node.m_nBlackPawns == 0) return 255;
+    TMove aMoves[3];
+    const bool bInCheck = node.IsBlackInCheck();
+    for (int p = 8; p < 16; ++p) {
+        if (node.m_board[p] != BLACK_PAWN) continue;
+        const int n = PromotionMoves(node, p, aMoves);
+        for (int i = 0; i < n; ++i) {
+            if (IsBlackMoveExposingKing(node, &aMoves[i])) continue;
+            if (bInCheck || WhiteCannotTakeArrival(node, aMoves[i].m_to)) return p;
+        }
+    }
+    if (bInCheck || node.m_nMoves <= 1) return 255;
+    int p = 16;
+    while (p < 24 && node.m_board[p] != BLACK_PAWN) ++p;
+    if (p == 24) return 255;
+    const int kf = node.m_cWhiteKingFile, kr = node.m_cWhiteKingRank;
+    if (kr != 0 || (kf - FileOf(p) != 1 && FileOf(p) - kf != 1)) return 255;
+    node.m_board[p] = EMPTY;
+    const bool bPinned = IsPinnedToBlackKing(node, FileOf(p), RankOf(p));
+    bool bCovered = !bPinned;
+    for (const int s : {p - 8, p - 16}) {
+        std::uint8_t ucCapturer = 0;
+        if (bCovered && (!IsAttackedByBlack(node, FileOf(s), RankOf(s)) || FindWhiteCapturer(node, FileOf(s), RankOf(s), &ucCapturer)))
+            bCovered = false;
+    }
+    node.m_board[p] = BLACK_PAWN;
+    return bCovered ? p : 255;
+}
+
+void ScorePendingPromotionTerms(TChessboard& node, TChessboard& child, const TMove& reply,
+                                const TPromotionTermSettings& settings, int& nPrimary, bool& bCheckless) noexcept {
+    const int p = settings.m_nPawn;
+    if (p >= 64 || reply.m_from == p) return;
+    const int f = FileOf(p), r = RankOf(p);
+    const bool bCheck = child.IsWhiteInCheck();
+    if (child.m_board[p] == BLACK_PAWN && CanWhiteTakeOn(child, p)) {
+        if (!bCheck) {
+            nPrimary += !IsSquareAttackedByWhitePawn(child, f, r) && IsAttackedByBlack(child, f, r) ? 1 : 4;
+        } else {
+            const int k = child.WhiteKingSquare();
+            if (KingDistance(k, p) == 1 && !BlackGuardsWithout(child, p, k)) nPrimary += 4;
+        }
+    }
+    if (!settings.m_bReduced && settings.m_nNodeFlights > 1 &&
+        !HasSafeWhiteCheckNoRepetition(child, settings.m_nSearchPlies)) {
+        bCheckless = true;
+        nPrimary -= 1;
+    }
+    if (reply.m_to == p - 8) {
+        const bool bLeft = f > 0 && IsWhiteMan(node.m_board[p - 9]);
+        const bool bRight = f < 7 && IsWhiteMan(node.m_board[p - 7]);
+        if (!bLeft && !bRight) nPrimary += 1;
+    }
+}
+
+}  // namespace tarnwick

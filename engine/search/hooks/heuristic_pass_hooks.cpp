@@ -1,0 +1,64 @@
+#include "engine/search/hooks/heuristic_pass_hooks.h"
+
+#include <atomic>
+
+#include "core/heuristic_flags.h"
+#include "engine/search/main/search_thread_data.h"
+
+namespace tarnwick {
+
+namespace {
+TSpecialHeuristicsHooks g_hooks;
+// Off by default: while the search enforces few of the heuristics, the pass under them costs
+// more than it saves on the peer problems (bench/peers).
+std::atomic<bool> g_bDetectionOn{false};
+}  // namespace
+
+TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept { return g_hooks; }
+
+void SetSpecialHeuristicsDetection(bool bOn) noexcept { g_bDetectionOn.store(bOn); }
+bool IsSpecialHeuristicsDetectionOn() noexcept { return g_bDetectionOn.load(); }
+
+std::uint32_t DetectRootSpecialHeuristics(TChessboard& node) {
+    node.Heur = 0;
+    node.HeurParams = 0;
+    // The separated-bishop state of an earlier detection goes with its heuristics.
+    if (node.OneColorPlayState() == 3) node.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
+    if (node.m_pSearchData) ThreadState(node).m_uHeldBackHeur = 0;
+    if (!g_hooks.fnDetect || !g_bDetectionOn.load() || !node.m_pSearchData) return 0;
+    const std::uint16_t usCarried = node.m_shPositionTraits & 0x800u;
+    // A new solve relaxes from its first step: the counter and the decisions one step hands to
+    // the next start afresh; the Black officers at the root are what the lone-queen rule compares.
+    TSearchStatePlain& td = ThreadState(node);
+    td.m_ucRelaxStep = 0;
+    td.m_bRestoreDLFU = 0;
+    td.m_bSwapDLFUForKeyFigure = 0;
+    td.m_bEdgeToAssertBKS = 0;
+    td.m_bDLFUFallbackRequest = 0;
+    td.m_nRootBlackOfficers =
+        std::uint8_t(node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights);
+    node.m_shPositionTraits = std::uint16_t(g_hooks.fnDetect(node) | usCarried);
+    // A later rule of the detection may have dropped the heuristic the state belongs to.
+    if (node.OneColorPlayState() == 3 && !(node.Heur & SH_ONECOLORPLAYPOSSIBLE))
+        node.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
+    // The save-queen/rook guard the detection chooses itself is strict; switched on later in the
+    // search (after a promotion, in a reply's sub-search) it tolerates a loss for a while.
+    td.m_bSaveQueenRookOption = (node.Heur & SH_SAVEQUEENROOK) ? 0 : 1;
+    return node.Heur;
+}
+
+std::uint8_t TryRelaxRootHeuristics(TChessboard& node) {
+    if (!g_hooks.fnTryRelax || node.Heur == 0 || !node.m_pSearchData) {
+        node.Heur = 0;
+        node.HeurParams = 0;
+        return 0;
+    }
+    return g_hooks.fnTryRelax(node);
+}
+
+std::pair<std::uint64_t, std::uint64_t> CountRootRelaxationSteps(TChessboard& node) {
+    if (!g_hooks.fnCountRelaxationSteps || node.Heur == 0 || !node.m_pSearchData) return {0, 0};
+    return g_hooks.fnCountRelaxationSteps(node, false);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,25 @@
+#include "engine/search/hooks/score_white_moves_hooks.h"
+
+#include <atomic>
+
+namespace tarnwick {
+
+namespace {
+std::atomic<TWhiteMoveScorer> g_fnScorer{nullptr};
+std::atomic<bool> g_bScorerOn{kWhiteMoveScorerDefault};
+TWhiteScorerRouteHooks g_routeHooks{};  // written once at start-up, before any search thread
+}  // namespace
+
+void SetWhiteScorerRouteHooks(const TWhiteScorerRouteHooks& hooks) noexcept { g_routeHooks = hooks; }
+const TWhiteScorerRouteHooks& WhiteScorerRouteHooks() noexcept { return g_routeHooks; }
+
+void SetWhiteMoveScorer(TWhiteMoveScorer fnScorer) noexcept { g_fnScorer.store(fnScorer); }
+void SetWhiteMoveScorerEnabled(bool bOn) noexcept { g_bScorerOn.store(bOn); }
+bool IsWhiteMoveScorerEnabled() noexcept { return g_bScorerOn.load(); }
+
+TWhiteMoveScorer WhiteMoveScorerInUse() noexcept {
+    if (!g_bScorerOn.load(std::memory_order_relaxed)) return nullptr;
+    return g_fnScorer.load(std::memory_order_relaxed);
+}
+
+}  // namespace tarnwick

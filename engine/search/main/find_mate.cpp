@@ -1,0 +1,1039 @@
+#include "engine/search/main/find_mate.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+#include "core/attacks.h"
+#include "core/checking_moves.h"
+#include "core/evasions.h"
+#include "core/heuristic_hooks.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "core/movegen.h"
+#include "core/predicates.h"
+#include "engine/search/node/first_reply_key_square.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/modes/one_colour_mode.h"
+#include "engine/search/hooks/move_split_hooks.h"
+#include "engine/search/run/moves_logger.h"
+#include "engine/search/run/progress.h"
+#include "engine/search/shortcuts/quicker_mate_probes.h"
+#include "engine/search/stores/register_access.h"
+#include "engine/search/hooks/reply_scorer_hooks.h"
+#include "engine/search/run/run_poll.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/search/modes/safe_mode_detection.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/stores/table_probe.h"
+#include "engine/search/main/white_node_side.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "platform/threads.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kWhiteListSize = kMoveListCapacity;
+constexpr int kBlackListSize = kMoveListCapacity;
+// The register is used in searches of at least this many plies at the root.
+constexpr int kRegisterRootPlies = 9;
+// Leaf-near nodes a thread counts before it adds them to the problem's shared counter.
+constexpr std::uint32_t kNodeCountBatch = 512;
+
+[[nodiscard]] inline bool IsPawnCode(std::uint8_t c) noexcept { return (c & FIG_KIND_MASK) == FIG_PAWN; }
+
+// The move that made node from its parent was a pawn move or a capture (en passant included).
+[[nodiscard]] bool IsIrreversible(const TChessboard& node) noexcept {
+    const TChessboard* pParent = node.m_pParent;
+    if (!pParent) return true;
+    const TMove& m = node.m_lastMove;
+    if (m.IsPass()) return false;
+    return IsPawnCode(pParent->m_board[m.m_from]) || pParent->m_board[m.m_to] != EMPTY;
+}
+
+[[nodiscard]] bool IsRepetitionCandidate(const TChessboard& a, const TChessboard& c) noexcept {
+    if (std::memcmp(a.m_board, c.m_board, 64) != 0) return false;
+    // Boards alone decide unless Black could still castle on one of them.
+    return RemainingCastlingRights(a, false) == RemainingCastlingRights(c, false);
+}
+
+// The placeholder of the one-colour mode: while a Black bishop is kept off the board, register
+// probes and stores see one on the first empty square of its colour, so that keys agree.
+class TOneColorPlaceholder {
+public:
+    explicit TOneColorPlaceholder(TChessboard& node) noexcept : m_node(node) {
+        const std::uint8_t ucState = node.OneColorPlayState();
+        if (ucState != 1 && ucState != 2) return;
+        for (int sq = ucState & 1; sq < 64; sq += 2)
+            if (node.m_board[sq] == EMPTY) {
+                node.m_board[sq] = BLACK_BISHOP;
+                m_nSquare = sq;
+                return;
+            }
+    }
+    ~TOneColorPlaceholder() {
+        if (m_nSquare >= 0) m_node.m_board[m_nSquare] = EMPTY;
+    }
+    TOneColorPlaceholder(const TOneColorPlaceholder&) = delete;
+    TOneColorPlaceholder& operator=(const TOneColorPlaceholder&) = delete;
+
+private:
+    TChessboard& m_node;
+    int m_nSquare = -1;
+};
+
+// The killer reply of a ply is a move of this position: a Black man of a generated kind stands on
+// its from-square, the target holds no Black man, the geometry and the promotion fit. Castling is
+// left to the list (its passage squares are not tested here).
+[[nodiscard]] bool IsKillerReplyPlayable(const TChessboard& node, const TMove& killer) noexcept {
+    if (killer.m_from == killer.m_to || killer.m_from >= 64 || killer.m_to >= 64) return false;
+    const std::uint8_t c = node.m_board[killer.m_from];
+    switch (c) {
+    case BLACK_KING:
+        if (std::abs(FileOf(killer.m_from) - FileOf(killer.m_to)) > 1) return false;
+        break;
+    case BLACK_PAWN:
+        if ((RankOf(killer.m_to) == 0) != (killer.PromotionKind() != 0)) return false;
+        break;
+    case BLACK_BISHOP:
+    case BLACK_ROOK:
+    case BLACK_QUEEN:
+    case BLACK_KNIGHT:
+        if (killer.PromotionKind() != 0) return false;
+        break;
+    default:
+        return false;
+    }
+    if (c != BLACK_PAWN && killer.PromotionKind() != 0) return false;
+    if (c == BLACK_PAWN && killer.PromotionKind() != 0 && killer.PromotionKind() != FIG_QUEEN &&
+        killer.PromotionKind() != FIG_ROOK && killer.PromotionKind() != FIG_BISHOP && killer.PromotionKind() != FIG_KNIGHT)
+        return false;
+    const std::uint8_t t = node.m_board[killer.m_to];
+    if (IsBlackMan(t) || t == WHITE_KING) return false;
+    return IsMovePseudoLegal(node, &killer);
+}
+
+// The White move that last mated at a ply is a move of this position: a White man stands on its
+// from-square, the target holds no White man and not the Black king, the geometry and the
+// promotion fit (castling is left to the list). White's make-move refuses it when it is illegal.
+[[nodiscard]] bool IsMateKillerPlayable(const TChessboard& node, const TMove& killer) noexcept {
+    if (killer.m_from == killer.m_to || killer.m_from >= 64 || killer.m_to >= 64) return false;
+    const std::uint8_t c = node.m_board[killer.m_from];
+    const std::uint8_t ucKind = killer.PromotionKind();
+    switch (c) {
+    case WHITE_KING:
+        if (std::abs(FileOf(killer.m_from) - FileOf(killer.m_to)) > 1 || ucKind != 0) return false;
+        break;
+    case WHITE_PAWN:
+        if ((RankOf(killer.m_to) == 7) != (ucKind != 0)) return false;
+        if (ucKind != 0 && ucKind != FIG_QUEEN && ucKind != FIG_ROOK && ucKind != FIG_BISHOP && ucKind != FIG_KNIGHT)
+            return false;
+        break;
+    case WHITE_BISHOP:
+    case WHITE_ROOK:
+    case WHITE_QUEEN:
+    case WHITE_KNIGHT:
+        if (ucKind != 0) return false;
+        break;
+    default:
+        return false;
+    }
+    const std::uint8_t t = node.m_board[killer.m_to];
+    if (IsWhiteMan(t) || t == BLACK_KING) return false;
+    return IsMovePseudoLegal(node, &killer);
+}
+
+[[nodiscard]] bool StoresAllowed(const TChessboard& node) noexcept {
+    const TSearchStatePlain& td = ThreadState(node);
+    return node.m_nRootMoves >= kRegisterRootPlies && node.m_nMoves >= 3 && !td.m_bNoRegisterStore &&
+           !IsStoreBlockedByRunControl(node) && BoardIdentifiesPosition(node);
+}
+
+// Both return whether the store was attempted (the register may still decline it for room).
+bool StoreMate(TChessboard& node) {
+    if (!StoresAllowed(node)) return false;
+    const TSearchStatePlain& td = ThreadState(node);
+    const int nPlies = node.m_nMoves + (td.m_bQuickerMateLonger ? 2 * td.m_nQuickerMateExtraMoves : 0);
+    TOneColorPlaceholder placeholder(node);
+    RegisterStoreResult(node, std::uint16_t(nPlies), true);
+    return true;
+}
+
+bool StoreNoMate(TChessboard& node, bool bDoubtful) {
+    if (!StoresAllowed(node)) return false;
+    TOneColorPlaceholder placeholder(node);
+    if (bDoubtful)
+        RegisterStoreDoubtful(node, node.m_nMoves);
+    else
+        RegisterStoreResult(node, node.m_nMoves, false);
+    return true;
+}
+
+// The other three kinds a promoted Black man could have become (bishop, rook, queen, knight).
+[[nodiscard]] int OtherPromotionKinds(std::uint8_t ucKind, std::uint8_t (&aOut)[3]) noexcept {
+    constexpr std::uint8_t aKinds[4] = {FIG_BISHOP, FIG_ROOK, FIG_QUEEN, FIG_KNIGHT};
+    int n = 0;
+    for (std::uint8_t k : aKinds)
+        if (k != ucKind && n < 3) aOut[n++] = k;
+    return ucKind == FIG_BISHOP || ucKind == FIG_ROOK || ucKind == FIG_QUEEN || ucKind == FIG_KNIGHT ? n : 0;
+}
+
+// White's mate took the man Black had just promoted: the same mate holds for the other kinds of
+// that promotion, so they are stored as mates as well.
+void StoreMatesForOtherPromotions(TChessboard& node) {
+    const TMove& last = node.m_lastMove;
+    const std::uint8_t ucKind = last.PromotionKind();
+    std::uint8_t aKinds[3];
+    const int nKinds = OtherPromotionKinds(ucKind, aKinds);
+    const std::uint8_t ucPromoted = node.m_board[last.m_to];
+    for (int i = 0; i < nKinds; ++i) {
+        node.m_board[last.m_to] = std::uint8_t(FIG_BLACK | aKinds[i]);
+        (void)StoreMate(node);
+    }
+    node.m_board[last.m_to] = ucPromoted;
+}
+
+// Orders White's candidates without changing what they prove: the moves that give check first
+// (a mate is most often found among them), the others after them in generation order. Refused
+// moves are dropped. Each move is made once into the child slot to learn whether it checks.
+int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
+    TMove aQuiet[kWhiteListSize];
+    int nChecks = 0, nQuiet = 0;
+    for (int i = 0; i < nCount; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove move = pMoves[i];
+        if (!MakeWhiteMove(child, move)) continue;
+        if (child.IsBlackInCheck())
+            pMoves[nChecks++] = pMoves[i];
+        else
+            aQuiet[nQuiet++] = pMoves[i];
+    }
+    std::copy(aQuiet, aQuiet + nQuiet, pMoves + nChecks);
+    std::stable_partition(pMoves + nChecks, pMoves + nChecks + nQuiet,
+                          [&](const TMove& m) { return node.m_board[m.m_to] != EMPTY; });
+    return nChecks + nQuiet;
+}
+
+
+}  // namespace
+
+// Walks up from c in steps of two plies while the moves between stay reversible and returns the
+// first earlier node with the same board (same side to move), plies non-zero and at most the
+// bound; null when there is none. The first comparison is four plies up.
+const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexcept {
+    const TChessboard* p = &c;
+    // The four moves leading from four plies up to c must all be reversible.
+    for (int i = 0; i < 4; ++i) {
+        if (!p->m_pParent || IsIrreversible(*p)) return nullptr;
+        p = p->m_pParent;
+    }
+    for (;;) {
+        if (p->m_nMoves != 0 && p->m_nMoves <= nBound && IsRepetitionCandidate(*p, c)) return p;
+        for (int i = 0; i < 2; ++i) {
+            if (!p->m_pParent || IsIrreversible(*p)) return nullptr;
+            p = p->m_pParent;
+        }
+    }
+}
+
+void FlushNodeCount(TChessboard& node) noexcept {
+    if (!node.m_pSearchData) return;
+    TSearchStatePlain& td = ThreadState(node);
+    if (td.m_nPendingNodeCount != 0 && node.m_pProblem)
+        node.m_pProblem->m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
+    td.m_nPendingNodeCount = 0;
+}
+
+// Best-defence mode: a register answer for a White node counts only when the analysis recorded
+// the board under the node's heuristic key; its recorded work is added to both counters.
+bool LookUpAnalysedPositionAndCount(TChessProblem& problem, const TChessboard& node) {
+    const std::optional<std::uint64_t> onWork = problem.FindAnalysedPosition(node.m_board, node.Heur, node.HeurParams);
+    if (!onWork) return false;
+    problem.m_nNodeCounter.fetch_add(*onWork, std::memory_order_relaxed);
+    problem.m_nAnalysisCounter.fetch_add(*onWork, std::memory_order_relaxed);
+    if (node.m_pSearchData) {
+        ThreadState(node).m_nOwnNodeCount += *onWork;
+        ThreadState(node).m_nOwnAnalysisCount += *onWork;
+    }
+    return true;
+}
+
+unsigned RemainingCastlingRights(const TChessboard& node, bool bWhite) noexcept {
+    const int nKingSq = bWhite ? 4 : 60;
+    const std::uint8_t ucKing = bWhite ? WHITE_KING : BLACK_KING;
+    const std::uint8_t ucRook = bWhite ? WHITE_ROOK : BLACK_ROOK;
+    if (node.m_board[nKingSq] != ucKing) return 0;
+    const TChessboard* pRoot = node.RootNode();
+    if (pRoot->m_board[nKingSq] != ucKing) return 0;
+    unsigned nRights = 0;
+    const int aRookSq[2] = {nKingSq - 4, nKingSq + 3};  // queen side (bit 1), king side (bit 0)
+    for (int side = 0; side < 2; ++side) {
+        const int nRookSq = aRookSq[side];
+        if (node.m_board[nRookSq] != ucRook || pRoot->m_board[nRookSq] != ucRook) continue;
+        bool bTouched = false;
+        for (const TChessboard* p = &node; p->m_pParent; p = p->m_pParent)
+            if (p->m_lastMove.m_to == nKingSq || p->m_lastMove.m_to == nRookSq) {
+                bTouched = true;
+                break;
+            }
+        if (!bTouched) nRights |= side == 0 ? 2u : 1u;
+    }
+    return nRights;
+}
+
+bool BoardIdentifiesPosition(const TChessboard& node) noexcept {
+    // An open en-passant capture: Black's last move was a two-square pawn step to the fifth rank
+    // with a White pawn beside it (and White not in check by another man).
+    if (node.m_pParent && node.WhiteToMove()) {
+        const TMove& m = node.m_lastMove;
+        if (!m.IsPass() && node.m_board[m.m_to] == BLACK_PAWN && int(m.m_from) - int(m.m_to) == 16 &&
+            RankOf(m.m_to) == 4 && (!node.IsWhiteInCheck() || node.m_cWhiteKingCheck == m.m_to)) {
+            const int f = FileOf(m.m_to);
+            if ((f > 0 && node.m_board[m.m_to - 1] == WHITE_PAWN) || (f < 7 && node.m_board[m.m_to + 1] == WHITE_PAWN))
+                return false;
+        }
+    }
+    // The same for Black to move after White's two-square step to the fourth rank.
+    if (node.m_pParent && !node.WhiteToMove()) {
+        const TMove& m = node.m_lastMove;
+        if (!m.IsPass() && node.m_board[m.m_to] == WHITE_PAWN && int(m.m_to) - int(m.m_from) == 16 &&
+            RankOf(m.m_to) == 3 && (!node.IsBlackInCheck() || node.m_cBlackKingCheck == m.m_to)) {
+            const int f = FileOf(m.m_to);
+            if ((f > 0 && node.m_board[m.m_to - 1] == BLACK_PAWN) || (f < 7 && node.m_board[m.m_to + 1] == BLACK_PAWN))
+                return false;
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        const bool bWhite = side == 0;
+        const int nKingSq = bWhite ? 4 : 60;
+        if (node.m_board[nKingSq] != (bWhite ? WHITE_KING : BLACK_KING)) continue;
+        const std::uint8_t ucRook = bWhite ? WHITE_ROOK : BLACK_ROOK;
+        const unsigned nShown = (node.m_board[nKingSq - 4] == ucRook ? 2u : 0u) + (node.m_board[nKingSq + 3] == ucRook ? 1u : 0u);
+        if (RemainingCastlingRights(node, bWhite) != nShown) return false;
+    }
+    return true;
+}
+
+bool LookForQuickerMate1(TChessboard& node) { return IsWhiteMateInOne(node); }
+
+bool FindMateInOneMove(TChessboard& node) {
+    TMove aChecks[kMoveListCapacity + 8];
+    const int nCount = GenerateWhiteCheckingMoves(node, aChecks);
+    for (int i = 0; i < nCount; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove move = aChecks[i];
+        if (!MakeWhiteMove(child, move) || !child.IsBlackInCheck() || CanBlackDefendCheck(child)) continue;
+        ThreadState(node).m_RecordedMatingMove = move;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+[[nodiscard]] bool IsBestDefenceMode(const TChessProblem* pProblem) noexcept {
+    return pProblem && pProblem->m_bDefenceRun != 0;
+}
+
+// The node's own result line in the moves log (log instances only); returns the result.
+template <bool bLogMoves>
+TSearchResult LoggedResult(const TChessboard& node, TSearchResult r) {
+    if constexpr (bLogMoves) LogResult(node, r);
+    return r;
+}
+
+// A split a node opened: closed on every way out of the node; leaving early stops its helpers.
+struct TSplitGuard {
+    const TMoveSplitHooks& m_hooks;
+    TMoveSplit* m_pSplit = nullptr;
+    ~TSplitGuard() {
+        if (!m_pSplit) return;
+        TMoveSplitFold ignored;
+        m_hooks.fnClose(*m_pSplit, true, ignored);
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// FindMate: White to move.
+
+template <bool bLogMoves, int nReplyOrdering, bool bRecordMatingMove>
+TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
+    static_assert((nReplyOrdering == 0 || nReplyOrdering == 2) && !(bLogMoves && bRecordMatingMove),
+                  "built: the model instance of FindMate, its moves-log and recording twins, the light ordering");
+    // The light ordering (below the best-defence root) counts the work of the analysis: the
+    // counter's growth is recorded for each stored board, and the work spent on the candidates
+    // before a mating one is taken off again.
+    constexpr bool bLight = nReplyOrdering == 2;
+    TSearchThreadData& data = *node.m_pSearchData;
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    TChessProblem* const pProblem = node.m_pProblem;
+    const int nPlies = node.m_nMoves;
+    td.m_ashRepetitionPly[std::size_t(nPlies)] = 0;
+    [[maybe_unused]] const std::uint64_t nCounterAtEntry = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
+    auto RecordAnalysed = [&](bool bAttempted, std::uint32_t uHeur, std::uint32_t uParams) {
+        if constexpr (bLight) {
+            if (bAttempted && pProblem) pProblem->StoreAnalysedPosition(node.m_board, uHeur, uParams, nCounterAtEntry);
+        }
+    };
+
+    // The recording search reports only a move it wrote itself: whatever an earlier search left
+    // in the channel is gone before any path can return a mate.
+    if constexpr (bRecordMatingMove) td.m_RecordedMatingMove = TMove{};
+
+    // 1. The hand-over mode is read once: it decides where the candidates come from. A recording
+    // search makes its own list (a handed-over list belongs to a level node).
+    const std::uint8_t ucHandOverMode = bRecordMatingMove ? 0 : td.m_ucMoveHandOverMode;
+
+    // While only White's queen can move, its own search drives the Black king to a mating square.
+    // Its mates are real mates; its "no mate" holds under the heuristic only (the pass without
+    // heuristics searches again, and the root re-proves every key).
+    if constexpr (!bRecordMatingMove && !bLogMoves && !bLight) {
+        if ((node.Heur & SH_SINGLEQUEENMATE) && ucHandOverMode == 0 && SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode)
+            return SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode(node);
+    }
+
+    // 2. Precalculated tables (off unless enabled): a verified table's value is a proof for the
+    // whole position. Not for the recording, logging and best-defence instances, not in quicker-
+    // mate probes (they ask for a range of lengths) and not at the root (its keys are wanted).
+    if constexpr (!bRecordMatingMove && !bLogMoves && !bLight) {
+        if (node.m_pParent && !node.IsSearchRoot() && !td.m_nQuickerMateNesting && TableProbesEnabled()) {
+            const int nVerdict = ProbeTablesForWhite(node, nPlies);
+            if (nVerdict >= 0) return nVerdict ? RESULT_MATE : RESULT_NO_MATE;
+        }
+    }
+
+    // 3. Temporary register. The recording search does not take a mate from it: it must learn the
+    // mating move.
+    if (!bRecordMatingMove && bUseTempRegister && node.m_nRootMoves >= kRegisterRootPlies &&
+        (nPlies >= 3 || (td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves)) && BoardIdentifiesPosition(node)) {
+        std::uint8_t r;
+        {
+            TOneColorPlaceholder placeholder(node);
+            if (td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves)
+                r = RegisterFindResultInRange(node, std::uint16_t(nPlies),
+                                              std::uint16_t(nPlies + 2 * td.m_nQuickerMateExtraMoves));
+            else
+                r = RegisterFindResult(node, std::uint16_t(nPlies));
+        }
+        const std::int8_t sr = std::int8_t(r);
+        if (sr <= -2) {
+            // unknown: search
+        } else if (sr == -1 && node.m_ucSearchType >= 2) {
+            // a doubtful answer is no verdict in the pass without heuristics
+        } else if (bLight && IsBestDefenceMode(pProblem) && !td.m_nQuickerMateNesting &&
+                   !LookUpAnalysedPositionAndCount(*pProblem, node)) {
+            // best-defence mode: an answer without its analysed-position record is searched again
+        } else if (r == 2) {
+            td.m_bQuickerMateLonger = 1;
+            if constexpr (bLogMoves) td.m_nDoubtfulReason = -1;
+            return LoggedResult<bLogMoves>(node, RESULT_MATE);
+        } else {
+            if constexpr (bLogMoves) td.m_nDoubtfulReason = r != 0 ? -1 : 0;
+            return LoggedResult<bLogMoves>(node, r);
+        }
+    }
+    [[maybe_unused]] const std::uint64_t nCounterAtNodeEntry = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
+
+    // 4. Small depths.
+    if (nPlies <= 3 && pProblem) {
+        ++td.m_nOwnNodeCount;
+        if constexpr (bLight) {
+            // The light ordering reads the shared counters to weigh its proofs: counted at once.
+            pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
+            pProblem->m_nAnalysisCounter.fetch_add(1, std::memory_order_relaxed);
+            ++td.m_nOwnAnalysisCount;
+        } else if (++td.m_nPendingNodeCount >= kNodeCountBatch) {
+            pProblem->m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
+            td.m_nPendingNodeCount = 0;
+        }
+    }
+    if constexpr (bRecordMatingMove) {
+        if (nPlies == 1) return FindMateInOneMove(node) ? RESULT_MATE : RESULT_NO_MATE;
+    }
+    if (nPlies == 1) return IsWhiteMateInOne(node) ? RESULT_MATE : RESULT_NO_MATE;
+
+    // 6. Progress.
+    if (nPlies % 16 == 9 && (nPlies == 9 || node.m_nRootMoves - nPlies >= 9)) {
+        if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(&node, nullptr);
+        td.m_nLastProgressTick = platform::GetTickCount64();
+    }
+
+    // 7. One-colour shortcut: White's knights stand still in the mode and are not where they work;
+    // the node is a mate when it is one wherever Black's bishop stands.
+    if constexpr (!bRecordMatingMove && !bLight) {
+        const std::uint8_t ucMode = node.OneColorPlayState();
+        if ((ucMode == 1 || ucMode == 2) && node.m_nWhiteKnights > 0) {
+            const TOneColourAdmissionHooks admission = GetOneColourAdmissionHooks();
+            if (admission.fnAreWhiteKnightsNearBlackKing && !admission.fnAreWhiteKnightsNearBlackKing(node) &&
+                MatesForEveryBishopSquare(node))
+                return LoggedResult<bLogMoves>(node, RESULT_MATE);
+        }
+    }
+
+    int nDoubtful = 0;
+    int nRepetitions = 0;
+    const bool bPlainPass = node.m_ucSearchType >= 2 || IsSafeModeOn(node);
+    const int nRepetitionBound = node.m_nRootMoves;
+
+    // Steps 14 to 18 for one candidate: kMoveNext goes on with the next candidate, kMoveMate
+    // proved mate (stored), kMoveReturn ends the node with rReturn.
+    enum { kMoveNext, kMoveMate, kMoveReturn };
+    TSearchResult rReturn = RESULT_NO_MATE;
+    auto SearchMove = [&](const TMove& listed, int nIndex) -> int {
+        [[maybe_unused]] const std::uint64_t nCounterAtMoveStart = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
+        // 14. Make the move.
+        TChessboard& child = PrepareChild(node);
+        TMove move = listed;
+        if (!MakeWhiteMove(child, move)) return kMoveNext;
+        if constexpr (bLogMoves) LogMove(child);
+        td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(nIndex);
+        td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(nIndex);
+
+        // 15. Repetition of an earlier position of the line.
+        if (const TChessboard* pA = td.m_bNoRepetitionBooking ? nullptr : FindRepeatedAncestor(child, nRepetitionBound)) {
+            bool bBook = false;
+            if (!bPlainPass) {
+                bBook = true;
+            } else if (nPlies > 15) {
+                bBook = true;
+            } else if (nPlies == 15 && !td.m_nQuickerMateNesting &&
+                       pA == child.m_pParent->m_pParent->m_pParent->m_pParent) {
+                bBook = true;
+            } else if (nPlies >= 15) {
+                bBook = FindRepeatedAncestor(*pA, nRepetitionBound) != nullptr;
+            }
+            if (bBook) {
+                std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+                rep = std::max<std::uint16_t>(rep, pA->m_nMoves);
+                ++nRepetitions;
+                if constexpr (bLogMoves) LogResult(child, RESULT_REPETITION);
+                return kMoveNext;
+            }
+        }
+
+        // 17. Black node.
+        const TSearchResult r = FindMateBlackReplies<bLogMoves, nReplyOrdering>(child);
+        const std::int8_t sr = std::int8_t(r);
+        if (sr == 0 || sr == -2) return kMoveNext;
+        if (sr == -1) {
+            ++nDoubtful;
+            return kMoveNext;
+        }
+        if (sr < 0) {
+            std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+            if (sr == -3 && pProblem && pProblem->m_RunControl.IsStopRequestedFor(td.m_nThreadNumber)) {
+                rep = node.m_nRootMoves;
+                rReturn = RESULT_REPETITION;
+                return kMoveReturn;
+            }
+            rep = std::max(rep, td.m_ashRepetitionPly[std::size_t(nPlies - 1)]);
+            ++nRepetitions;
+            return kMoveNext;
+        }
+
+        // 18. Mate found. The work of the candidates tried before this one is not part of the proof.
+        if constexpr (bLight) {
+            if (pProblem) {
+                pProblem->m_nAnalysisCounter.fetch_sub(nCounterAtMoveStart - nCounterAtNodeEntry);
+                td.m_nOwnAnalysisCount -= nCounterAtMoveStart - nCounterAtNodeEntry;
+            }
+        }
+        if constexpr (bLogMoves) LogResult(child, RESULT_MATE);
+        if (node.m_pParent && node.m_lastMove.PromotionKind() != 0 && !node.m_lastMove.IsPass()) {
+            td.m_bMateTookPromotedMan = move.m_to == node.m_lastMove.m_to ? 1 : 0;
+            if (td.m_bMateTookPromotedMan) StoreMatesForOtherPromotions(node);
+        }
+        td.m_aMateKillers[std::size_t(nPlies)] = listed;
+        if (node.Heur & SH_ZUGZWANGTRIANGLES) td.m_MatingMove = move;
+        RecordAnalysed(StoreMate(node), 0, 0);
+        // The move as make-move left it: its fourth byte is 1 after an en-passant capture.
+        if constexpr (bRecordMatingMove) td.m_RecordedMatingMove = move;
+        return kMoveMate;
+    };
+
+    // 8. Candidate list. The slot before the list exists so that index -1 may be read.
+    TMove aList[kWhiteListSize + 1];
+    TMove* const pMoves = aList + 1;
+    aList[0] = TMove{};
+    int nCount = 0;
+    int nFirst = 0;
+    // A list shared with other threads: each move is claimed with TakeNext, so every move of
+    // the list is searched by exactly one of them.
+    TSharedMoveList* pShared = nullptr;
+    bool bKillerTried = false;  // the last mating move of the ply was searched before the list
+    if (ucHandOverMode >= 1 && ucHandOverMode <= 2 && td.m_pHandOverMoves) {
+        nCount = std::min<int>(td.m_ucHandOverMoveCount, kWhiteListSize);
+        std::copy(td.m_pHandOverMoves, td.m_pHandOverMoves + nCount, pMoves);
+        td.m_ucMoveHandOverMode = 0;
+    } else if (ucHandOverMode >= 3 && td.m_pSharedMoveList) {
+        TSharedMoveList& shared = *td.m_pSharedMoveList;
+        nCount = shared.m_nCount;
+        std::copy(shared.m_aMoves.begin(), shared.m_aMoves.begin() + nCount, pMoves);
+        nFirst = shared.TakeNext();
+        pShared = &shared;
+        td.m_ucMoveHandOverMode = 0;
+    } else if ((node.Heur & SH_ZUGZWANGTRIANGLES) && SpecialHeuristicsHooks().fnZugzwangTriangleMoves &&
+               (nCount = SpecialHeuristicsHooks().fnZugzwangTriangleMoves(node, pMoves)) > 0) {
+        // The queen's triangle: only its moves, the sound ones first. White is narrowed, Black
+        // never (the Black node drops the bit once a reply leaves the pattern).
+    } else if ((node.Heur & SH_SEASNAKE) && !(node.Heur & SH_ZUGZWANGTRIANGLES) &&
+               SpecialHeuristicsHooks().fnGenerateWhiteCandidates) {
+        // The sea snake's candidates, searched in its order. A mate it claims is searched all the
+        // same, so the move that mates is found and recorded by the search itself.
+        std::uint8_t bMate = 0;
+        nCount = std::min(SpecialHeuristicsHooks().fnGenerateWhiteCandidates(node, pMoves, bMate), kWhiteListSize);
+    } else {
+        // The ordinary list: every legal move, those that give check first. (The heuristic lists
+        // and the scorer of White's moves join with their subsystems; while Heur is 0 they are
+        // not asked for.) The move that last mated at this ply is tried before the list is made.
+        const TMove killer = td.m_aMateKillers[std::size_t(nPlies)];
+        bool& bKillerDone = bKillerTried;
+        if (IsMateKillerPlayable(node, killer)) {
+            if (PollRunStop(node)) return RESULT_NO_MATE;
+            const int nStep = SearchMove(killer, 0);
+            if (nStep == kMoveMate) return RESULT_MATE;
+            if (nStep == kMoveReturn) return rReturn;
+            bKillerDone = true;
+        }
+        nCount = GenerateAllWhiteMoves(node, pMoves);
+        if (bKillerDone)
+            for (int k = 0; k < nCount; ++k)
+                if (IsSameMove(pMoves[k], killer)) {
+                    std::copy(pMoves + k + 1, pMoves + nCount, pMoves + k);
+                    --nCount;
+                    break;
+                }
+        const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse();
+        if (fnScore && (nPlies >= 9 || (nPlies == 7 && node.m_nWhiteQueens >= 3))) {
+            // The scorer only orders; it proves nothing, so its mate count is not acted on.
+            int nMateFound = 0;
+            std::uint8_t ucProved = 0;
+            nCount = fnScore(node, nCount, pMoves, &nMateFound, &ucProved, false, nullptr);
+        } else {
+            nCount = OrderChecksFirst(node, pMoves, nCount);
+        }
+        MoveZugzwangTriangleMovesToFront(node, pMoves, nCount);
+    }
+
+    // 12. Publish the list.
+    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
+    td.m_apPlyMoveList[std::size_t(nPlies)] = pMoves;
+
+    // 10. Sharing the list with idle threads of the run: only the plain search's own lists,
+    // below the first moves, outside probes and scorers, once the node's first move failed to
+    // mate (a node whose first move mates never pays for a split).
+    const TMoveSplitHooks& splitHooks = MoveSplitHooks();
+    const bool bMaySplit = !bLogMoves && !bLight && !bRecordMatingMove && td.m_pSplitRun != nullptr &&
+                           splitHooks.fnOpen != nullptr && ucHandOverMode == 0 && pShared == nullptr &&
+                           node.m_pParent != nullptr && !td.m_nQuickerMateNesting && !td.m_bProbeFirstNode &&
+                           !td.m_bScorerBusy && !td.m_bScorerRootBusy && !td.m_nWhiteScorerNesting &&
+                           !td.m_nReplyScoringNesting && !td.m_nReplyProbeNesting &&
+                           !(node.Heur & SH_ZUGZWANGTRIANGLES) && !IsBestDefenceMode(pProblem);
+    // Every split opened here is closed on every way out; leaving early stops its helpers.
+    TSplitGuard split{splitHooks};
+
+    for (int i = nFirst; i < nCount; i = pShared ? int(pShared->TakeNext()) : i + 1) {
+        // 13. Run control.
+        if (PollRunStop(node)) return RESULT_NO_MATE;
+        if (bMaySplit && split.m_pSplit == nullptr && (i > nFirst || bKillerTried) && nCount - i >= 2) {
+            split.m_pSplit = splitHooks.fnOpen(node, nCount, pMoves, i, false);
+            if (split.m_pSplit) {
+                pShared = splitHooks.fnList(*split.m_pSplit);
+                i = pShared->TakeNext();
+                if (i >= nCount) break;
+            }
+        }
+        if (pShared)
+            if (const TSharedMoveObserver fnObserve = SharedMoveObserver()) fnObserve(node, pMoves[i]);
+        const int nStep = SearchMove(pMoves[i], i);
+        if (nStep == kMoveMate) return RESULT_MATE;
+        if (nStep == kMoveReturn) return rReturn;
+    }
+    if (split.m_pSplit) {
+        // The node's share is done: wait for the helpers and take their answers as its own.
+        TMoveSplit* const pSplit = std::exchange(split.m_pSplit, nullptr);
+        TMoveSplitFold fold;
+        splitHooks.fnClose(*pSplit, false, fold);
+        if (fold.m_bMate) return RESULT_MATE;  // proved (and stored) by the helper
+        if (fold.m_bInterrupted) {
+            td.m_bSearchInterrupted = 1;
+            return RESULT_NO_MATE;
+        }
+        nDoubtful += fold.m_nDoubtful;
+        nRepetitions += fold.m_nRepetitions;
+        std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+        rep = std::max(rep, fold.m_nRepetitionPly);
+    }
+
+    // 9. End of the list without a mate.
+    if (IsStoreBlockedByRunControl(node)) return RESULT_NO_MATE;
+    if (!bPlainPass) {
+        TSearchResult result = RESULT_NO_MATE;
+        if (nRepetitions > 0) {
+            ++nDoubtful;
+            std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+            rep = std::max(rep, td.m_ashRepetitionPly[std::size_t(nPlies - 1)]);
+            result = RESULT_REPETITION;
+        } else if (nDoubtful > 0) {
+            result = RESULT_DOUBTFUL;
+        }
+        if (ucHandOverMode <= 1) {
+            const bool bDoubtfulStore = nDoubtful > 0 || node.Heur != 0;
+            const bool bAttempted = StoreNoMate(node, bDoubtfulStore);
+            if (bDoubtfulStore)
+                RecordAnalysed(bAttempted, node.Heur, node.HeurParams);
+            else
+                RecordAnalysed(bAttempted, 0, 0);
+        }
+        return LoggedResult<bLogMoves>(node, result);
+    }
+
+    // 19. Final result in the pass without heuristics (or in safe mode).
+    std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+    if (rep > nPlies) {
+        rep = std::max(rep, td.m_ashRepetitionPly[std::size_t(nPlies - 1)]);
+        return LoggedResult<bLogMoves>(node, RESULT_REPETITION);
+    }
+    if (rep == 0 && nDoubtful == 0 && node.Heur == 0) {
+        if (ucHandOverMode <= 1) RecordAnalysed(StoreNoMate(node, false), 0, 0);
+        return LoggedResult<bLogMoves>(node, RESULT_NO_MATE);
+    }
+    if (ucHandOverMode <= 1) {
+        if (node.Heur != 0)
+            RecordAnalysed(StoreNoMate(node, true), node.Heur, node.HeurParams);
+        else if (nDoubtful == 0)
+            RecordAnalysed(StoreNoMate(node, false), 0, 0);
+    }
+    return LoggedResult<bLogMoves>(node, nDoubtful > 0 || node.Heur != 0 ? RESULT_DOUBTFUL : RESULT_NO_MATE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// FindMateBlackReplies: Black to move.
+
+template <bool bLogMoves, int nReplyOrdering>
+TSearchResult FindMateBlackReplies(TChessboard& node) {
+    static_assert(nReplyOrdering == 0 || nReplyOrdering == 2,
+                  "built: the model instance of FindMateBlackReplies, its moves-log twin and the light ordering");
+    constexpr bool bLight = nReplyOrdering == 2;
+    TSearchThreadData& data = *node.m_pSearchData;
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    TChessProblem* const pProblem = node.m_pProblem;
+    const int nPlies = node.m_nMoves;
+    td.m_ashRepetitionPly[std::size_t(nPlies)] = 0;
+    // A helper of a split starts here with the node's shared replies; nothing below sees them.
+    TSharedMoveList* const pHandedReplies = std::exchange(td.m_pSharedReplyList, nullptr);
+
+    // 1. Hold at entry.
+    while (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) {
+        if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2 ||
+            (pProblem && pProblem->m_RunControl.IsStopRequestedFor(td.m_nThreadNumber))) {
+            td.m_bSearchInterrupted = 1;
+            return RESULT_NO_MATE;
+        }
+        platform::SleepMs(10);
+    }
+
+    // 2. No plies left: mate exactly when Black is checkmated.
+    if (nPlies == 0) return node.IsBlackInCheck() && !CanBlackDefendCheck(node) ? RESULT_MATE : RESULT_NO_MATE;
+
+    // What one made reply proves: kReplyMated, or the byte the node returns at once.
+    constexpr int kReplyMated = -1;
+    auto EvaluateReply = [&](TChessboard& child, const TMove& listed) -> int {
+        // Only this reply's own search may report that its mate took the promoted man.
+        td.m_bMateTookPromotedMan = 0;
+        // 6.4 In the pass under special heuristics a line that qualifies goes on in a one-colour
+        // mode, Black's bishop lifted (the key is proved again with it on the board).
+        if (node.m_ucSearchType == 1 && (child.Heur & SH_ONECOLORPLAYPOSSIBLE))
+            (void)SwitchOnOneColourMode(child, pProblem && pProblem->m_bLaterPositionRun);
+        // A reply that leaves the queen-rook pattern frees White's moves again.
+        if ((child.Heur & SH_ZUGZWANGTRIANGLES) && SpecialHeuristicsHooks().fnMatchesZugzwangPattern &&
+            !SpecialHeuristicsHooks().fnMatchesZugzwangPattern(child)) {
+            child.Heur &= ~SH_ZUGZWANGTRIANGLES;
+            child.HeurParams = ComputeHeurParams(child);
+        }
+        if (nPlies > 2) {
+            // 7. Temporary register.
+            if (child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child)) {
+                std::uint8_t a;
+                {
+                    TOneColorPlaceholder placeholder(child);
+                    a = RegisterFindResult(child, child.m_nMoves);
+                }
+                const std::int8_t sa = std::int8_t(a);
+                if (sa <= -2 || (sa == -1 && node.m_ucSearchType >= 2)) {
+                    // no verdict: go on
+                } else if (a == 1 && bLight && IsBestDefenceMode(pProblem) && !td.m_nQuickerMateNesting &&
+                           !LookUpAnalysedPositionAndCount(*pProblem, child)) {
+                    // best-defence mode: a mate without its analysed-position record is searched
+                } else if (a == 1) {
+                    if constexpr (bLogMoves) LogText(child, "Mate found (pos.in temp.reg.)");
+                    return kReplyMated;
+                } else {
+                    if constexpr (bLogMoves) {
+                        td.m_nDoubtfulReason = a == 0 ? 0 : -1;
+                        LogResult(child, a);
+                    }
+                    return a;
+                }
+            }
+            // 8. Quicker mates: the ladder of probes picked by the pass and the problem's depth
+            // (off by default: on the peer set it costs more than it saves), else mate in one.
+            if (bLight ? ProbeQuickerMateLight(child)
+                       : (IsQuickerMateLadderEnabled() ? ProbeQuickerMateLadder(child) : LookForQuickerMate1(child))) {
+                if constexpr (bLogMoves) {
+                    if (td.m_bQuickerMateLonger)
+                        LogText(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
+                }
+                return kReplyMated;
+            }
+        }
+        // 9. White's answer.
+        // The light ordering has probed the register for the child itself.
+        const TSearchResult r = FindMate<bLogMoves, nReplyOrdering, false>(child, !bLight);
+        if constexpr (bLogMoves) {
+            if (r == 0 || r >= 0xFE) LogResult(child, r);
+        }
+        // 10. Reading r.
+        if (r == 0) {
+            td.m_aKillerReplies[std::size_t(nPlies)] = listed;
+            return RESULT_NO_MATE;
+        }
+        if (r >= 0xFE) return r;
+        if (r >= 0x80) {
+            const std::uint16_t R = td.m_ashRepetitionPly[std::size_t(nPlies - 1)];
+            if (R > nPlies) {
+                td.m_ashRepetitionPly[std::size_t(nPlies)] = R;
+                return r;
+            }
+            return node.m_ucSearchType == 1 ? RESULT_DOUBTFUL : RESULT_NO_MATE;
+        }
+        return kReplyMated;
+    };
+
+    bool bMadeAny = false;
+
+    // The reply that last refuted at this ply is tried before any list is generated: most
+    // nodes are refuted by it. It is made only when it is a move of this position, and it
+    // counts only when it leaves the Black king out of check.
+    const TMove killer = td.m_aKillerReplies[std::size_t(nPlies)];
+    bool bKillerDone = false;
+    if (pHandedReplies == nullptr && IsKillerReplyPlayable(node, killer)) {
+        if (PollRunStop(node)) return RESULT_NO_MATE;
+        TChessboard& child = PrepareChild(node);
+        TMove reply = killer;
+        const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
+        if (ucMade != 0 && !IsAttackedByWhite(child, child.m_cBlackKingFile, child.m_cBlackKingRank)) {
+            bKillerDone = true;
+            bMadeAny = true;
+            if constexpr (bLogMoves) LogMove(child);
+            if (ucMade == 255) return RESULT_NO_MATE;
+            const int r = EvaluateReply(child, killer);
+            if (r != kReplyMated) return std::uint8_t(r);
+            td.m_bMateTookPromotedMan = 0;
+        }
+    }
+
+    // 3. Replies: ordered by the installed reply scorer at the greater depths, which keeps every
+    // legal reply or settles the node exactly; otherwise every reply is kept, checks first.
+    TMove aList[kBlackListSize + 8];
+    int nCount = 0;
+    int nFirst = 0;
+    // A list shared with other threads: each reply is claimed with TakeNext, so every reply of
+    // the list is searched by exactly one of them.
+    TSharedMoveList* pShared = nullptr;
+    if (pHandedReplies != nullptr) {
+        nCount = std::min<int>(pHandedReplies->m_nCount, kBlackListSize + 8);
+        std::copy(pHandedReplies->m_aMoves.begin(), pHandedReplies->m_aMoves.begin() + nCount, aList);
+        pShared = pHandedReplies;
+        nFirst = pShared->TakeNext();
+    } else {
+    nCount = GenerateAllBlackReplies(node, aList);
+    if (bKillerDone) {
+        // Searched already: leave it out.
+        for (int k = 0; k < nCount; ++k)
+            if (IsSameMove(aList[k], killer)) {
+                std::copy(aList + k + 1, aList + nCount, aList + k);
+                --nCount;
+                break;
+            }
+    }
+    const TBlackReplyScorer fnScorer = nPlies > 4 || (nPlies == 4 && (node.Heur != 0 || CountBlackKingFlightSquares(node) < 4))
+                                           ? BlackReplyScorerFor(bLight, bLogMoves)
+                                           : nullptr;
+    bool bPassListed = false;
+    if (fnScorer) {
+        // The pass of the one-colour mode is scored with the other replies.
+        if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
+            const int nK = node.BlackKingSquare();
+            aList[nCount++] = MakeMove(nK, nK);
+        }
+        bPassListed = true;
+        const int nScored = fnScorer(node, nCount, aList);
+        if (nScored == -2) {
+            if constexpr (bLogMoves) LogResult(node, RESULT_NO_MATE);
+            return RESULT_NO_MATE;
+        }
+        if (nScored == -1) {
+            if constexpr (bLogMoves) LogResult(node, RESULT_DOUBTFUL);
+            return RESULT_DOUBTFUL;
+        }
+        if (nScored <= -3) {
+            // The scorer raised the repetition entry of this ply to the repeated position's plies.
+            const std::uint16_t R = td.m_ashRepetitionPly[std::size_t(nPlies)];
+            return R > nPlies ? RESULT_REPETITION : RESULT_DOUBTFUL;
+        }
+        nCount = std::min(nScored, nCount);
+    } else if (nPlies >= 4) {
+        // From four plies on: the replies that check the White king first, then those that take
+        // a White man (they refute most often), then the others in generation order.
+        std::stable_partition(aList, aList + nCount, [&](const TMove& m) { return node.m_board[m.m_to] != EMPTY; });
+        std::uint8_t aChecks[kBlackListSize + 8];
+        for (int k = 0; k < nCount; ++k) {
+            TChessboard& probe = PrepareChild(node);
+            TMove m = aList[k];
+            aChecks[k] = MakeBlackMove(probe, m, 0) != 0 && probe.IsWhiteInCheck() ? 1 : 0;
+        }
+        int nOut = 0;
+        TMove aRest[kBlackListSize + 8];
+        int nRest = 0;
+        for (int k = 0; k < nCount; ++k) {
+            if (aChecks[k]) aList[nOut++] = aList[k];
+            else aRest[nRest++] = aList[k];
+        }
+        std::copy(aRest, aRest + nRest, aList + nOut);
+    }
+    // 4. The first Black node may name a key square for the queen against the diagonal rook.
+    SetFirstReplyKeySquare(node);
+    // 5. A Black pass while a bishop is kept off the board in one-colour mode.
+    if (!bPassListed && node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
+        const int nK = node.BlackKingSquare();
+        aList[nCount++] = MakeMove(nK, nK);
+    }
+    }  // the node's own list
+    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
+    td.m_apPlyMoveList[std::size_t(nPlies)] = aList;
+
+    // Sharing the replies with idle threads of the run, as a White node shares its moves: only
+    // the plain search's own lists, outside probes and scorers, once a reply was mated (a node
+    // refuted by its first reply never pays for a split).
+    const TMoveSplitHooks& splitHooks = MoveSplitHooks();
+    const bool bMaySplit = !bLogMoves && !bLight && td.m_pSplitRun != nullptr && splitHooks.fnOpen != nullptr &&
+                           pShared == nullptr && !td.m_nQuickerMateNesting && !td.m_bProbeFirstNode &&
+                           !td.m_bScorerBusy && !td.m_bScorerRootBusy && !td.m_nWhiteScorerNesting &&
+                           !td.m_nReplyScoringNesting && !td.m_nReplyProbeNesting &&
+                           !(node.Heur & SH_ZUGZWANGTRIANGLES) && !IsBestDefenceMode(pProblem);
+    TSplitGuard split{splitHooks};
+
+    for (int k = nFirst; k < nCount; k = pShared ? int(pShared->TakeNext()) : k + 1) {
+        // 6.1 Run control.
+        if (PollRunStop(node)) return RESULT_NO_MATE;
+        if (bMaySplit && split.m_pSplit == nullptr && bMadeAny && nCount - k >= 2) {
+            split.m_pSplit = splitHooks.fnOpen(node, nCount, aList, k, true);
+            if (split.m_pSplit) {
+                pShared = splitHooks.fnList(*split.m_pSplit);
+                k = pShared->TakeNext();
+                if (k >= nCount) break;
+            }
+        }
+        if (pShared)
+            if (const TSharedMoveObserver fnObserve = SharedMoveObserver()) fnObserve(node, aList[k]);
+
+        // 6.2 Make the reply.
+        TChessboard& child = PrepareChild(node);
+        TMove reply = aList[k];
+        const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
+        if (ucMade == 0) continue;
+        bMadeAny = true;
+        if constexpr (bLogMoves) LogMove(child);
+        td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(k);
+        td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(k);
+        if (ucMade == 255) return RESULT_NO_MATE;
+
+        const int r = EvaluateReply(child, aList[k]);
+        if (r != kReplyMated) return std::uint8_t(r);
+
+        // 11. The reply is mated. When the mate took the man just promoted, the other promotion
+        // kinds of the same pawn move were stored as mated: skip them (not in a shared list,
+        // whose replies are claimed by index; there they are found in the register).
+        if (pShared) {
+            td.m_bMateTookPromotedMan = 0;
+        } else if (reply.PromotionKind() != 0 && td.m_bMateTookPromotedMan) {
+            td.m_bMateTookPromotedMan = 0;
+            int j = k + 1;
+            while (j < nCount && aList[j].m_from == aList[k].m_from && aList[j].m_to == aList[k].m_to) ++j;
+            if (j < nCount) {
+                int nOut = j;
+                for (int s = j; s < nCount; ++s)
+                    if (!(aList[s].m_from == aList[k].m_from && aList[s].m_to == aList[k].m_to)) aList[nOut++] = aList[s];
+                nCount = nOut;
+                k = j - 1;
+                td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
+            }
+        }
+    }
+
+    if (split.m_pSplit) {
+        // The node's share is mated: wait for the helpers and take their answers as its own.
+        TMoveSplit* const pSplit = std::exchange(split.m_pSplit, nullptr);
+        TMoveSplitFold fold;
+        splitHooks.fnClose(*pSplit, false, fold);
+        if (fold.m_bRefuted) {
+            // The refuting helper's repetition entry belongs to this node's answer.
+            std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+            rep = std::max(rep, fold.m_nRepetitionPly);
+            return fold.m_ucRefutation;
+        }
+        if (fold.m_bInterrupted) {
+            td.m_bSearchInterrupted = 1;
+            return RESULT_NO_MATE;
+        }
+    }
+
+    // 12. End of the replies. A helper's share without a refutation: the node's own thread made
+    // a reply before it shared the rest.
+    if (bMadeAny || pHandedReplies != nullptr) return RESULT_MATE;
+    return node.IsBlackInCheck() ? RESULT_MATE : RESULT_NO_MATE;
+}
+
+template <bool bLogMoves, int nReplyOrdering>
+TSearchResult FindMateBlackRepliesWithRetry(TChessboard& node) {
+    TSearchStatePlain& td = ThreadState(node);
+    const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+    const std::uint8_t bStrict = td.m_bStrictKingOnEdge;
+    node.Heur |= SH_KEEPKINGONTHEEDGE;
+    td.m_bStrictKingOnEdge = 1;
+    node.HeurParams = ComputeHeurParams(node);
+    TSearchResult r = FindMateBlackReplies<bLogMoves, nReplyOrdering>(node);
+    if (!(r >= 1 && r <= 0x7F)) {
+        node.Heur = uHeur;
+        node.HeurParams = uParams;
+        td.m_bStrictKingOnEdge = bStrict;
+        r = FindMateBlackReplies<bLogMoves, nReplyOrdering>(node);
+    }
+    node.Heur = uHeur;
+    node.HeurParams = uParams;
+    td.m_bStrictKingOnEdge = bStrict;
+    return r;
+}
+
+template TSearchResult FindMate<false, 0, false>(TChessboard&, bool);
+template TSearchResult FindMateBlackReplies<false, 0>(TChessboard&);
+template TSearchResult FindMateBlackRepliesWithRetry<false, 0>(TChessboard&);
+template TSearchResult FindMate<true, 0, false>(TChessboard&, bool);
+template TSearchResult FindMate<false, 0, true>(TChessboard&, bool);
+template TSearchResult FindMate<false, 2, false>(TChessboard&, bool);
+template TSearchResult FindMate<false, 2, true>(TChessboard&, bool);
+template TSearchResult FindMateBlackReplies<false, 2>(TChessboard&);
+template TSearchResult FindMate<true, 2, false>(TChessboard&, bool);
+template TSearchResult FindMateBlackReplies<true, 2>(TChessboard&);
+template TSearchResult FindMateBlackReplies<true, 0>(TChessboard&);
+template TSearchResult FindMateBlackRepliesWithRetry<true, 0>(TChessboard&);
+
+}  // namespace tarnwick

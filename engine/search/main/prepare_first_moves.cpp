@@ -1,0 +1,389 @@
+#include "engine/search/main/prepare_first_moves.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "core/attackers.h"
+#include "core/make_move.h"
+#include "core/position_tests.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/stores/online_answer.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "online/lichess_lookup.h"
+#include "problem/chess_problem.h"
+#include "problem/options.h"
+
+namespace tarnwick {
+
+namespace {
+
+[[nodiscard]] bool IsEdgeSquare(int nSq) noexcept {
+    const int f = nSq & 7, r = nSq >> 3;
+    return f == 0 || f == 7 || r == 0 || r == 7;
+}
+
+template <bool bWhite>
+[[nodiscard]] std::uint8_t SumAttackersNearBlackKing(const TChessboard& node) noexcept {
+    std::uint8_t ucSum = 0;
+    std::uint8_t aList[kAttackerListCapacity];
+    for (int df = -2; df <= 2; ++df)
+        for (int dr = -2; dr <= 2; ++dr) {
+            if (df == 0 && dr == 0) continue;
+            const int f = node.m_cBlackKingFile + df, r = node.m_cBlackKingRank + dr;
+            if (f < 0 || f > 7 || r < 0 || r > 7) continue;
+            ucSum = std::uint8_t(ucSum + (bWhite ? ListWhiteAttackersNoKing(node, f, r, aList)
+                                                 : ListBlackAttackersNoKing(node, f, r, aList)));
+        }
+    return ucSum;
+}
+
+// Empty squares in each direction from nSq, plus a first Black man met; a White man ends a ray.
+[[nodiscard]] int Reach(const TChessboard& node, int nSq, bool bDiagonals) noexcept {
+    static constexpr int aDirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    int nReach = 0;
+    for (int d = 0; d < (bDiagonals ? 8 : 4); ++d) {
+        int f = (nSq & 7) + aDirs[d][0], r = (nSq >> 3) + aDirs[d][1];
+        for (; f >= 0 && f < 8 && r >= 0 && r < 8; f += aDirs[d][0], r += aDirs[d][1]) {
+            const std::uint8_t c = node.m_board[f + 8 * r];
+            if (c == EMPTY) {
+                ++nReach;
+                continue;
+            }
+            if (IsBlackMan(c)) ++nReach;
+            break;
+        }
+    }
+    return nReach;
+}
+
+// What one trial of a first move tells about Black's answers (the least form of the trial: the
+// legal replies made one by one).
+struct TTrialRecord {
+    int m_nAnswers = -1;           // -1: the move is refused
+    int m_nPawnReplies = 0;
+    int m_nKingEdgeExits = 0;      // king replies from an edge square to an inner square
+    int m_nFarCaptures = 0;        // replies taking the moved man on a square not next to the king
+    int m_nPromotionReplies = 0;
+    int m_nCheckKind = 0;          // 0 none, 1 check by the moved man, 2 another or a double check
+    int m_nLegalReplies = 0;       // Black's legal replies (0 with no check: stalemate)
+    bool m_bMateKnown = false;     // a reply position was found mated in a register
+};
+
+std::atomic<TFirstMoveTrial> g_fnFirstMoveTrial{nullptr};
+// Off by default: on the peer set the trial's probes cost more time than its order saves.
+std::atomic<bool> g_bFirstMoveTrialOn{false};
+
+// The installed trial of one first move, read into the preparation's record: the answers are the
+// replies that escape the trial's quick mates; a refused move -1.
+TTrialRecord RunFirstMoveTrial(TFirstMoveTrial fnTrial, TChessboard& node, const TMove& listed, bool bShallow,
+                               bool bCountUnpinnedPieces) {
+    TTrialRecord rec;
+    TWhiteMoveTrialRecord trial(listed);
+    const std::uint16_t uScore = fnTrial(node, trial, bShallow, bCountUnpinnedPieces);
+    if (uScore == 0xFFFF) return rec;
+    rec.m_nAnswers = int(uScore);
+    rec.m_nLegalReplies = trial.m_ucLegalReplies;
+    rec.m_nPawnReplies = trial.m_ucSurvivorPawnMoves;
+    rec.m_nKingEdgeExits = trial.m_ucSurvivorKingToEdge;
+    rec.m_nFarCaptures = trial.m_ucFarRecaptures;
+    rec.m_nPromotionReplies = trial.m_ucSurvivorPromotions;
+    rec.m_nCheckKind = trial.m_bGivesCheck ? 1 + trial.m_bDiscoveredCheck : 0;
+    rec.m_bMateKnown = trial.m_bMateKnown != 0;
+    return rec;
+}
+
+// The least form of the trial: the legal replies made one by one and counted.
+TTrialRecord TryFirstMove(TChessboard& node, const TMove& listed) {
+    TTrialRecord rec;
+    TChessboard& child = PrepareChild(node);
+    TMove move = listed;
+    if (!MakeWhiteMove(child, move)) return rec;
+    rec.m_nAnswers = 0;
+    if (child.IsBlackInCheck()) rec.m_nCheckKind = child.m_cBlackKingCheck == listed.m_to ? 1 : 2;
+    TMove aReplies[kMoveListCapacity + 8];
+    const int nReplies = GenerateAllBlackReplies(child, aReplies);
+    const int nKing = child.BlackKingSquare();
+    for (int k = 0; k < nReplies; ++k) {
+        TChessboard& reply = PrepareChild(child);
+        TMove m = aReplies[k];
+        if (MakeBlackMove(reply, m, 0) == 0) continue;
+        ++rec.m_nAnswers;
+        ++rec.m_nLegalReplies;
+        const std::uint8_t ucMover = child.m_board[aReplies[k].m_from];
+        if (ucMover == BLACK_PAWN) ++rec.m_nPawnReplies;
+        if (aReplies[k].PromotionKind() != 0) ++rec.m_nPromotionReplies;
+        if (ucMover == BLACK_KING && IsEdgeSquare(aReplies[k].m_from) && !IsEdgeSquare(aReplies[k].m_to))
+            ++rec.m_nKingEdgeExits;
+        if (aReplies[k].m_to == listed.m_to && ucMover != BLACK_KING &&
+            std::max(std::abs((listed.m_to & 7) - (nKing & 7)), std::abs((listed.m_to >> 3) - (nKing >> 3))) > 1)
+            ++rec.m_nFarCaptures;
+    }
+    return rec;
+}
+
+// The answer-count key of the moves kept after the root's heuristics refused them.
+constexpr int kHeuristicallyRefusedKey = 1 << 20;
+
+// The move is legal in plain chess: made on a child whose heuristics are off.
+bool IsMadeWithoutHeuristics(TChessboard& node, const TMove& listed) {
+    const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+    node.Heur = 0;
+    node.HeurParams = 0;
+    TChessboard& child = PrepareChild(node);
+    TMove move = listed;
+    const bool bMade = MakeWhiteMove(child, move) != 0;
+    node.Heur = uHeur;
+    node.HeurParams = uParams;
+    return bMade;
+}
+
+[[nodiscard]] int CountMen(const TChessboard& node) noexcept {
+    return 2 + node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights + node.m_nWhitePawns +
+           node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights + node.m_nBlackPawns;
+}
+
+// The plausibility rules that can be judged without the heuristics detection: positions where
+// the answer-count order does not help.
+[[nodiscard]] bool AnswerCountOrderImplausible(const TChessboard& node) noexcept {
+    if (CountMen(node) < 6) return true;
+    const int nWhite = WhiteMaterial(node);
+    const int nBlack = BlackMaterial(node);
+    if (nBlack >= 15 && nBlack >= 3 * nWhite / 2) return true;
+    if (node.m_usNodeFlags & 0x4000) return true;
+    return node.m_pProblem && node.m_pProblem->m_bLaterPositionRun;
+}
+
+// The fallback order while no scorer of White's moves exists: moves that give check first, the
+// others in list order (refused moves at the end).
+void OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
+    std::stable_partition(pMoves, pMoves + nCount, [&](const TMove& m) {
+        TChessboard& child = PrepareChild(node);
+        TMove move = m;
+        return MakeWhiteMove(child, move) && child.IsBlackInCheck();
+    });
+}
+
+struct TScorerBusy {
+    explicit TScorerBusy(TSearchStatePlain& td) noexcept : m_td(td) { ++m_td.m_bScorerBusy; }
+    ~TScorerBusy() { --m_td.m_bScorerBusy; }
+    TScorerBusy(const TScorerBusy&) = delete;
+    TScorerBusy& operator=(const TScorerBusy&) = delete;
+    TSearchStatePlain& m_td;
+};
+
+}  // namespace
+
+void SetFirstMoveTrial(TFirstMoveTrial fnTrial) noexcept { g_fnFirstMoveTrial.store(fnTrial); }
+void SetFirstMoveTrialEnabled(bool bOn) noexcept { g_bFirstMoveTrialOn.store(bOn); }
+bool IsFirstMoveTrialInUse() noexcept { return g_bFirstMoveTrialOn.load() && g_fnFirstMoveTrial.load() != nullptr; }
+
+std::uint8_t CountBlackGuardsNearBlackKing(const TChessboard& node) noexcept { return SumAttackersNearBlackKing<false>(node); }
+std::uint8_t CountWhitePressureNearBlackKing(const TChessboard& node) noexcept { return SumAttackersNearBlackKing<true>(node); }
+
+void AdjustAnswerCountForMobility(TChessboard& node, const TMove& move, int& nCount) {
+    if (nCount < 2) return;
+    const std::uint8_t ucMan = node.m_board[move.m_from & 63];
+    if (ucMan != WHITE_ROOK && ucMan != WHITE_QUEEN) return;
+    const bool bDiagonals = ucMan == WHITE_QUEEN;
+    TChessboard& child = PrepareChild(node);
+    TMove m = move;
+    if (!MakeWhiteMove(child, m)) return;
+    const int d = Reach(child, move.m_to, bDiagonals) - Reach(node, move.m_from, bDiagonals);
+    if (std::abs(d) >= 3) nCount = std::max(2, nCount - d / 3);
+}
+
+int KeepTablebaseWinningMoves(const TChessboard& node, TMove* pMoves, int nCount, const TTablebaseMoves& tb) {
+    // Rank of a move: 0..plies a claimed mate of that length, then wins of unstated length, then
+    // unknown values and moves the answer does not name, then the rest.
+    const int nPlies = node.m_nMoves;
+    const int nUnstated = nPlies + 1, nUnknown = nPlies + 2, nRest = nPlies + 3;
+    std::map<TMove, int, TMoveOrder> rank;
+    for (const auto& [k, moves] : tb) {
+        const int r = k == 32767 ? nUnstated : k == -32768 ? nUnknown : (k > 0 && k <= nPlies) ? int(k) : nRest;
+        for (const TMove& m : moves) rank.emplace(m, r);
+    }
+    if (rank.empty()) return nCount;
+    auto RankOf = [&](const TMove& m) {
+        const auto it = rank.find(m);
+        return it == rank.end() ? nUnknown : it->second;
+    };
+    std::stable_sort(pMoves, pMoves + nCount, [&](const TMove& a, const TMove& b) { return RankOf(a) < RankOf(b); });
+    return nCount;
+}
+
+// The cached online answer of the node as distance classes; empty while the switch is off, the
+// levels forbid it or the position has more than seven men. bAsk: look the position up first
+// (waiting at most 1,500 ms).
+static TTablebaseMoves OnlineDistanceClasses(TChessboard& node, bool bAsk) {
+    const TOptions& o = Options();
+    if (!o.m_bOnlineTablebase) return {};
+    const std::int16_t nProblemLevel = node.m_pProblem ? node.m_pProblem->m_nLichessLevelsOption : std::int16_t(-1);
+    if (o.m_nLichessLevels <= 0 && nProblemLevel <= 0) return {};
+    if (CountMenOnBoard(node) > kOnlineMaxMen) return {};
+    if (bAsk) (void)RunLiChessLookup(node);
+    const auto pAnswer = FindCachedLiChessAnswer(node);
+    if (!pAnswer) return {};
+    return BuildAnswerDistanceMap(node, *pAnswer);
+}
+
+bool IsHopelessBishopEnding(const TChessboard& node) noexcept {
+    if (node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights + node.m_nBlackPawns != 0)
+        return false;
+    if (node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteKnights + node.m_nWhitePawns != 0) return false;
+    if (node.m_nWhiteBishops < 2) return true;
+    int nColours = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (node.m_board[sq] == WHITE_BISHOP) nColours |= 1 << (((sq & 7) + (sq >> 3)) & 1);
+    return nColours != 3;
+}
+
+namespace {
+// The sea snake's candidates go ahead of the other first moves, in its order; the rest keep theirs.
+// The generator runs on a copy, so the root's Heur stays as the detection left it, and its mate
+// flag is not read: the workers prove every key.
+int PutSeaSnakeCandidatesFirst(const TChessboard& node, TMove* pMoves, int nOut) {
+    TChessboard copy = node;
+    TMove aCandidates[kMoveListCapacity];
+    std::uint8_t bMate = 0;
+    const int nCandidates = SpecialHeuristicsHooks().fnGenerateWhiteCandidates(copy, aCandidates, bMate);
+    int k = 0;
+    for (int c = 0; c < nCandidates; ++c)
+        for (int i = k; i < nOut; ++i)
+            if ((pMoves[i].m_from & 63) == (aCandidates[c].m_from & 63) && pMoves[i].m_to == aCandidates[c].m_to &&
+                pMoves[i].PromotionKind() == aCandidates[c].PromotionKind()) {
+                std::rotate(pMoves + k, pMoves + i, pMoves + i + 1);
+                ++k;
+                break;
+            }
+    return nOut;
+}
+}  // namespace
+
+int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProvenKeys) {
+    TSearchStatePlain& td = ThreadState(node);
+    const TScorerBusy busy(td);
+    if (pProvenKeys) *pProvenKeys = 0;
+    TChessProblem* const pProblem = node.m_pProblem;
+
+    // Heuristic reset (no snapshot of a later position is applied here).
+    bool bDetected = false;
+    if (!(pProblem && pProblem->m_bLaterPositionRun && pProblem->m_bSnapshotApplied)) {
+        bDetected = IsSpecialHeuristicsDetectionOn() && node.m_pSearchData;
+        node.Heur = 0;
+        node.HeurParams = 0;
+        node.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
+        td.m_DLFU.m_ucCount = 0;
+        // The special heuristics the passes with heuristics run under.
+        (void)DetectRootSpecialHeuristics(node);
+    }
+    if (IsHopelessBishopEnding(node)) return 0;
+
+    // Cached online answer (off by default): claimed winners go first; nothing is removed.
+    if (const TTablebaseMoves tb = OnlineDistanceClasses(node, false); !tb.empty())
+        nCount = KeepTablebaseWinningMoves(node, pMoves, nCount, tb);
+
+    const std::uint8_t ucGuards = CountBlackGuardsNearBlackKing(node);
+    const std::uint8_t ucPressure = CountWhitePressureNearBlackKing(node);
+    const bool bQueenOrRook = node.m_nWhiteQueens + node.m_nWhiteRooks > 0;
+    const bool bManyPieces = pProblem && pProblem->m_aMaterial[0] > 12;
+    const int nBlackKingRank = node.m_cBlackKingRank, nBlackKingFile = node.m_cBlackKingFile;
+
+    // Trial of each first move; the buckets keep list order within one key.
+    const TFirstMoveTrial fnTrial = IsFirstMoveTrialInUse() ? g_fnFirstMoveTrial.load() : nullptr;
+    const bool bShallow = node.m_nMoves < 19 && !(pProblem && (pProblem->m_nEngineMode & ENGINE_ALL_SOLUTIONS));
+    const bool bCountUnpinned = node.m_nMoves >= 17;
+    std::map<int, std::vector<TMove>> buckets;
+    for (int i = 0; i < nCount; ++i) {
+        const TMove m = pMoves[i];
+        const std::uint8_t ucMover = node.m_board[m.m_from & 63];
+        const TTrialRecord rec = fnTrial ? RunFirstMoveTrial(fnTrial, node, m, bShallow, bCountUnpinned) : TryFirstMove(node, m);
+        // Refused moves and moves that leave Black without a move while not in check (stalemate)
+        // cannot be keys: they leave the list. A move only the root's heuristics refuse is a legal
+        // move all the same: it stays, last, for the passes that search without them.
+        if (rec.m_nAnswers < 0 && node.Heur != 0 && IsMadeWithoutHeuristics(node, m)) {
+            buckets[kHeuristicallyRefusedKey].push_back(m);
+            continue;
+        }
+        if (rec.m_nAnswers < 0 || (rec.m_nLegalReplies == 0 && rec.m_nCheckKind == 0)) continue;
+        int n = rec.m_nAnswers;
+        TMove marked = m;
+        marked.m_promotion = std::uint8_t(marked.m_promotion & ~(MOVE_MARK_WHITE | 0x40));
+        if (n < 2 && !rec.m_bMateKnown) marked.m_promotion |= MOVE_MARK_WHITE;
+        if (bQueenOrRook) n = 4 * ((n - rec.m_nPawnReplies) & 0xFF) + rec.m_nPawnReplies - rec.m_nKingEdgeExits;
+        if (n > 1 && nBlackKingRank == 7 && ucMover == WHITE_ROOK && (m.m_to >> 3) == 6) --n;
+        if (n > 1 && ucGuards <= 2) {
+            TChessboard& child = PrepareChild(node);
+            TMove move = m;
+            if (MakeWhiteMove(child, move) && CountWhitePressureNearBlackKing(child) > ucPressure) --n;
+        }
+        if (n > 1 && ucMover == WHITE_KNIGHT && rec.m_nCheckKind == 1 &&
+            ((m.m_to & 7) == 0 || (m.m_to & 7) == 7 || m.m_to < 9 || m.m_to > 54))
+            ++n;
+        if (bManyPieces) AdjustAnswerCountForMobility(node, m, n);
+        if (node.m_board[m.m_to & 63] == BLACK_PAWN && nBlackKingRank >= 6 && (m.m_to >> 3) >= 5 &&
+            std::abs((m.m_to & 7) - nBlackKingFile) <= 1)
+            n -= n / 4;
+        buckets[n].push_back(marked);
+    }
+
+    // The detection's traits bit 0x1 (positions of eight men or more): some candidate leaves at
+    // most a fifth of the answers the worst one leaves, or else Black is much the stronger side.
+    if (bDetected && !buckets.empty()) {
+        const int nMen = 2 + WhiteOfficers(node) + node.m_nWhitePawns + BlackOfficers(node) + node.m_nBlackPawns;
+        const int nLargest = buckets.rbegin()->first;
+        bool bFew = false;
+        for (const auto& entry : buckets) bFew = bFew || (entry.first >= 0 && entry.first <= nLargest / 5);
+        const int W = WhiteMaterial(node), B = BlackMaterial(node);
+        if (nMen >= 8 && (bFew || (B >= 15 && B >= 3 * W / 2))) node.m_shPositionTraits |= 0x1u;
+    }
+
+    // Answer-count order: ascending keys, list order within a key.
+    int nOut = 0;
+    for (const auto& [nKey, moves] : buckets) {
+        if (nKey == -1) continue;
+        for (TMove m : moves) {
+            m.m_score = std::int8_t(std::clamp(nKey, -128, 127));
+            if (nKey < 2) m.m_promotion |= MOVE_MARK_WHITE;
+            pMoves[nOut++] = m;
+        }
+    }
+
+    // Where the order does not suit the position, or its keys are too uniform to help, the moves
+    // with no answer at all stay in front and the rest go to the fallback order.
+    const int nPlies = node.m_nMoves;
+    const int nOfficers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights +
+                          node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
+    bool bFallback = nPlies >= 13 && AnswerCountOrderImplausible(node);
+    if (!bFallback && nPlies >= 13 && nOut >= 16 && nOfficers < 4 &&
+        LongestEqualScoreRun(node, pMoves, nOut) > 7 * nOut / 10 && !MoveGivesCheck(node, pMoves[0]))
+        bFallback = true;
+    if (bFallback) {
+        // An online lookup for small positions of long searches (off by default); a decisive
+        // answer takes the place of the few-answers moves in front.
+        const TTablebaseMoves tb = nPlies >= 13 ? OnlineDistanceClasses(node, true) : TTablebaseMoves{};
+        int k = 0;
+        if (!IsDecisiveAnswer(tb))
+            for (int i = 0; i < nOut; ++i)
+                if ((pMoves[i].m_promotion & MOVE_MARK_WHITE) && pMoves[i].m_score == 0) std::swap(pMoves[k++], pMoves[i]);
+        if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
+            // The scorer only orders (its mate count proves nothing); its cut shortens the tail.
+            int nMateFound = 0;
+            std::uint8_t ucProved = 0;
+            nOut = k + fnScore(node, nOut - k, pMoves + k, &nMateFound, &ucProved, false, nullptr);
+        } else {
+            OrderChecksFirst(node, pMoves + k, nOut - k);
+        }
+        if (!tb.empty()) (void)KeepTablebaseWinningMoves(node, pMoves + k, nOut - k, tb);
+    }
+    if ((node.Heur & SH_SEASNAKE) && SpecialHeuristicsHooks().fnGenerateWhiteCandidates)
+        nOut = PutSeaSnakeCandidatesFirst(node, pMoves, nOut);
+    return nOut;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,54 @@
+// The preparation of White's first moves at the root of a mate search: each first move is tried
+// once to count Black's answers, and the moves are ordered so that those after which Black has
+// few answers come first (the answer-count order). The order never changes an answer: every move
+// that can be a key stays in the list; only moves that cannot mate (illegal ones, and moves that
+// stalemate Black) leave it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+#include "engine/search/main/move_list_utils.h"
+#include "engine/search/main/white_move_trial_record.h"
+
+namespace tarnwick {
+
+// White to move at the root. Rewrites the list in place (filtered, ordered, score byte = ordering
+// key, bit 0x80 of the promotion byte on moves whose key is below 2) and returns the new count.
+// *pProvenKeys is the number of leading moves already proved to mate (always 0 until a scorer of
+// White's moves proves any). A lone Black king against king and bishops of one square colour
+// returns 0: White cannot mate.
+[[nodiscard]] int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProvenKeys);
+
+// The trial of one first move (the move ordering's single-position trial, installed at start-up
+// by InstallMoveOrdering): the score, -1 for a refused move, and the record filled.
+using TFirstMoveTrial = std::uint16_t (*)(TChessboard& node, TWhiteMoveTrialRecord& record, bool bShallow,
+                                         bool bCountUnpinnedPieces);
+void SetFirstMoveTrial(TFirstMoveTrial fnTrial) noexcept;
+// Whether the preparation runs the installed trial (off by default: on the peer set its probes
+// cost more time than its order saves); off, or with no trial installed, the preparation counts
+// Black's legal answers to each move instead. Set before searches start.
+void SetFirstMoveTrialEnabled(bool bOn) noexcept;
+[[nodiscard]] bool IsFirstMoveTrialInUse() noexcept;
+
+// Over the 24 squares within two files and two ranks of the Black king (its own square left out,
+// squares off the board skipped): the sum of the Black (White) men other than the king that
+// attack each square, in 8-bit arithmetic.
+[[nodiscard]] std::uint8_t CountBlackGuardsNearBlackKing(const TChessboard& node) noexcept;
+[[nodiscard]] std::uint8_t CountWhitePressureNearBlackKing(const TChessboard& node) noexcept;
+
+// For a White rook or queen moving by the move and a count of at least 2: the count falls by a
+// third of the reach the man gains (rises by a third of what it loses), never below 2.
+void AdjustAnswerCountForMobility(TChessboard& node, const TMove& move, int& nCount);
+
+// Puts the moves an online answer claims to win first: claimed mates within the node's plies by
+// ascending length, then wins of unstated length, then moves of unknown value, then the rest;
+// each group keeps its list order. Nothing is removed: the claim is outside input, and a claimed
+// mate is a key only when the search proves it. Returns the count (unchanged).
+[[nodiscard]] int KeepTablebaseWinningMoves(const TChessboard& node, TMove* pMoves, int nCount, const TTablebaseMoves& tb);
+
+// King and bishops of one square colour against a lone king: no mate is possible.
+[[nodiscard]] bool IsHopelessBishopEnding(const TChessboard& node) noexcept;
+
+}  // namespace tarnwick

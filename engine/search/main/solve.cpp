@@ -1,0 +1,208 @@
+#include "engine/search/main/solve.h"
+
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "core/fen.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "engine/search/main/start_position.h"
+#include "problem/chess_problem.h"
+#include "platform/threads.h"
+#include "problem/options.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Every ply of a line of up to 600 plies holds a White and a Black move list and a few nodes'
+// worth of locals; virtual memory is cheap, so the search thread gets far more than that needs
+// (sanitizer builds enlarge every frame several times).
+constexpr std::size_t kSearchThreadStackBytes = std::size_t(256) << 20;
+
+// A square for the neutral last move of a history: not one whose arrival would cancel a castling.
+[[nodiscard]] int NeutralSquare(const TChessboard& root) noexcept {
+    const int nBlack = root.BlackKingSquare(), nWhite = root.WhiteKingSquare();
+    auto bNeutral = [](int sq) { return sq != 0 && sq != 4 && sq != 7 && sq != 56 && sq != 60 && sq != 63; };
+    if (bNeutral(nBlack)) return nBlack;
+    if (bNeutral(nWhite)) return nWhite;
+    return 27;
+}
+
+}  // namespace
+
+bool TRootHistory::Apply(TChessboard& root, std::string_view sCastling, std::string_view sEnPassant) {
+    const bool bEnPassant = !sEnPassant.empty() && sEnPassant != "-";
+    if (!IsEnPassantFieldValid(root, sEnPassant, true)) return false;
+    const int nFrom = bEnPassant ? SquareOf(sEnPassant[0] - 'a', 6) : -1;
+    const int nTo = bEnPassant ? SquareOf(sEnPassant[0] - 'a', 4) : -1;
+    m_node = root;
+    m_node.m_pParent = nullptr;
+    m_node.m_nMoves = 0;  // never taken for a repeated position
+    bool bNeeded = bEnPassant;
+    for (const int nRook : WithheldCastlingRookSquares(root, sCastling, true)) {
+        // The position the line starts from lacks that rook: the right is gone.
+        m_node.m_board[nRook] = EMPTY;
+        bNeeded = true;
+    }
+    if (!bNeeded) return true;
+    if (bEnPassant) {
+        m_node.m_board[nTo] = EMPTY;
+        m_node.m_board[nFrom] = BLACK_PAWN;
+        root.m_lastMove = MakeMove(nFrom, nTo);
+    } else {
+        const int sq = NeutralSquare(root);
+        root.m_lastMove = MakeMove(sq, sq);
+    }
+    root.m_pParent = &m_node;
+    return true;
+}
+
+bool SetUpRootFromFen(TChessboard& root, TRootHistory& history, std::string_view sFen, int nMoves, std::string& sError) {
+    if (nMoves < 1 || 2 * nMoves - 1 > 599) {
+        sError = "the number of moves must be 1 to 300";
+        return false;
+    }
+    // The fields after the placement: side to move, castling, en passant.
+    const std::vector<std::string_view> aFields = SplitFENFields(sFen);
+    if (aFields.size() >= 2 && aFields[1] != "w") {
+        sError = "only positions with White to move can be solved as mate in n";
+        return false;
+    }
+    bool bMismatch = false, bEnPassant = false;
+    try {
+        if (!ParseFEN(root, sFen, bMismatch, bEnPassant)) {
+            sError = "malformed FEN placement";
+            return false;
+        }
+    } catch (const ChessException& e) {
+        sError = e.GetText();
+        return false;
+    } catch (const std::string& s) {
+        sError = s;
+        return false;
+    }
+    root.m_pParent = nullptr;
+    root.m_lastMove = TMove{};
+    root.m_nMoves = std::uint16_t(2 * nMoves - 1);
+    root.m_nRootMoves = std::uint16_t(2 * nMoves - 1);
+    try {
+        CheckStartPositionSides(root, root.m_nMoves);
+    } catch (const ChessException& e) {
+        sError = e.GetText();
+        return false;
+    }
+    const std::string_view sCastling = aFields.size() >= 3 ? aFields[2] : std::string_view("KQkq");
+    const std::string_view sEnPassant = aFields.size() >= 4 ? aFields[3] : std::string_view("-");
+    if (!history.Apply(root, sCastling, sEnPassant)) {
+        sError = "the en-passant square does not fit the position";
+        return false;
+    }
+    return true;
+}
+
+bool SetUpProblemFromFen(TChessProblem& problem, TRootHistory& history, std::string_view sFen, int nMoves,
+                         std::string& sError) {
+    TChessboard* pRoot = problem.GetPosition();
+    if (!pRoot) {
+        sError = "the problem has no position node";
+        return false;
+    }
+    if (!SetUpRootFromFen(*pRoot, history, sFen, nMoves, sError)) return false;
+    pRoot->m_pProblem = &problem;
+    problem.m_nKind = std::uint8_t(ProblemKind::Mate);
+    problem.SetPlies(std::uint16_t(2 * nMoves - 1));
+    return true;
+}
+
+TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request) {
+    TSolveOutcome outcome;
+    TChessboard* pRoot = problem.GetPosition();
+    if (!pRoot || !pRoot->m_pSearchData) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = "the problem's position has no search data";
+        return outcome;
+    }
+    problem.m_nEngineMode = request.m_bAllSolutions ? ENGINE_ALL_SOLUTIONS : ENGINE_ONE_SOLUTION;
+    problem.m_vSolutions.clear();
+    problem.m_nNodeCounter.store(0);
+    problem.m_nProgressCount.store(0);
+    problem.m_fProgressPercent.store(0.0f);
+    problem.m_nRootFirstMoves.store(0);
+    problem.m_nDecidedFirstMoves.store(0);
+    problem.m_nSearchedFirstMove.store(0);
+    problem.m_bSolving.store(1);
+    problem.m_nStartTick = platform::GetTickCount64();  // the register's autosave interval starts now
+    // A stop for all threads asked for while the run was set up (Ctrl-C at once) stays in force.
+    problem.m_RunControl.ResetUnlessStoppedForAll();
+
+    const int nPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
+    if (nPlies < 1 || nPlies >= kSearchStackSize || nPlies % 2 == 0) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = "the stipulation is no mate in 1 to 300 moves";
+        return outcome;
+    }
+    pRoot->m_pProblem = &problem;
+    TMoveList solutions;
+    solutions.m_bUnique = 1;
+    const auto tStart = std::chrono::steady_clock::now();
+    try {
+        // Every position is checked before it is solved; a refused one fails this problem only.
+        InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), false);
+        // The search runs on its own thread, whose stack holds the deepest line with room to spare.
+        platform::TThreadOptions options;
+        options.m_nStackBytes = kSearchThreadStackBytes;
+        TFindMateEntryResult entry;
+        platform::TThread thread(
+            [&] {
+                const bool bFresh = Options().m_bClearRegisterOnStartSolving;
+                // With the detection on, the first pass runs under the special heuristics it
+                // chooses at the root (the entry goes straight on to the plain pass when it
+                // chooses none).
+                const bool bDetect = nPlies > 3 && IsSpecialHeuristicsDetectionOn() && SpecialHeuristicsHooks().fnDetect;
+                const std::uint8_t ucFirstPass = bDetect ? 1 : 2;
+                entry = FindMateEntry(pRoot, nPlies, &solutions, false, false, bFresh, false, false, ucFirstPass);
+            },
+            options);
+        thread.Join();
+        if (std::exception_ptr p = thread.Exception()) std::rethrow_exception(p);
+        outcome.m_eCompletion = entry.m_eCompletion;
+    } catch (const ChessException& e) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = e.GetText();
+    } catch (const std::exception& e) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = e.what();
+    } catch (const std::string& s) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = s;
+    } catch (...) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = "unknown failure";
+    }
+    outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+    outcome.m_vKeys = solutions.m_moves;
+    outcome.m_nNodes = problem.m_nNodeCounter.load();
+    outcome.m_uRootHeur = ThreadState(*pRoot).m_uRootHeur;
+    problem.m_bSolving.store(0);
+    switch (outcome.m_eCompletion) {
+    case TSearchCompletion::Complete: problem.SetCompletion(TRunCompletion::Complete); break;
+    case TSearchCompletion::Stopped: problem.SetCompletion(TRunCompletion::Stopped); break;
+    case TSearchCompletion::Failed: problem.SetCompletion(TRunCompletion::Failed, outcome.m_sError); break;
+    }
+    return outcome;
+}
+
+std::string MoveToLongAlgebraic(const TMove& move) { return MoveCoordinates(move); }
+
+const char* CompletionName(TSearchCompletion e) noexcept {
+    switch (e) {
+    case TSearchCompletion::Complete: return "complete";
+    case TSearchCompletion::Stopped: return "stopped";
+    case TSearchCompletion::Failed: return "failed";
+    }
+    return "failed";
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,69 @@
+// Solving one problem from start to end: the driver that the command line, the tests and the
+// benchmarks share. It sets the problem up for a run, runs FindMateEntry on a search thread with a
+// stack deep enough for the longest line, and reports the keys, how the run ended and its time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/chessboard.h"
+#include "core/types.h"
+#include "engine/search/main/find_mate_entry.h"
+
+namespace tarnwick {
+
+class TChessProblem;
+
+struct TSolveRequest {
+    bool m_bAllSolutions = true;  // every key; otherwise the search may stop at the first
+    int m_nThreads = 1;           // accepted; the search runs in one thread until the threads land
+    // With several threads and more than 13 plies the engine may answer with the thread count it
+    // wants instead of searching (TSolveOutcome::m_nProposedThreads); the caller runs again.
+    bool m_bAllowThreadProposal = false;
+};
+
+struct TSolveOutcome {
+    std::vector<TMove> m_vKeys;   // in the order found
+    TSearchCompletion m_eCompletion = TSearchCompletion::Complete;
+    std::string m_sError;         // why the run failed
+    double m_fSeconds = 0.0;
+    std::uint64_t m_nNodes = 0;
+    std::uint32_t m_uRootHeur = 0; // the special heuristics chosen at the root (0: none)
+    int m_nProposedThreads = 0;    // the thread count the engine asked for; nothing was searched
+};
+
+// The history a root position needs so that the line rules see what its FEN declared: an open
+// en-passant capture (the root becomes the position after Black's double step) and castling
+// rights the board would allow but the FEN withholds. Lives as long as the root it is applied to.
+class TRootHistory {
+public:
+    // sCastling: the FEN's castling field ("KQkq", "-", ...); sEnPassant: its en-passant field.
+    // Returns false (and changes nothing) when the en-passant square does not fit the board.
+    bool Apply(TChessboard& root, std::string_view sCastling, std::string_view sEnPassant);
+
+private:
+    TChessboard m_node{};
+};
+
+// Reads a FEN into a root node (White to move, 2 x nMoves - 1 plies) with the history its castling
+// and en-passant fields ask for. Returns false with the reason in sError when it cannot.
+bool SetUpRootFromFen(TChessboard& root, TRootHistory& history, std::string_view sFen, int nMoves, std::string& sError);
+
+// Sets a problem up as "White mates in nMoves" from a FEN: position, plies, history. The
+// problem's root node must have search data (InstallSearchEngine before building problems).
+// Returns false with the reason in sError when the FEN cannot be read.
+bool SetUpProblemFromFen(TChessProblem& problem, TRootHistory& history, std::string_view sFen, int nMoves,
+                         std::string& sError);
+
+// Solves the problem's position for its stipulation. Never throws: a failure is reported in the
+// outcome (m_eCompletion Failed with the reason).
+[[nodiscard]] TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request);
+
+// Long algebraic notation: e2e4, e7e8q, e1g1 (castling as the king's move).
+[[nodiscard]] std::string MoveToLongAlgebraic(const TMove& move);
+[[nodiscard]] const char* CompletionName(TSearchCompletion e) noexcept;
+
+}  // namespace tarnwick

@@ -1,0 +1,42 @@
+#include "engine/search/node/line_move_tests.h"
+
+#include "core/movegen.h"
+
+namespace tarnwick {
+
+bool IsOnOpenLineToBlackKing(const TChessboard& node, int nSq) noexcept {
+    const int nKing = node.BlackKingSquare();
+    const int df = FileOf(nKing) - FileOf(nSq), dr = RankOf(nKing) - RankOf(nSq);
+    if (df == 0 && dr == 0) return false;
+    if (df != 0 && dr != 0 && Abs(df) != Abs(dr)) return false;
+    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    for (int f = FileOf(nSq) + sf, r = RankOf(nSq) + sr; SquareOf(f, r) != nKing; f += sf, r += sr)
+        if (node.m_board[SquareOf(f, r)] != EMPTY) return false;
+    const std::uint8_t ucMask = (sf != 0 && sr != 0) ? 0x44 : 0x48;
+    for (int f = FileOf(nSq) - sf, r = RankOf(nSq) - sr; f >= 0 && f < 8 && r >= 0 && r < 8; f -= sf, r -= sr) {
+        const std::uint8_t c = node.m_board[SquareOf(f, r)];
+        if (c == EMPTY) continue;
+        return (c & ucMask) > 0x40;
+    }
+    return false;
+}
+
+bool IsOnMoveDiagonal(int nSq, const TMove& move) noexcept {
+    const int d1 = std::int8_t(nSq - move.m_from), d2 = std::int8_t(nSq - move.m_to);
+    return (d1 % 9 == 0 && d2 % 9 == 0) || (d1 % 7 == 0 && d2 % 7 == 0);
+}
+
+int AddKingMovesToDistanceTwo(const TChessboard& node, TMove* pMoves, int nCount) noexcept {
+    TMove aKing[kMaxMovesPerNode];
+    const int nKingMoves = GenerateWhiteKingMoves(node, node.m_cWhiteKingFile, node.m_cWhiteKingRank, aKing);
+    int nOut = nCount;
+    for (int i = 0; i < nKingMoves; ++i) {
+        if (KingDistance(aKing[i].m_to, node.BlackKingSquare()) != 2) continue;
+        bool bListed = false;
+        for (int j = 0; j < nCount && !bListed; ++j) bListed = IsSameMove(pMoves[j], aKing[i]);
+        if (!bListed) pMoves[nOut++] = aKing[i];
+    }
+    return nOut;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,110 @@
+#include "engine/search/shortcuts/root_shortcuts.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/attacks.h"
+#include "core/evasions.h"
+#include "core/make_move.h"
+#include "core/mate_tests.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/stores/register_access.h"
+#include "engine/search/main/search_thread_data.h"
+#include "registers/temporary/temporary_register.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kRegisterRootPlies = 10;
+
+[[nodiscard]] bool RegisterUsable(const TChessboard& node) {
+    const TSearchStatePlain& td = ThreadState(node);
+    return node.m_nRootMoves >= kRegisterRootPlies &&
+           (node.m_nMoves >= 3 || (td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves)) &&
+           BoardIdentifiesPosition(node);
+}
+
+}  // namespace
+
+std::int8_t AreAllRepliesProvenMated(TChessboard& node, std::uint16_t nBound) {
+    const int M = nBound == 0 ? node.m_nMoves - 1 : nBound;
+    TMove aReplies[kMoveListCapacity + 8];
+    int nCount = GenerateAllBlackReplies(node, aReplies);
+    if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck()) {
+        const int nK = node.BlackKingSquare();
+        aReplies[nCount++] = MakeMove(nK, nK);
+    }
+    bool bAnyReply = false, bAllProven = true;
+    for (int k = 0; k < nCount; ++k) {
+        TChessboard& reply = PrepareChild(node);
+        TMove m = aReplies[k];
+        const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(reply, m, 0));
+        if (ucMade == 0) continue;
+        if (ucMade == 255) return 0;
+        bAnyReply = true;
+        if (RegisterUsable(reply)) {
+            const std::uint8_t a = RegisterFindResult(reply, reply.m_nMoves);
+            if (a == kRegisterMate) continue;
+            if (a == kRegisterNoMate || a == kRegisterDoubtful) return 0;
+        }
+        if (M > 2 && reply.m_nMoves >= 1) {
+            bool bMate;
+            if (reply.m_nMoves == 1) {
+                bMate = IsWhiteMateInOne(reply);
+            } else if (reply.m_nMoves > 3) {
+                // A copy with three plies: the short test asks exactly "mate in two".
+                TChessboard copy = reply;
+                copy.m_nMoves = 3;
+                bMate = IsMateInTwo(copy);
+            } else {
+                bMate = IsMateInTwo(reply);
+            }
+            if (bMate) continue;
+        }
+        // The precalculated endgame data would be asked here; without it the reply stays open.
+        bAllProven = false;
+    }
+    if (!bAnyReply) return node.IsBlackInCheck() ? 1 : 0;
+    return bAllProven ? 1 : -1;
+}
+
+TMove FindMoveProvenByRegisters(TChessboard& node) {
+    if (!RegisterUsable(node) || node.m_nMoves < 3) return TMove{};
+    TMove aMoves[kMoveListCapacity + 8];
+    const int nCount = GenerateAllWhiteMoves(node, aMoves);
+    for (int i = 0; i < nCount; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove move = aMoves[i];
+        if (!MakeWhiteMove(child, move)) continue;
+        if (child.IsBlackInCheck() && !CanBlackDefendCheck(child)) return aMoves[i];
+        if (AreAllRepliesProvenMated(child, std::uint16_t(node.m_nMoves - 2)) > 0) return aMoves[i];
+    }
+    return TMove{};
+}
+
+int DiagonalRookDepthLimit(int nPlies) noexcept {
+    const int nOdd = (nPlies / 3) | 1;
+    return std::min(nOdd + 1, nOdd < 3 ? 4 : 14);
+}
+
+bool MatchesDiagonalRookPattern(const TChessboard& node) noexcept {
+    if (node.m_nWhiteQueens == 0 || !node.m_bWhitePieceSquaresValid) return false;
+    const int q = node.m_whiteQueenSquare, k = node.BlackKingSquare();
+    const int dx = (k & 7) - (q & 7), dy = (k >> 3) - (q >> 3);
+    if (dx == 0 || std::abs(dx) != std::abs(dy)) return false;
+    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+    int nNearestRook = -1;
+    for (int x = (q & 7) + sx, y = (q >> 3) + sy; x + 8 * y != k; x += sx, y += sy) {
+        const std::uint8_t c = node.m_board[x + 8 * y];
+        if (c == EMPTY) continue;
+        if (c != BLACK_ROOK) return false;
+        nNearestRook = x + 8 * y;
+    }
+    if (nNearestRook < 0) return false;
+    return std::max(std::abs((nNearestRook & 7) - (k & 7)), std::abs((nNearestRook >> 3) - (k >> 3))) == 1;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,66 @@
+#include "engine/search/stores/solved_database.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <system_error>
+
+#include "engine/search/main/find_mate.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/chessboard_register.h"
+
+namespace tarnwick {
+
+TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOutcome& outcome,
+                                    const std::filesystem::path& folder, std::string& sError) {
+    if (outcome.m_eCompletion != TSearchCompletion::Complete) return TDatabaseRecord::NotComplete;
+    const TChessboard* pRoot = problem.GetPosition();
+    if (!pRoot || !BoardIdentifiesPosition(*pRoot)) return TDatabaseRecord::NotIdentified;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        sError = "cannot make the folder " + folder.string() + ": " + ec.message();
+        return TDatabaseRecord::Failed;
+    }
+    // The database names its files under its process-wide folder when bound to a board.
+    const std::filesystem::path previous = TChessboardRegister<bool>::DatabaseFolder();
+    TChessboardRegister<bool>::SetDatabaseFolder(folder);
+    TChessboardRegister<bool> database;
+    std::array<std::uint8_t, 64> aBoard{};
+    std::memcpy(aBoard.data(), pRoot->m_board, 64);
+    const TBoardBytes board(aBoard);
+    database.SetPosition(board, false);
+    TChessboardRegister<bool>::SetDatabaseFolder(previous);
+    if (database.SolvedFile().empty()) {
+        sError = "the position has no name in the database";
+        return TDatabaseRecord::Failed;
+    }
+    const std::uint16_t nPlies = pRoot->m_nRootMoves;
+    try {
+        database.Insert(nPlies, board, !outcome.m_vKeys.empty(), nullptr, false);
+    } catch (const std::exception& e) {
+        sError = e.what();
+        return TDatabaseRecord::Failed;
+    }
+    if (!database.SaveSolvedProblemsDB()) {
+        sError = "cannot write " + database.SolvedFile().string();
+        return TDatabaseRecord::Failed;
+    }
+    const double fMs = std::clamp(outcome.m_fSeconds * 1000.0, 0.0, 4.0e9);
+    if (outcome.m_vKeys.empty()) {
+        database.RecordKeyMove(nullptr, nPlies, std::uint32_t(std::lround(fMs)));
+    } else {
+        const auto aKey = std::bit_cast<std::array<std::uint8_t, 4>>(outcome.m_vKeys.front());
+        database.RecordKeyMove(aKey.data(), nPlies, std::uint32_t(std::lround(fMs)));
+    }
+    if (!std::filesystem::exists(database.FoundSolutionFile(), ec)) {
+        sError = "cannot write " + database.FoundSolutionFile().string();
+        return TDatabaseRecord::Failed;
+    }
+    return TDatabaseRecord::Recorded;
+}
+
+}  // namespace tarnwick

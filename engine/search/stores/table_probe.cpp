@@ -1,0 +1,220 @@
+#include "engine/search/stores/table_probe.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/search/main/find_mate.h"
+#include "engine/search/main/search_thread_data.h"
+#include "platform/system_info.h"
+#include "problem/options.h"
+#include "tables/custom_generator.h"
+#include "tables/generator.h"
+#include "tables/global_register.h"
+#include "tables/pos_type.h"
+
+namespace tarnwick {
+namespace {
+
+// One verified table: loaded at once (small ones) or on the first node that the admission lets
+// load it; the pointer is published once and stays valid while the set lives: the slot holds
+// the register, so the map's memory booking never unloads it under a search.
+struct TTableSlot {
+    mutable std::atomic<const tables::TGlobalRegister*> m_pRegister{nullptr};
+    mutable std::atomic<std::shared_ptr<const tables::TGlobalRegister>> m_pHeld;
+};
+
+struct TTableSet {
+    // What does not fit in the budget is read from disk.
+    TTableSet(const tables::TTableFolders& folders, std::uint64_t nBudgetBytes) : m_map(folders) {
+        m_map.SetMemoryBudget(std::max<std::uint64_t>(1, nBudgetBytes), false, Options().m_nUseDataPackedForRandomAccess);
+    }
+    mutable tables::TGlobalRegisterMap m_map;
+    std::unordered_map<std::uint64_t, TTableSlot> m_slots;
+    // Complete custom tables (fixed men on given squares), loaded whole: their mates are mates
+    // for any position of the type, as no line of their proofs moves a fixed man.
+    std::vector<std::shared_ptr<const tables::TCustomTable>> m_custom;
+    mutable std::atomic<std::uint64_t> m_nVerdicts{0};
+    std::uint64_t m_nId = 0;
+};
+
+int MenOf(const TChessboard& b) noexcept {
+    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights + b.m_nWhitePawns +
+           b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights + b.m_nBlackPawns;
+}
+
+// The register of a slot not loaded yet: loaded when the node passes the admission (enough
+// plies left, small while Black's replies are scored); null otherwise.
+const tables::TGlobalRegister* LoadForNode(const TTableSet& set, const TTableSlot& slot, std::uint64_t nKey,
+                                           const TChessboard& node) noexcept {
+    tables::TSearchAdmission admission;
+    admission.m_nPlies = node.m_nMoves;
+    admission.m_nHeur = node.Heur;
+    admission.m_nMen = std::uint8_t(MenOf(node));
+    admission.m_bWhiteQueen = node.m_nWhiteQueens > 0;
+    admission.m_bScoringBlackReplies = node.m_pSearchData && node.m_pSearchData->m_State.m_Plain.m_nReplyScoringNesting != 0;
+    try {
+        const auto p = set.m_map.GetOrLoadForSearch(nKey, admission);
+        if (p) {
+            slot.m_pHeld.store(p);
+            slot.m_pRegister.store(p.get(), std::memory_order_release);
+        }
+        return p.get();
+    } catch (...) {
+        return nullptr;  // no memory for the table: searched without it
+    }
+}
+
+// Owned here; the searches read the raw pointer, which changes only between searches.
+std::unique_ptr<const TTableSet> s_pOwned;
+std::atomic<const TTableSet*> s_pTables{nullptr};
+
+}  // namespace
+
+std::size_t EnableTableProbes(const tables::TTableFolders& folders) {
+    return EnableTableProbes(folders, kMostPreloadedTableMen);
+}
+
+std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t nMostPreloadedMen) {
+    return EnableTableProbes(folders, nMostPreloadedMen, OptionsTableMemoryBudget());
+}
+
+std::uint64_t OptionsTableMemoryBudget() {
+    const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
+    return std::max<std::uint64_t>(1, nPhysical * Options().m_nMaxMemRatioForPrecalculatedData / 100);
+}
+
+std::uint64_t TableMemoryBudget() {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    return pSet ? pSet->m_map.MemoryBudget() : 0;
+}
+
+std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t nMostPreloadedMen,
+                              std::uint64_t nBudgetBytes) {
+    DisableTableProbes();
+    auto pSet = std::make_unique<TTableSet>(folders, nBudgetBytes);
+    for (const auto& listing : tables::ListPrecalculatedData(folders)) {
+        if (!listing.m_bVerified) continue;
+        const auto oKey = tables::KeyFromPosType(listing.m_sPosType);
+        if (!oKey || pSet->m_slots.contains(*oKey)) continue;
+        TTableSlot& slot = pSet->m_slots[*oKey];
+        if (listing.m_sPosType.size() > nMostPreloadedMen) continue;
+        if (auto p = pSet->m_map.GetOrLoad(*oKey)) {
+            slot.m_pHeld.store(p);
+            slot.m_pRegister.store(p.get(), std::memory_order_relaxed);
+        } else
+            pSet->m_slots.erase(*oKey);  // its file failed on loading after all
+    }
+    for (const auto& listing : tables::ListCustomTables(folders)) {
+        if (!listing.m_bVerified) continue;
+        std::string sError;
+        const auto oType = tables::TCustomType::Parse(listing.m_sPosType, sError);
+        if (!oType) continue;
+        try {
+            if (auto p = tables::LoadCustomTable(folders, *oType, sError)) pSet->m_custom.push_back(std::move(p));
+        } catch (const std::bad_alloc&) {
+            // no memory for it: searched without it
+        }
+    }
+    const std::size_t n = pSet->m_slots.size() + pSet->m_custom.size();
+    if (n == 0) return 0;
+    static std::uint64_t s_nLastId = 0;
+    pSet->m_nId = ++s_nLastId;
+    s_pOwned = std::move(pSet);
+    s_pTables.store(s_pOwned.get(), std::memory_order_release);
+    return n;
+}
+
+void DisableTableProbes() {
+    s_pTables.store(nullptr, std::memory_order_release);
+    s_pOwned.reset();
+}
+
+std::uint64_t TableProbeSetId() noexcept {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    return pSet ? pSet->m_nId : 0;
+}
+
+bool TableProbesEnabled() noexcept { return s_pTables.load(std::memory_order_relaxed) != nullptr; }
+
+namespace {
+
+// The table knows the board only: every right the line could still hold must be gone.
+bool IsWholePosition(const TChessboard& node) noexcept {
+    return node.OneColorPlayState() == 0 && BoardIdentifiesPosition(node) && RemainingCastlingRights(node, true) == 0 &&
+           RemainingCastlingRights(node, false) == 0;
+}
+
+// A custom table of the node's position: 1 for a mate within the plies, else no verdict (its 0
+// only says that White found no mate among the moves the type allows).
+int ProbeCustomTables(const TTableSet& set, const TChessboard& node, int nPlies) noexcept {
+    const std::size_t nMen = std::size_t(MenOf(node)) + 2;
+    for (const auto& pTable : set.m_custom) {
+        const tables::TCustomType& type = pTable->m_type;
+        if (type.FixedMen().size() + type.FreeMen().size() != nMen) continue;
+        const auto oIndex = type.IndexOfBoard(node.m_board);
+        if (!oIndex || !IsWholePosition(node)) continue;
+        const int v = pTable->m_aValues[std::size_t(*oIndex)];
+        if (v > 0 && 2 * v - 1 <= nPlies) {
+            set.m_nVerdicts.fetch_add(1, std::memory_order_relaxed);
+            return 1;
+        }
+        // Another type may hold the same board (a man fixed in one, free in the other).
+    }
+    return -1;
+}
+
+}  // namespace
+
+int ProbeTablesForWhite(const TChessboard& node, int nPlies) noexcept {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    if (!pSet || !node.WhiteToMove()) return -1;
+    const std::uint64_t nKey = tables::GetPosTypeKey(node);
+    const auto it = nKey == 0 ? pSet->m_slots.end() : pSet->m_slots.find(nKey);
+    if (it == pSet->m_slots.end()) return pSet->m_custom.empty() ? -1 : ProbeCustomTables(*pSet, node, nPlies);
+    if (!IsWholePosition(node)) return -1;
+    const tables::TGlobalRegister* pRegister = it->second.m_pRegister.load(std::memory_order_acquire);
+    if (!pRegister && !(pRegister = LoadForNode(*pSet, it->second, nKey, node))) return -1;
+    const tables::TTableValue value = pRegister->IsMateByIndex(node);
+    const int nVerdict = value.IsMateWithin(nPlies) ? 1 : value.IsNoMateWithin(nPlies) ? 0 : -1;
+    if (nVerdict >= 0) pSet->m_nVerdicts.fetch_add(1, std::memory_order_relaxed);
+    return nVerdict;
+}
+
+TTableHolding TableHoldingOf(const TChessboard& node, TTableLoad eLoad) noexcept {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    if (!pSet) return TTableHolding::None;
+    const std::uint64_t nKey = tables::GetPosTypeKey(node);
+    if (nKey == 0) return TTableHolding::None;
+    const auto it = pSet->m_slots.find(nKey);
+    if (it == pSet->m_slots.end()) return TTableHolding::None;
+    const TTableSlot& slot = it->second;
+    const tables::TGlobalRegister* pRegister = slot.m_pRegister.load(std::memory_order_acquire);
+    if (!pRegister && eLoad == TTableLoad::ForSearch) pRegister = LoadForNode(*pSet, slot, nKey, node);
+    if (!pRegister && eLoad == TTableLoad::Always) {
+        try {
+            if (auto p = pSet->m_map.GetOrLoad(nKey)) {
+                slot.m_pHeld.store(p);
+                slot.m_pRegister.store(p.get(), std::memory_order_release);
+                pRegister = p.get();
+            }
+        } catch (...) {
+            pRegister = nullptr;  // no memory for the table
+        }
+    }
+    if (!pRegister) return TTableHolding::NotLoaded;
+    return pRegister->IsReadFromDisk() ? TTableHolding::OnDisk : TTableHolding::InMemory;
+}
+
+bool TableProbesCover(std::uint64_t nKey) noexcept {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    return pSet && nKey != 0 && pSet->m_slots.contains(nKey);
+}
+
+std::uint64_t TableProbeVerdicts() noexcept {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    return pSet ? pSet->m_nVerdicts.load(std::memory_order_relaxed) : 0;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,49 @@
+// The veto probe of the forced-mate setting: at the top only a mate in one, SH_KEYSQUARE or the
+// scorer's dynamic guard list accepts; the inner call accepts a quicker mate. The node comes back
+// as it was.
+#include "engine/heuristics/detection/forced_mate_veto.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/heuristic_flags.h"
+#include "engine/search/main/search_thread_data.h"
+#include "problem/chess_problem.h"
+#include "tests/engine/heuristics/search_root.h"
+
+namespace tarnwick {
+namespace {
+
+using TNode = test_heuristics::TSearchRoot;
+
+TEST(ForcedMateVeto, TopAndInnerCalls) {
+    const struct {
+        const char* m_szFen;
+        int m_nPlies;
+        std::uint32_t m_uHeur;
+        bool m_bTop;
+        int m_nExpected;
+        const char* m_szWhy;
+    } kCases[] = {
+        {"k7/8/8/2K5/8/8/8/1Q6 w - -", 7, 0, true, 0, "no mate in one, no scorer: the top call rejects"},
+        {"k7/8/8/2K5/8/8/8/1Q6 w - -", 7, SH_KEYSQUARE, true, 1, "SH_KEYSQUARE accepts at the top"},
+        {"k7/8/1K6/8/8/8/8/7Q w - -", 7, 0, true, 1, "Qh8 mates at once"},
+        {"k7/8/8/2K5/8/8/8/1Q6 w - -", 7, 0, false, 1, "the inner call finds the mate in three"},
+        {"8/8/8/3k4/8/8/8/K6R w - -", 7, 0, false, 0, "no mate within seven plies, n = 0"},
+    };
+    for (const auto& c : kCases) {
+        TChessProblem problem;
+        TNode n(c.m_szFen, c.m_nPlies);
+        n.m_node.m_pProblem = &problem;
+        n.m_node.Heur = c.m_uHeur;
+        const TChessboard before = n.m_node;
+        EXPECT_EQ(int(ProbeMateWithBlackKingSurrounded(n.m_node, 0, c.m_bTop)), c.m_nExpected) << c.m_szWhy;
+        EXPECT_EQ(n.m_node.Heur, before.Heur) << c.m_szWhy;
+        EXPECT_TRUE(std::equal(before.m_board, before.m_board + 64, n.m_node.m_board)) << c.m_szWhy;
+        n.m_node.m_pProblem = nullptr;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,94 @@
+// The terms of a checking Black reply, each row a position after White's move, Black's check and
+// the primary and fine changes the terms give it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/make_move.h"
+#include "core/position_tests.h"
+#include "engine/ordering/replies/reply_check_terms.h"
+#include "engine/search/main/search_thread_data.h"
+#include "tests/support/fen_root.h"
+
+namespace tarnwick {
+namespace {
+
+int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
+
+TEST(ReplyCheckTerms, ChangesByKindOfCheck) {
+    struct TRow {
+        const char* m_szName;
+        const char* m_szFen;  // White to move
+        const char* m_szWhite;
+        const char* m_szReply;  // a checking reply
+        int m_nPlies;
+        bool m_bSecondPass, m_bLight, m_bBlackAhead;
+        int m_nPrimary, m_nFine;
+        bool m_bReduced = false;
+    };
+    // Position 1: the knight on e5 shields the White king from the e8 rook; White's queen on b6.
+    const char* szShield = "4r2k/8/1Q6/4n3/8/8/P7/4K3 w - - 0 1";
+    // Position 2: a White bishop on g4 for the knight to take while uncovering the check.
+    const char* szBishop = "4r2k/8/1Q6/4n3/6B1/8/P7/4K3 w - - 0 1";
+    // Position 3: a knight check from d3, where White's c2 pawn takes it; with a Black pawn on e4
+    // in position 4 Black takes back.
+    const char* szTaken = "7k/8/8/8/5n2/8/2P5/R3K3 w - - 0 1";
+    const char* szRetaken = "7k/8/8/8/4pn2/8/2P5/R3K3 w - - 0 1";
+    // Position 5: the rook's check along the third rank lets the White king step to d4, forking
+    // three loose knights.
+    const char* szFork = "r6k/8/8/2n1n3/8/2K1n3/7P/8 w - - 0 1";
+    const TRow kRows[] = {
+        // Every check in the second pass: -15 and nothing else.
+        {"second_pass", szShield, "a2a3", "e5c4", 16, true, false, false, -15, 0},
+        // Discovered check with the knight now on the queen: -4 (queen), the unanswered far
+        // checker -2 (one White officer), fine -6 for a check.
+        {"discovered_on_queen", szShield, "a2a3", "e5c4", 16, false, false, false, -6, -6},
+        {"discovered_elsewhere", szShield, "a2a3", "e5c6", 16, false, false, false, -2, -6},
+        // Light: no far-checker term.
+        {"discovered_light", szShield, "a2a3", "e5c4", 16, false, true, false, -4, -6},
+        // Black well ahead: a check from a square White does not attack -5 more; c6 is covered by
+        // the queen.
+        {"ahead_safe_square", szShield, "a2a3", "e5c4", 16, false, false, true, -11, -6},
+        {"ahead_covered_square", szShield, "a2a3", "e5c6", 16, false, false, true, -2, -6},
+        // Taking a White bishop while uncovering the check, two White officers: fine -2 more.
+        {"discovered_capture", szBishop, "a2a3", "e5g4", 16, false, false, false, -2, -8},
+        // A checker White wins (more than 19 plies): its small value less 5, plus 1 when Black
+        // takes back; at 16 plies an ordinary check.
+        {"checker_lost", szTaken, "a1b1", "f4d3", 20, false, false, false, 0, -3},
+        {"checker_lost_retaken", szRetaken, "a1b1", "f4d3", 20, false, false, false, 0, -2},
+        {"checker_lost_near_plies", szTaken, "a1b1", "f4d3", 16, false, false, false, 0, -6},
+        // A check the king answers with a forking step: +2, not when reduced.
+        {"king_fork_flight", szFork, "h2h3", "a8a3", 16, false, false, false, 0, -6},
+        {"king_fork_flight_reduced", szFork, "h2h3", "a8a3", 16, false, false, false, -2, -6, true},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TFenRoot root(row.m_szFen, 3);
+        root.StartSearch(2);
+        TChessboard& white = *root.m_pNode;
+        TChessboard& after = PrepareChild(white);
+        TMove w = MakeMove(Square(row.m_szWhite), Square(row.m_szWhite + 2));
+        ASSERT_TRUE(MakeWhiteMove(after, w));
+        TChessboard& node = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+        node = after;
+        node.m_nMoves = std::uint16_t(row.m_nPlies);
+        node.m_nRootMoves = std::uint16_t(row.m_nPlies + 1);
+        TChessboard& child = PrepareChild(node);
+        TMove reply = MakeMove(Square(row.m_szReply), Square(row.m_szReply + 2));
+        const std::uint8_t ucMover = node.m_board[reply.m_from];
+        const std::uint8_t ucCaptured = std::uint8_t(node.m_board[reply.m_to] & FIG_KIND_MASK);
+        ASSERT_NE(MakeBlackMove(child, reply, 0), 0);
+        ASSERT_TRUE(child.IsWhiteInCheck());
+        const TChessboard before = child;
+        int nPrimary = 0, nFine = 0;
+        ScoreCheckingReplyTerms(node, child, reply, ucMover, ucCaptured,
+                                {row.m_bSecondPass, row.m_bLight, WhiteOfficers(node), row.m_bBlackAhead, row.m_bReduced}, nPrimary, nFine);
+        EXPECT_EQ(nPrimary, row.m_nPrimary);
+        EXPECT_EQ(nFine, row.m_nFine);
+        EXPECT_EQ(std::memcmp(&before, &child, sizeof(TChessboard)), 0);
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick

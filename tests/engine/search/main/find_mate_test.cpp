@@ -1,0 +1,280 @@
+// The mate search against the reference solver (an exhaustive plain search that shares no code
+// with it), and the contract around it: a stopped search is reported as stopped, deep lines do
+// not overflow, results found under heuristics never reach the main store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/heuristic_hooks.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/main/find_mate_entry.h"
+#include "engine/search/run/progress.h"
+#include "engine/search/stores/register_access.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/main/solve.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
+#include "tests/support/reference_solver.h"
+#include "tests/engine/search/small_directmates.h"
+
+namespace tarnwick {
+namespace {
+
+std::string SortedKeys(const std::vector<TMove>& aMoves) {
+    std::vector<std::string> a;
+    for (const TMove& m : aMoves) a.push_back(MoveToLongAlgebraic(m));
+    std::sort(a.begin(), a.end());
+    std::string s;
+    for (const std::string& k : a) s += (s.empty() ? "" : " ") + k;
+    return s.empty() ? "-" : s;
+}
+
+using TCase = test::TSmallDirectmate;
+constexpr const auto& kCases = test::kSmallDirectmates;
+
+class MateSearchTable : public testing::TestWithParam<TCase> {};
+
+TEST_P(MateSearchTable, AgreesWithTheReferenceSolver) {
+    InstallSearchEngine();
+    const TCase& c = GetParam();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, c.m_szFen, c.m_nMoves, sError)) << sError;
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+    ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << outcome.m_sError;
+    const std::string sOurs = SortedKeys(outcome.m_vKeys);
+
+    TChessboard plain;
+    TRootHistory plainHistory;
+    ASSERT_TRUE(SetUpRootFromFen(plain, plainHistory, c.m_szFen, c.m_nMoves, sError)) << sError;
+    const std::string sReference = SortedKeys(test::ReferenceMatingKeys(plain, c.m_nMoves));
+    EXPECT_EQ(sOurs, sReference);
+    if (*c.m_szExpected) {
+        EXPECT_EQ(sOurs, c.m_szExpected);
+    }
+}
+
+// The passes the window's solve takes (a quick pass over the register, a pass counted as the
+// heuristic one, then the plain pass) find the same keys.
+TEST_P(MateSearchTable, AllPassesFindTheSameKeys) {
+    InstallSearchEngine();
+    const TCase& c = GetParam();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, c.m_szFen, c.m_nMoves, sError)) << sError;
+    problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS;
+    TChessboard& root = *problem.GetPosition();
+    TMoveList solutions;
+    const TFindMateEntryResult r = FindMateEntry(&root, 2 * c.m_nMoves - 1, &solutions, false, false, false, false, false, 1);
+    EXPECT_EQ(r.m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(r.m_ucResult, solutions.m_moves.empty() ? kEntryNoKey : kEntryKeyFound);
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});  // a second run on the filled register
+    EXPECT_EQ(SortedKeys(solutions.m_moves), SortedKeys(outcome.m_vKeys));
+    if (*c.m_szExpected) {
+        EXPECT_EQ(SortedKeys(solutions.m_moves), c.m_szExpected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallDirectmates, MateSearchTable, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<TCase>& param) { return std::string(param.param.m_szName); });
+
+// Without --all the search may stop at the first key; what it reports is still a key.
+TEST(MateSearch, SingleSolutionModeStopsAtARealKey) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/3Q4/5k2/8/8/3PB1P1/8/K2B4 w - - 0 1", 2, sError));
+    TSolveRequest request;
+    request.m_bAllSolutions = false;
+    const TSolveOutcome outcome = SolveProblem(problem, request);
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+    ASSERT_EQ(outcome.m_vKeys.size(), 1u);
+    const std::string sKey = MoveToLongAlgebraic(outcome.m_vKeys[0]);
+    EXPECT_TRUE(sKey == "d1b3" || sKey == "d1h5") << sKey;
+}
+
+// A stop that arrives while the first moves are searched ends the search; it is reported as
+// stopped, never as "no solution", and it reports no key that was not proved.
+TChessProblem* g_pStopTarget = nullptr;
+int g_nCallbacks = 0;
+void StopAfterFirstMove(TChessboard*, void*) {
+    ++g_nCallbacks;
+    if (g_pStopTarget) g_pStopTarget->RequestStop();
+}
+
+TEST(MateSearch, StopIsReportedAsStopped) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    // cp01: no solution, so a complete search would say "none".
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/8/8/8/8/8/8/k1K5 w - - 0 1", 3, sError));
+    g_pStopTarget = &problem;
+    g_nCallbacks = 0;
+    ProgressLineCallback = &StopAfterFirstMove;
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+    ProgressLineCallback = nullptr;
+    g_pStopTarget = nullptr;
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Stopped);
+    EXPECT_TRUE(outcome.m_vKeys.empty());
+    EXPECT_GE(g_nCallbacks, 1);
+}
+
+// A stop for another thread's number does not stop this one.
+TChessProblem* g_pOtherStopTarget = nullptr;
+void StopAnotherThread(TChessboard*, void*) {
+    if (g_pOtherStopTarget) g_pOtherStopTarget->TryRaiseRunState(RunState::Stop, 7);
+}
+
+TEST(MateSearch, StopForAnotherThreadIsIgnored) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/3Q4/5k2/8/8/3PB1P1/8/K2B4 w - - 0 1", 2, sError));
+    g_pOtherStopTarget = &problem;
+    ProgressLineCallback = &StopAnotherThread;
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+    ProgressLineCallback = nullptr;
+    g_pOtherStopTarget = nullptr;
+    EXPECT_TRUE(problem.GetRunState().m_eState == RunState::Stop && problem.GetRunState().m_nSelector == 7);
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(SortedKeys(outcome.m_vKeys), "d1b3 d1h5");
+}
+
+// A switch request between first moves reorders them; every key is still found.
+TChessProblem* g_pSwitchTarget = nullptr;
+int g_nSwitches = 0;
+void SwitchOnce(TChessboard*, void*) {
+    if (!g_pSwitchTarget || g_nSwitches++ != 1) return;
+    TSwitchRequest req;
+    req.m_nThread = 0;
+    req.m_nPly = 599;
+    req.m_nMode = 2;       // the move searched last goes to the end
+    req.m_nArgument = 1;   // then search on at the same index
+    EXPECT_TRUE(g_pSwitchTarget->RequestSwitch(req));
+}
+
+TEST(MateSearch, SwitchBetweenFirstMovesKeepsEveryKey) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/3Q4/5k2/8/8/3PB1P1/8/K2B4 w - - 0 1", 2, sError));
+    g_pSwitchTarget = &problem;
+    g_nSwitches = 0;
+    ProgressLineCallback = &SwitchOnce;
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+    ProgressLineCallback = nullptr;
+    g_pSwitchTarget = nullptr;
+    EXPECT_GE(g_nSwitches, 2);
+    EXPECT_EQ(problem.GetRunState().m_eState, RunState::Run);  // the switch was consumed
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(SortedKeys(outcome.m_vKeys), "d1b3 d1h5");
+}
+
+// A line of 599 plies: the search walks to the bottom of its first line (king and knight never
+// mate a lone king; two bare kings are cut off before any search) without overflowing the node stack or the thread's stack; a stop deep down unwinds it.
+int g_nDeepest = 0;
+void StopWhenDeep(TChessboard* pNode, void*) {
+    g_nDeepest = std::max(g_nDeepest, int(pNode->m_nRootMoves) - int(pNode->m_nMoves));
+    if (g_nDeepest >= 580 && pNode->m_pProblem) pNode->m_pProblem->RequestStop();
+}
+
+TEST(MateSearch, DeepestLineFitsTheStacks) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/8/3k4/8/8/4K3/8/6N1 w - - 0 1", 300, sError));
+    g_nDeepest = 0;
+    ProgressLineCallback = &StopWhenDeep;
+    const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
+    ProgressLineCallback = nullptr;
+    EXPECT_GE(g_nDeepest, 580);
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Stopped);
+    EXPECT_TRUE(outcome.m_vKeys.empty());
+}
+
+// Results proved while special heuristics narrowed the search go to the sub-register of their
+// key: the plain search never reads them as "no mate".
+TEST(MateSearch, HeuristicNoMateStaysInItsSubRegister) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/8/8/8/8/8/8/k1K5 w - - 0 1", 6, sError));
+    TChessboard& node = *problem.GetPosition();
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
+    ASSERT_NE(pRegister, nullptr);
+    pRegister->SetHashSize(0x4000, false);
+    node.Heur = SH_KEEPKINGONTHEEDGE;
+    node.HeurParams = 5;
+    RegisterStoreResult(node, 11, false);
+    EXPECT_EQ(RegisterFindResult(node, 11), kRegisterDoubtful);
+    node.Heur = 0;
+    node.HeurParams = 0;
+    EXPECT_EQ(RegisterFindResult(node, 11), kRegisterUnknown);
+    RegisterStoreResult(node, 11, false);
+    EXPECT_EQ(RegisterFindResult(node, 11), kRegisterNoMate);
+}
+
+// The board-identity rule: an open en-passant capture or a castling right that the board alone
+// does not show keeps a position out of the register.
+TEST(MateSearch, BoardIdentityTest) {
+    InstallSearchEngine();
+    std::string sError;
+    {
+        TChessboard root;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpRootFromFen(root, history, "7R/7p/5P1k/4PKpP/8/8/8/8 w - g6 0 1", 2, sError));
+        EXPECT_FALSE(BoardIdentifiesPosition(root));
+    }
+    {
+        TChessboard root;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpRootFromFen(root, history, "7R/7p/5P1k/4PKpP/8/8/8/8 w - - 0 1", 2, sError));
+        EXPECT_TRUE(BoardIdentifiesPosition(root));
+    }
+    {
+        TChessboard root;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpRootFromFen(root, history, "8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2, sError));
+        EXPECT_TRUE(BoardIdentifiesPosition(root));
+        EXPECT_EQ(RemainingCastlingRights(root, true), 1u);
+    }
+    {
+        TChessboard root;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpRootFromFen(root, history, "8/Q7/8/8/8/8/8/2k1K2R w - - 0 1", 2, sError));
+        EXPECT_FALSE(BoardIdentifiesPosition(root));
+        EXPECT_EQ(RemainingCastlingRights(root, true), 0u);
+    }
+}
+
+TEST(MateSearchEntry, RemoveSolutionMovesKeepsTheOrder) {
+    TChessboard node;
+    TMove aMoves[4] = {MakeMove(1, 2), MakeMove(3, 4, 12), MakeMove(3, 4, 8), MakeMove(5, 6)};
+    TMoveList solutions;
+    EXPECT_EQ(RemoveSolutionMoves(node, 4, aMoves, solutions), 4);
+    solutions.m_moves = {MakeMove(3, 4, 12 | MOVE_MARK_WHITE), MakeMove(5, 6)};
+    ASSERT_EQ(RemoveSolutionMoves(node, 4, aMoves, solutions), 2);
+    EXPECT_TRUE(IsSameMove(aMoves[0], MakeMove(1, 2)));
+    EXPECT_TRUE(IsSameMove(aMoves[1], MakeMove(3, 4, 8)));
+}
+
+TEST(MateSearchEntry, CountFewAnswerMoves) {
+    TChessboard node;
+    const TMove aMoves[4] = {MakeMove(1, 2, MOVE_MARK_WHITE, 3), MakeMove(1, 3, MOVE_MARK_WHITE, 0), MakeMove(1, 4, 0, 5),
+                             MakeMove(1, 5, 12 | MOVE_MARK_WHITE, -1)};
+    EXPECT_EQ(CountFewAnswerMoves(node, 4, aMoves), 2);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,183 @@
+// The moves log: a small two-mover logged line for line against a golden file, and the gate and
+// line forms of the three writers.
+#include "engine/search/run/moves_logger.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/make_move.h"
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/main/solve.h"
+#include "problem/chess_problem.h"
+#include "problem/heuristic_options.h"
+#include "problem/options.h"
+
+namespace tarnwick {
+namespace {
+
+std::vector<std::string> ReadLines(const std::filesystem::path& path) {
+    std::vector<std::string> v;
+    std::ifstream in(path);
+    for (std::string s; std::getline(in, s);) v.push_back(s);
+    return v;
+}
+
+// Runs in a fresh temporary directory (the log goes to the working directory) with LogMoves on;
+// both are put back afterwards.
+class TLogDirectory {
+public:
+    TLogDirectory() : m_old(std::filesystem::current_path()) {
+        m_dir = std::filesystem::temp_directory_path() / ("tarnwick_moves_log_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        std::filesystem::current_path(m_dir);
+        m_bOldLog = Options().m_bLogMoves;
+        Options().m_bLogMoves = true;
+    }
+    ~TLogDirectory() {
+        Options().m_bLogMoves = m_bOldLog;
+        std::filesystem::current_path(m_old);
+        std::filesystem::remove_all(m_dir);
+    }
+    TLogDirectory(const TLogDirectory&) = delete;
+    TLogDirectory& operator=(const TLogDirectory&) = delete;
+    const std::filesystem::path& Dir() const { return m_dir; }
+
+private:
+    std::filesystem::path m_old, m_dir;
+    bool m_bOldLog = false;
+};
+
+struct TEngineInstalled {
+    TEngineInstalled() { InstallSearchEngine(); }
+};
+
+TEST(MovesLogger, SmallTwoMoverMatchesTheGoldenFile) {
+    TLogDirectory dir;
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    // 1.Qf2! (1...Kb1 2.O-O#): castling in the solution, every refutation of the tries logged.
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2, sError)) << sError;
+    problem.m_nId = 7;
+    TSolveRequest request;
+    request.m_bAllSolutions = true;
+    const TSolveOutcome outcome = SolveProblem(problem, request);
+    ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+    const std::filesystem::path log = dir.Dir() / "MovesLogger_problem7_thread0.log";
+    ASSERT_TRUE(std::filesystem::exists(log));
+    const std::vector<std::string> got = ReadLines(log);
+    const std::filesystem::path golden = std::filesystem::path(TARNWICK_SOURCE_DIR) / "tests/engine/search/data/moves_log_mate2.golden";
+    const std::vector<std::string> want = ReadLines(golden);
+    if (want.empty()) std::filesystem::copy_file(log, std::filesystem::temp_directory_path() / "moves_log_mate2.log",
+                                                 std::filesystem::copy_options::overwrite_existing);
+    ASSERT_FALSE(want.empty()) << "no golden file " << golden;
+    ASSERT_EQ(got.front(), "----------------------------------------------------");
+    for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
+    EXPECT_EQ(got.size(), want.size());
+
+    // A second search of the same problem and thread appends after a new separator.
+    const TSolveOutcome again = SolveProblem(problem, request);
+    ASSERT_EQ(again.m_eCompletion, TSearchCompletion::Complete);
+    const std::vector<std::string> both = ReadLines(log);
+    ASSERT_EQ(both.size(), 2 * want.size());
+    EXPECT_EQ(both[want.size()], want.front());
+}
+
+// The writers on hand-made nodes: the root writes nothing, a result before any move line writes
+// nothing (no file yet), a probe or node check silences every writer, and the doubtful reasons.
+TEST(MovesLogger, GateAndLineForms) {
+    TLogDirectory dir;
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k7/8/1K6/8/8/8/8/7R w - - 0 1", 2, sError)) << sError;
+    problem.m_nId = 3;
+    TChessboard& root = *problem.GetPosition();
+    TSearchThreadData& data = *root.m_pSearchData;
+    data.m_State.Reset(true);
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    td.m_pRootNode = &root;
+    td.m_nThreadNumber = 5;
+    root.m_ucSearchType = 2;
+    const std::filesystem::path log = dir.Dir() / "MovesLogger_problem3_thread5.log";
+
+    LogResult(root, 0);  // the root's depth wraps: nothing, and no file is opened
+    TChessboard& white = PrepareChild(root);
+    TMove m = MakeMove(7, 15);  // Rh1-h2
+    ASSERT_TRUE(MakeWhiteMove(white, m));
+    LogResult(white, 0);  // no file yet
+    EXPECT_FALSE(std::filesystem::exists(log));
+
+    td.m_nQuickerMateNesting = 1;
+    LogMove(white);
+    EXPECT_FALSE(std::filesystem::exists(log));
+    td.m_nQuickerMateNesting = 0;
+    td.m_nSpecialHeuristicsCheckNesting = 1;
+    LogMove(white);
+    EXPECT_FALSE(std::filesystem::exists(log));
+    td.m_nSpecialHeuristicsCheckNesting = 0;
+
+    LogMove(white);
+    TChessboard& black = PrepareChild(white);
+    TMove r = MakeMove(56, 57);  // Ka8-b8
+    ASSERT_NE(MakeBlackMove(black, r, 0), 0);
+    LogMove(black);
+    LogText(black, "Mate found (pos.in temp.reg.)");
+    const std::int32_t aReasons[] = {-1, 0, -5, 0x80};
+    for (std::int32_t n : aReasons) {
+        td.m_nDoubtfulReason = n;
+        LogResult(black, 0xFF);
+    }
+    LogResult(black, 1);
+    LogResult(white, 0xFD);
+    LogResult(white, 0xFC);
+    LogResult(white, 7);
+    td.m_ucRelaxStep = 1;
+    white.m_ucSearchType = 1;
+    LogMove(white);
+    CloseMovesLogger(data);
+
+    const std::string sName = std::string(GetSpecialHeuristicName(0x80));
+    const std::vector<std::string> got = ReadLines(log);
+    ASSERT_EQ(got.size(), 13u);
+    EXPECT_EQ(got[0], "----------------------------------------------------");
+    EXPECT_EQ(got[1].rfind("\t1.Rh1-h2 ", 0), 0u) << got[1];
+    EXPECT_NE(got[1].find(" Pass 2"), std::string::npos) << got[1];
+    EXPECT_EQ(got[2].rfind("\t\t1 ... Ka8-b8 ", 0), 0u) << got[2];
+    EXPECT_EQ(got[3], "\t\tMate found (pos.in temp.reg.)");
+    EXPECT_EQ(got[4], "\t\t1 ...doubtful (-1 (temp.reg.))");
+    EXPECT_EQ(got[5], "\t\t1 ...doubtful (0 (temp.reg.))");
+    EXPECT_EQ(got[6], "\t\t1 ...doubtful/impossible (-5)");
+    EXPECT_EQ(got[7], "\t\t1 ...doubtful (" + sName + ")");
+    EXPECT_EQ(got[8], "\t\t1 ...mate");
+    EXPECT_EQ(got[9], "\t1.position repetition");
+    EXPECT_EQ(got[10], "\t1.end of FindForcedMate depth");
+    EXPECT_EQ(got[11], "\t1.result error");
+    EXPECT_NE(got[12].find(" Pass 1b Heur=0 HeurParams=0 "), std::string::npos) << got[12];
+
+    // A clone renumbered for a level thread writes its own file, which starts with the separator
+    // and the hand-over line.
+    ASSERT_TRUE(std::filesystem::exists(log));
+    LogMove(white);  // reopens thread 5's file
+    td.m_nThreadNumber = 6;
+    LogMove(white);
+    CloseMovesLogger(data);
+    const std::vector<std::string> level = ReadLines(dir.Dir() / "MovesLogger_problem3_thread6.log");
+    ASSERT_GE(level.size(), 3u);
+    EXPECT_EQ(level[0], "----------------------------------------------------");
+    EXPECT_EQ(level[1], "NextMultithreadingLevel analysis...");
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,96 @@
+// Progress lines and the thread-status tag of regression lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/search/run/progress.h"
+
+namespace tarnwick {
+namespace {
+
+TEST(Progress, ThreadsStatusTag) {
+    EXPECT_EQ(FormatThreadsStatus(1, 4, 1), "SnglSolution, 4thrd(s)");
+    EXPECT_EQ(FormatThreadsStatus(2, 8, 2), "AllSolutions, 8^2thrd(s)");
+    EXPECT_EQ(FormatThreadsStatus(3, 12, 1), "12thrd(s)");
+    EXPECT_EQ(FormatThreadsStatus(6, 1, 0), "AllSolutions, 1thrd(s)");
+}
+
+TEST(Progress, ConsoleLine) {
+    struct TRow {
+        double m_fSeconds;
+        std::uint32_t m_nDecided, m_nTotal;
+        double m_fRate;
+        const char* m_szMove;
+        const char* m_szLine;
+    };
+    const TRow aRows[] = {
+        {1.9, 0, 20, 0.0, "", "progress: 1 s, first moves 0/20, 0 nodes/s"},
+        {12.0, 17, 43, 1.25e6, "Qf8-e7", "progress: 12 s, first moves 17/43, 1.25M nodes/s, searching Qf8-e7"},
+        {3600.5, 5, 5, 999.4, "e7-e8=Q", "progress: 3600 s, first moves 5/5, 999 nodes/s, searching e7-e8=Q"},
+        {2.0, 3, 40, 15300.0, "0-0", "progress: 2 s, first moves 3/40, 15.3k nodes/s, searching 0-0"},
+        {2.0, 1, 1, 3.2e9, "Kd1", "progress: 2 s, first moves 1/1, 3.20G nodes/s, searching Kd1"},
+        // A count past the total (a verdict counted twice by passes) never shows more than all.
+        {5.0, 9, 7, -1.0, "", "progress: 5 s, first moves 7/7, 0 nodes/s"},
+    };
+    for (const TRow& r : aRows)
+        EXPECT_EQ(FormatConsoleProgress(r.m_fSeconds, r.m_nDecided, r.m_nTotal, r.m_fRate, r.m_szMove), r.m_szLine);
+}
+
+TEST(Progress, LineLengthCap) {
+    EXPECT_EQ(LineLengthCap(40), 24);
+    EXPECT_EQ(LineLengthCap(41), 48);
+    EXPECT_EQ(LineLengthCap(80), 48);
+    EXPECT_EQ(LineLengthCap(140), 144);
+    EXPECT_EQ(LineLengthCap(141), 288);
+}
+
+TEST(Progress, NodeBelowTheRootHasAnEmptyLine) {
+    TChessboard root;
+    root.m_nMoves = root.m_nRootMoves = 5;
+    TChessboard child = root;
+    child.m_pParent = &root;
+    child.m_nMoves = 4;
+    child.m_ucSearchType = 2;
+    char sz[256];
+    BuildProgressLine(child, sz, sizeof sz);
+    EXPECT_EQ(std::strncmp(sz, "Pass 2, 0.0% 0", 14), 0) << sz;
+}
+
+// The line above a node counts down in plies: "5. " before White's move, Black's follows it.
+TEST(Progress, LineOfMovesAboveTheNode) {
+    TChessboard root;
+    root.m_board[0] = WHITE_ROOK;
+    root.m_board[4] = WHITE_KING;
+    root.m_board[63] = BLACK_KING;
+    root.m_nMoves = root.m_nRootMoves = 5;
+    TChessboard n1 = root;
+    n1.m_pParent = &root;
+    n1.m_board[0] = EMPTY;
+    n1.m_board[8] = WHITE_ROOK;
+    n1.m_lastMove = MakeMove(0, 8);
+    n1.m_nMoves = 4;
+    TChessboard n2 = n1;
+    n2.m_pParent = &n1;
+    n2.m_board[63] = EMPTY;
+    n2.m_board[62] = BLACK_KING;
+    n2.m_lastMove = MakeMove(63, 62);
+    n2.m_nMoves = 3;
+    TChessboard n3 = n2;
+    n3.m_pParent = &n2;
+    n3.m_lastMove = MakeMove(8, 16);
+    n3.m_nMoves = 2;
+    n3.m_ucSearchType = 2;
+    char sz[256];
+    BuildProgressLine(n3, sz, sizeof sz);
+    EXPECT_EQ(std::string(sz).substr(0, 34), "Pass 2, 5. Ra1-a2, Kh8-g8, 0.0% 0 ") << sz;
+    EXPECT_EQ(LastMoveToString(n2).second, "Kh8-g8");
+    EXPECT_EQ(BuildCurrentLineText(n3), 0u);
+    ASSERT_EQ(CurrentLineEntries.size(), 3u);
+    EXPECT_EQ(CurrentLineEntries[0].m_sText, "Ra1-a2");
+    EXPECT_EQ(CurrentLineEntries[0].m_nPliesBefore, 5);
+    EXPECT_EQ(CurrentLineEntries[2].m_nDistance, 3);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,101 @@
+// A solve recorded in the solved-problems database: the problem's result and key move on disk,
+// read back by the next record of the same position, nothing for runs that prove nothing.
+#include "engine/search/stores/solved_database.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/search/main/search_engine.h"
+#include "engine/search/main/solve.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/chessboard_register.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TEngineInstalled {
+    TEngineInstalled() { InstallSearchEngine(); }
+};
+
+struct TSolved : TEngineInstalled {
+    TChessProblem m_problem;
+    TRootHistory m_history;
+    TSolveOutcome m_outcome;
+    TSolved(const char* szFen, int nMoves) {
+        std::string sError;
+        EXPECT_TRUE(SetUpProblemFromFen(m_problem, m_history, szFen, nMoves, sError)) << sError;
+        m_outcome = SolveProblem(m_problem, TSolveRequest{});
+    }
+};
+
+// The database of the position as the next solve would read it.
+void Reload(TChessboardRegister<bool>& db, const TChessProblem& problem, const fs::path& folder) {
+    std::array<std::uint8_t, 64> aBoard{};
+    std::memcpy(aBoard.data(), problem.GetPosition()->m_board, 64);
+    TChessboardRegister<bool>::SetDatabaseFolder(folder);
+    db.SetPosition(TBoardBytes(aBoard), false);
+    TChessboardRegister<bool>::SetDatabaseFolder("SolvedProblemsDB");
+}
+
+TEST(SolvedDatabase, RecordsCompleteRunsOfPositionsTheBoardNames) {
+    const fs::path dir = fs::temp_directory_path() / ("tarnwick_solved_db_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    struct TRow {
+        const char* m_szName;
+        const char* m_szFen;
+        int m_nMoves;
+        bool m_bStop;                // record it as a stopped run
+        TDatabaseRecord m_eRecord;
+        std::uint8_t m_ucFound;      // Find (plies) after reloading: 1 mate, 0 no mate
+        const char* m_szKey;         // key bytes from-to in the found solution, "" none
+    };
+    const TRow aRows[] = {
+        {"mate in 5", "k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", 5, false, TDatabaseRecord::Recorded, 1, "c6c7"},
+        {"no mate", "8/8/8/8/8/8/8/k1K5 w - - 0 1", 2, false, TDatabaseRecord::Recorded, 0, ""},
+        {"stopped", "8/8/8/8/8/8/8/k2K4 w - - 0 1", 2, true, TDatabaseRecord::NotComplete, 254, ""},
+        // The board would allow castling, the position does not: the board alone says otherwise.
+        {"castling withheld", "8/Q7/8/8/8/8/8/2k1K2R w - - 0 1", 2, false, TDatabaseRecord::NotIdentified, 254, ""},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szName);
+        TSolved solved(r.m_szFen, r.m_nMoves);
+        ASSERT_EQ(solved.m_outcome.m_eCompletion, TSearchCompletion::Complete);
+        if (r.m_bStop) solved.m_outcome.m_eCompletion = TSearchCompletion::Stopped;
+        std::string sError;
+        EXPECT_EQ(RecordSolvedProblem(solved.m_problem, solved.m_outcome, dir, sError), r.m_eRecord) << sError;
+        TChessboardRegister<bool> db;
+        Reload(db, solved.m_problem, dir);
+        const std::uint16_t nPlies = std::uint16_t(2 * r.m_nMoves - 1);
+        std::array<std::uint8_t, 64> aBoard{};
+        std::memcpy(aBoard.data(), solved.m_problem.GetPosition()->m_board, 64);
+        EXPECT_EQ(db.Find(nPlies, TBoardBytes(aBoard)), r.m_ucFound);
+        if (r.m_eRecord != TDatabaseRecord::Recorded) {
+            EXPECT_FALSE(fs::exists(db.SolvedFile()));
+            continue;
+        }
+        const auto& h = db.FoundSolution();
+        EXPECT_EQ(h[0] | (h[1] << 8), nPlies);
+        EXPECT_EQ(h[2], 1);
+        const std::string sKey = h[20] ? MoveToLongAlgebraic(TMove{h[24], h[25], h[26], 0}) : "";
+        EXPECT_EQ(sKey, r.m_szKey);
+    }
+
+    // The same position solved again with the opposite answer: the database, read first, refuses.
+    TSolved again("k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", 5);
+    again.m_outcome.m_vKeys.clear();
+    std::string sError;
+    EXPECT_EQ(RecordSolvedProblem(again.m_problem, again.m_outcome, dir, sError), TDatabaseRecord::Failed);
+    EXPECT_NE(sError.find("Incoherent"), std::string::npos) << sError;
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tarnwick
