@@ -13,8 +13,8 @@
 #include "core/fen.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
-#include "engine/heuristics/predefined_heuristics.h"
-#include "engine/search/solve.h"
+#include "engine/heuristics/detection/predefined_heuristics.h"
+#include "engine/search/main/solve.h"
 
 namespace tarnwick {
 namespace {
