@@ -373,17 +373,14 @@ int Stipulate(const TConfig& c, std::vector<TPosition> vRows, const std::vector<
             PrintRow(p);
             continue;
         }
-        // nBound: no mate in nBound - 1 is proved. An open row's n is its bound.
-        int nBound = p.m_sStatus == "open" ? p.m_nMoves : 1;
+        // No mate in nProved is proved: an open row's n is the bound reached, nProved + 1.
+        int nProved = p.m_sStatus == "open" ? p.m_nMoves - 1 : 0;
         std::string sNoMate;  // the longest no-mate proof: "no mate in k (road, s)"
-        if (nBound > 1 && p.m_sNote.rfind("no mate in", 0) == 0) sNoMate = p.m_sNote.substr(0, p.m_sNote.find(';'));
-        if (c.m_nFrom > 0) {
-            nBound = c.m_nFrom;
-            sNoMate.clear();
-        }
+        if (nProved > 0 && p.m_sNote.rfind("no mate in", 0) == 0) sNoMate = p.m_sNote.substr(0, p.m_sNote.find(';'));
+        const int nStart = c.m_nFrom > 0 ? c.m_nFrom : nProved + 1;
         std::string sStopped;  // the runs stopped at the cap
         bool bFound = false;
-        for (int n = nBound; n <= c.m_nMaxN && n <= nBound + c.m_nHunt && !g_bInterrupted.load(); ++n) {
+        for (int n = nStart; n <= c.m_nMaxN && n <= std::max(nStart, nProved + 1) + c.m_nHunt && !g_bInterrupted.load(); ++n) {
             TRun run;
             const TRoad* pRoad = nullptr;
             for (const TRoad* r : vRoads) {
@@ -405,7 +402,7 @@ int Stipulate(const TConfig& c, std::vector<TPosition> vRows, const std::vector<
             if (!run.m_setKeys.empty()) {
                 // A mate in n; the shortest when no mate in n - 1 is proved.
                 p.m_nMoves = n;
-                p.m_sStatus = n == nBound ? "shortest" : "mate";
+                p.m_sStatus = n == nProved + 1 ? "shortest" : "mate";
                 p.m_sKey = *run.m_setKeys.begin();
                 p.m_sSeconds = Seconds(run.m_fSeconds);
                 p.m_sNote = (sNoMate.empty() ? "" : sNoMate + "; ") + (sStopped.empty() ? "" : "stopped at " + Seconds(c.m_fCap) + " s: " + sStopped + "; ") +
@@ -414,12 +411,14 @@ int Stipulate(const TConfig& c, std::vector<TPosition> vRows, const std::vector<
                 break;
             }
             // No mate in n (even after stopped runs at shorter n: a mate in n would be one in n or less).
-            sNoMate = "no mate in " + std::to_string(n) + " (" + pRoad->m_sName + ", " + Seconds(run.m_fSeconds) + " s)";
-            nBound = n + 1;
+            if (n > nProved) {
+                nProved = n;
+                sNoMate = "no mate in " + std::to_string(n) + " (" + pRoad->m_sName + ", " + Seconds(run.m_fSeconds) + " s)";
+            }
             sStopped.clear();
         }
         if (!bFound) {
-            p.m_nMoves = nBound;
+            p.m_nMoves = nProved + 1;
             p.m_sStatus = "open";
             p.m_sKey = "-";
             p.m_sSeconds = "-";
@@ -468,6 +467,10 @@ std::vector<std::string> CheckKeys(const TPosition& p, const std::vector<std::pa
 }
 
 int Bench(const TConfig& c, const std::vector<TPosition>& vRows, const TRoad& roadDefault, const TRoad& roadPlain) {
+    if (std::none_of(vRows.begin(), vRows.end(), [&](const TPosition& p) { return Selected(c, p); })) {
+        std::fprintf(stderr, "no row of %s is selected\n", c.m_sTable.c_str());
+        return 1;
+    }
     std::vector<int> vThreads = c.m_vThreads.empty() ? std::vector<int>{1, 32} : c.m_vThreads;
     std::vector<bool> vKinds;  // false: first key, true: all keys
     if (c.m_bFirst || !c.m_bAll) vKinds.push_back(false);
