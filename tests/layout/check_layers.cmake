@@ -8,11 +8,15 @@ endif()
 
 # Bottom to top. The endgame tables sit on the core alone and the online client on the problem
 # record, so the registers and the search may call them. The family folders above the thread
-# drivers share one rank; so do the programs.
+# drivers share one rank; so do the programs. Inside a folder the subfolders share the folder's
+# rank where their modules call each other both ways; the position tests of the heuristics sit
+# below the rest of the heuristics (detection, sea snake, relaxation and probes all use them, and
+# they use none of those), so they have a rank of their own.
 set(_folders platform core tables problem online registers/temporary engine/search engine/threads
-             engine/heuristics engine/nodecheck engine/ordering engine/forcedmate engine/levelmate
+             engine/heuristics/positions engine/heuristics engine/nodecheck engine/ordering
+             engine/forcedmate engine/levelmate
              engine/workers engine/spawn solving ui tools)
-set(_ranks   0 1 2 3 4 5 6 7 8 8 8 8 8 8 8 9 10 10)
+set(_ranks   0 10 20 30 40 50 60 70 75 80 80 80 80 80 80 80 90 100 100)
 
 function(_rank_of path out)
   set(_best -1)
@@ -73,6 +77,25 @@ foreach(file IN LISTS _all)
     list(APPEND _faults "${file} names a path outside the project: ${hit}")
   endforeach()
 endforeach()
+
+# Files the program writes into its working folder (the solved-problems database, autosaved
+# registers, generated tables, logs) belong to no commit: a run in the checkout must not turn
+# into a tracked fixture. Checked only where the tree is a git checkout.
+if(EXISTS "${ROOT}/.git")
+  find_program(_git git)
+  if(_git)
+    execute_process(COMMAND "${_git}" -C "${ROOT}" ls-files
+                    OUTPUT_VARIABLE _tracked RESULT_VARIABLE _git_rc ERROR_QUIET)
+    if(_git_rc EQUAL 0)
+      string(REPLACE "\n" ";" _tracked "${_tracked}")
+      foreach(file IN LISTS _tracked)
+        if(file MATCHES "^(SolvedProblemsDB|SavedTmpRegisterData|SavedTmpSyzygyData|Precalc|CustomPrecalc)/")
+          list(APPEND _faults "${file} is a file the program generates, tracked at the root")
+        endif()
+      endforeach()
+    endif()
+  endif()
+endif()
 
 if(_faults)
   list(JOIN _faults "\n  " _text)
