@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/problem_file.h"
+#include "tables/table_files.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_settings.h"
 
@@ -35,6 +36,8 @@ int RunRegress(std::span<const std::string_view> aArgs) {
     if (aArgs.size() != 1 || (!aArgs[0].empty() && aArgs[0][0] == '-')) throw TUsageError{"regress takes one file name"};
     InstallEngineFamilies();
     CatchStopSignals();
+    // A stop signal also ends the check of a large table file against its manifest.
+    tables::SetLongReadStop([] { return StopSignalCaught() != 0; });
     TProblemMap map;
     std::size_t nSkipped = 0;
     if (!LoadProblemFile(aArgs[0], map, true, nSkipped)) return kExitFailed;
