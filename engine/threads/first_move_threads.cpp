@@ -511,8 +511,7 @@ bool TFirstMoveJob::Run() {
         lock.unlock();
         if (bHeuristicsDone) {
             if (pRegister) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
-            node.Heur = 0;
-            node.HeurParams = 0;
+            RelaxRootHeuristicsToTheEnd(node);
             node.m_ucSearchType = 2;
         }
 

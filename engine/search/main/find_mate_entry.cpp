@@ -506,7 +506,9 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             if (ucFirstPass != 2 && nPlies > 1 && !bHeuristicsDone &&
                 (IsAllSolutionsMode(problem) || !pSolutions || pSolutions->m_moves.empty()))
                 ucRelaxed = TryRelaxRootHeuristics(node);
-            if (ucRelaxed != 0) {
+            if (bHeuristicsDone) {
+                RelaxRootHeuristicsToTheEnd(node);
+            } else if (ucRelaxed != 0) {
                 node.m_ucSearchType = 1;
                 if (ucRelaxed == 255 && bShowProgress) ++problem.m_nProgressTotal;
             } else {
@@ -636,7 +638,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(&node, nullptr);
                 td.m_nLastProgressTick = platform::GetTickCount64();
             }
-            if (bStopped || bHeuristicsDone) break;
+            if (bStopped || (bHeuristicsDone && node.m_ucSearchType == 1)) break;
         }
         // 14.7
         if (problem.m_RunControl.Load().m_eState == RunState::Switch) problem.m_RunControl.ClearSwitchRequest();
