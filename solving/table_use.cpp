@@ -76,7 +76,7 @@ std::size_t UseTablesForRun(const TChessProblem& problem, const tables::TTableFo
         return 0;
     }
     const std::uint64_t nBudget = PrecalculatedDataBudget(problem, Options().m_nMaxMemRatioForPrecalculatedData,
-                                                          platform::GetMemoryStatus().m_nTotalPhys);
+                                                          platform::GetTotalPhysicalMemory());
     // A budget of 0 would mean no limit to the map: one byte reads every table from disk.
     return UseTablesWithin(folders, std::max<std::uint64_t>(1, nBudget));
 }

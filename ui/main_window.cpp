@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "problem/collection.h"
+#include "problem/fen_check.h"
 #include "problem/options.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -1364,6 +1365,13 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         break;
     case kCmdTakeBack: model.TakeBackMove(); break;
     case kCmdRotateView: model.ToggleRotation(); break;
+    case kCmdAddTag: ShowTagBox(TTagBoxMode::Add); break;
+    case kCmdRemoveTag: ShowTagBox(TTagBoxMode::Remove); break;
+    case kCmdAppendTags: (void)LoadTagsFromFile(); break;
+    case kCmdCheckFens: CheckFENsOfTextFile(); break;
+    case kCmdFindInProblemDatabase:
+        if (const TChessboard* pShown = model.ShownPosition()) (void)OpenPositionInProblemDatabase(*pShown, 'P');
+        break;
     case kCmdKindMate: (void)model.SetProblemKind(ProblemKind::Mate); break;
     case kCmdKindSelfmate: (void)model.SetProblemKind(ProblemKind::Selfmate); break;
     case kCmdRedoMove: model.RedoMove(); break;

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QMenuBar>
 #include <QComboBox>
+#include <QPointer>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QLineEdit>
@@ -84,6 +85,7 @@ private slots:
     void SampleFileShowsTitleAndMen();
     void RotatedBoardPutsH8BottomLeft();
     void ViewMenuTurnsTheBoardAndTheProblemTypeKeepsTheMoves();
+    void TagCommandsOpenTheTagBox();
     void DragPlaysMoveTakeBackAndRedo();
     void PaletteRightClickAndUndo();
     void PasteFenFromClipboard();
@@ -206,6 +208,26 @@ void TWindowTest::ViewMenuTurnsTheBoardAndTheProblemTypeKeepsTheMoves() {
     m_pWindow->RunCommand(kCmdKindMate);
     QCOMPARE(model.Problem()->GetKind(), ProblemKind::Mate);
     QCOMPARE(int(model.Problem()->m_nPlies), 3);
+}
+
+// The tag commands of the Problem menu: removing a tag from a problem without tags says so; adding
+// one opens the tag box beside the board, and a typed new tag confirmed there is the problem's.
+void TWindowTest::TagCommandsOpenTheTagBox() {
+    QWidget* pView = &m_pWindow->View();
+    m_pWindow->Action(kCmdRemoveTag)->trigger();
+    QVERIFY(!m_pPrompt->History().empty());
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText), QStringLiteral("No tags are assigned to this problem"));
+    m_pWindow->Action(kCmdAddTag)->trigger();
+    QComboBox* pBox = nullptr;
+    for (QComboBox* p : pView->findChildren<QComboBox*>())
+        if (p->isVisible()) pBox = p;
+    QVERIFY(pBox);
+    const QPointer<QComboBox> guard(pBox);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);   // a new tag is confirmed
+    pBox->setEditText(QStringLiteral("quiet key"));
+    QTest::keyClick(pBox, Qt::Key_Return);
+    QTRY_VERIFY(m_pWindow->Model().Problem()->m_setTags.contains(L"quiet key"));
+    QTRY_VERIFY(!guard || !guard->isVisible());
 }
 
 void TWindowTest::DragPlaysMoveTakeBackAndRedo() {

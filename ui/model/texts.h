@@ -18,7 +18,7 @@ enum class TText : std::uint16_t {
     FileOpen, FileOpenSample, FileSave, FileSaveAs, FileReload, FileQuit,
     Copy, CopyNoVariants, CopyNoVariantsNoTags, CopyFen, CopyFullFen, CopyMovesFull, CopyMovesShort,
     Paste, PasteMirror, PositionSetting, SwapColours, Rotate90, ShiftLeft, ShiftRight, ShiftUp, ShiftDown,
-    UndoEdit, RedoEdit, StipulationPlus1, StipulationMinus1, RotateView,
+    UndoEdit, RedoEdit, StipulationPlus1, StipulationMinus1, RotateView, FindInProblemDatabase, AddTag, RemoveTag, AppendTags, CheckFens,
     SolveStart, SolveAll, SolveStop,
     TakeBack, RedoMove, NextProblem, PreviousProblem, FirstProblem, LastProblem, HistoryBack, HistoryForward,
     NewProblem,
