@@ -21,14 +21,17 @@ namespace {
 
 thread_local TPlainMateCheckBudget* t_pBudget = nullptr;
 
-// The search must end undecided: the thread's bound is spent, or a stop concerns it.
+// Under a bound (the probes of the detection) the search must end undecided once the bound is
+// spent or a stop concerns the thread. Without one the checks run as the search calls them.
 [[nodiscard]] bool MustEndUndecided(const TChessboard& node) {
-    if (t_pBudget && !t_pBudget->Take()) return true;
+    if (!t_pBudget) return false;
+    if (!t_pBudget->Take()) return true;
     return node.m_pSearchData && PollRunStop(node);
 }
 
 [[nodiscard]] bool EndedUndecided(const TChessboard& node) noexcept {
-    if (t_pBudget && t_pBudget->Spent()) return true;
+    if (!t_pBudget) return false;
+    if (t_pBudget->Spent()) return true;
     return node.m_pSearchData && node.m_pSearchData->m_State.m_Plain.m_bSearchInterrupted;
 }
 

@@ -29,8 +29,8 @@ namespace tarnwick {
 
 // A bound on the plain mate checks of the calling thread while it lives: every White move they
 // try counts one, and once the limit is reached they answer as undecided (false, nothing
-// stored), as they do at once when a stop concerns the node's thread. Scopes nest; the inner
-// one bounds while it lives.
+// stored), as they do at once when a stop concerns the node's thread while the bound lives.
+// Scopes nest; the inner one bounds while it lives. Without one the checks are unchanged.
 class TPlainMateCheckBudget {
 public:
     explicit TPlainMateCheckBudget(std::uint64_t nLimit) noexcept;
