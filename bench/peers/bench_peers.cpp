@@ -1,5 +1,5 @@
-// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--special-scorer on|off] [--heuristics on|off] [--ladder on|off] [--forced-mate on|off] [--detected-forced-mate on|off] [--threads N] [--tables DIR] [--count-node-checks] [TSV]: solves the peer directmates (all keys, one
-// thread unless --threads gives more) and prints per problem the time, whether the key set matches keys_uci exactly and the
+// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--special-scorer on|off] [--heuristics on|off] [--ladder on|off] [--forced-mate on|off] [--detected-forced-mate on|off] [--threads N] [--tables DIR] [--count-node-checks] [--first] [TSV]: solves the peer directmates (all keys, one
+// thread unless --threads gives more; with --first the run ends at the first key, which must be one of the keys) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals, the ratio of our total to the popeye_seconds total and the nodes searched.
 // With --online the online tablebase is on against the tests' loopback service (Gaviota answers up
 // to three men): the root of each problem is asked about before its solve, as `solve --online` does.
@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     int nThreads = 1;     // --threads N: first-move threads per problem
     std::string sTables;  // --tables DIR: the verified tables under DIR/Precalc probed
     bool bCountNodeChecks = false;  // --count-node-checks: one shared counter, so off unless asked
+    bool bFirstKey = false;         // --first: each run ends at its first key
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--trial" && i + 1 < argc) bTrial = std::string(argv[++i]) == "on";
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
         else if (s == "--online") bOnline = true;
         else if (s == "--count-node-checks") bCountNodeChecks = true;
+        else if (s == "--first") bFirstKey = true;
         else if (s == "--white-scorer" && i + 1 < argc) bWhiteScorer = std::string(argv[++i]) != "off";
         else if (s == "--special-scorer" && i + 1 < argc) bSpecialScorer = std::string(argv[++i]) != "off";
         else if (s == "--reply-scorers" && i + 1 < argc) bReplyScorers = std::string(argv[++i]) != "off";
@@ -143,6 +145,7 @@ int main(int argc, char** argv) {
             (void)tarnwick::PrefetchOnlineAnswer(*problem.GetPosition());
             tarnwick::TSolveRequest request;
             request.m_nThreads = nThreads;
+            request.m_bAllSolutions = !bFirstKey;
             outcome = tarnwick::SolveProblemWithThreads(problem, request);
             (void)tarnwick::FinishOnlineSolve();
         }
@@ -150,7 +153,10 @@ int main(int argc, char** argv) {
         for (const tarnwick::TMove& m : outcome.m_vKeys) sFound += " " + tarnwick::MoveToLongAlgebraic(m);
         sFound = tarnwick::test::SortedKeyText(sFound);
         const std::string sExpected = tarnwick::test::SortedKeyText(r.m_sKeysUci);
-        const bool bMatch = outcome.m_eCompletion == tarnwick::TSearchCompletion::Complete && sFound == sExpected;
+        // The first key alone: one move, and one of the expected keys (none when none is expected).
+        const bool bFirstMatches = (outcome.m_vKeys.empty() && sExpected == "-") || (outcome.m_vKeys.size() == 1 &&
+                                   (" " + sExpected + " ").find(" " + tarnwick::MoveToLongAlgebraic(outcome.m_vKeys[0]) + " ") != std::string::npos);
+        const bool bMatch = outcome.m_eCompletion == tarnwick::TSearchCompletion::Complete && (bFirstKey ? bFirstMatches : sFound == sExpected);
         ++nRun;
         nMatched += bMatch ? 1 : 0;
         fOurs += outcome.m_fSeconds;

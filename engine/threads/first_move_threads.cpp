@@ -482,6 +482,7 @@ bool TFirstMoveJob::Run() {
             c = cState;
             problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
         }
+        if (cState == kFirstMoveMate) root.m_bKeyProved = true;
         Release(k);
     };
 
@@ -502,7 +503,18 @@ bool TFirstMoveJob::Run() {
         const std::uint8_t ucPreviousPasses = root.m_vPassCounts[std::size_t(k)]++;
         const std::uint8_t t = ++root.m_vThreadCounts[std::size_t(k)];
         const TMove move = pMoves[k];
+        // When all keys are wanted, the pass without heuristics searches every first move that
+        // is not a key yet, whatever the passes before it found: once one key is proved, the
+        // passes under heuristics have done what they are for (a key soon), and a further move
+        // searched under them would only be searched again. The worker goes to that pass now.
+        const bool bHeuristicsDone = root.m_bKeyProved && node.Heur != 0 && td.m_bSecondPass && !StopsAtFirstSolution(problem);
+        if (bHeuristicsDone) root.m_bFinalPass = true;
         lock.unlock();
+        if (bHeuristicsDone) {
+            if (pRegister) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
+            RelaxRootHeuristicsToTheEnd(node);
+            node.m_ucSearchType = 2;
+        }
 
         // 7.3 Catch up with the move's pass: one relaxation step per pass the move is ahead;
         // once nothing is left to relax, the next pass is the one without heuristics.
@@ -888,6 +900,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     root.m_vPassCounts.clear();
     root.m_bFinalPass = false;
     root.m_bLastMoveReached = false;
+    root.m_bKeyProved = false;
     for (int i = 0; i < nCount; ++i) {
         const std::size_t nBefore = root.m_FirstMoves.m_moves.size();
         AddMoveIfAbsent(root.m_FirstMoves, aMoves[std::size_t(i)]);

@@ -54,6 +54,7 @@ struct TSearchRoot {
     std::vector<std::uint8_t> m_vPassCounts;    // passes started on the move
     bool m_bFinalPass = false;            // some worker reached the pass without heuristics
     bool m_bLastMoveReached = false;      // the last move was taken in the final pass
+    bool m_bKeyProved = false;            // some first move is a key proved without heuristics
     std::mutex m_lock;
     std::uint64_t m_nSecondCounter = 0;
     std::uint64_t m_nFirstMoveTotal = 0;

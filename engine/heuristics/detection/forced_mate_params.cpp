@@ -13,10 +13,17 @@
 #include "engine/heuristics/detection/forced_mate_veto.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/shortcuts/plain_mate_check.h"
 
 namespace tarnwick {
 
 namespace {
+
+// The escape test of the forced-mate choice searches four White moves deep after every Black
+// piece move until one escapes; where most of them are mated it took seconds on the one thread
+// of the root's preparation (peers of six moves, before any first move was searched). Past this
+// many White moves the test takes an escape as found, as the choice does when one is shown.
+constexpr std::uint64_t kEscapeTestWhiteMoves = 500;
 
 // Whether a man of the given kind (colour-blind test) stands in the 5x5 box around the Black
 // king, the king's own square left out.
@@ -70,7 +77,12 @@ void ChooseRootFindForcedMate(TChessboard& node, int W, int B, int nFlights, int
     // The escape test searches; it is asked only when a setting would follow.
     const bool bVerified = IsVerifiedFindForcedMateCase(node, W, B, nFlights);
     const std::uint16_t usCode = bVerified ? 0 : ChooseFindForcedMateParams(node, W, B, nFlights);
-    if ((!bVerified && usCode == 0) || !HasBlackPieceEscapingPlainMate(node)) return;
+    if (!bVerified && usCode == 0) return;
+    {
+        TPlainMateCheckBudget budget(kEscapeTestWhiteMoves);
+        const bool bEscape = HasBlackPieceEscapingPlainMate(node);
+        if (!bEscape) return;
+    }
     if (bVerified) {
         td.VerifyHeuristics = 1;
         td.m_ucFFMDepth = 0;

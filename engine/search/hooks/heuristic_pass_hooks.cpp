@@ -56,6 +56,15 @@ std::uint8_t TryRelaxRootHeuristics(TChessboard& node) {
     return g_hooks.fnTryRelax(node);
 }
 
+void RelaxRootHeuristicsToTheEnd(TChessboard& node) {
+    // Bounded: a time-dependent step may offer itself again.
+    constexpr int kMaxSteps = 64;
+    for (int n = 0; n < kMaxSteps && node.Heur != 0; ++n)
+        if (TryRelaxRootHeuristics(node) == 0) break;
+    node.Heur = 0;
+    node.HeurParams = 0;
+}
+
 std::pair<std::uint64_t, std::uint64_t> CountRootRelaxationSteps(TChessboard& node) {
     if (!g_hooks.fnCountRelaxationSteps || node.Heur == 0 || !node.m_pSearchData) return {0, 0};
     return g_hooks.fnCountRelaxationSteps(node, false);

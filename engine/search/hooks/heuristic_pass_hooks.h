@@ -66,6 +66,10 @@ std::uint32_t DetectRootSpecialHeuristics(TChessboard& node);
 // heuristics, the step clears Heur and HeurParams and returns 0 (the pass without heuristics
 // follows) and the dry run counts nothing.
 std::uint8_t TryRelaxRootHeuristics(TChessboard& node);
+// Every relaxation step left, taken at once without a pass between them (the node and its thread
+// state end as after the last step), then the root's heuristics cleared: the way to the pass
+// without heuristics when the passes under them have nothing left to find.
+void RelaxRootHeuristicsToTheEnd(TChessboard& node);
 [[nodiscard]] std::pair<std::uint64_t, std::uint64_t> CountRootRelaxationSteps(TChessboard& node);
 
 }  // namespace tarnwick

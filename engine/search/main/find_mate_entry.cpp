@@ -428,6 +428,10 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     if (!(ucPass == 1 && node.Heur == 0 && node.m_ucSearchType == 2)) node.m_ucSearchType = ucPass;
 
     bool bStopped = false;
+    // All keys wanted and one proved: the pass without heuristics searches every first move that
+    // is not a key yet, whatever the passes before it found, so the passes under heuristics end
+    // here (they were for a key soon) and no relaxed pass follows.
+    bool bHeuristicsDone = false;
     // A mate proved under special heuristics may rest on Black replies a heuristic refused: the
     // move is searched again without them and counts as a key only when proved so. The answer
     // of the plain search is kept for the move (a failed re-proof is logged).
@@ -512,9 +516,12 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             // The heuristics are relaxed one step and the pass runs again; once nothing is left
             // to relax (or relaxation is off) the pass without them follows.
             std::uint8_t ucRelaxed = 0;
-            if (ucFirstPass != 2 && nPlies > 1 && (IsAllSolutionsMode(problem) || !pSolutions || pSolutions->m_moves.empty()))
+            if (ucFirstPass != 2 && nPlies > 1 && !bHeuristicsDone &&
+                (IsAllSolutionsMode(problem) || !pSolutions || pSolutions->m_moves.empty()))
                 ucRelaxed = TryRelaxRootHeuristics(node);
-            if (ucRelaxed != 0) {
+            if (bHeuristicsDone) {
+                RelaxRootHeuristicsToTheEnd(node);
+            } else if (ucRelaxed != 0) {
                 node.m_ucSearchType = 1;
                 if (ucRelaxed == 255 && bShowProgress) ++problem.m_nProgressTotal;
             } else {
@@ -634,6 +641,9 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                     result.m_eCompletion = bStopped ? TSearchCompletion::Stopped : TSearchCompletion::Complete;
                     return result;
                 }
+                if (bRoot && !bLater && node.m_ucSearchType == 1 && node.Heur != 0 && td.m_bSecondPass &&
+                    IsAllSolutionsMode(problem))
+                    bHeuristicsDone = true;
             }
             if (node.m_ucSearchType != 0) CountProgress(problem);
             if (std::int8_t(aResults[std::size_t(i)]) < 0) ++nUndecided;
@@ -641,7 +651,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(&node, nullptr);
                 td.m_nLastProgressTick = platform::GetTickCount64();
             }
-            if (bStopped) break;
+            if (bStopped || (bHeuristicsDone && node.m_ucSearchType == 1)) break;
         }
         // 14.7
         if (problem.m_RunControl.Load().m_eState == RunState::Switch) problem.m_RunControl.ClearSwitchRequest();

@@ -11,12 +11,29 @@
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/run/run_poll.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {
 
 namespace {
+
+thread_local TPlainMateCheckBudget* t_pBudget = nullptr;
+
+// Under a bound (the probes of the detection) the search must end undecided once the bound is
+// spent or a stop concerns the thread. Without one the checks run as the search calls them.
+[[nodiscard]] bool MustEndUndecided(const TChessboard& node) {
+    if (!t_pBudget) return false;
+    if (!t_pBudget->Take()) return true;
+    return node.m_pSearchData && PollRunStop(node);
+}
+
+[[nodiscard]] bool EndedUndecided(const TChessboard& node) noexcept {
+    if (!t_pBudget) return false;
+    if (t_pBudget->Spent()) return true;
+    return node.m_pSearchData && node.m_pSearchData->m_State.m_Plain.m_bSearchInterrupted;
+}
 
 // Room for every move list of one side (a position has fewer than 220 pseudo-legal moves).
 constexpr int kListSize = 248;
@@ -81,6 +98,7 @@ int SearchPlies(TChessboard& node, F&& fnAnswer) {
     const TBlackReplyScorer fnScorer = node.m_pSearchData ? BlackReplyScorerForPlainCheck() : nullptr;
     bool bUndecided = false;
     for (std::uint8_t i = 0; i < nWhite; ++i) {
+        if (MustEndUndecided(node)) return kUndecided;
         child = node;
         child.m_pParent = &node;
         if (!MakeWhiteMove(child, aWhite[i])) continue;
@@ -115,10 +133,26 @@ int SearchPlies(TChessboard& node, F&& fnAnswer) {
         if (bFails) continue;
         if (bMade || child.IsBlackInCheck()) return 1;
     }
-    return bUndecided ? kUndecided : 0;
+    // A "no mate" needs every White move tried to the end: not after a cut answer below.
+    return bUndecided || EndedUndecided(node) ? kUndecided : 0;
 }
 
 }  // namespace
+
+TPlainMateCheckBudget::TPlainMateCheckBudget(std::uint64_t nLimit) noexcept : m_nLimit(nLimit), m_pOuter(t_pBudget) {
+    t_pBudget = this;
+}
+
+TPlainMateCheckBudget::~TPlainMateCheckBudget() { t_pBudget = m_pOuter; }
+
+bool TPlainMateCheckBudget::Take() noexcept {
+    if (m_nUsed >= m_nLimit) {
+        m_bSpent = true;
+        return false;
+    }
+    ++m_nUsed;
+    return true;
+}
 
 bool IsMateInTwoPlain(TChessboard& node) noexcept { return IsWhiteMateInTwoPlain(node); }
 

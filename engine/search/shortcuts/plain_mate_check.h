@@ -11,6 +11,8 @@
 // never trusts it. Look-ups read the main store only.
 #pragma once
 
+#include <cstdint>
+
 #include "core/chessboard.h"
 
 namespace tarnwick {
@@ -24,5 +26,28 @@ namespace tarnwick {
 // White to move: White mates within at most three plies (every White move, every Black reply,
 // then a mate in one), without the register.
 [[nodiscard]] bool IsMateInTwoPlain(TChessboard& node) noexcept;
+
+// A bound on the plain mate checks of the calling thread while it lives: every White move they
+// try counts one, and once the limit is reached they answer as undecided (false, nothing
+// stored), as they do at once when a stop concerns the node's thread while the bound lives.
+// Scopes nest; the inner one bounds while it lives. Without one the checks are unchanged.
+class TPlainMateCheckBudget {
+public:
+    explicit TPlainMateCheckBudget(std::uint64_t nLimit) noexcept;
+    ~TPlainMateCheckBudget();
+    TPlainMateCheckBudget(const TPlainMateCheckBudget&) = delete;
+    TPlainMateCheckBudget& operator=(const TPlainMateCheckBudget&) = delete;
+    // White moves tried so far (the one refused past the limit not counted).
+    [[nodiscard]] std::uint64_t Used() const noexcept { return m_nUsed; }
+    [[nodiscard]] bool Spent() const noexcept { return m_bSpent; }
+    // False once the limit is reached: the move is not to be tried.
+    [[nodiscard]] bool Take() noexcept;
+
+private:
+    std::uint64_t m_nLimit;
+    std::uint64_t m_nUsed = 0;
+    bool m_bSpent = false;
+    TPlainMateCheckBudget* m_pOuter;
+};
 
 }  // namespace tarnwick

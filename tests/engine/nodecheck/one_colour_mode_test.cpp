@@ -275,7 +275,11 @@ TEST(OneColourMode, RepliesOpenTheModeAndTheKeysStand) {
         std::uint32_t uHeur = 0;
         EXPECT_EQ(test_heuristics::SolvedKeys(szFen, 8, nThreads, true, &uHeur), sPlain) << nThreads << " threads";
         EXPECT_NE(uHeur & SH_ONECOLORPLAYPOSSIBLE, 0u);
-        EXPECT_GT(OneColourSwitchCount(), nSwitches) << nThreads << " threads";
+        // An all-keys run leaves the passes under heuristics once a key is proved; with three
+        // threads the key may come before any reply opened the mode, with one it comes after.
+        if (nThreads == 1) {
+            EXPECT_GT(OneColourSwitchCount(), nSwitches) << nThreads << " threads";
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/shortcuts/plain_mate_check.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/heuristics/search_root.h"
 #include "tests/support/reference_solver.h"
@@ -37,6 +38,41 @@ TEST(BlackEscapes, MateInOneEscapes) {
     // White in check passes: the checking knight counts as mobile.
     TRoot check("6k1/5ppp/8/8/8/7n/8/4R1K1 w - -", 7);
     EXPECT_EQ(CountBlackPiecesEscapingMateInOne(check.m_node), 1);
+}
+
+TEST(BlackEscapes, PlainMateEscapeTestIsBoundedAndStops) {
+    // A six-mover whose Black pieces are mated after most of their moves: the escape test tries
+    // thousands of White moves four deep before it finds the escape.
+    const char* szFen = "2Q5/2n2p1B/3p1p2/1nbrp1pK/r5p1/2pPB3/p1PPkPP1/7R w - -";
+    {
+        TRoot root(szFen, 11);
+        TPlainMateCheckBudget budget(300);
+        EXPECT_TRUE(HasBlackPieceEscapingPlainMate(root.m_node)) << "a spent bound takes the escape as found";
+        EXPECT_TRUE(budget.Spent());
+        EXPECT_EQ(budget.Used(), 300u);
+        EXPECT_FALSE(root.Td().m_bSearchInterrupted);
+    }
+    {
+        // A stop of the thread ends the test at its first White move, however large the bound.
+        TRoot root(szFen, 11);
+        root.m_node.m_pSearchData->m_State.m_ucStopFlag.store(2);
+        TPlainMateCheckBudget budget(std::uint64_t(1) << 40);
+        (void)HasBlackPieceEscapingPlainMate(root.m_node);
+        EXPECT_LE(budget.Used(), 1u);
+        EXPECT_FALSE(budget.Spent());
+        EXPECT_TRUE(root.Td().m_bSearchInterrupted);
+    }
+    {
+        // Under a bound the answers of the checks stay right: a mate found is a mate, and a cut
+        // search stores no "no mate" (the register is not involved here: the answer is false).
+        TRoot mate("k7/8/1K6/8/8/8/8/7R w - -", 7);
+        TPlainMateCheckBudget budget(1000);
+        EXPECT_TRUE(PlainMateCheckDeep(mate.m_node));
+        TRoot cut("k7/8/1K6/8/8/8/8/7R w - -", 7);
+        TPlainMateCheckBudget none(0);
+        EXPECT_FALSE(PlainMateCheckDeep(cut.m_node)) << "no White move tried: undecided";
+        EXPECT_TRUE(none.Spent());
+    }
 }
 
 TEST(BlackEscapes, SafeMoveCountsStopEarly) {
