@@ -9,9 +9,8 @@ namespace tarnwick {
 
 namespace {
 TSpecialHeuristicsHooks g_hooks;
-// Off by default: while the search enforces few of the heuristics, the pass under them costs
-// more than it saves on the peer problems (bench/peers).
-std::atomic<bool> g_bDetectionOn{false};
+// On by default: every solve chooses its special heuristics at the root (the default road).
+std::atomic<bool> g_bDetectionOn{true};
 }  // namespace
 
 TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept { return g_hooks; }

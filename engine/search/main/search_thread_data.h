@@ -167,7 +167,7 @@ struct TSearchStatePlain {
     std::uint8_t m_ucWinnableSquare = 255;   // square of the White man Black can win last found (255 none)
     std::uint8_t m_nSpecialHeuristicsCheckNesting = 0;
     std::uint8_t m_nQuickerMateNesting = 0;  // depth of nested quicker-mate probes
-    TChessboard* m_pQuickerMateStartNode = nullptr;
+    TChessboard* m_pQuickerMateStartNode = nullptr;  // the outermost open probe's node; null while none runs
     std::int16_t m_nQuickerMateShortening = 0;
     std::int16_t m_nQuickerMateExtraMoves = 0;  // additional moves granted by the outermost probe
     std::uint8_t m_bQuickerMateLonger = 0;   // a register mate was longer than the plies, within the allowance
