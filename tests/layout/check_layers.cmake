@@ -8,11 +8,15 @@ endif()
 
 # Bottom to top. The endgame tables sit on the core alone and the online client on the problem
 # record, so the registers and the search may call them. The family folders above the thread
-# drivers share one rank; so do the programs.
+# drivers share one rank; so do the programs. Inside a folder the subfolders share the folder's
+# rank where their modules call each other both ways; the position tests of the heuristics sit
+# below the rest of the heuristics (detection, sea snake, relaxation and probes all use them, and
+# they use none of those), so they have a rank of their own.
 set(_folders platform core tables problem online registers/temporary engine/search engine/threads
-             engine/heuristics engine/nodecheck engine/ordering engine/forcedmate engine/levelmate
+             engine/heuristics/positions engine/heuristics engine/nodecheck engine/ordering
+             engine/forcedmate engine/levelmate
              engine/workers engine/spawn solving ui tools)
-set(_ranks   0 1 2 3 4 5 6 7 8 8 8 8 8 8 8 9 10 10)
+set(_ranks   0 10 20 30 40 50 60 70 75 80 80 80 80 80 80 80 90 100 100)
 
 function(_rank_of path out)
   set(_best -1)
@@ -32,25 +36,30 @@ function(_rank_of path out)
 endfunction()
 
 set(_faults "")
+# Each folder with its subfolders; a file takes the rank of the longest listed folder that holds
+# it, so a subfolder is held to the downward rule like its parent (or to its own rank if listed).
+set(_files "")
 foreach(folder IN LISTS _folders)
   if(NOT IS_DIRECTORY "${ROOT}/${folder}")
     continue()
   endif()
-  _rank_of("${folder}/x" _own)
-  file(GLOB _files RELATIVE "${ROOT}" "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
-  foreach(file IN LISTS _files)
-    file(STRINGS "${ROOT}/${file}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-    foreach(line IN LISTS _includes)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" _target "${line}")
-      if(_target MATCHES "^(tests|bench)/")
-        list(APPEND _faults "${file} includes ${_target} (test or benchmark code)")
-        continue()
-      endif()
-      _rank_of("${_target}" _rank)
-      if(_rank GREATER _own)
-        list(APPEND _faults "${file} includes ${_target} from a folder above its own")
-      endif()
-    endforeach()
+  file(GLOB_RECURSE _found RELATIVE "${ROOT}" "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+  list(APPEND _files ${_found})
+endforeach()
+list(REMOVE_DUPLICATES _files)
+foreach(file IN LISTS _files)
+  _rank_of("${file}" _own)
+  file(STRINGS "${ROOT}/${file}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS _includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" _target "${line}")
+    if(_target MATCHES "^(tests|bench)/")
+      list(APPEND _faults "${file} includes ${_target} (test or benchmark code)")
+      continue()
+    endif()
+    _rank_of("${_target}" _rank)
+    if(_rank GREATER _own)
+      list(APPEND _faults "${file} includes ${_target} from a folder above its own")
+    endif()
   endforeach()
 endforeach()
 

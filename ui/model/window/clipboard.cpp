@@ -1,0 +1,254 @@
+// TWindowModel: copy and paste of positions, moves and problems, and a new instance of the
+// program on the shown position.
+#include "ui/model/window_model.h"
+
+#include <exception>
+
+#include "core/chessboard_id.h"
+#include "core/fen.h"
+#include "problem/options.h"
+#include "problem/paste.h"
+#include "problem/problem_file.h"
+#include "problem/text_utils.h"
+#include "solving/notation.h"
+#include "solving/user_moves.h"
+#include "ui/model/launchers.h"
+#include "ui/model/window/internal.h"
+
+namespace tarnwick::ui {
+
+namespace {
+
+// The message of whatever a reader threw.
+std::wstring ExceptionText(const std::exception_ptr& p) {
+    try {
+        std::rethrow_exception(p);
+    } catch (const std::wstring& s) {
+        return s;
+    } catch (const std::string& s) {
+        return Widen(s);
+    } catch (const ChessException& e) {
+        return Widen(e.GetText());
+    } catch (const std::exception& e) {
+        return Widen(e.what());
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace
+
+// ---- clipboard --------------------------------------------------------------------------------
+
+std::string TWindowModel::FenCopyText(bool bPlacementOnly) const {
+    if (!m_bHasPosition) return {};
+    return GetFENString(m_line.Shown(), bPlacementOnly);
+}
+
+std::string TWindowModel::MovesCopyText(bool bShort) const {
+    if (!m_bHasPosition || IsSolvingCurrentProblem()) return {};
+    std::string s;
+    const std::size_t n = m_line.Line().size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % 2 == 0) s += std::to_string(i / 2 + 1) + ". ";
+        const TChessboard& after = m_line.Node(i + 1);
+        s += bShort ? MoveToShortNotation(after) : m_line.Texts()[i];
+        if (i + 1 == n && IsCheckmated(after))
+            s += "x";
+        else if (const int nCheck = GetCheckKind(after); nCheck > 0)
+            s += nCheck == 2 ? "++" : "+";
+        s += ' ';
+    }
+    return s;
+}
+
+std::wstring TWindowModel::PositionCopyText(bool bVariants, bool bTags) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition) return {};
+    if (!m_line.AtStart()) {
+        if (Ask(TText::NotStartPosition, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) !=
+            TPromptAnswer::Ok)
+            return {};
+        if (m_line.ReadsDifferentlyAlone() &&
+            Ask(TText::ReadsDifferentlyAlone, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) !=
+                TPromptAnswer::Ok)
+            return {};
+    }
+    const TChessboard& node = m_line.AtStart() ? *p->GetPosition() : m_line.Shown();
+    return std::to_wstring(p->m_nId) + L" " + ProblemToText(*p, node, bVariants, 0, bTags);
+}
+
+namespace {
+
+// The move text of a pasted move list without its move numbers: a digit 1 to 9 at the start or
+// after a blank starts a number, dropped up to and including the next point or blank.
+std::string DropMoveNumbers(const std::string& sText) {
+    std::string s;
+    for (std::size_t i = 0; i < sText.size();) {
+        const bool bAtWordStart = i == 0 || sText[i - 1] == ' ';
+        if (bAtWordStart && sText[i] >= '1' && sText[i] <= '9') {
+            while (i < sText.size() && sText[i] != '.' && sText[i] != ' ') ++i;
+            if (i < sText.size()) ++i;
+            continue;
+        }
+        s += sText[i++];
+    }
+    return s;
+}
+
+}  // namespace
+
+bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition) return false;
+    if (AnalysisPending()) {
+        Inform(Text(TText::AnalysisPendingPaste));
+        return false;
+    }
+    if (IsSettingPosition()) TogglePositionSettingMode();
+    const std::string sText = Trim(platform::WideToUtf8(sWide));
+    if (sText.empty()) {
+        Inform(Text(TText::OperationFailed));
+        return false;
+    }
+
+    // A move list plays from the shown position; the start position stays.
+    if (!bMirror) {
+        const std::vector<TMove> vMoves = ParseMoveList(m_line.Shown(), DropMoveNumbers(sText));
+        if (!vMoves.empty()) {
+            for (const TMove& m : vMoves) (void)m_line.Play(m);
+            StoreLineInProblem();
+            m_sStatus.clear();
+            Repaint();
+            UpdateMenuState();
+            return true;
+        }
+    }
+
+    // A position or a problem: everything the readers may change is kept so that a failure
+    // leaves position, texts and histories exactly as they were.
+    const TPositionSnapshot before = TPositionSnapshot::Of(*p);
+    const std::uint32_t nOptionsBefore = p->m_nOptions;
+    const std::uint8_t nKindBefore = p->m_nKind;
+    const std::vector<TRedoEntry> vRedoBefore = m_line.RedoList();
+    const std::vector<TMove> vLineBefore = m_line.Line();
+    m_history.Push(*p);
+    m_line.TakeBackAll();
+    m_line.ClearRedoList();
+    StoreLineInProblem();
+
+    TChessboard& start = *p->GetPosition();
+    bool bFenExtras = false;
+    std::wstring sDescription;
+    std::exception_ptr pFailure;
+    bool bRead = false;
+    try {
+        bool bCastling = false, bEnPassant = false;
+        const std::vector<std::string_view> vFields = SplitFENFields(sText);
+        if (!vFields.empty() && ParseFEN(start, vFields[0], bCastling, bEnPassant)) {
+            bRead = true;
+            bFenExtras = (vFields.size() > 2 && vFields[2] != "-") || bEnPassant;
+        } else if (sText.find_first_of(" \n") == std::string::npos && SetBoardFromAlphanum6(start, sText)) {
+            bRead = true;
+        } else {
+            std::string sProblem = sText;
+            const std::size_t nBlankHash = sProblem.find(" #");
+            if (nBlankHash != std::string::npos && nBlankHash > 0 &&
+                sProblem.find_first_not_of("0123456789") == nBlankHash)
+                sProblem = sProblem.substr(nBlankHash + 1);
+            try {
+                sDescription = ParsePastedProblemText(start, sProblem);
+                bRead = true;
+            } catch (...) {
+                const TAwardInfo info = ParseAwardText(sWide);
+                if (!info.m_bRecognized) throw;
+                ApplyAwardInfo(start, info);
+                bRead = true;
+            }
+        }
+        if (bRead && bMirror) {
+            TChessboard& b = start;
+            for (int r = 0; r < 8; ++r)
+                for (int f = 0; f < 4; ++f) std::swap(b.m_board[SquareOf(f, r)], b.m_board[SquareOf(7 - f, r)]);
+            (void)b.UpdateFromBoard(true);
+            if (!sDescription.empty())
+                sDescription = sDescription.rfind(L"Mirror: ", 0) == 0 ? sDescription.substr(8) : L"Mirror: " + sDescription;
+        }
+    } catch (...) {
+        pFailure = std::current_exception();
+    }
+    if (!bRead || pFailure) {
+        // Restore first, then drop the step: a reader that failed part-way may have written.
+        RestoreSnapshot(*p, before);
+        p->m_nOptions = nOptionsBefore;
+        p->m_nKind = nKindBefore;
+        m_history.DropLast();
+        m_line.Reset(*p->GetPosition(), vLineBefore);
+        m_line.SetRedoList(vRedoBefore);
+        StoreLineInProblem();
+        const std::wstring sWhy = pFailure ? ExceptionText(pFailure) : std::wstring{};
+        m_sStatus.clear();
+        Repaint();
+        platform::AskUser(Text(TText::OperationFailedColon) + sWhy, Text(TText::Information), TPromptButtons::Ok,
+                          TPromptIcon::Warning);
+        return false;
+    }
+    if (!sDescription.empty()) p->m_sDescription = sDescription;
+    try {
+        start.InitFromBoard(true);
+    } catch (...) {
+        // An invalid pasted position stays on the board; it is reported when it is used.
+    }
+    SyncShownLine();
+    ShowMaterialSummary();
+    Repaint();
+    UpdateMenuState();
+    if (bFenExtras) Inform(Text(TText::CastlingNote));
+    return true;
+}
+
+bool TWindowModel::PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool bMirror) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition) return false;
+    if (AnalysisPending()) {
+        Inform(Text(TText::AnalysisPendingPaste));
+        return false;
+    }
+    if (IsSettingPosition()) TogglePositionSettingMode();
+    m_history.Push(*p);
+    m_line.TakeBackAll();
+    m_line.ClearRedoList();
+    StoreLineInProblem();
+    TChessboard& start = *p->GetPosition();
+    for (int sq = 0; sq < 64; ++sq) {
+        const int nFrom = bMirror ? SquareOf(7 - FileOf(sq), RankOf(sq)) : sq;
+        start.m_board[sq] = aBoard[std::size_t(nFrom)];
+    }
+    try {
+        start.InitFromBoard(true);
+    } catch (const ChessException& e) {
+        // A picture may show an impossible position: it stays on the board and is reported.
+        m_sStatus = Text(TText::InvalidPosition) + Widen(e.GetText());
+    }
+    SyncShownLine();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+std::filesystem::path TWindowModel::StartNewInstanceWithShownPosition(const std::filesystem::path& program,
+                                                                    const std::filesystem::path& baseFolder) {
+    const TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition) return {};
+    const TChessboard& shown = m_line.Shown();
+    const std::uint16_t nPlayed = std::uint16_t(m_line.Line().size());
+    const std::wstring sText = CurrentPositionToProblemText(shown.m_board, nPlayed, m_line.Start().m_nRootMoves,
+                                                            p->m_sDescription);
+    if (sText.empty()) return {};
+    const std::filesystem::path file =
+        WriteTempProblemFile(baseFolder, std::to_string(p->m_nId) + "_", L"1 " + sText, Options().m_bCommentCompatibilityMode);
+    if (file.empty() || !StartNewInstance(program, file)) return {};
+    return file;
+}
+
+}  // namespace tarnwick::ui

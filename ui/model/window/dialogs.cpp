@@ -1,0 +1,85 @@
+// TWindowModel: what the register-file and options dialogs ask of the model.
+#include "ui/model/window_model.h"
+
+#include <algorithm>
+
+#include "platform/system_info.h"
+#include "problem/options.h"
+#include "registers/temporary/tmpreg_file.h"
+#include "ui/model/tmpreg_files.h"
+#include "ui/model/window/internal.h"
+
+namespace tarnwick::ui {
+
+// ---- register files -----------------------------------------------------------------------------
+
+bool TWindowModel::LoadTempRegisterFile(const std::filesystem::path& path) {
+    TChessProblem* p = CurrentProblem();
+    if (!p) return false;
+    if (IsSolvingCurrentProblem()) {
+        Inform(Text(TText::AnalysisIsPending));
+        return false;
+    }
+    SetStatus(Text(TText::LoadingFile));
+    DispatchPendingMessages();
+    const TTmpRegLoadReport r = LoadTempRegisterReport(*p, path, false);
+    SetStatus(L"");
+    if (r.m_bShow)
+        (void)platform::AskUser(r.m_sText, Text(TText::Information), TPromptButtons::Ok,
+                                r.m_bWarning ? TPromptIcon::Warning : TPromptIcon::Information);
+    return r.m_bLoaded;
+}
+
+bool TWindowModel::CanSaveTempRegister() {
+    if (!CurrentProblem()) return false;
+    if (IsSolvingCurrentProblem() && !m_run.IsPaused()) {
+        Inform(Text(TText::SaveTmpRegPending));
+        return false;
+    }
+    return true;
+}
+
+bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !CanSaveTempRegister()) return false;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        Ask(TText::FileExistsOverwrite, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) != TPromptAnswer::Ok)
+        return false;
+    TAggregatedTemporaryChessboardRegister* pRegister = p->EnsureTempRegister();
+    if (!pRegister) return false;
+    return SaveTempRegisterToFile(*pRegister, p->GetPosition()->m_nRootMoves, path, bCompress, false,
+                                  std::uint32_t(std::max(1, nSizeLimitMB))) != 0;
+}
+
+// ---- options dialog ---------------------------------------------------------------------------
+
+TOptionsFields TWindowModel::OptionsFields() const {
+    return FieldsFromOptions(m_pendingOptions ? *m_pendingOptions : Options(), m_nFirstMoveThreads);
+}
+
+TOptionsCheck TWindowModel::ApplyOptionsFields(const TOptionsFields& fields, bool bSave) {
+    const TOptions& before = m_pendingOptions ? *m_pendingOptions : Options();
+    TOptionsCheck check = CheckOptionsFields(fields, before, m_nFirstMoveThreads, platform::GetMemoryStatus().m_nTotalPhys);
+    if (!check.m_bOk) return check;
+    m_nFirstMoveThreads = check.m_nThreads;
+    m_pendingOptions = check.m_options;
+    if (bSave) {
+        if (check.m_bThreadSettingsChanged) check.m_vNotices.push_back({Text(TText::OptThreadsNotSaved), false});
+        WriteOptions(check.m_options, OptionsFilePath());
+    }
+    if (!m_run.IsRunning()) ApplyPendingOptions();
+    Repaint();
+    return check;
+}
+
+void TWindowModel::ApplyPendingOptions() {
+    if (!m_pendingOptions) return;
+    Options() = *m_pendingOptions;
+    m_pendingOptions.reset();
+    std::vector<TChessProblem*> vProblems;
+    for (const auto& [nId, p] : OpenCollection().Problems()) vProblems.push_back(p.get());
+    (void)ApplyMaxMemRatioForTempReg(platform::GetMemoryStatus().m_nTotalPhys, vProblems.data(), vProblems.size());
+}
+
+}  // namespace tarnwick::ui

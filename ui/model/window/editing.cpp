@@ -1,0 +1,203 @@
+// TWindowModel: edits of the shown problem (its description, its start position and
+// stipulation) with their undo and redo, and the transforms of the start position.
+#include "ui/model/window_model.h"
+
+#include "problem/fen_check.h"
+#include "problem/text_utils.h"
+#include "problem/theme_tags.h"
+#include "ui/model/table_status.h"
+#include "ui/model/window/internal.h"
+
+namespace tarnwick::ui {
+
+// ---- inline editors ---------------------------------------------------------------------------
+
+bool TWindowModel::IsDescriptionEditOpen() const { return WindowState().m_pDescriptionEdit != nullptr; }
+
+void TWindowModel::BeginDescriptionEditing() {
+    if (!CurrentProblem() || IsDescriptionEditOpen()) return;
+    CloseBoxes();
+    BeginDescriptionEdit();
+}
+
+void TWindowModel::EndDescriptionEditing(bool bRestore) {
+    MainWindowState& state = WindowState();
+    TChessProblem* p = CurrentProblem();
+    if (!state.m_pDescriptionEdit || !p) return;
+    TPositionSnapshot before = TPositionSnapshot::Of(*p);
+    before.m_sDescription = state.m_sDescriptionBeforeEdit;
+    EndDescriptionEdit(bRestore);
+    if (!bRestore && p->m_sDescription != before.m_sDescription) m_history.Push(std::move(before));
+    Repaint();
+    UpdateMenuState();
+}
+
+void TWindowModel::CloseBoxes() {
+    CloseSidePanelBoxes();
+    WindowState().m_bProblemBoxOpen = false;
+    Repaint();
+}
+
+// ---- position setting -----------------------------------------------------------------------
+
+bool TWindowModel::EnsureStartShown(bool bAsk) {
+    if (m_line.AtStart()) return true;
+    if (bAsk && Ask(TText::StartPositionOperation, TText::Question, TPromptButtons::OkCancel,
+                    TPromptIcon::Question) != TPromptAnswer::Ok)
+        return false;
+    m_line.TakeBackAll();
+    StoreLineInProblem();
+    return true;
+}
+
+void TWindowModel::TogglePositionSettingMode() {
+    if (!m_bHasPosition) return;
+    if (!m_bPositionSetting) {
+        if (AnalysisPending()) {
+            Inform(Text(TText::AnalysisPendingModify));
+            return;
+        }
+        if (!EnsureStartShown(true)) return;
+        m_bPositionSetting = true;
+    } else {
+        m_bPositionSetting = false;
+        m_ucPalettePiece = 0;
+        if (TChessProblem* p = CurrentProblem(); p && p->GetPosition()) {
+            try {
+                p->GetPosition()->InitFromBoard(true);
+                m_sStatus = MaterialSummary(*p->GetPosition(), m_pView ? m_pView->TableMap() : nullptr, GetLanguageIndex());
+            } catch (const ChessException& e) {
+                m_sStatus = Text(TText::InvalidPosition) + Widen(e.GetText());
+            }
+            SyncShownLine();
+        }
+    }
+    Repaint();
+    UpdateMenuState();
+}
+
+namespace {
+
+// Writes a board edit into the start node and re-derives it without validating (a position in
+// the making may be invalid).
+void ApplyBoard(TChessProblem& p, int nSquare, std::uint8_t ucCode) {
+    TChessboard& start = *p.GetPosition();
+    start.m_board[nSquare] = ucCode;
+    (void)start.UpdateFromBoard(true);
+}
+
+}  // namespace
+
+bool TWindowModel::MoveStartMan(int nFrom, int nTo) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !IsSettingPosition() || AnalysisPending() || nFrom == nTo || !IsOnBoard(nFrom) || !IsOnBoard(nTo))
+        return false;
+    const std::uint8_t ucMan = p->GetPosition()->m_board[nFrom];
+    if (ucMan == EMPTY) return false;
+    m_history.Push(*p);
+    ApplyBoard(*p, nFrom, EMPTY);
+    ApplyBoard(*p, nTo, ucMan);
+    SyncShownLine();
+    ShowMaterialSummary();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::RemoveStartMan(int nSquare) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !IsSettingPosition() || AnalysisPending() || !IsOnBoard(nSquare)) return false;
+    if (p->GetPosition()->m_board[nSquare] == EMPTY) return false;
+    m_history.Push(*p);
+    ApplyBoard(*p, nSquare, EMPTY);
+    SyncShownLine();
+    ShowMaterialSummary();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::PlaceStartMan(int nSquare, std::uint8_t ucMan) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !IsSettingPosition() || AnalysisPending() || !IsOnBoard(nSquare) || !IsValidFigureCode(ucMan) ||
+        ucMan == EMPTY)
+        return false;
+    if (p->GetPosition()->m_board[nSquare] != EMPTY) return false;
+    m_history.Push(*p);
+    ApplyBoard(*p, nSquare, ucMan);
+    SyncShownLine();
+    ShowMaterialSummary();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+void TWindowModel::SetPalettePiece(std::uint8_t ucMan) {
+    m_ucPalettePiece = ucMan;
+    Repaint();
+}
+
+bool TWindowModel::ChangeStipulation(int nMoves) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !IsSettingPosition() || AnalysisPending()) return false;
+    const std::uint16_t nBefore = p->m_nPlies;
+    m_history.Push(*p);
+    p->ChangeStipulation(nMoves);
+    if (p->m_nPlies == nBefore) {
+        m_history.DropLast();
+        return false;
+    }
+    SyncShownLine();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+void TWindowModel::ShowMaterialSummary() {
+    if (const TChessProblem* p = CurrentProblem(); p && p->GetPosition())
+        SetStatus(MaterialSummary(*p->GetPosition(), m_pView ? m_pView->TableMap() : nullptr, GetLanguageIndex()));
+}
+
+// ---- undo, redo and transforms --------------------------------------------------------------
+
+// Undo and redo of an edit: the played line is taken back first (unless a search runs on the
+// problem), then the history step is applied and the shown line follows it.
+bool TWindowModel::StepEditHistory(bool bUndo) {
+    TChessProblem* p = CurrentProblem();
+    if (!p) return false;
+    const bool bSolving = AnalysisPending();
+    if (!bSolving) {
+        m_line.TakeBackAll();
+        m_line.ClearRedoList();
+        StoreLineInProblem();
+    }
+    if (!(bUndo ? m_history.Undo(*p, bSolving) : m_history.Redo(*p, bSolving))) return false;
+    if (!bSolving) SyncShownLine();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::UndoEdit() { return StepEditHistory(true); }
+
+bool TWindowModel::RedoEdit() { return StepEditHistory(false); }
+
+bool TWindowModel::TransformPosition(const std::function<void(TChessProblem&)>& fnTransform) {
+    TChessProblem* p = CurrentProblem();
+    if (!p) return false;
+    if (AnalysisPending()) {
+        Inform(Text(TText::AnalysisPendingModify));
+        return false;
+    }
+    if (!EnsureStartShown(true)) return false;
+    m_line.ClearRedoList();
+    StoreLineInProblem();
+    m_history.Push(*p);
+    fnTransform(*p);
+    SyncShownLine();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+}  // namespace tarnwick::ui

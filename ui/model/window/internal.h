@@ -1,0 +1,35 @@
+// What the parts of TWindowModel's body share (window_model.cpp and the files beside this one):
+// the prompts and the text conversion they all use, and the problem and mark of the autosave,
+// which a run's start and end set and the autosave hooks read.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "problem/chess_problem.h"
+#include "ui/model/texts.h"
+
+namespace tarnwick::ui {
+
+using platform::TPromptAnswer;
+using platform::TPromptButtons;
+using platform::TPromptIcon;
+
+inline TPromptAnswer Ask(TText eText, TText eCaption, TPromptButtons eButtons, TPromptIcon eIcon) {
+    return platform::AskUser(Text(eText), Text(eCaption), eButtons, eIcon);
+}
+
+inline void Inform(const std::wstring& sText) {
+    platform::AskUser(sText, Text(TText::Information), TPromptButtons::Ok, TPromptIcon::Information);
+}
+
+inline std::wstring Widen(const std::string& s) { return platform::Utf8ToWide(s); }
+
+// The autosave of the window's run: one run at a time, so one problem and one mark.
+inline std::atomic<const TChessProblem*> g_pAutoSaveProblem{nullptr};
+inline std::atomic<std::uint64_t> g_nAutoSaveMark{0};
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,316 @@
+// TWindowModel: moves played on the board and taken back, and the stored variants (shown,
+// commented, saved, renamed and presented).
+#include "ui/model/window_model.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/inline_edit.h"
+#include "problem/fen_check.h"
+#include "problem/text_utils.h"
+#include "problem/theme_tags.h"
+#include "problem/variant_commands.h"
+#include "solving/position_texts.h"
+#include "solving/threats.h"
+#include "solving/user_moves.h"
+#include "ui/model/window/internal.h"
+
+namespace tarnwick::ui {
+
+// ---- moves on the board ---------------------------------------------------------------------
+
+// How long the status line may wait for the threat of a position the user reached.
+constexpr int kThreatBudgetMs = 500;
+
+TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
+    m_bPresenting = false;   // the user's own move ends a presentation
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition || IsSettingPosition()) return TUserMoveResult::Illegal;
+    const TUserMoveResult e = m_line.Play(move);
+    switch (e) {
+    case TUserMoveResult::NoPliesLeft: {
+        wchar_t sz[160];
+        std::swprintf(sz, 160, Text(TText::NoMoreMovesStipulation).c_str(), m_line.Start().m_nRootMoves / 2 + 1);
+        SetStatus(sz);
+        return e;
+    }
+    case TUserMoveResult::InvalidStart: {
+        TChessboard check = m_line.Start();
+        std::wstring sText = Text(TText::BlackKingInCheck);
+        try {
+            check.InitFromBoard(false);
+        } catch (const ChessException& ex) {
+            sText = Text(TText::InvalidPosition) + Widen(ex.GetText());
+        }
+        SetStatus(sText);
+        return e;
+    }
+    case TUserMoveResult::Illegal:
+        return e;   // an illegal drop is ignored silently
+    case TUserMoveResult::Made:
+        break;
+    }
+    StoreLineInProblem();
+    const TChessboard& shown = m_line.Shown();
+    std::wstring sThreat;
+    // After a White move of a mate problem the status names the threat, when one is found
+    // quickly (the window does not wait long for it).
+    if (!shown.WhiteToMove() && p->GetKind() == ProblemKind::Mate && !IsStalemated(shown)) {
+        std::atomic<bool> bStop{false}, bDone{false};
+        std::thread timer([&] {
+            for (int i = 0; i < kThreatBudgetMs / 10 && !bDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            bStop = true;
+        });
+        TThreatMap threats;
+        try {
+            (void)FindThreats(shown, 7, threats, &bStop);
+        } catch (...) {
+            threats.clear();
+        }
+        bDone = true;
+        timer.join();
+        sThreat = Widen(ThreatsText(threats, false, GetLanguageIndex()));
+    }
+    SetStatus(!sThreat.empty() ? sThreat : shown.WhiteToMove() ? StatusAfterBlackMove(shown) : StatusAfterWhiteMove(shown));
+    UpdateMenuState();
+    return e;
+}
+
+bool TWindowModel::TakeBackMove() {
+    m_bPresenting = false;
+    if (!m_bHasPosition || AnalysisPending() || !m_line.TakeBack()) return false;
+    StoreLineInProblem();
+    m_sStatus.clear();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+void TWindowModel::TakeBackAllMoves() {
+    m_bPresenting = false;
+    while (!m_line.AtStart() && m_line.TakeBack()) {
+    }
+    StoreLineInProblem();
+    Repaint();
+    UpdateMenuState();
+}
+
+bool TWindowModel::RedoMove() {
+    if (!m_bHasPosition || AnalysisPending() || m_line.RedoList().empty()) return false;
+    if (!m_line.Redo()) {
+        Inform(Text(TText::IllegalMove));
+        return false;
+    }
+    StoreLineInProblem();
+    m_sStatus.clear();
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+void TWindowModel::JumpToPly(std::size_t nPly) {
+    m_bPresenting = false;
+    if (!m_bHasPosition || AnalysisPending()) return;
+    while (m_line.Line().size() > nPly && m_line.TakeBack()) {
+    }
+    while (m_line.Line().size() < nPly && m_line.Redo()) {
+    }
+    StoreLineInProblem();
+    Repaint();
+    UpdateMenuState();
+}
+
+// ---- variants -------------------------------------------------------------------------------
+
+bool TWindowModel::ShowVariant(const std::wstring& sName, std::optional<std::size_t> nPlies) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition || AnalysisPending()) return false;
+    const auto it = p->m_mapVariants.find(sName);
+    if (it == p->m_mapVariants.end()) return false;
+    const TVariantReplay replay = ReplayVariant(*p, it->second, GetLanguageIndex());
+    if (!replay.m_bOk) {
+        Inform(replay.m_sMessage);
+        return false;
+    }
+    m_bPositionSetting = false;
+    m_line.Reset(*p->GetPosition(), replay.m_vPlayed);
+    if (nPlies)
+        while (m_line.Line().size() > *nPlies && m_line.TakeBack()) {
+        }
+    StoreLineInProblem();
+    SetStatus(replay.m_sStatus.empty() ? sName : replay.m_sStatus);
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::RunVariantsMenuCommand(std::uint16_t nId) {
+    if (nId < kCmdVariantMenuFirst || nId > kCmdVariantMenuLast) return false;
+    const std::size_t i = nId - kCmdVariantMenuFirst;
+    if (i >= m_vVariantsMenu.size() || m_vVariantsMenu[i].m_sName.empty()) return false;
+    const TVariantMenuItem item = m_vVariantsMenu[i];
+    if (item.m_sMoveText.empty()) return ShowVariant(item.m_sName);
+    const std::optional<std::size_t> nPly = PlyOfNumberedMoveText(item.m_sMoveText, m_line.Start().WhiteToMove());
+    if (!nPly) return false;
+    return ShowVariant(item.m_sName, *nPly + 1);
+}
+
+std::optional<std::pair<std::wstring, std::size_t>> TWindowModel::CommentTargetAt(std::size_t nPly) const {
+    const TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition) return std::nullopt;
+    const TVariantMatch match = MatchShownLineWithVariants(*p, m_line, GetLanguageIndex());
+    const TVariant* pVariant = nPly < match.m_nMain ? match.m_pMain : nPly < match.m_nAny ? match.m_pBest : nullptr;
+    if (!pVariant || nPly >= pVariant->GetMoves().size()) return std::nullopt;
+    return std::make_pair(pVariant->GetName(), nPly);
+}
+
+bool TWindowModel::IsMoveCommentEditOpen() const { return WindowState().m_pMoveCommentEdit != nullptr; }
+
+bool TWindowModel::BeginMoveCommentEditing(std::size_t nPly) {
+    TChessProblem* p = CurrentProblem();
+    MainWindowState& state = WindowState();
+    if (!p || AnalysisPending() || state.m_pMoveCommentEdit) return false;
+    const auto target = CommentTargetAt(nPly);
+    if (!target) {
+        Inform(Text(TText::CommentsOnlyInVariants));
+        return false;
+    }
+    CloseBoxes();
+    state.m_pMoveCommentEdit =
+        platform::GetInlineControlFactory().Create(kMoveCommentEditId, platform::TInlineControlKind::Edit, {50, 470, 620, 493});
+    if (!state.m_pMoveCommentEdit) return false;
+    state.m_sCommentVariant = target->first;
+    state.m_nCommentMoveIndex = target->second;
+    state.m_sCommentBeforeEdit = p->m_mapVariants.at(target->first).GetMoves()[target->second].m_sComment;
+    state.m_mapVariantsBeforeComment = p->m_mapVariants;
+    state.m_pMoveCommentEdit->SetText(state.m_sCommentBeforeEdit);
+    state.m_pMoveCommentEdit->Show();
+    state.m_pMoveCommentEdit->SetFocus();
+    return true;
+}
+
+void TWindowModel::EndMoveCommentEditing(bool bRestore) {
+    MainWindowState& state = WindowState();
+    TChessProblem* p = CurrentProblem();
+    if (!state.m_pMoveCommentEdit || !p) return;
+    TPositionSnapshot before = TPositionSnapshot::Of(*p);
+    before.m_mapVariants = state.m_mapVariantsBeforeComment;
+    EndMoveCommentEdit(bRestore);
+    if (!bRestore && !AreVariantMapsEqual(p->m_mapVariants, before.m_mapVariants)) m_history.Push(std::move(before));
+    Repaint();
+    UpdateMenuState();
+}
+
+bool TWindowModel::SaveMovesAsMainVariant() {
+    TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition || m_line.AtStart() || AnalysisPending()) return false;
+    TPositionSnapshot before = TPositionSnapshot::Of(*p);
+    const TForwardList forward;   // the moves played only
+    const TVariantCommandResult r = ApplyVariantNameCommand(*p, m_line.Shown(), forward, MainVariantName(GetLanguageIndex()),
+                                                            TVariantCommand::Save, nullptr, GetLanguageIndex());
+    if (!r.m_bChanged) return false;
+    m_history.Push(std::move(before));
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::ShowMainVariant() {
+    const TChessProblem* p = CurrentProblem();
+    const TVariant* pMain = p ? p->FindMainVariant(GetLanguageIndex()) : nullptr;
+    return pMain && ShowVariant(pMain->GetName());
+}
+
+bool TWindowModel::StartVariantPresentation(const std::wstring& sName) {
+    m_bPresenting = false;
+    if (!ShowVariant(sName, 0)) return false;
+    m_bPresenting = !m_line.RedoList().empty();
+    return m_bPresenting;
+}
+
+bool TWindowModel::StepVariantPresentation() {
+    if (!m_bPresenting) return false;
+    if (m_line.RedoList().empty() || !RedoMove()) {
+        m_bPresenting = false;
+        return false;
+    }
+    if (m_line.RedoList().empty()) m_bPresenting = false;
+    return true;
+}
+
+bool TWindowModel::IsVariantBoxOpen() const { return WindowState().m_pVariantNameBox != nullptr; }
+
+void TWindowModel::OpenVariantBox(TVariantCommand eCommand) {
+    if (!CurrentProblem() || !m_bHasPosition) return;
+    CloseBoxes();
+    MainWindowState& state = WindowState();
+    state.m_nPendingVariantCommand = int(eCommand);
+    state.m_sVariantChosenForRename.reset();
+    ShowVariantNameBox();
+}
+
+const TVariant* TWindowModel::VariantToRename() const {
+    const TChessProblem* p = CurrentProblem();
+    if (!p || !m_bHasPosition || m_bPresenting || p->m_mapVariants.empty()) return nullptr;
+    const TVariantMatch match = MatchShownLineWithVariants(*p, m_line, GetLanguageIndex());
+    return match.m_pBest && match.m_nAny > match.m_nMain ? match.m_pBest : nullptr;
+}
+
+bool TWindowModel::OpenRenameVariantBox() {
+    const TVariant* pVariant = VariantToRename();
+    if (!pVariant) return false;
+    const std::wstring sName = pVariant->GetName();
+    OpenVariantBox(TVariantCommand::Rename);
+    MainWindowState& state = WindowState();
+    state.m_sVariantChosenForRename = sName;
+    // The box opened before the name was remembered: it shows the name to edit now.
+    if (state.m_pVariantNameBox) {
+        state.m_pVariantNameBox->SetText(sName);
+        state.m_pVariantNameBox->SelectAllText();
+    }
+    return IsVariantBoxOpen();
+}
+
+bool TWindowModel::VariantBoxConfirmed() {
+    MainWindowState& state = WindowState();
+    TChessProblem* p = CurrentProblem();
+    if (!state.m_pVariantNameBox || !p || state.m_nPendingVariantCommand < 0 || state.m_nPendingVariantCommand > 4)
+        return false;
+    const auto eCommand = TVariantCommand(state.m_nPendingVariantCommand);
+    const std::wstring sText = state.m_pVariantNameBox->GetText(512);
+    if (sText.find_first_not_of(L" {}") == std::wstring::npos) return false;   // no name typed
+    // A rename acts on the variant remembered when the box opened (gone meanwhile: nothing).
+    const TVariant* pChosen = nullptr;
+    if (eCommand == TVariantCommand::Rename) {
+        const auto it = state.m_sVariantChosenForRename ? p->m_mapVariants.find(*state.m_sVariantChosenForRename)
+                                                        : p->m_mapVariants.end();
+        if (it == p->m_mapVariants.end()) {
+            state.m_nPendingVariantCommand = -1;
+            CloseBoxes();
+            return false;
+        }
+        pChosen = &it->second;
+    }
+    TPositionSnapshot before = TPositionSnapshot::Of(*p);
+    const TVariantCommandResult r =
+        ApplyVariantNameCommand(*p, m_line.Shown(), TForwardList{}, sText, eCommand, pChosen, GetLanguageIndex());
+    if (r.m_bChanged) m_history.Push(std::move(before));
+    const std::wstring sReplay = r.m_pToReplay ? r.m_pToReplay->GetName() : std::wstring();
+    if (r.m_bCloseBox) {
+        state.m_nPendingVariantCommand = -1;
+        CloseBoxes();
+    }
+    if (!sReplay.empty()) {
+        if (eCommand == TVariantCommand::Animate)
+            (void)StartVariantPresentation(sReplay);
+        else
+            (void)ShowVariant(sReplay);
+    }
+    Repaint();
+    UpdateMenuState();
+    return r.m_bChanged || !sReplay.empty();
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,274 @@
+// TWindowModel: problem navigation (the problem box, the next, previous and numbered problem,
+// the viewing history, a new problem) and the search for problems of the open file.
+#include "ui/model/window_model.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "core/fen.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "platform/inline_edit.h"
+#include "problem/problem_file.h"
+#include "problem/text_utils.h"
+#include "problem/theme_tags.h"
+#include "ui/model/window/internal.h"
+
+namespace tarnwick::ui {
+
+// ---- problem box ----------------------------------------------------------------------------
+
+void TWindowModel::OpenProblemBox(bool bWithDescriptions) {
+    if (WindowState().m_pProblemBox) CloseBoxes();
+    ShowProblemComboBox(bWithDescriptions);
+}
+
+namespace {
+
+// The problem number at the start of a box entry or a typed text: blanks, a sign, digits.
+std::optional<std::int32_t> LeadingNumber(const std::wstring& s) {
+    std::size_t i = s.find_first_not_of(L' ');
+    if (i == std::wstring::npos) return std::nullopt;
+    bool bNegative = false;
+    if (s[i] == L'-' || s[i] == L'+') bNegative = s[i++] == L'-';
+    std::int64_t n = 0;
+    std::size_t nDigits = 0;
+    while (i < s.size() && s[i] >= L'0' && s[i] <= L'9' && nDigits < 10) n = 10 * n + (s[i++] - L'0'), ++nDigits;
+    if (nDigits == 0) return std::nullopt;
+    return std::int32_t(bNegative ? -n : n);
+}
+
+}  // namespace
+
+void TWindowModel::ProblemBoxChosen(int nIndex) {
+    MainWindowState& state = WindowState();
+    if (!state.m_pProblemBox) return;
+    state.m_pProblemBox->SelectItem(std::size_t(nIndex));
+    const std::optional<std::int32_t> n = LeadingNumber(state.m_pProblemBox->GetText(1023));
+    CloseBoxes();
+    if (n && OpenCollection().Find(*n)) GoToProblem(*n, true, true);
+}
+
+void TWindowModel::ProblemBoxTyped() {
+    MainWindowState& state = WindowState();
+    if (!state.m_pProblemBox) return;
+    const std::optional<std::int32_t> n = LeadingNumber(state.m_pProblemBox->GetText(30));
+    // An unknown number does nothing: the box stays for another try.
+    if (!n || !OpenCollection().Find(*n)) return;
+    CloseBoxes();
+    GoToProblem(*n, true, true);
+}
+
+// ---- navigation -------------------------------------------------------------------------------
+
+void TWindowModel::AfterProblemChange() {
+    m_bPresenting = false;   // a presentation belongs to the problem it started on
+    MainWindowState& state = WindowState();
+    m_history.Clear();
+    m_bPositionSetting = false;
+    m_ucPalettePiece = 0;
+    CopyProblemToEditor();
+    SyncShownLine();
+    if (const TChessProblem* p = CurrentProblem(); p && m_nSolutionProblem != p->m_nId) m_vSolutionTexts.clear();
+    (void)state;
+    Repaint();
+    UpdateMenuState();
+}
+
+bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecord) {
+    if (m_bNavigating) return false;
+    m_bNavigating = true;
+    struct TGuard {
+        bool& b;
+        ~TGuard() { b = false; }
+    } guard{m_bNavigating};
+
+    MainWindowState& state = WindowState();
+    ProblemCollection& coll = OpenCollection();
+    if (coll.Problems().empty()) return false;
+    if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
+    if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
+
+    if (IsSolvingCurrentProblem()) {
+        const TPromptAnswer e =
+            Ask(TText::SearchPendingStop, TText::NavigationCaption, TPromptButtons::YesNoCancel, TPromptIcon::Question);
+        if (e == TPromptAnswer::Cancel) return false;
+        if (e == TPromptAnswer::Yes) StopSolving();
+    }
+    m_bPositionSetting = false;
+    const std::uint8_t nSave = AskToSaveChanges(GetRunningSearchCount() != 0);
+    if (nSave == kCancelled) return false;
+
+    const std::optional<std::int32_t> nCurrent = state.m_nCurrentProblem;
+    auto& problems = coll.Problems();
+    std::optional<std::int32_t> nNext;
+    if (bAbsolute) {
+        if (problems.find(nTarget) == problems.end()) return false;
+        nNext = nTarget;
+    } else {
+        auto it = nCurrent ? problems.find(*nCurrent) : problems.end();
+        if (nTarget < 0) {
+            if (it == problems.end() || it == problems.begin())
+                nNext = problems.rbegin()->first;   // from the first one to the last
+            else
+                nNext = std::prev(it)->first;
+        } else if (it == problems.end()) {
+            nNext = problems.begin()->first;
+        } else if (std::next(it) != problems.end()) {
+            nNext = std::next(it)->first;
+        } else {
+            if (Ask(TText::LastProblemNew, TText::Question, TPromptButtons::YesNo, TPromptIcon::Question) ==
+                TPromptAnswer::Yes) {
+                m_bNavigating = false;
+                return CreateNewProblem();
+            }
+            return false;
+        }
+    }
+    state.m_nCurrentProblem = *nNext;
+    state.m_bCurrentIsNew = false;
+    if (bRecord) state.PushHistory(*nNext);
+    AfterProblemChange();
+    return true;
+}
+
+bool TWindowModel::GoToFirstProblem() {
+    const auto& problems = OpenCollection().Problems();
+    return !problems.empty() && GoToProblem(problems.begin()->first, true, true);
+}
+
+bool TWindowModel::GoToLastProblem() {
+    const auto& problems = OpenCollection().Problems();
+    return !problems.empty() && GoToProblem(problems.rbegin()->first, true, true);
+}
+
+bool TWindowModel::HistoryBack() {
+    MainWindowState& state = WindowState();
+    if (state.m_nViewingHistoryIndex <= 0) return false;
+    const int nIndex = state.m_nViewingHistoryIndex - 1;
+    if (!GoToProblem(state.m_vViewingHistory[std::size_t(nIndex)], true, false)) return false;
+    state.m_nViewingHistoryIndex = nIndex;
+    return true;
+}
+
+bool TWindowModel::HistoryForward() {
+    MainWindowState& state = WindowState();
+    if (state.m_nViewingHistoryIndex + 1 >= int(state.m_vViewingHistory.size())) return false;
+    const int nIndex = state.m_nViewingHistoryIndex + 1;
+    if (!GoToProblem(state.m_vViewingHistory[std::size_t(nIndex)], true, false)) return false;
+    state.m_nViewingHistoryIndex = nIndex;
+    return true;
+}
+
+bool TWindowModel::CreateNewProblem() {
+    if (m_bNavigating) return false;
+    m_bNavigating = true;
+    struct TGuard {
+        bool& b;
+        ~TGuard() { b = false; }
+    } guard{m_bNavigating};
+    if (IsSolvingCurrentProblem()) {
+        const TPromptAnswer e =
+            Ask(TText::SearchPendingStop, TText::NavigationCaption, TPromptButtons::YesNoCancel, TPromptIcon::Question);
+        if (e == TPromptAnswer::Cancel) return false;
+        if (e == TPromptAnswer::Yes) StopSolving();
+    }
+    if (AskToSaveChanges(GetRunningSearchCount() != 0) == kCancelled) return false;
+
+    ProblemCollection& coll = OpenCollection();
+    auto p = std::make_unique<TChessProblem>();
+    p->m_nId = coll.GetLargestProblemId() + 1;
+    if (p->m_nId < 1) p->m_nId = 1;
+    TChessboard& start = *p->GetPosition();
+    std::memset(start.m_board, 0, 64);
+    start.m_board[4] = WHITE_KING;
+    start.m_board[60] = BLACK_KING;
+    p->SetPlies(3);
+    (void)start.UpdateFromBoard(true);
+    const std::int32_t nId = p->m_nId;
+    {
+        std::lock_guard lock(coll.Mutex());
+        coll.Problems()[nId] = std::move(p);
+    }
+    MainWindowState& state = WindowState();
+    state.m_nCurrentProblem = nId;
+    state.PushHistory(nId);
+    AfterProblemChange();
+    state.m_bCurrentIsNew = true;
+    CopyProblemToEditor();
+    m_bPositionSetting = true;
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+// ---- problem search ----------------------------------------------------------------------------
+
+bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
+    if (m_bSearchRunning || m_bTableJob) return false;
+    const bool bHeuristic = criteria.m_nHeuristicMask != 0 || criteria.m_bForcedSafeModeOnly;
+    // Detection prepares problems with the solver's own structures: never beside a run.
+    if (bHeuristic && m_run.IsRunning()) {
+        platform::AskUser(SelectLangText(L"Rozwiązywanie problemu w toku - do jego zakończenia przeszukiwanie problemów wg "
+                                         L"heurystyk nie jest dostępne.",
+                                         L"Problem solving is pending - search by heuristics is unavailable until solving is "
+                                         L"complete.",
+                                         L"Вирішення проблеми очікує на розгляд – пошук за евристичними методами недоступний до "
+                                         L"завершення вирішення."),
+                          Text(TText::Information), TPromptButtons::Ok, TPromptIcon::Information);
+        return false;
+    }
+    TSearchHooks hooks;
+    hooks.m_pbRunning = &m_bSearchRunning;
+    std::error_code ec;
+    hooks.m_logFolder = m_failureFolder.empty() ? std::filesystem::current_path(ec) : m_failureFolder;
+    hooks.m_fnDetect = [](TChessProblem& p) -> std::uint32_t {
+        TChessboard* pRoot = p.GetPosition();
+        if (!pRoot || pRoot->m_nMoves <= 3 || !pRoot->m_pSearchData) return pRoot ? pRoot->Heur : 0;
+        // The problem's position keeps the set it had; only the answer is wanted.
+        const std::uint32_t uHeur = pRoot->Heur, uParams = pRoot->HeurParams;
+        const std::uint32_t uFound = DetectRootSpecialHeuristics(*pRoot);
+        pRoot->Heur = uHeur;
+        pRoot->HeurParams = uParams;
+        return uFound;
+    };
+    m_bSearchRunning = true;
+    UpdateMenuState();
+    const int nLanguage = GetLanguageIndex();
+    TFoundProblems found;
+    const TProblemMap& problems = OpenCollection().Problems();
+    RunInBackground([&] { found = SearchProblems(problems, criteria, hooks, nLanguage); });
+    m_bSearchRunning = false;
+    m_found = std::move(found);
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::GoToFoundProblem(TFindStep eStep, bool bQuietSimilar) {
+    const TChessProblem* p = CurrentProblem();
+    const TFindJump jump = StepFoundProblems(m_found, p ? p->m_nId : 0, eStep, bQuietSimilar, GetLanguageIndex());
+    if (jump.m_bError) {
+        Inform(jump.m_sText);
+        return false;
+    }
+    if (jump.m_bAnnounceSimilar)
+        Inform(SelectLangText(L"Znalezione jedynie podobne pozycje", L"Only similar positions found", L"Знайдено лише схожі позиції"));
+    if (!jump.m_nTarget) {
+        SetStatus(L"");
+        Inform(jump.m_sText);
+        return false;
+    }
+    if (!GoToProblem(*jump.m_nTarget, true, true)) return false;
+    SetStatus(jump.m_sText);
+    return true;
+}
+
+bool TWindowModel::FindSimilarPositions() {
+    if (!m_bHasPosition) return false;
+    TFindCriteria c;
+    c.m_sText = Widen(GetFENString(m_line.Shown(), true));
+    c.m_bSimilarOnly = true;
+    if (!FindProblems(c)) return false;
+    return GoToFoundProblem(TFindStep::First, true);
+}
+
+}  // namespace tarnwick::ui

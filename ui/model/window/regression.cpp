@@ -1,0 +1,236 @@
+// TWindowModel: the regression run over the open file, its passes and main-variant checks.
+#include "ui/model/window_model.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/threads/first_move_threads.h"
+#include "online/lichess_lookup.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "solving/table_use.h"
+#include "solving/user_moves.h"
+#include "ui/model/window/internal.h"
+
+namespace tarnwick::ui {
+
+// ---- regression run ---------------------------------------------------------------------------
+
+bool TWindowModel::IsRegressionRunActive() const noexcept { return WindowState().m_bRegressionRunActive.load(); }
+
+bool TWindowModel::StartRegressionRun(bool bQuick) {
+    if (m_run.IsRunning() || IsRegressionRunActive() || m_regressionCurrent) {
+        Inform(Text(TText::SolvingIsPending));
+        return false;
+    }
+    const TPromptAnswer e =
+        Ask(TText::RegressionQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
+    if (e == TPromptAnswer::Cancel) return false;
+    std::vector<const TChessProblem*> vProblems;
+    for (const auto& [nId, p] : OpenCollection().Problems()) vProblems.push_back(p.get());
+    const std::vector<TRegressionPass> vPasses = PlanRegressionPasses(vProblems, e == TPromptAnswer::Yes);
+    RotateRegressionLog(m_regressionLog);
+    m_regressionPasses.assign(vPasses.begin(), vPasses.end());
+    m_regressionRequirements.clear();
+    m_bQuickRegression = bQuick;
+    m_nTimeLimitBefore = SolveTimeLimitSeconds.load();
+    if (bQuick) SolveTimeLimitSeconds.store(64);
+    WindowState().m_bRegressionRunActive = true;
+    AdvanceRegression();
+    return true;
+}
+
+void TWindowModel::AdvanceRegression() {
+    // Runs on the window's thread: each pass starts from the end of the one before.
+    while (IsRegressionRunActive() && !m_regressionPasses.empty()) {
+        const TRegressionPass pass = m_regressionPasses.front();
+        m_regressionPasses.pop_front();
+        TChessProblem* p = OpenCollection().Find(pass.m_nId);
+        if (!p) continue;
+        if (CurrentProblem() != p) (void)GoToProblem(pass.m_nId, true, false);
+        if (CurrentProblem() != p) continue;
+        // The problem's requirements are checked once, before its first pass.
+        auto itRequirement = m_regressionRequirements.find(pass.m_nId);
+        if (itRequirement == m_regressionRequirements.end())
+            itRequirement = m_regressionRequirements.emplace(pass.m_nId, CheckRegressionRequirements(*p)).first;
+        if (itRequirement->second == TRequirementVerdict::Skip) continue;
+        m_bRegressionSingle = itRequirement->second == TRequirementVerdict::RunSingle;
+        if (m_bPositionSetting) TogglePositionSettingMode();
+        m_line.TakeBackAll();
+        m_line.ClearRedoList();
+        StoreLineInProblem();
+        if (pass.m_bMirror) {
+            m_pMirror = std::make_unique<TMirroredProblem>(*p);
+            if (!m_pMirror->Ok()) {
+                m_pMirror.reset();
+                SyncShownLine();
+                continue;
+            }
+            SyncShownLine();
+        }
+        m_regressionCurrent = pass;
+        if (StartSolving((p->m_nOptions & OPT_ALLSOLUTIONS) != 0)) return;
+        m_regressionCurrent.reset();
+        m_pMirror.reset();
+        SyncShownLine();
+    }
+    EndRegression();
+}
+
+void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn) {
+    // A stop by the user (which ends the run) leaves no line for the problem; a stop by the time
+    // limit of the quick run does, with its note. The checks' own runs write no result line.
+    const bool bKeyRun = m_eRegressionStep == TRegressionStep::Key;
+    if (bKeyRun) m_nRegressionIndex = 0;
+    if (bKeyRun && bRegressionStillOn && outcome.m_eCompletion != TSearchCompletion::Failed) {
+        const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_bRegressionSingle;
+        const std::string sTag =
+            RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
+        std::string sLine = RegressionResultLine(problem, outcome.m_vKeys, std::llround(outcome.m_fSeconds * 1000.0),
+                                                 sTag, m_pMirror != nullptr, GetLanguageIndex());
+        if (outcome.m_eCompletion == TSearchCompletion::Stopped && m_bQuickRegression)
+            sLine += "Solving time limit hit: 64 seconds\n";
+        (void)AppendRegressionLog(m_regressionLog, sLine);
+    }
+    // The main variant is followed from the key the run played, when the problem asks for it.
+    if (ContinueRegressionChecks(problem, outcome, bRegressionStillOn)) return;
+    m_regressionCurrent.reset();
+    // The mirror goes back before anything else may see the problem.
+    m_pMirror.reset();
+    if (CurrentProblem() == &problem) {
+        m_line.TakeBackAll();
+        m_line.ClearRedoList();
+        StoreLineInProblem();
+        SyncShownLine();
+    }
+    if (bRegressionStillOn)
+        AdvanceRegression();
+    else
+        EndRegression();
+}
+
+bool TWindowModel::ShownMoveIsVariantMove(const TVariant& variant, std::size_t nIndex) {
+    const std::vector<TMove>& vLine = m_line.Line();
+    const std::vector<TVariantMove>& vMoves = variant.GetMoves();
+    if (vLine.empty() || nIndex >= vMoves.size()) return false;
+    const TMove& found = vLine.back();
+    const TMove& expected = vMoves[nIndex].m_Move;
+    if (IsSameMove(found, expected)) return true;
+    // Odd places of the variant are Black's defences, even ones White's moves.
+    (void)AppendRegressionLog(m_regressionLog, RegressionCheckFailureLine(nIndex % 2 == 1, m_line.Node(vLine.size() - 1),
+                                                                         expected, found));
+    return false;
+}
+
+bool TWindowModel::StartRegressionCheckRun(TRegressionStep eStep) {
+    m_eRegressionStep = eStep;
+    if (StartSolving(false)) return true;
+    m_eRegressionStep = TRegressionStep::Key;
+    return false;
+}
+
+bool TWindowModel::ContinueRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome,
+                                            bool bRegressionStillOn) {
+    // True while a check's run goes on; false when the pass's checks are over.
+    const TRegressionStep eStep = std::exchange(m_eRegressionStep, TRegressionStep::Key);
+    const std::uint32_t nBits = problem.m_nOptions & (OPT_GUICHECKBESTDEFENCE | OPT_GUICHECK);
+    if (!bRegressionStillOn || !nBits || outcome.m_eCompletion == TSearchCompletion::Failed ||
+        CurrentProblem() != &problem)
+        return false;
+    // Mirrored with the problem in a mirrored pass.
+    const TVariant* pMain = problem.FindMainVariant(GetLanguageIndex());
+    if (!pMain) return false;
+    const std::size_t nMoves = pMain->GetMoves().size();
+    const std::size_t nLast = 2 * std::size_t(std::max<int>(1, problem.m_nGuiCheckCount)) - 1;
+    const bool bFollowUps = (nBits & OPT_GUICHECK) != 0;
+    std::size_t& j = m_nRegressionIndex;
+    if (eStep == TRegressionStep::Defence) {
+        if (!ShownMoveIsVariantMove(*pMain, j + 1)) return false;
+        if (bFollowUps) {
+            // White's follow-up after the defence, while the count allows and the variant has one.
+            j += 2;
+            if (j - 1 > nLast || nMoves <= 2 || j >= nMoves) return false;
+            return StartRegressionCheckRun(TRegressionStep::FollowUp);
+        }
+        // Defences alone: each round checks the next move the run plays, whichever side moves.
+        j += 1;
+    } else if (eStep == TRegressionStep::FollowUp) {
+        if (!ShownMoveIsVariantMove(*pMain, j)) return false;
+    }
+    // The next round: a search from the shown position (the key, or the last move checked, is
+    // on the board), compared with the variant's next move.
+    if (j > nLast || m_line.AtStart() || j + 1 >= nMoves) return false;
+    return StartRegressionCheckRun(TRegressionStep::Defence);
+}
+
+void TWindowModel::EndRegressionNow() {
+    if (!IsRegressionRunActive() && !m_pMirror && !m_regressionCurrent) return;
+    WindowState().m_bRegressionRunActive = false;
+    m_run.RequestStop();
+    while (m_run.IsRunning()) {
+        DispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    OnSolveFinished();
+    EndRegression();
+}
+
+TWindowModel::TRequirementVerdict TWindowModel::CheckRegressionRequirements(TChessProblem& problem) {
+    // The tables the problem's runs will read.
+    (void)SyncTableUse(problem);
+    for (const std::string& sMaterial : problem.m_setRequires)
+        if (!MaterialCoveredByTables(sMaterial)) {
+            (void)AppendRegressionLog(m_regressionLog, "Requires clause not satisfied\n");
+            return TRequirementVerdict::Skip;
+        }
+    TRequirementVerdict eVerdict = TRequirementVerdict::Run;
+    if (problem.m_nOptions & OPT_ALLSOLUTIONS)
+        for (const std::string& sMaterial : problem.m_setAllSolutionsRequires)
+            if (!MaterialCoveredByTables(sMaterial)) {
+                (void)AppendRegressionLog(m_regressionLog, "AllSolutionsRequires clause not satisfied\n");
+                eVerdict = TRequirementVerdict::RunSingle;
+                break;
+            }
+    const bool bSyzygy = (problem.m_nOptions & OPT_REQUIRESSYZYGY) != 0;
+    const bool bAllSyzygy = (problem.m_nOptions & OPT_ALLSOLUTIONSREQUIRESSYZYGY) != 0;
+    const int nLevels = std::max<int>(Options().m_nLichessLevels, problem.m_nLichessLevelsOption);
+    if ((bSyzygy || bAllSyzygy) && nLevels > 0 && problem.GetPosition()) {
+        // The start position must be covered: by the tables in use, or else (few men) by an
+        // online answer already in the cache.
+        TChessboard start = PlainCopy(*problem.GetPosition());
+        start.m_pParent = nullptr;
+        const int nPlies = problem.m_nPlies;
+        if (!AdmitPrecalculatedData(start, nPlies, false) && CountMenOnBoard(start) <= 7) {
+            (void)WaitForLiChessIdle(10000);
+            if (!FindCachedLiChessAnswer(start)) {
+                if (bSyzygy) {
+                    (void)AppendRegressionLog(m_regressionLog, "RequiresSyzygy not satisfied\n");
+                    return TRequirementVerdict::Skip;
+                }
+                (void)AppendRegressionLog(m_regressionLog, "AllSolutionsRequiresSyzygy not satisfied\n");
+                eVerdict = TRequirementVerdict::RunSingle;
+            }
+        }
+    }
+    return eVerdict;
+}
+
+void TWindowModel::EndRegression() {
+    m_bRegressionSingle = false;
+    m_eRegressionStep = TRegressionStep::Key;
+    m_regressionPasses.clear();
+    m_regressionCurrent.reset();
+    m_pMirror.reset();
+    const bool bWasOn = WindowState().m_bRegressionRunActive.exchange(false);
+    if (m_bQuickRegression) {
+        SolveTimeLimitSeconds.store(m_nTimeLimitBefore);
+        m_bQuickRegression = false;
+    }
+    if (bWasOn) SetStatus(Text(TText::RegressionFinished));
+    Repaint();
+    UpdateMenuState();
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,505 @@
+// TWindowModel: the F5 runs (start, pause, resume, steer, stop), their report on the board and
+// in the status line, and the stop of every run when the window closes.
+#include "ui/model/window_model.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "platform/threads.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "solving/engine_reply.h"
+#include "solving/notation.h"
+#include "solving/position_texts.h"
+#include "solving/progress_snapshot.h"
+#include "solving/table_defence.h"
+#include "solving/threats.h"
+#include "solving/user_moves.h"
+#include "ui/model/analysis_switch.h"
+#include "ui/model/window/internal.h"
+
+namespace tarnwick::ui {
+
+// ---- solving ----------------------------------------------------------------------------------
+
+bool TWindowModel::StepThreadCount(bool bUp) {
+    // Only for the start position of a problem with White to move, and not while it is solved.
+    if (!m_bHasPosition || IsSolvingCurrentProblem() || !m_line.AtStart() || !m_line.Start().WhiteToMove()) return false;
+    int n = m_nFirstMoveThreads;
+    if (!bUp) {
+        n = std::max(1, n - 1);
+    } else {
+        const int nLevels = std::max<int>(1, Options().m_nMultithreadingLevels);
+        std::int64_t nSum = 0, nPower = 1;
+        bool bFits = true;
+        for (int i = 0; i < nLevels && bFits; ++i) {
+            nPower *= n + 1;
+            nSum += nPower;
+            bFits = nSum < 32767;
+        }
+        if (bFits) n = std::min(64, n + 1);
+    }
+    if (n == m_nFirstMoveThreads) return false;
+    m_nFirstMoveThreads = n;
+    Repaint();
+    return true;
+}
+
+TSolveState TWindowModel::SolveState() const noexcept {
+    if (!m_run.IsRunning()) return TSolveState::Idle;
+    return m_run.Snapshot().m_bStopRequested ? TSolveState::Stopping : TSolveState::Running;
+}
+
+bool TWindowModel::IsSolvingCurrentProblem() const noexcept {
+    const TChessProblem* p = CurrentProblem();
+    return p && m_run.IsRunning() && m_run.Problem() == p;
+}
+
+namespace {
+
+TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveRequest& request) {
+    TAnalysisSettings a;
+    a.m_bHybrid = (problem.m_nOptions & OPT_HYBRIDBRUTEFORCE) != 0;
+    a.m_bSingleSolution = !request.m_bAllSolutions;
+    a.m_nOptions = problem.m_nOptions;
+    a.m_bSafeMode = (problem.m_nOptions & OPT_SAFEMODE) != 0 || !Options().m_bQuickMode;
+    a.m_nQuickerMatePlies = problem.m_nLFQMDepth;
+    a.m_nThreads = a.m_nForcedThreads = request.m_nThreads;
+    a.m_nLevels = std::max<int>(1, Options().m_nMultithreadingLevels);
+    a.m_nSchedulerLevels = Options().m_nSchedulerLevels;
+    a.m_bCustomScheduler = Options().m_bCustomScheduler;
+    a.m_sInitialHeuristics = problem.m_sInitialHeuristics;
+    return a;
+}
+
+}  // namespace
+
+bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool bAskHeuristics) {
+    // A corner click counts for the start it asks for only.
+    const bool bUseDatabase = std::exchange(m_bStartCornerClick, false);
+    TChessProblem* p = CurrentProblem();
+    if (m_bTableJob || m_bSearchRunning) return false;   // the job's Stop comes first
+    if (!p || !m_bHasPosition) return false;
+    if (IsSolvingCurrentProblem()) {
+        Inform(Text(TText::SolutionPending));
+        return false;
+    }
+    if (m_run.IsRunning()) return false;
+    // A board without a stipulation is played on: the engine answers with one move.
+    if (p->GetKind() == ProblemKind::NoStipulation) return PlayEngineReply();
+    if (p->GetKind() != ProblemKind::Mate) {
+        SetStatus(Text(TText::NotDirectmate));
+        return false;
+    }
+    const TChessboard& shown = m_line.Shown();
+    const std::optional<TRunKind> eKind =
+        ChooseRunKind(m_line.AtStart() || m_bPositionSetting, shown.WhiteToMove(), int(shown.m_nMoves));
+    if (!eKind) {
+        SetStatus(Text(TText::NoPliesLeft));
+        return false;
+    }
+    if (*eKind != TRunKind::StartPosition) return StartPositionRun(*p, *eKind, bAllSolutions);
+    if (m_bPositionSetting) TogglePositionSettingMode();
+    m_line.TakeBackAll();
+    StoreLineInProblem();
+    TChessboard check = *p->GetPosition();
+    try {
+        check.InitFromBoard(false);
+    } catch (const ChessException& e) {
+        SetStatus(Text(TText::InvalidPosition) + Widen(e.GetText()));
+        return false;
+    }
+    if (!check.WhiteToMove() || check.IsBlackInCheck()) {
+        SetStatus(Text(TText::BlackKingInCheck));
+        return false;
+    }
+    m_run.Join();
+    (void)SyncTableUse(*p);
+    m_vSolutionTexts.clear();
+    m_nSolutionProblem = p->m_nId;
+    TSolveRequest request;
+    request.m_bAllSolutions = (bAllSolutions || (p->m_nOptions & OPT_ALLSOLUTIONS) != 0) &&
+                              !(IsRegressionRunActive() && m_bRegressionSingle);
+    request.m_nThreads = m_nFirstMoveThreads;
+    IWindowView* pView = m_pView;
+    m_nSolvingId = p->m_nId;
+    m_bRunForgotten = false;
+    m_bIndicatorPaused = false;
+    // Autosave: a set this process left from an earlier run is moved aside, then the new run
+    // saves its register now and then.
+    if (!m_autoSave.m_folder.empty()) {
+        if (!m_bSkipNextBackup) BackupAutoSave(m_autoSave, true);
+        m_bSkipNextBackup = false;
+        g_nAutoSaveMark = platform::GetTickCount64();
+        g_pAutoSaveProblem = p;
+    }
+    if (m_bResumeRun) {
+        // The register loaded from the set stays when the run starts.
+        m_resumeOverride = TRunSettingsOverride{};
+        m_resumeOverride.m_nClearRegister = 0;
+        p->m_pRunOverride = &m_resumeOverride;
+        m_pOverrideProblem = p;
+        m_bResumeRun = false;
+    }
+    InstallProgressSnapshot();
+    m_run.m_settings = SettingsOfRun(*p, request);
+    m_run.m_eBruteForce = eBrute;
+    m_run.m_bUseDatabase = bUseDatabase;
+    // Asked on the run's thread; the prompt shows the box on the window's thread.
+    m_run.m_fnAcceptThreads = [](int nThreads) {
+        std::wstring sText = Text(TText::EngineWantsThreads);
+        if (const std::size_t i = sText.find(L"%d"); i != std::wstring::npos) sText.replace(i, 2, std::to_wstring(nThreads));
+        return platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) ==
+               TPromptAnswer::Yes;
+    };
+    m_run.m_fnHeuristicsDialog = nullptr;
+    if ((bAskHeuristics || Options().m_bPromptHeuristics) && pView)
+        m_run.m_fnHeuristicsDialog = [pView](TChessProblem& problem, TChessboard& node) {
+            return pView->AskHeuristics(problem, node);
+        };
+    m_run.m_bRegressionPass = IsRegressionRunActive();
+    {
+        const TBruteForceMode eMode = BruteForceModeFor(*p, eBrute);
+        m_run.m_settings.m_bHybrid = eMode == TBruteForceMode::Hybrid;
+        if (eMode == TBruteForceMode::BruteForce) m_run.m_settings.m_bBruteForcePass = true;
+    }
+    if (!m_run.Start(*p, request, [pView] {
+            if (pView) pView->PostSolveFinished();
+        }))
+        return false;
+    const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
+    if (m_pView) m_pView->IndicatorChanged(eState);
+    SetStatus(Text(TText::Solving));
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::PlayEngineReply() {
+    if (!m_bHasPosition || m_bPositionSetting) return false;
+    const TChessboard shown = m_line.Shown();
+    std::optional<TMove> reply;
+    try {
+        reply = ChooseEngineReply(shown);
+    } catch (const ChessException& e) {
+        SetStatus(L"");
+        Inform(Text(TText::ErrorOccurred) + L": " + Widen(e.GetText()));
+        return false;
+    }
+    if (!reply) {
+        SetStatus(L"");
+        return false;
+    }
+    const std::string sText = GuiMoveText(shown, *reply);
+    if (PlayUserMove(*reply) != TUserMoveResult::Made) return false;
+    SetStatus(Widen(sText));
+    return true;
+}
+
+bool TWindowModel::StartBruteForceRun(bool bHybrid) {
+    if (!CurrentProblem() || IsSolvingCurrentProblem() || m_run.IsRunning()) return false;
+    if (!bHybrid) {
+        if (Ask(TText::BruteForceQuestion, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) !=
+            TPromptAnswer::Ok)
+            return false;
+        return StartSolving(true, TBruteForceMode::BruteForce);
+    }
+    const TPromptAnswer e =
+        Ask(TText::HybridBruteForceQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
+    if (e == TPromptAnswer::Cancel) return false;
+    // No: the heuristics of the first phase are chosen in the heuristics dialog.
+    return StartSolving(false, TBruteForceMode::Hybrid, e == TPromptAnswer::No);
+}
+
+bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool bAllSolutions) {
+    std::string sError;
+    std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(m_line.Shown(), int(m_line.Shown().m_nMoves), sError);
+    if (!pWork) {
+        SetStatus(Text(TText::OperationFailedColon) + Widen(sError));
+        return false;
+    }
+    m_run.Join();
+    (void)SyncTableUse(problem);
+    m_vSolutionTexts.clear();
+    m_nSolutionProblem = problem.m_nId;
+    TSolveRequest request;
+    request.m_bAllSolutions = bAllSolutions || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+    request.m_nThreads = m_nFirstMoveThreads;
+    IWindowView* pView = m_pView;
+    m_nSolvingId = problem.m_nId;
+    m_bRunForgotten = false;
+    m_bIndicatorPaused = false;
+    m_nRunLineLength = m_line.Line().size();
+    InstallProgressSnapshot();
+    m_run.m_settings = SettingsOfRun(problem, request);
+    m_run.m_fnHeuristicsDialog = nullptr;
+    if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
+            if (pView) pView->PostSolveFinished();
+        })) {
+        m_nSolvingId.reset();
+        return false;
+    }
+    const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
+    if (m_pView) m_pView->IndicatorChanged(eState);
+    SetStatus(Text(TText::Solving));
+    UpdateMenuState();
+    return true;
+}
+
+void TWindowModel::StopSolving() {
+    if (m_bTableJob) m_bTableStop = true;
+    m_bSearchRunning = false;
+    // A stop ends a regression run as well; its pass is put back when the run reports its end.
+    if (IsRegressionRunActive()) {
+        WindowState().m_bRegressionRunActive = false;
+        if (!m_run.IsRunning()) EndRegression();
+    }
+    // A run paused as a whole counts as running again on the indicator before it ends.
+    if (m_bIndicatorPaused) {
+        m_bIndicatorPaused = false;
+        const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Resume);
+        if (m_pView) m_pView->IndicatorChanged(eState);
+    }
+    m_run.RequestStop();
+    Repaint();
+}
+
+bool TWindowModel::PauseSolving(bool bOneThread) {
+    if (!IsSolvingCurrentProblem()) return false;
+    const std::int32_t nThread = bOneThread ? m_nPeekedThread : kAllThreads;
+    if (!m_run.Pause(nThread)) return false;
+    if (nThread == kAllThreads && !m_bIndicatorPaused) {
+        m_bIndicatorPaused = true;
+        const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Pause);
+        if (m_pView) m_pView->IndicatorChanged(eState);
+        SetStatus(Text(TText::SearchPaused));
+    }
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8_t nMode, std::int8_t nCount) {
+    if (!IsSolvingCurrentProblem()) return false;
+    TMove move = MakeMove(0, 0);
+    if (nCount <= 0) {
+        const TChessboard* pRoot = m_run.SearchedPosition();
+        if (!pRoot || !m_pView) return false;
+        const TChessboard root = *pRoot;   // the dialog pumps events: never hold the run's node
+        const std::optional<TMove> asked = m_pView->AskSwitchMove(root);
+        if (!asked || asked->IsPass() || !IsSolvingCurrentProblem()) return false;
+        move = *asked;
+    }
+    if (!m_run.RequestSwitch(MakeAnalysisSwitch(nDepth, nSelector, nMode, nCount, move))) return false;
+    SetStatus(L"");
+    Repaint();
+    return true;
+}
+
+bool TWindowModel::ResumeSolving() {
+    if (!IsSolvingCurrentProblem() || !m_run.Resume()) return false;
+    if (m_bIndicatorPaused) {
+        m_bIndicatorPaused = false;
+        const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Resume);
+        if (m_pView) m_pView->IndicatorChanged(eState);
+        SetStatus(Text(TText::Solving));
+    }
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
+namespace {
+
+// A key with its mark: "x" mate, "++" double check, "+" check, "=" stalemate.
+std::string KeyWithMark(const TChessboard& root, const TMove& key) {
+    std::string s = GuiMoveText(root, key);
+    TChessboard child;
+    if (!MakeGuiMove(root, key, child)) return s;
+    if (IsCheckmated(child))
+        s += "x";
+    else if (const int n = GetCheckKind(child); n > 0)
+        s += n == 2 ? "++" : "+";
+    else if (IsStalemated(child))
+        s += "=";
+    return s;
+}
+
+}  // namespace
+
+void TWindowModel::OnSolveFinished() {
+    if (m_run.IsRunning() || !m_nSolvingId) return;   // reported once per run
+    m_run.Join();
+    TChessProblem* pSolved = m_run.Problem();
+    const TSolveOutcome outcome = m_run.Outcome();
+    const std::int32_t nSolvedId = *m_nSolvingId;
+    m_nSolvingId.reset();
+    if (!pSolved) return;
+    if (m_bIndicatorPaused) {
+        m_bIndicatorPaused = false;
+        (void)m_indicator.Update(TSolvingIndicator::Resume);
+    }
+    const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::End);
+    if (m_pView) m_pView->IndicatorChanged(eState);
+    // Settings accepted while the run went on take effect now that no search reads them.
+    ApplyPendingOptions();
+    if (g_pAutoSaveProblem.load() == pSolved) {
+        g_pAutoSaveProblem = nullptr;
+        // A finished analysis leaves no live autosave behind.
+        BackupAutoSave(m_autoSave, true);
+    }
+    // A file opened or reloaded meanwhile stopped the run and freed its problem: nothing to show.
+    if (m_bRunForgotten || OpenCollection().Find(nSolvedId) != pSolved) {
+        m_bRunForgotten = false;
+        m_pMirror.reset();
+        if (m_regressionCurrent) EndRegression();
+        Repaint();
+        UpdateMenuState();
+        return;
+    }
+    if (pSolved->m_pRunOverride == &m_resumeOverride) pSolved->m_pRunOverride = nullptr;
+    if (m_pOverrideProblem == pSolved) m_pOverrideProblem = nullptr;
+    const bool bPositionRun = m_run.Kind() != TRunKind::StartPosition && m_run.SearchedPosition();
+    const TChessboard root = PlainCopy(bPositionRun ? *m_run.SearchedPosition() : *pSolved->GetPosition());
+    std::vector<std::string> vTexts;
+    for (const TMove& m : outcome.m_vKeys) vTexts.push_back(KeyWithMark(root, m));
+    std::string sKeys;
+    for (const std::string& s : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + s;
+    // A later position's keys are grouped by the length of their mates.
+    if (bPositionRun && m_run.Kind() == TRunKind::LaterPosition) sKeys = KeysByDepthText(vTexts, m_run.KeyMoves());
+    std::wstring sStatus;
+    std::vector<TMove> vDefence;   // a lost position's longest defences
+    const bool bDefence = bPositionRun && m_run.Kind() == TRunKind::BestDefence;
+    switch (outcome.m_eCompletion) {
+    case TSearchCompletion::Complete:
+        if (!bDefence) {
+            sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
+            // No mate within the plies, yet the tables know longer ones: " >> #k ..." from the
+            // problem's start.
+            if (const std::vector<std::pair<TMove, int>> vLong = bPositionRun ? m_run.LongMates()
+                                                                              : std::vector<std::pair<TMove, int>>{};
+                sKeys.empty() && !vLong.empty()) {
+                std::vector<std::string> vLongTexts;
+                std::vector<int> vLongMoves;
+                for (const auto& [m, n] : vLong) {
+                    vLongTexts.push_back(KeyWithMark(root, m));
+                    vLongMoves.push_back(n);
+                }
+                sStatus += Widen(LongMatesText(vLongTexts, vLongMoves, pSolved->m_nPlies, int(root.m_nMoves)));
+            }
+        }
+        else if (const std::optional<TOnlyReply> only = m_run.OnlyReply()) {
+            // Named without a search: Black's only move, or the only one no short mate follows.
+            vDefence = {only->m_move};
+            sStatus = (only->m_bShortMateEscape ? Text(TText::OnlyShortMateReply)
+                       : only->m_bMateKnown     ? Text(TText::OnlyReplyNotDefence)
+                                                : Text(TText::OnlyReply)) +
+                      Widen(GuiMoveText(root, only->m_move));
+        } else if (!sKeys.empty())
+            sStatus = Text(TText::RefutationsFound) + Widen(sKeys);
+        else if (m_run.DefenceResult() == RESULT_MATE) {
+            // Lost: the reply that holds out longest is named (and played below).
+            const TLongestDefence longest = m_run.LongestDefence();
+            if (longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty()) {
+                vDefence = longest.m_vBest;
+                // The one reply that escapes every short mate, when it is a best defence, comes first.
+                const std::optional<TMove> escape = longest.m_onlyShortMateEscape;
+                const auto itEscape = escape ? std::find_if(vDefence.begin(), vDefence.end(),
+                                                            [&](const TMove& m) { return IsSameMove(m, *escape); })
+                                             : vDefence.end();
+                if (itEscape != vDefence.end()) std::rotate(vDefence.begin(), itEscape, itEscape + 1);
+                std::wstring sFirst = Widen(GuiMoveText(root, vDefence.front()));
+                sStatus = (longest.m_nLegalReplies == 1 ? Text(TText::OnlyReplyNotDefence)
+                           : itEscape != vDefence.end() ? Text(TText::OnlyShortMateReplyNotDefence)
+                                                        : Text(TText::MatesWhateverBlackDoes)) +
+                          sFirst;
+                for (std::size_t i = 1; i < vDefence.size(); ++i)
+                    sStatus += (i == 1 ? Text(TText::EquivalentMoves) : L", ") + Widen(GuiMoveText(root, vDefence[i]));
+            } else if (const std::optional<TEliminatedDefence> elim = m_run.EliminatedDefence(); elim && elim->m_move) {
+                // The longest defence was not found: the reply left when those proved to lose
+                // quickly are struck out is shown, as the best it looks.
+                vDefence = {*elim->m_move};
+                sStatus = Text(TText::MatesWhateverBlackDoes) + Widen(GuiMoveText(root, *elim->m_move));
+                if (m_run.Snapshot().m_bStopRequested) sStatus += Text(TText::StoppedByUser);
+                if (elim->m_bRegisterSilent && root.m_nMoves > 14 && pSolved == CurrentProblem())
+                    (void)platform::AskUser(Text(TText::DefenceMayBeIncorrect), Text(TText::Warning), TPromptButtons::Ok,
+                                            TPromptIcon::Warning);
+            } else {
+                sStatus = Text(TText::MatesWhateverBlackDoes);
+                sStatus.erase(sStatus.find_last_not_of(L": ") + 1);
+            }
+        }
+        else
+            // Neither proved mated nor refuted: an undecided answer is never shown as either.
+            sStatus = Text(TText::DefenceUndecided);
+        break;
+    case TSearchCompletion::Stopped:
+        sStatus = Text(TText::SearchStopped) + (sKeys.empty() ? L"" : L": " + Widen(sKeys));
+        break;
+    case TSearchCompletion::Failed:
+        sStatus = Text(TText::SearchFailed) + Widen(outcome.m_sError);
+        break;
+    }
+    // A result from the position's record carries the record's date instead of a time.
+    if (const std::optional<TStoredAnswer> stored = bPositionRun ? std::nullopt : m_run.StoredAnswer()) {
+        sStatus += Widen(StoredAnswerSuffix(*stored));
+    } else {
+        sStatus += Widen(ElapsedTimeSuffix(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0))));
+    }
+    if (!bPositionRun) sStatus += Widen(ThreatsText(m_run.Threats(), true, GetLanguageIndex()));
+    if (bPositionRun && m_run.AnsweredFromTables()) sStatus += L" (from register)";
+    m_vSolutionTexts = vTexts;
+    m_nSolutionProblem = pSolved->m_nId;
+    if (pSolved == CurrentProblem()) {
+        // The key is played on the board, as the solver shows its result.
+        // After a run from a later position its first key (or refutation) is played there, when
+        // the board still shows that position.
+        const bool bStillThere = bPositionRun ? m_line.Line().size() == m_nRunLineLength : m_line.AtStart();
+        if (!outcome.m_vKeys.empty() && bStillThere && outcome.m_eCompletion != TSearchCompletion::Failed) {
+            (void)m_line.Play(outcome.m_vKeys.front());
+            StoreLineInProblem();
+        } else if (!vDefence.empty() && bStillThere) {
+            (void)m_line.Play(vDefence.front());
+            StoreLineInProblem();
+        }
+        m_sStatus = sStatus;
+    } else {
+        Inform(std::to_wstring(pSolved->m_nId) + L": " + sStatus);
+    }
+    if (m_regressionCurrent && m_regressionCurrent->m_nId == nSolvedId) {
+        FinishRegressionPass(*pSolved, outcome, IsRegressionRunActive());
+        return;
+    }
+    Repaint();
+    UpdateMenuState();
+}
+
+std::wstring TWindowModel::AnalysisSettings() const {
+    if (!IsSolvingCurrentProblem()) return {};
+    TAnalysisSettings a = m_run.m_settings;
+    // A hybrid run names the phase it is in now.
+    if (a.m_bHybrid) a.m_bBruteForcePass = m_run.Phase() == 2;
+    return Widen(AnalysisSettingsText(a));
+}
+
+void TWindowModel::ShowAnalysisSettings() const {
+    const std::wstring s = AnalysisSettings();
+    if (!s.empty())
+        (void)platform::AskUser(s, Text(TText::AnalysisSettingsCaption), TPromptButtons::Ok, TPromptIcon::Information);
+}
+
+void TWindowModel::Shutdown() {
+    m_bTableStop = true;
+    m_bSearchRunning = false;
+    m_run.RequestStop();
+    // The window must not go away while a solver thread may still call into it: wait for the
+    // thread, keeping the window painted without taking input.
+    while (m_run.IsRunning()) {
+        DispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_run.Join();
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,253 @@
+// TWindowModel: the endgame tables of the window's runs and the table commands (verify,
+// status on disk, generate), run on a worker thread while the window stays live.
+#include "ui/model/window_model.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/log.h"
+#include "platform/system_info.h"
+#include "platform/threads.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "solving/table_use.h"
+#include "solving/user_moves.h"
+#include "tables/generator.h"
+#include "tables/pos_type.h"
+#include "ui/model/table_check.h"
+#include "ui/model/tables_on_disk.h"
+#include "ui/model/window/internal.h"
+
+namespace tarnwick::ui {
+
+// ---- precalculated data ------------------------------------------------------------------------
+
+std::optional<std::string> TWindowModel::ShownPosType() const {
+    if (!m_bHasPosition) return std::nullopt;
+    TChessboard b = PlainCopy(m_line.Shown());
+    if (!b.UpdateFromBoard(false)) return std::nullopt;
+    return tables::PosTypeFromKey(tables::GetPosTypeKey(b));
+}
+
+std::size_t TWindowModel::SyncTableUse(const TChessProblem& problem) {
+    if (!TablesWantedFor(problem)) {
+        DropTableUse();
+        m_run.m_tableFolders.reset();
+        return 0;
+    }
+    const tables::TTableFolders folders = TableFolders();
+    // The problem's own memory limit, when it has one, instead of the options' share.
+    const std::size_t n = UseTablesForRun(problem, folders);
+    m_bUsesTables = true;
+    m_run.m_tableFolders = folders;
+    return n;
+}
+
+void TWindowModel::DropTableUse() {
+    if (!m_bUsesTables) return;
+    m_bUsesTables = false;
+    DropTablesOfRuns();
+}
+
+tables::TTableFolders TWindowModel::TableFolders() const {
+    if (m_tableFolders) return *m_tableFolders;
+    std::error_code ec;
+    return tables::TTableFolders{std::filesystem::current_path(ec), std::filesystem::path(Options().m_sPrecalcPath)};
+}
+
+void TWindowModel::RunInBackground(const std::function<void()>& fnWork) {
+    std::atomic<bool> bDone{false};
+    std::thread worker([&] {
+        try {
+            fnWork();
+        } catch (...) {
+            // The job reports its own failures; nothing may escape its thread.
+        }
+        bDone.store(true, std::memory_order_release);
+    });
+    // The window stays live (Stop included) while the job runs; its commands wait.
+    std::uint64_t nLastPaint = 0;
+    while (!bDone.load(std::memory_order_acquire)) {
+        if (m_pView) m_pView->PumpWithInput();
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_pView ? 1 : 5));
+        const std::uint64_t nNow = platform::GetTickCount64();
+        if (m_bTableJob && nNow - nLastPaint >= 200) {
+            nLastPaint = nNow;
+            std::lock_guard lock(m_mxTableStatus);
+            if (m_sTableStatus != m_sStatus) SetStatus(m_sTableStatus);
+        }
+    }
+    worker.join();
+}
+
+bool TWindowModel::RunTableJob(const std::function<void(const std::atomic<bool>& bStop)>& fnWork) {
+    if (m_bTableJob || m_bSearchRunning || m_run.IsRunning()) return false;
+    // The job may rewrite or add tables: the runs take the set afresh afterwards.
+    m_run.Join();
+    DropTableUse();
+    m_bTableJob = true;
+    m_bTableStop = false;
+    {
+        std::lock_guard lock(m_mxTableStatus);
+        m_sTableStatus = Text(TText::TableJobRunning);
+    }
+    SetStatus(Text(TText::TableJobRunning));
+    UpdateMenuState();
+    RunInBackground([&] { fnWork(m_bTableStop); });
+    m_bTableJob = false;
+    UpdateMenuState();
+    Repaint();
+    return true;
+}
+
+bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool bAutomatic, bool& bStopped) {
+    bStopped = false;
+    TTableCheckSettings settings;
+    settings.m_sPosType = sType;
+    settings.m_bPartial = bPartial;
+    std::error_code ec;
+    settings.m_failureFolder = m_failureFolder.empty() ? std::filesystem::current_path(ec) : m_failureFolder;
+    settings.m_nThreads = std::max<std::uint32_t>(1, platform::GetLogicalProcessorCount());
+    settings.m_nRepair = 0;
+    const tables::TTableFolders folders = TableFolders();
+    if (!bAutomatic && !folders.m_additional.empty()) {
+        const std::wstring sPath = folders.m_additional.wstring();
+        const std::wstring sText = SelectLangText(L"Włączona jest dodatkowa PrecalcPath = " + sPath + L"\nCzy chcesz kontynuować?",
+                                                  L"There is an additional PrecalcPath = " + sPath + L"\nDo you want to continue?",
+                                                  L"Існує додатковий PrecalcPath = " + sPath + L"\nПродовжити?");
+        if (platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) != TPromptAnswer::Yes)
+            return false;
+    }
+    if (!bAutomatic) {
+        const TPromptAnswer eRepair = Ask(TText::RepairQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
+        settings.m_nRepair = eRepair == TPromptAnswer::Yes ? 1 : eRepair == TPromptAnswer::No ? 0 : -1;
+        const std::filesystem::path first = settings.m_failureFolder / FailureFileName(sType, false);
+        if (std::filesystem::exists(first, ec) && std::filesystem::file_size(first, ec) > 0 && !ec) {
+            wchar_t sz[512];
+            std::swprintf(sz, 512, Text(TText::SecondPassQuestion).c_str(), first.filename().wstring().c_str());
+            settings.m_bSecondPass = platform::AskUser(sz, Text(TText::Question), TPromptButtons::YesNo,
+                                                       TPromptIcon::Question) == TPromptAnswer::Yes;
+        }
+        // Asked on the job's thread: the window shows the question on its own thread.
+        settings.m_fnAskRepair = [] {
+            return platform::AskUser(Text(TText::TryFixQuestion), Text(TText::Question), TPromptButtons::YesNo,
+                                     TPromptIcon::Question) == TPromptAnswer::Yes;
+        };
+    }
+    settings.m_fnProgress = [this, n = std::uint64_t(0)](std::uint64_t nDone, std::uint64_t nFaults, std::uint64_t nFixable,
+                                                         std::uint64_t nFixed) mutable {
+        (void)n;
+        wchar_t sz[160];
+        std::swprintf(sz, 160, L"%llu (%llu fault(s) found, %llu fixable, %llu fixed)", (unsigned long long)nDone,
+                      (unsigned long long)nFaults, (unsigned long long)nFixable, (unsigned long long)nFixed);
+        std::lock_guard lock(m_mxTableStatus);
+        m_sTableStatus = sz;
+    };
+    TTableCheckResult result;
+    RunTableJob([&](const std::atomic<bool>& bStop) {
+        settings.m_pbStop = &bStop;
+        tables::TGlobalRegisterMap map(folders);
+        result = CheckAndRepairTable(map, settings);
+    });
+    bStopped = result.m_bStopped;
+    if (!result.m_bRan && !result.m_bStopped) {
+        if (!bAutomatic) Inform(Text(TText::CheckFailedReason) + Widen(result.m_sError));
+        SetStatus(Text(TText::Cancelled));
+        return false;
+    }
+    if (result.m_bStopped) {
+        SetStatus(Text(TText::Cancelled));
+        return false;
+    }
+    wchar_t sz[200];
+    std::swprintf(sz, 200, Text(TText::VerificationComplete).c_str(), (unsigned long long)result.m_nFaults,
+                  (unsigned long long)result.m_nFixable, (unsigned long long)result.m_nFixed);
+    std::wstring sStatus = sz;
+    if (bPartial) sStatus += L"; " + Text(TText::MaxMatePartial) + std::to_wstring(result.m_nLimit > 0 ? result.m_nLimit / 2 + 1 : 0);
+    SetStatus(sStatus);
+    if (!bAutomatic && !result.m_sNote.empty()) Inform(Widen(result.m_sNote));
+    return true;
+}
+
+bool TWindowModel::VerifyShownTable(bool bPartial) {
+    if (IsSolvingCurrentProblem() || m_run.IsRunning() || m_bTableJob) return false;
+    const std::optional<std::string> sType = ShownPosType();
+    if (!sType) {
+        Inform(Text(TText::NoTablesOfType));
+        return false;
+    }
+    bool bStopped = false;
+    return RunTableCheck(*sType, bPartial, false, bStopped);
+}
+
+bool TWindowModel::ShowTablesOnDisk(bool bResume) {
+    if (m_run.IsRunning() || m_bTableJob) return false;
+    bool bVerify = true;
+    std::optional<std::string> sFrom;
+    if (bResume) {
+        sFrom = ShownPosType();
+        if (!sFrom) sFrom = std::string();   // no type: nothing is verified
+    } else {
+        bVerify = Ask(TText::TablesVerifyQuestion, TText::Question, TPromptButtons::YesNo, TPromptIcon::Question) ==
+                  TPromptAnswer::Yes;
+    }
+    const tables::TTableFolders folders = TableFolders();
+    std::set<std::string> setFound;
+    for (const tables::TTableListing& t : tables::ListPrecalculatedData(folders)) setFound.insert(t.m_sPosType);
+    TDiskStatusCalls calls;
+    calls.m_fnHasTable = [&](const std::string& s) {
+        const auto oType = tables::CanonicalPosType(s);
+        return oType && setFound.count(*oType) != 0;
+    };
+    calls.m_fnVerify = [&](const std::string& s) {
+        platform::WriteLog("Starting verification of precalculated data for position type " + s);
+        bool bStopped = false;
+        (void)RunTableCheck(*tables::CanonicalPosType(s), false, true, bStopped);
+        platform::WriteLog("Verification of precalculated data for position type " + s +
+                           (bStopped ? std::string(" but stopped by user.") : std::string(" complete")));
+        return !bStopped;
+    };
+    calls.m_fnShowMissing = [](const std::wstring& sText, bool bQuestion) {
+        return platform::AskUser(sText, Text(TText::Information), bQuestion ? TPromptButtons::YesNo : TPromptButtons::Ok,
+                                 TPromptIcon::Information) == TPromptAnswer::Yes;
+    };
+    WalkTablesOnDisk(bVerify, sFrom, GetLanguageIndex(), calls);
+    return true;
+}
+
+bool TWindowModel::GenerateShownTables() {
+    if (IsSolvingCurrentProblem() || m_run.IsRunning() || m_bTableJob) return false;
+    const std::optional<std::string> sType = ShownPosType();
+    if (!sType) {
+        Inform(Text(TText::NoTablesOfType));
+        return false;
+    }
+    tables::TGeneratorResult result;
+    const tables::TTableFolders folders = TableFolders();
+    RunTableJob([&](const std::atomic<bool>& bStop) {
+        tables::TGlobalRegisterMap map(folders);
+        tables::TGeneratorOptions options;
+        options.m_nThreads = std::max<std::uint32_t>(1, platform::GetLogicalProcessorCount());
+        options.m_pbStop = &bStop;
+        options.m_fnProgress = [this](const tables::TGeneratorProgress& p) {
+            const std::string s = p.m_sPosType + ": #" + std::to_string(p.m_nLevel) + " " +
+                                  std::to_string(p.m_nTotal ? p.m_nDone * 100 / p.m_nTotal : 0) + "%";
+            std::lock_guard lock(m_mxTableStatus);
+            m_sTableStatus = platform::Utf8ToWide(s);
+        };
+        result = tables::GeneratePrecalculatedData(map, *sType, options);
+    });
+    if (result.m_bOk) {
+        SetStatus(Text(TText::GenerationDone) + Widen(*sType + ", #" + std::to_string(int(result.m_nLongestMate))));
+        return true;
+    }
+    SetStatus(result.m_bStopped ? Text(TText::Cancelled) : Text(TText::GenerationFailed) + Widen(result.m_sError));
+    return false;
+}
+
+}  // namespace tarnwick::ui
