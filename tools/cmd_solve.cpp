@@ -216,10 +216,7 @@ bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std
     if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
     if (!sCutShort.empty() && outcome.m_eCompletion != TSearchCompletion::Failed)
         outcome.m_eCompletion = TSearchCompletion::Stopped;
-    std::cout << "heuristics:";
-    if (outcome.m_uRootHeur == 0) std::cout << " none";
-    for (std::uint32_t nBit = 0; nBit < 32; ++nBit)
-        if (outcome.m_uRootHeur & (1u << nBit)) std::cout << ' ' << GetSpecialHeuristicName(1u << nBit);
+    std::cout << "heuristics: " << SpecialHeuristicsText(outcome.m_uRootHeur);
     std::cout << "\nkeys:";
     if (outcome.m_vKeys.empty()) std::cout << " none";
     for (const TMove& m : outcome.m_vKeys) std::cout << ' ' << MoveToLongAlgebraic(m);
