@@ -17,17 +17,12 @@
 #include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
 #include "solving/engine_setup.h"
+#include "tests/support/engine_road.h"
 
 namespace tarnwick {
 namespace {
 
-// Puts the road back as the programs start with it.
-struct TRoadScope {
-    explicit TRoadScope(const TEngineRoad& road) { SetEngineRoad(road); }
-    ~TRoadScope() { SetEngineRoad(TEngineRoad{}); }
-    TRoadScope(const TRoadScope&) = delete;
-    TRoadScope& operator=(const TRoadScope&) = delete;
-};
+using test::TRoadScope;
 
 TEST(EngineRoad, DefaultHasEveryLayerOnAndPlainNone) {
     InstallEngineFamilies();

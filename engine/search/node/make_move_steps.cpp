@@ -5,7 +5,7 @@
 #include "core/detection_patterns.h"
 #include "core/frozen_men.h"
 #include "core/heuristic_flags.h"
-#include "core/heuristic_rules.h"
+#include "core/heuristic_rules.h"  // UpdatePrecalculatedDataFlag
 #include "core/pins.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
@@ -96,10 +96,9 @@ bool CanBlackCaptureWhiteHeavyPiece(TChessboard& node, int nSkip) noexcept {
     return false;
 }
 
-THookVerdict WhiteAfterCaptureSteps(TChessboard& child, const TMove& move, TPieceCode ucCaptured) noexcept {
-    if (WhiteAfterCaptureStep(child, move, ucCaptured) == THookVerdict::Refuse) return THookVerdict::Refuse;
+void WhiteAutoRelaxStep(TChessboard& child, const TMove& move, TPieceCode ucCaptured) noexcept {
+    (void)move;
     if (child.Heur) AutomaticRelaxation(child, ucCaptured);
-    return THookVerdict::Go;
 }
 
 void WhitePromotionStoredStep(TChessboard& child, const TMove& move) noexcept {
@@ -125,7 +124,7 @@ void BlackPromotionStep(TChessboard& child) noexcept {
     if (child.m_pSearchData) ThreadState(child).m_bReplyTakesPromotedPiece = 0;
 }
 
-THookVerdict BlackKingMoveSteps(TChessboard& child, const TMove& move) noexcept {
+void BlackKeyFigureStep(TChessboard& child, const TMove& move) noexcept {
     if ((child.Heur & SH_KEYWHITEFIGURE) && child.m_pSearchData && !ThreadState(child).m_bKeyFigureTestBusy) {
         TSearchStatePlain& td = ThreadState(child);
         const int k = td.m_cKeyFigureSquare;
@@ -149,7 +148,6 @@ THookVerdict BlackKingMoveSteps(TChessboard& child, const TMove& move) noexcept 
             td.m_bKeyFigureTestBusy = 0;
         }
     }
-    return BlackKingMoveStep(child, move);
 }
 
 void BlackSingleQueenMateStep(TChessboard& b) noexcept {
@@ -192,12 +190,12 @@ void BlackSingleQueenMateStep(TChessboard& b) noexcept {
 
 void InstallSearchMakeMoveSteps() noexcept {
     THeuristicHooks& h = g_heuristicHooks;
-    h.fnWhiteAfterCaptureStep = &WhiteAfterCaptureSteps;
-    h.fnWhitePromotionStoredStep = &WhitePromotionStoredStep;
-    h.fnBlackPawnBlockStep = &BlackPawnBlockStep;
-    h.fnBlackPromotionStep = &BlackPromotionStep;
-    h.fnBlackKingMoveStep = &BlackKingMoveSteps;
-    h.fnBlackSingleQueenMateStep = &BlackSingleQueenMateStep;
+    if (!h.fnWhiteAutoRelaxStep) h.fnWhiteAutoRelaxStep = &WhiteAutoRelaxStep;
+    if (!h.fnWhitePromotionStoredStep) h.fnWhitePromotionStoredStep = &WhitePromotionStoredStep;
+    if (!h.fnBlackPawnBlockStep) h.fnBlackPawnBlockStep = &BlackPawnBlockStep;
+    if (!h.fnBlackPromotionStep) h.fnBlackPromotionStep = &BlackPromotionStep;
+    if (!h.fnBlackKeyFigureStep) h.fnBlackKeyFigureStep = &BlackKeyFigureStep;
+    if (!h.fnBlackSingleQueenMateStep) h.fnBlackSingleQueenMateStep = &BlackSingleQueenMateStep;
 }
 
 }  // namespace tarnwick

@@ -17,9 +17,9 @@ namespace tarnwick {
 // another man. In check from another man, only the king's capture counts.
 [[nodiscard]] bool CanBlackCaptureWhiteHeavyPiece(TChessboard& node, int nSkip) noexcept;
 
-// After a White capture, move stored (Heur != 0): the knights-only material rule, then the
-// automatic relaxation of the king-confinement heuristics when the thread's option allows it.
-THookVerdict WhiteAfterCaptureSteps(TChessboard& child, const TMove& move, TPieceCode ucCaptured) noexcept;
+// After a White capture the make-move let through (Heur != 0): the automatic relaxation of the
+// king-confinement heuristics when the thread's option allows it.
+void WhiteAutoRelaxStep(TChessboard& child, const TMove& move, TPieceCode ucCaptured) noexcept;
 // After a White promotion, move stored (Heur != 0): a new queen checking along the Black king's
 // file or rank that Black cannot take lifts the king-confinement heuristics.
 void WhitePromotionStoredStep(TChessboard& child, const TMove& move) noexcept;
@@ -27,13 +27,14 @@ void WhitePromotionStoredStep(TChessboard& child, const TMove& move) noexcept;
 THookVerdict BlackPawnBlockStep(TChessboard& child) noexcept;
 // A Black promotion: the thread's reply-takes-promoted-piece flag is cleared.
 void BlackPromotionStep(TChessboard& child) noexcept;
-// A Black king move (Heur != 0): the key-figure test, then the king-and-pawn verdicts.
-THookVerdict BlackKingMoveSteps(TChessboard& child, const TMove& move) noexcept;
+// A Black king move under SH_KEYWHITEFIGURE: the king off the key figure's line ends the
+// heuristic unless a checking repetition move keeps it (asked with more than 2 plies left).
+void BlackKeyFigureStep(TChessboard& child, const TMove& move) noexcept;
 // Material changed on White's or Black's last move below a long node of the pass with heuristics,
 // White with one queen, no rook, no pawn: the single-queen-mate pattern may switch on.
 void BlackSingleQueenMateStep(TChessboard& child) noexcept;
 
-// Puts the steps above into the make-moves' hook table (over the node-only ones they extend).
+// Puts the steps above into the make-moves' hook table.
 void InstallSearchMakeMoveSteps() noexcept;
 
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "model_fixture.h"
 #include "problem/heuristic_options.h"
 #include "solving/engine_setup.h"
+#include "tests/support/engine_road.h"
 #include "ui/model/problem_search.h"
 
 namespace tarnwick::ui::test {
@@ -43,9 +45,13 @@ class DefaultRoadTest : public TModelTest {
 protected:
     void SetUp() override {
         TModelTest::SetUp();
-        InstallEngineFamilies();
-        SetEngineRoad(TEngineRoad{});
+        m_pRoad = std::make_unique<tarnwick::test::TRoadScope>(TEngineRoad{});
     }
+    void TearDown() override {
+        TModelTest::TearDown();
+        m_pRoad.reset();
+    }
+    std::unique_ptr<tarnwick::test::TRoadScope> m_pRoad;
     void Finish(TWindowModel& model) {
         for (int i = 0; i < 6000 && model.SolveState() != TSolveState::Idle; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
