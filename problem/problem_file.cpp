@@ -447,11 +447,22 @@ const char* SkipBadProblem(const char* pText, const char* pFailure) {
     const char* q = pFailure;
     while (q > pText && IsLexerBlank(q[-1])) --q;
     if (q > pText && q[-1] == '}') return pFailure;
-    try {
-        const char* p = pFailure;
-        for (std::string t = ReadToken(p, false); !t.empty(); t = ReadToken(p, false))
-            if (t == "}") return p;
-    } catch (const std::string&) {
+    // A character walk, not the lexer: the rest of a bad problem may hold what the lexer refuses
+    // (the slashes of its FEN), and the skip must still find the block's end. Comments are
+    // passed over as the lexer passes them, so a "}" inside one closes nothing.
+    const char* p = pFailure;
+    while (*p) {
+        if (p[0] == '/' && p[1] == '*') {
+            const char* pEnd = std::strstr(p + 2, "*/");
+            if (!pEnd) return nullptr;
+            p = pEnd + 2;
+        } else if (p[0] == '/' && p[1] == '/') {
+            const char* pLf = std::strchr(p, '\n');
+            if (!pLf) return nullptr;
+            p = pLf + 1;
+        } else if (*p++ == '}') {
+            return p;
+        }
     }
     return nullptr;
 }

@@ -17,9 +17,12 @@ public:
         : m_problem(problem),
           m_ucBruteForcePass(problem.m_bBruteForcePass),
           m_ucSafeMode(problem.m_bSafeMode),
-          m_pOverride(problem.m_pRunOverride) {}
+          m_pOverride(problem.m_pRunOverride),
+          m_nLFQMDepth(problem.m_nLFQMDepth) {}
     ~TPhaseFieldsGuard() {
         m_problem.m_bBruteForcePass = m_ucBruteForcePass;
+        // The phases' quicker-mate depth is theirs: a later run of the problem starts from its own.
+        m_problem.m_nLFQMDepth = m_nLFQMDepth;
         m_problem.m_bSafeMode = m_ucSafeMode;
         m_problem.m_pRunOverride = m_pOverride;
     }
@@ -31,6 +34,7 @@ private:
     std::uint8_t m_ucBruteForcePass;
     std::uint8_t m_ucSafeMode;
     TRunSettingsOverride* m_pOverride;
+    std::int16_t m_nLFQMDepth;
 };
 
 }  // namespace

@@ -54,7 +54,8 @@ std::string RegressionTag(bool bAllSolutions, int nThreads, int nLevels) {
 }
 
 std::string RegressionResultLine(const TChessProblem& problem, const std::vector<TMove>& vFound,
-                                 long long nMilliseconds, std::string_view sTag, bool bMirrored, int nLanguage) {
+                                 long long nMilliseconds, std::string_view sTag, bool bMirrored, int nLanguage,
+                                 bool bAllSolutions) {
     const TChessboard& start = *problem.GetPosition();
     const std::string sHead = "[" + std::string(sTag) + "] ";
     const std::string sSuffix = bMirrored ? " M1" : " M0";
@@ -68,10 +69,13 @@ std::string RegressionResultLine(const TChessProblem& problem, const std::vector
         bool bPass;
         if (bAnswer) {
             const std::vector<TMove>& vExpected = problem.m_vAnswer.m_moves;
-            bPass = vFound.size() == vExpected.size() &&
-                    std::all_of(vExpected.begin(), vExpected.end(), [&](const TMove& e) {
-                        return std::any_of(vFound.begin(), vFound.end(), [&](const TMove& f) { return IsSameMove(e, f); });
-                    });
+            auto Expected = [&](const TMove& f) {
+                return std::any_of(vExpected.begin(), vExpected.end(), [&](const TMove& e) { return IsSameMove(e, f); });
+            };
+            // Every key found must be expected; a run for all keys must find them all, a run for
+            // one key (which ends at its first) one of them.
+            bPass = std::all_of(vFound.begin(), vFound.end(), Expected) &&
+                    (bAllSolutions ? vFound.size() == vExpected.size() : !vFound.empty() || vExpected.empty());
         } else {
             bPass = pMain->GetMoves().empty() ||
                     (vFound.size() == 1 && IsSameMove(vFound.front(), pMain->GetMoves().front().m_Move));

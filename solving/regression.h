@@ -24,10 +24,12 @@ inline constexpr std::string_view kRegressionLogName = "RegressionTest.log";
 
 // The line of one solved problem: checked against its expected keys or its main variant's first
 // move when it has either ("Test #N ok" / "failed" with both lists), else the keys found
-// ("Prob.#N"). bMirrored gives the " M1" suffix of the mirrored pass.
+// ("Prob.#N"). bMirrored gives the " M1" suffix of the mirrored pass. A run for all keys
+// passes when it found exactly the expected keys; a run for one key passes when what it found
+// is one of them (the command line's regress gives the same verdicts).
 [[nodiscard]] std::string RegressionResultLine(const TChessProblem& problem, const std::vector<TMove>& vFound,
                                                long long nMilliseconds, std::string_view sTag, bool bMirrored,
-                                               int nLanguage);
+                                               int nLanguage, bool bAllSolutions);
 
 // The line of a main-variant check that failed: the move the variant expects from `before` and
 // the move the run played there ("Error in best defence" for a Black move, "Error in auxMate" for

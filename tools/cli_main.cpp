@@ -32,9 +32,12 @@ public:
         tarnwick::InstallNodeCheckMakeMoveSteps();
         tarnwick::InstallReplyMateProbe();
         if (sCommand == "solve" || sCommand == "regress") {
+            // The command line counts its own instances (a second solve fills smaller pools); the
+            // window's lock stays the window's, so a window started beside a solve is the first
+            // window and keeps its caches writable.
             const bool bSecondInstance =
                 !tarnwick::platform::TakeSingleInstanceLock(tarnwick::platform::SingleInstanceFolder(),
-                                                            "TarnwickSingleInstance");
+                                                            "TarnwickCliSolve");
             tarnwick::TRegisterItemPools::Instance().StartPreallocators(tarnwick::RegisterPhysicalMemory(),
                                                                         bSecondInstance);
             m_bFillers = true;

@@ -1075,7 +1075,7 @@ TMainWindow::~TMainWindow() {
 
 void TMainWindow::BuildMenus() {
     QMenuBar* pBar = menuBar();
-    for (TMenu eMenu : {TMenu::File, TMenu::Position, TMenu::Problem, TMenu::Options, TMenu::Language})
+    for (TMenu eMenu : {TMenu::File, TMenu::Position, TMenu::Problem, TMenu::View, TMenu::Options, TMenu::Language})
         m_mapMenus[eMenu] = pBar->addMenu(QString());
     m_mapMenus[TMenu::Progress] = new QMenu(this);   // shown by a right click on the progress panel
     for (const TCommand& c : kCommands) {
@@ -1096,6 +1096,7 @@ void TMainWindow::ApplyLanguage() {
     m_mapMenus[TMenu::File]->setTitle(Q(Text(TText::MenuFile)));
     m_mapMenus[TMenu::Position]->setTitle(Q(Text(TText::MenuPosition)));
     m_mapMenus[TMenu::Problem]->setTitle(Q(Text(TText::MenuProblem)));
+    m_mapMenus[TMenu::View]->setTitle(Q(Text(TText::MenuView)));
     m_mapMenus[TMenu::Options]->setTitle(Q(Text(TText::MenuOptions)));
     m_mapMenus[TMenu::Language]->setTitle(Q(Text(TText::MenuLanguage)));
     for (const TCommand& c : kCommands) m_mapActions[c.m_nId]->setText(Q(Text(c.m_eText)));
@@ -1362,6 +1363,9 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         if (model.StartRegressionRun(nId == kCmdQuickRegression)) m_progressTimer.start();
         break;
     case kCmdTakeBack: model.TakeBackMove(); break;
+    case kCmdRotateView: model.ToggleRotation(); break;
+    case kCmdKindMate: (void)model.SetProblemKind(ProblemKind::Mate); break;
+    case kCmdKindSelfmate: (void)model.SetProblemKind(ProblemKind::Selfmate); break;
     case kCmdRedoMove: model.RedoMove(); break;
     case kCmdNext: model.GoToProblem(1, false, true); break;
     case kCmdPrevious: model.GoToProblem(-1, false, true); break;

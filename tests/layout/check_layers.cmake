@@ -78,6 +78,25 @@ foreach(file IN LISTS _all)
   endforeach()
 endforeach()
 
+# Files the program writes into its working folder (the solved-problems database, autosaved
+# registers, generated tables, logs) belong to no commit: a run in the checkout must not turn
+# into a tracked fixture. Checked only where the tree is a git checkout.
+if(EXISTS "${ROOT}/.git")
+  find_program(_git git)
+  if(_git)
+    execute_process(COMMAND "${_git}" -C "${ROOT}" ls-files
+                    OUTPUT_VARIABLE _tracked RESULT_VARIABLE _git_rc ERROR_QUIET)
+    if(_git_rc EQUAL 0)
+      string(REPLACE "\n" ";" _tracked "${_tracked}")
+      foreach(file IN LISTS _tracked)
+        if(file MATCHES "^(SolvedProblemsDB|SavedTmpRegisterData|SavedTmpSyzygyData|Precalc|CustomPrecalc)/")
+          list(APPEND _faults "${file} is a file the program generates, tracked at the root")
+        endif()
+      endforeach()
+    endif()
+  endif()
+endif()
+
 if(_faults)
   list(JOIN _faults "\n  " _text)
   message(FATAL_ERROR "layout faults:\n  ${_text}")

@@ -397,6 +397,30 @@ TEST(ProblemFile, ToleratedReadSkipsBadProblems) {
                  std::string);
 }
 
+// An error before the problem's position (an unknown option word, a mate in none, a section
+// word without its colon) skips that problem alone: the skip walks past the slashes of its FEN
+// to the block's end, and the problems around it are read.
+TEST(ProblemFile, ToleratedReadSkipsProblemsFailingBeforeTheirPosition) {
+    const char* const aBad[] = {
+        "2 #2 FOO { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n",
+        "2 #0 { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n",
+        "2 #2 { D FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n",
+        "2 #2 FOO { /* } */ FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 // }\n }\n",
+    };
+    for (const char* szBad : aBad) {
+        const std::string sText = std::string("UTF-8\n1 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2R }\n") + szBad +
+                                  "3 #2 { FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 }\n";
+        TProblemMap map;
+        TProblemReadReport report;
+        ASSERT_NO_THROW(ReadProblemText(sText, map, false, &report)) << szBad;
+        std::vector<std::int32_t> vIds;
+        for (const auto& [nId, p] : map) vIds.push_back(nId);
+        EXPECT_EQ(vIds, (std::vector<std::int32_t>{1, 3})) << szBad;
+        ASSERT_EQ(report.m_vSkipped.size(), 1u) << szBad;
+        EXPECT_NE(report.m_vSkipped[0].find("line 3"), std::string::npos) << report.m_vSkipped[0];
+    }
+}
+
 class ProblemFileOnDisk : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -163,6 +163,21 @@ TEST(BruteForce, AnExceptionLeavesTheProblemAsItWas) {
     EXPECT_EQ(problem.m_bSafeMode, 0);
 }
 
+// The quicker-mate depth a phase's override writes on the problem (the threads driver does so)
+// does not outlive the phases: a later F5 of the problem runs with its own depth.
+TEST(BruteForce, ThePhasesQuickerMateDepthDoesNotOutliveThem) {
+    for (const TBruteForceMode eMode : {TBruteForceMode::BruteForce, TBruteForceMode::Hybrid}) {
+        TChessProblem problem;
+        problem.m_nLFQMDepth = -1;
+        (void)SolveBruteForce(problem, TSolveRequest{}, eMode, false,
+                              [](TChessProblem& p, const TSolveRequest&) {
+                                  p.m_nLFQMDepth = 3;
+                                  return Outcome(TSearchCompletion::Complete, {kKeyA});
+                              });
+        EXPECT_EQ(problem.m_nLFQMDepth, -1) << int(eMode);
+    }
+}
+
 TEST(BruteForce, TheProblemsOptionChoosesTheModeUnlessOneIsAsked) {
     TChessProblem p;
     EXPECT_EQ(BruteForceModeFor(p, TBruteForceMode::Off), TBruteForceMode::Off);

@@ -1,8 +1,11 @@
 // The dialogs on the offscreen platform: each opens from its model, writes it on OK and stays
 // open on bad input.
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -46,6 +49,7 @@ private slots:
     }
     void OptionsDialogOpensFromTheModelAndWritesItOnOk();
     void OptionsDialogStaysOpenOnBadInput();
+    void OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons();
     void AboutWindowOpensItsLinksThroughTheOpener();
     void TmpRegSaveDialogRefusesASizeNotAboveZero();
     void FindDialogOpensFromTheRememberedCriteriaAndSearchesOnOk();
@@ -104,6 +108,67 @@ void TDialogsTest::OptionsDialogStaysOpenOnBadInput() {
     QCOMPARE(int(Options().m_nSchedulerLevels), 3);
     Options() = before;
     platform::SetPrompt(nullptr);
+}
+
+// Each language's caption and labels, the 29 help balloons (English in every language, each
+// staying 32 s), the memory amount following a typed percentage, and the choices read back from
+// the radio rows. The Polish and Ukrainian dialogs are saved as pictures beside the test (or in
+// TARNWICK_SCREENSHOT_DIR).
+void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
+    const TOptions before = Options();
+    TWindowModel model;
+    const struct {
+        int m_nLanguage;
+        const char* m_szCaption;
+        const char* m_szLabel;
+        const char* m_szPicture;
+    } aRows[] = {
+        {kLanguagePolish, "Opcje", "Zawsze wyświetlaj okno wyboru heurystyk", "options_dialog_pl.png"},
+        {kLanguageEnglish, "Options", "Always display heuristics selection dialog", nullptr},
+        {kLanguageUkrainian, "Параметри", "Завжди відображати діалогове вікно вибору евристики", "options_dialog_uk.png"},
+    };
+    const QString sHelpStart = QStringLiteral("Scheduler is a mechanism");
+    for (const auto& r : aRows) {
+        SetLanguageIndex(r.m_nLanguage);
+        TOptionsDialog dialog(model, nullptr);
+        QCOMPARE(dialog.windowTitle(), QString::fromUtf8(r.m_szCaption));
+        bool bLabel = false;
+        for (const QLabel* p : dialog.findChildren<QLabel*>()) bLabel = bLabel || p->text() == QString::fromUtf8(r.m_szLabel);
+        QVERIFY2(bLabel, r.m_szLabel);
+        int nBalloons = 0;
+        for (const QWidget* p : dialog.findChildren<QWidget*>()) {
+            if (p->toolTip().isEmpty()) continue;
+            ++nBalloons;
+            QCOMPARE(p->toolTipDuration(), 32000);
+        }
+        QCOMPARE(nBalloons, 29);
+        QVERIFY(dialog.m_pScheduler->toolTip().contains(sHelpStart));   // English in every language
+        if (r.m_szPicture) {
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR");
+            const QString sPath = (sDir.isEmpty() ? QStringLiteral(".") : QString::fromLocal8Bit(sDir)) +
+                                  QStringLiteral("/") + QString::fromUtf8(r.m_szPicture);
+            QVERIFY(dialog.grab().save(sPath));
+        }
+        dialog.m_pTempRatio->setText(QStringLiteral("0"));
+        QCOMPARE(dialog.m_pTempAmount->text(), QStringLiteral("0 MB"));
+        dialog.m_pTempRatio->setText(QStringLiteral("x"));   // not digits: the amount stays
+        QCOMPARE(dialog.m_pTempAmount->text(), QStringLiteral("0 MB"));
+        dialog.m_pWarnSecondInstance->button(2)->setChecked(true);
+        dialog.m_pUsePredefined->button(1)->setChecked(true);
+        dialog.m_pManualControl->button(1)->setChecked(true);
+        const TOptionsFields f = dialog.Fields();
+        QCOMPARE(int(f.m_nWarnSecondInstance), 1);   // "only info in status bar" is the setting's 1
+        QCOMPARE(int(f.m_nUsePredefined), 1);
+        QVERIFY(f.m_bManualEngineControl);
+    }
+    QCOMPARE(FormatMemoryAmount(50, 1998ull << 20, 0), std::wstring(L"999 MB"));
+    QCOMPARE(FormatMemoryAmount(50, 2000ull << 20, 0), std::wstring(L"1.0 GB"));   // 1000 MiB
+    QCOMPARE(FormatMemoryAmount(25, 16384ull << 20, 0), std::wstring(L"4.0 GB"));
+    QCOMPARE(FormatMemoryAmount(-1, 0, 300ull << 20), std::wstring(L"300 MB"));
+    SetLanguageIndex(kLanguageEnglish);
+    Options() = before;
 }
 
 void TDialogsTest::AboutWindowOpensItsLinksThroughTheOpener() {

@@ -22,6 +22,7 @@
 #include "online/lichess_lookup.h"
 #include "online/problem_links.h"
 #include "core/fen.h"
+#include "solving/user_moves.h"
 #include "tables/generator.h"
 #include "ui/main_window.h"
 
@@ -42,6 +43,7 @@ private slots:
     void HelpEntriesShowTheShippedTextsPlain();
     void OnlineAnswerFillsTheDetailsTabAndEightMenNeverAsk();
     void EndgameTableFillsTheDetailsTab();
+    void FourManTableFillsTheDetailsTab();
     void DescriptionLinksOpenOnlyThroughTheOpener();
 
 private:
@@ -288,6 +290,45 @@ void TNoticesAndHelpTest::EndgameTableFillsTheDetailsTab() {
     QVERIFY(GetFENString(*model.Problem()->GetPosition(), true) != sStart);
     pWindow->RunCommand(kCmdUndo);   // the position found was one edit
     QCOMPARE(GetFENString(*model.Problem()->GetPosition(), true), sStart);
+    pWindow.reset();
+    QVERIFY(QDir::setCurrent(sBefore));
+}
+
+// A table of four men (KQ v KR) answers the details tab and the position information as the
+// two-men tables do; the tab is saved as a picture beside the test (or in TARNWICK_SCREENSHOT_DIR).
+void TNoticesAndHelpTest::FourManTableFillsTheDetailsTab() {
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString sBefore = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    {
+        tables::TGlobalRegisterMap map({std::filesystem::path(work.path().toStdString()), {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 8;
+        QVERIFY(tables::GeneratePrecalculatedData(map, "Qr", options).m_bOk);
+    }
+    const QString sFile = work.filePath(QStringLiteral("kqkr.cp"));
+    std::ofstream(sFile.toStdString(), std::ios::binary) << "UTF-8\n\n1 #3\n{\n\tFEN: 1k6/8/1K6/8/8/8/5r2/6Q1\n}\n";
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    pWindow->OpenFile(sFile);
+    TBoardView& view = pWindow->View();
+    view.repaint();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(570, 57));
+    QVERIFY(view.IsDetailsView());
+    view.repaint();
+    const TChessboard& start = *pWindow->Model().Problem()->GetPosition();
+    QCOMPARE(view.DetailsCells().size(), GuiLegalMoves(start).size());
+    bool bMate = false;
+    for (const TDetailsCell& c : view.DetailsCells())
+        bMate = bMate || (c.m_sText.find(" #") != std::string::npos && c.m_sText.find("n.a.") == std::string::npos);
+    QVERIFY(bMate);
+    const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR");
+    const QString sPicture = (sDir.isEmpty() ? sBefore : QString::fromLocal8Bit(sDir)) + QStringLiteral("/window_details_four_men.png");
+    QVERIFY(pWindow->grab().save(sPicture));
+    pWindow->RunCommand(kCmdPositionInfo);
+    QVERIFY2(pWindow->Model().StatusText().starts_with(L"#"), qPrintable(QString::fromStdWString(pWindow->Model().StatusText())));
     pWindow.reset();
     QVERIFY(QDir::setCurrent(sBefore));
 }

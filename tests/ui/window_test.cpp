@@ -83,6 +83,7 @@ private slots:
 
     void SampleFileShowsTitleAndMen();
     void RotatedBoardPutsH8BottomLeft();
+    void ViewMenuTurnsTheBoardAndTheProblemTypeKeepsTheMoves();
     void DragPlaysMoveTakeBackAndRedo();
     void PaletteRightClickAndUndo();
     void PasteFenFromClipboard();
@@ -181,6 +182,30 @@ void TWindowTest::RotatedBoardPutsH8BottomLeft() {
     QVERIFY(SeeSquare(image, Sq("h6"), true) == TSeen::Black);
     // A click at the bottom left selects h8 on the rotated board.
     QCOMPARE(SquareAtPoint(10, 420, true), std::optional<int>(Sq("h8")));
+}
+
+// The View menu turns the board (and back); the Problem menu's problem type takes the board back
+// to the start and keeps the number of moves (#2 has 3 plies, s#2 has 5).
+void TWindowTest::ViewMenuTurnsTheBoardAndTheProblemTypeKeepsTheMoves() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(!model.IsRotated());
+    QVERIFY(m_pWindow->Action(kCmdRotateView) != nullptr);
+    m_pWindow->Action(kCmdRotateView)->trigger();
+    QVERIFY(model.IsRotated());
+    QVERIFY(SeeSquare(Image(), Sq("a8"), true) == TSeen::Black);   // problem 1's Black king
+    m_pWindow->RunCommand(kCmdRotateView);
+    QVERIFY(!model.IsRotated());
+
+    QCOMPARE(model.PlayUserMove(MakeMove(Sq("a6"), Sq("b6"))), TUserMoveResult::Made);
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    m_pWindow->Action(kCmdKindSelfmate)->trigger();
+    QVERIFY(model.Line().AtStart());
+    QCOMPARE(model.Problem()->GetKind(), ProblemKind::Selfmate);
+    QCOMPARE(int(model.Problem()->m_nPlies), 5);
+    QCOMPARE(model.Problem()->GetMoveCount(), 2);
+    m_pWindow->RunCommand(kCmdKindMate);
+    QCOMPARE(model.Problem()->GetKind(), ProblemKind::Mate);
+    QCOMPARE(int(model.Problem()->m_nPlies), 3);
 }
 
 void TWindowTest::DragPlaysMoveTakeBackAndRedo() {

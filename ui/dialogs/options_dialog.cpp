@@ -1,7 +1,8 @@
 #include "ui/dialogs/options_dialog.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
+#include <QLabel>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -10,7 +11,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
+
+#include "online/lichess_lookup.h"
+#include "platform/system_info.h"
 #include "platform/prompt.h"
+#include "platform/text.h"
+#include "problem/text_utils.h"
 #include "ui/model/texts.h"
 #include "ui/model/window_model.h"
 
@@ -20,82 +28,160 @@ namespace {
 QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
 std::wstring W(const QLineEdit* p) { return p->text().toStdWString(); }
 
-QComboBox* Choices(std::initializer_list<const char*> aTexts, int nIndex) {
-    auto* p = new QComboBox;
-    for (const char* sz : aTexts) p->addItem(QString::fromUtf8(sz));
-    p->setCurrentIndex(nIndex);
-    return p;
+// The help balloons: the text wraps within 750 pixels and stays 32 seconds.
+void Help(QWidget* p, TOptionsHelp e) {
+    p->setToolTip(QStringLiteral("<p style='white-space:pre-wrap; max-width:750px'>") +
+                  Q(OptionsHelpText(e)).toHtmlEscaped() + QStringLiteral("</p>"));
+    p->setToolTipDuration(32000);
+}
+
+// The online tablebase's address as the label names it: the configured one, or the default.
+std::wstring OnlineAddress() {
+    std::string s = Options().m_sOnlineTablebaseURL.empty() ? std::string(kDefaultOnlineTablebaseURL)
+                                                            : Options().m_sOnlineTablebaseURL;
+    return platform::Utf8ToWide(s);
+}
+
+// A row of radio buttons, one of them checked; the group reads back the index.
+QHBoxLayout* Radios(QButtonGroup* pGroup, std::initializer_list<std::wstring> aTexts, int nChecked,
+                    std::initializer_list<TOptionsHelp> aHelp, QWidget* pParent) {
+    auto* pRow = new QHBoxLayout;
+    int i = 0;
+    auto itHelp = aHelp.begin();
+    for (const std::wstring& s : aTexts) {
+        auto* p = new QRadioButton(Q(s), pParent);
+        if (itHelp != aHelp.end()) Help(p, *itHelp++);
+        pGroup->addButton(p, i);
+        p->setChecked(i == nChecked);
+        pRow->addWidget(p);
+        ++i;
+    }
+    pRow->addStretch();
+    return pRow;
 }
 
 }  // namespace
 
 TOptionsDialog::TOptionsDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParent), m_model(model) {
-    setWindowTitle(Q(Text(TText::OptionsCaption)));
+    const TOptionsLabels l = OptionsLabels(GetLanguageIndex(), OnlineAddress());
+    setWindowTitle(Q(l.m_sCaption));
     const TOptionsFields f = model.OptionsFields();
-    auto Edit = [](const std::wstring& s) { return new QLineEdit(Q(s)); };
-    m_pThreads = Edit(f.m_sThreads);
-    m_pLevels = Edit(f.m_sLevels);
-    m_pTempRatio = Edit(f.m_sTempRatio);
-    m_pScheduler = Edit(f.m_sScheduler);
-    m_pObserver = Edit(f.m_sObserver);
-    m_pObserver->setEnabled(false);
-    m_pPrecalcRatio = Edit(f.m_sPrecalcRatio);
-    m_pOnlineLevels = Edit(f.m_sOnlineLevels);
-    m_pAutoSaveMinutes = Edit(f.m_sAutoSaveMinutes);
-    m_pAutoSaveMB = Edit(f.m_sAutoSaveMB);
-    m_pQuickMode = new QRadioButton(QStringLiteral("Yes (quick mode)"));
-    m_pSafeMode = new QRadioButton(QStringLiteral("No (safe mode)"));
-    (f.m_bQuickMode ? m_pQuickMode : m_pSafeMode)->setChecked(true);
-    auto Check = [](bool b) {
-        auto* p = new QCheckBox;
-        p->setChecked(b);
+    auto Edit = [](const std::wstring& s, std::optional<TOptionsHelp> eHelp) {
+        auto* p = new QLineEdit(Q(s));
+        if (eHelp) Help(p, *eHelp);
         return p;
     };
-    m_pCustomScheduler = Check(f.m_bCustomScheduler);
-    m_pClearRegister = Check(f.m_bClearRegisterOnStart);
-    m_pPromptHeuristics = Check(f.m_bPromptHeuristics);
-    m_pShowMainVariant = Check(f.m_bShowMainVariant);
-    m_pLogMoves = Check(f.m_bLogMoves);
-    m_pManualControl = Check(f.m_bManualEngineControl);
-    m_pUseMainVariant = Choices({"No", "Yes", "Also other variants"}, f.m_nUseMainVariant);
-    m_pMinimizeToTray = Choices({"No", "Yes", "Only with Ctrl key"}, f.m_nMinimizeToTray);
-    // The setting's values 0, 2, 1 in the order the dialog lists them.
-    m_pWarnSecondInstance = Choices({"No", "Yes", "Only info in status bar"},
-                                    f.m_nWarnSecondInstance == 0 ? 0 : f.m_nWarnSecondInstance == 2 ? 1 : 2);
-    m_pUsePredefined = Choices({"No", "Yes", "Yes+mark such problems"}, f.m_nUsePredefined);
+    m_pThreads = Edit(f.m_sThreads, TOptionsHelp::Threads);
+    m_pLevels = Edit(f.m_sLevels, TOptionsHelp::Levels);
+    m_pTempRatio = Edit(f.m_sTempRatio, TOptionsHelp::TempRatio);
+    m_pScheduler = Edit(f.m_sScheduler, TOptionsHelp::Scheduler);
+    m_pObserver = Edit(f.m_sObserver, std::nullopt);
+    m_pObserver->setEnabled(false);
+    m_pPrecalcRatio = Edit(f.m_sPrecalcRatio, TOptionsHelp::PrecalcRatio);
+    m_pOnlineLevels = Edit(f.m_sOnlineLevels, TOptionsHelp::OnlineLevels);
+    m_pAutoSaveMinutes = Edit(f.m_sAutoSaveMinutes, TOptionsHelp::AutoSaveMinutes);
+    m_pAutoSaveMB = Edit(f.m_sAutoSaveMB, TOptionsHelp::AutoSaveMB);
+    m_pQuickMode = new QRadioButton(Q(l.m_sQuickMode));
+    m_pSafeMode = new QRadioButton(Q(l.m_sSafeMode));
+    Help(m_pQuickMode, TOptionsHelp::QuickMode);
+    Help(m_pSafeMode, TOptionsHelp::SafeMode);
+    (f.m_bQuickMode ? m_pQuickMode : m_pSafeMode)->setChecked(true);
+    auto Check = [](bool b, TOptionsHelp eHelp) {
+        auto* p = new QCheckBox;
+        p->setChecked(b);
+        Help(p, eHelp);
+        return p;
+    };
+    m_pCustomScheduler = Check(f.m_bCustomScheduler, TOptionsHelp::CustomScheduler);
+    m_pClearRegister = Check(f.m_bClearRegisterOnStart, TOptionsHelp::ClearRegister);
+    m_pPromptHeuristics = Check(f.m_bPromptHeuristics, TOptionsHelp::PromptHeuristics);
+    m_pShowMainVariant = Check(f.m_bShowMainVariant, TOptionsHelp::ShowMainVariant);
+    m_pLogMoves = Check(f.m_bLogMoves, TOptionsHelp::LogMoves);
+    m_pUseMainVariant = new QButtonGroup(this);
+    m_pMinimizeToTray = new QButtonGroup(this);
+    m_pWarnSecondInstance = new QButtonGroup(this);
+    m_pManualControl = new QButtonGroup(this);
+    m_pUsePredefined = new QButtonGroup(this);
+    const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
+    m_pTempAmount = new QLabel(Q(FormatMemoryAmount(-1, nPhysical, std::uint64_t(Options().m_nTempRegMemoryLimitMB) << 20)));
+    m_pPrecalcAmount = new QLabel(Q(FormatMemoryAmount(
+        -1, nPhysical, std::uint64_t(Options().m_nMaxMemRatioForPrecalculatedData) * (nPhysical / 100))));
+    // While the user types a percentage the amount beside it follows, without a range check.
+    auto Follow = [nPhysical](QLineEdit* pEdit, QLabel* pAmount) {
+        connect(pEdit, &QLineEdit::textChanged, pAmount, [pEdit, pAmount, nPhysical] {
+            const QString s = pEdit->text().left(254).trimmed();
+            bool bDigits = !s.isEmpty();
+            for (const QChar c : s) bDigits = bDigits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            if (bDigits) pAmount->setText(Q(FormatMemoryAmount(std::min<qulonglong>(s.toULongLong(), 0xFFFFFFFFu), nPhysical, 0)));
+        });
+    };
+    Follow(m_pTempRatio, m_pTempAmount);
+    Follow(m_pPrecalcRatio, m_pPrecalcAmount);
 
     auto* pForm = new QFormLayout;
     auto* pThreadRow = new QHBoxLayout;
     pThreadRow->addWidget(m_pThreads);
+    pThreadRow->addWidget(new QLabel(QStringLiteral("^")));
     pThreadRow->addWidget(m_pLevels);
-    pForm->addRow(QStringLiteral("Num.of threads ^ num.of multithreading levels"), pThreadRow);
+    pForm->addRow(Q(l.m_sThreads), pThreadRow);
     auto* pModeRow = new QHBoxLayout;
     pModeRow->addWidget(m_pQuickMode);
     pModeRow->addWidget(m_pSafeMode);
-    pForm->addRow(QStringLiteral("Add repeated positions to temporary data"), pModeRow);
-    pForm->addRow(QStringLiteral("Max. % of RAM that temporary data of a problem can occupy"), m_pTempRatio);
-    pForm->addRow(QStringLiteral("Num.of scheduler levels (default=6, off=0)"), m_pScheduler);
-    pForm->addRow(QStringLiteral("Custom scheduler"), m_pCustomScheduler);
-    pForm->addRow(QStringLiteral("Use main variant as sort indications for engine (can speed up solving)"), m_pUseMainVariant);
-    pForm->addRow(QStringLiteral("Num.of observer levels (default=0, off=0)"), m_pObserver);
-    pForm->addRow(QStringLiteral("Max. % of memory that precalculated/Nalimov data can occupy"), m_pPrecalcRatio);
-    pForm->addRow(QStringLiteral("Num.of move levels with solutions taken from lichess.org (default=1, off=0, even in GUI off=-1)"),
-                  m_pOnlineLevels);
-    pForm->addRow(QStringLiteral("Always clear temporary data when starting solving"), m_pClearRegister);
-    pForm->addRow(QStringLiteral("Always display heuristics selection dialog"), m_pPromptHeuristics);
-    pForm->addRow(QStringLiteral("Always display main variant when navigating to a problem"), m_pShowMainVariant);
-    pForm->addRow(QStringLiteral("Minimize program to notification area (sys.tray)"), m_pMinimizeToTray);
-    pForm->addRow(QStringLiteral("Write full log of analysis (unrecommended)"), m_pLogMoves);
-    pForm->addRow(QStringLiteral("Warn if not the first instance of program"), m_pWarnSecondInstance);
-    pForm->addRow(QStringLiteral("Enable manual engine control"), m_pManualControl);
-    pForm->addRow(QStringLiteral("Use predefined optimized settings for known compositions"), m_pUsePredefined);
+    pForm->addRow(Q(l.m_sRepeated), pModeRow);
+    auto* pTempRow = new QHBoxLayout;
+    pTempRow->addWidget(m_pTempRatio);
+    pTempRow->addWidget(m_pTempAmount);
+    pForm->addRow(Q(l.m_sTempRatio), pTempRow);
+    auto* pSchedulerRow = new QHBoxLayout;
+    pSchedulerRow->addWidget(m_pScheduler);
+    pSchedulerRow->addWidget(new QLabel(Q(l.m_sCustomScheduler)));
+    pSchedulerRow->addWidget(m_pCustomScheduler);
+    pForm->addRow(Q(l.m_sScheduler), pSchedulerRow);
+    pForm->addRow(Q(l.m_sUseMainVariant),
+                  Radios(m_pUseMainVariant, {l.m_aUseMainVariant[0], l.m_aUseMainVariant[1], l.m_aUseMainVariant[2]},
+                         f.m_nUseMainVariant > 1 ? 2 : f.m_nUseMainVariant,
+                         {TOptionsHelp::UseMainVariantNo, TOptionsHelp::UseMainVariantYes, TOptionsHelp::UseMainVariantOthers},
+                         this));
+    pForm->addRow(Q(l.m_sObserver), m_pObserver);
+    auto* pPrecalcRow = new QHBoxLayout;
+    pPrecalcRow->addWidget(m_pPrecalcRatio);
+    pPrecalcRow->addWidget(m_pPrecalcAmount);
+    pForm->addRow(Q(l.m_sPrecalcRatio), pPrecalcRow);
+    pForm->addRow(Q(l.m_sOnlineLevels), m_pOnlineLevels);
+    pForm->addRow(Q(l.m_sClearRegister), m_pClearRegister);
+    pForm->addRow(Q(l.m_sPromptHeuristics), m_pPromptHeuristics);
+    pForm->addRow(Q(l.m_sShowMainVariant), m_pShowMainVariant);
+    pForm->addRow(Q(l.m_sMinimizeToTray),
+                  Radios(m_pMinimizeToTray, {l.m_aMinimizeToTray[0], l.m_aMinimizeToTray[1], l.m_aMinimizeToTray[2]},
+                         f.m_nMinimizeToTray > 1 ? 2 : f.m_nMinimizeToTray,
+                         {TOptionsHelp::MinimizeNo, TOptionsHelp::MinimizeYes, TOptionsHelp::MinimizeCtrl}, this));
+    pForm->addRow(Q(l.m_sLogMoves), m_pLogMoves);
+    // The setting's values 0, 2, 1 in the order the dialog lists them.
+    pForm->addRow(Q(l.m_sWarnSecondInstance),
+                  Radios(m_pWarnSecondInstance,
+                         {l.m_aWarnSecondInstance[0], l.m_aWarnSecondInstance[1], l.m_aWarnSecondInstance[2]},
+                         f.m_nWarnSecondInstance == 0 ? 0 : f.m_nWarnSecondInstance == 2 ? 1 : 2,
+                         {TOptionsHelp::WarnNo, TOptionsHelp::WarnYes, TOptionsHelp::WarnStatus}, this));
+    pForm->addRow(Q(l.m_sManualControl),
+                  Radios(m_pManualControl, {l.m_aManualControl[0], l.m_aManualControl[1]}, f.m_bManualEngineControl ? 1 : 0,
+                         {TOptionsHelp::ManualNo, TOptionsHelp::ManualYes}, this));
+    pForm->addRow(Q(l.m_sUsePredefined),
+                  Radios(m_pUsePredefined, {l.m_aUsePredefined[0], l.m_aUsePredefined[1], l.m_aUsePredefined[2]},
+                         f.m_nUsePredefined > 1 ? 2 : f.m_nUsePredefined,
+                         {TOptionsHelp::UsePredefinedNo, TOptionsHelp::UsePredefinedYes, TOptionsHelp::UsePredefinedMark},
+                         this));
     auto* pAutoRow = new QHBoxLayout;
+    pAutoRow->addWidget(new QLabel(Q(l.m_sAutoSaveEvery)));
     pAutoRow->addWidget(m_pAutoSaveMinutes);
+    pAutoRow->addWidget(new QLabel(Q(l.m_sAutoSaveSize)));
     pAutoRow->addWidget(m_pAutoSaveMB);
-    pForm->addRow(QStringLiteral("Autosave of temporary data every (min.); file size (MB):"), pAutoRow);
+    pAutoRow->addWidget(new QLabel(QStringLiteral("MB")));
+    pForm->addRow(Q(l.m_sAutoSave), pAutoRow);
 
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QPushButton* pSave = pButtons->addButton(Q(Text(TText::OptSaveSettings)), QDialogButtonBox::ActionRole);
+    pButtons->button(QDialogButtonBox::Ok)->setText(Q(l.m_sOk));
+    pButtons->button(QDialogButtonBox::Cancel)->setText(Q(l.m_sCancel));
+    QPushButton* pSave = pButtons->addButton(Q(l.m_sSave), QDialogButtonBox::ActionRole);
     pSave->setObjectName(QStringLiteral("save"));
     connect(pButtons, &QDialogButtonBox::accepted, this, [this] { Submit(false); });
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -122,12 +208,12 @@ TOptionsFields TOptionsDialog::Fields() const {
     f.m_bPromptHeuristics = m_pPromptHeuristics->isChecked();
     f.m_bShowMainVariant = m_pShowMainVariant->isChecked();
     f.m_bLogMoves = m_pLogMoves->isChecked();
-    f.m_bManualEngineControl = m_pManualControl->isChecked();
-    f.m_nUseMainVariant = std::uint8_t(m_pUseMainVariant->currentIndex());
-    f.m_nMinimizeToTray = std::uint8_t(m_pMinimizeToTray->currentIndex());
-    const int nWarn = m_pWarnSecondInstance->currentIndex();
-    f.m_nWarnSecondInstance = std::uint8_t(nWarn == 0 ? 0 : nWarn == 1 ? 2 : 1);
-    f.m_nUsePredefined = std::uint8_t(m_pUsePredefined->currentIndex());
+    f.m_bManualEngineControl = m_pManualControl->checkedId() == 1;
+    f.m_nUseMainVariant = std::uint8_t(std::max(0, m_pUseMainVariant->checkedId()));
+    f.m_nMinimizeToTray = std::uint8_t(std::max(0, m_pMinimizeToTray->checkedId()));
+    const int nWarn = m_pWarnSecondInstance->checkedId();
+    f.m_nWarnSecondInstance = std::uint8_t(nWarn <= 0 ? 0 : nWarn == 1 ? 2 : 1);
+    f.m_nUsePredefined = std::uint8_t(std::max(0, m_pUsePredefined->checkedId()));
     return f;
 }
 

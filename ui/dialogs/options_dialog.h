@@ -9,7 +9,8 @@
 
 class QLineEdit;
 class QCheckBox;
-class QComboBox;
+class QButtonGroup;
+class QLabel;
 class QRadioButton;
 
 namespace tarnwick::ui {
@@ -41,11 +42,15 @@ public:
     QCheckBox* m_pPromptHeuristics = nullptr;
     QCheckBox* m_pShowMainVariant = nullptr;
     QCheckBox* m_pLogMoves = nullptr;
-    QCheckBox* m_pManualControl = nullptr;
-    QComboBox* m_pUseMainVariant = nullptr;
-    QComboBox* m_pMinimizeToTray = nullptr;
-    QComboBox* m_pWarnSecondInstance = nullptr;
-    QComboBox* m_pUsePredefined = nullptr;
+    // The choices as radio groups; each button's id is its place in the row.
+    QButtonGroup* m_pManualControl = nullptr;
+    QButtonGroup* m_pUseMainVariant = nullptr;
+    QButtonGroup* m_pMinimizeToTray = nullptr;
+    QButtonGroup* m_pWarnSecondInstance = nullptr;
+    QButtonGroup* m_pUsePredefined = nullptr;
+    // The memory amounts beside the two percentage fields.
+    QLabel* m_pTempAmount = nullptr;
+    QLabel* m_pPrecalcAmount = nullptr;
 
 private:
     TWindowModel& m_model;

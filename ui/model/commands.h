@@ -12,7 +12,7 @@
 namespace tarnwick::ui {
 
 // Progress: the context menu of the progress panel (no menu-bar entry).
-enum class TMenu : std::uint8_t { File, Position, Problem, Options, Language, Progress, None };
+enum class TMenu : std::uint8_t { File, Position, Problem, View, Options, Language, Progress, None };
 
 struct TCommand {
     std::uint16_t m_nId;
@@ -38,6 +38,7 @@ inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 1
 inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288, kCmdSolveHeuristics = 677,
                                kCmdSolveAllHeuristics = 679;
 inline constexpr std::uint16_t kCmdSortIndications = 171;
+inline constexpr std::uint16_t kCmdRotateView = 190, kCmdKindMate = 195, kCmdKindSelfmate = 196;
 inline constexpr std::uint16_t kCmdFind = 156, kCmdFindNext = 158, kCmdFindPrevious = 157, kCmdFindSimilar = 207;
 inline constexpr std::uint16_t kCmdVerifyTable = 188, kCmdVerifyPartialTable = 206, kCmdTablesOnDisk = 189,
                                kCmdTablesOnDiskResume = 199, kCmdGenerateTables = 172,
@@ -82,7 +83,9 @@ inline constexpr std::array kCommands{
     TCommand{kCmdStipulationMinus, TText::StipulationMinus1, "", TMenu::Position},
     TCommand{kCmdUndo, TText::UndoEdit, "Ctrl+Z", TMenu::Position, true},
     TCommand{kCmdRedo, TText::RedoEdit, "Ctrl+Y", TMenu::Position},
-    TCommand{kCmdSolve, TText::SolveStart, "F5", TMenu::Problem},
+    TCommand{kCmdKindMate, TText::KindMate, "", TMenu::Problem},
+    TCommand{kCmdKindSelfmate, TText::KindSelfmate, "", TMenu::Problem},
+    TCommand{kCmdSolve, TText::SolveStart, "F5", TMenu::Problem, true},
     TCommand{kCmdSolveAll, TText::SolveAll, "Shift+F5", TMenu::Problem},
     TCommand{kCmdSolveHeuristics, TText::SolveWithHeuristicsMenu, "Ctrl+F5", TMenu::Problem},
     TCommand{kCmdSolveAllHeuristics, TText::SolveAllWithHeuristicsMenu, "Ctrl+Shift+F5", TMenu::Problem},
@@ -115,6 +118,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdPasteByIndex, TText::PasteByIndexMenu, "", TMenu::Problem},
     TCommand{kCmdLongestMateNext, TText::LongestMateNextMenu, "Ctrl+M", TMenu::Problem},
     TCommand{kCmdLongestMatePrevious, TText::LongestMatePreviousMenu, "Ctrl+Shift+M", TMenu::Problem},
+    TCommand{kCmdRotateView, TText::RotateView, "", TMenu::View},
     TCommand{kCmdOptions, TText::MenuOptionsDialog, "", TMenu::Options},
     TCommand{kCmdSortIndications, TText::SortIndicationsMenu, "Ctrl+W", TMenu::Options},
     TCommand{kCmdTableStatus, TText::TableStatusMenu, "", TMenu::Options, true},

@@ -43,6 +43,34 @@ struct TOptionsCheck {
     bool m_bThreadSettingsChanged = false;
 };
 
+// The dialog's texts in one language (Polish, English, Ukrainian by the language index; any
+// other index reads English). sOnlineAddress is the online tablebase's web address, which the
+// online-levels label names.
+struct TOptionsLabels {
+    std::wstring m_sCaption, m_sThreads, m_sRepeated, m_sQuickMode, m_sSafeMode, m_sTempRatio, m_sScheduler,
+        m_sCustomScheduler, m_sUseMainVariant, m_sObserver, m_sPrecalcRatio, m_sOnlineLevels, m_sClearRegister,
+        m_sPromptHeuristics, m_sShowMainVariant, m_sMinimizeToTray, m_sLogMoves, m_sWarnSecondInstance,
+        m_sManualControl, m_sUsePredefined, m_sAutoSave, m_sAutoSaveEvery, m_sAutoSaveSize, m_sSave, m_sOk,
+        m_sCancel;
+    std::wstring m_aUseMainVariant[3], m_aMinimizeToTray[3], m_aWarnSecondInstance[3], m_aManualControl[2],
+        m_aUsePredefined[3];   // the choices in the order the dialog lists them
+};
+[[nodiscard]] TOptionsLabels OptionsLabels(int nLanguage, const std::wstring& sOnlineAddress);
+
+// The help balloon of a control, English in every language. The controls that have one.
+enum class TOptionsHelp {
+    Threads, Levels, QuickMode, SafeMode, Scheduler, CustomScheduler, TempRatio, PrecalcRatio, AutoSaveMB,
+    AutoSaveMinutes, UseMainVariantNo, UseMainVariantYes, UseMainVariantOthers, UsePredefinedNo, UsePredefinedYes,
+    UsePredefinedMark, OnlineLevels, ClearRegister, PromptHeuristics, ShowMainVariant, LogMoves, MinimizeNo,
+    MinimizeYes, MinimizeCtrl, WarnNo, WarnYes, WarnStatus, ManualNo, ManualYes, Count
+};
+[[nodiscard]] const std::wstring& OptionsHelpText(TOptionsHelp eControl);
+
+// The memory amount shown beside a percentage field: nPercent of nPhysicalBytes, or with
+// nPercent -1 the current limit nCurrentBytes; "1.0 GB" from 1000 MiB on, else "N MB".
+[[nodiscard]] std::wstring FormatMemoryAmount(long long nPercent, std::uint64_t nPhysicalBytes,
+                                              std::uint64_t nCurrentBytes);
+
 // Checks the fields against the settings before; nPhysicalBytes derives the memory limits.
 [[nodiscard]] TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before, int nThreadsBefore,
                                                std::uint64_t nPhysicalBytes);

@@ -27,11 +27,15 @@ inline constexpr std::int16_t kDetailsNoMate = 32767;
 // king and two knights against a bare king are judged by their material alone.
 std::uint8_t AnalyseMovesWithPrecalculatedData(const TChessboard& node, tables::TGlobalRegisterMap& map, TDetailsMap& out);
 
+// Every verified table the program makes can answer the window: up to five men besides the kings.
+// A table too large for the memory budget is read from disk by the map, as the search reads it.
+inline constexpr int kDisplayMaxMen = 5;
+
 // The register of the shown position's material, when a verified table of at most nMaxMen men
-// besides the kings is there (larger ones are not loaded for the window's painting).
+// besides the kings is there.
 [[nodiscard]] std::shared_ptr<const tables::TGlobalRegister> DisplayRegister(const TChessboard& node,
                                                                              tables::TGlobalRegisterMap& map,
-                                                                             int nMaxMen = 2);
+                                                                             int nMaxMen = kDisplayMaxMen);
 
 // The cells of a table-valued map as the details tab paints them; bComplete is the result above.
 [[nodiscard]] std::vector<TDetailsCell> LayOutTableDetails(const TDetailsMap& map, const TChessboard& node, bool bComplete);

@@ -14,7 +14,7 @@ enum class TText : std::uint16_t {
     // captions
     Information, Question, Warning, Error, ErrorOccurred, NavigationCaption,
     // menus
-    MenuFile, MenuPosition, MenuSolve, MenuProblem, MenuOptions, MenuLanguage,
+    MenuFile, MenuPosition, MenuSolve, MenuProblem, MenuView, MenuOptions, MenuLanguage, KindMate, KindSelfmate,
     FileOpen, FileOpenSample, FileSave, FileSaveAs, FileReload, FileQuit,
     Copy, CopyNoVariants, CopyNoVariantsNoTags, CopyFen, CopyFullFen, CopyMovesFull, CopyMovesShort,
     Paste, PasteMirror, PositionSetting, SwapColours, Rotate90, ShiftLeft, ShiftRight, ShiftUp, ShiftDown,

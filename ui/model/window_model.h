@@ -186,6 +186,9 @@ public:
     bool PlaceStartMan(int nSquare, std::uint8_t ucMan);
     void SetPalettePiece(std::uint8_t ucMan);
     bool ChangeStipulation(int nMoves);
+    // The problem kind (mate in n or selfmate) from the Problem menu: the board goes back to the
+    // start, the number of moves is kept, and what was solved under the other kind is dropped.
+    bool SetProblemKind(ProblemKind eKind);
 
     // ---- undo, redo and transforms -------------------------------------------------------------
     bool UndoEdit();

@@ -350,6 +350,23 @@ TEST_F(RegressionRunTest, TheVerdictsAreTheCommandLines) {
     EXPECT_EQ(vCli.back().rfind("2 passed, 1 failed", 0), 0u) << vCli.back();
 }
 
+// The quick regression of the bundled samples: a problem run for one key passes when the key it
+// found is one of its Answer's keys (three samples have two), as the command line's regress does.
+TEST_F(RegressionRunTest, TheSampleProblemsPassTheQuickRun) {
+    std::ifstream in(std::filesystem::path(TARNWICK_SOURCE_DIR) / "data" / "sample_problems.cp", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string sProblems = text.str();
+    ASSERT_EQ(sProblems.rfind("UTF-8\n", 0), 0u);
+    OpenText(sProblems.substr(6));
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    ASSERT_TRUE(m_pModel->StartRegressionRun(true));
+    RunToEnd();
+    const std::string sLog = Log();
+    EXPECT_EQ(sLog.find(" failed:"), std::string::npos) << sLog;
+    for (int nId : {1, 2, 9}) EXPECT_NE(sLog.find("Test #" + std::to_string(nId) + " M0 ok ("), std::string::npos) << sLog;
+}
+
 // The main-variant checks after the key, in both passes: the best defence and White's follow-up
 // compared with the variant, a difference written once and ending that problem's checks. After
 // the key Kd2-c2 Black has one move, Ka1-a2, and only Rh7-a7 mates.
@@ -429,7 +446,8 @@ TEST_F(RegressionRunTest, RequirementsSkipOrNarrowAProblem) {
     EXPECT_EQ(vLines[0], "Requires clause not satisfied");
     EXPECT_EQ(vLines[1], "RequiresSyzygy not satisfied");
     EXPECT_EQ(vLines[2], "AllSolutionsRequires clause not satisfied");
-    EXPECT_EQ(vLines[3].rfind("[SnglSolution, 1thrd(s)] Test #3 M0 failed:", 0), 0u) << vLines[3];
+    // Run for one key, it passes with either of its Answer's two.
+    EXPECT_EQ(vLines[3].rfind("[SnglSolution, 1thrd(s)] Test #3 M0 ok (", 0), 0u) << vLines[3];
     // The table of its material covers the last one's start position: no answer needed.
     EXPECT_NE(sLog.find("[SnglSolution, 1thrd(s)] Prob.#4 M0 "), std::string::npos) << sLog;
     EXPECT_EQ(sLog.find("#1 M0"), std::string::npos) << sLog;

@@ -153,6 +153,24 @@ bool TWindowModel::ChangeStipulation(int nMoves) {
     return true;
 }
 
+bool TWindowModel::SetProblemKind(ProblemKind eKind) {
+    TChessProblem* p = CurrentProblem();
+    if (!p || AnalysisPending() || eKind == ProblemKind::NoStipulation) return false;
+    TakeBackAllMoves();
+    if (p->GetKind() != eKind && p->GetKind() != ProblemKind::NoStipulation) {
+        const int nMoves = p->GetMoveCount();
+        p->m_nKind = std::uint8_t(eKind);
+        p->SetPlies(std::uint16_t(PliesForMoves(eKind, nMoves)));
+        // Mates of the other kind are no answers of this one: the register and the loaded tables go.
+        p->ReleaseEngineData();
+        if (m_pView && m_pView->TableMap()) (void)m_pView->TableMap()->UnloadUnused();
+        SyncShownLine();
+    }
+    Repaint();
+    UpdateMenuState();
+    return true;
+}
+
 void TWindowModel::ShowMaterialSummary() {
     if (const TChessProblem* p = CurrentProblem(); p && p->GetPosition())
         SetStatus(MaterialSummary(*p->GetPosition(), m_pView ? m_pView->TableMap() : nullptr, GetLanguageIndex()));

@@ -89,7 +89,7 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
         const std::string sTag =
             RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
         std::string sLine = RegressionResultLine(problem, outcome.m_vKeys, std::llround(outcome.m_fSeconds * 1000.0),
-                                                 sTag, m_pMirror != nullptr, GetLanguageIndex());
+                                                 sTag, m_pMirror != nullptr, GetLanguageIndex(), bAll);
         if (outcome.m_eCompletion == TSearchCompletion::Stopped && m_bQuickRegression)
             sLine += "Solving time limit hit: 64 seconds\n";
         (void)AppendRegressionLog(m_regressionLog, sLine);
