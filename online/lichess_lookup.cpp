@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -19,6 +20,7 @@
 #include "core/chessboard_id.h"
 #include "core/fen.h"
 #include "online/lichess_file.h"
+#include "platform/file_io.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 
@@ -340,28 +342,44 @@ bool AppendLiChessCache(const std::string& sQuery, const TablebaseAnswer& answer
     if (vRecord.empty()) return false;
     TLiChessService& s = Service();
     std::lock_guard lock(s.m_csFile);
-    TFd fd(::open(sPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-    if (fd.m_fd < 0) {
+    auto fnFailed = [&](const std::string& sWhy) {
         if (s.m_sLastFailedPath != sPath) {
             std::error_code ec;
-            s.Notice("Error writing do file " + sPath + "\n\nCurrent directory = " +
+            s.Notice("Error writing to file " + sPath + " (" + sWhy + ")\n\nCurrent directory = " +
                      std::filesystem::current_path(ec).string());
             s.m_sLastFailedPath = sPath;
         }
         return false;
-    }
+    };
+    // Non-blocking open, so that a FIFO of that name cannot hold it; only a regular file is written.
+    TFd fd(::open(sPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644));
+    // A FIFO without a reader refuses the non-blocking open (ENXIO): it is no file either.
+    if (fd.m_fd < 0) return fnFailed(errno == ENXIO ? "it is not a regular file" : std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd.m_fd, &st) != 0) return fnFailed(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return fnFailed("it is not a regular file");
+    const int nFlags = ::fcntl(fd.m_fd, F_GETFL);
+    if (nFlags < 0 || ::fcntl(fd.m_fd, F_SETFL, nFlags & ~O_NONBLOCK) != 0) return fnFailed(std::strerror(errno));
     // The whole record under an exclusive lock: appends of other processes never interleave.
     while (::flock(fd.m_fd, LOCK_EX) != 0)
-        if (errno != EINTR) return false;
+        if (errno != EINTR) return fnFailed(std::strerror(errno));
+    const off_t nOldSize = ::lseek(fd.m_fd, 0, SEEK_END);
     std::size_t nDone = 0;
+    int nError = 0;
     while (nDone < vRecord.size()) {
         const ssize_t n = ::write(fd.m_fd, vRecord.data() + nDone, vRecord.size() - nDone);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            nError = n < 0 ? errno : ENOSPC;
+            break;
+        }
         nDone += std::size_t(n);
     }
+    // A record cut by a full disk is taken back: the cache keeps whole records only.
+    if (nDone != vRecord.size() && nOldSize >= 0) (void)!::ftruncate(fd.m_fd, nOldSize);
     ::flock(fd.m_fd, LOCK_UN);
-    return nDone == vRecord.size();
+    if (nDone != vRecord.size()) return fnFailed(std::strerror(nError));
+    return true;
 }
 
 TLiChessLoadResult LoadLiChessCache(const TChessboard& position, bool bCheck) {
@@ -373,8 +391,13 @@ TLiChessLoadResult LoadLiChessCacheFile(const std::string& sPath, bool bCheck) {
     TLiChessLoadResult r;
     TLiChessService& s = Service();
     std::lock_guard lock(s.m_csFile);
-    TFd fd(::open(sPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.m_fd < 0) return r;
+    // Only a regular file is opened: a FIFO or device in the cache folder never holds the solve.
+    std::string sWhy;
+    TFd fd(platform::OpenRegularFileForReading(sPath, sWhy));
+    if (fd.m_fd < 0) {
+        if (errno != ENOENT) r.m_vMessages.push_back("Error reading file " + sPath + " (" + sWhy + ")");
+        return r;
+    }
     while (::flock(fd.m_fd, LOCK_SH) != 0)
         if (errno != EINTR) return r;
     struct stat st {};

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 #include "platform/text.h"
@@ -81,55 +82,143 @@ std::string PathBytes(std::wstring_view sName) {
 
 std::filesystem::path PathOf(std::wstring_view sName) { return std::filesystem::path(PathBytes(sName)); }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& sText, std::string& sError,
-                   const TReadLimits& limits) {
-    sText.clear();
-    TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) {
-        sError = ErrnoText(errno);
-        return false;
+namespace {
+
+std::mutex g_stopHookMutex;
+std::function<bool()> g_fnReadStop;
+
+bool ReadStopAsked(const std::function<bool()>& fnStop) {
+    if (fnStop) return fnStop();
+    std::function<bool()> fn;
+    {
+        std::lock_guard lock(g_stopHookMutex);
+        fn = g_fnReadStop;
     }
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) {
-        sError = ErrnoText(errno);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        sError = "it is a folder, not a file";
-        return false;
-    }
-    if (S_ISREG(st.st_mode) && std::size_t(st.st_size) > limits.m_nMaxBytes) {
-        sError = "the file is larger than " + std::to_string(limits.m_nMaxBytes) + " bytes";
-        return false;
-    }
-    std::size_t nLineStart = 0, nLine = 1;
-    char aBuffer[65536];
+    return fn && fn();
+}
+
+const char* KindOfSpecialFile(mode_t nMode) noexcept {
+    if (S_ISDIR(nMode)) return "it is a folder, not a file";
+    if (S_ISFIFO(nMode)) return "it is a pipe (FIFO), not a regular file";
+    if (S_ISCHR(nMode) || S_ISBLK(nMode)) return "it is a device, not a regular file";
+    if (S_ISSOCK(nMode)) return "it is a socket, not a regular file";
+    return "it is not a regular file";
+}
+
+// Reads the open descriptor chunk by chunk into out (a std::string or byte vector) until its end,
+// a limit or a stop; fnEachChunk checks what was added.
+template <typename TBuffer, typename FnChunk>
+bool ReadDescriptor(int fd, TBuffer& out, std::string& sError, std::size_t nMaxBytes,
+                    const std::function<bool()>& fnStop, FnChunk&& fnEachChunk) {
+    std::vector<char> aBuffer(std::size_t(1) << 20);
     for (;;) {
-        const ssize_t n = ::read(fd.Get(), aBuffer, sizeof aBuffer);
+        if (ReadStopAsked(fnStop)) {
+            sError = "reading was stopped";
+            return false;
+        }
+        const ssize_t n = ::read(fd, aBuffer.data(), aBuffer.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             sError = ErrnoText(errno);
             return false;
         }
-        if (n == 0) break;
-        const std::size_t nOld = sText.size();
-        sText.append(aBuffer, std::size_t(n));
+        if (n == 0) return true;
+        const std::size_t nOld = out.size();
+        if (nOld + std::size_t(n) > nMaxBytes) {
+            sError = "the file is larger than " + std::to_string(nMaxBytes) + " bytes";
+            return false;
+        }
+        out.insert(out.end(), aBuffer.data(), aBuffer.data() + n);
+        if (!fnEachChunk(nOld)) return false;
+    }
+}
+
+}  // namespace
+
+void SetReadStopHook(std::function<bool()> fnStopped) {
+    std::lock_guard lock(g_stopHookMutex);
+    g_fnReadStop = std::move(fnStopped);
+}
+
+std::string LastErrorText(const std::string& sFallback) {
+    const int nError = errno;
+    return nError != 0 ? ErrnoText(nError) : sFallback;
+}
+
+int OpenRegularFileForReading(const std::filesystem::path& path, std::string& sError, std::uint64_t* pnSize) {
+    // Non-blocking, so that a FIFO without a writer cannot hold the open; a regular file reads
+    // the same either way, and the flag is cleared before the caller reads.
+    TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.Get() < 0) {
+        sError = ErrnoText(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) {
+        sError = ErrnoText(errno);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        sError = KindOfSpecialFile(st.st_mode);
+        ::close(fd.Release());
+        errno = EINVAL;
+        return -1;
+    }
+    const int nFlags = ::fcntl(fd.Get(), F_GETFL);
+    if (nFlags < 0 || ::fcntl(fd.Get(), F_SETFL, nFlags & ~O_NONBLOCK) != 0) {
+        sError = ErrnoText(errno);
+        return -1;
+    }
+    if (pnSize != nullptr) *pnSize = std::uint64_t(st.st_size);
+    return fd.Release();
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& sText, std::string& sError,
+                   const TReadLimits& limits, const std::function<bool()>& fnStop) {
+    sText.clear();
+    std::uint64_t nSize = 0;
+    TFileDescriptor fd(OpenRegularFileForReading(path, sError, &nSize));
+    if (fd.Get() < 0) return false;
+    if (nSize > limits.m_nMaxBytes) {
+        sError = "the file is larger than " + std::to_string(limits.m_nMaxBytes) + " bytes";
+        return false;
+    }
+    std::size_t nLineStart = 0, nLine = 1;
+    return ReadDescriptor(fd.Get(), sText, sError, limits.m_nMaxBytes, fnStop, [&](std::size_t nOld) {
+        if (limits.m_nMaxLineBytes == kNoLineLimit) return true;
         for (std::size_t i = nOld; i < sText.size(); ++i) {
             if (sText[i] == '\n') {
                 nLineStart = i + 1;
                 ++nLine;
             } else if (i - nLineStart >= limits.m_nMaxLineBytes) {
-                sError = "line " + std::to_string(nLine) + " is longer than " +
-                         std::to_string(limits.m_nMaxLineBytes) + " bytes";
+                sError = "line " + std::to_string(nLine) + " is longer than " + std::to_string(limits.m_nMaxLineBytes) +
+                         " bytes";
                 return false;
             }
         }
-        if (sText.size() > limits.m_nMaxBytes) {
-            sError = "the file is larger than " + std::to_string(limits.m_nMaxBytes) + " bytes";
-            return false;
-        }
+        return true;
+    });
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& aBytes, std::string& sError,
+                   std::size_t nMaxBytes, const std::function<bool()>& fnStop) {
+    aBytes.clear();
+    std::uint64_t nSize = 0;
+    TFileDescriptor fd(OpenRegularFileForReading(path, sError, &nSize));
+    if (fd.Get() < 0) return false;
+    if (nSize > nMaxBytes) {
+        sError = "the file is larger than " + std::to_string(nMaxBytes) + " bytes";
+        return false;
     }
-    return true;
+    try {
+        aBytes.reserve(std::size_t(nSize));
+        return ReadDescriptor(fd.Get(), aBytes, sError, nMaxBytes, fnStop, [](std::size_t) { return true; });
+    } catch (const std::bad_alloc&) {
+        aBytes.clear();
+        aBytes.shrink_to_fit();
+        sError = "not enough memory to read " + std::to_string(nSize) + " bytes";
+        return false;
+    }
 }
 
 bool WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::ostream&)>& fnWrite,
@@ -187,9 +276,31 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view sTex
 bool WriteFileReplacingWithBackup(const std::filesystem::path& path, std::string_view sText, std::string& sError) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) {
+        // The copy is made under a name of its own and renamed to ".BAK" only when whole: a full
+        // disk leaves the previous backup, never an empty or cut one, and the file is then not
+        // replaced either, so nothing is lost.
         std::filesystem::path bak = path;
         bak += ".BAK";
-        std::filesystem::copy_file(path, bak, std::filesystem::copy_options::overwrite_existing, ec);
+        std::string sTemp = bak.string() + ".XXXXXX";
+        {
+            TFileDescriptor fd(::mkstemp(sTemp.data()));
+            if (fd.Get() < 0) {
+                sError = "cannot keep a backup (" + ErrnoText(errno) + ")";
+                return false;
+            }
+        }
+        std::filesystem::copy_file(path, sTemp, std::filesystem::copy_options::overwrite_existing, ec);
+        if (!ec) {
+            TFileDescriptor fd(::open(sTemp.c_str(), O_RDONLY | O_CLOEXEC));
+            if (fd.Get() < 0 || (::fsync(fd.Get()) != 0 && errno != EINVAL && errno != EROFS))
+                ec = std::error_code(errno, std::generic_category());
+        }
+        if (!ec && ::rename(sTemp.c_str(), bak.c_str()) != 0) ec = std::error_code(errno, std::generic_category());
+        if (ec) {
+            ::unlink(sTemp.c_str());
+            sError = "cannot keep a backup (" + ec.message() + ")";
+            return false;
+        }
     }
     return WriteFileReplacing(path, sText, sError);
 }

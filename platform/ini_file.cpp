@@ -147,11 +147,13 @@ private:
     bool m_bAnsi = false;
 };
 
+// Settings files are a few kilobytes: a larger one, or a FIFO or device, is not one and reads as
+// absent (never waited for, never read without end).
+constexpr std::size_t kMaxIniFileBytes = std::size_t(4) << 20;
+
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string sBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::string sBytes, sError;
+    if (!platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit})) return std::nullopt;
     return sBytes;
 }
 

@@ -234,4 +234,27 @@ std::optional<std::string> TryUtf8ToAnsi(std::string_view sUtf8, std::string_vie
     return TryWideToAnsi(*osWide, sCodePage);
 }
 
+std::string PrintableText(std::string_view s, std::size_t nMaxChars) {
+    std::string out;
+    std::size_t nChars = 0;
+    for (std::size_t i = 0; i < s.size(); ++nChars) {
+        if (nChars == nMaxChars) return out + "...";
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t nLen = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        if (nLen == 1 && b >= 0x20 && b != 0x7F) {
+            out += char(b);
+        } else if (nLen > 1 && i + nLen <= s.size() && IsValidUtf8(s.substr(i, nLen))) {
+            out.append(s.substr(i, nLen));
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+            nLen = 1;
+        }
+        i += nLen;
+    }
+    return out;
+}
+
 }  // namespace tarnwick::platform

@@ -28,6 +28,11 @@ inline constexpr std::string_view kDefaultAnsiCodePage = "WINDOWS-1250";
 // above U+10FFFF).
 [[nodiscard]] bool IsValidUtf8(std::string_view s) noexcept;
 
+// Bytes of an outside file made fit for a message: valid UTF-8 text stays, every control byte
+// and every byte outside a valid sequence becomes \xNN, and at most nMaxChars characters are kept
+// (then "...").
+[[nodiscard]] std::string PrintableText(std::string_view s, std::size_t nMaxChars = 80);
+
 [[nodiscard]] std::string AnsiToUtf8(std::string_view sAnsi, std::string_view sCodePage = kDefaultAnsiCodePage);
 [[nodiscard]] std::optional<std::string> TryAnsiToUtf8(std::string_view sAnsi,
                                                        std::string_view sCodePage = kDefaultAnsiCodePage);

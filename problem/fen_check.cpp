@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "core/chessboard.h"
 #include "core/fen.h"
@@ -131,11 +132,15 @@ void CheckFENsOfTextFile() {
 
 void CheckFENsOfTextFile(const std::wstring& sPath) {
     const std::wstring sCaption = CaptionInformation();
-    std::ifstream in(platform::WideToUtf8(sPath), std::ios::binary);
-    if (!in) {
-        ShowMessage(TextErrorOpening(sPath), sCaption, TPromptButtons::Ok, TPromptIcon::Information);
+    // Only a regular file is read (a FIFO or device never holds the program), within the bound
+    // of problem files.
+    std::string sBytes, sReadError;
+    if (!platform::ReadWholeFile(platform::PathOf(sPath), sBytes, sReadError, {std::size_t(256) << 20, platform::kNoLineLimit})) {
+        ShowMessage(TextErrorOpening(sPath) + L" (" + platform::Utf8ToWide(sReadError) + L")", sCaption, TPromptButtons::Ok,
+                    TPromptIcon::Information);
         return;
     }
+    std::istringstream in(std::move(sBytes));
     const std::wstring sReport = sPath + L".FENNotFound.txt";
     if (ShowMessage(L"All the file will be searched for FEN codes and it will be verified if such "
                     L"positions are present in the current .cp file opened by the program.\n\nFEN "

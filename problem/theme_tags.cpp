@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_io.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/collection.h"
@@ -183,17 +184,16 @@ void RebuildTagIndex() {
 bool LoadTagsFromFile() {
     const std::wstring sPath = AskOpenFileName(L"cp");
     if (sPath.empty()) return false;
-    std::ifstream file(platform::WideToUtf8(sPath), std::ios::binary);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    if (!file || file.bad()) {
+    // Only a regular file is read: a FIFO or device never holds the program.
+    std::string sText, sError;
+    if (!platform::ReadWholeFile(platform::PathOf(sPath), sText, sError, {std::size_t(256) << 20, platform::kNoLineLimit})) {
         ShowMessage(SelectLangText(L"Błąd odczytu pliku.", L"Error reading file.",
                                    L"Помилка читання файлу."),
                     SelectLangText(L"Informacja", L"Information", L"Інформація"),
                     platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
         return false;
     }
-    for (std::wstring& sTag : ReadTagBlocks(text.str())) TagIndex().insert(std::move(sTag));
+    for (std::wstring& sTag : ReadTagBlocks(sText)) TagIndex().insert(std::move(sTag));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/cli_commands.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <iostream>
 
@@ -33,20 +35,34 @@ long long ParseCount(std::string_view sValue, std::string_view sFlag, long long 
 
 std::wstring FileNameArgument(std::string_view sArg) { return platform::PathFromBytes(sArg); }
 
+namespace {
+// A reader's message quotes the file: its bytes are shown as printable text, line by line.
+std::string Printable(std::string_view s) {
+    std::string out;
+    for (std::size_t nStart = 0; nStart <= s.size();) {
+        const std::size_t nLf = std::min(s.find('\n', nStart), s.size());
+        if (nStart != 0) out += '\n';
+        out += platform::PrintableText(s.substr(nStart, nLf - nStart), 400);
+        nStart = nLf + 1;
+    }
+    return out;
+}
+}  // namespace
+
 bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::size_t& nSkipped) {
     TProblemReadReport report;
     report.m_bLean = bLean;
     try {
         ReadProblemFile(FileNameArgument(sFile), map, false, false, &report);
     } catch (const std::string& s) {
-        std::cerr << "error: " << s << '\n';
+        std::cerr << "error: " << Printable(s) << '\n';
         return false;
     } catch (const std::wstring& s) {
-        std::cerr << "error: " << platform::WideToUtf8(s) << '\n';
+        std::cerr << "error: " << Printable(platform::PathBytes(s)) << '\n';
         return false;
     }
-    for (const std::string& s : report.m_vSkipped) std::cerr << "error: " << s << '\n';
-    for (const std::string& s : report.m_vWarnings) std::cerr << "warning: " << s << '\n';
+    for (const std::string& s : report.m_vSkipped) std::cerr << "error: " << Printable(s) << '\n';
+    for (const std::string& s : report.m_vWarnings) std::cerr << "warning: " << Printable(s) << '\n';
     nSkipped = report.m_vSkipped.size();
     return true;
 }

@@ -12,6 +12,7 @@
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/threads/thread_setup.h"
+#include "platform/file_io.h"
 #include "platform/ini_file.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -29,7 +30,7 @@ namespace tarnwick::cli {
 namespace {
 
 // The numeric keys of section "chess": the program's own, the window's message mark, and the
-// driver's default thread count. "PrecalcPath" is the one text key.
+// driver's default thread count; and the text keys.
 constexpr std::string_view kNumericKeys[] = {
     "LanguageId", "QuickMode", "WarningOnLichessDataRepetition", "SchedulerLevels", "CheckTempRegCoherency",
     "CustomScheduler", "ObserverLevels", "LichessLevels", "WarnAboutSecondInstanceOfProgram", "PromptHeuristics",
@@ -39,8 +40,8 @@ constexpr std::string_view kNumericKeys[] = {
     "MinimizeToTray", "AskForGlobalRegisterRecompression", "UseDataPackedForRandomAccess",
     "GlobalRegisterForceDiskAccess", "AskIfSaveAfterDecompressAllToMem", "MultithreadingLevels",
     "LogToFileTmpRegLoad", "CustomizedVersion", "EnableManualEngineControl", "ScalingWarningDismissed",
-    "UsePredefinedIndications", "AutoSaveMinutes", "AutoSaveMB", "LastProcessedMsgId", "THREADS"};
-constexpr std::string_view kTextKey = "PrecalcPath";
+    "UsePredefinedIndications", "AutoSaveMinutes", "AutoSaveMB", "LastProcessedMsgId", "THREADS", "OnlineTablebase"};
+constexpr std::string_view kTextKeys[] = {"PrecalcPath", "OnlineTablebaseURL"};
 constexpr std::string_view kThreadsKey = "THREADS";
 constexpr int kMaxThreads = 255;
 // An options file is a few dozen short lines; anything this large is not one.
@@ -81,7 +82,8 @@ std::optional<long long> WholeNumber(std::string_view s) noexcept {
     return bNegative ? -n : n;
 }
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+// A piece of the file in a message: its bytes as they are only when they are printable text.
+std::string Quoted(std::string_view s) { return "'" + platform::PrintableText(s, 80) + "'"; }
 
 // Notices of the options reader (the start warnings) go to standard error.
 class TConsolePrompt final : public platform::IPrompt {
@@ -106,22 +108,12 @@ std::optional<std::string> ReadSettingsFile(const std::filesystem::path& path, s
         sWhy = "no such file";
         return std::nullopt;
     }
-    if (std::filesystem::is_directory(path, ec)) {
-        sWhy = "it is a folder";
+    // Only a regular file is read: a FIFO or device is refused at once, never waited for.
+    std::string s;
+    if (!platform::ReadWholeFile(path, s, sWhy, {kMaxOptionsFileBytes, platform::kNoLineLimit})) {
+        if (sWhy.starts_with("the file is larger than")) return std::string(kMaxOptionsFileBytes + 1, '\0');
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        sWhy = "it cannot be opened";
-        return std::nullopt;
-    }
-    std::string s(kMaxOptionsFileBytes + 1, '\0');
-    in.read(s.data(), std::streamsize(s.size()));
-    if (in.bad()) {
-        sWhy = "it cannot be read";
-        return std::nullopt;
-    }
-    s.resize(std::size_t(in.gcount()));
     return s;
 }
 
@@ -197,7 +189,8 @@ std::vector<TOptionsFileFinding> CheckOptionsText(std::string_view sText) {
         const auto it = std::find_if(std::begin(kNumericKeys), std::end(kNumericKeys),
                                      [&](std::string_view k) { return SameName(k, sKey); });
         const bool bNumeric = it != std::end(kNumericKeys);
-        const bool bKnown = bNumeric || SameName(sKey, kTextKey);
+        const bool bKnown = bNumeric || std::any_of(std::begin(kTextKeys), std::end(kTextKeys),
+                                                    [&](std::string_view k) { return SameName(k, sKey); });
         if (!bKnown) {
             aFindings.push_back({nLine, "unknown key " + Quoted(sKey) + " (ignored)", false});
             continue;

@@ -22,10 +22,11 @@ constexpr std::uint32_t kBuckets = 0x80000;
 
 // Loads the file into the register of an empty problem; prints the reason and returns false
 // when the file is refused.
-bool LoadInto(TChessProblem& problem, const std::string& sFile, TTmpRegLoadStats& stats) {
+// bCopy keeps the file's mates, which a solve never takes, so that a copy loses nothing.
+bool LoadInto(TChessProblem& problem, const std::string& sFile, TTmpRegLoadStats& stats, bool bCopy) {
     TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
     try {
-        if (pRegister && LoadTempRegisterFromFile(*pRegister, sFile, kBuckets, &stats)) return true;
+        if (pRegister && LoadTempRegisterFromFile(*pRegister, sFile, kBuckets, &stats, bCopy)) return true;
         std::cerr << "error: the register file " << sFile << " was not loaded\n";
     } catch (const TRegisterFileError& e) {
         std::cerr << "error: " << sFile << ": " << e.what() << " (" << e.Detail() << ")\n";
@@ -40,6 +41,9 @@ void PrintStats(const std::string& sFile, const TTmpRegLoadStats& s) {
               << "  results: " << s.m_nItems << " (" << s.m_nMainMate << " mate, " << s.m_nMainNoMate
               << " no mate; under heuristics " << s.m_nSubMate << " mate, " << s.m_nSubNoMate << " no mate)\n";
     if (s.m_nItems != 0) std::cout << "  plies: " << s.m_nSmallest << " to " << s.m_nLargest << '\n';
+    std::cout << "  check: " << (s.m_bChecked ? "matched" : "none (written by an older version)") << '\n';
+    if (s.m_nMainMateNotTaken != 0)
+        std::cout << "  mates not taken: " << s.m_nMainMateNotTaken << " (a solve proves every mate itself)\n";
 }
 
 int RunRegister(std::span<const std::string_view> aArgs) {
@@ -68,22 +72,27 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     TChessProblem problem;
     TTmpRegLoadStats stats;
     if (sAction == "load") {
-        if (!LoadInto(problem, sFile, stats)) return kExitFailed;
+        if (!LoadInto(problem, sFile, stats, false)) return kExitFailed;
         PrintStats(sFile, stats);
         return kExitOk;
     }
     if (sAction != "save") throw TUsageError{"unknown action " + std::string(sAction) + " (load or save)"};
     if (sFrom.empty()) throw TUsageError{"save needs --from FILE"};
-    if (!LoadInto(problem, sFrom, stats)) return kExitFailed;
+    if (!LoadInto(problem, sFrom, stats, true)) return kExitFailed;
+    // The copy carries a check of its own bytes: it says nothing of what IN held before.
+    if (!stats.m_bChecked && stats.m_nItems != 0)
+        std::cerr << "note: " << sFrom << " has no check (written by an older version): " << sFile
+                  << " is checked from now on, but holds what " << sFrom << " held, unchecked\n";
     const std::uint16_t nPlies = stats.m_nItems != 0 ? stats.m_nLargest : 1;
     const std::uint32_t nMB = onMB ? std::uint32_t(*onMB) : std::numeric_limits<std::uint32_t>::max();
-    if (SaveTempRegisterToFile(*problem.GetTempRegister(), nPlies, sFile, false, true, nMB) == 0) {
-        std::cerr << "error: cannot write the register file " << sFile << '\n';
+    std::string sWhy;
+    if (SaveTempRegisterToFile(*problem.GetTempRegister(), nPlies, sFile, false, true, nMB, &sWhy) == 0) {
+        std::cerr << "error: cannot write the register file " << sFile << " (" << sWhy << ")\n";
         return kExitFailed;
     }
     TChessProblem written;
     TTmpRegLoadStats check;
-    if (!LoadInto(written, sFile, check)) return kExitFailed;
+    if (!LoadInto(written, sFile, check, true)) return kExitFailed;
     PrintStats(sFile, check);
     return kExitOk;
 }

@@ -206,7 +206,9 @@ std::string KeyLimitReached(std::uint32_t uOptions, std::size_t nKeys) {
 
 // Prints the outcome; true when the run was complete. sCutShort: the option that ended a run
 // for every key early (the run is then reported as stopped, with the reason).
-bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std::string& sCutShort = {}) {
+// sStopReason: why a run stopped that no signal stopped (said on the status line).
+bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std::string& sCutShort = {},
+                  const std::string& sStopReason = {}) {
     const TChessboard& root = *problem.GetPosition();
     outcome.m_vKeys = InRootOrder(root, std::move(outcome.m_vKeys));
     for (const TMove& m : outcome.m_vKeys) {
@@ -227,6 +229,8 @@ bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std
         std::cout << " (" << sCutShort << ": " << outcome.m_vKeys.size() << " keys found)";
     else if (outcome.m_eCompletion == TSearchCompletion::Stopped && StopSignalCaught() != 0)
         std::cout << " (" << StopSignalName(StopSignalCaught()) << ")";
+    else if (outcome.m_eCompletion == TSearchCompletion::Stopped && !sStopReason.empty())
+        std::cout << " (" << sStopReason << ")";
     std::cout << '\n' << std::flush;
     return outcome.m_eCompletion == TSearchCompletion::Complete;
 }
@@ -288,7 +292,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         }
         problem.AttachEngineData();
         request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
-        if (!PrepareRegister(problem, a.m_Register)) return kExitFailed;
+        const bool bLoaded = PrepareRegister(problem, a.m_Register);
         // Every key asked for on the command line: the file's key limits do not cut it short.
         if (a.m_bAll) problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL | OPT_STOPON3SOL | OPT_STOPON4SOL);
         TSolveOutcome outcome;
@@ -301,12 +305,20 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
             const TSolveProgress progress(problem, a.m_eProgress);
             SolveWithOnlineAnswers(problem, request, outcome);
         }
-        const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register);
-        if (const std::optional<std::string> os = OrderCheckText(problem, outcome.m_eCompletion))
+        const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register) && bLoaded;
+        // The expected order of the first moves stops the run when it is not met, or when only
+        // the order was to be checked: the status line says which.
+        std::string sStopReason;
+        if (const std::optional<std::string> os = OrderCheckText(problem, outcome.m_eCompletion)) {
             std::cout << "  " << *os << '\n';
+            if (os->starts_with("ExpectedSortWhiteMoves failed"))
+                sStopReason = "the expected order of White's first moves was not met";
+            else if ((problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY) != 0)
+                sStopReason = "only the expected order of White's first moves was checked";
+        }
         const std::string sCutShort =
             request.m_bAllSolutions ? KeyLimitReached(problem.m_nOptions, outcome.m_vKeys.size()) : std::string();
-        ++(PrintOutcome(problem, outcome, sCutShort) && bRegisterOk ? nComplete : nIncomplete);
+        ++(PrintOutcome(problem, outcome, sCutShort, sStopReason) && bRegisterOk ? nComplete : nIncomplete);
         // Nothing of a finished problem is needed again.
         pProblem.reset();
     }
@@ -382,7 +394,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             return kExitFailed;
         }
         request.m_bAllSolutions = a.m_bAll;
-        if (!PrepareRegister(problem, a.m_Register)) return kExitFailed;
+        const bool bLoaded = PrepareRegister(problem, a.m_Register);
         TSolveOutcome outcome;
         {
             // Ctrl-C stops the run from the moment the problem is announced.
@@ -392,7 +404,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             const TSolveProgress progress(problem, a.m_eProgress);
             SolveWithOnlineAnswers(problem, request, outcome);
         }
-        const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register);
+        const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register) && bLoaded;
         return PrintOutcome(problem, outcome) && bRegisterOk ? kExitOk : kExitFailed;
     }
 

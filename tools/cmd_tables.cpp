@@ -13,6 +13,7 @@
 
 #include "platform/system_info.h"
 #include "core/perft.h"
+#include "engine/threads/thread_setup.h"
 #include "problem/options.h"
 #include "tables/custom_generator.h"
 #include "tables/generator.h"
@@ -55,7 +56,8 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
         else if (aArgs[i] == "--count")
             args.m_nCount = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--count"));
         else if (aArgs[i] == "--threads")
-            args.m_nThreads = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--threads"));
+            // The cap of the solve: never more threads than the machine's driver starts for a run.
+            args.m_nThreads = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--threads", 0, kMaxFirstMoveThreads));
         else if (aArgs[i] == "--memory-mb")
             args.m_nMemoryMB = ParseCount(TakeValue(aArgs, i), "--memory-mb");
         else if (aArgs[i] == "--disk")

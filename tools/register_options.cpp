@@ -35,23 +35,28 @@ bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
     if (options.m_sLoad.empty()) return true;
     TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
     if (!pRegister) {
-        std::cerr << "error: no register to load " << options.m_sLoad << " into\n";
+        std::cerr << "error: no register to load " << options.m_sLoad << " into: solving without it\n";
         return false;
     }
     TTmpRegLoadStats stats;
     try {
-        if (!LoadTempRegisterFromFile(*pRegister, options.m_sLoad, kLoadBuckets, &stats)) {
-            std::cerr << "error: the register file " << options.m_sLoad << " was not loaded\n";
-            return false;
-        }
+        (void)LoadTempRegisterFromFile(*pRegister, options.m_sLoad, kLoadBuckets, &stats);
     } catch (const TRegisterFileError& e) {
-        std::cerr << "error: " << options.m_sLoad << ": " << e.what() << " (" << e.Detail() << ")\n";
+        std::cerr << "error: " << options.m_sLoad << ": " << e.what() << " (" << e.Detail()
+                  << "): nothing of it is used, solving without it\n";
         return false;
     } catch (const std::exception& e) {
-        std::cerr << "error: cannot load the register file " << options.m_sLoad << ": " << e.what() << '\n';
+        std::cerr << "error: cannot load the register file " << options.m_sLoad << ": " << e.what()
+                  << ": solving without it\n";
         return false;
     }
     std::cerr << "register: " << stats.m_nItems << " results loaded from " << options.m_sLoad << '\n';
+    if (stats.m_nMainMateNotTaken != 0)
+        std::cerr << "register: its " << stats.m_nMainMateNotTaken
+                  << " mates are not taken: every mate reported is proved by the search\n";
+    if (!stats.m_bChecked && stats.m_nItems != 0)
+        std::cerr << "note: " << options.m_sLoad
+                  << " has no check (written by an older version): its results are taken unchecked\n";
     return true;
 }
 
@@ -60,19 +65,23 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
     if (!options.m_sSave.empty()) {
         const TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister();
         // Written silently (the autosave form): the driver reports the outcome itself.
+        std::string sWhy = "no register";
         const bool bWritten = pRegister && SaveTempRegisterToFile(*pRegister, problem.GetPosition()->m_nRootMoves,
                                                                  options.m_sSave, false, true,
-                                                                 std::numeric_limits<std::uint32_t>::max()) != 0;
+                                                                 std::numeric_limits<std::uint32_t>::max(), &sWhy) != 0;
         if (bWritten) {
             std::cerr << "register: written to " << options.m_sSave << '\n';
         } else {
-            std::cerr << "error: cannot write the register file " << options.m_sSave << '\n';
+            std::cerr << "error: cannot write the register file " << options.m_sSave << " (" << sWhy << ")\n";
             bOk = false;
         }
     }
     if (!options.m_sSolvedDb.empty()) {
         std::string sError;
-        switch (RecordSolvedProblem(problem, outcome, options.m_sSolvedDb, sError)) {
+        std::vector<std::string> vNotes;
+        const TDatabaseRecord eRecord = RecordSolvedProblem(problem, outcome, options.m_sSolvedDb, sError, &vNotes);
+        for (const std::string& s : vNotes) std::cerr << "database: " << s << '\n';
+        switch (eRecord) {
         case TDatabaseRecord::Recorded: std::cerr << "database: recorded in " << options.m_sSolvedDb << '\n'; break;
         case TDatabaseRecord::NotComplete: std::cerr << "database: an unfinished run is not recorded\n"; break;
         case TDatabaseRecord::NotIdentified:

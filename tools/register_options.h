@@ -27,7 +27,8 @@ struct TRegisterOptions {
 bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, TRegisterOptions& options);
 
 // Before a solve: loads the register file into the problem's register. False (after a message
-// naming the file) when the file cannot be read or is refused.
+// naming the file) when the file cannot be read or is refused; nothing of it is then loaded and
+// the problem is solved without it.
 [[nodiscard]] bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options);
 // After a solve: writes the register file and records the run in the database. False (after a
 // message) when a file could not be written.

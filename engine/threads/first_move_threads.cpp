@@ -33,6 +33,7 @@
 #include "engine/search/hooks/forced_mate_worker_hooks.h"
 #include "engine/search/main/start_position.h"
 #include "engine/threads/move_split.h"
+#include "platform/file_io.h"
 #include "platform/locks.h"
 #include "engine/threads/processor_counts.h"
 #include "engine/threads/thread_setup.h"
@@ -1206,6 +1207,8 @@ void CatchStopSignals() {
     g_nStopSignal.store(0);
     g_bCatchingStopSignals.store(true);
     for (const int nSignal : kStopSignals) std::signal(nSignal, &OnInterrupt);
+    // A long read of an input file (a register, a database) ends on the signal too.
+    platform::SetReadStopHook([] { return g_nStopSignal.load() != 0; });
 }
 
 int StopSignalCaught() noexcept { return g_bCatchingStopSignals.load() ? g_nStopSignal.load() : 0; }

@@ -1,5 +1,7 @@
 #include "registers/temporary/chessboard_register.h"
 
+#include <array>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <system_error>
 
 #include "platform/file_io.h"
+#include "registers/temporary/file_checksum.h"
 #include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {
@@ -49,20 +52,48 @@ void LocalDateTime(std::uint32_t& nDate, std::uint32_t& nTime) {
 }
 
 // Writes the bytes to a temporary file beside the target, then renames it over the target; the
-// previous file is kept as "<name>.BAK". False (and the target untouched) on any failure.
-bool ReplaceFileContents(const std::filesystem::path& target, const std::vector<std::uint8_t>& aBytes) {
-    std::string sError;
+// previous file is kept as "<name>.BAK". False (and the target untouched) on any failure, with
+// the cause in sError.
+bool ReplaceFileContents(const std::filesystem::path& target, const std::vector<std::uint8_t>& aBytes,
+                         std::string& sError) {
     return platform::WriteFileReplacingWithBackup(
         target, std::string_view(reinterpret_cast<const char*>(aBytes.data()), aBytes.size()), sError);
 }
 
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> aBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return aBytes;
+// Database files are small (one problem's results, one solution): anything larger is not one.
+constexpr std::size_t kMaxDatabaseFileBytes = std::size_t(64) << 20;
+
+// The file's bytes; nullopt when it does not exist (sWhy empty) or cannot be read as a regular
+// file (sWhy says why). A FIFO or device is refused without waiting.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> ReadDatabaseFile(const std::filesystem::path& path,
+                                                                        std::string& sWhy) {
+    sWhy.clear();
+    std::vector<std::uint8_t> aBytes;
+    if (platform::ReadWholeFile(path, aBytes, sWhy, kMaxDatabaseFileBytes)) return aBytes;
+    if (errno == ENOENT && !std::filesystem::exists(std::filesystem::symlink_status(path))) sWhy.clear();
+    return std::nullopt;
 }
+
+// The check record that ends a .cspdb file: a record an older reader takes as a result for a board
+// no search reaches (the kings side by side), so that it reads the file as before.
+//   board  a1 white king, b1 black king, the rest empty
+//   n      1;  991;  parameter = CRC-32 of every byte before this record;  result 0;  "TW1"
+[[nodiscard]] std::array<std::uint8_t, 64> CheckRecordBoard() noexcept {
+    std::array<std::uint8_t, 64> a{};
+    a[0] = 0x41;
+    a[1] = 0x81;
+    return a;
+}
+
+[[nodiscard]] bool IsCheckRecord(const std::uint8_t* p) noexcept {
+    const auto aBoard = CheckRecordBoard();
+    return std::memcmp(p, aBoard.data(), 64) == 0 && p[64] == 1 && p[65] == 0 && p[73] == 'T' && p[74] == 'W' &&
+           p[75] == '1';
+}
+
+// The trailer of a .cpdb file: "TWCRC64\0" and the CRC-64 of every byte before it. An older
+// reader reads the header and the moves its count names and never the bytes after them.
+constexpr std::uint8_t kSolutionTrailerTag[8] = {'T', 'W', 'C', 'R', 'C', '6', '4', 0};
 
 }  // namespace
 
@@ -258,37 +289,60 @@ void TChessboardRegister<bool>::InsertDefence(std::uint16_t n, TBoardBytes board
 
 bool TChessboardRegister<bool>::LoadSolvedProblemsDB() {
     Clear();
+    m_sSolvedFileProblem.clear();
+    m_bSolvedFileChecked = false;
     if (m_bTemporary || m_strSolvedFile.empty()) return false;
-    const auto oBytes = ReadWholeFile(m_strSolvedFile);
-    if (!oBytes) return false;
-    const std::vector<std::uint8_t>& aBytes = *oBytes;
-    // A file cut inside a record, or holding a record no search could have written, is refused
-    // as a whole: nothing of it is taken.
-    if (aBytes.size() % kCspdbRecordBytes != 0) return false;
-    for (std::size_t nOffset = 0; nOffset < aBytes.size(); nOffset += kCspdbRecordBytes) {
-        const std::uint8_t* p = aBytes.data() + nOffset;
-        if (!IsStorableBoard(p, true) || GetLe<std::uint16_t>(p + 64) == 0 || p[72] > 1) return false;
+    std::string sWhy;
+    const auto oBytes = ReadDatabaseFile(m_strSolvedFile, sWhy);
+    if (!oBytes) {
+        m_sSolvedFileProblem = sWhy;
+        return false;
     }
-    m_bRemoveSuperseded = false;
-    try {
-        for (std::size_t nOffset = 0; nOffset < aBytes.size(); nOffset += kCspdbRecordBytes) {
-            const std::uint8_t* p = aBytes.data() + nOffset;
-            const auto n = GetLe<std::uint16_t>(p + 64);
-            const auto nParam = GetLe<std::uint32_t>(p + 68);
-            const TBoardBytes board(p, 64);
-            if ((n & 1) != 0) Insert(n, board, p[72] != 0, &nParam, false);
-            else InsertDefence(n, board, p[72] != 0, &nParam, false);
-        }
-    } catch (...) {
+    const std::vector<std::uint8_t>& aBytes = *oBytes;
+    auto fnRefuse = [&](std::string sProblem) {
         m_bRemoveSuperseded = true;
         Clear();
-        throw;
+        m_sSolvedFileProblem = std::move(sProblem);
+        return false;
+    };
+    // A file cut inside a record, failing its check, or holding a record no search could have
+    // written, is refused as a whole: nothing of it is taken.
+    if (aBytes.size() % kCspdbRecordBytes != 0) return fnRefuse("it is cut inside a record");
+    std::size_t nEnd = aBytes.size();
+    if (nEnd >= kCspdbRecordBytes && IsCheckRecord(aBytes.data() + nEnd - kCspdbRecordBytes)) {
+        nEnd -= kCspdbRecordBytes;
+        if (Crc32(std::span(aBytes.data(), nEnd)) != GetLe<std::uint32_t>(aBytes.data() + nEnd + 68))
+            return fnRefuse("its check does not match its contents");
+        m_bSolvedFileChecked = true;
+    }
+    for (std::size_t nOffset = 0; nOffset < nEnd; nOffset += kCspdbRecordBytes) {
+        const std::uint8_t* p = aBytes.data() + nOffset;
+        // A check record inside the file: an older version wrote the file again around it.
+        if (IsCheckRecord(p)) continue;
+        const auto n = GetLe<std::uint16_t>(p + 64);
+        if (!IsStorableBoard(p, true) || n == 0 || n > 599 || p[72] > 1 || p[73] != 0 || p[74] != 0 || p[75] != 0)
+            return fnRefuse("the record at byte " + std::to_string(nOffset) + " is not one the program writes");
+    }
+    m_bRemoveSuperseded = false;
+    for (std::size_t nOffset = 0; nOffset < nEnd; nOffset += kCspdbRecordBytes) {
+        const std::uint8_t* p = aBytes.data() + nOffset;
+        if (IsCheckRecord(p)) continue;
+        const auto n = GetLe<std::uint16_t>(p + 64);
+        const auto nParam = GetLe<std::uint32_t>(p + 68);
+        const TBoardBytes board(p, 64);
+        try {
+            if ((n & 1) != 0) Insert(n, board, p[72] != 0, &nParam, false);
+            else InsertDefence(n, board, p[72] != 0, &nParam, false);
+        } catch (const std::exception&) {
+            return fnRefuse("the record at byte " + std::to_string(nOffset) + " contradicts one before it");
+        }
     }
     m_bRemoveSuperseded = true;
     return true;
 }
 
 bool TChessboardRegister<bool>::SaveSolvedProblemsDB() {
+    m_sLastWriteError.clear();
     if (m_bTemporary || m_strSolvedFile.empty()) return false;
     std::vector<std::uint8_t> aBytes;
     {
@@ -305,14 +359,44 @@ bool TChessboardRegister<bool>::SaveSolvedProblemsDB() {
             }
         }
     }
-    return ReplaceFileContents(m_strSolvedFile, aBytes);
+    std::uint8_t aCheck[kCspdbRecordBytes] = {};
+    const auto aBoard = CheckRecordBoard();
+    std::memcpy(aCheck, aBoard.data(), 64);
+    PutLe<std::uint16_t>(aCheck + 64, 1);
+    PutLe<std::uint16_t>(aCheck + 66, kRegisterMarker991);
+    PutLe<std::uint32_t>(aCheck + 68, Crc32(aBytes));
+    aCheck[73] = 'T';
+    aCheck[74] = 'W';
+    aCheck[75] = '1';
+    aBytes.insert(aBytes.end(), aCheck, aCheck + kCspdbRecordBytes);
+    return ReplaceFileContents(m_strSolvedFile, aBytes, m_sLastWriteError);
 }
 
 bool TChessboardRegister<bool>::LoadFoundSolution() {
+    m_sFoundSolutionFileProblem.clear();
     if (m_bTemporary || m_strFoundSolutionFile.empty()) return false;
-    const auto oBytes = ReadWholeFile(m_strFoundSolutionFile);
-    if (!oBytes || oBytes->size() < 48) return false;
-    const std::vector<std::uint8_t>& aBytes = *oBytes;
+    std::string sWhy;
+    auto oBytes = ReadDatabaseFile(m_strFoundSolutionFile, sWhy);
+    if (!oBytes) {
+        m_sFoundSolutionFileProblem = sWhy;
+        return false;
+    }
+    std::vector<std::uint8_t>& aBytes = *oBytes;
+    // A file written now ends with its check; one that fails it is refused. Files of older
+    // versions have none.
+    if (aBytes.size() >= 48 + 16 &&
+        std::memcmp(aBytes.data() + aBytes.size() - 16, kSolutionTrailerTag, sizeof kSolutionTrailerTag) == 0) {
+        const std::size_t nEnd = aBytes.size() - 8;
+        if (Crc64(std::span(aBytes.data(), nEnd)) != GetLe<std::uint64_t>(aBytes.data() + nEnd)) {
+            m_sFoundSolutionFileProblem = "its check does not match its contents";
+            return false;
+        }
+        aBytes.resize(aBytes.size() - 16);
+    }
+    if (aBytes.size() < 48) {
+        m_sFoundSolutionFileProblem = "it is shorter than its header";
+        return false;
+    }
     TFoundSolutionHeader header;
     std::memcpy(header.data(), aBytes.data(), 48);
     header[26] &= 0x3F;
@@ -323,6 +407,7 @@ bool TChessboardRegister<bool>::LoadFoundSolution() {
         if (static_cast<std::uint64_t>(nCount) > (aBytes.size() - 48) / 4) {
             m_foundSolutionMoves.clear();
             m_bHasSolutionMoves = false;
+            m_sFoundSolutionFileProblem = "it holds fewer moves than its count";
             return false;
         }
         aMoves.resize(static_cast<std::size_t>(nCount));
@@ -335,6 +420,7 @@ bool TChessboardRegister<bool>::LoadFoundSolution() {
 }
 
 bool TChessboardRegister<bool>::SaveFoundSolution() {
+    m_sLastWriteError.clear();
     if (m_bTemporary || m_strFoundSolutionFile.empty()) return false;
     std::vector<std::uint8_t> aBytes(m_foundSolution.begin(), m_foundSolution.end());
     if (m_bHasSolutionMoves && !m_foundSolutionMoves.empty()) {
@@ -344,7 +430,10 @@ bool TChessboardRegister<bool>::SaveFoundSolution() {
             aBytes.insert(aBytes.end(), a, a + 4);
         }
     }
-    return ReplaceFileContents(m_strFoundSolutionFile, aBytes);
+    aBytes.insert(aBytes.end(), std::begin(kSolutionTrailerTag), std::end(kSolutionTrailerTag));
+    const std::uint64_t nCrc = Crc64(aBytes);
+    for (int i = 0; i < 8; ++i) aBytes.push_back(static_cast<std::uint8_t>(nCrc >> (8 * i)));
+    return ReplaceFileContents(m_strFoundSolutionFile, aBytes, m_sLastWriteError);
 }
 
 void TChessboardRegister<bool>::RecordKeyMove(const std::uint8_t* pKeyMove, std::uint16_t nPlies, std::uint32_t nMs) {

@@ -124,14 +124,22 @@ public:
     void InsertDefence(std::uint16_t n, TBoardBytes board, bool bResult, const std::uint32_t* pParam, bool bSave);
 
     // Loads the .cspdb file into the (cleared) entries. False when missing or refused; a
-    // refused file (cut inside a record, an invalid board, a count it cannot hold) leaves the
-    // entries empty.
+    // refused file (not a regular file, cut inside a record, a failed check, a record the
+    // program never writes or one that contradicts another) leaves the entries empty and
+    // SolvedFileProblem() says why. Never throws.
     bool LoadSolvedProblemsDB();
-    // Writes every entry (no cap) to a temporary file that then replaces the file; the old
-    // file is kept as ".BAK".
+    // Writes every entry (no cap) and the check record to a temporary file that then replaces
+    // the file; the old file is kept as ".BAK". False with the cause in LastWriteError().
     bool SaveSolvedProblemsDB();
+    // The same for the .cpdb file (FoundSolutionFileProblem() says why a file was refused).
     bool LoadFoundSolution();
     bool SaveFoundSolution();
+    // Why the last load refused the file (empty: read, or there was none), and whether it
+    // carried a check (files of older versions do not).
+    [[nodiscard]] const std::string& SolvedFileProblem() const noexcept { return m_sSolvedFileProblem; }
+    [[nodiscard]] const std::string& FoundSolutionFileProblem() const noexcept { return m_sFoundSolutionFileProblem; }
+    [[nodiscard]] bool SolvedFileChecked() const noexcept { return m_bSolvedFileChecked; }
+    [[nodiscard]] const std::string& LastWriteError() const noexcept { return m_sLastWriteError; }
     // The key-move part of the found solution (skipped when the key move equals the stored one).
     void RecordKeyMove(const std::uint8_t* pKeyMove, std::uint16_t nPlies, std::uint32_t nMs);
     // The moves part of the found solution.
@@ -162,6 +170,8 @@ protected:
     std::vector<std::uint32_t> m_foundSolutionMoves;
     bool m_bHasSolutionMoves = false;
     std::filesystem::path m_strSolvedFile, m_strFoundSolutionFile;
+    std::string m_sSolvedFileProblem, m_sFoundSolutionFileProblem, m_sLastWriteError;
+    bool m_bSolvedFileChecked = false;
     std::atomic<std::uint32_t> m_nElements{0};
     std::atomic<std::uint32_t> m_nDoubtfulElements{0};
     mutable CStripedRWLock m_lock;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/chessboard.h"
 #include "registers/temporary/chessboard_register.h"
@@ -116,6 +117,10 @@ struct TTmpRegLoadStats {
     std::uint64_t m_nMainNoMate = 0;
     std::uint16_t m_nSmallest = 0xFFFF;  // smallest non-zero larger count
     std::uint16_t m_nLargest = 0;
+    // Mates of the main store read but not taken: a file never proves a mate (the search does).
+    std::uint64_t m_nMainMateNotTaken = 0;
+    // The file carried a check and it matched; false for a file written before files were checked.
+    bool m_bChecked = false;
 };
 
 // One item as the file loader hands it to its logging caller.
@@ -221,10 +226,17 @@ public:
     // Writes the groups of one odd n (main store, then each sub-register); false when the
     // limit stopped it. Throws std::runtime_error on a write failure.
     bool SaveExact(std::ostream& out, std::uint64_t nLimit, std::uint64_t& nWritten, std::uint16_t n) const;
-    // Reads a plain register file. Every record is checked before anything is stored: a file
-    // that is not wholly valid throws (with the reason as text) and changes nothing. Returns true.
+    // Reads a register file (plain or packed). Every record is checked before anything is
+    // stored: a file that is not wholly valid (a failed check, a record that contradicts itself,
+    // a count or order the writer never makes, an invalid board) throws with the reason and
+    // changes nothing. Mates of the main store are counted but not stored: a reported key never
+    // rests on a file. Returns true.
     bool Load(std::istream& in, std::uint32_t nHashSize, std::uint64_t nFileLength, TTmpRegLoadStats* pStats,
               const std::function<void(const TTmpRegLoadItem&)>& fnLogItem = {});
+    // The same for the file's bytes already in memory. bKeepMates stores the main store's mates
+    // too: only for a register that is written to another file and never searched with.
+    bool LoadBytes(std::vector<std::uint8_t> aData, std::uint32_t nHashSize, TTmpRegLoadStats* pStats,
+                   const std::function<void(const TTmpRegLoadItem&)>& fnLogItem = {}, bool bKeepMates = false);
 
 private:
     template <int>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "registers/temporary/file_checksum.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
@@ -21,6 +22,7 @@ constexpr const char* kErrorEmpty = "Error - data file is empty.";
 constexpr const char* kErrorReadingFile = "Error reading file";
 constexpr const char* kErrorReadingLoad = "Error reading file in TAggregatedTemporaryChessboardRegister::Load";
 constexpr const char* kErrorUnpacking = "An error occurred during LZ4 decompression.";
+constexpr const char* kErrorDamaged = "The register file is damaged.";
 constexpr const wchar_t* kCompressionSkipped = L"Compression will be skipped - not enough memory to allocate buffer.";
 
 struct TTexts {
@@ -78,6 +80,10 @@ bool SaveStoreItems(std::ostream& out, const TRegisterCombinedMap& map, std::uin
     });
 }
 
+[[nodiscard]] std::string Plies(std::uint16_t n) {
+    return std::to_string(n) + (n == 1 ? " ply" : " plies");
+}
+
 [[nodiscard]] std::uint16_t Get16(const std::uint8_t* p) noexcept {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
@@ -94,6 +100,64 @@ struct TParsedItem {
     std::uint16_t m_nNoMate;
     std::size_t m_nBoardOffset;
 };
+
+// Passes every byte on to the file and keeps the CRC of what went through.
+class TCrcStreamBuf final : public std::streambuf {
+public:
+    explicit TCrcStreamBuf(std::streambuf* pTarget) noexcept : m_pTarget(pTarget) {}
+    [[nodiscard]] std::uint64_t Crc() const noexcept { return m_nCrc; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* p, std::streamsize n) override {
+        const std::streamsize nDone = m_pTarget->sputn(p, n);
+        if (nDone > 0)
+            m_nCrc = Crc64(std::span(reinterpret_cast<const std::uint8_t*>(p), static_cast<std::size_t>(nDone)), m_nCrc);
+        return nDone;
+    }
+
+private:
+    std::streambuf* m_pTarget;
+    std::uint64_t m_nCrc = 0;
+};
+
+// The framing of a checked file around the record stream. Both parts read as records an older
+// reader already skips: the leading record as the "old leading record of zeros" (its first 66
+// bytes), the trailer as two headers after the last group, which end a file without items.
+//   lead     offset 0  size 66  zero
+//                   66       2  "TW"
+//   trailer  offset 0  size 4   0xFFFFFFFF
+//                    4      8   "TWCRC64\0"
+//                   12      4   0xFFFFFFFF
+//                   16      8   CRC-64 of every byte of the file before this field
+constexpr std::uint8_t kLeadTag[2] = {'T', 'W'};
+constexpr std::uint8_t kTrailerTag[8] = {'T', 'W', 'C', 'R', 'C', '6', '4', 0};
+constexpr std::size_t kTrailerBytes = 24;
+// Stipulations run to 300 moves: no count of a real search is larger.
+constexpr std::uint16_t kMaxStoredPlies = 599;
+
+void WriteLead(std::ostream& out) {
+    std::uint8_t a[kTmpRegItemBytes] = {};
+    a[66] = kLeadTag[0];
+    a[67] = kLeadTag[1];
+    out.write(reinterpret_cast<const char*>(a), sizeof a);
+}
+
+bool HasLead(const std::vector<std::uint8_t>& a) noexcept {
+    return a.size() >= kTmpRegItemBytes && std::all_of(a.begin(), a.begin() + 66, [](std::uint8_t c) { return c == 0; }) &&
+           a[66] == kLeadTag[0] && a[67] == kLeadTag[1];
+}
+
+bool HasTrailer(const std::vector<std::uint8_t>& a) noexcept {
+    if (a.size() < kTrailerBytes) return false;
+    const std::uint8_t* p = a.data() + a.size() - kTrailerBytes;
+    return std::memcmp(p, "\xFF\xFF\xFF\xFF", 4) == 0 && std::memcmp(p + 4, kTrailerTag, 8) == 0 &&
+           std::memcmp(p + 12, "\xFF\xFF\xFF\xFF", 4) == 0;
+}
 
 }  // namespace
 
@@ -123,14 +187,18 @@ bool TAggregatedTemporaryChessboardRegister::SaveExact(std::ostream& out, std::u
 
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
-                                    std::uint32_t nSizeLimitMB) {
+                                    std::uint32_t nSizeLimitMB, std::string* psError) {
     const TTexts& texts = Texts();
     std::uint8_t nResult = 1;
     bool bStopped = false;
     std::uint16_t nLast = 0;
     const int nLargest = (nProblemPlies & 1) != 0 ? nProblemPlies : nProblemPlies - 1;
-    // Writes the records of the largest stipulation first until the limit is reached.
-    auto fnWriteRecords = [&](std::ostream& out, std::uint64_t nLimit) {
+    // Writes the records of the largest stipulation first until the limit is reached, framed by
+    // the lead and the trailer with the check of everything written.
+    auto fnWriteRecords = [&](std::ostream& file, std::uint64_t nLimit) {
+        TCrcStreamBuf crc(file.rdbuf());
+        std::ostream out(&crc);
+        WriteLead(out);
         std::uint64_t nWritten = 0;
         for (int n = nLargest; n >= 1; n -= 2) {
             nLast = static_cast<std::uint16_t>(n);
@@ -139,6 +207,16 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
                 break;
             }
         }
+        std::uint8_t aTrailer[kTrailerBytes];
+        std::memset(aTrailer, 0xFF, 4);
+        std::memcpy(aTrailer + 4, kTrailerTag, 8);
+        std::memset(aTrailer + 12, 0xFF, 4);
+        out.write(reinterpret_cast<const char*>(aTrailer), 16);
+        out.flush();
+        if (!out) throw std::runtime_error("Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact");
+        const std::uint64_t nCrc = crc.Crc();
+        for (int i = 0; i < 8; ++i) aTrailer[16 + i] = static_cast<std::uint8_t>(nCrc >> (8 * i));
+        file.write(reinterpret_cast<const char*>(aTrailer + 16), 8);
     };
     std::vector<std::uint8_t> aPacked;
     bool bPacked = false;
@@ -176,7 +254,8 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         },
         sError);
     if (!bSaved) {
-        if (!bAutoSave) Inform(texts.m_pWriteError + path.string());
+        if (psError != nullptr) *psError = sError;
+        if (!bAutoSave) Inform(texts.m_pWriteError + path.string() + " (" + sError + ")");
         return 0;
     }
     if (!bAutoSave) {
@@ -191,8 +270,6 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
 bool TAggregatedTemporaryChessboardRegister::Load(std::istream& in, std::uint32_t nHashSize, std::uint64_t nFileLength,
                                                   TTmpRegLoadStats* pStats,
                                                   const std::function<void(const TTmpRegLoadItem&)>& fnLogItem) {
-    // Everything is read and checked before the register is touched: a refused file changes
-    // nothing.
     std::vector<std::uint8_t> aData;
     try {
         aData.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(nFileLength, std::uint64_t{1} << 32)));
@@ -201,41 +278,82 @@ bool TAggregatedTemporaryChessboardRegister::Load(std::istream& in, std::uint32_
         throw TRegisterFileError("Error allocating memory", "the file does not fit in memory");
     }
     if (in.bad()) throw TRegisterFileError(kErrorReadingFile, "the file could not be read");
+    return LoadBytes(std::move(aData), nHashSize, pStats, fnLogItem);
+}
+
+bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t> aData, std::uint32_t nHashSize,
+                                                       TTmpRegLoadStats* pStats,
+                                                       const std::function<void(const TTmpRegLoadItem&)>& fnLogItem,
+                                                       bool bKeepMates) {
+    // Everything is read and checked before the register is touched: a refused file changes
+    // nothing.
     if (aData.size() < 4) throw TRegisterFileError(kErrorEmpty, "fewer than four bytes");
     if (IsPackedRegisterTag(aData.data())) {
         // A packed file is unpacked whole in memory; its content is the plain record stream.
         std::vector<std::uint8_t> aUnpacked;
         std::string sWhy;
-        if (!tables::UnpackLZ4Container(aData, aUnpacked, &sWhy)) throw TRegisterFileError(kErrorUnpacking, sWhy);
+        try {
+            if (!tables::UnpackLZ4Container(aData, aUnpacked, &sWhy)) throw TRegisterFileError(kErrorUnpacking, sWhy);
+        } catch (const std::bad_alloc&) {
+            throw TRegisterFileError("Error allocating memory", "the unpacked file does not fit in memory");
+        }
         aData = std::move(aUnpacked);
         if (aData.size() >= 4 && IsPackedRegisterTag(aData.data()))
             throw TRegisterFileError(kErrorUnpacking, "a packed container inside a packed container");
     }
 
+    // A checked file (lead or trailer present) must carry both and a matching check: damage and a
+    // cut are refused whole. A file with neither was written before files were checked; it loads,
+    // and the caller is told that it was not checked.
+    std::size_t nPos = 0, nEnd = aData.size();
+    const bool bLead = HasLead(aData), bTrailer = HasTrailer(aData);
+    if (bLead || bTrailer) {
+        if (!bLead || !bTrailer)
+            throw TRegisterFileError(kErrorDamaged, bTrailer ? "the start of the file is damaged"
+                                                             : "the file is cut short or damaged: its check is missing");
+        std::uint64_t nStored = 0;
+        for (int i = 0; i < 8; ++i) nStored |= static_cast<std::uint64_t>(aData[aData.size() - 8 + i]) << (8 * i);
+        if (Crc64(std::span(aData.data(), aData.size() - 8)) != nStored)
+            throw TRegisterFileError(kErrorDamaged, "its check does not match its contents");
+        nPos = kTmpRegItemBytes;
+        nEnd = aData.size() - kTrailerBytes;
+    } else if (aData.size() >= kTmpRegItemBytes &&
+               std::all_of(aData.begin(), aData.begin() + 66, [](std::uint8_t c) { return c == 0; })) {
+        nPos = kTmpRegItemBytes;  // an old leading record of zeros is skipped
+    }
+
     std::vector<TParsedItem> aItems;
     std::int64_t nKey = 0;
-    std::size_t nPos = 0;
-    // An old leading record of zeros is skipped.
-    if (aData.size() >= kTmpRegItemBytes &&
-        std::all_of(aData.begin(), aData.begin() + 66, [](std::uint8_t c) { return c == 0; }))
-        nPos = kTmpRegItemBytes;
-    while (nPos < aData.size()) {
-        const std::size_t nLeft = aData.size() - nPos;
+    // The writer puts the groups of the largest count first: a count larger than one before it
+    // is not in a file the program wrote.
+    std::uint16_t nPrevious = kMaxStoredPlies;
+    while (nPos < nEnd) {
+        const std::size_t nLeft = nEnd - nPos;
         const std::uint8_t* p = aData.data() + nPos;
+        const auto At = [nPos] { return " at byte " + std::to_string(nPos); };
         if (nLeft >= 4 && std::memcmp(p, "\xFF\xFF\xFF\xFF", 4) == 0) {
             if (nLeft < kTmpRegHeaderBytes) throw TRegisterFileError(kErrorReadingLoad, "file cut inside a header");
             nKey = Get64(p + 4);
             nPos += kTmpRegHeaderBytes;
             continue;
         }
-        if (nLeft < kTmpRegItemBytes)
-            throw TRegisterFileError(kErrorReadingLoad, "file cut inside an item at byte " + std::to_string(nPos));
+        if (nLeft < kTmpRegItemBytes) throw TRegisterFileError(kErrorReadingLoad, "file cut inside an item" + At());
         const std::uint16_t nMate = Get16(p), nNoMate = Get16(p + 2);
-        if (nMate == 0 && nNoMate == 0)
-            throw TRegisterFileError(kErrorReadingLoad, "item without a result at byte " + std::to_string(nPos));
+        if (nMate == 0 && nNoMate == 0) throw TRegisterFileError(kErrorReadingLoad, "item without a result" + At());
+        // One record, one board: "mate within M plies" and "no mate within N >= M plies" cannot
+        // both hold.
+        if (nMate != 0 && nNoMate >= nMate)
+            throw TRegisterFileError(kErrorReadingLoad, "the item" + At() + " says mate within " + Plies(nMate) +
+                                                            " and no mate within " + Plies(nNoMate));
+        const std::uint16_t nLarger = std::max(nMate, nNoMate);
+        if (nLarger > kMaxStoredPlies || (nLarger & 1) == 0)
+            throw TRegisterFileError(kErrorReadingLoad, "the item" + At() + " has a count no search stores (" +
+                                                            std::to_string(nLarger) + " plies)");
+        if (nLarger > nPrevious)
+            throw TRegisterFileError(kErrorReadingLoad, "the item" + At() + " is out of the order the program writes");
+        nPrevious = nLarger;
         // Marked pawns exist only under special heuristics: never in the main store.
-        if (!IsStorableBoard(p + 4, nKey != 0))
-            throw TRegisterFileError(kErrorReadingLoad, "invalid board at byte " + std::to_string(nPos));
+        if (!IsStorableBoard(p + 4, nKey != 0)) throw TRegisterFileError(kErrorReadingLoad, "invalid board" + At());
         aItems.push_back({nKey, nMate, nNoMate, nPos + 4});
         nPos += kTmpRegItemBytes;
     }
@@ -255,11 +373,16 @@ bool TAggregatedTemporaryChessboardRegister::Load(std::istream& in, std::uint32_
         if (stats.m_nLargest < v) stats.m_nLargest = v;
         if (item.m_nMate != 0) {
             if (item.m_nKey != 0) {
+                // Answers only as a hint of the reply ordering under the same heuristics.
                 StoreSubRegisterResult(item.m_nMate, board, nHeur, nParams, false);
                 ++stats.m_nSubMate;
             } else {
-                if (PassesStoreGuard()) StoreLoadedResult(item.m_nMate, board, true);
+                // A mate read from a file is never a proof: a wrong one would make a key of a
+                // move that does not mate. The search proves every mate it reports itself; the
+                // file's "no mate" results can only hide a key, and the check guards them.
                 ++stats.m_nMainMate;
+                if (!bKeepMates) ++stats.m_nMainMateNotTaken;
+                else if (PassesStoreGuard()) StoreLoadedResult(item.m_nMate, board, true);
             }
         }
         if (item.m_nNoMate != 0) {
@@ -273,17 +396,23 @@ bool TAggregatedTemporaryChessboardRegister::Load(std::istream& in, std::uint32_
         }
         if (fnLogItem) fnLogItem({item.m_nMate, item.m_nNoMate, item.m_nKey, pBoard});
     }
+    stats.m_bChecked = bLead;
     if (pStats != nullptr) *pStats = stats;
     return true;
 }
 
 bool LoadTempRegisterFromFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
-                              std::uint32_t nHashSize, TTmpRegLoadStats* pStats) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw TRegisterFileError(kErrorReadingFile, "the file cannot be opened");
-    std::error_code ec;
-    const std::uint64_t nLength = std::filesystem::file_size(path, ec);
-    return reg.Load(in, nHashSize, ec ? 0 : nLength, pStats);
+                              std::uint32_t nHashSize, TTmpRegLoadStats* pStats, bool bKeepMates) {
+    // Only a regular file is read (a FIFO or device is refused without waiting), never more than
+    // half the memory, and a stop ends the read.
+    std::vector<std::uint8_t> aData;
+    std::string sWhy;
+    const std::uint64_t nMemory = platform::GetMemoryStatus().m_nTotalPhys;
+    const std::size_t nMaxBytes = static_cast<std::size_t>(
+        std::min<std::uint64_t>(nMemory != 0 ? nMemory / 2 : std::uint64_t{1} << 32, SIZE_MAX / 2));
+    if (!platform::ReadWholeFile(path, aData, sWhy, nMaxBytes))
+        throw TRegisterFileError(kErrorReadingFile, "the file cannot be read: " + sWhy);
+    return reg.LoadBytes(std::move(aData), nHashSize, pStats, {}, bKeepMates);
 }
 
 }  // namespace tarnwick

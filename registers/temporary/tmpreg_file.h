@@ -11,6 +11,11 @@
 // written: for n = the largest odd count not above the problem's plies down to 1, the main
 // store's items whose larger count is n, then each sub-register's, each group behind a header.
 //
+// The stream of a file written now starts with a lead record (66 zero bytes, "TW") and ends
+// with a trailer holding a CRC-64 of the bytes before it; an older reader skips both. A file with
+// either must carry both and a matching check; a file with neither (an older one) loads and is
+// reported as not checked.
+//
 // A file may also be a packed container (tags "LZ4 ", "lz4 ", "LZ4e", "lz4e" in its first
 // bytes) whose unpacked content is that stream; saving with compression writes one.
 #pragma once
@@ -45,15 +50,18 @@ inline constexpr std::size_t kTmpRegItemBytes = 68;
 // asked for but the records could not be buffered or packed), 0 failed. The size limit is
 // nSizeLimitMB MiB (with compression, the records buffered before packing may reach five times
 // that). In autosave mode no message is shown; otherwise the outcome is reported through the
-// platform prompt.
+// platform prompt, a failure with its cause; *psError, when given, receives the cause.
+// The file carries a check (see tmpreg_file.cpp) that the loader verifies.
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
-                                    std::uint32_t nSizeLimitMB);
+                                    std::uint32_t nSizeLimitMB, std::string* psError = nullptr);
 
 // Opens the file and loads it into the register (TAggregatedTemporaryChessboardRegister::Load).
-// Throws TRegisterFileError when the file cannot be read or is refused; the register is then
-// unchanged.
+// Only a regular file is opened, no larger than half the memory; a stop ends the read. Throws
+// TRegisterFileError when the file cannot be read or is refused; the register is then
+// unchanged. pStats->m_bChecked says whether the file carried a check (older files do not).
+// bKeepMates: see TAggregatedTemporaryChessboardRegister::LoadBytes (a copy, never a solve).
 bool LoadTempRegisterFromFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
-                              std::uint32_t nHashSize, TTmpRegLoadStats* pStats);
+                              std::uint32_t nHashSize, TTmpRegLoadStats* pStats, bool bKeepMates = false);
 
 }  // namespace tarnwick

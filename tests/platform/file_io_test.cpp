@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "tests/platform/temp_dir.h"
@@ -56,9 +64,9 @@ TEST(FileIo, ReadingStopsAtTheLimits) {
         EXPECT_EQ(sError, row.m_sError) << row.m_szName;
     }
     std::string sText, sError;
-    // An endless source ends at the first limit.
+    // An endless source is never read: only regular files are.
     EXPECT_FALSE(ReadWholeFile("/dev/zero", sText, sError, limits));
-    EXPECT_EQ(sError, "line 1 is longer than 10 bytes");
+    EXPECT_EQ(sError, "it is a device, not a regular file");
     EXPECT_FALSE(ReadWholeFile(dir.Path(), sText, sError));
     EXPECT_EQ(sError, "it is a folder, not a file");
     EXPECT_FALSE(ReadWholeFile(dir / "missing", sText, sError));
@@ -95,6 +103,94 @@ TEST(FileIo, ReplacingKeepsTheOldFileOnFailure) {
     EXPECT_EQ(Contents(path), "new");
     EXPECT_EQ(Contents(dir / "target.BAK"), "old");
     EXPECT_FALSE(WriteFileReplacing(dir / "no-such-folder" / "x", "text", sError));
+}
+
+// Special files are refused by what they are, at once: a FIFO without a writer never holds the
+// open, a link to a device is never read, and a binary read keeps to its bound.
+TEST(FileIo, OnlyRegularFilesAreRead) {
+    test::TTempDir dir;
+    const auto fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero");
+    struct TRow {
+        const char* m_szName;
+        std::filesystem::path m_path;
+        std::string m_sError;
+    };
+    const TRow aRows[] = {
+        {"FIFO", fifo, "it is a pipe (FIFO), not a regular file"},
+        {"link to a device", dir / "zero", "it is a device, not a regular file"},
+        {"folder", dir.Path(), "it is a folder, not a file"},
+    };
+    for (const TRow& row : aRows) {
+        auto future = std::async(std::launch::async, [&] {
+            std::string sText, sError;
+            std::vector<std::uint8_t> aBytes;
+            std::string sBinaryError;
+            const bool bText = ReadWholeFile(row.m_path, sText, sError);
+            const bool bBinary = ReadWholeFile(row.m_path, aBytes, sBinaryError, 1000);
+            return std::tuple(bText || bBinary, sError, sBinaryError);
+        });
+        if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let a blocked open go before failing, so that the test ends.
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            FAIL() << row.m_szName << ": the read waited";
+        }
+        const auto [bRead, sError, sBinaryError] = future.get();
+        EXPECT_FALSE(bRead) << row.m_szName;
+        EXPECT_EQ(sError, row.m_sError) << row.m_szName;
+        EXPECT_EQ(sBinaryError, row.m_sError) << row.m_szName;
+    }
+    test::WriteFile(dir / "big", std::string(1001, 'x'));
+    std::vector<std::uint8_t> aBytes;
+    std::string sError;
+    EXPECT_FALSE(ReadWholeFile(dir / "big", aBytes, sError, 1000));
+    EXPECT_EQ(sError, "the file is larger than 1000 bytes");
+    EXPECT_TRUE(ReadWholeFile(dir / "big", aBytes, sError, 1001)) << sError;
+    EXPECT_EQ(aBytes.size(), 1001u);
+}
+
+// A stop asked for ends a read between chunks, by the call's own question or the process's.
+TEST(FileIo, AStopEndsARead) {
+    test::TTempDir dir;
+    test::WriteFile(dir / "f", std::string(3u << 20, 'x'));
+    std::vector<std::uint8_t> aBytes;
+    std::string sError;
+    int nAsked = 0;
+    EXPECT_FALSE(ReadWholeFile(dir / "f", aBytes, sError, 4u << 20, [&] { return ++nAsked > 1; }));
+    EXPECT_EQ(sError, "reading was stopped");
+    SetReadStopHook([] { return true; });
+    std::string sText;
+    EXPECT_FALSE(ReadWholeFile(dir / "f", sText, sError, {4u << 20, kNoLineLimit}));
+    SetReadStopHook({});
+    EXPECT_EQ(sError, "reading was stopped");
+    EXPECT_TRUE(ReadWholeFile(dir / "f", sText, sError, {4u << 20, kNoLineLimit})) << sError;
+}
+
+// A backup that cannot be written whole (here: a file-size limit, as a full disk would) leaves
+// no cut .BAK and the file as it was, and the cause is told.
+TEST(FileIo, AFailedBackupLeavesNothingHalf) {
+    test::TTempDir dir;
+    const auto path = dir / "target";
+    const std::string sOld(64 * 1024, 'o');
+    test::WriteFile(path, sOld);
+    test::WriteFile(dir / "target.BAK", "older");
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto pPrevious = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string sError;
+    const bool bWritten = WriteFileReplacingWithBackup(path, "new", sError);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, pPrevious);
+    EXPECT_FALSE(bWritten);
+    EXPECT_EQ(sError.rfind("cannot keep a backup (", 0), 0u) << sError;
+    EXPECT_EQ(Contents(path), sOld);
+    EXPECT_EQ(Contents(dir / "target.BAK"), "older");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 2);
 }
 
 }  // namespace

@@ -102,3 +102,27 @@ TEST(Text, LongTextConvertsWhole) {
 
 }  // namespace
 }  // namespace tarnwick::platform
+
+namespace tarnwick::platform {
+namespace {
+
+// Bytes of a damaged file in a message: text stays, the rest is shown as \xNN, long runs end in "...".
+TEST(Text, PrintableTextOfOutsideBytes) {
+    struct TRow {
+        const char* m_szName;
+        std::string m_sIn;
+        std::size_t m_nMax;
+        std::string m_sOut;
+    };
+    const TRow aRows[] = {
+        {"plain", "KQkq", 80, "KQkq"},
+        {"UTF-8 kept", "\xC5\xBC\xC3\xB3\xC5\x82w", 80, "\xC5\xBC\xC3\xB3\xC5\x82w"},
+        {"control bytes", std::string("a\0b\x1B\n", 5), 80, "a\\x00b\\x1B\\x0A"},
+        {"invalid sequences", "\xFF\xC5z\xED\xA0\x80", 80, "\\xFF\\xC5z\\xED\\xA0\\x80"},
+        {"cut", "abcdef", 3, "abc..."},
+    };
+    for (const TRow& row : aRows) EXPECT_EQ(PrintableText(row.m_sIn, row.m_nMax), row.m_sOut) << row.m_szName;
+}
+
+}  // namespace
+}  // namespace tarnwick::platform

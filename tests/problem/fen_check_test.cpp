@@ -120,7 +120,7 @@ TEST_F(FenCheckFileTest, OutcomesWithoutAReport) {
                           L".cp file opened in program window.");
 
     CheckFENsOfTextFile((m_dir / "missing.txt").wstring());
-    EXPECT_EQ(LastText(), L"Error opening file " + (m_dir / "missing.txt").wstring());
+    EXPECT_EQ(LastText(), L"Error opening file " + (m_dir / "missing.txt").wstring() + L" (No such file or directory)");
 
     m_pPrompt->Script({TPromptAnswer::No});
     const std::size_t nBefore = m_pPrompt->History().size();

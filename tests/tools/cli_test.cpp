@@ -147,7 +147,7 @@ TEST_F(CliTest, RunsOfTheDriver) {
          {"problem 1: not solved (no stipulation)", "problem 3: passed (keys a7f2, ", "1 passed, 0 failed, 2 not solved"},
          {}},
         // Endless, missing and folder input: an error naming the file, exit 1.
-        {"endless input", {}, {"read", "/dev/zero"}, 1, {}, {"/dev/zero", "line 1 is longer than 1048576 bytes"}},
+        {"endless input", {}, {"read", "/dev/zero"}, 1, {}, {"/dev/zero", "it is a device, not a regular file"}},
         {"folder as the file", {}, {"solve", "{dir}"}, 1, {}, {"it is a folder"}},
         {"missing file", {}, {"regress", "{dir}/none.cp"}, 1, {}, {"none.cp"}},
         {"empty file", {{"e.cp", "UTF-8\n"}}, {"solve", "{dir}/e.cp"}, 1, {}, {"no problem in"}},

@@ -2,7 +2,7 @@
 # Register files and the solved-problems database through the driver: a solve writes its
 # register and records itself, `register load` reads the file back, `register save` writes it
 # again within a size, a later solve loads it and finds the same key, and a damaged or missing
-# file is refused with its name (exit 1) before anything is solved.
+# file is refused with its name (exit 1): `register load` reads nothing, a solve runs without it.
 # usage: register_files.sh CLI
 cli="$1"
 tmp=$(mktemp -d) || exit 1
@@ -33,7 +33,10 @@ expect 0 solve --fen "$fen" --mate 5 --register-load second.tmpReg --solved-db d
 grep -q '^keys: c6c7$' out || fail "solve with a loaded register: wrong keys"
 grep -q "$results results loaded from second.tmpReg" err || fail "solve did not say what it loaded"
 
-# Damaged and missing files: refused, named, nothing solved.
+grep -q "mates are not taken" err || fail "solve did not say that the file's mates are not taken"
+grep -q "no check" err && fail "a file written now is reported as unchecked"
+
+# Damaged and missing files: refused and named; the solve goes on without the file.
 head -c 100 first.tmpReg >cut.tmpReg
 for args in "register load cut.tmpReg" "register load missing.tmpReg" \
             "solve --fen $fen --mate 5 --register-load cut.tmpReg"; do
@@ -47,7 +50,10 @@ for args in "register load cut.tmpReg" "register load missing.tmpReg" \
     rc=$?
     [ "$rc" -eq 1 ] || fail "exit $rc, not 1: $args"
     grep -q 'tmpReg' err || fail "the message does not name the file: $args"
-    grep -q '^status:' out && fail "solved despite the refused file: $args"
+    if [ "$1" = solve ]; then
+        grep -q '^keys: c6c7$' out || fail "the solve without the refused file: wrong keys"
+        grep -q 'solving without it' err || fail "the solve does not say it goes on without the file"
+    fi
 done
 
 # One register, one file: with a problem file the problem is named.

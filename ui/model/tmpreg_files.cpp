@@ -44,6 +44,7 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
         const bool bOpenFailed = !std::filesystem::is_regular_file(path);
         r.m_sText = (bOpenFailed ? sOpen : sHead) + sPath;
         if (!bOpenFailed) r.m_sText += L"\n\n" + platform::Utf8ToWide(e.what());
+        if (!e.Detail().empty()) r.m_sText += L"\n(" + platform::Utf8ToWide(e.Detail()) + L")";
         return r;
     }
     r.m_bLoaded = true;
@@ -59,7 +60,18 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
                                               L"NOTE: invalid positions were detected - invalid data?",
                                               L"ПРИМІТКА. Виявлено неправильні елементи – неправильні дані?");
     }
+    if (!stats.m_bChecked && stats.m_nItems != 0) {
+        r.m_bWarning = true;
+        r.m_bShow = true;
+        r.m_sText += L"\n\n" + SelectLangText(nLanguage, L"UWAGA: plik nie ma sumy kontrolnej (starsza wersja): dane przyjęto bez sprawdzenia.",
+                                              L"NOTE: the file has no check (written by an older version): its data were taken unchecked.",
+                                              L"ПРИМІТКА. Файл не має контрольної суми (старіша версія): дані прийнято без перевірки.");
+    }
     r.m_sText += L"\n\n" + TmpRegStatsText(stats);
+    if (stats.m_nMainMateNotTaken != 0)
+        r.m_sText += L"\n" + SelectLangText(nLanguage, L"Pozycje 'mat' nie są przyjmowane z pliku: każdy mat dowodzi wyszukiwanie.",
+                                            L"'Mate' positions are not taken from the file: the search proves every mate.",
+                                            L"Позиції 'мат' не беруться з файлу: кожен мат доводить пошук.");
     if (Options().m_bClearRegisterOnStartSolving)
         r.m_sText += L"\n\n" + SelectLangText(nLanguage,
                                               L"Uwaga: włączona jest opcja czyszczenia rejestru na starcie rozwiązywania "

@@ -1,5 +1,6 @@
 #include "engine/search/main/solve.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/start_position.h"
 #include "problem/chess_problem.h"
+#include "platform/text.h"
 #include "platform/threads.h"
 #include "problem/options.h"
 
@@ -59,6 +61,58 @@ bool TRootHistory::Apply(TChessboard& root, std::string_view sCastling, std::str
     return true;
 }
 
+namespace {
+
+bool IsWholeNumber(std::string_view s) noexcept {
+    return !s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What is wrong with the fields after the placement (empty: nothing). The placement alone (as
+// problem files give it), the four fields of a position, or all six are taken; each field must
+// say something the board allows.
+std::string CheckFENFields(const TChessboard& board, const std::vector<std::string_view>& aFields) {
+    if (aFields.size() != 1 && aFields.size() != 4 && aFields.size() != 6)
+        return "the FEN has " + std::to_string(aFields.size()) +
+               " fields: give the placement alone, or placement, side to move, castling and en passant, "
+               "and optionally the two move counters";
+    if (aFields.size() == 1) return {};
+    if (aFields[1] != "w" && aFields[1] != "b")
+        return "the side to move must be w or b, not '" + platform::PrintableText(aFields[1], 20) + "'";
+    const std::string_view sCastling = aFields[2];
+    if (sCastling != "-") {
+        static constexpr std::string_view kOrder = "KQkq";
+        std::size_t nNext = 0;
+        for (const char c : sCastling) {
+            const std::size_t n = kOrder.find(c, nNext);
+            if (n == std::string_view::npos)
+                return "the castling field must be '-' or some of KQkq in that order, not '" +
+                       platform::PrintableText(sCastling, 20) + "'";
+            nNext = n + 1;
+            const bool bWhite = c == 'K' || c == 'Q';
+            const int nKing = bWhite ? 4 : 60, nRook = (c == 'K' ? 7 : c == 'Q' ? 0 : c == 'k' ? 63 : 56);
+            if (board.m_board[nKing] != (bWhite ? WHITE_KING : BLACK_KING) ||
+                board.m_board[nRook] != (bWhite ? WHITE_ROOK : BLACK_ROOK))
+                return std::string("castling right ") + c + " needs the " + (bWhite ? "white" : "black") +
+                       " king on " + (bWhite ? "e1" : "e8") + " and a rook on " +
+                       (c == 'K' ? "h1" : c == 'Q' ? "a1" : c == 'k' ? "h8" : "a8");
+        }
+    }
+    const std::string_view sEnPassant = aFields[3];
+    if (sEnPassant != "-" && (sEnPassant.size() != 2 || sEnPassant[0] < 'a' || sEnPassant[0] > 'h' ||
+                              (sEnPassant[1] != '3' && sEnPassant[1] != '6')))
+        return "the en-passant field must be '-' or a square on the third or sixth rank, not '" +
+               platform::PrintableText(sEnPassant, 20) + "'";
+    if (aFields.size() == 6) {
+        if (!IsWholeNumber(aFields[4]))
+            return "the halfmove counter must be a whole number, not '" + platform::PrintableText(aFields[4], 20) + "'";
+        if (!IsWholeNumber(aFields[5]) || aFields[5].find_first_not_of('0') == std::string_view::npos)
+            return "the move number must be a whole number from 1, not '" + platform::PrintableText(aFields[5], 20) + "'";
+    }
+    return {};
+}
+
+}  // namespace
+
 bool SetUpRootFromFen(TChessboard& root, TRootHistory& history, std::string_view sFen, int nMoves, std::string& sError) {
     if (nMoves < 1 || 2 * nMoves - 1 > 599) {
         sError = "the number of moves must be 1 to 300";
@@ -81,6 +135,10 @@ bool SetUpRootFromFen(TChessboard& root, TRootHistory& history, std::string_view
         return false;
     } catch (const std::string& s) {
         sError = s;
+        return false;
+    }
+    if (std::string sWrong = CheckFENFields(root, aFields); !sWrong.empty()) {
+        sError = std::move(sWrong);
         return false;
     }
     root.m_pParent = nullptr;

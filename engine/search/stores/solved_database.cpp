@@ -15,7 +15,8 @@
 namespace tarnwick {
 
 TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOutcome& outcome,
-                                    const std::filesystem::path& folder, std::string& sError) {
+                                    const std::filesystem::path& folder, std::string& sError,
+                                    std::vector<std::string>* pNotes) {
     if (outcome.m_eCompletion != TSearchCompletion::Complete) return TDatabaseRecord::NotComplete;
     const TChessboard* pRoot = problem.GetPosition();
     if (!pRoot || !BoardIdentifiesPosition(*pRoot)) return TDatabaseRecord::NotIdentified;
@@ -38,17 +39,29 @@ TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOu
         sError = "the position has no name in the database";
         return TDatabaseRecord::Failed;
     }
+    // What was wrong with the files found there is said before they are replaced: a damaged file
+    // is never dropped silently (the replaced one stays as ".BAK").
+    const std::string sSolvedProblem = database.SolvedFileProblem();
+    const std::string sSolutionProblem = database.FoundSolutionFileProblem();
+    const bool bSolvedKept = std::filesystem::is_regular_file(database.SolvedFile(), ec);
+    const bool bSolutionKept = std::filesystem::is_regular_file(database.FoundSolutionFile(), ec);
+    auto fnNote = [&](const std::filesystem::path& file, const std::string& sProblem, bool bKept) {
+        if (pNotes != nullptr && !sProblem.empty())
+            pNotes->push_back(file.string() + " was refused (" + sProblem + "): it is written anew" +
+                              (bKept ? ", the refused file kept as " + file.string() + ".BAK" : std::string()));
+    };
     const std::uint16_t nPlies = pRoot->m_nRootMoves;
     try {
         database.Insert(nPlies, board, !outcome.m_vKeys.empty(), nullptr, false);
     } catch (const std::exception& e) {
-        sError = e.what();
+        sError = database.SolvedFile().string() + " already says the opposite (" + e.what() + ")";
         return TDatabaseRecord::Failed;
     }
     if (!database.SaveSolvedProblemsDB()) {
-        sError = "cannot write " + database.SolvedFile().string();
+        sError = "cannot write " + database.SolvedFile().string() + " (" + database.LastWriteError() + ")";
         return TDatabaseRecord::Failed;
     }
+    fnNote(database.SolvedFile(), sSolvedProblem, bSolvedKept);
     const double fMs = std::clamp(outcome.m_fSeconds * 1000.0, 0.0, 4.0e9);
     if (outcome.m_vKeys.empty()) {
         database.RecordKeyMove(nullptr, nPlies, std::uint32_t(std::lround(fMs)));
@@ -56,10 +69,12 @@ TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOu
         const auto aKey = std::bit_cast<std::array<std::uint8_t, 4>>(outcome.m_vKeys.front());
         database.RecordKeyMove(aKey.data(), nPlies, std::uint32_t(std::lround(fMs)));
     }
-    if (!std::filesystem::exists(database.FoundSolutionFile(), ec)) {
-        sError = "cannot write " + database.FoundSolutionFile().string();
+    if (!database.LastWriteError().empty() || !std::filesystem::exists(database.FoundSolutionFile(), ec)) {
+        sError = "cannot write " + database.FoundSolutionFile().string() + " (" +
+                 (database.LastWriteError().empty() ? std::string("not written") : database.LastWriteError()) + ")";
         return TDatabaseRecord::Failed;
     }
+    fnNote(database.FoundSolutionFile(), sSolutionProblem, bSolutionKept);
     return TDatabaseRecord::Recorded;
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/search/main/solve.h"
 
@@ -21,8 +22,10 @@ enum class TDatabaseRecord : std::uint8_t {
 };
 
 // Records a finished run of the problem in the database under folder (created when missing).
-// The files already there are read first; sError says why when Failed.
+// The files already there are read first; sError says why when Failed, naming the file. A file
+// found damaged (or not a file) is replaced, and *pNotes says so, naming it.
 [[nodiscard]] TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOutcome& outcome,
-                                                  const std::filesystem::path& folder, std::string& sError);
+                                                  const std::filesystem::path& folder, std::string& sError,
+                                                  std::vector<std::string>* pNotes = nullptr);
 
 }  // namespace tarnwick

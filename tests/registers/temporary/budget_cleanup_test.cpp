@@ -226,7 +226,7 @@ TEST(RegisterCleanup, AutoSaveWhenDue) {
         EXPECT_EQ(owner.m_nCompleted, 1);
         EXPECT_TRUE(owner.m_bWritten);
         TAggregatedTemporaryChessboardRegister loaded;
-        EXPECT_TRUE(LoadTempRegisterFromFile(loaded, owner.m_pending, 0x400, nullptr));
+        EXPECT_TRUE(LoadTempRegisterFromFile(loaded, owner.m_pending, 0x400, nullptr, true));
         EXPECT_EQ(loaded.ElementsIn(), 20u);
         // The stamp is new now: the next clean-up does not save again.
         std::this_thread::sleep_for(std::chrono::milliseconds(70));

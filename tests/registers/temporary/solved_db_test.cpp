@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <stdexcept>
 
 #include "registers/temporary/chessboard_register.h"
+#include "registers/temporary/file_checksum.h"
 #include "register_test_support.h"
 
 namespace tarnwick {
@@ -93,7 +95,7 @@ TEST_F(SolvedDb, RoundTripKeepsEveryRecordBeyondTheOldCap) {
     }
     ASSERT_EQ(EntryCount(reg), 14'000u);
     ASSERT_TRUE(reg.SaveSolvedProblemsDB());
-    EXPECT_EQ(std::filesystem::file_size(reg.SolvedFile()), 14'000u * 76);
+    EXPECT_EQ(std::filesystem::file_size(reg.SolvedFile()), 14'001u * 76);  // and the check record
     ASSERT_TRUE(reg.SaveSolvedProblemsDB());  // a second save keeps the first as backup
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "a.cspdb.BAK"));
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "a.cspdb.tmp"));
@@ -101,6 +103,7 @@ TEST_F(SolvedDb, RoundTripKeepsEveryRecordBeyondTheOldCap) {
     TChessboardRegister<bool> loaded;
     loaded.SetFileNames(reg.SolvedFile(), reg.FoundSolutionFile());
     ASSERT_TRUE(loaded.LoadSolvedProblemsDB());
+    EXPECT_TRUE(loaded.SolvedFileChecked());
     EXPECT_EQ(EntryCount(loaded), 14'000u);
     for (const auto& [n, inner] : reg.Entries()) {
         for (const auto& [key, info] : inner) {
@@ -117,10 +120,18 @@ TEST_F(SolvedDb, RecordLayoutAndRefusedFiles) {
     std::ifstream in(reg.SolvedFile(), std::ios::binary);
     std::vector<std::uint8_t> a((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    ASSERT_EQ(a.size(), 76u);
+    ASSERT_EQ(a.size(), 2 * 76u);
     EXPECT_TRUE(std::equal(b.begin(), b.end(), a.begin()));
-    EXPECT_EQ((std::vector<std::uint8_t>(a.begin() + 64, a.end())),
+    EXPECT_EQ((std::vector<std::uint8_t>(a.begin() + 64, a.begin() + 76)),
               (std::vector<std::uint8_t>{7, 0, 0xDF, 0x03, 0x04, 0x03, 0x02, 0x01, 1, 0, 0, 0}));
+    // The check record: kings on a1 and b1, n 1, 991, the CRC-32 of the record before, "TW1".
+    EXPECT_EQ(a[76], 0x41);
+    EXPECT_EQ(a[77], 0x81);
+    const std::uint32_t nCrc = Crc32(std::span(a.data(), 76));
+    EXPECT_EQ((std::vector<std::uint8_t>(a.begin() + 76 + 64, a.end())),
+              (std::vector<std::uint8_t>{1, 0, 0xDF, 0x03, std::uint8_t(nCrc), std::uint8_t(nCrc >> 8),
+                                         std::uint8_t(nCrc >> 16), std::uint8_t(nCrc >> 24), 0, 'T', 'W', '1'}));
+    a.resize(76);  // the record alone: a file of an older version
 
     struct TRow {
         const char* m_pName;
@@ -133,8 +144,34 @@ TEST_F(SolvedDb, RecordLayoutAndRefusedFiles) {
     aTruncated.resize(aTruncated.size() - 5);
     std::vector<std::uint8_t> aBadBoard = aTwoRecords;
     aBadBoard[76 + 20] = 0x41;  // a second White king
-    const TRow aRows[] = {{"cut inside the second record", aTruncated}, {"invalid board", aBadBoard}};
-    for (const TRow& row : aRows) {
+    std::vector<std::uint8_t> aCount = aTwoRecords;
+    aCount[76 + 64] = 0;  // n 0
+    std::vector<std::uint8_t> aContradiction = aTwoRecords;
+    std::copy(b.begin(), b.end(), aContradiction.begin() + 76);  // b: mate within 7, and within 9 no mate
+    aContradiction[76 + 64] = 9;
+    aContradiction[76 + 72] = 0;
+    std::vector<std::uint8_t> aChecked;
+    {
+        reg.Insert(9, c, false, &nParam, true);
+        std::ifstream again(reg.SolvedFile(), std::ios::binary);
+        aChecked.assign(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(aChecked.size(), 3 * 76u);
+    std::vector<std::uint8_t> aCheckedFlip = aChecked;
+    aCheckedFlip[76 + 64] ^= 2;  // "no mate within 9" becomes "within 11": the check fails
+    struct TRefusal {
+        const char* m_pName;
+        std::vector<std::uint8_t> m_aBytes;
+        std::string m_sProblem;
+    };
+    const TRefusal aRows[] = {
+        {"cut inside the second record", aTruncated, "it is cut inside a record"},
+        {"invalid board", aBadBoard, "the record at byte 76 is not one the program writes"},
+        {"no count", aCount, "the record at byte 76 is not one the program writes"},
+        {"a record contradicting another", aContradiction, "the record at byte 76 contradicts one before it"},
+        {"one bit changed in a checked file", aCheckedFlip, "its check does not match its contents"},
+    };
+    for (const TRefusal& row : aRows) {
         std::ofstream out(reg.SolvedFile(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(row.m_aBytes.data()), static_cast<std::streamsize>(row.m_aBytes.size()));
         out.close();
@@ -142,11 +179,32 @@ TEST_F(SolvedDb, RecordLayoutAndRefusedFiles) {
         loaded.SetFileNames(reg.SolvedFile(), reg.FoundSolutionFile());
         EXPECT_FALSE(loaded.LoadSolvedProblemsDB()) << row.m_pName;
         EXPECT_EQ(EntryCount(loaded), 0u) << row.m_pName;
+        EXPECT_EQ(loaded.SolvedFileProblem(), row.m_sProblem) << row.m_pName;
     }
+    // Files of older versions (no check record) still load.
+    {
+        std::ofstream out(reg.SolvedFile(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(a.data()), 76);
+    }
+    TChessboardRegister<bool> older;
+    older.SetFileNames(reg.SolvedFile(), reg.FoundSolutionFile());
+    EXPECT_TRUE(older.LoadSolvedProblemsDB());
+    EXPECT_FALSE(older.SolvedFileChecked());
+    EXPECT_EQ(older.Find(7, b), 1);
     TChessboardRegister<bool> missing;
     missing.SetFileNames(dir.Path() / "none.cspdb", dir.Path() / "none.cpdb");
     EXPECT_FALSE(missing.LoadSolvedProblemsDB());
     EXPECT_FALSE(missing.LoadFoundSolution());
+    EXPECT_EQ(missing.SolvedFileProblem(), "");
+    // A folder or a FIFO of the file's name is refused by what it is, at once.
+    std::filesystem::create_directory(dir.Path() / "folder.cspdb");
+    ASSERT_EQ(::mkfifo((dir.Path() / "fifo.cpdb").c_str(), 0600), 0);
+    TChessboardRegister<bool> special;
+    special.SetFileNames(dir.Path() / "folder.cspdb", dir.Path() / "fifo.cpdb");
+    EXPECT_FALSE(special.LoadSolvedProblemsDB());
+    EXPECT_EQ(special.SolvedFileProblem(), "it is a folder, not a file");
+    EXPECT_FALSE(special.LoadFoundSolution());
+    EXPECT_EQ(special.FoundSolutionFileProblem(), "it is a pipe (FIFO), not a regular file");
 }
 
 TEST_F(SolvedDb, FoundSolutionRoundTripAndUncheckedCounts) {
@@ -187,6 +245,16 @@ TEST_F(SolvedDb, FoundSolutionRoundTripAndUncheckedCounts) {
     writeHeaderWithCount(2, 2);
     EXPECT_TRUE(loaded.LoadFoundSolution());
     EXPECT_EQ(loaded.FoundSolutionMoves().size(), 2u);
+    // A file written now carries its check: a changed move is refused.
+    reg.RecordSolutionMoves({0x00001C0C, 0x00003424}, 5, 99);
+    ASSERT_TRUE(loaded.LoadFoundSolution());
+    {
+        std::fstream f(reg.FoundSolutionFile(), std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(48);
+        f.put(0x0D);
+    }
+    EXPECT_FALSE(loaded.LoadFoundSolution());
+    EXPECT_EQ(loaded.FoundSolutionFileProblem(), "its check does not match its contents");
 }
 
 TEST_F(SolvedDb, SetPositionNamesAndLoadsTheFilesOfTheBoard) {

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "platform/prompt.h"
+#include "registers/temporary/file_checksum.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "tables/lz4_codec.h"
 #include "register_test_support.h"
@@ -39,6 +40,19 @@ TBytes Item(std::uint16_t nMate, std::uint16_t nNoMate, const TBoard64& board) {
 TBytes Concat(std::initializer_list<TBytes> aParts) {
     TBytes a;
     for (const auto& part : aParts) a.insert(a.end(), part.begin(), part.end());
+    return a;
+}
+
+// The stream of a checked file: the lead record, the stream, the trailer with its CRC-64.
+TBytes Framed(const TBytes& aStream) {
+    TBytes a(66, 0);
+    a.push_back('T');
+    a.push_back('W');
+    a.insert(a.end(), aStream.begin(), aStream.end());
+    const TBytes aTrailer{0xFF, 0xFF, 0xFF, 0xFF, 'T', 'W', 'C', 'R', 'C', '6', '4', 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    a.insert(a.end(), aTrailer.begin(), aTrailer.end());
+    const std::uint64_t nCrc = Crc64(a);
+    for (int i = 0; i < 8; ++i) a.push_back(static_cast<std::uint8_t>(nCrc >> (8 * i)));
     return a;
 }
 
@@ -75,6 +89,21 @@ TContents ContentsOf(const TAggregatedTemporaryChessboardRegister& reg, std::ini
     return contents;
 }
 
+// What a solve takes from a file of these contents: the main store without its mates.
+TContents WithoutMainMates(TContents contents) {
+    for (auto it = contents.begin(); it != contents.end();) {
+        if (it->first.first == 0 && MateCount(it->second) != 0) {
+            if (NoMateCount(it->second) == 0) {
+                it = contents.erase(it);
+                continue;
+            }
+            it->second = PackCounts(0, NoMateCount(it->second));
+        }
+        ++it;
+    }
+    return contents;
+}
+
 class TmpRegFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -96,10 +125,15 @@ TEST_F(TmpRegFile, GoldenImageOfASmallRegister) {
     reg.StoreResult(3, b, true, 0, 0, 1);                 // a mate in two of a 5-ply problem
     reg.StoreSubRegisterResult(5, c, kHeur, kParams);     // a doubtful no-mate of 5 plies
     reg.StoreResult(4, MakeBoard(1, 62), false, 0, 0, 1); // even larger count: never written
-    const TBytes aExpected = Concat({Header(0), Header(SubRegisterKey(kHeur, kParams)), Item(0, 5, c),  // n = 5
-                                     Header(0), Item(3, 0, b), Header(SubRegisterKey(kHeur, kParams)),  // n = 3
-                                     Header(0), Header(SubRegisterKey(kHeur, kParams))});              // n = 1
-    EXPECT_EQ(SaveToBytes(reg, 5), aExpected);
+    const TBytes aStream = Concat({Header(0), Header(SubRegisterKey(kHeur, kParams)), Item(0, 5, c),  // n = 5
+                                   Header(0), Item(3, 0, b), Header(SubRegisterKey(kHeur, kParams)),  // n = 3
+                                   Header(0), Header(SubRegisterKey(kHeur, kParams))});              // n = 1
+    EXPECT_EQ(SaveToBytes(reg, 5), aStream);
+    const TBytes aExpected = Framed(aStream);
+    // The check is CRC-64 as xz computes it.
+    const std::string sCheck = "123456789";
+    EXPECT_EQ(Crc64(std::span(reinterpret_cast<const std::uint8_t*>(sCheck.data()), sCheck.size())),
+              0x995DC9BBDF1939FAull);
     EXPECT_EQ(Header(SubRegisterKey(kHeur, kParams)),
               (TBytes{0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0, 0, 0, 0x03, 0, 0, 0}));
 
@@ -146,12 +180,18 @@ TEST_F(TmpRegFile, SaveThenLoadGivesTheSameRegister) {
     TAggregatedTemporaryChessboardRegister loaded;
     TTmpRegLoadStats stats;
     EXPECT_TRUE(LoadTempRegisterFromFile(loaded, path, 0x1000, &stats));
-    EXPECT_EQ(ContentsOf(loaded, {SubRegisterKey(kHeur, kParams)}), ContentsOf(reg, {SubRegisterKey(kHeur, kParams)}));
+    EXPECT_EQ(ContentsOf(loaded, {SubRegisterKey(kHeur, kParams)}), WithoutMainMates(ContentsOf(reg, {SubRegisterKey(kHeur, kParams)})));
     EXPECT_EQ(stats.m_nItems, 600u);
     EXPECT_EQ(stats.m_nSubNoMate, 150u);
     EXPECT_EQ(stats.m_nMainMate, 300u);
+    EXPECT_EQ(stats.m_nMainMateNotTaken, 300u);
     EXPECT_EQ(stats.m_nMainNoMate, 300u);
+    EXPECT_TRUE(stats.m_bChecked);
     EXPECT_EQ(loaded.Map().BucketCount(), 0x1000u);
+    // A copy (never searched with) keeps the mates too.
+    TAggregatedTemporaryChessboardRegister copy;
+    EXPECT_TRUE(LoadTempRegisterFromFile(copy, path, 0x1000, nullptr, true));
+    EXPECT_EQ(ContentsOf(copy, {SubRegisterKey(kHeur, kParams)}), ContentsOf(reg, {SubRegisterKey(kHeur, kParams)}));
 }
 
 // A packed file (saved with compression) loads into the same register as the plain one.
@@ -173,8 +213,10 @@ TEST_F(TmpRegFile, PackedSaveLoadsBackTheSameRegister) {
     TTmpRegLoadStats statsPacked, statsPlain;
     EXPECT_TRUE(LoadTempRegisterFromFile(fromPacked, packed, 0x1000, &statsPacked));
     EXPECT_TRUE(LoadTempRegisterFromFile(fromPlain, plain, 0x1000, &statsPlain));
-    EXPECT_EQ(ContentsOf(fromPacked, {SubRegisterKey(kHeur, kParams)}), ContentsOf(reg, {SubRegisterKey(kHeur, kParams)}));
+    EXPECT_EQ(ContentsOf(fromPacked, {SubRegisterKey(kHeur, kParams)}),
+              WithoutMainMates(ContentsOf(reg, {SubRegisterKey(kHeur, kParams)})));
     EXPECT_EQ(ContentsOf(fromPacked, {SubRegisterKey(kHeur, kParams)}), ContentsOf(fromPlain, {SubRegisterKey(kHeur, kParams)}));
+    EXPECT_TRUE(statsPacked.m_bChecked);
     EXPECT_EQ(statsPacked.m_nItems, 3000u);
 }
 
@@ -188,8 +230,8 @@ TEST_F(TmpRegFile, SizeLimitStopsTheWritingAndSaysWhatFitted) {
     ASSERT_EQ(aHistory.size(), 1u);
     EXPECT_NE(aHistory[0].m_sText.find(L"\n\nPositions that fitted in the required size start from #5 to #4."),
               std::wstring::npos);
-    // The limit counts the items; the group headers come on top.
-    EXPECT_LE(std::filesystem::file_size(dir.Path() / "cut.tmpReg"), (2u << 20) + 3 * kTmpRegHeaderBytes);
+    // The limit counts the items; the group headers, the lead and the trailer come on top.
+    EXPECT_LE(std::filesystem::file_size(dir.Path() / "cut.tmpReg"), (2u << 20) + 3 * kTmpRegHeaderBytes + 68 + 24);
 }
 
 TEST_F(TmpRegFile, LoaderEdgeCases) {
@@ -201,10 +243,12 @@ TEST_F(TmpRegFile, LoaderEdgeCases) {
         std::uint8_t m_nExpectedC;  // FindResult(5, c)
     };
     const TRow aRows[] = {
-        {"leading zero record skipped", Concat({TBytes(68, 0), Item(5, 0, b)}), 1, 254},
-        {"ends right after a header", Concat({Header(0), Item(5, 0, b), Header(0)}), 1, 254},
-        {"last group: header and one item", Concat({Header(0), Item(5, 0, b), Header(0), Item(0, 5, c)}), 1, 0},
-        {"items before any header go to the main store", Item(3, 0, b), 1, 254},
+        {"leading zero record skipped", Concat({TBytes(68, 0), Item(0, 5, b)}), 0, 254},
+        {"ends right after a header", Concat({Header(0), Item(0, 5, b), Header(0)}), 0, 254},
+        {"last group: header and one item", Concat({Header(0), Item(0, 7, b), Header(0), Item(0, 5, c)}), 0, 0},
+        {"items before any header go to the main store", Item(0, 7, b), 0, 254},
+        {"a mate is never taken from a file", Concat({Header(0), Item(5, 3, b), Item(5, 0, c)}), 254, 254},
+        {"a checked file", Framed(Concat({Header(0), Item(0, 5, b)})), 0, 254},
     };
     for (const TRow& row : aRows) {
         TAggregatedTemporaryChessboardRegister r;
@@ -236,7 +280,7 @@ TEST_F(TmpRegFile, CorruptTruncatedAndPackedFilesAreRefusedAndChangeNothing) {
         TBytes m_aBytes;
         std::string m_sError;
     };
-    const TRow aRows[] = {
+    std::vector<TRow> aRows = {
         {"two white kings", Concat({Header(0), Item(7, 0, twoWhiteKings)}), sReadError},
         {"pawn on the first rank", Concat({Item(7, 0, c), Item(5, 0, pawnOnFirstRank)}), sReadError},
         {"unknown piece code", Item(7, 0, unknownCode), sReadError},
@@ -245,8 +289,22 @@ TEST_F(TmpRegFile, CorruptTruncatedAndPackedFilesAreRefusedAndChangeNothing) {
         {"truncated item", aTruncated, sReadError},
         {"truncated header", aCutHeader, sReadError},
         {"empty", TBytes{1, 2}, "Error - data file is empty."},
+        // Records no search writes: each one a damage the old loader took.
+        {"mate within 1 ply and no mate within 7", Item(1, 7, c), sReadError},
+        {"mate and no mate within 5", Item(5, 5, c), sReadError},
+        {"even count", Item(0, 6, c), sReadError},
+        {"count beyond any stipulation", Item(0, 601, c), sReadError},
+        {"larger count after a smaller one", Concat({Item(0, 5, c), Item(0, 7, b)}), sReadError},
         {"damaged packed container", aPacked, "An error occurred during LZ4 decompression."},
     };
+    // A checked file with one bit changed anywhere, cut short, or with its start damaged.
+    const TBytes aChecked = Framed(aValid);
+    for (const std::size_t nByte : {std::size_t{0}, std::size_t{67}, std::size_t{70}, aChecked.size() - 1}) {
+        TBytes a = aChecked;
+        a[nByte] ^= 1;
+        aRows.push_back({"a bit changed in a checked file", a, "The register file is damaged."});
+    }
+    aRows.push_back({"a checked file cut short", TBytes(aChecked.begin(), aChecked.end() - 30), "The register file is damaged."});
     reg.StoreResult(9, b, true, 0, 0, 1);
     const TContents before = ContentsOf(reg, {SubRegisterKey(kHeur, kParams)});
     for (const TRow& row : aRows) {
@@ -262,6 +320,38 @@ TEST_F(TmpRegFile, CorruptTruncatedAndPackedFilesAreRefusedAndChangeNothing) {
     // A marked pawn is fine in a sub-register group: such results exist only under heuristics.
     LoadBytes(reg, Concat({Header(SubRegisterKey(kHeur, kParams)), Item(0, 7, markedPawn)}));
     EXPECT_EQ(reg.FindResult(7, markedPawn, kHeur, kParams), 255);
+}
+
+// Files saved by a solve before files were checked, then damaged by hand (tests/data/registers):
+// the damaged record that contradicts itself refuses the file, and the one turned from "no mate"
+// into "mate" is read but, as every mate of a file, not taken. Older files load, unchecked.
+TEST_F(TmpRegFile, OlderFilesLoadUncheckedAndTheirDamageMakesNoMate) {
+    const std::filesystem::path data = std::filesystem::path(TARNWICK_SOURCE_DIR) / "tests/data/registers";
+    TAggregatedTemporaryChessboardRegister good;
+    TTmpRegLoadStats stats;
+    EXPECT_TRUE(LoadTempRegisterFromFile(good, data / "mt0184.tmpReg", 0x1000, &stats));
+    EXPECT_FALSE(stats.m_bChecked);
+    EXPECT_EQ(stats.m_nItems, 3427u);
+    TAggregatedTemporaryChessboardRegister flipped;
+    try {
+        LoadTempRegisterFromFile(flipped, data / "mt0184_flip.tmpReg", 0x1000, nullptr);
+        ADD_FAILURE() << "the contradictory record was taken";
+    } catch (const TRegisterFileError& e) {
+        EXPECT_EQ(e.Detail(), "the item at byte 24 says mate within 1 ply and no mate within 7 plies");
+    }
+    EXPECT_EQ(flipped.ElementsIn(), 0u);
+    // Byte 1044 starts the item whose "no mate within 7" became "mate within 7".
+    std::ifstream in(data / "cp54_nomate2mate.tmpReg", std::ios::binary);
+    TBytes aFile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(aFile.size(), 1044u + 68);
+    const TBoard64 damaged = [&] {
+        TBoard64 a;
+        std::copy_n(aFile.begin() + 1044 + 4, 64, a.begin());
+        return a;
+    }();
+    TAggregatedTemporaryChessboardRegister cp54;
+    EXPECT_TRUE(LoadTempRegisterFromFile(cp54, data / "cp54_nomate2mate.tmpReg", 0x1000, &stats));
+    EXPECT_EQ(cp54.FindResult(7, damaged, 0, 0), kRegisterUnknown);
 }
 
 // Random damage to a valid file: the loader accepts or refuses, never crashes, never stores an

@@ -39,11 +39,14 @@ TEST_F(TmpRegFilesTest, TheLoadMessageTellsWhatWasRead) {
     TTmpRegLoadReport r = LoadTempRegisterReport(*CurrentProblem(), one, false);
     EXPECT_TRUE(r.m_bLoaded);
     EXPECT_TRUE(r.m_bShow);
-    EXPECT_FALSE(r.m_bWarning);
+    // A file without a check (as older versions wrote) is told as such.
+    EXPECT_TRUE(r.m_bWarning);
     EXPECT_EQ(r.m_sText, L"File has been read: " + one.wstring() +
-                             L"\n\nTotal number of positions: 1\n#n range: #3-#3\nTotal number of 'mate' positions: 1\n"
+                             L"\n\nNOTE: the file has no check (written by an older version): its data were taken "
+                             L"unchecked.\n\nTotal number of positions: 1\n#n range: #3-#3\nTotal number of 'mate' positions: 1\n"
                              L"Total number of 'no mate' positions: 0\nTotal number of 'mate doubtful' positions: 0\n"
-                             L"Total number of 'mate not doubtful' positions: 0");
+                             L"Total number of 'mate not doubtful' positions: 0\n"
+                             L"'Mate' positions are not taken from the file: the search proves every mate.");
     // A silent clean load says nothing; an empty store reads the range from its start values.
     const std::filesystem::path none = Write("none.tmpReg", {});
     r = LoadTempRegisterReport(*CurrentProblem(), none, true);
@@ -67,7 +70,8 @@ TEST_F(TmpRegFilesTest, AFileThatCannotBeReadIsReportedWithItsPath) {
     EXPECT_EQ(r.m_sText.rfind(L"Error reading file " + empty.wstring() + L"\n\n", 0), 0u) << platform::WideToUtf8(r.m_sText);
     r = LoadTempRegisterReport(*CurrentProblem(), m_dir / "missing.tmpReg", false);
     EXPECT_FALSE(r.m_bLoaded);
-    EXPECT_EQ(r.m_sText, L"Error reading file " + (m_dir / "missing.tmpReg").wstring());
+    EXPECT_EQ(r.m_sText, L"Error reading file " + (m_dir / "missing.tmpReg").wstring() +
+                             L"\n(the file cannot be read: No such file or directory)");
 }
 
 // Through the window's model: saved after a solve, refused over an existing file on Cancel,
