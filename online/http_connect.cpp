@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+
+#include "platform/shared_library.h"
 
 namespace tarnwick {
 
@@ -32,12 +35,50 @@ std::string Lower(std::string_view s) {
     return r;
 }
 
+// The HTTP library, opened at the first request: most runs never go online, and linking it
+// would load it and its dozens of dependencies at every start (several milliseconds, more than a
+// two-mover takes to solve).
+struct TCurlApi {
+    platform::TSharedLibrary m_library;
+    bool m_bReady = false;
+    CURLcode (*m_fnGlobalInit)(long) = nullptr;
+    CURL* (*m_fnInit)() = nullptr;
+    void (*m_fnCleanup)(CURL*) = nullptr;
+    void (*m_fnReset)(CURL*) = nullptr;
+    CURLcode (*m_fnSetOpt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*m_fnPerform)(CURL*) = nullptr;
+    CURLcode (*m_fnGetInfo)(CURL*, CURLINFO, ...) = nullptr;
+    const char* (*m_fnStrError)(CURLcode) = nullptr;
+};
+
+template <class TFn>
+bool Bind(const platform::TSharedLibrary& library, const char* szName, TFn& fn) {
+    fn = reinterpret_cast<TFn>(library.Symbol(szName));
+    return fn != nullptr;
+}
+
+TCurlApi& Curl() {
+    static TCurlApi s_api;
+    static std::once_flag s_once;
+    std::call_once(s_once, [] {
+        TCurlApi& a = s_api;
+        if (!a.m_library.Open({"libcurl.so.4", "libcurl.so", "libcurl-gnutls.so.4"})) return;
+        a.m_bReady = Bind(a.m_library, "curl_global_init", a.m_fnGlobalInit) &&
+                     Bind(a.m_library, "curl_easy_init", a.m_fnInit) &&
+                     Bind(a.m_library, "curl_easy_cleanup", a.m_fnCleanup) &&
+                     Bind(a.m_library, "curl_easy_reset", a.m_fnReset) &&
+                     Bind(a.m_library, "curl_easy_setopt", a.m_fnSetOpt) &&
+                     Bind(a.m_library, "curl_easy_perform", a.m_fnPerform) &&
+                     Bind(a.m_library, "curl_easy_getinfo", a.m_fnGetInfo) &&
+                     Bind(a.m_library, "curl_easy_strerror", a.m_fnStrError) &&
+                     a.m_fnGlobalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    });
+    return s_api;
+}
+
 }  // namespace
 
-void InitHttpLibrary() {
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+void InitHttpLibrary() { (void)Curl(); }
 
 bool IsAcceptableServiceAddress(std::string_view sUrl) {
     if (!IsPlainServiceAddress(sUrl)) return false;
@@ -105,7 +146,7 @@ HTTPConnect::HTTPConnect(std::string sBaseUrl, THttpLimits limits) : m_sBaseUrl(
 }
 
 HTTPConnect::~HTTPConnect() {
-    if (m_pHandle) curl_easy_cleanup(static_cast<CURL*>(m_pHandle));
+    if (m_pHandle) Curl().m_fnCleanup(static_cast<CURL*>(m_pHandle));
 }
 
 THttpResult HTTPConnect::GetHTMLPage(std::string_view sObject) {
@@ -116,34 +157,40 @@ THttpResult HTTPConnect::GetHTMLPage(std::string_view sObject) {
         r.m_sError = "refused address (https only; plain http for a loopback host)";
         return r;
     }
+    TCurlApi& curl = Curl();
+    if (!curl.m_bReady) {
+        r.m_sError = "the HTTP library cannot be loaded";
+        if (!curl.m_library.Error().empty()) r.m_sError += " (" + curl.m_library.Error() + ")";
+        return r;
+    }
     std::lock_guard lock(m_csRequest);
-    if (!m_pHandle) m_pHandle = curl_easy_init();
+    if (!m_pHandle) m_pHandle = curl.m_fnInit();
     CURL* const h = static_cast<CURL*>(m_pHandle);
     if (!h) {
         r.m_sError = "no HTTP handle";
         return r;
     }
-    curl_easy_reset(h);
+    curl.m_fnReset(h);
     std::string sBody;
     TBodySink sink{&sBody, m_limits.m_nMaxBodyBytes};
     char szError[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(h, CURLOPT_URL, sUrl.c_str());
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, szError);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, m_limits.m_nConnectTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, m_limits.m_nTotalTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.m_nMaxBodyBytes));
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "tarnwick/0.1");
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    curl.m_fnSetOpt(h, CURLOPT_URL, sUrl.c_str());
+    curl.m_fnSetOpt(h, CURLOPT_ERRORBUFFER, szError);
+    curl.m_fnSetOpt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.m_fnSetOpt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.m_fnSetOpt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.m_fnSetOpt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.m_fnSetOpt(h, CURLOPT_NOSIGNAL, 1L);
+    curl.m_fnSetOpt(h, CURLOPT_CONNECTTIMEOUT_MS, m_limits.m_nConnectTimeoutMs);
+    curl.m_fnSetOpt(h, CURLOPT_TIMEOUT_MS, m_limits.m_nTotalTimeoutMs);
+    curl.m_fnSetOpt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.m_nMaxBodyBytes));
+    curl.m_fnSetOpt(h, CURLOPT_USERAGENT, "tarnwick/0.1");
+    curl.m_fnSetOpt(h, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl.m_fnSetOpt(h, CURLOPT_WRITEDATA, &sink);
     // A loopback service is never reached through a proxy; other hosts use the environment's.
-    if (IsLoopbackAddress(sUrl)) curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    const CURLcode rc = curl_easy_perform(h);
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.m_nHttpCode);
+    if (IsLoopbackAddress(sUrl)) curl.m_fnSetOpt(h, CURLOPT_NOPROXY, "*");
+    const CURLcode rc = curl.m_fnPerform(h);
+    curl.m_fnGetInfo(h, CURLINFO_RESPONSE_CODE, &r.m_nHttpCode);
     if (sink.m_bTooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         r.m_eStatus = THttpStatus::TooLarge;
         r.m_sError = "answer larger than " + std::to_string(m_limits.m_nMaxBodyBytes) + " bytes";
@@ -151,12 +198,12 @@ THttpResult HTTPConnect::GetHTMLPage(std::string_view sObject) {
     }
     if (rc == CURLE_OPERATION_TIMEDOUT) {
         r.m_eStatus = THttpStatus::TimedOut;
-        r.m_sError = szError[0] ? szError : curl_easy_strerror(rc);
+        r.m_sError = szError[0] ? szError : curl.m_fnStrError(rc);
         return r;
     }
     if (rc != CURLE_OK) {
         r.m_eStatus = THttpStatus::Failed;
-        r.m_sError = szError[0] ? szError : curl_easy_strerror(rc);
+        r.m_sError = szError[0] ? szError : curl.m_fnStrError(rc);
         return r;
     }
     if (r.m_nHttpCode != 200) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -160,6 +162,11 @@ TMemoryStatus GetMemoryStatus() {
     return status;
 }
 
+std::uint64_t GetTotalPhysicalMemory() {
+    static const std::uint64_t s_nTotal = GetMemoryStatus().m_nTotalPhys;
+    return s_nTotal;
+}
+
 std::uint32_t GetLogicalProcessorCount() {
     const std::size_t n = GetProcessAffinity().Count();
     return static_cast<std::uint32_t>(std::max<std::size_t>(n, 1));
@@ -168,7 +175,20 @@ std::uint32_t GetLogicalProcessorCount() {
 std::uint32_t GetPhysicalCoreCount() {
     const TCpuSet cpus = GetProcessAffinity();
     const std::uint32_t nLogical = static_cast<std::uint32_t>(std::max<std::size_t>(cpus.Count(), 1));
-    const std::uint32_t nPhysical = detail::CountPhysicalCores(cpus, "/sys/devices/system/cpu");
+    // The topology scan reads two files a processor (a millisecond and more at start-up, where
+    // several parts ask): its answer is kept for the processor set it was made for.
+    static std::mutex s_mutex;
+    static std::optional<std::pair<TCpuSet, std::uint32_t>> s_oLast;
+    std::uint32_t nPhysical = 0;
+    {
+        std::lock_guard lock(s_mutex);
+        if (s_oLast && s_oLast->first == cpus) {
+            nPhysical = s_oLast->second;
+        } else {
+            nPhysical = detail::CountPhysicalCores(cpus, "/sys/devices/system/cpu");
+            s_oLast.emplace(cpus, nPhysical);
+        }
+    }
     return nPhysical == 0 ? nLogical : std::min(nPhysical, nLogical);
 }
 

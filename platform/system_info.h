@@ -22,6 +22,10 @@ struct TMemoryStatus {
 // capped by what the group limit leaves. Never fails: values the system does not give
 // fall back to the plain sysinfo figures.
 [[nodiscard]] TMemoryStatus GetMemoryStatus();
+// GetMemoryStatus().m_nTotalPhys as found at the first call: the figure does not change while
+// the program runs, and reading it costs a dozen file reads (budgets of every problem of a long
+// collection are computed from it).
+[[nodiscard]] std::uint64_t GetTotalPhysicalMemory();
 
 // Logical processors the process may run on (its affinity set), at least 1.
 [[nodiscard]] std::uint32_t GetLogicalProcessorCount();

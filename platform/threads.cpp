@@ -162,6 +162,7 @@ namespace detail {
 struct TThreadState {
     std::unique_ptr<TThreadBody> m_pBody;
     int m_nNiceIncrement = 0;
+    std::size_t m_nStackBytes = 0;
     std::optional<TCpuSet> m_oAffinity;
     pthread_t m_hThread{};
     bool m_bJoinable = false;  // touched only by the owning TThread
@@ -187,11 +188,14 @@ TDoneSignal& DoneSignal() {
     return *s_pSignal;
 }
 
+thread_local std::size_t t_nStackBytes = 0;
+
 void* ThreadMain(void* pArg) {
     // The thread holds its own reference, so a detached thread keeps its state alive.
     std::unique_ptr<std::shared_ptr<detail::TThreadState>> pHolder(
         static_cast<std::shared_ptr<detail::TThreadState>*>(pArg));
     detail::TThreadState& state = **pHolder;
+    t_nStackBytes = state.m_nStackBytes;
     state.m_nTid.store(GetCurrentThreadId(), std::memory_order_release);
 
     // Priority and processors are set from inside: neither may make the start fail.
@@ -240,12 +244,15 @@ bool WaitDone(std::uint32_t nTimeoutMs, P&& pred) {
 
 }  // namespace
 
+std::size_t CurrentThreadStackBytes() noexcept { return t_nStackBytes; }
+
 TThread::TThread() noexcept = default;
 
 TThread::TThread(TStartTag, std::unique_ptr<detail::TThreadBody> pBody, const TThreadOptions& options)
     : m_pState(std::make_shared<detail::TThreadState>()) {
     m_pState->m_pBody = std::move(pBody);
     m_pState->m_nNiceIncrement = options.m_nNiceIncrement;
+    m_pState->m_nStackBytes = options.m_nStackBytes;
     m_pState->m_oAffinity = options.m_oAffinity;
 
     pthread_attr_t attr;

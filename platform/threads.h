@@ -70,6 +70,10 @@ struct TThreadOptions {
     std::optional<TCpuSet> m_oAffinity;
 };
 
+// The stack size the calling thread was started with by TThread (as asked, before rounding);
+// 0 for a thread TThread did not start, such as the main thread.
+[[nodiscard]] std::size_t CurrentThreadStackBytes() noexcept;
+
 // Time-outs in milliseconds; kInfinite waits without limit.
 inline constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
 

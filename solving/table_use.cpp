@@ -15,6 +15,7 @@
 #include "platform/system_info.h"
 #include "problem/options.h"
 #include "solving/online_prefetch.h"
+#include "solving/table_generation.h"
 #include "tables/pos_type.h"
 
 namespace tarnwick {
@@ -62,6 +63,7 @@ std::size_t UseTablesWithin(const tables::TTableFolders& folders, std::uint64_t 
                        TableProbeSetId() == s_tablesInUse->m_nSetId;
     if (!bSame) {
         // Only the verified tables are taken; none leaves the probes off.
+        ApplyTableCopyQuestions();
         const std::size_t n = EnableTableProbes(folders, kMostPreloadedTableMen, nBudget);
         s_tablesInUse = TTablesInUse{folders.m_base, folders.m_additional, nBudget, n, TableProbeSetId()};
     }
@@ -76,7 +78,7 @@ std::size_t UseTablesForRun(const TChessProblem& problem, const tables::TTableFo
         return 0;
     }
     const std::uint64_t nBudget = PrecalculatedDataBudget(problem, Options().m_nMaxMemRatioForPrecalculatedData,
-                                                          platform::GetMemoryStatus().m_nTotalPhys);
+                                                          platform::GetTotalPhysicalMemory());
     // A budget of 0 would mean no limit to the map: one byte reads every table from disk.
     return UseTablesWithin(folders, std::max<std::uint64_t>(1, nBudget));
 }

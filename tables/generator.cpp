@@ -1,6 +1,9 @@
 #include "tables/generator.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <set>
@@ -506,7 +509,8 @@ public:
     // Entry bytes only: the finished values, open positions being no mate, one byte wide (the
     // entry bytes are reused, so they are held once). Index 0 holds the flag value. A state map
     // writes its values with WriteFinalValues.
-    bool FinalValues(std::vector<std::uint8_t>& aBytes, std::uint32_t& nWidth, TValue& nLongest, std::string& sError) {
+    bool FinalValues(std::vector<std::uint8_t>& aBytes, std::uint32_t& nWidth, TValue& nLongest, std::uint8_t ucFlags,
+                     std::string& sError) {
         nLongest = 0;
         if (!m_bStateMap) {
             aBytes = std::move(m_aEntry);
@@ -515,7 +519,7 @@ public:
                 nLongest = std::max<TValue>(nLongest, v);
             }
             nWidth = 1;
-            aBytes[0] = kFlagPawn48;  // the slot of index 0 (both kings on a1) carries the flag byte
+            aBytes[0] = ucFlags;  // the slot of index 0 (both kings on a1) carries the flag byte
             return true;
         }
         sError = "the values of a state map are written with WriteFinalValues";
@@ -528,7 +532,7 @@ public:
     // longest mate decides the width, then the values are written to
     // a temporary file beside the data file, which is synced and renamed over it.
     bool WriteFinalValues(const std::filesystem::path& dataFile, std::uint32_t& nWidth, TValue& nLongest,
-                          int nMostOneByte, std::string& sError) {
+                          int nMostOneByte, std::uint8_t ucFlags, std::string& sError) {
         nLongest = 0;
         auto fnPass = [&](const auto& fnChunk) {
             constexpr std::uint64_t kChunk = 1u << 16;
@@ -579,7 +583,7 @@ public:
                 }
             }
             if (nFirst == 0) {
-                aOut[0] = std::uint8_t(kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0));
+                aOut[0] = std::uint8_t(ucFlags | (nWidth == 2 ? kFlagTwoBytes : 0));
                 if (nWidth == 2) aOut[1] = 0;
             }
             for (std::size_t nDone = 0; nDone < aOut.size();) {
@@ -724,10 +728,77 @@ void RemoveRunFiles(const TRunFiles& files) {
     for (const auto* p : {&files.m_marker, &files.m_levelFile, &files.m_valuesFile}) std::filesystem::remove(*p, ec);
 }
 
+// Temporary files a writer of this data file or its copies left when it was killed: "<file>.tmp<pid>"
+// beside it whose process is gone (or is this one: nothing of ours is being written now).
+void RemoveStaleTemporaries(const std::filesystem::path& dataFile) {
+    std::error_code ec;
+    const std::string sStem = dataFile.filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(dataFile.parent_path(), ec)) {
+        const std::string sName = entry.path().filename().string();
+        if (!sName.starts_with(sStem)) continue;
+        const auto nAt = sName.rfind(".tmp");
+        if (nAt == std::string::npos || nAt + 4 == sName.size()) continue;
+        const std::string sPid = sName.substr(nAt + 4);
+        if (sPid.size() > 9 || !std::all_of(sPid.begin(), sPid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        // Only temporaries of the data file itself, its copies or its manifests.
+        const std::string sOf = sName.substr(0, nAt);
+        if (sOf != sStem && sOf != sStem + ".manifest" && sOf != sStem + ".lz4" && sOf != sStem + ".lz4.manifest" &&
+            sOf != sStem + ".packed.lzw" && sOf != sStem + ".packed.lzw.manifest")
+            continue;
+        const pid_t nPid = pid_t(std::stol(sPid));
+        if (nPid != ::getpid() && nPid > 0 && (::kill(nPid, 0) == 0 || errno != ESRCH)) continue;
+        std::filesystem::remove(entry.path(), ec);
+    }
+}
+
+// Whether the copy stands with a manifest of its size (its digest is checked when it is loaded).
+bool HasCopy(const std::filesystem::path& copy) {
+    std::error_code ec;
+    const auto nSize = std::filesystem::file_size(copy, ec);
+    if (ec) return false;
+    std::string sWhy;
+    const auto oManifest = ReadManifest(copy, sWhy);
+    return oManifest && oManifest->m_nSize == nSize;
+}
+
+// A finished table's data file with the copies asked for: a run killed after the data file's
+// manifest and before its copies were done left them missing or without manifests; they are
+// made again from the data file once its manifest holds. Stale temporaries go either way.
+bool RemakeMissingCopies(const std::filesystem::path& dataFile, const std::string& sPosType, TTableCopies eCopies,
+                         std::string& sError) {
+    RemoveStaleTemporaries(dataFile);
+    const bool bMissing = eCopies != TTableCopies::None &&
+                          (!HasCopy(Lz4CopyOf(dataFile)) ||
+                           (eCopies == TTableCopies::Lz4AndPackedLzw && !HasCopy(PackedLzwCopyOf(dataFile))));
+    if (!bMissing) return true;
+    std::uint32_t nFlags = 0;
+    std::string sWhy;
+    if (!CheckPlainTableManifest(dataFile, sPosType, sWhy, &nFlags)) return true;  // no source to copy from
+    const auto oManifest = ReadManifest(dataFile, sError);
+    if (!oManifest) return false;
+    const auto oLayout = TIndexLayout::Create(sPosType, (nFlags & kFlagCombination) != 0);
+    return WriteCopiesOfFile(dataFile, sPosType, oManifest->m_nSize, oManifest->m_nWidth, oManifest->m_nFlags,
+                             oLayout && oLayout->UsesCombinationMapping(), eCopies, sError);
+}
+
+// The plain data files of the type that have a manifest beside them (whether it holds is
+// checked only where it matters).
+std::vector<std::filesystem::path> PlainFilesWithManifests(const TTableFolders& folders, const std::string& sPosType) {
+    std::vector<std::filesystem::path> a;
+    for (const auto& path : DataFileCandidates(folders, sPosType, TPacking::Plain)) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec) && std::filesystem::exists(ManifestPathOf(path), ec))
+            a.push_back(path);
+    }
+    return a;
+}
+
 bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGeneratorOptions& options,
                  const TGeneratorRunControl& control, TGeneratorResult& result) {
     const std::uint64_t nKey = *KeyFromPosType(sPosType);
-    auto pRegister = std::make_shared<TGlobalRegister>(nKey);
+    // Equal men of a type of six or more are ranked as one group: the table is made that size.
+    auto pRegister = std::make_shared<TGlobalRegister>(nKey, true);
     const TIndexLayout& layout = pRegister->Layout();
     const std::uint64_t nCount = layout.IndexCount();
     // Bit 0: a legal White-to-move position; bit 1: a legal Black-to-move position.
@@ -911,25 +982,28 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     // writes them to the data file in pieces, which is what lets a run stay within a memory
     // budget smaller than its table.
     const bool bStreamed = state.IsStateMap();
+    // The flag byte: pawns over 48 squares, and the ranking of equal men when the layout has it.
+    const std::uint8_t ucBaseFlags =
+        std::uint8_t(kFlagPawn48 | (layout.UsesCombinationMapping() ? kFlagCombination : 0));
     std::vector<std::uint8_t> aBytes;
     std::uint32_t nWidth = 1;
     TValue nLongest = 0;
     if (bStreamed) {
         RemoveRandomAccessCopies(files.m_dataFile);
         if (!state.WriteFinalValues(files.m_dataFile, nWidth, nLongest, std::min(254, control.m_nMostOneByteMoves),
-                                    result.m_sError))
+                                    ucBaseFlags, result.m_sError))
             return false;
-    } else if (!state.FinalValues(aBytes, nWidth, nLongest, result.m_sError)) {
+    } else if (!state.FinalValues(aBytes, nWidth, nLongest, ucBaseFlags, result.m_sError)) {
         return false;
     }
     state.Release();
-    const std::uint32_t nFlags = kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0);
+    const std::uint32_t nFlags = ucBaseFlags | (nWidth == 2 ? kFlagTwoBytes : 0);
     if (nSaved > 0) {
         // A table continued from saved files rests on files that were outside this run's
         // hands: it gets its manifest only when every value agrees with its recomputation.
         // A written table is checked as read in place; until it has its manifest it is not
         // used, and a later --resume finds no unfinished table to continue and starts over.
-        auto pCheck = std::make_shared<TGlobalRegister>(nKey);
+        auto pCheck = std::make_shared<TGlobalRegister>(nKey, layout.UsesCombinationMapping());
         if (bStreamed) {
             TLoadPolicy inPlace;
             inPlace.m_bForceDisk = true;
@@ -976,7 +1050,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
         if (!WriteRandomAccessCopies(files.m_dataFile, sPosType, aBytes, nWidth, nFlags,
                                      layout.UsesCombinationMapping(), options.m_eCopies, result.m_sError))
             return false;
-        pRegister->AttachValues(std::move(aBytes));
+        pRegister->AttachValues(std::move(aBytes), files.m_dataFile);
     }
     result.m_nLongestMate = pRegister->LongestMate();
     result.m_nLongestMateMoves = nLongest;
@@ -1009,6 +1083,22 @@ TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_
     for (const auto& s : aTypes) {
         const std::uint64_t nKey = *KeyFromPosType(s);
         if (auto p = map.GetOrLoad(nKey)) {
+            // A finished table: the working files and copies of a run killed after its manifest
+            // was written are put right (the files of its level are left over, copies missing).
+            for (const auto& path : PlainFilesWithManifests(map.Folders(), s)) {
+                const TRunFiles files = RunFilesOf(map.Folders(), s);
+                std::string sWhy;
+                std::error_code ec;
+                if (path == files.m_dataFile &&
+                    (std::filesystem::exists(files.m_levelFile, ec) || std::filesystem::exists(files.m_marker, ec)) &&
+                    CheckPlainTableManifest(path, s, sWhy))
+                    RemoveRunFiles(files);
+                if (!RemakeMissingCopies(path, s, options.m_eCopies, result.m_sError)) {
+                    result.m_sError = s + ": " + result.m_sError;
+                    result.m_dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+                    return result;
+                }
+            }
             if (s == *oPosType) {
                 result.m_dataFile = p->DataFile();
                 result.m_nIndexes = p->GetIndexCount();
@@ -1058,8 +1148,7 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
     for (TPacking ePacking : {TPacking::Plain, TPacking::Lz4, TPacking::PackedLzw})
         for (const auto& path : DataFileCandidates(map.Folders(), *oPosType, ePacking)) {
             std::string sWhy;
-            if (std::filesystem::is_regular_file(path, ec) &&
-                !CheckManifest(path, *oPosType, TIndexLayout::Create(*oPosType, false)->IndexCount(), sWhy))
+            if (std::filesystem::is_regular_file(path, ec) && !CheckPlainTableManifest(path, *oPosType, sWhy))
                 aFiles.push_back(path);
         }
     if (aFiles.empty()) {
@@ -1096,13 +1185,18 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
         }
         const std::uint32_t nWidth = reg.ValueWidth();
         const auto oManifest =
-            ManifestOfFile(path, *oPosType, nCount, nWidth, kFlagPawn48 | (nWidth == 2 ? kFlagTwoBytes : 0));
+            ManifestOfFile(path, *oPosType, nCount, nWidth,
+                           kFlagPawn48 | (reg.Layout().UsesCombinationMapping() ? kFlagCombination : 0) |
+                               (nWidth == 2 ? kFlagTwoBytes : 0));
         if (!oManifest || !WriteManifest(path, *oManifest, result.m_sError)) {
             if (result.m_sError.empty()) result.m_sError = "cannot read back \"" + path.string() + "\"";
             return result;
         }
         result.m_aVerified.push_back(path);
     }
+    // Copies a killed generation never finished are made from the verified data file.
+    for (const auto& path : PlainFilesWithManifests(map.Folders(), *oPosType))
+        if (!RemakeMissingCopies(path, *oPosType, options.m_eCopies, result.m_sError)) return result;
     map.RemoveRegister(nKey);
     result.m_bOk = true;
     return result;
@@ -1129,13 +1223,12 @@ std::vector<TTableListing> ListPrecalculatedData(const TTableFolders& folders) {
             const auto oPosType = CanonicalPosType(sLetters);
             if (!oPosType) continue;
             TTableListing listing{*oPosType, entry.path(), false, {}, 0};
-            const auto oLayout = TIndexLayout::Create(*oPosType, false);
             const auto levelFile = WithSuffix(entry.path(), ".iter");
             if (sSuffix == ".precalc" && std::filesystem::exists(levelFile, ec)) {
                 listing.m_nSavedLevel = std::max(0, ReadLevelFile(levelFile));
                 listing.m_sWhyNot = "generation unfinished, saved up to #" + std::to_string(listing.m_nSavedLevel);
             } else {
-                listing.m_bVerified = CheckManifest(entry.path(), *oPosType, oLayout->IndexCount(), listing.m_sWhyNot);
+                listing.m_bVerified = CheckPlainTableManifest(entry.path(), *oPosType, listing.m_sWhyNot);
             }
             a.push_back(std::move(listing));
         }

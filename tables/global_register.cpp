@@ -1,6 +1,7 @@
 #include "tables/global_register.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,16 +12,18 @@
 
 #include "core/heuristic_flags.h"
 
+#include "tables/byte_order.h"
 #include "tables/lz4_files.h"
+#include "tables/recompression.h"
 #include "tables/pos_type.h"
 
 namespace tarnwick::tables {
 namespace {
 
-TIndexLayout LayoutOfKey(std::uint64_t nKey) {
+TIndexLayout LayoutOfKey(std::uint64_t nKey, bool bCombination) {
     const auto oPosType = PosTypeFromKey(nKey);
     if (!oPosType) throw std::invalid_argument("no table layout for register key " + std::to_string(nKey));
-    auto oLayout = TIndexLayout::Create(*oPosType, false);
+    auto oLayout = TIndexLayout::Create(*oPosType, bCombination);
     if (!oLayout) throw std::invalid_argument("no table layout for " + *oPosType);
     return std::move(*oLayout);
 }
@@ -44,10 +47,30 @@ std::uint8_t ExpectedFlags(const TIndexLayout& layout) {
 
 }  // namespace
 
-TGlobalRegister::TGlobalRegister(std::uint64_t nKey) : m_nKey(nKey), m_layout(LayoutOfKey(nKey)) {}
+TGlobalRegister::TGlobalRegister(std::uint64_t nKey, bool bCombination)
+    : m_nKey(nKey), m_layout(LayoutOfKey(nKey, bCombination)) {}
 
-void TGlobalRegister::AttachValues(std::vector<std::uint8_t> aValues) {
+bool TGlobalRegister::SelectLayout(std::uint32_t nFlags, const std::filesystem::path& path, std::string& sWhy) {
+    const bool bWanted = (nFlags & kFlagCombination) != 0 && m_layout.MenCount() >= 6;
+    if (bWanted == m_layout.UsesCombinationMapping()) return true;
+    if (bWanted && !TIndexLayout::CanUseCombinationMapping(PosType())) {
+        sWhy = "data file " + Quoted(path) + " refused: its flag byte asks for equal men ranked as one group, and " +
+               PosType() + " has no equal men";
+        return false;
+    }
+    m_layout = *TIndexLayout::Create(PosType(), bWanted);
+    return true;
+}
+
+bool TGlobalRegister::IsOwnFlagValue(std::uint32_t nFlags, bool bTwoBytes) const noexcept {
+    // Bit 1 means nothing to a type of fewer than six men.
+    const std::uint32_t nIgnored = m_layout.MenCount() < 6 ? kFlagCombination : 0;
+    return (nFlags & ~nIgnored) == std::uint32_t(ExpectedFlags(m_layout) | (bTwoBytes ? kFlagTwoBytes : 0));
+}
+
+void TGlobalRegister::AttachValues(std::vector<std::uint8_t> aValues, std::filesystem::path dataFile) {
     Release();
+    m_dataFile = std::move(dataFile);
     m_aValues = std::move(aValues);
     m_aValues16.clear();
     m_nWidth = 1;
@@ -116,14 +139,14 @@ bool TGlobalRegister::IsReadFromDisk() const noexcept {
 
 bool TGlobalRegister::LoadPacked(const std::filesystem::path& path, bool bFileBacked, const TLoadPolicy& policy,
                                  std::string& sWhy) {
-    const std::uint64_t nCount = GetIndexCount();
-    const std::uint8_t ucFlags = ExpectedFlags(m_layout);
     const auto oHeader = ReadPackedFileHeader(path);
     auto pBuffer = oHeader ? MakePackedReader(*oHeader) : nullptr;
     if (!pBuffer) {
         sWhy = "packed file " + Quoted(path) + " refused: its header names no known layout";
         return false;
     }
+    if (!SelectLayout((oHeader->m_nFlags & kPackedFlagCombination) ? kFlagCombination : 0, path, sWhy)) return false;
+    const std::uint64_t nCount = GetIndexCount();
     // A copy larger than a quarter of the room stays in its file.
     if (!bFileBacked && oHeader->m_nPackedSize > policy.m_nRoomBytes / 4) bFileBacked = true;
     if (!pBuffer->LoadFromFile(path, bFileBacked)) {
@@ -132,7 +155,7 @@ bool TGlobalRegister::LoadPacked(const std::filesystem::path& path, bool bFileBa
     }
     const bool bTwoBytes = (oHeader->m_nFlags & kPackedFlagTwoBytes) != 0;
     const auto oFlags = pBuffer->GetValue(0, false);
-    if (pBuffer->GetValueCount() != nCount || !oFlags || *oFlags != (ucFlags | (bTwoBytes ? kFlagTwoBytes : 0))) {
+    if (pBuffer->GetValueCount() != nCount || !oFlags || !IsOwnFlagValue(*oFlags, bTwoBytes)) {
         sWhy = "packed file " + Quoted(path) + " refused: its count or flag byte differs from " + PosType() + "'s";
         return false;
     }
@@ -170,17 +193,21 @@ bool TGlobalRegister::LoadPacked(const std::filesystem::path& path, bool bFileBa
 }
 
 bool TGlobalRegister::LoadLz4(const std::filesystem::path& path, std::string& sWhy) {
-    const std::uint64_t nCount = GetIndexCount();
-    const std::uint8_t ucFlags = ExpectedFlags(m_layout);
     std::vector<std::uint8_t> a;
     if (!ReadPackedLZ4File(path, a, sWhy)) return false;
-    if (a.size() == 2 * nCount && a.size() >= 2 && a[0] == (ucFlags | kFlagTwoBytes) && a[1] == 0) {
+    if (a.empty()) {
+        sWhy = "data file " + Quoted(path) + " refused: it holds no values";
+        return false;
+    }
+    if (!SelectLayout(a[0], path, sWhy)) return false;
+    const std::uint64_t nCount = GetIndexCount();
+    if (a.size() == 2 * nCount && a.size() >= 2 && IsOwnFlagValue(a[0], true) && a[1] == 0) {
         std::vector<std::uint16_t> a16(static_cast<std::size_t>(nCount));
         for (std::size_t i = 0; i < a16.size(); ++i) a16[i] = std::uint16_t(a[2 * i] | (a[2 * i + 1] << 8));
         Release();
         m_aValues16 = std::move(a16);
         m_nWidth = 2;
-    } else if (a.size() == nCount && !a.empty() && a[0] == ucFlags) {
+    } else if (a.size() == nCount && IsOwnFlagValue(a[0], false)) {
         Release();
         m_aValues = std::move(a);
         m_nWidth = 1;
@@ -195,34 +222,40 @@ bool TGlobalRegister::LoadLz4(const std::filesystem::path& path, std::string& sW
 }
 
 bool TGlobalRegister::LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy) {
+    // The flag value first (one byte, or a little-endian two-byte value with bit 2 set): it names
+    // the layout, and so the count the size must fit.
+    std::uint8_t ab[2] = {};
+    std::uint64_t nSize = 0;
+    {
+        std::string sOpen;
+        const int nFd = OpenRegularFile(path, sOpen);
+        struct stat st {};
+        const bool bRead = nFd >= 0 && ::fstat(nFd, &st) == 0 && ::pread(nFd, ab, 2, 0) >= 1;
+        if (nFd >= 0) ::close(nFd);
+        if (!bRead) {
+            sWhy = "data file " + (sOpen.empty() ? Quoted(path) + " cannot be read" : "refused: " + sOpen);
+            return false;
+        }
+        nSize = std::uint64_t(st.st_size);
+    }
+    if (!SelectLayout(ab[0], path, sWhy)) return false;
     const std::uint64_t nCount = GetIndexCount();
-    const std::uint8_t ucFlags = ExpectedFlags(m_layout);
-    std::error_code ec;
-    const auto nSize = std::filesystem::file_size(path, ec);
-    if (ec || (nSize != nCount && nSize != 2 * nCount)) {
+    if (nSize != nCount && nSize != 2 * nCount) {
         sWhy = "data file " + Quoted(path) + " refused: " + std::to_string(nSize) + " bytes where " +
                std::to_string(nCount) + " (or twice that) are expected";
         return false;
     }
     const std::uint32_t nWidth = nSize == nCount ? 1 : 2;
-    // The flag value first: one byte, or a little-endian two-byte value with bit 2 set.
-    std::uint8_t ab[2] = {};
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in.read(reinterpret_cast<char*>(ab), nWidth)) {
-            sWhy = "data file " + Quoted(path) + " cannot be read";
-            return false;
-        }
-    }
-    if (nWidth == 1 ? ab[0] != ucFlags : (ab[0] != (ucFlags | kFlagTwoBytes) || ab[1] != 0)) {
+    if (nWidth == 1 ? !IsOwnFlagValue(ab[0], false) : (!IsOwnFlagValue(ab[0], true) || ab[1] != 0)) {
         sWhy = "data file " + Quoted(path) + " refused: its flag value differs from " + PosType() + "'s" +
                (nWidth == 2 ? " two-byte tables" : "");
         return false;
     }
     if (bDisk) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::string sOpen;
+        const int fd = OpenRegularFile(path, sOpen);
         if (fd < 0) {
-            sWhy = "data file " + Quoted(path) + " cannot be opened";
+            sWhy = "data file refused: " + sOpen;
             return false;
         }
         Release();
@@ -281,7 +314,7 @@ bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, 
             std::error_code ec;
             if (!std::filesystem::is_regular_file(path, ec)) continue;
             std::string sFault;
-            if (bRequireManifest && !CheckManifest(path, PosType(), nCount, sFault)) {
+            if (bRequireManifest && !CheckPlainTableManifest(path, PosType(), sFault)) {
                 if (sWhy.empty()) sWhy = sFault;
                 continue;
             }
@@ -308,9 +341,36 @@ bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, 
         bOk = fnTry(TPacking::Plain, fnPlain) || fnTry(TPacking::PackedLzw, fnPacked) ||
               (nCount <= policy.m_nRoomBytes && fnTry(TPacking::Lz4, fnLz4));
     }
-    if (bOk) return true;
-    sError = sWhy.empty() ? "no data file of " + PosType() : sWhy;
-    return false;
+    if (!bOk) {
+        sError = sWhy.empty() ? "no data file of " + PosType() : sWhy;
+        return false;
+    }
+    if (bRequireManifest) OfferCopies();
+    return true;
+}
+
+void TGlobalRegister::OfferCopies() {
+    const TRecompressionSettings settings = RecompressionSettings();
+    if (settings.m_nAskForRecompression == 0 && !settings.m_bAskSaveUnpacked) return;
+    TPlainTableFile file{m_dataFile, PosType(), GetIndexCount(), m_nWidth,
+                         std::uint32_t(ExpectedFlags(m_layout) | (m_nWidth == 2 ? kFlagTwoBytes : 0)),
+                         m_layout.UsesCombinationMapping()};
+    if (m_nDiskFd >= 0) {
+        // A verified plain file read in place: the copies that would let it be read otherwise.
+        CompressForRandomAccess(file, 3);
+        return;
+    }
+    const std::string sName = m_dataFile.filename().string();
+    if (m_pPacked || !sName.ends_with(".packed.lzw")) return;
+    // A verified packed copy unpacked whole into memory: its plain data file may be saved.
+    file.m_dataFile.replace_filename(sName.substr(0, sName.size() - std::string_view(".packed.lzw").size()));
+    if (m_nWidth == 1) {
+        OfferSaveUnpacked(file, m_aValues);
+        return;
+    }
+    std::vector<std::uint8_t> aBytes(2 * m_aValues16.size());
+    for (std::size_t i = 0; i < m_aValues16.size(); ++i) StoreLE<std::uint16_t>(aBytes.data() + 2 * i, m_aValues16[i]);
+    OfferSaveUnpacked(file, aBytes);
 }
 
 bool TGlobalRegister::LoadExplicit(const std::filesystem::path& workingDir, const std::string& sName,

@@ -84,7 +84,9 @@ class TGlobalRegister {
 public:
     // A register of the plain key's material; throws std::invalid_argument for a key that
     // names no material with a layout (custom, marker, more than five men).
-    explicit TGlobalRegister(std::uint64_t nKey);
+    // bCombination: equal men of a type of six or more are ranked as one group (the layout a
+    // generator makes its tables in); a load takes the layout its file's flag byte names.
+    explicit TGlobalRegister(std::uint64_t nKey, bool bCombination = false);
     TGlobalRegister(const TGlobalRegister&) = delete;
     TGlobalRegister& operator=(const TGlobalRegister&) = delete;
     ~TGlobalRegister();
@@ -116,7 +118,8 @@ public:
     // Whether the values are read from the data file on disk (plain file or file-backed copy).
     [[nodiscard]] bool IsReadFromDisk() const noexcept;
     // Loads the plain values given (a generator's or a test's); the register is then loaded.
-    void AttachValues(std::vector<std::uint8_t> aValues);
+    // dataFile: the file they were written to, when there is one.
+    void AttachValues(std::vector<std::uint8_t> aValues, std::filesystem::path dataFile = {});
     // The same for a two-byte register (index 0 holds the flag value, kFlagTwoBytes set).
     void AttachValues16(std::vector<std::uint16_t> aValues);
     // Bytes per stored value: 1, or 2 for tables whose mates need more than 254 moves.
@@ -140,6 +143,14 @@ public:
 
 private:
     void ComputeLongestMate() noexcept;
+    // After a load with its manifest: the copies the user may ask for (tables/recompression.h).
+    void OfferCopies();
+    // Takes the layout the flag byte of a file asks for: bit 1, the ranking of equal men, counts
+    // for six or more men (a smaller type ignores it, as no table of it is written so). False
+    // (sWhy naming the file) when the type has no equal men to rank.
+    bool SelectLayout(std::uint32_t nFlags, const std::filesystem::path& path, std::string& sWhy);
+    // Whether a file's flag value is this layout's (bTwoBytes: of a two-byte table).
+    [[nodiscard]] bool IsOwnFlagValue(std::uint32_t nFlags, bool bTwoBytes) const noexcept;
     bool LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy);
     bool LoadPacked(const std::filesystem::path& path, bool bFileBacked, const TLoadPolicy& policy, std::string& sWhy);
     bool LoadLz4(const std::filesystem::path& path, std::string& sWhy);

@@ -21,6 +21,14 @@ constexpr auto kSquareToTriangle = [] {
 
 }  // namespace
 
+bool TIndexLayout::CanUseCombinationMapping(std::string_view sPosType) {
+    const auto o = CanonicalPosType(sPosType);
+    if (!o || o->size() + 2 < 6) return false;
+    for (std::size_t i = 1; i < o->size(); ++i)
+        if ((*o)[i] == (*o)[i - 1]) return true;
+    return false;
+}
+
 std::optional<TIndexLayout> TIndexLayout::Create(std::string_view sPosType, bool bCombination) {
     const auto oCanonical = CanonicalPosType(sPosType);
     if (!oCanonical) return std::nullopt;
@@ -28,7 +36,10 @@ std::optional<TIndexLayout> TIndexLayout::Create(std::string_view sPosType, bool
     layout.m_sPosType = *oCanonical;
     const std::string& s = layout.m_sPosType;
     layout.m_bPawnLayout = s.find_first_of("Pp") != std::string::npos;
-    layout.m_bCombination = bCombination && layout.MenCount() >= 6;
+    // Only a type of six or more men with a run of equal letters has a group to rank.
+    bool bRun = false;
+    for (std::size_t i = 1; i < s.size(); ++i) bRun = bRun || s[i] == s[i - 1];
+    layout.m_bCombination = bCombination && layout.MenCount() >= 6 && bRun;
     std::uint64_t nCount = layout.m_bPawnLayout ? 32 * 64 : 10 * 64;
     for (std::size_t i = 0; i < s.size();) {
         std::size_t nRun = 1;

@@ -36,12 +36,16 @@ inline constexpr std::array<std::uint8_t, 10> kTriangleSquares = {0, 1, 2, 3, 9,
 class TIndexLayout {
 public:
     // The layout of a canonical or any-order PosType of one to five letters (X and x refused).
-    // Combination mapping is used only when asked and the type has six or more men.
+    // Combination mapping is used only when asked and the type has six or more men, a run of
+    // equal letters among them.
     [[nodiscard]] static std::optional<TIndexLayout> Create(std::string_view sPosType, bool bCombination);
 
     [[nodiscard]] const std::string& PosType() const noexcept { return m_sPosType; }
     [[nodiscard]] bool IsPawnLayout() const noexcept { return m_bPawnLayout; }
     [[nodiscard]] bool UsesCombinationMapping() const noexcept { return m_bCombination; }
+    // Whether a table of the type is written with combination mapping (Create with it on then
+    // uses it): six or more men with equal ones among them.
+    [[nodiscard]] static bool CanUseCombinationMapping(std::string_view sPosType);
     [[nodiscard]] std::uint64_t IndexCount() const noexcept { return m_nCount; }
     [[nodiscard]] std::size_t MenCount() const noexcept { return m_sPosType.size() + 2; }
 

@@ -1,6 +1,11 @@
 #include "tables/sha256.h"
 
+#include "platform/file_io.h"
+
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -95,17 +100,30 @@ std::string Sha256Hex(std::span<const std::uint8_t> sp) {
     return Hex(h.Finish());
 }
 
-std::optional<std::string> Sha256OfFile(const std::filesystem::path& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> pFile(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!pFile) return std::nullopt;
+std::optional<std::string> Sha256OfFile(const std::filesystem::path& path, const std::function<bool()>& fnStop) {
+    // Only a regular file: a FIFO put in a table's place is refused, not waited on.
+    std::string sFault;
+    const int nFd = platform::OpenRegularFileForReading(path, sFault);
+    if (nFd < 0) return std::nullopt;
     TSha256 h;
     std::vector<std::uint8_t> a(1 << 20);
+    bool bOk = true;
     for (;;) {
-        const std::size_t n = std::fread(a.data(), 1, a.size(), pFile.get());
-        h.Update(std::span(a.data(), n));
-        if (n < a.size()) break;
+        if (fnStop && fnStop()) {
+            bOk = false;
+            break;
+        }
+        const ssize_t n = ::read(nFd, a.data(), a.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            bOk = false;
+            break;
+        }
+        if (n == 0) break;
+        h.Update(std::span(a.data(), std::size_t(n)));
     }
-    if (std::ferror(pFile.get())) return std::nullopt;
+    ::close(nFd);
+    if (!bOk) return std::nullopt;
     return Hex(h.Finish());
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,7 +25,9 @@ private:
 };
 
 [[nodiscard]] std::string Sha256Hex(std::span<const std::uint8_t> sp);
-// The digest of a whole file as 64 lower-case hex digits; empty when it cannot be read.
-[[nodiscard]] std::optional<std::string> Sha256OfFile(const std::filesystem::path& path);
+// The digest of a whole file as 64 lower-case hex digits; empty when it cannot be read, is no
+// regular file, or fnStop (asked between pieces of a mebibyte) says stop.
+[[nodiscard]] std::optional<std::string> Sha256OfFile(const std::filesystem::path& path,
+                                                      const std::function<bool()>& fnStop = {});
 
 }  // namespace tarnwick::tables

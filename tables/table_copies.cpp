@@ -105,6 +105,13 @@ bool WritePackedLzwCopy(const std::filesystem::path& dataFile, const std::filesy
 
 }  // namespace
 
+bool WritePackedLzwCopy(const std::filesystem::path& dataFile, const std::string& sPosType,
+                        std::span<const std::uint8_t> spValues, std::uint32_t nWidth, std::uint32_t nFlags,
+                        bool bCombination, std::string& sError) {
+    return WritePackedLzwCopy(dataFile, PackedLzwCopyOf(dataFile), sPosType, spValues, nWidth, nFlags, bCombination,
+                              sError);
+}
+
 std::filesystem::path Lz4CopyOf(const std::filesystem::path& dataFile) { return WithSuffix(dataFile, ".lz4"); }
 std::filesystem::path PackedLzwCopyOf(const std::filesystem::path& dataFile) {
     return WithSuffix(dataFile, ".packed.lzw");

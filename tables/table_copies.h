@@ -31,4 +31,9 @@ bool WriteRandomAccessCopies(const std::filesystem::path& dataFile, const std::s
                              std::span<const std::uint8_t> spValues, std::uint32_t nWidth, std::uint32_t nFlags,
                              bool bCombination, TTableCopies eCopies, std::string& sError);
 
+// Writes the packed LZW copy alone (checked and given its manifest as above).
+bool WritePackedLzwCopy(const std::filesystem::path& dataFile, const std::string& sPosType,
+                        std::span<const std::uint8_t> spValues, std::uint32_t nWidth, std::uint32_t nFlags,
+                        bool bCombination, std::string& sError);
+
 }  // namespace tarnwick::tables

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_io.h"
+#include "tables/index_layout.h"
 #include "tables/pos_type.h"
 #include "tables/sha256.h"
 
@@ -100,13 +103,47 @@ bool WriteManifest(const std::filesystem::path& dataFile, const TTableManifest& 
                                sError);
 }
 
+int OpenRegularFile(const std::filesystem::path& path, std::string& sWhy) {
+    std::string sFault;
+    const int nFd = platform::OpenRegularFileForReading(path, sFault);
+    if (nFd < 0) {
+        const bool bSpecial = errno == EINVAL;  // the platform's mark of a file that is no regular file
+        sWhy = "\"" + path.string() + "\" " + (bSpecial ? "is no regular file (" + sFault + ")" : "cannot be opened: " + sFault);
+        return -1;
+    }
+    return nFd;
+}
+
 std::optional<TTableManifest> ReadManifest(const std::filesystem::path& dataFile, std::string& sError) {
     const auto path = ManifestPathOf(dataFile);
-    std::ifstream in(path);
-    if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
         sError = "no manifest \"" + path.string() + "\"";
         return std::nullopt;
     }
+    std::string sWhy;
+    const int nFd = OpenRegularFile(path, sWhy);
+    if (nFd < 0) {
+        sError = "manifest refused: " + sWhy;
+        return std::nullopt;
+    }
+    // One byte more than any manifest holds tells an oversized file from a full one.
+    std::string sText(kMostManifestBytes + 1, '\0');
+    std::size_t nRead = 0;
+    while (nRead < sText.size()) {
+        const ssize_t n = ::read(nFd, sText.data() + nRead, sText.size() - nRead);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        nRead += std::size_t(n);
+    }
+    ::close(nFd);
+    if (nRead > kMostManifestBytes) {
+        sError = "manifest \"" + path.string() + "\" refused: larger than " + std::to_string(kMostManifestBytes) +
+                 " bytes, which no manifest is";
+        return std::nullopt;
+    }
+    sText.resize(nRead);
+    std::istringstream in(sText);
     TTableManifest m;
     std::string sTag, sKey;
     bool bOk = static_cast<bool>(in >> sTag >> m.m_nVersion) && sTag == kManifestTag && m.m_nVersion == 1;
@@ -128,7 +165,7 @@ std::optional<TTableManifest> ManifestOfFile(const std::filesystem::path& dataFi
     std::error_code ec;
     const auto nSize = std::filesystem::file_size(dataFile, ec);
     if (ec) return std::nullopt;
-    auto oDigest = Sha256OfFile(dataFile);
+    auto oDigest = Sha256OfFile(dataFile, LongReadStop());
     if (!oDigest) return std::nullopt;
     return TTableManifest{1, sPosType, nCount, nWidth, nFlags, nSize, std::move(*oDigest)};
 }
@@ -171,12 +208,55 @@ bool CheckManifest(const std::filesystem::path& dataFile, const std::string& sPo
         sError = "manifest of " + sFile + " names another table";
         return false;
     }
+    // The size first: a file that grew or shrank is refused without reading it (a huge sparse
+    // file would take minutes to hash).
+    std::string sWhy;
+    const int nFd = OpenRegularFile(dataFile, sWhy);
+    struct stat st {};
+    const bool bStat = nFd >= 0 && ::fstat(nFd, &st) == 0;
+    if (nFd >= 0) ::close(nFd);
+    if (!bStat) {
+        sError = "data file refused: " + (sWhy.empty() ? "cannot read " + sFile : sWhy);
+        return false;
+    }
+    if (std::uint64_t(st.st_size) != oManifest->m_nSize) {
+        sError = "data file " + sFile + " has " + std::to_string(st.st_size) + " bytes where its manifest says " +
+                 std::to_string(oManifest->m_nSize);
+        return false;
+    }
     const auto oActual = ManifestOfFile(dataFile, sPosType, nCount, oManifest->m_nWidth, oManifest->m_nFlags);
+    if (!oActual && LongReadStop() && LongReadStop()()) {
+        sError = "the check of " + sFile + " against its manifest was stopped";
+        return false;
+    }
     if (!oActual || *oActual != *oManifest) {
         sError = "data file " + sFile + " does not match its manifest";
         return false;
     }
     return true;
 }
+
+bool CheckPlainTableManifest(const std::filesystem::path& dataFile, const std::string& sPosType, std::string& sError,
+                             std::uint32_t* pnFlags) {
+    const auto oManifest = ReadManifest(dataFile, sError);
+    if (!oManifest) return false;
+    const auto oLayout = TIndexLayout::Create(sPosType, (oManifest->m_nFlags & 2) != 0);
+    if (!oLayout || oLayout->PosType() != sPosType) {
+        sError = "\"" + sPosType + "\" is no material of a table";
+        return false;
+    }
+    if (pnFlags) *pnFlags = oManifest->m_nFlags;
+    return CheckManifest(dataFile, sPosType, oLayout->IndexCount(), sError);
+}
+
+namespace {
+std::function<bool()>& LongReadStopSlot() {
+    static std::function<bool()> s_fn;
+    return s_fn;
+}
+}  // namespace
+
+void SetLongReadStop(std::function<bool()> fnStop) { LongReadStopSlot() = std::move(fnStop); }
+const std::function<bool()>& LongReadStop() { return LongReadStopSlot(); }
 
 }  // namespace tarnwick::tables

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,18 +65,41 @@ struct TTableManifest {
     friend bool operator==(const TTableManifest&, const TTableManifest&) = default;
 };
 
+// Manifests are a few lines: a longer file is no manifest and is refused unread.
+inline constexpr std::size_t kMostManifestBytes = 4096;
+
 // Writes "<data file>.manifest" through a temporary file and a rename, so a reader never
 // sees half a manifest.
 bool WriteManifest(const std::filesystem::path& dataFile, const TTableManifest& manifest, std::string& sError);
+// The manifest of the data file; empty (sError naming the manifest) when there is none, it does
+// not read, is larger than kMostManifestBytes or is no regular file (a FIFO or a device is
+// refused without waiting on it).
 [[nodiscard]] std::optional<TTableManifest> ReadManifest(const std::filesystem::path& dataFile, std::string& sError);
 // The manifest of the file as it is now (size and digest computed).
 [[nodiscard]] std::optional<TTableManifest> ManifestOfFile(const std::filesystem::path& dataFile,
                                                            const std::string& sPosType, std::uint64_t nCount,
                                                            std::uint32_t nWidth, std::uint32_t nFlags);
 // Whether the data file's manifest exists and matches the file and the expected type and
-// count; sError says why not.
+// count; sError says why not. The file's size is compared before its digest is computed, and
+// the digest stops (the check then fails) when LongReadStop says so.
 [[nodiscard]] bool CheckManifest(const std::filesystem::path& dataFile, const std::string& sPosType,
                                  std::uint64_t nCount, std::string& sError);
+
+// What the long reads of table files (the digests of the manifest checks) ask between pieces
+// of a mebibyte: true ends the read and the check fails. Installed by a driver at start-up
+// (its stop signals); empty by default.
+void SetLongReadStop(std::function<bool()> fnStop);
+[[nodiscard]] const std::function<bool()>& LongReadStop();
+
+// A descriptor of the path opened for reading, or -1 (sWhy naming the file) when it cannot be
+// opened or is no regular file (a FIFO is refused without waiting for a writer).
+[[nodiscard]] int OpenRegularFile(const std::filesystem::path& path, std::string& sWhy);
+
+// The same for a plain material's data file or copy, whose count follows from the flags its
+// manifest records (combination mapping of equal men or not), so that tables written either way
+// are checked; pnFlags gets those flags.
+[[nodiscard]] bool CheckPlainTableManifest(const std::filesystem::path& dataFile, const std::string& sPosType,
+                                           std::string& sError, std::uint32_t* pnFlags = nullptr);
 
 // A whole file mapped read-only (its pages are read as they are touched and dropped under
 // memory pressure, so reading through it takes no memory of its own).

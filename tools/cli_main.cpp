@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/heuristic_rules.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/replies/reply_mate_probe.h"
+#include "engine/search/main/solve.h"
 #include "platform/single_instance.h"
+#include "platform/threads.h"
 #include "registers/temporary/item_pools.h"
 #include "registers/temporary/register_budget.h"
 #include "tools/cli_commands.h"
@@ -22,9 +25,10 @@ using namespace tarnwick::cli;
 
 // The program's start-up and end around one command. The core's heuristic rules go into the
 // make-move hooks (inert while no special heuristic is on). A command that searches also starts
-// the two threads that fill the register item pools in the background: the full fill on the
-// first instance with 15 GiB or more, a smaller one otherwise. They are stopped and joined when
-// the command ends, so no thread outlives main.
+// the two threads that fill the register item pools in the background, within the register
+// budget and only once the searches ask for entries (a short problem never wakes them; a
+// smaller ceiling on a second instance). They are stopped and joined when the command ends, so
+// no thread outlives main.
 class TProgramRun {
 public:
     explicit TProgramRun(std::string_view sCommand) {
@@ -68,6 +72,9 @@ void PrintHelp(std::ostream& os) {
     os << "\nexit codes: 0 success, 1 the job failed, 2 bad command line\n";
 }
 
+int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
+               const std::optional<std::string>& osOptionsFile);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +104,25 @@ int main(int argc, char** argv) {
         std::cout << "usage: " << it->m_sUsage << '\n';
         return kExitOk;
     }
+    // The command runs on a thread with a search's stack, so a solve runs its searches on it
+    // instead of starting a thread for each problem of a collection.
+    int nExit = kExitFailed;
+    try {
+        tarnwick::platform::TThreadOptions options;
+        options.m_nStackBytes = tarnwick::kSearchThreadStackBytes;
+        tarnwick::platform::TThread thread([&] { nExit = RunCommand(*it, aRest, osOptionsFile); }, options);
+        thread.Join();
+    } catch (const std::system_error&) {
+        nExit = RunCommand(*it, aRest, osOptionsFile);  // no thread: the searches start their own
+    }
+    return nExit;
+}
+
+namespace {
+
+int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
+               const std::optional<std::string>& osOptionsFile) {
+    const TCommand* const it = &command;
     try {
         LoadDriverSettings(osOptionsFile);
         const TProgramRun run(it->m_sName);
@@ -123,3 +149,5 @@ int main(int argc, char** argv) {
         return kExitFailed;
     }
 }
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/problem_file.h"
+#include "tables/table_files.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_settings.h"
 
@@ -45,6 +46,8 @@ int RunRegress(std::span<const std::string_view> aArgs) {
     InstallEngineFamilies();
     SetEngineRoad(bPlain ? TEngineRoad::Plain() : TEngineRoad{});
     CatchStopSignals();
+    // A stop signal also ends the check of a large table file against its manifest.
+    tables::SetLongReadStop([] { return StopSignalCaught() != 0; });
     TProblemMap map;
     std::size_t nSkipped = 0;
     if (!LoadProblemFile(aArgs[0], map, true, nSkipped)) return kExitFailed;

@@ -53,6 +53,7 @@
 #include "problem/heuristic_options.h"
 #include "problem/problem_file.h"
 #include "registers/temporary/temporary_register.h"
+#include "tables/table_files.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_settings.h"
 #include "tools/register_options.h"
@@ -341,6 +342,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     if (a.m_obQuickerMates) road.m_bQuickerMates = *a.m_obQuickerMates;
     SetEngineRoad(road);
     CatchStopSignals();
+    // A stop signal also ends the check of a large table file against its manifest.
+    tables::SetLongReadStop([] { return StopSignalCaught() != 0; });
     if (a.m_bOnline) EnableOnlineTablebase();
     SetAutoSaveFolderBesideProgram();
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });

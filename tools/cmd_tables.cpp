@@ -15,9 +15,11 @@
 #include "core/perft.h"
 #include "engine/threads/thread_setup.h"
 #include "problem/options.h"
+#include "solving/table_generation.h"
 #include "tables/custom_generator.h"
 #include "tables/generator.h"
 #include "tables/longest_mate.h"
+#include "tables/no_move_table.h"
 #include "tables/pos_type.h"
 #include "tools/cli_commands.h"
 
@@ -37,6 +39,7 @@ struct TTablesArgs {
     std::string m_sFen;           // generate: the custom type of this position
     std::uint64_t m_nMemoryMB = 0;  // the tables' memory budget (0: nine tenths of physical memory)
     bool m_bDisk = false;           // read the tables from disk even when they fit
+    bool m_bNoMove = false;         // generate: the scorer's no-move table (from P, made when missing)
 };
 
 TTablesArgs Parse(std::span<const std::string_view> aArgs) {
@@ -62,6 +65,8 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
             args.m_nMemoryMB = ParseCount(TakeValue(aArgs, i), "--memory-mb");
         else if (aArgs[i] == "--disk")
             args.m_bDisk = true;
+        else if (aArgs[i] == "--no-move")
+            args.m_bNoMove = true;
         else if (aArgs[i].starts_with("--"))
             throw TUsageError{"unknown option " + std::string(aArgs[i])};
         else if (args.m_sVerb.empty())
@@ -73,7 +78,9 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
         throw TUsageError{"tables takes generate, list, verify or longest"};
     if (!args.m_sFen.empty() && (args.m_sVerb != "generate" || !args.m_asTypes.empty()))
         throw TUsageError{"--fen goes with generate and no material"};
-    if (args.m_sVerb != "list" && args.m_asTypes.empty() && args.m_sFen.empty()) throw TUsageError{args.m_sVerb + " needs a material, e.g. Qr"};
+    if (args.m_bNoMove && (args.m_sVerb != "generate" || !args.m_asTypes.empty() || !args.m_sFen.empty()))
+        throw TUsageError{"--no-move goes with generate and no material"};
+    if (args.m_sVerb != "list" && args.m_asTypes.empty() && args.m_sFen.empty() && !args.m_bNoMove) throw TUsageError{args.m_sVerb + " needs a material, e.g. Qr"};
     if (args.m_nThreads == 0) args.m_nThreads = platform::GetPhysicalCoreCount();
     return args;
 }
@@ -83,8 +90,7 @@ tables::TGeneratorOptions Options(const TTablesArgs& args) {
     options.m_nThreads = args.m_nThreads;
     options.m_pbStop = &s_bStop;
     // The copies the loader reads: ".lz4" always, ".packed.lzw" while packed copies are used.
-    options.m_eCopies = tarnwick::Options().m_nUseDataPackedForRandomAccess >= 2 ? tables::TTableCopies::Lz4AndPackedLzw
-                                                                                 : tables::TTableCopies::Lz4;
+    options.m_eCopies = TableCopiesFor(tarnwick::Options().m_nUseDataPackedForRandomAccess);
     auto tLast = std::make_shared<std::chrono::steady_clock::time_point>();
     options.m_fnProgress = [tLast](const tables::TGeneratorProgress& p) {
         const auto tNow = std::chrono::steady_clock::now();
@@ -127,6 +133,27 @@ int RunCustom(const TTablesArgs& args) {
     return kExitOk;
 }
 
+// The scorer's no-move table, from the verified P table (generated first when it is missing).
+int RunNoMove(const TTablesArgs& args, tables::TGlobalRegisterMap& map) {
+    std::string sError;
+    if (!map.GetOrLoad(*tables::KeyFromPosType("P"))) {
+        tables::TGeneratorRunControl control;
+        control.m_eContinuation = args.m_eContinuation;
+        const auto r = tables::GeneratePrecalculatedData(map, "P", Options(args), control);
+        for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
+        if (!r.m_bOk) {
+            std::cerr << "tarnwick-cli tables: P: " << (r.m_bStopped ? "stopped" : r.m_sError) << '\n';
+            return kExitFailed;
+        }
+    }
+    if (!tables::WriteNoMoveTable(map, sError)) {
+        std::cerr << "tarnwick-cli tables: no-move table: " << sError << '\n';
+        return kExitFailed;
+    }
+    std::cout << "no-move table: " << (args.m_folders.m_base / tables::kNoMoveTableName).string() << '\n';
+    return kExitOk;
+}
+
 // The longest mate of each verified table and some of its positions, through the position
 // cache when its folder exists.
 int RunLongest(const TTablesArgs& args, tables::TGlobalRegisterMap& map) {
@@ -155,6 +182,7 @@ int RunLongest(const TTablesArgs& args, tables::TGlobalRegisterMap& map) {
 
 int RunTables(std::span<const std::string_view> aArgs) {
     const TTablesArgs args = Parse(aArgs);
+    ApplyTableCopyQuestions();
     tables::TGlobalRegisterMap map(args.m_folders);
     // A run may keep nine tenths of physical memory in tables; what does not fit is read from
     // disk (the packed copy block by block, or the plain file value by value).
@@ -176,13 +204,14 @@ int RunTables(std::span<const std::string_view> aArgs) {
     }
     if (args.m_sVerb == "longest") return RunLongest(args, map);
     std::signal(SIGINT, OnTablesInterrupt);
+    std::signal(SIGTERM, OnTablesInterrupt);
+    tables::SetLongReadStop([] { return s_bStop.load(); });
     if (!args.m_sFen.empty()) return RunCustom(args);
+    if (args.m_bNoMove) return RunNoMove(args, map);
     int nExit = kExitOk;
     for (const auto& sType : args.m_asTypes) {
         if (args.m_sVerb == "generate") {
-            tables::TGeneratorRunControl control;
-            control.m_eContinuation = args.m_eContinuation;
-            const auto r = tables::GeneratePrecalculatedData(map, sType, Options(args), control);
+            const auto r = GenerateTables(map, sType, Options(args), args.m_eContinuation);
             for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
             if (!r.m_bOk) {
                 std::cerr << "tarnwick-cli tables: " << sType << ": "
@@ -216,19 +245,23 @@ const TCommandRegistration s_registration{TCommand{
     "tarnwick-cli tables generate MATERIAL... [--dir D] [--precalc-path P] [--threads N] [--resume|--restart]\n"
     "         [--memory-mb M] [--disk]\n"
     "       tarnwick-cli tables generate --fen FEN [--dir D] [--threads N] [--resume|--restart]\n"
+    "       tarnwick-cli tables generate --no-move [--dir D] [--threads N]\n"
     "       tarnwick-cli tables verify MATERIAL... [--dir D] [--precalc-path P] [--threads N] [--memory-mb M] [--disk]\n"
     "       tarnwick-cli tables list [--dir D] [--precalc-path P]\n"
     "       tarnwick-cli tables longest MATERIAL... [--count N] [--dir D] [--precalc-path P]\n"
     "  MATERIAL: the men besides the kings, e.g. Q, R, P, Qr (upper case White, lower case Black)\n"
     "  A generation saves every level; one that was stopped is continued with --resume after its\n"
     "  last saved level, or made anew with --restart. Each finished table also gets a .lz4 copy and\n"
-    "  (UseDataPackedForRandomAccess 2 or more) a .packed.lzw copy, each with its manifest.\n"
+    "  (UseDataPackedForRandomAccess 2 or more) a .packed.lzw copy, each with its manifest; a copy\n"
+    "  that a stopped run left unfinished is made again by the next generate or verify.\n"
     "  --memory-mb: the memory the tables may take (default nine tenths of physical memory); tables\n"
     "  that do not fit are read from disk, as all are with --disk.\n"
     "  --fen: the custom type of the position (free queen, king and pawns; the other men fixed;\n"
     "  White may take up to four fixed Black pawns) into CustomPrecalc/; its mates (every Black\n"
     "  reply answered, no fixed man moved) are read by solve for positions of the type;\n"
-    "  its 0s prove nothing.",
+    "  its 0s prove nothing.\n"
+    "  --no-move: the king-and-pawn table the move ordering reads in rook-and-pawn endings, as\n"
+    "  CustomPrecalc/P_no_move.precalc.lz4 (the P table is made first when it is missing).",
     "generate, verify and list the precalculated endgame tables under Precalc/", RunTables}};
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "problem/collection.h"
+#include "problem/fen_check.h"
 #include "problem/options.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -1212,9 +1213,17 @@ void TMainWindow::OpenFile(const QString& sPath) {
     const std::wstring s = sPath.toStdWString();
     OpenProblemFile(&s, false);
     WindowState().ClearHistory();
-    if (const TChessProblem* p = CurrentProblem()) WindowState().PushHistory(p->m_nId);
+    RestartHistory();
     MenusChanged();
     Repaint();
+}
+
+// The file commands empty the viewing history; it starts again at the problem now shown. A command
+// that ended before touching the file (cancelled, refused) keeps the history it had.
+void TMainWindow::RestartHistory() {
+    MainWindowState& state = WindowState();
+    if (!state.m_vViewingHistory.empty()) return;
+    if (const TChessProblem* p = CurrentProblem()) state.PushHistory(p->m_nId);
 }
 
 void TMainWindow::RunCommand(std::uint16_t nId) {
@@ -1226,6 +1235,24 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         break;
     }
     case kCmdOpen: OpenProblemFile(nullptr, false); break;
+    case kCmdNewFile:
+        NewProblemFile();
+        RestartHistory();
+        break;
+    case kCmdAppendProblems:
+    case kCmdRemoveProblems:
+        // A regression pass shows a mirrored problem: the file is not rewritten under it.
+        if (model.IsMirrorPassActive()) {
+            platform::AskUser(Text(TText::SolvingIsPending), Text(TText::Information), platform::TPromptButtons::Ok,
+                              platform::TPromptIcon::Information);
+            break;
+        }
+        if (nId == kCmdAppendProblems)
+            AppendProblemsFromFile();
+        else
+            RemoveProblemsFoundInOtherFile();
+        RestartHistory();
+        break;
     case kCmdSave:
         // A problem mirrored for a regression pass is never written as it stands.
         if (model.IsMirrorPassActive()) {
@@ -1364,6 +1391,13 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         break;
     case kCmdTakeBack: model.TakeBackMove(); break;
     case kCmdRotateView: model.ToggleRotation(); break;
+    case kCmdAddTag: ShowTagBox(TTagBoxMode::Add); break;
+    case kCmdRemoveTag: ShowTagBox(TTagBoxMode::Remove); break;
+    case kCmdAppendTags: (void)LoadTagsFromFile(); break;
+    case kCmdCheckFens: CheckFENsOfTextFile(); break;
+    case kCmdFindInProblemDatabase:
+        if (const TChessboard* pShown = model.ShownPosition()) (void)OpenPositionInProblemDatabase(*pShown, 'P');
+        break;
     case kCmdKindMate: (void)model.SetProblemKind(ProblemKind::Mate); break;
     case kCmdKindSelfmate: (void)model.SetProblemKind(ProblemKind::Selfmate); break;
     case kCmdRedoMove: model.RedoMove(); break;

@@ -150,6 +150,7 @@ protected:
 
 private:
     void BuildMenus();
+    void RestartHistory();
     void ApplyLanguage();
     void CopyText(const QString& sText);
 

@@ -215,16 +215,6 @@ int RunQuickerMateLadder(TChessboard& node, std::int16_t nQ, std::int8_t cVerify
     q.m_nRemaining = node.m_nMoves;
     q.m_nLFQMDepth = node.m_pProblem ? node.m_pProblem->m_nLFQMDepth : -1;
     q.m_bRepeated = rep.m_bRaiseByTwo || rep.m_bRaiseByOne;
-    // The position facts are read only where the choice reaches them.
-    if (nQ == 9 && nBudget > 15 && node.m_nMoves > 11) {
-        q.m_bQueenJustTaken = QueenJustTaken(node);
-        q.m_bWinnableQueenCheck = !q.m_bRepeated && !q.m_bQueenJustTaken && IsWinnableQueenCheck(node);
-        q.m_bWhiteInCheck = node.IsWhiteInCheck();
-        q.m_bKingLeftCorner = KingLeftCorner(node);
-    }
-    const TLadderRung rung = ChooseLadderRung(q);
-    if (rung.m_nRung == 0) return 0;
-
     TSearchStatePlain& td = ThreadState(node);
     THeurRestoreScope restore(node);
     // The strict edge form is off for the rung's own search and back on after it.
@@ -259,6 +249,16 @@ int RunQuickerMateLadder(TChessboard& node, std::int16_t nQ, std::int8_t cVerify
             }
         }
     }
+    // The position facts see the reduced set: the winnable-queen test keeps only rook captors
+    // while the rook sweep is still active for the probe, not merely at the node.
+    if (nQ == 9 && nBudget > 15 && node.m_nMoves > 11) {
+        q.m_bQueenJustTaken = QueenJustTaken(node);
+        q.m_bWinnableQueenCheck = !q.m_bRepeated && !q.m_bQueenJustTaken && IsWinnableQueenCheck(node);
+        q.m_bWhiteInCheck = node.IsWhiteInCheck();
+        q.m_bKingLeftCorner = KingLeftCorner(node);
+    }
+    const TLadderRung rung = ChooseLadderRung(q);
+    if (rung.m_nRung == 0) return 0;
     node.HeurParams = ComputeHeurParams(node);
     int nLength = 0;
     if (RunRung(node, rung.m_nRung)) nLength = rung.m_nLength;

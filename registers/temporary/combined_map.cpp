@@ -94,7 +94,7 @@ std::atomic<std::uint64_t> g_nBucketContentions{0};
 std::uint64_t RegisterBucketContentions() noexcept { return g_nBucketContentions.load(std::memory_order_relaxed); }
 
 TRegisterCombinedMap::TBucketLock::TBucketLock(TRegisterCombinedMap& map, std::uint32_t nHash) noexcept
-    : m_pWord(&map.m_pBuckets[nHash & (map.m_nBuckets - 1)]) {
+    : m_pMap(&map), m_pWord(&map.m_pBuckets[nHash & (map.m_nBuckets - 1)]) {
     std::uint64_t n = m_pWord->load(std::memory_order_relaxed);
     bool bCounted = false;
     int nRound = 0;
@@ -139,6 +139,7 @@ std::uint32_t* TRegisterCombinedMap::TBucketLock::FindOrInsert(const std::uint8_
         pBlock->m_nCount = 1;
         m_nValue = PointerBits(pBlock) | kSpinBit;
         m_pWord->store(m_nValue, std::memory_order_relaxed);
+        Mark(m_pMap->m_bHasStorage);
         bInserted = true;
         return &pBlock->m_aItems[0].m_nCounts;
     }
@@ -154,6 +155,7 @@ std::uint32_t* TRegisterCombinedMap::TBucketLock::FindOrInsert(const std::uint8_
             return &item.m_nCounts;
         }
         TRegisterItemVector* pVec = ConvertBlockToVector(*pBlock);
+        Mark(m_pMap->m_bHasVectors);
         m_nValue = PointerBits(pVec) | kVectorBit | kSpinBit;
         m_pWord->store(m_nValue, std::memory_order_relaxed);
         pools.ReturnItemBlock(pBlock);
@@ -279,12 +281,14 @@ bool TRegisterCombinedMap::Rehash(std::uint32_t nCount) noexcept {
     FreeTable(m_pBuckets);
     m_pBuckets = std::exchange(fresh.m_pBuckets, nullptr);
     m_nBuckets = std::exchange(fresh.m_nBuckets, 0);
+    m_bHasStorage.store(fresh.m_bHasStorage.load());
+    m_bHasVectors.store(fresh.m_bHasVectors.load());
     m_nCursor = 0;
     return true;
 }
 
 std::uint32_t TRegisterCombinedMap::RemoveItems(std::uint16_t nMateLimit, std::uint16_t nNoMateLimit) noexcept {
-    if (m_pBuckets == nullptr) return 0;
+    if (m_pBuckets == nullptr || !m_bHasStorage.load(std::memory_order_acquire)) return 0;
     std::uint32_t nRemoved = 0;
     for (std::uint32_t i = 0; i < m_nBuckets; ++i) {
         TBucketLock bucket(*this, m_nCursor + i);
@@ -304,7 +308,9 @@ std::uint64_t TRegisterCombinedMap::EmptyAll(bool bKeepTable, std::atomic<std::u
         nPending = 0;
     };
     if (m_pBuckets != nullptr) {
-        for (std::uint32_t b = 0; b < m_nBuckets; ++b) {
+        // A table that never held storage has nothing to empty.
+        const std::uint32_t nWalk = m_bHasStorage.load(std::memory_order_acquire) ? m_nBuckets : 0;
+        for (std::uint32_t b = 0; b < nWalk; ++b) {
             const std::uint64_t nWord = m_pBuckets[b].load(std::memory_order_acquire);
             if ((nWord & kPointerMask) != 0) {
                 const std::uint64_t nItems = IsVector(nWord) ? StorageOf<TRegisterItemVector>(nWord)->m_nCount
@@ -330,6 +336,8 @@ std::uint64_t TRegisterCombinedMap::EmptyAll(bool bKeepTable, std::atomic<std::u
             m_pBuckets = nullptr;
             m_nBuckets = 0;
         }
+        m_bHasStorage.store(false, std::memory_order_release);
+        m_bHasVectors.store(false, std::memory_order_release);
     }
     settle();
     return nEmptied;
@@ -337,7 +345,8 @@ std::uint64_t TRegisterCombinedMap::EmptyAll(bool bKeepTable, std::atomic<std::u
 
 bool TRegisterCombinedMap::ForEachItem(const std::function<bool(const TRegisterCombinedMapItem&)>& fn) const {
     auto& self = const_cast<TRegisterCombinedMap&>(*this);
-    for (std::uint32_t b = 0; b < m_nBuckets; ++b) {
+    const std::uint32_t nWalk = m_bHasStorage.load(std::memory_order_acquire) ? m_nBuckets : 0;
+    for (std::uint32_t b = 0; b < nWalk; ++b) {
         TBucketLock bucket(self, b);
         const std::uint64_t nWord = bucket.m_nValue;
         if ((nWord & kPointerMask) == 0) continue;
@@ -358,7 +367,8 @@ bool TRegisterCombinedMap::ForEachItem(const std::function<bool(const TRegisterC
 
 void TRegisterCombinedMap::ForEachVectorCapacity(const std::function<void(std::uint64_t)>& fn) const {
     auto& self = const_cast<TRegisterCombinedMap&>(*this);
-    for (std::uint32_t b = 0; b < m_nBuckets; ++b) {
+    const std::uint32_t nWalk = m_bHasVectors.load(std::memory_order_acquire) ? m_nBuckets : 0;
+    for (std::uint32_t b = 0; b < nWalk; ++b) {
         TBucketLock bucket(self, b);
         if ((bucket.m_nValue & kPointerMask) != 0 && IsVector(bucket.m_nValue))
             fn(StorageOf<TRegisterItemVector>(bucket.m_nValue)->m_nCapacity);
@@ -369,6 +379,11 @@ void TRegisterCombinedMap::SwapTables(TRegisterCombinedMap& other) noexcept {
     std::swap(m_pBuckets, other.m_pBuckets);
     std::swap(m_nBuckets, other.m_nBuckets);
     std::swap(m_nCursor, other.m_nCursor);
+    const bool bStorage = m_bHasStorage.load(), bVectors = m_bHasVectors.load();
+    m_bHasStorage.store(other.m_bHasStorage.load());
+    m_bHasVectors.store(other.m_bHasVectors.load());
+    other.m_bHasStorage.store(bStorage);
+    other.m_bHasVectors.store(bVectors);
 }
 
 bool TRegisterCombinedMap::IsVectorBucket(std::uint32_t nHash) const noexcept {

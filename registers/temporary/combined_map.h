@@ -65,6 +65,7 @@ public:
 
     private:
         friend class TRegisterCombinedMap;
+        TRegisterCombinedMap* m_pMap;
         std::atomic<std::uint64_t>* m_pWord;
         std::uint64_t m_nValue;  // the word as held (spin bit set)
     };
@@ -110,9 +111,18 @@ private:
     static void FreeTable(std::atomic<std::uint64_t>* p) noexcept;
     [[nodiscard]] static std::atomic<std::uint64_t>* NewTable(std::uint32_t nCount);
 
+    // Marks that a bucket got storage (a block) and that a bucket became a vector since the
+    // table was last emptied: the walks over every bucket skip a table that never held any
+    // (a short problem's register is made, searched a little and emptied thousands of times
+    // in a long collection). Set with a relaxed test first, so the hot path rarely writes.
+    static void Mark(std::atomic<bool>& b) noexcept {
+        if (!b.load(std::memory_order_relaxed)) b.store(true, std::memory_order_relaxed);
+    }
     std::atomic<std::uint64_t>* m_pBuckets = nullptr;
     std::uint32_t m_nBuckets = 0;
     std::uint32_t m_nCursor = 0;
+    std::atomic<bool> m_bHasStorage{false};
+    std::atomic<bool> m_bHasVectors{false};
 };
 
 }  // namespace tarnwick

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <system_error>
 
 #include "platform/threads.h"
+#include "registers/temporary/register_budget.h"
 
 namespace tarnwick {
 
@@ -32,6 +36,17 @@ std::size_t PreallocatorFillTarget(std::uint64_t nPhysicalBytes, bool bSecondIns
     std::size_t nEffective = kFreeListCapacity;
     if (nEffective >= 0x400000 && (bSecondInstance || nPhysicalBytes < kFifteenGiB)) nEffective = 0x80000;
     return nEffective / 2;
+}
+
+TPreallocatorPlan PreallocatorPlan(std::uint64_t nPhysicalBytes, bool bSecondInstance,
+                                   std::uint64_t nRegisterBudgetBytes) noexcept {
+    const std::size_t nTarget = PreallocatorFillTarget(nPhysicalBytes, bSecondInstance);
+    const std::uint64_t nShare = nRegisterBudgetBytes / 4;
+    constexpr std::uint64_t kVectorBytes = sizeof(TRegisterItemVector) + kItemUnitBytes;
+    TPreallocatorPlan plan;
+    plan.m_nBlockCeiling = static_cast<std::size_t>(std::min<std::uint64_t>(nTarget, nShare / sizeof(TRegisterItemBlock)));
+    plan.m_nVectorCeiling = static_cast<std::size_t>(std::min<std::uint64_t>(nTarget, nShare / kVectorBytes));
+    return plan;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,7 +248,15 @@ int TBlockPool::SetOfChunkAt(const void* p) const noexcept {
 struct TRegisterItemPools::TFillers {
     platform::TThread m_blocks;
     platform::TThread m_vectors;
+    std::mutex m_mutex;
+    std::condition_variable m_cvStop;
 };
+
+bool TRegisterItemPools::WaitForStop(std::uint32_t nMs) {
+    std::unique_lock lock(m_pFillers->m_mutex);
+    return m_pFillers->m_cvStop.wait_for(lock, std::chrono::milliseconds(nMs),
+                                         [this] { return m_bStopFillers.load(std::memory_order_relaxed); });
+}
 
 TRegisterItemPools::TRegisterItemPools() noexcept {
     for (std::size_t i = 0; i < kBlockPoolShards; ++i) {
@@ -300,6 +323,7 @@ bool TRegisterItemPools::InjectedFailure() noexcept {
 TRegisterItemBlock* TRegisterItemPools::TakeItemBlock() {
     if (InjectedFailure()) throw std::bad_alloc();
     if (TRegisterItemBlock* p = m_freeBlocks.Take(CurrentShard())) return p;
+    m_nDemand.fetch_add(1, std::memory_order_relaxed);
     auto* p = new TRegisterItemBlock;
     p->m_nCount = 0;
     for (auto& item : p->m_aItems) item.m_nCounts = 0;
@@ -315,6 +339,7 @@ void TRegisterItemPools::ReturnItemBlock(TRegisterItemBlock* pBlock) noexcept {
 TRegisterItemVector* TRegisterItemPools::TakeItemVector() {
     if (InjectedFailure()) throw std::bad_alloc();
     if (TRegisterItemVector* p = m_freeVectors.Take(CurrentShard())) return p;
+    m_nDemand.fetch_add(1, std::memory_order_relaxed);
     return new TRegisterItemVector{nullptr, 0, 0};
 }
 
@@ -374,73 +399,124 @@ std::size_t TRegisterItemPools::PushFreeVectors(std::vector<TRegisterItemVector*
 }
 
 void TRegisterItemPools::StartPreallocators(std::uint64_t nPhysicalBytes, bool bSecondInstance) {
-    StartPreallocatorsFilling(PreallocatorFillTarget(nPhysicalBytes, bSecondInstance));
+    const TRegisterBudget budget =
+        ComputeRegisterBudget(nPhysicalBytes, RegisterSettings().m_nTempRegMemoryLimitMB.load());
+    StartPreallocatorsOnDemand(PreallocatorPlan(nPhysicalBytes, bSecondInstance, budget.m_nMemoryBudget));
+}
+
+void TRegisterItemPools::StartPreallocatorsOnDemand(const TPreallocatorPlan& plan) {
+    StartFillers({plan.m_nBlockCeiling, std::min(plan.m_nBlockCeiling, kPreallocatorReserve), false},
+                 {plan.m_nVectorCeiling, std::min(plan.m_nVectorCeiling, kPreallocatorReserve), false});
 }
 
 void TRegisterItemPools::StartPreallocatorsFilling(std::size_t nTarget) {
+    StartFillers({nTarget, nTarget, true}, {nTarget, nTarget, true});
+}
+
+void TRegisterItemPools::StartFillers(const TFillRule& blocks, const TFillRule& vectors) {
     if (m_pFillers != nullptr) return;
-    // Room for the effective capacity; without it the lists grow as they are filled.
-    m_freeBlocks.Reserve(2 * nTarget);
-    m_freeVectors.Reserve(2 * nTarget);
+    // Room for what the fillers may make; without it the lists grow as they are filled.
+    if (blocks.m_bAtOnce) m_freeBlocks.Reserve(2 * blocks.m_nCeiling);
+    if (vectors.m_bAtOnce) m_freeVectors.Reserve(2 * vectors.m_nCeiling);
     m_bStopFillers = false;
     m_pFillers = new TFillers;
     // Each filler makes its entries without any flag and hands them over in batches, one short
-    // hold of the list's flag per batch, until its list holds the target; it gives up quietly
-    // when an allocation fails. Vectors get their 16-item arrays from one whole chunk of the
-    // block pool a batch, so the filler never holds the pool flag while a search allocates.
-    auto fnFillBlocks = [this, nTarget] {
-        std::vector<TRegisterItemBlock*> batch;
+    // hold of the list's flag per batch, while its list holds fewer than the reserve; it gives
+    // up quietly when an allocation fails. Between rounds it sleeps a few milliseconds (a stop
+    // wakes it). Vectors get their 16-item arrays from one whole chunk of the block pool a
+    // batch, so the filler never holds the pool flag while a search allocates.
+    const std::size_t nDemandAtStart = DemandCount();
+    auto fnFill = [this, nDemandAtStart](const TFillRule& rule, auto fnSize, auto fnMakeBatch, auto fnPush,
+                                         auto fnDiscard) {
+        std::size_t nMade = 0;
+        if (!rule.m_bAtOnce) {
+            // Nothing until the searches have made entries of their own: a short run ends first.
+            while (DemandCount() - nDemandAtStart < kPreallocatorDemand)
+                if (WaitForStop(5)) return;
+        }
         try {
-            batch.reserve(kUnitsPerChunk);
-            while (!m_bStopFillers.load(std::memory_order_relaxed)) {
-                const std::size_t nHave = FreeBlockCount();
-                if (nHave >= nTarget) break;
-                const std::size_t nBatch = std::min(kUnitsPerChunk, nTarget - nHave);
-                while (batch.size() < nBatch) {
-                    auto* p = new TRegisterItemBlock;
-                    p->m_nCount = 0;
-                    for (auto& item : p->m_aItems) item.m_nCounts = 0;
-                    batch.push_back(p);
+            while (!m_bStopFillers.load(std::memory_order_relaxed) && nMade < rule.m_nCeiling) {
+                const std::size_t nHave = fnSize();
+                if (nHave >= rule.m_nReserve) {
+                    if (rule.m_bAtOnce) break;
+                    // Below half the reserve again before the next round.
+                    while (fnSize() > rule.m_nReserve / 2)
+                        if (WaitForStop(5)) return;
+                    continue;
                 }
-                if (PushFreeBlocks(batch) == 0) break;
+                const std::size_t nBatch = std::min({kUnitsPerChunk, rule.m_nReserve - nHave, rule.m_nCeiling - nMade});
+                auto batch = fnMakeBatch(nBatch);
+                nMade += batch.size();
+                const bool bMoved = fnPush(batch) != 0;
+                fnDiscard(batch);
+                if (!bMoved) break;
             }
         } catch (...) {
         }
-        for (TRegisterItemBlock* p : batch) delete p;
     };
-    auto fnFillVectors = [this, nTarget] {
-        std::vector<TRegisterItemVector*> batch;
+    auto fnMakeBlocks = [](std::size_t nBatch) {
+        std::vector<TRegisterItemBlock*> batch;
+        batch.reserve(nBatch);
         try {
-            batch.reserve(kUnitsPerChunk);
-            while (!m_bStopFillers.load(std::memory_order_relaxed)) {
-                const std::size_t nHave = FreeVectorCount();
-                if (nHave >= nTarget) break;
-                const std::size_t nBatch = std::min(kUnitsPerChunk, nTarget - nHave);
-                auto* pUnits =
-                    nBatch == kUnitsPerChunk ? static_cast<std::byte*>(OwnBlockPool().AllocateFullChunk()) : nullptr;
-                for (std::size_t i = 0; i < nBatch; ++i) {
-                    auto* p = new TRegisterItemVector{nullptr, 0, 0};
-                    if (pUnits != nullptr) {
-                        p->m_pItems = reinterpret_cast<TRegisterCombinedMapItem*>(pUnits + i * kItemUnitBytes);
-                        p->m_nCapacity = kItemUnitItems;
-                    } else {
-                        try {
-                            ReserveItems(*p, kItemUnitItems);
-                        } catch (...) {
-                            delete p;
-                            throw;
-                        }
-                    }
-                    batch.push_back(p);
-                }
-                if (PushFreeVectors(batch) == 0) break;
+            while (batch.size() < nBatch) {
+                auto* p = new TRegisterItemBlock;
+                p->m_nCount = 0;
+                for (auto& item : p->m_aItems) item.m_nCounts = 0;
+                batch.push_back(p);
             }
         } catch (...) {
+            for (TRegisterItemBlock* p : batch) delete p;
+            throw;
         }
-        for (TRegisterItemVector* p : batch) {
-            ReleaseItemArray(p->m_pItems, p->m_nCapacity);
-            delete p;
+        return batch;
+    };
+    auto fnMakeVectors = [this](std::size_t nBatch) {
+        std::vector<TRegisterItemVector*> batch;
+        batch.reserve(nBatch);
+        auto* pUnits = nBatch == kUnitsPerChunk ? static_cast<std::byte*>(OwnBlockPool().AllocateFullChunk()) : nullptr;
+        try {
+            for (std::size_t i = 0; i < nBatch; ++i) {
+                auto* p = new TRegisterItemVector{nullptr, 0, 0};
+                if (pUnits != nullptr) {
+                    p->m_pItems = reinterpret_cast<TRegisterCombinedMapItem*>(pUnits + i * kItemUnitBytes);
+                    p->m_nCapacity = kItemUnitItems;
+                } else {
+                    try {
+                        ReserveItems(*p, kItemUnitItems);
+                    } catch (...) {
+                        delete p;
+                        throw;
+                    }
+                }
+                batch.push_back(p);
+            }
+        } catch (...) {
+            for (TRegisterItemVector* p : batch) {
+                ReleaseItemArray(p->m_pItems, p->m_nCapacity);
+                delete p;
+            }
+            throw;
         }
+        return batch;
+    };
+    auto fnFillBlocks = [this, fnFill, fnMakeBlocks, blocks] {
+        fnFill(
+            blocks, [this] { return FreeBlockCount(); }, fnMakeBlocks,
+            [this](std::vector<TRegisterItemBlock*>& batch) { return PushFreeBlocks(batch); },
+            [](std::vector<TRegisterItemBlock*>& batch) {
+                for (TRegisterItemBlock* p : batch) delete p;
+            });
+    };
+    auto fnFillVectors = [this, fnFill, fnMakeVectors, vectors] {
+        fnFill(
+            vectors, [this] { return FreeVectorCount(); }, fnMakeVectors,
+            [this](std::vector<TRegisterItemVector*>& batch) { return PushFreeVectors(batch); },
+            [this](std::vector<TRegisterItemVector*>& batch) {
+                for (TRegisterItemVector* p : batch) {
+                    ReleaseItemArray(p->m_pItems, p->m_nCapacity);
+                    delete p;
+                }
+            });
     };
     // The fillers run below the priority of the search, so a search that keeps every processor
     // busy loses little to them. A filler that cannot be started is left out: its list then grows
@@ -459,7 +535,11 @@ void TRegisterItemPools::StartPreallocatorsFilling(std::size_t nTarget) {
 
 void TRegisterItemPools::StopPreallocators() noexcept {
     if (m_pFillers == nullptr) return;
-    m_bStopFillers = true;
+    {
+        std::lock_guard lock(m_pFillers->m_mutex);
+        m_bStopFillers = true;
+    }
+    m_pFillers->m_cvStop.notify_all();
     m_pFillers->m_blocks.Join();
     m_pFillers->m_vectors.Join();
     delete m_pFillers;

@@ -41,6 +41,20 @@ static_assert(kItemUnitBytes == 1088);
 // 0x80000 on a second instance of the program or below 15 GiB of physical memory.
 [[nodiscard]] std::size_t PreallocatorFillTarget(std::uint64_t nPhysicalBytes, bool bSecondInstance) noexcept;
 
+// What the fillers of a program run may make: at most nCeiling entries per list (the fill
+// target, capped so that neither list takes more than a quarter of the register budget), made
+// only once searches have taken kPreallocatorDemand entries the lists did not have (a short
+// problem never wakes them), and then only kPreallocatorReserve entries ahead of what the
+// searches take, so the lists never hold much more than the run has used.
+inline constexpr std::size_t kPreallocatorDemand = 2048;
+inline constexpr std::size_t kPreallocatorReserve = 32768;
+struct TPreallocatorPlan {
+    std::size_t m_nBlockCeiling = 0;
+    std::size_t m_nVectorCeiling = 0;
+};
+[[nodiscard]] TPreallocatorPlan PreallocatorPlan(std::uint64_t nPhysicalBytes, bool bSecondInstance,
+                                                 std::uint64_t nRegisterBudgetBytes) noexcept;
+
 // BlockPool: chunks of 128 units of 1,088 bytes with two occupancy words and a free-unit count;
 // chunks sit in one set per free-unit count 1..128; an address table finds the chunk of an
 // address. Requests that are not 1..128 whole units, or that no chunk can serve, go to the heap.
@@ -227,17 +241,23 @@ public:
     // Gives the vector storage for exactly n items, keeping its items (n >= count).
     void ReserveItems(TRegisterItemVector& vec, std::uint64_t nItems);
 
-    // Starts the two background fillers (blocks first, then vectors), each filling its list to
-    // PreallocatorFillTarget. Does nothing while fillers run; a thread that cannot be started
-    // is left out (the lists then grow on demand).
+    // Starts the two background fillers of a program run (blocks first, then vectors) on the
+    // plan of PreallocatorPlan with the register budget of the settings: they wait until the
+    // searches ask for entries, then keep a reserve ahead of them up to the ceiling. Does
+    // nothing while fillers run; a thread that cannot be started is left out (the lists then
+    // grow on demand).
     void StartPreallocators(std::uint64_t nPhysicalBytes, bool bSecondInstance);
-    // The same with the number of elements each filler brings its list to.
+    // The same on a given plan.
+    void StartPreallocatorsOnDemand(const TPreallocatorPlan& plan);
+    // Fillers that bring each list to nPerList at once and end there.
     void StartPreallocatorsFilling(std::size_t nPerList);
     // Stops the fillers and waits for them (the program's end and tests call it); a filler
     // that has reached its target has ended already. Idempotent.
     void StopPreallocators() noexcept;
 
     [[nodiscard]] std::size_t FreeBlockCount() const noexcept;
+    // Entries the searches had to make because a list was empty (both lists together).
+    [[nodiscard]] std::size_t DemandCount() const noexcept { return m_nDemand.load(std::memory_order_relaxed); }
     [[nodiscard]] std::size_t FreeVectorCount() const noexcept;
     // True when p lies in a chunk of one of the array pools.
     [[nodiscard]] bool IsPoolAddress(const void* p) const noexcept;
@@ -275,8 +295,19 @@ private:
     static bool OnChunkAdded(void* pContext, const TBlockPool::TChunk* pChunk) noexcept;
     std::atomic<int> m_nFailCountdown{0};
     struct TFillers;
+    // One filler: makes entries while the list holds fewer than the reserve and it has made
+    // fewer than the ceiling; waits for demand first unless bAtOnce.
+    struct TFillRule {
+        std::size_t m_nCeiling = 0;
+        std::size_t m_nReserve = 0;
+        bool m_bAtOnce = false;
+    };
+    void StartFillers(const TFillRule& blocks, const TFillRule& vectors);
+    // Waits up to nMs for a stop; true when the fillers are to stop.
+    [[nodiscard]] bool WaitForStop(std::uint32_t nMs);
     TFillers* m_pFillers = nullptr;
     std::atomic<bool> m_bStopFillers{false};
+    std::atomic<std::size_t> m_nDemand{0};
 };
 
 }  // namespace tarnwick

@@ -44,7 +44,7 @@ std::filesystem::path GetRegisterInfoLogPath() {
 
 std::uint64_t RegisterPhysicalMemory() {
     if (const std::uint64_t n = RegisterSettings().m_nPhysicalMemoryOverride.load(); n != 0) return n;
-    return platform::GetMemoryStatus().m_nTotalPhys;
+    return platform::GetTotalPhysicalMemory();
 }
 
 bool ApplyMaxMemRatioForTempReg(std::uint32_t nRatioPercent) {

@@ -284,7 +284,8 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     node.Heur = SH_AREKINGSNEAR;
     THeuristicsDialog dialog(node, nullptr);
     QVERIFY(dialog.m_mapBoxes.at(SH_AREKINGSNEAR)->isChecked());
-    QVERIFY(!dialog.m_mapBoxes.at(SH_KEYWHITEFIGURE)->isEnabled());
+    QVERIFY(!dialog.m_mapBoxes.at(SH_SEASNAKE)->isEnabled());
+    QVERIFY(dialog.m_mapBoxes.at(SH_KEYWHITEFIGURE)->isEnabled());
     QVERIFY(!dialog.m_pPass2->isEnabled());
     dialog.show();
     dialog.m_mapBoxes.at(SH_KEYLINE)->setChecked(true);
@@ -311,6 +312,23 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText),
              QStringLiteral("Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected."));
     dialog.m_pRelaxCaptures->setText(QStringLiteral("3"));
+    // The corner distance in king moves is at most 2; the key figure must pin a Black man.
+    dialog.m_mapBoxes.at(SH_KEEPKINGNEARCORNER)->setChecked(true);
+    dialog.m_pNearCorner->setText(QStringLiteral("3"));
+    dialog.m_pNearCornerMoves->setChecked(true);
+    QVERIFY(!dialog.Submit());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText),
+             QStringLiteral("Invalid maximum distance from corner in the parameter of heuristics 'Keep king near corner'"));
+    dialog.m_pNearCorner->setText(QStringLiteral("2"));
+    dialog.m_mapBoxes.at(SH_KEYWHITEFIGURE)->setChecked(true);
+    dialog.m_pKeyFigure->setText(QStringLiteral("Rd1"));
+    QVERIFY(!dialog.Submit());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText),
+             QStringLiteral("Invalid key white figure (pinned piece not found)"));
+    dialog.m_mapBoxes.at(SH_KEYWHITEFIGURE)->setChecked(false);
+    dialog.m_mapBoxes.at(SH_DONTLETFIGUREUNBLOCK)->setChecked(true);
+    dialog.m_apGuarded[0]->setText(QStringLiteral("f6"));
+    dialog.m_apGuarded[1]->setText(QStringLiteral("Nc5"));
     dialog.m_pRelaxCountPawns->setChecked(true);
     dialog.m_pRelaxExtEdgeOnly->setChecked(true);
     dialog.m_mapBoxes.at(SH_KEYLINE)->setChecked(true);
@@ -319,7 +337,10 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     dialog.m_pQuickerMate->setText(QStringLiteral("3"));
     QVERIFY(dialog.Submit());
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(node.Heur, std::uint32_t(SH_KEYLINE));
+    QCOMPARE(node.Heur, std::uint32_t(SH_KEYLINE | SH_KEEPKINGNEARCORNER | SH_DONTLETFIGUREUNBLOCK));
+    QCOMPARE(int(ThreadState(node).m_cNearCornerLimit), -2);
+    QCOMPARE(int(ThreadState(node).m_DLFU.m_ucCount), 2);
+    QCOMPARE(int(node.DLFUSquares[1]), 34);
     QCOMPARE(int(problem.m_nKeyLineFile), 4);
     QCOMPARE(int(problem.m_nLFQMDepth), 5);
     QCOMPARE(int(ThreadState(node).m_ucExtEdgeC), 3);

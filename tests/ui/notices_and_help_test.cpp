@@ -371,6 +371,11 @@ void TNoticesAndHelpTest::DescriptionLinksOpenOnlyThroughTheOpener() {
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(rWeb.m_nLeft - 6, 15));
     QCOMPARE(int(vSpawned.size()), 2);
     pWindow->Model().EndDescriptionEditing(true);
+    // The Position menu opens the shown position in the problem database, through the opener.
+    pWindow->RunCommand(kCmdFindInProblemDatabase);
+    QCOMPARE(int(vSpawned.size()), 3);
+    QCOMPARE(QString::fromStdString(vSpawned[2].second[0]),
+             QString::fromStdString(SanitizeWebAddress(BuildPositionQueryAddress(*pWindow->Model().ShownPosition(), 'P'))));
     pWindow.reset();
     platform::SetSpawnHook({});
 }

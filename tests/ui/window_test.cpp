@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QMenuBar>
 #include <QComboBox>
+#include <QPointer>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QLineEdit>
@@ -84,6 +85,7 @@ private slots:
     void SampleFileShowsTitleAndMen();
     void RotatedBoardPutsH8BottomLeft();
     void ViewMenuTurnsTheBoardAndTheProblemTypeKeepsTheMoves();
+    void TagCommandsOpenTheTagBox();
     void DragPlaysMoveTakeBackAndRedo();
     void PaletteRightClickAndUndo();
     void PasteFenFromClipboard();
@@ -109,6 +111,7 @@ private slots:
     void SwitchRequestsFromTheMenusAndTheEnterMoveDialog();
     void TableStatusFromTheMenu();
     void EditsShowTheMaterialInTheStatusLine();
+    void FileMenuNewFileAppendAndRemove();
 
 private:
     void Grab(const char* szName);
@@ -206,6 +209,26 @@ void TWindowTest::ViewMenuTurnsTheBoardAndTheProblemTypeKeepsTheMoves() {
     m_pWindow->RunCommand(kCmdKindMate);
     QCOMPARE(model.Problem()->GetKind(), ProblemKind::Mate);
     QCOMPARE(int(model.Problem()->m_nPlies), 3);
+}
+
+// The tag commands of the Problem menu: removing a tag from a problem without tags says so; adding
+// one opens the tag box beside the board, and a typed new tag confirmed there is the problem's.
+void TWindowTest::TagCommandsOpenTheTagBox() {
+    QWidget* pView = &m_pWindow->View();
+    m_pWindow->Action(kCmdRemoveTag)->trigger();
+    QVERIFY(!m_pPrompt->History().empty());
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText), QStringLiteral("No tags are assigned to this problem"));
+    m_pWindow->Action(kCmdAddTag)->trigger();
+    QComboBox* pBox = nullptr;
+    for (QComboBox* p : pView->findChildren<QComboBox*>())
+        if (p->isVisible()) pBox = p;
+    QVERIFY(pBox);
+    const QPointer<QComboBox> guard(pBox);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);   // a new tag is confirmed
+    pBox->setEditText(QStringLiteral("quiet key"));
+    QTest::keyClick(pBox, Qt::Key_Return);
+    QTRY_VERIFY(m_pWindow->Model().Problem()->m_setTags.contains(L"quiet key"));
+    QTRY_VERIFY(!guard || !guard->isVisible());
 }
 
 void TWindowTest::DragPlaysMoveTakeBackAndRedo() {
@@ -897,6 +920,88 @@ void TWindowTest::EditsShowTheMaterialInTheStatusLine() {
     QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("2+1"));
     m_pWindow->RunCommand(kCmdPositionSetting);
     QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("2+1"));
+}
+
+
+// The File menu's new file, append and remove, driven through the menu with the headless file
+// dialog: what the collection and the file on disk hold after each answer.
+void TWindowTest::FileMenuNewFileAppendAndRemove() {
+    TWindowModel& model = m_pWindow->Model();
+    const QList<QAction*> fileMenu = m_pWindow->menuBar()->actions().front()->menu()->actions();
+    const struct {
+        std::uint16_t m_nId;
+        const char* m_szText;
+    } aMenu[] = {{kCmdNewFile, "&New file"},
+                 {kCmdAppendProblems, "&Append problems from another .cp file..."},
+                 {kCmdRemoveProblems, "&Remove problems that are present in another .cp file..."}};
+    for (const auto& row : aMenu) {
+        QAction* pAction = m_pWindow->Action(row.m_nId);
+        QVERIFY2(pAction != nullptr, row.m_szText);
+        QCOMPARE(pAction->text(), QString::fromUtf8(row.m_szText));
+        QVERIFY2(fileMenu.contains(pAction), row.m_szText);
+        QVERIFY(pAction->isEnabled());
+    }
+
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    const std::wstring sSample = m_dir.filePath(QStringLiteral("sample.cp")).toStdWString();
+    const std::wstring sNew = m_dir.filePath(QStringLiteral("new.cp")).toStdWString();
+    QFile::remove(QString::fromStdWString(sNew));
+
+    // New file: a save dialog names it; it holds the two kings and becomes the open file.
+    dialog.PushAnswer(sNew);
+    m_pWindow->Action(kCmdNewFile)->trigger();
+    QCOMPARE(dialog.Requests().back().m_eKind, platform::TFileDialogKind::Save);
+    QVERIFY(std::filesystem::exists(std::filesystem::path(sNew)));
+    QCOMPARE(OpenCollection().Path(), sNew);
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdWString(model.ProblemTitle()), QStringLiteral("1. #2"));
+    QVERIFY(m_pWindow->windowTitle().endsWith(QStringLiteral("new.cp")));
+
+    // Append the sample file: "No" rejects the problems, "Yes" keeps and saves them after the
+    // largest id; the shown problem stays. A cancelled dialog changes nothing.
+    m_pWindow->Action(kCmdAppendProblems)->trigger();   // no answer queued: cancelled
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+    dialog.PushAnswer(sSample);
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    m_pWindow->Action(kCmdAppendProblems)->trigger();
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+    dialog.PushAnswer(sSample);
+    m_pPrompt->Script({platform::TPromptAnswer::Yes});
+    m_pWindow->Action(kCmdAppendProblems)->trigger();
+    QVERIFY(QString::fromStdWString(m_pPrompt->History().back().m_sText).startsWith(QStringLiteral("Appended problems: 13")));
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(14));
+    QVERIFY(OpenCollection().Find(14) != nullptr);
+    QCOMPARE(QString::fromStdWString(model.ProblemTitle()), QStringLiteral("1. #2"));
+    QCOMPARE(WindowState().m_vViewingHistory, std::vector<std::int32_t>{1});
+    // Appending the same file again finds every position already there.
+    dialog.PushAnswer(sSample);
+    m_pWindow->Action(kCmdAppendProblems)->trigger();
+    QVERIFY(QString::fromStdWString(m_pPrompt->History().back().m_sText).startsWith(QStringLiteral("Appended problems: 0")));
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(14));
+
+    // Remove what the sample file holds while its first problem (here 2) is shown: that one stays.
+    m_pWindow->RunCommand(kCmdNext);
+    QCOMPARE(WindowState().m_nCurrentProblem, std::optional<std::int32_t>(2));
+    dialog.PushAnswer(sSample);
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    m_pWindow->Action(kCmdRemoveProblems)->trigger();
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(14));   // "No" puts them back
+    dialog.PushAnswer(sSample);
+    m_pPrompt->Script({platform::TPromptAnswer::Yes});
+    m_pWindow->Action(kCmdRemoveProblems)->trigger();
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText),
+             QStringLiteral("Removed problems: 12\nWarning: the current problem cannot be removed."
+                            "\n\nDo you want to save changes? (select 'No' to reject them)"));
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(2));
+    QCOMPARE(WindowState().m_nCurrentProblem, std::optional<std::int32_t>(2));
+
+    // What was saved is what the file holds when it is opened again.
+    m_pWindow->OpenFile(QString::fromStdWString(sNew));
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(2));
+    QVERIFY(OpenCollection().Find(1) != nullptr && OpenCollection().Find(2) != nullptr);
+    platform::SetFileDialog(nullptr);
 }
 
 #include "window_test.moc"

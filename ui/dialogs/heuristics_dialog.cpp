@@ -6,9 +6,11 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "platform/prompt.h"
@@ -79,6 +81,29 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
     m_pQuickerMate->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::QuickerMateDepth)));
     pLayout->addLayout(pForm);
     {
+        // The parameters of the corner, key-figure and guarded-men heuristics (their boxes above).
+        auto* pParams = new QGridLayout;
+        m_pNearCorner = Edit(f.m_sNearCornerDistance);
+        m_pNearCornerSquares = new QRadioButton(QStringLiteral("squares"));
+        m_pNearCornerMoves = new QRadioButton(QStringLiteral("moves away"));
+        (f.m_bNearCornerInSquares ? m_pNearCornerSquares : m_pNearCornerMoves)->setChecked(true);
+        pParams->addWidget(new QLabel(QStringLiteral("Keep king near corner, max.")), 0, 0);
+        pParams->addWidget(m_pNearCorner, 0, 1);
+        pParams->addWidget(m_pNearCornerSquares, 0, 2);
+        pParams->addWidget(m_pNearCornerMoves, 0, 3);
+        m_pKeyFigure = Edit(f.m_sKeyFigureSquare);
+        pParams->addWidget(new QLabel(QStringLiteral("Key white figure")), 1, 0);
+        pParams->addWidget(m_pKeyFigure, 1, 1);
+        pParams->addWidget(new QLabel(QStringLiteral("Don't let unblock figure")), 2, 0);
+        auto* pGuarded = new QHBoxLayout;
+        for (std::size_t n = 0; n < m_apGuarded.size(); ++n) {
+            m_apGuarded[n] = Edit(f.m_asGuardedSquares[n]);
+            pGuarded->addWidget(m_apGuarded[n]);
+        }
+        pParams->addLayout(pGuarded, 2, 1, 1, 3);
+        pLayout->addLayout(pParams);
+    }
+    {
         // Dynamic relaxation of the edge and extended-edge heuristics.
         auto* pGroup = new QGroupBox(QStringLiteral("Dynamically relax edge/ext.edge heuristics"));
         auto* pRelaxGrid = new QGridLayout(pGroup);
@@ -143,6 +168,10 @@ THeuristicsFields THeuristicsDialog::Fields() const {
     f.m_bEdgeRelaxCountPawns = m_pRelaxCountPawns->isChecked();
     f.m_sDeferCheckMoves = m_pDeferCheck->text().toStdWString();
     f.m_bEdgeRelaxExtEdgeOnly = m_pRelaxExtEdgeOnly->isChecked();
+    f.m_sNearCornerDistance = m_pNearCorner->text().toStdWString();
+    f.m_bNearCornerInSquares = m_pNearCornerSquares->isChecked();
+    f.m_sKeyFigureSquare = m_pKeyFigure->text().toStdWString();
+    for (std::size_t i = 0; i < m_apGuarded.size(); ++i) f.m_asGuardedSquares[i] = m_apGuarded[i]->text().toStdWString();
     return f;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QRadioButton;
 
 namespace tarnwick::ui {
 
@@ -46,6 +48,12 @@ public:
     QCheckBox* m_pRelaxCountPawns = nullptr;
     QLineEdit* m_pDeferCheck = nullptr;
     QCheckBox* m_pRelaxExtEdgeOnly = nullptr;
+    // The parameters of the corner, key-figure and guarded-men heuristics.
+    QLineEdit* m_pNearCorner = nullptr;
+    QRadioButton* m_pNearCornerSquares = nullptr;
+    QRadioButton* m_pNearCornerMoves = nullptr;
+    QLineEdit* m_pKeyFigure = nullptr;
+    std::array<QLineEdit*, 8> m_apGuarded{};
     class QPushButton* m_pShow = nullptr;
 
 private:

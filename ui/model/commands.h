@@ -23,6 +23,7 @@ struct TCommand {
 };
 
 // Command numbers.
+inline constexpr std::uint16_t kCmdNewFile = 125, kCmdAppendProblems = 126, kCmdRemoveProblems = 128;
 inline constexpr std::uint16_t kCmdOpenSample = 121, kCmdOpen = 637, kCmdSave = 638, kCmdSaveAs = 124,
                                kCmdQuit = 129;
 inline constexpr std::uint16_t kCmdCopy = 610, kCmdCopyNoVariants = 298, kCmdCopyNoVariantsNoTags = 299,
@@ -38,6 +39,8 @@ inline constexpr std::uint16_t kCmdSolve = 655, kCmdSolveAll = 675, kCmdStop = 1
 inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288, kCmdSolveHeuristics = 677,
                                kCmdSolveAllHeuristics = 679;
 inline constexpr std::uint16_t kCmdSortIndications = 171;
+inline constexpr std::uint16_t kCmdFindInProblemDatabase = 232;
+inline constexpr std::uint16_t kCmdAddTag = 161, kCmdRemoveTag = 162, kCmdAppendTags = 163, kCmdCheckFens = 218;
 inline constexpr std::uint16_t kCmdRotateView = 190, kCmdKindMate = 195, kCmdKindSelfmate = 196;
 inline constexpr std::uint16_t kCmdFind = 156, kCmdFindNext = 158, kCmdFindPrevious = 157, kCmdFindSimilar = 207;
 inline constexpr std::uint16_t kCmdVerifyTable = 188, kCmdVerifyPartialTable = 206, kCmdTablesOnDisk = 189,
@@ -55,10 +58,13 @@ inline constexpr std::uint16_t kCmdSkipMove = 149, kCmdSwitchSkip = 255, kCmdSwi
 inline constexpr std::uint16_t kCmdPolish = 285, kCmdEnglish = 286, kCmdUkrainian = 287;
 
 inline constexpr std::array kCommands{
+    TCommand{kCmdNewFile, TText::FileNew, "", TMenu::File},
     TCommand{kCmdOpenSample, TText::FileOpenSample, "", TMenu::File},
     TCommand{kCmdOpen, TText::FileOpen, "Ctrl+O", TMenu::File},
     TCommand{kCmdSave, TText::FileSave, "Ctrl+S", TMenu::File},
     TCommand{kCmdSaveAs, TText::FileSaveAs, "", TMenu::File},
+    TCommand{kCmdAppendProblems, TText::FileAppendProblems, "", TMenu::File, true},
+    TCommand{kCmdRemoveProblems, TText::FileRemoveProblems, "", TMenu::File},
     TCommand{kCmdLoadTmpReg, TText::LoadTmpReg, "", TMenu::File, true},
     TCommand{kCmdSaveTmpReg, TText::SaveTmpReg, "", TMenu::File},
     TCommand{kCmdQuit, TText::FileQuit, "", TMenu::File, true},
@@ -83,6 +89,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdStipulationMinus, TText::StipulationMinus1, "", TMenu::Position},
     TCommand{kCmdUndo, TText::UndoEdit, "Ctrl+Z", TMenu::Position, true},
     TCommand{kCmdRedo, TText::RedoEdit, "Ctrl+Y", TMenu::Position},
+    TCommand{kCmdFindInProblemDatabase, TText::FindInProblemDatabase, "", TMenu::Position, true},
     TCommand{kCmdKindMate, TText::KindMate, "", TMenu::Problem},
     TCommand{kCmdKindSelfmate, TText::KindSelfmate, "", TMenu::Problem},
     TCommand{kCmdSolve, TText::SolveStart, "F5", TMenu::Problem, true},
@@ -106,6 +113,9 @@ inline constexpr std::array kCommands{
     TCommand{kCmdNewProblem, TText::NewProblem, "Ctrl+N", TMenu::Problem},
     TCommand{kCmdFirst, TText::FirstProblem, "Ctrl+Home", TMenu::Problem},
     TCommand{kCmdLast, TText::LastProblem, "Ctrl+End", TMenu::Problem},
+    TCommand{kCmdAddTag, TText::AddTag, "Ctrl+T", TMenu::Problem, true},
+    TCommand{kCmdRemoveTag, TText::RemoveTag, "Ctrl+Shift+T", TMenu::Problem},
+    TCommand{kCmdAppendTags, TText::AppendTags, "", TMenu::Problem},
     TCommand{kCmdFind, TText::FindMenu, "Ctrl+F", TMenu::Problem, true},
     TCommand{kCmdFindSimilar, TText::FindSimilarMenu, "", TMenu::Problem},
     TCommand{kCmdFindNext, TText::FindNextMenu, "F3", TMenu::Problem},
@@ -130,6 +140,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdAbout, TText::AboutMenu, "", TMenu::Options, true},
     TCommand{kCmdOpenReadme, TText::OpenReadmeMenu, "", TMenu::Options},
     TCommand{kCmdOpenManual, TText::OpenManualMenu, "", TMenu::Options},
+    TCommand{kCmdCheckFens, TText::CheckFens, "", TMenu::Options, true},
     TCommand{kCmdPolish, TText::LanguagePolish, "", TMenu::Language},
     TCommand{kCmdEnglish, TText::LanguageEnglish, "", TMenu::Language},
     TCommand{kCmdUkrainian, TText::LanguageUkrainian, "", TMenu::Language},

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/heuristic_flags.h"
+#include "engine/heuristics/seasnake/white_king_march.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/heuristic_texts.h"
@@ -46,8 +47,79 @@ std::wstring SquareText(std::uint8_t n) {
 // Bits the dialog never changes, and those it shows as detected only.
 constexpr std::uint32_t kUntouched = SH_ZUGZWANGTRIANGLES | SH_USEBLOCKBLACKPAWNSLEVEL | SH_KEYSQUARE | 0x100u |
                                      0x10000000u | 0x20000000u;
-constexpr std::uint32_t kShownOnly =
-    SH_KEYWHITEFIGURE | SH_DONTLETFIGUREUNBLOCK | SH_SEASNAKE | SH_ZUGZWANG | SH_KEEPKINGNEARCORNER;
+constexpr std::uint32_t kShownOnly = SH_SEASNAKE | SH_ZUGZWANG;
+
+// The leading decimal integer of a trimmed field (an optional sign and digits), 0 without one.
+int LeadingInteger(const std::wstring& sIn) {
+    const std::wstring s = Trim(sIn);
+    std::size_t i = 0;
+    bool bNegative = false;
+    if (i < s.size() && (s[i] == L'+' || s[i] == L'-')) bNegative = s[i++] == L'-';
+    long n = 0;
+    for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9' && n < 100000; ++i) n = n * 10 + (s[i] - L'0');
+    return int(bNegative ? -n : n);
+}
+
+std::wstring InvalidPiece(int nL, const std::wstring& sLabel) {
+    return std::wstring(L3(nL, L"Niepoprawna figura (", L"Invalid piece (", L"Недійсна фігура (")) + sLabel + L")";
+}
+
+std::wstring UpperSquareText(std::uint8_t n) {
+    if (n > 63) return {};
+    return std::wstring{wchar_t(L'A' + n % 8), wchar_t(L'1' + n / 8)};
+}
+
+// The man a White figure pins against the Black king: walking from the figure towards the king
+// (and on to the edge), the first Black knight, or the first Black man the pin holds still (a
+// bishop on a file or rank, a rook on a diagonal); -1 when figure and king share no line or
+// nothing is found.
+int FindPinnedMan(const TChessboard& node, int nFigure) {
+    const int k = node.BlackKingSquare();
+    const int dfAbs = std::abs(k % 8 - nFigure % 8), drAbs = std::abs(k / 8 - nFigure / 8);
+    const bool bStraight = dfAbs == 0 || drAbs == 0;
+    if (!bStraight && dfAbs != drAbs) return -1;
+    const int df = (k % 8 > nFigure % 8) - (k % 8 < nFigure % 8), dr = (k / 8 > nFigure / 8) - (k / 8 < nFigure / 8);
+    const std::uint8_t ucHeld = bStraight ? BLACK_BISHOP : BLACK_ROOK;
+    for (int f = nFigure % 8 + df, r = nFigure / 8 + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+        const std::uint8_t c = node.m_board[f + 8 * r];
+        if (c == BLACK_KNIGHT || c == ucHeld) return f + 8 * r;
+    }
+    return -1;
+}
+
+// The guard list at the root: the squares in the thread's list and in the node's copy, the
+// Black pawn and officer counts, and the White king march flag the list's reply ordering reads.
+// A list the user left as the detection gave it stays as it is, with the detection's bookkeeping.
+void WriteGuardedMen(TChessboard& node, const std::vector<std::uint8_t>& vSquares, bool bWasOn) {
+    TSearchStatePlain& t = ThreadState(node);
+    const int nOld = std::min<int>(t.m_DLFU.m_ucCount, 8);
+    if (bWasOn && nOld == int(vSquares.size()) &&
+        std::equal(vSquares.begin(), vSquares.end(), t.m_DLFU.m_aucSquares.begin()))
+        return;
+    t.m_DLFU.m_ucCount = std::uint8_t(vSquares.size());
+    t.m_DLFU.m_ucHeldCount = 0;
+    std::uint8_t ucOfficers = 0;
+    bool bPawn = false;
+    // The root board: the node itself when it is the run's root, else the root the thread keeps.
+    const TChessboard* pRoot = &node;
+    if (node.m_nMoves != node.m_nRootMoves && t.m_pRootNode) pRoot = t.m_pRootNode;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const std::uint8_t s = i < vSquares.size() ? vSquares[i] : 255;
+        t.m_DLFU.m_aucSquares[i] = s;
+        t.m_DLFU.m_aucOrigins[i] = s;
+        node.DLFUSquares[i] = s;
+        if (s > 63) continue;
+        const std::uint8_t c = node.m_board[s];
+        if (c == BLACK_BISHOP || c == BLACK_KNIGHT) ++ucOfficers;
+        if (pRoot->m_board[s] == BLACK_PAWN) bPawn = true;
+    }
+    t.m_DLFU.m_ucOfficers = ucOfficers;
+    t.m_DLFU.m_bPawns = bPawn ? 1 : 0;
+    t.m_DLFU.m_bRoot = 1;
+    t.m_DLFU.m_nSetAtPlies = node.m_nMoves;
+    if (CanWhiteKingMarchToBlackKing(node, true) || FindWhiteKingMarchLine(node, 4))
+        node.m_usNodeFlags |= NODE_FLAG_WHITE_KING_MARCH;
+}
 
 }  // namespace
 
@@ -105,6 +177,13 @@ THeuristicsFields FillHeuristicsFields(const TChessboard& node) {
         f.m_bEdgeRelaxCountPawns = t.m_bDynRelaxCountPawns != 0;
         f.m_sDeferCheckMoves = std::to_wstring(t.m_shDeferCheckMoves);
         f.m_bEdgeRelaxExtEdgeOnly = t.m_bDynRelaxExtEdgeOnly != 0;
+        f.m_sNearCornerDistance = std::to_wstring(std::abs(int(t.m_cNearCornerLimit)));
+        f.m_bNearCornerInSquares = t.m_cNearCornerLimit >= 0;
+        if ((node.Heur & SH_KEYWHITEFIGURE) && t.m_cKeyFigureSquare < 64)
+            f.m_sKeyFigureSquare = UpperSquareText(t.m_cKeyFigureSquare);
+        if (node.Heur & SH_DONTLETFIGUREUNBLOCK)
+            for (int i = 0; i < std::min<int>(t.m_DLFU.m_ucCount, 8); ++i)
+                f.m_asGuardedSquares[std::size_t(i)] = SquareText(t.m_DLFU.m_aucSquares[std::size_t(i)]);
     }
     return f;
 }
@@ -117,6 +196,17 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
     for (const THeuristicBox& b : HeuristicBoxes())
         if (b.m_bEditable) nEditable |= b.m_nBit;
     std::uint32_t nHeur = (node.Heur & ~nEditable) | (f.m_nHeur & nEditable);
+
+    // The corner distance: 1-5 squares or 1-2 king moves.
+    std::int8_t cNearCorner = 0;
+    if (nHeur & SH_KEEPKINGNEARCORNER) {
+        const int n = LeadingInteger(f.m_sNearCornerDistance);
+        if (n <= 0 || n > (f.m_bNearCornerInSquares ? 5 : 2))
+            return std::wstring(L3(nL, L"Niepoprawna maksymalna odległość od narożnika szachownicy w parametrze heurystyki 'Keep king near corner'",
+                                   L"Invalid maximum distance from corner in the parameter of heuristics 'Keep king near corner'",
+                                   L"Недійсна максимальна відстань від кута в параметрі евристики 'Keep king near corner'"));
+        cNearCorner = std::int8_t(f.m_bNearCornerInSquares ? n : -n);
+    }
 
     // The edge heuristics' relaxation: a count of captures and of deferred moves, each digits only
     // and within its field's range ("0" switches it off).
@@ -143,6 +233,36 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
             return std::wstring(L3(nL, L"Nieprawidłowe położenie (Black figure not let leave main diagonal)",
                                    L"Improper field (Black figure not let leave main diagonal)",
                                    L"Недійсна позиція (Black figure not let leave main diagonal)"));
+    }
+    // The guarded Black men, in the order of their fields; the first field is required.
+    std::vector<std::uint8_t> vGuarded;
+    if (nHeur & SH_DONTLETFIGUREUNBLOCK) {
+        for (int i = 0; i < 8; ++i) {
+            const std::wstring sLabel = L"Figure not let unblock #" + std::to_wstring(i + 1);
+            const std::optional<std::uint8_t> o = ReadSquareText(f.m_asGuardedSquares[std::size_t(i)], i > 0);
+            if (!o) return InvalidPiece(nL, sLabel);
+            if (*o == 255) continue;
+            if (!IsBlackMan(node.m_board[*o]))
+                return std::wstring(L3(nL, L"Nieprawidłowe położenie:", L"Improper square:", L"Недійсна позиція:")) + L" " +
+                       sLabel;
+            vGuarded.push_back(*o);
+        }
+    }
+    // The key White figure and the man it pins.
+    int nKeyFigure = -1, nPinned = -1;
+    if (nHeur & SH_KEYWHITEFIGURE) {
+        const std::optional<std::uint8_t> o = ReadSquareText(f.m_sKeyFigureSquare, false);
+        if (!o) return InvalidPiece(nL, L"Key white figure");
+        const std::uint8_t c = node.m_board[*o];
+        if (c != WHITE_BISHOP && c != WHITE_ROOK && c != WHITE_QUEEN)
+            return std::wstring(L3(nL, L"Niepoprawna key white figure", L"Invalid key white figure",
+                                   L"Неправильно 'key white figure'"));
+        nPinned = FindPinnedMan(node, *o);
+        if (nPinned < 0)
+            return std::wstring(L3(nL, L"Niepoprawna key white figure (nie można odnaleźć figury związanej)",
+                                   L"Invalid key white figure (pinned piece not found)",
+                                   L"Недійсна key white figure (зв'язану фігуру знайти не вдалося)"));
+        nKeyFigure = *o;
     }
     std::uint8_t ucKeyLine = 255;
     if (nHeur & SH_KEYLINE) {
@@ -201,6 +321,7 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
     }
 
     // Everything checked: the root, its search data and its problem.
+    const std::uint32_t nHeurBefore = node.Heur;
     node.Heur = nHeur;
     if (node.m_pSearchData) {
         TSearchStatePlain& t = ThreadState(node);
@@ -220,6 +341,13 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
         // With no captures asked for, whether pawns would count is kept as it was.
         if (*oCaptures != 0) t.m_bDynRelaxCountPawns = f.m_bEdgeRelaxCountPawns ? 1 : 0;
         t.m_shDeferCheckMoves = std::uint16_t(*oDefer);
+        if (nHeur & SH_KEEPKINGNEARCORNER) t.m_cNearCornerLimit = cNearCorner;
+        if (nKeyFigure >= 0) {
+            t.m_cKeyFigureSquare = std::uint8_t(nKeyFigure);
+            t.m_ucKeyShieldSquare = std::uint8_t(nPinned);
+            t.m_bKeyLineStraight = node.m_board[nKeyFigure] == WHITE_ROOK ? 1 : 0;
+        }
+        if (nHeur & SH_DONTLETFIGUREUNBLOCK) WriteGuardedMen(node, vGuarded, (nHeurBefore & SH_DONTLETFIGUREUNBLOCK) != 0);
     }
     if (p) {
         p->m_nKeyLineFile = ucKeyLine;

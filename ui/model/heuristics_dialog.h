@@ -1,10 +1,11 @@
 // The heuristics dialog's fields and their reading: the special heuristics and search options
 // the engine chose for the root of a run, shown before its first moves are searched and written
-// back when the user confirms. Heuristics whose parameters the dialog does not edit (the key
-// white figure, the guarded figures, the sea snake, the zugzwang return, the corner distance)
-// are shown as detected and kept; the bits no heuristic names are never touched.
+// back when the user confirms. The sea snake and the zugzwang return are shown as detected and
+// kept (their patterns come from the detection only); the bits no heuristic names are never
+// touched.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +45,14 @@ struct THeuristicsFields {
     std::wstring m_sDeferCheckMoves = L"0";
     bool m_bEdgeRelaxExtEdgeOnly = false;
     std::wstring m_sQuickModeNote;         // shown only
+    // Keep the Black king near a corner: the largest distance, in squares (file plus rank
+    // distance from the nearest corner) or in king moves.
+    std::wstring m_sNearCornerDistance;
+    bool m_bNearCornerInSquares = true;
+    // The White bishop, rook or queen that pins a Black man against the Black king.
+    std::wstring m_sKeyFigureSquare;
+    // The Black men not let unblock: the first is required, the others may stay empty.
+    std::array<std::wstring, 8> m_asGuardedSquares;
 };
 
 // A square typed as "c4", "C4" or with a leading piece letter ("Bc4"): 0-63; 255 for an empty

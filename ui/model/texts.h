@@ -15,10 +15,11 @@ enum class TText : std::uint16_t {
     Information, Question, Warning, Error, ErrorOccurred, NavigationCaption,
     // menus
     MenuFile, MenuPosition, MenuSolve, MenuProblem, MenuView, MenuOptions, MenuLanguage, KindMate, KindSelfmate,
-    FileOpen, FileOpenSample, FileSave, FileSaveAs, FileReload, FileQuit,
+    FileNew, FileOpen, FileOpenSample, FileSave, FileSaveAs, FileAppendProblems, FileRemoveProblems, FileReload,
+    FileQuit,
     Copy, CopyNoVariants, CopyNoVariantsNoTags, CopyFen, CopyFullFen, CopyMovesFull, CopyMovesShort,
     Paste, PasteMirror, PositionSetting, SwapColours, Rotate90, ShiftLeft, ShiftRight, ShiftUp, ShiftDown,
-    UndoEdit, RedoEdit, StipulationPlus1, StipulationMinus1, RotateView,
+    UndoEdit, RedoEdit, StipulationPlus1, StipulationMinus1, RotateView, FindInProblemDatabase, AddTag, RemoveTag, AppendTags, CheckFens,
     SolveStart, SolveAll, SolveStop,
     TakeBack, RedoMove, NextProblem, PreviousProblem, FirstProblem, LastProblem, HistoryBack, HistoryForward,
     NewProblem,

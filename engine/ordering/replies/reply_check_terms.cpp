@@ -8,6 +8,7 @@
 #include "core/position_tests.h"
 #include "engine/ordering/replies/reply_attack_reach.h"
 #include "engine/ordering/replies/reply_king_fork.h"
+#include "engine/ordering/replies/reply_promotion_answers.h"
 #include "engine/search/node/node_threat.h"
 
 namespace tarnwick {
@@ -30,6 +31,58 @@ bool GivesDiscoveredCheck(TChessboard& child, int nTo) noexcept {
     return !(KingDistance(nTo, child.WhiteKingSquare()) == 1 && !IsAttackedByBlack(child, FileOf(nTo), RankOf(nTo)));
 }
 
+bool CanWhiteCaptureOnSquareWithCheck(TChessboard& child, int nSq) noexcept {
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    const std::uint8_t c = child.m_cWhiteKingCheck;
+    if (c == 255 || c == nSq) {
+        std::uint8_t aList[kAttackerListCapacity];
+        const int n = IsAttackedByBlack(child, f, r) ? ListWhiteAttackersNoKing(child, f, r, aList)
+                                                     : ListWhiteAttackers(child, f, r, aList);
+        for (int i = 0; i < n; ++i) {
+            const int nFrom = aList[i] & ATTACKER_SQUARE_MASK;
+            if (child.m_board[nFrom] == WHITE_PAWN && nSq >= 56) {
+                if (WhiteMoveGivesCheck(child, MakeMove(nFrom, nSq, FIG_QUEEN))) return true;
+                if (WhiteMoveGivesCheck(child, MakeMove(nFrom, nSq, FIG_KNIGHT))) return true;
+            } else if (WhiteMoveGivesCheck(child, MakeMove(nFrom, nSq))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (c != 64) return false;
+    // Double check: the king takes, on a square Black does not guard, and uncovers a slider.
+    const int K = child.WhiteKingSquare(), B = child.BlackKingSquare();
+    if (KingDistance(K, nSq) != 1) return false;
+    {
+        const TTemporaryPieceRemoval lift(child, K);
+        if (IsAttackedByBlack(child, f, r)) return false;
+    }
+    const int df = FileOf(B) - FileOf(K), dr = RankOf(B) - RankOf(K);
+    const bool bStraight = df == 0 || dr == 0;
+    const bool bDiagonal = !bStraight && (df == dr || df == -dr);
+    if (!bStraight && !bDiagonal) return false;
+    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    for (int x = K + sf + 8 * sr; x != B; x += sf + 8 * sr)
+        if (child.m_board[x] != EMPTY) return false;
+    // The first man behind the king, away from the Black king.
+    std::uint8_t ucBehind = EMPTY;
+    for (int xf = FileOf(K) - sf, xr = RankOf(K) - sr; xf >= 0 && xf < 8 && xr >= 0 && xr < 8; xf -= sf, xr -= sr)
+        if (child.m_board[SquareOf(xf, xr)] != EMPTY) {
+            ucBehind = child.m_board[SquareOf(xf, xr)];
+            break;
+        }
+    const std::uint8_t ucNeed = bStraight ? std::uint8_t(WHITE_ROOK & WHITE_QUEEN) : std::uint8_t(WHITE_BISHOP & WHITE_QUEEN);
+    if ((ucBehind & ucNeed) != ucNeed || !IsWhiteMan(ucBehind)) return false;
+    if (bStraight) {
+        if (df == 0) return FileOf(nSq) != FileOf(K);
+        return RankOf(nSq) != RankOf(K);
+    }
+    const int tf = FileOf(nSq) - FileOf(K), tr = RankOf(nSq) - RankOf(K);
+    if (tf != tr && tf != -tr) return true;
+    const int bf = FileOf(B) - FileOf(nSq), br = RankOf(B) - RankOf(nSq);
+    return !(bf == br || bf == -br);
+}
+
 void ScoreCheckingReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
                              std::uint8_t ucCaptured, const TCheckTermSettings& settings, int& nPrimary,
                              int& nFine) noexcept {
@@ -43,13 +96,13 @@ void ScoreCheckingReplyTerms(TChessboard& node, TChessboard& child, const TMove&
             nPrimary -= 3;
             if (ucMover == BLACK_QUEEN) nFine -= 1;
         } else if (node.m_nMoves > 19 && IsQuietMoveEnPrise(child)) {
-            // A checker White wins goes back by what it is worth, less when Black takes back.
-            const bool bRetake = CanBlackTakeOn(child, nTo);
-            if (node.IsBlackInCheck() && WhiteMaterial(node) < BlackMaterial(node) && bRetake) {
+            // A checker White wins goes back by what it is worth, less when White takes it with check.
+            const bool bTakenWithCheck = CanWhiteCaptureOnSquareWithCheck(child, nTo);
+            if (node.IsBlackInCheck() && WhiteMaterial(node) < BlackMaterial(node) && bTakenWithCheck) {
                 nFine += 1;
             } else {
                 nFine += ReplySmallValue(node, ucMover) - 5;
-                if (bRetake) nFine += 1;
+                if (bTakenWithCheck) nFine += 1;
             }
         } else
             nFine -= 6;

@@ -26,6 +26,13 @@ struct TCheckTermSettings {
     bool m_bReduced = false;     // light, or few plies left
 };
 
+// White to move: White can take the man on nSq with a capture that gives check. Not in check, or
+// in check from the man on nSq: some White man that takes there checks (a pawn on the eighth rank
+// as a queen, else as a knight; a king capture only where Black does not guard the square). In
+// double check only the White king's capture counts, when it uncovers a White slider on the Black
+// king. The board is as it was on return.
+[[nodiscard]] bool CanWhiteCaptureOnSquareWithCheck(TChessboard& child, int nSq) noexcept;
+
 // node: Black to move; child: after the reply, White in check. Changes the primary and fine
 // scores: in the second pass a flat -15; otherwise by the kind of check (a knight promotion, the
 // edge-king traits, a checker White wins, any other), a discovered check that now hits White's

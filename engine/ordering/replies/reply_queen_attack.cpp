@@ -59,33 +59,52 @@ namespace {
     return false;
 }
 
-// The Black bishop-, rook- or queen-mover the last move uncovered toward nSq: the first man
-// beyond the move's origin on the line from nSq through it, when it moves along lines of that kind,
-// is not pinned to its king, and is guarded by another Black man (looking through its own square)
-// or stands beside its king against at most one White attacker. 255 when there is none.
-[[nodiscard]] int TestLineFromLastMoveOrigin(TChessboard& child, int nSq) noexcept {
-    const TMove& last = child.m_lastMove;
-    if (!child.m_pParent || last.IsPass()) return 255;
-    const int o = last.m_from & 63;
-    const int df = FileOf(o) - FileOf(nSq), dr = RankOf(o) - RankOf(nSq);
-    const bool bStraight = df == 0 || dr == 0;
-    if (o == nSq || !(bStraight || std::abs(df) == std::abs(dr))) return 255;
-    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
-    int f = FileOf(o) + sf, r = RankOf(o) + sr;
-    while (f >= 0 && f < 8 && r >= 0 && r < 8 && child.m_board[r * 8 + f] == EMPTY) f += sf, r += sr;
-    if (f < 0 || f > 7 || r < 0 || r > 7) return 255;
-    const int s = r * 8 + f;
-    const std::uint8_t c = child.m_board[s];
-    if (!(c == BLACK_QUEEN || (bStraight ? c == BLACK_ROOK : c == BLACK_BISHOP))) return 255;
-    if (PinnedOnKingLine(child, s, child.BlackKingSquare(), true)) return 255;
-    std::uint8_t ucEntry = 0;
-    if (FindBlackAttackerWithSquareEmptied(child, f, r, &ucEntry, s)) return s;
-    if (KingDistance(s, child.BlackKingSquare()) != 1) return 255;
-    std::uint8_t aList[kAttackerListCapacity];
-    return ListWhiteAttackers(child, f, r, aList) <= 1 ? s : 255;
-}
-
 }  // namespace
+
+std::uint8_t FindLinePieceUncoveredByLastMove(TChessboard& b, int nFile, int nRank) noexcept {
+    const TMove& last = b.m_lastMove;
+    const int G = SquareOf(nFile, nRank), O = last.m_from & 63, M = last.m_to & 63;
+    if (O == G) return 255;
+    const int df = FileOf(O) - nFile, dr = RankOf(O) - nRank;
+    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    // The first man beyond the origin, on the line from G through it.
+    int f = FileOf(O) + sf, r = RankOf(O) + sr;
+    while (f >= 0 && f < 8 && r >= 0 && r < 8 && b.m_board[SquareOf(f, r)] == EMPTY) f += sf, r += sr;
+    if (f < 0 || f > 7 || r < 0 || r > 7) return 255;
+    const int X = SquareOf(f, r);
+    const std::uint8_t c = b.m_board[X];
+    // A man of the side that moved, moving along lines of this kind.
+    const bool bBlack = IsBlackMan(b.m_board[M]);
+    if (bBlack ? !IsBlackMan(c) : !IsWhiteMan(c)) return 255;
+    if (!(c & (sf != 0 && sr != 0 ? FIG_BISHOP : FIG_ROOK))) return 255;
+    // Pinned to its own king across another line: not free to act.
+    const int K = bBlack ? b.BlackKingSquare() : b.WhiteKingSquare();
+    const int xf = FileOf(X) - FileOf(K), xr = RankOf(X) - RankOf(K);
+    const bool bSharesLine = xf == 0 || xr == 0 || xf == xr || xf == -xr;
+    const int cross = (FileOf(X) - FileOf(O)) * xr - (RankOf(X) - RankOf(O)) * xf;
+    if (bSharesLine && cross != 0 && (bBlack ? IsPinnedToBlackKing(b, f, r) : IsPinnedToWhiteKing(b, f, r))) return 255;
+    // The man on G takes it: does its own side take back?
+    std::uint8_t ucEntry = 0;
+    bool bGuarded = false;
+    if (bBlack) {
+        const std::uint8_t ucG = b.m_board[G];
+        b.m_board[G] = EMPTY;
+        bGuarded = FindBlackAttackerNoKing(b, f, r, &ucEntry);
+        b.m_board[G] = ucG;
+    } else if (b.m_board[G] != EMPTY) {
+        const TTemporaryPieceRemoval lift(b, G);
+        bGuarded = FindWhiteAttackerNoKing(b, f, r, &ucEntry);
+    } else {
+        bGuarded = FindWhiteAttackerNoKing(b, f, r, &ucEntry);
+    }
+    if (bGuarded) return std::uint8_t(X);
+    // Beside its own king it holds against at most one attacker (pinned men and men behind
+    // pawns counted).
+    if (KingDistance(X, K) > 1) return 255;
+    std::uint8_t aList[kAttackerListCapacity];
+    const int nAttackers = bBlack ? ListWhiteAttackersXray(b, f, r, aList) : ListBlackAttackersXray(b, f, r, aList);
+    return nAttackers <= 1 ? std::uint8_t(X) : 255;
+}
 
 bool CanWhiteTakeOnSquare(TChessboard& child, int s) noexcept {
     const int nKing = child.WhiteKingSquare();
@@ -204,38 +223,8 @@ void ScoreQueenAttackTerms(TChessboard& node, TChessboard& child, const TMove& r
     DirectAttack();
     // A discovered attack: the reply left a line from the queen to a Black line piece that holds.
     if (IsLineOpen(child, nFrom, nQueen, true) || IsLineOpen(child, nFrom, nQueen, false)) {
-        if (TestLineFromLastMoveOrigin(child, nQueen) != 255) FallBack();
+        if (FindLinePieceUncoveredByLastMove(child, FileOf(nQueen), RankOf(nQueen)) != 255) FallBack();
     }
-}
-
-int ScanWhiteKingFiles(TChessboard& child, bool bWide) noexcept {
-    const int nLast = child.m_lastMove.m_to & 63;
-    if (IsBlackMan(child.m_board[nLast]) && CanWhiteTakeOnSquare(child, nLast)) return 0;
-    if (HasSafeWhiteCheck(child)) return 0;
-    const int nKing = child.WhiteKingSquare();
-    int nBest = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = FileOf(nKing) + df, r = RankOf(nKing) + dr;
-            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7) continue;
-            const std::uint8_t c = child.m_board[r * 8 + f];
-            if (!IsWhiteMan(c)) continue;
-            std::uint8_t aList[kAttackerListCapacity];
-            const int n = ListBlackAttackers(child, f, r, aList);
-            int nUnpinned = 0;
-            bool bLine = false;
-            for (int i = 0; i < n; ++i) {
-                if (aList[i] >= 64) continue;
-                ++nUnpinned;
-                const std::uint8_t a = child.m_board[aList[i]];
-                const bool bDiagonal = FileOf(aList[i]) != f && RankOf(aList[i]) != r;
-                bLine = bLine || a == BLACK_QUEEN || (a == BLACK_BISHOP && bDiagonal) || (a == BLACK_ROOK && !bDiagonal);
-            }
-            std::uint8_t ucEntry = 0;
-            if (nUnpinned < 2 || FindWhiteAttackerNoKing(child, f, r, &ucEntry) || (bWide && !bLine)) continue;
-            nBest = std::max(nBest, int(PieceValueTable[c & FIG_KIND_MASK]));
-        }
-    return nBest;
 }
 
 }  // namespace tarnwick

@@ -9,6 +9,14 @@
 
 namespace tarnwick {
 
+// White to move after a move (the node's last move): the line piece of the side that moved which
+// that move uncovered toward (nFile, nRank), the first man beyond the move's origin on the line
+// from that square through it, when it moves along lines of that kind, is not pinned to its king
+// across another line, and either its own side takes back once the man on the square has taken it,
+// or it stands beside its king facing at most one enemy man. 255 when there is none. The square
+// shares a line with the origin, every square between empty; the board is as it was on return.
+[[nodiscard]] std::uint8_t FindLinePieceUncoveredByLastMove(TChessboard& b, int nFile, int nRank) noexcept;
+
 // White can take a man on s of the position after a reply: the White king next to s on a square
 // Black does not guard once the king has left its own, or another White man attacking s. While
 // White is in check from another square (or twice) only the king may take.
@@ -25,10 +33,5 @@ namespace tarnwick {
 void ScoreQueenAttackTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,
                            bool bLight, int& nPrimary, int& nFine) noexcept;
 
-// The table value of the most valuable White man beside the White king that two or more unpinned
-// Black men attack and no White man but the king defends, when White can neither take the Black
-// man that just moved nor give a safe check; 0 otherwise. bWide: only men attacked by a Black
-// queen, or by a Black bishop or rook along a line of its kind, count.
-[[nodiscard]] int ScanWhiteKingFiles(TChessboard& child, bool bWide) noexcept;
 
 }  // namespace tarnwick

@@ -49,6 +49,7 @@
 #include "engine/ordering/replies/reply_pin_rating.h"
 #include "engine/ordering/replies/reply_promotion_tests.h"
 #include "engine/ordering/replies/reply_queen_attack.h"
+#include "engine/ordering/replies/reply_winnable_pin.h"
 #include "engine/ordering/replies/reply_queen_safety.h"
 #include "engine/ordering/replies/reply_scoring_lists.h"
 #include "engine/ordering/replies/reply_mate_probe.h"
@@ -70,6 +71,7 @@
 #include "engine/search/stores/register_access.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/shortcuts/reply_probe_driver.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -891,9 +893,9 @@ void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply
                 nFine -= 14;
         }
     }
-    if (!ctx.bReduced && ScanWhiteKingFiles(child, false) != 0) {
-        // White men beside the White king fall to two Black attackers.
-        const int w = ScanWhiteKingFiles(child, true);
+    if (!ctx.bReduced && RateWinnablePinnedManNearWhiteKing(child) != 0) {
+        // A pinned White man beside the White king falls to two Black attackers.
+        const int w = RateWinnablePinnedManNearWhiteKingBySlider(child);
         if (w == 0)
             nFine -= 2;
         else
@@ -1050,19 +1052,31 @@ void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& re
                           std::uint8_t ucCaptured, const TScoringContext& ctx, int& nValue, int& nSide) noexcept {
     const int nTo = reply.m_to, nFrom = reply.m_from;
     if (child.IsWhiteInCheck()) {
+        // The check term sets both values from where the reply's rating started: 0, or 2 lower
+        // for a reply the node check called doubtful.
+        const int nStartValue = nValue, nStartSide = nSide;
         if (ctx.bSecondPass) {
-            nSide = 0;
-            nValue = -15;
+            nSide = nStartSide;
+            nValue = nStartValue - 15;
         } else {
             if (reply.PromotionKind() == FIG_KNIGHT) {
-                nSide = -2;
-                nValue = 0;
+                nSide = nStartSide - 2;
+                nValue = nStartValue;
             } else if (node.m_shPositionTraits & 0x02) {
-                nSide = ucMover == BLACK_QUEEN ? -1 : 0;
-                nValue = -3;
+                nSide = nStartSide + (ucMover == BLACK_QUEEN ? -1 : 0);
+                nValue = nStartValue - 3;
+            } else if (node.m_nMoves >= 20 && IsQuietMoveEnPrise(child)) {
+                // A checker White wins goes back by what it is worth, less when White takes it
+                // with check.
+                const bool bTakenWithCheck = CanWhiteCaptureOnSquareWithCheck(child, nTo & 63);
+                if (node.IsBlackInCheck() && WhiteMaterial(node) < BlackMaterial(node) && bTakenWithCheck)
+                    nSide = nStartSide + 1;
+                else
+                    nSide = nStartSide + ReplySmallValue(node, ucMover) - 5 + (bTakenWithCheck ? 1 : 0);
+                nValue = nStartValue;
             } else {
-                nSide = -6;
-                nValue = 0;
+                nSide = nStartSide - 6;
+                nValue = nStartValue;
             }
             // Unless the checker stands beside the White king unguarded, a check that also takes
             // counts the man taken once more when White has few officers.
@@ -1307,6 +1321,20 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             }
             // 8. Once a reply repeats, the pass only looks for verdicts.
             if (bRepetitionFound) continue;
+
+            // A promotion that checks a boxed-in White king: the short reply-mate probe may show
+            // that Black defends, which settles the node (the light scorer with the node check).
+            if constexpr (!bFull && bCheckHeuristics) {
+                if (node.m_ucSearchType < 2 && listed.PromotionKind() != 0 && child.IsWhiteInCheck() &&
+                    node.m_nMoves >= 13 && CountWhiteKingFreeNeighbours(child) <= 2) {
+                    const int r = ReplyMateProbeDeepening(child, 2, 2, true);
+                    if (r != 0) {
+                        if (r == 3) CopyRepetitionUp();
+                        LogReply(child);
+                        return -r;
+                    }
+                }
+            }
 
             // 9. - 10. The terms.
             if (ucMover == BLACK_KING) ++ctx.nKingReplies;

@@ -9,6 +9,8 @@
 #include "core/board_queries.h"
 #include "core/heuristic_flags.h"
 #include "core/heuristic_hooks.h"
+#include "core/hemmed_in.h"
+#include "core/line_tests.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
@@ -18,15 +20,21 @@
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/white_scorer/king_zone_pressure.h"
 #include "engine/ordering/trial/non_pawn_trial_move.h"
+#include "engine/ordering/trial/trial_dlfu_tests.h"
 #include "engine/ordering/trial/trial_pawn_tests.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/heur_params.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/hooks/level_search_hooks.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/node/node_threat.h"
 #include "engine/search/main/prepare_first_moves.h"
 #include "engine/search/stores/register_access.h"
+#include "engine/search/stores/table_probe.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/modes/node_dlfu.h"
+#include "engine/search/node/node_predicates.h"
+#include "engine/ordering/replies/reply_hanging_men.h"
 #include "engine/search/node/white_move_trial_tests.h"
 #include "problem/chess_problem.h"
 
@@ -345,6 +353,29 @@ template <TTrialKind eKind>
 
 [[nodiscard]] bool IsOfficer(std::uint8_t ucCode) noexcept { return ucCode != EMPTY && PieceKind(ucCode) > 3; }
 
+// The candidate gave a single check with a queen (child) and the reply landing on zTo caught it:
+// the reply's man attacks the queen, which stood safe, the man is defended, and the queen has
+// neither a safe check nor a Black piece to win, the man being a minor piece just come into play.
+[[nodiscard]] bool IsQueenCheckTrapped(TChessboard& child, TChessboard& reply, int zTo) {
+    const int q = child.m_cBlackKingCheck;
+    if (q >= 64 || child.m_board[q] != WHITE_QUEEN) return false;
+    if (zTo == q || reply.m_board[zTo] == BLACK_QUEEN) return false;
+    if (!PieceAttacksSquare(reply, q, zTo)) return false;
+    const int qf = FileOf(q), qr = RankOf(q);
+    if (KingDistance(child.BlackKingSquare(), q) == 1 && !IsAttackedByWhite(child, qf, qr)) return false;
+    std::uint8_t ucEntry = 0;
+    if (FindBlackAttackerNoKing(child, qf, qr, &ucEntry)) return false;
+    const int zf = FileOf(zTo), zr = RankOf(zTo);
+    bool bDefended = FindBlackAttackerNoKing(reply, zf, zr, &ucEntry);
+    if (!bDefended && KingDistance(reply.BlackKingSquare(), zTo) == 1) {
+        std::uint8_t aList[kAttackerListCapacity];
+        bDefended = ListWhiteAttackersXray(child, zf, zr, aList) <= 1;
+    }
+    if (!bDefended) return false;
+    if (HasSafeMove2InSearch(reply, q) || WhiteManCanCaptureBlackPiece(reply, q)) return false;
+    return DidReplyActivateMinorPiece(reply);
+}
+
 }  // namespace
 
 int CountWhiteOfficers(const TChessboard& node) noexcept {
@@ -446,6 +477,15 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
     if (child.IsBlackInCheck()) {
         record.m_bGivesCheck = 1;
         record.m_bDiscoveredCheck = child.m_cBlackKingCheck == 64 || child.m_cBlackKingCheck != nTo;
+    }
+    // A single queen check while White is short of pieces: a Black minor piece may catch the queen.
+    // (Few pieces: fewer than three officers, or three with one trapped or blocking.)
+    bool bWatchQueenCheck = false;
+    if (child.m_cBlackKingCheck < 64 && child.m_board[child.m_cBlackKingCheck] == WHITE_QUEEN) {
+        const int nWhiteOfficers = CountWhiteOfficers(node);
+        bWatchQueenCheck = nWhiteOfficers < 3 ||
+                           (nWhiteOfficers == 3 &&
+                            CountTrappedWhitePieces(node) + int(IsWhitePieceBlockingSupportedBlackPawn(node)) != 0);
     }
     if (bCountUnpinnedPieces) record.m_ucUnpinnedWhitePieces = std::uint8_t(CountUnpinnedWhitePieces(child));
 
@@ -613,8 +653,12 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         }
         // By the man now on the reply's square.
         const std::uint8_t ucNow = reply.m_board[zTo];
+        const bool bGuardedFigures = (node.Heur & SH_DONTLETFIGUREUNBLOCK) != 0;
         if (ucNow == BLACK_PAWN || ucNow == BLACK_PAWN_MARKED) {
             ++record.m_ucSurvivorPawnMoves;
+            // A pawn stepping off a square a guarded figure covers opens that figure's line.
+            if (bGuardedFigures && DoesDLFUFigureAttackSquare(node, aReplies[k].m_from & 63))
+                ++record.m_ucSurvivorPawnUnblocks;
         } else if (ucNow == BLACK_KING) {
             ++record.m_ucSurvivorKingMoves;
             if (IsEdgeSquare(zTo) && !IsCornerSquare(aReplies[k].m_from)) ++record.m_ucSurvivorKingToEdge;
@@ -641,6 +685,18 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
                 }
             }
         }
+        // A guarded figure that leaves its square for one White cannot take on.
+        if (bGuardedFigures) {
+            const std::uint8_t ucIndex = FindDLFUSquareIndex(child, aReplies[k].m_from & 63);
+            if (ucIndex < 8) {
+                const int h = td.m_DLFU.m_aucSquares[ucIndex];
+                const bool bLeaves = h < 64 && (td.m_DLFU.m_bEff ? KingDistance(zTo, h) > 1 : zTo != h);
+                if (bLeaves && !CanWhiteCaptureOn(reply, FileOf(zTo), RankOf(zTo))) ++record.m_ucDLFUEscapes;
+            }
+        }
+        // A checking queen caught by a defended minor piece that came into play.
+        if (bWatchQueenCheck && !record.m_bCheckingQueenTrapped && IsQueenCheckTrapped(child, reply, zTo))
+            record.m_bCheckingQueenTrapped = 1;
         // A checking reply.
         if (reply.IsWhiteInCheck()) {
             record.m_bSurvivorChecks = 1;
@@ -683,7 +739,9 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         if (!bCaptured) {
             TChessboard& reply = PrepareChild(child);
             TMove m = z;
-            record.m_ucSingleSurvivorDLFU = MakeBlackMove(reply, m, 0) == MAKE_HOPELESS ? 1 : 0;
+            const std::int8_t v = MakeBlackMove(reply, m, 0);
+            record.m_ucSingleSurvivorDLFU =
+                v == MAKE_HOPELESS ? 1 : v != MAKE_REFUSED && DoesSurvivorFreeDLFUFigure(reply) ? 1 : 0;
         }
         if (bCollectForcedLines) {
             TChessboard& reply = PrepareChild(child);
@@ -718,9 +776,26 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
                     return IsWhiteMan(c) && IsOfficer(c);
                 };
                 const bool bAnyOfficer = TakesOfficer(0) || TakesOfficer(1);
-                // Officers that can still take part; the blocked-in and blocking tests are not here
-                // yet, so every White officer counts.
-                if (bAnyOfficer && CountWhiteOfficers(child) <= 2) {
+                if (!bAnyOfficer) {
+                    // The Black king shuffling between two squares: marked when White, after the
+                    // better of the two steps, keeps a safe move that covers the other square.
+                    const TMove z0 = aReplies[aSurvivors[0]], z1 = aReplies[aSurvivors[1]];
+                    if (z0.m_from == z1.m_from && child.m_board[z0.m_from] == BLACK_KING &&
+                        !(node.Heur & SH_DONTLETFIGUREUNBLOCK)) {
+                        const auto fnEvaluate = SpecialHeuristicsHooks().fnEvaluateAfterMoveKeepingDLFU;
+                        const int v0 = fnEvaluate ? fnEvaluate(child, z0) : 0;
+                        const int v1 = fnEvaluate ? fnEvaluate(child, z1) : 0;
+                        if (v0 != 0 || v1 != 0) {
+                            const TMove& zBetter = v1 < v0 ? z1 : z0;
+                            const TMove& zOther = v1 < v0 ? z0 : z1;
+                            TChessboard& reply = PrepareChild(child);
+                            TMove m = zBetter;
+                            if (MakeBlackMove(reply, m, 0) != MAKE_REFUSED && CountSafeWhiteReplies(reply, zOther.m_to & 63))
+                                record.m_bKingShuffle = 1;
+                        }
+                    }
+                } else if (CountWhiteOfficers(child) - CountBlockedInWhitePieces(child) -
+                               int(IsWhitePieceBlockingSupportedBlackPawn(child)) <= 2) {
                     for (int i = 0; i < 2; ++i) {
                         const TMove z = aReplies[aSurvivors[i]];
                         if (!TakesOfficer(i)) continue;
@@ -789,6 +864,11 @@ std::uint16_t FirstMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
 }
 }  // namespace
 
-void InstallMoveOrdering() { SetFirstMoveTrial(&FirstMoveTrial); }
+void InstallMoveOrdering() {
+    SetFirstMoveTrial(&FirstMoveTrial);
+    // The trial reads the verified tables whenever a solve has enabled them; with the probes off
+    // the reader answers "no entry" and the trial asks nothing.
+    SetTrialTableReader(&ReadTableMateLength);
+}
 
 }  // namespace tarnwick

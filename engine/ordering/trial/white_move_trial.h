@@ -48,7 +48,8 @@ extern template std::uint16_t WhiteMoveTrial<TTrialKind::SinglePosition>(TChessb
 
 // The precalculated tables as the trial reads them: for a reply position (White to move), the
 // signed length v in plies of White's mate, 0 for a position White cannot win, -1 when the table
-// has no entry. Without an installed reader (the default) no table is asked.
+// has no entry. InstallMoveOrdering installs the reader of the verified tables a solve enabled;
+// without a reader no table is asked.
 using TTrialTableReader = std::int16_t (*)(const TChessboard& reply);
 void SetTrialTableReader(TTrialTableReader fnReader) noexcept;
 

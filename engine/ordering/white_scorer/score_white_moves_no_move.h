@@ -12,11 +12,13 @@
 #include <string>
 
 #include "core/chessboard.h"
+#include "tables/no_move_table.h"
 
 namespace tarnwick {
 
-// The table's file, relative to the working folder.
-inline constexpr const char* kNoMoveTableFile = "CustomPrecalc/P_no_move.precalc.lz4";
+// The table's file, relative to the working folder ("tarnwick-cli tables generate --no-move"
+// writes it).
+inline constexpr const char* kNoMoveTableFile = tables::kNoMoveTableName;
 
 // Mate lengths of king-and-pawn positions (White to move): the plies of the mate (2n - 1 for a
 // mate in n), 0 no mate, -1 unknown; none for a position the table does not hold.

@@ -675,7 +675,9 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
 std::uint32_t RegisterBucketCount(const TChessProblem& problem) noexcept {
     const TChessboard* pRootPosition = problem.GetPosition();
     const int nRootPlies = pRootPosition ? pRootPosition->m_nRootMoves : problem.m_nPlies;
-    return std::max<std::uint32_t>(0x80000, TChessProblem::BucketsForPlies(nRootPlies, RegisterSettings().m_nTempRegMemoryLimitMB.load()));
+    const std::uint32_t nDepthCount =
+        TChessProblem::BucketsForPlies(nRootPlies, RegisterSettings().m_nTempRegMemoryLimitMB.load());
+    return nRootPlies >= 7 ? std::max<std::uint32_t>(0x80000, nDepthCount) : nDepthCount;
 }
 
 }  // namespace tarnwick

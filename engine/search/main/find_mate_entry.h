@@ -67,9 +67,11 @@ inline std::atomic<TFirstMoveReplySearch> FirstMoveReplySearchStandIn{nullptr};
                                                           bool bLogMoves);
 
 // The bucket count of the temporary register for a one-thread run of the problem: by its depth,
-// but never below 0x80000. A run of a five- or six-mover stores millions of results, and a table
-// of 0x4000 buckets makes every probe walk long sorted buckets (the count changes no answer, only
-// the speed). Runs with threads keep the depth's own count (see the first-move threads).
+// but never below 0x80000 from the four-movers on. A run of a five- or six-mover stores millions
+// of results, and a table of 0x4000 buckets makes every probe walk long sorted buckets; a two- or
+// three-mover stores a few hundred, and making, walking and freeing the 4 MiB table of 0x80000
+// took longer than its whole search (the count changes no answer, only the speed). Runs with
+// threads keep the depth's own count (see the first-move threads).
 [[nodiscard]] std::uint32_t RegisterBucketCount(const TChessProblem& problem) noexcept;
 
 // Removes from the moves every move equal to one of the solution list (same from, to and

@@ -18,11 +18,6 @@ namespace tarnwick {
 
 namespace {
 
-// Every ply of a line of up to 600 plies holds a White and a Black move list and a few nodes'
-// worth of locals; virtual memory is cheap, so the search thread gets far more than that needs
-// (sanitizer builds enlarge every frame several times).
-constexpr std::size_t kSearchThreadStackBytes = std::size_t(256) << 20;
-
 // A square for the neutral last move of a history: not one whose arrival would cancel a castling.
 [[nodiscard]] int NeutralSquare(const TChessboard& root) noexcept {
     const int nBlack = root.BlackKingSquare(), nWhite = root.WhiteKingSquare();
@@ -208,23 +203,28 @@ TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request)
     try {
         // Every position is checked before it is solved; a refused one fails this problem only.
         InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), false);
-        // The search runs on its own thread, whose stack holds the deepest line with room to spare.
-        platform::TThreadOptions options;
-        options.m_nStackBytes = kSearchThreadStackBytes;
         TFindMateEntryResult entry;
-        platform::TThread thread(
-            [&] {
-                const bool bFresh = Options().m_bClearRegisterOnStartSolving;
-                // With the detection on, the first pass runs under the special heuristics it
-                // chooses at the root (the entry goes straight on to the plain pass when it
-                // chooses none).
-                const bool bDetect = nPlies > 3 && IsSpecialHeuristicsDetectionOn() && SpecialHeuristicsHooks().fnDetect;
-                const std::uint8_t ucFirstPass = bDetect ? 1 : 2;
-                entry = FindMateEntry(pRoot, nPlies, &solutions, false, false, bFresh, false, false, ucFirstPass);
-            },
-            options);
-        thread.Join();
-        if (std::exception_ptr p = thread.Exception()) std::rethrow_exception(p);
+        auto fnSearch = [&] {
+            const bool bFresh = Options().m_bClearRegisterOnStartSolving;
+            // With the detection on, the first pass runs under the special heuristics it
+            // chooses at the root (the entry goes straight on to the plain pass when it
+            // chooses none).
+            const bool bDetect = nPlies > 3 && IsSpecialHeuristicsDetectionOn() && SpecialHeuristicsHooks().fnDetect;
+            const std::uint8_t ucFirstPass = bDetect ? 1 : 2;
+            entry = FindMateEntry(pRoot, nPlies, &solutions, false, false, bFresh, false, false, ucFirstPass);
+        };
+        // The search needs a stack that holds the deepest line with room to spare: a caller
+        // started with one (the driver's command thread) runs it itself, which spares a short
+        // problem of a long collection a thread's start and end; any other gets a thread.
+        if (platform::CurrentThreadStackBytes() >= kSearchThreadStackBytes) {
+            fnSearch();
+        } else {
+            platform::TThreadOptions options;
+            options.m_nStackBytes = kSearchThreadStackBytes;
+            platform::TThread thread(fnSearch, options);
+            thread.Join();
+            if (std::exception_ptr p = thread.Exception()) std::rethrow_exception(p);
+        }
         outcome.m_eCompletion = entry.m_eCompletion;
     } catch (const ChessException& e) {
         outcome.m_eCompletion = TSearchCompletion::Failed;

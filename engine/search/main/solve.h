@@ -3,6 +3,7 @@
 // stack deep enough for the longest line, and reports the keys, how the run ended and its time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,11 @@
 #include "engine/search/main/find_mate_entry.h"
 
 namespace tarnwick {
+
+// The stack of a thread that runs a search: every ply of a line of up to 600 plies holds a White
+// and a Black move list and a few nodes' worth of locals; virtual memory is cheap, so it is far
+// more than that needs (sanitizer builds enlarge every frame several times).
+inline constexpr std::size_t kSearchThreadStackBytes = std::size_t(256) << 20;
 
 class TChessProblem;
 

@@ -6,6 +6,7 @@
 #include "core/board_queries.h"
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
+#include "core/line_tests.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
@@ -189,10 +190,42 @@ enum class TVerdict { Force, Stop, Next };
     if (c != (node.IsWhiteInCheck() ? 2 : 1)) return false;
     TSquareList64 LK;
     (void)CountWhiteMenWithSafeMove(node, &LK);
-    if (node.m_pSearchData) RemoveFromList(LK, ThreadState(node).m_cKeyFigureSquare);
-    // The rook-on-the-edge form needs the figure's second square, which the detection does not
-    // keep: without it the rule stops here.
-    return LK.Size() <= 1;
+    if (!node.m_pSearchData) return LK.Size() <= 1;
+    const TSearchStatePlain& td = ThreadState(node);
+    RemoveFromList(LK, td.m_cKeyFigureSquare);
+    if (LK.Size() <= 1) return true;
+    // The rook on the edge behind its blocking man, the Black king on the same edge line: White's
+    // other free men must be idle against the king's inner neighbours.
+    const int k = td.m_cKeyFigureSquare, s2 = td.m_ucKeyShieldSquare;
+    if (!(node.Heur & SH_KEEPKINGONTHEEDGE) || node.BlackKingEdgeDistance() != 0 || k >= 64 || s2 >= 64 ||
+        node.m_board[k] != WHITE_ROOK)
+        return false;
+    const auto OnEdge = [](int q) { return FileOf(q) == 0 || FileOf(q) == 7 || RankOf(q) == 0 || RankOf(q) == 7; };
+    if (!OnEdge(k) || !OnEdge(s2)) return false;
+    const int bk = node.BlackKingSquare();
+    const bool bOnLine = FileOf(k) == FileOf(s2) ? FileOf(bk) == FileOf(k) : RankOf(bk) == RankOf(k);
+    if (!bOnLine) return false;
+    // The king's neighbours one step in from the edge it stands on.
+    std::uint8_t aInner[8];
+    int nInner = 0;
+    const int bf = FileOf(bk), br = RankOf(bk);
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = bf + df, r = br + dr;
+            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7) continue;
+            const bool bInnerFile = (bf == 0 && f == 1) || (bf == 7 && f == 6);
+            const bool bInnerRank = (br == 0 && r == 1) || (br == 7 && r == 6);
+            if (bInnerFile || bInnerRank) aInner[nInner++] = std::uint8_t(SquareOf(f, r));
+        }
+    int nIdle = 0;
+    for (std::size_t i = 0; i < LK.Size(); ++i) {
+        const int m = LK.m_squares[i];
+        bool bAttacks = false;
+        for (int j = 0; j < nInner && !bAttacks; ++j)
+            bAttacks = aInner[j] != m && PieceAttacksSquare(node, aInner[j], m);
+        if (!bAttacks) ++nIdle;
+    }
+    return nIdle <= 1;
 }
 
 [[nodiscard]] bool MobilityRules(TChessboard& node) {
@@ -283,8 +316,13 @@ enum class TVerdict { Force, Stop, Next };
             LiftedBlackKingFlights(node) == 1 && WhitePieces(node) <= 2 && !DetectSingleQueenMate(node))
             return Force(node);
     }
-    // 15. (The first form, a long guard list with many extra guard squares, needs the extra guard
-    // list, which no heuristic fills yet.) A free Black king that a mate threat still catches.
+    // 15. A long guard list beside many extra guarded squares with White's heavy men to spare; a
+    // free Black king that a mate threat still catches.
+    if (node.m_pSearchData) {
+        const TSearchStatePlain& td = ThreadState(node);
+        if (td.m_DLFU.m_ucCount >= 7 && td.m_ExtraDLFU.m_count >= 7 && node.m_nWhiteQueens + node.m_nWhiteRooks >= 2)
+            return Force(node);
+    }
     if (BlackKingHasFlight(node) && HasWhiteMateThreatIgnoringChecks(node)) return Force(node);
     // 16.
     return KeyFigureRule(node) && Force(node);

@@ -182,6 +182,33 @@ int ProbeTablesForWhite(const TChessboard& node, int nPlies) noexcept {
     return nVerdict;
 }
 
+std::int16_t ReadTableMateLength(const TChessboard& node) noexcept {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    if (!pSet || !node.WhiteToMove()) return -1;
+    const std::uint64_t nKey = tables::GetPosTypeKey(node);
+    const auto it = nKey == 0 ? pSet->m_slots.end() : pSet->m_slots.find(nKey);
+    if (it == pSet->m_slots.end()) {
+        // A custom table knows mates only: its 0 is no proof of "no mate".
+        const int nMen = int(MenOf(node)) + 2;
+        for (const auto& pTable : pSet->m_custom) {
+            const tables::TCustomType& type = pTable->m_type;
+            if (int(type.FixedMen().size() + type.FreeMen().size()) != nMen) continue;
+            const auto oIndex = type.IndexOfBoard(node.m_board);
+            if (!oIndex || !IsWholePosition(node)) continue;
+            const int v = pTable->m_aValues[std::size_t(*oIndex)];
+            if (v > 0 && 2 * v - 1 <= 0x7FFF) return std::int16_t(2 * v - 1);
+        }
+        return -1;
+    }
+    if (!IsWholePosition(node)) return -1;
+    const tables::TGlobalRegister* pRegister = it->second.m_pRegister.load(std::memory_order_acquire);
+    if (!pRegister && !(pRegister = LoadForNode(*pSet, it->second, nKey, node))) return -1;
+    const tables::TTableValue value = pRegister->IsMateByIndex(node);
+    if (value.Kind() == tables::TTableValue::TKind::NoMate) return 0;
+    if (value.Kind() == tables::TTableValue::TKind::Mate) return std::int16_t(value.Plies());
+    return -1;
+}
+
 TTableHolding TableHoldingOf(const TChessboard& node, TTableLoad eLoad) noexcept {
     const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
     if (!pSet) return TTableHolding::None;

@@ -46,6 +46,11 @@ void DisableTableProbes();
 // White to move: 1 when a table proves a mate within nPlies plies, 0 when it proves none
 // within them, -1 for no verdict (probes off, no table, not an exact position, unknown value).
 [[nodiscard]] int ProbeTablesForWhite(const TChessboard& node, int nPlies) noexcept;
+// White to move: the length in plies of White's mate as the enabled tables hold it, 0 when a
+// verified table holds no mate, -1 when no table answers (probes off, no table, not an exact
+// position, unknown value). Custom tables answer mates only. Counts no verdict: the move
+// trial orders by it and proves nothing with it.
+[[nodiscard]] std::int16_t ReadTableMateLength(const TChessboard& node) noexcept;
 // Verdicts given since the tables were enabled (for tests and statistics).
 [[nodiscard]] std::uint64_t TableProbeVerdicts() noexcept;
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/make_move.h"
+#include "core/heuristic_flags.h"
+#include "engine/search/main/heur_params.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {
@@ -69,6 +71,40 @@ TEST(LevelSteps, QueenCaptureOfTheLastWhiteMove) {
         root.StartSearch(1);
         const TChessboard& node = Play(*root.m_pNode, c.m_vLine);
         EXPECT_EQ(levelmate::IsQueenCaptureProbeDue(node), c.m_bExpected) << c.m_szName;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The bound-9 ladder judges a checking Black queen with the reduced heuristics: under the rook
+// sweep only rook captors count, but a pass that drops every heuristic counts the pawn again and
+// takes the deeper rung. gxh3 and Rb8 mate here, so either rung finds the mate and its length
+// tells which one ran.
+TEST(LevelSteps, LadderJudgesTheQueenCheckWithTheReducedHeuristics) {
+    struct TCase {
+        const char* m_szName;
+        std::int8_t m_cVerify;
+        int m_nLength;
+    };
+    const TCase aCases[] = {
+        {"every heuristic dropped: the pawn captor counts", 0, 13},
+        {"rook sweep kept: no rook captor, the check rung", 1, 11},
+    };
+    for (const TCase& c : aCases) {
+        TFenRoot root("7k/R7/8/8/8/7q/6P1/1R5K w - - 0 1", 7);
+        root.StartSearch(1);
+        TChessboard& node = *root.m_pNode;
+        node.Heur = SH_SWEEPINGWHITEROOK;
+        node.HeurParams = ComputeHeurParams(node);
+        const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+        EXPECT_EQ(levelmate::RunQuickerMateLadder(node, 9, c.m_cVerify, 17, levelmate::TLevelRepetition{}), c.m_nLength)
+            << c.m_szName;
+        EXPECT_EQ(node.Heur, uHeur) << c.m_szName;
+        EXPECT_EQ(node.HeurParams, uParams) << c.m_szName;
     }
 }
 

@@ -112,6 +112,40 @@ TEST_F(TablesInSearch, DrawnEndingsGiveTheReferenceKeys) {
     EXPECT_GT(TableProbeVerdicts(), 100u);  // the searches did ask the tables
 }
 
+// The move trial's reader: the table's length in plies, 0 for a position without a mate, and no
+// answer once the probes are off.
+TEST_F(TablesInSearch, TrialReaderGivesTheTablesLengths) {
+    ASSERT_EQ(EnableTableProbes({s_pDir->Path(), {}}), 7u);
+    struct TDraw {
+        const char* pType;
+        std::uint8_t v;
+        int nExpected;
+    };
+    std::vector<std::string> vFens;
+    for (const TDraw& d : {TDraw{"Q", 1, 1}, TDraw{"Q", 3, 5}, TDraw{"R", 4, 7}, TDraw{"Qr", 0, 0}}) {
+        // A stored 0 also stands for boards no game reaches (both kings in check): those are left out.
+        int nUsed = 0;
+        for (const std::string& sFen : Draw(d.pType, d.v, d.v == 0 ? 12 : 2)) {
+            TChessboard b;
+            TRootHistory history;
+            std::string sError;
+            if (!SetUpRootFromFen(b, history, sFen, 9, sError)) continue;
+            EXPECT_EQ(ReadTableMateLength(b), d.nExpected) << sFen;
+            vFens.push_back(sFen);
+            if (++nUsed == 2) break;
+        }
+        EXPECT_GT(nUsed, 0) << d.pType << int(d.v);
+    }
+    DisableTableProbes();
+    for (const std::string& sFen : vFens) {
+        TChessboard b;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpRootFromFen(b, history, sFen, 9, sError)) << sError;
+        EXPECT_EQ(ReadTableMateLength(b), -1) << sFen;
+    }
+}
+
 // A castling right makes the board no whole position: the tables stay out and the keys still
 // include the castling.
 TEST_F(TablesInSearch, CastlingRightsKeepTheTablesOut) {

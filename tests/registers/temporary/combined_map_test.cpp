@@ -220,6 +220,66 @@ bool WaitFor(F fnDone) {
     return true;
 }
 
+// A program run's fillers: within a quarter of the register budget per list, and never above
+// the fill target of the machine and instance.
+TEST(ItemPools, FillCeilingFollowsTheRegisterBudget) {
+    constexpr std::uint64_t kGiB = std::uint64_t(1) << 30;
+    struct TCase {
+        const char* szName;
+        std::uint64_t nPhysical;
+        bool bSecond;
+        std::uint64_t nBudget;
+        std::size_t nBlocks, nVectors;
+    };
+    const TCase aCases[] = {
+        {"16 GiB, ratio 20", 16 * kGiB, false, 3'435'134'976, 1'555'767, 772'287},
+        {"the budget before the options are read", 16 * kGiB, false, std::uint64_t(384) << 20, 182'361, 90'524},
+        {"a budget above the fill target", 64 * kGiB, false, 32 * kGiB, 2'097'152, 2'097'152},
+        {"second instance", 64 * kGiB, true, 32 * kGiB, 262'144, 262'144},
+        {"no budget", 16 * kGiB, false, 0, 0, 0},
+    };
+    for (const TCase& c : aCases) {
+        const TPreallocatorPlan plan = PreallocatorPlan(c.nPhysical, c.bSecond, c.nBudget);
+        EXPECT_EQ(plan.m_nBlockCeiling, c.nBlocks) << c.szName;
+        EXPECT_EQ(plan.m_nVectorCeiling, c.nVectors) << c.szName;
+    }
+}
+
+// The fillers of a program run make nothing while the searches find entries in the lists or
+// have made only a few of their own (a short problem never wakes them); then they fill up to
+// their ceiling and stop there.
+TEST(ItemPools, OnDemandFillersWaitForTheSearchesAndStopAtTheirCeiling) {
+    auto& pools = TRegisterItemPools::Instance();
+    std::vector<TRegisterItemBlock*> vBlocks;
+    std::vector<TRegisterItemVector*> vVectors;
+    while (pools.FreeBlockCount() > 0) vBlocks.push_back(pools.TakeItemBlock());
+    while (pools.FreeVectorCount() > 0) vVectors.push_back(pools.TakeItemVector());
+    constexpr std::size_t kCeiling = 3000;
+    pools.StartPreallocatorsOnDemand({kCeiling, kCeiling});
+    for (std::size_t i = 0; i + 1 < kPreallocatorDemand / 2; ++i) {
+        vBlocks.push_back(pools.TakeItemBlock());
+        vVectors.push_back(pools.TakeItemVector());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(pools.FreeBlockCount(), 0u);
+    EXPECT_EQ(pools.FreeVectorCount(), 0u);
+
+    vBlocks.push_back(pools.TakeItemBlock());
+    vVectors.push_back(pools.TakeItemVector());
+    vBlocks.push_back(pools.TakeItemBlock());
+    ASSERT_TRUE(WaitFor([&] { return pools.FreeBlockCount() >= kCeiling && pools.FreeVectorCount() >= kCeiling; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(pools.FreeBlockCount(), kCeiling);
+    EXPECT_EQ(pools.FreeVectorCount(), kCeiling);
+    pools.StopPreallocators();
+    for (TRegisterItemBlock* p : vBlocks) pools.ReturnItemBlock(p);
+    for (TRegisterItemVector* p : vVectors) {
+        // As a register gives them back: with the storage a bucket gave them.
+        if (p->m_nCapacity < kItemUnitItems) pools.ReserveItems(*p, kItemUnitItems);
+        pools.ReturnItemVector(p);
+    }
+}
+
 // The fillers bring each list to its target and end there; what they leave is ready for use:
 // empty blocks, and empty vectors with room for 16 items from the block pool.
 TEST(ItemPools, PreallocatorsFillEachListToItsTargetAndEnd) {

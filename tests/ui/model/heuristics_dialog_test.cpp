@@ -13,7 +13,9 @@
 #include "problem/text_utils.h"
 #include "tests/support/fen_root.h"
 
+#include <array>
 #include <atomic>
+#include <tuple>
 
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
@@ -90,7 +92,7 @@ TEST(HeuristicsDialog, RefusalsNameTheFault) {
 TEST(HeuristicsDialog, AcceptedFieldsAreWrittenAndShownAgain) {
     TFenRoot root(kFen, 5);
     TChessboard& node = *root.m_pNode;
-    node.Heur = SH_ZUGZWANGTRIANGLES | SH_KEYWHITEFIGURE | SH_AREKINGSNEAR;   // as a detection might leave it
+    node.Heur = SH_ZUGZWANGTRIANGLES | SH_SEASNAKE | SH_AREKINGSNEAR;   // as a detection might leave it
     THeuristicsFields f = FillHeuristicsFields(node);
     f.m_nHeur = SH_SWEEPINGWHITEROOK | SH_KEYLINE | SH_KEYDIAGONAL | SH_FINDFORCEDMATE;   // boxes as the user left them
     f.m_sKeyLine = L"d";
@@ -104,7 +106,7 @@ TEST(HeuristicsDialog, AcceptedFieldsAreWrittenAndShownAgain) {
     std::vector<std::wstring> vNotes;
     ASSERT_FALSE(ReadHeuristicsFields(f, node, 1, &vNotes));
     // The untouched and the shown-only bits keep their values; the others follow the boxes.
-    EXPECT_EQ(node.Heur, SH_ZUGZWANGTRIANGLES | SH_KEYWHITEFIGURE | SH_SWEEPINGWHITEROOK | SH_KEYLINE | SH_KEYDIAGONAL |
+    EXPECT_EQ(node.Heur, SH_ZUGZWANGTRIANGLES | SH_SEASNAKE | SH_SWEEPINGWHITEROOK | SH_KEYLINE | SH_KEYDIAGONAL |
                              SH_FINDFORCEDMATE);
     EXPECT_EQ(root.m_problem.m_nKeyLineFile, 3);
     EXPECT_EQ(root.m_problem.m_nKeyDiagonal, 9 | (45 << 8));
@@ -200,6 +202,150 @@ TEST(HeuristicsDialog, TheRunSearchesWithTheDialogsEdgeRelaxation) {
     EXPECT_EQ(t.m_bDynRelaxCountPawns, 1);
     EXPECT_EQ(t.m_shDeferCheckMoves, 4);
     EXPECT_EQ(t.m_bDynRelaxExtEdgeOnly, 1);
+}
+
+// The corner distance, the key White figure and the guarded Black men: what is refused, and
+// what reaches the root's search state.
+TEST(HeuristicsDialog, CornerKeyFigureAndGuardedMenAreReadAndRefused) {
+    TFenRoot root(kFen, 5);
+    TChessboard& node = *root.m_pNode;
+    const THeuristicsFields base = FillHeuristicsFields(node);
+    const auto Corner = [](const wchar_t* sz, bool bSquares) {
+        return [=](THeuristicsFields& f) {
+            f.m_nHeur |= SH_KEEPKINGNEARCORNER;
+            f.m_sNearCornerDistance = sz;
+            f.m_bNearCornerInSquares = bSquares;
+        };
+    };
+    const auto Guarded = [](std::vector<std::wstring> v) {
+        return [v](THeuristicsFields& f) {
+            f.m_nHeur |= SH_DONTLETFIGUREUNBLOCK;
+            for (std::size_t i = 0; i < v.size(); ++i) f.m_asGuardedSquares[i] = v[i];
+        };
+    };
+    const auto Key = [](const wchar_t* sz) {
+        return [=](THeuristicsFields& f) {
+            f.m_nHeur |= SH_KEYWHITEFIGURE;
+            f.m_sKeyFigureSquare = sz;
+        };
+    };
+    const std::wstring sCorner = L"Invalid maximum distance from corner in the parameter of heuristics 'Keep king near corner'";
+    const struct {
+        const char* m_szCase;
+        std::function<void(THeuristicsFields&)> m_fnSet;
+        std::wstring m_sMessage;
+    } rows[] = {
+        {"corner 0 squares", Corner(L"0", true), sCorner},
+        {"corner 6 squares", Corner(L"6", true), sCorner},
+        {"corner 3 moves", Corner(L"3", false), sCorner},
+        {"corner empty", Corner(L"", true), sCorner},
+        {"guarded: first field empty", Guarded({L"", L"f6"}), L"Invalid piece (Figure not let unblock #1)"},
+        {"guarded: no Black man", Guarded({L"f6", L"b2"}), L"Improper square: Figure not let unblock #2"},
+        {"guarded: not a square", Guarded({L"f6", L"", L"x9"}), L"Invalid piece (Figure not let unblock #3)"},
+        {"key figure empty", Key(L""), L"Invalid piece (Key white figure)"},
+        {"key figure a knight", Key(L"c5"), L"Invalid key white figure"},
+        {"key figure off the king's lines", Key(L"Bb2"), L"Invalid key white figure (pinned piece not found)"},
+    };
+    for (const auto& r : rows) {
+        THeuristicsFields f = base;
+        r.m_fnSet(f);
+        const auto o = ReadHeuristicsFields(f, node, kLanguageEnglish);
+        EXPECT_EQ(o.value_or(L""), r.m_sMessage) << r.m_szCase;
+    }
+
+    // Accepted: 5 squares and 2 king moves; guarded fields 1 and 3 give two men in field order.
+    for (const auto& [szDistance, bSquares, nLimit] :
+         {std::tuple{L"5", true, 5}, std::tuple{L" 2", false, -2}, std::tuple{L"1x", true, 1}}) {
+        THeuristicsFields f = base;
+        Corner(szDistance, bSquares)(f);
+        Guarded({L"Bf6", L"", L"c5"})(f);
+        ASSERT_FALSE(ReadHeuristicsFields(f, node, kLanguageEnglish));
+        const TSearchStatePlain& t = ThreadState(node);
+        EXPECT_EQ(t.m_cNearCornerLimit, nLimit);
+        EXPECT_TRUE(node.Heur & SH_KEEPKINGNEARCORNER);
+        ASSERT_EQ(t.m_DLFU.m_ucCount, 2);
+        EXPECT_EQ(t.m_DLFU.m_aucSquares[0], 45);
+        EXPECT_EQ(t.m_DLFU.m_aucSquares[1], 34);
+        EXPECT_EQ(node.DLFUSquares[1], 34);
+        EXPECT_EQ(node.DLFUSquares[2], 255);
+        EXPECT_EQ(t.m_DLFU.m_ucOfficers, 2);
+        EXPECT_EQ(t.m_DLFU.m_bRoot, 1);
+        // Shown again as written.
+        const THeuristicsFields again = FillHeuristicsFields(node);
+        EXPECT_EQ(again.m_sNearCornerDistance, std::to_wstring(std::abs(nLimit)));
+        EXPECT_EQ(again.m_bNearCornerInSquares, nLimit > 0);
+        EXPECT_EQ(again.m_asGuardedSquares[0], L"f6");
+        EXPECT_EQ(again.m_asGuardedSquares[1], L"c5");
+        EXPECT_EQ(again.m_asGuardedSquares[2], L"");
+    }
+    // Boxes cleared: the bits go, the parameters stay as they were.
+    THeuristicsFields off = FillHeuristicsFields(node);
+    off.m_nHeur &= ~(SH_KEEPKINGNEARCORNER | SH_DONTLETFIGUREUNBLOCK);
+    ASSERT_FALSE(ReadHeuristicsFields(off, node, kLanguageEnglish));
+    EXPECT_FALSE(node.Heur & (SH_KEEPKINGNEARCORNER | SH_DONTLETFIGUREUNBLOCK));
+    EXPECT_EQ(ThreadState(node).m_cNearCornerLimit, 1);
+
+    // The key figure: a White rook on the Black king's file with a Black bishop between them; a
+    // Black rook there is no pin the heuristic can use.
+    for (const auto& [szFen, bAccepted] : {std::pair{"6k1/8/6b1/8/8/8/8/K5R1 w - - 0 1", true},
+                                          std::pair{"6k1/8/6r1/8/8/8/8/K5R1 w - - 0 1", false}}) {
+        TFenRoot key(szFen, 5);
+        THeuristicsFields f = FillHeuristicsFields(*key.m_pNode);
+        Key(L"Rg1")(f);
+        const auto o = ReadHeuristicsFields(f, *key.m_pNode, kLanguageEnglish);
+        if (!bAccepted) {
+            EXPECT_EQ(o.value_or(L""), L"Invalid key white figure (pinned piece not found)") << szFen;
+            continue;
+        }
+        ASSERT_FALSE(o) << szFen;
+        const TSearchStatePlain& t = ThreadState(*key.m_pNode);
+        EXPECT_TRUE(key.m_pNode->Heur & SH_KEYWHITEFIGURE);
+        EXPECT_EQ(t.m_cKeyFigureSquare, 6);
+        EXPECT_EQ(t.m_ucKeyShieldSquare, 46);
+        EXPECT_EQ(t.m_bKeyLineStraight, 1);
+        EXPECT_EQ(FillHeuristicsFields(*key.m_pNode).m_sKeyFigureSquare, L"G1");
+    }
+}
+
+// A run that asks for the dialog starts from the corner distance and guarded men the user typed.
+TEST(HeuristicsDialog, TheRunStartsFromTheEditedCornerAndGuardedMen) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", 3, sError))
+        << sError;
+    TSolveRun run;
+    std::atomic<int> nAsked{0};
+    std::int8_t cLimit = 0;
+    std::uint32_t nHeur = 0;
+    std::array<std::uint8_t, 8> aucGuarded{};
+    run.m_fnHeuristicsDialog = [&](TChessProblem&, TChessboard& node) {
+        ++nAsked;
+        THeuristicsFields f = FillHeuristicsFields(node);
+        f.m_nHeur |= SH_KEEPKINGNEARCORNER | SH_DONTLETFIGUREUNBLOCK;
+        f.m_sNearCornerDistance = L"2";
+        f.m_bNearCornerInSquares = false;
+        f.m_asGuardedSquares = {L"f6", L"c4", L"", L"", L"", L"", L"", L""};
+        if (ReadHeuristicsFields(f, node, kLanguageEnglish)) return false;
+        // What the run's first pass reads, taken as the dialog leaves the root.
+        cLimit = ThreadState(node).m_cNearCornerLimit;
+        nHeur = node.Heur;
+        std::copy(std::begin(node.DLFUSquares), std::end(node.DLFUSquares), aucGuarded.begin());
+        return true;
+    };
+    ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
+    run.Join();
+    ASSERT_EQ(nAsked.load(), 1);
+    EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(cLimit, -2);
+    EXPECT_TRUE(nHeur & SH_KEEPKINGNEARCORNER);
+    EXPECT_TRUE(nHeur & SH_DONTLETFIGUREUNBLOCK);
+    EXPECT_EQ(aucGuarded[0], 45);
+    EXPECT_EQ(aucGuarded[1], 26);
+    EXPECT_EQ(aucGuarded[2], 255);
+    // The root the run searched from holds them still (no relaxation asked of the corner rule).
+    EXPECT_EQ(ThreadState(*problem.GetPosition()).m_cNearCornerLimit, -2);
 }
 
 TEST(HeuristicsDialog, EveryBoxAndFieldHasItsTooltip) {

@@ -9,6 +9,7 @@
 
 #include "model_fixture.h"
 #include "tables/pos_type.h"
+#include "tables/table_copies.h"
 #include "tables/table_files.h"
 #include "ui/model/texts.h"
 
@@ -36,6 +37,13 @@ TEST_F(TableCommandsTest, GenerateVerifyAndRepairTheShownType) {
     ASSERT_TRUE(std::filesystem::exists(data));
     EXPECT_FALSE(m_pModel->IsTableJobRunning());
     EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()).rfind("Precalculated data ready: R", 0), 0u);
+    // The window's generation writes the copies the loader reads, as the command line does; the
+    // checks below are of the plain file, so the copies go.
+    for (const auto& copy : {tables::Lz4CopyOf(data), tables::PackedLzwCopyOf(data)}) {
+        EXPECT_TRUE(std::filesystem::exists(tables::ManifestPathOf(copy))) << copy;
+        std::filesystem::remove(copy);
+        std::filesystem::remove(tables::ManifestPathOf(copy));
+    }
 
     // A clean table: no fault; the repair question is asked first.
     m_pPrompt->Script({platform::TPromptAnswer::No});

@@ -15,6 +15,7 @@
 #include "platform/threads.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
+#include "solving/table_generation.h"
 #include "solving/table_use.h"
 #include "solving/user_moves.h"
 #include "tables/generator.h"
@@ -232,7 +233,6 @@ bool TWindowModel::GenerateShownTables() {
     RunTableJob([&](const std::atomic<bool>& bStop) {
         tables::TGlobalRegisterMap map(folders);
         tables::TGeneratorOptions options;
-        options.m_nThreads = std::max<std::uint32_t>(1, platform::GetLogicalProcessorCount());
         options.m_pbStop = &bStop;
         options.m_fnProgress = [this](const tables::TGeneratorProgress& p) {
             const std::string s = p.m_sPosType + ": #" + std::to_string(p.m_nLevel) + " " +
@@ -240,7 +240,7 @@ bool TWindowModel::GenerateShownTables() {
             std::lock_guard lock(m_mxTableStatus);
             m_sTableStatus = platform::Utf8ToWide(s);
         };
-        result = tables::GeneratePrecalculatedData(map, *sType, options);
+        result = GenerateTables(map, *sType, options, tables::TContinuation::Resume);
     });
     if (result.m_bOk) {
         SetStatus(Text(TText::GenerationDone) + Widen(*sType + ", #" + std::to_string(int(result.m_nLongestMate))));

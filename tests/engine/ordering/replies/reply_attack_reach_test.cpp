@@ -361,38 +361,5 @@ TEST(ReplyHangingPieces, RatingAfterTheReply) {
     }
 }
 
-// White men beside the White king that two Black men attack and only the king defends.
-TEST(ReplyQueenAttack, WhiteKingFiles) {
-    struct TScanRow {
-        const char* m_szName;
-        const char* m_szFen;
-        int m_nPlain, m_nWide;
-    };
-    const TScanRow kRows[] = {
-        // The f2 knight: the f8 rook down the file and the a7 bishop along the diagonal.
-        {"line_attackers", "7k/b4r2/8/8/8/8/5N2/7K w - - 0 1", 3, 3},
-        // A knight and a pawn attack it: no line piece among them.
-        {"knight_and_pawn", "7k/8/8/8/8/3np3/5N2/7K w - - 0 1", 3, 0},
-        // The e1 bishop defends it.
-        {"defended", "7k/b4r2/8/8/8/8/5N2/4B2K w - - 0 1", 0, 0},
-        // One attacker only.
-        {"one_attacker", "7k/5r2/8/8/8/8/5N2/7K w - - 0 1", 0, 0},
-    };
-    for (const TScanRow& row : kRows) {
-        SCOPED_TRACE(row.m_szName);
-        TFenRoot root(row.m_szFen, 3);
-        root.StartSearch(2);
-        TChessboard& white = *root.m_pNode;
-        TChessboard& node = PrepareChild(white);
-        TMove w = MakeMove(Sq("h1"), Sq("g1"));
-        ASSERT_TRUE(MakeWhiteMove(node, w));
-        TChessboard& child = PrepareChild(node);
-        TMove reply = MakeMove(Sq("h8"), Sq("g8"));
-        ASSERT_EQ(MakeBlackMove(child, reply, 0), MAKE_DONE);
-        EXPECT_EQ(ScanWhiteKingFiles(child, false), row.m_nPlain);
-        EXPECT_EQ(ScanWhiteKingFiles(child, true), row.m_nWide);
-    }
-}
-
 }  // namespace
 }  // namespace tarnwick

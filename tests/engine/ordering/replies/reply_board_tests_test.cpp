@@ -7,6 +7,7 @@
 #include "core/fen.h"
 #include "core/types.h"
 #include "engine/ordering/replies/reply_black_king_zone.h"
+#include "engine/ordering/replies/reply_queen_attack.h"
 #include "engine/ordering/replies/reply_safe_black_attack.h"
 #include "engine/ordering/replies/reply_winnable_pin.h"
 
@@ -162,6 +163,36 @@ TEST(ReplySafeBlackAttack, AfterKingStepRestoresTheBoard) {
         const int to = Square(row.m_szStep + 2);
         EXPECT_EQ(CanBlackAttackSquareAfterMove(b, to, Square(row.m_szStep), to), row.m_bSafe);
         EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
+    }
+}
+
+// The line piece a reply uncovered toward a White man on G: kept when Black takes back once G's
+// man has taken it, or when it stands beside its king against one attacker; a pin across another
+// line, a man of the wrong kind, or a loose piece away from its king gives 255.
+TEST(ReplyLineTests, LinePieceUncoveredByTheLastMove) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;  // after the reply, White to move
+        const char* m_szLast;
+        const char* m_szG;
+        const char* m_szExpected;  // nullptr: 255
+    } kRows[] = {
+        {"bishop defended by a pawn", "7k/6p1/2n2b2/8/8/8/1Q6/6K1 w - - 0 1", "d4c6", "b2", "f6"},
+        {"bishop loose and away from its king", "7k/8/2n2b2/8/8/8/1Q6/6K1 w - - 0 1", "d4c6", "b2", nullptr},
+        {"bishop beside its king, one attacker", "8/6k1/2n2b2/8/8/8/1Q6/6K1 w - - 0 1", "d4c6", "b2", "f6"},
+        {"bishop beside its king, two attackers", "8/6k1/2n2b2/8/8/8/1Q6/5RK1 w - - 0 1", "d4c6", "b2", nullptr},
+        {"a knight beyond the origin", "7k/6p1/2n2n2/8/8/8/1Q6/6K1 w - - 0 1", "d4c6", "b2", nullptr},
+        {"rook defended on the file", "1k6/4p3/3r4/1n6/8/8/8/3R2K1 w - - 0 1", "d4b5", "d1", "d6"},
+        {"rook pinned across a diagonal", "1k6/4p3/3r4/1n6/5B2/8/8/3R2K1 w - - 0 1", "d4b5", "d1", nullptr},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TChessboard b = Board(row.m_szFen, row.m_szLast);
+        const TChessboard before = b;
+        const int g = Square(row.m_szG);
+        const int nExpected = row.m_szExpected ? Square(row.m_szExpected) : 255;
+        EXPECT_EQ(FindLinePieceUncoveredByLastMove(b, FileOf(g), RankOf(g)), nExpected);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof(TChessboard)), 0);
     }
 }
 

@@ -35,6 +35,8 @@ TEST(ReplyCheckTerms, ChangesByKindOfCheck) {
     // in position 4 Black takes back.
     const char* szTaken = "7k/8/8/8/5n2/8/2P5/R3K3 w - - 0 1";
     const char* szRetaken = "7k/8/8/8/4pn2/8/2P5/R3K3 w - - 0 1";
+    // Position 3b: White's rook takes the d3 knight with check on the d8 king.
+    const char* szTakenWithCheck = "3k4/8/8/8/R4n2/8/8/4K3 w - - 0 1";
     // Position 5: the rook's check along the third rank lets the White king step to d4, forking
     // three loose knights.
     const char* szFork = "r6k/8/8/2n1n3/8/2K1n3/7P/8 w - - 0 1";
@@ -53,10 +55,11 @@ TEST(ReplyCheckTerms, ChangesByKindOfCheck) {
         {"ahead_covered_square", szShield, "a2a3", "e5c6", 16, false, false, true, -2, -6},
         // Taking a White bishop while uncovering the check, two White officers: fine -2 more.
         {"discovered_capture", szBishop, "a2a3", "e5g4", 16, false, false, false, -2, -8},
-        // A checker White wins (more than 19 plies): its small value less 5, plus 1 when Black
-        // takes back; at 16 plies an ordinary check.
+        // A checker White wins (more than 19 plies): its small value less 5, plus 1 when White
+        // takes it with check (Black taking back changes nothing); at 16 plies an ordinary check.
         {"checker_lost", szTaken, "a1b1", "f4d3", 20, false, false, false, 0, -3},
-        {"checker_lost_retaken", szRetaken, "a1b1", "f4d3", 20, false, false, false, 0, -2},
+        {"checker_lost_black_retakes", szRetaken, "a1b1", "f4d3", 20, false, false, false, 0, -3},
+        {"checker_taken_with_check", szTakenWithCheck, "a4a3", "f4d3", 20, false, false, false, 0, -2},
         {"checker_lost_near_plies", szTaken, "a1b1", "f4d3", 16, false, false, false, 0, -6},
         // A check the king answers with a forking step: +2, not when reduced.
         {"king_fork_flight", szFork, "h2h3", "a8a3", 16, false, false, false, 0, -6},
@@ -87,6 +90,42 @@ TEST(ReplyCheckTerms, ChangesByKindOfCheck) {
         EXPECT_EQ(nPrimary, row.m_nPrimary);
         EXPECT_EQ(nFine, row.m_nFine);
         EXPECT_EQ(std::memcmp(&before, &child, sizeof(TChessboard)), 0);
+    }
+}
+
+// White takes on the square with check: any capturer when White is not in check or the checker
+// stands there, a pawn promoting as a queen or a knight, the king only on an unguarded square;
+// in double check only a king capture that uncovers a slider.
+TEST(ReplyCheckTerms, WhiteCapturesOnSquareWithCheck) {
+    struct TRow {
+        const char* m_szName;
+        const char* m_szFen;  // White to move
+        const char* m_szSquare;
+        bool m_bExpected;
+    };
+    const TRow kRows[] = {
+        {"queen takes with check", "4k3/8/8/8/4r3/8/8/K6Q w - - 0 1", "e4", true},
+        {"queen takes without check", "4k3/8/8/8/8/5n2/8/K6Q w - - 0 1", "f3", false},
+        {"the checker taken with check", "4k3/8/8/8/4r3/8/8/4K2Q w - - 0 1", "e4", true},
+        {"in check from elsewhere", "4k3/8/8/8/3p4/8/8/r3K2Q w - - 0 1", "d4", false},
+        {"pawn promotes to a checking queen", "r3k3/1P6/8/8/8/8/8/K7 w - - 0 1", "a8", true},
+        {"pawn promotes to a checking knight", "r7/1P6/1k6/8/8/8/8/K7 w - - 0 1", "a8", true},
+        {"promotion without check", "r7/1P6/8/7k/8/8/8/K7 w - - 0 1", "a8", false},
+        {"king uncovers the rook", "4k3/8/8/8/8/3p4/4K3/4R3 w - - 0 1", "d3", true},
+        {"guarded square: no king capture", "4k3/8/8/5b2/8/3p4/4K3/4R3 w - - 0 1", "d3", false},
+        {"double check: king steps off the line", "4k3/8/8/7b/3n4/8/3pK3/4R3 w - - 0 1", "d2", true},
+        {"double check: the square guarded", "4k3/8/8/7b/3n4/4p3/3pK3/4R3 w - - 0 1", "d2", false},
+        {"double check: king stays on the line", "4k3/8/8/7b/3n4/4p3/3pK3/4R3 w - - 0 1", "e3", false},
+        {"double check: square out of reach", "4k3/8/8/7b/3n4/4p3/3pK3/4R3 w - - 0 1", "d4", false},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TFenRoot root(row.m_szFen, 3);
+        root.StartSearch(2);
+        TChessboard& b = *root.m_pNode;
+        const TChessboard before = b;
+        EXPECT_EQ(CanWhiteCaptureOnSquareWithCheck(b, Square(row.m_szSquare)), row.m_bExpected);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof(TChessboard)), 0);
     }
 }
 

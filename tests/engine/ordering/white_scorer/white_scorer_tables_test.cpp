@@ -33,6 +33,7 @@
 #include "tables/generator.h"
 #include "tables/global_register.h"
 #include "tables/lz4_files.h"
+#include "tables/no_move_table.h"
 #include "tables/pos_type.h"
 #include "tables/table_files.h"
 #include "tests/support/fen_root.h"
@@ -284,6 +285,26 @@ TEST_F(WhiteScorerTables, NoMoveRegisterReader) {
     EXPECT_EQ(slot.Get(*bare.m_pNode), nullptr);
     EXPECT_EQ(slot.Get(*first.m_pNode), nullptr);
     EXPECT_EQ(slot.LoadAttempts(), 1);
+}
+
+// The table the tables command writes (from the verified P table) is the one the reader finds.
+TEST_F(WhiteScorerTables, WrittenNoMoveTableIsRead) {
+    tables::TGlobalRegisterMap map({s_dir, {}});
+    std::string sError;
+    ASSERT_TRUE(tables::WriteNoMoveTable(map, sError)) << sError;
+    const TWorkingFolder folder(s_dir);
+    TFenRoot first("8/8/8/3k4/8/8/4P3/4K3 w - - 0 1", 5);
+    const std::unique_ptr<TNoMoveTable> p = ReadNoMoveRegister(kNoMoveTableFile, *first.m_pNode);
+    ASSERT_NE(p, nullptr);
+    tables::TGlobalRegister ordinary(*tables::KeyFromPosType("P"));
+    ASSERT_TRUE(ordinary.LoadFile(PlainFile("P"), {}, sError)) << sError;
+    for (const char* sz : {"8/8/8/3k4/8/8/4P3/4K3 w - - 0 1", "4k3/8/3KP3/8/8/8/8/8 w - - 0 1"}) {
+        TFenRoot root(sz, 5);
+        const tables::TTableValue v = ordinary.IsMateByIndex(*root.m_pNode);
+        const int nExpected = v.Kind() == tables::TTableValue::TKind::Mate ? v.Plies() : v.IsKnown() ? 0 : -1;
+        EXPECT_EQ(p->MateValue(*root.m_pNode), std::optional<std::int16_t>(std::int16_t(nExpected))) << sz;
+    }
+    fs::remove(s_dir / kNoMoveTableFile);
 }
 
 // The probe on the real table: a reply without the ordinary table of its material ends it with 0;

@@ -199,5 +199,62 @@ TEST(ForcedSafeMode, MobilityRules) {
     }
 }
 
+// A guard list of seven squares beside seven extra guarded squares, with two White heavy men:
+// the heuristics hold so much of Black's army that SafeMode goes on; short lists or a single heavy
+// man leave the detector where it was.
+TEST(ForcedSafeMode, LongGuardListsWithHeavyMen) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        int m_nGuarded, m_nExtra;
+        bool m_bForced;
+    };
+    const TRow aRows[] = {
+        {"seven and seven, two rooks", "8/8/8/4k3/8/8/8/R5KR w - - 0 1", 7, 7, true},
+        {"six guarded", "8/8/8/4k3/8/8/8/R5KR w - - 0 1", 6, 7, false},
+        {"six extra", "8/8/8/4k3/8/8/8/R5KR w - - 0 1", 7, 6, false},
+        {"one rook", "8/8/8/4k3/8/8/8/R5K1 w - - 0 1", 7, 7, false},
+    };
+    for (const TRow& r : aRows) {
+        TFenRoot root(r.m_szFen, 7);
+        root.StartSearch(2);
+        TChessboard& node = *root.m_pNode;
+        TSearchStatePlain& td = ThreadState(node);
+        td.m_DLFU.m_ucCount = std::uint8_t(r.m_nGuarded);
+        for (int i = 0; i < r.m_nExtra; ++i) td.m_ExtraDLFU.Add(std::uint8_t(48 + i));
+        EXPECT_EQ(DetectForcedSafeMode(node, 0), r.m_bForced) << r.m_szWhat;
+        EXPECT_EQ(IsSafeModeOn(node), r.m_bForced) << r.m_szWhat;
+    }
+}
+
+// The key rook on the edge behind its blocking man, the Black king on the same edge file: with
+// at most one of White's other free men idle against the king's inner neighbours SafeMode goes
+// on; two idle men, or no blocking man recorded, stop the rule.
+TEST(ForcedSafeMode, KeyRookOnTheEdge) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        std::uint8_t m_ucShield;
+        bool m_bForced;
+    };
+    const std::uint8_t a5 = 32;
+    const TRow aRows[] = {
+        {"the knight watches b7, the king idle", "k7/7p/7P/b1N5/8/8/8/R6K w - - 0 1", a5, true},
+        {"knight and king both idle", "k7/7p/7P/b7/8/7N/8/R6K w - - 0 1", a5, false},
+        {"no blocking man recorded", "k7/7p/7P/b1N5/8/8/8/R6K w - - 0 1", 255, false},
+    };
+    for (const TRow& r : aRows) {
+        TFenRoot root(r.m_szFen, 7);
+        root.StartSearch(2);
+        TChessboard& node = *root.m_pNode;
+        node.Heur = SH_KEYWHITEFIGURE | SH_KEEPKINGONTHEEDGE;
+        TSearchStatePlain& td = ThreadState(node);
+        td.m_cKeyFigureSquare = 0;  // a1
+        td.m_ucKeyShieldSquare = r.m_ucShield;
+        EXPECT_EQ(DetectForcedSafeMode(node, 0), r.m_bForced) << r.m_szWhat;
+        EXPECT_EQ(IsSafeModeOn(node), r.m_bForced) << r.m_szWhat;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

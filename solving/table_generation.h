@@ -1,0 +1,35 @@
+// The generation of an endgame table as the user asks for it, one road for the window's command
+// and tarnwick-cli tables generate: the missing successor tables first, then the table; each
+// finished table with the copies the loader reads (".lz4", and ".packed.lzw" while packed copies
+// are used); a generation that was stopped continued after its last saved level (or started over,
+// or left alone, as asked); one worker per physical core unless a count is given, never more than
+// the 64 that one wait covers.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "tables/generator.h"
+#include "tables/table_copies.h"
+
+namespace tarnwick {
+
+inline constexpr std::uint32_t kMostGeneratorThreads = 64;
+
+// The workers of a run: nAsked, 0 standing for one per physical core; at most kMostGeneratorThreads.
+[[nodiscard]] std::uint32_t TableGeneratorThreads(std::uint32_t nAsked);
+// The copies a finished table gets under UseDataPackedForRandomAccess (0 to 3).
+[[nodiscard]] tables::TTableCopies TableCopiesFor(std::uint8_t nUseDataPackedForRandomAccess) noexcept;
+
+// Generates the type with the caller's progress and stop (options.m_nThreads as for
+// TableGeneratorThreads; its copies are set from the options read from "options.ini").
+[[nodiscard]] tables::TGeneratorResult GenerateTables(tables::TGlobalRegisterMap& map, std::string_view sPosType,
+                                                      tables::TGeneratorOptions options,
+                                                      tables::TContinuation eContinuation);
+
+// Hands the options' questions about copies ("AskForGlobalRegisterRecompression",
+// "AskIfSaveAfterDecompressAllToMem") and the language to the tables' loader; called before
+// tables are loaded for a run or a tables command.
+void ApplyTableCopyQuestions();
+
+}  // namespace tarnwick
