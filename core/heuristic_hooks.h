@@ -67,6 +67,9 @@ struct THeuristicHooks {
     // After a capture once the move is stored, m_nMoves lowered and the precalculated-data flag
     // updated (while Heur != 0): knights-only material rule, automatic relaxation. Refuse or Go.
     THookVerdict (*fnWhiteAfterCaptureStep)(TChessboard& child, const TMove& move, TPieceCode ucCaptured) = nullptr;
+    // After the step above let a capture through (while Heur != 0): the automatic relaxation of
+    // the king-confinement heuristics.
+    void (*fnWhiteAutoRelaxStep)(TChessboard& child, const TMove& move, TPieceCode ucCaptured) = nullptr;
     // After a promotion once the move is stored (while Heur != 0): the checking-queen relaxation.
     void (*fnWhitePromotionStoredStep)(TChessboard& child, const TMove& move) = nullptr;
 
@@ -78,8 +81,11 @@ struct THeuristicHooks {
     // Capture of a White piece (bishop, rook, queen, knight): "SH_SAVEQUEEN/ROOK" marker and the
     // unhemmed-king trait.
     void (*fnBlackPieceCaptureStep)(TChessboard& child, const TMove& move, TPieceCode ucCaptured) = nullptr;
-    // A Black king move, after the safety test (while Heur != 0): key-figure test, deferred
-    // confinement check, king-and-pawn verdict. Go or Hopeless.
+    // A Black king move, after the safety test (while SH_KEYWHITEFIGURE is active): the key-figure
+    // test, which may switch the heuristic off.
+    void (*fnBlackKeyFigureStep)(TChessboard& child, const TMove& move) = nullptr;
+    // A Black king move, after the safety test and the key-figure test (while Heur != 0): the
+    // king-and-pawn verdict. Go or Hopeless.
     THookVerdict (*fnBlackKingMoveStep)(TChessboard& child, const TMove& move) = nullptr;
     // A Black king move the node check marked (MOVE_MARK_BLACK: it opened a grace period of the
     // king-edge heuristics), after the safety test, while Heur != 0 and the node has search data:

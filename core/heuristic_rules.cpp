@@ -351,6 +351,14 @@ THookVerdict BlackKingMoveStep(TChessboard& child, const TMove& move) noexcept {
     return THookVerdict::Go;
 }
 
+void BlackPieceCaptureStep(TChessboard& child, const TMove& move, TPieceCode ucCaptured) noexcept {
+    (void)move;
+    (void)ucCaptured;
+    // The trait serves the heuristics only: the plain search never pays for the test.
+    if (!child.Heur || (child.m_shPositionTraits & TRAIT_BLACK_KING_UNHEMMED)) return;
+    if (IsBlackKingUnhemmed(child)) child.m_shPositionTraits |= TRAIT_BLACK_KING_UNHEMMED;
+}
+
 THookVerdict BlackMaterialStep(TChessboard& child, const TMove& move, TPieceCode ucCaptured) noexcept {
     if (!child.Heur) return THookVerdict::Go;
     if (MaterialVerdictB(child, move, ucCaptured)) return THookVerdict::Hopeless;
@@ -368,6 +376,7 @@ void InstallCoreHeuristicRules() noexcept {
     if (!h.fnWhiteCaptureStep) h.fnWhiteCaptureStep = &WhiteCaptureStep;
     if (!h.fnWhiteAfterCaptureStep) h.fnWhiteAfterCaptureStep = &WhiteAfterCaptureStep;
     if (!h.fnBlackKingMoveStep) h.fnBlackKingMoveStep = &BlackKingMoveStep;
+    if (!h.fnBlackPieceCaptureStep) h.fnBlackPieceCaptureStep = &BlackPieceCaptureStep;
     if (!h.fnBlackMaterialStep) h.fnBlackMaterialStep = &BlackMaterialStep;
     if (!h.fnUpdatePrecalculatedDataFlag) h.fnUpdatePrecalculatedDataFlag = &ClearPrecalculatedDataFlag;
 }

@@ -10,8 +10,9 @@
 //
 // InstallCoreHeuristicRules puts them into g_heuristicHooks (once, before searches start). The
 // rule steps that read the thread's search data (mode 3 of the one-colour play, the single-queen
-// freeze, key squares, automatic relaxation, the checking-queen relaxation) belong to the search
-// and are not installed from here.
+// freeze and activation, key squares and the key figure, the Black pawn block, automatic
+// relaxation, the checking-queen relaxation) belong to the search and are installed from there
+// (engine/search/node/make_move_steps.h).
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,8 @@ THookVerdict WhiteAfterCaptureStep(TChessboard& child, const TMove& move, TPiece
 // ---- Black's make-move ------------------------------------------------------------------------------
 // Verdict A after a Black king move: king and pawn (and wrong bishop) draws.
 THookVerdict BlackKingMoveStep(TChessboard& child, const TMove& move) noexcept;
+// Black took a White piece (Heur != 0): the unhemmed-king trait is set once the king is unhemmed.
+void BlackPieceCaptureStep(TChessboard& child, const TMove& move, TPieceCode ucCaptured) noexcept;
 // Verdicts B and C after captures, promotions and while the material is watched.
 THookVerdict BlackMaterialStep(TChessboard& child, const TMove& move, TPieceCode ucCaptured) noexcept;
 

@@ -295,6 +295,7 @@ std::uint8_t MakeWhiteMove(TChessboard& b, TMove& move) noexcept {
         if (b.Heur && hooks.fnWhiteAfterCaptureStep &&
             hooks.fnWhiteAfterCaptureStep(b, move, c) == THookVerdict::Refuse)
             return 0;
+        if (b.Heur && hooks.fnWhiteAutoRelaxStep) hooks.fnWhiteAutoRelaxStep(b, move, c);
     }
 
     // 12. First-move marker.
@@ -437,6 +438,7 @@ std::int8_t MakeBlackMove(TChessboard& b, TMove& move, std::uint8_t ucLegal) noe
         if (!ucLegal && IsAttackedByWhite(b, FileOf(t), RankOf(t))) return MAKE_REFUSED;
         if (b.Heur && (move.m_promotion & MOVE_MARK_BLACK) && b.m_pSearchData && hooks.fnBlackMarkedKingMoveStep)
             hooks.fnBlackMarkedKingMoveStep(b);
+        if ((b.Heur & SH_KEYWHITEFIGURE) && hooks.fnBlackKeyFigureStep) hooks.fnBlackKeyFigureStep(b, move);
         if (b.Heur && hooks.fnBlackKingMoveStep && hooks.fnBlackKingMoveStep(b, move) == THookVerdict::Hopeless)
             bHopeless = true;
     } else if (!ucLegal) {

@@ -38,6 +38,14 @@ std::string_view GetSpecialHeuristicName(std::uint32_t nBit) noexcept {
     return "...";
 }
 
+std::string SpecialHeuristicsText(std::uint32_t uHeur) {
+    if (uHeur == 0) return "none";
+    std::string s;
+    for (std::uint32_t nBit = 0; nBit < 32; ++nBit)
+        if (uHeur & (1u << nBit)) s += (s.empty() ? "" : " ") + std::string(GetSpecialHeuristicName(1u << nBit));
+    return s;
+}
+
 std::optional<std::uint32_t> FindSpecialHeuristicBit(std::string_view sName) noexcept {
     for (int i = 0; i < 32; ++i)
         if (EqualsNoCase(SpecialHeuristicNames()[std::size_t(i)], sName)) return 1u << i;

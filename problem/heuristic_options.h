@@ -20,6 +20,9 @@ class TChessProblem;
 [[nodiscard]] const std::array<std::string_view, 32>& SpecialHeuristicNames() noexcept;
 // The name of one bit; "..." for an unnamed bit or any other value.
 [[nodiscard]] std::string_view GetSpecialHeuristicName(std::uint32_t nBit) noexcept;
+// The names of the set bits of uHeur from the lowest, blank-separated; "none" for 0. The line
+// "heuristics: ..." of the command line and the window's result line show it.
+[[nodiscard]] std::string SpecialHeuristicsText(std::uint32_t uHeur);
 // The bit of the first name equal to sName without regard to case; nullopt when none.
 [[nodiscard]] std::optional<std::uint32_t> FindSpecialHeuristicBit(std::string_view sName) noexcept;
 

@@ -21,7 +21,12 @@
 #include "engine/ordering/white_scorer/score_white_moves.h"
 #include "engine/ordering/trial/white_move_trial.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/ordering/special/candidate_scorer.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "engine/search/hooks/reply_scorer_hooks.h"
+#include "engine/search/main/prepare_first_moves.h"
 #include "engine/search/main/search_engine.h"
+#include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/workers/worker_loop.h"
 
 namespace tarnwick {
@@ -50,6 +55,28 @@ void InstallEngineFamilies() {
             {&FindWhiteKingApproachStep, &CanWhiteKingMarchToBlackKing, &FindWhiteKingMarchLine, &CanBlackPieceMove});
         InstallWorkerLoops();  // the forced-mate passes' first-move loops, run when a root holds SH_FINDFORCEDMATE
     });
+}
+
+void SetEngineRoad(const TEngineRoad& road) noexcept {
+    SetSpecialHeuristicsDetection(road.m_bHeuristics);
+    SetDetectedForcedMateSearched(road.m_bForcedMatePasses);
+    SetWhiteMoveScorerEnabled(road.m_bWhiteScorer);
+    SetCandidateScorerEnabled(road.m_bSpecialScorer);
+    SetBlackReplyScorersEnabled(road.m_bReplyScorers);
+    SetFirstMoveTrialEnabled(road.m_bMoveTrial);
+    SetQuickerMateLadderEnabled(road.m_bQuickerMates);
+}
+
+TEngineRoad CurrentEngineRoad() noexcept {
+    TEngineRoad road;
+    road.m_bHeuristics = IsSpecialHeuristicsDetectionOn();
+    road.m_bForcedMatePasses = IsDetectedForcedMateSearched();
+    road.m_bWhiteScorer = IsWhiteMoveScorerEnabled();
+    road.m_bSpecialScorer = IsCandidateScorerEnabled();
+    road.m_bReplyScorers = AreBlackReplyScorersEnabled();
+    road.m_bMoveTrial = IsFirstMoveTrialEnabled();
+    road.m_bQuickerMates = IsQuickerMateLadderEnabled();
+    return road;
 }
 
 }  // namespace tarnwick

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/types.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/threads/thread_setup.h"
@@ -290,9 +291,10 @@ TRunPlan PrepareProblemForRun(TChessProblem& problem, std::optional<long long> o
     BuildRunSortIndications(problem, plan);
     problem.m_bExpectedOrderChecked = 0;
 
-    // The problem's heuristic options reach the search only through the detection, which the
-    // run may leave off; no move scorer reads sort indications, and no search splits a level
-    // below the first moves over threads. Each is named with what would read it.
+    // The problem's heuristic options reach the search only through the detection, and its sort
+    // indications only through the scorer of White's moves, either of which the run may leave
+    // off; no search splits a level below the first moves over threads. Each is named with what
+    // would read it.
     auto NotInEffect = [&](const std::string& sWhat) {
         plan.m_sNotInEffect += (plan.m_sNotInEffect.empty() ? "" : "; ") + sWhat;
     };
@@ -301,7 +303,7 @@ TRunPlan PrepareProblemForRun(TChessProblem& problem, std::optional<long long> o
         sHeuristics += (sHeuristics.empty() ? "" : ", ") + HeuristicOptionText(nBit, sText);
     if (!sHeuristics.empty() && !IsSpecialHeuristicsDetectionOn())
         NotInEffect("heuristic options " + sHeuristics + " (special heuristics)");
-    if (!problem.m_SortIndications.IsEmpty())
+    if (!problem.m_SortIndications.IsEmpty() && !WhiteMoveScorerInUse())
         NotInEffect("sort indications " + SortIndicationsToText(problem.m_SortIndications) + " (move scorers)");
     std::string sLevels;
     if (problem.m_nLevelsOption >= 0) sLevels = "THREADS levels ^" + std::to_string(problem.m_nLevelsOption);

@@ -1,5 +1,6 @@
 // tarnwick-cli regress FILE.cp: solves every problem of a file (all keys) and compares the keys
 // with its Answer field; one line per problem and "N passed, M failed" (exit 1 when any failed).
+// The engine's default road solves them; --plain takes the plain exhaustive search.
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -33,8 +34,17 @@ std::string KeyList(std::vector<TMove> aMoves) {
 }
 
 int RunRegress(std::span<const std::string_view> aArgs) {
-    if (aArgs.size() != 1 || (!aArgs[0].empty() && aArgs[0][0] == '-')) throw TUsageError{"regress takes one file name"};
+    std::vector<std::string_view> aFiles;
+    bool bPlain = false;
+    for (const std::string_view s : aArgs) {
+        if (s == "--plain") bPlain = true;
+        else if (!s.empty() && s[0] == '-') throw TUsageError{"unknown argument " + std::string(s)};
+        else aFiles.push_back(s);
+    }
+    if (aFiles.size() != 1) throw TUsageError{"regress takes one file name"};
+    aArgs = aFiles;
     InstallEngineFamilies();
+    SetEngineRoad(bPlain ? TEngineRoad::Plain() : TEngineRoad{});
     CatchStopSignals();
     // A stop signal also ends the check of a large table file against its manifest.
     tables::SetLongReadStop([] { return StopSignalCaught() != 0; });
@@ -125,7 +135,7 @@ int RunRegress(std::span<const std::string_view> aArgs) {
 }
 
 const TCommandRegistration s_registration{TCommand{
-    "regress", "tarnwick-cli regress FILE.cp",
+    "regress", "tarnwick-cli regress FILE.cp [--plain]",
     "solve every problem of a file and compare the keys with its Answer field", RunRegress}};
 
 }  // namespace

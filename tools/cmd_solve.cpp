@@ -3,11 +3,15 @@
 //   heuristics: <the special heuristics chosen at the root by their names, or none>
 //   keys: <long algebraic, space-separated, or none>
 //   status: complete|stopped|failed <seconds>
-// --heuristics on|off switches the choice of special heuristics (off by default).
-// --white-scorer on|off switches the scorer of White's candidate lists (off by default).
-// --reply-scorers on|off switches the scorers of Black's replies (off by default).
-// --special-scorer on|off switches the trial-based scorer of White's lists in endings with few
-// officers (off by default); on also turns the scorer of White's lists on unless --white-scorer off.
+// A solve takes the engine's default road, every layer on; --plain takes the plain exhaustive
+// search with every layer off. Each layer's switch, given after or without --plain, sets that
+// layer alone:
+// --heuristics on|off: the choice of special heuristics at the root, their relaxation and the
+//   forced-mate passes they ask for.
+// --white-scorer on|off: the general scorer of White's candidate lists.
+// --special-scorer on|off: the trial-based scorer of White's lists in endings with few officers.
+// --reply-scorers on|off: the scorers of Black's replies.
+// --quicker-mates [on|off]: the Black nodes' quicker-mate ladder (bare: on).
 // With --defence the FEN has Black to move: the best defence is analysed (White mates in N after
 // Black's reply); "refutations: ..." takes the place of "keys: ..." and "result: mate|no mate"
 // says whether White mates after every reply (a stalemated Black has no refutation and no mate). Ctrl-C stops a run, which
@@ -70,8 +74,9 @@ struct TSolveArgs {
     bool m_bThreadsGiven = false;  // the command line's count wins over the problem's and the options file's
     TProgressMode m_eProgress = TProgressMode::Auto;
     TRegisterOptions m_Register;
+    bool m_bPlain = false;  // the plain exhaustive search: every layer of the default road off
     std::optional<bool> m_obHeuristics;
-    bool m_bQuickerMates = false;  // the Black nodes probe for quicker mates beyond a mate in one
+    std::optional<bool> m_obQuickerMates;  // the Black nodes probe for quicker mates beyond a mate in one
     // Probe the verified endgame tables under Precalc/ of the working folder. On by default: the
     // tables only prove, and a folder without verified tables leaves the search as it is.
     bool m_bTables = true;
@@ -107,12 +112,16 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_sFen = std::string(TakeValue(aArgs, i));
         } else if (s == "--mate") {
             a.m_onMate = ParseCount(TakeValue(aArgs, i), s, 1, 300);
+        } else if (s == "--plain") {
+            a.m_bPlain = true;
         } else if (s == "--heuristics") {
             const std::string_view v = TakeValue(aArgs, i);
             if (v != "on" && v != "off") throw TUsageError{"--heuristics takes on or off"};
             a.m_obHeuristics = v == "on";
         } else if (s == "--quicker-mates") {
-            a.m_bQuickerMates = true;
+            a.m_obQuickerMates = true;
+            if (i + 1 < aArgs.size() && (aArgs[i + 1] == "on" || aArgs[i + 1] == "off"))
+                a.m_obQuickerMates = aArgs[++i] == "on";
         } else if (s == "--reply-scorers") {
             const std::string_view v = TakeValue(aArgs, i);
             if (v != "on" && v != "off") throw TUsageError{"--reply-scorers takes on or off"};
@@ -210,10 +219,7 @@ bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std
     if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
     if (!sCutShort.empty() && outcome.m_eCompletion != TSearchCompletion::Failed)
         outcome.m_eCompletion = TSearchCompletion::Stopped;
-    std::cout << "heuristics:";
-    if (outcome.m_uRootHeur == 0) std::cout << " none";
-    for (std::uint32_t nBit = 0; nBit < 32; ++nBit)
-        if (outcome.m_uRootHeur & (1u << nBit)) std::cout << ' ' << GetSpecialHeuristicName(1u << nBit);
+    std::cout << "heuristics: " << SpecialHeuristicsText(outcome.m_uRootHeur);
     std::cout << "\nkeys:";
     if (outcome.m_vKeys.empty()) std::cout << " none";
     for (const TMove& m : outcome.m_vKeys) std::cout << ' ' << MoveToLongAlgebraic(m);
@@ -327,23 +333,23 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
 int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
     InstallEngineFamilies();
-    SetQuickerMateLadderEnabled(a.m_bQuickerMates);
+    // The road: the default (every layer) or the plain search, then each layer's own switch.
+    TEngineRoad road = a.m_bPlain ? TEngineRoad::Plain() : TEngineRoad{};
+    if (a.m_obHeuristics) road.m_bHeuristics = road.m_bForcedMatePasses = *a.m_obHeuristics;
+    if (a.m_obWhiteScorer) road.m_bWhiteScorer = *a.m_obWhiteScorer;
+    if (a.m_obSpecialScorer) road.m_bSpecialScorer = *a.m_obSpecialScorer;
+    if (a.m_obReplyScorers) road.m_bReplyScorers = *a.m_obReplyScorers;
+    if (a.m_obQuickerMates) road.m_bQuickerMates = *a.m_obQuickerMates;
+    SetEngineRoad(road);
     CatchStopSignals();
     // A stop signal also ends the check of a large table file against its manifest.
     tables::SetLongReadStop([] { return StopSignalCaught() != 0; });
     if (a.m_bOnline) EnableOnlineTablebase();
     SetAutoSaveFolderBesideProgram();
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
-    if (a.m_obHeuristics) SetSpecialHeuristicsDetection(*a.m_obHeuristics);
     if (a.m_bTables) {
         const std::size_t nTables = UseTablesForRun({std::filesystem::current_path(), {}});
         if (nTables > 0 || a.m_bTablesAsked) std::cerr << "tables: " << nTables << " verified tables in use\n";
-    }
-    if (a.m_obWhiteScorer) SetWhiteMoveScorerEnabled(*a.m_obWhiteScorer);
-    if (a.m_obReplyScorers) SetBlackReplyScorersEnabled(*a.m_obReplyScorers);
-    if (a.m_obSpecialScorer) {
-        SetCandidateScorerEnabled(*a.m_obSpecialScorer);
-        if (*a.m_obSpecialScorer && !a.m_obWhiteScorer) SetWhiteMoveScorerEnabled(true);
     }
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
@@ -410,11 +416,13 @@ int RunSolve(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "solve",
-    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables [on|off]] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--progress|--quiet]\n"
-    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--heuristics on|off] [--quicker-mates] [--tables [on|off]] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--progress|--quiet]\n"
+    "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--plain] [--heuristics on|off] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--quicker-mates [on|off]] [--tables [on|off]] [--progress|--quiet]\n"
+    "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--plain] [--heuristics on|off] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--quicker-mates [on|off]] [--tables [on|off]] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
     "  register files and database: [--register-load F] [--register-save F] [--solved-db FOLDER]\n"
-    "  --tables on|off: use the verified endgame tables under Precalc/ (tarnwick-cli tables generate); on by default",
+    "  --tables on|off: use the verified endgame tables under Precalc/ (tarnwick-cli tables generate); on by default\n"
+    "  --plain: the plain exhaustive search, every layer below off; each layer's switch sets that layer alone\n"
+    "  (by default every layer is on: special heuristics, the scorers of White's and Black's moves, quicker mates)",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",
     RunSolve}};
 

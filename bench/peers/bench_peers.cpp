@@ -1,6 +1,9 @@
-// bench_peers [--max-moves N] [--only ID] [--reply-scorers on|off] [--white-scorer on|off] [--special-scorer on|off] [--heuristics on|off] [--ladder on|off] [--forced-mate on|off] [--detected-forced-mate on|off] [--threads N] [--tables DIR] [--count-node-checks] [--first] [TSV]: solves the peer directmates (all keys, one
-// thread unless --threads gives more; with --first the run ends at the first key, which must be one of the keys) and prints per problem the time, whether the key set matches keys_uci exactly and the
+// bench_peers [--plain] [--first-key|--first] [--max-moves N] [--only ID] [--trial on|off] [--reply-scorers on|off] [--white-scorer on|off] [--special-scorer on|off] [--heuristics on|off] [--ladder on|off] [--forced-mate on|off] [--detected-forced-mate on|off] [--threads N] [--tables DIR] [--count-node-checks] [TSV]: solves the peer directmates (all keys, one
+// thread unless --threads gives more) and prints per problem the time, whether the key set matches keys_uci exactly and the
 // reference time; then the totals, the ratio of our total to the popeye_seconds total and the nodes searched.
+// The engine's default road solves them (every layer on); --plain takes the plain exhaustive search, and
+// each layer's switch, given after or without --plain, sets that layer alone. With --first-key each problem
+// stops at its first key: a row matches when that key is one of keys_uci (none: no solution expected).
 // With --online the online tablebase is on against the tests' loopback service (Gaviota answers up
 // to three men): the root of each problem is asked about before its solve, as `solve --online` does.
 // With --tables DIR the verified endgame tables under DIR/Precalc are probed, as `solve --tables`
@@ -67,45 +70,43 @@ bool EnableTables(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarnwick::InstallEngineFamilies();  // as the programs start: what is off stays off
+    tarnwick::InstallEngineFamilies();  // as the programs start
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMaxMoves = 99;
-    bool bTrial = false;  // --trial on|off: the first moves ordered by the move trial (off by default)
     std::string sOnly;
     bool bOnline = false;
-    bool bReplyScorers = tarnwick::kBlackReplyScorersDefault;  // --reply-scorers off: checks-first order
-    bool bLadder = false;  // --ladder on: the Black nodes' quicker-mate ladder (off: mate in one only)
-    bool bWhiteScorer = tarnwick::kWhiteMoveScorerDefault;      // --white-scorer on|off: White's lists scored
+    bool bFirstKey = false;  // --first-key: each solve stops at its first key
+    // The road: --plain first (wherever it stands), then each layer's switch in order.
+    tarnwick::TEngineRoad road;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--plain") road = tarnwick::TEngineRoad::Plain();
     // --forced-mate on: SH_FINDFORCEDMATE forced through each problem's heuristic options (and the
     // detection switched on), so the worker loops of the forced-mate passes try the first moves.
     bool bForcedMate = false;
-    // --special-scorer on|off: the trial-based route of White's scorer (on turns the scorer on too)
-    bool bSpecialScorer = tarnwick::kCandidateScorerDefault;
     int nThreads = 1;     // --threads N: first-move threads per problem
     std::string sTables;  // --tables DIR: the verified tables under DIR/Precalc probed
     bool bCountNodeChecks = false;  // --count-node-checks: one shared counter, so off unless asked
-    bool bFirstKey = false;         // --first: each run ends at its first key
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
-        if (s == "--trial" && i + 1 < argc) bTrial = std::string(argv[++i]) == "on";
+        if (s == "--plain") continue;
+        else if (s == "--first-key" || s == "--first") bFirstKey = true;
+        else if (s == "--trial" && i + 1 < argc) road.m_bMoveTrial = std::string(argv[++i]) == "on";
         else if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
         else if (s == "--online") bOnline = true;
         else if (s == "--count-node-checks") bCountNodeChecks = true;
-        else if (s == "--first") bFirstKey = true;
-        else if (s == "--white-scorer" && i + 1 < argc) bWhiteScorer = std::string(argv[++i]) != "off";
-        else if (s == "--special-scorer" && i + 1 < argc) bSpecialScorer = std::string(argv[++i]) != "off";
-        else if (s == "--reply-scorers" && i + 1 < argc) bReplyScorers = std::string(argv[++i]) != "off";
-        else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
-        else if (s == "--ladder" && i + 1 < argc) bLadder = std::string(argv[++i]) == "on";
+        else if (s == "--white-scorer" && i + 1 < argc) road.m_bWhiteScorer = std::string(argv[++i]) != "off";
+        else if (s == "--special-scorer" && i + 1 < argc) road.m_bSpecialScorer = std::string(argv[++i]) != "off";
+        else if (s == "--reply-scorers" && i + 1 < argc) road.m_bReplyScorers = std::string(argv[++i]) != "off";
+        else if (s == "--heuristics" && i + 1 < argc) road.m_bHeuristics = std::string(argv[++i]) != "off";
+        else if (s == "--ladder" && i + 1 < argc) road.m_bQuickerMates = std::string(argv[++i]) == "on";
         else if (s == "--forced-mate" && i + 1 < argc) bForcedMate = std::string(argv[++i]) == "on";
         else if (s == "--detected-forced-mate" && i + 1 < argc)
-            tarnwick::SetDetectedForcedMateSearched(std::string(argv[++i]) == "on");
+            road.m_bForcedMatePasses = std::string(argv[++i]) == "on";
         else if (s == "--threads" && i + 1 < argc) nThreads = std::max(1, std::atoi(argv[++i]));
         else if (s == "--tables" && i + 1 < argc) sTables = argv[++i];
         else sPath = s;
     }
-    tarnwick::SetFirstMoveTrialEnabled(bTrial);
     std::unique_ptr<tarnwick::test::TLoopbackTablebaseServer> pServer;
     if (bOnline) {
         tarnwick::test::TLoopbackTablebaseServer::TLimits limits;
@@ -115,11 +116,8 @@ int main(int argc, char** argv) {
         tarnwick::Options().m_bOnlineTablebase = true;
         tarnwick::Options().m_sOnlineTablebaseURL = pServer->BaseUrl();
     }
-    tarnwick::SetBlackReplyScorersEnabled(bReplyScorers);
-    tarnwick::SetWhiteMoveScorerEnabled(bWhiteScorer || bSpecialScorer);
-    tarnwick::SetCandidateScorerEnabled(bSpecialScorer);
-    if (bForcedMate) tarnwick::SetSpecialHeuristicsDetection(true);
-    tarnwick::SetQuickerMateLadderEnabled(bLadder);
+    if (bForcedMate) road.m_bHeuristics = true;
+    tarnwick::SetEngineRoad(road);
     tarnwick::SetNodeCheckCounting(bCountNodeChecks);
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
@@ -153,10 +151,14 @@ int main(int argc, char** argv) {
         for (const tarnwick::TMove& m : outcome.m_vKeys) sFound += " " + tarnwick::MoveToLongAlgebraic(m);
         sFound = tarnwick::test::SortedKeyText(sFound);
         const std::string sExpected = tarnwick::test::SortedKeyText(r.m_sKeysUci);
-        // The first key alone: one move, and one of the expected keys (none when none is expected).
-        const bool bFirstMatches = (outcome.m_vKeys.empty() && sExpected == "-") || (outcome.m_vKeys.size() == 1 &&
-                                   (" " + sExpected + " ").find(" " + tarnwick::MoveToLongAlgebraic(outcome.m_vKeys[0]) + " ") != std::string::npos);
-        const bool bMatch = outcome.m_eCompletion == tarnwick::TSearchCompletion::Complete && (bFirstKey ? bFirstMatches : sFound == sExpected);
+        // The first key: keys of the table's only (threads may report more than one), at least one
+        // where the table has any, none where it has none.
+        bool bFirstMatches = (sFound == "-") == (sExpected == "-");
+        for (const tarnwick::TMove& m : outcome.m_vKeys)
+            bFirstMatches = bFirstMatches &&
+                            (" " + sExpected + " ").find(" " + tarnwick::MoveToLongAlgebraic(m) + " ") != std::string::npos;
+        const bool bMatch = outcome.m_eCompletion == tarnwick::TSearchCompletion::Complete &&
+                            (bFirstKey ? bFirstMatches : sFound == sExpected);
         ++nRun;
         nMatched += bMatch ? 1 : 0;
         fOurs += outcome.m_fSeconds;

@@ -1,4 +1,4 @@
-// bench_threads [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--spin-us U] [--close-spin-us U] [--awake-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--tables DIR] [TSV]:
+// bench_threads [--plain] [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--spin-us U] [--close-spin-us U] [--awake-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--tables DIR] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -7,6 +7,8 @@
 // With --no-base one thread is not added to the counts: times are compared with the first count
 // given and keys with keys_uci (for tuning runs that only need the many-thread times).
 // Rows flagged "hard" are left out unless --hard is given. Default: the #5 and #6 problems.
+// The engine's default road solves them (every layer on); --plain takes the plain exhaustive search,
+// and --heuristics on|off, given after or without --plain, sets the special heuristics alone.
 // With --first a count agrees when its one key is a key of one thread's full run (keys_uci).
 // With --online the online tablebase is on against the tests' loopback service, the root of each
 // problem asked about before its solve, as `solve --online` does.
@@ -36,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "solving/engine_setup.h"
 #include "core/heuristic_rules.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/replies/reply_mate_probe.h"
@@ -145,10 +148,10 @@ TRun Solve(const TRow& r, int nThreads) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tarnwick::InstallCoreHeuristicRules();  // as the programs start: inert while no heuristic is on
-    tarnwick::InstallNodeCheckMakeMoveSteps();  // the grace mark of a king reply becomes the node's bit
-    tarnwick::InstallNodeCheck();               // the heuristics' own searches reach it through the hook
-    tarnwick::InstallReplyMateProbe();          // reached from the reply scorers only
+    tarnwick::InstallEngineFamilies();  // as the programs start
+    tarnwick::TEngineRoad road;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--plain") road = tarnwick::TEngineRoad::Plain();
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMinMoves = 5, nMaxMoves = 6;
     bool bHard = false;
@@ -160,13 +163,15 @@ int main(int argc, char** argv) {
     std::string sTables;  // --tables DIR
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
-        if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
+        if (s == "--plain") continue;
+        else if (s == "--max-moves" && i + 1 < argc) nMaxMoves = std::atoi(argv[++i]);
         else if (s == "--min-moves" && i + 1 < argc) nMinMoves = std::atoi(argv[++i]);
         else if (s == "--only" && i + 1 < argc) sOnly = argv[++i];
         else if (s == "--hard") bHard = true;
         else if (s == "--online") bOnline = true;
         else if (s == "--forced-mate" && i + 1 < argc) g_bForcedMate = std::string(argv[++i]) == "on";
-        else if (s == "--heuristics" && i + 1 < argc) tarnwick::SetSpecialHeuristicsDetection(std::string(argv[++i]) != "off");
+        else if (s == "--heuristics" && i + 1 < argc)
+            road.m_bHeuristics = road.m_bForcedMatePasses = std::string(argv[++i]) != "off";
         else if (s == "--first") g_bFirstKeyOnly = true;
         else if (s == "--stats") g_bStats = true;
         else if (s == "--wake-us" && i + 1 < argc) tarnwick::VirtualWakeUpUs.store(std::uint32_t(std::max(0, std::atoi(argv[++i]))));
@@ -208,8 +213,7 @@ int main(int argc, char** argv) {
     }
     if (aCounts.empty()) aCounts.push_back(1);
     if (bBase && std::find(aCounts.begin(), aCounts.end(), 1) == aCounts.end()) aCounts.insert(aCounts.begin(), 1);
-    tarnwick::InstallSearchEngine();
-    if (tarnwick::IsSpecialHeuristicsDetectionOn()) tarnwick::InstallHeuristics();
+    tarnwick::SetEngineRoad(road);
     std::unique_ptr<tarnwick::test::TLoopbackTablebaseServer> pServer;
     if (bOnline) {
         tarnwick::test::TLoopbackTablebaseServer::TLimits limits;
@@ -219,13 +223,7 @@ int main(int argc, char** argv) {
         tarnwick::Options().m_bOnlineTablebase = true;
         tarnwick::Options().m_sOnlineTablebaseURL = pServer->BaseUrl();
     }
-    tarnwick::InstallReplyScorers();
-    if (g_bForcedMate) {
-        tarnwick::InstallHeuristics();
-        tarnwick::RegisterFindMateLevelInstances();
-        tarnwick::InstallWorkerLoops();
-        tarnwick::SetSpecialHeuristicsDetection(true);
-    }
+    if (g_bForcedMate) tarnwick::SetSpecialHeuristicsDetection(true);
     const std::vector<TRow> aRows = tarnwick::test::ReadDirectmates(sPath);
     if (aRows.empty()) {
         std::fprintf(stderr, "no rows read from %s\n", sPath.c_str());

@@ -16,6 +16,8 @@
 #include "engine/levelmate/level_steps.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
+#include "engine/search/hooks/reply_scorer_hooks.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/move_lists.h"
@@ -137,10 +139,13 @@ TSearchResult FindMateLevel(TChessboard& node, std::uint16_t nDepth) {
     // Ordering: only a list this node made. A handed-over list was ordered by the node that
     // split it, and the threads index one shared order.
     if constexpr (bOrdering) {
+        // The scorer's own switches decide, as at the search's other White nodes.
         if (!pShared && nCount > 1 && std::min<int>(b, r) > 12) {
-            int nMateFound = 0;
-            std::uint8_t ucProved = 0;
-            nCount = ScoreWhiteMoves(node, nCount, aList, &nMateFound, &ucProved, false, nullptr);
+            if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
+                int nMateFound = 0;
+                std::uint8_t ucProved = 0;
+                nCount = fnScore(node, nCount, aList, &nMateFound, &ucProved, false, nullptr);
+            }
         }
     }
 
@@ -194,7 +199,7 @@ TSearchResult FindMateLevel(TChessboard& node, std::uint16_t nDepth) {
                 break;
             }
             int nReplies = GenerateLevelReplies(child, P == 0, aReplies, kMoveListCapacity + 8);
-            if (nReplies >= 2 && r >= 4) {
+            if (nReplies >= 2 && r >= 4 && AreBlackReplyScorersEnabled()) {
                 const int nScored = ScoreBlackReplies<bLog, bVerify, false>(child, nReplies, aReplies);
                 if (nScored < 0) break;
                 nReplies = std::min(nScored, nReplies);

@@ -32,8 +32,8 @@ constexpr const char* kOwnSettings =
     "UTF-8\n\n1 #2 THREADS 3^2 SCHEDULERLEVELS 2 SH_KEEPKINGONTHEEDGE OFF SH_DONTLETFIGUREUNBLOCK ( c3 f6 )\n"
     "//@SortIndications: 1.Bd1-h5; 2.Qd7-d8\n"
     "{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n\tAnswer:  Bd1-h5,  Bd1-b3\n}\n";
-// Expected orders of White's first moves. A #2 searches its first moves in the order they are
-// generated (the king's first); from #3 on the checks come first (Bg5+ here).
+// Expected orders of White's first moves on the plain road. A #2 searches its first moves in the
+// order they are generated (the king's first); from #3 on the checks come first (Bg5+ here).
 constexpr const char* kOrderKept =
     "UTF-8\n\n1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n\tSWM: Ka1-a2, Ka1-b2\n}\n\n"
     "2 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n\tEXPECTEDSORTWHITEMOVESONLY: Ka1-a2, Ka1-b2, Ka1-b1\n}\n\n"
@@ -96,7 +96,7 @@ const std::vector<TDriverCase>& DriverCases() {
          {"\n  settings: THREADS 3^2; SCHEDULERLEVELS 2; SH_KEEPKINGONTHEEDGE OFF; SH_DONTLETFIGUREUNBLOCK(c3f6); "
           "SortIndications 1.Bd1-h5; 2.Qd7-d8\n"},
          {}, {}, {}},
-        {"SolveNamesSettingsNotInEffect", {{"p.cp", kOwnSettings}}, "solve p.cp --all", 0,
+        {"SolveNamesSettingsNotInEffect", {{"p.cp", kOwnSettings}}, "solve p.cp --all --plain", 0,
          {"\n  threads: 3\n",
           "\n  not in effect yet: heuristic options SH_KEEPKINGONTHEEDGE OFF, SH_DONTLETFIGUREUNBLOCK(c3f6) (special "
           "heuristics); sort indications 1.Bd1-h5; 2.Qd7-d8 (move scorers); THREADS levels ^2, SCHEDULERLEVELS 2 "
@@ -104,21 +104,26 @@ const std::vector<TDriverCase>& DriverCases() {
           "\nstatus: complete "},
          {}, {}, {}},
         // With the detection on, the problem's heuristic options take effect through it.
-        {"SolveHeuristicOptionsInEffectWithDetection", {{"p.cp", kOwnSettings}}, "solve p.cp --all --heuristics on", 0,
+        {"SolveHeuristicOptionsInEffectWithDetection", {{"p.cp", kOwnSettings}}, "solve p.cp --all --plain --heuristics on", 0,
          {"\n  not in effect yet: sort indications 1.Bd1-h5; 2.Qd7-d8 (move scorers); THREADS levels ^2, "
           "SCHEDULERLEVELS 2 (level threads)\n",
           "\nstatus: complete "},
          {}, {"heuristic options"}, {}},
-        {"RegressOrderKept", {{"p.cp", kOrderKept}}, "regress p.cp", 0,
+        // On the default road the detection and White's scorer read both.
+        {"SolveSettingsInEffectOnTheDefaultRoad", {{"p.cp", kOwnSettings}}, "solve p.cp --all", 0,
+         {"\n  not in effect yet: THREADS levels ^2, SCHEDULERLEVELS 2 (level threads)\n", "\nstatus: complete "},
+         {}, {"heuristic options", "sort indications"}, {}},
+        // The orders below are the plain search's.
+        {"RegressOrderKept", {{"p.cp", kOrderKept}}, "regress p.cp --plain", 0,
          {"problem 1: passed (expected order of White's first moves: as expected; keys d1b3 d1h5, ",
           "problem 2: passed (expected order of White's first moves: as expected, ",
           "problem 3: passed (expected order of White's first moves: as expected, ", "\n3 passed, 0 failed\n"},
          {}, {}, {}},
-        {"RegressOrderBroken", {{"p.cp", kOrderBroken}}, "regress p.cp", 1,
+        {"RegressOrderBroken", {{"p.cp", kOrderBroken}}, "regress p.cp --plain", 1,
          {"problem 1: failed (ExpectedSortWhiteMoves failed: move 2, ",
           "problem 2: failed (ExpectedSortWhiteMoves failed: move 1, ", "\n0 passed, 2 failed\n"},
          {}, {}, {}},
-        {"SolveReportsOrderCheck", {{"p.cp", kOrderBroken}}, "solve p.cp --problem 1", 1,
+        {"SolveReportsOrderCheck", {{"p.cp", kOrderBroken}}, "solve p.cp --problem 1 --plain", 1,
          {"\n  ExpectedSortWhiteMoves failed: move 2\n", "\nstatus: stopped "}, {}, {}, {}},
         {"ReadShowsQueensNote", {{"p.cp", kManyQueens}}, "read p.cp", 0, {kNotePart}, {}, {}, {}},
         {"SolveShowsQueensNote", {{"p.cp", kManyQueens}}, "solve p.cp", 0, {kNotePart, "\nstatus: "}, {}, {}, {}},

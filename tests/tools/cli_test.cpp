@@ -254,7 +254,8 @@ TEST_F(CliTest, AStopSignalEndsTheWholeRun) {
          " (stopped)"},
     };
     for (const TRow& row : aRows) {
-        const TRun run = Run({row.m_szCommand, file.string()}, {}, [&](pid_t pid, const fs::path& out) {
+        // The plain search: the default road may finish problem 2 before the signal comes.
+        const TRun run = Run({row.m_szCommand, file.string(), "--plain"}, {}, [&](pid_t pid, const fs::path& out) {
             // Problem 2 is under way once problem 1 is reported.
             ASSERT_TRUE(WaitForOutput(out, row.m_szCommand == std::string("solve") ? "#6  FEN" : "problem 1: passed"));
             std::this_thread::sleep_for(std::chrono::milliseconds(200));

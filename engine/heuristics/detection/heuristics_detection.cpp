@@ -771,9 +771,9 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     if ((node.Heur & SH_ASSERTBLACKKINGSURROUNDED) && material.m_nWhiteMaterial < material.m_nBlackMaterial)
         DetectStrictBlackKingSurround(node);
 
-    // The forced-mate passes cost more than they save on the peer set: unless switched on, their
-    // setting is reported with the root's set but kept from the search (a problem's own options
-    // may still ask for it).
+    // The forced-mate passes the choice asks for run on the default road; with their switch off
+    // the setting is reported with the root's set but kept from the search (a problem's own
+    // options may still ask for it).
     if (!IsDetectedForcedMateSearched()) {
         td.m_uHeldBackHeur = node.Heur & SH_FINDFORCEDMATE;
         node.Heur &= ~SH_FINDFORCEDMATE;
@@ -790,7 +790,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
 }
 
 namespace {
-std::atomic<bool> g_bDetectedForcedMateSearched{false};
+std::atomic<bool> g_bDetectedForcedMateSearched{true};
 }  // namespace
 
 void SetDetectedForcedMateSearched(bool bOn) noexcept { g_bDetectedForcedMateSearched.store(bOn); }

@@ -33,7 +33,7 @@ inline constexpr std::uint16_t TRAITS_BLACK_FROZEN = 0x4000;
 [[nodiscard]] std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode, std::uint16_t usCarried);
 
 // Whether the forced-mate setting the detection chooses goes to the search (the forced-mate
-// passes then try the first moves) or is only reported with the root's set. Off by default.
+// passes then try the first moves) or is only reported with the root's set. On by default.
 void SetDetectedForcedMateSearched(bool bOn) noexcept;
 [[nodiscard]] bool IsDetectedForcedMateSearched() noexcept;
 

@@ -25,8 +25,9 @@ namespace tarnwick {
 class TSortIndications;
 
 // Whether ScoreWhiteMoves may take the trial-based route (the engine setting; tests and
-// benchmarks compare both). Off by default: see the README's note on the peer timings.
-inline constexpr bool kCandidateScorerDefault = false;
+// benchmarks compare both). On by default. A layer of its own: with the general scorer off the
+// search still calls the scorer, which then orders only the endings the route takes.
+inline constexpr bool kCandidateScorerDefault = true;
 void SetCandidateScorerEnabled(bool bOn) noexcept;
 [[nodiscard]] bool IsCandidateScorerEnabled() noexcept;
 

@@ -178,11 +178,15 @@ std::uint8_t FindWhiteManEnPrise(const TChessboard& node) noexcept {
     return 255;
 }
 
-int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFound, std::uint8_t* pProvedCount,
-                    bool bFewPliesLeft, std::uint8_t* pDynamicDLFUApplied) {
-    TWhiteScorerNesting nesting(ThreadState(node));
+namespace {
+// bGeneral false: the general scorer is switched off and only the trial-based route orders, in
+// the endings it takes; every other list keeps the order it came with.
+int ScoreWhiteMovesOnRoad(TChessboard& node, int nCount, TMove* pMoves, int* pMateFound, std::uint8_t* pProvedCount,
+                          bool bFewPliesLeft, std::uint8_t* pDynamicDLFUApplied, bool bGeneral) {
     *pMateFound = 0;
     *pProvedCount = 0;
+    if (!bGeneral && !(IsCandidateScorerEnabled() && IsCandidateScorerChosen(node, bFewPliesLeft))) return nCount;
+    TWhiteScorerNesting nesting(ThreadState(node));
     const int n = std::clamp(nCount, 0, kMaxScoredMoves);
 
     // The node's own heuristic state first: the promoted-queen switch, the data coverage, the
@@ -219,6 +223,7 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
         if (nKept >= 0) return nKept;
     }
     ThreadState(node).m_bSpecialScorerActive = 0;
+    if (!bGeneral) return nCount;
 
     // Checks are tried first among moves of equal key.
     TWhiteScorerFrame frame;
@@ -272,6 +277,12 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFoun
     if (node.Heur & SH_SKIPWORSTWHITEMOVES) nKept = SkipWorstWhiteMovesCount(nKept);
     return nKept;
 }
+}  // namespace
+
+int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves, int* pMateFound, std::uint8_t* pProvedCount,
+                    bool bFewPliesLeft, std::uint8_t* pDynamicDLFUApplied) {
+    return ScoreWhiteMovesOnRoad(node, nCount, pMoves, pMateFound, pProvedCount, bFewPliesLeft, pDynamicDLFUApplied, true);
+}
 
 int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves) {
     int nMateFound = 0;
@@ -282,7 +293,9 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves) {
 namespace {
 int ScoreWhiteMovesHook(TChessboard& node, int nCount, TMove* pMoves, int* pMateFound, std::uint8_t* pProvedCount,
                         bool bFewPliesLeft, std::uint8_t* pDynamicDLFUApplied) {
-    return ScoreWhiteMoves(node, nCount, pMoves, pMateFound, pProvedCount, bFewPliesLeft, pDynamicDLFUApplied);
+    // The search calls the scorer while either layer is on: each switch governs its own.
+    return ScoreWhiteMovesOnRoad(node, nCount, pMoves, pMateFound, pProvedCount, bFewPliesLeft, pDynamicDLFUApplied,
+                                 IsWhiteMoveScorerEnabled());
 }
 }  // namespace
 

@@ -1,17 +1,39 @@
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 
+#include <array>
 #include <atomic>
 
 #include "core/heuristic_flags.h"
+#include "core/movegen.h"
 #include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 
 namespace {
 TSpecialHeuristicsHooks g_hooks;
-// Off by default: while the search enforces few of the heuristics, the pass under them costs
-// more than it saves on the peer problems (bench/peers).
-std::atomic<bool> g_bDetectionOn{false};
+
+// The root facts the make-moves' rules compare a line with: Black's officers that can move (each
+// with a move of its own on the board), its rooks and queens, and whether a White pawn could
+// promote at once.
+void RecordRootFacts(TChessboard& node, TSearchStatePlain& td) {
+    std::array<TMove, kMaxMovesPerNode> aMoves{};
+    int nFree = 0;
+    bool bPromote = false;
+    for (int sq = 0; sq < 64; ++sq) {
+        const std::uint8_t c = node.m_board[sq];
+        if (IsBlackMan(c) && c != BLACK_PAWN && c != BLACK_KING && GenerateBlackManMoves(node, sq, aMoves.data()) > 0) ++nFree;
+        if (c == WHITE_PAWN && (sq >> 3) == 6) {
+            const int f = sq & 7;
+            bPromote = bPromote || node.m_board[sq + 8] == EMPTY || (f > 0 && IsBlackMan(node.m_board[sq + 7])) ||
+                       (f < 7 && IsBlackMan(node.m_board[sq + 9]));
+        }
+    }
+    td.m_nRootFreeBlackPieces = std::uint8_t(nFree);
+    td.m_nRootBlackHeavyPieces = std::uint8_t(node.m_nBlackQueens + node.m_nBlackRooks);
+    td.m_bRootWhiteCanPromote = bPromote ? 1 : 0;
+}
+// On by default: every solve chooses its special heuristics at the root (the default road).
+std::atomic<bool> g_bDetectionOn{true};
 }  // namespace
 
 TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept { return g_hooks; }
@@ -37,6 +59,7 @@ std::uint32_t DetectRootSpecialHeuristics(TChessboard& node) {
     td.m_bDLFUFallbackRequest = 0;
     td.m_nRootBlackOfficers =
         std::uint8_t(node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights);
+    RecordRootFacts(node, td);
     node.m_shPositionTraits = std::uint16_t(g_hooks.fnDetect(node) | usCarried);
     // A later rule of the detection may have dropped the heuristic the state belongs to.
     if (node.OneColorPlayState() == 3 && !(node.Heur & SH_ONECOLORPLAYPOSSIBLE))

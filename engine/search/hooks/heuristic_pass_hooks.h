@@ -53,7 +53,7 @@ struct TSpecialHeuristicsHooks {
 
 [[nodiscard]] TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept;
 
-// The switch of the command line ("--heuristics on|off") and of the benchmarks. Off by default.
+// The switch of the command line ("--heuristics on|off") and of the benchmarks. On by default.
 void SetSpecialHeuristicsDetection(bool bOn) noexcept;
 [[nodiscard]] bool IsSpecialHeuristicsDetectionOn() noexcept;
 

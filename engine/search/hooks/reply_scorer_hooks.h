@@ -15,7 +15,7 @@ namespace tarnwick {
 // verdict: -1 doubtful, -2 the node is not mated, -3 repetition (the thread's repetition entry at
 // the node's plies raised); 1 with the first entry overwritten: the reply the heuristics reject.
 // Whether the installed scorers are called unless a setting says otherwise.
-inline constexpr bool kBlackReplyScorersDefault = false;
+inline constexpr bool kBlackReplyScorersDefault = true;
 
 using TBlackReplyScorer = int (*)(TChessboard& node, int nCount, TMove* pMoves);
 

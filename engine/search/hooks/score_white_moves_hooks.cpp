@@ -7,6 +7,7 @@ namespace tarnwick {
 namespace {
 std::atomic<TWhiteMoveScorer> g_fnScorer{nullptr};
 std::atomic<bool> g_bScorerOn{kWhiteMoveScorerDefault};
+std::atomic<bool> g_bRouteOn{true};  // as the route's own default
 TWhiteScorerRouteHooks g_routeHooks{};  // written once at start-up, before any search thread
 }  // namespace
 
@@ -16,9 +17,10 @@ const TWhiteScorerRouteHooks& WhiteScorerRouteHooks() noexcept { return g_routeH
 void SetWhiteMoveScorer(TWhiteMoveScorer fnScorer) noexcept { g_fnScorer.store(fnScorer); }
 void SetWhiteMoveScorerEnabled(bool bOn) noexcept { g_bScorerOn.store(bOn); }
 bool IsWhiteMoveScorerEnabled() noexcept { return g_bScorerOn.load(); }
+void SetWhiteMoveScorerRouteEnabled(bool bOn) noexcept { g_bRouteOn.store(bOn); }
 
 TWhiteMoveScorer WhiteMoveScorerInUse() noexcept {
-    if (!g_bScorerOn.load(std::memory_order_relaxed)) return nullptr;
+    if (!g_bScorerOn.load(std::memory_order_relaxed) && !g_bRouteOn.load(std::memory_order_relaxed)) return nullptr;
     return g_fnScorer.load(std::memory_order_relaxed);
 }
 

@@ -12,7 +12,7 @@
 namespace tarnwick {
 
 // Whether the installed scorer is called unless a setting says otherwise.
-inline constexpr bool kWhiteMoveScorerDefault = false;
+inline constexpr bool kWhiteMoveScorerDefault = true;
 
 // node: White to move, with search data; pMoves holds nCount candidates. Scores and reorders
 // them in place and returns how many to try (refused moves lie behind that count). The int
@@ -25,7 +25,11 @@ void SetWhiteMoveScorer(TWhiteMoveScorer fnScorer) noexcept;
 // benchmarks compare both). The default is kWhiteMoveScorerDefault.
 void SetWhiteMoveScorerEnabled(bool bOn) noexcept;
 [[nodiscard]] bool IsWhiteMoveScorerEnabled() noexcept;
-// The scorer the search calls now: null when none is installed or the scorer is off.
+// Whether the scorer's trial-based route is on (its own switch, SetCandidateScorerEnabled, sets
+// this too): the search then calls the scorer even with the general scorer off.
+void SetWhiteMoveScorerRouteEnabled(bool bOn) noexcept;
+// The scorer the search calls now: null when none is installed or both the general scorer and
+// its trial-based route are off.
 [[nodiscard]] TWhiteMoveScorer WhiteMoveScorerInUse() noexcept;
 
 // The White king's route searches the scorer's king-march step asks. They live in the

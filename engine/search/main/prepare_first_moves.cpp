@@ -76,8 +76,8 @@ struct TTrialRecord {
 };
 
 std::atomic<TFirstMoveTrial> g_fnFirstMoveTrial{nullptr};
-// Off by default: on the peer set the trial's probes cost more time than its order saves.
-std::atomic<bool> g_bFirstMoveTrialOn{false};
+// On by default: the default road orders the first moves by the trial.
+std::atomic<bool> g_bFirstMoveTrialOn{true};
 
 // The installed trial of one first move, read into the preparation's record: the answers are the
 // replies that escape the trial's quick mates; a refused move -1.
@@ -181,6 +181,7 @@ struct TScorerBusy {
 
 void SetFirstMoveTrial(TFirstMoveTrial fnTrial) noexcept { g_fnFirstMoveTrial.store(fnTrial); }
 void SetFirstMoveTrialEnabled(bool bOn) noexcept { g_bFirstMoveTrialOn.store(bOn); }
+bool IsFirstMoveTrialEnabled() noexcept { return g_bFirstMoveTrialOn.load(); }
 bool IsFirstMoveTrialInUse() noexcept { return g_bFirstMoveTrialOn.load() && g_fnFirstMoveTrial.load() != nullptr; }
 
 std::uint8_t CountBlackGuardsNearBlackKing(const TChessboard& node) noexcept { return SumAttackersNearBlackKing<false>(node); }

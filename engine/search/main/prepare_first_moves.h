@@ -26,10 +26,11 @@ namespace tarnwick {
 using TFirstMoveTrial = std::uint16_t (*)(TChessboard& node, TWhiteMoveTrialRecord& record, bool bShallow,
                                          bool bCountUnpinnedPieces);
 void SetFirstMoveTrial(TFirstMoveTrial fnTrial) noexcept;
-// Whether the preparation runs the installed trial (off by default: on the peer set its probes
-// cost more time than its order saves); off, or with no trial installed, the preparation counts
-// Black's legal answers to each move instead. Set before searches start.
+// Whether the preparation runs the installed trial (on by default); off, or with no trial
+// installed, the preparation counts Black's legal answers to each move instead. Set before
+// searches start.
 void SetFirstMoveTrialEnabled(bool bOn) noexcept;
+[[nodiscard]] bool IsFirstMoveTrialEnabled() noexcept;
 [[nodiscard]] bool IsFirstMoveTrialInUse() noexcept;
 
 // Over the 24 squares within two files and two ranks of the Black king (its own square left out,

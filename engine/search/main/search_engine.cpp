@@ -1,3 +1,4 @@
+#include "engine/search/node/make_move_steps.h"
 #include "engine/search/main/search_engine.h"
 
 #include <algorithm>
@@ -182,6 +183,7 @@ void InstallSearchEngine() {
         g_heuristicHooks.fnSeparatedBishopSquares = &SeparatedBishopSquares;
         g_heuristicHooks.fnLogCapture = &LogCaptureToThread;
         InstallPrecalculatedDataRule();  // the tables' coverage after captures and promotions
+        InstallSearchMakeMoveSteps();  // the make-moves' rules that read the thread's search data
     });
 }
 

@@ -116,6 +116,14 @@ struct TSearchStatePlain {
     std::uint8_t m_cKeyFigureSquare = 255;   // SH_KEYWHITEFIGURE square (255: none)
     std::uint8_t m_ucKeyShieldSquare = 255;  // SH_KEYWHITEFIGURE: the Black man between figure and king
     std::uint8_t m_bKeyLineStraight = 0;     // SH_KEYWHITEFIGURE: the figure is a rook (rank or file)
+    std::uint8_t m_bKeyFigureTestBusy = 0;   // the Black make-move's key-figure test is running
+    // Root facts and options the make-move rules read (set at the root's detection).
+    std::uint8_t m_bAutoRelaxHeuristics = 0;   // captures may relax the king-confinement heuristics
+    std::uint8_t m_nRootFreeBlackPieces = 0;   // Black officers with a legal move at the root
+    std::uint8_t m_nRootBlackHeavyPieces = 0;  // Black rooks and queens at the root
+    std::uint8_t m_bRootWhiteCanPromote = 0;   // a White pawn could promote at once at the root
+    std::int16_t m_nBlockBlackPawnsLevel = 0;  // SH_USEBLOCKBLACKPAWNSLEVEL: no Black pawn moves at these plies (0: none)
+    std::uint8_t m_bReplyTakesPromotedPiece = 0;  // a Black reply takes a man White promoted (cleared by a Black promotion)
     std::array<std::uint8_t, 5> m_aucZugzwangTriangle{255, 255, 255, 255, 255};
     // Dynamic relaxation of the edge heuristics (m_ucExtEdgeC is its capture count).
     std::uint8_t m_bDynRelaxCountPawns = 0;  // captured pawns count towards m_ucExtEdgeC
@@ -166,7 +174,7 @@ struct TSearchStatePlain {
     std::uint8_t m_ucWinnableSquare = 255;   // square of the White man Black can win last found (255 none)
     std::uint8_t m_nSpecialHeuristicsCheckNesting = 0;
     std::uint8_t m_nQuickerMateNesting = 0;  // depth of nested quicker-mate probes
-    TChessboard* m_pQuickerMateStartNode = nullptr;
+    TChessboard* m_pQuickerMateStartNode = nullptr;  // the outermost open probe's node; null while none runs
     std::int16_t m_nQuickerMateShortening = 0;
     std::int16_t m_nQuickerMateExtraMoves = 0;  // additional moves granted by the outermost probe
     std::uint8_t m_bQuickerMateLonger = 0;   // a register mate was longer than the plies, within the allowance

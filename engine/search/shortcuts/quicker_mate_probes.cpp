@@ -46,6 +46,13 @@ bool Deepen(TChessboard& node, int nLimit, bool bSingleDepth, TSearchStatePlain&
     const std::uint64_t nOwnNodesAtEntry = td.m_nOwnNodeCount, nOwnAnalysisAtEntry = td.m_nOwnAnalysisCount;
     const std::int16_t nSavedExtra = td.m_nQuickerMateExtraMoves, nSavedShortening = td.m_nQuickerMateShortening;
     const int L = std::min(int(std::uint16_t(nLimit)), P);
+    // The start node is the caller's (often a copy on its stack): it is named to the node check
+    // only while this probe runs, and whatever stood there before comes back on every way out.
+    struct TStartNodeScope {
+        TSearchStatePlain& m_td;
+        TChessboard* const m_pSaved;
+        ~TStartNodeScope() { m_td.m_pQuickerMateStartNode = m_pSaved; }
+    } const startScope{td, td.m_pQuickerMateStartNode};
 
     if (bOutermost) {
         td.m_nQuickerMateShortening = 0;

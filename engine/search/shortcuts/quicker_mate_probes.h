@@ -62,9 +62,9 @@ template <int N>
 // reply: the probe picked by the pass and the problem's quicker-mate depth. True: the child is
 // proved mated. With the ladder switched off only the mate-in-one probe runs.
 [[nodiscard]] bool ProbeQuickerMateLadder(TChessboard& child);
-// Switch for the ladder above (process-wide; off by default).
+// Switch for the ladder above (process-wide; on by default).
 namespace detail {
-inline std::atomic<bool> g_bQuickerMateLadder{false};
+inline std::atomic<bool> g_bQuickerMateLadder{true};
 }
 inline void SetQuickerMateLadderEnabled(bool bOn) noexcept {
     detail::g_bQuickerMateLadder.store(bOn, std::memory_order_relaxed);

@@ -10,6 +10,7 @@
 
 #include "engine/ordering/special/candidate_scorer.h"
 #include "engine/ordering/replies/score_black_replies.h"
+#include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/main/search_engine.h"
@@ -33,12 +34,15 @@ TEST_P(PeerWithTrialRoute, KeysMatchTheTable) {
     InstallSearchEngine();
     InstallReplyScorers();
     InstallWhiteMoveScorer();
+    // White's scorer with its trial-based route; the reply scorers stay off.
     SetWhiteMoveScorerEnabled(true);
     SetCandidateScorerEnabled(true);
+    SetBlackReplyScorersEnabled(false);
     struct TBack {
         ~TBack() {
             SetWhiteMoveScorerEnabled(kWhiteMoveScorerDefault);
             SetCandidateScorerEnabled(kCandidateScorerDefault);
+            SetBlackReplyScorersEnabled(kBlackReplyScorersDefault);
         }
     } back;
     const auto& [row, nThreads] = GetParam();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/ordering/replies/score_black_replies.h"
+#include "engine/ordering/special/candidate_scorer.h"
+#include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/main/search_engine.h"
@@ -32,9 +34,16 @@ TEST_P(PeerWithWhiteScorer, KeysMatchTheTable) {
     InstallSearchEngine();
     InstallReplyScorers();
     InstallWhiteMoveScorer();
+    // The general scorer alone: the reply scorers and the trial-based route stay off.
     SetWhiteMoveScorerEnabled(true);
+    SetCandidateScorerEnabled(false);
+    SetBlackReplyScorersEnabled(false);
     struct TBack {
-        ~TBack() { SetWhiteMoveScorerEnabled(kWhiteMoveScorerDefault); }
+        ~TBack() {
+            SetWhiteMoveScorerEnabled(kWhiteMoveScorerDefault);
+            SetCandidateScorerEnabled(kCandidateScorerDefault);
+            SetBlackReplyScorersEnabled(kBlackReplyScorersDefault);
+        }
     } back;
     const auto& [row, nThreads] = GetParam();
     TChessProblem problem;

@@ -1,6 +1,9 @@
 // The peer suite: every directmate of tests/data/directmates.tsv within a range of move
 // counts (up to #4 in the default run, #5 and #6 in the slow run), one test case per problem,
-// must give exactly the key set of the table (all keys, the no-solution rows included).
+// must give exactly the key set of the table (all keys, the no-solution rows included). The
+// variants name their road: the default road of the programs (every layer on), at one thread or
+// at 2 to 32 threads (each problem its own count), or the plain search with the special
+// heuristics chosen and the one layer the variant names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,8 +24,11 @@
 #include "tests/support/directmates.h"
 #if defined(TARNWICK_PEERS_FORCED_MATE)
 #include "tests/engine/workers/forced_mate_peers.h"
-#elif defined(TARNWICK_PEERS_THREADS)
+#elif defined(TARNWICK_PEERS_THREADS) || defined(TARNWICK_PEERS_ROAD)
 #include "engine/threads/first_move_threads.h"
+#endif
+#if defined(TARNWICK_PEERS_ROAD)
+#include "solving/engine_setup.h"
 #endif
 
 #ifndef TARNWICK_PEERS_MIN_MOVES
@@ -34,7 +40,13 @@
 
 // The default and the slow executable build this file with different ranges; their test names
 // differ too, since CTest keeps only one of two tests with the same name.
-#if defined(TARNWICK_PEERS_FORCED_MATE)
+#if defined(TARNWICK_PEERS_ROAD) && defined(TARNWICK_PEERS_THREAD_RANGE)
+#define TARNWICK_PEER_SUITE PeerSuiteRoadThreads
+#define TARNWICK_PEER_TABLE_PREFIX PeerTableRoadThreads
+#elif defined(TARNWICK_PEERS_ROAD)
+#define TARNWICK_PEER_SUITE PeerSuiteRoad
+#define TARNWICK_PEER_TABLE_PREFIX PeerTableRoad
+#elif defined(TARNWICK_PEERS_FORCED_MATE)
 #define TARNWICK_PEER_SUITE TARNWICK_PEERS_FORCED_SUITE
 #define TARNWICK_PEER_TABLE_PREFIX TARNWICK_PEERS_FORCED_TABLE
 #elif defined(TARNWICK_PEERS_LADDER)
@@ -68,22 +80,40 @@ std::vector<test::TDirectmateRow> PeerRows() {
     return aRows;
 }
 
+// The thread count of a problem in the 2-to-32 variant: spread over the range by its id.
+[[maybe_unused]] int ThreadsForRow(const test::TDirectmateRow& row) {
+    unsigned nSum = 0;
+    for (const char c : row.m_sId) nSum = nSum * 31u + static_cast<unsigned char>(c);
+    return 2 + int(nSum % 31u);
+}
+
 class PeerDirectmate : public testing::TestWithParam<test::TDirectmateRow> {};
 
 TEST_P(PeerDirectmate, KeysMatchTheTable) {
+#if defined(TARNWICK_PEERS_ROAD)
+    InstallEngineFamilies();
+    SetEngineRoad(TEngineRoad{});  // the programs' default road: every layer on
+#else
     InstallCoreHeuristicRules();  // as the programs run: the rules stay inert while Heur is 0
     InstallNodeCheckMakeMoveSteps();  // the grace mark of a king reply becomes the node's bit
     InstallReplyMateProbe();          // reached from the reply scorers only
     InstallSearchEngine();
     InstallReplyScorers();
     InstallHeuristics();
-    // The peer set is solved with the special heuristics chosen: they must never lose a key.
+    // The peer set is solved with the special heuristics chosen: they must never lose a key. The
+    // other layers are set whatever the programs' defaults: off but for the one the variant names.
     SetSpecialHeuristicsDetection(true);
+    SetDetectedForcedMateSearched(false);  // the forced-mate variant asks through the problem's options
 #if defined(TARNWICK_PEERS_LADDER)
     SetQuickerMateLadderEnabled(true);  // the Black nodes' quicker-mate ladder on the solve path
+#else
+    SetQuickerMateLadderEnabled(false);
 #endif
 #if defined(TARNWICK_PEERS_REPLY_SCORERS)
-    SetBlackReplyScorersEnabled(true);  // Black's replies ordered by the scorers (off by default)
+    SetBlackReplyScorersEnabled(true);  // Black's replies ordered by the scorers
+#else
+    SetBlackReplyScorersEnabled(false);
+#endif
 #endif
     const test::TDirectmateRow& row = GetParam();
     ASSERT_FALSE(test::IsUnreadableTableRow(row)) << row.m_sFlags;
@@ -103,6 +133,15 @@ TEST_P(PeerDirectmate, KeysMatchTheTable) {
     TSolveRequest request;
     request.m_nThreads = TARNWICK_PEERS_THREADS;
     const TSolveOutcome outcome = SolveProblemWithThreads(problem, request);
+#elif defined(TARNWICK_PEERS_ROAD)
+    // The product's solve, at one thread or at the problem's count of the range.
+    TSolveRequest request;
+#if defined(TARNWICK_PEERS_THREAD_RANGE)
+    request.m_nThreads = ThreadsForRow(row);
+#else
+    request.m_nThreads = 1;
+#endif
+    const TSolveOutcome outcome = SolveProblemWithThreads(problem, request);
 #else
     const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
 #endif
@@ -110,7 +149,11 @@ TEST_P(PeerDirectmate, KeysMatchTheTable) {
     std::vector<std::string> aKeys;
     for (const TMove& m : outcome.m_vKeys) aKeys.push_back(MoveToLongAlgebraic(m));
     std::sort(aKeys.begin(), aKeys.end());
-    EXPECT_EQ(aKeys, row.m_keysUci) << row.m_sId << " " << row.m_sFen;
+    EXPECT_EQ(aKeys, row.m_keysUci) << row.m_sId << " " << row.m_sFen
+#if defined(TARNWICK_PEERS_THREAD_RANGE)
+                                     << " at " << ThreadsForRow(row) << " threads"
+#endif
+        ;
 }
 
 TARNWICK_INSTANTIATE(TARNWICK_PEER_TABLE_PREFIX, PeerDirectmate, testing::ValuesIn(PeerRows()),

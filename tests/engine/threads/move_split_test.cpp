@@ -1,6 +1,8 @@
 // Idle threads taking moves below a first move: a White node shares the rest of its list with
 // helpers, each move is searched by exactly one thread, and the node answers what it answers
 // alone; a stop reaching a split leaves the run stopped, never "no solution".
+#include "engine/search/hooks/reply_scorer_hooks.h"
+#include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/threads/move_split.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +175,16 @@ TSearchResult SearchBlackNode(TNodeFixture& f, const TMove& white, int nBudget, 
 // other first moves the shared node is refuted exactly when it is refuted alone.
 TEST(MoveSplit, BlackNodesShareTheirRepliesAndAnswerAsTheyDoAlone) {
     const TSettingsScope settings(99, 4);
+    // The plain search's own replies: no quicker-mate probe or reply scorer proves the node
+    // before it splits.
+    SetQuickerMateLadderEnabled(false);
+    SetBlackReplyScorersEnabled(false);
+    struct TLayersBack {
+        ~TLayersBack() {
+            SetQuickerMateLadderEnabled(true);
+            SetBlackReplyScorersEnabled(kBlackReplyScorersDefault);
+        }
+    } layersBack;
     TNodeFixture f("5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1", 3);
     TMove aW[kMoveListCapacity + 1];
     const int nW = GenerateAllWhiteMoves(*f.pRoot, aW);

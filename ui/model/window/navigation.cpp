@@ -8,6 +8,7 @@
 #include "core/fen.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "platform/inline_edit.h"
+#include "solving/problem_heuristics.h"
 #include "problem/problem_file.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
@@ -221,15 +222,11 @@ bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
     hooks.m_pbRunning = &m_bSearchRunning;
     std::error_code ec;
     hooks.m_logFolder = m_failureFolder.empty() ? std::filesystem::current_path(ec) : m_failureFolder;
-    hooks.m_fnDetect = [](TChessProblem& p) -> std::uint32_t {
-        TChessboard* pRoot = p.GetPosition();
-        if (!pRoot || pRoot->m_nMoves <= 3 || !pRoot->m_pSearchData) return pRoot ? pRoot->Heur : 0;
-        // The problem's position keeps the set it had; only the answer is wanted.
-        const std::uint32_t uHeur = pRoot->Heur, uParams = pRoot->HeurParams;
-        const std::uint32_t uFound = DetectRootSpecialHeuristics(*pRoot);
-        pRoot->Heur = uHeur;
-        pRoot->HeurParams = uParams;
-        return uFound;
+    // Each problem is prepared as a solve start would prepare it; only the one shown keeps its
+    // engine memory afterwards.
+    const TChessProblem* const pShown = CurrentProblem();
+    hooks.m_fnDetect = [pShown](TChessProblem& p) -> std::uint32_t {
+        return DetectProblemHeuristics(p, &p != pShown).m_uFlags;
     };
     m_bSearchRunning = true;
     UpdateMenuState();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/threads.h"
+#include "problem/heuristic_options.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "solving/engine_reply.h"
@@ -446,6 +447,9 @@ void TWindowModel::OnSolveFinished() {
         sStatus += Widen(StoredAnswerSuffix(*stored));
     } else {
         sStatus += Widen(ElapsedTimeSuffix(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0))));
+        // The special heuristics the run started under (chosen at the root), as the command line names them.
+        if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed)
+            sStatus += L" heuristics: " + Widen(SpecialHeuristicsText(outcome.m_uRootHeur));
     }
     if (!bPositionRun) sStatus += Widen(ThreatsText(m_run.Threats(), true, GetLanguageIndex()));
     if (bPositionRun && m_run.AnsweredFromTables()) sStatus += L" (from register)";

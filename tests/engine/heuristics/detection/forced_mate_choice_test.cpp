@@ -76,8 +76,8 @@ TEST(ForcedMateChoice, MinorPiecesAgainstAKingWithoutFlights) {
 TEST(ForcedMateChoice, VerifiedCaseAtTheRoot) {
     // Knight and pawn against a walled-in king two steps from the White king, Black more than
     // two and a half times as strong: the verified setting with three widening steps from stage
-    // 3. The forced-mate passes are not built, so the bit is reported with the root's set but
-    // kept from the search.
+    // 3. On the default road the bit reaches the search: the forced-mate passes try the first moves.
+    SetDetectedForcedMateSearched(true);
     TRoot root("7q/8/3pp3/1K1kb3/3pp3/2P5/8/6N1 w - -", 11);
     TChessboard& b = root.m_node;
     ASSERT_TRUE(IsVerifiedFindForcedMateCase(b, WhiteMaterial(b), BlackMaterial(b), LiftedFlights(b)));
@@ -87,8 +87,8 @@ TEST(ForcedMateChoice, VerifiedCaseAtTheRoot) {
     EXPECT_EQ(int(td.FFMPassLevel), 3);
     EXPECT_EQ(int(td.m_ucFFMStartPassLevel), 3);
     EXPECT_EQ(int(td.m_ucFFMDepth), 3);
-    EXPECT_EQ(td.m_uHeldBackHeur & SH_FINDFORCEDMATE, SH_FINDFORCEDMATE);
-    EXPECT_EQ(b.Heur & SH_FINDFORCEDMATE, 0u);
+    EXPECT_EQ(td.m_uHeldBackHeur & SH_FINDFORCEDMATE, 0u);
+    EXPECT_EQ(b.Heur & SH_FINDFORCEDMATE, SH_FINDFORCEDMATE);
     // A second detection starts afresh.
     TRoot plain("k7/8/2K5/8/8/8/8/1Q6 w - -", 13);
     (void)DetectSpecialHeuristics(plain.m_node);
@@ -126,7 +126,7 @@ TEST(ForcedMateChoice, CustomDepthChosenAtTheRoot) {
         TRoot root(c.m_szFen, 11);
         (void)DetectSpecialHeuristics(root.m_node);
         const TSearchStatePlain& td = ThreadState(root.m_node);
-        ASSERT_EQ(td.m_uHeldBackHeur & SH_FINDFORCEDMATE, SH_FINDFORCEDMATE) << c.m_szFen;
+        ASSERT_EQ((td.m_uHeldBackHeur | root.m_node.Heur) & SH_FINDFORCEDMATE, SH_FINDFORCEDMATE) << c.m_szFen;
         ASSERT_NE(root.m_node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE, 0u) << c.m_szFen;
         EXPECT_EQ(int(td.m_bFFMCustom), c.m_nCustom) << c.m_szFen;
         if (c.m_nCustom) {

@@ -15,6 +15,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/perft.h"
+#include "engine/ordering/special/candidate_scorer.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
 #include "engine/ordering/white_scorer/score_white_moves_no_move.h"
 #include "engine/ordering/white_scorer/score_white_moves_online.h"
@@ -65,6 +66,14 @@ std::set<std::string> LegalWhiteMoves(TChessboard& node, const TMove* pMoves, in
     }
     return keys;
 }
+
+// The general scorer's order: the trial-based route, which takes the few-men endings, stays off.
+struct TGeneralScorerOnly {
+    TGeneralScorerOnly() { SetCandidateScorerEnabled(false); }
+    ~TGeneralScorerOnly() { SetCandidateScorerEnabled(kCandidateScorerDefault); }
+    TGeneralScorerOnly(const TGeneralScorerOnly&) = delete;
+    TGeneralScorerOnly& operator=(const TGeneralScorerOnly&) = delete;
+};
 
 // Scores the node's pseudo-legal list with Heur 0 and with the skip-worst cut; returns 1 when
 // the node was checked.
@@ -125,6 +134,7 @@ int CheckInvariant(TChessboard& node, const std::string& sWhere) {
 }
 
 TEST(ScoreWhiteMoves, InvariantOnPerftTrees) {
+    const TGeneralScorerOnly general;
     // White-to-move nodes of trees rich in castling, en passant, promotions and checks.
     const char* aFens[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                            "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1",
@@ -148,6 +158,7 @@ TEST(ScoreWhiteMoves, InvariantOnPerftTrees) {
 }
 
 TEST(ScoreWhiteMoves, InvariantOnPeerNodes) {
+    const TGeneralScorerOnly general;
     // The roots of the peer problems and the White nodes two plies below them.
     int nNodes = 0, nSeen = 0;
     for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
@@ -335,6 +346,7 @@ TablebaseMove AnswerMove(const std::string& s, std::int8_t nResult, std::int16_t
 // The online answer only orders: the moves it claims to mate go first (by length), nothing is
 // dropped, and the mate count stays 0 whatever the answer claims.
 TEST(ScoreWhiteMovesOnline, ClaimedMatesGoFirstAndNothingIsDropped) {
+    const TGeneralScorerOnly general;
     TFakeClient fake;
     const char* szFen = "7k/8/6K1/8/8/8/8/R7 w - - 0 1";  // four men
     struct TRow { int m_nMoves; std::vector<std::string> m_aFirst; };
@@ -368,6 +380,7 @@ TEST(ScoreWhiteMovesOnline, ClaimedMatesGoFirstAndNothingIsDropped) {
 }
 
 TEST(ScoreWhiteMovesOnline, GateOfTheLookup) {
+    const TGeneralScorerOnly general;
     TFakeClient fake;
     g_FakeAnswer = TablebaseAnswer{};
     struct TRow { const char* m_szFen; int m_nMoves; bool m_bAsked; };

@@ -19,6 +19,7 @@
 #include "core/heuristic_flags.h"
 #include "core/heuristic_rules.h"
 #include "core/make_move.h"
+#include "engine/ordering/special/candidate_scorer.h"
 #include "engine/ordering/white_scorer/capture_knight_probe.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
 #include "engine/ordering/white_scorer/score_white_moves_no_move.h"
@@ -182,8 +183,14 @@ std::shared_ptr<const TablebaseAnswer> CountingClient(const TChessboard&) {
 TEST_F(WhiteScorerTables, CoveredNodeAsksNoOnlineTablebase) {
     InstallWhiteMoveScorer();
     SetWhiteScorerOnlineClient(&CountingClient);
+    // The general scorer asks the online answer; the trial-based route, which takes this
+    // ending, stays off.
+    SetCandidateScorerEnabled(false);
     struct TBack {
-        ~TBack() { SetWhiteScorerOnlineClient(nullptr); }
+        ~TBack() {
+            SetWhiteScorerOnlineClient(nullptr);
+            SetCandidateScorerEnabled(kCandidateScorerDefault);
+        }
     } back;
     for (const bool bProbesOn : {true, false}) {
         SCOPED_TRACE(bProbesOn);

@@ -102,8 +102,8 @@ void ForEachCorpusNode(F&& fn) {
 
 // With an empty register and no allowance every true is a mate within min(N, plies) plies; in
 // the pass without heuristics every false means the reference finds none within those plies.
-// Each probe leaves the node byte-identical, the nesting and the allowance at 0 and the counter
-// as it was.
+// Each probe leaves the node byte-identical, the nesting and the allowance at 0, no start node
+// named and the counter as it was.
 TEST(QuickerMateLadder, ProbesAgreeWithTheReferenceSolver) {
     int nCompared = 0, nTrue = 0;
     ForEachCorpusNode([&](TLadderRoot& root, TChessboard& node, const std::string& sWhere) {
@@ -120,6 +120,8 @@ TEST(QuickerMateLadder, ProbesAgreeWithTheReferenceSolver) {
             EXPECT_EQ(std::memcmp(&before, &node, sizeof node), 0) << c.m_szName << " at " << sWhere;
             EXPECT_EQ(td.m_nQuickerMateNesting, 0);
             EXPECT_EQ(td.m_nQuickerMateExtraMoves, 0);
+            // The node check reads the probe's start node: none may be named once the probe is over.
+            EXPECT_EQ(td.m_pQuickerMateStartNode, nullptr) << c.m_szName << " at " << sWhere;
             EXPECT_EQ(root.m_problem.m_nNodeCounter.load(), 41u) << c.m_szName << " at " << sWhere;
             ++nCompared;
             nTrue += b ? 1 : 0;

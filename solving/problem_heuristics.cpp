@@ -1,0 +1,41 @@
+#include "solving/problem_heuristics.h"
+
+#include <array>
+
+#include "core/movegen.h"
+#include "core/types.h"
+#include "engine/search/main/prepare_first_moves.h"
+#include "engine/search/main/start_position.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick {
+
+TDetectedHeuristics DetectProblemHeuristics(TChessProblem& problem, bool bReleaseMemory) {
+    TDetectedHeuristics out;
+    if (!problem.GetPosition()) return out;
+    problem.AttachEngineData();
+    TChessboard* const pRoot = problem.GetPosition();
+    if (pRoot && pRoot->m_pSearchData) {
+        bool bStarted = true;
+        try {
+            InitProblemStartPosition(*pRoot, problem.m_nPlies, false);
+        } catch (const ChessException&) {
+            bStarted = false;  // a position no solve starts from has no heuristics
+        }
+        if (bStarted && !pRoot->IsBlackInCheck() && pRoot->m_nMoves > 3) {
+            std::array<TMove, kMaxMovesPerNode> aMoves{};
+            try {
+                const int nCount = GenerateWhiteMoveList(*pRoot, aMoves.data());
+                (void)PrepareFirstMoves(*pRoot, nCount, aMoves.data(), nullptr);
+                out.m_uFlags = pRoot->Heur;
+                out.m_ucSafeMode = problem.m_bSafeMode;
+            } catch (const ChessException&) {
+                out = {};
+            }
+        }
+    }
+    if (bReleaseMemory) problem.ReleaseEngineData();
+    return out;
+}
+
+}  // namespace tarnwick

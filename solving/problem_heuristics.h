@@ -1,0 +1,23 @@
+// The special heuristics a problem's start position is detected with, found as a solve start
+// finds them: the problem's search data attached, its start position made the root, White's
+// first moves prepared (which runs the detection unless the run is a later position's). Used by
+// the search of the collection by heuristics.
+#pragma once
+
+#include <cstdint>
+
+namespace tarnwick {
+
+class TChessProblem;
+
+struct TDetectedHeuristics {
+    std::uint32_t m_uFlags = 0;   // the root's Heur after the preparation; 0 for none
+    std::uint8_t m_ucSafeMode = 0;  // the problem's SafeMode byte after it
+};
+
+// A Black king in check, a refused start position or a root of 3 plies or fewer detects nothing.
+// bReleaseMemory: the problem's registers and search data are given back afterwards (a problem
+// that is not the one shown). The root keeps the set it was detected with.
+[[nodiscard]] TDetectedHeuristics DetectProblemHeuristics(TChessProblem& problem, bool bReleaseMemory);
+
+}  // namespace tarnwick

@@ -1,0 +1,111 @@
+// The window on the engine's default road: the special heuristics chosen at the root are what the
+// result line names, what the heuristics dialog (Ctrl+F5) opens with, and what the find dialog
+// searches the collection by.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "core/heuristic_flags.h"
+#include "model_fixture.h"
+#include "problem/heuristic_options.h"
+#include "solving/engine_setup.h"
+#include "tests/support/engine_road.h"
+#include "ui/model/problem_search.h"
+
+namespace tarnwick::ui::test {
+namespace {
+
+// The bundled sample problems, without the file's encoding line (Open writes its own).
+std::string SampleProblems() {
+    std::ifstream in(TARNWICK_SOURCE_DIR "/data/sample_problems.cp", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string sText = s.str();
+    if (sText.rfind("UTF-8", 0) == 0) sText.erase(0, sText.find('\n') + 1);
+    return sText;
+}
+
+// The heuristics dialog's root as the engine hands it over, recorded.
+struct TRecordingView final : IWindowView {
+    std::uint32_t m_uAskedHeur = 0;
+    int m_nAsked = 0;
+    bool AskHeuristics(TChessProblem& /*problem*/, TChessboard& node) override {
+        m_uAskedHeur = node.Heur;
+        ++m_nAsked;
+        return true;
+    }
+};
+
+class DefaultRoadTest : public TModelTest {
+protected:
+    void SetUp() override {
+        TModelTest::SetUp();
+        m_pRoad = std::make_unique<tarnwick::test::TRoadScope>(TEngineRoad{});
+    }
+    void TearDown() override {
+        TModelTest::TearDown();
+        m_pRoad.reset();
+    }
+    std::unique_ptr<tarnwick::test::TRoadScope> m_pRoad;
+    void Finish(TWindowModel& model) {
+        for (int i = 0; i < 6000 && model.SolveState() != TSolveState::Idle; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(model.SolveState(), TSolveState::Idle);
+        model.OnSolveFinished();
+    }
+};
+
+// Problems 11 and 13 keep the Black king on the edge, problem 7 has the kings near; the two-movers
+// have no detection at all.
+TEST_F(DefaultRoadTest, TheFindDialogFindsProblemsByTheirDetectedHeuristics) {
+    Open(SampleProblems());
+    struct TRow {
+        std::uint32_t m_uMask;
+        std::set<std::int32_t> m_expected;
+    };
+    const TRow rows[] = {{SH_KEEPKINGONTHEEDGE, {11, 13}}, {SH_AREKINGSNEAR, {7}}, {SH_ZUGZWANGTRIANGLES, {}}};
+    for (const TRow& r : rows) {
+        TFindCriteria c;
+        c.m_nHeuristicMask = r.m_uMask;
+        ASSERT_TRUE(m_pModel->FindProblems(c));
+        EXPECT_EQ(m_pModel->FoundProblems().m_setFound, r.m_expected) << GetSpecialHeuristicName(r.m_uMask);
+    }
+    // The shown problem is still solved as before the search.
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish(*m_pModel);
+    EXPECT_EQ(m_pModel->StatusText().rfind(L"Ka6-b6", 0), 0u) << platform::WideToUtf8(m_pModel->StatusText());
+}
+
+// F5 names the set it ran under; Ctrl+F5 opens the dialog with the set the detection chose.
+TEST_F(DefaultRoadTest, ResultLineAndHeuristicsDialogShowTheDetectedSet) {
+    Open(ProblemBlock(13, 5, "6K1/6p1/8/R7/4P1k1/4P1P1/5BP1/8"));
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish(*m_pModel);
+    const std::string sStatus = platform::WideToUtf8(m_pModel->StatusText());
+    EXPECT_EQ(sStatus.rfind("Kg8-h7", 0), 0u) << sStatus;
+    const std::size_t nAt = sStatus.find(" heuristics: ");
+    ASSERT_NE(nAt, std::string::npos) << sStatus;
+    EXPECT_NE(sStatus.find("SH_KEEPKINGONTHEEDGE", nAt), std::string::npos) << sStatus;
+
+    TRecordingView view;
+    m_pModel.reset();
+    m_pModel = std::make_unique<TWindowModel>(&view);
+    m_pModel->Install();
+    Open(ProblemBlock(13, 5, "6K1/6p1/8/R7/4P1k1/4P1P1/5BP1/8"));
+    ASSERT_TRUE(m_pModel->StartSolving(false, TBruteForceMode::Off, true));
+    Finish(*m_pModel);
+    EXPECT_EQ(view.m_nAsked, 1);
+    EXPECT_NE(view.m_uAskedHeur & SH_KEEPKINGONTHEEDGE, 0u) << SpecialHeuristicsText(view.m_uAskedHeur);
+    EXPECT_NE(platform::WideToUtf8(m_pModel->StatusText()).find(" heuristics: " + SpecialHeuristicsText(view.m_uAskedHeur)),
+              std::string::npos)
+        << platform::WideToUtf8(m_pModel->StatusText());
+    m_pModel.reset();  // before the view goes
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test
