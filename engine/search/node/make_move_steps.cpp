@@ -5,7 +5,8 @@
 #include "core/detection_patterns.h"
 #include "core/frozen_men.h"
 #include "core/heuristic_flags.h"
-#include "core/heuristic_rules.h"  // UpdatePrecalculatedDataFlag
+#include "core/heuristic_hooks.h"
+#include "core/heuristic_rules.h"
 #include "core/pins.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
@@ -150,12 +151,19 @@ void BlackKeyFigureStep(TChessboard& child, const TMove& move) noexcept {
     }
 }
 
+// The tables' coverage rule the make-moves use (the search installs its own; the core's says no
+// table covers the node).
+void RefreshPrecalculatedDataFlag(TChessboard& b) noexcept {
+    if (const auto fn = g_heuristicHooks.fnUpdatePrecalculatedDataFlag) fn(b);
+    else ClearPrecalculatedDataFlag(b);
+}
+
 void BlackSingleQueenMateStep(TChessboard& b) noexcept {
     if (!b.m_pSearchData) return;
     TSearchStatePlain& td = ThreadState(b);
     if (td.m_nQuickerMateNesting || td.m_nReplyProbeNesting) return;
     if (b.Heur & SH_SINGLEQUEENMATE) {
-        UpdatePrecalculatedDataFlag(b);
+        RefreshPrecalculatedDataFlag(b);
         return;
     }
     if ((b.Heur & SH_FINDFORCEDMATE) || b.m_nWhiteBishops + b.m_nWhiteKnights > 1) return;
@@ -168,7 +176,7 @@ void BlackSingleQueenMateStep(TChessboard& b) noexcept {
     if (DetectSingleQueenMate(b) && !(uBefore & SH_SINGLEQUEENMATE)) {
         if (ucMinor == 0) {
             CollectFrozenMenLists(b, td.m_aucFrozenMen1, td.m_aucFrozenMen2);
-            UpdatePrecalculatedDataFlag(b);
+            RefreshPrecalculatedDataFlag(b);
             b.HeurParams = ComputeHeurParams(b);
         } else {
             // With the minor piece the pattern does not hold; its men are watched instead.
