@@ -21,7 +21,7 @@
 #include "engine/ordering/white_scorer/score_white_moves.h"
 #include "engine/ordering/trial/white_move_trial.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
-#include "engine/ordering/special/candidate_scorer.h"
+#include "engine/ordering/candidates/candidate_scorer.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/search/main/prepare_first_moves.h"

@@ -33,7 +33,7 @@
 #include "engine/heuristics/detection/predefined_heuristics.h"
 #include "engine/heuristics/detection/heuristics_detection.h"
 #include "engine/search/modes/best_defence.h"
-#include "engine/ordering/special/candidate_scorer.h"
+#include "engine/ordering/candidates/candidate_scorer.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"

@@ -36,7 +36,7 @@
 #include "engine/search/main/prepare_first_moves.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
-#include "engine/ordering/special/candidate_scorer.h"
+#include "engine/ordering/candidates/candidate_scorer.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/search/main/solve.h"

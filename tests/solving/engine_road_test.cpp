@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/heuristics/detection/heuristics_detection.h"
-#include "engine/ordering/special/candidate_scorer.h"
+#include "engine/ordering/candidates/candidate_scorer.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"

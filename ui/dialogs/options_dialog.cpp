@@ -109,10 +109,8 @@ TOptionsDialog::TOptionsDialog(TWindowModel& model, QWidget* pParent) : QDialog(
     // While the user types a percentage the amount beside it follows, without a range check.
     auto Follow = [nPhysical](QLineEdit* pEdit, QLabel* pAmount) {
         connect(pEdit, &QLineEdit::textChanged, pAmount, [pEdit, pAmount, nPhysical] {
-            const QString s = pEdit->text().left(254).trimmed();
-            bool bDigits = !s.isEmpty();
-            for (const QChar c : s) bDigits = bDigits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-            if (bDigits) pAmount->setText(Q(FormatMemoryAmount(std::min<qulonglong>(s.toULongLong(), 0xFFFFFFFFu), nPhysical, 0)));
+            if (const std::optional<std::uint32_t> n = ReadDigitsField(W(pEdit)))
+                pAmount->setText(Q(FormatMemoryAmount(*n, nPhysical, 0)));
         });
     };
     Follow(m_pTempRatio, m_pTempAmount);

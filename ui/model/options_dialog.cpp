@@ -18,17 +18,6 @@ std::wstring Trim(const std::wstring& s) {
     return s.substr(b, e - b);
 }
 
-// A field of digits only (after trimming); too large a number reads as the largest 32-bit one.
-std::optional<std::uint32_t> ReadDigits(const std::wstring& sField) {
-    const std::wstring s = Trim(sField.substr(0, 254));
-    if (s.empty()) return std::nullopt;
-    std::uint64_t n = 0;
-    for (const wchar_t c : s) {
-        if (c < L'0' || c > L'9') return std::nullopt;
-        n = std::min<std::uint64_t>(n * 10 + std::uint64_t(c - L'0'), std::numeric_limits<std::uint32_t>::max());
-    }
-    return std::uint32_t(n);
-}
 
 // The leading number of a short field (a sign allowed, no digits read as 0), and the trimmed text.
 struct TLeading {
@@ -54,6 +43,17 @@ bool LevelsFit(const TLeading& v, long long nMin, long long nMax) {
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> ReadDigitsField(const std::wstring& sField) {
+    const std::wstring s = Trim(sField.substr(0, 254));
+    if (s.empty()) return std::nullopt;
+    std::uint64_t n = 0;
+    for (const wchar_t c : s) {
+        if (c < L'0' || c > L'9') return std::nullopt;
+        n = std::min<std::uint64_t>(n * 10 + std::uint64_t(c - L'0'), std::numeric_limits<std::uint32_t>::max());
+    }
+    return std::uint32_t(n);
+}
 
 TOptionsFields FieldsFromOptions(const TOptions& o, int nThreads) {
     TOptionsFields f;
@@ -91,11 +91,11 @@ TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before
         return c;
     };
     // 1, 2: the memory ratios.
-    const std::optional<std::uint32_t> nPrecalc = ReadDigits(f.m_sPrecalcRatio);
+    const std::optional<std::uint32_t> nPrecalc = ReadDigitsField(f.m_sPrecalcRatio);
     if (!nPrecalc || *nPrecalc > 100) return Refuse(Text(TText::OptPrecalcRatio));
     o.m_nMaxMemRatioForPrecalculatedData = std::uint8_t(*nPrecalc);
     o.m_nPrecalculatedDataBudget = std::uint64_t(*nPrecalc) * nPhysicalBytes / 100;
-    const std::optional<std::uint32_t> nTemp = ReadDigits(f.m_sTempRatio);
+    const std::optional<std::uint32_t> nTemp = ReadDigitsField(f.m_sTempRatio);
     if (!nTemp || *nTemp > 100) return Refuse(Text(TText::OptTempRatio));
     // (the limit in MB follows when the set is applied, with the problems' registers)
     o.m_nMaxMemRatioForTempReg = std::uint8_t(*nTemp);

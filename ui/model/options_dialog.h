@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct TOptionsFields {
 };
 
 [[nodiscard]] TOptionsFields FieldsFromOptions(const TOptions& o, int nThreads);
+
+// A field of digits only (at most 254 characters, trimmed); too large a number reads as the
+// largest 32-bit one. nullopt for an empty field or one with anything but digits.
+[[nodiscard]] std::optional<std::uint32_t> ReadDigitsField(const std::wstring& sField);
 
 struct TOptionsNotice {
     std::wstring m_sText;

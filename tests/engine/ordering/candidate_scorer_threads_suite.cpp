@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ordering/special/candidate_scorer.h"
+#include "engine/ordering/candidates/candidate_scorer.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
 #include "engine/search/modes/safe_mode_detection.h"

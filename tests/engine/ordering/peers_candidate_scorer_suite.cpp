@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/ordering/special/candidate_scorer.h"
+#include "engine/ordering/candidates/candidate_scorer.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"

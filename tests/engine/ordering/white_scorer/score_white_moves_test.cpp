@@ -15,7 +15,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/perft.h"
-#include "engine/ordering/special/candidate_scorer.h"
+#include "engine/ordering/candidates/candidate_scorer.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
 #include "engine/ordering/white_scorer/score_white_moves_no_move.h"
 #include "engine/ordering/white_scorer/score_white_moves_online.h"

@@ -1,4 +1,4 @@
-#include "engine/ordering/special/candidate_sweeping_rook.h"
+#include "engine/ordering/candidates/candidate_sweeping_rook.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "engine/ordering/special/candidate_scorer.h"
+#include "engine/ordering/candidates/candidate_scorer.h"
 
 #include <algorithm>
 #include <array>
@@ -21,11 +21,11 @@
 #include "core/scoring_helpers.h"
 #include "core/evasions.h"
 #include "core/legal_filters.h"
-#include "engine/ordering/special/candidate_board_tests.h"
-#include "engine/ordering/special/candidate_corner_ending.h"
-#include "engine/ordering/special/candidate_sweeping_rook.h"
-#include "engine/ordering/special/candidate_scorer_helpers.h"
-#include "engine/ordering/special/candidate_scorer_key_square.h"
+#include "engine/ordering/candidates/candidate_board_tests.h"
+#include "engine/ordering/candidates/candidate_corner_ending.h"
+#include "engine/ordering/candidates/candidate_sweeping_rook.h"
+#include "engine/ordering/candidates/candidate_scorer_helpers.h"
+#include "engine/ordering/candidates/candidate_scorer_key_square.h"
 #include "engine/ordering/trial/trial_pawn_tests.h"
 #include "engine/ordering/white_scorer/white_scorer_analyses.h"
 #include "engine/ordering/white_scorer/white_scorer_targets.h"

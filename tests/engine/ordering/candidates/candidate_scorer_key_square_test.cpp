@@ -1,6 +1,6 @@
 // The key-square route rules of the trial-based scorer: the queen's moves weighed against the key
 // square, the route's first move sent forward, the route's preparation and the turn-square test.
-#include "engine/ordering/special/candidate_scorer_key_square.h"
+#include "engine/ordering/candidates/candidate_scorer_key_square.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "core/movegen.h"
 #include "core/perft.h"
 #include "engine/heuristics/positions/check_escapes.h"
-#include "engine/ordering/special/candidate_scorer.h"
+#include "engine/ordering/candidates/candidate_scorer.h"
 #include "engine/ordering/replies/reply_check_escapes.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/main/search_thread_data.h"

@@ -1,4 +1,4 @@
-#include "engine/ordering/special/candidate_scorer_key_square.h"
+#include "engine/ordering/candidates/candidate_scorer_key_square.h"
 
 #include <algorithm>
 

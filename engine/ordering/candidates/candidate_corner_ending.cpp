@@ -1,4 +1,4 @@
-#include "engine/ordering/special/candidate_corner_ending.h"
+#include "engine/ordering/candidates/candidate_corner_ending.h"
 
 #include <algorithm>
 
