@@ -1,4 +1,5 @@
 #include "engine/threads/first_move_threads.h"
+#include "engine/search/shortcuts/reply_ordering.h"
 
 #include <algorithm>
 #include <array>
@@ -583,7 +584,10 @@ bool TFirstMoveJob::Run() {
         // 7.5 Analyse the move.
         TChessboard& child = PrepareChild(node);
         TMove made = move;
-        if (!MakeWhiteMove(child, made)) {
+        // Under the zugzwang heuristic a move into none of the named positions stays open, as a
+        // move the pass's heuristics refuse.
+        const bool bOutsideZugzwang = IsOutsideZugzwangReturnMoves(node, move) && !(node.Heur & SH_FINDFORCEDMATE);
+        if (bOutsideZugzwang || !MakeWhiteMove(child, made)) {
             lock.lock();
             if (node.Heur == 0) {
                 Decide(k, kFirstMoveNoMate);

@@ -1,4 +1,5 @@
 #include "engine/search/main/find_mate_entry.h"
+#include "engine/search/shortcuts/reply_ordering.h"
 
 #include <algorithm>
 #include <array>
@@ -595,6 +596,12 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             if (bEndPass) break;
 
             if (std::int8_t(aResults[std::size_t(i)]) >= 0) continue;
+            // Under the zugzwang heuristic only the moves into the named positions are searched;
+            // the others stay open for the passes after this one.
+            if (IsOutsideZugzwangReturnMoves(node, pMoves[i]) && !UsesForcedMateWorker(node, 3)) {
+                ++nUndecided;
+                continue;
+            }
 
             TChessboard& child = PrepareChild(node);
             TMove move = pMoves[i];

@@ -9,6 +9,7 @@
 #include "core/chessboard.h"
 #include "core/types.h"
 #include "engine/search/main/move_list_utils.h"
+#include "problem/chess_problem.h"
 
 namespace tarnwick {
 
@@ -25,5 +26,19 @@ using TZugzwangReturnMap = std::map<TMove, TZugzwangReturnEntry, TMoveOrder>;
 // answer). True when the map holds White's move and Black's answer starts on one of the listed
 // squares. Allocates nothing.
 [[nodiscard]] bool MatchesZugzwangReturnMove(const TChessboard& node, const TZugzwangReturnMap& map) noexcept;
+// The same on the problem's map (the positions the heuristics dialog or the preparation named).
+[[nodiscard]] bool MatchesZugzwangReturnMove(const TChessboard& node, const TFirstMoveIndications& map) noexcept;
+
+// A first move of the root that a pass under SH_ZUGZWANG leaves open: the problem names the
+// zugzwang positions to come back to (its map is not empty), none for a White pass, and the move
+// leads to none of them. Without the heuristic or the positions every move is searched.
+[[nodiscard]] bool IsOutsideZugzwangReturnMoves(const TChessboard& root, const TMove& move) noexcept;
+
+// node: Black to move, the position after a White move the user named as the zugzwang to come
+// back to. The squares of the Black pawns that have a move the active heuristics refuse, or
+// after which White finds no mate within 11 plies: the pawns whose tempo moves keep Black out
+// of the zugzwang (at most 23). Runs its moves on the thread's node stack; the node's Heur and
+// HeurParams may change on the way (run it on a scratch copy).
+[[nodiscard]] TSquareList ComputeZugzwangPawnRecord(TChessboard& node);
 
 }  // namespace tarnwick
