@@ -786,7 +786,12 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         }
         // The user may change the root's heuristics before its first moves are searched; a
         // cancelled dialog stops the run.
-        if (problem.m_fnHeuristicsDialog && !problem.m_fnHeuristicsDialog(problem, node)) problem.RequestStop();
+        if (problem.m_fnHeuristicsDialog) {
+            if (!problem.m_fnHeuristicsDialog(problem, node))
+                problem.RequestStop();
+            else  // the sea snake's first moves as the dialog left them lead the list
+                (void)PutSeaSnakeFirstMovesInFront(node, aMoves.data(), nCount);
+        }
         td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
         outcome.m_uRootHeur = td.m_uRootHeur;
         if (problem.m_pRunOverride && problem.m_pRunOverride->m_nLFQMDepthMoves != 0 &&

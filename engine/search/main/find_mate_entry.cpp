@@ -337,8 +337,12 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             }
             // The user may change the root's heuristics before its first moves are searched; a
             // cancelled dialog stops the run.
-            if (!bLater && problem.m_fnHeuristicsDialog && !problem.m_fnHeuristicsDialog(problem, node))
-                problem.RequestStop();
+            if (!bLater && problem.m_fnHeuristicsDialog) {
+                if (!problem.m_fnHeuristicsDialog(problem, node))
+                    problem.RequestStop();
+                else  // the sea snake's first moves as the dialog left them lead the list
+                    (void)PutSeaSnakeFirstMovesInFront(node, pMoves, nCount);
+            }
             // The planned passes: the relaxation's dry run counts the steps ahead (its
             // time-dependent steps are counted when they are taken).
             const auto plan = CountRootRelaxationSteps(node);

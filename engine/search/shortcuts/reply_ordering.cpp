@@ -45,6 +45,20 @@ bool IsOutsideZugzwangReturnMoves(const TChessboard& root, const TMove& move) no
     return !p->IsFirstMoveSelected(move) && !p->AreAllFirstMovesSelected();
 }
 
+int PutSeaSnakeFirstMovesInFront(const TChessboard& root, TMove* pMoves, int nCount) noexcept {
+    if (!(root.Heur & SH_SEASNAKE) || !root.m_pSearchData) return 0;
+    const TSearchStatePlain& td = ThreadState(root);
+    int k = 0;
+    for (int c = 0; c < std::min<int>(td.m_nSeaSnakeKeyMoves, int(td.m_aSeaSnakeKeyMoves.size())); ++c)
+        for (int i = k; i < nCount; ++i)
+            if (IsSameMove(pMoves[i], td.m_aSeaSnakeKeyMoves[std::size_t(c)])) {
+                std::rotate(pMoves + k, pMoves + i, pMoves + i + 1);
+                ++k;
+                break;
+            }
+    return k;
+}
+
 TSquareList ComputeZugzwangPawnRecord(TChessboard& node) {
     TSquareList squares;
     if (node.WhiteToMove() || !node.m_pSearchData) return squares;

@@ -34,6 +34,11 @@ using TZugzwangReturnMap = std::map<TMove, TZugzwangReturnEntry, TMoveOrder>;
 // leads to none of them. Without the heuristic or the positions every move is searched.
 [[nodiscard]] bool IsOutsideZugzwangReturnMoves(const TChessboard& root, const TMove& move) noexcept;
 
+// Under SH_SEASNAKE, the first moves after which the thread's sea snake stands (those the user
+// named in the heuristics dialog, or the key-move search kept) moved to the front of the root's
+// list in their order; the rest keep theirs. Returns how many were moved.
+int PutSeaSnakeFirstMovesInFront(const TChessboard& root, TMove* pMoves, int nCount) noexcept;
+
 // node: Black to move, the position after a White move the user named as the zugzwang to come
 // back to. The squares of the Black pawns that have a move the active heuristics refuse, or
 // after which White finds no mate within 11 plies: the pawns whose tempo moves keep Black out

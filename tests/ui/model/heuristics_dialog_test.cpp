@@ -404,6 +404,12 @@ TEST(HeuristicsDialog, SeaSnakeSquaresAndMovesAreReadIntoTheRoot) {
     ASSERT_EQ(t.m_nSeaSnakeKeyMoves, 2);
     EXPECT_TRUE(IsSameMove(t.m_aSeaSnakeKeyMoves[0], MakeMove(3, 59)));
     EXPECT_TRUE(IsSameMove(t.m_aSeaSnakeKeyMoves[1], MakeMove(6, 15)));
+    // The run puts them in front of its first moves, in their order.
+    std::vector<TMove> vRoot = GuiLegalMoves(node);
+    ASSERT_EQ(PutSeaSnakeFirstMovesInFront(node, vRoot.data(), int(vRoot.size())), 2);
+    EXPECT_TRUE(IsSameMove(vRoot[0], MakeMove(3, 59)));
+    EXPECT_TRUE(IsSameMove(vRoot[1], MakeMove(6, 15)));
+    EXPECT_EQ(vRoot.size(), GuiLegalMoves(node).size());
     const THeuristicsFields again = FillHeuristicsFields(node);
     EXPECT_EQ(again.m_sSeaSnakeApproach, L"F5");
     EXPECT_EQ(again.m_sSeaSnakePendulum1, L"E7");
