@@ -763,6 +763,8 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             nCount = PrepareFirstMoves(node, nCount, aMoves.data(), &nProvenKeys);
         } else {
             if (!problem.m_bLaterPositionRun) (void)DetectRootSpecialHeuristics(node);
+            TRootProofProbeScope rootProbe(node);
+            rootProbe.Run();
             // Otherwise the scorer of White's lists when it is on (order only: the root keeps
             // every move, so its cut is not taken), else checks first.
             if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
@@ -772,6 +774,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             } else {
                 OrderRootMovesChecksFirst(node, aMoves.data(), nCount);
             }
+            rootProbe.PutProvenFirst(aMoves.data(), nCount);
         }
         // A run without heuristics (the brute-force phase) takes the plain search at once.
         if (problem.m_pRunOverride && problem.m_pRunOverride->m_nNoHeuristics >= 1) {

@@ -35,6 +35,7 @@
 #include "engine/search/modes/node_dlfu.h"
 #include "engine/search/node/node_predicates.h"
 #include "engine/ordering/replies/reply_hanging_men.h"
+#include "engine/ordering/white_scorer/capture_knight_probe.h"
 #include "engine/search/node/white_move_trial_tests.h"
 #include "problem/chess_problem.h"
 
@@ -866,6 +867,7 @@ std::uint16_t FirstMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
 
 void InstallMoveOrdering() {
     SetFirstMoveTrial(&FirstMoveTrial);
+    SetRootProofProbe(&RunRootCaptureKnightProbe);
     // The trial reads the verified tables whenever a solve has enabled them; with the probes off
     // the reader answers "no entry" and the trial asks nothing.
     SetTrialTableReader(&ReadTableMateLength);

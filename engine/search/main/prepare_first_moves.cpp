@@ -180,6 +180,34 @@ struct TScorerBusy {
 }  // namespace
 
 void SetFirstMoveTrial(TFirstMoveTrial fnTrial) noexcept { g_fnFirstMoveTrial.store(fnTrial); }
+
+namespace {
+std::atomic<TRootProofProbe> g_fnRootProofProbe{nullptr};
+}  // namespace
+
+void SetRootProofProbe(TRootProofProbe fnProbe) noexcept { g_fnRootProofProbe.store(fnProbe); }
+
+TRootProofProbeScope::~TRootProofProbeScope() {
+    if (m_bHeld) ThreadState(m_root).m_bNoRootProbe = 0;
+}
+
+void TRootProofProbeScope::Run() {
+    if (m_bHeld || !m_root.m_pSearchData || !m_root.IsSearchRoot()) return;
+    TSearchStatePlain& td = ThreadState(m_root);
+    if (td.m_bNoRootProbe) return;   // an outer driver probes
+    if (const TRootProofProbe fnProbe = g_fnRootProofProbe.load()) m_bProven = fnProbe(m_root, &m_proven);
+    td.m_bNoRootProbe = 1;
+    m_bHeld = true;
+}
+
+void TRootProofProbeScope::PutProvenFirst(TMove* pMoves, int nCount) const noexcept {
+    if (!m_bProven) return;
+    for (int i = 0; i < nCount; ++i)
+        if (IsSameMove(pMoves[i], m_proven)) {
+            std::rotate(pMoves, pMoves + i, pMoves + i + 1);
+            return;
+        }
+}
 void SetFirstMoveTrialEnabled(bool bOn) noexcept { g_bFirstMoveTrialOn.store(bOn); }
 bool IsFirstMoveTrialEnabled() noexcept { return g_bFirstMoveTrialOn.load(); }
 bool IsFirstMoveTrialInUse() noexcept { return g_bFirstMoveTrialOn.load() && g_fnFirstMoveTrial.load() != nullptr; }
@@ -283,6 +311,9 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         // The special heuristics the passes with heuristics run under.
         (void)DetectRootSpecialHeuristics(node);
     }
+    // The root's proof probe under the heuristics just chosen; its move goes first at the end.
+    TRootProofProbeScope rootProbe(node);
+    rootProbe.Run();
     if (IsHopelessBishopEnding(node)) return 0;
 
     // Cached online answer (off by default): claimed winners go first; nothing is removed.
@@ -384,6 +415,7 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     }
     if ((node.Heur & SH_SEASNAKE) && SpecialHeuristicsHooks().fnGenerateWhiteCandidates)
         nOut = PutSeaSnakeCandidatesFirst(node, pMoves, nOut);
+    rootProbe.PutProvenFirst(pMoves, nOut);
     return nOut;
 }
 
