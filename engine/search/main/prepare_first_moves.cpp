@@ -10,6 +10,7 @@
 #include "core/attackers.h"
 #include "core/make_move.h"
 #include "core/position_tests.h"
+#include "engine/search/main/first_move_indications.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/stores/online_answer.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
@@ -331,10 +332,14 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     const bool bShallow = node.m_nMoves < 19 && !(pProblem && (pProblem->m_nEngineMode & ENGINE_ALL_SOLUTIONS));
     const bool bCountUnpinned = node.m_nMoves >= 17;
     std::map<int, std::vector<TMove>> buckets;
+    // The problem's sort indications: a first move they name counts as one Black cannot answer.
+    std::int16_t nMoveNumber = 1;
+    // They take part with the trial (the plain road counts answers only).
+    const TSortIndications* const pIndications = fnTrial ? FirstMoveSortIndications(node, &nMoveNumber) : nullptr;
     for (int i = 0; i < nCount; ++i) {
         const TMove m = pMoves[i];
         const std::uint8_t ucMover = node.m_board[m.m_from & 63];
-        const TTrialRecord rec = fnTrial ? RunFirstMoveTrial(fnTrial, node, m, bShallow, bCountUnpinned) : TryFirstMove(node, m);
+        TTrialRecord rec = fnTrial ? RunFirstMoveTrial(fnTrial, node, m, bShallow, bCountUnpinned) : TryFirstMove(node, m);
         // Refused moves and moves that leave Black without a move while not in check (stalemate)
         // cannot be keys: they leave the list. A move only the root's heuristics refuse is a legal
         // move all the same: it stays, last, for the passes that search without them.
@@ -344,9 +349,17 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         }
         if (rec.m_nAnswers < 0 || (rec.m_nLegalReplies == 0 && rec.m_nCheckKind == 0)) continue;
         int n = rec.m_nAnswers;
+        std::uint8_t ucIndication = 0;
+        if (pIndications && (rec.m_nLegalReplies > 0 || rec.m_nCheckKind != 0)) {
+            ucIndication = RateFirstMoveByIndications(*pIndications, nMoveNumber, node, m);
+            if (ucIndication != 0 && ucIndication != 255) {
+                n = 0;
+                rec.m_nPawnReplies = rec.m_nKingEdgeExits = rec.m_nFarCaptures = rec.m_nPromotionReplies = 0;
+            }
+        }
         TMove marked = m;
         marked.m_promotion = std::uint8_t(marked.m_promotion & ~(MOVE_MARK_WHITE | 0x40));
-        if (n < 2 && !rec.m_bMateKnown) marked.m_promotion |= MOVE_MARK_WHITE;
+        if (n < 2 && !rec.m_bMateKnown && ucIndication == 0) marked.m_promotion |= MOVE_MARK_WHITE;
         if (bQueenOrRook) n = 4 * ((n - rec.m_nPawnReplies) & 0xFF) + rec.m_nPawnReplies - rec.m_nKingEdgeExits;
         if (n > 1 && nBlackKingRank == 7 && ucMover == WHITE_ROOK && (m.m_to >> 3) == 6) --n;
         if (n > 1 && ucGuards <= 2) {
@@ -384,6 +397,8 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
             if (nKey < 2) m.m_promotion |= MOVE_MARK_WHITE;
             pMoves[nOut++] = m;
         }
+        // After each key the indicated moves placed so far go in front (a "~" one to the end).
+        if (pIndications) ApplyIndicationsToPlacedMoves(*pIndications, nMoveNumber, node, pMoves, nOut);
     }
 
     // Where the order does not suit the position, or its keys are too uniform to help, the moves
