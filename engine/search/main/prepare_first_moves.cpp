@@ -9,9 +9,11 @@
 
 #include "core/attackers.h"
 #include "core/make_move.h"
+#include "core/movegen.h"
 #include "core/position_tests.h"
 #include "engine/search/main/first_move_indications.h"
 #include "engine/search/main/move_lists.h"
+#include "engine/search/shortcuts/indicated_route.h"
 #include "engine/search/stores/online_answer.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/main/search_thread_data.h"
@@ -19,6 +21,7 @@
 #include "online/lichess_lookup.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
+#include "problem/sort_matching.h"
 
 namespace tarnwick {
 
@@ -74,6 +77,8 @@ struct TTrialRecord {
     int m_nCheckKind = 0;          // 0 none, 1 check by the moved man, 2 another or a double check
     int m_nLegalReplies = 0;       // Black's legal replies (0 with no check: stalemate)
     bool m_bMateKnown = false;     // a reply position was found mated in a register
+    bool m_bZugzwang = false;      // the trial found Black in zugzwang after the move
+    TSquareList m_ZugzwangSquares{};
 };
 
 std::atomic<TFirstMoveTrial> g_fnFirstMoveTrial{nullptr};
@@ -96,6 +101,8 @@ TTrialRecord RunFirstMoveTrial(TFirstMoveTrial fnTrial, TChessboard& node, const
     rec.m_nPromotionReplies = trial.m_ucSurvivorPromotions;
     rec.m_nCheckKind = trial.m_bGivesCheck ? 1 + trial.m_bDiscoveredCheck : 0;
     rec.m_bMateKnown = trial.m_bMateKnown != 0;
+    rec.m_bZugzwang = trial.m_bZugzwangCandidate != 0;
+    rec.m_ZugzwangSquares = trial.m_ZugzwangPawnSquares;
     return rec;
 }
 
@@ -340,6 +347,9 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         const TMove m = pMoves[i];
         const std::uint8_t ucMover = node.m_board[m.m_from & 63];
         TTrialRecord rec = fnTrial ? RunFirstMoveTrial(fnTrial, node, m, bShallow, bCountUnpinned) : TryFirstMove(node, m);
+        // A move after which Black is in zugzwang: its position and Black's stuck pawns are
+        // remembered, for the searches that look for a way back into it.
+        if (rec.m_bZugzwang && pProblem) RememberCandidatePosition(*pProblem, node, m, rec.m_ZugzwangSquares);
         // Refused moves and moves that leave Black without a move while not in check (stalemate)
         // cannot be keys: they leave the list. A move only the root's heuristics refuse is a legal
         // move all the same: it stays, last, for the passes that search without them.
@@ -377,6 +387,16 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         buckets[n].push_back(marked);
     }
 
+    // A White pass into zugzwang (no first move found one): White looks for a way to lose a move
+    // and come back to this very position.
+    TMove aFront[kMaxMovesPerNode];
+    int nFront = 0;
+    if (fnTrial && pProblem && (!pProblem->m_pFirstMoveIndications || pProblem->m_pFirstMoveIndications->empty())) {
+        const TTrialRecord rec = RunFirstMoveTrial(fnTrial, node, MakeMove(0, 0), bShallow, false);
+        if (rec.m_bZugzwang) RememberCandidatePosition(*pProblem, node, MakeMove(0, 0), rec.m_ZugzwangSquares);
+    }
+    if (pProblem && pProblem->AreAllFirstMovesSelected()) nFront = ListMovesTowardIndicatedPositions(node, aFront);
+
     // The detection's traits bit 0x1 (positions of eight men or more): some candidate leaves at
     // most a fifth of the answers the worst one leaves, or else Black is much the stronger side.
     if (bDetected && !buckets.empty()) {
@@ -400,6 +420,11 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         // After each key the indicated moves placed so far go in front (a "~" one to the end).
         if (pIndications) ApplyIndicationsToPlacedMoves(*pIndications, nMoveNumber, node, pMoves, nOut);
     }
+    // The moves back towards the zugzwang position go first, in their own order.
+    if (nFront > 0)
+        std::stable_partition(pMoves, pMoves + nOut, [&](const TMove& m) {
+            return std::any_of(aFront, aFront + nFront, [&](const TMove& f) { return IsSameMove(f, m); });
+        });
 
     // Where the order does not suit the position, or its keys are too uniform to help, the moves
     // with no answer at all stay in front and the rest go to the fallback order.

@@ -11,7 +11,10 @@
 #include "engine/ordering/trial/white_move_trial.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/main/prepare_first_moves.h"
+#include "engine/search/shortcuts/indicated_route.h"
+#include "problem/chess_problem.h"
 #include "problem/sort_indications.h"
+#include "problem/sort_matching.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {
@@ -51,6 +54,37 @@ TEST(FirstMoveIndications, IndicatedMovesGoFrontOrLast) {
     }
     // An element for White's second move leaves the first moves in the trial's order.
     EXPECT_EQ(Prepare("2.Kg6-f6"), vPlain);
+}
+
+// A remembered zugzwang of the position itself (a White pass into it): the moves by which White
+// forces its way back into the position go first; with 13 plies or fewer there are none.
+TEST(FirstMoveIndications, MovesBackIntoARememberedZugzwangGoFirst) {
+    InstallMoveOrdering();
+    for (const int nMoves : {8, 7}) {
+        // Rook and king hold the Black king to a8 and b8: Rg7 Kb8 Rh7 Ka8 returns.
+        TFenRoot root("k7/7R/2K5/p5p1/P5P1/8/8/8 w - - 0 1", nMoves);
+        root.StartSearch(1);
+        TChessboard& node = *root.m_pNode;
+        RememberCandidatePosition(root.m_problem, node, MakeMove(0, 0), TSquareList{});
+        ASSERT_TRUE(root.m_problem.AreAllFirstMovesSelected());
+        TMove aBack[kMoveListCapacity + 8];
+        const int nBack = ListMovesTowardIndicatedPositions(node, aBack);
+        if (nMoves == 7) {
+            EXPECT_EQ(nBack, 0);
+            continue;
+        }
+        ASSERT_GT(nBack, 0);
+        TMove aMoves[kMoveListCapacity + 8];
+        const int nCount = GenerateAllWhiteMoves(node, aMoves);
+        int nProven = 0;
+        const int nOut = PrepareFirstMoves(node, nCount, aMoves, &nProven);
+        ASSERT_GE(nOut, nBack);
+        for (int i = 0; i < nBack; ++i) {
+            bool bBack = false;
+            for (int j = 0; j < nBack; ++j) bBack = bBack || IsSameMove(aMoves[i], aBack[j]);
+            EXPECT_TRUE(bBack) << MoveToLongAlgebraic(aMoves[i]) << " at " << i;
+        }
+    }
 }
 
 }  // namespace
