@@ -4,6 +4,7 @@
 
 #include "core/attacks.h"
 #include "core/heuristic_hooks.h"
+#include "core/heuristic_rules.h"
 #include "core/legal_filters.h"
 
 namespace tarnwick {
@@ -163,11 +164,22 @@ inline bool FreeGuardSquare(TChessboard& b, int nSq) noexcept {
 
 }  // namespace
 
-std::uint8_t MakeWhiteMove(TChessboard& b, TMove& move) noexcept {
+// The window's forms leave out the engine's verdicts on the line: the White one takes no bishop
+// off the board at the root in one-colour state 3, plays the king onto a frozen man's square,
+// and never refuses for material (a bare Black king against bishops only marks the traits); the
+// Black ones never answer "hopeless" and always test the king's safety; the replay form also
+// leaves the register marks as they were. All clear the per-ply word as the engine's do: the
+// window's nodes share the thread's words with the search that starts from them.
+enum class TMakeForm : std::uint8_t { Engine, Gui, Replay };
+
+template <TMakeForm eForm>
+std::uint8_t MakeWhiteMoveIn(TChessboard& b, TMove& move) noexcept {
+    constexpr bool bGui = eForm != TMakeForm::Engine;
     const THeuristicHooks& hooks = g_heuristicHooks;
 
     // 1. One-colour modes.
     if (b.OneColorPlayState() != 0 && hooks.fnWhiteOneColorStep &&
+        !(bGui && b.OneColorPlayState() == 3 && b.m_nMoves == b.m_nRootMoves) &&
         hooks.fnWhiteOneColorStep(b, move) == THookVerdict::Refuse)
         return 0;
 
@@ -220,7 +232,8 @@ std::uint8_t MakeWhiteMove(TChessboard& b, TMove& move) noexcept {
             else
                 b.m_whiteRookSquares[1] = std::uint8_t(nRookTo);
         }
-        if ((b.Heur & SH_SINGLEQUEENMATE) && hooks.fnIsFrozenMan && hooks.fnIsFrozenMan(b, std::uint8_t(f))) return 0;
+        if (!bGui && (b.Heur & SH_SINGLEQUEENMATE) && hooks.fnIsFrozenMan && hooks.fnIsFrozenMan(b, std::uint8_t(f)))
+            return 0;
         if (IsAttackedByBlack(b, FileOf(t), RankOf(t))) return 0;
         b.m_cWhiteKingFile = std::int8_t(FileOf(t));
         b.m_cWhiteKingRank = std::int8_t(RankOf(t));
@@ -277,8 +290,10 @@ std::uint8_t MakeWhiteMove(TChessboard& b, TMove& move) noexcept {
                 hooks.fnLogCapture(b, true, nLogged, c, std::uint8_t(nCapturedSq));
             b.m_ucLineState = std::uint8_t(b.m_ucLineState + 0x10);
         }
-        if (b.Heur && hooks.fnWhiteCaptureStep && hooks.fnWhiteCaptureStep(b, move, c) == THookVerdict::Refuse)
-            return 0;
+        if (b.Heur && hooks.fnWhiteCaptureStep && hooks.fnWhiteCaptureStep(b, move, c) == THookVerdict::Refuse) {
+            if constexpr (!bGui) return 0;
+            b.m_shPositionTraits |= TRAIT_BLACK_ONLY_KING;   // its only refusal: a bare Black king
+        }
     }
 
     // 8-10. The move is stored, the Black king's check state recomputed, one ply less.
@@ -292,7 +307,7 @@ std::uint8_t MakeWhiteMove(TChessboard& b, TMove& move) noexcept {
             hooks.fnWhiteKeySquareStep)
             hooks.fnWhiteKeySquareStep(b, move, c);
         if (hooks.fnUpdatePrecalculatedDataFlag) hooks.fnUpdatePrecalculatedDataFlag(b);
-        if (b.Heur && hooks.fnWhiteAfterCaptureStep &&
+        if (!bGui && b.Heur && hooks.fnWhiteAfterCaptureStep &&
             hooks.fnWhiteAfterCaptureStep(b, move, c) == THookVerdict::Refuse)
             return 0;
         if (b.Heur && hooks.fnWhiteAutoRelaxStep) hooks.fnWhiteAutoRelaxStep(b, move, c);
@@ -316,6 +331,9 @@ std::uint8_t MakeWhiteMove(TChessboard& b, TMove& move) noexcept {
     return 1;
 }
 
+std::uint8_t MakeWhiteMove(TChessboard& b, TMove& move) noexcept { return MakeWhiteMoveIn<TMakeForm::Engine>(b, move); }
+bool MakeWhiteMoveForGui(TChessboard& b, TMove& move) noexcept { return MakeWhiteMoveIn<TMakeForm::Gui>(b, move) != 0; }
+
 bool MakeWhitePass(TChessboard& b) noexcept {
     const std::uint8_t ucKing = std::uint8_t(b.WhiteKingSquare());
     b.m_lastMove.m_from = ucKing;
@@ -326,7 +344,10 @@ bool MakeWhitePass(TChessboard& b) noexcept {
     return true;
 }
 
-std::int8_t MakeBlackMove(TChessboard& b, TMove& move, std::uint8_t ucLegal) noexcept {
+template <TMakeForm eForm>
+std::int8_t MakeBlackMoveIn(TChessboard& b, TMove& move, std::uint8_t ucLegal) noexcept {
+    constexpr bool bGui = eForm != TMakeForm::Engine;
+    if constexpr (bGui) ucLegal = 0;
     const THeuristicHooks& hooks = g_heuristicHooks;
     const int f = move.m_from, t = move.m_to;
 
@@ -439,7 +460,7 @@ std::int8_t MakeBlackMove(TChessboard& b, TMove& move, std::uint8_t ucLegal) noe
         if (b.Heur && (move.m_promotion & MOVE_MARK_BLACK) && b.m_pSearchData && hooks.fnBlackMarkedKingMoveStep)
             hooks.fnBlackMarkedKingMoveStep(b);
         if ((b.Heur & SH_KEYWHITEFIGURE) && hooks.fnBlackKeyFigureStep) hooks.fnBlackKeyFigureStep(b, move);
-        if (b.Heur && hooks.fnBlackKingMoveStep && hooks.fnBlackKingMoveStep(b, move) == THookVerdict::Hopeless)
+        if (!bGui && b.Heur && hooks.fnBlackKingMoveStep && hooks.fnBlackKingMoveStep(b, move) == THookVerdict::Hopeless)
             bHopeless = true;
     } else if (!ucLegal) {
         const int nKing = b.BlackKingSquare();
@@ -469,12 +490,12 @@ std::int8_t MakeBlackMove(TChessboard& b, TMove& move, std::uint8_t ucLegal) noe
         const std::uint8_t ucPrevPromotion = prevMove.PromotionKind();
         const bool bWatched = (b.m_usNodeFlags & 0x0C00) != 0;
         if (bWatched || c != EMPTY || ucPrevPromotion == FIG_BISHOP || ucPrevPromotion == FIG_KNIGHT) {
-            if (b.Heur && hooks.fnBlackMaterialStep &&
+            if (!bGui && b.Heur && hooks.fnBlackMaterialStep &&
                 hooks.fnBlackMaterialStep(b, move, c) == THookVerdict::Hopeless)
                 bHopeless = true;
-            else if (hooks.fnUpdatePrecalculatedDataFlag)
+            else if (eForm != TMakeForm::Replay && hooks.fnUpdatePrecalculatedDataFlag)
                 hooks.fnUpdatePrecalculatedDataFlag(b);
-        } else if (ucPromotion != 0 && hooks.fnUpdatePrecalculatedDataFlag) {
+        } else if (eForm != TMakeForm::Replay && ucPromotion != 0 && hooks.fnUpdatePrecalculatedDataFlag) {
             hooks.fnUpdatePrecalculatedDataFlag(b);
         }
         if (!bHopeless && hooks.fnBlackSingleQueenMateStep && b.m_pSearchData && b.m_nMoves > 9 &&
@@ -489,6 +510,16 @@ std::int8_t MakeBlackMove(TChessboard& b, TMove& move, std::uint8_t ucLegal) noe
     // 15-16.
     ClearPlyWord(b);
     return bHopeless ? MAKE_HOPELESS : MAKE_DONE;
+}
+
+std::int8_t MakeBlackMove(TChessboard& b, TMove& move, std::uint8_t ucLegal) noexcept {
+    return MakeBlackMoveIn<TMakeForm::Engine>(b, move, ucLegal);
+}
+bool MakeBlackMoveForGui(TChessboard& b, TMove& move, std::uint8_t ucFlag) noexcept {
+    return MakeBlackMoveIn<TMakeForm::Gui>(b, move, ucFlag) != MAKE_REFUSED;
+}
+bool MakeBlackMoveForReplay(TChessboard& b, TMove& move, std::uint8_t ucFlag) noexcept {
+    return MakeBlackMoveIn<TMakeForm::Replay>(b, move, ucFlag) != MAKE_REFUSED;
 }
 
 }  // namespace tarnwick

@@ -42,4 +42,16 @@ bool MakeWhitePass(TChessboard& child) noexcept;
 // king-safety tests are skipped.
 std::int8_t MakeBlackMove(TChessboard& child, TMove& move, std::uint8_t ucLegal) noexcept;
 
+// The window's make-moves: the same bookkeeping of the node without the engine's verdicts on the
+// line (what the user plays, replays or reads on the board is chess, not the search's view of
+// it). Same calling convention as above; true made, false refused (never "hopeless").
+//   MakeWhiteMoveForGui    no one-colour bishop lift at the root (state 3), no frozen-man rule
+//                          of the single-queen mate, no material refusal
+//   MakeBlackMoveForGui    no "hopeless" verdicts, the king's safety always tested; the flag is
+//                          not used
+//   MakeBlackMoveForReplay MakeBlackMoveForGui leaving the register marks alone
+bool MakeWhiteMoveForGui(TChessboard& child, TMove& move) noexcept;
+bool MakeBlackMoveForGui(TChessboard& child, TMove& move, std::uint8_t ucFlag) noexcept;
+bool MakeBlackMoveForReplay(TChessboard& child, TMove& move, std::uint8_t ucFlag) noexcept;
+
 }  // namespace tarnwick

@@ -33,7 +33,7 @@ bool FindLegalMove(TChessboard& node, TMove& move) noexcept {
         std::memcpy(static_cast<void*>(&child), &node, sizeof(TChessboard));
         child.m_pParent = &node;
         TMove m = aMoves[i];
-        if (!MakeWhiteMove(child, m)) return false;
+        if (!MakeWhiteMoveForGui(child, m)) return false;
         move = aMoves[i];
         return true;
     }
@@ -70,7 +70,7 @@ void PlayMovesLine(TChessProblem& problem, const std::vector<TMove>& vMoves) {
         std::memcpy(static_cast<void*>(&child), pParent, sizeof(TChessboard));
         child.m_pParent = pParent;
         TMove m = move;
-        const bool bMade = pParent->WhiteToMove() ? MakeWhiteMove(child, m) != 0 : MakeBlackMove(child, m, 1) != 0;
+        const bool bMade = pParent->WhiteToMove() ? MakeWhiteMoveForGui(child, m) : MakeBlackMoveForGui(child, m, 0);
         if (!bMade) throw "Illegal move in Moves section: " + MoveTextOnBoard(*pParent, vMoves[i]);
         vPlayed.push_back(move);
         pParent = &child;

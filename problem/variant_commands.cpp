@@ -237,7 +237,7 @@ TVariantReplay ReplayVariant(const TChessProblem& problem, const TVariant& varia
             std::memcpy(static_cast<void*>(&child), pNode, sizeof(TChessboard));
             child.m_pParent = pNode;
             TMove m = move;
-            bMade = pNode->WhiteToMove() ? MakeWhiteMove(child, m) != 0 : MakeBlackMove(child, m, 1) != 0;
+            bMade = pNode->WhiteToMove() ? MakeWhiteMoveForGui(child, m) : MakeBlackMoveForReplay(child, m, 0);
         }
         if (!bMade) {
             r.m_bOk = false;
@@ -322,7 +322,7 @@ bool HasLegalMove(TChessboard& node) {
             std::memcpy(static_cast<void*>(&child), &node, sizeof(TChessboard));
             child.m_pParent = &node;
             TMove m = aMoves[i];
-            if (MakeWhiteMove(child, m)) return true;
+            if (MakeWhiteMoveForGui(child, m)) return true;
         }
     }
     return false;
@@ -358,7 +358,7 @@ std::wstring VariantToTextOnBoard(const TVariant& variant, bool bComments, std::
                 TChessboard& after = vNodes[i + 1];
                 std::memcpy(static_cast<void*>(&after), &before, sizeof(TChessboard));
                 after.m_pParent = &before;
-                bOnBoard = before.WhiteToMove() ? MakeWhiteMove(after, move) != 0 : MakeBlackMove(after, move, 1) != 0;
+                bOnBoard = before.WhiteToMove() ? MakeWhiteMoveForGui(after, move) : MakeBlackMoveForGui(after, move, 0);
                 if (bOnBoard && i >= nFirst) {
                     const bool bWhiteMoved = before.WhiteToMove();
                     const std::uint8_t c = bWhiteMoved ? after.m_cBlackKingCheck : after.m_cWhiteKingCheck;

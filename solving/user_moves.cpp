@@ -35,7 +35,7 @@ bool MakeGuiMove(const TChessboard& node, const TMove& move, TChessboard& child)
     TMove m = move;
     m.m_score = 0;
     m.m_promotion = m.PromotionKind();
-    return node.WhiteToMove() ? MakeWhiteMove(child, m) != 0 : MakeBlackMove(child, m, 1) != 0;
+    return node.WhiteToMove() ? MakeWhiteMoveForGui(child, m) : MakeBlackMoveForGui(child, m, 0);
 }
 
 std::string GuiMoveText(const TChessboard& node, const TMove& move) {

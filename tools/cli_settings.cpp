@@ -10,6 +10,7 @@
 #include "core/types.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "engine/search/main/prepare_first_moves.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/file_io.h"
@@ -292,9 +293,9 @@ TRunPlan PrepareProblemForRun(TChessProblem& problem, std::optional<long long> o
     problem.m_bExpectedOrderChecked = 0;
 
     // The problem's heuristic options reach the search only through the detection, and its sort
-    // indications only through the scorer of White's moves, either of which the run may leave
-    // off; no search splits a level below the first moves over threads. Each is named with what
-    // would read it.
+    // indications only through the scorers of White's moves and the first-move trial, any of
+    // which the run may leave off; no search splits a level below the first moves over threads.
+    // Each is named with what would read it.
     auto NotInEffect = [&](const std::string& sWhat) {
         plan.m_sNotInEffect += (plan.m_sNotInEffect.empty() ? "" : "; ") + sWhat;
     };
@@ -303,7 +304,7 @@ TRunPlan PrepareProblemForRun(TChessProblem& problem, std::optional<long long> o
         sHeuristics += (sHeuristics.empty() ? "" : ", ") + HeuristicOptionText(nBit, sText);
     if (!sHeuristics.empty() && !IsSpecialHeuristicsDetectionOn())
         NotInEffect("heuristic options " + sHeuristics + " (special heuristics)");
-    if (!problem.m_SortIndications.IsEmpty() && !WhiteMoveScorerInUse())
+    if (!problem.m_SortIndications.IsEmpty() && !WhiteMoveScorerInUse() && !IsFirstMoveTrialInUse())
         NotInEffect("sort indications " + SortIndicationsToText(problem.m_SortIndications) + " (move scorers)");
     std::string sLevels;
     if (problem.m_nLevelsOption >= 0) sLevels = "THREADS levels ^" + std::to_string(problem.m_nLevelsOption);

@@ -25,6 +25,7 @@
 #include "engine/search/main/heur_params.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/modes/one_colour_mode.h"
+#include "core/node_small_tests.h"
 #include "engine/search/main/prepare_first_moves.h"
 #include "engine/search/run/progress.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
@@ -798,6 +799,8 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             nCount = PrepareFirstMoves(node, nCount, aMoves.data(), &nProvenKeys);
         } else {
             if (!problem.m_bLaterPositionRun) (void)DetectRootSpecialHeuristics(node);
+            TRootProofProbeScope rootProbe(node);
+            rootProbe.Run();
             // Otherwise the scorer of White's lists when it is on (order only: the root keeps
             // every move, so its cut is not taken), else checks first.
             if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
@@ -807,6 +810,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             } else {
                 OrderRootMovesChecksFirst(node, aMoves.data(), nCount);
             }
+            rootProbe.PutProvenFirst(aMoves.data(), nCount);
         }
         // A run without heuristics (the brute-force phase) takes the plain search at once.
         if (problem.m_pRunOverride && problem.m_pRunOverride->m_nNoHeuristics >= 1) {
@@ -847,7 +851,14 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             for (int i = 0; i < nCount; ++i)
                 if ((aMoves[std::size_t(i)].m_promotion & 0x80) && aMoves[std::size_t(i)].m_score != 0) ++H;
             std::optional<int> onProposal;
-            if (M > T && M <= 2 * T && 2 * C > T) onProposal = std::min({2 * T, M, 2 * C, 127});
+            if (M > T && M <= 2 * T && 2 * C > T) {
+                // A pawn ending whose White pawns can hardly move asks for fewer threads.
+                const bool bPawnsOnly = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops +
+                                            node.m_nWhiteKnights + node.m_nBlackQueens + node.m_nBlackRooks +
+                                            node.m_nBlackBishops + node.m_nBlackKnights == 0;
+                const int g = bPawnsOnly && CountMobileWhitePawns(node) <= 1 ? 3 * T / 2 : 2 * T;
+                onProposal = std::min({g, M, 2 * C, 127});
+            }
             else if (H > T) onProposal = std::min({H, std::min(2 * T, 255), 127});
             else if (H == 0 && M > 8 * T) onProposal = T + T / 2;
             if (onProposal) {

@@ -6,6 +6,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/black_line_escapes.h"
 #include "core/board_queries.h"
 #include "core/heuristic_flags.h"
 #include "core/heuristic_hooks.h"
@@ -27,6 +28,7 @@
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/hooks/level_search_hooks.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/node/black_safe_capture.h"
 #include "engine/search/node/node_threat.h"
 #include "engine/search/main/prepare_first_moves.h"
 #include "engine/search/stores/register_access.h"
@@ -35,6 +37,7 @@
 #include "engine/search/modes/node_dlfu.h"
 #include "engine/search/node/node_predicates.h"
 #include "engine/ordering/replies/reply_hanging_men.h"
+#include "engine/ordering/white_scorer/capture_knight_probe.h"
 #include "engine/search/node/white_move_trial_tests.h"
 #include "problem/chess_problem.h"
 
@@ -514,6 +517,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
     bool bAllRepliesMated = true, bNoSurvivorTookMover = true;
     record.m_bPromotionHolds = 1;
     int aSurvivors[kMaxMovesPerNode];
+    TSquareList stuckPawns{};
 
     // The probe depth.
     const int C = child.m_nMoves;
@@ -646,10 +650,15 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         const std::int16_t sPressure = KingZonePressure(reply);
         record.m_sMinKingZonePressure = std::min(record.m_sMinKingZonePressure, sPressure);
         if (zTo == nTo) record.m_sMinRecapturePressure = std::min(record.m_sMinRecapturePressure, sPressure);
-        // The deep probe holds only while the survivors are pawns stuck on their files.
-        if (D == kFullProbe && !IsBlackPawnPathBlocked(reply, zTo, true)) {
-            D = 3;
-            td.m_nQuickerMateCap = 3;
+        // The deep probe holds only while the survivors are pawns stuck on their files; their
+        // squares feed the zugzwang test.
+        if (D == kFullProbe) {
+            if (IsBlackPawnPathBlocked(reply, zTo, true)) {
+                (void)stuckPawns.Add(std::uint8_t(aReplies[k].m_from & 63));
+            } else {
+                D = 3;
+                td.m_nQuickerMateCap = 3;
+            }
         }
         // By the man now on the reply's square.
         const std::uint8_t ucNow = reply.m_board[zTo];
@@ -833,6 +842,39 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
     if (record.m_bMaterialLoss && bNoSurvivorTookMover && !bSingleOfficerCapture && WhiteQueenLossValue(child) == 0)
         record.m_bMaterialLoss = 0;
     if (bAllRepliesMated) return 0;
+
+    // Zugzwang: every survivor is a stuck pawn, no Black man can take the moved one safely and a
+    // White pass does not mate at once. Black is short of moves when a reply is a king move or a
+    // move of a walled-in piece and every pawn move next to the Black king runs into a mate in
+    // one; the squares of the stuck pawns (and of the pawns right above them) go with the mark.
+    if (D == kFullProbe && !record.m_bMaterialLoss && !child.IsBlackInCheck() &&
+        !CanBlackTakeOnSquareSafely(child, FileOf(nTo), RankOf(nTo)) && !PassAndTestMateInOne(child)) {
+        TMove aLegal[kMaxMovesPerNode];
+        std::copy(aReplies, aReplies + nReplies, aLegal);
+        const int nLegal = FilterLegalBlackMoves(child, aLegal, std::uint8_t(nReplies));
+        const int nKing = child.BlackKingSquare();
+        bool bBlocked = false, bFailed = false;
+        for (int k = 0; k < nLegal && !bFailed; ++k) {
+            const int zFrom = aLegal[k].m_from & 63, zTo = aLegal[k].m_to & 63;
+            const std::uint8_t ucMan = child.m_board[zFrom];
+            if (ucMan == BLACK_PAWN || ucMan == BLACK_PAWN_MARKED) {
+                if (KingDistance(zFrom, nKing) != 1 && KingDistance(zTo, nKing) != 1) continue;
+                TChessboard& reply = PrepareChild(child);
+                TMove m = aLegal[k];
+                bFailed = MakeBlackMove(reply, m, 0) <= 0 || !IsWhiteMateInOne(reply);
+            } else if (ucMan == BLACK_KING || IsBlackPieceWalledIn(child, zFrom, true, true)) {
+                bBlocked = true;
+            }
+        }
+        if (bBlocked && !bFailed) {
+            record.m_bZugzwangCandidate = 1;
+            for (std::size_t i = 0; i < stuckPawns.Size(); ++i) {
+                const int nAbove = stuckPawns.m_squares[i] + 8;
+                if (nAbove < 64 && IsBlackPawn(child.m_board[nAbove])) (void)stuckPawns.Add(std::uint8_t(nAbove));
+            }
+            record.m_ZugzwangPawnSquares = stuckPawns;
+        }
+    }
     return uResult;
 }
 
@@ -866,6 +908,7 @@ std::uint16_t FirstMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
 
 void InstallMoveOrdering() {
     SetFirstMoveTrial(&FirstMoveTrial);
+    SetRootProofProbe(&RunRootCaptureKnightProbe);
     // The trial reads the verified tables whenever a solve has enabled them; with the probes off
     // the reader answers "no entry" and the trial asks nothing.
     SetTrialTableReader(&ReadTableMateLength);

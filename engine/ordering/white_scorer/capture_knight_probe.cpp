@@ -5,12 +5,14 @@
 #include "core/attacks.h"
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
+#include "core/heuristic_rules.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
+#include "engine/ordering/white_scorer/white_scorer_entry.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/search_thread_data.h"
 #include "problem/chess_problem.h"
@@ -210,6 +212,17 @@ bool TCaptureKnightProbe::Run(TChessboard& root, TMove* pMate, const std::string
     }
     m_nProbeBase = 0;
     return false;
+}
+
+bool RunRootCaptureKnightProbe(TChessboard& root, TMove* pMove) {
+    if (!(root.Heur & SH_CAPTUREKNIGHT) || root.m_nBlackKnights == 0 || root.m_nBlackPawns != 0) return false;
+    if (root.m_nWhiteQueens + root.m_nWhiteRooks + root.m_nWhiteBishops + root.m_nWhiteKnights != 1) return false;
+    if (!root.IsSearchRoot() || !root.m_pSearchData || ThreadState(root).m_bNoRootProbe) return false;
+    if (TestPrecalculatedCoverage(root)) return false;
+    root.m_shPositionTraits &= std::uint16_t(~TRAIT_PRECALCULATED_DATA);
+    TCaptureKnightProbe probe(root.m_nRootMoves < 15 ? 0x4000u : 0x80000u);
+    const std::string sLog = root.m_pProblem ? CaptureKnightProbeLogName(root.m_pProblem->GetProblemId()) : std::string();
+    return probe.Run(root, pMove, sLog);
 }
 
 }  // namespace tarnwick

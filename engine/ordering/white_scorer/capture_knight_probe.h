@@ -52,4 +52,11 @@ private:
 // The name of the probe's log file for a problem: "P" + the problem's number + ".log".
 [[nodiscard]] std::string CaptureKnightProbeLogName(std::int32_t nProblemId);
 
+// The probe at the root of a solve: under SH_CAPTUREKNIGHT, with a Black knight, no Black pawn
+// and one White officer, at a root the tables do not cover and unless the thread holds the probe
+// off (m_bNoRootProbe), the iterative probe runs and appends its proof to "P<n>.log" in the
+// working folder. True with the proof's first move in *pMove. Whatever orders the root's first
+// moves calls it once per solving pass, so the probe runs at every thread count and length.
+bool RunRootCaptureKnightProbe(TChessboard& root, TMove* pMove);
+
 }  // namespace tarnwick

@@ -238,15 +238,9 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
             frame.m_ucRookTargetSquare = nRook < 0 ? 255 : FindRookTargetSquare(k, bk, nRook);
         }
         // At the root of a rook (or other lone officer) against the knight: a short proving probe
-        // whose first move then sorts first, unless the tables cover the root. It keeps its
-        // results in a register of its own.
-        if (node.m_nBlackPawns == 0 && WhiteOfficers(node) == 1 && node.m_nMoves == node.m_nRootMoves &&
-            node.m_pSearchData && !TestPrecalculatedCoverage(node)) {
-            node.m_shPositionTraits &= std::uint16_t(~TRAIT_PRECALCULATED_DATA);
-            TCaptureKnightProbe probe(node.m_nRootMoves < 15 ? 0x4000u : 0x80000u);
-            const std::string sLog = node.m_pProblem ? CaptureKnightProbeLogName(node.m_pProblem->GetProblemId()) : std::string();
-            frame.m_bRootProbeMate = probe.Run(node, &frame.m_RootProbeMove, sLog);
-        }
+        // whose first move then sorts first, unless the tables cover the root (or the root's
+        // driver ran it already). It keeps its results in a register of its own.
+        frame.m_bRootProbeMate = RunRootCaptureKnightProbe(node, &frame.m_RootProbeMove);
     }
     if (frame.m_nLoneQueen != 0) {
         // A Black pawn running against the lone queen: can White win it?

@@ -329,7 +329,10 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 nCount = PrepareFirstMoves(node, nCount, pMoves, &nProvenKeys);
             } else {
                 if (!bLater) (void)DetectRootSpecialHeuristics(node);
+                TRootProofProbeScope rootProbe(node);
+                rootProbe.Run();
                 OrderFirstMovesChecksFirst(node, pMoves, nCount);
+                rootProbe.PutProvenFirst(pMoves, nCount);
             }
             // A run without heuristics (the brute-force phase) takes the plain search at once.
             if (problem.m_pRunOverride && problem.m_pRunOverride->m_nNoHeuristics >= 1) {

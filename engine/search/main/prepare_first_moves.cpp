@@ -9,8 +9,11 @@
 
 #include "core/attackers.h"
 #include "core/make_move.h"
+#include "core/movegen.h"
 #include "core/position_tests.h"
+#include "engine/search/main/first_move_indications.h"
 #include "engine/search/main/move_lists.h"
+#include "engine/search/shortcuts/indicated_route.h"
 #include "engine/search/stores/online_answer.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/main/search_thread_data.h"
@@ -18,6 +21,7 @@
 #include "online/lichess_lookup.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
+#include "problem/sort_matching.h"
 
 namespace tarnwick {
 
@@ -73,6 +77,8 @@ struct TTrialRecord {
     int m_nCheckKind = 0;          // 0 none, 1 check by the moved man, 2 another or a double check
     int m_nLegalReplies = 0;       // Black's legal replies (0 with no check: stalemate)
     bool m_bMateKnown = false;     // a reply position was found mated in a register
+    bool m_bZugzwang = false;      // the trial found Black in zugzwang after the move
+    TSquareList m_ZugzwangSquares{};
 };
 
 std::atomic<TFirstMoveTrial> g_fnFirstMoveTrial{nullptr};
@@ -95,6 +101,8 @@ TTrialRecord RunFirstMoveTrial(TFirstMoveTrial fnTrial, TChessboard& node, const
     rec.m_nPromotionReplies = trial.m_ucSurvivorPromotions;
     rec.m_nCheckKind = trial.m_bGivesCheck ? 1 + trial.m_bDiscoveredCheck : 0;
     rec.m_bMateKnown = trial.m_bMateKnown != 0;
+    rec.m_bZugzwang = trial.m_bZugzwangCandidate != 0;
+    rec.m_ZugzwangSquares = trial.m_ZugzwangPawnSquares;
     return rec;
 }
 
@@ -180,6 +188,34 @@ struct TScorerBusy {
 }  // namespace
 
 void SetFirstMoveTrial(TFirstMoveTrial fnTrial) noexcept { g_fnFirstMoveTrial.store(fnTrial); }
+
+namespace {
+std::atomic<TRootProofProbe> g_fnRootProofProbe{nullptr};
+}  // namespace
+
+void SetRootProofProbe(TRootProofProbe fnProbe) noexcept { g_fnRootProofProbe.store(fnProbe); }
+
+TRootProofProbeScope::~TRootProofProbeScope() {
+    if (m_bHeld) ThreadState(m_root).m_bNoRootProbe = 0;
+}
+
+void TRootProofProbeScope::Run() {
+    if (m_bHeld || !m_root.m_pSearchData || !m_root.IsSearchRoot()) return;
+    TSearchStatePlain& td = ThreadState(m_root);
+    if (td.m_bNoRootProbe) return;   // an outer driver probes
+    if (const TRootProofProbe fnProbe = g_fnRootProofProbe.load()) m_bProven = fnProbe(m_root, &m_proven);
+    td.m_bNoRootProbe = 1;
+    m_bHeld = true;
+}
+
+void TRootProofProbeScope::PutProvenFirst(TMove* pMoves, int nCount) const noexcept {
+    if (!m_bProven) return;
+    for (int i = 0; i < nCount; ++i)
+        if (IsSameMove(pMoves[i], m_proven)) {
+            std::rotate(pMoves, pMoves + i, pMoves + i + 1);
+            return;
+        }
+}
 void SetFirstMoveTrialEnabled(bool bOn) noexcept { g_bFirstMoveTrialOn.store(bOn); }
 bool IsFirstMoveTrialEnabled() noexcept { return g_bFirstMoveTrialOn.load(); }
 bool IsFirstMoveTrialInUse() noexcept { return g_bFirstMoveTrialOn.load() && g_fnFirstMoveTrial.load() != nullptr; }
@@ -283,6 +319,9 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         // The special heuristics the passes with heuristics run under.
         (void)DetectRootSpecialHeuristics(node);
     }
+    // The root's proof probe under the heuristics just chosen; its move goes first at the end.
+    TRootProofProbeScope rootProbe(node);
+    rootProbe.Run();
     if (IsHopelessBishopEnding(node)) return 0;
 
     // Cached online answer (off by default): claimed winners go first; nothing is removed.
@@ -302,10 +341,17 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     const bool bShallow = node.m_nMoves < 19;
     const bool bCountUnpinned = node.m_nMoves >= 17;
     std::map<int, std::vector<TMove>> buckets;
+    // The problem's sort indications: a first move they name counts as one Black cannot answer.
+    std::int16_t nMoveNumber = 1;
+    // They take part with the trial (the plain road counts answers only).
+    const TSortIndications* const pIndications = fnTrial ? FirstMoveSortIndications(node, &nMoveNumber) : nullptr;
     for (int i = 0; i < nCount; ++i) {
         const TMove m = pMoves[i];
         const std::uint8_t ucMover = node.m_board[m.m_from & 63];
-        const TTrialRecord rec = fnTrial ? RunFirstMoveTrial(fnTrial, node, m, bShallow, bCountUnpinned) : TryFirstMove(node, m);
+        TTrialRecord rec = fnTrial ? RunFirstMoveTrial(fnTrial, node, m, bShallow, bCountUnpinned) : TryFirstMove(node, m);
+        // A move after which Black is in zugzwang: its position and Black's stuck pawns are
+        // remembered, for the searches that look for a way back into it.
+        if (rec.m_bZugzwang && pProblem) RememberCandidatePosition(*pProblem, node, m, rec.m_ZugzwangSquares);
         // Refused moves and moves that leave Black without a move while not in check (stalemate)
         // cannot be keys: they leave the list. A move only the root's heuristics refuse is a legal
         // move all the same: it stays, last, for the passes that search without them.
@@ -315,9 +361,17 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         }
         if (rec.m_nAnswers < 0 || (rec.m_nLegalReplies == 0 && rec.m_nCheckKind == 0)) continue;
         int n = rec.m_nAnswers;
+        std::uint8_t ucIndication = 0;
+        if (pIndications && (rec.m_nLegalReplies > 0 || rec.m_nCheckKind != 0)) {
+            ucIndication = RateFirstMoveByIndications(*pIndications, nMoveNumber, node, m);
+            if (ucIndication != 0 && ucIndication != 255) {
+                n = 0;
+                rec.m_nPawnReplies = rec.m_nKingEdgeExits = rec.m_nFarCaptures = rec.m_nPromotionReplies = 0;
+            }
+        }
         TMove marked = m;
         marked.m_promotion = std::uint8_t(marked.m_promotion & ~(MOVE_MARK_WHITE | 0x40));
-        if (n < 2 && !rec.m_bMateKnown) marked.m_promotion |= MOVE_MARK_WHITE;
+        if (n < 2 && !rec.m_bMateKnown && ucIndication == 0) marked.m_promotion |= MOVE_MARK_WHITE;
         if (bQueenOrRook) n = 4 * ((n - rec.m_nPawnReplies) & 0xFF) + rec.m_nPawnReplies - rec.m_nKingEdgeExits;
         if (n > 1 && nBlackKingRank == 7 && ucMover == WHITE_ROOK && (m.m_to >> 3) == 6) --n;
         if (n > 1 && ucGuards <= 2) {
@@ -334,6 +388,16 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
             n -= n / 4;
         buckets[n].push_back(marked);
     }
+
+    // A White pass into zugzwang (no first move found one): White looks for a way to lose a move
+    // and come back to this very position.
+    TMove aFront[kMaxMovesPerNode];
+    int nFront = 0;
+    if (fnTrial && pProblem && (!pProblem->m_pFirstMoveIndications || pProblem->m_pFirstMoveIndications->empty())) {
+        const TTrialRecord rec = RunFirstMoveTrial(fnTrial, node, MakeMove(0, 0), bShallow, false);
+        if (rec.m_bZugzwang) RememberCandidatePosition(*pProblem, node, MakeMove(0, 0), rec.m_ZugzwangSquares);
+    }
+    if (pProblem && pProblem->AreAllFirstMovesSelected()) nFront = ListMovesTowardIndicatedPositions(node, aFront);
 
     // The detection's traits bit 0x1 (positions of eight men or more): some candidate leaves at
     // most a fifth of the answers the worst one leaves, or else Black is much the stronger side.
@@ -355,7 +419,14 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
             if (nKey < 2) m.m_promotion |= MOVE_MARK_WHITE;
             pMoves[nOut++] = m;
         }
+        // After each key the indicated moves placed so far go in front (a "~" one to the end).
+        if (pIndications) ApplyIndicationsToPlacedMoves(*pIndications, nMoveNumber, node, pMoves, nOut);
     }
+    // The moves back towards the zugzwang position go first, in their own order.
+    if (nFront > 0)
+        std::stable_partition(pMoves, pMoves + nOut, [&](const TMove& m) {
+            return std::any_of(aFront, aFront + nFront, [&](const TMove& f) { return IsSameMove(f, m); });
+        });
 
     // Where the order does not suit the position, or its keys are too uniform to help, the moves
     // with no answer at all stay in front and the rest go to the fallback order.
@@ -386,6 +457,7 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     }
     if ((node.Heur & SH_SEASNAKE) && SpecialHeuristicsHooks().fnGenerateWhiteCandidates)
         nOut = PutSeaSnakeCandidatesFirst(node, pMoves, nOut);
+    rootProbe.PutProvenFirst(pMoves, nOut);
     return nOut;
 }
 

@@ -33,6 +33,33 @@ void SetFirstMoveTrialEnabled(bool bOn) noexcept;
 [[nodiscard]] bool IsFirstMoveTrialEnabled() noexcept;
 [[nodiscard]] bool IsFirstMoveTrialInUse() noexcept;
 
+// The proof probe of the root of a solve (the capture-knight probe of the move ordering,
+// installed at start-up by InstallMoveOrdering): true with the proven first move in *pMove.
+using TRootProofProbe = bool (*)(TChessboard& root, TMove* pMove);
+void SetRootProofProbe(TRootProofProbe fnProbe) noexcept;
+
+// The root's proof probe around the ordering of its first moves, whatever orders them (the
+// preparation, the scorer, checks first) and at every thread count: Run() probes once, after
+// the root's heuristics are chosen, and holds the probe off for the rest of the scope so that a
+// scorer the ordering calls does not probe again; PutProvenFirst() then moves the proven move
+// to the front. The proof only orders: the passes still prove every key.
+class TRootProofProbeScope {
+public:
+    explicit TRootProofProbeScope(TChessboard& root) noexcept : m_root(root) {}
+    ~TRootProofProbeScope();
+    TRootProofProbeScope(const TRootProofProbeScope&) = delete;
+    TRootProofProbeScope& operator=(const TRootProofProbeScope&) = delete;
+
+    void Run();
+    void PutProvenFirst(TMove* pMoves, int nCount) const noexcept;
+
+private:
+    TChessboard& m_root;
+    TMove m_proven{};
+    bool m_bProven = false;
+    bool m_bHeld = false;
+};
+
 // Over the 24 squares within two files and two ranks of the Black king (its own square left out,
 // squares off the board skipped): the sum of the Black (White) men other than the king that
 // attack each square, in 8-bit arithmetic.

@@ -308,6 +308,9 @@ struct TSearchStatePlain {
     TSquareList64 m_WhiteKingAvoidSquares{};
 
     std::uint8_t m_bScorerBusy = 0;
+    // Set while the root's driver has run the root's proof probe and orders its first moves: a
+    // scorer called by that ordering does not probe again.
+    std::uint8_t m_bNoRootProbe = 0;
     std::uint8_t m_bScorerRootBusy = 0;
     std::uint8_t m_nWhiteScorerNesting = 0;  // calls of the White move scorer under way
     // Squares the marching White king treats as closed (White's scorer rebuilds them when it

@@ -1,6 +1,5 @@
 #include "engine/search/node/line_move_tests.h"
 
-#include "core/movegen.h"
 
 namespace tarnwick {
 
@@ -24,19 +23,6 @@ bool IsOnOpenLineToBlackKing(const TChessboard& node, int nSq) noexcept {
 bool IsOnMoveDiagonal(int nSq, const TMove& move) noexcept {
     const int d1 = std::int8_t(nSq - move.m_from), d2 = std::int8_t(nSq - move.m_to);
     return (d1 % 9 == 0 && d2 % 9 == 0) || (d1 % 7 == 0 && d2 % 7 == 0);
-}
-
-int AddKingMovesToDistanceTwo(const TChessboard& node, TMove* pMoves, int nCount) noexcept {
-    TMove aKing[kMaxMovesPerNode];
-    const int nKingMoves = GenerateWhiteKingMoves(node, node.m_cWhiteKingFile, node.m_cWhiteKingRank, aKing);
-    int nOut = nCount;
-    for (int i = 0; i < nKingMoves; ++i) {
-        if (KingDistance(aKing[i].m_to, node.BlackKingSquare()) != 2) continue;
-        bool bListed = false;
-        for (int j = 0; j < nCount && !bListed; ++j) bListed = IsSameMove(pMoves[j], aKing[i]);
-        if (!bListed) pMoves[nOut++] = aKing[i];
-    }
-    return nOut;
 }
 
 }  // namespace tarnwick

@@ -1,5 +1,5 @@
-// Small line tests and a list routine shared by the candidate generators of the short mating
-// searches, the node check and the move scorers.
+// Small line tests shared by the candidate generators of the short mating searches, the node
+// check and the move scorers.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +18,5 @@ namespace tarnwick {
 // Square numbers alone: nSq differs from both squares of the move by multiples of 9, or from both
 // by multiples of 7 (0 counts; differences that wrap round the board edge count too).
 [[nodiscard]] bool IsOnMoveDiagonal(int nSq, const TMove& move) noexcept;
-
-// Appends the White king's moves (castling included where the generator allows it) that end two
-// steps from the Black king, unless the same move is among the first nCount entries. Returns the
-// new count.
-[[nodiscard]] int AddKingMovesToDistanceTwo(const TChessboard& node, TMove* pMoves, int nCount) noexcept;
 
 }  // namespace tarnwick

@@ -11,6 +11,7 @@
 #include "core/movegen.h"
 #include "core/scoring_helpers.h"
 #include "engine/search/main/find_mate.h"
+#include "engine/search/node/line_move_tests.h"
 #include "engine/search/node/node_captures.h"
 #include "engine/search/node/node_mobility.h"
 #include "engine/search/stores/register_access.h"
@@ -40,7 +41,7 @@ constexpr std::uint16_t kTraitsNoFlightPruning = 0x20;
 // A capture made to nTo stands where it hits the Black king's lines: on an open line to it, or as
 // a slider with a single man between itself and the king.
 [[nodiscard]] bool IsCaptureOnKingLine(const TChessboard& child, int nTo) noexcept {
-    return IsSquareOnOpenLineToBlackKing(child, nTo) ||
+    return IsOnOpenLineToBlackKing(child, nTo) ||
            (IsSliderCode(child.m_board[nTo]) && HasSingleBlockerToBlackKing(child, nTo));
 }
 
@@ -830,11 +831,6 @@ bool IsSmallMaterialNodeWithMateReply(TChessboard& node) {
 }
 
 // ---- helpers ----------------------------------------------------------------------------------
-
-bool IsSquareOnOpenLineToBlackKing(const TChessboard& b, int nSq) noexcept {
-    const int nKing = b.BlackKingSquare();
-    return geom::SharesLine(nSq, nKing) && geom::IsClear(b.m_board, nSq, nKing);
-}
 
 bool AllBlackRepliesAllowMateInTwo(TChessboard& node) {
     TMove aLegal[kListSize];

@@ -111,8 +111,6 @@ void StoreShortSearchResult(TChessboard& node, std::uint16_t nPlies, bool bMate)
 [[nodiscard]] bool IsSmallMaterialNodeWithMateReply(TChessboard& node);
 
 // ---- helpers ----------------------------------------------------------------------------------
-// The square shares a rank, file or diagonal with the Black king with every square between empty.
-[[nodiscard]] bool IsSquareOnOpenLineToBlackKing(const TChessboard& b, int nSq) noexcept;
 // Black to move: every legal Black move (the pass of the one-colour mode included) is answered by
 // mate in one or IsMateInTwo; false when Black has no move and is not in check.
 [[nodiscard]] bool AllBlackRepliesAllowMateInTwo(TChessboard& node);

@@ -87,9 +87,14 @@ bool ProbeProvesMateWithoutRepeatedQueenChecks(const TChessboard& node) {
     TSearchStatePlain& td = node.m_pSearchData->m_State.m_Plain;
     TChessboard* const pOldRoot = td.m_pRootNode;
     td.m_pRootNode = &root;
+    // What the probe proves stays in its own register: the short searches of the node check
+    // below it would otherwise store into the problem's.
+    const std::uint8_t bNoStore = td.m_bNoRegisterStore;
+    td.m_bNoRegisterStore = 1;
     TQueenCheckProbeRun run;
     run.m_pRegister = &privateRegister;
     const bool bMate = FindMateCuttingRepeatedQueenChecks(root, run);
+    td.m_bNoRegisterStore = bNoStore;
     td.m_pRootNode = pOldRoot;
     return bMate && !run.m_bAborted;
 }

@@ -4,10 +4,12 @@
 #include <cstdlib>
 
 #include "core/checking_moves.h"
+#include "core/king_zone_reach.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
+#include "core/node_small_tests.h"
 #include "engine/search/node/node_captures.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 
@@ -35,19 +37,6 @@ bool OnCappedCopy(TChessboard& node, int nCap, F&& fnSearch) {
 bool ListHasMove(const TMove* pList, int n, const TMove& m) noexcept {
     for (int i = 0; i < n; ++i)
         if (IsSameMove(pList[i], m)) return true;
-    return false;
-}
-
-// The Black man on nSq is an officer that attacks a square next to the Black king.
-bool IsGuardingOfficer(const TChessboard& b, int nSq) noexcept {
-    const std::uint8_t c = b.m_board[nSq];
-    if (!IsBlackMan(c) || c == BLACK_KING || IsBlackPawn(c)) return false;
-    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
-    for (int f = std::max(0, kf - 1); f <= std::min(7, kf + 1); ++f)
-        for (int r = std::max(0, kr - 1); r <= std::min(7, kr + 1); ++r) {
-            const int s = f + 8 * r;
-            if (s != b.BlackKingSquare() && s != nSq && PieceAttacksSquare(b, s, nSq)) return true;
-        }
     return false;
 }
 
@@ -135,26 +124,18 @@ bool FindShortForcedMateWithin(TChessboard& node, int nCap) {
 // ---- forcing first moves ----------------------------------------------------------------------------
 
 std::uint8_t GenerateForcingFirstMoves(TChessboard& b, TMove* pOut) {
-    int n = GenerateWhiteCheckingMoves(b, pOut);
-    const int nKing = b.BlackKingSquare();
-    if (Distance(b.WhiteKingSquare(), nKing) <= 3) {
-        TMove aKing[16];
-        const std::uint8_t k = GenerateWhiteKingMoves(b, b.m_cWhiteKingFile, b.m_cWhiteKingRank, aKing);
-        for (std::uint8_t i = 0; i < k; ++i)
-            if (Distance(aKing[i].m_to, nKing) == 2 && !ListHasMove(pOut, n, aKing[i])) pOut[n++] = aKing[i];
-    }
-    const int nBeforeCaptures = n;
-    TMove aCaptures[kMaxCapturesPerMan];
-    for (int s = 0; s < 64; ++s) {
-        if (!IsWhiteMan(b.m_board[s])) continue;
-        const std::uint8_t k = GenerateWhitePieceCaptures(b, s, aCaptures);
-        for (std::uint8_t i = 0; i < k; ++i) {
-            if (!IsGuardingOfficer(b, aCaptures[i].m_to)) continue;
-            if (ListHasMove(pOut, nBeforeCaptures, aCaptures[i])) continue;
-            pOut[n++] = aCaptures[i];
-        }
-    }
-    return std::uint8_t(n);
+    std::uint8_t n = GenerateWhiteCheckingMoves(b, pOut);
+    if (Distance(b.WhiteKingSquare(), b.BlackKingSquare()) <= 3) n = AddKingMovesToDistanceTwo(b, pOut, n);
+    // The captures of Black officers that watch the Black king's zone, not yet listed.
+    TMove aCaptures[kMaxMovesPerNode];
+    std::uint8_t nCaptures = 0;
+    for (int s = 0; s < 64; ++s)
+        if (IsWhiteMan(b.m_board[s])) nCaptures = std::uint8_t(nCaptures + GenerateWhitePieceCaptures(b, s, aCaptures + nCaptures));
+    nCaptures = KeepOfficerCaptures(b, aCaptures, nCaptures);
+    const std::uint8_t nBeforeCaptures = n;
+    for (std::uint8_t i = 0; i < nCaptures; ++i)
+        if (!ListHasMove(pOut, nBeforeCaptures, aCaptures[i])) pOut[n++] = aCaptures[i];
+    return n;
 }
 
 bool FindMateInTwoBySingleReplyCheck(TChessboard& node) {

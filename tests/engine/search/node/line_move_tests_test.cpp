@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/node_small_tests.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {
@@ -50,9 +51,9 @@ TEST(LineMoveTests, KingMovesToDistanceTwo) {
     TMove aMoves[16];
     EXPECT_EQ(AddKingMovesToDistanceTwo(b, aMoves, 0), 0);  // every step stays far away
     b = FromFen("8/8/4k3/8/8/4K3/8/8 w - - 0 1", 3);
-    int n = AddKingMovesToDistanceTwo(b, aMoves, 0);
+    const std::uint8_t n = AddKingMovesToDistanceTwo(b, aMoves, 0);
     EXPECT_EQ(n, 3);  // d4, e4, f4
-    for (int i = 0; i < n; ++i) EXPECT_EQ(KingDistance(aMoves[i].m_to, b.BlackKingSquare()), 2);
+    for (int i = 0; i < int(n); ++i) EXPECT_EQ(KingDistance(aMoves[i].m_to, b.BlackKingSquare()), 2);
     EXPECT_EQ(AddKingMovesToDistanceTwo(b, aMoves, n), n);  // nothing twice
 }
 
