@@ -55,6 +55,33 @@ struct TSide {
     }
 };
 
+// The lines of the enemy king K in one position: bit s of m_uDiagonal (m_uStraight) is set when s
+// shares a diagonal (file or rank) with K and every square between them is empty, so that the first
+// man on each of K's rays is included. They stand for SharesLine(s, K) && IsClear(s, K) on the
+// unchanged board.
+struct TKingLines {
+    std::uint64_t m_uDiagonal = 0;
+    std::uint64_t m_uStraight = 0;
+    [[nodiscard]] bool Diagonal(int s) const noexcept { return (m_uDiagonal >> s) & 1; }
+    [[nodiscard]] bool Straight(int s) const noexcept { return (m_uStraight >> s) & 1; }
+    [[nodiscard]] bool Any(int s) const noexcept { return ((m_uDiagonal | m_uStraight) >> s) & 1; }
+};
+
+TKingLines FindKingLines(const std::uint8_t* pBoard, int K) noexcept {
+    TKingLines lines;
+    for (int nDir = 0; nDir < 8; ++nDir) {
+        std::uint64_t& u = detail::IsDiagonalDirection(nDir) ? lines.m_uDiagonal : lines.m_uStraight;
+        const int nStep = detail::kDirectionStep[nDir];
+        int s = K;
+        for (int n = detail::kRayLength[std::size_t(K)][std::size_t(nDir)]; n > 0; --n) {
+            s += nStep;
+            u |= std::uint64_t(1) << s;
+            if (pBoard[s]) break;
+        }
+    }
+    return lines;
+}
+
 inline void Append(TMove* pOut, std::uint8_t& n, int nFrom, int nTo, int nPromotion = 0) noexcept {
     TMove& m = pOut[n++];
     m.m_from = std::uint8_t(nFrom);
@@ -231,7 +258,7 @@ void CaptureOfBlocker(const TChessboard& b, int s, int K, TMove* pOut, std::uint
 }
 
 template <bool bWhite>
-void BishopDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
+void BishopDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     using S = TSide<bWhite>;
     const int K = S::EnemyKing(b);
     if (SquareColor(s) != SquareColor(K)) return;
@@ -257,7 +284,7 @@ void BishopDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& 
             const std::uint8_t c = b.m_board[T];
             if (S::IsOwn(c)) break;
             if (SharesDiagonal(T, K)) {
-                if (c != S::kEnemyKing && IsClear(b.m_board, T, K)) Append(pOut, n, s, T);
+                if (c != S::kEnemyKing && lines.Diagonal(T)) Append(pOut, n, s, T);
                 break;
             }
             if (c) break;
@@ -266,7 +293,7 @@ void BishopDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& 
 }
 
 template <bool bWhite>
-void RookDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
+void RookDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     const int K = TSide<bWhite>::EnemyKing(b);
     if (SharesFileOrRank(s, K)) {
         CaptureOfBlocker<bWhite>(b, s, K, pOut, n);
@@ -275,12 +302,12 @@ void RookDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n)
     const int aCorner[2] = {SquareOf(FileOf(s), RankOf(K)), SquareOf(FileOf(K), RankOf(s))};
     for (int T : aCorner) {
         if (TSide<bWhite>::IsOwn(b.m_board[T])) continue;
-        if (IsClear(b.m_board, s, T) && IsClear(b.m_board, T, K)) Append(pOut, n, s, T);
+        if (lines.Straight(T) && IsClear(b.m_board, s, T)) Append(pOut, n, s, T);
     }
 }
 
 template <bool bWhite>
-void QueenDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
+void QueenDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     const int K = TSide<bWhite>::EnemyKing(b);
     const int f = FileOf(s), r = RankOf(s);
     for (int ndf = -1; ndf <= 1; ++ndf) {
@@ -290,7 +317,7 @@ void QueenDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n
                 const int T = SquareOf(tf, tr);
                 const std::uint8_t c = b.m_board[T];
                 if (TSide<bWhite>::IsOwn(c) || T == K) break;
-                if (SharesLine(T, K) && IsClear(b.m_board, T, K)) Append(pOut, n, s, T);
+                if (lines.Any(T)) Append(pOut, n, s, T);
                 if (c) break;
             }
         }
@@ -304,11 +331,12 @@ std::uint8_t KingMovesOffLine(const TChessboard& b, int f, int r, TMove* pOut) n
 
 // The man on s masks an own slider's line to the enemy king K: its moves off that line.
 template <bool bWhite>
-void DiscoveredChecks(TChessboard& b, int s, std::uint8_t ucCode, TMove* pOut, std::uint8_t& n) noexcept {
+void DiscoveredChecks(TChessboard& b, const TKingLines& lines, int s, std::uint8_t ucCode, TMove* pOut,
+                      std::uint8_t& n) noexcept {
     using S = TSide<bWhite>;
     const int K = S::EnemyKing(b);
-    if (!SharesLine(s, K) || !IsClear(b.m_board, s, K)) return;
-    const bool bDiagonal = SharesDiagonal(s, K);
+    if (!lines.Any(s)) return;
+    const bool bDiagonal = lines.Diagonal(s);
     const std::uint8_t ucKind = PieceKind(ucCode);
     if (bDiagonal ? (ucKind == FIG_BISHOP) : (ucKind == FIG_ROOK)) return;  // it would check already
     if (bDiagonal ? !S::HasDiagonalSliders(b) : !S::HasLineSliders(b)) return;
@@ -345,22 +373,36 @@ void RemoveRepeats(TMove* pOut, std::uint8_t nFirst, std::uint8_t nSecond, std::
 }
 
 // Appends the man's checks; returns the end of its direct checks.
+// Whether a pawn on s can give a direct check at all: from the rank below the king's (a step or a
+// capture), by the double step, by promotion, or on its fifth rank where en passant may uncover.
 template <bool bWhite>
-std::uint8_t ManCheckingMoves(TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
+constexpr bool PawnMayCheckDirectly(int s, int K) noexcept {
+    using S = TSide<bWhite>;
+    const int r = RankOf(s), kr = RankOf(K);
+    return kr == r + 2 * S::kDir || (S::Rel(r) == 1 && S::Rel(kr) == 4) || S::Rel(r) == 6 || S::Rel(r) == 4;
+}
+
+template <bool bWhite>
+std::uint8_t ManCheckingMoves(TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     using S = TSide<bWhite>;
     const std::uint8_t ucCode = b.m_board[s];
     const std::uint8_t nFirst = n;
+    // Men that can neither check nor uncover a check add nothing: settled before the by-kind work.
+    if (!lines.Any(s)) {
+        if (ucCode == S::kPawn && !PawnMayCheckDirectly<bWhite>(s, S::EnemyKing(b))) return n;
+        if (ucCode == S::kKing && s != S::kHome) return n;
+    }
     switch (ucCode) {
     case S::kKing: KingDirectChecks<bWhite>(b, s, pOut, n); break;
     case S::kPawn: PawnDirectChecks<bWhite>(b, s, pOut, n); break;
     case S::kKnight: KnightDirectChecks<bWhite>(b, s, pOut, n); break;
-    case S::kBishop: BishopDirectChecks<bWhite>(b, s, pOut, n); break;
-    case S::kRook: RookDirectChecks<bWhite>(b, s, pOut, n); break;
-    case S::kQueen: QueenDirectChecks<bWhite>(b, s, pOut, n); return n;  // a queen discovers nothing
+    case S::kBishop: BishopDirectChecks<bWhite>(b, lines, s, pOut, n); break;
+    case S::kRook: RookDirectChecks<bWhite>(b, lines, s, pOut, n); break;
+    case S::kQueen: QueenDirectChecks<bWhite>(b, lines, s, pOut, n); return n;  // a queen discovers nothing
     default: return n;
     }
     const std::uint8_t nSecond = n;
-    DiscoveredChecks<bWhite>(b, s, ucCode, pOut, n);
+    DiscoveredChecks<bWhite>(b, lines, s, ucCode, pOut, n);
     RemoveRepeats(pOut, nFirst, nSecond, n);
     return nSecond;
 }
@@ -440,8 +482,9 @@ std::uint8_t KingMovesOffLine(const TChessboard& b, int f, int r, TMove* pOut) n
 template <bool bWhite>
 std::uint8_t CheckingMoves(TChessboard& b, TMove* pOut) noexcept {
     std::uint8_t n = 0;
-    for (int s = 0; s < 64; ++s)
-        if (TSide<bWhite>::IsOwn(b.m_board[s])) ManCheckingMoves<bWhite>(b, s, pOut, n);
+    const TKingLines lines = FindKingLines(b.m_board, TSide<bWhite>::EnemyKing(b));
+    for (std::uint64_t u = SquaresWithColour(b.m_board, bWhite ? FIG_WHITE : FIG_BLACK); u; u &= u - 1)
+        ManCheckingMoves<bWhite>(b, lines, std::countr_zero(u), pOut, n);
     return n;
 }
 
@@ -471,9 +514,23 @@ std::uint8_t GenerateWhiteKingMovesOffLine(const TChessboard& b, int f, int r, T
 std::uint8_t GenerateWhiteCheckingMovesOfMan(TChessboard& b, int nSq, TMove* pOut,
                                              std::uint8_t* pDirectCount) noexcept {
     std::uint8_t n = 0, nDirect = 0;
-    if (IsOnBoard(nSq) && IsWhiteMan(b.m_board[nSq])) nDirect = ManCheckingMoves<true>(b, nSq, pOut, n);
+    if (IsOnBoard(nSq) && IsWhiteMan(b.m_board[nSq]))
+        nDirect = ManCheckingMoves<true>(b, FindKingLines(b.m_board, b.BlackKingSquare()), nSq, pOut, n);
     if (pDirectCount) *pDirectCount = nDirect;
     return n;
+}
+
+bool ForEachWhiteCheckingMan(TChessboard& b, bool bPawnsOnly, const TCheckingManVisitor& visitor) noexcept {
+    const TKingLines lines = FindKingLines(b.m_board, b.BlackKingSquare());
+    TMove aMoves[kCheckingMovesCapacity];
+    for (std::uint64_t u = SquaresWithColour(b.m_board, FIG_WHITE); u; u &= u - 1) {
+        const int s = std::countr_zero(u);
+        if (bPawnsOnly && b.m_board[s] != WHITE_PAWN) continue;
+        std::uint8_t n = 0;
+        const std::uint8_t nDirect = ManCheckingMoves<true>(b, lines, s, aMoves, n);
+        if (n && visitor.m_fn(visitor.m_pContext, aMoves, n, nDirect)) return true;
+    }
+    return false;
 }
 
 std::uint8_t GenerateWhiteCheckingMoves(TChessboard& b, TMove* pOut) noexcept { return CheckingMoves<true>(b, pOut); }

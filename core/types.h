@@ -85,6 +85,22 @@ inline constexpr TPieceCode BLACK_PAWN_MARKED = 0xA2;  // may capture, may not a
 // Any Black pawn, the marked one included.
 [[nodiscard]] constexpr bool IsBlackPawn(TPieceCode c) noexcept { return (c & 0x82) == 0x82; }
 
+// One bit per square (a1 = bit 0) whose code has the colour bit ucColour (FIG_WHITE or FIG_BLACK)
+// set: eight byte words, each folded into one byte of the mask, so that a walk over one side's
+// men visits its squares in a1..h8 order without testing the empty ones.
+[[nodiscard]] inline std::uint64_t SquaresWithColour(const std::uint8_t* pBoard, std::uint8_t ucColour) noexcept {
+    static_assert(std::endian::native == std::endian::little);
+    const int nShift = ucColour == FIG_WHITE ? 6 : 7;
+    std::uint64_t uMask = 0;
+    for (int i = 0; i < 8; ++i) {
+        std::uint64_t w;
+        __builtin_memcpy(&w, pBoard + 8 * i, 8);
+        const std::uint64_t x = (w >> nShift) & 0x0101010101010101ULL;
+        uMask |= ((x * 0x0102040810204080ULL) >> 56) << (8 * i);
+    }
+    return uMask;
+}
+
 // True for 0, the twelve man codes and the marked Black pawn 0xA2.
 [[nodiscard]] constexpr bool IsValidFigureCode(TPieceCode c) noexcept {
     switch (c) {
