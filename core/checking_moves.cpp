@@ -522,7 +522,7 @@ std::uint8_t GenerateWhiteCheckingMovesOfMan(TChessboard& b, int nSq, TMove* pOu
 
 bool ForEachWhiteCheckingMan(TChessboard& b, bool bPawnsOnly, const TCheckingManVisitor& visitor) noexcept {
     const TKingLines lines = FindKingLines(b.m_board, b.BlackKingSquare());
-    TMove aMoves[kCheckingMovesCapacity];
+    TMoveBuffer<kCheckingMovesCapacity> aMoves;
     for (std::uint64_t u = SquaresWithColour(b.m_board, FIG_WHITE); u; u &= u - 1) {
         const int s = std::countr_zero(u);
         if (bPawnsOnly && b.m_board[s] != WHITE_PAWN) continue;

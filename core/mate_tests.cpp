@@ -303,7 +303,7 @@ int ComputeBlackKingFlightMap(const TChessboard& b, std::uint8_t* pPair, std::ui
 
 bool IsWhiteMateInOne(TChessboard& b) noexcept {
     if (b.IsWhiteInCheck()) {
-        TMove aMoves[kMaxMovesPerNode];
+        TMoveBuffer<kMaxMovesPerNode> aMoves;
         const std::uint8_t n = GenerateWhiteCheckEvasions(b, aMoves);
         TFlights flights(b);
         for (std::uint8_t i = 0; i < n; ++i)

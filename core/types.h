@@ -140,6 +140,17 @@ struct TMove {
 };
 static_assert(sizeof(TMove) == 4 && std::is_trivially_copyable_v<TMove>);
 
+// Room for nCapacity moves left unwritten: a list that a generator fills and its count bounds,
+// on a hot path where zeroing a whole TMove array per call costs more than the work on it.
+template <std::size_t nCapacity>
+struct TMoveBuffer {
+    union {
+        TMove m_a[nCapacity];
+    };
+    TMoveBuffer() noexcept {}
+    operator TMove*() noexcept { return m_a; }
+};
+
 [[nodiscard]] constexpr TMove MakeMove(int nFrom, int nTo, int nPromotion = 0, int nScore = 0) noexcept {
     return TMove{std::uint8_t(nFrom), std::uint8_t(nTo), std::uint8_t(nPromotion), std::int8_t(nScore)};
 }
