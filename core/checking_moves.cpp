@@ -382,16 +382,28 @@ constexpr bool PawnMayCheckDirectly(int s, int K) noexcept {
     return kr == r + 2 * S::kDir || (S::Rel(r) == 1 && S::Rel(kr) == 4) || S::Rel(r) == 6 || S::Rel(r) == 4;
 }
 
+// Whether the man on s may have a checking move at all: one off the king's lines that cannot reach
+// a checking square by its kind has none (each by-kind routine would find nothing). Cheap enough to
+// be asked before the call.
+template <bool bWhite>
+inline bool MayCheck(const TChessboard& b, const TKingLines& lines, int s) noexcept {
+    using S = TSide<bWhite>;
+    if (lines.Any(s)) return true;
+    const int K = S::EnemyKing(b);
+    switch (b.m_board[s]) {
+    case S::kPawn: return PawnMayCheckDirectly<bWhite>(s, K);
+    case S::kKing: return s == S::kHome;
+    case S::kKnight: return KingDistance(s, K) <= 4;
+    case S::kBishop: return SquareColor(s) == SquareColor(K);
+    default: return true;
+    }
+}
+
 template <bool bWhite>
 std::uint8_t ManCheckingMoves(TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     using S = TSide<bWhite>;
     const std::uint8_t ucCode = b.m_board[s];
     const std::uint8_t nFirst = n;
-    // Men that can neither check nor uncover a check add nothing: settled before the by-kind work.
-    if (!lines.Any(s)) {
-        if (ucCode == S::kPawn && !PawnMayCheckDirectly<bWhite>(s, S::EnemyKing(b))) return n;
-        if (ucCode == S::kKing && s != S::kHome) return n;
-    }
     switch (ucCode) {
     case S::kKing: KingDirectChecks<bWhite>(b, s, pOut, n); break;
     case S::kPawn: PawnDirectChecks<bWhite>(b, s, pOut, n); break;
@@ -484,7 +496,7 @@ std::uint8_t CheckingMoves(TChessboard& b, TMove* pOut) noexcept {
     std::uint8_t n = 0;
     const TKingLines lines = FindKingLines(b.m_board, TSide<bWhite>::EnemyKing(b));
     for (std::uint64_t u = SquaresWithColour(b.m_board, bWhite ? FIG_WHITE : FIG_BLACK); u; u &= u - 1)
-        ManCheckingMoves<bWhite>(b, lines, std::countr_zero(u), pOut, n);
+        if (const int s = std::countr_zero(u); MayCheck<bWhite>(b, lines, s)) ManCheckingMoves<bWhite>(b, lines, s, pOut, n);
     return n;
 }
 
@@ -514,8 +526,10 @@ std::uint8_t GenerateWhiteKingMovesOffLine(const TChessboard& b, int f, int r, T
 std::uint8_t GenerateWhiteCheckingMovesOfMan(TChessboard& b, int nSq, TMove* pOut,
                                              std::uint8_t* pDirectCount) noexcept {
     std::uint8_t n = 0, nDirect = 0;
-    if (IsOnBoard(nSq) && IsWhiteMan(b.m_board[nSq]))
-        nDirect = ManCheckingMoves<true>(b, FindKingLines(b.m_board, b.BlackKingSquare()), nSq, pOut, n);
+    if (IsOnBoard(nSq) && IsWhiteMan(b.m_board[nSq])) {
+        const TKingLines lines = FindKingLines(b.m_board, b.BlackKingSquare());
+        if (MayCheck<true>(b, lines, nSq)) nDirect = ManCheckingMoves<true>(b, lines, nSq, pOut, n);
+    }
     if (pDirectCount) *pDirectCount = nDirect;
     return n;
 }
@@ -525,7 +539,7 @@ bool ForEachWhiteCheckingMan(TChessboard& b, bool bPawnsOnly, const TCheckingMan
     TMoveBuffer<kCheckingMovesCapacity> aMoves;
     for (std::uint64_t u = SquaresWithColour(b.m_board, FIG_WHITE); u; u &= u - 1) {
         const int s = std::countr_zero(u);
-        if (bPawnsOnly && b.m_board[s] != WHITE_PAWN) continue;
+        if ((bPawnsOnly && b.m_board[s] != WHITE_PAWN) || !MayCheck<true>(b, lines, s)) continue;
         std::uint8_t n = 0;
         const std::uint8_t nDirect = ManCheckingMoves<true>(b, lines, s, aMoves, n);
         if (n && visitor.m_fn(visitor.m_pContext, aMoves, n, nDirect)) return true;
