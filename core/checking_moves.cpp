@@ -1,5 +1,8 @@
 #include "core/checking_moves.h"
 
+#include <array>
+#include <bit>
+
 #include "core/attacks.h"
 #include "core/black_checking_moves.h"
 #include "core/evasions.h"
@@ -67,18 +70,38 @@ struct TKingLines {
     [[nodiscard]] bool Any(int s) const noexcept { return ((m_uDiagonal | m_uStraight) >> s) & 1; }
 };
 
-TKingLines FindKingLines(const std::uint8_t* pBoard, int K) noexcept {
-    TKingLines lines;
-    for (int nDir = 0; nDir < 8; ++nDir) {
-        std::uint64_t& u = detail::IsDiagonalDirection(nDir) ? lines.m_uDiagonal : lines.m_uStraight;
-        const int nStep = detail::kDirectionStep[nDir];
-        int s = K;
-        for (int n = detail::kRayLength[std::size_t(K)][std::size_t(nDir)]; n > 0; --n) {
-            s += nStep;
-            u |= std::uint64_t(1) << s;
-            if (pBoard[s]) break;
+// Squares from each square to the edge along each direction (detail::TDirection order).
+inline constexpr auto kRayMasks = [] {
+    std::array<std::array<std::uint64_t, 8>, 64> a{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int nDir = 0; nDir < 8; ++nDir) {
+            int s = sq;
+            for (int n = detail::kRayLength[std::size_t(sq)][std::size_t(nDir)]; n > 0; --n) {
+                s += detail::kDirectionStep[nDir];
+                a[std::size_t(sq)][std::size_t(nDir)] |= std::uint64_t(1) << s;
+            }
         }
-    }
+    return a;
+}();
+
+TKingLines FindKingLines(const std::uint8_t* pBoard, int K) noexcept {
+    const std::uint64_t uOccupied = SquaresWithColour(pBoard, FIG_WHITE) | SquaresWithColour(pBoard, FIG_BLACK);
+    const auto& aRays = kRayMasks[std::size_t(K)];
+    // Each ray up to and with its first man: the nearest man is the lowest bit on rays of rising
+    // square numbers (steps +9, +7, +8, +1), the highest on the others.
+    auto ray = [&](int nDir, bool bRising) {
+        std::uint64_t u = aRays[std::size_t(nDir)];
+        if (const std::uint64_t uMen = u & uOccupied) {
+            const int s = bRising ? std::countr_zero(uMen) : 63 - std::countl_zero(uMen);
+            u &= ~kRayMasks[std::size_t(s)][std::size_t(nDir)];
+        }
+        return u;
+    };
+    TKingLines lines;
+    lines.m_uDiagonal = ray(detail::DIR_UP_RIGHT, true) | ray(detail::DIR_UP_LEFT, true) |
+                        ray(detail::DIR_DOWN_RIGHT, false) | ray(detail::DIR_DOWN_LEFT, false);
+    lines.m_uStraight = ray(detail::DIR_UP, true) | ray(detail::DIR_RIGHT, true) | ray(detail::DIR_DOWN, false) |
+                        ray(detail::DIR_LEFT, false);
     return lines;
 }
 
