@@ -1,5 +1,8 @@
 #include "core/mate_tests.h"
 
+#include <cstring>
+#include <memory>
+
 #include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/evasions.h"
@@ -301,7 +304,68 @@ int ComputeBlackKingFlightMap(const TChessboard& b, std::uint8_t* pPair, std::ui
     return S;
 }
 
+namespace {
+
+// Earlier answers of the mate-in-one test on this thread, for the positions whose answer the board
+// alone decides: no castling or en-passant capture open to White, no special heuristic and no
+// one-colour mode (the make-move's refusals then depend only on the board). The plain search meets
+// the same position after its moves in another order many times. Direct-mapped, whole boards
+// compared, about a megabyte per thread.
+class TMateInOneMemo {
+public:
+    static bool Applies(const TChessboard& b) noexcept {
+        if (b.Heur != 0 || b.OneColorPlayState() != 0) return false;
+        const std::uint8_t* pB = b.m_board;
+        if (pB[4] == WHITE_KING && (pB[7] == WHITE_ROOK || pB[0] == WHITE_ROOK)) return false;
+        const TMove& last = b.m_lastMove;
+        return !(last.m_to < 64 && pB[last.m_to] == BLACK_PAWN && last.m_from == last.m_to + 16);
+    }
+    // 1 mate, 0 none, -1 not known; *pSlot is where the answer goes.
+    int Find(const TChessboard& b, std::size_t* pSlot) noexcept {
+        std::uint64_t aWords[8];
+        std::memcpy(aWords, b.m_board, sizeof(aWords));
+        std::uint64_t h = 0;
+        for (const std::uint64_t w : aWords) h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        *pSlot = std::size_t(h >> (64 - kBits));
+        if (!m_pEntries) m_pEntries = std::make_unique<TEntry[]>(std::size_t(1) << kBits);
+        const TEntry& e = m_pEntries[*pSlot];
+        if (e.m_ucAnswer > 1 || std::memcmp(e.m_aWords, aWords, sizeof(aWords)) != 0) return -1;
+        return e.m_ucAnswer;
+    }
+    void Store(const TChessboard& b, std::size_t nSlot, bool bMate) noexcept {
+        TEntry& e = m_pEntries[nSlot];
+        std::memcpy(e.m_aWords, b.m_board, sizeof(e.m_aWords));
+        e.m_ucAnswer = bMate ? 1 : 0;
+    }
+
+private:
+    static constexpr int kBits = 12;
+    struct TEntry {
+        std::uint64_t m_aWords[8];
+        std::uint8_t m_ucAnswer = 2;  // 2: empty
+    };
+    std::unique_ptr<TEntry[]> m_pEntries;
+};
+
+thread_local TMateInOneMemo t_mateInOneMemo;
+
+bool SearchWhiteMateInOne(TChessboard& b) noexcept;
+
+}  // namespace
+
 bool IsWhiteMateInOne(TChessboard& b) noexcept {
+    if (!TMateInOneMemo::Applies(b)) return SearchWhiteMateInOne(b);
+    TMateInOneMemo& memo = t_mateInOneMemo;
+    std::size_t nSlot = 0;
+    if (const int n = memo.Find(b, &nSlot); n >= 0) return n == 1;
+    const bool bMate = SearchWhiteMateInOne(b);
+    memo.Store(b, nSlot, bMate);
+    return bMate;
+}
+
+namespace {
+
+bool SearchWhiteMateInOne(TChessboard& b) noexcept {
     if (b.IsWhiteInCheck()) {
         TMoveBuffer<kMaxMovesPerNode> aMoves;
         const std::uint8_t n = GenerateWhiteCheckEvasions(b, aMoves);
@@ -327,6 +391,8 @@ bool IsWhiteMateInOne(TChessboard& b) noexcept {
         return CopyTestMates(b, m);
     });
 }
+
+}  // namespace
 
 void MakeBlackPassChild(TChessboard& b, TChessboard& child) noexcept {
     CopyChild(child, b);
