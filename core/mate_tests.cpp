@@ -1,5 +1,6 @@
 #include "core/mate_tests.h"
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -306,11 +307,13 @@ int ComputeBlackKingFlightMap(const TChessboard& b, std::uint8_t* pPair, std::ui
 
 namespace {
 
-// Earlier answers of the mate-in-one test on this thread, for the positions whose answer the board
+// Earlier answers of the mate-in-one test on this thread, for the positions whose answer the node
 // alone decides: no castling or en-passant capture open to White, no special heuristic and no
-// one-colour mode (the make-move's refusals then depend only on the board). The plain search meets
-// the same position after its moves in another order many times. Direct-mapped, whole boards
-// compared, about a megabyte per thread.
+// one-colour mode (the make-move's refusals then depend only on the node). The plain search meets
+// the same position after its moves in another order many times. The key is the board with the
+// derived fields the test reads (king squares, check bytes, man counters, cached piece squares),
+// so a caller whose node is out of step with its board still gets the answer its own node gives.
+// Direct-mapped, keys compared whole, under 400 KB per thread.
 class TMateInOneMemo {
 public:
     static bool Applies(const TChessboard& b) noexcept {
@@ -322,26 +325,34 @@ public:
     }
     // 1 mate, 0 none, -1 not known; *pSlot is where the answer goes.
     int Find(const TChessboard& b, std::size_t* pSlot) noexcept {
-        std::uint64_t aWords[8];
-        std::memcpy(aWords, b.m_board, sizeof(aWords));
+        std::uint64_t aKey[kWords];
+        KeyOf(b, aKey);
         std::uint64_t h = 0;
-        for (const std::uint64_t w : aWords) h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        for (const std::uint64_t w : aKey) h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
         *pSlot = std::size_t(h >> (64 - kBits));
         if (!m_pEntries) m_pEntries = std::make_unique<TEntry[]>(std::size_t(1) << kBits);
         const TEntry& e = m_pEntries[*pSlot];
-        if (e.m_ucAnswer > 1 || std::memcmp(e.m_aWords, aWords, sizeof(aWords)) != 0) return -1;
+        if (e.m_ucAnswer > 1 || std::memcmp(e.m_aKey, aKey, sizeof(aKey)) != 0) return -1;
         return e.m_ucAnswer;
     }
     void Store(const TChessboard& b, std::size_t nSlot, bool bMate) noexcept {
         TEntry& e = m_pEntries[nSlot];
-        std::memcpy(e.m_aWords, b.m_board, sizeof(e.m_aWords));
+        KeyOf(b, e.m_aKey);
         e.m_ucAnswer = bMate ? 1 : 0;
     }
 
 private:
     static constexpr int kBits = 12;
+    static constexpr std::size_t kDerivedFrom = offsetof(TChessboard, m_cWhiteKingFile);
+    static constexpr std::size_t kDerivedTo = offsetof(TChessboard, m_bWhitePieceSquaresValid) + 1;
+    static constexpr std::size_t kWords = 8 + (kDerivedTo - kDerivedFrom + 7) / 8;
+    static void KeyOf(const TChessboard& b, std::uint64_t* pKey) noexcept {
+        pKey[kWords - 1] = 0;
+        std::memcpy(pKey, b.m_board, 64);
+        std::memcpy(pKey + 8, reinterpret_cast<const std::uint8_t*>(&b) + kDerivedFrom, kDerivedTo - kDerivedFrom);
+    }
     struct TEntry {
-        std::uint64_t m_aWords[8];
+        std::uint64_t m_aKey[kWords];
         std::uint8_t m_ucAnswer = 2;  // 2: empty
     };
     std::unique_ptr<TEntry[]> m_pEntries;
