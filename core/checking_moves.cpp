@@ -1,5 +1,8 @@
 #include "core/checking_moves.h"
 
+#include <array>
+#include <bit>
+
 #include "core/attacks.h"
 #include "core/black_checking_moves.h"
 #include "core/evasions.h"
@@ -54,6 +57,53 @@ struct TSide {
         return bWhite ? (b.m_nWhiteQueens | b.m_nWhiteRooks) != 0 : (b.m_nBlackQueens | b.m_nBlackRooks) != 0;
     }
 };
+
+// The lines of the enemy king K in one position: bit s of m_uDiagonal (m_uStraight) is set when s
+// shares a diagonal (file or rank) with K and every square between them is empty, so that the first
+// man on each of K's rays is included. They stand for SharesLine(s, K) && IsClear(s, K) on the
+// unchanged board.
+struct TKingLines {
+    std::uint64_t m_uDiagonal = 0;
+    std::uint64_t m_uStraight = 0;
+    [[nodiscard]] bool Diagonal(int s) const noexcept { return (m_uDiagonal >> s) & 1; }
+    [[nodiscard]] bool Straight(int s) const noexcept { return (m_uStraight >> s) & 1; }
+    [[nodiscard]] bool Any(int s) const noexcept { return ((m_uDiagonal | m_uStraight) >> s) & 1; }
+};
+
+// Squares from each square to the edge along each direction (detail::TDirection order).
+inline constexpr auto kRayMasks = [] {
+    std::array<std::array<std::uint64_t, 8>, 64> a{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int nDir = 0; nDir < 8; ++nDir) {
+            int s = sq;
+            for (int n = detail::kRayLength[std::size_t(sq)][std::size_t(nDir)]; n > 0; --n) {
+                s += detail::kDirectionStep[nDir];
+                a[std::size_t(sq)][std::size_t(nDir)] |= std::uint64_t(1) << s;
+            }
+        }
+    return a;
+}();
+
+TKingLines FindKingLines(const std::uint8_t* pBoard, int K) noexcept {
+    const std::uint64_t uOccupied = SquaresWithColour(pBoard, FIG_WHITE) | SquaresWithColour(pBoard, FIG_BLACK);
+    const auto& aRays = kRayMasks[std::size_t(K)];
+    // Each ray up to and with its first man: the nearest man is the lowest bit on rays of rising
+    // square numbers (steps +9, +7, +8, +1), the highest on the others.
+    auto ray = [&](int nDir, bool bRising) {
+        std::uint64_t u = aRays[std::size_t(nDir)];
+        if (const std::uint64_t uMen = u & uOccupied) {
+            const int s = bRising ? std::countr_zero(uMen) : 63 - std::countl_zero(uMen);
+            u &= ~kRayMasks[std::size_t(s)][std::size_t(nDir)];
+        }
+        return u;
+    };
+    TKingLines lines;
+    lines.m_uDiagonal = ray(detail::DIR_UP_RIGHT, true) | ray(detail::DIR_UP_LEFT, true) |
+                        ray(detail::DIR_DOWN_RIGHT, false) | ray(detail::DIR_DOWN_LEFT, false);
+    lines.m_uStraight = ray(detail::DIR_UP, true) | ray(detail::DIR_RIGHT, true) | ray(detail::DIR_DOWN, false) |
+                        ray(detail::DIR_LEFT, false);
+    return lines;
+}
 
 inline void Append(TMove* pOut, std::uint8_t& n, int nFrom, int nTo, int nPromotion = 0) noexcept {
     TMove& m = pOut[n++];
@@ -231,7 +281,7 @@ void CaptureOfBlocker(const TChessboard& b, int s, int K, TMove* pOut, std::uint
 }
 
 template <bool bWhite>
-void BishopDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
+void BishopDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     using S = TSide<bWhite>;
     const int K = S::EnemyKing(b);
     if (SquareColor(s) != SquareColor(K)) return;
@@ -257,7 +307,7 @@ void BishopDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& 
             const std::uint8_t c = b.m_board[T];
             if (S::IsOwn(c)) break;
             if (SharesDiagonal(T, K)) {
-                if (c != S::kEnemyKing && IsClear(b.m_board, T, K)) Append(pOut, n, s, T);
+                if (c != S::kEnemyKing && lines.Diagonal(T)) Append(pOut, n, s, T);
                 break;
             }
             if (c) break;
@@ -266,7 +316,7 @@ void BishopDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& 
 }
 
 template <bool bWhite>
-void RookDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
+void RookDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     const int K = TSide<bWhite>::EnemyKing(b);
     if (SharesFileOrRank(s, K)) {
         CaptureOfBlocker<bWhite>(b, s, K, pOut, n);
@@ -275,12 +325,12 @@ void RookDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n)
     const int aCorner[2] = {SquareOf(FileOf(s), RankOf(K)), SquareOf(FileOf(K), RankOf(s))};
     for (int T : aCorner) {
         if (TSide<bWhite>::IsOwn(b.m_board[T])) continue;
-        if (IsClear(b.m_board, s, T) && IsClear(b.m_board, T, K)) Append(pOut, n, s, T);
+        if (lines.Straight(T) && IsClear(b.m_board, s, T)) Append(pOut, n, s, T);
     }
 }
 
 template <bool bWhite>
-void QueenDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
+void QueenDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     const int K = TSide<bWhite>::EnemyKing(b);
     const int f = FileOf(s), r = RankOf(s);
     for (int ndf = -1; ndf <= 1; ++ndf) {
@@ -290,7 +340,7 @@ void QueenDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n
                 const int T = SquareOf(tf, tr);
                 const std::uint8_t c = b.m_board[T];
                 if (TSide<bWhite>::IsOwn(c) || T == K) break;
-                if (SharesLine(T, K) && IsClear(b.m_board, T, K)) Append(pOut, n, s, T);
+                if (lines.Any(T)) Append(pOut, n, s, T);
                 if (c) break;
             }
         }
@@ -304,11 +354,12 @@ std::uint8_t KingMovesOffLine(const TChessboard& b, int f, int r, TMove* pOut) n
 
 // The man on s masks an own slider's line to the enemy king K: its moves off that line.
 template <bool bWhite>
-void DiscoveredChecks(TChessboard& b, int s, std::uint8_t ucCode, TMove* pOut, std::uint8_t& n) noexcept {
+void DiscoveredChecks(TChessboard& b, const TKingLines& lines, int s, std::uint8_t ucCode, TMove* pOut,
+                      std::uint8_t& n) noexcept {
     using S = TSide<bWhite>;
     const int K = S::EnemyKing(b);
-    if (!SharesLine(s, K) || !IsClear(b.m_board, s, K)) return;
-    const bool bDiagonal = SharesDiagonal(s, K);
+    if (!lines.Any(s)) return;
+    const bool bDiagonal = lines.Diagonal(s);
     const std::uint8_t ucKind = PieceKind(ucCode);
     if (bDiagonal ? (ucKind == FIG_BISHOP) : (ucKind == FIG_ROOK)) return;  // it would check already
     if (bDiagonal ? !S::HasDiagonalSliders(b) : !S::HasLineSliders(b)) return;
@@ -345,8 +396,34 @@ void RemoveRepeats(TMove* pOut, std::uint8_t nFirst, std::uint8_t nSecond, std::
 }
 
 // Appends the man's checks; returns the end of its direct checks.
+// Whether a pawn on s can give a direct check at all: from the rank below the king's (a step or a
+// capture), by the double step, by promotion, or on its fifth rank where en passant may uncover.
 template <bool bWhite>
-std::uint8_t ManCheckingMoves(TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
+constexpr bool PawnMayCheckDirectly(int s, int K) noexcept {
+    using S = TSide<bWhite>;
+    const int r = RankOf(s), kr = RankOf(K);
+    return kr == r + 2 * S::kDir || (S::Rel(r) == 1 && S::Rel(kr) == 4) || S::Rel(r) == 6 || S::Rel(r) == 4;
+}
+
+// Whether the man on s may have a checking move at all: one off the king's lines that cannot reach
+// a checking square by its kind has none (each by-kind routine would find nothing). Cheap enough to
+// be asked before the call.
+template <bool bWhite>
+inline bool MayCheck(const TChessboard& b, const TKingLines& lines, int s) noexcept {
+    using S = TSide<bWhite>;
+    if (lines.Any(s)) return true;
+    const int K = S::EnemyKing(b);
+    switch (b.m_board[s]) {
+    case S::kPawn: return PawnMayCheckDirectly<bWhite>(s, K);
+    case S::kKing: return s == S::kHome;
+    case S::kKnight: return KingDistance(s, K) <= 4;
+    case S::kBishop: return SquareColor(s) == SquareColor(K);
+    default: return true;
+    }
+}
+
+template <bool bWhite>
+std::uint8_t ManCheckingMoves(TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     using S = TSide<bWhite>;
     const std::uint8_t ucCode = b.m_board[s];
     const std::uint8_t nFirst = n;
@@ -354,13 +431,13 @@ std::uint8_t ManCheckingMoves(TChessboard& b, int s, TMove* pOut, std::uint8_t& 
     case S::kKing: KingDirectChecks<bWhite>(b, s, pOut, n); break;
     case S::kPawn: PawnDirectChecks<bWhite>(b, s, pOut, n); break;
     case S::kKnight: KnightDirectChecks<bWhite>(b, s, pOut, n); break;
-    case S::kBishop: BishopDirectChecks<bWhite>(b, s, pOut, n); break;
-    case S::kRook: RookDirectChecks<bWhite>(b, s, pOut, n); break;
-    case S::kQueen: QueenDirectChecks<bWhite>(b, s, pOut, n); return n;  // a queen discovers nothing
+    case S::kBishop: BishopDirectChecks<bWhite>(b, lines, s, pOut, n); break;
+    case S::kRook: RookDirectChecks<bWhite>(b, lines, s, pOut, n); break;
+    case S::kQueen: QueenDirectChecks<bWhite>(b, lines, s, pOut, n); return n;  // a queen discovers nothing
     default: return n;
     }
     const std::uint8_t nSecond = n;
-    DiscoveredChecks<bWhite>(b, s, ucCode, pOut, n);
+    DiscoveredChecks<bWhite>(b, lines, s, ucCode, pOut, n);
     RemoveRepeats(pOut, nFirst, nSecond, n);
     return nSecond;
 }
@@ -440,8 +517,9 @@ std::uint8_t KingMovesOffLine(const TChessboard& b, int f, int r, TMove* pOut) n
 template <bool bWhite>
 std::uint8_t CheckingMoves(TChessboard& b, TMove* pOut) noexcept {
     std::uint8_t n = 0;
-    for (int s = 0; s < 64; ++s)
-        if (TSide<bWhite>::IsOwn(b.m_board[s])) ManCheckingMoves<bWhite>(b, s, pOut, n);
+    const TKingLines lines = FindKingLines(b.m_board, TSide<bWhite>::EnemyKing(b));
+    for (std::uint64_t u = SquaresWithColour(b.m_board, bWhite ? FIG_WHITE : FIG_BLACK); u; u &= u - 1)
+        if (const int s = std::countr_zero(u); MayCheck<bWhite>(b, lines, s)) ManCheckingMoves<bWhite>(b, lines, s, pOut, n);
     return n;
 }
 
@@ -471,9 +549,25 @@ std::uint8_t GenerateWhiteKingMovesOffLine(const TChessboard& b, int f, int r, T
 std::uint8_t GenerateWhiteCheckingMovesOfMan(TChessboard& b, int nSq, TMove* pOut,
                                              std::uint8_t* pDirectCount) noexcept {
     std::uint8_t n = 0, nDirect = 0;
-    if (IsOnBoard(nSq) && IsWhiteMan(b.m_board[nSq])) nDirect = ManCheckingMoves<true>(b, nSq, pOut, n);
+    if (IsOnBoard(nSq) && IsWhiteMan(b.m_board[nSq])) {
+        const TKingLines lines = FindKingLines(b.m_board, b.BlackKingSquare());
+        if (MayCheck<true>(b, lines, nSq)) nDirect = ManCheckingMoves<true>(b, lines, nSq, pOut, n);
+    }
     if (pDirectCount) *pDirectCount = nDirect;
     return n;
+}
+
+bool ForEachWhiteCheckingMan(TChessboard& b, bool bPawnsOnly, const TCheckingManVisitor& visitor) noexcept {
+    const TKingLines lines = FindKingLines(b.m_board, b.BlackKingSquare());
+    TMoveBuffer<kCheckingMovesCapacity> aMoves;
+    for (std::uint64_t u = SquaresWithColour(b.m_board, FIG_WHITE); u; u &= u - 1) {
+        const int s = std::countr_zero(u);
+        if ((bPawnsOnly && b.m_board[s] != WHITE_PAWN) || !MayCheck<true>(b, lines, s)) continue;
+        std::uint8_t n = 0;
+        const std::uint8_t nDirect = ManCheckingMoves<true>(b, lines, s, aMoves, n);
+        if (n && visitor.m_fn(visitor.m_pContext, aMoves, n, nDirect)) return true;
+    }
+    return false;
 }
 
 std::uint8_t GenerateWhiteCheckingMoves(TChessboard& b, TMove* pOut) noexcept { return CheckingMoves<true>(b, pOut); }

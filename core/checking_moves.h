@@ -32,6 +32,16 @@ std::uint8_t GenerateWhiteCheckingMoves(TChessboard& b, TMove* pOut) noexcept;
 std::uint8_t GenerateWhiteCheckingMovesOfMan(TChessboard& b, int nSq, TMove* pOut,
                                              std::uint8_t* pDirectCount = nullptr) noexcept;
 
+// Every White man's checking moves, man by man in square order (pawns only when bPawnsOnly), each
+// list as GenerateWhiteCheckingMovesOfMan gives it, handed to the visitor until it answers true;
+// true then. Men without a checking move are skipped. The lines to the Black king are worked out
+// once for the walk, so the visitor must leave the board as it found it.
+struct TCheckingManVisitor {
+    void* m_pContext;
+    bool (*m_fn)(void* pContext, const TMove* pMoves, std::uint8_t nMoves, std::uint8_t nDirect);
+};
+bool ForEachWhiteCheckingMan(TChessboard& b, bool bPawnsOnly, const TCheckingManVisitor& visitor) noexcept;
+
 // The moves of the White pawn on (f, r) that leave its line to the Black king. With White in check
 // only those of the pawn's check evasions that leave the line.
 std::uint8_t GenerateWhitePawnMovesOffLine(TChessboard& b, int f, int r, TMove* pOut) noexcept;

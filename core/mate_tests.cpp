@@ -1,5 +1,9 @@
 #include "core/mate_tests.h"
 
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
 #include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/evasions.h"
@@ -103,20 +107,107 @@ bool PassesMateInOnePreTests(const TChessboard& b, bool* pAllMen) noexcept {
     return true;
 }
 
+// The Black king's flights: the squares next to it without a Black man that White does not attack
+// with the king lifted off the board. Every one of them must be covered after a mating move. They
+// are found one at a time, as far as the candidates ask: one open flight refutes most checks.
+class TFlights {
+public:
+    explicit TFlights(TChessboard& b) noexcept : m_b(b) {}
+    // The i-th flight, or -1 when the king has no more than i.
+    int At(int i) noexcept {
+        while (i >= m_nCount && m_nNext < 8) Examine(m_nNext++);
+        return i < m_nCount ? m_aSquares[i] : -1;
+    }
+
+private:
+    void Examine(int k) noexcept {
+        static constexpr int aDf[8] = {0, -1, 1, 0, -1, 1, -1, 1};
+        static constexpr int aDr[8] = {-1, -1, -1, 1, 1, 1, 0, 0};
+        const int f = m_b.m_cBlackKingFile + aDf[k], r = m_b.m_cBlackKingRank + aDr[k];
+        if (!IsFileRankOnBoard(f, r) || IsBlackMan(m_b.m_board[f + 8 * r])) return;
+        const int K = m_b.BlackKingSquare();
+        const std::uint8_t ucKing = m_b.m_board[K];
+        m_b.m_board[K] = EMPTY;
+        if (!IsAttackedByWhite(m_b, f, r)) m_aSquares[m_nCount++] = std::uint8_t(f + 8 * r);
+        m_b.m_board[K] = ucKing;
+    }
+
+    TChessboard& m_b;
+    std::uint8_t m_aSquares[8] = {};
+    int m_nCount = 0;
+    int m_nNext = 0;  // the next neighbour to examine, in the order the defence tests use
+};
+
+// On a board with the move made (the Black king lifted): nSq is attacked by the man placed on nTo
+// or along the line from nSq through the vacated nFrom. These are the only attacks a move adds.
+bool CoveredAfterMove(const std::uint8_t* pB, int nFrom, int nTo, int nSq) noexcept {
+    const std::uint8_t c = pB[nTo];
+    const int nDf = FileOf(nSq) - FileOf(nTo), nDr = RankOf(nSq) - RankOf(nTo);
+    switch (PieceKind(c)) {
+    case FIG_PAWN:
+        if ((nDf == 1 || nDf == -1) && nDr == 1) return true;
+        break;
+    case FIG_KNIGHT:
+        if (nDf * nDr == 2 || nDf * nDr == -2) return true;
+        break;
+    case FIG_KING:
+        if (nDf >= -1 && nDf <= 1 && nDr >= -1 && nDr <= 1 && (nDf | nDr) != 0) return true;
+        break;
+    default: {
+        const bool bStraight = (nDf == 0) != (nDr == 0), bDiagonal = nDf != 0 && (nDf == nDr || nDf == -nDr);
+        if (((bStraight && (c & FIG_ROOK)) || (bDiagonal && (c & FIG_BISHOP))) && detail::IsBetweenEmpty(pB, nTo, nSq))
+            return true;
+        break;
+    }
+    }
+    if (nFrom == nSq) return false;
+    const int nDir = detail::DirectionBetween(nSq, nFrom);
+    if (nDir < 0) return false;
+    const int s = detail::FirstOccupied(pB, nSq, nDir);
+    if (s < 0) return false;
+    return detail::IsDiagonalDirection(nDir) ? IsWhiteDiagonalSlider(pB[s]) : IsWhiteLineSlider(pB[s]);
+}
+
+// The move leaves a flight of the Black king open, so it does not mate. A flight the move does not
+// attack stays free whatever the move does: a White move adds attacks only from the moved man and
+// through the square it left. Castling and en passant (two more squares change) are not judged.
+bool LeavesFlightOpen(TChessboard& b, const TMove& m, TFlights& flights) noexcept {
+    const int nFrom = m.m_from, nTo = m.m_to;
+    const std::uint8_t ucMover = b.m_board[nFrom], ucTarget = b.m_board[nTo];
+    const std::uint8_t k = PieceKind(ucMover);
+    if (k == FIG_KING && (nTo - nFrom == 2 || nFrom - nTo == 2)) return false;
+    if (k == FIG_PAWN && ucTarget == EMPTY && FileOf(nFrom) != FileOf(nTo)) return false;
+    const std::uint8_t ucPromotion = m.PromotionKind();
+    if (ucPromotion != 0 && ucPromotion != FIG_QUEEN && ucPromotion != FIG_ROOK && ucPromotion != FIG_BISHOP &&
+        ucPromotion != FIG_KNIGHT)
+        return false;
+    const int K = b.BlackKingSquare();
+    const std::uint8_t ucKing = b.m_board[K];
+    for (int i = 0;; ++i) {
+        const int nFlight = flights.At(i);  // on the board as it stands
+        if (nFlight < 0) return false;
+        b.m_board[nFrom] = EMPTY;
+        b.m_board[nTo] = ucPromotion ? std::uint8_t(FIG_WHITE | ucPromotion) : ucMover;
+        b.m_board[K] = EMPTY;
+        const bool bCovered = CoveredAfterMove(b.m_board, nFrom, nTo, nFlight);
+        b.m_board[K] = ucKing;
+        b.m_board[nTo] = ucTarget;
+        b.m_board[nFrom] = ucMover;
+        if (!bCovered) return true;
+    }
+}
+
 // Runs fnTry on the candidate checks of the mate tests, man by man in square order, until it
 // answers true. fnTry(move, bDirect) gets each checking move and whether it is a direct check.
 template <class F>
 bool WalkCandidateChecks(TChessboard& b, bool bAllMen, F&& fnTry) noexcept {
-    TMove aMoves[kCheckingMovesCapacity];
-    for (int s = 0; s < 64; ++s) {
-        const std::uint8_t c = b.m_board[s];
-        if (!IsWhiteMan(c) || (!bAllMen && c != WHITE_PAWN)) continue;
-        std::uint8_t nDirect = 0;
-        const std::uint8_t n = GenerateWhiteCheckingMovesOfMan(b, s, aMoves, &nDirect);
+    auto fnMan = [](void* pContext, const TMove* pMoves, std::uint8_t n, std::uint8_t nDirect) {
+        F& fn = *static_cast<std::remove_reference_t<F>*>(pContext);
         for (std::uint8_t i = 0; i < n; ++i)
-            if (fnTry(aMoves[i], i < nDirect)) return true;
-    }
-    return false;
+            if (fn(pMoves[i], i < nDirect)) return true;
+        return false;
+    };
+    return ForEachWhiteCheckingMan(b, !bAllMen, TCheckingManVisitor{&fnTry, fnMan});
 }
 
 // Black's replies in the order the tests use: every Black man's moves in square order and the
@@ -214,17 +305,91 @@ int ComputeBlackKingFlightMap(const TChessboard& b, std::uint8_t* pPair, std::ui
     return S;
 }
 
+namespace {
+
+// Earlier answers of the mate-in-one test on this thread, for the positions whose answer the node
+// alone decides: no castling or en-passant capture open to White, no special heuristic and no
+// one-colour mode (the make-move's refusals then depend only on the node). The plain search meets
+// the same position after its moves in another order many times. The key is the board with the
+// derived fields the test reads (king squares, check bytes, man counters, cached piece squares),
+// so a caller whose node is out of step with its board still gets the answer its own node gives.
+// Direct-mapped, keys compared whole, under 400 KB per thread.
+class TMateInOneMemo {
+public:
+    static bool Applies(const TChessboard& b) noexcept {
+        if (b.Heur != 0 || b.OneColorPlayState() != 0) return false;
+        const std::uint8_t* pB = b.m_board;
+        if (pB[4] == WHITE_KING && (pB[7] == WHITE_ROOK || pB[0] == WHITE_ROOK)) return false;
+        const TMove& last = b.m_lastMove;
+        return !(last.m_to < 64 && pB[last.m_to] == BLACK_PAWN && last.m_from == last.m_to + 16);
+    }
+    // 1 mate, 0 none, -1 not known; *pSlot is where the answer goes.
+    int Find(const TChessboard& b, std::size_t* pSlot) noexcept {
+        std::uint64_t aKey[kWords];
+        KeyOf(b, aKey);
+        std::uint64_t h = 0;
+        for (const std::uint64_t w : aKey) h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        *pSlot = std::size_t(h >> (64 - kBits));
+        if (!m_pEntries) m_pEntries = std::make_unique<TEntry[]>(std::size_t(1) << kBits);
+        const TEntry& e = m_pEntries[*pSlot];
+        if (e.m_ucAnswer > 1 || std::memcmp(e.m_aKey, aKey, sizeof(aKey)) != 0) return -1;
+        return e.m_ucAnswer;
+    }
+    void Store(const TChessboard& b, std::size_t nSlot, bool bMate) noexcept {
+        TEntry& e = m_pEntries[nSlot];
+        KeyOf(b, e.m_aKey);
+        e.m_ucAnswer = bMate ? 1 : 0;
+    }
+
+private:
+    static constexpr int kBits = 12;
+    static constexpr std::size_t kDerivedFrom = offsetof(TChessboard, m_cWhiteKingFile);
+    static constexpr std::size_t kDerivedTo = offsetof(TChessboard, m_bWhitePieceSquaresValid) + 1;
+    static constexpr std::size_t kWords = 8 + (kDerivedTo - kDerivedFrom + 7) / 8;
+    static void KeyOf(const TChessboard& b, std::uint64_t* pKey) noexcept {
+        pKey[kWords - 1] = 0;
+        std::memcpy(pKey, b.m_board, 64);
+        std::memcpy(pKey + 8, reinterpret_cast<const std::uint8_t*>(&b) + kDerivedFrom, kDerivedTo - kDerivedFrom);
+    }
+    struct TEntry {
+        std::uint64_t m_aKey[kWords];
+        std::uint8_t m_ucAnswer = 2;  // 2: empty
+    };
+    std::unique_ptr<TEntry[]> m_pEntries;
+};
+
+thread_local TMateInOneMemo t_mateInOneMemo;
+
+bool SearchWhiteMateInOne(TChessboard& b) noexcept;
+
+}  // namespace
+
 bool IsWhiteMateInOne(TChessboard& b) noexcept {
+    if (!TMateInOneMemo::Applies(b)) return SearchWhiteMateInOne(b);
+    TMateInOneMemo& memo = t_mateInOneMemo;
+    std::size_t nSlot = 0;
+    if (const int n = memo.Find(b, &nSlot); n >= 0) return n == 1;
+    const bool bMate = SearchWhiteMateInOne(b);
+    memo.Store(b, nSlot, bMate);
+    return bMate;
+}
+
+namespace {
+
+bool SearchWhiteMateInOne(TChessboard& b) noexcept {
     if (b.IsWhiteInCheck()) {
-        TMove aMoves[kMaxMovesPerNode];
+        TMoveBuffer<kMaxMovesPerNode> aMoves;
         const std::uint8_t n = GenerateWhiteCheckEvasions(b, aMoves);
+        TFlights flights(b);
         for (std::uint8_t i = 0; i < n; ++i)
-            if (CopyTestMates(b, aMoves[i])) return true;
+            if (!LeavesFlightOpen(b, aMoves[i], flights) && CopyTestMates(b, aMoves[i])) return true;
         return false;
     }
     bool bAllMen = true;
     if (!PassesMateInOnePreTests(b, &bAllMen)) return false;
+    TFlights flights(b);
     return WalkCandidateChecks(b, bAllMen, [&](const TMove& m, bool bDirect) {
+        if (LeavesFlightOpen(b, m, flights)) return false;
         if (bDirect && !m.PromotionKind()) {
             const int ff = FileOf(m.m_from), fr = RankOf(m.m_from), tf = FileOf(m.m_to), tr = RankOf(m.m_to);
             switch (b.m_board[m.m_from]) {
@@ -237,6 +402,8 @@ bool IsWhiteMateInOne(TChessboard& b) noexcept {
         return CopyTestMates(b, m);
     });
 }
+
+}  // namespace
 
 void MakeBlackPassChild(TChessboard& b, TChessboard& child) noexcept {
     CopyChild(child, b);

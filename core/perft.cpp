@@ -79,7 +79,7 @@ bool MakeChild(TChessboard& node, TMove move, TChessboard& slot) {
 }
 
 std::uint64_t PerftRec(TChessboard& node, int nDepth, TChessboard* pSlots) {
-    TMove aMoves[kMaxMovesPerNode];
+    TMoveBuffer<kMaxMovesPerNode> aMoves;
     if (!node.WhiteToMove()) {
         const std::uint8_t n = GenerateLegalBlackMoves(node, aMoves);
         if (nDepth == 1) return n;

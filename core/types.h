@@ -85,6 +85,22 @@ inline constexpr TPieceCode BLACK_PAWN_MARKED = 0xA2;  // may capture, may not a
 // Any Black pawn, the marked one included.
 [[nodiscard]] constexpr bool IsBlackPawn(TPieceCode c) noexcept { return (c & 0x82) == 0x82; }
 
+// One bit per square (a1 = bit 0) whose code has the colour bit ucColour (FIG_WHITE or FIG_BLACK)
+// set: eight byte words, each folded into one byte of the mask, so that a walk over one side's
+// men visits its squares in a1..h8 order without testing the empty ones.
+[[nodiscard]] inline std::uint64_t SquaresWithColour(const std::uint8_t* pBoard, std::uint8_t ucColour) noexcept {
+    static_assert(std::endian::native == std::endian::little);
+    const int nShift = ucColour == FIG_WHITE ? 6 : 7;
+    std::uint64_t uMask = 0;
+    for (int i = 0; i < 8; ++i) {
+        std::uint64_t w;
+        __builtin_memcpy(&w, pBoard + 8 * i, 8);
+        const std::uint64_t x = (w >> nShift) & 0x0101010101010101ULL;
+        uMask |= ((x * 0x0102040810204080ULL) >> 56) << (8 * i);
+    }
+    return uMask;
+}
+
 // True for 0, the twelve man codes and the marked Black pawn 0xA2.
 [[nodiscard]] constexpr bool IsValidFigureCode(TPieceCode c) noexcept {
     switch (c) {
@@ -123,6 +139,17 @@ struct TMove {
     [[nodiscard]] constexpr bool IsExcluded() const noexcept { return m_score == SCORE_EXCLUDED; }
 };
 static_assert(sizeof(TMove) == 4 && std::is_trivially_copyable_v<TMove>);
+
+// Room for nCapacity moves left unwritten: a list that a generator fills and its count bounds,
+// on a hot path where zeroing a whole TMove array per call costs more than the work on it.
+template <std::size_t nCapacity>
+struct TMoveBuffer {
+    union {
+        TMove m_a[nCapacity];
+    };
+    TMoveBuffer() noexcept {}
+    operator TMove*() noexcept { return m_a; }
+};
 
 [[nodiscard]] constexpr TMove MakeMove(int nFrom, int nTo, int nPromotion = 0, int nScore = 0) noexcept {
     return TMove{std::uint8_t(nFrom), std::uint8_t(nTo), std::uint8_t(nPromotion), std::int8_t(nScore)};

@@ -44,6 +44,10 @@ TEST(MateInOne, EdgeCaseTable) {
         // Material pre-tests that would lose these mates are not used.
         {"rook takes next to the king: three flights covered at once", "8/8/3K4/8/Rpk4P/P2p2P1/1P1P2P1/8 w - -", 1},
         {"king step uncovers the lone bishop", "8/1B6/2K5/5b2/3bk3/3np1P1/5P2/8 w - -", 1},
+        // The flight g8 is covered only through the square the checking knight leaves.
+        {"knight check opens the rook's rank to the flight", "R2N3k/6pp/8/8/8/8/8/K7 w - -", 1},
+        {"the same line shut further along: the flight stays open", "Rb1N3k/6pp/8/8/8/8/8/K7 w - -", 0},
+        {"the rook's check covers the flight behind the king", "8/8/8/7R/8/3K4/pp6/1k6 w - -", 1},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.m_szName);
