@@ -11,9 +11,9 @@ namespace tarnwick {
 // limit; the bytes the register's storage really takes (TAggregatedTemporaryChessboardRegister::
 // StorageBytes) are the other, kept within the usable memory: a result costs 70 to 560 bytes by
 // how full its bucket is, and the rest of the budget covers the pools' free storage between
-// clean-ups. On a machine of 23.5 GiB the eight-movers of the long bench at 32 threads peaked at
-// 1.5 GB with the ratio 6 (the default), 2.1 GB with 8 and 4.8-5.1 GB with 20 before the bytes
-// were counted.
+// clean-ups. On a machine of 23.5 GiB the plain eight-movers L19 and L30 of the long bench at 32
+// threads peaked at 1.5 GB with the ratio 6 (the default, a budget of 1.4 GB), about 2.1 GB with
+// 8, and with 20 at 4.5 GB (a budget of 4.7 GB) against 4.8-5.1 GB before the bytes were counted.
 inline constexpr std::uint64_t kBytesPerRegisterResult = 96;
 inline constexpr double kUsableMemoryShare = 0.73;
 inline constexpr std::uint32_t kDefaultTempRegMemoryLimitMB = 384;  // until the options are read
