@@ -9,7 +9,7 @@ namespace tarnwick {
 
 // 96 bytes are reckoned per result, and 73 % of the budget is used. The result count is one
 // limit; the bytes the register's storage really takes (TAggregatedTemporaryChessboardRegister::
-// StorageBytes) are the other, kept within the usable memory: a result costs 70 to 560 bytes by
+// StorageBytes) are the other, kept within StorageByteLimit: a result costs 70 to 560 bytes by
 // how full its bucket is, and the rest of the budget covers the pools' free storage between
 // clean-ups. On a machine of 23.5 GiB the plain eight-movers L19 and L30 of the long bench at 32
 // threads peaked at 1.5 GB with the ratio 6 (the default, a budget of 1.4 GB), about 2.1 GB with
@@ -17,6 +17,14 @@ namespace tarnwick {
 inline constexpr std::uint64_t kBytesPerRegisterResult = 96;
 inline constexpr double kUsableMemoryShare = 0.73;
 inline constexpr std::uint32_t kDefaultTempRegMemoryLimitMB = 384;  // until the options are read
+
+// The storage bytes a register may hold: 90 % of the usable memory, 66 % of the budget. The rest
+// of the budget is for the pools' free storage between clean-ups (vectors grown and cut down
+// leave runs of free units behind) and for the process around the register: with the whole
+// usable memory the eight-movers above peaked 2-3 % above their budget.
+[[nodiscard]] constexpr std::uint64_t StorageByteLimit(std::uint64_t nUsableMemory) noexcept {
+    return nUsableMemory / 10 * 9;
+}
 
 struct TRegisterBudget {
     std::uint64_t m_nMemoryBudget = 0;  // bytes

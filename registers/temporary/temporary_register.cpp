@@ -536,7 +536,7 @@ bool TAggregatedTemporaryChessboardRegister::EmptySomeDataWhenRegisterFull(bool 
     };
     // The storage bytes have a room of their own beside the results': a clean-up is enough only
     // once both have room (a room of 0 without a byte limit is room enough).
-    const std::uint64_t nUsable = UsableMemory();
+    const std::uint64_t nUsable = StorageByteLimit(UsableMemory());
     auto byteRoomAtLeast = [&](std::uint64_t nDivisor) {
         if (nUsable == 0) return true;
         const std::uint64_t nBytes = StorageBytes();

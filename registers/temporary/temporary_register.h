@@ -215,12 +215,12 @@ public:
         return m_map.StorageBytes() + m_nSubRegisterBytes.load(std::memory_order_relaxed);
     }
     // Whether the register has reached its budget: its results (the element limit) or its
-    // storage bytes (the usable memory). A limit of 0 is no limit.
+    // storage bytes (StorageByteLimit of the usable memory). A limit of 0 is no limit.
     [[nodiscard]] bool IsFull() const noexcept {
         const std::uint32_t nMax = MaxElements();
         if (nMax != 0 && ElementsIn() >= nMax) return true;
-        const std::uint64_t nUsable = UsableMemory();
-        return nUsable != 0 && StorageBytes() >= nUsable;
+        const std::uint64_t nLimit = StorageByteLimit(UsableMemory());
+        return nLimit != 0 && StorageBytes() >= nLimit;
     }
     [[nodiscard]] std::size_t SubRegisterCount() const;
     [[nodiscard]] std::int32_t KeepCount(std::int64_t nKey) const;

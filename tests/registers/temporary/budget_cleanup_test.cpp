@@ -81,8 +81,8 @@ TEST(RegisterCleanup, TinyBudgetStaysWithinItsLimitAndLogs) {
         const auto n = static_cast<std::uint16_t>(5 + 2 * (i % 6));  // 5 .. 15 plies
         if (!reg.StoreResultBudgeted(n, aBoards[i], (i % 3) == 0, 0, 0, 1)) ++nDropped;
         ASSERT_LE(reg.ElementsIn(), nMax) << "after store " << i;
-        // The storage stays within the usable memory but for the one store let in last.
-        ASSERT_LE(reg.StorageBytes(), reg.UsableMemory() + kStorageBytesOfBlock) << "after store " << i;
+        // The storage stays within its limit but for the one store let in last.
+        ASSERT_LE(reg.StorageBytes(), StorageByteLimit(reg.UsableMemory()) + kStorageBytesOfBlock) << "after store " << i;
         if (i % 4000 == 3999) std::this_thread::sleep_for(std::chrono::milliseconds(70));
     }
     EXPECT_GT(nDropped, 0u);
