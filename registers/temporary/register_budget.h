@@ -12,8 +12,9 @@ namespace tarnwick {
 // StorageBytes) are the other, kept within StorageByteLimit: a result costs 70 to 560 bytes by
 // how full its bucket is, and the rest of the budget covers the pools' free storage between
 // clean-ups. On a machine of 23.5 GiB the plain eight-movers L19 and L30 of the long bench at 32
-// threads peaked at 1.5 GB with the ratio 6 (the default, a budget of 1.4 GB), about 2.1 GB with
-// 8, and with 20 at 4.5 GB (a budget of 4.7 GB) against 4.8-5.1 GB before the bytes were counted.
+// threads peaked at 1.39 and 1.48 GiB with the ratio 6 (the default, a budget of 1.41 GiB), and
+// with 20 (a budget of 4.7 GiB) L19 at 4.3 GiB, against 4.6 and 4.9 GiB before the bytes were
+// counted.
 inline constexpr std::uint64_t kBytesPerRegisterResult = 96;
 inline constexpr double kUsableMemoryShare = 0.73;
 inline constexpr std::uint32_t kDefaultTempRegMemoryLimitMB = 384;  // until the options are read
@@ -21,7 +22,8 @@ inline constexpr std::uint32_t kDefaultTempRegMemoryLimitMB = 384;  // until the
 // The storage bytes a register may hold: 90 % of the usable memory, 66 % of the budget. The rest
 // of the budget is for the pools' free storage between clean-ups (vectors grown and cut down
 // leave runs of free units behind) and for the process around the register: with the whole
-// usable memory the eight-movers above peaked 2-3 % above their budget.
+// usable memory L19 of the long bench (plain, 32 threads, budget 1,445 MiB) peaked 1.7 % above
+// its budget, with 90 % 6 % below it; L30 peaked 2.7 % above it either way.
 [[nodiscard]] constexpr std::uint64_t StorageByteLimit(std::uint64_t nUsableMemory) noexcept {
     return nUsableMemory / 10 * 9;
 }
