@@ -21,7 +21,11 @@ struct TOptions {
     std::int16_t m_nLichessLevels = 1;
     std::uint8_t m_nWarnAboutSecondInstanceOfProgram = 2;
     bool m_bPromptHeuristics = false;
-    std::uint8_t m_nMaxMemRatioForTempReg = 20;        // percent, 1..100
+    // percent, 1..100. 6 by default: the register's budget counts the bytes its storage really
+    // takes, and 6 % of a desktop's memory (about 1 GB of 16 GB) is what it can spare beside
+    // other programs; measured with the eight-movers of the long bench at 32 threads (see the
+    // register budget).
+    std::uint8_t m_nMaxMemRatioForTempReg = 6;
     bool m_bClearRegisterOnStartSolving = false;
     std::uint8_t m_nMaxMemRatioForPrecalculatedData = 20;  // percent, 0..100
     bool m_bLetAnalyzeTheSameMoveInTwoThreads = true;

@@ -140,6 +140,7 @@ std::uint32_t* TRegisterCombinedMap::TBucketLock::FindOrInsert(const std::uint8_
         m_nValue = PointerBits(pBlock) | kSpinBit;
         m_pWord->store(m_nValue, std::memory_order_relaxed);
         Mark(m_pMap->m_bHasStorage);
+        m_pMap->AddBytes(static_cast<std::int64_t>(kStorageBytesOfBlock));
         bInserted = true;
         return &pBlock->m_aItems[0].m_nCounts;
     }
@@ -159,15 +160,24 @@ std::uint32_t* TRegisterCombinedMap::TBucketLock::FindOrInsert(const std::uint8_
         m_nValue = PointerBits(pVec) | kVectorBit | kSpinBit;
         m_pWord->store(m_nValue, std::memory_order_relaxed);
         pools.ReturnItemBlock(pBlock);
+        m_pMap->AddBytes(static_cast<std::int64_t>(kStorageBytesOfVector + StorageBytesOfItemArray(pVec->m_nCapacity)) -
+                         static_cast<std::int64_t>(kStorageBytesOfBlock));
     }
-    return VectorFindOrInsert(*StorageOf<TRegisterItemVector>(m_nValue), pBoard, bInserted);
+    TRegisterItemVector& vec = *StorageOf<TRegisterItemVector>(m_nValue);
+    const std::uint64_t nCapacity = vec.m_nCapacity;
+    std::uint32_t* pCounts = VectorFindOrInsert(vec, pBoard, bInserted);
+    if (vec.m_nCapacity != nCapacity)
+        m_pMap->AddBytes(static_cast<std::int64_t>(StorageBytesOfItemArray(vec.m_nCapacity)) -
+                         static_cast<std::int64_t>(StorageBytesOfItemArray(nCapacity)));
+    return pCounts;
 }
 
-void TRegisterCombinedMap::EmptyBucketStorage(std::uint64_t nWord, std::uint64_t nCutOff) noexcept {
+void TRegisterCombinedMap::EmptyBucketStorage(std::uint64_t nWord, std::uint64_t nCutOff, std::uint64_t& nBytes) noexcept {
     if ((nWord & kPointerMask) == 0) return;
     auto& pools = TRegisterItemPools::Instance();
     if (IsVector(nWord)) {
         auto* pVec = StorageOf<TRegisterItemVector>(nWord);
+        nBytes += kStorageBytesOfVector + StorageBytesOfItemArray(pVec->m_nCapacity);
         pVec->m_nCount = 0;
         if (pVec->m_nCapacity >= nCutOff && pVec->m_nCapacity > 0) {
             pools.ReleaseItemArray(pVec->m_pItems, pVec->m_nCapacity);
@@ -176,12 +186,13 @@ void TRegisterCombinedMap::EmptyBucketStorage(std::uint64_t nWord, std::uint64_t
         }
         pools.ReturnItemVector(pVec);
     } else {
+        nBytes += kStorageBytesOfBlock;
         pools.ReturnItemBlock(StorageOf<TRegisterItemBlock>(nWord));
     }
 }
 
 std::uint32_t TRegisterCombinedMap::RemoveBucketItems(std::uint64_t nWord, std::uint16_t nMateLimit,
-                                                      std::uint16_t nNoMateLimit) noexcept {
+                                                      std::uint16_t nNoMateLimit, std::uint64_t& nBytes) noexcept {
     if ((nWord & kPointerMask) == 0) return 0;
     auto matches = [&](const TRegisterCombinedMapItem& item) {
         return MateCount(item.m_nCounts) <= nMateLimit && NoMateCount(item.m_nCounts) <= nNoMateLimit;
@@ -197,6 +208,7 @@ std::uint32_t TRegisterCombinedMap::RemoveBucketItems(std::uint64_t nWord, std::
         if (nMatching == pVec->m_nCount) {
             pVec->m_nCount = 0;
             if (pVec->m_nCapacity > 32) {
+                nBytes += StorageBytesOfItemArray(pVec->m_nCapacity);
                 TRegisterItemPools::Instance().ReleaseItemArray(pVec->m_pItems, pVec->m_nCapacity);
                 pVec->m_pItems = nullptr;
                 pVec->m_nCapacity = 0;
@@ -217,6 +229,17 @@ std::uint32_t TRegisterCombinedMap::RemoveBucketItems(std::uint64_t nWord, std::
     }
     const auto nRemoved = static_cast<std::uint32_t>(*pCount - nKept);
     *pCount = nKept;
+    if (IsVector(nWord)) {
+        // A vector left with a quarter of its room or less gives up the larger part, so that a
+        // clean-up frees storage as well as results (a vector only ever grew before).
+        auto* pVec = StorageOf<TRegisterItemVector>(nWord);
+        const std::uint64_t nSmaller = std::max<std::uint64_t>(kItemUnitItems, std::bit_ceil(2 * nKept));
+        if (pVec->m_nCapacity > kItemUnitItems && 4 * nKept <= pVec->m_nCapacity && nSmaller < pVec->m_nCapacity) {
+            const std::uint64_t nOld = pVec->m_nCapacity;
+            if (TRegisterItemPools::Instance().ShrinkItems(*pVec, nSmaller))
+                nBytes += StorageBytesOfItemArray(nOld) - StorageBytesOfItemArray(nSmaller);
+        }
+    }
     return nRemoved;
 }
 
@@ -240,6 +263,7 @@ bool TRegisterCombinedMap::Resize(std::uint32_t nCount, bool bKeep) {
         const bool bHadItems = EmptyAll(false, nullptr, nullptr, false, kNoStorageCutOff) != 0;
         m_pBuckets = NewTable(nCount);
         m_nBuckets = nCount;
+        AddBytes(static_cast<std::int64_t>(StorageBytesOfTable(nCount)));
         m_nCursor = 0;
         return !bHadItems;
     }
@@ -254,6 +278,7 @@ bool TRegisterCombinedMap::Rehash(std::uint32_t nCount) noexcept {
     try {
         fresh.m_pBuckets = NewTable(nCount);
         fresh.m_nBuckets = nCount;
+        fresh.AddBytes(static_cast<std::int64_t>(StorageBytesOfTable(nCount)));
         for (std::uint32_t b = 0; b < m_nBuckets; ++b) {
             const std::uint64_t nWord = m_pBuckets[b].load(std::memory_order_acquire);
             if ((nWord & kPointerMask) == 0) continue;
@@ -277,8 +302,11 @@ bool TRegisterCombinedMap::Rehash(std::uint32_t nCount) noexcept {
     } catch (...) {
         return false;
     }
-    for (std::uint32_t b = 0; b < m_nBuckets; ++b) EmptyBucketStorage(m_pBuckets[b].load(std::memory_order_acquire), 64);
+    std::uint64_t nFreed = StorageBytesOfTable(m_nBuckets);
+    for (std::uint32_t b = 0; b < m_nBuckets; ++b)
+        EmptyBucketStorage(m_pBuckets[b].load(std::memory_order_acquire), 64, nFreed);
     FreeTable(m_pBuckets);
+    AddBytes(static_cast<std::int64_t>(fresh.m_nBytes.exchange(0)) - static_cast<std::int64_t>(nFreed));
     m_pBuckets = std::exchange(fresh.m_pBuckets, nullptr);
     m_nBuckets = std::exchange(fresh.m_nBuckets, 0);
     m_bHasStorage.store(fresh.m_bHasStorage.load());
@@ -290,22 +318,37 @@ bool TRegisterCombinedMap::Rehash(std::uint32_t nCount) noexcept {
 std::uint32_t TRegisterCombinedMap::RemoveItems(std::uint16_t nMateLimit, std::uint16_t nNoMateLimit) noexcept {
     if (m_pBuckets == nullptr || !m_bHasStorage.load(std::memory_order_acquire)) return 0;
     std::uint32_t nRemoved = 0;
+    std::uint64_t nFreed = 0;
     for (std::uint32_t i = 0; i < m_nBuckets; ++i) {
         TBucketLock bucket(*this, m_nCursor + i);
-        nRemoved += RemoveBucketItems(bucket.m_nValue, nMateLimit, nNoMateLimit);
+        const std::uint32_t n = RemoveBucketItems(bucket.m_nValue, nMateLimit, nNoMateLimit, nFreed);
+        if (n == 0) continue;
+        nRemoved += n;
+        // A bucket left empty gives its storage back to the pools (the lock writes the empty
+        // word when it is released), so that a clean-up frees the storage of what it removed.
+        const std::uint64_t nWord = bucket.m_nValue;
+        const std::uint64_t nLeft = IsVector(nWord) ? StorageOf<TRegisterItemVector>(nWord)->m_nCount
+                                                    : StorageOf<TRegisterItemBlock>(nWord)->m_nCount;
+        if (nLeft == 0) {
+            EmptyBucketStorage(nWord, kNoStorageCutOff, nFreed);
+            bucket.m_nValue = kSpinBit;
+        }
     }
+    AddBytes(-static_cast<std::int64_t>(nFreed));
     return nRemoved;
 }
 
 std::uint64_t TRegisterCombinedMap::EmptyAll(bool bKeepTable, std::atomic<std::uint32_t>* pCounter,
                                              std::atomic<std::uint32_t>* pCounter2, bool bQuiet,
                                              std::uint64_t nCutOff) noexcept {
-    std::uint64_t nEmptied = 0, nPending = 0;
+    std::uint64_t nEmptied = 0, nPending = 0, nFreed = 0;
     std::uint64_t nLastUpdate = TickMs();
     auto settle = [&] {
         if (pCounter != nullptr) pCounter->fetch_sub(static_cast<std::uint32_t>(nPending));
         if (pCounter2 != nullptr) pCounter2->fetch_sub(static_cast<std::uint32_t>(nPending));
         nPending = 0;
+        AddBytes(-static_cast<std::int64_t>(nFreed));
+        nFreed = 0;
     };
     if (m_pBuckets != nullptr) {
         // A table that never held storage has nothing to empty.
@@ -319,7 +362,7 @@ std::uint64_t TRegisterCombinedMap::EmptyAll(bool bKeepTable, std::atomic<std::u
                 nPending += nItems;
                 // The cut-off frees only the largest vectors, and is dropped once emptying
                 // falls behind the repaint rhythm.
-                EmptyBucketStorage(nWord, TickMs() - nLastUpdate < 750 ? nCutOff : kNoStorageCutOff);
+                EmptyBucketStorage(nWord, TickMs() - nLastUpdate < 750 ? nCutOff : kNoStorageCutOff, nFreed);
                 m_pBuckets[b].store(nWord & kSpinBit, std::memory_order_release);
             }
             if ((b & 0x3FF) == 0x3FF) {
@@ -332,6 +375,7 @@ std::uint64_t TRegisterCombinedMap::EmptyAll(bool bKeepTable, std::atomic<std::u
             }
         }
         if (!bKeepTable) {
+            nFreed += StorageBytesOfTable(m_nBuckets);
             FreeTable(m_pBuckets);
             m_pBuckets = nullptr;
             m_nBuckets = 0;
@@ -379,6 +423,10 @@ void TRegisterCombinedMap::SwapTables(TRegisterCombinedMap& other) noexcept {
     std::swap(m_pBuckets, other.m_pBuckets);
     std::swap(m_nBuckets, other.m_nBuckets);
     std::swap(m_nCursor, other.m_nCursor);
+    // The bytes go with the tables (and the owners' totals follow the difference).
+    const std::uint64_t nMine = m_nBytes.load(), nOther = other.m_nBytes.load();
+    AddBytes(static_cast<std::int64_t>(nOther) - static_cast<std::int64_t>(nMine));
+    other.AddBytes(static_cast<std::int64_t>(nMine) - static_cast<std::int64_t>(nOther));
     const bool bStorage = m_bHasStorage.load(), bVectors = m_bHasVectors.load();
     m_bHasStorage.store(other.m_bHasStorage.load());
     m_bHasVectors.store(other.m_bHasVectors.load());

@@ -71,6 +71,14 @@ public:
     };
 
     [[nodiscard]] bool HasTable() const noexcept { return m_pBuckets != nullptr; }
+    // Bytes of storage the map holds: its bucket table, its blocks, its vectors and their item
+    // arrays, as the allocators take them from the system (see StorageBytesOf*). A block or a
+    // vector that goes back to the pools leaves the count; the budget of a register is checked
+    // against it, not against a reckoned figure per result.
+    [[nodiscard]] std::uint64_t StorageBytes() const noexcept { return m_nBytes.load(std::memory_order_relaxed); }
+    // Every change of the count is added to *p as well (the owner's total over several maps);
+    // null: to nothing else. Set while the map holds nothing, or move the count along with it.
+    void AlsoCountBytesIn(std::atomic<std::uint64_t>* p) noexcept { m_pAlsoBytes = p; }
     [[nodiscard]] std::uint32_t BucketCount() const noexcept { return m_nBuckets; }
 
     // Installs a table of nCount buckets (a power of two). With a table of another size and
@@ -105,9 +113,14 @@ public:
     [[nodiscard]] bool IsVectorBucket(std::uint32_t nHash) const noexcept;
 
 private:
-    static void EmptyBucketStorage(std::uint64_t nWord, std::uint64_t nCutOff) noexcept;
-    static std::uint32_t RemoveBucketItems(std::uint64_t nWord, std::uint16_t nMateLimit,
-                                           std::uint16_t nNoMateLimit) noexcept;
+    // Both return through nBytes the storage bytes the bucket gave up.
+    static void EmptyBucketStorage(std::uint64_t nWord, std::uint64_t nCutOff, std::uint64_t& nBytes) noexcept;
+    static std::uint32_t RemoveBucketItems(std::uint64_t nWord, std::uint16_t nMateLimit, std::uint16_t nNoMateLimit,
+                                           std::uint64_t& nBytes) noexcept;
+    void AddBytes(std::int64_t n) noexcept {
+        m_nBytes.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+        if (m_pAlsoBytes != nullptr) m_pAlsoBytes->fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+    }
     static void FreeTable(std::atomic<std::uint64_t>* p) noexcept;
     [[nodiscard]] static std::atomic<std::uint64_t>* NewTable(std::uint32_t nCount);
 
@@ -123,6 +136,9 @@ private:
     std::uint32_t m_nCursor = 0;
     std::atomic<bool> m_bHasStorage{false};
     std::atomic<bool> m_bHasVectors{false};
+    std::atomic<std::uint64_t>* m_pAlsoBytes = nullptr;
+    // Raised by the stores that take a block or grow a vector: on a line of its own.
+    alignas(64) std::atomic<std::uint64_t> m_nBytes{0};
 };
 
 }  // namespace tarnwick

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -15,8 +18,6 @@
 namespace tarnwick {
 
 namespace {
-
-constexpr std::uint64_t kFifteenGiB = 0x3C0000000ull;
 
 [[nodiscard]] std::uint64_t RunMask(std::size_t nUnits, std::size_t nStart) noexcept {
     const std::uint64_t nLow = nUnits >= 64 ? ~0ull : ((1ull << nUnits) - 1);
@@ -32,19 +33,18 @@ constexpr std::uint64_t kFifteenGiB = 0x3C0000000ull;
 
 }  // namespace
 
-std::size_t PreallocatorFillTarget(std::uint64_t nPhysicalBytes, bool bSecondInstance) noexcept {
+std::size_t PreallocatorFillTarget(bool bSecondInstance) noexcept {
     std::size_t nEffective = kFreeListCapacity;
-    if (nEffective >= 0x400000 && (bSecondInstance || nPhysicalBytes < kFifteenGiB)) nEffective = 0x80000;
+    if (nEffective >= 0x400000 && bSecondInstance) nEffective = 0x80000;
     return nEffective / 2;
 }
 
-TPreallocatorPlan PreallocatorPlan(std::uint64_t nPhysicalBytes, bool bSecondInstance,
-                                   std::uint64_t nRegisterBudgetBytes) noexcept {
-    const std::size_t nTarget = PreallocatorFillTarget(nPhysicalBytes, bSecondInstance);
+TPreallocatorPlan PreallocatorPlan(bool bSecondInstance, std::uint64_t nRegisterBudgetBytes) noexcept {
+    const std::size_t nTarget = PreallocatorFillTarget(bSecondInstance);
     const std::uint64_t nShare = nRegisterBudgetBytes / 4;
-    constexpr std::uint64_t kVectorBytes = sizeof(TRegisterItemVector) + kItemUnitBytes;
+    constexpr std::uint64_t kVectorBytes = kStorageBytesOfVector + kItemUnitBytes;
     TPreallocatorPlan plan;
-    plan.m_nBlockCeiling = static_cast<std::size_t>(std::min<std::uint64_t>(nTarget, nShare / sizeof(TRegisterItemBlock)));
+    plan.m_nBlockCeiling = static_cast<std::size_t>(std::min<std::uint64_t>(nTarget, nShare / kStorageBytesOfBlock));
     plan.m_nVectorCeiling = static_cast<std::size_t>(std::min<std::uint64_t>(nTarget, nShare / kVectorBytes));
     return plan;
 }
@@ -221,6 +221,24 @@ void TBlockPool::Release(void* p, std::size_t nBytes) noexcept {
     std::free(p);
 }
 
+bool TBlockPool::TryGrowInPlace(void* p, std::size_t nBytes, std::size_t nNewBytes) noexcept {
+    const std::size_t b = PoolUnits(nBytes), nNew = PoolUnits(nNewBytes);
+    if (p == nullptr || b == 0 || nNew <= b) return false;
+    CSpinFlagGuard guard(m_flag);
+    TChunk* pChunk = ChunkOf(p);
+    if (pChunk == nullptr) return false;
+    const auto nFirst = static_cast<std::size_t>(static_cast<std::byte*>(p) - pChunk->m_aUnits) / kItemUnitBytes;
+    if (nFirst + nNew > kUnitsPerChunk) return false;
+    for (std::size_t u = nFirst + b; u < nFirst + nNew; ++u)
+        if ((pChunk->m_anOccupied[u / 64] >> (u % 64)) & 1) return false;
+    for (std::size_t u = nFirst + b; u < nFirst + nNew; ++u) pChunk->m_anOccupied[u / 64] |= 1ull << (u % 64);
+    pChunk->m_nFree = static_cast<std::uint8_t>(pChunk->m_nFree - (nNew - b));
+    Unlink(pChunk);
+    Link(pChunk, pChunk->m_nFree);
+    m_nFreeUnits -= nNew - b;
+    return true;
+}
+
 std::size_t TBlockPool::ChunkCount() const noexcept {
     CSpinFlagGuard guard(m_flag);
     return m_chunksByAddress.size();
@@ -333,7 +351,10 @@ TRegisterItemBlock* TRegisterItemPools::TakeItemBlock() {
 void TRegisterItemPools::ReturnItemBlock(TRegisterItemBlock* pBlock) noexcept {
     if (pBlock == nullptr) return;
     pBlock->m_nCount = 0;
-    if (!m_freeBlocks.Put(CurrentShard(), pBlock)) delete pBlock;
+    // Beyond a reserve a block goes back to the heap: every bucket that becomes a vector gives
+    // its block up, and a table of 0x80000 buckets would otherwise keep 290 MB of blocks that
+    // only a new empty bucket could use.
+    if (m_freeBlocks.Size() >= kFreeBlockReserve || !m_freeBlocks.Put(CurrentShard(), pBlock)) delete pBlock;
 }
 
 TRegisterItemVector* TRegisterItemPools::TakeItemVector() {
@@ -378,6 +399,19 @@ void TRegisterItemPools::ReleaseItemArray(TRegisterCombinedMapItem* p, std::uint
 
 void TRegisterItemPools::ReserveItems(TRegisterItemVector& vec, std::uint64_t nItems) {
     if (nItems > UINT64_MAX / sizeof(TRegisterCombinedMapItem)) throw std::length_error("ReserveItems");
+    if (vec.m_pItems != nullptr && nItems > vec.m_nCapacity) {
+        // A vector that grows into the free units behind it keeps its place: no copy, and no
+        // hole left behind (after a clean-up cut the vectors down, the units behind them are
+        // mostly free).
+        const std::size_t nOldBytes = vec.m_nCapacity * sizeof(TRegisterCombinedMapItem);
+        const std::size_t nNewBytes = nItems * sizeof(TRegisterCombinedMapItem);
+        const std::size_t nOldUnits = PoolUnits(nOldBytes), nNewUnits = PoolUnits(nNewBytes);
+        if (nOldUnits != 0 && nNewUnits != 0 && std::has_single_bit(nOldUnits) && std::has_single_bit(nNewUnits))
+            if (TBlockPool* pPool = BlockPoolOf(vec.m_pItems); pPool && pPool->TryGrowInPlace(vec.m_pItems, nOldBytes, nNewBytes)) {
+                vec.m_nCapacity = nItems;
+                return;
+            }
+    }
     TRegisterCombinedMapItem* pNew = AllocateItemArray(nItems);
     if (vec.m_nCount != 0) std::memcpy(pNew, vec.m_pItems, vec.m_nCount * sizeof(TRegisterCombinedMapItem));
     ReleaseItemArray(vec.m_pItems, vec.m_nCapacity);
@@ -385,7 +419,49 @@ void TRegisterItemPools::ReserveItems(TRegisterItemVector& vec, std::uint64_t nI
     vec.m_nCapacity = nItems;
 }
 
+bool TRegisterItemPools::ShrinkItems(TRegisterItemVector& vec, std::uint64_t nItems) noexcept {
+    if (nItems >= vec.m_nCapacity || nItems < vec.m_nCount || nItems % kItemUnitItems != 0 || nItems == 0) return false;
+    const std::size_t nOldBytes = vec.m_nCapacity * sizeof(TRegisterCombinedMapItem);
+    const std::size_t nNewBytes = nItems * sizeof(TRegisterCombinedMapItem);
+    const std::size_t nOldUnits = PoolUnits(nOldBytes);
+    if (nOldUnits != 0 && std::has_single_bit(nOldUnits)) {
+        if (TBlockPool* pPool = BlockPoolOf(vec.m_pItems)) {
+            // The tail is a run of whole units of the same chunk; the head keeps its place, and
+            // being a power of two of units again it is released by its new size later.
+            if (!std::has_single_bit(nItems / kItemUnitItems)) return false;
+            pPool->Release(reinterpret_cast<std::byte*>(vec.m_pItems) + nNewBytes, nOldBytes - nNewBytes);
+            vec.m_nCapacity = nItems;
+            return true;
+        }
+    }
+    // A heap array: the heap shrinks it (a smaller array that would be a pool size is still
+    // recognised as the heap's by its address when released).
+    void* p = std::realloc(vec.m_pItems, nNewBytes);
+    if (p == nullptr) return false;
+    vec.m_pItems = static_cast<TRegisterCombinedMapItem*>(p);
+    vec.m_nCapacity = nItems;
+    return true;
+}
+
+void TRegisterItemPools::TrimHeap() noexcept {
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
+#endif
+}
+
 std::size_t TRegisterItemPools::FreeBlockCount() const noexcept { return m_freeBlocks.Size(); }
+
+std::size_t TRegisterItemPools::ChunkCount() const noexcept {
+    std::size_t n = 0;
+    for (const TBlockPoolShard& shard : m_aBlockPools) n += shard.m_pool.ChunkCount();
+    return n;
+}
+
+std::uint64_t TRegisterItemPools::FreeUnits() const noexcept {
+    std::uint64_t n = 0;
+    for (const TBlockPoolShard& shard : m_aBlockPools) n += shard.m_pool.FreeUnits();
+    return n;
+}
 
 std::size_t TRegisterItemPools::FreeVectorCount() const noexcept { return m_freeVectors.Size(); }
 
@@ -401,7 +477,7 @@ std::size_t TRegisterItemPools::PushFreeVectors(std::vector<TRegisterItemVector*
 void TRegisterItemPools::StartPreallocators(std::uint64_t nPhysicalBytes, bool bSecondInstance) {
     const TRegisterBudget budget =
         ComputeRegisterBudget(nPhysicalBytes, RegisterSettings().m_nTempRegMemoryLimitMB.load());
-    StartPreallocatorsOnDemand(PreallocatorPlan(nPhysicalBytes, bSecondInstance, budget.m_nMemoryBudget));
+    StartPreallocatorsOnDemand(PreallocatorPlan(bSecondInstance, budget.m_nMemoryBudget));
 }
 
 void TRegisterItemPools::StartPreallocatorsOnDemand(const TPreallocatorPlan& plan) {

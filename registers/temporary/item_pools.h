@@ -31,15 +31,38 @@ struct TRegisterItemVector {
 };
 static_assert(sizeof(TRegisterItemVector) == 24);
 
+// What storage costs as the system hands it out: the heap adds an 8-byte header to each block
+// and vector header (rounded to 16 bytes); arrays of a power of two of up to 128 units lie in
+// the pool's chunks back to back; other ones come from the heap (a header; above 128 KiB whole
+// pages and a page header).
+inline constexpr std::uint64_t kStorageBytesOfBlock = 560;
+inline constexpr std::uint64_t kStorageBytesOfVector = 32;
+
 inline constexpr std::size_t kItemUnitItems = 16;
 inline constexpr std::size_t kItemUnitBytes = kItemUnitItems * sizeof(TRegisterCombinedMapItem);  // 1,088
 inline constexpr std::size_t kUnitsPerChunk = 128;
 inline constexpr std::size_t kFreeListCapacity = 0x400000;
 static_assert(kItemUnitBytes == 1088);
+static_assert(kStorageBytesOfBlock >= sizeof(TRegisterItemBlock) + 8 && kStorageBytesOfVector >= sizeof(TRegisterItemVector) + 8);
+
+// The storage bytes of an item array of n items (0 for none).
+[[nodiscard]] constexpr std::uint64_t StorageBytesOfItemArray(std::uint64_t nItems) noexcept {
+    if (nItems == 0) return 0;
+    const std::uint64_t nBytes = nItems * sizeof(TRegisterCombinedMapItem);
+    const std::uint64_t nUnits = nBytes / kItemUnitBytes;
+    if (nBytes % kItemUnitBytes == 0 && nUnits <= kUnitsPerChunk && (nUnits & (nUnits - 1)) == 0) return nBytes;
+    if (nBytes < 0x20000) return (nBytes + 8 + 15) / 16 * 16;
+    return (nBytes + 16 + 4095) / 4096 * 4096;
+}
+// The storage bytes of a bucket table of n buckets.
+[[nodiscard]] constexpr std::uint64_t StorageBytesOfTable(std::uint64_t nBuckets) noexcept {
+    return nBuckets == 0 ? 0 : (nBuckets * 8 + 16 + 4095) / 4096 * 4096;
+}
 
 // Fill target of a preallocator: half the effective capacity, which drops from 0x400000 to
-// 0x80000 on a second instance of the program or below 15 GiB of physical memory.
-[[nodiscard]] std::size_t PreallocatorFillTarget(std::uint64_t nPhysicalBytes, bool bSecondInstance) noexcept;
+// 0x80000 on a second instance of the program. How much memory that may take is the register
+// budget's to say (PreallocatorPlan), not the machine's.
+[[nodiscard]] std::size_t PreallocatorFillTarget(bool bSecondInstance) noexcept;
 
 // What the fillers of a program run may make: at most nCeiling entries per list (the fill
 // target, capped so that neither list takes more than a quarter of the register budget), made
@@ -47,13 +70,14 @@ static_assert(kItemUnitBytes == 1088);
 // problem never wakes them), and then only kPreallocatorReserve entries ahead of what the
 // searches take, so the lists never hold much more than the run has used.
 inline constexpr std::size_t kPreallocatorDemand = 2048;
+// Free blocks kept for new buckets; a block returned beyond them is freed.
+inline constexpr std::size_t kFreeBlockReserve = 65536;
 inline constexpr std::size_t kPreallocatorReserve = 32768;
 struct TPreallocatorPlan {
     std::size_t m_nBlockCeiling = 0;
     std::size_t m_nVectorCeiling = 0;
 };
-[[nodiscard]] TPreallocatorPlan PreallocatorPlan(std::uint64_t nPhysicalBytes, bool bSecondInstance,
-                                                 std::uint64_t nRegisterBudgetBytes) noexcept;
+[[nodiscard]] TPreallocatorPlan PreallocatorPlan(bool bSecondInstance, std::uint64_t nRegisterBudgetBytes) noexcept;
 
 // BlockPool: chunks of 128 units of 1,088 bytes with two occupancy words and a free-unit count;
 // chunks sit in one set per free-unit count 1..128; an address table finds the chunk of an
@@ -80,6 +104,9 @@ public:
     // (each released alone later); nullptr when the heap fails.
     [[nodiscard]] void* AllocateFullChunk() noexcept;
     void Release(void* p, std::size_t nBytes) noexcept;
+    // Extends the run of units at p (nBytes long) to nNewBytes when the units behind it in its
+    // chunk are free; false (nothing changed) otherwise.
+    [[nodiscard]] bool TryGrowInPlace(void* p, std::size_t nBytes, std::size_t nNewBytes) noexcept;
 
     // Observers for tests and statistics.
     [[nodiscard]] std::size_t ChunkCount() const noexcept;
@@ -240,9 +267,16 @@ public:
     void ReleaseItemArray(TRegisterCombinedMapItem* p, std::uint64_t nItems) noexcept;
     // Gives the vector storage for exactly n items, keeping its items (n >= count).
     void ReserveItems(TRegisterItemVector& vec, std::uint64_t nItems);
+    // Cuts the vector's storage down to n items in place (count <= n <= capacity, n a multiple
+    // of 16 items): an array of the pools gives the units behind the first n back to its
+    // chunk, a heap array is shrunk by the heap. Never fails; false when nothing changed.
+    bool ShrinkItems(TRegisterItemVector& vec, std::uint64_t nItems) noexcept;
+    // Gives the heap's free pages back to the system (after a clean-up freed storage).
+    static void TrimHeap() noexcept;
 
     // Starts the two background fillers of a program run (blocks first, then vectors) on the
-    // plan of PreallocatorPlan with the register budget of the settings: they wait until the
+    // plan of PreallocatorPlan with the register budget of the settings (physical memory only
+    // bounds that budget): they wait until the
     // searches ask for entries, then keep a reserve ahead of them up to the ceiling. Does
     // nothing while fillers run; a thread that cannot be started is left out (the lists then
     // grow on demand).
@@ -255,6 +289,9 @@ public:
     // that has reached its target has ended already. Idempotent.
     void StopPreallocators() noexcept;
 
+    // The array pools' chunks and their free units, over every shard (statistics).
+    [[nodiscard]] std::size_t ChunkCount() const noexcept;
+    [[nodiscard]] std::uint64_t FreeUnits() const noexcept;
     [[nodiscard]] std::size_t FreeBlockCount() const noexcept;
     // Entries the searches had to make because a list was empty (both lists together).
     [[nodiscard]] std::size_t DemandCount() const noexcept { return m_nDemand.load(std::memory_order_relaxed); }

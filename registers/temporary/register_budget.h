@@ -7,10 +7,26 @@
 
 namespace tarnwick {
 
-// 96 bytes are reckoned per result, and 73 % of the budget is used.
+// 96 bytes are reckoned per result, and 73 % of the budget is used. The result count is one
+// limit; the bytes the register's storage really takes (TAggregatedTemporaryChessboardRegister::
+// StorageBytes) are the other, kept within StorageByteLimit: a result costs 70 to 560 bytes by
+// how full its bucket is, and the rest of the budget covers the pools' free storage between
+// clean-ups. On a machine of 23.5 GiB the plain eight-movers L19 and L30 of the long bench at 32
+// threads peaked at 1.39 and 1.48 GiB with the ratio 6 (the default, a budget of 1.41 GiB), and
+// with 20 (a budget of 4.7 GiB) L19 at 4.3 GiB, against 4.6 and 4.9 GiB before the bytes were
+// counted.
 inline constexpr std::uint64_t kBytesPerRegisterResult = 96;
 inline constexpr double kUsableMemoryShare = 0.73;
 inline constexpr std::uint32_t kDefaultTempRegMemoryLimitMB = 384;  // until the options are read
+
+// The storage bytes a register may hold: 90 % of the usable memory, 66 % of the budget. The rest
+// of the budget is for the pools' free storage between clean-ups (vectors grown and cut down
+// leave runs of free units behind) and for the process around the register: with the whole
+// usable memory L19 of the long bench (plain, 32 threads, budget 1,445 MiB) peaked 1.7 % above
+// its budget, with 90 % 6 % below it; L30 peaked 2.7 % above it either way.
+[[nodiscard]] constexpr std::uint64_t StorageByteLimit(std::uint64_t nUsableMemory) noexcept {
+    return nUsableMemory / 10 * 9;
+}
 
 struct TRegisterBudget {
     std::uint64_t m_nMemoryBudget = 0;  // bytes

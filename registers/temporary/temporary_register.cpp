@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "registers/temporary/tmpreg_file.h"
+#include "registers/temporary/item_pools.h"
 
 namespace tarnwick {
 
@@ -223,11 +224,10 @@ void TAggregatedTemporaryChessboardRegister::StoreResult(std::uint16_t n, TBoard
 // while another thread's clean-up is under way, so the register never grows past its budget
 // by more than the stores that are in flight.
 bool TAggregatedTemporaryChessboardRegister::PassesStoreGuard() {
-    const std::uint32_t nMax = MaxElements();
-    if (nMax == 0 || ElementsIn() < nMax) return true;
+    if (!IsFull()) return true;
     TAggregatedTemporaryChessboardRegister* pBudget = m_pOwner != nullptr ? m_pOwner : this;
     pBudget->EmptySomeDataWhenRegisterFull(false);
-    return ElementsIn() < nMax;
+    return !IsFull();
 }
 
 bool TAggregatedTemporaryChessboardRegister::StoreResultBudgeted(std::uint16_t n, TBoardBytes board,
@@ -307,9 +307,9 @@ void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_
     // The same guard as every other store: a limit of 0 means "no limit" (the result is
     // stored), and a register that is still full after the clean-up drops the result.
     const std::uint32_t nMax = MaxElements();
-    if (nMax != 0 && ElementsIn() >= nMax) {
+    if (IsFull()) {
         EmptySomeDataWhenRegisterFull(false);
-        if (ElementsIn() >= nMax) return;
+        if (IsFull()) return;
     }
     if (!StoresShortResults() && n == 3 && bNoMate) return;
     const std::int64_t nKey = SubRegisterKey(nHeur, nParams);
@@ -329,6 +329,7 @@ void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_
         auto it = m_subRegisters.find(nKey);
         if (it == m_subRegisters.end()) {
             auto pSub = std::make_unique<TSubRegister>();
+            pSub->m_map.AlsoCountBytesIn(&m_nSubRegisterBytes);
             const std::uint32_t nHash = m_nHashSize.load();
             pSub->m_map.Resize(nHash != 0 ? nHash : 0x4000, false);
             pSub->m_pOwner = this;
@@ -462,8 +463,15 @@ void TAggregatedTemporaryChessboardRegister::SwapResults(TAggregatedTemporaryChe
     std::swap(m_subRegisters, other.m_subRegisters);
     // The sub-registers follow their counts: removals from one of them are counted against the
     // register that now holds it.
-    for (auto& [nKey, pSub] : m_subRegisters) pSub->m_pOwner = this;
-    for (auto& [nKey, pSub] : other.m_subRegisters) pSub->m_pOwner = &other;
+    for (auto& [nKey, pSub] : m_subRegisters) {
+        pSub->m_pOwner = this;
+        pSub->m_map.AlsoCountBytesIn(&m_nSubRegisterBytes);
+    }
+    for (auto& [nKey, pSub] : other.m_subRegisters) {
+        pSub->m_pOwner = &other;
+        pSub->m_map.AlsoCountBytesIn(&other.m_nSubRegisterBytes);
+    }
+    m_nSubRegisterBytes.store(other.m_nSubRegisterBytes.exchange(m_nSubRegisterBytes.load()));
     m_map.SwapTables(other.m_map);
     m_nDoubtful.store(other.m_nDoubtful.exchange(m_nDoubtful.load()));
     m_nMapElements.store(other.m_nMapElements.exchange(m_nMapElements.load()));
@@ -526,19 +534,27 @@ bool TAggregatedTemporaryChessboardRegister::EmptySomeDataWhenRegisterFull(bool 
         const std::uint32_t nIn = ElementsIn();
         return nIn > nMax ? 0 : nMax - nIn;
     };
+    // The storage bytes have a room of their own beside the results': a clean-up is enough only
+    // once both have room (a room of 0 without a byte limit is room enough).
+    const std::uint64_t nUsable = StorageByteLimit(UsableMemory());
+    auto byteRoomAtLeast = [&](std::uint64_t nDivisor) {
+        if (nUsable == 0) return true;
+        const std::uint64_t nBytes = StorageBytes();
+        return nBytes < nUsable && nUsable - nBytes >= nUsable / nDivisor;
+    };
     const std::uint64_t nNow = platform::GetTickCount64();
     if (nNow > m_lastCleanupTick.load() + 64) {
-        if (bForced && freeRoom() >= nMax / 4) {
+        if (bForced && freeRoom() >= nMax / 4 && byteRoomAtLeast(4)) {
             g_nCleanupBusy.store(nWasBusy);
             return true;
         }
         AutoSaveIfDue();
         const std::uint32_t nBefore = ElementsIn();
         std::uint64_t nRemoved = RemoveDoubtful();
-        bool bEnough = bForced ? nRemoved > 0x40000 : nRemoved > 0x1000;
+        bool bEnough = (bForced ? nRemoved > 0x40000 : nRemoved > 0x1000) && byteRoomAtLeast(25);
         if (!bEnough && StoresShortResults()) {
             nRemoved += RemoveNMovers(3);
-            bEnough = nRemoved > 0x1000;
+            bEnough = nRemoved > 0x1000 && byteRoomAtLeast(25);
             if (nRemoved < nMax / 3) {
                 SetStoreShortResults(false);
                 CSharedLockGuard guard(m_lock);
@@ -558,15 +574,19 @@ bool TAggregatedTemporaryChessboardRegister::EmptySomeDataWhenRegisterFull(bool 
             nRemoved += RemoveNMovers(n);
             nRemoved += RemoveNMovers(static_cast<std::uint16_t>(n - 1));
             g_nLastRemovedMoveCount.exchange(n);
-            bEnough = bForced ? nRemoved > std::max<std::uint64_t>(nMax / 12, 0x80000)
-                              : nRemoved > std::max<std::uint64_t>(nMax / 25, 0x1000);
-            if (freeRoom() >= nMax / 5) bEnough = true;
+            bEnough = (bForced ? nRemoved > std::max<std::uint64_t>(nMax / 12, 0x80000)
+                               : nRemoved > std::max<std::uint64_t>(nMax / 25, 0x1000)) &&
+                      byteRoomAtLeast(bForced ? 12 : 25);
+            if (freeRoom() >= nMax / 5 && byteRoomAtLeast(5)) bEnough = true;
             if (n >= 255) {
                 if (!StopOfAllThreadsRequested()) LogRegisterInfo("!!!! EmptySomeDataWhenRegisterFull failed.", 0, 0);
                 break;
             }
             n = static_cast<std::uint16_t>(n + 2);
         }
+        // The blocks and vectors the removal freed beyond the pools' reserves went to the heap:
+        // its free pages go back to the system.
+        TRegisterItemPools::TrimHeap();
         LogRegisterInfo("EmptySomeDataWhenRegisterFull complete", bForced ? 1 : 0, 0);
     }
     m_lastCleanupTick.store(platform::GetTickCount64());

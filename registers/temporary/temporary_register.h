@@ -209,6 +209,19 @@ public:
     }
     [[nodiscard]] std::uint32_t DoubtfulElementsIn() const noexcept override { return m_nDoubtful.load(); }
     [[nodiscard]] std::uint32_t MainElementsIn() const noexcept { return m_nMapElements.load(); }
+    // The storage bytes of the main store and of every sub-register (bucket tables, blocks,
+    // vectors and their arrays): what the budget's usable memory bounds.
+    [[nodiscard]] std::uint64_t StorageBytes() const noexcept {
+        return m_map.StorageBytes() + m_nSubRegisterBytes.load(std::memory_order_relaxed);
+    }
+    // Whether the register has reached its budget: its results (the element limit) or its
+    // storage bytes (StorageByteLimit of the usable memory). A limit of 0 is no limit.
+    [[nodiscard]] bool IsFull() const noexcept {
+        const std::uint32_t nMax = MaxElements();
+        if (nMax != 0 && ElementsIn() >= nMax) return true;
+        const std::uint64_t nLimit = StorageByteLimit(UsableMemory());
+        return nLimit != 0 && StorageBytes() >= nLimit;
+    }
     [[nodiscard]] std::size_t SubRegisterCount() const;
     [[nodiscard]] std::int32_t KeepCount(std::int64_t nKey) const;
     [[nodiscard]] const TSubRegister* SubRegister(std::int64_t nKey) const;
@@ -254,6 +267,9 @@ private:
     [[nodiscard]] bool StopOfAllThreadsRequested() const noexcept;
     void AutoSaveIfDue();
 
+    // The storage bytes of the sub-registers' maps (each adds its changes here); before the map
+    // of them, so that it outlives their destruction.
+    alignas(64) std::atomic<std::uint64_t> m_nSubRegisterBytes{0};
     std::map<std::int64_t, std::unique_ptr<TSubRegister>> m_subRegisters;
     // Raised by every new doubtful item: apart from the sub-register map every probe reads.
     alignas(64) std::atomic<std::uint32_t> m_nDoubtful{0};

@@ -39,7 +39,7 @@ TEST_F(OptionsFile, MissingFileGivesEveryDefault) {
     o.m_bQuickMode = false;  // something other than the default, to see it replaced
     ReadOptions(o, m_path, k16GiB);
     TOptions d;
-    d.m_nTempRegMemoryLimitMB = 16384 * 20 / 100;
+    d.m_nTempRegMemoryLimitMB = 16384 * 6 / 100;
     d.m_nFifthOfMemoryMB = 16384 * 20 / 100;
     d.m_nMaxLevelJobs = 16384 * 20 / 100;
     d.m_nPrecalculatedDataBudget = 20 * k16GiB / 100;

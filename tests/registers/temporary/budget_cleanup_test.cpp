@@ -7,6 +7,7 @@
 
 #include "platform/threads.h"
 #include "registers/temporary/temporary_register.h"
+#include "registers/temporary/item_pools.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "register_test_support.h"
 
@@ -80,10 +81,15 @@ TEST(RegisterCleanup, TinyBudgetStaysWithinItsLimitAndLogs) {
         const auto n = static_cast<std::uint16_t>(5 + 2 * (i % 6));  // 5 .. 15 plies
         if (!reg.StoreResultBudgeted(n, aBoards[i], (i % 3) == 0, 0, 0, 1)) ++nDropped;
         ASSERT_LE(reg.ElementsIn(), nMax) << "after store " << i;
+        // The storage stays within its limit but for the one store let in last.
+        ASSERT_LE(reg.StorageBytes(), StorageByteLimit(reg.UsableMemory()) + kStorageBytesOfBlock) << "after store " << i;
         if (i % 4000 == 3999) std::this_thread::sleep_for(std::chrono::milliseconds(70));
     }
     EXPECT_GT(nDropped, 0u);
     EXPECT_GT(reg.ElementsIn(), 0u);
+    // Nearly every board took a bucket (and a block) of its own: the bytes, not the 96 bytes
+    // reckoned per result, were the limit.
+    EXPECT_LT(reg.ElementsIn(), nMax / 2);
     EXPECT_GE(LastRemovedMoveCount(), 5);
     const std::string sLog = log.Text();
     EXPECT_NE(sLog.find("EmptySomeDataWhenRegisterFull started, msg params: 0, 0\n"), std::string::npos);

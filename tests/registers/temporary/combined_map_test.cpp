@@ -115,7 +115,59 @@ TEST(CombinedMap, RemoveItemsFromABlockAndFromAVector) {
     }
     EXPECT_EQ(vec.RemoveItems(5, 5), 20u);
     EXPECT_EQ(ItemCount(vec), 0u);
-    EXPECT_TRUE(vec.IsVectorBucket(0));  // an empty vector stays a vector
+    EXPECT_FALSE(vec.IsVectorBucket(0));  // an emptied bucket gives its vector back
+    EXPECT_EQ(vec.StorageBytes(), StorageBytesOfTable(1));
+}
+
+// The storage bytes of a one-bucket map as its bucket's storage says they must be.
+std::uint64_t ExpectedBytes(const TRegisterCombinedMap& map) {
+    std::uint64_t n = StorageBytesOfTable(map.BucketCount());
+    if (map.IsVectorBucket(0)) {
+        map.ForEachVectorCapacity([&](std::uint64_t nCapacity) { n += kStorageBytesOfVector + StorageBytesOfItemArray(nCapacity); });
+    } else if (ItemCount(map) != 0) {
+        n += kStorageBytesOfBlock;
+    }
+    return n;
+}
+
+// The map counts what its storage takes from the system at every step: a block, a vector that
+// grows, a clean-up that cuts a vector down, a bucket emptied, the table freed.
+TEST(CombinedMap, StorageBytesFollowTheBucketsStorage) {
+    TRegisterCombinedMap map;
+    EXPECT_EQ(map.StorageBytes(), 0u);
+    map.Resize(1, false);
+    EXPECT_EQ(map.StorageBytes(), 4096u);
+    const auto aBoards = test::DistinctBoards(100, 17);
+    Put(map, aBoards[0], PackCounts(3, 0));
+    EXPECT_EQ(map.StorageBytes(), 4096u + 560u);
+    for (std::size_t i = 1; i < aBoards.size(); ++i) {
+        Put(map, aBoards[i], PackCounts(i < 90 ? 3 : 9, 0));
+        ASSERT_EQ(map.StorageBytes(), ExpectedBytes(map)) << "after " << i + 1 << " boards";
+    }
+    std::uint64_t nCapacity = 0;
+    map.ForEachVectorCapacity([&](std::uint64_t n) { nCapacity = n; });
+    EXPECT_EQ(nCapacity, 128u);
+    // Ten items left of a hundred: the vector keeps 32 places of its 128.
+    EXPECT_EQ(map.RemoveItems(3, 3), 90u);
+    map.ForEachVectorCapacity([&](std::uint64_t n) { nCapacity = n; });
+    EXPECT_EQ(nCapacity, 32u);
+    EXPECT_EQ(map.StorageBytes(), ExpectedBytes(map));
+    for (std::size_t i = 0; i < 30; ++i) Put(map, aBoards[i], PackCounts(3, 0));
+    EXPECT_EQ(map.StorageBytes(), ExpectedBytes(map));
+    EXPECT_EQ(map.RemoveItems(9, 9), 40u);
+    EXPECT_EQ(map.StorageBytes(), 4096u);
+    Put(map, aBoards[0], PackCounts(3, 0));
+    std::atomic<std::uint64_t> nOwnerTotal{0};
+    TRegisterCombinedMap other;
+    other.AlsoCountBytesIn(&nOwnerTotal);
+    other.Resize(2, false);
+    map.SwapTables(other);  // the bytes go with the tables, and the owner's total follows
+    EXPECT_EQ(map.StorageBytes(), 4096u);
+    EXPECT_EQ(other.StorageBytes(), 4096u + 560u);
+    EXPECT_EQ(nOwnerTotal.load(), 4096u + 560u);
+    other.EmptyAll(false, nullptr, nullptr, true, kNoStorageCutOff);
+    EXPECT_EQ(other.StorageBytes(), 0u);
+    EXPECT_EQ(nOwnerTotal.load(), 0u);
 }
 
 TEST(CombinedMap, ResizeToTheSameCount) {
@@ -151,11 +203,47 @@ TEST(CombinedMap, FailedRehashLeavesAnEmptyTableOfTheRequestedSize) {
 // ---------------------------------------------------------------------------------------------
 // Pools
 
-TEST(ItemPools, FillTargetFollowsMemoryAndInstance) {
-    constexpr std::uint64_t kGiB = 1ull << 30;
-    EXPECT_EQ(PreallocatorFillTarget(16 * kGiB, false), 2'097'152u);
-    EXPECT_EQ(PreallocatorFillTarget(16 * kGiB, true), 262'144u);
-    EXPECT_EQ(PreallocatorFillTarget(14 * kGiB, false), 262'144u);
+// A vector cut down keeps its place and gives the units behind it back; growing again takes
+// them back in place; a heap array is cut down by the heap with its items.
+TEST(ItemPools, VectorsShrinkAndGrowInPlace) {
+    auto& pools = TRegisterItemPools::Instance();
+    TRegisterItemVector vec{nullptr, 0, 0};
+    pools.ReserveItems(vec, 64);
+    ASSERT_TRUE(pools.IsPoolAddress(vec.m_pItems));
+    const auto aBoards = test::DistinctBoards(5, 23);
+    for (std::size_t i = 0; i < aBoards.size(); ++i) {
+        std::memcpy(vec.m_pItems[i].m_board, aBoards[i].data(), 64);
+        vec.m_pItems[i].m_nCounts = static_cast<std::uint32_t>(i);
+    }
+    vec.m_nCount = aBoards.size();
+    TRegisterCombinedMapItem* const pItems = vec.m_pItems;
+    const std::uint64_t nFreeUnits = pools.FreeUnits();
+    EXPECT_FALSE(pools.ShrinkItems(vec, 8));  // not whole units
+    EXPECT_FALSE(pools.ShrinkItems(vec, 48));  // not a power of two of units
+    ASSERT_TRUE(pools.ShrinkItems(vec, 16));
+    EXPECT_EQ(vec.m_pItems, pItems);
+    EXPECT_EQ(vec.m_nCapacity, 16u);
+    EXPECT_EQ(pools.FreeUnits(), nFreeUnits + 3);
+    pools.ReserveItems(vec, 32);
+    EXPECT_EQ(vec.m_pItems, pItems);
+    EXPECT_EQ(pools.FreeUnits(), nFreeUnits + 2);
+    for (std::size_t i = 0; i < aBoards.size(); ++i) EXPECT_EQ(vec.m_pItems[i].m_nCounts, i);
+    pools.ReleaseItemArray(vec.m_pItems, vec.m_nCapacity);
+
+    TRegisterItemVector big{nullptr, 0, 0};
+    pools.ReserveItems(big, 4096);  // 256 units: the heap's
+    ASSERT_FALSE(pools.IsPoolAddress(big.m_pItems));
+    big.m_pItems[0].m_nCounts = 77;
+    big.m_nCount = 1;
+    ASSERT_TRUE(pools.ShrinkItems(big, 1024));
+    EXPECT_EQ(big.m_nCapacity, 1024u);
+    EXPECT_EQ(big.m_pItems[0].m_nCounts, 77u);
+    pools.ReleaseItemArray(big.m_pItems, big.m_nCapacity);
+}
+
+TEST(ItemPools, FillTargetFollowsTheInstance) {
+    EXPECT_EQ(PreallocatorFillTarget(false), 2'097'152u);
+    EXPECT_EQ(PreallocatorFillTarget(true), 262'144u);
 }
 
 TEST(ItemPools, BlockPoolServesPowerOfTwoUnitsFromChunks) {
@@ -226,20 +314,23 @@ TEST(ItemPools, FillCeilingFollowsTheRegisterBudget) {
     constexpr std::uint64_t kGiB = std::uint64_t(1) << 30;
     struct TCase {
         const char* szName;
-        std::uint64_t nPhysical;
         bool bSecond;
         std::uint64_t nBudget;
         std::size_t nBlocks, nVectors;
     };
     const TCase aCases[] = {
-        {"16 GiB, ratio 20", 16 * kGiB, false, 3'435'134'976, 1'555'767, 772'287},
-        {"the budget before the options are read", 16 * kGiB, false, std::uint64_t(384) << 20, 182'361, 90'524},
-        {"a budget above the fill target", 64 * kGiB, false, 32 * kGiB, 2'097'152, 2'097'152},
-        {"second instance", 64 * kGiB, true, 32 * kGiB, 262'144, 262'144},
-        {"no budget", 16 * kGiB, false, 0, 0, 0},
+        // A quarter of the budget over what a block (560 bytes) or a vector with its first
+        // array (32 + 1,088 bytes) takes from the system.
+        {"16 GiB, ratio 20", false, 3'435'134'976, 1'533'542, 766'771},
+        {"the budget before the options are read", false, std::uint64_t(384) << 20, 179'755, 89'877},
+        {"a budget above the fill target", false, 32 * kGiB, 2'097'152, 2'097'152},
+        // A machine below 15 GiB once had a fill target of an eighth: the budget bounds it now.
+        {"14 GiB, ratio 100", false, 14 * kGiB, 2'097'152, 2'097'152},
+        {"second instance", true, 32 * kGiB, 262'144, 262'144},
+        {"no budget", false, 0, 0, 0},
     };
     for (const TCase& c : aCases) {
-        const TPreallocatorPlan plan = PreallocatorPlan(c.nPhysical, c.bSecond, c.nBudget);
+        const TPreallocatorPlan plan = PreallocatorPlan(c.bSecond, c.nBudget);
         EXPECT_EQ(plan.m_nBlockCeiling, c.nBlocks) << c.szName;
         EXPECT_EQ(plan.m_nVectorCeiling, c.nVectors) << c.szName;
     }
