@@ -11,7 +11,8 @@
 //               [--stacks DIR [--stacks-after S]] [--verbose]
 //
 // --limit: the signal-to-exit time a run must stay within (default 0.2 s); the summary counts
-// the runs past it. --stacks: a run still alive --stacks-after seconds (default 0.15) after its
+// the runs past it, and gives the times from the signal to the status line (the search's end)
+// and to the process's end apart. --stacks: a run still alive --stacks-after seconds (default 0.15) after its
 // signal has the stacks of all its threads written to DIR by gdb (where the threads were that
 // did not see the stop), before the run is waited for (its times then count gdb's too: a run
 // for the stacks, not for the figures).
@@ -214,6 +215,7 @@ std::vector<double> ParseList(const std::string& s) {
 
 struct TSummary {
     std::vector<double> m_vToExit;
+    std::vector<double> m_vToStatus;
     int m_nBefore = 0, m_nOver = 0, m_nBad = 0;
 };
 
@@ -313,6 +315,7 @@ int main(int argc, char** argv) {
                             }
                         } else {
                             sum.m_vToExit.push_back(run.m_fToExit);
+                            if (run.m_fToStatus >= 0) sum.m_vToStatus.push_back(run.m_fToStatus);
                             if (run.m_fToExit > fLimit) ++sum.m_nOver;
                             if (!run.m_bStoppedLine || bBadKeys || run.m_bKilled) {
                                 ++sum.m_nBad;
@@ -333,14 +336,24 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("\nroad     threads  stopped  median    p90      max  over-limit  ended-before  bad\n");
+    // The status line comes when the search has ended; the exit follows once the run's memory is
+    // given back (the register, the pools), which no poll shortens.
+    std::printf("\n                   signal to the status line    signal to the exit\n");
+    std::printf("road     threads  stopped  median    p90    max  median    p90    max  over-limit  ended-before  bad\n");
     int nBad = 0;
     for (auto& [k, sum] : summaries) {
-        auto& v = sum.m_vToExit;
-        std::sort(v.begin(), v.end());
-        auto fnAt = [&](double q) { return v.empty() ? 0.0 : v[std::min(v.size() - 1, std::size_t(q * double(v.size())))]; };
-        std::printf("%-8s %7d  %7zu  %6.3f  %6.3f  %6.3f  %10d  %12d  %3d\n", k.first.c_str(), k.second, v.size(), fnAt(0.5),
-                    fnAt(0.9), v.empty() ? 0.0 : v.back(), sum.m_nOver, sum.m_nBefore, sum.m_nBad);
+        auto fnStats = [](std::vector<double>& v, double& fMedian, double& fP90, double& fMax) {
+            std::sort(v.begin(), v.end());
+            auto fnAt = [&](double q) { return v.empty() ? 0.0 : v[std::min(v.size() - 1, std::size_t(q * double(v.size())))]; };
+            fMedian = fnAt(0.5);
+            fP90 = fnAt(0.9);
+            fMax = v.empty() ? 0.0 : v.back();
+        };
+        double a[6];
+        fnStats(sum.m_vToStatus, a[0], a[1], a[2]);
+        fnStats(sum.m_vToExit, a[3], a[4], a[5]);
+        std::printf("%-8s %7d  %7zu  %6.3f %6.3f %6.3f  %6.3f %6.3f %6.3f  %10d  %12d  %3d\n", k.first.c_str(), k.second,
+                    sum.m_vToExit.size(), a[0], a[1], a[2], a[3], a[4], a[5], sum.m_nOver, sum.m_nBefore, sum.m_nBad);
         nBad += sum.m_nBad;
     }
     std::filesystem::remove_all(g_sWorkDir);
