@@ -17,6 +17,7 @@
 #include "engine/search/node/node_captures.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/run/run_poll.h"
 
 namespace tarnwick {
 
@@ -29,6 +30,11 @@ TChessboard* TryWhiteMove(TChessboard& node, const TMove& candidate) {
     if (!MakeWhiteMove(child, move)) return nullptr;
     return &child;
 }
+
+// The threat tests of one candidate search three and four White moves deep, and a node may have
+// forty candidates: the stop is read before each one. A stopped thread (marked interrupted by
+// the poll) leaves with the moves listed so far; its node's answer is no verdict.
+[[nodiscard]] bool IsStopped(const TChessboard& node) noexcept { return node.m_pSearchData && PollRunStop(node); }
 
 // Writes move at pList[n] when there is room: the new count, or n when the list is full.
 [[nodiscard]] std::uint8_t Put(TMove* pList, std::uint8_t n, std::size_t nCapacity, const TMove& move) noexcept {
@@ -120,6 +126,7 @@ std::uint8_t AddForcingWhiteMoves(TChessboard& node, std::uint8_t nCount, TMove*
     // Whether White could take a Black queen in the node: asked once, when needed.
     int nQueenTakeable = -1;
     for (int i = 0; i < nCandidates; ++i) {
+        if (IsStopped(node)) return n;
         const TMove& cand = aCandidates[i];
         if (nEntry > 0 && IsMoveListed(pList, nEntry, cand)) continue;
         const std::uint8_t ucCaptured = node.m_board[cand.m_to];
@@ -193,6 +200,7 @@ std::uint8_t AddSingleEscapeMoves(TChessboard& node, std::uint8_t nCount, TMove*
     const std::uint8_t nEntry = nCount;
     std::uint8_t n = nCount;
     for (int i = 0; i < nCandidates; ++i) {
+        if (IsStopped(node)) return n;
         if (IsMoveListed(pList, nEntry, aCandidates[i])) continue;
         TChessboard* pChild = TryWhiteMove(node, aCandidates[i]);
         if (!pChild) continue;

@@ -188,6 +188,12 @@ TSearchResult FindMateWithScheduler(TChessboard& node, std::uint16_t /*nDepth*/)
             else
                 cache.m_nCount = GenerateFFMCandidatesForMove<P, V == 1>(node, cache.m_aList.data(), first,
                                                                          P <= 2 && bKnightCycle, cache.m_aList.size());
+            // A stop cut the list short (its tests read the stop): it is neither kept for the
+            // next first move nor tried.
+            if (td.m_bSearchInterrupted) {
+                cache.m_nKey = -1;
+                return RESULT_NO_MATE;
+            }
             detail::KeepWorkerCandidateCacheKey(cache, node, nKey);
         }
         nCount = cache.m_nCount;
@@ -196,6 +202,7 @@ TSearchResult FindMateWithScheduler(TChessboard& node, std::uint16_t /*nDepth*/)
         if (!IsMoveListed(aList.data(), std::size_t(nCount), assigned) && nCount < int(aList.size()) &&
             FirstMoveThreatensMate(node, first))
             aList[std::size_t(nCount++)] = assigned;
+        if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
         if (nCount == 0) {
             if constexpr (L != 0) {
                 td.m_nDoubtfulReason = std::int32_t(SH_FINDFORCEDMATE);

@@ -51,6 +51,7 @@
 #include "engine/search/shortcuts/safe_checking_captures.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/run/run_poll.h"
 #include "engine/search/node/slider_pins.h"
 #include "problem/chess_problem.h"
 #include "problem/sort_indications.h"
@@ -1391,6 +1392,10 @@ int ScoreCandidatesByTrial(TChessboard& node, int nCount, TMove* pMoves, std::ui
     for (int i = 0; i < nTotal; ++i) aIncomingMarks[std::size_t(i)] = pMoves[i].m_promotion;
 
     for (int i = 0; i < nTotal; ++i) {
+        // Each trial searches a few moves deep: the stop is read before each one. A stopped
+        // thread (marked interrupted by the poll) gets its list back as it stands; the node,
+        // stopping too, gives no verdict.
+        if (node.m_pSearchData && PollRunStop(node)) return nTotal;
         TMove& move = pMoves[i];
         const std::uint8_t ucDtz = in.m_pOnlineDtz ? in.m_pOnlineDtz[i] : 255;
         if (AbandonsKeyFigureLine(node, move, in)) {
@@ -1430,6 +1435,7 @@ int ScoreCandidatesByTrial(TChessboard& node, int nCount, TMove* pMoves, std::ui
             if (r >= 6) {
                 bool bDiffer = false;
                 for (int i = 0; i < r; ++i) {
+                    if (node.m_pSearchData && PollRunStop(node)) return n;
                     TWhiteMoveTrialRecord rec(pMoves[i]);
                     rec.m_Move.m_promotion = std::uint8_t(rec.m_Move.m_promotion & ~MOVE_MARK_WHITE);
                     const bool bShort = node.m_nMoves <= 41 && facts.ucPromotingPawn == 255;

@@ -21,17 +21,26 @@ namespace {
 
 thread_local TPlainMateCheckBudget* t_pBudget = nullptr;
 
-// Under a bound (the probes of the detection) the search must end undecided once the bound is
-// spent or a stop concerns the thread. Without one the checks run as the search calls them.
+// Without a bound the stop is read every this many White moves of the thread's checks: a deep
+// check of the forced-mate candidates runs for hundreds of milliseconds, the stop must not wait
+// for it, and a counter costs nothing beside the moves.
+constexpr std::uint32_t kStopPollMask = 15;
+thread_local std::uint32_t t_nUnpolledMoves = 0;
+
+// The search must end undecided once a stop concerns the thread (under a bound, the probes of
+// the detection, also once the bound is spent). The thread is then marked interrupted, so that
+// nothing above takes the cut answer for a verdict.
 [[nodiscard]] bool MustEndUndecided(const TChessboard& node) {
-    if (!t_pBudget) return false;
-    if (!t_pBudget->Take()) return true;
+    if (t_pBudget) {
+        if (!t_pBudget->Take()) return true;
+        return node.m_pSearchData && PollRunStop(node);
+    }
+    if ((++t_nUnpolledMoves & kStopPollMask) != 0) return false;
     return node.m_pSearchData && PollRunStop(node);
 }
 
 [[nodiscard]] bool EndedUndecided(const TChessboard& node) noexcept {
-    if (!t_pBudget) return false;
-    if (t_pBudget->Spent()) return true;
+    if (t_pBudget && t_pBudget->Spent()) return true;
     return node.m_pSearchData && node.m_pSearchData->m_State.m_Plain.m_bSearchInterrupted;
 }
 

@@ -63,6 +63,15 @@ TEST(BlackEscapes, PlainMateEscapeTestIsBoundedAndStops) {
         EXPECT_TRUE(root.Td().m_bSearchInterrupted);
     }
     {
+        // Without a bound (the forced-mate candidates' threat checks) a stop ends the deep check
+        // within a few White moves too, and marks the thread interrupted, so that the cut answer
+        // is no verdict for anything above it.
+        TRoot root(szFen, 11);
+        root.m_node.m_pSearchData->m_State.m_ucStopFlag.store(2);
+        EXPECT_FALSE(PlainMateCheckDeep(root.m_node));
+        EXPECT_TRUE(root.Td().m_bSearchInterrupted);
+    }
+    {
         // Under a bound the answers of the checks stay right: a mate found is a mate, and a cut
         // search stores no "no mate" (the register is not involved here: the answer is false).
         TRoot mate("k7/8/1K6/8/8/8/8/7R w - -", 7);
