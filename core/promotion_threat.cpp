@@ -7,6 +7,7 @@
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "core/pawn_promotion_tests.h"
 #include "core/pins.h"
 #include "core/types.h"
 
@@ -107,10 +108,15 @@ namespace {
     return false;
 }
 
-[[nodiscard]] bool WhiteToMoveThreat(TChessboard& b) noexcept {
+[[nodiscard]] bool SomeSeventhRankPawnPromotes(TChessboard& b) noexcept {
     for (int p = SquareOf(0, 6); p < SquareOf(0, 7); ++p)
         if (b.m_board[p] == WHITE_PAWN && SeventhRankPawnPromotes(b, p)) return true;
-    if (b.IsWhiteInCheck()) return CountPromotableWhitePawns(b) > 0;
+    return false;
+}
+
+[[nodiscard]] bool WhiteToMoveThreat(TChessboard& b) noexcept {
+    if (SomeSeventhRankPawnPromotes(b)) return true;
+    if (b.IsWhiteInCheck()) return HasPromotableWhitePawn(b);
     if (b.m_nMoves <= 1) return false;
     for (int p = SquareOf(0, 5); p < SquareOf(0, 6); ++p)
         if (b.m_board[p] == WHITE_PAWN && SixthRankPawnThreatens(b, p)) return true;
@@ -136,5 +142,7 @@ bool HasWhitePromotionThreat(TChessboard& b) noexcept {
 bool DoesSeventhRankPawnPromote(TChessboard& b, int p) noexcept { return SeventhRankPawnPromotes(b, p); }
 
 bool DoesSixthRankPawnThreaten(TChessboard& b, int p) noexcept { return SixthRankPawnThreatens(b, p); }
+
+bool CanWhitePawnPromoteAtOnce(TChessboard& b) noexcept { return SomeSeventhRankPawnPromotes(b); }
 
 }  // namespace tarnwick

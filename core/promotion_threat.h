@@ -22,5 +22,8 @@ namespace tarnwick {
 // now with a promotion in reserve, or promotes past the Black king standing beside its file, as
 // HasWhitePromotionThreat judges it.
 [[nodiscard]] bool DoesSixthRankPawnThreaten(TChessboard& b, int p) noexcept;
+// White to move: some seventh-rank pawn, from a7 on, promotes at once where Black cannot take the
+// new man (the first stage of HasWhitePromotionThreat).
+[[nodiscard]] bool CanWhitePawnPromoteAtOnce(TChessboard& b) noexcept;
 
 }  // namespace tarnwick
