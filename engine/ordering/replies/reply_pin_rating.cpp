@@ -85,7 +85,7 @@ constexpr std::pair<int, int> kAllDirs[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}
         for (const int nOff : KnightJumpTable(s)) {
             const int d = s + nOff;
             if (IsWhiteMan(pBoard[d])) continue;
-            if (Abs(FileOf(d) - tf) * Abs(RankOf(d) - tr) == 2) return true;
+            if (Abs(FileOf(d) - tf) * Abs(RankOf(d) - tr) == 2 && PinAllowsWhiteMove(node, s, d)) return true;
         }
         return false;
     }
