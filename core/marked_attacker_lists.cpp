@@ -122,4 +122,42 @@ std::uint8_t ListWhiteAttackersNoKingXrayUnpinned(const TChessboard& b, int f, i
     return n;
 }
 
+std::uint8_t ListWhiteAttackersNoKingPinMarked(const TChessboard& b, int f, int r, std::uint8_t* pOut) noexcept {
+    const int t = SquareOf(f, r);
+    std::uint8_t n = 0;
+    const auto Add = [&](int s) { pOut[n++] = std::uint8_t(s + (IsHeldByPin<true>(b, s, t) ? 64 : 0)); };
+    if (b.m_nWhitePawns && r >= 2) {
+        if (f > 0 && b.m_board[SquareOf(f - 1, r - 1)] == WHITE_PAWN) Add(SquareOf(f - 1, r - 1));
+        if (f < 7 && b.m_board[SquareOf(f + 1, r - 1)] == WHITE_PAWN) Add(SquareOf(f + 1, r - 1));
+    }
+    if (b.m_nWhiteKnights) {
+        if (b.m_bWhitePieceSquaresValid) {
+            for (int i = 0; i < b.m_nWhiteKnights && i < 2; ++i) {
+                const int s = b.m_whiteKnightSquares[i];
+                if (s < 64 && Abs(FileOf(s) - f) * Abs(RankOf(s) - r) == 2) Add(s);
+            }
+        } else {
+            std::uint64_t uSeen = 0;
+            for (const int nOff : KnightJumpTable(t)) {
+                const int s = t + nOff;
+                if (b.m_board[s] != WHITE_KNIGHT || (uSeen >> s & 1)) continue;
+                uSeen |= std::uint64_t(1) << s;
+                Add(s);
+            }
+        }
+    }
+    const auto Rays = [&](const int (&aDirs)[4][2], std::uint8_t ucMask) {
+        for (const auto& d : aDirs)
+            for (int x = f + d[0], y = r + d[1]; IsFileRankOnBoard(x, y); x += d[0], y += d[1]) {
+                const std::uint8_t c = b.m_board[SquareOf(x, y)];
+                if (c == EMPTY) continue;
+                if ((c & ucMask) == ucMask) Add(SquareOf(x, y));
+                break;
+            }
+    };
+    if (b.m_nWhiteBishops || b.m_nWhiteQueens) Rays(kWhiteDiagonals, 0x44);
+    if (b.m_nWhiteRooks || b.m_nWhiteQueens) Rays(kLines, 0x48);
+    return n;
+}
+
 }  // namespace tarnwick

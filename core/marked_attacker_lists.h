@@ -17,5 +17,8 @@ namespace tarnwick {
 // on the line has taken there (+128); men a pin holds are left out (the ones behind them still
 // carry +128). At most 15 entries.
 std::uint8_t ListWhiteAttackersNoKingXrayUnpinned(const TChessboard& b, int f, int r, std::uint8_t* pOut) noexcept;
+// White's men other than the king that bear on (f, r) directly (the first man of each line only),
+// a man a pin holds written with +64. At most 15 entries.
+std::uint8_t ListWhiteAttackersNoKingPinMarked(const TChessboard& b, int f, int r, std::uint8_t* pOut) noexcept;
 
 }  // namespace tarnwick

@@ -82,6 +82,12 @@ TEST(NodeTestQueries, AttackerQueriesAgreeWithTheLegalMoves) {
                     if (aList[i] < 64) plain.insert(aList[i]);
                 }
                 ASSERT_EQ(plain, aTakers[t]) << GetFENString(b, false) << " target " << t;
+                // The pin-marked list: its unmarked entries are the same legal takers.
+                const int m = ListWhiteAttackersNoKingPinMarked(b, FileOf(t), RankOf(t), aList);
+                std::set<int> free;
+                for (int i = 0; i < m; ++i)
+                    if (aList[i] < 64) free.insert(aList[i]);
+                ASSERT_EQ(free, aTakers[t]) << GetFENString(b, false) << " target " << t << " (pin-marked)";
                 ++nChecked;
             }
         });
@@ -108,6 +114,26 @@ TEST(NodeTestQueries, XrayTakersBehindPawnsAndOnRays) {
         const int t = Sq(c.m_szTarget);
         std::uint8_t aList[16];
         const int n = ListWhiteAttackersNoKingXrayUnpinned(b, FileOf(t), RankOf(t), aList);
+        EXPECT_EQ(std::vector<int>(aList, aList + n), c.m_aExpected) << c.m_szWhat;
+    }
+}
+
+TEST(NodeTestQueries, PinMarkedWhiteTakers) {
+    struct TCase {
+        const char* m_szWhat;
+        const char* m_szFen;
+        const char* m_szTarget;
+        std::vector<int> m_aExpected;
+    } const aCases[] = {
+        {"no batteries, no men behind a pawn", "7k/8/8/4p3/3P4/2B5/1Q6/7K w - -", "e5", {Sq("d4")}},
+        {"a rook pinned on its rank, marked", "k3n3/8/8/8/8/8/r3R2K/4R3 w - -", "e8", {Sq("e2") + 64}},
+        {"a knight and a bishop, in group order", "7k/8/8/4p3/8/3N4/8/B6K w - -", "e5", {Sq("d3"), Sq("a1")}},
+    };
+    for (const TCase& c : aCases) {
+        TChessboard b = FromFen(c.m_szFen, 3);
+        const int t = Sq(c.m_szTarget);
+        std::uint8_t aList[16];
+        const int n = ListWhiteAttackersNoKingPinMarked(b, FileOf(t), RankOf(t), aList);
         EXPECT_EQ(std::vector<int>(aList, aList + n), c.m_aExpected) << c.m_szWhat;
     }
 }
