@@ -15,6 +15,7 @@
 #include "core/pawn_race.h"
 #include "core/promotion_threat.h"
 #include "core/slider_rays.h"
+#include "core/uncovered_lines.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {
@@ -151,6 +152,32 @@ TEST(NodeTestQueries, RayTests) {
     EXPECT_TRUE(IsWhiteBishopOrQueenOnRay(b, 5, 3, 1, 0)) << "the queen moves along both kinds of line";
     EXPECT_TRUE(IsBlackBishopOrQueenOnRay(b, f, r, -1, -1));
     EXPECT_FALSE(IsBlackRookOrQueenOnRay(b, f, r, -1, 0)) << "a ray off the board meets nothing";
+}
+
+// ---- uncovered lines ------------------------------------------------------------------------
+
+TEST(NodeTestQueries, MoveUncoversSliderAttack) {
+    struct TCase {
+        const char* m_szWhat;
+        const char* m_szFen;
+        const char* m_szMove;
+        const char* m_szSquare;
+        bool m_bExpected;
+    } const aCases[] = {
+        {"a knight leaves the file of a rook", "k7/8/8/8/3N4/8/8/K2R4 w - -", "d4e6", "d8", true},
+        {"the same knight in front of a bishop on the file", "k7/8/8/8/3N4/8/8/K2B4 w - -", "d4e6", "d8", false},
+        {"a move along the line counts as long as the geometry holds", "k7/8/8/8/3N4/8/8/K2R4 w - -", "d4d6", "d8",
+         true},
+        {"a man between the mover and the square", "k7/8/3p4/8/3N4/8/8/K2R4 w - -", "d4e6", "d8", false},
+        {"a pawn off a diagonal in front of a queen", "k7/8/8/8/8/2P5/1Q6/K7 w - -", "c3c4", "f6", true},
+        {"no common line", "k7/8/8/8/3N4/8/8/K2R4 w - -", "d4e6", "e8", false},
+        {"nothing behind the mover", "k7/8/8/8/3N4/8/8/K7 w - -", "d4e6", "d8", false},
+    };
+    for (const TCase& c : aCases) {
+        TChessboard b = FromFen(c.m_szFen, 3);
+        const TMove m = MakeMove(Sq(c.m_szMove), Sq(c.m_szMove + 2));
+        EXPECT_EQ(DoesMoveUncoverSliderAttack(b, m, Sq(c.m_szSquare)), c.m_bExpected) << c.m_szWhat;
+    }
 }
 
 // ---- promotion tests -----------------------------------------------------------------------
