@@ -3,6 +3,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
+#include "core/checking_moves.h"
 #include "core/detection_patterns.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
@@ -144,5 +145,29 @@ bool DoesSeventhRankPawnPromote(TChessboard& b, int p) noexcept { return Seventh
 bool DoesSixthRankPawnThreaten(TChessboard& b, int p) noexcept { return SixthRankPawnThreatens(b, p); }
 
 bool CanWhitePawnPromoteAtOnce(TChessboard& b) noexcept { return SomeSeventhRankPawnPromotes(b); }
+
+bool HasWhitePromotionThreatWithManRemoved(TChessboard& b, int nSq) noexcept {
+    const std::uint8_t ucMan = b.m_board[nSq];
+    const std::uint8_t ucCheck = b.m_cWhiteKingCheck;
+    bool bThreat = false;
+    {
+        const TTemporaryPieceRemoval lifted(b, nSq);
+        // A line to the White king opened by the lifting, or a Black knight gone from its jump.
+        const int wk = b.WhiteKingSquare(), bk = b.BlackKingSquare();
+        const bool bKingLine = geom::SharesLine(nSq, wk) && geom::IsClear(b.m_board, nSq, wk);
+        if (bKingLine || (ucMan == BLACK_KNIGHT && Abs(FileOf(nSq) - FileOf(wk)) * Abs(RankOf(nSq) - RankOf(wk)) == 2)) {
+            std::uint8_t ucEntry = 0;
+            b.m_cWhiteKingCheck = FindBlackAttackerNoKingPinMarked(b, b.m_cWhiteKingFile, b.m_cWhiteKingRank, &ucEntry)
+                                      ? std::uint8_t(ucEntry & ATTACKER_SQUARE_MASK)
+                                      : CHECK_NONE;
+        }
+        // A White slider now bearing on the Black king, White to move: no quiet promotion threat.
+        const bool bOpensBlackKing = geom::SharesLine(nSq, bk) && geom::IsClear(b.m_board, nSq, bk) && b.WhiteToMove() &&
+                                     IsAttackedByWhite(b, b.m_cBlackKingFile, b.m_cBlackKingRank);
+        if (!bOpensBlackKing) bThreat = HasWhitePromotionThreat(b);
+    }
+    b.m_cWhiteKingCheck = ucCheck;
+    return bThreat;
+}
 
 }  // namespace tarnwick

@@ -209,6 +209,29 @@ TEST(NodeTestQueries, GoodPromotions) {
     }
 }
 
+TEST(NodeTestQueries, PromotionThreatWithAManRemoved) {
+    struct TCase {
+        const char* m_szWhat;
+        const char* m_szFen;
+        const char* m_szLifted;
+        bool m_bThreat;    // HasWhitePromotionThreat as the board stands
+        bool m_bRemoved;   // ... with the man lifted
+    } const aCases[] = {
+        {"a knight shielding the Black king from a rook: the lift gives check", "R3n2k/3P4/8/8/8/8/8/K7 w - -", "e8",
+         true, false},
+        {"a knight guarding the promotion square", "7k/3P4/4n3/8/8/8/8/K7 w - -", "e6", false, true},
+        {"the only man able to take back on c8", "r6k/2P5/8/8/8/8/8/K7 w - -", "a8", false, true},
+        {"a bishop shielding the White king from a rook", "4r2k/P7/8/8/4b3/8/8/4K3 w - -", "e4", false, false},
+    };
+    for (const TCase& c : aCases) {
+        TChessboard b = FromFen(c.m_szFen, 3);
+        const TChessboard before = b;
+        EXPECT_EQ(HasWhitePromotionThreat(b), c.m_bThreat) << c.m_szWhat;
+        EXPECT_EQ(HasWhitePromotionThreatWithManRemoved(b, Sq(c.m_szLifted)), c.m_bRemoved) << c.m_szWhat;
+        EXPECT_TRUE(SameBytes(before, b)) << c.m_szWhat << ": board, counters, cache and check state put back";
+    }
+}
+
 TEST(NodeTestQueries, BlackPawnAboutToPromote) {
     struct TCase {
         const char* m_szWhat;
