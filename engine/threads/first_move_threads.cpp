@@ -57,6 +57,11 @@ constexpr int kMaxFirstMoves = 280;
 // Problems of at most this many plies give the first worker a head start (ShortRunHeadStartMs),
 // as every run that ends at its first key does.
 constexpr int kShortRunPlies = 5;
+// Searches of fewer plies than this (up to mate in six) share their workers between the passes
+// under heuristics and the pass without them, and in all-keys runs go from a first move's first
+// pass under heuristics straight to the pass without them. Longer ones give every worker to the
+// passes under heuristics and their relaxation: there the plain pass may never end in time.
+constexpr int kSharedPassesPlies = 13;
 
 // Counts the worker among the running root searches and searching threads for its lifetime.
 struct TWorkerCounters {
@@ -166,6 +171,10 @@ void OrderRootMovesChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
     }
     std::copy(aQuiet.begin(), aQuiet.begin() + nQuiet, pMoves + nChecks);
 }
+
+// The workers of a run that take the passes under heuristics: a quarter of them, at least one
+// (a half, an eighth and one in 32 came out alike on the peer set at 32 threads).
+int HeuristicPassWorkers(int nWorkers) noexcept { return std::max(1, nWorkers / 4); }
 
 void CountProgress(TChessProblem& problem) noexcept {
     if (problem.m_bDefenceRun) return;
@@ -459,6 +468,23 @@ bool TFirstMoveJob::Run() {
     // No precalculated endgame data is available to this engine yet: nothing is covered.
     node.m_shPositionTraits &= std::uint16_t(~0x800u);
     const std::uint32_t uStartHeur = node.Heur;
+    // With many workers a share of them takes the passes under heuristics and the others search
+    // the pass without them at once. A run for the first key has both at work on the moves most
+    // likely to mate: a pass under heuristics finds the key sooner only where it narrows White's
+    // tree, and with most first moves under way at once it often found it later than the plain
+    // search and proved it again after (the peer set's first keys took 1.6 times as long at 32
+    // threads). When all keys are wanted, the pass without heuristics searches every first move
+    // that is no key anyway: a search under heuristics only costs unless it finds a key sooner
+    // (after which none runs), so the plain workers start from the end of the list, away from
+    // the moves the heuristic workers take first. (With one worker nothing changes.)
+    const bool bShortSearch = node.m_nMoves < kSharedPassesPlies;
+    const bool bPlainWorker =
+        bShortSearch && node.Heur != 0 && td.m_bSecondPass && nMe >= HeuristicPassWorkers(m_nThreadBudget);
+    const bool bPlainFromTheEnd = bPlainWorker && !StopsAtFirstSolution(problem);
+    if (bPlainWorker) {
+        RelaxRootHeuristicsToTheEnd(node);
+        node.m_ucSearchType = 2;
+    }
     if (pRegister && node.Heur != 0) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
 
     // (The first-move count of the progress ratio was set by the driver before the start.)
@@ -492,7 +518,8 @@ bool TFirstMoveJob::Run() {
         const bool bFreeOnly = bOnlyFreeMoves || !bSameMoveTwice;
         bOnlyFreeMoves = false;
         int k = -1;
-        for (int i = 0; i < nMoves; ++i) {
+        for (int n = 0; n < nMoves; ++n) {
+            const int i = bPlainFromTheEnd ? nMoves - 1 - n : n;
             const std::size_t u = std::size_t(i);
             if (root.m_vStates[u] >= 0 || root.m_vPassCounts[u] < j) continue;
             if (bFreeOnly && root.m_vThreadCounts[u] != 0) continue;
@@ -508,7 +535,11 @@ bool TFirstMoveJob::Run() {
         // is not a key yet, whatever the passes before it found: once one key is proved, the
         // passes under heuristics have done what they are for (a key soon), and a further move
         // searched under them would only be searched again. The worker goes to that pass now.
-        const bool bHeuristicsDone = root.m_bKeyProved && node.Heur != 0 && td.m_bSecondPass && !StopsAtFirstSolution(problem);
+        // In a short search so does a worker that takes a move the heuristics refuted already: a
+        // relaxed pass of it could only give a key the pass without them has to prove anyway,
+        // and a "no mate" no more final than the first one.
+        const bool bHeuristicsDone = (root.m_bKeyProved || (ucPreviousPasses > 0 && bShortSearch)) &&
+                                     node.Heur != 0 && td.m_bSecondPass && !StopsAtFirstSolution(problem);
         if (bHeuristicsDone) root.m_bFinalPass = true;
         lock.unlock();
         if (bHeuristicsDone) {

@@ -42,6 +42,9 @@ constexpr int kWhiteListSize = kMoveListCapacity;
 constexpr int kBlackListSize = kMoveListCapacity;
 // The register is used in searches of at least this many plies at the root.
 constexpr int kRegisterRootPlies = 9;
+// The plies from which the pass without heuristics orders Black's replies by the scorer (the
+// plies below which the scorer takes its light form).
+constexpr int kPlainPassReplyScorerPlies = 8;
 // Leaf-near nodes a thread counts before it adds them to the problem's shared counter.
 constexpr std::uint32_t kNodeCountBatch = 512;
 
@@ -887,9 +890,14 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
                 break;
             }
     }
-    const TBlackReplyScorer fnScorer = nPlies > 4 || (nPlies == 4 && (node.Heur != 0 || CountBlackKingFlightSquares(node) < 4))
-                                           ? BlackReplyScorerFor(bLight, bLogMoves)
-                                           : nullptr;
+    // In the pass without heuristics the scorer starts where its full form does: below that its
+    // light form ordered worse than checks and captures first and cost more than it saved (a
+    // six-mover of the peer set searched twice the nodes with it).
+    const bool bScoredDepth = node.m_ucSearchType < 2 || nPlies >= kPlainPassReplyScorerPlies;
+    const TBlackReplyScorer fnScorer =
+        bScoredDepth && (nPlies > 4 || (nPlies == 4 && (node.Heur != 0 || CountBlackKingFlightSquares(node) < 4)))
+            ? BlackReplyScorerFor(bLight, bLogMoves)
+            : nullptr;
     bool bPassListed = false;
     if (fnScorer) {
         // The pass of the one-colour mode is scored with the other replies.

@@ -46,6 +46,8 @@ namespace {
 constexpr int kMaxFirstMoves = kMoveListCapacity;
 constexpr std::uint8_t kUndecided = 0xFF;
 constexpr std::uint8_t kRefused = 0xFE;
+// All-keys searches of fewer plies than this (up to mate in six) take no relaxed pass.
+constexpr int kShortSearchPlies = 13;
 
 struct TRootCounters {
     TRootCounters() {
@@ -667,6 +669,14 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
         // 14.7
         if (problem.m_RunControl.Load().m_eState == RunState::Switch) problem.m_RunControl.ClearSwitchRequest();
         if (bStopped) break;
+        // All keys wanted in a short search (up to mate in six): the first pass under heuristics
+        // ran over every first move without a key. A relaxed pass could only give a key the pass
+        // without heuristics proves anyway, and its "no mate" would be no more final: that pass
+        // follows at once. Longer searches keep their relaxed passes, whose mates the register
+        // keeps for a plain pass that may not end in time.
+        if (bRoot && !bLater && nPlies < kShortSearchPlies && node.m_ucSearchType == 1 && node.Heur != 0 &&
+            td.m_bSecondPass && IsAllSolutionsMode(problem))
+            bHeuristicsDone = true;
         // 14.8
         ++node.m_ucSearchType;
     }

@@ -297,7 +297,9 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
 
     // Trial of each first move; the buckets keep list order within one key.
     const TFirstMoveTrial fnTrial = IsFirstMoveTrialInUse() ? g_fnFirstMoveTrial.load() : nullptr;
-    const bool bShallow = node.m_nMoves < 19 && !(pProblem && (pProblem->m_nEngineMode & ENGINE_ALL_SOLUTIONS));
+    // The light trial below 19 plies whatever the run asks for: its order serves the passes alike,
+    // and the deeper one, run serially before the workers start, made all-keys runs slower.
+    const bool bShallow = node.m_nMoves < 19;
     const bool bCountUnpinned = node.m_nMoves >= 17;
     std::map<int, std::vector<TMove>> buckets;
     for (int i = 0; i < nCount; ++i) {
