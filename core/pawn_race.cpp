@@ -144,4 +144,9 @@ std::uint8_t TestWhitePawnAdvance(const TChessboard& b, std::uint8_t* pbAllHeld)
     return ucResult;
 }
 
+bool IsWhiteKingBesidePawnSquare(const TChessboard& b, int f, int r) noexcept {
+    if (r < 5 || Abs(b.m_cWhiteKingFile - f) != 1) return false;
+    return r == 5 ? b.m_cWhiteKingRank == 6 : b.m_cWhiteKingRank >= 6;
+}
+
 }  // namespace tarnwick

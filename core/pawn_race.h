@@ -17,6 +17,9 @@ namespace tarnwick {
 // Black pawns ahead of a White pawn on (f, r): its own file from r + 1, the neighbouring files
 // from r + 2, up to rank index 6.
 [[nodiscard]] std::uint8_t CountBlackPawnsAhead(const TChessboard& b, int f, int r) noexcept;
+// A White pawn on (f, r), rank 5 or more: the White king stands on a file next to it, on rank 6
+// for a pawn on rank 5, on rank 6 or 7 for a pawn further on (ranks counted from 0).
+[[nodiscard]] bool IsWhiteKingBesidePawnSquare(const TChessboard& b, int f, int r) noexcept;
 // Some Black pawn stands on the file or a neighbouring file on ranks r + 1 to 6 (the pawn on
 // (f, r) is not passed); false for r >= 6.
 [[nodiscard]] bool TestBlackPawnsAroundFile(const TChessboard& b, int f, int r) noexcept;

@@ -3,10 +3,12 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
+#include "core/checking_moves.h"
 #include "core/detection_patterns.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "core/pawn_promotion_tests.h"
 #include "core/pins.h"
 #include "core/types.h"
 
@@ -107,10 +109,15 @@ namespace {
     return false;
 }
 
-[[nodiscard]] bool WhiteToMoveThreat(TChessboard& b) noexcept {
+[[nodiscard]] bool SomeSeventhRankPawnPromotes(TChessboard& b) noexcept {
     for (int p = SquareOf(0, 6); p < SquareOf(0, 7); ++p)
         if (b.m_board[p] == WHITE_PAWN && SeventhRankPawnPromotes(b, p)) return true;
-    if (b.IsWhiteInCheck()) return CountPromotableWhitePawns(b) > 0;
+    return false;
+}
+
+[[nodiscard]] bool WhiteToMoveThreat(TChessboard& b) noexcept {
+    if (SomeSeventhRankPawnPromotes(b)) return true;
+    if (b.IsWhiteInCheck()) return HasPromotableWhitePawn(b);
     if (b.m_nMoves <= 1) return false;
     for (int p = SquareOf(0, 5); p < SquareOf(0, 6); ++p)
         if (b.m_board[p] == WHITE_PAWN && SixthRankPawnThreatens(b, p)) return true;
@@ -136,5 +143,31 @@ bool HasWhitePromotionThreat(TChessboard& b) noexcept {
 bool DoesSeventhRankPawnPromote(TChessboard& b, int p) noexcept { return SeventhRankPawnPromotes(b, p); }
 
 bool DoesSixthRankPawnThreaten(TChessboard& b, int p) noexcept { return SixthRankPawnThreatens(b, p); }
+
+bool CanWhitePawnPromoteAtOnce(TChessboard& b) noexcept { return SomeSeventhRankPawnPromotes(b); }
+
+bool HasWhitePromotionThreatWithManRemoved(TChessboard& b, int nSq) noexcept {
+    const std::uint8_t ucMan = b.m_board[nSq];
+    const std::uint8_t ucCheck = b.m_cWhiteKingCheck;
+    bool bThreat = false;
+    {
+        const TTemporaryPieceRemoval lifted(b, nSq);
+        // A line to the White king opened by the lifting, or a Black knight gone from its jump.
+        const int wk = b.WhiteKingSquare(), bk = b.BlackKingSquare();
+        const bool bKingLine = geom::SharesLine(nSq, wk) && geom::IsClear(b.m_board, nSq, wk);
+        if (bKingLine || (ucMan == BLACK_KNIGHT && Abs(FileOf(nSq) - FileOf(wk)) * Abs(RankOf(nSq) - RankOf(wk)) == 2)) {
+            std::uint8_t ucEntry = 0;
+            b.m_cWhiteKingCheck = FindBlackAttackerNoKingPinMarked(b, b.m_cWhiteKingFile, b.m_cWhiteKingRank, &ucEntry)
+                                      ? std::uint8_t(ucEntry & ATTACKER_SQUARE_MASK)
+                                      : CHECK_NONE;
+        }
+        // A White slider now bearing on the Black king, White to move: no quiet promotion threat.
+        const bool bOpensBlackKing = geom::SharesLine(nSq, bk) && geom::IsClear(b.m_board, nSq, bk) && b.WhiteToMove() &&
+                                     IsAttackedByWhite(b, b.m_cBlackKingFile, b.m_cBlackKingRank);
+        if (!bOpensBlackKing) bThreat = HasWhitePromotionThreat(b);
+    }
+    b.m_cWhiteKingCheck = ucCheck;
+    return bThreat;
+}
 
 }  // namespace tarnwick

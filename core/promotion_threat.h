@@ -22,5 +22,12 @@ namespace tarnwick {
 // now with a promotion in reserve, or promotes past the Black king standing beside its file, as
 // HasWhitePromotionThreat judges it.
 [[nodiscard]] bool DoesSixthRankPawnThreaten(TChessboard& b, int p) noexcept;
+// White to move: some seventh-rank pawn, from a7 on, promotes at once where Black cannot take the
+// new man (the first stage of HasWhitePromotionThreat).
+[[nodiscard]] bool CanWhitePawnPromoteAtOnce(TChessboard& b) noexcept;
+// HasWhitePromotionThreat with the man on nSq (not a king) taken off the board for the test:
+// White's check state follows a line the lifting opens to the White king; a line it opens from a
+// White slider to the Black king with White to move makes the answer false. All is put back.
+[[nodiscard]] bool HasWhitePromotionThreatWithManRemoved(TChessboard& b, int nSq) noexcept;
 
 }  // namespace tarnwick

@@ -9,8 +9,10 @@
 #include "core/heuristic_flags.h"
 #include "core/heuristic_hooks.h"
 #include "core/mate_tests.h"
+#include "core/promotion_threat.h"
 #include "core/types.h"
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/nodecheck/flight_lists.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/node_captures.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
@@ -63,17 +65,12 @@ bool HasTooManyFlights(TChessboard& b) noexcept {
     if (b.m_cBlackKingFile % 7 == 0 && b.m_cBlackKingRank % 7 == 0) return false;
     const int nKing = b.BlackKingSquare();
     b.m_board[nKing] = EMPTY;
-    int nFlights = 0, nFlight = -1;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = b.m_cBlackKingFile + df, r = b.m_cBlackKingRank + dr;
-            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7) continue;
-            if (IsBlackMan(b.m_board[f + 8 * r]) || IsAttackedByWhite(b, f, r)) continue;
-            ++nFlights;
-            nFlight = f + 8 * r;
-        }
+    std::uint8_t aOwn[8];
+    const std::uint8_t* pFlights = b.m_pSearchData ? ThreadState(b).m_aBlackKingFlightSquares.data() : aOwn;
+    const int nFlights = b.m_pSearchData ? ListBlackKingFlightSquares(b) : ListBlackKingFlightSquaresInto(b, aOwn);
     b.m_board[nKing] = BLACK_KING;
-    return nFlights >= 2 || (nFlights == 1 && !CanWhiteUncoverLineToSquare(b, nFlight));
+    if (nFlights != 1) return nFlights >= 2;
+    return !CanWhiteUncoverLineToSquare(b, pFlights[0]);
 }
 
 // White's move before the reply promoted a pawn to a queen.
@@ -82,7 +79,7 @@ bool WasLastWhiteMoveQueenPromotion(const TChessboard& b) noexcept {
 }
 
 bool PromotionShortcut(TChessboard& b) noexcept {
-    return (b.m_nWhiteQueens && (b.m_usNodeFlags & NODE_FLAG_QUEEN_PROMOTION)) || HasSafeWhitePromotion(b);
+    return (b.m_nWhiteQueens && (b.m_usNodeFlags & NODE_FLAG_QUEEN_PROMOTION)) || CanWhitePawnPromoteAtOnce(b);
 }
 
 TBlockOutcome StrictQueenList(TChessboard& b, TMove* pReply) {

@@ -20,6 +20,7 @@
 #include "core/types.h"
 #include "engine/heuristics/detection/detection_material_rules.h"
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/nodecheck/listed_men_tests.h"
 #include "engine/nodecheck/node_check_blocks.h"
 
 namespace tarnwick {
@@ -220,12 +221,12 @@ std::uint8_t CountMovesToUnstoppablePromotion(TChessboard& node, bool bAllowCapt
     // Black's long-range pieces count as absent when it has none, or (guarded men shut in) all
     // of them are immobile listed men.
     const bool bListed = (b.Heur & SH_DONTLETFIGUREUNBLOCK) != 0;
-    const auto Absent = [&](int nCount, std::uint8_t ucMan) {
-        return nCount == 0 || (bListed && CountImmobileListedBlackMen(b, ucMan) == nCount);
+    const auto Absent = [&](int nCount, std::uint8_t (*fnImmobile)(TChessboard&) noexcept) {
+        return nCount == 0 || (bListed && fnImmobile(b) == nCount);
     };
-    const bool bNoQueens = Absent(b.m_nBlackQueens, BLACK_QUEEN);
-    const bool bNoRooks = Absent(b.m_nBlackRooks, BLACK_ROOK);
-    const bool bNoBishops = Absent(b.m_nBlackBishops, BLACK_BISHOP);
+    const bool bNoQueens = Absent(b.m_nBlackQueens, &CountImmobileListedBlackQueens);
+    const bool bNoRooks = Absent(b.m_nBlackRooks, &CountImmobileListedBlackRooks);
+    const bool bNoBishops = Absent(b.m_nBlackBishops, &CountImmobileListedBlackBishops);
 
     int nBest = kNoPromotion;
     for (int s = 32; s < 64; ++s) {

@@ -313,7 +313,7 @@ bool CanWhitePromoteSafelyOrJustPromoted(TChessboard& b) noexcept {
     if (b.m_nWhiteQueens && b.m_pParent && !b.m_pParent->m_lastMove.IsPass() &&
         b.m_pParent->m_lastMove.PromotionKind() == FIG_QUEEN)
         return true;
-    return HasSafeWhitePromotion(b);
+    return CanWhitePawnPromoteAtOnce(b);
 }
 
 TBlockOutcome NormalSurroundedKingBlock(TChessboard& b) {

@@ -22,6 +22,7 @@
 #include "engine/heuristics/positions/check_escapes.h"
 #include "engine/heuristics/detection/detection_material_rules.h"
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/nodecheck/listed_men_tests.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/shortcuts/blocked_figure_mates.h"
 #include "engine/search/shortcuts/check_chain_mates.h"
@@ -242,8 +243,7 @@ bool AreBlackHeavyPiecesShutIn(TChessboard& b) {
     if (!b.m_nWhiteQueens || b.BlackKingEdgeDistance() != 0) return false;
     if (b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights < 2) return false;
     if (CountWonPieces(b) <= 0) return false;
-    return b.m_nBlackQueens + b.m_nBlackRooks ==
-           CountImmobileListedBlackMen(b, BLACK_QUEEN) + CountImmobileListedBlackMen(b, BLACK_ROOK);
+    return b.m_nBlackQueens + b.m_nBlackRooks == CountImmobileListedBlackQueens(b) + CountImmobileListedBlackRooks(b);
 }
 
 // White's gain in pieces since the start, one more while a pawn promotes safely.

@@ -19,6 +19,7 @@
 #include "core/promotion_threat.h"
 #include "core/types.h"
 #include "engine/heuristics/positions/black_escapes.h"
+#include "engine/nodecheck/listed_men_tests.h"
 #include "engine/heuristics/positions/black_mobility.h"
 #include "engine/heuristics/positions/black_to_move_copy.h"
 #include "engine/heuristics/positions/check_escapes.h"
@@ -107,14 +108,13 @@ int CountAdvancedBlackPawns(const TChessboard& node, bool bThirdRank) noexcept {
 }
 
 int CountImmobileListedBlackMen(TChessboard& node, std::uint8_t ucMan) {
-    if (!node.m_pSearchData) return 0;
-    const TDLFUList& list = ThreadState(node).m_DLFU;
-    int n = 0;
-    for (int i = 0; i < list.m_ucCount && i < 8; ++i) {
-        const int s = list.m_aucSquares[std::size_t(i)];
-        if (s < 64 && node.m_board[s] == ucMan && !CanBlackManMove(node, FileOf(s), RankOf(s))) ++n;
+    switch (ucMan) {
+        case BLACK_QUEEN: return CountImmobileListedBlackQueens(node);
+        case BLACK_ROOK: return CountImmobileListedBlackRooks(node);
+        case BLACK_BISHOP: return CountImmobileListedBlackBishops(node);
+        case BLACK_KNIGHT: return CountImmobileListedBlackKnights(node);
+        default: return 0;
     }
-    return n;
 }
 
 bool IsQueenKnightAgainstLooseKing(const TChessboard& node) noexcept {

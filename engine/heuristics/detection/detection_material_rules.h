@@ -37,7 +37,7 @@ struct TDetectionMaterial {
 // Black pawns on the first three ranks (bThirdRank) or on the first two.
 [[nodiscard]] int CountAdvancedBlackPawns(const TChessboard& node, bool bThirdRank) noexcept;
 
-// Black men of one kind standing on the guard list's squares that cannot move at all.
+// The guarded Black figures of one kind still shut in: the per-kind counters of the node check.
 [[nodiscard]] int CountImmobileListedBlackMen(TChessboard& node, std::uint8_t ucMan);
 
 // White has exactly one queen and one knight and nothing else but its king, and at most two Black

@@ -96,7 +96,6 @@ int CountLiftedBlackKingFlights(TChessboard& node) noexcept {
     return n;
 }
 
-bool HasPromotableWhitePawn(const TChessboard& node) noexcept { return CountPromotableWhitePawns(node) > 0; }
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
+#include "core/pawn_promotion_tests.h"
 #include "core/position_tests.h"
 
 namespace tarnwick {
@@ -24,7 +25,6 @@ namespace tarnwick {
 // A White pawn can promote safely soon: a seventh-rank pawn at once, in check any promotable pawn,
 // else the sixth-rank race.
 [[nodiscard]] bool HasWhitePromotionInSight(TChessboard& node, bool bStrict) noexcept;
-[[nodiscard]] bool HasPromotableWhitePawn(const TChessboard& node) noexcept;
 // One White queen and no other officer, no promotion in sight, the Black king on the edge and no
 // Black officer lost since the root.
 [[nodiscard]] bool IsLoneQueenWithoutPromotion(TChessboard& node) noexcept;

@@ -5,6 +5,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/marked_attacker_lists.h"
 #include "core/board_queries.h"
 #include "core/heuristic_flags.h"
 #include "core/material_gain.h"
@@ -201,8 +202,7 @@ int RateHangingBlackPiecesAfterReply(TChessboard& b, int nCount, const std::uint
             if (KingDistance(s, nKing) != 1) continue;
             std::uint8_t ucEntry = 0;
             b.m_board[nKing] = EMPTY;
-            const bool bGuarded = FindBlackAttackerNoKingPinMarked(b, f, r, &ucEntry) ||
-                                  KingDistance(s, b.BlackKingSquare()) == 1;
+            const bool bGuarded = FindBlackAttackerPinMarked(b, f, r, &ucEntry);
             b.m_board[nKing] = WHITE_KING;
             if (!bGuarded) nBest = std::max(nBest, v);
         } else if (pFlags[i] != 0) {

@@ -2,6 +2,8 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/marked_attacker_lists.h"
+#include "core/pawn_race.h"
 #include "engine/ordering/replies/reply_capture_terms.h"
 #include "engine/ordering/white_scorer/white_scorer_terms.h"
 #include "engine/ordering/replies/reply_check_escapes.h"
@@ -35,12 +37,14 @@ void ScoreLeadingPawnTerms(TChessboard& node, TChessboard& child, const TMove& r
         child.m_board[p] = WHITE_PAWN;
         if (!b && KingDistance(child.BlackKingSquare(), nAhead) == 1)
             b = (lead.m_bAheadAttacked && ucMover != BLACK_KING) || child.IsWhiteInCheck() ||
-                KingDistance(child.WhiteKingSquare(), p) != 1 || (!bLight && ReplyHasBlackEscapeByCheck(child));
+                !IsWhiteKingBesidePawnSquare(child, f, r) || (!bLight && ReplyHasBlackEscapeByCheck(child));
         m += 4 * (2 * (int(lead.m_bAheadAttacked) - int(b)) + int(lead.m_bPawnAttacked) - int(a));
         std::uint8_t aList[kAttackerListCapacity];
         const int n = m >= 0 ? 0 : ListWhiteAttackersXray(child, FileOf(nTo), RankOf(nTo), aList);
+        std::uint8_t ucTaker = 0;
         if (m >= 0 || n == 0 ||
-            (n == 1 && KingDistance(child.WhiteKingSquare(), nTo) == 1 && IsAttackedByBlack(child, FileOf(nTo), RankOf(nTo))))
+            (n == 1 && KingDistance(child.WhiteKingSquare(), nTo) == 1 &&
+             FindBlackAttackerPinMarked(child, FileOf(nTo), RankOf(nTo), &ucTaker)))
             nFine += m;
     } else if (nTo == p && ucCaptured == FIG_PAWN) {
         if (node.m_nWhitePawns == 1)

@@ -4,6 +4,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/marked_attacker_lists.h"
 #include "core/material_gain.h"
 #include "engine/ordering/replies/reply_check_terms.h"
 
@@ -40,11 +41,8 @@ void ScoreLoneOfficerTerms(TChessboard& node, TChessboard& child, const TMove& r
     const int x = (reply.m_from & 63) == lone.m_nSquare ? reply.m_to & 63 : lone.m_nSquare;
     const int f = FileOf(x), r = RankOf(x);
     const int nValue = ReplySmallValue(child, node.m_board[lone.m_nSquare]);
-    std::uint8_t aList[kAttackerListCapacity], aAttackers[kAttackerListCapacity];
-    const int nListed = ListWhiteAttackersNoKingXray(child, f, r, aList);
-    int n = 0;
-    for (int i = 0; i < nListed; ++i)
-        if ((aList[i] & ATTACKER_PINNED) == 0) aAttackers[n++] = aList[i];
+    std::uint8_t aAttackers[kAttackerListCapacity];
+    const int n = ListWhiteAttackersNoKingXrayUnpinned(child, f, r, aAttackers);
     if (n > 0) {
         const std::uint8_t a = PickLeastValuablePiece(child.m_board, n, aAttackers);
         if (a == 255) return;
@@ -54,7 +52,8 @@ void ScoreLoneOfficerTerms(TChessboard& node, TChessboard& child, const TMove& r
         nPrimary -= std::min(nValue, ReplySmallValue(child, child.m_board[nCheapest]));
         return;
     }
-    if (KingDistance(child.WhiteKingSquare(), x) == 1 && !IsAttackedByBlack(child, f, r)) return;
+    std::uint8_t ucTaker = 0;
+    if (KingDistance(child.WhiteKingSquare(), x) == 1 && !FindBlackAttackerPinMarked(child, f, r, &ucTaker)) return;
     nPrimary -= nValue;
 }
 

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/slider_rays.h"
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/black_moves_toward.h"
@@ -71,8 +72,9 @@ bool BlackMoveUncoversGuard(const TChessboard& node, const TMove& move, int s) n
     const int f = move.m_from & 63, t = move.m_to & 63;
     if (!SharesLine(f, s) || !IsClear(node.m_board, s, f)) return false;
     const bool bDiagonal = SharesDiagonal(f, s);
-    const int q = FirstManOnRay(node.m_board, f, Sign(FileOf(f) - FileOf(s)), Sign(RankOf(f) - RankOf(s)));
-    if (q < 0 || (bDiagonal ? !IsBlackDiagonalSlider(node.m_board[q]) : !IsBlackLineSlider(node.m_board[q])))
+    const int df = Sign(FileOf(f) - FileOf(s)), dr = Sign(RankOf(f) - RankOf(s));
+    if (bDiagonal ? !IsBlackBishopOrQueenOnRay(node, FileOf(f), RankOf(f), df, dr)
+                  : !IsBlackRookOrQueenOnRay(node, FileOf(f), RankOf(f), df, dr))
         return false;
     switch (PieceKind(node.m_board[f])) {
     case FIG_BISHOP: return !bDiagonal;  // any bishop move leaves a rank or file

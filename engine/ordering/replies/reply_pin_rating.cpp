@@ -10,6 +10,7 @@
 #include "core/legal_filters.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "core/slider_rays.h"
 #include "engine/ordering/replies/reply_white_toward.h"
 #include "engine/search/node/line_attack_probes.h"
 #include "engine/search/node/node_white_men.h"
@@ -37,8 +38,8 @@ constexpr std::pair<int, int> kAllDirs[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}
 }
 
 [[nodiscard]] bool WhiteSliderBehind(const TChessboard& node, int s, int df, int dr, bool bDiagonal) noexcept {
-    const int q = geom::FirstManOnRay(node.m_board, s, df, dr);
-    return q >= 0 && (bDiagonal ? IsWhiteDiagonalSlider(node.m_board[q]) : IsWhiteLineSlider(node.m_board[q]));
+    return bDiagonal ? IsWhiteBishopOrQueenOnRay(node, FileOf(s), RankOf(s), df, dr)
+                     : IsWhiteRookOrQueenOnRay(node, FileOf(s), RankOf(s), df, dr);
 }
 
 // The man on s, by its own moves, comes to bear on T.
@@ -84,7 +85,7 @@ constexpr std::pair<int, int> kAllDirs[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}
         for (const int nOff : KnightJumpTable(s)) {
             const int d = s + nOff;
             if (IsWhiteMan(pBoard[d])) continue;
-            if (Abs(FileOf(d) - tf) * Abs(RankOf(d) - tr) == 2) return true;
+            if (Abs(FileOf(d) - tf) * Abs(RankOf(d) - tr) == 2 && PinAllowsWhiteMove(node, s, d)) return true;
         }
         return false;
     }
@@ -258,6 +259,22 @@ template <bool bWithKing>
 }  // namespace
 
 bool CanWhiteManReachSquare(TChessboard& node, int f, int r) noexcept { return AnyWhiteManReaches<true>(node, f, r); }
+
+bool CanWhiteManReachSquareFrom(TChessboard& node, int nSq, int f, int r) noexcept {
+    return WhiteManReachesFrom(node, nSq, SquareOf(f, r));
+}
+
+bool CanWhiteManReachBlackKingZone(TChessboard& node, int nSq) noexcept {
+    // No pin screen here: a pinned man's moves meet the pin rule one by one. The man's own square
+    // is a target like any other (a queen next to the king reaches it by stepping off a line).
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = node.m_cBlackKingFile + df, r = node.m_cBlackKingRank + dr;
+            if ((df == 0 && dr == 0) || !IsFileRankOnBoard(f, r)) continue;
+            if (WhiteManReachesFrom(node, nSq, SquareOf(f, r))) return true;
+        }
+    return false;
+}
 
 namespace {
 

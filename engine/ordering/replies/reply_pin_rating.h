@@ -19,6 +19,10 @@ namespace tarnwick {
 // step off a line to the square uncovering a White slider (onto a square Black does not attack),
 // or in check any legal king move that bears on it.
 [[nodiscard]] bool CanWhiteManReachSquare(TChessboard& node, int f, int r) noexcept;
+// The reach test of the one White man on nSq for the target (f, r).
+[[nodiscard]] bool CanWhiteManReachSquareFrom(TChessboard& node, int nSq, int f, int r) noexcept;
+// The White man on nSq reaches one of the squares next to the Black king.
+[[nodiscard]] bool CanWhiteManReachBlackKingZone(TChessboard& node, int nSq) noexcept;
 
 // Position after a Black reply (White to move, the reply as the last move): 0 the reply pins no
 // White man against the White king (a check, a man of the pinning kind between, two men, a knight,

@@ -4,6 +4,7 @@
 #include "core/attacks.h"
 #include "core/board_queries.h"
 #include "core/material_gain.h"
+#include "core/pawn_promotion_tests.h"
 #include "core/pins.h"
 #include "core/safe_moves.h"
 
@@ -45,17 +46,17 @@ int PromotionMoves(const TChessboard& b, int p, TMove* aOut) noexcept {
 
 int FindBlackPromotionSquare(TChessboard& node) noexcept {
     if (node.m_nBlackPawns == 0) return 255;
+    if (node.IsBlackInCheck()) return FindPromotingBlackPawn(node);
     TMove aMoves[3];
-    const bool bInCheck = node.IsBlackInCheck();
     for (int p = 8; p < 16; ++p) {
         if (node.m_board[p] != BLACK_PAWN) continue;
         const int n = PromotionMoves(node, p, aMoves);
         for (int i = 0; i < n; ++i) {
             if (IsBlackMoveExposingKing(node, &aMoves[i])) continue;
-            if (bInCheck || WhiteCannotTakeArrival(node, aMoves[i].m_to)) return p;
+            if (WhiteCannotTakeArrival(node, aMoves[i].m_to)) return p;
         }
     }
-    if (bInCheck || node.m_nMoves <= 1) return 255;
+    if (node.m_nMoves <= 1) return 255;
     int p = 16;
     while (p < 24 && node.m_board[p] != BLACK_PAWN) ++p;
     if (p == 24) return 255;

@@ -9,6 +9,7 @@
 #include "core/promotion_threat.h"
 #include "core/safe_moves.h"
 #include "engine/ordering/replies/reply_attack_reach.h"
+#include "engine/ordering/replies/white_capture_rating.h"
 #include "engine/search/node/node_safe_moves.h"
 #include "engine/search/node/node_scoring.h"
 
@@ -45,18 +46,6 @@ namespace {
     if (!b && KingDistance(nSq, child.BlackKingSquare()) == 1) b = !IsAttackedByWhite(child, FileOf(nSq), RankOf(nSq));
     child.m_board[nQueen] = ucQueen;
     return b;
-}
-
-// A White man other than the queen and the king, worth less than the Black man on nSq, attacks it.
-[[nodiscard]] bool CheaperWhiteTakerExists(const TChessboard& child, int nSq, int nQueen) noexcept {
-    std::uint8_t aList[kAttackerListCapacity];
-    const int n = ListWhiteAttackersNoKing(child, FileOf(nSq), RankOf(nSq), aList);
-    const int nValue = PieceValueTable[child.m_board[nSq] & FIG_KIND_MASK];
-    for (int i = 0; i < n; ++i) {
-        const int s = aList[i] & 63;
-        if (s != nQueen && PieceValueTable[child.m_board[s] & FIG_KIND_MASK] < nValue) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -172,7 +161,7 @@ void ScoreQueenAttackTerms(TChessboard& node, TChessboard& child, const TMove& r
                 }
             } else {
                 const bool bCounts = (bQueenPinned || BlackDefendsWithoutQueen(child, nTo, nQueen)) &&
-                                     !CheaperWhiteTakerExists(child, nTo, nQueen);
+                                     FindCheapestWhiteAttacker(child, FileOf(nTo), RankOf(nTo), nQueen) == SQ_NONE;
                 if (!bCounts) return;
                 if (!ExposedBefore()) {
                     nFine -= nBase;

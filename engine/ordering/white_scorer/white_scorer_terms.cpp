@@ -302,6 +302,15 @@ void PrepareWhiteScorerFrame(TChessboard& node, TWhiteScorerFrame& frame) {
         frame.m_bBlackKingLooselyGuarded = nGuards < 2;
     }
     frame.m_bWhitePawnRuns = frame.m_bPromotionThreat || CanWhitePawnPromoteInTime(node);
+    frame.m_bPromotionChance = frame.m_bWhitePawnRuns;
+    if (!frame.m_bPromotionChance && frame.m_nLoneQueen != 0 && frame.m_ucBlackMinorSquare != 255) {
+        const int m = frame.m_ucBlackMinorSquare;
+        frame.m_bPromotionChance = HasWhitePromotionThreatWithManRemoved(node, m);
+        if (!frame.m_bPromotionChance) {
+            const TTemporaryPieceRemoval lifted(node, m);
+            frame.m_bPromotionChance = CanWhitePawnPromoteInTime(node);
+        }
+    }
     frame.m_ucWhiteKingChecker = 0;
     frame.m_ucCheckerSquare = 255;
     if (node.IsWhiteInCheck() && node.m_cWhiteKingCheck < 64) {
@@ -403,7 +412,7 @@ void AddCaptureTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessbo
             const bool bLoneQueenCase = frame.m_nLoneQueen != 0 && frame.m_ucRunawayStopSquare != std::uint8_t(t - 8) &&
                                         frame.m_nRegionWidth == 1 && frame.m_ucApproachDistance <= 5 &&
                                         MeasureBlackKingRegionWidth(child) >= 2;
-            s.m_bMaterialToFine = frame.m_bWhitePawnRuns || bLoneQueenCase;
+            s.m_bMaterialToFine = frame.m_bWhitePawnRuns || frame.m_bPromotionChance || bLoneQueenCase;
         }
         if (frame.m_RammedBlackPawns.Contains(std::uint8_t(t)) && !s.m_bMaterialToFine) {
             if (frame.m_nLoneQueen != 0 && frame.m_ucBlackMinorSquare != 255 && frame.m_bCanWinBlackPiece) {

@@ -33,6 +33,7 @@ struct TWhiteScorerFrame {
     bool m_bTwoKnightsEnding = false;             // White: two knights only; Black: no officers
     bool m_bPromotionThreat = false;              // HasWhitePromotionThreat of the node
     bool m_bWhitePawnRuns = false;                // the threat, or a pawn that promotes in time
+    bool m_bPromotionChance = false;              // a pawn runs, or (lone queen) would once Black's minor man is gone
     int m_nLoneQueen = 0;                         // lone-queen mode: 1 or -1, else 0
     bool m_bOfficersVsPawns = false;              // White's officers against Black's pawns alone
     bool m_bNoMoveProbeShape = false;             // the rook-and-pawn shape, when a White pawn runs

@@ -307,6 +307,9 @@ struct TSearchStatePlain {
     // Squares closed to the White king's route towards the Black king (the move scorer's analysis).
     TSquareList64 m_WhiteKingAvoidSquares{};
 
+    // The Black king's flight squares as the last flight listing found them (count returned).
+    std::array<std::uint8_t, 8> m_aBlackKingFlightSquares{};
+
     std::uint8_t m_bScorerBusy = 0;
     // Set while the root's driver has run the root's proof probe and orders its first moves: a
     // scorer called by that ordering does not probe again.

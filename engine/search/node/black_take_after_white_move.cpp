@@ -4,6 +4,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/marked_attacker_lists.h"
 #include "core/material_gain.h"
 #include "core/pins.h"
 
@@ -45,14 +46,8 @@ void PlayWhiteMoveLight(TChessboard& b, const TMove& m) noexcept {
 // Black king (a pinned man gives check all the same).
 void SetBlackCheckState(TChessboard& b) noexcept {
     std::uint8_t aList[kAttackerListCapacity];
-    const std::uint8_t n = ListWhiteAttackersNoKingXray(b, b.m_cBlackKingFile, b.m_cBlackKingRank, aList);
-    int nDirect = 0, nChecker = 255;
-    for (std::uint8_t i = 0; i < n; ++i) {
-        if (aList[i] & ATTACKER_XRAY) continue;
-        ++nDirect;
-        nChecker = aList[i] & ATTACKER_SQUARE_MASK;
-    }
-    b.m_cBlackKingCheck = nDirect == 0 ? 255 : nDirect == 1 ? std::uint8_t(nChecker) : CHECK_DOUBLE;
+    const std::uint8_t n = ListWhiteAttackersNoKingPinMarked(b, b.m_cBlackKingFile, b.m_cBlackKingRank, aList);
+    b.m_cBlackKingCheck = n == 0 ? 255 : n == 1 ? std::uint8_t(aList[0] & ATTACKER_SQUARE_MASK) : CHECK_DOUBLE;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/checking_moves.h"
 #include "core/evasions.h"
 #include "core/legal_filters.h"
+#include "core/uncovered_lines.h"
 
 namespace tarnwick {
 
@@ -103,17 +104,6 @@ bool ScanCapturers(const TChessboard& b, int f, int r, std::uint8_t* pSquare) no
     const bool bDiagonal = geom::SharesDiagonal(nFrom, nTo);
     if (bDiagonal ? !IsWhiteDiagonalSlider(c) : !IsWhiteLineSlider(c)) return false;
     return geom::IsClear(b.m_board, nFrom, nTo);
-}
-
-// nFrom lies on a line with nSq, the squares between are empty, and behind nFrom the first man
-// is a White slider of that line's kind.
-[[nodiscard]] bool IsDiscoveredAttackOn(const TChessboard& b, int nFrom, int nSq) noexcept {
-    if (!geom::SharesLine(nFrom, nSq) || !geom::IsClear(b.m_board, nFrom, nSq)) return false;
-    const int nDf = (FileOf(nFrom) > FileOf(nSq)) - (FileOf(nFrom) < FileOf(nSq));
-    const int nDr = (RankOf(nFrom) > RankOf(nSq)) - (RankOf(nFrom) < RankOf(nSq));
-    const int t = geom::FirstManOnRay(b.m_board, nFrom, nDf, nDr);
-    if (t < 0) return false;
-    return nDf != 0 && nDr != 0 ? IsWhiteDiagonalSlider(b.m_board[t]) : IsWhiteLineSlider(b.m_board[t]);
 }
 
 // A man of kind ucKind on nFrom attacks nSq, nIgnore counted as empty.
@@ -232,23 +222,23 @@ bool DoesMoveAttackSquare(const TChessboard& b, const TMove& move, int nSq) noex
             if (RankOf(nSq) == RankOf(nRook) && nSq != nRook) return geom::IsClear(b.m_board, nRook, nSq, nFrom);
             return false;
         }
-        return IsDiscoveredAttackOn(b, nFrom, nSq);
+        return DoesMoveUncoverSliderAttack(b, move, nSq);
     }
     case FIG_PAWN:
         if (RankOf(nFrom) == 6 && move.PromotionKind()) {
             if (KindAttacks(b, move.PromotionKind(), nTo, nSq, nFrom)) return true;
-            return IsDiscoveredAttackOn(b, nFrom, nSq);
+            return DoesMoveUncoverSliderAttack(b, move, nSq);
         }
         if (RankOf(nSq) == RankOf(nTo) + 1 && (FileOf(nSq) - FileOf(nTo) == 1 || FileOf(nTo) - FileOf(nSq) == 1)) return true;
-        return IsDiscoveredAttackOn(b, nFrom, nSq);
+        return DoesMoveUncoverSliderAttack(b, move, nSq);
     case FIG_KNIGHT:
-        return IsKnightJump(nTo, nSq) || IsDiscoveredAttackOn(b, nFrom, nSq);
+        return IsKnightJump(nTo, nSq) || DoesMoveUncoverSliderAttack(b, move, nSq);
     case FIG_BISHOP:
     case FIG_ROOK:
     case FIG_QUEEN:
         if (KindAttacks(b, PieceKind(ucMan), nTo, nSq, nFrom)) return true;
         if (PieceKind(ucMan) == FIG_QUEEN) return false;
-        return IsDiscoveredAttackOn(b, nFrom, nSq);
+        return DoesMoveUncoverSliderAttack(b, move, nSq);
     default:
         return false;
     }

@@ -555,6 +555,7 @@ TEST(NodeCheckBlocks, UnblockLesserManExcusedOnceHeavyPiecesAreShutIn) {
         td.m_DLFU.m_aucOrigins[0] = aSquares[0];
         td.m_DLFU.m_aucOrigins[1] = aSquares[1];
         td.m_DLFU.m_bEff = 1;
+        td.m_ucRootUntestedRooks = 1;  // the root analysis found the listed rook blocked
         // Start material as the problem record counts it (kings included): the pieces on the
         // board at the root, White's won pieces added to Black's start.
         TChessProblem problem;

@@ -276,6 +276,7 @@ TEST(CandidateScorerRules, LoneRookSwitchesSafeModeOn) {
                                if (t.m_bBishopListed) {
                                    ThreadState(node).m_DLFU.m_ucCount = 1;
                                    ThreadState(node).m_DLFU.m_aucSquares[0] = 62;
+                                   ThreadState(node).m_ucRootBlockedBishops = 1;  // as the root analysis finds it
                                }
                            },
                            "", ""};
