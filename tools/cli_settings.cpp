@@ -11,6 +11,7 @@
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/search_engine.h"
+#include "engine/threads/processor_counts.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/file_io.h"
 #include "platform/ini_file.h"
@@ -261,6 +262,8 @@ const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNa
     // A file that could not be read is not read at all: the defaults hold.
     if (osNamed) SetOptionsFilePath(s.m_path);
     ReadOptions(Options(), s.m_bFileRead ? s.m_path : std::filesystem::path(), RegisterPhysicalMemory());
+    // On a machine of many cores the forced-mate passes split their first level over threads.
+    (void)ApplyStartupCoreRule();
     SetLanguageIndex(Options().m_nLanguageId);
     PublishOptionsToRegisters();
 
