@@ -380,7 +380,9 @@ int Stipulate(const TConfig& c, std::vector<TPosition> vRows, const std::vector<
         // No mate in nProved is proved: an open row's n is the bound reached, nProved + 1.
         int nProved = p.m_sStatus == "open" ? p.m_nMoves - 1 : 0;
         std::string sNoMate;  // the longest no-mate proof: "no mate in k (road, s)"
-        if (nProved > 0 && p.m_sNote.rfind("no mate in", 0) == 0) sNoMate = p.m_sNote.substr(0, p.m_sNote.find(';'));
+        // The note's first part, up to the ';' after its parenthesis (which may hold one too).
+        if (nProved > 0 && p.m_sNote.rfind("no mate in", 0) == 0)
+            sNoMate = p.m_sNote.substr(0, p.m_sNote.find(';', p.m_sNote.find(')') == std::string::npos ? 0 : p.m_sNote.find(')')));
         const int nStart = c.m_nFrom > 0 ? c.m_nFrom : nProved + 1;
         std::string sStopped;  // the runs stopped at the cap
         bool bFound = false;
