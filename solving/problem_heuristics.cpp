@@ -4,7 +4,10 @@
 
 #include "core/movegen.h"
 #include "core/types.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "engine/search/main/heuristic_texts.h"
 #include "engine/search/main/prepare_first_moves.h"
+#include "engine/search/node/node_predicates.h"
 #include "engine/search/main/start_position.h"
 #include "problem/chess_problem.h"
 
@@ -36,6 +39,34 @@ TDetectedHeuristics DetectProblemHeuristics(TChessProblem& problem, bool bReleas
     }
     if (bReleaseMemory) problem.ReleaseEngineData();
     return out;
+}
+
+namespace {
+
+// The root DetectProblemHeuristics prepared, while the problem keeps its engine data.
+TChessboard* PreparedRoot(const TChessProblem& problem) {
+    TChessboard* pRoot = const_cast<TChessProblem&>(problem).GetPosition();
+    return pRoot && pRoot->m_pSearchData ? pRoot : nullptr;
+}
+
+}  // namespace
+
+bool SwitchProblemToExtEdge(TChessProblem& problem) {
+    TChessboard* pRoot = PreparedRoot(problem);
+    return pRoot && pRoot->Heur != 0 && SwitchToKeepKingWithinExtEdge(*pRoot);
+}
+
+std::pair<std::uint32_t, bool> RelaxProblemHeuristics(TChessProblem& problem) {
+    TChessboard* pRoot = PreparedRoot(problem);
+    if (!pRoot || pRoot->Heur == 0) return {0, false};
+    const std::uint8_t r = TryRelaxRootHeuristics(*pRoot);
+    if (r == 0) return {0, false};
+    return {pRoot->Heur, (r & 0x80) != 0};
+}
+
+std::string ProblemHeuristicsText(const TChessProblem& problem) {
+    const TChessboard* pRoot = PreparedRoot(problem);
+    return pRoot ? FormatSpecialHeuristics(*pRoot, true) : std::string();
 }
 
 }  // namespace tarnwick

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace tarnwick {
 
@@ -19,5 +21,14 @@ struct TDetectedHeuristics {
 // bReleaseMemory: the problem's registers and search data are given back afterwards (a problem
 // that is not the one shown). The root keeps the set it was detected with.
 [[nodiscard]] TDetectedHeuristics DetectProblemHeuristics(TChessProblem& problem, bool bReleaseMemory);
+
+// After DetectProblemHeuristics without release, on the root it prepared (nothing without one):
+// the edge heuristics switched to the extended edge as a forced-mate search's preliminary pass
+// would (true when the set changed); one relaxation step as the passes take it, giving the set
+// after it (0: no step left) and whether it was the time-dependent step; the set as the solution
+// text names it.
+[[nodiscard]] bool SwitchProblemToExtEdge(TChessProblem& problem);
+[[nodiscard]] std::pair<std::uint32_t, bool> RelaxProblemHeuristics(TChessProblem& problem);
+[[nodiscard]] std::string ProblemHeuristicsText(const TChessProblem& problem);
 
 }  // namespace tarnwick

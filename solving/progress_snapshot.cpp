@@ -1,16 +1,22 @@
 #include "solving/progress_snapshot.h"
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
+#include <new>
+#include <vector>
 
 #include "engine/search/run/progress.h"
+#include "engine/search/stores/register_access.h"
 #include "platform/threads.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {
 namespace {
 
 std::mutex g_mutex;
-std::string g_sText;
+std::string g_sText, g_sOrdinal, g_sRemaining;
 std::atomic<std::uint64_t> g_nLastTick{0};
 TProgressLineCallback g_fnPrevious = nullptr;
 bool g_bInstalled = false;
@@ -28,8 +34,11 @@ void ReportProgress(TChessboard* pNode, void* /*pExtra*/) {
     BuildProgressLine(*pNode, sz, sizeof sz);
     std::string s(sz);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
+    std::string sOrdinal = BuildPanelProgressLine(*pNode, false), sRemaining = BuildPanelProgressLine(*pNode, true);
     std::lock_guard lock(g_mutex);
     g_sText = std::move(s);
+    g_sOrdinal = std::move(sOrdinal);
+    g_sRemaining = std::move(sRemaining);
 }
 
 }  // namespace
@@ -37,6 +46,8 @@ void ReportProgress(TChessboard* pNode, void* /*pExtra*/) {
 void InstallProgressSnapshot() {
     std::lock_guard lock(g_mutex);
     g_sText.clear();
+    g_sOrdinal.clear();
+    g_sRemaining.clear();
     g_nLastTick = 0;
     if (!g_bInstalled) {
         g_fnPrevious = ProgressLineCallback;
@@ -54,6 +65,61 @@ void RemoveProgressSnapshot() {
 std::string ProgressSnapshotText() {
     std::lock_guard lock(g_mutex);
     return g_sText;
+}
+
+std::string ProgressSnapshotText(bool bRemainingMoves) {
+    std::lock_guard lock(g_mutex);
+    return bRemainingMoves ? g_sRemaining : g_sOrdinal;
+}
+
+std::string BuildPanelProgressLine(const TChessboard& node, bool bRemainingMoves) {
+    std::string sLine;
+    try {
+        // The line above the node, newest first (the root's own node is not a move).
+        std::vector<const TChessboard*> vNodes;
+        for (const TChessboard* p = node.m_pParent; p && p->m_pParent; p = p->m_pParent) {
+            if (int(p->m_nRootMoves) < int(vNodes.size()) || p->m_nMoves == p->m_nRootMoves) break;
+            vNodes.push_back(p);
+        }
+        const int nCap = LineLengthCap(node.m_nRootMoves);
+        int nWritten = 0;
+        for (auto it = vNodes.rbegin(); it != vNodes.rend() && nWritten < nCap; ++it) {
+            const TChessboard& n = **it;
+            char sz[16] = {};
+            LastMoveToText(n, sz);
+            if (!sz[0]) continue;
+            if (nWritten % 2 == 0) {
+                const int nPlayed = int(n.m_nRootMoves) - int(n.m_nMoves);
+                sLine += std::to_string(bRemainingMoves ? int(n.m_nMoves) : (nPlayed + 1) / 2) + ". ";
+            }
+            sLine += sz;
+            sLine += ", ";
+            ++nWritten;
+        }
+        std::string sHeur;
+        if (node.Heur) {
+            char sz[32];
+            std::snprintf(sz, sizeof sz, "SH:%xh", unsigned(node.Heur));
+            sHeur = sz;
+        }
+        if (const TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node)) {
+            const std::uint32_t nIn = pReg->ElementsIn();
+            if (nIn != 0) {
+                char sz[64];
+                std::snprintf(sz, sizeof sz, ",TR:%u(%u)", unsigned(nIn), unsigned(nIn - pReg->DoubtfulElementsIn()));
+                sHeur += sz;
+            }
+        }
+        const TChessProblem* pProblem = node.m_pProblem;
+        const float fPercent = pProblem ? pProblem->m_fProgressPercent.load(std::memory_order_relaxed) : 0.0f;
+        const unsigned long long nNodes =
+            pProblem ? static_cast<unsigned long long>(pProblem->m_nNodeCounter.load(std::memory_order_relaxed)) : 0ull;
+        char szOut[96];
+        std::snprintf(szOut, sizeof szOut, "%0.1f%% %llu", double(fPercent), nNodes);
+        return "Pass " + std::to_string(int(node.m_ucSearchType)) + sHeur + ", " + sLine + szOut;
+    } catch (const std::bad_alloc&) {
+        return sLine;
+    }
 }
 
 }  // namespace tarnwick

@@ -5,13 +5,23 @@
 
 #include <string>
 
+#include "core/chessboard.h"
+
 namespace tarnwick {
 
 // Makes the searches' progress callback write the snapshot (and empties it).
 void InstallProgressSnapshot();
 // Puts the previous callback back.
 void RemoveProgressSnapshot();
-// The latest line, without padding ("" before the first report).
+// The latest line, without padding ("" before the first report). Its moves are numbered as the
+// console numbers them (the plies left before the move); bRemainingMoves: by the plies left after
+// the move; otherwise by move number from the root (1., 2., ...), as the window's panel shows them.
 [[nodiscard]] std::string ProgressSnapshotText();
+[[nodiscard]] std::string ProgressSnapshotText(bool bRemainingMoves);
+
+// The panel's form of a node's progress line: "Pass %d%s, <line>%0.1f%% <nodes>" without padding,
+// each White move numbered by its move number from the root, or with bRemainingMoves by the plies
+// left after it.
+[[nodiscard]] std::string BuildPanelProgressLine(const TChessboard& node, bool bRemainingMoves);
 
 }  // namespace tarnwick

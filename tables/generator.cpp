@@ -1227,6 +1227,14 @@ std::vector<TTableListing> ListPrecalculatedData(const TTableFolders& folders) {
             if (sSuffix == ".precalc" && std::filesystem::exists(levelFile, ec)) {
                 listing.m_nSavedLevel = std::max(0, ReadLevelFile(levelFile));
                 listing.m_sWhyNot = "generation unfinished, saved up to #" + std::to_string(listing.m_nSavedLevel);
+            } else if (sSuffix == ".precalc.packed.lz4") {
+                // The copy has no manifest of its own: the plain file's vouches for its values,
+                // which the load checks against it when it unpacks them.
+                std::filesystem::path plain = entry.path();
+                plain.replace_filename(sName.substr(0, nAt + std::string_view(".precalc").size()));
+                const auto oManifest = ReadManifest(plain, listing.m_sWhyNot);
+                listing.m_bVerified = oManifest && oManifest->m_sPosType == *oPosType;
+                if (oManifest && !listing.m_bVerified) listing.m_sWhyNot = "its manifest names another material";
             } else {
                 listing.m_bVerified = CheckPlainTableManifest(entry.path(), *oPosType, listing.m_sWhyNot);
             }

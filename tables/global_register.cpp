@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "tables/lz4_files.h"
 #include "tables/recompression.h"
 #include "tables/pos_type.h"
+#include "tables/sha256.h"
 
 namespace tarnwick::tables {
 namespace {
@@ -221,6 +223,79 @@ bool TGlobalRegister::LoadLz4(const std::filesystem::path& path, std::string& sW
     return true;
 }
 
+bool TGlobalRegister::LoadPackedLz4(const std::filesystem::path& path, bool bVerify, std::string& sWhy) {
+    std::array<std::uint8_t, 32> aHead{};
+    {
+        std::ifstream in(path, std::ios::binary);
+        in.read(reinterpret_cast<char*>(aHead.data()), std::streamsize(aHead.size()));
+        if (!in && in.gcount() <= 0) {
+            sWhy = "data file " + Quoted(path) + " cannot be read";
+            return false;
+        }
+    }
+    const bool bBucketed = IsBucketedPackedHeader(aHead);
+    std::vector<std::uint8_t> a;
+    if (!ReadPackedLZ4File(path, a, sWhy)) return false;
+    if (!bBucketed) {
+        // The image: its first code is the first value, the flag byte that names the layout.
+        if (a.size() < 9) {
+            sWhy = "data file " + Quoted(path) + " refused: it holds no values";
+            return false;
+        }
+        const std::uint64_t nBlocks = LoadLE<std::uint32_t>(a.data() + 4);
+        const std::uint64_t nCodeArea = 8 + 4 * nBlocks;
+        if (nCodeArea >= a.size() || !SelectLayout(a[std::size_t(nCodeArea)], path, sWhy)) {
+            if (sWhy.empty()) sWhy = "data file " + Quoted(path) + " refused: " + kUnpackErrorText;
+            return false;
+        }
+        auto oValues = ExpandSimpleImage(a, GetIndexCount());
+        if (!oValues) {
+            sWhy = "data file " + Quoted(path) + " refused: " + kUnpackErrorText;
+            return false;
+        }
+        a = std::move(*oValues);
+    } else if (a.empty() || !SelectLayout(a[0], path, sWhy)) {
+        if (sWhy.empty()) sWhy = "data file " + Quoted(path) + " refused: it holds no values";
+        return false;
+    }
+    const std::uint64_t nCount = GetIndexCount();
+    const std::uint32_t nWidth = a.size() == nCount ? 1 : a.size() == 2 * nCount ? 2 : 0;
+    if (nWidth == 0 || !IsOwnFlagValue(a[0], nWidth == 2) || (nWidth == 2 && a[1] != 0)) {
+        sWhy = "data file " + Quoted(path) + " refused: its size or flag byte differs from " + PosType() + "'s";
+        return false;
+    }
+    if (bVerify) {
+        // The values are the plain file's bytes: its manifest's length and digest must fit them.
+        std::filesystem::path plain = path;
+        const std::string sName = plain.filename().string();
+        plain.replace_filename(sName.substr(0, sName.size() - std::string_view(".packed.lz4").size()));
+        std::string sManifest;
+        const auto oManifest = ReadManifest(plain, sManifest);
+        if (!oManifest) {
+            sWhy = "data file " + Quoted(path) + " refused: " + sManifest;
+            return false;
+        }
+        if (oManifest->m_sPosType != PosType() || oManifest->m_nSize != a.size() || oManifest->m_nWidth != nWidth ||
+            oManifest->m_sSha256 != Sha256Hex(a)) {
+            sWhy = "data file " + Quoted(path) + " refused: its values are not those " + Quoted(ManifestPathOf(plain)) +
+                   " vouches for";
+            return false;
+        }
+    }
+    Release();
+    if (nWidth == 2) {
+        m_aValues16.resize(std::size_t(nCount));
+        for (std::size_t i = 0; i < m_aValues16.size(); ++i) m_aValues16[i] = std::uint16_t(a[2 * i] | (a[2 * i + 1] << 8));
+    } else {
+        m_aValues = std::move(a);
+    }
+    m_nWidth = nWidth;
+    m_dataFile = path;
+    m_bLoaded = true;
+    ComputeLongestMate();
+    return true;
+}
+
 bool TGlobalRegister::LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy) {
     // The flag value first (one byte, or a little-endian two-byte value with bit 2 set): it names
     // the layout, and so the count the size must fit.
@@ -340,6 +415,18 @@ bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, 
         // is no plain file.
         bOk = fnTry(TPacking::Plain, fnPlain) || fnTry(TPacking::PackedLzw, fnPacked) ||
               (nCount <= policy.m_nRoomBytes && fnTry(TPacking::Lz4, fnLz4));
+    }
+    // Last, the ".packed.lz4" copy, unpacked into memory when it fits (at setting 3 such a copy
+    // is left to the random-access readers and is not read here).
+    if (!bOk && policy.m_nUseDataPackedForRandomAccess < 3 && nCount <= policy.m_nRoomBytes) {
+        for (const auto& path : DataFileCandidates(folders, PosType(), TPacking::PackedLz4)) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(path, ec)) continue;
+            std::string sFault;
+            if ((bOk = LoadPackedLz4(path, bRequireManifest, sFault))) break;
+            if (sWhy.empty()) sWhy = sFault;
+        }
+        if (bOk) return true;
     }
     if (!bOk) {
         sError = sWhy.empty() ? "no data file of " + PosType() : sWhy;

@@ -154,6 +154,10 @@ private:
     bool LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy);
     bool LoadPacked(const std::filesystem::path& path, bool bFileBacked, const TLoadPolicy& policy, std::string& sWhy);
     bool LoadLz4(const std::filesystem::path& path, std::string& sWhy);
+    // A ".packed.lz4" copy (the run-length image or the bucketed file) unpacked into memory; with
+    // bVerify its values must be those the plain data file's manifest vouches for (the copy has
+    // no manifest of its own; the plain file itself may be gone).
+    bool LoadPackedLz4(const std::filesystem::path& path, bool bVerify, std::string& sWhy);
     void Release() noexcept;
 
     std::uint64_t m_nKey;

@@ -1,5 +1,6 @@
 #include "tables/recompression.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -105,6 +106,34 @@ std::optional<std::vector<std::uint8_t>> BuildSimpleRandomAccessImage(std::span<
     for (std::size_t b = 0; b < anOffsets.size(); ++b) StoreLE<std::uint32_t>(aImage.data() + 8 + 4 * b, anOffsets[b]);
     std::copy(aCode.begin(), aCode.end(), aImage.begin() + std::ptrdiff_t(8 + 4 * nBlocks));
     return aImage;
+}
+
+std::optional<std::vector<std::uint8_t>> ExpandSimpleImage(std::span<const std::uint8_t> sp, std::uint64_t nCount) {
+    if (sp.size() < 8) return std::nullopt;
+    const std::uint64_t nBlocks = LoadLE<std::uint32_t>(sp.data() + 4);
+    const std::uint64_t nCodeArea = 8 + 4 * nBlocks;
+    if (nBlocks != (nCount + kSimpleImageBlock - 1) / kSimpleImageBlock || nCodeArea > sp.size()) return std::nullopt;
+    std::vector<std::uint8_t> aOut;
+    aOut.reserve(std::size_t(nCount));
+    for (std::uint64_t b = 0; b < nBlocks; ++b) {
+        const std::uint64_t nBegin = nCodeArea + LoadLE<std::uint32_t>(sp.data() + 8 + 4 * b);
+        const std::uint64_t nEnd = b + 1 < nBlocks ? nCodeArea + LoadLE<std::uint32_t>(sp.data() + 8 + 4 * (b + 1)) : sp.size();
+        const std::uint64_t nValues = std::min<std::uint64_t>(kSimpleImageBlock, nCount - b * kSimpleImageBlock);
+        if (nBegin > nEnd || nEnd > sp.size()) return std::nullopt;
+        const std::size_t nStart = aOut.size();
+        for (std::uint64_t i = nBegin; i < nEnd; ++i) {
+            const std::uint8_t c = sp[std::size_t(i)];
+            if (c < 0x80 || c == 0xFF) {
+                aOut.push_back(c);
+            } else {
+                if (aOut.size() == nStart) return std::nullopt;  // a run before any value of its block
+                aOut.insert(aOut.end(), std::size_t(c - 0x7F), aOut.back());
+            }
+            if (aOut.size() - nStart > nValues) return std::nullopt;
+        }
+        if (aOut.size() - nStart != nValues) return std::nullopt;
+    }
+    return aOut;
 }
 
 std::uint8_t SimpleImageValue(std::span<const std::uint8_t> sp, std::uint64_t nIndex) noexcept {

@@ -45,6 +45,11 @@ inline constexpr std::uint32_t kSimpleImageBlock = 2048;
 // The value at nIndex of an image; 255 (unknown) for an index or a code outside the image.
 [[nodiscard]] std::uint8_t SimpleImageValue(std::span<const std::uint8_t> spImage, std::uint64_t nIndex) noexcept;
 
+// Every value of an image of nCount values, in order; empty when the image is damaged (a block
+// outside it, a run before a value or past its block, a block shorter or longer than its values).
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> ExpandSimpleImage(std::span<const std::uint8_t> spImage,
+                                                                         std::uint64_t nCount);
+
 // A verified plain data file and what its manifest says of it.
 struct TPlainTableFile {
     std::filesystem::path m_dataFile;

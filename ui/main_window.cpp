@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -120,6 +121,16 @@ QIcon MakeIcon(TIndicatorState eState, int nFrame) {
 TBoardView::TBoardView(TMainWindow& window) : QWidget(&window), m_window(window) {
     setFixedSize(kClientWidth, kClientHeight);
     setMouseTracking(false);
+    m_pRemainingMoves = new QCheckBox(this);
+    m_pRemainingMoves->setObjectName(QStringLiteral("remainingMoves"));
+    m_pRemainingMoves->setGeometry(610, 494, 13, 13);
+    m_pRemainingMoves->setFocusPolicy(Qt::NoFocus);
+    connect(m_pRemainingMoves, &QCheckBox::toggled, this, [this] { update(); });
+    ApplyLanguage();
+}
+
+void TBoardView::ApplyLanguage() {
+    m_pRemainingMoves->setToolTip(Q(Text(TText::RemainingMovesTip)));
 }
 
 QSize TBoardView::sizeHint() const { return QSize(kClientWidth, kClientHeight); }
@@ -597,7 +608,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
             for (const TMove& m : s.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(*model.Problem()->GetPosition(), m);
             sText += QStringLiteral("  ") + Q(Text(TText::SolutionsSoFar)) + Q(sKeys);
         }
-        sLine = Q(ProgressSnapshotText());
+        sLine = Q(ProgressSnapshotText(m_pRemainingMoves->isChecked()));
     }
     const int nWidth = panel.width() - 12;
     if (sLine.isEmpty()) {
@@ -1105,6 +1116,7 @@ void TMainWindow::ApplyLanguage() {
     m_mapActions[kCmdPolish]->setChecked(nLanguage == kLanguagePolish);
     m_mapActions[kCmdEnglish]->setChecked(nLanguage != kLanguagePolish && nLanguage != kLanguageUkrainian);
     m_mapActions[kCmdUkrainian]->setChecked(nLanguage == kLanguageUkrainian);
+    m_pView->ApplyLanguage();
     m_pView->update();
 }
 

@@ -26,6 +26,7 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class QCheckBox;
 
 namespace tarnwick::ui {
 
@@ -95,6 +96,11 @@ private:
     std::vector<TDetailsCell> m_vDetailsCells;
     std::string m_sAskedQuery;                      // the position last asked about
     std::vector<std::pair<TRect, std::string>> m_vLinks;   // links of the description as last painted
+    // Right of the progress panel: number the searched line by the moves left instead of from 1.
+    ::QCheckBox* m_pRemainingMoves = nullptr;
+
+public:
+    void ApplyLanguage();
 };
 
 class TMainWindow final : public QMainWindow, public IWindowView {

@@ -1,4 +1,5 @@
 #include "engine/threads/first_move_threads.h"
+#include "engine/search/shortcuts/reply_ordering.h"
 
 #include <algorithm>
 #include <array>
@@ -583,7 +584,10 @@ bool TFirstMoveJob::Run() {
         // 7.5 Analyse the move.
         TChessboard& child = PrepareChild(node);
         TMove made = move;
-        if (!MakeWhiteMove(child, made)) {
+        // Under the zugzwang heuristic a move into none of the named positions stays open, as a
+        // move the pass's heuristics refuse.
+        const bool bOutsideZugzwang = IsOutsideZugzwangReturnMoves(node, move) && !(node.Heur & SH_FINDFORCEDMATE);
+        if (bOutsideZugzwang || !MakeWhiteMove(child, made)) {
             lock.lock();
             if (node.Heur == 0) {
                 Decide(k, kFirstMoveNoMate);
@@ -782,7 +786,12 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         }
         // The user may change the root's heuristics before its first moves are searched; a
         // cancelled dialog stops the run.
-        if (problem.m_fnHeuristicsDialog && !problem.m_fnHeuristicsDialog(problem, node)) problem.RequestStop();
+        if (problem.m_fnHeuristicsDialog) {
+            if (!problem.m_fnHeuristicsDialog(problem, node))
+                problem.RequestStop();
+            else  // the sea snake's first moves as the dialog left them lead the list
+                (void)PutSeaSnakeFirstMovesInFront(node, aMoves.data(), nCount);
+        }
         td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
         outcome.m_uRootHeur = td.m_uRootHeur;
         if (problem.m_pRunOverride && problem.m_pRunOverride->m_nLFQMDepthMoves != 0 &&

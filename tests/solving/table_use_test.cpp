@@ -12,6 +12,11 @@
 #include "online/lichess_lookup.h"
 #include "platform/system_info.h"
 #include "tables/generator.h"
+#include "tables/lz4_files.h"
+#include "tables/recompression.h"
+
+#include <fstream>
+#include <iterator>
 #include "tests/online/online_fixture.h"
 
 namespace tarnwick::test {
@@ -80,6 +85,25 @@ TEST_F(TableUse, TheRootIsCoveredOnlyByAVerifiedTableInUse) {
     TChessboard root = Position(kKQK);
     (void)UpdateRootRegisterUse(root, 15, false);
     EXPECT_TRUE(Bit(root));
+}
+
+// A table kept only as its run-length image (the plain file gone, its manifest kept) is still
+// one of the search's tables: listed, loaded when first asked, and its mates read.
+TEST_F(TableUse, ATableKeptAsItsImageServesTheSearch) {
+    DisableTableProbes();
+    const auto plain = m_dir / "Precalc" / "R.precalc";
+    std::ifstream in(plain, std::ios::binary);
+    const std::vector<std::uint8_t> aValues{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    const auto oImage = tables::BuildSimpleRandomAccessImage(aValues);
+    ASSERT_TRUE(oImage);
+    ASSERT_TRUE(tables::PackToLZ4eFile(*oImage, m_dir / "Precalc" / "R.precalc.packed.lz4"));
+    std::filesystem::remove(plain);
+    ASSERT_EQ(EnableTableProbes({m_dir, {}}), 2u);
+    TChessboard root = Position(kKRK);
+    EXPECT_TRUE(HasTableForSearch(root));
+    EXPECT_EQ(ProbeTablesForWhite(root, 31), 1);
+    EXPECT_GT(ReadTableMateLength(root), 0);
 }
 
 TEST_F(TableUse, OnlyARootNoTableCoversAsksOnline) {

@@ -9,6 +9,7 @@
 
 #include "tables/lz4_files.h"
 #include "tables/random_access_buffer.h"
+#include "tables/recompression.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/tables/generator_support.h"
 
@@ -67,6 +68,67 @@ TEST(RegisterFiles, PackedCopiesReadLikeThePlainFile) {
     std::string sError;
     EXPECT_EQ(TGlobalRegisterMap({dir.Path(), {}}).GetOrLoad(nKey, &sError), nullptr);
     EXPECT_NE(sError.find("R.precalc.lz4"), std::string::npos) << sError;
+}
+
+// The ".packed.lz4" copy, the run-length image or the bucketed file, serves when no other file of
+// the material is there, its values checked against the plain file's manifest (the plain file
+// itself may be gone); a copy the manifest does not vouch for, or at setting 3, is not read.
+TEST(RegisterFiles, PackedLz4CopiesReadWhenTheManifestVouchesForThem) {
+    platform::test::TTempDir dir;
+    std::vector<std::uint8_t> aPlain;
+    {
+        TGlobalRegisterMap map({dir.Path(), {}});
+        ASSERT_TRUE(test::Generate(map, "R").m_bOk);
+        aPlain = ReadAll(dir / "Precalc" / "R.precalc");
+    }
+    const std::uint64_t nKey = *KeyFromPosType("R");
+    const auto plain = dir / "Precalc" / "R.precalc";
+    const auto packed = dir / "Precalc" / "R.precalc.packed.lz4";
+    const auto oImage = BuildSimpleRandomAccessImage(aPlain);
+    ASSERT_TRUE(oImage);
+    const auto oBack = ExpandSimpleImage(*oImage, aPlain.size());
+    ASSERT_TRUE(oBack);
+    EXPECT_EQ(*oBack, aPlain) << "the image expands to the values";
+    EXPECT_FALSE(ExpandSimpleImage(*oImage, aPlain.size() + 1)) << "a count the image does not hold";
+    std::filesystem::remove(plain);
+
+    struct TRow {
+        const char* m_szCase;
+        bool m_bBucketed;
+    } const aRows[] = {{"run-length image", false}, {"bucketed file", true}};
+    for (const TRow& row : aRows) {
+        SCOPED_TRACE(row.m_szCase);
+        if (row.m_bBucketed) {
+            std::filesystem::remove(packed);
+            std::ofstream(dir / "values.bin", std::ios::binary)
+                .write(reinterpret_cast<const char*>(aPlain.data()), std::streamsize(aPlain.size()));
+            std::ifstream in(dir / "values.bin", std::ios::binary);
+            ASSERT_TRUE(WriteBucketedPackedFile(packed, in, aPlain.size(), 0));
+        } else {
+            ASSERT_TRUE(PackToLZ4eFile(*oImage, packed));
+        }
+        TGlobalRegisterMap map({dir.Path(), {}});
+        const auto p = map.GetOrLoad(nKey);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->DataFile(), packed);
+        EXPECT_EQ(p->LongestMate(), 16);
+        for (std::uint64_t i = 1; i < aPlain.size(); i += 13) ASSERT_EQ(p->StoredValue(i), aPlain[i]) << i;
+        TGlobalRegisterMap map3({dir.Path(), {}});
+        map3.SetMemoryBudget(0, false, 3);
+        EXPECT_EQ(map3.GetOrLoad(nKey), nullptr) << "setting 3 leaves the copy unread";
+    }
+    // One value changed: the digest no longer fits, the copy is refused and says why.
+    std::vector<std::uint8_t> aChanged = aPlain;
+    aChanged[100] = std::uint8_t(aChanged[100] == 1 ? 2 : 1);
+    const auto oChanged = BuildSimpleRandomAccessImage(aChanged);
+    ASSERT_TRUE(oChanged && PackToLZ4eFile(*oChanged, packed));
+    std::string sError;
+    EXPECT_EQ(TGlobalRegisterMap({dir.Path(), {}}).GetOrLoad(nKey, &sError), nullptr);
+    EXPECT_NE(sError.find("vouches for"), std::string::npos) << sError;
+    // Without the plain file's manifest nothing vouches for the copy.
+    ASSERT_TRUE(PackToLZ4eFile(*oImage, packed));
+    std::filesystem::remove(ManifestPathOf(plain));
+    EXPECT_EQ(TGlobalRegisterMap({dir.Path(), {}}).GetOrLoad(nKey), nullptr);
 }
 
 TEST(RegisterFiles, HoldersKeepARegisterTheMapDropped) {

@@ -284,7 +284,8 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     node.Heur = SH_AREKINGSNEAR;
     THeuristicsDialog dialog(node, nullptr);
     QVERIFY(dialog.m_mapBoxes.at(SH_AREKINGSNEAR)->isChecked());
-    QVERIFY(!dialog.m_mapBoxes.at(SH_SEASNAKE)->isEnabled());
+    QVERIFY(dialog.m_mapBoxes.at(SH_SEASNAKE)->isEnabled());
+    QVERIFY(dialog.m_mapBoxes.at(SH_ZUGZWANG)->isEnabled());
     QVERIFY(dialog.m_mapBoxes.at(SH_KEYWHITEFIGURE)->isEnabled());
     QVERIFY(!dialog.m_pPass2->isEnabled());
     dialog.show();
@@ -294,6 +295,21 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     QVERIFY(dialog.isVisible());
     QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Invalid field Key line"));
     QCOMPARE(node.Heur, std::uint32_t(SH_AREKINGSNEAR));
+    dialog.m_mapBoxes.at(SH_KEYLINE)->setChecked(false);
+    // The sea snake's squares and the zugzwang's moves are read from their fields.
+    dialog.m_mapBoxes.at(SH_SEASNAKE)->setChecked(true);
+    dialog.m_pSeaSnakePendulum1->setText(QStringLiteral("e7"));
+    dialog.m_pSeaSnakePendulum2->setText(QStringLiteral("f6"));
+    QVERIFY(!dialog.Submit());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText),
+             QStringLiteral("Invalid piece (Sea snake - approach square)"));
+    dialog.m_mapBoxes.at(SH_SEASNAKE)->setChecked(false);
+    dialog.m_mapBoxes.at(SH_ZUGZWANG)->setChecked(true);
+    dialog.m_pZugzwangMoves->setText(QStringLiteral("Rd1-d9"));
+    QVERIFY(!dialog.Submit());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Invalid move for SH_ZUGZWANG"));
+    dialog.m_mapBoxes.at(SH_ZUGZWANG)->setChecked(false);
+    dialog.m_mapBoxes.at(SH_KEYLINE)->setChecked(true);
     // "Show" refuses the same fields with the same message, and lists the passes once they read.
     QVERIFY(!dialog.ShowPasses());
     QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Invalid field Key line"));

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QMenuBar>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QPointer>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -112,6 +113,7 @@ private slots:
     void TableStatusFromTheMenu();
     void EditsShowTheMaterialInTheStatusLine();
     void FileMenuNewFileAppendAndRemove();
+    void RemainingMovesBoxNumbersTheSearchedLine();
 
 private:
     void Grab(const char* szName);
@@ -1002,6 +1004,33 @@ void TWindowTest::FileMenuNewFileAppendAndRemove() {
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(2));
     QVERIFY(OpenCollection().Find(1) != nullptr && OpenCollection().Find(2) != nullptr);
     platform::SetFileDialog(nullptr);
+}
+
+void TWindowTest::RemainingMovesBoxNumbersTheSearchedLine() {
+    // The box right of the progress panel, with its help in the window's language.
+    auto* pBox = m_pWindow->View().findChild<QCheckBox*>(QStringLiteral("remainingMoves"));
+    QVERIFY(pBox);
+    QCOMPARE(pBox->geometry().topLeft(), QPoint(610, 494));
+    QCOMPARE(pBox->toolTip(), QStringLiteral("Check this box to display remaining number of moves (instead of ordinal numbering)"));
+    m_pWindow->RunCommand(kCmdPolish);
+    QCOMPARE(pBox->toolTip(), QStringLiteral("Zaznacz, aby wyświetlać pozostałą ilość ruchów"));
+    m_pWindow->RunCommand(kCmdEnglish);
+    QVERIFY(!pBox->isChecked());
+    // A long run: the panel's line is there in both numberings, the first move of each from 1 or
+    // from the plies left after it.
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(4));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(ProgressSnapshotText(false).find(", 1. ") != std::string::npos, 60000);
+    const std::string sRemaining = ProgressSnapshotText(true);
+    QVERIFY2(sRemaining.rfind("Pass ", 0) == 0 && sRemaining.find(", 1. ") == std::string::npos, sRemaining.c_str());
+    pBox->click();
+    QVERIFY(pBox->isChecked());
+    QVERIFY(StopAllSearches(std::chrono::seconds(60)));
+    pBox->click();
 }
 
 #include "window_test.moc"

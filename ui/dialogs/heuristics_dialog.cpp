@@ -101,6 +101,27 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
             pGuarded->addWidget(m_apGuarded[n]);
         }
         pParams->addLayout(pGuarded, 2, 1, 1, 3);
+        // The sea snake: the White king's approach and turn-back squares, the pendulum piece's
+        // two squares, and the first moves after which the pattern stands.
+        m_pSeaSnakeApproach = Edit(f.m_sSeaSnakeApproach);
+        m_pSeaSnakeTurnBack = Edit(f.m_sSeaSnakeTurnBack);
+        m_pSeaSnakePendulum1 = Edit(f.m_sSeaSnakePendulum1);
+        m_pSeaSnakePendulum2 = Edit(f.m_sSeaSnakePendulum2);
+        m_pSeaSnakeOnlyAfter = Edit(f.m_sSeaSnakeOnlyAfter);
+        pParams->addWidget(new QLabel(QStringLiteral("Sea snake: approach")), 3, 0);
+        auto* pSnake = new QHBoxLayout;
+        pSnake->addWidget(m_pSeaSnakeApproach);
+        pSnake->addWidget(new QLabel(QStringLiteral("turn back")));
+        pSnake->addWidget(m_pSeaSnakeTurnBack);
+        pSnake->addWidget(new QLabel(QStringLiteral("pendulum")));
+        pSnake->addWidget(m_pSeaSnakePendulum1);
+        pSnake->addWidget(m_pSeaSnakePendulum2);
+        pParams->addLayout(pSnake, 3, 1, 1, 3);
+        pParams->addWidget(new QLabel(QStringLiteral("Only after")), 4, 0);
+        pParams->addWidget(m_pSeaSnakeOnlyAfter, 4, 1, 1, 3);
+        m_pZugzwangMoves = Edit(f.m_sZugzwangMoves);
+        pParams->addWidget(new QLabel(QStringLiteral("Zugzwang position to return to, after")), 5, 0);
+        pParams->addWidget(m_pZugzwangMoves, 5, 1, 1, 3);
         pLayout->addLayout(pParams);
     }
     {
@@ -172,6 +193,12 @@ THeuristicsFields THeuristicsDialog::Fields() const {
     f.m_bNearCornerInSquares = m_pNearCornerSquares->isChecked();
     f.m_sKeyFigureSquare = m_pKeyFigure->text().toStdWString();
     for (std::size_t i = 0; i < m_apGuarded.size(); ++i) f.m_asGuardedSquares[i] = m_apGuarded[i]->text().toStdWString();
+    f.m_sSeaSnakeApproach = m_pSeaSnakeApproach->text().toStdWString();
+    f.m_sSeaSnakeTurnBack = m_pSeaSnakeTurnBack->text().toStdWString();
+    f.m_sSeaSnakePendulum1 = m_pSeaSnakePendulum1->text().toStdWString();
+    f.m_sSeaSnakePendulum2 = m_pSeaSnakePendulum2->text().toStdWString();
+    f.m_sSeaSnakeOnlyAfter = m_pSeaSnakeOnlyAfter->text().toStdWString();
+    f.m_sZugzwangMoves = m_pZugzwangMoves->text().toStdWString();
     return f;
 }
 

@@ -54,6 +54,13 @@ public:
     QRadioButton* m_pNearCornerMoves = nullptr;
     QLineEdit* m_pKeyFigure = nullptr;
     std::array<QLineEdit*, 8> m_apGuarded{};
+    // The sea snake's squares and moves, the zugzwang's moves.
+    QLineEdit* m_pSeaSnakeApproach = nullptr;
+    QLineEdit* m_pSeaSnakeTurnBack = nullptr;
+    QLineEdit* m_pSeaSnakePendulum1 = nullptr;
+    QLineEdit* m_pSeaSnakePendulum2 = nullptr;
+    QLineEdit* m_pSeaSnakeOnlyAfter = nullptr;
+    QLineEdit* m_pZugzwangMoves = nullptr;
     class QPushButton* m_pShow = nullptr;
 
 private:

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "core/heuristic_flags.h"
+#include "core/make_move.h"
+#include "engine/heuristics/seasnake/sea_snake_detection.h"
 #include "engine/heuristics/seasnake/white_king_march.h"
+#include "engine/search/shortcuts/reply_ordering.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/heuristic_texts.h"
@@ -14,6 +19,7 @@
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
 #include "problem/options.h"
+#include "solving/user_moves.h"
 
 namespace tarnwick::ui {
 
@@ -47,7 +53,7 @@ std::wstring SquareText(std::uint8_t n) {
 // Bits the dialog never changes, and those it shows as detected only.
 constexpr std::uint32_t kUntouched = SH_ZUGZWANGTRIANGLES | SH_USEBLOCKBLACKPAWNSLEVEL | SH_KEYSQUARE | 0x100u |
                                      0x10000000u | 0x20000000u;
-constexpr std::uint32_t kShownOnly = SH_SEASNAKE | SH_ZUGZWANG;
+constexpr std::uint32_t kShownOnly = 0;
 
 // The leading decimal integer of a trimmed field (an optional sign and digits), 0 without one.
 int LeadingInteger(const std::wstring& sIn) {
@@ -121,6 +127,58 @@ void WriteGuardedMen(TChessboard& node, const std::vector<std::uint8_t>& vSquare
         node.m_usNodeFlags |= NODE_FLAG_WHITE_KING_MARCH;
 }
 
+// A move of the node as the fields show it (the mover and the capture from the node's board).
+std::wstring MoveFieldText(const TChessboard& node, const TMove& m) {
+    if (m.m_from > 63 || m.m_to > 63) return {};
+    return platform::Utf8ToWide(MoveToText(m, node.m_board[m.m_from], m.m_from != m.m_to && node.m_board[m.m_to] != EMPTY));
+}
+
+std::vector<std::wstring> Tokens(const std::wstring& s) {
+    std::vector<std::wstring> v;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == L' ' || s[i] == L'\t')) ++i;
+        const std::size_t b = i;
+        while (i < s.size() && s[i] != L' ' && s[i] != L'\t') ++i;
+        if (i > b) v.push_back(s.substr(b, i - b));
+    }
+    return v;
+}
+
+// A move typed for the node; nullopt when it does not read or is no legal move there.
+std::optional<TMove> ReadMoveToken(const TChessboard& node, const std::wstring& sToken) {
+    TMove m{};
+    try {
+        ParseMoveDescription(m, platform::WideToUtf8(sToken), node.WhiteToMove());
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (!IsLegalMove(node, m)) return std::nullopt;
+    return m;
+}
+
+std::wstring JoinedMoves(const TChessboard& node, const std::vector<TMove>& v) {
+    std::wstring s;
+    for (const TMove& m : v) s += (s.empty() ? L"" : L" ") + MoveFieldText(node, m);
+    return s;
+}
+
+std::vector<TMove> ZugzwangMoves(const TChessProblem* p) {
+    std::vector<TMove> v;
+    if (p && p->m_pFirstMoveIndications)
+        for (const auto& [move, entry] : *p->m_pFirstMoveIndications) v.push_back(move);
+    return v;
+}
+
+std::vector<TMove> SeaSnakeKeyMoves(const TChessboard& node) {
+    std::vector<TMove> v;
+    if (!node.m_pSearchData) return v;
+    const TSearchStatePlain& t = ThreadState(node);
+    for (int i = 0; i < std::min<int>(t.m_nSeaSnakeKeyMoves, int(t.m_aSeaSnakeKeyMoves.size())); ++i)
+        v.push_back(t.m_aSeaSnakeKeyMoves[std::size_t(i)]);
+    return v;
+}
+
 }  // namespace
 
 const std::vector<THeuristicBox>& HeuristicBoxes() {
@@ -184,7 +242,16 @@ THeuristicsFields FillHeuristicsFields(const TChessboard& node) {
         if (node.Heur & SH_DONTLETFIGUREUNBLOCK)
             for (int i = 0; i < std::min<int>(t.m_DLFU.m_ucCount, 8); ++i)
                 f.m_asGuardedSquares[std::size_t(i)] = SquareText(t.m_DLFU.m_aucSquares[std::size_t(i)]);
+        if (node.Heur & SH_SEASNAKE) {
+            const TSeaSnakeState& r = t.m_SeaSnake;
+            f.m_sSeaSnakeApproach = UpperSquareText(r.m_TargetSquare);
+            f.m_sSeaSnakeTurnBack = UpperSquareText(r.m_IslandStep);
+            f.m_sSeaSnakePendulum1 = UpperSquareText(r.m_SecondSquare);
+            f.m_sSeaSnakePendulum2 = SquareText(r.m_FirstSquare);
+        }
+        f.m_sSeaSnakeOnlyAfter = JoinedMoves(node, SeaSnakeKeyMoves(node));
     }
+    if (node.Heur & SH_ZUGZWANG) f.m_sZugzwangMoves = JoinedMoves(node, ZugzwangMoves(p));
     return f;
 }
 
@@ -307,6 +374,85 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
                                L3(nL, L" raz(y)) nie będzie uwzględnione", L" time(s)) will be ignored",
                                   L" разів) не будуть включені"));
     }
+    // The sea snake as typed: the approach and both pendulum squares required, the turn-back
+    // square and the moves optional. A root whose pattern the key-move search found keeps the bit.
+    const std::vector<TMove> vSnakeBefore = SeaSnakeKeyMoves(node);
+    if (!vSnakeBefore.empty()) nHeur = (nHeur & ~SH_SEASNAKE) | (node.Heur & SH_SEASNAKE);
+    std::array<std::uint8_t, 4> aucSnake{255, 255, 255, 255};
+    std::vector<TMove> vOnlyAfter;
+    bool bSnakeTyped = false;
+    if (f.m_nHeur & SH_SEASNAKE) {
+        const struct {
+            const std::wstring* m_ps;
+            const wchar_t* m_szLabel;
+            bool m_bAllowEmpty;
+            std::size_t m_nByte;
+        } aSquares[] = {{&f.m_sSeaSnakeApproach, L"Sea snake - approach square", false, 2},
+                        {&f.m_sSeaSnakeTurnBack, L"Sea snake - turn back square", true, 3},
+                        {&f.m_sSeaSnakePendulum1, L"Sea snake - pendulum square 1 (approachable)", false, 1},
+                        {&f.m_sSeaSnakePendulum2, L"Sea snake - pendulum square 2", false, 0}};
+        for (const auto& sq : aSquares) {
+            const std::optional<std::uint8_t> o = ReadSquareText(*sq.m_ps, sq.m_bAllowEmpty);
+            if (!o) return InvalidPiece(nL, sq.m_szLabel);
+            aucSnake[sq.m_nByte] = *o;
+        }
+        for (const std::wstring& sToken : Tokens(Trim(f.m_sSeaSnakeOnlyAfter))) {
+            const std::optional<TMove> o = ReadMoveToken(node, sToken);
+            if (!o)
+                return std::wstring(L3(nL, L"Niepoprawny ruch: \"", L"Invalid move: \n", L"Недійсний хід: \n")) +
+                       L"Sea snake: Only after\"";
+            vOnlyAfter.push_back(*o);
+        }
+        if (f.m_nHeur & SH_FINDFORCEDMATE)
+            return std::wstring(L3(nL, L"FindForcedMate nie może być użyta razem z Sea Snake'iem.",
+                                   L"FindForcedMate cannot be used together with SeaSnake.",
+                                   L"FindForcedMate не можна використовувати разом із SeaSnake"));
+        // The squares and moves shown, confirmed unchanged, keep the detection's pattern.
+        bSnakeTyped = !(node.Heur & SH_SEASNAKE) || !node.m_pSearchData;
+        if (!bSnakeTyped) {
+            const TSeaSnakeState& r = ThreadState(node).m_SeaSnake;
+            const std::array<std::uint8_t, 4> aucShown{r.m_FirstSquare, r.m_SecondSquare, r.m_TargetSquare,
+                                                       std::uint8_t(r.m_IslandStep < 64 ? r.m_IslandStep : 255)};
+            bSnakeTyped = aucSnake != aucShown || vOnlyAfter.size() != vSnakeBefore.size() ||
+                          !std::equal(vOnlyAfter.begin(), vOnlyAfter.end(), vSnakeBefore.begin(),
+                                      [](const TMove& a, const TMove& b) { return IsSameMove(a, b); });
+        }
+    }
+    // The zugzwang positions to return to: the same moves keep the positions stored; others are
+    // played from the root and their positions stored with the Black pawns that keep a tempo.
+    std::optional<TFirstMoveIndications> oZugzwang;
+    if ((f.m_nHeur & SH_ZUGZWANG) && p) {
+        const std::wstring sTyped = Trim(f.m_sZugzwangMoves);
+        const std::wstring sStored = JoinedMoves(node, ZugzwangMoves(p));
+        if (sTyped.empty() || sTyped != sStored) {
+            oZugzwang.emplace();
+            bool bBad = false;
+            for (const std::wstring& sToken : Tokens(sTyped)) {
+                const std::optional<TMove> o = node.WhiteToMove() ? ReadMoveToken(node, sToken) : std::nullopt;
+                if (!o || !node.m_pSearchData) {
+                    bBad = true;
+                    break;
+                }
+                TChessboard& child = node.m_pSearchData->StackNode(std::clamp<int>(node.m_nMoves, 0, kSearchStackSize - 1));
+                child = node;
+                child.m_pParent = &node;
+                TMove m = *o;
+                if (!MakeWhiteMove(child, m)) {
+                    bBad = true;
+                    break;
+                }
+                TFirstMoveIndication entry;
+                std::memcpy(entry.m_aNode.data(), static_cast<const void*>(&child), sizeof(TChessboard));
+                entry.m_Squares = ComputeZugzwangPawnRecord(child);
+                (*oZugzwang)[*o] = entry;
+            }
+            if (bBad) {
+                if (p->m_pFirstMoveIndications) p->m_pFirstMoveIndications->clear();
+                return std::wstring(L3(nL, L"Niepoprawny ruch dla SH_ZUGZWANG", L"Invalid move for SH_ZUGZWANG",
+                                       L"Недійсний хід для SH_ZUGZWANG"));
+            }
+        }
+    }
     std::int16_t nLFQM = -1;
     {
         const std::wstring s = Trim(f.m_sQuickerMateDepth);
@@ -348,6 +494,11 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
             t.m_bKeyLineStraight = node.m_board[nKeyFigure] == WHITE_ROOK ? 1 : 0;
         }
         if (nHeur & SH_DONTLETFIGUREUNBLOCK) WriteGuardedMen(node, vGuarded, (nHeurBefore & SH_DONTLETFIGUREUNBLOCK) != 0);
+    }
+    if (bSnakeTyped && node.m_pSearchData) ApplyGivenSeaSnake(node, aucSnake, vOnlyAfter);
+    if (oZugzwang) {
+        if (!p->m_pFirstMoveIndications) p->m_pFirstMoveIndications = std::make_unique<TFirstMoveIndications>();
+        *p->m_pFirstMoveIndications = std::move(*oZugzwang);
     }
     if (p) {
         p->m_nKeyLineFile = ucKeyLine;

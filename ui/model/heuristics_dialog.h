@@ -1,8 +1,6 @@
 // The heuristics dialog's fields and their reading: the special heuristics and search options
 // the engine chose for the root of a run, shown before its first moves are searched and written
-// back when the user confirms. The sea snake and the zugzwang return are shown as detected and
-// kept (their patterns come from the detection only); the bits no heuristic names are never
-// touched.
+// back when the user confirms. The bits no heuristic names are never touched.
 #pragma once
 
 #include <array>
@@ -53,6 +51,13 @@ struct THeuristicsFields {
     std::wstring m_sKeyFigureSquare;
     // The Black men not let unblock: the first is required, the others may stay empty.
     std::array<std::wstring, 8> m_asGuardedSquares;
+    // Sea snake: the square the White king approaches, the square it turns back on (may stay
+    // empty), the pendulum piece's other square ("approachable") and its square; the first moves
+    // after which the pattern stands (blank-separated, empty: the root's own pattern).
+    std::wstring m_sSeaSnakeApproach, m_sSeaSnakeTurnBack, m_sSeaSnakePendulum1, m_sSeaSnakePendulum2;
+    std::wstring m_sSeaSnakeOnlyAfter;
+    // Zugzwang to return to: the White moves (blank-separated) after which it stands.
+    std::wstring m_sZugzwangMoves;
 };
 
 // A square typed as "c4", "C4" or with a leading piece letter ("Bc4"): 0-63; 255 for an empty

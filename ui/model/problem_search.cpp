@@ -148,6 +148,47 @@ std::vector<std::wstring> CriteriaLines(const TFindCriteria& c, int nL) {
     return v;
 }
 
+namespace {
+
+// The heuristics criterion of one problem (Black's king not in check): its detected set, or with
+// relaxed heuristics included each set its relaxation steps lead to, must hold the wanted
+// heuristic; forced safe mode asks for the safe-mode switch after the detection. With relaxed
+// heuristics every set examined (all steps, also after a match) is written to sHeuristics, one
+// line each after a tab.
+bool MatchesHeuristicCriteria(TChessProblem& p, const TFindCriteria& c, const TSearchHooks& hooks, std::string& sHeuristics) {
+    std::uint32_t nFlags = hooks.m_fnDetect ? hooks.m_fnDetect(p) : 0;
+    if (c.m_bForcedSafeModeOnly && p.m_bSafeMode == 0) return false;
+    const bool bRelax = c.m_bIncludeRelaxed && hooks.m_fnRelax && hooks.m_fnHeuristicsText;
+    auto AddLine = [&](std::string_view sSuffix) {
+        if (!sHeuristics.empty()) sHeuristics += "\n";
+        sHeuristics += "\t" + hooks.m_fnHeuristicsText(p) + std::string(sSuffix);
+    };
+    if (bRelax && hooks.m_fnSwitchToExtEdge && hooks.m_fnSwitchToExtEdge(p)) {
+        nFlags = p.GetPosition() ? p.GetPosition()->Heur : nFlags;
+        AddLine("");
+    }
+    if (c.m_nHeuristicMask == 0) return true;
+    // The time-dependent steps measure from now.
+    const std::uint64_t nNow = platform::GetTickCount64();
+    p.m_nRunStartTick.store(nNow);
+    p.m_nPassStartTick.store(nNow);
+    auto Wanted = [&](std::uint32_t n) { return (n & c.m_nHeuristicMask) == c.m_nHeuristicMask; };
+    bool bAccepted = Wanted(nFlags);
+    if (!bAccepted && !bRelax) return false;
+    if (!bRelax) return true;
+    // Step by step to the end of the ladder: a match ends the question, the steps after it are
+    // still written.
+    for (int i = 0; i < 256; ++i) {
+        const auto [nStep, bTime] = hooks.m_fnRelax(p);
+        if (nStep == 0) break;
+        AddLine(bTime ? "* (time-dependent relaxation)" : "");
+        if (Wanted(nStep)) bAccepted = true;
+    }
+    return bAccepted;
+}
+
+}  // namespace
+
 TFoundProblems SearchProblems(const TProblemMap& problems, const TFindCriteria& c, const TSearchHooks& hooks, int nLanguage) {
     TFoundProblems found;
     // The whole scan runs on a thread of its own with a large stack (the regular expression).
@@ -254,15 +295,20 @@ TFoundProblems SearchProblems(const TProblemMap& problems, const TFindCriteria& 
                         bIn = aCounts[i] >= c.m_aRanges[i].m_nFrom && aCounts[i] <= c.m_aRanges[i].m_nTo;
                     if (!bIn) continue;
                 }
+                std::string sHeuristics;   // the sets examined, for the log
                 if (c.m_nHeuristicMask != 0 || c.m_bForcedSafeModeOnly) {
                     if (!hooks.m_logFolder.empty())
                         std::ofstream(hooks.m_logFolder / "SearchHeuristics.log", std::ios::app) << nId << "\n";
                     if (P.IsBlackInCheck()) continue;
-                    const std::uint32_t nFlags = hooks.m_fnDetect ? hooks.m_fnDetect(p) : 0;
-                    if (c.m_bForcedSafeModeOnly && p.m_bSafeMode == 0) continue;
-                    if (c.m_nHeuristicMask != 0 && (nFlags & c.m_nHeuristicMask) != c.m_nHeuristicMask) continue;
+                    const bool bAccepted = MatchesHeuristicCriteria(p, c, hooks, sHeuristics);
+                    if (hooks.m_fnDone) hooks.m_fnDone(p);
+                    if (!bAccepted) continue;
                 }
-                if (log) log << nId << "\n" << std::flush;
+                if (log) {
+                    log << nId << "\n";
+                    if (!sHeuristics.empty()) log << sHeuristics << "\n";
+                    log << std::flush;
+                }
                 setFound.insert(nId);
             }
             if (nScan == 1 && !setFound.empty()) bSimilar = true;

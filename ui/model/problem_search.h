@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "problem/collection.h"
@@ -72,6 +73,15 @@ struct TSearchHooks {
     // The special heuristics a problem's start position is detected with (0 none); null: no
     // heuristic criterion can hold.
     std::function<std::uint32_t(TChessProblem&)> m_fnDetect;
+    // With relaxed heuristics included, after m_fnDetect on the same problem: the switch of the
+    // edge heuristics to the extended edge (true when it changed the set), one relaxation step
+    // (the set after it, 0 when no step is left, and whether the step depended on time), the
+    // set as text, and the end of the problem's examination (its engine memory given back
+    // when it is not the one shown). Null: the detected set alone counts.
+    std::function<bool(TChessProblem&)> m_fnSwitchToExtEdge;
+    std::function<std::pair<std::uint32_t, bool>(TChessProblem&)> m_fnRelax;
+    std::function<std::string(TChessProblem&)> m_fnHeuristicsText;
+    std::function<void(TChessProblem&)> m_fnDone;
     // Logs of the search ("SearchProblems.log", "SearchHeuristics.log"); empty: none.
     std::filesystem::path m_logFolder;
 };

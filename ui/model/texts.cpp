@@ -397,6 +397,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {EngineWantsThreads, L"Engine wants to force a different number of threads (%d). Do you accept it?",
      L"Engine wants to force a different number of threads (%d). Do you accept it?",
      L"Engine wants to force a different number of threads (%d). Do you accept it?"},
+    {RemainingMovesTip, L"Zaznacz, aby wyświetlać pozostałą ilość ruchów",
+     L"Check this box to display remaining number of moves (instead of ordinal numbering)",
+     L"Позначте, щоб показувати кількість ходів, що залишилися (замість порядкової нумерації)"},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -55,7 +55,7 @@ enum class TText : std::uint16_t {
     MainVariantMarkTip, SaveAsMainVariantMenu, ShowMainVariantMenu,
     SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu, RenameVariantMenu, AnimateMainVariantMenu, AnimateVariantMenu,
     StopAnimatingVariantMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence, OnlyShortMateReply,
-    DefenceMayBeIncorrect, StoppedByUser, EngineWantsThreads,
+    DefenceMayBeIncorrect, StoppedByUser, EngineWantsThreads, RemainingMovesTip,
     Count
 };
 

@@ -56,11 +56,14 @@ TSquareList CollectEntombedBishopPawns(const TChessboard& node) noexcept {
     return pawns;
 }
 
-TSeaSnakeDetection DetectSeaSnake(TChessboard& node) {
+TSeaSnakeDetection DetectSeaSnake(TChessboard& node, bool bStored) {
     TSeaSnakeDetection d;
     // 1. and 2.
-    if (!node.WhiteToMove() || node.IsWhiteInCheck() || !IsSeaSnakeCandidate(node)) return d;
-    if (!HasMobileBlackPawn(node) && CountMobileBlackOfficers(node) <= 1 && !HasQuietBlackShape(node)) return d;
+    if (!node.WhiteToMove() || node.IsWhiteInCheck()) return d;
+    if (!bStored) {
+        if (!IsSeaSnakeCandidate(node)) return d;
+        if (!HasMobileBlackPawn(node) && CountMobileBlackOfficers(node) <= 1 && !HasQuietBlackShape(node)) return d;
+    }
 
     // 3. to 5. With the kings close, the state is read with the White king stepped back onto a
     // square where it has room for its triangle.
@@ -71,9 +74,9 @@ TSeaSnakeDetection DetectSeaSnake(TChessboard& node) {
         if (nStand < 64) {
             const TTemporaryPieceMove step(node, nKing, nStand);
             if (IsAttackedByWhite(node, node.m_cBlackKingFile, node.m_cBlackKingRank)) return d;
-            d.m_record = ComputeSeaSnakeState(node, d.m_lists);
+            d.m_record = ComputeSeaSnakeState(node, d.m_lists, bStored);
         } else {
-            d.m_record = ComputeSeaSnakeState(node, d.m_lists);
+            d.m_record = ComputeSeaSnakeState(node, d.m_lists, bStored);
         }
     }
     TSeaSnakeState& record = d.m_record;
@@ -115,26 +118,68 @@ TSeaSnakeDetection DetectSeaSnake(TChessboard& node) {
     return d;
 }
 
+namespace {
+
+// The detection's record and lists into the thread data; the island found is this position's,
+// the cache's first entry.
+void StoreRootSeaSnake(TChessboard& node, const TSeaSnakeDetection& d) {
+    StoreSeaSnakeDetection(node, d);
+    if (d.m_record.IsVoid() || !ThreadState(node).m_bSeaSnakeIslandSet) return;
+    const TSeaSnakeSquares squares = IslandKeySquares(d.m_record);
+    TAnalysisMap analysis;
+    analysis.m_routes = d.m_routes;
+    analysis.m_ucTurnBack = d.m_record.m_IslandStep;
+    IslandAnalyses(node).Store(node, d.m_island.Squares, d.m_record.m_FirstSquare, d.m_record.m_SecondSquare,
+                               d.m_record.m_TargetSquare, analysis, &squares);
+}
+
+}  // namespace
+
 void ApplySeaSnakeDetection(TChessboard& node) {
     if (!node.m_pSearchData) return;
     ThreadState(node).m_nSeaSnakeKeyMoves = 0;
     const TSeaSnakeDetection d = DetectSeaSnake(node);
-    StoreSeaSnakeDetection(node, d);
+    StoreRootSeaSnake(node, d);
     if (!d.m_record.IsVoid()) {
-        // The island found here is this position's: the cache's first entry.
-        if (ThreadState(node).m_bSeaSnakeIslandSet) {
-            const TSeaSnakeSquares squares = IslandKeySquares(d.m_record);
-            TAnalysisMap analysis;
-            analysis.m_routes = d.m_routes;
-            analysis.m_ucTurnBack = d.m_record.m_IslandStep;
-            IslandAnalyses(node).Store(node, d.m_island.Squares, d.m_record.m_FirstSquare, d.m_record.m_SecondSquare,
-                                       d.m_record.m_TargetSquare, analysis, &squares);
-        }
         node.Heur |= SH_SEASNAKE;
         return;
     }
     // Not at the root: perhaps one or two moves deep.
     (void)ApplySeaSnakeKeyMoveSearch(node);
+}
+
+void ApplyGivenSeaSnake(TChessboard& node, const std::array<std::uint8_t, 4>& aucSquares, const std::vector<TMove>& vOnlyAfter) {
+    if (!node.m_pSearchData) return;
+    TSearchStatePlain& td = ThreadState(node);
+    TSeaSnakeState given;
+    given.m_FirstSquare = aucSquares[0];
+    given.m_SecondSquare = aucSquares[1];
+    given.m_TargetSquare = aucSquares[2];
+    given.m_IslandStep = aucSquares[3];
+    if (given.m_FirstSquare < 64) given.m_ManCode = node.m_board[given.m_FirstSquare];
+    td.m_SeaSnake = given;
+    td.m_ucSeaSnakeTarget = given.m_TargetSquare;
+    td.m_ucSeaSnakeIslandStep = given.m_IslandStep;
+    const std::size_t nKeep = std::min(vOnlyAfter.size(), td.m_aSeaSnakeKeyMoves.size());
+    std::copy(vOnlyAfter.begin(), vOnlyAfter.begin() + std::ptrdiff_t(nKeep), td.m_aSeaSnakeKeyMoves.begin());
+    td.m_nSeaSnakeKeyMoves = std::uint8_t(nKeep);
+    if (nKeep > 0) return;
+    // The pattern of the given squares: the frozen men, the guards' duties and the king's island
+    // worked out from them. The squares the user gave stay the record's.
+    TSeaSnakeDetection d = DetectSeaSnake(node, true);
+    if (!d.m_record.IsVoid()) {
+        d.m_record.m_FirstSquare = given.m_FirstSquare;
+        d.m_record.m_SecondSquare = given.m_SecondSquare;
+        d.m_record.m_TargetSquare = given.m_TargetSquare;
+        if (given.m_IslandStep < 64) d.m_record.m_IslandStep = given.m_IslandStep;
+    }
+    StoreRootSeaSnake(node, d);
+    if (d.m_record.IsVoid()) {
+        // Nothing fits around the squares: the record stays as given, without lists.
+        td.m_SeaSnake = given;
+        td.m_ucSeaSnakeTarget = given.m_TargetSquare;
+        td.m_ucSeaSnakeIslandStep = given.m_IslandStep;
+    }
 }
 
 void StoreSeaSnakeDetection(TChessboard& node, const TSeaSnakeDetection& d) {

@@ -1,4 +1,5 @@
 #include "engine/search/main/find_mate_entry.h"
+#include "engine/search/shortcuts/reply_ordering.h"
 
 #include <algorithm>
 #include <array>
@@ -336,8 +337,12 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             }
             // The user may change the root's heuristics before its first moves are searched; a
             // cancelled dialog stops the run.
-            if (!bLater && problem.m_fnHeuristicsDialog && !problem.m_fnHeuristicsDialog(problem, node))
-                problem.RequestStop();
+            if (!bLater && problem.m_fnHeuristicsDialog) {
+                if (!problem.m_fnHeuristicsDialog(problem, node))
+                    problem.RequestStop();
+                else  // the sea snake's first moves as the dialog left them lead the list
+                    (void)PutSeaSnakeFirstMovesInFront(node, pMoves, nCount);
+            }
             // The planned passes: the relaxation's dry run counts the steps ahead (its
             // time-dependent steps are counted when they are taken).
             const auto plan = CountRootRelaxationSteps(node);
@@ -595,6 +600,12 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             if (bEndPass) break;
 
             if (std::int8_t(aResults[std::size_t(i)]) >= 0) continue;
+            // Under the zugzwang heuristic only the moves into the named positions are searched;
+            // the others stay open for the passes after this one.
+            if (IsOutsideZugzwangReturnMoves(node, pMoves[i]) && !UsesForcedMateWorker(node, 3)) {
+                ++nUndecided;
+                continue;
+            }
 
             TChessboard& child = PrepareChild(node);
             TMove move = pMoves[i];

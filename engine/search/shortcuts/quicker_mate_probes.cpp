@@ -1,4 +1,5 @@
 #include "engine/search/shortcuts/quicker_mate_probes.h"
+#include "engine/search/shortcuts/reply_ordering.h"
 
 #include <algorithm>
 #include <atomic>
@@ -184,6 +185,12 @@ template <int nReplyOrdering>
 bool LookForQuickerMateAutoImpl(TChessboard& node) {
     TSearchStatePlain& td = ThreadState(node);
     const TChessProblem* pProblem = node.m_pProblem;
+    // Two plies below the root, a line that answered the zugzwang move with one of the pawn moves
+    // that keep Black out of it: no quicker mate is looked for.
+    if ((node.m_usNodeFlags & NODE_FLAG_CONSTRUCTED) && (node.Heur & SH_ZUGZWANG) && pProblem &&
+        node.m_nRootMoves == node.m_nMoves + 2 && pProblem->m_pFirstMoveIndications &&
+        MatchesZugzwangReturnMove(node, *pProblem->m_pFirstMoveIndications))
+        return false;
     ++td.m_nQuickerMateNesting;
     int L;
     if (pProblem && pProblem->m_nLFQMDepth >= 0)

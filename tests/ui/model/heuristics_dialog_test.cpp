@@ -14,12 +14,18 @@
 #include "tests/support/fen_root.h"
 
 #include <array>
+#include <set>
+#include <cstring>
+#include <functional>
 #include <atomic>
 #include <tuple>
 
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
+#include "engine/search/shortcuts/quicker_mate_probes.h"
+#include "engine/search/shortcuts/reply_ordering.h"
 #include "solving/solve_run.h"
+#include "solving/user_moves.h"
 
 namespace tarnwick::ui::test {
 namespace {
@@ -105,9 +111,9 @@ TEST(HeuristicsDialog, AcceptedFieldsAreWrittenAndShownAgain) {
     f.m_sQuickerMateDepth = L"7";
     std::vector<std::wstring> vNotes;
     ASSERT_FALSE(ReadHeuristicsFields(f, node, 1, &vNotes));
-    // The untouched and the shown-only bits keep their values; the others follow the boxes.
-    EXPECT_EQ(node.Heur, SH_ZUGZWANGTRIANGLES | SH_SEASNAKE | SH_SWEEPINGWHITEROOK | SH_KEYLINE | SH_KEYDIAGONAL |
-                             SH_FINDFORCEDMATE);
+    // The untouched bits keep their values; the others follow the boxes (the sea snake's too:
+    // no key-move search holds it).
+    EXPECT_EQ(node.Heur, SH_ZUGZWANGTRIANGLES | SH_SWEEPINGWHITEROOK | SH_KEYLINE | SH_KEYDIAGONAL | SH_FINDFORCEDMATE);
     EXPECT_EQ(root.m_problem.m_nKeyLineFile, 3);
     EXPECT_EQ(root.m_problem.m_nKeyDiagonal, 9 | (45 << 8));
     EXPECT_EQ(root.m_problem.m_nLFQMDepth, 13);
@@ -346,6 +352,212 @@ TEST(HeuristicsDialog, TheRunStartsFromTheEditedCornerAndGuardedMen) {
     EXPECT_EQ(aucGuarded[2], 255);
     // The root the run searched from holds them still (no relaxation asked of the corner rule).
     EXPECT_EQ(ThreadState(*problem.GetPosition()).m_cNearCornerLimit, -2);
+}
+
+// The sea snake's fields: what is refused, and the pattern the root is searched with afterwards.
+TEST(HeuristicsDialog, SeaSnakeSquaresAndMovesAreReadIntoTheRoot) {
+    TFenRoot root(kFen, 5);
+    TChessboard& node = *root.m_pNode;
+    root.StartSearch(1);
+    THeuristicsFields f = FillHeuristicsFields(node);
+    f.m_nHeur |= SH_SEASNAKE;
+    f.m_sSeaSnakeApproach = L"F5";
+    f.m_sSeaSnakeTurnBack = L"";
+    f.m_sSeaSnakePendulum1 = L"e7";
+    f.m_sSeaSnakePendulum2 = L"f6";
+    const struct {
+        const char* m_szCase;
+        std::function<void(THeuristicsFields&)> m_fnSet;
+        std::wstring m_sMessage;
+    } rows[] = {
+        {"no approach square", [](THeuristicsFields& g) { g.m_sSeaSnakeApproach = L""; },
+         L"Invalid piece (Sea snake - approach square)"},
+        {"no pendulum square 1", [](THeuristicsFields& g) { g.m_sSeaSnakePendulum1 = L" "; },
+         L"Invalid piece (Sea snake - pendulum square 1 (approachable))"},
+        {"pendulum square 2 off the board", [](THeuristicsFields& g) { g.m_sSeaSnakePendulum2 = L"i9"; },
+         L"Invalid piece (Sea snake - pendulum square 2)"},
+        {"turn-back square unreadable", [](THeuristicsFields& g) { g.m_sSeaSnakeTurnBack = L"x"; },
+         L"Invalid piece (Sea snake - turn back square)"},
+        {"a move that is not legal", [](THeuristicsFields& g) { g.m_sSeaSnakeOnlyAfter = L"Rd1-d2 Rd1-e2"; },
+         L"Invalid move: \nSea snake: Only after\""},
+        {"with the forced-mate pass", [](THeuristicsFields& g) { g.m_nHeur |= SH_FINDFORCEDMATE; },
+         L"FindForcedMate cannot be used together with SeaSnake."},
+    };
+    for (const auto& r : rows) {
+        THeuristicsFields g = f;
+        r.m_fnSet(g);
+        const auto sMessage = ReadHeuristicsFields(g, node, kLanguageEnglish);
+        ASSERT_TRUE(sMessage) << r.m_szCase;
+        EXPECT_EQ(*sMessage, r.m_sMessage) << r.m_szCase;
+        EXPECT_FALSE(node.Heur & SH_SEASNAKE) << r.m_szCase << ": nothing written";
+    }
+    // With moves: they lead the root's list, and the squares are the thread's pattern.
+    THeuristicsFields g = f;
+    g.m_sSeaSnakeOnlyAfter = L"Rd1-d8  Kg1-h2";
+    ASSERT_FALSE(ReadHeuristicsFields(g, node, kLanguageEnglish));
+    EXPECT_TRUE(node.Heur & SH_SEASNAKE);
+    const TSearchStatePlain& t = ThreadState(node);
+    EXPECT_EQ(t.m_SeaSnake.m_FirstSquare, 45);
+    EXPECT_EQ(t.m_SeaSnake.m_SecondSquare, 52);
+    EXPECT_EQ(t.m_SeaSnake.m_TargetSquare, 37);
+    EXPECT_EQ(t.m_SeaSnake.m_IslandStep, 255);
+    ASSERT_EQ(t.m_nSeaSnakeKeyMoves, 2);
+    EXPECT_TRUE(IsSameMove(t.m_aSeaSnakeKeyMoves[0], MakeMove(3, 59)));
+    EXPECT_TRUE(IsSameMove(t.m_aSeaSnakeKeyMoves[1], MakeMove(6, 15)));
+    // The run puts them in front of its first moves, in their order.
+    std::vector<TMove> vRoot = GuiLegalMoves(node);
+    ASSERT_EQ(PutSeaSnakeFirstMovesInFront(node, vRoot.data(), int(vRoot.size())), 2);
+    EXPECT_TRUE(IsSameMove(vRoot[0], MakeMove(3, 59)));
+    EXPECT_TRUE(IsSameMove(vRoot[1], MakeMove(6, 15)));
+    EXPECT_EQ(vRoot.size(), GuiLegalMoves(node).size());
+    const THeuristicsFields again = FillHeuristicsFields(node);
+    EXPECT_EQ(again.m_sSeaSnakeApproach, L"F5");
+    EXPECT_EQ(again.m_sSeaSnakePendulum1, L"E7");
+    EXPECT_EQ(again.m_sSeaSnakePendulum2, L"f6");
+    EXPECT_EQ(again.m_sSeaSnakeOnlyAfter, L"Rd1-d8 Kg1-h2");
+    // With the key moves kept the box cannot drop the heuristic; without moves the pattern is
+    // worked out from the squares given, which stay.
+    THeuristicsFields h = again;
+    h.m_nHeur &= ~SH_SEASNAKE;
+    ASSERT_FALSE(ReadHeuristicsFields(h, node, kLanguageEnglish));
+    EXPECT_TRUE(node.Heur & SH_SEASNAKE);
+    h.m_nHeur |= SH_SEASNAKE;
+    h.m_sSeaSnakeOnlyAfter = L"";
+    h.m_sSeaSnakeTurnBack = L"g5";
+    ASSERT_FALSE(ReadHeuristicsFields(h, node, kLanguageEnglish));
+    EXPECT_EQ(t.m_nSeaSnakeKeyMoves, 0);
+    EXPECT_EQ(t.m_SeaSnake.m_FirstSquare, 45);
+    EXPECT_EQ(t.m_SeaSnake.m_SecondSquare, 52);
+    EXPECT_EQ(t.m_SeaSnake.m_TargetSquare, 37);
+    EXPECT_EQ(t.m_SeaSnake.m_IslandStep, 38);
+}
+
+// The zugzwang positions: each named move is played from the root and its position kept with the
+// pawns that keep a tempo; the same moves again keep what is stored; a bad move empties the map.
+TEST(HeuristicsDialog, ZugzwangMovesStoreThePositionsToReturnTo) {
+    // Black's h-pawn has tempo moves; White: Kg1, Rd1.
+    TFenRoot root("6k1/7p/8/8/8/8/8/3R2K1 w - - 0 1", 7);
+    TChessboard& node = *root.m_pNode;
+    root.StartSearch(1);
+    THeuristicsFields f = FillHeuristicsFields(node);
+    f.m_nHeur |= SH_ZUGZWANG;
+    f.m_sZugzwangMoves = L"Rd1-d7 Kg1-f2";
+    ASSERT_FALSE(ReadHeuristicsFields(f, node, kLanguageEnglish));
+    EXPECT_TRUE(node.Heur & SH_ZUGZWANG);
+    ASSERT_TRUE(root.m_problem.m_pFirstMoveIndications);
+    const TFirstMoveIndications& map = *root.m_problem.m_pFirstMoveIndications;
+    ASSERT_EQ(map.size(), 2u);
+    const TFirstMoveIndication& after = map.at(MakeMove(3, 51));
+    TChessboard target;
+    std::memcpy(static_cast<void*>(&target), after.m_aNode.data(), sizeof target);
+    EXPECT_EQ(target.m_board[51], WHITE_ROOK);
+    EXPECT_FALSE(target.WhiteToMove());
+    EXPECT_TRUE(after.m_Squares.Contains(55)) << "h7 keeps a tempo: no quick mate after h6 or h5";
+    // The map is what the search reads: under the heuristic only the named moves are searched.
+    node.m_ucSearchType = 1;
+    EXPECT_FALSE(IsOutsideZugzwangReturnMoves(node, MakeMove(3, 51)));
+    EXPECT_TRUE(IsOutsideZugzwangReturnMoves(node, MakeMove(3, 59)));
+    node.Heur &= ~SH_ZUGZWANG;
+    EXPECT_FALSE(IsOutsideZugzwangReturnMoves(node, MakeMove(3, 59)));
+    node.Heur |= SH_ZUGZWANG;
+    EXPECT_EQ(FillHeuristicsFields(node).m_sZugzwangMoves, L"Rd1-d7 Kg1-f2");
+    // The same moves again: the stored positions stay.
+    root.m_problem.m_pFirstMoveIndications->begin()->second.m_Squares.Add(7);
+    THeuristicsFields g = FillHeuristicsFields(node);
+    ASSERT_FALSE(ReadHeuristicsFields(g, node, kLanguageEnglish));
+    EXPECT_TRUE(root.m_problem.m_pFirstMoveIndications->begin()->second.m_Squares.Contains(7));
+    // A move that does not read: the map is emptied and the fault named.
+    g.m_sZugzwangMoves = L"Rd1-d9";
+    const auto sMessage = ReadHeuristicsFields(g, node, kLanguageEnglish);
+    ASSERT_TRUE(sMessage);
+    EXPECT_EQ(*sMessage, L"Invalid move for SH_ZUGZWANG");
+    EXPECT_TRUE(root.m_problem.m_pFirstMoveIndications->empty());
+}
+
+// Two plies below the root, a line that answered the named move with a listed pawn move looks
+// for no quicker mate.
+TEST(HeuristicsDialog, TheNamedZugzwangEndsTheQuickerMateProbeOfItsLine) {
+    TFenRoot root("6k1/p4ppp/8/8/8/8/8/3R2K1 w - - 0 1", 7);
+    TChessboard& node = *root.m_pNode;
+    root.StartSearch(1);
+    THeuristicsFields f = FillHeuristicsFields(node);
+    f.m_nHeur |= SH_ZUGZWANG;
+    f.m_sZugzwangMoves = L"Kg1-h1";
+    ASSERT_FALSE(ReadHeuristicsFields(f, node, kLanguageEnglish));
+    TChessboard& white = PrepareChild(node);
+    TMove w = MakeMove(6, 7);
+    ASSERT_TRUE(MakeWhiteMove(white, w));
+    TChessboard& black = PrepareChild(white);
+    TMove b = MakeMove(48, 40);
+    ASSERT_NE(MakeBlackMove(black, b, 0), 0);
+    black.m_usNodeFlags |= NODE_FLAG_CONSTRUCTED;
+    ASSERT_EQ(black.m_nRootMoves, black.m_nMoves + 2);
+    EXPECT_TRUE(LookForQuickerMateAuto(black)) << "Rd1-d8 mates";
+    root.m_problem.m_pFirstMoveIndications->begin()->second.m_Squares.Add(48);   // a7 listed
+    EXPECT_FALSE(LookForQuickerMateAuto(black));
+    black.Heur &= ~SH_ZUGZWANG;
+    EXPECT_TRUE(LookForQuickerMateAuto(black)) << "without the heuristic the probe runs";
+}
+
+// A run whose dialog names the zugzwang after a move that is not a key, and one whose sea snake
+// applies only after such a move: the heuristics steer the first passes, and the keys found are
+// those of the run without the dialog.
+TEST(HeuristicsDialog, RunsWithTheDialogsZugzwangAndSeaSnakeFindTheSameKeys) {
+    InstallSearchEngine();
+    constexpr const char* kFen3 = "8/8/pQ6/p1P5/P1p5/5p2/2k2P2/R3K3 w Q - 0 1";  // key Qb6-f6
+    auto Keys = [&](int nCase, bool* pbAsked, const std::wstring& sOther) {
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        EXPECT_TRUE(SetUpProblemFromFen(problem, history, kFen3, 3, sError)) << sError;
+        TSolveRun run;
+        if (nCase >= 0)
+            run.m_fnHeuristicsDialog = [&](TChessProblem&, TChessboard& node) {
+                *pbAsked = true;
+                THeuristicsFields f = FillHeuristicsFields(node);
+                f.m_nHeur &= ~SH_FINDFORCEDMATE;
+                if (nCase == 0) {
+                    f.m_nHeur |= SH_ZUGZWANG;
+                    f.m_sZugzwangMoves = sOther;
+                } else {
+                    f.m_nHeur |= SH_SEASNAKE;
+                    f.m_sSeaSnakeApproach = L"C3";
+                    f.m_sSeaSnakePendulum1 = L"c5";
+                    f.m_sSeaSnakePendulum2 = L"c4";
+                    f.m_sSeaSnakeOnlyAfter = sOther;
+                }
+                const auto sError2 = ReadHeuristicsFields(f, node, kLanguageEnglish);
+                EXPECT_FALSE(sError2) << platform::WideToUtf8(sError2.value_or(L""));
+                return !sError2.has_value();
+            };
+        EXPECT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
+        run.Join();
+        const TSolveOutcome o = run.Outcome();
+        EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
+        std::set<std::uint32_t> set;
+        for (const TMove& m : o.m_vKeys) set.insert(std::uint32_t(m.m_from) | std::uint32_t(m.m_to) << 8);
+        return set;
+    };
+    bool bUnused = false;
+    const std::set<std::uint32_t> expected = Keys(-1, &bUnused, L"");
+    ASSERT_FALSE(expected.empty());
+    // The first legal White move that is no key.
+    std::wstring sOther;
+    {
+        TFenRoot root(kFen3, 3);
+        for (const TMove& m : GuiLegalMoves(*root.m_pNode))
+            if (!expected.count(std::uint32_t(m.m_from) | std::uint32_t(m.m_to) << 8)) {
+                sOther = platform::Utf8ToWide(GuiMoveText(*root.m_pNode, m));
+                break;
+            }
+    }
+    ASSERT_FALSE(sOther.empty());
+    for (int nCase = 0; nCase < 2; ++nCase) {
+        SCOPED_TRACE(nCase);
+        bool bAsked = false;
+        EXPECT_EQ(Keys(nCase, &bAsked, sOther), expected);
+        EXPECT_TRUE(bAsked);
+    }
 }
 
 TEST(HeuristicsDialog, EveryBoxAndFieldHasItsTooltip) {

@@ -2,6 +2,10 @@
 // the find dialog's fields.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <map>
+
 #include "model_fixture.h"
 #include "ui/model/problem_search.h"
 
@@ -136,6 +140,47 @@ TEST_F(ProblemSearchTest, NavigationThroughTheFoundProblems) {
     (void)m_pModel->GoToFoundProblem(TFindStep::Next);
     ASSERT_GE(m_pPrompt->History().size(), nAsked + 1);
     EXPECT_EQ(m_pPrompt->History()[nAsked].m_sText, L"Only similar positions found");
+}
+
+TEST_F(ProblemSearchTest, RelaxedHeuristicsCountWhenAskedAndAreLogged) {
+    // Problem 1 is detected with bit 1 and relaxes to bit 2 (a time-dependent step) and then to
+    // bit 4; problem 4 is detected with bit 4 and has no step; the others detect nothing.
+    std::map<std::int32_t, std::vector<std::uint32_t>> ladders{{1, {1, 2, 4}}, {4, {4}}};
+    std::map<std::int32_t, std::size_t> at;
+    std::vector<std::int32_t> vDone;
+    TSearchHooks hooks;
+    hooks.m_logFolder = m_dir;
+    auto Set = [&](TChessProblem& p) -> std::uint32_t {
+        const auto it = ladders.find(p.m_nId);
+        return it == ladders.end() || at[p.m_nId] >= it->second.size() ? 0u : it->second[at[p.m_nId]];
+    };
+    hooks.m_fnDetect = [&](TChessProblem& p) {
+        at[p.m_nId] = 0;
+        return Set(p);
+    };
+    hooks.m_fnRelax = [&](TChessProblem& p) {
+        ++at[p.m_nId];
+        return std::pair<std::uint32_t, bool>{Set(p), Set(p) == 2};
+    };
+    hooks.m_fnHeuristicsText = [&](TChessProblem& p) { return "set " + std::to_string(Set(p)); };
+    hooks.m_fnDone = [&](TChessProblem& p) { vDone.push_back(p.m_nId); };
+    auto Found = [&](std::uint32_t nMask, bool bRelaxed) {
+        TFindCriteria c;
+        c.m_nHeuristicMask = nMask;
+        c.m_bIncludeRelaxed = bRelaxed;
+        return SearchProblems(OpenCollection().Problems(), c, hooks, 1).m_setFound;
+    };
+    EXPECT_EQ(Found(2, false), (std::set<std::int32_t>{}));
+    EXPECT_EQ(Found(2, true), (std::set<std::int32_t>{1}));
+    EXPECT_EQ(Found(4, false), (std::set<std::int32_t>{4}));
+    EXPECT_EQ(Found(4, true), (std::set<std::int32_t>{1, 4}));
+    // The log names each set the accepted problems went through, to the end of the ladder.
+    std::ifstream log(hooks.m_logFolder / "SearchProblems.log");
+    const std::string sLog((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(sLog, "1\n\tset 2* (time-dependent relaxation)\n\tset 4\n4\n");
+    EXPECT_EQ(Found(8, true), (std::set<std::int32_t>{}));
+    // Every examined problem is handed back.
+    EXPECT_EQ(vDone.size(), 5u * 4u);
 }
 
 TEST(FindFields, CheckedAsTheDialogReadsThem) {

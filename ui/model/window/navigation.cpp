@@ -225,8 +225,12 @@ bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
     // Each problem is prepared as a solve start would prepare it; only the one shown keeps its
     // engine memory afterwards.
     const TChessProblem* const pShown = CurrentProblem();
-    hooks.m_fnDetect = [pShown](TChessProblem& p) -> std::uint32_t {
-        return DetectProblemHeuristics(p, &p != pShown).m_uFlags;
+    hooks.m_fnDetect = [](TChessProblem& p) -> std::uint32_t { return DetectProblemHeuristics(p, false).m_uFlags; };
+    hooks.m_fnSwitchToExtEdge = [](TChessProblem& p) { return SwitchProblemToExtEdge(p); };
+    hooks.m_fnRelax = [](TChessProblem& p) { return RelaxProblemHeuristics(p); };
+    hooks.m_fnHeuristicsText = [](TChessProblem& p) { return ProblemHeuristicsText(p); };
+    hooks.m_fnDone = [pShown](TChessProblem& p) {
+        if (&p != pShown) p.ReleaseEngineData();
     };
     m_bSearchRunning = true;
     UpdateMenuState();
