@@ -12,6 +12,7 @@
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/prepare_first_moves.h"
 #include "engine/search/main/search_engine.h"
+#include "engine/threads/processor_counts.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/file_io.h"
 #include "platform/ini_file.h"
@@ -262,6 +263,8 @@ const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNa
     // A file that could not be read is not read at all: the defaults hold.
     if (osNamed) SetOptionsFilePath(s.m_path);
     ReadOptions(Options(), s.m_bFileRead ? s.m_path : std::filesystem::path(), RegisterPhysicalMemory());
+    // On a machine of many cores the forced-mate passes split their first level over threads.
+    (void)ApplyStartupCoreRule();
     SetLanguageIndex(Options().m_nLanguageId);
     PublishOptionsToRegisters();
 

@@ -15,6 +15,7 @@
 #include "problem/collection.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
+#include "engine/threads/processor_counts.h"
 #include "ui/main_window.h"
 #include "ui/model/texts.h"
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     // Every engine family as the command line has it (what is off by default stays off).
     InstallEngineFamilies();
     ReadOptions();
+    // On a machine of many cores the forced-mate passes split their first level over threads.
+    (void)ApplyStartupCoreRule();
     SetLanguageIndex(Options().m_nLanguageId);
 
     ui::TMainWindow window;

@@ -1,8 +1,8 @@
 // bench_long [--threads 1,32] [--cap SECONDS] [--road default|plain|both] [--first] [--all]
 //            [--only ID[,ID...]] [--min-moves N] [--max-moves N] [--settled | --open]
-//            [--default-args "ARGS"] [--plain-args "ARGS"] [--cli PATH] [TSV]
+//            [--default-args "ARGS"] [--plain-args "ARGS"] [--presets] [--cli PATH] [TSV]
 // bench_long --stipulate [--threads 16] [--cap SECONDS] [--hunt K] [--from N] [--max-n N]
-//            [--road default|plain|both] [--only ...] [TSV] > NEW.tsv
+//            [--road default|plain|both] [--presets] [--only ...] [TSV] > NEW.tsv
 //
 // The long problems: the positions of the program's own tables of known solutions and preset
 // heuristics (bench/long/positions.tsv), White to move, each asked as mate in the row's n (its
@@ -26,6 +26,9 @@
 // on (--heuristics on --white-scorer on --special-scorer on --reply-scorers on --quicker-mates)
 // and the plain road is the program's default. --default-args and --plain-args replace either
 // list (an empty string: no switches); --cli runs another binary than the one built beside this.
+// --presets gives the default road an options file with UsePredefinedIndications=1 (off by
+// default in the program): the preset heuristics and the sort indications of the known problems,
+// which are these positions, then apply.
 //
 // Keys are checked wherever runs finish: every finished all-keys run of a position (either road,
 // any thread count) must give one key set, every first-key run must name keys of that set, all
@@ -334,6 +337,7 @@ struct TConfig {
     int m_nMaxN = 40;
     int m_nHunt = 0;  // --hunt K: past the first stopped n, K longer n asked for a key
     int m_nFrom = 0;  // --from N: the search starts at N (0: an open row's bound, else 1)
+    bool m_bPresets = false;  // --presets: the default road with the option of the known problems' presets
 };
 
 bool Selected(const TConfig& c, const TPosition& p) {
@@ -376,7 +380,9 @@ int Stipulate(const TConfig& c, std::vector<TPosition> vRows, const std::vector<
         // No mate in nProved is proved: an open row's n is the bound reached, nProved + 1.
         int nProved = p.m_sStatus == "open" ? p.m_nMoves - 1 : 0;
         std::string sNoMate;  // the longest no-mate proof: "no mate in k (road, s)"
-        if (nProved > 0 && p.m_sNote.rfind("no mate in", 0) == 0) sNoMate = p.m_sNote.substr(0, p.m_sNote.find(';'));
+        // The note's first part, up to the ';' after its parenthesis (which may hold one too).
+        if (nProved > 0 && p.m_sNote.rfind("no mate in", 0) == 0)
+            sNoMate = p.m_sNote.substr(0, p.m_sNote.find(';', p.m_sNote.find(')') == std::string::npos ? 0 : p.m_sNote.find(')')));
         const int nStart = c.m_nFrom > 0 ? c.m_nFrom : nProved + 1;
         std::string sStopped;  // the runs stopped at the cap
         bool bFound = false;
@@ -612,6 +618,8 @@ int main(int argc, char** argv) {
             c.m_osDefaultArgs = argv[++i];
         } else if (s == "--plain-args" && bValue) {
             c.m_osPlainArgs = argv[++i];
+        } else if (s == "--presets") {
+            c.m_bPresets = true;
         } else if (s == "--cli" && bValue) {
             c.m_sCli = argv[++i];
         } else if (s == "--stipulate") {
@@ -657,10 +665,17 @@ int main(int argc, char** argv) {
     const std::string sDefaultArgs = c.m_osDefaultArgs.value_or(
         bKnowsPlain ? "" : "--heuristics on --white-scorer on --special-scorer on --reply-scorers on --quicker-mates");
     const std::string sPlainArgs = c.m_osPlainArgs.value_or(bKnowsPlain ? "--plain" : "");
-    const TRoad roadDefault{"default", SplitWords(sDefaultArgs)};
+    TRoad roadDefault{"default", SplitWords(sDefaultArgs)};
+    if (c.m_bPresets) {
+        // An options file under another name than options.ini: the plain road reads none.
+        const std::string sIni = g_sWorkDir + "/presets.ini";
+        std::ofstream(sIni) << "[chess]\nUsePredefinedIndications=1\n";
+        roadDefault.m_vArgs.insert(roadDefault.m_vArgs.end(), {"--options", sIni});
+    }
     const TRoad roadPlain{"plain", SplitWords(sPlainArgs)};
-    std::fprintf(c.m_bStipulate ? stderr : stdout, "program: %s\ndefault road: solve%s%s\nplain road:   solve%s%s\ncap: %.0f s per run\n",
-                 c.m_sCli.c_str(), sDefaultArgs.empty() ? "" : " ", sDefaultArgs.c_str(), sPlainArgs.empty() ? "" : " ",
+    std::fprintf(c.m_bStipulate ? stderr : stdout, "program: %s\ndefault road: solve%s%s%s\nplain road:   solve%s%s\ncap: %.0f s per run\n",
+                 c.m_sCli.c_str(), sDefaultArgs.empty() ? "" : " ", sDefaultArgs.c_str(),
+                 c.m_bPresets ? " (with UsePredefinedIndications=1)" : "", sPlainArgs.empty() ? "" : " ",
                  sPlainArgs.c_str(), c.m_fCap);
     const int nExit = c.m_bStipulate ? Stipulate(c, vRows, vComments, roadDefault, roadPlain) : Bench(c, vRows, roadDefault, roadPlain);
     std::error_code ec;

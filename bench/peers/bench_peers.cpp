@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "solving/engine_setup.h"
+#include "engine/threads/processor_counts.h"
 #include "core/heuristic_rules.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/replies/reply_mate_probe.h"
@@ -71,6 +72,7 @@ bool EnableTables(const std::filesystem::path& dir) {
 
 int main(int argc, char** argv) {
     tarnwick::InstallEngineFamilies();  // as the programs start
+    (void)tarnwick::ApplyStartupCoreRule();
     std::string sPath = std::string(TARNWICK_PEER_TABLE);
     int nMaxMoves = 99;
     std::string sOnly;

@@ -12,6 +12,7 @@
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/search/run/progress.h"
+#include "engine/threads/move_split.h"
 #include "engine/threads/processor_counts.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/threads.h"
@@ -187,6 +188,24 @@ std::atomic<int> g_nFailCreationAt{-1};
 
 void detail::FailLevelThreadCreationAt(int n) noexcept { g_nFailCreationAt.store(n); }
 
+namespace {
+// The places a level holds in its run's thread budget, given back when the level ends.
+class TSplitPlaces {
+public:
+    TSplitPlaces(TSplitRun* pRun, int nWant) noexcept : m_pRun(pRun), m_nTaken(pRun && nWant > 0 ? pRun->Reserve(nWant) : 0) {}
+    ~TSplitPlaces() {
+        if (m_pRun && m_nTaken > 0) m_pRun->Release(m_nTaken);
+    }
+    TSplitPlaces(const TSplitPlaces&) = delete;
+    TSplitPlaces& operator=(const TSplitPlaces&) = delete;
+    [[nodiscard]] int Taken() const noexcept { return m_nTaken; }
+
+private:
+    TSplitRun* m_pRun;
+    int m_nTaken;
+};
+}  // namespace
+
 TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node, std::uint8_t nMoveCount,
                                  const TMove* pMoves) {
     // 1.
@@ -216,6 +235,16 @@ TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node
         if (pProblem && pProblem->m_nLevelThreads > 1) n = std::min<int>(n, pProblem->m_nLevelThreads);
     }
     n = std::clamp(n, 1, kMaxLevelThreads);
+    // Within a run of a thread budget the level takes only places that are free: the spawning
+    // thread's own (it waits) and those no worker or helper holds. Without a spare place the
+    // node is searched here, so a split never runs more threads than the run was given (nor
+    // pays for the clones of threads that would only share the cores).
+    TSplitRun* const pRun = static_cast<TSplitRun*>(td.m_pSplitRun);
+    TSplitPlaces places(pRun, n - 1);
+    if (pRun) {
+        if (places.Taken() == 0) return kSplitNotMade;
+        n = places.Taken() + 1;
+    }
 
     // 4, 5.
     const std::int32_t nBase = AcquireLevelThreadNumbers(n);

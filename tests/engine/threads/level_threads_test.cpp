@@ -16,6 +16,7 @@
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/move_split.h"
 #include "engine/threads/thread_setup.h"
 #include "problem/chess_problem.h"
 
@@ -210,6 +211,46 @@ TEST(SpawnLevelThreads, AFailingThreadNeverAnswersNoMate) {
         ADD_FAILURE() << "the split answered";
     } catch (const ChessException& e) {
         EXPECT_STREQ(e.GetText(), "injected level failure");
+    }
+    ClearFindMateLevelInstances();
+}
+
+// Within a run's thread budget a level takes only the places no worker holds, besides the
+// spawning thread's own: a full run searches the node in the caller, a run with free places
+// splits over them and gives them back.
+std::atomic<int> g_nLevelThreadsEntered{0};
+TSearchResult FakeCountThreads(TChessboard& node, std::uint16_t nDepth) {
+    g_nLevelThreadsEntered.fetch_add(1);
+    return FakeTakeMoves(node, nDepth);
+}
+
+TEST(SpawnLevelThreads, ALevelTakesOnlyTheFreePlacesOfItsRun) {
+    TSplitFixture f("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1", 8);
+    ASSERT_NE(f.pNode, nullptr);
+    ClearFindMateLevelInstances();
+    RegisterFindMateLevelInstance({kTuple, &FakeCountThreads});
+    g_nMateIndex.store(-1);
+    struct TCase {
+        int m_nBudget, m_nBusy;  // the busy places count the spawning thread
+        int m_nThreads;          // level threads expected, 0: no split
+    };
+    for (const TCase& c : {TCase{4, 4, 0}, TCase{4, 2, 3}, TCase{8, 1, 8}, TCase{32, 1, 8}}) {
+        TSplitRun run(c.m_nBudget);
+        for (int i = 0; i < c.m_nBusy; ++i) run.Enter();
+        ThreadState(*f.pNode).m_pSplitRun = &run;
+        for (auto& n : g_aTaken) n.store(0);
+        g_nLevelThreadsEntered.store(0);
+        const TSearchResult r = SpawnLevelThreads<0, 0, 0, 1, 0, 9>(*f.pNode, std::uint8_t(f.nCount), f.aNodeMoves.data());
+        ThreadState(*f.pNode).m_pSplitRun = nullptr;
+        EXPECT_EQ(run.Running(), c.m_nBusy) << "the level gives its places back";
+        if (c.m_nThreads == 0) {
+            EXPECT_EQ(r, kSplitNotMade) << "budget " << c.m_nBudget;
+            EXPECT_EQ(g_nLevelThreadsEntered.load(), 0);
+            continue;
+        }
+        EXPECT_EQ(r, RESULT_NO_MATE);
+        EXPECT_EQ(g_nLevelThreadsEntered.load(), c.m_nThreads) << "budget " << c.m_nBudget << ", busy " << c.m_nBusy;
+        for (int i = 0; i < f.nCount; ++i) EXPECT_EQ(g_aTaken[std::size_t(i)].load(), 1) << "move " << i;
     }
     ClearFindMateLevelInstances();
 }
