@@ -30,6 +30,28 @@ constexpr int kDiagonals[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};    // +9,
 constexpr int kLines[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};          // -8, +8, -1, +1
 constexpr int kWhiteDiagonals[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};  // +9, -7, +7, -9
 
+// Calls add(s) once for each White knight that attacks t (file f, rank r). The jump table repeats
+// offsets near the edge, so without the piece squares each knight is marked as seen.
+template <class TAdd>
+void ForEachWhiteKnightOn(const TChessboard& b, int f, int r, TAdd&& add) noexcept {
+    if (!b.m_nWhiteKnights) return;
+    if (b.m_bWhitePieceSquaresValid) {
+        for (int i = 0; i < b.m_nWhiteKnights && i < 2; ++i) {
+            const int s = b.m_whiteKnightSquares[i];
+            if (s < 64 && Abs(FileOf(s) - f) * Abs(RankOf(s) - r) == 2) add(s);
+        }
+        return;
+    }
+    const int t = SquareOf(f, r);
+    std::uint64_t uSeen = 0;
+    for (const int nOff : KnightJumpTable(t)) {
+        const int s = t + nOff;
+        if (b.m_board[s] != WHITE_KNIGHT || (uSeen >> s & 1)) continue;
+        uSeen |= std::uint64_t(1) << s;
+        add(s);
+    }
+}
+
 }  // namespace
 
 bool FindBlackAttackerPinMarked(const TChessboard& b, int f, int r, std::uint8_t* pOut) noexcept {
@@ -86,23 +108,7 @@ std::uint8_t ListWhiteAttackersNoKingXrayUnpinned(const TChessboard& b, int f, i
             }
         }
     }
-    if (b.m_nWhiteKnights) {
-        if (b.m_bWhitePieceSquaresValid) {
-            for (int i = 0; i < b.m_nWhiteKnights && i < 2; ++i) {
-                const int s = b.m_whiteKnightSquares[i];
-                if (s < 64 && Abs(FileOf(s) - f) * Abs(RankOf(s) - r) == 2) Add(s, 0);
-            }
-        } else {
-            // The jump table repeats offsets near the edge: each knight is listed once.
-            std::uint64_t uSeen = 0;
-            for (const int nOff : KnightJumpTable(t)) {
-                const int s = t + nOff;
-                if (b.m_board[s] != WHITE_KNIGHT || (uSeen >> s & 1)) continue;
-                uSeen |= std::uint64_t(1) << s;
-                Add(s, 0);
-            }
-        }
-    }
+    ForEachWhiteKnightOn(b, f, r, [&](int s) { Add(s, 0); });
     // Along each ray every White slider of the ray's kind before the first other man: the first
     // plain, the ones behind it x-ray; a pinned one is left out but still counts as the first.
     const auto Rays = [&](const int (&aDirs)[4][2], std::uint8_t ucMask) {
@@ -130,22 +136,7 @@ std::uint8_t ListWhiteAttackersNoKingPinMarked(const TChessboard& b, int f, int 
         if (f > 0 && b.m_board[SquareOf(f - 1, r - 1)] == WHITE_PAWN) Add(SquareOf(f - 1, r - 1));
         if (f < 7 && b.m_board[SquareOf(f + 1, r - 1)] == WHITE_PAWN) Add(SquareOf(f + 1, r - 1));
     }
-    if (b.m_nWhiteKnights) {
-        if (b.m_bWhitePieceSquaresValid) {
-            for (int i = 0; i < b.m_nWhiteKnights && i < 2; ++i) {
-                const int s = b.m_whiteKnightSquares[i];
-                if (s < 64 && Abs(FileOf(s) - f) * Abs(RankOf(s) - r) == 2) Add(s);
-            }
-        } else {
-            std::uint64_t uSeen = 0;
-            for (const int nOff : KnightJumpTable(t)) {
-                const int s = t + nOff;
-                if (b.m_board[s] != WHITE_KNIGHT || (uSeen >> s & 1)) continue;
-                uSeen |= std::uint64_t(1) << s;
-                Add(s);
-            }
-        }
-    }
+    ForEachWhiteKnightOn(b, f, r, Add);
     const auto Rays = [&](const int (&aDirs)[4][2], std::uint8_t ucMask) {
         for (const auto& d : aDirs)
             for (int x = f + d[0], y = r + d[1]; IsFileRankOnBoard(x, y); x += d[0], y += d[1]) {
