@@ -497,12 +497,15 @@ TEST_F(RegressionRunTest, EndingTheRunAtOnceRestoresTheMirror) {
 
 // Refused while the shown problem is solved; Cancel starts nothing.
 TEST_F(RegressionRunTest, RefusedWhileSolvingAndOnCancel) {
-    OpenText("1 #1 { FEN: k7/8/1K6/8/8/8/8/7R }\n");
+    // A long problem, so that its solve is surely still running when the regression is asked for
+    // (a mate in one could end first); the solve is stopped afterwards.
+    OpenText("1 #6 { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 }\n");
     m_pPrompt->Script({platform::TPromptAnswer::Cancel});
     EXPECT_FALSE(m_pModel->StartRegressionRun(false));
     EXPECT_FALSE(m_pModel->IsRegressionRunActive());
     ASSERT_TRUE(m_pModel->StartSolving(false));
     EXPECT_FALSE(m_pModel->StartRegressionRun(false));
+    m_pModel->StopSolving();
     for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_pModel->OnSolveFinished();
