@@ -45,6 +45,7 @@ bool TSolveRun::Start(TChessProblem& problem, const TSolveRequest& request, std:
     if (IsRunning()) return false;
     Join();
     m_pPosition.reset();
+    m_pDefenceSource.reset();
     return Launch(problem, problem, TRunKind::StartPosition, request, std::move(fnDone));
 }
 
@@ -56,9 +57,18 @@ bool TSolveRun::StartPosition(TChessProblem& subject, std::unique_ptr<TPositionP
     // (a file command may free it during the run).
     m_registerKeys = {};
     m_registerReplies = {};
-    if (eKind == TRunKind::BestDefence && pWork->m_problem.GetPosition())
+    m_pDefenceSource.reset();
+    if (eKind == TRunKind::BestDefence && pWork->m_problem.GetPosition()) {
         if (const TAggregatedTemporaryChessboardRegister* pKnown = subject.GetTempRegister())
             m_registerReplies = ReadRegisterReplies(PlainCopy(*pWork->m_problem.GetPosition()), *pKnown);
+        if (subject.GetPosition()) {
+            try {
+                m_pDefenceSource = std::make_unique<TChessProblem>(subject);
+            } catch (...) {
+                m_pDefenceSource.reset();  // the defence then runs without heuristics
+            }
+        }
+    }
     if (eKind == TRunKind::LaterPosition && pWork->m_problem.GetPosition())
         if (const TAggregatedTemporaryChessboardRegister* pKnown = subject.GetTempRegister()) {
             TChessboard root = PlainCopy(*pWork->m_problem.GetPosition());
@@ -237,7 +247,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                 outcome.m_eCompletion = TSearchCompletion::Complete;
                 ucDefence = RESULT_MATE;
             } else {
-                TBestDefenceOutcome defence = SolveBestDefence(problem);
+                TBestDefenceOutcome defence = SolveBestDefence(problem, m_pDefenceSource.get());
                 outcome.m_vKeys = std::move(defence.m_vRefutations);
                 outcome.m_eCompletion = defence.m_eCompletion;
                 outcome.m_sError = std::move(defence.m_sError);
