@@ -57,14 +57,12 @@ bool TSolveRun::StartPosition(TChessProblem& subject, std::unique_ptr<TPositionP
     m_registerKeys = {};
     m_registerReplies = {};
     if (eKind == TRunKind::BestDefence && pWork->m_problem.GetPosition())
-        if (const TAggregatedTemporaryChessboardRegister* pKnown = subject.GetTempRegister())
-            m_registerReplies = ReadRegisterReplies(PlainCopy(*pWork->m_problem.GetPosition()), *pKnown);
-    if (eKind == TRunKind::LaterPosition && pWork->m_problem.GetPosition())
-        if (const TAggregatedTemporaryChessboardRegister* pKnown = subject.GetTempRegister()) {
-            TChessboard root = PlainCopy(*pWork->m_problem.GetPosition());
-            root.m_pParent = nullptr;
-            m_registerKeys = MatingMovesFromRegister(root, *pKnown);
-        }
+        m_registerReplies = ReadRegisterReplies(*pWork->m_problem.GetPosition(), subject);
+    if (eKind == TRunKind::LaterPosition && pWork->m_problem.GetPosition()) {
+        TChessboard root = PlainCopy(*pWork->m_problem.GetPosition());
+        root.m_pParent = nullptr;
+        m_registerKeys = MatingMovesFromRegister(root, subject);
+    }
     m_pPosition = std::move(pWork);
     return Launch(subject, m_pPosition->m_problem, eKind, request, std::move(fnDone));
 }
