@@ -26,8 +26,8 @@ namespace tarnwick {
 // mate, is false.
 [[nodiscard]] bool IsMateKnownAfterBlackMove(TChessboard& node, const TMove& move);
 
-// What the register proves at a position with Black to move, read once when a run starts (on the
-// thread that owns the register, so that the run may use it after the register is gone).
+// What the register proves at a position with Black to move, read once when a run starts,
+// before its search (the run's own problem has a register of its own).
 struct TRegisterReplies {
     std::vector<TMove> m_vReplies;          // Black's legal replies
     std::vector<char> m_vMateKnown;         // IsMateKnownAfterBlackMove for each reply
