@@ -172,9 +172,6 @@ private:
     std::unique_ptr<TPositionProblem> m_pPosition;
     TRegisterKeys m_registerKeys;          // what the register pass proved before a later-position run
     TRegisterReplies m_registerReplies;    // what the register proves after each reply of a best defence
-    // A copy of the solved problem, taken when a best defence starts: the defence's heuristics come
-    // from its start position (the problem itself may be freed during the run).
-    std::unique_ptr<TChessProblem> m_pDefenceSource;
     std::optional<TOnlyReply> m_onlyReply;
     std::optional<TEliminatedDefence> m_eliminated;
     std::optional<TStoredAnswer> m_stored;
