@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -91,6 +92,45 @@ TEST(DefenceHeuristics, RefutationsAndVerdictAsWithoutHeuristics) {
                 nCompared, nUnderHeuristics, nRelaxed, nDecidedUnderHeuristics, fWith, fWithout);
     EXPECT_GT(nCompared, 20);
     EXPECT_GT(nUnderHeuristics, 0);
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The preliminary analysis works on a copy: the problem's heuristics dialog and solutions report
+// are not called, and its board stays. No heuristics: a position with Black in check (no White-
+// to-move view of it), or the detection switched off.
+TEST(DefenceHeuristics, ThePreliminaryAnalysisWorksOnACopy) {
+    InstallEngineFamilies();
+    TChessProblem source;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(source, history, "8/8/8/8/8/k7/8/4K2R w - - 0 1", 4, sError)) << sError;
+    int nDialogs = 0, nReports = 0;
+    source.m_fnHeuristicsDialog = [&](TChessProblem&, TChessboard&) {
+        ++nDialogs;
+        return true;
+    };
+    source.m_fnSolutions = [&](std::uint32_t, const char*, std::uint32_t, const wchar_t*) { ++nReports; };
+    const TChessboard before = *source.GetPosition();
+    EXPECT_NE(CopyProblemForDefence(source, nullptr), 0u) << "a lone rook's mate gets heuristics";
+    EXPECT_EQ(nDialogs, 0);
+    EXPECT_EQ(nReports, 0);
+    EXPECT_EQ(std::memcmp(before.m_board, source.GetPosition()->m_board, 64), 0);
+    {
+        const TDetectionSwitch off(false);
+        EXPECT_EQ(CopyProblemForDefence(source, nullptr), 0u);
+    }
+    TChessProblem checked;
+    ASSERT_TRUE(SetUpDefenceFromFen(checked, "k7/8/1K6/8/8/8/8/Q7 b - - 0 1", 2, sError)) << sError;
+    EXPECT_EQ(CopyProblemForDefence(checked, nullptr), 0u) << "Black in check has no White-to-move view";
+    const TBestDefenceOutcome outcome = SolveBestDefence(checked);
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(outcome.m_uHeur, 0u);
+    EXPECT_TRUE(outcome.m_bExhaustivePass);
 }
 
 }  // namespace
