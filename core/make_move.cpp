@@ -512,6 +512,95 @@ std::int8_t MakeBlackMoveIn(TChessboard& b, TMove& move, std::uint8_t ucLegal) n
     return bHopeless ? MAKE_HOPELESS : MAKE_DONE;
 }
 
+// Both verdicts put the moved man on its target for the length of the tests and ask the same
+// questions on the same board as the make-move does: the counters are the parent's, which the
+// make-move changes only by a promotion (the new piece stands on the target and is found by the
+// direct test) or by a capture of the other side's men (not read by these tests).
+std::int8_t WhiteMoveCheckVerdict(TChessboard& b, const TMove& move) noexcept {
+    if (b.Heur != 0 || b.OneColorPlayState() != 0) return MOVE_NOT_JUDGED;
+    const int f = move.m_from, t = move.m_to;
+    if (f >= 64 || t >= 64 || f == t) return MOVE_NOT_JUDGED;
+    const std::uint8_t ucMover = b.m_board[f];
+    if (!IsWhiteMan(ucMover)) return MOVE_IS_REFUSED;
+    const std::uint8_t k = PieceKind(ucMover);
+    const std::uint8_t c = b.m_board[t];
+    if (IsWhiteMan(c) || c == BLACK_KING) return MOVE_NOT_JUDGED;
+    const std::uint8_t ucPromotion = move.PromotionKind();
+    std::uint8_t ucPlaced = ucMover;
+    if (k == FIG_PAWN) {
+        if (c == EMPTY && FileOf(t) != FileOf(f)) return MOVE_NOT_JUDGED;  // en passant
+        if (ucPromotion != 0 || RankOf(t) == 7) {
+            if (RankOf(t) != 7 || !IsValidPromotionKind(ucPromotion)) return MOVE_IS_REFUSED;
+            ucPlaced = std::uint8_t(FIG_WHITE | ucPromotion);
+        }
+    } else if (ucPromotion != 0) {
+        return MOVE_IS_REFUSED;
+    } else if (k == FIG_KING) {
+        const int nDf = FileOf(t) - FileOf(f);
+        if (f == 4 && (nDf == 2 || nDf == -2)) return MOVE_NOT_JUDGED;  // castling
+    }
+    b.m_board[t] = ucPlaced;
+    b.m_board[f] = EMPTY;
+    bool bLegal;
+    if (k == FIG_KING)
+        bLegal = !IsAttackedByBlack(b, FileOf(t), RankOf(t));
+    else if (b.IsWhiteInCheck())
+        bLegal = !IsAttackedByBlack(b, b.m_cWhiteKingFile, b.m_cWhiteKingRank);
+    else
+        bLegal = SliderThrough<false>(b, b.WhiteKingSquare(), f) < 0;
+    bool bCheck = false;
+    if (bLegal) {
+        const int nKing = b.BlackKingSquare();
+        bCheck = ManAttacks(b.m_board, t, nKing) || SliderThrough<true>(b, nKing, f) >= 0;
+    }
+    b.m_board[f] = ucMover;
+    b.m_board[t] = c;
+    return !bLegal ? MOVE_IS_REFUSED : bCheck ? MOVE_GIVES_CHECK : MOVE_GIVES_NO_CHECK;
+}
+
+std::int8_t BlackMoveCheckVerdict(TChessboard& b, const TMove& move) noexcept {
+    if (b.Heur != 0 || b.OneColorPlayState() != 0) return MOVE_NOT_JUDGED;
+    const int f = move.m_from, t = move.m_to;
+    if (f >= 64 || t >= 64 || f == t) return MOVE_NOT_JUDGED;
+    const std::uint8_t ucMover = b.m_board[f];
+    if (!IsBlackMan(ucMover)) return MOVE_IS_REFUSED;
+    const std::uint8_t k = PieceKind(ucMover);
+    const std::uint8_t c = b.m_board[t];
+    // A captured White piece leaves White's cached squares first: the make-move's tests read them.
+    if (c != EMPTY && c != WHITE_PAWN) return MOVE_NOT_JUDGED;
+    const std::uint8_t ucPromotion = move.PromotionKind();
+    std::uint8_t ucPlaced = ucMover;
+    if (k == FIG_PAWN) {
+        if ((ucMover & FIG_MARKED) && FileOf(f) == FileOf(t)) return MOVE_IS_REFUSED;
+        if (c == EMPTY && FileOf(t) != FileOf(f)) return MOVE_NOT_JUDGED;  // en passant
+        if (ucPromotion != 0 || RankOf(t) == 0) {
+            if (RankOf(t) != 0 || !IsValidPromotionKind(ucPromotion)) return MOVE_IS_REFUSED;
+            ucPlaced = std::uint8_t(FIG_BLACK | ucPromotion);
+        }
+    } else if (ucPromotion != 0) {
+        return MOVE_IS_REFUSED;
+    } else if (k == FIG_KING && f == 60 && (t == 62 || t == 58)) {
+        return MOVE_NOT_JUDGED;  // castling
+    }
+    b.m_board[t] = ucPlaced;
+    b.m_board[f] = EMPTY;
+    bool bLegal;
+    if (k == FIG_KING)
+        bLegal = !IsAttackedByWhite(b, FileOf(t), RankOf(t));
+    else if (b.IsBlackInCheck())
+        bLegal = !IsAttackedByWhite(b, b.m_cBlackKingFile, b.m_cBlackKingRank);
+    else
+        bLegal = SliderThrough<true>(b, b.BlackKingSquare(), f) < 0;
+    bool bCheck = false;
+    if (bLegal) {
+        const int nKing = b.WhiteKingSquare();
+        bCheck = ManAttacks(b.m_board, t, nKing) || SliderThrough<false>(b, nKing, f) >= 0;
+    }
+    b.m_board[f] = ucMover;
+    b.m_board[t] = c;
+    return !bLegal ? MOVE_IS_REFUSED : bCheck ? MOVE_GIVES_CHECK : MOVE_GIVES_NO_CHECK;
+}
+
 std::int8_t MakeBlackMove(TChessboard& b, TMove& move, std::uint8_t ucLegal) noexcept {
     return MakeBlackMoveIn<TMakeForm::Engine>(b, move, ucLegal);
 }

@@ -42,6 +42,20 @@ bool MakeWhitePass(TChessboard& child) noexcept;
 // king-safety tests are skipped.
 std::int8_t MakeBlackMove(TChessboard& child, TMove& move, std::uint8_t ucLegal) noexcept;
 
+// What a generated move would give, found without making it: the ordering of the searches asks
+// this of every move of a list and makes only the moves it searches. Exactly what the make-move
+// would answer (made and the other king in check, made without check, refused) wherever the
+// answer is given; not judged are the moves whose make-move reads more than the two squares of
+// the move (castling, en passant, a Black capture of a White piece, which updates White's cached
+// squares first), and every move under active heuristics or a one-colour mode (their hooks may
+// refuse): those the caller makes. The board is the same on return as on entry.
+inline constexpr std::int8_t MOVE_GIVES_CHECK = 1;
+inline constexpr std::int8_t MOVE_GIVES_NO_CHECK = 0;
+inline constexpr std::int8_t MOVE_IS_REFUSED = -1;
+inline constexpr std::int8_t MOVE_NOT_JUDGED = -2;
+[[nodiscard]] std::int8_t WhiteMoveCheckVerdict(TChessboard& b, const TMove& move) noexcept;
+[[nodiscard]] std::int8_t BlackMoveCheckVerdict(TChessboard& b, const TMove& move) noexcept;
+
 // The window's make-moves: the same bookkeeping of the node without the engine's verdicts on the
 // line (what the user plays, replays or reads on the board is chess, not the search's view of
 // it). Same calling convention as above; true made, false refused (never "hopeless").
