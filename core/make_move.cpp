@@ -558,6 +558,103 @@ std::int8_t WhiteMoveCheckVerdict(TChessboard& b, const TMove& move) noexcept {
     return !bLegal ? MOVE_IS_REFUSED : bCheck ? MOVE_GIVES_CHECK : MOVE_GIVES_NO_CHECK;
 }
 
+TWhiteMoveChecks::TWhiteMoveChecks(TChessboard& b) noexcept : m_b(b) {
+    if (b.Heur != 0 || b.OneColorPlayState() != 0 || b.IsWhiteInCheck()) return;
+    m_bUsable = true;
+    const std::uint8_t* pB = b.m_board;
+    const int K = b.BlackKingSquare(), W = b.WhiteKingSquare();
+    for (const std::int8_t nOff : KnightJumpTable(K)) m_uKnightChecks |= std::uint64_t(1) << (K + nOff);
+    // A White pawn on s attacks s + 7 (towards the a-file) and s + 9.
+    if (RankOf(K) >= 1) {
+        if (FileOf(K) < 7) m_uPawnChecks |= std::uint64_t(1) << (K - 7);
+        if (FileOf(K) > 0) m_uPawnChecks |= std::uint64_t(1) << (K - 9);
+    }
+    static constexpr int aSteps[8] = {8, -8, 1, -1, 9, 7, -7, -9};
+    for (int d = 0; d < 8; ++d) {
+        const int nStep = aSteps[d];
+        const bool bStraight = d < 4;
+        // From the Black king: the squares up to the first man, and a White first man with a
+        // White slider of the line behind him.
+        int s = K, n = kStepsToEdge[std::size_t(K)][std::size_t(nStep + 9)];
+        std::uint64_t uRay = 0;
+        int nFirst = -1;
+        for (; n > 0; --n) {
+            s += nStep;
+            uRay |= std::uint64_t(1) << s;
+            if (pB[s]) {
+                nFirst = s;
+                --n;
+                break;
+            }
+        }
+        (bStraight ? m_uLineChecks : m_uDiagonalChecks) |= uRay;
+        if (nFirst >= 0 && IsWhiteMan(pB[nFirst])) {
+            for (; n > 0; --n) {
+                s += nStep;
+                if (!pB[s]) continue;
+                if (bStraight ? IsWhiteLineSlider(pB[s]) : IsWhiteDiagonalSlider(pB[s]))
+                    m_uDiscoverers |= std::uint64_t(1) << nFirst;
+                break;
+            }
+        }
+        // From the White king: a White first man with a Black slider of the line behind him.
+        s = W;
+        n = kStepsToEdge[std::size_t(W)][std::size_t(nStep + 9)];
+        nFirst = -1;
+        for (; n > 0; --n) {
+            s += nStep;
+            if (pB[s]) {
+                nFirst = s;
+                --n;
+                break;
+            }
+        }
+        if (nFirst >= 0 && IsWhiteMan(pB[nFirst])) {
+            for (; n > 0; --n) {
+                s += nStep;
+                if (!pB[s]) continue;
+                if (bStraight ? IsBlackLineSlider(pB[s]) : IsBlackDiagonalSlider(pB[s]))
+                    m_uPinned |= std::uint64_t(1) << nFirst;
+                break;
+            }
+        }
+    }
+}
+
+// A quiet or capturing move of a man that is not the king and does not promote: the direct check
+// from the target (the rays were read with the man on his square; a man leaving a ray of the king
+// along that ray would have been checking already), the uncovered slider behind the from-square
+// unless the man stays on that ray, and the pin.
+std::int8_t TWhiteMoveChecks::Verdict(const TMove& move) noexcept {
+    if (!m_bUsable) return MOVE_NOT_JUDGED;
+    const int f = move.m_from, t = move.m_to;
+    if (f >= 64 || t >= 64 || f == t) return MOVE_NOT_JUDGED;
+    const std::uint8_t ucMover = m_b.m_board[f];
+    const std::uint8_t k = PieceKind(ucMover);
+    if (!IsWhiteMan(ucMover) || k == FIG_KING || move.PromotionKind() != 0) return WhiteMoveCheckVerdict(m_b, move);
+    const std::uint8_t c = m_b.m_board[t];
+    if (IsWhiteMan(c) || c == BLACK_KING) return MOVE_NOT_JUDGED;
+    if (k == FIG_PAWN && (RankOf(t) == 7 || (c == EMPTY && FileOf(t) != FileOf(f))))
+        return WhiteMoveCheckVerdict(m_b, move);
+    const std::uint64_t uFrom = std::uint64_t(1) << f, uTo = std::uint64_t(1) << t;
+    if ((m_uPinned & uFrom) && LineStep(m_b.WhiteKingSquare(), t) != LineStep(m_b.WhiteKingSquare(), f))
+        return MOVE_IS_REFUSED;
+    bool bCheck;
+    switch (k) {
+    case FIG_PAWN: bCheck = (m_uPawnChecks & uTo) != 0; break;
+    case FIG_KNIGHT: bCheck = (m_uKnightChecks & uTo) != 0; break;
+    case FIG_BISHOP: bCheck = (m_uDiagonalChecks & uTo) != 0; break;
+    case FIG_ROOK: bCheck = (m_uLineChecks & uTo) != 0; break;
+    case FIG_QUEEN: bCheck = ((m_uLineChecks | m_uDiagonalChecks) & uTo) != 0; break;
+    default: return WhiteMoveCheckVerdict(m_b, move);
+    }
+    if (!bCheck && (m_uDiscoverers & uFrom)) {
+        const int K = m_b.BlackKingSquare();
+        bCheck = LineStep(K, t) != LineStep(K, f);
+    }
+    return bCheck ? MOVE_GIVES_CHECK : MOVE_GIVES_NO_CHECK;
+}
+
 std::int8_t BlackMoveCheckVerdict(TChessboard& b, const TMove& move) noexcept {
     if (b.Heur != 0 || b.OneColorPlayState() != 0) return MOVE_NOT_JUDGED;
     const int f = move.m_from, t = move.m_to;

@@ -1,7 +1,7 @@
 // The check verdicts of generated moves against the make-move itself: on random positions and on
 // every node of short trees from positions with castling, en passant and promotions, each
-// pseudo-legal move's verdict (where one is given) is what making the move answers, and the board
-// is left as it was.
+// pseudo-legal move's verdict (where one is given) is what making the move answers, the node-wide
+// form of White's verdict agrees with it, and the board is left as it was.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,7 +17,7 @@ namespace tarnwick {
 namespace {
 
 struct TTally {
-    int m_nJudged = 0, m_nChecks = 0, m_nRefused = 0, m_nNotJudged = 0;
+    int m_nJudged = 0, m_nChecks = 0, m_nRefused = 0, m_nNotJudged = 0, m_nNodeWide = 0;
 };
 
 // Every pseudo-legal move of the side to move: the verdict against the make-move.
@@ -27,11 +27,20 @@ std::string CompareVerdicts(TChessboard& node, TTally& tally) {
     const int n = bWhite ? GenerateWhiteMoveList(node, aMoves) : GenerateBlackReplyList(node, aMoves);
     std::uint8_t aBoard[64];
     std::memcpy(aBoard, node.m_board, 64);
+    TWhiteMoveChecks checks(node);
     for (int i = 0; i < n; ++i) {
         const TMove move = aMoves[i];
         const std::int8_t v = bWhite ? WhiteMoveCheckVerdict(node, move) : BlackMoveCheckVerdict(node, move);
         const std::string sWhere = GetFENString(node, false) + " " + MoveToUci(move);
         if (std::memcmp(aBoard, node.m_board, 64) != 0) return "board changed: " + sWhere;
+        if (bWhite) {
+            // The node-wide form gives the same verdict wherever it gives one.
+            const std::int8_t w = checks.Verdict(move);
+            if (std::memcmp(aBoard, node.m_board, 64) != 0) return "board changed: " + sWhere;
+            if (w != MOVE_NOT_JUDGED && w != v)
+                return "node-wide verdict " + std::to_string(w) + ", verdict " + std::to_string(v) + ": " + sWhere;
+            tally.m_nNodeWide += w != MOVE_NOT_JUDGED;
+        }
         if (v == MOVE_NOT_JUDGED) {
             ++tally.m_nNotJudged;
             continue;
@@ -68,6 +77,7 @@ TEST(MoveCheckVerdict, AgreesWithTheMakeMoveOnRandomPositions) {
     EXPECT_GT(tally.m_nJudged, 200000);
     EXPECT_GT(tally.m_nChecks, 10000);
     EXPECT_GT(tally.m_nRefused, 10000);
+    EXPECT_GT(tally.m_nNodeWide, 100000);
 }
 
 TEST(MoveCheckVerdict, AgreesWithTheMakeMoveAlongLines) {

@@ -208,8 +208,9 @@ void StoreMatesForOtherPromotions(TChessboard& node) {
 int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
     TMove aQuiet[kWhiteListSize];
     int nChecks = 0, nQuiet = 0;
+    TWhiteMoveChecks checks(node);
     for (int i = 0; i < nCount; ++i) {
-        std::int8_t v = WhiteMoveCheckVerdict(node, pMoves[i]);
+        std::int8_t v = checks.Verdict(pMoves[i]);
         if (v == MOVE_NOT_JUDGED) {
             TChessboard& child = PrepareChild(node);
             TMove move = pMoves[i];
@@ -853,8 +854,8 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     bool bMadeAny = false;
 
     // The reply that last refuted at this ply is tried before any list is generated: most
-    // nodes are refuted by it. It is made only when it is a move of this position, and it
-    // counts only when it leaves the Black king out of check.
+    // nodes are refuted by it. It is made only when it is a move of this position (castling is
+    // not), and the make-move refuses it when it leaves the Black king in check.
     const TMove killer = td.m_aKillerReplies[std::size_t(nPlies)];
     bool bKillerDone = false;
     if (pHandedReplies == nullptr && IsKillerReplyPlayable(node, killer)) {
@@ -862,7 +863,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         TChessboard& child = PrepareChild(node);
         TMove reply = killer;
         const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
-        if (ucMade != 0 && !IsAttackedByWhite(child, child.m_cBlackKingFile, child.m_cBlackKingRank)) {
+        if (ucMade != 0) {
             bKillerDone = true;
             bMadeAny = true;
             if constexpr (bLogMoves) LogMove(child);
