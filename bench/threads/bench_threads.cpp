@@ -1,4 +1,4 @@
-// bench_threads [--plain] [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--same-move on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--spin-us U] [--close-spin-us U] [--awake-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--moves] [--tables DIR] [TSV]:
+// bench_threads [--plain] [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--same-move on|off] [--head-start-ms M] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--spin-us U] [--close-spin-us U] [--awake-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--moves] [--tables DIR] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -24,6 +24,7 @@
 // With --moves (implies --stats) each many-thread row lists the first-move searches that took at
 // least a tenth of the run's virtual end: move index, worker, pass (2 without heuristics, 3 the
 // proof without them of a mate found under them), result and virtual start and end.
+// --head-start-ms M: how long the first worker of a short or first-key run searches alone.
 // --same-move on|off sets the option that lets two first-move workers analyse one move (on by
 // default, as in the program).
 // With --forced-mate on each problem's heuristic options force SH_FINDFORCEDMATE (and the
@@ -179,6 +180,8 @@ int main(int argc, char** argv) {
         else if (s == "--heuristics" && i + 1 < argc)
             road.m_bHeuristics = road.m_bForcedMatePasses = std::string(argv[++i]) != "off";
         else if (s == "--first") g_bFirstKeyOnly = true;
+        else if (s == "--head-start-ms" && i + 1 < argc)
+            tarnwick::ShortRunHeadStartMs.store(std::uint32_t(std::max(0, std::atoi(argv[++i]))));
         else if (s == "--same-move" && i + 1 < argc)
             tarnwick::Options().m_bLetAnalyzeTheSameMoveInTwoThreads = std::string(argv[++i]) != "off";
         else if (s == "--stats") g_bStats = true;
