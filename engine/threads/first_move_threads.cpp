@@ -855,12 +855,8 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             TRootProofProbeScope rootProbe(node);
             rootProbe.Run();
             // Otherwise the scorer of White's lists when it is on (order only: the root keeps
-            // every move, so its cut is not taken), else checks first. Below six plies the
-            // checks come first as in the one-thread entry: there the scorer alone took longer
-            // (10-20 ms on the peer set's three-movers) than the whole one-thread solve, which
-            // made every such run later at many threads than at one.
-            const TWhiteMoveScorer fnScore = nPlies >= 6 ? WhiteMoveScorerInUse() : nullptr;
-            if (fnScore) {
+            // every move, so its cut is not taken), else checks first.
+            if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
                 int nMateFound = 0;
                 std::uint8_t ucProved = 0;
                 (void)fnScore(node, nCount, aMoves.data(), &nMateFound, &ucProved, false, nullptr);
