@@ -1,4 +1,4 @@
-// bench_threads [--plain] [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--spin-us U] [--close-spin-us U] [--awake-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--tables DIR] [TSV]:
+// bench_threads [--plain] [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--same-move on|off] [--head-start-ms M] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--spin-us U] [--close-spin-us U] [--awake-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--moves] [--tables DIR] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -21,6 +21,12 @@
 // (--wake-us U charges U microseconds to the virtual clock for each helper's start and each
 // node's resumption after waiting); the totals end with the virtual speed-up (one thread's
 // processor time over the many-thread virtual end), a figure a loaded machine changes little.
+// With --moves (implies --stats) each many-thread row lists the first-move searches that took at
+// least a tenth of the run's virtual end: move index, worker, pass (2 without heuristics, 3 the
+// proof without them of a mate found under them), result and virtual start and end.
+// --head-start-ms M: how long the first worker of a short or first-key run searches alone.
+// --same-move on|off sets the option that lets two first-move workers analyse one move (on by
+// default, as in the program).
 // With --forced-mate on each problem's heuristic options force SH_FINDFORCEDMATE (and the
 // detection is on), so the worker loops of the forced-mate passes try the first moves.
 // With --tables DIR the verified endgame tables under DIR/Precalc are probed, as `solve --tables`
@@ -82,6 +88,7 @@ struct TRun {
 };
 
 bool g_bStats = false;  // --stats
+bool g_bMoves = false;  // --moves
 
 double ProcessCpuSeconds() {
     timespec ts{};
@@ -173,7 +180,12 @@ int main(int argc, char** argv) {
         else if (s == "--heuristics" && i + 1 < argc)
             road.m_bHeuristics = road.m_bForcedMatePasses = std::string(argv[++i]) != "off";
         else if (s == "--first") g_bFirstKeyOnly = true;
+        else if (s == "--head-start-ms" && i + 1 < argc)
+            tarnwick::ShortRunHeadStartMs.store(std::uint32_t(std::max(0, std::atoi(argv[++i]))));
+        else if (s == "--same-move" && i + 1 < argc)
+            tarnwick::Options().m_bLetAnalyzeTheSameMoveInTwoThreads = std::string(argv[++i]) != "off";
         else if (s == "--stats") g_bStats = true;
+        else if (s == "--moves") g_bStats = g_bMoves = true;
         else if (s == "--wake-us" && i + 1 < argc) tarnwick::VirtualWakeUpUs.store(std::uint32_t(std::max(0, std::atoi(argv[++i]))));
         else if (s == "--no-base") bBase = false;
         else if (s == "--tables" && i + 1 < argc) sTables = argv[++i];
@@ -303,6 +315,23 @@ int main(int argc, char** argv) {
                             static_cast<unsigned long long>(st.m_nHelperJobs),
                             static_cast<unsigned long long>(st.m_nFutileWakeups));
             std::printf("\n");
+            if (g_bMoves && aCounts[i] > 1) {
+                // The first-move searches that took at least a tenth of the run's virtual end.
+                std::vector<tarnwick::TFirstMoveSpan> v = st.m_vFirstMoves;
+                std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.m_nStartUs < b.m_nStartUs; });
+                int nShort = 0;
+                for (const tarnwick::TFirstMoveSpan& span : v) {
+                    const double fSpan = double(span.m_nEndUs - span.m_nStartUs) * 1e-6;
+                    if (fSpan * 10 < fVirtual) {
+                        ++nShort;
+                        continue;
+                    }
+                    std::printf("        #%-3d worker %2d pass %d result %4d  %.3f-%.3f (%.3f)\n", span.m_nMove, span.m_nWorker,
+                                span.m_ucSearchType, int(std::int8_t(span.m_ucResult)), double(span.m_nStartUs) * 1e-6,
+                                double(span.m_nEndUs) * 1e-6, fSpan);
+                }
+                std::printf("        and %d shorter searches of first moves\n", nShort);
+            }
         }
         std::fflush(stdout);
     }

@@ -173,9 +173,15 @@ void OrderRootMovesChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
     std::copy(aQuiet.begin(), aQuiet.begin() + nQuiet, pMoves + nChecks);
 }
 
-// The workers of a run that take the passes under heuristics: a quarter of them, at least one
-// (a half, an eighth and one in 32 came out alike on the peer set at 32 threads).
-int HeuristicPassWorkers(int nWorkers) noexcept { return std::max(1, nWorkers / 4); }
+// The workers of a short search that take the passes under heuristics. A run for the first key:
+// a quarter of them, at least one (a half, an eighth and one in 32 came out alike on the peer
+// set at 32 threads; with one, mt0343's first key took four times as long). A run for all keys:
+// one. There the pass without heuristics searches every first move that is no key anyway, and
+// a search under heuristics only helps while no key is proved: with a quarter of 32 workers on
+// the passes under heuristics, the five- and six-movers of the peer set at 32 threads took 25%
+// more processor time and a 20-25% longer critical path than with one (bench/threads --stats,
+// alternated runs; with none, within the noise of one).
+int HeuristicPassWorkers(int nWorkers, bool bAllKeys) noexcept { return bAllKeys ? 1 : std::max(1, nWorkers / 4); }
 
 void CountProgress(TChessProblem& problem) noexcept {
     if (problem.m_bDefenceRun) return;
@@ -423,6 +429,11 @@ void TFirstMoveJob::Cancel() noexcept {
     if (TSearchThreadData* pData = m_pPublishedData.load()) pData->m_State.m_ucStopFlag.store(2);
 }
 
+void TFirstMoveJob::AbandonMove() noexcept {
+    m_bAbandonRequested.store(true);
+    if (TSearchThreadData* pData = m_pPublishedData.load()) pData->m_State.m_ucStopFlag.store(2);
+}
+
 void TFirstMoveJob::ThreadProc() noexcept {
     TSplitRun* const pRun = static_cast<TSplitRun*>(m_pSplitRun);
     const bool bStats = pRun && CollectThreadRunStats.load(std::memory_order_relaxed);
@@ -479,8 +490,8 @@ bool TFirstMoveJob::Run() {
     // (after which none runs), so the plain workers start from the end of the list, away from
     // the moves the heuristic workers take first. (With one worker nothing changes.)
     const bool bShortSearch = node.m_nMoves < kSharedPassesPlies;
-    const bool bPlainWorker =
-        bShortSearch && node.Heur != 0 && td.m_bSecondPass && nMe >= HeuristicPassWorkers(m_nThreadBudget);
+    const bool bPlainWorker = bShortSearch && node.Heur != 0 && td.m_bSecondPass &&
+                              nMe >= HeuristicPassWorkers(m_nThreadBudget, !StopsAtFirstSolution(problem));
     const bool bPlainFromTheEnd = bPlainWorker && !StopsAtFirstSolution(problem);
     if (bPlainWorker) {
         RelaxRootHeuristicsToTheEnd(node);
@@ -511,8 +522,20 @@ bool TFirstMoveJob::Run() {
             problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
         }
         if (cState == kFirstMoveMate) root.m_bKeyProved = true;
+        // Another worker's search of the decided move can add nothing. Once a key is proved, the
+        // searches under heuristics still at work on other first moves could only give keys the
+        // pass without them proves again, or no verdict: they end too, and their moves go to
+        // that pass at once (in a run that ends at its first key none of them is marked so).
+        for (TSearchRoot::TSearchAtWork& w : root.m_aSearchesAtWork)
+            if (w.m_pJob && w.m_pJob != this && (w.m_nMove == k || (cState == kFirstMoveMate && w.m_bAbandonOnKey))) {
+                w.m_pJob->AbandonMove();
+                w = {};
+            }
         Release(k);
     };
+    // Searches under heuristics of this worker are followed by a pass without them.
+    const bool bHeuristicPassFollowed = td.m_bSecondPass && !StopsAtFirstSolution(problem);
+    const bool bMarkSearches = std::size_t(nMe) < root.m_aSearchesAtWork.size();
 
     for (;;) {
         // 7.1 Pick the open move with the fewest passes.
@@ -642,6 +665,14 @@ bool TFirstMoveJob::Run() {
                                              ? static_cast<TSplitRun*>(td.m_pSplitRun)
                                              : nullptr;
             const std::uint64_t nVirtualStart = pStatsRun ? VirtualNowUs() : 0;
+            if (bMarkSearches) {
+                lock.lock();
+                const bool bAbandonOnKey = bHeuristicPassFollowed && node.Heur != 0;
+                root.m_aSearchesAtWork[std::size_t(nMe)] = {this, k, bAbandonOnKey};
+                // Decided, or a key proved, since the move was taken.
+                if (root.m_vStates[std::size_t(k)] >= 0 || (bAbandonOnKey && root.m_bKeyProved)) AbandonMove();
+                lock.unlock();
+            }
             const bool bForcedMateWorker = UsesForcedMateWorker(node, 1);
             // Under the sea snake its candidates plan White's moves below the first move, as in the
             // one-thread entry.
@@ -653,6 +684,25 @@ bool TFirstMoveJob::Run() {
                 std::uint64_t nLongest = pStatsRun->m_nLongestFirstMoveUs.load();
                 while (nLongest < nSpan && !pStatsRun->m_nLongestFirstMoveUs.compare_exchange_weak(nLongest, nSpan)) {}
                 if (nLongest < nSpan) pStatsRun->m_nLongestFirstMove.store(k);  // statistics: a race only blurs the index
+                pStatsRun->AddFirstMoveSpan({k, nMe, node.m_ucSearchType, std::uint8_t(rFound), nVirtualStart, nVirtualStart + nSpan});
+            }
+            if (bMarkSearches) {
+                lock.lock();
+                root.m_aSearchesAtWork[std::size_t(nMe)] = {};
+                lock.unlock();
+            }
+            if (m_bAbandonRequested.exchange(false)) {
+                // Abandoned (the move decided, or a key proved): whatever the search answered is dropped, and the
+                // move goes back untouched by this pass. The stop flag is cleared before the
+                // cancel flag is read, so a Cancel of the driver meanwhile is never lost.
+                data.m_State.m_ucStopFlag.store(0);
+                td.m_bSearchInterrupted = 0;
+                if (m_bCancelRequested.load()) data.m_State.m_ucStopFlag.store(2);
+                FlushNodeCount(node);
+                lock.lock();
+                --root.m_vPassCounts[std::size_t(k)];
+                Release(k);
+                continue;
             }
             // The entry's rule: an undecided answer of the pass without heuristics is searched
             // once more as plain chess, and that answer stands.
@@ -677,7 +727,10 @@ bool TFirstMoveJob::Run() {
                 node.m_ucSearchType = 2;
                 TChessboard& again = PrepareChild(node);
                 TMove moveAgain = move;
+                const std::uint64_t nAgainStart = pStatsRun ? VirtualNowUs() : 0;
                 r = MakeWhiteMove(again, moveAgain) ? FindMateBlackReplies(again) : RESULT_NO_MATE;
+                // The proof without heuristics counts as a search of its own (pass 3).
+                if (pStatsRun) pStatsRun->AddFirstMoveSpan({k, nMe, 3, std::uint8_t(r), nAgainStart, VirtualNowUs()});
                 node.Heur = uHeur;
                 node.HeurParams = uParams;
                 node.m_ucSearchType = ucType;

@@ -16,6 +16,7 @@
 // meanwhile is never overwritten and still reads as the user's.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,7 @@
 namespace tarnwick {
 
 class TChessProblem;
+class TFirstMoveJob;
 
 // States of a first move in the table.
 inline constexpr std::int8_t kFirstMoveNotAnalysed = -2;  // 254: no worker took it yet
@@ -56,6 +58,16 @@ struct TSearchRoot {
     bool m_bLastMoveReached = false;      // the last move was taken in the final pass
     bool m_bKeyProved = false;            // some first move is a key proved without heuristics
     std::mutex m_lock;
+    // The first-move searches at work, by the worker's thread number: the job, the move's index
+    // and whether it is a search under heuristics that a pass without them follows for every
+    // first move. A verdict on a move abandons the other searches of it, and a proved key the
+    // searches under heuristics of that kind (their moves go to the pass without them at once).
+    struct TSearchAtWork {
+        TFirstMoveJob* m_pJob = nullptr;
+        int m_nMove = -1;
+        bool m_bAbandonOnKey = false;
+    };
+    std::array<TSearchAtWork, 64> m_aSearchesAtWork{};
     std::uint64_t m_nSecondCounter = 0;
     std::uint64_t m_nFirstMoveTotal = 0;
     std::uint32_t m_nPreviousThreadCount = 0;
@@ -87,6 +99,9 @@ public:
     // Asks the worker and everything below it to return (its search data's stop flag); a job
     // that has not copied the root yet returns at once when it starts.
     void Cancel() noexcept;
+    // Asks the worker to leave the first move it searches now without a verdict (its stop flag;
+    // the worker then gives the move back and goes on with the next one). A Cancel stands over it.
+    void AbandonMove() noexcept;
 
     [[nodiscard]] TFirstMoveJobResult Result() const noexcept { return m_eResult.load(std::memory_order_acquire); }
     [[nodiscard]] bool WasInterrupted() const noexcept { return m_bInterrupted.load(std::memory_order_acquire); }
@@ -105,6 +120,7 @@ private:
     // and a cancel that came first.
     std::atomic<TSearchThreadData*> m_pPublishedData{nullptr};
     std::atomic<bool> m_bCancelRequested{false};
+    std::atomic<bool> m_bAbandonRequested{false};
     std::atomic<TFirstMoveJobResult> m_eResult{TFirstMoveJobResult::Running};
     std::atomic<bool> m_bInterrupted{false};
     TMoveList m_FoundMoves;

@@ -485,12 +485,21 @@ void TSplitRun::PublishStats(std::uint64_t nNodes) const {
     stats.m_nHelperJobs = m_nHelperJobs.load();
     stats.m_nNodes = nNodes;
     stats.m_nFutileWakeups = g_nFutileWakeups.load() - m_nFutileWakeupsAtStart;
+    {
+        std::lock_guard spansLock(m_spansMutex);
+        stats.m_vFirstMoves = m_vSpans;
+    }
     std::lock_guard lock(g_statsMutex);
     g_lastStats = stats;
 }
 
 TSplitRun::TSplitRun(int nBudget) noexcept
     : m_nFutileWakeupsAtStart(g_nFutileWakeups.load(std::memory_order_relaxed)), m_nBudget(nBudget) {}
+
+void TSplitRun::AddFirstMoveSpan(const TFirstMoveSpan& span) {
+    std::lock_guard lock(m_spansMutex);
+    m_vSpans.push_back(span);
+}
 
 int TSplitRun::Reserve(int nWant) noexcept {
     int n = m_nRunning.load(std::memory_order_acquire);

@@ -17,6 +17,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "core/chessboard.h"
 #include "engine/search/hooks/move_split_hooks.h"
@@ -87,6 +89,16 @@ struct TMoveSplitSettings {
 // worker starts when the driver's preparation ends, a helper when its split opens, a node that
 // waited for its helpers goes on when the last of them ended; each thread's clock advances with
 // its own processor time. The run's virtual end is when its last worker would have ended.
+// One search of a first move by a worker, in the virtual clock (see TThreadRunStats).
+struct TFirstMoveSpan {
+    std::int32_t m_nMove = -1;       // its index in the root's list
+    std::int32_t m_nWorker = -1;     // the worker's thread number
+    std::uint8_t m_ucSearchType = 0;  // the worker's pass: 2 without heuristics
+    std::uint8_t m_ucResult = 0;     // what the search answered
+    std::uint64_t m_nStartUs = 0;    // virtual start and end
+    std::uint64_t m_nEndUs = 0;
+};
+
 struct TThreadRunStats {
     std::uint64_t m_nPrepCpuUs = 0;      // the driver's preparation before the workers start
     std::uint64_t m_nWorkerCpuUs = 0;    // all first-move workers together
@@ -99,6 +111,7 @@ struct TThreadRunStats {
     std::uint64_t m_nHelperJobs = 0;
     std::uint64_t m_nFutileWakeups = 0;  // helper-pool threads woken with no task to take
     std::uint64_t m_nNodes = 0;          // the problem's node counter at the end
+    std::vector<TFirstMoveSpan> m_vFirstMoves;  // every first-move search, in the order they ended
 };
 inline std::atomic<bool> CollectThreadRunStats{false};
 // The virtual clock's price of a wake-up, in microseconds: a helper starts this long after its
@@ -138,6 +151,8 @@ public:
     std::atomic<std::int32_t> m_nLongestFirstMove{-1};
     std::atomic<std::uint64_t> m_nCloseWaitUs{0};
     const std::uint64_t m_nFutileWakeupsAtStart;  // the pool's count when the run began
+    // Records one first-move search (statistics only).
+    void AddFirstMoveSpan(const TFirstMoveSpan& span);
     // Raises a to v when v is larger.
     static void RaiseTo(std::atomic<std::uint64_t>& a, std::uint64_t v) noexcept {
         std::uint64_t n = a.load(std::memory_order_relaxed);
@@ -149,6 +164,8 @@ public:
 private:
     const int m_nBudget;
     std::atomic<int> m_nRunning{0};
+    mutable std::mutex m_spansMutex;
+    std::vector<TFirstMoveSpan> m_vSpans;
 };
 
 // Counts a thread as searching for the run for its lifetime (no-op without a run).

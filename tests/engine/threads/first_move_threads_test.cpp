@@ -334,6 +334,66 @@ TEST(FirstMoveThreads, StopBeforeTheStartSearchesNothing) {
 // The start position has no mate in 12: a search far longer than any test, which only a stop ends.
 constexpr const char* kNoMateLongSearch = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// A verdict on a move another worker still searches abandons that search: the worker gives the
+// move back (its pass undone) and goes on with the next move, where a cancel would end it.
+TEST(FirstMoveThreads, AVerdictOnItsMoveSendsTheWorkerToTheNextMove) {
+    TFixture f(kNoMateLongSearch, 12);
+    TChessProblem& problem = *f.pProblem;
+    TChessboard& rootNode = *problem.GetPosition();
+    rootNode.m_pProblem = &problem;
+    InitProblemStartPosition(rootNode, 23, false);
+    rootNode.m_nMoves = 23;
+    rootNode.m_ucSearchType = 2;
+    problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS | ENGINE_MULTITHREADED;
+    TSearchRoot root(rootNode);
+    TMove aMoves[kMoveListCapacity];
+    const int nCount = GenerateAllWhiteMoves(rootNode, aMoves);
+    ASSERT_EQ(nCount, 20);
+    root.m_FirstMoves.m_bUnique = true;
+    for (int i = 0; i < nCount; ++i) {
+        AddMoveIfAbsent(root.m_FirstMoves, aMoves[i]);
+        root.m_vStates.push_back(kFirstMoveNotAnalysed);
+        root.m_vThreadCounts.push_back(0);
+        root.m_vPassCounts.push_back(0);
+    }
+    TFirstMoveJob job(root, 0, 2);
+    std::thread worker([&] { job.ThreadProc(); });
+    // The move the worker searches now, -1 while it searches none (within 10 s).
+    auto MoveAtWork = [&](int nOther) {
+        const auto tEnd = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < tEnd) {
+            {
+                std::lock_guard lock(root.m_lock);
+                const int k = root.m_aSearchesAtWork[0].m_nMove;
+                if (k >= 0 && k != nOther) return k;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return -1;
+    };
+    const int k = MoveAtWork(-1);
+    ASSERT_GE(k, 0);
+    {
+        // Another worker's verdict on the move, as its Decide records it.
+        std::lock_guard lock(root.m_lock);
+        root.m_vStates[std::size_t(k)] = kFirstMoveNoMate;
+        root.m_aSearchesAtWork[0].m_pJob->AbandonMove();
+        root.m_aSearchesAtWork[0] = {};
+    }
+    const int kNext = MoveAtWork(k);
+    EXPECT_GE(kNext, 0) << "the worker went on with another move";
+    {
+        std::lock_guard lock(root.m_lock);
+        EXPECT_EQ(root.m_vPassCounts[std::size_t(k)], 0) << "the abandoned pass is undone";
+        EXPECT_EQ(root.m_vThreadCounts[std::size_t(k)], 0);
+    }
+    EXPECT_EQ(job.Result(), TFirstMoveJobResult::Running);
+    job.Cancel();
+    worker.join();
+    EXPECT_TRUE(job.WasInterrupted());
+    EXPECT_NE(job.Result(), TFirstMoveJobResult::Mate);
+}
+
 // A worker copies the root on its own thread as its job starts. A cancel that comes before that
 // copy is not lost: the job returns at once, with no key, though its search would take hours.
 TEST(FirstMoveThreads, ACancelBeforeTheWorkerCopiedTheRootEndsItsJob) {
