@@ -397,7 +397,8 @@ std::pair<std::uint64_t, std::uint64_t> CountRelaxationSteps(TChessboard& node, 
     }
     std::uint64_t nSteps = 0, nRaises = 0;
     std::uint8_t r = RelaxStep(node, ctx);
-    while (r != 0) {
+    // A step that leaves a light set is followed by the pass without heuristics (the hook's rule).
+    while (r != 0 && !IsLightHeuristicPass(node)) {
         ++nSteps;
         if (r == kRelaxTimeDependentStep) ++nRaises;
         if (bStopWhenEdgeFree && !(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED))) break;

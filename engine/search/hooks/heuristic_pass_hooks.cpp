@@ -32,6 +32,13 @@ void RecordRootFacts(TChessboard& node, TSearchStatePlain& td) {
     td.m_nRootBlackHeavyPieces = std::uint8_t(node.m_nBlackQueens + node.m_nBlackRooks);
     td.m_bRootWhiteCanPromote = bPromote ? 1 : 0;
 }
+// The heuristics that cut White's tree only near its leaves, and the length from which their
+// pass alone costs as much as the pass without heuristics (bench/long: L73, mate in 8, whose
+// detection chooses nothing else, took its key 1.4 times as long at 32 threads as the plain road;
+// a relaxed pass of L52, #7, left with these two took 12 s before the exhaustive 30 s).
+constexpr TSpecialHeuristicFlags kLightHeuristics = SH_3MOVESTOMATE | SH_DONTLETPROMOTEDQUEENMOVE;
+constexpr int kLightPassPlies = 13;
+
 // On by default: every solve chooses its special heuristics at the root (the default road).
 std::atomic<bool> g_bDetectionOn{true};
 }  // namespace
@@ -40,6 +47,14 @@ TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept { return g_hooks; }
 
 void SetSpecialHeuristicsDetection(bool bOn) noexcept { g_bDetectionOn.store(bOn); }
 bool IsSpecialHeuristicsDetectionOn() noexcept { return g_bDetectionOn.load(); }
+
+bool IsLightHeuristicPass(const TChessboard& node) noexcept {
+    if (node.Heur == 0 || (node.Heur & SH_NAMED_BITS & ~kLightHeuristics) != 0) return false;
+    if (node.m_nMoves < kLightPassPlies || !node.m_pSearchData) return false;
+    const TSearchStatePlain& td = ThreadState(node);
+    return td.m_bRelaxHeuristics && td.m_bSecondPass && td.m_uHeldBackHeur == 0 && !td.m_bDLFUFromScorer &&
+           !td.m_bRestoreDLFU && !td.m_bSwapDLFUForKeyFigure;
+}
 
 std::uint32_t DetectRootSpecialHeuristics(TChessboard& node) {
     node.Heur = 0;
@@ -67,6 +82,10 @@ std::uint32_t DetectRootSpecialHeuristics(TChessboard& node) {
     // The save-queen/rook guard the detection chooses itself is strict; switched on later in the
     // search (after a promotion, in a reply's sub-search) it tolerates a loss for a while.
     td.m_bSaveQueenRookOption = (node.Heur & SH_SAVEQUEENROOK) ? 0 : 1;
+    if (IsLightHeuristicPass(node)) {
+        node.Heur = 0;
+        node.HeurParams = 0;
+    }
     return node.Heur;
 }
 
@@ -76,7 +95,13 @@ std::uint8_t TryRelaxRootHeuristics(TChessboard& node) {
         node.HeurParams = 0;
         return 0;
     }
-    return g_hooks.fnTryRelax(node);
+    const std::uint8_t r = g_hooks.fnTryRelax(node);
+    if (r != 0 && IsLightHeuristicPass(node)) {
+        node.Heur = 0;
+        node.HeurParams = 0;
+        return 0;
+    }
+    return r;
 }
 
 void RelaxRootHeuristicsToTheEnd(TChessboard& node) {

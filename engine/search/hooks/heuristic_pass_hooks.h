@@ -62,9 +62,18 @@ void SetSpecialHeuristicsDetection(bool bOn) noexcept;
 // Returns the node's Heur.
 std::uint32_t DetectRootSpecialHeuristics(TChessboard& node);
 
+// A pass under this set is not worth running: from mate in seven on, a set of nothing but the
+// heuristics that only prune White's tree near its leaves (the three-moves rule and the promoted
+// queen that stays) narrows the tree so little that its pass costs about as much as the pass
+// without heuristics, and a "no mate" of it decides nothing, so the run goes to that pass at
+// once. False when relaxation or the pass without heuristics is switched off (the user keeps the
+// passes as set), or while the relaxation still holds a guard list to hand back.
+[[nodiscard]] bool IsLightHeuristicPass(const TChessboard& node) noexcept;
+
 // The relaxation as the passes see it. Without the relaxation installed, or at a node without
 // heuristics, the step clears Heur and HeurParams and returns 0 (the pass without heuristics
-// follows) and the dry run counts nothing.
+// follows) and the dry run counts nothing. A step that leaves a light set (IsLightHeuristicPass)
+// goes on to the pass without heuristics as well.
 std::uint8_t TryRelaxRootHeuristics(TChessboard& node);
 // Every relaxation step left, taken at once without a pass between them (the node and its thread
 // state end as after the last step), then the root's heuristics cleared: the way to the pass

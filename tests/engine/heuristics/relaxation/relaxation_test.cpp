@@ -21,6 +21,7 @@
 #include "engine/heuristics/relaxation/relaxation_log.h"
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
 #include "engine/heuristics/detection/heuristics_detection.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/heuristic_texts.h"
 #include "engine/search/main/search_thread_data.h"
@@ -683,6 +684,58 @@ std::uint64_t CheckDryRun(const std::string& sFen, int nPlies) {
     EXPECT_EQ(nSteps, counted.first) << sFen;
     EXPECT_EQ(root.m_node.Heur, 0u) << sFen;
     return nSteps;
+}
+
+// From mate in seven on, a set of nothing but the three-moves rule and the promoted queen that
+// stays gets no pass of its own: the detection's choice and a relaxation step that leaves it go
+// to the pass without heuristics (and the dry run counts no pass for it). Shorter searches, and
+// runs with relaxation or the pass without heuristics switched off, keep the set.
+TEST(RelaxationLightSet, GoesToThePassWithoutHeuristics) {
+    InstallHeuristics();
+    constexpr std::uint32_t uLight = SH_3MOVESTOMATE | SH_DONTLETPROMOTEDQUEENMOVE;
+    struct TCase {
+        int m_nPlies;
+        void (*m_fnSetUp)(TSearchStatePlain&);
+        std::uint8_t m_ucStep;     // TryRelaxRootHeuristics after one step of SH_SWEEPINGWHITEROOK
+        std::uint64_t m_nCounted;  // the dry run's steps
+    };
+    const TCase kCases[] = {
+        {13, &NoSetUp, 0, 0},
+        {15, &NoSetUp, 0, 0},
+        {11, &NoSetUp, 1, 1},
+        {13, [](TSearchStatePlain& td) { td.m_bSecondPass = 0; }, 1, 1},
+    };
+    for (const TCase& c : kCases) {
+        TRoot root("k7/8/2K5/8/8/8/8/1Q5R w - -", c.m_nPlies);
+        c.m_fnSetUp(root.Td());
+        root.SetHeur(SH_SWEEPINGWHITEROOK | uLight);
+        EXPECT_EQ(CountRelaxationSteps(root.m_node, false).first, c.m_nCounted) << c.m_nPlies;
+        EXPECT_EQ(TryRelaxRootHeuristics(root.m_node), c.m_ucStep) << c.m_nPlies;
+        if (c.m_ucStep == 0) {
+            EXPECT_EQ(root.m_node.Heur, 0u);
+            EXPECT_EQ(root.m_node.HeurParams, 0u);
+        } else {
+            EXPECT_NE(root.m_node.Heur & uLight, 0u) << c.m_nPlies;
+        }
+    }
+    // A set with a heuristic that narrows White's tree keeps its pass.
+    TRoot edge("k7/8/2K5/8/8/8/8/1Q5R w - -", 15);
+    edge.SetHeur(SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE | uLight);
+    EXPECT_EQ(TryRelaxRootHeuristics(edge.m_node), 1);
+    EXPECT_EQ(edge.m_node.Heur, SH_KEEPKINGONTHEEDGE | uLight);
+
+    // The detection's choice for a pawn position whose only heuristics are these two.
+    for (const int nPlies : {15, 11}) {
+        TRoot root("8/3p4/1KBpk3/3p4/P4P2/5P2/1NPPNP2/8 w - - 0 1", nPlies);
+        const std::uint32_t uHeur = DetectRootSpecialHeuristics(root.m_node);
+        EXPECT_EQ(uHeur, root.m_node.Heur);
+        if (nPlies >= 13) {
+            EXPECT_EQ(uHeur, 0u);
+        } else {
+            EXPECT_NE(uHeur, 0u);
+            EXPECT_EQ(uHeur & SH_NAMED_BITS & ~uLight, 0u);
+        }
+    }
 }
 
 TEST(RelaxationDryRun, PresetAndPeerPositions) {
