@@ -5,6 +5,7 @@
 
 #include "core/attackers.h"
 #include "core/mate_tests.h"
+#include "engine/search/stores/node_register_analyses.h"
 #include "platform/text.h"
 #include "problem/text_utils.h"
 #include "solving/user_moves.h"
@@ -40,7 +41,9 @@ int GetMateQuality(const TChessboard& node) {
         if (!IsWhiteMan(c) || setGuards.contains(sq)) continue;
         const std::uint8_t ucKind = c & FIG_KIND_MASK;
         if (ucKind == FIG_KING || ucKind == FIG_PAWN || ucKind == FIG_KNIGHT) return 1;
-        // A line piece takes part only when, without it, Black would have a defence (a pin).
+        // A line piece that guards nothing takes part only by a pin, and only when the pin is
+        // needed: without it, Black would have a defence.
+        if (FindBlackManPinnedBy(b, sq) == 0) return 1;
         TChessboard without = b;
         without.m_board[sq] = EMPTY;
         if (!without.UpdateFromBoard(false) || IsCheckmated(without)) return 1;

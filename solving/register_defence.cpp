@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "core/make_move.h"
+#include "core/movegen.h"
 #include "engine/search/main/find_mate.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/stores/node_register_analyses.h"
+#include "registers/temporary/temporary_register.h"
 #include "solving/longest_defence.h"
 #include "solving/short_mate_probes.h"
 #include "solving/user_moves.h"
@@ -14,36 +19,65 @@ namespace {
 // The deepest stage of the elimination searches (plies).
 constexpr int kDeepestStage = 13;
 
-int KnownMatePlies(const TRegisterReplies& known, const TMove& move) noexcept {
+// The best defence asks for White moves that mate by the registers only with more plies left.
+constexpr int kRegisterMatingMinPlies = 12;
+
+// The index of move among the replies read, or -1.
+int ReplyIndex(const TRegisterReplies& known, const TMove& move) noexcept {
     for (std::size_t i = 0; i < known.m_vReplies.size(); ++i)
-        if (IsSameMove(known.m_vReplies[i], move)) return known.m_vMatePlies[i];
-    return 0;
+        if (IsSameMove(known.m_vReplies[i], move)) return int(i);
+    return -1;
 }
 
 }  // namespace
 
-TRegisterReplies ReadRegisterReplies(const TChessboard& node, const TAggregatedTemporaryChessboardRegister& reg) {
+TChessboard RegisterAnalysisNode(const TChessboard& node, TChessProblem& subject, int nRootPlies) noexcept {
+    TChessboard copy = PlainCopy(node);
+    copy.m_pProblem = &subject;
+    if (nRootPlies > 0) copy.m_nRootMoves = std::uint16_t(nRootPlies);
+    return copy;
+}
+
+bool IsMateKnownAfterBlackMove(TChessboard& node, const TMove& move) {
+    if (node.WhiteToMove() || node.m_nMoves == 0) return false;
+    TChessboard child;
+    CopyChild(child, node);
+    TMove m = move;
+    if (MakeBlackMove(child, m, 0) != MAKE_DONE) return false;
+    return IsMateKnownToTemporaryRegister(child);
+}
+
+TRegisterReplies ReadRegisterReplies(const TChessboard& node, TChessProblem& subject) {
     TRegisterReplies known;
-    if (node.WhiteToMove() || node.m_nMoves < 2 || reg.HashSize() == 0) return known;
-    const int nChildPlies = int(node.m_nMoves) - 1;
-    for (const TMove& reply : GuiLegalMoves(node)) {
-        TChessboard after;
-        if (!MakeGuiMove(node, reply, after)) continue;
-        int nMate = 0;
-        // The register knows boards: a position with a castling right or an en-passant capture
-        // open, or one of the one-colour play, is not the position it stored.
-        if (after.OneColorPlayState() == 0 && BoardIdentifiesPosition(after)) {
-            const std::int16_t m = reg.FindShortestMate(std::uint16_t(nChildPlies), after.m_board, 0, 0);
-            if (m > 0 && m <= nChildPlies) nMate = m;
+    const TAggregatedTemporaryChessboardRegister* pReg = subject.GetTempRegister();
+    if (node.WhiteToMove() || node.m_nMoves < 2 || !pReg || pReg->HashSize() == 0) return known;
+    // The position lies on the solved problem's line: the register rules of that problem's plies.
+    const TChessboard* pStart = subject.GetPosition();
+    TChessboard analysed = RegisterAnalysisNode(node, subject, pStart ? pStart->m_nRootMoves : subject.m_nPlies);
+    const std::uint16_t nChildPlies = std::uint16_t(analysed.m_nMoves - 1);
+    known.m_ucAllMated = AreAllBlackRepliesMatedByRegisters(analysed, 0);
+    for (const TMove& reply : GuiLegalMoves(analysed)) {
+        const bool bKnown = IsMateKnownAfterBlackMove(analysed, reply);
+        bool bMating = false;
+        if (!bKnown && analysed.m_nMoves >= kRegisterMatingMinPlies) {
+            TChessboard child;
+            CopyChild(child, analysed);
+            TMove m = reply;
+            if (MakeBlackMove(child, m, 0) == MAKE_DONE) {
+                const TMove mating = FindWhiteMoveMatingByRegisters(child, nullptr, nChildPlies);
+                bMating = !mating.IsPass();
+            }
         }
         known.m_vReplies.push_back(reply);
-        known.m_vMatePlies.push_back(nMate);
+        known.m_vMateKnown.push_back(bKnown ? 1 : 0);
+        known.m_vRegisterMating.push_back(bMating ? 1 : 0);
     }
     return known;
 }
 
 bool IsMateKnownAfterBlackMove(const TRegisterReplies& known, const TMove& move) noexcept {
-    return KnownMatePlies(known, move) > 0;
+    const int i = ReplyIndex(known, move);
+    return i >= 0 && known.m_vMateKnown[std::size_t(i)] != 0;
 }
 
 bool AreAllRepliesProvedMated(const TChessboard& node, const TRegisterReplies& known) {
@@ -51,8 +85,12 @@ bool AreAllRepliesProvedMated(const TChessboard& node, const TRegisterReplies& k
     const int nChildPlies = int(node.m_nMoves) - 1;
     const std::vector<TMove> vReplies = GuiLegalMoves(node);
     if (vReplies.empty()) return false;   // mate or stalemate on the board: nothing to defend
+    if (known.m_ucAllMated == 1 && !known.m_vReplies.empty()) return true;
+    if (known.m_ucAllMated == 0) return false;   // a reply the registers know is not mated
     for (const TMove& reply : vReplies) {
-        if (KnownMatePlies(known, reply) > 0) continue;
+        if (const int i = ReplyIndex(known, reply);
+            i >= 0 && (known.m_vMateKnown[std::size_t(i)] != 0 || known.m_vRegisterMating[std::size_t(i)] != 0))
+            continue;
         TChessboard after;
         if (!MakeGuiMove(node, reply, after)) return false;
         bool bMated = false;

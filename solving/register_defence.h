@@ -1,35 +1,54 @@
 // What the solved problem's temporary register proves about the replies of a position with
-// Black to move, and the best-defence answers built on it. Only the register's main store is
-// read (results proved without special heuristics), and only its mates count: a "no mate" there
-// is never taken as a refutation, so every answer below is either proved or left undecided.
+// Black to move, and the best-defence answers built on it. The register is asked through the
+// engine's own node analyses (IsMateKnownToTemporaryRegister, FindWhiteMoveMatingByRegisters,
+// AreAllBlackRepliesMatedByRegisters), so the window and the searches read it by one rule. Only
+// mates count as proofs here: every answer below is either proved or left undecided.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "core/chessboard.h"
 #include "core/types.h"
-#include "registers/temporary/temporary_register.h"
+#include "problem/chess_problem.h"
 
 namespace tarnwick {
 
-// Per legal reply: the least mate (plies, White to move after it) the register proves within
-// the plies left, 0 when it proves none. Read on the thread that owns the register, so that a
-// run may use it after the register is gone.
-struct TRegisterReplies {
-    std::vector<TMove> m_vReplies;
-    std::vector<int> m_vMatePlies;
-};
-[[nodiscard]] TRegisterReplies ReadRegisterReplies(const TChessboard& node,
-                                                   const TAggregatedTemporaryChessboardRegister& reg);
+// The node as the register analyses take it for the solved problem `subject`: a plain copy
+// (no heuristics, no search data) that reads subject's register, with the root plies of the
+// problem whose line it lies on (nRootPlies; 0 keeps the node's own).
+[[nodiscard]] TChessboard RegisterAnalysisNode(const TChessboard& node, TChessProblem& subject, int nRootPlies = 0) noexcept;
 
-// The register proves White's mate within the plies left after move.
+// Black to move at node: Black's move is made (the engine's make-move) and the register knows
+// White's mate in the position after it. A move refused, or after which White can no longer
+// mate, is false.
+[[nodiscard]] bool IsMateKnownAfterBlackMove(TChessboard& node, const TMove& move);
+
+// What the register proves at a position with Black to move, read once when a run starts,
+// before its search (the run's own problem has a register of its own).
+struct TRegisterReplies {
+    std::vector<TMove> m_vReplies;          // Black's legal replies
+    std::vector<char> m_vMateKnown;         // IsMateKnownAfterBlackMove for each reply
+    std::vector<char> m_vRegisterMating;    // a White move mates by the registers after the reply
+    // AreAllBlackRepliesMatedByRegisters at the position within its plies - 1: 1 every reply
+    // proved mated, 0 some reply is not mated (or Black is stalemated), 255 undecided.
+    std::uint8_t m_ucAllMated = 255;
+};
+
+// Reads the answers for node (Black to move) from subject's register. The White moves that mate
+// by the registers are looked for only with more than 11 plies left, where the best defence
+// asks for them.
+[[nodiscard]] TRegisterReplies ReadRegisterReplies(const TChessboard& node, TChessProblem& subject);
+
+// The register proves White's mate after move (as read by ReadRegisterReplies).
 [[nodiscard]] bool IsMateKnownAfterBlackMove(const TRegisterReplies& known, const TMove& move) noexcept;
 
 // Black to move at node with P plies (P > 2). True when every legal reply is proved mated within
-// P - 1 plies: by the register, or by an exact short mate (one to three moves on a plain copy).
-// False when some reply is not proved (the search decides then).
+// P - 1 plies: by the register (every reply at once, or the reply's own position, or a White move
+// after it that mates by the registers), or by an exact short mate (one to three moves on a
+// plain copy). False when some reply is not proved (the search decides then).
 [[nodiscard]] bool AreAllRepliesProvedMated(const TChessboard& node, const TRegisterReplies& known);
 
 // A defence to show when White is known to mate but no best defence was found (the search for

@@ -1,48 +1,34 @@
 #include "solving/register_mates.h"
 
 #include <algorithm>
+#include <array>
 
-#include "engine/search/main/find_mate.h"
-#include "solving/user_moves.h"
+#include "core/movegen.h"
+#include "engine/search/stores/node_register_analyses.h"
+#include "registers/temporary/temporary_register.h"
+#include "solving/register_defence.h"
 
 namespace tarnwick {
 
-namespace {
-
-// The least d (odd plies, 1 for a mate at once) within which the move is proved to mate by
-// the register; 0 when it is not.
-int RegisterMateDepth(const TChessboard& root, const TMove& move, int nPlies,
-                      const TAggregatedTemporaryChessboardRegister& reg) {
-    TChessboard after;
-    if (!MakeGuiMove(root, move, after)) return 0;
-    const std::vector<TMove> vReplies = GuiLegalMoves(after);
-    if (vReplies.empty()) return IsCheckmated(after) ? 1 : 0;   // mate at once, or stalemate
-    int nWorst = 1;   // the longest of the replies' proved mates (plies)
-    for (const TMove& reply : vReplies) {
-        TChessboard next;
-        if (!MakeGuiMove(after, reply, next)) return 0;
-        if (!BoardIdentifiesPosition(next) || IsCheckmated(next)) return 0;
-        // The least mate length the main store proves (heuristics 0: the sub-registers are not read).
-        const std::int16_t m = reg.FindShortestMate(std::uint16_t(nPlies - 2), next.m_board, 0, 0);
-        if (m <= 0) return 0;
-        nWorst = std::max<int>(nWorst, m);
-    }
-    return nWorst + 2;
-}
-
-}  // namespace
-
-TRegisterKeys MatingMovesFromRegister(const TChessboard& root, const TAggregatedTemporaryChessboardRegister& reg) {
+TRegisterKeys MatingMovesFromRegister(const TChessboard& root, TChessProblem& subject) {
     TRegisterKeys result;
     const int nPlies = int(root.m_nMoves);
-    if (!root.WhiteToMove() || nPlies < 3) return result;
-    std::vector<std::pair<int, TMove>> vFound;
-    for (const TMove& move : GuiLegalMoves(root))
-        if (const int d = RegisterMateDepth(root, move, nPlies, reg); d >= 1 && d <= nPlies) vFound.emplace_back(d, move);
-    std::stable_sort(vFound.begin(), vFound.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [d, move] : vFound) {
-        result.m_vKeys.push_back(move);
-        result.m_vMoves.push_back((d + 1) / 2);
+    const TAggregatedTemporaryChessboardRegister* pReg = subject.GetTempRegister();
+    if (!root.WhiteToMove() || nPlies < 3 || !pReg || pReg->HashSize() == 0) return result;
+    std::array<TMove, kMaxMovesPerNode> aMoves{};
+    for (int d = 3; d <= nPlies; d += 2) {
+        TChessboard node = RegisterAnalysisNode(root, subject, d);
+        node.m_nMoves = std::uint16_t(d);
+        TMove first{};
+        std::uint8_t nCount = 0;
+        CollectWhiteMovesMatingByRegisters(node, &first, aMoves.data(), &nCount);
+        for (std::uint8_t i = 0; i < nCount; ++i) {
+            const TMove& m = aMoves[i];
+            if (std::any_of(result.m_vKeys.begin(), result.m_vKeys.end(), [&](const TMove& k) { return IsSameMove(k, m); }))
+                continue;
+            result.m_vKeys.push_back(m);
+            result.m_vMoves.push_back((d + 1) / 2);
+        }
     }
     return result;
 }

@@ -1,14 +1,14 @@
 // The register pass of a run from a later position: before any search, the White moves that the
-// solved problem's temporary register already proves to mate, each at the least depth the
-// register proves it for. Only the register's main store is read (results proved without
-// special heuristics), and only mates: a "no mate" there decides nothing here.
+// solved problem's temporary register already proves to mate, each at the least depth of the
+// ladder it is proved at. The register is asked through the engine's node analysis
+// (CollectWhiteMovesMatingByRegisters), and only its mates count: a "no mate" decides nothing here.
 #pragma once
 
 #include <vector>
 
 #include "core/chessboard.h"
 #include "core/types.h"
-#include "registers/temporary/temporary_register.h"
+#include "problem/chess_problem.h"
 
 namespace tarnwick {
 
@@ -17,11 +17,12 @@ struct TRegisterKeys {
     std::vector<int> m_vMoves;    // each key's mate length bound (moves): "#n or less"
 };
 
-// White to move at root with its plies left. A White move is proved to mate within d plies
-// (d = 1 when it mates at once; else 3, 5, ... up to the plies left) when every Black reply leaves a
-// position whose board alone identifies it (no en-passant capture or castling right open) and the
-// register's main store holds White's mate within d - 2 plies for it.
-[[nodiscard]] TRegisterKeys MatingMovesFromRegister(const TChessboard& root,
-                                                    const TAggregatedTemporaryChessboardRegister& reg);
+// White to move at root with Q plies left. For each depth d = 3, 5, ... up to Q, the position is
+// taken as a search of d plies from itself (its root plies d as well) and, when subject's register
+// knows it as a mate within d, the White moves that mate at once or after which every Black reply
+// is a known mate within d - 2 plies are keys of bound (d + 1) / 2 moves; a key keeps the first
+// depth it is found at. The register is only asked by searches of more than 9 plies, so the pass
+// finds keys from d = 11 on.
+[[nodiscard]] TRegisterKeys MatingMovesFromRegister(const TChessboard& root, TChessProblem& subject);
 
 }  // namespace tarnwick

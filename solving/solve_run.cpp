@@ -52,19 +52,8 @@ bool TSolveRun::StartPosition(TChessProblem& subject, std::unique_ptr<TPositionP
                               const TSolveRequest& request, std::function<void()> fnDone) {
     if (IsRunning() || !pWork || eKind == TRunKind::StartPosition) return false;
     Join();
-    // The register pass reads the solved problem's register here, while the subject surely lives
-    // (a file command may free it during the run).
     m_registerKeys = {};
     m_registerReplies = {};
-    if (eKind == TRunKind::BestDefence && pWork->m_problem.GetPosition())
-        if (const TAggregatedTemporaryChessboardRegister* pKnown = subject.GetTempRegister())
-            m_registerReplies = ReadRegisterReplies(PlainCopy(*pWork->m_problem.GetPosition()), *pKnown);
-    if (eKind == TRunKind::LaterPosition && pWork->m_problem.GetPosition())
-        if (const TAggregatedTemporaryChessboardRegister* pKnown = subject.GetTempRegister()) {
-            TChessboard root = PlainCopy(*pWork->m_problem.GetPosition());
-            root.m_pParent = nullptr;
-            m_registerKeys = MatingMovesFromRegister(root, *pKnown);
-        }
     m_pPosition = std::move(pWork);
     return Launch(subject, m_pPosition->m_problem, eKind, request, std::move(fnDone));
 }
@@ -158,9 +147,20 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     const bool bUseDatabase = m_bUseDatabase && !bRegression && eKind == TRunKind::StartPosition;
     const std::function<bool(int)> fnAcceptThreads = m_fnAcceptThreads;
     m_bFromTables = false;
-    m_thread = std::thread([this, &problem, eKind, eBrute, bRegression, bUseDatabase, fnAcceptThreads, tableFolders,
-                            request, fnDone = std::move(fnDone)] {
+    m_thread = std::thread([this, &subject, &problem, eKind, eBrute, bRegression, bUseDatabase, fnAcceptThreads,
+                            tableFolders, request, fnDone = std::move(fnDone)] {
         const bool bAllSolutions = request.m_bAllSolutions;
+        // What the solved problem's register already proves about the position, read before any
+        // search. The subject lives while the run does (the file commands free problems only once
+        // no run is left) and its register is not reloaded meanwhile (the window is busy).
+        if (&subject != &problem && problem.GetPosition()) {
+            if (eKind == TRunKind::BestDefence) m_registerReplies = ReadRegisterReplies(*problem.GetPosition(), subject);
+            if (eKind == TRunKind::LaterPosition) {
+                TChessboard root = PlainCopy(*problem.GetPosition());
+                root.m_pParent = nullptr;
+                m_registerKeys = MatingMovesFromRegister(root, subject);
+            }
+        }
         // The engine resets the run-control word as it starts (a stop for all threads survives,
         // a pause does not), so a stop or pause asked for by the window just after the start
         // could be lost: until the run ends, a watcher puts back what the window asked for.

@@ -22,6 +22,8 @@ TEST(MateQuality, PureEconomicalAndPlainMates) {
         {"a square guarded twice", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 0},
         {"an idle rook", "k7/1Q6/2K5/8/8/8/8/7R b - - 0 1", 1},
         {"a needed pin", "7k/6Q1/5K1b/8/8/8/8/7R b - - 0 1", 2},
+        // Without the bishop Ra7 would take the queen, yet a man that only screens takes no part.
+        {"a screening bishop that pins nothing", "7k/rB4Q1/5K2/8/8/8/8/8 b - - 0 1", 1},
         {"not mated", "k7/8/1QK5/8/8/8/8/8 b - - 0 1", -1},
     };
     for (const auto& row : aRows) {

@@ -51,15 +51,15 @@ TEST(RegisterDefence, ClaimsAfterASolveHoldForTheReference) {
             if (!MakeGuiMove(start, key, node) || GuiLegalMoves(node).size() < 2) continue;
             ++nPositions;
             const int nChildMoves = (int(node.m_nMoves) - 1 + 1) / 2;
-            const TRegisterReplies known = ReadRegisterReplies(node, *pRegister);
-            ASSERT_EQ(known.m_vReplies.size(), known.m_vMatePlies.size());
+            const TRegisterReplies known = ReadRegisterReplies(node, root.m_problem);
+            ASSERT_EQ(known.m_vReplies.size(), known.m_vMateKnown.size());
+            ASSERT_EQ(known.m_vReplies.size(), known.m_vRegisterMating.size());
             for (std::size_t i = 0; i < known.m_vReplies.size(); ++i) {
-                if (known.m_vMatePlies[i] == 0) continue;
+                if (known.m_vMateKnown[i] == 0 && known.m_vRegisterMating[i] == 0) continue;
                 ++nKnown;
-                EXPECT_TRUE(IsMateKnownAfterBlackMove(known, known.m_vReplies[i]));
-                const int nRef = ReferenceShortestMate(node, known.m_vReplies[i], nChildMoves);
-                EXPECT_GT(nRef, 0) << row.m_sId;
-                EXPECT_LE(2 * nRef - 1, known.m_vMatePlies[i]) << row.m_sId << " the claimed bound is too short";
+                EXPECT_EQ(IsMateKnownAfterBlackMove(known, known.m_vReplies[i]), known.m_vMateKnown[i] != 0);
+                // Within the plies left after the reply.
+                EXPECT_GT(ReferenceShortestMate(node, known.m_vReplies[i], nChildMoves), 0) << row.m_sId;
             }
             if (AreAllRepliesProvedMated(node, known)) {
                 ++nAllProved;
@@ -115,11 +115,114 @@ TEST(RegisterDefence, OnlyMainStoreMatesAreProofs) {
             pRegister->StoreResult(1, after.m_board, r.m_bMate, 0, 0, 1);
         else
             pRegister->StoreSubRegisterResult(1, after.m_board, 0x1000, 0, !r.m_bMate);
-        const TRegisterReplies known = ReadRegisterReplies(node, *pRegister);
+        const TRegisterReplies known = ReadRegisterReplies(node, problem);
         EXPECT_EQ(IsMateKnownAfterBlackMove(known, vReplies.front()), r.m_bKnown) << r.m_szName;
         // The one reply is mated in one: the quick checks prove that without the register.
         EXPECT_TRUE(AreAllRepliesProvedMated(node, known)) << r.m_szName;
     }
+}
+
+// The register's answers after each reply of a hand-filled register, Black to move with 12 plies
+// (a queen far from a cornered king: no reply is mated quickly, so only the register proves
+// anything). A reply proves mated when its own position is a stored mate, or when a White move
+// after it leaves only stored mates; one stored "no mate" refutes the claim that all are mated.
+TEST(RegisterDefence, RepliesProvedByTheRegisterAnalyses) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    std::string sError;
+    ASSERT_TRUE(SetUpDefenceFromFen(problem, "k7/7p/8/8/8/8/8/3Q3K b - - 0 1", 6, sError)) << sError;
+    const TChessboard node = PlainCopy(*problem.GetPosition());
+    const std::vector<TMove> vReplies = GuiLegalMoves(node);
+    ASSERT_EQ(vReplies.size(), 5u);   // Ka7, Kb7, Kb8, h6, h5
+    auto after = [&](const TMove& reply) {
+        TChessboard a;
+        EXPECT_TRUE(MakeGuiMove(node, reply, a));
+        return a;
+    };
+    auto byText = [&](const char* sz) {
+        const auto it = std::find_if(vReplies.begin(), vReplies.end(), [&](const TMove& m) { return MoveToUci(m) == sz; });
+        EXPECT_NE(it, vReplies.end()) << sz;
+        return *it;
+    };
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
+    ASSERT_NE(pRegister, nullptr);
+    const struct {
+        const char* m_szName;
+        std::vector<const char*> m_vStoredMates;   // replies whose positions are stored mates (11 plies)
+        const char* m_szNoMate;                    // a reply whose position is a stored "no mate"
+        bool m_bMatingAfterKb8;                    // every reply to 2.Qd1-d8+ after Kb8 a stored mate (9 plies)
+        std::uint8_t m_ucAllMated;
+        bool m_bProved;
+    } aRows[] = {
+        {"an empty register", {}, nullptr, false, 255, false},
+        {"every reply a stored mate", {"a8a7", "a8b7", "a8b8", "h7h6", "h7h5"}, nullptr, false, 1, true},
+        {"one reply not stored", {"a8a7", "a8b7", "h7h6", "h7h5"}, nullptr, false, 255, false},
+        // Kb8 is proved by the White move after it; the test at the position itself leaves it undecided.
+        {"the last one mated through a White move after it", {"a8a7", "a8b7", "h7h6", "h7h5"}, nullptr, true, 255, true},
+        {"a stored no mate", {"a8a7", "a8b7", "h7h6", "h7h5"}, "a8b8", false, 0, false},
+    };
+    for (const auto& r : aRows) {
+        pRegister->Clear(0, true);
+        pRegister->SetHashSize(0x4000, false);
+        for (const char* sz : r.m_vStoredMates) pRegister->StoreResult(11, after(byText(sz)).m_board, true, 0, 0, 1);
+        if (r.m_szNoMate) pRegister->StoreResult(11, after(byText(r.m_szNoMate)).m_board, false, 0, 0, 1);
+        if (r.m_bMatingAfterKb8) {
+            TChessboard kb8 = after(byText("a8b8"));
+            TChessboard check;
+            ASSERT_TRUE(MakeGuiMove(kb8, MakeMove(MoveTextSquare("d1"), MoveTextSquare("d8")), check));
+            for (const TMove& reply : GuiLegalMoves(check)) {
+                TChessboard next;
+                ASSERT_TRUE(MakeGuiMove(check, reply, next));
+                pRegister->StoreResult(9, next.m_board, true, 0, 0, 1);
+            }
+        }
+        const TRegisterReplies known = ReadRegisterReplies(node, problem);
+        ASSERT_EQ(known.m_vReplies.size(), vReplies.size()) << r.m_szName;
+        EXPECT_EQ(known.m_ucAllMated, r.m_ucAllMated) << r.m_szName;
+        for (std::size_t i = 0; i < vReplies.size(); ++i) {
+            const std::string sReply = MoveToUci(vReplies[i]);
+            const bool bStored = std::any_of(r.m_vStoredMates.begin(), r.m_vStoredMates.end(),
+                                             [&](const char* sz) { return sReply == sz; });
+            EXPECT_EQ(IsMateKnownAfterBlackMove(known, vReplies[i]), bStored) << r.m_szName << " " << sReply;
+            const bool bMating = sReply == "a8b8" && r.m_bMatingAfterKb8;
+            EXPECT_EQ(known.m_vRegisterMating[i] != 0, bMating) << r.m_szName << " " << sReply;
+        }
+        EXPECT_EQ(AreAllRepliesProvedMated(node, known), r.m_bProved) << r.m_szName;
+    }
+    // Fewer than 12 plies: the White moves after a reply are not asked for.
+    TChessProblem shorter;
+    ASSERT_TRUE(SetUpDefenceFromFen(shorter, "k7/7p/8/8/8/8/8/3Q3K b - - 0 1", 5, sError)) << sError;
+    ASSERT_NE(shorter.EnsureTempRegister(), nullptr);
+    shorter.EnsureTempRegister()->SetHashSize(0x4000, false);
+    const TRegisterReplies none = ReadRegisterReplies(PlainCopy(*shorter.GetPosition()), shorter);
+    EXPECT_TRUE(std::none_of(none.m_vRegisterMating.begin(), none.m_vRegisterMating.end(), [](char c) { return c != 0; }));
+}
+
+// A position the register cannot know by its board (an en-passant capture open after Black's
+// double step) is never looked up, even when the register holds that board.
+TEST(RegisterDefence, AnOpenEnPassantCaptureIsNeverLookedUp) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    std::string sError;
+    ASSERT_TRUE(SetUpDefenceFromFen(problem, "k7/7p/8/6P1/8/8/8/3Q3K b - - 0 1", 6, sError)) << sError;
+    TChessboard node = PlainCopy(*problem.GetPosition());
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
+    ASSERT_NE(pRegister, nullptr);
+    pRegister->SetHashSize(0x4000, false);
+    const TMove h6 = MakeMove(MoveTextSquare("h7"), MoveTextSquare("h6"));
+    const TMove h5 = MakeMove(MoveTextSquare("h7"), MoveTextSquare("h5"));
+    for (const TMove& m : {h6, h5}) {
+        TChessboard a;
+        ASSERT_TRUE(MakeGuiMove(node, m, a));
+        pRegister->StoreResult(11, a.m_board, true, 0, 0, 1);
+    }
+    const TRegisterReplies known = ReadRegisterReplies(node, problem);
+    EXPECT_TRUE(IsMateKnownAfterBlackMove(known, h6));
+    EXPECT_FALSE(IsMateKnownAfterBlackMove(known, h5));
+    // The same answers from the node itself.
+    TChessboard analysed = RegisterAnalysisNode(node, problem);
+    EXPECT_TRUE(IsMateKnownAfterBlackMove(analysed, h6));
+    EXPECT_FALSE(IsMateKnownAfterBlackMove(analysed, h5));
 }
 
 // The quick exact checks agree with the reference on the peer problems' start positions, at each

@@ -13,6 +13,7 @@
 #include "model_fixture.h"
 #include "problem/problem_file.h"
 #include "registers/temporary/chessboard_register.h"
+#include "registers/temporary/temporary_register.h"
 #include "tables/generator.h"
 #include "ui/model/texts.h"
 
@@ -72,6 +73,50 @@ TEST_F(SolvingControlTest, EachPositionOfALineGetsItsOwnRun) {
     ASSERT_EQ(m_pModel->SolutionTexts().size(), 1u);
     EXPECT_EQ(m_pModel->SolutionTexts().front().back(), 'x') << m_pModel->SolutionTexts().front();
     EXPECT_EQ(ShownPlacement(), "k7/P1N5/1K6/7p/8/8/8/8");
+}
+
+// What the shown problem's register knows is read by the runs from later positions: an only reply
+// after which the register knows White's mate is named as no defence, and a position it knows as a
+// mate within 11 plies gets every move the register proves, without a search.
+TEST_F(SolvingControlTest, RunsFromLaterPositionsReadTheProblemsRegister) {
+    auto play = [&](std::initializer_list<const char*> vMoves) {
+        m_pModel->TakeBackAllMoves();
+        for (const char* sz : vMoves)
+            ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))), TUserMoveResult::Made) << sz;
+    };
+    auto registerOf = [&] {
+        TAggregatedTemporaryChessboardRegister* pRegister = CurrentProblem()->EnsureTempRegister();
+        if (pRegister && pRegister->HashSize() == 0) pRegister->SetHashSize(0x4000, false);
+        return pRegister;
+    };
+    // The #2 k3N3/P7/K6p after 1.Kb6: h5 is Black's only move.
+    Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8"));
+    ASSERT_NE(registerOf(), nullptr);
+    play({"a6b6"});
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    EXPECT_EQ(Status().rfind(Text(TText::OnlyReply) + L"h6-h5", 0), 0u) << platform::WideToUtf8(Status());
+    play({"a6b6", "h6h5"});
+    registerOf()->StoreResult(1, m_pModel->Line().Shown().m_board, true, 0, 0, 1);
+    play({"a6b6"});
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    EXPECT_EQ(Status().rfind(Text(TText::OnlyReplyNotDefence) + L"h6-h5", 0), 0u) << platform::WideToUtf8(Status());
+
+    // A #7 of K+R against the cornered king, after 1.Rg2 Kb8: 11 plies left, Rg8 mates at once.
+    Open(ProblemBlock(2, 7, "k7/8/1K6/8/8/8/8/6R1"));
+    ASSERT_NE(registerOf(), nullptr);
+    play({"g1g2", "a8b8"});
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    ASSERT_EQ(m_pModel->SolutionTexts().size(), 1u) << "the depth ladder stops at the mate at once";
+    play({"g1g2", "a8b8"});   // the key was played on the board
+    registerOf()->StoreResult(11, m_pModel->Line().Shown().m_board, true, 0, 0, 1);
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    const std::vector<std::string> vTexts = m_pModel->SolutionTexts();
+    EXPECT_GT(vTexts.size(), 1u) << "the register's keys, without a search";
+    EXPECT_NE(std::find(vTexts.begin(), vTexts.end(), "Rg2-g8x"), vTexts.end());
 }
 
 // Pause and resume of the shown problem's run: the indicator stands still only for a pause of

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/search/main/search_engine.h"
@@ -28,6 +31,7 @@ protected:
         m_pRegister = m_problem.EnsureTempRegister();
         m_pRegister->SetHashSize(0x4000, false);
     }
+    [[nodiscard]] TChessboard& Root() { return *m_problem.GetPosition(); }
     TChessProblem m_problem;
     TRootHistory m_history;
     TAggregatedTemporaryChessboardRegister* m_pRegister = nullptr;
@@ -63,6 +67,48 @@ TEST_F(RegisterAnalyses, MatingMovesAndAdmission) {
     SetUpFen("k7/8/1K6/8/8/8/8/7R w - - 0 1", 5);
     const TMove none = FindWhiteMoveMatingByRegisters(*m_problem.GetPosition(), nullptr, 0);
     EXPECT_EQ(none.m_from, none.m_to);
+}
+
+// The register keys boards alone: a position whose castling state the board misstates is never
+// looked up, and in the one-colour states 1 and 2 the board is looked up with the marker bishop on
+// the first empty square of its colour (none in state 3).
+TEST_F(RegisterAnalyses, LookupsOnlyForBoardsThatIdentifyThePosition) {
+    SetUpFen("4k3/8/8/8/8/8/8/4K2R w K - 0 1", 6);
+    TChessboard& root = Root();
+    // 1.Rh2 Kd8 2.Rh1 Ke8: the board of the start with the castling right gone.
+    std::array<TChessboard, 4> line{};
+    const char* aMoves[] = {"h1h2", "e8d8", "h2h1", "d8e8"};
+    TChessboard* pParent = &root;
+    for (int i = 0; i < 4; ++i) {
+        line[i] = *pParent;
+        line[i].m_pParent = pParent;
+        TMove m = MakeMove(String2Square(std::string(aMoves[i], 2).c_str()), String2Square(aMoves[i] + 2));
+        ASSERT_TRUE(i % 2 == 0 ? MakeWhiteMove(line[i], m) : MakeBlackMove(line[i], m, 0) == MAKE_DONE) << aMoves[i];
+        pParent = &line[i];
+    }
+    TChessboard& back = line[3];
+    m_pRegister->StoreResult(back.m_nMoves, back.m_board, true, 0, 0, 1);
+    EXPECT_TRUE(std::equal(std::begin(back.m_board), std::end(back.m_board), std::begin(root.m_board)));
+    EXPECT_FALSE(IsMateKnownToTemporaryRegister(back)) << "the rook left h1: not the stored position";
+    root.m_nMoves = back.m_nMoves;
+    EXPECT_TRUE(IsMateKnownToTemporaryRegister(root)) << "the start keeps its right: the board tells it";
+
+    // The one-colour states: the marker bishop for the lookup, none in state 3.
+    const struct {
+        std::uint8_t m_ucState;
+        int m_nMarker;   // the square of the marker bishop stored with the board, -1 none
+    } aStates[] = {{1, 1}, {2, 0}, {3, -1}};
+    for (const auto& st : aStates) {
+        SetUpFen("k7/8/1K6/8/8/8/8/7R w - - 0 1", 6);
+        TChessboard& node = Root();
+        node.m_ucLineState = std::uint8_t((node.m_ucLineState & ~LINE_STATE_ONE_COLOR_MASK) | st.m_ucState);
+        TChessboard stored = node;
+        if (st.m_nMarker >= 0) stored.m_board[st.m_nMarker] = BLACK_BISHOP;
+        m_pRegister->StoreResult(node.m_nMoves, stored.m_board, true, 0, 0, 1);
+        EXPECT_TRUE(IsMateKnownToTemporaryRegister(node)) << int(st.m_ucState);
+        EXPECT_EQ(node.m_board[1], EMPTY) << "the marker is taken away again";
+        EXPECT_EQ(node.m_board[0], EMPTY);
+    }
 }
 
 TEST(RegisterAnalysesPins, BlackManPinnedBy) {
