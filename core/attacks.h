@@ -94,6 +94,8 @@ inline constexpr auto kRayLength = [] {
     return false;
 }
 
+// With bCachedKnights the knights are read from the cached squares while those are valid.
+template <bool bCachedKnights = false>
 [[nodiscard]] inline bool WhiteNonSliderAttacks(const TChessboard& b, int f, int r) noexcept {
     const int s = f + 8 * r;
     const int nKf = b.m_cWhiteKingFile - f, nKr = b.m_cWhiteKingRank - r;
@@ -103,6 +105,15 @@ inline constexpr auto kRayLength = [] {
         if (f < 7 && b.m_board[s - 7] == WHITE_PAWN) return true;
     }
     if (b.m_nWhiteKnights) {
+        if (bCachedKnights && b.m_bWhitePieceSquaresValid && b.m_nWhiteKnights <= 2) {
+            // The cached squares hold every White knight: two distance tests instead of eight reads.
+            for (int i = 0; i < b.m_nWhiteKnights; ++i) {
+                const int n = b.m_whiteKnightSquares[i];
+                const int nDf = FileOf(n) - f, nDr = RankOf(n) - r;
+                if (nDf * nDf + nDr * nDr == 5 && b.m_board[n] == WHITE_KNIGHT) return true;
+            }
+            return false;
+        }
         for (int nOff : KnightJumpTable(s))
             if (b.m_board[s + nOff] == WHITE_KNIGHT) return true;
     }
@@ -140,7 +151,7 @@ inline constexpr auto kRayLength = [] {
 // Uses White's cached slider squares while they are valid; IsAttackedByWhiteScan always scans.
 // Both give the same answer on every position.
 [[nodiscard]] inline bool IsAttackedByWhite(const TChessboard& b, int f, int r) noexcept {
-    if (detail::WhiteNonSliderAttacks(b, f, r)) return true;
+    if (detail::WhiteNonSliderAttacks<true>(b, f, r)) return true;
     const int s = f + 8 * r;
     if (!b.m_bWhitePieceSquaresValid) return detail::WhiteSliderScan(b, s);
     if (b.m_nWhiteQueens && detail::CachedSliderHits(b.m_board, b.m_whiteQueenSquare, s, true, true)) return true;

@@ -512,6 +512,192 @@ std::int8_t MakeBlackMoveIn(TChessboard& b, TMove& move, std::uint8_t ucLegal) n
     return bHopeless ? MAKE_HOPELESS : MAKE_DONE;
 }
 
+// Both verdicts put the moved man on its target for the length of the tests and ask the same
+// questions on the same board as the make-move does: the counters are the parent's, which the
+// make-move changes only by a promotion (the new piece stands on the target and is found by the
+// direct test) or by a capture of the other side's men (not read by these tests).
+std::int8_t WhiteMoveCheckVerdict(TChessboard& b, const TMove& move) noexcept {
+    if (b.Heur != 0 || b.OneColorPlayState() != 0) return MOVE_NOT_JUDGED;
+    const int f = move.m_from, t = move.m_to;
+    if (f >= 64 || t >= 64 || f == t) return MOVE_NOT_JUDGED;
+    const std::uint8_t ucMover = b.m_board[f];
+    if (!IsWhiteMan(ucMover)) return MOVE_IS_REFUSED;
+    const std::uint8_t k = PieceKind(ucMover);
+    const std::uint8_t c = b.m_board[t];
+    if (IsWhiteMan(c) || c == BLACK_KING) return MOVE_NOT_JUDGED;
+    const std::uint8_t ucPromotion = move.PromotionKind();
+    std::uint8_t ucPlaced = ucMover;
+    if (k == FIG_PAWN) {
+        if (c == EMPTY && FileOf(t) != FileOf(f)) return MOVE_NOT_JUDGED;  // en passant
+        if (ucPromotion != 0 || RankOf(t) == 7) {
+            if (RankOf(t) != 7 || !IsValidPromotionKind(ucPromotion)) return MOVE_IS_REFUSED;
+            ucPlaced = std::uint8_t(FIG_WHITE | ucPromotion);
+        }
+    } else if (ucPromotion != 0) {
+        return MOVE_IS_REFUSED;
+    } else if (k == FIG_KING) {
+        const int nDf = FileOf(t) - FileOf(f);
+        if (f == 4 && (nDf == 2 || nDf == -2)) return MOVE_NOT_JUDGED;  // castling
+    }
+    b.m_board[t] = ucPlaced;
+    b.m_board[f] = EMPTY;
+    bool bLegal;
+    if (k == FIG_KING)
+        bLegal = !IsAttackedByBlack(b, FileOf(t), RankOf(t));
+    else if (b.IsWhiteInCheck())
+        bLegal = !IsAttackedByBlack(b, b.m_cWhiteKingFile, b.m_cWhiteKingRank);
+    else
+        bLegal = SliderThrough<false>(b, b.WhiteKingSquare(), f) < 0;
+    bool bCheck = false;
+    if (bLegal) {
+        const int nKing = b.BlackKingSquare();
+        bCheck = ManAttacks(b.m_board, t, nKing) || SliderThrough<true>(b, nKing, f) >= 0;
+    }
+    b.m_board[f] = ucMover;
+    b.m_board[t] = c;
+    return !bLegal ? MOVE_IS_REFUSED : bCheck ? MOVE_GIVES_CHECK : MOVE_GIVES_NO_CHECK;
+}
+
+TWhiteMoveChecks::TWhiteMoveChecks(TChessboard& b) noexcept : m_b(b) {
+    if (b.Heur != 0 || b.OneColorPlayState() != 0 || b.IsWhiteInCheck()) return;
+    m_bUsable = true;
+    const std::uint8_t* pB = b.m_board;
+    const int K = b.BlackKingSquare(), W = b.WhiteKingSquare();
+    for (const std::int8_t nOff : KnightJumpTable(K)) m_uKnightChecks |= std::uint64_t(1) << (K + nOff);
+    // A White pawn on s attacks s + 7 (towards the a-file) and s + 9.
+    if (RankOf(K) >= 1) {
+        if (FileOf(K) < 7) m_uPawnChecks |= std::uint64_t(1) << (K - 7);
+        if (FileOf(K) > 0) m_uPawnChecks |= std::uint64_t(1) << (K - 9);
+    }
+    static constexpr int aSteps[8] = {8, -8, 1, -1, 9, 7, -7, -9};
+    for (int d = 0; d < 8; ++d) {
+        const int nStep = aSteps[d];
+        const bool bStraight = d < 4;
+        // From the Black king: the squares up to the first man, and a White first man with a
+        // White slider of the line behind him.
+        int s = K, n = kStepsToEdge[std::size_t(K)][std::size_t(nStep + 9)];
+        std::uint64_t uRay = 0;
+        int nFirst = -1;
+        for (; n > 0; --n) {
+            s += nStep;
+            uRay |= std::uint64_t(1) << s;
+            if (pB[s]) {
+                nFirst = s;
+                --n;
+                break;
+            }
+        }
+        (bStraight ? m_uLineChecks : m_uDiagonalChecks) |= uRay;
+        if (nFirst >= 0 && IsWhiteMan(pB[nFirst])) {
+            for (; n > 0; --n) {
+                s += nStep;
+                if (!pB[s]) continue;
+                if (bStraight ? IsWhiteLineSlider(pB[s]) : IsWhiteDiagonalSlider(pB[s]))
+                    m_uDiscoverers |= std::uint64_t(1) << nFirst;
+                break;
+            }
+        }
+        // From the White king: a White first man with a Black slider of the line behind him.
+        s = W;
+        n = kStepsToEdge[std::size_t(W)][std::size_t(nStep + 9)];
+        nFirst = -1;
+        for (; n > 0; --n) {
+            s += nStep;
+            if (pB[s]) {
+                nFirst = s;
+                --n;
+                break;
+            }
+        }
+        if (nFirst >= 0 && IsWhiteMan(pB[nFirst])) {
+            for (; n > 0; --n) {
+                s += nStep;
+                if (!pB[s]) continue;
+                if (bStraight ? IsBlackLineSlider(pB[s]) : IsBlackDiagonalSlider(pB[s]))
+                    m_uPinned |= std::uint64_t(1) << nFirst;
+                break;
+            }
+        }
+    }
+}
+
+// A quiet or capturing move of a man that is not the king and does not promote: the direct check
+// from the target (the rays were read with the man on his square; a man leaving a ray of the king
+// along that ray would have been checking already), the uncovered slider behind the from-square
+// unless the man stays on that ray, and the pin.
+std::int8_t TWhiteMoveChecks::Verdict(const TMove& move) noexcept {
+    if (!m_bUsable) return MOVE_NOT_JUDGED;
+    const int f = move.m_from, t = move.m_to;
+    if (f >= 64 || t >= 64 || f == t) return MOVE_NOT_JUDGED;
+    const std::uint8_t ucMover = m_b.m_board[f];
+    const std::uint8_t k = PieceKind(ucMover);
+    if (!IsWhiteMan(ucMover) || k == FIG_KING || move.PromotionKind() != 0) return WhiteMoveCheckVerdict(m_b, move);
+    const std::uint8_t c = m_b.m_board[t];
+    if (IsWhiteMan(c) || c == BLACK_KING) return MOVE_NOT_JUDGED;
+    if (k == FIG_PAWN && (RankOf(t) == 7 || (c == EMPTY && FileOf(t) != FileOf(f))))
+        return WhiteMoveCheckVerdict(m_b, move);
+    const std::uint64_t uFrom = std::uint64_t(1) << f, uTo = std::uint64_t(1) << t;
+    if ((m_uPinned & uFrom) && LineStep(m_b.WhiteKingSquare(), t) != LineStep(m_b.WhiteKingSquare(), f))
+        return MOVE_IS_REFUSED;
+    bool bCheck;
+    switch (k) {
+    case FIG_PAWN: bCheck = (m_uPawnChecks & uTo) != 0; break;
+    case FIG_KNIGHT: bCheck = (m_uKnightChecks & uTo) != 0; break;
+    case FIG_BISHOP: bCheck = (m_uDiagonalChecks & uTo) != 0; break;
+    case FIG_ROOK: bCheck = (m_uLineChecks & uTo) != 0; break;
+    case FIG_QUEEN: bCheck = ((m_uLineChecks | m_uDiagonalChecks) & uTo) != 0; break;
+    default: return WhiteMoveCheckVerdict(m_b, move);
+    }
+    if (!bCheck && (m_uDiscoverers & uFrom)) {
+        const int K = m_b.BlackKingSquare();
+        bCheck = LineStep(K, t) != LineStep(K, f);
+    }
+    return bCheck ? MOVE_GIVES_CHECK : MOVE_GIVES_NO_CHECK;
+}
+
+std::int8_t BlackMoveCheckVerdict(TChessboard& b, const TMove& move) noexcept {
+    if (b.Heur != 0 || b.OneColorPlayState() != 0) return MOVE_NOT_JUDGED;
+    const int f = move.m_from, t = move.m_to;
+    if (f >= 64 || t >= 64 || f == t) return MOVE_NOT_JUDGED;
+    const std::uint8_t ucMover = b.m_board[f];
+    if (!IsBlackMan(ucMover)) return MOVE_IS_REFUSED;
+    const std::uint8_t k = PieceKind(ucMover);
+    const std::uint8_t c = b.m_board[t];
+    // A captured White piece leaves White's cached squares first: the make-move's tests read them.
+    if (c != EMPTY && c != WHITE_PAWN) return MOVE_NOT_JUDGED;
+    const std::uint8_t ucPromotion = move.PromotionKind();
+    std::uint8_t ucPlaced = ucMover;
+    if (k == FIG_PAWN) {
+        if ((ucMover & FIG_MARKED) && FileOf(f) == FileOf(t)) return MOVE_IS_REFUSED;
+        if (c == EMPTY && FileOf(t) != FileOf(f)) return MOVE_NOT_JUDGED;  // en passant
+        if (ucPromotion != 0 || RankOf(t) == 0) {
+            if (RankOf(t) != 0 || !IsValidPromotionKind(ucPromotion)) return MOVE_IS_REFUSED;
+            ucPlaced = std::uint8_t(FIG_BLACK | ucPromotion);
+        }
+    } else if (ucPromotion != 0) {
+        return MOVE_IS_REFUSED;
+    } else if (k == FIG_KING && f == 60 && (t == 62 || t == 58)) {
+        return MOVE_NOT_JUDGED;  // castling
+    }
+    b.m_board[t] = ucPlaced;
+    b.m_board[f] = EMPTY;
+    bool bLegal;
+    if (k == FIG_KING)
+        bLegal = !IsAttackedByWhite(b, FileOf(t), RankOf(t));
+    else if (b.IsBlackInCheck())
+        bLegal = !IsAttackedByWhite(b, b.m_cBlackKingFile, b.m_cBlackKingRank);
+    else
+        bLegal = SliderThrough<true>(b, b.BlackKingSquare(), f) < 0;
+    bool bCheck = false;
+    if (bLegal) {
+        const int nKing = b.WhiteKingSquare();
+        bCheck = ManAttacks(b.m_board, t, nKing) || SliderThrough<false>(b, nKing, f) >= 0;
+    }
+    b.m_board[f] = ucMover;
+    b.m_board[t] = c;
+    return !bLegal ? MOVE_IS_REFUSED : bCheck ? MOVE_GIVES_CHECK : MOVE_GIVES_NO_CHECK;
+}
+
 std::int8_t MakeBlackMove(TChessboard& b, TMove& move, std::uint8_t ucLegal) noexcept {
     return MakeBlackMoveIn<TMakeForm::Engine>(b, move, ucLegal);
 }

@@ -42,6 +42,42 @@ bool MakeWhitePass(TChessboard& child) noexcept;
 // king-safety tests are skipped.
 std::int8_t MakeBlackMove(TChessboard& child, TMove& move, std::uint8_t ucLegal) noexcept;
 
+// What a generated move would give, found without making it: the ordering of the searches asks
+// this of every move of a list and makes only the moves it searches. Exactly what the make-move
+// would answer (made and the other king in check, made without check, refused) wherever the
+// answer is given; not judged are the moves whose make-move reads more than the two squares of
+// the move (castling, en passant, a Black capture of a White piece, which updates White's cached
+// squares first), and every move under active heuristics or a one-colour mode (their hooks may
+// refuse): those the caller makes. The board is the same on return as on entry.
+inline constexpr std::int8_t MOVE_GIVES_CHECK = 1;
+inline constexpr std::int8_t MOVE_GIVES_NO_CHECK = 0;
+inline constexpr std::int8_t MOVE_IS_REFUSED = -1;
+inline constexpr std::int8_t MOVE_NOT_JUDGED = -2;
+[[nodiscard]] std::int8_t WhiteMoveCheckVerdict(TChessboard& b, const TMove& move) noexcept;
+[[nodiscard]] std::int8_t BlackMoveCheckVerdict(TChessboard& b, const TMove& move) noexcept;
+
+// WhiteMoveCheckVerdict for every move of one node's list: the lines that decide which moves
+// check the Black king and which a pin forbids are worked out once for the node, so that a
+// quiet move of a rook, bishop, knight, queen or pawn is judged from a few set tests. King
+// moves and promotions are judged as WhiteMoveCheckVerdict judges them; with White in check,
+// an active heuristic or a one-colour mode every move is MOVE_NOT_JUDGED. The board must stay
+// as it was when the object was made.
+class TWhiteMoveChecks {
+public:
+    explicit TWhiteMoveChecks(TChessboard& b) noexcept;
+    [[nodiscard]] std::int8_t Verdict(const TMove& move) noexcept;
+
+private:
+    TChessboard& m_b;
+    bool m_bUsable = false;
+    std::uint64_t m_uKnightChecks = 0;  // a knight here checks
+    std::uint64_t m_uPawnChecks = 0;    // a pawn here checks
+    std::uint64_t m_uLineChecks = 0;    // a rook or queen here checks (file and rank rays of the king)
+    std::uint64_t m_uDiagonalChecks = 0;  // a bishop or queen here checks
+    std::uint64_t m_uDiscoverers = 0;   // the man here uncovers a White slider when he leaves the ray
+    std::uint64_t m_uPinned = 0;        // the man here may move only along the ray to his king
+};
+
 // The window's make-moves: the same bookkeeping of the node without the engine's verdicts on the
 // line (what the user plays, replays or reads on the board is chess, not the search's view of
 // it). Same calling convention as above; true made, false refused (never "hopeless").

@@ -138,10 +138,12 @@ private:
     int m_nNext = 0;  // the next neighbour to examine, in the order the defence tests use
 };
 
-// On a board with the move made (the Black king lifted): nSq is attacked by the man placed on nTo
-// or along the line from nSq through the vacated nFrom. These are the only attacks a move adds.
-bool CoveredAfterMove(const std::uint8_t* pB, int nFrom, int nTo, int nSq) noexcept {
-    const std::uint8_t c = pB[nTo];
+// nSq is attacked after the move from nFrom to nTo that puts ucPlaced there, with the Black king
+// on nKing lifted, read off the board as it stands before the move (nFrom and nKing count as
+// empty, nTo as holding ucPlaced): by the placed man, or along the line from nSq through the
+// vacated nFrom. These are the only attacks a move adds.
+bool CoveredAfterMove(const std::uint8_t* pB, int nFrom, int nTo, std::uint8_t ucPlaced, int nKing, int nSq) noexcept {
+    const std::uint8_t c = ucPlaced;
     const int nDf = FileOf(nSq) - FileOf(nTo), nDr = RankOf(nSq) - RankOf(nTo);
     switch (PieceKind(c)) {
     case FIG_PAWN:
@@ -155,17 +157,31 @@ bool CoveredAfterMove(const std::uint8_t* pB, int nFrom, int nTo, int nSq) noexc
         break;
     default: {
         const bool bStraight = (nDf == 0) != (nDr == 0), bDiagonal = nDf != 0 && (nDf == nDr || nDf == -nDr);
-        if (((bStraight && (c & FIG_ROOK)) || (bDiagonal && (c & FIG_BISHOP))) && detail::IsBetweenEmpty(pB, nTo, nSq))
-            return true;
+        if ((bStraight && (c & FIG_ROOK)) || (bDiagonal && (c & FIG_BISHOP))) {
+            const int nStep = ((nDr > 0) - (nDr < 0)) * 8 + ((nDf > 0) - (nDf < 0));
+            bool bClear = true;
+            for (int s = nTo + nStep; s != nSq; s += nStep)
+                if (pB[s] && s != nFrom && s != nKing) {
+                    bClear = false;
+                    break;
+                }
+            if (bClear) return true;
+        }
         break;
     }
     }
     if (nFrom == nSq) return false;
     const int nDir = detail::DirectionBetween(nSq, nFrom);
     if (nDir < 0) return false;
-    const int s = detail::FirstOccupied(pB, nSq, nDir);
-    if (s < 0) return false;
-    return detail::IsDiagonalDirection(nDir) ? IsWhiteDiagonalSlider(pB[s]) : IsWhiteLineSlider(pB[s]);
+    const int nStep = detail::kDirectionStep[nDir];
+    int s = nSq;
+    for (int n = detail::kRayLength[std::size_t(nSq)][std::size_t(nDir)]; n > 0; --n) {
+        s += nStep;
+        const std::uint8_t x = s == nTo ? ucPlaced : (s == nFrom || s == nKing) ? EMPTY : pB[s];
+        if (x == EMPTY) continue;
+        return detail::IsDiagonalDirection(nDir) ? IsWhiteDiagonalSlider(x) : IsWhiteLineSlider(x);
+    }
+    return false;
 }
 
 // The move leaves a flight of the Black king open, so it does not mate. A flight the move does not
@@ -181,19 +197,12 @@ bool LeavesFlightOpen(TChessboard& b, const TMove& m, TFlights& flights) noexcep
     if (ucPromotion != 0 && ucPromotion != FIG_QUEEN && ucPromotion != FIG_ROOK && ucPromotion != FIG_BISHOP &&
         ucPromotion != FIG_KNIGHT)
         return false;
+    const std::uint8_t ucPlaced = ucPromotion ? std::uint8_t(FIG_WHITE | ucPromotion) : ucMover;
     const int K = b.BlackKingSquare();
-    const std::uint8_t ucKing = b.m_board[K];
     for (int i = 0;; ++i) {
         const int nFlight = flights.At(i);  // on the board as it stands
         if (nFlight < 0) return false;
-        b.m_board[nFrom] = EMPTY;
-        b.m_board[nTo] = ucPromotion ? std::uint8_t(FIG_WHITE | ucPromotion) : ucMover;
-        b.m_board[K] = EMPTY;
-        const bool bCovered = CoveredAfterMove(b.m_board, nFrom, nTo, nFlight);
-        b.m_board[K] = ucKing;
-        b.m_board[nTo] = ucTarget;
-        b.m_board[nFrom] = ucMover;
-        if (!bCovered) return true;
+        if (!CoveredAfterMove(b.m_board, nFrom, nTo, ucPlaced, K, nFlight)) return true;
     }
 }
 

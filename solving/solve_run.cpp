@@ -237,7 +237,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                 outcome.m_eCompletion = TSearchCompletion::Complete;
                 ucDefence = RESULT_MATE;
             } else {
-                TBestDefenceOutcome defence = SolveBestDefence(problem);
+                TBestDefenceOutcome defence = SolveBestDefence(problem, &subject != &problem ? &subject : nullptr);
                 outcome.m_vKeys = std::move(defence.m_vRefutations);
                 outcome.m_eCompletion = defence.m_eCompletion;
                 outcome.m_sError = std::move(defence.m_sError);

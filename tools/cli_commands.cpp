@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "engine/threads/first_move_threads.h"
@@ -14,6 +16,18 @@ namespace tarnwick::cli {
 std::vector<TCommand>& Commands() {
     static std::vector<TCommand> aCommands;
     return aCommands;
+}
+
+void EndProgramNow(std::string_view sCommand, int nExit) {
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "tarnwick-cli " << sCommand << ": error: cannot write to the standard output\n";
+        nExit = kExitFailed;
+    }
+    std::cerr.flush();
+    // The files the searches log to are streams of their own (their closing never judged a job).
+    (void)std::fflush(nullptr);
+    std::_Exit(nExit);
 }
 
 std::string_view TakeValue(std::span<const std::string_view> aArgs, std::size_t& i) {

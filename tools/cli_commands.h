@@ -35,6 +35,13 @@ struct TCommandRegistration {
     explicit TCommandRegistration(TCommand command) { Commands().push_back(std::move(command)); }
 };
 
+// Ends the program with nExit once a command has written and saved all it has to: what the
+// process holds (a register of gigabytes, the item pools, the pool fillers' threads) goes back
+// to the system with the process, at once, instead of block by block. Standard output is
+// flushed and checked first (output that never arrived fails the job, as for any command), and
+// every other output stream is flushed.
+[[noreturn]] void EndProgramNow(std::string_view sCommand, int nExit);
+
 // Small helpers for sub-command argument parsing.
 // Takes the value after a flag; throws TUsageError when it is missing.
 std::string_view TakeValue(std::span<const std::string_view> aArgs, std::size_t& i);

@@ -320,14 +320,15 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         const std::string sCutShort =
             request.m_bAllSolutions ? KeyLimitReached(problem.m_nOptions, outcome.m_vKeys.size()) : std::string();
         ++(PrintOutcome(problem, outcome, sCutShort, sStopReason) && bRegisterOk ? nComplete : nIncomplete);
-        // Nothing of a finished problem is needed again.
-        pProblem.reset();
+        // Nothing of a finished problem is needed again; after a stop signal no other problem
+        // runs, and its memory goes back with the process (EndProgramNow).
+        if (StopSignalCaught() == 0) pProblem.reset();
     }
     const bool bStopped = StopSignalCaught() != 0;
     std::cout << "summary: " << nComplete << " complete, " << nIncomplete << " not complete, " << nNotSolved
               << " not solved, " << nNotRun << " not run, " << nSkipped << " skipped for errors; run "
               << (bStopped ? "stopped" : "finished") << '\n';
-    return nIncomplete == 0 && nNotRun == 0 && nSkipped == 0 && !bStopped ? kExitOk : kExitFailed;
+    EndProgramNow("solve", nIncomplete == 0 && nNotRun == 0 && nSkipped == 0 && !bStopped ? kExitOk : kExitFailed);
 }
 
 int RunSolve(std::span<const std::string_view> aArgs) {
@@ -385,7 +386,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         char sz[64];
         std::snprintf(sz, sizeof sz, "%.3f", outcome.m_fSeconds);
         std::cout << "\nstatus: " << CompletionName(outcome.m_eCompletion) << ' ' << sz << '\n' << std::flush;
-        return outcome.m_eCompletion == TSearchCompletion::Complete ? kExitOk : kExitFailed;
+        EndProgramNow("solve", outcome.m_eCompletion == TSearchCompletion::Complete ? kExitOk : kExitFailed);
     }
 
     if (!a.m_sFen.empty()) {
@@ -408,7 +409,8 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             SolveWithOnlineAnswers(problem, request, outcome);
         }
         const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register) && bLoaded;
-        return PrintOutcome(problem, outcome) && bRegisterOk ? kExitOk : kExitFailed;
+        // Everything is printed and saved: the register is not emptied block by block.
+        EndProgramNow("solve", PrintOutcome(problem, outcome) && bRegisterOk ? kExitOk : kExitFailed);
     }
 
     return RunSolveFile(a, request);

@@ -336,8 +336,9 @@ int main(int argc, char** argv) {
             }
         }
     }
-    // The status line comes when the search has ended; the exit follows once the run's memory is
-    // given back (the register, the pools), which no poll shortens.
+    // The status line comes when the search has ended; the exit follows once the system has
+    // taken the process's memory and threads back (the program frees nothing item by item after
+    // its last line: teardown.py shows where the time goes).
     std::printf("\n                   signal to the status line    signal to the exit\n");
     std::printf("road     threads  stopped  median    p90    max  median    p90    max  over-limit  ended-before  bad\n");
     int nBad = 0;

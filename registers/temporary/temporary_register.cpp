@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <boost/container/flat_map.hpp>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/fen.h"
 #include "core/types.h"
@@ -45,7 +52,101 @@ std::string PlacementText(const std::uint8_t* pBoard) {
     return s;
 }
 
+// The sub-registers that removals took out of their registers, freed on a thread of their own:
+// a sub-register of gigabytes gives its blocks back one by one for a good part of a second,
+// which neither the register's lock (every probe waits on it) nor the search that asked for the
+// removal should wait for. Never destroyed: a removal may come at any point of the process end,
+// whose end frees what is still queued.
+class TSubRegisterDisposals {
+public:
+    using TSubRegister = TAggregatedTemporaryChessboardRegister::TSubRegister;
+    using TBatch = std::vector<std::unique_ptr<TSubRegister>>;
+
+    [[nodiscard]] static TSubRegisterDisposals& Instance() {
+        static auto* s_pDisposals = new TSubRegisterDisposals;
+        return *s_pDisposals;
+    }
+
+    // Queues the batch; its ticket for WaitFreed. Without the thread (none could be started)
+    // the batch is freed here.
+    std::uint64_t Dispose(TBatch batch) {
+        std::unique_lock lock(m_mutex);
+        const std::uint64_t nTicket = ++m_nLastTicket;
+        m_pending.insert(nTicket);
+        if (!m_bStarted) {
+            m_bStarted = true;
+            try {
+                std::thread([this] { Run(); }).detach();
+                m_bThread = true;
+            } catch (...) {
+                m_bThread = false;
+            }
+        }
+        if (!m_bThread) {
+            lock.unlock();
+            batch.clear();
+            Done(nTicket);
+            return nTicket;
+        }
+        m_queue.emplace_back(nTicket, std::move(batch));
+        lock.unlock();
+        m_cv.notify_all();
+        return nTicket;
+    }
+
+    // Waits until every batch up to the ticket is freed, or until fnGiveUp says so (polled
+    // every few milliseconds); true when they are freed.
+    template <class F>
+    bool WaitFreed(std::uint64_t nTicket, F fnGiveUp) {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_pending.empty() || *m_pending.begin() > nTicket) return true;
+            if (fnGiveUp()) return false;
+            m_cv.wait_for(lock, std::chrono::milliseconds(5));
+        }
+    }
+    [[nodiscard]] std::uint64_t LastTicket() {
+        std::lock_guard lock(m_mutex);
+        return m_nLastTicket;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_cv.wait(lock, [this] { return !m_queue.empty(); });
+            auto [nTicket, batch] = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            batch.clear();
+            lock.lock();
+            m_pending.erase(nTicket);
+            m_cv.notify_all();
+        }
+    }
+    void Done(std::uint64_t nTicket) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending.erase(nTicket);
+        }
+        m_cv.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::pair<std::uint64_t, TBatch>> m_queue;
+    std::set<std::uint64_t> m_pending;
+    std::uint64_t m_nLastTicket = 0;
+    bool m_bStarted = false;
+    bool m_bThread = false;
+};
+
 }  // namespace
+
+void WaitForSubRegisterDisposals() {
+    TSubRegisterDisposals& disposals = TSubRegisterDisposals::Instance();
+    (void)disposals.WaitFreed(disposals.LastTicket(), [] { return false; });
+}
 
 std::uint16_t LastRemovedMoveCount() noexcept { return g_nLastRemovedMoveCount.load(); }
 void ResetLastRemovedMoveCount() noexcept { g_nLastRemovedMoveCount.store(0); }
@@ -327,14 +428,7 @@ void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_
         CCriticalSectionLock section(m_subRegistersSection, true);
         CExclusiveLockGuard guard(m_lock);
         auto it = m_subRegisters.find(nKey);
-        if (it == m_subRegisters.end()) {
-            auto pSub = std::make_unique<TSubRegister>();
-            pSub->m_map.AlsoCountBytesIn(&m_nSubRegisterBytes);
-            const std::uint32_t nHash = m_nHashSize.load();
-            pSub->m_map.Resize(nHash != 0 ? nHash : 0x4000, false);
-            pSub->m_pOwner = this;
-            it = m_subRegisters.emplace(nKey, std::move(pSub)).first;
-        }
+        if (it == m_subRegisters.end()) it = m_subRegisters.emplace(nKey, NewSubRegister()).first;
         it->second->StoreItemKeepLarger(n, board.data(), !bNoMate);
     } catch (const std::bad_alloc&) {
         if (nMax != 0) EmptySomeDataWhenRegisterFull(false);
@@ -349,33 +443,122 @@ void TAggregatedTemporaryChessboardRegister::KeepSubRegister(std::uint32_t nHeur
     ++m_keepCounts[SubRegisterKey(nHeur, nParams)];
 }
 
+std::unique_ptr<TAggregatedTemporaryChessboardRegister::TSubRegister>
+TAggregatedTemporaryChessboardRegister::NewSubRegister() {
+    auto pSub = std::make_unique<TSubRegister>();
+    pSub->m_map.AlsoCountBytesIn(&m_nSubRegisterBytes);
+    const std::uint32_t nHash = m_nHashSize.load();
+    pSub->m_map.Resize(nHash != 0 ? nHash : 0x4000, false);
+    pSub->m_pOwner = this;
+    return pSub;
+}
+
+bool TAggregatedTemporaryChessboardRegister::DetachDoubtful(std::int64_t nKey, std::unique_ptr<TSubRegister>& pFresh,
+                                                            std::uint32_t& nRemoved) {
+    nRemoved = 0;
+    std::int32_t& nKeep = m_keepCounts[nKey];
+    if (nKeep != 0) {
+        --nKeep;
+        return false;
+    }
+    const auto it = m_subRegisters.find(nKey);
+    if (it == m_subRegisters.end()) return false;
+    TSubRegister& sub = *it->second;
+    nRemoved = sub.ElementsIn();
+    const bool bStorage = nRemoved != 0 || sub.m_map.StorageBytes() > StorageBytesOfTable(sub.BucketCount());
+    if (!pFresh || !bStorage) {
+        // Nothing worth a new table (or none could be made): emptied in place.
+        sub.EmptyContents(true, &m_nDoubtful, false, kNoStorageCutOff);
+        return false;
+    }
+    std::swap(it->second, pFresh);
+    // The old one is no longer this register's: its results and bytes are counted out now, and
+    // its freeing reports to nobody.
+    TSubRegister& old = *pFresh;
+    m_nDoubtful.fetch_sub(old.m_nMapElements.exchange(0));
+    m_nSubRegisterBytes.fetch_sub(old.m_map.StorageBytes());
+    old.m_map.AlsoCountBytesIn(nullptr);
+    old.m_pOwner = nullptr;
+    return true;
+}
+
 std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveDoubtful(std::uint32_t nHeur, std::uint32_t nParams) {
     LogRegisterInfo("RemoveDoubtful start.", nHeur, nParams);
-    std::uint32_t nRemoved = 0;
+    const std::int64_t nKey = SubRegisterKey(nHeur, nParams);
+    // The empty sub-register that takes the place of a full one is made before the lock, so
+    // that no probe waits while its table is set up.
+    std::unique_ptr<TSubRegister> pFresh;
     {
-        CExclusiveLockGuard guard(m_lock);
-        const std::int64_t nKey = SubRegisterKey(nHeur, nParams);
-        std::int32_t& nKeep = m_keepCounts[nKey];
-        if (nKeep != 0) {
-            --nKeep;
-        } else if (const auto it = m_subRegisters.find(nKey); it != m_subRegisters.end()) {
-            nRemoved = it->second->ElementsIn();
-            it->second->EmptyContents(true, &m_nDoubtful, false, kNoStorageCutOff);
+        CSharedLockGuard guard(m_lock);
+        const auto it = m_subRegisters.find(nKey);
+        const auto itKeep = m_keepCounts.find(nKey);
+        if (it != m_subRegisters.end() && (itKeep == m_keepCounts.end() || itKeep->second == 0) &&
+            it->second->ElementsIn() != 0) {
+            try {
+                pFresh = NewSubRegister();
+            } catch (const std::bad_alloc&) {
+                pFresh.reset();
+            }
         }
     }
+    std::uint32_t nRemoved = 0;
+    bool bDetached = false;
+    {
+        CExclusiveLockGuard guard(m_lock);
+        bDetached = DetachDoubtful(nKey, pFresh, nRemoved);
+    }
+    if (bDetached) {
+        TSubRegisterDisposals::TBatch batch;
+        batch.push_back(std::move(pFresh));
+        (void)TSubRegisterDisposals::Instance().Dispose(std::move(batch));
+    }
+    // An unused fresh one goes here, with its empty table.
+    pFresh.reset();
     LogRegisterInfo("RemoveDoubtful complete.", nHeur, nParams);
     return nRemoved;
 }
 
 std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveDoubtful() {
     // Every sub-register that nobody keeps: a key without a keep count is kept by nobody.
-    CExclusiveLockGuard guard(m_lock);
-    std::uint32_t nRemoved = 0;
-    for (auto& [nKey, pSub] : m_subRegisters) {
+    auto fnKeptBySomebody = [this](std::int64_t nKey) {
         const auto itKeep = m_keepCounts.find(nKey);
-        if (itKeep != m_keepCounts.end() && itKeep->second != 0) continue;
-        nRemoved += RemoveDoubtful(static_cast<std::uint32_t>(static_cast<std::uint64_t>(nKey)),
-                                   static_cast<std::uint32_t>(static_cast<std::uint64_t>(nKey) >> 32));
+        return itKeep != m_keepCounts.end() && itKeep->second != 0;
+    };
+    std::map<std::int64_t, std::unique_ptr<TSubRegister>> fresh;
+    {
+        std::vector<std::int64_t> vKeys;
+        {
+            CSharedLockGuard guard(m_lock);
+            for (const auto& [nKey, pSub] : m_subRegisters)
+                if (!fnKeptBySomebody(nKey) && pSub->ElementsIn() != 0) vKeys.push_back(nKey);
+        }
+        try {
+            for (const std::int64_t nKey : vKeys) fresh[nKey] = NewSubRegister();
+        } catch (const std::bad_alloc&) {
+            // The keys without one are emptied in place.
+        }
+    }
+    std::uint32_t nRemoved = 0;
+    TSubRegisterDisposals::TBatch batch;
+    {
+        CExclusiveLockGuard guard(m_lock);
+        for (auto& [nKey, pSub] : m_subRegisters) {
+            if (fnKeptBySomebody(nKey)) continue;
+            std::unique_ptr<TSubRegister> pFresh;
+            if (const auto it = fresh.find(nKey); it != fresh.end()) pFresh = std::move(it->second);
+            std::uint32_t n = 0;
+            if (DetachDoubtful(nKey, pFresh, n)) batch.push_back(std::move(pFresh));
+            else if (pFresh) fresh[nKey] = std::move(pFresh);  // freed after the lock
+            nRemoved += n;
+        }
+    }
+    fresh.clear();
+    if (!batch.empty()) {
+        // The clean-up that asked needs the room: it waits for the storage, unless a stop
+        // comes first (the thread of the disposals frees it all the same).
+        TSubRegisterDisposals& disposals = TSubRegisterDisposals::Instance();
+        const std::uint64_t nTicket = disposals.Dispose(std::move(batch));
+        (void)disposals.WaitFreed(nTicket, [this] { return StopOfAllThreadsRequested(); });
     }
     return nRemoved;
 }

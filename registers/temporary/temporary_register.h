@@ -193,8 +193,13 @@ public:
 
     // ---- Doubtful results, clearing, sizing ----------------------------------------------------
     void KeepSubRegister(std::uint32_t nHeur, std::uint32_t nParams);
-    // A kept key loses one keep; otherwise its sub-register is emptied (it stays listed).
+    // A kept key loses one keep; otherwise its sub-register is emptied (it stays listed). Its
+    // results are gone and counted out at once; their storage is freed on the thread of the
+    // disposals (WaitForSubRegisterDisposals), not under the register's lock, while the search
+    // that asked goes on.
     std::uint32_t RemoveDoubtful(std::uint32_t nHeur, std::uint32_t nParams);
+    // Every sub-register nobody keeps, as above; the storage is freed before it returns (the
+    // clean-up that calls it needs the room), unless a stop of all threads comes first.
     std::uint32_t RemoveDoubtful() override;
     // mode >= 0 empties the main store (mode 0 also frees its table), mode <= 0 empties and
     // deletes every sub-register. Keep counts stay.
@@ -266,6 +271,12 @@ private:
                            std::uint32_t nCounts);
     [[nodiscard]] bool StopOfAllThreadsRequested() const noexcept;
     void AutoSaveIfDue();
+    // A sub-register with its table, counted in this register.
+    [[nodiscard]] std::unique_ptr<TSubRegister> NewSubRegister();
+    // Under m_lock held exclusive: a kept key loses one keep (false); otherwise, when the key's
+    // sub-register holds results, it is swapped for pFresh (an empty one made before the lock)
+    // and handed back in pFresh, counted out of this register (true). nRemoved: its results.
+    bool DetachDoubtful(std::int64_t nKey, std::unique_ptr<TSubRegister>& pFresh, std::uint32_t& nRemoved);
 
     // The storage bytes of the sub-registers' maps (each adds its changes here); before the map
     // of them, so that it outlives their destruction.
@@ -287,5 +298,7 @@ private:
 void ResetLastRemovedMoveCount() noexcept;
 // Whether a clean-up runs now (the progress panel shows it).
 [[nodiscard]] bool IsRegisterCleanupBusy() noexcept;
+// Waits until the storage of every sub-register emptied so far is freed.
+void WaitForSubRegisterDisposals();
 
 }  // namespace tarnwick

@@ -1,4 +1,5 @@
-// The engine's road for one test: set on construction, the programs' default road again after.
+// The engine's road for one test: set on construction, the road as it stood before again after
+// (the families stay installed).
 // For tests that link the solving library (InstallEngineFamilies, SetEngineRoad).
 #pragma once
 
@@ -8,13 +9,16 @@ namespace tarnwick::test {
 
 class TRoadScope {
 public:
-    explicit TRoadScope(const TEngineRoad& road) {
+    explicit TRoadScope(const TEngineRoad& road) : m_previous(CurrentEngineRoad()) {
         InstallEngineFamilies();
         SetEngineRoad(road);
     }
-    ~TRoadScope() { SetEngineRoad(TEngineRoad{}); }
+    ~TRoadScope() { SetEngineRoad(m_previous); }
     TRoadScope(const TRoadScope&) = delete;
     TRoadScope& operator=(const TRoadScope&) = delete;
+
+private:
+    TEngineRoad m_previous;
 };
 
 }  // namespace tarnwick::test

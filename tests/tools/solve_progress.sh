@@ -9,18 +9,30 @@ trap 'rm -rf "$tmp"' EXIT
 long="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"  # no mate in 12: only a stop ends it
 fail() { echo "$1"; echo "--- stdout"; cat "$tmp/out"; echo "--- stderr"; cat "$tmp/err"; exit 1; }
 
-# Starts a long solve with the extra arguments, waits until standard error has $1 progress lines
-# (or for $2 tenths of a second when $1 is 0), then stops it with Ctrl-C.
+# The progress line once the searches run: the driver's counts, then the searches' own line
+# (pass, line searched, share done, nodes).
+full='^progress: [0-9]+ s, first moves [0-9]+/20, [0-9.]+[kMG]? nodes/s, searching [A-Za-z0-9=:-]+ [|] Pass [0-9]+.* [0-9.]+% [0-9]+ *$'
+
+# Starts a long solve with the extra arguments and waits until it has announced its problem (the
+# stop is caught from then on); then waits until standard error has a progress line of the
+# searches (with $1 = 1) or for $2 tenths of a second (with $1 = 0), and stops it with Ctrl-C.
+# The waits are bounded only against a hang: a loaded machine may take its time.
 run_long() {
     want="$1" tenths="$2"; shift 2
     rm -f "$tmp/out" "$tmp/err"
     "$cli" solve --fen "$long" --mate 12 "$@" >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     waited=0
+    until grep -q '^problem:' "$tmp/out" 2>/dev/null; do
+        [ "$waited" -gt 600 ] && { kill -KILL "$pid"; fail "no announcement in 60 s ($*)"; }
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    waited=0
     while :; do
         if [ "$want" -gt 0 ]; then
-            [ "$(grep -c '^progress:' "$tmp/err" 2>/dev/null)" -ge "$want" ] && break
-            [ "$waited" -gt 300 ] && { kill -KILL "$pid"; fail "no $want progress lines in 30 s ($*)"; }
+            grep -Eq "$full" "$tmp/err" 2>/dev/null && break
+            [ "$waited" -gt 600 ] && { kill -KILL "$pid"; fail "no progress line of the searches in 60 s ($*)"; }
         else
             [ "$waited" -ge "$tenths" ] && break
         fi
@@ -37,12 +49,11 @@ run_long() {
 }
 
 for threads in 1 4; do
-    run_long 2 0 --progress --threads "$threads"
+    run_long 1 0 --progress --threads "$threads"
     grep -v '^progress:' "$tmp/err" | grep -q . && fail "other text on standard error"
-    # The driver's counts, then the searches' own line (pass, line searched, share done, nodes).
-    grep -Eq '^progress: [0-9]+ s, first moves [0-9]+/20, [0-9.]+[kMG]? nodes/s, searching [A-Za-z0-9=:-]+( [|] Pass [0-9]+.* [0-9.]+% [0-9]+ *)?$' "$tmp/err" ||
-        fail "malformed progress line ($threads threads)"
-    grep -Eq ' [|] Pass [0-9]+' "$tmp/err" || fail "no search line in the progress ($threads threads)"
+    # Every line has the driver's counts (before the root's moves are known: no move, 0 of 0).
+    grep -Ev '^progress: [0-9]+ s, first moves [0-9]+/[0-9]+, [0-9.]+[kMG]? nodes/s(, searching [A-Za-z0-9=:-]+)?( [|] .*)?$' "$tmp/err" |
+        grep -q . && fail "malformed progress line ($threads threads)"
 done
 
 run_long 0 15 --progress --quiet
@@ -50,7 +61,14 @@ grep -q . "$tmp/err" && fail "--quiet printed progress"
 run_long 0 15
 grep -q . "$tmp/err" && fail "progress off a terminal without --progress"
 
-# A solve of well under a second prints no progress line.
+# A solve of well under a second prints no progress line (one that a loaded machine kept for a
+# second or more may print one: that run proves nothing and is not judged).
+start=$(date +%s%N)
 "$cli" solve --fen "8/Q7/8/8/8/8/8/2k1K2R w K - 0 1" --mate 2 --progress >"$tmp/out" 2>"$tmp/err" || fail "short solve failed"
-grep -q . "$tmp/err" && fail "progress for a short solve"
+took=$(( ($(date +%s%N) - start) / 1000000 ))
+if [ "$took" -lt 1000 ]; then
+    grep -q . "$tmp/err" && fail "progress for a short solve"
+else
+    echo "the short solve took $took ms: its progress not judged"
+fi
 echo "progress lines as expected"

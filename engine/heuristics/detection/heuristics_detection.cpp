@@ -759,7 +759,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
         // must hold with the promoted-man rule, or that rule goes.
         if (!IsSafeModeOn(node)) {
             const bool bEdgeBefore = (node.Heur & SH_KEEPKINGONTHEEDGE) != 0;
-            (void)DetectForcedSafeMode(node, 0);
+            (void)DetectForcedSafeMode(node, 0, true);
             const std::uint32_t uPromoted = node.Heur & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE);
             if (!bEdgeBefore && (node.Heur & SH_KEEPKINGONTHEEDGE) && uPromoted != 0 &&
                 !ProbeWithHeuristics(node, uPromoted | SH_KEEPKINGONTHEEDGE))
@@ -780,7 +780,7 @@ std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     }
 
     // Closing steps.
-    RunForcedSafeModeDetectors(node, std::uint8_t(material.m_nLiftedFlights));
+    RunForcedSafeModeDetectors(node, std::uint8_t(material.m_nLiftedFlights), true);
     ApplyProblemOptions(node);
     ApplyPresets(node);
     if (!IsSafeModeOn(node)) (void)ForceSafeModeForLoneWhiteMan(node);
@@ -809,6 +809,7 @@ void InstallHeuristics() {
     InstallRelaxation();
     InstallSeaSnakeHooks();
     InstallSafeModeSeaSnakeProbe();
+    SetSafeModeGuardListPrune(&PruneDLFUSquaresByProbe);
     TProblemEngineHooks hooks = GetProblemEngineHooks();
     hooks.fnKnownSolutions = &KnownSolutionLinesForVariants;
     hooks.fnSortHints = &PositionHints;

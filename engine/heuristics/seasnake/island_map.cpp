@@ -13,6 +13,7 @@
 #include "engine/heuristics/seasnake/island_candidates.h"
 #include "engine/heuristics/seasnake/island_king_path.h"
 #include "engine/heuristics/seasnake/island_king_square.h"
+#include "engine/heuristics/seasnake/pawn_reply_filter.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
 #include "engine/heuristics/seasnake/tracked_men.h"
 #include "engine/search/main/heur_params.h"
@@ -88,12 +89,19 @@ bool AreBlackRepliesHeldWithKingOn(TChessboard& node, int f, int r, const TSeaSn
     const TSquareList& listed = ThreadState(node).m_SeaSnakeListedMen;
     TMove aReplies[kMaxMovesPerNode];
     const std::uint8_t n = GenerateBlackReplyList(node, aReplies);
+    std::uint8_t ucPiecesActive = 255;  // AssessBlackPieces of the node, asked at the first pawn move
     for (std::uint8_t i = 0; i < n; ++i) {
         const int nFrom = aReplies[i].m_from;
         // The shuttling piece may swing, and with White's pawn pair beside it the Black king may
         // walk: the pattern counts on both.
         if (nFrom == nMan) continue;
         if (bPawnPair && nFrom == node.BlackKingSquare()) continue;
+        // A pawn move counts only where it can matter: it could take a White man and it gives an
+        // idle Black piece a check.
+        if (IsBlackPawn(node.m_board[nFrom])) {
+            if (ucPiecesActive == 255) ucPiecesActive = AssessBlackPieces(node) ? 1 : 0;
+            if (!IsBlackPawnReplyExamined(node, aReplies[i], ucPiecesActive != 0)) continue;
+        }
         if (listed.Contains(std::uint8_t(nFrom))) return true;
         TChessboard& child = PrepareChild(node);
         TMove reply = aReplies[i];

@@ -203,15 +203,23 @@ void StoreMatesForOtherPromotions(TChessboard& node) {
 
 // Orders White's candidates without changing what they prove: the moves that give check first
 // (a mate is most often found among them), the others after them in generation order. Refused
-// moves are dropped. Each move is made once into the child slot to learn whether it checks.
+// moves are dropped. Whether a move checks is worked out on the board; only the moves that test
+// cannot judge are made into the child slot.
 int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
     TMove aQuiet[kWhiteListSize];
     int nChecks = 0, nQuiet = 0;
+    TWhiteMoveChecks checks(node);
     for (int i = 0; i < nCount; ++i) {
-        TChessboard& child = PrepareChild(node);
-        TMove move = pMoves[i];
-        if (!MakeWhiteMove(child, move)) continue;
-        if (child.IsBlackInCheck())
+        std::int8_t v = checks.Verdict(pMoves[i]);
+        if (v == MOVE_NOT_JUDGED) {
+            TChessboard& child = PrepareChild(node);
+            TMove move = pMoves[i];
+            v = !MakeWhiteMove(child, move) ? MOVE_IS_REFUSED
+                : child.IsBlackInCheck()    ? MOVE_GIVES_CHECK
+                                            : MOVE_GIVES_NO_CHECK;
+        }
+        if (v == MOVE_IS_REFUSED) continue;
+        if (v == MOVE_GIVES_CHECK)
             pMoves[nChecks++] = pMoves[i];
         else
             aQuiet[nQuiet++] = pMoves[i];
@@ -846,8 +854,8 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     bool bMadeAny = false;
 
     // The reply that last refuted at this ply is tried before any list is generated: most
-    // nodes are refuted by it. It is made only when it is a move of this position, and it
-    // counts only when it leaves the Black king out of check.
+    // nodes are refuted by it. It is made only when it is a move of this position (castling is
+    // not), and the make-move refuses it when it leaves the Black king in check.
     const TMove killer = td.m_aKillerReplies[std::size_t(nPlies)];
     bool bKillerDone = false;
     if (pHandedReplies == nullptr && IsKillerReplyPlayable(node, killer)) {
@@ -855,7 +863,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         TChessboard& child = PrepareChild(node);
         TMove reply = killer;
         const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
-        if (ucMade != 0 && !IsAttackedByWhite(child, child.m_cBlackKingFile, child.m_cBlackKingRank)) {
+        if (ucMade != 0) {
             bKillerDone = true;
             bMadeAny = true;
             if constexpr (bLogMoves) LogMove(child);
@@ -927,6 +935,11 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         std::stable_partition(aList, aList + nCount, [&](const TMove& m) { return node.m_board[m.m_to] != EMPTY; });
         std::uint8_t aChecks[kBlackListSize + 8];
         for (int k = 0; k < nCount; ++k) {
+            const std::int8_t v = BlackMoveCheckVerdict(node, aList[k]);
+            if (v != MOVE_NOT_JUDGED) {
+                aChecks[k] = v == MOVE_GIVES_CHECK ? 1 : 0;
+                continue;
+            }
             TChessboard& probe = PrepareChild(node);
             TMove m = aList[k];
             aChecks[k] = MakeBlackMove(probe, m, 0) != 0 && probe.IsWhiteInCheck() ? 1 : 0;

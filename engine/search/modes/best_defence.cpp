@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <optional>
 
 #include "core/evasions.h"
+#include "core/heuristic_flags.h"
 #include "core/fen.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "engine/search/modes/move_stats.h"
 #include "engine/search/main/move_lists.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/main/start_position.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/search/stores/register_access.h"
@@ -73,6 +78,96 @@ void InsertEscapingReply(TChessProblem& problem, const TMove& reply) {
 
 namespace {
 
+// The passes of one best-defence run: the replies proved mated without heuristics (the later
+// passes do not search them again) and the count of replies the current heuristic pass left open.
+struct TDefencePasses {
+    std::vector<TMove> m_vProvedMated;
+    int m_nOpen = 0;
+    [[nodiscard]] bool IsProvedMated(const TMove& m) const noexcept {
+        return std::any_of(m_vProvedMated.begin(), m_vProvedMated.end(), [&](const TMove& x) { return IsSameMove(x, m); });
+    }
+};
+// Set by the best-defence thread for its run (only that thread searches the defence root).
+thread_local TDefencePasses* t_pDefencePasses = nullptr;
+
+// The root searched as plain chess for one reply: no heuristics, the pass without them; the
+// node's heuristic state is put back on every way out.
+class TPlainScope {
+public:
+    explicit TPlainScope(TChessboard& node) noexcept
+        : m_node(node), m_uHeur(node.Heur), m_uParams(node.HeurParams), m_ucType(node.m_ucSearchType) {
+        node.Heur = 0;
+        node.HeurParams = 0;
+        node.m_ucSearchType = 2;
+    }
+    ~TPlainScope() {
+        m_node.Heur = m_uHeur;
+        m_node.HeurParams = m_uParams;
+        m_node.m_ucSearchType = m_ucType;
+    }
+    TPlainScope(const TPlainScope&) = delete;
+    TPlainScope& operator=(const TPlainScope&) = delete;
+
+private:
+    TChessboard& m_node;
+    std::uint32_t m_uHeur, m_uParams;
+    std::uint8_t m_ucType;
+};
+
+enum class TReplyAnswer : std::uint8_t { NotMade, Mated, Refuted, Doubtful, Repetition, Interrupted };
+
+// One reply of the root searched under the node's heuristics (none: as plain chess). Mated sets
+// ucFlag to 1 when a register mate or a quicker-mate probe proved it.
+template <bool bLogMoves>
+TReplyAnswer SearchReplyOf(TChessboard& node, int k, const TMove& listed, std::uint8_t& ucFlag) {
+    TSearchThreadData& data = *node.m_pSearchData;
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    TChessProblem* const pProblem = node.m_pProblem;
+    const int nPlies = node.m_nMoves;
+    TChessboard& child = PrepareChild(node);
+    TMove reply = listed;
+    const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
+    if (ucMade == 0) return TReplyAnswer::NotMade;
+    if constexpr (bLogMoves) LogMove(child);
+    td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(k);
+    td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(k);
+    // Rejected by the heuristics (or hopeless for White): no mate is proved after it.
+    if (ucMade == 255) return TReplyAnswer::Refuted;
+
+    // The register, then the mate-in-one probe, answer for the child when they can.
+    // A register mate counts only with its analysed-position record (best-defence mode).
+    if (nPlies > 2 && child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child) &&
+        RegisterFindResult(child, child.m_nMoves) == RESULT_MATE &&
+        (!pProblem || !pProblem->m_bDefenceRun || LookUpAnalysedPositionAndCount(*pProblem, child))) {
+        if constexpr (bLogMoves) LogText(child, "Mate found (pos.in temp.reg.)");
+        ucFlag = 1;
+        return TReplyAnswer::Mated;
+    }
+    if (nPlies > 2 && ProbeQuickerMateLight(child)) {
+        if constexpr (bLogMoves) LogResult(child, RESULT_MATE);
+        ucFlag = 1;
+        return TReplyAnswer::Mated;
+    }
+
+    // Every White node below the root searches in the light ordering.
+    TSearchResult r = FindMate<bLogMoves, 2, false>(child, false);
+    if (td.m_bSearchInterrupted) return TReplyAnswer::Interrupted;
+    if (r >= 0x80) {
+        // Doubtful or bound to a repetition of the line above: no verdict yet. Without
+        // heuristics the reply is searched again as plain chess, where a repeated position is
+        // searched like any other.
+        if (node.Heur != 0) return r == RESULT_REPETITION ? TReplyAnswer::Repetition : TReplyAnswer::Doubtful;
+        const std::uint8_t bBooking = td.m_bNoRepetitionBooking;
+        td.m_bNoRepetitionBooking = 1;
+        const TSearchResult rExact = FindMate<bLogMoves, 2, false>(child, false);
+        td.m_bNoRepetitionBooking = bBooking;
+        if (td.m_bSearchInterrupted) return TReplyAnswer::Interrupted;
+        if (rExact >= 0x80) return r == RESULT_REPETITION ? TReplyAnswer::Repetition : TReplyAnswer::Doubtful;
+        r = rExact;
+    }
+    return r == RESULT_NO_MATE ? TReplyAnswer::Refuted : TReplyAnswer::Mated;
+}
+
 // The best-defence root, with or without the moves log (each made reply and each settled result
 // a line; the White nodes below then search in the light ordering's moves-log form).
 template <bool bLogMoves>
@@ -82,6 +177,13 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
     TChessProblem* const pProblem = node.m_pProblem;
     const int nPlies = node.m_nMoves;
     td.m_ashRepetitionPly[std::size_t(nPlies)] = 0;
+    TDefencePasses* const pPasses = t_pDefencePasses;
+    // A pass under heuristics: only exact answers are reported; the replies that escape stay open.
+    const bool bHeuristicPass = pPasses && node.Heur != 0 && node.m_ucSearchType != 2;
+    if (pPasses) pPasses->m_nOpen = 0;
+    const auto SearchReply = [](TChessboard& n, int k, const TMove& m, std::uint8_t& ucFlag) {
+        return SearchReplyOf<bLogMoves>(n, k, m, ucFlag);
+    };
     // The work of the replies proved mated; on every way out the problem's scheduled move may be
     // chosen from it (a pass that refuted or left a reply undecided drops it first).
     std::optional<TMoveStatList> olStats;
@@ -121,7 +223,11 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
     }
     if (const TBlackReplyScorer fnScorer = BlackReplyScorerForDefenceRoot(bLogMoves); fnScorer && nCount > 1) {
         const int nScored = fnScorer(node, nCount, aList);
-        if (nScored >= 0) nCount = std::min(nScored, nCount);
+        if (nScored >= 0 && nScored < nCount) {
+            // Replies a scorer under heuristics leaves out are not decided by this pass.
+            if (bHeuristicPass) pPasses->m_nOpen += nCount - nScored;
+            nCount = nScored;
+        }
     }
     td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
     td.m_apPlyMoveList[std::size_t(nPlies)] = aList;
@@ -151,14 +257,11 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
                 continue;
             }
         }
-        TChessboard& child = PrepareChild(node);
-        TMove reply = aList[k];
-        const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
-        if (ucMade == 0) continue;
-        bMadeAny = true;
-        if constexpr (bLogMoves) LogMove(child);
-        td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(k);
-        td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(k);
+        if (pPasses && pPasses->IsProvedMated(aList[k])) {
+            // Proved mated without heuristics in an earlier pass.
+            bMadeAny = true;
+            continue;
+        }
         const std::uint64_t nCounterStart = pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
         const std::uint64_t nTickStart = platform::GetTickCount64();
         auto Record = [&](std::uint8_t ucFlag) {
@@ -170,63 +273,80 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
             stat.m_ucFlag = ucFlag;
             olStats->Add(stat);
         };
-        if (ucMade == 255) {
-            // Rejected by the heuristics: no mate is proved after it.
-            Refute(aList[k]);
-            continue;
-        }
-
-        // The register, then the mate-in-one probe, answer for the child when they can.
-        // A register mate counts only with its analysed-position record (best-defence mode).
-        if (nPlies > 2 && child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child) &&
-            RegisterFindResult(child, child.m_nMoves) == RESULT_MATE &&
-            (!pProblem || !pProblem->m_bDefenceRun || LookUpAnalysedPositionAndCount(*pProblem, child))) {
-            if constexpr (bLogMoves) LogText(child, "Mate found (pos.in temp.reg.)");
-            Record(1);
-            continue;
-        }
-        if (nPlies > 2 && ProbeQuickerMateLight(child)) {
-            if constexpr (bLogMoves) LogResult(child, RESULT_MATE);
-            Record(1);
-            continue;
-        }
-
-        // Every White node below the root searches in the light ordering.
-        TSearchResult r = FindMate<bLogMoves, 2, false>(child, false);
-        if (td.m_bSearchInterrupted) {
+        std::uint8_t ucFlag = 0;
+        TReplyAnswer answer = SearchReply(node, k, aList[k], ucFlag);
+        if (answer == TReplyAnswer::NotMade) continue;
+        bMadeAny = true;
+        if (answer == TReplyAnswer::Interrupted) {
             DropStats();
             return RESULT_NO_MATE;
         }
-        if (r >= 0x80) {
-            // Doubtful or bound to a repetition of the line above: no verdict yet. Search the
-            // reply again as plain chess, where a repeated position is searched like any other.
-            const std::uint8_t bBooking = td.m_bNoRepetitionBooking;
-            td.m_bNoRepetitionBooking = 1;
-            const TSearchResult rExact = node.Heur == 0 ? FindMate<bLogMoves, 2, false>(child, false) : r;
-            td.m_bNoRepetitionBooking = bBooking;
-            if (td.m_bSearchInterrupted) {
-                DropStats();
-                return RESULT_NO_MATE;
-            }
-            if (rExact < 0x80) {
-                r = rExact;
-            } else {
-                (r == RESULT_REPETITION ? bRepetitionSeen : bDoubtfulSeen) = true;
+        if (bHeuristicPass) {
+            if (answer != TReplyAnswer::Mated) {
+                // Escaped under the heuristics: no verdict yet; a later pass decides it.
+                ++pPasses->m_nOpen;
                 DropStats();
                 continue;
             }
+            // A mate under heuristics may rest on a reply a heuristic refused: proved again as
+            // plain chess before it counts.
+            const TPlainScope plain(node);
+            ucFlag = 0;
+            answer = SearchReply(node, k, aList[k], ucFlag);
+            if (answer == TReplyAnswer::Interrupted) {
+                DropStats();
+                return RESULT_NO_MATE;
+            }
         }
-        if (r == RESULT_NO_MATE) {
+        switch (answer) {
+        case TReplyAnswer::Mated:
+            if (pPasses) pPasses->m_vProvedMated.push_back(aList[k]);
+            Record(ucFlag);
+            break;
+        case TReplyAnswer::Refuted:
             Refute(aList[k]);
-            continue;
+            break;
+        case TReplyAnswer::Doubtful:
+            bDoubtfulSeen = true;
+            DropStats();
+            break;
+        case TReplyAnswer::Repetition:
+            bRepetitionSeen = true;
+            DropStats();
+            break;
+        default:
+            break;
         }
-        Record(0);
     }
+    if (bHeuristicPass && !bRefuted && pPasses->m_nOpen != 0) return RESULT_DOUBTFUL;
     if (bRefuted) return RESULT_NO_MATE;
     if (bDoubtfulSeen) return RESULT_DOUBTFUL;
     if (bRepetitionSeen) return RESULT_REPETITION;
     if (bMadeAny) return RESULT_MATE;
     return node.IsBlackInCheck() ? RESULT_MATE : RESULT_NO_MATE;
+}
+
+// One relaxation step of the root's heuristics. The steps are made at White-to-move nodes (at a
+// Black node on its parent), and the root of a defence has no parent: the step is made on the
+// position with White to move one ply earlier, a stand-in for the move that led here, and its
+// heuristics come back to the root. False when nothing is left to relax (the root then has none);
+// with Black in check no White-to-move stand-in exists and the heuristics go at once.
+bool RelaxDefenceRoot(TChessboard& node) {
+    if (node.IsBlackInCheck() || node.m_nMoves + 1 >= kSearchStackSize) {
+        node.Heur = 0;
+        node.HeurParams = 0;
+        return false;
+    }
+    TChessboard before = node;
+    before.m_pParent = nullptr;
+    before.m_nMoves = std::uint16_t(node.m_nMoves + 1);
+    before.m_nRootMoves = before.m_nMoves;
+    before.m_ucSearchType = 1;
+    const std::uint8_t r = TryRelaxRootHeuristics(before);
+    node.Heur = r != 0 ? before.Heur : 0;
+    std::copy(std::begin(before.DLFUSquares), std::end(before.DLFUSquares), std::begin(node.DLFUSquares));
+    node.HeurParams = node.Heur != 0 ? ComputeHeurParams(node) : 0;
+    return node.Heur != 0;
 }
 
 }  // namespace
@@ -291,7 +411,48 @@ bool SetUpDefenceFromFen(TChessProblem& problem, std::string_view sFen, int nMov
     return true;
 }
 
-TBestDefenceOutcome SolveBestDefence(TChessProblem& problem) {
+std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadData* pState) noexcept {
+    try {
+        const TChessboard* pSourceRoot = problem.GetPosition();
+        if (!pSourceRoot) return 0;
+        TChessProblem copy(problem);
+        TChessboard* pRoot = copy.GetPosition();
+        if (!pRoot || !pRoot->m_pSearchData) return 0;
+        // The copy only prepares: it asks nobody, reports nothing and stops nothing of the run.
+        copy.m_fnSolutions = nullptr;
+        copy.m_fnHeuristicsDialog = nullptr;
+        copy.m_fnRunEvent = nullptr;
+        copy.m_pRunOverride = nullptr;
+        copy.m_vExpectedSortWhiteMoves.m_moves.clear();
+        copy.m_bDefenceRun = 0;
+        copy.m_bLaterPositionRun = 0;
+        std::memcpy(pRoot->m_board, pSourceRoot->m_board, sizeof pRoot->m_board);
+        // A start with Black to move is looked at with White to move, one ply more.
+        const int nSourcePlies = pSourceRoot->m_nRootMoves != 0 ? pSourceRoot->m_nRootMoves : copy.m_nPlies;
+        const int nPlies = (nSourcePlies & 1) != 0 ? nSourcePlies : nSourcePlies + 1;
+        if (nPlies < 1 || nPlies >= kSearchStackSize) return 0;
+        copy.SetPlies(std::uint16_t(nPlies));
+        pRoot->m_pParent = nullptr;
+        pRoot->m_lastMove = TMove{};
+        pRoot->m_pProblem = &copy;
+        InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), true);
+        TMoveList solutions;
+        (void)FindMateEntry(pRoot, nPlies, &solutions, false, false, false, true, false, 1);
+        const std::uint32_t uHeur = pRoot->Heur;
+        if (pState && (uHeur & SH_KEYWHITEFIGURE) && pState->m_State.m_Plain.m_cKeyFigureSquare == 255) {
+            const TSearchStatePlain& from = pRoot->m_pSearchData->m_State.m_Plain;
+            TSearchStatePlain& to = pState->m_State.m_Plain;
+            to.m_cKeyFigureSquare = from.m_cKeyFigureSquare;
+            to.m_ucKeyShieldSquare = from.m_ucKeyShieldSquare;
+            to.m_bKeyLineStraight = from.m_bKeyLineStraight;
+        }
+        return uHeur;
+    } catch (...) {
+        return 0;
+    }
+}
+
+TBestDefenceOutcome SolveBestDefence(TChessProblem& problem, const TChessProblem* pSource) {
     TBestDefenceOutcome outcome;
     TChessboard* pRoot = problem.GetPosition();
     if (!pRoot || !pRoot->m_pSearchData || !problem.m_bDefenceRun || problem.m_nDefencePlies < 2 ||
@@ -334,20 +495,52 @@ TBestDefenceOutcome SolveBestDefence(TChessProblem& problem) {
                 data.m_State.Reset(true);
                 TSearchStatePlain& td = data.m_State.m_Plain;
                 td.m_pInitialNode = pRoot;
-                pRoot->m_ucSearchType = 2;
                 pRoot->Heur = 0;
                 pRoot->HeurParams = 0;
                 td.m_nBestDefencePly = pRoot->m_nMoves;
-                if (Options().m_bLogMoves) {
-                    // The thread's moves-log file is closed however the search ends.
-                    struct TLogClose {
-                        TSearchThreadData& m_data;
-                        ~TLogClose() { CloseMovesLogger(m_data); }
-                    } logClose{data};
-                    outcome.m_ucResult = FindMateBlackReplies<true, 1>(*pRoot);
-                } else {
-                    outcome.m_ucResult = FindMateBlackReplies<false, 1>(*pRoot);
+                // The heuristics of the problem's preliminary analysis, for the passes before the
+                // exhaustive one.
+                pRoot->Heur = CopyProblemForDefence(pSource ? *pSource : problem, &data);
+                pRoot->HeurParams = pRoot->Heur != 0 ? ComputeHeurParams(*pRoot) : 0;
+                outcome.m_uHeur = pRoot->Heur;
+                TDefencePasses passes;
+                struct TPassesScope {
+                    explicit TPassesScope(TDefencePasses& p) noexcept { t_pDefencePasses = &p; }
+                    ~TPassesScope() { t_pDefencePasses = nullptr; }
+                } passesScope(passes);
+                // The moves-log file of the thread is closed however the search ends.
+                struct TLogClose {
+                    TSearchThreadData& m_data;
+                    bool m_bOn;
+                    ~TLogClose() {
+                        if (m_bOn) CloseMovesLogger(m_data);
+                    }
+                } logClose{data, Options().m_bLogMoves != 0};
+                auto SearchRoot = [&] {
+                    data.m_State.ResetPlyTables();
+                    td.m_nBestDefencePly = pRoot->m_nMoves;
+                    return logClose.m_bOn ? FindMateBlackReplies<true, 1>(*pRoot) : FindMateBlackReplies<false, 1>(*pRoot);
+                };
+                // The passes under heuristics, each after one more relaxation step, while some
+                // reply is still open.
+                pRoot->m_ucSearchType = 1;
+                while (pRoot->Heur != 0) {
+                    ++outcome.m_nHeuristicPasses;
+                    outcome.m_ucResult = SearchRoot();
+                    if (td.m_bSearchInterrupted || passes.m_nOpen == 0) break;
+                    if (!RelaxDefenceRoot(*pRoot)) break;
                 }
+                // The exhaustive pass decides what is left (every reply when no heuristic applied).
+                if (!td.m_bSearchInterrupted && (pRoot->Heur == 0 || passes.m_nOpen != 0)) {
+                    pRoot->Heur = 0;
+                    pRoot->HeurParams = 0;
+                    pRoot->m_ucSearchType = 2;
+                    outcome.m_bExhaustivePass = true;
+                    outcome.m_ucResult = SearchRoot();
+                }
+                pRoot->Heur = 0;
+                pRoot->HeurParams = 0;
+                pRoot->m_ucSearchType = 2;
                 bInterrupted = td.m_bSearchInterrupted != 0;
             },
             options);

@@ -11,6 +11,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
+#include "engine/search/main/search_thread_data.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/find_mate_entry.h"
 
@@ -49,6 +50,9 @@ struct TBestDefenceOutcome {
     TSearchCompletion m_eCompletion = TSearchCompletion::Complete;
     std::string m_sError;
     double m_fSeconds = 0.0;
+    std::uint32_t m_uHeur = 0;          // the heuristics the run started with (0: none applied)
+    int m_nHeuristicPasses = 0;         // passes of the root under heuristics
+    bool m_bExhaustivePass = false;     // the pass without heuristics ran
 };
 
 // Sets the problem up for a best-defence run from a FEN with Black to move: White mates in nMoves
@@ -57,8 +61,24 @@ struct TBestDefenceOutcome {
 // must have search data. Returns false with the reason in sError.
 bool SetUpDefenceFromFen(TChessProblem& problem, std::string_view sFen, int nMoves, std::string& sError);
 
+// The special heuristics a preliminary analysis finds for a problem: a copy of it is set up from
+// its start position with White to move (a problem whose start has Black to move, as a defence
+// set up from a FEN, is looked at with White to move on the same board and one ply more) and the
+// entry prepares its first moves (detection only, nothing searched, no dialog, no report). Returns
+// the copy root's Heur. With pState given, the word holding SH_KEYWHITEFIGURE and the state's
+// key-figure square unset, the copy's key-figure square and its two companion bytes are copied
+// into pState. 0 when the analysis fails in any way.
+[[nodiscard]] std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadData* pState) noexcept;
+
 // Runs the best-defence root on a search thread with a deep stack (the moves-log form while the
 // option LogMoves is on). Never throws.
-[[nodiscard]] TBestDefenceOutcome SolveBestDefence(TChessProblem& problem);
+//
+// The root runs first under the special heuristics CopyProblemForDefence finds for pSource (the
+// problem whose later position this is; null: the problem itself), relaxed step by step, then
+// without them. Only exact answers count: a reply mated under heuristics is proved again without
+// them before it counts, a reply that escapes under them stays open for the next pass, and the
+// pass without heuristics decides every reply still open. So the refutations and the verdict are
+// those of the exhaustive search.
+[[nodiscard]] TBestDefenceOutcome SolveBestDefence(TChessProblem& problem, const TChessProblem* pSource = nullptr);
 
 }  // namespace tarnwick

@@ -17,6 +17,7 @@
 #include "engine/search/modes/safe_mode_mobility.h"
 #include "engine/search/shortcuts/single_queen_mate.h"
 #include "engine/search/node/slider_pins.h"
+#include "engine/search/main/heur_params.h"
 #include "engine/search/main/search_thread_data.h"
 #include "problem/chess_problem.h"
 
@@ -28,6 +29,7 @@ constexpr int kListSize = int(kMaxMovesPerNode);
 
 // Installed once at start-up, before any search thread runs.
 TSafeModeSeaSnakeProbe g_fnSeaSnakeProbe = nullptr;
+TSafeModeGuardListPrune g_fnGuardListPrune = nullptr;
 
 // The sea-snake pawn rule: a Black pawn free to advance (the square below empty, no White man
 // diagonally below it) with two more Black pawns behind it on its file (up to the first White
@@ -147,9 +149,9 @@ void RemoveFromList(TList& list, std::uint8_t sq) noexcept {
 }
 
 // Rule 9's guard-list addition: the only mobile Black man joins the list when no quiet White move
-// leaves Black a useful move. (The edge switch that follows it needs the detection's pattern
-// record and its pruning of the list, which this detector is not given.)
-void AddSoleMobileManToGuardList(TChessboard& node, std::uint8_t sq) {
+// leaves Black a useful move. When the detection's re-test keeps the new entry, the king is held
+// on the edge itself: the surround and extended-edge forms give way to the strict edge.
+void AddSoleMobileManToGuardList(TChessboard& node, std::uint8_t sq, bool bEdgeSwitch) {
     if (!node.m_pSearchData || sq >= 64) return;
     TSearchStatePlain& td = ThreadState(node);
     if (td.m_DLFU.m_ucCount >= 8 || sq == node.BlackKingSquare() || IsOnDLFUSquare(node, sq)) return;
@@ -157,7 +159,13 @@ void AddSoleMobileManToGuardList(TChessboard& node, std::uint8_t sq) {
     if (bPawn && !td.m_DLFU.m_bPawns && node.m_nMoves != node.m_nRootMoves) return;
     if (MinBlackMobilityAfterQuietWhiteMove(node) != 0) return;
     // The list notes a pawn itself (allowed at the root, where the detector runs).
-    (void)AddDLFUSquare(node, sq);
+    const std::uint8_t ucIndex = AddDLFUSquare(node, sq);
+    if (ucIndex == 255) return;
+    if (!bEdgeSwitch || !g_fnGuardListPrune || g_fnGuardListPrune(node, int(ucIndex)) != 0) return;
+    node.Heur = (node.Heur & ~(SH_ASSERTBLACKKINGSURROUNDED | SH_KEEPKINGWITHINEXTEDGE)) | SH_KEEPKINGONTHEEDGE;
+    td.m_bStrictKingOnEdge = 1;
+    td.m_bAlmostStrictKingOnEdge = 1;
+    node.HeurParams = ComputeHeurParams(node);
 }
 
 // Rules 11b-12: the lone Black bishop shut in, or a White bishop move that takes the king's last
@@ -228,7 +236,7 @@ enum class TVerdict { Force, Stop, Next };
     return nIdle <= 1;
 }
 
-[[nodiscard]] bool MobilityRules(TChessboard& node) {
+[[nodiscard]] bool MobilityRules(TChessboard& node, bool bEdgeSwitch) {
     const int W = WhiteMaterial(node), B = BlackMaterial(node);
     const bool bDLFU = (node.Heur & SH_DONTLETFIGUREUNBLOCK) != 0;
     // 7. The men with something useful to do.
@@ -257,7 +265,7 @@ enum class TVerdict { Force, Stop, Next };
     bool bSkipTo13 = false;
     // 9. Black ahead in material.
     if (B > W) {
-        if (nB == 1 && bDLFU) AddSoleMobileManToGuardList(node, LB.m_squares[0]);
+        if (nB == 1 && bDLFU) AddSoleMobileManToGuardList(node, LB.m_squares[0], bEdgeSwitch);
         if (!bDLFU && B >= 4 * W && nB >= 6) {
             if (WhitePieces(node) == 1) return Force(node);
             bSkipTo13 = true;
@@ -329,15 +337,17 @@ enum class TVerdict { Force, Stop, Next };
 }
 
 // Rules 6-16: the mobility rules.
-[[nodiscard]] bool DetectBySafeModeMobility(TChessboard& node) {
+[[nodiscard]] bool DetectBySafeModeMobility(TChessboard& node, bool bEdgeSwitch) {
     // 6. White in check: only the figure rule.
     if (node.IsWhiteInCheck()) return KeyFigureRule(node) && Force(node);
-    return MobilityRules(node);
+    return MobilityRules(node, bEdgeSwitch);
 }
 
 }  // namespace
 
 void SetSafeModeSeaSnakeProbe(TSafeModeSeaSnakeProbe fn) noexcept { g_fnSeaSnakeProbe = fn; }
+
+void SetSafeModeGuardListPrune(TSafeModeGuardListPrune fn) noexcept { g_fnGuardListPrune = fn; }
 
 TSafeModeSeaSnakeProbe GetSafeModeSeaSnakeProbe() noexcept { return g_fnSeaSnakeProbe; }
 
@@ -349,7 +359,7 @@ void ForceSafeMode(const TChessboard& node) noexcept {
     if (node.m_pProblem) std::atomic_ref<std::uint8_t>(node.m_pProblem->m_bSafeMode).store(1);
 }
 
-bool DetectForcedSafeMode(TChessboard& node, std::uint8_t ucFlightFlag) {
+bool DetectForcedSafeMode(TChessboard& node, std::uint8_t ucFlightFlag, bool bEdgeSwitch) {
     // 1. Already on, or too short a problem to be cut by the heuristics.
     if (IsSafeModeOn(node) || node.m_nMoves < 13) return false;
     // 2. The sea-snake heuristic, or a Black king with flights: free Black pawns keep it off.
@@ -371,13 +381,13 @@ bool DetectForcedSafeMode(TChessboard& node, std::uint8_t ucFlightFlag) {
         ForceSafeMode(node);
         return true;
     }
-    return DetectBySafeModeMobility(node);
+    return DetectBySafeModeMobility(node, bEdgeSwitch);
 }
 
-void RunForcedSafeModeDetectors(TChessboard& node, std::uint8_t ucFlights) {
+void RunForcedSafeModeDetectors(TChessboard& node, std::uint8_t ucFlights, bool bEdgeSwitch) {
     if ((node.Heur & SH_DONTLETFIGUREUNBLOCK) && node.m_pSearchData && CountBlackPawnsOnDLFUSquares(node) != 0)
         ThreadState(node).m_DLFU.m_bPawns = 1;
-    if (!IsSafeModeOn(node)) (void)DetectForcedSafeMode(node, ucFlights);
+    if (!IsSafeModeOn(node)) (void)DetectForcedSafeMode(node, ucFlights, bEdgeSwitch);
     if (!IsSafeModeOn(node)) (void)ForceSafeModeForLoneWhiteMan(node);
 }
 

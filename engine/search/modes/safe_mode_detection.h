@@ -11,9 +11,10 @@
 // mobility rules on the counters of safe_mode_mobility.h. Where Black is down to one mobile man and
 // White's king is free, the mobility rules ask the sea-snake heuristic (above the search, through
 // SetSafeModeSeaSnakeProbe) whether White's men could play the shuttle: then the heuristics would
-// cut the position hard, and SafeMode goes on. Not part of this build: the edge switch after a
-// guard-list addition (it needs the detection's pattern record); it could only make the edge rule
-// stricter, so without it the detector is only less strict.
+// cut the position hard, and SafeMode goes on. When the detector adds Black's only mobile man to
+// the guard list and the detection's re-test of the list keeps that entry (through
+// SetSafeModeGuardListPrune; only on the main path of the detection), the edge heuristic takes
+// its strict form: the king is kept on the edge itself.
 #pragma once
 
 #include <cstdint>
@@ -34,14 +35,22 @@ using TSafeModeSeaSnakeProbe = bool (*)(TChessboard& node);
 void SetSafeModeSeaSnakeProbe(TSafeModeSeaSnakeProbe fn) noexcept;
 [[nodiscard]] TSafeModeSeaSnakeProbe GetSafeModeSeaSnakeProbe() noexcept;
 
+// The detection's re-test of the guard list's entry nIndex (255: every entry): the count of
+// entries it removed. Installed at start-up by the heuristics; without it no entry is re-tested
+// and the edge keeps its form.
+using TSafeModeGuardListPrune = int (*)(TChessboard& node, int nIndex);
+void SetSafeModeGuardListPrune(TSafeModeGuardListPrune fn) noexcept;
+
 // The main detector, run once on the root while SafeMode is off. ucFlightFlag: the root's flight
-// squares of the Black king (0 on the few-units path). True when it switched SafeMode on.
-bool DetectForcedSafeMode(TChessboard& node, std::uint8_t ucFlightFlag);
+// squares of the Black king (0 on the few-units path). bEdgeSwitch: the main path of the
+// detection, where a guard-list addition may switch the edge heuristic (the few-units path
+// passes false). True when it switched SafeMode on.
+bool DetectForcedSafeMode(TChessboard& node, std::uint8_t ucFlightFlag, bool bEdgeSwitch = false);
 
 // The detectors in the order the heuristics detection runs them on the root: the guard list's
 // Black pawns noted (SH_DONTLETFIGUREUNBLOCK on), the main detector, the lone-man rule. ucFlights:
 // the root's flight squares of the Black king (0 on the few-units path).
-void RunForcedSafeModeDetectors(TChessboard& node, std::uint8_t ucFlights);
+void RunForcedSafeModeDetectors(TChessboard& node, std::uint8_t ucFlights, bool bEdgeSwitch = false);
 
 // None of SH_REDUCTIONTOGLOBREGPOS, SH_SINGLEQUEENMATE and SH_DONTLETFIGUREUNBLOCK is on and White
 // has exactly one man besides the king: SafeMode on, true.

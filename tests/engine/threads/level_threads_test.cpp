@@ -267,7 +267,8 @@ TEST(SpawnLevelThreads, StopOfTheSpawningThreadReachesItsThreads) {
     const auto t0 = std::chrono::steady_clock::now();
     const TSearchResult r = SpawnLevelThreads<0, 0, 0, 1, 0, 9>(*f.pNode, std::uint8_t(f.nCount), f.aNodeMoves.data());
     stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+    // Only a stop that never arrives fails here; how soon it acts is bench/stops' question.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 20s);
     EXPECT_EQ(r, RESULT_NO_MATE);
     EXPECT_EQ(data.m_State.m_Plain.m_bSearchInterrupted, 1) << "a stopped split must not read as a verdict";
     data.m_State.m_ucStopFlag.store(0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/fen.h"
 #include "platform/prompt.h"
@@ -225,6 +226,39 @@ TEST_F(RegisterResults, RemoveDoubtfulHonoursKeepCounts) {
     EXPECT_EQ(reg.DoubtfulElementsIn(), 0u);
     EXPECT_EQ(reg.SubRegisterCount(), 1u);  // emptied, still listed
     EXPECT_EQ(reg.FindResult(7, b, kHeur, kParams), 254);
+}
+
+// An emptied sub-register's results and storage are counted out as the removal returns; its
+// blocks are freed apart (a stop of all threads does not wait for them), and the key's new
+// sub-register takes new results at once. Both removals, with and without a stop.
+TEST_F(RegisterResults, RemoveDoubtfulCountsTheStorageOutAtOnce) {
+    const std::vector<TBoard64> vBoards = test::DistinctBoards(3000, 7);
+    for (const bool bAll : {false, true}) {
+        SCOPED_TRACE(bAll ? "every key nobody keeps, under a stop" : "one key");
+        owner.m_bStop = bAll;
+        for (const TBoard64& board : vBoards) reg.StoreSubRegisterResult(7, board, kHeur, kParams);
+        reg.StoreSubRegisterResult(7, b, kHeur + 1, kParams);
+        reg.KeepSubRegister(kHeur + 1, kParams);
+        const std::uint32_t nHeld = reg.DoubtfulElementsIn();
+        ASSERT_EQ(nHeld, vBoards.size() + 1);
+        const std::uint64_t nTable = StorageBytesOfTable(reg.SubRegister(SubRegisterKey(kHeur, kParams))->BucketCount());
+        const std::uint64_t nOther = reg.StorageBytes() - reg.SubRegister(SubRegisterKey(kHeur, kParams))->Map().StorageBytes();
+        ASSERT_GT(reg.StorageBytes(), nOther + nTable + 1000 * kStorageBytesOfBlock / 2);
+        const std::uint32_t nRemoved = bAll ? reg.RemoveDoubtful() : reg.RemoveDoubtful(kHeur, kParams);
+        EXPECT_EQ(nRemoved, vBoards.size());
+        EXPECT_EQ(reg.DoubtfulElementsIn(), nHeld - vBoards.size());
+        EXPECT_EQ(reg.StorageBytes(), nOther + nTable) << "the new sub-register holds its table only";
+        EXPECT_EQ(reg.SubRegisterCount(), 2u);
+        EXPECT_EQ(reg.FindResult(7, vBoards.front(), kHeur, kParams), 254);
+        EXPECT_EQ(reg.FindResult(7, b, kHeur + 1, kParams), 255) << "a kept key keeps its results";
+        reg.StoreSubRegisterResult(9, vBoards.back(), kHeur, kParams);
+        EXPECT_EQ(reg.FindResult(9, vBoards.back(), kHeur, kParams), 255);
+        EXPECT_EQ(reg.RemoveDoubtful(kHeur, kParams), 1u);
+        WaitForSubRegisterDisposals();
+        EXPECT_EQ(reg.StorageBytes(), nOther + nTable);
+    }
+    reg.Clear(0, true);
+    EXPECT_EQ(reg.StorageBytes(), 0u);
 }
 
 TEST_F(RegisterResults, UnlimitedRegisterStoresEverywhere) {

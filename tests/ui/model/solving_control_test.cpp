@@ -15,6 +15,7 @@
 #include "registers/temporary/chessboard_register.h"
 #include "registers/temporary/temporary_register.h"
 #include "tables/generator.h"
+#include "tests/support/engine_road.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui::test {
@@ -242,6 +243,9 @@ TEST_F(SolvingControlTest, ACornerClickStartAnswersFromThePositionsRecord) {
 // With several threads on a long problem the engine may ask for another thread count: the
 // question comes through the prompt, and either answer ends in a complete search.
 TEST_F(SolvingControlTest, TheEnginesThreadCountQuestionIsAnsweredEitherWay) {
+    // On the plain road the proposal rests on the root's move count alone: the scorer of White's
+    // moves would mark heavy first moves, which asks for other counts or none.
+    const tarnwick::test::TRoadScope road(TEngineRoad::Plain());
     Open(ProblemBlock(1, 8, "k7/8/1K6/8/8/8/8/6Q1"));
     ASSERT_TRUE(m_pModel->StepThreadCount(true));
     ASSERT_EQ(m_pModel->FirstMoveThreadCount(), 2);

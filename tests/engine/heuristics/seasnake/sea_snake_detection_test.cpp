@@ -16,6 +16,7 @@
 #include "engine/heuristics/detection/heuristics_detection.h"
 #include "engine/heuristics/seasnake/island_king_square.h"
 #include "engine/heuristics/seasnake/island_map.h"
+#include "engine/heuristics/seasnake/pawn_reply_filter.h"
 #include "engine/heuristics/seasnake/sea_snake_compute.h"
 #include "engine/heuristics/seasnake/sea_snake_island.h"
 #include "engine/heuristics/seasnake/sea_snake_plan.h"
@@ -301,12 +302,61 @@ TEST(SeaSnakeIsland, RepliesOfTheShuttlingPieceAndTheFlankedKingArePassedOver) {
     EXPECT_FALSE(AreBlackRepliesHeldWithKingOn(r.m_node, 2, 3, TSeaSnakeState{}, nullptr))
         << "without a record the bishop's moves are escapes";
     EXPECT_EQ(std::memcmp(&before, &r.m_node, sizeof before), 0);
-    // A Black pawn with a free step is examined: nothing mates after it.
+    // A Black pawn's free step that can take nothing afterwards is no defence: passed over.
     TSearchRoot p("1b2k3/7p/3P1P2/2P5/2K5/8/5P2/8 b - -", 16);
-    EXPECT_FALSE(AreBlackRepliesHeldWithKingOn(p.m_node, 2, 3, record, nullptr));
-    // A listed frozen man that moves ends the test.
-    p.Td().m_SeaSnakeListedMen.Add(Sq("h7"));
     EXPECT_TRUE(AreBlackRepliesHeldWithKingOn(p.m_node, 2, 3, record, nullptr));
+    // One that lands beside a White man and uncovers a rook's check is examined: the rook's check
+    // is not met by a mate, so it escapes.
+    TSearchRoot q("1b2k3/8/3P1P2/2P5/2K2p1r/8/4P3/8 b - -", 16);
+    EXPECT_FALSE(AreBlackRepliesHeldWithKingOn(q.m_node, 2, 3, record, nullptr));
+}
+
+// The pawn-reply filter: a Black pawn move is examined only when the pawn lands where it could
+// take a White man (not the king; pins count), Black's pieces have no check before it and one
+// has a check after it (with White passing, or White's pawn taking a checking pawn).
+TEST(SeaSnakeIsland, PawnRepliesExaminedOnlyWhereTheyCanMatter) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        const char* m_szMove;
+        bool m_bCaptureSquare, m_bPiecesActive, m_bAfter, m_bExamined;
+    };
+    const TRow aRows[] = {
+        {"a step that uncovers the rook's check", "4k3/8/8/8/2K2p1r/8/4P3/8 b - -", "f4f3", true, false, true, true},
+        {"the same step with nothing to take", "4k3/8/8/8/2K2p1r/8/8/8 b - -", "f4f3", false, false, true, false},
+        {"a rook that checks already", "4k3/8/8/7r/2K2p2/8/4P3/8 b - -", "f4f3", true, true, true, false},
+        {"no Black piece at all", "4k3/8/8/8/2K2p2/8/4P3/8 b - -", "f4f3", true, false, false, false},
+        {"the king is no target (its check stands)", "n3k3/8/8/8/5p2/8/4K3/8 b - -", "f4f3", false, false, true, false},
+        {"pinned on the file after the capture", "4k3/8/8/8/3p4/4N3/3P1P2/4R1K1 b - -", "d4e3", false, false, false, false},
+        {"the same unpinned", "4k3/8/8/8/3p4/4N3/3P1P2/R5K1 b - -", "d4e3", true, false, false, false},
+    };
+    for (const TRow& r : aRows) {
+        TSearchRoot root(r.m_szFen, 16);
+        TChessboard& node = root.m_node;
+        const TMove move = MakeMove(Sq(std::string(r.m_szMove, 2).c_str()), Sq(r.m_szMove + 2));
+        const int nTo = move.m_to;
+        const TChessboard before = node;
+        EXPECT_EQ(TestBlackPawnCaptureSquare(node, FileOf(nTo), RankOf(nTo)), r.m_bCaptureSquare) << r.m_szWhat;
+        EXPECT_EQ(AssessBlackPieces(node), r.m_bPiecesActive) << r.m_szWhat;
+        EXPECT_EQ(EvaluateAfterMoveAndPass(node, move) != 0, r.m_bAfter) << r.m_szWhat;
+        EXPECT_EQ(IsBlackPawnReplyExamined(node, move, AssessBlackPieces(node)), r.m_bExamined) << r.m_szWhat;
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << r.m_szWhat;
+    }
+    // A pawn's check: White's pawn takes the checker and the position after the capture is
+    // judged; when that pawn is pinned the check stands and the move counts.
+    struct TCheckRow {
+        const char* m_szFen;
+        std::uint8_t m_ucAfter;
+    };
+    const TCheckRow aChecks[] = {
+        {"n3k3/8/8/8/4p3/8/3K1P2/8 b - -", 0},   // f2xe3, and the knight has no check
+        {"4k2r/8/8/8/4p3/8/3K1P2/8 b - -", 1},   // f2xe3, and the rook checks from d8
+        {"n3k3/8/8/8/4p3/8/3K1P1r/8 b - -", 1},  // f2 is pinned along the rank
+    };
+    for (const TCheckRow& c : aChecks) {
+        TSearchRoot root(c.m_szFen, 16);
+        EXPECT_EQ(EvaluateAfterMoveAndPass(root.m_node, MakeMove(Sq("e4"), Sq("e3"))), c.m_ucAfter) << c.m_szFen;
+    }
 }
 
 // The solve as the command line runs it with --heuristics on, against the plain solve.
@@ -320,6 +370,13 @@ TEST(SeaSnakeSolve, TheHeuristicKeepsTheKeys) {
         EXPECT_EQ(SolvedKeys(szFen, 8, nThreads, true, &uHeur), sPlain) << "threads " << nThreads;
         EXPECT_NE(uHeur & SH_SEASNAKE, 0u) << "the detection must find the pattern at the root";
     }
+    // With a mobile Black pawn on the other wing, the island tests meet pawn replies (the filter
+    // passes most of them over): the keys stay those of the plain solve.
+    const char* szPawn = "6k1/b7/4KP1P/2Pp4/3P3p/8/7P/8 w - - 0 1";
+    const std::string sPlainPawn = SolvedKeys(szPawn, 8, 1, false, nullptr);
+    EXPECT_EQ(sPlainPawn, "c5c6 e6e7 e6f5 f6f7 h2h3 ");
+    std::uint32_t uHeur = 0;
+    EXPECT_EQ(SolvedKeys(szPawn, 8, 1, true, &uHeur), sPlainPawn);
 }
 
 }  // namespace

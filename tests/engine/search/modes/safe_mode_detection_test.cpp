@@ -258,3 +258,64 @@ TEST(ForcedSafeMode, KeyRookOnTheEdge) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// Black's knight is its only man with a useful move, Black is ahead in material and the guard
+// heuristic is on: the knight joins the guard list. When the detection's re-test keeps the new
+// entry (the prune hook removes nothing), the edge heuristic takes its strict form; when the
+// re-test removes it, on the few-units path (no switch) or without the hook, the edge stays.
+int g_nPruneCalls = 0;
+int g_nPruneIndex = -1;
+int g_nPruneRemoves = 0;
+int StubPrune(TChessboard& node, int nIndex) {
+    ++g_nPruneCalls;
+    g_nPruneIndex = nIndex;
+    EXPECT_EQ(node.DLFUSquares[nIndex], 60) << "the knight's square is the entry re-tested";
+    return g_nPruneRemoves;
+}
+
+TEST(ForcedSafeMode, GuardListAdditionSwitchesTheEdge) {
+    struct TRow {
+        const char* m_szWhat;
+        bool m_bHook, m_bSwitch;
+        int m_nRemoves;
+        bool m_bStrictEdge;
+    };
+    const TRow aRows[] = {
+        {"the entry stays: strict edge", true, true, 0, true},
+        {"the re-test removes it", true, true, 1, false},
+        {"the few-units path", true, false, 0, false},
+        {"no re-test installed", false, true, 0, false},
+    };
+    for (const TRow& r : aRows) {
+        TFenRoot root("k3n3/P7/K1p5/8/3N4/8/1p6/8 w - - 0 1", 8);
+        root.StartSearch(2);
+        TChessboard& node = *root.m_pNode;
+        TSearchStatePlain& td = ThreadState(node);
+        td.m_bStrictKingOnEdge = 0;
+        td.m_bAlmostStrictKingOnEdge = 0;
+        node.Heur = SH_DONTLETFIGUREUNBLOCK | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
+        g_nPruneCalls = 0;
+        g_nPruneIndex = -1;
+        g_nPruneRemoves = r.m_nRemoves;
+        SetSafeModeGuardListPrune(r.m_bHook ? &StubPrune : nullptr);
+        (void)DetectForcedSafeMode(node, 0, r.m_bSwitch);
+        SetSafeModeGuardListPrune(nullptr);
+        EXPECT_EQ(td.m_DLFU.m_ucCount, 1) << r.m_szWhat;
+        EXPECT_EQ(node.DLFUSquares[0], 60) << r.m_szWhat;
+        EXPECT_EQ(g_nPruneCalls, r.m_bHook && r.m_bSwitch ? 1 : 0) << r.m_szWhat;
+        if (g_nPruneCalls) {
+            EXPECT_EQ(g_nPruneIndex, 0) << r.m_szWhat;
+        }
+        const std::uint32_t uEdge = node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED);
+        EXPECT_EQ(uEdge, r.m_bStrictEdge ? SH_KEEPKINGONTHEEDGE : SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)
+            << r.m_szWhat;
+        EXPECT_EQ(td.m_bStrictKingOnEdge != 0 && td.m_bAlmostStrictKingOnEdge != 0, r.m_bStrictEdge) << r.m_szWhat;
+        EXPECT_TRUE(node.Heur & SH_DONTLETFIGUREUNBLOCK) << r.m_szWhat;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/make_move.h"
+#include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/search/main/search_thread_data.h"
 #include "registers/temporary/temporary_register.h"
 #include "tests/core/mate_test_oracle.h"
@@ -44,8 +45,15 @@ int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
 
 // The probe decides when the tests leave it open: with White's first move in square order a mate
 // in one it proves the mate (the cut goes); the problem's register and the thread's root pointer
-// are as they were, whatever the probe found or stored.
+// are as they were, whatever the probe found or stored. The replies keep their own order: the
+// reply scorers (when another test of the process installed them) prove the second row's mate
+// within the budget.
 TEST(QueenCheckTwice, ProbeUsesARegisterOfItsOwn) {
+    struct TScorersOff {
+        bool m_bWas = AreBlackReplyScorersEnabled();
+        TScorersOff() { SetBlackReplyScorersEnabled(false); }
+        ~TScorersOff() { SetBlackReplyScorersEnabled(m_bWas); }
+    } scorersOff;
     const struct {
         const char* m_szName;
         const char* m_szFen;

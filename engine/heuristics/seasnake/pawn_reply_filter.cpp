@@ -1,0 +1,90 @@
+#include "engine/heuristics/seasnake/pawn_reply_filter.h"
+
+#include "core/legal_filters.h"
+#include "core/make_move.h"
+#include "core/movegen.h"
+#include "engine/heuristics/seasnake/island_map.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/main/search_thread_data.h"
+
+namespace tarnwick {
+
+namespace {
+
+[[nodiscard]] bool IsBlackPiece(std::uint8_t c) noexcept {
+    const std::uint8_t k = std::uint8_t(c & ~FIG_MARKED);
+    return k == BLACK_QUEEN || k == BLACK_ROOK || k == BLACK_BISHOP || k == BLACK_KNIGHT;
+}
+
+[[nodiscard]] bool TakesWhiteMan(const TChessboard& node, int f, int r, int nDf) noexcept {
+    const std::uint8_t c = node.m_board[SquareOf(f + nDf, r - 1)];
+    return IsWhiteMan(c) && c != WHITE_KING && IsBlackPawnMoveFreeOfPin(node, f, r, nDf);
+}
+
+}  // namespace
+
+bool TestBlackPawnCaptureSquare(const TChessboard& node, int f, int r) noexcept {
+    if (r == 0) return false;
+    if (f > 0 && TakesWhiteMan(node, f, r, -1)) return true;
+    if (f == 7) return false;
+    return TakesWhiteMan(node, f, r, 1);
+}
+
+bool AssessBlackPieces(const TChessboard& node) noexcept {
+    if (node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights == 0) return false;
+    // A scratch copy: no heuristics, and no thread data for the make-move to write into.
+    TChessboard b = node;
+    b.Heur = 0;
+    b.HeurParams = 0;
+    b.m_pSearchData = nullptr;
+    TMove aMoves[kMaxMovesPerNode];
+    const std::uint8_t n = GenerateLegalBlackMoves(b, aMoves);
+    for (std::uint8_t i = 0; i < n; ++i) {
+        if (aMoves[i].IsPass() || !IsBlackPiece(b.m_board[aMoves[i].m_from & 63])) continue;
+        TChessboard child = b;
+        child.m_pParent = &b;
+        TMove m = aMoves[i];
+        if (MakeBlackMove(child, m, 0) == MAKE_REFUSED) continue;
+        if (child.IsWhiteInCheck()) return true;
+    }
+    return false;
+}
+
+std::uint8_t EvaluateAfterMoveAndPass(TChessboard& node, const TMove& move) {
+    TChessboard& child = PrepareChild(node);
+    TMove made = move;
+    if (node.WhiteToMove()) {
+        if (!MakeWhiteMove(child, made)) return 0;
+    } else {
+        const std::int8_t v = MakeBlackMove(child, made, 0);
+        if (v == MAKE_REFUSED) return 0;
+        if (v == MAKE_HOPELESS) return 1;
+    }
+    TChessboard* pAfter = &child;
+    if (child.WhiteToMove()) {
+        TChessboard& next = PrepareChild(child);
+        if (!child.IsWhiteInCheck()) {
+            if (!MakeWhitePass(next)) return 1;
+        } else {
+            // Only a single Black pawn's check that a White pawn can take is answered.
+            const int nChecker = child.m_cWhiteKingCheck;
+            if (nChecker >= 64 || !IsBlackPawn(child.m_board[nChecker])) return 1;
+            const int kf = child.m_cWhiteKingFile, kr = child.m_cWhiteKingRank;
+            const int pf = 2 * FileOf(nChecker) - kf;
+            if (pf < 0 || pf > 7 || child.m_board[SquareOf(pf, kr)] != WHITE_PAWN) return 1;
+            TMove take = MakeMove(SquareOf(pf, kr), nChecker);
+            if (!MakeWhiteMove(next, take)) return 1;  // the pawn is pinned
+        }
+        pAfter = &next;
+    }
+    return AssessBlackPieces(*pAfter) ? 1 : 0;
+}
+
+bool IsBlackPawnReplyExamined(TChessboard& node, const TMove& move, bool bPiecesActive) {
+    if (bPiecesActive) return false;
+    const int nTo = move.m_to & 63;
+    if (!TestBlackPawnCaptureSquare(node, FileOf(nTo), RankOf(nTo))) return false;
+    return EvaluateAfterMoveAndPass(node, move) != 0;
+}
+
+}  // namespace tarnwick
