@@ -515,6 +515,14 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
         }
     }
 
+    // All keys wanted in a short search: a key of the passes under heuristics counts only once a
+    // search without them proves it again, and their "no mate" is never final, so the pass without
+    // heuristics repeats all their work. The pass under them takes the first move searched alone
+    // (the preparation's likeliest key: a key soon where it is one), and the pass without
+    // heuristics follows. The first-move threads keep a share of their workers on it alike.
+    const bool bFirstMoveUnderHeuristics = bRoot && !bLater && nPlies < kShortSearchPlies && node.Heur != 0 &&
+                                           td.m_bSecondPass && IsAllSolutionsMode(problem);
+
     // 14. The passes.
     while (node.m_ucSearchType <= 2) {
         // 14.1
@@ -667,6 +675,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(&node, nullptr);
                 td.m_nLastProgressTick = platform::GetTickCount64();
             }
+            if (bFirstMoveUnderHeuristics && node.m_ucSearchType == 1) bHeuristicsDone = true;
             if (bStopped || (bHeuristicsDone && node.m_ucSearchType == 1)) break;
         }
         // 14.7
