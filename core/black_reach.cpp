@@ -252,7 +252,16 @@ bool CanAnotherBlackManReachSquare(TChessboard& node, int f, int r) noexcept {
     return false;
 }
 
-bool BlackHasCheckingMove(const TChessboard& node) noexcept {
+namespace {
+
+[[nodiscard]] bool IsBlackPiece(std::uint8_t c) noexcept {
+    const std::uint8_t k = std::uint8_t(c & ~FIG_MARKED);
+    return k == BLACK_QUEEN || k == BLACK_ROOK || k == BLACK_BISHOP || k == BLACK_KNIGHT;
+}
+
+}  // namespace
+
+bool BlackHasCheckingMove(const TChessboard& node, bool bPiecesOnly) noexcept {
     // A scratch copy: no heuristics, and no thread data for the make-move to write into.
     TChessboard b = node;
     b.Heur = 0;
@@ -262,6 +271,7 @@ bool BlackHasCheckingMove(const TChessboard& node) noexcept {
     const std::uint8_t n = GenerateLegalBlackMoves(b, aMoves);
     for (std::uint8_t i = 0; i < n; ++i) {
         if (aMoves[i].IsPass()) continue;
+        if (bPiecesOnly && !IsBlackPiece(b.m_board[aMoves[i].m_from & 63])) continue;
         TChessboard child = b;
         child.m_pParent = &b;
         TMove m = aMoves[i];

@@ -18,7 +18,8 @@ namespace tarnwick {
 [[nodiscard]] bool CanAnotherBlackManReachSquare(TChessboard& node, int f, int r) noexcept;
 
 // Black (to move) has a legal move that gives check (in check: an evasion that gives check).
-// Every legal move is made on a copy without the heuristics.
-[[nodiscard]] bool BlackHasCheckingMove(const TChessboard& node) noexcept;
+// Every legal move is made on a copy without the heuristics. bPiecesOnly: moves of Black's king and
+// pawns do not count.
+[[nodiscard]] bool BlackHasCheckingMove(const TChessboard& node, bool bPiecesOnly = false) noexcept;
 
 }  // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "engine/heuristics/seasnake/pawn_reply_filter.h"
 
+#include "core/black_reach.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
@@ -10,11 +11,6 @@
 namespace tarnwick {
 
 namespace {
-
-[[nodiscard]] bool IsBlackPiece(std::uint8_t c) noexcept {
-    const std::uint8_t k = std::uint8_t(c & ~FIG_MARKED);
-    return k == BLACK_QUEEN || k == BLACK_ROOK || k == BLACK_BISHOP || k == BLACK_KNIGHT;
-}
 
 [[nodiscard]] bool TakesWhiteMan(const TChessboard& node, int f, int r, int nDf) noexcept {
     const std::uint8_t c = node.m_board[SquareOf(f + nDf, r - 1)];
@@ -32,22 +28,7 @@ bool TestBlackPawnCaptureSquare(const TChessboard& node, int f, int r) noexcept 
 
 bool AssessBlackPieces(const TChessboard& node) noexcept {
     if (node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights == 0) return false;
-    // A scratch copy: no heuristics, and no thread data for the make-move to write into.
-    TChessboard b = node;
-    b.Heur = 0;
-    b.HeurParams = 0;
-    b.m_pSearchData = nullptr;
-    TMove aMoves[kMaxMovesPerNode];
-    const std::uint8_t n = GenerateLegalBlackMoves(b, aMoves);
-    for (std::uint8_t i = 0; i < n; ++i) {
-        if (aMoves[i].IsPass() || !IsBlackPiece(b.m_board[aMoves[i].m_from & 63])) continue;
-        TChessboard child = b;
-        child.m_pParent = &b;
-        TMove m = aMoves[i];
-        if (MakeBlackMove(child, m, 0) == MAKE_REFUSED) continue;
-        if (child.IsWhiteInCheck()) return true;
-    }
-    return false;
+    return BlackHasCheckingMove(node, true);
 }
 
 std::uint8_t EvaluateAfterMoveAndPass(TChessboard& node, const TMove& move) {
