@@ -246,7 +246,12 @@ TEST(SeparatedBishop, TheDetectionChoosesItAndTheKeysStand) {
             FirstMoveReplySearchStandIn.store(nullptr);
             EXPECT_EQ(sHeur, sPlain) << "#" << nMoves << ", " << nThreads << " threads";
             EXPECT_NE(uHeur & SH_ONECOLORPLAYPOSSIBLE, 0u);
-            EXPECT_GT(g_nLiftedLines.load(), 0) << "#" << nMoves << ", " << nThreads << " threads: lines searched lifted";
+            // With more threads the key can be proved by a worker without heuristics before the
+            // worker under them has searched a line, which then ends its search: only one thread
+            // is sure to search with the bishop lifted.
+            if (nThreads == 1) {
+                EXPECT_GT(g_nLiftedLines.load(), 0) << "#" << nMoves << ": lines searched lifted";
+            }
         }
 }
 
