@@ -649,7 +649,11 @@ TEST(SearchUnderHeuristics, SeaSnakeDropsTheKeyFigureBelowTheRoot) {
         const TSolveOutcome outcome = Solve(problem, szFen, 4, nThreads);
         ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << nThreads;
         EXPECT_EQ(SortedKeys(outcome.m_vKeys), ReferenceKeys(szFen, 4)) << nThreads;
-        EXPECT_GT(g_nListsBelowRoot.load(), 0) << "threads " << nThreads;
+        // With more threads a worker without heuristics can prove the key before the one under
+        // them reaches a node below the root: only the one-thread solve is sure to get there.
+        if (nThreads == 1) {
+            EXPECT_GT(g_nListsBelowRoot.load(), 0) << "threads " << nThreads;
+        }
         EXPECT_EQ(g_nKeyFigureBelowRoot.load(), 0) << "threads " << nThreads;
     }
     SpecialHeuristicsHooks().fnGenerateWhiteCandidates = savedGenerator;
