@@ -12,13 +12,9 @@ stacks. Needs perf and the signal:signal_deliver tracepoint.
 """
 import argparse
 import collections
-import os
-import re
-import signal
-import subprocess
 import sys
-import tempfile
-import time
+
+import perf_run
 
 
 def main():
@@ -32,43 +28,17 @@ def main():
     ap.add_argument('delay', type=float)
     ap.add_argument('rest', nargs=argparse.REMAINDER)
     a = ap.parse_args()
-    work = tempfile.mkdtemp(prefix='after_signal.')
-    data = a.keep or os.path.join(work, 'perf.data')
-    env = dict(os.environ, XDG_RUNTIME_DIR=work)  # always the first instance
-    perf = subprocess.Popen(['perf', 'record', '-F', '999', '-g', '-e', 'cpu-clock', '-e', 'signal:signal_deliver',
-                             '-o', data, '--', a.cli, 'solve', '--fen', a.fen, '--mate', a.moves, '--threads',
-                             a.threads] + a.rest, cwd=work, env=env, stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, text=True)
-    child = None
-    while child is None and perf.poll() is None:
-        kids = subprocess.run(['pgrep', '-P', str(perf.pid)], capture_output=True, text=True).stdout.split()
-        child = int(kids[0]) if kids else None
-        time.sleep(0.005)
-    if child is None:
-        sys.exit('the solve did not start')
-    time.sleep(a.delay)
-    os.kill(child, signal.SIGTERM)
-    out, _ = perf.communicate()
-    status = [l for l in out.splitlines() if l.startswith('status: ')]
-    print(status[-1] if status else 'no status line')
-
-    text = subprocess.run(['perf', 'script', '-i', data, '-F', 'tid,time,event,ip,sym'], capture_output=True,
-                          text=True).stdout
+    data, status = perf_run.record_stopped_solve(
+        a.cli, a.fen, a.moves, a.threads, a.delay, a.rest, frequency=999, keep=a.keep, prefix='after_signal.',
+        events=['signal:signal_deliver'])
+    print(status or 'no status line')
     t_signal, last, late = None, 0.0, collections.Counter()
-    for block in text.split('\n\n'):
-        lines = [l for l in block.split('\n') if l.strip()]
-        if not lines:
-            continue
-        m = re.match(r'\s*(\d+)\s+([\d.]+):\s+(\S+)', lines[0])
-        if not m:
-            continue
-        t = float(m.group(2))
-        if m.group(3).startswith('signal:'):
+    for t, _, event, frames in perf_run.read_samples(data):
+        if event.startswith('signal:'):
             t_signal = t_signal or t
             continue
         if t_signal is None or t < t_signal:
             continue
-        frames = [re.sub(r'\(.*', '', re.sub(r'^\S+\s+', '', l.strip())).replace('tarnwick::', '') for l in lines[1:]]
         stack = ' < '.join(frames[:18])
         if any(k in stack for k in ('EmptyAll', '~T', 'munmap', 'exit_mmap', 'do_exit')):
             continue

@@ -13,13 +13,9 @@ syscalls:sys_enter_exit_group tracepoints.
 """
 import argparse
 import collections
-import os
-import re
-import signal
-import subprocess
 import sys
-import tempfile
-import time
+
+import perf_run
 
 
 def main():
@@ -33,40 +29,11 @@ def main():
     ap.add_argument('delay', type=float)
     ap.add_argument('rest', nargs=argparse.REMAINDER)
     a = ap.parse_args()
-    a.cli = os.path.abspath(a.cli)  # the run's folder is a fresh one
-    work = tempfile.mkdtemp(prefix='teardown.')
-    data = a.keep or os.path.join(work, 'perf.data')
-    env = dict(os.environ, XDG_RUNTIME_DIR=work)  # always the first instance
-    perf = subprocess.Popen(['perf', 'record', '-F', '1999', '-g', '-e', 'cpu-clock', '-e', 'signal:signal_deliver',
-                             '-e', 'syscalls:sys_enter_write', '-e', 'syscalls:sys_enter_exit_group', '-o', data, '--',
-                             a.cli, 'solve', '--fen', a.fen, '--mate', a.moves, '--threads', a.threads] + a.rest,
-                            cwd=work, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    child = None
-    while child is None and perf.poll() is None:
-        kids = subprocess.run(['pgrep', '-P', str(perf.pid)], capture_output=True, text=True).stdout.split()
-        child = int(kids[0]) if kids else None
-        time.sleep(0.005)
-    if child is None:
-        sys.exit('the solve did not start')
-    time.sleep(a.delay)
-    os.kill(child, signal.SIGTERM)
-    out, _ = perf.communicate()
-    status = [l for l in out.splitlines() if l.startswith('status: ')]
-    print(status[-1] if status else 'no status line')
-
-    text = subprocess.run(['perf', 'script', '-i', data, '-F', 'tid,time,event,ip,sym'], capture_output=True,
-                          text=True).stdout
-    events = []  # (time, tid, event, frames)
-    for block in text.split('\n\n'):
-        lines = [l for l in block.split('\n') if l.strip()]
-        if not lines:
-            continue
-        m = re.match(r'\s*(\d+)\s+([\d.]+):\s+(\S+)', lines[0])
-        if not m:
-            continue
-        frames = [re.sub(r'\(.*', '', re.sub(r'^\S+\s+', '', l.strip())).replace('tarnwick::', '') for l in lines[1:]]
-        events.append((float(m.group(2)), int(m.group(1)), m.group(3).rstrip(':'), frames))
-    events.sort(key=lambda e: e[0])
+    data, status = perf_run.record_stopped_solve(
+        a.cli, a.fen, a.moves, a.threads, a.delay, a.rest, frequency=1999, keep=a.keep, prefix='teardown.',
+        events=['signal:signal_deliver', 'syscalls:sys_enter_write', 'syscalls:sys_enter_exit_group'])
+    print(status or 'no status line')
+    events = perf_run.read_samples(data)
     t_signal = next((e[0] for e in events if e[2].startswith('signal:')), None)
     if t_signal is None:
         sys.exit('no signal delivered (the run ended before it)')
