@@ -334,18 +334,19 @@ TEST(FirstMoveThreads, StopBeforeTheStartSearchesNothing) {
 // The start position has no mate in 12: a search far longer than any test, which only a stop ends.
 constexpr const char* kNoMateLongSearch = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// A verdict on a move another worker still searches abandons that search: the worker gives the
-// move back (its pass undone) and goes on with the next move, where a cancel would end it.
-TEST(FirstMoveThreads, AVerdictOnItsMoveSendsTheWorkerToTheNextMove) {
-    TFixture f(kNoMateLongSearch, 12);
+// The fixture's root set up for a worker of its own: a 23-ply all-keys search of many threads.
+TChessboard& PrepareLongSearchRoot(TFixture& f) {
     TChessProblem& problem = *f.pProblem;
     TChessboard& rootNode = *problem.GetPosition();
     rootNode.m_pProblem = &problem;
     InitProblemStartPosition(rootNode, 23, false);
     rootNode.m_nMoves = 23;
-    rootNode.m_ucSearchType = 2;
     problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS | ENGINE_MULTITHREADED;
-    TSearchRoot root(rootNode);
+    return rootNode;
+}
+
+// Every legal first move of the start position on the root's list, none analysed yet.
+void ListEveryFirstMove(TSearchRoot& root, TChessboard& rootNode) {
     TMove aMoves[kMoveListCapacity];
     const int nCount = GenerateAllWhiteMoves(rootNode, aMoves);
     ASSERT_EQ(nCount, 20);
@@ -356,6 +357,16 @@ TEST(FirstMoveThreads, AVerdictOnItsMoveSendsTheWorkerToTheNextMove) {
         root.m_vThreadCounts.push_back(0);
         root.m_vPassCounts.push_back(0);
     }
+}
+
+// A verdict on a move another worker still searches abandons that search: the worker gives the
+// move back (its pass undone) and goes on with the next move, where a cancel would end it.
+TEST(FirstMoveThreads, AVerdictOnItsMoveSendsTheWorkerToTheNextMove) {
+    TFixture f(kNoMateLongSearch, 12);
+    TChessboard& rootNode = PrepareLongSearchRoot(f);
+    rootNode.m_ucSearchType = 2;
+    TSearchRoot root(rootNode);
+    ListEveryFirstMove(root, rootNode);
     TFirstMoveJob job(root, 0, 2);
     std::thread worker([&] { job.ThreadProc(); });
     // The move the worker searches now, -1 while it searches none (within 10 s).
@@ -398,23 +409,9 @@ TEST(FirstMoveThreads, AVerdictOnItsMoveSendsTheWorkerToTheNextMove) {
 // copy is not lost: the job returns at once, with no key, though its search would take hours.
 TEST(FirstMoveThreads, ACancelBeforeTheWorkerCopiedTheRootEndsItsJob) {
     TFixture f(kNoMateLongSearch, 12);
-    TChessProblem& problem = *f.pProblem;
-    TChessboard& rootNode = *problem.GetPosition();
-    rootNode.m_pProblem = &problem;
-    InitProblemStartPosition(rootNode, 23, false);
-    rootNode.m_nMoves = 23;
-    problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS | ENGINE_MULTITHREADED;
+    TChessboard& rootNode = PrepareLongSearchRoot(f);
     TSearchRoot root(rootNode);
-    TMove aMoves[kMoveListCapacity];
-    const int nCount = GenerateAllWhiteMoves(rootNode, aMoves);
-    ASSERT_EQ(nCount, 20);
-    root.m_FirstMoves.m_bUnique = true;
-    for (int i = 0; i < nCount; ++i) {
-        AddMoveIfAbsent(root.m_FirstMoves, aMoves[i]);
-        root.m_vStates.push_back(kFirstMoveNotAnalysed);
-        root.m_vThreadCounts.push_back(0);
-        root.m_vPassCounts.push_back(0);
-    }
+    ListEveryFirstMove(root, rootNode);
     TFirstMoveJob job(root, 0, 1);
     job.Cancel();
     const auto t0 = std::chrono::steady_clock::now();
