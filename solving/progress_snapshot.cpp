@@ -77,13 +77,7 @@ void ReportProgress(TChessboard* pNode, void* /*pExtra*/) {
     BuildProgressLine(*pNode, sz, sizeof sz);
     std::string s(sz);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
-    std::string sOrdinal, sRemaining;
-    {
-        std::lock_guard lineLock(g_lineMutex);
-        (void)BuildCurrentLineText(*pNode);
-        sOrdinal = PanelLineFromEntries(*pNode, false);
-        sRemaining = PanelLineFromEntries(*pNode, true);
-    }
+    std::string sOrdinal = BuildPanelProgressLine(*pNode, false), sRemaining = BuildPanelProgressLine(*pNode, true);
     std::lock_guard lock(g_mutex);
     g_sText = std::move(s);
     g_sOrdinal = std::move(sOrdinal);
