@@ -116,10 +116,10 @@ void OrderFirstMovesChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
     std::copy(aQuiet.begin(), aQuiet.begin() + nQuiet, pMoves + nChecks);
 }
 
-// The node's register holds results of its main store (mates among them).
+// The node's register holds mates of its main store (a register read from a file holds none).
 [[nodiscard]] bool RegisterHoldsMates(const TChessboard& node) noexcept {
     const TAggregatedTemporaryChessboardRegister* pRegister = NodeRegister(node);
-    return pRegister && pRegister->MainElementsIn() > 0;
+    return pRegister && pRegister->MainElementsIn() > 0 && pRegister->MainMayHoldMates();
 }
 
 // The quick pass of one first move (the register was not freshly cleared): mate is recorded only
@@ -144,10 +144,11 @@ void OrderFirstMovesChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
         if (bRegister) {
             if (RegisterFindResult(reply, reply.m_nMoves) == kRegisterMate) continue;
             // A White move after which every Black reply is a known mate proves the reply too.
-            // Only while the register holds mates to prove it with: on an empty register (a
-            // problem's first run) the probe's only proofs are its mate-in-two tests over every
-            // White move and Black reply, which cost a six-mover of the peer set (mt0591) two
-            // thirds of its one-thread time and proved no first move.
+            // Only while the register holds mates to prove it with: without them (a problem's
+            // first run, or a register read from a file, which keeps no mates) the probe's only
+            // proofs are its mate-in-two tests over every White move and Black reply, which cost
+            // a six-mover of the peer set (mt0591) two thirds of its one-thread time and proved
+            // no first move.
             if (RegisterHoldsMates(reply)) {
                 const TMove proven = FindMoveProvenByRegisters(reply);
                 if (proven.m_from != proven.m_to) continue;

@@ -101,30 +101,35 @@ TEST(RootShortcuts, MoveProvenByRegisters) {
 }
 
 // The quick pass at the start of a search proves a first move by the register-proven move once
-// the register holds results: three-movers set as six-movers (11 plies at the root) end their
+// the register holds mates: three-movers set as six-movers (11 plies at the root) end their
 // one-key search in that pass, with a real mate in at most four, before the main search counts a
-// node. On an empty register (a problem's first run) the pass leaves them to the main search.
+// node. On a register without mates (a problem's first run, or one holding only no-mates, as a
+// register read from a file does) the pass leaves them to the main search.
 TEST(RootShortcuts, QuickPassProvesAFirstMoveByTheRegisterProvenMove) {
     InstallSearchEngine();
     const auto rows = test::PeerTable();
-    int nRows = 0, nSearchedWhenEmpty = 0;
+    int nRows = 0, nSearchedWhenEmpty = 0, nSearchedWithNoMates = 0;
     for (const auto& row : rows) {
         if (row.m_nMoves != 3 || nRows == 6) continue;
         ++nRows;
-        for (const bool bFilled : {false, true}) {
+        for (const int nRegister : {0, 1, 2}) {   // empty, one no-mate, one mate
+            const bool bFilled = nRegister == 2;
             TChessProblem problem;
             TRootHistory history;
             std::string sError;
             ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, 6, sError)) << sError;
             problem.m_nEngineMode = ENGINE_ONE_SOLUTION;
             TChessboard& root = *problem.GetPosition();
-            if (bFilled) {
-                // One mate of another position, as an earlier run leaves behind.
+            if (nRegister > 0) {
+                // One result of another position, as an earlier run leaves behind: Qc8 mates,
+                // and with the queen gone nothing mates.
                 TChessProblem other;
                 TRootHistory otherHistory;
-                ASSERT_TRUE(SetUpProblemFromFen(other, otherHistory, "k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 1, sError));
+                ASSERT_TRUE(SetUpProblemFromFen(other, otherHistory,
+                                                bFilled ? "k7/8/1K6/8/8/8/8/2Q5 w - - 0 1" : "k7/8/1K6/8/8/8/8/8 w - - 0 1", 1,
+                                                sError));
                 problem.EnsureTempRegister()->SetHashSize(0x4000, true);
-                problem.EnsureTempRegister()->StoreResult(5, *other.GetPosition(), true);
+                problem.EnsureTempRegister()->StoreResult(5, *other.GetPosition(), bFilled);
                 ASSERT_GT(problem.EnsureTempRegister()->MainElementsIn(), 0u);
             }
             TMoveList solutions;
@@ -132,7 +137,7 @@ TEST(RootShortcuts, QuickPassProvesAFirstMoveByTheRegisterProvenMove) {
             ASSERT_EQ(r.m_ucResult, kEntryKeyFound) << row.m_sId;
             ASSERT_EQ(solutions.m_moves.size(), 1u) << row.m_sId;
             if (!bFilled) {
-                if (problem.m_nNodeCounter.load() > 0) ++nSearchedWhenEmpty;
+                if (problem.m_nNodeCounter.load() > 0) ++(nRegister == 0 ? nSearchedWhenEmpty : nSearchedWithNoMates);
                 continue;
             }
             EXPECT_EQ(problem.m_nNodeCounter.load(), 0u) << row.m_sId;
@@ -152,6 +157,7 @@ TEST(RootShortcuts, QuickPassProvesAFirstMoveByTheRegisterProvenMove) {
     }
     EXPECT_EQ(nRows, 6);
     EXPECT_GE(nSearchedWhenEmpty, 2);
+    EXPECT_EQ(nSearchedWithNoMates, nSearchedWhenEmpty);
 }
 
 TEST(RootShortcuts, DiagonalRookDepthLimitAndPattern) {
