@@ -255,6 +255,13 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                 longest.m_nMateMoves = (fromRegister->m_nMatePlies + 1) / 2;
                 longest.m_nLegalReplies = fromRegister->m_nLegalReplies;
                 longest.m_bComplete = true;
+                if (longest.m_nLegalReplies > 1 && !m_bStopRequested.load()) {
+                    try {
+                        longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*pPos);
+                    } catch (...) {
+                        longest.m_onlyShortMateEscape.reset();
+                    }
+                }
             } else if (pPos && pPos->m_nMoves > 11 && AreAllRepliesProvedMated(PlainCopy(*pPos), m_registerReplies)) {
                 // The register and the quick checks prove every reply mated: no engine run.
                 m_bMateWithoutSearch = true;
