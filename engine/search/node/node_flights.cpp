@@ -7,6 +7,7 @@
 #include "core/checking_moves.h"
 #include "core/pins.h"
 #include "core/position_tests.h"
+#include "engine/search/node/black_piece_captures.h"
 #include "engine/search/node/line_reach_tests.h"
 #include "problem/chess_problem.h"
 
@@ -143,24 +144,6 @@ bool IsWhiteQueenClose(const TChessboard& b) noexcept {
     if (b.m_bWhitePieceSquaresValid) return b.m_nWhiteQueens && qualifies(b.m_whiteQueenSquare);
     for (int s = 0; s < 64; ++s)
         if (b.m_board[s] == WHITE_QUEEN && qualifies(s)) return true;
-    return false;
-}
-
-// Black can take a White queen (a rook when White has none) on a square other than nSkip: the
-// king next to it when White does not defend it, or another Black man; in check from elsewhere
-// only the king.
-bool CanBlackCaptureWhiteHeavyPiece(const TChessboard& b, int nSkip) noexcept {
-    const std::uint8_t ucTarget = b.m_nWhiteQueens ? WHITE_QUEEN : WHITE_ROOK;
-    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
-    const bool bCheckedElsewhere = b.IsBlackInCheck();
-    for (int s = 0; s < 64; ++s) {
-        if (s == nSkip || b.m_board[s] != ucTarget) continue;
-        const int f = FileOf(s), r = RankOf(s);
-        std::uint8_t ucEntry = 0;
-        if (std::max(std::abs(f - kf), std::abs(r - kr)) == 1 && !IsAttackedByWhite(b, f, r)) return true;
-        if (bCheckedElsewhere && b.m_cBlackKingCheck != s) continue;
-        if (FindBlackAttackerNoKing(b, f, r, &ucEntry)) return true;
-    }
     return false;
 }
 
