@@ -1,6 +1,7 @@
 #include "engine/search/node/node_flights.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/attackers.h"
 #include "core/attacks.h"
@@ -555,6 +556,53 @@ bool IsPromotedPiece(const TChessboard& node, int nSq) noexcept {
             return true;
         }
         p = pBefore->m_pParent;
+    }
+    return false;
+}
+
+std::uint8_t CountFlightSquaresWithManMoved(TChessboard& b, int f, int r, int nSq) noexcept {
+    const TTemporaryPieceRemoval lifted(b, nSq);
+    return std::uint8_t(CountKingNeighbourFlights(b, f, r));
+}
+
+bool HasBlackKingTwoStepEscape(TChessboard& b) noexcept {
+    const int k = b.BlackKingSquare();
+    const int kf = FileOf(k), kr = RankOf(k);
+    const TKingLift lift(b);
+    const auto free = [&b](int f, int r) {
+        return IsFileRankOnBoard(f, r) && !IsBlackMan(b.m_board[SquareOf(f, r)]) && !IsAttackedByWhite(b, f, r);
+    };
+    for (const auto& d : kAround) {
+        const int ff = kf + d[0], fr = kr + d[1];
+        if (!free(ff, fr)) continue;
+        for (const auto& e : kAround) {
+            const int gf = ff + e[0], gr = fr + e[1];
+            if (std::max(std::abs(gf - kf), std::abs(gr - kr)) >= 2 && free(gf, gr)) return true;
+        }
+    }
+    return false;
+}
+
+bool IsRookBatteryTowardBlackKing(const TChessboard& b, int f, int r) noexcept {
+    const int bf = b.m_cBlackKingFile, br = b.m_cBlackKingRank;
+    // Along the line through (f, r) that runs past the king's zone: the squares from it to the
+    // zone are empty, and a White rook or queen stands somewhere behind it.
+    const auto battery = [&b](int x, int y, int nEndX, int nEndY, int dx, int dy) {
+        for (int u = x - dx, v = y - dy; u != nEndX || v != nEndY; u -= dx, v -= dy)
+            if (b.m_board[SquareOf(u, v)] != EMPTY) return false;
+        for (int u = x + dx, v = y + dy; u >= 0 && u < 8 && v >= 0 && v < 8; u += dx, v += dy)
+            if ((b.m_board[SquareOf(u, v)] & 0x48) == 0x48) return true;
+        return false;
+    };
+    // The first square of the walk toward the king that is not checked: the zone's edge, or the
+    // next square when (f, r) is at the zone's edge already.
+    if (std::abs(f - bf) <= 1 && r != br) {
+        const int s = r > br ? 1 : -1;
+        if (battery(f, r, f, r == br + s ? r - s : br + s, 0, s)) return true;
+    }
+    if (std::abs(r - br) <= 1 && f != bf) {
+        const int s = f > bf ? 1 : -1;
+        if (battery(f, r, f == bf + s ? f - s : bf + s, r, s, 0)) return true;
     }
     return false;
 }
