@@ -565,24 +565,6 @@ std::uint8_t CountFlightSquaresWithManMoved(TChessboard& b, int f, int r, int nS
     return std::uint8_t(CountKingNeighbourFlights(b, f, r));
 }
 
-bool HasBlackKingTwoStepEscape(TChessboard& b) noexcept {
-    const int k = b.BlackKingSquare();
-    const int kf = FileOf(k), kr = RankOf(k);
-    const TKingLift lift(b);
-    const auto free = [&b](int f, int r) {
-        return IsFileRankOnBoard(f, r) && !IsBlackMan(b.m_board[SquareOf(f, r)]) && !IsAttackedByWhite(b, f, r);
-    };
-    for (const auto& d : kAround) {
-        const int ff = kf + d[0], fr = kr + d[1];
-        if (!free(ff, fr)) continue;
-        for (const auto& e : kAround) {
-            const int gf = ff + e[0], gr = fr + e[1];
-            if (std::max(std::abs(gf - kf), std::abs(gr - kr)) >= 2 && free(gf, gr)) return true;
-        }
-    }
-    return false;
-}
-
 bool IsRookBatteryTowardBlackKing(const TChessboard& b, int f, int r) noexcept {
     const int bf = b.m_cBlackKingFile, br = b.m_cBlackKingRank;
     // Along the line through (f, r) that runs past the king's zone: the squares from it to the

@@ -44,9 +44,6 @@ namespace tarnwick {
 // The flights a Black king on (f, r) would have (its own square counted as empty) with the man on
 // nSq taken off the board for the count; the board, counters and cached squares are put back.
 [[nodiscard]] std::uint8_t CountFlightSquaresWithManMoved(TChessboard& node, int f, int r, int nSq) noexcept;
-// Through a flight, the Black king reaches a free square White does not attack two steps from
-// where it stands.
-[[nodiscard]] bool HasBlackKingTwoStepEscape(TChessboard& node) noexcept;
 // (f, r) lies on a file (rank) next to or through the Black king's, the squares from it to the
 // king's zone are empty, and a White rook or queen stands behind it on that line, whatever stands
 // between.

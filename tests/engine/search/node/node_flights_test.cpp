@@ -75,24 +75,6 @@ TEST(KingFlights, CountWithAManMovedPutsTheBoardBack) {
     EXPECT_TRUE(b.m_whiteRookSquares[0] == String2Square("a1") || b.m_whiteRookSquares[1] == String2Square("a1"));
 }
 
-TEST(KingFlights, TwoStepEscape) {
-    const struct {
-        const char* m_pFen;
-        bool m_bEscapes;
-        const char* m_pWhy;
-    } aCases[] = {
-        {"k7/8/8/8/8/8/8/RR5K b - -", false, "every neighbour covered, though a6 lies free beyond"},
-        {"k7/8/8/8/8/8/8/1R5K b - -", true, "through a7 to a6"},
-        {"k7/8/p7/8/8/8/8/1R5K b - -", false, "a6 holds a Black pawn, b6 is covered"},
-    };
-    for (const auto& c : aCases) {
-        TChessboard b = FromFen(c.m_pFen, 4);
-        const TChessboard before = b;
-        EXPECT_EQ(HasBlackKingTwoStepEscape(b), c.m_bEscapes) << c.m_pFen << ": " << c.m_pWhy;
-        EXPECT_TRUE(SameBytes(before, b));
-    }
-}
-
 TEST(KingZoneLines, RookBatteryTowardBlackKing) {
     // Black king e8; the rook d1 stands behind the bishop d3 on the d-file.
     const TChessboard open = FromFen("4k3/8/8/8/8/3B4/8/3R3K w - -", 5);
