@@ -56,17 +56,6 @@ int CollectFlights(const TChessboard& b, std::uint8_t* pOut) noexcept {
     return n - nEdge / 2;
 }
 
-// The flights the Black king would have on (f, r), with the king lifted.
-int CountKingNeighbourFlights(TChessboard& b, int f, int r) noexcept {
-    TKingLift lift(b);
-    int n = 0;
-    for (const auto& d : kAround) {
-        const int nf = f + d[0], nr = r + d[1];
-        if (IsFileRankOnBoard(nf, nr) && !IsBlackMan(b.m_board[SquareOf(nf, nr)]) && !IsAttackedByWhite(b, nf, nr)) ++n;
-    }
-    return n;
-}
-
 // For a neighbour of the square left open, the White queen is among two or more White attackers.
 bool IsWhiteQueenAmongSquareAttackers(const TChessboard& b, int f, int r) noexcept {
     for (const auto& d : kAround) {
@@ -558,6 +547,16 @@ bool IsPromotedPiece(const TChessboard& node, int nSq) noexcept {
         p = pBefore->m_pParent;
     }
     return false;
+}
+
+int CountKingNeighbourFlights(TChessboard& b, int f, int r) noexcept {
+    TKingLift lift(b);
+    int n = 0;
+    for (const auto& d : kAround) {
+        const int nf = f + d[0], nr = r + d[1];
+        if (IsFileRankOnBoard(nf, nr) && !IsBlackMan(b.m_board[SquareOf(nf, nr)]) && !IsAttackedByWhite(b, nf, nr)) ++n;
+    }
+    return n;
 }
 
 std::uint8_t CountFlightSquaresWithManMoved(TChessboard& b, int f, int r, int nSq) noexcept {

@@ -41,6 +41,8 @@ namespace tarnwick {
 [[nodiscard]] int HasBlackKingCentralFlight(TChessboard& node) noexcept;
 // White can win an undefended Black man next to the Black king.
 [[nodiscard]] bool CanWinPieceNextToBlackKing(const TChessboard& node) noexcept;
+// The flights a Black king on (f, r) would have, the king lifted from its own square for the count.
+[[nodiscard]] int CountKingNeighbourFlights(TChessboard& node, int f, int r) noexcept;
 // The flights a Black king on (f, r) would have (its own square counted as empty) with the man on
 // nSq taken off the board for the count; the board, counters and cached squares are put back.
 [[nodiscard]] std::uint8_t CountFlightSquaresWithManMoved(TChessboard& node, int f, int r, int nSq) noexcept;
