@@ -1,6 +1,6 @@
 // Can Black's pawns still move? A pawn that cannot is often what keeps a Black piece walled in;
 // a pawn that can capture is a resource of Black's. The tests read the node only; pins to the
-// Black king are respected, en passant is judged exactly.
+// Black king are obeyed, en passant is judged exactly.
 #pragma once
 
 #include "core/chessboard.h"

@@ -1,5 +1,5 @@
 // Black pawn mobility: the one-pawn test agrees with Black's legal moves on the peer positions,
-// en passant included; the capture test respects pins; the freeing test reads the guard list.
+// en passant included; the capture test obeys pins; the freeing test reads the guard list.
 #include "engine/search/node/black_pawn_mobility.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The men that can move onto an empty square: both lists agree with the generated moves of the
-// side (no king, no capture, no en passant, pins respected) on the peer positions, and the list
+// side (no king, no capture, no en passant, pins obeyed) on the peer positions, and the list
 // keeps its scanning order.
 #include "engine/search/node/reacher_lists.h"
 
