@@ -85,7 +85,7 @@ inline constexpr auto kRayMasks = [] {
 }();
 
 TKingLines FindKingLines(const std::uint8_t* pBoard, int K) noexcept {
-    const std::uint64_t uOccupied = SquaresWithColour(pBoard, FIG_WHITE) | SquaresWithColour(pBoard, FIG_BLACK);
+    const std::uint64_t uOccupied = SquaresOccupied(pBoard);
     const auto& aRays = kRayMasks[std::size_t(K)];
     // Each ray up to and with its first man: the nearest man is the lowest bit on rays of rising
     // square numbers (steps +9, +7, +8, +1), the highest on the others.
