@@ -111,8 +111,9 @@ bool AttacksFrom(const std::uint8_t* pB, int nSq, int nTarget) noexcept {
 // CanBlackDefendCheck call and taken back. Plain chess only (no active heuristic, no one-colour
 // mode: their make-move hooks may refuse a move), White not in check; castling, en passant, pawn
 // double steps (they open en passant for the defence, which reads the line) and promotions are
-// left to the copy test. -1 for those, else 1 when the move mates, 0 when not.
-int MatesInPlace(TChessboard& b, const TMove& m) noexcept {
+// left to the copy test. -1 for those, else 1 when the move mates, 0 when not. uCovered: squares
+// next to the Black king that the move is known to leave attacked (with the king lifted).
+int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered) noexcept {
     if (b.Heur != 0 || b.OneColorPlayState() != 0 || b.IsWhiteInCheck() || m.PromotionKind() != 0) return -1;
     const int f = m.m_from, t = m.m_to;
     if (f >= 64 || t >= 64 || f == t) return -1;
@@ -171,7 +172,7 @@ int MatesInPlace(TChessboard& b, const TMove& m) noexcept {
             b.m_cBlackKingCheck = nDirect >= 0 && nUncovered >= 0 && nDirect != nUncovered ? CHECK_DOUBLE
                                   : nDirect >= 0                                          ? std::uint8_t(nDirect)
                                                                                           : std::uint8_t(nUncovered);
-            nResult = CanBlackDefendCheck(b) ? 0 : 1;
+            nResult = CanBlackDefendCheckKnowingAttacked(b, uCovered) ? 0 : 1;
         }
         b.m_lastMove = lastMove;
         std::memcpy(pFields, aSaved, sizeof(aSaved));
@@ -223,6 +224,12 @@ public:
     int At(int i) noexcept {
         while (i >= m_nCount && m_nNext < 8) Examine(m_nNext++);
         return i < m_nCount ? m_aSquares[i] : -1;
+    }
+    // The flights found so far (all of them once At has answered -1), one bit per square.
+    [[nodiscard]] std::uint64_t Found() const noexcept {
+        std::uint64_t u = 0;
+        for (int i = 0; i < m_nCount; ++i) u |= std::uint64_t(1) << m_aSquares[i];
+        return u;
     }
 
 private:
@@ -491,6 +498,25 @@ bool IsWhiteMateInOne(TChessboard& b) noexcept {
 
 namespace {
 
+// One checking move of the walk (White not in check): the flight test, then the move tried on
+// the node where plain chess allows it, else the older in-place forms or the copy test.
+bool CheckMates(TChessboard& b, const TMove& m, bool bDirect, TFlights& flights) noexcept {
+    if (LeavesFlightOpen(b, m, flights)) return false;
+    // Past the flight test every flight is known and covered after the move (castling, en
+    // passant and promotions, which it does not judge, are not tried in place).
+    if (const int v = MatesInPlace(b, m, flights.Found()); v >= 0) return v == 1;
+    if (bDirect && !m.PromotionKind()) {
+        const int ff = FileOf(m.m_from), fr = RankOf(m.m_from), tf = FileOf(m.m_to), tr = RankOf(m.m_to);
+        switch (b.m_board[m.m_from]) {
+        case WHITE_ROOK: return WhiteMoveMatesAt(b, ff, fr, tf, tr);
+        case WHITE_BISHOP: return WhiteBishopMoveMatesAt(b, ff, fr, tf, tr);
+        case WHITE_KNIGHT: return WhiteKnightMoveMatesAt(b, ff, fr, tf, tr);
+        default: break;
+        }
+    }
+    return CopyTestMates(b, m);
+}
+
 bool SearchWhiteMateInOne(TChessboard& b) noexcept {
     if (b.IsWhiteInCheck()) {
         TMoveBuffer<kMaxMovesPerNode> aMoves;
@@ -503,23 +529,17 @@ bool SearchWhiteMateInOne(TChessboard& b) noexcept {
     bool bAllMen = true;
     if (!PassesMateInOnePreTests(b, &bAllMen)) return false;
     TFlights flights(b);
-    return WalkCandidateChecks(b, bAllMen, [&](const TMove& m, bool bDirect) {
-        if (LeavesFlightOpen(b, m, flights)) return false;
-        if (const int v = MatesInPlace(b, m); v >= 0) return v == 1;
-        if (bDirect && !m.PromotionKind()) {
-            const int ff = FileOf(m.m_from), fr = RankOf(m.m_from), tf = FileOf(m.m_to), tr = RankOf(m.m_to);
-            switch (b.m_board[m.m_from]) {
-            case WHITE_ROOK: return WhiteMoveMatesAt(b, ff, fr, tf, tr);
-            case WHITE_BISHOP: return WhiteBishopMoveMatesAt(b, ff, fr, tf, tr);
-            case WHITE_KNIGHT: return WhiteKnightMoveMatesAt(b, ff, fr, tf, tr);
-            default: break;
-            }
-        }
-        return CopyTestMates(b, m);
-    });
+    return WalkCandidateChecks(b, bAllMen,
+                               [&](const TMove& m, bool bDirect) { return CheckMates(b, m, bDirect, flights); });
 }
 
 }  // namespace
+
+bool WhiteMoveMatesAsTheWalkTests(TChessboard& b, const TMove& move) noexcept {
+    if (b.IsWhiteInCheck()) return CopyTestMates(b, move);
+    TFlights flights(b);
+    return CheckMates(b, move, false, flights);
+}
 
 void MakeBlackPassChild(TChessboard& b, TChessboard& child) noexcept {
     CopyChild(child, b);
