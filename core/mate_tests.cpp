@@ -225,48 +225,6 @@ public:
         while (i >= m_nCount && m_nNext < 8) Examine(m_nNext++);
         return i < m_nCount ? m_aSquares[i] : -1;
     }
-    // The i-th flight (found by At) is attacked after the move from nFrom to nTo that puts
-    // ucPlaced there, with the Black king lifted, read off the board as it stands before the move:
-    // by the placed man, or along the line from the flight through the vacated nFrom. These are
-    // the only attacks a move adds. The men on the flight's rays are read once per ray.
-    bool Covered(int i, int nFrom, int nTo, std::uint8_t ucPlaced) noexcept {
-        const int nSq = m_aSquares[i];
-        const int nDf = FileOf(nSq) - FileOf(nTo), nDr = RankOf(nSq) - RankOf(nTo);
-        // How far from the flight the placed man stands along its ray, when he stands on one.
-        const int nToDir = detail::DirectionBetween(nSq, nTo);
-        const int nToDistance = KingDistance(nSq, nTo);
-        switch (PieceKind(ucPlaced)) {
-        case FIG_PAWN:
-            if ((nDf == 1 || nDf == -1) && nDr == 1) return true;
-            break;
-        case FIG_KNIGHT:
-            if (nDf * nDr == 2 || nDf * nDr == -2) return true;
-            break;
-        case FIG_KING:
-            if (nDf >= -1 && nDf <= 1 && nDr >= -1 && nDr <= 1 && (nDf | nDr) != 0) return true;
-            break;
-        default:
-            // The path is clear when he stands no farther than the first man of the ray, or no
-            // farther than the second when the first is the one that moved.
-            if (nToDir >= 0 && (detail::IsDiagonalDirection(nToDir) ? (ucPlaced & FIG_BISHOP) : (ucPlaced & FIG_ROOK))) {
-                const TRay& ray = Ray(i, nToDir);
-                if (ray.m_nFirst < 0 || nToDistance <= KingDistance(nSq, ray.m_nFirst)) return true;
-                if (ray.m_nFirst == nFrom && (ray.m_nSecond < 0 || nToDistance <= KingDistance(nSq, ray.m_nSecond)))
-                    return true;
-            }
-            break;
-        }
-        if (nFrom == nSq) return false;
-        const int nDir = detail::DirectionBetween(nSq, nFrom);
-        if (nDir < 0) return false;
-        const TRay& ray = Ray(i, nDir);
-        if (ray.m_nFirst != nFrom || ray.m_nSecond < 0) return false;
-        // The placed man on the ray before the second man is the first one seen: judged above.
-        if (nToDir == nDir && nToDistance <= KingDistance(nSq, ray.m_nSecond)) return false;
-        const std::uint8_t x = m_b.m_board[ray.m_nSecond];
-        return detail::IsDiagonalDirection(nDir) ? IsWhiteDiagonalSlider(x) : IsWhiteLineSlider(x);
-    }
-
     // The flights found so far (all of them once At has answered -1), one bit per square.
     [[nodiscard]] std::uint64_t Found() const noexcept {
         std::uint64_t u = 0;
@@ -283,40 +241,61 @@ private:
         const int K = m_b.BlackKingSquare();
         const std::uint8_t ucKing = m_b.m_board[K];
         m_b.m_board[K] = EMPTY;
-        if (!IsAttackedByWhite(m_b, f, r)) {
-            for (TRay& ray : m_aRays[m_nCount]) ray.m_nFirst = kUnread;
-            m_aSquares[m_nCount++] = std::uint8_t(f + 8 * r);
-        }
+        if (!IsAttackedByWhite(m_b, f, r)) m_aSquares[m_nCount++] = std::uint8_t(f + 8 * r);
         m_b.m_board[K] = ucKing;
     }
 
-    // The first two men from a flight along one direction, the Black king not counted; -1 none.
-    struct TRay {
-        std::int8_t m_nFirst;
-        std::int8_t m_nSecond;
-    };
-    static constexpr std::int8_t kUnread = -2;
-    const TRay& Ray(int i, int nDir) noexcept {
-        TRay& ray = m_aRays[i][nDir];
-        if (ray.m_nFirst == kUnread) {
-            const int K = m_b.BlackKingSquare();
-            auto next = [&](int nSq) {
-                int s = detail::FirstOccupied(m_b.m_board, nSq, nDir);
-                if (s == K) s = detail::FirstOccupied(m_b.m_board, K, nDir);
-                return std::int8_t(s);
-            };
-            ray.m_nFirst = next(m_aSquares[i]);
-            ray.m_nSecond = ray.m_nFirst < 0 ? std::int8_t(-1) : next(ray.m_nFirst);
-        }
-        return ray;
-    }
-
     TChessboard& m_b;
-    TRay m_aRays[8][8];
     std::uint8_t m_aSquares[8] = {};
     int m_nCount = 0;
     int m_nNext = 0;  // the next neighbour to examine, in the order the defence tests use
 };
+
+// nSq is attacked after the move from nFrom to nTo that puts ucPlaced there, with the Black king
+// on nKing lifted, read off the board as it stands before the move (nFrom and nKing count as
+// empty, nTo as holding ucPlaced): by the placed man, or along the line from nSq through the
+// vacated nFrom. These are the only attacks a move adds.
+bool CoveredAfterMove(const std::uint8_t* pB, int nFrom, int nTo, std::uint8_t ucPlaced, int nKing, int nSq) noexcept {
+    const std::uint8_t c = ucPlaced;
+    const int nDf = FileOf(nSq) - FileOf(nTo), nDr = RankOf(nSq) - RankOf(nTo);
+    switch (PieceKind(c)) {
+    case FIG_PAWN:
+        if ((nDf == 1 || nDf == -1) && nDr == 1) return true;
+        break;
+    case FIG_KNIGHT:
+        if (nDf * nDr == 2 || nDf * nDr == -2) return true;
+        break;
+    case FIG_KING:
+        if (nDf >= -1 && nDf <= 1 && nDr >= -1 && nDr <= 1 && (nDf | nDr) != 0) return true;
+        break;
+    default: {
+        const bool bStraight = (nDf == 0) != (nDr == 0), bDiagonal = nDf != 0 && (nDf == nDr || nDf == -nDr);
+        if ((bStraight && (c & FIG_ROOK)) || (bDiagonal && (c & FIG_BISHOP))) {
+            const int nStep = ((nDr > 0) - (nDr < 0)) * 8 + ((nDf > 0) - (nDf < 0));
+            bool bClear = true;
+            for (int s = nTo + nStep; s != nSq; s += nStep)
+                if (pB[s] && s != nFrom && s != nKing) {
+                    bClear = false;
+                    break;
+                }
+            if (bClear) return true;
+        }
+        break;
+    }
+    }
+    if (nFrom == nSq) return false;
+    const int nDir = detail::DirectionBetween(nSq, nFrom);
+    if (nDir < 0) return false;
+    const int nStep = detail::kDirectionStep[nDir];
+    int s = nSq;
+    for (int n = detail::kRayLength[std::size_t(nSq)][std::size_t(nDir)]; n > 0; --n) {
+        s += nStep;
+        const std::uint8_t x = s == nTo ? ucPlaced : (s == nFrom || s == nKing) ? EMPTY : pB[s];
+        if (x == EMPTY) continue;
+        return detail::IsDiagonalDirection(nDir) ? IsWhiteDiagonalSlider(x) : IsWhiteLineSlider(x);
+    }
+    return false;
+}
 
 // The move leaves a flight of the Black king open, so it does not mate. A flight the move does not
 // attack stays free whatever the move does: a White move adds attacks only from the moved man and
@@ -332,9 +311,11 @@ bool LeavesFlightOpen(TChessboard& b, const TMove& m, TFlights& flights) noexcep
         ucPromotion != FIG_KNIGHT)
         return false;
     const std::uint8_t ucPlaced = ucPromotion ? std::uint8_t(FIG_WHITE | ucPromotion) : ucMover;
+    const int K = b.BlackKingSquare();
     for (int i = 0;; ++i) {
-        if (flights.At(i) < 0) return false;  // on the board as it stands
-        if (!flights.Covered(i, nFrom, nTo, ucPlaced)) return true;
+        const int nFlight = flights.At(i);  // on the board as it stands
+        if (nFlight < 0) return false;
+        if (!CoveredAfterMove(b.m_board, nFrom, nTo, ucPlaced, K, nFlight)) return true;
     }
 }
 
