@@ -49,7 +49,7 @@ namespace tarnwick {
 
 // One White move (White to move, not in check) judged as the mate-in-one walk judges its checks:
 // the flight test, then in plain chess the move written on the node for the defence test and
-// taken back, else the copy test. The same answer as WhitePromotionMates wherever no special
+// taken back, else the copy test. The same answer as WhitePromotionMates wherever no search
 // heuristic is active; the board is the same on return.
 [[nodiscard]] bool WhiteMoveMatesAsTheWalkTests(TChessboard& b, const TMove& move) noexcept;
 
