@@ -112,19 +112,6 @@ TDeriveFault Derive(TChessboard& b, bool bClearHeuristics) noexcept {
 
 }  // namespace
 
-TChessboard::TChessboard() noexcept {
-    std::memset(static_cast<void*>(this), 0, sizeof(*this));
-    std::memset(DLFUSquares, SQ_NONE, sizeof(DLFUSquares));
-    m_cWhiteKingFile = m_cWhiteKingRank = m_cBlackKingFile = m_cBlackKingRank = std::int8_t(-1);
-    m_cWhiteKingCheck = m_cBlackKingCheck = CHECK_NONE;
-    m_usNodeFlags = NODE_FLAG_CONSTRUCTED;
-    m_ucSearchType = 1;
-    m_whiteRookSquares[0] = m_whiteRookSquares[1] = SQ_NONE;
-    m_whiteBishopSquares[0] = m_whiteBishopSquares[1] = SQ_NONE;
-    m_whiteKnightSquares[0] = m_whiteKnightSquares[1] = SQ_NONE;
-    m_whiteQueenSquare = SQ_NONE;
-}
-
 bool TChessboard::InitFromBoard(bool bClearHeuristics) {
     switch (Derive(*this, bClearHeuristics)) {
     case TDeriveFault::PawnOnEdgeRank: throw ChessException("Pawns cannot occupy 1st nor 8th line of the chessboard.");

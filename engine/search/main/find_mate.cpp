@@ -792,9 +792,14 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             child.Heur &= ~SH_ZUGZWANGTRIANGLES;
             child.HeurParams = ComputeHeurParams(child);
         }
+        // Whether the child's own entry would ask the register the same question again: its
+        // probe is skipped then (the answer can only be the one just read, or a result another
+        // thread stored since, which the search finds anyway).
+        bool bChildProbed = false;
         if (nPlies > 2) {
             // 7. Temporary register.
             if (child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child)) {
+                bChildProbed = !(td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves);
                 std::uint8_t a;
                 {
                     TOneColorPlaceholder placeholder(child);
@@ -819,8 +824,9 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             }
             // 8. Quicker mates: the ladder of probes picked by the pass and the problem's depth
             // (off by default: on the peer set it costs more than it saves), else mate in one.
-            if (bLight ? ProbeQuickerMateLight(child)
-                       : (IsQuickerMateLadderEnabled() ? ProbeQuickerMateLadder(child) : LookForQuickerMate1(child))) {
+            const bool bLadder = !bLight && IsQuickerMateLadderEnabled();
+            if (bLadder) bChildProbed = false;  // the ladder's probes may store on the way
+            if (bLight ? ProbeQuickerMateLight(child) : (bLadder ? ProbeQuickerMateLadder(child) : LookForQuickerMate1(child))) {
                 if constexpr (bLogMoves) {
                     if (td.m_bQuickerMateLonger)
                         LogText(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
@@ -830,7 +836,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         }
         // 9. White's answer.
         // The light ordering has probed the register for the child itself.
-        const TSearchResult r = FindMate<bLogMoves, nReplyOrdering, false>(child, !bLight);
+        const TSearchResult r = FindMate<bLogMoves, nReplyOrdering, false>(child, !bLight && !bChildProbed);
         if constexpr (bLogMoves) {
             if (r == 0 || r >= 0xFE) LogResult(child, r);
         }
