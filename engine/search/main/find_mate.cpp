@@ -206,7 +206,8 @@ void StoreMatesForOtherPromotions(TChessboard& node) {
 // moves are dropped. Whether a move checks is worked out on the board; only the moves that test
 // cannot judge are made into the child slot.
 int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
-    TMove aQuiet[kWhiteListSize];
+    TMoveBuffer<kWhiteListSize> aQuietBuffer;  // unwritten: the counts bound every read
+    TMove* const aQuiet = aQuietBuffer;
     int nChecks = 0, nQuiet = 0;
     TWhiteMoveChecks checks(node);
     for (int i = 0; i < nCount; ++i) {
@@ -593,7 +594,8 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     };
 
     // 8. Candidate list. The slot before the list exists so that index -1 may be read.
-    TMove aList[kWhiteListSize + 1];
+    TMoveBuffer<kWhiteListSize + 1> aListBuffer;  // unwritten: the count bounds every read
+    TMove* const aList = aListBuffer;
     TMove* const pMoves = aList + 1;
     aList[0] = TMove{};
     int nCount = 0;
@@ -882,7 +884,8 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
 
     // 3. Replies: ordered by the installed reply scorer at the greater depths, which keeps every
     // legal reply or settles the node exactly; otherwise every reply is kept, checks first.
-    TMove aList[kBlackListSize + 8];
+    TMoveBuffer<kBlackListSize + 8> aListBuffer;  // unwritten: the count bounds every read
+    TMove* const aList = aListBuffer;
     int nCount = 0;
     int nFirst = 0;
     // A list shared with other threads: each reply is claimed with TakeNext, so every reply of
@@ -951,7 +954,8 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             aChecks[k] = MakeBlackMove(probe, m, 0) != 0 && probe.IsWhiteInCheck() ? 1 : 0;
         }
         int nOut = 0;
-        TMove aRest[kBlackListSize + 8];
+        TMoveBuffer<kBlackListSize + 8> aRestBuffer;
+        TMove* const aRest = aRestBuffer;
         int nRest = 0;
         for (int k = 0; k < nCount; ++k) {
             if (aChecks[k]) aList[nOut++] = aList[k];
