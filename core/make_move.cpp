@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/attacks.h"
+#include "core/board_sets.h"
 #include "core/heuristic_hooks.h"
 #include "core/heuristic_rules.h"
 #include "core/legal_filters.h"
@@ -240,7 +241,7 @@ std::uint8_t MakeWhiteMoveIn(TChessboard& b, TMove& move) noexcept {
     int nRookTo = -1, nCapturedSq = t;
     auto exposesKing = [&b, nKing](int nVia) { return SliderThrough<false>(b, nKing, nVia) >= 0; };
     auto kingSafety = [&]() {
-        if (b.IsWhiteInCheck()) return !IsAttackedByBlack(b, b.m_cWhiteKingFile, b.m_cWhiteKingRank);
+        if (b.IsWhiteInCheck()) return !IsAttackedByBlackBitwise(b, b.WhiteKingSquare());
         return !exposesKing(f);
     };
     switch (k) {
@@ -259,7 +260,7 @@ std::uint8_t MakeWhiteMoveIn(TChessboard& b, TMove& move) noexcept {
         }
         if (!bGui && (b.Heur & SH_SINGLEQUEENMATE) && hooks.fnIsFrozenMan && hooks.fnIsFrozenMan(b, std::uint8_t(f)))
             return 0;
-        if (IsAttackedByBlack(b, FileOf(t), RankOf(t))) return 0;
+        if (IsAttackedByBlackBitwise(b, t)) return 0;
         b.m_cWhiteKingFile = std::int8_t(FileOf(t));
         b.m_cWhiteKingRank = std::int8_t(RankOf(t));
         break;
@@ -288,7 +289,7 @@ std::uint8_t MakeWhiteMoveIn(TChessboard& b, TMove& move) noexcept {
             b.m_board[nCapturedSq] = EMPTY;
             c = BLACK_PAWN;
             if (b.IsWhiteInCheck()) {
-                if (IsAttackedByBlack(b, b.m_cWhiteKingFile, b.m_cWhiteKingRank)) return 0;
+                if (IsAttackedByBlackBitwise(b, b.WhiteKingSquare())) return 0;
             } else if (exposesKing(nCapturedSq) || exposesKing(f)) {
                 return 0;
             }
@@ -568,9 +569,9 @@ std::int8_t WhiteMoveCheckVerdict(TChessboard& b, const TMove& move) noexcept {
     b.m_board[f] = EMPTY;
     bool bLegal;
     if (k == FIG_KING)
-        bLegal = !IsAttackedByBlack(b, FileOf(t), RankOf(t));
+        bLegal = !IsAttackedByBlackBitwise(b, t);
     else if (b.IsWhiteInCheck())
-        bLegal = !IsAttackedByBlack(b, b.m_cWhiteKingFile, b.m_cWhiteKingRank);
+        bLegal = !IsAttackedByBlackBitwise(b, b.WhiteKingSquare());
     else
         bLegal = SliderThrough<false>(b, b.WhiteKingSquare(), f) < 0;
     bool bCheck = false;
