@@ -33,6 +33,7 @@
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
+#include "registers/temporary/register_item.h"
 
 namespace tarnwick {
 
@@ -149,6 +150,18 @@ private:
     const std::uint8_t t = node.m_board[killer.m_to];
     if (IsWhiteMan(t) || t == BLACK_KING) return false;
     return IsMovePseudoLegal(node, &killer);
+}
+
+// The register hash of the board after a Black reply, from the node's own: the mover leaves its
+// square, the target holds the mover (or the promoted piece) instead of what stood there. En
+// passant and castling move a third man and come out wrong, which costs only a useless hint.
+[[nodiscard]] inline std::uint32_t ReplyBoardHash(std::uint32_t uHash, const std::uint8_t* pBoard,
+                                                  const TMove& m) noexcept {
+    if (m.m_from == m.m_to || m.m_from >= 64 || m.m_to >= 64) return uHash;
+    const std::uint32_t uFromWeight = (m.m_from + 1u) * (m.m_from + 1u), uToWeight = (m.m_to + 1u) * (m.m_to + 1u);
+    const std::uint32_t uMover = pBoard[m.m_from];
+    const std::uint32_t uPlaced = m.PromotionKind() != 0 ? std::uint32_t(FIG_BLACK | m.PromotionKind()) : uMover;
+    return uHash - uMover * uFromWeight - std::uint32_t(pBoard[m.m_to]) * uToWeight + uPlaced * uToWeight;
 }
 
 [[nodiscard]] bool StoresAllowed(const TChessboard& node) noexcept {
@@ -861,6 +874,15 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
 
     bool bMadeAny = false;
 
+    // Each reply's position is asked of the register (7.) as soon as it is made, and the probe
+    // waits on memory more than on work: the bucket of a reply is hinted before the reply is
+    // made, the next one's while this one is searched.
+    const bool bHints = nPlies > 2 && node.m_nRootMoves >= kRegisterRootPlies && !bLight && pProblem != nullptr;
+    const std::uint32_t uNodeHash = bHints ? ComputeChessboardHash(node.m_board) : 0;
+    auto HintReply = [&](const TMove& m) {
+        if (bHints) RegisterPrefetch(node, ReplyBoardHash(uNodeHash, node.m_board, m));
+    };
+
     // The reply that last refuted at this ply is tried before any list is generated: most
     // nodes are refuted by it. It is made only when it is a move of this position (castling is
     // not), and the make-move refuses it when it leaves the Black king in check.
@@ -868,6 +890,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     bool bKillerDone = false;
     if (pHandedReplies == nullptr && IsKillerReplyPlayable(node, killer)) {
         if (PollRunStop(node)) return RESULT_NO_MATE;
+        HintReply(killer);
         TChessboard& child = PrepareChild(node);
         TMove reply = killer;
         const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
@@ -985,6 +1008,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
                            !(node.Heur & SH_ZUGZWANGTRIANGLES) && !IsBestDefenceMode(pProblem);
     TSplitGuard split{splitHooks};
 
+    if (nFirst < nCount) HintReply(aList[nFirst]);
     for (int k = nFirst; k < nCount; k = pShared ? int(pShared->TakeNext()) : k + 1) {
         // 6.1 Run control.
         if (PollRunStop(node)) return RESULT_NO_MATE;
@@ -1000,6 +1024,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             if (const TSharedMoveObserver fnObserve = SharedMoveObserver()) fnObserve(node, aList[k]);
 
         // 6.2 Make the reply.
+        if (k + 1 < nCount) HintReply(aList[k + 1]);
         TChessboard& child = PrepareChild(node);
         TMove reply = aList[k];
         const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
