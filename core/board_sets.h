@@ -84,6 +84,35 @@ inline constexpr auto kSetDiagonalRays = [] {
     return ~SquaresMatching(pBoard, 0xFF, 0);
 }
 
+// The occupied squares and Black's sliders of each kind (the queen in both), in one reading.
+struct TBlackSliderSets {
+    std::uint64_t m_uOccupied;
+    std::uint64_t m_uDiagonal;
+    std::uint64_t m_uStraight;
+};
+[[nodiscard]] inline TBlackSliderSets ReadBlackSliderSets(const std::uint8_t* pBoard) noexcept {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i diagonal = _mm_set1_epi8(static_cast<char>(0x84));
+    const __m128i straight = _mm_set1_epi8(static_cast<char>(0x88));
+    std::uint64_t uEmpty = 0, uDiagonal = 0, uStraight = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pBoard + 16 * k));
+        const int nShift = 16 * k;
+        uEmpty |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))) << nShift;
+        uDiagonal |= std::uint64_t(static_cast<std::uint16_t>(
+                         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, diagonal), diagonal))))
+                     << nShift;
+        uStraight |= std::uint64_t(static_cast<std::uint16_t>(
+                         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, straight), straight))))
+                     << nShift;
+    }
+    return {~uEmpty, uDiagonal, uStraight};
+#else
+    return {OccupiedSquares(pBoard), SquaresMatching(pBoard, 0x84, 0x84), SquaresMatching(pBoard, 0x88, 0x88)};
+#endif
+}
+
 // The square is attacked by a Black man, the king included: the same answer as
 // IsAttackedByBlack on every board, the lines answered from bit sets.
 [[nodiscard]] inline bool IsAttackedByBlackBitwise(const TChessboard& b, int nSq) noexcept {
@@ -102,25 +131,17 @@ inline constexpr auto kSetDiagonalRays = [] {
     const bool bDiagonals = (b.m_nBlackQueens | b.m_nBlackBishops) != 0;
     const bool bLines = (b.m_nBlackQueens | b.m_nBlackRooks) != 0;
     if (!bDiagonals && !bLines) return false;
-    std::uint64_t uOccupied = 0;
-    if (bDiagonals) {
-        const std::uint64_t uSliders = SquaresMatching(pB, 0x84, 0x84);
-        if (uSliders & detail::kSetDiagonalRays[std::size_t(nSq)]) {
-            uOccupied = OccupiedSquares(pB);
-            for (int d : {2, 3, 6, 7}) {
-                const int s = detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(nSq)], uOccupied, d);
-                if (s >= 0 && ((uSliders >> s) & 1)) return true;
-            }
+    const TBlackSliderSets sets = ReadBlackSliderSets(pB);
+    if (bDiagonals && (sets.m_uDiagonal & detail::kSetDiagonalRays[std::size_t(nSq)])) {
+        for (int d : {2, 3, 6, 7}) {
+            const int s = detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(nSq)], sets.m_uOccupied, d);
+            if (s >= 0 && ((sets.m_uDiagonal >> s) & 1)) return true;
         }
     }
-    if (bLines) {
-        const std::uint64_t uSliders = SquaresMatching(pB, 0x88, 0x88);
-        if (uSliders & detail::kSetStraightRays[std::size_t(nSq)]) {
-            if (uOccupied == 0) uOccupied = OccupiedSquares(pB);
-            for (int d : {0, 1, 4, 5}) {
-                const int s = detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(nSq)], uOccupied, d);
-                if (s >= 0 && ((uSliders >> s) & 1)) return true;
-            }
+    if (bLines && (sets.m_uStraight & detail::kSetStraightRays[std::size_t(nSq)])) {
+        for (int d : {0, 1, 4, 5}) {
+            const int s = detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(nSq)], sets.m_uOccupied, d);
+            if (s >= 0 && ((sets.m_uStraight >> s) & 1)) return true;
         }
     }
     return false;

@@ -126,14 +126,6 @@ bool TChessboard::UpdateFromBoard(bool bClearHeuristics) noexcept {
     return Derive(*this, bClearHeuristics) == TDeriveFault::None;
 }
 
-void TChessboard::UpdateBlackKingEdgeDistance() noexcept {
-    const int nFile = EDGE_DISTANCE_TABLE[std::size_t(m_cBlackKingFile & 7)];
-    const int nRank = EDGE_DISTANCE_TABLE[std::size_t(m_cBlackKingRank & 7)];
-    const int nDist = nFile < nRank ? nFile : nRank;
-    m_usNodeFlags = std::uint16_t((m_usNodeFlags & ~NODE_FLAG_EDGE_DISTANCE_MASK) |
-                                  (nDist << NODE_FLAG_EDGE_DISTANCE_SHIFT));
-}
-
 void TChessboard::PlacePiece(int nSq, std::uint8_t ucCode) noexcept {
     m_board[nSq] = ucCode;
     switch (ucCode) {

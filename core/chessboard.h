@@ -182,6 +182,15 @@ inline TChessboard::TChessboard() noexcept
       m_bWhitePieceSquaresValid(0),
       m_aPadding{0, 0} {}
 
+// Inline: every king move of Black's make-move writes it.
+inline void TChessboard::UpdateBlackKingEdgeDistance() noexcept {
+    const int nFile = EDGE_DISTANCE_TABLE[std::size_t(m_cBlackKingFile & 7)];
+    const int nRank = EDGE_DISTANCE_TABLE[std::size_t(m_cBlackKingRank & 7)];
+    const int nDist = nFile < nRank ? nFile : nRank;
+    m_usNodeFlags = std::uint16_t((m_usNodeFlags & ~NODE_FLAG_EDGE_DISTANCE_MASK) |
+                                  (nDist << NODE_FLAG_EDGE_DISTANCE_SHIFT));
+}
+
 static_assert(sizeof(TChessboard) == 144);
 static_assert(std::is_trivially_copyable_v<TChessboard> && std::is_standard_layout_v<TChessboard>);
 static_assert(offsetof(TChessboard, m_pProblem) == 64);

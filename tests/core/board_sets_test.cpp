@@ -27,6 +27,10 @@ TEST(BoardSets, SetsAreTheSquaresOfTheirCodes) {
         ASSERT_EQ(OccupiedSquares(node.m_board), uOccupied) << GetFENString(node, false);
         ASSERT_EQ(SquaresMatching(node.m_board, 0x84, 0x84), uDiagonal) << GetFENString(node, false);
         ASSERT_EQ(SquaresMatching(node.m_board, 0x88, 0x88), uStraight) << GetFENString(node, false);
+        const TBlackSliderSets sets = ReadBlackSliderSets(node.m_board);
+        ASSERT_EQ(sets.m_uOccupied, uOccupied);
+        ASSERT_EQ(sets.m_uDiagonal, uDiagonal);
+        ASSERT_EQ(sets.m_uStraight, uStraight);
     }
 }
 
