@@ -112,19 +112,6 @@ TDeriveFault Derive(TChessboard& b, bool bClearHeuristics) noexcept {
 
 }  // namespace
 
-TChessboard::TChessboard() noexcept {
-    std::memset(static_cast<void*>(this), 0, sizeof(*this));
-    std::memset(DLFUSquares, SQ_NONE, sizeof(DLFUSquares));
-    m_cWhiteKingFile = m_cWhiteKingRank = m_cBlackKingFile = m_cBlackKingRank = std::int8_t(-1);
-    m_cWhiteKingCheck = m_cBlackKingCheck = CHECK_NONE;
-    m_usNodeFlags = NODE_FLAG_CONSTRUCTED;
-    m_ucSearchType = 1;
-    m_whiteRookSquares[0] = m_whiteRookSquares[1] = SQ_NONE;
-    m_whiteBishopSquares[0] = m_whiteBishopSquares[1] = SQ_NONE;
-    m_whiteKnightSquares[0] = m_whiteKnightSquares[1] = SQ_NONE;
-    m_whiteQueenSquare = SQ_NONE;
-}
-
 bool TChessboard::InitFromBoard(bool bClearHeuristics) {
     switch (Derive(*this, bClearHeuristics)) {
     case TDeriveFault::PawnOnEdgeRank: throw ChessException("Pawns cannot occupy 1st nor 8th line of the chessboard.");
@@ -137,14 +124,6 @@ bool TChessboard::InitFromBoard(bool bClearHeuristics) {
 
 bool TChessboard::UpdateFromBoard(bool bClearHeuristics) noexcept {
     return Derive(*this, bClearHeuristics) == TDeriveFault::None;
-}
-
-void TChessboard::UpdateBlackKingEdgeDistance() noexcept {
-    const int nFile = EDGE_DISTANCE_TABLE[std::size_t(m_cBlackKingFile & 7)];
-    const int nRank = EDGE_DISTANCE_TABLE[std::size_t(m_cBlackKingRank & 7)];
-    const int nDist = nFile < nRank ? nFile : nRank;
-    m_usNodeFlags = std::uint16_t((m_usNodeFlags & ~NODE_FLAG_EDGE_DISTANCE_MASK) |
-                                  (nDist << NODE_FLAG_EDGE_DISTANCE_SHIFT));
 }
 
 void TChessboard::PlacePiece(int nSq, std::uint8_t ucCode) noexcept {

@@ -63,7 +63,7 @@ inline constexpr std::uint8_t LINE_STATE_CAPTURE_COUNTERS_MASK = 0x3C;
 //   138    2    m_whiteKnightSquares         first two White knights
 //   140    1    m_whiteQueenSquare
 //   141    1    m_bWhitePieceSquaresValid    1 while the cached squares above are complete
-//   142    2    (padding)
+//   142    2    m_aPadding                   always 0
 //   = 144
 struct TChessboard {
     std::uint8_t m_board[64];
@@ -97,10 +97,12 @@ struct TChessboard {
     std::uint8_t m_whiteKnightSquares[2];
     std::uint8_t m_whiteQueenSquare;
     std::uint8_t m_bWhitePieceSquaresValid;
+    std::uint8_t m_aPadding[2];  // always 0: byte comparisons of whole nodes stay defined
 
     // Node construction: empty board, king bytes and DLFUSquares 255, null problem, parent and
     // search data, Heur, HeurParams, m_nRootMoves and traits 0, flags = bit 2, OneColorPlayState 0,
     // m_ucSearchType 1. Check bytes, counters and cached squares are derived by InitFromBoard.
+    // Inline: a node declared only to be overwritten by a copy costs nothing once inlined.
     TChessboard() noexcept;
 
     // Derives every board field from m_board and validates. Throws ChessException "Pawns cannot
@@ -146,6 +148,48 @@ struct TChessboard {
         return p;
     }
 };
+
+inline TChessboard::TChessboard() noexcept
+    : m_board{},
+      m_pProblem(nullptr),
+      DLFUSquares{SQ_NONE, SQ_NONE, SQ_NONE, SQ_NONE, SQ_NONE, SQ_NONE, SQ_NONE, SQ_NONE},
+      m_pParent(nullptr),
+      m_pSearchData(nullptr),
+      m_lastMove{},
+      m_nMoves(0),
+      m_nRootMoves(0),
+      Heur(0),
+      HeurParams(0),
+      m_shPositionTraits(0),
+      m_usNodeFlags(NODE_FLAG_CONSTRUCTED),
+      m_ucLineState(0),
+      m_ucSearchType(1),
+      m_cWhiteKingFile(-1),
+      m_cWhiteKingRank(-1),
+      m_cBlackKingFile(-1),
+      m_cBlackKingRank(-1),
+      m_cWhiteKingCheck(CHECK_NONE),
+      m_cBlackKingCheck(CHECK_NONE),
+      m_nWhiteQueens(0), m_nBlackQueens(0),
+      m_nWhiteRooks(0), m_nBlackRooks(0),
+      m_nWhiteBishops(0), m_nBlackBishops(0),
+      m_nWhiteKnights(0), m_nBlackKnights(0),
+      m_nWhitePawns(0), m_nBlackPawns(0),
+      m_whiteRookSquares{SQ_NONE, SQ_NONE},
+      m_whiteBishopSquares{SQ_NONE, SQ_NONE},
+      m_whiteKnightSquares{SQ_NONE, SQ_NONE},
+      m_whiteQueenSquare(SQ_NONE),
+      m_bWhitePieceSquaresValid(0),
+      m_aPadding{0, 0} {}
+
+// Inline: every king move of Black's make-move writes it.
+inline void TChessboard::UpdateBlackKingEdgeDistance() noexcept {
+    const int nFile = EDGE_DISTANCE_TABLE[std::size_t(m_cBlackKingFile & 7)];
+    const int nRank = EDGE_DISTANCE_TABLE[std::size_t(m_cBlackKingRank & 7)];
+    const int nDist = nFile < nRank ? nFile : nRank;
+    m_usNodeFlags = std::uint16_t((m_usNodeFlags & ~NODE_FLAG_EDGE_DISTANCE_MASK) |
+                                  (nDist << NODE_FLAG_EDGE_DISTANCE_SHIFT));
+}
 
 static_assert(sizeof(TChessboard) == 144);
 static_assert(std::is_trivially_copyable_v<TChessboard> && std::is_standard_layout_v<TChessboard>);

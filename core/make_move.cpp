@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/attacks.h"
+#include "core/board_sets.h"
 #include "core/heuristic_hooks.h"
 #include "core/heuristic_rules.h"
 #include "core/legal_filters.h"
@@ -48,27 +49,52 @@ inline int FirstManBeyond(const std::uint8_t* pB, int nFrom, int nStep) noexcept
     return -1;
 }
 
+// How a target square lies from a square, one bit per way a man can reach it in one move, and
+// the ways each piece code attacks along: a man on nSq attacks nTarget when the two share a bit
+// (and, along a line, nothing stands between). One table read replaces the geometry per kind.
+inline constexpr std::uint8_t kReachWhitePawn = 1, kReachBlackPawn = 2, kReachKnight = 4, kReachKing = 8,
+                              kReachStraight = 16, kReachDiagonal = 32;
+inline constexpr auto kReach = [] {
+    std::array<std::array<std::uint8_t, 64>, 64> a{};
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 64; ++y) {
+            const int nDf = FileOf(y) - FileOf(x), nDr = RankOf(y) - RankOf(x);
+            std::uint8_t m = 0;
+            if ((nDf == 1 || nDf == -1) && nDr == 1) m |= kReachWhitePawn;
+            if ((nDf == 1 || nDf == -1) && nDr == -1) m |= kReachBlackPawn;
+            if (nDf * nDr == 2 || nDf * nDr == -2) m |= kReachKnight;
+            if (nDf >= -1 && nDf <= 1 && nDr >= -1 && nDr <= 1 && (nDf | nDr) != 0) m |= kReachKing;
+            if ((nDf == 0) != (nDr == 0)) m |= kReachStraight;
+            if (nDf != 0 && (nDf == nDr || nDf == -nDr)) m |= kReachDiagonal;
+            a[std::size_t(x)][std::size_t(y)] = m;
+        }
+    return a;
+}();
+inline constexpr auto kAttackWays = [] {
+    std::array<std::uint8_t, 256> a{};
+    for (int c = 0; c < 256; ++c) {
+        const std::uint8_t k = PieceKind(std::uint8_t(c));
+        std::uint8_t m = 0;
+        if (k == FIG_PAWN) m = IsWhiteMan(std::uint8_t(c)) ? kReachWhitePawn : kReachBlackPawn;
+        else if (k == FIG_KNIGHT) m = kReachKnight;
+        else if (k == FIG_KING) m = kReachKing;
+        else if (k == FIG_BISHOP) m = kReachDiagonal;
+        else if (k == FIG_ROOK) m = kReachStraight;
+        else if (k == FIG_QUEEN) m = kReachStraight | kReachDiagonal;
+        a[std::size_t(c)] = m;
+    }
+    return a;
+}();
+
 // The man on nSq attacks nTarget on this board (pawns by their capture direction).
 inline bool ManAttacks(const std::uint8_t* pB, int nSq, int nTarget) noexcept {
-    const std::uint8_t c = pB[nSq];
-    const int nDf = FileOf(nTarget) - FileOf(nSq), nDr = RankOf(nTarget) - RankOf(nSq);
-    switch (PieceKind(c)) {
-    case FIG_PAWN: return (nDf == 1 || nDf == -1) && nDr == (IsWhiteMan(c) ? 1 : -1);
-    case FIG_KNIGHT: return nDf * nDr == 2 || nDf * nDr == -2;
-    case FIG_KING: return nDf >= -1 && nDf <= 1 && nDr >= -1 && nDr <= 1 && (nDf | nDr) != 0;
-    case FIG_BISHOP:
-    case FIG_ROOK:
-    case FIG_QUEEN: {
-        const bool bStraight = (nDf == 0) != (nDr == 0), bDiagonal = nDf != 0 && (nDf == nDr || nDf == -nDr);
-        const std::uint8_t k = PieceKind(c);
-        if (!((bStraight && (k & FIG_ROOK)) || (bDiagonal && (k & FIG_BISHOP)))) return false;
-        const int nStep = LineStep(nSq, nTarget);
-        for (int s = nSq + nStep; s != nTarget; s += nStep)
-            if (pB[s]) return false;
-        return true;
-    }
-    default: return false;
-    }
+    const std::uint8_t m = kReach[std::size_t(nSq)][std::size_t(nTarget)] & kAttackWays[pB[nSq]];
+    if (m == 0) return false;
+    if (!(m & (kReachStraight | kReachDiagonal))) return true;
+    const int nStep = LineStep(nSq, nTarget);
+    for (int s = nSq + nStep; s != nTarget; s += nStep)
+        if (pB[s]) return false;
+    return true;
 }
 
 // Collects distinct checking squares into an attack summary byte (255, the square, or 64).
@@ -215,7 +241,7 @@ std::uint8_t MakeWhiteMoveIn(TChessboard& b, TMove& move) noexcept {
     int nRookTo = -1, nCapturedSq = t;
     auto exposesKing = [&b, nKing](int nVia) { return SliderThrough<false>(b, nKing, nVia) >= 0; };
     auto kingSafety = [&]() {
-        if (b.IsWhiteInCheck()) return !IsAttackedByBlack(b, b.m_cWhiteKingFile, b.m_cWhiteKingRank);
+        if (b.IsWhiteInCheck()) return !IsAttackedByBlackBitwise(b, b.WhiteKingSquare());
         return !exposesKing(f);
     };
     switch (k) {
@@ -234,7 +260,7 @@ std::uint8_t MakeWhiteMoveIn(TChessboard& b, TMove& move) noexcept {
         }
         if (!bGui && (b.Heur & SH_SINGLEQUEENMATE) && hooks.fnIsFrozenMan && hooks.fnIsFrozenMan(b, std::uint8_t(f)))
             return 0;
-        if (IsAttackedByBlack(b, FileOf(t), RankOf(t))) return 0;
+        if (IsAttackedByBlackBitwise(b, t)) return 0;
         b.m_cWhiteKingFile = std::int8_t(FileOf(t));
         b.m_cWhiteKingRank = std::int8_t(RankOf(t));
         break;
@@ -263,7 +289,7 @@ std::uint8_t MakeWhiteMoveIn(TChessboard& b, TMove& move) noexcept {
             b.m_board[nCapturedSq] = EMPTY;
             c = BLACK_PAWN;
             if (b.IsWhiteInCheck()) {
-                if (IsAttackedByBlack(b, b.m_cWhiteKingFile, b.m_cWhiteKingRank)) return 0;
+                if (IsAttackedByBlackBitwise(b, b.WhiteKingSquare())) return 0;
             } else if (exposesKing(nCapturedSq) || exposesKing(f)) {
                 return 0;
             }
@@ -543,9 +569,9 @@ std::int8_t WhiteMoveCheckVerdict(TChessboard& b, const TMove& move) noexcept {
     b.m_board[f] = EMPTY;
     bool bLegal;
     if (k == FIG_KING)
-        bLegal = !IsAttackedByBlack(b, FileOf(t), RankOf(t));
+        bLegal = !IsAttackedByBlackBitwise(b, t);
     else if (b.IsWhiteInCheck())
-        bLegal = !IsAttackedByBlack(b, b.m_cWhiteKingFile, b.m_cWhiteKingRank);
+        bLegal = !IsAttackedByBlackBitwise(b, b.WhiteKingSquare());
     else
         bLegal = SliderThrough<false>(b, b.WhiteKingSquare(), f) < 0;
     bool bCheck = false;

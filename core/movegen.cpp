@@ -244,8 +244,8 @@ std::uint8_t GenerateLegalBlackMoves(TChessboard& b, TMove* pOut) noexcept {
         n = GenerateBlackCheckEvasions(b, pOut);
     } else {
         TMove* p = pOut;
-        for (int s = 0; s < 64; ++s)
-            if (IsBlackMan(b.m_board[s])) p = ManMoves<false>(b, s, p);
+        for (std::uint64_t u = SquaresWithColour(b.m_board, FIG_BLACK); u != 0; u &= u - 1)
+            p = ManMoves<false>(b, __builtin_ctzll(u), p);
         if (b.OneColorPlayState() != 0) {
             const int k = b.BlackKingSquare();
             Put(p, k, k);

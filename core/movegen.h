@@ -71,8 +71,8 @@ std::uint8_t GenerateLegalBlackMoves(TChessboard& b, TMove* pOut) noexcept;
                                                         int nListSize = int(kMaxMovesPerNode)) noexcept {
     if (b.IsWhiteInCheck()) return GenerateWhiteCheckEvasions(b, pOut);
     int n = 0;
-    for (int s = 0; s < 64 && n + 28 <= nListSize; ++s)
-        if (IsWhiteMan(b.m_board[s])) n += GenerateWhiteManMoves(b, s, pOut + n);
+    for (std::uint64_t u = SquaresWithColour(b.m_board, FIG_WHITE); u != 0 && n + 28 <= nListSize; u &= u - 1)
+        n += GenerateWhiteManMoves(b, __builtin_ctzll(u), pOut + n);
     return std::uint8_t(n);
 }
 
@@ -82,8 +82,8 @@ std::uint8_t GenerateLegalBlackMoves(TChessboard& b, TMove* pOut) noexcept;
                                                          int nListSize = int(kMaxMovesPerNode)) noexcept {
     if (b.IsBlackInCheck()) return GenerateBlackCheckEvasions(b, pOut);
     int n = 0;
-    for (int s = 0; s < 64 && n + 28 <= nListSize; ++s)
-        if (IsBlackMan(b.m_board[s])) n += GenerateBlackManMoves(b, s, pOut + n);
+    for (std::uint64_t u = SquaresWithColour(b.m_board, FIG_BLACK); u != 0 && n + 28 <= nListSize; u &= u - 1)
+        n += GenerateBlackManMoves(b, __builtin_ctzll(u), pOut + n);
     if (b.OneColorPlayState() != 0 && n < nListSize) pOut[n++] = MakeMove(b.BlackKingSquare(), b.BlackKingSquare());
     return std::uint8_t(n);
 }

@@ -109,6 +109,12 @@ public:
     [[nodiscard]] std::uint32_t Cursor() const noexcept { return m_nCursor; }
     void SetCursor(std::uint32_t n) noexcept { m_nCursor = n; }
 
+    // A hint to the cache: starts loading the bucket word of a hash that a probe will ask for
+    // soon. Nothing is read or written; a table replaced meanwhile only makes the hint useless.
+    void PrefetchBucket(std::uint32_t nHash) const noexcept {
+        if (const std::atomic<std::uint64_t>* p = m_pBuckets) __builtin_prefetch(p + (nHash & (m_nBuckets - 1)));
+    }
+
     // Whether the bucket of this hash is a vector (tests).
     [[nodiscard]] bool IsVectorBucket(std::uint32_t nHash) const noexcept;
 

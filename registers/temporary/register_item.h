@@ -6,6 +6,10 @@
 #include <cstring>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarnwick {
 
 // A board as the registers see it: the first 64 bytes of a node, one piece code per square
@@ -36,12 +40,43 @@ static_assert(offsetof(TRegisterCombinedMapItem, m_nCounts) == 64);
 }
 
 // Sum over the squares of code x (square + 1)^2, in 32-bit arithmetic. The bucket of a board
-// is this hash masked by the bucket count - 1.
-[[nodiscard]] inline std::uint32_t ComputeChessboardHash(const std::uint8_t* pBoard) noexcept {
+// is this hash masked by the bucket count - 1. Every probe and store computes it: with SSE2 the
+// 64 products are summed sixteen lanes at a time (the largest sum, 255 x 89,440, fits a lane).
+[[nodiscard]] inline std::uint32_t ComputeChessboardHashScalar(const std::uint8_t* pBoard) noexcept {
     std::uint32_t n = 0;
     for (std::uint32_t i = 0; i < 64; ++i) n += static_cast<std::uint32_t>(pBoard[i]) * (i + 1) * (i + 1);
     return n;
 }
+
+#if defined(__SSE2__)
+namespace detail {
+inline constexpr auto kBoardHashWeights = [] {
+    std::array<std::int16_t, 64> a{};
+    for (int i = 0; i < 64; ++i) a[std::size_t(i)] = static_cast<std::int16_t>((i + 1) * (i + 1));
+    return a;
+}();
+}  // namespace detail
+
+[[nodiscard]] inline std::uint32_t ComputeChessboardHash(const std::uint8_t* pBoard) noexcept {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = zero;
+    const std::int16_t* pWeights = detail::kBoardHashWeights.data();
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pBoard + 16 * k));
+        const __m128i wLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pWeights + 16 * k));
+        const __m128i wHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pWeights + 16 * k + 8));
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), wLow));
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), wHigh));
+    }
+    acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, 0x4E));
+    acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, 0xB1));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(acc));
+}
+#else
+[[nodiscard]] inline std::uint32_t ComputeChessboardHash(const std::uint8_t* pBoard) noexcept {
+    return ComputeChessboardHashScalar(pBoard);
+}
+#endif
 
 [[nodiscard]] inline std::uint64_t BoardWord(const std::uint8_t* pBoard, int nWord) noexcept {
     std::uint64_t n;

@@ -92,6 +92,9 @@ public:
     // Throws bad_alloc.
     bool StoreItemKeepLarger(std::uint16_t n, const std::uint8_t* pBoard, bool bMate);
 
+    // The cache hint of the map for a board hash (ComputeChessboardHash) about to be probed.
+    void PrefetchHash(std::uint32_t nHash) const noexcept { m_map.PrefetchBucket(nHash); }
+
     [[nodiscard]] const TRegisterCombinedMap& Map() const noexcept { return m_map; }
     [[nodiscard]] std::uint32_t BucketCount() const noexcept { return m_map.BucketCount(); }
     void ResizeMap(std::uint32_t nCount, bool bKeep);

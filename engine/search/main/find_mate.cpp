@@ -33,6 +33,7 @@
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
+#include "registers/temporary/register_item.h"
 
 namespace tarnwick {
 
@@ -151,6 +152,18 @@ private:
     return IsMovePseudoLegal(node, &killer);
 }
 
+// The register hash of the board after a Black reply, from the node's own: the mover leaves its
+// square, the target holds the mover (or the promoted piece) instead of what stood there. En
+// passant and castling move a third man and come out wrong, which costs only a useless hint.
+[[nodiscard]] inline std::uint32_t ReplyBoardHash(std::uint32_t uHash, const std::uint8_t* pBoard,
+                                                  const TMove& m) noexcept {
+    if (m.m_from == m.m_to || m.m_from >= 64 || m.m_to >= 64) return uHash;
+    const std::uint32_t uFromWeight = (m.m_from + 1u) * (m.m_from + 1u), uToWeight = (m.m_to + 1u) * (m.m_to + 1u);
+    const std::uint32_t uMover = pBoard[m.m_from];
+    const std::uint32_t uPlaced = m.PromotionKind() != 0 ? std::uint32_t(FIG_BLACK | m.PromotionKind()) : uMover;
+    return uHash - uMover * uFromWeight - std::uint32_t(pBoard[m.m_to]) * uToWeight + uPlaced * uToWeight;
+}
+
 [[nodiscard]] bool StoresAllowed(const TChessboard& node) noexcept {
     const TSearchStatePlain& td = ThreadState(node);
     return node.m_nRootMoves >= kRegisterRootPlies && node.m_nMoves >= 3 && !td.m_bNoRegisterStore &&
@@ -206,7 +219,8 @@ void StoreMatesForOtherPromotions(TChessboard& node) {
 // moves are dropped. Whether a move checks is worked out on the board; only the moves that test
 // cannot judge are made into the child slot.
 int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
-    TMove aQuiet[kWhiteListSize];
+    TMoveBuffer<kWhiteListSize> aQuietBuffer;  // unwritten: the counts bound every read
+    TMove* const aQuiet = aQuietBuffer;
     int nChecks = 0, nQuiet = 0;
     TWhiteMoveChecks checks(node);
     for (int i = 0; i < nCount; ++i) {
@@ -593,7 +607,8 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     };
 
     // 8. Candidate list. The slot before the list exists so that index -1 may be read.
-    TMove aList[kWhiteListSize + 1];
+    TMoveBuffer<kWhiteListSize + 1> aListBuffer;  // unwritten: the count bounds every read
+    TMove* const aList = aListBuffer;
     TMove* const pMoves = aList + 1;
     aList[0] = TMove{};
     int nCount = 0;
@@ -792,9 +807,14 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             child.Heur &= ~SH_ZUGZWANGTRIANGLES;
             child.HeurParams = ComputeHeurParams(child);
         }
+        // Whether the child's own entry would ask the register the same question again: its
+        // probe is skipped then (the answer can only be the one just read, or a result another
+        // thread stored since, which the search finds anyway).
+        bool bChildProbed = false;
         if (nPlies > 2) {
             // 7. Temporary register.
             if (child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child)) {
+                bChildProbed = !(td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves);
                 std::uint8_t a;
                 {
                     TOneColorPlaceholder placeholder(child);
@@ -819,8 +839,9 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             }
             // 8. Quicker mates: the ladder of probes picked by the pass and the problem's depth
             // (off by default: on the peer set it costs more than it saves), else mate in one.
-            if (bLight ? ProbeQuickerMateLight(child)
-                       : (IsQuickerMateLadderEnabled() ? ProbeQuickerMateLadder(child) : LookForQuickerMate1(child))) {
+            const bool bLadder = !bLight && IsQuickerMateLadderEnabled();
+            if (bLadder) bChildProbed = false;  // the ladder's probes may store on the way
+            if (bLight ? ProbeQuickerMateLight(child) : (bLadder ? ProbeQuickerMateLadder(child) : LookForQuickerMate1(child))) {
                 if constexpr (bLogMoves) {
                     if (td.m_bQuickerMateLonger)
                         LogText(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
@@ -830,7 +851,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         }
         // 9. White's answer.
         // The light ordering has probed the register for the child itself.
-        const TSearchResult r = FindMate<bLogMoves, nReplyOrdering, false>(child, !bLight);
+        const TSearchResult r = FindMate<bLogMoves, nReplyOrdering, false>(child, !bLight && !bChildProbed);
         if constexpr (bLogMoves) {
             if (r == 0 || r >= 0xFE) LogResult(child, r);
         }
@@ -853,6 +874,15 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
 
     bool bMadeAny = false;
 
+    // Each reply's position is asked of the register (7.) as soon as it is made, and the probe
+    // waits on memory more than on work: the bucket of a reply is hinted before the reply is
+    // made, the next one's while this one is searched.
+    const bool bHints = nPlies > 2 && node.m_nRootMoves >= kRegisterRootPlies && !bLight && pProblem != nullptr;
+    const std::uint32_t uNodeHash = bHints ? ComputeChessboardHash(node.m_board) : 0;
+    auto HintReply = [&](const TMove& m) {
+        if (bHints) RegisterPrefetch(node, ReplyBoardHash(uNodeHash, node.m_board, m));
+    };
+
     // The reply that last refuted at this ply is tried before any list is generated: most
     // nodes are refuted by it. It is made only when it is a move of this position (castling is
     // not), and the make-move refuses it when it leaves the Black king in check.
@@ -860,6 +890,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     bool bKillerDone = false;
     if (pHandedReplies == nullptr && IsKillerReplyPlayable(node, killer)) {
         if (PollRunStop(node)) return RESULT_NO_MATE;
+        HintReply(killer);
         TChessboard& child = PrepareChild(node);
         TMove reply = killer;
         const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
@@ -876,7 +907,8 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
 
     // 3. Replies: ordered by the installed reply scorer at the greater depths, which keeps every
     // legal reply or settles the node exactly; otherwise every reply is kept, checks first.
-    TMove aList[kBlackListSize + 8];
+    TMoveBuffer<kBlackListSize + 8> aListBuffer;  // unwritten: the count bounds every read
+    TMove* const aList = aListBuffer;
     int nCount = 0;
     int nFirst = 0;
     // A list shared with other threads: each reply is claimed with TakeNext, so every reply of
@@ -945,7 +977,8 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             aChecks[k] = MakeBlackMove(probe, m, 0) != 0 && probe.IsWhiteInCheck() ? 1 : 0;
         }
         int nOut = 0;
-        TMove aRest[kBlackListSize + 8];
+        TMoveBuffer<kBlackListSize + 8> aRestBuffer;
+        TMove* const aRest = aRestBuffer;
         int nRest = 0;
         for (int k = 0; k < nCount; ++k) {
             if (aChecks[k]) aList[nOut++] = aList[k];
@@ -975,6 +1008,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
                            !(node.Heur & SH_ZUGZWANGTRIANGLES) && !IsBestDefenceMode(pProblem);
     TSplitGuard split{splitHooks};
 
+    if (nFirst < nCount) HintReply(aList[nFirst]);
     for (int k = nFirst; k < nCount; k = pShared ? int(pShared->TakeNext()) : k + 1) {
         // 6.1 Run control.
         if (PollRunStop(node)) return RESULT_NO_MATE;
@@ -990,6 +1024,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             if (const TSharedMoveObserver fnObserve = SharedMoveObserver()) fnObserve(node, aList[k]);
 
         // 6.2 Make the reply.
+        if (k + 1 < nCount) HintReply(aList[k + 1]);
         TChessboard& child = PrepareChild(node);
         TMove reply = aList[k];
         const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));

@@ -12,10 +12,10 @@ namespace {
 int GenerateAllWhiteMoves(TChessboard& node, TMove* pMoves) {
     if (node.IsWhiteInCheck()) return GenerateWhiteCheckEvasions(node, pMoves);
     int n = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        if (!IsWhiteMan(node.m_board[sq])) continue;
+    // The men's squares as a set, visited from a1 on: the empty squares cost nothing.
+    for (std::uint64_t u = SquaresWithColour(node.m_board, FIG_WHITE); u != 0; u &= u - 1) {
         if (n > kMoveListCapacity - kMaxMovesOfOneMan) ThrowTooManyMoves();
-        n += GenerateWhiteManMoves(node, sq, pMoves + n);
+        n += GenerateWhiteManMoves(node, __builtin_ctzll(u), pMoves + n);
     }
     return n;
 }
@@ -23,10 +23,9 @@ int GenerateAllWhiteMoves(TChessboard& node, TMove* pMoves) {
 int GenerateAllBlackReplies(TChessboard& node, TMove* pMoves) {
     if (node.IsBlackInCheck()) return GenerateBlackCheckEvasions(node, pMoves);
     int n = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        if (!IsBlackMan(node.m_board[sq])) continue;
+    for (std::uint64_t u = SquaresWithColour(node.m_board, FIG_BLACK); u != 0; u &= u - 1) {
         if (n > kMoveListCapacity - kMaxMovesOfOneMan) ThrowTooManyMoves();
-        n += GenerateBlackManMoves(node, sq, pMoves + n);
+        n += GenerateBlackManMoves(node, __builtin_ctzll(u), pMoves + n);
     }
     return n;
 }

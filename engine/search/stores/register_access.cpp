@@ -24,6 +24,10 @@ std::uint8_t RegisterFindResultInRange(TChessboard& node, std::uint16_t nPlies, 
     return pReg->FindResultInRange(nPlies, nBound, node.m_board, node.Heur, node.HeurParams);
 }
 
+void RegisterPrefetch(const TChessboard& node, std::uint32_t nHash) noexcept {
+    if (const TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node)) pReg->PrefetchHash(nHash);
+}
+
 void RegisterStoreResult(TChessboard& node, std::uint16_t nPlies, bool bMate) {
     TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node);
     if (!pReg || pReg->HashSize() == 0) return;

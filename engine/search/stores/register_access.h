@@ -29,6 +29,10 @@ class TAggregatedTemporaryChessboardRegister;
 // position.
 [[nodiscard]] bool IsNodeKnownMateInTempRegister(TChessboard& node);
 
+// A hint to the cache that the node's register is about to be asked about a board of this hash
+// (ComputeChessboardHash): its bucket starts loading. Nothing is read or stored.
+void RegisterPrefetch(const TChessboard& node, std::uint32_t nHash) noexcept;
+
 // Stores a verdict for the node after the store guard (the register's budget). bMate false with
 // Heur non-zero would be a heuristic result: callers use RegisterStoreDoubtful for those.
 void RegisterStoreResult(TChessboard& node, std::uint16_t nPlies, bool bMate);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -36,6 +38,31 @@ TEST(CombinedMap, HashIsTheWeightedSquareSum) {
     board[0] = 0x41;
     board[63] = 0x81;
     EXPECT_EQ(ComputeChessboardHash(board.data()), 0x41u * 1 + 0x81u * 64 * 64);
+}
+
+// The lane-wise sum must give the plain loop's value on every board: the buckets of stored
+// results, saved register files and the stores of every thread depend on it. Random bytes,
+// real piece codes and the largest bytes (the widest sums) are compared.
+TEST(CombinedMap, FastHashEqualsThePlainSum) {
+    std::uint64_t nState = 0x9E3779B97F4A7C15ull;
+    auto next = [&nState] {
+        nState ^= nState << 13;
+        nState ^= nState >> 7;
+        nState ^= nState << 17;
+        return nState;
+    };
+    constexpr std::uint8_t aCodes[] = {0x00, 0x41, 0x42, 0x44, 0x48, 0x50, 0x60, 0x81, 0x82, 0x84, 0x88, 0x90, 0xA0, 0xA2};
+    TBoard64 board{};
+    for (int nRound = 0; nRound < 4000; ++nRound) {
+        for (std::size_t i = 0; i < 64; ++i) {
+            const std::uint64_t r = next();
+            board[i] = nRound % 2 ? std::uint8_t(r) : aCodes[r % std::size(aCodes)];
+        }
+        ASSERT_EQ(ComputeChessboardHash(board.data()), ComputeChessboardHashScalar(board.data())) << nRound;
+    }
+    board.fill(0xFF);
+    EXPECT_EQ(ComputeChessboardHash(board.data()), ComputeChessboardHashScalar(board.data()));
+    EXPECT_EQ(ComputeChessboardHash(board.data()), 255u * 89440u);
 }
 
 TEST(CombinedMap, NinthBoardTurnsTheBucketIntoASortedVector) {
