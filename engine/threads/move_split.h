@@ -70,6 +70,11 @@ struct TMoveSplitSettings {
     // time in three (the many small splits wait for threads to wake, which the virtual clock
     // leaves out): worth measuring again on an idle machine.
     int m_nMinTailPlies = 0;
+    // Splits that take further helpers as places come free (GrowSplit), and the most helpers a
+    // White node's split takes in the tail of the run (0, or no more than m_nMaxHelpers: as
+    // before the tail).
+    bool m_bGrowSplits = true;
+    int m_nMaxTailHelpers = 0;
     int m_nMinTailBlackPlies = 0;
     int m_nTailFreeShare = 25;
     // Microseconds a helper thread that became idle watches the pool's queue before it sleeps
