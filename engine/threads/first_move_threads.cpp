@@ -739,10 +739,13 @@ bool TFirstMoveJob::Run() {
                 TChessboard& again = PrepareChild(node);
                 TMove moveAgain = move;
                 const std::uint64_t nAgainStart = pStatsRun ? VirtualNowUs() : 0;
-                // A run that ends at its first key ends with this proof unless it fails: the
-                // other searches under heuristics leave their moves (to be taken again should it
-                // fail), and their workers wait, so that their places go to the proof's splits.
-                const bool bGatherForProof = StopsAtFirstSolution(problem) && bMarkSearches;
+                // A long run that ends at its first key ends with this proof unless it fails:
+                // the other searches under heuristics leave their moves (to be taken again should
+                // it fail), and their workers wait, so that their places go to the proof's
+                // splits. (A short search has workers on the pass without heuristics from the
+                // start, which find a key as soon as the proof would: there the others go on;
+                // gathering them made the peer set's first keys at 32 threads come later.)
+                const bool bGatherForProof = StopsAtFirstSolution(problem) && bMarkSearches && !bShortSearch;
                 if (bGatherForProof) {
                     lock.lock();
                     ++root.m_nProofsAtWork;
