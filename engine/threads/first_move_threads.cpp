@@ -538,7 +538,7 @@ bool TFirstMoveJob::Run() {
     const bool bMarkSearches = std::size_t(nMe) < root.m_aSearchesAtWork.size();
 
     for (;;) {
-        // 7.0 In a run that ends at its first key, while a mate found under heuristics is proved
+        // In a run that ends at its first key, while a mate found under heuristics is proved
         // without them, the proof is the likeliest end of the run: this worker leaves its place
         // to the proof's splits and waits (a stop, a cancel, or the proof's end go on).
         if (root.m_nProofsAtWork > 0 && StopsAtFirstSolution(problem)) {
@@ -744,7 +744,8 @@ bool TFirstMoveJob::Run() {
                 // it fail), and their workers wait, so that their places go to the proof's
                 // splits. (A short search has workers on the pass without heuristics from the
                 // start, which find a key as soon as the proof would: there the others go on;
-                // gathering them made the peer set's first keys at 32 threads come later.)
+                // gathering them made the peer set's first keys at 32 threads come later in three
+                // alternated pairs of runs.)
                 const bool bGatherForProof = StopsAtFirstSolution(problem) && bMarkSearches && !bShortSearch;
                 if (bGatherForProof) {
                     lock.lock();
