@@ -1136,11 +1136,14 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         // neither pays for starting threads it does not need.
         const bool bHeadStart = (nPlies <= kShortRunPlies || StopsAtFirstSolution(problem)) &&
                                 ShortRunHeadStartMs.load() != 0 && nThreads > 1;
+        // The tail rule of the splits waits for the other workers (TSplitRun::m_bTailRule).
+        if (bHeadStart) splitRun.m_bTailRule.store(false);
         StartWorkers(0, bHeadStart ? 1 : nThreads);
         if (bHeadStart && nStarted == 1 && !ends.WaitOne(0, ShortRunHeadStartMs.load()) &&
             // A key that ends the run stops the start of further workers.
             !(StopsAtFirstSolution(problem) && aJobs[0]->Result() == TFirstMoveJobResult::Mate))
             StartWorkers(1, nThreads);
+        splitRun.m_bTailRule.store(true);
     } catch (const std::bad_alloc&) {
         sSetupError = "Out of memory.";
     }

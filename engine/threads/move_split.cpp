@@ -343,7 +343,7 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
 // True in the tail of a run: at least the tail share of the budget is free (the other first
 // moves are done, their workers idle).
 [[nodiscard]] bool InTail(const TSplitRun& run, const TMoveSplitSettings& settings) noexcept {
-    return 100 * (run.Budget() - run.Running()) >= settings.m_nTailFreeShare * run.Budget();
+    return run.m_bTailRule.load(std::memory_order_relaxed) && 100 * (run.Budget() - run.Running()) >= settings.m_nTailFreeShare * run.Budget();
 }
 
 // The most helpers a split of the colour's node may have at once now.
@@ -415,7 +415,7 @@ TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nN
         // Below the usual depth only in the tail of the run, when many places are free.
         const int nMinTailPlies = bBlackNode ? settings.m_nMinTailBlackPlies : settings.m_nMinTailPlies;
         if (nMinTailPlies <= 0 || node.m_nMoves < nMinTailPlies) return nullptr;
-        if (100 * (pRun->Budget() - pRun->Running()) < settings.m_nTailFreeShare * pRun->Budget()) return nullptr;
+        if (!InTail(*pRun, settings)) return nullptr;
     }
     if (nCount > int(std::tuple_size_v<decltype(TSharedMoveList::m_aMoves)>)) return nullptr;
     if (node.m_nMoves + 1 >= kSearchStackSize || &data.StackNode(node.m_nMoves + 1) != &node) return nullptr;

@@ -153,6 +153,9 @@ public:
     void Enter() noexcept { m_nRunning.fetch_add(1, std::memory_order_acq_rel); }
     [[nodiscard]] int Running() const noexcept { return m_nRunning.load(std::memory_order_acquire); }
     [[nodiscard]] int Budget() const noexcept { return m_nBudget; }
+    // False while the first worker searches alone for its head start: the free places are then
+    // the workers not started yet, not the tail of the run, and the tail rule stays off.
+    std::atomic<bool> m_bTailRule{true};
     // Splits opened and helpers started over the run (statistics and tests).
     std::atomic<std::uint64_t> m_nSplits{0};
     std::atomic<std::uint64_t> m_nHelperJobs{0};
