@@ -1,4 +1,4 @@
-// bench_threads [--plain] [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--same-move on|off] [--head-start-ms M] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--spin-us U] [--close-spin-us U] [--awake-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--moves] [--tables DIR] [TSV]:
+// bench_threads [--plain] [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--same-move on|off] [--head-start-ms M] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--grow on|off] [--tail-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--spin-us U] [--close-spin-us U] [--awake-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--moves] [--tables DIR] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -200,6 +200,12 @@ int main(int argc, char** argv) {
         } else if (s == "--max-helpers" && i + 1 < argc) {
             // The most helpers a White node's split takes.
             tarnwick::MoveSplitSettings().m_nMaxHelpers = std::max(1, std::atoi(argv[++i]));
+        } else if (s == "--grow" && i + 1 < argc) {
+            // Whether an open split takes further helpers as places come free.
+            tarnwick::MoveSplitSettings().m_bGrowSplits = std::string(argv[++i]) != "off";
+        } else if (s == "--tail-helpers" && i + 1 < argc) {
+            // The most helpers a White node's split takes in the tail of the run.
+            tarnwick::MoveSplitSettings().m_nMaxTailHelpers = std::max(1, std::atoi(argv[++i]));
         } else if (s == "--tail-plies" && i + 1 < argc) {
             // W,B[,S]: White nodes down to W plies and Black nodes down to B are shared while at
             // least S percent of the thread budget is free (0: no such rule for that colour).

@@ -538,6 +538,17 @@ bool TFirstMoveJob::Run() {
     const bool bMarkSearches = std::size_t(nMe) < root.m_aSearchesAtWork.size();
 
     for (;;) {
+        // In a run that ends at its first key, while a mate found under heuristics is proved
+        // without them, the proof is the likeliest end of the run: this worker leaves its place
+        // to the proof's splits and waits (a stop, a cancel, or the proof's end go on).
+        if (root.m_nProofsAtWork > 0 && StopsAtFirstSolution(problem)) {
+            TSplitRun* const pRun = static_cast<TSplitRun*>(td.m_pSplitRun);
+            if (pRun) pRun->Release(1);
+            while (root.m_nProofsAtWork > 0 && data.m_State.m_ucStopFlag.load() < 2 &&
+                   !problem.m_RunControl.IsStopRequestedFor(nMe))
+                root.m_cvProofs.wait_for(lock, std::chrono::milliseconds(5));
+            if (pRun) pRun->Enter();
+        }
         // 7.1 Pick the open move with the fewest passes.
         const bool bFreeOnly = bOnlyFreeMoves || !bSameMoveTwice;
         bOnlyFreeMoves = false;
@@ -668,7 +679,7 @@ bool TFirstMoveJob::Run() {
             if (bMarkSearches) {
                 lock.lock();
                 const bool bAbandonOnKey = bHeuristicPassFollowed && node.Heur != 0;
-                root.m_aSearchesAtWork[std::size_t(nMe)] = {this, k, bAbandonOnKey};
+                root.m_aSearchesAtWork[std::size_t(nMe)] = {this, k, bAbandonOnKey, node.Heur != 0};
                 // Decided, or a key proved, since the move was taken.
                 if (root.m_vStates[std::size_t(k)] >= 0 || (bAbandonOnKey && root.m_bKeyProved)) AbandonMove();
                 lock.unlock();
@@ -728,7 +739,38 @@ bool TFirstMoveJob::Run() {
                 TChessboard& again = PrepareChild(node);
                 TMove moveAgain = move;
                 const std::uint64_t nAgainStart = pStatsRun ? VirtualNowUs() : 0;
-                r = MakeWhiteMove(again, moveAgain) ? FindMateBlackReplies(again) : RESULT_NO_MATE;
+                // A long run that ends at its first key ends with this proof unless it fails:
+                // the other searches under heuristics leave their moves (to be taken again should
+                // it fail), and their workers wait, so that their places go to the proof's
+                // splits. (A short search has workers on the pass without heuristics from the
+                // start, which find a key as soon as the proof would: there the others go on;
+                // gathering them made the peer set's first keys at 32 threads come later in three
+                // alternated pairs of runs.)
+                const bool bGatherForProof = StopsAtFirstSolution(problem) && bMarkSearches && !bShortSearch;
+                if (bGatherForProof) {
+                    lock.lock();
+                    ++root.m_nProofsAtWork;
+                    for (TSearchRoot::TSearchAtWork& w : root.m_aSearchesAtWork)
+                        if (w.m_pJob && w.m_pJob != this && w.m_bUnderHeuristics) {
+                            w.m_pJob->AbandonMove();
+                            w = {};
+                        }
+                    lock.unlock();
+                }
+                auto EndProof = [&] {
+                    if (!bGatherForProof) return;
+                    lock.lock();
+                    --root.m_nProofsAtWork;
+                    lock.unlock();
+                    root.m_cvProofs.notify_all();
+                };
+                try {
+                    r = MakeWhiteMove(again, moveAgain) ? FindMateBlackReplies(again) : RESULT_NO_MATE;
+                } catch (...) {
+                    EndProof();
+                    throw;
+                }
+                EndProof();
                 // The proof without heuristics counts as a search of its own (pass 3).
                 if (pStatsRun) pStatsRun->AddFirstMoveSpan({k, nMe, 3, std::uint8_t(r), nAgainStart, VirtualNowUs()});
                 node.Heur = uHeur;
@@ -1094,11 +1136,14 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         // neither pays for starting threads it does not need.
         const bool bHeadStart = (nPlies <= kShortRunPlies || StopsAtFirstSolution(problem)) &&
                                 ShortRunHeadStartMs.load() != 0 && nThreads > 1;
+        // The tail rule of the splits waits for the other workers (TSplitRun::m_bTailRule).
+        if (bHeadStart) splitRun.m_bTailRule.store(false);
         StartWorkers(0, bHeadStart ? 1 : nThreads);
         if (bHeadStart && nStarted == 1 && !ends.WaitOne(0, ShortRunHeadStartMs.load()) &&
             // A key that ends the run stops the start of further workers.
             !(StopsAtFirstSolution(problem) && aJobs[0]->Result() == TFirstMoveJobResult::Mate))
             StartWorkers(1, nThreads);
+        splitRun.m_bTailRule.store(true);
     } catch (const std::bad_alloc&) {
         sSetupError = "Out of memory.";
     }

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -66,8 +67,14 @@ struct TSearchRoot {
         TFirstMoveJob* m_pJob = nullptr;
         int m_nMove = -1;
         bool m_bAbandonOnKey = false;
+        bool m_bUnderHeuristics = false;  // the search runs under special heuristics
     };
     std::array<TSearchAtWork, 64> m_aSearchesAtWork{};
+    // A run that ends at its first key: the proofs without heuristics of mates found under them
+    // at work now. While one is, the other workers take no first move and leave their places
+    // to the proof's splits; m_cvProofs wakes them when the last proof ends.
+    int m_nProofsAtWork = 0;
+    std::condition_variable m_cvProofs;
     std::uint64_t m_nSecondCounter = 0;
     std::uint64_t m_nFirstMoveTotal = 0;
     std::uint32_t m_nPreviousThreadCount = 0;

@@ -70,7 +70,13 @@ struct TMoveSplit {
     std::uint8_t m_ucRefutation = RESULT_NO_MATE;
     std::uint16_t m_nRefutationRepetitionPly = 0;
     bool m_bFailed = false;
+    bool m_bClosing = false;  // the node closes the split: it takes no further helpers
     std::vector<TSplitHelperRecord> m_vHelpers;
+    // Helper tasks handed to the pool over the split's life, and the most it may hand out (the
+    // records are reserved for them at the open, so a record never moves). Read without the
+    // lock by the quick test of GrowSplit.
+    std::atomic<int> m_nTasksGiven{0};
+    int m_nMaxTasks = 0;
     // Statistics: the opener's virtual clock at the open, the latest helper's at its end.
     std::uint64_t m_nOpenVirtualUs = 0;
     std::uint64_t m_nHelpersEndVirtualUs = 0;
@@ -91,6 +97,8 @@ namespace {
 
 // The calling thread's virtual clock is its processor time plus this offset (statistics only).
 thread_local std::int64_t t_nVirtualOffsetUs = 0;
+// The split whose helper task the calling pool thread runs (null outside a task).
+thread_local TMoveSplit* t_pHelpedSplit = nullptr;
 
 std::mutex g_statsMutex;
 TThreadRunStats g_lastStats;
@@ -254,6 +262,7 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
     // An idle helper starts as the split opens, once it is awake.
     if (bStats) SetVirtualNowUs(split.m_nOpenVirtualUs + VirtualWakeUpUs.load(std::memory_order_relaxed));
     if (nRecord != SIZE_MAX) {
+        t_pHelpedSplit = &split;
         run.m_nHelperJobs.fetch_add(1, std::memory_order_relaxed);
         const int nPlies = split.m_node.m_nMoves;
         TSearchStatePlain& td = data.m_State.m_Plain;
@@ -278,6 +287,7 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
             result.m_bFailed = true;
             result.m_sError = CurrentErrorText();
         }
+        t_pHelpedSplit = nullptr;
         FlushNodeCount(node);
         result.m_nRepetitionPly = td.m_ashRepetitionPly[std::size_t(nPlies)];
         result.m_bInterrupted = td.m_bSearchInterrupted != 0 || data.m_State.m_ucStopFlag.load() >= 2;
@@ -330,6 +340,70 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
 // ---------------------------------------------------------------------------------------------
 // The hooks.
 
+// True in the tail of a run: at least the tail share of the budget is free (the other first
+// moves are done, their workers idle).
+[[nodiscard]] bool InTail(const TSplitRun& run, const TMoveSplitSettings& settings) noexcept {
+    return run.m_bTailRule.load(std::memory_order_relaxed) && 100 * (run.Budget() - run.Running()) >= settings.m_nTailFreeShare * run.Budget();
+}
+
+// The most helpers a split of the colour's node may have at once now.
+[[nodiscard]] int MaxHelpersOf(const TSplitRun& run, const TMoveSplitSettings& settings, bool bBlackNode) noexcept {
+    const int nUsual = bBlackNode ? settings.m_nMaxBlackHelpers : settings.m_nMaxHelpers;
+    if (!bBlackNode && settings.m_nMaxTailHelpers > nUsual && InTail(run, settings)) return settings.m_nMaxTailHelpers;
+    return nUsual;
+}
+
+// The most helper tasks a split of the colour's node hands out over its life.
+[[nodiscard]] int MaxGrownHelpers(const TMoveSplitSettings& settings, bool bBlackNode) noexcept {
+    return bBlackNode ? settings.m_nMaxBlackHelpers : std::max(settings.m_nMaxHelpers, settings.m_nMaxTailHelpers);
+}
+
+// A split opened while few places were free keeps the helpers it got, however many places come
+// free later, and at the end of a run the last first move was searched by a few threads while
+// the others waited. Each time a thread of the split claims a move, places that are free join
+// it, up to the helpers the split may have now (more in the tail of the run).
+void GrowSplit(TMoveSplit* pSplit, TSharedMoveList& list) {
+    TMoveSplit* const pHelped = t_pHelpedSplit;
+    TMoveSplit* const p = pSplit ? pSplit : (pHelped && &pHelped->m_list == &list ? pHelped : nullptr);
+    if (!p) return;
+    TMoveSplit& split = *p;
+    TSplitRun& run = *split.m_pRun;
+    // The quick tests without a lock: most calls end here.
+    if (split.m_nTasksGiven.load(std::memory_order_relaxed) >= split.m_nMaxTasks) return;
+    if (run.Running() >= run.Budget()) return;
+    const TMoveSplitSettings& settings = MoveSplitSettings();
+    if (!settings.m_bGrowSplits) return;
+    int nUnclaimed = 0;
+    {
+        std::lock_guard listLock(split.m_list.m_mutex);
+        nUnclaimed = int(split.m_list.m_nCount) - int(split.m_list.m_nNext);
+    }
+    if (nUnclaimed < 2) return;
+    int nTake = 0;
+    {
+        std::lock_guard lock(split.m_mutex);
+        if (split.m_bAbandoned || split.m_bClosing || split.m_bMate || split.m_bRefuted || split.m_bFailed) return;
+        // Helpers at work or queued, against what the split may have now; a queued task takes a
+        // move of its own when it starts.
+        const int nHave = split.m_nWorking + split.m_nQueued;
+        const int nWant = std::min({MaxHelpersOf(run, settings, split.m_bBlack) - nHave, nUnclaimed - split.m_nQueued,
+                                    split.m_nMaxTasks - split.m_nTasksGiven.load(std::memory_order_relaxed)});
+        if (nWant <= 0) return;
+        nTake = run.Reserve(nWant);
+        if (nTake == 0) return;
+        split.m_nQueued += nTake;
+        split.m_nTasksGiven.fetch_add(nTake, std::memory_order_relaxed);
+        split.m_nOutstanding.store(split.m_nWorking + split.m_nQueued, std::memory_order_release);
+        // Statistics: the new helpers start now (a task queued earlier and not taken yet starts
+        // no sooner, which only lengthens the virtual path).
+        if (CollectThreadRunStats.load(std::memory_order_relaxed))
+            split.m_nOpenVirtualUs = std::max(split.m_nOpenVirtualUs, VirtualNowUs());
+    }
+    // Outside the split's lock (the pool takes its own lock first, then the split's). A close
+    // that began meanwhile revokes or waits for these tasks like any other.
+    HelperPool().Submit(split, nTake);
+}
+
 TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nNext, bool bBlackNode) {
     TSearchThreadData& data = *node.m_pSearchData;
     TSearchStatePlain& td = data.m_State.m_Plain;
@@ -341,20 +415,23 @@ TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nN
         // Below the usual depth only in the tail of the run, when many places are free.
         const int nMinTailPlies = bBlackNode ? settings.m_nMinTailBlackPlies : settings.m_nMinTailPlies;
         if (nMinTailPlies <= 0 || node.m_nMoves < nMinTailPlies) return nullptr;
-        if (100 * (pRun->Budget() - pRun->Running()) < settings.m_nTailFreeShare * pRun->Budget()) return nullptr;
+        if (!InTail(*pRun, settings)) return nullptr;
     }
     if (nCount > int(std::tuple_size_v<decltype(TSharedMoveList::m_aMoves)>)) return nullptr;
     if (node.m_nMoves + 1 >= kSearchStackSize || &data.StackNode(node.m_nMoves + 1) != &node) return nullptr;
     if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) return nullptr;
-    const int nWant = std::min(bBlackNode ? settings.m_nMaxBlackHelpers : settings.m_nMaxHelpers, nCount - nNext - 1);
+    const int nMaxHelpers = MaxHelpersOf(*pRun, settings, bBlackNode);
+    const int nWant = std::min(nMaxHelpers, nCount - nNext - 1);
     if (nWant <= 0 || pRun->Running() >= pRun->Budget()) return nullptr;
     const int nHelpers = pRun->Reserve(nWant);
     if (nHelpers == 0) return nullptr;
+    // The tasks the split may hand out over its life: more than at the open where it may grow.
+    const int nMaxTasks = settings.m_bGrowSplits ? std::max(nHelpers, MaxGrownHelpers(settings, bBlackNode)) : nHelpers;
 
     std::unique_ptr<TMoveSplit> pSplit;
     try {
         pSplit = std::make_unique<TMoveSplit>();
-        pSplit->m_vHelpers.reserve(std::size_t(nHelpers));
+        pSplit->m_vHelpers.reserve(std::size_t(nMaxTasks));
     } catch (const std::bad_alloc&) {
         pRun->Release(nHelpers);
         return nullptr;
@@ -372,6 +449,8 @@ TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nN
     split.m_pProblem = node.m_pProblem;
     split.m_nQueued = nHelpers;
     split.m_nOutstanding.store(nHelpers, std::memory_order_relaxed);
+    split.m_nTasksGiven.store(nHelpers, std::memory_order_relaxed);
+    split.m_nMaxTasks = nMaxTasks;
     if (CollectThreadRunStats.load(std::memory_order_relaxed)) split.m_nOpenVirtualUs = VirtualNowUs();
     pRun->m_nSplits.fetch_add(1, std::memory_order_relaxed);
     HelperPool().Submit(split, nHelpers);
@@ -390,6 +469,11 @@ TSharedMoveList* SplitList(TMoveSplit& split) { return &split.m_list; }
 void CloseSplit(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) {
     std::unique_ptr<TMoveSplit> pOwned(&split);
     TSplitRun& run = *split.m_pRun;
+    {
+        // No further helpers from here on (GrowSplit).
+        std::lock_guard closing(split.m_mutex);
+        split.m_bClosing = true;
+    }
     // Tasks no helper took yet are not needed: the node has claimed every move it could.
     const int nRevoked = HelperPool().Revoke(split);
     std::unique_lock lock(split.m_mutex);
@@ -515,6 +599,7 @@ void InstallMoveSplit() noexcept {
     hooks.fnOpen = &OpenSplit;
     hooks.fnList = &SplitList;
     hooks.fnClose = &CloseSplit;
+    hooks.fnGrow = &GrowSplit;
     SetMoveSplitHooks(hooks);
 }
 

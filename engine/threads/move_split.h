@@ -68,10 +68,24 @@ struct TMoveSplitSettings {
     // nodes for no shorter path. With the eight-helper cap, White nodes of 5 plies in the tail
     // shortened the path in four of four pairs (3.88 s against 4.15 s) but lengthened the wall
     // time in three (the many small splits wait for threads to wake, which the virtual clock
-    // leaves out): worth measuring again on an idle machine.
+    // leaves out): worth measuring again on an idle machine. Once splits grow (m_bGrowSplits),
+    // Black nodes of 8 plies and more in the tail pay: a key among the last first moves has
+    // every reply searched, and the tail's idle places take them at once (mt0588, whose key is
+    // its longest first move, 0.33 s against 0.50 s at 32 threads). Eight alternated pairs of
+    // runs of the 44 problems at 32 threads on a loaded machine: the critical path shorter in
+    // 7 of 8 (4.60 s against 4.86 s, 4.56 against 4.87, 4.95 against 5.38, ...), the wall time
+    // in 6 of 8, for 4-5% more nodes and processor time; Black nodes of 10 plies (the first
+    // moves' own nodes of the six-movers) made it longer than none.
     int m_nMinTailPlies = 0;
-    int m_nMinTailBlackPlies = 0;
+    int m_nMinTailBlackPlies = 8;
     int m_nTailFreeShare = 25;
+    // Splits that take further helpers as places come free (GrowSplit): a split opened while
+    // few places were free kept the helpers it got, and at the end of a run the last first move
+    // went on with those few while the other threads waited. The most helpers a White node's
+    // split takes in the tail of the run (0, or no more than m_nMaxHelpers: as before the tail;
+    // 16 and 31 were within the noise of 8 on the 44 problems).
+    bool m_bGrowSplits = true;
+    int m_nMaxTailHelpers = 0;
     // Microseconds a helper thread that became idle watches the pool's queue before it sleeps
     // (0: it sleeps at once). A sleeping thread takes long to run again once woken, on a virtual
     // machine above all, while the core of a helper that just ended its job is free anyway.
@@ -139,6 +153,9 @@ public:
     void Enter() noexcept { m_nRunning.fetch_add(1, std::memory_order_acq_rel); }
     [[nodiscard]] int Running() const noexcept { return m_nRunning.load(std::memory_order_acquire); }
     [[nodiscard]] int Budget() const noexcept { return m_nBudget; }
+    // False while the first worker searches alone for its head start: the free places are then
+    // the workers not started yet, not the tail of the run, and the tail rule stays off.
+    std::atomic<bool> m_bTailRule{true};
     // Splits opened and helpers started over the run (statistics and tests).
     std::atomic<std::uint64_t> m_nSplits{0};
     std::atomic<std::uint64_t> m_nHelperJobs{0};

@@ -9,6 +9,10 @@
 //      with the moves from index next on. Null: no split (no idle thread, node too shallow).
 //   2. Otherwise the node claims its further moves from the split's shared list with TakeNext,
 //      like every helper, so each move of the list is searched by exactly one thread.
+//   2a. While the list is shared, every thread that claims its next move from it calls
+//      Grow(split or null, list): where places of the budget came free since the split opened
+//      and unclaimed moves are left, the split takes further helpers (null: the calling thread
+//      is a helper of the split that owns the list, if any).
 //   3. Close(split, false, fold) waits for the helpers (the waiting thread does not count as
 //      running) and folds their answers; it throws ChessException when a helper failed.
 //      Close(split, true, ...) stops the helpers first: the node is leaving (a mate of its own, a
@@ -48,6 +52,7 @@ struct TMoveSplitHooks {
     TMoveSplit* (*fnOpen)(TChessboard& node, int nCount, const TMove* pMoves, int nNext, bool bBlackNode) = nullptr;
     TSharedMoveList* (*fnList)(TMoveSplit& split) = nullptr;
     void (*fnClose)(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) = nullptr;
+    void (*fnGrow)(TMoveSplit* pSplit, TSharedMoveList& list) = nullptr;
 };
 
 // Test seam: every move a thread claims from a shared list is reported here, on the claiming

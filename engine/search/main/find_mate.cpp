@@ -698,6 +698,8 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
                 i = pShared->TakeNext();
                 if (i >= nCount) break;
             }
+        } else if (pShared && splitHooks.fnGrow) {
+            splitHooks.fnGrow(split.m_pSplit, *pShared);  // places that came free join the split
         }
         if (pShared)
             if (const TSharedMoveObserver fnObserve = SharedMoveObserver()) fnObserve(node, pMoves[i]);
@@ -1019,6 +1021,8 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
                 k = pShared->TakeNext();
                 if (k >= nCount) break;
             }
+        } else if (pShared && splitHooks.fnGrow) {
+            splitHooks.fnGrow(split.m_pSplit, *pShared);
         }
         if (pShared)
             if (const TSharedMoveObserver fnObserve = SharedMoveObserver()) fnObserve(node, aList[k]);

@@ -405,6 +405,48 @@ TEST(FirstMoveThreads, AVerdictOnItsMoveSendsTheWorkerToTheNextMove) {
     EXPECT_NE(job.Result(), TFirstMoveJobResult::Mate);
 }
 
+// A run for its first key while a mate found under heuristics is proved without them: a worker
+// takes no first move and leaves its place of the thread budget to the proof's splits; when the
+// proof ends it takes its place back and goes on with the moves.
+TEST(FirstMoveThreads, AWorkerWaitsWithoutItsPlaceWhileAProofIsAtWork) {
+    TFixture f(kNoMateLongSearch, 12);
+    TChessboard& rootNode = PrepareLongSearchRoot(f);
+    f.pProblem->m_nEngineMode = ENGINE_ONE_SOLUTION | ENGINE_MULTITHREADED;
+    rootNode.m_ucSearchType = 2;
+    TSearchRoot root(rootNode);
+    ListEveryFirstMove(root, rootNode);
+    root.m_nProofsAtWork = 1;  // another worker's proof
+    TSplitRun run(2);
+    run.Enter();  // that worker's place
+    TFirstMoveJob job(root, 1, 2, &run);
+    std::thread worker([&] { job.ThreadProc(); });
+    std::this_thread::sleep_for(100ms);
+    {
+        std::lock_guard lock(root.m_lock);
+        EXPECT_EQ(root.m_aSearchesAtWork[1].m_nMove, -1) << "a first move was taken during the proof";
+        for (std::uint8_t n : root.m_vPassCounts) EXPECT_EQ(n, 0);
+    }
+    EXPECT_EQ(run.Running(), 1) << "the waiting worker kept its place";
+    {
+        std::lock_guard lock(root.m_lock);
+        root.m_nProofsAtWork = 0;
+    }
+    root.m_cvProofs.notify_all();
+    int k = -1;
+    for (const auto tEnd = std::chrono::steady_clock::now() + 10s; k < 0 && std::chrono::steady_clock::now() < tEnd;) {
+        std::this_thread::sleep_for(1ms);
+        std::lock_guard lock(root.m_lock);
+        k = root.m_aSearchesAtWork[1].m_nMove;
+    }
+    EXPECT_GE(k, 0) << "the worker never went on after the proof";
+    EXPECT_EQ(run.Running(), 2) << "the worker took its place back";
+    job.Cancel();
+    worker.join();
+    EXPECT_TRUE(job.WasInterrupted());
+    run.Release(1);
+    EXPECT_EQ(run.Running(), 0);
+}
+
 // A worker copies the root on its own thread as its job starts. A cancel that comes before that
 // copy is not lost: the job returns at once, with no key, though its search would take hours.
 TEST(FirstMoveThreads, ACancelBeforeTheWorkerCopiedTheRootEndsItsJob) {

@@ -273,6 +273,53 @@ TEST(MoveSplit, EachMoveOfASplitIsSearchedByExactlyOneThread) {
     }
 }
 
+// Places held elsewhere while a split opens, given back at the first move a thread claims from
+// the shared list (so after the open).
+std::atomic<TSplitRun*> g_pRunToFree{nullptr};
+constexpr int kHeldPlaces = 6;
+void FreePlacesAtFirstClaim(const TChessboard& node, const TMove& move) {
+    if (TSplitRun* pRun = g_pRunToFree.exchange(nullptr)) pRun->Release(kHeldPlaces);
+    ObserveClaim(node, move);
+}
+
+// A split opened while one place was free takes places that come free later, up to its helper
+// limit, and each move is still searched by exactly one thread; without growing it keeps the one
+// helper it opened with (the end of a run: the other first moves done, their places idle).
+TEST(MoveSplit, ASplitTakesPlacesThatComeFreeLater) {
+    const TSettingsScope settings(3);
+    TNodeFixture f("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1", 3);
+    const auto aPairs = f.Pairs();
+    ASSERT_FALSE(aPairs.empty());
+    const TSearchResult rAlone = SearchNode(f, aPairs.front(), 1, nullptr);
+    ASSERT_EQ(rAlone, RESULT_NO_MATE);  // every move of the node is searched
+    constexpr int kMaxHelpers = 4;
+    MoveSplitSettings().m_nMaxHelpers = kMaxHelpers;
+    for (const bool bGrow : {true, false}) {
+        MoveSplitSettings().m_bGrowSplits = bGrow;
+        TSplitRun run(kHeldPlaces + 2);  // the node and one free place
+        for (int i = 0; i < kHeldPlaces; ++i) run.Enter();
+        std::map<std::uint32_t, int> mapClaims;
+        {
+            const TObserverScope observer(3);
+            g_pRunToFree.store(&run);
+            SetSharedMoveObserver(&FreePlacesAtFirstClaim);
+            EXPECT_EQ(SearchNode(f, aPairs.front(), kHeldPlaces + 2, &run), rAlone) << "grow " << bGrow;
+            std::lock_guard lock(g_claimsMutex);
+            mapClaims = g_mapClaims;
+        }
+        EXPECT_EQ(g_pRunToFree.exchange(nullptr), nullptr) << "no move was claimed from a shared list";
+        EXPECT_EQ(run.m_nSplits.load(), 1u);
+        if (bGrow) {
+            EXPECT_GE(run.m_nHelperJobs.load(), 2u) << "the freed places never joined the split";
+            EXPECT_LE(run.m_nHelperJobs.load(), std::uint64_t(kMaxHelpers));
+        } else {
+            EXPECT_EQ(run.m_nHelperJobs.load(), 1u);
+        }
+        EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
+        for (const auto& [nMove, nClaims] : mapClaims) EXPECT_EQ(nClaims, 1) << "move " << std::hex << nMove;
+    }
+}
+
 TEST(MoveSplit, SharedNodesAnswerAsTheyDoAlone) {
     const TSettingsScope settings(3);
     // A mate in three (1.Qe7!): after the key every reply leaves a mate in two, after most other
