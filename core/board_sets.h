@@ -80,10 +80,6 @@ inline constexpr auto kSetDiagonalRays = [] {
 #endif
 }
 
-[[nodiscard]] inline std::uint64_t OccupiedSquares(const std::uint8_t* pBoard) noexcept {
-    return ~SquaresMatching(pBoard, 0xFF, 0);
-}
-
 // The occupied squares and Black's sliders of each kind (the queen in both), in one reading.
 struct TBlackSliderSets {
     std::uint64_t m_uOccupied;
@@ -109,7 +105,7 @@ struct TBlackSliderSets {
     }
     return {~uEmpty, uDiagonal, uStraight};
 #else
-    return {OccupiedSquares(pBoard), SquaresMatching(pBoard, 0x84, 0x84), SquaresMatching(pBoard, 0x88, 0x88)};
+    return {SquaresOccupied(pBoard), SquaresMatching(pBoard, 0x84, 0x84), SquaresMatching(pBoard, 0x88, 0x88)};
 #endif
 }
 

@@ -24,7 +24,7 @@ TEST(BoardSets, SetsAreTheSquaresOfTheirCodes) {
             if (IsBlackDiagonalSlider(c)) uDiagonal |= std::uint64_t(1) << s;
             if (IsBlackLineSlider(c)) uStraight |= std::uint64_t(1) << s;
         }
-        ASSERT_EQ(OccupiedSquares(node.m_board), uOccupied) << GetFENString(node, false);
+        ASSERT_EQ(SquaresOccupied(node.m_board), uOccupied) << GetFENString(node, false);
         ASSERT_EQ(SquaresMatching(node.m_board, 0x84, 0x84), uDiagonal) << GetFENString(node, false);
         ASSERT_EQ(SquaresMatching(node.m_board, 0x88, 0x88), uStraight) << GetFENString(node, false);
         const TBlackSliderSets sets = ReadBlackSliderSets(node.m_board);
