@@ -366,7 +366,7 @@ TEST(QuickerMateLadder, ShortProblemsStopTheLadderShortOfTheNode) {
         TChessboard& node = *root.m_pNode;
         node.m_nMoves = std::uint16_t(c.m_nPlies);
         node.m_nRootMoves = std::uint16_t(c.m_nRootPlies);
-        node.m_usNodeFlags &= std::uint16_t(~4);  // no cap of an earlier probe
+        node.m_usNodeFlags &= std::uint16_t(~NODE_FLAG_CONSTRUCTED);  // as below the root: no cap by the flag
         EXPECT_EQ(ProbeQuickerMateLadder(node), c.m_bMate) << c.m_nPlies << " plies, root " << c.m_nRootPlies;
         EXPECT_EQ(root.Td().m_nQuickerMateNesting, 0);
         EXPECT_EQ(node.m_nMoves, c.m_nPlies);
