@@ -36,7 +36,7 @@ bool HasMobileGuardedBlackPawn(const TChessboard& b) noexcept {
     return false;
 }
 
-bool CanBlackKingEscapeTwoSteps(TChessboard& b) noexcept {
+bool HasBlackKingTwoStepEscape(TChessboard& b) noexcept {
     const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
     const int nKing = SquareOf(kf, kr);
     auto Free = [&](int f, int r) {

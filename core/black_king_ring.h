@@ -18,6 +18,6 @@ namespace tarnwick {
 
 // With the Black king lifted: some flight square (no Black man, not attacked by White) leads on to
 // a square two steps from the king that holds no Black man and that White does not attack.
-[[nodiscard]] bool CanBlackKingEscapeTwoSteps(TChessboard& b) noexcept;
+[[nodiscard]] bool HasBlackKingTwoStepEscape(TChessboard& b) noexcept;
 
 }  // namespace tarnwick

@@ -17,6 +17,7 @@
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/node_checks.h"
 #include "engine/search/node/node_detection_tests.h"
+#include "engine/search/node/reacher_lists.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/short_forced_mates.h"
 
@@ -157,7 +158,7 @@ std::uint8_t GenerateBlackInterpositions(const TChessboard& b, int nFrom, int nT
     const int nStep = geom::StepTowards(nFrom, nTo);
     for (int s = nFrom + nStep; s != nTo; s += nStep) {
         std::uint8_t aPairs[64];
-        const std::uint8_t nMen = ListBlackInterposers(b, FileOf(s), RankOf(s), aPairs);
+        const std::uint8_t nMen = ListBlackMenReachingSquare(b, FileOf(s), RankOf(s), aPairs);
         for (std::uint8_t j = 0; j < nMen; ++j) {
             const int from = SquareOf(aPairs[2 * j], aPairs[2 * j + 1]);
             if (b.m_board[from] == BLACK_PAWN && RankOf(s) == 0) {
@@ -188,7 +189,7 @@ bool IsCheckWithAtMostOneDefence(TChessboard& b, TMove& out) {
         const int nStep = geom::StepTowards(nChecker, bk);
         for (int s = nChecker + nStep; s != bk; s += nStep) {
             std::uint8_t aPairs[64];
-            nInterpositions += ListBlackInterposers(c, FileOf(s), RankOf(s), aPairs);
+            nInterpositions += ListBlackMenReachingSquare(c, FileOf(s), RankOf(s), aPairs);
         }
     }
     if (nFlights + nInterpositions > 1) return false;

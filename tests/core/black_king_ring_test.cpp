@@ -73,7 +73,7 @@ TEST(BlackKingRing, TwoStepEscapeAgreesWithNaiveScan) {
         TChessboard root = FromFen(sFen, 7);
         WalkTree(root, nDepth, [&](TChessboard& b) {
             const TChessboard before = b;
-            const bool bFast = CanBlackKingEscapeTwoSteps(b);
+            const bool bFast = HasBlackKingTwoStepEscape(b);
             ASSERT_TRUE(SameBytes(before, b));
             ASSERT_EQ(bFast, NaiveEscapeTwoSteps(b)) << GetFENString(b, false);
             nTrue += bFast;
@@ -95,7 +95,7 @@ TEST(BlackKingRing, TwoStepEscapeCases) {
     };
     for (const auto& c : aCases) {
         TChessboard b = FromFen(c.m_szFen, 5);
-        EXPECT_EQ(CanBlackKingEscapeTwoSteps(b), c.m_bExpected) << c.m_szName;
+        EXPECT_EQ(HasBlackKingTwoStepEscape(b), c.m_bExpected) << c.m_szName;
     }
 }
 

@@ -517,7 +517,7 @@ bool StrictEdgeNeedsExceptions(TChessboard& node) {
     // A: a lone queen against two Black officers, the kings two apart, a king with a flight that
     // leads nowhere.
     if (bLoneQueen && BlackOfficers(node) >= 2 && KingDistance(nKing, nWhiteKing) == 2 && bEdge &&
-        BlackKingHasFlightSquare(node, kf, kr) && !CanBlackKingEscapeTwoSteps(node))
+        BlackKingHasFlightSquare(node, kf, kr) && !HasBlackKingTwoStepEscape(node))
         return true;
     // B and D: the king's own men nearly fill its ring.
     const int nNext = SquaresNextToBlackKing(node), nBlack = BlackMenNextToBlackKing(node);

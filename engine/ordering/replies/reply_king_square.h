@@ -21,4 +21,14 @@ namespace tarnwick {
 // of the rating of White's last pawn's square (nPawn, rated nNodeRating in the node).
 [[nodiscard]] int LastWhitePawnKingTerm(const TChessboard& child, int nPawn, int nNodeRating) noexcept;
 
+// From (f, r) the Black king walks nSteps king steps over squares White does not attack (what
+// stands on them is not asked) to one that has more than three flights.
+[[nodiscard]] bool BlackKingCanReachWithin(TChessboard& b, int nSteps, int f, int r) noexcept;
+// The checking moves of the Black knight on (f, r) against the White king (from, to, no extra;
+// the score byte is not written). Returns their number.
+int ListBlackKnightCheckingMoves(const TChessboard& b, int f, int r, TMove* pOut) noexcept;
+// A Black knight that can give check, stands a knight's jump from nSq and is not attacked by
+// White; nSq within an even Manhattan distance of at most 6 from the White king, holding no knight.
+[[nodiscard]] bool TestWhiteKingDistanceParity(const TChessboard& b, int nSq) noexcept;
+
 }  // namespace tarnwick

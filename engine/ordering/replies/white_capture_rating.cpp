@@ -3,6 +3,7 @@
 #include "core/attackers.h"
 #include "core/heuristic_flags.h"
 #include "core/types.h"
+#include "engine/search/node/node_checks.h"
 
 namespace tarnwick {
 
@@ -26,6 +27,74 @@ std::uint8_t FindCheapestWhiteAttacker(const TChessboard& b, int f, int r, int n
     if (FindBlackAttackerNoKing(b, f, r, &ucEntry)) return SQ_NONE;
     if (n == 1 && KingDistance(b.BlackKingSquare(), nSq) <= 1) return SQ_NONE;
     return std::uint8_t(nTaker);
+}
+
+namespace {
+
+// The rule with the lone taker lifted while Black's recapture is judged.
+[[nodiscard]] bool IsProfitableWithLoneTakerLifted(TChessboard& b, int f, int r) noexcept {
+    std::uint8_t aList[kAttackerListCapacity];
+    int n = ListWhiteAttackersXray(b, f, r, aList);
+    if (b.Heur & SH_SWEEPINGWHITEROOK) n = KeepWhiteRookSquares(b, aList, n);
+    int nTaker = -1;
+    for (int i = 0; i < n; ++i) {
+        const int s = aList[i];
+        if (s < 64 && (nTaker < 0 || PieceValue(b.m_board[s]) < PieceValue(b.m_board[nTaker]))) nTaker = s;
+    }
+    if (nTaker < 0) return false;
+    const int nSq = SquareOf(f, r);
+    if (PieceValue(b.m_board[nSq]) > PieceValue(b.m_board[nTaker])) return true;
+    std::uint8_t ucEntry = 0;
+    bool bRetake = false;
+    if (n == 1) {
+        const TTemporaryPieceRemoval lifted(b, nTaker);
+        bRetake = FindBlackAttackerNoKing(b, f, r, &ucEntry);
+    } else {
+        bRetake = FindBlackAttackerNoKing(b, f, r, &ucEntry);
+    }
+    if (bRetake) return false;
+    return !(n == 1 && KingDistance(b.BlackKingSquare(), nSq) <= 1);
+}
+
+template <std::uint8_t ucKindBit>
+[[nodiscard]] bool CanWhiteSliderTakeSafely(TChessboard& b, int f, int r) noexcept {
+    const int nSq = SquareOf(f, r);
+    if (b.m_nWhiteQueens == 0 && (ucKindBit == FIG_BISHOP ? b.m_nWhiteBishops : b.m_nWhiteRooks) == 0) return false;
+    if (b.IsWhiteInCheck() && b.m_cWhiteKingCheck != nSq) return false;
+    std::uint8_t aList[kAttackerListCapacity];
+    const int n = ListWhiteAttackersNoKing(b, f, r, aList);
+    for (int i = 0; i < n; ++i) {
+        const int s = aList[i] & ATTACKER_SQUARE_MASK;
+        if ((b.m_board[s] & ucKindBit) && !CanBlackCaptureWithManRemoved(b, f, r, s)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsWhiteCaptureGoodAfterMove(TChessboard& b, int f, int r, int nFrom, int nTo) noexcept {
+    const std::uint8_t ucMover = b.m_board[nFrom], ucTaken = b.m_board[nTo];
+    b.m_board[nFrom] = EMPTY;
+    b.UncountPiece(nFrom, ucMover);
+    if (ucTaken != EMPTY) {
+        b.m_board[nTo] = EMPTY;
+        b.UncountPiece(nTo, ucTaken);
+    }
+    b.PlacePiece(nTo, ucMover);
+    const bool bGood = IsProfitableWithLoneTakerLifted(b, f, r);
+    b.m_board[nTo] = EMPTY;
+    b.UncountPiece(nTo, ucMover);
+    b.PlacePiece(nFrom, ucMover);
+    if (ucTaken != EMPTY) b.PlacePiece(nTo, ucTaken);
+    return bGood;
+}
+
+bool CanWhiteBishopOrQueenTakeSafely(TChessboard& b, int f, int r) noexcept {
+    return CanWhiteSliderTakeSafely<FIG_BISHOP>(b, f, r);
+}
+
+bool CanWhiteRookOrQueenTakeSafely(TChessboard& b, int f, int r) noexcept {
+    return CanWhiteSliderTakeSafely<FIG_ROOK>(b, f, r);
 }
 
 }  // namespace tarnwick

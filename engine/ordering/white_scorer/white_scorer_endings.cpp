@@ -175,27 +175,6 @@ bool CanWhiteWinLoneBlackOfficer(TChessboard& node, const TMove& move) {
     return false;
 }
 
-bool CanBlackSaveMan(TChessboard& node, int nSq) {
-    TMove aReplies[kMaxMovesPerNode];
-    const int n = GenerateBlackReplyList(node, aReplies);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& g = PrepareChild(node);
-        TMove reply = aReplies[i];
-        const std::int8_t r = MakeBlackMove(g, reply, 0);
-        if (r == MAKE_REFUSED) continue;
-        if (r == MAKE_HOPELESS) return true;
-        const int from = aReplies[i].m_from & 63, to = aReplies[i].m_to & 63;
-        if (from == nSq && from != to) {
-            const std::uint8_t ucTaken = node.m_board[to];
-            if (IsWhiteMan(ucTaken) && ucTaken != WHITE_PAWN) return true;
-            if (!IsAttackedByWhite(g, to & 7, to >> 3)) return true;
-        } else if (!IsAttackedByWhite(g, nSq & 7, nSq >> 3)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool DoesCheckDriveKingToEdge(TChessboard& child) {
     if (!child.IsBlackInCheck()) return false;
     const int bk = child.BlackKingSquare();

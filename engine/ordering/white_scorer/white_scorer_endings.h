@@ -31,9 +31,6 @@ int ListTrappedWhiteOfficers(TChessboard& node, std::uint8_t* pSquares);
 // answer on t. Uses the child slot of the node stack; the caller restores its child afterwards.
 [[nodiscard]] bool CanWhiteWinLoneBlackOfficer(TChessboard& node, const TMove& move);
 
-// Black to move: some reply saves the man on nSq (steps to a square White does not attack, takes a
-// White piece, or leaves the square unattacked), or the heuristics reject a reply.
-[[nodiscard]] bool CanBlackSaveMan(TChessboard& node, int nSq);
 // Black in check: the checker cannot be taken, every reply is a king move, and after each king move
 // that does not go nearer the edge White still mates within four moves.
 [[nodiscard]] bool DoesCheckDriveKingToEdge(TChessboard& child);

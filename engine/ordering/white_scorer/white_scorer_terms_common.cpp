@@ -16,6 +16,7 @@
 #include "engine/ordering/white_scorer/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer/white_scorer_targets.h"
 #include "engine/ordering/white_scorer/white_scorer_terms.h"
+#include "engine/search/node/black_reply_probes.h"
 #include "engine/search/node/slider_pins.h"
 #include "engine/search/main/search_thread_data.h"
 
@@ -475,7 +476,7 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
                        child.m_cBlackKingCheck == t && OnClearLine(t, p) && !IsAttackedByBlackExceptKing(child, p & 7, p >> 3) &&
                        !IsAttackedByBlackExceptKing(child, t & 7, t >> 3) &&
                        (KingDistance(bk, t) != 1 || IsAttackedByWhiteWithSquareEmptied(child, t & 7, t >> 3, t)) &&
-                       !CanBlackSaveMan(child, p)) {
+                       !CanBlackRescueAttackedMan(child, FileOf(p), RankOf(p))) {
                 s.m_nCoarse -= 4;
             }
             if (t == stop) {
@@ -514,7 +515,7 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
                     } else {
                         bSafe = !(bBeside && !IsAttackedByWhiteWithSquareEmptied(child, q & 7, q >> 3, bk));
                     }
-                    if (bSafe && !CanBlackSaveMan(child, m)) s.m_nCoarse -= 5;
+                    if (bSafe && !CanBlackRescueAttackedMan(child, FileOf(m), RankOf(m))) s.m_nCoarse -= 5;
                 }
             }
         }

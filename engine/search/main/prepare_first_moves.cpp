@@ -17,6 +17,7 @@
 #include "engine/search/stores/online_answer.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/line_reach_counts.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "online/lichess_lookup.h"
 #include "problem/chess_problem.h"
@@ -47,23 +48,9 @@ template <bool bWhite>
     return ucSum;
 }
 
-// Empty squares in each direction from nSq, plus a first Black man met; a White man ends a ray.
+// The squares the White rook (with bDiagonals, the queen) on nSq could move to.
 [[nodiscard]] int Reach(const TChessboard& node, int nSq, bool bDiagonals) noexcept {
-    static constexpr int aDirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-    int nReach = 0;
-    for (int d = 0; d < (bDiagonals ? 8 : 4); ++d) {
-        int f = (nSq & 7) + aDirs[d][0], r = (nSq >> 3) + aDirs[d][1];
-        for (; f >= 0 && f < 8 && r >= 0 && r < 8; f += aDirs[d][0], r += aDirs[d][1]) {
-            const std::uint8_t c = node.m_board[f + 8 * r];
-            if (c == EMPTY) {
-                ++nReach;
-                continue;
-            }
-            if (IsBlackMan(c)) ++nReach;
-            break;
-        }
-    }
-    return nReach;
+    return CountLineReachForWhite(node.m_board, nSq) + (bDiagonals ? CountDiagonalReachForWhite(node.m_board, nSq) : 0);
 }
 
 // What one trial of a first move tells about Black's answers (the least form of the trial: the

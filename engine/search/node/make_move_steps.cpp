@@ -9,6 +9,7 @@
 #include "core/heuristic_rules.h"
 #include "core/pins.h"
 #include "core/position_tests.h"
+#include "engine/search/node/black_piece_captures.h"
 #include "core/predicates.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/node_make_moves.h"
@@ -80,22 +81,6 @@ void AutomaticRelaxation(TChessboard& b, TPieceCode ucCaptured) noexcept {
 }
 
 }  // namespace
-
-bool CanBlackCaptureWhiteHeavyPiece(TChessboard& node, int nSkip) noexcept {
-    const std::uint8_t ucTarget = node.m_nWhiteQueens > 0 ? WHITE_QUEEN : WHITE_ROOK;
-    const int nKing = node.BlackKingSquare();
-    const bool bInCheck = node.IsBlackInCheck();
-    for (int sq = 0; sq < 64; ++sq) {
-        if (sq == nSkip || node.m_board[sq] != ucTarget) continue;
-        const int f = sq & 7, r = sq >> 3;
-        if (KingDistance(sq, nKing) == 1 && !IsAttackedByWhite(node, f, r)) return true;
-        // In check from another man, only the king may take.
-        if (bInCheck && node.m_cBlackKingCheck != sq) continue;
-        std::uint8_t ucEntry = 0;
-        if (FindBlackAttackerNoKing(node, f, r, &ucEntry)) return true;
-    }
-    return false;
-}
 
 void WhiteAutoRelaxStep(TChessboard& child, const TMove& move, TPieceCode ucCaptured) noexcept {
     (void)move;

@@ -12,11 +12,6 @@
 
 namespace tarnwick {
 
-// Black can take a White queen (with no White queen: a White rook) on another square than nSkip
-// (255: none): with its king when the square is next to it and White does not cover it, or with
-// another man. In check from another man, only the king's capture counts.
-[[nodiscard]] bool CanBlackCaptureWhiteHeavyPiece(TChessboard& node, int nSkip) noexcept;
-
 // After a White capture the make-move let through (Heur != 0): the automatic relaxation of the
 // king-confinement heuristics when the thread's option allows it.
 void WhiteAutoRelaxStep(TChessboard& child, const TMove& move, TPieceCode ucCaptured) noexcept;

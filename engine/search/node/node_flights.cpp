@@ -1,12 +1,14 @@
 #include "engine/search/node/node_flights.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/pins.h"
 #include "core/position_tests.h"
+#include "engine/search/node/black_piece_captures.h"
 #include "engine/search/node/line_reach_tests.h"
 #include "problem/chess_problem.h"
 
@@ -52,17 +54,6 @@ int CollectFlights(const TChessboard& b, std::uint8_t* pOut) noexcept {
     int nEdge = 0;
     for (int i = 0; i < n; ++i) nEdge += IsEdgeSquare(pF[i]);
     return n - nEdge / 2;
-}
-
-// The flights the Black king would have on (f, r), with the king lifted.
-int CountKingNeighbourFlights(TChessboard& b, int f, int r) noexcept {
-    TKingLift lift(b);
-    int n = 0;
-    for (const auto& d : kAround) {
-        const int nf = f + d[0], nr = r + d[1];
-        if (IsFileRankOnBoard(nf, nr) && !IsBlackMan(b.m_board[SquareOf(nf, nr)]) && !IsAttackedByWhite(b, nf, nr)) ++n;
-    }
-    return n;
 }
 
 // For a neighbour of the square left open, the White queen is among two or more White attackers.
@@ -143,24 +134,6 @@ bool IsWhiteQueenClose(const TChessboard& b) noexcept {
     if (b.m_bWhitePieceSquaresValid) return b.m_nWhiteQueens && qualifies(b.m_whiteQueenSquare);
     for (int s = 0; s < 64; ++s)
         if (b.m_board[s] == WHITE_QUEEN && qualifies(s)) return true;
-    return false;
-}
-
-// Black can take a White queen (a rook when White has none) on a square other than nSkip: the
-// king next to it when White does not defend it, or another Black man; in check from elsewhere
-// only the king.
-bool CanBlackCaptureWhiteHeavyPiece(const TChessboard& b, int nSkip) noexcept {
-    const std::uint8_t ucTarget = b.m_nWhiteQueens ? WHITE_QUEEN : WHITE_ROOK;
-    const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
-    const bool bCheckedElsewhere = b.IsBlackInCheck();
-    for (int s = 0; s < 64; ++s) {
-        if (s == nSkip || b.m_board[s] != ucTarget) continue;
-        const int f = FileOf(s), r = RankOf(s);
-        std::uint8_t ucEntry = 0;
-        if (std::max(std::abs(f - kf), std::abs(r - kr)) == 1 && !IsAttackedByWhite(b, f, r)) return true;
-        if (bCheckedElsewhere && b.m_cBlackKingCheck != s) continue;
-        if (FindBlackAttackerNoKing(b, f, r, &ucEntry)) return true;
-    }
     return false;
 }
 
@@ -572,6 +545,45 @@ bool IsPromotedPiece(const TChessboard& node, int nSq) noexcept {
             return true;
         }
         p = pBefore->m_pParent;
+    }
+    return false;
+}
+
+int CountKingNeighbourFlights(TChessboard& b, int f, int r) noexcept {
+    TKingLift lift(b);
+    int n = 0;
+    for (const auto& d : kAround) {
+        const int nf = f + d[0], nr = r + d[1];
+        if (IsFileRankOnBoard(nf, nr) && !IsBlackMan(b.m_board[SquareOf(nf, nr)]) && !IsAttackedByWhite(b, nf, nr)) ++n;
+    }
+    return n;
+}
+
+std::uint8_t CountFlightSquaresWithManMoved(TChessboard& b, int f, int r, int nSq) noexcept {
+    const TTemporaryPieceRemoval lifted(b, nSq);
+    return std::uint8_t(CountKingNeighbourFlights(b, f, r));
+}
+
+bool IsRookBatteryTowardBlackKing(const TChessboard& b, int f, int r) noexcept {
+    const int bf = b.m_cBlackKingFile, br = b.m_cBlackKingRank;
+    // Along the line through (f, r) that runs past the king's zone: the squares from it to the
+    // zone are empty, and a White rook or queen stands somewhere behind it.
+    const auto battery = [&b](int x, int y, int nEndX, int nEndY, int dx, int dy) {
+        for (int u = x - dx, v = y - dy; u != nEndX || v != nEndY; u -= dx, v -= dy)
+            if (b.m_board[SquareOf(u, v)] != EMPTY) return false;
+        for (int u = x + dx, v = y + dy; u >= 0 && u < 8 && v >= 0 && v < 8; u += dx, v += dy)
+            if ((b.m_board[SquareOf(u, v)] & 0x48) == 0x48) return true;
+        return false;
+    };
+    // The first square of the walk toward the king that is not checked: the zone's edge, or the
+    // next square when (f, r) is at the zone's edge already.
+    if (std::abs(f - bf) <= 1 && r != br) {
+        const int s = r > br ? 1 : -1;
+        if (battery(f, r, f, r == br + s ? r - s : br + s, 0, s)) return true;
+    }
+    if (std::abs(r - br) <= 1 && f != bf) {
+        const int s = f > bf ? 1 : -1;
+        if (battery(f, r, f == bf + s ? f - s : bf + s, r, s, 0)) return true;
     }
     return false;
 }

@@ -41,6 +41,15 @@ namespace tarnwick {
 [[nodiscard]] int HasBlackKingCentralFlight(TChessboard& node) noexcept;
 // White can win an undefended Black man next to the Black king.
 [[nodiscard]] bool CanWinPieceNextToBlackKing(const TChessboard& node) noexcept;
+// The flights a Black king on (f, r) would have, the king lifted from its own square for the count.
+[[nodiscard]] int CountKingNeighbourFlights(TChessboard& node, int f, int r) noexcept;
+// The flights a Black king on (f, r) would have (its own square counted as empty) with the man on
+// nSq taken off the board for the count; the board, counters and cached squares are put back.
+[[nodiscard]] std::uint8_t CountFlightSquaresWithManMoved(TChessboard& node, int f, int r, int nSq) noexcept;
+// (f, r) lies on a file (rank) next to or through the Black king's, the squares from it to the
+// king's zone are empty, and a White rook or queen stands behind it on that line, whatever stands
+// between.
+[[nodiscard]] bool IsRookBatteryTowardBlackKing(const TChessboard& node, int f, int r) noexcept;
 // The Black man on nSq arrived there by promotion in the current line (a queen promotion that
 // took a White queen counts only when that queen was not itself just placed).
 [[nodiscard]] bool IsPromotedPiece(const TChessboard& node, int nSq) noexcept;

@@ -3,6 +3,8 @@
 // switch to the extended-edge heuristic for the preliminary pass.
 #pragma once
 
+#include <cstdint>
+
 #include "core/chessboard.h"
 
 namespace tarnwick {
@@ -19,5 +21,13 @@ void DetectStrictBlackKingSurround(TChessboard& node) noexcept;
 // data, replaces SH_KEEPKINGONTHEEDGE and SH_ASSERTBLACKKINGSURROUNDED by SH_KEEPKINGWITHINEXTEDGE
 // and recomputes HeurParams. False, nothing changed, otherwise.
 bool SwitchToKeepKingWithinExtEdge(TChessboard& node) noexcept;
+
+// x lies strictly between x1 and x2 and y strictly between y1 and y2, the corners in either
+// order; all compared as signed bytes.
+[[nodiscard]] constexpr bool IsStrictlyInsideRectangle(std::int8_t x, std::int8_t y, std::int8_t x1, std::int8_t y1,
+                                                       std::int8_t x2, std::int8_t y2) noexcept {
+    const auto between = [](std::int8_t v, std::int8_t a, std::int8_t b) { return (a < v && v < b) || (b < v && v < a); };
+    return between(x, x1, x2) && between(y, y1, y2);
+}
 
 }  // namespace tarnwick

@@ -6,6 +6,7 @@
 #include "core/evasions.h"
 #include "core/legal_filters.h"
 #include "core/uncovered_lines.h"
+#include "engine/search/node/reacher_lists.h"
 
 namespace tarnwick {
 
@@ -97,15 +98,6 @@ bool ScanCapturers(const TChessboard& b, int f, int r, std::uint8_t* pSquare) no
     return false;
 }
 
-// The slider on nFrom reaches nTo along a clear line of its kind.
-[[nodiscard]] bool SliderReaches(const TChessboard& b, int nFrom, int nTo) noexcept {
-    if (nFrom >= 64 || !geom::SharesLine(nFrom, nTo)) return false;
-    const std::uint8_t c = b.m_board[nFrom];
-    const bool bDiagonal = geom::SharesDiagonal(nFrom, nTo);
-    if (bDiagonal ? !IsWhiteDiagonalSlider(c) : !IsWhiteLineSlider(c)) return false;
-    return geom::IsClear(b.m_board, nFrom, nTo);
-}
-
 // A man of kind ucKind on nFrom attacks nSq, nIgnore counted as empty.
 [[nodiscard]] bool KindAttacks(const TChessboard& b, std::uint8_t ucKind, int nFrom, int nSq, int nIgnore) noexcept {
     if (ucKind == FIG_KNIGHT) return IsKnightJump(nFrom, nSq);
@@ -131,50 +123,11 @@ bool FindWhiteCapturerPinMarked(const TChessboard& b, int f, int r, std::uint8_t
 }
 
 bool ListWhiteInterposersLegal(const TChessboard& b, int f, int r, int* pFile, int* pRank) noexcept {
-    const int nSq = SquareOf(f, r);
-    auto found = [&](int s) {
-        *pFile = FileOf(s);
-        *pRank = RankOf(s);
-        return true;
-    };
-    if (r >= 2 && b.m_nWhitePawns) {
-        const int s = nSq - 8;
-        if (b.m_board[s] == WHITE_PAWN && MayMove(b, s, nSq)) return found(s);
-        if (r == 3 && b.m_board[s] == EMPTY && b.m_board[nSq - 16] == WHITE_PAWN && MayMove(b, nSq - 16, nSq))
-            return found(nSq - 16);
-    }
-    if (b.m_nWhiteKnights) {
-        if (b.m_bWhitePieceSquaresValid) {
-            for (int i = 0; i < b.m_nWhiteKnights && i < 2; ++i) {
-                const int s = b.m_whiteKnightSquares[i];
-                if (s < 64 && b.m_board[s] == WHITE_KNIGHT && IsKnightJump(s, nSq) && MayMove(b, s, nSq)) return found(s);
-            }
-        } else {
-            const auto& jumps = KnightJumpTable(nSq);
-            for (int k = 0; k < 8; ++k) {
-                const int s = nSq + jumps[std::size_t(k)];
-                if (b.m_board[s] == WHITE_KNIGHT && MayMove(b, s, nSq)) return found(s);
-            }
-        }
-    }
-    if (b.m_bWhitePieceSquaresValid) {
-        const int aCached[5] = {b.m_nWhiteQueens ? b.m_whiteQueenSquare : 255, b.m_nWhiteRooks > 0 ? b.m_whiteRookSquares[0] : 255,
-                                b.m_nWhiteRooks > 1 ? b.m_whiteRookSquares[1] : 255,
-                                b.m_nWhiteBishops > 0 ? b.m_whiteBishopSquares[0] : 255,
-                                b.m_nWhiteBishops > 1 ? b.m_whiteBishopSquares[1] : 255};
-        for (int s : aCached)
-            if (SliderReaches(b, s, nSq) && MayMove(b, s, nSq)) return found(s);
-        return false;
-    }
-    for (const auto& d : kDiagonals) {
-        const int s = geom::FirstManOnRay(b.m_board, nSq, d[0], d[1]);
-        if (s >= 0 && IsWhiteDiagonalSlider(b.m_board[s]) && MayMove(b, s, nSq)) return found(s);
-    }
-    for (const auto& d : kLines) {
-        const int s = geom::FirstManOnRay(b.m_board, nSq, d[0], d[1]);
-        if (s >= 0 && IsWhiteLineSlider(b.m_board[s]) && MayMove(b, s, nSq)) return found(s);
-    }
-    return false;
+    std::uint8_t aPairs[2 * 16];
+    if (ListWhiteMenMovingToSquare(b, f, r, aPairs) == 0) return false;
+    *pFile = aPairs[0];
+    *pRank = aPairs[1];
+    return true;
 }
 
 bool CanWhiteMeetCheck(TChessboard& b) noexcept {

@@ -107,7 +107,7 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
             }
             (void)IsBlackKingFlightNetTight(b);
             (void)MatchesQueenAgainstPawnWallPattern(b);
-            (void)CanBlackKingEscapeTwoSteps(b);
+            (void)HasBlackKingTwoStepEscape(b);
             (void)WhiteQueenHasSafeMove(b);
             (void)ShouldKeepKingWithinExtEdge(b);
             check("king net patterns");

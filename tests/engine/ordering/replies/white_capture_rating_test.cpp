@@ -108,5 +108,39 @@ TEST(WhiteReach, BlackKingZone) {
     EXPECT_TRUE(CanWhiteManReachBlackKingZone(free, Square("d4")));
 }
 
+TEST(WhiteCaptureRating, AfterAMoveTheLoneTakerIsLifted) {
+    // The rook c5 takes the knight e5; the Black rook a5 behind it takes back once it has gone.
+    TChessboard b = Node("7k/8/8/r1R1n3/8/8/8/7K w - -");
+    const TChessboard before = b;
+    EXPECT_EQ(FindCheapestWhiteAttacker(b, 4, 4, 255), Square("c5")) << "the cheapest-taker form never lifts";
+    EXPECT_FALSE(IsWhiteCaptureGoodAfterMove(b, 4, 4, Square("h1"), Square("h2")));
+    // Once the rook has taken on a5 it wins the knight from there; the board comes back whole.
+    EXPECT_TRUE(IsWhiteCaptureGoodAfterMove(b, 4, 4, Square("c5"), Square("a5")));
+    EXPECT_FALSE(IsWhiteCaptureGoodAfterMove(b, 4, 4, Square("c5"), Square("c4"))) << "off the rank nothing takes";
+    EXPECT_EQ(0, std::memcmp(before.m_board, b.m_board, 64));
+    EXPECT_EQ(before.m_nBlackRooks, b.m_nBlackRooks);
+    EXPECT_EQ(before.m_nWhiteRooks, b.m_nWhiteRooks);
+}
+
+TEST(WhiteCaptureRating, SafeSliderTakes) {
+    const struct {
+        const char* m_szFen;
+        bool m_bBishopOrQueen, m_bRookOrQueen;
+        const char* m_szWhy;
+    } aCases[] = {
+        {"7k/8/8/4n3/8/8/8/4R2K w - -", false, true, "the rook takes the lone knight"},
+        {"7k/8/3p4/4n3/8/8/8/4R2K w - -", false, false, "the pawn d6 takes back"},
+        {"7k/8/8/4n3/8/4R3/4r3/7K w - -", false, false, "the Black rook e2 takes back once the rook left e3"},
+        {"7k/8/8/4n3/8/8/1B6/7K w - -", true, false, "the bishop b2 on the long diagonal"},
+        {"7k/8/8/4n3/8/8/1Q6/7K w - -", true, true, "a queen counts for both, whatever line it takes along"},
+        {"7k/8/8/4n3/8/8/1B6/r6K w - -", false, false, "White in check from a1: no take on e5 counts"},
+    };
+    for (const auto& c : aCases) {
+        TChessboard b = Node(c.m_szFen);
+        EXPECT_EQ(CanWhiteBishopOrQueenTakeSafely(b, 4, 4), c.m_bBishopOrQueen) << c.m_szWhy;
+        EXPECT_EQ(CanWhiteRookOrQueenTakeSafely(b, 4, 4), c.m_bRookOrQueen) << c.m_szWhy;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

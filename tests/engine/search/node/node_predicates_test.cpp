@@ -55,5 +55,14 @@ TEST(NodePredicates, SwitchToExtendedEdgeOnlyInThePreliminaryPass) {
     EXPECT_EQ(node.HeurParams, ComputeHeurParams(node));
 }
 
+TEST(NodePredicates, StrictlyInsideRectangle) {
+    EXPECT_TRUE(IsStrictlyInsideRectangle(3, 3, 1, 1, 5, 5));
+    EXPECT_TRUE(IsStrictlyInsideRectangle(3, 3, 5, 5, 1, 1)) << "corners in either order";
+    EXPECT_TRUE(IsStrictlyInsideRectangle(3, 3, 1, 5, 5, 1));
+    EXPECT_FALSE(IsStrictlyInsideRectangle(1, 3, 1, 1, 5, 5)) << "on the edge x = x1";
+    EXPECT_FALSE(IsStrictlyInsideRectangle(3, 5, 1, 1, 5, 5)) << "on the edge y = y2";
+    EXPECT_TRUE(IsStrictlyInsideRectangle(-1, 0, -3, -2, 2, 2)) << "signed values";
+}
+
 }  // namespace
 }  // namespace tarnwick
