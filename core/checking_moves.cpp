@@ -65,6 +65,7 @@ struct TSide {
 struct TKingLines {
     std::uint64_t m_uDiagonal = 0;
     std::uint64_t m_uStraight = 0;
+    std::uint64_t m_uOccupied = 0;  // every man's square on the board the lines were read from
     [[nodiscard]] bool Diagonal(int s) const noexcept { return (m_uDiagonal >> s) & 1; }
     [[nodiscard]] bool Straight(int s) const noexcept { return (m_uStraight >> s) & 1; }
     [[nodiscard]] bool Any(int s) const noexcept { return ((m_uDiagonal | m_uStraight) >> s) & 1; }
@@ -85,7 +86,7 @@ inline constexpr auto kRayMasks = [] {
 }();
 
 TKingLines FindKingLines(const std::uint8_t* pBoard, int K) noexcept {
-    const std::uint64_t uOccupied = SquaresWithColour(pBoard, FIG_WHITE) | SquaresWithColour(pBoard, FIG_BLACK);
+    const std::uint64_t uOccupied = SquaresOccupied(pBoard);
     const auto& aRays = kRayMasks[std::size_t(K)];
     // Each ray up to and with its first man: the nearest man is the lowest bit on rays of rising
     // square numbers (steps +9, +7, +8, +1), the highest on the others.
@@ -98,6 +99,7 @@ TKingLines FindKingLines(const std::uint8_t* pBoard, int K) noexcept {
         return u;
     };
     TKingLines lines;
+    lines.m_uOccupied = uOccupied;
     lines.m_uDiagonal = ray(detail::DIR_UP_RIGHT, true) | ray(detail::DIR_UP_LEFT, true) |
                         ray(detail::DIR_DOWN_RIGHT, false) | ray(detail::DIR_DOWN_LEFT, false);
     lines.m_uStraight = ray(detail::DIR_UP, true) | ray(detail::DIR_RIGHT, true) | ray(detail::DIR_DOWN, false) |
@@ -329,20 +331,35 @@ void RookDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMov
     }
 }
 
+// The queen's rays in the order of the walk that listed her checks first (file step -1, 0, +1,
+// within each rank step -1, 0, +1), each with whether its squares rise.
+struct TQueenRay {
+    int m_nDir;
+    bool m_bRising;
+};
+inline constexpr TQueenRay kQueenRays[8] = {
+    {detail::DIR_DOWN_LEFT, false}, {detail::DIR_LEFT, false},      {detail::DIR_UP_LEFT, true},
+    {detail::DIR_DOWN, false},      {detail::DIR_UP, true},         {detail::DIR_DOWN_RIGHT, false},
+    {detail::DIR_RIGHT, true},      {detail::DIR_UP_RIGHT, true}};
+
+// Each ray's squares up to its first man (taken when he is the other side's and not the king)
+// that see the king, nearest first.
 template <bool bWhite>
 void QueenDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     const int K = TSide<bWhite>::EnemyKing(b);
-    const int f = FileOf(s), r = RankOf(s);
-    for (int ndf = -1; ndf <= 1; ++ndf) {
-        for (int ndr = -1; ndr <= 1; ++ndr) {
-            if (!ndf && !ndr) continue;
-            for (int tf = f + ndf, tr = r + ndr; IsFileRankOnBoard(tf, tr); tf += ndf, tr += ndr) {
-                const int T = SquareOf(tf, tr);
-                const std::uint8_t c = b.m_board[T];
-                if (TSide<bWhite>::IsOwn(c) || T == K) break;
-                if (lines.Any(T)) Append(pOut, n, s, T);
-                if (c) break;
-            }
+    const std::uint64_t uSeesKing = lines.m_uDiagonal | lines.m_uStraight;
+    for (const TQueenRay& ray : kQueenRays) {
+        std::uint64_t u = kRayMasks[std::size_t(s)][std::size_t(ray.m_nDir)];
+        if (const std::uint64_t uMen = u & lines.m_uOccupied) {
+            const int q = ray.m_bRising ? std::countr_zero(uMen) : 63 - std::countl_zero(uMen);
+            u &= ~kRayMasks[std::size_t(q)][std::size_t(ray.m_nDir)];
+            if (TSide<bWhite>::IsOwn(b.m_board[q]) || q == K) u &= ~(std::uint64_t(1) << q);
+        }
+        u &= uSeesKing;
+        if (ray.m_bRising) {
+            for (; u; u &= u - 1) Append(pOut, n, s, std::countr_zero(u));
+        } else {
+            for (; u; u &= ~(std::uint64_t(1) << (63 - std::countl_zero(u)))) Append(pOut, n, s, 63 - std::countl_zero(u));
         }
     }
 }

@@ -64,8 +64,9 @@ inline void AddPair(std::uint8_t* pList, std::uint8_t& n, int nSq) noexcept {
 // The king on nKing, lifted when bLift, has a neighbour square (order: rank - 1 with file, file - 1,
 // file + 1; rank + 1 likewise; then file - 1 and file + 1 on its rank) without a man of its side
 // that the enemy does not attack.
+// Squares of uKnownAttacked are passed over: the caller knows the enemy attacks them.
 template <bool bWhite>
-bool KingHasSafeNeighbour(TChessboard& b, int nKing, bool bLift) noexcept {
+bool KingHasSafeNeighbour(TChessboard& b, int nKing, bool bLift, std::uint64_t uKnownAttacked = 0) noexcept {
     static constexpr int aDf[8] = {0, -1, 1, 0, -1, 1, -1, 1};
     static constexpr int aDr[8] = {-1, -1, -1, 1, 1, 1, 0, 0};
     const std::uint8_t ucKing = b.m_board[nKing];
@@ -74,7 +75,7 @@ bool KingHasSafeNeighbour(TChessboard& b, int nKing, bool bLift) noexcept {
     bool bFound = false;
     for (int k = 0; k < 8 && !bFound; ++k) {
         const int f = kf + aDf[k], r = kr + aDr[k];
-        if (!IsFileRankOnBoard(f, r)) continue;
+        if (!IsFileRankOnBoard(f, r) || ((uKnownAttacked >> (f + 8 * r)) & 1)) continue;
         const std::uint8_t c = b.m_board[f + 8 * r];
         if (bWhite ? IsWhiteMan(c) : IsBlackMan(c)) continue;
         bFound = bWhite ? !IsAttackedByBlack(b, f, r) : !IsAttackedByWhite(b, f, r);
@@ -299,16 +300,21 @@ std::uint8_t GenerateWhitePawnEvasions(TChessboard& b, int f, int r, TMove* pOut
     return std::uint8_t(p - pOut);
 }
 
-bool CanBlackDefendCheck(TChessboard& b) noexcept {
+bool CanBlackDefendCheck(TChessboard& b) noexcept { return CanBlackDefendCheckKnowingAttacked(b, 0); }
+
+// A square next to the king that White attacks with the king lifted is attacked with the king in
+// place too unless a White slider's line runs through the king's square; such a slider checks, and
+// then the king is lifted for the test. So the known squares can be passed over either way.
+bool CanBlackDefendCheckKnowingAttacked(TChessboard& b, std::uint64_t uAttacked) noexcept {
     const int c = b.m_cBlackKingCheck;
     if (c & 0x80) return true;  // not in check: nothing to defend
     const int nKing = b.BlackKingSquare();
-    if (c == CHECK_DOUBLE) return KingHasSafeNeighbour<false>(b, nKing, true);
+    if (c == CHECK_DOUBLE) return KingHasSafeNeighbour<false>(b, nKing, true, uAttacked);
 
     const std::uint8_t ucChecker = b.m_board[c];
     const std::uint8_t k = PieceKind(ucChecker);
     const bool bSlider = k == FIG_BISHOP || k == FIG_ROOK || k == FIG_QUEEN;
-    if (KingHasSafeNeighbour<false>(b, nKing, bSlider)) return true;
+    if (KingHasSafeNeighbour<false>(b, nKing, bSlider, uAttacked)) return true;
 
     std::uint8_t aPairs[2 * 16];
     std::uint64_t nPairs = 0;

@@ -75,6 +75,113 @@ bool InPlaceMates(TChessboard& b, int nFrom, int nTo, std::uint8_t* pSlots, int 
     return bMates;
 }
 
+// The first man seen from nKing along the line through the vacated square nVia, when it is a
+// slider of the side bWhiteMen for that line: its square, else -1.
+template <bool bWhiteMen>
+int SliderSeenThrough(const std::uint8_t* pB, int nKing, int nVia) noexcept {
+    const int nDir = detail::DirectionBetween(nKing, nVia);
+    if (nDir < 0) return -1;
+    const int s = detail::FirstOccupied(pB, nKing, nDir);
+    if (s < 0) return -1;
+    const bool bDiagonal = detail::IsDiagonalDirection(nDir);
+    if constexpr (bWhiteMen)
+        return (bDiagonal ? IsWhiteDiagonalSlider(pB[s]) : IsWhiteLineSlider(pB[s])) ? s : -1;
+    else
+        return (bDiagonal ? IsBlackDiagonalSlider(pB[s]) : IsBlackLineSlider(pB[s])) ? s : -1;
+}
+
+// The man on nSq attacks nTarget on this board.
+bool AttacksFrom(const std::uint8_t* pB, int nSq, int nTarget) noexcept {
+    const std::uint8_t c = pB[nSq];
+    const int nDf = FileOf(nTarget) - FileOf(nSq), nDr = RankOf(nTarget) - RankOf(nSq);
+    switch (PieceKind(c)) {
+    case FIG_PAWN: return (nDf == 1 || nDf == -1) && nDr == (IsWhiteMan(c) ? 1 : -1);
+    case FIG_KNIGHT: return nDf * nDr == 2 || nDf * nDr == -2;
+    case FIG_KING: return false;  // a king never checks
+    default: {
+        const bool bStraight = (nDf == 0) != (nDr == 0), bDiagonal = nDf != 0 && (nDf == nDr || nDf == -nDr);
+        if (!((bStraight && (c & FIG_ROOK)) || (bDiagonal && (c & FIG_BISHOP)))) return false;
+        return geom::IsClear(pB, nSq, nTarget);
+    }
+    }
+}
+
+// The copy test without the copy, for the moves whose make-move in plain chess changes only the
+// two squares of the move and the fields below: the move is written on the node for one
+// CanBlackDefendCheck call and taken back. Plain chess only (no active heuristic, no one-colour
+// mode: their make-move hooks may refuse a move), White not in check; castling, en passant, pawn
+// double steps (they open en passant for the defence, which reads the line) and promotions are
+// left to the copy test. -1 for those, else 1 when the move mates, 0 when not. uCovered: squares
+// next to the Black king that the move is known to leave attacked (with the king lifted).
+int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered) noexcept {
+    if (b.Heur != 0 || b.OneColorPlayState() != 0 || b.IsWhiteInCheck() || m.PromotionKind() != 0) return -1;
+    const int f = m.m_from, t = m.m_to;
+    if (f >= 64 || t >= 64 || f == t) return -1;
+    std::uint8_t* pB = b.m_board;
+    const std::uint8_t ucMover = pB[f], ucTaken = pB[t];
+    if (!IsWhiteMan(ucMover) || IsWhiteMan(ucTaken) || ucTaken == BLACK_KING) return -1;
+    const std::uint8_t k = PieceKind(ucMover);
+    if (k == FIG_PAWN && (RankOf(t) == 7 || t - f == 16 || (ucTaken == EMPTY && FileOf(t) != FileOf(f)))) return -1;
+    if (k == FIG_KING && f == 4 && (t == 6 || t == 2)) return -1;
+
+    // What the test may change: the king and check bytes, the counters and White's cached squares.
+    constexpr std::size_t kFrom = offsetof(TChessboard, m_cWhiteKingFile);
+    constexpr std::size_t kTo = offsetof(TChessboard, m_bWhitePieceSquaresValid) + 1;
+    std::uint8_t aSaved[kTo - kFrom];
+    std::uint8_t* pFields = reinterpret_cast<std::uint8_t*>(&b) + kFrom;
+    std::memcpy(aSaved, pFields, sizeof(aSaved));
+    const TMove lastMove = b.m_lastMove;
+
+    pB[t] = ucMover;
+    pB[f] = EMPTY;
+    int nResult = 0;
+    const bool bLegal = k == FIG_KING ? !IsAttackedByBlack(b, FileOf(t), RankOf(t))
+                                      : SliderSeenThrough<false>(pB, b.WhiteKingSquare(), f) < 0;
+    if (bLegal) {
+        switch (k) {
+        case FIG_KING:
+            b.m_cWhiteKingFile = std::int8_t(FileOf(t));
+            b.m_cWhiteKingRank = std::int8_t(RankOf(t));
+            break;
+        case FIG_QUEEN: b.m_whiteQueenSquare = std::uint8_t(t); break;
+        case FIG_ROOK:
+        case FIG_BISHOP:
+        case FIG_KNIGHT: {
+            std::uint8_t* pSlots = k == FIG_ROOK     ? b.m_whiteRookSquares
+                                   : k == FIG_BISHOP ? b.m_whiteBishopSquares
+                                                     : b.m_whiteKnightSquares;
+            pSlots[pSlots[0] == f ? 0 : 1] = std::uint8_t(t);
+            break;
+        }
+        default: break;
+        }
+        switch (ucTaken) {
+        case BLACK_PAWN: --b.m_nBlackPawns; break;
+        case BLACK_BISHOP: --b.m_nBlackBishops; break;
+        case BLACK_ROOK: --b.m_nBlackRooks; break;
+        case BLACK_QUEEN: --b.m_nBlackQueens; break;
+        case BLACK_KNIGHT: --b.m_nBlackKnights; break;
+        default: break;  // the marked pawn is not counted
+        }
+        b.m_lastMove = m;
+        b.m_lastMove.m_score = 0;
+        const int K = b.BlackKingSquare();
+        const int nDirect = AttacksFrom(pB, t, K) ? t : -1;
+        const int nUncovered = SliderSeenThrough<true>(pB, K, f);
+        if (nDirect >= 0 || nUncovered >= 0) {
+            b.m_cBlackKingCheck = nDirect >= 0 && nUncovered >= 0 && nDirect != nUncovered ? CHECK_DOUBLE
+                                  : nDirect >= 0                                          ? std::uint8_t(nDirect)
+                                                                                          : std::uint8_t(nUncovered);
+            nResult = CanBlackDefendCheckKnowingAttacked(b, uCovered) ? 0 : 1;
+        }
+        b.m_lastMove = lastMove;
+        std::memcpy(pFields, aSaved, sizeof(aSaved));
+    }
+    pB[f] = ucMover;
+    pB[t] = ucTaken;
+    return nResult;
+}
+
 // The pre-tests of the mate-in-one test. Returns false when no mate in one is possible; otherwise
 // *pAllMen tells whether every man must be examined (false: pawns only).
 //
@@ -117,6 +224,12 @@ public:
     int At(int i) noexcept {
         while (i >= m_nCount && m_nNext < 8) Examine(m_nNext++);
         return i < m_nCount ? m_aSquares[i] : -1;
+    }
+    // The flights found so far (all of them once At has answered -1), one bit per square.
+    [[nodiscard]] std::uint64_t Found() const noexcept {
+        std::uint64_t u = 0;
+        for (int i = 0; i < m_nCount; ++i) u |= std::uint64_t(1) << m_aSquares[i];
+        return u;
     }
 
 private:
@@ -385,6 +498,25 @@ bool IsWhiteMateInOne(TChessboard& b) noexcept {
 
 namespace {
 
+// One checking move of the walk (White not in check): the flight test, then the move tried on
+// the node where plain chess allows it, else the older in-place forms or the copy test.
+bool CheckMates(TChessboard& b, const TMove& m, bool bDirect, TFlights& flights) noexcept {
+    if (LeavesFlightOpen(b, m, flights)) return false;
+    // Past the flight test every flight is known and covered after the move (castling, en
+    // passant and promotions, which it does not judge, are not tried in place).
+    if (const int v = MatesInPlace(b, m, flights.Found()); v >= 0) return v == 1;
+    if (bDirect && !m.PromotionKind()) {
+        const int ff = FileOf(m.m_from), fr = RankOf(m.m_from), tf = FileOf(m.m_to), tr = RankOf(m.m_to);
+        switch (b.m_board[m.m_from]) {
+        case WHITE_ROOK: return WhiteMoveMatesAt(b, ff, fr, tf, tr);
+        case WHITE_BISHOP: return WhiteBishopMoveMatesAt(b, ff, fr, tf, tr);
+        case WHITE_KNIGHT: return WhiteKnightMoveMatesAt(b, ff, fr, tf, tr);
+        default: break;
+        }
+    }
+    return CopyTestMates(b, m);
+}
+
 bool SearchWhiteMateInOne(TChessboard& b) noexcept {
     if (b.IsWhiteInCheck()) {
         TMoveBuffer<kMaxMovesPerNode> aMoves;
@@ -397,22 +529,17 @@ bool SearchWhiteMateInOne(TChessboard& b) noexcept {
     bool bAllMen = true;
     if (!PassesMateInOnePreTests(b, &bAllMen)) return false;
     TFlights flights(b);
-    return WalkCandidateChecks(b, bAllMen, [&](const TMove& m, bool bDirect) {
-        if (LeavesFlightOpen(b, m, flights)) return false;
-        if (bDirect && !m.PromotionKind()) {
-            const int ff = FileOf(m.m_from), fr = RankOf(m.m_from), tf = FileOf(m.m_to), tr = RankOf(m.m_to);
-            switch (b.m_board[m.m_from]) {
-            case WHITE_ROOK: return WhiteMoveMatesAt(b, ff, fr, tf, tr);
-            case WHITE_BISHOP: return WhiteBishopMoveMatesAt(b, ff, fr, tf, tr);
-            case WHITE_KNIGHT: return WhiteKnightMoveMatesAt(b, ff, fr, tf, tr);
-            default: break;
-            }
-        }
-        return CopyTestMates(b, m);
-    });
+    return WalkCandidateChecks(b, bAllMen,
+                               [&](const TMove& m, bool bDirect) { return CheckMates(b, m, bDirect, flights); });
 }
 
 }  // namespace
+
+bool WhiteMoveMatesAsTheWalkTests(TChessboard& b, const TMove& move) noexcept {
+    if (b.IsWhiteInCheck()) return CopyTestMates(b, move);
+    TFlights flights(b);
+    return CheckMates(b, move, false, flights);
+}
 
 void MakeBlackPassChild(TChessboard& b, TChessboard& child) noexcept {
     CopyChild(child, b);

@@ -47,6 +47,12 @@ namespace tarnwick {
 [[nodiscard]] bool WhiteKnightMoveMatesAt(TChessboard& b, int nFromFile, int nFromRank, int nToFile,
                                           int nToRank) noexcept;
 
+// One White move (White to move, not in check) judged as the mate-in-one walk judges its checks:
+// the flight test, then in plain chess the move written on the node for the defence test and
+// taken back, else the copy test. The same answer as WhitePromotionMates wherever no search
+// heuristic is active; the board is the same on return.
+[[nodiscard]] bool WhiteMoveMatesAsTheWalkTests(TChessboard& b, const TMove& move) noexcept;
+
 // ---- mate in one ----------------------------------------------------------------------------
 // White to move: can White mate at once?
 [[nodiscard]] bool IsWhiteMateInOne(TChessboard& b) noexcept;

@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarnwick {
 
 // ---------------------------------------------------------------------------------------------
@@ -86,10 +90,20 @@ inline constexpr TPieceCode BLACK_PAWN_MARKED = 0xA2;  // may capture, may not a
 [[nodiscard]] constexpr bool IsBlackPawn(TPieceCode c) noexcept { return (c & 0x82) == 0x82; }
 
 // One bit per square (a1 = bit 0) whose code has the colour bit ucColour (FIG_WHITE or FIG_BLACK)
-// set: eight byte words, each folded into one byte of the mask, so that a walk over one side's
-// men visits its squares in a1..h8 order without testing the empty ones.
+// set, so that a walk over one side's men visits its squares in a1..h8 order without testing the
+// empty ones. With SSE2 (every x86-64) sixteen squares at a time, the colour bit moved to the top
+// of each byte; otherwise eight byte words, each folded into one byte of the mask.
 [[nodiscard]] inline std::uint64_t SquaresWithColour(const std::uint8_t* pBoard, std::uint8_t ucColour) noexcept {
     static_assert(std::endian::native == std::endian::little);
+#if defined(__SSE2__)
+    std::uint64_t uMask = 0;
+    for (int i = 0; i < 4; ++i) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pBoard + 16 * i));
+        if (ucColour == FIG_WHITE) x = _mm_add_epi8(x, x);  // bit 6 to bit 7
+        uMask |= std::uint64_t(std::uint16_t(_mm_movemask_epi8(x))) << (16 * i);
+    }
+    return uMask;
+#else
     const int nShift = ucColour == FIG_WHITE ? 6 : 7;
     std::uint64_t uMask = 0;
     for (int i = 0; i < 8; ++i) {
@@ -99,6 +113,22 @@ inline constexpr TPieceCode BLACK_PAWN_MARKED = 0xA2;  // may capture, may not a
         uMask |= ((x * 0x0102040810204080ULL) >> 56) << (8 * i);
     }
     return uMask;
+#endif
+}
+
+// One bit per square that holds a man of either colour.
+[[nodiscard]] inline std::uint64_t SquaresOccupied(const std::uint8_t* pBoard) noexcept {
+#if defined(__SSE2__)
+    std::uint64_t uEmpty = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < 4; ++i) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pBoard + 16 * i));
+        uEmpty |= std::uint64_t(std::uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)))) << (16 * i);
+    }
+    return ~uEmpty;
+#else
+    return SquaresWithColour(pBoard, FIG_WHITE) | SquaresWithColour(pBoard, FIG_BLACK);
+#endif
 }
 
 // True for 0, the twelve man codes and the marked Black pawn 0xA2.

@@ -20,6 +20,49 @@ std::string g_sText, g_sOrdinal, g_sRemaining;
 std::atomic<std::uint64_t> g_nLastTick{0};
 TProgressLineCallback g_fnPrevious = nullptr;
 bool g_bInstalled = false;
+// The engine's current line (CurrentLineEntries) is one list for every thread that reports.
+std::mutex g_lineMutex;
+
+std::string PanelLineFromEntries(const TChessboard& node, bool bRemainingMoves) {
+    std::string sLine;
+    try {
+        // The engine's line above the node, from the root down, numbered before each White move.
+        int nWritten = 0;
+        for (const TCurrentLineEntry& e : CurrentLineEntries) {
+            if (e.m_sText.empty()) continue;
+            if (nWritten % 2 == 0) {
+                const int nLeft = int(e.m_nPliesBefore) - 1;
+                sLine += std::to_string(bRemainingMoves ? nLeft : (int(e.m_nDistance) + 1) / 2) + ". ";
+            }
+            sLine += e.m_sText;
+            sLine += ", ";
+            ++nWritten;
+        }
+        std::string sHeur;
+        if (node.Heur) {
+            char sz[32];
+            std::snprintf(sz, sizeof sz, "SH:%xh", unsigned(node.Heur));
+            sHeur = sz;
+        }
+        if (const TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node)) {
+            const std::uint32_t nIn = pReg->ElementsIn();
+            if (nIn != 0) {
+                char sz[64];
+                std::snprintf(sz, sizeof sz, ",TR:%u(%u)", unsigned(nIn), unsigned(nIn - pReg->DoubtfulElementsIn()));
+                sHeur += sz;
+            }
+        }
+        const TChessProblem* pProblem = node.m_pProblem;
+        const float fPercent = pProblem ? pProblem->m_fProgressPercent.load(std::memory_order_relaxed) : 0.0f;
+        const unsigned long long nNodes =
+            pProblem ? static_cast<unsigned long long>(pProblem->m_nNodeCounter.load(std::memory_order_relaxed)) : 0ull;
+        char szOut[96];
+        std::snprintf(szOut, sizeof szOut, "%0.1f%% %llu", double(fPercent), nNodes);
+        return "Pass " + std::to_string(int(node.m_ucSearchType)) + sHeur + ", " + sLine + szOut;
+    } catch (const std::bad_alloc&) {
+        return sLine;
+    }
+}
 
 void ReportProgress(TChessboard* pNode, void* /*pExtra*/) {
     // A report without a node (a level thread's key) carries no line to show.
@@ -73,53 +116,9 @@ std::string ProgressSnapshotText(bool bRemainingMoves) {
 }
 
 std::string BuildPanelProgressLine(const TChessboard& node, bool bRemainingMoves) {
-    std::string sLine;
-    try {
-        // The line above the node, newest first (the root's own node is not a move).
-        std::vector<const TChessboard*> vNodes;
-        for (const TChessboard* p = node.m_pParent; p && p->m_pParent; p = p->m_pParent) {
-            if (int(p->m_nRootMoves) < int(vNodes.size()) || p->m_nMoves == p->m_nRootMoves) break;
-            vNodes.push_back(p);
-        }
-        const int nCap = LineLengthCap(node.m_nRootMoves);
-        int nWritten = 0;
-        for (auto it = vNodes.rbegin(); it != vNodes.rend() && nWritten < nCap; ++it) {
-            const TChessboard& n = **it;
-            char sz[16] = {};
-            LastMoveToText(n, sz);
-            if (!sz[0]) continue;
-            if (nWritten % 2 == 0) {
-                const int nPlayed = int(n.m_nRootMoves) - int(n.m_nMoves);
-                sLine += std::to_string(bRemainingMoves ? int(n.m_nMoves) : (nPlayed + 1) / 2) + ". ";
-            }
-            sLine += sz;
-            sLine += ", ";
-            ++nWritten;
-        }
-        std::string sHeur;
-        if (node.Heur) {
-            char sz[32];
-            std::snprintf(sz, sizeof sz, "SH:%xh", unsigned(node.Heur));
-            sHeur = sz;
-        }
-        if (const TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node)) {
-            const std::uint32_t nIn = pReg->ElementsIn();
-            if (nIn != 0) {
-                char sz[64];
-                std::snprintf(sz, sizeof sz, ",TR:%u(%u)", unsigned(nIn), unsigned(nIn - pReg->DoubtfulElementsIn()));
-                sHeur += sz;
-            }
-        }
-        const TChessProblem* pProblem = node.m_pProblem;
-        const float fPercent = pProblem ? pProblem->m_fProgressPercent.load(std::memory_order_relaxed) : 0.0f;
-        const unsigned long long nNodes =
-            pProblem ? static_cast<unsigned long long>(pProblem->m_nNodeCounter.load(std::memory_order_relaxed)) : 0ull;
-        char szOut[96];
-        std::snprintf(szOut, sizeof szOut, "%0.1f%% %llu", double(fPercent), nNodes);
-        return "Pass " + std::to_string(int(node.m_ucSearchType)) + sHeur + ", " + sLine + szOut;
-    } catch (const std::bad_alloc&) {
-        return sLine;
-    }
+    std::lock_guard lock(g_lineMutex);
+    (void)BuildCurrentLineText(node);
+    return PanelLineFromEntries(node, bRemainingMoves);
 }
 
 }  // namespace tarnwick

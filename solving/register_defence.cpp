@@ -1,10 +1,16 @@
 #include "solving/register_defence.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/make_move.h"
 #include "core/movegen.h"
+#include "core/mate_tests.h"
+#include "core/scoring_helpers.h"
 #include "engine/search/main/find_mate.h"
+#include "engine/search/main/move_lists.h"
+#include "engine/search/shortcuts/plain_mate_check.h"
+#include "engine/search/stores/register_access.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/stores/node_register_analyses.h"
 #include "registers/temporary/temporary_register.h"
@@ -139,5 +145,121 @@ TEliminatedDefence FindDefenceByElimination(const TChessboard& node, const TRegi
     result.m_move = vReplies[vLeft.front()];
     return result;
 }
+
+namespace {
+
+// A copy for the quick checks: they search and never write the solved problem's register.
+TChessboard QuickCheckCopy(const TChessboard& node, int nPlies) {
+    TChessboard c = PlainCopy(node);
+    c.m_pProblem = nullptr;
+    c.m_nMoves = std::uint16_t(nPlies);
+    return c;
+}
+
+// The register's mate length for the position (White to move, its own plies): the plies within
+// which a mate was found, 0 when no mate exists within them, -2 unknown.
+int RegisterMateLength(TChessboard& position) {
+    TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(position);
+    if (!pReg || pReg->HashSize() == 0) return -2;
+    const TOneColorBishopPlacement placement(position);
+    const std::int16_t r = pReg->FindShortestMate(position.m_nMoves, position.m_board, 0, 0);
+    return r < 0 ? -2 : r;
+}
+
+}  // namespace
+
+TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, bool bAllSolutions,
+                                               const std::atomic<bool>* pStop) {
+    TRegisterDefence result;
+    if (nodeIn.WhiteToMove() || nodeIn.m_nMoves <= 2) return result;
+    TChessboard node = nodeIn;
+    TMove aMoves[kMoveListCapacity + 8];
+    int nCount = GenerateAllBlackReplies(node, aMoves);
+    if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck()) {
+        const int nK = node.BlackKingSquare();
+        aMoves[nCount++] = MakeMove(nK, nK);
+    }
+    const int C = int(node.m_nMoves) - 1;
+    // Each reply's length: -1 refused, 0 refutes, else White's mate within that many plies.
+    std::vector<int> vLength(std::size_t(nCount), -1);
+    std::vector<TChessboard> vAfter(static_cast<std::size_t>(nCount));
+    bool bRefuted = false;
+    for (int i = 0; i < nCount; ++i) {
+        TChessboard& child = vAfter[std::size_t(i)];
+        CopyChild(child, node);
+        TMove m = aMoves[i];
+        const std::int8_t v = MakeBlackMove(child, m, 0);
+        if (v == MAKE_REFUSED) continue;
+        if (v == MAKE_HOPELESS) return result;
+        if (!BoardIdentifiesPosition(child)) return result;
+        ++result.m_nLegalReplies;
+        int n = RegisterMateLength(child);
+        if (n < 0 || n == 3 || n == 5 || n == 7) {
+            TChessboard quick = QuickCheckCopy(child, C);
+            TChessboard three = QuickCheckCopy(child, std::min(C, 3));
+            if (IsWhiteMateInOne(quick)) {
+                n = 1;
+            } else if (n == 3) {
+            } else if (C >= 3 && IsMateInTwoPlain(three)) {
+                n = 3;
+            } else if (n == 5 || (C >= 5 && PlainMateCheck(quick))) {
+                n = 5;
+            } else if (n < 0) {
+                // Last: a White move that mates by the registers within the plies left.
+                if (FindWhiteMoveMatingByRegisters(child, nullptr, std::uint16_t(C)).IsPass()) return result;
+                n = C;
+            }
+        }
+        vLength[std::size_t(i)] = n;
+        if (n == 0) {
+            bRefuted = true;
+            result.m_vMoves.push_back(aMoves[i]);
+        }
+    }
+    if (bRefuted) {
+        result.m_ucAnswer = 0;
+        return result;
+    }
+    // The shortest mate the registers prove: two plies less at a time, while a White move mates
+    // by the registers within them.
+    std::map<int, std::vector<int>> groups;
+    for (int i = 0; i < nCount; ++i) {
+        int& n = vLength[std::size_t(i)];
+        if (n <= 0) continue;
+        while (n > 3 && !FindWhiteMoveMatingByRegisters(vAfter[std::size_t(i)], nullptr, std::uint16_t(n - 2)).IsPass())
+            n -= 2;
+        groups[n].push_back(i);
+    }
+    if (groups.empty()) return result;
+    const int A = groups.rbegin()->first;
+    std::vector<int> vLongest = groups.rbegin()->second;
+    if (groups.size() >= 2) {
+        int B = std::next(groups.rbegin())->first;
+        int nMen = 0;
+        for (const std::uint8_t c : node.m_board) nMen += c != EMPTY ? 1 : 0;
+        if (B > 13 || (B == 13 && nMen > 12)) {
+            if (bAllSolutions || A == B + 2) return result;
+            B = nMen > 12 ? 11 : 13;
+        }
+        B -= (B % 2 == 0) ? 1 : 0;
+        if (B > 0 && B <= 18) {
+            // A reply of the longest group after which White mates within B plies after all is
+            // not among the longest.
+            std::vector<int> vKept;
+            for (const int i : vLongest) {
+                const std::optional<bool> o = MatesWithin(vAfter[std::size_t(i)], (B + 1) / 2, pStop);
+                if (!o) return result;
+                if (!*o) vKept.push_back(i);
+            }
+            vLongest = std::move(vKept);
+        }
+    }
+    for (const int i : vLongest) result.m_vMoves.push_back(aMoves[i]);
+    if (result.m_vMoves.empty()) return result;
+    result.m_ucAnswer = 1;
+    result.m_nMatePlies = A;
+    return result;
+}
+
 
 }  // namespace tarnwick

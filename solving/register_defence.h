@@ -51,6 +51,27 @@ struct TRegisterReplies {
 // plain copy). False when some reply is not proved (the search decides then).
 [[nodiscard]] bool AreAllRepliesProvedMated(const TChessboard& node, const TRegisterReplies& known);
 
+// The best defence as the solved problem's register knows it, for node (Black to move, P plies;
+// a register-analysis node of the solved problem) without a search. Each reply's mate length is
+// the register's (mate within m plies, or no mate within the plies left), or for short or unknown
+// ones the quick exact checks (mate in one, two, three) and a White move that mates by the
+// registers; a known length is then shortened two plies at a time while such a move mates within
+// two plies less. Answers: 0 the mate is refuted (m_vMoves every refutation, in generation
+// order); 1 White mates after every reply (m_vMoves the replies of the longest mate, within
+// m_nMatePlies plies); 0xFE undecided (too few plies, a reply rejected or not identified by its
+// board, a length nothing settles, or a longest group the check below empties). When two lengths
+// remain, the longest group A is checked against the next one B: a reply after which White mates
+// within B plies after all (an exact search, B capped at 13, or 11 with more than twelve men) is
+// dropped.
+struct TRegisterDefence {
+    std::uint8_t m_ucAnswer = 0xFE;
+    std::vector<TMove> m_vMoves;
+    int m_nMatePlies = 0;
+    int m_nLegalReplies = 0;
+};
+[[nodiscard]] TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& node, bool bAllSolutions,
+                                                             const std::atomic<bool>* pStop);
+
 // A defence to show when White is known to mate but no best defence was found (the search for
 // it was stopped or failed): the legal replies are struck out stage by stage when White is proved
 // to mate after them within 1, 3, 5, ... up to min(P - 1, 13) plies, then when the register

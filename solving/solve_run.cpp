@@ -231,7 +231,38 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             if (onlyReply->m_bMateKnown) ucDefence = RESULT_MATE;
         } else if (eKind == TRunKind::BestDefence) {
             const TChessboard* pPos = problem.GetPosition();
-            if (pPos && pPos->m_nMoves > 11 && AreAllRepliesProvedMated(PlainCopy(*pPos), m_registerReplies)) {
+            // A long position the solved problem's register knows well enough is answered from it.
+            std::optional<TRegisterDefence> fromRegister;
+            if (pPos && pPos->m_nMoves > 11 && &subject != &problem && !m_bStopRequested.load()) {
+                const TChessboard* pStart = subject.GetPosition();
+                const TChessboard analysed =
+                    RegisterAnalysisNode(*pPos, subject, pStart ? pStart->m_nRootMoves : subject.m_nPlies);
+                try {
+                    TRegisterDefence d = FindBestDefenceByTempRegister(analysed, bAllSolutions, &m_bStopRequested);
+                    if (d.m_ucAnswer != 0xFE) fromRegister = std::move(d);
+                } catch (...) {
+                    fromRegister.reset();
+                }
+            }
+            if (fromRegister && fromRegister->m_ucAnswer == 0) {
+                outcome.m_vKeys = fromRegister->m_vMoves;
+                outcome.m_eCompletion = TSearchCompletion::Complete;
+            } else if (fromRegister) {
+                m_bMateWithoutSearch = true;
+                outcome.m_eCompletion = TSearchCompletion::Complete;
+                ucDefence = RESULT_MATE;
+                longest.m_vBest = fromRegister->m_vMoves;
+                longest.m_nMateMoves = (fromRegister->m_nMatePlies + 1) / 2;
+                longest.m_nLegalReplies = fromRegister->m_nLegalReplies;
+                longest.m_bComplete = true;
+                if (longest.m_nLegalReplies > 1 && !m_bStopRequested.load()) {
+                    try {
+                        longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*pPos);
+                    } catch (...) {
+                        longest.m_onlyShortMateEscape.reset();
+                    }
+                }
+            } else if (pPos && pPos->m_nMoves > 11 && AreAllRepliesProvedMated(PlainCopy(*pPos), m_registerReplies)) {
                 // The register and the quick checks prove every reply mated: no engine run.
                 m_bMateWithoutSearch = true;
                 outcome.m_eCompletion = TSearchCompletion::Complete;
@@ -246,7 +277,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                 ucDefence = defence.m_ucResult;
             }
             // A lost position: which replies hold out longest.
-            if (ucDefence == RESULT_MATE && outcome.m_eCompletion == TSearchCompletion::Complete && pPos) {
+            if (ucDefence == RESULT_MATE && outcome.m_eCompletion == TSearchCompletion::Complete && pPos && !fromRegister) {
                 if (!m_bStopRequested.load()) {
                     try {
                         longest = FindLongestDefence(PlainCopy(*pPos), &m_bStopRequested);

@@ -11,8 +11,9 @@
 # libraries and of the program (tests, benchmarks and the test support are not built), each one
 # counted once, under the file that defines it (a header for inline functions and templates).
 #
-# usage: tools/reach.sh [--files] [--list] [-j N] [-O2]
+# usage: tools/reach.sh [--files] [--list] [--window] [-j N] [-O2]
 #   --files  also the table by file
+#   --window the reach of tarnwick-cli and the window together (a function either program keeps)
 #   --list   also every unreached function (demangled), by file
 #   -O2      build optimised instead: functions inlined into all their callers then count as
 #            unreached, so the share comes out lower
@@ -27,14 +28,16 @@ jobs=8
 opt=-O0
 by_file=0
 list=0
+window=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --files) by_file=1 ;;
     --list) list=1 ;;
+    --window) window=1 ;;
     -j) jobs=$2; shift ;;
     -j*) jobs=${1#-j} ;;
     -O[0-3s]) opt=$1 ;;
-    *) echo "usage: tools/reach.sh [--files] [--list] [-j N] [-O2]" >&2; exit 2 ;;
+    *) echo "usage: tools/reach.sh [--files] [--list] [--window] [-j N] [-O2]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -47,6 +50,13 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Reach \
 cmake --build "$out" -j "$jobs" >/dev/null
 exe="$out/tools/tarnwick-cli"
 [ -x "$exe" ] || { echo "no $exe after the build" >&2; exit 1; }
+exes=("$exe")
+programs=tarnwick-cli
+if [ "$window" = 1 ]; then
+  [ -x "$out/ui/tarnwick" ] || { echo "no $out/ui/tarnwick after the build" >&2; exit 1; }
+  exes+=("$out/ui/tarnwick")
+  programs="tarnwick-cli and the window"
+fi
 
 # Functions of the tarnwick namespace (nested names, also const members and the lambdas inside
 # them), complete-object constructors and destructors folded into the base-object ones, which the
@@ -77,7 +87,7 @@ find "$out" -name '*.o' -path '*/CMakeFiles/*.dir/*' ! -path '*/CMakeFiles/[0-9]
      ! -path '*/tests/*' ! -path '*/bench/*' | sort > "$work/objects"
 while read -r obj; do product_symbols "$obj"; done < "$work/objects" |
   sort -t $'\t' -k1,1 -u > "$work/product"
-nm --defined-only "$exe" | awk '{ name = $3; gsub(/C1E/, "C2E", name); gsub(/D1E/, "D2E", name); print name }' |
+for e in "${exes[@]}"; do nm --defined-only "$e"; done | awk '{ name = $3; gsub(/C1E/, "C2E", name); gsub(/D1E/, "D2E", name); print name }' |
   sort -u > "$work/linked"
 
 # product line + reached flag
@@ -100,7 +110,7 @@ report() {  # key column builder: folder or file
 }
 
 {
-  echo "tarnwick-cli reach (built at $opt with -ffunction-sections -fdata-sections, linked with -Wl,--gc-sections)"
+  echo "$programs reach (built at $opt with -ffunction-sections -fdata-sections, linked with -Wl,--gc-sections)"
   echo
   report folder
   if [ "$by_file" = 1 ]; then echo; report file; fi

@@ -357,6 +357,7 @@ void TAggregatedTemporaryChessboardRegister::StoreMain(std::uint16_t n, const st
     try {
         CSharedLockGuard guard(m_mapLock);
         if (!m_map.HasTable()) return;  // not sized yet: nothing can be kept
+        if (bMate && !m_bMainHoldsMates.load(std::memory_order_relaxed)) m_bMainHoldsMates.store(true, std::memory_order_relaxed);
         TRegisterCombinedMap::TBucketLock bucket(m_map, ComputeChessboardHash(pBoard));
         bool bInserted = false;
         std::uint32_t* pCounts = bucket.FindOrInsert(pBoard, bInserted);
@@ -600,6 +601,7 @@ void TAggregatedTemporaryChessboardRegister::Clear(std::int8_t nMode, bool bQuie
             CExclusiveLockGuard mapGuard(m_mapLock);
             m_map.EmptyAll(nMode != 0, &m_nMapElements, nullptr, bQuiet, nCutOff);
             m_nMapElements.store(0);
+            m_bMainHoldsMates.store(false, std::memory_order_relaxed);
         }
         TChessboardRegister<bool>::Clear();
     }
@@ -658,6 +660,7 @@ void TAggregatedTemporaryChessboardRegister::SwapResults(TAggregatedTemporaryChe
     m_map.SwapTables(other.m_map);
     m_nDoubtful.store(other.m_nDoubtful.exchange(m_nDoubtful.load()));
     m_nMapElements.store(other.m_nMapElements.exchange(m_nMapElements.load()));
+    m_bMainHoldsMates.store(other.m_bMainHoldsMates.exchange(m_bMainHoldsMates.load()));
 }
 
 void TAggregatedTemporaryChessboardRegister::Swap(TAggregatedTemporaryChessboardRegister& other) {

@@ -214,6 +214,9 @@ public:
     }
     [[nodiscard]] std::uint32_t DoubtfulElementsIn() const noexcept override { return m_nDoubtful.load(); }
     [[nodiscard]] std::uint32_t MainElementsIn() const noexcept { return m_nMapElements.load(); }
+    // A mate was stored in the main store since it was last emptied (it may have been removed
+    // since by a clean-up): what a proof from the register's mates needs at the least.
+    [[nodiscard]] bool MainMayHoldMates() const noexcept { return m_bMainHoldsMates.load(std::memory_order_relaxed); }
     // The storage bytes of the main store and of every sub-register (bucket tables, blocks,
     // vectors and their arrays): what the budget's usable memory bounds.
     [[nodiscard]] std::uint64_t StorageBytes() const noexcept {
@@ -284,6 +287,7 @@ private:
     std::map<std::int64_t, std::unique_ptr<TSubRegister>> m_subRegisters;
     // Raised by every new doubtful item: apart from the sub-register map every probe reads.
     alignas(64) std::atomic<std::uint32_t> m_nDoubtful{0};
+    std::atomic<bool> m_bMainHoldsMates{false};
     std::map<std::int64_t, std::int32_t> m_keepCounts;
     CCriticalSection m_logSection{1000};
     CCriticalSection m_subRegistersSection{4000};

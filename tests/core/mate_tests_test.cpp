@@ -8,6 +8,7 @@
 
 #include "core/make_move.h"
 #include "tests/core/mate_test_oracle.h"
+#include "tests/core/naive_reference.h"
 #include "tests/support/reference_solver.h"
 
 namespace tarnwick {
@@ -155,6 +156,35 @@ TEST(MateTestsDifferential, PerftTreesAndPeerProblems) {
     EXPECT_GT(nMates, 100);
     EXPECT_GT(nTwo, 100);
     EXPECT_GT(nBlack, 1000);
+}
+
+// Every White move of White-to-move nodes (not in check) of the peer problems' trees and of random
+// positions, judged as the mate-in-one walk judges its checks, against the copy test: captures,
+// pins, discovered and double checks, king moves, pawn steps and the moves left to the copy test
+// (castling, en passant, double steps, promotions) all meet it. The node stays as it was.
+TEST(MateInOne, EachMoveOnTheNodeAgreesWithTheCopyTest) {
+    int nMoves = 0, nMates = 0;
+    auto compareMoves = [&](TChessboard& b) {
+        if (!b.WhiteToMove() || b.IsWhiteInCheck()) return;
+        const TChessboard before = b;
+        TMove aMoves[kMaxMovesPerNode];
+        const int n = GenerateWhiteMoveList(b, aMoves);
+        for (int i = 0; i < n; ++i) {
+            const bool bMates = WhitePromotionMates(b, aMoves[i].m_from, aMoves[i].m_to, aMoves[i].PromotionKind());
+            ASSERT_EQ(WhiteMoveMatesAsTheWalkTests(b, aMoves[i]), bMates)
+                << MoveText(aMoves[i]) << " " << GetFENString(b, false);
+            ASSERT_TRUE(SameBytes(before, b)) << MoveText(aMoves[i]) << " " << GetFENString(b, false);
+            ++nMoves;
+            nMates += bMates;
+        }
+    };
+    for (const auto& sFen : PeerFens()) {
+        TChessboard root = FromFen(sFen, 11);
+        WalkTree(root, 2, compareMoves);
+    }
+    for (TChessboard& b : testing::RandomPositions(6000, 42u)) compareMoves(b);
+    EXPECT_GT(nMoves, 500000);
+    EXPECT_GT(nMates, 300);
 }
 
 // Random endings of the materials the pre-tests judge (no queen, at most one rook, bishop or

@@ -26,6 +26,29 @@ TEST(StaticTables, LettersAndCodesAgree) {
     EXPECT_EQ(PieceValueTable[3], 0);
 }
 
+// The occupancy words against a square-by-square reading, on boards where every square holds
+// any code (the marked pawn and both kings included), the colour order of the codes kept.
+TEST(StaticTables, OccupancyWordsReadEverySquare) {
+    const std::uint8_t aCodes[] = {EMPTY,        WHITE_KING,   WHITE_QUEEN, WHITE_ROOK,  WHITE_BISHOP,
+                                   WHITE_KNIGHT, WHITE_PAWN,   BLACK_KING,  BLACK_QUEEN, BLACK_ROOK,
+                                   BLACK_BISHOP, BLACK_KNIGHT, BLACK_PAWN,  BLACK_PAWN_MARKED};
+    std::uint32_t x = 7;
+    for (int nBoard = 0; nBoard < 2000; ++nBoard) {
+        std::uint8_t aBoard[64];
+        std::uint64_t uWhite = 0, uBlack = 0;
+        for (int s = 0; s < 64; ++s) {
+            x = x * 1664525u + 1013904223u;
+            // Mostly empty boards early, full ones later.
+            aBoard[s] = (x >> 28) < unsigned(nBoard % 17) ? aCodes[1 + (x >> 8) % 13] : EMPTY;
+            if (IsWhiteMan(aBoard[s])) uWhite |= std::uint64_t(1) << s;
+            if (IsBlackMan(aBoard[s])) uBlack |= std::uint64_t(1) << s;
+        }
+        ASSERT_EQ(SquaresWithColour(aBoard, FIG_WHITE), uWhite) << nBoard;
+        ASSERT_EQ(SquaresWithColour(aBoard, FIG_BLACK), uBlack) << nBoard;
+        ASSERT_EQ(SquaresOccupied(aBoard), uWhite | uBlack) << nBoard;
+    }
+}
+
 TEST(StaticTables, KnightJumpRowsStayOnTheBoard) {
     std::set<std::array<std::int8_t, 8>> rows;
     for (int s = 0; s < 64; ++s) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/perft.h"
 #include "engine/search/modes/best_defence.h"
@@ -250,6 +251,63 @@ TEST(RegisterDefence, QuickMateChecksAgreeWithTheReference) {
     EXPECT_TRUE(IsWhiteMateInFive(*mateInOne.m_pNode));
     TFenRoot bareKing("k7/8/1K6/8/8/8/8/8 w - - 0 1", 1);   // a king alone never mates
     EXPECT_FALSE(IsWhiteMateInFive(*bareKing.m_pNode));
+}
+
+// The best defence read from the register, after the key of four-movers set in a seven-mover's
+// tree (12 plies left, Black to move): with every reply stored as "mate within 11 plies", only
+// the shortening (a White move that mates by the registers within two plies less) tells the
+// replies apart. The replies mated in one or two come down to 3 plies, those mated in three stay
+// at 11, and those are exactly the reference's longest defences. Without a register the quick
+// checks settle the same replies; with 2 plies left nothing is answered.
+TEST(RegisterDefence, BestDefenceByTheRegisterShortensKnownMates) {
+    int nPositions = 0, nTold = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        if (row.m_nMoves != 4 || row.m_keysUci.empty() || nPositions >= 8) continue;
+        for (const bool bStored : {true, false}) {
+            TFenRoot root(row.m_sFen, 7);
+            TAggregatedTemporaryChessboardRegister* pRegister = root.m_problem.EnsureTempRegister();
+            ASSERT_NE(pRegister, nullptr);
+            pRegister->SetHashSize(0x4000, false);
+            TChessboard start = PlainCopy(*root.m_pNode);
+            start.m_pParent = nullptr;
+            TChessboard node;
+            std::optional<TMove> key;
+            for (const TMove& m : GuiLegalMoves(start))
+                if (MoveToUci(m) == row.m_keysUci.front()) key = m;
+            if (!key) break;   // an en-passant key: the copy without its line has no such move
+            ASSERT_TRUE(MakeGuiMove(start, *key, node)) << row.m_sId;
+            ASSERT_EQ(node.m_nMoves, 12);
+            const TChessboard analysed = RegisterAnalysisNode(node, root.m_problem, 13);
+            std::vector<std::string> vLongest;
+            for (const TMove& reply : GuiLegalMoves(node)) {
+                TChessboard after;
+                ASSERT_TRUE(MakeGuiMove(analysed, reply, after));
+                if (bStored) pRegister->StoreResult(11, after.m_board, true, 0, 0, 2);
+                TChessboard copy = PlainCopy(after);
+                if (!test::ReferenceWhiteMates(copy, 2)) vLongest.push_back(MoveToUci(reply));
+            }
+            ASSERT_FALSE(vLongest.empty()) << row.m_sId;
+            const TRegisterDefence d = FindBestDefenceByTempRegister(analysed, false, nullptr);
+            ASSERT_EQ(d.m_ucAnswer, 1) << row.m_sId;
+            std::vector<std::string> vFound;
+            for (const TMove& m : d.m_vMoves) vFound.push_back(MoveToUci(m));
+            std::sort(vFound.begin(), vFound.end());
+            std::sort(vLongest.begin(), vLongest.end());
+            EXPECT_EQ(vFound, vLongest) << row.m_sId << (bStored ? " stored" : " empty");
+            EXPECT_EQ(d.m_nMatePlies, bStored ? 11 : 5) << row.m_sId;
+            EXPECT_EQ(d.m_nLegalReplies, int(GuiLegalMoves(node).size()));
+            if (bStored) ++nPositions;
+            if (bStored && vLongest.size() < GuiLegalMoves(node).size()) ++nTold;
+        }
+    }
+    EXPECT_EQ(nPositions, 8);
+    EXPECT_GE(nTold, 2);   // replies of unequal length to tell apart
+    TFenRoot shortRoot("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 2);
+    TChessboard start = PlainCopy(*shortRoot.m_pNode);
+    TChessboard node;
+    ASSERT_TRUE(MakeGuiMove(start, MakeMove(2, 10), node));   // Qc1-c2, 2 plies left
+    EXPECT_EQ(FindBestDefenceByTempRegister(RegisterAnalysisNode(node, shortRoot.m_problem), false, nullptr).m_ucAnswer,
+              0xFE);
 }
 
 }  // namespace

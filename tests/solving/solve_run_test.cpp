@@ -16,6 +16,10 @@
 #include "engine/search/main/search_engine.h"
 #include "solving/progress_snapshot.h"
 #include "solving/regression.h"
+#include "registers/temporary/temporary_register.h"
+#include "engine/search/main/solve.h"
+#include "solving/user_moves.h"
+#include "tests/support/reference_solver.h"
 
 namespace tarnwick {
 namespace {
@@ -259,6 +263,57 @@ TEST(SolveRun, BestDefenceShortcutsSkipTheEngine) {
         EXPECT_EQ(MoveToLongAlgebraic(longest.m_vBest.front()), "h6h5");
         EXPECT_EQ(longest.m_nMateMoves, 1);
     }
+}
+
+// A long best defence the solved problem's register answers: a four-mover's position after its
+// key, 12 plies left in a seven-mover's tree, every reply stored as "mate within 11 plies". The
+// run answers without the engine: the replies the register cannot shorten below 11 plies, which
+// are those the reference mates in three and no fewer.
+TEST(SolveRun, LongBestDefenceIsAnsweredFromTheSolvedProblemsRegister) {
+    InstallSearchEngine();
+    TChessProblem shown;
+    TRootHistory history;
+    std::string sError;
+    // pr09 of the peer table: 1.Kd4 mates in four.
+    ASSERT_TRUE(SetUpProblemFromFen(shown, history, "r3k3/2Qp3R/1p6/1b2K3/4p3/8/5p2/8 w q - 0 1", 7, sError)) << sError;
+    TAggregatedTemporaryChessboardRegister* pRegister = shown.EnsureTempRegister();
+    ASSERT_NE(pRegister, nullptr);
+    pRegister->SetHashSize(0x4000, false);
+    TChessboard start = PlainCopy(*shown.GetPosition());
+    start.m_pParent = nullptr;
+    std::optional<TMove> key;
+    for (const TMove& m : GuiLegalMoves(start))
+        if (MoveToLongAlgebraic(m) == "e5d4") key = m;
+    ASSERT_TRUE(key);
+    TChessboard node;
+    ASSERT_TRUE(MakeGuiMove(start, *key, node));
+    std::vector<std::string> vLongest;
+    for (const TMove& reply : GuiLegalMoves(node)) {
+        TChessboard after;
+        ASSERT_TRUE(MakeGuiMove(node, reply, after));
+        pRegister->StoreResult(11, after.m_board, true, 0, 0, 2);
+        TChessboard copy = PlainCopy(after);
+        if (!test::ReferenceWhiteMates(copy, 2)) vLongest.push_back(MoveToLongAlgebraic(reply));
+    }
+    ASSERT_FALSE(vLongest.empty());
+    ASSERT_LT(vLongest.size(), GuiLegalMoves(node).size());
+    std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(node, 12, sError);
+    ASSERT_TRUE(pWork) << sError;
+    TSolveRun run;
+    ASSERT_TRUE(run.StartPosition(shown, std::move(pWork), TRunKind::BestDefence, TSolveRequest{false, 1}, nullptr));
+    run.Join();
+    ASSERT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_TRUE(run.Outcome().m_vKeys.empty());
+    EXPECT_TRUE(run.MateProvedWithoutSearch());
+    EXPECT_EQ(run.DefenceResult(), RESULT_MATE);
+    const TLongestDefence longest = run.LongestDefence();
+    ASSERT_TRUE(longest.m_bComplete);
+    std::vector<std::string> vFound;
+    for (const TMove& m : longest.m_vBest) vFound.push_back(MoveToLongAlgebraic(m));
+    std::sort(vFound.begin(), vFound.end());
+    std::sort(vLongest.begin(), vLongest.end());
+    EXPECT_EQ(vFound, vLongest);
+    EXPECT_EQ(longest.m_nMateMoves, 6);   // the register's bound: within 11 plies
 }
 
 // A pause asked for while the engine still starts up (and resets the run-control word) stays in

@@ -25,6 +25,7 @@
 #include "engine/search/run/run_poll.h"
 #include "engine/search/main/search_thread_data.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/shortcuts/root_shortcuts.h"
 #include "engine/search/shortcuts/single_queen_mate.h"
 #include "engine/search/stores/table_coverage.h"
 #include "engine/search/run/run_control.h"
@@ -115,6 +116,12 @@ void OrderFirstMovesChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
     std::copy(aQuiet.begin(), aQuiet.begin() + nQuiet, pMoves + nChecks);
 }
 
+// The node's register holds mates of its main store (a register read from a file holds none).
+[[nodiscard]] bool RegisterHoldsMates(const TChessboard& node) noexcept {
+    const TAggregatedTemporaryChessboardRegister* pRegister = NodeRegister(node);
+    return pRegister && pRegister->MainElementsIn() > 0 && pRegister->MainMayHoldMates();
+}
+
 // The quick pass of one first move (the register was not freshly cleared): mate is recorded only
 // when every Black reply is shown mated cheaply, by the register or the short mate tests.
 [[nodiscard]] bool QuickPassProvesMate(TChessboard& child) {
@@ -136,9 +143,16 @@ void OrderFirstMovesChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
                                BoardIdentifiesPosition(reply);
         if (bRegister) {
             if (RegisterFindResult(reply, reply.m_nMoves) == kRegisterMate) continue;
-            // No register-proven White move is looked for here: its mate-in-two tests over every
-            // White move and Black reply, once per first move, made a six-mover of the peer set
-            // (mt0591) five times slower in one thread.
+            // A White move after which every Black reply is a known mate proves the reply too.
+            // Only while the register holds mates to prove it with: without them (a problem's
+            // first run, or a register read from a file, which keeps no mates) the probe's only
+            // proofs are its mate-in-two tests over every White move and Black reply, which cost
+            // a six-mover of the peer set (mt0591) two thirds of its one-thread time and proved
+            // no first move.
+            if (RegisterHoldsMates(reply)) {
+                const TMove proven = FindMoveProvenByRegisters(reply);
+                if (proven.m_from != proven.m_to) continue;
+            }
             return false;
         }
         if (IsWhiteMateInOne(reply)) continue;

@@ -126,7 +126,8 @@ std::uint32_t BuildCurrentLineText(const TChessboard& node) {
         if (node.m_pSearchData && ThreadState(node).m_pInitialNode) b = ThreadState(node).m_pInitialNode->m_nRootMoves;
         if (node.m_pParent && b < node.m_pParent->m_nMoves) b = node.m_pParent->m_nRootMoves;
         std::vector<const TChessboard*> aNodes;
-        for (const TChessboard* p = &node; p && p->m_pParent; p = p->m_pParent) {
+        // From the node's parent up: the node's own move is the one being searched.
+        for (const TChessboard* p = node.m_pParent; p && p->m_pParent; p = p->m_pParent) {
             if (int(p->m_nRootMoves) < int(aNodes.size()) || p->m_nMoves == b) break;
             aNodes.push_back(p);
         }

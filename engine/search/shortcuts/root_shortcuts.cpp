@@ -11,6 +11,7 @@
 #include "engine/search/main/move_lists.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/stores/register_access.h"
+#include "engine/search/stores/table_probe.h"
 #include "engine/search/main/search_thread_data.h"
 #include "registers/temporary/temporary_register.h"
 
@@ -50,7 +51,9 @@ std::int8_t AreAllRepliesProvenMated(TChessboard& node, std::uint16_t nBound) {
             if (a == kRegisterMate) continue;
             if (a == kRegisterNoMate || a == kRegisterDoubtful) return 0;
         }
-        if (M > 2 && reply.m_nMoves >= 1) {
+        // Once one reply is left unproven the answer can only be "unproven" or "not mated": the
+        // short mate tests (the whole cost of this test) cannot change it, only the stores can.
+        if (bAllProven && M > 2 && reply.m_nMoves >= 1) {
             bool bMate;
             if (reply.m_nMoves == 1) {
                 bMate = IsWhiteMateInOne(reply);
@@ -64,7 +67,13 @@ std::int8_t AreAllRepliesProvenMated(TChessboard& node, std::uint16_t nBound) {
             }
             if (bMate) continue;
         }
-        // The precalculated endgame data would be asked here; without it the reply stays open.
+        // The verified tables, where they cover the position: a mate within the bound proves the
+        // reply, none within it refutes the claim.
+        if ((reply.m_shPositionTraits & 0x800) && TableProbesEnabled()) {
+            const int nVerdict = ProbeTablesForWhite(reply, M);
+            if (nVerdict == 0) return 0;
+            if (nVerdict == 1) continue;
+        }
         bAllProven = false;
     }
     if (!bAnyReply) return node.IsBlackInCheck() ? 1 : 0;

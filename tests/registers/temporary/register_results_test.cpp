@@ -117,6 +117,25 @@ TEST_F(RegisterResults, MainKeepsTheShortestMateAndSubRegisterTheLongest) {
     EXPECT_EQ(reg.DoubtfulElementsIn(), 1u);
 }
 
+// Whether the main store may hold a mate: a plain no-mate or a mate under heuristics does not
+// make it so, a plain mate does, and emptying the main store (or swapping it away) takes it back.
+TEST_F(RegisterResults, MainMayHoldMatesOnlyAfterAPlainMate) {
+    EXPECT_FALSE(reg.MainMayHoldMates());
+    reg.StoreResult(7, b, false, 0, 0, 2);
+    reg.StoreResult(5, MakeBoard(2, 58), true, kHeur, kParams, 1);
+    EXPECT_EQ(reg.MainElementsIn(), 1u);
+    EXPECT_FALSE(reg.MainMayHoldMates());
+    reg.StoreResult(5, MakeBoard(3, 59), true, 0, 0, 1);
+    EXPECT_TRUE(reg.MainMayHoldMates());
+    TAggregatedTemporaryChessboardRegister other{&owner};
+    other.SetHashSize(0x4000, true);
+    reg.SwapResults(other);
+    EXPECT_FALSE(reg.MainMayHoldMates());
+    EXPECT_TRUE(other.MainMayHoldMates());
+    other.Clear(1, true);
+    EXPECT_FALSE(other.MainMayHoldMates());
+}
+
 // Results found under special heuristics never reach the main store, whatever the verdict.
 TEST_F(RegisterResults, ResultsUnderHeuristicsGoOnlyToTheirSubRegister) {
     const TBoard64 mated = MakeBoard(2, 58);

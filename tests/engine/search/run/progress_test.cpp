@@ -85,11 +85,13 @@ TEST(Progress, LineOfMovesAboveTheNode) {
     BuildProgressLine(n3, sz, sizeof sz);
     EXPECT_EQ(std::string(sz).substr(0, 34), "Pass 2, 5. Ra1-a2, Kh8-g8, 0.0% 0 ") << sz;
     EXPECT_EQ(LastMoveToString(n2).second, "Kh8-g8");
+    // The window's line: the same moves (the node's own move is the one being searched).
     EXPECT_EQ(BuildCurrentLineText(n3), 0u);
-    ASSERT_EQ(CurrentLineEntries.size(), 3u);
+    ASSERT_EQ(CurrentLineEntries.size(), 2u);
     EXPECT_EQ(CurrentLineEntries[0].m_sText, "Ra1-a2");
     EXPECT_EQ(CurrentLineEntries[0].m_nPliesBefore, 5);
-    EXPECT_EQ(CurrentLineEntries[2].m_nDistance, 3);
+    EXPECT_EQ(CurrentLineEntries[1].m_sText, "Kh8-g8");
+    EXPECT_EQ(CurrentLineEntries[1].m_nDistance, 2);
 }
 
 }  // namespace

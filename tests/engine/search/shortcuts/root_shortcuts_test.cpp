@@ -9,6 +9,7 @@
 
 #include "core/fen.h"
 #include "core/make_move.h"
+#include "engine/search/main/find_mate_entry.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/search_thread_data.h"
@@ -97,6 +98,66 @@ TEST(RootShortcuts, MoveProvenByRegisters) {
     TShortcutRoot ep("5B1N/8/8/R2pP2k/8/5KP1/8/8 w - d6 0 1", 6);
     ep.m_pNode->m_nMoves = 3;
     EXPECT_EQ(FindMoveProvenByRegisters(*ep.m_pNode).m_to, 0);
+}
+
+// The quick pass at the start of a search proves a first move by the register-proven move once
+// the register holds mates: three-movers set as six-movers (11 plies at the root) end their
+// one-key search in that pass, with a real mate in at most four, before the main search counts a
+// node. On a register without mates (a problem's first run, or one holding only no-mates, as a
+// register read from a file does) the pass leaves them to the main search.
+TEST(RootShortcuts, QuickPassProvesAFirstMoveByTheRegisterProvenMove) {
+    InstallSearchEngine();
+    const auto rows = test::PeerTable();
+    int nRows = 0, nSearchedWhenEmpty = 0, nSearchedWithNoMates = 0;
+    for (const auto& row : rows) {
+        if (row.m_nMoves != 3 || nRows == 6) continue;
+        ++nRows;
+        for (const int nRegister : {0, 1, 2}) {   // empty, one no-mate, one mate
+            const bool bFilled = nRegister == 2;
+            TChessProblem problem;
+            TRootHistory history;
+            std::string sError;
+            ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, 6, sError)) << sError;
+            problem.m_nEngineMode = ENGINE_ONE_SOLUTION;
+            TChessboard& root = *problem.GetPosition();
+            if (nRegister > 0) {
+                // One result of another position, as an earlier run leaves behind: Qc8 mates,
+                // and with the queen gone nothing mates.
+                TChessProblem other;
+                TRootHistory otherHistory;
+                ASSERT_TRUE(SetUpProblemFromFen(other, otherHistory,
+                                                bFilled ? "k7/8/1K6/8/8/8/8/2Q5 w - - 0 1" : "k7/8/1K6/8/8/8/8/8 w - - 0 1", 1,
+                                                sError));
+                problem.EnsureTempRegister()->SetHashSize(0x4000, true);
+                problem.EnsureTempRegister()->StoreResult(5, *other.GetPosition(), bFilled);
+                ASSERT_GT(problem.EnsureTempRegister()->MainElementsIn(), 0u);
+            }
+            TMoveList solutions;
+            const TFindMateEntryResult r = FindMateEntry(&root, 11, &solutions, false, false, false, false, false, 1);
+            ASSERT_EQ(r.m_ucResult, kEntryKeyFound) << row.m_sId;
+            ASSERT_EQ(solutions.m_moves.size(), 1u) << row.m_sId;
+            if (!bFilled) {
+                if (problem.m_nNodeCounter.load() > 0) ++(nRegister == 0 ? nSearchedWhenEmpty : nSearchedWithNoMates);
+                continue;
+            }
+            EXPECT_EQ(problem.m_nNodeCounter.load(), 0u) << row.m_sId;
+            TChessboard& child = PrepareChild(root);
+            TMove key = solutions.m_moves[0];
+            ASSERT_TRUE(MakeWhiteMove(child, key));
+            // Every reply mated within three more White moves: a mate in four from the root.
+            TMove aReplies[kMoveListCapacity + 8];
+            const int nReplies = GenerateAllBlackReplies(child, aReplies);
+            for (int k = 0; k < nReplies; ++k) {
+                TChessboard& reply = PrepareChild(child);
+                TMove m = aReplies[k];
+                if (MakeBlackMove(reply, m, 0) == 0) continue;
+                EXPECT_TRUE(test::ReferenceWhiteMates(reply, 3)) << row.m_sId << " " << MoveToLongAlgebraic(key);
+            }
+        }
+    }
+    EXPECT_EQ(nRows, 6);
+    EXPECT_GE(nSearchedWhenEmpty, 2);
+    EXPECT_EQ(nSearchedWithNoMates, nSearchedWhenEmpty);
 }
 
 TEST(RootShortcuts, DiagonalRookDepthLimitAndPattern) {
