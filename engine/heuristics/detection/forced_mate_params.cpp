@@ -23,7 +23,10 @@ namespace {
 // piece move until one escapes; where most of them are mated it took seconds on the one thread
 // of the root's preparation (peers of six moves, before any first move was searched). Past this
 // many White moves the test takes an escape as found, as the choice does when one is shown.
-constexpr std::uint64_t kEscapeTestWhiteMoves = 500;
+// A spent bound and a found escape give the same answer, so the bound only matters where every
+// piece move is mated: such a proof took at most 45 White moves on the long problems (none of
+// the peers has one), while a bound of 500 cost 10-100 ms before the first move's search.
+constexpr std::uint64_t kEscapeTestWhiteMoves = 100;
 
 // Whether a man of the given kind (colour-blind test) stands in the 5x5 box around the Black
 // king, the king's own square left out.

@@ -348,6 +348,31 @@ TEST(QuickerMateLadder, AutomaticLimits) {
     }
 }
 
+// The Black nodes' ladder with the automatic depth: in problems of up to six moves it stops four
+// plies short of the node (still probing), in longer ones it reaches the plies below the node's.
+TEST(QuickerMateLadder, ShortProblemsStopTheLadderShortOfTheNode) {
+    struct TCase {
+        int m_nPlies, m_nRootPlies;
+        bool m_bMate;  // the mate in two found by the ladder
+    };
+    const TCase aCases[] = {
+        {5, 11, false},  // depths up to 1: the mate in two is left to the node's search
+        {7, 11, true},   // depths up to 3
+        {5, 13, true},   // a seven-mover: depths up to 3
+        {5, 5, false},   // the problem's own root
+    };
+    for (const TCase& c : aCases) {
+        TLadderRoot root(kMateInTwo, 5);
+        TChessboard& node = *root.m_pNode;
+        node.m_nMoves = std::uint16_t(c.m_nPlies);
+        node.m_nRootMoves = std::uint16_t(c.m_nRootPlies);
+        node.m_usNodeFlags &= std::uint16_t(~NODE_FLAG_CONSTRUCTED);  // as below the root: no cap by the flag
+        EXPECT_EQ(ProbeQuickerMateLadder(node), c.m_bMate) << c.m_nPlies << " plies, root " << c.m_nRootPlies;
+        EXPECT_EQ(root.Td().m_nQuickerMateNesting, 0);
+        EXPECT_EQ(node.m_nMoves, c.m_nPlies);
+    }
+}
+
 // The queen promotions of a pawn on the 7th rank: push, captures, none that exposes the king.
 TEST(QuickerMateLadder, QueenPromotions) {
     struct TCase {
