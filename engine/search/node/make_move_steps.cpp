@@ -9,7 +9,7 @@
 #include "core/heuristic_rules.h"
 #include "core/pins.h"
 #include "core/position_tests.h"
-#include "engine/search/node/black_piece_captures.h"
+#include "engine/search/node/black_takes_white.h"
 #include "core/predicates.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/node_make_moves.h"

@@ -8,7 +8,7 @@
 #include "core/checking_moves.h"
 #include "core/pins.h"
 #include "core/position_tests.h"
-#include "engine/search/node/black_piece_captures.h"
+#include "engine/search/node/black_takes_white.h"
 #include "engine/search/node/line_reach_tests.h"
 #include "problem/chess_problem.h"
 

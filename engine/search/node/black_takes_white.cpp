@@ -1,4 +1,4 @@
-#include "engine/search/node/black_piece_captures.h"
+#include "engine/search/node/black_takes_white.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Black's captures of White pieces: the capture rule agrees with Black's legal moves, the heavy
 // piece test keeps to the queen while White has one, and the after-move test puts the board back.
-#include "engine/search/node/black_piece_captures.h"
+#include "engine/search/node/black_takes_white.h"
 
 #include <gtest/gtest.h>
 
