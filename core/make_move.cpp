@@ -302,14 +302,7 @@ std::uint8_t MakeWhiteMoveIn(TChessboard& b, TMove& move) noexcept {
 
     // 7. Captured-man bookkeeping.
     if (c != EMPTY) {
-        switch (c) {
-        case BLACK_PAWN: --b.m_nBlackPawns; break;
-        case BLACK_BISHOP: --b.m_nBlackBishops; break;
-        case BLACK_ROOK: --b.m_nBlackRooks; break;
-        case BLACK_QUEEN: --b.m_nBlackQueens; break;
-        case BLACK_KNIGHT: --b.m_nBlackKnights; break;
-        default: break;  // the marked pawn is not counted
-        }
+        UncountTakenBlackMan(b, c);
         const unsigned nLogged = (b.m_ucLineState & LINE_STATE_WHITE_CAPTURES_MASK) >> 4;
         if (nLogged < 3) {
             if (b.m_pSearchData && hooks.fnLogCapture)

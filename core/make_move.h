@@ -49,6 +49,18 @@ std::int8_t MakeBlackMove(TChessboard& child, TMove& move, std::uint8_t ucLegal)
 // the move (castling, en passant, a Black capture of a White piece, which updates White's cached
 // squares first), and every move under active heuristics or a one-colour mode (their hooks may
 // refuse): those the caller makes. The board is the same on return as on entry.
+// Black's piece counters after White takes the man c (the marked pawn is not counted).
+inline void UncountTakenBlackMan(TChessboard& b, TPieceCode c) noexcept {
+    switch (c) {
+    case BLACK_PAWN: --b.m_nBlackPawns; break;
+    case BLACK_BISHOP: --b.m_nBlackBishops; break;
+    case BLACK_ROOK: --b.m_nBlackRooks; break;
+    case BLACK_QUEEN: --b.m_nBlackQueens; break;
+    case BLACK_KNIGHT: --b.m_nBlackKnights; break;
+    default: break;
+    }
+}
+
 inline constexpr std::int8_t MOVE_GIVES_CHECK = 1;
 inline constexpr std::int8_t MOVE_GIVES_NO_CHECK = 0;
 inline constexpr std::int8_t MOVE_IS_REFUSED = -1;

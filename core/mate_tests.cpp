@@ -155,14 +155,7 @@ int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered) noexcep
         }
         default: break;
         }
-        switch (ucTaken) {
-        case BLACK_PAWN: --b.m_nBlackPawns; break;
-        case BLACK_BISHOP: --b.m_nBlackBishops; break;
-        case BLACK_ROOK: --b.m_nBlackRooks; break;
-        case BLACK_QUEEN: --b.m_nBlackQueens; break;
-        case BLACK_KNIGHT: --b.m_nBlackKnights; break;
-        default: break;  // the marked pawn is not counted
-        }
+        UncountTakenBlackMan(b, ucTaken);
         b.m_lastMove = m;
         b.m_lastMove.m_score = 0;
         const int K = b.BlackKingSquare();
