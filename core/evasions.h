@@ -42,9 +42,8 @@ std::uint8_t GenerateWhitePawnEvasions(TChessboard& b, int f, int r, TMove* pOut
 
 // Black in check has a legal reply; false means checkmate. Stops at the first defence.
 [[nodiscard]] bool CanBlackDefendCheck(TChessboard& b) noexcept;
-// The same answer when the caller knows that the squares of uAttacked (one bit per square) hold
-// Black men or are attacked by White with the Black king lifted: the king's flight test passes
-// over them.
+// The same answer when the caller knows that White attacks the squares of uAttacked (one bit per
+// square) with the Black king lifted: the king's flight test passes over them.
 [[nodiscard]] bool CanBlackDefendCheckKnowingAttacked(TChessboard& b, std::uint64_t uAttacked) noexcept;
 // The White king has a neighbour square without a White man that Black does not attack (king
 // lifted for the test).

@@ -210,9 +210,7 @@ bool PassesMateInOnePreTests(const TChessboard& b, bool* pAllMen) noexcept {
 // The Black king's flights: the squares next to it without a Black man that White does not attack
 // with the king lifted off the board. Every one of them must be covered after a mating move. They
 // are found together, as a set, when the first candidate asks, with the occupied squares of the
-// node that the flight test reads and, while White's cached piece squares are valid, which man
-// covers which of the other squares, so that a move's defence test can pass over the squares the
-// move leaves covered.
+// node that the flight test reads.
 class TFlights {
 public:
     explicit TFlights(TChessboard& b) noexcept : m_b(b) {}
@@ -223,95 +221,21 @@ public:
     }
     // The occupied squares of the node, the Black king's included (valid once Squares was asked).
     [[nodiscard]] std::uint64_t Occupied() const noexcept { return m_uOccupied; }
-    // Squares next to the Black king, other than the flights, that still hold a Black man or are
-    // still attacked by White (king lifted) after the quiet move or capture from nFrom to nTo of a
-    // man of kind ucKind, other than castling and en passant: the covers of the men that stay where
-    // they are, less the squares behind nTo on a slider's line. Valid once Squares was asked.
-    [[nodiscard]] std::uint64_t StillCoveredAfter(int nFrom, int nTo, std::uint8_t ucKind) const noexcept {
-        if (!m_bCovers) return 0;
-        const std::uint64_t uFrom = std::uint64_t(1) << nFrom;
-        std::uint64_t u = m_uBlackMen & ~(std::uint64_t(1) << nTo);
-        if (ucKind != FIG_KING) u |= m_uKingCover;
-        u |= ucKind == FIG_PAWN ? PawnCover(m_uWhitePawns & ~uFrom) & m_uField : m_uPawnCover;
-        for (int i = 0; i < m_nKnights; ++i)
-            if (m_aKnightSquares[i] != nFrom) u |= m_auKnightCovers[i];
-        for (int i = 0; i < m_nSliders; ++i) {
-            const int s = m_aSliderSquares[i];
-            if (s == nFrom) continue;
-            const int d = detail::kSetDirection[std::size_t(64 * s + nTo)];
-            u |= d < 0 ? m_auSliderCovers[i] : m_auSliderCovers[i] & ~detail::kSetRays[std::size_t(d)][std::size_t(nTo)];
-        }
-        return u;
-    }
 
 private:
-    // The squares White's pawns on uPawns (none on the first rank) attack.
-    static std::uint64_t PawnCover(std::uint64_t uPawns) noexcept {
-        return ((uPawns & ~detail::kSetFileH) << 9) | ((uPawns & ~detail::kSetFileA) << 7);
-    }
-
     void Find() noexcept {
         m_bKnown = true;
         const int K = m_b.BlackKingSquare();
-        const std::uint8_t* pB = m_b.m_board;
-        const TBoardSets sets = ReadBoardSets(pB);
+        const TBoardSets sets = ReadBoardSets(m_b.m_board);
         m_uOccupied = sets.m_uOccupied;
-        const std::uint64_t uRing = detail::kSetKingRing[std::size_t(K)];
-        const std::uint64_t uField = uRing & ~sets.m_uBlack;
-        const std::uint64_t uOccupied = m_uOccupied & ~(std::uint64_t(1) << K);
-        if (!m_b.m_bWhitePieceSquaresValid || m_b.m_nWhiteKnights > 2) {
-            m_uFlights = uField & ~WhiteAttacksAmong(m_b, uField, uOccupied, sets.m_uWhitePawns);
-            return;
-        }
-        // The men one by one, as WhiteAttacksAmong reads them on the cached path.
-        m_bCovers = true;
-        m_uField = uField;
-        m_uBlackMen = uRing & sets.m_uBlack;
-        if (const int i = m_b.m_cWhiteKingFile + 1, j = m_b.m_cWhiteKingRank + 1; unsigned(i) < 10u && unsigned(j) < 10u)
-            m_uKingCover = detail::kSetFileBand[std::size_t(i)] & detail::kSetRankBand[std::size_t(j)] & uField;
-        m_uWhitePawns = sets.m_uWhitePawns & ~std::uint64_t(0xFF);
-        m_uPawnCover = PawnCover(m_uWhitePawns) & uField;
-        std::uint64_t uCovered = m_uKingCover | m_uPawnCover;
-        for (int i = 0; i < m_b.m_nWhiteKnights; ++i) {
-            const int n = m_b.m_whiteKnightSquares[i];
-            if (n >= 64 || pB[n] != WHITE_KNIGHT) continue;
-            m_aKnightSquares[m_nKnights] = std::uint8_t(n);
-            m_auKnightCovers[m_nKnights] = detail::kSetKnightJumps[std::size_t(n)] & uField;
-            uCovered |= m_auKnightCovers[m_nKnights++];
-        }
-        auto fnSlider = [&](int s, std::uint64_t uCover) {
-            m_aSliderSquares[m_nSliders] = std::uint8_t(s);
-            m_auSliderCovers[m_nSliders++] = uCover;
-            uCovered |= uCover;
-        };
-        if (m_b.m_nWhiteQueens && m_b.m_whiteQueenSquare < 64)
-            fnSlider(m_b.m_whiteQueenSquare, detail::SliderReachAmong<true, true>(m_b.m_whiteQueenSquare, uOccupied, uField));
-        for (int i = 0; i < (m_b.m_nWhiteRooks == 2 ? 2 : m_b.m_nWhiteRooks ? 1 : 0); ++i)
-            if (const int s = m_b.m_whiteRookSquares[i]; s < 64)
-                fnSlider(s, detail::SliderReachAmong<true, false>(s, uOccupied, uField));
-        for (int i = 0; i < (m_b.m_nWhiteBishops == 2 ? 2 : m_b.m_nWhiteBishops ? 1 : 0); ++i)
-            if (const int s = m_b.m_whiteBishopSquares[i]; s < 64)
-                fnSlider(s, detail::SliderReachAmong<false, true>(s, uOccupied, uField));
-        m_uFlights = uField & ~uCovered;
+        const std::uint64_t uField = detail::kSetKingRing[std::size_t(K)] & ~sets.m_uBlack;
+        m_uFlights = uField & ~WhiteAttacksAmong(m_b, uField, m_uOccupied & ~(std::uint64_t(1) << K), sets.m_uWhitePawns);
     }
 
     TChessboard& m_b;
     std::uint64_t m_uFlights = 0;
     std::uint64_t m_uOccupied = 0;
     bool m_bKnown = false;
-    // The covers, while the cached squares are valid (m_bCovers).
-    bool m_bCovers = false;
-    std::uint64_t m_uField = 0;      // the squares next to the king without a Black man
-    std::uint64_t m_uBlackMen = 0;   // the squares next to the king with one
-    std::uint64_t m_uKingCover = 0;  // covers below: squares of m_uField
-    std::uint64_t m_uWhitePawns = 0;
-    std::uint64_t m_uPawnCover = 0;
-    int m_nKnights = 0;
-    int m_nSliders = 0;
-    std::uint8_t m_aKnightSquares[2] = {};
-    std::uint8_t m_aSliderSquares[5] = {};
-    std::uint64_t m_auKnightCovers[2] = {};
-    std::uint64_t m_auSliderCovers[5] = {};
 };
 
 // A square of uFlights is left unattacked by the move from nFrom to nTo that puts ucPlaced there,
@@ -560,11 +484,8 @@ namespace {
 bool CheckMates(TChessboard& b, const TMove& m, bool bDirect, TFlights& flights) noexcept {
     if (LeavesFlightOpen(b, m, flights)) return false;
     // Past the flight test every flight is known and covered after the move (castling, en
-    // passant and promotions, which it does not judge, are not tried in place); the other squares
-    // next to the king that the men staying put cover stay covered.
-    const std::uint64_t uCovered =
-        flights.Squares() | flights.StillCoveredAfter(m.m_from, m.m_to, PieceKind(b.m_board[m.m_from]));
-    if (const int v = MatesInPlace(b, m, uCovered); v >= 0) return v == 1;
+    // passant and promotions, which it does not judge, are not tried in place).
+    if (const int v = MatesInPlace(b, m, flights.Squares()); v >= 0) return v == 1;
     if (bDirect && !m.PromotionKind()) {
         const int ff = FileOf(m.m_from), fr = RankOf(m.m_from), tf = FileOf(m.m_to), tr = RankOf(m.m_to);
         switch (b.m_board[m.m_from]) {
