@@ -1,6 +1,7 @@
 #include "core/evasions.h"
 
 #include "core/attacks.h"
+#include "core/board_sets.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
@@ -73,6 +74,42 @@ bool BlackKingHasSafeNeighbour(TChessboard& b, int nKing, bool bLift, std::uint6
     if (uField == 0) return false;
     const std::uint64_t uOccupied = bLift ? sets.m_uOccupied & ~(std::uint64_t(1) << nKing) : sets.m_uOccupied;
     return WhiteAttacksAmong(b, uField, uOccupied, sets.m_uWhitePawns) != uField;
+}
+
+// A Black man other than the king may move onto nSq by the pin rule: taking there when bCapture
+// (pawns diagonally), else stepping there (pawn pushes and double steps). The sliders are the
+// first men of nSq's lines, read from the sets of the board as it stands.
+template <bool bCapture>
+bool BlackManMayMoveOnto(const TChessboard& b, int nSq, const TBlackSliderSets& sets) noexcept {
+    const std::uint8_t* pB = b.m_board;
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    auto fnMay = [&](int nFrom) { return !BreaksBlackPin(b, nFrom, nSq); };
+    if constexpr (bCapture) {
+        if (r <= 6) {
+            if (f > 0 && IsBlackPawn(pB[nSq + 7]) && fnMay(nSq + 7)) return true;
+            if (f < 7 && IsBlackPawn(pB[nSq + 9]) && fnMay(nSq + 9)) return true;
+        }
+    } else {
+        if (r <= 6 && pB[nSq + 8] == BLACK_PAWN) {
+            if (fnMay(nSq + 8)) return true;
+        } else if (r == 4 && pB[nSq + 16] == BLACK_PAWN && pB[nSq + 8] == EMPTY && fnMay(nSq + 16)) {
+            return true;
+        }
+    }
+    if (b.m_nBlackKnights)
+        for (int nOff : KnightJumpTable(nSq))
+            if (pB[nSq + nOff] == BLACK_KNIGHT && fnMay(nSq + nOff)) return true;
+    if ((b.m_nBlackBishops | b.m_nBlackQueens) && (sets.m_uDiagonal & detail::kSetDiagonalRays[std::size_t(nSq)]))
+        for (int d : {2, 3, 6, 7}) {
+            const int s = detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(nSq)], sets.m_uOccupied, d);
+            if (s >= 0 && ((sets.m_uDiagonal >> s) & 1) && fnMay(s)) return true;
+        }
+    if ((b.m_nBlackRooks | b.m_nBlackQueens) && (sets.m_uStraight & detail::kSetStraightRays[std::size_t(nSq)]))
+        for (int d : {0, 1, 4, 5}) {
+            const int s = detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(nSq)], sets.m_uOccupied, d);
+            if (s >= 0 && ((sets.m_uStraight >> s) & 1) && fnMay(s)) return true;
+        }
+    return false;
 }
 
 // White's king: square by square (order: rank - 1 with file, file - 1, file + 1; rank + 1
@@ -325,19 +362,14 @@ bool CanBlackDefendCheckKnowingAttacked(TChessboard& b, std::uint64_t uAttacked)
     const bool bSlider = k == FIG_BISHOP || k == FIG_ROOK || k == FIG_QUEEN;
     if (BlackKingHasSafeNeighbour(b, nKing, bSlider, uAttacked)) return true;
 
-    std::uint8_t aPairs[2 * 16];
-    std::uint64_t nPairs = 0;
-    FindBlackAttackersOfSquare(b, FileOf(c), RankOf(c), aPairs, &nPairs);
-    for (std::uint64_t i = 0; i < nPairs; ++i) {
-        const int nFrom = aPairs[2 * i] + 8 * aPairs[2 * i + 1];
-        if (!BreaksBlackPin(b, nFrom, c)) return true;
-    }
-
+    // A man takes the checker or steps between (the sets read once for both).
+    TBlackSliderSets sets{};
+    if (b.m_nBlackQueens | b.m_nBlackRooks | b.m_nBlackBishops) sets = ReadBlackSliderSets(b.m_board);
+    if (BlackManMayMoveOnto<true>(b, c, sets)) return true;
     const int nStep = LineStep(nKing, c);
     if (nStep != 0) {
-        int nFile, nRank;
         for (int s = nKing + nStep; s != c; s += nStep)
-            if (FindLegalBlackInterposer(b, FileOf(s), RankOf(s), &nFile, &nRank)) return true;
+            if (BlackManMayMoveOnto<false>(b, s, sets)) return true;
     }
 
     if (ucChecker == WHITE_PAWN && RankOf(c) == 3 && IsLastMoveDoubleStepTo(b, c)) {
