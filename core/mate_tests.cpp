@@ -106,14 +106,45 @@ bool AttacksFrom(const std::uint8_t* pB, int nSq, int nTarget) noexcept {
     }
 }
 
+// The first man from nSq along its line through nVia on the board with the occupied squares
+// uOccupied, when it is a slider of that line of the side bWhiteMen: its square, else -1.
+template <bool bWhiteMen>
+int SliderSeenAlong(const std::uint8_t* pB, std::uint64_t uOccupied, int nSq, int nVia) noexcept {
+    const int d = detail::kSetDirection[std::size_t(64 * nSq + nVia)];
+    if (d < 0) return -1;
+    const int s = detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(nSq)], uOccupied, d);
+    if (s < 0) return -1;
+    const bool bDiagonal = (d & 2) != 0;
+    if constexpr (bWhiteMen)
+        return (bDiagonal ? IsWhiteDiagonalSlider(pB[s]) : IsWhiteLineSlider(pB[s])) ? s : -1;
+    else
+        return (bDiagonal ? IsBlackDiagonalSlider(pB[s]) : IsBlackLineSlider(pB[s])) ? s : -1;
+}
+
+// The man on nSq attacks nTarget on the board with the occupied squares uOccupied.
+bool AttacksFromAmong(const std::uint8_t* pB, std::uint64_t uOccupied, int nSq, int nTarget) noexcept {
+    const std::uint8_t c = pB[nSq];
+    switch (PieceKind(c)) {
+    case FIG_PAWN:
+    case FIG_KNIGHT:
+    case FIG_KING: return AttacksFrom(pB, nSq, nTarget);
+    default: {
+        const int d = detail::kSetDirection[std::size_t(64 * nSq + nTarget)];
+        if (d < 0 || !(c & ((d & 2) ? FIG_BISHOP : FIG_ROOK))) return false;
+        return detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(nSq)], uOccupied, d) == nTarget;
+    }
+    }
+}
+
 // The copy test without the copy, for the moves whose make-move in plain chess changes only the
 // two squares of the move and the fields below: the move is written on the node for one
 // CanBlackDefendCheck call and taken back. Plain chess only (no active heuristic, no one-colour
 // mode: their make-move hooks may refuse a move), White not in check; castling, en passant, pawn
 // double steps (they open en passant for the defence, which reads the line) and promotions are
 // left to the copy test. -1 for those, else 1 when the move mates, 0 when not. uCovered: squares
-// next to the Black king that the move is known to leave attacked (with the king lifted).
-int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered) noexcept {
+// next to the Black king that the move is known to leave attacked (with the king lifted);
+// uOccupied: the occupied squares of the node.
+int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered, std::uint64_t uOccupied) noexcept {
     if (b.Heur != 0 || b.OneColorPlayState() != 0 || b.IsWhiteInCheck() || m.PromotionKind() != 0) return -1;
     const int f = m.m_from, t = m.m_to;
     if (f >= 64 || t >= 64 || f == t) return -1;
@@ -135,8 +166,9 @@ int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered) noexcep
     pB[t] = ucMover;
     pB[f] = EMPTY;
     int nResult = 0;
+    const std::uint64_t uAfter = (uOccupied & ~(std::uint64_t(1) << f)) | (std::uint64_t(1) << t);
     const bool bLegal = k == FIG_KING ? !IsAttackedByBlack(b, FileOf(t), RankOf(t))
-                                      : SliderSeenThrough<false>(pB, b.WhiteKingSquare(), f) < 0;
+                                      : SliderSeenAlong<false>(pB, uAfter, b.WhiteKingSquare(), f) < 0;
     if (bLegal) {
         switch (k) {
         case FIG_KING:
@@ -159,8 +191,8 @@ int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered) noexcep
         b.m_lastMove = m;
         b.m_lastMove.m_score = 0;
         const int K = b.BlackKingSquare();
-        const int nDirect = AttacksFrom(pB, t, K) ? t : -1;
-        const int nUncovered = SliderSeenThrough<true>(pB, K, f);
+        const int nDirect = AttacksFromAmong(pB, uAfter, t, K) ? t : -1;
+        const int nUncovered = SliderSeenAlong<true>(pB, uAfter, K, f);
         if (nDirect >= 0 || nUncovered >= 0) {
             b.m_cBlackKingCheck = nDirect >= 0 && nUncovered >= 0 && nDirect != nUncovered ? CHECK_DOUBLE
                                   : nDirect >= 0                                          ? std::uint8_t(nDirect)
@@ -485,7 +517,7 @@ bool CheckMates(TChessboard& b, const TMove& m, bool bDirect, TFlights& flights)
     if (LeavesFlightOpen(b, m, flights)) return false;
     // Past the flight test every flight is known and covered after the move (castling, en
     // passant and promotions, which it does not judge, are not tried in place).
-    if (const int v = MatesInPlace(b, m, flights.Squares()); v >= 0) return v == 1;
+    if (const int v = MatesInPlace(b, m, flights.Squares(), flights.Occupied()); v >= 0) return v == 1;
     if (bDirect && !m.PromotionKind()) {
         const int ff = FileOf(m.m_from), fr = RankOf(m.m_from), tf = FileOf(m.m_to), tr = RankOf(m.m_to);
         switch (b.m_board[m.m_from]) {
