@@ -326,12 +326,18 @@ struct TBoardSets {
         if (b.m_nWhiteQueens && b.m_whiteQueenSquare < 64)
             u |= detail::SliderReachAmong<true, true>(b.m_whiteQueenSquare, uOccupied, uOpen);
         // The second cached square counts with exactly two men, as in the square test.
-        for (int i = 0; i < (b.m_nWhiteRooks == 2 ? 2 : b.m_nWhiteRooks ? 1 : 0); ++i)
-            if (b.m_whiteRookSquares[i] < 64)
-                u |= detail::SliderReachAmong<true, false>(b.m_whiteRookSquares[i], uOccupied, uOpen);
-        for (int i = 0; i < (b.m_nWhiteBishops == 2 ? 2 : b.m_nWhiteBishops ? 1 : 0); ++i)
-            if (b.m_whiteBishopSquares[i] < 64)
-                u |= detail::SliderReachAmong<false, true>(b.m_whiteBishopSquares[i], uOccupied, uOpen);
+        if (b.m_nWhiteRooks) {
+            if (b.m_whiteRookSquares[0] < 64)
+                u |= detail::SliderReachAmong<true, false>(b.m_whiteRookSquares[0], uOccupied, uOpen);
+            if (b.m_nWhiteRooks == 2 && b.m_whiteRookSquares[1] < 64)
+                u |= detail::SliderReachAmong<true, false>(b.m_whiteRookSquares[1], uOccupied, uOpen);
+        }
+        if (b.m_nWhiteBishops) {
+            if (b.m_whiteBishopSquares[0] < 64)
+                u |= detail::SliderReachAmong<false, true>(b.m_whiteBishopSquares[0], uOccupied, uOpen);
+            if (b.m_nWhiteBishops == 2 && b.m_whiteBishopSquares[1] < 64)
+                u |= detail::SliderReachAmong<false, true>(b.m_whiteBishopSquares[1], uOccupied, uOpen);
+        }
         return u;
     }
     if (b.m_nWhiteQueens | b.m_nWhiteBishops)
