@@ -75,21 +75,6 @@ bool InPlaceMates(TChessboard& b, int nFrom, int nTo, std::uint8_t* pSlots, int 
     return bMates;
 }
 
-// The first man seen from nKing along the line through the vacated square nVia, when it is a
-// slider of the side bWhiteMen for that line: its square, else -1.
-template <bool bWhiteMen>
-int SliderSeenThrough(const std::uint8_t* pB, int nKing, int nVia) noexcept {
-    const int nDir = detail::DirectionBetween(nKing, nVia);
-    if (nDir < 0) return -1;
-    const int s = detail::FirstOccupied(pB, nKing, nDir);
-    if (s < 0) return -1;
-    const bool bDiagonal = detail::IsDiagonalDirection(nDir);
-    if constexpr (bWhiteMen)
-        return (bDiagonal ? IsWhiteDiagonalSlider(pB[s]) : IsWhiteLineSlider(pB[s])) ? s : -1;
-    else
-        return (bDiagonal ? IsBlackDiagonalSlider(pB[s]) : IsBlackLineSlider(pB[s])) ? s : -1;
-}
-
 // The man on nSq attacks nTarget on this board.
 bool AttacksFrom(const std::uint8_t* pB, int nSq, int nTarget) noexcept {
     const std::uint8_t c = pB[nSq];
