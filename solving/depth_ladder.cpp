@@ -1,7 +1,9 @@
 #include "solving/depth_ladder.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "engine/search/main/search_thread_data.h"
 #include "solving/table_use.h"
 
 namespace tarnwick {
@@ -21,7 +23,44 @@ private:
     std::uint16_t m_nPlies;
 };
 
+// The position and its thread's state as the ladder found them, put back before every depth and
+// at the end.
+class TLadderStart {
+public:
+    explicit TLadderStart(TChessProblem& problem) : m_pNode(problem.GetPosition()) {
+        if (!m_pNode) return;
+        m_node = *m_pNode;
+        if (m_pNode->m_pSearchData) m_pState = std::make_unique<TSearchState>(m_pNode->m_pSearchData->m_State);
+    }
+    ~TLadderStart() { PutBack(); }
+    TLadderStart(const TLadderStart&) = delete;
+    TLadderStart& operator=(const TLadderStart&) = delete;
+    void PutBack() {
+        if (!m_pNode) return;
+        *m_pNode = m_node;
+        if (m_pState && m_pNode->m_pSearchData) m_pNode->m_pSearchData->m_State = *m_pState;
+    }
+
+private:
+    TChessboard* m_pNode;
+    TChessboard m_node;
+    std::unique_ptr<TSearchState> m_pState;
+};
+
 }  // namespace
+
+TLaterPositionRun::TLaterPositionRun(TChessProblem& problem, const TChessProblem* pOwner) : m_problem(problem) {
+    problem.m_bLaterPositionRun = 1;
+    bool bApplied = false;
+    if (TChessboard* pNode = problem.GetPosition()) {
+        if (pNode->m_pSearchData) pNode->m_pSearchData->m_State.Reset(true);
+        bApplied = problem.ApplyHeuristicsSnapshotOf(pOwner ? *pOwner : problem, *pNode);
+    }
+    problem.m_bSnapshotApplied = bApplied ? 1 : 0;
+    problem.m_bNoSnapshot = bApplied ? 0 : 1;
+}
+
+TLaterPositionRun::~TLaterPositionRun() { m_problem.m_bLaterPositionRun = 0; }
 
 TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& request, const TPhaseSolver& fnSolve,
                                   const TRegisterKeys* pRegisterKeys) {
@@ -38,8 +77,10 @@ TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& r
         return result;
     }
     TPliesGuard guard(problem);
+    TLadderStart start(problem);
     TSolveOutcome& out = result.m_outcome;
     for (int nMoves = 1; 2 * nMoves - 1 <= nPlies; ++nMoves) {
+        if (nMoves > 1) start.PutBack();
         problem.SetPlies(std::uint16_t(2 * nMoves - 1));
         // Whether the tables cover the node is decided again at each depth.
         if (TChessboard* pNode = problem.GetPosition()) (void)AdmitPrecalculatedData(*pNode, 2 * nMoves - 1, true);

@@ -20,13 +20,32 @@ struct TLadderOutcome {
 };
 
 // Runs the ladder on the problem (White to move, its plies the top of the ladder) through the
-// solve entry given. The problem's plies are as before afterwards.
+// solve entry given. Each depth starts from the position and thread state the ladder found (a
+// depth's search leaves neither to the next); the problem's plies are as before afterwards.
 // pRegisterKeys: the keys a register pass proved before the ladder (each with its mate bound);
 // they are the result without a search unless all solutions are wanted, when the search climbs
 // every depth and a key it finds shorter moves to that depth.
 [[nodiscard]] TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& request,
                                                 const TPhaseSolver& fnSolve,
                                                 const TRegisterKeys* pRegisterKeys = nullptr);
+
+// A run from a later position, for as long as it lives: the problem is marked as such for the
+// engine, which then keeps the thread's state across the ladder's depths and searches under the
+// heuristics the run brings along instead of choosing its own. The thread's state starts afresh,
+// and the heuristics snapshot of `pOwner` (the problem whose play reached the position; null:
+// the problem itself) is applied to the position when it was taken on the owner's start board.
+// Its progress is not counted while no snapshot was applied.
+class TLaterPositionRun {
+public:
+    TLaterPositionRun(TChessProblem& problem, const TChessProblem* pOwner);
+    ~TLaterPositionRun();
+    TLaterPositionRun(const TLaterPositionRun&) = delete;
+    TLaterPositionRun& operator=(const TLaterPositionRun&) = delete;
+    [[nodiscard]] bool SnapshotApplied() const noexcept { return m_problem.m_bSnapshotApplied != 0; }
+
+private:
+    TChessProblem& m_problem;
+};
 
 // The keys grouped by mate length: "A, B (#1 or less) | C (#3 or less)".
 [[nodiscard]] std::string KeysByDepthText(const std::vector<std::string>& vTexts, const std::vector<int>& vMoves);

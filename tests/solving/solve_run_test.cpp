@@ -18,6 +18,7 @@
 #include "solving/regression.h"
 #include "registers/temporary/temporary_register.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/first_move_threads.h"
 #include "solving/user_moves.h"
 #include "tests/support/reference_solver.h"
 
@@ -218,6 +219,81 @@ TEST(SolveRun, LaterPositionsAndBestDefenceSearchTheirOwnProblem) {
     TRootHistory history;
     ASSERT_TRUE(SetUpProblemFromFen(source, history, "k3N3/P7/1K6/7p/8/8/8/8 w - - 0 1", 1, sError));
     EXPECT_FALSE(MakePositionProblem(*source.GetPosition(), 0, sError)) << "no plies left";
+}
+
+// What the engine is told about the run: a position reached on the board is solved as a later
+// position (each depth of its ladder from the same start, under the shown problem's start
+// heuristics when it holds them), the problem's own start position and a best defence are not.
+TEST(SolveRun, TheEngineKnowsARunFromALaterPosition) {
+    InstallSearchEngine();
+    struct TCall {
+        std::uint8_t m_bLater;
+        std::uint8_t m_bApplied;
+        std::int16_t m_bNoSnapshot;
+        std::uint16_t m_nPlies;
+        std::uint32_t m_nHeur;
+    };
+    const char* const szMateInTwo = "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1";   // two keys, one mating at once
+    const char* const szLater = "7k/8/5K2/8/8/8/8/6R1 w - - 0 1";        // Kf7 alone, in two
+    for (const bool bSnapshot : {false, true}) {
+        std::string sError;
+        TChessProblem shown;
+        TRootHistory shownHistory;
+        ASSERT_TRUE(SetUpProblemFromFen(shown, shownHistory, "k7/P7/K2N3p/8/8/8/8/8 w - - 0 1", 3, sError)) << sError;
+        if (bSnapshot) {
+            // What a start-position run under heuristics leaves on the shown problem.
+            shown.GetPosition()->Heur = SH_DONTLOSEANYFIGURES;
+            shown.StoreHeuristicsSnapshot(*shown.GetPosition());
+            shown.GetPosition()->Heur = 0;
+        }
+        TChessProblem source;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpProblemFromFen(source, history, szLater, 2, sError)) << sError;
+        std::vector<TCall> vCalls;
+        TSolveRun run;
+        run.m_fnEngine = [&](TChessProblem& p, const TSolveRequest& request) {
+            vCalls.push_back({p.m_bLaterPositionRun, p.m_bSnapshotApplied, p.m_bNoSnapshot, p.m_nPlies,
+                              p.GetPosition()->Heur});
+            // A depth's search leaves its heuristics behind; the next depth must not start from them.
+            TSolveOutcome o = SolveProblemWithThreads(p, request);
+            p.GetPosition()->Heur = SH_KEEPKINGONTHEEDGE;
+            return o;
+        };
+        ASSERT_TRUE(run.StartPosition(shown, MakePositionProblem(*source.GetPosition(), 3, sError), TRunKind::LaterPosition,
+                                      TSolveRequest{false, 1}, nullptr));
+        run.Join();
+        const TSolveOutcome outcome = run.Outcome();
+        ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << outcome.m_sError;
+        ASSERT_EQ(outcome.m_vKeys.size(), 1u);
+        EXPECT_EQ(run.KeyMoves(), std::vector<int>{2});
+        ASSERT_EQ(vCalls.size(), 2u) << "mate in one, then in two";
+        for (std::size_t i = 0; i < vCalls.size(); ++i) {
+            const TCall& c = vCalls[i];
+            EXPECT_EQ(c.m_nPlies, 2 * i + 1);
+            EXPECT_EQ(c.m_bLater, 1) << "depth " << i;
+            EXPECT_EQ(c.m_bApplied, bSnapshot ? 1 : 0);
+            EXPECT_EQ(c.m_bNoSnapshot, bSnapshot ? 0 : 1);
+            EXPECT_EQ(c.m_nHeur, bSnapshot ? SH_DONTLOSEANYFIGURES : 0u) << "depth " << i;
+        }
+        // The mark lasts as long as the run.
+        EXPECT_EQ(run.SearchedPosition()->m_pProblem->m_bLaterPositionRun, 0);
+    }
+    // The start position, and a best defence, are no later-position runs.
+    std::string sError;
+    TChessProblem problem;
+    TRootHistory history;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, szMateInTwo, 2, sError)) << sError;
+    std::vector<std::uint8_t> vFlags;
+    TSolveRun run;
+    run.m_fnEngine = [&](TChessProblem& p, const TSolveRequest& request) {
+        vFlags.push_back(p.m_bLaterPositionRun);
+        return SolveProblemWithThreads(p, request);
+    };
+    ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 2}, nullptr));
+    run.Join();
+    EXPECT_EQ(run.Outcome().m_vKeys.size(), 2u);
+    EXPECT_EQ(vFlags, std::vector<std::uint8_t>{0});
+    EXPECT_EQ(problem.m_bLaterPositionRun, 0);
 }
 
 // Best defences answered without the engine's search: the only reply when one solution is
