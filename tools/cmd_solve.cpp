@@ -412,7 +412,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             // Which replies hold out longest, and how long.
             std::cout << "best defence:";
             for (const TMove& m : fromRegister->m_vMoves) std::cout << ' ' << MoveToLongAlgebraic(m);
-            std::cout << " (#" << (fromRegister->m_nMatePlies + 1) / 2 << ", from the register)\n";
+            std::cout << " (#" << (fromRegister->m_nMatePlies + 1) / 2 << ", without a search)\n";
         }
         if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
         std::cout << "refutations:";
