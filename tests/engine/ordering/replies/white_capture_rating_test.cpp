@@ -8,11 +8,10 @@
 #include "core/heuristic_flags.h"
 #include "engine/ordering/replies/reply_pin_rating.h"
 #include "engine/ordering/replies/white_capture_rating.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
-
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
 
 TChessboard Node(const char* szFen, std::uint32_t uHeur = 0) {
     TChessboard b;
