@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/heuristic_flags.h"
 #include "engine/search/main/search_thread_data.h"
 #include "solving/table_use.h"
 
@@ -62,6 +63,24 @@ TLaterPositionRun::TLaterPositionRun(TChessProblem& problem, const TChessProblem
 
 TLaterPositionRun::~TLaterPositionRun() { m_problem.m_bLaterPositionRun = 0; }
 
+std::vector<int> LadderDepths(int nPlies, int nRegisterPlies, bool bSnapshotApplied, std::uint32_t uHeur) {
+    std::vector<int> v;
+    auto Add = [&](int n) {
+        if (n > 0 && n <= nPlies && std::find(v.begin(), v.end(), n) == v.end()) v.push_back(n);
+    };
+    Add(nPlies);
+    if (nPlies > 1) Add(1);
+    if (nRegisterPlies > 0 && nRegisterPlies < nPlies) Add(nRegisterPlies);
+    if (nPlies >= 5) Add(3);
+    if (nPlies >= 7) Add(5);
+    if (nPlies > 9) Add(7);
+    if (nPlies > 11) Add(9);
+    if (nPlies > 13) Add(11);
+    if (nPlies > 15 && (!bSnapshotApplied || nRegisterPlies <= 0) && !(uHeur & SH_ZUGZWANGTRIANGLES)) Add(13);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
 TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& request, const TPhaseSolver& fnSolve,
                                   const TRegisterKeys* pRegisterKeys) {
     TLadderOutcome result;
@@ -79,11 +98,20 @@ TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& r
     TPliesGuard guard(problem);
     TLadderStart start(problem);
     TSolveOutcome& out = result.m_outcome;
-    for (int nMoves = 1; 2 * nMoves - 1 <= nPlies; ++nMoves) {
-        if (nMoves > 1) start.PutBack();
-        problem.SetPlies(std::uint16_t(2 * nMoves - 1));
+    int nRegisterPlies = 0;
+    if (pRegisterKeys && !pRegisterKeys->m_vMoves.empty())
+        nRegisterPlies = 2 * *std::min_element(pRegisterKeys->m_vMoves.begin(), pRegisterKeys->m_vMoves.end()) - 1;
+    const TChessboard* pStart = problem.GetPosition();
+    const std::vector<int> vDepths =
+        LadderDepths(nPlies, nRegisterPlies, problem.m_bLaterPositionRun && problem.m_bSnapshotApplied,
+                     pStart ? pStart->Heur : 0);
+    for (std::size_t iDepth = 0; iDepth < vDepths.size(); ++iDepth) {
+        const int nDepth = vDepths[iDepth];
+        const int nMoves = (nDepth + 1) / 2;
+        if (iDepth > 0) start.PutBack();
+        problem.SetPlies(std::uint16_t(nDepth));
         // Whether the tables cover the node is decided again at each depth.
-        if (TChessboard* pNode = problem.GetPosition()) (void)AdmitPrecalculatedData(*pNode, 2 * nMoves - 1, true);
+        if (TChessboard* pNode = problem.GetPosition()) (void)AdmitPrecalculatedData(*pNode, nDepth, true);
         const TSolveOutcome o = fnSolve(problem, request);
         out.m_fSeconds += o.m_fSeconds;
         out.m_nNodes += o.m_nNodes;

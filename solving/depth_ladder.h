@@ -1,9 +1,10 @@
 // The depth ladder of a run from a later position: mate in one is searched first, then in two,
-// and so on up to the moves left, so that short mates are found quickly and every key is
-// reported with the length of its mate. A single-solution run ends at the first depth with a
+// and so on (the short mates only, on a long position) up to the moves left, so that short mates
+// are found quickly and every key is reported with the depth it was found at. A single-solution run ends at the first depth with a
 // key; an all-solutions run climbs every depth, a key keeping the depth it was first found at.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ struct TLadderOutcome {
     TSolveOutcome m_outcome;            // keys ordered by the depth they were found at
     std::vector<int> m_vKeyMoves;       // for each key, its mate length (moves)
 };
+
+// The depths (plies) of the ladder of a position with nPlies left (odd), ascending: mate in one,
+// two, three and four, then five and six only where the position is longer still, then the
+// position's own plies; the shortest mate the register knows (nRegisterPlies, 0 none) joins when
+// it is shorter than those. Mate in seven is tried on positions of more than 15 plies unless the
+// run brings its start heuristics along with a register mate, or the node's heuristics hold the
+// queen's zugzwang triangles.
+[[nodiscard]] std::vector<int> LadderDepths(int nPlies, int nRegisterPlies, bool bSnapshotApplied,
+                                            std::uint32_t uHeur);
 
 // Runs the ladder on the problem (White to move, its plies the top of the ladder) through the
 // solve entry given. Each depth starts from the position and thread state the ladder found (a
