@@ -1,7 +1,8 @@
 // The depth ladder of a run from a later position: mate in one is searched first, then in two,
 // and so on (the short mates only, on a long position) up to the moves left, so that short mates
-// are found quickly and every key is reported with the depth it was found at. A single-solution run ends at the first depth with a
-// key; an all-solutions run climbs every depth, a key keeping the depth it was first found at.
+// are found quickly and every key is reported with the depth it was found at. A single-solution
+// run ends at the first depth with a key; an all-solutions run climbs every depth, a key keeping
+// the depth it was first found at.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +22,11 @@ struct TLadderOutcome {
 };
 
 // The depths (plies) of the ladder of a position with nPlies left (odd), ascending: mate in one,
-// two, three and four, then five and six only where the position is longer still, then the
-// position's own plies; the shortest mate the register knows (nRegisterPlies, 0 none) joins when
-// it is shorter than those. Mate in seven is tried on positions of more than 15 plies unless the
-// run brings its start heuristics along with a register mate, or the node's heuristics hold the
-// queen's zugzwang triangles.
+// mate in two to six where the position is longer (3 plies from 5 on, 5 from 7, 7 from 11, 9 from
+// 13, 11 from 15), and the position's own plies; the shortest mate the register knows
+// (nRegisterPlies, 0 none) joins when it is shorter than the position's. Mate in seven (13) joins
+// from 17 plies on unless the run brings its start heuristics along and the register knows a
+// mate, or the node's heuristics hold the queen's zugzwang triangles.
 [[nodiscard]] std::vector<int> LadderDepths(int nPlies, int nRegisterPlies, bool bSnapshotApplied,
                                             std::uint32_t uHeur);
 
@@ -51,7 +52,6 @@ public:
     ~TLaterPositionRun();
     TLaterPositionRun(const TLaterPositionRun&) = delete;
     TLaterPositionRun& operator=(const TLaterPositionRun&) = delete;
-    [[nodiscard]] bool SnapshotApplied() const noexcept { return m_problem.m_bSnapshotApplied != 0; }
 
 private:
     TChessProblem& m_problem;

@@ -43,7 +43,7 @@ void LastMoveToText(const TChessboard& node, char* szBuffer);  // szBuffer: at l
 [[nodiscard]] std::pair<TMove, std::string> LastMoveToString(const TChessboard& node);
 
 // The progress line of a node around the line of moves given (each move followed by ", "):
-// "Pass %d%s, <line>%0.1f%% <nodes>", where %s is the node's special heuristics ("SH:<hex>h") and
+// "Pass %d%s, <line>%0.1f%% <nodes>", where %s is the node's heuristics ("SH:<hex>h") and
 // the register's fill (",TR:<items>(<items not doubtful>)"), each left out when there is none.
 [[nodiscard]] std::string FormatProgressLine(const TChessboard& node, std::string_view sLine);
 // Writes the progress line of a node (FormatProgressLine of the line above it) padded and ended by '\r'.

@@ -14,10 +14,7 @@ namespace tarnwick {
 namespace {
 
 TChessboard Node(const char* szFen, std::uint32_t uHeur = 0) {
-    TChessboard b;
-    bool bMismatch = false, bEnPassant = false;
-    EXPECT_TRUE(ParseFEN(b, szFen, bMismatch, bEnPassant)) << szFen;
-    b.m_nMoves = b.m_nRootMoves = 9;
+    TChessboard b = FenNode(szFen, 9);
     b.Heur = uHeur;
     return b;
 }
