@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/fen.h"
+#include "core/perft.h"
 #include "engine/search/modes/best_defence.h"
 #include "engine/search/run/progress.h"
 #include "engine/search/main/search_engine.h"
@@ -20,6 +21,7 @@
 #include "engine/search/main/solve.h"
 #include "engine/threads/first_move_threads.h"
 #include "solving/user_moves.h"
+#include "tests/support/directmates.h"
 #include "tests/support/reference_solver.h"
 
 namespace tarnwick {
@@ -294,6 +296,64 @@ TEST(SolveRun, TheEngineKnowsARunFromALaterPosition) {
     EXPECT_EQ(run.Outcome().m_vKeys.size(), 2u);
     EXPECT_EQ(vFlags, std::vector<std::uint8_t>{0});
     EXPECT_EQ(problem.m_bLaterPositionRun, 0);
+}
+
+// Later positions of solved peer problems (after the key and a reply), solved as the window
+// solves them, under the start heuristics the problem's solve left: every mating move within the
+// plies left, as the reference finds them, at one thread and at four.
+TEST(SolveRun, LaterPositionsOfSolvedProblemsFindEveryMatingMove) {
+    InstallSearchEngine();
+    int nPositions = 0, nSnapshots = 0, nRows = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        if (row.m_nMoves < 3 || row.m_nMoves > 5 || row.m_keysUci.empty() || nRows >= 16) continue;
+        ++nRows;
+        std::string sError;
+        TChessProblem shown;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpProblemFromFen(shown, history, row.m_sFen, row.m_nMoves, sError)) << sError;
+        {
+            TSolveRun start;
+            ASSERT_TRUE(start.Start(shown, TSolveRequest{false, 1}, nullptr));
+            start.Join();
+            ASSERT_EQ(start.Outcome().m_eCompletion, TSearchCompletion::Complete) << row.m_sId;
+        }
+        if (shown.m_Snapshot.m_nLevel == 1) ++nSnapshots;
+        TChessboard root = PlainCopy(*shown.GetPosition());
+        root.m_pParent = nullptr;
+        std::optional<TMove> key;
+        for (const TMove& m : GuiLegalMoves(root))
+            if (MoveToUci(m) == row.m_keysUci.front()) key = m;
+        if (!key) continue;   // an en-passant key: the copy without its line has no such move
+        TChessboard afterKey;
+        ASSERT_TRUE(MakeGuiMove(root, *key, afterKey)) << row.m_sId;
+        const std::vector<TMove> vReplies = GuiLegalMoves(afterKey);
+        for (const std::size_t iReply : {std::size_t(0), vReplies.size() - 1}) {
+            if (vReplies.empty()) break;
+            TChessboard later;
+            ASSERT_TRUE(MakeGuiMove(afterKey, vReplies[iReply], later)) << row.m_sId;
+            TChessboard copy = PlainCopy(later);   // its line stays: a reply's double step allows en passant
+            std::vector<std::string> vExpected;
+            for (const TMove& m : test::ReferenceMatingKeys(copy, (later.m_nMoves + 1) / 2)) vExpected.push_back(MoveToUci(m));
+            std::sort(vExpected.begin(), vExpected.end());
+            for (const int nThreads : {1, 4}) {
+                TSolveRun run;
+                ASSERT_TRUE(run.StartPosition(shown, MakePositionProblem(later, later.m_nMoves, sError),
+                                              TRunKind::LaterPosition, TSolveRequest{true, nThreads}, nullptr))
+                    << sError;
+                run.Join();
+                const TSolveOutcome o = run.Outcome();
+                ASSERT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << row.m_sId << ' ' << o.m_sError;
+                std::vector<std::string> vFound;
+                for (const TMove& m : o.m_vKeys) vFound.push_back(MoveToUci(m));
+                std::sort(vFound.begin(), vFound.end());
+                EXPECT_EQ(vFound, vExpected) << row.m_sId << " after " << MoveToUci(vReplies[iReply]) << ", "
+                                             << nThreads << " threads";
+            }
+            ++nPositions;
+        }
+    }
+    EXPECT_GE(nPositions, 24);
+    EXPECT_GE(nSnapshots, 1) << "some start heuristics to bring along";
 }
 
 // Best defences answered without the engine's search: the only reply when one solution is
