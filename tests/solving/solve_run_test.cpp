@@ -317,7 +317,6 @@ TEST(SolveRun, LaterPositionsOfSolvedProblemsFindEveryMatingMove) {
             start.Join();
             ASSERT_EQ(start.Outcome().m_eCompletion, TSearchCompletion::Complete) << row.m_sId;
         }
-        if (shown.m_Snapshot.m_nLevel == 1) ++nSnapshots;
         TChessboard root = PlainCopy(*shown.GetPosition());
         root.m_pParent = nullptr;
         std::optional<TMove> key;
@@ -343,6 +342,7 @@ TEST(SolveRun, LaterPositionsOfSolvedProblemsFindEveryMatingMove) {
                 run.Join();
                 const TSolveOutcome o = run.Outcome();
                 ASSERT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << row.m_sId << ' ' << o.m_sError;
+                if (run.SearchedPosition()->m_pProblem->m_bSnapshotApplied) ++nSnapshots;
                 std::vector<std::string> vFound;
                 for (const TMove& m : o.m_vKeys) vFound.push_back(MoveToUci(m));
                 std::sort(vFound.begin(), vFound.end());
@@ -353,7 +353,7 @@ TEST(SolveRun, LaterPositionsOfSolvedProblemsFindEveryMatingMove) {
         }
     }
     EXPECT_GE(nPositions, 24);
-    EXPECT_GE(nSnapshots, 1) << "some start heuristics to bring along";
+    EXPECT_GE(nSnapshots, 2) << "some runs under the start heuristics";
 }
 
 // Best defences answered without the engine's search: the only reply when one solution is
