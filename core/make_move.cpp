@@ -136,11 +136,18 @@ inline int SliderThrough(const TChessboard& b, int nKing, int nVia) noexcept {
 // Attack summary on nKing after a move of the attacking side: only the moved man (on nTo), a
 // castled rook, and sliders uncovered through the vacated squares can give check.
 template <bool bWhiteAttacks>
-std::uint8_t CheckAfterMove(const TChessboard& b, int nKing, int nTo, int nRookTo, int nFrom, int nCaptured) noexcept {
+[[gnu::always_inline]] inline std::uint8_t CheckAfterMove(const TChessboard& b, int nKing, int nTo, int nRookTo, int nFrom,
+                                                          int nCaptured) noexcept {
+    const bool bDirect = ManAttacks(b.m_board, nTo, nKing);
+    const int nThrough = SliderThrough<bWhiteAttacks>(b, nKing, nFrom);
+    if (nRookTo < 0 && nCaptured < 0) {  // most moves: the moved man and the vacated square only
+        if (bDirect) return nThrough >= 0 && nThrough != nTo ? CHECK_DOUBLE : std::uint8_t(nTo);
+        return nThrough >= 0 ? std::uint8_t(nThrough) : CHECK_NONE;
+    }
     TCheckSummary sum;
-    if (ManAttacks(b.m_board, nTo, nKing)) sum.Add(nTo);
+    if (bDirect) sum.Add(nTo);
     if (nRookTo >= 0 && ManAttacks(b.m_board, nRookTo, nKing)) sum.Add(nRookTo);
-    if (const int s = SliderThrough<bWhiteAttacks>(b, nKing, nFrom); s >= 0) sum.Add(s);
+    if (nThrough >= 0) sum.Add(nThrough);
     if (nCaptured >= 0)
         if (const int s = SliderThrough<bWhiteAttacks>(b, nKing, nCaptured); s >= 0) sum.Add(s);
     return sum.Byte();
