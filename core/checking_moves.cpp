@@ -101,7 +101,7 @@ inline constexpr auto kRayMasks = [] {
     const std::uint64_t uRay = kRayMasks[std::size_t(s)][std::size_t(nDir)];
     const std::uint64_t uMen = uRay & uOccupied;
     if (IsRising(nDir)) return uRay & (uMen ^ (uMen - 1));
-    return uRay & (~std::uint64_t(0) << (63 - std::countl_zero(uMen | 1)));
+    return uRay & (~std::uint64_t(0) << (63 ^ std::countl_zero(uMen | 1)));  // 63 - clz, the highest bit
 }
 template <int nDir>
 [[nodiscard]] inline std::uint64_t RayReach(int s, std::uint64_t uOccupied) noexcept {
@@ -131,12 +131,16 @@ TKingLines FindKingLines(const TChessboard& b) noexcept {
     TKingLines lines;
 #if defined(__SSE2__)
     // One reading: White's colour bit 6 doubled into the top bit, Black's already there.
-    std::uint64_t uWhite = 0, uBlack = 0;
-    for (int i = 0; i < 4; ++i) {
+    auto read = [pBoard](int i, std::uint64_t& uWhite, std::uint64_t& uBlack) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pBoard + 16 * i));
         uWhite |= std::uint64_t(std::uint16_t(_mm_movemask_epi8(_mm_add_epi8(x, x)))) << (16 * i);
         uBlack |= std::uint64_t(std::uint16_t(_mm_movemask_epi8(x))) << (16 * i);
-    }
+    };
+    std::uint64_t uWhite = 0, uBlack = 0;
+    read(0, uWhite, uBlack);
+    read(1, uWhite, uBlack);
+    read(2, uWhite, uBlack);
+    read(3, uWhite, uBlack);
     const std::uint64_t uOccupied = uWhite | uBlack;
     lines.m_uOwn = bWhite ? uWhite : uBlack;
 #else
