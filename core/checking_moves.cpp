@@ -67,6 +67,7 @@ struct TKingLines {
     std::uint64_t m_uStraight = 0;
     std::uint64_t m_uOccupied = 0;  // every man's square on the board the lines were read from
     std::uint64_t m_uOwn = 0;       // the checking side's men
+    int m_nKing = 0;                // K
     int m_nEnPassant = -1;          // the pawn of the side in check that has just double-stepped
     [[nodiscard]] bool Diagonal(int s) const noexcept { return (m_uDiagonal >> s) & 1; }
     [[nodiscard]] bool Straight(int s) const noexcept { return (m_uStraight >> s) & 1; }
@@ -129,6 +130,7 @@ TKingLines FindKingLines(const TChessboard& b) noexcept {
     const std::uint8_t* pBoard = b.m_board;
     const int K = bWhite ? b.BlackKingSquare() : b.WhiteKingSquare();
     TKingLines lines;
+    lines.m_nKing = K;
 #if defined(__SSE2__)
     // One reading: White's colour bit 6 doubled into the top bit, Black's already there.
     auto read = [pBoard](int i, std::uint64_t& uWhite, std::uint64_t& uBlack) {
@@ -233,7 +235,7 @@ template <bool bWhite>
 void PawnDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     using S = TSide<bWhite>;
     const int f = FileOf(s), r = RankOf(s);
-    const int K = S::EnemyKing(b), kf = FileOf(K), kr = RankOf(K);
+    const int K = lines.m_nKing, kf = FileOf(K), kr = RankOf(K);
     const std::uint8_t* pBoard = b.m_board;
     const int t = OpenEnPassantTarget(lines, s);
     const int nAhead = s + S::kUp;  // the square in front, one rank toward promotion
@@ -289,9 +291,9 @@ void PawnDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMov
 // Whether the pawn on s can give a direct check at all: by the en-passant capture, from the rank
 // ahead, by the double step or by promotion (what PawnDirectChecks looks at).
 template <bool bWhite>
-[[nodiscard]] inline bool PawnMayCheck(const TChessboard& b, const TKingLines& lines, int s) noexcept {
+[[nodiscard]] inline bool PawnMayCheck(const TKingLines& lines, int s) noexcept {
     using S = TSide<bWhite>;
-    const int K = S::EnemyKing(b);
+    const int K = lines.m_nKing;
     const int r = RankOf(s), kr = RankOf(K), nDf = Abs(FileOf(K) - FileOf(s));
     if (kr == r + 2 * S::kDir ? nDf <= 2 : ((S::Rel(r) == 1 && S::Rel(kr) == 4 && nDf == 1) || S::Rel(r) == 6)) return true;
     return OpenEnPassantTarget(lines, s) >= 0;
@@ -337,9 +339,8 @@ void KnightDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& 
 // most once, and on one of them only the lone blocker of the other side is taken (with the man
 // standing next to the king the slider would be checking already).
 template <bool bWhite>
-void BishopDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
-    using S = TSide<bWhite>;
-    const int K = S::EnemyKing(b);
+void BishopDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
+    const int K = lines.m_nKing;
     const std::uint64_t uOcc = lines.m_uOccupied;
     std::uint64_t u = (RayReach<detail::DIR_UP_RIGHT>(s, uOcc) | RayReach<detail::DIR_UP_LEFT>(s, uOcc) |
                        RayReach<detail::DIR_DOWN_RIGHT>(s, uOcc) | RayReach<detail::DIR_DOWN_LEFT>(s, uOcc)) &
@@ -358,8 +359,8 @@ void BishopDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TM
 }
 
 template <bool bWhite>
-inline void RookDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
-    const int K = TSide<bWhite>::EnemyKing(b);
+inline void RookDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
+    const int K = lines.m_nKing;
     const std::uint64_t uSeesKing = lines.m_uStraight & ~lines.m_uOwn;
     if (FileOf(s) == FileOf(K) || RankOf(s) == RankOf(K)) {
         const std::uint64_t u = RayReach(s, kDirectionBetween[std::size_t(s)][std::size_t(K)], lines.m_uOccupied) & uSeesKing;
@@ -409,7 +410,7 @@ template <bool bWhite>
 void DiscoveredChecks(TChessboard& b, const TKingLines& lines, int s, std::uint8_t ucCode, TMove* pOut,
                       std::uint8_t& n) noexcept {
     using S = TSide<bWhite>;
-    const int K = S::EnemyKing(b);
+    const int K = lines.m_nKing;
     const bool bDiagonal = lines.Diagonal(s);
     const std::uint8_t ucKind = PieceKind(ucCode);
     if (bDiagonal ? (ucKind == FIG_BISHOP) : (ucKind == FIG_ROOK)) return;  // it would check already
@@ -461,18 +462,18 @@ template <bool bWhite>
     switch (ucCode) {
     case S::kKing: KingDirectChecks<bWhite>(b, s, pOut, n); break;
     case S::kPawn:
-        if (PawnMayCheck<bWhite>(b, lines, s)) PawnDirectChecks<bWhite>(b, lines, s, pOut, n);
+        if (PawnMayCheck<bWhite>(lines, s)) PawnDirectChecks<bWhite>(b, lines, s, pOut, n);
         break;
     case S::kKnight:
-        if (kKnightSquares[std::size_t(s)] & kKnightSquares[std::size_t(S::EnemyKing(b))] & ~lines.m_uOwn)
+        if (kKnightSquares[std::size_t(s)] & kKnightSquares[std::size_t(lines.m_nKing)] & ~lines.m_uOwn)
             KnightDirectChecks<bWhite>(b, s, pOut, n);
         break;
     case S::kBishop:
-        if (SquareColor(s) == SquareColor(S::EnemyKing(b)) && (detail::kSetDiagonalRays[std::size_t(s)] & lines.m_uDiagonal))
-            BishopDirectChecks<bWhite>(b, lines, s, pOut, n);
+        if (SquareColor(s) == SquareColor(lines.m_nKing) && (detail::kSetDiagonalRays[std::size_t(s)] & lines.m_uDiagonal))
+            BishopDirectChecks<bWhite>(lines, s, pOut, n);
         break;
     case S::kRook:
-        RookDirectChecks<bWhite>(b, lines, s, pOut, n);
+        RookDirectChecks<bWhite>(lines, s, pOut, n);
         break;
     case S::kQueen: QueenDirectChecks<bWhite>(lines, s, pOut, n); return n;  // a queen discovers nothing
     default: return n;
