@@ -367,37 +367,45 @@ inline void RookDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::u
         if (u) Append(pOut, n, s, std::countr_zero(u));
         return;
     }
-    // The corners: first the one on the rook's file (the king's rank).
-    for (const int T : {SquareOf(FileOf(s), RankOf(K)), SquareOf(FileOf(K), RankOf(s))})
-        if (((uSeesKing >> T) & 1) && ((RayReach(s, kDirectionBetween[std::size_t(s)][std::size_t(T)], lines.m_uOccupied) >> T) & 1))
-            Append(pOut, n, s, T);
+    // The corners, first the one on the rook's file (the king's rank), each with the squares
+    // between it and the rook empty.
+    auto clear = [&](int T) {
+        const int d = kDirectionBetween[std::size_t(s)][std::size_t(T)];
+        return !((kRayMasks[std::size_t(s)][std::size_t(d)] ^ kRayMasks[std::size_t(T)][std::size_t(d)]) & lines.m_uOccupied &
+                 ~(std::uint64_t(1) << T));
+    };
+    const int T1 = SquareOf(FileOf(s), RankOf(K)), T2 = SquareOf(FileOf(K), RankOf(s));
+    if (((uSeesKing >> T1) & 1) && clear(T1)) Append(pOut, n, s, T1);
+    if (((uSeesKing >> T2) & 1) && clear(T2)) Append(pOut, n, s, T2);
 }
 
-// The queen's rays in the order of the walk that listed her checks first (file step -1, 0, +1,
-// within each rank step -1, 0, +1), each with whether its squares rise.
-struct TQueenRay {
-    int m_nDir;
-    bool m_bRising;
-};
-inline constexpr TQueenRay kQueenRays[8] = {
-    {detail::DIR_DOWN_LEFT, false}, {detail::DIR_LEFT, false},      {detail::DIR_UP_LEFT, true},
-    {detail::DIR_DOWN, false},      {detail::DIR_UP, true},         {detail::DIR_DOWN_RIGHT, false},
-    {detail::DIR_RIGHT, true},      {detail::DIR_UP_RIGHT, true}};
+// One ray of the queen: its squares up to its first man (taken when he is the other side's and
+// not the king) that see the king, nearest first.
+template <int nDir>
+[[gnu::always_inline]] inline void QueenRayChecks(const TKingLines& lines, std::uint64_t uSeesKing, int s, TMove* pOut,
+                                                  std::uint8_t& n) noexcept {
+    if (!(kRayMasks[std::size_t(s)][std::size_t(nDir)] & uSeesKing)) return;
+    std::uint64_t u = RayReach<nDir>(s, lines.m_uOccupied) & uSeesKing;
+    if constexpr (IsRising(nDir)) {
+        for (; u; u &= u - 1) Append(pOut, n, s, std::countr_zero(u));
+    } else {
+        for (; u; u &= ~(std::uint64_t(1) << (63 - std::countl_zero(u)))) Append(pOut, n, s, 63 - std::countl_zero(u));
+    }
+}
 
-// Each ray's squares up to its first man (taken when he is the other side's and not the king)
-// that see the king, nearest first.
+// The queen's rays in the order of the walk that listed her checks first: file step -1, 0, +1,
+// within each rank step -1, 0, +1.
 template <bool bWhite>
 void QueenDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     const std::uint64_t uSeesKing = (lines.m_uDiagonal | lines.m_uStraight) & ~lines.m_uOwn;
-    for (const TQueenRay& ray : kQueenRays) {
-        if (!(kRayMasks[std::size_t(s)][std::size_t(ray.m_nDir)] & uSeesKing)) continue;
-        std::uint64_t u = RayReach(s, ray.m_nDir, lines.m_uOccupied) & uSeesKing;
-        if (ray.m_bRising) {
-            for (; u; u &= u - 1) Append(pOut, n, s, std::countr_zero(u));
-        } else {
-            for (; u; u &= ~(std::uint64_t(1) << (63 - std::countl_zero(u)))) Append(pOut, n, s, 63 - std::countl_zero(u));
-        }
-    }
+    QueenRayChecks<detail::DIR_DOWN_LEFT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::DIR_LEFT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::DIR_UP_LEFT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::DIR_DOWN>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::DIR_UP>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::DIR_DOWN_RIGHT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::DIR_RIGHT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::DIR_UP_RIGHT>(lines, uSeesKing, s, pOut, n);
 }
 
 template <bool bWhite>
