@@ -602,7 +602,7 @@ bool TFirstMoveJob::Run() {
         bOnlyFreeMoves = false;
         int k = -1;
         bool bInListOrder = false;
-        if (bPlainInListOrder) {
+        if (bPlainInListOrder && !bFreeOnly) {  // (two searches of one move allowed)
             while (root.m_nPlainCursor < nMoves && root.m_vStates[std::size_t(root.m_nPlainCursor)] >= 0)
                 ++root.m_nPlainCursor;
             if (root.m_nPlainCursor < nMoves) {
