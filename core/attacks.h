@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/board_sets.h"
 #include "core/chessboard.h"
 #include "core/types.h"
 
@@ -170,6 +171,187 @@ template <bool bCachedKnights = false>
 
 [[nodiscard]] inline bool IsAttackedByWhiteScan(const TChessboard& b, int f, int r) noexcept {
     return detail::WhiteNonSliderAttacks(b, f, r) || detail::WhiteSliderScan(b, f + 8 * r);
+}
+
+namespace detail {
+
+inline constexpr auto kSetKnightJumps = [] {
+    std::array<std::uint64_t, 64> a{};
+    constexpr int aDf[8] = {-2, -2, -1, -1, 1, 1, 2, 2}, aDr[8] = {-1, 1, -2, 2, -2, 2, -1, 1};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int k = 0; k < 8; ++k)
+            if (IsFileRankOnBoard(FileOf(sq) + aDf[k], RankOf(sq) + aDr[k]))
+                a[std::size_t(sq)] |= std::uint64_t(1) << SquareOf(FileOf(sq) + aDf[k], RankOf(sq) + aDr[k]);
+    return a;
+}();
+// The squares next to a square (the square itself not included).
+inline constexpr auto kSetKingRing = [] {
+    std::array<std::uint64_t, 64> a{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr)
+                if ((df | dr) != 0 && IsFileRankOnBoard(FileOf(sq) + df, RankOf(sq) + dr))
+                    a[std::size_t(sq)] |= std::uint64_t(1) << SquareOf(FileOf(sq) + df, RankOf(sq) + dr);
+    return a;
+}();
+// The squares whose file (rank) is within one of i - 1, for i = 0..9: the band a king's file
+// (rank) byte from -1 to 8 covers.
+inline constexpr auto kSetFileBand = [] {
+    std::array<std::uint64_t, 10> a{};
+    for (int i = 0; i < 10; ++i)
+        for (int sq = 0; sq < 64; ++sq)
+            if (FileOf(sq) - (i - 1) >= -1 && FileOf(sq) - (i - 1) <= 1) a[std::size_t(i)] |= std::uint64_t(1) << sq;
+    return a;
+}();
+inline constexpr auto kSetRankBand = [] {
+    std::array<std::uint64_t, 10> a{};
+    for (int i = 0; i < 10; ++i)
+        for (int sq = 0; sq < 64; ++sq)
+            if (RankOf(sq) - (i - 1) >= -1 && RankOf(sq) - (i - 1) <= 1) a[std::size_t(i)] |= std::uint64_t(1) << sq;
+    return a;
+}();
+// kSetDirection[64 * a + b]: the direction d of kSetRays from a that holds b, or -1.
+inline constexpr auto kSetDirection = [] {
+    std::array<std::int8_t, 64 * 64> a{};
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 64; ++j) {
+            a[std::size_t(64 * i + j)] = -1;
+            for (int d = 0; d < 8; ++d)
+                if ((kSetRays[std::size_t(d)][std::size_t(i)] >> j) & 1) a[std::size_t(64 * i + j)] = std::int8_t(d);
+        }
+    return a;
+}();
+inline constexpr std::uint64_t kSetFileA = 0x0101010101010101ULL;
+inline constexpr std::uint64_t kSetFileH = 0x8080808080808080ULL;
+
+// The squares of uTargets a slider on nFrom reaches along its lines (bStraight) and diagonals
+// (bDiagonal), the first occupied square of each line included.
+template <bool bStraight, bool bDiagonal>
+[[nodiscard]] inline std::uint64_t SliderReachAmong(int nFrom, std::uint64_t uOccupied, std::uint64_t uTargets) noexcept {
+    std::uint64_t u = 0;
+    if constexpr (bStraight && !bDiagonal)
+        if ((kSetStraightRays[std::size_t(nFrom)] & uTargets) == 0) return 0;
+    if constexpr (bDiagonal && !bStraight)
+        if ((kSetDiagonalRays[std::size_t(nFrom)] & uTargets) == 0) return 0;
+    auto fnLine = [&](int d) {
+        std::uint64_t uRay = kSetRays[std::size_t(d)][std::size_t(nFrom)];
+        if ((uRay & uTargets) == 0) return;
+        if (const int s = NearestOnRay(uRay, uOccupied, d); s >= 0) uRay &= ~kSetRays[std::size_t(d)][std::size_t(s)];
+        u |= uRay;
+    };
+    if constexpr (bStraight) {
+        fnLine(0);
+        fnLine(1);
+        fnLine(4);
+        fnLine(5);
+    }
+    if constexpr (bDiagonal) {
+        fnLine(2);
+        fnLine(3);
+        fnLine(6);
+        fnLine(7);
+    }
+    return u & uTargets;
+}
+
+// The squares of the set ucMask/ucValue picks (see SquaresMatching) that reach a target along
+// their lines or diagonals.
+template <bool bStraight, bool bDiagonal>
+[[nodiscard]] inline std::uint64_t SlidersReachAmong(std::uint64_t uSliders, std::uint64_t uOccupied,
+                                                     std::uint64_t uTargets) noexcept {
+    std::uint64_t u = 0;
+    for (; uSliders; uSliders &= uSliders - 1)
+        u |= SliderReachAmong<bStraight, bDiagonal>(__builtin_ctzll(uSliders), uOccupied, uTargets);
+    return u;
+}
+
+}  // namespace detail
+
+// The occupied squares, Black's men and White's pawns, in one reading of the board.
+struct TBoardSets {
+    std::uint64_t m_uOccupied;
+    std::uint64_t m_uBlack;
+    std::uint64_t m_uWhitePawns;
+};
+[[nodiscard]] inline TBoardSets ReadBoardSets(const std::uint8_t* pBoard) noexcept {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pawn = _mm_set1_epi8(static_cast<char>(WHITE_PAWN));
+    std::uint64_t uEmpty = 0, uBlack = 0, uPawns = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pBoard + 16 * k));
+        const int nShift = 16 * k;
+        uEmpty |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))) << nShift;
+        uBlack |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(v))) << nShift;
+        uPawns |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pawn)))) << nShift;
+    }
+    return {~uEmpty, uBlack, uPawns};
+#else
+    return {SquaresOccupied(pBoard), SquaresWithColour(pBoard, FIG_BLACK), SquaresMatching(pBoard, 0xFF, WHITE_PAWN)};
+#endif
+}
+
+// The squares of uTargets (one bit per square) that IsAttackedByWhite calls attacked, square by
+// square the same answer, on the board with the occupied squares uOccupied and White's pawns on
+// uWhitePawns (the other men read from the node): one pass over White's men for a whole set of
+// squares, such as the field of a king, instead of a walk of the lines from each. A square left
+// out of uOccupied counts as empty, so a man is lifted for the test by leaving its bit out.
+[[nodiscard]] inline std::uint64_t WhiteAttacksAmong(const TChessboard& b, std::uint64_t uTargets, std::uint64_t uOccupied,
+                                                     std::uint64_t uWhitePawns) noexcept {
+    if (uTargets == 0) return 0;
+    const std::uint8_t* pB = b.m_board;
+    std::uint64_t u = 0;
+    if (const int i = b.m_cWhiteKingFile + 1, j = b.m_cWhiteKingRank + 1; unsigned(i) < 10u && unsigned(j) < 10u)
+        u = detail::kSetFileBand[std::size_t(i)] & detail::kSetRankBand[std::size_t(j)];
+    // A pawn on the first rank counts for nothing, as in the square test.
+    const std::uint64_t uPawns = uWhitePawns & ~std::uint64_t(0xFF);
+    u |= ((uPawns & ~detail::kSetFileH) << 9) | ((uPawns & ~detail::kSetFileA) << 7);
+    if ((u & uTargets) == uTargets) return uTargets;
+    if (b.m_nWhiteKnights) {
+        if (b.m_bWhitePieceSquaresValid && b.m_nWhiteKnights <= 2) {
+            for (int i = 0; i < b.m_nWhiteKnights; ++i) {
+                const int n = b.m_whiteKnightSquares[i];
+                if (n < 64 && pB[n] == WHITE_KNIGHT) u |= detail::kSetKnightJumps[std::size_t(n)];
+            }
+        } else {
+            for (std::uint64_t uKnights = SquaresMatching(pB, 0xFF, WHITE_KNIGHT); uKnights; uKnights &= uKnights - 1)
+                u |= detail::kSetKnightJumps[std::size_t(__builtin_ctzll(uKnights))];
+        }
+    }
+    u &= uTargets;
+    const std::uint64_t uOpen = uTargets & ~u;
+    if (uOpen == 0) return u;
+    if (b.m_bWhitePieceSquaresValid) {
+        if (b.m_nWhiteQueens && b.m_whiteQueenSquare < 64)
+            u |= detail::SliderReachAmong<true, true>(b.m_whiteQueenSquare, uOccupied, uOpen);
+        // The second cached square counts with exactly two men, as in the square test.
+        if (b.m_nWhiteRooks) {
+            if (b.m_whiteRookSquares[0] < 64)
+                u |= detail::SliderReachAmong<true, false>(b.m_whiteRookSquares[0], uOccupied, uOpen);
+            if (b.m_nWhiteRooks == 2 && b.m_whiteRookSquares[1] < 64)
+                u |= detail::SliderReachAmong<true, false>(b.m_whiteRookSquares[1], uOccupied, uOpen);
+        }
+        if (b.m_nWhiteBishops) {
+            if (b.m_whiteBishopSquares[0] < 64)
+                u |= detail::SliderReachAmong<false, true>(b.m_whiteBishopSquares[0], uOccupied, uOpen);
+            if (b.m_nWhiteBishops == 2 && b.m_whiteBishopSquares[1] < 64)
+                u |= detail::SliderReachAmong<false, true>(b.m_whiteBishopSquares[1], uOccupied, uOpen);
+        }
+        return u;
+    }
+    if (b.m_nWhiteQueens | b.m_nWhiteBishops)
+        u |= detail::SlidersReachAmong<false, true>(SquaresMatching(pB, 0x44, 0x44), uOccupied, uOpen);
+    if (b.m_nWhiteQueens | b.m_nWhiteRooks)
+        u |= detail::SlidersReachAmong<true, false>(SquaresMatching(pB, 0x48, 0x48), uOccupied, uOpen);
+    return u;
+}
+
+// The same on the board as it stands.
+[[nodiscard]] inline std::uint64_t WhiteAttacksAmong(const TChessboard& b, std::uint64_t uTargets) noexcept {
+    if (uTargets == 0) return 0;
+    const TBoardSets sets = ReadBoardSets(b.m_board);
+    return WhiteAttacksAmong(b, uTargets, sets.m_uOccupied, sets.m_uWhitePawns);
 }
 
 // The square is attacked by a Black man, the king included (marked pawns capture too).

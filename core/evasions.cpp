@@ -1,6 +1,7 @@
 #include "core/evasions.h"
 
 #include "core/attacks.h"
+#include "core/board_sets.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
@@ -61,12 +62,59 @@ inline void AddPair(std::uint8_t* pList, std::uint8_t& n, int nSq) noexcept {
     ++n;
 }
 
-// The king on nKing, lifted when bLift, has a neighbour square (order: rank - 1 with file, file - 1,
-// file + 1; rank + 1 likewise; then file - 1 and file + 1 on its rank) without a man of its side
-// that the enemy does not attack.
-// Squares of uKnownAttacked are passed over: the caller knows the enemy attacks them.
-template <bool bWhite>
-bool KingHasSafeNeighbour(TChessboard& b, int nKing, bool bLift, std::uint64_t uKnownAttacked = 0) noexcept {
+// The king on nKing, lifted when bLift, has a neighbour square without a man of its side that the
+// enemy does not attack. Squares of uKnownAttacked are passed over: the caller knows the enemy
+// attacks them.
+// Black's king: White's attacks on the whole field are read at once.
+bool BlackKingHasSafeNeighbour(TChessboard& b, int nKing, bool bLift, std::uint64_t uKnownAttacked = 0) noexcept {
+    const std::uint64_t uRing = detail::kSetKingRing[std::size_t(nKing)] & ~uKnownAttacked;
+    if (uRing == 0) return false;
+    const TBoardSets sets = ReadBoardSets(b.m_board);
+    const std::uint64_t uField = uRing & ~sets.m_uBlack;
+    if (uField == 0) return false;
+    const std::uint64_t uOccupied = bLift ? sets.m_uOccupied & ~(std::uint64_t(1) << nKing) : sets.m_uOccupied;
+    return WhiteAttacksAmong(b, uField, uOccupied, sets.m_uWhitePawns) != uField;
+}
+
+// A Black man other than the king may move onto nSq by the pin rule: taking there when bCapture
+// (pawns diagonally), else stepping there (pawn pushes and double steps). The sliders are the
+// first men of nSq's lines, read from the sets of the board as it stands.
+template <bool bCapture>
+bool BlackManMayMoveOnto(const TChessboard& b, int nSq, const TBlackSliderSets& sets) noexcept {
+    const std::uint8_t* pB = b.m_board;
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    auto fnMay = [&](int nFrom) { return !BreaksBlackPin(b, nFrom, nSq); };
+    if constexpr (bCapture) {
+        if (r <= 6) {
+            if (f > 0 && IsBlackPawn(pB[nSq + 7]) && fnMay(nSq + 7)) return true;
+            if (f < 7 && IsBlackPawn(pB[nSq + 9]) && fnMay(nSq + 9)) return true;
+        }
+    } else {
+        if (r <= 6 && pB[nSq + 8] == BLACK_PAWN) {
+            if (fnMay(nSq + 8)) return true;
+        } else if (r == 4 && pB[nSq + 16] == BLACK_PAWN && pB[nSq + 8] == EMPTY && fnMay(nSq + 16)) {
+            return true;
+        }
+    }
+    if (b.m_nBlackKnights)
+        for (int nOff : KnightJumpTable(nSq))
+            if (pB[nSq + nOff] == BLACK_KNIGHT && fnMay(nSq + nOff)) return true;
+    if ((b.m_nBlackBishops | b.m_nBlackQueens) && (sets.m_uDiagonal & detail::kSetDiagonalRays[std::size_t(nSq)]))
+        for (int d : {2, 3, 6, 7}) {
+            const int s = detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(nSq)], sets.m_uOccupied, d);
+            if (s >= 0 && ((sets.m_uDiagonal >> s) & 1) && fnMay(s)) return true;
+        }
+    if ((b.m_nBlackRooks | b.m_nBlackQueens) && (sets.m_uStraight & detail::kSetStraightRays[std::size_t(nSq)]))
+        for (int d : {0, 1, 4, 5}) {
+            const int s = detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(nSq)], sets.m_uOccupied, d);
+            if (s >= 0 && ((sets.m_uStraight >> s) & 1) && fnMay(s)) return true;
+        }
+    return false;
+}
+
+// White's king: square by square (order: rank - 1 with file, file - 1, file + 1; rank + 1
+// likewise; then file - 1 and file + 1 on its rank).
+bool WhiteKingHasSafeNeighbour(TChessboard& b, int nKing, bool bLift) noexcept {
     static constexpr int aDf[8] = {0, -1, 1, 0, -1, 1, -1, 1};
     static constexpr int aDr[8] = {-1, -1, -1, 1, 1, 1, 0, 0};
     const std::uint8_t ucKing = b.m_board[nKing];
@@ -75,10 +123,8 @@ bool KingHasSafeNeighbour(TChessboard& b, int nKing, bool bLift, std::uint64_t u
     bool bFound = false;
     for (int k = 0; k < 8 && !bFound; ++k) {
         const int f = kf + aDf[k], r = kr + aDr[k];
-        if (!IsFileRankOnBoard(f, r) || ((uKnownAttacked >> (f + 8 * r)) & 1)) continue;
-        const std::uint8_t c = b.m_board[f + 8 * r];
-        if (bWhite ? IsWhiteMan(c) : IsBlackMan(c)) continue;
-        bFound = bWhite ? !IsAttackedByBlack(b, f, r) : !IsAttackedByWhite(b, f, r);
+        if (!IsFileRankOnBoard(f, r) || IsWhiteMan(b.m_board[f + 8 * r])) continue;
+        bFound = !IsAttackedByBlack(b, f, r);
     }
     if (bLift) b.m_board[nKing] = ucKing;
     return bFound;
@@ -309,26 +355,21 @@ bool CanBlackDefendCheckKnowingAttacked(TChessboard& b, std::uint64_t uAttacked)
     const int c = b.m_cBlackKingCheck;
     if (c & 0x80) return true;  // not in check: nothing to defend
     const int nKing = b.BlackKingSquare();
-    if (c == CHECK_DOUBLE) return KingHasSafeNeighbour<false>(b, nKing, true, uAttacked);
+    if (c == CHECK_DOUBLE) return BlackKingHasSafeNeighbour(b, nKing, true, uAttacked);
 
     const std::uint8_t ucChecker = b.m_board[c];
     const std::uint8_t k = PieceKind(ucChecker);
     const bool bSlider = k == FIG_BISHOP || k == FIG_ROOK || k == FIG_QUEEN;
-    if (KingHasSafeNeighbour<false>(b, nKing, bSlider, uAttacked)) return true;
+    if (BlackKingHasSafeNeighbour(b, nKing, bSlider, uAttacked)) return true;
 
-    std::uint8_t aPairs[2 * 16];
-    std::uint64_t nPairs = 0;
-    FindBlackAttackersOfSquare(b, FileOf(c), RankOf(c), aPairs, &nPairs);
-    for (std::uint64_t i = 0; i < nPairs; ++i) {
-        const int nFrom = aPairs[2 * i] + 8 * aPairs[2 * i + 1];
-        if (!BreaksBlackPin(b, nFrom, c)) return true;
-    }
-
+    // A man takes the checker or steps between (the sets read once for both).
+    TBlackSliderSets sets{};
+    if (b.m_nBlackQueens | b.m_nBlackRooks | b.m_nBlackBishops) sets = ReadBlackSliderSets(b.m_board);
+    if (BlackManMayMoveOnto<true>(b, c, sets)) return true;
     const int nStep = LineStep(nKing, c);
     if (nStep != 0) {
-        int nFile, nRank;
         for (int s = nKing + nStep; s != c; s += nStep)
-            if (FindLegalBlackInterposer(b, FileOf(s), RankOf(s), &nFile, &nRank)) return true;
+            if (BlackManMayMoveOnto<false>(b, s, sets)) return true;
     }
 
     if (ucChecker == WHITE_PAWN && RankOf(c) == 3 && IsLastMoveDoubleStepTo(b, c)) {
@@ -339,23 +380,11 @@ bool CanBlackDefendCheckKnowingAttacked(TChessboard& b, std::uint64_t uAttacked)
 }
 
 bool CanWhiteKingEscape(TChessboard& b) noexcept {
-    return KingHasSafeNeighbour<true>(b, b.WhiteKingSquare(), true);
+    return WhiteKingHasSafeNeighbour(b, b.WhiteKingSquare(), true);
 }
 
 bool BlackKingHasFlightSquare(TChessboard& b, int f, int r) noexcept {
-    const int nSq = f + 8 * r;
-    const std::uint8_t ucMan = b.m_board[nSq];
-    b.m_board[nSq] = EMPTY;
-    bool bFound = false;
-    for (int nf = f - 1; nf <= f + 1 && !bFound; ++nf) {
-        for (int nr = r - 1; nr <= r + 1 && !bFound; ++nr) {
-            if ((nf == f && nr == r) || !IsFileRankOnBoard(nf, nr)) continue;
-            if (IsBlackMan(b.m_board[nf + 8 * nr])) continue;
-            bFound = !IsAttackedByWhite(b, nf, nr);
-        }
-    }
-    b.m_board[nSq] = ucMan;
-    return bFound;
+    return BlackKingHasSafeNeighbour(b, f + 8 * r, true);
 }
 
 namespace {

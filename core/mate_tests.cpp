@@ -75,21 +75,6 @@ bool InPlaceMates(TChessboard& b, int nFrom, int nTo, std::uint8_t* pSlots, int 
     return bMates;
 }
 
-// The first man seen from nKing along the line through the vacated square nVia, when it is a
-// slider of the side bWhiteMen for that line: its square, else -1.
-template <bool bWhiteMen>
-int SliderSeenThrough(const std::uint8_t* pB, int nKing, int nVia) noexcept {
-    const int nDir = detail::DirectionBetween(nKing, nVia);
-    if (nDir < 0) return -1;
-    const int s = detail::FirstOccupied(pB, nKing, nDir);
-    if (s < 0) return -1;
-    const bool bDiagonal = detail::IsDiagonalDirection(nDir);
-    if constexpr (bWhiteMen)
-        return (bDiagonal ? IsWhiteDiagonalSlider(pB[s]) : IsWhiteLineSlider(pB[s])) ? s : -1;
-    else
-        return (bDiagonal ? IsBlackDiagonalSlider(pB[s]) : IsBlackLineSlider(pB[s])) ? s : -1;
-}
-
 // The man on nSq attacks nTarget on this board.
 bool AttacksFrom(const std::uint8_t* pB, int nSq, int nTarget) noexcept {
     const std::uint8_t c = pB[nSq];
@@ -106,14 +91,45 @@ bool AttacksFrom(const std::uint8_t* pB, int nSq, int nTarget) noexcept {
     }
 }
 
+// The first man from nSq along its line through nVia on the board with the occupied squares
+// uOccupied, when it is a slider of that line of the side bWhiteMen: its square, else -1.
+template <bool bWhiteMen>
+int SliderSeenAlong(const std::uint8_t* pB, std::uint64_t uOccupied, int nSq, int nVia) noexcept {
+    const int d = detail::kSetDirection[std::size_t(64 * nSq + nVia)];
+    if (d < 0) return -1;
+    const int s = detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(nSq)], uOccupied, d);
+    if (s < 0) return -1;
+    const bool bDiagonal = (d & 2) != 0;
+    if constexpr (bWhiteMen)
+        return (bDiagonal ? IsWhiteDiagonalSlider(pB[s]) : IsWhiteLineSlider(pB[s])) ? s : -1;
+    else
+        return (bDiagonal ? IsBlackDiagonalSlider(pB[s]) : IsBlackLineSlider(pB[s])) ? s : -1;
+}
+
+// The man on nSq attacks nTarget on the board with the occupied squares uOccupied.
+bool AttacksFromAmong(const std::uint8_t* pB, std::uint64_t uOccupied, int nSq, int nTarget) noexcept {
+    const std::uint8_t c = pB[nSq];
+    switch (PieceKind(c)) {
+    case FIG_PAWN:
+    case FIG_KNIGHT:
+    case FIG_KING: return AttacksFrom(pB, nSq, nTarget);
+    default: {
+        const int d = detail::kSetDirection[std::size_t(64 * nSq + nTarget)];
+        if (d < 0 || !(c & ((d & 2) ? FIG_BISHOP : FIG_ROOK))) return false;
+        return detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(nSq)], uOccupied, d) == nTarget;
+    }
+    }
+}
+
 // The copy test without the copy, for the moves whose make-move in plain chess changes only the
 // two squares of the move and the fields below: the move is written on the node for one
 // CanBlackDefendCheck call and taken back. Plain chess only (no active heuristic, no one-colour
 // mode: their make-move hooks may refuse a move), White not in check; castling, en passant, pawn
 // double steps (they open en passant for the defence, which reads the line) and promotions are
 // left to the copy test. -1 for those, else 1 when the move mates, 0 when not. uCovered: squares
-// next to the Black king that the move is known to leave attacked (with the king lifted).
-int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered) noexcept {
+// next to the Black king that the move is known to leave attacked (with the king lifted);
+// uOccupied: the occupied squares of the node.
+int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered, std::uint64_t uOccupied) noexcept {
     if (b.Heur != 0 || b.OneColorPlayState() != 0 || b.IsWhiteInCheck() || m.PromotionKind() != 0) return -1;
     const int f = m.m_from, t = m.m_to;
     if (f >= 64 || t >= 64 || f == t) return -1;
@@ -135,8 +151,9 @@ int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered) noexcep
     pB[t] = ucMover;
     pB[f] = EMPTY;
     int nResult = 0;
+    const std::uint64_t uAfter = (uOccupied & ~(std::uint64_t(1) << f)) | (std::uint64_t(1) << t);
     const bool bLegal = k == FIG_KING ? !IsAttackedByBlack(b, FileOf(t), RankOf(t))
-                                      : SliderSeenThrough<false>(pB, b.WhiteKingSquare(), f) < 0;
+                                      : SliderSeenAlong<false>(pB, uAfter, b.WhiteKingSquare(), f) < 0;
     if (bLegal) {
         switch (k) {
         case FIG_KING:
@@ -159,8 +176,8 @@ int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered) noexcep
         b.m_lastMove = m;
         b.m_lastMove.m_score = 0;
         const int K = b.BlackKingSquare();
-        const int nDirect = AttacksFrom(pB, t, K) ? t : -1;
-        const int nUncovered = SliderSeenThrough<true>(pB, K, f);
+        const int nDirect = AttacksFromAmong(pB, uAfter, t, K) ? t : -1;
+        const int nUncovered = SliderSeenAlong<true>(pB, uAfter, K, f);
         if (nDirect >= 0 || nUncovered >= 0) {
             b.m_cBlackKingCheck = nDirect >= 0 && nUncovered >= 0 && nDirect != nUncovered ? CHECK_DOUBLE
                                   : nDirect >= 0                                          ? std::uint8_t(nDirect)
@@ -209,91 +226,84 @@ bool PassesMateInOnePreTests(const TChessboard& b, bool* pAllMen) noexcept {
 
 // The Black king's flights: the squares next to it without a Black man that White does not attack
 // with the king lifted off the board. Every one of them must be covered after a mating move. They
-// are found one at a time, as far as the candidates ask: one open flight refutes most checks.
+// are found together, as a set, when the first candidate asks, with the occupied squares of the
+// node that the flight test reads.
 class TFlights {
 public:
     explicit TFlights(TChessboard& b) noexcept : m_b(b) {}
-    // The i-th flight, or -1 when the king has no more than i.
-    int At(int i) noexcept {
-        while (i >= m_nCount && m_nNext < 8) Examine(m_nNext++);
-        return i < m_nCount ? m_aSquares[i] : -1;
+    // The flights, one bit per square.
+    [[nodiscard]] std::uint64_t Squares() noexcept {
+        if (!m_bKnown) Find();
+        return m_uFlights;
     }
-    // The flights found so far (all of them once At has answered -1), one bit per square.
-    [[nodiscard]] std::uint64_t Found() const noexcept {
-        std::uint64_t u = 0;
-        for (int i = 0; i < m_nCount; ++i) u |= std::uint64_t(1) << m_aSquares[i];
-        return u;
-    }
+    // The occupied squares of the node, the Black king's included (valid once Squares was asked).
+    [[nodiscard]] std::uint64_t Occupied() const noexcept { return m_uOccupied; }
 
 private:
-    void Examine(int k) noexcept {
-        static constexpr int aDf[8] = {0, -1, 1, 0, -1, 1, -1, 1};
-        static constexpr int aDr[8] = {-1, -1, -1, 1, 1, 1, 0, 0};
-        const int f = m_b.m_cBlackKingFile + aDf[k], r = m_b.m_cBlackKingRank + aDr[k];
-        if (!IsFileRankOnBoard(f, r) || IsBlackMan(m_b.m_board[f + 8 * r])) return;
+    void Find() noexcept {
+        m_bKnown = true;
         const int K = m_b.BlackKingSquare();
-        const std::uint8_t ucKing = m_b.m_board[K];
-        m_b.m_board[K] = EMPTY;
-        if (!IsAttackedByWhite(m_b, f, r)) m_aSquares[m_nCount++] = std::uint8_t(f + 8 * r);
-        m_b.m_board[K] = ucKing;
+        const TBoardSets sets = ReadBoardSets(m_b.m_board);
+        m_uOccupied = sets.m_uOccupied;
+        const std::uint64_t uField = detail::kSetKingRing[std::size_t(K)] & ~sets.m_uBlack;
+        m_uFlights = uField & ~WhiteAttacksAmong(m_b, uField, m_uOccupied & ~(std::uint64_t(1) << K), sets.m_uWhitePawns);
     }
 
     TChessboard& m_b;
-    std::uint8_t m_aSquares[8] = {};
-    int m_nCount = 0;
-    int m_nNext = 0;  // the next neighbour to examine, in the order the defence tests use
+    std::uint64_t m_uFlights = 0;
+    std::uint64_t m_uOccupied = 0;
+    bool m_bKnown = false;
 };
 
-// nSq is attacked after the move from nFrom to nTo that puts ucPlaced there, with the Black king
-// on nKing lifted, read off the board as it stands before the move (nFrom and nKing count as
-// empty, nTo as holding ucPlaced): by the placed man, or along the line from nSq through the
-// vacated nFrom. These are the only attacks a move adds.
-bool CoveredAfterMove(const std::uint8_t* pB, int nFrom, int nTo, std::uint8_t ucPlaced, int nKing, int nSq) noexcept {
-    const std::uint8_t c = ucPlaced;
-    const int nDf = FileOf(nSq) - FileOf(nTo), nDr = RankOf(nSq) - RankOf(nTo);
-    switch (PieceKind(c)) {
-    case FIG_PAWN:
-        if ((nDf == 1 || nDf == -1) && nDr == 1) return true;
-        break;
-    case FIG_KNIGHT:
-        if (nDf * nDr == 2 || nDf * nDr == -2) return true;
-        break;
-    case FIG_KING:
-        if (nDf >= -1 && nDf <= 1 && nDr >= -1 && nDr <= 1 && (nDf | nDr) != 0) return true;
-        break;
-    default: {
-        const bool bStraight = (nDf == 0) != (nDr == 0), bDiagonal = nDf != 0 && (nDf == nDr || nDf == -nDr);
-        if ((bStraight && (c & FIG_ROOK)) || (bDiagonal && (c & FIG_BISHOP))) {
-            const int nStep = ((nDr > 0) - (nDr < 0)) * 8 + ((nDf > 0) - (nDf < 0));
-            bool bClear = true;
-            for (int s = nTo + nStep; s != nSq; s += nStep)
-                if (pB[s] && s != nFrom && s != nKing) {
-                    bClear = false;
-                    break;
-                }
-            if (bClear) return true;
-        }
+// A square of uFlights is left unattacked by the move from nFrom to nTo that puts ucPlaced there,
+// with the Black king on nKing lifted, read off the board as it stands before the move (uOccupied:
+// its occupied squares; nFrom and nKing count as empty, nTo as holding ucPlaced). A move adds
+// attacks only from the placed man and along a line from a flight through the vacated nFrom.
+bool AnyFlightLeftOpen(const std::uint8_t* pB, std::uint64_t uOccupied, int nFrom, int nTo, std::uint8_t ucPlaced,
+                       int nKing, std::uint64_t uFlights) noexcept {
+    const std::uint64_t uTo = std::uint64_t(1) << nTo;
+    const std::uint64_t uLinesOfFrom = detail::kSetStraightRays[std::size_t(nFrom)] | detail::kSetDiagonalRays[std::size_t(nFrom)];
+    const std::uint8_t k = PieceKind(ucPlaced);
+    std::uint64_t uReach = 0;
+    switch (k) {
+    case FIG_PAWN: uReach = ((uTo & ~detail::kSetFileH) << 9) | ((uTo & ~detail::kSetFileA) << 7); break;
+    case FIG_KNIGHT: uReach = detail::kSetKnightJumps[std::size_t(nTo)]; break;
+    case FIG_KING: uReach = detail::kSetKingRing[std::size_t(nTo)]; break;
+    default:
+        // A slider first by its lines alone: a flight off them and off the lines of nFrom stays open.
+        if (k & FIG_ROOK) uReach |= detail::kSetStraightRays[std::size_t(nTo)];
+        if (k & FIG_BISHOP) uReach |= detail::kSetDiagonalRays[std::size_t(nTo)];
         break;
     }
+    if (uFlights & ~uReach & ~uLinesOfFrom) return true;
+    const std::uint64_t uAfter = (uOccupied & ~(std::uint64_t(1) << nFrom) & ~(std::uint64_t(1) << nKing)) | uTo;
+    switch (k) {
+    case FIG_QUEEN: uReach = detail::SliderReachAmong<true, true>(nTo, uAfter, uFlights); break;
+    case FIG_ROOK: uReach = detail::SliderReachAmong<true, false>(nTo, uAfter, uFlights); break;
+    case FIG_BISHOP: uReach = detail::SliderReachAmong<false, true>(nTo, uAfter, uFlights); break;
+    default: break;
     }
-    if (nFrom == nSq) return false;
-    const int nDir = detail::DirectionBetween(nSq, nFrom);
-    if (nDir < 0) return false;
-    const int nStep = detail::kDirectionStep[nDir];
-    int s = nSq;
-    for (int n = detail::kRayLength[std::size_t(nSq)][std::size_t(nDir)]; n > 0; --n) {
-        s += nStep;
-        const std::uint8_t x = s == nTo ? ucPlaced : (s == nFrom || s == nKing) ? EMPTY : pB[s];
-        if (x == EMPTY) continue;
-        return detail::IsDiagonalDirection(nDir) ? IsWhiteDiagonalSlider(x) : IsWhiteLineSlider(x);
+    const std::uint64_t uOpen = uFlights & ~uReach;
+    if (uOpen & ~uLinesOfFrom) return true;
+    // A flight behind the vacated square on one of its lines is covered by the first man beyond,
+    // when that is a White slider of the line.
+    for (std::uint64_t u = uOpen; u; u &= u - 1) {
+        const int q = __builtin_ctzll(u);
+        const int d = detail::kSetDirection[std::size_t(64 * q + nFrom)];
+        const int s = detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(q)], uAfter, d);
+        if (s < 0) return true;
+        const std::uint8_t x = s == nTo ? ucPlaced : pB[s];
+        if (!((d & 2) ? IsWhiteDiagonalSlider(x) : IsWhiteLineSlider(x))) return true;
     }
     return false;
 }
 
 // The move leaves a flight of the Black king open, so it does not mate. A flight the move does not
-// attack stays free whatever the move does: a White move adds attacks only from the moved man and
-// through the square it left. Castling and en passant (two more squares change) are not judged.
+// attack stays free whatever the move does. Castling and en passant (two more squares change) are
+// not judged.
 bool LeavesFlightOpen(TChessboard& b, const TMove& m, TFlights& flights) noexcept {
+    const std::uint64_t uFlights = flights.Squares();
+    if (uFlights == 0) return false;
     const int nFrom = m.m_from, nTo = m.m_to;
     const std::uint8_t ucMover = b.m_board[nFrom], ucTarget = b.m_board[nTo];
     const std::uint8_t k = PieceKind(ucMover);
@@ -304,12 +314,7 @@ bool LeavesFlightOpen(TChessboard& b, const TMove& m, TFlights& flights) noexcep
         ucPromotion != FIG_KNIGHT)
         return false;
     const std::uint8_t ucPlaced = ucPromotion ? std::uint8_t(FIG_WHITE | ucPromotion) : ucMover;
-    const int K = b.BlackKingSquare();
-    for (int i = 0;; ++i) {
-        const int nFlight = flights.At(i);  // on the board as it stands
-        if (nFlight < 0) return false;
-        if (!CoveredAfterMove(b.m_board, nFrom, nTo, ucPlaced, K, nFlight)) return true;
-    }
+    return AnyFlightLeftOpen(b.m_board, flights.Occupied(), nFrom, nTo, ucPlaced, b.BlackKingSquare(), uFlights);
 }
 
 // Runs fnTry on the candidate checks of the mate tests, man by man in square order, until it
@@ -497,7 +502,7 @@ bool CheckMates(TChessboard& b, const TMove& m, bool bDirect, TFlights& flights)
     if (LeavesFlightOpen(b, m, flights)) return false;
     // Past the flight test every flight is known and covered after the move (castling, en
     // passant and promotions, which it does not judge, are not tried in place).
-    if (const int v = MatesInPlace(b, m, flights.Found()); v >= 0) return v == 1;
+    if (const int v = MatesInPlace(b, m, flights.Squares(), flights.Occupied()); v >= 0) return v == 1;
     if (bDirect && !m.PromotionKind()) {
         const int ff = FileOf(m.m_from), fr = RankOf(m.m_from), tf = FileOf(m.m_to), tr = RankOf(m.m_to);
         switch (b.m_board[m.m_from]) {

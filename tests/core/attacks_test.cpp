@@ -32,6 +32,33 @@ TEST(Attacks, AgreeWithTheNaiveScanOnEveryPositionAndSquare) {
     }
 }
 
+// The set form answers every square of a set as the square test does: on the cached path, on the
+// scanning path (cache off), with the Black king lifted as the flight tests lift it, and for sets
+// of one square, a king's field and the whole board.
+TEST(Attacks, WhiteAttacksAmongAgreesWithTheSquareTest) {
+    int nAttacked = 0, nFree = 0;
+    for (TChessboard& b : TestPositions()) {
+        for (int nForm = 0; nForm < 3; ++nForm) {
+            TChessboard node = b;
+            if (nForm == 1) node.m_bWhitePieceSquaresValid = 0;
+            if (nForm == 2) node.m_board[node.BlackKingSquare()] = EMPTY;
+            std::uint64_t uExpected = 0;
+            for (int s = 0; s < 64; ++s)
+                if (IsAttackedByWhite(node, FileOf(s), RankOf(s))) uExpected |= std::uint64_t(1) << s;
+            ASSERT_EQ(WhiteAttacksAmong(node, ~std::uint64_t(0)), uExpected) << nForm;
+            for (int s = 0; s < 64; ++s) {
+                const std::uint64_t uSquare = std::uint64_t(1) << s, uField = detail::kSetKingRing[std::size_t(s)];
+                ASSERT_EQ(WhiteAttacksAmong(node, uSquare), uExpected & uSquare) << nForm << " square " << s;
+                ASSERT_EQ(WhiteAttacksAmong(node, uField), uExpected & uField) << nForm << " field of " << s;
+                ((uExpected & uSquare) ? nAttacked : nFree) += 1;
+            }
+            ASSERT_EQ(WhiteAttacksAmong(node, 0), 0u);
+        }
+    }
+    EXPECT_GT(nAttacked, 50000);
+    EXPECT_GT(nFree, 50000);
+}
+
 TEST(Attacks, EdgeCases) {
     // The White king covers its own square and its neighbours on an otherwise empty board.
     TChessboard b = NodeFromFen("7k/8/8/8/8/8/8/K7 w - - 0 1");

@@ -37,6 +37,8 @@ TEST(CanBlackDefendCheck, EdgeCases) {
         {"interposer pinned on a diagonal", "k6R/6R1/2n5/8/4B3/8/8/K7 b - - 0 1", false},
         {"the same interposer unpinned", "k6R/6R1/2n5/8/8/8/8/K7 b - - 0 1", true},
         {"the square behind the king on the checking line", "K7/8/8/8/8/8/1R6/R5k1 b - - 0 1", false},
+        {"a pawn's double step between", "6bk/4p2p/8/8/8/8/8/B6K b - - 0 1", true},
+        {"the double step blocked", "6bk/4p2p/4N3/8/8/8/8/B6K b - - 0 1", false},
     };
     for (const TCase& c : aCases) {
         TFenPosition position(c.szFen, 2);
