@@ -76,40 +76,41 @@ bool BlackKingHasSafeNeighbour(TChessboard& b, int nKing, bool bLift, std::uint6
     return WhiteAttacksAmong(b, uField, uOccupied, sets.m_uWhitePawns) != uField;
 }
 
-// A Black man other than the king may move onto nSq by the pin rule: taking there when bCapture
-// (pawns diagonally), else stepping there (pawn pushes and double steps). The sliders are the
-// first men of nSq's lines, read from the sets of the board as it stands.
+// The square of the first Black man other than the king that may move onto nSq by the pin rule,
+// -1 when none: taking there when bCapture (pawns diagonally), else stepping there (pawn pushes
+// and double steps). Pawns first, then knights, then the first men of nSq's diagonals and lines,
+// read from the sets of the board as it stands.
 template <bool bCapture>
-bool BlackManMayMoveOnto(const TChessboard& b, int nSq, const TBlackSliderSets& sets) noexcept {
+int FirstBlackManOnto(const TChessboard& b, int nSq, const TBlackSliderSets& sets) noexcept {
     const std::uint8_t* pB = b.m_board;
     const int f = FileOf(nSq), r = RankOf(nSq);
     auto fnMay = [&](int nFrom) { return !BreaksBlackPin(b, nFrom, nSq); };
     if constexpr (bCapture) {
         if (r <= 6) {
-            if (f > 0 && IsBlackPawn(pB[nSq + 7]) && fnMay(nSq + 7)) return true;
-            if (f < 7 && IsBlackPawn(pB[nSq + 9]) && fnMay(nSq + 9)) return true;
+            if (f > 0 && IsBlackPawn(pB[nSq + 7]) && fnMay(nSq + 7)) return nSq + 7;
+            if (f < 7 && IsBlackPawn(pB[nSq + 9]) && fnMay(nSq + 9)) return nSq + 9;
         }
     } else {
         if (r <= 6 && pB[nSq + 8] == BLACK_PAWN) {
-            if (fnMay(nSq + 8)) return true;
+            if (fnMay(nSq + 8)) return nSq + 8;
         } else if (r == 4 && pB[nSq + 16] == BLACK_PAWN && pB[nSq + 8] == EMPTY && fnMay(nSq + 16)) {
-            return true;
+            return nSq + 16;
         }
     }
     if (b.m_nBlackKnights)
         for (int nOff : KnightJumpTable(nSq))
-            if (pB[nSq + nOff] == BLACK_KNIGHT && fnMay(nSq + nOff)) return true;
+            if (pB[nSq + nOff] == BLACK_KNIGHT && fnMay(nSq + nOff)) return nSq + nOff;
     if ((b.m_nBlackBishops | b.m_nBlackQueens) && (sets.m_uDiagonal & detail::kSetDiagonalRays[std::size_t(nSq)]))
         for (int d : {2, 3, 6, 7}) {
             const int s = detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(nSq)], sets.m_uOccupied, d);
-            if (s >= 0 && ((sets.m_uDiagonal >> s) & 1) && fnMay(s)) return true;
+            if (s >= 0 && ((sets.m_uDiagonal >> s) & 1) && fnMay(s)) return s;
         }
     if ((b.m_nBlackRooks | b.m_nBlackQueens) && (sets.m_uStraight & detail::kSetStraightRays[std::size_t(nSq)]))
         for (int d : {0, 1, 4, 5}) {
             const int s = detail::NearestOnRay(detail::kSetRays[std::size_t(d)][std::size_t(nSq)], sets.m_uOccupied, d);
-            if (s >= 0 && ((sets.m_uStraight >> s) & 1) && fnMay(s)) return true;
+            if (s >= 0 && ((sets.m_uStraight >> s) & 1) && fnMay(s)) return s;
         }
-    return false;
+    return -1;
 }
 
 // White's king: square by square (order: rank - 1 with file, file - 1, file + 1; rank + 1
@@ -210,38 +211,13 @@ std::uint8_t ListWhiteInterposers(const TChessboard& b, int f, int r, std::uint8
 }
 
 bool FindLegalBlackInterposer(const TChessboard& b, int f, int r, int* pFile, int* pRank) noexcept {
-    const std::uint8_t* pB = b.m_board;
-    const int s = f + 8 * r;
-    auto found = [&](int nMan) {
-        if (BreaksBlackPin(b, nMan, s)) return false;
-        *pFile = FileOf(nMan);
-        *pRank = RankOf(nMan);
-        return true;
-    };
-    if (r <= 6 && pB[s + 8] == BLACK_PAWN) {
-        if (found(s + 8)) return true;
-    } else if (r == 4 && pB[s + 16] == BLACK_PAWN && pB[s + 8] == EMPTY) {
-        if (found(s + 16)) return true;
-    }
-    if (b.m_nBlackKnights) {
-        for (int k = 0; k < 8; ++k) {
-            const int tf = f + kKnightDf[k], tr = r + kKnightDr[k];
-            if (IsFileRankOnBoard(tf, tr) && pB[tf + 8 * tr] == BLACK_KNIGHT && found(tf + 8 * tr)) return true;
-        }
-    }
-    if (b.m_nBlackBishops | b.m_nBlackQueens) {
-        for (int d = 0; d < 4; ++d) {
-            const int t = FirstMan(pB, s, kDiagDf[d], kDiagDr[d]);
-            if (t >= 0 && IsBlackDiagonalSlider(pB[t]) && found(t)) return true;
-        }
-    }
-    if (b.m_nBlackRooks | b.m_nBlackQueens) {
-        for (int d = 0; d < 4; ++d) {
-            const int t = FirstMan(pB, s, kLineDf[d], kLineDr[d]);
-            if (t >= 0 && IsBlackLineSlider(pB[t]) && found(t)) return true;
-        }
-    }
-    return false;
+    TBlackSliderSets sets{};
+    if (b.m_nBlackQueens | b.m_nBlackRooks | b.m_nBlackBishops) sets = ReadBlackSliderSets(b.m_board);
+    const int nMan = FirstBlackManOnto<false>(b, f + 8 * r, sets);
+    if (nMan < 0) return false;
+    *pFile = FileOf(nMan);
+    *pRank = RankOf(nMan);
+    return true;
 }
 
 std::uint8_t GenerateBlackCheckEvasions(TChessboard& b, TMove* pOut) noexcept {
@@ -365,11 +341,11 @@ bool CanBlackDefendCheckKnowingAttacked(TChessboard& b, std::uint64_t uAttacked)
     // A man takes the checker or steps between (the sets read once for both).
     TBlackSliderSets sets{};
     if (b.m_nBlackQueens | b.m_nBlackRooks | b.m_nBlackBishops) sets = ReadBlackSliderSets(b.m_board);
-    if (BlackManMayMoveOnto<true>(b, c, sets)) return true;
+    if (FirstBlackManOnto<true>(b, c, sets) >= 0) return true;
     const int nStep = LineStep(nKing, c);
     if (nStep != 0) {
         for (int s = nKing + nStep; s != c; s += nStep)
-            if (BlackManMayMoveOnto<false>(b, s, sets)) return true;
+            if (FirstBlackManOnto<false>(b, s, sets) >= 0) return true;
     }
 
     if (ucChecker == WHITE_PAWN && RankOf(c) == 3 && IsLastMoveDoubleStepTo(b, c)) {
