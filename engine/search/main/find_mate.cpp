@@ -247,10 +247,25 @@ int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
 
 }  // namespace
 
-// Walks up from c in steps of two plies while the moves between stay reversible and returns the
-// first earlier node with the same board (same side to move), plies non-zero and at most the
-// bound; null when there is none. The first comparison is four plies up.
-const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexcept {
+namespace {
+
+// m_usReversibleMark: bits 0-5 the from-square and 6-11 the to-square of the node's last move,
+// bits 12-15 the count plus one (0: no count). A node copied from its parent carries the parent's
+// mark until it is stamped; the squares tell the two apart, since a move never starts on the
+// square the opponent's last move reached (passes name each its own king's square).
+[[nodiscard]] constexpr std::uint16_t MoveTag(const TMove& m) noexcept {
+    return std::uint16_t((m.m_from & 63u) | (unsigned(m.m_to & 63u) << 6));
+}
+
+// The walk that the count stands for: moves from c up while they are reversible, at most the cap.
+[[nodiscard]] int CountReversiblePlies(const TChessboard& c) noexcept {
+    int n = 0;
+    for (const TChessboard* p = &c; n < kReversiblePliesCap && p->m_pParent && !IsIrreversible(*p); p = p->m_pParent) ++n;
+    return n;
+}
+
+// The repetition walk itself: every second node from four plies up, through nodes with parents.
+const TChessboard* FindRepeatedAncestorFullWalk(const TChessboard& c, int nBound) noexcept {
     const TChessboard* p = &c;
     // The four moves leading from four plies up to c must all be reversible.
     for (int i = 0; i < 4; ++i) {
@@ -264,6 +279,51 @@ const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexce
             p = p->m_pParent;
         }
     }
+}
+
+// FindRepeatedAncestor for a node whose count is nReversible: the nodes 4, 6, ... plies up, as
+// far as the count reaches, are the ones the full walk compares.
+const TChessboard* FindRepeatedAncestorWithin(const TChessboard& c, int nReversible, int nBound) noexcept {
+    if (nReversible < 4) return nullptr;
+    if (nReversible >= kReversiblePliesCap) return FindRepeatedAncestorFullWalk(c, nBound);
+    // The parent links are still tested: a copy taken out of its line keeps its mark.
+    const TChessboard* p = &c;
+    for (int i = 0; i < 4; ++i)
+        if (!(p = p->m_pParent)) return nullptr;
+    for (int d = 4;; d += 2) {
+        // Only boards that agree on the square the last move reached can be equal.
+        if (p->m_nMoves != 0 && p->m_nMoves <= nBound && p->m_board[c.m_lastMove.m_to & 63] == c.m_board[c.m_lastMove.m_to & 63] &&
+            IsRepetitionCandidate(*p, c))
+            return p;
+        if (d + 2 > nReversible || !p->m_pParent || !(p = p->m_pParent->m_pParent)) return nullptr;
+    }
+}
+
+inline int ReversiblePliesOf(const TChessboard& c) noexcept {
+    const std::uint16_t usMark = c.m_usReversibleMark;
+    if ((usMark >> 12) != 0 && (usMark & 0x0FFF) == MoveTag(c.m_lastMove)) [[likely]]
+        return (usMark >> 12) - 1;
+    return CountReversiblePlies(c);
+}
+
+inline int MarkReversiblePliesOf(TChessboard& child) noexcept {
+    int n = 0;
+    if (child.m_pParent && !IsIrreversible(child)) n = std::min(ReversiblePliesOf(*child.m_pParent) + 1, kReversiblePliesCap);
+    child.m_usReversibleMark = std::uint16_t(MoveTag(child.m_lastMove) | ((n + 1) << 12));
+    return n;
+}
+
+}  // namespace
+
+int ReversiblePlies(const TChessboard& c) noexcept { return ReversiblePliesOf(c); }
+
+int MarkReversiblePlies(TChessboard& child) noexcept { return MarkReversiblePliesOf(child); }
+
+// Walks up from c in steps of two plies while the moves between stay reversible and returns the
+// first earlier node with the same board (same side to move), plies non-zero and at most the
+// bound; null when there is none. The first comparison is four plies up.
+const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexcept {
+    return FindRepeatedAncestorWithin(c, ReversiblePliesOf(c), nBound);
 }
 
 void FlushNodeCount(TChessboard& node) noexcept {
@@ -391,6 +451,26 @@ struct TSplitGuard {
 };
 
 }  // namespace
+
+// FindMate of a White node with one ply left, in the plain instance without heuristics the
+// leaf calls for, inlined into the Black node: the node is counted as FindMate counts it and
+// answered by the mate-in-one test. Only where FindMate would do the same: no single-queen mode,
+// no quicker-mate probe (it may ask the register at one ply) and no tables.
+[[nodiscard]] inline bool IsPlainLeaf(const TChessboard& node, const TSearchStatePlain& td) noexcept {
+    return node.m_nMoves == 1 && !(node.Heur & SH_SINGLEQUEENMATE) && td.m_nQuickerMateNesting == 0;
+}
+
+[[nodiscard]] inline TSearchResult FindMateAtLeaf(TChessboard& node, TSearchStatePlain& td) {
+    td.m_ashRepetitionPly[1] = 0;
+    if (TChessProblem* const pProblem = node.m_pProblem) {
+        ++td.m_nOwnNodeCount;
+        if (++td.m_nPendingNodeCount >= kNodeCountBatch) {
+            pProblem->m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
+            td.m_nPendingNodeCount = 0;
+        }
+    }
+    return IsWhiteMateInOne(node) ? RESULT_MATE : RESULT_NO_MATE;
+}
 
 // ---------------------------------------------------------------------------------------------
 // FindMate: White to move.
@@ -538,7 +618,10 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(nIndex);
 
         // 15. Repetition of an earlier position of the line.
-        if (const TChessboard* pA = td.m_bNoRepetitionBooking ? nullptr : FindRepeatedAncestor(child, nRepetitionBound)) {
+        const int nReversible = MarkReversiblePliesOf(child);
+        if (const TChessboard* pA =
+                nReversible < 4 || td.m_bNoRepetitionBooking ? nullptr
+                                                             : FindRepeatedAncestorWithin(child, nReversible, nRepetitionBound)) {
             bool bBook = false;
             if (!bPlainPass) {
                 bBook = true;
@@ -796,6 +879,8 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
 
     // What one made reply proves: kReplyMated, or the byte the node returns at once.
     constexpr int kReplyMated = -1;
+    // The replies' White nodes are leaves that no table answers (FindMate asks the tables first).
+    const bool bLeafWithoutTables = nPlies == 2 && !TableProbesEnabled();
     auto EvaluateReply = [&](TChessboard& child, const TMove& listed) -> int {
         // Only this reply's own search may report that its mate took the promoted man.
         td.m_bMateTookPromotedMan = 0;
@@ -853,7 +938,13 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         }
         // 9. White's answer.
         // The light ordering has probed the register for the child itself.
-        const TSearchResult r = FindMate<bLogMoves, nReplyOrdering, false>(child, !bLight && !bChildProbed);
+        TSearchResult r;
+        if constexpr (!bLogMoves && !bLight) {
+            r = bLeafWithoutTables && IsPlainLeaf(child, td) ? FindMateAtLeaf(child, td)
+                                                            : FindMate<bLogMoves, nReplyOrdering, false>(child, !bChildProbed);
+        } else {
+            r = FindMate<bLogMoves, nReplyOrdering, false>(child, !bLight && !bChildProbed);
+        }
         if constexpr (bLogMoves) {
             if (r == 0 || r >= 0xFE) LogResult(child, r);
         }
@@ -899,6 +990,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         if (ucMade != 0) {
             bKillerDone = true;
             bMadeAny = true;
+            if (nPlies > 2) (void)MarkReversiblePliesOf(child);  // White's moves below look up the line
             if constexpr (bLogMoves) LogMove(child);
             if (ucMade == 255) return RESULT_NO_MATE;
             const int r = EvaluateReply(child, killer);
@@ -1034,6 +1126,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
         if (ucMade == 0) continue;
         bMadeAny = true;
+        if (nPlies > 2) (void)MarkReversiblePliesOf(child);
         if constexpr (bLogMoves) LogMove(child);
         td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(k);
         td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(k);
