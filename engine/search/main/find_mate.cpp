@@ -1,6 +1,7 @@
 #include "engine/search/main/find_mate.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <atomic>
 #include <cstring>
@@ -91,35 +92,69 @@ private:
     int m_nSquare = -1;
 };
 
+// For each pair of squares, what connects them on an empty board: the kinds of man that go from
+// one to the other (FIG_KING a step, FIG_KNIGHT a jump, FIG_BISHOP a diagonal, FIG_ROOK a rank
+// or file) and the step along the line between them (0 off any line).
+struct TSquarePair {
+    std::int8_t m_nStep;
+    std::uint8_t m_ucKinds;
+};
+inline constexpr auto g_aSquarePairs = [] {
+    std::array<std::array<TSquarePair, 64>, 64> a{};
+    for (int f = 0; f < 64; ++f)
+        for (int t = 0; t < 64; ++t) {
+            if (f == t) continue;
+            const int df = FileOf(t) - FileOf(f), dr = RankOf(t) - RankOf(f);
+            const int adf = df < 0 ? -df : df, adr = dr < 0 ? -dr : dr;
+            std::uint8_t k = 0;
+            if (adf <= 1 && adr <= 1) k |= FIG_KING;
+            if (adf * adr == 2) k |= FIG_KNIGHT;
+            if (adf == adr) k |= FIG_BISHOP;
+            if (df == 0 || dr == 0) k |= FIG_ROOK;
+            const int nStep = k & (FIG_BISHOP | FIG_ROOK) ? ((dr > 0) - (dr < 0)) * 8 + ((df > 0) - (df < 0)) : 0;
+            a[std::size_t(f)][std::size_t(t)] = {std::int8_t(nStep), k};
+        }
+    return a;
+}();
+static_assert(g_aSquarePairs[0][63].m_nStep == 9 && g_aSquarePairs[1][18].m_ucKinds == FIG_KNIGHT);
+
 // The killer reply of a ply is a move of this position: a Black man of a generated kind stands on
-// its from-square, the target holds no Black man, the geometry and the promotion fit. Castling is
-// left to the list (its passage squares are not tested here).
+// its from-square, the target holds no Black man nor the White king, the geometry (the path of a
+// line piece clear) and the promotion fit. Castling is left to the list. The test asks only
+// about the squares of the move; an en-passant capture goes to IsMovePseudoLegal.
 [[nodiscard]] bool IsKillerReplyPlayable(const TChessboard& node, const TMove& killer) noexcept {
-    if (killer.m_from == killer.m_to || killer.m_from >= 64 || killer.m_to >= 64) return false;
-    const std::uint8_t c = node.m_board[killer.m_from];
+    const unsigned f = killer.m_from, t = killer.m_to;
+    if (f == t || f >= 64 || t >= 64) return false;
+    const std::uint8_t c = node.m_board[f], x = node.m_board[t];
+    if (IsBlackMan(x) || x == WHITE_KING) return false;
+    const std::uint8_t ucKind = killer.PromotionKind();
+    const TSquarePair pair = g_aSquarePairs[f][t];
     switch (c) {
-    case BLACK_KING:
-        if (std::abs(FileOf(killer.m_from) - FileOf(killer.m_to)) > 1) return false;
-        break;
-    case BLACK_PAWN:
-        if ((RankOf(killer.m_to) == 0) != (killer.PromotionKind() != 0)) return false;
-        break;
+    case BLACK_KING: return ucKind == 0 && (pair.m_ucKinds & FIG_KING) != 0;
+    case BLACK_KNIGHT: return ucKind == 0 && (pair.m_ucKinds & FIG_KNIGHT) != 0;
     case BLACK_BISHOP:
     case BLACK_ROOK:
-    case BLACK_QUEEN:
-    case BLACK_KNIGHT:
-        if (killer.PromotionKind() != 0) return false;
-        break;
-    default:
-        return false;
+    case BLACK_QUEEN: {
+        if (ucKind != 0 || (pair.m_ucKinds & c & (FIG_BISHOP | FIG_ROOK)) == 0) return false;
+        for (unsigned s = f + unsigned(int(pair.m_nStep)); s != t; s += unsigned(int(pair.m_nStep)))
+            if (node.m_board[s] != EMPTY) return false;
+        return true;
     }
-    if (c != BLACK_PAWN && killer.PromotionKind() != 0) return false;
-    if (c == BLACK_PAWN && killer.PromotionKind() != 0 && killer.PromotionKind() != FIG_QUEEN &&
-        killer.PromotionKind() != FIG_ROOK && killer.PromotionKind() != FIG_BISHOP && killer.PromotionKind() != FIG_KNIGHT)
-        return false;
-    const std::uint8_t t = node.m_board[killer.m_to];
-    if (IsBlackMan(t) || t == WHITE_KING) return false;
-    return IsMovePseudoLegal(node, &killer);
+    case BLACK_PAWN: {
+        if ((RankOf(int(t)) == 0) != (ucKind != 0)) return false;
+        if (ucKind != 0 && ucKind != FIG_QUEEN && ucKind != FIG_ROOK && ucKind != FIG_BISHOP && ucKind != FIG_KNIGHT)
+            return false;
+        const int fr = RankOf(int(f)), df = FileOf(int(t)) - FileOf(int(f)), dr = RankOf(int(t)) - fr;
+        if (fr == 0 || fr == 7 || df > 1 || df < -1) return false;
+        if (df == 0) {
+            if (dr == -1) return x == EMPTY;
+            return dr == -2 && fr == 6 && node.m_board[f - 8] == EMPTY && x == EMPTY;
+        }
+        if (dr != -1) return false;
+        return x != EMPTY || IsMovePseudoLegal(node, &killer);  // a capture, or en passant
+    }
+    default: return false;
+    }
 }
 
 // The White move that last mated at a ply is a move of this position: a White man stands on its
@@ -607,7 +642,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     // proved mate (stored), kMoveReturn ends the node with rReturn.
     enum { kMoveNext, kMoveMate, kMoveReturn };
     TSearchResult rReturn = RESULT_NO_MATE;
-    auto SearchMove = [&](const TMove& listed, int nIndex) -> int {
+    auto SearchMove = [&](const TMove& listed, int nIndex) __attribute__((always_inline)) -> int {
         [[maybe_unused]] const std::uint64_t nCounterAtMoveStart = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
         // 14. Make the move.
         TChessboard& child = PrepareChild(node);
@@ -881,7 +916,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     constexpr int kReplyMated = -1;
     // The replies' White nodes are leaves that no table answers (FindMate asks the tables first).
     const bool bLeafWithoutTables = nPlies == 2 && !TableProbesEnabled();
-    auto EvaluateReply = [&](TChessboard& child, const TMove& listed) -> int {
+    auto EvaluateReply = [&](TChessboard& child, const TMove& listed) __attribute__((always_inline)) -> int {
         // Only this reply's own search may report that its mate took the promoted man.
         td.m_bMateTookPromotedMan = 0;
         // 6.4 In the pass under special heuristics a line that qualifies goes on in a one-colour
