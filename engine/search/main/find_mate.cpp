@@ -254,9 +254,11 @@ void StoreMatesForOtherPromotions(TChessboard& node) {
 // moves are dropped. Whether a move checks is worked out on the board; only the moves that test
 // cannot judge are made into the child slot.
 int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
-    TMoveBuffer<kWhiteListSize> aQuietBuffer;  // unwritten: the counts bound every read
+    // The quiet moves that capture, then the others (both unwritten: the counts bound every read).
+    TMoveBuffer<kWhiteListSize> aQuietBuffer, aQuietCaptureBuffer;
     TMove* const aQuiet = aQuietBuffer;
-    int nChecks = 0, nQuiet = 0;
+    TMove* const aQuietCaptures = aQuietCaptureBuffer;
+    int nChecks = 0, nQuiet = 0, nQuietCaptures = 0;
     TWhiteMoveChecks checks(node);
     for (int i = 0; i < nCount; ++i) {
         std::int8_t v = checks.Verdict(pMoves[i]);
@@ -270,13 +272,14 @@ int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
         if (v == MOVE_IS_REFUSED) continue;
         if (v == MOVE_GIVES_CHECK)
             pMoves[nChecks++] = pMoves[i];
+        else if (node.m_board[pMoves[i].m_to] != EMPTY)
+            aQuietCaptures[nQuietCaptures++] = pMoves[i];
         else
             aQuiet[nQuiet++] = pMoves[i];
     }
-    std::copy(aQuiet, aQuiet + nQuiet, pMoves + nChecks);
-    std::stable_partition(pMoves + nChecks, pMoves + nChecks + nQuiet,
-                          [&](const TMove& m) { return node.m_board[m.m_to] != EMPTY; });
-    return nChecks + nQuiet;
+    std::copy(aQuietCaptures, aQuietCaptures + nQuietCaptures, pMoves + nChecks);
+    std::copy(aQuiet, aQuiet + nQuiet, pMoves + nChecks + nQuietCaptures);
+    return nChecks + nQuietCaptures + nQuiet;
 }
 
 
@@ -1093,7 +1096,20 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     } else if (nPlies >= 4) {
         // From four plies on: the replies that check the White king first, then those that take
         // a White man (they refute most often), then the others in generation order.
-        std::stable_partition(aList, aList + nCount, [&](const TMove& m) { return node.m_board[m.m_to] != EMPTY; });
+        TMoveBuffer<kBlackListSize + 8> aRestBuffer;
+        TMove* const aRest = aRestBuffer;
+        {
+            // Captures first, each part in list order (std::stable_partition would take its
+            // buffer from the heap).
+            int nCaptures = 0, nOthers = 0;
+            for (int k = 0; k < nCount; ++k) {
+                if (node.m_board[aList[k].m_to] != EMPTY)
+                    aList[nCaptures++] = aList[k];
+                else
+                    aRest[nOthers++] = aList[k];
+            }
+            std::copy(aRest, aRest + nOthers, aList + nCaptures);
+        }
         std::uint8_t aChecks[kBlackListSize + 8];
         for (int k = 0; k < nCount; ++k) {
             const std::int8_t v = BlackMoveCheckVerdict(node, aList[k]);
@@ -1106,8 +1122,6 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             aChecks[k] = MakeBlackMove(probe, m, 0) != 0 && probe.IsWhiteInCheck() ? 1 : 0;
         }
         int nOut = 0;
-        TMoveBuffer<kBlackListSize + 8> aRestBuffer;
-        TMove* const aRest = aRestBuffer;
         int nRest = 0;
         for (int k = 0; k < nCount; ++k) {
             if (aChecks[k]) aList[nOut++] = aList[k];
