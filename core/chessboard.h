@@ -63,7 +63,7 @@ inline constexpr std::uint8_t LINE_STATE_CAPTURE_COUNTERS_MASK = 0x3C;
 //   138    2    m_whiteKnightSquares         first two White knights
 //   140    1    m_whiteQueenSquare
 //   141    1    m_bWhitePieceSquaresValid    1 while the cached squares above are complete
-//   142    2    m_aPadding                   always 0
+//   142    2    m_usReversibleMark           the search's count of reversible plies above the node; 0 unknown
 //   = 144
 struct TChessboard {
     std::uint8_t m_board[64];
@@ -97,7 +97,11 @@ struct TChessboard {
     std::uint8_t m_whiteKnightSquares[2];
     std::uint8_t m_whiteQueenSquare;
     std::uint8_t m_bWhitePieceSquaresValid;
-    std::uint8_t m_aPadding[2];  // always 0: byte comparisons of whole nodes stay defined
+    // How many of the moves leading to this node are reversible (no capture, no pawn move), as the
+    // search worked it out when it made the node, tagged with the squares of m_lastMove: a copy
+    // that made another move without restamping it reads as unknown. 0 (the constructor's) is
+    // unknown; the search (engine/search/main/find_mate.h) reads and writes it.
+    std::uint16_t m_usReversibleMark;
 
     // Node construction: empty board, king bytes and DLFUSquares 255, null problem, parent and
     // search data, Heur, HeurParams, m_nRootMoves and traits 0, flags = bit 2, OneColorPlayState 0,
@@ -180,7 +184,7 @@ inline TChessboard::TChessboard() noexcept
       m_whiteKnightSquares{SQ_NONE, SQ_NONE},
       m_whiteQueenSquare(SQ_NONE),
       m_bWhitePieceSquaresValid(0),
-      m_aPadding{0, 0} {}
+      m_usReversibleMark(0) {}
 
 // Inline: every king move of Black's make-move writes it.
 inline void TChessboard::UpdateBlackKingEdgeDistance() noexcept {
@@ -213,6 +217,7 @@ static_assert(offsetof(TChessboard, m_nBlackPawns) == 133);
 static_assert(offsetof(TChessboard, m_whiteRookSquares) == 134);
 static_assert(offsetof(TChessboard, m_whiteQueenSquare) == 140);
 static_assert(offsetof(TChessboard, m_bWhitePieceSquaresValid) == 141);
+static_assert(offsetof(TChessboard, m_usReversibleMark) == 142);
 
 // Moves a man for the length of a scope (board, counters, cache and king bytes; check bytes and
 // edge-distance bits are not touched; en passant is not modelled). A pawn reaching the last rank

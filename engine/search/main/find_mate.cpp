@@ -1,6 +1,7 @@
 #include "engine/search/main/find_mate.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <atomic>
 #include <cstring>
@@ -91,35 +92,69 @@ private:
     int m_nSquare = -1;
 };
 
+// For each pair of squares, what connects them on an empty board: the kinds of man that go from
+// one to the other (FIG_KING a step, FIG_KNIGHT a jump, FIG_BISHOP a diagonal, FIG_ROOK a rank
+// or file) and the step along the line between them (0 off any line).
+struct TSquarePair {
+    std::int8_t m_nStep;
+    std::uint8_t m_ucKinds;
+};
+inline constexpr auto g_aSquarePairs = [] {
+    std::array<std::array<TSquarePair, 64>, 64> a{};
+    for (int f = 0; f < 64; ++f)
+        for (int t = 0; t < 64; ++t) {
+            if (f == t) continue;
+            const int df = FileOf(t) - FileOf(f), dr = RankOf(t) - RankOf(f);
+            const int adf = df < 0 ? -df : df, adr = dr < 0 ? -dr : dr;
+            std::uint8_t k = 0;
+            if (adf <= 1 && adr <= 1) k |= FIG_KING;
+            if (adf * adr == 2) k |= FIG_KNIGHT;
+            if (adf == adr) k |= FIG_BISHOP;
+            if (df == 0 || dr == 0) k |= FIG_ROOK;
+            const int nStep = k & (FIG_BISHOP | FIG_ROOK) ? ((dr > 0) - (dr < 0)) * 8 + ((df > 0) - (df < 0)) : 0;
+            a[std::size_t(f)][std::size_t(t)] = {std::int8_t(nStep), k};
+        }
+    return a;
+}();
+static_assert(g_aSquarePairs[0][63].m_nStep == 9 && g_aSquarePairs[1][18].m_ucKinds == FIG_KNIGHT);
+
 // The killer reply of a ply is a move of this position: a Black man of a generated kind stands on
-// its from-square, the target holds no Black man, the geometry and the promotion fit. Castling is
-// left to the list (its passage squares are not tested here).
+// its from-square, the target holds no Black man nor the White king, the geometry (the path of a
+// line piece clear) and the promotion fit. Castling is left to the list. The test asks only
+// about the squares of the move; an en-passant capture goes to IsMovePseudoLegal.
 [[nodiscard]] bool IsKillerReplyPlayable(const TChessboard& node, const TMove& killer) noexcept {
-    if (killer.m_from == killer.m_to || killer.m_from >= 64 || killer.m_to >= 64) return false;
-    const std::uint8_t c = node.m_board[killer.m_from];
+    const unsigned f = killer.m_from, t = killer.m_to;
+    if (f == t || f >= 64 || t >= 64) return false;
+    const std::uint8_t c = node.m_board[f], x = node.m_board[t];
+    if (IsBlackMan(x) || x == WHITE_KING) return false;
+    const std::uint8_t ucKind = killer.PromotionKind();
+    const TSquarePair pair = g_aSquarePairs[f][t];
     switch (c) {
-    case BLACK_KING:
-        if (std::abs(FileOf(killer.m_from) - FileOf(killer.m_to)) > 1) return false;
-        break;
-    case BLACK_PAWN:
-        if ((RankOf(killer.m_to) == 0) != (killer.PromotionKind() != 0)) return false;
-        break;
+    case BLACK_KING: return ucKind == 0 && (pair.m_ucKinds & FIG_KING) != 0;
+    case BLACK_KNIGHT: return ucKind == 0 && (pair.m_ucKinds & FIG_KNIGHT) != 0;
     case BLACK_BISHOP:
     case BLACK_ROOK:
-    case BLACK_QUEEN:
-    case BLACK_KNIGHT:
-        if (killer.PromotionKind() != 0) return false;
-        break;
-    default:
-        return false;
+    case BLACK_QUEEN: {
+        if (ucKind != 0 || (pair.m_ucKinds & c & (FIG_BISHOP | FIG_ROOK)) == 0) return false;
+        for (unsigned s = f + unsigned(int(pair.m_nStep)); s != t; s += unsigned(int(pair.m_nStep)))
+            if (node.m_board[s] != EMPTY) return false;
+        return true;
     }
-    if (c != BLACK_PAWN && killer.PromotionKind() != 0) return false;
-    if (c == BLACK_PAWN && killer.PromotionKind() != 0 && killer.PromotionKind() != FIG_QUEEN &&
-        killer.PromotionKind() != FIG_ROOK && killer.PromotionKind() != FIG_BISHOP && killer.PromotionKind() != FIG_KNIGHT)
-        return false;
-    const std::uint8_t t = node.m_board[killer.m_to];
-    if (IsBlackMan(t) || t == WHITE_KING) return false;
-    return IsMovePseudoLegal(node, &killer);
+    case BLACK_PAWN: {
+        if ((RankOf(int(t)) == 0) != (ucKind != 0)) return false;
+        if (ucKind != 0 && ucKind != FIG_QUEEN && ucKind != FIG_ROOK && ucKind != FIG_BISHOP && ucKind != FIG_KNIGHT)
+            return false;
+        const int fr = RankOf(int(f)), df = FileOf(int(t)) - FileOf(int(f)), dr = RankOf(int(t)) - fr;
+        if (fr == 0 || fr == 7 || df > 1 || df < -1) return false;
+        if (df == 0) {
+            if (dr == -1) return x == EMPTY;
+            return dr == -2 && fr == 6 && node.m_board[f - 8] == EMPTY && x == EMPTY;
+        }
+        if (dr != -1) return false;
+        return x != EMPTY || IsMovePseudoLegal(node, &killer);  // a capture, or en passant
+    }
+    default: return false;
+    }
 }
 
 // The White move that last mated at a ply is a move of this position: a White man stands on its
@@ -219,9 +254,11 @@ void StoreMatesForOtherPromotions(TChessboard& node) {
 // moves are dropped. Whether a move checks is worked out on the board; only the moves that test
 // cannot judge are made into the child slot.
 int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
-    TMoveBuffer<kWhiteListSize> aQuietBuffer;  // unwritten: the counts bound every read
+    // The quiet moves that capture, then the others (both unwritten: the counts bound every read).
+    TMoveBuffer<kWhiteListSize> aQuietBuffer, aQuietCaptureBuffer;
     TMove* const aQuiet = aQuietBuffer;
-    int nChecks = 0, nQuiet = 0;
+    TMove* const aQuietCaptures = aQuietCaptureBuffer;
+    int nChecks = 0, nQuiet = 0, nQuietCaptures = 0;
     TWhiteMoveChecks checks(node);
     for (int i = 0; i < nCount; ++i) {
         std::int8_t v = checks.Verdict(pMoves[i]);
@@ -235,22 +272,38 @@ int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
         if (v == MOVE_IS_REFUSED) continue;
         if (v == MOVE_GIVES_CHECK)
             pMoves[nChecks++] = pMoves[i];
+        else if (node.m_board[pMoves[i].m_to] != EMPTY)
+            aQuietCaptures[nQuietCaptures++] = pMoves[i];
         else
             aQuiet[nQuiet++] = pMoves[i];
     }
-    std::copy(aQuiet, aQuiet + nQuiet, pMoves + nChecks);
-    std::stable_partition(pMoves + nChecks, pMoves + nChecks + nQuiet,
-                          [&](const TMove& m) { return node.m_board[m.m_to] != EMPTY; });
-    return nChecks + nQuiet;
+    std::copy(aQuietCaptures, aQuietCaptures + nQuietCaptures, pMoves + nChecks);
+    std::copy(aQuiet, aQuiet + nQuiet, pMoves + nChecks + nQuietCaptures);
+    return nChecks + nQuietCaptures + nQuiet;
 }
 
 
 }  // namespace
 
-// Walks up from c in steps of two plies while the moves between stay reversible and returns the
-// first earlier node with the same board (same side to move), plies non-zero and at most the
-// bound; null when there is none. The first comparison is four plies up.
-const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexcept {
+namespace {
+
+// m_usReversibleMark: bits 0-5 the from-square and 6-11 the to-square of the node's last move,
+// bits 12-15 the count plus one (0: no count). A node copied from its parent carries the parent's
+// mark until it is stamped; the squares tell the two apart, since a move never starts on the
+// square the opponent's last move reached (passes name each its own king's square).
+[[nodiscard]] constexpr std::uint16_t MoveTag(const TMove& m) noexcept {
+    return std::uint16_t((m.m_from & 63u) | (unsigned(m.m_to & 63u) << 6));
+}
+
+// The walk that the count stands for: moves from c up while they are reversible, at most the cap.
+[[nodiscard]] int CountReversiblePlies(const TChessboard& c) noexcept {
+    int n = 0;
+    for (const TChessboard* p = &c; n < kReversiblePliesCap && p->m_pParent && !IsIrreversible(*p); p = p->m_pParent) ++n;
+    return n;
+}
+
+// The repetition walk itself: every second node from four plies up, through nodes with parents.
+const TChessboard* FindRepeatedAncestorFullWalk(const TChessboard& c, int nBound) noexcept {
     const TChessboard* p = &c;
     // The four moves leading from four plies up to c must all be reversible.
     for (int i = 0; i < 4; ++i) {
@@ -264,6 +317,51 @@ const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexce
             p = p->m_pParent;
         }
     }
+}
+
+// FindRepeatedAncestor for a node whose count is nReversible: the nodes 4, 6, ... plies up, as
+// far as the count reaches, are the ones the full walk compares.
+const TChessboard* FindRepeatedAncestorWithin(const TChessboard& c, int nReversible, int nBound) noexcept {
+    if (nReversible < 4) return nullptr;
+    if (nReversible >= kReversiblePliesCap) return FindRepeatedAncestorFullWalk(c, nBound);
+    // The parent links are still tested: a copy taken out of its line keeps its mark.
+    const TChessboard* p = &c;
+    for (int i = 0; i < 4; ++i)
+        if (!(p = p->m_pParent)) return nullptr;
+    for (int d = 4;; d += 2) {
+        // Only boards that agree on the square the last move reached can be equal.
+        if (p->m_nMoves != 0 && p->m_nMoves <= nBound && p->m_board[c.m_lastMove.m_to & 63] == c.m_board[c.m_lastMove.m_to & 63] &&
+            IsRepetitionCandidate(*p, c))
+            return p;
+        if (d + 2 > nReversible || !p->m_pParent || !(p = p->m_pParent->m_pParent)) return nullptr;
+    }
+}
+
+inline int ReversiblePliesOf(const TChessboard& c) noexcept {
+    const std::uint16_t usMark = c.m_usReversibleMark;
+    if ((usMark >> 12) != 0 && (usMark & 0x0FFF) == MoveTag(c.m_lastMove)) [[likely]]
+        return (usMark >> 12) - 1;
+    return CountReversiblePlies(c);
+}
+
+inline int MarkReversiblePliesOf(TChessboard& child) noexcept {
+    int n = 0;
+    if (child.m_pParent && !IsIrreversible(child)) n = std::min(ReversiblePliesOf(*child.m_pParent) + 1, kReversiblePliesCap);
+    child.m_usReversibleMark = std::uint16_t(MoveTag(child.m_lastMove) | ((n + 1) << 12));
+    return n;
+}
+
+}  // namespace
+
+int ReversiblePlies(const TChessboard& c) noexcept { return ReversiblePliesOf(c); }
+
+int MarkReversiblePlies(TChessboard& child) noexcept { return MarkReversiblePliesOf(child); }
+
+// Walks up from c in steps of two plies while the moves between stay reversible and returns the
+// first earlier node with the same board (same side to move), plies non-zero and at most the
+// bound; null when there is none. The first comparison is four plies up.
+const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexcept {
+    return FindRepeatedAncestorWithin(c, ReversiblePliesOf(c), nBound);
 }
 
 void FlushNodeCount(TChessboard& node) noexcept {
@@ -391,6 +489,26 @@ struct TSplitGuard {
 };
 
 }  // namespace
+
+// FindMate of a White node with one ply left, in the plain instance without heuristics the
+// leaf calls for, inlined into the Black node: the node is counted as FindMate counts it and
+// answered by the mate-in-one test. Only where FindMate would do the same: no single-queen mode,
+// no quicker-mate probe (it may ask the register at one ply) and no tables.
+[[nodiscard]] inline bool IsPlainLeaf(const TChessboard& node, const TSearchStatePlain& td) noexcept {
+    return node.m_nMoves == 1 && !(node.Heur & SH_SINGLEQUEENMATE) && td.m_nQuickerMateNesting == 0;
+}
+
+[[nodiscard]] inline TSearchResult FindMateAtLeaf(TChessboard& node, TSearchStatePlain& td) {
+    td.m_ashRepetitionPly[1] = 0;
+    if (TChessProblem* const pProblem = node.m_pProblem) {
+        ++td.m_nOwnNodeCount;
+        if (++td.m_nPendingNodeCount >= kNodeCountBatch) {
+            pProblem->m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
+            td.m_nPendingNodeCount = 0;
+        }
+    }
+    return IsWhiteMateInOne(node) ? RESULT_MATE : RESULT_NO_MATE;
+}
 
 // ---------------------------------------------------------------------------------------------
 // FindMate: White to move.
@@ -527,7 +645,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     // proved mate (stored), kMoveReturn ends the node with rReturn.
     enum { kMoveNext, kMoveMate, kMoveReturn };
     TSearchResult rReturn = RESULT_NO_MATE;
-    auto SearchMove = [&](const TMove& listed, int nIndex) -> int {
+    auto SearchMove = [&](const TMove& listed, int nIndex) __attribute__((always_inline)) -> int {
         [[maybe_unused]] const std::uint64_t nCounterAtMoveStart = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
         // 14. Make the move.
         TChessboard& child = PrepareChild(node);
@@ -538,7 +656,10 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(nIndex);
 
         // 15. Repetition of an earlier position of the line.
-        if (const TChessboard* pA = td.m_bNoRepetitionBooking ? nullptr : FindRepeatedAncestor(child, nRepetitionBound)) {
+        const int nReversible = MarkReversiblePliesOf(child);
+        if (const TChessboard* pA =
+                nReversible < 4 || td.m_bNoRepetitionBooking ? nullptr
+                                                             : FindRepeatedAncestorWithin(child, nReversible, nRepetitionBound)) {
             bool bBook = false;
             if (!bPlainPass) {
                 bBook = true;
@@ -796,7 +917,9 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
 
     // What one made reply proves: kReplyMated, or the byte the node returns at once.
     constexpr int kReplyMated = -1;
-    auto EvaluateReply = [&](TChessboard& child, const TMove& listed) -> int {
+    // The replies' White nodes are leaves that no table answers (FindMate asks the tables first).
+    const bool bLeafWithoutTables = nPlies == 2 && !TableProbesEnabled();
+    auto EvaluateReply = [&](TChessboard& child, const TMove& listed) __attribute__((always_inline)) -> int {
         // Only this reply's own search may report that its mate took the promoted man.
         td.m_bMateTookPromotedMan = 0;
         // 6.4 In the pass under special heuristics a line that qualifies goes on in a one-colour
@@ -853,7 +976,13 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         }
         // 9. White's answer.
         // The light ordering has probed the register for the child itself.
-        const TSearchResult r = FindMate<bLogMoves, nReplyOrdering, false>(child, !bLight && !bChildProbed);
+        TSearchResult r;
+        if constexpr (!bLogMoves && !bLight) {
+            r = bLeafWithoutTables && IsPlainLeaf(child, td) ? FindMateAtLeaf(child, td)
+                                                            : FindMate<bLogMoves, nReplyOrdering, false>(child, !bChildProbed);
+        } else {
+            r = FindMate<bLogMoves, nReplyOrdering, false>(child, !bLight && !bChildProbed);
+        }
         if constexpr (bLogMoves) {
             if (r == 0 || r >= 0xFE) LogResult(child, r);
         }
@@ -899,6 +1028,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         if (ucMade != 0) {
             bKillerDone = true;
             bMadeAny = true;
+            if (nPlies > 2) (void)MarkReversiblePliesOf(child);  // White's moves below look up the line
             if constexpr (bLogMoves) LogMove(child);
             if (ucMade == 255) return RESULT_NO_MATE;
             const int r = EvaluateReply(child, killer);
@@ -966,7 +1096,20 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     } else if (nPlies >= 4) {
         // From four plies on: the replies that check the White king first, then those that take
         // a White man (they refute most often), then the others in generation order.
-        std::stable_partition(aList, aList + nCount, [&](const TMove& m) { return node.m_board[m.m_to] != EMPTY; });
+        TMoveBuffer<kBlackListSize + 8> aRestBuffer;
+        TMove* const aRest = aRestBuffer;
+        {
+            // Captures first, each part in list order (std::stable_partition would take its
+            // buffer from the heap).
+            int nCaptures = 0, nOthers = 0;
+            for (int k = 0; k < nCount; ++k) {
+                if (node.m_board[aList[k].m_to] != EMPTY)
+                    aList[nCaptures++] = aList[k];
+                else
+                    aRest[nOthers++] = aList[k];
+            }
+            std::copy(aRest, aRest + nOthers, aList + nCaptures);
+        }
         std::uint8_t aChecks[kBlackListSize + 8];
         for (int k = 0; k < nCount; ++k) {
             const std::int8_t v = BlackMoveCheckVerdict(node, aList[k]);
@@ -979,8 +1122,6 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             aChecks[k] = MakeBlackMove(probe, m, 0) != 0 && probe.IsWhiteInCheck() ? 1 : 0;
         }
         int nOut = 0;
-        TMoveBuffer<kBlackListSize + 8> aRestBuffer;
-        TMove* const aRest = aRestBuffer;
         int nRest = 0;
         for (int k = 0; k < nCount; ++k) {
             if (aChecks[k]) aList[nOut++] = aList[k];
@@ -1034,6 +1175,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
         if (ucMade == 0) continue;
         bMadeAny = true;
+        if (nPlies > 2) (void)MarkReversiblePliesOf(child);
         if constexpr (bLogMoves) LogMove(child);
         td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(k);
         td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(k);

@@ -54,6 +54,15 @@ template <bool bLogMoves = false, int nReplyOrdering = 0>
 // there is none.
 [[nodiscard]] const TChessboard* FindRepeatedAncestor(const TChessboard& c, int nBound) noexcept;
 
+// The number of moves, from c up its parent chain, that are reversible (neither a capture nor a
+// pawn move) before the first that is not or the chain's end: how far FindRepeatedAncestor may
+// look. Values from kReversiblePliesCap up read as the cap ("at least that many"). Taken from the
+// node's mark when the mark belongs to the node's last move, else counted along the chain.
+inline constexpr int kReversiblePliesCap = 14;
+[[nodiscard]] int ReversiblePlies(const TChessboard& c) noexcept;
+// Stamps a node just made from its parent with its count (from the parent's) and returns it.
+int MarkReversiblePlies(TChessboard& child) noexcept;
+
 // Best-defence mode: true when the analysis recorded the node's board under its heuristic key;
 // the recorded work is then added to the problem's node and analysis counters.
 [[nodiscard]] bool LookUpAnalysedPositionAndCount(TChessProblem& problem, const TChessboard& node);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/heuristic_hooks.h"
+#include "core/make_move.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/search/run/progress.h"
@@ -223,6 +225,89 @@ TEST(MateSearch, HeuristicNoMateStaysInItsSubRegister) {
     EXPECT_EQ(RegisterFindResult(node, 11), kRegisterUnknown);
     RegisterStoreResult(node, 11, false);
     EXPECT_EQ(RegisterFindResult(node, 11), kRegisterNoMate);
+}
+
+// A played line for the repetition walk: the moves from the FEN (White first, castling as the
+// king's step) and plies whose position repeats an earlier one of the line ({ply, earlier ply},
+// -1: none), checked beside the walk over the whole line.
+struct TRepetitionLine {
+    const char* m_szFen;
+    std::vector<const char*> m_aMoves;
+    std::vector<std::pair<int, int>> m_aAnchors;
+};
+
+int SquareOfText(const char* p) { return (p[1] - '1') * 8 + p[0] - 'a'; }
+
+// The line's own account: the earlier node nPly repeats by the rule the walk stands for (same
+// board and Black castling rights, an even distance of at least four reversible plies, plies
+// non-zero and within the bound), or -1.
+int RepeatedPlyOf(const std::vector<TChessboard*>& aLine, const std::vector<int>& aReversible, int nPly, int nBound) {
+    const TChessboard& c = *aLine[std::size_t(nPly)];
+    for (int d = 4; d <= aReversible[std::size_t(nPly)]; d += 2) {
+        const TChessboard& a = *aLine[std::size_t(nPly - d)];
+        if (a.m_nMoves != 0 && a.m_nMoves <= nBound && std::memcmp(a.m_board, c.m_board, 64) == 0 &&
+            RemainingCastlingRights(a, false) == RemainingCastlingRights(c, false))
+            return nPly - d;
+    }
+    return -1;
+}
+
+// The count of reversible plies that the search stamps on the nodes it makes gives the walk's
+// own answers, whether every node of the line, none or only some carry it: through shuffles,
+// pawn moves, castling of both sides, captures, a rook's return that cost Black a castling right,
+// and lines longer than the count holds.
+TEST(RepetitionWalk, StampedCountsAgreeWithTheLine) {
+    InstallSearchEngine();
+    const TRepetitionLine aLines[] = {
+        {"r3k1nr/p2p3p/8/8/8/8/P2P3P/R3K1NR w KQkq - 0 1",
+         {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "a2a3", "a7a6", "f3g1", "f6g8", "g1f3", "g8f6",
+          "f3g1", "h8g8", "g1f3", "g8h8", "e1c1", "e8c8", "c1b1", "c8b8", "b1c1", "b8c8", "f3e5", "f6e4",
+          "e5d7", "e4d2", "d7e5", "d2e4", "e5d7", "e4d2"},
+         {{4, 0}, {5, 1}, {6, 2}, {10, -1}, {12, 8}, {16, -1}, {22, 18}, {26, -1}, {30, 26}}},
+        {"4k1n1/8/8/8/8/8/8/4K1N1 w - - 0 1",
+         {"g1f3", "g8f6", "f3g5", "f6g8", "g5h3", "g8f6", "h3g1", "f6g8", "g1f3", "g8f6", "f3g5", "f6g8",
+          "g5h3", "g8f6", "h3g1", "f6g8", "g1f3", "g8f6", "f3g5", "f6g8", "g5h3", "g8f6", "h3g1", "f6g8"},
+         {{4, -1}, {8, 0}, {16, 8}, {24, 16}}},
+    };
+    for (const TRepetitionLine& line : aLines) {
+        for (const int nStampEvery : {1, 0, 3}) {
+            SCOPED_TRACE(std::string(line.m_szFen) + " stamped every " + std::to_string(nStampEvery));
+            TChessboard root;
+            TRootHistory history;
+            std::string sError;
+            ASSERT_TRUE(SetUpRootFromFen(root, history, line.m_szFen, 20, sError)) << sError;
+            ASSERT_EQ(root.m_pParent, nullptr);
+            AttachSearchData(root);
+            const int nBound = root.m_nMoves;
+            std::vector<TChessboard*> aLine{&root};
+            std::vector<int> aReversible{0};
+            for (std::size_t i = 0; i < line.m_aMoves.size(); ++i) {
+                const char* sz = line.m_aMoves[i];
+                TChessboard& parent = *aLine.back();
+                const int nFrom = SquareOfText(sz), nTo = SquareOfText(sz + 2);
+                const bool bIrreversible = (parent.m_board[nFrom] & FIG_KIND_MASK) == FIG_PAWN || parent.m_board[nTo] != EMPTY;
+                TChessboard& child = PrepareChild(parent);
+                TMove move = MakeMove(nFrom, nTo);
+                ASSERT_TRUE(parent.WhiteToMove() ? MakeWhiteMove(child, move) != 0 : MakeBlackMove(child, move, 0) != 0) << sz;
+                aReversible.push_back(bIrreversible ? 0 : aReversible.back() + 1);
+                aLine.push_back(&child);
+                const int nPly = int(i) + 1;
+                const int nExpected = std::min(aReversible.back(), kReversiblePliesCap);
+                if (nStampEvery != 0 && nPly % nStampEvery == 0) {
+                    EXPECT_EQ(MarkReversiblePlies(child), nExpected) << sz;
+                }
+                EXPECT_EQ(ReversiblePlies(child), nExpected) << "ply " << nPly;
+                const int nRepeated = RepeatedPlyOf(aLine, aReversible, nPly, nBound);
+                const TChessboard* pFound = FindRepeatedAncestor(child, nBound);
+                EXPECT_EQ(pFound, nRepeated < 0 ? nullptr : aLine[std::size_t(nRepeated)]) << "ply " << nPly;
+                for (const auto& [nAt, nEarlier] : line.m_aAnchors)
+                    if (nAt == nPly) {
+                        EXPECT_EQ(nRepeated, nEarlier) << "ply " << nPly;
+                    }
+            }
+            FreeSearchData(root);
+        }
+    }
 }
 
 // The board-identity rule: an open en-passant capture or a castling right that the board alone
