@@ -87,7 +87,11 @@ TEST(ForcedMateRootPasses, WorkerZeroLeavesEveryMoveOpen) {
             std::uint32_t uHeur = 0;
             EXPECT_EQ(SolveForced(row, nThreads, &uHeur), row.m_keysUci) << row.m_sId << " threads " << nThreads;
             EXPECT_NE(uHeur & SH_FINDFORCEDMATE, 0u) << row.m_sId;
-            EXPECT_GT(g_nCalls.load(), 0) << row.m_sId << " threads " << nThreads;
+            // With four threads the plain workers may settle every move before a forced-mate worker
+            // takes one, so only the single worker is sure to have run the loop.
+            if (nThreads == 1) {
+                EXPECT_GT(g_nCalls.load(), 0) << row.m_sId;
+            }
         }
 }
 
@@ -98,7 +102,9 @@ TEST(ForcedMateRootPasses, WorkerOneIsAKeyOnlyWhenThePlainSearchProvesIt) {
             g_nCalls = 0;
             std::uint32_t uHeur = 0;
             EXPECT_EQ(SolveForced(row, nThreads, &uHeur), row.m_keysUci) << row.m_sId << " threads " << nThreads;
-            EXPECT_GT(g_nCalls.load(), 0) << row.m_sId << " threads " << nThreads;
+            if (nThreads == 1) {
+                EXPECT_GT(g_nCalls.load(), 0) << row.m_sId;
+            }
         }
 }
 
