@@ -435,13 +435,15 @@ void TChessProblem::StoreHeuristicsSnapshot(const TChessboard& node) {
     s.m_nLFQMDepth = m_nLFQMDepth;
 }
 
-bool TChessProblem::ApplyHeuristicsSnapshot(TChessboard& node) {
+bool TChessProblem::ApplyHeuristicsSnapshot(TChessboard& node) { return ApplyHeuristicsSnapshotOf(*this, node); }
+
+bool TChessProblem::ApplyHeuristicsSnapshotOf(const TChessProblem& owner, TChessboard& node) {
     std::lock_guard lock(SnapshotLock());
-    const THeuristicsSnapshot& s = m_Snapshot;
+    const THeuristicsSnapshot& s = owner.m_Snapshot;
     if (s.m_nLevel == 0) return false;
     m_bSafeMode = s.m_bSafeMode;
     m_nLFQMDepth = s.m_nLFQMDepth;
-    if (!m_pPosition || std::memcmp(m_pPosition->m_board, s.m_aBoard.data(), 64) != 0) return false;
+    if (!owner.m_pPosition || std::memcmp(owner.m_pPosition->m_board, s.m_aBoard.data(), 64) != 0) return false;
     node.Heur = s.m_nHeur;
     if (Hooks().fnComputeHeurParams) node.HeurParams = Hooks().fnComputeHeurParams(node);
     node.HeurParams = s.m_nHeurParams;

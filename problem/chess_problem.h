@@ -286,6 +286,10 @@ public:
     // Restores the snapshot into the node: false without a snapshot, or (after restoring
     // safe mode and the quicker-mate depth) when the problem's start board is another one.
     bool ApplyHeuristicsSnapshot(TChessboard& node);
+    // The same with the snapshot of `owner`, the problem whose play reached this problem's
+    // position (a later position solved as a problem of its own): it applies when the snapshot
+    // was taken on the owner's start board; this problem's run settings take its values.
+    bool ApplyHeuristicsSnapshotOf(const TChessProblem& owner, TChessboard& node);
     [[nodiscard]] std::uint32_t StampTickCount() noexcept;
     // Turns the built-in solutions and hints of the start position into sort indications of
     // the run; returns the number of variants built. A refused text shows "Error in

@@ -1,7 +1,10 @@
 #include "solving/depth_ladder.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "core/heuristic_flags.h"
+#include "engine/search/main/search_thread_data.h"
 #include "solving/table_use.h"
 
 namespace tarnwick {
@@ -21,7 +24,62 @@ private:
     std::uint16_t m_nPlies;
 };
 
+// The position and its thread's state as the ladder found them, put back before every depth and
+// at the end.
+class TLadderStart {
+public:
+    explicit TLadderStart(TChessProblem& problem) : m_pNode(problem.GetPosition()) {
+        if (!m_pNode) return;
+        m_node = *m_pNode;
+        if (m_pNode->m_pSearchData) m_pState = std::make_unique<TSearchState>(m_pNode->m_pSearchData->m_State);
+    }
+    ~TLadderStart() { PutBack(); }
+    TLadderStart(const TLadderStart&) = delete;
+    TLadderStart& operator=(const TLadderStart&) = delete;
+    void PutBack() {
+        if (!m_pNode) return;
+        *m_pNode = m_node;
+        if (m_pState && m_pNode->m_pSearchData) m_pNode->m_pSearchData->m_State = *m_pState;
+    }
+
+private:
+    TChessboard* m_pNode;
+    TChessboard m_node;
+    std::unique_ptr<TSearchState> m_pState;
+};
+
 }  // namespace
+
+TLaterPositionRun::TLaterPositionRun(TChessProblem& problem, const TChessProblem* pOwner) : m_problem(problem) {
+    problem.m_bLaterPositionRun = 1;
+    bool bApplied = false;
+    if (TChessboard* pNode = problem.GetPosition()) {
+        if (pNode->m_pSearchData) pNode->m_pSearchData->m_State.Reset(true);
+        bApplied = problem.ApplyHeuristicsSnapshotOf(pOwner ? *pOwner : problem, *pNode);
+    }
+    problem.m_bSnapshotApplied = bApplied ? 1 : 0;
+    problem.m_bNoSnapshot = bApplied ? 0 : 1;
+}
+
+TLaterPositionRun::~TLaterPositionRun() { m_problem.m_bLaterPositionRun = 0; }
+
+std::vector<int> LadderDepths(int nPlies, int nRegisterPlies, bool bSnapshotApplied, std::uint32_t uHeur) {
+    std::vector<int> v;
+    auto Add = [&](int n) {
+        if (n > 0 && n <= nPlies && std::find(v.begin(), v.end(), n) == v.end()) v.push_back(n);
+    };
+    Add(nPlies);
+    if (nPlies > 1) Add(1);
+    if (nRegisterPlies > 0 && nRegisterPlies < nPlies) Add(nRegisterPlies);
+    if (nPlies >= 5) Add(3);
+    if (nPlies >= 7) Add(5);
+    if (nPlies > 9) Add(7);
+    if (nPlies > 11) Add(9);
+    if (nPlies > 13) Add(11);
+    if (nPlies > 15 && (!bSnapshotApplied || nRegisterPlies <= 0) && !(uHeur & SH_ZUGZWANGTRIANGLES)) Add(13);
+    std::sort(v.begin(), v.end());
+    return v;
+}
 
 TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& request, const TPhaseSolver& fnSolve,
                                   const TRegisterKeys* pRegisterKeys) {
@@ -38,11 +96,22 @@ TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& r
         return result;
     }
     TPliesGuard guard(problem);
+    TLadderStart start(problem);
     TSolveOutcome& out = result.m_outcome;
-    for (int nMoves = 1; 2 * nMoves - 1 <= nPlies; ++nMoves) {
-        problem.SetPlies(std::uint16_t(2 * nMoves - 1));
+    int nRegisterPlies = 0;
+    if (pRegisterKeys && !pRegisterKeys->m_vMoves.empty())
+        nRegisterPlies = 2 * *std::min_element(pRegisterKeys->m_vMoves.begin(), pRegisterKeys->m_vMoves.end()) - 1;
+    const TChessboard* pStart = problem.GetPosition();
+    const std::vector<int> vDepths =
+        LadderDepths(nPlies, nRegisterPlies, problem.m_bLaterPositionRun && problem.m_bSnapshotApplied,
+                     pStart ? pStart->Heur : 0);
+    for (std::size_t iDepth = 0; iDepth < vDepths.size(); ++iDepth) {
+        const int nDepth = vDepths[iDepth];
+        const int nMoves = (nDepth + 1) / 2;
+        if (iDepth > 0) start.PutBack();
+        problem.SetPlies(std::uint16_t(nDepth));
         // Whether the tables cover the node is decided again at each depth.
-        if (TChessboard* pNode = problem.GetPosition()) (void)AdmitPrecalculatedData(*pNode, 2 * nMoves - 1, true);
+        if (TChessboard* pNode = problem.GetPosition()) (void)AdmitPrecalculatedData(*pNode, nDepth, true);
         const TSolveOutcome o = fnSolve(problem, request);
         out.m_fSeconds += o.m_fSeconds;
         out.m_nNodes += o.m_nNodes;

@@ -1,16 +1,12 @@
 #include "solving/progress_snapshot.h"
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <new>
 #include <vector>
 
 #include "engine/search/run/progress.h"
-#include "engine/search/stores/register_access.h"
 #include "platform/threads.h"
-#include "problem/chess_problem.h"
-#include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {
 namespace {
@@ -38,27 +34,7 @@ std::string PanelLineFromEntries(const TChessboard& node, bool bRemainingMoves) 
             sLine += ", ";
             ++nWritten;
         }
-        std::string sHeur;
-        if (node.Heur) {
-            char sz[32];
-            std::snprintf(sz, sizeof sz, "SH:%xh", unsigned(node.Heur));
-            sHeur = sz;
-        }
-        if (const TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node)) {
-            const std::uint32_t nIn = pReg->ElementsIn();
-            if (nIn != 0) {
-                char sz[64];
-                std::snprintf(sz, sizeof sz, ",TR:%u(%u)", unsigned(nIn), unsigned(nIn - pReg->DoubtfulElementsIn()));
-                sHeur += sz;
-            }
-        }
-        const TChessProblem* pProblem = node.m_pProblem;
-        const float fPercent = pProblem ? pProblem->m_fProgressPercent.load(std::memory_order_relaxed) : 0.0f;
-        const unsigned long long nNodes =
-            pProblem ? static_cast<unsigned long long>(pProblem->m_nNodeCounter.load(std::memory_order_relaxed)) : 0ull;
-        char szOut[96];
-        std::snprintf(szOut, sizeof szOut, "%0.1f%% %llu", double(fPercent), nNodes);
-        return "Pass " + std::to_string(int(node.m_ucSearchType)) + sHeur + ", " + sLine + szOut;
+        return FormatProgressLine(node, sLine);
     } catch (const std::bad_alloc&) {
         return sLine;
     }

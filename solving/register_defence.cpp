@@ -262,4 +262,18 @@ TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, bool b
 }
 
 
+std::optional<TRegisterDefence> BestDefenceFromRegister(const TChessboard& position, TChessProblem& subject,
+                                                        int nRootPlies, bool bAllSolutions,
+                                                        const std::atomic<bool>* pStop) {
+    if (position.m_nMoves <= 11) return std::nullopt;
+    try {
+        TRegisterDefence d =
+            FindBestDefenceByTempRegister(RegisterAnalysisNode(position, subject, nRootPlies), bAllSolutions, pStop);
+        if (d.m_ucAnswer == 0xFE) return std::nullopt;
+        return d;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace tarnwick

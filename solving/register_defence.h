@@ -72,6 +72,16 @@ struct TRegisterDefence {
 [[nodiscard]] TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& node, bool bAllSolutions,
                                                              const std::atomic<bool>* pStop);
 
+// The best defence of position (Black to move) as the register of `subject` answers it, where
+// the register is asked: more than 11 plies left. subject is the problem whose solves filled the
+// register (the position's own problem when nothing else was solved); nRootPlies the root plies
+// of the line the position lies on (0: its own). None when too few plies are left, the answer is
+// undecided or the analysis fails: the search decides then.
+[[nodiscard]] std::optional<TRegisterDefence> BestDefenceFromRegister(const TChessboard& position,
+                                                                      TChessProblem& subject, int nRootPlies,
+                                                                      bool bAllSolutions,
+                                                                      const std::atomic<bool>* pStop);
+
 // A defence to show when White is known to mate but no best defence was found (the search for
 // it was stopped or failed): the legal replies are struck out stage by stage when White is proved
 // to mate after them within 1, 3, 5, ... up to min(P - 1, 13) plies, then when the register

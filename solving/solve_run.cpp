@@ -146,9 +146,10 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     const std::optional<tables::TTableFolders> tableFolders = m_tableFolders;
     const bool bUseDatabase = m_bUseDatabase && !bRegression && eKind == TRunKind::StartPosition;
     const std::function<bool(int)> fnAcceptThreads = m_fnAcceptThreads;
+    const TPhaseSolver fnEngine = m_fnEngine ? m_fnEngine : TPhaseSolver(SolveProblemWithThreads);
     m_bFromTables = false;
     m_thread = std::thread([this, &subject, &problem, eKind, eBrute, bRegression, bUseDatabase, fnAcceptThreads,
-                            tableFolders, request, fnDone = std::move(fnDone)] {
+                            fnEngine, tableFolders, request, fnDone = std::move(fnDone)] {
         const bool bAllSolutions = request.m_bAllSolutions;
         // What the solved problem's register already proves about the position, read before any
         // search. The subject lives while the run does (the file commands free problems only once
@@ -233,16 +234,10 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             const TChessboard* pPos = problem.GetPosition();
             // A long position the solved problem's register knows well enough is answered from it.
             std::optional<TRegisterDefence> fromRegister;
-            if (pPos && pPos->m_nMoves > 11 && &subject != &problem && !m_bStopRequested.load()) {
+            if (pPos && &subject != &problem && !m_bStopRequested.load()) {
                 const TChessboard* pStart = subject.GetPosition();
-                const TChessboard analysed =
-                    RegisterAnalysisNode(*pPos, subject, pStart ? pStart->m_nRootMoves : subject.m_nPlies);
-                try {
-                    TRegisterDefence d = FindBestDefenceByTempRegister(analysed, bAllSolutions, &m_bStopRequested);
-                    if (d.m_ucAnswer != 0xFE) fromRegister = std::move(d);
-                } catch (...) {
-                    fromRegister.reset();
-                }
+                fromRegister = BestDefenceFromRegister(*pPos, subject, pStart ? pStart->m_nRootMoves : subject.m_nPlies,
+                                                       bAllSolutions, &m_bStopRequested);
             }
             if (fromRegister && fromRegister->m_ucAnswer == 0) {
                 outcome.m_vKeys = fromRegister->m_vMoves;
@@ -297,7 +292,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                 }
             }
         } else if (eKind == TRunKind::StartPosition && eBrute != TBruteForceMode::Off) {
-            outcome = SolveBruteForce(problem, request, eBrute, bRegression, SolveProblemWithThreads, [this](int nPhase) {
+            outcome = SolveBruteForce(problem, request, eBrute, bRegression, fnEngine, [this](int nPhase) {
                 // Each phase reports its keys afresh (the second finds the first's again).
                 std::lock_guard lock(m_mutex);
                 m_vKeysSoFar.clear();
@@ -311,7 +306,8 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
             for (std::size_t i = 0; i < tableKeys->m_vLongKeys.size() && i < tableKeys->m_vLongMoves.size(); ++i)
                 vLongMates.emplace_back(tableKeys->m_vLongKeys[i], tableKeys->m_vLongMoves[i]);
         } else if (eKind == TRunKind::LaterPosition) {
-            TLadderOutcome ladder = SolveByDepthLadder(problem, request, SolveProblemWithThreads, &m_registerKeys);
+            const TLaterPositionRun later(problem, &subject != &problem ? &subject : nullptr);
+            TLadderOutcome ladder = SolveByDepthLadder(problem, request, fnEngine, &m_registerKeys);
             outcome = std::move(ladder.m_outcome);
             vKeyMoves = std::move(ladder.m_vKeyMoves);
         } else if (bUseDatabase && problem.GetPosition() &&
@@ -322,7 +318,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
         } else {
             TSolveRequest first = request;
             first.m_bAllowThreadProposal = fnAcceptThreads != nullptr && request.m_nThreads > 1;
-            outcome = SolveProblemWithThreads(problem, first);
+            outcome = fnEngine(problem, first);
             if (outcome.m_nProposedThreads > 0 && !m_bStopRequested.load()) {
                 // The engine wants another thread count: taken or declined, the run searches once
                 // more without asking again.
@@ -334,7 +330,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                     m_excluded += std::chrono::steady_clock::now() - t0;
                 }
                 if (bAccept) again.m_nThreads = outcome.m_nProposedThreads;
-                if (!m_bStopRequested.load()) outcome = SolveProblemWithThreads(problem, again);
+                if (!m_bStopRequested.load()) outcome = fnEngine(problem, again);
             }
             // What the run proved stays in the position's record.
             if (eKind == TRunKind::StartPosition) (void)RecordFinishedRun(problem, nStartPlies, bAllSolutions, outcome);

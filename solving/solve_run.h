@@ -153,6 +153,9 @@ public:
     // is taken (true) or the run goes on with its own (false); null: the engine is never asked
     // for one. A regression pass takes it without asking. The time spent asking is not the run's.
     std::function<bool(int nThreads)> m_fnAcceptThreads;
+    // The engine's solve entry the run's searches go through (set before Start; null: the
+    // first-move threads' entry, as the product runs them).
+    TPhaseSolver m_fnEngine;
     // The record's answer of the last run, when it was answered so (no search ran).
     [[nodiscard]] std::optional<TStoredAnswer> StoredAnswer() const;
     // The last best-defence run was answered from the tables without a search.

@@ -14,20 +14,27 @@
 // --quicker-mates [on|off]: the Black nodes' quicker-mate ladder (bare: on).
 // With --defence the FEN has Black to move: the best defence is analysed (White mates in N after
 // Black's reply); "refutations: ..." takes the place of "keys: ..." and "result: mate|no mate"
-// says whether White mates after every reply (a stalemated Black has no refutation and no mate). Ctrl-C stops a run, which
+// says whether White mates after every reply (a stalemated Black has no refutation and no mate).
+// With more than 11 plies left the register (--register-load, or the quick mate checks alone)
+// answers first when it decides every reply: a lost position then also shows "best defence: ..."
+// (the replies that hold out longest and White's mate after them). Ctrl-C stops a run, which
 // then reports "status: stopped".
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/evasions.h"
 #include "core/fen.h"
 #include "solving/engine_setup.h"
+#include "solving/register_defence.h"
 #include "solving/table_use.h"
 #include "core/movegen.h"
 #include "engine/heuristics/detection/predefined_heuristics.h"
@@ -363,14 +370,49 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             std::cerr << "error: " << sError << '\n';
             return kExitFailed;
         }
+        const bool bLoaded = PrepareRegister(problem, a.m_Register);
         problem.m_fnSolutions = [](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
             if (szText) std::cout << "  refutation: " << szText << '\n' << std::flush;
         };
         TBestDefenceOutcome outcome;
+        std::optional<TRegisterDefence> fromRegister;
         {
             TStopOnInterrupt guard(problem);
             std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n' << std::flush;
-            outcome = SolveBestDefence(problem);
+            // A long defence the register (loaded, or the quick mate checks alone) decides is
+            // answered as the window answers it, without the search.
+            const auto tStart = std::chrono::steady_clock::now();
+            {
+                std::atomic<bool> bStop{false};
+                std::atomic<bool> bDone{false};
+                std::thread watcher([&] {
+                    while (!bDone.load()) {
+                        if (StopSignalCaught() != 0) bStop.store(true);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    }
+                });
+                fromRegister = BestDefenceFromRegister(*problem.GetPosition(), problem, 0, a.m_bAll, &bStop);
+                bDone.store(true);
+                watcher.join();
+            }
+            if (fromRegister) {
+                outcome.m_eCompletion = TSearchCompletion::Complete;
+                outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+                if (fromRegister->m_ucAnswer == 0) {
+                    outcome.m_vRefutations = fromRegister->m_vMoves;
+                    outcome.m_ucResult = RESULT_NO_MATE;
+                } else {
+                    outcome.m_ucResult = RESULT_MATE;
+                }
+            } else {
+                outcome = SolveBestDefence(problem);
+            }
+        }
+        if (fromRegister && fromRegister->m_ucAnswer != 0) {
+            // Which replies hold out longest, and how long.
+            std::cout << "best defence:";
+            for (const TMove& m : fromRegister->m_vMoves) std::cout << ' ' << MoveToLongAlgebraic(m);
+            std::cout << " (#" << (fromRegister->m_nMatePlies + 1) / 2 << ", without a search)\n";
         }
         if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
         std::cout << "refutations:";
@@ -386,7 +428,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         char sz[64];
         std::snprintf(sz, sizeof sz, "%.3f", outcome.m_fSeconds);
         std::cout << "\nstatus: " << CompletionName(outcome.m_eCompletion) << ' ' << sz << '\n' << std::flush;
-        EndProgramNow("solve", outcome.m_eCompletion == TSearchCompletion::Complete ? kExitOk : kExitFailed);
+        EndProgramNow("solve", outcome.m_eCompletion == TSearchCompletion::Complete && bLoaded ? kExitOk : kExitFailed);
     }
 
     if (!a.m_sFen.empty()) {

@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include "core/heuristic_flags.h"
+
 #include "engine/search/main/search_engine.h"
 #include "engine/threads/first_move_threads.h"
 
@@ -41,6 +43,42 @@ TEST(DepthLadder, ClimbsUntilAKeyOrEveryDepthForAllSolutions) {
             EXPECT_EQ(r.m_vKeyMoves, (std::vector<int>{2}));
         }
     }
+}
+
+TEST(DepthLadder, ShortMatesFirstThenThePositionsOwnPlies) {
+    struct TRow {
+        int m_nPlies, m_nRegisterPlies;
+        bool m_bSnapshot;
+        std::uint32_t m_uHeur;
+        std::vector<int> m_vDepths;
+    };
+    const TRow aRows[] = {
+        {1, 0, false, 0, {1}},
+        {3, 0, false, 0, {1, 3}},
+        {9, 0, false, 0, {1, 3, 5, 9}},   // no mate in four on a five-mover
+        {11, 0, false, 0, {1, 3, 5, 7, 11}},
+        {15, 0, false, 0, {1, 3, 5, 7, 9, 11, 15}},
+        {17, 0, false, 0, {1, 3, 5, 7, 9, 11, 13, 17}},
+        {21, 0, true, 0, {1, 3, 5, 7, 9, 11, 13, 21}},
+        {21, 0, false, SH_ZUGZWANGTRIANGLES, {1, 3, 5, 7, 9, 11, 21}},
+        // The register's shortest mate joins; with the start heuristics along it replaces mate in seven.
+        {21, 17, false, 0, {1, 3, 5, 7, 9, 11, 13, 17, 21}},
+        {21, 17, true, 0, {1, 3, 5, 7, 9, 11, 17, 21}},
+        {9, 7, false, 0, {1, 3, 5, 7, 9}},
+        {9, 9, false, 0, {1, 3, 5, 9}},
+    };
+    for (const TRow& r : aRows)
+        EXPECT_EQ(LadderDepths(r.m_nPlies, r.m_nRegisterPlies, r.m_bSnapshot, r.m_uHeur), r.m_vDepths)
+            << r.m_nPlies << " plies, register " << r.m_nRegisterPlies;
+    // The ladder searches those depths and no other.
+    TChessProblem problem;
+    problem.SetPlies(13);
+    std::vector<int> vDepths;
+    (void)SolveByDepthLadder(problem, TSolveRequest{true, 1}, [&](TChessProblem& p, const TSolveRequest&) {
+        vDepths.push_back(p.m_nPlies);
+        return TSolveOutcome{};
+    });
+    EXPECT_EQ(vDepths, (std::vector<int>{1, 3, 5, 7, 9, 13}));
 }
 
 TEST(DepthLadder, AStopEndsTheClimb) {

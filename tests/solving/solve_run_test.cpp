@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/fen.h"
+#include "core/perft.h"
 #include "engine/search/modes/best_defence.h"
 #include "engine/search/run/progress.h"
 #include "engine/search/main/search_engine.h"
@@ -18,7 +19,9 @@
 #include "solving/regression.h"
 #include "registers/temporary/temporary_register.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/first_move_threads.h"
 #include "solving/user_moves.h"
+#include "tests/support/directmates.h"
 #include "tests/support/reference_solver.h"
 
 namespace tarnwick {
@@ -218,6 +221,139 @@ TEST(SolveRun, LaterPositionsAndBestDefenceSearchTheirOwnProblem) {
     TRootHistory history;
     ASSERT_TRUE(SetUpProblemFromFen(source, history, "k3N3/P7/1K6/7p/8/8/8/8 w - - 0 1", 1, sError));
     EXPECT_FALSE(MakePositionProblem(*source.GetPosition(), 0, sError)) << "no plies left";
+}
+
+// What the engine is told about the run: a position reached on the board is solved as a later
+// position (each depth of its ladder from the same start, under the shown problem's start
+// heuristics when it holds them), the problem's own start position and a best defence are not.
+TEST(SolveRun, TheEngineKnowsARunFromALaterPosition) {
+    InstallSearchEngine();
+    struct TCall {
+        std::uint8_t m_bLater;
+        std::uint8_t m_bApplied;
+        std::int16_t m_bNoSnapshot;
+        std::uint16_t m_nPlies;
+        std::uint32_t m_nHeur;
+    };
+    const char* const szMateInTwo = "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1";   // two keys, one mating at once
+    const char* const szLater = "7k/8/5K2/8/8/8/8/6R1 w - - 0 1";        // Kf7 alone, in two
+    for (const bool bSnapshot : {false, true}) {
+        std::string sError;
+        TChessProblem shown;
+        TRootHistory shownHistory;
+        ASSERT_TRUE(SetUpProblemFromFen(shown, shownHistory, "k7/P7/K2N3p/8/8/8/8/8 w - - 0 1", 3, sError)) << sError;
+        if (bSnapshot) {
+            // What a start-position run under heuristics leaves on the shown problem.
+            shown.GetPosition()->Heur = SH_DONTLOSEANYFIGURES;
+            shown.StoreHeuristicsSnapshot(*shown.GetPosition());
+            shown.GetPosition()->Heur = 0;
+        }
+        TChessProblem source;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpProblemFromFen(source, history, szLater, 2, sError)) << sError;
+        std::vector<TCall> vCalls;
+        TSolveRun run;
+        run.m_fnEngine = [&](TChessProblem& p, const TSolveRequest& request) {
+            vCalls.push_back({p.m_bLaterPositionRun, p.m_bSnapshotApplied, p.m_bNoSnapshot, p.m_nPlies,
+                              p.GetPosition()->Heur});
+            // A depth's search leaves its heuristics behind; the next depth must not start from them.
+            TSolveOutcome o = SolveProblemWithThreads(p, request);
+            p.GetPosition()->Heur = SH_KEEPKINGONTHEEDGE;
+            return o;
+        };
+        ASSERT_TRUE(run.StartPosition(shown, MakePositionProblem(*source.GetPosition(), 3, sError), TRunKind::LaterPosition,
+                                      TSolveRequest{false, 1}, nullptr));
+        run.Join();
+        const TSolveOutcome outcome = run.Outcome();
+        ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << outcome.m_sError;
+        ASSERT_EQ(outcome.m_vKeys.size(), 1u);
+        EXPECT_EQ(run.KeyMoves(), std::vector<int>{2});
+        ASSERT_EQ(vCalls.size(), 2u) << "mate in one, then in two";
+        for (std::size_t i = 0; i < vCalls.size(); ++i) {
+            const TCall& c = vCalls[i];
+            EXPECT_EQ(c.m_nPlies, 2 * i + 1);
+            EXPECT_EQ(c.m_bLater, 1) << "depth " << i;
+            EXPECT_EQ(c.m_bApplied, bSnapshot ? 1 : 0);
+            EXPECT_EQ(c.m_bNoSnapshot, bSnapshot ? 0 : 1);
+            EXPECT_EQ(c.m_nHeur, bSnapshot ? SH_DONTLOSEANYFIGURES : 0u) << "depth " << i;
+        }
+        // The mark lasts as long as the run.
+        EXPECT_EQ(run.SearchedPosition()->m_pProblem->m_bLaterPositionRun, 0);
+    }
+    // The start position, and a best defence, are no later-position runs.
+    std::string sError;
+    TChessProblem problem;
+    TRootHistory history;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, szMateInTwo, 2, sError)) << sError;
+    std::vector<std::uint8_t> vFlags;
+    TSolveRun run;
+    run.m_fnEngine = [&](TChessProblem& p, const TSolveRequest& request) {
+        vFlags.push_back(p.m_bLaterPositionRun);
+        return SolveProblemWithThreads(p, request);
+    };
+    ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 2}, nullptr));
+    run.Join();
+    EXPECT_EQ(run.Outcome().m_vKeys.size(), 2u);
+    EXPECT_EQ(vFlags, std::vector<std::uint8_t>{0});
+    EXPECT_EQ(problem.m_bLaterPositionRun, 0);
+}
+
+// Later positions of solved peer problems (after the key and a reply), solved as the window
+// solves them, under the start heuristics the problem's solve left: every mating move within the
+// plies left, as the reference finds them, at one thread and at four.
+TEST(SolveRun, LaterPositionsOfSolvedProblemsFindEveryMatingMove) {
+    InstallSearchEngine();
+    int nPositions = 0, nSnapshots = 0, nRows = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        if (row.m_nMoves < 3 || row.m_nMoves > 5 || row.m_keysUci.empty() || nRows >= 16) continue;
+        ++nRows;
+        std::string sError;
+        TChessProblem shown;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpProblemFromFen(shown, history, row.m_sFen, row.m_nMoves, sError)) << sError;
+        {
+            TSolveRun start;
+            ASSERT_TRUE(start.Start(shown, TSolveRequest{false, 1}, nullptr));
+            start.Join();
+            ASSERT_EQ(start.Outcome().m_eCompletion, TSearchCompletion::Complete) << row.m_sId;
+        }
+        TChessboard root = PlainCopy(*shown.GetPosition());
+        root.m_pParent = nullptr;
+        std::optional<TMove> key;
+        for (const TMove& m : GuiLegalMoves(root))
+            if (MoveToUci(m) == row.m_keysUci.front()) key = m;
+        if (!key) continue;   // an en-passant key: the copy without its line has no such move
+        TChessboard afterKey;
+        ASSERT_TRUE(MakeGuiMove(root, *key, afterKey)) << row.m_sId;
+        const std::vector<TMove> vReplies = GuiLegalMoves(afterKey);
+        for (const std::size_t iReply : {std::size_t(0), vReplies.size() - 1}) {
+            if (vReplies.empty()) break;
+            TChessboard later;
+            ASSERT_TRUE(MakeGuiMove(afterKey, vReplies[iReply], later)) << row.m_sId;
+            TChessboard copy = PlainCopy(later);   // its line stays: a reply's double step allows en passant
+            std::vector<std::string> vExpected;
+            for (const TMove& m : test::ReferenceMatingKeys(copy, (later.m_nMoves + 1) / 2)) vExpected.push_back(MoveToUci(m));
+            std::sort(vExpected.begin(), vExpected.end());
+            for (const int nThreads : {1, 4}) {
+                TSolveRun run;
+                ASSERT_TRUE(run.StartPosition(shown, MakePositionProblem(later, later.m_nMoves, sError),
+                                              TRunKind::LaterPosition, TSolveRequest{true, nThreads}, nullptr))
+                    << sError;
+                run.Join();
+                const TSolveOutcome o = run.Outcome();
+                ASSERT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << row.m_sId << ' ' << o.m_sError;
+                if (run.SearchedPosition()->m_pProblem->m_bSnapshotApplied) ++nSnapshots;
+                std::vector<std::string> vFound;
+                for (const TMove& m : o.m_vKeys) vFound.push_back(MoveToUci(m));
+                std::sort(vFound.begin(), vFound.end());
+                EXPECT_EQ(vFound, vExpected) << row.m_sId << " after " << MoveToUci(vReplies[iReply]) << ", "
+                                             << nThreads << " threads";
+            }
+            ++nPositions;
+        }
+    }
+    EXPECT_GE(nPositions, 24);
+    EXPECT_GE(nSnapshots, 2) << "some runs under the start heuristics";
 }
 
 // Best defences answered without the engine's search: the only reply when one solution is

@@ -12,15 +12,13 @@
 #include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 
 struct TSearchEngineInstalled {
     TSearchEngineInstalled() { InstallSearchEngine(); }
 };
-
-// The square of a move text's first two characters ("e2" of "e2e4").
-inline int MoveTextSquare(const char* p) { return (p[1] - '1') * 8 + p[0] - 'a'; }
 
 // The engine is installed before the problem is made: the problem's root takes its search data then.
 struct TFenRoot : TSearchEngineInstalled {

@@ -60,6 +60,33 @@ std::pair<TMove, std::string> LastMoveToString(const TChessboard& node) {
     return {node.m_lastMove, std::string(sz)};
 }
 
+std::string FormatProgressLine(const TChessboard& node, std::string_view sLine) {
+    std::string sHeur;
+    if (node.Heur) {
+        char sz[32];
+        std::snprintf(sz, sizeof sz, "SH:%xh", unsigned(node.Heur));
+        sHeur = sz;
+    }
+    if (const TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node)) {
+        const std::uint32_t nIn = pReg->ElementsIn();
+        if (nIn != 0) {
+            char sz[64];
+            std::snprintf(sz, sizeof sz, ",TR:%u(%u)", unsigned(nIn), unsigned(nIn - pReg->DoubtfulElementsIn()));
+            sHeur += sz;
+        }
+    }
+    const TChessProblem* pProblem = node.m_pProblem;
+    const float fPercent = pProblem ? pProblem->m_fProgressPercent.load(std::memory_order_relaxed) : 0.0f;
+    const unsigned long long nNodes =
+        pProblem ? static_cast<unsigned long long>(pProblem->m_nNodeCounter.load(std::memory_order_relaxed)) : 0ull;
+    char szCounts[64];
+    std::snprintf(szCounts, sizeof szCounts, "%0.1f%% %llu", double(fPercent), nNodes);
+    std::string s = "Pass " + std::to_string(int(node.m_ucSearchType)) + sHeur + ", ";
+    s += sLine;
+    s += szCounts;
+    return s;
+}
+
 void BuildProgressLine(const TChessboard& node, char* szOut, std::size_t nSize) {
     if (nSize == 0) return;
     szOut[0] = 0;
@@ -84,27 +111,8 @@ void BuildProgressLine(const TChessboard& node, char* szOut, std::size_t nSize) 
             sLine += ", ";
             ++nWritten;
         }
-        // 4. Heuristics and register.
-        std::string sHeur;
-        if (node.Heur) {
-            char sz[32];
-            std::snprintf(sz, sizeof sz, "SH:%xh", unsigned(node.Heur));
-            sHeur = sz;
-        }
-        const TChessProblem* pProblem = node.m_pProblem;
-        if (const TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node)) {
-            const std::uint32_t nIn = pReg->ElementsIn();
-            if (nIn != 0) {
-                char sz[64];
-                std::snprintf(sz, sizeof sz, ",TR:%u(%u)", unsigned(nIn), unsigned(nIn - pReg->DoubtfulElementsIn()));
-                sHeur += sz;
-            }
-        }
-        const float fPercent = pProblem ? pProblem->m_fProgressPercent.load(std::memory_order_relaxed) : 0.0f;
-        const unsigned long long nNodes =
-            pProblem ? static_cast<unsigned long long>(pProblem->m_nNodeCounter.load(std::memory_order_relaxed)) : 0ull;
-        std::snprintf(szOut, nSize, "Pass %d%s, %s%0.1f%% %llu             \r", int(node.m_ucSearchType), sHeur.c_str(),
-                      sLine.c_str(), double(fPercent), nNodes);
+        // 4. Heuristics, register and counts.
+        std::snprintf(szOut, nSize, "%s             \r", FormatProgressLine(node, sLine).c_str());
     } catch (const std::bad_alloc&) {
         // The output stays as far as it was built.
     }

@@ -42,7 +42,11 @@ extern std::vector<TCurrentLineEntry> CurrentLineEntries;
 void LastMoveToText(const TChessboard& node, char* szBuffer);  // szBuffer: at least 8 bytes
 [[nodiscard]] std::pair<TMove, std::string> LastMoveToString(const TChessboard& node);
 
-// Writes the progress line of a node: "Pass %d%s, <line>%0.1f%% <nodes>" padded and ended by '\r'.
+// The progress line of a node around the line of moves given (each move followed by ", "):
+// "Pass %d%s, <line>%0.1f%% <nodes>", where %s is the node's heuristics ("SH:<hex>h") and
+// the register's fill (",TR:<items>(<items not doubtful>)"), each left out when there is none.
+[[nodiscard]] std::string FormatProgressLine(const TChessboard& node, std::string_view sLine);
+// Writes the progress line of a node (FormatProgressLine of the line above it) padded and ended by '\r'.
 void BuildProgressLine(const TChessboard& node, char* szOut, std::size_t nSize);
 // The console callback: the progress line on the standard output.
 void PrintProgressLine(TChessboard* pNode, void* pExtra);

@@ -9,8 +9,9 @@ namespace tarnwick {
 namespace {
 
 [[nodiscard]] bool IsProgressFrozen(const TChessProblem& problem) noexcept {
-    // The best-defence analysis and the solve of a later position do not count progress.
-    return problem.m_bDefenceRun != 0 || problem.m_bLaterPositionRun != 0;
+    // The best-defence analysis does not count progress, nor the solve of a later position that
+    // started without the heuristics of its problem's start (its passes are not the planned ones).
+    return problem.m_bDefenceRun != 0 || (problem.m_bLaterPositionRun != 0 && problem.m_bNoSnapshot != 0);
 }
 
 [[nodiscard]] std::ptrdiff_t FindFirstMove(const TChessProblem& problem, const TMove& move) noexcept {

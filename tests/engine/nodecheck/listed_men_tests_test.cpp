@@ -18,14 +18,13 @@
 #include "engine/search/main/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
 
 using namespace testing_oracle;
 using test_nodecheck::TLine;
-
-int Square(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
 
 // The slider on s can go nowhere White leaves it: every destination of its moves is covered by a
 // White pawn, or attacked by White and, with the man gone, not defended by Black.

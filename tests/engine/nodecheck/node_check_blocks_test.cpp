@@ -26,6 +26,7 @@
 #include "problem/chess_problem.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
 #include "tests/support/reference_solver.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
@@ -36,8 +37,6 @@ using test_nodecheck::TLine;
 using test_nodecheck::TNode;
 
 constexpr std::int32_t kUntouched = 12345;
-
-int Square(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
 
 // The node bytes before a block, to compare after it.
 // Runs both forms of the whole check on the node after the reply; returns the verdict of the plain

@@ -8,6 +8,7 @@
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/main/search_thread_data.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
@@ -15,8 +16,6 @@ namespace {
 using test_nodecheck::TLine;
 using test_nodecheck::TNode;
 using test_nodecheck::TSnapshot;
-
-int Square(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
 
 TEST(PromotionCount, MovesToAnUnstoppablePromotion) {
     struct TCase {

@@ -16,13 +16,7 @@ namespace {
 
 [[nodiscard]] int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
 
-TChessboard Node(const char* szFen) {
-    TChessboard b;
-    bool bMismatch = false, bEp = false;
-    EXPECT_TRUE(ParseFEN(b, szFen, bMismatch, bEp)) << szFen;
-    b.m_nMoves = b.m_nRootMoves = 4;
-    return b;
-}
+TChessboard Node(const char* szFen) { return FenNode(szFen, 4); }
 
 std::string Text(const TMove* p, int n) {
     std::string s;

@@ -6,19 +6,12 @@
 
 #include "core/fen.h"
 #include "tests/support/played_line.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
 
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
-
-TChessboard Node(const char* szFen) {
-    TChessboard b;
-    bool bMismatch = false, bEnPassant = false;
-    EXPECT_TRUE(ParseFEN(b, szFen, bMismatch, bEnPassant)) << szFen;
-    b.m_nMoves = b.m_nRootMoves = 9;
-    return b;
-}
+TChessboard Node(const char* szFen) { return FenNode(szFen, 9); }
 
 TEST(CheckingMoveTests, CrossCheckAgainstACheck) {
     const struct {

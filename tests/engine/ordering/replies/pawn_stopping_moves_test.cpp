@@ -9,19 +9,12 @@
 #include <string>
 
 #include "core/fen.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
 
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
-
-TChessboard Node(const char* szFen) {
-    TChessboard b;
-    bool bMismatch = false, bEnPassant = false;
-    EXPECT_TRUE(ParseFEN(b, szFen, bMismatch, bEnPassant)) << szFen;
-    b.m_nMoves = b.m_nRootMoves = 9;
-    return b;
-}
+TChessboard Node(const char* szFen) { return FenNode(szFen, 9); }
 
 TMove Move(const char* szFrom, const char* szTo, std::uint8_t ucKind = 0) {
     return TMove{std::uint8_t(Square(szFrom)), std::uint8_t(Square(szTo)), ucKind, 0};

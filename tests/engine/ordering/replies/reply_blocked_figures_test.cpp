@@ -8,11 +8,10 @@
 #include "engine/ordering/replies/reply_blocked_figures.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/main/search_thread_data.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
-
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
 
 // A root node with search data; the guarded list and the blocked-figure list as given.
 struct TBlockedRoot {

@@ -10,11 +10,10 @@
 #include "engine/ordering/replies/reply_queen_attack.h"
 #include "engine/ordering/replies/reply_safe_black_attack.h"
 #include "engine/ordering/replies/reply_winnable_pin.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
-
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
 
 TChessboard Board(const char* szFen, const char* szLast = nullptr) {
     TChessboard b;

@@ -14,8 +14,6 @@
 namespace tarnwick {
 namespace {
 
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
-
 TEST(ReplyCheckTerms, ChangesByKindOfCheck) {
     struct TRow {
         const char* m_szName;

@@ -9,11 +9,10 @@
 #include "engine/ordering/replies/reply_black_king_zone.h"
 #include "engine/ordering/replies/reply_king_centre_terms.h"
 #include "engine/search/main/search_thread_data.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
-
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
 
 // A Black-to-move node with search data, 16 plies left.
 struct TBlackNode {

@@ -10,21 +10,15 @@
 #include "engine/ordering/replies/reply_king_fork.h"
 #include "engine/ordering/replies/reply_parry_lists.h"
 #include "engine/ordering/replies/reply_safe_black_moves.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
-
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
 TMove Move(const char* sz) { return MakeMove(Square(sz), Square(sz + 2)); }
 
 // A board from a FEN, with the side to move's parity of plies.
 TChessboard Board(const char* szFen) {
-    TChessboard b;
-    bool bMismatch = false, bEnPassant = false;
-    EXPECT_TRUE(ParseFEN(b, szFen, bMismatch, bEnPassant)) << szFen;
-    const bool bWhite = std::string(szFen).find(" w ") != std::string::npos;
-    b.m_nMoves = b.m_nRootMoves = std::uint16_t(bWhite ? 9 : 10);
-    return b;
+    return FenNode(szFen, std::string_view(szFen).find(" w ") != std::string_view::npos ? 9 : 10);
 }
 
 std::string ListText(const TMove* p, int n) {

@@ -14,8 +14,6 @@
 namespace tarnwick {
 namespace {
 
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
-
 TEST(ReplyKingLeaves, FreeListedAttackers) {
     constexpr std::uint8_t P = ATTACKER_PINNED, X = ATTACKER_XRAY;
     const struct {

@@ -10,8 +10,6 @@
 namespace tarnwick {
 namespace {
 
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
-
 TEST(ReplyKingSquare, RatingOfASquare) {
     const struct {
         const char* m_szFen;

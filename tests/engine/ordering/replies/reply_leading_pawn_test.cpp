@@ -13,8 +13,6 @@
 namespace tarnwick {
 namespace {
 
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
-
 TEST(ReplyLeadingPawn, HoldOnThePawnAndTakingIt) {
     const struct {
         const char* m_szName;

@@ -11,8 +11,6 @@
 namespace tarnwick {
 namespace {
 
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
-
 TEST(ReplyLoneOfficer, StateInTheNode) {
     const struct {
         const char* m_szName;

@@ -15,8 +15,6 @@
 namespace tarnwick {
 namespace {
 
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
-
 std::string MoveText(const TMove& m) {
     std::string s{char('a' + FileOf(m.m_from)), char('1' + RankOf(m.m_from)), char('a' + FileOf(m.m_to)),
                   char('1' + RankOf(m.m_to))};

@@ -7,11 +7,10 @@
 
 #include "core/fen.h"
 #include "engine/ordering/replies/reply_pin_rating.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
-
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
 
 // White to move after the Black move szLast (already on the board).
 TChessboard AfterBlackMove(const char* szFen, const char* szLast) {

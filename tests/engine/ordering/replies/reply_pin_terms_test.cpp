@@ -6,11 +6,10 @@
 #include "core/make_move.h"
 #include "engine/ordering/replies/reply_pin_terms.h"
 #include "engine/search/main/search_thread_data.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
-
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
 
 // A Black-to-move node with search data, 16 plies left.
 struct TBlackNode {

@@ -8,19 +8,13 @@
 
 #include "core/fen.h"
 #include "engine/ordering/replies/reply_promotion_cover.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
 
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
-
 TChessboard Board(const char* szFen) {
-    TChessboard b;
-    bool bMismatch = false, bEnPassant = false;
-    EXPECT_TRUE(ParseFEN(b, szFen, bMismatch, bEnPassant)) << szFen;
-    const bool bWhite = std::string(szFen).find(" w ") != std::string::npos;
-    b.m_nMoves = b.m_nRootMoves = std::uint16_t(bWhite ? 9 : 10);
-    return b;
+    return FenNode(szFen, std::string_view(szFen).find(" w ") != std::string_view::npos ? 9 : 10);
 }
 
 TEST(ReplyPromotionCover, FirstRankGeneratorTable) {

@@ -6,20 +6,13 @@
 
 #include "core/fen.h"
 #include "engine/ordering/replies/reply_saved_checks.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
-
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
 TMove Move(const char* sz) { return MakeMove(Square(sz), Square(sz + 2)); }
 
-TChessboard Board(const char* szFen) {
-    TChessboard b;
-    bool bMismatch = false, bEnPassant = false;
-    EXPECT_TRUE(ParseFEN(b, szFen, bMismatch, bEnPassant)) << szFen;
-    b.m_nMoves = b.m_nRootMoves = 9;
-    return b;
-}
+TChessboard Board(const char* szFen) { return FenNode(szFen, 9); }
 
 TEST(ReplySavedChecks, SafeChecksNarrowTheListInPlace) {
     TChessboard b = Board("4k3/8/8/8/8/8/8/R2Q1BK1 w - - 0 1");

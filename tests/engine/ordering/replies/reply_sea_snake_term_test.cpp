@@ -11,11 +11,10 @@
 #include "engine/ordering/replies/reply_sea_snake_term.h"
 #include "engine/search/main/search_thread_data.h"
 #include "registers/temporary/analysis_cache.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
-
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
 
 TEST(ReplySeaSnakeTerm, IslandStepTable) {
     const struct {

@@ -8,17 +8,13 @@
 #include "core/heuristic_flags.h"
 #include "engine/ordering/replies/reply_pin_rating.h"
 #include "engine/ordering/replies/white_capture_rating.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
 
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
-
 TChessboard Node(const char* szFen, std::uint32_t uHeur = 0) {
-    TChessboard b;
-    bool bMismatch = false, bEnPassant = false;
-    EXPECT_TRUE(ParseFEN(b, szFen, bMismatch, bEnPassant)) << szFen;
-    b.m_nMoves = b.m_nRootMoves = 9;
+    TChessboard b = FenNode(szFen, 9);
     b.Heur = uHeur;
     return b;
 }

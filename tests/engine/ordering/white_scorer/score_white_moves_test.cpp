@@ -32,6 +32,7 @@
 #include "problem/sort_matching.h"
 #include "tests/support/directmates.h"
 #include "tests/support/reference_solver.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
@@ -313,7 +314,6 @@ TEST(ScoreWhiteMoves, WhiteManEnPriseWhileBlackQueenIsAttacked) {
         EXPECT_EQ(s, r.m_szSquare) << r.m_szFen << " " << r.m_szMove;
     }
 }
-
 
 }  // namespace
 }  // namespace tarnwick
@@ -601,8 +601,6 @@ std::unique_ptr<TNoMoveTable> ReadMissingTable(const std::string&, const TChessb
 std::unique_ptr<TNoMoveTable> ReadThrowingTable(const std::string&, const TChessboard&) {
     throw std::runtime_error("bad file");
 }
-
-int Square(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
 
 TEST(ScoreWhiteMovesNoMove, ProbeOnAFakeTable) {
     // Black king d5 with its eight steps; the White rook holds a Black pawn; five moves (the child

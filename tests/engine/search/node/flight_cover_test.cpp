@@ -6,17 +6,12 @@
 
 #include "core/fen.h"
 #include "engine/search/node/node_flights.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
 
-TChessboard Board(const char* szFen) {
-    TChessboard b;
-    bool bMismatch = false, bEp = false;
-    EXPECT_TRUE(ParseFEN(b, szFen, bMismatch, bEp)) << szFen;
-    b.m_nMoves = b.m_nRootMoves = 7;
-    return b;
-}
+TChessboard Board(const char* szFen) { return FenNode(szFen, 7); }
 
 TEST(FlightCover, RookTakesTheFlightsFile) {
     struct TCase {

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "engine/search/main/search_engine.h"
 #include "engine/search/run/progress.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {
 namespace {
@@ -92,6 +95,35 @@ TEST(Progress, LineOfMovesAboveTheNode) {
     EXPECT_EQ(CurrentLineEntries[0].m_nPliesBefore, 5);
     EXPECT_EQ(CurrentLineEntries[1].m_sText, "Kh8-g8");
     EXPECT_EQ(CurrentLineEntries[1].m_nDistance, 2);
+}
+
+// The heuristics, the register's fill and the counts read the same in the console's line and the
+// window's panel: one text around the line of moves each of them builds.
+TEST(Progress, HeuristicsRegisterAndCountsAroundTheLine) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
+    ASSERT_NE(pRegister, nullptr);
+    pRegister->SetHashSize(0x4000, false);
+    TChessboard node;
+    node.m_board[4] = WHITE_KING;
+    node.m_board[63] = BLACK_KING;
+    node.m_nMoves = node.m_nRootMoves = 5;
+    node.m_ucSearchType = 1;
+    EXPECT_EQ(FormatProgressLine(node, ""), "Pass 1, 0.0% 0") << "no problem: no register, no counts";
+    node.m_pProblem = &problem;
+    node.Heur = 0x8008;
+    problem.m_fProgressPercent.store(12.5f);
+    problem.m_nNodeCounter.store(1234);
+    EXPECT_EQ(FormatProgressLine(node, "5. Ra1-a2, "), "Pass 1SH:8008h, 5. Ra1-a2, 12.5% 1234") << "empty register";
+    pRegister->StoreResult(3, node.m_board, true, 0, 0, 1);
+    EXPECT_EQ(FormatProgressLine(node, "5. Ra1-a2, "), "Pass 1SH:8008h,TR:1(1), 5. Ra1-a2, 12.5% 1234");
+    node.Heur = 0;
+    EXPECT_EQ(FormatProgressLine(node, ""), "Pass 1,TR:1(1), 12.5% 1234");
+    // The console's line is that text, padded for the carriage return.
+    char sz[256];
+    BuildProgressLine(node, sz, sizeof sz);
+    EXPECT_EQ(std::string(sz), "Pass 1,TR:1(1), 12.5% 1234             \r");
 }
 
 }  // namespace

@@ -64,10 +64,28 @@ TEST(RunControl, ProgressAndRelaxationStates) {
     problem.m_nProgressFactor = 0;
     CountProgress(problem);
     EXPECT_TRUE(std::isinf(problem.m_fProgressPercent.load()));
-    problem.m_bLaterPositionRun = 1;
-    const auto nBefore = problem.m_nProgressCount.load();
-    CountProgress(problem);
-    EXPECT_EQ(problem.m_nProgressCount.load(), nBefore);
+}
+
+TEST(RunControl, ProgressStandsStillInTheRunsThatDoNotPlanTheirPasses) {
+    // A later position counts progress only when it runs under its problem's start heuristics.
+    struct TCase {
+        std::uint8_t m_bDefence, m_bLater;
+        std::int16_t m_bNoSnapshot;
+        bool m_bCounted;
+    };
+    for (const TCase c : {TCase{0, 0, 0, true}, TCase{1, 0, 0, false}, TCase{0, 1, 1, false}, TCase{0, 1, 0, true},
+                          TCase{0, 0, 1, true}, TCase{1, 1, 0, false}}) {
+        TChessProblem problem;
+        problem.m_nProgressFactor = 4;
+        problem.m_nProgressTotal = 1;
+        problem.m_bDefenceRun = c.m_bDefence;
+        problem.m_bLaterPositionRun = c.m_bLater;
+        problem.m_bNoSnapshot = c.m_bNoSnapshot;
+        CountProgress(problem);
+        EXPECT_EQ(problem.m_nProgressCount.load(), c.m_bCounted ? 1u : 0u)
+            << int(c.m_bDefence) << int(c.m_bLater) << c.m_bNoSnapshot;
+        EXPECT_FLOAT_EQ(problem.m_fProgressPercent.load(), c.m_bCounted ? 25.0f : 0.0f);
+    }
 }
 
 TEST(RunControl, MaxPliesAndSwitchPly) {

@@ -14,17 +14,12 @@
 #include "core/movegen.h"
 #include "tests/support/directmates.h"
 #include "tests/support/reference_solver.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
 
-TChessboard Board(const char* szFen, int nPlies) {
-    TChessboard b;
-    bool bMismatch = false, bEp = false;
-    EXPECT_TRUE(ParseFEN(b, szFen, bMismatch, bEp)) << szFen;
-    b.m_nMoves = b.m_nRootMoves = std::uint16_t(nPlies);
-    return b;
-}
+TChessboard Board(const char* szFen, int nPlies) { return FenNode(szFen, nPlies); }
 
 struct TTally {
     int nNodes = 0, nClaims = 0;

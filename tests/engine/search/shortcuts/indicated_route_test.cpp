@@ -18,12 +18,7 @@ namespace {
 
 [[nodiscard]] int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
 
-TChessboard Board(const char* szFen) {
-    TChessboard b;
-    bool bMismatch = false, bEp = false;
-    EXPECT_TRUE(ParseFEN(b, szFen, bMismatch, bEp)) << szFen;
-    return b;
-}
+TChessboard Board(const char* szFen) { return FenNode(szFen); }
 
 TSquareList List(std::initializer_list<const char*> squares) {
     TSquareList l;

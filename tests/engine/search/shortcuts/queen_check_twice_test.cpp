@@ -41,8 +41,6 @@ TEST(QueenCheckTwice, MaterialDecidesWhetherTheCutStays) {
     }
 }
 
-int Square(const char* sz) { return (sz[1] - '1') * 8 + sz[0] - 'a'; }
-
 // The probe decides when the tests leave it open: with White's first move in square order a mate
 // in one it proves the mate (the cut goes); the problem's register and the thread's root pointer
 // are as they were, whatever the probe found or stored. The replies keep their own order: the
