@@ -80,7 +80,8 @@ struct TLadderRung {
 // repeats that search through its candidates, and a forced-mate pass is as dear as the pass
 // after it (bench/long L07, mate in 7: each of its four forced-mate stages cost about as much as
 // the whole plain search). So the ladder stops this many plies short of the node, and the level
-// search's own candidates cover the full length. A depth the problem sets is left as it is.
+// search's own candidates cover the full length; the mate-in-one rung, cheap at any length,
+// always stays. A depth the problem sets is left as it is.
 inline constexpr int kLadderPliesShortOfNode = 4;
 
 [[nodiscard]] constexpr TLadderRung KeepRungShortOfNode(const TLadderRung& rung, int nRemaining) noexcept {
@@ -89,8 +90,7 @@ inline constexpr int kLadderPliesShortOfNode = 4;
     // The unbounded probe runs every odd depth up to the node's plies.
     const int nReach = rung.m_nRung == 32767 ? nRemaining : std::min<int>(rung.m_nRung, nRemaining);
     if (nReach <= nTop) return rung;
-    const std::int16_t nRung = LadderRungOfValue(nTop);
-    if (nRung == 0) return {};
+    const std::int16_t nRung = std::max<std::int16_t>(1, LadderRungOfValue(nTop));
     return TLadderRung{nRung, nRung, rung.m_bExtraProbe};
 }
 

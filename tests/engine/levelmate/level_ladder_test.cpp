@@ -72,8 +72,8 @@ TEST(LevelLadder, RungByDepthBudgetPliesAndPosition) {
     }
 }
 
-// A rung never reaches the last four plies of the node: those belong to the level search's
-// own candidates.
+// A rung never reaches the last four plies of the node (those belong to the level search's own
+// candidates), but the mate in one is always tried.
 TEST(LevelLadder, RungStopsFourPliesShortOfTheNode) {
     struct TCase {
         const char* m_szName;
@@ -91,7 +91,8 @@ TEST(LevelLadder, RungStopsFourPliesShortOfTheNode) {
         {"rung 11 at 13 plies: 9, the extra probe kept", {11, 11, true}, 13, {9, 9, true}},
         {"unbounded at 21 plies: rung 17", {32767, 21, false}, 21, {17, 17, false}},
         {"rung 5 at 5 plies: mate in one", {5, 5, false}, 5, {1, 1, false}},
-        {"rung 3 at 4 plies: none", {3, 3, false}, 4, {0, 0, false}},
+        {"rung 3 at 4 plies: the mate in one stays", {3, 3, false}, 4, {1, 1, false}},
+        {"rung 1 at 3 plies: as it is", {1, 1, false}, 3, {1, 1, false}},
         {"no rung stays none", {0, 0, false}, 21, {0, 0, false}},
     };
     for (const TCase& c : aCases) {
